@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// How an outside program ended.
+struct ProgramResult {
+    int status = -1;     ///< Its exit status; -1 when it could not start or a signal ended it.
+    std::string output;  ///< Its standard output. Standard error goes to the test's own.
+};
+
+/// Runs the program `arguments[0]`, found on the PATH, without a shell, and waits for it.
+ProgramResult RunProgram(const std::vector<std::string>& arguments);

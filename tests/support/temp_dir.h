@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+/// A new empty folder, removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return fPath; }
+
+    /// The path of `name` inside the folder. Nothing is created.
+    std::string Path(std::string_view name) const;
+
+    /// Writes the file `name`, and any folders leading to it, and returns its path.
+    std::string Write(std::string_view name, std::string_view contents) const;
+
+private:
+    std::string fPath;
+};
+
+/// All bytes of a file; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
