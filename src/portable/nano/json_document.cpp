@@ -1,0 +1,128 @@
+#include "portable/nano/json_document.h"
+
+#include "portable/nano/strings.h"
+#include "portable/pico/pico_assert.h"
+#include "portable/pico/pico_json.h"
+
+namespace nano {
+
+json_document::json_document() {
+    json_parser::init();
+}
+
+bool json_document::parse(const char* text, std::size_t length) {
+    fLostTrack = false;
+    return json_parser::parse(text, length) && !fLostTrack;
+}
+
+int json_document::error() const {
+    return fLostTrack ? pico_json_bad_string_escape : json_parser::error();
+}
+
+std::string json_document::error_string() const {
+    return fLostTrack ? "invalid element" : json_parser::error_string();
+}
+
+std::string json_document::get(const std::string& path, const std::string& fallback) const {
+    const auto found = fValues.find(path_name(path));
+    return found == fValues.end() ? fallback : found->second;
+}
+
+std::string json_document::get(const char* name, int index, const std::string& fallback) const {
+    PICO_ASSERT(name);
+    char path[256];
+    sprintf_safe(path, sizeof path, name, index);
+    return get(path, fallback);
+}
+
+bool json_document::has_object(const std::string& path, bool exact) const {
+    const std::string name = path_name(path);
+    const auto first = fValues.lower_bound(name);
+    return first != fValues.end() && (exact ? first->first == name : first->first.starts_with(name));
+}
+
+int json_document::size(const std::string& path) const {
+    return path.empty() ? int(fValues.size()) : to_i(get(path, "0"));
+}
+
+std::string json_document::path_name(std::string_view path) {
+    std::string name;
+    bool quoted = false;
+    for (const char c : path) {
+        if (c == '"')
+            quoted = !quoted;
+        else
+            name += c == '.' && !quoted ? '/' : c;
+    }
+    if (const std::size_t last = name.find_last_not_of('/'); last != std::string::npos)
+        name.erase(last + 1);
+    return name.starts_with('/') || name.starts_with('[') ? name : '/' + name;
+}
+
+void json_document::start_handler(const char* element) {
+    if (*element)
+        fPath.append("/").append(element);
+    fInElement = true;
+}
+
+void json_document::data_handler(std::size_t length, const char* text) {
+    if (fInElement && !fLostTrack)
+        fValues[fPath].append(text, length);
+}
+
+void json_document::end_handler(const char* element) {
+    fInElement = false;
+    if (*element) {
+        leave_member(element);
+    } else if (fPath.ends_with(']')) {
+        advance_index();
+    } else {
+        const std::size_t slash = fPath.rfind('/');
+        fPath.erase(slash == std::string::npos ? 0 : slash);
+    }
+}
+
+void json_document::start_array_handler(const char* element) {
+    PICO_ASSERT(element[0] == 0);
+    start_handler(element);
+    fPath += "[0]";
+    fCounters.push_back(0);
+}
+
+void json_document::end_array_handler(const char* element) {
+    if (!cut_index() || fLostTrack)
+        return;
+    fValues[fPath] = to_s(fCounters.back());
+    fCounters.pop_back();
+
+    // The parser sends no element events for an array inside an array.
+    if (fPath.starts_with('[')) {
+        fInElement = false;
+        if (*element)
+            leave_member(element);
+        else if (fPath.ends_with(']'))
+            advance_index();
+    }
+}
+
+void json_document::leave_member(std::string_view name) {
+    const std::size_t end = fPath.find_last_of(name);
+    fPath.erase(end == std::string::npos || end < name.size() ? 0 : end - name.size());
+}
+
+bool json_document::cut_index() {
+    const std::size_t bracket = fPath.rfind('[');
+    if (fCounters.empty() || !fPath.ends_with(']') || bracket == std::string::npos) {
+        fLostTrack = true;
+        return false;
+    }
+    fPath.erase(bracket);
+    return true;
+}
+
+void json_document::advance_index() {
+    if (cut_index())
+        fPath += '[' + to_s(++fCounters.back()) + ']';
+}
+
+}  // namespace nano

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "portable/nano/json_parser.h"
+
+namespace nano {
+
+/// Every value of a JSON text, as text under a path such as "/series[2]/name". An array's own path holds its length.
+/// Values accumulate over successive parses.
+class json_document : public json_parser {
+public:
+    json_document();
+
+    /// Also false when keys with brackets, or empty keys, make the paths ambiguous.
+    bool parse(const char* text, std::size_t length) override;
+    bool parse(const std::string& text) { return parse(text.data(), text.size()); }
+    int error() const override;
+    std::string error_string() const override;
+
+    std::string get(const std::string& path, const std::string& fallback) const;
+    /// `name` is a printf pattern that takes the index, such as "/series[%d]".
+    std::string get(const char* name, int index, const std::string& fallback) const;
+
+    /// Unless `exact`, any stored path that begins with `path` counts.
+    bool has_object(const std::string& path, bool exact) const;
+
+    /// The length of the array at `path`; for the empty path, the number of stored values.
+    int size(const std::string& path) const;
+
+    /// The stored form of a path: dots outside double quotes become slashes, and "a.b" is "/a/b".
+    static std::string path_name(std::string_view path);
+
+    void start_handler(const char* element) override;
+    void data_handler(std::size_t length, const char* text) override;
+    void end_handler(const char* element) override;
+    void start_array_handler(const char* element) override;
+    void end_array_handler(const char* element) override;
+
+private:
+    void leave_member(std::string_view name);
+    bool cut_index();
+    void advance_index();
+
+    std::map<std::string, std::string> fValues;
+    std::string fPath;
+    std::vector<int> fCounters;  ///< The current index of each open array.
+    bool fInElement = false;
+    bool fLostTrack = false;  ///< The path no longer matches the open arrays.
+};
+
+}  // namespace nano

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "portable/nano/json_document.h"
+#include "portable/pico/pico_json.h"
+
+namespace {
+
+/// Writes events as text: (document), <name data /name>, [array].
+class EventLog : public nano::json_parser {
+public:
+    EventLog() { json_parser::init(); }
+    void start_document() override { fEvents += '('; }
+    void end_document() override { fEvents += ')'; }
+    void start_handler(const char* name) override { fEvents += std::string("<") + name + ' '; }
+    void data_handler(size_t length, const char* text) override { fEvents.append(text, length); }
+    void end_handler(const char* name) override { fEvents += std::string("/") + name + '>'; }
+    void start_array_handler(const char*) override { fEvents += '['; }
+    void end_array_handler(const char*) override { fEvents += ']'; }
+
+    std::string fEvents;
+};
+
+TEST(JsonParser, GivesTheSameEventsWhereverTheTextIsSplit) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"a": -1.5e3, "b": "x"})", "(<a -1.5e3/a><b x/b>)"},
+        {R"({"k":[1,"two",false]})", "(<k [< 1/>< two/>< false/>]/k>)"},
+        {R"({"e":{}})", "(<e NULL/>)"},
+        {"{} {}", "()()"},
+        {R"([{"a":tru},[nul]])", "[< <a tru/a>/>[< />]]"},
+        {R"({"a\tb":"\"\\\/\n\u00e9\u00E9"})", "(<a\tb \"\\/\néé/a\tb>)"},
+        {R"(["\ud83d\ude00"])", "[< \U0001F600/>]"},
+        {R"(["\ud83dx\ude00\ud83d\n\ud83d"])", "[< \uFFFDx\uFFFD\uFFFD\n\uFFFD/>]"},
+    };
+    for (const auto& [text, events] : cases) {
+        for (size_t split = 0; split <= text.size(); ++split) {
+            EventLog log;
+            EXPECT_TRUE(log.parse_multiple(text.data(), split));
+            EXPECT_TRUE(log.parse(text.data() + split, text.size() - split));
+            EXPECT_EQ(log.fEvents, events) << text << " split at " << split;
+        }
+    }
+}
+
+TEST(JsonParser, ReportsFaultsAndWhereTheyAre) {
+    const struct {
+        std::string text;
+        int code;
+        size_t index;
+    } cases[] = {
+        {R"({"a":1)", 1000, 6}, {"{} x", 1001, 3},          {"{1", 1002, 1},          {R"({"a" 1})", 1003, 5},
+        {R"({"a":})", 1004, 5}, {R"({"a":nuls})", 1004, 9}, {R"({"\q":1})", 1005, 3}, {R"(["\u12g4"])", 1006, 6},
+    };
+    for (const auto& [text, code, index] : cases) {
+        EventLog log;
+        EXPECT_FALSE(log.parse(text.data(), text.size())) << text;
+        EXPECT_EQ(log.error(), code) << text;
+        EXPECT_EQ(log.current_byte_index(), index) << text;
+        log.reset();
+        EXPECT_TRUE(log.parse("[]", 2)) << text;
+    }
+}
+
+TEST(JsonDocument, StoresValuesUnderPaths) {
+    nano::json_document document;
+    ASSERT_TRUE(document.parse(R"({"names":["A","B\n"],"a":{"b.c":7,"none":null},"e":{},"rows":[{"x":1},{"x":2}]})"));
+    EXPECT_EQ(document.size("names"), 2);
+    EXPECT_EQ(document.get("/names[%d]", 1, "?"), "B\n");
+    EXPECT_EQ(document.get("a.\"b.c\"/", "?"), "7");
+    EXPECT_EQ(document.get("a.none", "?"), "");
+    EXPECT_EQ(document.get("e", "?"), "NULL");
+    EXPECT_EQ(document.get("rows[1].x", "?"), "2");
+    EXPECT_EQ(document.get("missing", "?"), "?");
+    EXPECT_TRUE(document.has_object("a", false));
+    EXPECT_FALSE(document.has_object("a", true));
+    EXPECT_EQ(document.size(""), 9);
+
+    nano::json_document grid;
+    ASSERT_TRUE(grid.parse("[[1,2],[3]]"));
+    EXPECT_EQ(grid.get("[1][0]", "?"), "3");
+}
+
+TEST(JsonDocument, RefusesKeysThatConfuseItsPaths) {
+    nano::json_document document;
+    EXPECT_FALSE(document.parse(R"({"a[1]":{}})"));
+    EXPECT_NE(document.error(), 0);
+    EXPECT_TRUE(nano::json_document().parse(R"({"a[1]":5})"));
+}
+
+TEST(JsonDocument, SurvivesRandomTokens) {
+    const char* tokens[] = {"{", "}", "[", "]", ",", "\"a\":", "\"\":", "\"[\":", "\"]\":", "1", "\"s\"", "null"};
+    std::mt19937 random(1);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = round % 2 ? "{" : "[";
+        for (int i = 0; i < 12; ++i)
+            text += tokens[random() % std::size(tokens)];
+        nano::json_document document;
+        const bool parsed = document.parse(text);
+        EXPECT_EQ(parsed, document.error() == pico_json_no_error) << text;
+    }
+}
+
+}  // namespace
