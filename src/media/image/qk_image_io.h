@@ -1,0 +1,53 @@
+#pragma once
+
+class QK_BaseImage;
+class QK_String;
+
+/// The one way in and out for image files. Reading tries the built-in plug-ins, then the image library.
+///
+/// Between InitImageLoader and ExitImageLoader any number of threads may load and save at once.
+class QK_ImageIo {
+public:
+    /// Numbers of the write formats, set by InitImageLoader. SaveImage does not serve Format_PSD: see QK_PsdWriter.
+    static int Format_JPEG;
+    static int Format_BMP;
+    static int Format_TGA;
+    static int Format_PNG;
+    static int Format_PSD;
+
+    /// The patterns of the "Image Files" filter in file dialogs: "*.jpg;*.bmp;...".
+    static QK_String ReadFormatList;
+
+    static void InitImageLoader();
+    static void ExitImageLoader();
+
+    /// Reads a file as 32-bit pixels; "name.psd*3*" means layer 3 of a layered file. A `maxSide` of 1 or more reduces
+    /// the picture to fit; `defringe` gives transparent pixels the colour of their visible neighbours.
+    /// Returns 0, -1 (no memory to reduce), -5 (bad layer, or no memory to load) or -8 (unreadable).
+    static int LoadImage(const char* path, QK_BaseImage* image, int maxSide = 0, bool defringe = false);
+
+    /// Reads through the image library alone. Returns 0, -5 (no memory) or -8 (unreadable).
+    static int LoadImageWithZelkoSDK(const char* path, QK_BaseImage* image);
+
+    /// Reads through the plug-ins alone and reduces without interpolation.
+    /// Returns 0, -1 (no memory), -5 (bad data), -6 (not opened) or -8 (no plug-in for the type).
+    static int LoadThumbnail(const char* path, QK_BaseImage* image, int maxSide);
+
+    /// Writes a 32-bit image; a failure leaves an earlier file at `path` as it was. `quality` (0 to 100) is for JPEG.
+    /// Returns 0, -7 (not written) or -8 (no such format).
+    static int SaveImage(const char* path, const QK_BaseImage* image, int format, int quality);
+
+    static int CountWriteFormats();
+    /// Empty for a number that names no format.
+    static const char* GetWriteFormatName(int index);
+    static const char* GetWriteFormatExtension(int index);
+
+    /// Whether a plug-in serves the path's extension.
+    static bool CanReadImage(const char* path);
+    static bool CanWriteImage(const char* path);
+
+    /// Filters in the form "description|patterns|...||". `out` has room for kFilterCapacity bytes.
+    static void GetReadFilter(char* out);
+    static void GetWriteFilter(char* out);
+    static constexpr int kFilterCapacity = 128;
+};
