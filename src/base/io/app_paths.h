@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "base/io/qk_path.h"
+#include "base/text/qk_string_list.h"
+
+// Where the program lives, temporary files, and the desktop's dealings with files.
+
+QK_Path QK_ExecutablePath();
+QK_Path QK_AppPath();  ///< The application as a whole: the folder that holds the executable.
+QK_Path QK_AppDir();   ///< The folder that holds `QK_AppPath`.
+
+QK_Path QK_TempFolder();    ///< Without a trailing separator.
+QK_Path QK_TempFilename();  ///< A new unique path in that folder. Nothing is created.
+
+/// The arguments of a program to be started.
+class QK_ArgumentList : public QK_StringList {
+public:
+    void AddPath(const char* path) { Add(path); }
+};
+
+/// Starts a program, without a shell, and does not wait for it.
+bool QK_LaunchApp(const char* path, const QK_ArgumentList& arguments);
+
+/// Shows the item in the file manager.
+bool QK_RevealItemAtPath(const char* path);
+
+/// What only the desktop can do with a file. Until these are installed, nothing is revealed and there are no icons.
+struct DesktopFileServices {
+    std::function<bool(const char* path)> reveal;
+    std::function<std::string(const char* path, int pixels)> iconAsPng;  ///< Empty when there is none.
+};
+
+/// Call once at start-up, before other threads run.
+void SetDesktopFileServices(DesktopFileServices services);

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "base/io/qk_io_stream.h"
+
+class FileReplacement;
+
+/// A token stream over a disk file. To save anything that matters:
+///
+///     QK_FileStream stream;
+///     if (stream.OpenReplacement(path) != kResultOk)
+///         return false;
+///     Save(&stream);
+///     return stream.Commit();
+class QK_FileStream : public QK_IoStream {
+public:
+    QK_FileStream();
+    ~QK_FileStream() override;
+
+    /// Returns `kResultOk`, `kResultBadArgument` or `kResultNotOpened`. Opening for writing empties the file at once.
+    int Open(const char* path, bool forReading);
+    /// Opens for writing, but the file at `path` stays as it is until `Commit`. `Close` alone discards what was
+    /// written.
+    int OpenReplacement(const char* path);
+    /// Closes the stream, and returns whether all that was written is now in the file.
+    [[nodiscard]] bool Commit();
+
+    /// Whether a write, or the closing of the file, has failed since the last opening.
+    bool WriteFailed() const { return fWriteFailed; }
+    /// The first such failure goes to `ReportWriteError`, unless a saver with a message of its own turns that off.
+    void SetReportsWriteErrors(bool reports) { fReportsWriteErrors = reports; }
+
+    /// The open file, at the stream's position. Ask again after reading through the stream, which reads ahead.
+    FILE* RawFile();
+    long long FileSizeX();
+
+    bool IsDiskFile() const override { return true; }
+    const char* Pathname() const override { return fPathname; }
+    bool IsOpen() const override { return fFile != nullptr; }
+    void Close() override;
+    int FileSize() override;
+    int FilePos() override;
+    bool AtEOF() override;  ///< True only after a read has met the end.
+    int WriteBytes(const void* bytes, int count) override;
+
+private:
+    bool Refill() override;
+    void Seek(int position) override;
+    void Reset(bool forReading);
+    void NoteWriteFailure();
+
+    QK_String fPathname;
+    FILE* fFile = nullptr;  ///< Belongs to `fReplacement` when there is one.
+    std::unique_ptr<FileReplacement> fReplacement;
+    std::vector<char> fReadAhead;
+    long long fSizeForReading = 0;
+    bool fWriteFailed = false;
+    bool fReportsWriteErrors = true;
+};
+
+/// fopen for a UTF-8 path.
+FILE* QK_fopen(const char* path, const char* mode);

@@ -1,0 +1,254 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/math/math_fwd.h"
+#include "base/result_codes.h"
+#include "base/text/qk_string.h"
+
+class QK_Path;
+class QK_SecureAccess;
+
+/// The token text in which documents, undo steps, copies and settings are written: numbers, booleans, bare words and
+/// quoted strings, set apart by white space. A failed read returns false and leaves its target alone; a write to a
+/// stream that was opened for reading does nothing. A stream belongs to one thread at a time.
+class QK_IoStream {
+public:
+    static constexpr int kMaxTokenLength = 65'534;
+    static constexpr int kMaxQuoteLength = 4'194'302;
+
+    QK_IoStream() = default;
+    QK_IoStream(const QK_IoStream&) = delete;
+    QK_IoStream& operator=(const QK_IoStream&) = delete;
+    virtual ~QK_IoStream() = default;
+
+    // What a concrete stream supplies.
+    virtual bool IsDiskFile() const { return false; }
+    virtual const char* Pathname() const { return ""; }  ///< Of a disk file.
+    virtual bool IsOpen() const { return false; }
+    virtual void Close() {}
+    virtual int FileSize() { return 0; }
+    virtual int FilePos() { return 0; }
+    virtual void SetFilePos(int position) { Seek(position); }
+    virtual bool AtEOF() { return false; }
+    virtual int WriteBytes(const void* /*bytes*/, int /*count*/) { return 0; }
+
+    void Mark() { fMark = FilePos(); }  ///< There is one mark.
+    void GoToMark() { Seek(fMark); }
+    void Rewind() { Seek(0); }
+
+    // Settings, which last across openings.
+    void SetVersion(int version) { fVersion = version; }
+    int Version() const { return fVersion; }
+    void SetUseEscapeChars(bool use) { fUseEscapeChars = use; }
+    bool UseEscapeChars() const { return fUseEscapeChars; }
+    void SetUndoFile(bool isUndo) { fUndoFile = isUndo; }
+    bool IsUndoFile() const { return fUndoFile; }
+    void SetTempFile(bool isTemp) { fTempFile = isTemp; }
+    bool IsTempFile() const { return fTempFile; }
+
+    /// Lets one object of each type, such as the document being read or written, travel with the stream. The stream
+    /// does not own it. `ScopedStreamContext` sets one for a scope.
+    template <class T>
+    void SetContext(T* object) {
+        SetContextSlot(&kContextTag<T>, object);
+    }
+    template <class T>
+    T* Context() const {
+        return static_cast<T*>(ContextSlot(&kContextTag<T>));
+    }
+
+    // Errors. Only the first message is kept.
+    void SetErrorMessage(const char* message);
+    const char* ErrorMessage() const { return fErrorMessage; }
+    bool HasError() const { return !fErrorMessage.IsEmpty(); }
+    void ClearErrorMessage() { fErrorMessage = ""; }
+    int CurrentLine();  ///< From 1. It reads the data again from the start, so keep it for errors.
+    /// Sets the message "`what` at line N" and returns false: `if (!stream->Read(&x)) return stream->Fail();`
+    bool Fail(const char* what = "Read error");
+    bool FailUnknownKeyword(const char* keyword);  ///< "Unknown keyword: `keyword` at line N".
+
+    // Checks on what a file claims. For depth, see `StreamNesting`.
+    /// Whether `count` is not negative and so many items, of at least `minItemBytes` each, fit the rest of the data.
+    bool CountFits(long long count, int minItemBytes = 2);
+    bool ReadCount(int* count, int minItemBytes = 2);  ///< An integer for which `CountFits` holds.
+
+    // Reading bytes and lines. A line ends at a line feed or a carriage return, which is consumed.
+    int ReadBytes(void* bytes, int count);
+    bool ReadChar(char* byte);  ///< Skips nothing.
+    bool ReadToNextChar(char byte);
+    bool SkipLine();
+    bool ReadLine(int bufferSize, char* buffer);  ///< The buffer forms take at most `bufferSize - 2` bytes.
+    bool ReadStringLine(QK_String* line);
+    /// Skips white space and returns the next byte without consuming it; -1 at the end.
+    int PeekToken();
+
+    // Reading tokens.
+    bool ReadInt(int* value);
+    bool ReadFloat(float* value);  ///< Always finite.
+    bool ReadBool(bool* value);
+    bool ReadString(int bufferSize, char* buffer);
+    bool ReadQuoteString(int bufferSize, char* buffer);
+    bool ReadQuoteString(QK_String* text);
+    /// On a disk file, resolves the path against the file's folder, and looks there for a file that is missing.
+    bool ReadPath(QK_String* path, bool unused = false);
+    /// Skips one quoted string, and returns null.
+    QK_SecureAccess* ReadSecurityInfo(bool readOnly = false, const char* streamPath = nullptr);
+    bool ReadVector2(QK_Vector2* value);
+    bool ReadVector3(QK_Vector3* value);
+    bool ReadColor(rgb_color* value);
+    bool ReadColor(QK_ColorVector* value);
+    bool ReadPoint(QK_Point* value);
+    bool ReadRect(QK_Rect* value);
+
+    const char* Read();  ///< A bare word, valid until the next read; null at the end.
+    bool Read(QK_String* word);
+    bool Read(int bufferSize, char* buffer) { return ReadString(bufferSize, buffer); }
+    bool Read(char* byte) { return ReadChar(byte); }
+    bool Read(unsigned char* value);  ///< An integer, clamped.
+    bool Read(int* value) { return ReadInt(value); }
+    bool Read(float* value) { return ReadFloat(value); }
+    bool Read(bool* value) { return ReadBool(value); }
+    bool Read(QK_Vector2* value) { return ReadVector2(value); }
+    bool Read(QK_Vector3* value) { return ReadVector3(value); }
+    bool Read(rgb_color* value) { return ReadColor(value); }
+    bool Read(QK_ColorVector* value) { return ReadColor(value); }
+    bool Read(QK_Point* value) { return ReadPoint(value); }
+    bool Read(QK_Rect* value) { return ReadRect(value); }
+
+    /// Reads into each target in turn, up to the first failure.
+    template <class... Values>
+    bool ReadAll(Values*... values) {
+        return (Read(values) && ...);
+    }
+
+    // Layout.
+    void Space() { WriteChar(' '); }
+    void Tab() { WriteChar('\t'); }
+    void Comma() { WriteChar(','); }
+    void Newline() { WriteChar('\n'); }
+    void Indent();  ///< One tab for each level.
+    void PushIndent() { ++fIndentLevel; }
+    void PopIndent();
+
+    // Writing tokens. Nothing is put between them.
+    void WriteChar(char byte) { WriteBytes(&byte, 1); }
+    void WriteInt(int value);
+    void WriteFloat(float value);  ///< As `CompactText`.
+    void WriteBool(bool value) { WriteString(value ? "true" : "false"); }
+    void WriteString(const char* text);
+    void WriteLine(const char* text);
+    void WriteQuoteString(const char* text);
+    /// On a disk file, a path in or below the file's folder is written relative to it.
+    void WritePath(const char* path);
+    /// Writes an empty quoted string, and returns `access`.
+    QK_SecureAccess* WriteSecurityInfo(QK_SecureAccess* access = nullptr, QK_Path* path = nullptr,
+                                       bool readOnly = false, const char* streamPath = nullptr);
+    void WriteVector2(const QK_Vector2& value);
+    void WriteVector3(const QK_Vector3& value);
+    void WriteColor(const rgb_color& value);
+    void WriteColor(const QK_ColorVector& value);
+    void WritePoint(const QK_Point& value);
+    void WriteRect(const QK_Rect& value);
+
+    void Write(char byte) { WriteChar(byte); }
+    void Write(unsigned char value) { WriteInt(value); }
+    void Write(int value) { WriteInt(value); }
+    void Write(float value) { WriteFloat(value); }
+    void Write(bool value) { WriteBool(value); }
+    void Write(const char* text) { WriteString(text); }
+    void Write(const QK_Vector2& value) { WriteVector2(value); }
+    void Write(const QK_Vector3& value) { WriteVector3(value); }
+    void Write(const rgb_color& value) { WriteColor(value); }
+    void Write(const QK_ColorVector& value) { WriteColor(value); }
+    void Write(const QK_Point& value) { WritePoint(value); }
+    void Write(const QK_Rect& value) { WriteRect(value); }
+
+    /// Writes the values with one space between neighbours.
+    template <class First, class... Rest>
+    void WriteSpaced(const First& first, const Rest&... rest) {
+        Write(first);
+        ((Space(), Write(rest)), ...);
+    }
+
+    /// Writes a whole line: the indentation, the values with spaces between, and a line feed.
+    template <class... Values>
+    void WriteIndentedLine(const Values&... values) {
+        Indent();
+        WriteSpaced(values...);
+        Newline();
+    }
+
+    // JSON that will stand inside a single-quoted JavaScript string, and is therefore escaped twice.
+    void WriteJSQuoteString(const char* text);
+    void JSONWriteKey(const char* key);
+    void JSONNewline() { WriteString(",\n"); }
+    void JSONContinue() { WriteString(",\\\n"); }  ///< A comma, and a line break that the script string swallows.
+
+    /// Writes a member, and `JSONContinue` when `more` follow.
+    template <class Value>
+    void JSONWrite(const char* key, const Value& value, bool more) {
+        JSONWriteKey(key);
+        JSONWriteValue(value);
+        if (more)
+            JSONContinue();
+    }
+
+    void JSONWriteValue(char byte) { Write(byte); }
+    void JSONWriteValue(unsigned char value) { Write(value); }
+    void JSONWriteValue(int value) { Write(value); }
+    void JSONWriteValue(float value);
+    void JSONWriteValue(bool value) { Write(value); }
+    void JSONWriteValue(const char* text) { WriteJSQuoteString(text); }
+    void JSONWriteValue(const QK_Vector2& value);
+    void JSONWriteValue(const QK_Vector3& value);
+    void JSONWriteValue(const rgb_color& value);  ///< Without alpha.
+    void JSONWriteValue(const QK_ColorVector& value);
+    void JSONWriteValue(const QK_Point& value);
+    void JSONWriteValue(const QK_Rect& value);
+
+protected:
+    /// Called when the window is used up. Points it at the next bytes, or returns false at the end of the data.
+    virtual bool Refill() { return false; }
+    /// Moves to a position from 0 to the size, both included.
+    virtual void Seek(int /*position*/) {}
+
+    // The window: bytes that are in memory and not yet read. Reading from it costs no virtual call.
+    const char* fCursor = nullptr;
+    const char* fWindowEnd = nullptr;
+
+    bool fReadMode = false;
+    int fIndentLevel = 0;
+    int fMark = 0;
+
+private:
+    friend class StreamNesting;
+
+    template <class T>
+    static inline char kContextTag = 0;  // Only its address matters.
+
+    void SetContextSlot(const void* tag, const void* object);
+    void* ContextSlot(const void* tag) const;
+
+    int PeekByte() { return fCursor != fWindowEnd || Refill() ? static_cast<unsigned char>(*fCursor) : -1; }
+    template <class Accept>
+    bool TakeWhile(Accept accept, int maxLength);
+    template <class Number>
+    bool ReadNumber(Number* value);
+    bool TakeWord(int maxLength);
+    bool TakeLine(int maxLength);
+    bool TakeQuoted(int maxLength);
+    void WriteText(std::string_view text) { WriteBytes(text.data(), static_cast<int>(text.size())); }
+
+    bool fUndoFile = false;
+    bool fTempFile = false;
+    bool fUseEscapeChars = true;
+    int fVersion = 1;
+    int fNestingDepth = 0;
+    std::string fToken;  ///< What the last `Take...` collected.
+    QK_String fErrorMessage;
+    std::vector<std::pair<const void*, const void*>> fContexts;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/io/qk_io_stream.h"
+
+/// A token stream over a caller's bytes, or over a growing buffer of its own. What was written can be rewound and read
+/// back; writing after a rewind overwrites and never shortens.
+class QK_MemStream : public QK_IoStream {
+public:
+    /// The bytes are not copied and must outlive the reading. No bytes at all give `kResultBadArgument`.
+    int OpenRead(const char* data, int size);
+    int OpenRead(std::string_view data) { return OpenRead(data.data(), static_cast<int>(data.size())); }
+    int OpenWrite(int expectedSize = 0);
+
+    /// All of the data, valid until the next write. What the stream wrote itself is followed by a NUL.
+    const char* RawData() const { return fData; }
+    std::string_view Text() const { return {fData, fWindowEnd}; }
+
+    bool IsOpen() const override { return fData != nullptr; }
+    void Close() override;
+    int FileSize() override { return static_cast<int>(fWindowEnd - fData); }
+    int FilePos() override { return static_cast<int>(fCursor - fData); }
+    void SetFilePos(int position) override;  ///< Goes no further than the last byte.
+    bool AtEOF() override { return fCursor == fWindowEnd; }
+    int WriteBytes(const void* bytes, int count) override;
+
+private:
+    void Seek(int position) override;
+    void ShowInWindow(std::string_view data, size_t position);
+
+    const char* fData = nullptr;  ///< The window always reaches to the end of the data.
+    std::string fWritten;
+};

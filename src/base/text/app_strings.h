@@ -1,0 +1,20 @@
+#pragma once
+
+// The process-wide table of translations. Any thread may look a text up.
+
+/// Given "/Strings/OK=OK", returns the translation stored under the path, or else what follows the first "=".
+/// The result stays valid for the calling thread's next 63 calls.
+const char* AppString(const char* keyAndDefault);
+
+/// The translation of a bare key path, or else the key. The result lasts as long as that of `AppString`.
+const char* AppStringFromKey(const char* key);
+
+/// Replaces the table with the lines "/Key/Path=Text" of a file. When the file does not open, the table is left empty
+/// and the result is false.
+bool LoadAppStrings(const char* path);
+
+/// The locale of the loaded table: "EN", "FR" and so on.
+const char* AppLocale();
+
+/// Its name in English; "English" for a locale that is not known.
+const char* AppLocaleEnglishName();

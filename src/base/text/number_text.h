@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Numbers to and from text, the same under every locale.
+
+/// As printf's "%.*f".
+std::string FixedText(double value, int decimals = 6);
+
+/// The form that documents use: a whole number without a point, anything else with up to six decimals. A value beyond
+/// the range of int ends in a point, not-a-number is 0, and both infinities are 1000000.
+std::string CompactText(float value);
+
+/// Reads numbers off the front of a text, as scanf does: white space is skipped, then the longest number is taken.
+/// A read that finds no number (or one that is not finite) returns false and leaves its target alone.
+class NumberScanner {
+public:
+    explicit NumberScanner(std::string_view text) : fRest(text) {}
+
+    bool Read(int* value);        ///< Keeps the low 32 bits of a longer number.
+    bool Read(long long* value);  ///< Saturates.
+    bool Read(float* value);
+    bool Read(double* value);
+
+    /// Reads into each target in turn, up to the first failure.
+    template <class... Numbers>
+    bool ReadAll(Numbers*... values) {
+        return (Read(values) && ...);
+    }
+
+    std::string_view Rest() const { return fRest; }
+
+private:
+    std::string_view fRest;
+};
