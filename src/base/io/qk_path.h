@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 #include "base/text/qk_string.h"
@@ -15,8 +16,14 @@ public:
     QK_Path() = default;
     QK_Path(const QK_String& text) : QK_String(text) {}
     QK_Path(QK_String&& text) : QK_String(std::move(text)) {}
-    QK_Path& operator=(const char* text);
-    QK_Path& operator=(char byte);
+
+    /// From a string, a zero-terminated text or one byte.
+    template <class Text>
+    requires std::is_convertible_v<Text, QK_String> || std::is_same_v < std::decay_t<Text>,
+    char > QK_Path& operator=(Text&& text) {
+        QK_String::operator=(std::forward<Text>(text));
+        return *this;
+    }
 
     // Text only.
     int GoNative();  ///< Both return the length.

@@ -1,0 +1,80 @@
+#include "base/io/app_paths.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+constexpr int kLargeIconPixels = 128;
+constexpr int kSmallIconPixels = 16;
+
+DesktopFileServices gDesktop;
+
+}  // namespace
+
+QK_Path QK_ExecutablePath() {
+    static const QK_Path path = [] {
+        std::error_code error;
+        return std::filesystem::read_symlink("/proc/self/exe", error).string();
+    }();
+    return path;
+}
+
+QK_Path QK_AppPath() {
+    return QK_ExecutablePath().Parent();
+}
+
+QK_Path QK_AppDir() {
+    return QK_AppPath().Parent();
+}
+
+QK_Path QK_TempFilename() {
+    const QK_Path chosen = std::getenv("TMPDIR");
+    const QK_Path folder = !chosen.IsRelativePath() && chosen.DirExists() ? chosen : QK_Path("/tmp");
+    return folder.Child(QK_Path::UniqueFileName());
+}
+
+QK_Path QK_TempFolder() {
+    return QK_TempFilename().Parent();
+}
+
+bool QK_LaunchApp(const char* path, const QK_ArgumentList& arguments) {
+    if (!QK_Path(path).FileExists())
+        return false;
+    std::vector<char*> words = {const_cast<char*>(path)};
+    for (const QK_String& argument : arguments)
+        words.push_back(const_cast<char*>(argument.Buffer()));
+    words.push_back(nullptr);
+
+    pid_t child = 0;
+    if (posix_spawn(&child, path, nullptr, nullptr, words.data(), environ) != 0)
+        return false;
+    // Somebody has to collect the exit status, or the process would linger as a zombie.
+    std::thread([child] {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+void SetDesktopFileServices(DesktopFileServices services) {
+    gDesktop = std::move(services);
+}
+
+bool QK_RevealItemAtPath(const char* path) {
+    return path && gDesktop.reveal && gDesktop.reveal(path);
+}
+
+void* QK_Path::ItemIconAsPngData(size_t& size, bool large) const {
+    const int pixels = large ? kLargeIconPixels : kSmallIconPixels;
+    const std::string png = gDesktop.iconAsPng ? gDesktop.iconAsPng(*this, pixels) : "";
+    void* block = png.empty() ? nullptr : std::malloc(png.size());
+    size = block ? png.copy(static_cast<char*>(block), png.size()) : 0;
+    return block;
+}

@@ -1,0 +1,171 @@
+#include "base/io/qk_file_stream.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "base/hooks.h"
+#include "base/io/file_replacement.h"
+#include "base/io/qk_path.h"
+
+namespace {
+
+constexpr size_t kReadAheadBytes = 32 * 1024;
+
+long long SizeOnDisk(FILE* file) {
+    struct stat status {};
+    return fstat(fileno(file), &status) == 0 ? status.st_size : 0;
+}
+
+int ClampToInt(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, 0, INT_MAX));
+}
+
+}  // namespace
+
+FILE* QK_fopen(const char* path, const char* mode) {
+    return path && mode ? std::fopen(path, mode) : nullptr;
+}
+
+QK_FileStream::QK_FileStream() = default;
+
+QK_FileStream::~QK_FileStream() {
+    QK_FileStream::Close();
+}
+
+void QK_FileStream::Reset(bool forReading) {
+    Close();
+    ClearErrorMessage();
+    fWriteFailed = false;
+    fIndentLevel = 0;
+    fMark = 0;
+    fReadMode = forReading;
+}
+
+int QK_FileStream::Open(const char* path, bool forReading) {
+    const QK_Path file = path;  // A copy, because `path` may be our own `Pathname`.
+    Reset(forReading);
+    if (!path)
+        return kResultBadArgument;
+    if (!file.DirExists())
+        fFile = QK_fopen(file, forReading ? "rbe" : "w+e");
+    if (!fFile)
+        return kResultNotOpened;
+    fPathname = file;
+    fSizeForReading = SizeOnDisk(fFile);
+    return kResultOk;
+}
+
+int QK_FileStream::OpenReplacement(const char* path) {
+    const QK_Path file = path;
+    Reset(false);
+    if (!path)
+        return kResultBadArgument;
+    auto replacement = std::make_unique<FileReplacement>(file);
+    if (!replacement->IsOpen())
+        return kResultNotOpened;
+    fReplacement = std::move(replacement);
+    fFile = fReplacement->File();
+    fPathname = file;
+    return kResultOk;
+}
+
+bool QK_FileStream::Commit() {
+    if (!IsOpen())
+        return false;
+    if (fReplacement && !fWriteFailed) {
+        fFile = nullptr;
+        if (!fReplacement->Commit())
+            NoteWriteFailure();
+    }
+    Close();
+    return !fWriteFailed;
+}
+
+void QK_FileStream::Close() {
+    FILE* const file = std::exchange(fFile, nullptr);
+    fCursor = fWindowEnd = nullptr;
+    if (file && !fReplacement) {
+        const bool failedEarlier = std::ferror(file);  // Perhaps in a write through `RawFile`.
+        const bool closed = std::fclose(file) == 0;
+        if (!fReadMode && (failedEarlier || !closed))
+            NoteWriteFailure();
+    }
+    fReplacement.reset();
+    fPathname = "";
+}
+
+void QK_FileStream::NoteWriteFailure() {
+    if (!std::exchange(fWriteFailed, true) && fReportsWriteErrors)
+        ReportWriteError(fPathname);
+}
+
+FILE* QK_FileStream::RawFile() {
+    if (fCursor) {  // Give back what was read ahead.
+        std::fseek(fFile, fCursor - fWindowEnd, SEEK_CUR);
+        fCursor = fWindowEnd = nullptr;
+    }
+    return fFile;
+}
+
+long long QK_FileStream::FileSizeX() {
+    if (!IsOpen())
+        return 0;
+    if (fReadMode)
+        return fSizeForReading;
+    std::fflush(fFile);
+    return SizeOnDisk(fFile);
+}
+
+int QK_FileStream::FileSize() {
+    return ClampToInt(FileSizeX());
+}
+
+int QK_FileStream::FilePos() {
+    return IsOpen() ? ClampToInt(std::ftell(fFile) - (fWindowEnd - fCursor)) : 0;
+}
+
+bool QK_FileStream::AtEOF() {
+    return !IsOpen() || std::feof(fFile) || (fReadMode && std::ferror(fFile));
+}
+
+int QK_FileStream::WriteBytes(const void* bytes, int count) {
+    if (fReadMode || !IsOpen() || !bytes || count <= 0)
+        return 0;
+    const int written = static_cast<int>(std::fwrite(bytes, 1, count, RawFile()));
+    if (written < count)
+        NoteWriteFailure();
+    return written;
+}
+
+bool QK_FileStream::Refill() {
+    if (!IsOpen())
+        return false;
+    if (!fReadMode && (std::fflush(fFile) != 0 || std::ferror(fFile)))
+        NoteWriteFailure();
+
+    fReadAhead.resize(kReadAheadBytes);
+    const size_t count = std::fread(fReadAhead.data(), 1, fReadAhead.size(), fFile);
+    fCursor = fReadAhead.data();
+    fWindowEnd = fCursor + count;
+    if (count == 0)
+        return false;
+    std::clearerr(fFile);  // Reading ahead to the end is not yet meeting it.
+    return true;
+}
+
+void QK_FileStream::Seek(int position) {
+    if (!IsOpen())
+        return;
+    // Readers often step back by one token. That stays within the window, and needs no new read.
+    if (fCursor && !std::feof(fFile)) {
+        const long long distance = static_cast<long long>(position) - FilePos();
+        if (distance >= fReadAhead.data() - fCursor && distance <= fWindowEnd - fCursor) {
+            fCursor += distance;
+            return;
+        }
+    }
+    fCursor = fWindowEnd = nullptr;
+    std::fseek(fFile, std::max(position, 0), SEEK_SET);
+}

@@ -1,0 +1,57 @@
+// What a stream carries beside its data: contexts, the error message, and checks on a file's claims.
+
+#include "base/io/qk_io_stream.h"
+
+#include <algorithm>
+
+void QK_IoStream::SetContextSlot(const void* tag, const void* object) {
+    std::erase_if(fContexts, [tag](const auto& slot) { return slot.first == tag; });
+    if (object)
+        fContexts.emplace_back(tag, object);
+}
+
+void* QK_IoStream::ContextSlot(const void* tag) const {
+    for (const auto& [slotTag, object] : fContexts) {
+        if (slotTag == tag)
+            return const_cast<void*>(object);  // The tag's type says whether the object is constant.
+    }
+    return nullptr;
+}
+
+void QK_IoStream::SetErrorMessage(const char* message) {
+    if (!HasError())
+        fErrorMessage = message;
+}
+
+int QK_IoStream::CurrentLine() {
+    const int position = FilePos();
+    Rewind();
+    int line = 1;
+    char byte = 0;
+    for (int i = 0; i < position && ReadChar(&byte); ++i)
+        line += byte == '\n';
+    return line;
+}
+
+bool QK_IoStream::Fail(const char* what) {
+    if (!HasError())
+        fErrorMessage = QK_String::StringWithFormat("%s at line %d", what, CurrentLine());
+    return false;
+}
+
+bool QK_IoStream::FailUnknownKeyword(const char* keyword) {
+    return Fail(QK_String("Unknown keyword: ") + keyword);
+}
+
+bool QK_IoStream::CountFits(long long count, int minItemBytes) {
+    const int rest = std::max(FileSize() - FilePos(), 0);
+    return count >= 0 && count <= rest / std::max(minItemBytes, 1);
+}
+
+bool QK_IoStream::ReadCount(int* count, int minItemBytes) {
+    int claimed = 0;
+    if (!ReadInt(&claimed) || !CountFits(claimed, minItemBytes))
+        return false;
+    *count = claimed;
+    return true;
+}

@@ -1,0 +1,61 @@
+// References to other files.
+
+#include "base/io/qk_io_stream.h"
+#include "base/io/qk_path.h"
+
+namespace {
+
+/// Documents also come from systems whose absolute paths begin with a drive letter.
+bool IsAbsoluteAnywhere(const QK_Path& path) {
+    return !path.IsRelativePath() || path.GetAt(1) == ':';
+}
+
+/// The folder of a file with its closing separator; empty for a bare name.
+QK_String FolderPrefix(const QK_String& file) {
+    return file.Left(file.ReverseFind(QK_Path::separator) + 1);
+}
+
+}  // namespace
+
+void QK_IoStream::WritePath(const char* path) {
+    QK_Path written = path;
+    if (IsDiskFile()) {
+        const QK_String folder = FolderPrefix(Pathname());
+        const QK_Path relative = written.Right(written.Length() - folder.Length());
+        if (written.BeginsWith(folder) && !IsAbsoluteAnywhere(relative))
+            written = relative;
+        written.GoUnixStyle();
+    }
+    WriteQuoteString(written);
+}
+
+bool QK_IoStream::ReadPath(QK_String* path, bool) {
+    QK_Path found;
+    if (!ReadQuoteString(&found))
+        return false;
+
+    if (!found.IsEmpty()) {
+        const QK_String folder = FolderPrefix(Pathname());
+        if (!IsAbsoluteAnywhere(found))
+            found = folder + found;
+        found.GoNative();
+        found = found.OriginalFile();
+        if (IsDiskFile() && !found.ItemExists()) {
+            const QK_Path beside = folder + found.Name();
+            if (beside.FileExists())
+                found = beside;
+        }
+    }
+    *path = found;
+    return true;
+}
+
+QK_SecureAccess* QK_IoStream::ReadSecurityInfo(bool, const char*) {
+    TakeQuoted(kMaxQuoteLength);
+    return nullptr;
+}
+
+QK_SecureAccess* QK_IoStream::WriteSecurityInfo(QK_SecureAccess* access, QK_Path*, bool, const char*) {
+    WriteQuoteString("");
+    return access;
+}

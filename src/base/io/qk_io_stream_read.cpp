@@ -1,0 +1,214 @@
+// Reading bytes, lines and single tokens.
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/io/qk_io_stream.h"
+#include "base/text/ascii.h"
+#include "base/text/number_text.h"
+
+namespace {
+
+constexpr int kEndOfData = -1;
+constexpr int kBufferReserve = 2;  // What a caller's buffer must have beyond the longest text.
+
+constexpr auto kIsWordByte = [](char byte) { return !IsAsciiSpace(byte); };
+constexpr auto kIsLineByte = [](char byte) { return byte != '\n' && byte != '\r'; };
+
+/// Copies as much of `text` as fits, terminated.
+void CopyToBuffer(std::string_view text, int bufferSize, char* buffer) {
+    if (bufferSize > 0)
+        buffer[text.copy(buffer, bufferSize - 1)] = '\0';
+}
+
+}  // namespace
+
+/// Appends the bytes that `accept` takes to the token. False when the token would grow beyond `maxLength`.
+template <class Accept>
+bool QK_IoStream::TakeWhile(Accept accept, int maxLength) {
+    while (PeekByte() != kEndOfData) {
+        const char* end = std::find_if_not(fCursor, fWindowEnd, accept);
+        const ptrdiff_t room = std::max<ptrdiff_t>(maxLength - std::ssize(fToken), 0);
+        const ptrdiff_t length = end - fCursor;
+        fToken.append(fCursor, std::min(length, room));
+        fCursor += std::min(length, room);
+        if (length > room)
+            return false;
+        if (end != fWindowEnd)
+            break;
+    }
+    return std::ssize(fToken) <= maxLength;
+}
+
+bool QK_IoStream::TakeWord(int maxLength) {
+    fToken.clear();
+    return PeekToken() != kEndOfData && TakeWhile(kIsWordByte, maxLength);
+}
+
+bool QK_IoStream::TakeLine(int maxLength) {
+    fToken.clear();
+    if (PeekByte() == kEndOfData || !TakeWhile(kIsLineByte, maxLength))
+        return false;
+    SkipLine();
+    return true;
+}
+
+bool QK_IoStream::TakeQuoted(int maxLength) {
+    fToken.clear();
+    char byte = 0;
+    if (PeekToken() == kEndOfData || !ReadChar(&byte) || byte != '"')
+        return false;
+
+    const auto isPlain = [this](char c) { return c != '"' && (c != '\\' || !fUseEscapeChars); };
+    while (TakeWhile(isPlain, maxLength) && ReadChar(&byte)) {
+        if (byte == '"')
+            return true;
+        const int escaped = PeekByte();
+        if (escaped == '"' || escaped == '\\')
+            ReadChar(&byte);
+        fToken += byte;
+    }
+    return false;
+}
+
+template <class Number>
+bool QK_IoStream::ReadNumber(Number* value) {
+    if (PeekToken() == kEndOfData)
+        return false;
+
+    // Nearly every number is followed by white space within the window, and is parsed where it lies.
+    Number number = 0;
+    NumberScanner inPlace({fCursor, fWindowEnd});
+    if (inPlace.Read(&number) && !inPlace.Rest().empty() && IsAsciiSpace(inPlace.Rest().front())) {
+        fCursor = inPlace.Rest().data();
+        *value = number;
+        return true;
+    }
+
+    // Otherwise collect what could belong to a number, and hand back what does not.
+    const int start = FilePos();
+    fToken.clear();
+    const auto isNumberByte = [](char c) {
+        return IsAsciiDigit(c) || std::string_view("+-.eE").find(c) != std::string_view::npos;
+    };
+    const bool complete = TakeWhile(isNumberByte, kMaxTokenLength);
+    NumberScanner collected(fToken);
+    const bool found = complete && collected.Read(value);
+    if (!collected.Rest().empty())
+        Seek(start + static_cast<int>(fToken.size() - collected.Rest().size()));
+    return found;
+}
+
+int QK_IoStream::PeekToken() {
+    while (IsAsciiSpace(PeekByte()))
+        ++fCursor;
+    return PeekByte();
+}
+
+int QK_IoStream::ReadBytes(void* bytes, int count) {
+    int done = 0;
+    while (done < count && PeekByte() != kEndOfData) {
+        const int length = static_cast<int>(std::min<ptrdiff_t>(count - done, fWindowEnd - fCursor));
+        std::memcpy(static_cast<char*>(bytes) + done, fCursor, length);
+        fCursor += length;
+        done += length;
+    }
+    return done;
+}
+
+bool QK_IoStream::ReadChar(char* byte) {
+    if (PeekByte() == kEndOfData)
+        return false;
+    *byte = *fCursor++;
+    return true;
+}
+
+bool QK_IoStream::ReadToNextChar(char wanted) {
+    for (char byte = 0; ReadChar(&byte);) {
+        if (byte == wanted)
+            return true;
+    }
+    return false;
+}
+
+bool QK_IoStream::SkipLine() {
+    for (char byte = 0; ReadChar(&byte);) {
+        if (!kIsLineByte(byte))
+            return true;
+    }
+    return false;
+}
+
+bool QK_IoStream::ReadLine(int bufferSize, char* buffer) {
+    if (!TakeLine(bufferSize - kBufferReserve))
+        return false;
+    CopyToBuffer(fToken, bufferSize, buffer);
+    return true;
+}
+
+bool QK_IoStream::ReadStringLine(QK_String* line) {
+    if (!TakeLine(kMaxTokenLength))
+        return false;
+    line->Set(fToken.c_str());
+    return true;
+}
+
+bool QK_IoStream::ReadInt(int* value) {
+    return ReadNumber(value);
+}
+
+bool QK_IoStream::ReadFloat(float* value) {
+    return ReadNumber(value);
+}
+
+bool QK_IoStream::ReadBool(bool* value) {
+    if (!TakeWord(kMaxTokenLength))
+        return false;
+    // A file must spell the word exactly; text in memory need only begin with it.
+    const auto says = [this](const char* word) { return IsDiskFile() ? fToken == word : fToken.starts_with(word); };
+    const bool isTrue = says("true") || says("1");
+    if (!isTrue && !says("false") && !says("0"))
+        return false;
+    *value = isTrue;
+    return true;
+}
+
+bool QK_IoStream::ReadString(int bufferSize, char* buffer) {
+    if (!TakeWord(bufferSize - 1))
+        return false;
+    CopyToBuffer(fToken, bufferSize, buffer);
+    return true;
+}
+
+bool QK_IoStream::ReadQuoteString(int bufferSize, char* buffer) {
+    const bool complete = TakeQuoted(bufferSize - kBufferReserve);
+    if (complete || !fToken.empty())
+        CopyToBuffer(fToken, bufferSize, buffer);
+    return complete;
+}
+
+bool QK_IoStream::ReadQuoteString(QK_String* text) {
+    if (!TakeQuoted(kMaxQuoteLength))
+        return false;
+    text->Set(fToken.c_str());
+    return true;
+}
+
+const char* QK_IoStream::Read() {
+    return TakeWord(kMaxTokenLength) ? fToken.c_str() : nullptr;
+}
+
+bool QK_IoStream::Read(QK_String* word) {
+    const char* token = Read();
+    if (token)
+        word->Set(token);
+    return token != nullptr;
+}
+
+bool QK_IoStream::Read(unsigned char* value) {
+    int number = 0;
+    if (!ReadInt(&number))
+        return false;
+    *value = static_cast<unsigned char>(std::clamp(number, 0, 255));
+    return true;
+}

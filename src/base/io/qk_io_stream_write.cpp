@@ -1,0 +1,78 @@
+// Writing single tokens.
+
+#include "base/io/qk_io_stream.h"
+#include "base/text/number_text.h"
+
+void QK_IoStream::Indent() {
+    for (int level = 0; level < fIndentLevel; ++level)
+        Tab();
+}
+
+void QK_IoStream::PopIndent() {
+    if (fIndentLevel > 0)
+        --fIndentLevel;
+}
+
+void QK_IoStream::WriteInt(int value) {
+    WriteText(std::to_string(value));
+}
+
+void QK_IoStream::WriteFloat(float value) {
+    WriteText(CompactText(value));
+}
+
+void QK_IoStream::WriteString(const char* text) {
+    if (text)
+        WriteText(text);
+}
+
+void QK_IoStream::WriteLine(const char* text) {
+    WriteString(text);
+    Newline();
+}
+
+void QK_IoStream::WriteQuoteString(const char* text) {
+    std::string_view rest = text ? text : "";
+    WriteChar('"');
+    while (fUseEscapeChars) {
+        const size_t special = rest.find_first_of("\\\"");
+        if (special == std::string_view::npos)
+            break;
+        WriteText(rest.substr(0, special));
+        WriteChar('\\');
+        WriteChar(rest[special]);
+        rest.remove_prefix(special + 1);
+    }
+    WriteText(rest);
+    WriteChar('"');
+}
+
+void QK_IoStream::WriteJSQuoteString(const char* text) {
+    std::string quoted = "\"";
+    for (const char byte : std::string_view(text ? text : "")) {
+        if (byte == '\\')
+            quoted += R"(\\\\)";
+        else if (byte == '\'')
+            quoted += R"(\')";
+        else if (byte == '"')
+            quoted += R"(\\")";
+        else if (static_cast<unsigned char>(byte) < ' ')
+            quoted += QK_String::StringWithFormat(R"(\\u%04x)", byte).View();
+        else
+            quoted += byte;
+    }
+    WriteText(quoted + '"');
+}
+
+void QK_IoStream::JSONWriteKey(const char* key) {
+    WriteChar('"');
+    WriteString(key);
+    WriteString("\":");
+}
+
+void QK_IoStream::JSONWriteValue(float value) {
+    std::string text = CompactText(value);
+    if (text.ends_with('.'))  // JSON allows no point without a digit after it.
+        text.pop_back();
+    WriteText(text);
+}

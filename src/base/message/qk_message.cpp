@@ -1,0 +1,121 @@
+// Keys, texts and sub-messages.
+
+#include "base/message/qk_message.h"
+
+#include <algorithm>
+
+#include "base/io/qk_path.h"
+
+namespace {
+
+constexpr const char* kSubMessageText = "msg";
+
+}  // namespace
+
+QK_Message& QK_Message::operator=(const QK_Message& other) {
+    Copy(&other);
+    return *this;
+}
+
+void QK_Message::Copy(const QK_Message* from) {
+    if (!from || from == this)
+        return;
+    // Built on the side, because `from` may be one of our own sub-messages.
+    std::vector<Pair> pairs;
+    pairs.reserve(from->fPairs.size());
+    for (const Pair& pair : from->fPairs)
+        pairs.push_back(
+            {pair.fKey, pair.fText, pair.fMessage ? std::make_unique<QK_Message>(*pair.fMessage) : nullptr});
+    fWhat = from->fWhat;
+    fPairs = std::move(pairs);
+}
+
+const QK_Message::Pair* QK_Message::FindPair(const char* key) const {
+    const int index = GetKeyId(key);
+    return index < 0 ? nullptr : &fPairs[index];
+}
+
+QK_Message::Pair& QK_Message::SetText(const char* key, QK_String text) {
+    const int index = GetKeyId(key);
+    Pair& pair = index < 0 ? fPairs.emplace_back(Pair{key, {}, nullptr}) : fPairs[index];
+    pair.fText = std::move(text);
+    pair.fMessage.reset();
+    return pair;
+}
+
+const char* QK_Message::GetKeyName(int index) const {
+    return index >= 0 && index < CountKeys() ? fPairs[index].fKey.Buffer() : "";
+}
+
+void QK_Message::SetKeyName(int index, const char* name) {
+    if (index >= 0 && index < CountKeys())
+        fPairs[index].fKey = name;
+}
+
+int QK_Message::GetKeyId(const char* key) const {
+    const std::string_view wanted = key ? key : "";
+    const auto found = std::ranges::find(fPairs, wanted, [](const Pair& pair) { return pair.fKey.View(); });
+    return found == fPairs.end() ? -1 : static_cast<int>(found - fPairs.begin());
+}
+
+bool QK_Message::ValueIsQK_Message(int index) const {
+    return index >= 0 && index < CountKeys() && fPairs[index].fMessage;
+}
+
+void QK_Message::Remove(const char* key) {
+    if (const int index = GetKeyId(key); index >= 0)
+        fPairs.erase(fPairs.begin() + index);
+}
+
+void QK_Message::Set(const char* key, const char* text) {
+    SetText(key, text);
+}
+
+void QK_Message::Set(const char* key, QK_Message* subMessage) {
+    if (subMessage == this || (subMessage && subMessage == GetMessage(key)))
+        return;
+    SetText(key, kSubMessageText).fMessage.reset(subMessage);
+}
+
+bool QK_Message::Get(const char* key, const char** text) const {
+    const Pair* pair = FindPair(key);
+    if (pair)
+        *text = pair->fText;
+    return pair != nullptr;
+}
+
+bool QK_Message::Get(const char* key, QK_String* text) const {
+    const Pair* pair = FindPair(key);
+    if (pair)
+        *text = pair->fText;
+    return pair != nullptr;
+}
+
+bool QK_Message::Get(const char* key, QK_Message** subMessage) const {
+    const Pair* pair = FindPair(key);
+    if (!pair || !pair->fMessage)
+        return false;
+    *subMessage = pair->fMessage.get();
+    return true;
+}
+
+QK_Message* QK_Message::GetOrAddMessage(const char* key) {
+    QK_Message* subMessage = GetMessage(key);
+    if (!subMessage) {
+        subMessage = new QK_Message;
+        Set(key, subMessage);
+    }
+    return subMessage;
+}
+
+void QK_Message::SetSecurePath(const char* key, const char* path, QK_Path*, bool, QK_SecureAccess** access) {
+    if (access)
+        *access = nullptr;
+    Set(key, path);
+}
+
+bool QK_Message::GetSecurePath(const char* key, QK_Path& path, QK_Path*, bool, QK_SecureAccess** access) const {
+    if (access)
+        *access = nullptr;
+    return Get(key, &path);
+}

@@ -1,0 +1,95 @@
+#include "base/text/app_strings.h"
+
+#include <array>
+#include <map>
+#include <mutex>
+
+#include "base/io/qk_file_stream.h"
+
+namespace {
+
+constexpr int kLineBufferBytes = 4096;
+constexpr size_t kRingSize = 64;
+
+constexpr std::pair<std::string_view, const char*> kLocaleNames[] = {
+    {"FR", "French"}, {"DE", "German"}, {"ES", "Spanish"}, {"JA", "Japanese"}, {"ZH_CN", "Chinese"}};
+
+using Translations = std::map<std::string, std::string, std::less<>>;
+
+struct StringTable {
+    std::mutex fMutex;
+    Translations fTranslations;
+};
+
+StringTable& Table() {
+    static StringTable table;
+    return table;
+}
+
+/// A path's names are what follows its first slash; anything before that, such as a byte order mark, is ignored.
+std::string_view Names(std::string_view path) {
+    const size_t slash = path.find('/');
+    return slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+}
+
+/// "path=text" as its two sides; both are empty without an "=".
+std::pair<std::string_view, std::string_view> SplitEntry(std::string_view entry) {
+    const size_t equals = entry.find('=');
+    if (equals == std::string_view::npos)
+        return {};
+    return {entry.substr(0, equals), entry.substr(equals + 1)};
+}
+
+const char* Translate(std::string_view path, std::string_view fallback) {
+    thread_local std::array<std::string, kRingSize> ring;
+    thread_local size_t calls = 0;
+
+    StringTable& table = Table();
+    const std::lock_guard lock(table.fMutex);
+    const auto found = table.fTranslations.find(Names(path));
+    std::string& slot = ring[++calls % kRingSize];
+    slot = found == table.fTranslations.end() ? fallback : found->second;
+    return slot.c_str();
+}
+
+}  // namespace
+
+const char* AppString(const char* keyAndDefault) {
+    const auto [path, fallback] = SplitEntry(keyAndDefault ? keyAndDefault : "");
+    return Translate(path, fallback);
+}
+
+const char* AppStringFromKey(const char* key) {
+    return key ? Translate(key, key) : "";
+}
+
+bool LoadAppStrings(const char* path) {
+    QK_FileStream stream;
+    const bool opened = stream.Open(path, true) == kResultOk;
+    Translations translations;
+    char line[kLineBufferBytes];
+    while (stream.ReadLine(kLineBufferBytes, line)) {
+        const auto [keyPath, text] = SplitEntry(line);
+        if (!text.empty() && !Names(keyPath).empty())
+            translations[std::string(Names(keyPath))] = text;
+    }
+
+    StringTable& table = Table();
+    const std::lock_guard lock(table.fMutex);
+    table.fTranslations = std::move(translations);
+    return opened;
+}
+
+const char* AppLocale() {
+    thread_local std::string locale;
+    locale = AppString("/Strings/Locale=EN");
+    return locale.c_str();
+}
+
+const char* AppLocaleEnglishName() {
+    for (const auto& [locale, name] : kLocaleNames) {
+        if (locale == AppLocale())
+            return name;
+    }
+    return "English";
+}
