@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+
+class AnimChannel;
+class QK_IoStream;
+class RecordIo;
+class VexoDocReader;
+class VexoDocWriter;
+
+/// How a channel moves from a key to the next. Files and scripts use these numbers; any other acts as linear.
+enum InterpMode : int {
+    INTERP_LINEAR = 0,
+    INTERP_SMOOTH = 1,  ///< A cubic through the neighbouring keys that never overshoots.
+    INTERP_EASE = 2,
+    INTERP_STEP = 3,
+    INTERP_NOISY = 4,  ///< val1: amplitude; val2: frequency.
+    INTERP_CYCLE = 5,  ///< Repeats from frame val2 or, when that is negative, from val1 frames back.
+    INTERP_POSE = 6,   ///< Plays the channel's action number val1.
+    INTERP_EASE_IN = 7,
+    INTERP_EASE_OUT = 8,
+    INTERP_BEZIER = 9,
+    INTERP_BOUNCE = 10,   ///< val1: number of bounces; val2: height of each over the one before.
+    INTERP_ELASTIC = 11,  ///< val1: number of swings (plus 10000 to swing before the move); val2: damping.
+};
+
+/// The bit of InterpSetting::flags that marks a key selected in the timeline.
+inline constexpr std::uint8_t KEY_SELECTED = 1;
+
+/// What a key says about the segment that starts at it. A plain value.
+struct InterpSetting {
+    static constexpr int kMaxDimensions = 3;
+    static constexpr int kAllDimensions = -1;
+    static constexpr float kDefaultVal1 = 0.1f;
+    static constexpr float kDefaultVal2 = 0.5f;
+    static constexpr float kDefaultPercentage = 0.25f;
+
+    InterpSetting();
+    void Reset() { *this = InterpSetting(); }
+    /// The record of a new key, whose mode is the one the user prefers.
+    static InterpSetting ForNewKey();
+
+    void SetMode(int mode, float newVal1, float newVal2);
+    /// The mode and parameters of a new key; the other fields stay.
+    void SetDefaultMode();
+    bool IsSelected() const { return (flags & KEY_SELECTED) != 0; }
+    void SetSelected(bool selected);
+    /// The action that an INTERP_POSE key names.
+    int PoseIndex() const;
+
+    // Outside INTERP_BEZIER mode, and for a dimension that does not exist, the getters give the defaults and the
+    // setters do nothing. The setters also take kAllDimensions.
+    float BezierOutAngle(int dimension) const;
+    float BezierInAngle(int dimension) const;
+    float BezierOutPercentage(int dimension) const;
+    float BezierInPercentage(int dimension) const;
+    void SetBezierOutAngle(int dimension, float angle);
+    void SetBezierInAngle(int dimension, float angle);
+    void SetBezierOutPercentage(int dimension, float percentage);
+    void SetBezierInPercentage(int dimension, float percentage);
+
+    bool Load(QK_IoStream* stream, int dimensions);
+    /// Files leave empty actions out. So `onDisk`, a key of `channel` (may be null) is written with the index its
+    /// action will have in the file, and a key that names an empty action becomes smooth.
+    void Save(QK_IoStream* stream, int dimensions, const AnimChannel* channel, bool onDisk);
+    int Load(VexoDocReader&, int /*dimensions*/) { return 0; }
+    void Save(VexoDocWriter& writer, int dimensions, const AnimChannel* channel, bool onDisk) const;
+
+    bool operator==(const InterpSetting&) const = default;
+
+    int interpMode = INTERP_SMOOTH;
+    float val1 = kDefaultVal1;
+    float val2 = kDefaultVal2;
+    int interval;          ///< Time advances in steps of this many frames.
+    int hold = 0;          ///< Frames for which the key's value stays before the segment starts.
+    int tags = 0;          ///< Free for tools and scripts.
+    bool stagger = false;  ///< Time steps alternate forward and backward.
+    std::uint8_t flags = 0;
+
+    // The handle that leaves this key and the one that arrives at the next, for each dimension of the value. Angles
+    // are radians from the time axis; lengths are fractions of the segment's length in frames.
+    float bezierOutAngle[kMaxDimensions] = {};
+    float bezierInAngle[kMaxDimensions] = {};
+    float bezierOutPercentage[kMaxDimensions] = {kDefaultPercentage, kDefaultPercentage, kDefaultPercentage};
+    float bezierInPercentage[kMaxDimensions] = {kDefaultPercentage, kDefaultPercentage, kDefaultPercentage};
+
+private:
+    void TransferTail(RecordIo& io, int dimensions);
+};

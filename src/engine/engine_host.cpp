@@ -1,0 +1,46 @@
+#include "engine/engine_host.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<EngineHost*> gInstalledHost = nullptr;
+
+}  // namespace
+
+EngineHost& EngineHost::Current() {
+    static EngineHost defaultHost;
+    EngineHost* installed = gInstalledHost;
+    return installed ? *installed : defaultHost;
+}
+
+EngineHost* EngineHost::Install(EngineHost* host) {
+    return gInstalledHost.exchange(host);
+}
+
+int EngineHost::Alert(EngineAlert& alert) {
+    int button = EngineAlert::kMaxButtons - 1;
+    while (button > 0 && !alert.fButtons[button])
+        --button;
+    return button;
+}
+
+QK_String EngineHost::ChooseFile(const char*, const char*, const char*) {
+    return {};
+}
+
+QK_String EngineHost::SupportFolder(const char*) {
+    return {};
+}
+
+QK_BaseImage* EngineHost::ResourceImage(const char*) {
+    return nullptr;
+}
+
+bool EngineHost::ReadCredential(const char*, QK_String&) {
+    return false;
+}
+
+bool EngineHost::WriteCredential(const char*, const char*) {
+    return false;
+}

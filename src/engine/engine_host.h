@@ -1,0 +1,57 @@
+#pragma once
+
+#include "base/text/qk_string.h"
+
+class QK_BaseImage;
+
+/// A message or a question for the user. Texts that are null are left out.
+struct EngineAlert {
+    enum class Kind { Information, Warning, Question };
+    static constexpr int kMaxLines = 3;
+    static constexpr int kMaxButtons = 3;
+
+    Kind fKind = Kind::Warning;
+    const char* fLines[kMaxLines] = {};
+    const char* fButtons[kMaxButtons] = {};
+    const char* fCheckBox = nullptr;
+    bool fChecked = false;  ///< The state of the check box, before and after.
+};
+
+/// What the engine needs of the program around it. This class is itself the host of a program with no user
+/// interface: it shows nothing, finds nothing and keeps nothing.
+class EngineHost {
+public:
+    virtual ~EngineHost() = default;
+
+    static EngineHost& Current();
+    /// Makes `host` current (null: the default host) and returns the one it replaces. The host is not owned.
+    static EngineHost* Install(EngineHost* host);
+
+    /// Shows the alert and returns the index of the button pressed. By default the last one, which declines.
+    virtual int Alert(EngineAlert& alert);
+
+    /// Lets the user pick an existing file that matches `filter` ("*.png"). Empty when none was picked.
+    virtual QK_String ChooseFile(const char* title, const char* description, const char* filter);
+
+    /// A folder among the support files that come with the program; empty when there are none.
+    virtual QK_String SupportFolder(const char* subfolder);
+
+    /// A picture among the program's resources, owned by the host; null when there are none.
+    virtual QK_BaseImage* ResourceImage(const char* name);
+
+    /// The secure store of passwords and tokens. Both return false when the store cannot do it.
+    virtual bool ReadCredential(const char* name, QK_String& secret);
+    virtual bool WriteCredential(const char* name, const char* secret);
+};
+
+/// Installs a host for the length of a scope.
+class ScopedEngineHost {
+public:
+    explicit ScopedEngineHost(EngineHost& host) : fPrevious(EngineHost::Install(&host)) {}
+    ~ScopedEngineHost() { EngineHost::Install(fPrevious); }
+    ScopedEngineHost(const ScopedEngineHost&) = delete;
+    ScopedEngineHost& operator=(const ScopedEngineHost&) = delete;
+
+private:
+    EngineHost* fPrevious;
+};

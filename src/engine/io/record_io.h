@@ -1,0 +1,56 @@
+#pragma once
+
+#include <initializer_list>
+
+#include "engine/io/field_ref.h"
+#include "engine/io/read_error.h"
+
+/// Reads or writes a record whose values are known by their order, so that one function describes both directions:
+///
+///     void Arrow::Transfer(RecordIo& io) {
+///         io.Line({fName, fLength});
+///         if (io.Since(kVersionArrowTint))
+///             io.Channel(fTint);
+///     }
+///     bool Arrow::Load(QK_IoStream* stream) {
+///         RecordIo io = RecordIo::Reading(stream);
+///         Transfer(io);
+///         return io.Ok();
+///     }
+///
+/// The first value that cannot be read records a read error on the stream, and nothing is read after it.
+/// The operations that only lay the text out do nothing while reading.
+class RecordIo {
+public:
+    using Fields = std::initializer_list<FieldRef>;
+
+    static RecordIo Reading(QK_IoStream* stream) { return RecordIo(stream, true); }
+    static RecordIo Writing(QK_IoStream* stream) { return RecordIo(stream, false); }
+
+    QK_IoStream* Stream() const { return fStream; }
+    bool IsReading() const { return fReading; }
+    bool Ok() const { return fOk; }
+    /// Whether the stream has this format version or a later one.
+    bool Since(int version) const;
+    bool IsDiskFile() const;
+
+    /// Values that continue the line, with one space between any two.
+    void Values(Fields fields, ReadSite site = {});
+    /// Values on an indented line of their own.
+    void Line(Fields fields, ReadSite site = {});
+    /// A channel's block, with its actions.
+    void Channel(AnimChannel& channel);
+
+    void BeginLine();
+    void EndLine();
+    /// A space after the last value.
+    void Space();
+
+private:
+    RecordIo(QK_IoStream* stream, bool reading) : fStream(stream), fReading(reading) {}
+
+    QK_IoStream* fStream;
+    bool fReading;
+    bool fOk = true;
+    bool fAfterValue = false;
+};
