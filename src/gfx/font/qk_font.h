@@ -22,6 +22,7 @@ public:
 
     /// A font of no kind: it measures 1 and draws nothing.
     QK_Font();
+    explicit QK_Font(std::unique_ptr<FontFace> face);
     ~QK_Font();
     QK_Font(const QK_Font&) = delete;
     QK_Font& operator=(const QK_Font&) = delete;
@@ -91,8 +92,6 @@ public:
     bool DumpBitmapFont(const char* path, const char* prefix) const;
 
 private:
-    explicit QK_Font(std::unique_ptr<FontFace> face);
-
     std::unique_ptr<FontFace> fFace;
     std::unique_ptr<QK_Font> fCompanion;
     int fPositionCompensation = 0;
