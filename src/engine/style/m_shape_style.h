@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "base/math/qk_bbox.h"
-#include "base/math/rgb_color.h"
 #include "base/math/qk_rect.h"
+#include "base/math/rgb_color.h"
 
 class AnimChannel;
 class M_Shape;

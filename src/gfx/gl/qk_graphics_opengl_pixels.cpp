@@ -96,5 +96,6 @@ void QK_Graphics_OpenGL_Fixed::DrawString(const char* text, QK_textAlignment h, 
     QK_ImageOps::Clear(&pixels, {fColor.r, fColor.g, fColor.b, 0});
     const int ascent = fFont->FontHeight();
     font.DrawString(&pixels, text, 0, ascent * detail, fColor);
-    DrawPixels(&pixels, QK_Point(baseline->x, baseline->y - ascent), SizeOf(&pixels) / static_cast<float>(detail), true);
+    DrawPixels(&pixels, QK_Point(baseline->x, baseline->y - ascent), SizeOf(&pixels) / static_cast<float>(detail),
+               true);
 }

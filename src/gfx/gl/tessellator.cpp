@@ -33,7 +33,7 @@ double* Tessellator::Store(double x, double y) {
     return fVertices.back().data();
 }
 
-void Tessellator::Combine(const double position[3], void*[4], const float[4], void** vertex, Tessellator* self) {
+void Tessellator::Combine(const double position[3], void* [4], const float[4], void** vertex, Tessellator* self) {
     *vertex = self->Store(position[0], position[1]);
 }
 

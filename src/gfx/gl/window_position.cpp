@@ -16,6 +16,8 @@ QK_Vector2 WindowPosition(QK_Vector2 point) {
     gluProject(point.x, point.y, 0, model, projection, viewport, &x, &y, &z);
     // The matrices hold floats. Rounding their error away keeps whole positions and scales whole.
     constexpr double kStepsPerPixel = 64;
-    const auto snapped = [](double value) { return static_cast<float>(std::round(value * kStepsPerPixel) / kStepsPerPixel); };
+    const auto snapped = [](double value) {
+        return static_cast<float>(std::round(value * kStepsPerPixel) / kStepsPerPixel);
+    };
     return {snapped(x), snapped(y)};
 }

@@ -20,9 +20,17 @@ EGLDisplay SharedDisplay() {
 
 EGLConfig ChooseConfig(EGLDisplay display) {
     const EGLint wanted[] = {
-        EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,  //
-        EGL_ALPHA_SIZE,   8,               EGL_DEPTH_SIZE,      24,              //
-        EGL_STENCIL_SIZE, 8,               EGL_NONE,
+        EGL_SURFACE_TYPE,
+        EGL_PBUFFER_BIT,
+        EGL_RENDERABLE_TYPE,
+        EGL_OPENGL_BIT,  //
+        EGL_ALPHA_SIZE,
+        8,
+        EGL_DEPTH_SIZE,
+        24,  //
+        EGL_STENCIL_SIZE,
+        8,
+        EGL_NONE,
     };
     EGLConfig config = nullptr;
     EGLint count = 0;
