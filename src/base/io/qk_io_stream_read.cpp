@@ -195,7 +195,9 @@ bool QK_IoStream::ReadQuoteString(QK_String* text) {
 }
 
 const char* QK_IoStream::Read() {
-    return TakeWord(kMaxTokenLength) ? fToken.c_str() : nullptr;
+    // A file's overlong word comes in pieces, so that a reader can still skip it.
+    const bool taken = TakeWord(kMaxTokenLength) || (IsDiskFile() && !fToken.empty());
+    return taken ? fToken.c_str() : nullptr;
 }
 
 bool QK_IoStream::Read(QK_String* word) {

@@ -1,12 +1,7 @@
 // Vectors, colours, points and rectangles, as tokens and as JSON.
 
+#include "base/io/json_members.h"
 #include "base/io/qk_io_stream.h"
-#include "base/math/qk_color_vector.h"
-#include "base/math/qk_point.h"
-#include "base/math/qk_rect.h"
-#include "base/math/qk_vector2.h"
-#include "base/math/qk_vector3.h"
-#include "base/math/rgb_color.h"
 
 namespace {
 
@@ -20,10 +15,10 @@ bool ReadMembers(QK_IoStream& stream, Value* target, Members... members) {
     return true;
 }
 
-template <class Number>
-void WriteObject(QK_IoStream& stream, std::initializer_list<std::pair<const char*, Number>> members) {
+template <class Value>
+void WriteObject(QK_IoStream& stream, const Value& value) {
     char lead = '{';
-    for (const auto& [key, number] : members) {
+    for (const auto& [key, number] : JsonMembers(value)) {
         stream.WriteChar(std::exchange(lead, ','));
         stream.JSONWrite(key, number, false);
     }
@@ -81,26 +76,25 @@ void QK_IoStream::WriteRect(const QK_Rect& value) {
 }
 
 void QK_IoStream::JSONWriteValue(const QK_Vector2& value) {
-    WriteObject<float>(*this, {{"x", value.x}, {"y", value.y}});
+    WriteObject(*this, value);
 }
 
 void QK_IoStream::JSONWriteValue(const QK_Vector3& value) {
-    WriteObject<float>(*this, {{"x", value.x}, {"y", value.y}, {"z", value.z}});
+    WriteObject(*this, value);
 }
 
 void QK_IoStream::JSONWriteValue(const rgb_color& value) {
-    WriteObject<int>(*this, {{"r", value.r}, {"g", value.g}, {"b", value.b}});
+    WriteObject(*this, value);
 }
 
 void QK_IoStream::JSONWriteValue(const QK_ColorVector& value) {
-    WriteObject<float>(*this, {{"r", value.r}, {"g", value.g}, {"b", value.b}, {"a", value.a}});
+    WriteObject(*this, value);
 }
 
 void QK_IoStream::JSONWriteValue(const QK_Point& value) {
-    WriteObject<int>(*this, {{"x", value.x}, {"y", value.y}});
+    WriteObject(*this, value);
 }
 
 void QK_IoStream::JSONWriteValue(const QK_Rect& value) {
-    WriteObject<int>(*this,
-                     {{"top", value.top}, {"left", value.left}, {"right", value.right}, {"bottom", value.bottom}});
+    WriteObject(*this, value);
 }

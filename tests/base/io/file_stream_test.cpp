@@ -1,0 +1,135 @@
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include "base/io/file_replacement.h"
+#include "base/io/qk_file_lister.h"
+#include "base/io/qk_file_stream.h"
+#include "tests/base/support/captured_reports.h"
+#include "tests/base/support/file_size_limit.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+std::vector<QK_String> NamesIn(const TempDir& folder) {
+    return QK_FileLister(folder.Path().c_str(), true).Names();
+}
+
+TEST(FileStream, SaysWhyItDidNotOpen) {
+    const TempDir folder;
+    QK_FileStream stream;
+    EXPECT_EQ(stream.Open(nullptr, true), kResultBadArgument);
+    EXPECT_EQ(stream.Open(folder.Path("missing").c_str(), true), kResultNotOpened);
+    EXPECT_EQ(stream.Open(folder.Path().c_str(), true), kResultNotOpened);
+    EXPECT_EQ(stream.OpenReplacement(folder.Path().c_str()), kResultNotOpened);
+    EXPECT_EQ(stream.OpenReplacement(folder.Path("no/such").c_str()), kResultNotOpened);
+    EXPECT_FALSE(stream.Commit());
+}
+
+TEST(FileStream, HandsOverItsFileAtTheRightPlace) {
+    const TempDir folder;
+    QK_FileStream stream;
+    stream.Open(folder.Write("file", "head:tail").c_str(), true);
+    stream.ReadToNextChar(':');
+    EXPECT_EQ(fgetc(stream.RawFile()), 't');
+    EXPECT_STREQ(stream.Read(), "ail");
+}
+
+TEST(FileStream, ReportsAFullDeviceOnceAndRemembersIt) {
+    for (const int lines : {1, 10'000}) {  // Met only at the closing, or during the writes.
+        const CapturedReports alerts(SetWriteErrorHandler);
+        QK_FileStream stream;
+        ASSERT_EQ(stream.Open("/dev/full", false), kResultOk);
+        for (int i = 0; i < lines; ++i)
+            stream.WriteIndentedLine("frame", i);
+        stream.Close();
+        EXPECT_TRUE(stream.WriteFailed());
+        EXPECT_THAT(alerts.Lines(), ElementsAre("/dev/full"));
+        stream.Open("/dev/null", false);
+        EXPECT_FALSE(stream.WriteFailed());
+    }
+}
+
+TEST(FileStream, LeavesTheOldFileWholeUnlessACommitSucceeds) {
+    const TempDir folder;
+    const std::string path = folder.Write("story.plix", "old");
+    const CapturedReports alerts(SetWriteErrorHandler);
+    QK_FileStream stream;
+    for (const int size : {100, 100'000}) {
+        stream.OpenReplacement(path.c_str());
+        const FileSizeLimit fullDisk(10);
+        stream.Write(std::string(size, 'x').c_str());
+        EXPECT_FALSE(stream.Commit());
+    }
+    EXPECT_THAT(alerts.Lines(), ElementsAre(path, path));
+
+    stream.OpenReplacement(path.c_str());
+    stream.Write("abandoned");
+    stream.Close();
+    EXPECT_EQ(ReadWholeFile(path), "old");
+    EXPECT_THAT(NamesIn(folder), ElementsAre("story.plix"));
+
+    stream.OpenReplacement(path.c_str());
+    stream.Write("new");
+    EXPECT_TRUE(stream.Commit());
+    EXPECT_EQ(ReadWholeFile(path), "new");
+}
+
+TEST(FileStream, StoresPathsRelativeToItsFolderAndFindsMovedFiles) {
+    const TempDir folder;
+    const std::string document = folder.Write("work/doc.plix", "");
+    const std::string beside = folder.Write("work/moved.png", "");
+    const struct {
+        std::string given, stored, found;
+    } cases[] = {
+        {folder.Path("work/images/a.png"), "images/a.png", folder.Path("work/images/a.png")},
+        {folder.Path("workshop/a.png"), folder.Path("workshop/a.png"), folder.Path("workshop/a.png")},
+        {"/gone/moved.png", "/gone/moved.png", beside},
+        {"C:/art/moved.png", "C:/art/moved.png", beside},
+        {"", "", ""},
+    };
+    for (const auto& [given, stored, found] : cases) {
+        QK_FileStream stream;
+        stream.OpenReplacement(document.c_str());
+        stream.WritePath(given.c_str());
+        ASSERT_TRUE(stream.Commit());
+        EXPECT_EQ(ReadWholeFile(document), '"' + stored + '"');
+        QK_String path = "unread";
+        stream.Open(document.c_str(), true);
+        EXPECT_TRUE(stream.ReadPath(&path));
+        EXPECT_EQ(path.Std(), found);
+    }
+}
+
+TEST(FileReplacement, FollowsALinkAndKeepsPermissions) {
+    const TempDir folder;
+    const QK_Path real = folder.Write("real/file.txt", "old");
+    const QK_Path link = folder.Path("link");
+    chmod(real, 0640);
+    QK_Path("real/file.txt").CreateAlias(link);
+
+    ASSERT_TRUE(ReplaceFileContents(link, "new"));
+    std::string contents;
+    EXPECT_TRUE(ReadFileContents(real, &contents) && contents == "new");
+    EXPECT_TRUE(link.IsAlias());
+    struct stat status {};
+    stat(real, &status);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+TEST(FileReplacement, ServesALibraryThatWritesToAPath) {
+    const TempDir folder;
+    const std::string path = folder.Path(std::string(251, 'n') + ".mov");
+    FileReplacement replacement(path.c_str());
+    const QK_Path temporary = replacement.TempPath();
+    EXPECT_EQ(temporary.Extension().Std(), "mov");
+    temporary.DeleteFile();
+    folder.Write(temporary.Name().View(), "movie");
+    EXPECT_FALSE(QK_Path(path).ItemExists());
+    EXPECT_TRUE(replacement.Commit());
+    EXPECT_EQ(ReadWholeFile(path), "movie");
+    EXPECT_EQ(NamesIn(folder).size(), 1u);
+}
+
+}  // namespace

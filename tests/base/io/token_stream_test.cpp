@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include "base/io/json_members.h"
+#include "base/io/qk_file_stream.h"
+#include "base/io/qk_json_writer.h"
+#include "base/io/qk_mem_stream.h"
+#include "base/io/stream_guards.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+/// Runs each test on a memory stream and on a file stream.
+class BothStreams : public testing::TestWithParam<bool> {
+protected:
+    QK_IoStream& Reading(const std::string& text) {
+        fText = text;
+        fMemory.OpenRead(fText);
+        fFile.Open(fFolder.Write("in", text).c_str(), true);
+        return Chosen();
+    }
+
+    QK_IoStream& Writing() {
+        fMemory.OpenWrite();
+        fFile.Open(fFolder.Path("out").c_str(), false);
+        return Chosen();
+    }
+
+private:
+    QK_IoStream& Chosen() { return GetParam() ? static_cast<QK_IoStream&>(fFile) : fMemory; }
+
+    TempDir fFolder;
+    std::string fText;
+    QK_MemStream fMemory;
+    QK_FileStream fFile;
+};
+
+INSTANTIATE_TEST_SUITE_P(, BothStreams, testing::Bool(),
+                         [](const auto& info) { return info.param ? "File" : "Memory"; });
+
+TEST_P(BothStreams, ReadsTokens) {
+    QK_IoStream& stream = Reading(" word\r\n-12 3.5,1 yes 300 -5 128 255 7 end 42");
+    int whole = 0;
+    float number = 0;
+    char comma = 0;
+    bool flag = false;
+    rgb_color color{};
+    QK_Vector2 vector(1, 2);
+
+    EXPECT_STREQ(stream.Read(), "word");
+    EXPECT_TRUE(stream.ReadAll(&whole, &number, &comma, &flag));
+    EXPECT_EQ(std::tuple(whole, number, comma, flag), std::tuple(-12, 3.5f, ',', true));
+    EXPECT_FALSE(stream.Read(&flag));
+    EXPECT_TRUE(stream.Read(&color));
+    EXPECT_EQ(std::tuple(color.r, color.g, color.b, color.a), std::tuple(255, 0, 128, 255));
+    EXPECT_FALSE(stream.Read(&vector));
+    EXPECT_EQ(vector.x, 1);
+    EXPECT_STREQ(stream.Read(), "end");
+    EXPECT_FALSE(stream.AtEOF());
+    EXPECT_TRUE(stream.Read(&whole));
+    EXPECT_EQ(whole, 42);
+    EXPECT_EQ(stream.Read(), nullptr);
+    EXPECT_TRUE(stream.AtEOF());
+}
+
+TEST_P(BothStreams, ReadsBackEveryNumberOfALongText) {
+    constexpr int kCount = 20'000;  // Enough for tokens to straddle the file stream's blocks.
+    QK_IoStream& stream = Writing();
+    for (int i = 0; i < kCount; ++i)
+        stream.WriteIndentedLine("key", -i, i + 0.125f);
+    stream.Rewind();
+    for (int i = 0; i < kCount; ++i) {
+        QK_String key;
+        int whole = 0;
+        float number = 0;
+        stream.Mark();
+        stream.Read();
+        stream.GoToMark();
+        ASSERT_TRUE(stream.ReadAll(&key, &whole, &number));
+        ASSERT_TRUE(key == "key" && whole == -i && number == i + 0.125f) << i;
+    }
+    EXPECT_EQ(stream.CurrentLine(), kCount);
+    EXPECT_EQ(stream.FilePos(), stream.FileSize() - 1);
+}
+
+TEST_P(BothStreams, KeepsALongQuotedText) {
+    std::string text;
+    while (text.size() < 100'000)
+        text += "say \"a\\\"\n\\\\ é\r\t\\";
+    QK_IoStream& stream = Writing();
+    stream.WriteQuoteString(text.c_str());
+    stream.Rewind();
+    QK_String read;
+    ASSERT_TRUE(stream.ReadQuoteString(&read));
+    EXPECT_TRUE(read.Std() == text);
+}
+
+TEST_P(BothStreams, ReadsQuotesByTheEscapeSwitch) {
+    QK_IoStream& stream = Reading(R"("a\b\\" "c:\" word "abcdefg" "open)");
+    QK_String text;
+    EXPECT_TRUE(stream.ReadQuoteString(&text) && text == R"(a\b\)");
+    stream.SetUseEscapeChars(false);
+    EXPECT_TRUE(stream.ReadQuoteString(&text) && text == R"(c:\)");
+    EXPECT_FALSE(stream.ReadQuoteString(&text));
+    EXPECT_STREQ(stream.Read(), "ord");
+
+    char buffer[8];
+    EXPECT_FALSE(stream.ReadQuoteString(sizeof buffer, buffer));
+    EXPECT_STREQ(buffer, "abcdef");
+    stream.ReadToNextChar(' ');
+    EXPECT_FALSE(stream.ReadQuoteString(&text));
+    EXPECT_EQ(text.Std(), R"(c:\)");
+}
+
+TEST_P(BothStreams, ReadsLines) {
+    QK_IoStream& stream = Reading("one\r\ntoo long\nlast");
+    char line[6];
+    EXPECT_TRUE(stream.ReadLine(sizeof line, line) && line == std::string("one"));
+    EXPECT_TRUE(stream.ReadLine(sizeof line, line) && line == std::string());
+    EXPECT_FALSE(stream.ReadLine(sizeof line, line));
+    EXPECT_TRUE(stream.SkipLine());
+    EXPECT_TRUE(stream.ReadLine(sizeof line, line) && line == std::string("last"));
+    EXPECT_FALSE(stream.ReadLine(sizeof line, line));
+}
+
+TEST_P(BothStreams, RefusesAbsurdCountsAndKeepsTheFirstError) {
+    QK_IoStream& stream = Reading("-1\n2000000000\n3 1 2 3");
+    int count = 0;
+    EXPECT_FALSE(stream.ReadCount(&count));
+    EXPECT_FALSE(stream.ReadCount(&count));
+    stream.FailUnknownKeyword("x");
+    EXPECT_TRUE(stream.ReadCount(&count));
+    EXPECT_EQ(count, 3);
+    EXPECT_FALSE(stream.CountFits(4));
+    stream.Fail();
+    EXPECT_STREQ(stream.ErrorMessage(), "Unknown keyword: x at line 2");
+}
+
+TEST_P(BothStreams, OverwritesWithoutShorteningAndNeverWhenReading) {
+    QK_IoStream& stream = Writing();
+    stream.Write("abc def ghi");
+    stream.Rewind();
+    stream.Read();
+    stream.Write("-X");
+    stream.Rewind();
+    EXPECT_STREQ(stream.Read(), "abc-Xef");
+    EXPECT_EQ(stream.FileSize(), 11);
+    EXPECT_EQ(Reading("abc").WriteBytes("x", 1), 0);
+}
+
+TEST(MemStream, ReturnsToAMarkAtTheEndButClampsPositions) {
+    QK_MemStream stream;
+    EXPECT_EQ(stream.OpenRead("abc", 0), kResultBadArgument);
+    stream.OpenRead("abc");
+    stream.Read();
+    stream.Mark();
+    stream.SetFilePos(1000);
+    EXPECT_EQ(stream.FilePos(), 2);
+    stream.GoToMark();
+    EXPECT_TRUE(stream.AtEOF());
+}
+
+TEST(MemStream, CarriesOneContextOfEachType) {
+    struct Document;
+    QK_MemStream stream;
+    int outer = 0;
+    int inner = 0;
+    stream.SetContext(&outer);
+    {
+        const ScopedStreamContext context(stream, &inner);
+        EXPECT_EQ(stream.Context<int>(), &inner);
+        EXPECT_EQ(stream.Context<Document>(), nullptr);
+    }
+    EXPECT_EQ(stream.Context<int>(), &outer);
+}
+
+TEST(MemStream, WritesJsonForAScriptString) {
+    QK_MemStream stream;
+    stream.OpenWrite();
+    stream.JSONWrite("pos", QK_Vector2(1, 2.5f), true);
+    stream.JSONWrite("text", QK_String("a\\'\"\n\x1f"), true);
+    stream.JSONWrite("color", rgb_color{1, 2, 3, 4}, true);
+    stream.JSONWrite("far", 1e10f, false);
+    EXPECT_EQ(stream.Text(), R"("pos":{"x":1,"y":2.5},\
+"text":"a\\\\\'\\"\\u000a\\u001f",\
+"color":{"r":1,"g":2,"b":3},\
+"far":10000000000)");
+}
+
+TEST(JsonWriter, WritesCompactAndIndented) {
+    QK_JSONWriter writer;
+    writer.StartObject();
+    writer.Write("box", QK_Rect(1, 2, 3, 4));
+    writer.WriteKey("list");
+    writer.StartArray();
+    writer.Write(0.1f);
+    writer.Write(NAN);
+    writer.Write('"');
+    writer.EndArray();
+    writer.EndObject();
+
+    QK_MemStream stream;
+    stream.OpenWrite();
+    writer.WriteStream(&stream, false);
+    EXPECT_EQ(stream.Text(),
+              R"({"box":{"top":2,"left":1,"right":3,"bottom":4},"list":[0.10000000149011612,0.0,"\""]})");
+    stream.OpenWrite();
+    writer.WriteStream(&stream, true);
+    EXPECT_TRUE(stream.Text().starts_with("{\n    \"box\": {\n        \"top\": 2,"));
+    EXPECT_NE(stream.Text().find("0.10000000149011612,"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include "base/text/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+
+#include "base/io/qk_mem_stream.h"
+#include "base/math/qk_vector2.h"
+#include "base/message/qk_message.h"
+#include "base/util/scope_guard.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+TEST(NumberText, FollowsTheRuleOfDocuments) {
+    const std::pair<float, const char*> cases[] = {
+        {2.9999999f, "3"},
+        {-0.25f, "-0.25"},
+        {1.0f / 3, "0.333333"},
+        {0.0000004f, "0"},
+        {-0.0f, "0"},
+        {-7, "-7"},
+        {1e10f, "10000000000."},
+        {NAN, "0"},
+        {INFINITY, "1000000"},
+        {-INFINITY, "1000000"},
+        {8388609, "8388609."},
+        {2147483648.0f, "2147483648."},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(CompactText(value), text);
+}
+
+TEST(NumberText, ScansOnlyFiniteNumbers) {
+    float value = 7;
+    for (const char* text : {"", "-", ".", "+-1", "nan", "inf", "1e99"})
+        EXPECT_FALSE(NumberScanner(text).Read(&value)) << text;
+    EXPECT_EQ(value, 7);
+    EXPECT_TRUE(NumberScanner("1e-99").Read(&value));
+    EXPECT_EQ(value, 0);
+
+    int low = 0;
+    EXPECT_TRUE(NumberScanner("4294967298 +5.").ReadAll(&low, &value));
+    EXPECT_EQ(low, 2);
+    EXPECT_EQ(value, 5);
+}
+
+/// Everything that turns numbers into text and back, as one text.
+std::string NumberSampler() {
+    QK_MemStream stream;
+    stream.OpenWrite();
+    stream.WriteSpaced(1234.5f, 1234567, QK_Vector2(0.25f, -1.5f));
+    stream.Rewind();
+    float first = 0;
+    stream.Read(&first);
+    stream.SkipLine();
+
+    QK_Message message;
+    message.Set("read", first);
+    message.Set("again", message.GetFloat("read"));
+    message.Set("format", QK_String::StringWithFormat("%.1f", QK_String("2.5").AsFloat()));
+    message.Save(&stream);
+    return std::string(stream.Text());
+}
+
+TEST(NumberText, IsTheSameUnderADecimalCommaLocale) {
+    const std::string expected = NumberSampler();
+    EXPECT_EQ(expected,
+              "1234.5 1234567 0.25 -1.5\"read\"\t\"1234.500000\"\n\"again\"\t\"1234.500000\"\n"
+              "\"format\"\t\"2.5\"\n\"QK_Message_end\"\t\"TRUE\"\n");
+
+    // A locale of one category compiles in an instant. The tool's complaints about the others are no failure.
+    const TempDir folder;
+    const std::string source =
+        folder.Write("source", "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n");
+    RunProgram({"localedef", "--force", "--quiet", "-i", source, folder.Path("comma")});
+    setenv("LOCPATH", folder.Path().c_str(), 1);
+    const ScopeGuard restore([] {
+        std::setlocale(LC_NUMERIC, "C");
+        unsetenv("LOCPATH");
+    });
+    ASSERT_TRUE(std::setlocale(LC_NUMERIC, "comma"));
+    ASSERT_EQ(std::to_string(0.5), "0,500000");
+
+    EXPECT_EQ(NumberSampler(), expected);
+}
+
+}  // namespace
