@@ -1,67 +1,8 @@
 #pragma once
 
-#include <climits>
-#include <functional>
 #include <initializer_list>
-#include <string_view>
-#include <vector>
 
-#include "engine/io/field_ref.h"
-#include "engine/io/read_error.h"
-
-/// One line of a KeywordTable. The conditions govern writing only: every keyword is read wherever it stands.
-class Keyword {
-public:
-    using Reader = std::function<bool(QK_IoStream*)>;
-    using Writer = std::function<void(QK_IoStream*)>;
-    using JsonWriter = std::function<void(VexoDocWriter&)>;
-
-    Keyword& WriteIf(bool condition);
-    Keyword& NeverWritten() { return WriteIf(false); }
-    /// Written from this format version on.
-    Keyword& Since(int version);
-    /// Written up to and including this format version.
-    Keyword& Until(int version);
-    /// Editor state: written for undo and copies, never to a file.
-    Keyword& MemoryOnly();
-
-    /// Runs each time the keyword has been read.
-    Keyword& AfterRead(std::function<void(QK_IoStream*)> action);
-    /// Streams older than `version` hold the value in another form, which `reader` reads.
-    Keyword& ReadBefore(int version, Reader reader);
-    /// The number that a read error gives for the first value, in place of the line of the table; the second value
-    /// has the next number, and so on.
-    Keyword& Site(int number);
-
-    /// Replaces the keyword's JSON form. `writer` writes keys and values; null leaves the keyword out.
-    Keyword& Json(JsonWriter writer);
-
-private:
-    friend class KeywordTable;
-
-    Keyword(std::string_view name, ReadSite site) : fName(name), fSite(site) {}
-    bool IsWrittenTo(QK_IoStream* stream) const;
-    bool ReadValues(QK_IoStream* stream) const;
-    bool Read(QK_IoStream* stream) const;
-    void Write(QK_IoStream* stream) const;
-    void Write(VexoDocWriter& writer) const;
-
-    std::string_view fName;  // Ends in a null; empty for a line that is only written.
-    ReadSite fSite;
-    bool fSiteCountsValues = false;
-    std::vector<FieldRef> fFields;
-    Reader fReader;  // With fWriter and fJsonWriter, serves a keyword without fields.
-    Writer fWriter;
-    JsonWriter fJsonWriter;
-    Reader fOldReader;
-    int fOldReaderBefore = INT_MIN;
-    std::function<void(QK_IoStream*)> fAfterRead;
-    int fFirstVersion = INT_MIN;
-    int fLastVersion = INT_MAX;
-    bool fWritten = true;
-    bool fMemoryOnly = false;
-    bool fInJson = true;
-};
+#include "engine/io/keyword.h"
 
 /// The keywords of one block of a document, in the order they are written. The one table drives reading, writing and
 /// the JSON form. It refers to the variables of one object, so make it for each use:

@@ -1,0 +1,206 @@
+#include <algorithm>
+#include <string_view>
+
+#include "base/io/stream_guards.h"
+#include "base/math/numeric.h"
+#include "engine/anim/anim_channel.h"
+#include "engine/io/field_ref.h"
+#include "engine/io/read_error.h"
+#include "engine/io/vexo_doc_writer.h"
+
+namespace {
+
+/// Before this version, a cycle key named the frame before the one it goes back to.
+constexpr int kVersionCycleStart = 16;
+/// We never write actions inside actions, and each level multiplies the work of evaluating a frame.
+constexpr int kMaxPoseDepth = 4;
+
+void ConvertOldCycle(InterpSetting& interp) {
+    if (interp.val2 > -kEpsilon)
+        interp.val2 += 1;
+    else
+        interp.val1 -= 1;
+}
+
+/// Hands `write` the name and the value of each field of a record that the JSON forms carry.
+template <class Write>
+void WriteInterpMembers(const InterpSetting& interp, Write write) {
+    write("mode", interp.interpMode, true);
+    write("hold", interp.hold, true);
+    write("val1", interp.val1, true);
+    write("val2", interp.val2, false);
+}
+
+template <class WriteItem>
+void ExportArray(QK_IoStream* stream, const char* key, int count, WriteItem writeItem) {
+    stream->JSONWriteKey(key);
+    stream->Write('[');
+    for (int index = 0; index < count; ++index) {
+        if (index > 0)
+            stream->Comma();
+        writeItem(index);
+    }
+    stream->Write(']');
+}
+
+}  // namespace
+
+void AnimChannel::ResizeKeys(int count) {
+    EraseKeys(count, fKeys.Count());
+    while (fKeys.Count() < count) {
+        fKeys.Insert(fKeys.Count(), {0, InterpSetting()});
+        AppendValue();
+    }
+}
+
+bool AnimChannel::ReadKeys(QK_IoStream* stream) {
+    int count = 0;
+    if (!stream->ReadCount(&count))
+        return FailRead(stream);
+    ResizeKeys(std::min(count, 1));
+
+    for (int id = 0; id < count; ++id) {
+        ResizeKeys(id + 1);
+        KeyTiming& key = fKeys[id];
+        key.fInterp.Reset();
+        if (!stream->Read(&key.fWhen) || !key.fInterp.Load(stream, Kind().fBezierDimensions) ||
+            !ValueField(id).Read(stream))
+            return FailRead(stream);
+        if (key.fInterp.interpMode == INTERP_CYCLE && stream->Version() < kVersionCycleStart)
+            ConvertOldCycle(key.fInterp);
+    }
+    return true;
+}
+
+bool AnimChannel::ReadPoses(QK_IoStream* stream, int depth) {
+    int count = 0;
+    if (depth >= kMaxPoseDepth || !stream->ReadCount(&count))
+        return FailRead(stream);
+    for (int index = 0; index < count; ++index) {
+        NamedPose pose = {"", NewOfSameType()};
+        if (!stream->ReadQuoteString(&pose.fName) || !pose.fChannel->ReadBlock(stream, depth + 1))
+            return FailRead(stream);
+        fPoses.push_back(std::move(pose));
+    }
+    return true;
+}
+
+// Channels make up most of a document, so their two keywords are read without the cost of a table.
+bool AnimChannel::ReadEntries(QK_IoStream* stream, int depth) {
+    // The block of a 3D vector may hold words that we do not know, but it must have its closing bracket.
+    const bool skipsUnknownWords = ChannelType() == CHANNEL_VEC3;
+    while (const char* token = stream->Read()) {
+        const std::string_view word = token;
+        if (word == "]")
+            return true;
+        if (word == "keys") {
+            if (!ReadKeys(stream))
+                return false;
+        } else if (word == "actions") {
+            if (!ReadPoses(stream, depth))
+                return false;
+        } else if (word != "[" && !skipsUnknownWords) {
+            return stream->FailUnknownKeyword(QK_String(word));
+        }
+    }
+    return (stream->AtEOF() && !skipsUnknownWords) || FailRead(stream);
+}
+
+bool AnimChannel::ReadBlock(QK_IoStream* stream, int depth) {
+    fActivePose = kNoPose;
+    fPoses.clear();
+    ResizeKeys(1);
+
+    const bool read = ReadEntries(stream, depth);
+    if (!read) {
+        fPoses.clear();
+        ResizeKeys(1);
+    } else if (stream->IsDiskFile()) {
+        MakeKeyframesConsistent(true);
+    }
+    MirrorFirstValue();
+    SetCurFrame(fCurFrame);
+    return read;
+}
+
+bool AnimChannel::Load(QK_IoStream* stream, bool) {
+    return ReadBlock(stream, 0);
+}
+
+void AnimChannel::WriteKeys(QK_IoStream* stream) {
+    stream->WriteIndentedLine("keys", fKeys.Count());
+    const ScopedIndent indent(*stream);
+    for (int id = 0; id < fKeys.Count(); ++id) {
+        stream->Indent();
+        stream->Write(fKeys[id].fWhen);
+        stream->Space();
+        fKeys[id].fInterp.Save(stream, Kind().fBezierDimensions, this, stream->IsDiskFile());
+        ValueField(id).Write(stream);
+        stream->Newline();
+    }
+}
+
+void AnimChannel::WritePoses(QK_IoStream* stream) {
+    const auto isWritten = [&](const NamedPose& pose) {
+        return !stream->IsDiskFile() || pose.fChannel->Duration() > 0;
+    };
+    const int count = static_cast<int>(std::count_if(fPoses.begin(), fPoses.end(), isWritten));
+    if (count == 0)
+        return;
+
+    stream->WriteIndentedLine("actions", count);
+    const ScopedIndent indent(*stream);
+    for (const NamedPose& pose : fPoses) {
+        if (!isWritten(pose))
+            continue;
+        stream->Indent();
+        stream->WriteQuoteString(pose.fName);
+        stream->Newline();
+        pose.fChannel->Save(stream, false);
+    }
+}
+
+void AnimChannel::Save(QK_IoStream* stream, bool withPoses) {
+    MirrorFirstValue();
+    stream->WriteIndentedLine("[");
+    stream->PushIndent();
+    WriteKeys(stream);
+    if (withPoses)
+        WritePoses(stream);
+    stream->PopIndent();
+    stream->WriteIndentedLine("]");
+}
+
+void AnimChannel::Save(VexoDocWriter& writer, bool) {
+    writer.StartTypedObject(Kind().fClassName);
+    writer.WriteArray("when", fKeys, [&](const KeyTiming& key) { writer.Write(key.fWhen); });
+    int id = 0;
+    writer.WriteArray("val", fKeys, [&](const KeyTiming&) { ValueField(id++).Write(writer); });
+    writer.WriteArray("interp", fKeys, [&](const KeyTiming& key) {
+        writer.StartObject();
+        WriteInterpMembers(key.fInterp, [&](const char* name, auto number, bool) { writer.Write(name, number); });
+        writer.EndObject();
+    });
+    writer.EndObject();
+}
+
+void AnimChannel::ExportHTML5(QK_IoStream* stream, QK_Message&) const {
+    // The web player does not animate colours.
+    if (ChannelType() == CHANNEL_COLOR)
+        return;
+
+    stream->Write('{');
+    stream->JSONWrite(kTypeTagKey, Kind().fClassName, true);
+    ExportArray(stream, "when", fKeys.Count(), [&](int id) { stream->Write(fKeys[id].fWhen); });
+    stream->JSONContinue();
+    ExportArray(stream, "val", fKeys.Count(), [&](int id) { ExportValue(stream, id); });
+    stream->JSONContinue();
+    ExportArray(stream, "interp", fKeys.Count(), [&](int id) {
+        stream->Write('{');
+        WriteInterpMembers(fKeys[id].fInterp, [&](const char* name, auto number, bool more) {
+            stream->JSONWrite(name, number, false);
+            stream->Write(more ? ',' : '}');
+        });
+    });
+    stream->Write('}');
+}

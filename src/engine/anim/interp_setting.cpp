@@ -1,0 +1,163 @@
+#include "engine/anim/interp_setting.h"
+
+#include <algorithm>
+#include <span>
+
+#include "base/math/numeric.h"
+#include "engine/anim/anim_channel.h"
+#include "engine/io/record_io.h"
+#include "engine/io/vexo_doc_writer.h"
+#include "engine/vexo_globals.h"
+
+namespace {
+
+// The format versions that brought each field.
+constexpr int kVersionHold = 34;
+constexpr int kVersionInterval = 35;
+constexpr int kVersionTags = 36;
+constexpr int kVersionBezier = 37;
+constexpr int kVersionStagger = 40;
+
+constexpr float kMaxHandleAngle = kPiF / 2;
+
+bool HasHandle(int mode, int dimension) {
+    return mode == INTERP_BEZIER && dimension >= 0 && dimension < InterpSetting::kMaxDimensions;
+}
+
+void SetHandle(int mode, std::span<float> handles, int dimension, float value) {
+    if (mode == INTERP_BEZIER && dimension == InterpSetting::kAllDimensions)
+        std::fill(handles.begin(), handles.end(), value);
+    else if (HasHandle(mode, dimension))
+        handles[dimension] = value;
+}
+
+float LimitAngle(float angle) {
+    return std::clamp(angle, -kMaxHandleAngle, kMaxHandleAngle);
+}
+
+float LimitPercentage(float percentage) {
+    return std::min(std::fabs(percentage), 1.0f);
+}
+
+bool IsEmptyPose(const AnimChannel& channel, int index) {
+    const AnimChannel* pose = channel.Pose(index);
+    return pose && pose->Duration() <= 0;
+}
+
+int CountEmptyPosesBefore(const AnimChannel& channel, int index) {
+    int count = 0;
+    for (int earlier = 0; earlier < std::min(index, channel.PoseCount()); ++earlier)
+        count += IsEmptyPose(channel, earlier);
+    return count;
+}
+
+}  // namespace
+
+InterpSetting::InterpSetting() : interval(VexoGlobals::DefaultInterval) {}
+
+InterpSetting InterpSetting::ForNewKey() {
+    InterpSetting interp;
+    interp.SetDefaultMode();
+    return interp;
+}
+
+void InterpSetting::SetMode(int mode, float newVal1, float newVal2) {
+    interpMode = mode;
+    val1 = newVal1;
+    val2 = newVal2;
+}
+
+void InterpSetting::SetDefaultMode() {
+    SetMode(VexoGlobals::DefaultInterp, kDefaultVal1, kDefaultVal2);
+}
+
+void InterpSetting::SetSelected(bool selected) {
+    flags = selected ? flags | KEY_SELECTED : flags & ~KEY_SELECTED;
+}
+
+int InterpSetting::PoseIndex() const {
+    return RoundToInt(val1);
+}
+
+float InterpSetting::BezierOutAngle(int dimension) const {
+    return HasHandle(interpMode, dimension) ? bezierOutAngle[dimension] : 0;
+}
+
+float InterpSetting::BezierInAngle(int dimension) const {
+    return HasHandle(interpMode, dimension) ? bezierInAngle[dimension] : 0;
+}
+
+float InterpSetting::BezierOutPercentage(int dimension) const {
+    return HasHandle(interpMode, dimension) ? bezierOutPercentage[dimension] : kDefaultPercentage;
+}
+
+float InterpSetting::BezierInPercentage(int dimension) const {
+    return HasHandle(interpMode, dimension) ? bezierInPercentage[dimension] : kDefaultPercentage;
+}
+
+void InterpSetting::SetBezierOutAngle(int dimension, float angle) {
+    SetHandle(interpMode, bezierOutAngle, dimension, LimitAngle(angle));
+}
+
+void InterpSetting::SetBezierInAngle(int dimension, float angle) {
+    SetHandle(interpMode, bezierInAngle, dimension, LimitAngle(angle));
+}
+
+void InterpSetting::SetBezierOutPercentage(int dimension, float percentage) {
+    SetHandle(interpMode, bezierOutPercentage, dimension, LimitPercentage(percentage));
+}
+
+void InterpSetting::SetBezierInPercentage(int dimension, float percentage) {
+    SetHandle(interpMode, bezierInPercentage, dimension, LimitPercentage(percentage));
+}
+
+// Everything after the mode and its first parameter.
+void InterpSetting::TransferTail(RecordIo& io, int dimensions) {
+    io.Values({val2});
+    if (interpMode == INTERP_BEZIER && io.Since(kVersionBezier)) {
+        for (int d = 0; d < std::min(dimensions, kMaxDimensions); ++d)
+            io.Values({bezierOutAngle[d], bezierInAngle[d], bezierOutPercentage[d], bezierInPercentage[d]});
+    }
+    if (io.Since(kVersionInterval))
+        io.Values({interval});
+    if (io.Since(kVersionHold))
+        io.Values({hold});
+    if (io.Since(kVersionStagger)) {
+        int staggerNumber = stagger;
+        io.Values({staggerNumber});
+        stagger = staggerNumber != 0;
+    }
+    if (io.Since(kVersionTags))
+        io.Values({tags});
+    if (!io.IsDiskFile())
+        io.Values({flags});
+    io.Space();
+}
+
+bool InterpSetting::Load(QK_IoStream* stream, int dimensions) {
+    RecordIo io = RecordIo::Reading(stream);
+    io.Values({interpMode, val1});
+    TransferTail(io, dimensions);
+    return io.Ok();
+}
+
+void InterpSetting::Save(QK_IoStream* stream, int dimensions, const AnimChannel* channel, bool onDisk) {
+    RecordIo io = RecordIo::Writing(stream);
+    if (interpMode == INTERP_POSE) {
+        int index = PoseIndex();
+        if (channel && onDisk) {
+            if (IsEmptyPose(*channel, index))
+                interpMode = INTERP_SMOOTH;
+            else
+                index -= CountEmptyPosesBefore(*channel, index);
+        }
+        io.Values({interpMode, index});
+    } else {
+        io.Values({interpMode, val1});
+    }
+    TransferTail(io, dimensions);
+}
+
+void InterpSetting::Save(VexoDocWriter& writer, int, const AnimChannel*, bool) const {
+    writer.WriteTypeTagObject("InterpSetting");
+}

@@ -1,0 +1,83 @@
+#include "base/io/qk_io_stream.h"
+#include "engine/io/type_tag.h"
+#include "engine/skeleton/skeleton.h"
+#include "engine/skeleton/skeleton_timeline.h"
+
+namespace {
+
+bool IsEverOn(const AnimBool& channel) {
+    return channel.GetValue(0) || channel.CountKeys() > 1;
+}
+
+/// A lock turns the bones above it too, as far as they form a single chain.
+bool IsTurnedByLock(const M_Bone& bone) {
+    if (IsEverOn(bone.fIKLock))
+        return true;
+    const M_Skeleton* skeleton = bone.fSkeleton;
+    int id = skeleton ? skeleton->GetBoneID(&bone) : M_Bone::kNone;
+    while (id != M_Bone::kNone && skeleton->CountBoneChildren(id) == 1) {
+        id = skeleton->GetFirstChildBone(id);
+        if (IsEverOn(skeleton->GetBone(id)->fIKLock))
+            return true;
+    }
+    return false;
+}
+
+/// The bone's angle channel, with the angle that the bone really takes keyed at every other frame.
+AnimVal BakedAngle(M_Bone& bone, SkeletonTimeline& timeline) {
+    // Stepping through a lock keys the angle, and makes steps of the keys of the pinned place.
+    const AnimVal angle = bone.fAnimAngle;
+    const AnimVec2 parentTarget = bone.fIKParentTarget;
+    const AnimVal globalAngle = bone.fIKGlobalAngle;
+    const int startFrame = timeline.CurDocFrame();
+    const int duration = timeline.AnimDuration();
+
+    AnimVal baked = angle;
+    baked.SetActivePose(nullptr);
+    timeline.SetDocFrame(0);
+    for (int frame = 1; frame < duration; ++frame) {
+        timeline.SetDocFrame(frame);
+        const int layerFrame = timeline.DocToLayerFrame(frame);
+        if (frame % 2 == 1 && layerFrame > 0)
+            baked.SetValue(layerFrame, bone.fAngle);
+    }
+
+    bone.fAnimAngle = angle;
+    bone.fIKParentTarget = parentTarget;
+    bone.fIKGlobalAngle = globalAngle;
+    timeline.SetDocFrame(startFrame);
+    return baked;
+}
+
+}  // namespace
+
+void M_Bone::ExportHTML5(QK_IoStream* stream, QK_Message& options) {
+    SkeletonTimeline* timeline = SkeletonTimeline::FromOptions(options);
+    const bool bake = timeline && (IsTurnedByLock(*this) || IsEverOn(fBoneDynamics));
+    const AnimVal angle = bake ? BakedAngle(*this, *timeline) : fAnimAngle;
+
+    stream->Write('{');
+    stream->JSONWrite(kTypeTagKey, "M_Bone", true);
+    stream->JSONWrite("parent", fSkeleton ? fSkeleton->ParentOf(fSkeleton->GetBoneID(this)) : fParent, true);
+    stream->JSONWrite("angleControlParent", fAngleControlParent, true);
+    stream->JSONWrite("angleControlScale", fAngleControlScale, true);
+    stream->JSONWrite("posControlParent", fPosControlParent, true);
+    stream->JSONWrite("posControlScale", fPosControlScale, true);
+    stream->JSONWrite("scaleControlParent", fScaleControlParent, true);
+    stream->JSONWrite("scaleControlScale", fScaleControlScale, true);
+    stream->JSONWrite("length", fLength, true);
+    stream->JSONWrite("strength", fStrength, true);
+    stream->JSONWrite("offset", fOffset, true);
+    stream->JSONWrite("constraints", fConstraints, true);
+    stream->JSONWrite("minConstraint", fMinConstraint, true);
+    stream->JSONWrite("maxConstraint", fMaxConstraint, true);
+
+    const auto exportChannel = [&](const char* key, const AnimChannel& channel, const char* ending) {
+        stream->JSONWriteKey(key);
+        channel.ExportHTML5(stream, options);
+        stream->Write(ending);
+    };
+    exportChannel("animPos", fAnimPos, ",\\\n");
+    exportChannel("animAngle", angle, ",\\\n");
+    exportChannel("animScale", fAnimScale, "\\\n}");
+}

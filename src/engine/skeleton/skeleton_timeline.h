@@ -1,0 +1,20 @@
+#pragma once
+
+class QK_Message;
+
+/// The layer that animates a skeleton, as the export of a bone sees it: something to step through its frames.
+class SkeletonTimeline {
+public:
+    virtual ~SkeletonTimeline() = default;
+
+    /// The timeline that the export's options name; null when there is none, and nothing is baked.
+    static SkeletonTimeline* FromOptions(const QK_Message& options);
+    /// Null takes the timeline out again, which must happen before it is destroyed.
+    static void PutInOptions(QK_Message& options, SkeletonTimeline* timeline);
+
+    virtual int CurDocFrame() const = 0;
+    /// Poses the skeleton.
+    virtual void SetDocFrame(int docFrame) = 0;
+    virtual int DocToLayerFrame(int docFrame) const = 0;
+    virtual int AnimDuration() const = 0;
+};
