@@ -1,0 +1,147 @@
+#include <gmock/gmock.h>
+
+#include "base/message/qk_message.h"
+#include "engine/anim/anim_bool.h"
+#include "engine/anim/anim_color.h"
+#include "engine/anim/anim_string.h"
+#include "engine/anim/anim_vec2.h"
+#include "engine/anim/anim_vec3.h"
+#include "engine/io/vexo_doc_writer.h"
+#include "tests/engine/anim/channel_fixtures.h"
+#include "tests/engine/support/text_stream.h"
+
+namespace {
+
+template <class Channel>
+Channel Loaded(const std::string& text, Medium medium = Medium::Disk, int version = gProjFileVersion) {
+    TextStream stream(text, medium, version);
+    Channel channel;
+    EXPECT_TRUE(channel.Load(&stream)) << stream.ErrorMessage();
+    return channel;
+}
+
+template <class Channel>
+void ExpectRewritten(const std::string& handles, const std::string& first, const std::string& second) {
+    const std::string text = "[\n\tkeys 2\n\t\t0 1 0.1 0.5 1 0 0 0 " + first + "\n\t\t24 9 0.1 0.5 " + handles +
+                             " 2 3 1 260 " + second + "\n\tactions 1\n\t\t\"Say \\\"hi\\\"\"\n\t\t[\n\t\t\tkeys 2\n" +
+                             "\t\t\t\t0 1 0.1 0.5 1 0 0 0 " + first + "\n\t\t\t\t4 6 0 -1 1 0 0 0 " + second +
+                             "\n\t\t]\n]\n";
+    Channel channel = Loaded<Channel>(text);
+    EXPECT_EQ(SavedText(channel), text);
+}
+
+std::string Exported(const AnimChannel& channel) {
+    TextStream stream;
+    QK_Message options;
+    channel.ExportHTML5(&stream, options);
+    return stream.Contents();
+}
+
+TEST(ChannelText, EveryTypeIsRewrittenByteForByte) {
+    const std::string handles = "0.3 -0.2 0.333333 0.333333";
+    ExpectRewritten<AnimVal>(handles, "0", "1.5");
+    ExpectRewritten<AnimBool>(handles, "true", "false");
+    ExpectRewritten<AnimString>(handles, "\"\"", R"("a \\ \"b\" ]")");
+    ExpectRewritten<AnimColor>(handles, "0 0 0 1", "1.2 -0.1 0.5 0.25");
+    ExpectRewritten<AnimVec2>(handles + " 1 -1 0.5 0.6", "1 2", "-3.25 4");
+    ExpectRewritten<AnimVec3>(handles + " 1 -1 0.5 0.6 0 0.1 0.2 1", "1 2 3", "-3.25 4 0");
+}
+
+TEST(ChannelText, OldVersionsHaveFewerFields) {
+    const std::pair<int, const char*> records[] = {
+        {33, "9 0.1 0.5"},         {34, "9 0.1 0.5 3"},  {35, "9 0.1 0.5 2 3"}, {36, "9 0.1 0.5 2 3 7"},
+        {37, "9 0.1 0.5 1 0 0 0 2 3 7"}, {39, "9 0.1 0.5 1 0 0 0 2 3 7"}, {40, "9 0.1 0.5 1 0 0 0 2 3 1 7"},
+    };
+    for (const auto& [version, record] : records) {
+        SCOPED_TRACE(version);
+        const std::string text = std::string("[\n\tkeys 1\n\t\t0 ") + record + " 8\n]\n";
+        AnimVal channel = Loaded<AnimVal>(text, Medium::Disk, version);
+        InterpSetting interp;
+        channel.GetKeyInterp(0, interp);
+        EXPECT_EQ(channel.value, 8);
+        EXPECT_EQ(interp.hold, version >= 34 ? 3 : 0);
+        EXPECT_EQ(interp.interval, version >= 35 ? 2 : 1);
+        EXPECT_EQ(interp.stagger, version >= 40);
+        EXPECT_EQ(SavedText(channel, Medium::Disk, version), text);
+    }
+
+    AnimVal cycles = Loaded<AnimVal>("[ keys 2 5 5 0 2 0 9 5 3 -1 0 ]", Medium::Disk, 15);
+    EXPECT_THAT(SavedText(cycles), testing::HasSubstr("5 5 0 3 1 0 0 0 0\n\t\t9 5 2 -1 "));
+}
+
+TEST(ChannelText, EditorStateStaysOutOfFiles) {
+    AnimVal channel = Keyed({{10, 0}, {20, 0}});
+    AddAction(channel, "Empty", {});
+    AddAction(channel, "Hop", {{2, 1}});
+    channel.SetKeyInterp(10, INTERP_POSE, 0, -1);
+    channel.SetKeyInterp(20, INTERP_POSE, 1, -1);
+    channel.SetKeySelected(20, true);
+
+    const AnimVal undone = Loaded<AnimVal>(SavedText(channel, Medium::Memory), Medium::Memory);
+    EXPECT_EQ(undone.PoseCount(), 2);
+    EXPECT_TRUE(undone.IsKeySelected(20));
+    EXPECT_EQ(undone.GetKeyInterpMode(10), INTERP_POSE);
+
+    const AnimVal reopened = Loaded<AnimVal>(SavedText(channel));
+    EXPECT_EQ(reopened.PoseCount(), 1);
+    EXPECT_FALSE(reopened.HasSelectedKeys());
+    EXPECT_EQ(reopened.GetValue(21), 1);
+    EXPECT_EQ(reopened.GetKeyInterpMode(10), INTERP_SMOOTH);
+    EXPECT_EQ(channel.GetKeyInterpMode(10), INTERP_SMOOTH);
+}
+
+TEST(ChannelText, OnlyFilesHaveTheirKeysPutInOrder) {
+    const std::string disk = "[ keys 3 9 0 0 0 1 4 0 0 0 2 9 0 0 0 3 ]";
+    const std::string memory = "[ keys 3 9 0 0 0 0 1 4 0 0 0 0 2 9 0 0 0 0 3 ]";
+    EXPECT_EQ(KeyFrames(Loaded<AnimVal>(disk, Medium::Disk, 33)), (Frames{4, 9}));
+    EXPECT_EQ(KeyFrames(Loaded<AnimVal>(memory, Medium::Memory, 33)), (Frames{9, 4, 9}));
+    EXPECT_EQ(Loaded<AnimVal>("[ keys 0 ]").CountKeys(), 0);
+}
+
+TEST(ChannelText, DamageGivesAnErrorWithItsLine) {
+    std::string nested;
+    for (int depth = 0; depth < 50'000; ++depth)
+        nested += "[ actions 1 \"a\" ";
+    const std::pair<std::string, const char*> cases[] = {
+        {"[\nkeys 1\n0 1 0.1 0.5 1 0 0 0 5\nbogus ]", "Unknown keyword: bogus at line 4"},
+        {"[\nkeys -1 ]", "Read error at line 2. In code file "},
+        {"[\nkeys 2000000000\n0 1 0.1 0.5 1 0 0 0 5 ]", "Read error at line 2."},
+        {"[\nkeys 2\n0 1 0.1 0.5 1 0 0 0 5\n3 1 0.1 x ]", "Read error at line 4."},
+        {"[\nactions 2 \"a\" [ ]\n]", "Read error at line 3."},
+        {nested, "Read error at line 1."},
+    };
+    for (const auto& [text, message] : cases) {
+        TextStream stream(text);
+        AnimVal channel = Keyed({{4, 1}});
+        EXPECT_FALSE(channel.Load(&stream));
+        EXPECT_THAT(stream.ErrorMessage(), testing::StartsWith(message));
+        EXPECT_EQ(channel.CountKeys(), 1);
+        EXPECT_EQ(channel.PoseCount(), 0);
+    }
+
+    EXPECT_EQ(Loaded<AnimVec3>("[ bogus keys 1 0 1 0.1 0.5 1 0 0 0 1 2 3 ]").value, QK_Vector3(1, 2, 3));
+    TextStream unclosed("[ keys 0");
+    EXPECT_FALSE(AnimVec3().Load(&unclosed));
+}
+
+TEST(ChannelText, ExportsForTheWebPlayerAndAsJson) {
+    AnimVal number = Keyed({{24, 1.5f}});
+    number.SetActivePose("Ignored");
+    EXPECT_EQ(Exported(number),
+              "{\"_qkType_\":\"AnimVal\",\\\n\"when\":[0,24],\\\n\"val\":[0,1.5],\\\n\"interp\":["
+              R"({"mode":1,"hold":0,"val1":0.1,"val2":0.5},{"mode":0,"hold":0,"val1":0.1,"val2":0.5}]})");
+    EXPECT_THAT(Exported(AnimVec3({1, 2, 3})), testing::HasSubstr(R"("val":[{"x":1,"y":2,"z":3}])"));
+    EXPECT_THAT(Exported(AnimString("it's")), testing::HasSubstr(R"("val":["it\'s"])"));
+    EXPECT_EQ(Exported(AnimColor()), "");
+
+    AnimVec2 position({1, 2.5f});
+    position.SetKeyInterp(0, INTERP_BOUNCE, 2, 0.5f);
+    VexoDocWriter writer;
+    position.Save(writer);
+    TextStream json;
+    writer.WriteStream(&json, false);
+    EXPECT_EQ(json.Contents(), R"({"_qkType_":"AnimVec2","when":[0],"val":[{"x":1.0,"y":2.5}],)"
+                               R"("interp":[{"mode":10,"hold":0,"val1":2.0,"val2":0.5}]})");
+}
+
+}  // namespace
