@@ -36,7 +36,8 @@ void Play(AnimVec2& channel, int frames) {
 void ManyChannelsOverFewer(benchmark::State& state) {
     std::vector<AnimVec2> many(200'000, AnimVec2({0.123f, -4.5f}));
     std::vector<AnimVec2> fewer(many.begin(), many.begin() + 20'000);
-    ReportRatio(state, [&] { SaveLoadAndEvaluate(many); }, [&] { SaveLoadAndEvaluate(fewer); });
+    ReportRatio(
+        state, [&] { SaveLoadAndEvaluate(many); }, [&] { SaveLoadAndEvaluate(fewer); });
 }
 BENCHMARK(ManyChannelsOverFewer)->Iterations(5);
 
@@ -44,7 +45,8 @@ BENCHMARK(ManyChannelsOverFewer)->Iterations(5);
 void LongChannelOverShort(benchmark::State& state) {
     AnimVec2 longChannel = WithKeys(100'000);
     AnimVec2 shortChannel = WithKeys(10);
-    ReportRatio(state, [&] { Play(longChannel, 400'000); }, [&] { Play(shortChannel, 400'000); });
+    ReportRatio(
+        state, [&] { Play(longChannel, 400'000); }, [&] { Play(shortChannel, 400'000); });
 }
 BENCHMARK(LongChannelOverShort)->Iterations(5);
 

@@ -162,7 +162,8 @@ private:
         auto components = Traits::Split(value);
         for (size_t c = 0; c < components.size(); ++c) {
             if (const NoiseSeed seed = SeedOf(c, components[c]))
-                components[c] += QK_Math::Noise({static_cast<float>(frame), components[c], *seed}, interp.val1, interp.val2);
+                components[c] +=
+                    QK_Math::Noise({static_cast<float>(frame), components[c], *seed}, interp.val1, interp.val2);
         }
         return Traits::Join(components);
     }

@@ -15,7 +15,9 @@ template <class Value>
 struct ValueTraits;
 
 template <class Value>
-concept Blendable = requires(const Value& value) { ValueTraits<Value>::Split(value); };
+concept Blendable = requires(const Value& value) {
+    ValueTraits<Value>::Split(value);
+};
 
 /// The slice of the noise that a component samples, so that components wander apart; none for a steady component.
 using NoiseSeed = std::optional<float>;

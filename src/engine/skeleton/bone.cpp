@@ -80,8 +80,8 @@ void M_Bone::EnableArcSolver(bool enable) {
 }
 
 std::array<AnimChannel*, M_Bone::kChannelCount> M_Bone::Channels() {
-    return {&fPhysicsMotorSpeed, &fAnimPos,        &fAnimAngle,     &fAnimScale,   &fTargetBone,
-            &fIKLock,            &fIKParentTarget, &fIKGlobalAngle, &fBoneDynamics};
+    return {&fPhysicsMotorSpeed, &fAnimPos,       &fAnimAngle,   &fAnimScale, &fTargetBone, &fIKLock,
+            &fIKParentTarget,    &fIKGlobalAngle, &fBoneDynamics};
 }
 
 bool M_Bone::HasSelectedKeys() const {

@@ -118,8 +118,8 @@ public:
     float fTempAngle = 0;
     float fTempScale = 0;
 
-    AnimVal fTargetBone;       ///< The ID of the bone that this one reaches for; only frame 0 counts.
-    AnimBool fIKLock;          ///< Pins the bone, in layer space, at the next two channels' values.
+    AnimVal fTargetBone;  ///< The ID of the bone that this one reaches for; only frame 0 counts.
+    AnimBool fIKLock;     ///< Pins the bone, in layer space, at the next two channels' values.
     AnimVec2 fIKParentTarget;
     AnimVal fIKGlobalAngle;
 

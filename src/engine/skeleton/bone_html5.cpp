@@ -11,28 +11,45 @@ bool IsEverOn(const AnimBool& channel) {
 
 /// A lock turns the bones above it too, as far as they form a single chain.
 bool IsTurnedByLock(const M_Bone& bone) {
-    if (IsEverOn(bone.fIKLock))
-        return true;
-    const M_Skeleton* skeleton = bone.fSkeleton;
-    int id = skeleton ? skeleton->GetBoneID(&bone) : M_Bone::kNone;
-    while (id != M_Bone::kNone && skeleton->CountBoneChildren(id) == 1) {
-        id = skeleton->GetFirstChildBone(id);
-        if (IsEverOn(skeleton->GetBone(id)->fIKLock))
-            return true;
+    const M_Skeleton& skeleton = *bone.fSkeleton;
+    int id = skeleton.GetBoneID(&bone);
+    while (!IsEverOn(skeleton.GetBone(id)->fIKLock)) {
+        if (skeleton.CountBoneChildren(id) != 1)
+            return false;
+        id = skeleton.GetFirstChildBone(id);
     }
-    return false;
+    return true;
 }
 
+/// What stepping through a lock changes in a bone: it keys the angle, and makes steps of the pinned place's keys.
+struct SavedChannels {
+    explicit SavedChannels(M_Bone& bone)
+        : fBone(bone),
+          fAngle(bone.fAnimAngle),
+          fParentTarget(bone.fIKParentTarget),
+          fGlobalAngle(bone.fIKGlobalAngle) {}
+
+    void Restore() const {
+        fBone.fAnimAngle = fAngle;
+        fBone.fIKParentTarget = fParentTarget;
+        fBone.fIKGlobalAngle = fGlobalAngle;
+    }
+
+    M_Bone& fBone;
+    AnimVal fAngle;
+    AnimVec2 fParentTarget;
+    AnimVal fGlobalAngle;
+};
+
 /// The bone's angle channel, with the angle that the bone really takes keyed at every other frame.
-AnimVal BakedAngle(M_Bone& bone, SkeletonTimeline& timeline) {
-    // Stepping through a lock keys the angle, and makes steps of the keys of the pinned place.
-    const AnimVal angle = bone.fAnimAngle;
-    const AnimVec2 parentTarget = bone.fIKParentTarget;
-    const AnimVal globalAngle = bone.fIKGlobalAngle;
+AnimVal BakedAngle(const M_Bone& bone, SkeletonTimeline& timeline) {
+    std::vector<SavedChannels> saved;
+    for (auto [id, other] : bone.fSkeleton->Bones())
+        saved.emplace_back(other);
     const int startFrame = timeline.CurDocFrame();
     const int duration = timeline.AnimDuration();
 
-    AnimVal baked = angle;
+    AnimVal baked = bone.fAnimAngle;
     baked.SetActivePose(nullptr);
     timeline.SetDocFrame(0);
     for (int frame = 1; frame < duration; ++frame) {
@@ -42,9 +59,8 @@ AnimVal BakedAngle(M_Bone& bone, SkeletonTimeline& timeline) {
             baked.SetValue(layerFrame, bone.fAngle);
     }
 
-    bone.fAnimAngle = angle;
-    bone.fIKParentTarget = parentTarget;
-    bone.fIKGlobalAngle = globalAngle;
+    for (const SavedChannels& channels : saved)
+        channels.Restore();
     timeline.SetDocFrame(startFrame);
     return baked;
 }
@@ -53,7 +69,7 @@ AnimVal BakedAngle(M_Bone& bone, SkeletonTimeline& timeline) {
 
 void M_Bone::ExportHTML5(QK_IoStream* stream, QK_Message& options) {
     SkeletonTimeline* timeline = SkeletonTimeline::FromOptions(options);
-    const bool bake = timeline && (IsTurnedByLock(*this) || IsEverOn(fBoneDynamics));
+    const bool bake = timeline && fSkeleton && (IsTurnedByLock(*this) || IsEverOn(fBoneDynamics));
     const AnimVal angle = bake ? BakedAngle(*this, *timeline) : fAnimAngle;
 
     stream->Write('{');

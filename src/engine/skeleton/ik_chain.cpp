@@ -226,7 +226,8 @@ void IKChain::SolveByPoints(QK_Vector2 target) {
 
     float parentTurn = 0;
     for (size_t bone = 0; bone < fBones.size(); ++bone) {
-        const float turn = DirectionAngle(joints[bone + 1] - joints[bone]) - DirectionAngle(start[bone + 1] - start[bone]);
+        const float turn =
+            DirectionAngle(joints[bone + 1] - joints[bone]) - DirectionAngle(start[bone + 1] - start[bone]);
         fBones[bone]->fAngle += WrapAngleSigned(turn - parentTurn);
         parentTurn = turn;
     }

@@ -134,7 +134,8 @@ void M_Skeleton::CloseEmptySlots() {
         bone.fParent = renumbered(bone.fParent);
         for (int* controller : ControlParents(bone))
             *controller = renumbered(*controller);
-        bone.fTargetBone.TransformValues([&](float target) { return static_cast<float>(renumbered(RoundToInt(target))); });
+        bone.fTargetBone.TransformValues(
+            [&](float target) { return static_cast<float>(renumbered(RoundToInt(target))); });
     }
     std::erase(fBones, nullptr);
 }

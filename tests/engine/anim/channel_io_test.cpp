@@ -49,8 +49,13 @@ TEST(ChannelText, EveryTypeIsRewrittenByteForByte) {
 
 TEST(ChannelText, OldVersionsHaveFewerFields) {
     const std::pair<int, const char*> records[] = {
-        {33, "9 0.1 0.5"},         {34, "9 0.1 0.5 3"},  {35, "9 0.1 0.5 2 3"}, {36, "9 0.1 0.5 2 3 7"},
-        {37, "9 0.1 0.5 1 0 0 0 2 3 7"}, {39, "9 0.1 0.5 1 0 0 0 2 3 7"}, {40, "9 0.1 0.5 1 0 0 0 2 3 1 7"},
+        {33, "9 0.1 0.5"},
+        {34, "9 0.1 0.5 3"},
+        {35, "9 0.1 0.5 2 3"},
+        {36, "9 0.1 0.5 2 3 7"},
+        {37, "9 0.1 0.5 1 0 0 0 2 3 7"},
+        {39, "9 0.1 0.5 1 0 0 0 2 3 7"},
+        {40, "9 0.1 0.5 1 0 0 0 2 3 1 7"},
     };
     for (const auto& [version, record] : records) {
         SCOPED_TRACE(version);

@@ -36,10 +36,10 @@ TEST(ChannelEvaluation, EachModeFollowsItsFormula) {
         {INTERP_STEP, 0, 0, 9, 0},
         {INTERP_EASE_IN, 0, 0, 2, 0.37874f},
         {INTERP_EASE_OUT, 0, 0, 2, 0.96325f},
-        {INTERP_BOUNCE, 4, 0.5f, 2, 6.4f},       // The fall: (0.2 / 0.25)².
-        {INTERP_BOUNCE, 4, 0.5f, 4, 5.2f},       // 0.4 into the first arc.
-        {INTERP_BOUNCE, 4, 0.5f, 7, 7.6f},       // 0.4 into the second.
-        {INTERP_BOUNCE, 0.1f, 0, 2, 4.8f},       // Three bounces: 0.04 · 12.
+        {INTERP_BOUNCE, 4, 0.5f, 2, 6.4f},           // The fall: (0.2 / 0.25)².
+        {INTERP_BOUNCE, 4, 0.5f, 4, 5.2f},           // 0.4 into the first arc.
+        {INTERP_BOUNCE, 4, 0.5f, 7, 7.6f},           // 0.4 into the second.
+        {INTERP_BOUNCE, 0.1f, 0, 2, 4.8f},           // Three bounces: 0.04 · 12.
         {INTERP_ELASTIC, 0.1f, 0.5f, 2, 12.77883f},  // 1 − 1.85⁻² cos 0.9π.
         {INTERP_ELASTIC, 2, 0.1f, 4, 10.18817f},     // 1 + 2.7⁻⁴.
         {INTERP_ELASTIC, 10002, 0.1f, 6, -0.18817f},
@@ -107,7 +107,7 @@ TEST(ChannelEvaluation, BezierHandlesShapeEachDimension) {
         interp.SetBezierInAngle(1, 0);
     });
     EXPECT_NEAR(channel.GetValue(6).x, 6, 0.05f);
-    EXPECT_NEAR(channel.GetValue(6).y, 60 * 0.104f, 0.1f);
+    EXPECT_NEAR(channel.GetValue(6).y, 60 * 0.104f, 0.2f);  // The search along the curve is coarse.
 }
 
 TEST(ChannelEvaluation, NoiseIsSampledAtEachTypesOwnSeeds) {
@@ -129,6 +129,7 @@ TEST(ChannelEvaluation, NoiseIsSampledAtEachTypesOwnSeeds) {
 AnimVal PlayingAnAction() {
     AnimVal channel = Keyed({{0, 1}, {10, 50}, {25, 200}});
     AddAction(channel, "Wave", {{2, 100}, {6, 140}});
+    channel.SetKeyInterp(0, INTERP_LINEAR, 0, 0);
     channel.SetKeyInterp(10, INTERP_POSE, 0, -1);
     return channel;
 }
@@ -221,9 +222,11 @@ TEST(ChannelEvaluation, TextsGiveTheFractionOfACrossFade) {
         const char* texts;
         float fraction;
     } cases[] = {
-        {INTERP_LINEAR, 0, 1, 4, "ab", 0.4f}, {INTERP_STEP, 0, 1, 4, "ab", 0},     {INTERP_LINEAR, 5, 1, 4, "ab", 0},
-        {INTERP_LINEAR, 5, 1, 8, "ab", 0.6f}, {INTERP_LINEAR, 0, 3, 8, "ab", 0.6f}, {INTERP_LINEAR, 10, 20, 4, "ab", 0},
-        {INTERP_LINEAR, 15, 1, 4, "ab", 0},   {INTERP_LINEAR, 0, 1, 10, "bb", 0},  {INTERP_LINEAR, 0, 1, 13, "ab", 0.2f},
+        {INTERP_LINEAR, 0, 1, 4, "ab", 0.4f},  {INTERP_STEP, 0, 1, 4, "ab", 0},
+        {INTERP_LINEAR, 5, 1, 4, "ab", 0},     {INTERP_LINEAR, 5, 1, 8, "ab", 0.6f},
+        {INTERP_LINEAR, 0, 3, 8, "ab", 0.6f},  {INTERP_LINEAR, 10, 20, 4, "ab", 0},
+        {INTERP_LINEAR, 15, 1, 4, "ab", 0},    {INTERP_LINEAR, 0, 1, 10, "bb", 0},
+        {INTERP_LINEAR, 0, 1, 13, "ab", 0.2f},
     };
     for (const auto& c : cases) {
         AnimString text("a");

@@ -107,10 +107,11 @@ TEST(ChannelKeys, BadIDsAreReportedAndChangeNothing) {
     text.SetKeySelectedByID(4, true);
     EXPECT_EQ(AnimColor().GetValueByID(5), QK_ColorVector(0, 0, 0, 1));
     EXPECT_STREQ(text.GetValue(0), "a");
-    EXPECT_THAT(log.Take(), testing::ElementsAre(
-                                "AnimString:GetValueByID - out of range", "AnimString:DeleteKeyByID - out of range",
-                                "AnimChannel:SwapKeys - out of range", "AnimChannel:GetKeyInterpByID - out of range",
-                                "AnimChannel:SetKeyInterpByID - out of range", "AnimColor:GetValueByID - out of range"));
+    EXPECT_THAT(
+        log.Take(),
+        testing::ElementsAre("AnimString:GetValueByID - out of range", "AnimString:DeleteKeyByID - out of range",
+                             "AnimChannel:SwapKeys - out of range", "AnimChannel:GetKeyInterpByID - out of range",
+                             "AnimChannel:SetKeyInterpByID - out of range", "AnimColor:GetValueByID - out of range"));
 }
 
 TEST(ChannelKeys, BezierHandlesAreLimitedAndBelongToBezierKeys) {

@@ -37,7 +37,8 @@ TEST(InverseKinematics, AFarTargetStraightensAndMayStretch) {
         int count;
         bool stretch;
         float distance, reached;
-    } cases[] = {{2, false, 3, 2}, {2, true, 3, 3}, {2, true, 9, 4}, {1, true, 1.5f, 1.5f}, {1, false, 3, 1}, {3, true, 9, 6}};
+    } cases[] = {{2, false, 3, 2},      {2, true, 3, 3},  {2, true, 9, 4},
+                 {1, true, 1.5f, 1.5f}, {1, false, 3, 1}, {3, true, 9, 6}};
     for (const auto& c : cases) {
         M_Skeleton skeleton;
         AddChain(skeleton, c.count, 0.5f);
@@ -53,7 +54,9 @@ TEST(InverseKinematics, TheChainStopsBelowABoneThatMustNotTurn) {
         [](M_Skeleton&, M_Bone& bone) { bone.fFixedAngle = true; },
         [](M_Skeleton&, M_Bone& bone) { bone.fScaleControlParent = 1; },
         [](M_Skeleton&, M_Bone& bone) { bone.fBoneDynamics.value = true; },
-        [](M_Skeleton& skeleton, M_Bone&) { AddUnitBone(skeleton, 0, {1, 0}); },
+        [](M_Skeleton& skeleton, M_Bone&) {
+            AddUnitBone(skeleton, 0, {1, 0});
+        },
         [](M_Skeleton&, M_Bone& bone) {
             bone.fConstraints = true;
             bone.fMinConstraint = bone.fMaxConstraint = 0;

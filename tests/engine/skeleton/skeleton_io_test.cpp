@@ -75,7 +75,7 @@ TEST(SkeletonText, OldVersionsHaveFewerFields) {
 TEST(SkeletonText, LoadingAppendsRenumbersAndRenames) {
     M_Skeleton skeleton;
     AddChain(skeleton, 4);
-    const char* names[] = {"arm", "arm_2", "", "B1"};
+    const char* names[] = {"arm", "leg_2", "", "B1"};
     for (auto [id, bone] : skeleton.Bones())
         bone.SetName(names[id]);
     skeleton.GetBone(2)->fTargetBone.SetValue(0, 0.6f);
@@ -85,7 +85,7 @@ TEST(SkeletonText, LoadingAppendsRenumbersAndRenames) {
     std::vector<std::string> loaded;
     for (auto [id, bone] : skeleton.Bones())
         loaded.emplace_back(bone.Name());
-    EXPECT_THAT(loaded, testing::ElementsAre("arm", "arm_2", "B2", "B1", "arm_3", "arm_3_2", "B3", "B1_2"));
+    EXPECT_THAT(loaded, testing::ElementsAre("arm", "leg_2", "B2", "B1", "arm_2", "leg_3", "B3", "B1_2"));
     EXPECT_EQ(skeleton.GetBone(4)->fParent, M_Bone::kNone);
     EXPECT_EQ(skeleton.GetBone(6)->fParent, 5);
     EXPECT_EQ(skeleton.TargetOfBone(6, 0), 5);

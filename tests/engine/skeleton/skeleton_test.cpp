@@ -196,8 +196,8 @@ TEST(SkeletonBinding, AnElbowSqueezesOneSideAndWrapsTheOther) {
 
     const float diagonal = 0.2f * std::sqrt(0.5f);
     const std::pair<QK_Vector2, QK_Vector2> moves[] = {
-        {{0.2f, 0.2f}, {0.2f, 0.2f}}, {{1.8f, -0.2f}, {1.2f, 0.8f}}, {{1, 0}, {1, 0}},
-        {{0.8f, 0.2f}, {0.7f, 0.2f}}, {{1.2f, 0.2f}, {0.8f, 0.3f}},  {{1, -0.2f}, {1 + diagonal, -diagonal}},
+        {{0.2f, 0.2f}, {0.2f, 0.2f}},       {{1.8f, -0.2f}, {1.2f, 0.8f}},     {{1, 0}, {1, 0}},
+        {{0.8f, 0.2f}, {0.7f, 0.2f}},       {{1.2f, 0.2f}, {0.8f, 0.3f}},      {{1, -0.2f}, {1 + diagonal, -diagonal}},
         {{0.9f, -0.2f}, {0.97854f, -0.2f}}, {{1.1f, -0.2f}, {1.2f, 0.02146f}},
     };
     for (const float side : {1.0f, -1.0f}) {
