@@ -1,0 +1,27 @@
+#include "media/audio/qk_audio_extractor.h"
+
+#include <algorithm>
+
+#include "media/audio/sound_file.h"
+
+QK_AudioExtractor::QK_AudioExtractor(const char* path, bool reverse) {
+    if (path && ReadSoundFile(path) && reverse)
+        ReverseFrames();
+}
+
+QK_AudioExtractor::QK_AudioExtractor(std::shared_ptr<float[]> samples, int frames, int channels, int sampleRate)
+    : fSamples(std::move(samples)), fView{fSamples.get(), fSamples ? frames * channels : 0, channels, sampleRate} {}
+
+bool QK_AudioExtractor::ReadSoundFile(const char* path) {
+    DecodedSound<float> sound = DecodeSoundFile<float>(path);
+    if (!sound.samples)
+        return false;
+    *this = QK_AudioExtractor(std::move(sound.samples), sound.frames, sound.channels, sound.sampleRate);
+    return true;
+}
+
+void QK_AudioExtractor::ReverseFrames() {
+    const int channels = fView.channels;
+    for (int front = 0, back = fView.count - channels; front < back; front += channels, back -= channels)
+        std::swap_ranges(fSamples.get() + front, fSamples.get() + front + channels, fSamples.get() + back);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+#include "media/audio/sample_view.h"
+
+/// A whole sound in memory, as interleaved floats between -1 and 1. Copies share the samples, which never change.
+class QK_AudioExtractor {
+public:
+    /// Loads a file, with `reverse` last frame first. A null path, or a file that cannot be read, gives an empty sound.
+    explicit QK_AudioExtractor(const char* path = nullptr, bool reverse = false);
+
+    /// A sound made of samples that are already there.
+    QK_AudioExtractor(std::shared_ptr<float[]> samples, int frames, int channels, int sampleRate);
+
+    /// Loads a file that libsndfile knows. What the header promises and the file lacks is silence.
+    bool ReadSoundFile(const char* path);
+
+    bool IsValid() const { return fSamples != nullptr; }
+    float Duration() const { return fView.Duration(); }
+    int NumChannels() const { return fView.channels; }
+    int NumFrames() const { return fView.channels > 0 ? fView.count / fView.channels : 0; }
+    unsigned NumSamples() const { return static_cast<unsigned>(fView.count); }
+    int SampleRate() const { return fView.sampleRate; }
+    const float* Buffer() const { return fView.samples; }
+    const SampleView& View() const { return fView; }
+
+    /// See SampleView.
+    int TimeToSample(float time, bool clamp) const { return fView.TimeToSample(time, clamp); }
+    float GetAmplitude(float start, float length) const { return fView.Amplitude(start, length); }
+    float GetRMSAmplitude(float start, float length) const { return fView.RMSAmplitude(start, length); }
+    float GetMaxAmplitude(float start, float length) const { return fView.MaxAmplitude(start, length); }
+
+private:
+    void ReverseFrames();
+
+    std::shared_ptr<float[]> fSamples;
+    SampleView fView;
+};

@@ -1,0 +1,58 @@
+#include "media/audio/qk_audio_recorder.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+constexpr int kRateWithoutDevice = 44100;
+
+int SampleRateOf(int device) {
+    const int rate = AudioSystem::Current().InputSampleRate(device);
+    return rate > 0 ? rate : kRateWithoutDevice;
+}
+
+}  // namespace
+
+QK_AudioRecorder::QK_AudioRecorder(int device)
+    : fSampleRate(SampleRateOf(device)),
+      fStream({device, 1, fSampleRate, nullptr, [this](const float* samples, int count) { Capture(samples, count); }}) {
+}
+
+bool QK_AudioRecorder::Record() {
+    if (!fStream.Open())
+        return false;
+    Stop();
+    std::shared_ptr<float[]> samples(new (std::nothrow) float[fSampleRate * kLongestTake]);
+    if (!samples)
+        return false;
+    fSamples = std::move(samples);
+    fCount = 0;
+    fRecording = fStream.Start();
+    return fRecording;
+}
+
+void QK_AudioRecorder::Stop() {
+    fStream.Stop();
+    fRecording = false;
+}
+
+float QK_AudioRecorder::CurrentTime() const {
+    return fRecording ? SampleToTime(fCount) : 0.0f;
+}
+
+float QK_AudioRecorder::SampleToTime(int sample) const {
+    return TimeOfSample(sample, 1, fSampleRate);
+}
+
+QK_AudioExtractor* QK_AudioRecorder::SoundData() {
+    fSound = QK_AudioExtractor(fSamples, fCount, 1, fSampleRate);
+    return &fSound;
+}
+
+void QK_AudioRecorder::Capture(const float* samples, int count) {
+    const int recorded = fCount;
+    count = std::min(count, fSampleRate * kLongestTake - recorded);
+    std::copy_n(samples, count, fSamples.get() + recorded);
+    fCount = recorded + count;
+}

@@ -1,0 +1,102 @@
+#include "media/audio/sound_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "media/audio/sample_view.h"
+#include "media/input_file.h"
+
+namespace {
+
+constexpr size_t kChunkLength = 4096;
+
+short ToShortSample(float sample) {
+    return std::isnan(sample) ? 0 : static_cast<short>(std::lrint(std::clamp(sample, -1.0f, 1.0f) * INT16_MAX));
+}
+
+sf_count_t ReadFrames(SNDFILE* file, const SF_INFO&, float* samples, sf_count_t frames) {
+    return sf_readf_float(file, samples, frames);
+}
+
+sf_count_t ReadFrames(SNDFILE* file, const SF_INFO& info, short* samples, sf_count_t frames) {
+    const int encoding = info.format & SF_FORMAT_SUBMASK;
+    if (encoding != SF_FORMAT_FLOAT && encoding != SF_FORMAT_DOUBLE)
+        return sf_readf_short(file, samples, frames);
+
+    // libsndfile would round these to -1, 0 and 1, or on request scale them by the file's peak: neither keeps the
+    // level.
+    std::vector<float> chunk(kChunkLength * info.channels);
+    sf_count_t done = 0;
+    while (done < frames) {
+        const sf_count_t got = sf_readf_float(file, chunk.data(), std::min<sf_count_t>(frames - done, kChunkLength));
+        if (got < 1)
+            break;
+        samples = std::transform(chunk.data(), chunk.data() + got * info.channels, samples, ToShortSample);
+        done += got;
+    }
+    return done;
+}
+
+template <typename Stored>
+void ReadScaled(std::FILE* file, float divisor, float* samples, size_t count) {
+    Stored chunk[kChunkLength];
+    while (count > 0) {
+        const size_t got = std::fread(chunk, sizeof(Stored), std::min(count, std::size(chunk)), file);
+        if (got == 0)
+            return;
+        samples = std::transform(chunk, chunk + got, samples, [=](Stored value) { return value / divisor; });
+        count -= got;
+    }
+}
+
+}  // namespace
+
+SNDFILE* QK_sf_open(const char* path, int mode, SF_INFO* info) {
+    // libsndfile keeps the outcome of the last open in a global.
+    static std::mutex lock;
+    const std::lock_guard guard(lock);
+    return path ? sf_open(path, mode, info) : nullptr;
+}
+
+template <typename Sample>
+DecodedSound<Sample> DecodeSoundFile(const char* path) {
+    SF_INFO info{};
+    const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(QK_sf_open(path, SFM_READ, &info), sf_close);
+    if (!file || info.samplerate < 1)
+        return {};
+
+    DecodedSound<Sample> sound;
+    const int64_t frames = std::min<int64_t>(info.frames, kMaxSoundFrames);
+    sound.samples = AllocateSamples<Sample>(frames, info.channels);
+    if (!sound.samples)
+        return {};
+    sound.frames = static_cast<int>(frames);
+    sound.framesRead =
+        static_cast<int>(std::clamp<int64_t>(ReadFrames(file.get(), info, sound.samples.get(), frames), 0, frames));
+    sound.channels = info.channels;
+    sound.sampleRate = info.samplerate;
+    sound.format = info.format;
+    return sound;
+}
+
+template DecodedSound<float> DecodeSoundFile(const char* path);
+template DecodedSound<short> DecodeSoundFile(const char* path);
+
+std::unique_ptr<float[]> ReadRawSamples(const char* path, int bytesPerSample, unsigned channels, unsigned frames) {
+    const InputFile file = OpenInputFile(path);
+    std::unique_ptr<float[]> samples = file ? AllocateSamples<float>(frames, channels) : nullptr;
+    if (!samples)
+        return nullptr;
+
+    const size_t count = size_t{frames} * channels;
+    switch (bytesPerSample) {
+        case 1: ReadScaled<int8_t>(file.get(), 255.0f, samples.get(), count); break;
+        case 2: ReadScaled<int16_t>(file.get(), 65535.0f, samples.get(), count); break;
+        case 4: ReadScaled<float>(file.get(), 1.0f, samples.get(), count); break;
+        default: return nullptr;
+    }
+    return samples;
+}

@@ -1,0 +1,139 @@
+// Targa files. They load opaque whatever their fourth byte holds, though the writer stores alpha there.
+
+#include <vector>
+
+#include "media/image/codecs/codecs.h"
+#include "media/image/codecs/color_table.h"
+
+namespace {
+
+enum ImageType { kIndexed = 1, kTrueColor = 2, kGrey = 3 };
+constexpr int kRunLengthTypeBit = 8;
+
+constexpr int kTopDownBit = 0x20;
+constexpr int kInterlaceBits = 0xC0;
+constexpr int kRepeatBit = 0x80;
+constexpr int kLongestPacket = 128;
+constexpr int kColorMapDepth = 24;
+
+constexpr uint8_t ExpandFiveBits(unsigned value) {
+    return static_cast<uint8_t>(((value & 31) * 255 + 15) / 31);
+}
+
+class TGARead : public ImgRead {
+public:
+    bool Start(const char* path, int) override {
+        if (!fFile.Load(path))
+            return false;
+        const int idLength = fFile.U8();
+        const int mapType = fFile.U8();
+        const int type = fFile.U8();
+        const int mapStart = fFile.U16();
+        const int mapLength = fFile.U16();
+        const int mapDepth = fFile.U8();
+        fFile.Skip(4);  // The origin.
+        fWidth = fFile.U16();
+        fHeight = fFile.U16();
+        const int depth = fFile.U8();
+        const int descriptor = fFile.U8();
+        fFile.Skip(idLength);
+
+        fTopDown = descriptor & kTopDownBit;
+        if (mapType > 1 || (descriptor & kInterlaceBits) || !SetPixelFormat(type, depth))
+            return false;
+        if (mapType == 1 || mapLength > 0 || fType == kIndexed) {
+            if (mapLength == 0 || mapStart != 0 || mapDepth != kColorMapDepth || !fColors.ReadBgr(fFile, mapLength, 3))
+                return false;
+        }
+        return !fFile.Failed() && CouldHoldAllPixels();
+    }
+
+    bool Finish(const QK_image& image) override {
+        for (int stored = 0; stored < fHeight && !fFile.Failed(); ++stored) {
+            Pixel32* row = image.Row32(fTopDown ? stored : fHeight - 1 - stored);
+            for (int x = 0; x < fWidth; ++x)
+                row[x] = fRunLengthCoded ? ReadPacketPixel() : ReadPixel();
+        }
+        return !fFile.Failed();
+    }
+
+private:
+    bool SetPixelFormat(int type, int depth) {
+        fRunLengthCoded = type & kRunLengthTypeBit;
+        fType = type & ~kRunLengthTypeBit;
+        fPixelBytes = (depth + 1) / 8;
+        if (fType == kTrueColor)
+            return depth == 15 || depth == 16 || depth == 24 || depth == 32;
+        return (fType == kIndexed || fType == kGrey) && depth == 8;
+    }
+
+    bool CouldHoldAllPixels() const {
+        const size_t pixels = static_cast<size_t>(fWidth) * fHeight;
+        return pixels / (fRunLengthCoded ? kLongestPacket : 1) * fPixelBytes <= fFile.Remaining();
+    }
+
+    Pixel32 ReadPixel() {
+        const uint8_t* bytes = fFile.Take(fPixelBytes);
+        if (!bytes)
+            return kOpaqueBlackPixel;
+        if (fPixelBytes == 1)
+            return fType == kGrey ? OpaquePixel(*bytes, *bytes, *bytes) : fColors[*bytes];
+        if (fPixelBytes == 2) {
+            const unsigned word = bytes[0] | bytes[1] << 8;
+            return OpaquePixel(ExpandFiveBits(word >> 10), ExpandFiveBits(word >> 5), ExpandFiveBits(word));
+        }
+        return PixelFromBgr(bytes);
+    }
+
+    /// A packet may run on from one row into the next.
+    Pixel32 ReadPacketPixel() {
+        if (fLeftInPacket == 0) {
+            const int header = fFile.U8();
+            fPacketRepeats = header & kRepeatBit;
+            fLeftInPacket = (header & ~kRepeatBit) + 1;
+            fPacketPixel = ReadPixel();
+        } else if (!fPacketRepeats) {
+            fPacketPixel = ReadPixel();
+        }
+        --fLeftInPacket;
+        return fPacketPixel;
+    }
+
+    LittleEndianReader fFile;
+    ColorTable fColors;
+    int fType = 0;
+    int fPixelBytes = 0;
+    bool fTopDown = false;
+    bool fRunLengthCoded = false;
+    int fLeftInPacket = 0;
+    bool fPacketRepeats = false;
+    Pixel32 fPacketPixel{};
+};
+
+}  // namespace
+
+std::unique_ptr<ImgRead> NewTGARead() {
+    return std::make_unique<TGARead>();
+}
+
+bool WriteTGA(std::FILE* file, const QK_image& image, int) {
+    if (image.width > UINT16_MAX || image.height > UINT16_MAX)
+        return false;
+    // No identifier, no colour map, and the origin at 0.
+    constexpr uint8_t kHeaderStart[12] = {0, 0, kTrueColor};
+    std::fwrite(kHeaderStart, sizeof kHeaderStart, 1, file);
+    WriteLittleEndian(file, image.width, 2);
+    WriteLittleEndian(file, image.height, 2);
+    WriteLittleEndian(file, 32, 1);
+    WriteLittleEndian(file, kTopDownBit, 1);
+
+    std::vector<std::array<uint8_t, 4>> stored(image.width);
+    for (int y = 0; y < image.height; ++y) {
+        const Pixel32* row = image.Row32(y);
+        for (int x = 0; x < image.width; ++x)
+            stored[x] = {row[x].b, row[x].g, row[x].r, row[x].a};
+        if (std::fwrite(stored.data(), sizeof stored[0], stored.size(), file) != stored.size())
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "media/image/library/ov_image_format.h"
+
+/// The back end for whatever FreeImage recognises, but for OpenEXR files: their own back end applies their gamma.
+class OvIFreeImageFormat : public OvImageFormat {
+public:
+    OvIFreeImageFormat();
+    ~OvIFreeImageFormat() override;
+
+    bool IsDestination() const override { return true; }
+    std::unique_ptr<OvImageSource> SourceFromFile(const char* path) const override;
+
+    /// The last resort: any file that FreeImage knows, tone-mapped when it has more than 32 bits a pixel.
+    static std::unique_ptr<OvImage> LoadToneMapped(const char* path);
+};

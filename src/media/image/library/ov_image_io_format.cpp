@@ -1,0 +1,111 @@
+#include "media/image/library/ov_image_io_format.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <string>
+
+#include "base/io/file_replacement.h"
+#include "base/util/scope_guard.h"
+#include "media/image/library/ov_memory_bitmap.h"
+#include "media/input_file.h"
+
+namespace {
+
+constexpr size_t kProbeSize = 4096;
+
+/// The formats by the names under which FFmpeg recognises their contents. None of them can refer to another file.
+struct StillFormat {
+    std::string_view name;
+    AVCodecID codec;
+};
+constexpr StillFormat kStillFormats[] = {
+    {"dpx_pipe", AV_CODEC_ID_DPX}, {"jpegxl_pipe", AV_CODEC_ID_JPEGXL}, {"pam_pipe", AV_CODEC_ID_PAM},
+    {"qoi_pipe", AV_CODEC_ID_QOI}, {"xwd_pipe", AV_CODEC_ID_XWD},
+};
+
+/// Null for a file of none of these formats.
+const AVCodec* FindDecoder(const char* path) {
+    const InputFile file = OpenInputFile(path);
+    if (!file)
+        return nullptr;
+    uint8_t head[kProbeSize + AVPROBE_PADDING_SIZE] = {};
+    const AVProbeData probe{"", head, static_cast<int>(std::fread(head, 1, kProbeSize, file.get())), nullptr};
+    const AVInputFormat* format = av_probe_input_format(&probe, true);
+    const auto still = std::ranges::find(kStillFormats, format ? format->name : "", &StillFormat::name);
+    return still == std::end(kStillFormats) ? nullptr : avcodec_find_decoder(still->codec);
+}
+
+bool Decode(const AVCodec* decoder, const std::string& contents, AVFrame* frame) {
+    AVCodecContext* codec = avcodec_alloc_context3(decoder);
+    AVPacket* packet = av_packet_alloc();
+    const ScopeGuard release([&] {
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+    });
+    if (!codec || !packet || contents.size() > INT32_MAX ||
+        av_new_packet(packet, static_cast<int>(contents.size())) < 0)
+        return false;
+    std::ranges::copy(contents, packet->data);
+    codec->max_pixels = kMaxImagePixels;
+    return avcodec_open2(codec, decoder, nullptr) == 0 && avcodec_send_packet(codec, packet) == 0 &&
+           avcodec_send_packet(codec, nullptr) == 0 && avcodec_receive_frame(codec, frame) == 0;
+}
+
+std::unique_ptr<OvImage> ToPremultipliedBitmap(const AVFrame* decoded) {
+    const int width = decoded->width;
+    const int height = decoded->height;
+    SwsContext* converter = sws_getContext(width, height, static_cast<AVPixelFormat>(decoded->format), width, height,
+                                           AV_PIX_FMT_BGRA, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    AVFrame* bgra = av_frame_alloc();
+    const ScopeGuard release([&] {
+        av_frame_free(&bgra);
+        sws_freeContext(converter);
+    });
+    auto bitmap = OvIMemoryBitmap32::Create(width, height);
+    if (!converter || !bgra || !bitmap || sws_scale_frame(converter, bgra, decoded) < 0)
+        return nullptr;
+
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* from = bgra->data[0] + ptrdiff_t{y} * bgra->linesize[0];
+        uint8_t* to = bitmap->ScanLine(y);
+        for (int x = 0; x < width; ++x, from += 4, to += 4) {
+            const int alpha = from[3];
+            std::transform(from, from + 3, to, [=](int color) { return (color * alpha + 127) / 255; });
+            to[3] = from[3];
+        }
+    }
+    return bitmap;
+}
+
+class OvIImageIOSource : public OvImageSource {
+public:
+    OvIImageIOSource(const char* path, const AVCodec* decoder) : fPath(path), fDecoder(decoder) {}
+
+    const char* Type() const override { return "pct"; }
+
+    std::unique_ptr<OvImage> Image(unsigned index) override {
+        AVFrame* frame = av_frame_alloc();
+        const ScopeGuard release([&] { av_frame_free(&frame); });
+        std::string contents;
+        if (index >= Count() || !frame || !ReadFileContents(fPath.c_str(), &contents) ||
+            !Decode(fDecoder, contents, frame))
+            return nullptr;
+        return ToPremultipliedBitmap(frame);
+    }
+
+private:
+    std::string fPath;
+    const AVCodec* fDecoder;
+};
+
+}  // namespace
+
+std::unique_ptr<OvImageSource> OvIImageIOFormat::SourceFromFile(const char* path) const {
+    const AVCodec* decoder = FindDecoder(path);
+    return decoder ? std::make_unique<OvIImageIOSource>(path, decoder) : nullptr;
+}

@@ -1,0 +1,197 @@
+#include "media/image/qk_image_io.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "base/io/file_replacement.h"
+#include "base/io/qk_path.h"
+#include "base/math/numeric.h"
+#include "gfx/image/qk_base_image.h"
+#include "gfx/image/qk_image_ops.h"
+#include "media/image/codecs/img_plugin.h"
+#include "media/image/image_limits.h"
+#include "media/image/library/ez_image.h"
+#include "media/image/psd/qk_psd_reader.h"
+
+int QK_ImageIo::Format_JPEG = 0;
+int QK_ImageIo::Format_BMP = 0;
+int QK_ImageIo::Format_TGA = 0;
+int QK_ImageIo::Format_PNG = 0;
+int QK_ImageIo::Format_PSD = 0;
+QK_String QK_ImageIo::ReadFormatList;
+
+namespace {
+
+constexpr int kPsdFormatNumber = 4096;
+constexpr char kPsdMimeType[] = "image/x-photoshop";
+constexpr char kLayerMark = '*';
+
+// What the registered plug-ins offer, in their order. A write format's place is its number.
+std::vector<ImgReadType> gReadTypes;
+std::vector<ImgWriteFormat> gWriteFormats;
+
+/// The index of the first record whose `field` is `text`; -1 when there is none.
+template <typename Record>
+int Find(const std::vector<Record>& records, const char* Record::*field, const QK_String& text) {
+    const auto found = std::ranges::find_if(records, [&](const Record& record) { return text == record.*field; });
+    return found == records.end() ? -1 : static_cast<int>(found - records.begin());
+}
+
+const ImgWriteFormat* WriteFormat(int index) {
+    return index >= 0 && index < std::ssize(gWriteFormats) ? &gWriteFormats[index] : nullptr;
+}
+
+QK_String ReadPatterns() {
+    QK_String patterns;
+    for (const ImgReadType& type : gReadTypes)
+        patterns += QK_String(patterns.IsEmpty() ? "*." : ";*.") + type.extension;
+    return patterns;
+}
+
+int LoadWithPlugin(const char* path, const QK_String& mimeType, QK_BaseImage* image, int maxSide) {
+    const int type = Find(gReadTypes, &ImgReadType::mimeType, mimeType);
+    if (type < 0)
+        return kResultUnknownFormat;
+    const std::unique_ptr<ImgRead> read = gReadTypes[type].create();
+    if (!read->Start(path, maxSide) || !IsLoadableSize(read->Width(), read->Height()))
+        return kResultNotOpened;
+    // Even at an unchanged size, for an image of the cache has to let go of pixels that it shares.
+    if (image->Initialize(read->Width(), read->Height(), 32) != kResultOk)
+        return kResultNoMemory;
+    return read->Finish(*image->Image()) ? kResultOk : kResultReadFailed;
+}
+
+int LoadPsdLayer(const char* path, int layer, QK_BaseImage* image) {
+    QK_PsdReader reader;
+    return reader.Open(path) == kResultOk && reader.ReadLayer(layer, image) == kResultOk ? kResultOk
+                                                                                         : kResultReadFailed;
+}
+
+int LoadAtFileSize(const char* path, QK_BaseImage* image, int maxSide) {
+    QK_Path file(path);
+    const QK_String layer = file.EndsWith("*") ? file.Substring(1, kLayerMark) : QK_String();
+    if (!layer.IsEmpty())
+        file = QK_Path(file.Substring(0, kLayerMark));
+
+    const QK_String mimeType = file.Type();
+    if (!layer.IsEmpty() && layer.AsInt() >= 0 && mimeType == kPsdMimeType)
+        return LoadPsdLayer(file, layer.AsInt(), image);
+    if (LoadWithPlugin(path, mimeType, image, maxSide) == kResultOk)
+        return kResultOk;
+    return QK_ImageIo::LoadImageWithZelkoSDK(path, image);
+}
+
+int ReduceToFit(QK_BaseImage* image, int maxSide, bool smooth) {
+    const int longerSide = std::max(image->Width(), image->Height());
+    if (maxSide < 1 || longerSide <= maxSide)
+        return kResultOk;
+    const auto reduce = [&](int side) {
+        const float exact = static_cast<float>(maxSide) * static_cast<float>(side) / static_cast<float>(longerSide);
+        return side == longerSide ? maxSide : std::clamp(RoundToInt(exact), 1, maxSide);
+    };
+
+    const QK_BaseImage reduced(reduce(image->Width()), reduce(image->Height()));
+    if (!reduced.IsValid()) {
+        image->Free();
+        return kResultNoMemory;
+    }
+    QK_ImageOps::StretchBlit(*image, reduced, 0, 0, reduced.Width(), reduced.Height(), smooth);
+    return image->CopyFrom(reduced) == kResultOk ? kResultOk : kResultNoMemory;
+}
+
+}  // namespace
+
+void QK_ImageIo::InitImageLoader() {
+    ExitImageLoader();
+    for (const ImgPlugin& plugin : BuiltInImgPlugins()) {
+        gReadTypes.insert(gReadTypes.end(), plugin.readTypes.begin(), plugin.readTypes.end());
+        gWriteFormats.insert(gWriteFormats.end(), plugin.writeFormats.begin(), plugin.writeFormats.end());
+    }
+    Format_JPEG = Find(gWriteFormats, &ImgWriteFormat::extension, "jpg");
+    Format_BMP = Find(gWriteFormats, &ImgWriteFormat::extension, "bmp");
+    Format_TGA = Find(gWriteFormats, &ImgWriteFormat::extension, "tga");
+    Format_PNG = Find(gWriteFormats, &ImgWriteFormat::extension, "png");
+    Format_PSD = kPsdFormatNumber;
+    ReadFormatList = ReadPatterns() + ";*.jpeg;*.psd;*.tif;*.tiff";
+}
+
+void QK_ImageIo::ExitImageLoader() {
+    gReadTypes.clear();
+    gWriteFormats.clear();
+}
+
+int QK_ImageIo::LoadImage(const char* path, QK_BaseImage* image, int maxSide, bool defringe) {
+    if (const int result = LoadAtFileSize(path, image, maxSide); result != kResultOk)
+        return result;
+    if (defringe)
+        QK_ImageOps::Defringe(*image);
+    return ReduceToFit(image, maxSide, true);
+}
+
+int QK_ImageIo::LoadImageWithZelkoSDK(const char* path, QK_BaseImage* image) {
+    EzImage source;
+    if (source.Load(path) != 0)
+        return kResultUnknownFormat;
+    if (image->Initialize(static_cast<int>(source.Width()), static_cast<int>(source.Height()), 32) != kResultOk)
+        return kResultReadFailed;
+    source.CopyToARGB32(reinterpret_cast<char*>(image->Bits()), image->RowBytes(), false);
+    for (int y = 0; y < image->Height(); ++y) {
+        for (Pixel32& pixel : std::span(image->Row32(y), image->Width()))
+            pixel = {pixel.b, pixel.g, pixel.r, pixel.a};
+    }
+    return kResultOk;
+}
+
+int QK_ImageIo::LoadThumbnail(const char* path, QK_BaseImage* image, int maxSide) {
+    QK_BaseImage thumbnail;
+    int result = LoadWithPlugin(path, QK_Path(path).Type(), &thumbnail, maxSide);
+    if (result == kResultOk)
+        result = ReduceToFit(&thumbnail, maxSide, false);
+    return result == kResultOk ? image->CopyFrom(thumbnail) : result;
+}
+
+int QK_ImageIo::SaveImage(const char* path, const QK_BaseImage* image, int format, int quality) {
+    const ImgWriteFormat* writeFormat = WriteFormat(format);
+    if (!writeFormat)
+        return kResultUnknownFormat;
+    if (!image->Image()->Is32Bit())
+        return kResultWriteFailed;
+    FileReplacement file(path);
+    const bool written = file.IsOpen() && writeFormat->write(file.File(), *image->Image(), quality) && file.Commit();
+    return written ? kResultOk : kResultWriteFailed;
+}
+
+int QK_ImageIo::CountWriteFormats() {
+    return static_cast<int>(gWriteFormats.size());
+}
+
+const char* QK_ImageIo::GetWriteFormatName(int index) {
+    return WriteFormat(index) ? WriteFormat(index)->name : "";
+}
+
+const char* QK_ImageIo::GetWriteFormatExtension(int index) {
+    return WriteFormat(index) ? WriteFormat(index)->extension : "";
+}
+
+bool QK_ImageIo::CanReadImage(const char* path) {
+    return Find(gReadTypes, &ImgReadType::extension, QK_Path(path).Extension()) >= 0;
+}
+
+bool QK_ImageIo::CanWriteImage(const char* path) {
+    return Find(gWriteFormats, &ImgWriteFormat::extension, QK_Path(path).Extension()) >= 0;
+}
+
+void QK_ImageIo::GetReadFilter(char* out) {
+    std::snprintf(out, kFilterCapacity, "Image Files|%s|All Files (*.*)|*.*||", ReadPatterns().Buffer());
+}
+
+void QK_ImageIo::GetWriteFilter(char* out) {
+    QK_String filter;
+    for (const ImgWriteFormat& format : gWriteFormats) {
+        QK_String label(format.extension);
+        label.ToUpper();
+        filter += label + "|*." + format.extension + "|";
+    }
+    std::snprintf(out, kFilterCapacity, "%s|", filter.Buffer());
+}
