@@ -7,8 +7,8 @@
 #include "engine/anim/anim_color.h"
 #include "engine/anim/anim_string.h"
 #include "engine/vexo_globals.h"
+#include "tests/base/support/captured_reports.h"
 #include "tests/engine/anim/channel_fixtures.h"
-#include "tests/engine/support/script_error_log.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ TEST(ChannelKeys, OfTwoOnOneFrameTheSelectedOrTheLaterStays) {
 }
 
 TEST(ChannelKeys, BadIDsAreReportedAndChangeNothing) {
-    ScriptErrorLog log;
+    const CapturedReports errors(SetScriptErrorHandler);
     AnimString text("a");
     EXPECT_EQ(text.GetValueByID(1), nullptr);
     text.DeleteKeyByID(-1);
@@ -108,7 +108,7 @@ TEST(ChannelKeys, BadIDsAreReportedAndChangeNothing) {
     EXPECT_EQ(AnimColor().GetValueByID(5), QK_ColorVector(0, 0, 0, 1));
     EXPECT_STREQ(text.GetValue(0), "a");
     EXPECT_THAT(
-        log.Take(),
+        errors.Lines(),
         testing::ElementsAre("AnimString:GetValueByID - out of range", "AnimString:DeleteKeyByID - out of range",
                              "AnimChannel:SwapKeys - out of range", "AnimChannel:GetKeyInterpByID - out of range",
                              "AnimChannel:SetKeyInterpByID - out of range", "AnimColor:GetValueByID - out of range"));

@@ -2,8 +2,8 @@
 
 #include "base/util/scope_guard.h"
 #include "engine/vexo_globals.h"
+#include "tests/base/support/captured_reports.h"
 #include "tests/engine/skeleton/skeleton_fixtures.h"
-#include "tests/engine/support/script_error_log.h"
 #include "tests/engine/support/text_stream.h"
 
 namespace {
@@ -137,10 +137,10 @@ TEST(SkeletonHierarchy, DeferredDeletionsLeaveGapsThatEverythingPassesOver) {
     skeleton.DeleteBone(1, 1);
     skeleton.DeleteBone(3, 1);
 
-    ScriptErrorLog log;
+    const CapturedReports errors(SetScriptErrorHandler);
     skeleton.DeleteBone(3, 1);
     skeleton.LockBone(1, 0);
-    EXPECT_THAT(log.Take(),
+    EXPECT_THAT(errors.Lines(),
                 testing::ElementsAre("M_Skeleton:DeleteBone - out of range", "M_Skeleton:LockBone - out of range"));
     skeleton.SelectAll();
     skeleton.IKAngleSolver(5, {1, 1});
