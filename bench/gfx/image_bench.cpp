@@ -1,0 +1,60 @@
+#include <cstring>
+
+#include "bench/ratio.h"
+#include "gfx/image/qk_image_ops.h"
+#include "tests/gfx/support/test_images.h"
+
+namespace {
+
+using Image = const QK_image*;
+
+/// Two full-HD images of random pixels, which leave no shortcut to take.
+struct Frames {
+    QK_BaseImage source = RandomImage(1920, 1080, 1);
+    QK_BaseImage target = RandomImage(1920, 1080, 2);
+};
+
+/// Against a memcpy of the same bytes. BlitAlpha should stay within 6.
+void BlitOverMemcpy(benchmark::State& state, QK_ImageOps::BlendFunction blit) {
+    const Frames frames;
+    const QK_BaseImage copy = RandomImage(1920, 1080);
+    ReportRatio(
+        state, [&] { blit(frames.source, frames.target, 0, 0, true); },
+        [&] { std::memcpy(copy.Bits(), frames.source.Bits(), copy.Height() * copy.RowBytes()); });
+}
+
+void StretchByHalf(Image source, Image target, int x, int y, bool) {
+    QK_ImageOps::StretchBlit(source, target, x, y, source->width * 3 / 2, source->height * 3 / 2, true);
+}
+
+BENCHMARK_CAPTURE(BlitOverMemcpy, BlitAlpha, QK_ImageOps::BlitAlpha);
+BENCHMARK_CAPTURE(BlitOverMemcpy, BlitMultiply, QK_ImageOps::BlitMultiply);
+BENCHMARK_CAPTURE(BlitOverMemcpy, BlitOverlay, QK_ImageOps::BlitOverlay);
+BENCHMARK_CAPTURE(BlitOverMemcpy, BlitHue, QK_ImageOps::BlitHue);
+BENCHMARK_CAPTURE(BlitOverMemcpy, StretchBlit, StretchByHalf);
+
+/// A radius of 32 against one of 8: at most 4 when the cost grows no faster than the radius.
+void FourTimesTheRadius(benchmark::State& state, void (*filter)(Image source, Image target, int radius)) {
+    const Frames frames;
+    const auto run = [&](int radius) {
+        QK_ImageOps::Blit(frames.source, frames.target);
+        filter(frames.source, frames.target, radius);
+    };
+    ReportRatio(
+        state, [&] { run(32); }, [&] { run(8); });
+}
+
+template <auto kBlur>
+void InPlace(Image, Image target, int radius) {
+    kBlur(target, radius);
+}
+
+BENCHMARK_CAPTURE(FourTimesTheRadius, AlphaMinFilter, QK_ImageOps::AlphaMinFilter);
+BENCHMARK_CAPTURE(FourTimesTheRadius, AlphaMaxFilter, QK_ImageOps::AlphaMaxFilter);
+BENCHMARK_CAPTURE(FourTimesTheRadius, MedianFilter, QK_ImageOps::MedianFilter);
+BENCHMARK_CAPTURE(FourTimesTheRadius, Blur, InPlace<QK_ImageOps::Blur>);
+BENCHMARK_CAPTURE(FourTimesTheRadius, BlurQuick, InPlace<QK_ImageOps::BlurQuick>);
+BENCHMARK_CAPTURE(FourTimesTheRadius, BlurFloat, InPlace<QK_ImageOps::BlurFloat>);
+BENCHMARK_CAPTURE(FourTimesTheRadius, AlphaBlurFloat, InPlace<QK_ImageOps::AlphaBlurFloat>);
+
+}  // namespace

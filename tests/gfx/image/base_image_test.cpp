@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "gfx/image/qk_color_ops.h"
+#include "gfx/image/qk_image_ops.h"
+#include "gfx/image/qk_mip_map.h"
+#include "tests/gfx/support/test_images.h"
+
+namespace {
+
+TEST(BaseImage, PadsRowsAndRefusesWhatCannotBe) {
+    const struct {
+        int width, height, depth, result, rowBytes;
+    } cases[] = {
+        {3, 1, 24, 0, 12},  {5, 1, 8, 0, 8},          {3, 2, 15, 0, 8},           {0, 10, 32, -3, -1},
+        {9, 9, 12, -3, -1}, {1 << 30, 1, 32, -1, -1}, {65536, 65536, 32, -1, -1}, {INT_MAX, INT_MAX, 24, -1, -1}};
+    for (const auto& c : cases) {
+        QK_BaseImage image(2, 2);
+        EXPECT_EQ(image.Initialize(c.width, c.height, c.depth), c.result) << c.width;
+        EXPECT_EQ(image.RowBytes(), c.rowBytes) << c.width;
+    }
+}
+
+TEST(BaseImage, KeepsItsPixelsOnlyAtTheSameSize) {
+    QK_BaseImage image = SolidImage(4, 4, QK_ColorOps::Red);
+    image.Initialize(4, 4, 32);
+    EXPECT_EQ(ColorAt(image, 3, 3), QK_ColorOps::Red);
+    image.Initialize(4, 5, 32);
+    EXPECT_EQ(ColorAt(image, 3, 3), QK_ColorOps::Clear);
+}
+
+TEST(BaseImage, ViewsAreClipped) {
+    const QK_BaseImage image(10, 10);
+    QK_image view;
+    EXPECT_EQ(image.FillImage(&view, {20, 3, 6, -5}), 0);
+    EXPECT_EQ(view.bits, image.PixelPtr(6, 0));
+    EXPECT_EQ(view.Bounds().Size(), QK_Point(4, 4));
+    EXPECT_EQ(image.FillImage(&view, {10, 0, 12, 2}), -3);
+    EXPECT_EQ(QK_BaseImage().FillImage(&view, {0, 0, 1, 1}), -4);
+    EXPECT_EQ(QK_ImageOps::FillImage(image, {10, 0, 12, 2}, &view, true), 0);
+    EXPECT_EQ(view.bits, image.PixelPtr(9, 0));
+    EXPECT_FALSE(image.View({5, 5, 4, 4}).IsValid());
+}
+
+TEST(MipMap, HalvesDownToAFewPixels) {
+    QK_MipMap mipMap;
+    for (const auto& [width, height, levels] : {std::tuple{4, 100, 1}, {9, 9, 2}, {100, 6, 2}, {20, 20, 4}}) {
+        mipMap.Initialize(SolidImage(width, height, QK_ColorOps::Cyan));
+        EXPECT_EQ(mipMap.CountLevels(), levels) << width;
+    }
+    EXPECT_EQ(mipMap.Image(20, 20), mipMap.FullImage());
+    EXPECT_EQ(MaxDifference(mipMap.Image(4, 4), SolidImage(5, 5, QK_ColorOps::Cyan)), 0);
+
+    mipMap.Initialize(QK_BaseImage());
+    EXPECT_EQ(mipMap.Image(1, 1), nullptr);
+}
+
+TEST(MipMap, TransparentColorsDoNotLeak) {
+    const QK_BaseImage source = SolidImage(16, 16, {0, 255, 0, 0});
+    QK_ImageOps::FillRect(source, {0, 0, 7, 15}, QK_ColorOps::Red);
+    QK_MipMap mipMap;
+    mipMap.Initialize(source);
+    const rgb_color edge = ColorAt(mipMap.Image(7, 7), 4, 4);
+    EXPECT_TRUE(edge.a > 0 && edge.a < 255);
+    EXPECT_EQ(edge, QK_ColorOps::RgbColor(255, 0, 0, edge.a));
+}
+
+}  // namespace
