@@ -37,6 +37,18 @@ QK_BaseImage* EngineHost::ResourceImage(const char*) {
     return nullptr;
 }
 
+std::shared_ptr<QK_Cursor> EngineHost::MakeCursor(const char*, QK_Point) {
+    return nullptr;
+}
+
+bool EngineHost::CursorsDisabled() {
+    return false;
+}
+
+void EngineHost::SetCursorsDisabled(bool) {}
+
+void EngineHost::EditShapeStyle(M_ShapeStyle&, rgb_color, rgb_color, float, QK_Wnd*, VexoDoc*) {}
+
 bool EngineHost::ReadCredential(const char*, QK_String&) {
     return false;
 }

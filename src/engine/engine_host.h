@@ -1,8 +1,16 @@
 #pragma once
 
+#include <memory>
+
+#include "base/math/qk_point.h"
+#include "base/math/rgb_color.h"
 #include "base/text/qk_string.h"
 
+class M_ShapeStyle;
 class QK_BaseImage;
+class QK_Cursor;
+class QK_Wnd;
+class VexoDoc;
 
 /// A message or a question for the user. Texts that are null are left out.
 struct EngineAlert {
@@ -38,6 +46,16 @@ public:
 
     /// A picture among the program's resources, owned by the host; null when there are none.
     virtual QK_BaseImage* ResourceImage(const char* name);
+
+    /// A cursor made from a picture among the resources; null when there are none.
+    virtual std::shared_ptr<QK_Cursor> MakeCursor(const char* imageName, QK_Point hotSpot);
+    /// The program's switch for its custom cursors, which is stored with the engine's settings.
+    virtual bool CursorsDisabled();
+    virtual void SetCursorsDisabled(bool disabled);
+
+    /// Runs the editor for this kind of effect, if there is one: see M_ShapeStyle::Edit.
+    virtual void EditShapeStyle(M_ShapeStyle& effect, rgb_color color, rgb_color backColor, float lineWidth,
+                                QK_Wnd* owner, VexoDoc* doc);
 
     /// The secure store of passwords and tokens. Both return false when the store cannot do it.
     virtual bool ReadCredential(const char* name, QK_String& secret);

@@ -103,6 +103,7 @@ private:
     using Polyline = std::vector<QK_Vector2>;
 
     void AttachRaster3D();
+    int32_t* DepthRow(int y);
     template <class Value>
     bool FillPoly(QK_poly* poly, bool inViewSpace);
     void BrushCutBezier(const HomogeneousCurve& curve, BrushStamper& stamper, float tMin, float tMax);

@@ -87,8 +87,8 @@ public:
     virtual bool CanDisplayOnCanvas() const { return false; }
 
     /// Runs the effect's editor, modally. Its preview shows a disc of `color`, or a ring if `lineWidth` is above 0.
-    virtual void Edit(rgb_color /*color*/, rgb_color /*backColor*/, float /*lineWidth*/, QK_Wnd* /*owner*/,
-                      VexoDoc* /*doc*/) {}
+    /// The application supplies the editors, through EngineHost; one that is confirmed marks the document dirty.
+    virtual void Edit(rgb_color color, rgb_color backColor, float lineWidth, QK_Wnd* owner, VexoDoc* doc);
 
     // The effect's part in the document's bookkeeping of media files.
 

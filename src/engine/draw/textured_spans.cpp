@@ -1,0 +1,204 @@
+#include "engine/draw/textured_spans.h"
+
+#include <algorithm>
+
+#include "base/math/numeric.h"
+#include "gfx/draw/draw_modes.h"
+#include "gfx/draw/mask_stack.h"
+#include "gfx/image/alpha_math.h"
+#include "gfx/image/qk_image_ops.h"
+#include "gfx/raster/poly_scan.h"
+#include "gfx/raster/texture_sampling.h"
+
+namespace {
+
+constexpr uint8_t kHalfAlpha = 128;
+
+// Whether a texel of each depth is opaque enough to be written.
+bool IsSolid(uint8_t texel) {
+    return texel != 0;
+}
+bool IsSolid(uint16_t texel) {
+    return (texel & 0x8000) != 0;
+}
+bool IsSolid(Pixel32 texel) {
+    return texel.a >= kHalfAlpha;
+}
+
+/// Composites the colour with the weight `alpha`, and adds the two alphas outright.
+void AddOver(Pixel32 color, uint8_t alpha, Pixel32& pixel) {
+    pixel = MixColors(alpha, color, pixel);
+    pixel.a = ClampToByte(pixel.a + alpha);
+}
+
+Pixel32 Tinted(Pixel32 texel, const std::optional<rgb_color>& tint) {
+    if (!tint)
+        return texel;
+    const auto grey = static_cast<uint8_t>((texel.r + texel.g + texel.b) / 3);
+    return MixColors(tint->a, Pixel32::FromColor(*tint), {texel.a, grey, grey, grey});
+}
+
+void PaintKeyed(const TexturedSpans& fill, Pixel32 texel, Pixel32& pixel) {
+    if (IsSolid(texel))
+        pixel = Tinted(texel, fill.tint);
+}
+
+void PaintBlended(const TexturedSpans& fill, Pixel32 texel, Pixel32& pixel) {
+    const uint8_t coverage = MulAlpha(texel.a, fill.opacity);
+    if (coverage == 0)
+        return;
+    texel = Tinted(texel, fill.tint);
+    if (coverage != kHalfAlpha)
+        return AddOver(texel, coverage, pixel);
+    const auto halved = [](Pixel32 value) { return value.Word() >> 1 & 0x7F7F7F7F; };
+    pixel = Pixel32::FromWord(halved(texel) + halved(pixel));
+    pixel.a = ClampToByte(pixel.a + texel.a);
+}
+
+void PaintColorBrush(Pixel32 sample, Pixel32& pixel) {
+    if (pixel.a == 0 && sample.a != 0)
+        pixel = sample;
+    else
+        AddOver(sample, sample.a, pixel);
+}
+
+/// The final render's colour brush keeps the layer's colours straight. The pixel's colour is weighted by its alpha
+/// first: dividing by the new alpha would otherwise brighten every overlap of two soft stamps.
+void PaintColorBrushStraight(Pixel32 sample, Pixel32& pixel) {
+    if (sample.a == 0)
+        return;
+    const unsigned above = sample.a * 255;
+    const unsigned below = pixel.a * (255 - sample.a);
+    const auto mix = [&](unsigned over, unsigned under) {
+        return static_cast<uint8_t>((over * above + under * below + (above + below) / 2) / (above + below));
+    };
+    pixel = {AlphaOver(sample.a, pixel.a), mix(sample.r, pixel.r), mix(sample.g, pixel.g), mix(sample.b, pixel.b)};
+}
+
+template <class Texel>
+Texel TexelAt(const QK_image& texture, int column, int row) {
+    const uint8_t* bytes = texture.RowPtr(std::clamp(row, 0, texture.height - 1));
+    return reinterpret_cast<const Texel*>(bytes)[std::clamp(column, 0, texture.width - 1)];
+}
+
+/// One row of a fill in fixed point, with a texture of the depth `Texel`.
+template <class Texel>
+struct FixedRow {
+    template <class Paint>
+    void ForEachTexel(Paint paint) const {
+        for (int x = span.first; x <= span.last; ++x)
+            paint(x, TexelAt<Texel>(fill.texture, span.WholeAt(kPolyU, x), span.WholeAt(kPolyV, x)));
+    }
+
+    Texel* Pixels() const { return reinterpret_cast<Texel*>(fill.target.RowPtr(y)); }
+
+    void FillPlain() const {
+        Texel* pixels = Pixels();
+        ForEachTexel([=](int x, Texel texel) {
+            if (IsSolid(texel))
+                pixels[x] = texel;
+        });
+    }
+
+    void FillMasked() const {
+        Texel* pixels = Pixels();
+        const uint8_t* maskBytes = fill.mask.Row(y);
+        ForEachTexel([&](int x, Texel texel) {
+            if (!fill.mask.Allows(maskBytes[x]))
+                return;
+            if constexpr (std::is_same_v<Texel, Pixel32>) {
+                if (fill.blended)
+                    return AddOver(texel, MulAlpha(texel.a, fill.opacity), pixels[x]);
+            }
+            if (IsSolid(texel))
+                pixels[x] = texel;
+        });
+    }
+
+    void WriteMask() const {
+        uint8_t* maskBytes = fill.mask.Row(y);
+        const uint8_t bit = fill.mask.LevelBit();
+        const uint8_t written = fill.drawMode & kDrawAddToMask ? bit : 0;
+        ForEachTexel([=](int x, Texel texel) {
+            if (IsSolid(texel))
+                maskBytes[x] = static_cast<uint8_t>((maskBytes[x] & ~bit) | written);
+        });
+    }
+
+    const TexturedSpans& fill;
+    const FixedSpan& span;
+    int y;
+};
+
+template <>
+void FixedRow<Pixel32>::FillPlain() const {
+    Pixel32* pixels = Pixels();
+    if (!fill.blended) {
+        ForEachTexel([&](int x, Pixel32 texel) { PaintKeyed(fill, texel, pixels[x]); });
+    } else if (fill.colorBrush) {
+        for (int x = span.first; x <= span.last; ++x) {
+            const rgb_color sample = SampleFilteredTexel(fill.texture, span.At(kPolyU, x), span.At(kPolyV, x));
+            PaintColorBrush(Pixel32::FromColor(sample), pixels[x]);
+        }
+    } else if (fill.drawMode == kDrawSelected) {
+        ForEachTexel([&](int x, Pixel32 texel) {
+            if (IsOnSelectionChecker(x, y))
+                AddOver(texel, texel.a, pixels[x]);
+        });
+    } else {
+        ForEachTexel([&](int x, Pixel32 texel) { PaintBlended(fill, texel, pixels[x]); });
+    }
+}
+
+/// The masked content that also adds to the mask is drawn in full.
+bool FillsPlainly(unsigned mode) {
+    return mode == kDrawSelected || (mode & kDrawNormal) || ((mode & kDrawMasked) && (mode & kDrawAddToMask));
+}
+
+template <class Texel>
+void FillRow(const TexturedSpans& fill, const FixedSpan& span, int y) {
+    const FixedRow<Texel> row{fill, span, y};
+    const unsigned mode = fill.drawMode;
+    const bool sameDepth = fill.texture.pixelBytes == fill.target.pixelBytes;
+    if (sameDepth && FillsPlainly(mode))
+        row.FillPlain();
+    if (sameDepth && (mode & kDrawMasked) && !(mode & kDrawAddToMask))
+        row.FillMasked();
+    if (mode & (kDrawAddToMask | kDrawClearFromMask))
+        row.WriteMask();
+}
+
+}  // namespace
+
+void TexturedSpans::Scanline(int y, int* left, int* right) const {
+    for (int* edge : {left, right}) {
+        edge[kPolyU] = std::clamp(edge[kPolyU], 0, ToFixed(static_cast<float>(texture.width - 1)));
+        edge[kPolyV] = std::clamp(edge[kPolyV], 0, ToFixed(static_cast<float>(texture.height - 1)));
+    }
+    const FixedSpan span(left, right, target.width);
+    switch (texture.pixelBytes) {
+        case 1: return FillRow<uint8_t>(*this, span, y);
+        case 2: return FillRow<uint16_t>(*this, span, y);
+        case 4: return FillRow<Pixel32>(*this, span, y);
+    }
+}
+
+void TexturedSpans::Scanline(int y, const float* left, const float* right) const {
+    if (!target.Is32Bit() || !texture.Is32Bit() || !FillsPlainly(drawMode))
+        return;
+    const FloatSpan span(left, right, target.width);
+    Pixel32* pixels = target.Row32(y);
+    for (int x = span.first; x <= span.last; ++x) {
+        const float u = span.At(kPolyU, x);
+        const float v = span.At(kPolyV, x);
+        if (!blended) {
+            PaintKeyed(*this, TexelAt<Pixel32>(texture, RoundToInt(u), RoundToInt(v)), pixels[x]);
+            continue;
+        }
+        const Pixel32 sample = Pixel32::FromWord(QK_ImageOps::SampleImage(&texture, u, v, false));
+        if (colorBrush)
+            PaintColorBrushStraight(sample, pixels[x]);
+        else
+            PaintBlended(*this, sample, pixels[x]);
+    }
+}
