@@ -2,12 +2,21 @@
 
 #include <array>
 
+#include "base/math/qk_math.h"
 #include "base/math/qk_rect.h"
 #include "base/math/qk_vector2.h"
 
 // The geometry of cubic Beziers that every renderer shares. A curve is four control points.
 
 using BezierCurve = std::array<QK_Vector2, 4>;
+
+inline BezierCurve ToCurve(const QK_Vector2* points) {
+    return {points[0], points[1], points[2], points[3]};
+}
+
+inline BezierCurve Reversed(const BezierCurve& curve) {
+    return {curve[3], curve[2], curve[1], curve[0]};
+}
 
 /// The parameter of an edge end that has no place on the noise curve.
 constexpr float kNoCurveParameter = -1.0f;
@@ -19,20 +28,11 @@ int BezierChordCount(const QK_Vector2* points, float tolerance, int maxChords);
 QK_Rect BezierPixelBounds(const QK_Vector2* points, float margin = 0.0f);
 
 /// The four arcs of an ellipse or a circle, joined end to start: left, top, right, bottom.
-std::array<BezierCurve, 4> OvalArcs(QK_Vector2 center, float radiusX, float radiusY);
 std::array<BezierCurve, 4> OvalArcs(const QK_Rect& bounds);
 std::array<BezierCurve, 4> CircleArcs(QK_Vector2 center, float radius);
 
 /// The corners of a rounded rectangle, clockwise from the top left. A side runs from each one's end to the next start.
 std::array<BezierCurve, 4> RoundedRectCorners(const QK_Rect& bounds, int radius);
-
-/// The Bernstein form, inline for the flattening loops.
-template <class Point>
-Point EvaluateBezier(const Point* points, float t) {
-    const float s = 1.0f - t;
-    return points[0] * (s * s * s) + points[1] * (3.0f * t * s * s) + points[2] * (3.0f * t * t * s) +
-           points[3] * (t * t * t);
-}
 
 /// The parameter of step `index` out of `count`.
 inline float StepParameter(int index, int count) {
@@ -45,7 +45,7 @@ void ForEachChord(const QK_Vector2* points, int count, Chord&& chord) {
     QK_Vector2 from = points[0];
     for (int step = 1; step <= count; ++step) {
         const float t = StepParameter(step, count);
-        const QK_Vector2 to = EvaluateBezier(points, t);
+        const QK_Vector2 to = QK_Math::BezierPoint(t, points);
         chord(from, to, StepParameter(step - 1, count), t);
         from = to;
     }

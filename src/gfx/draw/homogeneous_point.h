@@ -1,7 +1,7 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "base/math/qk_vector2.h"
 #include "gfx/draw/bezier_geometry.h"
@@ -31,7 +31,7 @@ inline BezierCurve Projected(const HomogeneousCurve& curve) {
 }
 
 inline float SmallestW(const HomogeneousCurve& curve) {
-    return std::fmin(std::fmin(curve[0].w, curve[1].w), std::fmin(curve[2].w, curve[3].w));
+    return std::min({curve[0].w, curve[1].w, curve[2].w, curve[3].w});
 }
 
 /// Moves the end of a segment that lies behind the viewer plane onto it. False when both ends lie behind.
@@ -49,7 +49,8 @@ template <class Step>
 void ForEachHomogeneousStep(const HomogeneousCurve& curve, int count, Step&& step) {
     HomogeneousPoint from = curve[0];
     for (int index = 0; index < count; ++index) {
-        const HomogeneousPoint to = EvaluateBezier(curve.data(), StepParameter(index + 1, count));
+        const float t = StepParameter(index + 1, count);
+        const HomogeneousPoint to = QK_Math::Bezier(t, curve[0], curve[1], curve[2], curve[3]);
         step(index, from, to);
         from = to;
     }

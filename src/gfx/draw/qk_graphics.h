@@ -21,11 +21,13 @@
 #include "gfx/draw/stroke_outline.h"
 #include "gfx/image/qk_base_image.h"
 #include "gfx/image/qk_image.h"
+#include "gfx/raster/pixel_types.h"
 
 class CoverageRasterizer;
 class EdgeTable;
 class QK_Font;
 class QK_Raster;
+struct OutlineEdge;
 struct QK_poly;
 
 /// Set when a shape drawn with the selection look turns out not to be closed. Only its reader clears it.
@@ -76,7 +78,7 @@ public:
     const QK_Rect& ClipRect() const { return fClipRect; }
 
     /// A rectangle inside the target that holds every pixel written since ResetTouchedRect or AttachToImage, so that
-    /// a buffer can be blended and cleared at the cost of its contents. Tight around lines, shapes and images.
+    /// a buffer can be blended and cleared at the cost of its contents. Text claims the whole clip rectangle.
     std::optional<QK_Rect> TouchedRect() const;
     void ResetTouchedRect();
     /// Reports pixels that were written behind the context's back.
@@ -186,7 +188,7 @@ public:
     virtual void DrawEndCap(const QK_Vector2* points, float t, float width, float unused);
     static bool IsBezierStraight(const QK_Vector2* points);
 
-    // Shapes (qk_graphics_shapes.cpp), filled by the even-odd rule according to the draw mode
+    // Shapes (qk_graphics_shapes.cpp, qk_graphics_fills.cpp), filled by the even-odd rule according to the draw mode
 
     virtual void BeginShape();
     /// ta and tb are the places of the ends on the noise curve.
@@ -387,23 +389,23 @@ protected:
     StrokeOutline fStroke;
 
 private:
-    struct OutlineEdge {
-        QK_Vector2 from;
-        QK_Vector2 to;
-    };
-
     const QK_Matrix& Matrix() const { return fMatrices[fMatrixLevel]; }
     QK_Matrix& Matrix() { return fMatrices[fMatrixLevel]; }
-    QK_Rect Bounds() const { return {0, 0, fImage.width - 1, fImage.height - 1}; }
     /// The pixels at two corners of a rectangle under the current transform; nothing when one is not finite.
     std::optional<QK_Rect> TransformCorners(QK_Vector2 leftTop, QK_Vector2 rightBottom) const;
     void GrowBBox(const BezierCurve& pixels, float width);
     /// The current colour as a pixel of the target.
-    uint32_t PackedColor() const;
+    template <class Pixel>
+    Pixel PackedColor() const {
+        return ByPixelType<Pixel>(fColor8, fImage.pixelBits == 15 ? fColor15 : fColor16, fColor32);
+    }
     /// Writes the packed colour to the part of a rectangle that lies in the clip rectangle.
     void FillPixels(QK_Rect pixels);
 
     bool IsLineOutside(float x0, float y0, float x1, float y1) const;
+    void FrameArcs(const std::array<BezierCurve, 4>& arcs, void (QK_Graphics::*draw)(const QK_Vector2*));
+    void AddArcs(const std::array<BezierCurve, 4>& arcs);
+    void FillArcs(const std::array<BezierCurve, 4>& arcs);
     void DrawThinLine(QK_Point from, QK_Point to);
     void DrawCutBezier(const HomogeneousCurve& curve);
     void StrokeCutBezier(const HomogeneousCurve& curve, float startWidth, float endWidth);
@@ -412,14 +414,16 @@ private:
     bool UsesCoverageRaster() const { return fExternalRaster && fImage.pixelBytes == 4; }
     void AddPixelEdge(QK_Vector2 from, QK_Vector2 to, float tFrom = kNoCurveParameter, float tTo = kNoCurveParameter);
     void FillPixelPolygon(std::initializer_list<QK_Vector2> corners);
-    void AddCutEdge(HomogeneousPoint from, HomogeneousPoint to, float tFrom, float tTo, float width);
+    void AddCutEdge(HomogeneousPoint from, HomogeneousPoint to, float tFrom, float tTo);
     void NoteHiddenEnd(const HomogeneousPoint& end);
     void TogglePlaneCrossing(QK_Vector2 pixel);
     void AddRowEdge(QK_Vector2 from, QK_Vector2 to);
     bool IsOutlineLooped() const;
-    void PrepareRows(bool cut);
+    bool HasOpenRow() const;
     void FillByDrawMode(bool coverage);
     void FillGaps();
+    template <class Test>
+    void FillSpans(bool selectionLook, Test&& testForRow);
     void _EndShape(bool coverage);
     void _EndShapeSelected();
     void _EndShapeMasked();
@@ -427,11 +431,11 @@ private:
 
     std::optional<QK_Rect> PlaceImage(const QK_image* image, float x, float y);
     std::optional<QK_Rect> PlaceStretchedImage(const QK_image* image, float x, float y, float width, float height);
-    QK_Rect TouchInClipImage(QK_Point origin, int width, int height);
+    std::optional<QK_Rect> ClaimPixels(const QK_image* image, QK_Rect pixels);
 
     QK_Font* DrawingFont() const;
     int LogicalStringWidth(const char* text) const;
-    void DrawWrappedString(const char* text, const QK_Rect& rect, int lineSpacing);
+    void DrawWrappedString(const char* text, const QK_Rect& rect);
     void DrawStringAt(const char* text, QK_Point baseline);
     void DrawShadowAt(const char* text, QK_Point baseline, int blur, int opacity);
 

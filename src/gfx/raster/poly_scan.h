@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/math/numeric.h"
+#include "base/math/rgb_color.h"
 #include "gfx/raster/qk_poly.h"
 
 constexpr int kFixedShift = 16;
@@ -69,6 +71,10 @@ public:
     int At(PolyValue value, int x) const { return static_cast<int>(fStart[value] + fStep[value] * (x - first)); }
     /// Its integer part.
     int WholeAt(PolyValue value, int x) const { return At(value, x) >> kFixedShift; }
+    uint8_t ByteAt(PolyValue value, int x) const { return ClampToByte(WholeAt(value, x)); }
+    rgb_color ColorAt(int x) const {
+        return {ByteAt(kPolyRed, x), ByteAt(kPolyGreen, x), ByteAt(kPolyBlue, x), ByteAt(kPolyAlpha, x)};
+    }
 
     int first = 0;
     int last = -1;
@@ -85,6 +91,7 @@ public:
 
     bool IsEmpty() const { return last < first; }
     float At(PolyValue value, int x) const { return fStart[value] + fStep[value] * static_cast<float>(x - first); }
+    uint8_t ByteAt(PolyValue value, int x) const { return ClampToByte(TruncateToInt(At(value, x))); }
 
     int first = 0;
     int last = -1;

@@ -4,11 +4,13 @@
 
 #include "base/math/rgb_color.h"
 #include "gfx/image/qk_image.h"
+#include "gfx/image/qk_palette.h"
+#include "gfx/raster/pixel_types.h"
 #include "gfx/raster/poly_setup.h"
 #include "gfx/raster/qk_poly.h"
 
 class FixedSpan;
-struct QK_palette;
+class FloatSpan;
 
 /// Fills convex polygons, given in the normalised frame of the destination, with flat, shaded, textured or computed
 /// colour. Images and palettes stay the caller's. A fill whose texture is missing or of another depth draws nothing.
@@ -59,15 +61,15 @@ public:
 
 protected:
     /// Whether there is a texture with this many bytes a pixel.
-    bool HasTexture(int pixelBytes) const;
-    /// The texel at whole coordinates, wrapped into the texture when it repeats and else clamped.
+    bool HasTexture(int pixelBytes) const { return fTexture.IsValid() && fTexture.pixelBytes == pixelBytes; }
+    /// The entry of the shading table for pixels of this type.
     template <class Pixel>
-    Pixel Texel(int u, int v) const;
-    /// A colour as a pixel of the destination; two bytes are 5-5-5.
-    template <class Pixel>
-    Pixel Pack(rgb_color color) const;
+    static Pixel Shaded(uint8_t colorIndex, uint8_t intensity) {
+        return ByPixelType<Pixel>(gShadingTable8, gShadingTable15, gShadingTable32)[colorIndex][intensity];
+    }
 
     QK_image fDest{};
+    QK_palette fPalette;
     QK_image fTexture{};
     QK_image fOpacityMap{};
     bool fRepeat = false;
@@ -78,14 +80,16 @@ protected:
     uint8_t fColorIndex = 0;
 
 private:
+    static void BuildShadingTables(const QK_palette& palette);
+
     template <class Value>
     bool Fill(QK_poly& poly, bool textured);
     template <class Pixel>
     void FillSpan(Pixel* row, const FixedSpan& span, uint8_t type) const;
     template <class Pixel>
     void FillTexturedSpan(Pixel* row, const FixedSpan& span, uint8_t type) const;
+    void FillTexturedSpan_f(uint32_t* row, const FloatSpan& span, uint8_t type) const;
 
-    const uint8_t* fInverseColors = nullptr;  ///< the palette's index for each 5-5-5 value
     bool fScanDoubling = false;
     PolyBounds fBBox = PolyBounds::Empty();
     TextureCallback fCallback = nullptr;

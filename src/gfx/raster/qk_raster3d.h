@@ -52,11 +52,14 @@ private:
     void Project(QK_poly& poly) const;
     bool PrepareFace(QK_poly& poly);
     void PlotLinePoint(int x, int y, float depth);
+    void ClampTexels(int* edge) const;
     bool IsOpaqueAt(int column, int row) const;
     template <class Pixel>
     void FillColoredSpan(int y, const FixedSpan& span, uint8_t type);
     template <class Pixel>
     void FillTexturedSpan(int y, const FixedSpan& span, uint8_t type);
+    template <class Pixel>
+    void FillPerspectiveSpan(int y, const FixedSpan& span, bool filtered);
     template <class Pixel, class Shade>
     void FillNearer(int y, const FixedSpan& span, Shade&& shade);
 

@@ -1,0 +1,53 @@
+#include "gfx/draw/mask_stack.h"
+
+#include <algorithm>
+
+void MaskStack::Resize(int width, int height) {
+    fWidth = static_cast<size_t>(width);
+    fHeight = static_cast<size_t>(height);
+    fBytes = std::vector<uint8_t>();
+}
+
+bool MaskStack::Push() {
+    if (fDepth == kMaxDepth)
+        return false;
+    ++fDepth;
+    SelectLevel();
+    return true;
+}
+
+bool MaskStack::Pop() {
+    if (fDepth == 0)
+        return false;
+    if (--fDepth > 0)
+        SelectLevel();
+    return true;
+}
+
+void MaskStack::FillLevel(bool set) {
+    if (fDepth == 0)
+        return;
+    Allocate();
+    if (fDepth == 1) {
+        std::fill(fBytes.begin(), fBytes.end(), set ? 0xFF : 0);
+        return;
+    }
+    const uint8_t otherLevels = static_cast<uint8_t>(~fLevelBit);
+    const uint8_t level = set ? fLevelBit : 0;
+    for (uint8_t& byte : fBytes)
+        byte = (byte & otherLevels) | level;
+}
+
+uint8_t* MaskStack::Row(int y) {
+    Allocate();
+    return fBytes.data() + static_cast<size_t>(y) * fWidth;
+}
+
+void MaskStack::SelectLevel() {
+    fLevelBit = static_cast<uint8_t>(1 << (fDepth - 1));
+    fActiveBits = static_cast<uint8_t>((1 << fDepth) - 1);
+}
+
+void MaskStack::Allocate() {
+    fBytes.resize(fWidth * fHeight);
+}
