@@ -11,8 +11,8 @@ namespace {
 
 constexpr int kFractionBits = 20;
 constexpr int64_t kOne = int64_t{1} << kFractionBits;
-constexpr int kTableSteps = 32;                     ///< table entries for each pixel, or each unit of slope
-constexpr int kTableShift = kFractionBits - 5;      ///< from fixed point to those steps
+constexpr int kTableSteps = 32;                 ///< table entries for each pixel, or each unit of slope
+constexpr int kTableShift = kFractionBits - 5;  ///< from fixed point to those steps
 constexpr int kFullWeight = 256;
 constexpr int kSpanPixels = 3;
 

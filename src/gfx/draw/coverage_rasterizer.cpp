@@ -15,7 +15,8 @@ constexpr float kCoordinateLimit = 23000.0f;
 constexpr unsigned kFullCoverage = 255;
 
 int ToSubpixels(float coordinate) {
-    return static_cast<int>(std::clamp(coordinate, -kCoordinateLimit, kCoordinateLimit) * float{agg::poly_subpixel_scale});
+    return static_cast<int>(std::clamp(coordinate, -kCoordinateLimit, kCoordinateLimit) *
+                            float{agg::poly_subpixel_scale});
 }
 
 bool IsSamePoint(QK_Vector2 a, QK_Vector2 b) {
@@ -35,7 +36,8 @@ public:
         constexpr unsigned kFullWeight = 255 * kFullCoverage;
         const unsigned weight = coverage * fColor.a;
         const auto mix = [weight](unsigned over, unsigned under) {
-            return static_cast<uint8_t>((over * weight + under * (kFullWeight - weight) + kFullWeight / 2) / kFullWeight);
+            return static_cast<uint8_t>((over * weight + under * (kFullWeight - weight) + kFullWeight / 2) /
+                                        kFullWeight);
         };
         pixel = {mix(fColor.a, pixel.a), mix(fColor.r, pixel.r), mix(fColor.g, pixel.g), mix(fColor.b, pixel.b)};
     }

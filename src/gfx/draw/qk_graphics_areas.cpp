@@ -24,7 +24,8 @@ void InvertDotted(const QK_image& image, const QK_Rect& line) {
 }
 
 /// Replaces the opaque black pixels of a 32-bit image.
-void PaintGradientOverBlack(const QK_image& image, bool vertical, const QK_ColorVector& from, const QK_ColorVector& to) {
+void PaintGradientOverBlack(const QK_image& image, bool vertical, const QK_ColorVector& from,
+                            const QK_ColorVector& to) {
     const int steps = vertical ? image.height : image.width;
     std::vector<uint32_t> ramp(steps);
     for (int i = 0; i < steps; ++i) {

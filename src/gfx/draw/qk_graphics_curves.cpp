@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/util/scope_guard.h"
 #include "gfx/draw/qk_graphics.h"
-#include "gfx/draw/scoped_value.h"
 
 namespace {
 
@@ -173,5 +173,6 @@ bool QK_Graphics::IsBezierStraight(const QK_Vector2* points) {
     const auto leg = [points](int i) { return points[i + 1] - points[i]; };
     const auto isShort = [&](int i) { return leg(i).SquaredMag() < kShortHandle * chord.SquaredMag(); };
     const auto isAligned = [&](int i) { return leg(i).Norm().Dot(chord.Norm()) > kAlignedCosine; };
-    return chord.SquaredMag() < kEpsilon || (isShort(0) && isShort(2)) || (isAligned(0) && isAligned(1) && isAligned(2));
+    return chord.SquaredMag() < kEpsilon || (isShort(0) && isShort(2)) ||
+           (isAligned(0) && isAligned(1) && isAligned(2));
 }

@@ -1,7 +1,7 @@
 // Rectangles, ovals and circles. Their arcs never take noise.
 
+#include "base/util/scope_guard.h"
 #include "gfx/draw/qk_graphics.h"
-#include "gfx/draw/scoped_value.h"
 #include "gfx/raster/pixel_coordinates.h"
 
 void QK_Graphics::FillRect(QK_Rect rect) {
@@ -18,7 +18,8 @@ void QK_Graphics::FillRect(QK_Rect rect) {
     // A shape leaves out the column at its left edge and the row at its bottom edge.
     const float left = leftTop.x - 1.0f;
     const float bottom = rightBottom.y + 1.0f;
-    const QK_Vector2 corners[] = {{left, leftTop.y}, {rightBottom.x, leftTop.y}, {rightBottom.x, bottom}, {left, bottom}};
+    const QK_Vector2 corners[] = {
+        {left, leftTop.y}, {rightBottom.x, leftTop.y}, {rightBottom.x, bottom}, {left, bottom}};
     BeginShape();
     for (int i = 0; i < 4; ++i)
         AddLine(corners[i], corners[(i + 1) % 4]);

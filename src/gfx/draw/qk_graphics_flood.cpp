@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "base/util/scope_guard.h"
 #include "gfx/draw/qk_graphics.h"
-#include "gfx/draw/scoped_value.h"
 #include "gfx/image/qk_color_ops.h"
 
 namespace {
@@ -49,16 +49,17 @@ bool QK_Graphics::FloodFillScanline(int x, int y, rgb_color seed) {
     const ScopedValue budget(fFloodBudget, fFloodBudget - 1);
     bool enclosed = false;
     WithPixelType(fImage, [&]<class Pixel>(Pixel) {
-        const Pixel target = ByPixelType<Pixel>(
-            QK_ColorOps::PackColor8(seed), fImage.pixelBits == 15 ? PackPixel15(seed) : PackPixel16(seed), PackPixel32(seed));
+        const Pixel target =
+            ByPixelType<Pixel>(QK_ColorOps::PackColor8(seed),
+                               fImage.pixelBits == 15 ? PackPixel15(seed) : PackPixel16(seed), PackPixel32(seed));
         if (target == PackedColor<Pixel>())
             return;  // filled pixels would go on matching
         const auto matches = [&](int column, int row) { return RowOf<Pixel>(fImage, row)[column] == target; };
         const QK_Rect run = FindRun(fImage, x, y, matches);
         std::fill_n(RowOf<Pixel>(fImage, y) + run.left, run.Width(), PackedColor<Pixel>());
         Touch(run);
-        enclosed = SpreadFrom(fImage, run, matches,
-                              [&](int column, int row) { return FloodFillScanline(column, row, seed); });
+        enclosed =
+            SpreadFrom(fImage, run, matches, [&](int column, int row) { return FloodFillScanline(column, row, seed); });
     });
     return enclosed;
 }

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "base/util/scope_guard.h"
 #include "gfx/draw/coverage_rasterizer.h"
 #include "gfx/draw/edge_table.h"
 #include "gfx/draw/qk_graphics.h"
-#include "gfx/draw/scoped_value.h"
 
 void QK_Graphics::BeginShape() {
     fRows->Clear();
@@ -107,8 +107,9 @@ void QK_Graphics::_AddBezier(const QK_Vector2* points) {
             return;
     }
     const int chords = BezierChordCount(points, fBezierTolerance, fBezierMaxSubdivision);
-    ForEachChord(points, chords,
-                 [this](QK_Vector2 from, QK_Vector2 to, float tFrom, float tTo) { AddPixelEdge(from, to, tFrom, tTo); });
+    ForEachChord(points, chords, [this](QK_Vector2 from, QK_Vector2 to, float tFrom, float tTo) {
+        AddPixelEdge(from, to, tFrom, tTo);
+    });
 }
 
 void QK_Graphics::AddPixelEdge(QK_Vector2 from, QK_Vector2 to, float tFrom, float tTo) {

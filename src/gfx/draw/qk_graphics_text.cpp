@@ -1,10 +1,10 @@
 // Placing, wrapping and shadowing text. The font draws the glyphs.
 
 #include "base/result_codes.h"
+#include "base/util/scope_guard.h"
 #include "gfx/draw/qk_graphics.h"
-#include "gfx/draw/scoped_value.h"
 #include "gfx/draw/word_wrap.h"
-#include "gfx/font/font.h"
+#include "gfx/font/qk_font.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gfx/image/qk_image_ops.h"
 #include "gfx/raster/pixel_coordinates.h"

@@ -9,7 +9,7 @@ bool CurveEndsMeet(const QK_Vector2& a, const QK_Vector2& b) {
 void ChainCurves(std::vector<ShapeCurve>& curves) {
     for (size_t i = 1; i < curves.size(); ++i) {
         const QK_Vector2 end = curves[i - 1].points[3];
-        const auto place = curves.begin() + static_cast<ptrdiff_t>(i);
+        const auto place = curves.begin() + static_cast<std::ptrdiff_t>(i);
         const auto next = std::find_if(place, curves.end(), [&](const ShapeCurve& curve) {
             return CurveEndsMeet(curve.points[0], end) || CurveEndsMeet(curve.points[3], end);
         });

@@ -19,7 +19,8 @@ constexpr int kNeutralIntensity = 128;
 uint8_t ShadeChannel(int channel, int intensity) {
     if (intensity <= kNeutralIntensity)
         return static_cast<uint8_t>(channel * intensity / kNeutralIntensity);
-    return static_cast<uint8_t>(channel + (255 - channel) * (intensity - kNeutralIntensity) / (255 - kNeutralIntensity));
+    return static_cast<uint8_t>(channel +
+                                (255 - channel) * (intensity - kNeutralIntensity) / (255 - kNeutralIntensity));
 }
 
 }  // namespace

@@ -81,7 +81,8 @@ void QK_Raster3D::FillColoredSpan(int y, const FixedSpan& span, uint8_t type) {
         FillNearer<Pixel>(y, span, [&](int x) {
             const uint8_t intensity = span.ByteAt(kPolyIntensity, x);
             if constexpr (sizeof(Pixel) == 4)
-                return type == kPolyFlatShaded ? Dimmed(PackPixel32(fBaseColor), intensity) : Toned(fColor32, intensity);
+                return type == kPolyFlatShaded ? Dimmed(PackPixel32(fBaseColor), intensity)
+                                               : Toned(fColor32, intensity);
             else
                 return Shaded<Pixel>(fColorIndex, intensity);
         });

@@ -79,7 +79,8 @@ void QK_Raster::FillSpan(Pixel* row, const FixedSpan& span, uint8_t type) const 
             if (!HasTexture(1))
                 break;
             Paint(row, span, [&](int x, Pixel) {
-                const auto index = TexelAt<uint8_t>(fTexture, span.WholeAt(kPolyU, x), span.WholeAt(kPolyV, x), fRepeat);
+                const auto index =
+                    TexelAt<uint8_t>(fTexture, span.WholeAt(kPolyU, x), span.WholeAt(kPolyV, x), fRepeat);
                 return Shaded<Pixel>(index, span.ByteAt(kPolyIntensity, x));
             });
             break;
@@ -148,7 +149,8 @@ void QK_Raster::FillTexturedSpan_f(uint32_t* row, const FloatSpan& span, uint8_t
         Paint(row, span, [&](int x, uint32_t pixel) { return Composited(nearest(x), pixel); });
     } else if (type == kPolyTextureFiltered) {
         Paint(row, span, [&](int x, uint32_t pixel) {
-            const uint32_t sample = QK_ImageOps::SampleImage(&fTexture, span.At(kPolyU, x), span.At(kPolyV, x), fRepeat);
+            const uint32_t sample =
+                QK_ImageOps::SampleImage(&fTexture, span.At(kPolyU, x), span.At(kPolyV, x), fRepeat);
             return Composited(sample, pixel);
         });
     }
