@@ -40,7 +40,7 @@ protected:
         return true;
     }
 
-    QK_Path In(const char* relativePath) const { return QK_Path(fFolder.File(relativePath)); }
+    QK_Path In(const char* relativePath) const { return QK_Path(fFolder.Path(relativePath)); }
     QK_Path MakeFile(const char* relativePath) const {
         EXPECT_TRUE(In(relativePath).Parent().CreateDirs() && ReplaceFileContents(In(relativePath), ""));
         return In(relativePath);

@@ -19,7 +19,7 @@ protected:
     ~Brush() override { VexoGlobals::BrushList.clear(); }
 
     void WritePicture(const std::string& name, int width, int height, rgb_color color) {
-        const QK_Path path(fFolder.File(name));
+        const QK_Path path(fFolder.Path(name));
         const QK_BaseImage image = SolidImage(width, height, color);
         path.Parent().CreateDirs();
         ASSERT_EQ(QK_ImageIo::SaveImage(path, &image, QK_ImageIo::Format_PNG, 100), kResultOk);
@@ -27,7 +27,7 @@ protected:
 
     M_Brush& Install(const std::string& name) {
         M_Brush& brush = *VexoGlobals::BrushList.emplace_back(std::make_unique<M_Brush>());
-        brush.Load(fFolder.File(name).c_str());
+        brush.Load(fFolder.Path(name).c_str());
         return brush;
     }
 

@@ -114,7 +114,7 @@ TEST(FreeTypeFont, BecomesABitmapFontThatCanBeDumped) {
     EXPECT_EQ(Ink(Drawn(*bitmap, "H")).bottom, 39);
 
     const TempDir folder;
-    const std::string path = folder.File("font.txt");
+    const std::string path = folder.Path("font.txt");
     std::string source;
     EXPECT_FALSE(font->DumpBitmapFont(path.c_str(), "X"));
     ASSERT_TRUE(bitmap->DumpBitmapFont(path.c_str(), "X") && ReadFileContents(path.c_str(), &source));

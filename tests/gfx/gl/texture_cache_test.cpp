@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gfx/gl/opengl.h"
 #include "gfx/gl/qk_texture_cache.h"
 #include "gfx/gl/qk_texture_ref.h"
