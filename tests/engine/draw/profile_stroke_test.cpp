@@ -23,7 +23,7 @@ protected:
         fMesh.AddLonePoint(*points.begin(), 0);
         for (const QK_Vector2* point = points.begin() + 1; point != points.end(); ++point)
             fMesh.AppendPoint(*point, 0);
-        M_Curve* curve = fMesh.GetCurve(fCurveCount++);
+        M_Curve* curve = fMesh.GetCurve(fMesh.GetNumCurves() - 1);
         for (int i = 0; i < curve->GetNumPoints(); ++i)
             curve->SetCurvature(i, PEAKED, 0);
         return curve;
@@ -44,7 +44,6 @@ protected:
     QK_BaseImage fTarget{200, 100};
     XGraphics g;
     M_Mesh fMesh;
-    int fCurveCount = 0;
     M_Curve* fPath = AddCurve({{20, 50}, {180, 50}});
     M_Curve* fTooth = AddCurve({{0, 0}, {1, 1}, {2, 0}});
 };

@@ -254,8 +254,9 @@ TEST_F(EngineGraphics, GridsHaveTheirLines) {
         QK_gridStyle style;
         int lines;
         int circles;
-    } cases[] = {{1, kGridSquare, 102, 0}, {1, kGridPolar, 24, 25}, {10, kGridIsometric, 18, 0}, {0, kGridSquare, 0, 0},
-                 {-1, kGridPolar, 0, 0},   {NAN, kGridSquare, 0, 0}, {1e-20f, kGridSquare, 0, 0}};
+    } cases[] = {{1, kGridSquare, 102, 0},   {1, kGridPolar, 24, 25}, {10, kGridIsometric, 18, 0},
+                 {0, kGridSquare, 0, 0},     {-1, kGridPolar, 0, 0},  {NAN, kGridSquare, 0, 0},
+                 {1e-20f, kGridSquare, 0, 0}};
     for (const auto& test : cases) {
         LineCounter counter;
         counter.AttachToImage(fTarget);

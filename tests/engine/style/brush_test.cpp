@@ -43,10 +43,8 @@ TEST_F(Brush, TakesItsSettingsFromItsName) {
         bool randomize;
         bool randomOrder;
     } cases[] = {
-        {"Plain.png", false, 360, 0.25f, true, true},
-        {"Plain_.png", false, 360, 0.25f, true, true},
-        {"Chalk_0_90.png", false, 90, 0.25f, true, true},
-        {"Leaves_1_22.5_30_1_0.png", true, 22.5f, 0.3f, false, false},
+        {"Plain.png", false, 360, 0.25f, true, true},     {"Plain_.png", false, 360, 0.25f, true, true},
+        {"Chalk_0_90.png", false, 90, 0.25f, true, true}, {"Leaves_1_22.5_30_1_0.png", true, 22.5f, 0.3f, false, false},
         {"Odd_1_x_30.png", true, 360, 0.25f, true, true},
     };
     for (const auto& test : cases) {

@@ -182,7 +182,8 @@ TEST(Font, EveryKindDrawsAboutAsWideAsItMeasures) {
     const QK_BaseImage sheet = SolidImage(640, 22 * static_cast<int>(fonts.size()) + 8, kWhite);
     int baseline = 0;
     for (const auto& font : fonts) {
-        const char* text = font->Name() == "Bitmap Font" ? "A quick Waltz, jumpy fox 0123" : "A quick Waltz, Größe Ωж ⌘";
+        const char* text =
+            font->Name() == "Bitmap Font" ? "A quick Waltz, jumpy fox 0123" : "A quick Waltz, Größe Ωж ⌘";
         const int width = font->StringWidth(text);
         EXPECT_NEAR(Ink(Drawn(*font, text)).Width(), width, width / 20) << font->Name();
         font->DrawString(sheet, text, 4, baseline += 22, kBlack);
