@@ -23,11 +23,16 @@ void BlitOverMemcpy(benchmark::State& state, QK_ImageOps::BlendFunction blit) {
         [&] { std::memcpy(copy.Bits(), frames.source.Bits(), copy.Height() * copy.RowBytes()); });
 }
 
+void BlitKeepingAlpha(Image source, Image target, int x, int y, bool) {
+    QK_ImageOps::BlitAlpha(source, target, x, y, false);
+}
+
 void StretchByHalf(Image source, Image target, int x, int y, bool) {
     QK_ImageOps::StretchBlit(source, target, x, y, source->width * 3 / 2, source->height * 3 / 2, true);
 }
 
 BENCHMARK_CAPTURE(BlitOverMemcpy, BlitAlpha, QK_ImageOps::BlitAlpha);
+BENCHMARK_CAPTURE(BlitOverMemcpy, BlitAlphaKeepingAlpha, BlitKeepingAlpha);
 BENCHMARK_CAPTURE(BlitOverMemcpy, BlitMultiply, QK_ImageOps::BlitMultiply);
 BENCHMARK_CAPTURE(BlitOverMemcpy, BlitOverlay, QK_ImageOps::BlitOverlay);
 BENCHMARK_CAPTURE(BlitOverMemcpy, BlitHue, QK_ImageOps::BlitHue);

@@ -10,10 +10,13 @@ template <class Composite>
 void CompositeImages(const QK_image* src, const QK_image* dst, int x, int y, bool accumulate, Composite composite) {
     if (!HasPixels32(src))
         return QK_ImageOps::Blit(src, dst, x, y);
-    const uint32_t keptBits = accumulate ? 0 : kAlphaBits;
-    CombineQuads(Overlap(src, dst, x, y), [=](PixelQuad source, PixelQuad destination) {
-        if (AllTransparent(source))
-            return destination;
-        return (composite(source, destination) & ~keptBits) | (destination & keptBits);
+    const Overlap overlap(src, dst, x, y);
+    const auto accumulating = [composite](PixelQuad source, PixelQuad destination) {
+        return AllTransparent(source) ? destination : composite(source, destination);
+    };
+    if (accumulate)
+        return CombineQuads(overlap, accumulating);
+    CombineQuads(overlap, [accumulating](PixelQuad source, PixelQuad destination) {
+        return WithAlphas(accumulating(source, destination), destination);
     });
 }

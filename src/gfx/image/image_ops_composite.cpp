@@ -5,10 +5,8 @@
 #include "gfx/image/compositing.h"
 
 void QK_ImageOps::BlitAlpha(const QK_image* src, const QK_image* dst, int x, int y, bool accumulate) {
-    CompositeImages(src, dst, x, y, accumulate, [](PixelQuad source, PixelQuad destination) {
-        const bool opaque = AllTransparent(~source);
-        return opaque ? source : CompositeQuads(source, destination);
-    });
+    CompositeImages(src, dst, x, y, accumulate,
+                    [](PixelQuad source, PixelQuad destination) { return CompositeQuads(source, destination); });
 }
 
 void QK_ImageOps::BlitAlphaMod(const QK_image* src, const QK_image* dst, int x, int y, int offset, bool accumulate) {

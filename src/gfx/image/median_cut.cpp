@@ -18,6 +18,11 @@ struct ColorBox {
             bounds.AccumulatePoint(QK_Vector3(pixel.r, pixel.g, pixel.b));
     }
 
+    // When red and green tie, the bounds answer blue. Where blue does not vary, that would end all splitting.
+    bool IsFlatInBlue() const { return bounds.Extent().z == 0; }
+    int Axis() const { return IsFlatInBlue() ? bounds.MaxAxis2D() : bounds.MaxAxis(); }
+    float Size() const { return IsFlatInBlue() ? bounds.MaxDimension2D() : bounds.MaxDimension(); }
+
     std::span<Pixel32> pixels;
     QK_BBox bounds;
 };
@@ -41,7 +46,7 @@ int SplitValue(std::span<const Pixel32> pixels, uint8_t Pixel32::*channel) {
 /// Leaves the lower half in `box` and returns the upper one.
 ColorBox Split(ColorBox& box) {
     const std::span<Pixel32> pixels = box.pixels;
-    const auto channel = kChannelOfAxis[box.bounds.MaxAxis()];
+    const auto channel = kChannelOfAxis[box.Axis()];
     const int split = SplitValue(pixels, channel);
     const auto upper = std::partition(pixels.begin(), pixels.end(), [&](Pixel32 p) { return p.*channel < split; });
     box = ColorBox({pixels.begin(), upper});
@@ -59,8 +64,7 @@ std::vector<rgb_color> MedianCut(const QK_image& image, int count) {
 
     std::vector<ColorBox> boxes = {ColorBox(visible)};
     while (static_cast<int>(boxes.size()) < count) {
-        const auto size = [](const ColorBox& box) { return box.bounds.MaxDimension(); };
-        boxes.push_back(Split(*std::ranges::max_element(boxes, {}, size)));
+        boxes.push_back(Split(*std::ranges::max_element(boxes, {}, &ColorBox::Size)));
     }
 
     std::vector<rgb_color> colors;

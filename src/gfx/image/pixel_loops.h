@@ -69,6 +69,7 @@ template <class Combine>
     for (int y = 0; y < overlap.dst.height; ++y) {
         const Pixel32* from = overlap.src.Row32(y);
         Pixel32* to = overlap.dst.Row32(y);
+#pragma GCC unroll 2
         for (int x = 0; x < whole; x += kQuadPixels)
             StoreQuad(to + x, combine(LoadQuad(from + x), LoadQuad(to + x)));
         if (rest > 0)

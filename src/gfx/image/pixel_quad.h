@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "gfx/image/pixel32.h"
 
 /// Four pixel words. Comparing two of them gives a mask that `?:` applies lane by lane.
@@ -44,9 +48,13 @@ inline PixelQuad WithAlphas(PixelQuad colors, PixelQuad alphas) {
 }
 
 inline bool AllTransparent(PixelQuad quad) {
+#ifdef __SSE2__
+    return _mm_movemask_epi8(reinterpret_cast<__m128i>(AlphasOf(quad) == 0)) == 0xFFFF;
+#else
     using LongLanes = uint64_t __attribute__((vector_size(16)));
     const auto halves = reinterpret_cast<LongLanes>(AlphasOf(quad));
     return (halves[0] | halves[1]) == 0;
+#endif
 }
 
 inline ByteLanes MinBytes(ByteLanes a, ByteLanes b) {
@@ -81,7 +89,12 @@ PixelQuad MapBytePairs(PixelQuad a, PixelQuad b, Function function) {
 
 inline ShortLanes MulAlphaLanes(ShortLanes alpha, ShortLanes value) {
     const ShortLanes product = alpha * value + 128;
+#ifdef __SSE2__
+    // The same in one instruction, which the compiler does not find by itself.
+    return reinterpret_cast<ShortLanes>(_mm_mulhi_epu16(reinterpret_cast<__m128i>(product), _mm_set1_epi16(257)));
+#else
     return (product + (product >> 8)) >> 8;
+#endif
 }
 
 /// MulAlpha of each pair of bytes.

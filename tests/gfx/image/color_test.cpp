@@ -51,7 +51,7 @@ TEST(Palette, FindsTheNearestSystemColor) {
 TEST(Palette, AdaptsToTheVisibleColorsWhicheverDominates) {
     for (int brightColumns : {1, 5, 9}) {
         const QK_BaseImage image = SolidImage(10, 10, {20, 40, 60, 255});
-        QK_ImageOps::FillRect(image, {0, 0, brightColumns - 1, 9}, {220, 100, 90, 255});
+        QK_ImageOps::FillRect(image, {0, 0, brightColumns - 1, 9}, {220, 240, 60, 255});
         QK_Palette palette;
         ASSERT_EQ(palette.InitializeAdaptive(image, 1, true), 0);
         EXPECT_EQ(palette.count, 4);
