@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "tests/gfx/support/canvas.h"
+#include "tests/gfx/support/test_images.h"
+
+namespace {
+
+constexpr QK_Vector2 kLevel[] = {{20, 20}, {40, 20}, {60, 20}, {80, 20}};
+
+}  // namespace
+
+TEST(Strokes, ChordCountsAreEvenAndBounded) {
+    const QK_Vector2 curve[] = {{0, 0}, {10, 0}, {13, 0}, {23, 0}};
+    EXPECT_EQ(BezierChordCount(curve, 5, 128), 4);
+    EXPECT_EQ(BezierChordCount(curve, 4, 128), 6);
+    EXPECT_EQ(BezierChordCount(curve, 100, 128), 2);
+    EXPECT_EQ(BezierChordCount(curve, 0, 128), 128);
+}
+
+TEST(Strokes, WidthsTaperAlongASmoothStep) {
+    Canvas canvas(100, 40);
+    canvas.EnableExternalRaster(true);
+    canvas.DrawBezierThick(kLevel, 20, 4);
+    const auto thickness = [&](int x) {
+        float sum = 0;
+        for (int y = 0; y < canvas.Height(); ++y)
+            sum += canvas.PixelColor(x, y).a / 255.0f;
+        return sum;
+    };
+    for (const int x : {20, 35, 50, 79})
+        EXPECT_NEAR(thickness(x), QK_Math::Slerp((x + 0.5f - 20) / 60, 20, 4), 0.15) << x;
+    EXPECT_NEAR(thickness(19), 0.7 * 20, 0.15) << "the overlap with the stroke before";
+    EXPECT_EQ(thickness(80), 0);
+}
+
+TEST(Strokes, RangesAndCapsSetTheExtent) {
+    const struct {
+        float t0;
+        float t1;
+        QK_bezierOptions options;
+        std::optional<QK_Rect> inked;
+    } cases[] = {
+        {-1, 2, {}, QK_Rect(21, 15, 80, 24)},
+        {0.25f, 0.75f, {}, QK_Rect(35, 15, 64, 24)},
+        {-1, 2, {.startCap = true}, QK_Rect(16, 15, 80, 24)},
+        {-1, 2, {.endCap = true}, QK_Rect(21, 15, 85, 24)},
+        {-1, 1, {.endCap = true}, QK_Rect(21, 15, 80, 24)},
+        {-1, 0.5f, {.endCap = true}, QK_Rect(21, 15, 54, 24)},
+        {1.5f, 2, {.startCap = true, .endCap = true}, std::nullopt},
+    };
+    for (const auto& [t0, t1, options, inked] : cases) {
+        Canvas canvas(100, 40);
+        canvas.Translate(0.1f, 0);
+        canvas.SetSpecialBezierOptions(options);
+        canvas.DrawBezierThick(kLevel, 11, 11, t0, t1);
+        EXPECT_EQ(canvas.InkedRect(), inked) << t0 << " to " << t1;
+    }
+}
+
+TEST(Strokes, SmoothingNarrowsAStrokeTwiceToMakeRoomForItsRim) {
+    Canvas canvas(100, 40);
+    canvas.SetSmoothing(true);
+    canvas.DrawBezierThick(kLevel, 10, 10);
+    EXPECT_EQ(canvas.PixelColor(50, 16).a, 255);
+    EXPECT_EQ(canvas.PixelColor(50, 23).a, 255);
+    EXPECT_LT(canvas.PixelColor(50, 15).a, 128);
+    EXPECT_LT(canvas.PixelColor(50, 25).a, 128);
+}
+
+TEST(Strokes, HandlesWithoutLengthStillGiveSquareEnds) {
+    const QK_Vector2 upright[] = {{20, 10}, {20, 10}, {20, 30}, {20, 30}};
+    Canvas canvas(40, 40);
+    canvas.DrawBezierThick(upright, 11, 11);
+    EXPECT_EQ(canvas.InkedRect(), QK_Rect(16, 10, 25, 29));
+    EXPECT_EQ(canvas.CountInked(), 10 * 20);
+}
+
+TEST(Strokes, AWideStrokeShowsWhenItsCentreLineIsOffTheTarget) {
+    Canvas canvas(100, 40);
+    canvas.Translate(0, -23);
+    canvas.DrawBezierThick(kLevel, 21, 21);
+    EXPECT_EQ(canvas.CountInkedInColumn(50), 7);
+}
+
+TEST(Strokes, NoiseAlongACurveMovesWithTheShape) {
+    Canvas canvas(100, 80);
+    canvas.EnableExternalRaster(true);
+    canvas.EnableBezierNoise(8, 16, 3);
+    canvas.SetBezierNoiseControlPoints(kLevel);
+    canvas.DrawBezierThick(kLevel, 4, 4);
+    EXPECT_GT(canvas.InkedRect()->Height(), 5);
+    canvas.Translate(0, 40);
+    canvas.DrawBezierThick(kLevel, 4, 4);
+    const QK_image upper = canvas.Image()->View({0, 0, 99, 39});
+    const QK_image lower = canvas.Image()->View({0, 40, 99, 79});
+    EXPECT_LE(MaxDifference(&upper, &lower), 2);
+}

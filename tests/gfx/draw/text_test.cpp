@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "tests/gfx/support/canvas.h"
+#include "tests/gfx/support/test_images.h"
+#include "gfx/draw/word_wrap.h"
+#include "gfx/font/qk_font.h"
+
+namespace {
+
+int CountCharacters(const char* text) {
+    return static_cast<int>(std::ranges::count_if(std::string_view(text), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+class Text : public testing::Test {
+protected:
+    Text() { fCanvas.SetFont(fFont.get()); }
+
+    /// Where the font itself puts the ink of a text.
+    std::optional<QK_Rect> InkAt(const char* text, int x, int baseline) const {
+        Canvas reference(100, 80);
+        fFont->DrawString(reference, text, x, baseline, reference.Color());
+        return reference.InkedRect();
+    }
+
+    std::unique_ptr<QK_Font> fFont = QK_Font::GetBitmapFontEmbedded(QK_Font::kRegularSmall);  // ascent 11, lines 15
+    Canvas fCanvas{100, 80};
+};
+
+}  // namespace
+
+TEST(WordWrap, BreaksAfterSpacesElseBetweenCharacters) {
+    const struct {
+        const char* text;
+        int width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", 5, {}},
+        {"hello   world", 5, {"hello", "world"}},
+        {"a bb ccc d", 6, {"a bb", "ccc d"}},
+        {"ääääää", 4, {"ääää", "ää"}},
+        {"abc", 0, {"a", "b", "c"}},
+        {"a\r\nb\n", 9, {"a", "", "b"}},
+        {"\na", 9, {"", "a"}},
+    };
+    for (const auto& [text, width, lines] : cases)
+        EXPECT_EQ(WrapText(text, width, CountCharacters), lines) << text;
+}
+
+TEST_F(Text, AlignsInARectangle) {
+    const struct {
+        QK_textAlignment h;
+        QK_textAlignment v;
+        QK_Point baseline;
+    } cases[] = {
+        {kTextLeft, kTextTop, {10, 30}},
+        {kTextRight, kTextBottom, {89 - 16, 59}},
+        {kTextCenter, kTextCenter, {50 - 8, 44}},
+        {kTextWrap, kTextTop, {10, 30}},
+    };
+    fCanvas.SetClipRect({5, 7, 99, 79});
+    for (const auto& [h, v, baseline] : cases) {
+        fCanvas.Clear(0, 0, 0, 0);
+        fCanvas.DrawString("AA", {10, 20, 89, 59}, h, v);
+        EXPECT_EQ(fCanvas.InkedRect(), InkAt("AA", baseline.x, baseline.y)) << h;
+    }
+}
+
+TEST_F(Text, WrappedLinesRunOnBelowTheRectangle) {
+    fCanvas.DrawString("AA AAA", {10, 0, 29, 5}, kTextWrap, kTextTop);
+    QK_Rect expected = InkAt("AA", 10, 10).value();
+    expected.Accumulate(InkAt("A", 10, 40).value());
+    EXPECT_EQ(fCanvas.InkedRect(), expected);
+}
+
+TEST_F(Text, TheDropShadowSurroundsTheText) {
+    fCanvas.MoveTo(30, 40);
+    fCanvas.DrawStringWithDropShadow(6, 255, "AA", kTextRight, kTextTop);
+    QK_Rect halo = InkAt("AA", 30, 40).value();
+    halo.InsetBy(-1, -1);
+    EXPECT_EQ(fCanvas.InkedRect()->Intersection(halo), halo);
+
+    fCanvas.Clear(0, 0, 0, 0);
+    fCanvas.DrawStringWithDropShadow(0, 200, "AA", kTextRight, kTextTop);
+    EXPECT_EQ(fCanvas.InkedRect(), InkAt("AA", 30, 40));
+}
