@@ -1,5 +1,5 @@
-#include <agg_conv_stroke.h>
 #include <agg_conv_curve.h>
+#include <agg_conv_stroke.h>
 #include <agg_path_storage.h>
 #include <agg_pixfmt_rgba.h>
 #include <agg_rasterizer_scanline_aa.h>

@@ -62,22 +62,25 @@ bool PolyScanner<Value>::NextRow() {
 /// Brings the chain to the current row: one step down its edge, or onto the next edge that reaches this far.
 template <class Value>
 bool PolyScanner<Value>::Advance(Chain& chain) {
-    if (fY < chain.endRow) {
+    if (fY < chain.endRow && chain.steppable) {
         for (int i = 0; i < kPolyValueCount; ++i)
             chain.value[i] = Sum(chain.value[i], chain.step[i]);
         return true;
     }
-
-    int start = 0;
     while (chain.endRow <= fY) {
         if (fEdgesLeft-- <= 0)
             return false;
-        start = chain.vertex;
-        chain.vertex = PositiveModulo(start + chain.direction, fPoly.count);
+        chain.vertex = PositiveModulo(chain.vertex + chain.direction, fPoly.count);
         chain.endRow = RowBelow(fPoly.vertices[chain.vertex].y);
     }
+    PrepIncY(chain);
+    return true;
+}
 
-    const QK_polyVertex& from = fPoly.vertices[start];
+/// Computes the values of the chain's edge at the current row, and their steps.
+template <class Value>
+void PolyScanner<Value>::PrepIncY(Chain& chain) const {
+    const QK_polyVertex& from = fPoly.vertices[PositiveModulo(chain.vertex - chain.direction, fPoly.count)];
     const QK_polyVertex& to = fPoly.vertices[chain.vertex];
     const float rowsIn = static_cast<float>(fY) + 0.5f - from.y;
     const float perRow = to.y == from.y ? 1.0f : 1.0f / (to.y - from.y);
@@ -86,7 +89,12 @@ bool PolyScanner<Value>::Advance(Chain& chain) {
         Store(from[i] + rowsIn * step, chain.value[i]);
         Store(step, chain.step[i]);
     }
-    return true;
+
+    // Steps from a saturated x would bring a far-off edge into view too early.
+    const float x = from.x + rowsIn * ((to.x - from.x) * perRow);
+    chain.steppable = std::max(std::abs(from.x), std::abs(to.x)) < kFixedLimit / 2;
+    if (!chain.steppable)
+        Store(std::fmin(std::fmax(x, std::min(from.x, to.x)), std::max(from.x, to.x)), chain.value[kPolyX]);
 }
 
 template class PolyScanner<int>;

@@ -41,14 +41,16 @@ private:
     using Values = std::array<Value, kPolyValueCount>;
 
     struct Chain {
-        int direction = 1;  ///< through the vertex list
-        int vertex = 0;     ///< where the current edge ends
-        int endRow = 0;     ///< the first row below the current edge
+        int direction = 1;      ///< through the vertex list
+        int vertex = 0;         ///< where the current edge ends
+        int endRow = 0;         ///< the first row below the current edge
+        bool steppable = true;  ///< otherwise the values are computed afresh on every row
         Values value{};
         Values step{};
     };
 
     bool Advance(Chain& chain);
+    void PrepIncY(Chain& chain) const;
 
     const QK_poly& fPoly;
     int fHeight;

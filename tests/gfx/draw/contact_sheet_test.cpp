@@ -200,9 +200,11 @@ void AddVectorTiles(ContactSheet& sheet) {
 void AddImageTiles(ContactSheet& sheet) {
     using Ops = QK_ImageOps;
     const std::pair<const char*, decltype(&Ops::BlitMultiply)> blends[] = {
-        {"multiply", Ops::BlitMultiply},     {"screen", Ops::BlitScreen},         {"overlay", Ops::BlitOverlay},
-        {"add", Ops::BlitAdd},               {"difference", Ops::BlitDifference}, {"hue", Ops::BlitHue},
-        {"saturation", Ops::BlitSaturation}, {"color", Ops::BlitColor},           {"luminosity", Ops::BlitLuminosity}};
+        {"multiply", Ops::BlitMultiply},     {"screen", Ops::BlitScreen},
+        {"overlay", Ops::BlitOverlay},       {"add", Ops::BlitAdd},
+        {"difference", Ops::BlitDifference}, {"hue", Ops::BlitHue},
+        {"saturation", Ops::BlitSaturation}, {"color", Ops::BlitColor},
+        {"luminosity", Ops::BlitLuminosity}};
     Canvas disc(120, 120);
     disc.SetColor(70, 160, 120);
     disc.FillCircle({60, 60}, 58);

@@ -19,7 +19,8 @@ public:
 
     float operator()() {
         constexpr float kInfinity = std::numeric_limits<float>::infinity();
-        constexpr float kWild[] = {std::numeric_limits<float>::quiet_NaN(), kInfinity, 3e38f, 1e20f, 3e9f, 7e4f, 1e-30f, 0};
+        constexpr float kWild[] = {
+            std::numeric_limits<float>::quiet_NaN(), kInfinity, 3e38f, 1e20f, 3e9f, 7e4f, 1e-30f, 0};
         if (Below(8) == 0)
             return kWild[Below(std::size(kWild))] * (Below(2) ? 1.0f : -1.0f);
         return static_cast<float>(Below(5000)) / 100 - 9;

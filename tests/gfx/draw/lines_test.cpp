@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "gfx/draw/aa_line_drawer.h"
 #include "tests/gfx/support/canvas.h"
 #include "tests/gfx/support/test_images.h"
-#include "gfx/draw/aa_line_drawer.h"
 
 TEST(Lines, AliasedLinesWriteThePackedColourAtEveryDepth) {
     const struct {

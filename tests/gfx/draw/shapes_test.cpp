@@ -72,7 +72,8 @@ TEST(Shapes, ExactCoverageMovesEveryChannelAndIgnoresTheClipRectangle) {
             const double weight = (x == 0 ? 128 : 255) * color.a / 65025.0;
             const auto mix = [&](int from, int to) { return RoundToByte(from + (to - from) * weight); };
             const rgb_color old = ColorAt(under, x, y);
-            const rgb_color expected = {mix(old.r, color.r), mix(old.g, color.g), mix(old.b, color.b), mix(old.a, color.a)};
+            const rgb_color expected = {mix(old.r, color.r), mix(old.g, color.g), mix(old.b, color.b),
+                                        mix(old.a, color.a)};
             ASSERT_EQ(canvas.PixelColor(x, y), expected) << x << ", " << y;
         }
     }
@@ -167,8 +168,12 @@ TEST(Shapes, GeometryIsCutAtTheViewerPlane) {
     floor.Rotate(X_AXIS, -kPiF / 2);
     const QK_Vector2 path[] = {{0, 5}, {0, 2}, {0, -2}, {0, -5}};
     const std::function<void(Canvas&)> drawings[] = {
-        [](Canvas& c) { EXPECT_TRUE(c.FillPolygon({{0, 5}, {5, -5}, {-3, -5}})); },
-        [](Canvas& c) { c.FillCircle({0, 0}, 5); },
+        [](Canvas& c) {
+            EXPECT_TRUE(c.FillPolygon({{0, 5}, {5, -5}, {-3, -5}}));
+        },
+        [](Canvas& c) {
+            c.FillCircle({0, 0}, 5);
+        },
         [](Canvas& c) { c.DrawLine(0, 5, 0, -5); },
         [&](Canvas& c) { c.DrawBezier(path); },
         [&](Canvas& c) { c.DrawBezierThick(path, 8, 8); },

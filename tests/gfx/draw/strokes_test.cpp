@@ -70,6 +70,7 @@ TEST(Strokes, SmoothingNarrowsAStrokeTwiceToMakeRoomForItsRim) {
 TEST(Strokes, HandlesWithoutLengthStillGiveSquareEnds) {
     const QK_Vector2 upright[] = {{20, 10}, {20, 10}, {20, 30}, {20, 30}};
     Canvas canvas(40, 40);
+    canvas.Translate(0.1f, 0);
     canvas.DrawBezierThick(upright, 11, 11);
     EXPECT_EQ(canvas.InkedRect(), QK_Rect(16, 10, 25, 29));
     EXPECT_EQ(canvas.CountInked(), 10 * 20);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "tests/gfx/support/canvas.h"
-#include "tests/gfx/support/test_images.h"
 #include "gfx/draw/word_wrap.h"
 #include "gfx/font/qk_font.h"
+#include "tests/gfx/support/canvas.h"
+#include "tests/gfx/support/test_images.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "tests/gfx/support/canvas.h"
-#include "tests/gfx/support/test_images.h"
 #include "gfx/raster/qk_raster3d.h"
+#include "tests/gfx/support/canvas.h"
 #include "tests/gfx/support/polygons.h"
+#include "tests/gfx/support/test_images.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "tests/gfx/support/canvas.h"
-#include "tests/gfx/support/test_images.h"
 #include "gfx/raster/poly_scan.h"
 #include "gfx/raster/qk_raster.h"
+#include "tests/gfx/support/canvas.h"
 #include "tests/gfx/support/polygons.h"
+#include "tests/gfx/support/test_images.h"
 
 namespace {
 
