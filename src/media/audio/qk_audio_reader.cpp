@@ -5,7 +5,7 @@
 QK_AudioReader::QK_AudioReader(const char* path) : fPath(path ? path : "") {}
 
 template <typename Sample>
-bool QK_AudioReader::Decode(std::unique_ptr<Sample[]>& samples) {
+bool QK_AudioReader::Decode(std::shared_ptr<Sample[]>& samples) {
     DecodedSound<Sample> sound = DecodeSoundFile<Sample>(fPath.c_str());
     if (!sound.samples)
         return false;
@@ -29,7 +29,7 @@ bool QK_AudioReader::ReadShort() {
 }
 
 bool QK_AudioReader::ReadSamples(int encoding, unsigned channels, unsigned frames, int rate) {
-    std::unique_ptr<float[]> samples = ReadRawSamples(fPath.c_str(), encoding, channels, frames);
+    std::shared_ptr<float[]> samples = ReadRawSamples(fPath.c_str(), encoding, channels, frames);
     if (!samples)
         return false;
     fFloats = std::move(samples);

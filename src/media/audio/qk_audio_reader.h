@@ -40,7 +40,7 @@ public:
 
 private:
     template <typename Sample>
-    bool Decode(std::unique_ptr<Sample[]>& samples);
+    bool Decode(std::shared_ptr<Sample[]>& samples);
     void SetFormat(int frames, int channels, int rate, int encoding);
     void ActivateFloats();
 
@@ -49,8 +49,8 @@ private:
     int fSampleCount = 0;
     int fSampleRate = 0;
     int fSampleSize = 0;
-    std::unique_ptr<float[]> fFloats;
-    std::unique_ptr<short[]> fShorts;
+    std::shared_ptr<float[]> fFloats;
+    std::shared_ptr<short[]> fShorts;
     SampleView fFloatView;
     bool fShortsActive = false;
 };

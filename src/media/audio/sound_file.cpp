@@ -73,9 +73,10 @@ DecodedSound<Sample> DecodeSoundFile(const char* path) {
     sound.samples = AllocateSamples<Sample>(frames, info.channels);
     if (!sound.samples)
         return {};
-    sound.frames = static_cast<int>(frames);
     sound.framesRead =
         static_cast<int>(std::clamp<int64_t>(ReadFrames(file.get(), info, sound.samples.get(), frames), 0, frames));
+    const bool lengthIsKnown = info.frames != SF_COUNT_MAX;
+    sound.frames = lengthIsKnown ? static_cast<int>(frames) : sound.framesRead;
     sound.channels = info.channels;
     sound.sampleRate = info.samplerate;
     sound.format = info.format;
@@ -85,9 +86,9 @@ DecodedSound<Sample> DecodeSoundFile(const char* path) {
 template DecodedSound<float> DecodeSoundFile(const char* path);
 template DecodedSound<short> DecodeSoundFile(const char* path);
 
-std::unique_ptr<float[]> ReadRawSamples(const char* path, int bytesPerSample, unsigned channels, unsigned frames) {
+std::shared_ptr<float[]> ReadRawSamples(const char* path, int bytesPerSample, unsigned channels, unsigned frames) {
     const InputFile file = OpenInputFile(path);
-    std::unique_ptr<float[]> samples = file ? AllocateSamples<float>(frames, channels) : nullptr;
+    std::shared_ptr<float[]> samples = file ? AllocateSamples<float>(frames, channels) : nullptr;
     if (!samples)
         return nullptr;
 

@@ -2,8 +2,8 @@
 
 #include <sndfile.h>
 
+#include <cstdlib>
 #include <memory>
-#include <new>
 
 /// Opens a file through libsndfile, with SFM_READ or SFM_WRITE; null on failure.
 SNDFILE* QK_sf_open(const char* path, int mode, SF_INFO* info);
@@ -11,7 +11,7 @@ SNDFILE* QK_sf_open(const char* path, int mode, SF_INFO* info);
 /// All of a sound file as interleaved samples of type float or short.
 template <typename Sample>
 struct DecodedSound {
-    std::unique_ptr<Sample[]> samples;  ///< `frames` frames, silent after `framesRead`; null when loading failed.
+    std::shared_ptr<Sample[]> samples;  ///< `frames` frames, silent after `framesRead`; null when loading failed.
     int frames = 0;                     ///< What the header says, at most kMaxSoundFrames.
     int framesRead = 0;
     int channels = 0;
@@ -24,12 +24,13 @@ DecodedSound<Sample> DecodeSoundFile(const char* path);
 
 /// Silence of the given size; null when the number of samples does not fit an int, or memory runs out.
 template <typename Sample>
-std::unique_ptr<Sample[]> AllocateSamples(int64_t frames, int64_t channels) {
+std::shared_ptr<Sample[]> AllocateSamples(int64_t frames, int64_t channels) {
     if (frames < 0 || channels < 1 || frames > INT32_MAX / channels)
         return nullptr;
-    return std::unique_ptr<Sample[]>(new (std::nothrow) Sample[frames * channels]());
+    // Pages of calloc that are never written cost nothing, however much a damaged header promises.
+    return {static_cast<Sample*>(std::calloc(frames * channels + 1, sizeof(Sample))), std::free};
 }
 
 /// Reads a headerless file of signed samples in the machine's byte order. Samples of 1 and 2 bytes come out at half
 /// level, those of 4 bytes are taken as floats. Null for other sizes and on failure; a short file ends in silence.
-std::unique_ptr<float[]> ReadRawSamples(const char* path, int bytesPerSample, unsigned channels, unsigned frames);
+std::shared_ptr<float[]> ReadRawSamples(const char* path, int bytesPerSample, unsigned channels, unsigned frames);

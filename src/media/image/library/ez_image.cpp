@@ -1,16 +1,15 @@
 #include "media/image/library/ez_image.h"
 
 #include "base/io/qk_path.h"
-#include "media/image/library/ov_free_image_format.h"
 #include "media/image/library/ov_image_world.h"
 #include "media/image/library/ov_memory_bitmap.h"
 
 int EzImage::Load(const char* path) {
     fImage.reset();
-    if (QK_Path(path).FileExists()) {
-        const std::unique_ptr<OvImageSource> source = OvImageWorld::World().SourceFromFile(path);
-        fImage = source ? source->Image(0) : OvIFreeImageFormat::LoadToneMapped(path);
-    }
+    if (!QK_Path(path).FileExists())
+        return 1;
+    if (const std::unique_ptr<OvImageSource> source = OvImageWorld::World().SourceFromFile(path))
+        fImage = source->Image(0);
     return fImage ? 0 : 1;
 }
 

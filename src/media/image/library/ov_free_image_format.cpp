@@ -1,66 +1,69 @@
 #include "media/image/library/ov_free_image_format.h"
 
-#include <string>
+#include <dlfcn.h>
 
-#include "media/image/image_limits.h"
-#include "media/image/library/ov_free_image.h"
+#include "base/io/qk_path.h"
+#include "media/image/library/free_image_loading.h"
+#include "media/image/library/isolated_run.h"
+#include "media/image/library/ov_memory_bitmap.h"
 
 namespace {
 
-constexpr double kToneMapGamma = 2.2;
-constexpr double kToneMapExposure = 0;
+// The processor time that decoding may take: many times what the slowest formats need.
+constexpr unsigned kBaseSeconds = 10;
+constexpr long long kBytesPerFurtherSecond = 100'000;
 
-bool HasLoadableSize(const FreeImageBitmap& bitmap) {
-    return bitmap && IsLoadableSize(FreeImage_GetWidth(bitmap.get()), FreeImage_GetHeight(bitmap.get()));
-}
-
-FreeImageBitmap LoadBitmap(FREE_IMAGE_FORMAT format, const char* path) {
-    try {
-        if (FreeImage_FIFSupportsNoPixels(format) &&
-            !HasLoadableSize(FreeImageBitmap(FreeImage_Load(format, path, FIF_LOAD_NOPIXELS))))
-            return nullptr;
-        FreeImageBitmap bitmap(FreeImage_Load(format, path, format == FIF_JPEG ? JPEG_ACCURATE : 0));
-        return HasLoadableSize(bitmap) ? std::move(bitmap) : nullptr;
-    } catch (...) {
-        return nullptr;
+/// Where FreeImage uses the system's libtiff, that prints a hundred lines about unknown tags for every file.
+void SilenceLibtiff() {
+    using SetHandler = void* (*)(void* handler);
+    for (const char* name : {"TIFFSetErrorHandler", "TIFFSetWarningHandler"}) {
+        if (const auto setHandler = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, name)))
+            setHandler(nullptr);
     }
 }
 
-/// Null for pixels that cannot be converted.
-std::unique_ptr<OvImage> ToImage(FreeImageBitmap bitmap) {
-    if (!bitmap)
-        return nullptr;
-    auto image = std::make_unique<OvIFreeImage>(std::move(bitmap));
-    return image->ScanLine32(0) ? std::move(image) : nullptr;
-}
+/// Comes before the 32-bit rows that the decoding process hands back.
+struct DecodedSize {
+    unsigned width;
+    unsigned height;
+};
 
-/// Most 32-bit BMP files leave their fourth byte at 0, and do not mean to be invisible.
-void MakeOpaqueIfAlphaIsUnused(FIBITMAP* bitmap) {
-    if (FreeImage_GetBPP(bitmap) != 32)
+/// Writes nothing for pixels that have no conversion.
+void SendImage(OvImage&& image, std::FILE* output) {
+    if (!image.ScanLine32(0))
         return;
-    uint8_t* bytes = FreeImage_GetBits(bitmap);
-    const size_t size = size_t{FreeImage_GetPitch(bitmap)} * FreeImage_GetHeight(bitmap);
-    for (size_t i = FI_RGBA_ALPHA; i < size; i += 4) {
-        if (bytes[i] != 0)
-            return;
-    }
-    for (size_t i = FI_RGBA_ALPHA; i < size; i += 4)
-        bytes[i] = 255;
+    const DecodedSize size{image.Width(), image.Height()};
+    std::fwrite(&size, sizeof size, 1, output);
+    for (unsigned y = 0; y < size.height; ++y)
+        std::fwrite(image.ScanLine32(y), sizeof(uint32_t), size.width, output);
+}
+
+std::unique_ptr<OvImage> ReceiveImage(std::FILE* input) {
+    DecodedSize size{};
+    if (!input || std::fread(&size, sizeof size, 1, input) != 1)
+        return nullptr;
+    auto image = OvIMemoryBitmap32::Create(size.width, size.height);
+    if (!image || std::fread(image->RawData(), image->RowBytes(), size.height, input) != size.height)
+        return nullptr;
+    return image;
 }
 
 class OvIFreeImageSource : public OvImageSource {
 public:
     OvIFreeImageSource(const char* path, FREE_IMAGE_FORMAT format) : fPath(path), fFormat(format) {}
 
+    /// A truncated Photoshop file is enough to crash FreeImage, which must not cost the user an open document.
     std::unique_ptr<OvImage> Image(unsigned) override {
-        FreeImageBitmap bitmap = LoadBitmap(fFormat, fPath.c_str());
-        if (bitmap && fFormat == FIF_BMP)
-            MakeOpaqueIfAlphaIsUnused(bitmap.get());
-        return ToImage(std::move(bitmap));
+        const auto decode = [&](std::FILE* output) {
+            if (FreeImageBitmap bitmap = LoadFreeImageBitmap(fFormat, fPath))
+                SendImage(OvIFreeImage(std::move(bitmap)), output);
+        };
+        const auto seconds = static_cast<unsigned>(kBaseSeconds + fPath.FileSize() / kBytesPerFurtherSecond);
+        return ReceiveImage(RunIsolated(decode, seconds).get());
     }
 
 private:
-    std::string fPath;
+    QK_Path fPath;
     FREE_IMAGE_FORMAT fFormat;
 };
 
@@ -68,6 +71,7 @@ private:
 
 OvIFreeImageFormat::OvIFreeImageFormat() {
     FreeImage_Initialise();
+    SilenceLibtiff();
 }
 
 OvIFreeImageFormat::~OvIFreeImageFormat() {
@@ -79,12 +83,4 @@ std::unique_ptr<OvImageSource> OvIFreeImageFormat::SourceFromFile(const char* pa
     if (format == FIF_UNKNOWN || format == FIF_EXR)
         return nullptr;
     return std::make_unique<OvIFreeImageSource>(path, format);
-}
-
-std::unique_ptr<OvImage> OvIFreeImageFormat::LoadToneMapped(const char* path) {
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path);
-    FreeImageBitmap bitmap = format == FIF_UNKNOWN ? nullptr : LoadBitmap(format, path);
-    if (bitmap && FreeImage_GetBPP(bitmap.get()) > 32)
-        bitmap.reset(FreeImage_TmoDrago03(bitmap.get(), kToneMapGamma, kToneMapExposure));
-    return ToImage(std::move(bitmap));
 }

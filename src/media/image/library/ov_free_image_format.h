@@ -10,7 +10,4 @@ public:
 
     bool IsDestination() const override { return true; }
     std::unique_ptr<OvImageSource> SourceFromFile(const char* path) const override;
-
-    /// The last resort: any file that FreeImage knows, tone-mapped when it has more than 32 bits a pixel.
-    static std::unique_ptr<OvImage> LoadToneMapped(const char* path);
 };

@@ -2,7 +2,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libswscale/swscale.h>
 }
 
@@ -16,28 +15,29 @@ extern "C" {
 
 namespace {
 
-constexpr size_t kProbeSize = 4096;
-
-/// The formats by the names under which FFmpeg recognises their contents. None of them can refer to another file.
 struct StillFormat {
-    std::string_view name;
+    std::string_view signature;
     AVCodecID codec;
 };
 constexpr StillFormat kStillFormats[] = {
-    {"dpx_pipe", AV_CODEC_ID_DPX}, {"jpegxl_pipe", AV_CODEC_ID_JPEGXL}, {"pam_pipe", AV_CODEC_ID_PAM},
-    {"qoi_pipe", AV_CODEC_ID_QOI}, {"xwd_pipe", AV_CODEC_ID_XWD},
+    {"SDPX", AV_CODEC_ID_DPX},
+    {"XPDS", AV_CODEC_ID_DPX},
+    {"P7\n", AV_CODEC_ID_PAM},
+    {"qoif", AV_CODEC_ID_QOI},
 };
+constexpr size_t kLongestSignature = 4;
 
 /// Null for a file of none of these formats.
 const AVCodec* FindDecoder(const char* path) {
     const InputFile file = OpenInputFile(path);
-    if (!file)
+    char head[kLongestSignature];
+    if (!file || std::fread(head, sizeof head, 1, file.get()) != 1)
         return nullptr;
-    uint8_t head[kProbeSize + AVPROBE_PADDING_SIZE] = {};
-    const AVProbeData probe{"", head, static_cast<int>(std::fread(head, 1, kProbeSize, file.get())), nullptr};
-    const AVInputFormat* format = av_probe_input_format(&probe, true);
-    const auto still = std::ranges::find(kStillFormats, format ? format->name : "", &StillFormat::name);
-    return still == std::end(kStillFormats) ? nullptr : avcodec_find_decoder(still->codec);
+    for (const StillFormat& format : kStillFormats) {
+        if (std::string_view(head, sizeof head).starts_with(format.signature))
+            return avcodec_find_decoder(format.codec);
+    }
+    return nullptr;
 }
 
 bool Decode(const AVCodec* decoder, const std::string& contents, AVFrame* frame) {

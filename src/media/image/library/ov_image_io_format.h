@@ -2,7 +2,7 @@
 
 #include "media/image/library/ov_image_format.h"
 
-/// The back end for still pictures that only the system's decoders know, such as DPX, PAM and QOI. The decoders are
+/// The back end for still pictures that only the system's decoders know: DPX, PAM and QOI. The decoders are
 /// FFmpeg's. Colours arrive premultiplied by alpha.
 class OvIImageIOFormat : public OvImageFormat {
 public:

@@ -1,0 +1,160 @@
+#include "media/image/qk_image_io.h"
+#include "tests/media/support/damaged_files.h"
+#include "tests/media/support/image_files.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+enum Writer { kMagick, kFfmpeg };
+enum Reader { kPlugin, kLibrary };
+enum Alpha { kOpaque, kWithAlpha };
+
+struct Variant {
+    const char* name;
+    Writer writer;
+    const char* options;
+    Alpha alpha;
+    Reader reader;
+    int tolerance = 0;
+};
+
+const Variant kVariants[] = {
+    {"rgba.png", kMagick, "-define png:color-type=6", kWithAlpha, kPlugin},
+    {"rgb16.png", kFfmpeg, "-pix_fmt rgb48be", kOpaque, kPlugin, 1},
+    {"interlaced.png", kMagick, "-interlace PNG", kWithAlpha, kPlugin},
+    {"palette.png", kMagick, "-colors 12 -type PaletteAlpha", kWithAlpha, kPlugin},
+    {"mono.png", kMagick, "-monochrome", kOpaque, kPlugin},
+    {"grey_alpha.png", kFfmpeg, "-pix_fmt ya8", kWithAlpha, kPlugin},
+    {"colour.jpg", kMagick, "-quality 95", kOpaque, kPlugin},
+    {"grey.jpeg", kMagick, "-colorspace Gray -interlace JPEG", kOpaque, kPlugin},
+    {"colour_ff.jpg", kFfmpeg, "", kOpaque, kPlugin},
+    {"true.bmp", kFfmpeg, "-pix_fmt bgr24", kOpaque, kPlugin},
+    {"indexed.bmp", kMagick, "-alpha off -colors 100 -compress none -define bmp:format=bmp3", kOpaque, kPlugin},
+    {"os2.bmp", kMagick, "-alpha off -colors 100 -define bmp:format=bmp2", kOpaque, kPlugin},
+    {"nibbles.bmp", kMagick, "-alpha off -colors 12 -define bmp:format=bmp3", kOpaque, kLibrary},
+    {"runs.bmp", kMagick, "-alpha off -chop 1x0 -colors 99 -compress RLE -define bmp:format=bmp3", kOpaque, kLibrary},
+    {"words.bmp", kFfmpeg, "-pix_fmt rgb565le", kOpaque, kLibrary, 4},
+    {"plain.gif", kFfmpeg, "", kOpaque, kPlugin},
+    {"interlaced.gif", kMagick, "-interlace GIF", kWithAlpha, kPlugin},
+    {"true.tga", kMagick, "-alpha off", kOpaque, kPlugin},
+    {"runs.tga", kFfmpeg, "-vf scale=9:9,scale=61:45:flags=neighbor -pix_fmt bgr24", kOpaque, kPlugin},
+    {"words.tga", kFfmpeg, "-pix_fmt rgb555le", kOpaque, kPlugin, 1},
+    {"grey.tga", kFfmpeg, "-pix_fmt gray", kOpaque, kPlugin},
+    {"indexed.tga", kMagick, "-alpha off -colors 100", kOpaque, kPlugin},
+    {"alpha.tif", kMagick, "-compress LZW", kWithAlpha, kLibrary},
+    {"rgba16.tif", kMagick, "-depth 16 -compress zip", kWithAlpha, kLibrary},
+    {"rgb16.tif", kMagick, "-alpha off -depth 16", kOpaque, kLibrary},
+    {"grey16.tif", kMagick, "-alpha off -colorspace Gray -depth 16", kOpaque, kLibrary, 1},
+    {"mono.tif", kMagick, "-alpha off -monochrome -depth 1", kOpaque, kLibrary},
+    {"floats.tif", kMagick, "-define quantum:format=floating-point -depth 32 -compress zip", kWithAlpha, kLibrary, 1},
+    {"composite.psd", kMagick, "-alpha off -compress RLE", kOpaque, kLibrary},
+    {"system.pam", kFfmpeg, "-pix_fmt rgb24", kOpaque, kLibrary},
+};
+
+class ImageVariants : public ImageFileTest, public testing::WithParamInterface<Variant> {
+protected:
+    std::string WriteVariant() {
+        const Variant& variant = GetParam();
+        const QK_BaseImage picture = MakeTestPicture(61, 45, variant.alpha == kWithAlpha);
+        return variant.writer == kMagick ? WriteWithMagick(picture, variant.options, variant.name)
+                                         : WriteWithFfmpeg(picture, variant.options, variant.name);
+    }
+};
+
+TEST_P(ImageVariants, LoadAsAnOutsideReaderSeesThem) {
+    const std::string path = WriteVariant();
+    EXPECT_LE(LargestPixelDifference(Load(path), ReadWithMagick(path + "[0]")), GetParam().tolerance);
+
+    // Thumbnails have no fallback, which could hide a broken plug-in.
+    QK_BaseImage thumbnail;
+    EXPECT_EQ(QK_ImageIo::LoadThumbnail(path.c_str(), &thumbnail, 0) == kResultOk, GetParam().reader == kPlugin);
+}
+
+TEST_P(ImageVariants, SurviveDamage) {
+    for (const std::string& damaged : DamagedCopies(ReadWholeFile(WriteVariant()), 40)) {
+        QK_BaseImage image;
+        const int result = QK_ImageIo::LoadImage(fDir.Write(GetParam().name, damaged).c_str(), &image);
+        EXPECT_TRUE(result == kResultOk ? image.IsValid() : result == kResultUnknownFormat) << result;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ImageVariants, testing::ValuesIn(kVariants), [](const auto& info) {
+    std::string name = info.param.name;
+    name[name.find('.')] = '_';
+    return name;
+});
+
+using ImageFormats = ImageFileTest;
+
+TEST_F(ImageFormats, FilesCutShortFail) {
+    const QK_BaseImage picture = MakeTestPicture(61, 45, false);
+    for (const char* name : {"a.png", "a.bmp", "a.gif", "a.tga", "a.tif", "a.psd", "a.dpx"}) {
+        const std::string whole = ReadWholeFile(WriteWithMagick(picture, "", name));
+        EXPECT_FALSE(Load(fDir.Write(name, whole.substr(0, whole.size() * 9 / 10))).IsValid()) << name;
+    }
+}
+
+TEST_F(ImageFormats, RunLengthTargaLoadsThroughTheLibraryToo) {
+    const std::string path = WriteWithFfmpeg(MakeTestPicture(61, 45, false), "-vf scale=9:45,scale=61:45:flags=neighbor", "a.tga");
+    QK_BaseImage image;
+    ASSERT_EQ(QK_ImageIo::LoadImageWithZelkoSDK(path.c_str(), &image), kResultOk);
+    EXPECT_EQ(LargestPixelDifference(image, Load(path)), 0);
+}
+
+TEST_F(ImageFormats, GifWhoseCodeTableFillsUpLoads) {
+    const std::string path = WriteWithMagick(MakeTestPicture(160, 160, false), "-seed 1 +noise Random", "noise.gif");
+    QK_BaseImage image;
+    ASSERT_EQ(QK_ImageIo::LoadThumbnail(path.c_str(), &image, 0), kResultOk);
+    EXPECT_EQ(LargestPixelDifference(image, ReadWithMagick(path)), 0);
+}
+
+TEST_F(ImageFormats, GifKeysTransparencyByIndexAndBlacksOutUnknownIndexes) {
+    const std::string gif = "GIF89a\4\0\1\0\0\0\0"s +
+                            "!\xF9\4\1\0\0\1\0"s +               // Index 1 is transparent.
+                            ",\0\0\0\0\4\0\1\0\x80"s +           // 4 x 1, with a table of its own:
+                            "\0\0\1\xFF\0\0"s +                  // the colour of the key, and red.
+                            "\x0B\6\x00\x10\x00\xD0\x07\x05"s +  // 12-bit codes: 0, 1, 2000 and 80.
+                            "\0;"s;
+    const QK_BaseImage image = Load(fDir.Write("a.gif", gif));
+    ASSERT_EQ(image.Width(), 4);
+    EXPECT_EQ(image.Row32(0)[1], (Pixel32{0, 0, 0, 1}));
+    for (const int x : {0, 2, 3})
+        EXPECT_EQ(image.Row32(0)[x], (Pixel32{255, 0, 0, 0})) << x;
+}
+
+TEST_F(ImageFormats, CmykJpegGoesThroughTheInkGains) {
+    const QK_BaseImage image =
+        Load(WriteWithMagick(QK_BaseImage(8, 8), "-alpha off -negate -colorspace CMYK -quality 100", "white.jpg"));
+    ASSERT_TRUE(image.IsValid());
+    EXPECT_EQ(image.Row32(3)[3], (Pixel32{255, 255, 237, 234}));
+}
+
+TEST_F(ImageFormats, UnusedFourthByteOfABmpIsNotAlpha) {
+    QK_BaseImage picture(4, 4);
+    picture.Clear({10, 20, 30, 0});
+    const QK_BaseImage image = Load(WriteWithFfmpeg(picture, "-pix_fmt bgra", "a.bmp"));
+    ASSERT_TRUE(image.IsValid());
+    EXPECT_EQ(image.Row32(0)[0], (Pixel32{255, 10, 20, 30}));
+}
+
+TEST_F(ImageFormats, SystemDecoderPremultiplies) {
+    QK_BaseImage picture(4, 4);
+    picture.Clear({200, 100, 50, 128});
+    const QK_BaseImage image = Load(WriteWithFfmpeg(picture, "", "a.qoi"));
+    ASSERT_TRUE(image.IsValid());
+    EXPECT_EQ(image.Row32(3)[3], (Pixel32{128, 100, 50, 25}));
+}
+
+TEST_F(ImageFormats, WhatHasNoConversionOrIsNoPictureFails) {
+    const QK_BaseImage picture = MakeTestPicture(8, 8, false);
+    for (const std::string& path : {WriteWithMagick(picture, "-alpha off -colorspace Gray -depth 32", "grey32.tif"),
+                                    WriteWithMagick(picture, "-alpha off -colorspace Gray", "grey.pfm"),
+                                    WriteWithFfmpeg(picture, "-c:v png", "movie.mov"), fDir.Write("text.png", "words"),
+                                    fDir.Path("missing.jpg"), fDir.Path()}) {
+        QK_BaseImage image;
+        EXPECT_EQ(QK_ImageIo::LoadImage(path.c_str(), &image), kResultUnknownFormat) << path;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "base/text/qk_string.h"
+#include "base/util/scope_guard.h"
+#include "media/image/codecs/codecs.h"
+#include "media/image/color_key.h"
+#include "media/image/psd/qk_psd_writer.h"
+#include "media/image/qk_image_io.h"
+#include "tests/media/support/image_files.h"
+
+namespace {
+
+class ImageIo : public ImageFileTest {
+protected:
+    std::string Save(const QK_BaseImage& image, int format, int quality = 95) {
+        const std::string path = fDir.Path(std::string("saved.") + QK_ImageIo::GetWriteFormatExtension(format));
+        EXPECT_EQ(QK_ImageIo::SaveImage(path.c_str(), &image, format, quality), kResultOk) << path;
+        return path;
+    }
+};
+
+TEST_F(ImageIo, ListsItsFormatsOnceHoweverOftenItStarts) {
+    QK_ImageIo::InitImageLoader();
+    EXPECT_EQ(QK_ImageIo::CountWriteFormats(), 4);
+    EXPECT_STREQ(QK_ImageIo::GetWriteFormatName(QK_ImageIo::Format_TGA), "Targa");
+    EXPECT_STREQ(QK_ImageIo::GetWriteFormatName(4), "");
+    EXPECT_EQ(QK_ImageIo::ReadFormatList.Std(), "*.jpg;*.bmp;*.gif;*.tga;*.png;*.jpeg;*.psd;*.tif;*.tiff");
+    char filter[QK_ImageIo::kFilterCapacity];
+    QK_ImageIo::GetWriteFilter(filter);
+    EXPECT_STREQ(filter, "JPG|*.jpg|BMP|*.bmp|TGA|*.tga|PNG|*.png||");
+    QK_ImageIo::GetReadFilter(filter);
+    EXPECT_STREQ(filter, "Image Files|*.jpg;*.bmp;*.gif;*.tga;*.png|All Files (*.*)|*.*||");
+    EXPECT_TRUE(QK_ImageIo::CanReadImage("/a/b.GIF"));
+    EXPECT_FALSE(QK_ImageIo::CanWriteImage("/a/b.GIF"));
+}
+
+TEST_F(ImageIo, AnOutsideReaderSeesWhatWasSaved) {
+    const QK_BaseImage picture = MakeTestPicture(61, 45, true);
+    const QK_BaseImage opaque = MakeTestPicture(61, 45, false);
+    EXPECT_EQ(LargestPixelDifference(ReadWithMagick(Save(picture, QK_ImageIo::Format_PNG)), picture), 0);
+    EXPECT_EQ(LargestPixelDifference(ReadWithMagick(Save(picture, QK_ImageIo::Format_TGA)), picture), 0);
+    EXPECT_EQ(LargestPixelDifference(ReadWithMagick(Save(picture, QK_ImageIo::Format_BMP)), opaque), 0);
+    EXPECT_LE(LargestPixelDifference(ReadWithMagick(Save(picture, QK_ImageIo::Format_JPEG)), opaque), 8);
+    EXPECT_GT(LargestPixelDifference(ReadWithMagick(Save(picture, QK_ImageIo::Format_JPEG, 5)), opaque), 20);
+    EXPECT_EQ(LargestPixelDifference(Load(fDir.Path("saved.tga")), opaque), 0) << "Targa loads opaque";
+}
+
+TEST_F(ImageIo, RefusesWhatAFormatCannotHold) {
+    const std::string path = fDir.Path("a");
+    const QK_BaseImage wide(65536, 1);
+    const QK_BaseImage indexed(4, 4, 8);
+    for (const int format : {-1, 4, QK_ImageIo::Format_PSD})
+        EXPECT_EQ(QK_ImageIo::SaveImage(path.c_str(), &wide, format, 90), kResultUnknownFormat);
+    EXPECT_EQ(QK_ImageIo::SaveImage(path.c_str(), &wide, QK_ImageIo::Format_TGA, 90), kResultWriteFailed);
+    EXPECT_EQ(QK_ImageIo::SaveImage(path.c_str(), &wide, QK_ImageIo::Format_JPEG, 90), kResultWriteFailed);
+    EXPECT_EQ(QK_ImageIo::SaveImage(path.c_str(), &indexed, QK_ImageIo::Format_PNG, 90), kResultWriteFailed);
+    EXPECT_TRUE(std::filesystem::is_empty(fDir.Path()));
+}
+
+TEST_F(ImageIo, AFullDiskIsReportedAndSparesTheOldFile) {
+    const std::string path = fDir.Write("old", "yesterday's work");
+    const QK_BaseImage picture = MakeTestPicture(61, 45, true);
+    std::vector<int> results;
+    bool wroteLayers = false;
+    {
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const rlimit tiny{100, saved.rlim_max};
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &tiny);
+        const ScopeGuard restore([&] {
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, handler);
+        });
+
+        for (int format = 0; format < QK_ImageIo::CountWriteFormats(); ++format)
+            results.push_back(QK_ImageIo::SaveImage(path.c_str(), &picture, format, 90));
+        QK_PsdWriter writer;
+        results.push_back(writer.Open(path.c_str()));
+        writer.WriteHeader(61, 45);
+        wroteLayers = writer.EndLayers();
+    }
+    EXPECT_EQ(results, (std::vector{-7, -7, -7, -7, 0}));
+    EXPECT_FALSE(wroteLayers);
+    EXPECT_EQ(ReadWholeFile(path), "yesterday's work");
+}
+
+TEST_F(ImageIo, ReducesToTheLongestSide) {
+    const struct {
+        int width, height, maxSide, reducedWidth, reducedHeight;
+    } cases[] = {{400, 300, 100, 100, 75}, {10, 3000, 100, 1, 100}, {200, 200, 70, 70, 70}, {40, 30, 40, 40, 30}};
+    for (const auto& c : cases) {
+        const std::string path = Save(MakeTestPicture(c.width, c.height, false), QK_ImageIo::Format_JPEG);
+        const QK_BaseImage image = Load(path, c.maxSide);
+        EXPECT_EQ(std::pair(image.Width(), image.Height()), std::pair(c.reducedWidth, c.reducedHeight));
+        if (c.reducedWidth > 1) {
+            EXPECT_LE(LargestPixelDifference(image, MakeTestPicture(c.reducedWidth, c.reducedHeight, false)), 16);
+        }
+    }
+}
+
+TEST_F(ImageIo, DecodesJpegAtTheSmallestScaleThatIsLargeEnough) {
+    const std::string path = Save(MakeTestPicture(400, 300, false), QK_ImageIo::Format_JPEG);
+    for (const auto& [maxSide, width] : {std::pair{30, 50}, {100, 100}, {150, 200}, {250, 400}, {0, 400}}) {
+        const auto read = NewJPEGRead();
+        ASSERT_TRUE(read->Start(path.c_str(), maxSide));
+        EXPECT_EQ(read->Width(), width);
+    }
+}
+
+TEST_F(ImageIo, DefringesOnRequestAndSeesThroughAWrongExtension) {
+    QK_BaseImage picture(2, 1);
+    picture.Row32(0)[0] = {255, 200, 0, 0};
+    const std::string path = fDir.Write("really_png.jpg", ReadWholeFile(Save(picture, QK_ImageIo::Format_PNG)));
+    ASSERT_TRUE(Load(path).IsValid());
+    EXPECT_EQ(Load(path).Row32(0)[1], (Pixel32{0, 0, 0, 0}));
+    EXPECT_EQ(Load(path, 0, true).Row32(0)[1], (Pixel32{0, 200, 0, 0}));
+}
+
+TEST(ColorKey, FlattensToTheCommonestGreys) {
+    std::vector<uint8_t> bitmap = {200, 200, 200, 100, 100, 150, 149, 253, 253, 253, 253};
+    uint8_t levels[2];
+    findTopColors(bitmap, levels);
+    flattenToTopColors(bitmap, levels);
+    EXPECT_EQ(bitmap, (std::vector<uint8_t>{200, 200, 200, 100, 100, 200, 100, 255, 255, 255, 255}));
+}
+
+}  // namespace
