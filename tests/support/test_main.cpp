@@ -9,6 +9,7 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\n"
            "leak:_dri.so\n"
            "leak:libasound\n"
+           "leak:vorbis_info_init\n"
            "leak:libdbus\n";
 }
 

@@ -40,9 +40,9 @@ TEST_F(Mixer, AppliesChannelsPanAndVolume) {
         std::vector<float> frame;
         float pan, volume, left, right;
     } cases[] = {
-        {{0.5f}, 0, 1, 0.5f, 0.5f},           {{0.5f, -1}, 0, 0.5f, 0.25f, -0.5f},
-        {{0.5f, 1, 1}, 0, 1, 0.5f, 0.5f},     {{0.5f}, 1, 1, 0.25f, 0.5f},
-        {{0.5f}, -3, 1, 0.5f, 0},             {{0.5f}, 0, 0.0009f, 0, 0},
+        {{0.5f}, 0, 1, 0.5f, 0.5f},       {{0.5f, -1}, 0, 0.5f, 0.25f, -0.5f},
+        {{0.5f, 1, 1}, 0, 1, 0.5f, 0.5f}, {{0.5f}, 1, 1, 0.25f, 0.5f},
+        {{0.5f}, -3, 1, 0.5f, 0},         {{0.5f}, 0, 0.0009f, 0, 0},
     };
     for (const auto& c : cases) {
         const QK_AudioExtractor sound = SoundOf(c.frame, c.frame.size());

@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 
+#include "base/util/scope_guard.h"
 #include "media/audio/qk_audio_extractor.h"
 #include "media/audio/qk_audio_player.h"
 #include "media/audio/qk_audio_reader.h"
-#include "base/util/scope_guard.h"
 #include "media/audio/sound_file.h"
 #include "tests/media/support/damaged_files.h"
 #include "tests/media/support/fake_audio_system.h"
@@ -79,7 +79,8 @@ TEST_F(SoundFile, RawSamplesComeAtHalfLevelAndMustFitACount) {
 }
 
 TEST_F(SoundFile, SurvivesDamage) {
-    for (const auto& [codec, name] : {std::pair{"pcm_s16le", "a.wav"}, {"pcm_s16be", "a.aiff"}, {"libvorbis", "a.ogg"}}) {
+    for (const auto& [codec, name] :
+         {std::pair{"pcm_s16le", "a.wav"}, {"pcm_s16be", "a.aiff"}, {"libvorbis", "a.ogg"}}) {
         for (const std::string& damaged : DamagedCopies(ReadWholeFile(WriteWithFfmpeg(codec, name)), 60)) {
             const QK_AudioExtractor sound(fDir.Write(name, damaged).c_str());
             EXPECT_LE(sound.GetRMSAmplitude(0, 1), 1.001f);

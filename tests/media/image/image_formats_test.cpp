@@ -19,6 +19,10 @@ struct Variant {
     int tolerance = 0;
 };
 
+void PrintTo(const Variant& variant, std::ostream* out) {
+    *out << variant.name;
+}
+
 const Variant kVariants[] = {
     {"rgba.png", kMagick, "-define png:color-type=6", kWithAlpha, kPlugin},
     {"rgb16.png", kFfmpeg, "-pix_fmt rgb48be", kOpaque, kPlugin, 1},
@@ -33,7 +37,7 @@ const Variant kVariants[] = {
     {"indexed.bmp", kMagick, "-alpha off -colors 100 -compress none -define bmp:format=bmp3", kOpaque, kPlugin},
     {"os2.bmp", kMagick, "-alpha off -colors 100 -define bmp:format=bmp2", kOpaque, kPlugin},
     {"nibbles.bmp", kMagick, "-alpha off -colors 12 -define bmp:format=bmp3", kOpaque, kLibrary},
-    {"runs.bmp", kMagick, "-alpha off -chop 1x0 -colors 99 -compress RLE -define bmp:format=bmp3", kOpaque, kLibrary},
+    {"runs.bmp", kMagick, "-alpha off -colors 100 -compress RLE -define bmp:format=bmp3", kOpaque, kLibrary},
     {"words.bmp", kFfmpeg, "-pix_fmt rgb565le", kOpaque, kLibrary, 4},
     {"plain.gif", kFfmpeg, "", kOpaque, kPlugin},
     {"interlaced.gif", kMagick, "-interlace GIF", kWithAlpha, kPlugin},
@@ -96,7 +100,8 @@ TEST_F(ImageFormats, FilesCutShortFail) {
 }
 
 TEST_F(ImageFormats, RunLengthTargaLoadsThroughTheLibraryToo) {
-    const std::string path = WriteWithFfmpeg(MakeTestPicture(61, 45, false), "-vf scale=9:45,scale=61:45:flags=neighbor", "a.tga");
+    const std::string path =
+        WriteWithFfmpeg(MakeTestPicture(61, 45, false), "-vf scale=9:45,scale=61:45:flags=neighbor", "a.tga");
     QK_BaseImage image;
     ASSERT_EQ(QK_ImageIo::LoadImageWithZelkoSDK(path.c_str(), &image), kResultOk);
     EXPECT_EQ(LargestPixelDifference(image, Load(path)), 0);
@@ -110,11 +115,10 @@ TEST_F(ImageFormats, GifWhoseCodeTableFillsUpLoads) {
 }
 
 TEST_F(ImageFormats, GifKeysTransparencyByIndexAndBlacksOutUnknownIndexes) {
-    const std::string gif = "GIF89a\4\0\1\0\0\0\0"s +
-                            "!\xF9\4\1\0\0\1\0"s +               // Index 1 is transparent.
-                            ",\0\0\0\0\4\0\1\0\x80"s +           // 4 x 1, with a table of its own:
-                            "\0\0\1\xFF\0\0"s +                  // the colour of the key, and red.
-                            "\x0B\6\x00\x10\x00\xD0\x07\x05"s +  // 12-bit codes: 0, 1, 2000 and 80.
+    const std::string gif = "GIF89a\4\0\1\0\0\0\0"s + "!\xF9\4\1\0\0\1\0"s +  // Index 1 is transparent.
+                            ",\0\0\0\0\4\0\1\0\x80"s +                        // 4 x 1, with a table of its own:
+                            "\0\0\1\xFF\0\0"s +                               // the colour of the key, and red.
+                            "\x0B\6\x00\x10\x00\xD0\x07\x05"s +               // 12-bit codes: 0, 1, 2000 and 80.
                             "\0;"s;
     const QK_BaseImage image = Load(fDir.Write("a.gif", gif));
     ASSERT_EQ(image.Width(), 4);

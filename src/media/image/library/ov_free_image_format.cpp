@@ -22,6 +22,18 @@ void SilenceLibtiff() {
     }
 }
 
+/// FreeImage refuses sound files of this kind, so they are left to the next back end.
+bool IsRunLengthBmp(const char* path) {
+    constexpr int kHeaderSizeOffset = 14;
+    constexpr int kShortestHeaderWithCompression = 40;
+    constexpr int kCompressionOffset = 30;
+    constexpr int kRunsOfBytes = 1;
+    uint8_t head[kCompressionOffset + 1];
+    const InputFile file = OpenInputFile(path);
+    return file && std::fread(head, sizeof head, 1, file.get()) == 1 &&
+           head[kHeaderSizeOffset] >= kShortestHeaderWithCompression && head[kCompressionOffset] == kRunsOfBytes;
+}
+
 /// Comes before the 32-bit rows that the decoding process hands back.
 struct DecodedSize {
     unsigned width;
@@ -80,7 +92,7 @@ OvIFreeImageFormat::~OvIFreeImageFormat() {
 
 std::unique_ptr<OvImageSource> OvIFreeImageFormat::SourceFromFile(const char* path) const {
     const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path);
-    if (format == FIF_UNKNOWN || format == FIF_EXR)
+    if (format == FIF_UNKNOWN || format == FIF_EXR || (format == FIF_BMP && IsRunLengthBmp(path)))
         return nullptr;
     return std::make_unique<OvIFreeImageSource>(path, format);
 }

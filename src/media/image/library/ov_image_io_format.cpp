@@ -20,10 +20,8 @@ struct StillFormat {
     AVCodecID codec;
 };
 constexpr StillFormat kStillFormats[] = {
-    {"SDPX", AV_CODEC_ID_DPX},
-    {"XPDS", AV_CODEC_ID_DPX},
-    {"P7\n", AV_CODEC_ID_PAM},
-    {"qoif", AV_CODEC_ID_QOI},
+    {"BM", AV_CODEC_ID_BMP},   {"SDPX", AV_CODEC_ID_DPX}, {"XPDS", AV_CODEC_ID_DPX},
+    {"P7\n", AV_CODEC_ID_PAM}, {"qoif", AV_CODEC_ID_QOI},
 };
 constexpr size_t kLongestSignature = 4;
 
