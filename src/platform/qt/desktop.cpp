@@ -1,0 +1,225 @@
+#include "platform/desktop.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QIcon>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QScreen>
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "base/thread/main_thread.h"
+#include "platform/event_loop.h"
+#include "platform/input_codes.h"
+#include "platform/qt/qt_support.h"
+#include "platform/timer_source.h"
+
+namespace {
+
+/// Option is a modifier of many tools, so tapping it must not hand the keyboard to the menu bar.
+class DesktopStyle : public QProxyStyle {
+public:
+    DesktopStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* result) const override {
+        return hint == SH_MenuBar_AltKeyNavigation ? 0 : QProxyStyle::styleHint(hint, option, widget, result);
+    }
+};
+
+class DesktopTimers : public QObject, public TimerSource {
+public:
+    int Start(double seconds, std::function<void()> tick) override {
+        constexpr double kLongestMilliseconds = 1e9;
+        if (!Desktop::IsRunning() || std::isnan(seconds))
+            return 0;
+        const double milliseconds = std::clamp(std::round(seconds * 1000), 1.0, kLongestMilliseconds);
+        const int id = startTimer(static_cast<int>(milliseconds), Qt::PreciseTimer);
+        if (id != 0)
+            fTicks[id] = std::move(tick);
+        return id;
+    }
+
+    void Stop(int id) override {
+        if (fTicks.erase(id) != 0)
+            killTimer(id);
+    }
+
+private:
+    void timerEvent(QTimerEvent* event) override {
+        const auto found = fTicks.find(event->timerId());
+        if (found == fTicks.end() || CallbackHold::IsActive())
+            return;
+        const std::function<void()> tick = found->second;  // A copy, as it may stop its timer.
+        tick();
+    }
+
+    std::map<int, std::function<void()>> fTicks;
+};
+
+struct PostponedWork {
+    QPointer<QObject> context;
+    std::function<void()> work;
+};
+
+QApplication* gApplication = nullptr;
+TimerSource* gReplacementTimers = nullptr;
+int gHoldCount = 0;
+std::vector<PostponedWork> gPostponed;
+
+void ServeMainThreadQueue() {
+    if (!CallbackHold::Postpones(gApplication, ServeMainThreadQueue))
+        RunMainThreadTasks();
+}
+
+void DeleteClosedWidgets() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+void Desktop::Start(const std::string& applicationName, bool openGL) {
+    if (gApplication)
+        return;
+    // Pop-ups are placed in screen coordinates, which only X offers.
+    if (qEnvironmentVariable("QT_QPA_PLATFORM", "wayland").contains(QStringLiteral("wayland")))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QCoreApplication::setApplicationName(ToQt(applicationName));
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, openGL);
+    // We draw at whole scales; anything else would be resampled.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+
+    // Qt keeps these, and must not see the real arguments: it would take some for its own.
+    static std::string name;
+    static char* arguments[2];
+    static int argumentCount;
+    name = applicationName;
+    arguments[0] = name.data();
+    argumentCount = 1;
+    gApplication = new QApplication(argumentCount, arguments);
+    std::setlocale(LC_NUMERIC, "C");
+
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(new DesktopStyle);
+    InstallFileServices();
+    SetMainThreadWaker([application = gApplication] {
+        QMetaObject::invokeMethod(application, ServeMainThreadQueue, Qt::QueuedConnection);
+    });
+}
+
+void Desktop::Stop() {
+    if (!gApplication)
+        return;
+    SetMainThreadWaker({});
+    DeleteClosedWidgets();
+    delete std::exchange(gApplication, nullptr);
+}
+
+bool Desktop::IsRunning() {
+    return gApplication != nullptr;
+}
+
+void Desktop::ProcessEvents() {
+    QCoreApplication::processEvents();
+    DeleteClosedWidgets();
+}
+
+std::vector<Desktop::Screen> Desktop::Screens() {
+    std::vector<Screen> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.push_back({FromQt(screen->geometry()), FromQt(screen->availableGeometry())});
+    return screens;
+}
+
+unsigned Desktop::Modifiers() {
+    return FromQt(QGuiApplication::keyboardModifiers());
+}
+
+void Desktop::Beep() {
+    if (gApplication)
+        QApplication::beep();
+}
+
+void Desktop::SetColors(const Colors& colors) {
+    QPalette palette(ToQt(colors.window), ToQt(colors.window));
+    palette.setColor(QPalette::Base, ToQt(colors.field));
+    palette.setColor(QPalette::AlternateBase, ToQt(colors.field));
+    palette.setColor(QPalette::Text, ToQt(colors.fieldText));
+    palette.setColor(QPalette::WindowText, ToQt(colors.text));
+    palette.setColor(QPalette::ButtonText, ToQt(colors.text));
+    palette.setColor(QPalette::Highlight, ToQt(colors.selection));
+    palette.setColor(QPalette::HighlightedText, ToQt(colors.selectedText));
+    for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, ToQt(colors.disabledText));
+    if (palette != QApplication::palette())
+        QApplication::setPalette(palette);
+}
+
+void Desktop::SetIcon(const QK_image* icon) {
+    if (gApplication)
+        QApplication::setWindowIcon(icon ? QIcon(QPixmap::fromImage(ToQt(*icon, true))) : QIcon());
+}
+
+unsigned FromQt(Qt::KeyboardModifiers modifiers) {
+    constexpr std::pair<Qt::KeyboardModifier, unsigned> kBits[] = {{Qt::ShiftModifier, MODIFIER_SHIFT},
+                                                                   {Qt::ControlModifier, MODIFIER_COMMAND},
+                                                                   {Qt::AltModifier, MODIFIER_OPTION},
+                                                                   {Qt::MetaModifier, MODIFIER_CONTROL}};
+    unsigned bits = 0;
+    for (const auto& [modifier, bit] : kBits) {
+        if (modifiers.testFlag(modifier))
+            bits |= bit;
+    }
+    return bits;
+}
+
+void EventLoop::Run() {
+    if (fStopped)
+        return;
+    QEventLoop loop;
+    fInterrupt = [&loop] { loop.quit(); };
+    loop.exec();
+    fInterrupt = nullptr;
+}
+
+void EventLoop::Stop() {
+    fStopped = true;
+    if (fInterrupt)
+        fInterrupt();
+}
+
+TimerSource& TimerSource::Current() {
+    static DesktopTimers desktopTimers;
+    return gReplacementTimers ? *gReplacementTimers : desktopTimers;
+}
+
+void TimerSource::Replace(TimerSource* source) {
+    gReplacementTimers = source;
+}
+
+CallbackHold::CallbackHold() {
+    ++gHoldCount;
+}
+
+CallbackHold::~CallbackHold() {
+    if (--gHoldCount > 0)
+        return;
+    for (const auto& [context, work] : std::exchange(gPostponed, {})) {
+        if (context)
+            QMetaObject::invokeMethod(context.data(), work, Qt::QueuedConnection);
+    }
+}
+
+bool CallbackHold::IsActive() {
+    return gHoldCount > 0;
+}
+
+bool CallbackHold::Postpones(QObject* context, std::function<void()> work) {
+    if (IsActive())
+        gPostponed.push_back({context, std::move(work)});
+    return IsActive();
+}

@@ -1,0 +1,129 @@
+#include "platform/file_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLineEdit>
+
+#include "platform/qt/content_widget.h"
+#include "platform/qt/qt_support.h"
+
+namespace {
+
+FileDialog::Answerer gAnswerer;
+/// Where the user last chose something; a dialog without a start folder opens there.
+QString gLastFolder;
+
+QWidget* MakeControl(FileDialog::Option& option, const std::function<void()>& changed) {
+    const auto choose = [&option, changed](int choice) {
+        option.choice = choice;
+        changed();
+    };
+    if (option.kind == FileDialog::Option::kCheckBox) {
+        auto* box = new QCheckBox(ToQt(option.label));
+        box->setChecked(option.choice != 0);
+        QObject::connect(box, &QCheckBox::toggled, choose);
+        return box;
+    }
+    if (option.kind == FileDialog::Option::kChoice) {
+        auto* list = new QComboBox;
+        for (const std::string& choice : option.choices)
+            list->addItem(ToQt(choice));
+        list->setCurrentIndex(option.choice);
+        QObject::connect(list, &QComboBox::currentIndexChanged, choose);
+        return list;
+    }
+    auto* field = new QLineEdit(ToQt(option.text));
+    QObject::connect(field, &QLineEdit::textChanged, [&option](const QString& text) { option.text = text.toStdString(); });
+    return field;
+}
+
+void AddOptionRows(QFileDialog& dialog, std::vector<FileDialog::Option>& options) {
+    // Only Qt's own dialog can be added to.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* form = new QFormLayout;
+    auto* grid = static_cast<QGridLayout*>(dialog.layout());
+    grid->addLayout(form, grid->rowCount(), 0, 1, grid->columnCount());
+
+    const auto showRowsThatApply = [form, &options] {
+        for (int row = 0; row < form->rowCount(); ++row)
+            form->setRowVisible(row, !options[row].applies || options[row].applies(options));
+    };
+    for (FileDialog::Option& option : options) {
+        const bool labelsItself = option.kind == FileDialog::Option::kCheckBox;
+        form->addRow(labelsItself ? QString() : ToQt(option.label), MakeControl(option, showRowsThatApply));
+    }
+    showRowsThatApply();
+}
+
+void Configure(QFileDialog& dialog, FileDialog& question) {
+    constexpr QFileDialog::FileMode kModes[] = {QFileDialog::ExistingFile, QFileDialog::ExistingFiles,
+                                                QFileDialog::AnyFile, QFileDialog::Directory};
+    if (!question.options.empty())
+        AddOptionRows(dialog, question.options);
+    dialog.setFileMode(kModes[question.kind]);
+    dialog.setAcceptMode(question.kind == FileDialog::kSaveFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::ShowDirsOnly, question.kind == FileDialog::kChooseFolder);
+    if (!question.title.empty())
+        dialog.setWindowTitle(ToQt(question.title));
+    if (!question.acceptLabel.empty())
+        dialog.setLabelText(QFileDialog::Accept, ToQt(question.acceptLabel));
+
+    QStringList patterns;
+    for (const std::string& extension : question.extensions)
+        patterns.append("*." + ToQt(extension));
+    if (!patterns.isEmpty())
+        dialog.setNameFilter(patterns.join(' '));
+    if (!patterns.isEmpty() && question.kind == FileDialog::kSaveFile)
+        dialog.setDefaultSuffix(ToQt(question.extensions.front()));
+
+    const QString folder = question.startFolder.empty() ? gLastFolder : ToQt(question.startFolder);
+    dialog.setDirectory(folder.isEmpty() ? QDir::homePath() : folder);
+    dialog.selectFile(ToQt(question.defaultName));
+}
+
+/// Qt adds the extension only to a name without any point, so that "take 1.5" would be saved without it.
+QString WithAllowedExtension(const QString& path, const std::vector<std::string>& extensions) {
+    for (const std::string& extension : extensions) {
+        if (path.endsWith('.' + ToQt(extension), Qt::CaseInsensitive))
+            return path;
+    }
+    return extensions.empty() ? path : path + '.' + ToQt(extensions.front());
+}
+
+QStringList Ask(QFileDialog& dialog, const FileDialog& question) {
+    while (dialog.exec() == QDialog::Accepted) {
+        const QStringList chosen = dialog.selectedFiles();
+        if (question.kind != FileDialog::kSaveFile || chosen.isEmpty())
+            return chosen;
+        const QString path = WithAllowedExtension(chosen.front(), question.extensions);
+        if (path == chosen.front() || !QFileInfo::exists(path))
+            return {path};
+        dialog.selectFile(path);  // The user has not yet agreed to replace this one.
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::string> FileDialog::Run() {
+    if (gAnswerer)
+        return gAnswerer(*this);
+
+    NativeWindow* keyWindow = NativeWindow::KeyWindow();
+    QFileDialog dialog(keyWindow ? ContentWidget::Of(*keyWindow).window() : nullptr);
+    Configure(dialog, *this);
+
+    std::vector<std::string> paths;
+    for (const QString& path : Ask(dialog, *this)) {
+        paths.push_back(path.toStdString());
+        gLastFolder = QFileInfo(path).absolutePath();
+    }
+    return paths;
+}
+
+void FileDialog::ReplaceUser(Answerer answerer) {
+    gAnswerer = std::move(answerer);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QColor>
+#include <QCursor>
+#include <QImage>
+#include <QMimeData>
+#include <QRect>
+#include <QUrl>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/math/qk_rect.h"
+#include "base/math/rgb_color.h"
+#include "platform/native_cursor.h"
+
+struct NativeCursor::Data {
+    Qt::CursorShape shape = Qt::BitmapCursor;
+    QImage image;
+    QPoint hotSpot;
+};
+
+inline QString ToQt(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+inline QRect ToQt(const QK_Rect& rect) {
+    return {rect.left, rect.top, rect.Width(), rect.Height()};
+}
+
+/// The alpha is left out.
+inline QColor ToQt(const rgb_color& color) {
+    return {color.r, color.g, color.b};
+}
+
+inline QK_Rect FromQt(const QRect& rect) {
+    return {rect.left(), rect.top(), rect.right(), rect.bottom()};
+}
+
+inline QK_Point FromQt(const QPoint& point) {
+    return {point.x(), point.y()};
+}
+
+inline std::vector<std::string> DraggedFiles(const QMimeData& data) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : data.urls()) {
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdString());
+    }
+    return paths;
+}
+
+unsigned FromQt(Qt::KeyboardModifiers modifiers);
+
+/// Copies the part `area` of a 32-bit image. No QImage format has our byte order.
+QImage ToQt(const QK_image& image, bool useAlpha, const QRect& area);
+QImage ToQt(const QK_image& image, bool useAlpha);
+
+/// Tells the base library how to reveal files and find their icons.
+void InstallFileServices();
+
+/// While one of these lives, Qt may handle events but the application hears nothing of them: it is in the middle of
+/// something, and only waits for a window to appear.
+class CallbackHold {
+public:
+    CallbackHold();
+    ~CallbackHold();
+    static bool IsActive();
+    /// During a hold, has `work` done by the event loop afterwards, unless `context` has gone, and answers true.
+    static bool Postpones(QObject* context, std::function<void()> work);
+};

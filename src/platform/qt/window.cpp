@@ -1,0 +1,381 @@
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+
+#include "base/util/scope_guard.h"
+#include "platform/native_window.h"
+#include "platform/qt/content_widget.h"
+#include "platform/qt/menu_bar.h"
+#include "platform/qt/qt_support.h"
+
+namespace {
+
+/// How long the window manager may take over showing a window or giving it the keyboard.
+constexpr int kPatienceMilliseconds = 2000;
+
+class QtWindow;
+
+/// Keeps track of the key window. The window manager answers late, and about earlier requests first; until it has
+/// answered the latest one, what it says is not passed on.
+class KeyWindowTracker {
+public:
+    QtWindow* Current() const { return fKey; }
+    void Request(QtWindow* window);
+    void DesktopChanged();
+    void Forget(QtWindow* window);
+    void Change(QtWindow* window);
+
+private:
+    QtWindow* fKey = nullptr;
+    bool fAwaitingAnswer = false;
+    int fRequestNumber = 0;
+} gKeyWindow;
+
+/// The top-level widget. It outlives its QtWindow until Qt has finished with it.
+class FrameWidget : public QWidget {
+public:
+    FrameWidget(QtWindow* window, QWidget* owner, Qt::WindowFlags flags) : QWidget(owner, flags), fWindow(window) {}
+
+    static QtWindow* WindowOf(QWidget* widget) {
+        const auto* frame = dynamic_cast<FrameWidget*>(widget);
+        return frame ? frame->fWindow : nullptr;
+    }
+
+    void Disconnect() { fWindow = nullptr; }
+
+private:
+    bool event(QEvent* event) override;
+
+    QtWindow* fWindow;
+};
+
+Qt::WindowFlags FlagsOf(unsigned style, bool hasOwner) {
+    Qt::WindowFlags flags = Qt::Window;
+    if (style & NativeWindow::kPanel)
+        flags = Qt::Tool;
+    else if (hasOwner && !(style & NativeWindow::kMinimizable))
+        flags = Qt::Dialog;
+    if (!(style & NativeWindow::kTitled))
+        return flags | Qt::FramelessWindowHint;
+
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    flags.setFlag(Qt::WindowCloseButtonHint, style & NativeWindow::kClosable);
+    flags.setFlag(Qt::WindowMinimizeButtonHint, style & NativeWindow::kMinimizable);
+    flags.setFlag(Qt::WindowMaximizeButtonHint, (style & NativeWindow::kMinimizable) && (style & NativeWindow::kResizable));
+    return flags;
+}
+
+class QtWindow final : public NativeWindow {
+public:
+    QtWindow(NativeWindowClient& client, const QK_Rect& content, unsigned style, QtWindow* owner)
+        : fClient(client),
+          fStyle(style),
+          fSize(ToQt(content).size().expandedTo({1, 1})),
+          fFrame(new FrameWidget(this, owner ? owner->fFrame : nullptr, FlagsOf(style, owner))),
+          fContent(new ContentWidget(fFrame, *this, client, [this] { MakeKeyForPress(); })) {
+        fFrame->setGeometry(QRect({content.left, content.top}, fSize));
+        fContent->resize(fSize);
+    }
+
+    ~QtWindow() override {
+        fContent->Disconnect();
+        fFrame->Disconnect();
+        if (fMenuBar)
+            fMenuBar->Retire();
+        ReleaseOwnedWindows();
+        fFrame->hide();
+        fFrame->deleteLater();
+        gKeyWindow.Forget(this);
+    }
+
+    void SetTitle(const std::string& title) override {
+        fTitle = title;
+        // Qt takes a single "[*]" for the place of its own change mark.
+        fFrame->setWindowTitle(ToQt(title).replace("[*]", "[*][*]"));
+    }
+
+    std::string Title() const override { return fTitle; }
+
+    void SetMenuBar(const std::vector<NativeMenuItem>& menus, NativeMenuClient* client) override {
+        const int oldHeight = fMenuHeight;
+        if (fMenuBar)
+            fMenuBar->Retire();
+        fMenuBar = menus.empty() ? nullptr : new MenuBar(fFrame, menus, client);
+        fMenuHeight = fMenuBar ? fMenuBar->sizeHint().height() : 0;
+        if (fMenuBar)
+            fMenuBar->show();
+        if (fMenuHeight != oldHeight)
+            ResizeFrame();
+        PlaceChildren();
+    }
+
+    void SetCursor(const NativeCursor* cursor) override {
+        const auto shape = cursor ? cursor->Shape() : nullptr;
+        if (shape == fCursor)
+            return;
+        fCursor = shape;
+        if (!shape)
+            fContent->unsetCursor();
+        else if (shape->image.isNull())
+            fContent->setCursor(shape->shape);
+        else
+            fContent->setCursor(QCursor(QPixmap::fromImage(shape->image), shape->hotSpot.x(), shape->hotSpot.y()));
+    }
+
+    void Show(bool makeKey) override {
+        // A borderless note that never takes the keyboard is no business of the window manager.
+        if (!makeKey && (fStyle & kPanel) && !(fStyle & kTitled) && !fFrame->isVisible())
+            fFrame->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+        fFrame->setAttribute(Qt::WA_ShowWithoutActivating, !makeKey);
+        if (!fFrame->isVisible())
+            ResizeFrame();
+        fFrame->show();
+        fFrame->raise();
+        if (makeKey)
+            MakeKey();
+    }
+
+    void Hide() override {
+        fFrame->hide();
+        if (gKeyWindow.Current() != this)
+            return;
+        QtWindow* owner = FrameWidget::WindowOf(fFrame->parentWidget());
+        if (owner && owner->IsVisible())
+            owner->MakeKey();
+        else
+            gKeyWindow.Change(nullptr);
+    }
+
+    bool IsVisible() const override { return fFrame->isVisible(); }
+
+    void MakeKey() override {
+        if (!fFrame->isVisible())
+            return;
+        fFrame->raise();
+        fFrame->activateWindow();
+        gKeyWindow.Request(this);
+    }
+
+    void Raise() override { fFrame->raise(); }
+
+    void Unminimize() override {
+        if (fFrame->isMinimized())
+            fFrame->setWindowState(fFrame->windowState() & ~Qt::WindowMinimized);
+    }
+
+    void SetModal(bool modal) override {
+        // Qt looks at the modality only when a window is shown or hidden.
+        const bool visible = fFrame->isVisible();
+        fFrame->hide();
+        fFrame->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+        fFrame->setVisible(visible);
+    }
+
+    void AllowFullScreen(bool allow) override {
+        if (!fFrame->isVisible())
+            fFrame->setWindowFlag(Qt::WindowFullscreenButtonHint, allow);
+        if (!allow && fFrame->isFullScreen())
+            fFrame->showNormal();
+    }
+
+    QK_Point ContentSize() const override { return {fSize.width(), fSize.height()}; }
+
+    void SetContentSize(QK_Point size) override {
+        const QSize wanted = QSize(size.x, size.y).expandedTo({1, 1});
+        if (wanted == fSize)
+            return;
+        fSize = wanted;
+        ResizeFrame();
+        PlaceChildren();
+        fClient.Resized();
+    }
+
+    QK_Rect Frame() const override { return FromQt(QRect(fFrame->pos(), fFrame->frameSize())); }
+    void MoveFrameTo(QK_Point topLeft) override { fFrame->move(topLeft.x, topLeft.y); }
+    QK_Point ContentOrigin() const override { return FromQt(fContent->mapToGlobal(QPoint())); }
+    int PixelScale() const override { return std::max(1, qRound(fFrame->devicePixelRatio())); }
+    void Invalidate(const QK_Rect& area) override { fContent->update(ToQt(area)); }
+
+    void PaintNow(const QK_Rect& area) override {
+        if (ContentWidget::IsAnyPainting() || CallbackHold::IsActive() || !fFrame->isVisible()) {
+            Invalidate(area);
+            return;
+        }
+        const bool justAppeared = AwaitFirstExposure();
+        fContent->repaint(justAppeared ? fContent->rect() : ToQt(area));
+    }
+
+    ContentWidget& Content() { return *fContent; }
+    NativeWindowClient& Client() { return fClient; }
+
+    void FrameResized() {
+        const QSize size(fFrame->width(), std::max(1, fFrame->height() - fMenuHeight));
+        if (size == fSize || fResizing)
+            return;
+        fSize = size;
+        PlaceChildren();
+        fClient.Resized();
+    }
+
+    void FrameMoved() { fClient.Moved(); }
+
+    void CloseBoxPressed() {
+        if (fStyle & kClosable)
+            fClient.CloseRequested();
+    }
+
+    /// The limits bind the user; the application may set any size.
+    void UpdateSizeLimits() {
+        QSize smallest = fSize;
+        QSize largest = fSize;
+        if (fStyle & kResizable) {
+            QK_Point low;
+            QK_Point high;
+            fClient.GetSizeLimits(low, high);
+            smallest = fSize.boundedTo({low.x, low.y});
+            largest = fSize.expandedTo({high.x, high.y});
+        }
+        fFrame->setMinimumSize(smallest.width(), smallest.height() + fMenuHeight);
+        fFrame->setMaximumSize(largest.width(), largest.height() + fMenuHeight);
+    }
+
+private:
+    void MakeKeyForPress() {
+        if (gKeyWindow.Current() != this && fFrame->windowType() != Qt::ToolTip)
+            gKeyWindow.Request(this);
+    }
+
+    void ResizeFrame() {
+        const ScopedValue resizing(fResizing, true);
+        UpdateSizeLimits();
+        fFrame->resize(fSize.width(), fSize.height() + fMenuHeight);
+    }
+
+    void PlaceChildren() {
+        if (fMenuBar)
+            fMenuBar->setGeometry(0, 0, fSize.width(), fMenuHeight);
+        fContent->setGeometry(QRect({0, fMenuHeight}, fSize));
+    }
+
+    /// Qt would delete them with their parent.
+    void ReleaseOwnedWindows() {
+        for (QWidget* owned : fFrame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!owned->isWindow() || owned->inherits("QMenu"))
+                continue;
+            const bool visible = owned->isVisible();
+            const QPoint position = owned->pos();
+            owned->setParent(nullptr, owned->windowFlags());
+            owned->move(position);
+            owned->setVisible(visible);
+        }
+    }
+
+    /// A window shown during long work has not reached the screen yet. Answers whether there was a wait.
+    bool AwaitFirstExposure() {
+        const QWindow* handle = fFrame->windowHandle();
+        if (std::exchange(fAwaitedExposure, true) || !handle || handle->isExposed())
+            return false;
+        const CallbackHold hold;
+        for (const QDeadlineTimer deadline(kPatienceMilliseconds); !handle->isExposed() && !deadline.hasExpired();) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QThread::msleep(1);
+        }
+        return true;
+    }
+
+    NativeWindowClient& fClient;
+    unsigned fStyle;
+    std::string fTitle;
+    QSize fSize;  ///< Of the content, as the client last heard it.
+    int fMenuHeight = 0;
+    bool fResizing = false;  ///< The frame passes through other sizes on the way to fSize.
+    bool fAwaitedExposure = false;
+    std::shared_ptr<const NativeCursor::Data> fCursor;
+    FrameWidget* fFrame;
+    ContentWidget* fContent;
+    MenuBar* fMenuBar = nullptr;
+};
+
+bool FrameWidget::event(QEvent* event) {
+    const auto tell = [this](void (QtWindow::*news)()) {
+        const auto work = [this, news] {
+            if (fWindow)
+                (fWindow->*news)();
+        };
+        if (!CallbackHold::Postpones(this, work))
+            work();
+    };
+    switch (event->type()) {
+        case QEvent::Resize: tell(&QtWindow::FrameResized); return true;
+        case QEvent::Move: tell(&QtWindow::FrameMoved); return true;
+        case QEvent::Leave: tell(&QtWindow::UpdateSizeLimits); return true;  // On the way to an edge, perhaps.
+        case QEvent::Close:
+            event->ignore();
+            tell(&QtWindow::CloseBoxPressed);
+            return true;
+        case QEvent::ActivationChange:
+            // Queued, as the loss and the gain of the keyboard come one after the other.
+            QMetaObject::invokeMethod(qApp, [] { gKeyWindow.DesktopChanged(); }, Qt::QueuedConnection);
+            return true;
+        default: return QWidget::event(event);
+    }
+}
+
+void KeyWindowTracker::Request(QtWindow* window) {
+    fAwaitingAnswer = true;
+    QTimer::singleShot(kPatienceMilliseconds, qApp, [this, number = ++fRequestNumber] {
+        if (number == fRequestNumber && std::exchange(fAwaitingAnswer, false))
+            DesktopChanged();
+    });
+    Change(window);
+}
+
+void KeyWindowTracker::DesktopChanged() {
+    if (CallbackHold::Postpones(qApp, [this] { DesktopChanged(); }))
+        return;
+    QtWindow* active = FrameWidget::WindowOf(QApplication::activeWindow());
+    if (active == fKey)
+        fAwaitingAnswer = false;
+    else if (!fAwaitingAnswer)
+        Change(active && active->IsVisible() ? active : nullptr);
+}
+
+void KeyWindowTracker::Forget(QtWindow* window) {
+    if (fKey == window) {
+        fKey = nullptr;
+        fAwaitingAnswer = false;
+    }
+}
+
+void KeyWindowTracker::Change(QtWindow* window) {
+    QtWindow* previous = std::exchange(fKey, window);
+    if (previous == window)
+        return;
+    if (previous)
+        previous->Client().KeyStateChanged(false);
+    // That may have closed the new window, or chosen another.
+    if (window && fKey == window)
+        window->Client().KeyStateChanged(true);
+}
+
+}  // namespace
+
+std::unique_ptr<NativeWindow> NativeWindow::Create(NativeWindowClient& client, const QK_Rect& content, unsigned style,
+                                                   NativeWindow* owner) {
+    // Only the windows of a modal window take input while it shows.
+    QtWindow* modal = FrameWidget::WindowOf(QApplication::activeModalWidget());
+    return std::make_unique<QtWindow>(client, content, style, owner ? static_cast<QtWindow*>(owner) : modal);
+}
+
+NativeWindow* NativeWindow::KeyWindow() {
+    return gKeyWindow.Current();
+}
+
+ContentWidget& ContentWidget::Of(NativeWindow& window) {
+    return static_cast<QtWindow&>(window).Content();
+}

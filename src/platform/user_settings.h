@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+/// What the user has set up for all programs. None of it needs the desktop to have started.
+class UserSettings {
+public:
+    enum class Length { kNone, kShort, kLong };
+
+    struct Proxy {
+        std::string host;
+        int port = 0;
+    };
+
+    /// Such as "de-CH", the most wanted first.
+    static std::vector<std::string> Languages();
+    /// Local time, written as the user likes it; `seconds` count from 1970.
+    static std::string FormatDateTime(long long seconds, Length date, Length time);
+    /// The proxy for "http" or "https".
+    static std::optional<Proxy> ProxyFor(const std::string& scheme);
+
+    // Folders; they need not exist.
+    static std::string ConfigFolder();
+    static std::string DataFolder();
+    static std::string DocumentsFolder();
+};
