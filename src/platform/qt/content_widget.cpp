@@ -231,7 +231,8 @@ bool ContentWidget::HandlePointer(QSinglePointEvent& event) {
         case QEvent::MouseButtonRelease: fClient->MouseUp(pointer); return true;
         case QEvent::MouseMove: fClient->MouseMoved(pointer); return true;
         case QEvent::Wheel: {
-            QPointF notches = QPointF(static_cast<QWheelEvent&>(event).angleDelta()) / QWheelEvent::DefaultDeltasPerStep;
+            QPointF notches =
+                QPointF(static_cast<QWheelEvent&>(event).angleDelta()) / QWheelEvent::DefaultDeltasPerStep;
             if (pointer.modifiers & MODIFIER_OPTION)
                 notches = notches.transposed();  // Qt has turned the wheel sideways.
             fClient->Scrolled(pointer, notches.y(), notches.x());

@@ -6,6 +6,7 @@
 #include "platform/native_window.h"
 
 class QSinglePointEvent;
+class QTouchEvent;
 
 /// The content area of a window: turns Qt's input and paint events into calls of the window's client.
 class ContentWidget : public QWidget {

@@ -36,7 +36,8 @@ QWidget* MakeControl(FileDialog::Option& option, const std::function<void()>& ch
         return list;
     }
     auto* field = new QLineEdit(ToQt(option.text));
-    QObject::connect(field, &QLineEdit::textChanged, [&option](const QString& text) { option.text = text.toStdString(); });
+    QObject::connect(field, &QLineEdit::textChanged,
+                     [&option](const QString& text) { option.text = text.toStdString(); });
     return field;
 }
 

@@ -41,9 +41,9 @@ bool RevealFile(const char* path) {
         if (error == QProcess::FailedToStart)
             finish(false);
     });
-    request->start("dbus-send",
-                   {"--session", "--print-reply", "--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                    "org.freedesktop.FileManager1.ShowItems", "array:string:" + address, "string:"});
+    request->start("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.FileManager1",
+                                 "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",
+                                 "array:string:" + address, "string:"});
     return true;
 }
 

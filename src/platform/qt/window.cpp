@@ -66,7 +66,8 @@ Qt::WindowFlags FlagsOf(unsigned style, bool hasOwner) {
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     flags.setFlag(Qt::WindowCloseButtonHint, style & NativeWindow::kClosable);
     flags.setFlag(Qt::WindowMinimizeButtonHint, style & NativeWindow::kMinimizable);
-    flags.setFlag(Qt::WindowMaximizeButtonHint, (style & NativeWindow::kMinimizable) && (style & NativeWindow::kResizable));
+    flags.setFlag(Qt::WindowMaximizeButtonHint,
+                  (style & NativeWindow::kMinimizable) && (style & NativeWindow::kResizable));
     return flags;
 }
 
@@ -320,7 +321,8 @@ bool FrameWidget::event(QEvent* event) {
             return true;
         case QEvent::ActivationChange:
             // Queued, as the loss and the gain of the keyboard come one after the other.
-            QMetaObject::invokeMethod(qApp, [] { gKeyWindow.DesktopChanged(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [] { gKeyWindow.DesktopChanged(); }, Qt::QueuedConnection);
             return true;
         default: return QWidget::event(event);
     }

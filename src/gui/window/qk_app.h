@@ -1,0 +1,224 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "base/io/qk_path.h"
+#include "base/message/qk_handler.h"
+#include "base/message/qk_message.h"
+#include "base/text/qk_string_list.h"
+#include "base/thread/qk_mutex.h"
+
+class EventLoop;
+class QK_BaseImage;
+class QK_Font;
+class QK_Wnd;
+struct QK_image;
+
+enum QK_ProcessPriority : int { kProcessPriorityLow, kProcessPriorityNormal, kProcessPriorityHigh };
+
+/// The program's entry: it makes the application object and runs it.
+void QK_Main();
+
+/// The one application object: name, preferences, resources and file dialogs, and the start and end of the run.
+/// It is the last handler of every chain.
+class QK_App : public QK_Handler {
+public:
+    /// The flags of DateTimeString; the short form wins over the long one.
+    enum : int { kShortDate = 1, kLongDate = 2, kShortTime = 4, kLongTime = 8 };
+    /// The bits of CurrentModifierKeys. Scripts know them, and they are not those of events.
+    enum : unsigned { kShiftKey = 1, kControlKey = 2, kOptionKey = 4 };
+
+    QK_App(const char* name, const char* version, bool loadStrings);
+    QK_App(const QK_App&) = delete;
+    QK_App& operator=(const QK_App&) = delete;
+    ~QK_App() override;
+
+    const char* Name() const { return fName; }
+    const char* Title() const { return fTitle; }
+    const char* VersionStr() const { return fVersion; }
+    /// Recursive; held while a window passes a message to the application.
+    bool Lock(int timeout = kWaitForever) { return fAppLock.Lock(timeout); }
+    void Unlock() { fAppLock.Unlock(); }
+
+    // The run (qk_app.cpp, qk_app_system.cpp)
+
+    /// All that `main` has to do: starts the framework, calls QK_Main, and shuts the framework down.
+    static int Main(int argumentCount, char** arguments);
+    static void InitQKSystem();
+    static void ShutdownQKSystem();
+
+    /// Launches, calls ReadyToRun, handles events until Quit succeeds, and ends with CocoaIsQuitting.
+    void Run();
+    /// The first part of Run: loads preferences, strings, fonts and colours, and connects to the desktop.
+    void Launch();
+    /// Ends the run once the present event is over, unless a modal loop is running or the main window's CloseOK
+    /// refuses. Closing the last window quits as well.
+    void Quit();
+    /// Calls OnQuit, closes the windows that are left, and saves the colours and preferences.
+    void CocoaIsQuitting();
+    /// True from the moment that quitting has been agreed to.
+    bool IsTerminating() const { return fTerminating; }
+    /// Sends MSG_OPEN_FILE to the main window for each path. Before there is one, keeps them for ReadyToRun.
+    void OpenFiles(const QK_StringList& paths);
+    /// A window has closed: quits if none is left when the event is over.
+    void QuitIfNoWindowIsLeft();
+
+    virtual void SetupApplication();
+    /// `startupPath` is the first file named on the command line, or empty.
+    virtual void ReadyToRun(const char* /*startupPath*/) {}
+    /// Whether the argument after this option is its value, and so no file to open.
+    virtual bool OptionTakesValue(const char* /*option*/) const { return false; }
+    virtual void OnQuit() {}
+    virtual QK_Wnd* MainWnd() { return nullptr; }
+    /// These see every key before the window does, and take it by answering true.
+    virtual bool AppKeyDown(int /*key*/, unsigned /*modifiers*/) { return false; }
+    virtual bool AppKeyUp(int /*key*/, unsigned /*modifiers*/) { return false; }
+    virtual void LoadKeyBindings() {}
+
+    QK_String SingleInstanceAppMutexName(const char* name, const char* version) const;
+    void DestroySingleInstanceAppMutex();
+    /// Makes the interface fonts from the desktop's font, and picks a set by the preference "UseLargeFonts".
+    void LoadCustomFonts();
+
+    // Preferences and strings (qk_app_prefs.cpp)
+
+    QK_Message* Prefs() { return &fPrefs; }
+    QK_Message* AppPrefs() { return &fAppPrefs; }
+    /// These are created as needed.
+    QK_Path PrefsDir() const;
+    QK_Path UnversionedPrefsDir() const { return PrefsDir().Parent(); }
+    QK_Path AppPrefsDir() const;
+    void LoadPrefs();
+    void LoadAppPrefs();
+    /// A failure is shown to the user, and leaves the old file whole.
+    bool SavePrefs();
+    bool SaveAppPrefs();
+    virtual void LoadCustomColors();
+    virtual void SaveCustomColors();
+    void LoadColor(const char* key, rgb_color& color) const;
+    void SaveColor(const char* key, const rgb_color& color);
+    static void ResetGUIColors();
+
+    void LoadAppStrings();
+    // See base/text/app_strings.h.
+    static const char* AppString(const char* keyAndDefault);
+    static const char* AppStringFromKey(const char* key);
+    static const char* Locale();
+    static const char* LocaleEnglishName();
+
+    // Folders and file dialogs (qk_app_files.cpp)
+
+    static QK_Path AppDir();
+    static QK_Path ResourceDir();
+    /// Lets a test bring resources of its own; an empty path brings the program's back.
+    static void SetResourceDir(const char* folder);
+    static QK_Path UserDocumentsDir();
+    static QK_Path SharedDocumentsDir();
+    static QK_Path TempDir();
+    QK_Path FontDir() const;
+    /// The folder of the user's own files of a kind, such as "scripts"; empty when there is none.
+    virtual QK_Path UserSupportFilesFolder(const char* /*name*/) { return {}; }
+
+    // Each is modal and, before it returns, sends `what` with "path" to `handler`. Cancel sends nothing and gives
+    // false.
+
+    /// `patterns` is like "*.wav;*.aif". With `multiple`, "path" is a sub-message whose keys are the paths.
+    static bool OpenFileDialog(QK_Wnd* parent, const char* title, QK_Handler* handler, int what,
+                               const char* typeDescription = nullptr, const char* patterns = nullptr,
+                               const char* reserved = nullptr, bool multiple = false);
+    /// The extension of `defaultName`, if it has one, is the only one allowed.
+    static bool SaveFileDialog(QK_Wnd* parent, const char* title, QK_Handler* handler, int what,
+                               const char* defaultName = nullptr, const char* startFolder = nullptr);
+    /// Asks for a folder and, given a label, for a name, which comes as "subItemName".
+    static bool SaveFileGroupDialog(QK_Wnd* parent, const char* title, QK_Handler* handler, int what,
+                                    const char* defaultSubItemName, const char* startFolder, const char* subItemLabel);
+    /// Also asks for the format and quality, which it keeps in the preferences.
+    bool SaveMovieDialog(QK_Wnd* parent, const char* title, QK_Handler* handler, int what, const char* defaultName,
+                         const char* startFolder);
+    static bool ChooseFolderDialog(QK_Wnd* parent, const char* title, QK_Handler* handler, int what);
+
+    // Services (qk_app_services.cpp)
+
+    /// The resource `name`.png, kept for the life of the application. A missing one is reported once, and is a red
+    /// cross from then on.
+    const QK_image* ResourceImage(const char* name);
+    /// Looks among the installed fonts for a file of that name.
+    static std::unique_ptr<QK_Font> GetFont(const char* fileName, int faceIndex);
+    static void LaunchFile(const char* path);
+    static void LaunchURL(const char* url);
+    static void RevealItemAtPath(const char* path);
+    static unsigned CurrentModifierKeys();
+    static void InitSystemVersion();
+    static QK_String UUID_String();
+    /// The window that has the keyboard, or null.
+    static QK_Wnd* ActiveWindow();
+    /// Gives the windows the resource `name`.png as their icon; null takes it away.
+    static void SetApplicationIcon(const char* name);
+    static void SetProcessPriority(QK_ProcessPriority priority);
+    /// Sets "httpProxyHost", "httpProxyPort" and "httpProxyEnabled", and the same for "https", where there is a proxy.
+    static bool GetHTTPProxySettingsFromOS(QK_Message& settings);
+    /// `seconds` count from 1970; 0 is now.
+    static QK_String DateTimeString(int flags, long seconds = 0);
+
+    // Touch input (qk_multitouch.cpp)
+
+    /// Returns 0.
+    static int InitMultiTouch();
+    /// Touch screens give gInputDeviceWnd the touches that begin in `rect` (screen coordinates), or with `remove` none.
+    static void UpdateTouchHitRects(const QK_Rect& rect, bool remove);
+    static void ShutdownMultiTouch();
+
+    static inline QK_App* gApp = nullptr;
+    /// The program's path comes first.
+    static inline QK_StringList fCommandLineArguments;
+    /// The files that were to be opened before there was a main window.
+    static inline QK_StringList gStartupFiles;
+    static inline bool gTabletAvailable = false;
+    static inline bool gDisableCursors = false;
+    static inline bool gMultitouchAvailable = false;
+    static inline bool gMultitouchTabletAttached = false;
+    /// Receives MSG_INPUT_DEVICE. It is cleared when that window is deleted.
+    static inline QK_Wnd* gInputDeviceWnd = nullptr;
+    static inline int sOSMajorVersion = 0;
+    static inline int sOSMinorVersion = 0;
+    static inline int sOSBugFixVersion = 0;
+
+    // The interface fonts in use, which are those of the small set or of the large one.
+    static inline QK_Font* gRegularFont = nullptr;
+    static inline QK_Font* gBoldFont = nullptr;
+    static inline QK_Font* gItalicFont = nullptr;
+    static inline QK_Font* gMenuFont = nullptr;
+    static inline QK_Font* gRegularSmallFont = nullptr;
+    static inline QK_Font* gBoldSmallFont = nullptr;
+    static inline QK_Font* gItalicSmallFont = nullptr;
+    static inline QK_Font* gMenuSmallFont = nullptr;
+    static inline QK_Font* gRegularLargeFont = nullptr;
+    static inline QK_Font* gBoldLargeFont = nullptr;
+    static inline QK_Font* gItalicLargeFont = nullptr;
+    static inline QK_Font* gMenuLargeFont = nullptr;
+
+    /// Media files that the application has found it cannot play.
+    QK_StringList fUnsupportedFiles;
+
+private:
+    void ConnectToDesktop();
+    void ChooseLocale();
+    QK_StringList FilesOnCommandLine() const;
+    QK_Path SettingsFolderBelow(const QK_Path& root) const;
+    QK_Path SettingsFile(const QK_Path& folder, const char* suffix) const;
+
+    QK_String fName;
+    QK_String fTitle;
+    QK_String fVersion;
+    bool fLoadStrings;
+    bool fQuitting = false;
+    bool fTerminating = false;
+    EventLoop* fMainLoop = nullptr;
+    QK_Path fStartupFilePath;
+    QK_Locker fAppLock;
+    QK_MutexHandle fSingleInstanceMutex = nullptr;
+    QK_Message fPrefs;
+    QK_Message fAppPrefs;
+    std::map<QK_String, std::unique_ptr<QK_BaseImage>> fResourceImages;
+};
