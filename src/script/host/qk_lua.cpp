@@ -1,0 +1,306 @@
+#include "script/host/qk_lua.h"
+
+#include <tolua.h>
+extern "C" {
+#include <lualib.h>
+}
+
+#include <cstdio>
+#include <mutex>
+#include <new>
+
+#include "base/math/numeric.h"
+#include "script/binder/lua_handles.h"
+#include "script/qk/qk_package.h"
+
+QK_Locker& QK_Lua::gLuaLock = *new QK_Locker;
+
+namespace {
+
+/// The registry entry that leads from a state to its host.
+char gOwnerKey;
+
+/// Pushes value[key], or nil when that fails. Scripts can attach code that raises errors to any lookup.
+void PushField(lua_State* state, int value, const char* key) {
+    value = lua_absindex(state, value);
+    lua_checkstack(state, LUA_MINSTACK);
+    lua_pushcfunction(state, [](lua_State* inner) {
+        lua_gettable(inner, 1);
+        return 1;
+    });
+    lua_pushvalue(state, value);
+    lua_pushstring(state, key);
+    if (lua_pcall(state, 2, 1, 0) != LUA_OK) {
+        lua_pop(state, 1);
+        lua_pushnil(state);
+    }
+}
+
+void PushGlobal(lua_State* state, const char* name) {
+    lua_checkstack(state, LUA_MINSTACK);
+    lua_pushglobaltable(state);
+    PushField(state, -1, name);
+    lua_remove(state, -2);
+}
+
+// Each takes the value on top of the stack, when it is of a fitting type.
+
+bool ReadTop(lua_State* state, bool* out) {
+    if (!lua_isboolean(state, -1))
+        return false;
+    *out = lua_toboolean(state, -1);
+    return true;
+}
+
+bool ReadTop(lua_State* state, int* out) {
+    if (!lua_isnumber(state, -1))
+        return false;
+    *out = RoundToInt(lua_tonumber(state, -1));
+    return true;
+}
+
+bool ReadTop(lua_State* state, float* out) {
+    if (!lua_isnumber(state, -1))
+        return false;
+    *out = float(lua_tonumber(state, -1));
+    return true;
+}
+
+bool ReadTop(lua_State* state, QK_String* out) {
+    if (!lua_isstring(state, -1))
+        return false;
+    *out = lua_tostring(state, -1);
+    return true;
+}
+
+}  // namespace
+
+QK_Lua::QK_Lua() : fState(luaL_newstate()) {
+    if (!fState)
+        throw std::bad_alloc();
+    lua_pushlightuserdata(fState, this);
+    lua_rawsetp(fState, LUA_REGISTRYINDEX, &gOwnerKey);
+    luaL_openlibs(fState);
+    InstallOutput();
+}
+
+QK_Lua::~QK_Lua() {
+    const std::lock_guard lock(gLuaLock);
+    lua_close(fState);
+}
+
+QK_Lua* QK_Lua::FindOwner(lua_State* state) {
+    const std::lock_guard lock(gLuaLock);
+    lua_rawgetp(state, LUA_REGISTRYINDEX, &gOwnerKey);
+    auto* owner = static_cast<QK_Lua*>(lua_touserdata(state, -1));
+    lua_pop(state, 1);
+    return owner;
+}
+
+void QK_Lua::InitQK() {
+    const std::lock_guard lock(gLuaLock);
+    tolua_pkg_qk_open(fState);
+}
+
+void QK_Lua::MarkStack() {
+    const std::lock_guard lock(gLuaLock);
+    fMarks.push_back(lua_gettop(fState));
+}
+
+void QK_Lua::RestoreStack() {
+    const std::lock_guard lock(gLuaLock);
+    if (fMarks.empty())
+        return;
+    lua_settop(fState, fMarks.back());
+    fMarks.pop_back();
+}
+
+int QK_Lua::DoFile(const char* path, bool quiet) {
+    std::FILE* probe = path ? std::fopen(path, "r") : nullptr;
+    if (!probe)
+        return kCannotOpen;
+    std::fclose(probe);
+
+    const std::lock_guard lock(gLuaLock);
+    lua_checkstack(fState, LUA_MINSTACK);
+    if (luaL_dofile(fState, path) == LUA_OK)
+        return kSuccess;
+    if (!quiet && lua_isstring(fState, -1))
+        Alert(lua_tostring(fState, -1));
+    lua_pop(fState, 1);
+    return kChunkFailed;
+}
+
+template <class T>
+int QK_Lua::ReadGlobal(const char* name, T* out) {
+    const std::lock_guard lock(gLuaLock);
+    PushGlobal(fState, name);
+    *out = T();
+    const bool found = ReadTop(fState, out);
+    lua_pop(fState, 1);
+    return found ? kSuccess : kNoGlobal;
+}
+
+int QK_Lua::GetGlobal(const char* name, bool* out) {
+    return ReadGlobal(name, out);
+}
+
+int QK_Lua::GetGlobal(const char* name, int* out) {
+    return ReadGlobal(name, out);
+}
+
+int QK_Lua::GetGlobal(const char* name, float* out) {
+    return ReadGlobal(name, out);
+}
+
+int QK_Lua::GetGlobal(const char* name, QK_String* out) {
+    return ReadGlobal(name, out);
+}
+
+int QK_Lua::RenameGlobal(const char* oldName, const char* newName) {
+    if (!newName || !*newName)
+        return kChunkFailed;
+    const std::lock_guard lock(gLuaLock);
+    MarkStack();
+    lua_checkstack(fState, LUA_MINSTACK);
+    lua_pushglobaltable(fState);
+    lua_pushstring(fState, newName);
+    PushGlobal(fState, oldName);
+    const bool found = !lua_isnil(fState, -1);
+    if (found)
+        lua_rawset(fState, -3);
+    RestoreStack();
+    return found ? kSuccess : kNoGlobal;
+}
+
+bool QK_Lua::ObjectSupportsFunction(const char* global, const char* method) {
+    const std::lock_guard lock(gLuaLock);
+    MarkStack();
+    PushGlobal(fState, global);
+    const bool supported = lua_istable(fState, -1) && PushMethodOfTop(method);
+    RestoreStack();
+    fNumArgs = fErrorFunc = 0;
+    return supported;
+}
+
+void QK_Lua::CollectGarbage() {
+    const std::lock_guard lock(gLuaLock);
+    // Creating an object makes Lua apply its own test for pending work. A script's finaliser may raise an error.
+    lua_checkstack(fState, 1);
+    lua_pushcfunction(fState, [](lua_State* state) {
+        lua_newtable(state);
+        return 0;
+    });
+    if (lua_pcall(fState, 0, 0, 0) != LUA_OK)
+        lua_pop(fState, 1);
+}
+
+void QK_Lua::BeginPreparing() {
+    gLuaLock.Lock();
+    MarkStack();
+    PushGlobal(fState, "_ALERT");
+    fErrorFunc = lua_isfunction(fState, -1) ? lua_gettop(fState) : 0;
+    fNumArgs = 0;
+}
+
+int QK_Lua::FinishPreparing(bool found) {
+    if (found)
+        return kSuccess;
+    RestoreStack();
+    gLuaLock.Unlock();
+    return kNoFunction;
+}
+
+/// Replaces the object on top of the stack by its method and, as the first argument, itself.
+bool QK_Lua::PushMethodOfTop(const char* method) {
+    if (!lua_istable(fState, -1) && !lua_isuserdata(fState, -1))
+        return false;
+    PushField(fState, -1, method);
+    lua_insert(fState, -2);
+    fNumArgs = 1;
+    return lua_isfunction(fState, -2);
+}
+
+int QK_Lua::PrepareToCallObject(const char* global, const char* method) {
+    BeginPreparing();
+    PushGlobal(fState, global);
+    return FinishPreparing(PushMethodOfTop(method));
+}
+
+int QK_Lua::PrepareToCallObject(const char* method) {
+    BeginPreparing();
+    if (lua_gettop(fState) < 2)
+        return FinishPreparing(false);
+    lua_pushvalue(fState, -2);
+    return FinishPreparing(PushMethodOfTop(method));
+}
+
+int QK_Lua::PrepareToCallFunction(const char* name) {
+    BeginPreparing();
+    PushGlobal(fState, name);
+    return FinishPreparing(lua_isfunction(fState, -1));
+}
+
+void QK_Lua::MakeRoomForArgument() {
+    lua_checkstack(fState, LUA_MINSTACK);
+    ++fNumArgs;
+}
+
+void QK_Lua::AddArgument(bool value) {
+    MakeRoomForArgument();
+    lua_pushboolean(fState, value);
+}
+
+void QK_Lua::AddArgument(int value) {
+    MakeRoomForArgument();
+    lua_pushnumber(fState, value);
+}
+
+void QK_Lua::AddArgument(float value) {
+    MakeRoomForArgument();
+    lua_pushnumber(fState, value);
+}
+
+void QK_Lua::AddArgument(const char* text) {
+    MakeRoomForArgument();
+    lua_pushstring(fState, text);
+}
+
+void QK_Lua::AddArgument(void* object, const char* typeName) {
+    MakeRoomForArgument();
+    LuaPushBorrowed(fState, object, typeName);
+}
+
+bool QK_Lua::RunPrepared(int results) {
+    return lua_pcall(fState, fNumArgs, results, fErrorFunc) == LUA_OK;
+}
+
+void QK_Lua::CompleteCall() {
+    const std::lock_guard lock(gLuaLock, std::adopt_lock);
+    RunPrepared(0);
+    RestoreStack();
+}
+
+template <class T>
+int QK_Lua::CompleteWithResult(T* out) {
+    const std::lock_guard lock(gLuaLock, std::adopt_lock);
+    const bool answered = RunPrepared(1) && ReadTop(fState, out);
+    RestoreStack();
+    return answered ? kSuccess : kWrongResult;
+}
+
+int QK_Lua::CompleteCall(bool* out) {
+    return CompleteWithResult(out);
+}
+
+int QK_Lua::CompleteCall(int* out) {
+    return CompleteWithResult(out);
+}
+
+int QK_Lua::CompleteCall(float* out) {
+    return CompleteWithResult(out);
+}
+
+int QK_Lua::CompleteCall(QK_String* out) {
+    return CompleteWithResult(out);
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "base/math/rgb_color.h"
+#include "base/text/qk_string.h"
+#include "base/thread/qk_mutex.h"
+#include "script/binder/lua_type_name.h"
+
+class QK_Wnd;
+struct lua_State;
+
+/// One Lua state, and the only way in which the program runs Lua. Any thread may use it: every operation takes
+/// `gLuaLock`.
+///
+/// A call is a Prepare, any number of `AddArgument`s, and a `CompleteCall`. A successful Prepare holds the lock until
+/// the call completes; after one that fails, skip the other steps.
+class QK_Lua {
+public:
+    enum Result {
+        kSuccess = 0,
+        kNoFunction = -3,
+        kNoGlobal = -4,
+        kChunkFailed = -5,
+        kCannotOpen = -6,
+        kWrongResult = -10,
+    };
+
+    QK_Lua();
+    ~QK_Lua();
+    QK_Lua(const QK_Lua&) = delete;
+    QK_Lua& operator=(const QK_Lua&) = delete;
+
+    lua_State* State() const { return fState; }
+    operator lua_State*() const { return fState; }
+
+    /// The host of a state or of one of its coroutines; null when it has none.
+    static QK_Lua* FindOwner(lua_State* state);
+
+    static void SetMainWnd(QK_Wnd* window) { gMainWnd = window; }
+    static QK_Wnd* GetMainWnd() { return gMainWnd; }
+
+    /// Opens the table `QK`.
+    void InitQK();
+
+    /// Shows lines of script output. It is called on the main thread only.
+    using Console = std::function<void(const char* text, rgb_color color)>;
+    /// Returns the console before it. With none, output goes to the standard streams.
+    static Console SetConsole(Console console);
+
+    /// These write to the console whatever `gSendOutputToStdout` says, and never wait for the main thread.
+    static void PrintMessage(const char* text);
+    static void PrintError(const char* text);
+
+    /// Remembers the height of Lua's stack, and goes back to the height last remembered.
+    void MarkStack();
+    void RestoreStack();
+
+    /// What the file returns stays on the stack. A file that cannot be opened is never reported.
+    int DoFile(const char* path, bool quiet);
+
+    /// A global that is missing or of another type gives `kNoGlobal`, and false, 0 or the empty text.
+    int GetGlobal(const char* name, bool* out);
+    int GetGlobal(const char* name, int* out);
+    int GetGlobal(const char* name, float* out);
+    int GetGlobal(const char* name, QK_String* out);
+
+    /// The old name keeps its value too.
+    int RenameGlobal(const char* oldName, const char* newName);
+
+    /// Whether the global is a table with that function.
+    bool ObjectSupportsFunction(const char* global, const char* method);
+
+    /// One incremental step, when the collector has work pending.
+    void CollectGarbage();
+
+    int PrepareToCallObject(const char* global, const char* method);
+    /// On the object on top of the stack, which stays there.
+    int PrepareToCallObject(const char* method);
+    int PrepareToCallFunction(const char* name);
+
+    void AddArgument(bool value);
+    void AddArgument(int value);
+    void AddArgument(float value);
+    void AddArgument(const char* text);
+    /// The script only borrows the object.
+    void AddArgument(void* object, const char* typeName);
+    template <class T>
+    void AddObjectArgument(T* object) {
+        AddArgument(object, LuaTypeName<T>());
+    }
+
+    /// Errors are printed through the script's "_ALERT". After an error, or a result of another type, the answer is
+    /// `kWrongResult` and `*out` keeps its value.
+    void CompleteCall();
+    int CompleteCall(bool* out);
+    int CompleteCall(int* out);
+    int CompleteCall(float* out);
+    int CompleteCall(QK_String* out);
+
+    /// Recursive, and never destroyed.
+    static QK_Locker& gLuaLock;
+
+    /// Sends "print" to standard output and script errors to standard error, for a script run from the command line.
+    static inline bool gSendOutputToStdout = false;
+
+private:
+    void InstallOutput();
+    static void Alert(const char* text);
+
+    void BeginPreparing();
+    int FinishPreparing(bool found);
+    bool PushMethodOfTop(const char* method);
+    void MakeRoomForArgument();
+    bool RunPrepared(int results);
+
+    template <class T>
+    int ReadGlobal(const char* name, T* out);
+    template <class T>
+    int CompleteWithResult(T* out);
+
+    static inline QK_Wnd* gMainWnd = nullptr;
+
+    lua_State* fState;
+    std::vector<int> fMarks;
+    int fNumArgs = 0;
+    int fErrorFunc = 0;  ///< The stack index of the prepared call's error handler; 0 for none.
+};
