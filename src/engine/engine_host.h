@@ -8,6 +8,7 @@
 
 class M_ShapeStyle;
 class QK_BaseImage;
+class VexoLayer;
 class QK_Cursor;
 class QK_Wnd;
 class VexoDoc;
@@ -56,6 +57,9 @@ public:
     /// Runs the editor for this kind of effect, if there is one: see M_ShapeStyle::Edit.
     virtual void EditShapeStyle(M_ShapeStyle& effect, rgb_color color, rgb_color backColor, float lineWidth,
                                 QK_Wnd* owner, VexoDoc* doc);
+
+    /// Loads the layer's script on first use, and calls it; on any thread. False when no script function ran.
+    virtual bool RunLayerScript(VexoLayer& /*layer*/) { return false; }
 
     /// The secure store of passwords and tokens. Both return false when the store cannot do it.
     virtual bool ReadCredential(const char* name, QK_String& secret);

@@ -56,7 +56,7 @@ struct LuaPushed {
 };
 
 template <class T>
-concept LuaScalar = (std::is_arithmetic_v<T> || std::is_enum_v<T>) && !std::is_const_v<T> && !std::is_same_v<T, char>;
+concept LuaScalar = (std::is_arithmetic_v<T> || std::is_enum_v<T>)&&!std::is_const_v<T> && !std::is_same_v<T, char>;
 
 template <class T>
 concept LuaObject = std::is_class_v<T>;

@@ -21,7 +21,9 @@ void BindFunctions(LuaModule& qk) {
     qk.Function("Beep", [] { QK_Beep(); })
         .Function("Snooze", QK_Snooze)
         .Function("Round", [](float x) { return TruncateToInt(x > 0 ? x + 0.5f : x - 0.5f); })
-        .Function("Clamp", [](float x, float low, float high) { return x < low ? low : high < x ? high : x; })
+        .Function("Clamp", [](float x, float low, float high) { return x < low    ? low
+                                                                       : high < x ? high
+                                                                                  : x; })
         .Function("Lerp", QK_Math::Lerp)
         .Function("Slerp", QK_Math::Slerp);
 }

@@ -32,11 +32,12 @@ protected:
             .Method({"CountLegs", "Legs"}, &TestAnimal::Legs)
             .Method("Copy", [](const TestAnimal& self) { return self; })
             .Method("Meet", [](TestAnimal& self, TestAnimal* other) { self.fFriend = other; })
-            .Method("Swap", [](TestAnimal& self, int& age, TestAnimal** other) {
-                std::swap(self.fAge, age);
-                std::swap(self.fFriend, *other);
-                return "swapped";
-            })
+            .Method("Swap",
+                    [](TestAnimal& self, int& age, TestAnimal** other) {
+                        std::swap(self.fAge, age);
+                        std::swap(self.fFriend, *other);
+                        return "swapped";
+                    })
             .Field("place", &TestAnimal::fPlace)
             .Field("friend", &TestAnimal::fFriend)
             .ReadOnlyField("age", &TestAnimal::fAge)
@@ -74,7 +75,8 @@ TEST_F(LuaBinder, ConvertsArgumentsDefaultsAndInOutValues) {
         dog.friend, dog.months, Zoo.Animal.Volume = nil, 24, 5
         assert(dog.friend == nil and dog.age == 2 and Zoo.Animal.Volume == 5)
         dog.age = 50
-        assert(dog.age == 50 and dog.months == 24))"), "");
+        assert(dog.age == 50 and dog.months == 24))"),
+              "");
     EXPECT_EQ(gVolume, 5);
 }
 
@@ -84,7 +86,8 @@ TEST_F(LuaBinder, KeepsTheMostSpecificClass) {
         assert(tolua.type(dog) == "TestAnimal" and dog.DogLegs == nil)
         assert(Zoo.Dog1() == dog and Zoo.DogAsAnimal():DogLegs() == 4 and dog:CountLegs() == 4)
         raises("Unknown 'type'", tolua.cast, dog, "Cat")
-        raises("Invalid arguments", tolua.cast, dog))"), "");
+        raises("Invalid arguments", tolua.cast, dog))"),
+              "");
 }
 
 TEST_F(LuaBinder, RaisesErrorsForWrongArguments) {
@@ -101,7 +104,8 @@ TEST_F(LuaBinder, RaisesErrorsForWrongArguments) {
         raises("argument #1 is 'TestDog'; 'TestAnimal' expected", Zoo.Animal.new, dog)
         raises("value is 'nil'; 'QK_Vector2' expected", function() dog.place = nil end)
         raises("value is 'boolean'; 'number' expected", function() dog.months = true end)
-        raises("invalid 'self' in accessing variable 'age'", function() return Zoo.Animal.age end))"), "");
+        raises("invalid 'self' in accessing variable 'age'", function() return Zoo.Animal.age end))"),
+              "");
 }
 
 TEST_F(LuaBinder, FreesOnlyWhatLuaOwns) {
@@ -125,7 +129,8 @@ TEST_F(LuaBinder, FreesOnlyWhatLuaOwns) {
         assert(tolua.takeownership(Zoo.Animal:new()) and not tolua.takeownership(Zoo.Dog1()))
         assert(alive() == 0)
         Zoo.Adopt(Zoo.Dog1():Copy())
-        assert(alive() == 1))"), "");
+        assert(alive() == 1))"),
+              "");
     delete fDog.fFriend;
 }
 
@@ -140,7 +145,8 @@ TEST_F(LuaBinder, AStaleHandleNeverFreesTheObjectThatTakesItsPlace) {
         assert(not rawequal(copy, stale))
         stale = nil
         collectgarbage() collectgarbage()
-        assert(Zoo.Alive() == 2 and copy:CountLegs() == 4))"), "");
+        assert(Zoo.Alive() == 2 and copy:CountLegs() == 4))"),
+              "");
 }
 
 }  // namespace

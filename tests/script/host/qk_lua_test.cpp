@@ -17,7 +17,8 @@ using LuaHost = LuaFixture;
 TEST_F(LuaHost, CallsMethodsAndLeavesTheStackAlone) {
     ASSERT_EQ(Run(R"(
         Tool = {Scale = 2, Times = function(self, point, extra) return self.Scale * point.x + extra end}
-        Trap = setmetatable({}, {__index = function() error("no lookups") end}))"), "");
+        Trap = setmetatable({}, {__index = function() error("no lookups") end}))"),
+              "");
     QK_Point point(3, 0);
     int result = 0;
     ASSERT_EQ(fLua.PrepareToCallObject("Tool", "Times"), 0);
@@ -50,7 +51,9 @@ TEST_F(LuaHost, AFailedCallNeverGivesAResult) {
 TEST_F(LuaHost, RunsFilesAndReadsGlobals) {
     const TempDir folder;
     EXPECT_EQ(fLua.DoFile(folder.Path("missing.lua").c_str(), false), -6);
-    EXPECT_EQ(fLua.DoFile(folder.Write("a.lua", "#!/bin/panelvia\nhalf = -2.5 print(nil, 'a', {}, 1)\nx()").c_str(), false), -5);
+    EXPECT_EQ(
+        fLua.DoFile(folder.Write("a.lua", "#!/bin/panelvia\nhalf = -2.5 print(nil, 'a', {}, 1)\nx()").c_str(), false),
+        -5);
     EXPECT_THAT(fConsole, ElementsAre("\ta\t1", HasSubstr("a.lua:3:")));
 
     int number = 1;

@@ -17,7 +17,8 @@ TEST_F(QkTable, Colours) {
         v:Set(c)
         assert((v * 0.5).g == 0.5 and (v * v).r == 0)
         raises("Attempt to perform operation on an invalid operand", function() return 2 * v end)
-        v:delete())"), "");
+        v:delete())"),
+              "");
 }
 
 TEST_F(QkTable, GeometryAndStrings) {
@@ -33,7 +34,8 @@ TEST_F(QkTable, GeometryAndStrings) {
 
         assert(made(QK.String, made(QK.String, 5)):Buffer() == "5" and made(QK.String, nil):Buffer() == "")
         raises("argument #2 is 'boolean'; '(null)' expected", QK.String.new, QK.String, true)
-        assert(QK.Round(-2.5) == -3 and QK.Clamp(0.5, 1, 0) == 1 and QK.Slerp(0.5, 10, 20) == 15))"), "");
+        assert(QK.Round(-2.5) == -3 and QK.Clamp(0.5, 1, 0) == 1 and QK.Slerp(0.5, 10, 20) == 15))"),
+              "");
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+#include "engine/layer/base/camera_transform.h"
+
+#include <algorithm>
+
+#include "base/math/qk_axis.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/base/vexo_layer.h"
+#include "engine/vexo_globals.h"
+
+namespace {
+
+constexpr float kFixedCameraDistance = 3.7321f;
+constexpr float kPanelFieldOfView = 0.5235988f;
+constexpr float kNearPlane = 0.1f;
+constexpr float kFarPlane = 10000;
+
+constexpr float kDefaultTilt = 0.5f;
+constexpr float kGreatestLean = 0.34906587f;  // 20 degrees
+constexpr float kFullLeanDistance = 4;        // The length of a move that leans the camera all the way.
+
+struct Camera {
+    QK_Vector3 fEye{0, 0, kFixedCameraDistance};
+    QK_Vector2 fPanTilt;
+    float fRoll = 0;
+    float fZoom = 1;
+};
+
+/// The frame that a channel shows at `frame`, which differs inside a cycle.
+int FrameInCycle(const AnimChannel& channel, int frame) {
+    const int key = channel.GetClosestKeyID(frame);
+    InterpSetting interp;
+    channel.GetKeyInterpByID(key, interp);
+    if (interp.interpMode != INTERP_CYCLE)
+        return frame;
+    const int keyFrame = channel.GetKeyWhen(key);
+    const int target = RoundToInt(interp.val2 < 0 ? keyFrame - double{interp.val1} : interp.val2);
+    return channel.VirtualTime(frame, keyFrame, target);
+}
+
+/// Leans the camera into a move and widens its view, most of all half-way between two keys.
+void LeanIntoMove(VexoDoc& doc, int frame, Camera& camera) {
+    const AnimVec3& track = doc.fCameraTrack;
+    const int shown = FrameInCycle(track, frame);
+    const int key = track.GetClosestKeyID(shown);
+    if (key + 1 >= track.CountKeys())
+        return;
+    const float tilt =
+        doc.CountLayers() > 0 ? doc.Layer(0)->Metadata()->GetOr("automatic_camera_tilt", kDefaultTilt) : kDefaultTilt;
+    InterpSetting interp;
+    track.GetKeyInterpByID(key, interp);
+    const int start = SaturateToInt(int64_t{track.GetKeyWhen(key)} + std::max(interp.hold, 0));
+    const int end = track.GetKeyWhen(key + 1);
+    if (tilt <= kEpsilon || shown <= start || shown >= end)
+        return;
+
+    QK_Vector3 move = (track.GetValue(end) - track.GetValue(start)) / kFullLeanDistance;
+    move.Rotate(Z_AXIS, doc.fCameraRoll.GetValue(shown));
+    const float progress = (float(shown) - float(start)) / (float(end) - float(start));
+    const float strength = tilt * (progress < 0.5f ? 2 * progress : 2 - 2 * progress);
+    camera.fPanTilt.y -= std::clamp(move.x, -1.0f, 1.0f) * strength * kGreatestLean;
+    camera.fPanTilt.x += std::clamp(move.y, -1.0f, 1.0f) * strength * kGreatestLean;
+    camera.fZoom *= 1 - 0.5f * strength * std::min(move.Mag(), 1.0f);
+}
+
+Camera DocumentCamera(VexoDoc& doc, int frame) {
+    return {doc.fCameraTrack.GetValue(frame), doc.fCameraPanTilt.GetValue(frame), doc.fCameraRoll.GetValue(frame),
+            doc.fCameraZoom.GetValue(frame)};
+}
+
+void AddStereoEye(VexoDoc& doc, QK_Matrix& matrix) {
+    if (doc.CurrentStereoView() != kStereoLeftEye && doc.CurrentStereoView() != kStereoRightEye)
+        return;
+    const float shift = doc.StereoSeparation() / (doc.CurrentStereoView() == kStereoLeftEye ? 2 : -2);
+    matrix.Rotate(Y_AXIS, std::atan2(shift, kDefaultCameraDistance));
+    matrix.Translate(shift, 0, 0);
+}
+
+QK_Matrix PerspectiveCamera(VexoDoc& doc, int frame, int viewMode) {
+    QK_Matrix matrix;
+    Camera camera;
+    if (viewMode == PLIX_VIEW_DIRECTOR) {
+        matrix.Scale(1, 1, 0.1f);
+    } else if (viewMode == PLIX_VIEW_PANEL) {
+        matrix.Perspective(kPanelFieldOfView, kNearPlane, kFarPlane, 1);
+    } else {
+        camera = DocumentCamera(doc, frame);
+        if (viewMode == PLIX_VIEW_CAMERA)
+            LeanIntoMove(doc, frame, camera);
+        matrix.Perspective(FieldOfViewForZoom(camera.fZoom), kNearPlane, kFarPlane, 1);
+    }
+    AddStereoEye(doc, matrix);
+    matrix.Rotate(Z_AXIS, camera.fRoll);
+    matrix.Rotate(X_AXIS, -camera.fPanTilt.x);
+    matrix.Rotate(Y_AXIS, -camera.fPanTilt.y);
+    matrix.Translate(-camera.fEye.x, -camera.fEye.y, -camera.fEye.z);
+    return matrix;
+}
+
+QK_Matrix FlatCamera(const Camera& camera, float depth) {
+    const float distance = 1 - depth;
+    const float scale = (camera.fZoom - 1) / distance + 1;
+    QK_Matrix matrix;
+    matrix.Scale(scale, scale, 1);
+    matrix.Rotate(Z_AXIS, camera.fRoll);
+    matrix.Translate(-camera.fEye.x / distance, -camera.fEye.y / distance, 0);
+    return matrix;
+}
+
+}  // namespace
+
+float FieldOfViewForZoom(float zoom) {
+    return std::clamp(kDefaultFieldOfView / zoom, 0.004363323f, 2.7925270f);
+}
+
+QK_Matrix CameraTransform(VexoDoc& doc, int frame, int viewMode, float depth) {
+    if (!doc.Allow3D())
+        return FlatCamera(DocumentCamera(doc, frame), depth);
+    QK_Matrix lookAt;
+    if (!GetOutsideViewLookAt(doc, &lookAt))
+        return PerspectiveCamera(doc, frame, viewMode);
+    QK_Matrix matrix;
+    matrix.Perspective(kDefaultFieldOfView, kNearPlane, kFarPlane, 1);
+    return matrix *= lookAt;
+}
+
+bool GetOutsideViewLookAt(VexoDoc& doc, QK_Matrix* out) {
+    float angleX = 0;
+    float angleY = 0;
+    QK_Vector3 eye;
+    QK_Vector3 target;
+    if (!doc.GetOutsideView(&angleX, &angleY, &eye.z, &target))
+        return false;
+    eye.Rotate(X_AXIS, angleX);
+    eye.Rotate(Y_AXIS, angleY);
+    out->Identity();
+    out->Lookat(eye + target, target);
+    return true;
+}
+
+int ViewModeOf(const VexoDoc* doc) {
+    return doc && doc == VexoGlobals::CurrentDocument ? VexoGlobals::PlixViewMode : PLIX_VIEW_CAMERA;
+}
+
+bool IsViewOutsideCamera(const VexoDoc* doc) {
+    return ViewModeOf(doc) == PLIX_VIEW_DIRECTOR || ViewModeOf(doc) == PLIX_VIEW_PANEL;
+}
+
+QK_Matrix CameraFrameOnPage(VexoDoc& doc, int frame) {
+    const Camera camera = DocumentCamera(doc, frame);
+    const float scale = kFixedCameraDistance * std::tan(FieldOfViewForZoom(camera.fZoom) / 2);
+    QK_Matrix matrix;
+    matrix.Translate(camera.fEye.x, camera.fEye.y, camera.fEye.z);
+    matrix.Rotate(Z_AXIS, -camera.fRoll);
+    matrix.Scale(scale, scale, scale);
+    return matrix;
+}

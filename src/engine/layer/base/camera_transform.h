@@ -1,0 +1,29 @@
+#pragma once
+
+#include "base/math/qk_matrix.h"
+
+class VexoDoc;
+
+/// The field of view at zoom 1, in radians.
+constexpr float kDefaultFieldOfView = 1.0471976f;
+/// From here, at zoom 2, the frame's height spans two units.
+constexpr float kDefaultCameraDistance = 3.7320509f;
+
+/// In radians, from a quarter of a degree to 160 degrees.
+float FieldOfViewForZoom(float zoom);
+
+/// From the document's space to the view's, for a PLIX_VIEW_ mode. `depth` is the z of the layer, which gives a flat
+/// document its parallax.
+QK_Matrix CameraTransform(VexoDoc& doc, int frame, int viewMode, float depth);
+
+/// From the document's space to that of the outside view's eye. False when that view is off.
+bool GetOutsideViewLookAt(VexoDoc& doc, QK_Matrix* out);
+
+/// How a document is being looked at. The edit view's mode holds for its own document; any other, such as a copy that
+/// is being rendered, is seen through its camera.
+int ViewModeOf(const VexoDoc* doc);
+
+/// Whether the view stands back from the camera, so that layers fixed to the camera have to be placed on the page.
+bool IsViewOutsideCamera(const VexoDoc* doc);
+/// That placement.
+QK_Matrix CameraFrameOnPage(VexoDoc& doc, int frame);

@@ -1,0 +1,93 @@
+#include "engine/layer/base/layer_image.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "base/result_codes.h"
+#include "gfx/image/qk_image_ops.h"
+
+namespace {
+
+/// Enough for effects on a layer inside a panel inside a page in transition.
+constexpr size_t kMostSpareImages = 8;
+
+thread_local std::vector<QK_BaseImage> gSpareImages;  // All transparent; the most recently used comes last.
+thread_local std::vector<LayerImage*> gLiveImages;
+
+QK_BaseImage TakeTransparentImage(int width, int height) {
+    for (auto spare = gSpareImages.end(); spare != gSpareImages.begin();) {
+        --spare;
+        if (spare->Width() == width && spare->Height() == height) {
+            QK_BaseImage image = std::move(*spare);
+            gSpareImages.erase(spare);
+            return image;
+        }
+    }
+    return QK_BaseImage(width, height);
+}
+
+}  // namespace
+
+int LayerImage::Initialize(int width, int height, int pixelBits) {
+    Free();
+    if (pixelBits != 32 || width <= 0 || height <= 0)
+        return kResultBadArgument;
+    fPixels = TakeTransparentImage(width, height);
+    if (!fPixels.IsValid())
+        return kResultNoMemory;
+    fImage = *fPixels.Image();
+    gLiveImages.push_back(this);
+    return kResultOk;
+}
+
+void LayerImage::Free() {
+    if (!IsValid())
+        return;
+    ClearTouched();
+    fImage = {};
+    std::erase(gLiveImages, this);
+    if (gSpareImages.size() == kMostSpareImages)
+        gSpareImages.erase(gSpareImages.begin());
+    gSpareImages.push_back(std::move(fPixels));
+}
+
+void LayerImage::ClearTouched() {
+    const QK_image touched = TouchedView();
+    QK_ImageOps::Clear(&touched, rgb_color{});
+    fTouched.reset();
+}
+
+void LayerImage::Touch(QK_Rect pixels) {
+    if (!IsValid() || pixels.right < pixels.left || pixels.bottom < pixels.top || !fImage.Bounds().Clip(pixels))
+        return;
+    if (fTouched)
+        fTouched->Accumulate(pixels);
+    else
+        fTouched = pixels;
+}
+
+void LayerImage::Touch(const QK_image* image, QK_Rect pixels) {
+    if (!image->IsValid() || pixels.right < pixels.left || pixels.bottom < pixels.top || !image->Bounds().Clip(pixels))
+        return;
+    for (LayerImage* owner : gLiveImages) {
+        if (std::less<>()(image->bits, owner->Bits()) || !std::less<>()(image->bits, owner->RowPtr(owner->Height())))
+            continue;
+        const ptrdiff_t offset = image->bits - owner->Bits();
+        pixels.OffsetBy(int(offset % owner->RowBytes()) / owner->PixelBytes(), int(offset / owner->RowBytes()));
+        return owner->Touch(pixels);
+    }
+}
+
+std::optional<QK_Rect> LayerImage::VisibleBounds() const {
+    const QK_image touched = TouchedView();
+    QK_Rect bounds;
+    if (!touched.IsValid() || !QK_ImageOps::HasNonZeroAlpha(&touched, &bounds))
+        return std::nullopt;
+    bounds.OffsetBy(fTouched->left, fTouched->top);
+    return bounds;
+}
+
+void LayerImage::TrimPool() {
+    gSpareImages.clear();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/layer/base/layer_image.h"
+
+class VexoDoc;
+class VexoLayer;
+class XGraphics;
+struct VexoRenderOptions;
+
+/// What a container has in hand when it renders a layer.
+struct RenderContext {
+    VexoDoc* fDoc;
+    XGraphics* fGraphics;  ///< Holds the transform of the layer's parent.
+    const QK_image* fTarget;
+    const QK_image* fScratch;
+    VexoRenderOptions* fOptions;
+};
+
+/// One layer's way into a target. `RenderLayer` takes the steps in order; a container that has work of its own
+/// between them, such as masking, takes them itself.
+class LayerRendering {
+public:
+    /// Calls `PreRender`.
+    LayerRendering(VexoLayer& layer, const RenderContext& context);
+
+    /// Gives an image of this size to a layer that asked for none. It has none still when memory is short.
+    void ForceImage(int width, int height);
+
+    /// Whether the layer asked for an image of its own.
+    bool HasEffects() const { return fHasEffects; }
+    /// Not valid when the layer renders straight into the target.
+    LayerImage& Image() { return fImage; }
+    /// Where the image's top left corner lies in the target, in both x and y.
+    int Offset() const;
+
+    void RenderPasses();
+    /// Applies the effects, and leaves the image in straight colour.
+    void Finish();
+    /// Lays the image on the target by the layer's blending mode.
+    void Blend(bool accumulateAlpha = true);
+
+private:
+    VexoLayer& fLayer;
+    RenderContext fContext;
+    LayerImage fImage;
+    bool fHasEffects;
+};
+
+void RenderLayer(VexoLayer& layer, const RenderContext& context);
+
+/// Every `RenderMe` pass of the layer, into the context's target and with no effects.
+void RenderAllPasses(VexoLayer& layer, const RenderContext& context);
+
+/// Blends the touched part of an image into a target by a BM_ mode, its top left corner at (offset, offset).
+void BlendLayerImage(const LayerImage& image, const QK_image* target, int offset, int blendingMode,
+                     bool accumulateAlpha = true);
+
+/// Sets `second` up to draw as `original` does, on the same image, and begins drawing.
+void BeginSecondContext(XGraphics& second, XGraphics& original, const VexoRenderOptions& options);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "base/io/qk_path.h"
+
+class QK_Message;
+class VexoDoc;
+
+/// An outside file that a layer uses.
+struct MediaReference {
+    enum Kind { kImage, kScript, kSound, kMovie, kOther };
+
+    QK_Path& fPath;  ///< Never empty. Gathering points it at the copy.
+    Kind fKind;
+    const char* fGatherFolder;  ///< The sub-folder that its copy goes into: a key and its default text.
+};
+
+using MediaVisitor = std::function<void(const MediaReference&)>;
+
+/// Copies the file into its sub-folder of `folder` and makes the path relative to `folder`. A file that lies directly
+/// in `skipFolder` (may be null) stays where it is. When the copy fails, the path is kept and the result is false.
+bool GatherMediaFile(const MediaReference& file, const char* folder, const char* skipFolder, VexoDoc* doc);
+
+/// Appends the descriptor of one file.
+void AddMediaLeaf(std::vector<QK_Message>* descriptors, const char* path);

@@ -1,0 +1,120 @@
+#include <cstdint>
+
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/base/layer_channel_table.h"
+#include "engine/layer/base/vexo_layer.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/physics/physics_body.h"
+
+namespace {
+
+GroupLayer* AsPlainGroup(VexoLayer* layer) {
+    return layer && layer->LayerType() == LT_GROUP ? static_cast<GroupLayer*>(layer) : nullptr;
+}
+
+}  // namespace
+
+int VexoLayer::TotalTimingOffset() const {
+    if (IsEditingPose())
+        return 0;
+    int64_t total = fTimingOffset;
+    for (const VexoLayer* outer = fParent; outer && outer->LayerType() != LT_PARTICLE; outer = outer->fParent)
+        total += outer->fTimingOffset;
+    return SaturateToInt(total);
+}
+
+int VexoLayer::DocToLayerFrame(int docFrame) const {
+    return SaturateToInt(int64_t{docFrame} + TotalTimingOffset());
+}
+
+int VexoLayer::CurDocFrame() const {
+    return SaturateToInt(int64_t{fCurFrame} - TotalTimingOffset());
+}
+
+void VexoLayer::SetTimingOffset(int frames) {
+    if (IsEditingPose())
+        return;
+    const int docFrame = CurDocFrame();
+    fTimingOffset = frames;
+    SetCurFrame(docFrame);
+}
+
+void VexoLayer::SetCurFrame(int docFrame) {
+    fCurFrame = DocToLayerFrame(docFrame);
+    for (const LayerChannelEntry& entry : LayerChannelTable())
+        entry.fChannel(*this).SetCurFrame(fCurFrame);
+    fPhysicsOptions.fMotorSpeed.SetCurFrame(fCurFrame);
+    fPhysicsOptions.fForceVector.SetCurFrame(fCurFrame);
+
+    ValidatePhysics(docFrame);
+    if (fPhysicsBody)
+        DrivePhysicsBody(docFrame);
+    BlendSmartBonesOnLayer(docFrame);
+}
+
+void VexoLayer::SetCurFrameFromDoc(VexoDoc* doc) {
+    if (AncestorParticleLayer())
+        return;
+    const int layerFrame = DocToLayerFrame(doc->CurFrame());
+    // The curve that a layer bends along can change while the frame stays.
+    const bool bending = LayerType() == LT_VECTOR && fFollowLayer && fFollowCurve && fFollowBending;
+    if (layerFrame != fCurFrame || bending || (LayerType() == LT_PARTICLE && layerFrame == 0))
+        SetCurFrame(doc->CurFrame());
+}
+
+void VexoLayer::UpdateCurFrame(bool previousFirst) {
+    const int docFrame = CurDocFrame();
+    if (previousFirst && docFrame > 0)
+        SetCurFrame(docFrame - 1);
+    SetCurFrame(docFrame);
+}
+
+bool VexoLayer::IsPhysicsInEffect(int frame) {
+    if (LayerType() != LT_GROUP && !fPhysicsOptions.fPhysicsEnabled)
+        return false;
+    for (VexoLayer* layer = LayerType() == LT_GROUP ? this : fParent; layer; layer = layer->fParent) {
+        if (layer->IsGroupType() && static_cast<GroupLayer*>(layer)->IsPhysicsEnabled(frame))
+            return true;
+    }
+    return false;
+}
+
+VexoLayer* VexoLayer::PhysicsParent(int docFrame) {
+    if (GroupLayer* self = AsPlainGroup(this); self && self->IsPhysicsEnabled(docFrame) && self->UsingBakedPhysics())
+        return this;
+    for (GroupLayer* group = AsPlainGroup(fParent); group; group = AsPlainGroup(group->Parent())) {
+        if (group->IsPhysicsEnabled(docFrame) && !group->UsingBakedPhysics())
+            return group;
+    }
+    return nullptr;
+}
+
+void VexoLayer::ValidatePhysics(int docFrame) {
+    if (fPhysicsBody && (!fPhysicsOptions.fPhysicsEnabled || !PhysicsParent(docFrame)))
+        VexoLayer::ClearPhysicsBodies();
+}
+
+void VexoLayer::ClearPhysicsBodies() {
+    fPhysicsBody = nullptr;
+    fPhysicsJoint = nullptr;
+}
+
+void VexoLayer::ApplyPhysicsNudge(int docFrame) {
+    const int layerFrame = DocToLayerFrame(docFrame);
+    if (!fPhysicsBody || docFrame <= 0 || !fPhysicsNudge.HasKey(layerFrame))
+        return;
+    if (const QK_Vector2 nudge = fPhysicsNudge.GetValue(layerFrame); nudge.SquaredMag() > kEpsilon)
+        fPhysicsBody->ApplyImpulse(nudge * kPhysicsUnitsPerLayerUnit);
+}
+
+void VexoLayer::DrivePhysicsBody(int docFrame) {
+    if (docFrame > 0 && fPhysicsJoint && fPhysicsOptions.fEnableMotor)
+        fPhysicsJoint->SetMotorSpeed(fPhysicsOptions.fMotorSpeed.value);
+
+    const int interval = fPhysicsOptions.fRespawnInterval;
+    if (interval <= 0 || docFrame - fLastRespawnFrame < interval)
+        return;
+    fPhysicsBody->Restart(fPhysicsSpawnPos, fPhysicsOptions.fInitialVelocity * kPhysicsUnitsPerLayerUnit,
+                          fPhysicsOptions.fSleeping);
+    fLastRespawnFrame += (docFrame - fLastRespawnFrame) / interval * interval;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <memory>
+
+#include "base/io/qk_path.h"
+#include "engine/render/vexo_export_format.h"
+
+class QK_BaseImage;
+class QK_Graphics;
+class QK_MovieWriter;
+class QK_PsdWriter;
+class QK_Raster3D;
+class VexoDoc;
+class VexoLayer;
+struct VexoRenderStyle;
+
+/// A working object that layers make on first use (with `std::make_shared`) and leave for the rest of the job. A copy
+/// of the options starts without one, so threads never share it.
+template <class T>
+class JobScratch : public std::shared_ptr<T> {
+public:
+    JobScratch() = default;
+    JobScratch(const JobScratch&) : std::shared_ptr<T>() {}
+    JobScratch& operator=(const JobScratch&) { return *this = nullptr; }
+    JobScratch& operator=(std::shared_ptr<T> object) {
+        this->swap(object);
+        return *this;
+    }
+};
+
+/// One render job: what to render, how well, and where the frames go. Plain pointers are not owned.
+struct VexoRenderOptions {
+    /// The flatness of curves, in pixels.
+    float BezierTolerance() const { return fFastRender ? 5.0f : 2.0f; }
+
+    VexoDoc* fDoc = nullptr;
+    VexoLayer* fLayer = nullptr;     ///< When set, only this layer is rendered.
+    QK_BaseImage* fImage = nullptr;  ///< Receives each finished frame.
+    /// A context that containers keep in step with their transforms. The render manager deletes it after the job.
+    QK_Graphics* fAuxGraphics = nullptr;
+    QK_BaseImage* fSupersampleImage = nullptr;  ///< For image and 3D layers; null turns supersampling off.
+
+    // Quality
+    bool fFastRender = false;  ///< Layers draw as in the edit view, with the flags below.
+    int fQualityFlags = 0;     ///< The LDQ_ bits of a fast render, which take the place of the global ones.
+    bool fAntialias = true;
+    bool fShapeEffects = true;
+    bool fLayerEffects = true;
+    bool fVariableWidths = false;  ///< In a fast render, lines take each segment's own widths.
+    bool fHalfSize = false;
+    bool fHalfFrameRate = false;
+    bool fFewerParticles = false;
+    bool fExtraSmooth = false;  ///< Supersamples 4 times in place of 2.
+    bool fNTSCSafe = false;
+    bool fTransparentBackground = false;
+    bool fMultithreaded = true;
+
+    // Frames and output
+    int fStartFrame = 0;
+    int fEndFrame = 0;  ///< Inclusive.
+    int fFrameStep = 1;
+    int fJobStartFrame = 0;  ///< File numbers count from it at half frame rate.
+    QK_Path fOutputPath;
+    VexoExportFormat fExportFormat{kExportFormatImage, "JPEG"};
+    QK_MovieWriter* fMovieWriter = nullptr;
+    int fMovieQuality = 3;
+    int fMovieDepth = 24;
+
+    // Set by the render manager
+    int fImageMargin = 0;  ///< Pixels by which layer images exceed the frame on each side.
+    VexoRenderStyle* fRenderStyle = nullptr;
+    QK_PsdWriter* fPsdWriter = nullptr;  ///< While a frame is written as a layered file.
+
+    // Set by layers, around the passes of another
+    bool fLinesOnly = false;
+    bool fFillsOnly = false;
+    bool fShadowPass = false;  ///< A layer is being rendered again, for its perspective shadow.
+    JobScratch<QK_Raster3D> fRaster3D;
+    JobScratch<QK_BaseImage> fPatchMask;
+    JobScratch<QK_BaseImage> fPatchImage;
+};
