@@ -1,0 +1,22 @@
+#pragma once
+
+#include "base/text/qk_string_list.h"
+
+// The ways in which a movie can be written: the presets of the media plug-ins, and the program's own format.
+
+inline constexpr char kQuickTimeMovieFormat[] = "QuickTime Movie";
+
+/// Loads the media plug-ins that came with the program. Call it at start-up, before other threads run; until then
+/// there are no presets.
+void QK_InitMediaPlugins();
+bool QK_IsMediaPluginsAvailable();
+
+/// Appends the names of the presets that are not hidden. False when there are no presets, or the list stays empty.
+bool QK_GetWritablePresetNames(QK_StringList* list);
+/// Without a point; empty for an unknown preset.
+QK_String QK_GetPresetExtension(const char* name);
+/// False, with both 0, unless the preset has a frame size of its own.
+bool QK_GetPresetResolution(const char* name, unsigned* width, unsigned* height);
+
+/// Adds "QuickTime Movie", unless the list has it.
+bool QK_GetWritableMovieNames(QK_StringList* list);

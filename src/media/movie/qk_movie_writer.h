@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+
+#include "base/io/qk_path.h"
+#include "media/movie/qk_movie_io.h"
+
+class MovieWriterBackEnd;
+class QK_BaseImage;
+struct QK_image;
+
+enum class MovieIOFormat { None = 0, QuickTime = 1 };
+
+/// Makes a movie file of 32-bit frames and a sound file. The order of calls: the settings and `SetSoundtrack`, `Open`
+/// on the main thread, `AddFrame` for each frame on any one thread, `AddSoundtrack`, `Close`.
+/// A file already at the path stays whole until `Close` succeeds.
+class QK_MovieWriter : public QK_MovieIO {
+public:
+    QK_MovieWriter();
+    /// Closes, but can tell nobody of a failure: call `Close`.
+    ~QK_MovieWriter() override;
+
+    void SetSoundtrack(const char* path) { fSoundtrack = path; }
+
+    /// `format` is "Preset|" or "Preset!" and a preset's name, or else names "QuickTime Movie" or "mov", as in
+    /// "Movie|QuickTime Movie". `frameImage` gives the size of the frames. The last two arguments are not used.
+    bool Open(const char* path, float fps, int frameCount, const QK_BaseImage* frameImage, const char* format,
+              void* window = nullptr, bool flag = false);
+    /// The only format id is 0, for "QuickTime Movie".
+    bool Open(const char* path, float fps, int frameCount, const QK_BaseImage* frameImage, int formatID,
+              void* window = nullptr, bool flag = false);
+
+    /// Appends a frame of the size given to `Open`.
+    bool AddFrame(const QK_image* frame);
+    /// After the last frame. True also when there is no soundtrack, or it was written along with the frames.
+    bool AddSoundtrack();
+    /// Finishes the file and puts it in place. False when the movie was not written; true when none was open.
+    bool Close();
+
+    /// Whether the movie keeps alpha. Its frames must then be given premultiplied; all others are stored opaque.
+    bool WillConvertToPremultipliedAlpha() const;
+
+    /// After a `Close` that failed, still the reason for that.
+    QK_Error* GetError() const override;
+
+    /// Around writing from a worker thread. No back end here is tied to a thread.
+    void AttachMovieToThread() {}
+    void DetachMovieFromThread() {}
+
+    int FormatID() const { return 0; }
+    /// Lets the user choose the settings of "QuickTime Movie"; true when they were confirmed.
+    bool ChooseCompression(MovieIOFormat format, int = 0, int = 0, void* = nullptr);
+
+    // The settings of "QuickTime Movie"; see quicktime_settings.h.
+    QK_String fCodec;       ///< A four-character code as a decimal number. When empty, the preferences set all three.
+    int fCodecQuality = 3;  ///< 0 minimum to 3 high; anything else is the maximum.
+    int fDepth = 32;        ///< 24, or 32 to keep alpha.
+
+private:
+    bool Start(std::unique_ptr<MovieWriterBackEnd> backEnd, const char* path, float fps, int frameCount,
+               const QK_BaseImage* frameImage);
+
+    QK_Path fSoundtrack;
+    std::unique_ptr<MovieWriterBackEnd> fBackEnd;
+    std::unique_ptr<QK_Error> fCloseError;
+};
