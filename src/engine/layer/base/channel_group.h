@@ -30,6 +30,8 @@ struct ChannelGroup {
     AnimChannel* (*fChannel)(VexoLayer& layer, int sub, VexoDoc* doc);
     unsigned fFlags = 0;
     int (*fCount)(VexoLayer& layer) = nullptr;  ///< Null for one channel.
+    /// Lists all the channels in order, for a group in which finding one takes a search.
+    std::vector<AnimChannel*> (*fList)(VexoLayer& layer) = nullptr;
 
     int Count(VexoLayer& layer) const { return fCount ? fCount(layer) : 1; }
 };

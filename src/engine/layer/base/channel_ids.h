@@ -31,6 +31,14 @@ enum ChannelGroupID : int {
     // Vector layers, up to 10051. The odd number after each is the same group for the selection only.
     CHANNEL_POINT = 10030,
     CHANNEL_CURVE = 10032,
+    CHANNEL_FILL = 10034,
+    CHANNEL_LINE = 10036,
+    CHANNEL_WIDTH = 10038,
+    CHANNEL_CURVE_EXPOSURE = 10040,
+    CHANNEL_SHAPE_EFFECTS = 10042,
+    CHANNEL_SHAPE_EFFECT_TRANSFORM = 10044,
+    CHANNEL_SHAPE_THICKNESS = 10046,
+    CHANNEL_POINT_COLOR = 10048,
     CHANNEL_POINT_COLOR_STRENGTH = 10050,
 
     // Bone layers, up to 10081.

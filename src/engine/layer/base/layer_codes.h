@@ -75,7 +75,12 @@ enum PoseBlendMode : int {
     kLastUnkeyedBlendMode = 8,
 };
 
-enum VexoExportType : int { kExportHTML5 = 3 };
+enum VexoExportType : int {
+    kExportOBJ = 1,
+    kExportPOVRay = 2,
+    kExportHTML5 = 3,
+    kExportReserved = 6,  ///< Some layers accept it, and none writes it.
+};
 
 // Notifications. Both carry the pointer "VexoLayer", and the first "VexoDoc" too.
 constexpr int NOTIFY_LAYER_RENAMED = -100994;

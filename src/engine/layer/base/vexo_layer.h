@@ -234,9 +234,10 @@ public:
     int NumChannels() const { return int(Groups().size()); }
     int ChannelAllID() const { return NumChannels() - 1; }
     static void InitChannelInfo(VexoLayerChannel* info);
-    void GetChannelInfo(int index, VexoLayerChannel* info, bool unused = false);
+    /// `visibleOnly` asks a kind that can hide points or bones to leave those out.
+    virtual void GetChannelInfo(int index, VexoLayerChannel* info, bool visibleOnly = false);
     /// Null when out of range, and for the document's channels when `doc` is null.
-    AnimChannel* Channel(int index, int sub, VexoDoc* doc, bool unused = false);
+    virtual AnimChannel* Channel(int index, int sub, VexoDoc* doc, bool visibleOnly = false);
     /// Visits the layer's own channels, leaving out the groups that only repeat others.
     using ChannelVisitor = std::function<void(AnimChannel& channel, int groupID, int sub)>;
     void ForEachChannel(const ChannelVisitor& visit);

@@ -150,8 +150,9 @@ void VexoLayer::ForEachChannel(const ChannelVisitor& visit) {
     for (const ChannelGroup& group : Groups()) {
         if ((group.fFlags & kSelectionBased) || group.fID == CHANNEL_LAYER_ALL)
             continue;
-        for (int sub = 0, count = group.Count(*this); sub < count; ++sub) {
-            if (AnimChannel* channel = group.fChannel(*this, sub, nullptr))
+        const std::vector<AnimChannel*> listed = group.fList ? group.fList(*this) : std::vector<AnimChannel*>();
+        for (int sub = 0, count = group.fList ? int(listed.size()) : group.Count(*this); sub < count; ++sub) {
+            if (AnimChannel* channel = group.fList ? listed[sub] : group.fChannel(*this, sub, nullptr))
                 visit(*channel, group.fID, sub);
         }
     }

@@ -6,12 +6,12 @@
 #include "engine/render/vexo_export_format.h"
 
 class QK_BaseImage;
-class QK_Graphics;
 class QK_MovieWriter;
 class QK_PsdWriter;
 class QK_Raster3D;
 class VexoDoc;
 class VexoLayer;
+class XGraphics;
 struct VexoRenderStyle;
 
 /// A working object that layers make on first use (with `std::make_shared`) and leave for the rest of the job. A copy
@@ -37,7 +37,7 @@ struct VexoRenderOptions {
     VexoLayer* fLayer = nullptr;     ///< When set, only this layer is rendered.
     QK_BaseImage* fImage = nullptr;  ///< Receives each finished frame.
     /// A context that containers keep in step with their transforms. The render manager deletes it after the job.
-    QK_Graphics* fAuxGraphics = nullptr;
+    XGraphics* fAuxGraphics = nullptr;
     QK_BaseImage* fSupersampleImage = nullptr;  ///< For image and 3D layers; null turns supersampling off.
 
     // Quality

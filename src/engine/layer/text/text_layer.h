@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/insert_text_params.h"
+#include "engine/layer/base/vexo_layer.h"
+
+class MeshLayer;
+
+/// A piece of text, perhaps in a word balloon. Its vector art is made from its settings whenever it has none.
+class TextLayer : public VexoLayer {
+public:
+    /// Starts with the settings of VexoGlobals::InsertText.
+    TextLayer();
+    ~TextLayer() override;
+
+    int LayerType() const override { return LT_TEXT; }
+    /// Follows the text.
+    const char* Name() const override;
+    void SetDoc(VexoDoc* doc) override;
+
+    const InsertTextParams& TextParams() const { return fTextParams; }
+    /// Drops everything that was made from the old settings. Null changes nothing.
+    void SetTextParams(const InsertTextParams* params);
+    /// The document styles that the text inherits. Null keeps a name.
+    void SetTextLayerStyleNames(const char* name, const char* name2);
+
+    MeshLayer* GetMeshLayer() const { return fMeshLayer.get(); }
+    M_Mesh* Mesh() const;
+    /// Makes the art, centred on the layer, when there is none. That needs a document.
+    void UpdateMesh();
+
+    void SetCurFrame(int docFrame) override;
+    QK_BBox Bounds(int frame) override;
+    void DrawMe(VexoDoc* doc, XGraphics* g, const QK_image* scratch, VexoLayerDrawMode* mode, VexoLayer* current,
+                VexoDrawStatus* status, VexoRenderOptions* options) override;
+    int CountRenderPasses() override;
+    void RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, const QK_image* scratch, int pass,
+                  VexoRenderOptions* options) override;
+    bool ReportsTouchedPixels() const override;
+
+    // Files (text_layer_io.cpp)
+
+    using VexoLayer::Load;
+    bool Load(QK_IoStream* stream) override;
+    void Save(QK_IoStream* stream) override;
+    void Save(VexoDocWriter& writer) override;
+    bool SupportsExportType(VexoExportType type) override;
+    void GetFontsUsed(QK_StringList* names) override;
+
+    InsertTextParams fTextParams;
+    QK_Path fExportImagePath;  ///< The picture that the last HTML5 preview wrote.
+
+protected:
+    void AddKeywords(KeywordTable& table) override;
+
+private:
+    void StyleText(int firstShape);
+    void ShareMasking();
+    bool DrawAsPicture(VexoDoc* doc, XGraphics* g, const QK_image* scratch, VexoLayerDrawMode* mode, VexoLayer* current,
+                       VexoDrawStatus* status, VexoRenderOptions* options);
+    void PrepareTextToSave();
+
+    std::unique_ptr<MeshLayer> fMeshLayer;
+    mutable QK_String fShownName;
+};
