@@ -32,6 +32,8 @@ public:
     bool Ok() const { return fOk; }
     /// Whether the stream has this format version or a later one.
     bool Since(int version) const;
+    /// For a value that came with `version` and is written whatever the stream's version: whether the text has it.
+    bool Holds(int version) const { return !fReading || Since(version); }
     bool IsDiskFile() const;
 
     /// Values that continue the line, with one space between any two.

@@ -1,0 +1,93 @@
+// What is derived from the faces and vertices of a 3D mesh.
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
+#include "base/math/qk_bbox.h"
+#include "engine/mesh/mesh_support.h"
+#include "engine/mesh3d/m_mesh3d.h"
+
+namespace {
+
+constexpr int kFewestCornersWithArea = 3;
+
+template <class List>
+bool IsIndexOrNone(const List& list, int index) {
+    return index == -1 || IsIndexOf(list, index);
+}
+
+}  // namespace
+
+bool M_Mesh3D::HasValidCorners(const M_Face3D& face) const {
+    bool valid = face.numP > 0 && face.numP <= M_Face3D::kMaxCorners;
+    for (int corner = 0; valid && corner < face.numP; ++corner)
+        valid = IsIndexOf(fPoints, face.Vertex(corner));
+    return valid;
+}
+
+bool M_Mesh3D::IsFaceValid(const M_Face3D& face) const {
+    bool valid = HasValidCorners(face);
+    for (int corner = 0; valid && corner < face.numP; ++corner)
+        valid = IsIndexOrNone(fNormals, face.Normal(corner)) && IsIndexOrNone(fTexturePoints, face.TexturePoint(corner));
+    return valid;
+}
+
+bool M_Mesh3D::IsEdgeValid(const M_Edge3D& edge) const {
+    return IsIndexOf(fPoints, edge.vertex1) && IsIndexOf(fPoints, edge.vertex2) && IsIndexOf(fFaces, edge.face1) &&
+           IsIndexOrNone(fFaces, edge.face2);
+}
+
+void M_Mesh3D::RebuildEdgeList() {
+    fEdges.clear();
+    std::unordered_map<int64_t, int> edgeOfPair;
+    edgeOfPair.reserve(2 * fFaces.size());
+    for (int index = 0; index < CountFaces(); ++index) {
+        const M_Face3D& face = *fFaces[index];
+        if (face.numP < kFewestCornersWithArea || !HasValidCorners(face))
+            continue;
+        for (int corner = 0; corner < face.numP; ++corner) {
+            const auto [low, high] = std::minmax({face.Vertex(corner), face.Vertex((corner + 1) % face.numP)});
+            const auto [known, isNew] = edgeOfPair.try_emplace(int64_t{low} * CountPoints() + high, CountEdges());
+            if (isNew)
+                fEdges.push_back({low, high, index, -1});
+            else
+                fEdges[known->second].face2 = index;
+        }
+    }
+    // The newest first among the edges of one vertex: sketchy outlines draw random numbers in this order.
+    std::ranges::reverse(fEdges);
+    std::ranges::stable_sort(fEdges, {}, &M_Edge3D::vertex1);
+}
+
+void M_Mesh3D::RebuildNormals(bool force) {
+    if (!force && !fNormals.empty())
+        return;
+    fNormals.assign(fPoints.size(), QK_Vector3());
+    for (const auto& face : fFaces) {
+        if (!HasValidCorners(*face))
+            continue;
+        for (int corner = 0; corner < M_Face3D::kMaxCorners; ++corner)
+            (*face).*M_Face3D::kNormals[corner] = face->Vertex(corner);
+        if (face->numP < kFewestCornersWithArea)
+            continue;
+        face->normal = (fPoints[face->p3] - fPoints[face->p2]).Cross(fPoints[face->p1] - fPoints[face->p2]).Norm();
+        for (int corner = 0; corner < face->numP; ++corner)
+            fNormals[face->Vertex(corner)] += face->normal;
+    }
+    for (QK_Vector3& normal : fNormals)
+        normal.NormMe();
+}
+
+void M_Mesh3D::ScaleToRadius(float radius) {
+    QK_BBox box;
+    for (const QK_Vector3& point : fPoints)
+        box.AccumulatePoint(point);
+    const QK_Vector3 extent = box.Extent();
+    const float largest = std::max({extent.x, extent.y, extent.z});
+    if (largest <= 0)
+        return;
+    const QK_Vector3 center = box.Center();
+    for (QK_Vector3& point : fPoints)
+        point = (point - center) * (2 * radius / largest);
+}

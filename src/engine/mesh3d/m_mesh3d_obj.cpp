@@ -1,0 +1,161 @@
+// Wavefront OBJ models and their MTL material libraries.
+
+#include <optional>
+#include <string>
+
+#include "base/io/file_replacement.h"
+#include "base/text/number_text.h"
+#include "engine/mesh/mesh_support.h"
+#include "engine/mesh3d/m_mesh3d.h"
+#include "engine/mesh3d/model_text.h"
+
+namespace {
+
+/// The vertex, texture point and normal of one corner of a face, counted from 0.
+struct Corner {
+    int vertex = -1;
+    int texturePoint = -1;
+    int normal = -1;
+};
+
+/// -1 when the text holds no number, or a relative one.
+int ParseIndex(std::string_view text) {
+    long long number = 0;
+    return NumberScanner(text).Read(&number) && number > 0 ? SaturateToInt(number - 1) : -1;
+}
+
+/// "vertex", "vertex/texture", "vertex//normal" or "vertex/texture/normal".
+std::optional<Corner> ParseCorner(std::string_view word) {
+    if (int number = 0; !NumberScanner(word).Read(&number))
+        return std::nullopt;
+    Corner corner;
+    for (int* index : {&corner.vertex, &corner.texturePoint, &corner.normal}) {
+        *index = ParseIndex(word);
+        const size_t slash = word.find('/');
+        word = slash == word.npos ? std::string_view() : word.substr(slash + 1);
+    }
+    return corner;
+}
+
+void AddCorner(M_Face3D& face, const Corner& corner) {
+    face.*M_Face3D::kVertices[face.numP] = corner.vertex;
+    face.*M_Face3D::kTexturePoints[face.numP] = corner.texturePoint;
+    face.*M_Face3D::kNormals[face.numP] = corner.normal;
+    ++face.numP;
+}
+
+/// Adds a polygon as a fan of quads around its first corner, ended by a triangle when a corner is left over.
+void AddPolygon(M_Mesh3D& mesh, std::string_view line, int material) {
+    std::vector<Corner> corners;
+    while (const std::optional<Corner> corner = ParseCorner(TakeWord(line)))
+        corners.push_back(*corner);
+    for (size_t second = 1; second + 1 < corners.size(); second += 2) {
+        M_Face3D face;
+        face.matID = material;
+        AddCorner(face, corners[0]);
+        for (size_t i = second; i < corners.size() && face.numP < M_Face3D::kMaxCorners; ++i)
+            AddCorner(face, corners[i]);
+        mesh.AddFace(face);
+    }
+}
+
+/// A file that the file at `referrer` names: as given when that exists, and otherwise beside the referrer.
+QK_Path ReferredFile(std::string_view name, const char* referrer) {
+    const QK_Path given = QK_String(name);
+    if (given.IsEmpty() || given.FileExists())
+        return given;
+    return QK_Path(referrer).AbsolutePath().Parent().Child(given);
+}
+
+int MaterialNamed(const M_Mesh3D& mesh, std::string_view name) {
+    for (int index = 0; index < mesh.CountMaterials(); ++index) {
+        if (mesh.Materials()[index]->name.View() == name)
+            return index;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool M_Mesh3D::ImportOBJ(const char* path) {
+    std::string contents;
+    if (!ReadFileContents(path, &contents))
+        return false;
+    Empty();
+    int material = -1;
+    std::string_view text = contents;
+    for (std::string_view line = TakeLine(text); !line.empty(); line = TakeLine(text)) {
+        const std::string_view keyword = TakeWord(line);
+        NumberScanner numbers(line);
+        QK_Vector3 vector;
+        if (keyword == "v" && numbers.ReadAll(&vector.x, &vector.y, &vector.z))
+            AddPoint(vector);
+        else if (keyword == "vn" && numbers.ReadAll(&vector.x, &vector.y, &vector.z))
+            AddNormal(vector);
+        else if (keyword == "vt" && numbers.ReadAll(&vector.x, &vector.y))
+            AddTexturePoint({vector.x, 1 - vector.y});
+        else if (keyword == "f")
+            AddPolygon(*this, line, material);
+        else if (keyword == "mtllib")
+            ImportOBJMaterials(ReferredFile(line, path));
+        else if (keyword == "usemtl")
+            material = MaterialNamed(*this, line);
+    }
+    FinishImport();
+    return true;
+}
+
+void M_Mesh3D::FinishImport() {
+    std::erase_if(fFaces, [&](const auto& face) { return !HasValidCorners(*face); });
+    for (const auto& face : fFaces) {
+        for (int corner = 0; corner < face->numP; ++corner) {
+            if (face->Normal(corner) >= CountNormals())
+                (*face).*M_Face3D::kNormals[corner] = -1;
+            if (face->TexturePoint(corner) >= CountTexturePoints())
+                (*face).*M_Face3D::kTexturePoints[corner] = -1;
+        }
+    }
+    RebuildEdgeList();
+    RebuildNormals(false);
+}
+
+bool M_Mesh3D::ImportOBJMaterials(const char* path) {
+    std::string contents;
+    if (!ReadFileContents(path, &contents))
+        return false;
+    M_Material3D* material = nullptr;
+    std::string_view text = contents;
+    for (std::string_view line = TakeLine(text); !line.empty(); line = TakeLine(text)) {
+        const std::string_view keyword = TakeWord(line);
+        if (keyword == "newmtl") {
+            material = fMaterials.emplace_back(std::make_unique<M_Material3D>()).get();
+            material->name = QK_String(line);
+        }
+        if (!material)
+            continue;
+        QK_ColorVector color;
+        if (keyword == "Kd" && NumberScanner(line).ReadAll(&color.r, &color.g, &color.b))
+            material->color = color.AsColorStruct();
+        else if (keyword == "map_Kd")
+            material->SetTexturePath(ReferredFile(line, path));
+        else if (keyword == "map_D")
+            material->SetOpacityPath(ReferredFile(line, path));
+    }
+    return true;
+}
+
+bool M_Mesh3D::ExportOBJ(const char* path) const {
+    std::string text;
+    for (const QK_Vector3& point : fPoints)
+        text += "v " + FixedText(point.x) + ' ' + FixedText(point.y) + ' ' + FixedText(point.z) + '\n';
+    text += '\n';
+    for (const auto& face : fFaces) {
+        if (face->numP < 3 || !HasValidCorners(*face))
+            continue;
+        text += 'f';
+        for (int corner = 0; corner < face->numP; ++corner)
+            text += ' ' + std::to_string(face->Vertex(corner) + 1);
+        text += '\n';
+    }
+    return ReplaceFileContents(path, text);
+}

@@ -1,0 +1,63 @@
+// Models in the Object File Format: the counts, then the vertices, then the faces.
+
+#include <algorithm>
+#include <string>
+
+#include "base/io/file_replacement.h"
+#include "base/text/number_text.h"
+#include "engine/mesh3d/m_mesh3d.h"
+#include "engine/mesh3d/model_text.h"
+
+namespace {
+
+/// The first line that begins with a digit, or what follows "OFF" on its own line.
+std::string_view TakeCounts(std::string_view& text) {
+    constexpr std::string_view kMagic = "OFF";
+    for (std::string_view line = TakeLine(text); !line.empty(); line = TakeLine(text)) {
+        if (line.starts_with(kMagic))
+            line = TrimAsciiSpace(line.substr(kMagic.size()));
+        if (!line.empty() && IsAsciiDigit(line[0]))
+            return line;
+    }
+    return {};
+}
+
+void ReadVertices(M_Mesh3D& mesh, std::string_view& text, int count) {
+    while (mesh.CountPoints() < count && !text.empty()) {
+        QK_Vector3 point;
+        if (NumberScanner(TakeLine(text)).ReadAll(&point.x, &point.y, &point.z))
+            mesh.AddPoint({point.x, point.z, -point.y});  // The file's z axis points up.
+    }
+}
+
+void ReadFaces(M_Mesh3D& mesh, std::string_view& text, int count) {
+    while (count > 0 && !text.empty()) {
+        NumberScanner numbers(TakeLine(text));
+        M_Face3D face;
+        if (!numbers.Read(&face.numP) || face.numP <= 0)
+            continue;
+        --count;
+        face.numP = std::min(face.numP, M_Face3D::kMaxCorners);
+        for (int corner = 0; corner < face.numP; ++corner)
+            numbers.Read(&(face.*M_Face3D::kVertices[corner]));
+        if (face.numP >= 3)
+            mesh.AddFace(face);
+    }
+}
+
+}  // namespace
+
+bool M_Mesh3D::ImportOFF(const char* path) {
+    std::string contents;
+    if (!ReadFileContents(path, &contents))
+        return false;
+    Empty();
+    std::string_view text = contents;
+    int vertexCount = 0;
+    int faceCount = 0;
+    NumberScanner(TakeCounts(text)).ReadAll(&vertexCount, &faceCount);
+    ReadVertices(*this, text, vertexCount);
+    ReadFaces(*this, text, faceCount);
+    FinishImport();
+    return true;
+}
