@@ -158,6 +158,11 @@ void M_Mesh::RelinkCurvesAndPoints() {
         LinkPointsTo(curveID);
 }
 
+void M_Mesh::DropPointCaches() {
+    for (const auto& shape : fShapes)
+        shape->fCachedPoints.clear();
+}
+
 void M_Mesh::PurgeCurveLengths() {
     for (const auto& curve : fCurves)
         curve->PurgeLength();

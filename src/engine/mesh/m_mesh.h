@@ -166,6 +166,7 @@ private:
     void AppendCurve(int joinedID, int sourceID, bool backward, int frame);
     void CloseCurve(CurveMembership goneEnd, int goneID, int keptID);
     void RemoveRepeatedPoints(int curveID);
+    void DropPointCaches();
     void LinkPointsTo(int curveID);
     void MoveShape(int from, int to);
     int FindGroup(const QK_String& name) const;

@@ -133,6 +133,8 @@ void M_Mesh::AppendPoint(const QK_Vector2& position, int frame) {
     } else if (!fCurves.empty()) {
         NewPoint(position, frame);
         fCurves.back()->InsertNode(GetNumCurves() - 1, fCurves.back()->GetNumPoints(), GetNumPoints() - 1, frame);
+        if (fCleanup)
+            DropPointCaches();  // An edge that closed the curve now ends at the new point.
     } else {
         return;
     }

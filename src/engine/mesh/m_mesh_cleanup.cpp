@@ -36,6 +36,7 @@ void M_Mesh::EnableCleanup(bool enable) {
     if (!enable)
         return;
     RelinkCurvesAndPoints();
+    DropPointCaches();
     CleanupStrays();
 }
 

@@ -63,8 +63,7 @@ void M_Mesh::RemovePoints(const std::vector<int>& ascendingIDs) {
         for (int& id : group->fPointIDs)
             id = Renumbered(id, ascendingIDs);
     }
-    for (const auto& shape : fShapes)
-        shape->fCachedPoints.clear();
+    DropPointCaches();
 }
 
 void M_Mesh::RemoveCurves(const std::vector<int>& ascendingIDs) {

@@ -8,7 +8,7 @@
 
 bool M_Point::Transfer(RecordIo& io) {
     io.Channel(fAnimPos);
-    if (io.Since(kVersionKeyedPointWidth) || !io.IsReading()) {
+    if (io.Holds(kVersionKeyedPointWidth)) {
         io.Channel(fWidth);
     } else {
         float width = 1;

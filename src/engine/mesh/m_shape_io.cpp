@@ -9,10 +9,6 @@
 
 namespace {
 
-bool Holds(const RecordIo& io, int version) {
-    return !io.IsReading() || io.Since(version);
-}
-
 void SaveStyleLink(QK_IoStream* stream, const M_Style* style, const QK_String& unresolvedName) {
     const bool byUUID = stream->Version() >= kVersionLinksByUUID;
     stream->Indent();
@@ -25,17 +21,17 @@ void SaveStyleLink(QK_IoStream* stream, const M_Style* style, const QK_String& u
 void M_Shape::TransferFlags(RecordIo& io) {
     io.BeginLine();
     io.Values({fName, fSelected});
-    if (Holds(io, kVersionHiddenShapes) && !io.IsDiskFile())
+    if (io.Holds(kVersionHiddenShapes) && !io.IsDiskFile())
         io.Values({fHidden});
     io.Values({fHasFill, fHasOutline});
-    if (Holds(io, kVersionFillAllowed))
+    if (io.Holds(kVersionFillAllowed))
         io.Values({fFillAllowed});
     io.Space();
     io.EndLine();
 }
 
 void M_Shape::TransferPlacement(RecordIo& io) {
-    if (Holds(io, kVersionKeyedEffectPlacement)) {
+    if (io.Holds(kVersionKeyedEffectPlacement)) {
         io.Channel(fEffectScale);
         io.Channel(fEffectRotation);
         io.Channel(fEffectOffset);
@@ -49,7 +45,7 @@ void M_Shape::TransferPlacement(RecordIo& io) {
         fEffectRotation.SetValue(0, rotation);
         fEffectOffset.SetValue(0, offset);
     }
-    if (Holds(io, kVersionShapeThickness))
+    if (io.Holds(kVersionShapeThickness))
         io.Channel(f3DThickness);
     else
         f3DThickness.SetValue(0, kDefaultThickness);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+
+class M_Mesh;
+class M_Shape;
+
+/// How `BuildShapeFromSelection` makes its shape.
+struct ShapeRequest {
+    bool filled = true;
+    /// When all its edges have outlines already, the shape gets none and goes behind them.
+    bool fillBehindOutlines = false;
+    int frame = 0;        ///< In the layer's time.
+    int frameOffset = 0;  ///< The layer's frame at the document's frame 0. A shape made later is invisible until then.
+    /// An unfilled shape over the same edges is also restyled rather than doubled.
+    bool matchUnfilled = false;
+    bool skipFillStyle = false;  ///< These two leave a part of the style at the default colours and width.
+    bool skipLineStyle = false;
+    /// The preview of the selection showed a gap, so no new fill may be added.
+    bool previewWasOpen = false;
+    /// When given, a filled shape must pass it. The shape knows its mesh, but is not in it yet.
+    std::function<bool(M_Shape&)> isClosed;
+};
+
+/// Makes a shape of the selected segments, in the style that new shapes get, or restyles the shape that covers exactly
+/// those. Returns its index, or -1.
+int BuildShapeFromSelection(M_Mesh& mesh, const ShapeRequest& request);
+
+/// Removes the actions from the channels of the shape whose style new shapes get.
+void ClearNewShapeActions();
