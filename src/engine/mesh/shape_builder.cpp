@@ -64,7 +64,8 @@ std::unique_ptr<M_Shape> NewStyledShape(const ShapeRequest& request) {
 int FindTwin(const M_Mesh& mesh, const M_Shape& shape, bool matchUnfilled) {
     for (int shapeID = 0; shapeID < mesh.GetNumShapes(); ++shapeID) {
         const M_Shape& other = *mesh.GetShape(shapeID);
-        if ((other.fHasFill || matchUnfilled) && std::ranges::equal(other.Edges(), shape.Edges(), &ShapeEdge::IsSameSegment))
+        if ((other.fHasFill || matchUnfilled) &&
+            std::ranges::equal(other.Edges(), shape.Edges(), &ShapeEdge::IsSameSegment))
             return shapeID;
     }
     return -1;

@@ -29,7 +29,8 @@ bool M_Mesh3D::HasValidCorners(const M_Face3D& face) const {
 bool M_Mesh3D::IsFaceValid(const M_Face3D& face) const {
     bool valid = HasValidCorners(face);
     for (int corner = 0; valid && corner < face.numP; ++corner)
-        valid = IsIndexOrNone(fNormals, face.Normal(corner)) && IsIndexOrNone(fTexturePoints, face.TexturePoint(corner));
+        valid =
+            IsIndexOrNone(fNormals, face.Normal(corner)) && IsIndexOrNone(fTexturePoints, face.TexturePoint(corner));
     return valid;
 }
 

@@ -67,9 +67,10 @@ TEST_F(Mesh3D, ACubeHasEightPointsSixFacesAndTwelveEdges) {
 TEST_F(Mesh3D, ObjPolygonsBecomeFansWithTheirMaterials) {
     fFolder.Write("my paint.mtl", "Kd 0 0 0\nnewmtl Orange peel\n  Kd 1 0.5 0\nmap_Kd peel.png\n");
     const std::string path = fFolder.Write(
-        "fan.obj", std::string(400, '#') +
-                       "\nmtllib my paint.mtl\nv 0 0 0\nv 1 0 0\nv 2 1 0\nv 1 2 0\nv 0 1 0\nvt 0.25 0.25\nvn 0 0 5\n"
-                       "usemtl Orange peel\nf 1/1/1 2//1 3/1 4/9/9 5\nf 1 2\nf 1 2 99\nf -1 -2 -3\nusemtl no\nf 1 2 3 x 4");
+        "fan.obj",
+        std::string(400, '#') +
+            "\nmtllib my paint.mtl\nv 0 0 0\nv 1 0 0\nv 2 1 0\nv 1 2 0\nv 0 1 0\nvt 0.25 0.25\nvn 0 0 5\n"
+            "usemtl Orange peel\nf 1/1/1 2//1 3/1 4/9/9 5\nf 1 2\nf 1 2 99\nf -1 -2 -3\nusemtl no\nf 1 2 3 x 4");
     fMesh.ImportOBJ(path.c_str());
     ASSERT_EQ(fMesh.CountFaces(), 3);
     EXPECT_THAT(Corners(*fMesh.Face(0)), ElementsAre(0, 1, 2, 3));

@@ -1,0 +1,63 @@
+#include "engine/outline/outline_import.h"
+
+#include "base/io/qk_file_stream.h"
+#include "base/math/qk_bbox.h"
+#include "base/result_codes.h"
+#include "engine/mesh/m_mesh.h"
+
+namespace {
+
+/// Centres the points and scales them to 2 units. Returns the height that they had.
+float Normalize(M_Mesh& mesh) {
+    QK_BBox box;
+    for (const auto& point : mesh.Points())
+        box.AccumulatePoint(point->fPos);
+    const float extent = box.MaxDimension2D();
+    const float scale = extent > kEpsilon ? 2 / extent : 1;
+    for (const auto& point : mesh.Points()) {
+        point->fSelected = false;
+        point->fPos = (point->fPos - box.Center2D()) * scale;
+        point->SetPos(point->fPos, 0);
+    }
+    return box.Extent().y;
+}
+
+void ScaleOutlines(M_Mesh& mesh, float factor) {
+    for (const auto& shape : mesh.Shapes()) {
+        if (shape->fHasOutline)
+            shape->fMyStyle.fLineWidth *= factor;
+    }
+}
+
+OutlineImportResult GiveUp(OutlineImportResult result, const OutlineProgress& progress) {
+    if (progress)
+        progress(true, result == OutlineImportResult::NotOpened ? 0 : 1);
+    return result;
+}
+
+}  // namespace
+
+OutlineImportResult ImportOutlineFile(M_Mesh& mesh, OutlineFormat format, const char* path, int docHeight,
+                                      const OutlineImportOptions& options) {
+    QK_FileStream stream;
+    if (stream.Open(path, true) != kResultOk)
+        return GiveUp(OutlineImportResult::NotOpened, options.progress);
+
+    const int pointsBefore = mesh.GetNumPoints();
+    const int shapesBefore = mesh.GetNumShapes();
+    const bool isSvg = format == OutlineFormat::SVG;
+    const auto read = isSvg ? &TextObj::ImportSVG : &TextObj::ImportIllustrator;
+    TextObj builder(&mesh, 0, 1);
+    (builder.*read)(stream, docHeight, options.limitSubdivision, options.progress, options.noPointLimit);
+    if (mesh.GetNumPoints() == (isSvg ? 0 : pointsBefore))
+        return GiveUp(OutlineImportResult::NoArt, options.progress);
+
+    for (int shapeID = shapesBefore; options.fillColor && shapeID < mesh.GetNumShapes(); ++shapeID)
+        mesh.GetShape(shapeID)->fMyStyle.fFillCol.SetValue(0, *options.fillColor);
+    if (options.normalize) {
+        const float height = Normalize(mesh);
+        if (isSvg && height > kEpsilon)
+            ScaleOutlines(mesh, docHeight / height);
+    }
+    return OutlineImportResult::Imported;
+}

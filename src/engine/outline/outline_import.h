@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/outline/text_obj.h"
+
+enum class OutlineFormat { Illustrator, SVG };
+
+struct OutlineImportOptions {
+    const rgb_color* fillColor = nullptr;  ///< When given, it replaces the file's fill colours.
+    bool normalize = true;                 ///< Centres the whole mesh and makes it 2 units in its larger direction.
+    bool limitSubdivision = false;         ///< These two concern Illustrator files only.
+    bool noPointLimit = false;
+    OutlineProgress progress;
+};
+
+enum class OutlineImportResult { NotOpened, NoArt, Imported };
+
+/// Adds the art of a file to `mesh`, at frame 0. After `Imported`, the end of the work is the caller's to report, once
+/// the mesh's layer is in place; in the other cases it has been reported.
+OutlineImportResult ImportOutlineFile(M_Mesh& mesh, OutlineFormat format, const char* path, int docHeight,
+                                      const OutlineImportOptions& options);
+
+/// Cyan, magenta, yellow and black to red, green and blue, all from 0 to 1.
+void AICmykToRgb(const float* cmyk, float* rgb);

@@ -1,0 +1,188 @@
+// The shapes of an SVG file, read in one pass over its tags.
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "base/io/qk_io_stream.h"
+#include "base/text/ascii.h"
+#include "engine/mesh/cleanup_pause.h"
+#include "engine/outline/svg_color.h"
+#include "engine/outline/svg_path.h"
+#include "engine/outline/svg_scanner.h"
+#include "engine/outline/svg_style.h"
+#include "engine/outline/svg_tag.h"
+#include "engine/outline/text_obj.h"
+
+namespace {
+
+constexpr float kProgressStep = 0.02f;
+/// The curvature that makes four points a circle, and the most that an end of an ellipse gets.
+constexpr float kCircleCurvature = 0.391379f;
+constexpr float kFlattestCurvature = 0.66667f;
+
+float EllipseCurvature(float radiusAlong, float radiusAcross) {
+    return radiusAcross > kEpsilon ? std::min(radiusAlong / radiusAcross * kCircleCurvature, kFlattestCurvature)
+                                   : kFlattestCurvature;
+}
+
+class SVGParser {
+public:
+    explicit SVGParser(TextObj& pen) : fPen(pen), fMesh(*pen.Mesh()) {}
+
+    void ReadTag(std::string_view text) {
+        constexpr std::string_view kEntity = "!entity";
+        text = TrimAsciiSpace(text);
+        if (EqualsIgnoringCase(text.substr(0, kEntity.size()), kEntity)) {
+            text.remove_prefix(kEntity.size());
+            const std::string_view name = TrimAsciiSpace(TakeUntil(text, "\""));
+            fStyles.DefineNamedStyle(name, TakeUntil(text, "\""));
+            return;
+        }
+        const SvgTag tag(text);
+        if (tag.starts)
+            StartElement(tag);
+        if (tag.ends)
+            EndElement(tag.name);
+    }
+
+    void AddShapes() {
+        for (auto& shape : fShapes)
+            fMesh.AddShape(std::move(shape));
+    }
+
+private:
+    using Drawer = void (SVGParser::*)(const SvgTag&);
+
+    static Drawer DrawerOf(std::string_view element) {
+        static constexpr std::pair<std::string_view, Drawer> kDrawers[] = {
+            {"path", &SVGParser::DrawPath},       {"rect", &SVGParser::DrawRect}, {"circle", &SVGParser::DrawEllipse},
+            {"ellipse", &SVGParser::DrawEllipse}, {"line", &SVGParser::DrawLine}, {"polyline", &SVGParser::DrawPoints},
+            {"polygon", &SVGParser::DrawPoints},
+        };
+        const auto found = std::ranges::find(kDrawers, element, &std::pair<std::string_view, Drawer>::first);
+        return found == std::end(kDrawers) ? nullptr : found->second;
+    }
+
+    void StartElement(const SvgTag& tag) {
+        if (tag.name == "g") {
+            PushStyle(tag);  // Also among definitions, so that every end of a group has its own level to pop.
+        } else if (tag.name == "defs") {
+            fInDefinitions = true;
+        } else if (const Drawer draw = DrawerOf(tag.name); draw && !fInDefinitions) {
+            if (tag.name == "path" && std::exchange(fInPath, true))
+                return;
+            PushStyle(tag);
+            if (fStyles.Top().shown)
+                AddElement(tag, draw);
+            fStyles.Pop();
+        }
+    }
+
+    void EndElement(std::string_view name) {
+        if (name == "g")
+            fStyles.Pop();
+        else if (name == "path")
+            fInPath = false;
+        else if (name == "defs")
+            fInDefinitions = false;
+    }
+
+    void PushStyle(const SvgTag& tag) {
+        fStyles.Push();
+        for (const auto& [name, value] : tag.attributes)
+            fStyles.Apply(name, value);
+    }
+
+    /// Draws the element in user units, moves its points into place, and paints its curves as one shape.
+    void AddElement(const SvgTag& tag, Drawer draw) {
+        const int firstPoint = fMesh.GetNumPoints();
+        const int firstCurve = fMesh.GetNumCurves();
+        (this->*draw)(tag);
+        if (firstCurve == fMesh.GetNumCurves())
+            return;
+        for (int pointID = firstPoint; pointID < fMesh.GetNumPoints(); ++pointID) {
+            M_Point& point = *fMesh.GetPoint(pointID);
+            point.SetPos(fStyles.Top().transform.ToDocument(point.fPos), fPen.CurFrame());
+        }
+
+        // A mere line has nothing to fill, and a fill would leave it out of the shape.
+        const bool hasArea = std::any_of(fMesh.Curves().begin() + firstCurve, fMesh.Curves().end(),
+                                         [](const auto& curve) { return curve->GetNumPoints() > 2; });
+        const SVGAttrib::Paint& paint = fStyles.Top().paint;
+        M_Shape& shape = *fShapes.emplace_back(std::make_unique<M_Shape>(fPen.CurFrame()));
+        fPen.PaintShape(shape, firstCurve, fMesh.GetNumCurves() - 1,
+                        {paint.filled && hasArea, paint.stroked, SvgColor(paint.fillRGB, paint.fillAlpha),
+                         SvgColor(paint.strokeRGB, paint.strokeAlpha), paint.lineWidth});
+    }
+
+    /// Returns the curve's ID.
+    int DrawLoop(QK_Vector2 start, std::initializer_list<QK_Vector2> others) {
+        fPen.IterateMoveTo(start);
+        for (const QK_Vector2& point : others)
+            fPen.IterateLineTo(point);
+        return fPen.IterateCloseCurve();
+    }
+
+    void DrawPath(const SvgTag& tag) { DrawSvgPath(fPen, tag.Value("d"), fStyles.Top().paint.filled); }
+
+    void DrawPoints(const SvgTag& tag) {
+        DrawSvgPoints(fPen, tag.Value("points"), tag.name == "polygon", fStyles.Top().paint.filled);
+    }
+
+    void DrawLine(const SvgTag& tag) {
+        fPen.IterateMoveTo({tag.Number("x1"), tag.Number("y1")});
+        fPen.IterateLineTo({tag.Number("x2"), tag.Number("y2")});
+        fPen.IterateEndCurve();
+    }
+
+    void DrawRect(const SvgTag& tag) {
+        const QK_Vector2 corner(tag.Number("x"), tag.Number("y"));
+        const QK_Vector2 across(tag.Number("width"), 0);
+        const QK_Vector2 down(0, tag.Number("height"));
+        if (across.x != 0 && down.y != 0)
+            DrawLoop(corner, {corner + across, corner + across + down, corner + down});
+    }
+
+    void DrawEllipse(const SvgTag& tag) {
+        const bool isCircle = tag.name == "circle";
+        const QK_Vector2 center(tag.Number("cx"), tag.Number("cy"));
+        const QK_Vector2 across(std::fabs(tag.Number(isCircle ? "r" : "rx")), 0);
+        const QK_Vector2 down(0, std::fabs(tag.Number(isCircle ? "r" : "ry")));
+        if (across.x == 0 || down.y == 0)
+            return;
+        M_Curve& curve = *fMesh.GetCurve(DrawLoop(center + down, {center + across, center - down, center - across}));
+        const float curvatures[] = {EllipseCurvature(across.x, down.y), EllipseCurvature(down.y, across.x)};
+        for (int position = 0; position < curve.GetNumPoints(); ++position)
+            curve.SetCurvature(position, curvatures[position % 2], fPen.CurFrame());
+    }
+
+    TextObj& fPen;
+    M_Mesh& fMesh;
+    SvgStyleStack fStyles;
+    M_Mesh::List<M_Shape> fShapes;
+    bool fInPath = false;
+    bool fInDefinitions = false;
+};
+
+}  // namespace
+
+void TextObj::ImportSVG(QK_IoStream& stream, int docHeight, bool, const OutlineProgress& progress, bool) {
+    fDocHeight = docHeight;
+    std::string contents(std::max(stream.FileSize(), 0), '\0');
+    contents.resize(std::max(stream.ReadBytes(contents.data(), static_cast<int>(contents.size())), 0));
+
+    const CleanupPause pause(*fMesh);
+    SVGParser parser(*this);
+    float reported = 0;
+    std::string_view text = contents;
+    for (std::string_view tag; TakeSvgTag(text, tag);) {
+        parser.ReadTag(tag);
+        const float fraction = 1 - static_cast<float>(text.size()) / contents.size();
+        if (progress && fraction > reported + kProgressStep) {
+            reported = fraction;
+            progress(false, fraction);
+        }
+    }
+    parser.AddShapes();
+}

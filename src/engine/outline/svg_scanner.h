@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+/// Takes the text before the first of `delimiters` off `text`, and that delimiter.
+std::string_view TakeUntil(std::string_view& text, std::string_view delimiters);
+
+/// Reads the numbers and letters of path data and other lists, where separators may be left out: "M1.5.5-2".
+class SvgScanner {
+public:
+    explicit SvgScanner(std::string_view text) : fRest(text) {}
+
+    /// Passes over white space and commas.
+    bool AtEnd();
+    /// Takes nothing when something else comes next. The number is tamed for use as a coordinate.
+    std::optional<float> Number();
+    /// A flag of an arc, which is one digit even when more follow.
+    std::optional<float> Flag();
+    /// Only when not at the end.
+    char TakeCharacter();
+
+private:
+    std::string_view fRest;
+};

@@ -1,0 +1,222 @@
+// The pen that draws outlines into a mesh.
+
+#include "engine/outline/text_obj.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <span>
+#include <utility>
+
+#include "base/math/qk_math.h"
+#include "engine/mesh/cleanup_pause.h"
+
+namespace {
+
+constexpr float kDefaultScale = 1.0f / 4096;
+constexpr float kDefaultSimplifyAngle = 0.20943952f;  // 12 degrees.
+constexpr int kLimitedSteps = 2;
+constexpr float kCosine30 = 0.866f;
+constexpr float kCosine60 = 0.5f;
+constexpr float kLargestCoordinate = 1e9f;
+
+using Run = std::span<const QK_Vector2>;
+
+/// The points that stand for a run of cubic control points, without its end.
+std::vector<QK_Vector2> InnerCubicPoints(QK_Vector2 start, Run run, int steps) {
+    std::vector<QK_Vector2> points;
+    if (run.size() == 2) {
+        points.push_back(((start + run[1]) / 2 + run[0]) / 2);
+    } else if (run.size() == 3) {
+        for (int step = 1; step <= steps; ++step)
+            points.push_back(QK_Math::Bezier(static_cast<float>(step) / (steps + 1), start, run[0], run[1], run[2]));
+    } else {
+        for (size_t i = 1; i + 2 < run.size(); i += 2)
+            points.push_back(run[i]);
+    }
+    return points;
+}
+
+/// One point for each control point of a conic run.
+std::vector<QK_Vector2> InnerConicPoints(QK_Vector2 start, Run run) {
+    std::vector<QK_Vector2> points;
+    for (size_t i = 0; i + 1 < run.size(); ++i) {
+        const QK_Vector2 before = i == 0 ? start : run[i - 1];
+        points.push_back(((before + run[i]) / 2 + (run[i] + run[i + 1]) / 2) / 2);
+    }
+    return points;
+}
+
+void WalkContour(TextObj& pen, const FT_Outline& outline, int first, int last) {
+    const auto pointAt = [&](int i) { return QK_Vector2(outline.points[i].x, outline.points[i].y); };
+    const auto isOnOutline = [&](int i) { return (outline.tags[i] & FT_CURVE_TAG_ON) != 0; };
+    const bool startsAtFirst = isOnOutline(first) || !isOnOutline(last);
+    const QK_Vector2 start = pointAt(startsAtFirst ? first : last);
+    pen.IterateMoveTo(start);
+
+    std::vector<QK_Vector2> run;
+    std::vector<char> tags;
+    for (int i = startsAtFirst ? first + 1 : first; i <= last; ++i) {
+        run.push_back(pointAt(i));
+        tags.push_back(static_cast<char>(outline.tags[i]));
+        if (!isOnOutline(i) && i < last)
+            continue;
+        if (!isOnOutline(i) && (run.back() - start).Mag() > kEpsilon) {
+            run.push_back(start);
+            tags.push_back(FT_CURVE_TAG_ON);
+        }
+        if (run.size() == 1)
+            pen.IterateLineTo(run[0]);
+        else
+            pen.IterateBezierTo(static_cast<int>(run.size()), run.data(), tags.data(),
+                                tags[0] & FT_CURVE_TAG_CUBIC ? 2 : 1);
+        run.clear();
+        tags.clear();
+    }
+    pen.IterateCloseCurve();
+}
+
+}  // namespace
+
+TextObj::TextObj(M_Mesh* mesh, int frame, float scale)
+    : fMesh(mesh),
+      fFrame(frame),
+      fScale(scale > kEpsilon ? scale : kDefaultScale),
+      fSimplifyAngle(kDefaultSimplifyAngle) {}
+
+float TextObj::Tame(float value) {
+    return std::isnan(value) ? 0 : std::clamp(value, -kLargestCoordinate, kLargestCoordinate);
+}
+
+void TextObj::AddPoint(QK_Vector2 point, bool append, bool corner) {
+    fLastPoint = point;
+    const QK_Vector2 scaled = point * fScale + fOffset;
+    const QK_Vector2 position(Tame(scaled.x), Tame(scaled.y));
+    if (append)
+        fMesh->AppendPoint(position, fFrame);
+    else
+        fMesh->AddLonePoint(position, fFrame);
+    if (corner && fMesh->GetNumPoints() >= 2)
+        fMesh->GetPoint(fMesh->GetNumPoints() - 2)->SetCurvature(PEAKED, fFrame);
+}
+
+void TextObj::IterateMoveTo(QK_Vector2 point) {
+    IterateCloseCurve();
+    fAtCurveStart = true;
+    fCurveStartPoint = fMesh->GetNumPoints();
+    fCurveStart = point;
+    AddPoint(point, false, false);
+}
+
+bool TextObj::BeginSegment(QK_Vector2 towards, float cornerCosine) {
+    if (!IsCurveOpen())
+        IterateMoveTo(fLastPoint);
+    const QK_Vector2 direction = (towards - fLastPoint).Norm();
+    if (std::exchange(fAtCurveStart, false)) {
+        fStartDir = direction;
+        return false;
+    }
+    return direction.Dot(fPrevDir) < (cornerCosine < 0 ? kDefaultCornerCosine : cornerCosine);
+}
+
+void TextObj::IterateLineTo(QK_Vector2 point, bool smooth, float cornerCosine) {
+    if (!fAtCurveStart && (point - fLastPoint).Mag() < kEpsilon)
+        return;
+    const bool corner = BeginSegment(point, cornerCosine) && !smooth;
+    fPrevDir = (point - fLastPoint).Norm();
+    AddPoint(point, true, corner);
+}
+
+void TextObj::IterateBezierTo(int count, const QK_Vector2* points, const char* tags, int steps) {
+    if (count < 1)
+        return;
+    const Run run(points, count);
+    bool corner = BeginSegment(run.front(), -1);
+    fPrevDir = (run.back() - (count > 1 ? run[count - 2] : fLastPoint)).Norm();
+    if (fLimitSubdivision)
+        steps = std::min(steps, kLimitedSteps);
+    std::vector<QK_Vector2> added =
+        tags[0] & FT_CURVE_TAG_CUBIC ? InnerCubicPoints(fLastPoint, run, steps) : InnerConicPoints(fLastPoint, run);
+    added.push_back(run.back());
+    for (const QK_Vector2& point : added)
+        AddPoint(point, true, std::exchange(corner, false));
+}
+
+void TextObj::CubicTo(QK_Vector2 control1, QK_Vector2 control2, QK_Vector2 end) {
+    const float cosine = (control1 - fLastPoint).Norm().Dot((end - control2).Norm());
+    const QK_Vector2 run[] = {control1, control2, end};
+    const char tags[] = {FT_CURVE_TAG_CUBIC, FT_CURVE_TAG_CUBIC, FT_CURVE_TAG_ON};
+    IterateBezierTo(3, run, tags, cosine >= kCosine30 ? 1 : cosine >= kCosine60 ? 2 : 4);
+}
+
+void TextObj::ConicTo(QK_Vector2 control, QK_Vector2 end) {
+    const QK_Vector2 run[] = {control, end};
+    const char tags[] = {FT_CURVE_TAG_CONIC, FT_CURVE_TAG_ON};
+    IterateBezierTo(2, run, tags, 1);
+}
+
+bool TextObj::HasSegments() const {
+    return IsCurveOpen() && fCurveStartPoint < fMesh->GetNumPoints();
+}
+
+bool TextObj::IsBackAtCurveStart() const {
+    return (fLastPoint - fCurveStart).Mag() <= kEpsilon;
+}
+
+int TextObj::IterateCloseCurve(float cornerCosine) {
+    if (HasSegments()) {
+        if (!IsBackAtCurveStart())
+            IterateLineTo(fCurveStart);
+        fMesh->WeldPoints(fMesh->GetNumPoints() - 1, fCurveStartPoint, fFrame);
+        if (fStartDir.Dot(fPrevDir) < (cornerCosine < 0 ? kDefaultCornerCosine : cornerCosine))
+            fMesh->GetPoint(fCurveStartPoint)->SetCurvature(PEAKED, fFrame);
+    }
+    return IterateEndCurve();
+}
+
+int TextObj::IterateEndCurve() {
+    const int curveID = HasSegments() ? fMesh->GetNumCurves() - 1 : -1;
+    fCurveStartPoint = -1;
+    if (curveID >= 0)
+        fMesh->SimplifyCurve(curveID, fSimplifyAngle);
+    return curveID;
+}
+
+void TextObj::Iterate(const FT_Outline_* outline) {
+    constexpr int kFewestContourPoints = 3;
+    const CleanupPause pause(*fMesh);
+    int first = 0;
+    for (int contour = 0; contour < outline->n_contours; ++contour) {
+        const int last = outline->contours[contour];
+        if (last - first + 1 >= kFewestContourPoints)
+            WalkContour(*this, *outline, first, last);
+        first = last + 1;
+    }
+}
+
+void TextObj::PaintShape(M_Shape& shape, int firstCurve, int lastCurve, const OutlinePaint& paint) const {
+    shape.fHasFill = paint.fill;
+    shape.fHasOutline = paint.stroke;
+    shape.fMyStyle.fFillCol.SetValue(fFrame, paint.fillColor);
+    shape.fMyStyle.fLineCol.SetValue(fFrame, paint.lineColor);
+    shape.fMyStyle.fLineWidth = Tame(paint.lineWidth) / std::max(fDocHeight, 1);
+
+    std::vector<ShapeEdge> edges;
+    for (int curveID = std::max(firstCurve, 0); curveID <= std::min(lastCurve, fMesh->GetNumCurves() - 1); ++curveID) {
+        const M_Curve& curve = *fMesh->GetCurve(curveID);
+        if (paint.fill && curve.GetNumPoints() < 3)
+            continue;
+        for (int segment = 0; segment < curve.GetNumSegments(); ++segment)
+            edges.push_back({curveID, segment, curve.GetPoint(segment)->fDeadEnd});
+    }
+    shape.AddEdges(edges);
+}
+
+int TextObj::CreateShape(int firstCurve, int lastCurve, bool fill, bool stroke, rgb_color fillColor,
+                         rgb_color lineColor, float lineWidth) {
+    auto shape = std::make_unique<M_Shape>(fFrame);
+    PaintShape(*shape, firstCurve, lastCurve, {fill, stroke, fillColor, lineColor, lineWidth});
+    fMesh->AddShape(std::move(shape));
+    return fMesh->GetNumShapes() - 1;
+}

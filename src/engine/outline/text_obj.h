@@ -1,0 +1,104 @@
+#pragma once
+
+#include <functional>
+
+#include "base/math/qk_vector2.h"
+#include "base/math/rgb_color.h"
+
+class M_Mesh;
+class M_Shape;
+class QK_IoStream;
+struct FT_Outline_;
+struct InsertTextParams;
+
+/// Told how far a long piece of work has come, as a fraction. May be empty.
+using OutlineProgress = std::function<void(bool done, float fraction)>;
+
+/// The colours and switches of a shape that an importer makes.
+struct OutlinePaint {
+    bool fill = true;
+    bool stroke = false;
+    rgb_color fillColor;
+    rgb_color lineColor;
+    float lineWidth = 0;  ///< Pixels of the document.
+};
+
+/// Turns outlines (glyphs, and the paths of Illustrator and SVG files) into curves and shapes of one mesh.
+///
+/// A mesh has no free handles, so each Bezier segment becomes a few smooth points on it, and each sharp join a peaked
+/// point. One builder serves one operation.
+class TextObj {
+public:
+    /// A join is a corner when the cosine of its turn is below the threshold; any negative threshold means this one.
+    static constexpr float kDefaultCornerCosine = 0.999f;
+
+    /// `scale` takes outline units to document units; one that is not positive means 1/4096.
+    TextObj(M_Mesh* mesh, int frame, float scale);
+
+    M_Mesh* Mesh() const { return fMesh; }
+    int CurFrame() const { return fFrame; }
+
+    /// Lays the text out, centred on x = 0, with its first baseline `startLine` line heights below y = 0.
+    void CreateTextObject(const InsertTextParams& params, int docHeight, int startLine,
+                          const OutlineProgress& progress = {});
+    void ImportIllustrator(QK_IoStream& stream, int docHeight, bool limitSubdivision, const OutlineProgress& progress,
+                           bool noPointLimit);
+    /// The two flags are those of `ImportIllustrator`, and have no effect here.
+    void ImportSVG(QK_IoStream& stream, int docHeight, bool, const OutlineProgress& progress, bool);
+
+    /// Adds each contour of a glyph as a closed curve.
+    void Iterate(const FT_Outline_* outline);
+
+    // The pen, in outline units. Drawing with no curve open starts one at the last point.
+    /// Closes the open curve first.
+    void IterateMoveTo(QK_Vector2 point);
+    /// A `smooth` join is never a corner.
+    void IterateLineTo(QK_Vector2 point, bool smooth = false, float cornerCosine = -1);
+    /// A run of control points and their end point, with FreeType's tags. A cubic gets `steps` points before its end.
+    void IterateBezierTo(int count, const QK_Vector2* points, const char* tags, int steps);
+    /// With more points the more it turns.
+    void CubicTo(QK_Vector2 control1, QK_Vector2 control2, QK_Vector2 end);
+    void ConicTo(QK_Vector2 control, QK_Vector2 end);
+    /// Both return the index of the finished curve, or -1 when there was none.
+    int IterateCloseCurve(float cornerCosine = -1);
+    int IterateEndCurve();
+    /// Continues the open curve, or starts one. `corner` makes the point before this one peaked.
+    void AddPoint(QK_Vector2 point, bool append, bool corner);
+
+    bool IsCurveOpen() const { return fCurveStartPoint >= 0; }
+    /// Whether closing the open curve would add no segment.
+    bool IsBackAtCurveStart() const;
+    QK_Vector2 LastPoint() const { return fLastPoint; }
+
+    /// Adds a shape over whole curves, and returns its index. A fill leaves out curves of fewer than three points.
+    int CreateShape(int firstCurve, int lastCurve, bool fill, bool stroke, rgb_color fillColor, rgb_color lineColor,
+                    float lineWidth);
+    /// The same for a shape that is not in the mesh yet. The importers add theirs last, because closing and
+    /// simplifying a curve looks through every shape of the mesh.
+    void PaintShape(M_Shape& shape, int firstCurve, int lastCurve, const OutlinePaint& paint) const;
+
+    /// Keeps a coordinate from a file so small that squares and sums of it stay finite.
+    static float Tame(float value);
+
+private:
+    class Layout;
+
+    /// Notes the direction in which a segment sets off, and says whether that makes a corner.
+    bool BeginSegment(QK_Vector2 towards, float cornerCosine);
+    bool HasSegments() const;
+
+    M_Mesh* fMesh;
+    int fFrame;
+    float fScale;
+    int fDocHeight = 1;  ///< Pixels.
+    float fSimplifyAngle;
+    bool fLimitSubdivision = false;
+    QK_Vector2 fOffset;  ///< Added after scaling.
+
+    int fCurveStartPoint = -1;  ///< The ID of the open curve's first point; -1 when none is open.
+    bool fAtCurveStart = true;
+    QK_Vector2 fCurveStart;
+    QK_Vector2 fLastPoint;
+    QK_Vector2 fStartDir;  ///< Both of unit length.
+    QK_Vector2 fPrevDir;
+};

@@ -1,0 +1,155 @@
+// Setting a text in a font's outlines.
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+
+#include "base/math/qk_bbox.h"
+#include "base/util/scope_guard.h"
+#include "engine/insert_text_params.h"
+#include "engine/mesh/cleanup_pause.h"
+#include "engine/mesh/shape_builder.h"
+#include "engine/outline/text_obj.h"
+#include "gfx/font/code_points.h"
+#include "gfx/font/qk_font.h"
+
+namespace {
+
+/// Tracking is a share of this, whatever the font's own units per em.
+constexpr int kNominalUnitsPerEm = 4096;
+
+}  // namespace
+
+/// One text on its way into the mesh. The pen position is in font units, y up.
+class TextObj::Layout {
+public:
+    Layout(TextObj& builder, FT_Face face, const InsertTextParams& params, int startLine)
+        : fBuilder(builder),
+          fMesh(*builder.fMesh),
+          fFace(face),
+          fParams(params),
+          fKerningFactor(params.fKerning * 0.01f * 0.25f),
+          fPenY(-int64_t{std::max(startLine, 0)} * face->height),
+          fLineStarts{fMesh.GetNumPoints()} {}
+
+    void Run(const std::u32string& text, const OutlineProgress& progress) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' || text[i] == '\n') {
+                if (text.compare(i, 2, U"\r\n") == 0)
+                    ++i;
+                NewLine();
+            } else if (AddGlyph(FT_Get_Char_Index(fFace, text[i])) && progress) {
+                progress(false, static_cast<float>(i + 1) / text.size());
+            }
+        }
+        if (fParams.fOneShape)
+            MakeShape(fLineStarts.front());
+        Justify();
+    }
+
+private:
+    void NewLine() {
+        fPenX = 0;
+        fPenY -= int64_t{fFace->height} + RoundToInt(fFace->height * (fParams.fLeading * 0.01f));
+        fLineStarts.push_back(fMesh.GetNumPoints());
+    }
+
+    /// The pair's kerning is in 64ths of a pixel at 12 pixels, yet added as font units. Documents are spaced by that.
+    void Kern(FT_UInt glyph) {
+        FT_Vector kerning;
+        if (FT_HAS_KERNING(fFace) && fPreviousGlyph != 0 && glyph != 0 &&
+            FT_Get_Kerning(fFace, fPreviousGlyph, glyph, FT_KERNING_DEFAULT, &kerning) == 0)
+            fPenX += kerning.x + RoundToInt(kerning.x * fKerningFactor);
+    }
+
+    bool AddGlyph(FT_UInt glyph) {
+        Kern(glyph);
+        if (FT_Load_Glyph(fFace, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0)
+            return false;
+        const int firstPoint = fMesh.GetNumPoints();
+        if (fFace->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+            fBuilder.fOffset = QK_Vector2(fPenX, fPenY) * fBuilder.fScale;
+            fBuilder.Iterate(&fFace->glyph->outline);
+        }
+        fPenX += fFace->glyph->advance.x + RoundToInt(kNominalUnitsPerEm * fKerningFactor);
+        if (!fParams.fOneShape)
+            MakeShape(firstPoint);
+        fPreviousGlyph = glyph;
+        return true;
+    }
+
+    /// Over all points from `firstPoint` on.
+    void MakeShape(int firstPoint) {
+        for (int pointID = 0; pointID < fMesh.GetNumPoints(); ++pointID)
+            fMesh.GetPoint(pointID)->fSelected = pointID >= firstPoint;
+        ShapeRequest request;
+        request.frame = fBuilder.fFrame;
+        request.skipFillStyle = !fParams.fFill;
+        request.skipLineStyle = !fParams.fStroke;
+        const int shapeID = BuildShapeFromSelection(fMesh, request);
+        if (shapeID < 0)
+            return;
+        M_Shape& shape = *fMesh.GetShape(shapeID);
+        shape.fHasFill = fParams.fFill;
+        shape.fHasOutline = fParams.fStroke;
+        shape.fMyStyle.fFillCol.SetValue(request.frame, fParams.fFillCol);
+        shape.fMyStyle.fLineCol.SetValue(request.frame, fParams.fLineCol);
+    }
+
+    QK_BBox BoxOf(int firstPoint, int endPoint) const {
+        QK_BBox box;
+        for (int pointID = firstPoint; pointID < endPoint; ++pointID)
+            box.AccumulatePoint(fMesh.GetPoint(pointID)->fPos);
+        return box;
+    }
+
+    void Justify() {
+        const int justification = fParams.fJustification;
+        const float side = justification == InsertTextParams::kLeft     ? -1
+                           : justification == InsertTextParams::kCenter ? 0
+                                                                        : 1;
+        const float width = BoxOf(fLineStarts.front(), fMesh.GetNumPoints()).Extent().x;
+        for (size_t line = 0; line < fLineStarts.size(); ++line) {
+            const int end = line + 1 < fLineStarts.size() ? fLineStarts[line + 1] : fMesh.GetNumPoints();
+            const QK_BBox box = BoxOf(fLineStarts[line], end);
+            const QK_Vector2 shift(side * (width - box.Extent().x) / 2 - box.Center().x, 0);
+            for (int pointID = fLineStarts[line]; pointID < end; ++pointID) {
+                M_Point& point = *fMesh.GetPoint(pointID);
+                point.fSelected = true;
+                point.SetPos(point.fPos + shift, fBuilder.fFrame);
+            }
+        }
+    }
+
+    TextObj& fBuilder;
+    M_Mesh& fMesh;
+    FT_Face fFace;
+    const InsertTextParams& fParams;
+    float fKerningFactor;
+    int64_t fPenX = 0;
+    int64_t fPenY;
+    FT_UInt fPreviousGlyph = 0;
+    std::vector<int> fLineStarts;  ///< The first point ID of each line.
+};
+
+void TextObj::CreateTextObject(const InsertTextParams& params, int docHeight, int startLine,
+                               const OutlineProgress& progress) {
+    const ScopeGuard reportEnd([&] {
+        if (progress)
+            progress(true, 1);
+    });
+    fDocHeight = docHeight;
+    const std::unique_ptr<QK_Font> font = QK_Font::CreateFontByName(params.fFontName);
+    if (!font)
+        return;
+    if (progress)
+        progress(false, 0);
+    fMesh->DeselectPoints();
+    bool isValidText = true;
+    const std::u32string text = DecodeCodePoints(params.fText.View(), &isValidText);
+    if (!font->FreeTypeFace() || !isValidText)
+        return;
+    const CleanupPause pause(*fMesh);
+    Layout(*this, font->FreeTypeFace(), params, startLine).Run(text, progress);
+}

@@ -1,0 +1,207 @@
+#include <cstdlib>
+#include <sstream>
+
+#include "engine/engine_host.h"
+#include "engine/outline/outline_import.h"
+#include "gfx/image/qk_base_image.h"
+#include "media/image/qk_image_io.h"
+#include "tests/engine/mesh/mesh_matchers.h"
+#include "tests/engine/support/damage.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+constexpr int kDocHeight = 400;
+
+constexpr const char* kDrawing = R"svg(<?xml version="1.0"?>
+<!DOCTYPE svg [ <!ENTITY leaf "fill:#2a4;stroke:none"> ]>
+<svg xmlns="http://www.w3.org/2000/svg" width="400" height="400">
+<rect width="400" height="400" fill="Ivory"/>
+<g transform="translate(100,90) rotate(20)" fill="rgb(200, 30, 30)">
+  <defs><g><rect width="50" height="50"/></g></defs>
+  <ellipse rx="70" ry="45"/> <!-- <a> <rect width="99" height="99"/> -->
+  <circle cx="40" cy="30" r="40" fill="#00f" opacity=".5"/>
+</g>
+<path d="M220 30c40-40 90 0 90 40s-30 70-60 40q-40-10-30-40t0-40z" style="&leaf;"/>
+<path d='M40 250a50 30 30 1170 40A40 40 0 0 1 60 330l-20-20zm30 0h20v20h-20' fill-rule="evenodd" fill="orange"/>
+<path d="M200 200A10 10 0 0 0 280 200M300 150 380 170" fill="none" stroke="navy" stroke-width="3pt"/>
+<polyline points="200,260 240,380 280,260" fill="plum" stroke="#000" stroke-width="4"/>
+<polygon transform="matrix(1 .2 0 1 300 280) scale(2)" points="0 0 40 0 20 40" fill-opacity="0.3"/>
+<line x1="10" y1="390" x2="150" y2="360" stroke="teal" stroke-width="6"/>
+<circle cx="200" cy="200" r="99" display="none"/>
+</svg>)svg";
+
+constexpr const char* kArtwork =
+    "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 100 200\n%%BeginProlog\n9 9 m 8 8 l 7 9 l f\n%%EndSetup\n"
+    "0 0 0 1 k 1 0 0 0.5 K 3 w\n0 0 m\n100 0 L\n100 50 l\n0 50 L\n0 0 l\nb\n"
+    "*u\r0.5 g\r10 10 m 20 10 l 20 20 l f\r30 10 m 40 10 l 40 20 l f\r*U\r"
+    "(a 1 2 l b) Tx 0 1 0 XA 50 10 m 50 30 70 30 70 10 c 80 0 90 10 v S\n"
+    "10 30 moveto 20 30 lineto 0 10 rlineto n 5 5 rmoveto 5 0 rlineto 0 5 rlineto 1 setgray fill\n";
+
+void WritePaint(std::ostream& out, const char* name, rgb_color color) {
+    out << name << "='rgb(" << +color.r << ',' << +color.g << ',' << +color.b << ")' " << name << "-opacity='"
+        << color.a / 255.0 << "' ";
+}
+
+void WritePath(std::ostream& out, const M_Shape& shape, bool strokedOnly) {
+    out << "d='";
+    QK_Vector2 pen(1e9f, 1e9f);
+    for (const ShapeEdge& edge : shape.Edges()) {
+        if (strokedOnly && !shape.CurveOf(edge)->IsSegmentOn(edge.segment))
+            continue;
+        const BezierControls controls = shape.CurveOf(edge)->ControlPoints(edge.segment, false);
+        if (controls[0] != pen)
+            out << 'M' << controls[0].x << ' ' << -controls[0].y;
+        for (int i = 1; i < 4; ++i)
+            out << (i == 1 ? 'C' : ' ') << controls[i].x << ' ' << -controls[i].y;
+        pen = controls[3];
+    }
+    out << "'/>\n";
+}
+
+/// The mesh's own Bezier segments, so that one renderer can draw both the file and what became of it.
+std::string AsSvg(const M_Mesh& mesh) {
+    std::ostringstream out;
+    out << "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='400' fill-rule='evenodd'>\n";
+    for (const auto& shape : mesh.Shapes()) {
+        if (shape->fHasFill) {
+            WritePaint(out << "<path ", "fill", shape->fMyStyle.fFillCol.value);
+            WritePath(out, *shape, false);
+        }
+        if (shape->fHasOutline) {
+            out << "<path fill='none' stroke-width='" << shape->fMyStyle.fLineWidth * kDocHeight << "' ";
+            WritePaint(out, "stroke", shape->fMyStyle.fLineCol.value);
+            WritePath(out, *shape, true);
+        }
+    }
+    return out.str() + "</svg>";
+}
+
+class OutlineImport : public testing::Test, public EngineHost {
+protected:
+    OutlineImport() { fOptions.normalize = false; }
+
+    int Alert(EngineAlert& alert) override {
+        fAlerts.emplace_back(alert.fLines[0]);
+        return 0;
+    }
+
+    OutlineImportResult Import(OutlineFormat format, const std::string& text) {
+        fMesh.Empty();
+        const auto result = ImportOutlineFile(fMesh, format, fFolder.Write("art", text).c_str(), kDocHeight, fOptions);
+        EXPECT_EQ(BrokenInvariant(fMesh), "") << text;
+        return result;
+    }
+
+    QK_BaseImage Rendered(const std::string& svg) {
+        const std::string png = fFolder.Path("out.png");
+        EXPECT_EQ(RunProgram({"rsvg-convert", "-o", png, fFolder.Write("in.svg", svg)}).status, 0);
+        QK_BaseImage image;
+        EXPECT_EQ(QK_ImageIo::LoadImage(png.c_str(), &image), 0);
+        return image;
+    }
+
+    const M_Style& Style(int shapeID) const { return fMesh.GetShape(shapeID)->fMyStyle; }
+
+    TempDir fFolder;
+    M_Mesh fMesh;
+    OutlineImportOptions fOptions;
+    std::vector<std::string> fAlerts;
+    ScopedEngineHost fHost{*this};
+};
+
+TEST_F(OutlineImport, SvgLooksAsAnotherRendererDrawsIt) {
+    ASSERT_EQ(Import(OutlineFormat::SVG, kDrawing), OutlineImportResult::Imported);
+    const QK_BaseImage expected = Rendered(kDrawing);
+    const QK_BaseImage actual = Rendered(AsSvg(fMesh));
+    ASSERT_EQ(actual.Width(), 400);
+    int differing = 0;
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const auto isClose = [](uint8_t a, uint8_t b) { return std::abs(a - b) < 40; };
+            differing +=
+                !std::equal(actual.PixelPtr(x, y), actual.PixelPtr(x, y) + 4, expected.PixelPtr(x, y), isClose);
+        }
+    }
+    EXPECT_LT(differing, 900) << "a mesh only approximates curves, but by no more than a pixel or two at some edges";
+}
+
+TEST_F(OutlineImport, SvgPathsMayOmitSeparatorsAndMoves) {
+    const std::pair<const char*, std::vector<float>> cases[] = {
+        {"7 7M1.5.5 2-9,3e1 1E1", {1.5f, 2, 30}},
+        {"L4 9 8 0", {0, 4, 8}},
+        {"m1 0 2 9h2zl5 5", {1, 6}},
+        {"M0 0A0 5 0 0 0 4 4a1 1 0 000 0", {0, 4}},
+    };
+    for (const auto& [data, lastCurve] : cases) {
+        Import(OutlineFormat::SVG, std::string("<path stroke='red' d='") + data + "'/>");
+        EXPECT_EQ(Xs(*fMesh.Curves().back()), lastCurve) << data;
+        EXPECT_EQ(fMesh.GetNumShapes(), 1) << data;
+    }
+}
+
+TEST_F(OutlineImport, ArtIsCentredAndScaledEvenWithoutExtent) {
+    const rgb_color red = {255, 0, 0, 255};
+    fOptions.normalize = true;
+    fOptions.fillColor = &red;
+    Import(OutlineFormat::SVG, R"(<rect x="7" width="100" height="50" stroke="red" stroke-width="5"/>)");
+    EXPECT_THAT(fMesh.GetPoint(2)->fAnimPos.GetValue(0), IsAt(1, -0.5f));
+    EXPECT_FLOAT_EQ(Style(0).fLineWidth, 0.1f);
+    EXPECT_EQ(Style(0).fFillCol.value, red);
+
+    Import(OutlineFormat::SVG, R"(<line x1="3" x2="3" stroke="red" stroke-width="4"/>)");
+    EXPECT_THAT(fMesh.GetPoint(1)->fPos, IsAt(0, 0));
+    EXPECT_FLOAT_EQ(Style(0).fLineWidth, 4.0f / kDocHeight);
+
+    EXPECT_EQ(Import(OutlineFormat::SVG, "<svg><rect width='5'/></svg>"), OutlineImportResult::NoArt);
+    EXPECT_EQ(ImportOutlineFile(fMesh, OutlineFormat::SVG, fFolder.Path("none").c_str(), kDocHeight, fOptions),
+              OutlineImportResult::NotOpened);
+}
+
+TEST_F(OutlineImport, IllustratorPathsArePaintedInTheirColours) {
+    Import(OutlineFormat::Illustrator, kArtwork);
+    ASSERT_EQ(fMesh.GetNumShapes(), 4);
+    EXPECT_THAT(Xs(*fMesh.GetCurve(0)), ElementsAre(0, 100, 100, 0));
+    EXPECT_TRUE(fMesh.GetShape(0)->fHasFill && fMesh.GetShape(0)->fHasOutline);
+    EXPECT_EQ(Style(0).fFillCol.value, (rgb_color{0, 0, 0, 255}));
+    EXPECT_EQ(Style(0).fLineCol.value, (rgb_color{0, 127, 127, 255}));
+    EXPECT_FLOAT_EQ(Style(0).fLineWidth, 3.0f / 200);
+
+    EXPECT_EQ(EdgeList(*fMesh.GetShape(1)), "1.0 1.1 1.2 2.0 2.1 2.2");
+    EXPECT_EQ(Style(1).fFillCol.value.g, 127);
+
+    EXPECT_FALSE(fMesh.GetShape(2)->fHasFill || fMesh.GetCurve(3)->fClosed);
+    EXPECT_EQ(fMesh.GetCurve(3)->GetNumPoints(), 8);
+    EXPECT_EQ(Style(2).fLineCol.value, (rgb_color{0, 255, 0, 255}));
+
+    EXPECT_EQ(fMesh.GetShape(3)->GetNumEdges(), 6);
+    EXPECT_THAT(Xs(*fMesh.GetCurve(4)), ElementsAre(10, 20, 20));
+    EXPECT_THAT(Xs(*fMesh.GetCurve(5)), ElementsAre(15, 20, 20));
+    EXPECT_EQ(Style(3).fFillCol.value.r, 255);
+    EXPECT_THAT(fAlerts, ElementsAre());
+}
+
+TEST_F(OutlineImport, IllustratorStopsAtPdfAndAtTooManyPoints) {
+    EXPECT_EQ(Import(OutlineFormat::Illustrator, std::string("%PDF-1.4\n") + kArtwork), OutlineImportResult::NoArt);
+    std::string many;
+    for (int i = 0; i < 3500; ++i)
+        many += "0 0 m 1 0 l 1 1 l n\n";
+    EXPECT_EQ(Import(OutlineFormat::Illustrator, many), OutlineImportResult::Imported);
+    EXPECT_NEAR(fMesh.GetNumPoints(), 10000, 3);
+    EXPECT_THAT(fAlerts,
+                ElementsAre("This file can't be imported.", "There are too many curves and points in this file."));
+}
+
+TEST_F(OutlineImport, DamagedFilesGiveSoundMeshes) {
+    std::mt19937 random(3);
+    fOptions.normalize = true;
+    for (int round = 0; round < 150 && !HasFailure(); ++round) {
+        Import(OutlineFormat::SVG, Damaged(Damaged(kDrawing, random), random));
+        Import(OutlineFormat::Illustrator, Damaged(Damaged(kArtwork, random), random));
+    }
+}
+
+}  // namespace
