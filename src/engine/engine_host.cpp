@@ -1,5 +1,7 @@
 #include "engine/engine_host.h"
 
+#include "base/text/local_time.h"
+
 #include <atomic>
 
 namespace {
@@ -48,6 +50,10 @@ bool EngineHost::CursorsDisabled() {
 void EngineHost::SetCursorsDisabled(bool) {}
 
 void EngineHost::EditShapeStyle(M_ShapeStyle&, rgb_color, rgb_color, float, QK_Wnd*, VexoDoc*) {}
+
+QK_String EngineHost::LongDateTime() {
+    return LocalTimeText("%B %d, %Y %H:%M:%S %Z");
+}
 
 bool EngineHost::ReadCredential(const char*, QK_String&) {
     return false;

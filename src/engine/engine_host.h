@@ -61,6 +61,12 @@ public:
     /// Loads the layer's script on first use, and calls it; on any thread. False when no script function ran.
     virtual bool RunLayerScript(VexoLayer& /*layer*/) { return false; }
 
+    /// Tells the user why the layer cannot be changed; see layer_lock.h.
+    virtual void ReportLockedLayer(VexoLayer& /*layer*/) {}
+
+    /// The present date and time, written out in the user's style.
+    virtual QK_String LongDateTime();
+
     /// The secure store of passwords and tokens. Both return false when the store cannot do it.
     virtual bool ReadCredential(const char* name, QK_String& secret);
     virtual bool WriteCredential(const char* name, const char* secret);

@@ -61,6 +61,8 @@ public:
     virtual bool IsAudioType() const { return false; }
     virtual bool IsVideoType() const { return false; }
     virtual bool Is3DType() const { return false; }
+    /// Whether it holds a scene of 3D figures.
+    virtual bool IsZelkoLayer() const { return false; }
 
     /// In index order, bottom first. Empty for all but the group types.
     virtual LayerSpan Children() const { return {}; }

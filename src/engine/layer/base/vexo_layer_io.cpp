@@ -1,6 +1,7 @@
 #include "base/io/qk_mem_stream.h"
 #include "base/io/stream_guards.h"
 #include "base/util/uuid.h"
+#include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/io/file_version.h"
 #include "engine/io/keyword_table.h"
@@ -15,12 +16,6 @@ namespace {
 constexpr int kLastVersionWithoutEffectSwitches = 15;
 constexpr int kVersionActionKeys = 20;
 constexpr int kVersionAnimatedPhysics = 25;
-
-void OpenForCopying(QK_MemStream& stream, VexoDoc* doc) {
-    stream.OpenWrite();
-    stream.SetVersion(gProjFileVersion);
-    stream.SetContext(doc);
-}
 
 /// Older documents have blurs in another unit. The layer's own channel is not changed by writing one.
 Keyword& AddBlurKeyword(KeywordTable& table, const char* keyword, AnimVal& channel) {

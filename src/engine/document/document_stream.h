@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+#include "base/io/stream_guards.h"
+
+class LayerDirectory;
+class QK_MemStream;
+class VexoDoc;
+
+/// Lets a document travel with a stream for a scope, so that links between its layers can be written and read.
+class [[nodiscard]] ScopedDocumentContext {
+public:
+    ScopedDocumentContext(QK_IoStream& stream, VexoDoc* doc);
+
+private:
+    ScopedStreamContext<VexoDoc> fDoc;
+    ScopedStreamContext<LayerDirectory> fDirectory;
+};
+
+/// Opens a stream to take a copy of something in `doc` (may be null), at the current version of the format.
+void OpenForCopying(QK_MemStream& stream, VexoDoc* doc);
+
+/// A copy with the same path and name, at frame 0 and with no undo history. Null when it cannot be made.
+std::unique_ptr<VexoDoc> CopyDocument(VexoDoc& doc);
+
+/// Reads the file, and gives the document its path. On failure the result is null, and `error` (may be null) says why;
+/// it is empty for a file that does not open.
+std::unique_ptr<VexoDoc> OpenDocument(const char* path, QK_String* error = nullptr);
