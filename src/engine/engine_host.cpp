@@ -62,3 +62,11 @@ bool EngineHost::ReadCredential(const char*, QK_String&) {
 bool EngineHost::WriteCredential(const char*, const char*) {
     return false;
 }
+
+QK_Font* EngineHost::BoldLargeFont() {
+    return nullptr;
+}
+
+QK_Font* EngineHost::RegularSmallFont() {
+    return nullptr;
+}

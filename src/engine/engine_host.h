@@ -10,6 +10,7 @@ class M_ShapeStyle;
 class QK_BaseImage;
 class VexoLayer;
 class QK_Cursor;
+class QK_Font;
 class QK_Wnd;
 class VexoDoc;
 
@@ -47,6 +48,10 @@ public:
 
     /// A picture among the program's resources, owned by the host; null when there are none.
     virtual QK_BaseImage* ResourceImage(const char* name);
+
+    /// The interface's fonts, for notes and the labels of bones. The host owns them; null draws no text.
+    virtual QK_Font* BoldLargeFont();
+    virtual QK_Font* RegularSmallFont();
 
     /// A cursor made from a picture among the resources; null when there are none.
     virtual std::shared_ptr<QK_Cursor> MakeCursor(const char* imageName, QK_Point hotSpot);

@@ -53,6 +53,14 @@ inline std::vector<ChannelGroup> JoinChannelGroups(ChannelGroups own, ChannelGro
     return all;
 }
 
+/// The same, but the two marker rows stay on top.
+inline std::vector<ChannelGroup> InsertChannelGroups(ChannelGroups own, ChannelGroups inherited) {
+    constexpr int kMarkerRows = 2;
+    std::vector<ChannelGroup> all(inherited.begin(), inherited.end());
+    all.insert(all.begin() + kMarkerRows, own.begin(), own.end());
+    return all;
+}
+
 /// A channel group as the timeline and scripts see it; see `VexoLayer::GetChannelInfo`.
 struct VexoLayerChannel {
     int channelID = 0;
@@ -68,6 +76,6 @@ struct VexoLayerChannel {
     bool markerChannel = false;
 
     // Set by the caller, to save work.
-    bool noAllChannelsCount = false;  ///< Leaves the count of the all-channels entry at 1.
+    bool noAllChannelsCount = false;  ///< Leaves the all-channels entry's count at 1, and a selection's at 0.
     bool noNames = false;             ///< Fills neither `icon` nor `name`.
 };

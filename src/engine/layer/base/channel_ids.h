@@ -42,12 +42,18 @@ enum ChannelGroupID : int {
     CHANNEL_POINT_COLOR_STRENGTH = 10050,
 
     // Bone layers, up to 10081.
+    // Each is followed by the same for the selection, and the first three then by one for each colour tag.
     CHANNEL_BONE = 10052,
     CHANNEL_BONE_T = 10060,
     CHANNEL_BONE_S = 10068,
+    CHANNEL_BONE_LOCK = 10076,
+    CHANNEL_BONE_DYNAMICS = 10078,
+    CHANNEL_BONE_MOTOR_SPEED = 10080,
 
     CHANNEL_SWITCH = 10082,
     CHANNEL_LAYER_ORDER = 10085,
+    CHANNEL_ENABLE_PHYSICS = 10086,
+    CHANNEL_PARTICLE = 10090,
 
     CHANNEL_AUDIO_LEVEL = 10100,
     CHANNEL_MEDIA_JUMP = 10101,

@@ -58,6 +58,22 @@ void LayerImage::ClearTouched() {
     fTouched.reset();
 }
 
+void LayerImage::CropTo(const QK_Rect& kept) {
+    if (!fTouched || !fTouched->Intersection(kept).IsNormal())
+        return ClearTouched();
+    const QK_Rect all = *fTouched;
+    const QK_Rect inner = all.Intersection(kept);
+    const QK_Rect margins[] = {{all.left, all.top, all.right, inner.top - 1},
+                               {all.left, inner.top, inner.left - 1, inner.bottom},
+                               {inner.right + 1, inner.top, all.right, inner.bottom},
+                               {all.left, inner.bottom + 1, all.right, all.bottom}};
+    for (const QK_Rect& margin : margins) {
+        const QK_image view = View(margin);
+        QK_ImageOps::Clear(&view, rgb_color{});
+    }
+    fTouched = inner;
+}
+
 void LayerImage::Touch(QK_Rect pixels) {
     if (!IsValid() || pixels.right < pixels.left || pixels.bottom < pixels.top || !fImage.Bounds().Clip(pixels))
         return;

@@ -20,6 +20,8 @@ public:
     int Initialize(int width, int height, int pixelBits) override;
     void Free() override;
     void ClearTouched();
+    /// Clears all that lies outside the rectangle.
+    void CropTo(const QK_Rect& kept);
 
     /// The rectangle may reach outside the image.
     void Touch(QK_Rect pixels);

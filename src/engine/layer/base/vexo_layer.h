@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -31,6 +32,7 @@ class M_Skeleton;
 class PhysicsBody;
 class PhysicsJoint;
 class PhysicsWorld;
+class QK_Graphics;
 class QK_SecureAccess;
 class QK_StringList;
 class VexoLayer;
@@ -171,7 +173,7 @@ public:
     VexoLayer* PhysicsParent(int docFrame);
     void ValidatePhysics(int docFrame);
     /// Gives the body the impulse keyed at this frame. The world calls it once each time it steps to the frame.
-    void ApplyPhysicsNudge(int docFrame);
+    virtual void ApplyPhysicsNudge(int docFrame);
     virtual void BuildPhysicsBodies(int /*frame*/, PhysicsWorld* /*world*/, int& /*category*/, int& /*group*/) {}
     /// Forgets the body and the joint, which the world owns.
     virtual void ClearPhysicsBodies();
@@ -189,9 +191,9 @@ public:
     void GetControllingBoneAncestorTransform(int docFrame, QK_Matrix* out, VexoDoc* doc);
     void GetParentBoneTransform(int docFrame, QK_Matrix* out, VexoDoc* doc);
     /// For a layer that is immune to the camera, replaces the context's transform by one without it.
-    void ApplyCameraImmuneParentTransform(int docFrame, XGraphics* g);
+    void ApplyCameraImmuneParentTransform(int docFrame, QK_Graphics* g);
     /// Takes a context from the parent's space into the layer's, at its current frame. Returns the layer transform.
-    QK_Matrix ApplyLayerTransform(VexoDoc* doc, XGraphics* g);
+    QK_Matrix ApplyLayerTransform(VexoDoc* doc, QK_Graphics* g);
 
     // Attachments (vexo_layer_attachments.cpp, vexo_layer_alignment.cpp)
 
@@ -231,6 +233,8 @@ public:
 
     /// A static table that ends with the all-channels entry. A subclass joins its own groups to its base's.
     virtual ChannelGroups Groups() const;
+    /// The same rows, without the channels of hidden items.
+    virtual ChannelGroups VisibleGroups() const { return Groups(); }
     /// The twelfth channel of the all-channels entry: the volume of a layer with sound.
     virtual AnimChannel* AudioLevelChannel() { return nullptr; }
     int NumChannels() const { return int(Groups().size()); }
@@ -479,6 +483,8 @@ public:
     QK_Vector2 fCachedImageOffset;
 
 protected:
+    /// The impulse keyed at this frame, in physics units.
+    std::optional<QK_Vector2> NudgeAt(int docFrame) const;
     /// The keywords of the layer's block. A subclass adds a heading and its own after its base's.
     virtual void AddKeywords(KeywordTable& table);
     /// Looks for a file that a path just read does not lead to.

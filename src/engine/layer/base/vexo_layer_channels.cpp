@@ -117,18 +117,20 @@ void VexoLayer::InitChannelInfo(VexoLayerChannel* info) {
     *info = std::move(fresh);
 }
 
-void VexoLayer::GetChannelInfo(int index, VexoLayerChannel* info, bool) {
+void VexoLayer::GetChannelInfo(int index, VexoLayerChannel* info, bool visibleOnly) {
     InitChannelInfo(info);
     if (index < 0 || index >= NumChannels())
         return;
 
-    const ChannelGroup& group = Groups()[index];
+    const ChannelGroup& group = (visibleOnly ? VisibleGroups() : Groups())[index];
     info->channelID = group.fID;
     if (!info->noNames) {
         info->icon = EngineHost::Current().ResourceImage(group.fIcon);
         info->name = AppString(group.fName);
     }
-    if (group.fID != CHANNEL_LAYER_ALL || !info->noAllChannelsCount)
+    if (info->noAllChannelsCount && (group.fFlags & kSelectionBased))
+        info->subChannelCount = 0;
+    else if (group.fID != CHANNEL_LAYER_ALL || !info->noAllChannelsCount)
         info->subChannelCount = group.Count(*this);
     info->separatorAfter = group.fFlags & kSeparatorAfter;
     info->selectionBased = group.fFlags & kSelectionBased;
@@ -139,10 +141,10 @@ void VexoLayer::GetChannelInfo(int index, VexoLayerChannel* info, bool) {
     info->markerChannel = group.fFlags & kMarkers;
 }
 
-AnimChannel* VexoLayer::Channel(int index, int sub, VexoDoc* doc, bool) {
+AnimChannel* VexoLayer::Channel(int index, int sub, VexoDoc* doc, bool visibleOnly) {
     if (index < 0 || index >= NumChannels())
         return nullptr;
-    const ChannelGroup& group = Groups()[index];
+    const ChannelGroup& group = (visibleOnly ? VisibleGroups() : Groups())[index];
     return sub >= 0 && sub < group.Count(*this) ? group.fChannel(*this, sub, doc) : nullptr;
 }
 

@@ -63,7 +63,7 @@ bool VexoLayer::PreRender(VexoDoc* doc, XGraphics* g, const QK_image* target, co
 
 bool VexoLayer::NeedsOwnImage(VexoDoc* doc, const VexoRenderOptions& options) {
     const bool maskedGroup = (LayerType() == LT_GROUP || LayerType() == LT_BONE) &&
-                             static_cast<GroupLayer*>(this)->GroupMask() != GROUP_MASK_NONE;
+                             static_cast<GroupLayer*>(this)->GetGroupMask() != GROUP_MASK_NONE;
     const bool hasEffect = fLayerOutline.value || fLayerShadow.value || fLayerShading.value ||
                            fPerspectiveShadow.value || fLayerColorOn.value || fHsvImageCache.IsValid() ||
                            fAmbientOcclusion.value >= kEpsilon || fThreshold.value * 255 > kEpsilon ||
@@ -132,7 +132,7 @@ void VexoLayer::SetMaskDrawMode(XGraphics* g, const VexoRenderOptions* options) 
         return g->SetDrawMode(kDrawNormal);
 
     // Inside a group without a mask, a layer plays the part that the group has in the mask around it.
-    const bool asParent = fParent && static_cast<GroupLayer*>(fParent)->GroupMask() == GROUP_MASK_NONE;
+    const bool asParent = fParent && static_cast<GroupLayer*>(fParent)->GetGroupMask() == GROUP_MASK_NONE;
     const int mode = asParent ? fParent->fMaskingMode : fMaskingMode;
     if (mode == MM_CLEAR_ADD_MASK || mode == MM_CLEAR_ADD_MASK_INVIS)
         g->ClearMask();

@@ -99,12 +99,17 @@ void VexoLayer::ClearPhysicsBodies() {
     fPhysicsJoint = nullptr;
 }
 
-void VexoLayer::ApplyPhysicsNudge(int docFrame) {
+std::optional<QK_Vector2> VexoLayer::NudgeAt(int docFrame) const {
     const int layerFrame = DocToLayerFrame(docFrame);
-    if (!fPhysicsBody || docFrame <= 0 || !fPhysicsNudge.HasKey(layerFrame))
-        return;
-    if (const QK_Vector2 nudge = fPhysicsNudge.GetValue(layerFrame); nudge.SquaredMag() > kEpsilon)
-        fPhysicsBody->ApplyImpulse(nudge * kPhysicsUnitsPerLayerUnit);
+    if (docFrame <= 0 || !fPhysicsNudge.HasKey(layerFrame))
+        return std::nullopt;
+    const QK_Vector2 nudge = fPhysicsNudge.GetValue(layerFrame);
+    return nudge.SquaredMag() > kEpsilon ? std::optional(nudge * kPhysicsUnitsPerLayerUnit) : std::nullopt;
+}
+
+void VexoLayer::ApplyPhysicsNudge(int docFrame) {
+    if (const auto nudge = NudgeAt(docFrame); nudge && fPhysicsBody)
+        fPhysicsBody->ApplyImpulse(*nudge);
 }
 
 void VexoLayer::DrivePhysicsBody(int docFrame) {

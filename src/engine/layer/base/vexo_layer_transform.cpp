@@ -1,8 +1,8 @@
 #include "engine/document/vexo_doc.h"
-#include "engine/draw/x_graphics.h"
 #include "engine/layer/base/camera_transform.h"
 #include "engine/layer/base/layer_placement.h"
 #include "engine/layer/base/vexo_layer.h"
+#include "gfx/draw/qk_graphics.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ void VexoLayer::GetParentBoneTransform(int docFrame, QK_Matrix* out, VexoDoc* do
                                                    : QK_Matrix();
 }
 
-void VexoLayer::ApplyCameraImmuneParentTransform(int docFrame, XGraphics* g) {
+void VexoLayer::ApplyCameraImmuneParentTransform(int docFrame, QK_Graphics* g) {
     if (!fImmuneToCamera)
         return;
     g->ResetTransformMatrix();
@@ -73,7 +73,7 @@ void VexoLayer::ApplyCameraImmuneParentTransform(int docFrame, XGraphics* g) {
     g->ApplyMatrix(TransformBelow(nullptr, fParent, docFrame, nullptr));
 }
 
-QK_Matrix VexoLayer::ApplyLayerTransform(VexoDoc* doc, XGraphics* g) {
+QK_Matrix VexoLayer::ApplyLayerTransform(VexoDoc* doc, QK_Graphics* g) {
     ApplyCameraImmuneParentTransform(doc ? doc->CurFrame() : CurDocFrame(), g);
     const QK_Matrix matrix = OwnTransform(*this, CurDocFrame(), doc);
     g->ApplyMatrix(matrix);

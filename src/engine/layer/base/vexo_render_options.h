@@ -76,6 +76,4 @@ struct VexoRenderOptions {
     bool fFillsOnly = false;
     bool fShadowPass = false;  ///< A layer is being rendered again, for its perspective shadow.
     JobScratch<QK_Raster3D> fRaster3D;
-    JobScratch<QK_BaseImage> fPatchMask;
-    JobScratch<QK_BaseImage> fPatchImage;
 };

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "gfx/image/qk_image.h"
+
+/// The interpolation modes of a switch key that lead into the next child. The key's `hold` is the length in frames.
+/// With any higher number, the outgoing child stays until the next key.
+enum TransitionID : int {
+    kTransitionCrossfade = 100,
+    kTransitionFadeToBlack = 101,
+    kTransitionFadeToWhite = 102,
+    kTransitionHorizontalWipe = 103,
+    kTransitionVerticalWipe = 104,
+    kTransitionIrisWipe = 105,
+    kTransitionCrumble = 106,
+};
+
+constexpr bool IsTransition(int interpMode) {
+    return interpMode >= kTransitionCrossfade;
+}
+
+/// Turns `target`, which holds the outgoing picture, into the transition's at `progress`, from 0 to 1. Both pictures
+/// are opaque and of one size; `incoming` is used up.
+void ComposeTransition(int id, float progress, const QK_image* incoming, const QK_image* target);
