@@ -35,7 +35,10 @@ int QK_MemStream::WriteBytes(const void* bytes, int count) {
     if (fReadMode || !IsOpen() || !bytes || count <= 0)
         return 0;
     const size_t position = FilePos();
-    fWritten.replace(position, count, static_cast<const char*>(bytes), count);
+    if (position == fWritten.size())
+        fWritten.append(static_cast<const char*>(bytes), count);  // Nearly always, and much the quicker.
+    else
+        fWritten.replace(position, count, static_cast<const char*>(bytes), count);
     ShowInWindow(fWritten, position + count);
     return count;
 }

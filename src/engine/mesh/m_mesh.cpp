@@ -20,7 +20,7 @@ Item* ItemAt(const M_Mesh::List<Item>& list, int index, const char* operation) {
 /// From the end, because builders ask about what they have just added.
 template <class Item>
 int IndexOf(const M_Mesh::List<Item>& list, const Item* item) {
-    int index = CountOf(list) - 1;
+    int index = item ? CountOf(list) - 1 : -1;
     while (index >= 0 && list[index].get() != item)
         --index;
     return index;
