@@ -17,6 +17,7 @@
 #include "engine/document/document_codes.h"
 #include "engine/layer/base/vexo_render_style.h"
 #include "engine/mesh/layer_directory.h"
+#include "engine/style/selected_style.h"
 
 class GroupLayer;
 class KeywordTable;
@@ -446,6 +447,3 @@ private:
 
     std::vector<std::pair<QK_String, QK_String>> fGatheredNames;  ///< Source path and chosen name.
 };
-
-/// The style of the edited document that the user has selected, or null.
-extern M_Style* gSelectedStyle;
