@@ -5,7 +5,7 @@
 #include "media/audio/sound_file.h"
 
 QK_AudioExtractor::QK_AudioExtractor(const char* path, bool reverse) {
-    if (path && ReadSoundFile(path) && reverse)
+    if (path && (ReadSoundFile(path) || Extract(path)) && reverse)
         ReverseFrames();
 }
 

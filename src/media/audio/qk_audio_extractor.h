@@ -15,6 +15,9 @@ public:
 
     /// Loads a file that libsndfile knows. What the header promises and the file lacks is silence.
     bool ReadSoundFile(const char* path);
+    /// Loads the sound of a movie or any other file: all its tracks mixed to stereo at 44100 Hz, or failing that the
+    /// first as a media plug-in reads it.
+    bool Extract(const char* path);
 
     bool IsValid() const { return fSamples != nullptr; }
     float Duration() const { return fView.Duration(); }
@@ -32,6 +35,8 @@ public:
     float GetMaxAmplitude(float start, float length) const { return fView.MaxAmplitude(start, length); }
 
 private:
+    bool MixAllTracks(const char* path);
+    bool ExtractWithPlugins(const char* path);
     void ReverseFrames();
 
     std::shared_ptr<float[]> fSamples;

@@ -13,7 +13,7 @@ enum class MovieIOFormat { None = 0, QuickTime = 1 };
 
 /// Makes a movie file of 32-bit frames and a sound file. The order of calls: the settings and `SetSoundtrack`, `Open`
 /// on the main thread, `AddFrame` for each frame on any one thread, `AddSoundtrack`, `Close`.
-/// A file already at the path stays whole until `Close` succeeds.
+/// A file already at the path is replaced only by a movie that has all its frames.
 class QK_MovieWriter : public QK_MovieIO {
 public:
     QK_MovieWriter();
@@ -37,7 +37,7 @@ public:
     /// Finishes the file and puts it in place. False when the movie was not written; true when none was open.
     bool Close();
 
-    /// Whether the movie keeps alpha. Its frames must then be given premultiplied; all others are stored opaque.
+    /// True for "QuickTime Movie" at depth 32, whose frames must be given premultiplied. All others are stored opaque.
     bool WillConvertToPremultipliedAlpha() const;
 
     /// After a `Close` that failed, still the reason for that.

@@ -1,0 +1,88 @@
+#include "media/ffmpeg/media_output.h"
+
+#include <utility>
+
+#include "base/io/file_replacement.h"
+#include "media/ffmpeg/av_library.h"
+
+MediaOutput::MediaOutput() = default;
+MediaOutput::~MediaOutput() = default;
+
+bool MediaOutput::Open(const char* path, const char* container) {
+    SilenceAvLog();
+    fFile = std::make_unique<FileReplacement>(path);
+    if (!fFile->IsOpen())
+        return false;
+    const std::string url = AvFileUrl(fFile->TempPath());
+    AVFormatContext* format = nullptr;
+    avformat_alloc_output_context2(&format, nullptr, container, url.c_str());
+    fFormat.reset(format);
+    fPacket.reset(av_packet_alloc());
+    if (!fFormat || !fPacket)
+        return false;
+    // With its index in front, a movie plays before all of it has been downloaded. Other containers lack the option.
+    av_opt_set(format, "movflags", "+faststart", AV_OPT_SEARCH_CHILDREN);
+    return avio_open(&format->pb, url.c_str(), AVIO_FLAG_WRITE) >= 0;
+}
+
+AVStream* MediaOutput::AddTrack(AVCodecContext* encoder) {
+    if (!fFormat)
+        return nullptr;
+    if (fFormat->oformat->flags & AVFMT_GLOBALHEADER)
+        encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(encoder, nullptr, nullptr) < 0)
+        return nullptr;
+    AVStream* track = avformat_new_stream(fFormat.get(), nullptr);
+    if (!track || avcodec_parameters_from_context(track->codecpar, encoder) < 0)
+        return nullptr;
+    track->time_base = encoder->time_base;
+    track->avg_frame_rate = encoder->framerate;
+    return track;
+}
+
+AVStream* MediaOutput::AddCopyOf(const AVStream* source) {
+    AVStream* track = fFormat ? avformat_new_stream(fFormat.get(), nullptr) : nullptr;
+    if (!track || avcodec_parameters_copy(track->codecpar, source->codecpar) < 0)
+        return nullptr;
+    track->time_base = source->time_base;
+    track->avg_frame_rate = source->avg_frame_rate;
+    return track;
+}
+
+bool MediaOutput::Begin() {
+    fWriting = fFormat && fFormat->pb && avformat_write_header(fFormat.get(), nullptr) >= 0;
+    return fWriting;
+}
+
+bool MediaOutput::Fail() {
+    fWriting = false;
+    return false;
+}
+
+bool MediaOutput::Encode(AVCodecContext* encoder, const AVFrame* frame, const AVStream* track) {
+    if (!fWriting || avcodec_send_frame(encoder, frame) < 0)
+        return Fail();
+    int result = 0;
+    while ((result = avcodec_receive_packet(encoder, fPacket.get())) == 0) {
+        // Otherwise the last frame of a movie would have no length.
+        if (encoder->codec_type == AVMEDIA_TYPE_VIDEO)
+            fPacket->duration = 1;
+        if (!Write(fPacket.get(), encoder->time_base, track))
+            return false;
+    }
+    return result == AVERROR(EAGAIN) || result == AVERROR_EOF || Fail();
+}
+
+bool MediaOutput::Write(AVPacket* packet, const AVRational& timeUnit, const AVStream* track) {
+    av_packet_rescale_ts(packet, timeUnit, track->time_base);
+    packet->stream_index = track->index;
+    fHasPackets = true;
+    return (fWriting && av_interleaved_write_frame(fFormat.get(), packet) >= 0) || Fail();
+}
+
+bool MediaOutput::Commit() {
+    if (!std::exchange(fWriting, false) || !fHasPackets || av_write_trailer(fFormat.get()) < 0)
+        return false;
+    avio_flush(fFormat->pb);
+    return fFormat->pb->error >= 0 && avio_closep(&fFormat->pb) >= 0 && fFile->Commit();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+
+#include "media/ffmpeg/av_pointer.h"
+
+class FileReplacement;
+struct AVRational;
+
+/// A movie or sound file being written: `Open`, add the tracks, `Begin`, write, `Commit`. Until that has succeeded a
+/// file already at the path stays whole, and after any failed write it cannot succeed.
+class MediaOutput {
+public:
+    MediaOutput();
+    ~MediaOutput();
+
+    /// `container` is FFmpeg's name for the format, such as "mov".
+    bool Open(const char* path, const char* container);
+
+    /// Opens an encoder that has been set up, and adds a track for it. Null on failure.
+    AVStream* AddTrack(AVCodecContext* encoder);
+    /// Adds a track for the packets of another file's track.
+    AVStream* AddCopyOf(const AVStream* source);
+
+    bool Begin();
+    /// Encodes a frame into a track; without one, what the encoder still holds.
+    bool Encode(AVCodecContext* encoder, const AVFrame* frame, const AVStream* track);
+    /// Takes the contents of a packet whose times are in the given unit.
+    bool Write(AVPacket* packet, const AVRational& timeUnit, const AVStream* track);
+    [[nodiscard]] bool Commit();
+
+private:
+    bool Fail();
+
+    std::unique_ptr<FileReplacement> fFile;
+    AvPointer<AVFormatContext> fFormat;
+    AvPointer<AVPacket> fPacket;
+    bool fWriting = false;
+    bool fHasPackets = false;
+};

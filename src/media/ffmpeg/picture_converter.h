@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+
+#include "gfx/image/qk_image.h"
+#include "media/ffmpeg/av_pointer.h"
+
+/// Converts a run of pictures between pixel formats, sizes and colour spaces.
+class PictureConverter {
+public:
+    /// Fills `to`, which has its pixels already, honouring the colour space and range of both.
+    bool Convert(const AVFrame& from, AVFrame* to);
+
+private:
+    /// Width, height, pixel format, colour space and range.
+    using Description = std::array<int, 5>;
+    static Description Describe(const AVFrame& picture);
+
+    AvPointer<SwsContext> fScaler;
+    Description fFrom{};
+    Description fTo{};
+};
+
+/// The pixels of a picture in FFmpeg's format ARGB, which is ours.
+QK_image ImageView(const AVFrame& picture);

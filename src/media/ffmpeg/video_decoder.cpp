@@ -1,0 +1,169 @@
+#include "media/ffmpeg/video_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gfx/image/qk_image_ops.h"
+#include "media/ffmpeg/av_library.h"
+
+namespace {
+
+constexpr double kFallbackFramesPerSecond = 30;
+/// Decoding this many frames costs about as much as a seek.
+constexpr double kShortHop = 8;
+constexpr double kLargestTime = 0x1p62;
+
+double AverageRate(const MediaInput& input) {
+    AVStream* track = input.Track();
+    for (AVRational rate : {track->avg_frame_rate, av_guess_frame_rate(input.Format(), track, nullptr)}) {
+        if (rate.num > 0 && rate.den > 0)
+            return av_q2d(rate);
+    }
+    return kFallbackFramesPerSecond;
+}
+
+int ClockwiseQuarterTurns(const AVStream* track) {
+    const uint8_t* matrix = av_stream_get_side_data(track, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+    const double degrees = matrix ? -av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix)) : 0;
+    return std::isfinite(degrees) ? (std::lround(degrees / 90) + 4) % 4 : 0;
+}
+
+}  // namespace
+
+bool VideoDecoder::Open(const char* path) {
+    fPath = path ? path : "";
+    if (!Rewind())
+        return false;
+    const AVFrame& first = *fCurrent.fFrame;
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(first.format));
+    fHasAlpha = format && (format->flags & AV_PIX_FMT_FLAG_ALPHA);
+    fStoredWidth = first.width;
+    fStoredHeight = first.height;
+    fQuarterTurns = ClockwiseQuarterTurns(fInput.Track());
+    fFrameCount = CountFrames();
+
+    fConverted = AllocatePicture(AV_PIX_FMT_ARGB, fStoredWidth, fStoredHeight);
+    if (fQuarterTurns % 2 != 0)
+        fTurned = AllocatePicture(AV_PIX_FMT_ARGB, Width(), Height());
+    return fConverted && (fTurned || fQuarterTurns % 2 == 0);
+}
+
+int VideoDecoder::CountFrames() {
+    const AVStream* track = fInput.Track();
+    double count = static_cast<double>(track->nb_frames);
+    if (count > 0) {
+        // A trimmed movie stores more frames than it shows.
+        const double shown = std::round(static_cast<double>(track->duration) / fFrameDuration);
+        if (shown > 0 && shown < count - 1)
+            count = shown;
+    } else if (MediaInput scan; scan.Open(fPath.c_str()) && scan.SelectTrack(TrackKind::Video, 0)) {
+        for (count = 0; scan.ReadPacket();)
+            ++count;
+    }
+    return static_cast<int>(std::clamp<double>(count, 1, INT32_MAX));
+}
+
+/// Opening the file anew is the one way to the first frame that works in every format.
+bool VideoDecoder::Rewind() {
+    fCurrent = {};
+    if (!fInput.Open(fPath.c_str()) || !fInput.SelectTrack(TrackKind::Video, 0) || !fInput.StartDecoding())
+        return false;
+    fFramesPerSecond = AverageRate(fInput);
+    fFrameDuration = 1 / (fFramesPerSecond * av_q2d(fInput.Track()->time_base));
+
+    DecodeNext();
+    if (!fNext.fFrame)
+        return false;
+    const int64_t time = fNext.fFrame->best_effort_timestamp;
+    fFirstTime = time == AV_NOPTS_VALUE ? 0 : static_cast<double>(time);
+    fNext.fPosition = 0;
+    return Step();
+}
+
+/// Makes the next picture the current one.
+bool VideoDecoder::Step() {
+    fCurrent = std::move(fNext);
+    if (!fCurrent.fFrame)
+        return false;
+    DecodeNext();
+    return true;
+}
+
+void VideoDecoder::DecodeNext() {
+    fNext.fFrame.reset(av_frame_alloc());
+    if (!fNext.fFrame || !fInput.Decode(fNext.fFrame.get())) {
+        fNext = {};
+        return;
+    }
+    fNext.fPosition = PositionOf(*fNext.fFrame);
+    if (fCurrent.fFrame && !(fNext.fPosition > fCurrent.fPosition))
+        fNext.fPosition = fCurrent.fPosition + 1;
+}
+
+int64_t VideoDecoder::TimeAt(double position) const {
+    const double time = fFirstTime + position * fFrameDuration;
+    return std::abs(time) < kLargestTime ? static_cast<int64_t>(std::floor(time)) : 0;
+}
+
+double VideoDecoder::PositionOf(const AVFrame& frame) const {
+    const int64_t time = frame.best_effort_timestamp;
+    return time == AV_NOPTS_VALUE ? NAN : (static_cast<double>(time) - fFirstTime) / fFrameDuration;
+}
+
+bool VideoDecoder::IsWorthSeeking(double position) const {
+    if (!fCurrent.fFrame || position < fCurrent.fPosition)
+        return true;
+    if (!fNext.fFrame || position < fNext.fPosition + kShortHop)
+        return false;
+    const AVIndexEntry* key =
+        avformat_index_get_entry_from_timestamp(fInput.Track(), TimeAt(position), AVSEEK_FLAG_BACKWARD);
+    return !key || key->timestamp > TimeAt(fNext.fPosition);
+}
+
+/// Aims further and further back until the first frame decoded is early enough.
+bool VideoDecoder::SeekBefore(double position) {
+    const bool isOpen = fCurrent.fFrame != nullptr;
+    fCurrent = {};
+    for (double margin = 0; isOpen && margin < position; margin = margin * 2 + kShortHop) {
+        if (!fInput.Seek(TimeAt(position - margin)))
+            break;
+        DecodeNext();
+        while (fNext.fFrame && !fNext.fFrame->key_frame && fNext.fPosition <= position)
+            DecodeNext();
+        if (fNext.fFrame && fNext.fPosition <= position)
+            return Step();
+    }
+    return Rewind();
+}
+
+bool VideoDecoder::AdvanceTo(double position) {
+    if (IsWorthSeeking(position) && !SeekBefore(position))
+        return false;
+    while (fNext.fFrame && fNext.fPosition <= position)
+        Step();
+    if (fNext.fFrame)
+        return true;
+    // The last frame stands for its duration, and one frame more for rounding. Beyond that the file was cut short.
+    const double duration = std::max(static_cast<double>(fCurrent.fFrame->pkt_duration) / fFrameDuration, 1.0);
+    return position <= fCurrent.fPosition + duration + 1;
+}
+
+QK_image VideoDecoder::ConvertCurrent() {
+    if (!fConverter.Convert(*fCurrent.fFrame, fConverted.get()))
+        return {};
+    const QK_image stored = ImageView(*fConverted);
+    if (fQuarterTurns == 2)
+        QK_ImageOps::Rotate180(&stored);
+    if (fQuarterTurns % 2 == 0)
+        return stored;
+    const QK_image turned = ImageView(*fTurned);
+    (fQuarterTurns == 1 ? QK_ImageOps::Rotate90 : QK_ImageOps::RotateMinus90)(&stored, &turned);
+    return turned;
+}
+
+QK_image VideoDecoder::ReadFrame(int frame) {
+    // Asking for the middle of a frame forgives time stamps that were rounded.
+    if (!fConverted || frame < 0 || frame >= fFrameCount || !AdvanceTo(frame + 0.5))
+        return {};
+    return ConvertCurrent();
+}

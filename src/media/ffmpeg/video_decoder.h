@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+
+#include "media/ffmpeg/media_input.h"
+#include "media/ffmpeg/picture_converter.h"
+
+/// Delivers the frames of a movie's first video track by number. Frames are counted at the movie's average rate, so
+/// one of varying rate keeps its timing; one that was filmed sideways is turned upright.
+class VideoDecoder {
+public:
+    /// False unless the first frame can be decoded.
+    bool Open(const char* path);
+
+    int Width() const { return fQuarterTurns % 2 == 0 ? fStoredWidth : fStoredHeight; }
+    int Height() const { return fQuarterTurns % 2 == 0 ? fStoredHeight : fStoredWidth; }
+    double FramesPerSecond() const { return fFramesPerSecond; }
+    int FrameCount() const { return fFrameCount; }
+    bool HasAlpha() const { return fHasAlpha; }
+
+    /// The pixels of a frame, good until the next call. Not valid when the frame is missing from the file.
+    QK_image ReadFrame(int frame);
+
+private:
+    /// A decoded frame, and when it appears: in frames from the first, and not a number when the file does not say.
+    struct Picture {
+        AvPointer<AVFrame> fFrame;
+        double fPosition = 0;
+    };
+
+    bool Rewind();
+    bool Step();
+    void DecodeNext();
+    bool IsWorthSeeking(double position) const;
+    bool SeekBefore(double position);
+    bool AdvanceTo(double position);
+    int CountFrames();
+    QK_image ConvertCurrent();
+
+    int64_t TimeAt(double position) const;
+    double PositionOf(const AVFrame& frame) const;
+
+    std::string fPath;
+    MediaInput fInput;
+    int fStoredWidth = 0;
+    int fStoredHeight = 0;
+    int fQuarterTurns = 0;  ///< Clockwise.
+    bool fHasAlpha = false;
+    int fFrameCount = 0;
+    double fFramesPerSecond = 0;
+    double fFirstTime = 0;  ///< This and the next are in the track's units of time.
+    double fFrameDuration = 1;
+
+    Picture fCurrent;  ///< Without a frame after a failure.
+    Picture fNext;     ///< It tells when the current one ends. Without a frame at the end.
+
+    PictureConverter fConverter;
+    AvPointer<AVFrame> fConverted;
+    AvPointer<AVFrame> fTurned;
+};

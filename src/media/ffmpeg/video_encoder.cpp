@@ -1,0 +1,114 @@
+#include "media/ffmpeg/video_encoder.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "gfx/image/qk_image_ops.h"
+#include "media/ffmpeg/av_library.h"
+#include "media/ffmpeg/media_output.h"
+
+namespace {
+
+constexpr int kMaxRateTerm = 65535;  // All that MPEG-4 can store.
+/// Short, so that any frame is quick to reach when the movie is brought into a document.
+constexpr int kFramesBetweenKeys = 30;
+
+bool NeedsEvenSize(const AVCodecContext& codec) {
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(codec.pix_fmt);
+    return format->log2_chroma_w > 0 && codec.codec_id != AV_CODEC_ID_MJPEG;
+}
+
+/// Formats that can name their colours get those of today's screens; for the others players assume BT.601.
+void ChooseColors(AVCodecContext* codec) {
+    if (codec->codec_id == AV_CODEC_ID_H264 || codec->codec_id == AV_CODEC_ID_PRORES) {
+        codec->colorspace = AVCOL_SPC_BT709;
+        codec->color_primaries = AVCOL_PRI_BT709;
+        codec->color_trc = AVCOL_TRC_BT709;
+        codec->color_range = AVCOL_RANGE_MPEG;
+    } else if (codec->codec_id == AV_CODEC_ID_MJPEG) {
+        codec->color_range = AVCOL_RANGE_JPEG;
+    }
+}
+
+void ChooseQuality(AVCodecContext* codec, const VideoEncoding& encoding) {
+    codec->bit_rate = encoding.bitRate;
+    if (encoding.quantizer > 0) {
+        codec->flags |= AV_CODEC_FLAG_QSCALE;
+        codec->global_quality = encoding.quantizer * FF_QP2LAMBDA;
+        codec->qmin = 1;
+    }
+}
+
+/// Fills the column and the row by which `padded` is larger than the frame in its corner.
+void RepeatEdges(const QK_image& padded, int width, int height) {
+    for (int y = 0; y < height && width < padded.width; ++y)
+        padded.Row32(y)[width] = padded.Row32(y)[width - 1];
+    if (height < padded.height)
+        std::memcpy(padded.RowPtr(height), padded.RowPtr(height - 1), padded.width * sizeof(Pixel32));
+}
+
+}  // namespace
+
+bool VideoEncoder::Open(MediaOutput* output, const VideoEncoding& encoding, int width, int height,
+                        double framesPerSecond) {
+    const AVCodec* encoder = avcodec_find_encoder_by_name(encoding.encoder.c_str());
+    const AVPixelFormat format = av_get_pix_fmt(encoding.pixelFormat.c_str());
+    const AVRational rate = av_d2q(framesPerSecond, kMaxRateTerm);
+    if (!encoder || format == AV_PIX_FMT_NONE || rate.num < 1 || rate.den < 1 || width < 1 || height < 1)
+        return false;
+    fCodec.reset(avcodec_alloc_context3(encoder));
+    if (!fCodec)
+        return false;
+
+    fOutput = output;
+    fWidth = width;
+    fHeight = height;
+    fCodec->pix_fmt = format;
+    const bool scaled = encoding.width > 0 && encoding.height > 0;
+    const bool even = NeedsEvenSize(*fCodec);
+    fCodec->width = scaled ? encoding.width : width + (even ? width % 2 : 0);
+    fCodec->height = scaled ? encoding.height : height + (even ? height % 2 : 0);
+    fCodec->framerate = rate;
+    fCodec->time_base = av_inv_q(rate);
+    fCodec->gop_size = kFramesBetweenKeys;
+    fCodec->thread_count = 0;  // As many as there are processors.
+    ChooseColors(fCodec.get());
+    ChooseQuality(fCodec.get(), encoding);
+    if (av_set_options_string(fCodec.get(), encoding.options.c_str(), "=", ":") < 0 || !AllocatePictures(scaled))
+        return false;
+    fTrack = output->AddTrack(fCodec.get());
+    return fTrack != nullptr;
+}
+
+bool VideoEncoder::AllocatePictures(bool scaled) {
+    fPadded = AllocatePicture(AV_PIX_FMT_ARGB, scaled ? fWidth : fCodec->width, scaled ? fHeight : fCodec->height);
+    fStored = AllocatePicture(fCodec->pix_fmt, fCodec->width, fCodec->height);
+    if (!fPadded || !fStored)
+        return false;
+    fStored->colorspace = fCodec->colorspace;
+    fStored->color_primaries = fCodec->color_primaries;
+    fStored->color_trc = fCodec->color_trc;
+    fStored->color_range = fCodec->color_range;
+    fStored->quality = fCodec->global_quality;
+    return true;
+}
+
+bool VideoEncoder::AddFrame(const QK_image& frame, bool premultiplied) {
+    if (!fTrack || !frame.Is32Bit() || frame.width != fWidth || frame.height != fHeight)
+        return false;
+    const QK_image padded = ImageView(*fPadded);
+    QK_ImageOps::Blit(&frame, &padded);
+    RepeatEdges(padded, fWidth, fHeight);
+    if (premultiplied)
+        QK_ImageOps::UnPremultiplyAlpha(&padded);
+
+    // The encoder may still be holding the pixels of the frame before.
+    if (av_frame_make_writable(fStored.get()) < 0 || !fConverter.Convert(*fPadded, fStored.get()))
+        return false;
+    fStored->pts = fFramesAdded++;
+    return fOutput->Encode(fCodec.get(), fStored.get(), fTrack);
+}
+
+bool VideoEncoder::Finish() {
+    return fTrack && fOutput->Encode(fCodec.get(), nullptr, fTrack);
+}

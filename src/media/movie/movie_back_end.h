@@ -1,0 +1,41 @@
+#pragma once
+
+#include "media/qk_media_base_io.h"
+
+struct QK_image;
+
+/// What QK_MovieReader hands its work to.
+class MovieReaderBackEnd : public QK_MediaBaseIO {
+public:
+    virtual ~MovieReaderBackEnd() = default;
+
+    virtual bool Open(const char* path) = 0;
+    virtual bool ReadFrame(int frame, const QK_image* image) = 0;
+
+    int GetWidth() const { return fWidth; }
+    int GetHeight() const { return fHeight; }
+    float GetFps() const { return fFramesPerSecond; }
+    int GetNumFrames() const { return fFrameCount; }
+    int GetCurFrame() const { return fCurrentFrame; }
+
+protected:
+    int fWidth = 0;
+    int fHeight = 0;
+    float fFramesPerSecond = -1;
+    int fFrameCount = 1;  ///< At least 1.
+    int fCurrentFrame = 0;
+};
+
+/// What QK_MovieWriter hands its work to. Each writes one movie.
+class MovieWriterBackEnd : public QK_MediaBaseIO {
+public:
+    virtual ~MovieWriterBackEnd() = default;
+
+    virtual bool Open(const char* path, float fps, int frameCount, const QK_image* frameImage) = 0;
+    virtual bool AddFrame(const QK_image* frame) = 0;
+    virtual bool AddSoundtrack(const char* path) = 0;
+    /// False also when `Open` failed.
+    virtual bool Close() = 0;
+
+    virtual bool WantsPremultipliedAlpha() const { return false; }
+};

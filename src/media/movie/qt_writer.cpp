@@ -1,0 +1,91 @@
+#include "media/movie/qt_writer.h"
+
+#include <cstdio>
+
+#include "base/thread/main_thread.h"
+#include "media/ffmpeg/soundtrack_muxer.h"
+#include "media/movie/movie_errors.h"
+
+namespace {
+
+// By quality level, from the minimum to the maximum.
+constexpr int kH264RateFactors[] = {36, 29, 23, 18, 12};
+constexpr int kQuantizers[] = {20, 10, 5, 3, 1};
+
+VideoEncoding EncodingFor(const QuickTimeSettings& settings, const QuickTimeCodec& codec) {
+    const int level = settings.Quality().level;
+    VideoEncoding encoding;
+    encoding.encoder = codec.encoder;
+    if (codec.canKeepAlpha) {
+        const char* withAlpha = codec.type == FourCharCode("png ") ? "rgba" : "argb";
+        encoding.pixelFormat = settings.KeepsAlpha() ? withAlpha : "rgb24";
+        return encoding;
+    }
+    encoding.pixelFormat = codec.type == FourCharCode("jpeg") ? "yuvj422p" : "yuv420p";
+    if (codec.type == FourCharCode("avc1"))
+        encoding.options = "crf=" + std::to_string(kH264RateFactors[level]);
+    else
+        encoding.quantizer = kQuantizers[level];
+    return encoding;
+}
+
+}  // namespace
+
+QTWriter::QTWriter(const QK_String& codec, int quality, int depth) : fUsesPreferences(codec.IsEmpty()) {
+    if (!fUsesPreferences)
+        fSettings = {codec.AsInt(), quality, depth};
+}
+
+bool QTWriter::Open(const char* path, float fps, int /*frameCount*/, const QK_image* frameImage) {
+    if (!path || !*path)
+        return kErrorQTNoPath.RaiseOn(this);
+    if (!QK_IsMainThread()) {
+        std::fputs("Error QTWriter::Open called from subthread! Must be called on main!\n", stderr);
+        return kErrorQTSubthread.RaiseOn(this);
+    }
+    const auto& preferences = TheQuickTimeHost().preferences;
+    if (const QK_Message* stored = fUsesPreferences && preferences ? preferences() : nullptr)
+        fSettings.ReadPrefs(*stored);
+
+    fPath = path;
+    if (!frameImage || !fOutput.Open(path, "mov"))
+        return kErrorQTNoMovie.RaiseOn(this);
+    const QuickTimeCodec* codec = FindQuickTimeCodec(fSettings.codec);
+    if (!codec || !fEncoder.Open(&fOutput, EncodingFor(fSettings, *codec), frameImage->width, frameImage->height, fps))
+        return kErrorQTCompression.RaiseOn(this);
+    if (!fOutput.Begin())
+        return kErrorQTNoMovie.RaiseOn(this);
+    fState = State::TakingFrames;
+    return true;
+}
+
+bool QTWriter::AddFrame(const QK_image* frame) {
+    if (fState != State::TakingFrames)
+        return false;
+    if (frame && fEncoder.AddFrame(*frame, fSettings.KeepsAlpha()))
+        return true;
+    fState = State::Failed;  // A movie with a frame missing must not pass for written.
+    return kErrorQTWriteFailed.RaiseOn(this);
+}
+
+bool QTWriter::FinishFrames() {
+    if (fState == State::TakingFrames) {
+        fState = fEncoder.Finish() && fOutput.Commit() ? State::Written : State::Failed;
+        if (fState == State::Failed)
+            kErrorQTWriteFailed.RaiseOn(this);
+    }
+    return fState == State::Written;
+}
+
+bool QTWriter::AddSoundtrack(const char* path) {
+    if (!FinishFrames())
+        return false;
+    if (AddSoundToMovie(fPath.c_str(), path))
+        return true;
+    fState = State::Failed;
+    return kErrorQTSoundtrack.RaiseOn(this);
+}
+
+bool QTWriter::Close() {
+    return FinishFrames();
+}
