@@ -1,0 +1,4 @@
+#pragma once
+
+/// Gives windows and views their tooltips and warnings. QK_App::Main does this.
+void InstallWidgetHooks();
