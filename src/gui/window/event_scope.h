@@ -11,14 +11,17 @@ class QK_Wnd;
 /// outermost scope ends; so the window may be gone right after the scope, but not inside it.
 class EventScope {
 public:
+    enum Locking { kLocked, kUnlocked };
+
     /// The window may be null, for work that belongs to none.
-    explicit EventScope(QK_Wnd* window);
+    explicit EventScope(QK_Wnd* window, Locking locking = kLocked);
     EventScope(const EventScope&) = delete;
     EventScope& operator=(const EventScope&) = delete;
     ~EventScope();
 
 private:
     WeakPtr<QK_Wnd> fWindow;
+    Locking fLocking;
 };
 
 /// Lets go of a window's lock, as often as the main thread holds it, and takes it again afterwards.
@@ -38,3 +41,5 @@ private:
 void RunAfterEvent(std::function<void()> work);
 /// The way to be rid of a view or layer whose own code may be running. Take it out of its parent first.
 void DeleteAfterEvent(QK_Handler* object);
+/// Does what is still waiting, when the event loop will run no more.
+void FinishWorkAfterEvents();

@@ -142,6 +142,7 @@ public:
 
     /// The resource `name`.png, kept for the life of the application. A missing one is reported once, and is a red
     /// cross from then on.
+    QK_BaseImage& ResourceBaseImage(const char* name);
     const QK_image* ResourceImage(const char* name);
     /// Looks among the installed fonts for a file of that name.
     static std::unique_ptr<QK_Font> GetFont(const char* fileName, int faceIndex);

@@ -142,6 +142,8 @@ private:
     QK_Graphics* GraphicsFor(const QK_image* image, QK_Point offset);
     void MoveFrame(QK_Point topLeft);
     void DropFocus();
+    void ForgetPress();
+    void LeaveWindow();
     void FocusForPress(QK_View* view);
     void MoveFocusByTab(bool backwards);
     QK_View* KeyTarget();

@@ -188,6 +188,7 @@ private:
     void ShowCursor() const;
     void RouteSpin(Spin hook, float amount, QK_Point where, unsigned modifiers, QK_Message* message);
     void ForgetPress();
+    void DropFocusWithin();
 
     QK_Rect fFrame;
     QK_Point fPreferredSize{-1, -1};  ///< Negative until set.

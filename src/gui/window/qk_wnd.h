@@ -233,7 +233,6 @@ private:
     };
 
     void ShowWindow(bool activate);
-    void Notify(int code);
     void NotifyVisibility(int code);
     void CloseIfPending();
     void AddFloatingLayer(QK_Layer* layer, bool noActivate);

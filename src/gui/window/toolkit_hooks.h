@@ -20,7 +20,7 @@ struct ToolkitHooks {
     std::function<std::unique_ptr<QK_ViewToolTip>()> makeToolTip;
     /// A modal warning with an OK button. Without it, warnings go to standard error.
     std::function<void(const char* headline, const char* text, const char* detail)> showWarning;
-    /// The first step of quitting.
+    /// Called when quitting has been agreed to.
     std::function<void()> closeScriptConsole;
 };
 

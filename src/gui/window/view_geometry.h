@@ -22,6 +22,9 @@ enum : unsigned {
     ALIGN_FILL = 3,
 };
 
+/// Of a view or layer that has not been given one.
+constexpr QK_Rect kNewFrame(0, 0, 31, 31);
+
 constexpr QK_Rect RectAt(QK_Point topLeft, QK_Point size) {
     return {topLeft.x, topLeft.y, topLeft.x + size.x - 1, topLeft.y + size.y - 1};
 }

@@ -154,6 +154,12 @@ public:
 
     bool IsVisible() const override { return fFrame->isVisible(); }
 
+    bool HasSettled() const override {
+        const QWindow* handle = fFrame->windowHandle();
+        return handle && handle->isExposed() &&
+               (gKeyWindow.Current() != this || QApplication::activeWindow() == fFrame);
+    }
+
     void MakeKey() override {
         if (!fFrame->isVisible())
             return;
@@ -207,8 +213,8 @@ public:
             Invalidate(area);
             return;
         }
-        const bool justAppeared = AwaitFirstExposure();
-        fContent->repaint(justAppeared ? fContent->rect() : ToQt(area));
+        AwaitFirstExposure();
+        fContent->repaint(fExposureUnserved ? fContent->rect() : ToQt(area));
     }
 
     ContentWidget& Content() { return *fContent; }
@@ -276,17 +282,25 @@ private:
         }
     }
 
-    /// A window shown during long work has not reached the screen yet. Answers whether there was a wait.
-    bool AwaitFirstExposure() {
+    /// A window shown during long work has not reached the screen yet.
+    void AwaitFirstExposure() {
+        constexpr int kFrameMappingMilliseconds = 30;
         const QWindow* handle = fFrame->windowHandle();
         if (std::exchange(fAwaitedExposure, true) || !handle || handle->isExposed())
-            return false;
+            return;
         const CallbackHold hold;
-        for (const QDeadlineTimer deadline(kPatienceMilliseconds); !handle->isExposed() && !deadline.hasExpired();) {
+        QDeadlineTimer deadline(kPatienceMilliseconds);
+        for (bool exposed = false; !deadline.hasExpired(); QThread::msleep(1)) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            QThread::msleep(1);
+            // Qt says so a moment before the window manager has shown the frame around it.
+            if (handle->isExposed() && !std::exchange(exposed, true))
+                deadline.setRemainingTime(kFrameMappingMilliseconds);
         }
-        return true;
+        fExposureUnserved = true;
+        CallbackHold::Postpones(fFrame, [frame = fFrame] {
+            if (QtWindow* window = FrameWidget::WindowOf(frame))
+                window->fExposureUnserved = false;
+        });
     }
 
     NativeWindowClient& fClient;
@@ -296,6 +310,7 @@ private:
     int fMenuHeight = 0;
     bool fResizing = false;  ///< The frame passes through other sizes on the way to fSize.
     bool fAwaitedExposure = false;
+    bool fExposureUnserved = false;  ///< Until the event loop runs again, any part of the window may be blank.
     std::shared_ptr<const NativeCursor::Data> fCursor;
     FrameWidget* fFrame;
     ContentWidget* fContent;

@@ -1,0 +1,18 @@
+// Alone in its file, so that only a program that calls it has to define QK_Main.
+
+#include "base/io/app_paths.h"
+#include "gui/window/qk_app.h"
+#include "platform/process.h"
+
+int QK_App::Main(int argumentCount, char** arguments) {
+    for (int index = 0; index < argumentCount; ++index)
+        fCommandLineArguments.Add(arguments[index]);
+    Process::IgnoreBrokenPipes();
+    gTabletAvailable = true;
+    Process::OpenSystemLog(QK_ExecutablePath().Name());
+
+    InitQKSystem();
+    QK_Main();
+    ShutdownQKSystem();
+    return 0;
+}

@@ -1,0 +1,133 @@
+#include "base/hooks.h"
+#include "base/io/qk_file_stream.h"
+#include "base/result_codes.h"
+#include "base/text/app_strings.h"
+#include "gfx/image/qk_color_ops.h"
+#include "gui/window/qk_app.h"
+#include "platform/user_settings.h"
+
+namespace {
+
+constexpr char kMakerFolder[] = "Norvale";
+constexpr char kUserSettings[] = ".user.settings";
+constexpr char kAppSettings[] = ".app.settings";
+constexpr char kLocaleKey[] = "Locale";
+constexpr char kEnglish[] = "EN";
+
+QK_Path StringsFile(const QK_String& locale) {
+    return QK_App::ResourceDir().Child("Strings").Child("Strings." + locale + ".txt");
+}
+
+/// The user's most wanted language that there are strings for. "zh-CN" asks for ZH_CN, and then for ZH.
+QK_String BestLocale() {
+    for (QK_String language : UserSettings::Languages()) {
+        language.ToUpper();
+        language.ReplaceChar('-', '_');
+        for (const QK_String& locale : {language, language.Substring(0, '_')}) {
+            if (locale == kEnglish || StringsFile(locale).FileExists())
+                return locale;
+        }
+    }
+    return kEnglish;
+}
+
+bool SaveSettings(const QK_Message& settings, const QK_Path& file) {
+    QK_FileStream stream;
+    stream.SetReportsWriteErrors(false);  // It would not report a file that does not open.
+    bool saved = stream.OpenReplacement(file) == kResultOk;
+    if (saved) {
+        settings.Save(&stream);
+        saved = stream.Commit();
+    }
+    if (!saved)
+        ReportWriteError(file);
+    return saved;
+}
+
+}  // namespace
+
+QK_Path QK_App::SettingsFolderBelow(const QK_Path& root) const {
+    const QK_Path folder =
+        (root.IsEmpty() ? AppDir() : root).Child(kMakerFolder).Child(fName).Child(fVersion.Substring(0, '.'));
+    folder.CreateDirs();
+    return folder;
+}
+
+QK_Path QK_App::SettingsFile(const QK_Path& folder, const char* suffix) const {
+    return folder.Child(fName + fVersion.Substring(0, '.') + suffix);
+}
+
+QK_Path QK_App::PrefsDir() const {
+    return SettingsFolderBelow(UserSettings::ConfigFolder());
+}
+
+QK_Path QK_App::AppPrefsDir() const {
+    return SettingsFolderBelow(UserSettings::DataFolder());
+}
+
+void QK_App::LoadPrefs() {
+    const QK_Path file = SettingsFile(PrefsDir(), kUserSettings);
+    fPrefs.Load(file);
+    fPrefs.Set("prefs_path", file.Buffer());
+}
+
+void QK_App::LoadAppPrefs() {
+    fAppPrefs.Load(SettingsFile(AppPrefsDir(), kAppSettings));
+}
+
+bool QK_App::SavePrefs() {
+    return SaveSettings(fPrefs, SettingsFile(PrefsDir(), kUserSettings));
+}
+
+bool QK_App::SaveAppPrefs() {
+    return SaveSettings(fAppPrefs, SettingsFile(AppPrefsDir(), kAppSettings));
+}
+
+void QK_App::LoadColor(const char* key, rgb_color& color) const {
+    fPrefs.Get(key, &color);
+    color.a = 255;
+}
+
+void QK_App::SaveColor(const char* key, const rgb_color& color) {
+    fPrefs.Set(key, color);
+}
+
+void QK_App::LoadCustomColors() {
+    for (const auto& [name, color] : QK_ColorOps::CustomizableColors())
+        LoadColor(name, *color);
+}
+
+void QK_App::SaveCustomColors() {
+    if (fPrefs.CountKeys() == 0)
+        return;
+    for (const auto& [name, color] : QK_ColorOps::CustomizableColors())
+        SaveColor(name, *color);
+}
+
+void QK_App::ResetGUIColors() {
+    QK_ColorOps::SetUIColorTheme(QK_ColorOps::kThemeLightGray);
+}
+
+void QK_App::ChooseLocale() {
+    fPrefs.Set(kLocaleKey, BestLocale().Buffer());
+}
+
+void QK_App::LoadAppStrings() {
+    ::LoadAppStrings(StringsFile(fPrefs.GetOr<const char*>(kLocaleKey, kEnglish)));
+}
+
+const char* QK_App::AppString(const char* keyAndDefault) {
+    return ::AppString(keyAndDefault);
+}
+
+const char* QK_App::AppStringFromKey(const char* key) {
+    return ::AppStringFromKey(key);
+}
+
+const char* QK_App::Locale() {
+    return AppLocale();
+}
+
+const char* QK_App::LocaleEnglishName() {
+    return AppLocaleEnglishName();
+}

@@ -1,0 +1,141 @@
+#include <algorithm>
+
+#include "gui/window/qk_app.h"
+#include "gui/window/qk_layer.h"
+#include "gui/window/qk_screen.h"
+#include "gui/window/qk_wnd.h"
+#include "gui/window/saved_shape.h"
+#include "platform/native_window.h"
+
+namespace {
+
+constexpr char kLocationSuffix[] = "_location";
+
+/// How much of each edge may be all that shows of a window before it counts as lost.
+int EdgeOf(int length) {
+    constexpr int kEdge = 40;
+    constexpr int kSmallestCore = 8;
+    return std::min(kEdge, (length - kSmallestCore) / 2);
+}
+
+}  // namespace
+
+QK_Rect QK_Wnd::Bounds() const {
+    return RectAt({}, fNative->ContentSize());
+}
+
+void QK_Wnd::SetShape(int width, int height) {
+    fNative->SetContentSize({width, height});
+}
+
+void QK_Wnd::SetLocation(int x, int y) {
+    fNative->MoveFrameTo({x, y});
+}
+
+QK_Point QK_Wnd::GetLocation() const {
+    return fNative->Frame().LeftTop();
+}
+
+void QK_Wnd::WndToScreen(QK_Point& point) const {
+    point += fNative->ContentOrigin();
+}
+
+void QK_Wnd::ScreenToWnd(QK_Point& point) const {
+    point -= fNative->ContentOrigin();
+}
+
+void QK_Wnd::CenterIn(const QK_Rect& area, bool high) {
+    const QK_Point size = Bounds().Size();
+    const int x = area.left + (area.right - area.left) / 2 - size.x / 2;
+    const int y = area.top + (area.bottom - area.top) / (high ? 3 : 2) - size.y / 2;
+    SetLocation(x, std::max(y, area.top));  // The title bar stays within reach.
+}
+
+void QK_Wnd::CenterOnScreen(bool high) {
+    CenterIn(QK_Screen::MainScreenSafeBounds(), high);
+}
+
+void QK_Wnd::CenterOnParentScreen(bool high) {
+    QK_Wnd* parent = fOwner;
+    if (!parent && QK_App::gApp)
+        parent = QK_App::gApp->MainWnd();
+    QKScreenInfo screen;
+    CenterIn(QK_Screen::ScreenInfoForWnd(parent, screen) ? screen.fSafeFrame : QK_Screen::MainScreenSafeBounds(), high);
+}
+
+void QK_Wnd::FillMainScreen() {
+    const QK_Rect area = QK_Screen::MainScreenSafeBounds();
+    const QK_Point decoration = fNative->Frame().Size() - Bounds().Size();
+    const QK_Point size = area.RightBottom() - area.LeftTop() - decoration;
+    SetLocation(area.left, area.top);
+    SetShape(size.x, size.y);
+}
+
+void QK_Wnd::CascadeFromWnd(QK_Wnd* other) {
+    constexpr QK_Point kRoomNeeded(100, 100);
+    if (!other)
+        return;
+    // The other's title bar, as a window has none before it has been shown.
+    const int step = other->fNative->Frame().Height() - other->Bounds().Height();
+    const QK_Point candidate = other->GetLocation() + QK_Point(step, step);
+    QKScreenInfo screen;
+    if (QK_Screen::ScreenInfoAtPoint(candidate, screen) && screen.fSafeFrame.Contains(candidate) &&
+        screen.fSafeFrame.Contains(candidate + kRoomNeeded))
+        SetLocation(candidate.x, candidate.y);
+    else if (QK_Screen::ScreenInfoAtPoint(other->GetLocation(), screen))
+        SetLocation(screen.fSafeFrame.left, screen.fSafeFrame.top);
+}
+
+void QK_Wnd::RestorePlacement() {
+    constexpr int kFarthest = 30000;  // Screen coordinates are 16 bits wide.
+    if (const auto size = LoadShape(fShapeKey))
+        SetShape(size->x, size->y);
+    QK_Point place;
+    if (!fLocationKey.IsEmpty() && QK_App::gApp && QK_App::gApp->Prefs()->Get(fLocationKey + kLocationSuffix, &place))
+        SetLocation(std::clamp(place.x, -kFarthest, kFarthest), std::clamp(place.y, -kFarthest, kFarthest));
+}
+
+void QK_Wnd::KeepOnScreen() {
+    QK_Rect core = fNative->Frame();
+    core.InsetBy(EdgeOf(core.Width()), EdgeOf(core.Height()));
+    QKScreenInfo screen;
+    for (int index = 0; QK_Screen::ScreenInfoAtIndex(index, screen); ++index) {
+        if (screen.fFrame.Intersects(core))
+            return;
+    }
+    CenterOnParentScreen(false);
+}
+
+void QK_Wnd::StoreWindowShape() {
+    SaveShape(fShapeKey, Bounds().Size());
+}
+
+void QK_Wnd::StoreLocation() {
+    if (!fLocationKey.IsEmpty() && QK_App::gApp && !fFirstShowPending)
+        QK_App::gApp->Prefs()->Set(fLocationKey + kLocationSuffix, GetLocation());
+}
+
+void QK_Wnd::GetMinMaxSize(QK_Point* min, QK_Point* max) {
+    *min = {64, 8};
+    *max = {8192, 8192};
+}
+
+void QK_Wnd::OnMove() {
+    for (const QK_Layer* layer : fFloatingLayers) {
+        const QK_Point place = layer->fFloatingPosition + fNative->ContentOrigin();
+        layer->Window()->SetLocation(place.x, place.y);
+        layer->Window()->fNative->Raise();
+    }
+}
+
+void QK_Wnd::OnResize(QK_Point oldSize, QK_Point newSize) {
+    for (size_t i = 0; i < fLayers.size(); ++i) {
+        QK_Layer* layer = fLayers[i];
+        const QK_Rect frame = FollowResize(layer->Frame(), layer->ResizingMode(), newSize - oldSize);
+        layer->OnResize(layer->Shape(), frame.Size());
+        layer->MoveFrame(frame.LeftTop());
+        layer->SetShape(frame.Width(), frame.Height());
+        layer->InitBackground();
+    }
+    Redraw(Bounds());
+}

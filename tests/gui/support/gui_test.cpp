@@ -1,0 +1,144 @@
+#include "tests/gui/support/gui_test.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "base/thread/main_thread.h"
+#include "gfx/image/qk_color_ops.h"
+#include "platform/desktop.h"
+#include "platform/native_window.h"
+#include "tests/gui/support/private_display.h"
+
+namespace {
+
+/// The display and the framework, from the first GuiTest to the end of the program.
+class GuiSession : public testing::EmptyTestEventListener {
+public:
+    static GuiSession& Get() {
+        static GuiSession* const session = [] {
+            auto* created = new GuiSession;
+            testing::UnitTest::GetInstance()->listeners().Append(created);
+            QK_App::InitQKSystem();
+            return created;
+        }();
+        return *session;
+    }
+
+    void OnTestProgramEnd(const testing::UnitTest&) override {
+        QK_App::ShutdownQKSystem();
+        fDisplay.reset();
+    }
+
+    void UseScale(int scale) {
+        if (std::exchange(fScale, scale) != scale)
+            Desktop::Stop();
+        setenv("QT_SCALE_FACTOR", std::to_string(scale).c_str(), 1);
+    }
+
+    std::unique_ptr<PrivateDisplay> fDisplay = std::make_unique<PrivateDisplay>();
+    int fScale = 1;
+    int fTestNumber = 0;
+};
+
+void AwaitModalLoop(std::function<void(QK_Wnd&)> work, std::vector<QK_Wnd*> alreadyModal, int testNumber) {
+    PostToMainThread([=] {
+        if (testNumber != GuiSession::Get().fTestNumber)
+            return;
+        for (QK_Wnd* window : QK_Wnd::AllWindows()) {
+            if (window->IsRunningModal() && std::ranges::count(alreadyModal, window) == 0)
+                return work(*window);
+        }
+        AwaitModalLoop(work, alreadyModal, testNumber);
+    });
+}
+
+}  // namespace
+
+std::vector<int> TestApp::Codes() const {
+    std::vector<int> codes;
+    for (const QK_Message& message : fMessages)
+        codes.push_back(message.fWhat);
+    return codes;
+}
+
+void GuiTest::SetUp() {
+    ASSERT_TRUE(TestDisplay().IsUp()) << "Xvfb and openbox did not start";
+    GuiSession::Get().UseScale(PixelScale());
+    setenv("XDG_CONFIG_HOME", fHome.Path("config").c_str(), 1);
+    setenv("XDG_DATA_HOME", fHome.Path("data").c_str(), 1);
+    LaunchApp();
+}
+
+void GuiTest::TearDown() {
+    ++GuiSession::Get().fTestNumber;
+    if (!fApp)
+        return;
+    fApp->CocoaIsQuitting();
+    EXPECT_THAT(QK_Wnd::AllWindows(), testing::IsEmpty());
+    Settle();
+    fApp.reset();
+    QK_App::SetResourceDir("");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+}
+
+void GuiTest::LaunchApp() {
+    fApp = MakeApp();
+    QK_ColorOps::SetUIColorTheme(QK_ColorOps::kThemeDark);
+    fApp->Launch();
+}
+
+void GuiTest::RestartApp() {
+    fApp->CocoaIsQuitting();
+    fApp.reset();
+    LaunchApp();
+}
+
+const PrivateDisplay& TestDisplay() {
+    return *GuiSession::Get().fDisplay;
+}
+
+QK_Wnd* ShowInWindow(QK_View* view, unsigned kind, QK_Wnd* owner) {
+    auto* layer = new QK_Layer(FOLLOW_ALL);
+    layer->AddChild(view);
+    layer->DoLayout();
+    // Beside the owner, so that both can be clicked.
+    const QK_Point place = owner ? owner->GetLocation() + QK_Point(owner->Bounds().Width() + 40, 40) : QK_Point(60, 80);
+    auto* window = new QK_Wnd("Test", RectAt(place, layer->Shape()), true, kind, owner);
+    window->AddLayer(layer);
+    window->Show();
+    AwaitWindow(window);
+    return window;
+}
+
+void AwaitWindow(QK_Wnd* window) {
+    EXPECT_TRUE(WaitFor([window] { return window->PlatformWindow()->HasSettled(); })) << "The window did not appear";
+    Settle();
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kStepMicroseconds = 1000;
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    for (Desktop::ProcessEvents(); !condition(); Desktop::ProcessEvents()) {
+        if (Clock::now() > deadline)
+            return false;
+        usleep(kStepMicroseconds);
+    }
+    return true;
+}
+
+void Settle() {
+    // What one round queues, such as the repaint that a posted message asks for, the next one handles.
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round)
+        Desktop::ProcessEvents();
+}
+
+void WhenModal(std::function<void(QK_Wnd&)> work) {
+    std::vector<QK_Wnd*> alreadyModal;
+    std::ranges::copy_if(QK_Wnd::AllWindows(), std::back_inserter(alreadyModal), &QK_Wnd::IsRunningModal);
+    AwaitModalLoop(std::move(work), alreadyModal, GuiSession::Get().fTestNumber);
+}

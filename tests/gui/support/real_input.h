@@ -1,0 +1,21 @@
+#pragma once
+
+// Input through the X server, as a user gives it. Events arrive a little later: follow each step with WaitFor.
+
+#include <string>
+#include <vector>
+
+#include "tests/gui/support/synthetic_input.h"
+
+/// Runs a program that talks to ours, such as xdotool or xclip, handling events meanwhile. Returns its output.
+std::string RunBeside(const std::vector<std::string>& arguments);
+
+void RealMove(Spot spot);
+void RealPress(unsigned button = BUTTON_LEFT);
+void RealRelease(unsigned button = BUTTON_LEFT);
+void RealClick(Spot spot, unsigned button = BUTTON_LEFT);
+/// A key in xdotool's spelling: "Return", "ctrl+shift+s".
+void RealKey(const std::string& chord);
+void RealType(const std::string& text);
+/// Characters that the layout lacks are typed unreliably: for "äöü" choose "de" first, and "us" again afterwards.
+void UseKeyboardLayout(const std::string& layout);

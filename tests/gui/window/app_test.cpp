@@ -1,0 +1,171 @@
+#include <sys/stat.h>
+
+#include "base/io/file_replacement.h"
+#include "base/util/scope_guard.h"
+#include "gfx/font/qk_font.h"
+#include "gfx/image/qk_color_ops.h"
+#include "gui/window/framework_messages.h"
+#include "gui/window/toolkit_hooks.h"
+#include "media/image/qk_image_io.h"
+#include "platform/secret_store.h"
+#include "tests/base/support/file_size_limit.h"
+#include "tests/gui/support/gui_test.h"
+#include "tests/gui/support/scripted_file_dialogs.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+class App : public GuiTest {
+protected:
+    std::string PrefsFile() const { return fHome.Path("config/Norvale/Panelvia/1/Panelvia1.user.settings"); }
+    TestApp& Test() const { return GuiTest::App(); }
+
+    std::vector<std::string> warnings;
+    ScopedValue<decltype(gToolkitHooks.showWarning)> hook{
+        gToolkitHooks.showWarning,
+        [this](const char*, const char*, const char* detail) { warnings.push_back(detail); }};
+};
+
+/// Opens a main window that refuses to close once, and then leaves the rest to `fScript`.
+struct ScriptedApp : TestApp {
+    struct MainWindow : QK_Wnd {
+        MainWindow() : QK_Wnd("Main", {50, 50, 199, 199}, true) { gMainWnd = this; }
+        bool CloseOK() override { return ++questions > 1; }
+        static inline int questions = 0;
+    };
+
+    bool OptionTakesValue(const char* option) const override { return QK_String(option) == "-log"; }
+    void ReadyToRun(const char* path) override {
+        fStartupPath = path;
+        MainWindow::questions = 0;
+        (new MainWindow)->Show();
+        fScript();
+    }
+    void OnQuit() override { ++fQuits; }
+
+    std::function<void()> fScript;
+    std::string fStartupPath;
+    int fQuits = 0;
+};
+
+}  // namespace
+
+TEST_F(App, RunsUntilQuittingIsAgreedOrTheLastWindowCloses) {
+    const ScopedValue arguments(QK_App::fCommandLineArguments,
+                                {"panelvia", "-log", "/log", "-v", "/a.plix", "/b.plix"});
+    for (const bool byClosing : {false, true}) {
+        fApp.reset();
+        auto* app = new ScriptedApp;
+        fApp.reset(app);
+        app->fScript = [&] {
+            app->OpenFiles({"/c.plix"});
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                EXPECT_FALSE(app->IsTerminating());
+                byClosing ? gMainWnd->CloseWindow() : app->Quit();
+            }
+        };
+        app->Run();
+        EXPECT_EQ(app->fStartupPath, "/a.plix");
+        EXPECT_EQ(QK_App::gStartupFiles.Count(), 2);
+        EXPECT_THAT(app->Codes(), ElementsAre(MSG_OPEN_FILE));
+        EXPECT_EQ(ScriptedApp::MainWindow::questions, 2);
+        EXPECT_EQ(app->fQuits, 1);
+        EXPECT_EQ(gMainWnd, nullptr);
+    }
+}
+
+TEST_F(App, PreferencesSurviveARestartAFullDiskAndDamage) {
+    const int smallHeight = QK_App::gRegularFont->FontHeight();
+    fApp->Prefs()->Set("UseLargeFonts", true);
+    fApp->AppPrefs()->Set("Runs", 3);
+    QK_ColorOps::Selection = {1, 2, 3, 4};
+    RestartApp();
+    EXPECT_GT(QK_App::gRegularFont->FontHeight(), smallHeight);
+    EXPECT_EQ(fApp->AppPrefs()->GetInt("Runs"), 3);
+    EXPECT_EQ(QK_ColorOps::Selection, (rgb_color{1, 2, 3, 255}));
+    EXPECT_EQ(fApp->Prefs()->GetString("prefs_path"), PrefsFile());
+    struct stat folder {};
+    ASSERT_EQ(stat(fApp->AppPrefsDir(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & S_IWOTH, 0u);
+
+    const std::string saved = ReadWholeFile(PrefsFile());
+    {
+        const FileSizeLimit fullDisk(20);
+        EXPECT_FALSE(fApp->SavePrefs());
+    }
+    EXPECT_THAT(warnings, ElementsAre(PrefsFile()));
+    EXPECT_EQ(ReadWholeFile(PrefsFile()), saved);
+
+    ASSERT_TRUE(ReplaceFileContents(PrefsFile().c_str(), "\"Kept\"\t\"1\"\n\xff\x01\"Text\" \"x y"));
+    fApp->Launch();
+    EXPECT_TRUE(fApp->Prefs()->GetBool("Kept"));
+}
+
+TEST_F(App, StringsComeFromTheChosenLocale) {
+    QK_App::SetResourceDir(fHome.Path().c_str());
+    fHome.Write("Strings/Strings.FR.txt", "/Strings/Locale=FR\n/Strings/OK=D'accord\n");
+    setenv("LANGUAGE", "xx:fr_CA:en", 1);
+    RestartApp();
+    unsetenv("LANGUAGE");
+    EXPECT_STREQ(QK_App::AppString("/Strings/OK=OK"), "D'accord");
+    EXPECT_STREQ(QK_App::LocaleEnglishName(), "French");
+}
+
+TEST_F(App, AMissingResourceImageIsReportedOnce) {
+    QK_App::SetResourceDir(fHome.Path().c_str());
+    const QK_BaseImage picture(5, 7);
+    ASSERT_EQ(QK_ImageIo::SaveImage(fHome.Path("icon.png").c_str(), &picture, QK_ImageIo::Format_PNG, 0), 0);
+    EXPECT_EQ(fApp->ResourceImage("icon")->height, 7);
+
+    const QK_image* cross = fApp->ResourceImage("gone");
+    EXPECT_EQ(fApp->ResourceImage("gone"), cross);
+    EXPECT_THAT(warnings, ElementsAre("gone"));
+    EXPECT_EQ(cross->PixelPtr(10, 10)[1], 255);
+    EXPECT_EQ(cross->PixelPtr(10, 15)[1], 0);
+}
+
+TEST_F(App, FileDialogsAnswerWithMessages) {
+    ScriptedFileDialogs dialogs;
+    TestApp& app = Test();
+    EXPECT_FALSE(QK_App::ChooseFolderDialog(nullptr, "Cancelled", &app, 1));
+
+    dialogs.WillChoose({"/b.png", "/a.jpg"});
+    EXPECT_TRUE(QK_App::OpenFileDialog(nullptr, "Open", &app, 2, "Images", "*.PNG;*.jpg", nullptr, true));
+    EXPECT_THAT(dialogs.Asked().back().extensions, ElementsAre("png", "jpg"));
+    EXPECT_STREQ(app.fMessages.back().GetMessage("path")->GetKeyName(1), "/a.jpg");
+
+    dialogs.WillChoose({"/scene.plix"});
+    QK_App::SaveFileDialog(nullptr, "Save", &app, 3, "scene.PLIX", "/no/such/folder");
+    EXPECT_THAT(dialogs.Asked().back().extensions, ElementsAre("plix"));
+    EXPECT_EQ(dialogs.Asked().back().startFolder, "");
+
+    dialogs.WillAnswer([](FileDialog& dialog) {
+        dialog.options.at(0).text += " 2";
+        return std::vector<std::string>{"/out"};
+    });
+    QK_App::SaveFileGroupDialog(nullptr, "Group", &app, 4, "Story", nullptr, "Name:");
+    EXPECT_STREQ(app.fMessages.back().GetString("subItemName"), "Story 2");
+
+    dialogs.WillAnswer([](FileDialog& dialog) {
+        dialog.options.at(0).choice = 4;
+        dialog.options.at(1).choice = 3;
+        dialog.options.at(2).choice = 1;
+        return std::vector<std::string>{"/film.mov"};
+    });
+    app.SaveMovieDialog(nullptr, "Movie", &app, 5, "film.mov", nullptr);
+    EXPECT_EQ(app.Prefs()->GetInt("qtCodec"), 0x706E6720);
+    EXPECT_EQ(app.Prefs()->GetInt("qtQuality"), 1);
+    EXPECT_EQ(app.Prefs()->GetInt("qtDepth"), 32);
+    EXPECT_THAT(app.Codes(), ElementsAre(2, 3, 4, 5));
+}
+
+TEST(DesktopServices, WorkWithoutADesktop) {
+    EXPECT_FALSE(SecretStore::Save("token", "s3cret"));
+    EXPECT_EQ(SecretStore::Load("token"), "s3cret");
+    SecretStore::Remove("token");
+    EXPECT_EQ(SecretStore::Load("token"), std::nullopt);
+
+    EXPECT_EQ(QK_App::DateTimeString(0, 1), "");
+    EXPECT_TRUE(QK_App::DateTimeString(QK_App::kLongDate, 1000000000).Contains("2001"));
+}
