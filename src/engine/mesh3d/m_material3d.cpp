@@ -5,12 +5,12 @@
 
 #include "base/io/qk_secure_access.h"
 #include "engine/mesh/m_shape.h"
-#include "engine/mesh3d/texture_movie.h"
 #include "engine/vexo_globals.h"
 #include "gfx/gl/qk_texture_cache.h"
 #include "gfx/image/qk_image_ops.h"
 #include "media/image/qk_image_cache.h"
 #include "media/image/qk_image_io.h"
+#include "media/movie/qk_movie_reader.h"
 
 namespace {
 
@@ -32,6 +32,15 @@ void LoadStill(const char* path, QK_CachedImage& image, int pixelBits) {
         QK_ImageOps::Dither32To15(loaded, image, true);
     else
         QK_ImageOps::Dither32To8(loaded, image, true);
+}
+
+/// Makes `image` fit the frames. Null when the file shows no pictures.
+std::unique_ptr<QK_MovieReader> OpenMovie(const char* path, QK_CachedImage& image) {
+    auto movie = std::make_unique<QK_MovieReader>();
+    movie->fHardwareAcceleration = VexoGlobals::MediaHardwareAccelerationEnabled;
+    if (!movie->Open(path) || image.Initialize(movie->GetWidth(), movie->GetHeight(), kTrueColorBits) != 0)
+        return nullptr;
+    return movie;
 }
 
 }  // namespace
@@ -117,11 +126,8 @@ bool M_Material3D::UpdateImage(const QK_Path& path, Source& source, QK_CachedIma
     if (path.IsEmpty())
         return false;
     const StUseSecurePath access(source.access.get());
-    if (!source.movie && !image.IsValid() && TextureMovie::gOpener && path.Supertype() == "video") {
-        source.movie = TextureMovie::gOpener(path, VexoGlobals::MediaHardwareAccelerationEnabled);
-        if (source.movie && image.Initialize(source.movie->GetWidth(), source.movie->GetHeight(), kTrueColorBits) != 0)
-            source.movie.reset();
-    }
+    if (!source.movie && path.Supertype() == "video")
+        source.movie = OpenMovie(path, image);
     if (!source.movie) {
         if (image.PixelBits() == pixelBits)
             return false;
@@ -137,7 +143,7 @@ bool M_Material3D::UpdateImage(const QK_Path& path, Source& source, QK_CachedIma
 
 void M_Material3D::UpdateTextures(int frame, int pixelBits) {
     if (UpdateImage(lua_texturePath, fTextureSource, textureImage, frame, pixelBits) && texture) {
-        if (fTextureSource.movie)
+        if (textureIsMovie)
             QK_TextureCache::Instance()->UpdateTexturePixels(texture.Get());
         else
             texture.Release();

@@ -8,9 +8,9 @@
 #include "media/image/qk_cached_image.h"
 
 class QK_IoStream;
+class QK_MovieReader;
 class QK_SecureAccess;
 class RecordIo;
-class TextureMovie;
 class VexoDocReader;
 class VexoDocWriter;
 
@@ -68,7 +68,7 @@ private:
     /// The state of one of the two files.
     struct Source {
         std::unique_ptr<QK_SecureAccess> access;
-        std::unique_ptr<TextureMovie> movie;
+        std::unique_ptr<QK_MovieReader> movie;
         int movieFrame = -1;  ///< The frame that the image holds.
     };
 

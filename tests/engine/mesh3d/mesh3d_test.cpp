@@ -1,11 +1,10 @@
 #include <gmock/gmock.h>
 
-#include "base/util/scope_guard.h"
 #include "engine/mesh3d/m_mesh3d.h"
-#include "engine/mesh3d/texture_movie.h"
 #include "engine/vexo_globals.h"
 #include "tests/engine/support/damage.h"
 #include "tests/engine/support/text_stream.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 using testing::ElementsAre;
@@ -157,15 +156,6 @@ TEST_F(Mesh3D, DamagedTextsFailCleanly) {
     }
 }
 
-/// Ten frames, each of which writes its number into the first byte.
-class NumberedMovie : public TextureMovie {
-public:
-    int GetWidth() override { return 4; }
-    int GetHeight() override { return 2; }
-    int GetNumFrames() override { return 10; }
-    void ReadFrame(int frame, const QK_image* image) override { image->bits[0] = frame; }
-};
-
 TEST_F(Mesh3D, MaterialsLoadStillsAndMovies) {
     const auto writeTarga = [&](const char* name, char width) {
         const std::string header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, width, 0, 1, 0, 24, 0};
@@ -185,14 +175,15 @@ TEST_F(Mesh3D, MaterialsLoadStillsAndMovies) {
     EXPECT_FALSE(material.ReferencesMediaOutsideDir(fFolder.Path().c_str()));
     EXPECT_TRUE(material.ReferencesMediaOutsideDir(fFolder.Path("sub").c_str()));
 
-    ScopedValue opener(TextureMovie::gOpener, [](const char*, bool) -> std::unique_ptr<TextureMovie> {
-        return std::make_unique<NumberedMovie>();
-    });
-    material.SetTexturePath(fFolder.Write("clip.mov", "").c_str());
+    // Ten frames, each 20 redder than the one before.
+    const std::string clip = fFolder.Path("clip.mov");
+    RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=s=16x8:r=10:d=1,format=rgb24,geq=r=20*N:g=0:b=0",
+                "-c:v", "png", clip});
+    material.SetTexturePath(clip.c_str());
     for (const auto& [frame, shown] : {std::pair{4, 4}, {50, 9}, {-3, 0}}) {
         material.UpdateTextures(frame, 16);
         ASSERT_TRUE(material.textureIsMovie);
-        EXPECT_EQ(material.textureImage.Bits()[0], shown);
+        EXPECT_NEAR(material.textureImage.PixelPtr(0, 0)[1], 20 * shown, 3);
     }
 }
 
