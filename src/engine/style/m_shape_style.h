@@ -97,7 +97,8 @@ public:
     /// makes the result false.
     virtual bool GatherMediaFiles(VexoDoc* /*doc*/, const char* /*folder*/, const char* /*keepFolder*/) { return true; }
     virtual void GatherMediaFileDescriptors(VexoDoc* /*doc*/, std::vector<QK_Message>* /*descriptors*/) {}
-    virtual void MediaModifiedAtPath(const QK_Path& /*path*/) {}
+    /// Whether the effect uses the file.
+    virtual bool MediaModifiedAtPath(const QK_Path& /*path*/) { return false; }
     virtual bool IsMissingMedia() { return false; }
     virtual bool ReferencesMediaOutsideDir(const char* /*folder*/) { return false; }
 };

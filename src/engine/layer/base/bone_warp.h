@@ -1,0 +1,26 @@
+#pragma once
+
+#include "base/math/qk_matrix.h"
+
+class M_Skeleton;
+class VexoDoc;
+class VexoLayer;
+
+/// Moves points of a layer as smooth binding to its controlling skeleton does. While one exists, the skeleton is
+/// limited to the layer's subset of bones.
+class BoneWarp {
+public:
+    /// Nothing moves for a null layer, or at frame 0 unless the user is trying the bones out.
+    BoneWarp(VexoLayer* layer, const VexoDoc& doc, int docFrame);
+    ~BoneWarp();
+    BoneWarp(const BoneWarp&) = delete;
+    BoneWarp& operator=(const BoneWarp&) = delete;
+
+    QK_Vector2 operator()(QK_Vector2 point) const;
+
+private:
+    VexoLayer* const fLayer;
+    M_Skeleton* fSkeleton = nullptr;
+    QK_Matrix fToSkeleton;
+    QK_Matrix fToLayer;
+};
