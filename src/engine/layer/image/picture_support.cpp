@@ -5,7 +5,7 @@
 
 std::unique_ptr<QK_MovieReader> OpenMovie(const char* path) {
     auto reader = std::make_unique<QK_MovieReader>();
-    reader->SetHardwareAcceleration(VexoGlobals::MediaHardwareAccelerationEnabled);
+    reader->fHardwareAcceleration = VexoGlobals::MediaHardwareAccelerationEnabled;
     return reader->Open(path) ? std::move(reader) : nullptr;
 }
 

@@ -101,7 +101,8 @@ void SS_Crayon::Process2(XGraphics* g, const QK_image*, QK_Rect rect, QK_BBox bb
         QK_ImageOps::Clear(canvas, QK_ColorOps::Clear);
         strokes.Scatter(count, *paint, hand, [&](const QK_Vector2* points) {
             if (brushed)
-                g->BrushBezier(points, width, width, false, kTwoPiF, kStampSpacing, true, kWholeCurveStart, kWholeCurveEnd);
+                g->BrushBezier(points, width, width, false, kTwoPiF, kStampSpacing, true, kWholeCurveStart,
+                               kWholeCurveEnd);
             else
                 g->DrawBezierThick(points, width, width, 0, 1);
         });

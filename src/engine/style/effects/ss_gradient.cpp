@@ -59,7 +59,8 @@ void SS_Gradient::Process(const QK_image* img, QK_Rect rect, const QK_image* scr
     if (fRadial) {
         const QK_Vector2 rim(0, (high - center).Mag());
         for (int wedge = 0; wedge < kRadialWedges; ++wedge) {
-            QK_poly poly = {kPolyGouraudAlpha, 3,
+            QK_poly poly = {kPolyGouraudAlpha,
+                            3,
                             {Corner(center, {}, 0, from), Corner(center, rim, kTwoPiF * wedge / kRadialWedges, to),
                              Corner(center, rim, kTwoPiF * (wedge + 1) / kRadialWedges, to)}};
             raster.DrawPoly_f(&poly);
@@ -67,7 +68,8 @@ void SS_Gradient::Process(const QK_image* img, QK_Rect rect, const QK_image* scr
     } else {
         const float angle = fAngle.GetValue(frame);
         const QK_Vector2 half = TurnedHalfSize(high - center, angle);
-        QK_poly poly = {kPolyGouraudAlpha, 4,
+        QK_poly poly = {kPolyGouraudAlpha,
+                        4,
                         {Corner(center, -half, angle, from), Corner(center, {-half.x, half.y}, angle, from),
                          Corner(center, half, angle, to), Corner(center, {half.x, -half.y}, angle, to)}};
         raster.DrawPoly_f(&poly);

@@ -111,7 +111,8 @@ void SS_Gradient2::SortEntries() {
 void SS_Gradient2::ValueToColor(float location, QK_ColorVector& color) const {
     if (fEntries.empty())
         return;
-    const auto next = std::ranges::find_if(fEntries, [=](const auto& stop) { return location < stop->fLocation.value; });
+    const auto next =
+        std::ranges::find_if(fEntries, [=](const auto& stop) { return location < stop->fLocation.value; });
     if (next == fEntries.begin() || next == fEntries.end()) {
         color = (next == fEntries.begin() ? fEntries.front() : fEntries.back())->fColor.value;
         return;

@@ -46,7 +46,8 @@ void SS_Splotchy::Process(const QK_image* img, QK_Rect, const QK_image*, VexoDoc
             if (fMonochrome)
                 pixel = WithLightnessNoise(pixel, noise.x);
             else
-                pixel = {pixel.a, Disturbed(pixel.r, noise.x), Disturbed(pixel.g, noise.y), Disturbed(pixel.b, noise.z)};
+                pixel = {pixel.a, Disturbed(pixel.r, noise.x), Disturbed(pixel.g, noise.y),
+                         Disturbed(pixel.b, noise.z)};
         }
     }
 }

@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr const char* kFillModeNames[] = {"/Dialogs/Styles/Texture/Tile=Tile", "/Dialogs/Styles/Texture/Stretch=Stretch"};
+constexpr const char* kFillModeNames[] = {"/Dialogs/Styles/Texture/Tile=Tile",
+                                          "/Dialogs/Styles/Texture/Stretch=Stretch"};
 
 constexpr float kOverhang = 1.05f;
 constexpr float kCells = 40;
@@ -62,7 +63,8 @@ void SS_Texture::Process2(XGraphics* g, const QK_image* img, QK_Rect rect, QK_BB
     if (fFillMode == kTile) {
         const float pixelsPerUnit = float(g->Height() - kTileHeightAllowance) / 2;
         tilesPerUnit.Set(pixelsPerUnit / float(fImage.Width()), pixelsPerUnit / float(fImage.Height()));
-        first.Set(Fraction(grid.fTopLeft.x * tilesPerUnit.x) + 0.5f, Fraction(-grid.fTopLeft.y * tilesPerUnit.y) + 0.5f);
+        first.Set(Fraction(grid.fTopLeft.x * tilesPerUnit.x) + 0.5f,
+                  Fraction(-grid.fTopLeft.y * tilesPerUnit.y) + 0.5f);
     }
     if (!tilesPerUnit.IsFinite())
         return;
