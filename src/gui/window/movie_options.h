@@ -6,8 +6,7 @@
 
 class QK_Message;
 
-// The format, quality and alpha rows of the dialog that saves a movie, and the preferences behind them: "qtCodec" (a
-// four-character code), "qtQuality" (0 to 4) and "qtDepth" (24 or 32).
+// The format, quality and alpha rows of the dialog that saves a movie, and the preferences behind them.
 
 std::vector<FileDialog::Option> MovieOptionsFrom(const QK_Message& prefs);
 void StoreMovieOptions(const std::vector<FileDialog::Option>& options, QK_Message& prefs);

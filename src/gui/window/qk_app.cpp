@@ -14,6 +14,7 @@
 #include "gui/window/gl_crash_guard.h"
 #include "gui/window/qk_wnd.h"
 #include "gui/window/toolkit_hooks.h"
+#include "media/movie/quicktime_settings.h"
 #include "platform/desktop.h"
 #include "platform/event_loop.h"
 #include "platform/native_window.h"
@@ -58,6 +59,7 @@ QK_App::~QK_App() {
         return;
     gApp = nullptr;
     SetWriteErrorHandler({});
+    TheQuickTimeHost().preferences = nullptr;
 }
 
 QK_String QK_App::SingleInstanceAppMutexName(const char* name, const char* version) const {
@@ -86,6 +88,7 @@ void QK_App::Launch() {
         LoadAppStrings();
     LoadCustomFonts();
     LoadCustomColors();
+    TheQuickTimeHost().preferences = [this] { return &fPrefs; };
     ConnectToDesktop();
 }
 

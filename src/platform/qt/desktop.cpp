@@ -16,6 +16,7 @@
 #include "platform/event_loop.h"
 #include "platform/input_codes.h"
 #include "platform/qt/qt_support.h"
+#include "platform/qt/x11_keyboard.h"
 #include "platform/timer_source.h"
 
 namespace {
@@ -105,6 +106,8 @@ void Desktop::Start(const std::string& applicationName, bool openGL) {
 
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new DesktopStyle);
+    if (const auto* x11 = gApplication->nativeInterface<QNativeInterface::QX11Application>())
+        SuppressRepeatedReleases(x11->display());
     InstallFileServices();
     SetMainThreadWaker([application = gApplication] {
         QMetaObject::invokeMethod(application, ServeMainThreadQueue, Qt::QueuedConnection);

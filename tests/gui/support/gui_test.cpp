@@ -1,17 +1,35 @@
 #include "tests/gui/support/gui_test.h"
 
+#include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 
+#include "base/io/app_paths.h"
 #include "base/thread/main_thread.h"
 #include "gfx/image/qk_color_ops.h"
 #include "platform/desktop.h"
 #include "platform/native_window.h"
 #include "tests/gui/support/private_display.h"
+#include "tests/support/run_program.h"
 
 namespace {
+
+/// The leak checker knows the GL driver's permanent tables by its name, which it forgets if the driver is unloaded.
+void KeepGLDriverLoaded() {
+    std::vector<std::string> libraries;
+    const auto collect = [](dl_phdr_info* library, size_t, void* list) {
+        static_cast<std::vector<std::string>*>(list)->push_back(library->dlpi_name);
+        return 0;
+    };
+    dl_iterate_phdr(collect, &libraries);
+    for (const std::string& library : libraries) {
+        if (library.ends_with("_dri.so"))
+            dlopen(library.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
 
 /// The display and the framework, from the first GuiTest to the end of the program.
 class GuiSession : public testing::EmptyTestEventListener {
@@ -88,6 +106,7 @@ void GuiTest::LaunchApp() {
     fApp = MakeApp();
     QK_ColorOps::SetUIColorTheme(QK_ColorOps::kThemeDark);
     fApp->Launch();
+    KeepGLDriverLoaded();
 }
 
 void GuiTest::RestartApp() {
@@ -141,4 +160,15 @@ void WhenModal(std::function<void(QK_Wnd&)> work) {
     std::vector<QK_Wnd*> alreadyModal;
     std::ranges::copy_if(QK_Wnd::AllWindows(), std::back_inserter(alreadyModal), &QK_Wnd::IsRunningModal);
     AwaitModalLoop(std::move(work), alreadyModal, GuiSession::Get().fTestNumber);
+}
+
+bool RanInItsOwnProcess() {
+    if (getenv("PANELVIA_TEST_ALONE"))
+        return false;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const ProgramResult result = RunProgram(
+        {"env", "PANELVIA_TEST_ALONE=1", "ASAN_OPTIONS=new_delete_type_mismatch=0:detect_leaks=0",
+         QK_ExecutablePath().Std(), std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
+    EXPECT_EQ(result.status, 0) << result.output;
+    return true;
 }

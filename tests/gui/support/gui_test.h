@@ -64,3 +64,7 @@ void AwaitWindow(QK_Wnd* window);
 void Settle();
 /// Has `work` called from inside the next modal loop, with its window. `work` must see to it that the loop ends.
 void WhenModal(std::function<void(QK_Wnd&)> work);
+
+/// Begin a test that shows a web page with `if (RanInItsOwnProcess()) return;`. The browser engine cannot outlive the
+/// connection to the desktop, which other tests renew, and its own use of memory offends the sanitizer.
+[[nodiscard]] bool RanInItsOwnProcess();

@@ -323,25 +323,17 @@ TEST_F(OnScreen, TheSaveDialogAddsTheExtension) {
     EXPECT_EQ(App().fMessages.back().GetString("path"), fHome.Path("take 1.5.mov"));
 }
 
-// The browser engine cannot outlive the connection to the desktop, which the tests above renew: hence a process apart.
-TEST(WebViewDeathTest, LoadsItsEngineOnDemandAndShowsThePage) {
-    struct Session : GuiTest {
-        void TestBody() override {}
-        bool ShowsPage() {
-            SetUp();
-            const auto engineLoaded = [] {
-                return ReadWholeFile("/proc/self/maps").find("WebEngine") != std::string::npos;
-            };
-            const bool loadedEarly = engineLoaded();
-            const std::string page = fHome.Write("a page.html", "<body style='background:rgb(250,120,10)'>Library");
-            auto* window = new QK_WebWnd("Web", ("file://" + page).c_str(), {0, 0, 299, 199}, true, WND_PANEL, nullptr);
-            window->Go();
-            const bool shown = ComesToShow({window, {299, 199}}, kOrange);
-            SaveScreenshot(window, "web_view", 30);
-            TearDown();
-            return shown && engineLoaded() && !loadedEarly;
-        }
-    };
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(_exit(Session().ShowsPage() ? 0 : 1), testing::ExitedWithCode(0), "");
+using WebWindow = GuiTest;
+
+TEST_F(WebWindow, LoadsItsEngineOnDemandAndShowsThePage) {
+    if (RanInItsOwnProcess())
+        return;
+    const auto engineLoaded = [] { return ReadWholeFile("/proc/self/maps").find("WebEngine") != std::string::npos; };
+    EXPECT_FALSE(engineLoaded());
+    const std::string page = fHome.Write("a page.html", "<body style='background:rgb(250,120,10)'>Library");
+    auto* window = new QK_WebWnd("Web", ("file://" + page).c_str(), {0, 0, 299, 199}, true, WND_PANEL, nullptr);
+    window->Go();
+    EXPECT_TRUE(ComesToShow({window, {299, 199}}, kOrange));
+    EXPECT_TRUE(engineLoaded());
+    SaveScreenshot(window, "web_view", 30);
 }
