@@ -256,6 +256,40 @@ TEST_F(OnScreen, AClickActivatesAWindowAndStillDrags) {
     EXPECT_TRUE(WaitFor([this] { return layer->Shape() == QK_Point(350, 240); }));
 }
 
+TEST_F(OnScreen, PopupsAndDialogsBorrowTheKeyboardButNotesDoNot) {
+    const auto makeLayer = [](ProbeView*& field) {
+        auto* made = new QK_Layer;
+        made->AddChild(field = new ProbeView({0, 0, 79, 39}, kViolet, true));
+        made->DoLayout();
+        return made;
+    };
+    const auto typingReaches = [](ProbeView* field) {
+        AwaitWindow(field->Window());
+        field->Focus(true);
+        field->TakeEvents();
+        RealKey("k");
+        return WaitFor([field] { return field->Saw("key 107 0"); });
+    };
+    ProbeView* field = nullptr;
+    for (const bool isNote : {true, false}) {
+        const std::unique_ptr<QK_Layer> floating(makeLayer(field));
+        floating->SetLocation(200, 150);
+        window->AddLayer(floating.get(), true, isNote);
+        EXPECT_TRUE(ComesToShow({window, {200, 150}}, kViolet));
+        EXPECT_TRUE(typingReaches(isNote ? view : field));
+    }
+    EXPECT_TRUE(typingReaches(view));
+
+    auto* dialog = new QK_Wnd("Dialog", RectAt({600, 100}, {80, 40}), false, WND_DIALOG, window);
+    dialog->AddLayer(makeLayer(field));
+    WhenModal([&](QK_Wnd&) {
+        EXPECT_TRUE(typingReaches(field));
+        dialog->EndModal(MSG_CANCEL);
+    });
+    EXPECT_EQ(dialog->DoModal(), MSG_CANCEL);
+    EXPECT_TRUE(typingReaches(view));
+}
+
 TEST_F(OnScreen, NonAsciiTextIsTypedAndPasted) {
     std::vector<int> keys;
     const auto field = NativeTextField::Create(*window->PlatformWindow(),
