@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text/app_strings.h"
+#include "media/movie/movie_formats.h"
 
 namespace {
 
@@ -76,6 +77,24 @@ VexoExportFormat VexoExportFormat::FromString(const char* text) {
         }
     }
     return format;
+}
+
+QK_String VexoExportFormat::Extension() const {
+    QK_String name = fName;
+    switch (fType) {
+        case kExportFormatImage:
+            name.ToLower();
+            if (name == "jpeg" || name == "targa")
+                return name == "jpeg" ? "jpg" : "tga";
+            return name == "jpg" || name == "png" || name == "bmp" || name == "psd" ? name : QK_String();
+        case kExportFormatMovie:
+            if (name == "mov" || name == kQuickTimeMovieFormat)
+                return "mov";
+            return name == "avi" || name == "AVI Movie" ? "avi" : "";
+        case kExportFormatPreset: return QK_GetPresetExtension(name);
+        case kExportFormatFlash: return "swf";
+        default: return {};
+    }
 }
 
 bool VexoExportFormat::IsEqual(const char* text) const {

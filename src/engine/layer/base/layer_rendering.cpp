@@ -9,6 +9,16 @@
 #include "engine/layer/base/vexo_render_options.h"
 #include "gfx/image/qk_image_ops.h"
 
+namespace {
+
+void RenderOnePass(VexoLayer& layer, int pass, const RenderContext& context) {
+    layer.RenderMe(context.fDoc, context.fGraphics, context.fTarget, context.fScratch, pass, context.fOptions);
+    if (!layer.ReportsTouchedPixels())
+        LayerImage::TouchAll(context.fTarget);
+}
+
+}  // namespace
+
 LayerRendering::LayerRendering(VexoLayer& layer, const RenderContext& context)
     : fLayer(layer),
       fContext(context),
@@ -26,13 +36,18 @@ int LayerRendering::Offset() const {
 }
 
 void LayerRendering::RenderPasses() {
+    for (int pass = 0, passes = fLayer.CountRenderPasses(); pass < passes; ++pass)
+        RenderPass(pass);
+}
+
+void LayerRendering::RenderPass(int pass) {
     if (!fImage.IsValid())
-        return RenderAllPasses(fLayer, fContext);
+        return RenderOnePass(fLayer, pass, fContext);
 
     const ScopedValue detached(fContext.fOptions->fAuxGraphics, nullptr);
     RenderContext offscreen = fContext;
     offscreen.fTarget = fImage.Image();
-    RenderAllPasses(fLayer, offscreen);
+    RenderOnePass(fLayer, pass, offscreen);
 }
 
 void LayerRendering::Finish() {
@@ -60,11 +75,8 @@ void RenderLayer(VexoLayer& layer, const RenderContext& context) {
 }
 
 void RenderAllPasses(VexoLayer& layer, const RenderContext& context) {
-    const int passes = layer.CountRenderPasses();
-    for (int pass = 0; pass < passes; ++pass)
-        layer.RenderMe(context.fDoc, context.fGraphics, context.fTarget, context.fScratch, pass, context.fOptions);
-    if (passes > 0 && !layer.ReportsTouchedPixels())
-        LayerImage::TouchAll(context.fTarget);
+    for (int pass = 0, passes = layer.CountRenderPasses(); pass < passes; ++pass)
+        RenderOnePass(layer, pass, context);
 }
 
 void BlendLayerImage(const LayerImage& image, const QK_image* target, int offset, int blendingMode,

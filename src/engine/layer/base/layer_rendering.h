@@ -34,6 +34,7 @@ public:
     int Offset() const;
 
     void RenderPasses();
+    void RenderPass(int pass);
     /// Applies the effects, and leaves the image in straight colour.
     void Finish();
     /// Lays the image on the target by the layer's blending mode.

@@ -333,6 +333,8 @@ public:
     void FreeCachedImage();
     void DrawMeWithCachedImage(VexoDoc* doc, XGraphics* g, const QK_image* target, VexoLayerDrawMode* mode,
                                VexoLayer* current, VexoDrawStatus* status, VexoRenderOptions* options);
+    /// The area that a picture of a layer with these bounds covers. Bounds that were never set stay so.
+    static QK_BBox WithPictureMargin(QK_BBox bounds);
     /// Pixels along the longer side of a picture of `bounds` at the document's own resolution.
     int PictureLongSide(const QK_BBox& bounds, int minSize, int maxSize) const;
     virtual void ReleaseGPUTextures();

@@ -71,6 +71,16 @@ void BindTexture(QK_TextureObject* texture, float opacity) {
 
 }  // namespace
 
+QK_BBox VexoLayer::WithPictureMargin(QK_BBox bounds) {
+    if (bounds.IsUnset())
+        return bounds;
+    const QK_Vector3 center = bounds.Center();
+    const QK_Vector3 reach = (bounds.Extent() / 2 + QK_Vector2(kPadding, kPadding)) * kMarginFactor;
+    bounds.fMin = center - reach;
+    bounds.fMax = center + reach;
+    return bounds;
+}
+
 int VexoLayer::PictureLongSide(const QK_BBox& bounds, int minSize, int maxSize) const {
     if (minSize >= maxSize)
         return maxSize;
@@ -84,15 +94,12 @@ int VexoLayer::CacheLayerImage(int frame, int minSize, int maxSize, bool release
     QK_BBox bounds = Bounds(frame);
     if (bounds.Extent().x < kEpsilon && bounds.Extent().y < kEpsilon)
         return kNothingToCache;
-    const QK_Vector3 center = bounds.Center();
-    const QK_Vector3 reach = (bounds.Extent() / 2 + QK_Vector2(kPadding, kPadding)) * kMarginFactor;
-    bounds.fMin = center - reach;
-    bounds.fMax = center + reach;
-    fCachedImageOffset = center.XY();
+    bounds = WithPictureMargin(bounds);
+    fCachedImageOffset = bounds.Center2D();
 
     if (releaseTexture)
         fCachedTexture.Release();
-    // Rendering reloads the layer, so it cannot go straight into a member.
+    // A layer may draw itself from its cache, so the new picture is made apart.
     QK_BaseImage picture;
     const int longSide = PictureLongSide(bounds, minSize, maxSize);
     const int result = RenderSingleLayerToImage(this, frame, &picture, longSide, true, true, -1, false);

@@ -53,6 +53,8 @@ struct VexoRenderOptions {
     bool fExtraSmooth = false;  ///< Supersamples 4 times in place of 2.
     bool fNTSCSafe = false;
     bool fTransparentBackground = false;
+    bool fKeepBackgroundForPNG = false;  ///< Otherwise PNG files always have a transparent background.
+    bool fFilePerLayer = false;
     bool fMultithreaded = true;
 
     // Frames and output

@@ -1,0 +1,86 @@
+#include "engine/render/render_job.h"
+
+#include "base/text/app_strings.h"
+#include "base/util/qk_error.h"
+#include "engine/layer/base/vexo_render_options.h"
+#include "gfx/image/qk_base_image.h"
+#include "gfx/image/qk_image_ops.h"
+#include "media/image/qk_image_io.h"
+#include "media/movie/qk_movie_writer.h"
+
+namespace {
+
+constexpr int kJpegQuality = 95;
+
+int ImageFormatOf(const VexoExportFormat& format) {
+    if (format.IsEqual("Image|PNG"))
+        return QK_ImageIo::Format_PNG;
+    if (format.IsEqual("Image|BMP"))
+        return QK_ImageIo::Format_BMP;
+    return format.IsEqual("Image|Targa") ? QK_ImageIo::Format_TGA : QK_ImageIo::Format_JPEG;
+}
+
+}  // namespace
+
+void BeginRenderJob(VexoRenderOptions& options) {
+    if (options.fHalfFrameRate)
+        options.fFrameStep = 2;
+    if (options.fFrameStep < 1)
+        options.fFrameStep = 1;
+    options.fJobStartFrame = options.fStartFrame;
+}
+
+void FitBackgroundToOutput(VexoRenderOptions& options) {
+    const VexoExportFormat& format = options.fExportFormat;
+    if (format.IsEqual("Image|PSD") || (format.IsEqual("Image|PNG") && !options.fKeepBackgroundForPNG))
+        options.fTransparentBackground = true;
+    if (options.fMovieWriter && options.fMovieWriter->WillConvertToPremultipliedAlpha())
+        options.fTransparentBackground = false;
+}
+
+float FractionOfRange(int frame, int first, int last) {
+    return last < first ? 0 : (float(frame) - float(first)) / (float(last) - float(first) + 1);
+}
+
+QK_Path InsertBeforeExtension(const char* path, const char* insertion) {
+    QK_Path result = path;
+    const int dot = result.ReverseFind('.');
+    if (dot > result.ReverseFind(QK_Path::separator))
+        result.InsertStrAt(dot, insertion);
+    else
+        result += insertion;
+    return result;
+}
+
+QK_String FrameFileNumber(const VexoRenderOptions& options, int frame) {
+    const int first = options.fJobStartFrame;
+    return QK_String::StringWithFormat("%05d", options.fHalfFrameRate ? first + (frame - first) / 2 : frame);
+}
+
+QK_String SaveFrameFile(const VexoRenderOptions& options, const QK_BaseImage& image, const char* path) {
+    const int result = QK_ImageIo::SaveImage(path, &image, ImageFormatOf(options.fExportFormat), kJpegQuality);
+    return result == 0 ? QK_String() : WriteFailureText(path);
+}
+
+QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& image) {
+    // These writers take their rows from the bottom up.
+    const bool flip =
+        options.fExportFormat.IsType(kExportFormatPreset) || options.fExportFormat.IsEqual("Movie|AVI Movie");
+    if (flip)
+        QK_ImageOps::FlipV(image);
+    const bool added = options.fMovieWriter->AddFrame(image);
+    if (flip)
+        QK_ImageOps::FlipV(image);
+    if (added)
+        return {};
+    const QK_Error* error = options.fMovieWriter->GetError();
+    return WriteFailureText(options.fOutputPath) + (error ? " " + error->fReason : QK_String());
+}
+
+QK_String WriteFailureText(const char* path) {
+    return QK_String(AppString("/Render/CannotWrite=This file could not be written:")) + " " + path;
+}
+
+QK_String MemoryFailureText() {
+    return AppString("/Render/NoMemory=There is not enough memory to render the document.");
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "base/io/qk_path.h"
+
+class QK_BaseImage;
+struct VexoRenderOptions;
+
+// What both render managers know about a job and its output.
+
+/// Sets the frame step and the first frame from the job's other options.
+void BeginRenderJob(VexoRenderOptions& options);
+
+/// Turns the background on or off as the output format needs it.
+void FitBackgroundToOutput(VexoRenderOptions& options);
+
+/// How much of the frames from `first` to `last` lies before `frame`.
+float FractionOfRange(int frame, int first, int last);
+
+/// Puts `insertion` before the extension of the path's last component, or at its end.
+QK_Path InsertBeforeExtension(const char* path, const char* insertion);
+
+/// The five digits that name a frame's file.
+QK_String FrameFileNumber(const VexoRenderOptions& options, int frame);
+
+// These return why they failed, and the empty text on success.
+QK_String SaveFrameFile(const VexoRenderOptions& options, const QK_BaseImage& image, const char* path);
+QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& image);
+
+QK_String WriteFailureText(const char* path);
+QK_String MemoryFailureText();

@@ -1,0 +1,227 @@
+#include "engine/render/vexo_render_mgr.h"
+
+#include "base/math/seeded_random.h"
+#include "base/thread/main_thread.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/base/vexo_layer.h"
+#include "engine/layer/base/vexo_render_options.h"
+#include "engine/render/frame_composer.h"
+#include "engine/render/frame_finishing.h"
+#include "engine/render/render_job.h"
+#include "gfx/image/qk_image_ops.h"
+#include "media/image/psd/qk_psd_writer.h"
+
+namespace {
+
+bool IsLayered(const VexoRenderOptions& options) {
+    return !options.fMovieWriter && options.fExportFormat.IsEqual("Image|PSD");
+}
+
+const char* PsdBlendKey(int mode) {
+    constexpr const char* kKeys[] = {"norm", "mul ", "scrn", "over", "lddg", "diff", "hue ", "sat ", "colr", "lum "};
+    return kKeys[mode >= 0 && mode < std::ssize(kKeys) ? mode : BM_NORMAL];
+}
+
+}  // namespace
+
+VexoRenderMgr::VexoRenderMgr() : fComposer(std::make_unique<FrameComposer>()) {}
+
+VexoRenderMgr::~VexoRenderMgr() = default;
+
+void VexoRenderMgr::InitRenderOptions(VexoRenderOptions* options) {
+    *options = VexoRenderOptions();
+}
+
+void VexoRenderMgr::SetOptions(VexoRenderOptions* options) {
+    if (options)
+        BeginRenderJob(*options);
+    SetShareOfJob(options, nullptr);
+}
+
+void VexoRenderMgr::SetShareOfJob(VexoRenderOptions* options, FrameSink sink) {
+    fOptions = options;
+    fSink = std::move(sink);
+    fFailure = "";
+    fRunning = options && options->fDoc;
+    fStarted = false;
+    fFramePrepared = false;
+    fCurFrame = fMovieFrame = options ? options->fStartFrame : 0;
+}
+
+void VexoRenderMgr::SetDoneList(std::atomic<bool>* list, int firstFrame) {
+    fDoneList = list;
+    fDoneListStart = firstFrame;
+}
+
+float VexoRenderMgr::PercentDone(int) const {
+    return fOptions ? FractionOfRange(fCurFrame, fOptions->fStartFrame, fOptions->fEndFrame) : 0;
+}
+
+float VexoRenderMgr::PercentMovieDone() const {
+    return fOptions ? FractionOfRange(fMovieFrame, fOptions->fStartFrame, fOptions->fEndFrame) : 0;
+}
+
+bool VexoRenderMgr::Tick() {
+    if (!fRunning)
+        return false;
+    if (!std::exchange(fStarted, true))
+        StartJob();
+    if (!std::exchange(fFramePrepared, true) && !PrepareFrame())
+        return false;
+
+    const bool renderedMore = RenderABit();
+    if (renderedMore && !fOptions->fFilePerLayer)
+        return true;
+    if (!FinishStereoView())
+        return fRunning;
+    FinishFrame();
+    WriteFrame(renderedMore);
+    if (Failed())
+        return EndJob();
+    if (renderedMore) {
+        fComposer->ClearOutput();
+        return true;
+    }
+
+    if (fCurFrame >= fOptions->fEndFrame || fOptions->fEndFrame - fCurFrame < fOptions->fFrameStep)
+        return EndJob();
+    fCurFrame += fOptions->fFrameStep;
+    fFramePrepared = false;
+    return true;
+}
+
+bool VexoRenderMgr::RenderABit() {
+    return fComposer->RenderABit();
+}
+
+void VexoRenderMgr::StartJob() {
+    VexoRenderOptions& options = *fOptions;
+    VexoDoc& doc = *options.fDoc;
+    FitBackgroundToOutput(options);
+    options.fRenderStyle = doc.GlobalRenderStyle();
+    if (options.fMovieWriter || IsLayered(options))
+        options.fFilePerLayer = false;
+    if (IsLayered(options))
+        options.fFastRender = false;  // It gives a layer no picture of its own.
+
+    const bool stereo = doc.Allow3D() && doc.StereoMode() != kStereoModeOff && doc.StereoSeparation() > 0;
+    fEye = stereo && !IsLayered(options) && !options.fLayer && !options.fFilePerLayer ? Eye::Left : Eye::Both;
+}
+
+bool VexoRenderMgr::PrepareFrame() {
+    fLayerFiles = 0;
+    MoveDocumentToFrame();
+    if (fEye != Eye::Both)
+        fOptions->fDoc->SetCurrentStereoView(fEye == Eye::Left ? kStereoLeftEye : kStereoRightEye);
+    if (!fComposer->Begin(*fOptions))
+        return Fail(MemoryFailureText());
+    return !IsLayered(*fOptions) || OpenLayeredFile() || Fail(WriteFailureText(fPsdPath));
+}
+
+/// Physics and bone dynamics build each frame on the one before it, so the document passes through all of them.
+void VexoRenderMgr::MoveDocumentToFrame() {
+    VexoDoc& doc = *fOptions->fDoc;
+    const bool notify = QK_IsMainThread();
+    if (doc.CurFrame() > fCurFrame)
+        doc.SetCurFrame(fCurFrame, notify);
+    while (doc.CurFrame() < fCurFrame)
+        doc.SetCurFrame(doc.CurFrame() + 1, notify);
+}
+
+bool VexoRenderMgr::OpenLayeredFile() {
+    fPsdPath = InsertBeforeExtension(fOptions->fOutputPath, FrameFileNumber(*fOptions, fCurFrame));
+    fPsdWriter = std::make_unique<QK_PsdWriter>();
+    if (fPsdWriter->Open(fPsdPath) != 0)
+        return false;
+    fOptions->fPsdWriter = fPsdWriter.get();
+    fPsdWriter->WriteHeader(fOptions->fImage->Width(), fOptions->fImage->Height());
+    for (VexoLayer* layer : fComposer->Layers()) {
+        layer->SetCurFrameFromDoc(fOptions->fDoc);
+        fPsdWriter->WriteLayerInfo(layer->Name(), PsdBlendKey(layer->BlendingMode()),
+                                   RoundToByte(layer->fAlpha.value * 255));
+    }
+    return true;
+}
+
+/// True when the image now holds the whole frame.
+bool VexoRenderMgr::FinishStereoView() {
+    if (fEye == Eye::Both)
+        return true;
+    QK_BaseImage& image = *fOptions->fImage;
+    if (fEye == Eye::Left) {
+        fEye = Eye::Right;
+        fFramePrepared = false;
+        return fLeftView.CopyFrom(image) != 0 && Fail(MemoryFailureText());
+    }
+    VexoDoc& doc = *fOptions->fDoc;
+    const bool transparent = fOptions->fTransparentBackground;
+    CombineStereoViews(fLeftView, image, doc.StereoMode(), transparent ? rgb_color{} : doc.BackCol(), transparent);
+    doc.SetCurrentStereoView(kStereoOff);
+    fEye = Eye::Left;
+    return true;
+}
+
+void VexoRenderMgr::FinishFrame() {
+    if (fOptions->fTransparentBackground)
+        QK_ImageOps::PrepForBlackAlpha(*fOptions->fImage);
+    if (fOptions->fDoc->NoiseGrain() > 0)
+        AddNoiseGrain();
+    if (fOptions->fNTSCSafe)
+        NTSCColors();
+}
+
+void VexoRenderMgr::AddNoiseGrain() {
+    SeededRandom random(uint32_t(fCurFrame) + 1);
+    QK_ImageOps::AddNoise(*fOptions->fImage, fOptions->fDoc->NoiseGrain(), true, random);
+}
+
+void VexoRenderMgr::NTSCColors() {
+    LimitToStudioRange(*fOptions->fImage);
+}
+
+void VexoRenderMgr::WriteFrame(bool layerFile) {
+    VexoRenderOptions& options = *fOptions;
+    if (options.fMovieWriter) {
+        if (!fSink)
+            fFailure = AddMovieFrame(options, *options.fImage);
+        ++fMovieFrame;
+    } else if (fPsdWriter) {
+        if (!fPsdWriter->EndLayers())
+            fFailure = WriteFailureText(fPsdPath);
+        options.fPsdWriter = nullptr;
+        fPsdWriter.reset();
+    } else if (!options.fOutputPath.IsEmpty() && layerFile == options.fFilePerLayer) {
+        const QK_String layerNumber = layerFile ? QK_String::StringWithFormat("_%03d", ++fLayerFiles) : QK_String();
+        const QK_String numbers = layerNumber + "_" + FrameFileNumber(options, fCurFrame);
+        fFailure = SaveFrameFile(options, *options.fImage, InsertBeforeExtension(options.fOutputPath, numbers));
+    }
+
+    if (layerFile || Failed())
+        return;
+    if (fDoneList)
+        fDoneList[fCurFrame - fDoneListStart] = true;
+    if (fSink)
+        fSink(*options.fImage);
+}
+
+void VexoRenderMgr::EndRendering() {
+    if (fRunning)
+        EndJob();
+}
+
+/// Answers false, which is what `Tick` then says.
+bool VexoRenderMgr::EndJob() {
+    fRunning = false;
+    fComposer->Abandon();
+    fPsdWriter.reset();
+    fOptions->fPsdWriter = nullptr;
+    delete std::exchange(fOptions->fAuxGraphics, nullptr);
+    if (fEye != Eye::Both)
+        fOptions->fDoc->SetCurrentStereoView(kStereoOff);
+    return false;
+}
+
+bool VexoRenderMgr::Fail(QK_String reason) {
+    fFailure = std::move(reason);
+    return EndJob();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "engine/render/vexo_render_mgr_base.h"
+#include "gfx/image/qk_base_image.h"
+
+class FrameComposer;
+class QK_PsdWriter;
+
+/// Renders a range of frames on the calling thread, and writes them as numbered pictures, as layered files or into a
+/// movie. One thread makes, ticks and destroys it.
+class VexoRenderMgr : public VexoRenderMgrBase {
+public:
+    /// Is shown each finished frame, and stands in for the movie writer. It may exchange its pixels for others of the
+    /// same size.
+    using FrameSink = std::function<void(QK_BaseImage& frame)>;
+
+    VexoRenderMgr();
+    ~VexoRenderMgr() override;
+
+    static void InitRenderOptions(VexoRenderOptions* options);
+
+    void SetOptions(VexoRenderOptions* options) override;
+    /// For a share of a larger job: renders every `fFrameStep`-th frame, and numbers files from `fJobStartFrame`.
+    void SetShareOfJob(VexoRenderOptions* options, FrameSink sink);
+    /// `list[frame - firstFrame]` is set when a frame's picture has been written.
+    void SetDoneList(std::atomic<bool>* list, int firstFrame);
+
+    bool Tick() override;
+    void EndRendering() override;
+
+    int CurFrame() const override { return fCurFrame; }
+    int CurMovieFrame() const override { return fMovieFrame; }
+    int NumThreads() const override { return 1; }
+    float PercentDone(int thread) const override;
+    float PercentMovieDone() const override;
+
+    /// One pass of one layer. False when the frame's layers are exhausted.
+    bool RenderABit();
+    void AddNoiseGrain();
+    void NTSCColors();
+
+private:
+    enum class Eye { Both, Left, Right };
+
+    void StartJob();
+    bool PrepareFrame();
+    void MoveDocumentToFrame();
+    bool OpenLayeredFile();
+    bool FinishStereoView();
+    void FinishFrame();
+    void WriteFrame(bool layerFile);
+    bool EndJob();
+    bool Fail(QK_String reason);
+
+    VexoRenderOptions* fOptions = nullptr;
+    std::unique_ptr<FrameComposer> fComposer;
+    std::unique_ptr<QK_PsdWriter> fPsdWriter;
+    QK_String fPsdPath;
+    QK_BaseImage fLeftView;
+    FrameSink fSink;
+    std::atomic<bool>* fDoneList = nullptr;
+    int fDoneListStart = 0;
+
+    bool fRunning = false;
+    bool fStarted = false;
+    bool fFramePrepared = false;
+    Eye fEye = Eye::Both;
+    int fCurFrame = 0;
+    int fMovieFrame = 0;
+    int fLayerFiles = 0;
+};

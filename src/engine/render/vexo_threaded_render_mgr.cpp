@@ -1,0 +1,232 @@
+#include "engine/render/vexo_threaded_render_mgr.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "base/thread/main_thread.h"
+#include "base/thread/qk_thread.h"
+#include "engine/document/document_stream.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/draw/x_graphics.h"
+#include "engine/layer/base/vexo_render_options.h"
+#include "engine/render/render_job.h"
+#include "engine/render/vexo_render_mgr.h"
+#include "gfx/image/qk_image_ops.h"
+
+namespace {
+
+/// Keeps the owner's thread responsive.
+constexpr int kMostFramesPerTick = 5;
+constexpr std::chrono::milliseconds kLongestWait(10);
+
+}  // namespace
+
+struct VexoThreadedRenderMgr::Worker {
+    // The thread's own while it runs.
+    std::unique_ptr<VexoDoc> fDoc;
+    VexoRenderOptions fOptions;
+    QK_BaseImage fImage;
+    QK_BaseImage fSupersampleImage;
+
+    std::atomic<int> fCurFrame = 0;
+    std::atomic<bool> fEnded = false;
+    QK_String fFailure;  // Written before fEnded.
+
+    // A finished frame, which belongs to the owner while it is waiting. The worker meanwhile renders the next.
+    QK_BaseImage fFinished;
+    bool fFrameWaiting = false;
+
+    QK_ThreadHandle fThread = nullptr;
+    VexoThreadedRenderMgr* fOwner = nullptr;
+};
+
+VexoThreadedRenderMgr::VexoThreadedRenderMgr() : fThreadLimit(QK_ProcessorCount()) {}
+
+VexoThreadedRenderMgr::~VexoThreadedRenderMgr() {
+    EndRendering();
+}
+
+void VexoThreadedRenderMgr::SetOptions(VexoRenderOptions* options) {
+    EndRendering();
+    fWorkers.clear();
+    fOptions = options;
+    fFailure = "";
+    fStartPending = options && options->fDoc;
+    fStopping = false;
+    fFramesTaken = 0;
+    if (options) {
+        BeginRenderJob(*options);
+        fNextMovieFrame = options->fStartFrame;
+    }
+}
+
+bool VexoThreadedRenderMgr::StartWorkers() {
+    VexoRenderOptions& options = *fOptions;
+    options.fRenderStyle = options.fDoc->GlobalRenderStyle();
+    FitBackgroundToOutput(options);
+    delete std::exchange(options.fAuxGraphics, nullptr);
+    if (options.fEndFrame < options.fStartFrame)
+        return false;
+
+    const int64_t frames = (int64_t{options.fEndFrame} - options.fStartFrame) / options.fFrameStep + 1;
+    const int count = int(std::min<int64_t>(frames, std::clamp(fThreadLimit, 1, kMostThreads)));
+    fFreeze.emplace();
+    fRunning = true;
+    for (int index = 0; index < count && !Failed(); ++index) {
+        std::unique_ptr<Worker> worker = MakeWorker(index, count);
+        const auto run = [](void* data) {
+            auto& self = *static_cast<Worker*>(data);
+            self.fOwner->RenderLoop(self);
+            return 0u;
+        };
+        if (worker) {
+            worker->fOwner = this;
+            worker->fThread =
+                QK_SpawnThread(run, worker.get(), 0, QK_String::StringWithFormat("Render Loop %d", index));
+        }
+        if (worker && worker->fThread)
+            fWorkers.push_back(std::move(worker));
+        else
+            fFailure = MemoryFailureText();
+    }
+    return true;
+}
+
+std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker(int index, int count) const {
+    VexoDoc& original = *fOptions->fDoc;
+    const int width = fOptions->fImage ? fOptions->fImage->Width() : original.Width();
+    const int height = fOptions->fImage ? fOptions->fImage->Height() : original.Height();
+    auto worker = std::make_unique<Worker>();
+    worker->fDoc = CopyDocument(original);
+    if (!worker->fDoc || worker->fImage.Initialize(width, height, 32) != 0 ||
+        worker->fFinished.Initialize(width, height, 32) != 0)
+        return nullptr;
+    worker->fDoc->UseBakedPhysics(true);
+
+    VexoRenderOptions& options = worker->fOptions = *fOptions;
+    options.fDoc = worker->fDoc.get();
+    options.fLayer =
+        fOptions->fLayer ? options.fDoc->LayerByAbsoluteID(original.LayerAbsoluteID(fOptions->fLayer)) : nullptr;
+    options.fImage = &worker->fImage;
+    options.fSupersampleImage = fOptions->fSupersampleImage ? &worker->fSupersampleImage : nullptr;
+    options.fStartFrame += index * options.fFrameStep;
+    options.fFrameStep *= count;
+    worker->fCurFrame = options.fStartFrame;
+    return worker;
+}
+
+void VexoThreadedRenderMgr::RenderLoop(Worker& worker) {
+    VexoRenderMgr manager;
+    manager.SetShareOfJob(&worker.fOptions, [&](QK_BaseImage& frame) { HandOver(worker, frame); });
+    while (MayGoOn() && manager.Tick())
+        worker.fCurFrame = manager.CurFrame();
+    manager.EndRendering();
+
+    const std::scoped_lock lock(fLock);
+    worker.fFailure = manager.Failure();
+    worker.fEnded = true;
+    fChanged.notify_all();
+}
+
+/// Waits out a pause.
+bool VexoThreadedRenderMgr::MayGoOn() {
+    std::unique_lock lock(fLock);
+    fChanged.wait(lock, [this] { return !fPaused || fStopping; });
+    return !fStopping;
+}
+
+void VexoThreadedRenderMgr::HandOver(Worker& worker, QK_BaseImage& frame) {
+    std::unique_lock lock(fLock);
+    // A movie needs every frame. Other frames are only for show, and never hold the worker up.
+    if (worker.fOptions.fMovieWriter)
+        fChanged.wait(lock, [&] { return !worker.fFrameWaiting || fStopping; });
+    if (worker.fFrameWaiting)
+        return;
+    std::swap(frame, worker.fFinished);
+    worker.fFrameWaiting = true;
+    fChanged.notify_all();
+}
+
+/// The worker whose frame is to be taken next, when it has one.
+VexoThreadedRenderMgr::Worker* VexoThreadedRenderMgr::NextInTurn() const {
+    Worker* worker = fWorkers[fOptions->fMovieWriter ? fFramesTaken % fWorkers.size() : 0].get();
+    return worker->fFrameWaiting ? worker : nullptr;
+}
+
+bool VexoThreadedRenderMgr::IsFinished() const {
+    const auto failed = [](const auto& worker) { return worker->fEnded && !worker->fFailure.IsEmpty(); };
+    const auto ended = [](const auto& worker) { return worker->fEnded.load(); };
+    return std::ranges::any_of(fWorkers, failed) || (std::ranges::all_of(fWorkers, ended) && !NextInTurn());
+}
+
+/// False when there will be no more.
+bool VexoThreadedRenderMgr::TakeFrames() {
+    std::unique_lock lock(fLock);
+    fChanged.wait_for(lock, kLongestWait, [this] { return NextInTurn() || IsFinished(); });
+    for (int taken = 0; taken < kMostFramesPerTick && !Failed() && NextInTurn(); ++taken) {
+        Worker& worker = *NextInTurn();
+        lock.unlock();
+        if (fDisplayBuffer && &worker == fWorkers.front().get())
+            QK_ImageOps::Blit(worker.fFinished, *fDisplayBuffer);
+        if (fOptions->fMovieWriter) {
+            fFailure = AddMovieFrame(*fOptions, worker.fFinished);
+            fNextMovieFrame = SaturateToInt(int64_t{fNextMovieFrame} + fOptions->fFrameStep);
+        }
+        lock.lock();
+        ++fFramesTaken;
+        worker.fFrameWaiting = false;
+        fChanged.notify_all();
+    }
+    return !Failed() && !IsFinished();
+}
+
+bool VexoThreadedRenderMgr::Tick() {
+    if (std::exchange(fStartPending, false) && !StartWorkers())
+        return false;
+    if (fRunning && (Failed() || !TakeFrames()))
+        EndRendering();
+    return fRunning;
+}
+
+void VexoThreadedRenderMgr::PauseRendering(bool pause) {
+    const std::scoped_lock lock(fLock);
+    fPaused = pause;
+    fChanged.notify_all();
+}
+
+void VexoThreadedRenderMgr::EndRendering() {
+    fStartPending = false;
+    if (!std::exchange(fRunning, false))
+        return;
+    {
+        const std::scoped_lock lock(fLock);
+        fStopping = true;
+        fChanged.notify_all();
+    }
+    for (const auto& worker : fWorkers) {
+        // A layer script may be waiting for this thread.
+        WaitServingMainThread([&] { return worker->fEnded.load(); });
+        QK_WaitForThread(worker->fThread);
+        if (!Failed())
+            fFailure = worker->fFailure;
+        worker->fDoc.reset();
+        for (QK_BaseImage* image : {&worker->fImage, &worker->fSupersampleImage, &worker->fFinished})
+            image->Free();
+    }
+    fFreeze.reset();
+}
+
+int VexoThreadedRenderMgr::CurFrame() const {
+    return fWorkers.empty() ? 0 : fWorkers.front()->fCurFrame.load();
+}
+
+float VexoThreadedRenderMgr::PercentDone(int thread) const {
+    if (fWorkers.empty())
+        return 0;
+    const Worker& worker = *fWorkers[thread >= 0 && thread < NumThreads() ? thread : 0];
+    return FractionOfRange(worker.fCurFrame, worker.fOptions.fStartFrame, worker.fOptions.fEndFrame);
+}
+
+float VexoThreadedRenderMgr::PercentMovieDone() const {
+    return fOptions ? std::min(FractionOfRange(fNextMovieFrame, fOptions->fStartFrame, fOptions->fEndFrame), 1.0f) : 0;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "engine/render/vexo_render_mgr_base.h"
+#include "media/image/qk_image_cache.h"
+
+class QK_BaseImage;
+
+/// Renders a range of frames on up to four threads. Each has a copy of the document, with physics baked, and takes
+/// every n-th frame. Workers write picture files themselves; `Tick` puts their movie frames into the movie, in order.
+///
+/// The caller's document is read only by the first `Tick`.
+class VexoThreadedRenderMgr : public VexoRenderMgrBase {
+public:
+    static constexpr int kMostThreads = 4;
+
+    VexoThreadedRenderMgr();
+    /// Cancels a job that is still running.
+    ~VexoThreadedRenderMgr() override;
+
+    void SetOptions(VexoRenderOptions* options) override;
+    /// Before the first `Tick`. By default there is a thread for each processor.
+    void SetThreadLimit(int threads) { fThreadLimit = threads; }
+    /// `Tick` copies a recently finished frame into this image (null for none), for showing progress.
+    void SetDisplayBuffer(QK_BaseImage* image) { fDisplayBuffer = image; }
+
+    /// When there is nothing for it to do, it waits a few milliseconds for the workers.
+    bool Tick() override;
+    void PauseRendering(bool pause) override;
+    /// Returns when the workers have stopped, which they do after the pass at hand.
+    void EndRendering() override;
+
+    /// The first worker's.
+    int CurFrame() const override;
+    int CurMovieFrame() const override { return fNextMovieFrame; }
+    int NumThreads() const override { return int(fWorkers.size()); }
+    float PercentDone(int thread) const override;
+    float PercentMovieDone() const override;
+
+private:
+    struct Worker;
+
+    bool StartWorkers();
+    std::unique_ptr<Worker> MakeWorker(int index, int count) const;
+    void RenderLoop(Worker& worker);
+    bool MayGoOn();
+    void HandOver(Worker& worker, QK_BaseImage& frame);
+    Worker* NextInTurn() const;
+    bool IsFinished() const;
+    bool TakeFrames();
+
+    VexoRenderOptions* fOptions = nullptr;
+    QK_BaseImage* fDisplayBuffer = nullptr;
+    int fThreadLimit;
+    bool fStartPending = false;
+    bool fRunning = false;
+    int fNextMovieFrame = 0;
+    int64_t fFramesTaken = 0;
+    std::vector<std::unique_ptr<Worker>> fWorkers;
+    std::optional<QK_ImageCache::Freeze> fFreeze;  ///< The workers draw pictures that this thread loaded.
+
+    // The lock guards the flags below, and what each worker shares.
+    std::mutex fLock;
+    std::condition_variable fChanged;
+    bool fPaused = false;
+    bool fStopping = false;
+};
