@@ -9,6 +9,7 @@ namespace {
 InsertTextParams DefaultInsertText() {
     InsertTextParams params;
     params.fText = "Text";
+    params.fFontName = "DejaVu Sans Bold";  // Installed with the program, so that new text shows on any machine.
     return params;
 }
 

@@ -13,8 +13,10 @@ class M_Mesh;
 class QK_Message;
 class SceneStyle;
 class SwitchLayer;
+class TextLayer;
 class VexoDoc;
 class VexoLayer;
+struct InsertTextParams;
 
 /// Reads and changes a document as a story. Nothing is stored here: it is all in the layers and their metadata.
 ///
@@ -160,6 +162,8 @@ public:
     static VexoLayer* AddPanel(VexoLayer* page, float width, float height, bool inheritStyle);
     static VexoLayer* AddEmptyPanel(VexoLayer* page, bool unused = false);
     static VexoLayer* DuplicatePanel(VexoDoc* doc, VexoLayer* page, int index, bool offset);
+    /// Into the middle of the current panel, or else onto the page, starting at the current frame (plix_add_text.cpp).
+    static TextLayer* AddTextLayer(VexoDoc* doc, const InsertTextParams* params);
 
     // Layout (plix_fitting.cpp, plix_snapping.cpp, plix_splitting.cpp, plix_depth.cpp)
 

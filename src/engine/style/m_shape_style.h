@@ -85,6 +85,8 @@ public:
     /// The result depends on where the shape is.
     virtual bool IsPositionDependent() const { return false; }
     virtual bool CanDisplayOnCanvas() const { return false; }
+    /// The effect's own transparency shows what lies behind the shape, not the shape's colour.
+    virtual bool IsSeeThrough() const { return false; }
 
     /// Runs the effect's editor, modally. Its preview shows a disc of `color`, or a ring if `lineWidth` is above 0.
     /// The application supplies the editors, through EngineHost; one that is confirmed marks the document dirty.

@@ -8,22 +8,29 @@
 
 class GLUtesselator;
 
-/// Fills any outline by the even-odd rule, as triangles sent to the current OpenGL context.
+/// Cuts any outline into triangles, by the even-odd rule.
 class Tessellator {
 public:
+    using Triangle = std::array<QK_Vector2, 3>;
+
     Tessellator();
     ~Tessellator();
     Tessellator(const Tessellator&) = delete;
     Tessellator& operator=(const Tessellator&) = delete;
 
+    /// Needs no OpenGL context.
+    std::vector<Triangle> Triangulate(const std::vector<OutlineContours::Contour>& contours);
+    /// Sends the triangles to the current context.
     void Fill(const std::vector<OutlineContours::Contour>& contours);
 
 private:
     static void Combine(const double position[3], void* neighbours[4], const float weights[4], void** vertex,
                         Tessellator* self);
+    static void AddCorner(const double* vertex, Tessellator* self);
     double* Store(double x, double y);
 
     GLUtesselator* fTess;
     /// GLU keeps pointers to the vertices until the shape ends, and a deque grows without moving them.
     std::deque<std::array<double, 3>> fVertices;
+    std::vector<QK_Vector2> fCorners;  ///< Of the triangles so far.
 };

@@ -6,6 +6,7 @@
 #include "base/io/qk_path.h"
 
 class QK_Message;
+class QK_SecureAccess;
 class VexoDoc;
 
 /// An outside file that a layer uses.
@@ -22,6 +23,13 @@ using MediaVisitor = std::function<void(const MediaReference&)>;
 /// Copies the file into its sub-folder of `folder` and makes the path relative to `folder`. A file that lies directly
 /// in `skipFolder` (may be null) stays where it is. When the copy fails, the path is kept and the result is false.
 bool GatherMediaFile(const MediaReference& file, const char* folder, const char* skipFolder, VexoDoc* doc);
+
+/// For the getters of paths. Files are reached by path here, so there is never an access record.
+inline const char* WithoutAccessRecord(const QK_Path& path, QK_SecureAccess** access) {
+    if (access)
+        *access = nullptr;
+    return path;
+}
 
 /// Appends the descriptor of one file.
 void AddMediaLeaf(std::vector<QK_Message>* descriptors, const char* path);

@@ -325,8 +325,10 @@ public:
                          int /*margin*/) {}
     /// The blur that depth of field adds, in document heights.
     float DepthOfFieldBlur(VexoDoc* doc);
-    /// Sets the context's draw mode for the layer's part in the edit view's mask.
-    void SetMaskDrawMode(XGraphics* g, const VexoRenderOptions* options) const;
+    /// Sets the context's draw mode for the layer's part in the edit view's mask, and returns that mode.
+    unsigned SetMaskDrawMode(XGraphics* g, const VexoRenderOptions* options) const;
+    /// The same for a given LayerMaskingMode.
+    static unsigned SetDrawModeForMasking(XGraphics* g, int maskingMode);
 
     /// Renders the layer alone into `fCachedImage`. Returns 0, -2 for empty bounds, or the renderer's error.
     int CacheLayerImage(int frame, int minSize, int maxSize, bool releaseTexture);
@@ -489,6 +491,10 @@ protected:
     std::optional<QK_Vector2> NudgeAt(int docFrame) const;
     /// The keywords of the layer's block. A subclass adds a heading and its own after its base's.
     virtual void AddKeywords(KeywordTable& table);
+    /// Writes those keywords as one JSON object.
+    void SaveAsTypedObject(VexoDocWriter& writer, const char* type);
+    /// Fills in all of `info` but its count.
+    static void DescribeChannelGroup(const ChannelGroup& group, VexoLayerChannel* info);
     /// Looks for a file that a path just read does not lead to.
     void LocateMedia(QK_IoStream* stream, QK_Path& path) const;
 

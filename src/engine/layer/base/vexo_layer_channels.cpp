@@ -117,21 +117,13 @@ void VexoLayer::InitChannelInfo(VexoLayerChannel* info) {
     *info = std::move(fresh);
 }
 
-void VexoLayer::GetChannelInfo(int index, VexoLayerChannel* info, bool visibleOnly) {
+void VexoLayer::DescribeChannelGroup(const ChannelGroup& group, VexoLayerChannel* info) {
     InitChannelInfo(info);
-    if (index < 0 || index >= NumChannels())
-        return;
-
-    const ChannelGroup& group = (visibleOnly ? VisibleGroups() : Groups())[index];
     info->channelID = group.fID;
     if (!info->noNames) {
         info->icon = EngineHost::Current().ResourceImage(group.fIcon);
         info->name = AppString(group.fName);
     }
-    if (info->noAllChannelsCount && (group.fFlags & kSelectionBased))
-        info->subChannelCount = 0;
-    else if (group.fID != CHANNEL_LAYER_ALL || !info->noAllChannelsCount)
-        info->subChannelCount = group.Count(*this);
     info->separatorAfter = group.fFlags & kSeparatorAfter;
     info->selectionBased = group.fFlags & kSelectionBased;
     info->onOffDisplay = group.fFlags & kOnOff;
@@ -139,6 +131,18 @@ void VexoLayer::GetChannelInfo(int index, VexoLayerChannel* info, bool visibleOn
     info->showsCurve = !(group.fFlags & kNoCurve);
     info->angleChannel = group.fFlags & kAngle;
     info->markerChannel = group.fFlags & kMarkers;
+}
+
+void VexoLayer::GetChannelInfo(int index, VexoLayerChannel* info, bool visibleOnly) {
+    if (index < 0 || index >= NumChannels())
+        return InitChannelInfo(info);
+
+    const ChannelGroup& group = (visibleOnly ? VisibleGroups() : Groups())[index];
+    DescribeChannelGroup(group, info);
+    if (info->noAllChannelsCount && (group.fFlags & kSelectionBased))
+        info->subChannelCount = 0;
+    else if (group.fID != CHANNEL_LAYER_ALL || !info->noAllChannelsCount)
+        info->subChannelCount = group.Count(*this);
 }
 
 AnimChannel* VexoLayer::Channel(int index, int sub, VexoDoc* doc, bool visibleOnly) {

@@ -238,6 +238,15 @@ void VexoLayer::Save(VexoDocWriter& writer) {
     writer.WriteTypeTagObject("VexoLayer");
 }
 
+void VexoLayer::SaveAsTypedObject(VexoDocWriter& writer, const char* type) {
+    PrepareToSave(gProjFileVersion);
+    KeywordTable table;
+    AddKeywords(table);
+    writer.StartTypedObject(type);
+    table.WriteMembers(writer);
+    writer.EndObject();
+}
+
 bool VexoLayer::LoadGeneric(QK_IoStream* stream, const QK_String& keyword) {
     const bool read = GenericKeywords().ReadKeyword(stream, keyword);
     ApplyOldDefaults(stream);

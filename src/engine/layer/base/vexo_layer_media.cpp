@@ -22,13 +22,6 @@ void AddBranchNode(std::vector<QK_Message>* descriptors, const char* nodeType, c
     node.Set("BranchName", layer.Name());
 }
 
-/// Files are reached by path here, so there is never an access record.
-const char* WithoutAccessRecord(const QK_Path& path, QK_SecureAccess** access) {
-    if (access)
-        *access = nullptr;
-    return path;
-}
-
 }  // namespace
 
 const char* VexoLayer::HsvImage(QK_SecureAccess** access) const {

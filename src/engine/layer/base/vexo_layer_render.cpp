@@ -47,6 +47,19 @@ void RenderGhost(VexoLayer& layer, RenderContext context, int blurSize, float op
     g.EndDraw();
 }
 
+unsigned DrawModeFor(int maskingMode) {
+    switch (maskingMode) {
+        case MM_NOTMASKED: return kDrawNormal;
+        case MM_ADD_MASK:
+        case MM_CLEAR_ADD_MASK: return kDrawAddToMask | kDrawMasked;
+        case MM_ADD_MASK_INVIS:
+        case MM_CLEAR_ADD_MASK_INVIS: return kDrawAddToMask;
+        case MM_SUB_MASK: return kDrawClearFromMask | kDrawMasked;
+        case MM_SUB_MASK_INVIS: return kDrawClearFromMask;
+        default: return kDrawMasked;
+    }
+}
+
 }  // namespace
 
 bool VexoLayer::PreRender(VexoDoc* doc, XGraphics* g, const QK_image* target, const QK_image* scratch,
@@ -127,23 +140,19 @@ float VexoLayer::DepthOfFieldBlur(VexoDoc* doc) {
     return distance >= 5 * farthest ? blur : blur * (distance - farthest) / (4 * farthest);
 }
 
-void VexoLayer::SetMaskDrawMode(XGraphics* g, const VexoRenderOptions* options) const {
+unsigned VexoLayer::SetMaskDrawMode(XGraphics* g, const VexoRenderOptions* options) const {
     if (!(EffectiveQualityFlags(options) & LDQ_MASKING))
-        return g->SetDrawMode(kDrawNormal);
+        return SetDrawModeForMasking(g, MM_NOTMASKED);
 
     // Inside a group without a mask, a layer plays the part that the group has in the mask around it.
     const bool asParent = fParent && static_cast<GroupLayer*>(fParent)->GetGroupMask() == GROUP_MASK_NONE;
-    const int mode = asParent ? fParent->fMaskingMode : fMaskingMode;
-    if (mode == MM_CLEAR_ADD_MASK || mode == MM_CLEAR_ADD_MASK_INVIS)
+    return SetDrawModeForMasking(g, asParent ? fParent->fMaskingMode : fMaskingMode);
+}
+
+unsigned VexoLayer::SetDrawModeForMasking(XGraphics* g, int maskingMode) {
+    if (maskingMode == MM_CLEAR_ADD_MASK || maskingMode == MM_CLEAR_ADD_MASK_INVIS)
         g->ClearMask();
-    switch (mode) {
-        case MM_NOTMASKED: return g->SetDrawMode(kDrawNormal);
-        case MM_ADD_MASK:
-        case MM_CLEAR_ADD_MASK: return g->SetDrawMode(kDrawAddToMask | kDrawMasked);
-        case MM_ADD_MASK_INVIS:
-        case MM_CLEAR_ADD_MASK_INVIS: return g->SetDrawMode(kDrawAddToMask);
-        case MM_SUB_MASK: return g->SetDrawMode(kDrawClearFromMask | kDrawMasked);
-        case MM_SUB_MASK_INVIS: return g->SetDrawMode(kDrawClearFromMask);
-        default: return g->SetDrawMode(kDrawMasked);
-    }
+    const unsigned drawMode = DrawModeFor(maskingMode);
+    g->SetDrawMode(drawMode);
+    return drawMode;
 }

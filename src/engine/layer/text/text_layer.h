@@ -55,8 +55,8 @@ protected:
 private:
     void StyleText(int firstShape);
     void ShareMasking();
-    bool DrawAsPicture(VexoDoc* doc, XGraphics* g, const QK_image* scratch, VexoLayerDrawMode* mode, VexoLayer* current,
-                       VexoDrawStatus* status, VexoRenderOptions* options);
+    /// OpenGL shows the text as a picture. False when none can be made.
+    bool EnsurePicture();
     void PrepareTextToSave();
 
     std::unique_ptr<MeshLayer> fMeshLayer;

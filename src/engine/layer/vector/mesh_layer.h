@@ -2,9 +2,12 @@
 
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/mesh3d/mesh3d_options.h"
+#include "engine/layer/vector/curve_bend.h"
 #include "engine/mesh/m_mesh.h"
 
 class MeshRendering;
+struct DrawContext;
+struct PhysicsMaterial;
 struct ShapeRequest;
 
 /// How a vector layer's shapes become a 3D model.
@@ -63,18 +66,16 @@ public:
     void GetChannelInfo(int index, VexoLayerChannel* info, bool visibleOnly = false) override;
     AnimChannel* Channel(int index, int sub, VexoDoc* doc, bool visibleOnly = false) override;
 
-    // The edit view (mesh_layer_draw.cpp)
+    // The edit view (mesh_layer_draw.cpp, mesh_layer_construction.cpp)
 
     void DrawMe(VexoDoc* doc, XGraphics* g, const QK_image* scratch, VexoLayerDrawMode* mode, VexoLayer* current,
                 VexoDrawStatus* status, VexoRenderOptions* options) override;
     // The parts of DrawMe, in the layer's space.
-    void DrawShapes(VexoDoc* doc, XGraphics* g, const QK_image* scratch, VexoLayerDrawMode mode, VexoDrawStatus* status,
-                    VexoRenderOptions* options);
+    void DrawShapes(const DrawContext& context);
     /// `highlight` draws the translucent overlay of a selected shape.
-    void DrawShape(int index, VexoDoc* doc, XGraphics* g, const QK_image* scratch, VexoLayerDrawMode mode,
-                   bool highlight, VexoDrawStatus* status, VexoRenderOptions* options);
-    void DrawCurves(XGraphics* g, VexoLayerDrawMode mode);
-    void DrawPoints(VexoDoc* doc, XGraphics* g, VexoLayerDrawMode mode, VexoDrawStatus* status);
+    void DrawShape(int index, const DrawContext& context, bool highlight);
+    void DrawCurves(const DrawContext& context);
+    void DrawPoints(const DrawContext& context);
     void ReleaseGPUTextures() override;
 
     // Rendering (mesh_layer_render.cpp): one pass for each shape. Passes that follow each other share their
@@ -124,6 +125,7 @@ public:
     bool GatherMediaFiles(const char* folder, const char* skipFolder) override;
     void GatherMediaFileDescriptors(std::vector<QK_Message>* descriptors) override;
     bool IsMissingMedia() override;
+    void BuildMissingMediaList(QK_StringList* names) override;
     bool MediaModifiedAtPath(const QK_Path& path) override;
     bool ReferencesMediaOutsideDir(const char* folder) override;
     void GetBrushesUsed(QK_StringList* names) override;
@@ -162,42 +164,32 @@ private:
         bool fTried = false;  ///< To read the file.
     };
 
-    /// How the layer lies along the followed curve. Its box is taken in the parent's space.
-    struct Bend {
-        float fSpan = 0;   ///< The fraction of the curve that the layer's width covers.
-        float fSlack = 0;  ///< The fraction over which the following channel slides it.
-        QK_BBox fBox;
-        QK_Matrix fToParent;
-        QK_Matrix fFromParent;
-        QK_Matrix fCurveToParent;
-    };
-
     bool HasAnimatedArt();
     bool IsStillFlatArt();
-    bool IsSetToBend();
     bool IsInInterpolatingSwitch() const;
     void EvaluateMesh(int layerFrame);
     void FollowBones(int docFrame);
-    /// Smooth binding weighs the bones at the points' places at frame 0, or with `fromPresent` at their present ones.
-    void DeformPoints(M_Skeleton& skeleton, bool fromPresent);
-    void DrawSelection(VexoDoc* doc, XGraphics* g, const QK_image* scratch, VexoLayerDrawMode mode,
-                       VexoDrawStatus* status, VexoRenderOptions* options);
-    void DrawEditingAids(VexoDoc* doc, XGraphics* g, const QK_image* scratch, VexoLayerDrawMode mode,
-                         VexoLayer* current, VexoDrawStatus* status, VexoRenderOptions* options);
-    int CountMarkedPoints(const VexoDoc* doc, const VexoDrawStatus* status);
+    /// Smooth binding weighs the bones at the points' places at frame 0, or with `fromSaved` at their `fTempPos`.
+    void DeformPoints(M_Skeleton& skeleton, bool fromSaved);
+    /// Null unless the layer is set to bend, and the curve still exists.
+    M_Curve* CurveToBendWith();
+    void DrawSelection(const DrawContext& context);
+    void DrawEditingAids(const DrawContext& context, const VexoLayer* current);
+    int CountMarkedPoints(const DrawContext& context);
+    void AddTrianglesToBody(const PhysicsMaterial& material);
     void SetTexture(Texture& texture, const char* path);
     const char* ReferencePath(QK_IoStream* stream) const;
 
     Texture fFillTexture;
     Texture fLineTexture;
     int fFillAndStrokeDisplay = kShowFillsAndStrokes;
-    Bend fBend;
+    CurveBend fBend;
     bool fBendingWithCurve = false;
     bool fSmartBonesBlended = false;
     Verdict fSWFState = Verdict::Unknown;
     Verdict fGPUState = Verdict::Unknown;
     unsigned fShapeDrawMode;                    ///< As of the last DrawShapes.
-    int fFreehandBasePoints = 0;                ///< The point count when the present freehand stroke began.
+    std::optional<int> fFreehandBasePoints;                ///< The point count when the present freehand stroke began.
     std::unique_ptr<MeshRendering> fRendering;  ///< Between the first and the last pass.
     bool fInRender = false;
     std::unique_ptr<VexoLayer> f3DLayer;

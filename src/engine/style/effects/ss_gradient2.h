@@ -18,6 +18,7 @@ public:
     int Duration() const override { return LongestChannel(); }
     bool IsPositionDependent() const override { return true; }
     bool CanDisplayOnCanvas() const override { return true; }
+    bool IsSeeThrough() const override { return fThroughAlpha; }
 
     int GradientType() const { return fGradientType; }
     int CountEntries() const { return int(fEntries.size()); }

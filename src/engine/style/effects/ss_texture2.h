@@ -17,6 +17,7 @@ public:
                   MeshLayer* layer, float scale, M_Shape* shape, bool render) override;
     bool IsPositionDependent() const override { return true; }
     bool CanDisplayOnCanvas() const override { return true; }
+    bool IsSeeThrough() const override { return fThroughAlpha; }
 
     void GetAllMediaUsed(QK_StringList* paths) override;
     bool GatherMediaFiles(VexoDoc* doc, const char* folder, const char* keepFolder) override;

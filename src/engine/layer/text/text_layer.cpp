@@ -1,0 +1,180 @@
+#include "engine/layer/text/text_layer.h"
+
+#include "base/text/app_strings.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/draw/x_graphics.h"
+#include "engine/layer/text/qk_word_balloon.h"
+#include "engine/layer/vector/mesh_layer.h"
+#include "engine/outline/text_obj.h"
+#include "engine/vexo_globals.h"
+
+namespace {
+
+/// Layer units for each font unit, at a text size of 1 percent.
+constexpr float kScalePerPercent = 1.0f / 4096 / 100;
+
+// The longer side of the picture that stands in for the text.
+constexpr int kLeastPictureSide = 32;
+constexpr int kMostPictureSide = 1024;
+
+void CenterOnOrigin(M_Mesh& mesh) {
+    QK_BBox box;
+    for (const auto& point : mesh.Points())
+        box.AccumulatePoint(point->fPos);
+    for (const auto& point : mesh.Points()) {
+        point->fPos -= box.Center2D();
+        point->fAnimPos.SetValue(0, point->fPos);
+    }
+}
+
+}  // namespace
+
+TextLayer::TextLayer() : fTextParams(VexoGlobals::InsertText), fMeshLayer(std::make_unique<MeshLayer>()) {
+    fMeshLayer->fHostLayer = this;
+}
+
+TextLayer::~TextLayer() = default;
+
+const char* TextLayer::Name() const {
+    QK_String name = fTextParams.fText;
+    name.Trim('"');
+    if (name.IsEmpty())
+        name = AppString("/Layers/TextLayer/TextLayer=(Text Layer)");
+    name.ReplaceChar('\n', ' ');
+    if (name != fShownName)  // Else what earlier calls returned stays good.
+        fShownName = std::move(name);
+    return fShownName;
+}
+
+void TextLayer::SetDoc(VexoDoc* doc) {
+    VexoLayer::SetDoc(doc);
+    fMeshLayer->SetDoc(doc);
+}
+
+void TextLayer::SetTextParams(const InsertTextParams* params) {
+    if (!params)
+        return;
+    fTextParams = *params;
+    Mesh()->Empty();
+    FreeCachedImage();
+    fExportImagePath = "";
+}
+
+void TextLayer::SetTextLayerStyleNames(const char* name, const char* name2) {
+    if (name)
+        fTextParams.fInheritedStyleName = name;
+    if (name2)
+        fTextParams.fInheritedStyleName2 = name2;
+}
+
+M_Mesh* TextLayer::Mesh() const {
+    return fMeshLayer->Mesh();
+}
+
+void TextLayer::UpdateMesh() {
+    M_Mesh& mesh = *Mesh();
+    if (mesh.GetNumPoints() > 0 || !fDoc || fTextParams.fText.IsEmpty())
+        return;
+
+    QK_BBox region;
+    const bool inBalloon = QK_WordBalloon::CreateBalloon(fTextParams, &mesh, region, fDoc->Path());
+    const int balloonShapes = mesh.GetNumShapes();
+    const int balloonPoints = mesh.GetNumPoints();
+    TextObj(&mesh, 0, float(fTextParams.fTextSize) * kScalePerPercent).CreateTextObject(fTextParams, fDoc->Height(), 0);
+    if (mesh.GetNumShapes() > balloonShapes) {
+        StyleText(balloonShapes);
+        if (inBalloon)
+            QK_WordBalloon::AdjustMeshForText(fTextParams, &mesh, balloonPoints, region);
+    }
+    CenterOnOrigin(mesh);
+    fMeshLayer->UpdateCurFrame(false);
+}
+
+/// The new shapes took after the style for new shapes; a text layer's look is its settings' alone.
+void TextLayer::StyleText(int firstShape) {
+    for (int id = firstShape; id < Mesh()->GetNumShapes(); ++id) {
+        M_Shape& shape = *Mesh()->GetShape(id);
+        shape.MakePlain();
+        shape.fMyStyle.fFillCol.SetValue(0, fTextParams.fFillCol);
+        shape.fMyStyle.fLineCol.SetValue(0, fTextParams.fLineCol);
+        shape.fMyStyle.fLineWidth = fTextParams.fLineWidth;
+        shape.fInheritedStyleName = fTextParams.fInheritedStyleName;
+        shape.fInheritedStyleName2 = fTextParams.fInheritedStyleName2;
+        shape.fInheritedStyle = fDoc->Style(shape.fInheritedStyleName);
+        shape.fInheritedStyle2 = fDoc->Style(shape.fInheritedStyleName2);
+    }
+}
+
+void TextLayer::SetCurFrame(int docFrame) {
+    VexoLayer::SetCurFrame(docFrame);
+    RunLayerScript();
+}
+
+QK_BBox TextLayer::Bounds(int frame) {
+    UpdateMesh();
+    return fMeshLayer->Bounds(frame);
+}
+
+void TextLayer::ShareMasking() {
+    fMeshLayer->SetMaskingMode(fMaskingMode);
+    fMeshLayer->SetMaskExpansion(fMaskExpansion);
+}
+
+bool TextLayer::EnsurePicture() {
+    if (!fCachedImage.IsValid()) {
+        const bool wasClean = !fDoc->IsDirty();
+        CacheLayerImage(fCurFrame, kLeastPictureSide, kMostPictureSide, true);
+        if (wasClean)
+            fDoc->SetClean();
+    }
+    return fCachedImage.IsValid();
+}
+
+void TextLayer::DrawMe(VexoDoc* doc, XGraphics* g, const QK_image* scratch, VexoLayerDrawMode* mode, VexoLayer* current,
+                       VexoDrawStatus* status, VexoRenderOptions* options) {
+    SetCurFrameFromDoc(doc);
+    if (mode->IsOnionSkin())
+        return;
+    RunLayerScript();
+    UpdateMesh();
+    ShareMasking();
+
+    const bool asPicture = g->OpenGLMode() && fDoc && EnsurePicture();
+    if (asPicture)
+        DrawMeWithCachedImage(doc, g, scratch, mode, current, status, options);
+    else
+        fCachedTexture.Release();
+
+    g->Push();
+    ApplyLayerTransform(doc, g);
+    if (!asPicture && Mesh()->GetNumShapes() > 0)
+        fMeshLayer->DrawMe(doc, g, scratch, mode, current, status, options);
+    if (mode->fType == kDrawOverlay && ConstructionCurvesOn(nullptr)) {
+        const bool usualSmoothing = g->Smoothing();
+        g->SetSmoothing(true);
+        g->SetColor(VexoGlobals::InacCol);
+        g->DrawAxis(fOrigin.x, fOrigin.y);
+        g->SetSmoothing(usualSmoothing);
+    }
+    g->Pop();
+}
+
+int TextLayer::CountRenderPasses() {
+    UpdateMesh();
+    return fMeshLayer->CountRenderPasses();
+}
+
+void TextLayer::RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, const QK_image* scratch, int pass,
+                         VexoRenderOptions* options) {
+    SetCurFrameFromDoc(doc);
+    UpdateMesh();
+    ShareMasking();
+    g->Push();
+    ApplyCameraImmuneParentTransform(doc->CurFrame(), g);
+    fMeshLayer->RenderMe(doc, g, target, scratch, pass, options);
+    g->Pop();
+}
+
+bool TextLayer::ReportsTouchedPixels() const {
+    return fMeshLayer->ReportsTouchedPixels();
+}

@@ -1,0 +1,143 @@
+#include <string>
+
+#include "base/io/qk_io_stream.h"
+#include "base/text/qk_string_list.h"
+#include "engine/io/keyword_table.h"
+#include "engine/io/vexo_doc_writer.h"
+#include "engine/layer/text/text_layer.h"
+#include "engine/layer/vector/mesh_layer.h"
+
+namespace {
+
+// These settings travel in the metadata, which older programs pass over.
+constexpr const char* kStyleKey = "inheritedstyle1";
+constexpr const char* kStyle2Key = "inheritedstyle2";
+constexpr const char* kBalloonSizeKey = "balloonsize";
+
+bool IsLineBreak(char byte) {
+    return byte == '\n' || byte == '\r';
+}
+
+/// Cuts off a quote that only one or two line-break bytes follow. False when the text does not end so.
+bool CutClosingQuote(std::string& text) {
+    size_t end = text.size();
+    while (end > 0 && text.size() - end < 2 && IsLineBreak(text[end - 1]))
+        --end;
+    if (end == text.size() || end == 0 || text[end - 1] != '"')
+        return false;
+    text.resize(end - 1);
+    return true;
+}
+
+/// Old documents escape nothing, so their text ends at the quote before the indentation of the next keyword.
+bool ReadRawText(QK_IoStream* stream, QK_String& result) {
+    char byte = 0;
+    if (stream->PeekToken() != '"' || !stream->ReadChar(&byte))
+        return false;
+    for (std::string text; stream->ReadChar(&byte); text += byte) {
+        if (byte == '\t' && CutClosingQuote(text)) {
+            result = QK_String(std::move(text));
+            result.ReplaceString("\\\"", "\"");
+            return true;
+        }
+    }
+    return false;
+}
+
+void AddTextKeyword(KeywordTable& table, QK_String& text) {
+    const auto read = [&text](QK_IoStream* stream) {
+        if (!(stream->UseEscapeChars() ? stream->ReadQuoteString(&text) : ReadRawText(stream, text)))
+            return false;
+        text.ReplaceString("\r\n", "\n");
+        return true;
+    };
+    const auto write = [&text](QK_IoStream* stream) {
+        stream->Indent();
+        stream->Write("text ");
+        stream->WriteQuoteString(text);
+        stream->Newline();
+    };
+    table.AddCustom("text", read, write).Site(152).Json([&text](VexoDocWriter& writer) {
+        writer.WriteKey("text");
+        FieldRef(text).Write(writer);
+    });
+}
+
+}  // namespace
+
+void TextLayer::AddKeywords(KeywordTable& table) {
+    VexoLayer::AddKeywords(table);
+    InsertTextParams& params = fTextParams;
+    table.Heading("### text layer values");
+    AddTextKeyword(table, params.fText);
+    table.Add("font", params.fFontName).Site(165);
+    table.Add("fill", params.fFill).Site(181);
+    table.Add("stroke", params.fStroke).Site(182);
+    table.Add("justification", params.fJustification).Site(183);
+    table.Add("fillcolor", params.fFillCol).Site(184);
+    table.Add("linecolor", params.fLineCol).Site(185);
+    table.Add("linewidth", params.fLineWidth).Site(186);
+    table.Add("leading", params.fLeading).Site(187);
+    table.Add("kerning", params.fKerning).Site(188);
+    table.Add("balloonstyle", params.fBalloonStyle).Site(171);
+    table.Add("balloonfill", params.fBalloonFill).Site(189);
+    table.Add("balloonstroke", params.fBalloonStroke).Site(190);
+    table.Add("balloonfillcolor", params.fBalloonFillCol).Site(191);
+    table.Add("balloonlinecolor", params.fBalloonLineCol).Site(192);
+    table.Add("balloonlinewidth", params.fBalloonLineWidth).Site(193);
+    table.Add("balloonsizeproportional", params.fBalloonSizeProportional).Site(194);
+    table.Add("balloonposes", params.fBalloonPoses).Site(177);
+    table.Add("textsize", params.fTextSize).Site(195);
+    table.Add("balloonflipv", params.fBalloonFlipV).Site(196);
+    table.Add("balloonfliph", params.fBalloonFlipH).Site(197);
+
+    const auto readArt = [this](QK_IoStream* stream) { return fMeshLayer->Load(stream); };
+    const auto writeArt = [this](QK_IoStream* stream) {
+        stream->WriteIndentedLine("mesh_layer ");
+        fMeshLayer->Save(stream);
+    };
+    table.AddCustom("mesh_layer", readArt, writeArt).Json([this](VexoDocWriter& writer) {
+        writer.WriteKey("mesh_layer");
+        fMeshLayer->Save(writer);
+    });
+}
+
+bool TextLayer::Load(QK_IoStream* stream) {
+    fExportImagePath = "";
+    if (!VexoLayer::Load(stream))
+        return false;
+    fTextParams.fInheritedStyleName = fMetadata.GetOr<QK_String>(kStyleKey, "");
+    fTextParams.fInheritedStyleName2 = fMetadata.GetOr<QK_String>(kStyle2Key, "");
+    fTextParams.fBalloonSize = fMetadata.GetOr<int>(kBalloonSizeKey, InsertTextParams().fBalloonSize);
+    fMeshLayer->UpdateCurFrame(false);
+    UpdateMesh();
+    return true;
+}
+
+void TextLayer::PrepareTextToSave() {
+    UpdateMesh();
+    fMetadata.Set(kStyleKey, fTextParams.fInheritedStyleName);
+    fMetadata.Set(kStyle2Key, fTextParams.fInheritedStyleName2);
+    fMetadata.Set(kBalloonSizeKey, fTextParams.fBalloonSize);
+    fTextParams.fText.ReplaceChar('\t', ' ');  // A tab could end the text early for ReadRawText.
+    fName = Name();
+}
+
+void TextLayer::Save(QK_IoStream* stream) {
+    PrepareTextToSave();
+    VexoLayer::Save(stream);
+}
+
+void TextLayer::Save(VexoDocWriter& writer) {
+    PrepareTextToSave();
+    SaveAsTypedObject(writer, "TextLayer");
+}
+
+bool TextLayer::SupportsExportType(VexoExportType type) {
+    return type == kExportHTML5 || type == kExportReserved;
+}
+
+void TextLayer::GetFontsUsed(QK_StringList* names) {
+    if (!fTextParams.fFontName.IsEmpty())
+        names->AddIfUnique(fTextParams.fFontName);
+}
