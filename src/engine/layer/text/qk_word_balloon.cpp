@@ -160,7 +160,8 @@ bool QK_WordBalloon::CreateBalloon(const InsertTextParams& params, M_Mesh* mesh,
     return mesh->Load(&stream, false, docPath);
 }
 
-void QK_WordBalloon::AdjustMeshForText(const InsertTextParams& params, M_Mesh* mesh, int balloonPoints, QK_BBox& region) {
+void QK_WordBalloon::AdjustMeshForText(const InsertTextParams& params, M_Mesh* mesh, int balloonPoints,
+                                       QK_BBox& region) {
     if (!mesh || balloonPoints < 0 || balloonPoints >= mesh->GetNumPoints())
         return;
     const Points balloon = Points(mesh->Points()).first(balloonPoints);

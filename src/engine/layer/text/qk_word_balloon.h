@@ -31,6 +31,7 @@ public:
     /// Adds the balloon to `mesh` and gives its text region. False, with the mesh as it was, when the style names no
     /// usable balloon.
     static bool CreateBalloon(const InsertTextParams& params, M_Mesh* mesh, QK_BBox& region, const char* docPath);
-    /// Fits the balloon, which is the first `balloonPoints` points, around the text, which is the rest. It keys nothing.
+    /// Fits the balloon, which is the first `balloonPoints` points, around the text, which is the rest. It keys
+    /// nothing.
     static void AdjustMeshForText(const InsertTextParams& params, M_Mesh* mesh, int balloonPoints, QK_BBox& region);
 };

@@ -53,7 +53,8 @@ bool MeshLayer::IsShapeStaticBound(M_Shape* shape) const {
         return false;
     return std::ranges::any_of(shape->Edges(), [shape](const ShapeEdge& edge) {
         const M_Curve* curve = shape->CurveOf(edge);
-        return curve && (curve->GetPoint(edge.segment)->fParent >= 0 || curve->GetPoint(edge.segment + 1)->fParent >= 0);
+        return curve &&
+               (curve->GetPoint(edge.segment)->fParent >= 0 || curve->GetPoint(edge.segment + 1)->fParent >= 0);
     });
 }
 

@@ -189,7 +189,7 @@ private:
     Verdict fSWFState = Verdict::Unknown;
     Verdict fGPUState = Verdict::Unknown;
     unsigned fShapeDrawMode;                    ///< As of the last DrawShapes.
-    std::optional<int> fFreehandBasePoints;                ///< The point count when the present freehand stroke began.
+    std::optional<int> fFreehandBasePoints;     ///< The point count when the present freehand stroke began.
     std::unique_ptr<MeshRendering> fRendering;  ///< Between the first and the last pass.
     bool fInRender = false;
     std::unique_ptr<VexoLayer> f3DLayer;

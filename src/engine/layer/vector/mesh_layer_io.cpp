@@ -29,7 +29,8 @@ std::unordered_map<const M_Point*, float> LineWidthsAtPoints(const M_Mesh& mesh)
     return widths;
 }
 
-/// Older documents hold a point's width itself, not a factor of its line's. This gives the points such widths for a time.
+/// Older documents hold a point's width itself, not a factor of its line's. This gives the points such widths for a
+/// time.
 class OldPointWidths {
 public:
     explicit OldPointWidths(const M_Mesh& mesh) : fMesh(mesh) {

@@ -29,7 +29,8 @@ Contours SampleOutline(const M_Shape& shape, const QK_Matrix& toWorld) {
         if (edge.reversed)
             std::swap(from, to);
         for (int sample = 0; sample < samples; ++sample) {
-            const QK_Vector2 point = edge.curve->GetPercentLocation(from + (to - from) * float(sample) / float(samples), true);
+            const QK_Vector2 point =
+                edge.curve->GetPercentLocation(from + (to - from) * float(sample) / float(samples), true);
             contours.back().push_back(toWorld.Transformed(point) * kPhysicsUnitsPerLayerUnit);
         }
     }
@@ -112,7 +113,8 @@ void MeshLayer::AddTrianglesToBody(const PhysicsMaterial& material) {
         const M_Shape& shape = *fMesh.GetShape(id);
         if (!shape.fHasFill)
             continue;
-        for (const Tessellator::Triangle& triangle : tessellator.Triangulate(SampleOutline(shape, fPhysicsBodyMatrix))) {
+        for (const Tessellator::Triangle& triangle :
+             tessellator.Triangulate(SampleOutline(shape, fPhysicsBodyMatrix))) {
             const QK_Vector2 center = fPhysicsSpawnPos;
             if (IsSolid(triangle))
                 fPhysicsBody->AddTriangle(triangle[0] - center, triangle[1] - center, triangle[2] - center, material);

@@ -32,7 +32,8 @@ void PaintCoverage(const QK_image* coverage, rgb_color color, const QK_image* ta
         const PixelQuad reds = drawn >> 8;
         if (AllTransparent(reds))
             return under;
-        const auto weights = MulAlphaLanes(reinterpret_cast<ShortLanes>(AlphasOf(reds)), reinterpret_cast<ShortLanes>(AlphasOf(paint)));
+        const auto weights =
+            MulAlphaLanes(reinterpret_cast<ShortLanes>(AlphasOf(reds)), reinterpret_cast<ShortLanes>(AlphasOf(paint)));
         return MixQuads(reinterpret_cast<PixelQuad>(weights), paint | kAlphaBits, under);
     });
 }

@@ -75,7 +75,7 @@ Edges CreateShapeEdgeList(const M_Shape& shape, EdgeListOptions options) {
         return edges;
 
     if (shape.fHasFill && IsWholeClosedCurve(edges)) {
-        for (int segment = 0; ShapeEdgeRecord& edge : edges)
+        for (int segment = 0; ShapeEdgeRecord & edge : edges)
             edge = RecordOf(edge.curveID, edge.curve, segment++);
         edges.front().startsContour = true;
         return edges;

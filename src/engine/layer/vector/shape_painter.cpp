@@ -37,7 +37,8 @@ void Fade(ShapeLook& look, float opacity) {
 bool HasNegativeCurvature(const M_Shape& shape) {
     return std::ranges::any_of(shape.Edges(), [&shape](const ShapeEdge& edge) {
         M_Curve* curve = shape.CurveOf(edge);
-        return curve && std::min(curve->GetCurvature(edge.segment)->value, curve->GetCurvature(edge.segment + 1)->value) < 0;
+        return curve &&
+               std::min(curve->GetCurvature(edge.segment)->value, curve->GetCurvature(edge.segment + 1)->value) < 0;
     });
 }
 
@@ -89,7 +90,8 @@ void ShapePainter::Paint() {
 bool ShapePainter::ShowsEffects() const {
     // These tools pick what the user sees of a shape.
     const VexoDoc& doc = *fContext.fDoc;
-    if (doc.fCurrentToolName == kEyedropperTool || (doc.fCurrentToolName == kSelectShapeTool && doc.DrawingLayer() == &fLayer))
+    if (doc.fCurrentToolName == kEyedropperTool ||
+        (doc.fCurrentToolName == kSelectShapeTool && doc.DrawingLayer() == &fLayer))
         return true;
     return (fQuality & LDQ_SHAPE_EFFECTS) && !fContext.IsBusy();
 }
@@ -111,7 +113,8 @@ ShapePainter::Overlay ShapePainter::OverlayOf(ShapePart part) const {
     overlay.fPointColors = fill == shape.fHasFill && ShowsPointColors() && shape.HasPointColors();
     if (fill ? shape.fHasFill && shape.fFillAllowed : shape.fHasOutline)
         overlay.fEffects = EffectsOn(shape, part);
-    std::erase_if(overlay.fEffects, [this](M_ShapeStyle* effect) { return !effect->CanDisplayOnCanvas() || !ShowsEffects(); });
+    std::erase_if(overlay.fEffects,
+                  [this](M_ShapeStyle* effect) { return !effect->CanDisplayOnCanvas() || !ShowsEffects(); });
     return overlay;
 }
 
@@ -125,7 +128,8 @@ void ShapePainter::AdjustLook() {
         look.fBrush.reset();
 
     const bool forOutput = fContext.fOptions && fContext.fOptions->fFastRender;
-    if (!forOutput && (VexoGlobals::QualityFlags & LDQ_GRAY_UNSELECTED) && !fContext.fDoc->IsLayerInSelectedSet(&fOwner)) {
+    if (!forOutput && (VexoGlobals::QualityFlags & LDQ_GRAY_UNSELECTED) &&
+        !fContext.fDoc->IsLayerInSelectedSet(&fOwner)) {
         look.fFill = Greyed(look.fFill);
         look.fLine = Greyed(look.fLine);
         if (look.fBrush)

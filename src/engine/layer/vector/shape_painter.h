@@ -63,5 +63,6 @@ private:
     ShapeTracer fTracer;
 };
 
-/// Tells the edit view that OpenGL cannot show what is being drawn. A fast render, which may run on any thread, does not.
+/// Tells the edit view that OpenGL cannot show what is being drawn. A fast render, which may run on any thread, does
+/// not.
 void RequireSoftwareDrawing(const VexoRenderOptions* options);

@@ -188,7 +188,8 @@ bool ShapeTracer::Roughen(Widths& widths, const BezierControls& controls, int in
 
     // Noise is 0 at whole coordinates, hence the odd steps.
     const float seed = float(fNoise.SeedAt(fLayer.CurFrame()));
-    const float chance = QK_Math::Noise({float(repetition) * 1.37f + 0.31f, float(index) * 2.71f + 0.57f, seed * 3.17f + 0.43f}, 1, 1);
+    const float chance =
+        QK_Math::Noise({float(repetition) * 1.37f + 0.31f, float(index) * 2.71f + 0.57f, seed * 3.17f + 0.43f}, 1, 1);
     if (fNoise.fExtraLines > 0 &&
         PositiveModulo(RoundToInt((chance + 0.5f) * 10000), fNoise.fExtraLines) < fNoise.fExtraLines / 3)
         return false;
@@ -254,11 +255,12 @@ void ShapeTracer::StrokeWithBrush(int index, M_Curve& curve, const BezierControl
 
     if (M_Curve* profile = curve.fCachedProfileCurve) {
         const auto [start, end] = RangeOf(curve, fShape.Edges()[index].segment);
-        fGraphics->BrushBezierWithProfile(&curve, profile, curve.fProfileRepeat, start, end, widths.first, widths.second,
-                                          brush.fAlign, brush.fJitter, brush.fSpacing, brush.fRandomOrder, span.fFrom, span.fTo);
+        fGraphics->BrushBezierWithProfile(&curve, profile, curve.fProfileRepeat, start, end, widths.first,
+                                          widths.second, brush.fAlign, brush.fJitter, brush.fSpacing,
+                                          brush.fRandomOrder, span.fFrom, span.fTo);
     } else {
-        fGraphics->BrushBezier(controls.data(), widths.first, widths.second, brush.fAlign, brush.fJitter, brush.fSpacing,
-                               brush.fRandomOrder, span.fFrom, span.fTo);
+        fGraphics->BrushBezier(controls.data(), widths.first, widths.second, brush.fAlign, brush.fJitter,
+                               brush.fSpacing, brush.fRandomOrder, span.fFrom, span.fTo);
     }
 }
 

@@ -73,7 +73,8 @@ private:
     Widths InDrawingUnits(Widths widths, const BezierControls& controls) const;
     bool Roughen(Widths& widths, const BezierControls& controls, int index, int repetition) const;
     void StrokeEdge(int index, M_Curve& curve, int repetition);
-    void StrokeWithBrush(int index, M_Curve& curve, const BezierControls& controls, Widths widths, const StrokeSpan& span);
+    void StrokeWithBrush(int index, M_Curve& curve, const BezierControls& controls, Widths widths,
+                         const StrokeSpan& span);
     void StrokePlainly(int index, const BezierControls& controls, Widths widths, const StrokeSpan& span);
 
     MeshLayer& fLayer;

@@ -53,7 +53,9 @@ bool StrokeSpan::IsStroked(const M_Shape& shape, int index, int neighbor) const 
     // Edges are kept in chain order, so the search through all of them is rare.
     const std::vector<ShapeEdge>& edges = shape.Edges();
     const ShapeEdge wanted{edges[index].curveID, neighbor};
-    const auto isAt = [&](int place) { return place >= 0 && place < std::ssize(edges) && edges[place].IsSameSegment(wanted); };
+    const auto isAt = [&](int place) {
+        return place >= 0 && place < std::ssize(edges) && edges[place].IsSameSegment(wanted);
+    };
     return isAt(index - 1) || isAt(index + 1) || shape.ContainsEdge(wanted.curveID, neighbor);
 }
 
