@@ -288,7 +288,7 @@ public:
     void ConvertPreviewToUndo();
     void CommitPreview();
 
-    // Files (vexo_doc_load.cpp, vexo_doc_save.cpp, vexo_doc_thumbnail.cpp)
+    // Files (vexo_doc_keywords.cpp, vexo_doc_load.cpp, vexo_doc_save.cpp, vexo_doc_thumbnail.cpp)
 
     /// Reads into a new document. After a failure the document is corrupt, and the stream says why.
     virtual void Load(QK_IoStream* stream);
@@ -356,6 +356,8 @@ public:
     std::vector<int> fHTML5AudioOffsets;  ///< The total timing offset of each audio layer.
 
 private:
+    using StyleList = std::vector<std::unique_ptr<M_Style>>;
+
     struct OutsideView {
         void* fView = nullptr;
         bool fOn = false;
@@ -374,11 +376,13 @@ private:
     void AdoptTopLevelLayer(VexoLayer& layer, bool depthSort);
     void SortByDepthKeys();
     void LeaveActionFor(VexoLayer& newSelection);
-    void RelinkGlobalStyleReferences();
-    void RememberSelectedStyle();
+    void RelinkTemplateShapes();
+    void ReplaceStyles(StyleList styles);
 
     DocumentSnapshot TakeSnapshot(std::span<VexoLayer* const> layers, bool shallow);
     void RestoreSnapshot(const DocumentSnapshot& snapshot, bool keepStyles);
+    bool ReadUndoableProperties(QK_IoStream* stream, StyleList* styles);
+    void ReloadLayers(const DocumentSnapshot& snapshot);
     void ReloadLayer(VexoLayer& layer, QK_IoStream& stream, bool shallow);
     void PushUndoLevel(DocumentSnapshot snapshot);
     void ExchangeWithUndoLevel(int level);
@@ -426,8 +430,7 @@ private:
     float fStereoSeparation = -1;
     VexoStereoView fCurrentStereoView = kStereoOff;
 
-    std::vector<std::unique_ptr<M_Style>> fStyles;
-    QK_String fSelectedStyleID;  ///< Stands in for `gSelectedStyle` while the styles are made anew.
+    StyleList fStyles;
     std::vector<std::unique_ptr<LayerComp>> fLayerComps;
     std::unique_ptr<GroupLayer> fRootGroup;
     std::vector<VexoLayer*> fDepthSortedLayers;

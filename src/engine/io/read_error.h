@@ -9,6 +9,13 @@ struct ReadSite {
     ReadSite(std::source_location where = std::source_location::current())
         : fFile(where.file_name()), fLine(static_cast<int>(where.line())) {}
 
+    /// The same file, with a fixed number in place of the line.
+    ReadSite Numbered(int number) const {
+        ReadSite site = *this;
+        site.fLine = number;
+        return site;
+    }
+
     const char* fFile;
     int fLine;
 };

@@ -11,8 +11,6 @@ namespace {
 
 constexpr float kFixedCameraDistance = 3.7321f;
 constexpr float kPanelFieldOfView = 0.5235988f;
-constexpr float kNearPlane = 0.1f;
-constexpr float kFarPlane = 10000;
 
 constexpr float kDefaultTilt = 0.5f;
 constexpr float kGreatestLean = 0.34906587f;  // 20 degrees

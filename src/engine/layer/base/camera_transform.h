@@ -9,6 +9,9 @@ constexpr float kDefaultFieldOfView = 1.0471976f;
 /// From here, at zoom 2, the frame's height spans two units.
 constexpr float kDefaultCameraDistance = 3.7320509f;
 
+constexpr float kNearPlane = 0.1f;
+constexpr float kFarPlane = 10000;
+
 /// In radians, from a quarter of a degree to 160 degrees.
 float FieldOfViewForZoom(float zoom);
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/text/qk_string.h"
+
+/// An undo level or the start of a preview: some layers and the document's own properties, in their text form.
+struct DocumentSnapshot {
+    struct SavedLayer {
+        int fAbsoluteID;
+        QK_String fUUID;  ///< Tells whether the ID still leads to the same layer.
+        std::string fText;
+    };
+
+    std::vector<SavedLayer> fLayers;
+    bool fShallow = false;  ///< Groups are there without their children.
+    int fSelectedLayerID = -1;
+    std::string fProperties;
+    /// The text leaves these out, and the layers that are not reloaded go on naming the styles by them.
+    std::vector<QK_String> fStyleUUIDs;
+};
