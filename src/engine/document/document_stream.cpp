@@ -4,6 +4,7 @@
 #include "base/io/qk_mem_stream.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/io/file_version.h"
+#include "engine/layer/base/vexo_layer.h"
 
 ScopedDocumentContext::ScopedDocumentContext(QK_IoStream& stream, VexoDoc* doc)
     : fDoc(stream, doc), fDirectory(stream, doc) {}
@@ -25,7 +26,12 @@ std::unique_ptr<VexoDoc> CopyDocument(VexoDoc& doc) {
     copy->SetPath(doc.Path());
     copy->SetName(doc.Name());
     copy->Load(&stream);
-    return copy->IsCorrupt() ? nullptr : std::move(copy);
+    if (copy->IsCorrupt())
+        return nullptr;
+    // Reading shows the bottom layer when all are hidden, but a copy must look like its original.
+    if (copy->CountLayers() > 0)
+        copy->Layer(0)->SetVisible(doc.Layer(0)->IsVisible());
+    return copy;
 }
 
 std::unique_ptr<VexoDoc> OpenDocument(const char* path, QK_String* error) {

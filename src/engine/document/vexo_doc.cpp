@@ -9,6 +9,7 @@
 #include "engine/io/file_version.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/style/m_style.h"
+#include "engine/style/selected_style.h"
 
 namespace {
 
@@ -75,8 +76,8 @@ void VexoDoc::SetCurFrame(int frame, bool notify) {
 }
 
 int VexoDoc::AnimDuration() const {
-    int duration =
-        std::max({0, fCameraTrack.Duration(), fCameraZoom.Duration(), fCameraRoll.Duration(), fCameraPanTilt.Duration()});
+    int duration = std::max(
+        {0, fCameraTrack.Duration(), fCameraZoom.Duration(), fCameraRoll.Duration(), fCameraPanTilt.Duration()});
     for (const auto& layer : Layers())
         duration = std::max(duration, layer->AnimDuration());
     return duration;

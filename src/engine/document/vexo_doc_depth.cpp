@@ -62,8 +62,8 @@ void VexoDoc::DepthSort() {
             fDepthSortedLayers.push_back(layer.get());
     }
     for (const auto& layer : Layers()) {
-        if (layer->IsGroupType())
-            static_cast<GroupLayer&>(*layer).DepthSort(this);
+        if (GroupLayer* group = AsGroup(layer.get()))
+            group->DepthSort(this);
     }
     if (fDepthSort)
         SortByDepthKeys();
@@ -96,7 +96,7 @@ void VexoDoc::FullDepthSortAllGroups(GroupLayer* group) {
     else
         FullDepthSort();
     ForEachLayer(LayersIn(group), [this](VexoLayer& layer) {
-        if (layer.IsGroupType())
-            static_cast<GroupLayer&>(layer).FullDepthSort(this);
+        if (GroupLayer* nested = AsGroup(&layer))
+            nested->FullDepthSort(this);
     });
 }

@@ -22,7 +22,8 @@ auto KeepPositive(Number& variable) {
 void AddRenderStyleKeyword(KeywordTable& table, VexoRenderStyle& style) {
     const auto read = [&style](QK_IoStream* stream) {
         int site = 286;
-        for (const FieldRef field : {FieldRef(style.fFillStyle), FieldRef(style.fLineStyle), FieldRef(style.fLayerStyle)}) {
+        for (const FieldRef field :
+             {FieldRef(style.fFillStyle), FieldRef(style.fLineStyle), FieldRef(style.fLayerStyle)}) {
             if (!field.Read(stream))
                 return FailRead(stream, ReadSite().Numbered(site));
             ++site;
@@ -60,7 +61,10 @@ void VexoDoc::AddSettingKeywords(KeywordTable& table) {
         });
     table.Add("frame_range", {fStartFrame, fEndFrame}).Site(251);
     table.Add("fps", fFps).Site(265).AfterRead(KeepPositive(fFps));
-    table.AddCustom("render_scale", [unused = 0](QK_IoStream* stream) mutable { return stream->Read(&unused); }, nullptr).Site(266);
+    table
+        .AddCustom(
+            "render_scale", [unused = 0](QK_IoStream* stream) mutable { return stream->Read(&unused); }, nullptr)
+        .Site(266);
     table.Add("back_color", fBackCol).Site(267);
     table.Add("noise_grain", fNoiseGrain).Site(268);
     table.Add("allow_3d", fAllow3D).Site(269);
@@ -84,8 +88,11 @@ void VexoDoc::AddSettingKeywords(KeywordTable& table) {
     table.Add("stereo_separation", fStereoSeparation).Site(310);
     table.Add("extra_swf_frame", fExtraSWFFrame).Site(316);
     table.Add("color_palette", fColorPalette).Site(322);
-    table.AddCustom("soundtrack", [this](QK_IoStream* stream) { return ReadSoundtrack(stream); },
-                   [](QK_IoStream* stream) { stream->WriteIndentedLine("soundtrack \"\""); }).Site(331);
+    table
+        .AddCustom(
+            "soundtrack", [this](QK_IoStream* stream) { return ReadSoundtrack(stream); },
+            [](QK_IoStream* stream) { stream->WriteIndentedLine("soundtrack \"\""); })
+        .Site(331);
 }
 
 void VexoDoc::AddContentKeywords(KeywordTable& table) {
@@ -96,7 +103,10 @@ void VexoDoc::AddContentKeywords(KeywordTable& table) {
         }
     };
     table.Heading("### styles");
-    table.AddCustom("style", [this](QK_IoStream* stream) { return ReadStyle(stream); }, writeStyles).Site(361);
+    table
+        .AddCustom(
+            "style", [this](QK_IoStream* stream) { return ReadStyle(stream); }, writeStyles)
+        .Site(361);
 
     const auto readComp = [this](QK_IoStream* stream) {
         return fLayerComps.emplace_back(std::make_unique<LayerComp>())->Load(stream);
@@ -138,14 +148,18 @@ void VexoDoc::AddContentKeywords(KeywordTable& table) {
         }
     };
     table.Heading("### layers");
-    table.AddCustom("layer_type", [this](QK_IoStream* stream) { return ReadLayer(stream); }, writeLayers).Site(405);
+    table
+        .AddCustom(
+            "layer_type", [this](QK_IoStream* stream) { return ReadLayer(stream); }, writeLayers)
+        .Site(405);
 }
 
 bool VexoDoc::ReadStyle(QK_IoStream* stream) {
     auto style = std::make_unique<M_Style>();
     if (!style->Load(stream, false, false, MediaBasePath(stream)))
         return false;
-    // Unannounced: nobody observes a document that is still being read, and a render thread would wait for the main one.
+    // Unannounced: nobody observes a document that is still being read, and a render thread would wait for the main
+    // one.
     fStyles.push_back(std::move(style));
     return true;
 }

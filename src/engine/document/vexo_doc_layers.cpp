@@ -24,8 +24,11 @@ void EvaluateFromStart(VexoLayer& layer, int frame) {
 VexoLayer* InsertCopy(std::unique_ptr<VexoLayer> owned, VexoLayer* source, GroupLayer& parent, int frame) {
     VexoLayer* copy = owned.get();
     auto* parentSwitch = parent.LayerType() == LT_SWITCH ? static_cast<SwitchLayer*>(&parent) : nullptr;
-    if (parentSwitch)
-        copy->SetName(parentSwitch->UniqueName(copy->Name()));
+    if (parentSwitch) {
+        QK_String name = copy->Name();
+        parentSwitch->UniqueName(name);
+        copy->SetName(name);
+    }
     parent.InsertLayer(std::move(owned), source, true, true);
     if (parentSwitch)
         parentSwitch->SetValue(frame, copy->Name());
@@ -101,16 +104,14 @@ void VexoDoc::AdoptTopLevelLayer(VexoLayer& layer, bool depthSort) {
 }
 
 VexoLayer* VexoDoc::AddLayer(std::unique_ptr<VexoLayer> layer, bool depthSort) {
-    VexoLayer* added = layer.get();
-    fRootGroup->AddLayer(std::move(layer), depthSort);
+    VexoLayer* added = fRootGroup->AddLayer(std::move(layer), depthSort);
     AdoptTopLevelLayer(*added, depthSort);
     added->SetCurFrame(fCurFrame);
     return added;
 }
 
 VexoLayer* VexoDoc::InsertLayer(std::unique_ptr<VexoLayer> layer, VexoLayer* neighbor, bool above, bool depthSort) {
-    VexoLayer* inserted = layer.get();
-    fRootGroup->InsertLayer(std::move(layer), neighbor, above, depthSort);
+    VexoLayer* inserted = fRootGroup->InsertLayer(std::move(layer), neighbor, above, depthSort);
     AdoptTopLevelLayer(*inserted, depthSort);
     return inserted;
 }
@@ -130,7 +131,7 @@ VexoLayer* VexoDoc::DuplicateLayer(VexoLayer* layer, bool select) {
         return nullptr;
     std::unique_ptr<VexoLayer> owned = layer->DuplicateLayer();
     owned->SetName(NextName(owned->Name()));
-    auto* parent = static_cast<GroupLayer*>(layer->Parent());
+    auto* parent = AsGroup(layer->Parent());
     VexoLayer* copy =
         parent ? InsertCopy(std::move(owned), layer, *parent, fCurFrame) : InsertLayer(std::move(owned), layer, true);
 

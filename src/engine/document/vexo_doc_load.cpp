@@ -71,7 +71,8 @@ bool VexoDoc::ReadVersion(QK_IoStream* stream) {
                                         "and cannot be opened by this version."));
     }
     if (fVersion <= kLastUnsupportedVersion && stream->IsDiskFile())
-        return Refuse(stream, "This file is from a very old version of Zephra Studio, and is not supported by this version.");
+        return Refuse(stream,
+                      "This file is from a very old version of Zephra Studio, and is not supported by this version.");
     if (fVersion <= gVersion9File)
         stream->SetUseEscapeChars(false);
     stream->SetVersion(fVersion);
@@ -83,9 +84,7 @@ void VexoDoc::FinishLoading(QK_IoStream* stream, int selectedLayer) {
         if (stream->IsDiskFile())
             UnstowMarkers(Layer(0)->fTimelineMarkers, fTimelineMarkers);
         fSelLayer = InitialSelection(Layers(), selectedLayer);
-        // A copy must look like its original, even when that shows nothing.
-        if (stream->IsDiskFile() || selectedLayer >= 0)
-            fSelLayer->SetVisible(true);
+        fSelLayer->SetVisible(true);
     }
     if (fStereoSeparation > 0 && fStereoMode == kStereoModeOff)
         fStereoMode = kStereoModeAnaglyph;

@@ -34,7 +34,8 @@ bool VexoDoc::GatherMediaFiles(const char* folder, const char* keepFolder) {
     for (const auto& layer : Layers())
         copiedAll &= layer->GatherMediaFiles(folder, keepFolder);
     for (const auto& style : fStyles)
-        ForEachEffect(*style, [&](M_ShapeStyle& effect) { copiedAll &= effect.GatherMediaFiles(this, folder, keepFolder); });
+        ForEachEffect(*style,
+                      [&](M_ShapeStyle& effect) { copiedAll &= effect.GatherMediaFiles(this, folder, keepFolder); });
     fGatheredNames.clear();
     return copiedAll;
 }

@@ -47,7 +47,7 @@ int VexoDoc::CountMovies(GroupLayer* group) const {
 
 bool VexoDoc::UsesPhysics(int frame, GroupLayer* group) const {
     const auto simulates = [frame](VexoLayer& layer) {
-        auto* asGroup = layer.IsGroupType() ? static_cast<GroupLayer*>(&layer) : nullptr;
+        const GroupLayer* asGroup = AsGroup(&layer);
         return asGroup && asGroup->IsPhysicsEnabled(frame) && !asGroup->UsingBakedPhysics();
     };
     return (group && simulates(*group)) || FindLayer(LayersIn(group), simulates);
@@ -57,8 +57,8 @@ void VexoDoc::UseBakedPhysics(bool use, GroupLayer* group) {
     if (group)
         group->UseBakedPhysics(use);
     ForEachLayer(LayersIn(group), [use](VexoLayer& layer) {
-        if (layer.IsGroupType())
-            static_cast<GroupLayer&>(layer).UseBakedPhysics(use);
+        if (GroupLayer* nested = AsGroup(&layer))
+            nested->UseBakedPhysics(use);
     });
 }
 

@@ -7,8 +7,6 @@
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/vexo_globals.h"
 
-M_Style* gSelectedStyle = nullptr;
-
 namespace {
 
 /// One of a shape's two references to a style of the document.

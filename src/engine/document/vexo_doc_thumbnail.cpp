@@ -38,7 +38,8 @@ int VexoDoc::WriteThumbnail(const char* path, int frame, int, int maxSide, int f
 
 /// Of the picture or, failing that, of the current frame. Empty when neither can be made.
 QK_String VexoDoc::EncodedThumbnail(QK_BaseImage* image) {
-    const int side = VexoGlobals::DocumentThumbnailSize != 0 ? VexoGlobals::DocumentThumbnailSize : kDefaultThumbnailSide;
+    const int side =
+        VexoGlobals::DocumentThumbnailSize != 0 ? VexoGlobals::DocumentThumbnailSize : kDefaultThumbnailSide;
     const QK_Path file = QK_TempFilename();
     const auto writeFrom = [&](auto source) {
         return WriteThumbnail(file, source, side, side, QK_ImageIo::Format_JPEG, kThumbnailQuality) == kResultOk;

@@ -34,8 +34,8 @@ std::string WrittenText(VexoDoc* doc, Write write) {
 }
 
 void SetShallow(VexoLayer& layer, bool shallow) {
-    if (layer.IsGroupType())
-        static_cast<GroupLayer&>(layer).SetShallowSerialization(shallow);
+    if (GroupLayer* group = AsGroup(&layer))
+        group->SetShallowSerialization(shallow);
 }
 
 /// An edit that adds or removes layers shifts the IDs of those above, so the ID is trusted only with its UUID.
@@ -64,10 +64,10 @@ void VexoDoc::SaveDocUndoableProperties(QK_IoStream* stream) {
 
 bool VexoDoc::ReadUndoableProperties(QK_IoStream* stream, StyleList* styles) {
     ClearCameraKeyCount();
-    const bool read = stream->ReadAll(&fWidth, &fHeight, &fStartFrame, &fEndFrame, &fFps, &fBackCol) &&
-                      fMetadata.Load(stream) &&
-                      std::ranges::all_of(CameraChannels(), [=](AnimChannel* channel) { return channel->Load(stream); }) &&
-                      fTimelineMarkers.Load(stream);
+    const bool read =
+        stream->ReadAll(&fWidth, &fHeight, &fStartFrame, &fEndFrame, &fFps, &fBackCol) && fMetadata.Load(stream) &&
+        std::ranges::all_of(CameraChannels(), [=](AnimChannel* channel) { return channel->Load(stream); }) &&
+        fTimelineMarkers.Load(stream);
     if (!read || !styles)
         return read;
 
@@ -139,7 +139,8 @@ void VexoDoc::ReloadLayer(VexoLayer& layer, QK_IoStream& stream, bool shallow) {
 void VexoDoc::ReloadLayers(const DocumentSnapshot& snapshot) {
     const ScopedValue reloading(fUndoingOrRedoing, true);
     QK_ImageCache& images = *QK_ImageCache::Instance();
-    const ScopeGuard restore([&images, before = images.AreUnusedImagesPreserved()] { images.PreserveUnusedImages(before); });
+    const ScopeGuard restore(
+        [&images, before = images.AreUnusedImagesPreserved()] { images.PreserveUnusedImages(before); });
     images.PreserveUnusedImages(true);
 
     if (!IsLayerValid(fSelLayer))

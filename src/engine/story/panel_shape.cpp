@@ -1,0 +1,35 @@
+#include "engine/story/panel_shape.h"
+
+#include "engine/mesh/m_mesh.h"
+#include "engine/story/story_settings.h"
+
+std::unique_ptr<M_Shape> NewPanelShape() {
+    auto shape = std::make_unique<M_Shape>(0);
+    shape->fHasFill = true;
+    shape->fHasOutline = true;
+    return shape;
+}
+
+void AddShapeOverAllCurves(M_Mesh& mesh, std::unique_ptr<M_Shape> shape) {
+    std::vector<ShapeEdge> edges;
+    for (int curve = 0; curve < mesh.GetNumCurves(); ++curve) {
+        for (int segment = 0; segment < mesh.GetCurve(curve)->GetNumSegments(); ++segment)
+            edges.push_back({curve, segment});
+    }
+    mesh.SelectAll();
+    shape->fMesh = &mesh;
+    shape->AddEdges(edges);
+    mesh.AddShape(std::move(shape));
+}
+
+void BuildPanelRectangle(M_Mesh& mesh, float width, float height) {
+    const float right = width / 2;
+    const float top = height / 2;
+    mesh.AddLonePoint({-right, top}, 0);
+    for (const QK_Vector2 corner : {QK_Vector2(right, top), {right, -top}, {-right, -top}, {-right, top}})
+        mesh.AppendPoint(corner, 0);
+    mesh.WeldPoints(mesh.GetNumPoints() - 1, 0, 0);
+    for (const auto& point : mesh.Points())
+        point->SetCurvature(kPanelCornerCurvature, 0);
+    AddShapeOverAllCurves(mesh, NewPanelShape());
+}

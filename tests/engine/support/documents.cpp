@@ -1,0 +1,45 @@
+#include "documents.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/document/layer_walk.h"
+#include "engine/story/panel_shape.h"
+
+VexoLayer* NewLayer(VexoDoc& doc, int type, const char* name, VexoLayer* parent) {
+    std::unique_ptr<VexoLayer> layer = VexoLayer::CreateLayer(type);
+    layer->SetName(name);
+    return parent ? AsGroup(parent)->AddLayer(std::move(layer), true) : doc.AddLayer(std::move(layer));
+}
+
+VexoLayer* NewBoxLayer(VexoDoc& doc, const char* name, float width, float height, VexoLayer* parent) {
+    VexoLayer* layer = NewLayer(doc, LT_VECTOR, name, parent);
+    BuildPanelRectangle(*layer->VectorMesh(), width, height);
+    return layer;
+}
+
+VexoLayer* LayerNamed(const VexoDoc& doc, const char* name) {
+    return FindLayer(doc.Layers(), [=](VexoLayer& layer) { return QK_String(layer.Name()) == name; });
+}
+
+std::string DocumentText(VexoDoc& doc, Medium medium, int version) {
+    TextStream stream(medium);
+    doc.Save(&stream, nullptr, false, nullptr, version);
+    return stream.Contents();
+}
+
+std::unique_ptr<VexoDoc> ReadDocument(const std::string& text, Medium medium, std::string* error) {
+    constexpr int kVersionOfNewStream = 1;
+    TextStream stream(text, medium, kVersionOfNewStream);
+    auto doc = std::make_unique<VexoDoc>(&stream);
+    if (error)
+        *error = stream.ErrorMessage();
+    return doc;
+}
+
+std::unique_ptr<VexoDoc> Reloaded(VexoDoc& doc, Medium medium) {
+    std::string error;
+    std::unique_ptr<VexoDoc> copy = ReadDocument(DocumentText(doc, medium), medium, &error);
+    EXPECT_FALSE(copy->IsCorrupt()) << error;
+    copy->SetCurFrame(doc.CurFrame());
+    return copy;
+}
