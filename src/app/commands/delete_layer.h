@@ -1,0 +1,11 @@
+#pragma once
+
+class VexoDoc;
+class VexoLayer;
+
+/// Deletes the layer as one undo step, selects the one below it (or else its group) and refreshes the windows.
+/// A document keeps its last top-level layer. Locks are for the caller to check.
+void DeleteLayerFromDocument(VexoDoc& doc, VexoLayer& layer);
+
+/// Has a particle layer start afresh after its children have changed. Any other layer, or null, is left alone.
+void ResetParticles(VexoDoc& doc, VexoLayer* group);

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <memory>
+
+#include "app/shell/companion_windows.h"
+#include "app/shell/recent_files.h"
+#include "gui/window/qk_wnd.h"
+
+class AppHost;
+class Autosave;
+class MainLayer;
+class TaskWindow;
+class ToolScript;
+class VexoDoc;
+
+/// The main window: one document at a time, the main layer that shows it, and the windows around them.
+///
+/// It is the current AppHost for as long as it lives. Its messages are rows of the command table.
+class PlixWnd : public QK_Wnd {
+public:
+    /// Shows the window, and opens `startupPath` or else what the preferences ask for.
+    explicit PlixWnd(const char* startupPath);
+    ~PlixWnd() override;
+
+    VexoDoc* Doc() const { return fDoc.get(); }
+    MainLayer* GetMainLayer() const { return fMainLayer; }
+    CompanionWindows& Companions() { return fCompanions; }
+    const RecentFiles& Recent() const { return fRecentFiles; }
+    TaskWindow& Tasks() const { return *fTaskWindow; }
+    /// Holds the autosave off while the document is in no state to be written.
+    Autosave& Autosaver() const { return *fAutosave; }
+
+    void HandleMessage(QK_Message* message) override;
+    /// Brings the sound mixer, the companion windows and the controls up to date. `frameOnly` spares the timeline work.
+    void PaletteRedraw(bool frameOnly);
+    void FloaterClosed(void* floater) { fCompanions.FloaterClosed(floater); }
+    /// Activates the tool, now and for every document that opens later.
+    void PickTool(ToolScript& tool);
+    void OpenURLWindow(const char* url);
+
+    // Documents (plix_wnd_documents.cpp)
+
+    void OnFileNew();
+    /// Opens a document, a movie or a script. A template opens untitled.
+    void OnFileOpen(const char* path, bool asTemplate);
+    /// The document is still there when the user cancelled, or when saving it failed.
+    void OnFileClose();
+    void OnFileSave();
+    void SaveAs(const char* path);
+    /// Opens a start-up file. A recovered one has no path, and is called `name` if that is not null.
+    void Restore(const QK_Path& path, bool recovered, const char* name);
+    void ClearRecentFiles();
+    void AutosaveIfSafe();
+    void RunDelayedScript();
+
+    // The window itself (plix_wnd.cpp)
+
+    void ArrangeMe();
+    void OnCreate() override;
+    bool CloseOK() override;
+    void OnClose() override;
+    void GetMinMaxSize(QK_Point* min, QK_Point* max) override;
+    void OnActivateWindow() override;
+    void OnDeactivateWindow() override;
+    void UpdateTouchHitRects(bool remove) override;
+
+private:
+    void OpenStartupDocument();
+    void OpenMovie(const QK_Path& path, bool asTemplate);
+    void OpenScript(const QK_Path& path);
+    void OpenDocumentFile(const QK_Path& path, bool asTemplate);
+    void ShowDocument(std::unique_ptr<VexoDoc> doc);
+    void DropDocument();
+    void AddToRecentFiles(const char* path);
+    void UpdateTitle();
+
+    QK_Path fStartupPath;
+    std::unique_ptr<AppHost> fHost;
+    std::unique_ptr<VexoDoc> fDoc;
+    MainLayer* fMainLayer = nullptr;
+    CompanionWindows fCompanions{*this};
+    RecentFiles fRecentFiles;
+    std::unique_ptr<Autosave> fAutosave;
+    std::unique_ptr<TaskWindow> fTaskWindow;
+    QK_String fToolName;  ///< Of the tool that was picked last; its script may be reloaded at any time.
+    QK_Path fDelayedScript;
+    unsigned fDelayedScriptTimer = 0;
+};
