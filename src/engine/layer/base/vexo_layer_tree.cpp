@@ -8,9 +8,6 @@
 
 namespace {
 
-/// Lets a bone layer move layers that lie deeper than its own children.
-constexpr const char* kReachesDescendantsKey = "QK_GrandpaBones";
-
 /// The layer from whose shape a particle layer emits is no particle itself.
 bool IsParticleSource(const VexoLayer& layer, VexoLayer& particles) {
     return static_cast<ParticleLayer&>(particles).UseBaseLayerAsSource() && !particles.Children().empty() &&
@@ -47,7 +44,7 @@ VexoLayer* VexoLayer::FindBoneLayer(bool throughBoundLayers) const {
         if (ancestor->LayerType() == LT_PARTICLE && !IsParticleSource(*this, *ancestor))
             return nullptr;
         if (const M_Skeleton* skeleton = ancestor->Skeleton(); skeleton && skeleton->GetNumBones() > 0)
-            return ancestor == fParent || ancestor->fMetadata.GetBool(kReachesDescendantsKey) ? ancestor : nullptr;
+            return ancestor == fParent || ancestor->fMetadata.GetBool(BoneLayer::kReachesDescendantsKey) ? ancestor : nullptr;
         if (!throughBoundLayers && ancestor->fParentBone != kNoParentBone)
             return nullptr;
     }

@@ -5,12 +5,15 @@
 #include "engine/layer/group/group_layer.h"
 
 class M_Bone;
+struct LayerDrawCall;
 
 /// A group with a skeleton that moves and bends its children. It poses the skeleton before it evaluates them.
 class BoneLayer : public GroupLayer {
 public:
     /// A bone's colour tag runs from 1 to this: red, orange, yellow, green, blue, purple.
     static constexpr int kTagCount = 6;
+    /// The metadata flag that lets the skeleton move layers deeper than its own children.
+    static constexpr const char* kReachesDescendantsKey = "QK_GrandpaBones";
 
     BoneLayer();
     ~BoneLayer() override;
@@ -58,15 +61,16 @@ protected:
     void AddSkeletonKeyword(KeywordTable& table);
 
     /// The overlay while the layer itself is selected.
-    void DrawOwnOverlay(VexoDoc* doc, XGraphics* g, VexoDrawStatus* status);
-    /// The overlay while a layer that the skeleton moves is selected.
-    void DrawOverlayFor(const VexoLayer& current, bool active, VexoDoc* doc, XGraphics* g, VexoDrawStatus* status);
+    void DrawOwnOverlay(const LayerDrawCall& call);
+    /// The overlay while a layer that the skeleton moves is selected. Tools can make it `active` too.
+    void DrawOverlayForCurrent(const LayerDrawCall& call, bool active);
     /// Undoes what was changed on the bones without keys.
     void RestoreKeyedPose();
 
 private:
     void PoseAt(int docFrame, bool withDynamics);
     bool BlendSmartBones(int docFrame);
+    bool SwingBones(int docFrame);
     void DriveBoneBodies(int docFrame);
     void ReadBoneBodies(int docFrame);
     void RecordBoneBodies(int layerFrame);

@@ -62,7 +62,7 @@ protected:
 private:
     VexoLayer* ChildFor(const char* name) const;
     void MorphActiveChild();
-    void RenderActiveChild(const RenderContext& context);
+    VexoLayer* ChildToRender(VexoDoc* doc) const;
     void RenderTransition(const RenderContext& context, int id, int endFrame, float progress);
 
     QK_Path fSourceFile;

@@ -1,0 +1,122 @@
+#include "engine/layer/group/coverage_mask.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/layer/base/layer_image.h"
+#include "gfx/image/alpha_math.h"
+#include "gfx/image/qk_image_ops.h"
+
+namespace {
+
+constexpr uint8_t kOpen = 255;
+
+/// Gives each pixel of `to` the greatest alpha of the 3 × 3 pixels around it in `from`.
+void SpreadAlpha(const LayerImage& from, LayerImage& to) {
+    QK_Rect reach = *from.Touched();
+    reach.InsetBy(-1, -1);
+    to.Touch(reach);
+    const QK_image source = from.View(*to.Touched());
+    const QK_image spread = to.TouchedView();
+    const int last = source.width - 1;
+    for (int y = 0; y < source.height; ++y) {
+        const Pixel32* above = source.Row32(std::max(y - 1, 0));
+        const Pixel32* level = source.Row32(y);
+        const Pixel32* below = source.Row32(std::min(y + 1, source.height - 1));
+        const auto column = [=](int x) { return std::max({above[x].a, level[x].a, below[x].a}); };
+        for (int x = 0; x <= last; ++x)
+            spread.Row32(y)[x].a = std::max({column(std::max(x - 1, 0)), column(x), column(std::min(x + 1, last))});
+    }
+}
+
+}  // namespace
+
+CoverageMask::CoverageMask(int width, int height, bool open)
+    : fBounds(0, 0, width - 1, height - 1), fOutside(open ? kOpen : 0) {}
+
+void CoverageMask::Close() {
+    fOutside = 0;
+    fPlane.Free();
+}
+
+/// Where the mask's top left corner lies in the image.
+QK_Point CoverageMask::CornerIn(const LayerImage& image) const {
+    return {(image.Width() - fBounds.Width()) / 2, (image.Height() - fBounds.Height()) / 2};
+}
+
+/// In the mask's coordinates; not normal when there is nothing.
+QK_Rect CoverageMask::TouchedBy(const LayerImage& image) const {
+    if (!image.Touched())
+        return {0, 0, -1, -1};
+    QK_Rect pixels = *image.Touched();
+    pixels.OffsetBy(-CornerIn(image).x, -CornerIn(image).y);
+    return pixels.Intersection(fBounds);
+}
+
+void CoverageMask::Include(QK_Rect pixels) {
+    if (!pixels.IsNormal() || (fPlane.IsValid() && fArea.Intersection(pixels) == pixels))
+        return;
+    if (fPlane.IsValid())
+        pixels.Accumulate(fArea);
+    QK_BaseImage plane(pixels.Width(), pixels.Height(), 8);
+    fValid = fValid && plane.IsValid();
+    if (plane.IsValid() && fOutside != 0)
+        std::memset(plane.Bits(), fOutside, size_t(plane.RowBytes()) * plane.Height());
+    QK_ImageOps::Blit(fPlane, plane, fArea.left - pixels.left, fArea.top - pixels.top);
+    fPlane = std::move(plane);
+    fArea = pixels;
+}
+
+/// Calls `visit(coverage, pixel)` where the stored rectangle and the image's touched one meet.
+template <class Visit>
+void CoverageMask::ForEachPixel(const LayerImage& image, Visit visit) const {
+    const QK_Rect shared = TouchedBy(image).Intersection(fArea);
+    if (!fPlane.IsValid() || !shared.IsNormal())
+        return;
+    const QK_Point corner = CornerIn(image);
+    const int width = shared.Width();
+    for (int y = shared.top; y <= shared.bottom; ++y) {
+        uint8_t* __restrict coverage = fPlane.PixelPtr(shared.left - fArea.left, y - fArea.top);
+        Pixel32* __restrict pixels = image.Row32(y + corner.y) + shared.left + corner.x;
+        for (int x = 0; x < width; ++x)
+            visit(coverage[x], pixels[x]);
+    }
+}
+
+void CoverageMask::Add(const LayerImage& image, bool expand) {
+    if (expand && image.Touched()) {
+        if (LayerImage spread(image.Width(), image.Height()); spread.IsValid()) {
+            SpreadAlpha(image, spread);
+            return Add(spread);
+        }
+    }
+    if (fOutside != kOpen)
+        Include(TouchedBy(image));
+    ForEachPixel(image, [](uint8_t& coverage, Pixel32 pixel) { coverage = uint8_t(std::min(coverage + pixel.a, 255)); });
+}
+
+void CoverageMask::Subtract(const LayerImage& image) {
+    if (fOutside != 0)
+        Include(TouchedBy(image));
+    ForEachPixel(image, [](uint8_t& coverage, Pixel32 pixel) { coverage = uint8_t(std::max(coverage - pixel.a, 0)); });
+}
+
+void CoverageMask::Crop(LayerImage& image) const {
+    if (!fValid || fOutside == kOpen)
+        return;
+    if (!fPlane.IsValid())
+        return image.ClearTouched();
+    QK_Rect open = fArea;
+    open.OffsetBy(CornerIn(image).x, CornerIn(image).y);
+    image.CropTo(open);
+}
+
+void CoverageMask::Apply(LayerImage& image) const {
+    if (!fValid)
+        return;
+    Crop(image);
+    ForEachPixel(image, [](uint8_t coverage, Pixel32& pixel) {
+        if (coverage != kOpen)
+            pixel.a = MulAlpha(coverage, pixel.a);
+    });
+}

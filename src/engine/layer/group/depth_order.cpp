@@ -1,0 +1,24 @@
+#include "engine/layer/group/depth_order.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "base/math/numeric.h"
+
+std::vector<int> FarthestFirst(std::span<const float> depths) {
+    // The tolerance needs an insertion sort, which in a crowd would cost more than exact ties are worth.
+    constexpr size_t kCrowd = 4096;
+
+    std::vector<int> order(depths.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (order.size() > kCrowd) {
+        const auto depth = [=](int index) { return std::isnan(depths[index]) ? 0 : depths[index]; };
+        std::ranges::stable_sort(order, std::greater(), depth);
+        return order;
+    }
+    for (size_t next = 1; next < order.size(); ++next) {
+        for (size_t i = next; i > 0 && depths[order[i]] - depths[order[i - 1]] > kEpsilon; --i)
+            std::swap(order[i], order[i - 1]);
+    }
+    return order;
+}

@@ -1,0 +1,58 @@
+#include "engine/document/vexo_doc.h"
+#include "engine/draw/x_graphics.h"
+#include "engine/layer/base/camera_transform.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/layer/group/layer_draw_call.h"
+#include "engine/layer/group/layer_space.h"
+#include "engine/layer/group/panel_parts.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+
+namespace {
+
+void DrawChildren(const GroupLayer& group, bool isPanel, const LayerDrawCall& call) {
+    for (int i = 0; i < group.CountLayers(); ++i) {
+        VexoLayer* child = group.LayerByDepth(i);
+        const PanelShapeRole role(isPanel && i == 0 ? child : nullptr, PanelShapeRole::kMask);
+        call.DrawChild(*child);
+    }
+    if (isPanel && group.CountLayers() > 0 && IsAllMasked(group)) {
+        const PanelShapeRole role(group.Layer(0), PanelShapeRole::kBorder);
+        call.DrawChild(*group.Layer(0));
+    }
+}
+
+}  // namespace
+
+void GroupLayer::DrawMe(VexoDoc* doc, XGraphics* g, const QK_image* target, VexoLayerDrawMode* mode,
+                        VexoLayer* current, VexoDrawStatus* status, VexoRenderOptions* options) {
+    const LayerDrawCall call{doc, g, target, mode, current, status, options};
+    SetCurFrameFromDoc(doc);
+    const OnionSkinScope onionSkin(call, *this);
+    if (doc->CurFrame() == 0 && fAnimatedLayerOrder) {
+        if (!KeepsTrialPose(*doc))
+            fLayerOrdering.SetCurFrame(TotalTimingOffset());
+        DepthSort(nullptr);
+    }
+    RunLayerScript();
+
+    LayerSpace space(g);
+    const QK_Matrix transform = space.Enter(*this, doc);
+    const bool isPanel = PlixUtils::IsPanel(this);
+    if (isPanel && ViewModeOf(doc) == PLIX_VIEW_PANEL) {
+        g->ResetTransformMatrix();
+        g->ApplyMatrix(transform);
+    }
+    if (isPanel && IsPanelOffScreen(*this, *g))
+        return;
+
+    const GroupMaskScope mask(call, *this);
+    if (!call.IsOverlay()) {
+        DrawChildren(*this, isPanel, call);
+    } else if (current != this) {
+        for (const auto& child : fLayers)
+            call.DrawOverlayIn(*child);
+    } else if (ConstructionCurvesOn(current)) {
+        call.DrawOrigin(*this);
+    }
+}

@@ -1,0 +1,162 @@
+#include <algorithm>
+#include <charconv>
+#include <unordered_map>
+
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/base/camera_transform.h"
+#include "engine/layer/group/depth_order.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/layer/group/layer_ordering.h"
+#include "engine/story/plix_utils.h"
+
+namespace {
+
+/// Keeps a panel's shape behind all that is in the panel.
+constexpr float kPanelShapeDepth = 1000000;
+
+struct Viewpoint {
+    QK_Vector3 fEye{0, 0, kDefaultCameraDistance};
+    QK_Vector3 fDirection{0, 0, -1};
+};
+
+QK_Vector3 Turned(QK_Vector3 vector, QK_Vector2 angles) {
+    vector.Rotate(X_AXIS, angles.x);
+    vector.Rotate(Y_AXIS, angles.y);
+    return vector;
+}
+
+Viewpoint ViewpointOf(const VexoDoc* doc) {
+    if (!doc)
+        return {};
+    QK_Vector2 orbit;
+    float distance = 0;
+    QK_Vector3 target;
+    if (!doc->GetOutsideView(&orbit.x, &orbit.y, &distance, &target))
+        return {doc->fCameraTrack.value, Turned({0, 0, -1}, doc->fCameraPanTilt.value).Norm()};
+    const QK_Vector3 eye = Turned({0, 0, distance}, orbit);
+    return {eye, (target - eye).Norm()};
+}
+
+bool CanBeReordered(const VexoLayer& layer) {
+    return layer.LayerType() == LT_GROUP || layer.LayerType() == LT_BONE;
+}
+
+std::unordered_map<std::string_view, VexoLayer*> IndexByUUID(LayerSpan layers) {
+    std::unordered_map<std::string_view, VexoLayer*> index;
+    for (const auto& layer : layers)
+        index.emplace(layer->UUID(), layer.get());
+    return index;
+}
+
+bool IsWholeNumber(std::string_view field) {
+    field.remove_prefix(field.starts_with('-') ? 1 : 0);
+    return !field.empty() && field.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
+
+void GroupLayer::SetDepthSorted(bool on) {
+    fDepthSort = on;
+    FullDepthSort(nullptr);
+}
+
+void GroupLayer::EnableLayerOrdering(bool on) {
+    fAnimatedLayerOrder = on;
+    if (!on)
+        fLayerOrdering.Clear(TotalTimingOffset());
+}
+
+bool GroupLayer::IsLayerOrdered() const {
+    return fAnimatedLayerOrder && !fDepthSort && CanBeReordered(*this);
+}
+
+void GroupLayer::SetDepthSortDoc(VexoDoc* doc) {
+    fDepthSortDoc = doc;
+    for (const auto& child : fLayers) {
+        if (GroupLayer* group = AsGroup(child.get()))
+            group->SetDepthSortDoc(doc);
+    }
+}
+
+void GroupLayer::FullDepthSort(VexoDoc* doc) {
+    std::ranges::transform(fLayers, fDepthList.begin(), [](const auto& child) { return child.get(); });
+    DepthSort(doc);
+}
+
+void GroupLayer::DepthSort(VexoDoc* doc) {
+    if (doc)
+        fDepthSortDoc = doc;
+    if (fDepthSort)
+        SortByDepth();
+    else if (fAnimatedLayerOrder)
+        return FollowOrderingChannel();
+
+    for (VexoLayer* child : fDepthList) {
+        if (CanBeReordered(*child))
+            AsGroup(child)->DepthSort(fDepthSortDoc);
+    }
+}
+
+/// Children that the key leaves out come last, in stacking order.
+void GroupLayer::FollowOrderingChannel() {
+    std::unordered_map<std::string_view, VexoLayer*> unplaced = IndexByUUID(fLayers);
+    std::unordered_map<const VexoLayer*, size_t> places;
+    for (const std::string_view uuid : SplitOrdering(fLayerOrdering.value.View())) {
+        if (const auto entry = unplaced.extract(uuid))
+            places.emplace(entry.mapped(), places.size());
+    }
+    size_t next = places.size();
+    for (const auto& child : fLayers) {
+        const auto place = places.find(child.get());
+        fDepthList[place == places.end() ? next++ : place->second] = child.get();
+    }
+}
+
+void GroupLayer::SortByDepth() {
+    const Viewpoint view = ViewpointOf(fDepthSortDoc);
+    const int frame = CurDocFrame();
+    const VexoLayer* panelShape = !fLayers.empty() && PlixUtils::IsPanel(this) ? fLayers.front().get() : nullptr;
+
+    std::vector<float> depths;
+    for (VexoLayer* child : fDepthList) {
+        QK_Matrix toDocument;
+        child->GetFullTransform(frame, &toDocument, nullptr);
+        const QK_Vector3 sight = toDocument.Transformed(child->Bounds(frame).Center()) - view.fEye;
+        const float depth = fDistanceSort ? sight.Mag() : sight.Dot(view.fDirection);
+        depths.push_back(child == panelShape ? kPanelShapeDepth : depth);
+    }
+    SortFarthestFirst(fDepthList, depths);
+}
+
+void GroupLayer::ConvertLayerOrderingToUUIDs() {
+    EditOrdering(fLayerOrdering, [this](OrderingFields& fields) {
+        // The last version with indices is also the first with UUIDs.
+        if (!std::ranges::all_of(fields, IsWholeNumber))
+            return;
+        std::vector<bool> named(fLayers.size());
+        for (const std::string_view field : std::exchange(fields, {})) {
+            int index = -1;
+            std::from_chars(field.data(), field.data() + field.size(), index);
+            if (index < 0 || index >= CountLayers() || named[index])
+                continue;
+            named[index] = true;
+            fields.push_back(fLayers[index]->UUID());
+        }
+    });
+}
+
+void GroupLayer::InsertNewLayerIntoOrdering(const VexoLayer* layer, int index) {
+    if (!IsLayerOrdered() || fLoading)
+        return;
+    const std::string_view uuid = layer->UUID();
+    const std::string_view below = index > 0 && index <= CountLayers() ? fLayers[index - 1]->UUID() : "";
+    const auto children = IndexByUUID(fLayers);
+
+    EditOrdering(fLayerOrdering, [&](OrderingFields& fields) {
+        std::erase_if(fields, [&](std::string_view field) { return field == uuid || !children.contains(field); });
+        if (const auto predecessor = std::ranges::find(fields, below); predecessor != fields.end())
+            fields.insert(predecessor + 1, uuid);
+        else if (index >= 0 && index <= std::ssize(fields))
+            fields.insert(fields.begin() + index, uuid);
+    });
+}

@@ -1,0 +1,176 @@
+#include <algorithm>
+
+#include "base/util/scope_guard.h"
+#include "engine/draw/x_graphics.h"
+#include "engine/layer/base/layer_rendering.h"
+#include "engine/layer/base/vexo_render_options.h"
+#include "engine/layer/group/coverage_mask.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/layer/group/layer_space.h"
+#include "engine/layer/group/panel_parts.h"
+#include "engine/layer/vector/mesh_layer.h"
+#include "engine/story/plix_utils.h"
+#include "gfx/image/qk_image_ops.h"
+
+namespace {
+
+bool ClearsMask(int mode) {
+    return mode == MM_CLEAR_ADD_MASK || mode == MM_CLEAR_ADD_MASK_INVIS;
+}
+
+bool AddsToMask(int mode) {
+    return mode == MM_ADD_MASK || mode == MM_ADD_MASK_INVIS || ClearsMask(mode);
+}
+
+bool SubtractsFromMask(int mode) {
+    return mode == MM_SUB_MASK || mode == MM_SUB_MASK_INVIS;
+}
+
+bool IsUnseen(int mode) {
+    return mode == MM_ADD_MASK_INVIS || mode == MM_SUB_MASK_INVIS || mode == MM_CLEAR_ADD_MASK_INVIS;
+}
+
+/// Whether the mask reaches a pixel beyond the child, so that what is masked hides the child's soft edge.
+bool ExpandsMask(const VexoLayer& child, std::span<VexoLayer* const> drawnLater) {
+    const auto covers = [](const VexoLayer* layer) {
+        return layer->MaskingMode() == MM_MASKED && layer->BlendingMode() == BM_NORMAL;
+    };
+    return child.MaskExpansion() && !IsUnseen(child.MaskingMode()) && std::ranges::any_of(drawnLater, covers);
+}
+
+bool KeepsLinesOutOfMask(const VexoLayer& child) {
+    return child.LayerType() == LT_VECTOR && static_cast<const MeshLayer&>(child).fExcludeLinesFromMask &&
+           AddsToMask(child.MaskingMode());
+}
+
+/// One child of a masked group, on its way through an image of its own.
+class MaskedRendering {
+public:
+    enum Parts { kAll, kFills, kLines };
+
+    /// Without a mask, the child is neither masked nor recorded.
+    MaskedRendering(VexoLayer& child, const RenderContext& context, CoverageMask* mask)
+        : fChild(child), fContext(context), fMask(mask), fRendering(child, context) {
+        fRendering.ForceImage(context.fTarget->width, context.fTarget->height);
+    }
+
+    /// With kFills the lines are still shown; they only stay out of the mask.
+    void Run(Parts parts, bool expandMask) {
+        const int mode = fChild.MaskingMode();
+        Render(parts);
+        if (!fRendering.Image().IsValid())
+            return;
+        if (fMask)
+            ChangeMask(expandMask);
+
+        const bool unseen = fMask && fMask->IsValid() && IsUnseen(mode);
+        if (parts == kFills) {
+            fRendering.Image().ClearTouched();
+            Render(unseen ? kLines : kAll);
+        } else if (unseen) {
+            return;
+        }
+        if (mode == MM_MASKED && fChild.BlendingMode() != BM_NORMAL)
+            BlendInsideCoverage();
+        else
+            fRendering.Blend();
+    }
+
+private:
+    void Render(Parts parts) {
+        const ScopedValue fillsOnly(fContext.fOptions->fFillsOnly, parts == kFills);
+        const ScopedValue linesOnly(fContext.fOptions->fLinesOnly, parts == kLines);
+        fRendering.RenderPasses();
+        // Effects can bring pixels in from outside the mask.
+        if (fMask && fChild.MaskingMode() == MM_MASKED && !fRendering.HasEffects())
+            fMask->Crop(fRendering.Image());
+        fRendering.Finish();
+    }
+
+    void ChangeMask(bool expand) {
+        const int mode = fChild.MaskingMode();
+        if (ClearsMask(mode))
+            fMask->Close();
+        if (AddsToMask(mode))
+            fMask->Add(fRendering.Image(), expand);
+        else if (SubtractsFromMask(mode))
+            fMask->Subtract(fRendering.Image());
+        else if (mode == MM_MASKED)
+            fMask->Apply(fRendering.Image());
+    }
+
+    /// Changes the colours of what the group shows so far, but not its coverage.
+    void BlendInsideCoverage() {
+        std::optional<QK_Rect> place = fRendering.Image().Touched();
+        if (!place)
+            return;
+        place->OffsetBy(fRendering.Offset(), fRendering.Offset());
+        const QK_image under = fContext.fTarget->View(*place);
+        QK_ImageOps::PrepForBlackAlpha(&under);
+        fRendering.Blend(false);
+        QK_ImageOps::PremultiplyAlpha(&under);
+    }
+
+    VexoLayer& fChild;
+    const RenderContext& fContext;
+    CoverageMask* const fMask;
+    LayerRendering fRendering;
+};
+
+}  // namespace
+
+void GroupLayer::SetGroupMask(int mode) {
+    if (!fDepthList.empty() && fGroupMask == GROUP_MASK_NONE && mode == GROUP_MASK_HIDE_ALL)
+        fDepthList.front()->SetMaskingMode(MM_ADD_MASK);
+    fGroupMask = mode;
+}
+
+/// That is so when each shape of the mask is seen, and lies under all that it masks.
+bool GroupLayer::AreReducedMaskFringesPossible() const {
+    const auto shapesMask = [](const VexoLayer* child) { return child->MaskingMode() == MM_ADD_MASK; };
+    const auto isMasked = [](const VexoLayer* child) { return child->MaskingMode() == MM_MASKED; };
+    return fGroupMask == GROUP_MASK_HIDE_ALL &&
+           std::all_of(std::ranges::find_if_not(fDepthList, shapesMask), fDepthList.end(), isMasked);
+}
+
+int GroupLayer::CountRenderPasses() {
+    return CountLayers() + (PlixUtils::IsPanel(this) ? 1 : 0);
+}
+
+void GroupLayer::RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, const QK_image* scratch, int pass,
+                          VexoRenderOptions* options) {
+    SetCurFrameFromDoc(doc);
+    const bool isPanel = PlixUtils::IsPanel(this);
+    const bool isBorder = pass == CountLayers();
+    if (pass == 0)
+        fMask.reset();
+    const ScopeGuard freeMask([&] {
+        if (pass >= CountLayers() - (isPanel ? 0 : 1))
+            fMask.reset();
+    });
+    if (pass < 0 || pass > CountLayers() || fLayers.empty() || (isBorder && !(isPanel && IsAllMasked(*this))))
+        return;
+    VexoLayer& child = isBorder ? *fLayers.front() : *fDepthList[pass];
+    if (!child.IsFullyVisible(doc, true, false, -1))
+        return;
+
+    const RenderContext context{doc, g, target, scratch, options};
+    LayerSpace space(context);
+    space.Enter(*this, doc);
+    if (isPanel && IsPanelOffScreen(*this, *g))
+        return;
+
+    const bool isPanelShape = isPanel && pass == 0;
+    const PanelShapeRole role(isPanelShape ? &child : nullptr, PanelShapeRole::kMask);
+    if (fGroupMask == GROUP_MASK_NONE)
+        return RenderLayer(child, context);
+    if (pass == 0)
+        fMask = std::make_unique<CoverageMask>(target->width, target->height, fGroupMask == GROUP_MASK_SHOW_ALL);
+
+    MaskedRendering rendering(child, context, fMask.get());
+    if (isBorder)
+        return rendering.Run(child.LayerType() == LT_VECTOR ? MaskedRendering::kLines : MaskedRendering::kAll, false);
+    const bool fillsOnly = KeepsLinesOutOfMask(child) && !(isPanelShape && IsAllMasked(*this));
+    rendering.Run(fillsOnly ? MaskedRendering::kFills : MaskedRendering::kAll,
+                  ExpandsMask(child, DrawingOrder().subspan(pass + 1)));
+}

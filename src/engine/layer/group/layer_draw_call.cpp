@@ -1,0 +1,66 @@
+#include "engine/layer/group/layer_draw_call.h"
+
+#include "engine/document/vexo_doc.h"
+#include "engine/draw/x_graphics.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/vexo_globals.h"
+
+bool LayerDrawCall::Admits(const VexoLayer& layer) const {
+    const bool forOutput = fMode->fType == kDrawShapesOnly || fMode->fType == kDrawNothing;
+    return forOutput ? !layer.IsEditOnly() : !layer.IsRenderOnly() || &layer == fCurrent;
+}
+
+void LayerDrawCall::DrawChild(VexoLayer& child, bool asCurrent) const {
+    const auto moveOnTo = [this](int type) {
+        if (fMode->fType != kDrawShapesOnly && !fMode->IsOnionSkin())
+            fMode->fType = type;
+    };
+    if ((asCurrent || &child == fCurrent) && !child.IsGroupType())
+        moveOnTo(kDrawCurrent);
+    if (child.IsFullyVisible(fDoc, fMode->fType == kDrawNothing, false, -1) && Admits(child))
+        Draw(child);
+    if (&child == fCurrent)
+        moveOnTo(kDrawAboveCurrent);
+}
+
+void LayerDrawCall::DrawOverlayIn(VexoLayer& child) const {
+    if (&child == fCurrent || child.IsGroupType())
+        Draw(child);
+}
+
+void LayerDrawCall::DrawOrigin(const VexoLayer& layer) const {
+    const bool smoothing = fGraphics->Smoothing();
+    fGraphics->SetSmoothing(true);
+    fGraphics->SetColor(VexoGlobals::InacCol);
+    fGraphics->DrawAxis(layer.Origin().x, layer.Origin().y);
+    fGraphics->SetSmoothing(smoothing);
+}
+
+OnionSkinScope::OnionSkinScope(const LayerDrawCall& call, const VexoLayer& group)
+    : fMode(*call.fMode), fType(call.fMode->fType) {
+    if (fType == kDrawOnionSkinOfOthers && call.fCurrent == &group)
+        fMode.fType = kDrawOnionSkin;
+}
+
+OnionSkinScope::~OnionSkinScope() {
+    if (fMode.fType == kDrawOnionSkin)
+        fMode.fType = fType;
+}
+
+GroupMaskScope::GroupMaskScope(const LayerDrawCall& call, const GroupLayer& group) {
+    const int mask = group.GetGroupMask();
+    if ((mask != GROUP_MASK_SHOW_ALL && mask != GROUP_MASK_HIDE_ALL) ||
+        !(group.EffectiveQualityFlags(call.fOptions) & LDQ_MASKING))
+        return;
+    fPushedOn = call.fGraphics;
+    fPushedOn->PushMask(mask == GROUP_MASK_SHOW_ALL);
+}
+
+GroupMaskScope::~GroupMaskScope() {
+    if (fPushedOn)
+        fPushedOn->PopMask();
+}
+
+bool KeepsTrialPose(const VexoDoc& doc) {
+    return doc.fCurrentToolName == "QK_ManipulateBones" || doc.fCurrentToolName == "QK_BoneStrength";
+}

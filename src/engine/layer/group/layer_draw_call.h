@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/layer/base/vexo_layer.h"
+
+/// The arguments of `DrawMe`, and the rules by which every kind of group passes them on.
+struct LayerDrawCall {
+    bool IsOverlay() const { return fMode->fType == kDrawOverlay; }
+    /// Whether a layer that is only for renders, or only for editing, has a place in this mode.
+    bool Admits(const VexoLayer& layer) const;
+
+    void Draw(VexoLayer& layer) const { layer.DrawMe(fDoc, fGraphics, fTarget, fMode, fCurrent, fStatus, fOptions); }
+    /// Draws a child if it shows, and moves the mode on as it passes the selected layer. `asCurrent` draws any layer
+    /// as the selected one is drawn.
+    void DrawChild(VexoLayer& child, bool asCurrent = false) const;
+    /// Takes the overlay into a child that is the selected layer, or could hold it.
+    void DrawOverlayIn(VexoLayer& child) const;
+    /// The cross at a layer's origin.
+    void DrawOrigin(const VexoLayer& layer) const;
+
+    VexoDoc* fDoc;
+    XGraphics* fGraphics;
+    const QK_image* fTarget;
+    VexoLayerDrawMode* fMode;
+    VexoLayer* fCurrent;
+    VexoDrawStatus* fStatus;
+    VexoRenderOptions* fOptions;
+};
+
+/// Inside the selected group, every layer gets an onion skin.
+class OnionSkinScope {
+public:
+    OnionSkinScope(const LayerDrawCall& call, const VexoLayer& group);
+    ~OnionSkinScope();
+    OnionSkinScope(const OnionSkinScope&) = delete;
+    OnionSkinScope& operator=(const OnionSkinScope&) = delete;
+
+private:
+    VexoLayerDrawMode& fMode;
+    const int fType;
+};
+
+/// A level of the context's mask stack, for a group that has a mask.
+class GroupMaskScope {
+public:
+    GroupMaskScope(const LayerDrawCall& call, const GroupLayer& group);
+    ~GroupMaskScope();
+    GroupMaskScope(const GroupMaskScope&) = delete;
+    GroupMaskScope& operator=(const GroupMaskScope&) = delete;
+
+private:
+    XGraphics* fPushedOn = nullptr;
+};
+
+/// Whether the user's tool leaves bones as they were dragged at frame 0, without keys.
+bool KeepsTrialPose(const VexoDoc& doc);

@@ -1,0 +1,103 @@
+#include "engine/document/vexo_doc.h"
+#include "engine/draw/x_graphics.h"
+#include "engine/layer/base/layer_rendering.h"
+#include "engine/layer/group/layer_draw_call.h"
+#include "engine/layer/group/layer_space.h"
+#include "engine/layer/switch/switch_layer.h"
+#include "engine/layer/switch/transition.h"
+#include "engine/skeleton/skeleton.h"
+#include "gfx/image/qk_image_ops.h"
+
+namespace {
+
+/// Makes the context's target an opaque picture of a child (may be null) on the document's background.
+void RenderOnBackground(VexoLayer* child, VexoLayer& parent, const RenderContext& context) {
+    rgb_color background = context.fDoc->BackCol();
+    background.a = 255;
+    QK_ImageOps::Clear(context.fTarget, background);
+    LayerImage::TouchAll(context.fTarget);
+    if (!child)
+        return;
+
+    LayerSpace space(context);
+    space.Enter(parent, context.fDoc);
+    LayerRendering rendering(*child, context);
+    rendering.ForceImage(context.fGraphics->Width(), context.fGraphics->Height());
+    rendering.RenderPasses();
+    rendering.Finish();
+    BlendLayerImage(rendering.Image(), context.fTarget, rendering.Offset(), BM_NORMAL, false);
+}
+
+}  // namespace
+
+void SwitchLayer::DrawMe(VexoDoc* doc, XGraphics* g, const QK_image* target, VexoLayerDrawMode* mode,
+                         VexoLayer* current, VexoDrawStatus* status, VexoRenderOptions* options) {
+    LayerDrawCall call{doc, g, target, mode, current, status, options};
+    SetCurFrameFromDoc(doc);
+    const OnionSkinScope onionSkin(call, *this);
+    // An onion skin shows the child that is keyed at its frame, not the one being edited.
+    if (mode->fType == kDrawOnionSkin && IsMyChild(current))
+        call.fCurrent = this;
+    if (doc->CurFrame() == 0 && !KeepsTrialPose(*doc)) {
+        RestoreKeyedPose();
+        fSwitchValues.SetCurFrame(TotalTimingOffset());
+    }
+    Skeleton()->UpdateBoneMatrix();
+    RunLayerScript();
+    LayerSpace space(g);
+    space.Enter(*this, doc);
+
+    if (call.IsOverlay() && current == this)
+        return DrawOwnOverlay(call);
+    VexoLayer* edited = ChildHolding(call.fCurrent);
+    VexoLayer* child = edited ? edited : ChildFor(fSwitchValues.value);
+    if (!child)
+        return;
+    if (!call.IsOverlay())
+        return call.DrawChild(*child, child == doc->DrawingLayer());
+    call.DrawOverlayIn(*child);
+    if (child == current)
+        DrawOverlayForCurrent(call, child->LayerType() == LT_VECTOR);
+}
+
+void SwitchLayer::RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, const QK_image* scratch, int,
+                           VexoRenderOptions* options) {
+    SetCurFrameFromDoc(doc);
+    const RenderContext context{doc, g, target, scratch, options};
+    const int key = fSwitchValues.GetClosestKeyID(fCurFrame);
+    if (key + 1 < fSwitchValues.CountKeys()) {
+        InterpSetting interp;
+        fSwitchValues.GetKeyInterpByID(key, interp);
+        const int end = fSwitchValues.GetKeyWhen(key + 1);
+        const int64_t remaining = int64_t{end} - fCurFrame;
+        if (IsTransition(interp.interpMode) && remaining <= interp.hold)
+            return RenderTransition(context, interp.interpMode, end, 1 - float(remaining) / float(interp.hold));
+    }
+    if (VexoLayer* child = ChildToRender(doc)) {
+        LayerSpace space(context);
+        space.Enter(*this, doc);
+        RenderLayer(*child, context);
+    }
+}
+
+VexoLayer* SwitchLayer::ChildToRender(VexoDoc* doc) const {
+    VexoLayer* child = ChildFor(fSwitchValues.value);
+    return child && child->IsFullyVisible(doc, true, false, -1) ? child : nullptr;
+}
+
+/// `endFrame` is the layer frame of the next key. The incoming child looks as it will there.
+void SwitchLayer::RenderTransition(const RenderContext& context, int id, int endFrame, float progress) {
+    VexoDoc* doc = context.fDoc;
+    RenderOnBackground(ChildToRender(doc), *this, context);
+    const LayerImage incoming(context.fTarget->width, context.fTarget->height);
+    if (!incoming.IsValid())
+        return;
+
+    const int shownFrame = doc->CurFrame();
+    RenderContext offscreen = context;
+    offscreen.fTarget = incoming;
+    doc->SetCurFrame(SaturateToInt(int64_t{endFrame} - TotalTimingOffset()), false);
+    RenderOnBackground(ChildFor(fSwitchValues.GetValue(endFrame)), *this, offscreen);
+    doc->SetCurFrame(shownFrame, false);
+    ComposeTransition(id, progress, incoming, context.fTarget);
+}
