@@ -1,9 +1,13 @@
 #include "engine/layer/base/vexo_layer.h"
+#include "engine/layer/switch/switch_layer.h"
 #include "engine/layer/text/text_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
 
 std::unique_ptr<VexoLayer> VexoLayer::CreateLayer(int type) {
     switch (type) {
+        case LT_GROUP: return std::make_unique<GroupLayer>();
+        case LT_BONE: return std::make_unique<BoneLayer>();
+        case LT_SWITCH: return std::make_unique<SwitchLayer>();
         case LT_TEXT: return std::make_unique<TextLayer>();
         default: return std::make_unique<MeshLayer>();
     }

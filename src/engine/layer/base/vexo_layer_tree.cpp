@@ -44,7 +44,8 @@ VexoLayer* VexoLayer::FindBoneLayer(bool throughBoundLayers) const {
         if (ancestor->LayerType() == LT_PARTICLE && !IsParticleSource(*this, *ancestor))
             return nullptr;
         if (const M_Skeleton* skeleton = ancestor->Skeleton(); skeleton && skeleton->GetNumBones() > 0)
-            return ancestor == fParent || ancestor->fMetadata.GetBool(BoneLayer::kReachesDescendantsKey) ? ancestor : nullptr;
+            return ancestor == fParent || ancestor->fMetadata.GetBool(BoneLayer::kReachesDescendantsKey) ? ancestor
+                                                                                                         : nullptr;
         if (!throughBoundLayers && ancestor->fParentBone != kNoParentBone)
             return nullptr;
     }

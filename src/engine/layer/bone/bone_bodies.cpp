@@ -39,7 +39,8 @@ void BuildCapsule(const VexoLayer& layer, M_Bone& bone, float radius, PhysicsWor
 PhysicsPin PinToParent(const M_Bone& bone, int layerFrame) {
     PhysicsPin pin;
     pin.fMotorSpeed = bone.fPhysicsReturnToZero ? 0 : bone.fPhysicsMotorSpeed.GetValue(layerFrame);
-    pin.fMotorTorque = bone.fPhysicsReturnToZero ? std::max(bone.fPhysicsTorque, kLeastReturnTorque) : bone.fPhysicsTorque;
+    pin.fMotorTorque =
+        bone.fPhysicsReturnToZero ? std::max(bone.fPhysicsTorque, kLeastReturnTorque) : bone.fPhysicsTorque;
     pin.fMotor = pin.fMotorTorque > kEpsilon || std::abs(pin.fMotorSpeed) > kEpsilon;
     // The pin measures the parent's turn against the bone.
     pin.fLimited = bone.fConstraints;
@@ -56,8 +57,8 @@ void JoinBones(const VexoLayer& layer, PhysicsWorld& world, int layerFrame) {
             bone.fConstraints = false;
         if (!bone.fPhysicsBody || !parent || !parent->fPhysicsBody)
             continue;
-        bone.fPhysicsJoint =
-            world.CreatePin(bone.fPhysicsBody, parent->fPhysicsBody, bone.fPhysicsAnchor, PinToParent(bone, layerFrame));
+        bone.fPhysicsJoint = world.CreatePin(bone.fPhysicsBody, parent->fPhysicsBody, bone.fPhysicsAnchor,
+                                             PinToParent(bone, layerFrame));
         if (bone.fPhysicsLockTip) {
             const PhysicsPin brake{.fMotor = true, .fMotorTorque = bone.fPhysicsTorque};
             world.CreatePin(nullptr, bone.fPhysicsBody, InWorld(layer, bone, bone.fLength), brake);
@@ -89,7 +90,8 @@ void BuildBoneBodies(VexoLayer& layer, PhysicsWorld& world, int docFrame, int gr
             continue;
         bone.fPhysicsBody->SetVelocity(options.fInitialVelocity * kPhysicsUnitsPerLayerUnit);
         if (options.fPivotOnOrigin)
-            layer.fPhysicsJoint = world.CreatePin(nullptr, bone.fPhysicsBody, bone.fPhysicsAnchor, PhysicsPin::For(options));
+            layer.fPhysicsJoint =
+                world.CreatePin(nullptr, bone.fPhysicsBody, bone.fPhysicsAnchor, PhysicsPin::For(options));
     }
     if (!options.fStaticBody)
         JoinBones(layer, world, layer.DocToLayerFrame(docFrame));

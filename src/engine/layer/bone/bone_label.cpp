@@ -40,7 +40,8 @@ LabelPlace BehindDial(const M_Bone& bone, QK_Vector2 base) {
     const QK_Vector2 direction = RestDirection(bone);
     const float gap = kBoneHalfWidth * bone.fLength;
     if (IsMostlyLevel(direction))
-        return {{base.x - std::copysign(gap, direction.x), base.y}, direction.x > 0 ? kTextLeft : kTextRight, kTextCenter};
+        return {
+            {base.x - std::copysign(gap, direction.x), base.y}, direction.x > 0 ? kTextLeft : kTextRight, kTextCenter};
     return {{base.x, base.y - std::copysign(gap, direction.y)}, kTextCenter, direction.y > 0 ? kTextBottom : kTextTop};
 }
 

@@ -89,7 +89,8 @@ void BoneLayer::BuildPhysicsBodies(int frame, PhysicsWorld* world, int& category
             continue;
         child->BuildPhysicsBodies(frame, world, category, group);
         if (child->fPhysicsBody)  // A pin that cannot turn is a weld.
-            world->CreatePin(bone->fPhysicsBody, child->fPhysicsBody, bone->fPhysicsBody->CenterOfMass(), {.fLimited = true});
+            world->CreatePin(bone->fPhysicsBody, child->fPhysicsBody, bone->fPhysicsBody->CenterOfMass(),
+                             {.fLimited = true});
     }
     ++group;
     if (frame > 0)

@@ -173,7 +173,7 @@ void BonePainter::DrawRegions(bool bodies) {
     const bool smoothing = fGraphics.Smoothing();
     fGraphics.SetSmoothing(false);
     fGraphics.SetPenWidth(1);
-    if (fGraphics.IsOpenGL())
+    if (fGraphics.OpenGLMode())
         fGraphics.EnableEdgeGathering(true);
 
     for (const auto& [id, bone] : fSkeleton.Bones()) {
@@ -187,7 +187,7 @@ void BonePainter::DrawRegions(bool bodies) {
         FillCapsule(bone, bodies ? BodyRadius(bone, binding) : CapsuleRadius(bone, bone.fStrength, binding));
     }
 
-    if (fGraphics.IsOpenGL())
+    if (fGraphics.OpenGLMode())
         fGraphics.EnableEdgeGathering(false);
     fGraphics.SetSmoothing(smoothing);
 }

@@ -44,8 +44,8 @@ private:
     const M_Skeleton& fSkeleton;
     XGraphics& fGraphics;
     const bool fActive;
-    const bool fPosed;                ///< The bones show their current pose, not the one at rest.
-    const VexoLayer* fBoundLayer;     ///< The selected layer, whose bones stand out; may be null.
-    const bool fEditingSmartBone;     ///< The action being edited is a smart bone's.
-    int fParentOfSelected;            ///< When one bone is selected.
+    const bool fPosed;             ///< The bones show their current pose, not the one at rest.
+    const VexoLayer* fBoundLayer;  ///< The selected layer, whose bones stand out; may be null.
+    const bool fEditingSmartBone;  ///< The action being edited is a smart bone's.
+    int fParentOfSelected;         ///< When one bone is selected.
 };

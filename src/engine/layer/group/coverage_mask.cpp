@@ -92,7 +92,8 @@ void CoverageMask::Add(const LayerImage& image, bool expand) {
     }
     if (fOutside != kOpen)
         Include(TouchedBy(image));
-    ForEachPixel(image, [](uint8_t& coverage, Pixel32 pixel) { coverage = uint8_t(std::min(coverage + pixel.a, 255)); });
+    ForEachPixel(image,
+                 [](uint8_t& coverage, Pixel32 pixel) { coverage = uint8_t(std::min(coverage + pixel.a, 255)); });
 }
 
 void CoverageMask::Subtract(const LayerImage& image) {

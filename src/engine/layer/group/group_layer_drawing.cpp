@@ -24,8 +24,8 @@ void DrawChildren(const GroupLayer& group, bool isPanel, const LayerDrawCall& ca
 
 }  // namespace
 
-void GroupLayer::DrawMe(VexoDoc* doc, XGraphics* g, const QK_image* target, VexoLayerDrawMode* mode,
-                        VexoLayer* current, VexoDrawStatus* status, VexoRenderOptions* options) {
+void GroupLayer::DrawMe(VexoDoc* doc, XGraphics* g, const QK_image* target, VexoLayerDrawMode* mode, VexoLayer* current,
+                        VexoDrawStatus* status, VexoRenderOptions* options) {
     const LayerDrawCall call{doc, g, target, mode, current, status, options};
     SetCurFrameFromDoc(doc);
     const OnionSkinScope onionSkin(call, *this);

@@ -13,7 +13,8 @@ namespace {
 using enum ChannelGroup::Flags;
 
 constexpr ChannelGroup kGroups[] = {{CHANNEL_SWITCH, "channel_switch", "/Animation/Channels/Switch=Switch Layer",
-                                     MemberChannel<&SwitchLayer::fSwitchValues>, kNoCurve | kMarkers | kSeparatorAfter}};
+                                     MemberChannel<&SwitchLayer::fSwitchValues>,
+                                     kNoCurve | kMarkers | kSeparatorAfter}};
 
 /// The key that comes after a frame, also by way of a cycle at the end; -1 when there is none.
 int UpcomingKey(const AnimChannel& channel, int frame) {
@@ -79,7 +80,8 @@ void SwitchLayer::SetChildrenFrame(int docFrame) {
     const VexoLayer* edited = ChildHolding(fDoc->SelLayer());
     for (size_t i = 0; i < fLayers.size(); ++i) {
         VexoLayer* child = fLayers[i].get();
-        if ((child == active || child == next || child == edited) && child->IsFullyVisible(fDoc, false, false, docFrame))
+        if ((child == active || child == next || child == edited) &&
+            child->IsFullyVisible(fDoc, false, false, docFrame))
             child->SetCurFrame(docFrame);
     }
 }

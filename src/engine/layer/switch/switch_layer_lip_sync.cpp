@@ -15,8 +15,16 @@ struct Viseme {
 };
 
 constexpr Viseme kVisemes[] = {
-    {"rest", "", 10}, {"U", "OUo", 9},             {"L", "DTl", 8},        {"MBP", "bmp", 7}, {"O", "RWru", 6},
-    {"FV", "Fv", 5},  {"etc", "!GJNSZdjknstz", 4}, {"AI", "ACHI^acei", 0}, {"E", "Ey", 0},    {"WQ", "w", 0},
+    {"rest", "", 10},
+    {"U", "OUo", 9},
+    {"L", "DTl", 8},
+    {"MBP", "bmp", 7},
+    {"O", "RWru", 6},
+    {"FV", "Fv", 5},
+    {"etc", "!GJNSZdjknstz", 4},
+    {"AI", "ACHI^acei", 0},
+    {"E", "Ey", 0},
+    {"WQ", "w", 0},
 };
 
 constexpr const char* kDataFileHeader = "VexoSwitch1";

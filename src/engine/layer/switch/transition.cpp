@@ -55,8 +55,10 @@ void ComposeTransition(int id, float progress, const QK_image* incoming, const Q
         case kTransitionCrossfade:
             Ops::SetAlpha(incoming, RoundToByte(progress * 255));
             return Ops::BlitAlpha(incoming, target, 0, 0);
-        case kTransitionFadeToBlack: return Ops::FadeToBlack(target, Squared(SwapUnderCover(progress, incoming, target)));
-        case kTransitionFadeToWhite: return Ops::FadeToWhite(target, Squared(SwapUnderCover(progress, incoming, target)));
+        case kTransitionFadeToBlack:
+            return Ops::FadeToBlack(target, Squared(SwapUnderCover(progress, incoming, target)));
+        case kTransitionFadeToWhite:
+            return Ops::FadeToWhite(target, Squared(SwapUnderCover(progress, incoming, target)));
         case kTransitionHorizontalWipe: return CopyFromCorner(incoming, target, WipeEdge(target->width, progress), 0);
         case kTransitionVerticalWipe: return CopyFromCorner(incoming, target, 0, WipeEdge(target->height, progress));
         case kTransitionIrisWipe: return CloseIris(target, 1 - SwapUnderCover(progress, incoming, target));
