@@ -33,8 +33,14 @@ public:
     QK_DialogWnd(QK_Dialog* dialog, const char* title, QK_Rect rect, QK_Wnd* owner)
         : DialogWindow(dialog, title, rect, WND_DIALOG, owner) {}
 
+    /// Returns the end code, by when the window and its dialog have been deleted.
+    int Run();
+
 protected:
-    void Finish(int code) override { EndModal(code); }
+    void Finish(int code) override;
+
+private:
+    int fResult = 0;
 };
 
 /// The floating panel of QK_Dialog::DoModeless.

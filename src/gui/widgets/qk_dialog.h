@@ -85,7 +85,7 @@ private:
     void MoveInto(DialogWindow* window);
     /// Validates and then stores. False also when the dialog has not survived that.
     bool Accept();
-    void LeaveWindowAsPopup();
+    void AcceptPopup();
     void ClosePopup();
     bool FocusKeepsReturn() const;
     void PopupKeyDown(int key, unsigned modifiers);

@@ -138,7 +138,7 @@ private:
     std::pair<const QK_Menu*, const Item*> FindShortcut(char key, unsigned modifiers) const;
     QK_Handler* Target() const;
 
-    static QK_String ShortcutText(const char* key, unsigned modifiers);
+    static QK_String ShortcutText(char key, unsigned modifiers);
     int ShortcutColumnWidth() const;
     QK_Point LayOut(QK_Point room);
     void DrawItem(QK_Graphics* g, int index) const;
@@ -147,11 +147,14 @@ private:
     QK_Point ToScreen(QK_Point where) const;
     QK_Point FromScreen(QK_Point onScreen) const;
     bool TakesMove(QK_Point onScreen);
-    bool OfferMoveToOthers(QK_Point where, unsigned modifiers, QK_Message* message);
+    void Follow(QK_Point where);
     void Highlight(int index);
     void CloseSubmenu();
     void Leave();
+    void Choose(int index);
+    bool IsFlashing() const;
     void Flash();
+    bool ChainHasKeyboard() const;
     void StopIfDeserted();
 
     QK_String fTitle;

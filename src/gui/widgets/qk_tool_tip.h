@@ -24,6 +24,8 @@ public:
     const std::vector<QK_String>& Lines() const { return fLines; }
 
     static void DisableAllTooltips(bool disable);
+    /// Windows report all moves, as a floating tooltip hears only of those over itself.
+    static void PointerMoved(QK_Point onScreen);
     /// Only one is up at a time.
     static inline QK_ToolTip* gCurrentToolTip = nullptr;
     static inline bool gToolTipsDisabled = false;
@@ -59,7 +61,6 @@ private:
     float fShowDelay = 0.75f;
     bool fFreeFloating = true;
     bool fQuiet = false;
-    bool fPassingEvent = false;
     WidgetTimer fShowTimer{this, MSG_TIMER};  ///< It also ends the quiet second.
     WidgetTimer fHideTimer{this, MSG_SECOND_TIMER};
 };

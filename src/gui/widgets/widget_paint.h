@@ -2,7 +2,7 @@
 
 // The shapes that widgets are made of. They are smooth and stay sharp at any pixel scale: a rectangle covers its
 // points whole, and a line is one point thick. They need a 32-bit target in pixel view mode with no transform but the
-// view's own. All but polygons and strokes keep to the clip rectangle.
+// view's own. They keep to the clip rectangle.
 
 #include <initializer_list>
 

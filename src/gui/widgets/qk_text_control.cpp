@@ -1,0 +1,116 @@
+#include "gui/widgets/qk_text_control.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/math/numeric.h"
+#include "base/message/qk_message.h"
+#include "base/text/number_text.h"
+#include "gfx/font/qk_font.h"
+#include "gui/window/qk_cursor.h"
+#include "platform/native_pane.h"
+
+namespace {
+
+constexpr float kFrameRate = 20;
+constexpr int kSpaceAroundText = 16;
+constexpr int kLargestValue = 1000000;
+
+template <class Number>
+Number ClampedNumberIn(const char* text) {
+    Number value = 0;
+    NumberScanner(text).Read(&value);
+    return std::clamp<Number>(value, -kLargestValue, kLargestValue);
+}
+
+}  // namespace
+
+QK_TextControl::QK_TextControl(int minWidth, const char* text, int message, unsigned kind, unsigned resizingMode,
+                               QK_Font* font)
+    : QK_AnimatedWidget(kFrameRate, false, false, true, resizingMode),
+      fMessage(message),
+      fKind(kind),
+      fWheelIncrement(HoldsIntegers() ? 1
+                      : HoldsFloats() ? 0.25f
+                                      : 0) {
+    fBuffer.SetText(text);
+    SetFont(font);
+    SetShape(std::max(minWidth, Font()->StringWidth(fBuffer.Text()) + kSpaceAroundText), HeightForFont(font));
+    SetCursor(QK_Cursor::iBeamCursor);
+}
+
+QK_TextControl::~QK_TextControl() = default;
+
+const char* QK_TextControl::Value() {
+    if (!fNativeEditor)
+        return fBuffer.Text();
+    QK_String text = fNativeEditor->Text();
+    if (fKind != FIELD_MULTILINE) {
+        text.Trim('\r');
+        text.Trim('\n');
+    }
+    if (text != fBuffer.Text())
+        fBuffer.SetText(text);
+    return fBuffer.Text();
+}
+
+int QK_TextControl::IntValue() {
+    return static_cast<int>(ClampedNumberIn<long long>(Value()));
+}
+
+float QK_TextControl::FloatValue() {
+    return static_cast<float>(ClampedNumberIn<double>(Value()));
+}
+
+void QK_TextControl::SetValue(const char* text) {
+    fCommittedText = text;
+    fBuffer.SetText(fCommittedText);
+    // An owner that answers a report by setting the same text must not move the caret of the user who is typing.
+    if (fNativeEditor && fNativeEditor->Text() != fCommittedText.Std())
+        fNativeEditor->SetText(fCommittedText.Std());
+    Redraw();
+}
+
+void QK_TextControl::SetValue(int value) {
+    SetValue(std::to_string(value).c_str());
+}
+
+void QK_TextControl::SetValue(float value) {
+    constexpr double kNearlyWhole = 0.0005;
+    const int whole = RoundToInt(value);
+    if (HoldsIntegers() || std::abs(static_cast<double>(value) - whole) < kNearlyWhole) {
+        SetValue(whole);
+        return;
+    }
+    const std::string text = FixedText(value, 4);
+    SetValue((text.ends_with("00") ? FixedText(value, 2) : text).c_str());
+}
+
+void QK_TextControl::SelectAll() {
+    fBuffer.SelectAll();
+    if (fNativeEditor)
+        fNativeEditor->SelectAll();
+    Redraw();
+}
+
+void QK_TextControl::SendMessageIfTextChanged() {
+    if (fCommittedText != Value()) {
+        fCommittedText = fBuffer.Text();
+        SetValueChanged(true);
+        SendMessage(fMessage);
+    } else if (fUnchangedMessage != kNoMessage) {
+        SendMessage(fUnchangedMessage);
+    }
+}
+
+void QK_TextControl::HandleMessage(QK_Message* message) {
+    if (message->fWhat == NOTIFY_WINDOW_ACTIVATION) {
+        if (IsFocused() && message->GetPtr("Window") == Window() && !message->GetBool("Activate"))
+            Focus(false);
+    } else if (message->fWhat == MSG_SECOND_TIMER) {
+        if (fConstantMessages)
+            SendMessageIfTextChanged();
+    } else {
+        QK_AnimatedWidget::HandleMessage(message);
+    }
+}

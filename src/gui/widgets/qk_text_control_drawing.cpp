@@ -1,0 +1,136 @@
+#include "gui/widgets/qk_text_control.h"
+
+#include <algorithm>
+
+#include "gfx/draw/qk_graphics.h"
+#include "gfx/font/qk_font.h"
+#include "gfx/image/qk_color_ops.h"
+#include "gui/widgets/widget_paint.h"
+#include "gui/widgets/word_lines.h"
+
+namespace {
+
+constexpr int kTextInset = 3;
+constexpr int kCaretWidth = 2;
+constexpr int kCaretMargin = 8;
+constexpr int kBlinkFrames = 20;
+constexpr int kFramesWithCaret = 12;
+
+/// A multi-line field does not draw the spaces at the start of a line, so they take no room.
+int OffsetInLine(const QK_Font& font, const QK_String& text, const WordLine& line, int place, bool trimmed) {
+    QK_String head = text.Slice(line.start, std::clamp(place, line.start, line.end));
+    if (trimmed) {
+        head.TrimLeft();
+        head.Trim('\r');
+        head.Trim('\n');
+    }
+    return head.IsEmpty() ? 0 : font.StringWidth(head);
+}
+
+}  // namespace
+
+QK_Rect QK_TextControl::InnerRect() const {
+    return Inset(Bounds(), std::max(kTextInset, TinyCornerRadius()), kTextInset);
+}
+
+QK_String QK_TextControl::ShownText() const {
+    return fKind == FIELD_PASSWORD ? QK_String(std::string(fBuffer.Text().Length(), '*')) : fBuffer.Text();
+}
+
+/// There is always a last line for the caret to be in.
+std::vector<WordLine> QK_TextControl::Lines(const QK_String& shown) const {
+    if (fKind != FIELD_MULTILINE)
+        return {{0, shown.Length()}};
+    std::vector<WordLine> lines = WrapWords(shown, *Font(), InnerRect().Width());
+    if (lines.empty() || shown.EndsWith("\r") || shown.EndsWith("\n"))
+        lines.push_back({shown.Length(), shown.Length()});
+    return lines;
+}
+
+int QK_TextControl::FindPos(QK_Point where) const {
+    const QK_String shown = ShownText();
+    const std::vector<WordLine> lines = Lines(shown);
+    const bool multiLine = fKind == FIELD_MULTILINE;
+    where -= InnerRect().LeftTop();
+    const size_t row = multiLine ? std::max(0, where.y) / Font()->LineToLineHeight() : 0;
+    if (row >= lines.size())
+        return shown.Length();
+
+    // The end of a line that another follows is the start of that one.
+    const WordLine& line = lines[row];
+    const int last = row + 1 < lines.size() ? line.end - 1 : line.end;
+    const auto offset = [&](int place) { return OffsetInLine(*Font(), shown, line, place, multiLine); };
+    int place = line.start;
+    while (place < last && offset(place) + offset(fBuffer.PlaceAfter(place)) < 2 * (where.x + fScrollOffset))
+        place = fBuffer.PlaceAfter(place);
+    return place;
+}
+
+void QK_TextControl::ScrollToCaret(const QK_String& shown) {
+    if (!IsFocused() || fKind == FIELD_MULTILINE) {
+        fScrollOffset = 0;
+        return;
+    }
+    const int caret = OffsetInLine(*Font(), shown, {0, shown.Length()}, fBuffer.Caret(), false);
+    const int caretAtRight = caret - (InnerRect().Width() - 1 - kCaretMargin);
+    if (fScrollOffset < caretAtRight || fBuffer.Caret() == shown.Length())
+        fScrollOffset = caretAtRight;
+    else
+        fScrollOffset = std::min(fScrollOffset, caret - kCaretMargin);
+    fScrollOffset = std::max(0, fScrollOffset);
+}
+
+void QK_TextControl::PaintLine(QK_Graphics* g, const QK_String& shown, const WordLine& line, const QK_Rect& row,
+                               bool isLast) const {
+    const bool multiLine = fKind == FIELD_MULTILINE;
+    const QK_String text = multiLine ? line.TrimmedIn(shown) : shown;
+    const auto xOf = [&](int place) { return row.left + OffsetInLine(*Font(), shown, line, place, multiLine); };
+    PaintText(g, text, row, kTextLeft, IsEnabled() ? QK_ColorOps::EditableText : QK_ColorOps::DisabledText);
+    if (!IsFocused())
+        return;
+
+    const int start = fBuffer.SelectionStart();
+    const int end = fBuffer.SelectionEnd();
+    const int right = end >= line.end && !isLast ? row.right : xOf(end) - 1;
+    const QK_Rect selected = QK_Rect(xOf(start), row.top, right, row.bottom).Intersection(InnerRect());
+    if (start < end && start < line.end && selected.IsNormal()) {
+        PaintRect(g, selected, QK_ColorOps::TextHighlight);
+        g->SetClipRect(selected);
+        PaintText(g, text, row, kTextLeft, QK_ColorOps::SelectedText);
+        g->SetClipRect(InnerRect());
+    }
+    const int caret = fBuffer.Caret();
+    if (fBlinkFrame < kFramesWithCaret && caret >= line.start && (caret < line.end || isLast))
+        PaintRect(g, RectAt({xOf(caret), row.top}, {kCaretWidth, row.Height()}), QK_ColorOps::EditableText);
+}
+
+void QK_TextControl::DrawFrame(QK_Graphics*, int, float, float) {
+    fBlinkFrame = (fBlinkFrame + 1) % kBlinkFrames;
+}
+
+void QK_TextControl::RedrawMe(QK_Graphics* g) {
+    const int radius = TinyCornerRadius();
+    PaintRect(g, Inset(Bounds(), 1, 1), IsEnabled() ? QK_ColorOps::TextBackground : QK_ColorOps::DisabledTextBackground,
+              radius);
+    if (IsFocused())
+        PaintRing(g, Bounds(), radius, QK_ColorOps::TextHighlight, QK_ColorOps::TextHighlight);
+    else
+        PaintRing(g, Bounds(), radius, IsEnabled());
+    if (fNativeEditor)
+        return;
+
+    const QK_String shown = ShownText();
+    ScrollToCaret(shown);
+    const QK_Rect inner = InnerRect();
+    QK_Rect row = inner;
+    row.left -= fScrollOffset;
+    if (fKind == FIELD_MULTILINE)
+        row.bottom = row.top + Font()->LineToLineHeight() - 1;
+    g->SetClipRect(inner);
+    const std::vector<WordLine> lines = Lines(shown);
+    for (size_t index = 0; index < lines.size() && row.top <= inner.bottom; ++index) {
+        PaintLine(g, shown, lines[index], row, index + 1 == lines.size());
+        row.OffsetBy(0, row.Height());
+    }
+    g->ClearClipRect();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+
+#include "gui/widgets/qk_alert.h"
+#include "gui/window/qk_layer.h"
+#include "gui/window/qk_wnd.h"
+
+class QK_Button;
+class QK_CheckBox;
+class QK_Font;
+class QK_TextControl;
+
+/// The contents of an alert, laid out from the sizes of its texts.
+class SmartAlertLayer : public QK_Layer {
+public:
+    /// A button sends its index plus the first code.
+    enum : int { kFirstButtonMessage = 30000, kCheckBoxMessage = kFirstButtonMessage + QK_SmartAlert::kMaxButtons };
+
+    /// With an image, shows only that and the first button.
+    SmartAlertLayer(const QK_SmartAlert& alert, const QK_image* image);
+
+    /// As a wrapping label of that width needs them.
+    static int CountLines(const char* text, const QK_Font* font, int width);
+
+    void AttachedToWindow() override;
+    void OnKeyDown(int key, unsigned modifiers, int rawKey) override;
+    void InitBackground() override;
+
+    // Null when the alert has none.
+    std::array<QK_Button*, QK_SmartAlert::kMaxButtons> fButtons{};
+    QK_CheckBox* fCheckBox = nullptr;
+    QK_TextControl* fField = nullptr;
+
+private:
+    void MakeButtons();
+    void ChooseLetters();
+    void MakeEntryControls();
+    int NarrowestWidth() const;
+    void LayOutImage(const QK_image* image);
+    void LayOutText();
+    void Place(QK_View* view, int x, int y);
+    int PlaceText(const char* text, QK_Font* font, QK_Point topLeft, int width);
+    void PlaceButtons(int y, int width);
+    int ButtonForKey(int key, unsigned modifiers) const;
+
+    const QK_SmartAlert& fAlert;
+    /// The lower-case letter that presses each button; 0 for none.
+    std::array<char, QK_SmartAlert::kMaxButtons> fLetters{};
+};
+
+/// The modal window of an alert, into which it writes the user's answers.
+class SmartAlertWnd : public QK_Wnd {
+public:
+    SmartAlertWnd(QK_SmartAlert& alert, const QK_image* image);
+
+    void HandleMessage(QK_Message* message) override;
+
+private:
+    QK_SmartAlert& fAlert;
+    SmartAlertLayer* fLayer;
+};
