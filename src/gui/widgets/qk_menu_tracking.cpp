@@ -5,6 +5,7 @@
 #include "base/message/qk_message.h"
 #include "base/thread/main_thread.h"
 #include "gui/widgets/qk_menu_bar.h"
+#include "gui/widgets/qk_popup_menu.h"
 #include "gui/window/qk_layer.h"
 #include "gui/window/qk_wnd.h"
 

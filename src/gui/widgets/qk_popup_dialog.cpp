@@ -16,8 +16,10 @@ QK_PopupDialog::QK_PopupDialog(const char* label, bool cancelCloses, int message
 }
 
 QK_PopupDialog::~QK_PopupDialog() {
-    EndWatches();
-    delete Dialog();
+    for (QK_Dialog* dialog : fOwnedDialogs) {
+        if (dialog && dialog->fPopupButton == this)
+            delete dialog;
+    }
 }
 
 QK_Dialog* QK_PopupDialog::Dialog() const {
@@ -25,12 +27,11 @@ QK_Dialog* QK_PopupDialog::Dialog() const {
 }
 
 void QK_PopupDialog::SetDialog(QK_Dialog* dialog) {
-    if (dialog == Dialog())
-        return;
-    delete Dialog();
     fDialog = dialog;
-    if (dialog)
-        dialog->fPopupButton = this;
+    if (!dialog || dialog->fPopupButton == this)
+        return;
+    dialog->fPopupButton = this;
+    fOwnedDialogs.emplace_back(dialog);
 }
 
 void QK_PopupDialog::DetachDialog() {

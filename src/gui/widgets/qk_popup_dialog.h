@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "gui/widgets/popup_button.h"
 
 class QK_Dialog;
@@ -12,7 +14,7 @@ public:
                    unsigned resizingMode = FOLLOW_LEFT_TOP);
     ~QK_PopupDialog() override;
 
-    /// Takes the dialog over, and deletes the one before it.
+    /// Takes the dialog over; one that it replaces lives on, as a script may bring it back.
     void SetDialog(QK_Dialog* dialog);
     QK_Dialog* Dialog() const;
     /// The caller takes the dialog back.
@@ -30,5 +32,6 @@ private:
     bool fCancelCloses;
     int fMessage;
     bool fOpen = false;
-    WeakPtr<QK_Dialog> fDialog;  ///< Owned, but a script may delete it first.
+    WeakPtr<QK_Dialog> fDialog;
+    std::vector<WeakPtr<QK_Dialog>> fOwnedDialogs;
 };

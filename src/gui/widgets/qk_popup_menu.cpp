@@ -13,20 +13,29 @@ QK_PopupMenu::QK_PopupMenu(int width, bool showsChecked, unsigned resizingMode)
     SetShape(width, WidgetHeight());
 }
 
-QK_PopupMenu::~QK_PopupMenu() = default;
+QK_PopupMenu::~QK_PopupMenu() {
+    for (QK_Menu* menu : fOwnedMenus) {
+        if (menu && menu->fPopupMenu == this)
+            delete menu;
+    }
+}
+
+QK_Menu* QK_PopupMenu::Menu() const {
+    return fMenu;
+}
 
 void QK_PopupMenu::SetMenu(QK_Menu* menu) {
-    if (menu == Menu())
-        return;
-    fMenu.reset(menu);
+    fMenu = menu;
     if (!menu)
         return;
+    if (menu->fPopupMenu != this)
+        fOwnedMenus.emplace_back(menu);
     menu->fTarget = this;
     menu->fPopupMenu = this;
 }
 
 void QK_PopupMenu::DetachMenu() {
-    if (QK_Menu* menu = fMenu.release())
+    if (QK_Menu* menu = std::exchange(fMenu, {}))
         menu->fPopupMenu = nullptr;
 }
 

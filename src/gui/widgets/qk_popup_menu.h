@@ -1,6 +1,6 @@
 #pragma once
 
-#include <memory>
+#include <vector>
 
 #include "gui/widgets/popup_button.h"
 
@@ -14,9 +14,9 @@ public:
     QK_PopupMenu(int width, bool showsChecked, unsigned resizingMode = FOLLOW_LEFT_TOP);
     ~QK_PopupMenu() override;
 
-    /// Takes the menu over, and deletes the one before it. Redraw shows a change of the menu.
+    /// Takes the menu over; one that it replaces lives on, as a script may bring it back. Redraw shows the change.
     void SetMenu(QK_Menu* menu);
-    QK_Menu* Menu() const { return fMenu.get(); }
+    QK_Menu* Menu() const;
     /// The caller takes the menu back.
     void DetachMenu();
     /// The menu has closed.
@@ -30,5 +30,6 @@ public:
 
 private:
     bool fShowsChecked;
-    std::unique_ptr<QK_Menu> fMenu;
+    WeakPtr<QK_Menu> fMenu;
+    std::vector<WeakPtr<QK_Menu>> fOwnedMenus;
 };

@@ -5,6 +5,7 @@
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/widget_paint.h"
 #include "gui/window/event_scope.h"
+#include "gui/window/qk_layer.h"
 #include "gui/window/qk_wnd.h"
 #include "platform/native_pane.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/math/numeric.h"
+#include "base/message/qk_message.h"
 #include "base/text/ascii.h"
 #include "base/thread/qk_thread.h"
 #include "gui/window/qk_wnd.h"

@@ -11,6 +11,7 @@
 #include "gui/widgets/widget_paint.h"
 #include "gui/window/qk_app.h"
 #include "gui/window/qk_layer.h"
+#include "gui/window/qk_view.h"
 #include "gui/window/qk_wnd.h"
 
 #include "gfx/draw/word_wrap.h"

@@ -1,4 +1,4 @@
 #pragma once
 
-/// Gives windows and views their tooltips and warnings. QK_App::Main does this.
+/// Gives windows and views their tooltips and warnings. QK_App::InitQKSystem does this.
 void InstallWidgetHooks();

@@ -5,6 +5,7 @@
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/font/qk_font.h"
 #include "gfx/image/qk_color_ops.h"
+#include "gui/window/dual_image.h"
 #include "gui/window/qk_app.h"
 #include "gui/window/qk_wnd.h"
 #include "gui/window/toolkit_hooks.h"
@@ -18,6 +19,14 @@ namespace {
 
 bool LoadPng(const QK_Path& folder, const QK_String& name, QK_BaseImage& image) {
     return !folder.IsEmpty() && QK_ImageIo::LoadImage(folder.Child(name + ".png"), &image, 0, true) == kResultOk;
+}
+
+bool LoadWithTwin(const QK_Path& folder, const QK_String& name, DualImage& image) {
+    if (!LoadPng(folder, name, image))
+        return false;
+    if (folder.Child(name + "@2x.png").FileExists())
+        LoadPng(folder, name + "@2x", image.fTwin);
+    return true;
 }
 
 void DrawPlaceholder(QK_BaseImage& image) {
@@ -44,9 +53,11 @@ QK_BaseImage& QK_App::ResourceBaseImage(const char* name) {
     std::unique_ptr<QK_BaseImage>& image = fResourceImages[key];
     if (image)
         return *image;
-    image = std::make_unique<QK_BaseImage>();
-    const bool loaded = LoadPng(ResourceDir(), key, *image) ||
-                        (key.BeginsWith("ScriptResources") && LoadPng(UserSupportFilesFolder("scripts"), key, *image));
+    auto* dual = new DualImage;
+    image.reset(dual);
+    const bool loaded =
+        LoadWithTwin(ResourceDir(), key, *dual) ||
+        (key.BeginsWith("ScriptResources") && LoadWithTwin(UserSupportFilesFolder("scripts"), key, *dual));
     if (!loaded) {
         DrawPlaceholder(*image);
         ShowWarning("Uh-oh, that ain't right...", "Missing resource image!", key);

@@ -4,6 +4,7 @@
 #include "gfx/font/qk_font.h"
 #include "gfx/gl/qk_texture_cache.h"
 #include "gfx/image/qk_image_ops.h"
+#include "gui/widgets/widget_hooks.h"
 #include "gui/window/qk_app.h"
 #include "gui/window/qk_cursor.h"
 #include "media/audio/audio_system.h"
@@ -56,6 +57,7 @@ void QK_App::InitQKSystem() {
     QK_Cursor::InitStandardCursors();
     QK_ImageIo::InitImageLoader();
     ReplaceFonts(false, BuiltInFont);
+    InstallWidgetHooks();
     QK_InitAudio();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gfx/draw/qk_graphics.h"
+#include "gui/window/destruction_hook.h"
 #include "gui/window/qk_view.h"
 #include "gui/window/qk_wnd.h"
 #include "gui/window/view_list.h"
@@ -13,6 +14,8 @@ QK_Layer::QK_Layer(unsigned resizingMode) : fFrame(kNewFrame), fResizingMode(res
 }
 
 QK_Layer::~QK_Layer() {
+    if (gDestructionHook)
+        gDestructionHook(this);
     if (fWindow)
         fWindow->QK_Wnd::RemoveLayer(this);
     EndWatches();

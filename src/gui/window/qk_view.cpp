@@ -1,5 +1,6 @@
 #include "gui/window/qk_view.h"
 
+#include "gui/window/destruction_hook.h"
 #include "gui/window/qk_layer.h"
 #include "gui/window/qk_wnd.h"
 #include "gui/window/toolkit_hooks.h"
@@ -10,6 +11,8 @@ QK_View::QK_View(unsigned resizingMode) : QK_View(kNewFrame, resizingMode) {}
 QK_View::QK_View(const QK_Rect& frame, unsigned resizingMode) : fFrame(frame), fResizingMode(resizingMode) {}
 
 QK_View::~QK_View() {
+    if (gDestructionHook)
+        gDestructionHook(this);
     EndWatches();
     for (QK_View** global : {&gGlobalFocusView, &gFocusedTextControl}) {
         if (*global == this)

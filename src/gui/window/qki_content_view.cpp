@@ -9,6 +9,7 @@
 #include "gui/window/qk_app.h"
 #include "gui/window/qk_view.h"
 #include "gui/window/qk_wnd.h"
+#include "gui/window/toolkit_hooks.h"
 #include "gui/window/window_menu.h"
 
 namespace {
@@ -128,6 +129,8 @@ void QKi_ContentView::MouseUp(const PointerEvent& event) {
 void QKi_ContentView::MouseMoved(const PointerEvent& event) {
     Deliver([&](QK_Wnd& window) {
         MakeUpForLostReleases(event, event.heldButtons);
+        if (gToolkitHooks.pointerMoved)
+            gToolkitHooks.pointerMoved(event.where + window.PlatformWindow()->ContentOrigin());
         QK_Message message = PenMessage(event);
         const auto move = [&](QK_Wnd& receiver, QK_Point where) {
             receiver.OnMouseMove(where, event.modifiers, &message);
@@ -165,6 +168,8 @@ void QKi_ContentView::MouseExited() {
 
 void QKi_ContentView::KeyDown(const KeyEvent& event) {
     Deliver([&](QK_Wnd& window) {
+        if (gToolkitHooks.keyPressed)
+            gToolkitHooks.keyPressed();
         if (WindowMenu* menu = WindowMenu::For(&window); menu && menu->FireShortcut(event))
             return;
         const KeyCodes codes = CodesOf(event);

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "platform/desktop.h"
+
 void ShowWarning(const char* headline, const char* text, const char* detail) {
-    if (gToolkitHooks.showWarning)
+    if (gToolkitHooks.showWarning && Desktop::IsRunning())
         gToolkitHooks.showWarning(headline, text, detail);
     else
         std::fprintf(stderr, "%s\n%s\n%s\n", headline, text, detail);

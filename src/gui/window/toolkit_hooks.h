@@ -18,7 +18,10 @@ public:
 /// What windows and views ask of the things that are built on them. Each may be left empty.
 struct ToolkitHooks {
     std::function<std::unique_ptr<QK_ViewToolTip>()> makeToolTip;
-    /// A modal warning with an OK button. Without it, warnings go to standard error.
+    /// Every move of the pointer and every key, in any window, before it is handled: they take a tooltip away.
+    std::function<void(QK_Point onScreen)> pointerMoved;
+    std::function<void()> keyPressed;
+    /// A modal warning with an OK button. Without it or a desktop, warnings go to standard error.
     std::function<void(const char* headline, const char* text, const char* detail)> showWarning;
     /// Called when quitting has been agreed to.
     std::function<void()> closeScriptConsole;

@@ -294,9 +294,14 @@ std::unique_ptr<WebPane> WebPane::Create(NativeWindow& window, const QK_Rect& fr
 
 std::unique_ptr<NativeTextField> NativeTextField::Create(NativeWindow& window, const Options& options) {
     QWidget* content = &ContentWidget::Of(window);
-    if (options.kind == kMultiLine)
-        return ShowTextField(new EditorWidget<QPlainTextEdit>(content, options), options.frame);
+    if (options.kind == kMultiLine) {
+        auto* editor = new EditorWidget<QPlainTextEdit>(content, options);
+        editor->setFrameShape(QFrame::NoFrame);
+        editor->document()->setDocumentMargin(1);
+        return ShowTextField(editor, options.frame);
+    }
     auto* editor = new EditorWidget<QLineEdit>(content, options);
+    editor->setFrame(false);
     editor->setEchoMode(options.kind == kPassword ? QLineEdit::Password : QLineEdit::Normal);
     return ShowTextField(editor, options.frame);
 }
