@@ -1,7 +1,14 @@
 #include "engine/story/panel_shape.h"
 
+#include "engine/layer/base/vexo_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/story/story_settings.h"
+
+float MeanPanelScale(const VexoLayer& panel) {
+    const QK_Vector3 scale = panel.fScale.GetValue(0);
+    const float mean = (std::abs(scale.x) + std::abs(scale.y)) / 2;
+    return mean < kEpsilon ? 1 : mean;
+}
 
 std::unique_ptr<M_Shape> NewPanelShape() {
     auto shape = std::make_unique<M_Shape>(0);

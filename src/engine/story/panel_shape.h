@@ -4,6 +4,10 @@
 
 class M_Mesh;
 class M_Shape;
+class VexoLayer;
+
+/// By how much a panel enlarges lengths: the mean of the sizes of its x and y scale at frame 0. Never 0.
+float MeanPanelScale(const VexoLayer& panel);
 
 /// Filled and outlined, in the default colours and width, and without edges.
 std::unique_ptr<M_Shape> NewPanelShape();

@@ -143,7 +143,8 @@ public:
     static void BeginPlaybackTiming(VexoDoc* doc);
     static void EndPlaybackTiming(VexoDoc* doc);
 
-    // Stop points and selection (plix_keys.cpp). "All" is the current panel in the panel view, else the current page.
+    // Stop points and selection (stop_points.cpp, plix_selection.cpp).
+    // "All" is the current panel in the panel view, and else the current page.
 
     static void SetCameraPausePoint(VexoDoc* doc, int frame);
     /// Gives keys that stand together the longest of their holds.

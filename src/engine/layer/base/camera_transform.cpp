@@ -107,7 +107,7 @@ QK_Matrix FlatCamera(const Camera& camera, float depth) {
 }  // namespace
 
 float FieldOfViewForZoom(float zoom) {
-    return std::clamp(kDefaultFieldOfView / zoom, 0.004363323f, 2.7925270f);
+    return std::clamp(kDefaultFieldOfView / zoom, kNarrowestFieldOfView, kWidestFieldOfView);
 }
 
 QK_Matrix CameraTransform(VexoDoc& doc, int frame, int viewMode, float depth) {

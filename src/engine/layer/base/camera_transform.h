@@ -6,6 +6,8 @@ class VexoDoc;
 
 /// The field of view at zoom 1, in radians.
 constexpr float kDefaultFieldOfView = 1.0471976f;
+constexpr float kNarrowestFieldOfView = 0.004363323f;
+constexpr float kWidestFieldOfView = 2.7925270f;
 /// From here, at zoom 2, the frame's height spans two units.
 constexpr float kDefaultCameraDistance = 3.7320509f;
 

@@ -1,0 +1,82 @@
+#include "engine/story/playback_timing.h"
+
+#include <algorithm>
+
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/switch/switch_layer.h"
+
+namespace {
+
+InterpSetting TransitionOf(const VexoLayer& page) {
+    InterpSetting interp;
+    const int transition = page.Metadata()->GetOr(kTransitionKey, kPageTransitionCut);
+    if (transition != kPageTransitionCut) {
+        interp.interpMode = transition;
+        interp.hold = page.Metadata()->GetOr(kTransitionDurationKey, kDefaultTransitionDuration);
+    }
+    return interp;
+}
+
+/// Copies a page's moves to its stretch of the timeline, cutting off those that outlast it.
+template <class Channel>
+void PlaceMoves(const Channel& moves, int start, int duration, Channel& camera) {
+    for (int id = moves.CountKeys() - 1; id >= 0; --id) {
+        const int pageFrame = std::min(moves.GetKeyWhen(id), duration);
+        InterpSetting interp;
+        moves.GetKeyInterp(pageFrame, interp);
+        camera.SetValue(start + pageFrame, moves.GetValue(pageFrame));
+        camera.SetKeyInterp(start + pageFrame, interp);
+    }
+    // Without this key the camera would set off toward the next page.
+    const int lastFrame = start + duration - 1;
+    camera.SetValue(lastFrame, camera.GetValue(lastFrame));
+}
+
+void ClearTimeline(VexoDoc& doc, SwitchLayer& pages) {
+    doc.fCameraTrack.Clear(0);
+    doc.fCameraZoom.Clear(0);
+    doc.fCameraRoll.Clear(0);
+    doc.ClearCameraKeyCount();
+    pages.SwitchValues()->Clear(0);
+}
+
+}  // namespace
+
+void PlixUtils::BeginPlaybackTiming(VexoDoc* doc) {
+    SwitchLayer* pages = PageSwitch(doc);
+    if (!pages)
+        return;
+    SavePageCameraMoves(doc, CurrentPage(doc));
+    ClearTimeline(*doc, *pages);
+
+    int start = 1;
+    for (const auto& page : pages->Children()) {
+        if (!page->IsVisible())
+            continue;
+        const int duration = std::clamp(PageDuration(page.get()), 0, INT_MAX - start);
+        pages->SetValue(start, page->Name());
+        pages->SwitchValues()->SetKeyInterp(pages->DocToLayerFrame(start), TransitionOf(*page));
+        page->SetTimingOffset(-start);
+        if (const GroupLayer* group = AsGroup(page.get())) {
+            PlaceMoves(group->fCameraTrack, start, duration, doc->fCameraTrack);
+            PlaceMoves(group->fCameraZoom, start, duration, doc->fCameraZoom);
+            PlaceMoves(group->fCameraRoll, start, duration, doc->fCameraRoll);
+        }
+        start += duration;
+    }
+    doc->SetStartFrame(1);
+    doc->SetEndFrame(start);
+    SyncStopPointHoldValues(doc, true, false);
+}
+
+void PlixUtils::EndPlaybackTiming(VexoDoc* doc) {
+    SwitchLayer* pages = PageSwitch(doc);
+    if (!pages)
+        return;
+    ClearTimeline(*doc, *pages);
+    for (const auto& page : pages->Children())
+        page->SetTimingOffset(0);
+    doc->SetStartFrame(1);
+    doc->SetEndFrame(PageDuration(CurrentPage(doc)));
+    RestorePageCameraMoves(doc, CurrentPage(doc));
+}

@@ -1,0 +1,98 @@
+#include <algorithm>
+
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+
+namespace {
+
+constexpr int kSecondWithoutDocument = 24;
+
+int OneSecond(const VexoDoc* doc) {
+    return doc ? RoundToInt(doc->Fps()) : kSecondWithoutDocument;
+}
+
+/// How long a layer without animation lasts.
+int StillDuration(const VexoDoc* doc) {
+    const bool hasLayers = doc && doc->CountLayers() > 0;
+    return hasLayers ? doc->Layer(0)->Metadata()->GetOr(kDefaultPanelDurationKey, OneSecond(doc)) : OneSecond(doc);
+}
+
+int Shifted(int duration, int64_t frames) {
+    return duration > 0 ? SaturateToInt(duration + frames) : 0;
+}
+
+/// The last frame at which something in a panel moves or plays.
+int ContentDuration(const VexoLayer& panel) {
+    int duration = 0;
+    for (const auto& child : panel.Children()) {
+        duration = std::max({duration, Shifted(child->AnimDuration(), panel.TotalTimingOffset()),
+                             Shifted(child->LayerDuration(), -int64_t{child->TimingOffset()})});
+    }
+    return duration;
+}
+
+/// The duration set under `key`; else the longest of what the layer holds and its own moves; else the default.
+int Duration(VexoLayer& layer, const char* key, bool ignoreOpacity) {
+    if (const int fixed = layer.Metadata()->GetInt(key); fixed > 0)
+        return fixed;
+    const int content = PlixUtils::IsPanel(&layer) ? ContentDuration(layer) : layer.LayerDuration();
+    const int duration =
+        std::max({content, layer.fTranslation.Duration(), layer.fScale.Duration(), layer.fRotationZ.Duration(),
+                  layer.fVisibility.Duration(), ignoreOpacity ? 0 : layer.fAlpha.Duration()});
+    return duration > 0 ? duration : StillDuration(layer.Doc());
+}
+
+}  // namespace
+
+int PlixUtils::PageDuration(VexoLayer* page) {
+    if (!IsPage(page))
+        return 0;
+    if (const int fixed = page->Metadata()->GetInt(kPageDurationKey); fixed > 0)
+        return fixed;
+    const GroupLayer& group = *AsGroup(page);
+    int duration =
+        std::max({group.fCameraTrack.Duration(), group.fCameraZoom.Duration(), group.fCameraRoll.Duration()});
+    for (const auto& child : page->Children())
+        duration = std::max(duration, SaturateToInt(int64_t{LayerDuration(child.get())} - child->TimingOffset()));
+    return duration > 0 ? duration : OneSecond(page->Doc());
+}
+
+int PlixUtils::PanelDuration(VexoLayer* panel, bool ignoreOpacity) {
+    return IsPanel(panel) ? Duration(*panel, kPanelDurationKey, ignoreOpacity) : 0;
+}
+
+int PlixUtils::FloaterDuration(VexoLayer* floater, bool ignoreOpacity) {
+    return IsFloater(floater) ? Duration(*floater, kFloaterDurationKey, ignoreOpacity) : 0;
+}
+
+int PlixUtils::LayerDuration(VexoLayer* layer, bool ignoreOpacity) {
+    if (IsPage(layer))
+        return PageDuration(layer);
+    if (IsPanel(layer))
+        return PanelDuration(layer, ignoreOpacity);
+    if (IsFloater(layer))
+        return FloaterDuration(layer, ignoreOpacity);
+    return layer ? Duration(*layer, kLayerDurationKey, ignoreOpacity) : 0;
+}
+
+void PlixUtils::SetPageDuration(VexoLayer* page, int frames) {
+    if (IsPage(page))
+        page->Metadata()->Set(kPageDurationKey, frames);
+}
+
+void PlixUtils::SetPanelDuration(VexoLayer* panel, int frames) {
+    if (IsPanel(panel))
+        panel->Metadata()->Set(kPanelDurationKey, frames);
+}
+
+void PlixUtils::SetFloaterDuration(VexoLayer* floater, int frames) {
+    if (IsFloater(floater))
+        floater->Metadata()->Set(kFloaterDurationKey, frames);
+}
+
+void PlixUtils::UpdateDocumentDuration(VexoDoc* doc) {
+    if (doc && VexoGlobals::PlixViewMode != PLIX_VIEW_PANEL)
+        doc->SetEndFrame(PageDuration(CurrentPage(doc)));
+}

@@ -1,0 +1,143 @@
+#include <algorithm>
+#include <ranges>
+
+#include "engine/document/vexo_doc.h"
+#include "engine/engine_host.h"
+#include "engine/layer/base/vexo_layer.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/story/layer_lock.h"
+#include "engine/story/layer_view.h"
+#include "engine/story/panel_shape.h"
+#include "engine/story/plix_utils.h"
+
+namespace {
+
+/// The part of a panel that a cut keeps: one side of an endless line, less half the gap.
+class KeptSide {
+public:
+    KeptSide(QK_Vector2 a, QK_Vector2 b, float gap, bool otherSide)
+        : fNormal((otherSide ? b - a : a - b).Norm().GetOrthogonal()), fEdge((a + b) / 2 + fNormal * (gap / 2)) {}
+
+    /// Negative for a point that is cut away.
+    float Distance(QK_Vector2 point) const { return (point - fEdge).Dot(fNormal); }
+    bool KeepsSomeOf(const M_Mesh& mesh) const {
+        return std::ranges::any_of(mesh.Points(), [this](const auto& point) { return Distance(point->fPos) > 0; });
+    }
+
+private:
+    QK_Vector2 fNormal;
+    QK_Vector2 fEdge;
+};
+
+bool KeepsBothSides(const M_Mesh& mesh, QK_Vector2 a, QK_Vector2 b, float gap) {
+    return KeptSide(a, b, gap, false).KeepsSomeOf(mesh) && KeptSide(a, b, gap, true).KeepsSomeOf(mesh);
+}
+
+void AddPointsAtCrossings(M_Mesh& mesh, const KeptSide& side) {
+    for (int curveID = 0; curveID < mesh.GetNumCurves(); ++curveID) {
+        const M_Curve& curve = *mesh.GetCurve(curveID);
+        for (int segment = 0; segment < curve.GetNumSegments(); ++segment) {
+            const BezierControls controls = curve.ControlPoints(segment, false);
+            const float from = side.Distance(controls.front());
+            const float to = side.Distance(controls.back());
+            if (std::min(from, to) >= 0 || std::max(from, to) <= 0)
+                continue;
+            const QK_Vector2 crossing = controls.front() + (controls.back() - controls.front()) * (from / (from - to));
+            mesh.AddPoint(crossing, curveID, segment, 0);
+            mesh.Points().back()->SetCurvature(kPanelCornerCurvature, 0);
+            ++segment;
+        }
+    }
+}
+
+/// Deletes the mesh's shapes, and returns a new one that looks like the first of them.
+std::unique_ptr<M_Shape> TakeLook(M_Mesh& mesh, const VexoDoc* doc) {
+    std::unique_ptr<M_Shape> shape = NewPanelShape();
+    if (mesh.GetNumShapes() > 0) {
+        M_Shape& first = *mesh.GetShape(0);
+        shape->fMyStyle.CopyFrom(first.fMyStyle, false, false, doc ? doc->Path() : nullptr);
+        shape->fHasFill = first.fHasFill;
+        shape->fHasOutline = first.fHasOutline;
+        shape->SetCurFrame(first.fMyStyle.fFillCol.CurFrame());
+    }
+    while (mesh.GetNumShapes() > 0)
+        mesh.DeleteShape(mesh.GetNumShapes() - 1);
+    return shape;
+}
+
+void CutAndRecenter(VexoLayer* panel, QK_Vector2 a, QK_Vector2 b, float gap, bool otherSide) {
+    PlixUtils::SplitPanel(panel, a, b, gap, otherSide);
+    panel->SetOriginWithTransformCorrection(PlixUtils::PanelBounds(panel).Center2D());
+}
+
+/// The line is as the user sees it. False when the panel stays whole.
+bool SplitInTwo(VexoLayer* panel, QK_Vector2 viewA, QK_Vector2 viewB, float gap) {
+    const LayerView view(*panel, 0);
+    const QK_Vector2 a = view.ToLayer(viewA);
+    const QK_Vector2 b = view.ToLayer(viewB);
+    if (!PlixUtils::ShouldSplitPanel(panel, a, b) ||
+        !KeepsBothSides(*PlixUtils::PanelMesh(panel), a, b, gap / MeanPanelScale(*panel)))
+        return false;
+
+    VexoLayer* copy = panel->Doc()->DuplicateLayer(panel, false);
+    copy->SetSecondarySelection(true);
+    CutAndRecenter(panel, a, b, gap, false);
+    CutAndRecenter(copy, a, b, gap, true);
+    return true;
+}
+
+}  // namespace
+
+void PlixUtils::SplitPanels(VexoLayer* page, QK_Vector2 a, QK_Vector2 b, float gap) {
+    if (!IsPage(page) || !page->Doc())
+        return;
+    if (gap < kEpsilon)
+        gap = 1.0f / float(page->Doc()->Height());
+
+    bool splitAny = false;
+    VexoLayer* locked = nullptr;
+    const std::vector<VexoLayer*> panels = Panels(page);
+    for (VexoLayer* panel : panels | std::views::reverse) {
+        if (!panel->SecondarySelection())
+            continue;
+        if (LockOn(panel))
+            locked = panel;
+        else
+            splitAny |= SplitInTwo(panel, a, b, gap);
+    }
+    if (locked && !splitAny)
+        EngineHost::Current().ReportLockedLayer(*locked);
+}
+
+bool PlixUtils::ShouldSplitPanel(const VexoLayer* panel, QK_Vector2 a, QK_Vector2 b) {
+    const M_Mesh* mesh = PanelMesh(panel);
+    if (!mesh || IsMeshOvalShaped(mesh) || !KeepsBothSides(*mesh, a, b, 0))
+        return false;
+    const QK_BBox box = PanelBounds(panel);
+    return std::max(a.x, b.x) >= box.fMin.x && std::min(a.x, b.x) <= box.fMax.x && std::max(a.y, b.y) >= box.fMin.y &&
+           std::min(a.y, b.y) <= box.fMax.y;
+}
+
+void PlixUtils::SplitPanel(VexoLayer* panel, QK_Vector2 a, QK_Vector2 b, float gap, bool otherSide) {
+    M_Mesh* mesh = PanelMesh(panel);
+    if (!mesh)
+        return;
+    const KeptSide side(a, b, gap / MeanPanelScale(*panel), otherSide);
+    if (!side.KeepsSomeOf(*mesh))
+        return;
+
+    std::unique_ptr<M_Shape> shape = TakeLook(*mesh, panel->Doc());
+    // Chosen now: the new points lie on the edge itself, where rounding would decide.
+    std::vector<const M_Point*> cutAway;
+    for (const auto& point : mesh->Points()) {
+        if (side.Distance(point->fPos) < 0)
+            cutAway.push_back(point.get());
+    }
+    AddPointsAtCrossings(*mesh, side);
+    for (const M_Point* point : cutAway) {
+        // A curve that is left with one point takes it along.
+        if (const int id = mesh->GetPointID(point); id >= 0)
+            mesh->DeletePoint(id);
+    }
+    AddShapeOverAllCurves(*mesh, std::move(shape));
+}
