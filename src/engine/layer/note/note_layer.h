@@ -33,8 +33,8 @@ protected:
     void AddKeywords(KeywordTable& table) override;
 
 private:
-    QK_Rect EnterLabelSpace(VexoDoc* doc, XGraphics* g);
-    void DrawTextAndFrame(XGraphics* g, const QK_Rect& box) const;
+    QK_Rect LabelBox(XGraphics& g) const;
+    void DrawLabel(QK_Graphics& g, const QK_Rect& box) const;
 
     QK_String fNoteText = "Empty note.";
 };

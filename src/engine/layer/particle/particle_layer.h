@@ -79,9 +79,7 @@ protected:
 
 private:
     void Resimulate();
-    void RunThrough(int firstDocFrame, int lastDocFrame);
     void Evaluate(int docFrame);
-    void SetGroupFrame(int docFrame);
     void DrawSource(const LayerDrawCall& call);
     void DrawSourceCurves(const LayerDrawCall& call);
     void DrawParticles(const LayerDrawCall& call);
