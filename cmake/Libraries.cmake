@@ -35,3 +35,19 @@ endfunction()
 function(panelvia_packages name)
     pkg_check_modules(${name} REQUIRED QUIET IMPORTED_TARGET GLOBAL ${ARGN})
 endfunction()
+
+# panelvia_media_plugin(NAME FOLDER folder SOURCES file... [PRESETS file...])
+#
+# Makes the target NAME_plugin, which builds the bundle NAME.pmp in the folder.
+function(panelvia_media_plugin name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER" "SOURCES;PRESETS")
+    set(contents "${arg_FOLDER}/${name}.pmp/Contents")
+    add_library(${name}_plugin MODULE ${arg_SOURCES})
+    target_include_directories(${name}_plugin PRIVATE "${PROJECT_SOURCE_DIR}/src")
+    set_target_properties(${name}_plugin PROPERTIES
+        PREFIX "" OUTPUT_NAME ${name} LIBRARY_OUTPUT_DIRECTORY "${contents}/Linux")
+    foreach(presets IN LISTS arg_PRESETS)
+        file(MAKE_DIRECTORY "${contents}/Resources")
+        configure_file(${presets} "${contents}/Resources" COPYONLY)
+    endforeach()
+endfunction()

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/io/app_paths.h"
 #include "media/audio/qk_audio_extractor.h"
+#include "media/audio/qk_mp_audio_extractor.h"
+#include "media/audio/sound_file.h"
 #include "media/ffmpeg/sound_decoder.h"
 
 namespace {
@@ -24,7 +27,7 @@ void AddTrack(SoundDecoder& track, std::vector<float>* mix) {
 }  // namespace
 
 bool QK_AudioExtractor::Extract(const char* path) {
-    return path && *path && MixAllTracks(path);
+    return path && *path && (MixAllTracks(path) || ExtractWithPlugins(path));
 }
 
 bool QK_AudioExtractor::MixAllTracks(const char* path) {
@@ -42,5 +45,20 @@ bool QK_AudioExtractor::MixAllTracks(const char* path) {
         sample = std::isnan(sample) ? 0 : std::clamp(sample, -1.0f, 1.0f);
     const int frames = static_cast<int>(mix->size() / kMixFormat.channels);
     *this = QK_AudioExtractor({mix, mix->data()}, frames, kMixFormat.channels, kMixFormat.sampleRate);
+    return true;
+}
+
+bool QK_AudioExtractor::ExtractWithPlugins(const char* path) {
+    const QK_Path rawFile = QK_TempFilename();
+    QK_MP_AudioExtractor extractor(path, rawFile);
+    if (!extractor.Extract())
+        return false;
+    const BMediaAudioStreamInfo& format = extractor.Format();
+    const int frames = static_cast<int>(format.frameCount);
+    std::shared_ptr<float[]> samples = ReadRawSamples(rawFile, format.bytesPerSample, format.channels, frames);
+    rawFile.DeleteFile();
+    if (!samples || frames == 0)
+        return false;
+    *this = QK_AudioExtractor(std::move(samples), frames, format.channels, static_cast<int>(format.sampleRate));
     return true;
 }

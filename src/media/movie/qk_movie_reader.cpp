@@ -1,6 +1,7 @@
 #include "media/movie/qk_movie_reader.h"
 
 #include "base/io/qk_path.h"
+#include "media/movie/media_plugin_video_reader.h"
 #include "media/movie/qt_reader.h"
 
 namespace {
@@ -22,6 +23,8 @@ bool QK_MovieReader::Open(const char* path) {
             fBackEnd = std::move(backEnd);
         return IsValid();
     };
+    if (MayUsePlugins() && openWith(std::make_unique<MediaPluginVideoReader>(fHardwareAcceleration)))
+        return true;
     return MayUseQuickTime() && openWith(std::make_unique<QTReader>());
 }
 

@@ -1,6 +1,7 @@
 #include "media/movie/qk_movie_writer.h"
 
 #include "gfx/image/qk_base_image.h"
+#include "media/movie/media_plugin_video_writer.h"
 #include "media/movie/movie_formats.h"
 #include "media/movie/qt_writer.h"
 
@@ -27,6 +28,9 @@ bool QK_MovieWriter::Open(const char* path, float fps, int frameCount, const QK_
     const QK_String text = format;
     const QK_String name = FormatName(text);
     std::unique_ptr<MovieWriterBackEnd> backEnd;
+    if (MayUsePlugins() && (text.BeginsWith("Preset|") || text.BeginsWith("Preset!")))
+        backEnd = std::make_unique<MediaPluginVideoWriter>(name, fSoundtrack, fHardwareAcceleration);
+    else
     if (MayUseQuickTime() && (name == kQuickTimeMovieFormat || name == "mov"))
         backEnd = std::make_unique<QTWriter>(fCodec, fCodecQuality, fDepth);
     return Start(std::move(backEnd), path, fps, frameCount, frameImage);

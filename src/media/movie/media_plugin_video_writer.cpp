@@ -1,0 +1,112 @@
+#include "media/movie/media_plugin_video_writer.h"
+
+#include <algorithm>
+
+#include "media/movie/movie_errors.h"
+#include "media/movie/movie_formats.h"
+#include "media/plugin/b_media_plugin.h"
+
+bool MediaPluginVideoWriter::Open(const char* path, float fps, int frameCount, const QK_image* frameImage) {
+    if (!QK_IsMediaPluginsAvailable())
+        return kErrorNoPlugins.RaiseOn(this);
+    if (!path || !*path)
+        return kErrorNoOutputPath.RaiseOn(this);
+    if (!(fps > 0))
+        return kErrorBadFrameRate.RaiseOn(this);
+    if (frameCount == 0)
+        return kErrorBadFrameCount.RaiseOn(this);
+    if (!frameImage)
+        return kErrorBadFrameImage.RaiseOn(this);
+    if (!OpenPresetFile(path))
+        return false;
+
+    fFramesPerSecond = fps;
+    fFile->SetFramesPerSecond(fps);
+    if (!fFile->AddVideoOutputStream(frameImage->width, frameImage->height, 32))
+        return kErrorCannotAddVideo.RaiseOn(this);
+    fFile->SetPixelFormat(frameImage->width, frameImage->height, 32, kChannelFormatARGB);
+    if (!fSoundtrack.IsEmpty() && !AddAudioStream())
+        return false;
+    fWriting = fFile->BeginWriting();
+    return fWriting || kErrorCannotOpenWriter.RaiseOn(this);
+}
+
+bool MediaPluginVideoWriter::OpenPresetFile(const char* path) {
+    for (const BMediaPreset& preset : BMediaPlugin::AvailableOutputPresets()) {
+        if (preset.Attribute("name").IsSameAs(fPresetName, true)) {
+            fFile.reset(preset.OpenFile(path, kOpenForWriting, fHardwareAcceleration ? 0 : kNoHardwareEncoding));
+            return fFile || kErrorCannotOpenWriter.RaiseOn(this);
+        }
+    }
+    return kErrorInvalidPreset.RaiseOn(this);
+}
+
+bool MediaPluginVideoWriter::AddAudioStream() {
+    fSound = std::make_unique<QK_AudioReader>(fSoundtrack);
+    if (!fSound->ReadShort())
+        return kErrorSoundUnreadable.RaiseOn(this);
+    if (fSound->NumChannels() == 0)
+        return kErrorSoundHasNoChannels.RaiseOn(this);
+    if (fSound->SampleRate() == 0)
+        return kErrorSoundHasBadRate.RaiseOn(this);
+    if (fSound->NumSamples() == 0)
+        return kErrorSoundHasNoSamples.RaiseOn(this);
+    if (FirstSoundFrameOf(1) == 0)
+        return false;
+    return fFile->AddAudioOutputStream(fSound->SampleRate(), fSound->NumChannels(), 16) ||
+           kErrorCannotAddAudio.RaiseOn(this);
+}
+
+/// Counted from the start each time, so that rounding cannot add up to a drift.
+int64_t MediaPluginVideoWriter::FirstSoundFrameOf(int frame) const {
+    const double position = static_cast<double>(frame) * fSound->SampleRate() / fFramesPerSecond;
+    return static_cast<int64_t>(std::min<double>(position, fSound->NumSamples() / fSound->NumChannels()));
+}
+
+/// Plug-ins take rows without gaps between them. Null for a frame that does not fit the movie.
+const void* MediaPluginVideoWriter::PackedPixels(const QK_image& frame) {
+    if (!frame.Is32Bit() || static_cast<unsigned long>(frame.width) != fFile->GetWidth() ||
+        static_cast<unsigned long>(frame.height) != fFile->GetHeight())
+        return nullptr;
+    if (frame.rowBytes == frame.width * frame.pixelBytes)
+        return frame.bits;
+    return fPackedFrame.CopyFrom(&frame) == kResultOk ? fPackedFrame.Bits() : nullptr;
+}
+
+bool MediaPluginVideoWriter::WriteSound(double start, double end) {
+    if (!fSound)
+        return true;
+    const int64_t first = FirstSoundFrameOf(fFramesWritten);
+    const int64_t count = FirstSoundFrameOf(fFramesWritten + 1) - first;
+    const short* samples = static_cast<const short*>(fSound->Buffer()) + first * fSound->NumChannels();
+    return count == 0 || fFile->WriteSound(start, end, samples, count);
+}
+
+bool MediaPluginVideoWriter::AddFrame(const QK_image* frame) {
+    if (!fWriting)
+        return false;
+    const double duration = 1 / fFramesPerSecond;
+    const double start = fFramesWritten * duration;
+    const void* pixels = frame ? PackedPixels(*frame) : nullptr;
+    if (!pixels || !fFile->WriteFrame(start, start + duration, pixels) || !WriteSound(start, start + duration)) {
+        fMissingFrame = true;
+        return kErrorWriteFailed.RaiseOn(this);
+    }
+    ++fFramesWritten;
+    return true;
+}
+
+bool MediaPluginVideoWriter::Close() {
+    const bool written = fWriting && ((!fMissingFrame && fFile->EndWriting()) || kErrorWriteFailed.RaiseOn(this));
+    Cleanup();
+    return written;
+}
+
+void MediaPluginVideoWriter::Cleanup() {
+    fFile.reset();
+    fSound.reset();
+    fSoundtrack.Free();
+    fFramesWritten = 0;
+    fWriting = false;
+    fMissingFrame = false;
+}

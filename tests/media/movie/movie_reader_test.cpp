@@ -1,0 +1,109 @@
+#include "media/audio/qk_audio_extractor.h"
+#include "tests/media/movie/movie_test.h"
+#include "tests/media/support/damaged_files.h"
+
+namespace {
+
+class MovieReader : public MovieTest {
+protected:
+    std::string Numbered(int frameCount, float fps = 24) {
+        const std::string path = fDir.Path("numbered.mov");
+        EXPECT_TRUE(WriteNumberedMovie(fWriter, path, "Preset|QuickTime (PNG-AAC)", 96, 64, frameCount, fps));
+        return path;
+    }
+
+    int NumberAt(int frame) {
+        const QK_BaseImage image(fReader.GetWidth(), fReader.GetHeight());
+        return fReader.ReadFrame(frame, image) ? FrameNumber(image) : -1;
+    }
+};
+
+}  // namespace
+
+TEST_F(MovieReader, FindsEveryFrameOfMoviesMadeElsewhere) {
+    const std::string source = Numbered(100);
+    const std::pair<const char*, const char*> kinds[] = {
+        {"-c:v libx264 -pix_fmt yuv420p -bf 3 -x264-params keyint=20:open-gop=1:scenecut=0", "open.mp4"},
+        {"-c:v libx264 -pix_fmt yuv420p -g 15 -movflags frag_keyframe+empty_moov", "fragments.mp4"},
+        {"-c:v libx264 -pix_fmt yuv420p -bf 2 -g 15", "reordered.avi"},
+        {"-c:v mpeg4 -q:v 2 -bf 2", "mpeg4.avi"},
+        {"-c:v mpeg2video -q:v 2 -bf 2", "program.mpg"},
+        {"-c:v mpeg1video -q:v 2", "old.mpeg"},
+    };
+    for (const auto& [options, name] : kinds) {
+        SCOPED_TRACE(name);
+        ExpectNumberedFrames(Ffmpeg(options, name, source), 100, MovieBackEnds::QuickTimeOnly);
+    }
+}
+
+TEST_F(MovieReader, TheTwoBackEndsCountInTheirOwnWays) {
+    const std::string path = Numbered(100, 29.97f);
+    ASSERT_TRUE(fReader.Open(path.c_str()));
+    EXPECT_EQ(fReader.GetFps(), 30);
+    EXPECT_EQ(NumberAt(-1), 95);
+    EXPECT_EQ(fReader.GetCurFrame(), 95);
+
+    fReader.fMode = MovieBackEnds::QuickTimeOnly;
+    ASSERT_TRUE(fReader.Open(path.c_str()));
+    EXPECT_FLOAT_EQ(fReader.GetFps(), 29.97f);
+    EXPECT_EQ(NumberAt(-5), 0);
+    EXPECT_EQ(NumberAt(112), 12);
+    EXPECT_EQ(fReader.GetCurFrame(), 13);
+}
+
+TEST_F(MovieReader, ShowsTrimmedAndSidewaysMoviesAsPlayersDo) {
+    const std::string whole = Ffmpeg("-c:v libx264 -pix_fmt yuv420p -sc_threshold 0", "whole.mp4", Numbered(48));
+    const std::string trimmed = fDir.Path("trimmed.mp4");
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-ss", "1", "-i", whole, "-c", "copy", trimmed}).status, 0);
+    ASSERT_TRUE(fReader.Open(trimmed.c_str()));
+    EXPECT_EQ(fReader.GetNumFrames(), 24);
+    EXPECT_EQ(NumberAt(23), 47);
+    EXPECT_EQ(NumberAt(0), 24);
+
+    const std::string sideways = Ffmpeg("-vf transpose=clock -c:v png", "sideways.mov", whole);
+    ASSERT_TRUE(fReader.Open(Ffmpeg("-c copy -metadata:s:v rotate=90", "tagged.mov", sideways).c_str()));
+    EXPECT_EQ(fReader.GetWidth(), 96);
+    EXPECT_EQ(NumberAt(11), 11);
+}
+
+TEST_F(MovieReader, RefusesPicturesAndPlaylistsWhateverTheirName) {
+    Numbered(3);
+    const std::string picture = Ffmpeg("-f lavfi -i testsrc -frames:v 1", "picture.png");
+    for (const std::string& path : {picture, fDir.Write("picture.mov", ReadWholeFile(picture)),
+                                    fDir.Write("list.mov", "ffconcat version 1.0\nfile numbered.mov\n"),
+                                    fDir.Write("empty.avi", ""), fDir.Path("missing.mp4")}) {
+        EXPECT_FALSE(fReader.Open(path.c_str())) << path;
+    }
+    EXPECT_EQ(fReader.GetWidth(), 8);
+    EXPECT_EQ(fReader.GetFps(), 30);
+    EXPECT_EQ(NumberAt(0), -1);
+}
+
+TEST_F(MovieReader, AMovieOfSoundAloneHasOneEmptyFrame) {
+    const std::string path = Tone(1, "sound.mov");
+    ASSERT_TRUE(fReader.Open(path.c_str()));
+    EXPECT_EQ(fReader.GetNumFrames(), 1);
+    EXPECT_EQ(fReader.GetFps(), -1);
+    EXPECT_FALSE(fReader.ReadFrame(0, QK_BaseImage(8, 8)));
+    fReader.fMode = MovieBackEnds::PluginsOnly;
+    EXPECT_FALSE(fReader.Open(path.c_str()));
+}
+
+TEST_F(MovieReader, SurvivesDamagedFiles) {
+    fWriter.SetSoundtrack(Tone(0.5).c_str());
+    const std::string path = fDir.Path("whole.mov");
+    for (const char* format : {kMp4, "Preset|QuickTime (PNG-AAC)", "Preset|AVI Movie (Uncompressed)"}) {
+        ASSERT_TRUE(WriteNumberedMovie(fWriter, path, format, 32, 16, 12));
+        int refused = 0;
+        for (const std::string& contents : DamagedCopies(ReadWholeFile(path), 24)) {
+            const std::string damaged = fDir.Write("damaged.mov", contents);
+            const QK_BaseImage image(32, 16);
+            bool whole = fReader.Open(damaged.c_str());
+            for (const int frame : {11, 0, 5, fReader.GetNumFrames() - 1})
+                whole &= fReader.ReadFrame(frame, image);
+            refused += !whole;
+            QK_AudioExtractor(damaged.c_str()).GetAmplitude(0, 1);
+        }
+        EXPECT_GT(refused, 0) << format;
+    }
+}

@@ -1,0 +1,217 @@
+#include <thread>
+
+#include "base/io/qk_file_lister.h"
+#include "base/message/qk_message.h"
+#include "base/util/scope_guard.h"
+#include "media/audio/qk_audio_extractor.h"
+#include "media/movie/quicktime_settings.h"
+#include "tests/base/support/file_size_limit.h"
+#include "tests/media/movie/movie_test.h"
+
+namespace {
+
+struct Format {
+    const char* name;  ///< Of a preset, or of a codec of "QuickTime Movie".
+    const char* video;
+    const char* sound;
+};
+
+void PrintTo(const Format& format, std::ostream* stream) {
+    *stream << format.name;
+}
+
+constexpr Format kFormats[] = {
+    {"Animation", "qtrle", "pcm_s16le"},
+    {"H.264", "h264", "pcm_s16le"},
+    {"JPEG", "mjpeg", "pcm_s16le"},
+    {"MPEG-4", "mpeg4", "pcm_s16le"},
+    {"PNG", "png", "pcm_s16le"},
+    {"Apple M4V (H.264-AAC)", "h264", "aac"},
+    {"Apple M4V (JPEG-AAC)", "mjpeg", "aac"},
+    {"MP4 (H.264-AAC)", "h264", "aac"},
+    {"MP4 (JPEG-AAC)", "mjpeg", "aac"},
+    {"MP4 (H.264-MP3)", "h264", "mp3"},
+    {"QuickTime (H.264-AAC)", "h264", "aac"},
+    {"QuickTime (H.264-PCM)", "h264", "pcm_s16le"},
+    {"QuickTime (JPEG-AAC)", "mjpeg", "aac"},
+    {"QuickTime (ProRes 422-AAC)", "prores", "aac"},
+    {"QuickTime (ProRes 4444-AAC)", "prores", "aac"},
+    {"QuickTime (ProRes 4444-ALAC)", "prores", "alac"},
+    {"QuickTime (PNG-AAC)", "png", "aac"},
+    {"iPhone Movie (480x320)", "h264", "aac"},
+    {"iPhone 4 Movie (960x640)", "h264", "aac"},
+    {"iPhone 5 Movie (1136x640)", "h264", "aac"},
+    {"iPad Movie (1024x768)", "h264", "aac"},
+    {"iPad HD Movie (1280x1024)", "h264", "aac"},
+    {"AVI Movie (DV) (720x480)", "dvvideo", "pcm_s16le"},
+    {"AVI Movie (Uncompressed)", "rawvideo", "pcm_s16le"},
+    {"WMV Movie (Medium Quality)", "wmv2", "wmav2"},
+    {"WMV Movie (High Quality)", "wmv2", "wmav2"},
+};
+
+class EveryMovieFormat : public MovieTest, public testing::WithParamInterface<Format> {};
+using MovieWriter = MovieTest;
+
+}  // namespace
+
+TEST_P(EveryMovieFormat, KeepsFramesOfOddSizeAndTheirSound) {
+    const Format& format = GetParam();
+    QK_String text = QK_String("Preset|") + format.name;
+    QK_String extension = QK_GetPresetExtension(format.name);
+    for (const QuickTimeCodec& codec : QuickTimeCodecs()) {
+        if (QK_String(codec.name) == format.name) {
+            fWriter.fCodec = codec.type;
+            text = kQuickTime;
+            extension = "mov";
+        }
+    }
+    const std::string path = fDir.Path("a: b." + extension.Std());
+    fWriter.SetSoundtrack(Tone(2).c_str());
+    ASSERT_TRUE(WriteNumberedMovie(fWriter, path, text, 161, 91, 48)) << ErrorCode(fWriter.GetError());
+
+    EXPECT_EQ(Probe(path, "v", "codec_name,nb_read_frames").Std(), std::string(format.video) + ",48");
+    EXPECT_STREQ(Probe(path, "a", "codec_name"), format.sound);
+    EXPECT_NEAR(Probe(path, "v", "duration").AsFloat(), 2, extension == "wmv" ? 0.1 : 0.002);
+    const QK_AudioExtractor sound(path.c_str());
+    EXPECT_NEAR(sound.Duration(), 2, 0.1);
+    EXPECT_NEAR(sound.GetMaxAmplitude(1.5f, 0.3f), 0.125, 0.015);
+
+    // The reader goes by the extension, and "wmv" is not among those of movies.
+    const std::string readable = fDir.Path("readable.mov");
+    std::rename(path.c_str(), readable.c_str());
+    ExpectNumberedFrames(readable, 48, MovieBackEnds::PluginsOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(, EveryMovieFormat, testing::ValuesIn(kFormats));
+
+TEST_F(MovieWriter, ListsItsFormats) {
+    QK_StringList names;
+    ASSERT_TRUE(QK_GetWritablePresetNames(&names));
+    EXPECT_EQ(names.Count() + QuickTimeCodecs().size(), std::size(kFormats));
+    EXPECT_TRUE(QK_GetWritableMovieNames(&names) && QK_GetWritableMovieNames(&names));
+    EXPECT_EQ(std::ranges::count(names, QK_String("QuickTime Movie")), 1);
+
+    unsigned width = 1;
+    unsigned height = 1;
+    EXPECT_FALSE(QK_GetPresetResolution("MP4 (H.264-AAC)", &width, &height));
+    EXPECT_EQ(width + height, 0u);
+    EXPECT_TRUE(QK_GetPresetResolution("iPhone 5 Movie (1136x640)", &width, &height));
+    EXPECT_EQ(std::pair(width, height), std::pair(1136u, 640u));
+    EXPECT_STREQ(QK_GetPresetExtension("mp4 (h.264-aac)"), "");
+}
+
+TEST_F(MovieWriter, Mp4IsWhatBrowsersPlay) {
+    const std::string path = fDir.Path("web.mp4");
+    ASSERT_TRUE(WriteNumberedMovie(fWriter, path, "Preset!MP4 (H.264-AAC)", 161, 91, 3, 29.97f));
+    EXPECT_STREQ(Probe(path, "v", "profile,width,height,pix_fmt,avg_frame_rate"), "High,162,92,yuv420p,2997/100");
+    const std::string contents = ReadWholeFile(path);
+    EXPECT_LT(contents.find("moov"), contents.find("mdat"));
+}
+
+TEST_F(MovieWriter, SoundIsNeitherCutNorShiftedWhenAFrameIsNoWholeNumberOfSamples) {
+    const std::string tone = Tone(2);
+    const std::string path = fDir.Path("movie.mov");
+    fWriter.SetSoundtrack(tone.c_str());
+    ASSERT_TRUE(WriteNumberedMovie(fWriter, path, "Preset|QuickTime (H.264-PCM)", 32, 32, 48));
+    EXPECT_TRUE(ReadWholeFile(Ffmpeg("-f s16le", "written", path)) == ReadWholeFile(Ffmpeg("-f s16le", "given", tone)));
+}
+
+TEST_F(MovieWriter, StoresStraightAlphaOnlyWhereThePreferencesAskForIt) {
+    QK_Message preferences;
+    const ScopedValue host(TheQuickTimeHost().preferences, [&] { return &preferences; });
+    QK_BaseImage frame(8, 8);
+    frame.Clear({100, 50, 0, 128});
+    const std::string path = fDir.Path("movie.mov");
+
+    const auto storedPixel = [&](const char* format, bool premultiplied) {
+        EXPECT_TRUE(fWriter.Open(path.c_str(), 24, 1, &frame, format));
+        EXPECT_EQ(fWriter.WillConvertToPremultipliedAlpha(), premultiplied);
+        EXPECT_TRUE(fWriter.AddFrame(frame) && fWriter.Close());
+        const std::string pixels = ReadWholeFile(Ffmpeg("-f rawvideo -pix_fmt argb", "pixels", path));
+        const QK_BaseImage read(8, 8);
+        EXPECT_TRUE(fReader.Open(path.c_str()) && fReader.ReadFrame(0, read));
+        EXPECT_EQ(read.Bits()[0], static_cast<uint8_t>(pixels[0]));
+        return std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4);
+    };
+    using testing::ElementsAre;
+    for (const int32_t codec : {FourCharCode("png "), FourCharCode("rle ")}) {
+        QuickTimeSettings{codec, 7, 32}.WritePrefs(&preferences);
+        EXPECT_THAT(storedPixel("mov", true), ElementsAre(128, 199, testing::AnyOf(99, 100), 0));
+        QuickTimeSettings{codec, 7, 24}.WritePrefs(&preferences);
+        EXPECT_THAT(storedPixel("mov", false), ElementsAre(255, 100, 50, 0));
+    }
+    EXPECT_THAT(storedPixel("Preset|QuickTime (PNG-AAC)", false), ElementsAre(255, 100, 50, 0));
+
+    QuickTimeSettings{FourCharCode("avc1"), 7, 32}.WritePrefs(&preferences);
+    EXPECT_EQ(preferences.GetInt("qtDepth"), 24);
+    EXPECT_EQ(preferences.GetInt("qtQuality"), 4);
+}
+
+TEST_F(MovieWriter, SaysWhyItCannotOpen) {
+    const QK_BaseImage image(16, 16);
+    const std::string good = fDir.Path("movie.mov");
+    const std::string unreachable = fDir.Path("missing/movie.mov");
+    const struct {
+        std::string path;
+        float fps;
+        int frames;
+        const QK_BaseImage* image;
+        const char* format;
+        std::string sound;
+        int code;
+    } cases[] = {
+        {good, 24, 1, &image, "Movie|AVI Movie", "", 0},
+        {"", 24, 1, &image, kQuickTime, "", 6301},
+        {unreachable, 24, 1, &image, kQuickTime, "", 6303},
+        {unreachable, 24, 1, &image, kMp4, "", 6601},
+        {"", 24, 1, &image, kMp4, "", 6602},
+        {good, 0, 1, &image, kMp4, "", 6603},
+        {good, 24, 0, &image, kMp4, "", 6604},
+        {good, 24, 1, nullptr, kMp4, "", 6605},
+        {good, 24, 1, &image, kMp4, fDir.Write("noise.wav", "noise"), 6608},
+        {good, 24, 1, &image, "Preset|Unknown", "", 6613},
+        {good, 12, 1, &image, kMp4, Ffmpeg("-f lavfi -i sine=2:r=8:d=2", "slow.wav"), 0},
+    };
+    for (const auto& test : cases) {
+        fWriter.SetSoundtrack(test.sound.c_str());
+        EXPECT_FALSE(fWriter.Open(test.path.c_str(), test.fps, test.frames, test.image, test.format)) << test.code;
+        EXPECT_EQ(ErrorCode(fWriter.GetError()), test.code);
+        EXPECT_FALSE(fWriter.AddFrame(image));
+    }
+    std::jthread([&] { EXPECT_FALSE(fWriter.Open(good.c_str(), 24, 1, &image, kQuickTime)); }).join();
+    EXPECT_EQ(ErrorCode(fWriter.GetError()), 6302);
+    fWriter.fCodec = FourCharCode("icod");
+    EXPECT_FALSE(fWriter.Open(good.c_str(), 24, 1, &image, 0));
+    EXPECT_EQ(ErrorCode(fWriter.GetError()), 6902);
+    EXPECT_FALSE(fWriter.Close());
+    EXPECT_THAT(QK_FileLister(fDir.Path().c_str(), true).Names(), testing::ElementsAre("noise.wav", "slow.wav"));
+}
+
+TEST_F(MovieWriter, AFullDiskOrALostFrameIsReportedAndLeavesTheOldFile) {
+    const std::string path = fDir.Write("movie.mov", "old");
+    for (const char* format : {kQuickTime, kMp4, "Preset|AVI Movie (Uncompressed)"}) {
+        {
+            const FileSizeLimit fullDisk(2000);
+            EXPECT_FALSE(WriteNumberedMovie(fWriter, path, format, 160, 90, 48)) << format;
+            EXPECT_NE(fWriter.GetError(), nullptr);
+            fWriter.Close();
+        }
+        const QK_BaseImage image(16, 16);
+        ASSERT_TRUE(fWriter.Open(path.c_str(), 24, 2, &image, format) && fWriter.AddFrame(image));
+        EXPECT_FALSE(fWriter.AddFrame(QK_BaseImage(8, 8)));
+        EXPECT_FALSE(fWriter.Close());
+        EXPECT_EQ(ReadWholeFile(path), "old");
+        EXPECT_EQ(QK_FileLister(fDir.Path().c_str(), true).Names().size(), 1u);
+    }
+}
+
+TEST_F(MovieWriter, TheSilentMovieStaysWhenItsSoundDoesNotFit) {
+    const std::string path = fDir.Path("movie.mov");
+    fWriter.SetSoundtrack(Tone(2).c_str());
+    {
+        const FileSizeLimit fullDisk(50'000);
+        EXPECT_FALSE(WriteNumberedMovie(fWriter, path, kQuickTime, 160, 90, 48));
+        EXPECT_FALSE(fWriter.Close());
+    }
+    ExpectNumberedFrames(path, 48, MovieBackEnds::QuickTimeOnly);
+}
