@@ -11,6 +11,10 @@ namespace {
 constexpr double kFallbackFramesPerSecond = 30;
 /// Decoding this many frames costs about as much as a seek.
 constexpr double kShortHop = 8;
+/// MPEG streams stamp only some frames, and after a seek FFmpeg's guesses are off until it has met a few of those.
+constexpr double kMpegRunUp = 60;
+/// Where several frames share one pack of this size, the stamps are often those of a neighbour.
+constexpr double kMpegPackBytes = 2048;
 constexpr double kLargestTime = 0x1p62;
 
 double AverageRate(const MediaInput& input) {
@@ -20,6 +24,11 @@ double AverageRate(const MediaInput& input) {
             return av_q2d(rate);
     }
     return kFallbackFramesPerSecond;
+}
+
+/// How many frames before its goal a seek must land.
+double RunUp(const MediaInput& input) {
+    return input.Format()->iformat->flags & AVFMT_TS_DISCONT ? kMpegRunUp : 0;
 }
 
 int ClockwiseQuarterTurns(const AVStream* track) {
@@ -57,8 +66,10 @@ int VideoDecoder::CountFrames() {
         if (shown > 0 && shown < count - 1)
             count = shown;
     } else if (MediaInput scan; scan.Open(fPath.c_str()) && scan.SelectTrack(TrackKind::Video, 0)) {
-        for (count = 0; scan.ReadPacket();)
-            ++count;
+        double bytes = 0;
+        for (count = 0; const AVPacket* packet = scan.ReadPacket(); ++count)
+            bytes += packet->size;
+        fTrustsTimes = RunUp(fInput) == 0 || bytes >= count * kMpegPackBytes;
     }
     return static_cast<int>(std::clamp<double>(count, 1, INT32_MAX));
 }
@@ -96,7 +107,9 @@ void VideoDecoder::DecodeNext() {
         return;
     }
     fNext.fPosition = PositionOf(*fNext.fFrame);
-    if (fCurrent.fFrame && !(fNext.fPosition > fCurrent.fPosition))
+    // A small step back corrects a guess; a large one, or none, is a clock that cannot be trusted.
+    const double step = fNext.fPosition - fCurrent.fPosition;
+    if (fCurrent.fFrame && (!fTrustsTimes || step == 0 || !(step > -kShortHop)))
         fNext.fPosition = fCurrent.fPosition + 1;
 }
 
@@ -113,7 +126,7 @@ double VideoDecoder::PositionOf(const AVFrame& frame) const {
 bool VideoDecoder::IsWorthSeeking(double position) const {
     if (!fCurrent.fFrame || position < fCurrent.fPosition)
         return true;
-    if (!fNext.fFrame || position < fNext.fPosition + kShortHop)
+    if (!fTrustsTimes || !fNext.fFrame || position < fNext.fPosition + kShortHop + RunUp(fInput))
         return false;
     const AVIndexEntry* key =
         avformat_index_get_entry_from_timestamp(fInput.Track(), TimeAt(position), AVSEEK_FLAG_BACKWARD);
@@ -122,15 +135,15 @@ bool VideoDecoder::IsWorthSeeking(double position) const {
 
 /// Aims further and further back until the first frame decoded is early enough.
 bool VideoDecoder::SeekBefore(double position) {
-    const bool isOpen = fCurrent.fFrame != nullptr;
+    const bool canSeek = fCurrent.fFrame && fTrustsTimes;
     fCurrent = {};
-    for (double margin = 0; isOpen && margin < position; margin = margin * 2 + kShortHop) {
+    for (double margin = RunUp(fInput); canSeek && margin < position; margin = margin * 2 + kShortHop) {
         if (!fInput.Seek(TimeAt(position - margin)))
             break;
         DecodeNext();
         while (fNext.fFrame && !fNext.fFrame->key_frame && fNext.fPosition <= position)
             DecodeNext();
-        if (fNext.fFrame && fNext.fPosition <= position)
+        if (fNext.fFrame && fNext.fPosition <= position - RunUp(fInput) / 2)
             return Step();
     }
     return Rewind();

@@ -47,6 +47,7 @@ private:
     int fQuarterTurns = 0;  ///< Clockwise.
     bool fHasAlpha = false;
     int fFrameCount = 0;
+    bool fTrustsTimes = true;  ///< Otherwise frames are found by counting from the first.
     double fFramesPerSecond = 0;
     double fFirstTime = 0;  ///< This and the next are in the track's units of time.
     double fFrameDuration = 1;

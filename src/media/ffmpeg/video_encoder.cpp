@@ -13,9 +13,9 @@ constexpr int kMaxRateTerm = 65535;  // All that MPEG-4 can store.
 /// Short, so that any frame is quick to reach when the movie is brought into a document.
 constexpr int kFramesBetweenKeys = 30;
 
-bool NeedsEvenSize(const AVCodecContext& codec) {
-    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(codec.pix_fmt);
-    return format->log2_chroma_w > 0 && codec.codec_id != AV_CODEC_ID_MJPEG;
+/// Pairs of pixels that share their colour must be whole.
+int StoredLength(int length, bool sharesColor) {
+    return sharesColor ? length + length % 2 : length;
 }
 
 /// Formats that can name their colours get those of today's screens; for the others players assume BT.601.
@@ -65,9 +65,9 @@ bool VideoEncoder::Open(MediaOutput* output, const VideoEncoding& encoding, int 
     fHeight = height;
     fCodec->pix_fmt = format;
     const bool scaled = encoding.width > 0 && encoding.height > 0;
-    const bool even = NeedsEvenSize(*fCodec);
-    fCodec->width = scaled ? encoding.width : width + (even ? width % 2 : 0);
-    fCodec->height = scaled ? encoding.height : height + (even ? height % 2 : 0);
+    const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(format);
+    fCodec->width = scaled ? encoding.width : StoredLength(width, layout->log2_chroma_w > 0);
+    fCodec->height = scaled ? encoding.height : StoredLength(height, layout->log2_chroma_h > 0);
     fCodec->framerate = rate;
     fCodec->time_base = av_inv_q(rate);
     fCodec->gop_size = kFramesBetweenKeys;

@@ -30,8 +30,7 @@ bool QK_MovieWriter::Open(const char* path, float fps, int frameCount, const QK_
     std::unique_ptr<MovieWriterBackEnd> backEnd;
     if (MayUsePlugins() && (text.BeginsWith("Preset|") || text.BeginsWith("Preset!")))
         backEnd = std::make_unique<MediaPluginVideoWriter>(name, fSoundtrack, fHardwareAcceleration);
-    else
-    if (MayUseQuickTime() && (name == kQuickTimeMovieFormat || name == "mov"))
+    else if (MayUseQuickTime() && (name == kQuickTimeMovieFormat || name == "mov"))
         backEnd = std::make_unique<QTWriter>(fCodec, fCodecQuality, fDepth);
     return Start(std::move(backEnd), path, fps, frameCount, frameImage);
 }

@@ -57,13 +57,19 @@ public:
     // Writing, in the order of the calls. Times are in seconds.
     virtual bool SetPreset(const BMediaPreset& preset);
     virtual void SetFramesPerSecond(double framesPerSecond) { fFramesPerSecond = framesPerSecond; }
-    virtual bool AddVideoOutputStream(unsigned /*width*/, unsigned /*height*/, unsigned /*bitsPerPixel*/) { return false; }
-    virtual bool AddAudioOutputStream(unsigned /*sampleRate*/, unsigned /*channels*/, unsigned /*bits*/) { return false; }
+    virtual bool AddVideoOutputStream(unsigned /*width*/, unsigned /*height*/, unsigned /*bitsPerPixel*/) {
+        return false;
+    }
+    virtual bool AddAudioOutputStream(unsigned /*sampleRate*/, unsigned /*channels*/, unsigned /*bits*/) {
+        return false;
+    }
     virtual bool AddOutputStream(BMediaHelper::E_MEDIATYPE /*type*/, void* /*settings*/) { return false; }
     virtual bool BeginWriting() { return false; }
     /// The pixels are laid out as in the pixel map.
     virtual bool WriteFrame(double /*start*/, double /*end*/, const void* /*pixels*/) { return false; }
-    virtual bool WriteSound(double /*start*/, double /*end*/, const void* /*samples*/, long /*frames*/) { return false; }
+    virtual bool WriteSound(double /*start*/, double /*end*/, const void* /*samples*/, long /*frames*/) {
+        return false;
+    }
     virtual bool EndWriting() { return false; }
 
 protected:

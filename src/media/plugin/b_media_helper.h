@@ -29,12 +29,24 @@ public:
     static BArrayString WriteExtensions(E_MEDIATYPE type);
 };
 
-inline bool IsQTKitAvailable() { return true; }
-inline bool IsAVFoundationAvailable() { return true; }
-inline bool IsQuickTimeAvailable() { return false; }
-inline bool IsDirectShowAvailable() { return false; }
-inline bool IsVideoForWindowsAvailable() { return false; }
-inline bool IsWindowsMediaFoundationAvailable() { return false; }
+inline bool IsQTKitAvailable() {
+    return true;
+}
+inline bool IsAVFoundationAvailable() {
+    return true;
+}
+inline bool IsQuickTimeAvailable() {
+    return false;
+}
+inline bool IsDirectShowAvailable() {
+    return false;
+}
+inline bool IsVideoForWindowsAvailable() {
+    return false;
+}
+inline bool IsWindowsMediaFoundationAvailable() {
+    return false;
+}
 
 /// Prints a line to standard error.
 void showDebuggerMessage(const BString& text);

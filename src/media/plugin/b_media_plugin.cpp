@@ -28,7 +28,8 @@ std::vector<BString> PathsIn(const BString& folder, const char* pattern) {
     std::vector<BString> paths;
     const BDir listing(folder);
     BString name;
-    for (bool more = listing.GetFirst(&name, pattern, BDir::kFiles | BDir::kFolders); more; more = listing.GetNext(&name))
+    for (bool more = listing.GetFirst(&name, pattern, BDir::kFiles | BDir::kFolders); more;
+         more = listing.GetNext(&name))
         paths.push_back(listing.GetName() + '/' + name);
     return paths;
 }
@@ -62,7 +63,8 @@ BMediaFile* BMediaPlugin::OpenFile(const char* /*path*/, E_OPENMODE /*mode*/, un
 void BMediaPlugin::LoadPresets(const BString& pluginsFolder, const BString& modulePath) {
     if (fPresetsLoaded)
         return;
-    for (const BString& path : PathsIn(pluginsFolder + '/' + modulePath.AfterLast('/') + "/Contents/Resources", "*.xml")) {
+    for (const BString& path :
+         PathsIn(pluginsFolder + '/' + modulePath.AfterLast('/') + "/Contents/Resources", "*.xml")) {
         ReadPresetFile(path.c_str());
         fPresetsLoaded = true;
     }

@@ -69,7 +69,8 @@ bool BDirData::Accepts(const BString& name) const {
         needed |= BDir::kHidden;
     if (name == "." || name == "..")
         needed |= BDir::kDotEntries;
-    return (fFlags & needed) == needed && (fPattern.IsEmpty() || fPattern == "*.*" || bMatchWild(fPattern, name, false));
+    return (fFlags & needed) == needed &&
+           (fPattern.IsEmpty() || fPattern == "*.*" || bMatchWild(fPattern, name, false));
 }
 
 bool BDirData::Read(BString* name) {

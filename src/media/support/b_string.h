@@ -19,7 +19,8 @@ public:
     BString(const char* text) : fText(text ? text : kEmptyString) {}
     BString(std::string text) : fText(std::move(text)) {}
     BString(char byte, Size count) : fText(count, byte) {}
-    BString(const void* begin, const void* end) : fText(static_cast<const char*>(begin), static_cast<const char*>(end)) {}
+    BString(const void* begin, const void* end)
+        : fText(static_cast<const char*>(begin), static_cast<const char*>(end)) {}
 
     BString& operator=(const char* text) { return *this = BString(text); }
     BString& operator=(const unsigned char* text) { return *this = reinterpret_cast<const char*>(text); }

@@ -68,10 +68,12 @@ void PB_Set16BitShifts(int red, int green, int blue) {
 
 void NV_BuildSqrtTable() {
     static std::once_flag once;
-    std::call_once(once, FillRootTable, &NV_SqrtTab, +[](float x) { return std::sqrt(x); }, 0);
+    std::call_once(
+        once, FillRootTable, &NV_SqrtTab, +[](float x) { return std::sqrt(x); }, 0);
 }
 
 void NV_BuildInvSqrtTable() {
     static std::once_flag once;
-    std::call_once(once, FillRootTable, &NV_InvSqrtTab, +[](float x) { return 1 / std::sqrt(x); }, kTopMantissaBits);
+    std::call_once(
+        once, FillRootTable, &NV_InvSqrtTab, +[](float x) { return 1 / std::sqrt(x); }, kTopMantissaBits);
 }

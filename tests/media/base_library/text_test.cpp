@@ -80,11 +80,16 @@ TEST(BString, ListsAndTokens) {
 
 TEST(Bfgets, KnowsEveryLineEndAndJoinsContinuedLines) {
     const TempDir dir;
-    const InputFile file = OpenInputFile(dir.Write("lines", "a\r\nb\rc\\\nd\n\n\xFF" "e").c_str());
+    const InputFile file = OpenInputFile(dir.Write("lines",
+                                                   "a\r\nb\rc\\\nd\n\n\xFF"
+                                                   "e")
+                                             .c_str());
     std::vector<std::string> lines;
     char line[16];
     while (Bfgets(line, sizeof line, file.get()))
         lines.push_back(line);
     EXPECT_THAT(lines, ElementsAre("a\n", "b\n", "c  d\n", "\n"));
-    EXPECT_STREQ(line, "\xFF" "e\n");
+    EXPECT_STREQ(line,
+                 "\xFF"
+                 "e\n");
 }

@@ -21,18 +21,18 @@ protected:
 }  // namespace
 
 TEST_F(MovieReader, FindsEveryFrameOfMoviesMadeElsewhere) {
-    const std::string source = Numbered(100);
+    const std::string source = Numbered(150);
     const std::pair<const char*, const char*> kinds[] = {
         {"-c:v libx264 -pix_fmt yuv420p -bf 3 -x264-params keyint=20:open-gop=1:scenecut=0", "open.mp4"},
         {"-c:v libx264 -pix_fmt yuv420p -g 15 -movflags frag_keyframe+empty_moov", "fragments.mp4"},
         {"-c:v libx264 -pix_fmt yuv420p -bf 2 -g 15", "reordered.avi"},
         {"-c:v mpeg4 -q:v 2 -bf 2", "mpeg4.avi"},
-        {"-c:v mpeg2video -q:v 2 -bf 2", "program.mpg"},
-        {"-c:v mpeg1video -q:v 2", "old.mpeg"},
+        {"-vf scale=192:128,noise=c0s=6:c0f=t -c:v mpeg2video -q:v 1 -qmin 1 -bf 2", "large frames.mpg"},
+        {"-c:v mpeg2video -q:v 2 -bf 2", "small frames.mpg"},
     };
     for (const auto& [options, name] : kinds) {
         SCOPED_TRACE(name);
-        ExpectNumberedFrames(Ffmpeg(options, name, source), 100, MovieBackEnds::QuickTimeOnly);
+        ExpectNumberedFrames(Ffmpeg(options, name, source), 150, MovieBackEnds::QuickTimeOnly);
     }
 }
 

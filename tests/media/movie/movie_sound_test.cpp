@@ -6,9 +6,10 @@
 using MovieSound = MovieTest;
 
 TEST_F(MovieSound, AllTracksAreMixedEachAtItsOwnTime) {
-    const std::string path = Ffmpeg("-f lavfi -i aevalsrc=0.25:s=8000:d=2 -itsoffset 1 -f lavfi -i "
-                                    "aevalsrc=0.5|0:s=48000:d=2 -map 0 -map 1 -c:a pcm_s16le",
-                                    "two.mov");
+    const std::string path = Ffmpeg(
+        "-f lavfi -i aevalsrc=0.25:s=8000:d=2 -itsoffset 1 -f lavfi -i "
+        "aevalsrc=0.5|0:s=48000:d=2 -map 0 -map 1 -c:a pcm_s16le",
+        "two.mov");
     const QK_AudioExtractor sound(path.c_str());
     ASSERT_EQ(sound.SampleRate(), 44100);
     ASSERT_EQ(sound.NumChannels(), 2);

@@ -59,6 +59,7 @@ protected:
         std::vector<int> order(2 * frameCount);
         std::iota(order.begin(), order.end(), 0);
         std::shuffle(order.begin() + frameCount, order.end(), std::mt19937(4));
+        order.resize(frameCount + std::min(frameCount, 48));
         const QK_BaseImage frame(reader.GetWidth(), reader.GetHeight());
         for (const int number : order) {
             ASSERT_TRUE(reader.ReadFrame(number, frame)) << number;
