@@ -9,7 +9,7 @@ constexpr int kUnchanged = 1 << 16;  // Contrast and saturation are 16.16 number
 AvPointer<SwsContext> MakeScaler(const AVFrame& from, const AVFrame& to) {
     int flags = SWS_BICUBIC;
     // The quick way to RGB works on pairs of pixels, and would leave out an odd last column.
-    if (to.format != AV_PIX_FMT_ARGB || to.width % 2 != 0)
+    if (to.format != AV_PIX_FMT_BGRA || to.width % 2 != 0)
         flags |= SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
     AvPointer<SwsContext> scaler(sws_getContext(from.width, from.height, static_cast<AVPixelFormat>(from.format),
                                                 to.width, to.height, static_cast<AVPixelFormat>(to.format), flags,

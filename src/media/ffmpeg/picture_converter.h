@@ -21,5 +21,5 @@ private:
     Description fTo{};
 };
 
-/// The pixels of a picture in FFmpeg's format ARGB, which is ours.
+/// The pixels of a 32-bit picture. Our byte order is FFmpeg's ARGB.
 QK_image ImageView(const AVFrame& picture);

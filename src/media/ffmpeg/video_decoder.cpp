@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "gfx/image/qk_image_ops.h"
 #include "media/ffmpeg/av_library.h"
@@ -37,6 +38,13 @@ int ClockwiseQuarterTurns(const AVStream* track) {
     return std::isfinite(degrees) ? (std::lround(degrees / 90) + 4) % 4 : 0;
 }
 
+void ReverseBytesOfPixels(const QK_image& image) {
+    for (int y = 0; y < image.height; ++y) {
+        for (uint32_t& pixel : std::span(reinterpret_cast<uint32_t*>(image.RowPtr(y)), image.width))
+            pixel = __builtin_bswap32(pixel);
+    }
+}
+
 }  // namespace
 
 bool VideoDecoder::Open(const char* path) {
@@ -51,7 +59,8 @@ bool VideoDecoder::Open(const char* path) {
     fQuarterTurns = ClockwiseQuarterTurns(fInput.Track());
     fFrameCount = CountFrames();
 
-    fConverted = AllocatePicture(AV_PIX_FMT_ARGB, fStoredWidth, fStoredHeight);
+    // FFmpeg's quick way to our own byte order darkens the picture: white comes out as 253.
+    fConverted = AllocatePicture(AV_PIX_FMT_BGRA, fStoredWidth, fStoredHeight);
     if (fQuarterTurns % 2 != 0)
         fTurned = AllocatePicture(AV_PIX_FMT_ARGB, Width(), Height());
     return fConverted && (fTurned || fQuarterTurns % 2 == 0);
@@ -165,6 +174,7 @@ QK_image VideoDecoder::ConvertCurrent() {
     if (!fConverter.Convert(*fCurrent.fFrame, fConverted.get()))
         return {};
     const QK_image stored = ImageView(*fConverted);
+    ReverseBytesOfPixels(stored);
     if (fQuarterTurns == 2)
         QK_ImageOps::Rotate180(&stored);
     if (fQuarterTurns % 2 == 0)

@@ -66,6 +66,13 @@ TEST_F(MovieReader, ShowsTrimmedAndSidewaysMoviesAsPlayersDo) {
     EXPECT_EQ(NumberAt(11), 11);
 }
 
+TEST_F(MovieReader, WhiteStaysWhite) {
+    const QK_BaseImage image(32, 32);
+    ASSERT_TRUE(fReader.Open(Ffmpeg("-f lavfi -i color=white:s=32x32:d=0.1", "white.mp4").c_str()));
+    ASSERT_TRUE(fReader.ReadFrame(0, image));
+    EXPECT_THAT(std::vector(image.Bits(), image.Bits() + 4), testing::Each(255));
+}
+
 TEST_F(MovieReader, RefusesPicturesAndPlaylistsWhateverTheirName) {
     Numbered(3);
     const std::string picture = Ffmpeg("-f lavfi -i testsrc -frames:v 1", "picture.png");
