@@ -34,6 +34,13 @@ VexoLayer* FindDescendant(const VexoLayer& layer, const Test& test) {
     return nullptr;
 }
 
+/// A large document's channels do not fit the processor's cache, so the next layer's are fetched ahead of their use.
+void Prefetch(const VexoLayer& layer) {
+    constexpr size_t kCacheLine = 64;
+    for (size_t offset = 0; offset < sizeof(VexoLayer); offset += kCacheLine)
+        __builtin_prefetch(reinterpret_cast<const char*>(&layer) + offset);
+}
+
 }  // namespace
 
 GroupLayer::GroupLayer() = default;
@@ -119,6 +126,8 @@ void GroupLayer::SetChildrenFrame(int docFrame) {
     const bool inParticle = AncestorParticleLayer();
     // By index, as a layer script can add and remove layers.
     for (size_t i = 0; i < fLayers.size(); ++i) {
+        if (i + 1 < fLayers.size())
+            Prefetch(*fLayers[i + 1]);
         if (inParticle || fLayers[i]->IsFullyVisible(fDoc, false, false, docFrame))
             fLayers[i]->SetCurFrame(docFrame);
     }

@@ -20,7 +20,8 @@ VexoLayer* GroupLayer::Adopt(std::unique_ptr<VexoLayer> layer, int index, bool s
 
 VexoLayer* GroupLayer::AddLayer(std::unique_ptr<VexoLayer> layer, bool sort) {
     VexoLayer* child = Adopt(std::move(layer), CountLayers(), sort);
-    child->SetCurFrame(CurDocFrame());
+    // A group that is being read has its timing offset, but not yet the frame that goes with it.
+    child->SetCurFrame(fLoading && fDoc ? fDoc->CurFrame() : CurDocFrame());
     return child;
 }
 

@@ -4,7 +4,6 @@
 #include "engine/layer/base/vexo_render_options.h"
 #include "engine/layer/base/vexo_render_style.h"
 #include "engine/layer/group/coverage_mask.h"
-#include "engine/layer/group/group_layer.h"
 #include "engine/layer/group/layer_draw_call.h"
 #include "engine/layer/group/layer_space.h"
 #include "engine/layer/patch/patch_layer.h"
@@ -92,17 +91,13 @@ void PatchLayer::DrawThroughMask(MeshLayer& target, const LayerDrawCall& call) {
     g->UseBBox(false);
 
     if (IsBoxOnScreen(*g)) {
-        // In a group without a mask, a layer is drawn by that group's masking mode.
-        GroupLayer* group = AsGroup(target.Parent());
-        VexoLayer& masked =
-            group && group->GetGroupMask() == GROUP_MASK_NONE ? *group : static_cast<VexoLayer&>(target);
-        const int ownMode = masked.MaskingMode();
+        const int ownMode = target.MaskingMode();
         for (const bool outlines : {false, true}) {
             const PartsShown parts(target, outlines ? kShowStrokesOnly : kShowFillsOnly);
-            masked.SetMaskingMode(outlines ? MM_MASKED : MM_SUB_MASK_INVIS);
+            target.SetMaskingMode(outlines ? MM_MASKED : MM_SUB_MASK_INVIS);
             call.Draw(target);
         }
-        masked.SetMaskingMode(ownMode);
+        target.SetMaskingMode(ownMode);
     }
     g->SetDrawMode(kDrawNormal);
     g->PopMask();
