@@ -117,6 +117,10 @@ void VexoDoc::RelinkStyles(VexoLayer* layer, bool oldWidths) {
             if (link.fStyle)
                 link.fName = link.fStyle->fUUID;
         });
+        ForEachTextStyleName(each, [this](QK_String& name) {
+            if (const M_Style* style = name.IsEmpty() ? nullptr : Style(name.Buffer()))
+                name = style->fUUID;
+        });
         if (mesh && oldWidths)
             ConvertOldPointWidths(*mesh);
     });

@@ -155,6 +155,9 @@ void VexoDoc::ReloadLayers(const DocumentSnapshot& snapshot) {
 
 void VexoDoc::RestoreSnapshot(const DocumentSnapshot& snapshot, bool keepStyles) {
     ReloadLayers(snapshot);
+    // Any layer may have had a link to one that has been made anew.
+    for (const auto& layer : Layers())
+        layer->RelinkLayerReferences(nullptr);
 
     SnapshotReader stream(snapshot.fProperties, this);
     StyleList styles;

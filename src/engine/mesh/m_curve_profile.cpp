@@ -25,11 +25,17 @@ bool M_Curve::HasProfileInOwnMesh() const {
 M_Mesh* M_Curve::ResolveProfileMesh(const LayerDirectory& layers) {
     if (HasProfileInOwnMesh())
         return fMesh;
-    if (!fProfileLayer) {
-        fProfileLayer = fProfileLayerUUID.IsEmpty() ? layers.LayerByAbsoluteID(fProfileLayerID)
-                                                    : layers.LayerByUUID(fProfileLayerUUID.Buffer(), nullptr);
+    // The UUID finds the layer again after undo has made it anew.
+    if (!fProfileLayerUUID.IsEmpty() && !layers.IsLayerValid(fProfileLayer)) {
+        if (VexoLayer* found = layers.LayerByUUID(fProfileLayerUUID.Buffer(), nullptr))
+            fProfileLayer = found;
+    } else if (!fProfileLayer) {
+        fProfileLayer = layers.LayerByAbsoluteID(fProfileLayerID);
     }
-    return fProfileLayer && layers.IsLayerValid(fProfileLayer) ? layers.MeshOf(fProfileLayer) : nullptr;
+    if (!fProfileLayer || !layers.IsLayerValid(fProfileLayer))
+        return nullptr;
+    fProfileLayerUUID = layers.UUIDOf(fProfileLayer);
+    return layers.MeshOf(fProfileLayer);
 }
 
 M_Curve* M_Curve::GetProfileCurve(const LayerDirectory* layers) {

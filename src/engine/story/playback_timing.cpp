@@ -38,6 +38,7 @@ void ClearTimeline(VexoDoc& doc, SwitchLayer& pages) {
     doc.fCameraRoll.Clear(0);
     doc.ClearCameraKeyCount();
     pages.SwitchValues()->Clear(0);
+    pages.SwitchValues()->SetCurFrame(pages.CurFrame());
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ public:
         return found == fLayers.end() ? -1 : static_cast<int>(found - fLayers.begin());
     }
     VexoLayer* LayerByAbsoluteID(int id) const override { return id < std::ssize(fLayers) ? fLayers[id] : nullptr; }
-    VexoLayer* LayerByUUID(const char*, VexoLayer* group) const override { return group ? group : fLayers.back(); }
+    VexoLayer* LayerByUUID(const char*, VexoLayer* group) const override { return group; }
     QK_String UUIDOf(VexoLayer*) const override { return "uuid"; }
     M_Mesh* MeshOf(VexoLayer* layer) const override { return reinterpret_cast<M_Mesh*>(layer); }
 

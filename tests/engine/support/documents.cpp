@@ -4,6 +4,7 @@
 
 #include "engine/document/layer_walk.h"
 #include "engine/story/panel_shape.h"
+#include "engine/story/plix_utils.h"
 
 VexoLayer* NewLayer(VexoDoc& doc, int type, const char* name, VexoLayer* parent) {
     std::unique_ptr<VexoLayer> layer = VexoLayer::CreateLayer(type);
@@ -15,6 +16,15 @@ VexoLayer* NewBoxLayer(VexoDoc& doc, const char* name, float width, float height
     VexoLayer* layer = NewLayer(doc, LT_VECTOR, name, parent);
     BuildPanelRectangle(*layer->VectorMesh(), width, height);
     return layer;
+}
+
+std::unique_ptr<VexoDoc> NewStory(int pages) {
+    auto doc = std::make_unique<VexoDoc>();
+    doc->SetFps(24);
+    NewLayer(*doc, LT_SWITCH, "Pages");
+    for (int page = 0; page < pages; ++page)
+        PlixUtils::AddPage(doc.get());
+    return doc;
 }
 
 VexoLayer* LayerNamed(const VexoDoc& doc, const char* name) {

@@ -18,6 +18,9 @@ Layer* NewLayer(VexoDoc& doc, const char* name, VexoLayer* parent = nullptr) {
 /// A vector layer with one filled rectangle about its origin.
 VexoLayer* NewBoxLayer(VexoDoc& doc, const char* name, float width, float height, VexoLayer* parent = nullptr);
 
+/// A story at 24 frames a second. Each page has one panel, 2 by 1.5, and the last page is current.
+std::unique_ptr<VexoDoc> NewStory(int pages = 1);
+
 /// The first layer of that name, at any depth. Layers are made anew by undo, so tests find them again by name.
 VexoLayer* LayerNamed(const VexoDoc& doc, const char* name);
 

@@ -570,7 +570,7 @@ private:
     VexoLayer* fFollowLayer = nullptr;
     M_Curve* fFollowCurve = nullptr;
     int fFollowLayerID = -1;     ///< As files name the followed layer.
-    QK_String fFollowLayerUUID;  ///< As newer files do, until it is resolved.
+    QK_String fFollowLayerUUID;  ///< Takes over from the ID once the layer is found.
     int fFollowCurveID = -1;
     bool fAskingFollowedLayer = false;  ///< Breaks loops of layers that follow each other.
 

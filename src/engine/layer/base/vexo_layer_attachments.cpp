@@ -31,6 +31,7 @@ void VexoLayer::SetFollowingCurve(VexoLayer* layer, M_Curve* curve, float positi
     fFollowLayer = layer;
     fFollowCurve = curve;
     fFollowLayerID = -1;
+    fFollowLayerUUID = layer ? layer->UUID() : "";
     fFollowCurveID = layer && layer->VectorMesh() ? layer->VectorMesh()->IsCurveValid(curve) : -1;
     fFollowBending = bending;
 }
@@ -54,6 +55,11 @@ void VexoLayer::UpdateFollowingCurve() {
         fFollowLayer = fDoc->LayerByUUID(fFollowLayerUUID, true);
     else if (!fFollowLayer && fFollowLayerID >= 0)
         fFollowLayer = fDoc->LayerByAbsoluteID(fFollowLayerID);
+    // An ID holds only until the tree changes. The UUID also finds the layer after undo has made it anew.
+    if (fFollowLayer) {
+        fFollowLayerID = -1;
+        fFollowLayerUUID = fFollowLayer->UUID();
+    }
 
     const M_Mesh* mesh = fFollowLayer && fFollowCurveID >= 0 ? fFollowLayer->VectorMesh() : nullptr;
     if (fFollowLayer == this || (mesh && fFollowCurveID >= mesh->GetNumCurves()))

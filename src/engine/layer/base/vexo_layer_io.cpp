@@ -145,7 +145,10 @@ void VexoLayer::AddLinkKeywords(KeywordTable& table) {
         fFollowLayer = nullptr;
         fFollowCurve = nullptr;
     };
-    table.Add("follow_layer", fFollowLayerID).Until(gVersion10File).AfterRead(unlink);
+    table.Add("follow_layer", fFollowLayerID).Until(gVersion10File).AfterRead([=, this](QK_IoStream* stream) {
+        unlink(stream);
+        fFollowLayerUUID = "";
+    });
     table.Add("follow_layer_uuid", fFollowLayerUUID).Since(gVersion10File + 1).AfterRead(unlink);
     table.Add("follow_curve", fFollowCurveID);
     table.Add("follow_bending", fFollowBending);
@@ -209,6 +212,7 @@ void VexoLayer::ApplyOldDefaults(QK_IoStream* stream) {
 
 void VexoLayer::PrepareToSave(int version) {
     SaveFlexiBoneSubsetAsMetadata();
+    UpdateFollowingCurve();
     if (!fFollowLayer || !fDoc)
         return;
     if (version <= gVersion10File)
@@ -293,13 +297,13 @@ std::unique_ptr<VexoLayer> VexoLayer::DuplicateLayer() {
 void VexoLayer::RelinkLayerReferences(GroupLayer* group) {
     if (!fDoc)
         return;
-    if (!fFollowLayerUUID.IsEmpty()) {
+    if (!fFollowLayerUUID.IsEmpty())
         fFollowLayer = group ? group->LayerByUUID(fFollowLayerUUID, true) : nullptr;
-        if (!fFollowLayer)
-            fFollowLayer = fDoc->LayerByUUID(fFollowLayerUUID, true);
+    // The group may be a copy that is not in the document yet, and is about to get new UUIDs.
+    if (group && group->IsMyChild(fFollowLayer))
         fFollowLayerUUID = "";
-        fFollowLayerID = -1;
-    }
+    else
+        UpdateFollowingCurve();
     for (const auto& child : Children())
         child->RelinkLayerReferences(group);
 }

@@ -78,6 +78,8 @@ void PatchLayer::RelinkLayerReferences(GroupLayer* group) {
         fTargetUUID = "";
         fTargetID = -1;
     }
+    if (!group)
+        UpdateTargetLayer();  // While an index still means what it did.
     VexoLayer::RelinkLayerReferences(group);
 }
 
@@ -101,6 +103,8 @@ void PatchLayer::AddKeywords(KeywordTable& table) {
 }
 
 bool PatchLayer::Load(QK_IoStream* stream) {
+    fTarget = nullptr;
+    fTargetUUID = "";
     fLegacyTargetID = stream->Version() < kVersionSiblingTargets;
     return VexoLayer::Load(stream);
 }

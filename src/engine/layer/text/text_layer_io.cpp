@@ -2,10 +2,12 @@
 
 #include "base/io/qk_io_stream.h"
 #include "base/text/qk_string_list.h"
+#include "engine/document/vexo_doc.h"
 #include "engine/io/keyword_table.h"
 #include "engine/io/vexo_doc_writer.h"
 #include "engine/layer/text/text_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
+#include "engine/style/m_style.h"
 
 namespace {
 
@@ -116,8 +118,13 @@ bool TextLayer::Load(QK_IoStream* stream) {
 
 void TextLayer::PrepareTextToSave() {
     UpdateMesh();
-    fMetadata.Set(kStyleKey, fTextParams.fInheritedStyleName);
-    fMetadata.Set(kStyle2Key, fTextParams.fInheritedStyleName2);
+    // Files do not keep a style's UUID, so they refer to it by name.
+    const auto storedName = [this](const QK_String& reference) {
+        const M_Style* style = fDoc && !reference.IsEmpty() ? fDoc->Style(reference.Buffer()) : nullptr;
+        return style ? style->fName : reference;
+    };
+    fMetadata.Set(kStyleKey, storedName(fTextParams.fInheritedStyleName));
+    fMetadata.Set(kStyle2Key, storedName(fTextParams.fInheritedStyleName2));
     fMetadata.Set(kBalloonSizeKey, fTextParams.fBalloonSize);
     fTextParams.fText.ReplaceChar('\t', ' ');  // A tab could end the text early for ReadRawText.
     fName = Name();
