@@ -3,6 +3,7 @@
 
 #include "base/text/qk_string_list.h"
 #include "base/util/uuid.h"
+#include "engine/document/vexo_doc.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/group/layer_ordering.h"
 
