@@ -131,6 +131,7 @@ void VexoDoc::ReloadLayer(VexoLayer& layer, QK_IoStream& stream, bool shallow) {
 
     layer.UpdateGroupLinks(&layer);
     layer.ClearLayerKeyCount();
+    layer.FreeCachedImage();
     if (!action.IsEmpty())
         layer.ActivatePose(action, true);
     layer.SetCurFrame(fCurFrame);

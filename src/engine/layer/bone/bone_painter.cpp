@@ -7,14 +7,14 @@
 #include "engine/layer/bone/bone_label.h"
 #include "engine/layer/bone/bone_tags.h"
 #include "engine/skeleton/bone_angles.h"
+#include "engine/skeleton/bone_tag_color.h"
 #include "engine/skeleton/skeleton.h"
 #include "engine/vexo_globals.h"
 
 namespace {
 
 constexpr rgb_color kParentColor = {102, 152, 203, 255};
-constexpr rgb_color kTagColors[BoneLayer::kTagCount] = {{220, 64, 64, 128}, {240, 160, 0, 128}, {240, 240, 0, 128},
-                                                        {64, 220, 64, 128}, {64, 64, 220, 128}, {192, 96, 240, 128}};
+constexpr uint8_t kTagAlpha = 128;
 
 rgb_color WithAlpha(rgb_color color, uint8_t alpha) {
     color.a = alpha;
@@ -134,7 +134,7 @@ void BonePainter::DrawDiamond(const M_Bone& bone, const Look& look) {
     };
 
     if (const int tag = ColorTagOf(bone); tag != kNoColorTag) {
-        fGraphics.SetColor(kTagColors[tag - 1]);
+        fGraphics.SetColor(WithAlpha(*BoneTagColor(tag), kTagAlpha));
         fGraphics.BeginShape();
         for (size_t i = 1; i < corners.size(); ++i)
             fGraphics.AddLine(corners[i - 1], corners[i]);

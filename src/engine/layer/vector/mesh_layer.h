@@ -7,7 +7,6 @@
 
 class MeshRendering;
 struct DrawContext;
-struct PhysicsMaterial;
 struct ShapeRequest;
 
 /// How a vector layer's shapes become a 3D model.
@@ -99,6 +98,8 @@ public:
 
     /// One body, made of the triangles of the filled shapes.
     void BuildPhysicsBodies(int frame, PhysicsWorld* world, int& category, int& group) override;
+    /// Shows those triangles, for debugging. The context holds the layer's transform.
+    void DrawPhysics(VexoDoc* doc, XGraphics* g);
 
     // Files (mesh_layer_io.cpp)
 
@@ -176,7 +177,6 @@ private:
     void DrawSelection(const DrawContext& context);
     void DrawEditingAids(const DrawContext& context, const VexoLayer* current);
     int CountMarkedPoints(const DrawContext& context);
-    void AddTrianglesToBody(const PhysicsMaterial& material);
     void SetTexture(Texture& texture, const char* path);
     const char* ReferencePath(QK_IoStream* stream) const;
 

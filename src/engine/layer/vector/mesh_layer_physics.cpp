@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "engine/document/vexo_doc.h"
+#include "engine/draw/x_graphics.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/layer/vector/shape_contours.h"
@@ -44,6 +45,18 @@ bool IsSolid(const Tessellator::Triangle& triangle) {
     const auto [a, b, c] = triangle;
     return std::min({(b - a).SquaredMag(), (c - b).SquaredMag(), (a - c).SquaredMag()}) > kLeastSquaredSide &&
            std::abs((b - a).Norm().Dot((c - b).Norm())) < kMostCosine;
+}
+
+/// Of the filled shapes, in physics units.
+std::vector<Tessellator::Triangle> SolidTriangles(const M_Mesh& mesh, const QK_Matrix& toWorld) {
+    Tessellator tessellator;
+    std::vector<Tessellator::Triangle> triangles;
+    for (int id = mesh.GetNumShapes() - 1; id >= 0; --id) {
+        if (const M_Shape& shape = *mesh.GetShape(id); shape.fHasFill)
+            std::ranges::copy_if(tessellator.Triangulate(SampleOutline(shape, toWorld)), std::back_inserter(triangles),
+                                 IsSolid);
+    }
+    return triangles;
 }
 
 /// In physics units.
@@ -101,23 +114,29 @@ void MeshLayer::BuildPhysicsBodies(int frame, PhysicsWorld* world, int& category
         fPhysicsJoint = world->CreatePin(nullptr, fPhysicsBody, anchor, PhysicsPin::For(options));
     }
 
-    AddTrianglesToBody(PhysicsMaterial::For(options, category, boneLayer && fParentBone >= 0 ? group : 0));
+    const PhysicsMaterial material = PhysicsMaterial::For(options, category, boneLayer && fParentBone >= 0 ? group : 0);
+    for (const auto& [a, b, c] : SolidTriangles(fMesh, fPhysicsBodyMatrix))
+        fPhysicsBody->AddTriangle(a - fPhysicsSpawnPos, b - fPhysicsSpawnPos, c - fPhysicsSpawnPos, material);
     if (!options.fStaticBody)
         fPhysicsBody->SetMassFromShapes();
     fPhysicsBody->SetVelocity(velocity);
 }
 
-void MeshLayer::AddTrianglesToBody(const PhysicsMaterial& material) {
-    Tessellator tessellator;
-    for (int id = fMesh.GetNumShapes() - 1; id >= 0; --id) {
-        const M_Shape& shape = *fMesh.GetShape(id);
-        if (!shape.fHasFill)
-            continue;
-        for (const Tessellator::Triangle& triangle :
-             tessellator.Triangulate(SampleOutline(shape, fPhysicsBodyMatrix))) {
-            const QK_Vector2 center = fPhysicsSpawnPos;
-            if (IsSolid(triangle))
-                fPhysicsBody->AddTriangle(triangle[0] - center, triangle[1] - center, triangle[2] - center, material);
-        }
+void MeshLayer::DrawPhysics(VexoDoc* doc, XGraphics* g) {
+    ValidatePhysics(doc->CurFrame());
+    if (!fPhysicsBody)
+        return;
+    const QK_Matrix toLayer = fPhysicsBodyMatrix.Inverse();
+    for (Tessellator::Triangle corners : SolidTriangles(fMesh, fPhysicsBodyMatrix)) {
+        for (QK_Vector2& corner : corners)
+            corner = toLayer.Transformed(corner / kPhysicsUnitsPerLayerUnit);
+        g->SetColor(255, 0, 0);
+        for (int side = 0; side < 3; ++side)
+            g->DrawLine(corners[side].x, corners[side].y, corners[(side + 1) % 3].x, corners[(side + 1) % 3].y);
+        g->SetColor(255, 0, 0, 64);
+        g->BeginShape();
+        for (int side = 0; side < 3; ++side)
+            g->AddLine(corners[side], corners[(side + 1) % 3]);
+        g->EndShape();
     }
 }

@@ -151,7 +151,7 @@ std::unique_ptr<M_ShapeStyle> MakeFillStrokes(const VexoRenderStyle& style, rgb_
         crayon->fPenJitter = true;
     }
     crayon->fDensity.SetValue(0, density * scale);
-    crayon->fReduceRandomness = style.fMinimizeRandomness;
+    crayon->fReduceRandomness = true;  // The seed alone decides, so that a frame is the same on any thread.
     crayon->fSeed = seed;
     crayon->SetCurFrame(0);
     return crayon;

@@ -26,7 +26,7 @@ void ShapeBuffer::NoteDrawnPixels() {
         fImage.Touch(*drawn);
 }
 
-void PaintCoverage(const QK_image* coverage, rgb_color color, const QK_image* target, int x, int y) {
+void BlitCoverage(const QK_image* coverage, rgb_color color, const QK_image* target, int x, int y) {
     const PixelQuad paint = RepeatWord(PackPixel32(color));
     CombineQuads(Overlap(coverage, target, x, y), [paint](PixelQuad drawn, PixelQuad under) {
         const PixelQuad reds = drawn >> 8;

@@ -31,4 +31,4 @@ private:
 
 /// Lays a colour on `target` as far as the red of `coverage` says. In one step, it gives the pixels that
 /// ConvertRedToAlpha, RescaleAlpha and BlitAlpha would.
-void PaintCoverage(const QK_image* coverage, rgb_color color, const QK_image* target, int x, int y);
+void BlitCoverage(const QK_image* coverage, rgb_color color, const QK_image* target, int x, int y);

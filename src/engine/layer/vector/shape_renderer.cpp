@@ -244,7 +244,7 @@ void ShapeRenderer::Composite(const Finish& finish, ShapeBuffer& buffer) {
         place.OffsetBy(-fContext.fOptions->fImageMargin, -fContext.fOptions->fImageMargin);
     LayerImage::Touch(target, place);
     if (finish.IsPlain())
-        return PaintCoverage(&view, finish.fColor, target, place.left, place.top);
+        return BlitCoverage(&view, finish.fColor, target, place.left, place.top);
 
     ApplyFinish(finish, view, area);
     if (finish.fErases)
