@@ -92,13 +92,21 @@ protected:
     void AddKeywords(KeywordTable& table) override;
     /// Those that a movie's sound has too.
     void AddSoundKeywords(KeywordTable& table);
+    void WriteSoundMembers(VexoDocWriter& writer);
+    /// Whether the file, as it is now, is the one last given to `SetAudioFile`.
+    bool HoldsSoundOf(const QK_Path& path, bool reverse) const;
+    /// `SetCurFrame` without the layer's script.
+    void SetOwnFrame(int docFrame);
+    void DrawOriginAxis(XGraphics* g) const;
+    /// A kind's channel groups go between the markers and the rest of its base's.
+    static std::vector<ChannelGroup> AfterMarkers(ChannelGroups own, ChannelGroups inherited);
     /// The length in frames after which the sound starts over whatever the restart keys say; 0 for never.
     virtual int LoopLength() { return 0; }
 
     QK_Path fAudioFile;
 
 private:
-    int MediaFrame(int layerFrame) const;
+    float MediaFrame(int layerFrame) const;
     float FramesPerSecond() const;
 
     std::shared_ptr<const QK_AudioExtractor> fAudio;
@@ -107,4 +115,5 @@ private:
     QK_String fAudioText;
     bool fSpatialPositioning = false;
     bool fAudioLooping = false;
+    bool fAudioReversed = false;
 };

@@ -16,6 +16,9 @@ struct MediaReference {
     QK_Path& fPath;  ///< Never empty. Gathering points it at the copy.
     Kind fKind;
     const char* fGatherFolder;  ///< The sub-folder that its copy goes into: a key and its default text.
+    const char* fPart = "";     ///< Follows the path where the layer stores it, and names a part of the file.
+
+    QK_Path Stored() const { return QK_Path((fPath.Std() + fPart).c_str()); }
 };
 
 using MediaVisitor = std::function<void(const MediaReference&)>;
@@ -33,3 +36,10 @@ inline const char* WithoutAccessRecord(const QK_Path& path, QK_SecureAccess** ac
 
 /// Appends the descriptor of one file.
 void AddMediaLeaf(std::vector<QK_Message>* descriptors, const char* path);
+
+/// The answer of a path's getter. Files are reached by path here, so `*access`, when it is asked for, becomes null.
+inline const char* WithoutAccessRecord(const QK_Path& path, QK_SecureAccess** access) {
+    if (access)
+        *access = nullptr;
+    return path;
+}

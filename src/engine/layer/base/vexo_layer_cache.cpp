@@ -2,14 +2,11 @@
 
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
-#include "engine/layer/base/camera_transform.h"
+#include "engine/layer/base/picture_rect.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/render/render_to_image.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
-#include "gfx/gl/opengl.h"
-#include "gfx/gl/qk_texture_cache.h"
-#include "gfx/raster/qk_poly.h"
 
 namespace {
 
@@ -18,56 +15,6 @@ constexpr int kNothingToCache = -2;
 // The picture reaches beyond the layer's bounds, for line widths and effects.
 constexpr float kPadding = 1.0f / 15;
 constexpr float kMarginFactor = 1.25f;
-
-/// Polygons are textured without perspective, so a slanted picture is drawn as this many cells a side.
-constexpr int kSlantedCells = 20;
-
-/// The cached picture, as a rectangle about the origin.
-struct Picture {
-    QK_Vector2 fSize;
-    PolyType fType;
-
-    QK_Vector2 PointAt(QK_Vector2 uv) const { return {(uv.x - 0.5f) * fSize.x, (0.5f - uv.y) * fSize.y}; }
-
-    void DrawPart(XGraphics& g, std::initializer_list<QK_Vector2> corners) const {
-        QK_poly poly;
-        poly.type = fType;
-        for (const QK_Vector2 uv : corners) {
-            QK_polyVertex& vertex = poly.vertices[poly.count++];
-            vertex.x = PointAt(uv).x;
-            vertex.y = PointAt(uv).y;
-            vertex.u = uv.x;
-            vertex.v = uv.y;
-        }
-        g.DrawPoly(&poly, false);
-    }
-
-    void DrawInCells(XGraphics& g) const {
-        const auto at = [](int column, int row) { return QK_Vector2(float(column), float(row)) / kSlantedCells; };
-        for (int row = 0; row < kSlantedCells; ++row) {
-            for (int column = 0; column < kSlantedCells; ++column) {
-                DrawPart(g, {at(column, row), at(column + 1, row + 1), at(column + 1, row)});
-                DrawPart(g, {at(column, row), at(column + 1, row + 1), at(column, row + 1)});
-            }
-        }
-    }
-
-    bool IsSlanted(const QK_Matrix& transform) const {
-        const auto depth = [&](float u, float v) { return transform.Transformed(QK_Vector3(PointAt({u, v}))).z; };
-        return std::ranges::any_of(std::array{depth(1, 0), depth(1, 1), depth(0, 1)},
-                                   [&](float z) { return std::abs(z - depth(0, 0)) > kEpsilon; });
-    }
-};
-
-void BindTexture(QK_TextureObject* texture, float opacity) {
-    const bool faded = opacity < 0.999999f;
-    glEnable(GL_TEXTURE_2D);
-    QK_TextureCache::Instance()->BindTexture(texture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, faded ? GL_MODULATE : GL_REPLACE);
-    glColor4f(1, 1, 1, faded ? opacity : 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-}
 
 }  // namespace
 
@@ -141,20 +88,18 @@ void VexoLayer::DrawMeWithCachedImage(VexoDoc* doc, XGraphics* g, const QK_image
         fCachedTexture.Release();
         g->SetTexture(fCachedImage.Image());
     } else if (QK_TextureObject* texture = fCachedTexture.Load(fCachedImage.Image(), true, false)) {
-        BindTexture(texture, fAlpha.value * (fParent ? fParent->fAlpha.value : 1));
+        BeginGLTexture(texture, fAlpha.value * (fParent ? fParent->fAlpha.value : 1), false);
     }
 
-    const bool idle = !status || status->fState == VexoDrawStatus::kIdle;
-    const bool filtered = idle && (EffectiveQualityFlags(options) & LDQ_IMAGES_HQ);
-    const Picture picture{{fCachedImageWidth, fCachedImageHeight}, filtered ? kPolyTextureFiltered : kPolyTextureKeyed};
-    if ((doc->Allow3D() && picture.IsSlanted(g->CurrentTransform())) ||
-        (!g->OpenGLMode() && ViewModeOf(doc) == PLIX_VIEW_CAMERA))
-        picture.DrawInCells(*g);
+    const PictureRect picture = PictureRect::Centered({fCachedImageWidth, fCachedImageHeight});
+    const PolyType type = PicturePolyType(EffectiveQualityFlags(options), status);
+    if (picture.NeedsCells(*g, *doc))
+        picture.DrawInCells(*g, type);
     else
-        picture.DrawPart(*g, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+        picture.Draw(*g, type);
 
     if (g->OpenGLMode())
-        glDisable(GL_TEXTURE_2D);
+        EndGLTexture();
     g->SetDrawMode(kDrawNormal);
     g->Pop();
 }

@@ -57,7 +57,7 @@ void VexoLayer::VisitMedia(const MediaVisitor& visit) {
 }
 
 void VexoLayer::GetAllMediaUsed(QK_StringList* paths) {
-    VisitMedia([paths](const MediaReference& file) { paths->AddIfUnique(file.fPath); });
+    VisitMedia([paths](const MediaReference& file) { paths->AddIfUnique(file.Stored()); });
     for (const auto& child : Children())
         child->GetAllMediaUsed(paths);
 }
@@ -72,7 +72,7 @@ void VexoLayer::GatherMediaFileDescriptors(std::vector<QK_Message>* descriptors)
     if (!descriptors)
         return;
     AddBranchNode(descriptors, "LStart", *this);
-    VisitMedia([descriptors](const MediaReference& file) { AddMediaLeaf(descriptors, file.fPath); });
+    VisitMedia([descriptors](const MediaReference& file) { AddMediaLeaf(descriptors, file.Stored()); });
     for (const auto& child : Children())
         child->GatherMediaFileDescriptors(descriptors);
     AddBranchNode(descriptors, "LEnd", *this);
@@ -101,7 +101,7 @@ void VexoLayer::BuildMissingMediaList(QK_StringList* names) {
 
 bool VexoLayer::HasUnsupportedMedia(const QK_StringList& extensions) {
     const auto isUnsupported = [&](const MediaReference& file) {
-        return file.fKind != MediaReference::kScript && extensions.Contains(file.fPath.Extension());
+        return file.fKind != MediaReference::kScript && extensions.Contains(file.Stored().Extension());
     };
     return AnyMedia(*this, isUnsupported, [&](VexoLayer& child) { return child.HasUnsupportedMedia(extensions); });
 }

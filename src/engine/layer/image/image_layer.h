@@ -6,6 +6,8 @@
 
 class QK_MovieReader;
 class TrackingPoint;
+struct PictureRect;
+enum PolyType : uint8_t;
 
 enum ImageSamplingModeCode : int { SM_NEAREST = 0, SM_BILINEAR = 1 };
 
@@ -128,6 +130,7 @@ public:
     void DeleteSelectedTrackingPoints();
     void StartTracking(TrackingPoint* point);
     ChannelGroups Groups() const override;
+    void GetChannelInfo(int index, VexoLayerChannel* info, bool visibleOnly = false) override;
 
     // Drawing and rendering (image_layer_draw.cpp, image_layer_render.cpp)
 
@@ -147,7 +150,7 @@ public:
 
     /// Gives the source without a Photoshop layer's number. A movie's sound is not a file of its own.
     void VisitMedia(const MediaVisitor& visit) override;
-    void GetAllMediaUsed(QK_StringList* paths) override;
+    bool ReferencesMediaOutsideDir(const char* folder) override;
     bool MediaModifiedAtPath(const QK_Path& path) override;
     void UpdateExternalDependencies(bool force) override;
 
@@ -167,6 +170,37 @@ private:
         bool fReverse = false;
     };
 
+    bool UsesOwnPixels() const;
+    int LoadSource(int depth, VexoDoc* doc);
+    int LoadMovie(int depth);
+    void ProcessLoadedPixels(QK_CachedImage& image, const VexoDoc* doc);
+    void FitShapeTo(const QK_CachedImage& image, const VexoDoc* doc);
+    void PlacePsdLayer(const VexoDoc& doc);
+    void Rotate(QK_CachedImage& image, bool clockwise, const VexoDoc* doc);
+    void CloseSource();
+    void ReopenSource();
+    void ApplyMask(const MaskingPoint& point, const QK_image* image) const;
+    QK_Vector2 LayerToPixel(QK_Vector2 position, const QK_image& image) const;
+
+    float MovieFileFps() const;
+    bool HasFrameToShow(const VexoDoc& doc) const;
+    void ShowCurrentMovieFrame();
+    void DecodeMovieFrame(int frame);
+
+    /// The cropped picture and, when it is unwrapped, its mirror images.
+    std::vector<PictureRect> Tiles() const;
+    void DrawOutline(XGraphics* g, bool onionSkin, const VexoRenderOptions* options);
+    void DrawTrackingPoints(XGraphics* g) const;
+    void BeginTexture(XGraphics* g, VexoDoc* doc, float opacity);
+    void DrawPicture(XGraphics* g, VexoDoc* doc, PolyType type);
+
+    void AddImageKeywords(KeywordTable& table);
+    void AddPointKeywords(KeywordTable& table);
+    void RestoreCropping();
+    void StoreCropping();
+    void FindSource(QK_IoStream* stream);
+    void AdoptRelinkedSource();
+
     QK_Path fSourceImage;
     QK_Path fRelinkedFromPath;  ///< The file that the document named, when the source was found elsewhere.
     long long fSourceModDate = 0;
@@ -174,6 +208,7 @@ private:
     QK_CachedImage fImage;
     QK_BaseImage fThumbnail;
     QK_TextureRef fTexture;
+    bool fTextureOutdated = false;  ///< It shows an earlier frame of the movie.
 
     float fWidth = -1;
     float fHeight = -1;
@@ -204,4 +239,6 @@ private:
 
     std::vector<std::unique_ptr<TrackingPoint>> fTrackingPoints;
     QK_BaseImage fPrevFrameImage;  ///< Kept only for the tracking points.
+    int fPrevShownFrame = kNoMovieFrame;  ///< The layer frame that showed it.
+    int fShownFrame = kNoMovieFrame;      ///< The layer frame that fImage was last brought to.
 };

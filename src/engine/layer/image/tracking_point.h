@@ -6,7 +6,7 @@
 
 class RecordIo;
 struct QK_image;
-struct QK_Rect;
+class QK_Rect;
 
 /// Follows a small patch of a movie from frame to frame, and keys its position as it goes.
 /// Positions are the movie's pixels, from its top left corner; frames are layer frames.

@@ -1,0 +1,60 @@
+#include "engine/document/soundtrack_mixer.h"
+
+#include "engine/layer/audio/audio_layer.h"
+
+namespace {
+
+/// A sound that is no further from where it should be plays on undisturbed. In seconds.
+constexpr double kSyncTolerance = 0.0001;
+
+}  // namespace
+
+SoundtrackMixer::SoundtrackMixer(std::span<VexoLayer* const> layers, float fps, int firstFrame, int sampleRate)
+    : fFps(fps), fSecondsPerSample(1 / float(sampleRate)), fTime((firstFrame - 1.0) / fps), fFrame(firstFrame) {
+    for (VexoLayer* layer : layers) {
+        auto& audio = static_cast<AudioLayer&>(*layer);
+        if (fTracks.size() == kMaxTracks || !audio.IsFullyVisible() || audio.IsSilent() || !audio.AudioData())
+            continue;
+        const SampleView& sound = audio.AudioData()->View();
+        Track track = {&audio, sound, -double(audio.TotalTimingOffset()) / fps, float(sound.sampleRate) / float(sampleRate)};
+        track.fHead.MoveTo(sound.TimeToSample(float(fTime - track.fOffset), false));
+        fTracks.push_back(track);
+    }
+}
+
+float SoundtrackMixer::MixChannel(int channel) const {
+    float mix = 0;
+    for (const Track& track : fTracks) {
+        if (track.fHead.IsInside(track.fSound)) {
+            const float sample = SampleForChannel(track.fSound, track.fHead.index, channel);
+            mix = MixSample(mix, sample * PanGain(track.fPan, channel) * track.fVolume);
+        }
+    }
+    return std::clamp(mix, -1.0f, 1.0f);
+}
+
+void SoundtrackMixer::FollowFrame(int frame) {
+    fFrame = frame;
+    for (Track& track : fTracks) {
+        track.fVolume = track.fLayer->GetAudioLevel(frame, true);
+        track.fPan = track.fLayer->GetStereoPosition(frame);
+        const float soundTime = track.fLayer->FrameToAudioTime(frame, 1 / fFps);
+        const double offset = fTime - soundTime;
+        if (std::fabs(offset - track.fOffset) > kSyncTolerance) {
+            track.fOffset = offset;
+            track.fHead.MoveTo(track.fSound.TimeToSample(soundTime, false));
+        }
+    }
+}
+
+void SoundtrackMixer::Mix(std::span<float> samples) {
+    for (size_t i = 0; i + kMixChannels <= samples.size(); i += kMixChannels) {
+        for (int channel = 0; channel < kMixChannels; ++channel)
+            samples[i + channel] = MixChannel(channel);
+        for (Track& track : fTracks)
+            track.fHead.Advance(track.fStep, track.fSound.channels);
+        if (const int frame = RoundToInt(fFps * fTime); frame != fFrame)
+            FollowFrame(frame);
+        fTime += fSecondsPerSample;
+    }
+}

@@ -1,0 +1,45 @@
+#include "engine/document/vexo_doc.h"
+#include "engine/draw/x_graphics.h"
+#include "engine/layer/base/bone_warp.h"
+#include "engine/layer/base/vexo_render_options.h"
+#include "engine/layer/image/image_layer.h"
+#include "engine/layer/image/picture_renderer.h"
+#include "engine/layer/image/placeholder_picture.h"
+
+namespace {
+
+constexpr float kCellStep = 1.0f / 40;
+/// An elbow bends the picture more sharply.
+constexpr float kElbowCellStep = 1.0f / 80;
+
+int SupersamplingFactor(const VexoRenderOptions& options, int qualityLevel) {
+    if (!options.fAntialias || !options.fSupersampleImage)
+        return 1;
+    return options.fExtraSmooth && qualityLevel != 1 ? 4 : 2;
+}
+
+}  // namespace
+
+void ImageLayer::RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, const QK_image*, int,
+                          VexoRenderOptions* options) {
+    SetCurFrameFromDoc(doc);
+    LoadImage(32, doc);
+    if (!target->Is32Bit() || !HasFrameToShow(*doc))
+        return;
+    ShowCurrentMovieFrame();
+
+    const bool framed = g->Width() != target->width || g->Height() != target->height;
+    PictureRenderer renderer(*g, *target, framed ? options->fImageMargin : 0,
+                             SupersamplingFactor(*options, fQualityLevel));
+    g->Push();
+    ApplyLayerTransform(doc, g);
+    {
+        const BoneWarp bones(fParentBone == kBoneWarpedImage ? this : nullptr, *doc, CurDocFrame());
+        const float step = IsElbowBindInEffect() ? kElbowCellStep : kCellStep;
+        for (const PictureRect& tile : Tiles())
+            renderer.Add(tile, step, std::cref(bones));
+    }
+    g->Pop();
+    renderer.Render(fImage.IsValid() ? fImage.Image() : PlaceholderPicture(false), fSamplingMode,
+                    options->fSupersampleImage);
+}
