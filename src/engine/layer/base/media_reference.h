@@ -36,10 +36,3 @@ inline const char* WithoutAccessRecord(const QK_Path& path, QK_SecureAccess** ac
 
 /// Appends the descriptor of one file.
 void AddMediaLeaf(std::vector<QK_Message>* descriptors, const char* path);
-
-/// The answer of a path's getter. Files are reached by path here, so `*access`, when it is asked for, becomes null.
-inline const char* WithoutAccessRecord(const QK_Path& path, QK_SecureAccess** access) {
-    if (access)
-        *access = nullptr;
-    return path;
-}

@@ -1,0 +1,149 @@
+#include "base/text/app_strings.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/engine_host.h"
+#include "engine/layer/base/mesh_file_source.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/layer/image/image_layer.h"
+#include "engine/story/plix_utils.h"
+#include "engine/story/psd_import.h"
+#include "engine/vexo_globals.h"
+#include "media/image/psd/qk_psd_reader.h"
+
+namespace {
+
+/// Of a file's name in a question's title.
+constexpr int kLongestName = 40;
+
+QK_String TextAbout(const char* keyAndDefault, const char* name) {
+    QK_String text = AppString(keyAndDefault);
+    text.ReplaceString("%s", name);
+    return text;
+}
+
+/// Nothing when the user cancels.
+std::optional<PSDImportMethod> AskHowToImport(const QK_Path& path, PSDImportMethod* remembered) {
+    QK_String name = path.BaseName();
+    if (name.VisibleCharLength() > kLongestName) {
+        name.TruncateVisibleChars(kLongestName, false, false);
+        name += "...";
+    }
+    const QK_String title = TextAbout("/PlixUtils/ImportFrom=Import from file: %s", name);
+    EngineAlert question = {EngineAlert::Kind::Question,
+                            {title, AppString("/PlixUtils/ImportLayersIndividually=Import layers individually?"),
+                             AppString("/PlixUtils/OrAsAComposite=Or as a composite?")},
+                            {AppString("/PlixUtils/Individually=Individually"),
+                             AppString("/PlixUtils/Composite=Composite"), AppString("/Strings/Cancel=Cancel")},
+                            remembered ? AppString("/PlixUtils/ApplyToAll=Apply to all") : nullptr};
+    const int button = EngineHost::Current().Alert(question);
+    if (button != 0 && button != 1)
+        return std::nullopt;
+    const PSDImportMethod method = button == 0 ? kPSDIndividualLayers : kPSDComposite;
+    if (remembered && question.fChecked)
+        *remembered = method;
+    return method;
+}
+
+bool AgreesToComposite(const QK_Path& path) {
+    const QK_String title = TextAbout(
+        "/PlixUtils/CannotImportIndividualLayers=The Photoshop document \"%s\" contains layer information this "
+        "application cannot import individually.",
+        path.Name());
+    EngineAlert question = {
+        EngineAlert::Kind::Question,
+        {title, AppString("/PlixUtils/ImportAsComposite=Do you want to import the layers as a composite?")},
+        {AppString("/Strings/Yes=Yes"), AppString("/Strings/No=No")}};
+    return EngineHost::Current().Alert(question) == 0;
+}
+
+std::unique_ptr<VexoLayer> NewImageLayer(VexoDoc& doc, const QK_Path& path) {
+    auto layer = std::make_unique<ImageLayer>();
+    layer->SetDoc(&doc);
+    layer->SetSourceImage(path);
+    if (layer->IsMovieLayer())
+        layer->SetPersistentMovieFrames(true, true);
+    return layer;
+}
+
+std::unique_ptr<VexoLayer> NewSoundLayer(VexoDoc& doc, const QK_Path& path) {
+    auto layer = std::make_unique<AudioLayer>();
+    layer->SetDoc(&doc);
+    if (layer->SetAudioFile(path) == kResultOk)
+        return layer;
+    EngineAlert alert = {EngineAlert::Kind::Warning,
+                         {AppString("/PlixUtils/UnsupportedAudio=The selected audio file is not supported.")},
+                         {AppString("/Strings/OK=OK")}};
+    EngineHost::Current().Alert(alert);
+    return nullptr;
+}
+
+std::unique_ptr<VexoLayer> NewModelLayer(VexoDoc& doc, const QK_Path& path) {
+    std::unique_ptr<VexoLayer> layer = VexoLayer::CreateLayer(LT_3D);
+    auto* model = dynamic_cast<MeshFileSource*>(layer.get());
+    if (!model)
+        return nullptr;
+    layer->SetDoc(&doc);
+    model->SetSourceMesh(path, false);
+    return layer;
+}
+
+std::unique_ptr<VexoLayer> NewLayerFor(VexoDoc& doc, const QK_Path& path) {
+    const QK_String kind = path.Supertype();
+    if (kind == "image" || kind == "video")
+        return NewImageLayer(doc, path);
+    if (kind == "audio")
+        return NewSoundLayer(doc, path);
+    return path.Extension() == "obj" || path.Extension() == "zl3" ? NewModelLayer(doc, path) : nullptr;
+}
+
+VexoLayer* AddAsOneLayer(const MediaTarget& target, const QK_Path& path) {
+    VexoDoc& doc = target.fDoc;
+    std::unique_ptr<VexoLayer> made = NewLayerFor(doc, path);
+    if (!made)
+        return nullptr;
+    made->SetName(path.BaseName());
+
+    doc.PrepUndo(&target.fGroup);
+    const int delay = made->LayerType() == LT_AUDIO ? 1 : 0;
+    VexoLayer* layer = target.Add(std::move(made), delay);
+    if (!target.fIsPanel || VexoGlobals::PlixViewMode == PLIX_VIEW_PANEL)
+        doc.SetSelLayer(layer);
+    layer->SetCurFrame(0);
+    layer->SetCurFrame(doc.CurFrame());
+    doc.SetDirty();
+    return layer;
+}
+
+VexoLayer* AddPhotoshopFile(const MediaTarget& target, const QK_Path& path, PSDImportMethod* remembered) {
+    QK_PsdReader reader;
+    if (reader.Open(path) != kResultOk)
+        return nullptr;
+
+    std::optional<PSDImportMethod> method = remembered ? *remembered : kPSDAsk;
+    if (reader.NumLayers() < 2)
+        method = kPSDComposite;
+    else if (method == kPSDAsk)
+        method = AskHowToImport(path, remembered);
+    if (!method)
+        return nullptr;
+
+    if (method == kPSDIndividualLayers) {
+        PsdImport layers(target, path, reader);
+        if (layers.IsPossible())
+            return layers.Run();
+        if (!AgreesToComposite(path))
+            return nullptr;
+    }
+    reader.Close();
+    return AddAsOneLayer(target, path);
+}
+
+}  // namespace
+
+VexoLayer* PlixUtils::AddMedia(VexoDoc* doc, const char* path, bool toPage, PSDImportMethod* method, bool) {
+    const std::optional<MediaTarget> target = doc && path ? MediaTarget::Find(*doc, toPage) : std::nullopt;
+    if (!target)
+        return nullptr;
+    const QK_Path file(path);
+    const bool layered = toPage && file.Type() == "image/x-photoshop" && !(method && *method == kPSDComposite);
+    return layered ? AddPhotoshopFile(*target, file, method) : AddAsOneLayer(*target, file);
+}
