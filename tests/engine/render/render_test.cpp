@@ -1,0 +1,189 @@
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/base/vexo_layer.h"
+#include "engine/layer/base/vexo_render_options.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_shape.h"
+#include "engine/render/render_to_image.h"
+#include "engine/render/vexo_render_mgr.h"
+#include "engine/render/vexo_threaded_render_mgr.h"
+#include "media/image/qk_image_io.h"
+#include "media/movie/movie_formats.h"
+#include "media/movie/qk_movie_writer.h"
+#include "tests/engine/support/documents.h"
+#include "tests/gfx/support/test_images.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 80;
+constexpr rgb_color kRed{255, 0, 0, 255};
+
+/// A red square that crosses the upper half of a blue frame, ten pixels a frame, over a blurred one.
+class Rendering : public testing::Test {
+protected:
+    Rendering() {
+        QK_ImageIo::InitImageLoader();
+        QK_InitMediaPlugins();
+        fDoc.SetShape(kWidth, kHeight);
+        fDoc.SetBackCol({0, 0, 255, 255});
+        VexoLayer* haze = NewBoxLayer(fDoc, "Haze", 0.5f, 0.5f);
+        haze->fBlur.SetValue(0, 0.02f);
+        haze->fTranslation.SetValue(0, {0, -0.5f, 0});
+        fSquare = NewBoxLayer(fDoc, "Square", 0.25f, 0.5f);
+        fSquare->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(0, kRed);
+        fSquare->VectorMesh()->GetShape(0)->fHasOutline = false;
+        for (int frame = 0; frame <= 12; ++frame)
+            fSquare->fTranslation.SetValue(frame, {-1.5f + 0.25f * float(frame), 0.5f, 0});
+
+        fOptions.fDoc = &fDoc;
+        fOptions.fImage = &fImage;
+        fOptions.fStartFrame = 1;
+        fOptions.fEndFrame = 9;
+    }
+
+    static QK_Point SquareAt(int frame) { return {20 + 10 * frame, 20}; }
+
+    std::string Run(VexoRenderMgrBase&& manager, const char* format, const std::string& path) {
+        fOptions.fExportFormat = VexoExportFormat::FromString(format);
+        fOptions.fOutputPath = path.c_str();
+        manager.SetOptions(&fOptions);
+        while (manager.Tick()) {
+        }
+        return manager.Failure();
+    }
+
+    static std::vector<std::string> FilesIn(const TempDir& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            names.push_back(entry.path().filename());
+        std::ranges::sort(names);
+        return names;
+    }
+
+    VexoDoc fDoc;
+    VexoLayer* fSquare;
+    QK_BaseImage fImage{kWidth, kHeight};
+    VexoRenderOptions fOptions;
+    TempDir fFolder;
+};
+
+TEST_F(Rendering, FourThreadsGiveTheFramesOfOne) {
+    fDoc.SetNoiseGrain(20);
+    fSquare->fMotionBlur.SetValue(0, true);
+    const TempDir other;
+    ASSERT_EQ(Run(VexoRenderMgr(), "Image|PNG", fFolder.Path("shot.png")), "");
+    ASSERT_EQ(Run(VexoThreadedRenderMgr(), "Image|PNG", other.Path("shot.png")), "");
+    ASSERT_EQ(FilesIn(other).size(), 9u);
+    for (const std::string& name : FilesIn(fFolder))
+        EXPECT_TRUE(ReadWholeFile(fFolder.Path(name)) == ReadWholeFile(other.Path(name))) << name;
+}
+
+TEST_F(Rendering, HalfRateNumbersFilesWithoutGapsEvenInADottedFolder) {
+    const TempDir parent;
+    const std::string folder = std::filesystem::path(parent.Write("v1.2/keep", "")).parent_path();
+    fOptions.fHalfFrameRate = true;
+    fOptions.fStartFrame = 0;
+    fOptions.fEndFrame = 3;
+    VexoThreadedRenderMgr manager;
+    ASSERT_EQ(Run(std::move(manager), "Image|BMP", folder + "/shot"), "");
+    EXPECT_LE(manager.NumThreads(), 2);
+    EXPECT_THAT(FilesIn(parent), ElementsAre("v1.2"));
+    EXPECT_NE(ReadWholeFile(folder + "/shot_00001"), "");
+    EXPECT_EQ(ReadWholeFile(folder + "/shot_00002"), "");
+}
+
+TEST_F(Rendering, MoviesHoldTheirFramesInOrderAndUpright) {
+    for (const auto& [format, name] : {std::pair("Movie|QuickTime Movie", "a.mov"), {"Preset|MP4 (H.264-AAC)", "b.mp4"}}) {
+        SCOPED_TRACE(format);
+        const std::string path = fFolder.Path(name);
+        QK_MovieWriter writer;
+        writer.fCodec = int(0x706E6720);  // 'png ', with alpha
+        ASSERT_TRUE(writer.Open(path.c_str(), 24, 9, &fImage, format));
+        fOptions.fMovieWriter = &writer;
+        ASSERT_EQ(Run(VexoThreadedRenderMgr(), format, path), "");
+        const bool hasAlpha = writer.WillConvertToPremultipliedAlpha();
+        ASSERT_TRUE(writer.Close());
+
+        const std::string pixels = RunProgram({"ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgba", "-"}).output;
+        ASSERT_EQ(pixels.size(), 9u * kWidth * kHeight * 4);
+        for (int frame = 1; frame <= 9; ++frame) {
+            const QK_Point at = SquareAt(frame);
+            EXPECT_GT(uint8_t(pixels[(((frame - 1) * kHeight + at.y) * kWidth + at.x) * 4]), 220) << frame;
+        }
+        EXPECT_EQ(uint8_t(pixels[3]), hasAlpha ? 0 : 255);
+    }
+    EXPECT_EQ(fDoc.BackCol().b, 255);
+}
+
+TEST_F(Rendering, ALayeredFileHasEachVisibleLayer) {
+    NewBoxLayer(fDoc, "Hidden", 1, 1)->SetVisible(false);
+    fOptions.fStartFrame = fOptions.fEndFrame = 12;
+    ASSERT_EQ(Run(VexoRenderMgr(), "Image|PSD", fFolder.Path("name.psd")), "");
+    const std::string path = fFolder.Path("name00012.psd");
+    EXPECT_EQ(RunProgram({"identify", "-format", "%l,", path}).output, ",Haze,Square,");
+    EXPECT_EQ(RunProgram({"convert", path + "[2]", "-format", "%[hex:p{140,20}] %[fx:p{5,5}.a]", "info:"}).output, "FF0000FF 0");
+}
+
+TEST_F(Rendering, AFileThatCannotBeWrittenFailsTheJob) {
+    const std::string path = fFolder.Write("file", "") + "/shot.png";
+    EXPECT_THAT(Run(VexoRenderMgr(), "Image|PNG", path), HasSubstr("shot_00001.png"));
+    EXPECT_THAT(Run(VexoThreadedRenderMgr(), "Image|PNG", path), HasSubstr("could not be written"));
+    EXPECT_THAT(Run(VexoRenderMgr(), "Image|PSD", path), HasSubstr("could not be written"));
+
+    std::filesystem::create_symlink("/dev/full", fFolder.Path("full_00003.png"));
+    EXPECT_THAT(Run(VexoThreadedRenderMgr(), "Image|PNG", fFolder.Path("full.png")), HasSubstr("full_00003.png"));
+}
+
+TEST_F(Rendering, CancellingEndsAPausedJob) {
+    fOptions.fEndFrame = 1'000'000;
+    VexoThreadedRenderMgr manager;
+    manager.SetOptions(&fOptions);
+    ASSERT_TRUE(manager.Tick());
+    manager.PauseRendering(true);
+    ASSERT_TRUE(manager.Tick());
+    manager.EndRendering();
+    EXPECT_FALSE(manager.Tick());
+    EXPECT_FALSE(manager.Failed());
+}
+
+TEST_F(Rendering, StereoViewsLieSideBySide) {
+    fDoc.SetStereoMode(kStereoModeSideBySide);
+    fDoc.SetStereoSeparation(0.1f);
+    fOptions.fStartFrame = fOptions.fEndFrame = 6;
+    ASSERT_EQ(Run(VexoRenderMgr(), "Image|JPEG", ""), "");
+    EXPECT_EQ(ColorAt(fImage, 40, 20), kRed);
+    EXPECT_EQ(ColorAt(fImage, 120, 20), kRed);
+    EXPECT_EQ(ColorAt(fImage, 80, 20).b, 255);
+}
+
+TEST_F(Rendering, SinglePicturesLeaveTheDocumentAsItWas) {
+    VexoLayer* group = NewLayer(fDoc, LT_GROUP, "Group");
+    VexoLayer* strip = NewBoxLayer(fDoc, "Strip", 0.1f, 2, group);
+    strip->fTranslation.SetValue(5, {9, 9, 0});
+    fDoc.SetCurFrame(8);
+    const std::string before = DocumentText(fDoc);
+
+    for (const bool quick : {false, true}) {
+        ASSERT_EQ(RenderSingleFrameToImage(&fDoc, 2, &fImage, kWidth, quick), 0);
+        EXPECT_EQ(ColorAt(fImage, SquareAt(2).x, SquareAt(2).y).r, 255) << quick;
+    }
+    ASSERT_EQ(RenderSingleLayerToImage(strip, 5, &fImage, 256, true, true, -1, false), 0);
+    EXPECT_EQ(fImage.Width(), 128);
+    EXPECT_EQ(ColorAt(fImage, 64, fImage.Height() / 2).a, 255);
+    EXPECT_EQ(ColorAt(fImage, 2, 2).a, 0);
+
+    EXPECT_EQ(strip->Parent(), group);
+    EXPECT_EQ(strip->CurFrame(), 8);
+    EXPECT_EQ(DocumentText(fDoc), before);
+}
+
+}  // namespace
