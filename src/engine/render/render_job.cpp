@@ -4,7 +4,6 @@
 #include "base/util/qk_error.h"
 #include "engine/layer/base/vexo_render_options.h"
 #include "gfx/image/qk_base_image.h"
-#include "gfx/image/qk_image_ops.h"
 #include "media/image/qk_image_io.h"
 #include "media/movie/qk_movie_writer.h"
 
@@ -63,15 +62,7 @@ QK_String SaveFrameFile(const VexoRenderOptions& options, const QK_BaseImage& im
 }
 
 QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& image) {
-    // These writers take their rows from the bottom up.
-    const bool flip =
-        options.fExportFormat.IsType(kExportFormatPreset) || options.fExportFormat.IsEqual("Movie|AVI Movie");
-    if (flip)
-        QK_ImageOps::FlipV(image);
-    const bool added = options.fMovieWriter->AddFrame(image);
-    if (flip)
-        QK_ImageOps::FlipV(image);
-    if (added)
+    if (options.fMovieWriter->AddFrame(image))
         return {};
     const QK_Error* error = options.fMovieWriter->GetError();
     return WriteFailureText(options.fOutputPath) + (error ? " " + error->fReason : QK_String());

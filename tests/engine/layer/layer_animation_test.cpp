@@ -50,7 +50,7 @@ TEST(LayerKeys, KeysAreMadeAndSummedUpInLayerFrames) {
     EXPECT_EQ(layer.fAlpha.GetValue(40), between);
     EXPECT_EQ(layer.CurFrame(), 10);
 
-    layer.SetCurFrame(10);
+    layer.SetCurFrame(30);
     layer.SetAnimatedLayerEffects(false);
     EXPECT_EQ(layer.fAlpha.CountKeys(), 1);
     EXPECT_EQ(layer.fAlpha.GetValue(0), between);
@@ -117,8 +117,8 @@ TEST(LayerActions, ASmartBoneMixesItsActionInByItsAngle) {
 TEST(LayerNames, ASwitchFollowsItsRenamedChild) {
     VexoDoc doc;
     auto& choice = static_cast<SwitchLayer&>(*NewLayer(doc, LT_SWITCH, "Layer"));
-    VexoLayer& first = *NewLayer(doc, LT_NOTE, "Arm", &choice);
-    VexoLayer& last = *NewLayer(doc, LT_NOTE, "Arm 2", &choice);
+    VexoLayer& first = *NewLayer(doc, LT_GROUP, "Arm", &choice);
+    VexoLayer& last = *NewLayer(doc, LT_GROUP, "Arm 2", &choice);
     choice.SwitchValues()->SetValue(0, "Arm");
     first.SetName("\"Left\" arm\nrest");
     EXPECT_STREQ(first.Name(), "Left arm");
