@@ -16,7 +16,8 @@ SoundtrackMixer::SoundtrackMixer(std::span<VexoLayer* const> layers, float fps, 
         if (fTracks.size() == kMaxTracks || !audio.IsFullyVisible() || audio.IsSilent() || !audio.AudioData())
             continue;
         const SampleView& sound = audio.AudioData()->View();
-        Track track = {&audio, sound, -double(audio.TotalTimingOffset()) / fps, float(sound.sampleRate) / float(sampleRate)};
+        Track track = {&audio, sound, -double(audio.TotalTimingOffset()) / fps,
+                       float(sound.sampleRate) / float(sampleRate)};
         track.fHead.MoveTo(sound.TimeToSample(float(fTime - track.fOffset), false));
         fTracks.push_back(track);
     }

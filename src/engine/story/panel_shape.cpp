@@ -1,8 +1,23 @@
 #include "engine/story/panel_shape.h"
 
-#include "engine/layer/base/vexo_layer.h"
+#include "base/text/app_strings.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/story/story_settings.h"
+#include "engine/vexo_globals.h"
+
+M_Mesh& AddPanelShapeLayer(GroupLayer& group) {
+    auto layer = std::make_unique<MeshLayer>();
+    MeshLayer& shape = *layer;
+    shape.SetName(AppString("/PlixUtils/PanelShape=Panel Shape"));
+    shape.SetScaleCompensation(VexoGlobals::ScaleCompensation);
+    group.AddLayer(std::move(layer), true);
+    group.SetGroupMask(GROUP_MASK_HIDE_ALL);
+    shape.SetMaskingMode(MM_ADD_MASK);
+    shape.fExcludeLinesFromMask = true;
+    return *shape.VectorMesh();
+}
 
 float MeanPanelScale(const VexoLayer& panel) {
     const QK_Vector3 scale = panel.fScale.GetValue(0);

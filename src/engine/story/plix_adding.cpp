@@ -1,7 +1,6 @@
 #include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/switch/switch_layer.h"
-#include "engine/layer/vector/mesh_layer.h"
 #include "engine/story/panel_shape.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
@@ -78,12 +77,7 @@ VexoLayer* PlixUtils::AddEmptyPanel(VexoLayer* page, bool) {
     GroupLayer& parent = *AsGroup(page);
     GroupLayer* panel = AsGroup(reference ? parent.InsertLayer(std::move(owned), reference, true, true)
                                           : parent.AddLayer(std::move(owned), true));
-
-    auto* shape = static_cast<MeshLayer*>(
-        panel->AddLayer(NewNamedLayer(LT_VECTOR, AppString("/PlixUtils/PanelShape=Panel Shape")), true));
-    panel->SetGroupMask(GROUP_MASK_HIDE_ALL);
-    shape->SetMaskingMode(MM_ADD_MASK);
-    shape->fExcludeLinesFromMask = true;
+    AddPanelShapeLayer(*panel);
     return panel;
 }
 

@@ -18,6 +18,8 @@ class VexoDoc;
 class VexoLayer;
 struct InsertTextParams;
 
+enum PSDImportMethod : int { kPSDAsk = 0, kPSDIndividualLayers = 1, kPSDComposite = 2 };
+
 /// Reads and changes a document as a story. Nothing is stored here: it is all in the layers and their metadata.
 ///
 /// A story's first layer is a switch whose children are the pages, and a second one may be the background sound. In a
@@ -165,6 +167,11 @@ public:
     static VexoLayer* DuplicatePanel(VexoDoc* doc, VexoLayer* page, int index, bool offset);
     /// Into the middle of the current panel, or else onto the page, starting at the current frame (plix_add_text.cpp).
     static TextLayer* AddTextLayer(VexoDoc* doc, const InsertTextParams* params);
+    /// Makes a layer of a picture, movie, sound or model in the selected panel or on the page or, without `toPage`, in
+    /// the selected group (plix_add_media.cpp). `method` (may be null) keeps an answer that the user applies to all
+    /// files. Of a Photoshop file's layers, the last is returned.
+    static VexoLayer* AddMedia(VexoDoc* doc, const char* path, bool toPage, PSDImportMethod* method,
+                               bool unused = false);
 
     // Layout (plix_fitting.cpp, plix_snapping.cpp, plix_splitting.cpp, plix_depth.cpp)
 

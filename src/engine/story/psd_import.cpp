@@ -20,8 +20,8 @@ namespace {
 constexpr size_t kDeepestFolder = 32;
 
 constexpr std::pair<std::string_view, LayerBlendingMode> kBlendingModes[] = {
-    {"mul ", BM_MULTIPLY}, {"scrn", BM_SCREEN},     {"over", BM_OVERLAY}, {"diff", BM_DIFFERENCE}, {"hue ", BM_HUE},
-    {"sat ", BM_SATURATION}, {"colr", BM_COLOR},    {"lum ", BM_LUMINOSITY}, {"lddg", BM_ADD},
+    {"mul ", BM_MULTIPLY},   {"scrn", BM_SCREEN}, {"over", BM_OVERLAY},    {"diff", BM_DIFFERENCE}, {"hue ", BM_HUE},
+    {"sat ", BM_SATURATION}, {"colr", BM_COLOR},  {"lum ", BM_LUMINOSITY}, {"lddg", BM_ADD},
 };
 
 LayerBlendingMode BlendingModeFor(const char* key) {
@@ -48,8 +48,7 @@ void FitPanelToImages(GroupLayer& panel) {
         if (!image || image->Width() <= 0 || image->Height() <= 0)
             continue;
         const QK_Vector2 center = image->fTranslation.GetValue(0).XY();
-        const QK_Vector2 reach = QK_Vector2(image->Width() * image->fScale.GetValue(0).x,
-                                            image->Height() * image->fScale.GetValue(0).y) / 2;
+        const QK_Vector2 reach = QK_Vector2(image->Width(), image->Height()) / 2;
         box.AccumulatePoint(center - reach);
         box.AccumulatePoint(center + reach);
     }

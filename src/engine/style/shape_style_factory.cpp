@@ -1,8 +1,19 @@
 #include "engine/style/shape_style_factory.h"
 
-#include <initializer_list>
-
-#include "engine/style/m_shape_style.h"
+#include "engine/style/effects/ss_angled_pen.h"
+#include "engine/style/effects/ss_crayon.h"
+#include "engine/style/effects/ss_gradient.h"
+#include "engine/style/effects/ss_gradient2.h"
+#include "engine/style/effects/ss_halo.h"
+#include "engine/style/effects/ss_shaded.h"
+#include "engine/style/effects/ss_shadow.h"
+#include "engine/style/effects/ss_sketchy.h"
+#include "engine/style/effects/ss_soft.h"
+#include "engine/style/effects/ss_splotchy.h"
+#include "engine/style/effects/ss_spots.h"
+#include "engine/style/effects/ss_texture.h"
+#include "engine/style/effects/ss_texture2.h"
+#include "engine/style/effects/ss_vertex_gradient.h"
 
 namespace {
 
@@ -16,8 +27,16 @@ std::unique_ptr<M_ShapeStyle> Make() {
     return std::make_unique<Effect>();
 }
 
-/// One line for each kind of effect: `{kStyleShaded, Make<SS_Shaded>},`.
-constexpr std::initializer_list<EffectKind> kEffectKinds = {};
+constexpr EffectKind kEffectKinds[] = {
+    {kStyleShaded, Make<SS_Shaded>},       {kStyleSplotchy, Make<SS_Splotchy>},
+    {kStyleSoft, Make<SS_Soft>},           {kStyleSpots, Make<SS_Spots>},
+    {kStyleHalo, Make<SS_Halo>},           {kStyleGradient, Make<SS_Gradient>},
+    {kStyleTexture, Make<SS_Texture>},     {kStyleSketchy, Make<SS_Sketchy>},
+    {kStyleAngledPen, Make<SS_AngledPen>}, {kStyleGradient2, Make<SS_Gradient2>},
+    {kStyleTexture2, Make<SS_Texture2>},   {kStyleShadow, Make<SS_Shadow>},
+    {kStyleCrayon, Make<SS_Crayon>},       {kStyleVertexGradient, Make<SS_VertexGradient>},
+};
+static_assert(std::size(kEffectKinds) == kShapeStyleCount);
 
 }  // namespace
 

@@ -63,8 +63,8 @@ TEST(LayerActions, BlendByEachMode) {
         float weights[2];
         float expected;
     } cases[] = {
-        {RS_POSEBM_STANDARD, {0.5f, 0}, 3.5f},      {RS_POSEBM_STANDARD, {1, 1}, 4},
-        {RS_POSEBM_RELATIVETODEFAULT, {1, 1}, 7},   {RS_POSEBM_RELATIVETOCURRENT, {1, 0}, 5},
+        {RS_POSEBM_STANDARD, {0.5f, 0}, 3.5f},    {RS_POSEBM_STANDARD, {1, 1}, 4},
+        {RS_POSEBM_RELATIVETODEFAULT, {1, 1}, 7}, {RS_POSEBM_RELATIVETOCURRENT, {1, 0}, 5},
         {RS_POSEBM_RELATIVETOCURRENT, {0, 0}, 4},
     };
     for (const auto& [mode, weights, expected] : cases) {

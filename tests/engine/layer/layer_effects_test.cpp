@@ -21,7 +21,8 @@ public:
     int CountRenderPasses() override { return 1; }
     bool ReportsTouchedPixels() const override { return fReports; }
 
-    void RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, const QK_image*, int, VexoRenderOptions*) override {
+    void RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, const QK_image*, int,
+                  VexoRenderOptions*) override {
         XGraphics own;
         own.AttachToImage(target);
         own.BeginDraw();
@@ -88,25 +89,29 @@ const EffectCase kEffects[] = {
          l.fLayerOutline.SetValue(0, true);
          l.fOutlineWidth.SetValue(0, 0.03f);
      },
-     {56, 100}, {0, 0, 0}},
+     {56, 100},
+     {0, 0, 0}},
     {"shadow",
      [](Scene&, VexoLayer& l) {
          l.fLayerShadow.SetValue(0, true);
          l.fShadowOffset.SetValue(0, 0.15f);
      },
-     {150, 150}, {127, 127, 127}},
+     {150, 150},
+     {127, 127, 127}},
     {"shading",
      [](Scene&, VexoLayer& l) {
          l.fLayerShading.SetValue(0, true);
          l.fShadingOffset.SetValue(0, 0.15f);
      },
-     {135, 135}, {100, 20, 20}},
+     {135, 135},
+     {100, 20, 20}},
     {"threshold",
      [](Scene&, VexoLayer& l) {
          l.fBlur.SetValue(0, 0.05f);
          l.fThreshold.SetValue(0, 0.5f);
      },
-     {61, 61}, {255, 255, 255}},
+     {61, 61},
+     {255, 255, 255}},
     {"perspective shadow",
      [](Scene& scene, VexoLayer& l) {
          scene.doc.fCameraTrack.SetValue(0, {0, 2, 3});
@@ -115,7 +120,8 @@ const EffectCase kEffects[] = {
          l.fPerspectiveShadow.SetValue(0, true);
          l.fPerspectiveShear.SetValue(0, 1);
      },
-     {160, 118}, {127, 127, 127}},
+     {160, 118},
+     {127, 127, 127}},
     {"motion blur under a timing offset",
      [](Scene&, VexoLayer& l) {
          l.SetTimingOffset(100);
@@ -123,8 +129,12 @@ const EffectCase kEffects[] = {
          l.fTranslation.SetValue(109, {0, 0, 0});
          l.fMotionBlur.SetValue(0, true);
      },
-     {30, 100}, {249, 233, 233}},
-    {"heavy outline", [](Scene& scene, VexoLayer&) { scene.style.fLayerStyle = RS_LAYER_HEAVY_OUTLINE; }, {58, 100}, {0, 0, 0}},
+     {30, 100},
+     {249, 233, 233}},
+    {"heavy outline",
+     [](Scene& scene, VexoLayer&) { scene.style.fLayerStyle = RS_LAYER_HEAVY_OUTLINE; },
+     {58, 100},
+     {0, 0, 0}},
 };
 
 TEST(LayerEffects, EachShowsAndNoneDependsOnHowMuchOfTheImageIsWorkedOn) {
@@ -152,8 +162,8 @@ TEST(LayerEffects, AbsurdSettingsEndPromptly) {
     for (AnimBool* on : {&layer.fMotionBlur, &layer.fLayerShadow, &layer.fLayerShading, &layer.fLayerOutline})
         on->SetValue(0, true);
     for (const float size : {-1e30f, 1e30f}) {
-        for (AnimVal* channel : {&layer.fMotionBlurFrames, &layer.fMotionBlurSkip, &layer.fShadowOffset, &layer.fShadowBlur,
-                                 &layer.fShadingContraction, &layer.fOutlineWidth, &layer.fBlur})
+        for (AnimVal* channel : {&layer.fMotionBlurFrames, &layer.fMotionBlurSkip, &layer.fShadowOffset,
+                                 &layer.fShadowBlur, &layer.fShadingContraction, &layer.fOutlineWidth, &layer.fBlur})
             channel->SetValue(0, size);
         EXPECT_EQ(scene.Render().Row32(0)[0].a, 255);
     }

@@ -102,7 +102,8 @@ TEST_F(Rendering, HalfRateNumbersFilesWithoutGapsEvenInADottedFolder) {
 }
 
 TEST_F(Rendering, MoviesHoldTheirFramesInOrderAndUpright) {
-    for (const auto& [format, name] : {std::pair("Movie|QuickTime Movie", "a.mov"), {"Preset|MP4 (H.264-AAC)", "b.mp4"}}) {
+    for (const auto& [format, name] :
+         {std::pair("Movie|QuickTime Movie", "a.mov"), {"Preset|MP4 (H.264-AAC)", "b.mp4"}}) {
         SCOPED_TRACE(format);
         const std::string path = fFolder.Path(name);
         QK_MovieWriter writer;
@@ -113,7 +114,8 @@ TEST_F(Rendering, MoviesHoldTheirFramesInOrderAndUpright) {
         const bool hasAlpha = writer.WillConvertToPremultipliedAlpha();
         ASSERT_TRUE(writer.Close());
 
-        const std::string pixels = RunProgram({"ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgba", "-"}).output;
+        const std::string pixels =
+            RunProgram({"ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgba", "-"}).output;
         ASSERT_EQ(pixels.size(), 9u * kWidth * kHeight * 4);
         for (int frame = 1; frame <= 9; ++frame) {
             const QK_Point at = SquareAt(frame);
@@ -130,7 +132,8 @@ TEST_F(Rendering, ALayeredFileHasEachVisibleLayer) {
     ASSERT_EQ(Run(VexoRenderMgr(), "Image|PSD", fFolder.Path("name.psd")), "");
     const std::string path = fFolder.Path("name00012.psd");
     EXPECT_EQ(RunProgram({"identify", "-format", "%l,", path}).output, ",Haze,Square,");
-    EXPECT_EQ(RunProgram({"convert", path + "[2]", "-format", "%[hex:p{140,20}] %[fx:p{5,5}.a]", "info:"}).output, "FF0000FF 0");
+    EXPECT_EQ(RunProgram({"convert", path + "[2]", "-format", "%[hex:p{140,20}] %[fx:p{5,5}.a]", "info:"}).output,
+              "FF0000FF 0");
 }
 
 TEST_F(Rendering, AFileThatCannotBeWrittenFailsTheJob) {

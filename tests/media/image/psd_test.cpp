@@ -3,6 +3,7 @@
 #include "media/image/psd/qk_psd_writer.h"
 #include "media/image/qk_image_io.h"
 #include "tests/media/support/damaged_files.h"
+#include "tests/media/support/hand_made_psd.h"
 #include "tests/media/support/image_files.h"
 #include "tests/support/run_program.h"
 
@@ -10,42 +11,6 @@ namespace {
 
 using namespace std::string_literals;
 using Bytes = std::vector<uint8_t>;
-
-std::string BigEndian(uint32_t value, int size) {
-    std::string bytes;
-    while (size-- > 0)
-        bytes += static_cast<char>(value >> (8 * size));
-    return bytes;
-}
-
-std::string Block(const std::string& contents) {
-    return BigEndian(contents.size(), 4) + contents;
-}
-
-/// A layer of a file that is put together by hand.
-struct HandMadeLayer {
-    std::vector<std::pair<int, std::string>> channels;  ///< Id and data, which begins with the compression.
-    QK_Rect bounds{0, 0, 2, 1};
-    std::string mask{};
-    std::string moreBlocks{};
-};
-
-std::string HandMadeFile(const std::vector<HandMadeLayer>& layers, int depth = 8, int colorMode = 3) {
-    std::string records = BigEndian(-layers.size(), 2);
-    std::string data;
-    for (const HandMadeLayer& layer : layers) {
-        for (const int edge : {layer.bounds.top, layer.bounds.left, layer.bounds.bottom, layer.bounds.right})
-            records += BigEndian(edge, 4);
-        records += BigEndian(layer.channels.size(), 2);
-        for (const auto& [id, stored] : layer.channels) {
-            records += BigEndian(id, 2) + BigEndian(stored.size(), 4);
-            data += stored;
-        }
-        records += "8BIMnorm\xFF\0\2\0"s + Block(Block(layer.mask) + Block("") + "\2ab\0"s + layer.moreBlocks);
-    }
-    return "8BPS\0\1\0\0\0\0\0\0\0\3"s + BigEndian(1, 4) + BigEndian(2, 4) + BigEndian(depth, 2) +
-           BigEndian(colorMode, 2) + Block("") + Block("") + Block(Block(records + data) + Block(""));
-}
 
 const HandMadeLayer kRedLayer = {{{0, "\0\0\x10\x20"s}}};
 

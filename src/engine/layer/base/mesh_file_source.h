@@ -4,7 +4,7 @@
 /// through it, into the layer that the factory makes for LT_3D.
 class MeshFileSource {
 public:
-    virtual void SetSourceMesh(const char* path, bool reload) = 0;
+    virtual void SetSourceMesh(const char* path, bool keepAccess) = 0;
 
 protected:
     ~MeshFileSource() = default;

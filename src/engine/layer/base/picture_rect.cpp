@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/document/vexo_doc.h"
 #include "engine/draw/triangle_grid.h"
 #include "engine/draw/x_graphics.h"
-#include "engine/document/vexo_doc.h"
 #include "engine/layer/base/camera_transform.h"
 #include "engine/layer/base/draw_mode.h"
 #include "engine/vexo_globals.h"
@@ -51,8 +51,8 @@ PictureRect PictureRect::Neighbor(int across, int down) const {
 bool PictureRect::NeedsCells(const XGraphics& g, const VexoDoc& doc) const {
     const QK_Matrix transform = g.CurrentTransform();
     const auto depth = [&](QK_Vector2 place) { return transform.Transformed(QK_Vector3(PointAt(place))).z; };
-    const bool slanted =
-        std::ranges::any_of(kCorners, [&](QK_Vector2 corner) { return std::abs(depth(corner) - depth({})) > kEpsilon; });
+    const bool slanted = std::ranges::any_of(
+        kCorners, [&](QK_Vector2 corner) { return std::abs(depth(corner) - depth({})) > kEpsilon; });
     return (doc.Allow3D() && slanted) || (!g.OpenGLMode() && ViewModeOf(&doc) == PLIX_VIEW_CAMERA);
 }
 

@@ -238,7 +238,7 @@ private:
     QK_BaseImage fUnmaskedImage;        ///< The pixels without the point that is being edited.
 
     std::vector<std::unique_ptr<TrackingPoint>> fTrackingPoints;
-    QK_BaseImage fPrevFrameImage;  ///< Kept only for the tracking points.
+    QK_BaseImage fPrevFrameImage;         ///< Kept only for the tracking points.
     int fPrevShownFrame = kNoMovieFrame;  ///< The layer frame that showed it.
     int fShownFrame = kNoMovieFrame;      ///< The layer frame that fImage was last brought to.
 };

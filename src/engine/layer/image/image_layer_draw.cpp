@@ -104,7 +104,8 @@ void ImageLayer::DrawTrackingPoints(XGraphics* g) const {
     const float unitsPerPixel = std::fabs(fWidth / float(PixelWidth()));
     for (const auto& point : fTrackingPoints) {
         QK_Vector2 center;
-        if (point->StartFrame() <= fCurFrame && fCurFrame <= point->fLastFrame && ImageToLayer(point->fAnimPos.value, center))
+        if (point->StartFrame() <= fCurFrame && fCurFrame <= point->fLastFrame &&
+            ImageToLayer(point->fAnimPos.value, center))
             DrawTrackingMarker(*g, center, float(point->fCompareRadius) * unitsPerPixel,
                                float(point->fSearchRadius) * unitsPerPixel,
                                point->fSelected ? VexoGlobals::SelCol : QK_ColorOps::Black);
@@ -135,8 +136,9 @@ void ImageLayer::BeginTexture(XGraphics* g, VexoDoc* doc, float opacity) {
 
 /// Also lets go of the texture, so that the context keeps no pointer to the layer's pixels.
 void ImageLayer::DrawPicture(XGraphics* g, VexoDoc* doc, PolyType type) {
-    const bool bent = (fParentBone == kBoneWarpedImage || (fParentBone == kFlexiBoundLayer && VexoGlobals::FBXPreviewMode)) &&
-                      ControllingBoneLayer();
+    const bool bent =
+        (fParentBone == kBoneWarpedImage || (fParentBone == kFlexiBoundLayer && VexoGlobals::FBXPreviewMode)) &&
+        ControllingBoneLayer();
     const bool inCells = bent || PictureRect::Centered({fWidth, fHeight}).NeedsCells(*g, *doc);
     const BoneWarp bones(bent ? this : nullptr, *doc, CurDocFrame());
     for (const PictureRect& tile : Tiles()) {

@@ -194,7 +194,8 @@ void ImageLayer::Rotate(QK_CachedImage& image, bool clockwise, const VexoDoc* do
 }
 
 QK_BaseImage* ImageLayer::Thumbnail(int width, int height) {
-    if (!fThumbnail.IsValid() && fImage.IsValid() && fThumbnail.Initialize(width, height, fImage.PixelBits()) == kResultOk)
+    if (!fThumbnail.IsValid() && fImage.IsValid() &&
+        fThumbnail.Initialize(width, height, fImage.PixelBits()) == kResultOk)
         QK_ImageOps::StretchBlit(fImage, fThumbnail, 0, 0, width, height, true);
     return &fThumbnail;
 }

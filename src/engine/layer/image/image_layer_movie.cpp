@@ -99,8 +99,8 @@ void ImageLayer::ShowCurrentMovieFrame() {
         return;
     const int layerFrame = fDoc ? DocToLayerFrame(fDoc->CurFrame()) : fCurFrame;
     if (layerFrame != fShownFrame) {
-        const bool kept =
-            !fTrackingPoints.empty() && fLastMovieFrame != kNoMovieFrame && fPrevFrameImage.CopyFrom(fImage) == kResultOk;
+        const bool kept = !fTrackingPoints.empty() && fLastMovieFrame != kNoMovieFrame &&
+                          fPrevFrameImage.CopyFrom(fImage) == kResultOk;
         fPrevShownFrame = kept ? fShownFrame : kNoMovieFrame;
         fShownFrame = layerFrame;
     }

@@ -22,7 +22,9 @@ constexpr ChannelGroup PointGroup(int id, const char* icon, const char* name, un
     return {id,
             icon,
             name,
-            [](VexoLayer& layer, int sub, VexoDoc*) -> AnimChannel* { return &PointsOf<kSelectedOnly>(layer)[sub]->fAnimPos; },
+            [](VexoLayer& layer, int sub, VexoDoc*) -> AnimChannel* {
+                return &PointsOf<kSelectedOnly>(layer)[sub]->fAnimPos;
+            },
             flags,
             [](VexoLayer& layer) { return int(PointsOf<kSelectedOnly>(layer).size()); }};
 }
@@ -31,7 +33,8 @@ constexpr ChannelGroup kGroups[] = {
     PointGroup<false>(CHANNEL_TRACKING_POINT, "channel_tracking_point",
                       "/Animation/Channels/MotionTracking=Motion Tracking", ChannelGroup::kNoCurve),
     PointGroup<true>(CHANNEL_TRACKING_POINT_SEL, "channel_tracking_point_sel",
-                     "/Animation/Channels/SelectedTrackingPoint=Selected Tracking Point", ChannelGroup::kSelectionBased),
+                     "/Animation/Channels/SelectedTrackingPoint=Selected Tracking Point",
+                     ChannelGroup::kSelectionBased),
 };
 
 }  // namespace
@@ -64,8 +67,8 @@ TrackingPoint* ImageLayer::AddTrackingPoint(QK_Vector2 position, int docFrame) {
     point.fAnimPos.SetValue(frame, position);
     point.fAnimPos.SetValue(0, position);
     point.SetCurFrame(frame);
-    point.SetName(
-        QK_String::StringWithFormat("%s%d", AppString("/Layers/ImageLayer/TrackPoint=TrackPoint "), CountTrackingPoints()));
+    point.SetName(QK_String::StringWithFormat("%s%d", AppString("/Layers/ImageLayer/TrackPoint=TrackPoint "),
+                                              CountTrackingPoints()));
     point.BeginTracking(frame, fImage);
     return &point;
 }

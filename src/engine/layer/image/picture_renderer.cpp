@@ -57,7 +57,8 @@ PictureRenderer::PictureRenderer(const QK_Graphics& g, const QK_image& target, i
 void PictureRenderer::Add(const PictureRect& tile, float step, const PictureRect::Warp& warp) {
     const auto corner = [&](QK_Vector2 place) -> std::optional<QK_polyVertex> {
         QK_Point sample;
-        if (!fGraphics.WorldToScreen(warp(tile.PointAt(place)), &sample, float(-fMargin), float(-fMargin), float(fFactor)))
+        if (!fGraphics.WorldToScreen(warp(tile.PointAt(place)), &sample, float(-fMargin), float(-fMargin),
+                                     float(fFactor)))
             return std::nullopt;
         QK_polyVertex vertex = TexturedVertex(tile.TexelAt(place));
         vertex.x = float(std::clamp(sample.x, -kFarthestSample, kFarthestSample));

@@ -1,3 +1,0 @@
-# Rendering is compared with bare AGG.
-panelvia_packages(AGG libagg)
-target_link_libraries(engine_bench PRIVATE PkgConfig::AGG)
