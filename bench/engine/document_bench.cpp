@@ -1,0 +1,59 @@
+#include <algorithm>
+
+#include "bench/ratio.h"
+#include "engine/document/document_stream.h"
+#include "tests/engine/support/documents.h"
+
+namespace {
+
+constexpr int kFrames = 48;
+
+/// Moving boxes, half of them at the top level and the rest in groups of ten.
+std::unique_ptr<VexoDoc> DocumentOf(int layers) {
+    auto doc = std::make_unique<VexoDoc>();
+    VexoLayer* group = nullptr;
+    for (int index = 0; index < layers; ++index) {
+        if (index % 20 == 0)
+            group = NewLayer(*doc, LT_GROUP, "Group");
+        NewBoxLayer(*doc, "Box", 1, 1, index % 2 ? group : nullptr)->fTranslation.SetValue(kFrames, {1, 1, 0});
+    }
+    return doc;
+}
+
+void Play(VexoDoc& doc) {
+    for (int frame = 1; frame <= kFrames; ++frame)
+        doc.SetCurFrame(frame);
+}
+
+/// Ten times the layers should take at most twelve times as long.
+void SettingTheFrameOfManyLayersOverFewer(benchmark::State& state) {
+    const auto many = DocumentOf(2000);
+    const auto fewer = DocumentOf(200);
+    ReportRatio(
+        state, [&] { Play(*many); }, [&] { Play(*fewer); });
+}
+BENCHMARK(SettingTheFrameOfManyLayersOverFewer)->Iterations(10);
+
+/// The same work in as much memory, which tells the cost of a large tree from that of outgrowing the caches: about 1.
+void SettingTheFrameOfOneLargeDocumentOverTenSmall(benchmark::State& state) {
+    const auto large = DocumentOf(2000);
+    std::vector<std::unique_ptr<VexoDoc>> small;
+    std::generate_n(std::back_inserter(small), 10, [] { return DocumentOf(200); });
+    const auto playInStep = [&] {
+        for (int frame = 1; frame <= kFrames; ++frame)
+            std::ranges::for_each(small, [=](const auto& doc) { doc->SetCurFrame(frame); });
+    };
+    ReportRatio(
+        state, [&] { Play(*large); }, playInStep);
+}
+BENCHMARK(SettingTheFrameOfOneLargeDocumentOverTenSmall)->Iterations(10);
+
+void CopyingManyLayersOverFewer(benchmark::State& state) {
+    const auto many = DocumentOf(2000);
+    const auto fewer = DocumentOf(200);
+    ReportRatio(
+        state, [&] { CopyDocument(*many); }, [&] { CopyDocument(*fewer); });
+}
+BENCHMARK(CopyingManyLayersOverFewer)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,226 @@
+#include <gmock/gmock.h>
+
+#include <cstring>
+
+#include "engine/document/document_stream.h"
+#include "engine/vexo_globals.h"
+#include "gfx/image/qk_base_image.h"
+#include "media/image/qk_image_io.h"
+#include "sample_document.h"
+#include "tests/base/support/file_size_limit.h"
+#include "tests/support/temp_dir.h"
+
+using testing::HasSubstr;
+
+namespace {
+
+const std::string kHeader = "application/x-vnd.qk_vexodoc\n";
+
+std::vector<std::pair<int, std::string>> Markers(const AnimString& channel) {
+    std::vector<std::pair<int, std::string>> markers;
+    for (int id = 1; id < channel.CountKeys(); ++id)
+        markers.emplace_back(channel.GetKeyWhen(id), channel.GetValueByID(id));
+    return markers;
+}
+
+TEST(DocumentFile, ANewDocumentWritesItsDefaults) {
+    VexoDoc doc;
+    EXPECT_THAT(DocumentText(doc), testing::StartsWith(kHeader + R"(version 46
+#escaped_quotes
+
+### static values
+dimensions 872 486
+frame_range 1 240
+fps 30
+back_color 255 255 255 255
+noise_grain 0
+allow_3d true
+depth_sort false
+distance_sort false
+depth_of_field false 2 1 0.024691
+global_render_style 0 0 0 true
+stereo_mode 0
+stereo_separation -1
+extra_swf_frame false
+color_palette ""
+soundtrack ""
+
+### styles
+
+### layer comps
+
+### document metadata
+
+### animated values
+camera_track
+)"));
+}
+
+TEST(DocumentFile, EveryKindOfLayerSettlesAfterOneReload) {
+    for (const Medium medium : {Medium::Disk, Medium::Memory}) {
+        const auto first = SampleDocument();
+        first->SetCurFrame(15);
+        const auto second = Reloaded(*first, medium);
+        const auto third = Reloaded(*second, medium);
+        EXPECT_EQ(DocumentText(*second, medium), DocumentText(*third, medium));
+        EXPECT_EQ(first->CurFrame(), 15);
+
+        GroupLayer* kinds = AsGroup(third->Layer(0));
+        ASSERT_EQ(kinds->CountLayers(), LT_TEXT);
+        for (int index = 0; index < kinds->CountLayers(); ++index)
+            EXPECT_EQ(kinds->Layer(index)->LayerType(), VexoLayer::CreateLayer(index + 1)->LayerType());
+        EXPECT_EQ(kinds->LayerByDepth(0), kinds->Layer(LT_TEXT - 1));
+        EXPECT_EQ(kinds->PoseDuration("Wave"), 6);
+        EXPECT_EQ(kinds->Parent(), nullptr);
+        EXPECT_EQ(LayerNamed(*third, "Follower")->GetFollowingLayer(), LayerNamed(*third, "Path"));
+        EXPECT_EQ(LayerNamed(*third, "Box")->VectorMesh()->GetShape(0)->fInheritedStyle, third->Style(0));
+        EXPECT_TRUE(third->GetLayerComp(0)->ContainsLayer(*LayerNamed(*third, "Box")));
+        EXPECT_STREQ(third->Metadata()->GetString("author"), "A \"quoted\" name");
+        EXPECT_FALSE(third->IsDirty());
+    }
+}
+
+TEST(DocumentFile, MarkersRideInTheBottomLayerWithoutDisturbingItsOwn) {
+    VexoDoc doc;
+    doc.fTimelineMarkers.SetValue(10, "Ten");
+    EXPECT_THAT(Markers(Reloaded(doc)->fTimelineMarkers), testing::ElementsAre(std::pair(10, "Ten")));
+
+    for (const int ownFrame : {0, 5}) {
+        doc.RemoveLayer(doc.LayerByName("Bottom"));
+        NewLayer(doc, LT_VECTOR, "Bottom")->fTimelineMarkers.SetValue(ownFrame, "Own");
+        const std::string inMemory = DocumentText(doc, Medium::Memory);
+        EXPECT_THAT(DocumentText(doc), HasSubstr("__VexoDoc_Timeline_Markers__"));
+        EXPECT_EQ(DocumentText(doc, Medium::Memory), inMemory);
+
+        const auto copy = Reloaded(*Reloaded(doc));
+        EXPECT_THAT(Markers(copy->fTimelineMarkers), testing::ElementsAre(std::pair(-1, ""), std::pair(10, "Ten")));
+        EXPECT_THAT(Markers(copy->Layer(0)->fTimelineMarkers), testing::ElementsAre(std::pair(ownFrame, "Own")));
+        EXPECT_EQ(copy->Layer(0)->fTimelineMarkers.PoseCount(), 0);
+    }
+}
+
+TEST(DocumentFile, BadTextsAreRefusedWithTheirReasons) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"hello", "Bad file header: hello"},
+        {" ", ", line 193."},
+        {kHeader + "version 47", "This file is from a newer version of Panelvia, and cannot be opened"},
+        {kHeader + "version 10", "very old version"},
+        {kHeader + "version 46\nversion 46", "Unknown keyword: version at line 3"},
+        {kHeader + "version 46\ndimensions 5 x", ", line 245."},
+        {kHeader + "version 29\nglobal_render_style 1 1 1\nfps 3", ", line 291."},
+        {kHeader + "version 46\nlayercomp name \"a\" { oops }", "Unknown keyword: oops"},
+    };
+    for (const auto& [text, reason] : cases) {
+        std::string error;
+        EXPECT_TRUE(ReadDocument(text, Medium::Disk, &error)->IsCorrupt()) << text;
+        EXPECT_THAT(error, HasSubstr(reason));
+    }
+    EXPECT_FALSE(ReadDocument(kHeader + "version 10", Medium::Memory)->IsCorrupt());
+    EXPECT_EQ(ReadDocument(kHeader)->Version(), -1);
+}
+
+TEST(DocumentFile, OldAndOddValuesAreBroughtUpToDate) {
+    const auto doc = ReadDocument(kHeader + R"(version 28 dimensions 0 100 fps -2 frame_range 11 50 render_scale 2
+        depth_of_field true 2 1 0.5 global_render_style 1 2 1 stereo_separation 0.1 color_palette "a\"
+        soundtrack "/nowhere/tune.wav")");
+    ASSERT_FALSE(doc->IsCorrupt());
+    EXPECT_EQ(doc->Width(), 872);
+    EXPECT_EQ(doc->Height(), 100);
+    EXPECT_EQ(doc->Fps(), 30);
+    float unused = 0;
+    float blur = 0;
+    EXPECT_TRUE(doc->GetDepthOfField(&unused, &unused, &blur));
+    EXPECT_EQ(blur, VexoGlobals::ConvertOldBlurToNew(0.5f));
+    EXPECT_EQ(doc->GlobalRenderStyle()->fLineStyle, RS_LINE_BLACK);
+    EXPECT_EQ(doc->StereoMode(), kStereoModeAnaglyph);
+    EXPECT_STREQ(doc->ColorPalette(), "a\\");
+    ASSERT_EQ(doc->CountLayers(), 1);
+    EXPECT_STREQ(doc->Layer(0)->Name(), "tune.wav");
+    EXPECT_EQ(doc->Layer(0)->TimingOffset(), -10);
+}
+
+TEST(DocumentFile, AnOlderVersionCanBeWrittenAndReadAgain) {
+    const auto doc = SampleDocument();
+    const std::string before = DocumentText(*Reloaded(*doc, Medium::Memory));
+    for (const int version : {37, 38, 45}) {
+        std::string error;
+        const auto old = ReadDocument(DocumentText(*doc, Medium::Disk, version), Medium::Disk, &error);
+        ASSERT_EQ(error, "") << version;
+        EXPECT_EQ(old->Version(), version);
+        EXPECT_EQ(old->CountLayers(), doc->CountLayers());
+        EXPECT_NEAR(LayerNamed(*old, "Box")->VectorMesh()->GetPoint(0)->fWidth.GetValue(0), 1, 1e-3) << version;
+    }
+    EXPECT_EQ(DocumentText(*doc), before);
+}
+
+TEST(DocumentFile, TheSelectedLayerIsTheOneNamedOrTheTopmostVisible) {
+    VexoDoc doc;
+    for (const char* name : {"A", "B", "C"})
+        NewLayer(doc, LT_VECTOR, name)->SetVisible(*name == 'B');
+    EXPECT_STREQ(Reloaded(doc)->SelLayer()->Name(), "B");
+    EXPECT_STREQ(ReadDocument(DocumentText(doc) + "selected_layer 9")->SelLayer()->Name(), "C");
+    doc.Layer(1)->SetVisible(false);
+    EXPECT_TRUE(Reloaded(doc)->Layer(0)->IsVisible());
+    EXPECT_FALSE(CopyDocument(doc)->Layer(0)->IsVisible());
+}
+
+// PANELVIA_TRUNCATION_STEP=1 tries every length, which takes minutes.
+TEST(DocumentFile, ATruncatedFileLoadsOrSaysWhyNot) {
+    const char* step = std::getenv("PANELVIA_TRUNCATION_STEP");
+    const std::string text = DocumentText(*SampleDocument());
+    for (size_t length = 1; length < text.size(); length += step ? std::stoul(step) : 7 + length / 40) {
+        std::string error;
+        const auto doc = ReadDocument(text.substr(0, length), Medium::Disk, &error);
+        ASSERT_TRUE(!doc->IsCorrupt() || !error.empty()) << length;
+        if (!doc->IsCorrupt())
+            doc->SetCurFrame(12);
+    }
+}
+
+TEST(DocumentFile, AFailedSaveKeepsTheOldFileAndTheDirtyFlag) {
+    const TempDir dir;
+    const std::string path = dir.Write("story.plix", "yesterday's work");
+    const auto doc = SampleDocument();
+    doc->SetPath(path.c_str());
+    {
+        const FileSizeLimit fullDisk(5000);
+        EXPECT_EQ(doc->Save("Test"), kResultWriteFailed);
+    }
+    EXPECT_EQ(ReadWholeFile(path), "yesterday's work");
+    EXPECT_TRUE(doc->IsDirty());
+
+    ASSERT_EQ(doc->Save("Two\nlines"), kResultOk);
+    EXPECT_FALSE(doc->IsDirty());
+    EXPECT_THAT(ReadWholeFile(path), HasSubstr("version 46\n### Two lines\n### Created: "));
+    const auto opened = OpenDocument(path.c_str());
+    ASSERT_TRUE(opened);
+    EXPECT_STREQ(opened->Name(), "story.plix");
+
+    doc->SetPath(dir.Path("missing/story.plix").c_str());
+    EXPECT_EQ(doc->Save("Test"), kResultWriteFailed);
+}
+
+TEST(DocumentFile, TheThumbnailLivesInTheFileOnly) {
+    QK_ImageIo::InitImageLoader();
+    const TempDir dir;
+    VexoDoc doc;
+    NewBoxLayer(doc, "Box", 1, 1);
+    doc.SetPath(dir.Path("story.plix").c_str());
+    QK_BaseImage view(100, 100);
+    std::memset(view.PixelPtr(0, 0), 255, size_t(view.RowBytes()) * 100);
+    ASSERT_EQ(doc.Save(nullptr, true, &view), kResultOk);
+    EXPECT_THAT(ReadWholeFile(doc.Path()), HasSubstr("\"/9j/"));  // How a JPEG begins, in Base64.
+    EXPECT_FALSE(doc.Metadata()->HasKey(kDocumentThumbnailKey));
+    EXPECT_FALSE(OpenDocument(doc.Path())->Metadata()->HasKey(kDocumentThumbnailKey));
+
+    const std::string file = dir.Path("thumbnail.png");
+    ASSERT_EQ(doc.WriteThumbnail(file.c_str(), &view, 512, 512, QK_ImageIo::Format_PNG, 0), kResultOk);
+    ASSERT_EQ(QK_ImageIo::LoadImage(file.c_str(), &view), kResultOk);
+    EXPECT_EQ(std::pair(view.Width(), view.Height()), std::pair(512, 285));
+    ASSERT_EQ(doc.WriteThumbnail(file.c_str(), 0, 64, 64, QK_ImageIo::Format_PNG, 0), kResultOk);
+    ASSERT_EQ(QK_ImageIo::LoadImage(file.c_str(), &view), kResultOk);
+    EXPECT_EQ(view.Width(), 64);
+    QK_ImageIo::ExitImageLoader();
+}
+
+}  // namespace

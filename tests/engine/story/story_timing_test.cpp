@@ -1,0 +1,152 @@
+#include "engine/layer/switch/switch_layer.h"
+#include "engine/story/playback_timing.h"
+#include "engine/story/stop_points.h"
+#include "story_fixture.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+using StoryTiming = StoryTest;
+
+InterpSetting InterpAt(const AnimChannel& channel, int frame) {
+    InterpSetting interp;
+    channel.GetKeyInterp(frame, interp);
+    return interp;
+}
+
+std::vector<int> KeyFrames(const AnimChannel& channel) {
+    std::vector<int> frames;
+    for (int id = 0; id < channel.CountKeys(); ++id)
+        frames.push_back(channel.GetKeyWhen(id));
+    return frames;
+}
+
+TEST_F(StoryTiming, DurationsFollowTheAnimationUnlessFixed) {
+    EXPECT_EQ(PlixUtils::PanelDuration(fPanel), 24);
+    fDoc->Layer(0)->Metadata()->Set(kDefaultPanelDurationKey, 30);
+    fPanel->fAlpha.AddKey(40);
+    EXPECT_EQ(PlixUtils::PanelDuration(fPanel, true), 30);
+    EXPECT_EQ(PlixUtils::PanelDuration(fPanel), 40);
+
+    Box(1, 1, {}, fPanel)->fRotationZ.AddKey(48);
+    Box(1, 1, {}, fPage)->fTranslation.AddKey(60);
+    EXPECT_EQ(PlixUtils::PageDuration(fPage), 60);
+    fPanel->SetTimingOffset(-20);
+    EXPECT_EQ(PlixUtils::PanelDuration(fPanel), 48);
+    EXPECT_EQ(PlixUtils::PageDuration(fPage), 68);
+    PlixUtils::SetPageDuration(fPage, 10);
+    PlixUtils::UpdateDocumentDuration(fDoc);
+    EXPECT_EQ(fDoc->EndFrame(), 10);
+}
+
+TEST_F(StoryTiming, OnlyAnimatableLayersHaveTheirKeysSynchronized) {
+    PlixUtils::SynchronizeKeyframes(5, fPanel);
+    EXPECT_FALSE(fPanel->fBlur.HasKey(5));
+    PlixUtils::SetAnimatable(fPanel, true);
+    PlixUtils::SynchronizeKeyframes(5, fPanel);
+    PlixUtils::SynchronizeKeyframes(6, fPage);
+    EXPECT_TRUE(fPanel->fScale.HasKey(5) && fDoc->fCameraRoll.HasKey(6));
+
+    PlixUtils::SetPagePresentationMode(fPage, true);
+    EXPECT_FALSE(PlixUtils::IsAnimatable(fPanel));
+    EXPECT_TRUE(PlixUtils::IsAnimatable(Box(1, 1, {}, fPanel)));
+    PlixUtils::SetAnimatable(fPanel, false);
+    EXPECT_FALSE(fPanel->fScale.HasKey(5));
+}
+
+TEST_F(StoryTiming, PlaybackLaysPagesEndToEndAndPutsThemBack) {
+    PlixUtils::SetPageDuration(fPage, 48);
+    fPage->Metadata()->Set(kTransitionKey, 100);
+    fDoc->fCameraZoom.SetValue(80, 4);
+    const float zoomAtEnd = fDoc->fCameraZoom.GetValue(48);
+    PlixUtils::AddPage(fDoc)->SetVisible(false);
+    PlixUtils::SetPageDuration(PlixUtils::AddPage(fDoc), 24);
+    fDoc->fCameraRoll.SetValue(10, 1);
+    PlixUtils::SetPageDuration(PlixUtils::AddPage(fDoc), 60);
+    PlixUtils::SetCurrentPage(fDoc, 2);
+    PlixUtils::UpdateDocumentDuration(fDoc);
+    const std::string before = DocumentText(*fDoc);
+    {
+        const PlaybackTiming timing(*fDoc);
+        const AnimString& pages = *PlixUtils::PageSwitch(fDoc)->SwitchValues();
+        EXPECT_THAT(KeyFrames(pages), ElementsAre(0, 1, 49, 73));
+        EXPECT_EQ(fDoc->EndFrame(), 133);
+        EXPECT_EQ(std::pair(InterpAt(pages, 1).interpMode, InterpAt(pages, 1).hold), std::pair(100, 12));
+        EXPECT_EQ(InterpAt(pages, 49).hold, 0);
+        EXPECT_NEAR(fDoc->fCameraZoom.GetValue(48), zoomAtEnd, 0.05);
+        EXPECT_EQ(fDoc->fCameraZoom.GetValue(49), 2);
+        EXPECT_EQ(fDoc->fCameraRoll.GetValue(59), 1);
+        EXPECT_EQ(fDoc->fCameraRoll.GetValue(72), 1);
+        fDoc->SetCurFrame(80);
+        EXPECT_EQ(PlixUtils::CurrentPage(fDoc)->CurFrame(), 7);
+    }
+    EXPECT_EQ(DocumentText(*fDoc), before);
+}
+
+TEST_F(StoryTiming, KeysThatStandTogetherShareTheLongestHold) {
+    PlixUtils::SetCameraPausePoint(fDoc, 10);
+    PlixUtils::SetCameraPausePoint(fDoc, 30);
+    SetHolds({&fDoc->fCameraZoom}, 30, 12);
+    VexoLayer* art = Box(1, 1, {}, fPanel);
+    PlixUtils::SynchronizeKeyframes(10, art);
+    SetHolds({&art->fTranslation}, 10, 8);
+
+    PlixUtils::SyncStopPointHoldValues(fDoc, true, true);
+    EXPECT_EQ(InterpAt(fDoc->fCameraTrack, 10).hold, kPausePointHold);
+    EXPECT_EQ(InterpAt(fDoc->fCameraTrack, 30).hold, 12);
+    EXPECT_EQ(InterpAt(art->fRotationZ, 10).hold, 8);
+}
+
+TEST_F(StoryTiming, DeletingSelectedKeysSparesLockedLayersAndCanBeUndone) {
+    for (const bool locked : {false, true}) {
+        VexoLayer* floater = Box(1, 1, {}, fPage);
+        floater->fScale.AddKey(10);
+        floater->SetLocked(locked);
+    }
+    const auto hasKey = [this](int index) { return PlixUtils::GetFloater(fPage, index)->fScale.HasKey(10); };
+    EXPECT_FALSE(PlixUtils::DeleteSelectedKeys(fDoc));
+    EXPECT_FALSE(fDoc->IsUndoable());
+
+    PlixUtils::SelectAll(fDoc);
+    EXPECT_EQ(fDoc->SelLayer(), fPanel);
+    for (VexoLayer* layer : fDoc->SelectedLayers())
+        layer->SelectLayerKey(10, true);
+    EXPECT_TRUE(PlixUtils::DeleteSelectedKeys(fDoc));
+    EXPECT_EQ(std::pair(hasKey(0), hasKey(1)), std::pair(false, true));
+    fDoc->Undo();
+    EXPECT_TRUE(hasKey(0));
+}
+
+TEST_F(StoryTiming, TheAutomaticCameraVisitsEachLayerInTurn) {
+    PlixUtils::SetPanelDuration(fPanel, 48);
+    VexoLayer* near = Box(2, 10, {1, 0}, fPage);
+    PlixUtils::SetImmuneToAutoCamera(Box(1, 1, {5, 5}, fPage), true);
+    NewLayer(*fDoc, LT_AUDIO, "Sound", fPage);
+    VexoLayer* far = Box(20, 0.1f, {21, 0}, fPage);
+    far->SetEditOnly(true);
+    PlixUtils::SetPagePresentationMode(fPage, true);
+    fDoc->fCameraTrack.AddKey(500);
+
+    PlixUtils::AutoCamera(fDoc, fPage, {}, 0);
+    EXPECT_THAT(KeyFrames(fDoc->fCameraTrack), ElementsAre(0, 48 + 12, 60 + 24 + 48));
+    EXPECT_EQ(InterpAt(fDoc->fCameraZoom, 0).hold, 48);
+    EXPECT_THAT(fDoc->fCameraTrack.GetValue(132), IsAt(21, 0));
+    EXPECT_EQ(near->TimingOffset(), -60);
+    EXPECT_THAT(KeyFrames(near->fAlpha), ElementsAre(-12, 0, 24, 36));
+    EXPECT_EQ(far->fAlpha.CountKeys(), 1);
+
+    // Through the camera, the tall layer fills the height and the wide one the width, but for the margin.
+    VexoGlobals::PlixViewMode = PLIX_VIEW_CAMERA;
+    QK_Matrix camera;
+    near->GetFullTransform(70, &camera, fDoc);
+    EXPECT_THAT(camera.Transformed(QK_Vector2(0, 5)), IsAt(0, 1 / 1.1));
+    far->GetFullTransform(140, &camera, fDoc);
+    EXPECT_THAT(camera.Transformed(QK_Vector2(10, 0)), IsAt(fDoc->AspectRatio() / 1.1, 0));
+
+    PlixUtils::AutoCamera(fDoc, fPage, {.fTargetsOnly = true, .fPausePoints = true}, 0);
+    EXPECT_THAT(KeyFrames(fDoc->fCameraTrack), ElementsAre(0, 24));
+    EXPECT_THAT(fDoc->fCameraTrack.GetValue(24), IsAt(21, 0));
+}
+
+}  // namespace
