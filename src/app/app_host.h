@@ -47,6 +47,8 @@ public:
     virtual bool IsSpaceDown() { return false; }
     virtual bool IsCopyable() { return false; }
     virtual bool IsPasteable() { return false; }
+    /// Closes the layer settings dialog if it is open.
+    virtual void DismissLayerSettings() {}
     virtual QK_AudioMixer* SoundMixer() { return nullptr; }
     /// Call it before deleting a layer that has been taken out of the document: the mixer refers to audio layers.
     virtual void UpdateSoundMixer() {}

@@ -3,6 +3,7 @@
 inline constexpr const char* kAppName = "Panelvia";
 inline constexpr const char* kAppVersion = "1.3";
 inline constexpr const char* kAppBuildNumber = "14633";
+inline constexpr const char* kDocumentExtension = ".plix";
 /// Ends the heading of every saved document.
 inline constexpr const char* kDocumentNotice = "Norvale";
 /// The product that shortcut files name.

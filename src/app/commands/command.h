@@ -18,6 +18,8 @@ struct CommandContext {
     VexoLayer* SelLayer() const;
     VexoLayer* Page() const;
     VexoLayer* Panel() const;
+    /// For the commands that the main window or its main layer receives.
+    PlixWnd& MainWindow() const { return *fHost.MainWindow(); }
 };
 
 /// A command's default key.
@@ -83,3 +85,9 @@ private:
 using CommandList = std::span<const Command>;
 
 inline constexpr Command kSeparator{};
+
+/// A constant array of rows, in the form that Command::Submenu takes.
+template <const auto& kRows>
+CommandList RowsOf() {
+    return kRows;
+}

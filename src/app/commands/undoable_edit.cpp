@@ -42,6 +42,12 @@ void RefreshAfterEdit(VexoDoc* doc, unsigned flags) {
         QK_NotificationCenter::SharedCenter()->PostNotification(NOTIFY_DOCUMENT_CHANGED);
 }
 
+void ReevaluateFromStart(VexoDoc& doc) {
+    const int frame = doc.CurFrame();
+    doc.SetCurFrame(0);
+    doc.SetCurFrame(frame);
+}
+
 UndoStep UndoStep::Around(const std::vector<VexoLayer*>& layers) {
     VexoLayer* group = layers.empty() ? nullptr : layers.front()->Parent();
     const auto isInGroup = [&group](const VexoLayer* layer) { return IsInside(layer, group); };

@@ -23,6 +23,9 @@ enum RefreshFlags : unsigned {
 /// Sends the refresh messages through the current AppHost. `doc` may be null.
 void RefreshAfterEdit(VexoDoc* doc, unsigned flags);
 
+/// Takes the document to frame 0 and back, so that every layer works out its place anew.
+void ReevaluateFromStart(VexoDoc& doc);
+
 /// What an undo step holds, besides the camera and the document's other own properties.
 class UndoStep {
 public:
