@@ -20,7 +20,7 @@
 #include "engine/vexo_globals.h"
 #include "gui/window/qk_screen.h"
 #include "media/image/qk_image_io.h"
-#include "media/movie/qk_media.h"
+#include "media/movie/movie_formats.h"
 
 namespace {
 
@@ -43,13 +43,13 @@ int ImageFormatOf(const QK_Path& path) {
 QK_Rect ExportWindowRect(const VexoDoc& doc, const VexoExportFormat& format) {
     constexpr int kBorder = 32;
     constexpr int kScreenMargin = 96;
-    int width = doc.Width();
-    int height = doc.Height();
+    unsigned width = doc.Width();
+    unsigned height = doc.Height();
     if (format.IsType(kExportFormatPreset))
-        QK_GetPresetResolution(format.Name(), width, height);
+        QK_GetPresetResolution(format.Name(), &width, &height);
 
     const QK_Rect screen = QK_Screen::MainScreenSafeBounds();
-    QK_Rect rect(0, 0, std::min(width + kBorder, screen.Width() - kScreenMargin), std::min(height + kBorder, screen.Height() - kScreenMargin));
+    QK_Rect rect(0, 0, std::min(int(width) + kBorder, screen.Width() - kScreenMargin), std::min(int(height) + kBorder, screen.Height() - kScreenMargin));
     rect.OffsetBy(screen.Width() / 2 - rect.Width() / 2, screen.Height() / 2 - rect.Height() / 2);
     return rect;
 }

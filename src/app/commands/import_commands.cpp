@@ -72,7 +72,7 @@ void AddBackground(CommandContext& context, const QK_Path& file) {
     VexoDoc* doc = context.Doc();
     if (context.Page())
         doc->SetSelLayer(context.Page());
-    PSDImportMethod composite = kPSDImportComposite;
+    PSDImportMethod composite = kPSDComposite;
     VexoLayer* layer = PlixUtils::AddMedia(doc, file, true, &composite, false);
     if (!layer)
         return;
@@ -92,10 +92,9 @@ void AddImage(CommandContext& context, const QK_Path& file) {
 void AddVectorArt(CommandContext& context, const QK_Path& file) {
     if (QK_Wnd* window = context.fHost.Window())
         window->AddLayer(new GenericProgress(AppString("/Windows/Main/ImportVectorFile=Import Vector File"), window));
+    context.Doc()->PrepUndo(nullptr);
     const auto import = context.Code() == Msg::ImportSVG ? &VexoDoc::ImportSVG : &VexoDoc::ImportIllustrator;
     const bool imported = (context.Doc()->*import)(file, true, nullptr, false, VexoGlobals::AutoScaleVectorImport, GenericProgressProc, false);
-    // An import that fails never says that it is done.
-    GenericProgressProc(true, 1);
     context.Doc()->Refresh();
     if (!imported)
         Warn(AppString("/Windows/Main/CantOpenFile1=Could not open file."), file);

@@ -33,10 +33,10 @@ constexpr FileKind kFileKinds[] = {
 
 }  // namespace
 
-PSDImportMethod gLayeredImageChoice = kPSDImportAsk;
+PSDImportMethod gLayeredImageChoice = kPSDAsk;
 
 void ForgetLayeredImageChoice() {
-    gLayeredImageChoice = kPSDImportAsk;
+    gLayeredImageChoice = kPSDAsk;
 }
 
 QK_String ImportableFilePatterns() {

@@ -66,9 +66,14 @@ private:
     };
 
     PanelState& State(PanelKind kind) { return fPanels[static_cast<int>(kind)]; }
+    int CurFrame() const;
     void OpenPanel(PanelKind kind, int frame);
+    void SwitchDocking(PanelKind kind);
+    /// Remembers whether it was docked.
     void ClosePanel(PanelKind kind);
     void ShowStopPoint(PanelKind kind, int frame);
+    /// False when `closing` is not one of the panels.
+    bool ForgetPanel(const void* closing);
     void HideAll();
     void ShowAllAgain();
 

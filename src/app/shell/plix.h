@@ -3,11 +3,10 @@
 #include <memory>
 
 #include "app/support_folders.h"
+#include "base/thread/qk_thread.h"
 #include "gui/window/qk_app.h"
-#include "gui/window/weak_ptr.h"
 
 class EngineHost;
-class PlixWnd;
 class QK_KeyBinding;
 class ScriptManager;
 class VexoDoc;
@@ -31,17 +30,12 @@ public:
     /// Redraws the edit views.
     static void Redraw();
 
-    // Folders and files (plix_content.cpp)
+    // Folders, brushes and other services (plix_services.cpp)
 
     static QK_Path VexoSupportFilesFolder(const char* name) { return BuiltInSupportFolder(name); }
     QK_Path UserSupportFilesFolder(const char* name) override { return UserSupportFolder(name); }
-    /// Makes the user's content folder in the folder that was chosen, and fills it.
-    void CopySupportFoldersToUserFolder(const QK_Path& chosen);
     static void LoadBrushes();
     static void ReleaseBrushes();
-
-    // Services (plix_services.cpp)
-
     /// A temporary ".wav" file with the document's sound, for the caller to delete; empty when there is none.
     static QK_Path MixSoundtrack(VexoDoc* doc, int firstFrame, int lastFrame);
     /// Patterns like "*.wav;*.aif".
@@ -62,10 +56,8 @@ public:
 private:
     void LoadSettings();
     void StartTouchInput();
-    void OpenCompanionPanels();
-    void ChooseContentFolder(const QK_Message& message);
 
     std::unique_ptr<EngineHost> fEngineHost;
     std::unique_ptr<ScriptManager> fScriptManager;
-    WeakPtr<QK_Wnd> fMainWnd;
+    QK_ThreadHandle fFontTableThread = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "app/shell/companion_windows.h"
 #include "app/shell/recent_files.h"
+#include "app/shell/web_export.h"
 #include "gui/window/qk_wnd.h"
 
 class AppHost;
@@ -27,7 +28,7 @@ public:
     CompanionWindows& Companions() { return fCompanions; }
     const RecentFiles& Recent() const { return fRecentFiles; }
     TaskWindow& Tasks() const { return *fTaskWindow; }
-    /// Holds the autosave off while the document is in no state to be written.
+    HTMLPreview& Preview() { return fPreview; }
     Autosave& Autosaver() const { return *fAutosave; }
 
     void HandleMessage(QK_Message* message) override;
@@ -66,9 +67,8 @@ public:
 
 private:
     void OpenStartupDocument();
-    void OpenMovie(const QK_Path& path, bool asTemplate);
     void OpenScript(const QK_Path& path);
-    void OpenDocumentFile(const QK_Path& path, bool asTemplate);
+    bool SaveToPath();
     void ShowDocument(std::unique_ptr<VexoDoc> doc);
     void DropDocument();
     void AddToRecentFiles(const char* path);
@@ -82,6 +82,7 @@ private:
     RecentFiles fRecentFiles;
     std::unique_ptr<Autosave> fAutosave;
     std::unique_ptr<TaskWindow> fTaskWindow;
+    HTMLPreview fPreview;
     QK_String fToolName;  ///< Of the tool that was picked last; its script may be reloaded at any time.
     QK_Path fDelayedScript;
     unsigned fDelayedScriptTimer = 0;

@@ -80,6 +80,15 @@ bool LoadAppStrings(const char* path) {
     return opened;
 }
 
+void AddDefaultAppString(const char* keyAndDefault) {
+    const auto [path, text] = SplitEntry(keyAndDefault ? keyAndDefault : "");
+    if (text.empty() || Names(path).empty())
+        return;
+    StringTable& table = Table();
+    const std::lock_guard lock(table.fMutex);
+    table.fTranslations.emplace(Names(path), text);
+}
+
 const char* AppLocale() {
     thread_local std::string locale;
     locale = AppString("/Strings/Locale=EN");

@@ -13,6 +13,9 @@ const char* AppStringFromKey(const char* key);
 /// and the result is false.
 bool LoadAppStrings(const char* path);
 
+/// Given "/Key/Path=Text", stores the text under that path unless the table has one there.
+void AddDefaultAppString(const char* keyAndDefault);
+
 /// The locale of the loaded table: "EN", "FR" and so on.
 const char* AppLocale();
 

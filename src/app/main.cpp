@@ -1,0 +1,17 @@
+#include "app/shell/command_line.h"
+#include "app/shell/plix.h"
+
+void QK_Main() {
+    Plix application;
+    application.Run();
+}
+
+int main(int argumentCount, char** arguments) {
+    QK_StringList argumentList;
+    for (int index = 0; index < argumentCount; ++index)
+        argumentList.Add(arguments[index]);
+    // Before the application starts, so that it needs no display.
+    if (CommandLineInfo::IsRequested(argumentList))
+        return CommandLineInfo(argumentList).Info();
+    return QK_App::Main(argumentCount, arguments);
+}

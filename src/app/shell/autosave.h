@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+#include "base/io/qk_path.h"
+#include "base/util/scope_guard.h"
+
+class FileLock;
+class VexoDoc;
+
+/// The copy of the open document from which work is recovered after a crash.
+///
+/// Each running copy of the program has a file of its own: "Autosave.plix", "Autosave 2.plix" and so on. The file goes
+/// with this object, so one that is there from the start was left by a crash.
+class Autosave {
+public:
+    static constexpr float kIntervalSeconds = 30;
+
+    /// Keeps `Write` from writing for the length of a scope, while the document is in no state to be saved.
+    class Pause : ScopedValue<bool> {
+    public:
+        explicit Pause(Autosave& autosave) : ScopedValue(autosave.fPaused, true) {}
+    };
+
+    /// Takes a file that a crash has left in the folder, or else the first that is free.
+    explicit Autosave(const QK_Path& folder);
+    ~Autosave();
+
+    const QK_Path& File() const { return fFile; }
+    /// The document keeps its path and its dirty flag. After a failure the last copy is still whole.
+    bool Write(VexoDoc& doc);
+
+private:
+    bool Claim(const QK_Path& file);
+
+    QK_Path fFile;
+    std::unique_ptr<FileLock> fLock;
+    bool fPaused = false;
+};

@@ -1,0 +1,73 @@
+#include "app/shell/command_line.h"
+
+#include <cstdio>
+
+#include "app/app_info.h"
+#include "base/io/qk_file_stream.h"
+#include "base/text/ascii.h"
+
+namespace {
+
+constexpr int kLongestError = 2047;
+
+bool IsOption(const char* argument, const char* shortForm, const char* longForm) {
+    return EqualsIgnoringCase(argument, shortForm) || EqualsIgnoringCase(argument, longForm);
+}
+
+}  // namespace
+
+void CommandLineBase::AppendToLog(const char* text) const {
+    if (FILE* log = QK_fopen(fLogPath, "a")) {
+        std::fputs(text, log);
+        std::fclose(log);
+    } else {
+        std::perror(fLogPath);
+    }
+}
+
+void CommandLineBase::Log(const char* text) const {
+    if (!fLogPath.IsEmpty())
+        AppendToLog(text);
+    else if (!fQuiet)
+        std::fputs(text, stdout);
+}
+
+int CommandLineBase::Error(int code, const char* format, const char* argument) const {
+    QK_String message = format;
+    if (argument && *argument)
+        message.ReplaceString("%s", argument);
+    const QK_String line = QK_String::StringWithFormat("Error (%d): %s\n", code, message.Buffer()).Left(kLongestError);
+    if (!fQuiet)
+        std::fputs(line, stderr);
+    if (!fLogPath.IsEmpty())
+        AppendToLog(line);
+    return code;
+}
+
+void CommandLineBase::Pause() {
+    std::puts("Press ENTER key to continue...");
+    std::getchar();
+}
+
+bool CommandLineInfo::IsRequested(const QK_StringList& arguments) {
+    return IsOption(arguments[1], "-i", "-info");
+}
+
+int CommandLineInfo::ParseArguments() {
+    for (int index = 0; index < NumArguments(); ++index) {
+        const QK_String argument = Argument(index);
+        if (IsOption(argument, "-v", "-verbose"))
+            fVerbose = true;
+        else if (IsOption(argument, "-q", "-quiet"))
+            fQuiet = true;
+        else if (EqualsIgnoringCase(argument.View(), "-log"))
+            fLogPath = Argument(++index);
+    }
+    return 0;
+}
+
+int CommandLineInfo::Info() {
+    ParseArguments();
+    Log(QK_String::StringWithFormat("Version: %s\nBuild Number: %s\nArchitecture: 64-bit\n", kAppVersion, kAppBuildNumber));
+    return 0;
+}

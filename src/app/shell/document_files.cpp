@@ -1,0 +1,105 @@
+#include "app/shell/document_files.h"
+
+#include "app/app_info.h"
+#include "app/shell/alerts.h"
+#include "base/util/scope_guard.h"
+#include "engine/document/document_stream.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/image/image_layer.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+#include "media/movie/qk_movie_reader.h"
+
+namespace {
+
+std::unique_ptr<VexoDoc> DocumentWithDefaultLook() {
+    using G = VexoGlobals;
+    auto doc = std::make_unique<VexoDoc>();
+    doc->SetBackCol(G::ProjBackCol);
+    doc->SetDepthOfField(G::ProjDofEnabled, G::ProjDofDistance, G::ProjDofRange, G::ProjDofBlur);
+    doc->SetAllow3D(G::ProjEnable3D);
+    doc->SetDepthSorted(G::ProjDepthSort);
+    doc->SetDistanceSorted(G::ProjDistanceSort);
+    doc->SetNoiseGrain(G::ProjNoise);
+    return doc;
+}
+
+void AddAndSelect(VexoDoc& doc, std::unique_ptr<VexoLayer> layer, const char* name) {
+    layer->SetName(name);
+    layer->SetScaleCompensation(VexoGlobals::ScaleCompensation);
+    doc.SetSelLayer(doc.AddLayer(std::move(layer)));
+}
+
+std::unique_ptr<VexoLayer> MovieLayer(const QK_Path& file) {
+    auto layer = std::make_unique<ImageLayer>();
+    layer->SetSourceImage(file);
+    layer->fShadowOffset.SetValue(0, 1.0f / 30);
+    layer->fShadowBlur.SetValue(0, 1.0f / 60);
+    layer->fShadingOffset.SetValue(0, 1.0f / 30);
+    layer->fShadingBlur.SetValue(0, 1.0f / 15);
+    return layer;
+}
+
+}  // namespace
+
+void AddPageSwitch(VexoDoc& doc) {
+    AddAndSelect(doc, VexoLayer::CreateLayer(LT_SWITCH), AppString("/Windows/Main/PageSwitch=Page Switch"));
+}
+
+std::unique_ptr<VexoDoc> NewStoryDocument() {
+    std::unique_ptr<VexoDoc> doc = DocumentWithDefaultLook();
+    doc->SetShape(VexoGlobals::ProjWidth, VexoGlobals::ProjHeight);
+    doc->SetFps(VexoGlobals::ProjFPS);
+    doc->SetStartFrame(VexoGlobals::ProjStart);
+    doc->SetEndFrame(VexoGlobals::ProjEnd);
+    VexoRenderStyle& style = *doc->GlobalRenderStyle();
+    style.fFillStyle = static_cast<VexoFillRenderStyle>(VexoGlobals::ProjRenderStyleFill);
+    style.fLineStyle = static_cast<VexoLineRenderStyle>(VexoGlobals::ProjRenderStyleLine);
+    style.fLayerStyle = static_cast<VexoLayerRenderStyle>(VexoGlobals::ProjRenderStyleLayer);
+    AddPageSwitch(*doc);
+    PlixUtils::AddPage(doc.get());
+    doc->SetClean();
+    return doc;
+}
+
+std::unique_ptr<VexoDoc> ReadDocumentOrWarn(const QK_Path& file) {
+    if (!file.IsReadableFilePath()) {
+        Warn(AppString("/Windows/Main/LockedFile1=Could not open file."), AppString("/Windows/Main/LockedFile2=Does another application have it locked?"));
+        return nullptr;
+    }
+    const ScopedValue alerts(VexoGlobals::AllowMissingMediaAlerts, true);
+    const ScopedValue searchPath(VexoGlobals::DocumentSearchPath, file.Parent());
+    const ScopedValue foundFolders(VexoGlobals::AdditionalSearchPaths, 0);
+    QK_String error;
+    std::unique_ptr<VexoDoc> doc = OpenDocument(file, &error);
+    if (!doc)
+        Warn(AppString("/Windows/Main/CantOpenFile1=Could not open file."), AppString("/Windows/Main/CantOpenFile2=Error details:"), error);
+    return doc;
+}
+
+std::unique_ptr<VexoDoc> DocumentAroundMovieOrWarn(const QK_Path& file) {
+    QK_MovieReader movie;
+    movie.SetUseHardwareAcceleration(VexoGlobals::MediaHardwareAccelerationEnabled);
+    // A movie that has only sound opens, but has no size.
+    if (!movie.Open(file) || movie.GetWidth() <= 0 || movie.GetFps() <= 0) {
+        Warn(AppString("/Windows/Main/UnreadableMovie1=Could not open file."), AppString("/Windows/Main/UnreadableMovie2=This movie file couldn't be opened."));
+        return nullptr;
+    }
+    std::unique_ptr<VexoDoc> doc = DocumentWithDefaultLook();
+    doc->SetShape(movie.GetWidth(), movie.GetHeight());
+    doc->SetFps(movie.GetFps());
+    doc->SetStartFrame(1);
+    doc->SetEndFrame(movie.GetNumFrames());
+    doc->SetName(file.BaseName() + kDocumentExtension);
+    AddAndSelect(*doc, MovieLayer(file), file.Name());
+    return doc;
+}
+
+void MakeUntitled(VexoDoc& doc, const char* name) {
+    doc.SetPath("");
+    doc.SetName(name);
+}
+
+QK_String SaveCaption(const char* programName) {
+    return QK_String::StringWithFormat("Created in %s version %s, %s", programName, kAppVersion, kDocumentNotice);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "base/io/qk_path.h"
+
+class VexoDoc;
+
+// Where the main window's documents come from.
+
+/// A story of one page, with the user's defaults for new projects.
+std::unique_ptr<VexoDoc> NewStoryDocument();
+/// Adds the switch whose children are a story's pages, and selects it.
+void AddPageSwitch(VexoDoc& doc);
+
+// These two tell the user why, when they give null.
+
+/// The document has the file as its path. The user is asked about media that are missing.
+std::unique_ptr<VexoDoc> ReadDocumentOrWarn(const QK_Path& file);
+/// A document without a path that holds only the movie, and has its size, rate and length.
+std::unique_ptr<VexoDoc> DocumentAroundMovieOrWarn(const QK_Path& file);
+
+/// Takes the document's path away, so that Save asks for one.
+void MakeUntitled(VexoDoc& doc, const char* name = "Untitled.plix");
+/// The heading of a saved document.
+QK_String SaveCaption(const char* programName);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <vector>
+
+#include "base/io/qk_path.h"
+
+struct FileCopy {
+    QK_Path fSource;
+    QK_Path fTarget;
+};
+
+/// Makes `target` and, inside it, every visible folder that `source` has. The files that belong in them are added to
+/// `files`, if that is given, and not copied.
+bool MirrorFolders(const QK_Path& source, const QK_Path& target, std::vector<FileCopy>* files = nullptr);
+/// Copies a file, or a folder with its contents.
+bool CopyItem(const QK_Path& source, const QK_Path& target);
+/// Gives `fresh` the name of `target`, its sibling. A folder of that name goes, but only once the new one is in place.
+bool ReplaceFolder(const QK_Path& target, QK_Path fresh);

@@ -1,0 +1,49 @@
+#include "app/shell/picture_layer.h"
+
+#include "app/app_info.h"
+#include "gfx/draw/qk_graphics.h"
+#include "gui/widgets/widget_paint.h"
+#include "gui/window/framework_messages.h"
+#include "gui/window/qk_app.h"
+#include "gui/window/qk_wnd.h"
+
+namespace {
+
+const QK_image* LocalizedPicture(const QK_String& name) {
+    const QK_String localized = name + "." + QK_App::Locale();
+    const bool exists = QK_App::ResourceDir().Child(localized + ".png").FileExists();
+    return QK_App::gApp->ResourceImage(exists ? localized : name + ".EN");
+}
+
+}  // namespace
+
+PictureLayer::PictureLayer(const char* name) : fPicture(LocalizedPicture(name)) {
+    SetShape(fPicture->width, fPicture->height);
+}
+
+int PictureLayer::RunModal(QK_Wnd* owner) {
+    auto* window = new QK_Wnd(QK_App::gApp->Name(), Bounds(), false, WND_BORDERLESS, owner);
+    window->AddLayer(this);
+    window->CenterOnParentScreen();
+    return window->DoModal();
+}
+
+void PictureLayer::Dismiss() {
+    if (Window())
+        Window()->EndModal(MSG_OK);
+}
+
+void PictureLayer::InitBackground() {
+    if (QK_Graphics* g = LayerGraphics())
+        PaintImage(g, fPicture, {});
+}
+
+void PictureLayer::DrawVersionLine(rgb_color color) {
+    QK_Graphics* g = LayerGraphics();
+    if (!g)
+        return;
+    g->SetFont(QK_App::gItalicSmallFont);
+    g->SetColor(color);
+    const QK_String line = QK_String::StringWithFormat("Version %s, Build %s (64-bit)", kAppVersion, kAppBuildNumber);
+    g->DrawString(line, Inset(Bounds(), 2, 2), kTextLeft, kTextBottom);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "base/math/rgb_color.h"
+#include "gui/window/qk_layer.h"
+
+/// The layer of the splash, about and welcome windows: a picture that a click or a key puts away.
+class PictureLayer : public QK_Layer {
+public:
+    /// The resource image is `name`, a point and the locale; without such an image, the English one.
+    explicit PictureLayer(const char* name);
+
+    /// Shows the layer in a borderless window, which deletes it. Returns MSG_OK.
+    int RunModal(QK_Wnd* owner);
+
+    void OnMouseDown(QK_Point, unsigned, unsigned, QK_Message*) override { Dismiss(); }
+    void OnMouseDownOutside(QK_Point, unsigned, unsigned, QK_Message*) override { Dismiss(); }
+    void OnKeyDown(int, unsigned, int) override { Dismiss(); }
+    void InitBackground() override;
+
+protected:
+    void Dismiss();
+    void DrawVersionLine(rgb_color color);
+
+    const QK_image* fPicture;
+};

@@ -1,0 +1,66 @@
+#include <algorithm>
+#include <iterator>
+
+#include "app/app_host.h"
+#include "app/commands/import_kinds.h"
+#include "app/messages.h"
+#include "app/shell/plix.h"
+#include "app/tools/script_manager.h"
+#include "base/io/app_paths.h"
+#include "base/io/qk_dir_lister.h"
+#include "base/text/app_strings.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/style/m_brush.h"
+#include "engine/vexo_globals.h"
+
+namespace {
+
+constexpr int kSoundtrackSampleRate = 44100;
+constexpr int kDefaultSoundFormat = 0;
+
+/// Styles and render threads may go on using a brush that has left the list.
+std::vector<std::unique_ptr<M_Brush>> gReleasedBrushes;
+
+}  // namespace
+
+void Plix::Redraw() {
+    AppHost::Current().Send(Msg::RedrawViews);
+}
+
+void Plix::LoadBrushes() {
+    QK_DirLister lister;
+    lister.Add(BuiltInSupportFolder(kBrushesFolder));
+    if (!UserSupportFolder().IsEmpty())
+        lister.Add(UserSupportFolder(kBrushesFolder));
+    while (const QK_Path* path = lister.GetNextFilePath()) {
+        auto brush = std::make_unique<M_Brush>();
+        if (path->Supertype() == "image" && brush->Load(*path))
+            VexoGlobals::BrushList.push_back(std::move(brush));
+    }
+}
+
+void Plix::ReleaseBrushes() {
+    std::ranges::move(VexoGlobals::BrushList, std::back_inserter(gReleasedBrushes));
+    VexoGlobals::BrushList.clear();
+}
+
+QK_Path Plix::MixSoundtrack(VexoDoc* doc, int firstFrame, int lastFrame) {
+    const QK_Path file = QK_TempFilename() + ".wav";
+    return doc->ExportSoundtrack(file, firstFrame, lastFrame, kDefaultSoundFormat, kSoundtrackSampleRate) ? file : QK_Path();
+}
+
+QK_String Plix::ImportableFileExtensionsList() {
+    return ImportableFilePatterns();
+}
+
+QK_String Plix::SnapshotableImportFileExtensionsList() {
+    return SnapshotableFilePatterns();
+}
+
+void Plix::AddUserToolGroupLocalizedNames() {
+    const ScriptManager* scripts = GetScriptManager();
+    for (int index = 0; scripts && index < scripts->CountTools(); ++index) {
+        if (const ToolScript* tool = scripts->Tool(index))
+            AddDefaultAppString(tool->fGroupKey);
+    }
+}

@@ -1,0 +1,193 @@
+#include "app/shell/plix_wnd.h"
+
+#include <algorithm>
+
+#include "app/app_info.h"
+#include "app/commands/command_table.h"
+#include "app/messages.h"
+#include "app/shell/about_box.h"
+#include "app/shell/autosave.h"
+#include "app/shell/plix.h"
+#include "app/shell/status_bar.h"
+#include "app/shell/task_window.h"
+#include "app/shell/window_host.h"
+#include "app/tools/script_manager.h"
+#include "app/view/main_layer.h"
+#include "app/view/plix_view.h"
+#include "base/message/qk_notification_center.h"
+#include "base/thread/qk_operation_queue.h"
+#include "engine/document/vexo_doc.h"
+#include "gfx/font/qk_font.h"
+#include "gui/window/qk_docking_view.h"
+#include "gui/window/qk_screen.h"
+#include "gui/window/qk_web_wnd.h"
+#include "script/host/qk_lua.h"
+
+namespace {
+
+constexpr const char* kPlacementKey = "PlixWnd";
+constexpr int kSplashSeconds = 3;
+
+// For the window's smallest size, in points.
+constexpr int kSmallestEditArea = 100;
+constexpr int kGrabBarHeight = 8;
+constexpr int kTitleBarPadding = 4;
+
+/// Of the stop-point panels, which stand one above the other under their title bars.
+QK_Point DockedSideSize(const CompanionWindows& companions) {
+    QK_Point size;
+    for (const PanelKind kind : {PanelKind::ObjectStopPoint, PanelKind::CameraStopPoint}) {
+        if (const QK_DockingView* panel = companions.DockedPanel(kind)) {
+            size.x = size.x > 0 ? size.x : panel->Width();
+            size.y += panel->Height() + QK_App::gBoldSmallFont->LineToLineHeight() + kTitleBarPadding;
+        }
+    }
+    return size;
+}
+
+}  // namespace
+
+PlixWnd::PlixWnd(const char* startupPath)
+    : QK_Wnd(kAppName, QK_Rect(32, 48, 287, 175), true),
+      fStartupPath(startupPath),
+      fHost(std::make_unique<WindowHost>(*this)),
+      fRecentFiles(*QK_App::gApp->Prefs()),
+      fAutosave(std::make_unique<Autosave>(QK_App::gApp->PrefsDir())),
+      fTaskWindow(std::make_unique<TaskWindow>()) {
+    QK_Lua::SetMainWnd(this);
+    ArrangeMe();
+    RestoreLocation(kPlacementKey);
+    RestoreShape(kPlacementKey);
+    QK_App::gInputDeviceWnd = this;
+    Show();
+    gMainWnd = this;
+    QK_NotificationCenter::SharedCenter()->AddObserver(this, NOTIFY_TASK_STARTED);
+    QK_NotificationCenter::SharedCenter()->AddObserver(this, kNotifyOperationQueueEmpty);
+}
+
+PlixWnd::~PlixWnd() {
+    QK_NotificationCenter::SharedCenter()->RemoveObserver(this);
+    QK_Lua::SetMainWnd(nullptr);
+    fTaskWindow.reset();
+    // The layers go while there still is a host for them to talk to.
+    fMainLayer = nullptr;
+    DestroyLayers();
+}
+
+void PlixWnd::ArrangeMe() {
+    FillMainScreen();
+}
+
+void PlixWnd::OnCreate() {
+    AboutBox(this, kSplashSeconds);
+    const QK_Rect screen = QK_Screen::MainScreenSafeBounds();
+    if (Bounds().Width() > screen.Width() || Bounds().Height() > screen.Height())
+        ArrangeMe();
+    EnableFullScreen(true);
+    if (ScriptManager* scripts = fHost->Scripts())
+        scripts->ReloadScripts();
+
+    fMainLayer = new MainLayer(Bounds());
+    AddLayer(fMainLayer);
+    fMainLayer->UpdateMenuKeyBindings();
+    OpenStartupDocument();
+    SetTimer(Autosave::kIntervalSeconds, this, Msg::AutosaveTick);
+}
+
+void PlixWnd::HandleMessage(QK_Message* message) {
+    const Command* command = FindCommand(message->fWhat, Receiver::MainWindow);
+    if (!command) {
+        QK_Wnd::HandleMessage(message);
+        return;
+    }
+    // Playback lays the pages end to end, and nothing may be edited, saved or exported that way.
+    if (command->fLabel && fHost->IsPlaying())
+        fHost->SendToPane(Msg::StopPlayback);
+    CommandContext context{*fHost, *message};
+    command->fRun(context);
+}
+
+void PlixWnd::PaletteRedraw(bool frameOnly) {
+    fHost->UpdateSoundMixer();
+    fCompanions.Refresh(frameOnly);
+    fHost->SendToPane(Msg::RefreshControls);
+}
+
+void PlixWnd::PickTool(ToolScript& tool) {
+    fToolName = tool.fTableName;
+    fMainLayer->ActivateTool(&tool);
+}
+
+void PlixWnd::OpenURLWindow(const char* url) {
+    auto* window = new QK_WebWnd(kAppName, url, RectAt({}, {800, 600}), true, WND_DOCUMENT, this);
+    fCompanions.AddWebWindow(window);
+    window->Go();
+}
+
+bool PlixWnd::CloseOK() {
+    if (!QK_Wnd::CloseOK() || IsAnyRunningModal())
+        return false;
+    fCompanions.RememberOpenPanels();
+    OnFileClose();
+    return !fDoc && fCompanions.CloseExportWindows();
+}
+
+void PlixWnd::OnClose() {
+    DropDocument();
+    fHost->DismissLayerSettings();
+    fTaskWindow->Detach();
+    fCompanions.CloseAll();
+    Hide();
+    // Without a main window the application has nobody to ask again.
+    gMainWnd = nullptr;
+    QK_App::gApp->Quit();
+}
+
+void PlixWnd::GetMinMaxSize(QK_Point* min, QK_Point* max) {
+    *max = {8192, 8192};
+    if (!fMainLayer) {
+        min->y = 2 * kSmallestEditArea;
+        return;
+    }
+    *min = DockedSideSize(fCompanions);
+    min->x += kSmallestEditArea;
+    min->y = std::max(min->y, kSmallestEditArea);
+    if (const StatusBar* statusBar = fMainLayer->GetStatusBar())
+        min->y += statusBar->Height();
+
+    if (QK_DockingView* timeline = fCompanions.DockedPanel(PanelKind::Timeline)) {
+        QK_Point smallest;
+        QK_Point largest;
+        timeline->GetMinMaxSize(&smallest, &largest);
+        min->x = std::max(min->x, smallest.x);
+        min->y += smallest.y + kGrabBarHeight + 1;
+    } else if (const QK_DockingView* library = fCompanions.DockedPanel(PanelKind::Library)) {
+        *min += QK_Point(kGrabBarHeight, library->Height() + kGrabBarHeight + 1);
+    }
+}
+
+void PlixWnd::OnActivateWindow() {
+    QK_Wnd::OnActivateWindow();
+    UpdateTouchHitRects(false);
+    // Behind a modal window a render may be reading the document.
+    if (!fDoc || IsAnyRunningModal())
+        return;
+    fDoc->UpdateExternalDependencies(false);
+    SendMessage(Msg::RedrawViews);
+}
+
+void PlixWnd::OnDeactivateWindow() {
+    QK_Wnd::OnDeactivateWindow();
+    UpdateTouchHitRects(true);
+}
+
+void PlixWnd::UpdateTouchHitRects(bool remove) {
+    const PlixView* view = fHost->CurEditView();
+    if (!view && !remove)
+        return;
+    QK_Point corner;
+    if (view)
+        view->ViewToWnd(corner);
+    WndToScreen(corner);
+    QK_App::UpdateTouchHitRects(RectAt(corner, view ? view->Shape() : QK_Point()), remove);
+}

@@ -1,0 +1,253 @@
+#include <utility>
+
+#include "app/app_host.h"
+#include "app/app_info.h"
+#include "app/dialogs/anim_dlog.h"
+#include "app/messages.h"
+#include "app/shell/alerts.h"
+#include "app/shell/autosave.h"
+#include "app/shell/document_files.h"
+#include "app/shell/plix_wnd.h"
+#include "app/shell/project_template.h"
+#include "app/shell/project_wizard.h"
+#include "app/support_folders.h"
+#include "app/timeline/timeline_wnd.h"
+#include "app/tools/script_manager.h"
+#include "app/view/main_layer.h"
+#include "app/view/plix_view.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/base/vexo_layer.h"
+#include "engine/mesh/m_shape.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+
+namespace {
+
+constexpr float kScriptDelaySeconds = 2;
+
+/// The file that the preferences want a new run to start from; empty for an empty project.
+QK_Path StartupTemplate(QK_Wnd* window) {
+    const QK_String policy = VexoGlobals::StartupFile;
+    if (policy == "Startup" && (new ProjectWizard(window))->DoModal() == MSG_OK) {
+        const QK_Path& chosen = ProjectWizard::fLastSelectedTemplate;
+        return chosen == kProjectWizardEmptyProject ? QK_Path() : chosen;
+    }
+    if (policy == "Startup" || policy == "Demo")
+        return BuiltInSupportFolder(kTemplatesFolder).Child("Startup").Child("StartupFile.plix");
+    return policy == "LastSaved" || policy == "NoDocument" ? QK_String() : policy;
+}
+
+bool UserWantsRecovery() {
+    return ShowAlert(EngineAlert::Kind::Warning,
+                     {AppString("/Windows/Main/AutoSaveRecover1=It appears that a file was not properly saved last time."),
+                      AppString("/Windows/Main/AutoSaveRecover2=Would you like to recover it?")},
+                     {AppString("/Strings/Yes=Yes"), AppString("/Strings/No=No")}) == 0;
+}
+
+/// Lets the document open the way it is being shown now.
+void StoreViewState(VexoDoc& doc) {
+    if (doc.CountLayers() == 0)
+        return;
+    QK_Message& metadata = *doc.Layer(0)->Metadata();
+    metadata.Set(kViewModeKey, VexoGlobals::PlixViewMode);
+    if (const VexoLayer* page = PlixUtils::CurrentPage(&doc))
+        metadata.Set(kCurrentSceneKey, page->UUID());
+}
+
+/// The styles that new shapes inherit belong to the document.
+void ForgetInheritedStyles() {
+    M_Shape* shape = VexoGlobals::NewShapeProperties;
+    if (!shape)
+        return;
+    shape->fInheritedStyleName = "";
+    shape->fInheritedStyle = nullptr;
+    shape->fInheritedStyleName2 = "";
+    shape->fInheritedStyle2 = nullptr;
+}
+
+ToolScript* ToolNamed(ScriptManager* scripts, const QK_String& tableName) {
+    for (int index = 0; scripts && !tableName.IsEmpty() && index < scripts->CountTools(); ++index) {
+        ToolScript* tool = scripts->Tool(index);
+        if (tool && tool->fTableName == tableName)
+            return tool;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void PlixWnd::OpenStartupDocument() {
+    if (fAutosave->File().FileExists() && UserWantsRecovery()) {
+        Restore(fAutosave->File(), true, nullptr);
+    } else if (!fStartupPath.IsEmpty()) {
+        Restore(fStartupPath, false, nullptr);
+    } else if (VexoGlobals::StartupFile == "LastSaved" && !VexoGlobals::LastSavedDocument.IsEmpty()) {
+        Restore(VexoGlobals::LastSavedDocument, false, nullptr);
+    } else if (const QK_Path file = StartupTemplate(this); file.IsReadableFilePath()) {
+        OnFileOpen(file, true);
+        if (fDoc)
+            fDoc->SetCurFrame(0);
+        fMainLayer->RedrawEditViews();
+    } else {
+        OnFileNew();
+    }
+}
+
+void PlixWnd::Restore(const QK_Path& path, bool recovered, const char* name) {
+    OnFileOpen(path, recovered);
+    if (!recovered || !fDoc)
+        return;
+    fDoc->SetName(name ? name : AppString("/Windows/Main/RecoveredFile=Recovered File.plix"));
+    // Its only copy goes when the program ends.
+    fDoc->SetDirty();
+    UpdateTitle();
+}
+
+void PlixWnd::OnFileNew() {
+    OnFileClose();
+    if (!fDoc)
+        ShowDocument(NewStoryDocument());
+}
+
+void PlixWnd::OnFileOpen(const char* path, bool asTemplate) {
+    const QK_Path file = QK_Path(path).AbsolutePath().OriginalFile();
+    if (!file.IsReadableFilePath()) {
+        Warn(AppString("/Windows/Main/FileDoesntExist=The file could not be opened because it is missing or could not be read due to secure access restrictions."));
+        return;
+    }
+    OnFileClose();
+    if (fDoc)
+        return;
+    if (file.Extension() == "lua") {
+        OpenScript(file);
+        return;
+    }
+
+    const bool isMovie = file.Supertype() == "video";
+    std::unique_ptr<VexoDoc> doc = isMovie ? DocumentAroundMovieOrWarn(file) : ReadDocumentOrWarn(file);
+    if (!doc)
+        return;
+    if (asTemplate)
+        MakeUntitled(*doc);
+    ShowDocument(std::move(doc));
+    if (isMovie)
+        fMainLayer->ActivateToolByName("QK_VideoTracking");
+    else if (!asTemplate)
+        AddToRecentFiles(file);
+}
+
+void PlixWnd::OpenScript(const QK_Path& path) {
+    OnFileNew();
+    fDelayedScript = path;
+    KillTimer(fDelayedScriptTimer);
+    fDelayedScriptTimer = SetTimer(kScriptDelaySeconds, this, Msg::RunDelayedScript);
+}
+
+void PlixWnd::RunDelayedScript() {
+    // The timer repeats, so the script's turn comes after the dialog.
+    if (IsAnyRunningModal())
+        return;
+    const QK_Path script = std::exchange(fDelayedScript, {});
+    KillTimer(std::exchange(fDelayedScriptTimer, 0));
+    if (!fDoc || script.IsEmpty() || !fHost->Scripts())
+        return;
+    ScriptInterface scriptInterface(fDoc.get(), fHost->CurEditView());
+    fHost->Scripts()->RunPlainScript(script, &scriptInterface);
+}
+
+void PlixWnd::ShowDocument(std::unique_ptr<VexoDoc> doc) {
+    fDoc = std::move(doc);
+    VexoGlobals::CurrentDocument = fDoc.get();
+    UpdateTitle();
+    if (TimelineWnd* timeline = fCompanions.Timeline())
+        timeline->SetDoc(fDoc.get());
+    fMainLayer->OnFileOpen(fDoc.get());
+    if (ToolScript* tool = ToolNamed(fHost->Scripts(), fToolName))
+        fMainLayer->ActivateTool(tool);
+}
+
+void PlixWnd::OnFileClose() {
+    enum { kYes, kNo, kCancel };
+    if (fDoc && fDoc->IsDirty()) {
+        const int button = ShowAlert(EngineAlert::Kind::Question, {AppString("/Windows/Main/SaveChangesToDocument=Save changes to this document?")},
+                                     {AppString("/Strings/Yes=Yes"), AppString("/Strings/No=No"), AppString("/Strings/Cancel=Cancel")});
+        if (button == kYes)
+            OnFileSave();
+        if (button != kNo && fDoc && fDoc->IsDirty())
+            return;
+    }
+    DropDocument();
+}
+
+void PlixWnd::DropDocument() {
+    if (!fDoc)
+        return;
+    fHost->SendToPane(Msg::StopPlayback);
+    fCompanions.CloseAudioRecording();
+    // From here on the host has no document to show to those who are letting go of it.
+    const std::unique_ptr<VexoDoc> closing = std::move(fDoc);
+    UpdateTitle();
+    if (TimelineWnd* timeline = fCompanions.Timeline())
+        timeline->SetDoc(nullptr);
+    fMainLayer->ActivateTool(nullptr);
+    fMainLayer->OnFileClose();
+    VexoGlobals::CurrentDocument = nullptr;
+    AnimDlog::fSavedDoc = nullptr;
+    fPreview.ForgetDocument();
+    ForgetInheritedStyles();
+}
+
+void PlixWnd::OnFileSave() {
+    if (fDoc && fDoc->HasPath())
+        SaveToPath();
+    else if (fDoc)
+        SendMessage(Msg::SaveAs);
+}
+
+void PlixWnd::SaveAs(const char* path) {
+    const QK_String oldName = fDoc->Name();
+    fDoc->SetPath(QK_Path(path).AbsolutePath());
+    if (SaveToPath())
+        return;
+    MakeUntitled(*fDoc, oldName);
+    fDoc->SetDirty();
+}
+
+bool PlixWnd::SaveToPath() {
+    fHost->SendToPane(Msg::StopPlayback);
+    StoreViewState(*fDoc);
+    QK_BaseImage picture;
+    PlixView* view = fMainLayer->Viewport(0);
+    const bool withThumbnail = view && VexoGlobals::DocumentThumbnailSize != 0;
+    if (withThumbnail)
+        view->CapturePixels(picture, true);
+
+    if (fDoc->Save(SaveCaption("Plix"), withThumbnail, &picture) != kResultOk) {
+        Warn(AppString("/Windows/Main/FailedSave1=The document wasn't saved properly."),
+             AppString("/Windows/Main/FailedSave2=The file may be marked read-only, or you may be trying to save to a read-only disk."));
+        return false;
+    }
+    VexoGlobals::LastSavedDocument = fDoc->Path();
+    AddToRecentFiles(fDoc->Path());
+    UpdateTitle();
+    return true;
+}
+
+void PlixWnd::AutosaveIfSafe() {
+    if (fDoc && VexoGlobals::AutoSave && !fHost->IsPlaying())
+        fAutosave->Write(*fDoc);
+}
+
+void PlixWnd::AddToRecentFiles(const char* path) {
+    fRecentFiles.Add(path);
+    fMainLayer->UpdateRecentFilesMenu();
+}
+
+void PlixWnd::ClearRecentFiles() {
+    fRecentFiles.Clear();
+    fMainLayer->UpdateRecentFilesMenu();
+}
+
+void PlixWnd::UpdateTitle() {
+    SetTitle(fDoc ? QK_String(fDoc->Name()) + " - " + kAppName : QK_String(kAppName));
+}

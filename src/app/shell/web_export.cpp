@@ -1,0 +1,115 @@
+#include "app/shell/web_export.h"
+
+#include "app/app_info.h"
+#include "app/shell/folder_copy.h"
+#include "app/shell/ibooks_widget.h"
+#include "app/support_folders.h"
+#include "base/io/qk_file_stream.h"
+#include "base/result_codes.h"
+#include "base/text/app_strings.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/html/html_export.h"
+#include "engine/story/playback_timing.h"
+#include "gui/window/qk_app.h"
+
+namespace {
+
+constexpr const char* kPageFile = "index.html";
+
+std::unique_ptr<QK_Error> ExportError(int code, const char* detail) {
+    const QK_String headline = AppString("/Windows/Main/ErrorExportingHTML5=Error exporting HTML5");
+    return std::make_unique<QK_Error>(code, headline + ": " + detail, "QKErrorDomain");
+}
+
+QK_Message ExporterOptions(const VexoDoc& doc, const ExportHTMLOptions& options, bool preview) {
+    const QK_Path styles = options.fFullScreen ? QK_App::ResourceDir().Child("PVFullScreenCSS") : options.fStyleSheetPath;
+    QK_Message message;
+    message.Set("appName", kAppName);
+    message.Set("appVersion", kAppVersion);
+    message.Set("htmlFolderPath", options.fExportFolder.Buffer());
+    message.Set("styleSheetPath", styles.Buffer());
+    message.Set("exportScenesIndividually", options.fExportScenesIndividually);
+    message.Set("numScenes", PlixUtils::CountPages(&doc));
+    message.Set("scaleImages", options.fScaleImages);
+    message.Set("exportSceneList", options.fExportSceneList);
+    message.Set("fullScreen", options.fFullScreen);
+    message.Set("exportForPortal", options.fExportForPortal);
+    message.Set("iBooksWidget", options.fIBooksWidget);
+    if (preview)
+        message.Set("preview", true);
+    message.Set("sceneID", 0);
+    return message;
+}
+
+}  // namespace
+
+std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOptions& options, bool preview) {
+    // The folder has the document's name, as that of a gathered project has, so it may hold the user's work.
+    const QK_Path& folder = options.fExportFolder;
+    folder.CreateDir();
+    if (!preview) {
+        for (const char* name : kWidgetOwnFiles)
+            folder.Child(name).DeleteFile();
+    }
+
+    const QK_Path page = folder.Child(kPageFile);
+    QK_FileStream stream;
+    stream.SetReportsWriteErrors(false);
+    if (const int result = stream.OpenReplacement(page); result != kResultOk)
+        return ExportError(result, page);
+
+    QK_StringList imageSources;
+    QK_StringList imageDestinations;
+    QK_Message message = ExporterOptions(doc, options, preview);
+    message.SetPtr("imageSourceList", &imageSources);
+    message.SetPtr("imageDestinationList", &imageDestinations);
+    const PlaybackTiming timing(doc);
+    if (!HTMLExport(&stream, &doc, &message).ExportHTML() || !stream.Commit())
+        return ExportError(kResultWriteFailed, page);
+    return nullptr;
+}
+
+std::unique_ptr<QK_Error> ExportDocumentIBooksWidget(VexoDoc& doc, const ExportIBooksOptions& options) {
+    // The bundle is made in a new folder: a gathered project of the same name must not become part of it.
+    const QK_Path bundle = options.fExportFolder + ".wdgt";
+    const QK_Path fresh = QK_Path(options.fExportFolder + "-exporting").RenameOnConflict("-");
+    ExportHTMLOptions html = options;
+    html.fScaleImages = true;
+    html.fFullScreen = true;
+    html.fExportForPortal = true;
+    html.fIBooksWidget = true;
+    html.fExportFolder = fresh;
+
+    std::unique_ptr<QK_Error> error = ExportDocumentToHTML(doc, html, false);
+    QK_String problem;
+    if (!error && !MakeIBooksWidget(fresh, doc.Name(), &problem))
+        error = ExportError(kResultWriteFailed, problem);
+    const bool mayReplace = !bundle.ItemExists() || IsIBooksWidget(bundle);
+    if (!error && !(mayReplace && ReplaceFolder(bundle, fresh)))
+        error = ExportError(kResultWriteFailed, bundle);
+    if (error)
+        fresh.RemoveDir(false);
+    return error;
+}
+
+void OpenExportedHTML(const QK_Path& folder) {
+    if (folder.Child(kPageFile).FileExists())
+        QK_App::LaunchFile(folder.Child(kPageFile));
+}
+
+HTMLPreview::~HTMLPreview() {
+    Folder().RemoveDir(false);
+}
+
+QK_Path HTMLPreview::Folder() {
+    return QK_App::gApp->PrefsDir().Child("HTML5PreviewFiles_temp");
+}
+
+std::unique_ptr<QK_Error> HTMLPreview::Export(VexoDoc& doc) {
+    if (!std::exchange(fHoldsDocument, true))
+        Folder().RemoveDir(false);
+    const ExportHTMLOptions options{.fStyleSheetPath = BuiltInSupportFolder(kHTMLStylesFolder).Child(kAppName),
+                                    .fExportScenesIndividually = false,
+                                    .fExportFolder = Folder()};
+    return ExportDocumentToHTML(doc, options, true);
+}
