@@ -10,6 +10,7 @@
 #include "base/text/app_strings.h"
 #include "gui/window/event_scope.h"
 #include "gui/window/qk_app.h"
+#include "gui/window/qk_wnd.h"
 #include "media/image/qk_image_io.h"
 
 namespace {

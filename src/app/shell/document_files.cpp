@@ -79,7 +79,7 @@ std::unique_ptr<VexoDoc> ReadDocumentOrWarn(const QK_Path& file) {
 
 std::unique_ptr<VexoDoc> DocumentAroundMovieOrWarn(const QK_Path& file) {
     QK_MovieReader movie;
-    movie.SetUseHardwareAcceleration(VexoGlobals::MediaHardwareAccelerationEnabled);
+    movie.fHardwareAcceleration = VexoGlobals::MediaHardwareAccelerationEnabled;
     // A movie that has only sound opens, but has no size.
     if (!movie.Open(file) || movie.GetWidth() <= 0 || movie.GetFps() <= 0) {
         Warn(AppString("/Windows/Main/UnreadableMovie1=Could not open file."), AppString("/Windows/Main/UnreadableMovie2=This movie file couldn't be opened."));

@@ -9,6 +9,7 @@
 #include "base/io/qk_dir_lister.h"
 #include "base/message/qk_message.h"
 #include "base/text/app_strings.h"
+#include "base/text/qk_string_list.h"
 #include "portable/nano/json_parser.h"
 
 namespace {
