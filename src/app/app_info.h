@@ -1,8 +1,7 @@
 #pragma once
 
-inline constexpr const char* kAppName = "Panelvia";
-inline constexpr const char* kAppVersion = "1.3";
-inline constexpr const char* kAppBuildNumber = "14633";
+#include "base/app_identity.h"
+
 inline constexpr const char* kDocumentExtension = ".plix";
 /// Ends the heading of every saved document.
 inline constexpr const char* kDocumentNotice = "Norvale";

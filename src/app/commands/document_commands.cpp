@@ -92,7 +92,7 @@ void OpenFile(CommandContext& context) {
     }
     window.OnFileClose();
     if (!window.Doc())
-        QK_App::OpenFileDialog(&window, AppString("/Windows/Main/Open=Open"), &window, Msg::Open, QK_String(kAppName) + " Files", "*.plix");
+        QK_App::OpenFileDialog(&window, AppString("/Windows/Main/Open=Open"), &window, Msg::Open, QK_String(kApplicationName) + " Files", "*.plix");
 }
 
 void OpenRecentFile(CommandContext& context) {

@@ -64,7 +64,7 @@ void UseAsContentFolder(const QK_Path& chosen) {
 }
 
 void CopySupportFoldersToUserFolder(const QK_Path& chosen) {
-    VexoGlobals::EditableFilesDir = chosen.Name() == kAppName ? chosen : chosen.Child(kAppName);
+    VexoGlobals::EditableFilesDir = chosen.Name() == kApplicationName ? chosen : chosen.Child(kApplicationName);
     VexoGlobals::EditableFilesDir.CreateDir();
     VexoGlobals::SaveGlobals(QK_App::gApp->Prefs());
 

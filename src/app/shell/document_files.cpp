@@ -101,5 +101,5 @@ void MakeUntitled(VexoDoc& doc, const char* name) {
 }
 
 QK_String SaveCaption(const char* programName) {
-    return QK_String::StringWithFormat("Created in %s version %s, %s", programName, kAppVersion, kDocumentNotice);
+    return QK_String::StringWithFormat("Created in %s version %s, %s", programName, kApplicationVersion, kDocumentNotice);
 }

@@ -15,7 +15,7 @@ GatherResult SaveWithMedia(VexoDoc& doc, const QK_Path& file) {
         return GatherResult::Failed;
     const bool copiedAll = copy->GatherMediaFiles(file.Parent(), nullptr);
     copy->SetPath(file);
-    if (copy->Save(SaveCaption(kAppName)) != kResultOk)
+    if (copy->Save(SaveCaption(kApplicationName)) != kResultOk)
         return GatherResult::Failed;
     return copiedAll ? GatherResult::Complete : GatherResult::MediaLeftOut;
 }

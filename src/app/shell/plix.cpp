@@ -14,6 +14,8 @@
 #include "gfx/font/qk_font.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_base_widget.h"
+#include "media/support/b_environment.h"
+#include "platform/clipboard.h"
 #include "portable/pico/pico_core.h"
 #include "script/host/qk_lua.h"
 
@@ -51,13 +53,14 @@ unsigned BuildFontTables(void*) {
 }  // namespace
 
 Plix::Plix()
-    : QK_App(kAppName, kAppVersion, true),
+    : QK_App(kApplicationName, kApplicationVersion, true),
       fEngineHost(std::make_unique<AppEngineHost>()),
       fScriptManager(std::make_unique<ScriptManager>()) {
     QK_ColorOps::SetUIColorTheme(QK_ColorOps::kThemeDark);
     QK_BaseWidget::gWidgetRoundness = 0.5f;
     QK_BaseWidget::gDrawingStyle = QK_BaseWidget::kStandardStyle;
     SetScriptErrorHandler(QK_Lua::PrintError);
+    BaseEnvironment::copyToClipboard = [](const char* text) { Clipboard::SetText(text); };
     pico_initialize();
 }
 
@@ -114,7 +117,7 @@ void Plix::LoadSettings() {
         prefs.ClearKeys();
     if (!locale.IsEmpty())
         prefs.Set(kLocaleKey, locale.Buffer());
-    prefs.Set(kVersionKey, kAppBuildNumber);
+    prefs.Set(kVersionKey, kBuildNumber);
 
     // Only now, because it makes cursors, and those need the desktop.
     VexoGlobals::InitializeGlobals();

@@ -48,7 +48,7 @@ QK_Point DockedSideSize(const CompanionWindows& companions) {
 }  // namespace
 
 PlixWnd::PlixWnd(const char* startupPath)
-    : QK_Wnd(kAppName, QK_Rect(32, 48, 287, 175), true),
+    : QK_Wnd(kApplicationName, QK_Rect(32, 48, 287, 175), true),
       fStartupPath(startupPath),
       fHost(std::make_unique<WindowHost>(*this)),
       fRecentFiles(*QK_App::gApp->Prefs()),
@@ -119,7 +119,7 @@ void PlixWnd::PickTool(ToolScript& tool) {
 }
 
 void PlixWnd::OpenURLWindow(const char* url) {
-    auto* window = new QK_WebWnd(kAppName, url, RectAt({}, {800, 600}), true, WND_DOCUMENT, this);
+    auto* window = new QK_WebWnd(kApplicationName, url, RectAt({}, {800, 600}), true, WND_DOCUMENT, this);
     fCompanions.AddWebWindow(window);
     window->Go();
 }

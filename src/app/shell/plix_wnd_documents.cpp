@@ -249,5 +249,5 @@ void PlixWnd::ClearRecentFiles() {
 }
 
 void PlixWnd::UpdateTitle() {
-    SetTitle(fDoc ? QK_String(fDoc->Name()) + " - " + kAppName : QK_String(kAppName));
+    SetTitle(fDoc ? QK_String(fDoc->Name()) + " - " + kApplicationName : QK_String(kApplicationName));
 }

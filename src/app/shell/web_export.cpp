@@ -24,8 +24,8 @@ std::unique_ptr<QK_Error> ExportError(int code, const char* detail) {
 QK_Message ExporterOptions(const VexoDoc& doc, const ExportHTMLOptions& options, bool preview) {
     const QK_Path styles = options.fFullScreen ? QK_App::ResourceDir().Child("PVFullScreenCSS") : options.fStyleSheetPath;
     QK_Message message;
-    message.Set("appName", kAppName);
-    message.Set("appVersion", kAppVersion);
+    message.Set("appName", kApplicationName);
+    message.Set("appVersion", kApplicationVersion);
     message.Set("htmlFolderPath", options.fExportFolder.Buffer());
     message.Set("styleSheetPath", styles.Buffer());
     message.Set("exportScenesIndividually", options.fExportScenesIndividually);
@@ -108,7 +108,7 @@ QK_Path HTMLPreview::Folder() {
 std::unique_ptr<QK_Error> HTMLPreview::Export(VexoDoc& doc) {
     if (!std::exchange(fHoldsDocument, true))
         Folder().RemoveDir(false);
-    const ExportHTMLOptions options{.fStyleSheetPath = BuiltInSupportFolder(kHTMLStylesFolder).Child(kAppName),
+    const ExportHTMLOptions options{.fStyleSheetPath = BuiltInSupportFolder(kHTMLStylesFolder).Child(kApplicationName),
                                     .fExportScenesIndividually = false,
                                     .fExportFolder = Folder()};
     return ExportDocumentToHTML(doc, options, true);

@@ -10,6 +10,7 @@
 #include "media/audio/audio_system.h"
 #include "media/image/qk_image_cache.h"
 #include "media/image/qk_image_io.h"
+#include "media/movie/movie_formats.h"
 #include "platform/desktop.h"
 
 namespace {
@@ -58,6 +59,7 @@ void QK_App::InitQKSystem() {
     QK_ImageIo::InitImageLoader();
     ReplaceFonts(false, BuiltInFont);
     InstallWidgetHooks();
+    QK_InitMediaPlugins();
     QK_InitAudio();
 }
 
