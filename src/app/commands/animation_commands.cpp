@@ -2,12 +2,12 @@
 #include "app/commands/lock_check.h"
 #include "app/commands/undoable_edit.h"
 #include "app/commands/window_handlers.h"
+#include "app/dialogs/shake_dlog.h"
+#include "app/dialogs/visibility_dlog.h"
 #include "app/messages.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/story/plix_utils.h"
-#include "app/dialogs/shake_dlog.h"
-#include "app/dialogs/visibility_dlog.h"
 #include "engine/vexo_globals.h"
 
 namespace {

@@ -34,10 +34,12 @@ void AskOnceAboutOpeningGathers() {
     QK_Message* prefs = QK_App::gApp->Prefs();
     if (prefs->HasKey(kOpenNewGathersKey))
         return;
-    const bool open = AskYesOrNo(
-        AppString("/Windows/Main/SwitchAfterGather=After gathering to a new document, would you prefer to switch to the new document?"),
-        AppString("/Windows/Main/SelectYesToSwitch=Select Yes to open the new document after gathering and close the current document"),
-        AppString("/Windows/Main/SelectNoToGatherOnly=Select No to gather without switching. You can change this setting in your preferences."));
+    const bool open = AskYesOrNo(AppString("/Windows/Main/SwitchAfterGather=After gathering to a new document, would "
+                                           "you prefer to switch to the new document?"),
+                                 AppString("/Windows/Main/SelectYesToSwitch=Select Yes to open the new document after "
+                                           "gathering and close the current document"),
+                                 AppString("/Windows/Main/SelectNoToGatherOnly=Select No to gather without switching. "
+                                           "You can change this setting in your preferences."));
     prefs->Set(kOpenNewGathersKey, open ? 1 : 0);
     QK_App::gApp->SavePrefs();
 }
@@ -52,7 +54,8 @@ void GatherInto(PlixWnd& window, const QK_Path& folder) {
     const GatherResult result = GatherProject(doc, folder);
     if (result == GatherResult::Failed) {
         Warn(AppString("/Windows/Main/GatherFailed=The project could not be gathered."),
-             AppString("/Windows/Main/GatherFailedDetail=Make sure that all of its media can be found, and that the disk is not full or read-only."));
+             AppString("/Windows/Main/GatherFailedDetail=Make sure that all of its media can be found, and that the "
+                       "disk is not full or read-only."));
         return;
     }
     if (result == GatherResult::MediaLeftOut)
@@ -92,7 +95,8 @@ void OpenFile(CommandContext& context) {
     }
     window.OnFileClose();
     if (!window.Doc())
-        QK_App::OpenFileDialog(&window, AppString("/Windows/Main/Open=Open"), &window, Msg::Open, QK_String(kApplicationName) + " Files", "*.plix");
+        QK_App::OpenFileDialog(&window, AppString("/Windows/Main/Open=Open"), &window, Msg::Open,
+                               QK_String(kApplicationName) + " Files", "*.plix");
 }
 
 void OpenRecentFile(CommandContext& context) {
@@ -129,8 +133,10 @@ void SaveAsTemplate(CommandContext& context) {
         QK_Beep();
     } else if (UserSupportFolder().DirExists()) {
         (new SaveTemplateDlog(context.fHost.Window(), context.Doc()))->DoModal();
-    } else if (AskYesOrNo(AppString("/Windows/Main/SaveAsTemplateRequiresUserContentFolder=To save a project as a template you must set up a folder for your Panelvia custom content."),
-                          AppString("/Windows/Main/WouldYouLikeToDoThisNow=Would you like to set up a custom content folder now?"))) {
+    } else if (AskYesOrNo(AppString("/Windows/Main/SaveAsTemplateRequiresUserContentFolder=To save a project as a "
+                                    "template you must set up a folder for your Panelvia custom content."),
+                          AppString("/Windows/Main/WouldYouLikeToDoThisNow=Would you like to set up a custom content "
+                                    "folder now?"))) {
         ShowContentFolderChooser();
     }
 }

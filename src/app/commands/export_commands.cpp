@@ -49,7 +49,8 @@ QK_Rect ExportWindowRect(const VexoDoc& doc, const VexoExportFormat& format) {
         QK_GetPresetResolution(format.Name(), &width, &height);
 
     const QK_Rect screen = QK_Screen::MainScreenSafeBounds();
-    QK_Rect rect(0, 0, std::min(int(width) + kBorder, screen.Width() - kScreenMargin), std::min(int(height) + kBorder, screen.Height() - kScreenMargin));
+    QK_Rect rect(0, 0, std::min(int(width) + kBorder, screen.Width() - kScreenMargin),
+                 std::min(int(height) + kBorder, screen.Height() - kScreenMargin));
     rect.OffsetBy(screen.Width() / 2 - rect.Width() / 2, screen.Height() / 2 - rect.Height() / 2);
     return rect;
 }

@@ -37,7 +37,8 @@ CommandList RecentFileCommands() {
 
 constexpr Command kFileMenu[] = {
     {Msg::NewFromTemplate, "/Menus/File/New=New", Shortcut::Command('N'), nullptr, NewFromTemplate},
-    {Msg::NewEmptyDocument, "/Menus/File/NewEmptyDocument=New Empty Document", Shortcut::CommandOption('N'), nullptr, NewEmptyDocument},
+    {Msg::NewEmptyDocument, "/Menus/File/NewEmptyDocument=New Empty Document", Shortcut::CommandOption('N'), nullptr,
+     NewEmptyDocument},
     {Msg::Open, "/Menus/File/Open=Open...", Shortcut::Command('O'), nullptr, OpenFile},
     Command::Submenu("/Menus/File/OpenRecent/OpenRecent=Open Recent", RecentFileCommands),
     kSeparator,
@@ -47,7 +48,8 @@ constexpr Command kFileMenu[] = {
     {Msg::SaveAsTemplate, "/Menus/File/SaveAsTemplate=Save As A Template...", {}, HasDocument, SaveAsTemplate},
     {Msg::GatherMedia, "/Menus/File/GatherMedia=Gather Media...", {}, HasDocument, GatherMedia},
     kSeparator,
-    {Msg::ProjectSettings, "/Menus/File/ProjectSettings=Project Settings...", Shortcut::CommandShift('P'), HasDocument, EditProjectSettings},
+    {Msg::ProjectSettings, "/Menus/File/ProjectSettings=Project Settings...", Shortcut::CommandShift('P'), HasDocument,
+     EditProjectSettings},
     kSeparator,
     {Msg::RenderFrame, "/Menus/File/RenderFrame=Render Frame", Shortcut::Command('R'), HasDocument, RenderFrame},
     {Msg::PreviewHTML5, "/Menus/File/PreviewHTML5=Preview HTML5", {}, HasDocument, PreviewHTML5},
@@ -63,7 +65,8 @@ constexpr Command kFileMenu[] = {
     {Msg::Import, "/Menus/File/Import=Import...", Shortcut::Command('I'), HasDocument, ImportFiles},
     {Msg::ImportBackground, "/Menus/File/ImportBackground=Import Background...", {}, HasDocument, ImportFiles},
     {Msg::MakeSnapshots, "/Menus/File/MakeSnapshots=Make Snapshots...", {}, HasDocument, ImportFiles},
-    {Msg::ToggleAudioRecording, "/Menus/File/RecordAudio=Record Audio", Shortcut::Command('U'), HasDocument, ToggleAudioRecording},
+    {Msg::ToggleAudioRecording, "/Menus/File/RecordAudio=Record Audio", Shortcut::Command('U'), HasDocument,
+     ToggleAudioRecording},
 };
 
 }  // namespace

@@ -109,7 +109,8 @@ void ScatterLayers(VexoDoc& doc, GroupLayer& group, const ScatterParams& params)
                                 : PlixUtils::LayerBoundsWithTransform(layer, start);
         const float radius = box.IsUnset() ? 0 : box.Extent().XY().Mag() / 2 * spread;
         const bool fixed = layer->IsLocked() || !IsSelected(doc, layer);
-        const QK_Vector2 center = fixed ? box.Center2D() : middle + QK_Vector2{RandomSigned(), RandomSigned()} * (radius / 2);
+        const QK_Vector2 center =
+            fixed ? box.Center2D() : middle + QK_Vector2{RandomSigned(), RandomSigned()} * (radius / 2);
         packer.AddCircle(center, radius, fixed, index);
     }
     packer.PackCircles(kPackingSteps);

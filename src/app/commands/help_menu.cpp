@@ -24,14 +24,24 @@ void SetContentFolder(CommandContext&) {
 
 constexpr Command kHelpMenu[] = {
     {Msg::Help, "/Menus/Help/HelpItem=Help...", {}, nullptr, OpenManual},
-    {Msg::VideoTutorials, "/Menus/Help/VideoTutorials=Video Tutorials...", {}, HasAddress<SupportLink::Tutorials>, OpenSupportLink},
+    {Msg::VideoTutorials,
+     "/Menus/Help/VideoTutorials=Video Tutorials...",
+     {},
+     HasAddress<SupportLink::Tutorials>,
+     OpenSupportLink},
     {Msg::Community, "/Menus/Help/Community=Community...", {}, HasAddress<SupportLink::Community>, OpenSupportLink},
     {Msg::WelcomeScreen, "/Menus/Help/WelcomeScreen=Welcome Screen...", {}, nullptr, ShowWelcomeScreen},
     {Msg::CheckForUpdates, "/Menus/Help/CheckForUpdates=Check For Updates...", {}, Never},
     kSeparator,
-    Command{Msg::EditKeyBindings, "/Menus/Help/EditKeyBindings=Edit Keyboard Shortcuts...", {}, nullptr, EditKeyBindings}.InMainLayer(),
+    Command{
+        Msg::EditKeyBindings, "/Menus/Help/EditKeyBindings=Edit Keyboard Shortcuts...", {}, nullptr, EditKeyBindings}
+        .InMainLayer(),
     {Msg::SetContentFolder, "/Menus/Help/CopyAppFiles=Set Custom Content Folder...", {}, nullptr, SetContentFolder},
-    {Msg::OpenContentFolder, "/Menus/Help/OpenContentFolder=Open Custom Content Folder...", {}, nullptr, OpenContentFolder},
+    {Msg::OpenContentFolder,
+     "/Menus/Help/OpenContentFolder=Open Custom Content Folder...",
+     {},
+     nullptr,
+     OpenContentFolder},
 };
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include "app/commands/undoable_edit.h"
 #include "app/messages.h"
 #include "engine/document/vexo_doc.h"
-#include "engine/story/plix_utils.h"
 #include "engine/layer/image/image_layer.h"
+#include "engine/story/plix_utils.h"
 
 namespace {
 
@@ -48,7 +48,11 @@ bool HasImageInPanel(AppHost& host) {
 }
 
 constexpr Command kImagesMenu[] = {
-    {Msg::RevertImageSize, "/Menus/Images/RevertImageSize=Revert to Original Size", {}, HasSelectedLayer, RevertLayerToOriginalSize},
+    {Msg::RevertImageSize,
+     "/Menus/Images/RevertImageSize=Revert to Original Size",
+     {},
+     HasSelectedLayer,
+     RevertLayerToOriginalSize},
     {Msg::FitImageToPanel, "/Menus/Images/FitImagetoPanel=Fit Image to Panel", {}, HasImageInPanel, SizeImageToPanel},
     {Msg::CenterInPanel, "/Menus/Images/CenterInPanel=Center in Panel ", {}, HasPanel, CenterInPanel},
 };

@@ -54,7 +54,8 @@ void InsertLayersOf(CommandContext& context, const QK_Path& file) {
     if (!source || !context.Doc())
         return;
 
-    auto dialog = std::make_unique<InsertLayerDlog>(context.Doc(), source.get(), context.fHost.Window(), context.Code() == Msg::ImportDocument);
+    auto dialog = std::make_unique<InsertLayerDlog>(context.Doc(), source.get(), context.fHost.Window(),
+                                                    context.Code() == Msg::ImportDocument);
     if (source->CountLayers() == 1) {
         dialog->UpdateData(false);
         dialog->UpdateData(true);
@@ -94,7 +95,8 @@ void AddVectorArt(CommandContext& context, const QK_Path& file) {
         window->AddLayer(new GenericProgress(AppString("/Windows/Main/ImportVectorFile=Import Vector File"), window));
     context.Doc()->PrepUndo(nullptr);
     const auto import = context.Code() == Msg::ImportSVG ? &VexoDoc::ImportSVG : &VexoDoc::ImportIllustrator;
-    const bool imported = (context.Doc()->*import)(file, true, nullptr, false, VexoGlobals::AutoScaleVectorImport, GenericProgressProc, false);
+    const bool imported = (context.Doc()->*import)(file, true, nullptr, false, VexoGlobals::AutoScaleVectorImport,
+                                                   GenericProgressProc, false);
     context.Doc()->Refresh();
     if (!imported)
         Warn(AppString("/Windows/Main/CantOpenFile1=Could not open file."), file);
@@ -115,7 +117,8 @@ void ImportEach(CommandContext& context, Importer import, const FileFilter& filt
     if (!context.fMessage.HasKey("path")) {
         QK_Wnd* window = context.fHost.Window();
         const char* patterns = filter.fPatterns ? filter.fPatterns : QK_ImageIo::ReadFormatList.Buffer();
-        QK_App::OpenFileDialog(window, AppString(title), window, context.Code(), filter.fName, patterns, nullptr, import != Trace);
+        QK_App::OpenFileDialog(window, AppString(title), window, context.Code(), filter.fName, patterns, nullptr,
+                               import != Trace);
         return;
     }
 

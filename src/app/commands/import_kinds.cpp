@@ -40,7 +40,8 @@ void ForgetLayeredImageChoice() {
 }
 
 QK_String ImportableFilePatterns() {
-    return QK_String::Join({QK_ImageIo::ReadFormatList, kMoviePatterns, kSoundPatterns, "*.zphr", kFigurePatterns, kArtPatterns}, ";");
+    return QK_String::Join(
+        {QK_ImageIo::ReadFormatList, kMoviePatterns, kSoundPatterns, "*.zphr", kFigurePatterns, kArtPatterns}, ";");
 }
 
 QK_String SnapshotableFilePatterns() {

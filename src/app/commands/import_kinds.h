@@ -8,7 +8,8 @@ enum PSDImportMethod : int;
 
 // Patterns for file dialogs.
 inline constexpr const char* kMoviePatterns = "*.mov;*.qt;*.avi;*.mp4;*.m4v;*.mpg;*.mpeg";
-inline constexpr const char* kSoundPatterns = "*.wav;*.aif;*.aiff;*.au;*.snd;*.mp3;*.m4a;*.mid;*.midi;*.m4p;*.m4b;*.ogg;*.flac";
+inline constexpr const char* kSoundPatterns =
+    "*.wav;*.aif;*.aiff;*.au;*.snd;*.mp3;*.m4a;*.mid;*.midi;*.m4p;*.m4b;*.ogg;*.flac";
 inline constexpr const char* kFigurePatterns = "*.obj;*.zl3;*.zlz";
 QK_String ImportableFilePatterns();
 QK_String SnapshotableFilePatterns();

@@ -1,14 +1,14 @@
 #include "app/commands/command_conditions.h"
 #include "app/commands/command_table.h"
+#include "app/commands/delete_layer.h"
 #include "app/commands/lock_check.h"
 #include "app/commands/undoable_edit.h"
-#include "app/messages.h"
-#include "engine/document/vexo_doc.h"
-#include "engine/story/plix_utils.h"
-#include "app/commands/delete_layer.h"
 #include "app/dialogs/text_dlog.h"
+#include "app/messages.h"
 #include "base/util/scope_guard.h"
+#include "engine/document/vexo_doc.h"
 #include "engine/layer/text/text_layer.h"
+#include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 
 namespace {
@@ -97,7 +97,11 @@ constexpr Command kPanelMenu[] = {
     kSeparator,
     {Msg::ArrangePanelIn3D, "/Menus/Panel/ArrangeIn3D=Arrange In 3D", {}, HasPanel, ArrangePanelIn3D},
     {Msg::FlattenPanel, "/Menus/Panel/FlattenPanel=Flatten Panel", {}, HasPanel, ChangePanel<PlixUtils::FlattenPanel>},
-    {Msg::FitPanelToSelection, "/Menus/Panel/FitToSelection=Fit Panel to Selection", {}, CanFitToSelection, ChangePanel<PlixUtils::FitPanelToSelection>},
+    {Msg::FitPanelToSelection,
+     "/Menus/Panel/FitToSelection=Fit Panel to Selection",
+     {},
+     CanFitToSelection,
+     ChangePanel<PlixUtils::FitPanelToSelection>},
     kSeparator,
     {Msg::InsertText, "/Menus/Panel/InsertText=Insert Text...", Shortcut::Command('T'), HasDocument, InsertText},
 };

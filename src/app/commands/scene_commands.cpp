@@ -1,4 +1,5 @@
 #include "app/commands/command.h"
+#include "app/commands/delete_layer.h"
 #include "app/commands/lock_check.h"
 #include "app/commands/undoable_edit.h"
 #include "app/commands/window_handlers.h"
@@ -6,7 +7,6 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/story/plix_utils.h"
-#include "app/commands/delete_layer.h"
 
 namespace {
 

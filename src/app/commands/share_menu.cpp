@@ -8,7 +8,8 @@ namespace {
 constexpr Command kShareMenu[] = {
     {Msg::Publish, "/Menus/File/Publish=Publish to PanelviaTV...", {}, Never},
     Command{Msg::YouTubeUpload, "/Menus/Panel/YouTubeUpload=YouTube Upload", {}, Never}.BoundAs("/Menus/Panel/YouTube"),
-    Command{Msg::FacebookUpload, "/Menus/Panel/FaceBookUpload=Facebook Upload", {}, Never}.BoundAs("/Menus/Panel/FaceBook"),
+    Command{Msg::FacebookUpload, "/Menus/Panel/FaceBookUpload=Facebook Upload", {}, Never}.BoundAs(
+        "/Menus/Panel/FaceBook"),
 };
 
 }  // namespace

@@ -55,13 +55,18 @@ constexpr Command kDockingMenu[] = {
 
 constexpr Command kWindowMenu[] = {
     PanelRow<Timeline>(Msg::ToggleTimeline, "/Menus/Window/Timeline=Timeline", Shortcut::CommandShift('T')),
-    PanelRow<CameraStopPoint>(Msg::ToggleCameraStopPoint, "/Menus/Window/CameraStopPoint=Camera Stop Point", Shortcut::CommandShift('M')),
-    PanelRow<ObjectStopPoint>(Msg::ToggleObjectStopPoint, "/Menus/Window/ObjectStopPoint=Object Stop Point", Shortcut::Command('M')),
+    PanelRow<CameraStopPoint>(Msg::ToggleCameraStopPoint, "/Menus/Window/CameraStopPoint=Camera Stop Point",
+                              Shortcut::CommandShift('M')),
+    PanelRow<ObjectStopPoint>(Msg::ToggleObjectStopPoint, "/Menus/Window/ObjectStopPoint=Object Stop Point",
+                              Shortcut::Command('M')),
     Command::Submenu("/Menus/Window/Docking/Docking=Docking", RowsOf<kDockingMenu>),
     {Msg::ToggleLibrary, "/Menus/Window/Library=Library", Shortcut::CommandShift('L'), Never},
-    {Msg::ToggleAudioRecording, "/Menus/Window/AudioRecording=Audio Recording", Shortcut::CommandShift('A'), HasDocument, ToggleAudioRecording, IsRecordingWindowOpen},
+    {Msg::ToggleAudioRecording, "/Menus/Window/AudioRecording=Audio Recording", Shortcut::CommandShift('A'),
+     HasDocument, ToggleAudioRecording, IsRecordingWindowOpen},
     kSeparator,
-    Command{Msg::LayerSettings, "/Menus/Window/LayerSettings=Layer Settings", Shortcut::CommandShift('I'), nullptr, ShowLayerSettings, AreLayerSettingsOpen}.InMainLayer(),
+    Command{Msg::LayerSettings, "/Menus/Window/LayerSettings=Layer Settings", Shortcut::CommandShift('I'), nullptr,
+            ShowLayerSettings, AreLayerSettingsOpen}
+        .InMainLayer(),
 };
 
 }  // namespace

@@ -97,7 +97,8 @@ private:
         DrawLines(strip);
 
         QK_ImageOps::SetAlpha(fStrip, 0);
-        const QK_image solid = fStrip.View(Inset(RectAt({}, {fStrip.Width(), fStrip.Height()}), 0, kFadeHeight * scale));
+        const QK_image solid =
+            fStrip.View(Inset(RectAt({}, {fStrip.Width(), fStrip.Height()}), 0, kFadeHeight * scale));
         QK_ImageOps::SetAlpha(&solid, 255);
         QK_ImageOps::AlphaBlur(fStrip, kFadeHeight * scale);
         PaintImagePart(layer, fPicture, area, area.LeftTop());

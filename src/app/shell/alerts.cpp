@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-int ShowAlert(EngineAlert::Kind kind, std::initializer_list<const char*> lines, std::initializer_list<const char*> buttons) {
+int ShowAlert(EngineAlert::Kind kind, std::initializer_list<const char*> lines,
+              std::initializer_list<const char*> buttons) {
     EngineAlert alert{.fKind = kind};
     std::copy_n(lines.begin(), std::min(lines.size(), std::size(alert.fLines)), alert.fLines);
     std::copy_n(buttons.begin(), std::min(buttons.size(), std::size(alert.fButtons)), alert.fButtons);
@@ -14,5 +15,6 @@ void Warn(const char* headline, const char* text, const char* extra) {
 }
 
 bool AskYesOrNo(const char* question, const char* text, const char* extra) {
-    return ShowAlert(EngineAlert::Kind::Question, {question, text, extra}, {AppString("/Strings/Yes=Yes"), AppString("/Strings/No=No")}) == 0;
+    return ShowAlert(EngineAlert::Kind::Question, {question, text, extra},
+                     {AppString("/Strings/Yes=Yes"), AppString("/Strings/No=No")}) == 0;
 }

@@ -19,7 +19,8 @@ QK_Path LockFileOf(const QK_Path& file) {
 
 /// At frame 0 these tools move bones away from their rest pose for as long as they are in use.
 bool IsTryingOutBones(const VexoDoc& doc) {
-    return doc.CurFrame() == 0 && (doc.fCurrentToolName == "QK_ManipulateBones" || doc.fCurrentToolName == "QK_BoneStrength");
+    return doc.CurFrame() == 0 &&
+           (doc.fCurrentToolName == "QK_ManipulateBones" || doc.fCurrentToolName == "QK_BoneStrength");
 }
 
 }  // namespace

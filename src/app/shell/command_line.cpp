@@ -68,6 +68,7 @@ int CommandLineInfo::ParseArguments() {
 
 int CommandLineInfo::Info() {
     ParseArguments();
-    Log(QK_String::StringWithFormat("Version: %s\nBuild Number: %s\nArchitecture: 64-bit\n", kApplicationVersion, kBuildNumber));
+    Log(QK_String::StringWithFormat("Version: %s\nBuild Number: %s\nArchitecture: 64-bit\n", kApplicationVersion,
+                                    kBuildNumber));
     return 0;
 }

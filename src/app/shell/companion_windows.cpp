@@ -15,7 +15,8 @@ namespace {
 
 using WindowList = std::vector<WeakPtr<QK_Wnd>>;
 
-constexpr PanelKind kPanelKinds[] = {PanelKind::Timeline, PanelKind::Library, PanelKind::ObjectStopPoint, PanelKind::CameraStopPoint};
+constexpr PanelKind kPanelKinds[] = {PanelKind::Timeline, PanelKind::Library, PanelKind::ObjectStopPoint,
+                                     PanelKind::CameraStopPoint};
 
 /// A companion names itself by the address of its whole object.
 bool IsWindow(QK_Wnd* window, const void* floater) {

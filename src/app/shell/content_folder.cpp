@@ -38,9 +38,12 @@ void OfferContentFolder() {
     VexoGlobals::EditableFilesDir = "";
     const int button = ShowAlert(
         EngineAlert::Kind::Question,
-        {AppString("/Dialogs/FindEditableContent/AskCreateUserFolder1=Would you like to create a folder for your custom Panelvia content?"),
-         AppString("/Dialogs/FindEditableContent/AskCreateUserFolder2=You may add items to this folder, like brushes or word balloons, to use them in the application."),
-         AppString("/Dialogs/FindEditableContent/AskCreateUserFolder3=The folder will be created in the location you choose, or if an existing content folder is within that location it will be used.")},
+        {AppString("/Dialogs/FindEditableContent/AskCreateUserFolder1=Would you like to create a folder for your "
+                   "custom Panelvia content?"),
+         AppString("/Dialogs/FindEditableContent/AskCreateUserFolder2=You may add items to this folder, like brushes "
+                   "or word balloons, to use them in the application."),
+         AppString("/Dialogs/FindEditableContent/AskCreateUserFolder3=The folder will be created in the location you "
+                   "choose, or if an existing content folder is within that location it will be used.")},
         {"Choose...", "Not Now", "Never"});
     if (button == kChoose)
         ShowContentFolderChooser();
@@ -49,7 +52,9 @@ void OfferContentFolder() {
 }
 
 void ShowContentFolderChooser() {
-    const char* title = AppString("/Dialogs/FindEditableContent/ChooseWhereToInstallPanelviaContent=Choose a Folder For Your Panelvia Custom Content");
+    const char* title = AppString(
+        "/Dialogs/FindEditableContent/ChooseWhereToInstallPanelviaContent=Choose a Folder For Your Panelvia Custom "
+        "Content");
     QK_App::ChooseFolderDialog(AppHost::Current().Window(), title, QK_App::gApp, Msg::ChooseContentFolder);
 }
 
@@ -58,7 +63,8 @@ void UseAsContentFolder(const QK_Path& chosen) {
         CopySupportFoldersToUserFolder(chosen);
         return;
     }
-    Warn(AppString("/Dialogs/FindEditableContent/YouDoNotHaveWriteAccess=You do not have permission to write files to the folder you selected."),
+    Warn(AppString("/Dialogs/FindEditableContent/YouDoNotHaveWriteAccess=You do not have permission to write files to "
+                   "the folder you selected."),
          AppString("/Dialogs/FindEditableContent/PleaseChooseAnotherFolder=Please choose another folder."));
     ShowContentFolderChooser();
 }
@@ -68,7 +74,8 @@ void CopySupportFoldersToUserFolder(const QK_Path& chosen) {
     VexoGlobals::EditableFilesDir.CreateDir();
     VexoGlobals::SaveGlobals(QK_App::gApp->Prefs());
 
-    auto* progress = new QK_ProgressWnd(AppString("/Application/CopyingAppFiles=Copying App Files"), AppHost::Current().Window());
+    auto* progress =
+        new QK_ProgressWnd(AppString("/Application/CopyingAppFiles=Copying App Files"), AppHost::Current().Window());
     progress->Go();
     const std::vector<FileCopy> files = MakeContentFolders();
     for (size_t done = 0; done < files.size(); ++done) {

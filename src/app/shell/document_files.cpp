@@ -64,7 +64,8 @@ std::unique_ptr<VexoDoc> NewStoryDocument() {
 
 std::unique_ptr<VexoDoc> ReadDocumentOrWarn(const QK_Path& file) {
     if (!file.IsReadableFilePath()) {
-        Warn(AppString("/Windows/Main/LockedFile1=Could not open file."), AppString("/Windows/Main/LockedFile2=Does another application have it locked?"));
+        Warn(AppString("/Windows/Main/LockedFile1=Could not open file."),
+             AppString("/Windows/Main/LockedFile2=Does another application have it locked?"));
         return nullptr;
     }
     const ScopedValue alerts(VexoGlobals::AllowMissingMediaAlerts, true);
@@ -73,7 +74,8 @@ std::unique_ptr<VexoDoc> ReadDocumentOrWarn(const QK_Path& file) {
     QK_String error;
     std::unique_ptr<VexoDoc> doc = OpenDocument(file, &error);
     if (!doc)
-        Warn(AppString("/Windows/Main/CantOpenFile1=Could not open file."), AppString("/Windows/Main/CantOpenFile2=Error details:"), error);
+        Warn(AppString("/Windows/Main/CantOpenFile1=Could not open file."),
+             AppString("/Windows/Main/CantOpenFile2=Error details:"), error);
     return doc;
 }
 
@@ -82,7 +84,8 @@ std::unique_ptr<VexoDoc> DocumentAroundMovieOrWarn(const QK_Path& file) {
     movie.fHardwareAcceleration = VexoGlobals::MediaHardwareAccelerationEnabled;
     // A movie that has only sound opens, but has no size.
     if (!movie.Open(file) || movie.GetWidth() <= 0 || movie.GetFps() <= 0) {
-        Warn(AppString("/Windows/Main/UnreadableMovie1=Could not open file."), AppString("/Windows/Main/UnreadableMovie2=This movie file couldn't be opened."));
+        Warn(AppString("/Windows/Main/UnreadableMovie1=Could not open file."),
+             AppString("/Windows/Main/UnreadableMovie2=This movie file couldn't be opened."));
         return nullptr;
     }
     std::unique_ptr<VexoDoc> doc = DocumentWithDefaultLook();
@@ -101,5 +104,6 @@ void MakeUntitled(VexoDoc& doc, const char* name) {
 }
 
 QK_String SaveCaption(const char* programName) {
-    return QK_String::StringWithFormat("Created in %s version %s, %s", programName, kApplicationVersion, kDocumentNotice);
+    return QK_String::StringWithFormat("Created in %s version %s, %s", programName, kApplicationVersion,
+                                       kDocumentNotice);
 }

@@ -33,7 +33,8 @@ GatherResult GatherProject(VexoDoc& doc, const QK_Path& folder) {
 
     const QK_Path document = GatheredDocumentPath(folder);
     const GatherResult result = SaveWithMedia(doc, fresh.Child(document.Name()));
-    const bool usable = result == GatherResult::Complete || (result == GatherResult::MediaLeftOut && !target.DirExists());
+    const bool usable =
+        result == GatherResult::Complete || (result == GatherResult::MediaLeftOut && !target.DirExists());
     if (!usable || !ReplaceFolder(target, fresh)) {
         fresh.RemoveDir(false);
         return GatherResult::Failed;

@@ -44,6 +44,7 @@ void PictureLayer::DrawVersionLine(rgb_color color) {
         return;
     g->SetFont(QK_App::gItalicSmallFont);
     g->SetColor(color);
-    const QK_String line = QK_String::StringWithFormat("Version %s, Build %s (64-bit)", kApplicationVersion, kBuildNumber);
+    const QK_String line =
+        QK_String::StringWithFormat("Version %s, Build %s (64-bit)", kApplicationVersion, kBuildNumber);
     g->DrawString(line, Inset(Bounds(), 2, 2), kTextLeft, kTextBottom);
 }

@@ -36,13 +36,19 @@ bool IsScript(const char* path) {
 bool UserDisablesTouch() {
     const auto sentence = [](const char* key) { return QK_String(AppString(key)) + " "; };
     const QK_String question =
-        sentence("/Application/WacomDriverProblem=Zephra Studio encountered a problem initializing the Wacom driver for touch support when it was last launched.") +
-        AppString("/Application/DisableTouchSupport=Do you want to disable touch support until this issue is resolved?");
+        sentence(
+            "/Application/WacomDriverProblem=Zephra Studio encountered a problem initializing the Wacom driver for "
+            "touch support when it was last launched.") +
+        AppString(
+            "/Application/DisableTouchSupport=Do you want to disable touch support until this issue is resolved?");
     const QK_String detail =
         sentence("/Application/DriverIncompatability=There may be an driver incompatibility issue on your system.") +
         sentence("/Application/ContactWacom=If this issue persists contact Wacom technical support for a resolution.") +
-        AppString("/Application/TouchSupportCanBeReenabled=Touch support can be reenabled in the application preferences.");
-    return ShowAlert(EngineAlert::Kind::Warning, {question, detail}, {AppString("/Application/Disable=Disable"), AppString("/Application/LeaveEnabled=Leave Enabled")}) == 0;
+        AppString(
+            "/Application/TouchSupportCanBeReenabled=Touch support can be reenabled in the application preferences.");
+    return ShowAlert(
+               EngineAlert::Kind::Warning, {question, detail},
+               {AppString("/Application/Disable=Disable"), AppString("/Application/LeaveEnabled=Leave Enabled")}) == 0;
 }
 
 unsigned BuildFontTables(void*) {
@@ -125,7 +131,8 @@ void Plix::LoadSettings() {
     VexoGlobals::ProjStart = 0;
     VexoGlobals::TopStatusBar = false;
     VexoGlobals::AutoCenterNewLayers = false;
-    VexoGlobals::QualityFlags = LDQ_FILLS | LDQ_OUTLINES | LDQ_IMAGES_HQ | LDQ_MASKING | LDQ_TRANSPARENCY | LDQ_BRUSHES | LDQ_SHAPE_EFFECTS;
+    VexoGlobals::QualityFlags =
+        LDQ_FILLS | LDQ_OUTLINES | LDQ_IMAGES_HQ | LDQ_MASKING | LDQ_TRANSPARENCY | LDQ_BRUSHES | LDQ_SHAPE_EFFECTS;
 }
 
 void Plix::StartTouchInput() {

@@ -32,7 +32,8 @@ Manager* ManagerForKey(int key, unsigned modifiers) {
 QK_Path CustomBindingsFile() {
     if (VexoGlobals::KeyBindingsFileName.IsEmpty())
         return {};
-    for (const QK_Path& folder : {UserSupportFolder(AppString("/Application/KeyboardShortcuts=Keyboard Shortcuts")), QK_App::gApp->UnversionedPrefsDir().Child("Bindings")}) {
+    for (const QK_Path& folder : {UserSupportFolder(AppString("/Application/KeyboardShortcuts=Keyboard Shortcuts")),
+                                  QK_App::gApp->UnversionedPrefsDir().Child("Bindings")}) {
         const QK_Path file = folder.Child(VexoGlobals::KeyBindingsFileName);
         if (folder.DirExists() && file.FileExists())
             return file;
@@ -49,7 +50,8 @@ QK_String WithSetName(const char* textKey) {
 void DiscardDamagedFile(const QK_Path& file) {
     Warn(AppString("/Strings/KeyBindings/BadBindingsFile=An error occurred reading the keyboard shortcuts."),
          WithSetName("/Strings/KeyBindings/CannotReadFile=%s may be damaged."),
-         AppString("/Strings/KeyBindings/WillRemoveFile=This file will be removed and the default shortcuts will be used."));
+         AppString(
+             "/Strings/KeyBindings/WillRemoveFile=This file will be removed and the default shortcuts will be used."));
     file.DeleteFile();
 }
 
@@ -57,15 +59,19 @@ void DiscardDamagedFile(const QK_Path& file) {
 bool OfferUpdate(const QK_Path& file) {
     const int button = ShowAlert(
         EngineAlert::Kind::Warning,
-        {AppString("/Strings/KeyBindings/BindingsFileNeedsUpdate=Your custom keyboard shortcuts are not in sync with the current application state."),
+        {AppString("/Strings/KeyBindings/BindingsFileNeedsUpdate=Your custom keyboard shortcuts are not in sync with "
+                   "the current application state."),
          WithSetName("/Strings/KeyBindings/UpdateBindingsFile=Do you want to update the shortcuts in %s?"),
-         AppString("/Strings/KeyBindings/UpdatingMayLoseCustomShortcuts=Updating may cause some customized shortcuts to be reset.")},
+         AppString("/Strings/KeyBindings/UpdatingMayLoseCustomShortcuts=Updating may cause some customized shortcuts "
+                   "to be reset.")},
         {AppString("/Strings/KeyBindings/Update=Update"), AppString("/Strings/KeyBindings/UseDefaults=Use Defaults")});
     if (button != 0)
         return false;
-    if (Manager::UpdateBindingsFileToCurrentVersion(file, BuiltInBindingsFile(), kKeyBindingProduct, Plix::AdjustDefaultBindings))
+    if (Manager::UpdateBindingsFileToCurrentVersion(file, BuiltInBindingsFile(), kKeyBindingProduct,
+                                                    Plix::AdjustDefaultBindings))
         return true;
-    Warn(AppString("/Strings/KeyBindings/FailedUpdatingFile=An error occurred trying to update your keyboard shortcuts."),
+    Warn(AppString(
+             "/Strings/KeyBindings/FailedUpdatingFile=An error occurred trying to update your keyboard shortcuts."),
          AppString("/Strings/KeyBindings/WillUseDefaultKeyBindings=The default shortcuts will be used."));
     return false;
 }
@@ -101,10 +107,11 @@ void Plix::LoadKeyBindings() {
     const QK_Path file = BuiltInBindingsFile();
     if (Manager::InitWithProduct(kKeyBindingProduct, file, Manager::GetBindingsVersion(file), false, false, true))
         return;
-    ShowAlert(EngineAlert::Kind::Warning,
-              {AppString("/Strings/AFatalErrorOccurredLoadingTheApplication=A fatal error occurred loading the application"),
-               AppString("/Strings/YouMayNeedToReinstallThisApplication=Reinstall this application to correct the problem.")},
-              {AppString("/Strings/Quit=Quit")});
+    ShowAlert(
+        EngineAlert::Kind::Warning,
+        {AppString("/Strings/AFatalErrorOccurredLoadingTheApplication=A fatal error occurred loading the application"),
+         AppString("/Strings/YouMayNeedToReinstallThisApplication=Reinstall this application to correct the problem.")},
+        {AppString("/Strings/Quit=Quit")});
     std::_Exit(EXIT_FAILURE);
 }
 

@@ -46,7 +46,8 @@ void Plix::ReleaseBrushes() {
 
 QK_Path Plix::MixSoundtrack(VexoDoc* doc, int firstFrame, int lastFrame) {
     const QK_Path file = QK_TempFilename() + ".wav";
-    return doc->ExportSoundtrack(file, firstFrame, lastFrame, kDefaultSoundFormat, kSoundtrackSampleRate) ? file : QK_Path();
+    return doc->ExportSoundtrack(file, firstFrame, lastFrame, kDefaultSoundFormat, kSoundtrackSampleRate) ? file
+                                                                                                          : QK_Path();
 }
 
 QK_String Plix::ImportableFileExtensionsList() {

@@ -38,10 +38,11 @@ QK_Path StartupTemplate(QK_Wnd* window) {
 }
 
 bool UserWantsRecovery() {
-    return ShowAlert(EngineAlert::Kind::Warning,
-                     {AppString("/Windows/Main/AutoSaveRecover1=It appears that a file was not properly saved last time."),
-                      AppString("/Windows/Main/AutoSaveRecover2=Would you like to recover it?")},
-                     {AppString("/Strings/Yes=Yes"), AppString("/Strings/No=No")}) == 0;
+    return ShowAlert(
+               EngineAlert::Kind::Warning,
+               {AppString("/Windows/Main/AutoSaveRecover1=It appears that a file was not properly saved last time."),
+                AppString("/Windows/Main/AutoSaveRecover2=Would you like to recover it?")},
+               {AppString("/Strings/Yes=Yes"), AppString("/Strings/No=No")}) == 0;
 }
 
 /// Lets the document open the way it is being shown now.
@@ -112,7 +113,9 @@ void PlixWnd::OnFileNew() {
 void PlixWnd::OnFileOpen(const char* path, bool asTemplate) {
     const QK_Path file = QK_Path(path).AbsolutePath().OriginalFile();
     if (!file.IsReadableFilePath()) {
-        Warn(AppString("/Windows/Main/FileDoesntExist=The file could not be opened because it is missing or could not be read due to secure access restrictions."));
+        Warn(
+            AppString("/Windows/Main/FileDoesntExist=The file could not be opened because it is missing or could not "
+                      "be read due to secure access restrictions."));
         return;
     }
     OnFileClose();
@@ -169,8 +172,10 @@ void PlixWnd::ShowDocument(std::unique_ptr<VexoDoc> doc) {
 void PlixWnd::OnFileClose() {
     enum { kYes, kNo, kCancel };
     if (fDoc && fDoc->IsDirty()) {
-        const int button = ShowAlert(EngineAlert::Kind::Question, {AppString("/Windows/Main/SaveChangesToDocument=Save changes to this document?")},
-                                     {AppString("/Strings/Yes=Yes"), AppString("/Strings/No=No"), AppString("/Strings/Cancel=Cancel")});
+        const int button = ShowAlert(
+            EngineAlert::Kind::Question,
+            {AppString("/Windows/Main/SaveChangesToDocument=Save changes to this document?")},
+            {AppString("/Strings/Yes=Yes"), AppString("/Strings/No=No"), AppString("/Strings/Cancel=Cancel")});
         if (button == kYes)
             OnFileSave();
         if (button != kNo && fDoc && fDoc->IsDirty())
@@ -224,7 +229,8 @@ bool PlixWnd::SaveToPath() {
 
     if (fDoc->Save(SaveCaption("Plix"), withThumbnail, &picture) != kResultOk) {
         Warn(AppString("/Windows/Main/FailedSave1=The document wasn't saved properly."),
-             AppString("/Windows/Main/FailedSave2=The file may be marked read-only, or you may be trying to save to a read-only disk."));
+             AppString("/Windows/Main/FailedSave2=The file may be marked read-only, or you may be trying to save to a "
+                       "read-only disk."));
         return false;
     }
     VexoGlobals::LastSavedDocument = fDoc->Path();

@@ -42,7 +42,11 @@ ProjectDetails::ProjectDetails()
       fBackground(VexoGlobals::ProjBackCol) {}
 
 ProjectDetails::ProjectDetails(VexoDoc& doc)
-    : fWidth(doc.Width()), fHeight(doc.Height()), fFps(doc.Fps()), fPanelDuration(std::round(fFps)), fBackground(doc.BackCol()) {
+    : fWidth(doc.Width()),
+      fHeight(doc.Height()),
+      fFps(doc.Fps()),
+      fPanelDuration(std::round(fFps)),
+      fBackground(doc.BackCol()) {
     if (doc.CountLayers() == 0)
         return;
     const QK_Message& metadata = *doc.Layer(0)->Metadata();

@@ -59,7 +59,8 @@ QK_String InfoText(const QK_String& documentName, const QK_String& name, const Q
     const auto member = [](const char* key, const QK_String& value) {
         return QK_String::StringWithFormat("\t\"%s\" : \"%s\"", key, value.EscapeJSON().Buffer());
     };
-    const QK_StringList members{member("Version", "1"), member(kDocumentKey, documentName), member(kNameKey, name), member(kDescriptionKey, description)};
+    const QK_StringList members{member("Version", "1"), member(kDocumentKey, documentName), member(kNameKey, name),
+                                member(kDescriptionKey, description)};
     return "{\n" + QK_String::Join(members, ",\n") + "\n}";
 }
 
@@ -73,10 +74,9 @@ std::optional<ProjectTemplateInfo> ReadTemplateInfo(const QK_Path& folder) {
 
     const QK_Message& members = parser.fMembers;
     const QK_String preview = members.GetString(kPreviewKey);
-    const ProjectTemplateInfo info{folder.Child(members.GetString(kDocumentKey)),
-                                   preview.IsEmpty() ? QK_Path() : folder.Child(preview),
-                                   Localized(members.GetString(kNameKey)),
-                                   Localized(members.GetString(kDescriptionKey))};
+    const ProjectTemplateInfo info{
+        folder.Child(members.GetString(kDocumentKey)), preview.IsEmpty() ? QK_Path() : folder.Child(preview),
+        Localized(members.GetString(kNameKey)), Localized(members.GetString(kDescriptionKey))};
     const bool hasFiles = info.fDocument.FileExists() && (preview.IsEmpty() || info.fPreviewFile.FileExists());
     if (!hasFiles || info.fName.IsEmpty() || info.fDescription.IsEmpty())
         return std::nullopt;
@@ -108,8 +108,9 @@ bool SaveTemplate(VexoDoc& doc, const QK_String& name, const QK_String& descript
         return false;
 
     const QK_Path document = folder.Child(fileName + kDocumentExtension);
-    const bool saved = SaveWithMedia(doc, document) == GatherResult::Complete && WriteBillOfMaterials(document) &&
-                       ReplaceFileContents(folder.Child(kInfoFile), InfoText(document.Name(), name, description).View());
+    const bool saved =
+        SaveWithMedia(doc, document) == GatherResult::Complete && WriteBillOfMaterials(document) &&
+        ReplaceFileContents(folder.Child(kInfoFile), InfoText(document.Name(), name, description).View());
     if (!saved)
         folder.RemoveDir(false);
     return saved;

@@ -66,7 +66,8 @@ struct ProjectWizard::Entry {
             if (fPreview)
                 fPreview->LoadMedia();
             fLoaded = true;
-            PostToMainThread([] { QK_NotificationCenter::SharedCenter()->PostNotification(NOTIFY_TEMPLATE_PREVIEW_LOADED); });
+            PostToMainThread(
+                [] { QK_NotificationCenter::SharedCenter()->PostNotification(NOTIFY_TEMPLATE_PREVIEW_LOADED); });
         });
     }
 
@@ -87,7 +88,9 @@ ProjectWizard::ProjectWizard(QK_Wnd* owner)
       fPreview(new LayerPreview(false)),
       fDetails(new ProjectDetailsBox) {
     fEntries.push_back(std::make_unique<Entry>(ProjectTemplateInfo{
-        kProjectWizardEmptyProject, {}, QK_App::AppString("/Dialogs/ProjectWizard/EmptyProject=Empty Project"),
+        kProjectWizardEmptyProject,
+        {},
+        QK_App::AppString("/Dialogs/ProjectWizard/EmptyProject=Empty Project"),
         QK_App::AppString("/Dialogs/ProjectWizard/CreateEmptyDefaultProject=Create an empty default project.")}));
     for (ProjectTemplateInfo& info : ReadTemplateInfos())
         fEntries.push_back(std::make_unique<Entry>(std::move(info)));
@@ -147,7 +150,8 @@ void ProjectWizard::HandleMessage(QK_Message* message) {
                 SendMessage(MSG_OK);
             break;
         case kNextFrame:
-            fAnimated->SetCurFrame(fAnimated->CurFrame() < fAnimated->EndFrame() ? fAnimated->CurFrame() + 1 : 0, false);
+            fAnimated->SetCurFrame(fAnimated->CurFrame() < fAnimated->EndFrame() ? fAnimated->CurFrame() + 1 : 0,
+                                   false);
             fPreview->Refresh();
             break;
         case NOTIFY_TEMPLATE_PREVIEW_LOADED:

@@ -24,7 +24,9 @@ SaveTemplateDlog::SaveTemplateDlog(QK_Wnd* owner, VexoDoc* doc)
     fDescription->SetShapeForced(kFieldWidth, kDescriptionLines * fName->Height());
     auto* layout = new QK_LayoutView(LAYOUT_COLUMN, DEFAULT_PADDING, {DEFAULT_PADDING, DEFAULT_PADDING});
     const auto addText = [layout](const char* key) { layout->AddChild(new QK_StaticText(AppString(key))); };
-    addText("/Dialogs/SaveTemplateDlog/TemplatesAreDisplayed=Templates are shown in the list of available types when creating a new project");
+    addText(
+        "/Dialogs/SaveTemplateDlog/TemplatesAreDisplayed=Templates are shown in the list of available types when "
+        "creating a new project");
     layout->PushH();
     layout->PushV();
     addText("/Dialogs/SaveTemplateDlog/TemplateName=Name:");
@@ -36,7 +38,9 @@ SaveTemplateDlog::SaveTemplateDlog(QK_Wnd* owner, VexoDoc* doc)
     layout->AddChild(fStatus);
     layout->Pop();
     layout->Pop();
-    addText("/Dialogs/SaveTemplateDlog/TemplatesAreSaved=This template will be saved in the Templates folder of your User Content folder");
+    addText(
+        "/Dialogs/SaveTemplateDlog/TemplatesAreSaved=This template will be saved in the Templates folder of your User "
+        "Content folder");
     AddStandardOKAndCancelButtons(layout);
     DefaultButton()->SetLabel(AppString("/Strings/Save=Save"), false);
     AddChild(layout);
@@ -54,11 +58,16 @@ bool SaveTemplateDlog::ValidateData() {
     name.TrimLeft();
     name.TrimRight();
     if (name.IsEmpty())
-        return AskFor(fName, AppString("/Dialogs/SaveTemplateDlog/PleaseEnterName=Please enter a name for your template."));
+        return AskFor(fName,
+                      AppString("/Dialogs/SaveTemplateDlog/PleaseEnterName=Please enter a name for your template."));
     if (fDescription->Empty())
-        return AskFor(fDescription, AppString("/Dialogs/SaveTemplateDlog/PleaseEnterDescription=Please enter a description for your template."));
+        return AskFor(
+            fDescription,
+            AppString(
+                "/Dialogs/SaveTemplateDlog/PleaseEnterDescription=Please enter a description for your template."));
     if (SaveTemplate(*fDoc, name, fDescription->Value()))
         return true;
-    Warn(AppString("/Dialogs/SaveTemplateDlog/ErrorSavingTemplate=An error occurred while trying to save the template."));
+    Warn(AppString(
+        "/Dialogs/SaveTemplateDlog/ErrorSavingTemplate=An error occurred while trying to save the template."));
     return false;
 }

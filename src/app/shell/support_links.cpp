@@ -9,7 +9,8 @@ QK_String SupportAddress(SupportLink link) {
     if (service.IsEmpty())
         return {};
     const QK_String redirect = service + "/redirect";
-    const QK_String product = redirect + "?p=" + settings.GetString("SupportProductCode") + "&v=" + kApplicationVersion + "&o=M";
+    const QK_String product =
+        redirect + "?p=" + settings.GetString("SupportProductCode") + "&v=" + kApplicationVersion + "&o=M";
     switch (link) {
         case SupportLink::Welcome: return product + "&f=redirect&site=WELCOME";
         case SupportLink::Tutorials: return product + "&f=tutorial";

@@ -33,7 +33,8 @@ void TaskWindow::AttachToWindow(QK_Wnd* host) {
         return;
     Detach();
     fHost = host;
-    fNotice = new QK_StaticText(QK_App::AppString("/Windows/TaskWindow/NoTasks=No tasks are currently running."), kTextCenter, FOLLOW_ALL, QK_App::gBoldLargeFont);
+    fNotice = new QK_StaticText(QK_App::AppString("/Windows/TaskWindow/NoTasks=No tasks are currently running."),
+                                kTextCenter, FOLLOW_ALL, QK_App::gBoldLargeFont);
     fNotice->SetShapeForced(kSize.x, kSize.y);
     fList = new QK_ListView(0, kSize.x, kSize.y, FOLLOW_ALL);
     fLayout = new QK_LayoutView(LAYOUT_COLUMN, 0, {2, 2});

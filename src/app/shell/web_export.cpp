@@ -22,7 +22,8 @@ std::unique_ptr<QK_Error> ExportError(int code, const char* detail) {
 }
 
 QK_Message ExporterOptions(const VexoDoc& doc, const ExportHTMLOptions& options, bool preview) {
-    const QK_Path styles = options.fFullScreen ? QK_App::ResourceDir().Child("PVFullScreenCSS") : options.fStyleSheetPath;
+    const QK_Path styles =
+        options.fFullScreen ? QK_App::ResourceDir().Child("PVFullScreenCSS") : options.fStyleSheetPath;
     QK_Message message;
     message.Set("appName", kApplicationName);
     message.Set("appVersion", kApplicationVersion);

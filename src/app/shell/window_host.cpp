@@ -38,9 +38,9 @@ void WindowHost::SendToMainLayer(QK_Message& message) {
 
 void WindowHost::PostToWindow(int code) {
     RunAfterEvent([window = WeakPtr<QK_Wnd>(&fWindow), code] {
-    const EventScope scope(window);
-    if (window)
-    window->SendMessage(code);
+        const EventScope scope(window);
+        if (window)
+            window->SendMessage(code);
     });
 }
 

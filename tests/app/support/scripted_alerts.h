@@ -1,0 +1,34 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/engine_host.h"
+
+/// While it lives, the alerts of the engine and the shell do not show. Each takes the next answer, and without one the
+/// last button. `Base` is the host that does everything else.
+template <class Base = EngineHost>
+class ScriptedAlerts : public Base {
+public:
+    int Alert(EngineAlert& alert) override {
+        fHeadlines.push_back(alert.fLines[0]);
+        if (fAnswers.empty())
+            return EngineHost::Alert(alert);
+        const int answer = fAnswers.front();
+        fAnswers.pop_front();
+        return answer;
+    }
+    bool ReadCredential(const char*, QK_String&) override { return false; }
+    bool WriteCredential(const char*, const char*) override { return false; }
+
+    void WillPress(int button) { fAnswers.push_back(button); }
+    /// The first lines of the alerts since the last call.
+    std::vector<std::string> Take() { return std::exchange(fHeadlines, {}); }
+
+private:
+    std::deque<int> fAnswers;
+    std::vector<std::string> fHeadlines;
+    ScopedEngineHost fCurrent{*this};
+};
