@@ -31,3 +31,13 @@ void EraseRange(std::vector<Item>& items, int first, int count) {
     if (first >= 0 && first < size)
         items.erase(items.begin() + first, items.begin() + first + std::clamp(count, 0, size - first));
 }
+
+/// Puts one item at another index; those between close up. Both indices must exist.
+template <class Item>
+void MoveItem(std::vector<Item>& items, int from, int to) {
+    const auto first = items.begin();
+    if (from < to)
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    else
+        std::rotate(first + to, first + from, first + from + 1);
+}

@@ -2,17 +2,13 @@
 
 #include <algorithm>
 
+#include "base/util/list_algorithms.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/mesh_support.h"
 
 /// `to` is clamped, and the shapes between close up.
 void M_Mesh::MoveShape(int from, int to) {
-    const auto source = fShapes.begin() + from;
-    const auto target = fShapes.begin() + std::clamp(to, 0, GetNumShapes() - 1);
-    if (source < target)
-        std::rotate(source, source + 1, target + 1);
-    else
-        std::rotate(target, source, source + 1);
+    MoveItem(fShapes, from, std::clamp(to, 0, GetNumShapes() - 1));
 }
 
 void M_Mesh::LowerShape(int shapeID, bool toBack) {

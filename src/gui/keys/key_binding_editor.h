@@ -58,7 +58,11 @@ private:
     void BuildControls();
     void UpdateControls();
     void BindingsChanged(bool rebuild);
-    void OnFieldFocusChanged();
+    QK_Wnd* AlertParent() const { return Window() ? Window() : OwnerWnd(); }
+    void OnSelectionOrFocusChanged();
+    void SelectFocusedRow();
+    void ApplySuggestion(int item);
+    bool FindRowByTyping(int key);
     void ReloadAfterOutsideChange();
 
     // The rows (key_binding_editor_rows.cpp)
@@ -76,10 +80,14 @@ private:
     bool IsEditable() const { return fCurrentSettings != kDefaultSettings; }
     QK_String SettingsLabel(int item) const;
     QK_Path SettingsPath(int item) const;
-    void FillSettingsMenu();
+    QK_Path PathOfFile(const QK_String& name) const;
+    /// Returns the item that the application remembers.
+    int FillSettingsMenu();
+    void RemoveItemIfFileIsGone(int item);
     void CheckSettingsItem(int item);
-    void OnMsg_SetCurrentSettings(bool force);
-    bool LoadSettings(int item);
+    /// With `force` even the current ones are loaded, and unsaved changes are dropped.
+    void ChooseSettings(int item, bool force);
+    void AdoptSettings(int item);
     bool ValidateFile(const QK_Path& path);
     void CommitChanges();
     void NewFile();

@@ -47,6 +47,9 @@ public:
     bool GetUserBinding(int& key, unsigned& modifiers) const { return GetBinding(key, modifiers, false, kBaseTag); }
     /// Records the user's choice, or forgets it when it is the default. fKey and fModifiers are left to the caller.
     void SetCustomBinding(int key, unsigned modifiers);
+    /// The effective key and modifiers, in the order in which actions are sorted.
+    std::pair<int, unsigned> Shortcut() const { return {fKey, fModifiers}; }
+    void SetRegistration(QK_Handler* handler, int message, bool wantsKeyDown, bool wantsKeyUp);
 
     // Searches of the subtree, this node included, depth first.
 

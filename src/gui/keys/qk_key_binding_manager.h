@@ -114,7 +114,7 @@ public:
 private:
     static QK_String FileText(const QK_KeyBinding& root, int version);
     void AddToKeyLists(QK_KeyBinding& node);
-    bool Dispatch(const QK_KeyBinding::List& list, int key, unsigned modifiers, bool QK_KeyBinding::*wanted) const;
+    bool Dispatch(const QK_KeyBinding::List& list, int key, unsigned modifiers) const;
 
     // Sorted by key, and then by modifiers.
     QK_KeyBinding::List fKeyDownList;

@@ -65,7 +65,9 @@ public:
     void _OnMouseMove(QK_Point where, unsigned modifiers, QK_Message* message) override;
     void _OnMouseUp(QK_Point where, unsigned button, unsigned modifiers, QK_Message* message) override;
     void OnKeyDown(int key, unsigned modifiers, int rawKey) override;
+
     void DoLayout() override { UpdateLayout(); }
+    void OnResize(QK_Point oldSize, QK_Point newSize) override;
 
     bool fAllowsMultipleSelection = false;
 

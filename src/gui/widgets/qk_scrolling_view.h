@@ -60,7 +60,8 @@ protected:
 private:
     QK_ScrollBar* AddBar(QK_Point place, int length, bool vertical);
     void FitBar(QK_ScrollBar* bar, int childLength, int visibleLength);
-    QK_Point ScrolledLocation() const;
+    /// Moves the child to where the bars say, and answers whether that is a new place.
+    bool FollowBars();
 
     QK_View* fViewport = nullptr;
     WeakPtr<QK_View> fChild;

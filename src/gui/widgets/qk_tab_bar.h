@@ -45,7 +45,8 @@ public:
 
     /// Where these are while nothing is dragged.
     QK_Rect TabRect(int index) const;
-    QK_Rect CloseBoxRect(int index) const;
+    QK_Rect CloseBoxRect(int index) const { return CloseBoxIn(TabRect(index)); }
+    QK_Rect ChevronRect() const;
     void DrawCloseBox(QK_Rect tab, QK_Graphics* g) const;
 
     void HandleMessage(QK_Message* message) override;
@@ -79,15 +80,19 @@ private:
     bool HasIndex(int index) const { return index >= 0 && index < CountTabs(); }
     int PitchFor(const char* label) const;
     int TabLeft(int index) const;
-    int CountTabsEndingBefore(int x) const;
-    QK_Rect ChevronRect() const;
+    static QK_Rect CloseBoxIn(const QK_Rect& tab);
+    void ShowTab(int index, bool bringToFront);
+    void ForgetPointer();
     void Repaint();
 
     // qk_tab_bar_input.cpp
     int TabAt(QK_Point where) const;
     int DropTarget() const;
     void OpenOverflowMenu(QK_Point where);
-    void Hover(QK_Point where);
+    void ChooseTab(int index);
+    void PressTab(int index, QK_Point where);
+    void Hover(int index, bool insideCloseBox);
+    void ReleaseCloseBox(QK_Point where);
 
     // qk_tab_bar_drawing.cpp
     QK_Rect ShownTabRect(int index) const;

@@ -77,6 +77,9 @@ public:
     void DrawFrame(QK_Graphics* g, int frame, float seconds, float measuredFrameRate) override;
     void RedrawMe(QK_Graphics* g) override;
 
+protected:
+    bool fShowsCaret = true;
+
 private:
     static constexpr int kNoMessage = -1;
 

@@ -100,7 +100,7 @@ void QK_TextControl::PaintLine(QK_Graphics* g, const QK_String& shown, const Wor
         g->SetClipRect(InnerRect());
     }
     const int caret = fBuffer.Caret();
-    if (fBlinkFrame < kFramesWithCaret && caret >= line.start && (caret < line.end || isLast))
+    if (fShowsCaret && fBlinkFrame < kFramesWithCaret && caret >= line.start && (caret < line.end || isLast))
         PaintRect(g, RectAt({xOf(caret), row.top}, {kCaretWidth, row.Height()}), QK_ColorOps::EditableText);
 }
 

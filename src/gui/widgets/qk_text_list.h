@@ -56,7 +56,12 @@ private:
     QK_Rect LineArea() const;
     /// May be out of range.
     int IndexAt(int y) const;
-    void Insert(size_t position, const char* text, bool redraw);
+    /// Positions are those of fLines. Both give -1 for none.
+    int SelectedPosition() const;
+    int IndexOfPosition(int position) const;
+    void Insert(int position, const char* text, bool redraw);
+    template <class Test>
+    bool SelectFirst(Test test, bool redraw);
     void UpdateFilteredList();
     void UpdateScrollRange();
     void PaintLine(QK_Graphics* g, int index) const;

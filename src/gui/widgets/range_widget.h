@@ -17,6 +17,7 @@ public:
 protected:
     RangeWidget(QK_Point orientedSize, bool vertical, int message, int min, int max, unsigned resizingMode);
 
+    double Span() const { return static_cast<double>(fMax) - fMin; }
     int Clamped(long long value) const;
     /// Clamps, stores and redraws.
     void ShowValue(long long value);

@@ -14,6 +14,9 @@
 
 namespace {
 
+/// Around polygons: small marks look thin without it.
+constexpr float kRim = 0.25f;
+
 QK_Rect ToPixels(const QK_Graphics& g, const QK_Rect& rect) {
     const QK_Vector2 offset = g.ViewOffset();
     return Scaled(Shifted(rect, {RoundToInt(offset.x), RoundToInt(offset.y)}), g.ViewPixelScaling());
@@ -112,6 +115,15 @@ void PaintGrownPolygon(QK_Graphics& g, std::initializer_list<QK_Vector2> points,
     });
 }
 
+void PaintGrownTriangle(QK_Graphics& g, QK_Vector2 center, float halfSize, Pointing direction, float margin,
+                        rgb_color color) {
+    const float step = direction == Pointing::kLeft || direction == Pointing::kUp ? -halfSize : halfSize;
+    const bool sideways = direction == Pointing::kLeft || direction == Pointing::kRight;
+    const QK_Vector2 forward(sideways ? step : 0, sideways ? 0 : step);
+    const QK_Vector2 across(forward.y, forward.x);
+    PaintGrownPolygon(g, {center + forward, center - forward + across, center - forward - across}, margin, color);
+}
+
 }  // namespace
 
 QK_Vector2 CenterOf(const QK_Rect& rect) {
@@ -195,7 +207,6 @@ void PaintSelection(QK_Graphics* g, const QK_Rect& rect) {
 }
 
 void PaintPolygon(QK_Graphics* g, std::initializer_list<QK_Vector2> corners, rgb_color color) {
-    constexpr float kRim = 0.25f;  // Small marks look thin without it.
     PaintGrownPolygon(*g, corners, kRim, color);
 }
 
@@ -204,11 +215,14 @@ void PaintStroke(QK_Graphics* g, QK_Vector2 from, QK_Vector2 to, float width, rg
 }
 
 void PaintTriangle(QK_Graphics* g, QK_Vector2 center, float halfSize, Pointing direction, rgb_color color) {
-    const float step = direction == Pointing::kLeft || direction == Pointing::kUp ? -halfSize : halfSize;
-    const bool sideways = direction == Pointing::kLeft || direction == Pointing::kRight;
-    const QK_Vector2 forward(sideways ? step : 0, sideways ? 0 : step);
-    const QK_Vector2 across(forward.y, forward.x);
-    PaintPolygon(g, {center + forward, center - forward + across, center - forward - across}, color);
+    PaintGrownTriangle(*g, center, halfSize, direction, kRim, color);
+}
+
+void PaintOutlinedTriangle(QK_Graphics* g, QK_Vector2 center, float halfSize, Pointing direction, rgb_color fill,
+                           rgb_color outline) {
+    constexpr float kHalfLine = 0.5f;
+    PaintGrownTriangle(*g, center, halfSize, direction, kHalfLine, outline);
+    PaintGrownTriangle(*g, center, halfSize, direction, -kHalfLine, fill);
 }
 
 void PaintImage(QK_Graphics* g, const QK_image* image, QK_Point topLeft, int alphaOffset) {

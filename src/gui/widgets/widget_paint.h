@@ -57,6 +57,8 @@ void PaintStroke(QK_Graphics* g, QK_Vector2 from, QK_Vector2 to, float width, rg
 enum class Pointing { kLeft, kUp, kRight, kDown };
 /// An arrow head that fills the square of side 2 × `halfSize` around `center`.
 void PaintTriangle(QK_Graphics* g, QK_Vector2 center, float halfSize, Pointing direction, rgb_color color);
+void PaintOutlinedTriangle(QK_Graphics* g, QK_Vector2 center, float halfSize, Pointing direction, rgb_color fill,
+                           rgb_color outline);
 
 /// Blends an image, one pixel to a point, with `alphaOffset` added to its alpha. A DualImage shows its twin on a
 /// high-resolution screen. Null draws nothing.
