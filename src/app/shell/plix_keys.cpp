@@ -105,7 +105,7 @@ void Plix::LoadKeyBindings() {
 
     // The menus and the main layer see to the keys of menu items and tools.
     const QK_Path file = BuiltInBindingsFile();
-    if (Manager::InitWithProduct(kKeyBindingProduct, file, Manager::GetBindingsVersion(file), false, false, true))
+    if (Manager::InitWithProduct(kKeyBindingProduct, file, Manager::GetBindingsVersion(file), false, false, false))
         return;
     ShowAlert(
         EngineAlert::Kind::Warning,

@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/project_paths.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::string OutputOf(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"env", "-u", "DISPLAY", BuildPath("panelvia")});
+    const ProgramResult result = RunProgram(arguments);
+    EXPECT_EQ(result.status, 0);
+    return result.output;
+}
+
+TEST(CommandLine, InfoAnswersWithoutADisplay) {
+    const std::string lines = "Version: 1.3\nBuild Number: 14633\nArchitecture: 64-bit\n";
+    EXPECT_EQ(OutputOf({"-INFO", "-v"}), lines);
+    EXPECT_EQ(OutputOf({"-i", "-log"}), lines);
+    EXPECT_EQ(OutputOf({"-i", "-q"}), "");
+
+    const TempDir folder;
+    const std::string log = folder.Write("log.txt", "earlier\n");
+    EXPECT_EQ(OutputOf({"-info", "-LOG", log}), "");
+    EXPECT_EQ(ReadWholeFile(log), "earlier\n" + lines);
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include "app/shell/autosave.h"
+#include "engine/document/document_stream.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+#include "gui/window/qk_docking_view.h"
+#include "media/movie/qk_movie_writer.h"
+#include "tests/app/support/app_test.h"
+#include "tests/base/support/file_size_limit.h"
+#include "tests/engine/support/documents.h"
+#include "tests/media/support/numbered_movie.h"
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+enum { kYes, kNo, kCancel };
+const std::string kSaveQuestion = "Save changes to this document?";
+
+int PagesIn(const std::string& path) {
+    return PlixUtils::CountPages(OpenDocument(path.c_str()).get());
+}
+
+using MainWindow = AppTest;
+
+TEST_F(MainWindow, NoWorkIsDroppedUnlessTheUserSaysSo) {
+    Start();
+    EXPECT_EQ(Window().Title(), "Untitled.plix - Panelvia");
+    Send(Msg::AddScene);
+    const VexoDoc* edited = Doc();
+
+    fAlerts->WillPress(kCancel);
+    Send(Msg::Open);
+    EXPECT_THAT(fFileDialogs.Asked(), IsEmpty());
+    fAlerts->WillPress(kYes);  // And the save dialog is cancelled.
+    Send(Msg::NewEmptyDocument);
+    fAlerts->WillPress(kYes);
+    fFileDialogs.WillChoose({fHome.Path("missing/Story.plix")});
+    Send(MSG_QUIT);
+    EXPECT_THAT(fAlerts->Take(),
+                ElementsAre(kSaveQuestion, kSaveQuestion, kSaveQuestion, "The document wasn't saved properly."));
+    ASSERT_EQ(Doc(), edited);
+    EXPECT_TRUE(Doc()->IsDirty() && !Doc()->HasPath());
+    EXPECT_FALSE(fApp->IsTerminating());
+
+    fAlerts->WillPress(kYes);
+    fFileDialogs.WillChoose({fHome.Path("Story.plix")});
+    Send(MSG_QUIT);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre(kSaveQuestion));
+    EXPECT_TRUE(fApp->IsTerminating());
+    EXPECT_EQ(PagesIn(fHome.Path("Story.plix")), 2);
+}
+
+TEST_F(MainWindow, BadFilesAreReportedAndTheProgramCarriesOn) {
+    Start();
+    Send(Msg::Open, fHome.Path("Gone.plix"));
+    EXPECT_THAT(fAlerts->Take(), ElementsAre(testing::StartsWith("The file could not be opened")));
+    EXPECT_NE(Doc(), nullptr);
+
+    Send(Msg::Open, fHome.Write("Bad.plix", "application/x-vnd.qk_vexodoc\nversion 46\nnonsense {"));
+    Send(Msg::Open, fHome.Write("Bad.mov", "no movie"));
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("Could not open file.", "Could not open file."));
+    EXPECT_EQ(Doc(), nullptr);
+    EXPECT_EQ(Window().Title(), "Panelvia");
+    EXPECT_EQ(Window().Recent().At(0), "");
+    Send(Msg::NewEmptyDocument);
+    EXPECT_EQ(PlixUtils::CountPages(Doc()), 1);
+}
+
+TEST_F(MainWindow, AMovieOpensAsADocumentThatCanBeSaved) {
+    QK_MovieWriter writer;
+    ASSERT_TRUE(WriteNumberedMovie(writer, fHome.Path("Clip.mov"), "QuickTime Movie", 160, 96, 6, 12));
+    Start(fHome.Path("Clip.mov"));
+    EXPECT_EQ(Window().Title(), "Clip.plix - Panelvia");
+    EXPECT_EQ(std::tuple(Doc()->Width(), Doc()->Height(), Doc()->Fps(), Doc()->EndFrame()),
+              std::tuple(160, 96, 12.0f, 6));
+    EXPECT_FALSE(Doc()->HasPath());
+    Send(Msg::SaveAs, fHome.Path("Clip.plix"));
+    EXPECT_NE(OpenDocument(fHome.Path("Clip.plix").c_str()), nullptr);
+}
+
+TEST_F(MainWindow, TheNextRunHasTheRecentFilesTheLastDocumentAndThePanels) {
+    const auto file = [this](int number) { return fHome.Path(std::to_string(number) + ".plix"); };
+    VexoGlobals::StartupFile = "LastSaved";
+    Start();
+    for (const int number : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 5})
+        Send(Msg::SaveAs, file(number));
+    QK_Path(file(10)).DeleteFile();
+    Send(Msg::DockTimeline);
+    Send(Msg::ToggleCameraStopPoint);
+    Send(MSG_QUIT);
+
+    Relaunch();
+    Start();
+    EXPECT_EQ(Doc()->Path(), file(5));
+    EXPECT_EQ(Window().Recent().At(8).Std(), file(1));
+    EXPECT_EQ(Window().Recent().At(9), "");
+    Send(Msg::FirstRecentFile + 1);
+    EXPECT_EQ(Doc()->Path(), file(9));
+
+    const CompanionWindows& companions = Window().Companions();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NE(companions.Panel(PanelKind::Timeline), nullptr);
+        EXPECT_EQ(companions.DockedPanel(PanelKind::Timeline), nullptr);
+        EXPECT_NE(companions.DockedPanel(PanelKind::CameraStopPoint), nullptr);
+        EXPECT_EQ(companions.Panel(PanelKind::ObjectStopPoint), nullptr);
+        Send(Msg::ToggleSecondaryWindows);
+        EXPECT_EQ(companions.Panel(PanelKind::CameraStopPoint), nullptr);
+        EXPECT_EQ(QK_Wnd::AllWindows().size(), 1u);
+        Send(Msg::ToggleSecondaryWindows);
+    }
+}
+
+TEST_F(MainWindow, AutosavedWorkComesBackAsAModifiedDocument) {
+    Start();
+    const QK_Path autosave = Window().Autosaver().File();
+    Send(Msg::AddScene);
+    Send(Msg::AutosaveTick);
+    EXPECT_TRUE(Doc()->IsDirty());
+    Send(Msg::AddScene);
+    {
+        const Autosave::Pause pause(Window().Autosaver());
+        Send(Msg::AutosaveTick);
+    }
+    {
+        const FileSizeLimit fullDisk(100);
+        Window().AutosaveIfSafe();
+    }
+    ASSERT_EQ(PagesIn(autosave.Std()), 2);
+
+    autosave.CopyFile(fHome.Path("left by a crash").c_str());
+    Relaunch();
+    EXPECT_FALSE(autosave.FileExists());
+    QK_Path(fHome.Path("left by a crash")).CopyFile(autosave);
+    fAlerts->WillPress(kYes);
+    Start();
+    EXPECT_EQ(Window().Title(), "Recovered File.plix - Panelvia");
+    EXPECT_EQ(PlixUtils::CountPages(Doc()), 2);
+    EXPECT_TRUE(Doc()->IsDirty() && !Doc()->HasPath());
+}
+
+TEST(Autosave, RunningCopiesKeepApartAndWhatACrashLeftIsFound) {
+    const TempDir folder;
+    {
+        const Autosave first(folder.Path());
+        folder.Write("Autosave.plix", "in use");
+        const Autosave second(folder.Path());
+        EXPECT_EQ(first.File().Name(), "Autosave.plix");
+        EXPECT_EQ(second.File().Name(), "Autosave 2.plix");
+    }
+    const std::string left = folder.Write("Autosave 2.plix", "left by a crash");
+    EXPECT_EQ(Autosave(folder.Path()).File().Std(), left);
+}
+
+TEST_F(MainWindow, PreferencesOfNoKnownVersionAreDroppedButForTheLocale) {
+    fApp->Prefs()->Set("Locale", "FR");
+    fApp->Prefs()->Set("Stale", true);
+    // The splash, and then the wizard and the welcome screen of a first run.
+    std::vector<std::string> shown;
+    std::function<void(QK_Wnd&)> accept = [&](QK_Wnd& window) {
+        shown.push_back(window.Title().Std());
+        WhenModal(accept);
+        window.EndModal(MSG_OK);
+    };
+    WhenModal(accept);
+    fAlerts->WillPress(0);
+    fFileDialogs.WillChoose({fHome.Path()});
+    fApp->ReadyToRun("");
+
+    EXPECT_FALSE(fApp->Prefs()->HasKey("Stale"));
+    EXPECT_STREQ(fApp->Prefs()->GetString("Locale"), "FR");
+    EXPECT_THAT(shown, ElementsAre("Panelvia", "What Type of Project Do You Want To Create?", "Panelvia"));
+    EXPECT_TRUE(QK_Path(fHome.Path("Panelvia/Templates")).DirExists());
+    EXPECT_EQ(PlixUtils::CountPages(Doc()), 1);
+}
+
+}  // namespace

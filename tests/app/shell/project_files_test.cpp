@@ -1,0 +1,132 @@
+#include "app/shell/gathered_project.h"
+#include "app/shell/project_details_box.h"
+#include "app/shell/project_template.h"
+#include "app/shell/project_wizard.h"
+#include "app/shell/web_export.h"
+#include "engine/document/document_stream.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+#include "media/image/qk_image_io.h"
+#include "tests/app/support/app_test.h"
+#include "tests/engine/support/documents.h"
+#include "tests/gui/support/screenshot.h"
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+class ProjectFiles : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        Start();
+    }
+
+    std::string Picture(const std::string& name) const {
+        QK_BaseImage image(64, 48);
+        image.Clear({200, 60, 40, 255});
+        QK_ImageIo::SaveImage(fHome.Path(name).c_str(), &image, QK_ImageIo::Format_PNG, 100);
+        return fHome.Path(name);
+    }
+
+    static bool Exists(const std::string& path) { return QK_Path(path).ItemExists(); }
+
+    static bool IsWholeProject(const std::string& document) {
+        const std::unique_ptr<VexoDoc> doc = OpenDocument(document.c_str());
+        const QK_Path picture = doc ? doc->GetAllMediaUsed()[0] : "";
+        return picture.FileExists() && picture.IsInside(QK_Path(document).Parent());
+    }
+};
+
+TEST_F(ProjectFiles, ImportTakesTheKindsThatItKnowsInTurn) {
+    const std::string art = fHome.Write("art.svg", R"(<svg><rect x="0" y="0" width="9" height="9" fill="red"/></svg>)");
+    fFileDialogs.WillChoose({Picture("one.png"), fHome.Write("notes.xyz", "?"), Picture("two.png"), art});
+    Send(Msg::Import);
+    ASSERT_TRUE(
+        WaitFor([] { return Doc()->SelLayer()->LayerType() == LT_VECTOR && QK_Wnd::AllWindows().size() == 1; }));
+    EXPECT_EQ(Doc()->GetAllMediaUsed().Count(), 2);
+    EXPECT_EQ(Window().CountLayers(), 1);
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+
+    Send(Msg::ImportBackground, Picture("sky.png"));
+    ASSERT_TRUE(WaitFor([] { return Doc()->GetAllMediaUsed().Count() == 3; }));
+    const VexoLayer* bottom = PlixUtils::CurrentPage(Doc())->Children().front().get();
+    EXPECT_EQ(bottom->LayerType(), LT_IMAGE);
+    EXPECT_TRUE(PlixUtils::IsImmuneToAutoCamera(bottom));
+}
+
+TEST_F(ProjectFiles, AGatheredProjectOutlivesItsOriginalsARegatheringAndExports) {
+    const std::string original = Picture("photo.png");
+    const std::string folder = fHome.Path("Story");
+    const std::string document = folder + "/Story.plix";
+    Send(Msg::ImportImage, original);
+    fAlerts->WillPress(0);  // Switch to the gathered document,
+    fAlerts->WillPress(1);  // without saving this one.
+    fFileDialogs.WillChoose({folder});
+    Send(Msg::GatherMedia);
+    ASSERT_EQ(Doc()->Path(), document);
+    QK_Path(original).DeleteFile();
+
+    const std::string stale = fHome.Write("Story/stale.txt", "old");
+    Send(Msg::GatherMedia, folder);
+    EXPECT_FALSE(Exists(stale));
+    EXPECT_THAT(ReadWholeFile(folder + "/Bill of Materials.txt"), testing::HasSubstr("photo.png"));
+
+    ExportIBooksOptions options;
+    options.fExportFolder = folder.c_str();
+    ExportDocumentToHTML(*Doc(), options, false);
+    ExportDocumentIBooksWidget(*Doc(), options);
+    EXPECT_TRUE(IsWholeProject(document));
+}
+
+TEST_F(ProjectFiles, AGatheringThatLosesMediaReplacesNothing) {
+    Send(Msg::ImportImage, Picture("photo.png"));
+    ASSERT_EQ(GatherProject(*Doc(), fHome.Path("Story")), GatherResult::Complete);
+    QK_Path(fHome.Path("photo.png")).DeleteFile();
+    Send(Msg::GatherMedia, fHome.Path("Story"));
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("The project could not be gathered."));
+    EXPECT_TRUE(IsWholeProject(fHome.Path("Story/Story.plix")));
+    EXPECT_FALSE(Exists(fHome.Path("Story-gathering")));
+}
+
+TEST_F(ProjectFiles, AnExportThatCannotBeWrittenFails) {
+    const auto error =
+        ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = {}, .fExportFolder = fHome.Path("no/such")}, false);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->fReason.Std(), "Error exporting HTML5: " + fHome.Path("no/such/index.html"));
+}
+
+TEST_F(ProjectFiles, ASavedTemplateIsOfferedByTheWizardAndOpensUntitled) {
+    VexoGlobals::EditableFilesDir = fHome.Path().c_str();
+    Send(Msg::ImportImage, Picture("photo.png"));
+    const char* description = "Says \"hi\"\nin C:\\new";
+    ASSERT_TRUE(SaveTemplate(*Doc(), "~One/Two", description));
+    ASSERT_TRUE(SaveTemplate(*Doc(), "~One/Two", "Again"));
+    EXPECT_TRUE(IsWholeProject(fHome.Path("Templates/~One_Two_1/~One_Two.plix")));
+    const auto info = ReadTemplateInfo(fHome.Path("Templates/~One_Two"));
+    ASSERT_TRUE(info);
+    EXPECT_STREQ(info->fDescription, description);
+    fHome.Write("Templates/~One_Two_1/template.json", R"({"TemplateFileName": "~One_Two.plix", "Display_Name": "~Z"})");
+
+    Doc()->SetClean();
+    WhenModal([&](QK_Wnd& wizard) {
+        for (size_t row = 0; row < ReadTemplateInfos().size(); ++row)
+            PressKey(&wizard, KEY_DOWN);
+        SaveScreenshot(&wizard, "project_wizard");
+        PressKey(&wizard, KEY_RETURN);
+    });
+    Send(Msg::NewFromTemplate);
+    EXPECT_EQ(ProjectWizard::fLastSelectedTemplate, info->fDocument);
+    EXPECT_EQ(Window().Title(), "Untitled.plix - Panelvia");
+    EXPECT_FALSE(Doc()->HasPath());
+    EXPECT_EQ(Doc()->GetAllMediaUsed().Count(), 1);
+}
+
+TEST(ProjectDetails, RatesShowAsFewDecimalsAsTheyNeed) {
+    EXPECT_EQ(ProjectDetailsBox::RealText(30), "30");
+    EXPECT_EQ(ProjectDetailsBox::RealText(29.97f), "29.97");
+    EXPECT_EQ(ProjectDetailsBox::RealText(23.976f), "23.9760");
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include "app/shell/task_entry.h"
+#include "app/shell/task_window.h"
+#include "base/message/qk_notification_center.h"
+#include "engine/vexo_globals.h"
+#include "tests/app/support/app_test.h"
+#include "tests/gui/support/screenshot.h"
+
+namespace {
+
+void PostAboutJob(int code, const void* job, const char* status) {
+    QK_Message message(code);
+    message.SetPtr("identifier", job);
+    message.Set("status", status);
+    message.Set("percent", 0.4f);
+    QK_NotificationCenter::SharedCenter()->PostNotification(message);
+}
+
+using SmallWindows = AppTest;
+
+TEST_F(SmallWindows, TheTaskListFollowsItsJobs) {
+    Start();
+    TaskWindow tasks;
+    const int jobs[3] = {};
+    PostAboutJob(NOTIFY_TASK_STARTED, &jobs[0], "Unheard");
+    tasks.AttachToWindow(&Window());
+    tasks.popup({400, 300});
+    PostAboutJob(NOTIFY_TASK_STARTED, &jobs[1], "Waiting");
+    PostAboutJob(NOTIFY_TASK_STARTED, &jobs[2], "Waiting");
+    tasks.AttachToWindow(&Window());
+    for (const int& job : jobs)
+        PostAboutJob(NOTIFY_TASK_PROGRESS, &job, "Sending");
+    PostAboutJob(NOTIFY_TASK_COMPLETED, &jobs[1], "Done");
+
+    EXPECT_EQ(tasks.taskForID(&jobs[0]), nullptr);
+    EXPECT_EQ(tasks.taskForID(&jobs[1]), nullptr);
+    ASSERT_NE(tasks.taskForID(&jobs[2]), nullptr);
+    EXPECT_STREQ(tasks.taskForID(&jobs[2])->Status(), "Sending");
+    SaveScreenshot(tasks.taskForID(&jobs[2])->Window(), "task_window");
+}
+
+TEST_F(SmallWindows, OnlyItsCornerTurnsTheWelcomeScreenOff) {
+    Start();
+    for (const auto& [where, staysOn] : {std::pair{QK_Point(400, 100), true}, {{700, 40}, false}}) {
+        VexoGlobals::WelcomeScreen = true;
+        WhenModal([where = where](QK_Wnd& window) { Click({&window, where}); });
+        Send(Msg::WelcomeScreen);
+        EXPECT_EQ(VexoGlobals::WelcomeScreen, staysOn);
+    }
+}
+
+}  // namespace
