@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "engine/engine_host.h"
+#include "engine/layer/note/note_layer.h"
+#include "engine/layer/patch/patch_layer.h"
+#include "engine/layer/switch/switch_layer.h"
+#include "gfx/font/qk_font.h"
+#include "tests/engine/support/documents.h"
+#include "tests/engine/support/layer_scene.h"
+#include "tests/gfx/support/test_images.h"
+
+namespace {
+
+constexpr rgb_color W = kSceneWhite, R = kSceneRed, G = kSceneGreen, B = kSceneBlue;
+
+class MaskingTest : public testing::Test {
+protected:
+    /// The letters of the colours at four places on the x axis.
+    std::string Strip() const {
+        std::string letters;
+        for (const float x : {-0.8f, -0.4f, 0.4f, 0.8f}) {
+            const rgb_color color = fScene.At(x, 0);
+            letters += color == W ? 'W' : color == R ? 'R' : color == G ? 'G' : color == B ? 'B' : '?';
+        }
+        return letters;
+    }
+
+    std::string Rendered(const std::string& name = "") {
+        fScene.Render();
+        if (!name.empty())
+            DumpImage(fScene.fPicture, "mask_" + name);
+        return Strip();
+    }
+
+    VectorScene fScene;
+};
+
+/// Two small squares shape the mask, and a large blue one is masked.
+TEST_F(MaskingTest, EachMaskingModePlaysItsPart) {
+    GroupLayer& group = fScene.AddLayer<GroupLayer>();
+    MeshLayer& left = AddSquareLayer(group, {-0.4f, 0}, 0.4f, R);
+    MeshLayer& right = AddSquareLayer(group, {0.4f, 0}, 0.4f, G);
+    MeshLayer& content = AddSquareLayer(group, {}, 1.8f, B);
+    const struct {
+        int fMask, fLeft, fRight, fContent;
+        const char* fSeen;
+    } cases[] = {
+        {GROUP_MASK_NONE, MM_ADD_MASK, MM_SUB_MASK, MM_MASKED, "BBBB"},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK, MM_ADD_MASK_INVIS, MM_MASKED, "WBBW"},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK, MM_MASKED, MM_MASKED, "WBWW"},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK, MM_NOTMASKED, MM_MASKED, "WBGW"},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK, MM_CLEAR_ADD_MASK, MM_MASKED, "WRBW"},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, MM_CLEAR_ADD_MASK_INVIS, MM_MASKED, "WWBW"},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK, MM_ADD_MASK, MM_NOTMASKED, "BBBB"},
+        {GROUP_MASK_SHOW_ALL, MM_SUB_MASK, MM_SUB_MASK_INVIS, MM_MASKED, "BRWB"},
+    };
+    for (const auto& test : cases) {
+        group.SetGroupMask(test.fMask);
+        left.SetMaskingMode(test.fLeft);
+        right.SetMaskingMode(test.fRight);
+        content.SetMaskingMode(test.fContent);
+        const std::string name = std::to_string(&test - cases);
+        EXPECT_EQ(Rendered(name), test.fSeen) << name;
+    }
+
+    fScene.Draw(group, kDrawShapesOnly);
+    EXPECT_EQ(Strip().substr(2), "WB") << "the edit view masks too";
+}
+
+TEST_F(MaskingTest, NoMaskIsLeftOverForAFrameThatHidesItsShape) {
+    GroupLayer& group = fScene.AddLayer<GroupLayer>();
+    MeshLayer& shape = AddSquareLayer(group, {-0.4f, 0}, 0.4f, R);
+    AddSquareLayer(group, {}, 1.8f, B);
+    AddSquareLayer(group, {}, 0.1f).SetVisible(false);
+    group.SetGroupMask(GROUP_MASK_HIDE_ALL);
+    EXPECT_EQ(Rendered(), "WBWW");
+    shape.SetVisible(false);
+    EXPECT_EQ(Rendered(), "BBBB");
+}
+
+TEST_F(MaskingTest, ABlendedLayerTintsOnlyWhatTheGroupShows) {
+    GroupLayer& group = fScene.AddLayer<GroupLayer>();
+    AddSquareLayer(group, {-0.4f, 0}, 0.4f, {255, 255, 0, 255});
+    AddSquareLayer(group, {0.4f, 0}, 0.4f).SetMaskingMode(MM_ADD_MASK_INVIS);
+    AddSquareLayer(group, {}, 1.8f, {0, 255, 255, 255}).SetBlendingMode(BM_MULTIPLY);
+    group.SetGroupMask(GROUP_MASK_HIDE_ALL);
+    EXPECT_EQ(Rendered("blend"), "WGWW");
+}
+
+TEST_F(MaskingTest, ExcludedLinesStayVisibleAndExpansionCoversTheEdge) {
+    GroupLayer& group = fScene.AddLayer<GroupLayer>();
+    MeshLayer& shape = AddChild<MeshLayer>(group);
+    AddDisc(shape, {}, 0.5f, R, 0.07f);
+    AddSquareLayer(group, {}, 1.8f, B);
+    group.SetGroupMask(GROUP_MASK_HIDE_ALL);
+    Rendered();
+    EXPECT_EQ(fScene.At(0.55f, 0), B);
+    const int inked = fScene.CountInked();
+    shape.SetMaskExpansion(true);
+    Rendered();
+    EXPECT_NEAR(fScene.CountInked() - inked, 400, 150) << "a ring one pixel wide";
+
+    shape.fExcludeLinesFromMask = true;
+    shape.SetMaskingMode(MM_ADD_MASK_INVIS);
+    EXPECT_EQ(Rendered("lines"), "WBBW");
+    EXPECT_EQ(fScene.At(0.55f, 0), kSceneBlack);
+}
+
+TEST_F(MaskingTest, APanelClipsItsContentUnderItsBorder) {
+    GroupLayer& page = AddChild<GroupLayer>(fScene.AddLayer<SwitchLayer>());
+    GroupLayer& panel = AddSquarePanel(page, {}, 1);
+    MeshLayer& content = AddSquareLayer(panel, {0.9f, 0}, 1.8f, B);
+    const std::string before = SavedText(panel);
+
+    EXPECT_EQ(Rendered("panel"), "WWBW");
+    EXPECT_EQ(fScene.At(0.49f, 0), kSceneBlack);
+    fScene.Draw(*fScene.fDoc.Layer(0), kDrawShapesOnly);
+    DumpImage(fScene.fPicture, "mask_panel_drawn");
+    EXPECT_EQ(Strip(), "WWBW");
+    EXPECT_EQ(fScene.At(0.49f, 0), kSceneBlack);
+    EXPECT_EQ(SavedText(panel), before);
+
+    content.SetMaskingMode(MM_NOTMASKED);
+    EXPECT_EQ(Rendered(), "WWBB");
+    EXPECT_EQ(fScene.At(0.49f, 0), B);
+    panel.fTranslation.SetValue(0, {-2.5f, 0, 0});
+    EXPECT_EQ(Rendered(), "WWWW") << "what reaches out of an off-screen panel is skipped with it";
+}
+
+TEST_F(MaskingTest, APatchBringsOutlinesBackInsideItsCircle) {
+    GroupLayer& group = fScene.AddLayer<GroupLayer>();
+    MeshLayer& target = AddChild<MeshLayer>(group, "Arm");
+    AddDisc(target, {-0.5f, 0}, 0.5f, R, 0.12f);
+    AddSquareLayer(group, {}, 0.8f, B);
+    PatchLayer& patch = AddChild<PatchLayer>(group);
+    EXPECT_STREQ(patch.Name(), "(Unlinked Patch)");
+    patch.SetTargetLayer(&target);
+
+    for (const bool rendered : {true, false}) {
+        DumpImage(rendered ? fScene.Render() : fScene.Draw(group, kDrawShapesOnly), rendered ? "patch" : "patch_drawn");
+        EXPECT_EQ(fScene.At(0.03f, 0), kSceneBlack) << rendered;
+        EXPECT_EQ(fScene.At(-0.03f, 0), B) << "under the target's fill";
+        EXPECT_EQ(fScene.At(-0.02f, 0.25f), B) << "outside the circle";
+    }
+
+    EXPECT_NE(LayerNamed(*Reloaded(fScene.fDoc), "Arm-Patch"), nullptr);
+    group.RemoveLayer(&target, true);
+    EXPECT_EQ(patch.TargetLayer(), nullptr);
+}
+
+TEST_F(MaskingTest, ANoteIsRenderedOnlyOnRequestAsATranslucentLabel) {
+    struct FontHost : EngineHost {
+        QK_Font* BoldLargeFont() override { return fFont.get(); }
+        std::unique_ptr<QK_Font> fFont = QK_Font::GetBitmapFontEmbedded(QK_Font::kBoldLarge);
+    } host;
+    const ScopedEngineHost installed(host);
+    NoteLayer& note = fScene.AddLayer<NoteLayer>();
+    note.SetNoteText("Say \"hi\"");
+    note.Metadata()->Set("label_col", 5);
+    EXPECT_STREQ(note.Name(), "Say hi");
+    fScene.Render();
+    EXPECT_EQ(fScene.CountInked(), 0);
+
+    note.SetEditOnly(false);
+    for (const bool rendered : {true, false}) {
+        DumpImage(rendered ? fScene.Render() : fScene.Draw(note, kDrawCurrent), rendered ? "note" : "note_drawn");
+        EXPECT_NEAR(fScene.At(0.035f, -0.035f).r, (87 + 255) / 2, 2) << rendered;
+        EXPECT_EQ(fScene.At(0.1f, -0.005f), kSceneBlack) << rendered;
+    }
+}
+
+}  // namespace

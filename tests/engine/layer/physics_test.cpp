@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "engine/layer/bone/bone_layer.h"
+#include "engine/physics/physics_world.h"
+#include "engine/skeleton/skeleton.h"
+#include "tests/engine/support/documents.h"
+#include "tests/engine/support/layer_scene.h"
+#include "tests/gfx/support/test_images.h"
+
+namespace {
+
+/// A group whose physics starts at frame 1, at 30 frames a second.
+class PhysicsTest : public testing::Test {
+protected:
+    PhysicsTest() { fGroup.EnablePhysics(1, true); }
+
+    QK_Vector2 PlaceAt(int frame, VexoLayer& layer) {
+        layer.Doc()->SetCurFrame(frame);
+        QK_Matrix transform;
+        layer.GetFullTransform(frame, &transform, nullptr);
+        return transform.Transformed(QK_Vector2());
+    }
+
+    MeshLayer& AddFloor() {
+        MeshLayer& floor = AddSquareLayer(fGroup, {0, -2.8f}, 4, kSceneGreen);
+        floor.fPhysicsOptions.fStaticBody = true;
+        return floor;
+    }
+
+    /// Two bones in a row, pinned at the first one's base.
+    BoneLayer& AddPendulum() {
+        BoneLayer& rig = AddChild<BoneLayer>(fGroup);
+        rig.fPhysicsOptions.fPivotOnOrigin = true;
+        for (int id = 0; id < 2; ++id) {
+            M_Bone& bone = *rig.Skeleton()->AddBone(0);
+            bone.fParent = id - 1;
+            bone.fPhysicsTorque = 0;
+            bone.fAnimAngle.SetValue(0, 0);
+            bone.fAnimPos.SetValue(0, id == 0 ? QK_Vector2(0.4f, 0.5f) : QK_Vector2(bone.fLength, 0));
+        }
+        return rig;
+    }
+
+    VectorScene fScene;
+    VexoDoc& fDoc = fScene.fDoc;
+    GroupLayer& fGroup = fScene.AddLayer<GroupLayer>();
+    MeshLayer& fBox = AddSquareLayer(fGroup, {}, 0.2f);
+};
+
+TEST_F(PhysicsTest, ABodyFallsTheSameHoweverTheFrameIsReached) {
+    fBox.fPhysicsNudge.SetValue(6, {0.5f, 0});
+    const QK_Vector2 direct = PlaceAt(15, fBox);
+    EXPECT_NEAR(direct.y, -0.5f * 10 * 0.5f * 0.5f, 0.02f);
+    EXPECT_NEAR(direct.x, 0.5f * 9 / 30, 0.001f) << "a mass of 1, nudged once";
+
+    for (int frame = 0; frame < 15; ++frame) {
+        PlaceAt(frame, fBox);
+        fDoc.Refresh();
+    }
+    EXPECT_EQ(PlaceAt(15, fBox), direct);
+    PlaceAt(40, fBox);
+    EXPECT_EQ(PlaceAt(15, fBox), direct);
+}
+
+TEST_F(PhysicsTest, BodiesPileUpAndBakedPlaybackRepeatsIt) {
+    AddFloor();
+    AddSquareLayer(fGroup, {0.13f, 0.5f}, 0.3f, kSceneBlue);
+    fBox.SetName("Box");
+    std::vector<QK_Vector2> path;
+    for (int frame = 0; frame <= 90; ++frame) {
+        path.push_back(PlaceAt(frame, fBox));
+        if (frame % 15 == 0)
+            DumpImage(fScene.Render(), "physics_" + std::to_string(frame));
+    }
+    EXPECT_NEAR(path.back().y, -0.7f, 0.02f);
+
+    const auto baked = Reloaded(fDoc);
+    baked->UseBakedPhysics(true);
+    VexoLayer& box = *LayerNamed(*baked, "Box");
+    for (const int frame : {50, 7, 90})
+        EXPECT_LT((PlaceAt(frame, box) - path[frame]).Mag(), 1e-3f) << frame;
+    EXPECT_EQ(box.fPhysicsBody, nullptr);
+}
+
+TEST_F(PhysicsTest, AForceFieldPushesWhatItTouchesUntilItIsRemoved) {
+    fGroup.SetPhysicsGravity({});
+    MeshLayer& field = AddSquareLayer(fGroup, {}, 8);
+    field.fPhysicsOptions.fStaticBody = field.fPhysicsOptions.fForceObject = true;
+    field.fPhysicsOptions.fForceVector.SetValue(0, {0.2f, 0});
+    EXPECT_GT(PlaceAt(15, fBox).x, 0.05f);
+
+    const float speed = fBox.fPhysicsBody->Velocity().x;
+    fGroup.RemoveLayer(&field, true);
+    PlaceAt(20, fBox);
+    EXPECT_FLOAT_EQ(fBox.fPhysicsBody->Velocity().x, speed);
+}
+
+TEST_F(PhysicsTest, PhysicsStartsAtItsKeyAndKeysThatChangeNothingAreDropped) {
+    fGroup.EnablePhysics(1, false);
+    fGroup.EnablePhysics(10, true);
+    fGroup.EnablePhysics(12, true);
+    EXPECT_EQ(fGroup.fEnablePhysics.CountKeys(), 2);
+    EXPECT_EQ(PlaceAt(9, fBox).y, 0);
+    EXPECT_NEAR(PlaceAt(15, fBox).y, -0.5f * 10 * 0.2f * 0.2f, 0.01f);
+    fGroup.EnablePhysics(10, false);
+    EXPECT_EQ(fBox.fPhysicsBody, nullptr);
+}
+
+TEST_F(PhysicsTest, NestedGroupsMeetOnlyStaticBodiesAndSleepersWait) {
+    AddFloor();
+    fBox.fPhysicsOptions.fSleeping = true;
+    MeshLayer& inner = AddSquareLayer(AddChild<GroupLayer>(fGroup), {}, 0.2f);
+    inner.fTranslation.SetValue(0, {0, 0.5f, 0});
+    EXPECT_NEAR(PlaceAt(90, inner).y, -0.7f, 0.02f);
+    EXPECT_NEAR(PlaceAt(90, fBox).y, 0, 1e-5);
+}
+
+TEST_F(PhysicsTest, BonesSwingAsAChainAndRepeatAfterScrubbing) {
+    for (const int start : {1, 5}) {
+        fGroup.EnablePhysics(1, start == 1);
+        fGroup.EnablePhysics(start, true);
+        fDoc.SetCurFrame(0);
+        const M_Skeleton& skeleton = *AddPendulum().Skeleton();
+        fDoc.SetCurFrame(start + 8);
+        const QK_Vector2 tip = skeleton.GetBone(1)->MovedTip();
+        EXPECT_LT(tip.y, 0.3f);
+        EXPECT_LT((skeleton.GetBone(0)->MovedBase() - QK_Vector2(0.4f, 0.5f)).Mag(), 0.01f);
+        EXPECT_LT((skeleton.GetBone(1)->MovedBase() - skeleton.GetBone(0)->MovedTip()).Mag(), 0.01f);
+        EXPECT_TRUE(skeleton.GetBone(1)->fAnimAngle.HasKey(start + 3));
+
+        fDoc.SetCurFrame(30);
+        fDoc.SetCurFrame(start + 8);
+        EXPECT_LT((skeleton.GetBone(1)->MovedTip() - tip).Mag(), 1e-5f) << start;
+        fGroup.RemoveLayer(fGroup.Layer(1), true);
+    }
+}
+
+TEST_F(PhysicsTest, NoLayerKeepsABodyOfAWorldThatItHasLeft) {
+    GroupLayer& nested = AddChild<GroupLayer>(fGroup);
+    MeshLayer& inner = AddSquareLayer(nested, {1, 0}, 0.2f);
+    BoneLayer& rig = AddPendulum();
+    fDoc.SetCurFrame(5);
+    ASSERT_TRUE(inner.fPhysicsBody && rig.Skeleton()->GetBone(1)->fPhysicsJoint);
+
+    const auto removedGroup = fGroup.RemoveLayer(&nested, true);
+    const auto removedRig = fGroup.RemoveLayer(&rig, true);
+    EXPECT_FALSE(inner.fPhysicsBody || rig.fPhysicsJoint || rig.Skeleton()->GetBone(1)->fPhysicsBody);
+
+    fBox.SetVisible(false);
+    fDoc.SetCurFrame(0);
+    EXPECT_EQ(fBox.fPhysicsBody, nullptr);
+}
+
+TEST(PhysicsWorldTest, WildNumbersDoNotReachTheSolver) {
+    for (const float wild : {NAN, INFINITY, -3e38f, 1e-30f, 0.0f}) {
+        PhysicsWorld world({wild, -50});
+        const PhysicsMaterial material{.fDensity = wild, .fFriction = wild, .fRestitution = wild};
+        PhysicsBody* anvil = world.CreateBody({wild, 0}, false);
+        anvil->AddTriangle({}, {wild, 1}, {1, 0}, material);
+        anvil->AddBox({}, {1, 1}, wild, material);
+        anvil->AddCircle({}, wild, material);
+        anvil->SetMassFromShapes();
+        PhysicsBody* speck = world.CreateBody({}, false);
+        speck->AddTriangle({400, 400}, {400.04f, 400}, {400, 400.04f}, {.fDensity = 1});
+        speck->SetMassFromShapes();
+        speck->ApplyImpulse({wild, wild});
+        world.CreatePin(anvil, speck, {wild, 0}, {true, wild, wild, true, 1, wild});
+        for (int frame = 0; frame < 10; ++frame)
+            world.StepFrame(30);
+        world.StepFrame(wild);
+        EXPECT_TRUE(anvil->Position().IsFinite() && speck->Position().IsFinite()) << wild;
+    }
+}
+
+}  // namespace
