@@ -15,6 +15,7 @@
 #include "media/movie/qk_movie_writer.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gfx/support/test_images.h"
+#include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -190,3 +191,16 @@ TEST_F(Rendering, SinglePicturesLeaveTheDocumentAsItWas) {
 }
 
 }  // namespace
+
+TEST(RenderDocumentTool, WrapsAPictureSavesItAndRendersThat) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    const std::string picture = folder.Path("red.png");
+    ASSERT_EQ(RunProgram({"convert", "-size", "30x60", "xc:red", picture}).status, 0);
+    ASSERT_EQ(RunProgram({tool, picture, folder.Path("a.plix"), "--size", "200x100"}).status, 0);
+    ASSERT_EQ(RunProgram({tool, folder.Path("a.plix"), folder.Path("a.bmp"), "--threads", "2"}).status, 0);
+    const std::string colors = "%w %[hex:p{100,1}] %[hex:p{70,50}]";
+    EXPECT_EQ(RunProgram({"convert", folder.Path("a.bmp"), "-alpha", "off", "-format", colors, "info:"}).output,
+              "200 FF0000 FFFFFF");
+    EXPECT_EQ(RunProgram({tool, folder.Write("bad.plix", "nonsense"), "-"}).status, 1);
+}

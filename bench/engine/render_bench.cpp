@@ -1,0 +1,171 @@
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "bench/bare_agg.h"
+#include "bench/ratio.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/base/vexo_render_options.h"
+#include "engine/layer/image/image_layer.h"
+#include "engine/layer/switch/switch_layer.h"
+#include "engine/layer/text/text_layer.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_shape.h"
+#include "engine/render/vexo_render_mgr.h"
+#include "engine/render/vexo_threaded_render_mgr.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+#include "gfx/image/qk_image_ops.h"
+#include "media/image/qk_image_io.h"
+#include "tests/engine/support/documents.h"
+#include "tests/engine/support/mesh_fixtures.h"
+#include "tests/gfx/support/test_images.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kFrames = 48;
+constexpr float kPixelsPerUnit = kHeight / 2.0f;
+constexpr rgb_color kWhite{255, 255, 255, 255};
+
+void Render(VexoRenderMgrBase&& manager, VexoDoc& doc, int frames) {
+    QK_BaseImage image(kWidth, kHeight);
+    QK_BaseImage supersampleImage;
+    VexoRenderOptions options;
+    options.fDoc = &doc;
+    options.fImage = &image;
+    options.fSupersampleImage = &supersampleImage;
+    options.fVariableWidths = true;
+    options.fStartFrame = 1;
+    options.fEndFrame = frames;
+    manager.SetOptions(&options);
+    while (manager.Tick()) {
+    }
+    DumpImage(image, "last frame");
+}
+
+/// 20 moving layers of 25 shapes, each about 140 pixels across, with a translucent fill and a 3-pixel outline.
+struct MovingShapes {
+    MovingShapes() {
+        fDoc.SetShape(kWidth, kHeight);
+        std::mt19937 random(1);
+        const auto between = [&](float low, float high) { return std::uniform_real_distribution(low, high)(random); };
+        for (std::vector<Blob>& blobs : fBlobs) {
+            VexoLayer& layer = *NewLayer(fDoc, LT_VECTOR, "Shapes");
+            layer.fTranslation.SetValue(kFrames, {between(-0.2f, 0.2f), between(-0.2f, 0.2f), 0});
+            while (blobs.size() < 25) {
+                blobs.push_back(MakeBlob({between(0, kWidth), between(0, kHeight)}, 70, random));
+                AddShape(*layer.VectorMesh(), blobs.back());
+            }
+        }
+    }
+
+    static void AddShape(M_Mesh& mesh, const Blob& blob) {
+        std::vector<QK_Vector2> corners;
+        for (const BezierCurve& curve : blob)
+            corners.push_back(QK_Vector2(curve[0].x - kWidth / 2, kHeight / 2 - curve[0].y) / kPixelsPerUnit);
+        M_Shape& shape = AddShapeOver(mesh, AddCurveThrough(mesh, corners, true));
+        shape.fHasOutline = true;
+        shape.fMyStyle.fFillCol.SetValue(0, rgb_color{200, 90, 40, 150});
+        shape.fMyStyle.fLineWidth = kOutlineWidth / kHeight;
+    }
+
+    void DrawWithBareAgg() {
+        QK_BaseImage image(kWidth, kHeight);
+        BareAgg bare(*image.Image());
+        for (int frame = 1; frame <= kFrames; ++frame) {
+            image.Clear(kWhite);
+            for (int index = 0; index < fDoc.CountLayers(); ++index) {
+                const QK_Vector3 place = fDoc.Layer(index)->fTranslation.GetValue(frame) * kPixelsPerUnit;
+                for (const Blob& blob : fBlobs[index])
+                    bare.Draw(Shifted(blob, {place.x, -place.y}));
+            }
+        }
+    }
+
+    static Blob Shifted(Blob blob, QK_Vector2 by) {
+        for (BezierCurve& curve : blob) {
+            for (QK_Vector2& point : curve)
+                point += by;
+        }
+        return blob;
+    }
+
+    VexoDoc fDoc;
+    std::vector<Blob> fBlobs[20];
+};
+
+void OneThreadOverBareAgg(benchmark::State& state) {
+    MovingShapes scene;
+    ReportRatio(
+        state, [&] { Render(VexoRenderMgr(), scene.fDoc, kFrames); }, [&] { scene.DrawWithBareAgg(); });
+}
+BENCHMARK(OneThreadOverBareAgg)->Iterations(3)->Unit(benchmark::kSecond);
+
+void OneThreadOverFour(benchmark::State& state) {
+    MovingShapes scene;
+    ReportRatio(
+        state, [&] { Render(VexoRenderMgr(), scene.fDoc, kFrames); },
+        [&] { Render(VexoThreadedRenderMgr(), scene.fDoc, kFrames); });
+}
+BENCHMARK(OneThreadOverFour)->Iterations(3)->Unit(benchmark::kSecond);
+
+/// Measured in a process of its own, since the peak of this one only ever grows.
+double PeakMegabytes(int frames) {
+    const pid_t child = fork();
+    if (child == 0) {
+        MovingShapes scene;
+        Render(VexoThreadedRenderMgr(), scene.fDoc, frames);
+        _exit(0);
+    }
+    rusage usage{};
+    wait4(child, nullptr, 0, &usage);
+    return double(usage.ru_maxrss) / 1024;
+}
+
+void PeakMemoryWithFourThreads(benchmark::State& state) {
+    for (auto _ : state) {
+        state.counters["MB_48_frames"] = PeakMegabytes(kFrames);
+        state.counters["MB_480_frames"] = PeakMegabytes(10 * kFrames);
+    }
+}
+BENCHMARK(PeakMemoryWithFourThreads)->Iterations(1)->Unit(benchmark::kSecond);
+
+/// A page with six photographs and captions, each pair in a panel or in a plain group.
+void FillPage(VexoDoc& doc, const std::string& photograph, bool inPanels) {
+    doc.SetShape(kWidth, kHeight);
+    NewLayer(doc, LT_SWITCH, "Pages");
+    VexoLayer* page = PlixUtils::AddPage(&doc);
+    doc.fCameraTrack.SetValue(0, {0, 0, VexoDoc::kDefaultCameraZ});
+    InsertTextParams caption = VexoGlobals::InsertText;
+    caption.fText = "Meanwhile";
+    for (int cell = 0; cell < 6; ++cell) {
+        VexoLayer* holder =
+            inPanels ? PlixUtils::AddPanel(page, 1.1f, 0.9f, true) : NewLayer(doc, LT_GROUP, "Cell", page);
+        holder->fTranslation.SetValue(0, {1.15f * float(cell % 3 - 1), cell < 3 ? 0.48f : -0.48f, 0});
+        auto* picture = NewLayer<ImageLayer>(doc, "Photograph", holder);
+        picture->SetSourceImage(photograph.c_str());
+        picture->SetShape(1.1f, 0.9f);
+        auto* text = NewLayer<TextLayer>(doc, "Caption", holder);
+        text->SetTextParams(&caption);
+        text->fScale.SetValue(0, {0.5f, 0.5f, 1});
+    }
+}
+
+void SixPanelsOverTheirContent(benchmark::State& state) {
+    QK_ImageIo::InitImageLoader();
+    const TempDir folder;
+    const QK_BaseImage pixels = RandomImage(1200, 900);
+    QK_ImageIo::SaveImage(folder.Path("photograph.jpg").c_str(), &pixels, QK_ImageIo::Format_JPEG, 90);
+    VexoDoc panels;
+    VexoDoc plain;
+    FillPage(panels, folder.Path("photograph.jpg"), true);
+    FillPage(plain, folder.Path("photograph.jpg"), false);
+    ReportRatio(
+        state, [&] { Render(VexoRenderMgr(), panels, 4); }, [&] { Render(VexoRenderMgr(), plain, 4); });
+}
+BENCHMARK(SixPanelsOverTheirContent)->Iterations(3)->Unit(benchmark::kSecond);
+
+}  // namespace

@@ -1,0 +1,238 @@
+// Renders a document, or any file that can be added to one, without a display. For tests, benchmarks and fuzzing.
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "engine/document/document_stream.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/base/vexo_layer.h"
+#include "engine/layer/base/vexo_render_options.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/render/render_job.h"
+#include "engine/render/vexo_render_mgr.h"
+#include "engine/render/vexo_threaded_render_mgr.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+#include "media/image/qk_image_io.h"
+#include "media/movie/movie_formats.h"
+#include "media/movie/qk_movie_writer.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: render_document INPUT OUTPUT [--size WxH] [--frames FIRST LAST] [--threads N]\n"
+    "OUTPUT's extension picks the format; \"-\" keeps nothing, and \".plix\" saves the document.\n"
+    "Pictures get their frame's number, but for a single frame.";
+
+constexpr std::pair<const char*, const char*> kFormats[] = {
+    {"png", "Image|PNG"},
+    {"jpg", "Image|JPEG"},
+    {"jpeg", "Image|JPEG"},
+    {"bmp", "Image|BMP"},
+    {"tga", "Image|Targa"},
+    {"psd", "Image|PSD"},
+    {"mov", "Movie|QuickTime Movie"},
+    {"mp4", "Preset|MP4 (H.264-AAC)"},
+    {"m4v", "Preset|Apple M4V (H.264-AAC)"},
+    {"avi", "Preset|AVI Movie (Uncompressed)"},
+    {"wmv", "Preset|WMV Movie (High Quality)"},
+};
+
+// libsndfile's code for a WAV file of 16-bit samples.
+constexpr int kWavFormat = 0x010002;
+constexpr int kSampleRate = 44100;
+
+/// Why a step failed; empty when it did not.
+using Failure = QK_String;
+
+struct Request {
+    QK_Path fInput;
+    QK_Path fOutput;
+    std::optional<std::pair<int, int>> fSize;
+    std::optional<std::pair<int, int>> fFrames;
+    int fThreads = 1;
+};
+
+std::optional<int> ParseNumber(std::string_view text, int least) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(text.begin(), text.end(), number);
+    return error == std::errc() && end == text.end() && number >= least ? std::optional(number) : std::nullopt;
+}
+
+std::optional<std::pair<int, int>> ParsePair(std::string_view first, std::string_view second, int least) {
+    const std::optional<int> a = ParseNumber(first, least);
+    const std::optional<int> b = ParseNumber(second, least);
+    return a && b ? std::optional(std::pair(*a, *b)) : std::nullopt;
+}
+
+std::optional<Request> ParseArguments(int count, char** arguments) {
+    int next = 1;
+    const auto take = [&] { return QK_String(next < count ? arguments[next++] : ""); };
+    Request request;
+    request.fInput = take();
+    request.fOutput = take();
+    bool valid = !request.fOutput.IsEmpty();
+    while (valid && next < count) {
+        const QK_String option = take();
+        const QK_String value = take();
+        if (option == "--size") {
+            request.fSize = ParsePair(value.LeftTo('x').View(), value.RightAfter('x').View(), 1);
+            valid = request.fSize.has_value();
+        } else if (option == "--frames") {
+            request.fFrames = ParsePair(value.View(), take().View(), 0);
+            valid = request.fFrames && request.fFrames->first <= request.fFrames->second;
+        } else {
+            request.fThreads = ParseNumber(value.View(), 1).value_or(0);
+            valid = option == "--threads" && request.fThreads > 0;
+        }
+    }
+    return valid ? std::optional(request) : std::nullopt;
+}
+
+/// Centres a layer in the frame, whose height spans two units.
+void FillFrameHeight(VexoLayer& layer) {
+    const QK_BBox bounds = layer.Bounds(0);
+    if (bounds.IsUnset() || bounds.Extent().y < kEpsilon)
+        return;
+    const float scale = 2 / bounds.Extent().y;
+    layer.SetOrigin(bounds.Center2D());
+    layer.fScale.SetValue(0, {scale, scale, scale});
+    layer.fTranslation.SetValue(0, QK_Vector3(-bounds.Center2D()));
+}
+
+/// Media can only be added to a page, so one is made for the moment.
+void AddMediaAtTopLevel(VexoDoc& doc, const char* path) {
+    VexoLayer* pages = doc.AddLayer(VexoLayer::CreateLayer(LT_SWITCH));
+    auto& page = static_cast<GroupLayer&>(*PlixUtils::AddPage(&doc));
+    PlixUtils::SetCurrentPage(&doc, 0);
+    PSDImportMethod method = kPSDComposite;
+    VexoLayer* media = PlixUtils::AddMedia(&doc, path, true, &method);
+    doc.SetSelLayer(media ? doc.AddLayer(page.RemoveLayer(media, false)) : nullptr);
+    doc.RemoveLayer(pages);
+    doc.fCameraTrack = VexoDoc().fCameraTrack;
+    doc.fCameraZoom = VexoDoc().fCameraZoom;
+}
+
+/// A new plain document around the file; null when nothing can be made of it.
+std::unique_ptr<VexoDoc> DocumentAround(const QK_Path& path) {
+    auto doc = std::make_unique<VexoDoc>();
+    const QK_String extension = path.Extension();
+    if (extension == "svg") {
+        doc->ImportSVG(path, true, nullptr, false, true, nullptr, true);
+    } else if (extension == "ai" || extension == "eps") {
+        doc->ImportIllustrator(path, true, nullptr, false, true, nullptr, true);
+    } else {
+        AddMediaAtTopLevel(*doc, path);
+    }
+    if (doc->CountLayers() == 0)
+        return nullptr;
+    for (const auto& layer : doc->Layers())
+        FillFrameHeight(*layer);
+    doc->SetEndFrame(std::max(1, doc->Layer(0)->LayerDuration()));
+    return doc;
+}
+
+Failure RunJob(VexoRenderOptions& options, int threads) {
+    VexoRenderMgr single;
+    VexoThreadedRenderMgr threaded;
+    threaded.SetThreadLimit(threads);
+    VexoRenderMgrBase& manager = threads > 1 ? static_cast<VexoRenderMgrBase&>(threaded) : single;
+    manager.SetOptions(&options);
+    while (manager.Tick()) {
+    }
+    return manager.Failure();
+}
+
+Failure RenderMovie(VexoRenderOptions& options, int threads) {
+    VexoDoc& doc = *options.fDoc;
+    QK_MovieWriter writer;
+    writer.fDepth = 24;
+    const QK_Path sound = options.fOutputPath + ".sound.wav";
+    std::vector<VexoLayer*> sounds;
+    doc.GatherAudioLayers(sounds);
+    if (!sounds.empty()) {
+        if (!doc.ExportSoundtrack(sound, options.fStartFrame, options.fEndFrame, kWavFormat, kSampleRate))
+            return WriteFailureText(sound);
+        writer.SetSoundtrack(sound);
+    }
+    options.fMovieWriter = &writer;
+
+    const int frames = options.fEndFrame - options.fStartFrame + 1;
+    const bool opened = writer.Open(options.fOutputPath, doc.Fps(), frames, options.fImage,
+                                    VexoExportFormat::ToString(options.fExportFormat));
+    Failure failure = opened ? RunJob(options, threads) : Failure();
+    if (failure.IsEmpty() && !(opened && writer.AddSoundtrack() && writer.Close()))
+        failure = WriteFailureText(options.fOutputPath);
+    sound.DeleteFile();
+    return failure;
+}
+
+Failure RenderPictures(VexoRenderOptions& options, int threads) {
+    Failure failure = RunJob(options, threads);
+    if (!failure.IsEmpty() || options.fOutputPath.IsEmpty() || options.fStartFrame != options.fEndFrame)
+        return failure;
+    const QK_String number =
+        (options.fExportFormat.IsEqual("Image|PSD") ? "" : "_") + FrameFileNumber(options, options.fStartFrame);
+    const bool renamed = std::rename(InsertBeforeExtension(options.fOutputPath, number), options.fOutputPath) == 0;
+    return renamed ? Failure() : WriteFailureText(options.fOutputPath);
+}
+
+Failure Render(VexoDoc& doc, const Request& request) {
+    VexoRenderOptions options;
+    if (request.fOutput != "-") {
+        const auto format = std::ranges::find_if(
+            kFormats, [&](const auto& entry) { return request.fOutput.Extension() == entry.first; });
+        if (format == std::end(kFormats))
+            return "No format has the extension of " + request.fOutput;
+        options.fExportFormat = VexoExportFormat::FromString(format->second);
+        options.fOutputPath = request.fOutput;
+    }
+
+    PlixUtils::BeginPlaybackTiming(&doc);
+    QK_BaseImage image(doc.Width(), doc.Height());
+    QK_BaseImage supersampleImage;
+    options.fDoc = &doc;
+    options.fImage = &image;
+    options.fSupersampleImage = &supersampleImage;
+    options.fVariableWidths = true;
+    std::tie(options.fStartFrame, options.fEndFrame) =
+        request.fFrames.value_or(std::pair(doc.StartFrame(), doc.EndFrame()));
+    if (!image.IsValid())
+        return MemoryFailureText();
+    return options.fExportFormat.IsType(kExportFormatImage) ? RenderPictures(options, request.fThreads)
+                                                            : RenderMovie(options, request.fThreads);
+}
+
+Failure Run(Request request) {
+    request.fInput.AbsolutePath();
+    if (request.fOutput != "-")
+        request.fOutput.AbsolutePath();
+
+    QK_String reason;
+    const bool isDocument = request.fInput.Extension() == "plix" || request.fInput.Extension() == "zphr";
+    const std::unique_ptr<VexoDoc> doc =
+        isDocument ? OpenDocument(request.fInput, &reason) : DocumentAround(request.fInput);
+    if (!doc)
+        return "Could not open " + request.fInput + (reason.IsEmpty() ? reason : ": " + reason);
+    if (request.fSize)
+        doc->SetShape(request.fSize->first, request.fSize->second);
+    if (request.fOutput.Extension() != "plix")
+        return Render(*doc, request);
+    doc->SetPath(request.fOutput);
+    return doc->Save(doc->Name()) == 0 ? Failure() : WriteFailureText(request.fOutput);
+}
+
+}  // namespace
+
+int main(int count, char** arguments) {
+    QK_ImageIo::InitImageLoader();
+    QK_InitMediaPlugins();
+    const std::optional<Request> request = ParseArguments(count, arguments);
+    const Failure failure = request ? Run(*request) : Failure(kUsage);
+    if (!failure.IsEmpty())
+        std::fprintf(stderr, "%s\n", failure.Buffer());
+    return failure.IsEmpty() ? 0 : 1;
+}
