@@ -30,6 +30,7 @@ enum : int { kSelectionChanged = 1, kNextFrame = 2 };
 
 constexpr int kPreviewSide = 256;
 constexpr int kTextWidth = 2 * kPreviewSide;
+constexpr int kButtonWidth = 64;
 constexpr QK_Point kListSize = {220, 330};
 
 std::unique_ptr<VexoDoc> MakeBlankPreview() {
@@ -125,8 +126,12 @@ void ProjectWizard::AddControls() {
     layout->Pop();
     layout->Pop();
     layout->Pop();
-    AddStandardOKAndCancelButtons(layout);
-    DefaultButton()->SetLabel(QK_App::AppString("/Dialogs/ProjectWizard/CreateNewProject=Create New Project"));
+
+    const char* create = QK_App::AppString("/Dialogs/ProjectWizard/CreateNewProject=Create New Project");
+    SetKeyButtons(new QK_Button(create, MSG_OK, kButtonWidth, true),
+                  new QK_Button(QK_App::AppString("/Strings/Cancel=Cancel"), MSG_CANCEL, kButtonWidth),
+                  layout->PushH(ALIGN_RIGHT));
+    layout->Pop();
     AddChild(layout);
     SetPreFocusView(fList);
 }

@@ -152,6 +152,17 @@ TEST(Autosave, RunningCopiesKeepApartAndWhatACrashLeftIsFound) {
     EXPECT_EQ(Autosave(folder.Path()).File().Std(), left);
 }
 
+TEST_F(MainWindow, ADamagedShortcutFileIsDroppedForTheDefaults) {
+    const std::string file =
+        fHome.Write("content/Keyboard Shortcuts/Mine.json", "{ not a shortcut file at all, but long enough");
+    VexoGlobals::EditableFilesDir = fHome.Path("content").c_str();
+    VexoGlobals::KeyBindingsFileName = "Mine.json";
+    Start();
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("An error occurred reading the keyboard shortcuts."));
+    EXPECT_FALSE(QK_Path(file).FileExists());
+    EXPECT_EQ(VexoGlobals::KeyBindingsFileName, "");
+}
+
 TEST_F(MainWindow, PreferencesOfNoKnownVersionAreDroppedButForTheLocale) {
     fApp->Prefs()->Set("Locale", "FR");
     fApp->Prefs()->Set("Stale", true);

@@ -1,0 +1,37 @@
+#include "app/shell/ibooks_widget.h"
+
+#include <gmock/gmock.h>
+
+#include "base/util/scope_guard.h"
+#include "gui/window/qk_app.h"
+#include "tests/support/project_paths.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+TEST(IBooksWidget, HoldsThePlayerAndAPropertyListWithItsName) {
+    const TempDir resources;
+    resources.Write("ibookstemplateinfo.plist", ReadWholeFile(SourcePath("resources/ibookstemplateinfo.plist")));
+    for (const char* name : {"iBooksWidgetDefault.png", "img/play.png", "panelvia.css", "panelvia.js"})
+        resources.Write(name, name);
+    QK_App::SetResourceDir(resources.Path().c_str());
+    const ScopeGuard restore([] { QK_App::SetResourceDir(""); });
+
+    const TempDir widget;
+    QK_String problem;
+    EXPECT_FALSE(MakeIBooksWidget(widget.Path(), "Story.plix", &problem));
+    EXPECT_THAT(problem.Std(), testing::HasSubstr("iBooksWidgetDefault@2x.png"));
+
+    resources.Write("iBooksWidgetDefault@2x.png", "large");
+    ASSERT_TRUE(MakeIBooksWidget(widget.Path(), "Cat & <Dog>.plix", &problem));
+    EXPECT_EQ(ReadWholeFile(widget.Path("Default@2x.png")), "large");
+    EXPECT_EQ(ReadWholeFile(widget.Path("pvplayer/img/play.png")), "img/play.png");
+    const char* print =
+        "import plistlib, sys; keys = plistlib.load(open(sys.argv[1], 'rb'));"
+        "print(keys['CFBundleName'], keys['CFBundleIdentifier'], keys['MainHTML'], sep='|')";
+    EXPECT_EQ(RunProgram({"python3", "-c", print, widget.Path("info.plist")}).output,
+              "Cat & <Dog>|com.norvale.widget.Cat & <Dog>|index.html\n");
+}
+
+}  // namespace
