@@ -1,0 +1,123 @@
+#include <sndfile.h>
+
+#include "engine/document/soundtrack.h"
+#include "tests/base/support/file_size_limit.h"
+#include "tests/engine/support/documents.h"
+#include "tests/engine/support/media_scene.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::FloatNear;
+using testing::HasSubstr;
+
+class Sound : public MediaScene {
+protected:
+    Sound() { fDoc.SetFps(10); }
+
+    AudioLayer& AddSound(const char* name, const std::string& expression, float seconds = 1) {
+        auto& layer = AddLayer<AudioLayer>();
+        EXPECT_EQ(layer.SetAudioFile(fFiles.Sound(name, expression, seconds).c_str()), kResultOk);
+        return layer;
+    }
+
+    /// Left and right, at a time of the first two seconds' mix.
+    std::vector<float> MixAt(float seconds) {
+        EXPECT_TRUE(fDoc.ExportSoundtrack(fMix.c_str(), 1, 20, 0, 16000));
+        const QK_AudioExtractor mix(fMix.c_str());
+        const float* frame = mix.Buffer() + mix.TimeToSample(seconds, true);
+        return {frame[0], frame[1]};
+    }
+
+    static auto Is(float left, float right) { return ElementsAre(FloatNear(left, 0.002f), FloatNear(right, 0.002f)); }
+
+    const std::string fMix = fFiles.Path("mix.wav");
+};
+
+TEST_F(Sound, FramesMapToMomentsOfTheSound) {
+    AudioLayer& layer = AddSound("a.wav", "t/4", 2.5f);
+    fDoc.SetFps(24);
+    EXPECT_EQ(layer.LayerDuration(), 61);
+    EXPECT_NEAR(layer.MaxAmplitude(), 0.62f, 0.01f);
+    EXPECT_EQ(layer.FrameToAudioTime(0, 1), -1);
+
+    layer.fJumpToFrame.SetValue(50, 7);
+    EXPECT_EQ(layer.FrameToAudioTime(49, 1), 48);
+    EXPECT_EQ(layer.FrameToAudioTime(51, 1), 8);
+
+    layer.SetAudioLooping(true);
+    EXPECT_EQ(layer.FrameToAudioTime(51, 1), 50);
+    EXPECT_EQ(layer.FrameToAudioTime(63, 1), 0);
+    layer.SetAudioLooping(false);
+    layer.SetTimingOffset(-10);
+    EXPECT_EQ(layer.FrameToAudioTime(73, 1), 62);
+}
+
+TEST_F(Sound, ASoundThatDoesNotLoadKeepsItsPathAndItsBlock) {
+    auto& layer = AddLayer<AudioLayer>();
+    EXPECT_EQ(layer.SetAudioFile(fFiles.Write("junk.wav", "no sound").c_str()), kResultReadFailed);
+    EXPECT_EQ(layer.SetAudioFile(fFiles.Path("gone.wav").c_str()), kResultNotOpened);
+    EXPECT_EQ(layer.LayerDuration(), -1);
+    EXPECT_TRUE(layer.IsMissingMedia());
+    layer.SetAudioText("say \"hello\"\nagain");
+    layer.SetSpatialPositioning(true);
+    layer.fAudioLevel.SetValue(5, 0.25f);
+
+    const std::string text = DocumentText(fDoc);
+    EXPECT_THAT(text, HasSubstr("gone.wav\"\n"));
+    EXPECT_THAT(SavedText(layer), testing::EndsWith("\taudio_text \n\"say hello\nagain\"}\n"));
+    EXPECT_EQ(SavedText(*Reloaded(fDoc)->Layer(0)), SavedText(layer));
+
+    TextStream damaged(std::string("{ spatial_positioning"));
+    EXPECT_FALSE(layer.Load(&damaged));
+    EXPECT_THAT(std::string(damaged.ErrorMessage()), HasSubstr("In code file audiolayer, line 126."));
+}
+
+TEST_F(Sound, TheSoundtrackHasTheExactLengthOfItsFrames) {
+    EXPECT_STREQ(QK_MixSoundtrack(&fDoc, 1, 30), "") << "there is no sound yet";
+    AddSound("a.wav", "0.5*sin(1000*t)");
+    fDoc.SetFps(24);
+    for (const int format : {0, SF_FORMAT_OGG | SF_FORMAT_VORBIS}) {
+        ASSERT_TRUE(fDoc.ExportSoundtrack(fMix.c_str(), 7, 55, format, 44100));
+        EXPECT_EQ(RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=channels,duration_ts", "-of",
+                              "csv=p=0", fMix})
+                      .output,
+                  "2,90038\n");
+    }
+    const QK_Path temporary = QK_MixSoundtrack(&fDoc, 1, 24);
+    EXPECT_EQ(QK_AudioExtractor(temporary).NumFrames(), 44100);
+    temporary.DeleteFile();
+}
+
+TEST_F(Sound, TheMixFollowsVolumePanVisibilityAndTime) {
+    AudioLayer& first = AddSound("a.wav", "0.5");
+    AudioLayer& second = AddSound("b.wav", "0.5");
+    EXPECT_THAT(MixAt(0.5f), Is(0.75f, 0.75f));
+
+    second.fVisibility.SetValue(4, false);
+    first.SetSpatialPositioning(true);
+    first.fTranslation.SetValue(0, QK_Vector3(1, 0, 0));
+    EXPECT_THAT(MixAt(0.5f), Is(0.25f, 0.5f));
+    first.fAudioLevel.SetValue(0, 3);
+    EXPECT_THAT(MixAt(0.5f), Is(0.75f, 1)) << "too loud is clipped, and does not wrap around";
+
+    first.SetVisible(false);
+    AudioLayer& ramp = AddSound("c.wav", "t", 0.75f);
+    ramp.SetTimingOffset(-5);
+    EXPECT_THAT(MixAt(0.5f), Is(0, 0));
+    EXPECT_THAT(MixAt(0.75f), Is(0.2f, 0.2f)) << "sound starts half a frame late";
+    EXPECT_THAT(MixAt(1.6f), Is(0, 0));
+    ramp.SetAudioLooping(true);
+    EXPECT_THAT(MixAt(1.6f), Is(0.15f, 0.15f));
+}
+
+TEST_F(Sound, AFullDiskFailsAndLeavesTheOldSoundtrack) {
+    AddSound("a.wav", "0.5");
+    fFiles.Write("mix.wav", "old");
+    const FileSizeLimit limit(4096);
+    EXPECT_FALSE(fDoc.ExportSoundtrack(fMix.c_str(), 1, 20, 0, 44100));
+    EXPECT_EQ(ReadWholeFile(fMix), "old");
+}
+
+}  // namespace
