@@ -43,12 +43,6 @@ void DrawIcon(QK_BaseImage& image, int index, int scale) {
     PaintTriangle(&g, CenterOf(shape), 4.5f, direction, QK_ColorOps::White);
 }
 
-template <class Widget>
-Widget* Add(QK_LayoutView& layout, Widget* widget, unsigned alignment = ALIGN_CENTER) {
-    layout.AddChildWithOptions(widget, alignment);
-    return widget;
-}
-
 QK_TextControl* AddField(QK_LayoutView& box, const char* label, const char* text, unsigned kind) {
     box.PushH(ALIGN_RIGHT);
     Add(box, new QK_StaticText(label));

@@ -7,10 +7,10 @@
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_menu.h"
 #include "gui/widgets/tab_paint.h"
+#include "gui/window/qk_app.h"
 
 namespace {
 
-constexpr QK_Point kChevronSize(11, 9);
 constexpr int kChevronMargin = 8;
 
 }  // namespace
@@ -136,8 +136,13 @@ QK_Rect QK_TabBar::CloseBoxIn(const QK_Rect& tab) {
     return RectAt({tab.left + kInset, (TabHeight() - kSide) / 2 + 1}, {kSide, kSide});
 }
 
+const QK_image* QK_TabBar::Chevron() {
+    return QK_App::gApp->ResourceImage("chevron");
+}
+
 QK_Rect QK_TabBar::ChevronRect() const {
-    return RectAt({Width() - kChevronMargin - kChevronSize.x, (TabHeight() - kChevronSize.y) / 2}, kChevronSize);
+    const QK_Point size = Chevron()->Bounds().Size();
+    return RectAt({Width() - kChevronMargin - size.x, (TabHeight() - size.y) / 2}, size);
 }
 
 int QK_TabBar::CountVisibleTabs() const {

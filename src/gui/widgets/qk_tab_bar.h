@@ -80,6 +80,7 @@ private:
     bool HasIndex(int index) const { return index >= 0 && index < CountTabs(); }
     int PitchFor(const char* label) const;
     int TabLeft(int index) const;
+    static const QK_image* Chevron();
     static QK_Rect CloseBoxIn(const QK_Rect& tab);
     void ShowTab(int index, bool bringToFront);
     void ForgetPointer();

@@ -5,20 +5,6 @@
 #include "gui/widgets/tab_paint.h"
 #include "gui/widgets/widget_paint.h"
 
-namespace {
-
-void PaintChevron(QK_Graphics* g, const QK_Rect& rect) {
-    constexpr float kStrokeWidth = 1.5f;
-    const float reach = (rect.Height() - 1) / 2.0f;
-    for (const float tipX : {rect.left + reach, static_cast<float>(rect.right - 1)}) {
-        const QK_Vector2 tip(tipX, CenterOf(rect).y);
-        PaintStroke(g, tip + QK_Vector2(-reach, -reach), tip, kStrokeWidth, QK_ColorOps::Text);
-        PaintStroke(g, tip + QK_Vector2(-reach, reach), tip, kStrokeWidth, QK_ColorOps::Text);
-    }
-}
-
-}  // namespace
-
 /// The dragged tab follows the pointer, and those that it has passed make room for it.
 QK_Rect QK_TabBar::ShownTabRect(int index) const {
     const QK_Rect rect = TabRect(index);
@@ -77,6 +63,6 @@ void QK_TabBar::InitBackground() {
     if (fActive < visible)
         PaintTabSeam(g, ShownTabRect(fActive));
     if (visible < CountTabs())
-        PaintChevron(g, ChevronRect());
+        PaintImage(g, Chevron(), ChevronRect().LeftTop());
     QK_View::InitBackground();
 }

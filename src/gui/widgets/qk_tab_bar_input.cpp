@@ -1,4 +1,4 @@
-#include <utility>
+#include <cstdlib>
 
 #include "base/message/qk_message.h"
 #include "gui/widgets/qk_menu.h"
@@ -87,8 +87,7 @@ void QK_TabBar::OnMouseDown(QK_Point where, unsigned button, unsigned modifiers,
         return;
     fDrag.reset();
     fClosePressed = false;
-    const bool onChevron = where.x >= ChevronRect().left && where.x <= ChevronRect().right && where.y < TabHeight();
-    if (onChevron && CountVisibleTabs() < CountTabs())
+    if (CountVisibleTabs() < CountTabs() && where.y < TabHeight() && where.x >= ChevronRect().left)
         OpenOverflowMenu(where);
     else if (const int index = TabAt(where); index >= 0)
         PressTab(index, where);
