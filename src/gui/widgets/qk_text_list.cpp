@@ -133,7 +133,9 @@ bool QK_TextList::SetSelItem(const char* text, bool redraw) {
 // Geometry
 
 int QK_TextList::LineHeight() const {
-    return Font() ? std::max(1, Font()->LineToLineHeight()) : 1;
+    // In a tightly spaced face the frame of the selection would cut into the letters.
+    constexpr float kLeastHeight = 14;
+    return std::max(ScaledToFont(kLeastHeight), Font() ? Font()->LineToLineHeight() : 0);
 }
 
 QK_Rect QK_TextList::LineArea() const {
