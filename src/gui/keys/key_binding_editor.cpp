@@ -80,7 +80,7 @@ void KeyBindingEditor::BuildControls() {
 }
 
 void KeyBindingEditor::SetStatusMessage(const char* text, bool isError) {
-    fStatusText->SetColor(isError ? QK_ColorOps::Red : QK_ColorOps::Text);
+    fStatusText->SetColor(isError ? WarningColor() : QK_ColorOps::Text);
     fStatusText->SetValue(text ? text
                                : AppString("/Dialogs/KeyBindings/DefaultStatus=Default settings cannot be edited. "
                                            "Choose a custom settings file to edit."));

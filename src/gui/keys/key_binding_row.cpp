@@ -25,7 +25,17 @@ QK_View* WithWidth(QK_View* view, int width) {
     return view;
 }
 
+/// A tool's action has no description until the tool has been loaded.
+QK_String DescriptionOf(const QK_KeyBinding& action) {
+    return action.fActionDesc.IsEmpty() ? action.fActionDescKey.RightAfterFirst(']') : action.fActionDesc;
+}
+
 }  // namespace
+
+rgb_color WarningColor() {
+    constexpr rgb_color kLightRed{255, 150, 140, 255};
+    return QK_ColorOps::Text.r > QK_ColorOps::WindowBackground.r ? kLightRed : QK_ColorOps::Red;
+}
 
 KeyBindingControl::KeyBindingControl(int width, const char* text) : QK_TextControl(width, text) {
     SetExemptFromNativeControls(true);
@@ -51,7 +61,7 @@ void KeyBindingControl::OnKeyDown(int key, unsigned modifiers, int rawKey) {
 void KeyBindingControl::RedrawMe(QK_Graphics* g) {
     QK_TextControl::RedrawMe(g);
     if (IsFocused())
-        PaintFrame(g, Inset(Bounds(), 1, 2), QK_ColorOps::TextHighlight, TinyCornerRadius(), 2);
+        PaintFrame(g, Inset(Bounds(), 0, 1), QK_ColorOps::White, TinyCornerRadius());
 }
 
 KeyBindingRow::KeyBindingRow(QK_ListView* list, QK_KeyBinding& group, const QK_String& heading)
@@ -63,7 +73,7 @@ KeyBindingRow::KeyBindingRow(QK_ListView* list, QK_KeyBinding& group, const QK_S
 KeyBindingRow::KeyBindingRow(QK_ListView* list, QK_KeyBinding& action, bool editable)
     : QK_ListEntry(list, LAYOUT_ROW, DEFAULT_PADDING, kMargin), fBinding(action) {
     AddPadding(DEFAULT_PADDING);
-    auto* description = new QK_StaticText(action.fActionDesc, kTextLeft, FOLLOW_LEFT_TOP, QK_App::gRegularLargeFont);
+    auto* description = new QK_StaticText(DescriptionOf(action), kTextLeft, FOLLOW_LEFT_TOP, QK_App::gRegularLargeFont);
     AddChildWithOptions(WithWidth(description, kDescriptionWidth), ALIGN_CENTER);
     const QK_String shortcut = ShortcutLabel(action.fKey, action.fModifiers);
     if (!editable) {
@@ -72,7 +82,7 @@ KeyBindingRow::KeyBindingRow(QK_ListView* list, QK_KeyBinding& action, bool edit
     }
     fKeyField = new KeyBindingControl(kShortcutWidth, shortcut);
     fDuplicateCount = new QK_DynamicText("", kCountWidth);
-    fDuplicateCount->SetColor(QK_ColorOps::Red);
+    fDuplicateCount->SetColor(WarningColor());
     AddChildWithOptions(fKeyField, ALIGN_CENTER);
     AddChildWithOptions(fDuplicateCount, ALIGN_CENTER);
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "base/math/rgb_color.h"
 #include "gui/widgets/qk_list_entry.h"
 #include "gui/widgets/qk_text_control.h"
 
 class QK_DynamicText;
 class QK_KeyBinding;
+
+/// Red, but light enough to be read in a dark theme.
+rgb_color WarningColor();
 
 /// The field that shows an action's shortcut. A key that is pressed in it types nothing, but is reported to the editor.
 class KeyBindingControl : public QK_TextControl {

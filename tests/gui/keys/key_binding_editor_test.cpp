@@ -132,7 +132,8 @@ TEST_F(KeyBindingEditorTest, FilesAreMadeRestoredAndDeleted) {
     Edit([&] {
         WhenModal([](QK_Wnd& alert) {
             AwaitWindow(&alert);
-            RealType("../a:b\n");
+            RealType("../a:b");
+            RealKey("Return");
         });
         Click(fEditor->fNewButton);
         ASSERT_EQ(fFileName, "_._a_b_1.json");
