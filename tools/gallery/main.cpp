@@ -1,6 +1,6 @@
 // A window with every widget, for looking at them and trying them out. Each message is also printed.
 //
-//   [QT_SCALE_FACTOR=2] gallery [THEME]
+//   [QT_SCALE_FACTOR=2] gallery [THEME [DRAWING_STYLE]]
 
 #include <cstdio>
 #include <vector>
@@ -102,6 +102,7 @@ void QK_Main() {
     const int theme = arguments.Count() > 1 ? QK_String(arguments[1]).AsInt() : QK_ColorOps::kThemeDark;
     QK_ColorOps::SetUIColorTheme(static_cast<QK_ColorOps::QK_colorTheme>(theme));
     QK_BaseWidget::gWidgetRoundness = 0.5f;
+    QK_BaseWidget::gDrawingStyle = QK_String(arguments[2]).AsInt();
     app.Run();
 }
 

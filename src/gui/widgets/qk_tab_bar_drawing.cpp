@@ -32,7 +32,7 @@ void QK_TabBar::DrawCloseBox(QK_Rect tab, QK_Graphics* g) const {
     PaintRect(g, Inset(box, 3, 3), QK_ColorOps::WidgetOutline, 1);
     const QK_Rect cross = Inset(box, 2, 2);
     for (const auto& [fromY, toY] : {std::pair(cross.top, cross.bottom), std::pair(cross.bottom, cross.top)})
-        PaintStroke(g, QK_Vector2(cross.left, fromY), QK_Vector2(cross.right, toY), 1, QK_ColorOps::WidgetHighlight);
+        PaintStroke(g, QK_Vector2(cross.left, fromY), QK_Vector2(cross.right, toY), 1, QK_ColorOps::Text);
 }
 
 void QK_TabBar::PaintTab(QK_Graphics* g, int index) const {
