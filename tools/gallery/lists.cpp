@@ -12,7 +12,7 @@
 namespace {
 
 constexpr QK_Point kListSize(220, 130);
-constexpr const char* kNames[] = {"Balloon", "Camera", "Caption", "Floater", "Gutter",  "Page",
+constexpr const char* kNames[] = {"Balloon", "Camera", "Caption", "Floater", "Gutter", "Page",
                                   "Panel",   "Sketch", "Sound",   "Splash",  "Spread", "Title"};
 
 QK_View* MakeTextList() {

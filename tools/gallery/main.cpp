@@ -25,9 +25,11 @@ struct Section {
 };
 
 constexpr Section kSections[] = {
-    {0, "Buttons", AddButtons},        {0, "Labels", AddLabels}, {0, "Tool bar", AddToolBar},
-    {1, "Text fields", AddTextFields}, {1, "Menus", AddMenus},   {1, "Windows", AddWindows},
-    {2, "Ranges", AddRanges}, {2, "Angles and colours", AddAnglesAndColors}, {2, "Tabs", AddTabs}, {3, "Lists", AddLists},
+    {0, "Buttons", AddButtons},  {0, "Labels", AddLabels},
+    {0, "Tool bar", AddToolBar}, {1, "Text fields", AddTextFields},
+    {1, "Menus", AddMenus},      {1, "Windows", AddWindows},
+    {2, "Ranges", AddRanges},    {2, "Angles and colours", AddAnglesAndColors},
+    {2, "Tabs", AddTabs},        {3, "Lists", AddLists},
 };
 
 struct NamedAction {

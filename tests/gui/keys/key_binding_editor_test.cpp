@@ -33,9 +33,11 @@ protected:
         for (const char* icon : {"exclamation", "information", "question"})
             QK_App::gApp->ResourceImage(icon);
         QK_App::SetResourceDir(fHome.Path("resources").c_str());
-        LoadAppStrings(fHome.Write("names", "/Menus/File=File\n/Menus/File/Open=Open\n/Menus/File/Save=Save\n"
-                                            "/Windows/Main=Main\n/Windows/Main/Zoom=Zoom\n/Windows/Main/Pan=Pan\n"
-                                            "/Windows/Main/Play=Play\n")
+        LoadAppStrings(fHome
+                           .Write("names",
+                                  "/Menus/File=File\n/Menus/File/Open=Open\n/Menus/File/Save=Save\n"
+                                  "/Windows/Main=Main\n/Windows/Main/Zoom=Zoom\n/Windows/Main/Pan=Pan\n"
+                                  "/Windows/Main/Play=Play\n")
                            .c_str());
         ASSERT_TRUE(QK_KeyBindingManager::InitWithProduct("Panelvia", defaults.c_str(), 3, false, false, false));
         gKeyBindingHost = {&fFileName, {}, [this] { ++fAnnouncements; }};

@@ -43,7 +43,8 @@ protected:
 };
 
 TEST_F(KeyBindingTest, TheWrittenFileHasItsLayout) {
-    ASSERT_TRUE(Load(FileJson(3, {ActionJson("A", "Q", "alt", R"("boundKey_FR": "a", "platform": "win64 mac win32",)")})));
+    ASSERT_TRUE(
+        Load(FileJson(3, {ActionJson("A", "Q", "alt", R"("boundKey_FR": "a", "platform": "win64 mac win32",)")})));
     Action("A").SetCustomBinding(KEY_F12 - 1, kAlt | kShift | kCommand);
     EXPECT_EQ(Shared().Description(true).Std(),
               "{\n\t\"Version\": \"3\",\n\t\"group_platform\": \"\",\n\t\"group_product\": \"\",\n"
@@ -174,10 +175,14 @@ TEST_F(KeyBindingTest, RulesAndSuggestions) {
         unsigned modifiers;
         int kind;
         const char* objection;
-    } cases[] = {{'q', kCommand, BINDING_MENU, nullptr},   {'q', kCommand | kShift, BINDING_MENU, "by the System"},
-                 {'q', kAlt, BINDING_TOOL, "only include"}, {'q', kShift, BINDING_MENU, "must include"},
-                 {KEY_F9, kShift, BINDING_OTHER, nullptr},  {KEY_DELETE, kShift, BINDING_OTHER, "general"},
-                 {'.', kCommand, BINDING_MENU, "period"},   {'a', kAlt, BINDING_WINDOW, "Apply"},
+    } cases[] = {{'q', kCommand, BINDING_MENU, nullptr},
+                 {'q', kCommand | kShift, BINDING_MENU, "by the System"},
+                 {'q', kAlt, BINDING_TOOL, "only include"},
+                 {'q', kShift, BINDING_MENU, "must include"},
+                 {KEY_F9, kShift, BINDING_OTHER, nullptr},
+                 {KEY_DELETE, kShift, BINDING_OTHER, "general"},
+                 {'.', kCommand, BINDING_MENU, "period"},
+                 {'a', kAlt, BINDING_WINDOW, "Apply"},
                  {0, 0, BINDING_MENU, nullptr}};
     for (const auto& each : cases) {
         QK_String reason;
