@@ -68,6 +68,12 @@ int QK_DialogWnd::Run() {
     return result;
 }
 
+bool QK_DialogWnd::CloseOK() {
+    if (IsRunningModal() && !fEnded)
+        OnKeyDown(KEY_ESCAPE, 0, KEY_ESCAPE);
+    return DialogWindow::CloseOK();
+}
+
 void QK_DialogWnd::Finish(int code) {
     fResult = code;
     EndModal(code);

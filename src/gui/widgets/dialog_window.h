@@ -35,6 +35,8 @@ public:
 
     /// Returns the end code, by when the window and its dialog have been deleted.
     int Run();
+    /// Some window managers show a close box all the same. It acts as Escape.
+    bool CloseOK() override;
 
 protected:
     void Finish(int code) override;

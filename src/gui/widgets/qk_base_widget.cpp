@@ -12,6 +12,8 @@
 namespace {
 
 constexpr float kReferenceFontHeight = 11;
+/// Faces with a low ascent would get controls that cut their descenders off.
+constexpr int kLowestFontHeight = 10;
 constexpr float kReferenceWidgetHeight = 20;
 constexpr int kSpaceAroundLine = 8;
 
@@ -122,7 +124,7 @@ void QK_BaseWidget::OfferToolTip(QK_Point where) {
 
 int QK_BaseWidget::ScaledToFont(float length) {
     const QK_Font* font = QK_App::gRegularFont;
-    return RoundToInt(font ? font->FontHeight() / kReferenceFontHeight * length : length);
+    return RoundToInt(font ? std::max(font->FontHeight(), kLowestFontHeight) / kReferenceFontHeight * length : length);
 }
 
 int QK_BaseWidget::BaseWidgetHeight() {

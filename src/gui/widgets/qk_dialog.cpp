@@ -52,6 +52,14 @@ QK_Wnd* QK_Dialog::OwnerWnd() const {
     return fOwnerWnd;
 }
 
+void QK_Dialog::FillControls() {
+    const WeakPtr<QK_Dialog> self = this;
+    UpdateData(false);
+    // The field got the focus while it was empty. Typing is to replace what it holds now.
+    if (auto* field = self ? dynamic_cast<QK_TextControl*>(FocusView()) : nullptr)
+        field->SelectAll();
+}
+
 // In a window of its own
 
 QK_Rect QK_Dialog::PrepareForWindow(bool modal) {
@@ -67,7 +75,7 @@ void QK_Dialog::MoveInto(DialogWindow* window) {
     if (!fLocationKey.IsEmpty())
         window->RestoreLocation(fLocationKey);
     window->CenterOnParentScreen(false);
-    UpdateData(false);
+    FillControls();
 }
 
 int QK_Dialog::DoModal() {
@@ -130,7 +138,7 @@ void QK_Dialog::DoPopup(QK_Wnd* window, QK_Point where, bool keepOpen) {
     const QK_Rect frame = PulledInside(RectAt(where, Shape()), UsableScreenAround(*window, where));
     SetLocation(frame.left, frame.top);
     window->AddLayer(this, true, false);
-    UpdateData(false);
+    FillControls();
 }
 
 void QK_Dialog::AttachedToWindow() {

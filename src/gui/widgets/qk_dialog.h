@@ -82,6 +82,7 @@ private:
     friend class QK_PopupDialog;
 
     QK_Rect PrepareForWindow(bool modal);
+    void FillControls();
     void MoveInto(DialogWindow* window);
     /// Validates and then stores. False also when the dialog has not survived that.
     bool Accept();

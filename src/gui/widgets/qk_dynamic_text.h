@@ -25,6 +25,9 @@ public:
     void OnMouseUp(QK_Point where, unsigned button, unsigned modifiers, QK_Message* message) override;
     void RedrawMe(QK_Graphics* g) override;
 
+    /// What wrapped text can use beyond the height of its lines.
+    static constexpr int kRoomForAccents = 2;
+
 private:
     QK_String fText;
     QK_textAlignment fTextAlignment;

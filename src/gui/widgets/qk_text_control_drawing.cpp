@@ -27,6 +27,11 @@ int OffsetInLine(const QK_Font& font, const QK_String& text, const WordLine& lin
     return head.IsEmpty() ? 0 : font.StringWidth(head);
 }
 
+/// Accents and descenders may reach as far as the frame.
+QK_Rect WithOverhang(const QK_Rect& rect) {
+    return Inset(rect, 0, -1);
+}
+
 }  // namespace
 
 QK_Rect QK_TextControl::InnerRect() const {
@@ -95,9 +100,9 @@ void QK_TextControl::PaintLine(QK_Graphics* g, const QK_String& shown, const Wor
     const QK_Rect selected = QK_Rect(xOf(start), row.top, right, row.bottom).Intersection(InnerRect());
     if (start < end && start < line.end && selected.IsNormal()) {
         PaintRect(g, selected, QK_ColorOps::TextHighlight);
-        g->SetClipRect(selected);
+        g->SetClipRect(multiLine ? selected : WithOverhang(selected));
         PaintText(g, text, row, kTextLeft, QK_ColorOps::SelectedText);
-        g->SetClipRect(InnerRect());
+        g->SetClipRect(WithOverhang(InnerRect()));
     }
     const int caret = fBuffer.Caret();
     if (fShowsCaret && fBlinkFrame < kFramesWithCaret && caret >= line.start && (caret < line.end || isLast))
@@ -126,7 +131,7 @@ void QK_TextControl::RedrawMe(QK_Graphics* g) {
     row.left -= fScrollOffset;
     if (fKind == FIELD_MULTILINE)
         row.bottom = row.top + Font()->LineToLineHeight() - 1;
-    g->SetClipRect(inner);
+    g->SetClipRect(WithOverhang(inner));
     const std::vector<WordLine> lines = Lines(shown);
     for (size_t index = 0; index < lines.size() && row.top <= inner.bottom; ++index) {
         PaintLine(g, shown, lines[index], row, index + 1 == lines.size());

@@ -1,5 +1,6 @@
 #include "gui/widgets/qk_text_control.h"
 
+#include "base/math/numeric.h"
 #include "base/util/scope_guard.h"
 #include "gfx/font/qk_font.h"
 #include "gfx/image/qk_color_ops.h"
@@ -12,6 +13,8 @@
 namespace {
 
 constexpr float kPollSeconds = 0.1f;
+/// A font tells only its ascent, which in interface faces is a little less than its size.
+constexpr float kSizePerAscent = 1.08f;
 
 NativeTextField::Kind NativeKindOf(unsigned kind) {
     if (kind == FIELD_MULTILINE)
@@ -35,7 +38,7 @@ void QK_TextControl::OpenNativeEditor() {
                                                                         .frame = NativeFrame(),
                                                                         .background = QK_ColorOps::TextBackground,
                                                                         .textColor = QK_ColorOps::EditableText,
-                                                                        .fontSize = Font()->FontHeight(),
+                                                                        .fontSize = RoundToInt(Font()->FontHeight() * kSizePerAscent),
                                                                         .onKey = onKey});
     // The editor writes every line break as a line feed, which is no change by the user.
     const bool wasCommitted = fCommittedText == fBuffer.Text();

@@ -117,7 +117,7 @@ int SmartAlertLayer::PlaceText(const char* text, QK_Font* font, QK_Point topLeft
     if (lines == 0)
         return 0;
     auto* label = new QK_DynamicText(text, width, kTextLeft, FOLLOW_LEFT_TOP, true, font);
-    label->SetShapeForced(width, std::max(label->Height(), lines * font->LineToLineHeight()));
+    label->SetShapeForced(width, std::max(label->Height(), lines * font->LineToLineHeight() + QK_DynamicText::kRoomForAccents));
     Place(label, topLeft.x, topLeft.y);
     return label->Height() + kMargin;
 }
@@ -215,6 +215,13 @@ SmartAlertWnd::SmartAlertWnd(QK_SmartAlert& alert, const QK_image* image)
     SetShape(fLayer->Shape().x, fLayer->Shape().y);
     AddLayer(fLayer);
     CenterOnParentScreen(!alert.fHalfway);
+}
+
+bool SmartAlertWnd::CloseOK() {
+    const bool hasChoices = std::ranges::count(fLayer->fButtons, nullptr) < QK_SmartAlert::kMaxButtons - 1;
+    if (IsRunningModal() && ContinueModal())
+        fLayer->OnKeyDown(hasChoices ? KEY_ESCAPE : KEY_RETURN, 0, KEY_NONE);
+    return QK_Wnd::CloseOK();
 }
 
 void SmartAlertWnd::HandleMessage(QK_Message* message) {

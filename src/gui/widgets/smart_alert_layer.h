@@ -55,6 +55,8 @@ public:
     SmartAlertWnd(QK_SmartAlert& alert, const QK_image* image);
 
     void HandleMessage(QK_Message* message) override;
+    /// A close box, where there is one, acts as Escape; or as the only button.
+    bool CloseOK() override;
 
 private:
     QK_SmartAlert& fAlert;

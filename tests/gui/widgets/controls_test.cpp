@@ -1,0 +1,231 @@
+
+
+#include "base/message/qk_message.h"
+#include "gfx/draw/qk_graphics.h"
+#include "gfx/font/qk_font.h"
+#include "gfx/image/qk_color_ops.h"
+#include "gui/widgets/qk_box.h"
+#include "gui/widgets/qk_button.h"
+#include "gui/widgets/qk_check_box.h"
+#include "gui/widgets/qk_dynamic_text.h"
+#include "gui/widgets/qk_progress_wnd.h"
+#include "gui/widgets/qk_radio_button.h"
+#include "gui/widgets/qk_static_picture.h"
+#include "gui/widgets/qk_static_text.h"
+#include "gui/widgets/qk_tool_bar.h"
+#include "gui/widgets/tool_strips.h"
+#include "gui/widgets/widget_paint.h"
+#include "gui/widgets/word_lines.h"
+#include "gui/window/qk_app.h"
+#include "gui/window/qk_wnd.h"
+
+#include "tests/base/support/function_handler.h"
+#include "tests/gui/support/screenshot.h"
+#include "tests/gui/support/widget_test.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using ControlsTest = WidgetTest;
+
+TEST_F(ControlsTest, AClickCountsOnlyWhenItEndsInsideAnEnabledControl) {
+    auto* box = new QK_CheckBox("Box", 1);
+    auto* button = new QK_Button("Button", 2);
+    button->SetAlternateMessage(3);
+    QK_Wnd* window = ShowColumn({box, button});
+
+    const auto resting = PixelsOf(button);
+    PressMouse(button);
+    EXPECT_NE(PixelsOf(button), resting);
+    MoveMouse(box);
+    EXPECT_EQ(PixelsOf(button), resting);
+    ReleaseMouse(box);
+    Drag(box, {window, {250, 150}});
+    box->SetValue(true);
+    EXPECT_THAT(TakeCodes(), IsEmpty());
+    EXPECT_FALSE(box->HasValueChanged());
+
+    Click(box);
+    Click(button);
+    Click(button, BUTTON_LEFT, MODIFIER_OPTION);
+    EXPECT_THAT(TakeCodes(), ElementsAre(1, 2, 3));
+    EXPECT_FALSE(box->Value());
+    EXPECT_TRUE(box->HasValueChanged());
+
+    button->Enable(false);
+    Click(button);
+    EXPECT_THAT(TakeCodes(), IsEmpty());
+}
+
+TEST_F(ControlsTest, AHeldButtonRepeatsToItsHandlerUntilItIsReleased) {
+    std::vector<int> codes;
+    FunctionHandler handler([&](QK_Message& message) { codes.push_back(message.fWhat); });
+    auto* button = new QK_Button("More", 5);
+    button->SetContinuousMessages(0.1f);
+    button->SetHandler(&handler);
+    ShowColumn({button});
+
+    PressMouse(button);
+    fClock.Advance(0.35);
+    ReleaseMouse(button);
+    EXPECT_THAT(codes, ElementsAre(5, 5, 5, 5));
+    EXPECT_THAT(TakeCodes(), IsEmpty());
+
+    PressMouse(button);
+    button->Enable(false);
+    ReleaseMouse(button);
+    EXPECT_EQ(fClock.CountTimers(), 0);
+}
+
+TEST_F(ControlsTest, RadioButtonsUncheckEachOtherAndDisturbNobodyElse) {
+    FunctionHandler handler([](QK_Message&) {});
+    auto* first = new QK_RadioButton("First", 1);
+    auto* second = new QK_RadioButton("Second", 2);
+    first->SetHandler(&handler);
+    ShowColumn({first, new QK_StaticText("Between"), second});
+    first->SetValue(true);
+
+    Click(second);
+    Click(second);
+    EXPECT_FALSE(first->Value());
+    EXPECT_TRUE(second->Value());
+    EXPECT_THAT(TakeCodes(), ElementsAre(2, 2));
+}
+
+TEST_F(ControlsTest, RedrawingLeavesNoTraceOfTheDrawingBefore) {
+    auto* label = new QK_StaticText("Fixed");
+    auto* text = new QK_DynamicText("Short", 100);
+    auto* picture = new QK_StaticPicture(App().ResourceImage("exclamation"), "");
+    picture->SetAlternateImage(App().ResourceImage("question"));
+    // Half hidden, as in a scrolled list.
+    auto* cut = new QK_Button("Cut", 1);
+    auto* viewport = new QK_Box("");
+    viewport->AddChild(cut);
+    QK_Wnd* window = ShowColumn({label, text, picture, viewport});
+    cut->SetLocation(-6, -8);
+    window->Layer(0)->LayerGraphics()->Clear(QK_ColorOps::WindowBackground);
+    window->Layer(0)->InitBackground();
+    QK_View* all = label->Parent();
+    const auto before = PixelsOf(all);
+
+    text->SetValue("Something longer");
+    picture->SetUseAlternateImage(true);
+    all->Enable(false);
+    EXPECT_NE(PixelsOf(all), before);
+    all->Enable(true);
+    picture->SetUseAlternateImage(false);
+    text->SetValue("Short");
+    EXPECT_EQ(PixelsOf(all), before);
+}
+
+TEST_F(ControlsTest, WordsWrapWholeAndBreaksAreKept) {
+    const QK_Font& font = *QK_App::gRegularFont;
+    const QK_String text = "one two three Donaudampfschifffahrt\r\n\nlast\n";
+    std::vector<QK_String> lines;
+    for (const WordLine& line : WrapWords(text, font, font.StringWidth("one two")))
+        lines.push_back(line.TrimmedIn(text));
+    EXPECT_THAT(lines, ElementsAre("one two", "three", "Donaudampfschifffahrt", "", "last"));
+}
+
+TEST_F(ControlsTest, AToolBarKeepsOneToolAndReportsThePointer) {
+    const std::vector<const QK_image*> icons(4, App().ResourceImage("question"));
+    ToolStrips strips;
+    strips.Build(icons, 4, {48, 48});
+    auto* bar = new QK_ToolBar(strips.fNormal, strips.fDown, strips.fDisabled, strips.fRollover);
+    bar->SetButtonRange(4, 1);
+    bar->SetButtonInfo(0, 0, 1, "", TOOL_EXCLUSIVE);
+    bar->SetButtonInfo(1, 0, 2, "", TOOL_EXCLUSIVE);
+    bar->SetButtonInfo(2, 0, 3, "", TOOL_TOGGLE);
+    QK_Wnd* window = ShowColumn({bar});
+    const auto cell = [bar](int column) { return Spot(bar, {48 * column + 20, 20}); };
+
+    bar->EnableButton(1, false);
+    EXPECT_TRUE(bar->ActivateFirstButton());
+    for (const int column : {0, 1, 2, 3})
+        Click(cell(column));
+    EXPECT_THAT(TakeCodes(), ElementsAre(2, 3));
+    bar->EnableAllButtons();
+    Drag(cell(0), cell(1));
+    EXPECT_TRUE(bar->IsButtonActive(2));
+    bar->ActivateOnMouseDown(true);
+    PressMouse(cell(0));
+    EXPECT_THAT(TakeCodes(), ElementsAre(1));
+    ReleaseMouse(cell(0));
+    EXPECT_FALSE(bar->IsButtonActive(2));
+    EXPECT_TRUE(bar->IsButtonActive(3));
+
+    std::vector<int> hovered;
+    FunctionHandler status([&](QK_Message& message) { hovered.push_back(message.GetOr("rollover_msg", -1)); });
+    bar->SetRolloverHandler(&status, 9);
+    for (const int column : {2, 2, 3})
+        MoveMouse(cell(column));
+    EXPECT_THAT(hovered, ElementsAre(3, -1));
+    window->CloseWindow();
+}
+
+TEST_F(ControlsTest, AToolTipComesWhenThePointerRestsAndGoesWhenItMovesOn) {
+    auto* button = new QK_Button("Wide enough to move in", 1);
+    button->SetToolTip("Explains it");
+    QK_Wnd* window = ShowColumn({button});
+    const auto showsAfter = [&](double seconds) {
+        fClock.Advance(seconds);
+        return !window->FloatingLayers().empty();
+    };
+    window->OnMouseEnter();
+
+    MoveMouse({button, {5, 5}});
+    EXPECT_FALSE(showsAfter(0.7));
+    EXPECT_TRUE(showsAfter(0.1));
+    EXPECT_FALSE(showsAfter(3));
+    MoveMouse({button, {9, 5}});
+    EXPECT_FALSE(showsAfter(0.8)) << "not again at the same spot";
+
+    MoveMouse({button, {40, 5}});
+    EXPECT_TRUE(showsAfter(0.8));
+    MoveMouse({window, {250, 150}});
+    EXPECT_FALSE(showsAfter(0));
+    EXPECT_FALSE(showsAfter(2));
+
+    MoveMouse(button);
+    EXPECT_TRUE(showsAfter(0.8));
+    Click(button);
+    EXPECT_FALSE(showsAfter(2));
+    EXPECT_THAT(TakeCodes(), ElementsAre(1));
+    EXPECT_EQ(fClock.CountTimers(), 0);
+}
+
+TEST_F(ControlsTest, ProgressShowsAtOnceAndStopsItsTimerWithItsWindow) {
+    QK_Wnd* owner = ShowColumn({});
+    auto* progress = new QK_ProgressWnd("Work", owner, true, 7);
+    progress->Go();
+    AwaitWindow(progress);
+    QK_View* row = progress->Layer(0)->GetChild(0)->GetChild(1);
+    const Spot nearEnd(row->GetChild(0), {480, 8});
+    const rgb_color empty = ColorOnScreen(nearEnd);
+    progress->SetValue(5);
+    EXPECT_TRUE(WaitFor([&] { return ColorOnScreen(nearEnd) != empty; }));
+
+    Click(row->GetChild(1));
+    EXPECT_THAT(TakeCodes(), ElementsAre(7));
+    EXPECT_EQ(fClock.CountTimers(), 1);
+    progress->CloseWindow();
+    EXPECT_EQ(fClock.CountTimers(), 0);
+}
+
+TEST_F(ControlsTest, AResourceImageIsDrawnFromItsTwinAtScaleTwo) {
+    const QK_image* image = App().ResourceImage("information");
+    const QK_image* twin = DualImage::TwinOf(image);
+    ASSERT_TRUE(twin);
+    QK_BaseImage target(twin->width, twin->height);
+    QK_Graphics g(target);
+    g.SetViewPixelScaling(2);
+    PaintImage(&g, image, {});
+    const int middle = twin->height / 2;
+    for (int x = 0; x < twin->width; ++x) {
+        const Pixel32 expected = twin->Row32(middle)[x];
+        EXPECT_TRUE(expected.a == 0 || target.Row32(middle)[x] == expected) << x;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+
+#include <utility>
+
+#include "base/util/scope_guard.h"
+#include "gfx/draw/qk_graphics.h"
+#include "gfx/font/qk_font.h"
+#include "gui/widgets/qk_alert.h"
+#include "gui/widgets/qk_dialog.h"
+#include "gui/widgets/qk_popup_dialog.h"
+#include "gui/widgets/qk_text_control.h"
+#include "gui/window/qk_app.h"
+#include "gui/window/qk_layout_view.h"
+#include "gui/window/qk_wnd.h"
+
+#include "gui/widgets/notification_watch.h"
+#include "gui/widgets/smart_alert_layer.h"
+#include "gui/window/destruction_hook.h"
+#include "tests/gui/support/real_input.h"
+#include "tests/gui/support/widget_test.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using Log = std::vector<std::string>;
+
+/// Edits a count from 1 to 10, and writes down what it is told.
+class CountDialog : public QK_Dialog {
+public:
+    CountDialog(Log& log, QK_Wnd* owner) : QK_Dialog("Count", owner), fLog(log) {
+        QK_LayoutView* column = ColumnOf({fField});
+        AddStandardOKAndCancelButtons(column);
+        AddChild(column);
+        SetPreFocusView(fField);
+    }
+
+    bool ValidateData() override { return ValidateInt(fField, 1, 10); }
+    void OnEndDialog(int code) override { fLog.push_back(code == MSG_OK ? "ok" : "cancel"); }
+
+    void UpdateData(bool save) override {
+        if (save)
+            fLog.push_back(std::string("store ") + fField->Value());
+        else
+            fField->SetValue(3);
+    }
+
+    QK_TextControl* fField = new QK_TextControl(80, "", 0, FIELD_INT);
+
+private:
+    Log& fLog;
+};
+
+class DialogTest : public WidgetTest {
+protected:
+    Log TakeLog() { return std::exchange(fLog, {}); }
+
+    Log fLog;
+};
+
+TEST_F(DialogTest, WithRealInputReturnValidatesAndEscapeStoresNothing) {
+    QK_Wnd* owner = ShowColumn({});
+    auto* dialog = new CountDialog(fLog, owner);
+    WhenModal([&](QK_Wnd& window) {
+        AwaitWindow(&window);
+        RealType("77");
+        RealKey("Return");
+        EXPECT_TRUE(WaitFor([&] { return dialog->fField->IntValue() == 10; }));
+        EXPECT_THAT(fLog, IsEmpty());
+        dialog->PostMessageToQueue(new QK_Message(42));
+        EXPECT_TRUE(WaitFor([&] { return App().Codes() == std::vector{42}; }));
+        RealKey("Return");
+    });
+    EXPECT_EQ(dialog->DoModal(), MSG_OK);
+    EXPECT_THAT(TakeLog(), ElementsAre("store 10", "ok"));
+
+    dialog = new CountDialog(fLog, owner);
+    dialog->fField->SetFieldType(FIELD_TEXT);  // The desktop's editor has the keys now.
+    WhenModal([&](QK_Wnd& window) {
+        AwaitWindow(&window);
+        RealType("5");
+        RealKey("Escape");
+    });
+    EXPECT_EQ(dialog->DoModal(), MSG_CANCEL);
+    EXPECT_THAT(TakeLog(), ElementsAre("cancel"));
+
+    WhenModal([](QK_Wnd& window) { window.CloseWindow(); });
+    EXPECT_EQ((new CountDialog(fLog, owner))->DoModal(), MSG_CANCEL);
+}
+
+TEST_F(DialogTest, ADialogThatIsDismissedOrDeletedEndsItsLoopAndTellsTheScriptLayer) {
+    static std::vector<const void*> destroyed;
+    const ScopedValue hook(gDestructionHook, [](const QK_Handler* object) { destroyed.push_back(object); });
+    QK_Wnd* owner = ShowColumn({});
+    for (const bool deletes : {false, true}) {
+        auto* dialog = new CountDialog(fLog, owner);
+        const void* addresses[] = {dialog, dialog->fField};
+        destroyed.clear();
+        WhenModal([&](QK_Wnd&) { deletes ? delete dialog : dialog->DismissDialog(); });
+        EXPECT_EQ(dialog->DoModal(), 0);
+        EXPECT_THAT(destroyed, testing::IsSupersetOf(addresses));
+        EXPECT_THAT(QK_Wnd::AllWindows(), ElementsAre(owner));
+    }
+    EXPECT_THAT(fLog, IsEmpty());
+}
+
+TEST_F(DialogTest, AModelessDialogEndsExactlyOnceHoweverItIsClosed) {
+    const struct {
+        bool validateOnClose;
+        void (*close)(CountDialog&);
+        Log expected;
+    } cases[] = {
+        {true, [](CountDialog& dialog) { Click(dialog.DefaultButton()); }, {"store 3", "ok"}},
+        {true, [](CountDialog& dialog) { PressKey(dialog.Window(), '.', MODIFIER_COMMAND); }, {"cancel"}},
+        {true, [](CountDialog& dialog) { dialog.Window()->CloseWindow(); }, {"store 3", "ok"}},
+        {false, [](CountDialog& dialog) { dialog.Window()->CloseWindow(); }, {"ok"}},
+        {true, [](CountDialog& dialog) { dialog.DismissDialog(); }, {}},
+    };
+    QK_Wnd* owner = ShowColumn({});
+    const NotificationWatch watch(&App(), NOTIFY_DIALOG_CLOSED);
+    for (const auto& [validateOnClose, close, expected] : cases) {
+        const WeakPtr<CountDialog> dialog = new CountDialog(fLog, owner);
+        dialog->DoModeless(validateOnClose);
+        close(*dialog);
+        EXPECT_FALSE(dialog);
+        EXPECT_EQ(TakeLog(), expected);
+        EXPECT_THAT(TakeCodes(), ElementsAre(NOTIFY_DIALOG_CLOSED));
+    }
+}
+
+TEST_F(DialogTest, APopupStoresOnlyWhenItClosesAndStaysWhileItIsInvalid) {
+    auto* button = new QK_PopupDialog("Count", false, 9);
+    auto* dialog = new CountDialog(fLog, nullptr);
+    dialog->SetKeyButtons(nullptr, nullptr);
+    button->SetDialog(dialog);
+    QK_Wnd* window = ShowColumn({button});
+
+    Click(button);
+    ASSERT_TRUE(dialog->Window());
+    dialog->fField->SetValue(0);
+    Click({window, {280, 180}});
+    EXPECT_TRUE(dialog->Window());
+    EXPECT_THAT(fLog, IsEmpty());
+    Click(button);
+    EXPECT_FALSE(dialog->Window());
+    EXPECT_THAT(TakeLog(), ElementsAre("store 1"));
+    EXPECT_THAT(TakeCodes(), ElementsAre(9, 9));
+
+    fClock.Advance(0.3);
+    Click(button);
+    ASSERT_TRUE(dialog->Window());
+    PressKey(dialog->Window(), KEY_RETURN);
+    EXPECT_THAT(TakeLog(), ElementsAre("store 3"));
+
+    fClock.Advance(0.3);
+    Click(button);
+    window->CloseWindow();
+    EXPECT_THAT(QK_Wnd::AllWindows(), IsEmpty());
+}
+
+TEST_F(DialogTest, AlertsAnswerTheirKeys) {
+    const struct {
+        std::array<const char*, 3> labels;
+        std::vector<int> keys;  ///< All but the last do nothing.
+        int answer;
+    } cases[] = {
+        {{"OK"}, {KEY_ESCAPE, KEY_RETURN}, 0},
+        {{"Yes", "No", "Cancel"}, {KEY_ESCAPE}, 2},
+        {{"Yes", "No", "Cancel"}, {'x', 'N'}, 1},
+        {{"Save", "Skip", "Quit"}, {'q', 's'}, 0},
+    };
+    QK_Wnd* owner = ShowColumn({});
+    for (const auto& each : cases) {
+        WhenModal([&](QK_Wnd& window) {
+            for (const int key : each.keys) {
+                EXPECT_TRUE(window.ContinueModal());
+                PressKey(&window, key);
+            }
+        });
+        const auto [first, second, third] = each.labels;
+        EXPECT_EQ(QK_DoAlert(owner, ALERT_QUESTION, "Well?", nullptr, nullptr, first, second, third), each.answer);
+    }
+    EXPECT_EQ(QK_DoAlert(owner, ALERT_INFO, "", "No message", nullptr, "OK"), -1);
+}
+
+TEST_F(DialogTest, AlertsHandBackTheirCheckBoxAndText) {
+    ShowColumn({});
+    QK_AlertInfo info;
+    info.fMessage = "Delete?";
+    info.fCheckBoxLabel = "Never ask";
+    const auto layerOf = [](QK_Wnd& window) { return static_cast<SmartAlertLayer*>(window.Layer(0)); };
+    WhenModal([&](QK_Wnd& window) {
+        Click(layerOf(window)->fCheckBox);
+        Click(layerOf(window)->fButtons[0]);
+    });
+    EXPECT_EQ(QK_DoAlert(nullptr, info), 0);
+    EXPECT_TRUE(info.fCheckValue);
+
+    QK_String text = "before";
+    for (const int button : {1, 0}) {
+        WhenModal([&](QK_Wnd& window) {
+            layerOf(window)->fField->SetValue("after");
+            Click(layerOf(window)->fButtons[button]);
+        });
+        EXPECT_EQ(QK_DoTextEntryAlert(nullptr, "Name:", text), button == 0);
+        EXPECT_STREQ(text, button == 0 ? "after" : "before");
+    }
+}
+
+TEST_F(DialogTest, AnAlertHasRoomForAllThatItShows) {
+    QK_SmartAlert alert;
+    // Each word fills a little over half a line, so dividing the widths gives too few lines.
+    for (int word = 0; word < 6; ++word)
+        alert.fMessage += (std::string(20, 'W') + " ").c_str();
+    alert.fHasTextEntry = true;
+    alert.fEntryWidth = 500;
+    alert.fButtons = {"One", "Two", "Three", "Four"};
+    const SmartAlertLayer layer(alert, nullptr);
+
+    EXPECT_GE(layer.GetChild(1)->Height(), 6 * QK_App::gBoldLargeFont->LineToLineHeight());
+    for (int index = 0; index < layer.CountChildren(); ++index) {
+        const QK_Rect frame = layer.GetChild(index)->Frame();
+        EXPECT_EQ(frame.Intersection(layer.Bounds()), frame) << index;
+        for (int earlier = 0; earlier < index; ++earlier)
+            EXPECT_FALSE(frame.Intersects(layer.GetChild(earlier)->Frame())) << earlier << " and " << index;
+    }
+}
+
+}  // namespace

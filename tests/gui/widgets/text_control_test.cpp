@@ -1,0 +1,142 @@
+
+
+#include "base/text/ascii.h"
+#include "gui/widgets/qk_static_text.h"
+#include "gui/widgets/qk_text_control.h"
+#include "gui/window/qk_wnd.h"
+
+#include "platform/clipboard.h"
+#include "tests/gui/support/real_input.h"
+#include "tests/gui/support/widget_test.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using TextControlTest = WidgetTest;
+
+TEST_F(TextControlTest, NumbersAreWrittenShortlyAndReadWithinLimits) {
+    QK_TextControl field(0, "", 0, FIELD_FLOAT);
+    for (const auto& [value, text] :
+         {std::pair(2.5f, "2.50"), {2.1234f, "2.1234"}, {3.0002f, "3"}, {-0.25f, "-0.25"}}) {
+        field.SetValue(value);
+        EXPECT_STREQ(field.Value(), text);
+    }
+    field.SetFieldType(FIELD_INT);
+    field.SetValue(-2.5f);
+    EXPECT_STREQ(field.Value(), "-3");
+    for (const auto& [text, value] : {std::pair("", 0), {"x1", 0}, {"12x", 12}, {"-4294967297", -1000000}}) {
+        field.SetValue(text);
+        EXPECT_EQ(field.IntValue(), value) << text;
+        EXPECT_EQ(field.FloatValue(), value) << text;
+    }
+}
+
+TEST_F(TextControlTest, TheWheelStepsEachKindOfNumber) {
+    const struct {
+        unsigned kind;
+        bool whole;
+        const char* before;
+        float notches;
+        unsigned modifiers;
+        const char* after;
+    } cases[] = {
+        {FIELD_INT, false, "5", -0.3f, 0, "4"},
+        {FIELD_INT, false, "5", 0.3f, 0, "5"},
+        {FIELD_INT, false, "5", 1, MODIFIER_SHIFT, "7"},
+        {FIELD_UINT, false, "0", -1, 0, "0"},
+        {FIELD_FLOAT, false, "1", -1, MODIFIER_COMMAND, "0.8750"},
+        {FIELD_FLOAT, true, "1.9", 1, 0, "3"},
+        {FIELD_UFLOAT, true, "0", -1, 0, "0"},
+        {FIELD_TEXT, false, "5", 1, 0, "5"},
+    };
+    for (const auto& [kind, whole, before, notches, modifiers, after] : cases) {
+        QK_TextControl field(0, before, 1, kind);
+        field.SetHandler(&App());
+        field.SetWheelInteger(whole);
+        field.OnMouseWheel(notches, {}, modifiers, nullptr);
+        EXPECT_STREQ(field.Value(), after) << kind;
+        EXPECT_EQ(TakeCodes().size(), QK_String(before) == after ? 0u : 1u) << kind;
+    }
+}
+
+TEST_F(TextControlTest, TypingIsFilteredAndReportedOnceWhenEditingEnds) {
+    auto* first = new QK_TextControl(100, "", 1, FIELD_INT);
+    auto* second = new QK_TextControl(100, "", 2, FIELD_UFLOAT);
+    second->SetConstantMessages(true);
+    first->SetUnchangedMessage(3);
+    QK_Wnd* window = ShowColumn({first, second});
+    first->SetValue(99);
+
+    PressKey(window, KEY_TAB);
+    TypeText(window, "-1a.23");
+    PressKey(window, KEY_LEFT);
+    PressKey(window, KEY_BACKSPACE);
+    EXPECT_STREQ(first->Value(), "-13");
+    EXPECT_THAT(TakeCodes(), IsEmpty());
+    PressKey(window, KEY_TAB);
+    TypeText(window, "-.5");
+    EXPECT_STREQ(second->Value(), ".5");
+    EXPECT_THAT(TakeCodes(), ElementsAre(1, 2, 2));
+
+    Click(first);
+    ShowInWindow(new QK_StaticText("Takes the keyboard"));
+    EXPECT_THAT(TakeCodes(), ElementsAre(3));
+    EXPECT_EQ(gFocusedTextControl, nullptr);
+    EXPECT_EQ(fClock.CountTimers(), 0);
+}
+
+TEST_F(TextControlTest, TheFieldsOwnEditorKeepsCharactersWhole) {
+    auto* field = new QK_TextControl(100, "", 1, FIELD_MULTILINE);
+    field->SetExemptFromNativeControls(true);
+    field->SetShapeForced(100, 60);
+    QK_Wnd* window = ShowColumn({field});
+    Click(field);
+    Clipboard::SetText("äö€");
+    PressKey(window, 'v', MODIFIER_COMMAND);
+    PressKey(window, KEY_LEFT);
+    PressKey(window, KEY_BACKSPACE);
+    PressKey(window, KEY_RETURN);
+    EXPECT_STREQ(field->Value(), "ä\r€");
+
+    Drag({field, {99, 5}}, {field, {0, 5}});
+    PressKey(window, 'x', MODIFIER_COMMAND);
+    EXPECT_EQ(Clipboard::Text(), "ä");
+    EXPECT_STREQ(field->Value(), "\r€");
+}
+
+TEST_F(TextControlTest, TheCaretStaysInViewInALongLine) {
+    auto* field = new QK_TextControl(60, "", 1, FIELD_INT);
+    QK_Wnd* window = ShowColumn({field});
+    Click(field);
+    TypeText(window, "12345678901234567890");
+    EXPECT_EQ(field->FindPos({field->InnerRect().right - 8, 8}), 20);
+    PressKey(window, KEY_HOME);
+    EXPECT_EQ(field->FindPos({field->InnerRect().left, 8}), 0);
+}
+
+TEST_F(TextControlTest, WithRealInputNonAsciiTextIsTypedAndPasted) {
+    auto* name = new QK_TextControl(200, "old", 1);
+    auto* count = new QK_TextControl(200, "", 2, FIELD_INT);
+    ShowColumn({name, count});
+    UseKeyboardLayout("de");
+    RealClick(name);
+    ASSERT_TRUE(WaitFor([&] { return name->IsFocused(); }));
+    RealType("Größe ");
+    Clipboard::SetText("Ελλάς €");
+    RealKey("ctrl+v");
+    EXPECT_TRUE(WaitFor([&] { return QK_String(name->Value()) == "Größe Ελλάς €"; })) << name->Value();
+    EXPECT_THAT(TakeCodes(), IsEmpty());
+    UseKeyboardLayout("us");
+
+    RealKey("Tab");
+    RealType("12");
+    RealKey("ctrl+a");
+    RealType("7");
+    RealKey("Return");
+    EXPECT_TRUE(WaitFor([&] { return App().fMessages.size() == 2; }));
+    EXPECT_THAT(TakeCodes(), ElementsAre(1, 2));
+    EXPECT_EQ(count->IntValue(), 7);
+}
+
+}  // namespace
