@@ -54,7 +54,8 @@ void QK_DynamicText::RedrawMe(QK_Graphics* g) {
     }
     const std::vector<WordLine> lines = WrapWords(fText, *Font(), Width());
     // The accents of capitals reach above the first line.
-    QK_Point pen(0, std::clamp(Height() - static_cast<int>(lines.size()) * Font()->LineToLineHeight(), 0, kRoomForAccents));
+    QK_Point pen(
+        0, std::clamp(Height() - static_cast<int>(lines.size()) * Font()->LineToLineHeight(), 0, kRoomForAccents));
     for (const WordLine& line : lines) {
         PaintTextBelow(g, line.TrimmedIn(fText), pen, color);
         pen.y += Font()->LineToLineHeight();

@@ -34,12 +34,13 @@ QK_Rect QK_TextControl::NativeFrame() const {
 void QK_TextControl::OpenNativeEditor() {
     QK_Wnd* window = Window();
     const auto onKey = [this](int key, unsigned modifiers) { NativeKeyDown(key, modifiers); };
-    fNativeEditor = NativeTextField::Create(*window->PlatformWindow(), {.kind = NativeKindOf(fKind),
-                                                                        .frame = NativeFrame(),
-                                                                        .background = QK_ColorOps::TextBackground,
-                                                                        .textColor = QK_ColorOps::EditableText,
-                                                                        .fontSize = RoundToInt(Font()->FontHeight() * kSizePerAscent),
-                                                                        .onKey = onKey});
+    fNativeEditor = NativeTextField::Create(*window->PlatformWindow(),
+                                            {.kind = NativeKindOf(fKind),
+                                             .frame = NativeFrame(),
+                                             .background = QK_ColorOps::TextBackground,
+                                             .textColor = QK_ColorOps::EditableText,
+                                             .fontSize = RoundToInt(Font()->FontHeight() * kSizePerAscent),
+                                             .onKey = onKey});
     // The editor writes every line break as a line feed, which is no change by the user.
     const bool wasCommitted = fCommittedText == fBuffer.Text();
     fNativeEditor->SetText(fBuffer.Text().Std());

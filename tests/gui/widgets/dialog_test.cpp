@@ -5,6 +5,8 @@
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/font/qk_font.h"
 #include "gui/widgets/qk_alert.h"
+#include "gui/widgets/qk_button.h"
+#include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_dialog.h"
 #include "gui/widgets/qk_popup_dialog.h"
 #include "gui/widgets/qk_text_control.h"
