@@ -79,7 +79,7 @@ public:
     }
 
     template <class Value, class Owner>
-    LuaClass& Field(const char* name, Value Owner::*field) {
+    LuaClass& Field(LuaName name, Value Owner::*field) {
         return BindField<Value>(name, field, LuaFieldForms<T, Value>::Setter(field));
     }
 
@@ -135,9 +135,10 @@ private:
     }
 
     template <class Value>
-    LuaClass& BindField(const char* name, Value T::*field, LuaForm setter) {
+    LuaClass& BindField(LuaName name, Value T::*field, LuaForm setter) {
         // Handles are cached by address, so such a member's handle would be its owner's, with another class.
-        Require(!LuaObject<Value> || std::bit_cast<std::ptrdiff_t>(field) != 0, name, "no bound object is at offset 0");
+        Require(!LuaObject<Value> || std::bit_cast<std::ptrdiff_t>(field) != 0, name.lua,
+                "no bound object is at offset 0");
         AddField(LuaRole::Field, name, LuaFieldForms<T, Value>::Getter(field), std::move(setter));
         return *this;
     }

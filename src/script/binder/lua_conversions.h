@@ -50,6 +50,12 @@ struct LuaCreated {
     T* value;
 };
 
+/// A result that lies inside the object of the method: it keeps that alive, and scripts cannot delete it.
+template <class T>
+struct LuaPart {
+    T* value;
+};
+
 /// The callee has pushed this many results itself.
 struct LuaPushed {
     int count;
@@ -268,6 +274,15 @@ template <LuaObject T>
 struct LuaResult<LuaCreated<T>> : LuaResult<T*> {
     static void Push(lua_State* state, LuaCreated<T> created) {
         LuaPushNew(state, created.value, LuaTypeName<T>(), nullptr);
+    }
+};
+
+template <LuaObject T>
+struct LuaResult<LuaPart<T>> : LuaResult<T*> {
+    static void Push(lua_State* state, LuaPart<T> part) {
+        LuaPushBorrowed(state, part.value);
+        if (part.value)
+            LuaMarkAsPart(state, -1, 1);
     }
 };
 

@@ -64,7 +64,7 @@ void RefuseMissingObjects(lua_State* state, int first, const LuaMember& member, 
         if (!IsMissingObject(state, first + i, form.parameters[i]))
             continue;
         if (i == 0 && member.role == LuaRole::Method)
-            Raise(state, "invalid 'self' in function '" + member.operation + "'");
+            Raise(state, std::string("invalid 'self' in function '") + form.operation + "'");
         lua_pushnil(state);
         lua_replace(state, first + i);  // A detached handle is reported as the nil that it amounts to.
         RaiseArgumentError(state, member, {first + i, false, form.parameters[i].type});
@@ -103,7 +103,7 @@ int TakeFieldOwner(lua_State* state, const LuaMember& member, const LuaForm& for
     }
     tolua_Error ignored;
     if (!Accepts(state, 1, form.parameters[0], &ignored) || !LuaObjectAt(state, 1))
-        Raise(state, "invalid 'self' in accessing variable '" + member.name + "'");
+        Raise(state, std::string("invalid 'self' in accessing variable '") + form.operation + "'");
     return 1;
 }
 

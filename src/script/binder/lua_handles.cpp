@@ -193,6 +193,13 @@ void LuaDeclareType(lua_State* state, const char* type, LuaDeleter deleter) {
     lua_settop(state, top);
 }
 
+void LuaDeclareBase(lua_State* state, const char* type) {
+    LuaDeclareType(state, type);
+    lua_newtable(state);  // Takes the class table, and is dropped.
+    tolua_cclass(state, type, type, "", nullptr);
+    lua_pop(state, 1);
+}
+
 void LuaPushBorrowed(lua_State* state, const void* object, const char* type) {
     tolua_pushusertype(state, const_cast<void*>(object), type);
 }

@@ -21,6 +21,9 @@ void LuaOpenHandles(lua_State* state);
 /// Makes a type name known, with its read-only form. Given a deleter, scripts may hand its objects to the collector.
 void LuaDeclareType(lua_State* state, const char* type, LuaDeleter deleter = nullptr);
 
+/// Makes a type known that has no class table of its own, but is the base of a class.
+void LuaDeclareBase(lua_State* state, const char* type);
+
 /// Pushes the handle of an object that belongs to someone else; nil for null.
 void LuaPushBorrowed(lua_State* state, const void* object, const char* type);
 

@@ -57,6 +57,7 @@ struct LuaForm {
     std::span<const LuaSlot> results;     ///< Without the in-out parameters.
     std::vector<LuaDefault> defaults;     ///< Of the last parameters.
     Invoker invoke = nullptr;
+    const char* operation = nullptr;  ///< The name in the error for a null self.
     alignas(void*) char target[2 * sizeof(void*)] = {};
 };
 
@@ -76,7 +77,6 @@ struct LuaMember {
     LuaRole role = LuaRole::Constant;
     std::string scope;  ///< "QK.Point"; empty for the global table.
     std::string name;
-    std::string operation;       ///< The name in the error for a null self.
     const char* type = nullptr;  ///< The type name of a class, or of the class that the member belongs to.
     const char* base = nullptr;  ///< Of a class; null for none.
     double value = 0;            ///< Of a constant.

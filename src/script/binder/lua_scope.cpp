@@ -72,12 +72,12 @@ LuaScope::~LuaScope() {
 void LuaScope::AddFunction(LuaRole role, LuaName name, LuaForm form, LuaDefaults defaults) {
     Require(defaults.size() <= form.parameters.size(), name.lua, "there are more defaults than parameters");
     form.defaults = defaults;
+    form.operation = OperationOf(name);
     DeclareTypesOf(form);
 
     LuaMember*& member = fFunctions[name.lua];
     if (!member) {
         member = &Record(role, name.lua);
-        member->operation = OperationOf(name);
         PushTable();
         SetClosure(name.lua, LuaDispatchCall, *member);
     }
@@ -85,7 +85,9 @@ void LuaScope::AddFunction(LuaRole role, LuaName name, LuaForm form, LuaDefaults
     member->forms.push_back(std::move(form));
 }
 
-void LuaScope::AddField(LuaRole role, const char* name, LuaForm getter, LuaForm setter) {
+void LuaScope::AddField(LuaRole role, LuaName field, LuaForm getter, LuaForm setter) {
+    const char* name = field.lua;
+    getter.operation = setter.operation = OperationOf(field);
     LuaMember& member = Record(role, name);
     member.forms.push_back(std::move(getter));
     if (setter.invoke)

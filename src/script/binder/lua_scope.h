@@ -37,7 +37,7 @@ protected:
     /// Further forms under one name are tried in the order given; when none fits, the last one's error is raised.
     void AddFunction(LuaRole role, LuaName name, LuaForm form, LuaDefaults defaults);
     /// A read-only field has an empty setter.
-    void AddField(LuaRole role, const char* name, LuaForm getter, LuaForm setter);
+    void AddField(LuaRole role, LuaName name, LuaForm getter, LuaForm setter);
     void AddConstant(const char* name, double value);
 
     /// Stops the program at start-up when a binding breaks a rule of the binder.

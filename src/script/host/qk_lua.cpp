@@ -173,6 +173,16 @@ int QK_Lua::RenameGlobal(const char* oldName, const char* newName) {
     return found ? kSuccess : kNoGlobal;
 }
 
+void QK_Lua::ClearGlobal(const char* name) {
+    const std::lock_guard lock(gLuaLock);
+    lua_checkstack(fState, LUA_MINSTACK);
+    lua_pushglobaltable(fState);
+    lua_pushstring(fState, name);
+    lua_pushnil(fState);
+    lua_rawset(fState, -3);
+    lua_pop(fState, 1);
+}
+
 bool QK_Lua::ObjectSupportsFunction(const char* global, const char* method) {
     const std::lock_guard lock(gLuaLock);
     MarkStack();

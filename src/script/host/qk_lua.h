@@ -40,9 +40,13 @@ public:
 
     static void SetMainWnd(QK_Wnd* window) { gMainWnd = window; }
     static QK_Wnd* GetMainWnd() { return gMainWnd; }
+    /// The window over which a script's dialogs and alerts appear.
+    static QK_Wnd* GetActiveWindow();
 
-    /// Opens the table `QK`.
+    /// Open the table `QK`, the table `QK.GUI`, and both.
     void InitQK();
+    void InitQK_GUI();
+    void InitAll();
 
     /// Shows lines of script output. It is called on the main thread only.
     using Console = std::function<void(const char* text, rgb_color color)>;
@@ -68,6 +72,7 @@ public:
 
     /// The old name keeps its value too.
     int RenameGlobal(const char* oldName, const char* newName);
+    void ClearGlobal(const char* name);
 
     /// Whether the global is a table with that function.
     bool ObjectSupportsFunction(const char* global, const char* method);

@@ -1,0 +1,7 @@
+#pragma once
+
+struct lua_State;
+
+/// From now until the state is closed, destroying a view, a menu or a dialog detaches its Lua value. Closing the
+/// state leaves the dialogs that are still open without their scripts.
+void FollowViewLifetimes(lua_State* state);
