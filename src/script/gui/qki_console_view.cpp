@@ -23,7 +23,7 @@ void QKi_ConsoleView::InitBackground() {
         for (const Line& line : fLines) {
             g->SetColor(line.fColor);
             g->MoveTo(0, top);
-            g->DrawString(line.fText, kTextLeft, kTextTop);
+            g->DrawString(line.fText, kTextRight, kTextBottom);  // To the right of the pen, and below it.
             top += QK_App::gRegularFont->LineToLineHeight();
         }
     }

@@ -1,0 +1,160 @@
+#include <gmock/gmock.h>
+
+#include <sstream>
+
+#include "engine/layer/bone/bone_layer.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/render/render_to_image.h"
+#include "gfx/draw/qk_graphics.h"
+#include "script/binder/lua_member.h"
+#include "script/binder/lua_reference.h"
+#include "tests/engine/support/documents.h"
+#include "tests/script/support/engine_scripting.h"
+#include "tests/support/project_paths.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class EngineScript : public testing::Test {
+protected:
+    EngineScript() {
+        OpenEngineScripting(fLua);
+        LendObject(fLua, "doc", fDoc);
+    }
+
+    std::string Run(const std::string& source) { return RunLua(fLua, source); }
+
+    /// As the saved document shows it. The picture is 100 pixels square, and spans -1 to 1.
+    bool IsRedAt(int frame, int x, int y) {
+        QK_BaseImage image;
+        EXPECT_EQ(RenderSingleFrameToImage(Reloaded(fDoc).get(), frame, &image, 100, false), 0);
+        const rgb_color color = QK_Graphics(image).PixelColor(x, y);
+        return color.r == 255 && color.g == 0;
+    }
+
+    VexoDoc fDoc;
+    QK_Lua fLua;
+};
+
+TEST_F(EngineScript, EveryMemberIsInTheLiveTablesAndInTheManual) {
+    for (const LuaMember* member : LuaCatalog(fLua)) {
+        const bool isField = member->role == LuaRole::Field || member->role == LuaRole::ClassField;
+        const std::string table = (member->scope.empty() ? "_G" : member->scope) + (isField ? "['.get']" : "");
+        ASSERT_EQ(Run("assert(" + table + "['" + member->name + "'])"), "") << table << ' ' << member->name;
+    }
+
+    const std::string manual = ReadWholeFile(SourcePath("docs/scripting.md"));
+    std::istringstream reference(LuaReference(fLua));
+    std::size_t place = 0;
+    for (std::string line; std::getline(reference, line);) {
+        place = manual.find(line + '\n', place);
+        ASSERT_NE(place, std::string::npos) << "Run update_scripting_reference. The manual lacks: " << line;
+    }
+}
+
+TEST_F(EngineScript, BuildsAMeshKeysItsLayerAndPosesABone) {
+    fDoc.SetShape(100, 100);
+    NewLayer(fDoc, LT_VECTOR, "Art", NewLayer(fDoc, LT_BONE, "Rig"));
+    ASSERT_EQ(Run(R"(
+        rig = tolua.cast(doc:LayerByName("Rig"), "BoneLayer")
+        art = tolua.cast(rig:Layer(0), "MeshLayer")
+        mesh = art:Mesh()
+        mesh:AddLonePoint(vec(0.4, -0.1), 0)
+        for _, corner in ipairs {vec(0.6, -0.1), vec(0.6, 0.1), vec(0.4, 0.1), vec(0.4, -0.1)} do
+            mesh:AppendPoint(corner, 0)
+        end
+        assert(mesh:WeldPoints(4, 0, 0) and mesh:Curve(0).fClosed))"), "");
+    // Scripts make shapes through the application.
+    LayerNamed(fDoc, "Art")->VectorMesh()->AddShape(std::make_unique<M_Shape>(0));
+    ASSERT_EQ(Run(R"(
+        local shape = mesh:Shape(0)
+        for segment = 0, 3 do shape:AddEdge(0, segment) end
+        shape.fMyStyle.fFillCol:SetValue(0, rgb(255, 0, 0))
+
+        local bone = rig:Skeleton():AddBone(0)
+        bone.fAnimPos:SetValue(0, vec(0, 0))
+        bone.fAnimAngle:SetValue(0, 0)
+        bone.fAnimAngle:SetValue(10, math.pi / 2)
+        art:SetLayerParentBone(0)
+        rig.fTranslation:SetValue(10, vec3(0, 0, 0))
+        rig.fTranslation:SetValue(20, vec3(-0.5, 0, 0)))"), "");
+
+    EXPECT_TRUE(IsRedAt(0, 75, 50));
+    EXPECT_FALSE(IsRedAt(10, 75, 50));
+    EXPECT_TRUE(IsRedAt(10, 50, 25));
+    EXPECT_TRUE(IsRedAt(20, 25, 25));
+}
+
+TEST_F(EngineScript, ChannelsAndRecordsAreCopiedByAssignment) {
+    EXPECT_EQ(Run(R"(
+        local a, b = VEXO.VexoLayer:new(), VEXO.VexoLayer:new()
+        a.fAlpha:SetValue(5, 0.5)
+        a.fAlpha:SetKeyInterp(5, VEXO.INTERP_STEP, 2, 3)
+        a.fAlpha:SetKeySelected(5, true)
+        b.fAlpha = a.fAlpha
+        b.fAlpha = b.fAlpha
+        local options = a:PhysicsOptions()
+        raises("invalid 'self' in function 'delete'", options.delete, options)
+        a:delete()
+        raises("invalid 'self' in accessing variable 'fDensity'", function() return options.fDensity end)
+        assert(table.concat({b.fAlpha:GetKeyInterp(5, 0, 0, 0)}, " ") == "3 2 3")
+        raises("invalid type in variable assignment", function() b.fScale = b.fAlpha end)
+
+        local selected, plain = VEXO.InterpSetting:new(), VEXO.InterpSetting:new()
+        b.fAlpha:GetKeyInterp(5, selected)
+        raises("invalid type in variable assignment", function() plain.flags = 1 end)
+        plain.flags = selected.flags
+        b.fAlpha:SetKeyInterp(0, plain)
+        assert(b.fAlpha:IsKeySelected(0) and tolua.type(plain.flags) == "uint8")
+        for _, object in ipairs {b, selected, plain} do object:delete() end)"), "");
+}
+
+TEST_F(EngineScript, ActionsBlendFromTables) {
+    NewLayer(fDoc, LT_VECTOR, "Art");
+    EXPECT_EQ(Run(R"(
+        local layer = doc:Layer(0)
+        layer:ActivateAction("turn")
+        layer.fRotationZ:SetValue(1, 2)
+        layer:ActivateAction(nil)
+        local name = QK.String:new("turn")
+        tolua.takeownership(name)
+        local names = {name}
+        layer:BlendActions(7, false, 1, names, {1})
+        assert(layer.fRotationZ:GetValue(7) == 2)
+        assert(not rawequal(names[1], name) and names[1]:Buffer() == "turn")
+
+        raises("error in function 'BlendActions'", layer.BlendActions, layer, 7, false, 1, {"turn"}, {1})
+        raises("error in function 'BlendActions'", layer.BlendActions, layer, 7, 0, 2, names, {1}, {0})
+        raises("'BlendPoses'", layer.BlendActions, nil, 7, false, 0, {}, {})
+        raises("'BlendPosesWithMode'", layer.BlendActions, nil, 7, 0, 0, {}, {}, {}))"), "");
+}
+
+TEST_F(EngineScript, NothingGetsTwoOwners) {
+    NewBoxLayer(fDoc, "Box", 1, 1);
+    EXPECT_EQ(Run(R"(
+        local layer = tolua.cast(doc:Layer(0), "MeshLayer")
+        raises("invalid 'self'", layer.delete, layer)
+
+        local shape = layer:Mesh():Shape(0)
+        shape.fMyStyle.fName:Set("Ink")
+        doc:AddStyle(shape.fMyStyle)
+        local style = doc:Style("Ink")
+        style.fLineWidth = 0.5
+        assert(shape.fMyStyle.fLineWidth ~= 0.5)
+        shape.fMyStyle = style
+        doc:RemoveStyle(style)
+        assert(shape.fMyStyle.fLineWidth == 0.5)
+        raises("invalid 'self'", style.SetSoftEdge, style, 1)
+
+        local data, sub = doc:Metadata(), QK.GUI.QK_Message:new()
+        sub:Set("n", 3)
+        data:Set("first", sub)
+        data:Set("second", sub)
+        sub:Set("loop", data)
+        raises("invalid 'self'", sub.delete, sub)
+        data:Remove("first")
+        raises("invalid 'self'", sub.CountKeys, sub)
+        assert(data:GetMessage("second"):GetString("n") == "3.000000"))"), "");
+}
+
+}  // namespace
