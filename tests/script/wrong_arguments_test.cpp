@@ -4,17 +4,19 @@
 #include <tolua.h>
 
 #include <set>
+#include <utility>
 
 #include "base/io/qk_secure_access.h"
-#include "engine/layer/note/note_layer.h"
-#include "engine/skeleton/skeleton.h"
-#include "engine/vexo_globals.h"
 #include "engine/document/layer_comp.h"
 #include "engine/layer/image/tracking_point.h"
+#include "engine/layer/note/note_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh3d/m_mesh3d.h"
+#include "engine/skeleton/skeleton.h"
 #include "engine/style/m_style.h"
+#include "engine/vexo_globals.h"
 #include "gfx/draw/qk_graphics.h"
+#include "gui/window/toolkit_hooks.h"
 #include "script/binder/lua_member.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/gui_test.h"
@@ -45,6 +47,9 @@ constexpr const char* kSamples = R"lua(
         AnimChannel = "doc.fCameraZoom", AnimVal = "doc.fCameraZoom", AnimVec2 = "doc.fCameraPanTilt",
         AnimVec3 = "doc.fCameraTrack", AnimString = "doc.fTimelineMarkers", AnimBool = "doc:Layer(0).fFlipH",
         AnimColor = "doc:Layer(0).fLayerColor", Mesh3DOptions = "layer('MeshLayer')().f3DOptions",
+        uint8 = "VEXO.InterpSetting:new().flags", VexoFillRenderStyle = "doc:GlobalRenderStyle().fFillStyle",
+        VexoLineRenderStyle = "doc:GlobalRenderStyle().fLineStyle", QK_Path = "model:Material(0).texturePath",
+        VexoLayerRenderStyle = "doc:GlobalRenderStyle().fLayerStyle",
         InsertTextParams = "VEXO.VexoGlobals.InsertText", QK_SimpleDialog = "gui.SimpleDialog('x', {})",
         QK_Dialog = "gui.SimpleDialog('x', {})", QK_LayoutView = "gui.SimpleDialog('x', {}):GetLayout()",
         QK_View = "gui.Divider(true)", QK_BaseWidget = "gui.Divider(true)", QK_DynamicText = "gui.DynamicText('x')",
@@ -75,7 +80,8 @@ constexpr const char* kSamples = R"lua(
     end
 
     function sweep(f, kinds)
-        for _, number in ipairs {-1, 99, 0 / 0, 1, 0} do call(f, kinds, number, #kinds) end
+        local reached = false
+        for _, number in ipairs {-1, 99, 0 / 0, 1, 0} do reached = call(f, kinds, number, #kinds) or reached end
         for count = 0, #kinds + 1 do call(f, kinds, 0, count) end
         for place = 1, #kinds do
             call(f, kinds, 0, #kinds, place, nil)
@@ -83,6 +89,8 @@ constexpr const char* kSamples = R"lua(
                 call(f, kinds, 0, #kinds, place, wrong)
             end
         end
+        -- The sample layer is the document's to delete.
+        assert(reached or f == VEXO.VexoLayer.delete, "even the right arguments were refused")
     end)lua";
 
 /// What the samples are taken from.
@@ -92,8 +100,9 @@ struct Scene {
         mesh->SelectAll();
         mesh->AddGroup("x");
         NewLayer(fDoc, LT_BONE, "BoneLayer")->Skeleton()->AddBone(0);
-        const std::pair<int, const char*> kOthers[] = {{LT_AUDIO, "AudioLayer"}, {LT_NOTE, "NoteLayer"}, {LT_IMAGE, "ImageLayer"},
-            {LT_GROUP, "GroupLayer"}, {LT_SWITCH, "SwitchLayer"}, {LT_PARTICLE, "ParticleLayer"}};
+        const std::pair<int, const char*> kOthers[] = {{LT_AUDIO, "AudioLayer"},   {LT_NOTE, "NoteLayer"},
+                                                       {LT_IMAGE, "ImageLayer"},   {LT_GROUP, "GroupLayer"},
+                                                       {LT_SWITCH, "SwitchLayer"}, {LT_PARTICLE, "ParticleLayer"}};
         for (const auto& [type, name] : kOthers) {
             VexoLayer* layer = NewLayer(fDoc, type, name);
             if (layer->IsGroupType())
@@ -129,6 +138,7 @@ std::string KindOf(const LuaSlot& slot) {
         case LuaKind::Boolean: return "boolean";
         case LuaKind::Text: return "string";
         case LuaKind::Object: return std::string_view(slot.type).starts_with("const ") ? slot.type + 6 : slot.type;
+        case LuaKind::Address: return "QK_Point";
         default: return "table";
     }
 }
@@ -141,6 +151,8 @@ std::string SweepOf(const LuaMember& member, const LuaForm& form) {
         function = "function(...) return " + function + "(" + member.scope + ", ...) end";
     else if (member.role == LuaRole::Field)
         function = member.scope + (form.results.empty() ? "['.set']" : "['.get']") + name;
+    else if (member.role == LuaRole::ClassField && form.parameters.empty())
+        function = "function() return " + function + " end";
     else if (member.role == LuaRole::ClassField)
         function = "function(value) local old = " + function + " " + function + " = value " + function + " = old end";
 
@@ -171,6 +183,7 @@ TEST_P(WrongArguments, NeverCrash) {
 #endif
     const std::set<std::string> kWaiting = {"Alert", "DoModal", "Snooze"};
     const ScriptedFileDialogs cancelled;
+    const auto showWarning = std::exchange(gToolkitHooks.showWarning, [](auto...) {});  // Of missing pictures.
     QK_Lua lua;
     OpenEngineScripting(lua);
     ASSERT_EQ(RunLua(lua, kSamples + (' ' + ConstructedSamples(lua))), "");
@@ -184,11 +197,12 @@ TEST_P(WrongArguments, NeverCrash) {
             ASSERT_EQ(RunLua(lua, std::string("assert(sample('") + member->type + "'))"), "") << member->scope;
         }
         for (const LuaForm& form : member->forms)
-            ASSERT_EQ(RunLua(lua, SweepOf(*member, form)), "") << member->scope << ' ' << member->name;
+            EXPECT_EQ(RunLua(lua, SweepOf(*member, form)), "") << member->scope << ' ' << member->name;
         ++swept;
     }
     EXPECT_GT(swept, 0);
     VexoGlobals::InitializeGlobals();
+    gToolkitHooks.showWarning = showWarning;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, WrongArguments, testing::Values("QK", "VEXO", "InsertTextParams"));

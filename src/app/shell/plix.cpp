@@ -17,6 +17,7 @@
 #include "media/support/b_environment.h"
 #include "platform/clipboard.h"
 #include "portable/pico/pico_core.h"
+#include "script/gui/qk_lua_console.h"
 #include "script/host/qk_lua.h"
 
 namespace {
@@ -66,6 +67,7 @@ Plix::Plix()
     QK_BaseWidget::gWidgetRoundness = 0.5f;
     QK_BaseWidget::gDrawingStyle = QK_BaseWidget::kStandardStyle;
     SetScriptErrorHandler(QK_Lua::PrintError);
+    QK_Lua::SetConsole(QK_LuaConsole::AddMessage);
     BaseEnvironment::copyToClipboard = [](const char* text) { Clipboard::SetText(text); };
     pico_initialize();
 }
@@ -75,6 +77,7 @@ Plix::~Plix() {
         QK_WaitForThread(fFontTableThread);
     VexoGlobals::FreeGlobals();
     SetScriptErrorHandler({});
+    QK_Lua::SetConsole({});
     pico_shutdown();
 }
 

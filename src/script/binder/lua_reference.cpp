@@ -19,7 +19,8 @@ std::string TypeText(const LuaSlot& slot) {
         case LuaKind::Number: return "number";
         case LuaKind::Boolean: return "boolean";
         case LuaKind::Text: return "string";
-        case LuaKind::Object: return slot.type + (std::string_view(slot.type).starts_with(kReadOnly) ? kReadOnly.size() : 0);
+        case LuaKind::Object:
+            return slot.type + (std::string_view(slot.type).starts_with(kReadOnly) ? kReadOnly.size() : 0);
         case LuaKind::Address: return "userdata";
         case LuaKind::Table: return "table";
         default: return "any";

@@ -7,6 +7,7 @@
 #include "gui/widgets/qk_scrolling_view.h"
 #include "gui/window/qk_layer.h"
 #include "gui/window/qk_screen.h"
+#include "gui/window/toolkit_hooks.h"
 #include "script/gui/qki_console_view.h"
 #include "script/host/qk_lua.h"
 
@@ -35,6 +36,7 @@ QK_LuaConsole::QK_LuaConsole() : QK_Wnd("Lua Console", RectAt({}, kFirstSize), t
     SetLocation(screen.left + kScreenGap.x, screen.bottom - kScreenGap.y - kFirstSize.y);
     RestoreLocation("LuaConsole");
     RestoreShape("LuaConsole");
+    gToolkitHooks.closeScriptConsole = ShutdownConsole;
 }
 
 QK_LuaConsole::~QK_LuaConsole() {

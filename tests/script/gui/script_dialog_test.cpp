@@ -65,7 +65,8 @@ TEST_F(ScriptGui, AModalDialogCallsItsScriptAndIsDetachedAfterwards) {
         assert(table.concat(log, " ") == "-10000 -1006 -1006", table.concat(log, " "))
         assert(QK_SimpleDialog1 == nil and dialog.chosen == 60)
         raises("invalid 'self' in function 'delete'", dialog.delete, dialog)
-        raises("invalid 'self' in function 'IntValue'", rate.IntValue, rate))"), "");
+        raises("invalid 'self' in function 'IntValue'", rate.IntValue, rate))"),
+              "");
     EXPECT_EQ(Reloaded(doc)->Fps(), 60);
 }
 
@@ -83,7 +84,8 @@ TEST_F(ScriptGui, DialogsTakeTheLowestFreeGlobalAndMayOutliveTheirHost) {
             popup:SetDialog(second)
             assert(rawequal(popup:Dialog(), second))
             third:GetLayout():AddChild(popup)
-            third:DoModeless())"), "");
+            third:DoModeless())"),
+                  "");
     }
     ASSERT_EQ(QK_Wnd::AllWindows().size(), 1u);
     QK_Wnd::AllWindows()[0]->CloseWindow();

@@ -16,7 +16,8 @@ void OpenEngineScripting(QK_Lua& lua) {
         end
         function vec(x, y) return made(QK.Vector2, x, y) end
         function vec3(x, y, z) return made(QK.Vector3, x, y, z) end
-        function rgb(r, g, b) return QK.ColorOps:RgbColor(r, g, b) end)"), "");
+        function rgb(r, g, b) return QK.ColorOps:RgbColor(r, g, b) end)"),
+              "");
 }
 
 void LendObject(lua_State* state, const char* name, void* object, const char* type) {

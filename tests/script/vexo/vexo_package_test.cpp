@@ -63,7 +63,8 @@ TEST_F(EngineScript, BuildsAMeshKeysItsLayerAndPosesABone) {
         for _, corner in ipairs {vec(0.6, -0.1), vec(0.6, 0.1), vec(0.4, 0.1), vec(0.4, -0.1)} do
             mesh:AppendPoint(corner, 0)
         end
-        assert(mesh:WeldPoints(4, 0, 0) and mesh:Curve(0).fClosed))"), "");
+        assert(mesh:WeldPoints(4, 0, 0) and mesh:Curve(0).fClosed))"),
+              "");
     // Scripts make shapes through the application.
     LayerNamed(fDoc, "Art")->VectorMesh()->AddShape(std::make_unique<M_Shape>(0));
     ASSERT_EQ(Run(R"(
@@ -77,7 +78,8 @@ TEST_F(EngineScript, BuildsAMeshKeysItsLayerAndPosesABone) {
         bone.fAnimAngle:SetValue(10, math.pi / 2)
         art:SetLayerParentBone(0)
         rig.fTranslation:SetValue(10, vec3(0, 0, 0))
-        rig.fTranslation:SetValue(20, vec3(-0.5, 0, 0)))"), "");
+        rig.fTranslation:SetValue(20, vec3(-0.5, 0, 0)))"),
+              "");
 
     EXPECT_TRUE(IsRedAt(0, 75, 50));
     EXPECT_FALSE(IsRedAt(10, 75, 50));
@@ -106,7 +108,8 @@ TEST_F(EngineScript, ChannelsAndRecordsAreCopiedByAssignment) {
         plain.flags = selected.flags
         b.fAlpha:SetKeyInterp(0, plain)
         assert(b.fAlpha:IsKeySelected(0) and tolua.type(plain.flags) == "uint8")
-        for _, object in ipairs {b, selected, plain} do object:delete() end)"), "");
+        for _, object in ipairs {b, selected, plain} do object:delete() end)"),
+              "");
 }
 
 TEST_F(EngineScript, ActionsBlendFromTables) {
@@ -126,7 +129,30 @@ TEST_F(EngineScript, ActionsBlendFromTables) {
         raises("error in function 'BlendActions'", layer.BlendActions, layer, 7, false, 1, {"turn"}, {1})
         raises("error in function 'BlendActions'", layer.BlendActions, layer, 7, 0, 2, names, {1}, {0})
         raises("'BlendPoses'", layer.BlendActions, nil, 7, false, 0, {}, {})
-        raises("'BlendPosesWithMode'", layer.BlendActions, nil, 7, 0, 0, {}, {}, {}))"), "");
+        raises("'BlendPosesWithMode'", layer.BlendActions, nil, 7, 0, 0, {}, {}, {}))"),
+              "");
+}
+
+TEST_F(EngineScript, ImpossibleParentsAndEdgesAreStoredAndHarmless) {
+    fDoc.SetShape(100, 100);
+    NewBoxLayer(fDoc, "Box", 1, 1, NewLayer(fDoc, LT_BONE, "Rig"));
+    EXPECT_EQ(Run(R"(
+        local rig = tolua.cast(doc:Layer(0), "BoneLayer")
+        local skeleton = rig:Skeleton()
+        for _, parent in ipairs {1, 0, 2, 99, -7} do skeleton:AddBone(0).fParent = parent end
+        skeleton:UpdateBoneMatrix()
+        skeleton:IKAngleSolver(0, vec(1, 1))
+        assert(skeleton:Bone(3).fParent == 99)
+
+        local mesh = tolua.cast(rig:Layer(0), "MeshLayer"):Mesh()
+        mesh:Point(0).fParent = 99
+        mesh:Shape(0):AddEdge(0, 99)
+        mesh:Shape(0):AddEdge(-5, 0)
+        mesh:Shape(0):CountPoints()
+        doc:Refresh())"),
+              "");
+    QK_BaseImage image;
+    EXPECT_EQ(RenderSingleFrameToImage(&fDoc, 1, &image, 100, false), 0);
 }
 
 TEST_F(EngineScript, NothingGetsTwoOwners) {
@@ -154,7 +180,8 @@ TEST_F(EngineScript, NothingGetsTwoOwners) {
         raises("invalid 'self'", sub.delete, sub)
         data:Remove("first")
         raises("invalid 'self'", sub.CountKeys, sub)
-        assert(data:GetMessage("second"):GetString("n") == "3.000000"))"), "");
+        assert(data:GetMessage("second"):GetString("n") == "3.000000"))"),
+              "");
 }
 
 }  // namespace
