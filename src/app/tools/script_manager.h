@@ -2,15 +2,51 @@
 
 // Provisional: this holds only what the main window calls.
 
+#include "base/math/qk_point.h"
+#include "base/math/qk_vector2.h"
 #include "base/text/qk_string.h"
 
 class PlixView;
+class QK_Cursor;
 class QK_KeyBinding;
+class QK_Message;
+class ScriptInterface;
 class VexoDoc;
 class VexoLayer;
 
+class MouseEvent {
+public:
+    PlixView* view = nullptr;
+    QK_Point pt;
+    QK_Point startPt;
+    QK_Vector2 vec;
+    QK_Vector2 startVec;
+    bool shiftKey = false;
+    bool ctrlKey = false;
+    bool altKey = false;
+    bool doubleClick = false;
+    float penPressure = 0;
+};
+
+class InputDeviceEvent {
+public:
+    PlixView* view = nullptr;
+    QK_Message* inputData = nullptr;
+    bool shiftKey = false;
+    bool ctrlKey = false;
+    bool altKey = false;
+};
+
 class ToolScript {
 public:
+    void OnMouseDown(ScriptInterface*, MouseEvent*) {}
+    void OnMouseMoved(ScriptInterface*, MouseEvent*) {}
+    void OnMouseUp(ScriptInterface*, MouseEvent*) {}
+    bool OnInputDeviceEvent(ScriptInterface*, InputDeviceEvent*) { return false; }
+    void DrawMe(ScriptInterface*, PlixView*) {}
+
+    QK_Cursor* fCursor = nullptr;
+    bool fNonDragMouseMove = false;
     QK_String fTableName;
     QK_String fGroupKey;  ///< A key of the string table with its default text.
     bool fIsOneClick = false;
@@ -19,6 +55,9 @@ public:
 class ScriptInterface {
 public:
     ScriptInterface(VexoDoc*, PlixView*) {}
+
+    void SetSelLayer(VexoLayer*, bool /*add*/, bool /*toggle*/) {}
+    void UpdateUI() {}
 };
 
 class ScriptManager {

@@ -1,15 +1,20 @@
 #pragma once
 
-// Provisional: this holds only what the main window calls.
+#include "app/view/preview_view.h"
 
-#include "gui/window/qk_view.h"
-
-class VexoDoc;
-class VexoLayer;
-
-class LayerPreview : public QK_View {
+/// Shows one layer of a document, as the camera sees it.
+class LayerPreview : public PreviewView {
 public:
-    explicit LayerPreview(bool /*finalQuality*/) {}
+    explicit LayerPreview(bool /*finalQuality*/) : PreviewView(0, 0) {}
 
-    void SetLayer(VexoDoc*, VexoLayer*) {}
+    /// Both stay the caller's, and may be null.
+    void SetLayer(VexoDoc* doc, VexoLayer* layer);
+    void EnableAntialiasing(bool on) { fAntialiasing = on; }
+
+private:
+    bool PaintContents(QK_Graphics& g) override;
+
+    VexoDoc* fDoc = nullptr;
+    VexoLayer* fShownLayer = nullptr;
+    bool fAntialiasing = true;
 };

@@ -1,14 +1,146 @@
 #pragma once
 
-// Provisional: this holds only what the main window calls.
+#include <memory>
 
-#include "gui/window/qk_view.h"
+#include "app/view/view_navigator.h"
+#include "app/view/view_picker.h"
+#include "gui/window/qk_gl_view.h"
 
-class QK_BaseImage;
+class ToolScript;
+class ViewInput;
+class ViewPainter;
 
-class PlixView : public QK_View {
+/// The viewport in which a document is shown and edited. Navigating, picking, painting and input each have a class of
+/// their own; this one joins them to the window, and is what scripts know.
+class PlixView : public QK_GLView {
 public:
-    void DrawViewContents() {}
-    void CapturePixels(QK_BaseImage& /*image*/, bool /*cropToFrame*/) {}
-    void SetTracingImage(const char* /*path*/) {}
+    /// `doc` may be null. With `showFocus` the view shows when it has the keyboard.
+    PlixView(QK_Rect rect, VexoDoc* doc, unsigned resizingMode, bool showFocus);
+    ~PlixView() override;
+
+    VexoDoc* Doc() const { return fDoc; }
+    ToolScript* CurTool() const { return fTool; }
+    void SetCurTool(ToolScript* tool);
+    /// Sends the command for a PLIX_VIEW_ mode.
+    void SetViewMode(int mode);
+
+    // Drawing
+
+    /// The redraw that everybody asks for. It also keeps each page's offset and zoom in the page's metadata.
+    void DrawMe();
+    /// Paints in software, or has OpenGL paint soon.
+    void DrawViewContents();
+    void InnerDraw();
+    /// For a tool's DrawMe: the shape that the selected segments would make.
+    void DrawPreviewShape();
+    /// An opaque 32-bit copy of the picture; with `cropToFrame`, of the document's frame if all of that is in view.
+    void CapturePixels(QK_BaseImage& image, bool cropToFrame);
+    void EnableDrawing(bool on) { fDrawingEnabled = on; }
+    XGraphics* Graphics() { return fGraphics.get(); }
+    int QualityFlags() const;
+    void SetQualityFlags(int flags);
+
+    void SetTracingImage(const char* path);
+    /// Whether a tracing image has been loaded.
+    bool IsTracingEnabled() const;
+    void TurnTracingOn(bool on);
+    bool IsTracingOn() const;
+    /// Whether the document has a stereo separation.
+    bool IsStereoEnabled() const;
+    void TurnStereoOn(bool on);
+    bool IsStereoOn() const;
+
+    // Navigating; see ViewNavigator
+
+    /// Where a pixel lies in the plane that `matrix` places; without one, in the selected layer's.
+    QK_Vector2 Point2Vec(QK_Point pt, const QK_Matrix* matrix = nullptr) { return fNavigator.Point2Vec(pt, matrix); }
+    /// `mode` is a ViewFraming.
+    void ResetView(int mode) { fNavigator.Reset(mode); }
+    void PanDown(QK_Point pt) { fNavigator.PanDown(pt); }
+    void PanMoved(QK_Point pt) { fNavigator.PanMoved(pt); }
+    void PanUp(QK_Point) {}
+    void ZoomDown(QK_Point pt) { fNavigator.ZoomDown(pt); }
+    void ZoomMoved(QK_Point pt) { fNavigator.ZoomMoved(pt); }
+    void ZoomUp(QK_Point) { fNavigator.ZoomUp(); }
+    void RotateDown(QK_Point pt) { fNavigator.RotateDown(pt); }
+    void RotateMoved(QK_Point pt) { fNavigator.RotateMoved(pt); }
+    void RotateUp(QK_Point) {}
+    void OrbitDown(QK_Point pt) { fNavigator.OrbitDown(pt); }
+    void OrbitMoved(QK_Point pt) { fNavigator.OrbitMoved(pt); }
+    void OrbitUp(QK_Point) {}
+    void ZoomIn() { fNavigator.ZoomBy(2); }
+    void ZoomOut() { fNavigator.ZoomBy(0.5f); }
+    void SetOutsideView(float angleX, float angleY) { fNavigator.SetOutsideView(angleX, angleY); }
+
+    // Picking; see ViewPicker
+
+    int PickPoint(QK_Point pt, int tolerance) { return fPicker.Point(pt, tolerance); }
+    void PickEdge(QK_Point pt, int* curveID, int* segID, int tolerance) {
+        fPicker.Edge(pt, fPicker.SelLayer(), curveID, segID, tolerance, -1, -1);
+    }
+    void PickEdge(QK_Point pt, VexoLayer* layer, int* curveID, int* segID, int tolerance, int first, int last) {
+        fPicker.Edge(pt, layer, curveID, segID, tolerance, first, last);
+    }
+    QK_Point PickEdgeAlongLine(QK_Point from, QK_Point to, int* curveID, int* segID, int first, int last) {
+        return fPicker.EdgeAlongLine(from, to, fPicker.SelLayer(), curveID, segID, first, last);
+    }
+    QK_Point PickEdgeAlongLine(QK_Point from, QK_Point to, VexoLayer* layer, int* curveID, int* segID, int first,
+                               int last) {
+        return fPicker.EdgeAlongLine(from, to, layer, curveID, segID, first, last);
+    }
+    VexoLayer* PickGlobalEdge(QK_Point pt, int* curveID, int* segID, int tolerance) {
+        return fPicker.GlobalEdge(pt, curveID, segID, tolerance);
+    }
+    int PickShape(QK_Point pt, int highestIndex, int tolerance) { return fPicker.Shape(pt, highestIndex, tolerance); }
+    M_Shape* PickGlobalShape(QK_Point pt, int highestIndex, int tolerance) {
+        return fPicker.GlobalShape(pt, highestIndex, tolerance);
+    }
+    VexoLayer* PickGlobalLayer(QK_Point pt, int tolerance) { return fPicker.GlobalLayer(pt, tolerance); }
+    int PickBone(QK_Point pt, QK_Vector2 layerPt, VexoLayer* boneLayer, bool exactOnly, int tolerance) {
+        return fPicker.Bone(pt, layerPt, boneLayer, exactOnly, tolerance);
+    }
+    int PickFace(QK_Point pt, int tolerance);
+    void FloodSelect(QK_Point pt, int distance) { fPicker.FloodSelect(pt, distance); }
+
+    // The window's hooks
+
+    void HandleMessage(QK_Message* message) override;
+    void AttachedToWindow() override;
+    void DetachedFromWindow() override;
+    void SetShape(int width, int height) override;
+    void SetShapeEventless(int width, int height) override;
+    void OnFrameChange() override;
+    void InitBackground() override;
+    void OnGLDraw() override;
+    bool AcceptsFocus() override { return true; }
+    void OnMouseDown(QK_Point where, unsigned button, unsigned modifiers, QK_Message* message) override;
+    void OnMouseMove(QK_Point where, unsigned modifiers, QK_Message* message) override;
+    void OnMouseUp(QK_Point where, unsigned button, unsigned modifiers, QK_Message* message) override;
+    void OnMouseWheel(float distance, QK_Point where, unsigned modifiers, QK_Message* message) override;
+    void OnGestureMagnification(float amount, QK_Point where, unsigned modifiers, QK_Message* message) override;
+
+private:
+    bool AttachGraphics();
+    void Paint();
+    void SwitchRenderer();
+    void ReportOpenGLFailure();
+    void StartTimer(unsigned& timer, float seconds, int code);
+    void StopTimer(unsigned& timer);
+
+    VexoDoc* const fDoc;
+    ToolScript* fTool = nullptr;
+    std::unique_ptr<XGraphics> fGraphics;
+    ViewNavigator fNavigator;
+    ViewPicker fPicker;
+    std::unique_ptr<ViewPainter> fPainter;
+    std::unique_ptr<ViewInput> fInput;
+
+    unsigned fRedrawTimer = 0;
+    unsigned fRendererTimer = 0;
+    bool fShowFocus;
+    bool fNeedsFirstReset = true;
+    bool fDrawingEnabled = true;
+    bool fPainting = false;
+    bool fWantsOpenGL = false;  ///< As of the last picture.
+    bool fOpenGLUnavailable = false;
 };

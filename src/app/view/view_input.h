@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "base/math/qk_point.h"
+
+class MouseEvent;
+class PlixView;
+class QK_Message;
+class VexoLayer;
+class ViewNavigator;
+
+/// Hands an edit view's mouse and touches to the current tool, or else to its navigator.
+class ViewInput {
+public:
+    ViewInput(PlixView& view, ViewNavigator& navigator);
+    ~ViewInput();
+
+    void OnMouseDown(QK_Point where, unsigned button, unsigned modifiers, const QK_Message* message);
+    void OnMouseMove(QK_Point where, unsigned modifiers, const QK_Message* message);
+    void OnMouseUp(QK_Point where, unsigned modifiers, const QK_Message* message);
+    void OnTouchFrame(const QK_Message& message);
+    /// Lets the tool draw its feedback.
+    void DrawTool();
+
+    bool ToolHasMouse() const { return fDrag == Drag::Tool; }
+    bool IsDragging() const { return fDrag != Drag::None; }
+    /// The fingers that are down.
+    const std::vector<QK_Point>& Touches() const { return fTouches; }
+
+private:
+    enum class Drag { None, Tool, Pan, Zoom, Rotate };
+
+    bool HasTool() const;
+    void NoteEvent(unsigned modifiers);
+    void FillEvent(QK_Point where, unsigned modifiers, const QK_Message* message);
+    void BeginNavigating(QK_Point where, unsigned modifiers);
+    void SelectObjectAt(QK_Point where);
+    void ReportChanges();
+    void LocateFingers(QK_Message& frame);
+    bool OfferToTool(QK_Message& frame);
+
+    PlixView& fView;
+    ViewNavigator& fNavigator;
+    std::unique_ptr<MouseEvent> fEvent;  ///< Scripts may keep its address.
+    std::unique_ptr<QK_Message> fTouchFrame;
+    std::vector<QK_Point> fTouches;
+    Drag fDrag = Drag::None;
+    VexoLayer* fLayerAtPress = nullptr;  ///< The tool may have deleted it since.
+    int fFrameAtPress = 0;
+};
