@@ -43,10 +43,12 @@ int ImageFormatOf(const QK_Path& path) {
 QK_Rect ExportWindowRect(const VexoDoc& doc, const VexoExportFormat& format) {
     constexpr int kBorder = 32;
     constexpr int kScreenMargin = 96;
-    unsigned width = doc.Width();
-    unsigned height = doc.Height();
-    if (format.IsType(kExportFormatPreset))
-        QK_GetPresetResolution(format.Name(), &width, &height);
+    unsigned width = 0;
+    unsigned height = 0;
+    if (!format.IsType(kExportFormatPreset) || !QK_GetPresetResolution(format.Name(), &width, &height)) {
+        width = doc.Width();
+        height = doc.Height();
+    }
 
     const QK_Rect screen = QK_Screen::MainScreenSafeBounds();
     QK_Rect rect(0, 0, std::min(int(width) + kBorder, screen.Width() - kScreenMargin),

@@ -1,13 +1,51 @@
 #pragma once
 
-// Provisional: this holds only what the main window calls.
+#include <memory>
+#include <vector>
 
 #include "engine/layer/base/vexo_render_options.h"
+#include "gfx/image/qk_base_image.h"
 #include "gui/window/qk_wnd.h"
 
+class BackgroundRender;
+class PictureView;
+class QK_ProgressBar;
+
+/// Exports a copy of a document as a movie or as picture files, showing the frames and the progress. It shows itself,
+/// closes itself soon after the end, and then opens a movie.
 class AnimWnd : public QK_Wnd {
 public:
-    AnimWnd(QK_Rect rect, VexoDoc*, std::unique_ptr<VexoRenderOptions>, QK_Handler*, bool /*adjustSize*/,
-            bool /*menuBar*/)
-        : QK_Wnd("Export Movie", rect, true) {}
+    /// With a `handler`, the application's host is told when the window closes.
+    AnimWnd(QK_Rect rect, VexoDoc* doc, std::unique_ptr<VexoRenderOptions> options, QK_Handler* handler,
+            bool adjustSize, bool menuBar);
+    ~AnimWnd() override;
+
+    /// From the document's size to the one that the format and the options give.
+    static void AdjustDocumentDimensions(const VexoRenderOptions& options, int& width, int& height);
+
+    void HandleMessage(QK_Message* message) override;
+    bool CloseOK() override;
+    void OnClose() override;
+
+private:
+    bool MakesMovie() const;
+    void LayOut(QK_Point size, rgb_color background, bool menuBar);
+    void Start(std::unique_ptr<VexoDoc> doc);
+    void DrawFirstFrame(VexoDoc& doc);
+    bool OpenMovie(VexoDoc& doc);
+    void ShowProgress();
+    void StopRender();
+
+    std::unique_ptr<VexoRenderOptions> fOptions;
+    bool fReportsClosing;
+    QK_BaseImage fPicture;
+    QK_Path fSoundtrack;  ///< A temporary file.
+    std::unique_ptr<QK_MovieWriter> fWriter;
+    std::unique_ptr<BackgroundRender> fRender;  ///< Null once the export is over.
+    bool fMovieWritten = false;
+
+    std::vector<QK_ProgressBar*> fThreadBars;
+    QK_ProgressBar* fMovieBar = nullptr;
+    PictureView* fView = nullptr;
+    unsigned fTimer = 0;
 };

@@ -113,27 +113,12 @@ void DrawCameraOnPage(XGraphics& g, VexoDoc& doc) {
     g.Pop();
 }
 
-/// Darkens all around the frame, however the view is turned.
-void ShadeAroundFrame(XGraphics& g, QK_Graphics& screen, VexoDoc& doc, bool rotated) {
+/// One shape with a hole, so that it follows a turned view.
+void ShadeAroundFrame(XGraphics& g, VexoDoc& doc) {
     rgb_color shade = VexoGlobals::CameraShadeCol;
     shade.a = kShadeOpacity;
-    screen.SetColor(shade);
-    const QK_Rect target = screen.Image()->Bounds();
-    if (!rotated) {
-        const int scale = screen.ViewPixelScaling();
-        const QK_Rect points = FrameOnScreen(g, doc);
-        const QK_Rect frame(points.left * scale, points.top * scale, points.right * scale, points.bottom * scale);
-        for (const QK_Rect& strip :
-             {QK_Rect(0, 0, frame.left, target.bottom), QK_Rect(frame.right, 0, target.right, target.bottom),
-              QK_Rect(frame.left + 1, 0, frame.right - 1, frame.top),
-              QK_Rect(frame.left + 1, frame.bottom, frame.right - 1, target.bottom)}) {
-            if (strip.IsNormal() && strip.Intersects(target))
-                screen.DarkenRect(strip.Intersection(target));
-        }
-        return;
-    }
     const float farAway =
-        g.ViewOffset().Mag() + doc.AspectRatio() + 2 * (1 + float(target.Width()) / target.Height()) / g.ViewZoom();
+        g.ViewOffset().Mag() + doc.AspectRatio() + 2 * (1 + float(g.Width()) / g.Height()) / g.ViewZoom();
     g.SetColor(shade);
     g.BeginShape();
     for (const QK_Vector2 half : {QK_Vector2(farAway, farAway), QK_Vector2(doc.AspectRatio(), 1)}) {
@@ -144,7 +129,7 @@ void ShadeAroundFrame(XGraphics& g, QK_Graphics& screen, VexoDoc& doc, bool rota
     g.EndShape();
 }
 
-void DrawCameraFrame(XGraphics& g, QK_Graphics& screen, VexoDoc& doc) {
+void DrawCameraFrame(XGraphics& g, VexoDoc& doc) {
     const QK_Vector2 half(doc.AspectRatio(), 1);
     const bool rotated = std::abs(g.ViewRotation()) > kLeastRotation;
     SetPen(g, VexoGlobals::GuideCol, 1, rotated);
@@ -158,7 +143,7 @@ void DrawCameraFrame(XGraphics& g, QK_Graphics& screen, VexoDoc& doc) {
             g.DrawLine(third * half.x, -1, third * half.x, 1);
         }
     }
-    ShadeAroundFrame(g, screen, doc, rotated);
+    ShadeAroundFrame(g, doc);
     SetPen(g, VexoGlobals::CameraBoundsCol, 2, rotated);
     DrawBox(g, half);
 }
@@ -198,7 +183,7 @@ QK_Rect FrameOnScreen(const QK_Graphics& g, const VexoDoc& doc) {
     return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
-void DrawViewDecorations(XGraphics& g, QK_Graphics& screen, VexoDoc& doc) {
+void DrawViewDecorations(XGraphics& g, VexoDoc& doc) {
     g.SetDrawMode(kDrawNormal);
     if (VexoGlobals::GridOn && doc.CountLayers() > 0)
         DrawGrid(g, doc);
@@ -207,7 +192,7 @@ void DrawViewDecorations(XGraphics& g, QK_Graphics& screen, VexoDoc& doc) {
     } else {
         DrawPageMarks(g, doc);
         if (VexoGlobals::PlixViewMode == PLIX_VIEW_CAMERA)
-            DrawCameraFrame(g, screen, doc);
+            DrawCameraFrame(g, doc);
         else if (VexoGlobals::PlixViewMode == PLIX_VIEW_DIRECTOR || VexoGlobals::CameraBoundsOn)
             DrawCameraOnPage(g, doc);
     }

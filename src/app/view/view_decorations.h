@@ -6,8 +6,8 @@ class QK_Graphics;
 class VexoDoc;
 class XGraphics;
 
-/// The grid, the guides and the camera's frame, as the view mode has them. `screen` draws on the same target in points.
-void DrawViewDecorations(XGraphics& g, QK_Graphics& screen, VexoDoc& doc);
+/// The grid, the guides and the camera's frame, as the view mode has them.
+void DrawViewDecorations(XGraphics& g, VexoDoc& doc);
 
 /// The shape that the selected segments of the selected vector layer would make, in the transform that `g` has.
 void DrawSelectionAsShape(XGraphics& g, VexoDoc& doc);

@@ -113,7 +113,7 @@ void ViewPainter::DrawDocument(const Request& request) {
 
     if (fTracingOn && !fTracingPath.IsEmpty() && !outside)
         DrawTracingImage();
-    DrawViewDecorations(fGraphics, *fOverlay, *fDoc);
+    DrawViewDecorations(fGraphics, *fDoc);
     DrawEditingOverlay(request);
 }
 

@@ -289,8 +289,8 @@ M_Shape* ViewPicker::TopShapeIn(VexoLayer& layer, int highestIndex) {
         if (M_Shape* found = TopShapeIn(*child, highestIndex))
             return found;
     }
-    const M_Mesh* mesh = layer.VectorMesh();
-    return mesh ? mesh->GetShape(TopShape(layer, highestIndex, false, false)) : nullptr;
+    const int index = layer.VectorMesh() ? TopShape(layer, highestIndex, false, false) : -1;
+    return index >= 0 ? layer.VectorMesh()->GetShape(index) : nullptr;
 }
 
 M_Shape* ViewPicker::GlobalShape(QK_Point pt, int highestIndex, int tolerance) {

@@ -1,0 +1,66 @@
+#include "app/view/view_picker.h"
+#include "app/view/view_painter.h"
+#include "bench/ratio.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/draw/x_graphics.h"
+#include "engine/layer/base/vexo_layer.h"
+#include "engine/layer/base/vexo_render_options.h"
+#include "engine/render/vexo_render_mgr.h"
+#include "engine/story/plix_utils.h"
+#include "tests/engine/support/documents.h"
+
+namespace {
+
+/// A page of 20 panels with 10 drawings each, all of it in a view of 1280 x 720.
+struct Scene {
+    Scene() : fDoc(NewStory()), fPixels(1280, 720), fPainter(fDoc.get(), fGraphics) {
+        fDoc->SetShape(fPixels.Width(), fPixels.Height());
+        fDoc->fCameraTrack = VexoDoc().fCameraTrack;
+        fDoc->fCameraZoom = VexoDoc().fCameraZoom;
+        VexoLayer* page = PlixUtils::CurrentPage(fDoc.get());
+        PlixUtils::GetPanel(page, 0)->SetVisible(false);
+        for (int index = 0; index < 20; ++index) {
+            VexoLayer* panel = PlixUtils::AddPanel(page, 0.6f, 0.42f, true);
+            panel->fTranslation.SetValue(0, {(index % 5 - 2) * 0.68f, (index / 5 - 1.5f) * 0.48f, 0});
+            for (int drawing = 0; drawing < 10; ++drawing)
+                NewBoxLayer(*fDoc, "Drawing", 0.5f - drawing * 0.04f, 0.3f, panel);
+        }
+        fDoc->Refresh();
+        fGraphics.AttachToImage(fPixels);
+        Paint();
+    }
+
+    void Paint() { fPainter.Paint({}); }
+
+    void Render() {
+        VexoRenderOptions options;
+        options.fDoc = fDoc.get();
+        options.fImage = &fPixels;
+        VexoRenderMgr manager;
+        manager.SetOptions(&options);
+        while (manager.Tick()) {
+        }
+    }
+
+    std::unique_ptr<VexoDoc> fDoc;
+    QK_BaseImage fPixels;
+    XGraphics fGraphics;
+    ViewPainter fPainter;
+};
+
+/// At most 1.
+void EditViewFrameOverRender(benchmark::State& state) {
+    Scene scene;
+    ReportRatio(state, [&] { scene.Paint(); }, [&] { scene.Render(); });
+}
+BENCHMARK(EditViewFrameOverRender);
+
+/// At most 1. The point misses, so that every layer is tried.
+void PickOverEditViewFrame(benchmark::State& state) {
+    Scene scene;
+    ViewPicker picker(scene.fDoc.get(), scene.fGraphics);
+    ReportRatio(state, [&] { benchmark::DoNotOptimize(picker.GlobalShape({4, 4}, -1, 3)); }, [&] { scene.Paint(); });
+}
+BENCHMARK(PickOverEditViewFrame);
+
+}  // namespace

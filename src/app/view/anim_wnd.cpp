@@ -1,0 +1,248 @@
+#include "app/view/anim_wnd.h"
+
+#include <algorithm>
+
+#include "app/app_host.h"
+#include "app/messages.h"
+#include "app/shell/alerts.h"
+#include "app/shell/plix.h"
+#include "app/view/background_render.h"
+#include "app/view/picture_view.h"
+#include "app/view/preview_view.h"
+#include "app/view/view_painter.h"
+#include "base/util/scope_guard.h"
+#include "engine/document/document_stream.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/draw/x_graphics.h"
+#include "engine/render/render_job.h"
+#include "engine/render/vexo_threaded_render_mgr.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+#include "gui/widgets/qk_menu.h"
+#include "gui/widgets/qk_menu_bar.h"
+#include "gui/widgets/qk_progress_bar.h"
+#include "media/movie/movie_errors.h"
+#include "media/movie/movie_formats.h"
+#include "media/movie/qk_movie_writer.h"
+
+namespace {
+
+constexpr int kCloseTick = 6502;
+constexpr float kProgressSeconds = 0.1f;
+constexpr float kCloseSeconds = 1;
+constexpr int kLargestQuickTimeSide = 4000;
+constexpr int kAVIWidthStep = 4;
+
+void LimitSide(int& side, int& otherSide) {
+    if (side <= kLargestQuickTimeSide)
+        return;
+    otherSide = int(std::lround(double(otherSide) * kLargestQuickTimeSide / side));
+    side = kLargestQuickTimeSide;
+}
+
+QK_String TitleFor(const VexoRenderOptions& options) {
+    QK_String title = QK_String(AppString("/Windows/Animation/Exporting=Exporting")) + " " + options.fOutputPath.Name();
+    if (!options.fExportFormat.IsType(kExportFormatImage))
+        title += QK_String(" - ") + options.fExportFormat.DisplayName();
+    return title;
+}
+
+void AddFileMenu(QK_Layer& layer) {
+    auto* menu = new QK_Menu(AppString("/Menus/File/File=File"));
+    menu->AddItem(AppString("/Menus/File/CloseRender=Close"), 'W', Msg::Close, 0, "/Menus/File/Close");
+    auto* bar = new QK_MenuBar;
+    bar->AddMenu(menu);
+    bar->SetLocation(0, -bar->Height());  // The layer owns it, and the desktop shows it.
+    layer.AddChild(bar);
+    layer.AddMenuBar(bar);
+}
+
+void ReportOpenFailure(const QK_Error* error) {
+    if (error && error->fCode == kErrorQTCompression.code) {
+        Warn(AppString("/Windows/Animation/IncompaticleCompression=The compression method you chose does not appear to be compatible"),
+             AppString("/Windows/Animation/IncompatibleCompression2=with Zephra Studio. Please choose another type of movie compression."));
+    } else {
+        Warn(AppString("/Windows/Animation/UnableToCreateMovie=Unable to create movie"),
+             error ? error->fReason.Buffer() : nullptr);
+    }
+}
+
+}  // namespace
+
+AnimWnd::AnimWnd(QK_Rect rect, VexoDoc* doc, std::unique_ptr<VexoRenderOptions> options, QK_Handler* handler,
+                 bool adjustSize, bool menuBar)
+    : QK_Wnd(TitleFor(*options), rect, true), fOptions(std::move(options)), fReportsClosing(handler != nullptr) {
+    int width = doc->Width();
+    int height = doc->Height();
+    if (adjustSize)
+        AdjustDocumentDimensions(*fOptions, width, height);
+    fPicture.Initialize(width, height, 32);
+    fPicture.Clear(doc->BackCol());
+    LayOut(rect.Size(), doc->BackCol(), menuBar);
+    CenterOnScreen();
+    Show();
+    Start(CopyDocument(*doc));
+}
+
+AnimWnd::~AnimWnd() {
+    StopRender();
+    DestroyLayers();  // The view refers to the picture.
+}
+
+void AnimWnd::AdjustDocumentDimensions(const VexoRenderOptions& options, int& width, int& height) {
+    const VexoExportFormat& format = options.fExportFormat;
+    unsigned presetWidth = 0;
+    unsigned presetHeight = 0;
+    if (format.IsType(kExportFormatPreset) && QK_GetPresetResolution(format.Name(), &presetWidth, &presetHeight)) {
+        width = int(presetWidth);
+        height = int(presetHeight);
+    } else if (options.fHalfSize) {
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+    }
+    if (format.IsEqual("Movie|AVI Movie"))
+        width = (width + kAVIWidthStep - 1) / kAVIWidthStep * kAVIWidthStep;
+    if (format.IsEqual("Movie|QuickTime Movie")) {
+        LimitSide(width, height);
+        LimitSide(height, width);
+    }
+}
+
+bool AnimWnd::MakesMovie() const {
+    return fOptions->fExportFormat.IsType(kExportFormatMovie) || fOptions->fExportFormat.IsType(kExportFormatPreset);
+}
+
+void AnimWnd::LayOut(QK_Point size, rgb_color background, bool menuBar) {
+    const int threads = fOptions->fMultithreaded ? std::min(QK_ProcessorCount(), VexoThreadedRenderMgr::kMostThreads) : 1;
+    const int bars = threads + MakesMovie();
+    const int step = QK_ProgressBar::WidgetHeight() + 1;
+    size.y += (bars - 1) * step;
+    SetShape(size.x, size.y);
+
+    auto* layer = new BackdropLayer(size);
+    for (int index = 0; index < bars; ++index) {
+        auto* bar = new QK_ProgressBar(size.x, FOLLOW_LEFT_TOP | FOLLOW_RIGHT);
+        bar->SetLocation(0, index * step);
+        layer->AddChild(bar);
+        if (index < threads)
+            fThreadBars.push_back(bar);
+        else
+            fMovieBar = bar;
+    }
+    fView = new PictureView({0, bars * step, size.x - 1, size.y - 1}, fPicture, background);
+    layer->AddChild(fView);
+    if (menuBar)
+        AddFileMenu(*layer);
+    AddLayer(layer);
+}
+
+void AnimWnd::Start(std::unique_ptr<VexoDoc> doc) {
+    if (!doc || !fPicture.IsValid())
+        return Warn(MemoryFailureText());
+    doc->UseBakedPhysics(true);
+    PlixUtils::BeginPlaybackTiming(doc.get());
+    doc->SetShape(fPicture.Width(), fPicture.Height());
+    if (MakesMovie()) {
+        DrawFirstFrame(*doc);
+        if (!OpenMovie(*doc))
+            return ReportOpenFailure(fWriter->GetError());
+    }
+    fRender = std::make_unique<BackgroundRender>(std::move(doc), *fOptions, true);
+    fTimer = SetTimer(kProgressSeconds, this, MSG_TIMER);
+}
+
+void AnimWnd::DrawFirstFrame(VexoDoc& doc) {
+    const ScopedValue quality(VexoGlobals::QualityFlags, PreviewQualityFlags());
+    const int frame = doc.CurFrame();
+    doc.SetCurFrame(fOptions->fStartFrame, false);
+    XGraphics g;
+    g.AttachToImage(fPicture);
+    g.SetViewMode(VIEW_MODE_VECTOR);
+    g.BeginDraw();
+    g.SetSmoothing(true);
+    const QK_BaseImage scratch(fPicture.Width(), fPicture.Height());
+    VexoDrawStatus status;
+    DrawDocumentLayers(doc, g, scratch, status);
+    g.EndDraw();
+    doc.SetCurFrame(frame, false);
+    fView->Refresh();
+}
+
+bool AnimWnd::OpenMovie(VexoDoc& doc) {
+    const int step = fOptions->fHalfFrameRate ? 2 : 1;
+    const int frames = (fOptions->fEndFrame - fOptions->fStartFrame) / step + 1;
+    fWriter = std::make_unique<QK_MovieWriter>();
+    fWriter->fCodecQuality = fOptions->fMovieQuality;
+    fWriter->fDepth = fOptions->fMovieDepth;
+    fWriter->fHardwareAcceleration = VexoGlobals::MediaHardwareAccelerationEnabled;
+    fSoundtrack = Plix::MixSoundtrack(&doc, fOptions->fStartFrame, fOptions->fEndFrame);
+    if (!fSoundtrack.IsEmpty())
+        fWriter->SetSoundtrack(fSoundtrack);
+    fOptions->fMovieWriter = fWriter.get();
+    return fWriter->Open(fOptions->fOutputPath, doc.Fps() / step, frames, &fPicture,
+                         VexoExportFormat::ToString(fOptions->fExportFormat));
+}
+
+void AnimWnd::ShowProgress() {
+    const BackgroundRender::Progress progress = fRender->Poll(fPicture);
+    const bool succeeded = progress.fDone && progress.fFailure.IsEmpty();
+    // With fewer threads than expected, the spare bars follow the last one.
+    for (size_t bar = 0; bar < fThreadBars.size() && !progress.fThreads.empty(); ++bar)
+        fThreadBars[bar]->SetValue(succeeded ? 1 : progress.fThreads[std::min(bar, progress.fThreads.size() - 1)]);
+    if (fMovieBar)
+        fMovieBar->SetValue(succeeded ? 1 : progress.fMovie);
+    fView->Refresh();
+    if (!progress.fDone)
+        return;
+
+    fMovieWritten = succeeded && MakesMovie();
+    StopRender();
+    if (!succeeded)
+        Warn(progress.fFailure);
+    fTimer = SetTimer(kCloseSeconds, this, kCloseTick);
+}
+
+void AnimWnd::StopRender() {
+    KillTimer(std::exchange(fTimer, 0));
+    const bool wasRendering = fRender != nullptr;
+    fRender.reset();
+    if (wasRendering && MakesMovie() && fOptions->fOutputPath.FileExists())
+        VexoGlobals::PreviousExportedMovie = fOptions->fOutputPath;
+    if (!fSoundtrack.IsEmpty())
+        std::exchange(fSoundtrack, {}).DeleteFile();
+}
+
+void AnimWnd::HandleMessage(QK_Message* message) {
+    if (message->fWhat == MSG_TIMER) {
+        if (fRender)
+            ShowProgress();
+    } else if (message->fWhat == kCloseTick || message->fWhat == Msg::Close) {
+        CloseWindow();
+    } else {
+        QK_Wnd::HandleMessage(message);
+    }
+}
+
+bool AnimWnd::CloseOK() {
+    constexpr int kYes = 1;
+    if (!QK_Wnd::CloseOK())
+        return false;
+    if (!fRender)
+        return true;
+    KillTimer(fTimer);  // The export must not close the window under the question.
+    const int answer = ShowAlert(EngineAlert::Kind::Warning,
+                                 {AppString("/Windows/Animation/RenderingInProgress=Rendering in progress."),
+                                  AppString("/Windows/Animation/AreYouSure=Are you sure you want to quit?")},
+                                 {AppString("/Strings/No=No"), AppString("/Strings/Yes=Yes")});
+    fTimer = SetTimer(kProgressSeconds, this, MSG_TIMER);
+    return answer == kYes;
+}
+
+void AnimWnd::OnClose() {
+    Hide();
+    StopRender();
+    if (fReportsClosing)
+        AppHost::Current().FloaterClosed(this);
+    if (fMovieWritten)
+        QK_App::LaunchFile(fOptions->fOutputPath);
+}

@@ -1,0 +1,82 @@
+#include "app/view/background_render.h"
+
+#include <chrono>
+
+#include "base/thread/qk_thread.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/render/render_job.h"
+#include "engine/render/vexo_render_mgr.h"
+#include "engine/render/vexo_threaded_render_mgr.h"
+#include "media/movie/qk_movie_writer.h"
+
+namespace {
+
+/// Larger frames take too much memory to be rendered by several threads, or extra smooth.
+constexpr int kLargestOrdinarySide = 2048;
+constexpr std::chrono::milliseconds kPictureInterval(500);
+
+}  // namespace
+
+BackgroundRender::BackgroundRender(std::unique_ptr<VexoDoc> doc, const VexoRenderOptions& options, bool supersample)
+    : fDoc(std::move(doc)), fOptions(options), fFrame(fDoc->Width(), fDoc->Height()) {
+    const bool large = std::max(fDoc->Width(), fDoc->Height()) > kLargestOrdinarySide;
+    fOptions.fDoc = fDoc.get();
+    fOptions.fImage = &fFrame;
+    fOptions.fSupersampleImage = supersample ? &fSupersampleImage : nullptr;
+    fOptions.fExtraSmooth &= !large;
+    fOptions.fMultithreaded &= !large && QK_ProcessorCount() > 1 && !fDoc->UsesZelko();
+    fFrame.Clear(fDoc->BackCol());
+    fThread = std::jthread([this](std::stop_token stop) { RenderLoop(stop); });
+}
+
+BackgroundRender::~BackgroundRender() = default;
+
+BackgroundRender::Progress BackgroundRender::Poll(QK_BaseImage& picture) {
+    const std::lock_guard lock(fLock);
+    if (fNewPicture.IsValid())
+        picture = std::exchange(fNewPicture, {});
+    return fProgress;
+}
+
+void BackgroundRender::RenderLoop(std::stop_token stop) {
+    VexoRenderMgr single;
+    VexoThreadedRenderMgr threaded;
+    threaded.SetDisplayBuffer(&fFrame);
+    VexoRenderMgrBase& manager = fOptions.fMultithreaded ? static_cast<VexoRenderMgrBase&>(threaded) : single;
+    manager.SetOptions(&fOptions);
+
+    auto lastPicture = std::chrono::steady_clock::now();
+    while (fFrame.IsValid() && !stop.stop_requested() && manager.Tick()) {
+        const auto now = std::chrono::steady_clock::now();
+        const bool pictureIsDue = now - lastPicture > kPictureInterval;
+        if (pictureIsDue)
+            lastPicture = now;
+        Publish(manager, pictureIsDue);
+    }
+    Publish(manager, true);
+    manager.EndRendering();
+
+    const QK_String failure = fFrame.IsValid() ? QK_String(manager.Failure()) : MemoryFailureText();
+    const QK_String movieFailure = FinishMovie(failure.IsEmpty() && !stop.stop_requested());
+    const std::lock_guard lock(fLock);
+    fProgress.fFailure = failure.IsEmpty() ? movieFailure : failure;
+    fProgress.fDone = true;
+}
+
+void BackgroundRender::Publish(const VexoRenderMgrBase& manager, bool withPicture) {
+    const std::lock_guard lock(fLock);
+    fProgress.fThreads.resize(manager.NumThreads());
+    for (int thread = 0; thread < manager.NumThreads(); ++thread)
+        fProgress.fThreads[thread] = manager.PercentDone(thread);
+    fProgress.fMovie = manager.PercentMovieDone();
+    if (withPicture)
+        fNewPicture.CopyFrom(fFrame);
+}
+
+QK_String BackgroundRender::FinishMovie(bool complete) {
+    QK_MovieWriter* writer = fOptions.fMovieWriter;
+    if (!writer)
+        return {};
+    const bool hasSound = !complete || writer->AddSoundtrack();
+    return writer->Close() && hasSound ? QK_String() : WriteFailureText(fOptions.fOutputPath);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/layer/base/vexo_render_options.h"
+#include "gfx/image/qk_base_image.h"
+
+class VexoRenderMgrBase;
+
+/// Runs a render job on a thread of its own, over a document that nobody else uses. The owner polls it, so the thread
+/// never touches a window.
+class BackgroundRender {
+public:
+    struct Progress {
+        std::vector<float> fThreads;  ///< From 0 to 1.
+        float fMovie = 0;
+        bool fDone = false;
+        QK_String fFailure;  ///< A sentence for the user.
+    };
+
+    /// Starts at once, at the document's size. A movie writer in the options is open; the job completes and closes it.
+    BackgroundRender(std::unique_ptr<VexoDoc> doc, const VexoRenderOptions& options, bool supersample);
+    /// Cancels a job that is still running, and waits for it.
+    ~BackgroundRender();
+
+    /// Also puts the latest frame into `picture`, if there is a new one.
+    Progress Poll(QK_BaseImage& picture);
+
+private:
+    void RenderLoop(std::stop_token stop);
+    void Publish(const VexoRenderMgrBase& manager, bool withPicture);
+    QK_String FinishMovie(bool complete);
+
+    std::unique_ptr<VexoDoc> fDoc;
+    VexoRenderOptions fOptions;
+    QK_BaseImage fFrame;
+    QK_BaseImage fSupersampleImage;
+
+    std::mutex fLock;  ///< Guards the next two.
+    Progress fProgress;
+    QK_BaseImage fNewPicture;
+
+    std::jthread fThread;
+};

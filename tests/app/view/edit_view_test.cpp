@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "app/view/plix_view.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/draw/x_graphics.h"
+#include "engine/layer/base/vexo_layer.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+#include "gui/window/qk_wnd.h"
+#include "tests/engine/support/documents.h"
+#include "tests/gui/support/gui_test.h"
+#include "tests/gui/support/screenshot.h"
+
+namespace {
+
+constexpr QK_Point kCenter(400, 250);
+
+class EditViewTest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        VexoGlobals::InitializeGlobals();
+        fDoc = NewStory();
+        VexoGlobals::CurrentDocument = fDoc.get();
+        fPanel = PlixUtils::GetPanel(PlixUtils::CurrentPage(fDoc.get()), 0);
+        fPanel->fTranslation.SetValue(0, {});
+        fDoc->SetBackCol({122, 119, 112, 255});
+        fDoc->Refresh();
+    }
+
+    void TearDown() override {
+        GuiTest::TearDown();
+        VexoGlobals::InitializeGlobals();
+    }
+
+    void Show(bool openGL) {
+        VexoGlobals::OpenGLEnabled = openGL;
+        fView = new PlixView({0, 0, 799, 499}, fDoc.get(), FOLLOW_ALL, false);
+        ShowInWindow(fView);
+    }
+
+    void SwitchTo(int mode) {
+        VexoGlobals::PlixViewMode = mode;
+        fView->ResetView(kFrameView);
+    }
+
+    void RightDrag(QK_Point to, unsigned modifiers) {
+        fView->OnMouseDown(kCenter, BUTTON_RIGHT, modifiers, nullptr);
+        fView->OnMouseMove(to, modifiers, nullptr);
+        fView->OnMouseUp(to, BUTTON_RIGHT, modifiers, nullptr);
+    }
+
+    QK_Point Seen(VexoLayer& layer, QK_Vector2 point) {
+        QK_Matrix transform;
+        layer.GetFullTransform(0, &transform, fDoc.get());
+        QK_Point pixel;
+        fView->Graphics()->WorldToScreen(transform.Transformed(point), pixel);
+        return pixel;
+    }
+
+    std::unique_ptr<VexoDoc> fDoc;
+    VexoLayer* fPanel = nullptr;
+    PlixView* fView = nullptr;
+};
+
+double DifferingShare(const QK_BaseImage& a, const QK_BaseImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x)
+            count += std::abs(a.Row32(y)[x].g - b.Row32(y)[x].g) > 16;
+    }
+    return double(count) / (a.Width() * a.Height());
+}
+
+TEST_F(EditViewTest, OpenGLAndSoftwareAgreeInEveryViewMode) {
+    VexoGlobals::PageGuidesOn = true;
+    VexoGlobals::ThirdsGrid = true;
+    QK_BaseImage pictures[2][PLIX_VIEW_PANEL + 1];
+    for (const bool openGL : {false, true}) {
+        Show(openGL);
+        for (const int mode : {PLIX_VIEW_DIRECTOR, PLIX_VIEW_CAMERA, PLIX_VIEW_PANEL}) {
+            SwitchTo(mode);
+            SaveScreenshot(fView->Window(), "edit_view_" + std::to_string(mode) + (openGL ? "_gl" : "_software"));
+            ASSERT_EQ(fView->IsGLViewValid(), openGL);
+            fView->CapturePixels(pictures[openGL][mode], false);
+        }
+        fView->Window()->CloseWindow();
+    }
+    for (const int mode : {PLIX_VIEW_DIRECTOR, PLIX_VIEW_CAMERA, PLIX_VIEW_PANEL})
+        EXPECT_LT(DifferingShare(pictures[0][mode], pictures[1][mode]), 0.04) << mode;
+    EXPECT_GT(DifferingShare(pictures[0][PLIX_VIEW_DIRECTOR], pictures[0][PLIX_VIEW_PANEL]), 0.2);
+}
+
+TEST_F(EditViewTest, VectorArtSwitchesToSoftwareAndBack) {
+    Show(true);
+    VexoLayer* art = NewBoxLayer(*fDoc, "Art", 0.5f, 0.5f, fPanel);
+    fView->DrawMe();
+    EXPECT_TRUE(WaitFor([&] { return !fView->IsGLViewValid(); }));
+    SaveScreenshot(fView->Window(), "edit_view_fallback");
+    art->SetVisible(false);
+    fView->DrawMe();
+    EXPECT_TRUE(WaitFor([&] { return fView->IsGLViewValid(); }));
+}
+
+TEST_F(EditViewTest, DragsMoveTheViewAndEachModeRemembersIt) {
+    Show(false);
+    const QK_Vector2 grabbed = fView->Point2Vec(kCenter);
+    RightDrag({450, 200}, 0);
+    EXPECT_LT((fView->Point2Vec({450, 200}) - grabbed).Mag(), 0.001f);
+
+    const float zoom = fView->Graphics()->ViewZoom();
+    RightDrag({480, 250}, MODIFIER_SHIFT);
+    EXPECT_NEAR(fView->Graphics()->ViewZoom(), zoom * 1.3f, 0.001f);
+
+    VexoGlobals::PlixViewMode = PLIX_VIEW_CAMERA;
+    fView->DrawMe();
+    EXPECT_EQ(fView->Graphics()->ViewOffset(), QK_Vector2());
+    QK_BaseImage frame;
+    fView->CapturePixels(frame, true);
+    EXPECT_NEAR(float(frame.Width()) / frame.Height(), fDoc->AspectRatio(), 0.01f);
+    VexoGlobals::PlixViewMode = PLIX_VIEW_DIRECTOR;
+    fView->DrawMe();
+    EXPECT_NEAR(fView->Graphics()->ViewZoom(), zoom * 1.3f, 0.001f);
+}
+
+TEST_F(EditViewTest, PicksFindWhatIsDrawnAtThePoint) {
+    VexoLayer* art = NewBoxLayer(*fDoc, "Art", 0.8f, 0.8f, fPanel);
+    Show(false);
+    fDoc->SetSelLayer(art);
+    SwitchTo(PLIX_VIEW_CAMERA);
+    M_Mesh& mesh = *art->VectorMesh();
+    const QK_Point middle = Seen(*art, {});
+    const QK_Point onEdge = Seen(*art, mesh.GetCurve(0)->PointOnSegment(1, 0.5f));
+
+    EXPECT_LT((fView->Point2Vec(Seen(*art, {0.3f, 0.2f})) - QK_Vector2(0.3f, 0.2f)).Mag(), 0.01f);
+    EXPECT_EQ(fView->PickPoint(Seen(*art, mesh.GetPoint(2)->fPos), 3), 2);
+    EXPECT_EQ(fView->PickPoint(middle, 3), -1);
+    EXPECT_EQ(fView->PickShape(middle, -1, 3), 0);
+    EXPECT_EQ(fView->PickShape({5, 5}, -1, 3), -1);
+    EXPECT_EQ(fView->PickGlobalShape(middle, -1, 3), mesh.GetShape(0));
+
+    int curve = -1;
+    int segment = -1;
+    EXPECT_EQ(fView->PickGlobalEdge(onEdge, &curve, &segment, 3), art);
+    EXPECT_EQ(segment, 1);
+    fView->PickEdge(onEdge, &curve, &segment, 3);
+    EXPECT_EQ(curve, -1) << "the segment passed in is left out";
+    fView->PickEdgeAlongLine(middle, onEdge + onEdge - middle, &curve, &segment, -1, -1);
+    EXPECT_EQ(segment, 1);
+
+    fView->FloodSelect({5, 5}, 3);
+    EXPECT_FALSE(mesh.GetCurve(0)->IsPartiallySelected());
+    fView->FloodSelect(middle, 3);
+    EXPECT_TRUE(mesh.GetCurve(0)->IsSelected());
+
+    EXPECT_EQ(fView->PickGlobalLayer(middle, 3), fPanel);
+    SwitchTo(PLIX_VIEW_PANEL);
+    EXPECT_EQ(fView->PickGlobalLayer(Seen(*art, {}), 3), art);
+    EXPECT_EQ(fView->PickGlobalLayer(Seen(*art, {0.8f, 0}), 3), fPanel);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+
+#include "app/view/anim_wnd.h"
+#include "app/view/render_wnd.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/vexo_globals.h"
+#include "media/image/qk_image_io.h"
+#include "tests/app/support/app_test.h"
+#include "tests/gui/support/screenshot.h"
+
+namespace {
+
+template <class Window>
+Window* OpenWindowOfKind() {
+    for (QK_Wnd* window : QK_Wnd::AllWindows()) {
+        if (auto* found = dynamic_cast<Window*>(window))
+            return found;
+    }
+    return nullptr;
+}
+
+class ExportWindowsTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        Start();
+        Doc()->SetShape(320, 180);
+    }
+
+    QK_Path PathOf(const char* name) const { return fFolder.Path(name).c_str(); }
+
+    TempDir fFolder;
+};
+
+TEST_F(ExportWindowsTest, RenderFrameSavesThePictureAndReportsAFailure) {
+    Send(Msg::RenderFrame, PathOf("frame.png").Buffer());
+    QK_BaseImage picture;
+    ASSERT_EQ(QK_ImageIo::LoadImage(PathOf("frame.png"), &picture), 0);
+    EXPECT_EQ(picture.Width(), 320);
+    EXPECT_EQ(picture.Row32(90)[160].a, 255) << "the panel";
+
+    Send(Msg::RenderFrame);
+    auto* window = OpenWindowOfKind<RenderWnd>();
+    ASSERT_TRUE(window && window->IsFinished());
+    SaveScreenshot(window, "render_window");
+    QK_Message save(Msg::FirstSaveRender + QK_ImageIo::Format_JPEG);
+    save.Set("path", PathOf("missing/frame.jpg").Buffer());
+    window->SendMessage(&save);
+    EXPECT_EQ(fAlerts->Take().size(), 1u);
+}
+
+TEST_F(ExportWindowsTest, ExportMovieWritesTheMovieThatTheDialogAsksFor) {
+    VexoGlobals::PreferredExportFormat = "Preset|MP4 (H.264-AAC)";
+    const QK_Path movie = PathOf("story.mp4");
+    fFileDialogs.WillChoose({movie.Buffer()});
+    WhenModal([](QK_Wnd& dialog) {
+        SaveScreenshot(&dialog, "export_movie_dialog");
+        dialog.Layer(0)->SendMessage(MSG_OK);
+    });
+    Send(Msg::ExportMovie);
+    ASSERT_TRUE(OpenWindowOfKind<AnimWnd>());
+    EXPECT_GT(OpenWindowOfKind<AnimWnd>()->Bounds().Width(), 320);
+    ASSERT_TRUE(WaitFor([&] { return VexoGlobals::PreviousExportedMovie == movie; }));
+    SaveScreenshot(OpenWindowOfKind<AnimWnd>(), "export_window");
+    EXPECT_TRUE(fAlerts->Take().empty());
+    EXPECT_GT(movie.FileSize(), 1000);
+    delete OpenWindowOfKind<AnimWnd>();  // Closing it would start the desktop's player.
+}
+
+TEST_F(ExportWindowsTest, ClosingDuringAnExportAsksFirst) {
+    auto options = std::make_unique<VexoRenderOptions>();
+    options->fOutputPath = PathOf("frame.jpg");
+    options->fEndFrame = 1000000;
+    const WeakPtr<AnimWnd> window = new AnimWnd({0, 0, 351, 211}, Doc(), std::move(options), nullptr, true, false);
+    fAlerts->WillPress(0);
+    window->CloseWindow();
+    ASSERT_TRUE(window);
+    fAlerts->WillPress(1);
+    window->CloseWindow();
+    EXPECT_TRUE(WaitFor([&] { return !window; }));
+}
+
+TEST(ExportSize, FollowsTheFormat) {
+    const struct {
+        const char* format;
+        bool half;
+        QK_Point from;
+        QK_Point to;
+    } cases[] = {
+        {"Movie|QuickTime Movie", false, {6000, 3000}, {4000, 2000}},
+        {"Movie|QuickTime Movie", false, {4500, 9000}, {2000, 4000}},
+        {"Movie|AVI Movie", false, {641, 480}, {644, 480}},
+        {"Image|PNG", true, {641, 481}, {320, 240}},
+    };
+    for (const auto& example : cases) {
+        VexoRenderOptions options;
+        options.fExportFormat = VexoExportFormat::FromString(example.format);
+        options.fHalfSize = example.half;
+        QK_Point size = example.from;
+        AnimWnd::AdjustDocumentDimensions(options, size.x, size.y);
+        EXPECT_EQ(size, example.to) << example.format;
+    }
+}
+
+}  // namespace
