@@ -1,5 +1,5 @@
-#include "app/view/view_picker.h"
 #include "app/view/view_painter.h"
+#include "app/view/view_picker.h"
 #include "bench/ratio.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
@@ -51,7 +51,8 @@ struct Scene {
 /// At most 1.
 void EditViewFrameOverRender(benchmark::State& state) {
     Scene scene;
-    ReportRatio(state, [&] { scene.Paint(); }, [&] { scene.Render(); });
+    ReportRatio(
+        state, [&] { scene.Paint(); }, [&] { scene.Render(); });
 }
 BENCHMARK(EditViewFrameOverRender);
 
@@ -59,7 +60,12 @@ BENCHMARK(EditViewFrameOverRender);
 void PickOverEditViewFrame(benchmark::State& state) {
     Scene scene;
     ViewPicker picker(scene.fDoc.get(), scene.fGraphics);
-    ReportRatio(state, [&] { benchmark::DoNotOptimize(picker.GlobalShape({4, 4}, -1, 3)); }, [&] { scene.Paint(); });
+    ReportRatio(
+        state,
+        [&] {
+            benchmark::DoNotOptimize(picker.GlobalShape({4, 4}, -1, 3));
+        },
+        [&] { scene.Paint(); });
 }
 BENCHMARK(PickOverEditViewFrame);
 

@@ -36,7 +36,9 @@ constexpr int kGapAboveButtons = 160;
 constexpr QK_Point kMargin(DEFAULT_PADDING, DEFAULT_PADDING);
 
 int FirstMessageOf(VexoExportFormatType type) {
-    return type == kExportFormatPreset ? kFirstPreset : type == kExportFormatMovie ? kFirstMovieFormat : kFirstImageFormat;
+    return type == kExportFormatPreset  ? kFirstPreset
+           : type == kExportFormatMovie ? kFirstMovieFormat
+                                        : kFirstImageFormat;
 }
 
 bool MayOverwriteSequence(QK_Wnd* parent) {
@@ -44,10 +46,12 @@ bool MayOverwriteSequence(QK_Wnd* parent) {
     QK_AlertInfo alert;
     alert.fKind = ALERT_WARNING;
     alert.fMessage = AppString(
-        "/Dialogs/Animation/FileConflict=A file exists with the same name as the first name in the sequence to be rendered.");
-    alert.fInformativeText = AppString("/Dialogs/Animation/SequenceMayAlreadyExist=This sequence may already exist on disk.");
-    alert.fExtraText = AppString(
-        "/Dialogs/Animation/AreYouSureYouWantToOverwrite=Are you sure you want to overwrite existing files?");
+        "/Dialogs/Animation/FileConflict=A file exists with the same name as the first name in the sequence to be "
+        "rendered.");
+    alert.fInformativeText =
+        AppString("/Dialogs/Animation/SequenceMayAlreadyExist=This sequence may already exist on disk.");
+    alert.fExtraText =
+        AppString("/Dialogs/Animation/AreYouSureYouWantToOverwrite=Are you sure you want to overwrite existing files?");
     alert.fButton1 = AppString("/Dialogs/Animation/Stop=Stop");
     alert.fButton2 = AppString("/Dialogs/Animation/Overwrite=Overwrite");
     alert.fDefaultButton = -1;
@@ -56,10 +60,13 @@ bool MayOverwriteSequence(QK_Wnd* parent) {
 }
 
 bool MayReduceSize() {
-    return ShowAlert(EngineAlert::Kind::Question,
-                     {AppString("/Dialogs/Animation/ProjectDimensionsTooLarge=Project dimensions are too large for QuickTime"),
-                      AppString("/Dialogs/Animation/AutomaticallyReduceRenderedSize=Would you like to automatically reduce the rendered size?")},
-                     {AppString("/Strings/OK=OK"), AppString("/Strings/Cancel=Cancel")}) == 0;
+    return ShowAlert(
+               EngineAlert::Kind::Question,
+               {AppString(
+                    "/Dialogs/Animation/ProjectDimensionsTooLarge=Project dimensions are too large for QuickTime"),
+                AppString("/Dialogs/Animation/AutomaticallyReduceRenderedSize=Would you like to automatically reduce "
+                          "the rendered size?")},
+               {AppString("/Strings/OK=OK"), AppString("/Strings/Cancel=Cancel")}) == 0;
 }
 
 }  // namespace

@@ -59,8 +59,10 @@ void AddFileMenu(QK_Layer& layer) {
 
 void ReportOpenFailure(const QK_Error* error) {
     if (error && error->fCode == kErrorQTCompression.code) {
-        Warn(AppString("/Windows/Animation/IncompaticleCompression=The compression method you chose does not appear to be compatible"),
-             AppString("/Windows/Animation/IncompatibleCompression2=with Zephra Studio. Please choose another type of movie compression."));
+        Warn(AppString("/Windows/Animation/IncompaticleCompression=The compression method you chose does not appear to "
+                       "be compatible"),
+             AppString("/Windows/Animation/IncompatibleCompression2=with Zephra Studio. Please choose another type of "
+                       "movie compression."));
     } else {
         Warn(AppString("/Windows/Animation/UnableToCreateMovie=Unable to create movie"),
              error ? error->fReason.Buffer() : nullptr);
@@ -113,7 +115,8 @@ bool AnimWnd::MakesMovie() const {
 }
 
 void AnimWnd::LayOut(QK_Point size, rgb_color background, bool menuBar) {
-    const int threads = fOptions->fMultithreaded ? std::min(QK_ProcessorCount(), VexoThreadedRenderMgr::kMostThreads) : 1;
+    const int threads =
+        fOptions->fMultithreaded ? std::min(QK_ProcessorCount(), VexoThreadedRenderMgr::kMostThreads) : 1;
     const int bars = threads + MakesMovie();
     const int step = QK_ProgressBar::WidgetHeight() + 1;
     size.y += (bars - 1) * step;

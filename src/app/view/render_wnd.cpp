@@ -100,7 +100,8 @@ void RenderWnd::StartRender(VexoDoc& doc) {
 }
 
 void RenderWnd::ShowProgress() {
-    const auto progress = fRender ? fRender->Poll(fPicture) : BackgroundRender::Progress{{}, 0, true, MemoryFailureText()};
+    const auto progress =
+        fRender ? fRender->Poll(fPicture) : BackgroundRender::Progress{{}, 0, true, MemoryFailureText()};
     fView->Refresh();
     if (!progress.fDone)
         return;

@@ -119,6 +119,8 @@ void ShadeAroundFrame(XGraphics& g, VexoDoc& doc) {
     shade.a = kShadeOpacity;
     const float farAway =
         g.ViewOffset().Mag() + doc.AspectRatio() + 2 * (1 + float(g.Width()) / g.Height()) / g.ViewZoom();
+    const bool usualTesselation = g.OpenGLTesselation();
+    g.EnableOpenGLTesselation(true);
     g.SetColor(shade);
     g.BeginShape();
     for (const QK_Vector2 half : {QK_Vector2(farAway, farAway), QK_Vector2(doc.AspectRatio(), 1)}) {
@@ -127,6 +129,7 @@ void ShadeAroundFrame(XGraphics& g, VexoDoc& doc) {
             g.AddLine(corners + side);
     }
     g.EndShape();
+    g.EnableOpenGLTesselation(usualTesselation);
 }
 
 void DrawCameraFrame(XGraphics& g, VexoDoc& doc) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "app/view/anim_wnd.h"
 #include "app/view/render_wnd.h"
 #include "engine/document/vexo_doc.h"
