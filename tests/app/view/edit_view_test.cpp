@@ -8,6 +8,7 @@
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gui/window/qk_wnd.h"
+#include "media/image/qk_image_io.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/gui_test.h"
 #include "tests/gui/support/screenshot.h"
@@ -20,6 +21,7 @@ class EditViewTest : public GuiTest {
 protected:
     void SetUp() override {
         GuiTest::SetUp();
+        QK_ImageIo::InitImageLoader();
         VexoGlobals::InitializeGlobals();
         fDoc = NewStory();
         VexoGlobals::CurrentDocument = fDoc.get();
@@ -122,6 +124,43 @@ TEST_F(EditViewTest, DragsMoveTheViewAndEachModeRemembersIt) {
     VexoGlobals::PlixViewMode = PLIX_VIEW_DIRECTOR;
     fView->DrawMe();
     EXPECT_NEAR(fView->Graphics()->ViewZoom(), zoom * 1.3f, 0.001f);
+}
+
+TEST_F(EditViewTest, TracingStereoAndTheOutsideViewChangeThePicture) {
+    QK_BaseImage sketch(40, 30);
+    sketch.Clear({0, 0, 255, 255});
+    const std::string path = fHome.Path("sketch.png");
+    ASSERT_EQ(QK_ImageIo::SaveImage(path.c_str(), &sketch, QK_ImageIo::Format_PNG, 100), 0);
+    fPanel->fTranslation.SetValue(0, {0, 0, 1});
+    fDoc->SetStereoSeparation(0.5f);
+    fDoc->Refresh();
+    Show(false);
+    SwitchTo(PLIX_VIEW_CAMERA);
+    QK_BaseImage plain;
+    fView->CapturePixels(plain, false);
+    const auto changesPicture = [&](const std::string& name) {
+        QK_BaseImage picture;
+        fView->CapturePixels(picture, false);
+        SaveScreenshot(fView->Window(), "edit_view_" + name);
+        return DifferingShare(plain, picture) > 0.005;
+    };
+
+    fView->SetTracingImage(path.c_str());
+    EXPECT_TRUE(fView->IsTracingEnabled());
+    EXPECT_TRUE(changesPicture("tracing"));
+    fView->TurnTracingOn(false);
+    fView->TurnStereoOn(true);
+    EXPECT_TRUE(changesPicture("stereo"));
+    fView->TurnStereoOn(false);
+    fView->SetOutsideView(-0.4f, 0.8f);
+    EXPECT_TRUE(changesPicture("outside"));
+    fView->ResetView(kFrameView);
+    EXPECT_FALSE(changesPicture("reset"));
+
+    fView->OnMouseDown({600, 250}, BUTTON_RIGHT, MODIFIER_COMMAND, nullptr);
+    fView->OnMouseMove({580, 100}, MODIFIER_SHIFT, nullptr);
+    EXPECT_NEAR(fView->Graphics()->ViewRotation(), kPi / 4, 0.001);
+    EXPECT_TRUE(changesPicture("turned"));
 }
 
 TEST_F(EditViewTest, PicksFindWhatIsDrawnAtThePoint) {

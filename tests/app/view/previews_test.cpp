@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "app/view/qk_font_preview.h"
+#include "app/view/qk_mesh_preview.h"
+#include "base/util/scope_guard.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/vexo_globals.h"
+#include "gfx/draw/qk_graphics.h"
+#include "gfx/font/qk_font.h"
+#include "gfx/image/qk_color_ops.h"
+#include "tests/gui/support/gui_test.h"
+#include "tests/gui/support/screenshot.h"
+
+namespace {
+
+using PreviewsTest = GuiTest;
+
+TEST_F(PreviewsTest, MeshPreviewFillsAClosedSelectionOnce) {
+    QK_MeshPreview* preview = WF_MeshPreview(200, 100);
+    QK_Wnd* window = ShowInWindow(preview);
+    M_Mesh& mesh = *preview->Mesh();
+    mesh.AddLonePoint({4, 4}, 0);
+    for (const QK_Vector2 point : {QK_Vector2(5, 4), QK_Vector2(5, 5), QK_Vector2(4, 5), QK_Vector2(4, 4)})
+        mesh.AppendPoint(point, 0);
+    mesh.SelectAll();
+    EXPECT_FALSE(preview->CreateShape(true)) << "the curve is still open";
+
+    mesh.WeldPoints(4, 0, 0);
+    mesh.SelectAll();
+    EXPECT_TRUE(preview->CreateShape(true));
+    EXPECT_FALSE(preview->CreateShape(true));
+    preview->AutoZoom();
+    preview->Refresh();
+    SaveScreenshot(window, "mesh_preview");
+    EXPECT_EQ(preview->ViewGraphics()->PixelColor(100, 50), VexoGlobals::FillCol);
+}
+
+TEST_F(PreviewsTest, FontPreviewContrastsWithTheFillColor) {
+    QK_FontPreview* preview = WF_FontPreview(200, 41);
+    QK_Wnd* window = ShowInWindow(preview);
+    preview->SetFontName(QK_Font::FontNames().front());
+    preview->SetPreviewText("Sample");
+    for (const auto& [fill, background] :
+         {std::pair(QK_ColorOps::Red, QK_ColorOps::Black), std::pair(rgb_color{77, 77, 77, 255}, QK_ColorOps::White)}) {
+        const ScopedValue color(VexoGlobals::FillCol, fill);
+        preview->Refresh();
+        EXPECT_EQ(preview->ViewGraphics()->PixelColor(3, 3), background);
+    }
+    SaveScreenshot(window, "font_preview");
+}
+
+}  // namespace
