@@ -1,5 +1,6 @@
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/image/image_layer.h"
+#include "engine/layer/mesh3d/mesh3d_layer.h"
 #include "engine/layer/note/note_layer.h"
 #include "engine/layer/particle/particle_layer.h"
 #include "engine/layer/patch/patch_layer.h"
@@ -15,6 +16,7 @@ std::unique_ptr<VexoLayer> VexoLayer::CreateLayer(int type) {
         case LT_SWITCH: return std::make_unique<SwitchLayer>();
         case LT_PARTICLE: return std::make_unique<ParticleLayer>();
         case LT_NOTE: return std::make_unique<NoteLayer>();
+        case LT_3D: return std::make_unique<Mesh3DLayer>();
         case LT_AUDIO: return std::make_unique<AudioLayer>();
         case LT_PATCH: return std::make_unique<PatchLayer>();
         case LT_TEXT: return std::make_unique<TextLayer>();

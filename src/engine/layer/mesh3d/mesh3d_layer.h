@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/layer/base/mesh_file_source.h"
+#include "engine/layer/base/vexo_layer.h"
+#include "engine/layer/mesh3d/mesh3d_options.h"
+#include "engine/mesh3d/m_mesh3d.h"
+
+/// A layer that holds a polygon model, imported from an OBJ or OFF file and from then on stored in the document.
+class Mesh3DLayer : public VexoLayer, public MeshFileSource {
+public:
+    Mesh3DLayer();
+
+    int LayerType() const override { return LT_3D; }
+    bool Is3DType() const override { return true; }
+
+    M_Mesh3D* Mesh() { return &fMesh; }
+    /// Null when there is no such face.
+    M_Face3D* PickedFaceByID(int index) const;
+    /// Of all vertices, at any frame.
+    QK_BBox Bounds(int frame) override;
+
+    /// Imports the file. One that cannot be read, or is of another kind, leaves the model as it is.
+    void SetSourceMesh(const char* path, bool keepAccess) override;
+    const char* SourceMesh(QK_SecureAccess** access = nullptr) const;
+
+    void SetEdgeOffset(float offset) { fEdgeOffset = offset; }
+    float EdgeOffset() const { return fEdgeOffset; }
+
+    using VexoLayer::Load;
+    bool Load(QK_IoStream* stream) override;
+    using VexoLayer::Save;
+    void Save(VexoDocWriter& writer) override;
+
+    void VisitMedia(const MediaVisitor& visit) override;
+    bool MediaModifiedAtPath(const QK_Path& path) override;
+    bool ReferencesMediaOutsideDir(const char* folder) override;
+
+    Mesh3DOptions f3DOptions;
+
+protected:
+    void AddKeywords(KeywordTable& table) override;
+
+private:
+    /// The file that the paths of the materials are relative to.
+    const char* BasePath(const QK_IoStream* stream) const;
+
+    M_Mesh3D fMesh;
+    float fEdgeOffset = 0.05f;
+    QK_Path fSourceMesh;
+};
