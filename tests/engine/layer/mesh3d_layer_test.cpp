@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/engine/support/vector_scene.h"
+
 TEST(Mesh3DLayer, ACopyKeepsTheModelWhenItsFileIsGone) {
     Mesh3DLayer layer;
     layer.SetSourceMesh("/nowhere/model.obj", false);
@@ -20,4 +22,22 @@ TEST(Mesh3DLayer, ACopyKeepsTheModelWhenItsFileIsGone) {
     EXPECT_EQ(copy->PickedFaceByID(1), nullptr);
     EXPECT_EQ(copy->EdgeOffset(), 0.25f);
     EXPECT_EQ(copy->f3DOptions.fShadingMode, SHADING_HATCHED);
+}
+
+TEST(Mesh3DLayer, TheNearerFaceHidesTheFartherInEitherOrder) {
+    for (const float redDepth : {0.05f, -0.05f}) {
+        VectorScene scene;
+        M_Mesh3D& mesh = *scene.AddLayer<Mesh3DLayer>().Mesh();
+        for (const bool red : {true, false}) {
+            mesh.CreateNewMaterial()->color = red ? rgb_color{255, 0, 0, 255} : rgb_color{0, 0, 255, 255};
+            const float z = red ? redDepth : 0;
+            const int first = mesh.AddPoint(QK_Vector3(-0.5f, -0.5f, z));
+            mesh.AddPoint(QK_Vector3(0.5f, -0.5f, z));
+            mesh.AddPoint(QK_Vector3(0, 0.5f, z));
+            mesh.AddFace(first, first + 1, first + 2);
+        }
+        scene.Render();
+        EXPECT_EQ(scene.At(0, 0).r, redDepth > 0 ? 255 : 0);
+        EXPECT_EQ(scene.At(0, 0).b, redDepth > 0 ? 0 : 255);
+    }
 }

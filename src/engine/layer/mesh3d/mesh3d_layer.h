@@ -5,6 +5,8 @@
 #include "engine/layer/mesh3d/mesh3d_options.h"
 #include "engine/mesh3d/m_mesh3d.h"
 
+class QK_Raster3D;
+
 /// A layer that holds a polygon model, imported from an OBJ or OFF file and from then on stored in the document.
 class Mesh3DLayer : public VexoLayer, public MeshFileSource {
 public:
@@ -26,6 +28,13 @@ public:
     void SetEdgeOffset(float offset) { fEdgeOffset = offset; }
     float EdgeOffset() const { return fEdgeOffset; }
 
+    /// Draws the faces in the colours of their materials, in software only.
+    void DrawMe(VexoDoc* doc, XGraphics* g, const QK_image* target, VexoLayerDrawMode* mode, VexoLayer* current,
+                VexoDrawStatus* status, VexoRenderOptions* options) override;
+    int CountRenderPasses() override { return 1; }
+    void RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, const QK_image* scratch, int pass,
+                  VexoRenderOptions* options) override;
+
     using VexoLayer::Load;
     bool Load(QK_IoStream* stream) override;
     using VexoLayer::Save;
@@ -41,6 +50,7 @@ protected:
     void AddKeywords(KeywordTable& table) override;
 
 private:
+    void DrawFaces(QK_Raster3D& raster, const QK_Matrix& toClipSpace);
     /// The file that the paths of the materials are relative to.
     const char* BasePath(const QK_IoStream* stream) const;
 
