@@ -41,7 +41,8 @@ void Mesh3DLayer::DrawFaces(QK_Raster3D& raster, const QK_Matrix& toClipSpace) {
         poly.count = face.numP;
         for (int corner = 0; corner < face.numP; corner++) {
             poly.vertices[corner] = Corner(fMesh.Point(face.Vertex(corner)), toClipSpace);
-            poly.vertices[corner].intensity = Intensity(fMesh.Normal(face.Normal(corner)));
+            if (face.Normal(corner) >= 0)
+                poly.vertices[corner].intensity = Intensity(fMesh.Normal(face.Normal(corner)));
         }
         raster.SetColor(color.r, color.g, color.b);
         raster.DrawPoly(&poly);
