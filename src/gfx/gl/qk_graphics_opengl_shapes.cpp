@@ -96,7 +96,14 @@ void QK_Graphics_OpenGL_Fixed::_LineTo(int x, int y) {
 void QK_Graphics_OpenGL_Fixed::_DrawAALine(float x0, float y0, float x1, float y1) {
     if (!fOpenGLMode)
         return QK_Graphics::_DrawAALine(x0, y0, x1, y1);
-    SendLine({x0, y0}, {x1, y1});
+    constexpr float kLevelTolerance = 0.01f;
+    if (std::abs(y1 - y0) > kLevelTolerance)
+        return SendLine({x0, y0}, {x1, y1});
+    // In a multisampled buffer, some drivers lose a thin level line at certain heights.
+    GLfloat width = 1;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    const float half = width / fDeviceScale / 2;
+    glRectf(x0, y0 - half, x1, y0 + half);
 }
 
 void QK_Graphics_OpenGL_Fixed::_HLine(int x1, int x2, int y) {
