@@ -1,5 +1,7 @@
 #include "app/shell/app_engine_host.h"
 
+#include "app/dialogs/effects/style_dlog.h"
+#include "engine/style/effects/described_effect.h"
 #include "app/commands/lock_check.h"
 #include "app/shell/plix.h"
 #include "app/tools/script_manager.h"
@@ -94,6 +96,11 @@ bool AppEngineHost::CursorsDisabled() {
 
 void AppEngineHost::SetCursorsDisabled(bool disabled) {
     QK_App::gDisableCursors = disabled;
+}
+
+void AppEngineHost::EditShapeStyle(M_ShapeStyle& effect, rgb_color color, rgb_color backColor, float lineWidth, QK_Wnd* owner, VexoDoc* doc) {
+    if (auto* described = dynamic_cast<DescribedEffect*>(&effect))
+        (new StyleDlog(owner, doc, {color, backColor, lineWidth}, *described))->DoModal();
 }
 
 bool AppEngineHost::RunLayerScript(VexoLayer& layer) {
