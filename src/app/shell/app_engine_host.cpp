@@ -1,11 +1,11 @@
 #include "app/shell/app_engine_host.h"
 
-#include "app/dialogs/effects/style_dlog.h"
-#include "engine/style/effects/described_effect.h"
 #include "app/commands/lock_check.h"
+#include "app/dialogs/effects/style_dlog.h"
 #include "app/shell/plix.h"
 #include "app/tools/script_manager.h"
 #include "base/thread/main_thread.h"
+#include "engine/style/effects/described_effect.h"
 #include "gui/widgets/qk_alert.h"
 #include "gui/window/qk_cursor.h"
 #include "media/image/qk_image_io.h"
@@ -98,7 +98,8 @@ void AppEngineHost::SetCursorsDisabled(bool disabled) {
     QK_App::gDisableCursors = disabled;
 }
 
-void AppEngineHost::EditShapeStyle(M_ShapeStyle& effect, rgb_color color, rgb_color backColor, float lineWidth, QK_Wnd* owner, VexoDoc* doc) {
+void AppEngineHost::EditShapeStyle(M_ShapeStyle& effect, rgb_color color, rgb_color backColor, float lineWidth,
+                                   QK_Wnd* owner, VexoDoc* doc) {
     if (auto* described = dynamic_cast<DescribedEffect*>(&effect))
         (new StyleDlog(owner, doc, {color, backColor, lineWidth}, *described))->DoModal();
 }

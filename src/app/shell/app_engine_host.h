@@ -19,7 +19,8 @@ public:
     bool CursorsDisabled() override;
     void SetCursorsDisabled(bool disabled) override;
     bool RunLayerScript(VexoLayer& layer) override;
-    void EditShapeStyle(M_ShapeStyle& effect, rgb_color color, rgb_color backColor, float lineWidth, QK_Wnd* owner, VexoDoc* doc) override;
+    void EditShapeStyle(M_ShapeStyle& effect, rgb_color color, rgb_color backColor, float lineWidth, QK_Wnd* owner,
+                        VexoDoc* doc) override;
     void ReportLockedLayer(VexoLayer& layer) override;
     QK_String LongDateTime() override;
     bool ReadCredential(const char* name, QK_String& secret) override;

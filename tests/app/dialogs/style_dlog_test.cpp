@@ -50,7 +50,8 @@ TEST_F(EffectEditor, ConfirmingAnUntouchedEditorChangesNoSetting) {
     for (int id = 0; id < kStyleVertexGradient; ++id) {
         EffectOf(0) = CreateShapeStyle(id);
         const std::string before = DocumentText(fDoc);
-        Edit(KEY_RETURN, [id](StyleDlog& dialog) { SaveScreenshot(dialog.DialogWnd(), "effect " + std::to_string(id)); });
+        Edit(KEY_RETURN,
+             [id](StyleDlog& dialog) { SaveScreenshot(dialog.DialogWnd(), "effect " + std::to_string(id)); });
         EXPECT_EQ(DocumentText(fDoc), before) << id;
     }
 }

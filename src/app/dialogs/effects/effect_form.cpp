@@ -76,7 +76,8 @@ void EffectForm::Add(QK_LayoutView& layout, const EffectField& field, EffectValu
     AddNew<QK_StaticText>(layout, label);
     const int frame = fFrame;
     if (AnimVal* const* channel = std::get_if<AnimVal*>(&value))
-        AddNumber(layout, field, (*channel)->GetValue(frame), [=, target = *channel](float v) { target->SetValue(frame, v); });
+        AddNumber(layout, field, (*channel)->GetValue(frame),
+                  [=, target = *channel](float v) { target->SetValue(frame, v); });
     else if (float* const* number = std::get_if<float*>(&value))
         AddNumber(layout, field, **number, [target = *number](float v) { *target = v; });
     else if (AnimColor* const* keyed = std::get_if<AnimColor*>(&value))
@@ -93,7 +94,8 @@ void EffectForm::Add(QK_LayoutView& layout, const EffectField& field, EffectValu
         AddNumber(layout, field, float(**whole), [target = *whole](float v) { *target = RoundToInt(v); });
 }
 
-void EffectForm::AddNumber(QK_LayoutView& layout, const EffectField& field, float value, std::function<void(float)> set) {
+void EffectForm::AddNumber(QK_LayoutView& layout, const EffectField& field, float value,
+                           std::function<void(float)> set) {
     if (field.fControl != EffectField::kAngle)
         return AddTextField(layout, field, value, std::move(set));
     auto* knob = AddNew<QK_AngleWidget>(layout, kChanged);
@@ -101,7 +103,8 @@ void EffectForm::AddNumber(QK_LayoutView& layout, const EffectField& field, floa
     Bind([knob] { return knob->Value(); }, std::move(set));
 }
 
-void EffectForm::AddTextField(QK_LayoutView& layout, const EffectField& field, float value, std::function<void(float)> set) {
+void EffectForm::AddTextField(QK_LayoutView& layout, const EffectField& field, float value,
+                              std::function<void(float)> set) {
     const bool whole = field.fControl == EffectField::kWholePixels;
     const float unit = whole || field.fControl == EffectField::kPixels ? fDocHeight : 1;
     const float low = field.fMin;

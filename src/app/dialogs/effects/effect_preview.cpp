@@ -18,7 +18,9 @@ void StrokeRing(XGraphics& g, float width) {
     const float handle = float(kShapeRect.Width()) * 9 / 32;
     for (const float x : {-1.0f, 1.0f}) {
         for (const float y : {-1.0f, 1.0f}) {
-            const auto at = [&](float across, float down) { return QK_Vector2(center + x * across, center + y * down); };
+            const auto at = [&](float across, float down) {
+                return QK_Vector2(center + x * across, center + y * down);
+            };
             const QK_Vector2 arc[] = {at(radius, 0), at(radius, handle), at(handle, radius), at(0, radius)};
             g.DrawBezierThick(arc, width, width);
         }

@@ -59,7 +59,8 @@ QK_Point GradientBar::MarkerAt(float location) const {
 void GradientBar::RedrawMe(QK_Graphics* g) {
     g->Clear(QK_ColorOps::WindowBackground);
     for (int x = kBar.left; x <= kBar.right; ++x)
-        FillOverSquares(*g, {x, kBar.top, x, kBar.bottom}, ColorAt(fGradient, XToLocation(x)), {kBar.left, kBar.top}, 8);
+        FillOverSquares(*g, {x, kBar.top, x, kBar.bottom}, ColorAt(fGradient, XToLocation(x)), {kBar.left, kBar.top},
+                        8);
     g->SetColor(QK_ColorOps::WidgetOutline);
     g->FrameRect({kBar.left - 1, kBar.top - 1, kBar.right + 1, kBar.bottom + 1});
     for (const auto& stop : fGradient.fEntries)
@@ -157,7 +158,8 @@ void GradientBar::TakeSwatchColor() {
 }
 
 void GradientBar::DeleteSelectedStop() {
-    if (fGradient.CountEntries() <= 2 || std::erase_if(fGradient.fEntries, [](const auto& stop) { return stop->fSelected; }) == 0)
+    if (fGradient.CountEntries() <= 2 ||
+        std::erase_if(fGradient.fEntries, [](const auto& stop) { return stop->fSelected; }) == 0)
         return;
     fGrabbed = nullptr;
     fLastClicked = nullptr;

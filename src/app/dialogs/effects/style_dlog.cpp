@@ -151,7 +151,8 @@ void StyleDlog::ApplyStyleToAllShapes(M_ShapeStyle* effect, VexoDoc* doc) {
     const auto slotIn = [&](const M_Shape& shape) {
         return std::ranges::find_if(kSlots, [&](auto slot) { return (shape.fMyStyle.*slot).get() == effect; });
     };
-    const auto holder = std::ranges::find_if(mesh->Shapes(), [&](const auto& shape) { return slotIn(*shape) != kSlots.end(); });
+    const auto holder =
+        std::ranges::find_if(mesh->Shapes(), [&](const auto& shape) { return slotIn(*shape) != kSlots.end(); });
     if (holder == mesh->Shapes().end())
         return;
 

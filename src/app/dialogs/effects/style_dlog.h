@@ -6,8 +6,9 @@
 #include "app/dialogs/effects/effect_preview.h"
 #include "gui/widgets/qk_dialog.h"
 
-/// The editor of any shape effect. It works on a copy, and passes each change on to the effect and to the other selected
-/// shapes at once. OK makes one undo step of it all; Cancel restores the document, which makes the effect anew.
+/// The editor of any shape effect. It works on a copy, and passes each change on to the effect and to the other
+/// selected shapes at once. OK makes one undo step of it all; Cancel restores the document, which makes the effect
+/// anew.
 class StyleDlog : public QK_Dialog {
 public:
     /// The document may be null.
