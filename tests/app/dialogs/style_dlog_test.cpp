@@ -50,8 +50,11 @@ TEST_F(EffectEditor, ConfirmingAnUntouchedEditorChangesNoSetting) {
     for (int id = 0; id < kStyleVertexGradient; ++id) {
         EffectOf(0) = CreateShapeStyle(id);
         const std::string before = DocumentText(fDoc);
-        Edit(KEY_RETURN,
-             [id](StyleDlog& dialog) { SaveScreenshot(dialog.DialogWnd(), "effect " + std::to_string(id)); });
+        Edit(KEY_RETURN, [id](StyleDlog& dialog) {
+            const Spot cornerOfPreview(dialog.DialogWnd(), {20, 20});
+            EXPECT_TRUE(ComesToShow(cornerOfPreview, {255, 255, 255, 255})) << id;
+            SaveScreenshot(dialog.DialogWnd(), "effect " + std::to_string(id));
+        });
         EXPECT_EQ(DocumentText(fDoc), before) << id;
     }
 }
