@@ -6,6 +6,7 @@
 #include "app/commands/undoable_edit.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/story/plix_utils.h"
 
 void ResetParticles(VexoDoc& doc, VexoLayer* group) {
     if (!group || group->LayerType() != LT_PARTICLE)
@@ -30,4 +31,31 @@ void DeleteLayerFromDocument(VexoDoc& doc, VexoLayer& layer) {
     AppHost::Current().UpdateSoundMixer();
     removed.reset();
     AppHost::Current().UpdatePageTabs();
+}
+
+void DeleteSelectedLayers(VexoDoc& doc) {
+    const std::vector<VexoLayer*> selected = doc.SelectedLayers();
+    if (selected.size() == 1)
+        DeleteLayerFromDocument(doc, *selected.front());
+    VexoLayer* page = PlixUtils::CurrentPage(&doc);
+    if (selected.size() < 2 || !page)
+        return;
+
+    std::vector<VexoLayer*> doomed = selected;
+    std::erase_if(doomed, [&doc](const VexoLayer* layer) { return layer == doc.Layer(0) || PlixUtils::IsPage(layer); });
+    const bool allInPage = std::ranges::all_of(doomed, [page](const VexoLayer* layer) { return page->IsMyChild(layer); });
+    VexoLayer* panel = PlixUtils::CurrentPanel(&doc);
+    const UndoableEdit edit(&doc, UndoStep::Of(allInPage ? page : nullptr), kAfterValueChange);
+
+    std::vector<std::unique_ptr<VexoLayer>> removed;
+    for (VexoLayer* layer : doomed) {
+        // It has gone with its group.
+        if (!doc.IsLayerValid(layer))
+            continue;
+        GroupLayer* parent = AsGroup(layer->Parent());
+        removed.push_back(parent ? parent->RemoveLayer(layer, true) : doc.RemoveLayer(layer, true));
+        ResetParticles(doc, parent);
+    }
+    doc.SetSelLayer(panel && doc.IsLayerValid(panel) ? panel : page);
+    AppHost::Current().UpdateSoundMixer();
 }

@@ -6,6 +6,9 @@ class VexoLayer;
 /// Deletes the layer as one undo step, selects the one below it (or else its group) and refreshes the windows.
 /// A document keeps its last top-level layer. Locks are for the caller to check.
 void DeleteLayerFromDocument(VexoDoc& doc, VexoLayer& layer);
+/// The same for all selected layers; several only in a story, and then never a page. The current panel or page is
+/// selected afterwards.
+void DeleteSelectedLayers(VexoDoc& doc);
 
 /// Has a particle layer start afresh after its children have changed. Any other layer, or null, is left alone.
 void ResetParticles(VexoDoc& doc, VexoLayer* group);

@@ -4,6 +4,8 @@
 
 #include "gui/window/qk_wnd.h"
 
+class VexoDoc;
+
 class AudioRecordingWnd : public QK_Wnd {
 public:
     explicit AudioRecordingWnd(QK_Wnd* owner)
@@ -11,6 +13,8 @@ public:
         Show();
     }
 
+    bool IsControllingTime() const { return false; }
+    int CurrentPlaybackFrame(VexoDoc*, float /*fps*/) { return 0; }
     /// Msg::RefreshPanels must not go back to the main window.
     void HandleMessage(QK_Message*) override {}
 };

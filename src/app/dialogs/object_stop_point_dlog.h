@@ -6,6 +6,7 @@
 #include "gui/window/qk_wnd.h"
 
 class VexoDoc;
+class VexoLayer;
 
 class ObjectStopPointDlog : public QK_DockingView {
 public:
@@ -13,6 +14,7 @@ public:
         : QK_DockingView("Object Stop Point", QK_Rect(600, 32, 850, 342), false, WND_PANEL, owner,
                          "ObjectStopPointDlog") {}
 
+    VexoLayer* ShownLayer() const { return nullptr; }
     void EditStopPoint(VexoDoc*, int /*frame*/) {}
     /// Msg::RefreshPanels must not go back to the main window.
     void HandleMessage(QK_Message*) override {}

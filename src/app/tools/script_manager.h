@@ -5,6 +5,7 @@
 #include "base/math/qk_point.h"
 #include "base/math/qk_vector2.h"
 #include "base/text/qk_string.h"
+#include "gfx/image/qk_base_image.h"
 
 class PlixView;
 class QK_Cursor;
@@ -37,8 +38,32 @@ public:
     bool altKey = false;
 };
 
+/// Scripts know it as KeyEvent; in C++ that name is the platform's.
+class ToolKeyEvent {
+public:
+    PlixView* view = nullptr;
+    QK_String key;
+    int keyCode = 0;
+    bool shiftKey = false;
+    bool ctrlKey = false;
+    bool altKey = false;
+};
+
+class MenuScript {
+public:
+    void Run(ScriptInterface*) {}
+};
+
 class ToolScript {
 public:
+    bool IsEnabled(ScriptInterface*) { return true; }
+    bool IsBeginnerScript() { return false; }
+    void ResetPrefs() {}
+    void Run(ScriptInterface*) {}
+    void ChangeTool(ScriptInterface*) {}
+    void UpdateWidgets(ScriptInterface*) {}
+    void HandleMessage(ScriptInterface*, PlixView*, int /*code*/) {}
+    void OnKeyDown(ScriptInterface*, ToolKeyEvent*) {}
     void OnMouseDown(ScriptInterface*, MouseEvent*) {}
     void OnMouseMoved(ScriptInterface*, MouseEvent*) {}
     void OnMouseUp(ScriptInterface*, MouseEvent*) {}
@@ -48,6 +73,11 @@ public:
     QK_Cursor* fCursor = nullptr;
     bool fNonDragMouseMove = false;
     QK_String fTableName;
+    QK_String fDescription;
+    QK_String fLabel;
+    QK_String fGroupLabel;
+    QK_BaseImage fIcon;
+    int fKeyCode = 0;
     QK_String fGroupKey;  ///< A key of the string table with its default text.
     bool fIsOneClick = false;
 };
@@ -72,4 +102,5 @@ public:
     int CountTools() const { return 0; }
     /// Null when out of range, and for a spacer.
     ToolScript* Tool(int /*index*/) const { return nullptr; }
+    MenuScript* MenuScriptAt(int /*index*/) const { return nullptr; }
 };

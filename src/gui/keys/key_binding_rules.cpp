@@ -21,7 +21,6 @@ constexpr ReservedShortcut kReservedBySystem[] = {
     {KEY_F8, 0}, {KEY_F9, 0}, {KEY_F10, 0}, {KEY_F11, 0}, {KEY_F12, 0},
     {KEY_F5, kCommand}, {'?', kCommand}, {'`', kCommand},
     {'3', kShift | kCommand}, {'4', kShift | kCommand}, {'`', kShift | kCommand}, {'q', kShift | kCommand},
-    {'t', kShift | kCommand},
     {'-', kAlt | kCommand}, {'/', kAlt | kCommand}, {'8', kAlt | kCommand}, {'=', kAlt | kCommand},
     {'d', kAlt | kCommand}, {'`', kAlt | kCommand}, {'q', kAlt | kCommand},
 };

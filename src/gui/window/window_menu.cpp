@@ -104,6 +104,8 @@ void WindowMenu::Rebuild() {
     QK_MenuSource* source = SourceOf(fLayer);
     fMenus = source ? source->DescribeMenus() : std::vector<NativeMenuItem>();
     fMenus.insert(fMenus.begin(), ApplicationMenu());
+    if (source)
+        source->AdjustApplicationMenu(fMenus.front().items);
     NormalizeShortcuts(fMenus);
     fWindow->PlatformWindow()->SetMenuBar(fMenus, this);
 }

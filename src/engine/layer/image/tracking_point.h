@@ -21,6 +21,7 @@ public:
     /// Drops double quotes.
     void SetName(const char* name);
     int StartFrame() const { return fStartFrame; }
+    int LastTrackedFrame() const { return fLastTrackedFrame; }
     bool IsLost() const { return fLost; }
     /// Of the last step, as DiffImages measures it; -1 before the first.
     float MatchError() const { return fMatchError; }

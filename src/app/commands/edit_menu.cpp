@@ -1,0 +1,145 @@
+#include <algorithm>
+
+#include "app/commands/command_conditions.h"
+#include "app/commands/command_table.h"
+#include "app/commands/delete_layer.h"
+#include "app/commands/layer_clipboard.h"
+#include "app/commands/lock_check.h"
+#include "app/commands/main_layer_handlers.h"
+#include "app/commands/undoable_edit.h"
+#include "app/view/playback.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/switch/switch_layer.h"
+#include "engine/story/plix_utils.h"
+#include "gui/window/qk_view.h"
+
+namespace {
+
+bool CanUndo(AppHost& host) {
+    return host.Doc() && host.Doc()->IsUndoable();
+}
+
+bool CanRedo(AppHost& host) {
+    return host.Doc() && host.Doc()->IsRedoable();
+}
+
+bool CanCopy(AppHost& host) {
+    return host.IsCopyable();
+}
+
+bool CanPaste(AppHost& host) {
+    return host.IsPasteable();
+}
+
+template <CommandTest kIsPossible, void (VexoDoc::*kStep)()>
+void StepInHistory(CommandContext& context) {
+    if (!kIsPossible(context.fHost))
+        return;
+    MainLayer& layer = MainLayerOf(context);
+    layer.Player().Sound().RemoveTracks();
+    layer.SetFocus(nullptr);
+    (context.Doc()->*kStep)();
+    context.fHost.UpdatePageTabs();
+    RefreshAfterEdit(context.Doc(), kRefreshSelection | kRefreshPanels);
+}
+
+/// While a text is being edited, the clipboard commands are its own.
+bool GoesToTextField(int key) {
+    if (!gFocusedTextControl)
+        return false;
+    gFocusedTextControl->OnKeyDown(key, MODIFIER_COMMAND, key);
+    return true;
+}
+
+void Copy(CommandContext& context) {
+    if (GoesToTextField('c') || !context.Doc())
+        return;
+    MainLayerOf(context).Clipboard().CopySelection(*context.Doc());
+    RefreshAfterEdit(context.Doc(), kRefreshViews | kRefreshControls);
+}
+
+void Cut(CommandContext& context) {
+    if (GoesToTextField('x') || !CanCopy(context.fHost))
+        return;
+    MainLayerOf(context).Clipboard().CopySelection(*context.Doc());
+    context.fHost.SendToPane(Msg::Clear);
+}
+
+void Paste(CommandContext& context) {
+    if (!GoesToTextField('v') && context.Doc())
+        MainLayerOf(context).Clipboard().Paste(*context.Doc());
+}
+
+void DeletePage(VexoDoc& doc, VexoLayer& page) {
+    const int index = PlixUtils::PageSwitch(&doc)->LayerID(&page);
+    PlixUtils::SetCurrentPage(&doc, index < 1 ? index + 1 : index - 1);
+    DeleteLayerFromDocument(doc, page);
+}
+
+/// A selected layer that is locked stays, and so does a group that it lies in.
+void DeleteUnlockedSelection(VexoDoc& doc) {
+    std::vector<VexoLayer*> locked = doc.SelectedLayers();
+    std::vector<VexoLayer*> doomed = locked;
+    std::erase_if(locked, [](const VexoLayer* layer) { return !CheckIfLocked(layer, false); });
+    std::erase_if(doomed, [&locked](const VexoLayer* layer) {
+        return PlixUtils::IsPage(layer) || std::ranges::any_of(locked, [layer](const VexoLayer* kept) {
+                   return kept == layer || layer->IsMyChild(kept);
+               });
+    });
+    if (doomed.empty())
+        return;
+    if (!locked.empty()) {
+        for (VexoLayer* layer : doomed)
+            doc.SetSelLayer(layer, layer != doomed.front(), false);
+    }
+    DeleteSelectedLayers(doc);
+}
+
+void Clear(CommandContext& context) {
+    VexoDoc* doc = context.Doc();
+    if (PlixUtils::DeleteSelectedKeys(doc)) {
+        RefreshAfterEdit(doc, kRefreshFrame | kRefreshSelection | kRefreshPanels);
+        return;
+    }
+    VexoLayer* layer = context.SelLayer();
+    const bool isPage = PlixUtils::IsPage(layer);
+    if (!layer || layer == PlixUtils::PageSwitch(doc) || (isPage && PlixUtils::CountPages(doc) == 1) ||
+        CheckIfLocked(layer, true))
+        return;
+
+    if (isPage)
+        DeletePage(*doc, *layer);
+    else if (doc->CountSelectedLayers() < 2)
+        DeleteLayerFromDocument(*doc, *layer);
+    else
+        DeleteUnlockedSelection(*doc);
+    RefreshAfterEdit(doc, kAfterAddOrRemove);
+}
+
+void SelectAll(CommandContext& context) {
+    if (!context.Doc())
+        return;
+    PlixUtils::SelectAll(context.Doc());
+    RefreshAfterEdit(context.Doc(), kRefreshSelection | kRefreshPanels);
+}
+
+constexpr Command kEditMenu[] = {
+    LayerCommand(Msg::Undo, "/Menus/Edit/Undo=Undo", Shortcut::Command('Z'), CanUndo,
+                 Stopped<StepInHistory<CanUndo, &VexoDoc::Undo>>),
+    LayerCommand(Msg::Redo, "/Menus/Edit/Redo=Redo", Shortcut::CommandShift('Z'), CanRedo,
+                 Stopped<StepInHistory<CanRedo, &VexoDoc::Redo>>),
+    kSeparator,
+    LayerCommand(Msg::Cut, "/Menus/Edit/Cut=Cut", Shortcut::Command('X'), CanCopy, Stopped<Cut>),
+    LayerCommand(Msg::Copy, "/Menus/Edit/Copy=Copy", Shortcut::Command('C'), CanCopy, Stopped<Copy>),
+    LayerCommand(Msg::Paste, "/Menus/Edit/Paste=Paste", Shortcut::Command('V'), CanPaste, Stopped<Paste>),
+    LayerCommand(Msg::Clear, "/Menus/Edit/Clear=Clear", {}, HasDocument, Stopped<Clear>),
+    kSeparator,
+    LayerCommand(Msg::SelectAll, "/Menus/Edit/SelectAll=Select All", Shortcut::Command('A'), HasDocument,
+                 Stopped<SelectAll>),
+};
+
+}  // namespace
+
+CommandList EditMenuCommands() {
+    return kEditMenu;
+}

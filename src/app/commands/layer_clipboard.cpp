@@ -1,0 +1,102 @@
+#include "app/commands/layer_clipboard.h"
+
+#include <algorithm>
+
+#include "app/commands/undoable_edit.h"
+#include "base/io/qk_mem_stream.h"
+#include "base/util/uuid.h"
+#include "engine/document/document_stream.h"
+#include "engine/document/layer_walk.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/story/plix_utils.h"
+
+namespace {
+
+/// Of the selected layers that lie beside the primary one, the highest.
+VexoLayer* TopOfSelection(VexoDoc& doc) {
+    VexoLayer* top = doc.SelLayer();
+    const GroupLayer* parent = top ? AsGroup(top->Parent()) : nullptr;
+    for (VexoLayer* layer : doc.SelectedLayers()) {
+        if (parent && parent->LayerID(layer) > parent->LayerID(top))
+            top = layer;
+    }
+    return top;
+}
+
+void MakeUUIDsUnique(VexoLayer& layer, const VexoDoc& doc) {
+    const auto isTaken = [&doc](const VexoLayer& pasted) { return doc.IsLayerValid(pasted.UUID()); };
+    if (!isTaken(layer) && !FindLayer(layer.Children(), isTaken))
+        return;
+    layer.SetUUID(generateUUID());
+    if (GroupLayer* group = AsGroup(&layer))
+        group->ResetChildLayerUUIDs();
+}
+
+/// Just above the child that is `target` or holds it; when there is none, on top.
+VexoLayer* PutAbove(GroupLayer& container, std::unique_ptr<VexoLayer> layer, const VexoLayer* target) {
+    if (const VexoLayer* neighbor = target ? container.ChildHolding(target) : nullptr)
+        return container.InsertLayer(std::move(layer), neighbor, true, true);
+    return container.AddLayer(std::move(layer), true);
+}
+
+}  // namespace
+
+bool LayerClipboard::CanCopyFrom(const VexoDoc* doc) {
+    // The page switch is selected while the pages play.
+    return PlixUtils::IsPlixDocument(doc) && doc->SelLayer() && doc->SelLayer() != doc->Layer(0) &&
+           !PlixUtils::IsPage(doc->SelLayer());
+}
+
+void LayerClipboard::CopySelection(VexoDoc& doc) {
+    if (!CanCopyFrom(&doc))
+        return;
+    std::vector<VexoLayer*> layers = doc.SelectedLayers();
+    std::erase_if(layers, PlixUtils::IsPage);
+    if (layers.size() < 2)
+        layers = {doc.SelLayer()};
+
+    fRecords.clear();
+    for (VexoLayer* layer : layers) {
+        QK_MemStream stream;
+        OpenForCopying(stream, &doc);
+        layer->Save(&stream);
+        fRecords.push_back({layer->LayerType(), PlixUtils::IsPanel(layer), std::string(stream.Text())});
+    }
+}
+
+std::unique_ptr<VexoLayer> LayerClipboard::Read(const Record& record, VexoDoc& doc) {
+    QK_MemStream stream;
+    OpenForCopying(stream, &doc);
+    stream.WriteBytes(record.fText.data(), static_cast<int>(record.fText.size()));
+    stream.Rewind();
+
+    std::unique_ptr<VexoLayer> layer = VexoLayer::CreateLayer(record.fLayerType);
+    layer->SetDoc(&doc);
+    if (!layer->Load(&stream))
+        return nullptr;
+    layer->UpdateGroupLinks(layer.get());
+    MakeUUIDsUnique(*layer, doc);
+    ForEachLayer(layer->Children(), [](VexoLayer& child) { child.SetSecondarySelection(false); });
+    return layer;
+}
+
+void LayerClipboard::Paste(VexoDoc& doc) const {
+    GroupLayer* page = AsGroup(PlixUtils::CurrentPage(&doc));
+    GroupLayer* panel = AsGroup(PlixUtils::CurrentPanel(&doc));
+    if (!page || IsEmpty())
+        return;
+    const VexoLayer* target = TopOfSelection(doc);
+    const bool staysInPanel = panel && std::ranges::none_of(fRecords, &Record::fIsPanel);
+    const UndoableEdit edit(&doc, UndoStep::Of(staysInPanel ? panel : page), kRefreshFrame | kAfterAddOrRemove);
+
+    bool isFirst = true;
+    for (const Record& record : fRecords) {
+        std::unique_ptr<VexoLayer> layer = Read(record, doc);
+        if (!layer)
+            continue;
+        VexoLayer* pasted = PutAbove(record.fIsPanel || !panel ? *page : *panel, std::move(layer), target);
+        doc.RelinkStyles(pasted);
+        doc.SetSelLayer(pasted, !std::exchange(isFirst, false), false);
+    }
+}
