@@ -43,7 +43,8 @@ void DeleteSelectedLayers(VexoDoc& doc) {
 
     std::vector<VexoLayer*> doomed = selected;
     std::erase_if(doomed, [&doc](const VexoLayer* layer) { return layer == doc.Layer(0) || PlixUtils::IsPage(layer); });
-    const bool allInPage = std::ranges::all_of(doomed, [page](const VexoLayer* layer) { return page->IsMyChild(layer); });
+    const bool allInPage =
+        std::ranges::all_of(doomed, [page](const VexoLayer* layer) { return page->IsMyChild(layer); });
     VexoLayer* panel = PlixUtils::CurrentPanel(&doc);
     const UndoableEdit edit(&doc, UndoStep::Of(allInPage ? page : nullptr), kAfterValueChange);
 

@@ -224,7 +224,8 @@ void ShowLayerSettings(CommandContext& context) {
 
 void EditKeyBindings(CommandContext& context) {
     if (QK_KeyBindingManager::SharedMgr())
-        (new KeyBindingEditor(context.fHost.Window(), QK_App::gApp->UnversionedPrefsDir().Child("Bindings")))->DoModal();
+        (new KeyBindingEditor(context.fHost.Window(), QK_App::gApp->UnversionedPrefsDir().Child("Bindings")))
+            ->DoModal();
 }
 
 CommandList MainLayerCommands() {

@@ -57,7 +57,8 @@ void RestoreCurrentPage(VexoDoc& doc) {
 
 /// The panel view is not restored.
 int ViewCommandFor(VexoDoc& doc) {
-    const bool wasCameraView = doc.CountLayers() > 0 && doc.Layer(0)->Metadata()->GetInt(kViewModeKey) == PLIX_VIEW_CAMERA;
+    const bool wasCameraView =
+        doc.CountLayers() > 0 && doc.Layer(0)->Metadata()->GetInt(kViewModeKey) == PLIX_VIEW_CAMERA;
     return wasCameraView ? Msg::CameraView : Msg::DirectorView;
 }
 
@@ -66,7 +67,9 @@ void UpdateDerivedTiming(VexoDoc& doc) {
     PlixUtils::SyncStopPointHoldValues(&doc, true, true);
     if (VexoLayer* page = PlixUtils::CurrentPage(&doc); PlixUtils::IsPageInPresentationMode(page))
         PlixUtils::AutoCamera(&doc, page, {}, 0);
-    PlixUtils::UpdateDocumentDuration(&doc);
+    // A document without pages, such as one around a movie, keeps the length that it has.
+    if (PlixUtils::IsPlixDocument(&doc))
+        PlixUtils::UpdateDocumentDuration(&doc);
 }
 
 }  // namespace

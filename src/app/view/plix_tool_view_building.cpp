@@ -54,7 +54,8 @@ std::vector<PlixToolView::Button> PlixToolView::ToolButtons(const char* group) {
         if (!IsInGroup(*tool, group) || buttons.size() == QK_ToolBar::kMaxButtons)
             continue;
         const QK_String shortcut = tool->fKeyCode != 0 ? " (" + ShortcutLabel(tool->fKeyCode, 0) + ")" : QK_String();
-        buttons.push_back({tool->fIcon, code, tool->fLabel + shortcut, tool->fIsOneClick ? TOOL_BUTTON : TOOL_EXCLUSIVE});
+        buttons.push_back(
+            {tool->fIcon, code, tool->fLabel + shortcut, tool->fIsOneClick ? TOOL_BUTTON : TOOL_EXCLUSIVE});
     }
     return buttons;
 }
