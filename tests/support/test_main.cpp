@@ -22,6 +22,11 @@ extern "C" const char* __asan_default_options() {
     return "allocator_may_return_null=1";
 }
 
+/// FFmpeg's threads share pictures through atomic reference counts, which TSan cannot see in a library built without it.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:av_buffer_unref\n";
+}
+
 extern "C" const char* __ubsan_default_options() {
     return "print_stacktrace=1";
 }

@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <optional>
+
 #include "base/io/file_replacement.h"
 #include "base/util/scope_guard.h"
 #include "gfx/font/qk_font.h"
@@ -21,10 +23,15 @@ protected:
     std::string PrefsFile() const { return fHome.Path("config/Norvale/Panelvia/1/Panelvia1.user.settings"); }
     TestApp& Test() const { return GuiTest::App(); }
 
+    // The first test of a process starts the framework, which installs its own hook.
+    void SetUp() override {
+        GuiTest::SetUp();
+        hook.emplace(gToolkitHooks.showWarning,
+                     [this](const char*, const char*, const char* detail) { warnings.push_back(detail); });
+    }
+
     std::vector<std::string> warnings;
-    ScopedValue<decltype(gToolkitHooks.showWarning)> hook{
-        gToolkitHooks.showWarning,
-        [this](const char*, const char*, const char* detail) { warnings.push_back(detail); }};
+    std::optional<ScopedValue<decltype(gToolkitHooks.showWarning)>> hook;
 };
 
 /// Opens a main window that refuses to close once, and then leaves the rest to `fScript`.
