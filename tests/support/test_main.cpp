@@ -22,7 +22,8 @@ extern "C" const char* __asan_default_options() {
     return "allocator_may_return_null=1";
 }
 
-/// FFmpeg's threads share pictures through atomic reference counts, which TSan cannot see in a library built without it.
+/// FFmpeg's threads share pictures through atomic reference counts, which TSan cannot see in a library built without
+/// it.
 extern "C" const char* __tsan_default_suppressions() {
     return "race:av_buffer_unref\n";
 }
