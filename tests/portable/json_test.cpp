@@ -81,6 +81,14 @@ TEST(JsonDocument, StoresValuesUnderPaths) {
     EXPECT_EQ(grid.get("[1][0]", "?"), "3");
 }
 
+TEST(JsonDocument, CountsAnEmptyObjectAsOneElement) {
+    nano::json_document document;
+    ASSERT_TRUE(document.parse(R"({"rows":[{},{"x":[{}]},{"e":{}},{},5]})"));
+    EXPECT_EQ(document.size("rows"), 5);
+    EXPECT_EQ(document.size("rows[1].x"), 1);
+    EXPECT_EQ(document.get("rows[4]", "?"), "5");
+}
+
 TEST(JsonDocument, RefusesKeysThatConfuseItsPaths) {
     nano::json_document document;
     EXPECT_FALSE(document.parse(R"({"a[1]":{}})"));

@@ -1,5 +1,7 @@
 #include "portable/nano/json_document.h"
 
+#include <utility>
+
 #include "portable/nano/strings.h"
 #include "portable/pico/pico_assert.h"
 #include "portable/pico/pico_json.h"
@@ -63,6 +65,7 @@ void json_document::start_handler(const char* element) {
     if (*element)
         fPath.append("/").append(element);
     fInElement = true;
+    fBetweenElements = false;
 }
 
 void json_document::data_handler(std::size_t length, const char* text) {
@@ -75,7 +78,9 @@ void json_document::end_handler(const char* element) {
     if (*element) {
         leave_member(element);
     } else if (fPath.ends_with(']')) {
-        advance_index();
+        // The parser ends an empty object in an array twice; it is still one element.
+        if (!std::exchange(fBetweenElements, true))
+            advance_index();
     } else {
         const std::size_t slash = fPath.rfind('/');
         fPath.erase(slash == std::string::npos ? 0 : slash);
@@ -90,6 +95,7 @@ void json_document::start_array_handler(const char* element) {
 }
 
 void json_document::end_array_handler(const char* element) {
+    fBetweenElements = false;
     if (!cut_index() || fLostTrack)
         return;
     fValues[fPath] = to_s(fCounters.back());

@@ -48,6 +48,7 @@ private:
     std::string fPath;
     std::vector<int> fCounters;  ///< The current index of each open array.
     bool fInElement = false;
+    bool fBetweenElements = false;  ///< An element of the innermost array has ended, and no other has begun.
     bool fLostTrack = false;  ///< The path no longer matches the open arrays.
 };
 
