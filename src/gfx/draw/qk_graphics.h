@@ -260,7 +260,7 @@ public:
     bool IsFullWhite(QK_Point point) const;
 
     // Flood fills (qk_graphics_flood.cpp), in target pixels. False when the region leaks to the left or right edge of
-    // the target or is too intricate to finish; what was filled stays.
+    // the target; what was filled stays.
 
     bool FloodFill(int x, int y);
     bool FloodFillScanline(int x, int y, rgb_color seed);
@@ -456,6 +456,5 @@ private:
 
     std::vector<uint8_t> fFloodMap;  ///< marks the near misses at the ends of runs, while fFloodMapActive
     bool fFloodMapActive = false;
-    int fFloodBudget = 0;  ///< the depth of recursion that is left
     QK_BaseImage fShadowImage;
 };

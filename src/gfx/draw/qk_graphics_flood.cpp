@@ -1,14 +1,12 @@
-// Flood fills, by recursion over runs of pixels.
+// Flood fills, run by run.
 
 #include <cstdlib>
+#include <vector>
 
-#include "base/util/scope_guard.h"
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/image/qk_color_ops.h"
 
 namespace {
-
-constexpr int kFloodDepth = 1024;
 
 /// The pixel (x, y) and its neighbours in the row for as long as they match.
 template <class Matches>
@@ -21,14 +19,28 @@ QK_Rect FindRun(const QK_image& image, int x, int y, const Matches& matches) {
     return run;
 }
 
-/// Calls `fill(x, y)` for the matching pixels above and below a run. True when the region stays enclosed.
+/// Calls `fill(run)` for every run of the region around (x, y); filled pixels must stop matching.
+/// True when the region stays enclosed. Runs wait on the heap, so no region is too large.
 template <class Matches, class Fill>
-bool SpreadFrom(const QK_image& image, const QK_Rect& run, const Matches& matches, const Fill& fill) {
-    bool enclosed = run.left > 0 && run.right < image.width - 1;
-    for (int x = run.left; x <= run.right; ++x) {
-        for (const int y : {run.top - 1, run.top + 1}) {
-            if (y >= 0 && y < image.height && matches(x, y) && !fill(x, y))
-                enclosed = false;
+bool FloodRuns(const QK_image& image, int x, int y, const Matches& matches, const Fill& fill) {
+    std::vector<QK_Rect> waiting;
+    const auto fillRunAt = [&](int column, int row) {
+        fill(waiting.emplace_back(FindRun(image, column, row, matches)));
+    };
+    fillRunAt(x, y);
+
+    bool enclosed = true;
+    while (!waiting.empty()) {
+        const QK_Rect run = waiting.back();
+        waiting.pop_back();
+        enclosed &= run.left > 0 && run.right < image.width - 1;
+        for (const int row : {run.top - 1, run.top + 1}) {
+            if (row < 0 || row >= image.height)
+                continue;
+            for (int column = run.left; column <= run.right; ++column) {
+                if (matches(column, row))
+                    fillRunAt(column, row);
+            }
         }
     }
     return enclosed;
@@ -39,14 +51,12 @@ bool SpreadFrom(const QK_image& image, const QK_Rect& run, const Matches& matche
 bool QK_Graphics::FloodFill(int x, int y) {
     if (!fImage.Bounds().Contains({x, y}))
         return false;
-    fFloodBudget = kFloodDepth;
     return FloodFillScanline(x, y, PixelColor(x, y));
 }
 
 bool QK_Graphics::FloodFillScanline(int x, int y, rgb_color seed) {
-    if (fFloodBudget < 2 || !fImage.Bounds().Contains({x, y}))
+    if (!fImage.Bounds().Contains({x, y}))
         return false;
-    const ScopedValue budget(fFloodBudget, fFloodBudget - 1);
     bool enclosed = false;
     WithPixelType(fImage, [&]<class Pixel>(Pixel) {
         const Pixel target =
@@ -55,11 +65,10 @@ bool QK_Graphics::FloodFillScanline(int x, int y, rgb_color seed) {
         if (target == PackedColor<Pixel>())
             return;  // filled pixels would go on matching
         const auto matches = [&](int column, int row) { return RowOf<Pixel>(fImage, row)[column] == target; };
-        const QK_Rect run = FindRun(fImage, x, y, matches);
-        std::fill_n(RowOf<Pixel>(fImage, y) + run.left, run.Width(), PackedColor<Pixel>());
-        Touch(run);
-        enclosed =
-            SpreadFrom(fImage, run, matches, [&](int column, int row) { return FloodFillScanline(column, row, seed); });
+        enclosed = FloodRuns(fImage, x, y, matches, [&](const QK_Rect& run) {
+            std::fill_n(RowOf<Pixel>(fImage, run.top) + run.left, run.Width(), PackedColor<Pixel>());
+            Touch(run);
+        });
     });
     return enclosed;
 }
@@ -67,7 +76,6 @@ bool QK_Graphics::FloodFillScanline(int x, int y, rgb_color seed) {
 bool QK_Graphics::FloodClearAlpha(int x, int y, int tolerance, bool makeOpaque) {
     if (!fImage.Is32Bit() || !fImage.Bounds().Contains({x, y}))
         return false;
-    fFloodBudget = kFloodDepth;
     fFloodMap.assign(static_cast<size_t>(fImage.width) * fImage.height, 0);
     fFloodMapActive = true;
     const bool enclosed = FloodClearAlphaScanline(x, y, tolerance, PixelColor(x, y), makeOpaque);
@@ -87,9 +95,8 @@ bool QK_Graphics::FloodClearAlpha(int x, int y, int tolerance, bool makeOpaque) 
 }
 
 bool QK_Graphics::FloodClearAlphaScanline(int x, int y, int tolerance, rgb_color seed, bool makeOpaque) {
-    if (fFloodBudget < 2 || !fImage.Is32Bit() || !fImage.Bounds().Contains({x, y}))
+    if (!fImage.Is32Bit() || !fImage.Bounds().Contains({x, y}))
         return false;
-    const ScopedValue budget(fFloodBudget, fFloodBudget - 1);
     const auto within = [&](int limit) {
         return [=, this](int column, int row) {
             return PixelToleranceTest(seed, fImage.Row32(row)[column].Color(), limit, makeOpaque);
@@ -99,17 +106,16 @@ bool QK_Graphics::FloodClearAlphaScanline(int x, int y, int tolerance, rgb_color
     if (!matches(x, y))
         return true;
 
-    const QK_Rect run = FindRun(fImage, x, y, matches);
-    for (int column = run.left; column <= run.right; ++column)
-        fImage.Row32(y)[column].a = makeOpaque ? 255 : 0;
-    Touch(run);
     const auto nearlyMatches = within(SaturateToInt(int64_t{2} * tolerance));
-    for (const int column : {run.left - 1, run.right + 1}) {
-        if (fFloodMapActive && column >= 0 && column < fImage.width && nearlyMatches(column, y))
-            fFloodMap[static_cast<size_t>(y) * fImage.width + column] = 255;
-    }
-    return SpreadFrom(fImage, run, matches, [&](int column, int row) {
-        return FloodClearAlphaScanline(column, row, tolerance, seed, makeOpaque);
+    return FloodRuns(fImage, x, y, matches, [&](const QK_Rect& run) {
+        const int row = run.top;
+        for (int column = run.left; column <= run.right; ++column)
+            fImage.Row32(row)[column].a = makeOpaque ? 255 : 0;
+        Touch(run);
+        for (const int column : {run.left - 1, run.right + 1}) {
+            if (fFloodMapActive && column >= 0 && column < fImage.width && nearlyMatches(column, row))
+                fFloodMap[static_cast<size_t>(row) * fImage.width + column] = 255;
+        }
     });
 }
 

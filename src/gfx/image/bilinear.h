@@ -14,7 +14,8 @@ struct SampleSpan {
 /// The bilinear mix of four pixels of a 32-bit image. Transparent pixels lend no colour, so that they do not darken the
 /// rim of what is visible; where all is transparent, the result is the first row's mix if `keepsHiddenColor`,
 /// else all zero.
-inline Pixel32 SampleBetween(const QK_image& image, const SampleSpan& across, const SampleSpan& down, bool keepsHiddenColor) {
+inline Pixel32 SampleBetween(const QK_image& image, const SampleSpan& across, const SampleSpan& down,
+                             bool keepsHiddenColor) {
     constexpr int kAlphaLane = 0;
     const auto mix = [](float t, FloatLanes from, FloatLanes to) {
         const FloatLanes mixed = from + (to - from) * t;

@@ -49,7 +49,7 @@ private:
     std::vector<int> fCounters;  ///< The current index of each open array.
     bool fInElement = false;
     bool fBetweenElements = false;  ///< An element of the innermost array has ended, and no other has begun.
-    bool fLostTrack = false;  ///< The path no longer matches the open arrays.
+    bool fLostTrack = false;        ///< The path no longer matches the open arrays.
 };
 
 }  // namespace nano

@@ -82,10 +82,17 @@ TEST(Areas, FloodFillTellsAnEnclosedRegionFromALeak) {
     EXPECT_FALSE(canvas.FloodFill(20, 20)) << "it already has the colour";
     EXPECT_FALSE(canvas.FloodFill(1, 1));
     EXPECT_EQ(canvas.CountInked(), 40 * 40);
+}
 
-    Canvas tall(3, 3000);
-    tall.FrameRect({0, 0, 2, 2999});
-    EXPECT_FALSE(tall.FloodFill(1, 1)) << "the recursion is bounded";
+TEST(Areas, FloodsReachTheFarEndOfATallRegion) {
+    Canvas tall(3, 30000);
+    tall.FrameRect({0, 0, 2, 29999});
+    tall.SetColor(255, 0, 0);
+    EXPECT_TRUE(tall.FloodFill(1, 1));
+    EXPECT_EQ(tall.PixelColor(1, 29998), tall.Color());
+    EXPECT_TRUE(tall.FloodClearAlpha(1, 1, 10, false));
+    EXPECT_EQ(tall.PixelColor(1, 29998).a, 0);
+    EXPECT_EQ(tall.PixelColor(1, 29999).a, 255);
 }
 
 TEST(Areas, FloodClearAlphaSoftensNearMissesAtTheBorder) {
