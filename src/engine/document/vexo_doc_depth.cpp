@@ -1,44 +1,8 @@
 #include "base/hooks.h"
 #include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/layer/group/depth_order.h"
 #include "engine/layer/group/group_layer.h"
-
-namespace {
-
-/// Layers this close in depth keep their order.
-constexpr float kDepthTolerance = 0.000001f;
-
-struct Viewpoint {
-    QK_Vector3 fEye;
-    QK_Vector3 fDirection;
-};
-
-Viewpoint ViewpointOf(const VexoDoc& doc) {
-    float angleX = 0;
-    float angleY = 0;
-    QK_Vector3 eye;
-    QK_Vector3 target;
-    if (!doc.GetOutsideView(&angleX, &angleY, &eye.z, &target))
-        return {doc.fCameraTrack.value, doc.GetCameraDirection()};
-    eye.Rotate(X_AXIS, angleX);
-    eye.Rotate(Y_AXIS, angleY);
-    return {eye, (target - eye).Norm()};
-}
-
-struct LayerDepth {
-    VexoLayer* fLayer;
-    float fDepth;
-};
-
-/// By insertion: the order seldom changes from one frame to the next, and the tolerance makes it no strict ordering.
-void SortFarthestFirst(std::vector<LayerDepth>& layers) {
-    for (size_t next = 1; next < layers.size(); ++next) {
-        for (size_t at = next; at > 0 && layers[at].fDepth > layers[at - 1].fDepth + kDepthTolerance; --at)
-            std::swap(layers[at], layers[at - 1]);
-    }
-}
-
-}  // namespace
 
 void VexoDoc::SetDepthSorted(bool on) {
     fDepthSort = on;
@@ -71,22 +35,23 @@ void VexoDoc::DepthSort() {
 
 /// Layers that are fixed to the camera keep their places, and the others are sorted around them.
 void VexoDoc::SortByDepthKeys() {
-    const Viewpoint view = ViewpointOf(*this);
-    std::vector<LayerDepth> movable;
+    const Viewpoint view(this);
+    std::vector<VexoLayer*> movable;
+    std::vector<float> depths;
     for (VexoLayer* layer : fDepthSortedLayers) {
         if (layer->IsImmuneToCamera())
             continue;
         QK_Matrix transform;
         layer->GetFullTransform(fCurFrame, &transform, nullptr);
-        const QK_Vector3 fromEye = transform.Transformed(QK_Vector3(layer->Origin())) - view.fEye;
-        movable.push_back({layer, fDistanceSort ? fromEye.Mag() : fromEye.Dot(view.fDirection)});
+        movable.push_back(layer);
+        depths.push_back(view.DepthOf(transform.Transformed(QK_Vector3(layer->Origin())), fDistanceSort));
     }
-    SortFarthestFirst(movable);
+    SortFarthestFirst(movable, depths);
 
     auto next = movable.begin();
     for (VexoLayer*& slot : fDepthSortedLayers) {
         if (!slot->IsImmuneToCamera())
-            slot = (next++)->fLayer;
+            slot = *next++;
     }
 }
 

@@ -4,12 +4,16 @@
 #include "engine/layer/group/group_layer.h"
 #include "engine/story/plix_utils.h"
 
+MediaTarget MediaTarget::InPanel(VexoDoc& doc, VexoLayer& panel) {
+    return {doc, *AsGroup(&panel), true, PlixUtils::DocFrameToPanelFrame(&doc, doc.CurFrame())};
+}
+
 std::optional<MediaTarget> MediaTarget::Find(VexoDoc& doc, bool toPage) {
     VexoLayer* group = doc.SelLayer();
     if (toPage) {
         VexoLayer* panel = PlixUtils::ParentPanel(group);
         if (panel && !panel->IsEditOnly())
-            return MediaTarget{doc, *AsGroup(panel), true, PlixUtils::DocFrameToPanelFrame(&doc, doc.CurFrame())};
+            return InPanel(doc, *panel);
         group = PlixUtils::ParentPage(group);
         if (!group)
             group = PlixUtils::CurrentPage(&doc);

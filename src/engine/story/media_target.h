@@ -11,6 +11,7 @@ class VexoLayer;
 struct MediaTarget {
     /// The selected panel or else the page or, without `toPage`, the selected group. Nothing when there is none.
     static std::optional<MediaTarget> Find(VexoDoc& doc, bool toPage);
+    static MediaTarget InPanel(VexoDoc& doc, VexoLayer& panel);
 
     /// Puts the layer on top, in the middle of the panel if that is the target. It starts `delay` frames from now.
     VexoLayer* Add(std::unique_ptr<VexoLayer> layer, int delay = 0) const;

@@ -4,6 +4,27 @@
 #include <numeric>
 
 #include "base/math/numeric.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/base/camera_transform.h"
+
+Viewpoint::Viewpoint(const VexoDoc* doc) : fEye(0, 0, kDefaultCameraDistance) {
+    if (!doc)
+        return;
+    QK_Vector2 orbit;
+    QK_Vector3 target;
+    if (doc->GetOutsideView(&orbit.x, &orbit.y, &fEye.z, &target)) {
+        fEye.Rotate(X_AXIS, orbit.x);
+        fEye.Rotate(Y_AXIS, orbit.y);
+        fDirection = (target - fEye).Norm();
+    } else {
+        fEye = doc->fCameraTrack.value;
+        fDirection = doc->GetCameraDirection();
+    }
+}
+
+float Viewpoint::DepthOf(QK_Vector3 point, bool byDistance) const {
+    return byDistance ? (point - fEye).Mag() : (point - fEye).Dot(fDirection);
+}
 
 std::vector<int> FarthestFirst(std::span<const float> depths) {
     // The tolerance needs an insertion sort, which in a crowd would cost more than exact ties are worth.

@@ -3,6 +3,24 @@
 #include <span>
 #include <vector>
 
+#include "base/math/qk_vector3.h"
+
+class VexoDoc;
+
+/// From where depths are measured: the document's camera or its outside view.
+class Viewpoint {
+public:
+    /// Without a document, the default camera.
+    explicit Viewpoint(const VexoDoc* doc);
+
+    /// Along the direction of view or, `byDistance`, straight from the eye.
+    float DepthOf(QK_Vector3 point, bool byDistance) const;
+
+private:
+    QK_Vector3 fEye;
+    QK_Vector3 fDirection{0, 0, -1};
+};
+
 /// The indices of `depths`, farthest first. Those of all but equal depth keep their order.
 std::vector<int> FarthestFirst(std::span<const float> depths);
 

@@ -14,29 +14,6 @@ namespace {
 /// Keeps a panel's shape behind all that is in the panel.
 constexpr float kPanelShapeDepth = 1000000;
 
-struct Viewpoint {
-    QK_Vector3 fEye{0, 0, kDefaultCameraDistance};
-    QK_Vector3 fDirection{0, 0, -1};
-};
-
-QK_Vector3 Turned(QK_Vector3 vector, QK_Vector2 angles) {
-    vector.Rotate(X_AXIS, angles.x);
-    vector.Rotate(Y_AXIS, angles.y);
-    return vector;
-}
-
-Viewpoint ViewpointOf(const VexoDoc* doc) {
-    if (!doc)
-        return {};
-    QK_Vector2 orbit;
-    float distance = 0;
-    QK_Vector3 target;
-    if (!doc->GetOutsideView(&orbit.x, &orbit.y, &distance, &target))
-        return {doc->fCameraTrack.value, Turned({0, 0, -1}, doc->fCameraPanTilt.value).Norm()};
-    const QK_Vector3 eye = Turned({0, 0, distance}, orbit);
-    return {eye, (target - eye).Norm()};
-}
-
 bool CanBeReordered(const VexoLayer& layer) {
     return layer.LayerType() == LT_GROUP || layer.LayerType() == LT_BONE;
 }
@@ -113,7 +90,7 @@ void GroupLayer::FollowOrderingChannel() {
 }
 
 void GroupLayer::SortByDepth() {
-    const Viewpoint view = ViewpointOf(fDepthSortDoc);
+    const Viewpoint view(fDepthSortDoc);
     const int frame = CurDocFrame();
     const VexoLayer* panelShape = !fLayers.empty() && PlixUtils::IsPanel(this) ? fLayers.front().get() : nullptr;
 
@@ -121,8 +98,7 @@ void GroupLayer::SortByDepth() {
     for (VexoLayer* child : fDepthList) {
         QK_Matrix toDocument;
         child->GetFullTransform(frame, &toDocument, nullptr);
-        const QK_Vector3 sight = toDocument.Transformed(child->Bounds(frame).Center()) - view.fEye;
-        const float depth = fDistanceSort ? sight.Mag() : sight.Dot(view.fDirection);
+        const float depth = view.DepthOf(toDocument.Transformed(child->Bounds(frame).Center()), fDistanceSort);
         depths.push_back(child == panelShape ? kPanelShapeDepth : depth);
     }
     SortFarthestFirst(fDepthList, depths);

@@ -107,9 +107,5 @@ void NoteLayer::AddKeywords(KeywordTable& table) {
 }
 
 void NoteLayer::Save(VexoDocWriter& writer) {
-    KeywordTable table;
-    AddKeywords(table);
-    writer.StartTypedObject("NoteLayer");
-    table.WriteMembers(writer);
-    writer.EndObject();
+    SaveAsTypedObject(writer, "NoteLayer");
 }
