@@ -1,3 +1,7 @@
+#include <charconv>
+#include <cmath>
+
+#include "base/io/qk_mem_stream.h"
 #include "base/io/stream_guards.h"
 #include "engine/document/layer_comp.h"
 #include "engine/document/vexo_doc.h"
@@ -13,10 +17,26 @@ namespace {
 
 constexpr int kVersionRandomnessFlag = 29;
 
-/// Sizes and rates divide and step loops, so the variable keeps its value when the one read is not above 0.
+/// Whether the word is a number that streams refuse, as no float can hold it.
+bool IsNonFinite(std::string_view word) {
+    float number = 0;
+    const std::errc error = std::from_chars(word.begin(), word.end(), number).ec;
+    return error == std::errc::result_out_of_range || !std::isfinite(number);
+}
+
+/// Sizes and rates divide and step loops, so the variable keeps its value unless the one read is finite and above 0.
 template <class Number>
-auto KeepPositive(Number& variable) {
-    return [&variable, before = variable](QK_IoStream*) { variable = variable > 0 ? variable : before; };
+bool ReadPositive(QK_IoStream* stream, Number& variable, int site) {
+    QK_String word;
+    const bool hasWord = stream->Read(&word);
+    QK_MemStream wordAlone;
+    wordAlone.OpenRead(word.Buffer(), word.Length());
+    Number number = 0;
+    if (!hasWord || !(IsNonFinite(word.View()) || wordAlone.Read(&number)))
+        return FailRead(stream, ReadSite().Numbered(site));
+    if (number > 0)
+        variable = number;
+    return true;
 }
 
 void AddRenderStyleKeyword(KeywordTable& table, VexoRenderStyle& style) {
@@ -53,14 +73,15 @@ KeywordTable VexoDoc::Keywords() {
 
 void VexoDoc::AddSettingKeywords(KeywordTable& table) {
     table.Heading("### static values");
-    table.Add("dimensions", {fWidth, fHeight})
-        .Site(244)
-        .AfterRead([keepWidth = KeepPositive(fWidth), keepHeight = KeepPositive(fHeight)](QK_IoStream* stream) {
-            keepWidth(stream);
-            keepHeight(stream);
-        });
+    const auto readSize = [this](QK_IoStream* stream) {
+        return ReadPositive(stream, fWidth, 244) && ReadPositive(stream, fHeight, 245);
+    };
+    const auto readRate = [this](QK_IoStream* stream) { return ReadPositive(stream, fFps, 265); };
+    table.Add("dimensions", {fWidth, fHeight});
+    table.AddCustom("dimensions", readSize, nullptr);
     table.Add("frame_range", {fStartFrame, fEndFrame}).Site(251);
-    table.Add("fps", fFps).Site(265).AfterRead(KeepPositive(fFps));
+    table.Add("fps", fFps);
+    table.AddCustom("fps", readRate, nullptr);
     table
         .AddCustom(
             "render_scale", [unused = 0](QK_IoStream* stream) mutable { return stream->Read(&unused); }, nullptr)

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/layer/patch/patch_layer.h"
+#include "engine/mesh/m_mesh.h"
 #include "engine/document/document_stream.h"
 #include "engine/vexo_globals.h"
 #include "gfx/image/qk_base_image.h"
@@ -139,6 +141,28 @@ TEST(DocumentFile, OldAndOddValuesAreBroughtUpToDate) {
     EXPECT_EQ(doc->Layer(0)->TimingOffset(), -10);
 }
 
+TEST(DocumentFile, ASizeOrRateThatIsNotFiniteIsIgnored) {
+    for (const char* rate : {"inf", "nan", "1e99"}) {
+        const auto doc = ReadDocument(kHeader + "version 46 fps " + rate + " dimensions " + rate + " 100");
+        EXPECT_FALSE(doc->IsCorrupt()) << rate;
+        EXPECT_EQ(std::tuple(doc->Fps(), doc->Width(), doc->Height()), std::tuple(30, 872, 100)) << rate;
+    }
+}
+
+TEST(DocumentFile, ALinkToADeletedLayerDoesNotPassToItsSuccessor) {
+    VexoDoc doc;
+    VexoLayer* path = NewBoxLayer(doc, "Path", 1, 1);
+    NewBoxLayer(doc, "Successor", 1, 1);
+    NewBoxLayer(doc, "Follower", 1, 1)->SetFollowingCurve(path, path->VectorMesh()->GetCurve(0), 0, false);
+    NewLayer<PatchLayer>(doc, "Patch")->SetTargetLayer(path);
+    doc.PrepUndo(nullptr);
+    const auto deleted = doc.RemoveLayer(path);
+
+    const auto reloaded = Reloaded(doc);
+    EXPECT_EQ(LayerNamed(*reloaded, "Follower")->GetFollowingLayer(), nullptr);
+    EXPECT_EQ(static_cast<PatchLayer*>(reloaded->Layer(2))->TargetLayer(), nullptr);
+}
+
 TEST(DocumentFile, AnOlderVersionCanBeWrittenAndReadAgain) {
     const auto doc = SampleDocument();
     const std::string before = DocumentText(*Reloaded(*doc, Medium::Memory));
@@ -167,8 +191,9 @@ TEST(DocumentFile, TheSelectedLayerIsTheOneNamedOrTheTopmostVisible) {
 // PANELVIA_TRUNCATION_STEP=1 tries every length, which takes minutes.
 TEST(DocumentFile, ATruncatedFileLoadsOrSaysWhyNot) {
     const char* step = std::getenv("PANELVIA_TRUNCATION_STEP");
+    const char* first = std::getenv("PANELVIA_TRUNCATION_FIRST");  // Lets several runs share the lengths.
     const std::string text = DocumentText(*SampleDocument());
-    for (size_t length = 1; length < text.size(); length += step ? std::stoul(step) : 7 + length / 40) {
+    for (size_t length = first ? std::stoul(first) : 1; length < text.size(); length += step ? std::stoul(step) : 7 + length / 40) {
         std::string error;
         const auto doc = ReadDocument(text.substr(0, length), Medium::Disk, &error);
         ASSERT_TRUE(!doc->IsCorrupt() || !error.empty()) << length;

@@ -49,8 +49,10 @@ M_Curve* VexoLayer::GetFollowingCurve() {
 void VexoLayer::UpdateFollowingCurve() {
     if (!fDoc || fDoc->IsUndoingOrRedoing())
         return;
-    if (fFollowLayer && !fDoc->IsLayerValid(fFollowLayer))
+    if (fFollowLayer && !fDoc->IsLayerValid(fFollowLayer)) {
         fFollowLayer = nullptr;
+        fFollowLayerID = -1;  // That of the last save belongs to another layer by now.
+    }
     if (!fFollowLayer && !fFollowLayerUUID.IsEmpty())
         fFollowLayer = fDoc->LayerByUUID(fFollowLayerUUID, true);
     else if (!fFollowLayer && fFollowLayerID >= 0)

@@ -64,6 +64,8 @@ VexoLayer* PatchLayer::StoredTarget() const {
 void PatchLayer::StoreTarget() {
     fName = Name();
     const VexoLayer* target = TargetLayer();
+    if (!target && !fTargetUUID.IsEmpty())
+        fTargetID = -1;  // The target was deleted, and its index has passed to another layer.
     if (!target || !fDoc)
         return;
     fTargetID = fParent ? AsGroup(fParent)->LayerID(target) : fDoc->LayerID(target);
