@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "engine/document/document_stream.h"
 #include "engine/layer/patch/patch_layer.h"
 #include "engine/mesh/m_mesh.h"
-#include "engine/document/document_stream.h"
 #include "engine/vexo_globals.h"
 #include "gfx/image/qk_base_image.h"
 #include "media/image/qk_image_io.h"
@@ -193,7 +193,8 @@ TEST(DocumentFile, ATruncatedFileLoadsOrSaysWhyNot) {
     const char* step = std::getenv("PANELVIA_TRUNCATION_STEP");
     const char* first = std::getenv("PANELVIA_TRUNCATION_FIRST");  // Lets several runs share the lengths.
     const std::string text = DocumentText(*SampleDocument());
-    for (size_t length = first ? std::stoul(first) : 1; length < text.size(); length += step ? std::stoul(step) : 7 + length / 40) {
+    for (size_t length = first ? std::stoul(first) : 1; length < text.size();
+         length += step ? std::stoul(step) : 7 + length / 40) {
         std::string error;
         const auto doc = ReadDocument(text.substr(0, length), Medium::Disk, &error);
         ASSERT_TRUE(!doc->IsCorrupt() || !error.empty()) << length;

@@ -1,0 +1,79 @@
+#include <cstring>
+
+#include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_shape.h"
+#include "engine/story/plix_utils.h"
+#include "tests/engine/support/documents.h"
+#include "tests/engine/support/media_scene.h"
+#include "tests/support/project_paths.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+/// Pages of 48, 24 and 60 frames, in red, blue and green. The first fades into the second, and a tone plays throughout.
+class StoryExport : public testing::TestWithParam<const char*> {
+protected:
+    static constexpr int kFrames = 133;
+
+    StoryExport() {
+        const std::unique_ptr<VexoDoc> doc = NewStory(3);
+        doc->SetShape(64, 48);
+        int index = 0;
+        for (const auto& [frames, color] : {std::pair(48, kRed), {24, kBlue}, {60, kGreen}}) {
+            VexoLayer* page = PlixUtils::GetPage(doc.get(), index++);
+            PlixUtils::SetPageDuration(page, frames);
+            PlixUtils::PanelMesh(PlixUtils::GetPanel(page, 0))->GetShape(0)->fMyStyle.fFillCol.SetValue(0, color);
+        }
+        PlixUtils::GetPage(doc.get(), 0)->Metadata()->Set(kTransitionKey, 100);
+        PlixUtils::SetBackgroundAudio(doc.get(), fFiles.Sound("tone.wav", "sin(2000*t)/2", 1).c_str());
+        doc->SetPath(fFiles.Path("story.plix").c_str());
+        EXPECT_EQ(doc->Save("Story"), 0);
+    }
+
+    std::string Probe(const char* track, const char* field) const {
+        return RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", track, "-show_entries",
+                           std::string("stream=") + field, "-of", "csv=p=0", fMovie})
+            .output;
+    }
+
+    /// The colour in the middle of the frames, from frame 1 on.
+    std::vector<rgb_color> Colors() const {
+        const std::string bytes = RunProgram({"ffmpeg", "-v", "error", "-i", fMovie, "-vf", "format=rgba,crop=1:1",
+                                              "-fps_mode", "passthrough", "-f", "rawvideo", "-"})
+                                      .output;
+        std::vector<rgb_color> colors(bytes.size() / sizeof(rgb_color));
+        std::memcpy(colors.data(), bytes.data(), colors.size() * sizeof(rgb_color));
+        return colors;
+    }
+
+    /// From 0 to 1, of the sound after the tone's first second, when it has begun again.
+    float LoudestAfterLooping() const {
+        const std::string bytes =
+            RunProgram({"ffmpeg", "-v", "error", "-i", fMovie, "-ss", "2", "-f", "s8", "-"}).output;
+        return bytes.empty() ? 0 : float(std::ranges::max(std::vector<int8_t>(bytes.begin(), bytes.end()))) / 128;
+    }
+
+    MediaFiles fFiles;
+    const std::string fMovie = fFiles.Path(std::string("story.") + GetParam());
+};
+
+TEST_P(StoryExport, TheMovieHasEveryPageTheCrossfadeAndTheSound) {
+    ASSERT_EQ(
+        RunProgram({BuildPath("tools/render_document"), fFiles.Path("story.plix"), fMovie, "--threads", "4"}).status,
+        0);
+    EXPECT_EQ(std::atoi(Probe("v", "nb_read_frames").c_str()), kFrames);
+    EXPECT_NEAR(std::atof(Probe("a", "duration").c_str()), kFrames / 24.0, 0.05);
+    EXPECT_NEAR(LoudestAfterLooping(), 0.5, 0.1);
+
+    const std::vector<rgb_color> colors = Colors();
+    ASSERT_EQ(std::ssize(colors), kFrames);
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        const uint8_t faded = uint8_t(std::clamp(frame - 37, 0, 12) * 255 / 12);
+        const rgb_color expected = frame >= 73 ? kGreen : rgb_color{uint8_t(255 - faded), 0, faded, 255};
+        EXPECT_THAT(colors[frame - 1], IsNearColor(expected, 10)) << frame;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, StoryExport, testing::Values("mov", "mp4"));
+
+}  // namespace
