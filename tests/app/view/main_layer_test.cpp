@@ -1,0 +1,326 @@
+#include "app/view/main_layer.h"
+
+#include "app/commands/command_table.h"
+#include "app/shell/status_bar.h"
+#include "app/timeline/timeline_wnd.h"
+#include "app/view/mode_indicator.h"
+#include "app/view/plix_tool_view.h"
+#include "app/view/plix_view.h"
+#include "base/message/qk_notification_center.h"
+#include "base/util/scope_guard.h"
+#include "engine/draw/x_graphics.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+#include "gui/keys/key_names.h"
+#include "gui/keys/qk_key_binding_manager.h"
+#include "gui/widgets/qk_text_control.h"
+#include "gui/widgets/qk_tool_bar.h"
+#include "gui/window/window_menu.h"
+#include "tests/app/support/app_test.h"
+#include "tests/engine/support/documents.h"
+#include "tests/gui/support/fake_clock.h"
+#include "tests/gui/support/synthetic_input.h"
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+std::vector<std::string> NamesIn(const VexoLayer* group) {
+    std::vector<std::string> names;
+    for (const auto& layer : group->Children())
+        names.push_back(layer->Name());
+    return names;
+}
+
+const NativeMenuItem* FindItem(const std::vector<NativeMenuItem>& items, int code) {
+    for (const NativeMenuItem& item : items) {
+        if (const NativeMenuItem* found = item.code == code ? &item : FindItem(item.items, code))
+            return found;
+    }
+    return nullptr;
+}
+
+/// A new document, whose one panel holds its shape and the layers "A" and "B". "A" is selected.
+class MainLayerTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        Start();
+        Panel()->SetName("Panel");
+        PlixUtils::PanelMaskLayer(Panel())->SetName("Shape");
+        NewBoxLayer(*Doc(), "A", 1, 1, Panel());
+        NewBoxLayer(*Doc(), "B", 1, 1, Panel());
+        Select({"A"});
+    }
+
+    static MainLayer& Layer() { return *Window().GetMainLayer(); }
+    static PlixToolView& ToolBars() { return *Layer().ToolView(); }
+    static WindowMenu& Menus() { return *WindowMenu::For(&Window()); }
+    static VexoLayer* Page() { return PlixUtils::CurrentPage(Doc()); }
+    static VexoLayer* Panel(int index = 0) { return PlixUtils::GetPanel(Page(), index); }
+    static VexoLayer* Named(const char* name) { return LayerNamed(*Doc(), name); }
+    static void Press(int key, unsigned modifiers = 0) { PressKey(&Window(), key, modifiers); }
+
+    static void Select(std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            Doc()->SetSelLayer(Named(name), name != *names.begin());
+        Send(Msg::LayersChanged);
+    }
+    static NativeMenuState StateOf(int code) {
+        Menus().MenuWillOpen();
+        return Menus().StateOfCommand(code);
+    }
+    static void ClickButton(QK_ToolBar* bar, int index) {
+        Click({bar, bar->GetButtonRect(index).LeftTop() + QK_Point(5, 5)});
+    }
+
+    std::optional<FakeClock> fClock;
+};
+
+TEST_F(MainLayerTest, EveryCommandHasAHandlerAndEveryActionItsNameAndKey) {
+    std::vector<std::string> titles;
+    for (const NativeMenuItem& menu : Menus().Menus())
+        titles.push_back(menu.label);
+    EXPECT_THAT(titles, ElementsAre("Panelvia", "File", "Edit", "Arrange", "Panel", "Images", "Share", "View", "Window",
+                                    "Help"));
+
+    QK_KeyBindingManager& keys = *QK_KeyBindingManager::SharedMgr();
+    ForEachCommand([&](const Command& command) {
+        if (ActionKeyOf(command).IsEmpty() || command.fCode == Msg::PrintLayer)
+            return;
+        SCOPED_TRACE(command.fLabel);
+        EXPECT_TRUE(FindCommand(command.fCode, Receiver::MainLayer) ||
+                    FindCommand(command.fCode, Receiver::MainWindow) || !StateOf(command.fCode).enabled);
+        const QK_KeyBinding* binding = keys.BindingForAction(ActionKeyOf(command));
+        ASSERT_TRUE(binding);
+        EXPECT_EQ(binding->fActionDesc, QK_String(command.fLabel).RightAfterFirst('='));
+        EXPECT_EQ(binding->Shortcut(), std::pair(LowerCaseKey(command.fShortcut.fKey), command.fShortcut.fModifiers));
+    });
+    QK_KeyBinding::List seen;
+    EXPECT_FALSE(QK_KeyBindingManager::ClearDuplicateBindings(seen, keys.fRootBinding.get(), true));
+}
+
+TEST_F(MainLayerTest, MenusFollowTheDocumentTheRecentFilesAndTheUsersKeys) {
+    EXPECT_TRUE(StateOf(Msg::Copy).enabled && StateOf(Msg::DirectorView).checked);
+    EXPECT_FALSE(StateOf(Msg::Paste).enabled || StateOf(Msg::Undo).enabled || StateOf(Msg::ToggleThirdsGrid).enabled);
+    Send(Msg::CameraView);
+    EXPECT_TRUE(StateOf(Msg::ToggleThirdsGrid).enabled && StateOf(Msg::CameraView).checked);
+
+    Send(Msg::SaveAs, fHome.Path("Story.plix"));
+    Send(Msg::Close);
+    EXPECT_FALSE(StateOf(Msg::Save).enabled || StateOf(Msg::Clear).enabled || StateOf(Msg::CameraView).checked);
+    EXPECT_FALSE(ToolBars().fPlaybackBar->IsButtonEnabled(Msg::TogglePlayback) || ToolBars().fFrameField->IsEnabled());
+    EXPECT_EQ(FindItem(Menus().Menus(), Msg::FirstRecentFile)->label, "Story.plix");
+    EXPECT_EQ(FindItem(Menus().Menus(), Msg::FirstRecentFile + 1)->label, "-");
+    Send(Msg::FirstRecentFile);
+    EXPECT_EQ(VexoGlobals::PlixViewMode, PLIX_VIEW_CAMERA);
+
+    QK_KeyBindingManager& keys = *QK_KeyBindingManager::SharedMgr();
+    keys.BindingForAction("/Menus/Application/Quit")->fKey = 0;
+    keys.BindingForAction("/Menus/Arrange/Animation/AddObjectStopPoint")->fKey = 'j';
+    QK_NotificationCenter::SharedCenter()->PostNotification(NOTIFY_KEY_BINDINGS_CHANGED);
+    EXPECT_EQ(FindItem(Menus().Menus(), MSG_QUIT)->key, 0);
+    EXPECT_EQ(FindItem(Menus().Menus(), Msg::AddObjectStopPoint)->key, 'j');
+}
+
+TEST_F(MainLayerTest, NoCommandOfItsOwnNeedsADocumentOrATimeline) {
+    Send(Msg::ToggleTimeline);
+    Send(Msg::Close);
+    ASSERT_FALSE(Doc() || Layer().Timeline());
+    ForEachCommand([](const Command& command) {
+        const bool isDialog =
+            command.fCode == Msg::GridSettings || command.fCode == Msg::EditKeyBindings || command.fCode == MSG_PREFERENCES;
+        if (command.fReceiver == Receiver::MainLayer && command.fRun && !isDialog)
+            Send(command.fCode);
+    });
+    for (int key = KEY_DOWN; key <= ' '; ++key)
+        Press(key);
+    EXPECT_FALSE(Layer().IsPlaying());
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+}
+
+TEST_F(MainLayerTest, PastedLayersLandAboveTheSelectionWithIdentitiesOfTheirOwn) {
+    const QK_String uuid = Named("A")->UUID();
+    Send(Msg::Cut);
+    Send(Msg::Paste);
+    EXPECT_EQ(Named("A")->UUIDString(), uuid);
+    Named("A")->SetName("First");
+    Send(Msg::Paste);
+    EXPECT_THAT(NamesIn(Panel()), ElementsAre("Shape", "First", "A", "B"));
+    EXPECT_THAT(Doc()->SelectedLayers(), ElementsAre(Named("A")));
+
+    // One record goes into the panel and one into the page, and one undo takes both back.
+    Send(Msg::NewPanel);
+    Panel(1)->SetName("Second");
+    Select({"B", "Second"});
+    Send(Msg::Copy);
+    Select({"B"});
+    Send(Msg::Paste);
+    EXPECT_THAT(NamesIn(Page()), ElementsAre("Panel", "Second", "Second"));
+    EXPECT_THAT(NamesIn(Panel()), ElementsAre("Shape", "First", "A", "B", "B"));
+    EXPECT_EQ(Doc()->CountSelectedLayers(), 2);
+    EXPECT_TRUE(Doc()->ValidateLayerUUIDs());
+    Send(Msg::Undo);
+    EXPECT_THAT(NamesIn(Page()), ElementsAre("Panel", "Second"));
+    EXPECT_THAT(NamesIn(Panel()), ElementsAre("Shape", "First", "A", "B"));
+
+    fAlerts->WillPress(1);
+    Send(Msg::NewEmptyDocument);
+    Doc()->SetSelLayer(Page());
+    Send(Msg::Paste);
+    EXPECT_EQ(Page()->Children().size(), 3u);
+    EXPECT_TRUE(Doc()->IsDirty());
+}
+
+TEST_F(MainLayerTest, ClearLeavesWhatIsLockedAndTheLastPage) {
+    Named("B")->SetLocked(true);
+    Select({"B", "Panel", "A"});
+    Send(Msg::Clear);
+    EXPECT_THAT(NamesIn(Panel()), ElementsAre("Shape", "B"));
+
+    Named("B")->SetLocked(false);
+    Select({"Panel", "B"});
+    Send(Msg::Clear);
+    EXPECT_THAT(NamesIn(Page()), IsEmpty());
+    EXPECT_EQ(Doc()->SelLayer(), Page());
+    Send(Msg::Clear);
+    ASSERT_EQ(PlixUtils::CountPages(Doc()), 1);
+
+    Send(Msg::AddScene);
+    const VexoLayer* second = Page();
+    Send(Msg::NextScene);
+    EXPECT_EQ(PlixUtils::CurrentPageID(Doc()), 0);
+    Send(Msg::Clear);
+    EXPECT_EQ(PlixUtils::CountPages(Doc()), 1);
+    EXPECT_EQ(Page(), second);
+}
+
+TEST_F(MainLayerTest, ThePanelViewResumesItsPanelOrFallsBack) {
+    Send(Msg::NewPanel);
+    Panel(1)->SetName((std::string(49, 'x') + "äöü").c_str());
+    Panel(1)->SetTimingOffset(-9);
+    Doc()->SetSelLayer(Panel(1));
+    ClickButton(ToolBars().fViewModeBar, 2);
+    EXPECT_EQ(Doc()->CurFrame(), 9);
+    EXPECT_EQ(ToolBars().FrameValue(), 0);
+    EXPECT_EQ(ModeIndicator::ViewCaption(VexoGlobals::PlixViewMode), "View: Panel (" + std::string(49, 'x') + "ä...)");
+
+    Send(Msg::CameraView);
+    Doc()->SetSelLayer(Page());
+    Panel(1)->SetLocked(true);
+    ClickButton(ToolBars().fViewModeBar, 2);
+    EXPECT_EQ(Doc()->SelLayer(), Panel(1));
+    EXPECT_EQ(VexoGlobals::PlixViewMode, PLIX_VIEW_CAMERA);
+    EXPECT_TRUE(ToolBars().fViewModeBar->IsButtonActive(Msg::CameraView));
+    EXPECT_EQ(fAlerts->Take().size(), 1u);
+}
+
+TEST_F(MainLayerTest, KeysStepNudgeAndSelect) {
+    Press(KEY_RIGHT, MODIFIER_SHIFT);
+    Press(KEY_LEFT);
+    EXPECT_EQ(Doc()->CurFrame(), 29);
+    EXPECT_TRUE(ToolBars().fPlaybackBar->IsButtonEnabled(Msg::FirstFrame));
+    EXPECT_STREQ(Layer().GetStatusBar()->TextRight(), "Frame: 29 (scene), 29 (panel)");
+
+    Press(KEY_RIGHT, MODIFIER_OPTION);
+    EXPECT_EQ(Named("A")->TimingOffset(), -1);
+    Send(Msg::Undo);
+    EXPECT_EQ(Named("A")->TimingOffset(), 0);
+
+    Send(Msg::NewPanel);
+    Doc()->SetSelLayer(Panel(1));
+    Press(KEY_TAB);
+    EXPECT_EQ(Doc()->SelLayer(), Panel(0));
+    Press(KEY_TAB, MODIFIER_SHIFT);
+    EXPECT_EQ(Doc()->SelLayer(), Panel(1));
+
+    const float rotation = Layer().CurEditView()->Graphics()->ViewRotation();
+    Press('[', MODIFIER_OPTION);
+    EXPECT_NEAR(Layer().CurEditView()->Graphics()->ViewRotation() - rotation, 0.0872665f, 1e-5f);
+}
+
+TEST_F(MainLayerTest, OnlyATapOfTheSpaceBarPlaysAndEditingStopsPlayback) {
+    fClock.emplace();
+    Window().OnKeyDown(' ', 0, 0);
+    EXPECT_TRUE(Layer().IsSpaceDown());
+    fClock->Advance(1.5);
+    Window().OnKeyUp(' ', 0, 0);
+    EXPECT_FALSE(Layer().IsPlaying() || Layer().IsSpaceDown());
+
+    Press(' ');
+    fClock->Advance(0.1);
+    EXPECT_EQ(Doc()->CurFrame(), 4);
+    EXPECT_FALSE(ToolBars().fPlaybackBar->IsButtonEnabled(Msg::NextFrame));
+    Press(' ');
+    EXPECT_FALSE(Layer().IsPlaying());
+    EXPECT_TRUE(ToolBars().fPlaybackBar->IsButtonEnabled(Msg::NextFrame));
+
+    Select({"A"});
+    Send(Msg::Copy);
+    ClickButton(ToolBars().fPlaybackBar, 3);
+    ASSERT_TRUE(Layer().IsPlaying());
+    Send(Msg::Paste);
+    EXPECT_FALSE(Layer().IsPlaying());
+    Send(Msg::Undo);
+    EXPECT_EQ(Page()->TimingOffset(), 0);
+}
+
+TEST_F(MainLayerTest, APerformanceKeyInsertsItsActionAndPlaybackGoesOn) {
+    fClock.emplace();
+    VexoLayer* actor = Named("A");
+    actor->ActivatePose("Jump", true);
+    actor->fRotationZ.SetValue(1, 1);
+    actor->ActivatePose(nullptr, false);
+    actor->SetPoseKey(0, 'J');
+    PlixUtils::SetPanelDuration(Panel(), 50);
+    Send(Msg::PanelView);
+    Doc()->SetClean();
+
+    Send(Msg::TogglePlayback);
+    fClock->Advance(0.1);
+    Press('j');
+    EXPECT_TRUE(Layer().IsPlaying() && Doc()->IsDirty() && actor->fRotationZ.HasKey(3));
+    Press('k');
+    EXPECT_FALSE(Layer().IsPlaying());
+}
+
+TEST_F(MainLayerTest, TheToolBarsFieldsTakeWhatIsTyped) {
+    const ScopedValue splitWidth(VexoGlobals::PlixSplitWidth, 32.0f);
+    const auto type = [](QK_TextControl* field, const char* text) {
+        Click(field);
+        field->SelectAll();
+        TypeText(&Window(), text);
+        Press(KEY_RETURN);
+    };
+    type(ToolBars().fSplitWidthField, "300");
+    EXPECT_EQ(VexoGlobals::PlixSplitWidth, 256);
+    EXPECT_EQ(ToolBars().fSplitWidthField->IntValue(), 256);
+    type(ToolBars().fFrameField, "42");
+    EXPECT_EQ(Doc()->CurFrame(), 42);
+
+    const ScopedValue timeCodes(VexoGlobals::UseSMPTE, true);
+    type(ToolBars().fFrameField, "2:05");
+    EXPECT_EQ(ToolBars().FrameValue(), Doc()->CurFrame());
+    EXPECT_STREQ(ToolBars().fFrameField->Value(), "00:00:02:05");
+    EXPECT_EQ(Layer().FocusView(), Layer().CurEditView());
+}
+
+TEST_F(MainLayerTest, TheViewsFollowTheDraggedTimelineAndDividers) {
+    const int top = Layer().Timeline()->Frame().top;
+    Drag({&Window(), {400, top - 4}}, {&Window(), {400, top - 54}});
+    EXPECT_EQ(Layer().Timeline()->Frame().top, top - 50);
+    EXPECT_EQ(Layer().CurEditView()->Frame(), QK_Rect(0, 0, Layer().Bounds().right, top - 59));
+
+    Layer().CreateViewports(2);
+    const int gap = Layer().Viewport(0)->Frame().right + 2;
+    Drag({&Window(), {gap, 100}}, {&Window(), {200, 100}});
+    EXPECT_EQ(Layer().Viewport(1)->Frame().left, 203);
+    Click(Layer().Viewport(1), BUTTON_RIGHT);
+    EXPECT_EQ(Layer().CurEditView(), Layer().Viewport(1));
+
+    Send(Msg::DockTimeline);
+    EXPECT_EQ(Layer().Viewport(1)->Frame().bottom, Layer().GetStatusBar()->Frame().top - 1);
+}
+
+}  // namespace

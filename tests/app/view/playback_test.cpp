@@ -1,0 +1,161 @@
+#include "app/view/playback.h"
+
+#include <gmock/gmock.h>
+
+#include "app/play_range.h"
+#include "app/view/playback_host.h"
+#include "base/util/scope_guard.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+#include "media/audio/qk_audio_mixer.h"
+#include "tests/engine/support/documents.h"
+#include "tests/engine/support/media_scene.h"
+#include "tests/gui/support/fake_clock.h"
+#include "tests/media/support/fake_audio_system.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 24;
+
+/// Two pages of 24 and 48 frames, with the first page's panel selected.
+class PlaybackTest : public testing::Test, public PlaybackHost {
+protected:
+    PlaybackTest() {
+        PlixUtils::SetPageDuration(Page(0), 24);
+        PlixUtils::SetPageDuration(Page(1), 48);
+        PlixUtils::SetCurrentPage(fDoc.get(), 0);
+        PlixUtils::UpdateDocumentDuration(fDoc.get());
+        fDoc->SetSelLayer(Panel());
+        fPlayback.Reset();
+    }
+
+    VexoDoc* Doc() override { return fDoc.get(); }
+    void StartTimer(float seconds) override {
+        fTickSeconds = seconds;
+        fTimer = fClock.Start(seconds, [this] { fPlayback.Tick(); });
+    }
+    void StopTimer() override { fClock.Stop(fTimer); }
+    void ShowFrame() override { fShown.push_back(fDoc->CurFrame()); }
+
+    VexoLayer* Page(int index) const { return PlixUtils::GetPage(fDoc.get(), index); }
+    VexoLayer* Panel() const { return PlixUtils::GetPanel(Page(0), 0); }
+
+    FakeClock fClock;
+    FakeAudioSystem fAudio;
+    ScopedValue<int> fViewMode{VexoGlobals::PlixViewMode, PLIX_VIEW_DIRECTOR};
+    ScopedValue<bool> fSkipping{VexoGlobals::FrameSkipping, true};
+    ScopedValue<int> fPlayStart{gPlayStart, -1};
+    ScopedValue<int> fPlayEnd{gPlayEnd, -1};
+    std::unique_ptr<VexoDoc> fDoc = NewStory(2);
+    Playback fPlayback{*this};
+    int fTimer = 0;
+    float fTickSeconds = 0;
+    std::vector<int> fShown;
+};
+
+TEST_F(PlaybackTest, ARunToTheEndLeavesTheDocumentAsItWas) {
+    fDoc->SetCurFrame(5);
+    const std::string before = DocumentText(*fDoc);
+    fPlayback.Toggle();
+    EXPECT_FLOAT_EQ(fTickSeconds, 0.25f / 24);
+    fClock.Advance(1);
+    EXPECT_EQ(fDoc->CurFrame(), 30);
+    EXPECT_EQ(PlixUtils::CurrentPage(fDoc.get()), Page(1));
+    EXPECT_EQ(fShown.size(), 24u);
+    EXPECT_THAT(fPlayback.StatusText().Buffer(), testing::MatchesRegex("2[45] fps"));
+
+    fClock.Advance(2);
+    EXPECT_FALSE(fPlayback.IsPlaying());
+    EXPECT_EQ(fClock.CountTimers(), 0);
+    EXPECT_EQ(fDoc->SelLayer(), Panel());
+    EXPECT_EQ(fPlayback.StatusText(), "Frame: 5 (scene), 5 (panel)");
+    EXPECT_EQ(DocumentText(*fDoc), before);
+}
+
+TEST_F(PlaybackTest, StoppingStaysOnThePageAndFrameThatWereShowing) {
+    fPlayback.Toggle();
+    fClock.Advance(34 * kFrame);
+    fPlayback.Toggle();
+    EXPECT_EQ(PlixUtils::CurrentPageID(fDoc.get()), 1);
+    EXPECT_EQ(fDoc->CurFrame(), 10);
+    EXPECT_EQ(Page(1)->TimingOffset(), 0);
+
+    fPlayback.Toggle();
+    EXPECT_EQ(fDoc->CurFrame(), 35);
+    fPlayback.StepForward();
+    EXPECT_FALSE(fPlayback.IsPlaying());
+    EXPECT_EQ(fDoc->CurFrame(), 11);
+}
+
+TEST_F(PlaybackTest, LateTicksSkipFramesOnlyWhenThatIsAllowed) {
+    for (const auto& [skipping, frame] : {std::pair(true, 13), std::pair(false, 2)}) {
+        VexoGlobals::FrameSkipping = skipping;
+        fPlayback.GoToFirstFrame();
+        fPlayback.Toggle();
+        StopTimer();
+        fClock.Advance(0.5);
+        fPlayback.Tick();
+        EXPECT_EQ(fDoc->CurFrame(), frame);
+    }
+}
+
+TEST_F(PlaybackTest, ARangeIsPlayedOnceOrInThePanelViewAgainAndAgain) {
+    gPlayStart = 10;
+    gPlayEnd = 12;
+    fPlayback.Toggle();
+    fClock.Advance(5 * kFrame);
+    EXPECT_THAT(fShown, ElementsAre(10, 11, 12, 12, 0));
+
+    VexoGlobals::PlixViewMode = PLIX_VIEW_PANEL;
+    fShown.clear();
+    fPlayback.Toggle();
+    fClock.Advance(1);
+    EXPECT_TRUE(fPlayback.IsPlaying());
+    fShown.resize(7);
+    EXPECT_THAT(fShown, ElementsAre(10, 11, 12, 10, 11, 12, 10));
+}
+
+TEST_F(PlaybackTest, StepsCountThePanelsFramesAtTheDocumentsRate) {
+    VexoGlobals::PlixViewMode = PLIX_VIEW_PANEL;
+    Panel()->SetTimingOffset(-7);
+    PlixUtils::SetPanelDuration(Panel(), 40);
+    fPlayback.GoToFirstFrame();
+    fPlayback.StepBack();
+    fPlayback.BackOneSecond();
+    fPlayback.StepForward();
+    fPlayback.ForwardOneSecond();
+    fPlayback.BackOneSecond();
+    fPlayback.BackOneSecond();
+    fPlayback.GoToLastFrame();
+    fPlayback.GoToPanelFrame(INT_MAX);
+    fPlayback.GoToPanelFrame(-50);
+    EXPECT_THAT(fShown, ElementsAre(7, 8, 32, 8, 7, 47, 1000000, 0));
+}
+
+TEST_F(PlaybackTest, TheSoundIsTheClockAndFollowsItsLayer) {
+    const MediaFiles files;
+    auto* sound = NewLayer<AudioLayer>(*fDoc, "Tone", Page(0));
+    ASSERT_EQ(sound->SetAudioFile(files.Sound("tone.wav", "0.5", 3).c_str()), 0);
+    sound->fAudioLevel.SetValue(0, 0.5f);
+    fPlayback.Toggle();
+    fClock.Advance(0.2);
+    EXPECT_EQ(fDoc->CurFrame(), 1);
+
+    EXPECT_NEAR(fAudio.Pull(QK_AudioMixer::kSampleRate / 2).back(), 0.25f, 0.01f);
+    fPlayback.Tick();
+    EXPECT_EQ(fDoc->CurFrame(), 13);
+    EXPECT_EQ(fPlayback.SoundingFrame(), 13);
+
+    fPlayback.Stop();
+    EXPECT_EQ(fAudio.Pull(100).back(), 0);
+    fPlayback.Sound().Scrub(5, 24);
+    EXPECT_NEAR(fAudio.Pull(100).back(), 0.25f, 0.01f);
+
+    // A script can do this without a word to the mixer.
+    AsGroup(Page(0))->RemoveLayer(sound, true);
+    EXPECT_FALSE(fPlayback.Sound().UpdateAudioLevels(5));
+}
+
+}  // namespace
