@@ -21,6 +21,7 @@
 #include "gui/window/qk_docking_view.h"
 #include "gui/window/qk_screen.h"
 #include "gui/window/qk_web_wnd.h"
+#include "platform/native_window.h"
 #include "script/host/qk_lua.h"
 
 namespace {
@@ -43,6 +44,15 @@ QK_Point DockedSideSize(const CompanionWindows& companions) {
         }
     }
     return size;
+}
+
+/// The menu bar has made the window taller, and the desktop will add a title bar and borders of a size that nobody
+/// knows before the window shows. Without room for them the status bar would be off the screen.
+void MakeRoomForDecoration(QK_Wnd& window, const QK_Rect& screen) {
+    constexpr QK_Point kUsualDecoration(4, 38);
+    const QK_Point size = window.Bounds().Size();
+    const QK_Point room = screen.Size() - (window.PlatformWindow()->Frame().Size() - size) - kUsualDecoration;
+    window.SetShape(std::min(size.x, room.x), std::min(size.y, room.y));
 }
 
 }  // namespace
@@ -90,6 +100,7 @@ void PlixWnd::OnCreate() {
     fMainLayer = new MainLayer(Bounds());
     AddLayer(fMainLayer);
     fMainLayer->UpdateMenuKeyBindings();
+    MakeRoomForDecoration(*this, screen);
     OpenStartupDocument();
     SetTimer(Autosave::kIntervalSeconds, this, Msg::AutosaveTick);
 }

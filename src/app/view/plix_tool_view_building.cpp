@@ -6,6 +6,8 @@
 #include "app/view/plix_tool_view.h"
 #include "base/math/numeric.h"
 #include "base/text/app_strings.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gfx/font/qk_font.h"
 #include "gui/keys/key_names.h"
@@ -41,6 +43,8 @@ PlixToolView::PlixToolView(unsigned resizingMode) : QK_View(resizingMode) {
     AddAudioToolbar();
     fLayerBar = Adopt(MakeBar(ToolButtons("Layer"), kCell));
     AddProgressToolbar();
+    if (const VexoDoc* doc = CurDoc())
+        SetFrameValue(PlixUtils::DocFrameToPanelFrame(doc, doc->CurFrame()));
     Disenable();
 }
 

@@ -135,6 +135,9 @@ public:
         fFrame->setAttribute(Qt::WA_ShowWithoutActivating, !makeKey);
         if (!fFrame->isVisible())
             ResizeFrame();
+        // A pane makes the window before it shows, and Qt then takes its place for that of the content.
+        if (QWindow* handle = fFrame->windowHandle(); handle && !fFrame->isVisible() && fFrame->pos() == fPlacedAt)
+            handle->setFramePosition(fFrame->pos());
         fFrame->show();
         fFrame->raise();
         if (makeKey)
@@ -203,7 +206,10 @@ public:
     }
 
     QK_Rect Frame() const override { return FromQt(QRect(fFrame->pos(), fFrame->frameSize())); }
-    void MoveFrameTo(QK_Point topLeft) override { fFrame->move(topLeft.x, topLeft.y); }
+    void MoveFrameTo(QK_Point topLeft) override {
+        fPlacedAt = QPoint(topLeft.x, topLeft.y);
+        fFrame->move(*fPlacedAt);
+    }
     QK_Point ContentOrigin() const override { return FromQt(fContent->mapToGlobal(QPoint())); }
     int PixelScale() const override { return std::max(1, qRound(fFrame->devicePixelRatio())); }
     void Invalidate(const QK_Rect& area) override { fContent->update(ToQt(area)); }
@@ -307,6 +313,7 @@ private:
     unsigned fStyle;
     std::string fTitle;
     QSize fSize;  ///< Of the content, as the client last heard it.
+    std::optional<QPoint> fPlacedAt;  ///< Where the frame was last asked to go.
     int fMenuHeight = 0;
     bool fResizing = false;  ///< The frame passes through other sizes on the way to fSize.
     bool fAwaitedExposure = false;
