@@ -158,8 +158,18 @@ void Desktop::SetColors(const Colors& colors) {
     palette.setColor(QPalette::HighlightedText, ToQt(colors.selectedText));
     for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, ToQt(colors.disabledText));
-    if (palette != QApplication::palette())
-        QApplication::setPalette(palette);
+    if (palette == QApplication::palette())
+        return;
+    QApplication::setPalette(palette);
+
+    // Left to itself a menu has a field's colours, with the window's for its arrows and for etching disabled items.
+    QColor faded = ToQt(colors.text);
+    faded.setAlphaF(0.4f);
+    palette.setColor(QPalette::Base, ToQt(colors.window));
+    palette.setColor(QPalette::Light, Qt::transparent);
+    palette.setColor(QPalette::Text, ToQt(colors.text));
+    palette.setColor(QPalette::Disabled, QPalette::Text, faded);
+    QApplication::setPalette(palette, "QMenu");
 }
 
 void Desktop::SetIcon(const QK_image* icon) {

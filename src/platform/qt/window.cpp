@@ -312,7 +312,7 @@ private:
     NativeWindowClient& fClient;
     unsigned fStyle;
     std::string fTitle;
-    QSize fSize;  ///< Of the content, as the client last heard it.
+    QSize fSize;                      ///< Of the content, as the client last heard it.
     std::optional<QPoint> fPlacedAt;  ///< Where the frame was last asked to go.
     int fMenuHeight = 0;
     bool fResizing = false;  ///< The frame passes through other sizes on the way to fSize.

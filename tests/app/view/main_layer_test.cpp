@@ -129,8 +129,8 @@ TEST_F(MainLayerTest, NoCommandOfItsOwnNeedsADocumentOrATimeline) {
     Send(Msg::Close);
     ASSERT_FALSE(Doc() || Layer().Timeline());
     ForEachCommand([](const Command& command) {
-        const bool isDialog =
-            command.fCode == Msg::GridSettings || command.fCode == Msg::EditKeyBindings || command.fCode == MSG_PREFERENCES;
+        const bool isDialog = command.fCode == Msg::GridSettings || command.fCode == Msg::EditKeyBindings ||
+                              command.fCode == MSG_PREFERENCES;
         if (command.fReceiver == Receiver::MainLayer && command.fRun && !isDialog)
             Send(command.fCode);
     });
