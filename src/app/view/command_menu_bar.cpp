@@ -7,6 +7,7 @@
 #include "base/text/ascii.h"
 #include "gui/keys/qk_key_binding_manager.h"
 #include "gui/widgets/qk_menu.h"
+#include "platform/shortcut_label.h"
 
 namespace {
 
@@ -17,9 +18,9 @@ const QK_KeyBinding* BindingFor(const char* action) {
     return manager && *action ? manager->BindingForAction(action) : nullptr;
 }
 
-/// The key of a menu item can only be a character.
+/// The key of a menu item is a character, or the code of a function key.
 char MenuKey(int key) {
-    return key > 0 ? ToAsciiUpper(static_cast<char>(key)) : '\0';
+    return key > 0 || FunctionKeyNumber(key) != 0 ? ToAsciiUpper(static_cast<char>(key)) : '\0';
 }
 
 /// Every menu shortcut has Command, so items do not name it.

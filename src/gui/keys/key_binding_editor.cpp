@@ -94,7 +94,7 @@ void KeyBindingEditor::UpdateControls() {
     QK_Menu* menu = fSuggestionsPopup->Menu();
     menu->RemoveAllItems();
     for (const QKKeyBindingSuggestion& suggestion : fSuggestions)
-        menu->AddItem(ShortcutLabel(suggestion.fKey, suggestion.fModifiers), 0, kSuggestionChosen);
+        menu->AddItem(ShortcutLabel(suggestion.fKey, suggestion.fModifiers).c_str(), 0, kSuggestionChosen);
     if (fSuggestions.empty())
         menu->AddItem(AppString("/Dialogs/KeyBindings/None=None"), 0, kSuggestionChosen);
 

@@ -98,7 +98,7 @@ QK_Message KeyBindingRow::KeyMessage(int key, unsigned modifiers) {
 void KeyBindingRow::ShowShortcut(const std::vector<QK_KeyBinding*>& sharers) {
     if (!fKeyField)
         return;
-    fKeyField->SetValue(ShortcutLabel(fBinding.fKey, fBinding.fModifiers));
+    fKeyField->SetValue(ShortcutLabel(fBinding.fKey, fBinding.fModifiers).c_str());
     if (sharers.empty()) {
         fDuplicateCount->SetValue("");
         fDuplicateCount->SetToolTip("");

@@ -17,6 +17,7 @@ struct ReservedShortcut {
 };
 
 // clang-format off
+// Shift+Command+T is not among them: it shows the timeline.
 constexpr ReservedShortcut kReservedBySystem[] = {
     {KEY_F8, 0}, {KEY_F9, 0}, {KEY_F10, 0}, {KEY_F11, 0}, {KEY_F12, 0},
     {KEY_F5, kCommand}, {'?', kCommand}, {'`', kCommand},

@@ -15,7 +15,6 @@ struct Word {
 
 // In the order in which they are written.
 constexpr Word kModifierWords[] = {{"alt", MODIFIER_OPTION}, {"shift", MODIFIER_SHIFT}, {"cmd-ctrl", MODIFIER_COMMAND}};
-constexpr Word kModifierLabels[] = {{"Ctrl", MODIFIER_COMMAND}, {"Alt", MODIFIER_OPTION}, {"Shift", MODIFIER_SHIFT}};
 constexpr Word kPlatformWords[] = {{"mac", PLATFORM_MAC},
                                    {"win", PLATFORM_WIN32 | PLATFORM_WIN64},
                                    {"win32", PLATFORM_WIN32},
@@ -78,17 +77,6 @@ int QK_KeyBinding::KeyStringToKeyCode(const QK_String& name) {
             return key;
     }
     return 0;
-}
-
-QK_String ShortcutLabel(int key, unsigned modifiers) {
-    if (key == 0)
-        return {};
-    QK_StringList parts = WordsFor(modifiers, kModifierLabels);
-    if (const int number = FunctionKeyNumber(key))
-        parts.Add(QK_String::StringWithFormat("F%d", number));
-    else
-        parts.Add(QK_String() + ToAsciiUpper(static_cast<char>(key)));
-    return QK_String::Join(parts, "+");
 }
 
 QK_String GroupNameForKey(const QK_String& nameKey) {

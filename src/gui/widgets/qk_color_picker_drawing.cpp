@@ -111,11 +111,8 @@ void QK_ColorPicker::DrawAlphaSlider() {
 }
 
 void QK_ColorPicker::DrawOutline(QK_Rect rect) {
-    QK_Graphics* g = LayerGraphics();
-    if (!g)
-        return;
-    PaintBevel(g, Inset(rect, -1, -1), QK_ColorOps::WidgetShadow, QK_ColorOps::WidgetHighlight);
-    PaintFrame(g, Inset(rect, -2, -2), QK_ColorOps::WidgetOutline);
+    if (QK_Graphics* g = LayerGraphics())
+        PaintSunkenFrame(g, rect);
 }
 
 void QK_ColorPicker::PaintAreas() {

@@ -7,6 +7,7 @@
 #include "gui/window/qk_app.h"
 #include "gui/window/qk_layer.h"
 #include "gui/window/qk_wnd.h"
+#include "platform/shortcut_label.h"
 
 #include "gui/widgets/layer_placement.h"
 
@@ -21,12 +22,7 @@ constexpr int kGapToScreenEdges = 8;
 }  // namespace
 
 QK_String QK_Menu::ShortcutText(char key, unsigned modifiers) {
-    QK_String text = "Ctrl+";
-    if (modifiers & MODIFIER_OPTION)
-        text += "Alt+";
-    if (modifiers & MODIFIER_SHIFT)
-        text += "Shift+";
-    return text + key;
+    return ShortcutLabel(static_cast<signed char>(key), modifiers | MODIFIER_COMMAND);
 }
 
 int QK_Menu::ShortcutColumnWidth() const {

@@ -185,6 +185,11 @@ void PaintBevel(QK_Graphics* g, const QK_Rect& rect, rgb_color topLeft, rgb_colo
     PaintVLine(g, rect.top, rect.bottom, rect.left, topLeft);
 }
 
+void PaintSunkenFrame(QK_Graphics* g, const QK_Rect& picture) {
+    PaintBevel(g, Inset(picture, -1, -1), QK_ColorOps::WidgetShadow, QK_ColorOps::WidgetHighlight);
+    PaintFrame(g, Inset(picture, -2, -2), QK_ColorOps::WidgetOutline);
+}
+
 void PaintRing(QK_Graphics* g, const QK_Rect& bounds, int radius, rgb_color shadow, rgb_color outline) {
     PaintFrame(g, Inset(bounds, 1, 0), shadow, radius);
     PaintFrame(g, Inset(bounds, 0, 1), outline, radius);

@@ -39,6 +39,8 @@ void PaintHLine(QK_Graphics* g, int left, int right, int y, rgb_color color);
 void PaintVLine(QK_Graphics* g, int top, int bottom, int x, rgb_color color);
 /// One colour along the top and left edges, and another along the bottom and right ones.
 void PaintBevel(QK_Graphics* g, const QK_Rect& rect, rgb_color topLeft, rgb_color bottomRight);
+/// The frame of a picture, two points thick, outside the rectangle.
+void PaintSunkenFrame(QK_Graphics* g, const QK_Rect& picture);
 
 /// The double frame of a control: a shadow that shows above and below an outline. Colours may be transparent.
 void PaintRing(QK_Graphics* g, const QK_Rect& bounds, int radius, rgb_color shadow, rgb_color outline);

@@ -15,6 +15,7 @@
 #include "gui/window/qk_wnd.h"
 #include "platform/native_pane.h"
 #include "platform/native_window.h"
+#include "platform/shortcut_label.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ struct Shortcut {
 std::vector<Shortcut> SpellingsOf(const KeyEvent& event) {
     constexpr std::string_view kShifted = "~!@#$%^&*()_+{}|:\"<>?";
     constexpr std::string_view kUnshifted = "`1234567890-=[]\\;',./";
+    if (FunctionKeyNumber(event.specialKey) != 0)
+        return {{static_cast<char>(event.specialKey), event.modifiers}};
     if (event.plainText.size() != 1)
         return {};
     const char key = ToAsciiLower(event.plainText.front());

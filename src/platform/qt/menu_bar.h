@@ -5,9 +5,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "platform/input_codes.h"
 #include "platform/native_menu.h"
 #include "platform/qt/qt_support.h"
+#include "platform/shortcut_label.h"
 
 /// The menu bar along the top of a window.
 class MenuBar : public QMenuBar {
@@ -32,17 +32,10 @@ public:
 
 private:
     static QString LabelOf(const NativeMenuItem& item) {
-        QString label = ToQt(item.label).replace('&', "&&");
+        const QString label = ToQt(item.label).replace('&', "&&");
         if (item.key == 0)
             return label;
-        label += '\t';
-        if (item.modifiers & MODIFIER_COMMAND)
-            label += "Ctrl+";
-        if (item.modifiers & MODIFIER_OPTION)
-            label += "Alt+";
-        if (item.modifiers & MODIFIER_SHIFT)
-            label += "Shift+";
-        return label + QChar::fromLatin1(item.key).toUpper();
+        return label + '\t' + ToQt(ShortcutLabel(static_cast<signed char>(item.key), item.modifiers));
     }
 
     void Tell(void (NativeMenuClient::*news)()) {

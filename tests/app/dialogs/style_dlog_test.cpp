@@ -7,12 +7,16 @@
 #include "engine/mesh/m_shape.h"
 #include "engine/style/effects/gradient_entry.h"
 #include "engine/style/effects/ss_gradient2.h"
+#include "engine/style/effects/texture_effect.h"
 #include "engine/style/shape_style_factory.h"
+#include "gfx/font/qk_font.h"
+#include "gui/widgets/qk_button.h"
 #include "gui/window/qk_wnd.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/mesh_fixtures.h"
 #include "tests/gui/support/gui_test.h"
 #include "tests/gui/support/screenshot.h"
+#include "tests/gui/support/scripted_file_dialogs.h"
 #include "tests/gui/support/synthetic_input.h"
 
 namespace {
@@ -92,6 +96,21 @@ TEST_F(EffectEditor, AnEmptyGradientGetsTwoStopsAndDeletingEndsADrag) {
     });
     ASSERT_EQ(GradientOf(0).CountEntries(), 2);
     EXPECT_EQ(GradientOf(0).GetEntry(1)->fLocation.value, 1);
+}
+
+TEST_F(EffectEditor, AChosenTextureReachesAllSelectedShapesAndNamesItsButton) {
+    EffectOf(0) = CreateShapeStyle(kStyleTexture2);
+    ScriptedFileDialogs files;
+    files.WillChoose({"/pictures/bricks.png"});
+    Edit(KEY_RETURN, [](StyleDlog& dialog) {
+        QK_View* controls = dialog.GetChild(0)->GetChild(0)->GetChild(2);
+        auto* button = dynamic_cast<QK_Button*>(controls->GetChild(0));
+        ASSERT_TRUE(button);
+        Click(button);
+        EXPECT_EQ(button->InteriorWidth(), button->Font()->StringWidth("bricks.png"));
+    });
+    for (const int shape : {0, 1})
+        EXPECT_STREQ(dynamic_cast<TextureEffect&>(*EffectOf(shape)).fPath, "/pictures/bricks.png");
 }
 
 }  // namespace

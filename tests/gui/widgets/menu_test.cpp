@@ -99,6 +99,12 @@ TEST_F(MenuTest, TheDesktopsBarFiresOurShortcuts) {
     PressKey(window, 'd', MODIFIER_COMMAND);
     PressKey(window, 'S', MODIFIER_COMMAND | MODIFIER_SHIFT);
     EXPECT_THAT(TakeCodes(), ElementsAre(3));
+
+    bar.Menu(0)->SetShortut(0, static_cast<char>(KEY_F2), 0);
+    window->Layer(0)->DeferredMacAddMenuBar();
+    PressKey(window, KEY_F3, MODIFIER_COMMAND);
+    PressKey(window, KEY_F2, MODIFIER_COMMAND);
+    EXPECT_THAT(TakeCodes(), ElementsAre(1));
 }
 
 TEST_F(MenuTest, AClickOpensAndASecondChoosesAfterTheFlash) {

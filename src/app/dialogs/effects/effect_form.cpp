@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/dialogs/effects/gradient_bar.h"
+#include "base/io/qk_path.h"
 #include "base/text/app_strings.h"
 #include "engine/anim/anim_color.h"
 #include "engine/anim/anim_val.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int kFieldWidth = 48;
 constexpr int kMenuWidth = 128;
+constexpr int kFileButtonWidth = 200;
 
 template <class Control, class... Arguments>
 Control* AddNew(QK_LayoutView& layout, Arguments... arguments) {
@@ -68,10 +70,8 @@ void EffectForm::Add(QK_LayoutView& layout, const EffectField& field, EffectValu
         box->SetValue(**flag);
         return Bind([box] { return box->Value(); }, [target = *flag](bool on) { *target = on; });
     }
-    if (std::holds_alternative<QK_Path*>(value)) {
-        AddNew<QK_Button>(layout, label, kChooseFile);
-        return;
-    }
+    if (QK_Path* const* path = std::get_if<QK_Path*>(&value))
+        return AddFileButton(layout, label, **path);
 
     AddNew<QK_StaticText>(layout, label);
     const int frame = fFrame;
@@ -94,11 +94,22 @@ void EffectForm::Add(QK_LayoutView& layout, const EffectField& field, EffectValu
         AddNumber(layout, field, float(**whole), [target = *whole](float v) { *target = RoundToInt(v); });
 }
 
+/// The button shows the name of the file, once there is one.
+void EffectForm::AddFileButton(QK_LayoutView& layout, const char* label, const QK_Path& path) {
+    auto* button = AddNew<QK_Button>(layout, label, kChooseFile, kFileButtonWidth);
+    const auto showName = [button, &path] {
+        if (!path.IsEmpty())
+            button->SetLabel(path.Name(), false);
+    };
+    showName();
+    fStores.push_back(showName);
+}
+
 void EffectForm::AddNumber(QK_LayoutView& layout, const EffectField& field, float value,
                            std::function<void(float)> set) {
     if (field.fControl != EffectField::kAngle)
         return AddTextField(layout, field, value, std::move(set));
-    auto* knob = AddNew<QK_AngleWidget>(layout, kChanged);
+    auto* knob = AddNew<QK_AngleWidget>(layout, kChanged, true, FOLLOW_LEFT_TOP, false);
     knob->SetValue(value);
     Bind([knob] { return knob->Value(); }, std::move(set));
 }
@@ -128,8 +139,10 @@ void EffectForm::AddTextField(QK_LayoutView& layout, const EffectField& field, f
 
 void EffectForm::AddRadioButtons(QK_LayoutView& layout, const EffectField& field, int& choice) {
     std::vector<QK_RadioButton*> buttons;
+    layout.Indent(DEFAULT_INDENT);
     for (const char* label : field.fChoices)
         buttons.push_back(AddNew<QK_RadioButton>(layout, AppString(label), kChanged));
+    layout.Unindent(DEFAULT_INDENT);
     (choice >= 0 && choice < std::ssize(buttons) ? buttons[choice] : buttons.back())->SetValue(true);
     Bind([buttons] { return int(std::ranges::find_if(buttons, &QK_RadioButton::Value) - buttons.begin()); },
          [&choice](int chosen) { choice = chosen; });

@@ -33,6 +33,7 @@ public:
 
 private:
     void Add(QK_LayoutView& layout, const EffectField& field, EffectValue value);
+    void AddFileButton(QK_LayoutView& layout, const char* label, const QK_Path& path);
     void AddNumber(QK_LayoutView& layout, const EffectField& field, float value, std::function<void(float)> set);
     void AddTextField(QK_LayoutView& layout, const EffectField& field, float value, std::function<void(float)> set);
     void AddRadioButtons(QK_LayoutView& layout, const EffectField& field, int& choice);

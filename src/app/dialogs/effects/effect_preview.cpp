@@ -4,6 +4,7 @@
 #include "engine/style/m_shape_style.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gfx/image/qk_image_ops.h"
+#include "gui/widgets/widget_paint.h"
 
 namespace {
 
@@ -27,17 +28,6 @@ void StrokeRing(XGraphics& g, float width) {
     }
 }
 
-void DrawSunkenFrame(QK_Graphics& g, QK_Rect frame) {
-    g.SetColor(QK_ColorOps::WidgetOutline);
-    g.FrameRect(frame);
-    frame.InsetBy(1, 1);
-    g.SetColor(QK_ColorOps::WidgetHighlight);
-    g.FrameRect(frame);
-    g.SetColor(QK_ColorOps::WidgetShadow);
-    g.HLine(frame.left, frame.right, frame.top);
-    g.VLine(frame.top, frame.bottom, frame.left);
-}
-
 }  // namespace
 
 EffectPreview::EffectPreview(const PreviewShape& shape, M_ShapeStyle& effect, VexoDoc* doc)
@@ -50,7 +40,7 @@ void EffectPreview::RedrawMe(QK_Graphics* g) {
     ApplyEffect();
     g->Clear(fShape.fBackColor.r, fShape.fBackColor.g, fShape.fBackColor.b);
     g->StretchBlitAlpha(fPicture, kFrameWidth, kFrameWidth, kSide, kSide, false, false);
-    DrawSunkenFrame(*g, Bounds());
+    PaintSunkenFrame(g, Inset(Bounds(), kFrameWidth, kFrameWidth));
 }
 
 /// Drawn in white on black, which then becomes the coverage of the shape's colour.

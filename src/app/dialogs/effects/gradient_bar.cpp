@@ -8,6 +8,7 @@
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/checkerboard.h"
 #include "gui/widgets/qk_color_swatch.h"
+#include "gui/widgets/widget_paint.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ void FillOverSquares(QK_Graphics& g, const QK_Rect& rect, rgb_color color, QK_Po
     const Checkerboard squares = Checkerboard::Under(color);
     for (int top = rect.top; top <= rect.bottom; top += side) {
         for (int left = rect.left; left <= rect.right; left += side) {
-            g.SetColor(((left - corner.x) / side + (top - corner.y) / side) % 2 ? squares.second : squares.first);
-            g.FillRect({left, top, std::min(left + side - 1, rect.right), std::min(top + side - 1, rect.bottom)});
+            const bool odd = ((left - corner.x) / side + (top - corner.y) / side) % 2 != 0;
+            PaintRect(&g, RectAt({left, top}, {side, side}).Intersection(rect), odd ? squares.second : squares.first);
         }
     }
 }
@@ -61,8 +62,7 @@ void GradientBar::RedrawMe(QK_Graphics* g) {
     for (int x = kBar.left; x <= kBar.right; ++x)
         FillOverSquares(*g, {x, kBar.top, x, kBar.bottom}, ColorAt(fGradient, XToLocation(x)), {kBar.left, kBar.top},
                         8);
-    g->SetColor(QK_ColorOps::WidgetOutline);
-    g->FrameRect({kBar.left - 1, kBar.top - 1, kBar.right + 1, kBar.bottom + 1});
+    PaintFrame(g, Inset(kBar, -1, -1), QK_ColorOps::WidgetOutline);
     for (const auto& stop : fGradient.fEntries)
         DrawMarker(*g, *stop);
 }
@@ -71,25 +71,17 @@ void GradientBar::DrawMarker(QK_Graphics& g, const GradientEntry& stop) const {
     const int x = LocationToX(stop.fLocation.value);
     const QK_Rect box(x - kMarkerReach, kMarkerMiddle - kMarkerReach, x + kMarkerReach, kMarkerMiddle + kMarkerReach);
     FillOverSquares(g, box, stop.fColor.value, box.LeftTop(), kMarkerReach + 1);
-    g.SetColor(QK_ColorOps::WidgetOutline);
-    g.FrameRect(box);
+    PaintFrame(&g, box, QK_ColorOps::WidgetOutline);
 
     const QK_Vector2 tip(float(x), kPointerTip);
     const QK_Vector2 left = tip + QK_Vector2(-kMarkerReach, kMarkerReach);
     const QK_Vector2 right = tip + QK_Vector2(kMarkerReach, kMarkerReach);
-    g.SetSmoothing(true);
     if (stop.fSelected) {
-        g.SetColor(QK_ColorOps::Text);
-        g.BeginShape();
-        g.AddLine(tip, left);
-        g.AddLine(left, right);
-        g.AddLine(right, tip);
-        g.EndShape();
+        PaintPolygon(&g, {tip, left, right}, QK_ColorOps::Text);
     } else {
-        g.DrawLine(tip.x, tip.y, left.x, left.y);
-        g.DrawLine(tip.x, tip.y, right.x, right.y);
+        PaintStroke(&g, tip, left, 1, QK_ColorOps::WidgetOutline);
+        PaintStroke(&g, tip, right, 1, QK_ColorOps::WidgetOutline);
     }
-    g.SetSmoothing(false);
 }
 
 GradientEntry* GradientBar::StopNear(int x) const {
@@ -112,8 +104,9 @@ void GradientBar::Select(const GradientEntry* chosen) {
     fSwatch.SetValue(chosen->fColor.value);
 }
 
+/// Null for a press that has made a stop, which is no part of a double click.
 void GradientBar::CountClick(const GradientEntry* stop) {
-    if (std::exchange(fLastClicked, stop) != stop || fClickTimer.ElapsedTime() > kDoubleClickSeconds) {
+    if (std::exchange(fLastClicked, stop) != stop || !stop || fClickTimer.ElapsedTime() > kDoubleClickSeconds) {
         fClickCount = 0;
         fClickTimer.Start();
     }
@@ -128,7 +121,7 @@ void GradientBar::OnMouseDown(QK_Point where, unsigned, unsigned modifiers, QK_M
         fGrabbed = AddStop(XToLocation(where.x), ColorAt(fGradient, XToLocation(where.x)));
     else
         fGrabbed = modifiers & MODIFIER_OPTION ? AddStop(hit->fLocation.value, hit->fColor.value) : hit;
-    CountClick(fGrabbed);
+    CountClick(fGrabbed == hit ? hit : nullptr);
     Select(fGrabbed);
     if (fGrabbed == hit)
         Redraw();

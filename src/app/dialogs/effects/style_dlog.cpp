@@ -30,6 +30,10 @@ int EditedFrame(const VexoDoc* doc) {
     return DrawingLayerOf(doc) ? DrawingLayerOf(doc)->CurFrame() : 0;
 }
 
+int KeyedFrame(const DescribedEffect& effect, const VexoDoc* doc) {
+    return doc && !effect.Description().fFollowsLayer ? doc->CurFrame() : EditedFrame(doc);
+}
+
 /// Between effects of one kind. The copy ends in the drawing layer's action, and at its frame.
 void CopyEffect(M_ShapeStyle& from, M_ShapeStyle& to, VexoDoc* doc) {
     const char* docPath = doc ? doc->Path() : "";
@@ -55,7 +59,7 @@ StyleDlog::StyleDlog(QK_Wnd* owner, VexoDoc* doc, const PreviewShape& shape, Des
       fShape(shape),
       fTarget(target),
       fWorkingCopy(WorkingCopyOf(target, doc)),
-      fForm(*fWorkingCopy, doc ? doc->Height() : VexoGlobals::ProjHeight, EditedFrame(doc)),
+      fForm(*fWorkingCopy, doc ? doc->Height() : VexoGlobals::ProjHeight, KeyedFrame(target, doc)),
       fPreviewing(DrawingLayerOf(doc) != nullptr) {
     if (fPreviewing)
         doc->BeginPreviewingChanges(doc->DrawingLayer());
@@ -107,9 +111,9 @@ void StyleDlog::ChooseFile(const QK_Message& message) {
         texture.ReleaseMedia();
         return UpdatePreview();
     }
-    QK_String patterns = QK_ImageIo::ReadFormatList + ";*.psd;*.tif;*.tiff";
+    QK_String patterns = QK_ImageIo::ReadFormatList;
     if (texture.StyleID() == kStyleTexture2)
-        patterns = patterns + ";" + kMoviePatterns;
+        patterns = patterns + ";*.psd;*.tif;*.tiff;" + kMoviePatterns;
     QK_App::OpenFileDialog(DialogWnd(), "Open", this, EffectForm::kChooseFile, nullptr, patterns);
 }
 
