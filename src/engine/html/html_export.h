@@ -1,15 +1,32 @@
 #pragma once
 
-// Provisional: this holds only what the main window calls.
+#include "base/io/qk_path.h"
 
 class QK_IoStream;
 class QK_Message;
 class VexoDoc;
 
+/// Writes a document as a small web site: a page with one canvas, its style sheets, and a script that holds the story.
+///
+/// The page links the player on the host that the option "playerServer" names. Without one, and for a widget, it links
+/// "pvplayer/", which the caller provides.
 class HTMLExport {
 public:
-    HTMLExport(QK_IoStream* /*page*/, VexoDoc*, QK_Message* /*options*/) {}
+    /// Owns none of the three. Puts a new "projName" into the options.
+    HTMLExport(QK_IoStream* page, VexoDoc* doc, QK_Message* options);
 
-    /// False when the page or its script file could not be written.
-    bool ExportHTML() { return false; }
+    /// False when the script file or a picture could not be written.
+    bool ExportHTML();
+    bool LinksLocalPlayer() const;
+
+private:
+    void WriteHead();
+    void WriteStyleSheets();
+    bool WriteScript();
+
+    QK_IoStream* fPage;
+    VexoDoc* fDoc;
+    QK_Message* fOptions;
+    QK_String fProjectName;
+    QK_Path fFolder;
 };

@@ -1,0 +1,106 @@
+#include "engine/html/html_export.h"
+
+#include "base/io/qk_dir_lister.h"
+#include "base/io/qk_file_stream.h"
+#include "base/util/scope_guard.h"
+#include "base/util/uuid.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/base/layer_codes.h"
+#include "engine/vexo_globals.h"
+
+namespace {
+
+constexpr const char* kNoCaching =
+    "\t<meta http-equiv=\"cache-control\" content=\"max-age=0\">\n"
+    "\t<meta http-equiv=\"cache-control\" content=\"no-cache\">\n"
+    "\t<meta http-equiv=\"expires\" content=\"0\">\n"
+    "\t<meta http-equiv=\"expires\" content=\"Tue, 01 Jan 1980 1:00:00 GMT\">\n"
+    "\t<meta http-equiv=\"pragma\" content=\"no-cache\">\n";
+
+QK_String StyleLink(const QK_String& address) {
+    return "\t<link rel=\"stylesheet\" type=\"text/css\" href=\"" + address + "\">\n";
+}
+
+QK_String ScriptLink(const QK_String& address) {
+    return "\t<script src=\"" + address + "\"></script>\n";
+}
+
+}  // namespace
+
+HTMLExport::HTMLExport(QK_IoStream* page, VexoDoc* doc, QK_Message* options)
+    : fPage(page), fDoc(doc), fOptions(options), fProjectName(generateUUID()) {
+    fProjectName.SanitizeVariableName(true);
+    if (!options)
+        return;
+    fFolder = options->GetString("htmlFolderPath");
+    options->Set("projName", fProjectName.Buffer());
+    options->Set("textID", 0);
+}
+
+bool HTMLExport::LinksLocalPlayer() const {
+    return !fOptions || fOptions->GetBool("iBooksWidget") || !*fOptions->GetString("playerServer");
+}
+
+bool HTMLExport::ExportHTML() {
+    if (!fPage || !fDoc || !fOptions)
+        return false;
+    const ScopedValue exportID(VexoGlobals::ExportID, fOptions->GetBool("preview") ? VexoGlobals::ExportID : 0);
+    fPage->Write("<!DOCTYPE html>\n");
+    fPage->Write(QK_String::StringWithFormat("<!-- This document was generated using %s %s -->\n\n",
+                                             fOptions->GetString("appName"), fOptions->GetString("appVersion")));
+    fPage->Write("<html lang=\"en\">\n");
+    WriteHead();
+    fPage->Write("<body>\n\n<div class=\"PVDoc\">\n");
+    fPage->Write(QK_String::StringWithFormat("\t<canvas id=\"%s_canvas\" width=\"%d\" height=\"%d\"></canvas>\n",
+                                             fProjectName.Buffer(), fDoc->Width(), fDoc->Height()));
+    fPage->Write("</div>\n\n</body>\n</html>\n");
+    return WriteScript();
+}
+
+void HTMLExport::WriteHead() {
+    fPage->Write("<head>\n\t<meta charset=\"utf-8\">\n");
+    fPage->Write(
+        "\t<meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0, maximum-scale=1.0, "
+        "user-scalable=no\">\n");
+    if (fOptions->GetBool("preview"))
+        fPage->Write(kNoCaching);
+    const QK_String name = fDoc->Name();
+    const QK_String title = name.BeginsWith(".") ? name : name.LeftToLast('.');
+    fPage->Write("\t<title>Panelvia - " + title.EscapeXML() + "</title>\n");
+    WriteStyleSheets();
+
+    QK_String player = "pvplayer/";
+    if (!LinksLocalPlayer()) {
+        const char* scheme = fOptions->GetBool("exportForPortal") ? "//" : "https://";
+        player = scheme + QK_String(fOptions->GetString("playerServer")).EscapeXML() + "/js/pvplayer/1.3/";
+    }
+    fPage->Write(StyleLink(player + "panelvia.css"));
+    fPage->Write(ScriptLink(player + "panelvia.js"));
+    fPage->Write(ScriptLink("scripts/" + fProjectName + ".js"));
+    fPage->Write("</head>\n");
+}
+
+void HTMLExport::WriteStyleSheets() {
+    const QK_Path styles = fOptions->GetString("styleSheetPath");
+    if (!styles.DirExists())
+        return;
+    const QK_Path copies = fFolder.Child("css");
+    copies.CreateDir();
+    QK_DirLister lister;
+    lister.Add(styles.Buffer());
+    while (const QK_Path* entry = lister.GetNextFilePath()) {
+        entry->CopyFile(copies.Child(entry->Name()));
+        if (entry->Extension() == "css")
+            fPage->Write(StyleLink("css/" + entry->Name().URLEncode()));
+    }
+}
+
+bool HTMLExport::WriteScript() {
+    const QK_Path folder = fFolder.Child("scripts");
+    QK_FileStream script;
+    script.SetReportsWriteErrors(false);
+    if (!folder.CreateDir() || script.OpenReplacement(folder.Child(fProjectName + ".js")) != kResultOk)
+        return false;
+    fDoc->Export(&script, kExportHTML5, *fOptions);
+    return !script.HasError() && script.Commit();
+}

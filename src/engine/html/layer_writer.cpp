@@ -1,0 +1,162 @@
+#include "engine/html/layer_writer.h"
+
+#include "base/io/qk_io_stream.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/io/type_tag.h"
+#include "engine/layer/image/image_layer.h"
+#include "engine/layer/switch/switch_layer.h"
+#include "engine/layer/text/text_layer.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_shape.h"
+#include "engine/skeleton/skeleton.h"
+#include "engine/skeleton/skeleton_timeline.h"
+#include "engine/story/plix_utils.h"
+
+namespace {
+
+/// Tells the player to hold a layer's animation until it is triggered.
+constexpr int kDelayedTimingOffset = -5000000;
+constexpr float kNegligible = 1e-6f;
+constexpr float kNearlyOpaque = 0.999999f;
+
+constexpr const char* kMaskingModes[] = {"MASKED",         "NOTMASKED",      "ADD_MASK",       "SUB_MASK",
+                                         "ADD_MASK_INVIS", "SUB_MASK_INVIS", "CLEAR_ADD_MASK", "CLEAR_ADD_MASK_INVIS"};
+constexpr const char* kBlendingModes[] = {"NORMAL",     "MULTIPLY", "SCREEN",     "OVERLAY", "ADD",
+                                          "DIFFERENCE", "HUE",      "SATURATION", "COLOR",   "LUMINOSITY"};
+
+void WriteMode(QK_IoStream& stream, const char* key, std::span<const char* const> names, int mode) {
+    if (mode >= 0 && mode < std::ssize(names))
+        stream.JSONWrite(key, names[mode], true);
+}
+
+bool IsPanelShape(const VexoLayer& layer) {
+    return PlixUtils::IsLayerPanelMask(layer.Parent(), &layer);
+}
+
+bool IsWritten(VexoLayer& layer) {
+    if (!layer.IsVisible() || layer.IsEditOnly())
+        return false;
+    if (IsPanelShape(layer))
+        return layer.VectorMesh()->GetNumShapes() == 1 && layer.VectorMesh()->GetShape(0)->GetNumEdges() > 0;
+    if (layer.LayerType() == LT_IMAGE)
+        return !layer.IsVideoType();
+    return layer.IsGroupType() || layer.LayerType() == LT_VECTOR || layer.LayerType() == LT_TEXT;
+}
+
+/// Lets bones bake their locks and dynamics by stepping through their layer's frames.
+class LayerTimeline : public SkeletonTimeline {
+public:
+    explicit LayerTimeline(VexoLayer& layer) : fLayer(layer) {}
+
+    int CurDocFrame() const override { return fLayer.CurDocFrame(); }
+    void SetDocFrame(int docFrame) override { fLayer.SetCurFrame(docFrame); }
+    int DocToLayerFrame(int docFrame) const override { return fLayer.DocToLayerFrame(docFrame); }
+    int AnimDuration() const override { return fLayer.AnimDuration(); }
+
+private:
+    VexoLayer& fLayer;
+};
+
+}  // namespace
+
+void LayerWriter::WriteLayers(LayerSpan layers) {
+    fStream.Write("\"layers\":[\\\n");
+    bool first = true;
+    for (const auto& layer : layers) {
+        if (!IsWritten(*layer))
+            continue;
+        if (!std::exchange(first, false))
+            fStream.JSONContinue();
+        WriteLayer(*layer);
+    }
+    fStream.Write("\\\n]}");
+}
+
+void LayerWriter::WriteChannel(const char* key, const AnimChannel& channel) {
+    fStream.JSONWriteKey(key);
+    channel.ExportHTML5(&fStream, fOptions);
+    fStream.JSONContinue();
+}
+
+void LayerWriter::WriteLayer(VexoLayer& layer) {
+    switch (layer.LayerType()) {
+        case LT_VECTOR: return IsPanelShape(layer) ? WritePanelOutline(layer) : WriteVectorPicture(layer);
+        case LT_TEXT: return WriteText(static_cast<TextLayer&>(layer));
+        case LT_IMAGE: return WriteImage(static_cast<ImageLayer&>(layer));
+        default: return WriteGroup(static_cast<GroupLayer&>(layer));
+    }
+}
+
+void LayerWriter::WriteGroup(GroupLayer& group) {
+    if (group.LayerType() == LT_SWITCH) {
+        BeginObject("SwitchLayer", group);
+        WriteChannel("switchValue", static_cast<SwitchLayer&>(group).fSwitchValues);
+    } else {
+        const bool hasBones = group.LayerType() == LT_BONE;
+        BeginObject(hasBones ? "BoneLayer" : "GroupLayer", group);
+        fStream.JSONWrite("groupMask", group.GetGroupMask(), true);
+        if (hasBones)
+            WriteSkeleton(group);
+        else if (group.Metadata()->HasKey(kPageEndingKey))
+            fStream.JSONWrite("pageEnding", group.Metadata()->GetInt(kPageEndingKey), true);
+    }
+    WriteLayers(group.Children());
+}
+
+void LayerWriter::WriteSkeleton(VexoLayer& layer) {
+    LayerTimeline timeline(layer);
+    SkeletonTimeline::PutInOptions(fOptions, &timeline);
+    fStream.Write("\"skeleton\":\\\n");
+    layer.Skeleton()->ExportHTML5(&fStream, fOptions);
+    fStream.JSONContinue();
+    SkeletonTimeline::PutInOptions(fOptions, nullptr);
+}
+
+void LayerWriter::BeginObject(const char* type, VexoLayer& layer) {
+    fStream.Write('{');
+    fStream.JSONWrite(kTypeTagKey, type, true);
+    ExportGenerics(layer);
+}
+
+void LayerWriter::WriteChangedChannels(VexoLayer& layer) {
+    const auto write = [this](const char* key, const AnimChannel& channel, bool changedAtStart) {
+        if (changedAtStart || channel.CountKeys() > 1)
+            WriteChannel(key, channel);
+    };
+    const auto writeNumber = [&](const char* key, const AnimVal& channel) {
+        write(key, channel, std::abs(channel.GetValue(0)) > kNegligible);
+    };
+    write("translation", layer.fTranslation, layer.fTranslation.GetValue(0).Mag() > kNegligible);
+    write("scale", layer.fScale, (layer.fScale.GetValue(0) - QK_Vector3(1, 1, 1)).Mag() > kNegligible);
+    writeNumber("rotationX", layer.fRotationX);
+    writeNumber("rotationY", layer.fRotationY);
+    writeNumber("rotationZ", layer.fRotationZ);
+    write("flipH", layer.fFlipH, layer.fFlipH.GetValue(0));
+    write("flipV", layer.fFlipV, layer.fFlipV.GetValue(0));
+    write("shear", layer.fShear, layer.fShear.GetValue(0).Mag() > kNegligible);
+    write("visibility", layer.fVisibility, !layer.fVisibility.GetValue(0));
+    writeNumber("blur", layer.fBlur);
+    write("alpha", layer.fAlpha, std::abs(layer.fAlpha.GetValue(0)) < kNearlyOpaque);
+}
+
+void LayerWriter::ExportGenerics(VexoLayer& layer) {
+    WriteChangedChannels(layer);
+    fStream.JSONWrite("name", layer.Name(), true);
+    fStream.JSONWrite("origin", layer.Origin(), true);
+    fStream.JSONWrite("parentBone", layer.LayerParentBone(), true);
+    fStream.JSONWrite("visible", layer.IsVisible(), true);
+    fStream.JSONWrite("scaleCompensation", layer.HasScaleCompensation(), true);
+    fStream.JSONWrite("rotateToFollow", layer.DoesRotateToFollow(), true);
+    fStream.JSONWrite("faceCamera", layer.DoesFaceCamera(), true);
+    WriteMode(fStream, "maskingMode", kMaskingModes, layer.MaskingMode());
+    WriteMode(fStream, "blendingMode", kBlendingModes, layer.BlendingMode());
+    fStream.JSONWrite("isImmuneToCamera", layer.IsImmuneToCamera(), true);
+
+    const QK_Message& settings = *layer.Metadata();
+    const bool delayed = settings.GetBool("html_delayed_animation");
+    fStream.JSONWrite("timingOffset", delayed ? kDelayedTimingOffset : layer.TimingOffset(), true);
+    if (const char* action = settings.GetString("html_export_click_action"); *action) {
+        fStream.JSONWrite("htmlClickAction", action, true);
+        fStream.JSONWrite("htmlClickActionNewWindow", settings.GetBool("html_export_action_in_new_window"), true);
+    }
+}

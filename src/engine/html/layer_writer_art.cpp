@@ -1,0 +1,122 @@
+#include <algorithm>
+
+#include "base/io/qk_io_stream.h"
+#include "base/text/app_strings.h"
+#include "base/util/scope_guard.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/html/layer_writer.h"
+#include "engine/layer/text/text_layer.h"
+#include "engine/mesh/m_curve.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_shape.h"
+#include "engine/story/plix_utils.h"
+
+namespace {
+
+constexpr int kOvalPoints = 36;
+
+// Limits of a picture's longer side, in pixels.
+constexpr int kSmallestVectorSide = 16;
+constexpr int kLargestVectorSide = 512;
+constexpr int kSmallestTextSide = 32;
+constexpr int kLargestTextSide = 1024;
+/// A text of more pixels also gets a copy of this many.
+constexpr float kSmallTextPixels = 65536;
+
+QK_String ImagesFolder() {
+    return AppString("/Layers/TextLayer/Images=images");
+}
+
+std::vector<QK_Vector2> OutlinePoints(const M_Mesh& mesh) {
+    std::vector<QK_Vector2> points;
+    if (PlixUtils::IsMeshOvalShaped(&mesh)) {
+        for (int step = 0; step < kOvalPoints; ++step)
+            points.push_back(mesh.GetCurve(0)->GetPercentLocation(float(step) / kOvalPoints, false));
+        return points;
+    }
+    const M_Shape& shape = *mesh.GetShape(0);
+    for (const ShapeEdge& edge : shape.Edges()) {
+        if (const M_Curve* curve = shape.CurveOf(edge)) {
+            QK_Vector2 controls[4];
+            curve->GetControlPoints(edge.segment, controls, false);
+            points.push_back(controls[0]);
+        }
+    }
+    return points;
+}
+
+/// True when the layer has anything to show. A picture from before may have outlived an edit, so it is never used.
+bool RenderAfresh(VexoLayer& layer, int smallestSide, int largestSide) {
+    layer.FreeCachedImage();
+    layer.fCachedImageOffset = {};
+    layer.fCachedImageWidth = layer.fCachedImageHeight = 0;
+    if (!layer.Doc())
+        return false;
+    // The player shows and hides the picture, so it must not be blank because the layer is hidden just now.
+    const ScopedValue shown(layer.fVisibility, AnimBool(true));
+    return layer.CacheLayerImage(layer.Doc()->CurFrame(), smallestSide, largestSide, true) == kResultOk;
+}
+
+}  // namespace
+
+void LayerWriter::WritePanelOutline(VexoLayer& layer) {
+    const M_Shape& shape = *layer.VectorMesh()->GetShape(0);
+    BeginObject("MeshLayer", layer);
+    fStream.JSONWrite("hasFill", shape.fHasFill, true);
+    fStream.JSONWrite("hasOutline", shape.fHasOutline, true);
+    fStream.JSONWrite("fillColor", rgb_color(shape.fMyStyle.fFillCol.GetValue(0)), true);
+    fStream.JSONWrite("lineColor", rgb_color(shape.fMyStyle.fLineCol.GetValue(0)), true);
+    fStream.JSONWrite("lineWidth", shape.fMyStyle.fLineWidth, true);
+    fStream.Write("\"points\":[");
+    const char* separator = "";
+    for (const QK_Vector2& point : OutlinePoints(*layer.VectorMesh())) {
+        fStream.Write(std::exchange(separator, ","));
+        fStream.JSONWriteValue(point);
+    }
+    fStream.Write("]}");
+}
+
+void LayerWriter::WriteVectorPicture(VexoLayer& layer) {
+    QK_String name = "vector" + std::to_string(NextNumber("vectorID"));
+    if (RenderAfresh(layer, kSmallestVectorSide, kLargestVectorSide) && fStream.IsDiskFile()) {
+        const QK_Path path = NewFile(ImagesFolder(), name + ".png");
+        SaveExportedPicture(layer.fCachedImage, path, fStream);
+        name = path.Name();
+    }
+
+    // The player centres a picture on its layer, so the layer is moved to where the art's centre is.
+    const QK_Vector2 center = layer.fCachedImageOffset;
+    const ScopedValue translation(layer.fTranslation, AnimVec3(layer.fTranslation));
+    const ScopeGuard restoreOrigin([&layer, origin = layer.Origin()] { layer.SetOrigin(origin); });
+    for (int id = 0; id < layer.fTranslation.CountKeys(); ++id)
+        layer.fTranslation.SetValueByID(id, layer.fTranslation.GetValueByID(id) + QK_Vector3(center));
+    layer.SetOrigin(layer.Origin() - center);
+    WriteCachedPicture(layer, name);
+}
+
+void LayerWriter::WriteText(TextLayer& layer) {
+    QK_String name = "text" + std::to_string(NextNumber("textID"));
+    const bool preview = fOptions.GetBool("preview");
+    if (RenderAfresh(layer, kSmallestTextSide, kLargestTextSide) && fStream.IsDiskFile()) {
+        const bool replaces = preview && layer.fExportImagePath.FileExists();
+        const QK_Path path = replaces ? layer.fExportImagePath : NewFile(ImagesFolder(), name + ".png");
+        const QK_BaseImage& picture = layer.fCachedImage;
+        SaveExportedPicture(picture, path, fStream);
+        const float scale = std::sqrt(kSmallTextPixels / float(picture.Width() * picture.Height()));
+        const int smallSide = RoundToInt(scale * float(std::max(picture.Width(), picture.Height())));
+        if (scale < 1 && RenderAfresh(layer, kSmallestTextSide, smallSide))
+            SaveExportedPicture(picture, PictureVariant(path, "_small"), fStream);
+        layer.fExportImagePath = preview ? path : QK_Path();
+        name = path.Name();
+    }
+    WriteCachedPicture(layer, name);
+}
+
+void LayerWriter::WriteCachedPicture(VexoLayer& layer, const QK_String& fileName) {
+    BeginObject("ImageLayer", layer);
+    fStream.JSONWrite("imgSrc", (ImagesFolder() + "/" + fileName).URLEncode().Buffer(), true);
+    fStream.JSONWrite("width", layer.fCachedImageWidth, true);
+    fStream.JSONWrite("height", layer.fCachedImageHeight, false);
+    fStream.Write('}');
+    layer.FreeCachedImage();
+}

@@ -1,0 +1,176 @@
+#include <algorithm>
+
+#include "base/io/qk_io_stream.h"
+#include "base/text/app_strings.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/html/layer_writer.h"
+#include "engine/layer/image/image_layer.h"
+#include "gfx/image/qk_image_ops.h"
+#include "media/image/qk_image_io.h"
+
+namespace {
+
+constexpr int kJpegQuality = 85;
+constexpr int kPngQuality = 100;
+constexpr size_t kLongestBaseName = 200;
+
+// A scaled picture has at most this many times the pixels of the frame, which counts up to the size below.
+constexpr double kMostFramesOfPixels = 3;
+constexpr int kWidestFrame = 1280;
+constexpr int kTallestFrame = 720;
+constexpr int kSmallestReducedSide = 128;
+constexpr double kSmallCopyPixels = 2'500'000;
+
+/// One file of a picture.
+struct Rendition {
+    const char* fSuffix;
+    int fWidth;
+    int fHeight;
+
+    double Pixels() const { return double(fWidth) * fHeight; }
+    Rendition LimitedTo(double pixels, const char* suffix) const {
+        const double scale = std::min(1.0, std::sqrt(pixels / Pixels()));
+        return {suffix, std::max(1, RoundToInt(fWidth * scale)), std::max(1, RoundToInt(fHeight * scale))};
+    }
+};
+
+/// The main file, and then its reduced copies.
+std::vector<Rendition> PlanRenditions(const QK_BaseImage& picture, const VexoDoc* scaleFor) {
+    Rendition main = {"", std::max(picture.Width(), 0), std::max(picture.Height(), 0)};
+    if (!scaleFor || !picture.IsValid())
+        return {main};
+    const int framePixels = std::min(scaleFor->Width(), kWidestFrame) * std::min(scaleFor->Height(), kTallestFrame);
+    if (framePixels > 0)
+        main = main.LimitedTo(kMostFramesOfPixels * framePixels, "");
+    std::vector<Rendition> plan = {main};
+    for (const char* suffix : {"_half", "_quarter", "_eighth"}) {
+        const Rendition copy = {suffix, plan.back().fWidth / 2, plan.back().fHeight / 2};
+        if (std::min(copy.fWidth, copy.fHeight) < kSmallestReducedSide)
+            break;
+        plan.push_back(copy);
+    }
+    return plan;
+}
+
+void SaveRenditions(const QK_BaseImage& picture, std::vector<Rendition> plan, const QK_Path& path,
+                    QK_IoStream& stream) {
+    if (plan[0].Pixels() > kSmallCopyPixels)
+        plan.push_back(plan[0].LimitedTo(kSmallCopyPixels, "_small"));
+    for (const auto& [suffix, width, height] : plan) {
+        QK_BaseImage scaled;
+        const bool asItIs = width == picture.Width() && height == picture.Height();
+        if (!asItIs && scaled.Initialize(width, height, 32) == kResultOk)
+            QK_ImageOps::StretchBlit(picture, scaled, 0, 0, width, height, true);
+        SaveExportedPicture(asItIs ? picture : scaled, PictureVariant(path, suffix), stream);
+    }
+}
+
+bool HasEffectsToBake(const VexoLayer& layer) {
+    const float blur = layer.fBlur.GetValue(0);
+    bool steadyBlur = blur > kEpsilon;
+    for (int id = 0; id < layer.fBlur.CountKeys(); ++id)
+        steadyBlur &= std::abs(layer.fBlur.GetValueByID(id) - blur) <= kEpsilon;
+    return steadyBlur || layer.fLayerShadow.GetValue(0) || layer.fLayerShading.GetValue(0) ||
+           layer.fLayerOutline.GetValue(0);
+}
+
+/// Safe as the name of a file, and in an address.
+QK_String FileNameFor(const VexoLayer& layer, const QK_BaseImage& picture) {
+    std::string name;
+    for (const unsigned char byte : std::string_view(layer.Name())) {
+        const bool unsafe = byte < ' ' || byte == 0x7F || byte == '/' || byte == '\\' || byte == '?';
+        if (byte < 0x80 && name.size() < kLongestBaseName)
+            name += unsafe ? '_' : char(byte);
+    }
+    return (name.empty() ? "image" : name) + (QK_ImageOps::IsImageOpaque(picture) ? ".jpg" : ".png");
+}
+
+/// Equal for layers of one source whose masks, effects and orientation leave them the same pixels.
+QK_String PictureIdentity(const ImageLayer& layer, const QK_BaseImage& picture) {
+    constexpr size_t kMultiplier = 1099511628211;
+    size_t hash = size_t(picture.Width());
+    for (int y = 0; y < picture.Height(); ++y) {
+        const std::string_view row(reinterpret_cast<const char*>(picture.RowPtr(y)),
+                                   size_t(picture.Width()) * picture.PixelBytes());
+        hash = hash * kMultiplier ^ std::hash<std::string_view>()(row);
+    }
+    return std::string(layer.SourceImage()) + "#" + std::to_string(hash);
+}
+
+void WriteReducedCopies(QK_IoStream& stream, std::span<const Rendition> copies, const QK_Path& address) {
+    const char* lead = "\"scaledImages\":[{";
+    for (const Rendition& copy : copies) {
+        stream.Write(std::exchange(lead, ",{"));
+        stream.JSONWrite("name", PictureVariant(address, copy.fSuffix).URLEncode().Buffer(), false);
+        stream.Write(QK_String::StringWithFormat(",\"width\":%d,\"height\":%d}", copy.fWidth, copy.fHeight));
+    }
+    if (!copies.empty())
+        stream.Write("]\\\n");
+}
+
+}  // namespace
+
+QK_Path PictureVariant(const QK_Path& path, const char* suffix) {
+    return path.LeftToLast('.') + suffix + "." + path.Extension();
+}
+
+void SaveExportedPicture(const QK_BaseImage& picture, const QK_Path& path, QK_IoStream& stream) {
+    const bool jpeg = path.Extension() == "jpg";
+    const int format = jpeg ? QK_ImageIo::Format_JPEG : QK_ImageIo::Format_PNG;
+    if (!picture.IsValid() || QK_ImageIo::SaveImage(path, &picture, format, jpeg ? kJpegQuality : kPngQuality) != 0)
+        stream.SetErrorMessage("Could not write " + path);
+}
+
+int LayerWriter::NextNumber(const char* counter) {
+    const int number = fOptions.GetInt(counter) + 1;
+    fOptions.Set(counter, number);
+    return number;
+}
+
+QK_Path LayerWriter::NewFile(const char* folder, const QK_String& name) const {
+    const QK_Path parent = QK_Path(fOptions.GetString("htmlFolderPath")).Child(folder);
+    parent.CreateDir();
+    return parent.Child(name).RenameOnConflict("_");
+}
+
+void LayerWriter::WriteImage(ImageLayer& layer) {
+    VexoDoc* doc = layer.Doc();
+    layer.LoadImage(32, doc);
+    const int side = std::max(layer.PixelWidth(), layer.PixelHeight());
+    const bool baked = doc && side > 0 && HasEffectsToBake(layer) &&
+                       layer.CacheLayerImage(doc->CurFrame(), side, side, true) == kResultOk;
+    const QK_BaseImage& picture = baked ? layer.fCachedImage : *layer.Image();
+    const bool hasFile = picture.IsValid() && fStream.IsDiskFile();
+    const auto plan = PlanRenditions(picture, hasFile && fOptions.GetBool("scaleImages") ? doc : nullptr);
+
+    const QK_String folder = AppString("/Layers/ImageLayer/ImagesFolder=images");
+    QK_String name = "image" + std::to_string(NextNumber("imageID"));
+    if (hasFile) {
+        auto* sources = static_cast<QK_StringList*>(fOptions.GetPtr("imageSourceList"));
+        auto* destinations = static_cast<QK_StringList*>(fOptions.GetPtr("imageDestinationList"));
+        const QK_String identity = PictureIdentity(layer, picture);
+        QK_Path path = sources && destinations ? (*destinations)[sources->IndexOf(identity)] : "";
+        if (path.IsEmpty()) {
+            path = NewFile(folder, FileNameFor(layer, picture));
+            SaveRenditions(picture, plan, path, fStream);
+            if (sources && destinations) {
+                sources->Add(identity);
+                destinations->Add(path);
+            }
+        }
+        name = path.Name();
+    }
+
+    const QK_Path address = folder + "/" + name;
+    BeginObject("ImageLayer", layer);
+    fStream.JSONWrite("imgSrc", address.URLEncode().Buffer(), true);
+    fStream.JSONWrite("unwrapped", layer.IsUnwrapped(), true);
+    fStream.JSONWrite("isVideo", false, true);
+    fStream.JSONWrite("width", baked ? layer.fCachedImageWidth : layer.Width(), true);
+    fStream.JSONWrite("height", baked ? layer.fCachedImageHeight : layer.Height(), true);
+    fStream.JSONWrite("pixelWidth", plan[0].fWidth, true);
+    fStream.JSONWrite("pixelHeight", plan[0].fHeight, plan.size() > 1);
+    WriteReducedCopies(fStream, std::span(plan).subspan(1), address);
+    fStream.Write('}');
+    layer.FreeCachedImage();
+}
