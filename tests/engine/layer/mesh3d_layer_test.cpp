@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/draw/x_graphics.h"
+#include "gfx/raster/qk_raster3d.h"
 #include "tests/engine/support/vector_scene.h"
+#include "tests/gfx/support/gl_context.h"
 
 TEST(Mesh3DLayer, ACopyKeepsTheModelWhenItsFileIsGone) {
     Mesh3DLayer layer;
@@ -40,4 +43,37 @@ TEST(Mesh3DLayer, TheNearerFaceHidesTheFartherInEitherOrder) {
         EXPECT_EQ(scene.At(0, 0).r, redDepth > 0 ? 255 : 0);
         EXPECT_EQ(scene.At(0, 0).b, redDepth > 0 ? 0 : 255);
     }
+}
+
+TEST(Mesh3DLayer, AFaceTurnedAwayIsNeitherDrawnNorPicked) {
+    VectorScene scene;
+    Mesh3DLayer& layer = scene.AddLayer<Mesh3DLayer>();
+    M_Mesh3D& mesh = *layer.Mesh();
+    for (const QK_Vector2 corner : {QK_Vector2(-0.5f, -0.5f), {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}})
+        mesh.AddPoint(QK_Vector3(corner));
+    mesh.CreateNewMaterial()->color = {255, 0, 0, 255};
+    mesh.AddFace(0, 3, 2);
+    mesh.AddFace(0, 1, 2);
+    const auto expectLowerRightHalf = [&scene] {
+        EXPECT_EQ(scene.At(0.3f, -0.3f).r, 255);
+        EXPECT_EQ(scene.At(0.3f, -0.3f).g, 0);
+        EXPECT_EQ(scene.At(-0.3f, 0.3f).g, 255);
+    };
+
+    XGraphics g;
+    scene.Draw(g, layer, kDrawCurrent);
+    expectLowerRightHalf();
+    for (const auto& [pixel, face] : {std::pair(QK_Point(130, 130), 1), {QK_Point(70, 70), -1}}) {
+        g.Raster3D()->ClearZ();
+        g.BeginZPicking(pixel, 2);
+        scene.Draw(g, layer, kDrawForPicking);
+        EXPECT_EQ(layer.PickedFace(), face);
+    }
+
+    const GLContext context(200, 200);
+    XGraphics gl;
+    gl.SetOpenGLMode(true);
+    scene.Draw(gl, layer, kDrawCurrent);
+    context.ReadPixels(scene.fPicture);
+    expectLowerRightHalf();
 }

@@ -20,12 +20,16 @@ BoneWarp::~BoneWarp() {
 }
 
 QK_Vector2 BoneWarp::operator()(QK_Vector2 point) const {
+    return InSpace(QK_Vector3(point)).XY();
+}
+
+QK_Vector3 BoneWarp::InSpace(const QK_Vector3& point) const {
     if (!fSkeleton)
         return point;
-    QK_Vector3 moved = fToSkeleton.Transformed(QK_Vector3(point.x, point.y, 0));
+    QK_Vector3 moved = fToSkeleton.Transformed(point);
     QK_Vector2 flat = moved.XY();
     fSkeleton->FlexiTransform(flat);
     moved.x = flat.x;
     moved.y = flat.y;
-    return fToLayer.Transformed(moved).XY();
+    return fToLayer.Transformed(moved);
 }

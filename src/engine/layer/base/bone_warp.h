@@ -17,6 +17,8 @@ public:
     BoneWarp& operator=(const BoneWarp&) = delete;
 
     QK_Vector2 operator()(QK_Vector2 point) const;
+    /// The same for a point off the layer's plane, which keeps its height above the skeleton.
+    QK_Vector3 InSpace(const QK_Vector3& point) const;
 
 private:
     VexoLayer* const fLayer;

@@ -2,15 +2,8 @@
 
 #include "engine/document/vexo_doc.h"
 
-namespace {
-
-/// No bone of a parent layer moves the model.
-constexpr int kBoundToNoBone = -3;
-
-}  // namespace
-
 Mesh3DLayer::Mesh3DLayer() {
-    SetLayerParentBone(kBoundToNoBone);
+    SetLayerParentBone(kBentByAllBones);
     SetScaleCompensation(false);
     ShowConstructionCurves(false);
 }

@@ -8,6 +8,10 @@ class VexoDocReader;
 class VexoDocWriter;
 
 enum Mesh3DShadingMode : int { SHADING_NONE = 0, SHADING_TOON = 1, SHADING_HATCHED = 2, SHADING_EXTRUDED_EDGE = 4 };
+/// A shading mode that only files and scripts can choose, by its number.
+constexpr int kSmoothShading = 3;
+/// The `groupTag` of the faces that SHADING_EXTRUDED_EDGE paints in the shading colour.
+constexpr int kExtrudedSideGroup = 1;
 
 /// How a 3D model is shaded and outlined.
 struct Mesh3DOptions {

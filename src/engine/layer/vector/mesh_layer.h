@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/mesh3d/mesh3d_options.h"
 #include "engine/layer/vector/curve_bend.h"
@@ -83,14 +85,15 @@ public:
     int CountRenderPasses() override;
     void RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, const QK_image* scratch, int pass,
                   VexoRenderOptions* options) override;
-    bool ReportsTouchedPixels() const override { return !f3DLayer || f3DLayer->ReportsTouchedPixels(); }
+    bool ReportsTouchedPixels() const override { return !Is3DType() && !f3DLayer; }
 
     // The 3D form (mesh_layer_3d.cpp)
 
     bool Is3DType() const override { return f3DMode != VECTOR3D_NONE; }
     /// The hidden layer that shows the model in place of the shapes; null while there is none.
     VexoLayer* Get3DLayer() const { return f3DLayer.get(); }
-    void Purge3DLayer() { f3DLayer.reset(); }
+    /// Call after changing f3DMode or f3DOptions: the model of art that stands still is otherwise kept.
+    void Purge3DLayer();
     /// Called before each drawing and rendering, to bring that layer up to date.
     void Update3D(bool render, const QK_image* scratch);
 
@@ -167,6 +170,7 @@ private:
 
     bool HasAnimatedArt();
     bool IsStillFlatArt();
+    bool IsModelCurrent(bool render);
     bool IsInInterpolatingSwitch() const;
     void EvaluateMesh(int layerFrame);
     void FollowBones(int docFrame);
@@ -193,4 +197,9 @@ private:
     std::unique_ptr<MeshRendering> fRendering;  ///< Between the first and the last pass.
     bool fInRender = false;
     std::unique_ptr<VexoLayer> f3DLayer;
+    std::recursive_mutex f3DMutex;  ///< Held while the model is built or drawn.
+    // As of the last time that the model was built.
+    int f3DBuiltMode = VECTOR3D_NONE;
+    int f3DShapeCount = 0;
+    bool f3DBuiltForRender = false;
 };

@@ -49,8 +49,12 @@ void MeshLayer::DrawMe(VexoDoc* doc, XGraphics* g, const QK_image* scratch, Vexo
         ApplyLayerTransform(doc, g);
 
     const DrawContext context{doc, g, scratch, *mode, status, options};
+    const std::lock_guard modelLock(f3DMutex);
     if (mode->fType == kDrawShapesOnly) {
-        DrawShapes(context);
+        if (f3DLayer)
+            f3DLayer->DrawMe(doc, g, scratch, mode, current, status, options);
+        else
+            DrawShapes(context);
     } else if (mode->fType == kDrawOverlay || mode->IsOnionSkin()) {
         DrawEditingAids(context, current);
     } else if (mode->fType != kDrawNothing) {

@@ -6,7 +6,8 @@
 #include "engine/layer/vector/shape_renderer.h"
 
 int MeshLayer::CountRenderPasses() {
-    return f3DLayer ? f3DLayer->CountRenderPasses() : fMesh.GetNumShapes();
+    // A model takes one pass, also when that pass has yet to build it.
+    return Is3DType() || f3DLayer ? 1 : fMesh.GetNumShapes();
 }
 
 void MeshLayer::RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, const QK_image* scratch, int pass,
@@ -21,6 +22,7 @@ void MeshLayer::RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, con
     const RestPosePreview preview(*this, *doc);
     if (!continues)
         Update3D(true, scratch);
+    const std::lock_guard modelLock(f3DMutex);
     if (f3DLayer)
         f3DLayer->RenderMe(doc, g, target, scratch, pass, options);
     else if (pass >= 0 && pass < fMesh.GetNumShapes())

@@ -1,0 +1,96 @@
+#include "engine/layer/mesh3d/gl_model_canvas.h"
+
+#include <algorithm>
+
+#include "engine/mesh3d/m_material3d.h"
+#include "gfx/gl/opengl.h"
+#include "gfx/gl/qk_texture_cache.h"
+#include "gfx/raster/qk_raster3d.h"
+
+namespace {
+
+bool IsTextured(int type) {
+    return type >= kPolyTextureShaded;
+}
+
+float Brightness(int type, float intensity) {
+    if (type == kPolyFlatShaded || type == kPolyTextureShaded)
+        return intensity;
+    if (type != kPolyFlatThreeTone && type != kPolyTextureThreeTone)
+        return 1;
+    return intensity < 0.5f ? 0.5f : intensity < 0.75f ? 0.75f : 1;
+}
+
+}  // namespace
+
+GLModelCanvas::GLModelCanvas(QK_Raster3D& raster, int width, int height)
+    : ModelCanvas(raster), fHalfWidth(float(width) / 2), fHalfHeight(float(height) / 2) {
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_POLYGON_BIT);
+    glEnable(GL_DEPTH_TEST);
+    // Faces step back, so that the lines on them show.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1, 1);
+}
+
+GLModelCanvas::~GLModelCanvas() {
+    glPopAttrib();
+}
+
+void GLModelCanvas::ClearDepths() {
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+void GLModelCanvas::SetBackfaceRemoval(bool remove, bool clockwise) {
+    fRemoveBackfaces = remove;
+    fClockwise = clockwise;
+}
+
+void GLModelCanvas::SetImages(M_Material3D* material) {
+    fHasTexture = material && material->textureImage.IsValid() &&
+                  material->texture.Load(material->textureImage, true, material->textureIsMovie);
+    if (!fHasTexture)
+        return;
+    QK_TextureCache::Instance()->BindTexture(material->texture.Get());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
+void GLModelCanvas::Draw(QK_poly& poly) {
+    for (QK_polyVertex& vertex : poly) {
+        if (!(vertex.w > 0))
+            return;
+        vertex.x /= vertex.w;
+        vertex.y /= vertex.w;
+        vertex.z /= vertex.w;
+    }
+    if (IsRemoved(poly))
+        return;
+
+    if (fHasTexture && IsTextured(poly.type))
+        glEnable(GL_TEXTURE_2D);
+    else
+        glDisable(GL_TEXTURE_2D);
+    if (poly.count == 2)
+        glLineWidth(float(std::max(fRaster.LineWidth(), 1)));
+    glBegin(poly.count == 2 ? GL_LINES : GL_POLYGON);
+    for (const QK_polyVertex& vertex : poly)
+        SendVertex(vertex, poly.type);
+    glEnd();
+}
+
+bool GLModelCanvas::IsRemoved(const QK_poly& divided) const {
+    if (!fRemoveBackfaces || divided.count < 3)
+        return false;
+    const QK_polyVertex* v = divided.vertices;
+    const float winding = (v[0].x - v[1].x) * (v[2].y - v[1].y) - (v[0].y - v[1].y) * (v[2].x - v[1].x);
+    return fClockwise ? winding <= 0 : winding >= 0;
+}
+
+void GLModelCanvas::SendVertex(const QK_polyVertex& divided, int type) const {
+    const rgb_color color = IsTextured(type) ? rgb_color{255, 255, 255, 255} : fRaster.GetColor();
+    const float scale = Brightness(type, divided.intensity) / 255;
+    glColor3f(color.r * scale, color.g * scale, color.b * scale);
+    glTexCoord2f(divided.u, divided.v);
+    glVertex3f(fHalfWidth + divided.x * fHalfHeight, fHalfHeight - divided.y * fHalfHeight, divided.z);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/layer/mesh3d/model_canvas.h"
+
+/// Draws a model into the current OpenGL context. The rasterizer only holds the colour and the line width.
+class GLModelCanvas : public ModelCanvas {
+public:
+    /// The size is the target's, in pixels.
+    GLModelCanvas(QK_Raster3D& raster, int width, int height);
+    ~GLModelCanvas() override;
+
+    void ClearDepths() override;
+    void SetBackfaceRemoval(bool remove, bool clockwise) override;
+    void SetImages(M_Material3D* material) override;
+    void Draw(QK_poly& poly) override;
+
+private:
+    bool IsRemoved(const QK_poly& divided) const;
+    void SendVertex(const QK_polyVertex& divided, int type) const;
+
+    const float fHalfWidth;
+    const float fHalfHeight;
+    bool fRemoveBackfaces = false;
+    bool fClockwise = false;
+    bool fHasTexture = false;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <optional>
+
+#include "base/math/seeded_random.h"
+#include "engine/layer/mesh3d/projected_model.h"
+
+class M_Material3D;
+class ModelCanvas;
+struct M_Edge3D;
+struct Mesh3DOptions;
+
+/// What differs between the edit view and rendering.
+struct ModelPaintSettings {
+    static constexpr int kThinningCycle = 10;
+
+    QK_Matrix fToClipSpace;
+    int fPixelBits = 32;
+    float fPixelsPerLineWidth = 0;  ///< What a line as wide as the document is high would measure.
+    int fSupersampling = 1;
+    bool fRendering = false;
+    bool fTextures = true;
+    int fKeptPerCycle = kThinningCycle;  ///< Of each so many faces, and edges, the rest are left out.
+};
+
+/// Draws a layer's model once: its faces, the hatching on them, and its edges.
+class ModelPainter {
+public:
+    ModelPainter(Mesh3DLayer& layer, VexoDoc& doc, ModelCanvas& canvas, const ModelPaintSettings& settings);
+    ~ModelPainter();
+
+    void DrawFace(int index);
+    void DrawHatching();
+    void DrawEdges();
+
+private:
+    struct Pen {
+        const M_Material3D* fMaterial;
+        float fWidth;  ///< In document heights.
+    };
+
+    bool IsKept(int index) const { return index % ModelPaintSettings::kThinningCycle < fSettings.fKeptPerCycle; }
+    /// Null for a face that is left out, damaged or see-through.
+    const M_Face3D* ShownFace(int index) const;
+    M_Material3D* MaterialOf(const M_Face3D& face) const;
+    PolyType TypeOfFaces(bool textured) const;
+    void DrawRandomStroke(const M_Face3D& face);
+    std::optional<Pen> PenFor(const M_Edge3D& edge) const;
+    void DrawEdge(const M_Edge3D& edge);
+    void DrawLine(const QK_Vector3& from, const QK_Vector3& to);
+
+    M_Mesh3D& fMesh;
+    const Mesh3DOptions& fOptions;
+    const bool fFromVectorArt;
+    ModelCanvas& fCanvas;
+    const ModelPaintSettings fSettings;
+    const ProjectedModel fModel;
+    const float fCreaseCosine;
+    SeededRandom fRandom;
+    std::optional<M_Material3D*> fImagesOf;  ///< The material whose images the canvas has.
+};

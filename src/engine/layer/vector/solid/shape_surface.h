@@ -1,0 +1,13 @@
+#pragma once
+
+#include "base/math/qk_vector2.h"
+
+class M_Mesh3D;
+class M_Shape;
+
+/// Gives the shape's material its present colours and texture, and returns the material's index. With `side` the
+/// texture comes from the second fill effect in place of the first.
+int MaterialFromShape(M_Mesh3D& model, const M_Shape& shape, int shapeIndex, bool side);
+
+/// A texture point, moved by the shape's effect handles.
+QK_Vector2 PlaceTexturePoint(const M_Shape& shape, QK_Vector2 point);

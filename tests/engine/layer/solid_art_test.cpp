@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "engine/draw/x_graphics.h"
+#include "engine/layer/mesh3d/mesh3d_layer.h"
+#include "tests/engine/support/vector_scene.h"
+
+namespace {
+
+constexpr rgb_color kRed = {255, 0, 0, 255};
+constexpr rgb_color kBlue = {0, 0, 255, 255};
+
+class SolidArt : public testing::Test {
+protected:
+    M_Mesh3D& Build(int mode, bool render) {
+        fScene.fDoc.Refresh();
+        fLayer.f3DMode = mode;
+        fLayer.Purge3DLayer();
+        fLayer.Update3D(render, nullptr);
+        return *static_cast<Mesh3DLayer*>(fLayer.Get3DLayer())->Mesh();
+    }
+
+    static int CountOpenEdges(M_Mesh3D& model) {
+        int count = 0;
+        for (int index = 0; index < model.CountEdges(); ++index)
+            count += model.Edge(index)->face2 < 0;
+        return count;
+    }
+
+    VectorScene fScene;
+    MeshLayer& fLayer = fScene.AddLayer();
+};
+
+}  // namespace
+
+TEST_F(SolidArt, ASquareBecomesABoxWhoseCapsShareTheWallsVertices) {
+    AddBox(fLayer, {0, 0}, 0.5f, kRed).f3DThickness.SetValue(0, 0.1f);
+    M_Mesh3D& model = Build(VECTOR3D_EXTRUDE, false);
+    EXPECT_EQ(model.CountPoints(), 8);
+    EXPECT_EQ(model.CountFaces(), 8);
+    EXPECT_EQ(model.CountNormals(), 6);
+    EXPECT_FLOAT_EQ(model.Point(1).z, -0.1f);
+}
+
+TEST_F(SolidArt, AnOpenLineBecomesAWallToItsEnd) {
+    AddLine(fLayer, {{0, 0}, {0.5f, 0}}, 0.01f);
+    M_Mesh3D& model = Build(VECTOR3D_EXTRUDE, false);
+    EXPECT_EQ(model.CountFaces(), model.CountPoints() / 2 - 1);
+    EXPECT_FLOAT_EQ(model.Point(model.CountPoints() - 1).x, 0.5f);
+    EXPECT_EQ(Build(VECTOR3D_INFLATE, false).CountFaces(), 0);
+}
+
+TEST_F(SolidArt, ClosedShapesGiveClosedSurfacesInTheirOwnColours) {
+    AddDisc(fLayer, {0.5f, 0.4f}, 0.1f, kRed);
+    AddBox(fLayer, {0.2f, -0.5f}, 0.3f, kBlue);
+    AddBox(fLayer, {0, 0}, 0, kRed);
+    for (const int mode : {VECTOR3D_EXTRUDE, VECTOR3D_LATHE, VECTOR3D_INFLATE}) {
+        for (const bool render : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", render " << render);
+            M_Mesh3D& model = Build(mode, render);
+            ASSERT_GT(model.CountFaces(), 0);
+            EXPECT_EQ(CountOpenEdges(model), 0);
+            for (int index = 0; index < model.CountFaces(); ++index) {
+                const M_Face3D& face = *model.Face(index);
+                ASSERT_TRUE(model.IsFaceValid(face));
+                ASSERT_EQ(model.Material(face.matID)->color.r, model.Point(face.p1).y > 0 ? 255 : 0);
+            }
+        }
+    }
+}
+
+TEST_F(SolidArt, TheFirstRenderAndTheViewsShowTheModelWhereTheLayerIs) {
+    AddBox(fLayer, {0.2f, -0.2f}, 0.3f, kRed);
+    fLayer.f3DMode = VECTOR3D_LATHE;
+    fLayer.f3DOptions.fShadingMode = SHADING_NONE;
+    fLayer.fTranslation.SetValue(0, QK_Vector3(0, 0.3f, 0));
+    const auto expectRing = [this] {
+        EXPECT_EQ(fScene.At(-0.35f, 0.25f).r, 255);
+        EXPECT_EQ(fScene.At(-0.35f, 0.25f).g, 0);
+        EXPECT_EQ(fScene.At(0.35f, -0.1f).g, 255);
+    };
+    fScene.Render();
+    expectRing();
+    for (const int mode : {kDrawCurrent, kDrawShapesOnly}) {
+        fScene.Draw(fLayer, mode);
+        expectRing();
+    }
+}
+
+TEST_F(SolidArt, TheModelFollowsAnimatedThickness) {
+    AddBox(fLayer, {0, 0}, 0.5f, kRed).f3DThickness.SetValue(10, 0.4f);
+    M_Mesh3D& model = Build(VECTOR3D_EXTRUDE, true);
+    fScene.fDoc.SetCurFrame(10);
+    fScene.Render();
+    EXPECT_FLOAT_EQ(model.Point(0).z, 0.4f);
+}
