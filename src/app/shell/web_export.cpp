@@ -15,6 +15,7 @@
 namespace {
 
 constexpr const char* kPageFile = "index.html";
+constexpr const char* kPlayerFolder = "pvplayer";
 
 std::unique_ptr<QK_Error> ExportError(int code, const char* detail) {
     const QK_String headline = AppString("/Windows/Main/ErrorExportingHTML5=Error exporting HTML5");
@@ -65,9 +66,15 @@ std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOpt
     message.SetPtr("imageSourceList", &imageSources);
     message.SetPtr("imageDestinationList", &imageDestinations);
     const PlaybackTiming timing(doc);
-    if (!HTMLExport(&stream, &doc, &message).ExportHTML() || !stream.Commit())
+    HTMLExport exporter(&stream, &doc, &message);
+    if (!exporter.ExportHTML())
         return ExportError(kResultWriteFailed, page);
-    return nullptr;
+
+    // Without its player the page would stay blank.
+    const QK_Path player = QK_App::ResourceDir().Child(kPlayerFolder);
+    if (exporter.LinksLocalPlayer() && !(player.DirExists() && CopyItem(player, folder.Child(kPlayerFolder))))
+        return ExportError(kResultWriteFailed, player);
+    return stream.Commit() ? nullptr : ExportError(kResultWriteFailed, page);
 }
 
 std::unique_ptr<QK_Error> ExportDocumentIBooksWidget(VexoDoc& doc, const ExportIBooksOptions& options) {

@@ -97,6 +97,20 @@ TEST_F(ProjectFiles, AnExportThatCannotBeWrittenFails) {
     EXPECT_EQ(error->fReason.Std(), "Error exporting HTML5: " + fHome.Path("no/such/index.html"));
 }
 
+TEST_F(ProjectFiles, AnExportCarriesItsPlayerOrFails) {
+    Send(Msg::ImportImage, Picture("photo.png"));
+    const ExportHTMLOptions options{.fStyleSheetPath = {}, .fExportFolder = fHome.Path("site")};
+    QK_App::SetResourceDir(fHome.Path("resources").c_str());
+    EXPECT_NE(ExportDocumentToHTML(*Doc(), options, false), nullptr);
+    EXPECT_FALSE(Exists(fHome.Path("site/index.html")));
+
+    fHome.Write("resources/pvplayer/panelvia.js", "// The player");
+    EXPECT_EQ(ExportDocumentToHTML(*Doc(), options, false), nullptr);
+    EXPECT_THAT(ReadWholeFile(fHome.Path("site/index.html")), testing::HasSubstr("pvplayer/panelvia.js"));
+    EXPECT_EQ(ReadWholeFile(fHome.Path("site/pvplayer/panelvia.js")), "// The player");
+    QK_App::SetResourceDir("");
+}
+
 TEST_F(ProjectFiles, ASavedTemplateIsOfferedByTheWizardAndOpensUntitled) {
     VexoGlobals::EditableFilesDir = fHome.Path().c_str();
     Send(Msg::ImportImage, Picture("photo.png"));
