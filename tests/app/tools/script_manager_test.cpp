@@ -263,4 +263,23 @@ TEST_F(ScriptManagerTest, ToolsJoinAKeyBindingTreeOnceInTheirGroup) {
     EXPECT_EQ(group.fChildren.front()->fActionDesc, "Tool A");
 }
 
+TEST_F(ScriptManagerTest, CompiledModulesLoadFromTheModulesFolder) {
+    ASSERT_TRUE(QK_Path(fBuiltIn.Path("modules").c_str()).CreateDir());
+    ASSERT_TRUE(QK_Path(PV_TEST_MODULE).CopyFile(fBuiltIn.Path("modules/pv_test_module.so").c_str()));
+    fBuiltIn.Write("utility/use.lua", "local m = require('pv_test_module') answer = m.twice(21)");
+    fScripts.UseFolders(fBuiltIn.Path(), "");
+    fScripts.ReloadScripts();
+    EXPECT_EQ(Lua("assert(answer == 42)"), "");
+}
+
+TEST_F(ScriptManagerTest, LayerScriptsGetAnInterfaceOnTheirDocument) {
+    const std::string path =
+        fBuiltIn.Write("layer.lua", "function LayerScript(context) seen = {context.document, context.view} end");
+    VexoDoc doc;
+    VexoLayer* layer = NewLayer(doc, LT_VECTOR, "Scripted");
+    layer->SetLayerScript(path.c_str());
+    EXPECT_TRUE(fScripts.RunLayerScript(*layer));
+    EXPECT_EQ(Lua("assert(seen[1]:Layer(0):Name() == 'Scripted' and seen[2] == nil)"), "");
+}
+
 }  // namespace
