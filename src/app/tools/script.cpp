@@ -2,8 +2,8 @@
 
 #include "app/app_host.h"
 #include "app/messages.h"
-#include "app/tools/script_interface.h"
 #include "app/tools/script_call.h"
+#include "app/tools/script_interface.h"
 #include "engine/document/vexo_doc.h"
 
 namespace {
@@ -13,7 +13,10 @@ constexpr const char* kUnknownText = "???";
 }  // namespace
 
 Script::Script(ScriptManager* manager)
-    : fName(kUnknownText), fVersion(kUnknownText), fDescription(kUnknownText), fCreator(kUnknownText),
+    : fName(kUnknownText),
+      fVersion(kUnknownText),
+      fDescription(kUnknownText),
+      fCreator(kUnknownText),
       fManager(manager) {}
 
 Script::~Script() = default;

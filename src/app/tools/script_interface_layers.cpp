@@ -103,8 +103,7 @@ void ScriptInterface::DeleteMultipleLayers() {
 void ScriptInterface::PlaceLayerInGroup(VexoLayer* layer, VexoLayer* group, bool atFront) {
     GroupLayer* target = LayerAsGroup(group);
     // A group in itself, or in one of its own layers, would hang in no document.
-    if (!fDoc || !fDoc->IsLayerValid(layer) || !fDoc->IsLayerValid(target) || layer == group ||
-        layer->IsMyChild(group))
+    if (!fDoc || !fDoc->IsLayerValid(layer) || !fDoc->IsLayerValid(target) || layer == group || layer->IsMyChild(group))
         return;
     fDoc->PrepUndo(kWholeDocument, false);
     std::unique_ptr<VexoLayer> taken = TakeOut(*fDoc, *layer);

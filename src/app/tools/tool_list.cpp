@@ -132,7 +132,7 @@ void ToolList::ParseWords(const std::vector<std::string>& words) {
             // A keyword with nothing after it ends the file.
             if (++at == words.size())
                 return;
-            const int kind = keyword == "group" ? ToolListEntry::kGroup
+            const int kind = keyword == "group"  ? ToolListEntry::kGroup
                              : keyword == "tool" ? ToolListEntry::kTool
                                                  : ToolListEntry::kButton;
             fEntries.push_back(std::make_unique<ToolListEntry>(kind, words[at].c_str()));
@@ -145,8 +145,8 @@ void ToolList::ParseWords(const std::vector<std::string>& words) {
                     return;
                 component = std::clamp(component, 0, 255);
             }
-            const QK_String colour = QK_String::StringWithFormat("%d %d %d %d", components[0], components[1],
-                                                                 components[2], components[3]);
+            const QK_String colour =
+                QK_String::StringWithFormat("%d %d %d %d", components[0], components[1], components[2], components[3]);
             fEntries.push_back(std::make_unique<ToolListEntry>(ToolListEntry::kColor, colour));
         }
         // Any other word, such as the "..." after a tool's name, is passed over.
@@ -169,18 +169,10 @@ bool ToolList::Write(const char* path) const {
                     return ReplaceFileContents(target, text + "\n");
                 text += "\ngroup " + name + "\n";
                 break;
-            case ToolListEntry::kSpacer:
-                text += "spacer\n";
-                break;
-            case ToolListEntry::kTool:
-                text += "tool\t" + name + "\t...\n";
-                break;
-            case ToolListEntry::kButton:
-                text += "button\t" + name + "\t...\n";
-                break;
-            case ToolListEntry::kColor:
-                text += "color " + name + "\n";
-                break;
+            case ToolListEntry::kSpacer: text += "spacer\n"; break;
+            case ToolListEntry::kTool: text += "tool\t" + name + "\t...\n"; break;
+            case ToolListEntry::kButton: text += "button\t" + name + "\t...\n"; break;
+            case ToolListEntry::kColor: text += "color " + name + "\n"; break;
         }
     }
     return ReplaceFileContents(target, text + "\n");
@@ -248,8 +240,8 @@ void ToolList::AddMissingTools(const ToolList& current) {
             place = start;
         else if (const int found = previous ? FindInRange(*previous, start, end) : -1; found >= 0)
             place = found + 1;
-        else if (const int next = at + 1 < current.CountEntries() ? FindInRange(*current.fEntries[at + 1], start, end)
-                                                                  : -1;
+        else if (const int next =
+                     at + 1 < current.CountEntries() ? FindInRange(*current.fEntries[at + 1], start, end) : -1;
                  next > 0)
             place = next;
         else

@@ -119,8 +119,8 @@ TEST_F(ScriptInterfaceTest, FilesGoToTheWindowUnderTheCommandOfTheirType) {
     ScriptInterface context(&fDoc, nullptr);
     for (const char* name : {"a.PNG", "b.EPS", "c.svg", "d.obj", "e.wav", "f.txt", "g.zlz"})
         context.FileImport(folder.Write(name, "x").c_str());
-    EXPECT_THAT(fHost.TakeCodes(), ElementsAre(Msg::ImportImage, Msg::ImportIllustrator, Msg::ImportSVG,
-                                               Msg::ImportOBJ, Msg::ImportSound, 0, Msg::ImportFigure));
+    EXPECT_THAT(fHost.TakeCodes(), ElementsAre(Msg::ImportImage, Msg::ImportIllustrator, Msg::ImportSVG, Msg::ImportOBJ,
+                                               Msg::ImportSound, 0, Msg::ImportFigure));
     context.FileOpen(folder.Write("notes.txt", "x").c_str());
     EXPECT_THAT(fHost.TakeCodes(), IsEmpty());
     for (const int code : {int(Msg::FirstNewKey) - 1, int(Msg::FirstNewKey), int(Msg::LastNewKey), Msg::LastNewKey + 1})

@@ -177,9 +177,7 @@ TEST_F(ScriptManagerTest, TableAnswersOfTheWrongKindKeepTheirDefaults) {
 }
 
 TEST_F(ScriptManagerTest, UserFilesReplaceBuiltInOnesAndMenusLoadInTheirOrder) {
-    const auto menu = [](const char* table) {
-        return "ScriptName = '" + std::string(table) + "' " + table + " = {}";
-    };
+    const auto menu = [](const char* table) { return "ScriptName = '" + std::string(table) + "' " + table + " = {}"; };
     fBuiltIn.Write("menu/a.lua", menu("BuiltInA"));
     fBuiltIn.Write("menu/b.lua", menu("BuiltInB"));
     fUser.Write("menu/b.lua", menu("UserB"));
@@ -192,8 +190,9 @@ TEST_F(ScriptManagerTest, UserFilesReplaceBuiltInOnesAndMenusLoadInTheirOrder) {
     fUser.Write("menu/Mine/m.lua", menu("UserMine"));
     fBuiltIn.Write("menu/notes.txt", "not a script");
 
-    fBuiltIn.Write("tool/_tool_list.txt", "/* zephra_version 2 */\ngroup \"/Tools/Group/Move=Move\"\n"
-                                          "color 200 200 200 255\ntool pick\nspacer\ntool gone\n");
+    fBuiltIn.Write("tool/_tool_list.txt",
+                   "/* zephra_version 2 */\ngroup \"/Tools/Group/Move=Move\"\n"
+                   "color 200 200 200 255\ntool pick\nspacer\ntool gone\n");
     fBuiltIn.Write("tool/pick.lua", "ScriptName = 'BuiltInPick' BuiltInPick = {}");
     fUser.Write("tool/pick.lua", "ScriptName = 'UserPick' UserPick = {}");
     fBuiltIn.Write("tool/extra.lua", "ScriptName = 'Extra' Extra = {}");

@@ -30,16 +30,17 @@ protected:
 };
 
 TEST_F(ToolListTest, ReadsKeywordsInAnyCaseAndSkipsCommentsAndOtherWords) {
-    const ToolList list = Read("/* zephra_version 12 */\n"
-                               "GROUP \"/Tools/Group/Move=Move\"\n"
-                               "Tool\tQK_Move\t...\n"
-                               "/* tool Hidden */ spacer button Go ...\n"
-                               "/*glued tool Seen\n"
-                               "color 300 -4 12 255\n"
-                               "tool qk_move\n");
+    const ToolList list = Read(
+        "/* zephra_version 12 */\n"
+        "GROUP \"/Tools/Group/Move=Move\"\n"
+        "Tool\tQK_Move\t...\n"
+        "/* tool Hidden */ spacer button Go ...\n"
+        "/*glued tool Seen\n"
+        "color 300 -4 12 255\n"
+        "tool qk_move\n");
     EXPECT_EQ(list.fVersion, 12);
-    EXPECT_THAT(Entries(list), ElementsAre("1 \"/Tools/Group/Move=Move\"", "3 QK_Move", "2 spacer", "4 Go",
-                                           "3 Seen", "5 255 0 12 255", "3 qk_move"));
+    EXPECT_THAT(Entries(list), ElementsAre("1 \"/Tools/Group/Move=Move\"", "3 QK_Move", "2 spacer", "4 Go", "3 Seen",
+                                           "5 255 0 12 255", "3 qk_move"));
     EXPECT_EQ(list.IndexOfEntry(list.EntryAtIndex(6)), 6);
 }
 
@@ -64,8 +65,8 @@ TEST_F(ToolListTest, ColorEntriesBrightenTheirColor) {
         {"200 200 200 255", {220, 220, 220, 255}},
         {"250 250 250 255", {255, 255, 255, 255}},
         {"10 0 100 30", {11, 0, 110, 30}},
-        {"", {204, 204, 204, 255}},          // the widget fill colour, as it is
-        {"1 2", {224, 224, 224, 255}},       // the widget fill colour, brightened
+        {"", {204, 204, 204, 255}},     // the widget fill colour, as it is
+        {"1 2", {224, 224, 224, 255}},  // the widget fill colour, brightened
     };
     for (const Case& test : cases) {
         ToolListEntry entry(ToolListEntry::kColor, test.text);
@@ -75,15 +76,16 @@ TEST_F(ToolListTest, ColorEntriesBrightenTheirColor) {
 }
 
 TEST_F(ToolListTest, WritesWhatItReadsButTheOtherGroup) {
-    const std::string text = "/* zephra_version 3 */\n"
-                             "/* keyboard shortcuts are now set in the application */\n"
-                             "/* for format compatibility placeholders are retained below */\n"
-                             "\ngroup Move\n"
-                             "tool\tQK_Move\t...\n"
-                             "spacer\n"
-                             "button\tGo\t...\n"
-                             "color 1 2 3 4\n"
-                             "\n";
+    const std::string text =
+        "/* zephra_version 3 */\n"
+        "/* keyboard shortcuts are now set in the application */\n"
+        "/* for format compatibility placeholders are retained below */\n"
+        "\ngroup Move\n"
+        "tool\tQK_Move\t...\n"
+        "spacer\n"
+        "button\tGo\t...\n"
+        "color 1 2 3 4\n"
+        "\n";
     const ToolList list = Read(text + "group Other\ntool Lost\n");
     const std::string copy = fFolder.Path("copy.txt");
     ASSERT_TRUE(list.Write(copy.c_str()));
@@ -107,17 +109,18 @@ TEST_F(ToolListTest, AFailedWriteSaysSoAndKeepsTheFile) {
 }
 
 TEST_F(ToolListTest, UpgradingAddsNewGroupsAndToolsWhereTheProgramHasThem) {
-    const std::string current = fFolder.Write("current.txt", "/* zephra_version 4 */\n"
-                                                             "group Move tool qk_a tool qk_b spacer tool qk_new1\n"
-                                                             "group Draw tool qk_d\n"
-                                                             "group Paint tool qk_p tool qk_q\n");
-    ToolList user = Read("/* zephra_version 3 */\n"
-                         "group Move tool mine tool qk_a tool qk_b tool qk_dropped tool Extra\n");
+    const std::string current = fFolder.Write("current.txt",
+                                              "/* zephra_version 4 */\n"
+                                              "group Move tool qk_a tool qk_b spacer tool qk_new1\n"
+                                              "group Draw tool qk_d\n"
+                                              "group Paint tool qk_p tool qk_q\n");
+    ToolList user = Read(
+        "/* zephra_version 3 */\n"
+        "group Move tool mine tool qk_a tool qk_b tool qk_dropped tool Extra\n");
     ASSERT_TRUE(user.UpdateToCurrentVersion(current.c_str()));
     EXPECT_EQ(user.fVersion, 4);
-    EXPECT_THAT(Entries(user),
-                ElementsAre("1 Move", "3 mine", "3 qk_a", "3 qk_b", "3 qk_new1", "3 Extra", "1 Draw", "3 qk_d",
-                            "1 Paint", "3 qk_p", "3 qk_q"));
+    EXPECT_THAT(Entries(user), ElementsAre("1 Move", "3 mine", "3 qk_a", "3 qk_b", "3 qk_new1", "3 Extra", "1 Draw",
+                                           "3 qk_d", "1 Paint", "3 qk_p", "3 qk_q"));
 
     // Nothing changes against a list of the same version.
     ToolList same = Read("/* zephra_version 4 */ group Move tool mine", "same.txt");

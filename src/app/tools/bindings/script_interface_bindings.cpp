@@ -58,8 +58,8 @@ void BindState(InterfaceClass& si) {
         .Method("IsPasteable", &SI::IsPasteable)
         .Method("Paste", &SI::Paste)
         .Method("PasteAlternate", &SI::PasteAlternate)
-        .Method("CheckIfLocked",
-                [](ScriptInterface&, LuaNullable<VexoLayer> layer, bool alert) { return SI::CheckIfLocked(layer, alert); })
+        .Method("CheckIfLocked", [](ScriptInterface&, LuaNullable<VexoLayer> layer,
+                                    bool alert) { return SI::CheckIfLocked(layer, alert); })
         .Method("NewKeyframe", &SI::NewKeyframe)
         .Method("UpdateSelectedChannels", &SI::UpdateSelectedChannels)
         .Method("DisableDrawingTools", &SI::DisableDrawingTools);

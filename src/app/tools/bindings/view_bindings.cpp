@@ -26,32 +26,29 @@ void BindDrawing(ViewClass& view) {
 
 void BindPicking(ViewClass& view) {
     view.Method("PickPoint", &PlixView::PickPoint, {kTolerance})
-        .Method(
-            "PickEdge",
-            [](PlixView& self, QK_Point pt, int& curve, int& segment, int tolerance) {
-                self.PickEdge(pt, &curve, &segment, tolerance);
-            },
-            {kTolerance})
+        .Method("PickEdge",
+                [](PlixView& self, QK_Point pt, int& curve, int& segment, int tolerance) {
+                    self.PickEdge(pt, &curve, &segment, tolerance);
+                },
+                {kTolerance})
         .Method("PickEdgeAlongLine",
                 [](PlixView& self, QK_Point from, QK_Point to, int& curve, int& segment, int first, int last) {
                     return self.PickEdgeAlongLine(from, to, &curve, &segment, first, last);
                 })
-        .Method(
-            "PickGlobalEdge",
-            [](PlixView& self, QK_Point pt, int& curve, int& segment, int tolerance) {
-                return self.PickGlobalEdge(pt, &curve, &segment, tolerance);
-            },
-            {kTolerance})
+        .Method("PickGlobalEdge",
+                [](PlixView& self, QK_Point pt, int& curve, int& segment, int tolerance) {
+                    return self.PickGlobalEdge(pt, &curve, &segment, tolerance);
+                },
+                {kTolerance})
         .Method("PickShape", &PlixView::PickShape, {-1, kTolerance})
-        .Method(
-            "PickBone",
-            [](PlixView& self, QK_Point pt, QK_Vector2 layerPt, LuaNullable<VexoLayer> boneLayer, bool exactOnly,
-               int tolerance) {
-                if (!boneLayer || !boneLayer.value->IsBoneType())
-                    return -1;
-                return self.PickBone(pt, layerPt, boneLayer, exactOnly, tolerance);
-            },
-            {kTolerance})
+        .Method("PickBone",
+                [](PlixView& self, QK_Point pt, QK_Vector2 layerPt, LuaNullable<VexoLayer> boneLayer, bool exactOnly,
+                   int tolerance) {
+                    if (!boneLayer || !boneLayer.value->IsBoneType())
+                        return -1;
+                    return self.PickBone(pt, layerPt, boneLayer, exactOnly, tolerance);
+                },
+                {kTolerance})
         .Method("FloodSelect", &PlixView::FloodSelect)
         .Method("PickGlobalShape", &PlixView::PickGlobalShape, {-1, kTolerance})
         .Method("PickFace", &PlixView::PickFace, {kTolerance})
@@ -60,10 +57,9 @@ void BindPicking(ViewClass& view) {
 
 void BindNavigation(ViewClass& view) {
     constexpr int kFrameAlone = 2;
-    view.Method(
-            "Point2Vec",
-            [](PlixView& self, QK_Point pt, LuaNullable<QK_Matrix> matrix) { return self.Point2Vec(pt, matrix); },
-            {nullptr})
+    view.Method("Point2Vec",
+                [](PlixView& self, QK_Point pt, LuaNullable<QK_Matrix> matrix) { return self.Point2Vec(pt, matrix); },
+                {nullptr})
         .Method("Graphics", &PlixView::Graphics)
         .Method("ResetView", &PlixView::ResetView, {kFrameAlone})
         .Method("SetViewMode", &PlixView::SetViewMode)
