@@ -31,11 +31,17 @@ Layer* IfOfType(VexoLayer* layer, bool fits) {
     return layer && fits ? static_cast<Layer*>(layer) : nullptr;
 }
 
+/// The sum of `term` over the IDs from 0 to `count` - 1.
+template <class Term>
+int Sum(int count, Term term) {
+    int sum = 0;
+    for (int id = 0; id < count; ++id)
+        sum += term(id);
+    return sum;
+}
+
 int CountSelectedSegments(const M_Curve& curve) {
-    int count = 0;
-    for (int segment = 0; segment < curve.GetNumSegments(); ++segment)
-        count += curve.IsSegmentSelected(segment);
-    return count;
+    return Sum(curve.GetNumSegments(), [&curve](int segment) { return int(curve.IsSegmentSelected(segment)); });
 }
 
 }  // namespace
@@ -223,10 +229,8 @@ int ScriptInterface::CountCurves() {
 
 int ScriptInterface::CountEdges() {
     return Counted(fNumEdges, false, [this] {
-        int count = 0;
-        for (int curve = 0; Mesh() && curve < Mesh()->GetNumCurves(); ++curve)
-            count += Mesh()->GetCurve(curve)->GetNumSegments();
-        return count;
+        return Sum(Mesh() ? Mesh()->GetNumCurves() : 0,
+                   [this](int id) { return Mesh()->GetCurve(id)->GetNumSegments(); });
     });
 }
 
@@ -240,46 +244,36 @@ int ScriptInterface::CountBones() {
 
 int ScriptInterface::CountSelectedPoints(bool recount) {
     return Counted(fNumSelectedPoints, recount, [this] {
-        int count = 0;
-        for (int point = 0; Mesh() && point < Mesh()->GetNumPoints(); ++point)
-            count += Mesh()->GetPoint(point)->fSelected;
-        return count;
+        return Sum(Mesh() ? Mesh()->GetNumPoints() : 0,
+                   [this](int id) { return int(Mesh()->GetPoint(id)->fSelected); });
     });
 }
 
 int ScriptInterface::CountSelectedCurves(bool recount) {
     return Counted(fNumSelectedCurves, recount, [this] {
-        int count = 0;
-        for (int curve = 0; Mesh() && curve < Mesh()->GetNumCurves(); ++curve)
-            count += Mesh()->GetCurve(curve)->IsSelected();
-        return count;
+        return Sum(Mesh() ? Mesh()->GetNumCurves() : 0,
+                   [this](int id) { return int(Mesh()->GetCurve(id)->IsSelected()); });
     });
 }
 
 int ScriptInterface::CountSelectedEdges(bool recount) {
     return Counted(fNumSelectedEdges, recount, [this] {
-        int count = 0;
-        for (int curve = 0; Mesh() && curve < Mesh()->GetNumCurves(); ++curve)
-            count += CountSelectedSegments(*Mesh()->GetCurve(curve));
-        return count;
+        return Sum(Mesh() ? Mesh()->GetNumCurves() : 0,
+                   [this](int id) { return CountSelectedSegments(*Mesh()->GetCurve(id)); });
     });
 }
 
 int ScriptInterface::CountSelectedShapes(bool recount) {
     return Counted(fNumSelectedShapes, recount, [this] {
-        int count = 0;
-        for (int shape = 0; Mesh() && shape < Mesh()->GetNumShapes(); ++shape)
-            count += Mesh()->GetShape(shape)->fSelected;
-        return count;
+        return Sum(Mesh() ? Mesh()->GetNumShapes() : 0,
+                   [this](int id) { return int(Mesh()->GetShape(id)->fSelected); });
     });
 }
 
 int ScriptInterface::CountSelectedBones(bool recount) {
     return Counted(fNumSelectedBones, recount, [this] {
-        int count = 0;
-        for (int bone = 0; Skeleton() && bone < Skeleton()->GetNumBones(); ++bone)
-            count += Skeleton()->GetBone(bone)->fSelected;
-        return count;
+        return Sum(Skeleton() ? Skeleton()->GetNumBones() : 0,
+                   [this](int id) { return int(Skeleton()->GetBone(id)->fSelected); });
     });
 }
 
