@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include "app/tools/tool_list.h"
+#include "base/util/scope_guard.h"
+#include "gfx/image/qk_color_ops.h"
 #include "tests/support/temp_dir.h"
 
 using testing::ElementsAre;
@@ -58,6 +60,9 @@ TEST_F(ToolListTest, VersionsAndDamage) {
 }
 
 TEST_F(ToolListTest, ColorEntriesBrightenTheirColor) {
+    // The colour theme sets it.
+    const rgb_color themeFill = std::exchange(QK_ColorOps::WidgetFill, {204, 204, 204, 255});
+    const ScopeGuard restore([themeFill] { QK_ColorOps::WidgetFill = themeFill; });
     struct Case {
         const char* text;
         rgb_color color;
