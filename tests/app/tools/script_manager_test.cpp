@@ -6,6 +6,7 @@
 #include "app/tools/mouse_event.h"
 #include "app/tools/script_interface.h"
 #include "app/tools/script_manager.h"
+#include "app/tools/tool_list.h"
 #include "app/tools/tool_script.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/vector/mesh_layer.h"
@@ -213,6 +214,30 @@ TEST_F(ScriptManagerTest, UserFilesReplaceBuiltInOnesAndMenusLoadInTheirOrder) {
     EXPECT_EQ(pick.fColor, (rgb_color{220, 220, 220, 255}));
     EXPECT_EQ(fScripts.Tool(2)->fGroupLabel, "Other");
     EXPECT_EQ(fScripts.Tool(2)->fColor, QK_ColorOps::WidgetFill);
+}
+
+TEST_F(ScriptManagerTest, AnOlderUserListGivesWayOrIsBroughtUpToDate) {
+    const std::string builtInList = "/* zephra_version 2 */ group Move tool qk_a tool qk_b";
+    fBuiltIn.Write("tool/_tool_list.txt", builtInList);
+    fUser.Write("tool/_tool_list.txt", "/* zephra_version 1 */ group Move tool qk_b tool mine");
+    for (const char* name : {"qk_a", "qk_b", "mine"})
+        fBuiltIn.Write("tool/" + std::string(name) + ".lua",
+                       std::string("ScriptName = '") + name + "' " + name + " = {}");
+    fScripts.UseFolders(fBuiltIn.Path(), fUser.Path());
+
+    VexoGlobals::AutoUpdateToolList = false;
+    fScripts.ReloadScripts();
+    EXPECT_THAT(ToolNames(), ElementsAre("qk_a", "qk_b", "mine"));
+    EXPECT_EQ(fScripts.Tool(2)->fGroupLabel, "Other");
+    EXPECT_EQ(ReadWholeFile(fUser.Path("tool/_reference_tool_list.txt")), builtInList);
+
+    VexoGlobals::AutoUpdateToolList = true;
+    fScripts.ReloadScripts();
+    EXPECT_THAT(ToolNames(), ElementsAre("qk_a", "qk_b", "mine"));
+    EXPECT_EQ(fScripts.Tool(2)->fGroupLabel, "Move");
+    ToolList written(fUser.Path("tool/_tool_list.txt").c_str());
+    ASSERT_TRUE(written.Read());
+    EXPECT_EQ(written.fVersion, 2);
 }
 
 TEST_F(ScriptManagerTest, AFileWithoutScriptNameIsReportedAndDoesNotTakeThePreviousName) {
