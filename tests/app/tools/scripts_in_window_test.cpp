@@ -67,4 +67,17 @@ TEST_F(ScriptsInWindow, AClickInTheEditViewReachesThePickedTool) {
     EXPECT_EQ(RunLua(scripts, "assert(calls[1]:find('^down') and calls[#calls]:find('^up'))"), "");
 }
 
+TEST_F(ScriptsInWindow, AfterAReloadTheNextDocumentGetsTheNewCopyOfThePickedTool) {
+    QK_ToolBar* moveBar = Layer().ToolView()->fMoveBar;
+    Click({moveBar, moveBar->GetButtonRect(0).LeftTop() + QK_Point(5, 5)});
+    const ToolScript* before = Layer().CurTool();
+    ASSERT_NE(before, nullptr);
+    Send(Msg::ReloadToolsAndBrushes);
+    EXPECT_EQ(Layer().CurTool(), nullptr);
+    Send(Msg::NewEmptyDocument);
+    ASSERT_NE(Layer().CurTool(), nullptr);
+    EXPECT_EQ(Layer().CurTool(), AppHost::Current().Scripts()->Tool(0));
+    EXPECT_EQ(Layer().CurTool()->fTableName, "TestAddPoint");
+}
+
 }  // namespace
