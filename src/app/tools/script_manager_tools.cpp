@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "app/shell/plix.h"
 #include "app/support_folders.h"
 #include "app/tools/script_manager.h"
 #include "app/tools/tool_list.h"
@@ -105,9 +106,8 @@ void ScriptManager::ReloadToolScripts() {
     ToolList user(UserFolder().IsEmpty() ? QK_Path() : UserFolder().Child("tool").Child(ToolList::kFileName));
     std::vector<QK_String> loaded;
     LoadToolsOfList(ChosenToolList(builtIn, user), loaded);
+    Plix::AddUserToolGroupLocalizedNames();
     LoadUnlistedTools(loaded);
-    for (const auto& tool : fToolScripts)
-        AddDefaultAppString(tool->fGroupKey);
 }
 
 std::unique_ptr<ToolScript> ScriptManager::LoadToolNamed(const QK_String& fileName) {
