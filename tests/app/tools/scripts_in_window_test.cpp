@@ -8,6 +8,7 @@
 #include "engine/mesh/m_mesh.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
+#include "gui/keys/qk_key_binding_manager.h"
 #include "gui/widgets/qk_tool_bar.h"
 #include "script/gui/qk_lua_console.h"
 #include "script/gui/qki_console_view.h"
@@ -44,6 +45,10 @@ TEST_F(ScriptsInWindow, AClickInTheEditViewReachesThePickedTool) {
     ASSERT_NE(scripts.Tool(0), nullptr);
     EXPECT_EQ(scripts.Tool(0)->fTableName, "TestAddPoint");
     EXPECT_EQ(scripts.CountMenuScripts(), 1);
+    // The user may give the tool a shortcut.
+    const QK_KeyBinding* binding = QK_KeyBindingManager::SharedMgr()->BindingForAction("[TOOL]TestAddPoint");
+    ASSERT_NE(binding, nullptr);
+    EXPECT_EQ(binding->fActionDesc, "Test: add a point");
 
     // The failing tool told the user.
     ASSERT_NE(QK_LuaConsole::gConsole, nullptr);
