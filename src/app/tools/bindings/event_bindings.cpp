@@ -9,13 +9,13 @@
 
 namespace {
 
-/// The key's text, which a script may replace; nil for none.
+/// The key's text, which a script may replace; nil after a script gave it nil.
 const char* KeyText(const ToolKeyEvent& self) {
-    return self.key.IsEmpty() ? nullptr : self.key.Buffer();
+    return self.key ? self.key->Buffer() : nullptr;
 }
 
 void SetKeyText(ToolKeyEvent& self, LuaNullable<const char> text) {
-    self.key = text ? text.value : "";
+    self.key = text ? std::optional<QK_String>(text.value) : std::nullopt;
 }
 
 template <class Preview>

@@ -88,13 +88,15 @@ TEST_F(PlixPackageTest, EventFieldsAreTheRecordsOwn) {
         mouse.shiftKey = nil
         assert(key.key == "a" and key.keyCode == 97)
         key.keyCode = 65.7
+        key.key = nil
+        assert(key.key == nil)
         key.key = "several"
         raises("invalid 'self' in accessing variable 'pt'", function() return VEXO.MouseEvent.pt end))"),
               "");
     EXPECT_EQ(fMouse.pt.x, 12);
     EXPECT_FALSE(fMouse.shiftKey);
     EXPECT_EQ(fKey.keyCode, 65);
-    EXPECT_EQ(fKey.key, "several");
+    EXPECT_EQ(fKey.key, QK_String("several"));
 }
 
 TEST_F(PlixPackageTest, PlixUtilsAreClassFunctionsThatTakeNil) {
