@@ -1,0 +1,126 @@
+// The program's own tools, driven by mouse events in the edit view of the main window.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "app/tools/script_manager.h"
+#include "app/tools/tool_script.h"
+#include "app/view/main_layer.h"
+#include "app/view/plix_view.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/draw/x_graphics.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/layer/vector/mesh_layer.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+#include "tests/app/support/app_test.h"
+#include "tests/engine/support/documents.h"
+#include "tests/gui/support/screenshot.h"
+#include "tests/gui/support/synthetic_input.h"
+
+namespace {
+
+class CanvasTools : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        Start();
+        fView = Window().GetMainLayer()->CurEditView();
+        ASSERT_NE(fView, nullptr);
+        Settle();
+    }
+
+    /// Makes the tool of that table the current one, as its button does.
+    void Pick(const char* table) {
+        ScriptManager& scripts = *AppHost::Current().Scripts();
+        for (int i = 0; i < scripts.CountTools(); ++i) {
+            if (scripts.Tool(i)->fTableName == table) {
+                Send(Msg::FirstTool + i);
+                ASSERT_EQ(Window().GetMainLayer()->CurTool(), scripts.Tool(i));
+                return;
+            }
+        }
+        FAIL() << table << " is not among the tools";
+    }
+
+    /// The view pixel where a point of the layer's own coordinates is seen.
+    QK_Point Seen(VexoLayer& layer, QK_Vector2 point) {
+        QK_Matrix transform;
+        layer.GetFullTransform(Doc()->CurFrame(), &transform, Doc());
+        QK_Point pixel;
+        fView->Graphics()->WorldToScreen(transform.Transformed(point), pixel);
+        return pixel;
+    }
+
+    /// Presses at the first point, moves through the others and releases at the last.
+    void DragThrough(std::initializer_list<QK_Point> points, unsigned modifiers = 0) {
+        const QK_Point* first = points.begin();
+        MoveMouse({fView, *first}, modifiers);
+        PressMouse({fView, *first}, BUTTON_LEFT, modifiers);
+        for (const QK_Point& point : points)
+            MoveMouse({fView, point}, modifiers);
+        ReleaseMouse({fView, *(points.end() - 1)}, BUTTON_LEFT, modifiers);
+        Settle();
+    }
+
+    /// One undo brings the document back, and there is nothing more to undo.
+    void ExpectOneUndoStep() {
+        ASSERT_TRUE(Doc()->IsUndoable());
+        Doc()->Undo();
+        EXPECT_FALSE(Doc()->IsUndoable());
+    }
+
+    static VexoLayer* Page() { return PlixUtils::CurrentPage(Doc()); }
+    static VexoLayer* Panel(int index) { return PlixUtils::GetPanel(Page(), index); }
+
+    PlixView* fView = nullptr;
+};
+
+TEST_F(CanvasTools, AddPanelFillsTheDraggedBox) {
+    Pick("QK_AddPanel");
+    const int before = PlixUtils::CountPanels(Page());
+    VexoLayer& page = *Page();
+    const QK_Point from = Seen(page, {-0.5f, 0.5f});
+    const QK_Point to = Seen(page, {0.3f, -0.1f});
+    DragThrough({from, QK_Point((from.x + to.x) / 2, from.y), to});
+    SaveScreenshot(&Window(), "tool_add_panel");
+
+    ASSERT_EQ(PlixUtils::CountPanels(Page()), before + 1);
+    VexoLayer* panel = Doc()->SelLayer();
+    ASSERT_TRUE(PlixUtils::IsPanel(panel));
+    const QK_BBox box = PlixUtils::PanelBoundsWithTransform(panel, 0);
+    EXPECT_NEAR(box.fMin.x, -0.5f, 0.02f);
+    EXPECT_NEAR(box.fMax.x, 0.3f, 0.02f);
+    EXPECT_NEAR(box.fMin.y, -0.1f, 0.02f);
+    EXPECT_NEAR(box.fMax.y, 0.5f, 0.02f);
+    ExpectOneUndoStep();
+    EXPECT_EQ(PlixUtils::CountPanels(Page()), before);
+}
+
+TEST_F(CanvasTools, MoveDragsTheClickedPanelAndItsCornerScalesIt) {
+    Pick("QK_Move");
+    VexoLayer* panel = Panel(0);
+    ASSERT_NE(panel, nullptr);
+    const QK_Vector3 start = panel->fTranslation.GetValue(0);
+    DragThrough({Seen(*panel, {0.1f, 0.1f}), Seen(*panel, {0.3f, 0.1f}), Seen(*panel, {0.5f, 0.2f})});
+    SaveScreenshot(&Window(), "tool_move");
+    EXPECT_EQ(Doc()->SelLayer(), panel);
+    const QK_Vector3 moved = panel->fTranslation.GetValue(0);
+    EXPECT_NEAR(moved.x - start.x, 0.4f, 0.02f);
+    EXPECT_NEAR(moved.y - start.y, 0.1f, 0.02f);
+    ExpectOneUndoStep();
+    panel = Panel(0);
+    EXPECT_NEAR(panel->fTranslation.GetValue(0).x, start.x, 0.001f);
+
+    // The corner handle of the selected panel doubles its size.
+    Doc()->SetSelLayer(panel);
+    const QK_BBox box = PlixUtils::PanelBounds(panel);
+    const QK_Vector2 corner(box.fMax.x, box.fMax.y);
+    DragThrough({Seen(*panel, corner), Seen(*panel, corner * 2.0f)});
+    EXPECT_NEAR(panel->fScale.GetValue(0).x, 2.0f, 0.05f);
+    EXPECT_NEAR(panel->fScale.GetValue(0).y, 2.0f, 0.05f);
+}
+
+}  // namespace
