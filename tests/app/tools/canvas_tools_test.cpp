@@ -123,4 +123,31 @@ TEST_F(CanvasTools, MoveDragsTheClickedPanelAndItsCornerScalesIt) {
     EXPECT_NEAR(panel->fScale.GetValue(0).y, 2.0f, 0.05f);
 }
 
+TEST_F(CanvasTools, CutPanelsCutsThePanelsThatTheLineCrosses) {
+    Pick("QK_CutPanels");
+    VexoLayer* panel = Panel(0);
+    const QK_BBox box = PlixUtils::PanelBounds(panel);
+    const float middle = (box.fMin.x + box.fMax.x) / 2;
+    const float width = box.fMax.x - box.fMin.x;
+    VexoGlobals::PlixSplitWidth = 40;
+    const float gap = 40.0f / float(Doc()->Height()) / panel->fScale.GetValue(0).x;
+    Doc()->SetSelLayer(nullptr);
+    Doc()->ClearSecondarySelection();
+    DragThrough({Seen(*panel, {middle, box.fMax.y + 0.2f}), Seen(*panel, {middle, box.fMin.y - 0.2f})});
+    SaveScreenshot(&Window(), "tool_cut_panels");
+
+    ASSERT_EQ(PlixUtils::CountPanels(Page()), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QK_BBox half = PlixUtils::PanelBounds(Panel(i));
+        EXPECT_NEAR(half.fMax.x - half.fMin.x, (width - gap) / 2, 0.005f) << i;
+        EXPECT_NEAR(half.fMax.y - half.fMin.y, box.fMax.y - box.fMin.y, 0.005f) << i;
+    }
+    ExpectOneUndoStep();
+    EXPECT_EQ(PlixUtils::CountPanels(Page()), 1);
+
+    // A line that misses the panel cuts nothing.
+    DragThrough({Seen(*Panel(0), {box.fMax.x + 0.5f, 1}), Seen(*Panel(0), {box.fMax.x + 0.5f, -1})});
+    EXPECT_EQ(PlixUtils::CountPanels(Page()), 1);
+}
+
 }  // namespace
