@@ -36,7 +36,7 @@ protected:
     void Pick(const char* table) {
         ScriptManager& scripts = *AppHost::Current().Scripts();
         for (int i = 0; i < scripts.CountTools(); ++i) {
-            if (scripts.Tool(i)->fTableName == table) {
+            if (scripts.Tool(i) && scripts.Tool(i)->fTableName == table) {
                 Send(Msg::FirstTool + i);
                 ASSERT_EQ(Window().GetMainLayer()->CurTool(), scripts.Tool(i));
                 return;
@@ -148,6 +148,83 @@ TEST_F(CanvasTools, CutPanelsCutsThePanelsThatTheLineCrosses) {
     // A line that misses the panel cuts nothing.
     DragThrough({Seen(*Panel(0), {box.fMax.x + 0.5f, 1}), Seen(*Panel(0), {box.fMax.x + 0.5f, -1})});
     EXPECT_EQ(PlixUtils::CountPanels(Page()), 1);
+}
+
+/// The vector layer that a drawing tool made in the panel, above its outline.
+MeshLayer* NewArt(VexoLayer* panel) {
+    auto* group = static_cast<GroupLayer*>(panel);
+    EXPECT_EQ(group->CountLayers(), 2);
+    VexoLayer* art = group->CountLayers() == 2 ? group->Layer(1) : nullptr;
+    EXPECT_TRUE(art && art->LayerType() == LT_VECTOR && art == AppHost::Current().Doc()->SelLayer());
+    return art && art->LayerType() == LT_VECTOR ? static_cast<MeshLayer*>(art) : nullptr;
+}
+
+TEST_F(CanvasTools, DrawingToolsMakeAVectorLayerInThePanelWhenNoneIsSelected) {
+    VexoLayer* panel = Panel(0);
+    Doc()->SetSelLayer(panel);
+    Pick("QK_Freehand");
+    DragThrough({Seen(*panel, {-0.6f, 0}), Seen(*panel, {-0.4f, 0.2f}), Seen(*panel, {-0.2f, 0.3f}),
+                 Seen(*panel, {0, 0.2f}), Seen(*panel, {0.2f, 0})});
+    MeshLayer* art = NewArt(panel);
+    ASSERT_NE(art, nullptr);
+    M_Mesh& mesh = *art->Mesh();
+    EXPECT_EQ(mesh.GetNumCurves(), 1);
+    EXPECT_GE(mesh.GetNumPoints(), 3);
+    ASSERT_EQ(mesh.GetNumShapes(), 1);
+    EXPECT_FALSE(mesh.GetShape(0)->fHasFill);
+    EXPECT_NEAR(mesh.GetPoint(0)->fPos.x, -0.6f, 0.02f);
+    ExpectOneUndoStep();
+    EXPECT_EQ(static_cast<GroupLayer*>(Panel(0))->CountLayers(), 1);
+}
+
+TEST_F(CanvasTools, CreateShapeDrawsAFilledBoxAndAddsToTheSelectedLayer) {
+    VexoLayer* panel = Panel(0);
+    Doc()->SetSelLayer(panel);
+    Pick("QK_CreateShape");
+    DragThrough({Seen(*panel, {-0.5f, 0.4f}), Seen(*panel, {0, 0}), Seen(*panel, {0.1f, -0.2f})});
+    SaveScreenshot(&Window(), "tool_create_shape");
+    MeshLayer* art = NewArt(panel);
+    ASSERT_NE(art, nullptr);
+    M_Mesh& mesh = *art->Mesh();
+    ASSERT_EQ(mesh.GetNumShapes(), 1);
+    EXPECT_TRUE(mesh.GetShape(0)->fHasFill);
+    EXPECT_EQ(mesh.GetNumPoints(), 4);
+    EXPECT_TRUE(mesh.GetCurve(0)->fClosed);
+    QK_Vector2 min, max;
+    mesh.SelectAll();
+    mesh.SelectedBounds(&min, &max);
+    EXPECT_NEAR(min.x, -0.5f, 0.02f);
+    EXPECT_NEAR(max.y, 0.4f, 0.02f);
+    EXPECT_NEAR(max.x, 0.1f, 0.02f);
+
+    // An oval in the same layer, as one more undo step.
+    DragThrough({Seen(*art, {0.2f, 0.2f}), Seen(*art, {0.5f, -0.2f})}, MODIFIER_OPTION);
+    EXPECT_EQ(mesh.GetNumShapes(), 2);
+    EXPECT_EQ(mesh.GetNumPoints(), 8);
+    Doc()->Undo();
+    art = static_cast<MeshLayer*>(static_cast<GroupLayer*>(Panel(0))->Layer(1));
+    EXPECT_EQ(art->Mesh()->GetNumShapes(), 1);
+}
+
+TEST_F(CanvasTools, AddPointPullsACurveOutOfItsEnd) {
+    VexoLayer* panel = Panel(0);
+    Doc()->SetSelLayer(panel);
+    Pick("QK_AddPoint");
+    DragThrough({Seen(*panel, {-0.4f, 0}), Seen(*panel, {-0.2f, 0.1f}), Seen(*panel, {0, 0.2f})});
+    MeshLayer* art = NewArt(panel);
+    ASSERT_NE(art, nullptr);
+    M_Mesh& mesh = *art->Mesh();
+    ASSERT_EQ(mesh.GetNumPoints(), 2);
+    EXPECT_NEAR(mesh.GetPoint(1)->fPos.x, 0, 0.02f);
+    EXPECT_NEAR(mesh.GetPoint(1)->fPos.y, 0.2f, 0.02f);
+
+    // From the end, a third point; dropped on the first, it closes the curve.
+    DragThrough({Seen(*art, {0, 0.2f}), Seen(*art, {0.3f, -0.2f})});
+    EXPECT_EQ(mesh.GetNumPoints(), 3);
+    EXPECT_EQ(mesh.GetNumCurves(), 1);
+    DragThrough({Seen(*art, {0.3f, -0.2f}), Seen(*art, {-0.4f, 0})});
+    EXPECT_EQ(mesh.GetNumPoints(), 3);
+    EXPECT_TRUE(mesh.GetCurve(0)->fClosed);
 }
 
 }  // namespace

@@ -37,6 +37,13 @@ function PV.Copy(vector)
     return vector * 1
 end
 
+--- A copy of a view pixel, such as an event's `pt`.
+function PV.CopyPoint(pt)
+    local copy = QK.Point:new_local()
+    copy:Set(pt.x, pt.y)
+    return copy
+end
+
 --- Keys the selected points of a vector layer (nil: the current one) at the current frame, and tells the timeline.
 function PV.KeyPoints(context, layer)
     context:AddPointKeyframe(context.frame, layer)
