@@ -11,10 +11,18 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/layer/image/image_layer.h"
+#include "engine/layer/image/tracking_point.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
+#include "gui/widgets/qk_button.h"
+#include "gui/widgets/qk_dialog.h"
+#include "media/image/qk_image_io.h"
+#include "script/gui/qk_lua_console.h"
+#include "script/gui/qki_console_view.h"
+#include "tests/script/support/lua_fixture.h"
 #include "tests/app/support/app_test.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/screenshot.h"
@@ -30,6 +38,15 @@ protected:
         fView = Window().GetMainLayer()->CurEditView();
         ASSERT_NE(fView, nullptr);
         Settle();
+    }
+
+    /// A tool that raised an error printed it to the console.
+    void TearDown() override {
+        if (QK_LuaConsole::gConsole) {
+            for (const auto& line : QK_LuaConsole::gConsole->View().Lines())
+                ADD_FAILURE() << line.fText.View();
+        }
+        AppTest::TearDown();
     }
 
     /// Makes the tool of that table the current one, as its button does.
@@ -225,6 +242,130 @@ TEST_F(CanvasTools, AddPointPullsACurveOutOfItsEnd) {
     DragThrough({Seen(*art, {0.3f, -0.2f}), Seen(*art, {-0.4f, 0})});
     EXPECT_EQ(mesh.GetNumPoints(), 3);
     EXPECT_TRUE(mesh.GetCurve(0)->fClosed);
+}
+
+TEST_F(CanvasTools, CameraTracksZoomsAndRollsAtTheCurrentFrame) {
+    Pick("QK_Camera");
+    Doc()->SetCurFrame(12);
+    const QK_Vector3 track = Doc()->fCameraTrack.GetValue(12);
+    const float zoom = Doc()->fCameraZoom.GetValue(12);
+    const QK_Point middle(fView->Width() / 2, fView->Height() / 2);
+    DragThrough({middle, middle + QK_Point(50, 0), middle + QK_Point(100, 0)});
+    EXPECT_GT(Doc()->fCameraTrack.GetValue(12).x, track.x + 0.05f);
+    EXPECT_NEAR(Doc()->fCameraTrack.GetValue(12).y, track.y, 0.001f);
+    EXPECT_TRUE(Doc()->fCameraTrack.HasKey(12));
+    EXPECT_NEAR(Doc()->fCameraTrack.GetValue(0).x, track.x, 0.001f) << "the first frame keeps its place";
+    ExpectOneUndoStep();
+    EXPECT_NEAR(Doc()->fCameraTrack.GetValue(12).x, track.x, 0.001f);
+
+    DragThrough({middle, middle - QK_Point(0, 200)}, MODIFIER_SHIFT);
+    EXPECT_NEAR(Doc()->fCameraZoom.GetValue(12), zoom * 2, 0.01f);
+    DragThrough({middle, middle + QK_Point(100, 0)}, MODIFIER_OPTION);
+    EXPECT_NEAR(Doc()->fCameraRoll.GetValue(12), 1.0f, 0.01f);
+}
+
+TEST_F(CanvasTools, TranslatePointsReshapesAPanelAndSnapsItToTheGrid) {
+    Pick("QK_TranslatePoints");
+    VexoLayer* panel = Panel(0);
+    Doc()->SetSelLayer(panel);
+    auto* shape = static_cast<MeshLayer*>(PlixUtils::PanelMaskLayer(panel));
+    M_Mesh& mesh = *shape->Mesh();
+    // The corner at the top right.
+    int corner = 0;
+    for (int i = 0; i < mesh.GetNumPoints(); ++i) {
+        if (mesh.GetPoint(i)->fPos.x > 0 && mesh.GetPoint(i)->fPos.y > 0)
+            corner = i;
+    }
+    const QK_Vector2 start = mesh.GetPoint(corner)->fPos;
+    const QK_Vector2 left = mesh.GetPoint((corner + 3) % 4)->fPos;
+    DragThrough({Seen(*shape, start), Seen(*shape, start + QK_Vector2(0.2f, 0.1f)),
+                 Seen(*shape, start + QK_Vector2(0.3f, 0.2f))});
+    SaveScreenshot(&Window(), "tool_translate_points");
+    EXPECT_NEAR(mesh.GetPoint(corner)->fPos.x, start.x + 0.3f, 0.02f);
+    EXPECT_NEAR(mesh.GetPoint(corner)->fPos.y, start.y + 0.2f, 0.02f);
+    EXPECT_EQ(mesh.GetPoint((corner + 3) % 4)->fPos, left) << "only the dragged corner moves";
+    EXPECT_EQ(Doc()->SelLayer(), panel);
+    ExpectOneUndoStep();
+    shape = static_cast<MeshLayer*>(PlixUtils::PanelMaskLayer(Panel(0)));
+    EXPECT_EQ(shape->Mesh()->GetPoint(corner)->fPos, start);
+
+    // With the grid on, the corner lands on a grid point.
+    VexoGlobals::GridOn = true;
+    VexoGlobals::GridSize = 54;
+    Doc()->SetSelLayer(Panel(0));
+    M_Mesh& again = *shape->Mesh();
+    DragThrough({Seen(*shape, start), Seen(*shape, start + QK_Vector2(0.13f, 0.07f))});
+    const float spacing = 2.0f * 54 / float(Doc()->Height());
+    const QK_Vector2 snapped = again.GetPoint(corner)->fPos;
+    EXPECT_NEAR(std::remainder(snapped.x, spacing), 0, 0.001f);
+    EXPECT_NEAR(std::remainder(snapped.y, spacing), 0, 0.001f);
+    VexoGlobals::GridOn = false;
+}
+
+QK_Dialog& DialogOf(QK_Wnd& window) {
+    return dynamic_cast<QK_Dialog&>(*window.Layer(window.CountLayers() - 1));
+}
+
+TEST_F(CanvasTools, TextGoesWhereThePanelWasClicked) {
+    Pick("QK_Text");
+    VexoLayer* panel = Panel(0);
+    ScriptManager& scripts = *AppHost::Current().Scripts();
+    WhenModal([&](QK_Wnd& dialog) {
+        EXPECT_EQ(RunLua(scripts, "QK_Text.dialog.text:SetValue('Hello there')"), "");
+        Click(DialogOf(dialog).DefaultButton());
+    });
+    Click({fView, Seen(*panel, {0.4f, 0.3f})});
+    Settle();
+    SaveScreenshot(&Window(), "tool_text");
+    VexoLayer* text = Doc()->SelLayer();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->LayerType(), LT_TEXT);
+    EXPECT_EQ(text->Parent(), panel);
+    EXPECT_STREQ(text->Name(), "Hello there");
+    EXPECT_NEAR(text->fTranslation.GetValue(0).x, 0.4f, 0.02f);
+    EXPECT_NEAR(text->fTranslation.GetValue(0).y, 0.3f, 0.02f);
+    ExpectOneUndoStep();
+    EXPECT_EQ(static_cast<GroupLayer*>(Panel(0))->CountLayers(), 1);
+
+    // Cancelled, it adds nothing.
+    WhenModal([&](QK_Wnd& dialog) { Click(DialogOf(dialog).CancelButton()); });
+    Click({fView, Seen(*Panel(0), {0.4f, 0.3f})});
+    Settle();
+    EXPECT_EQ(static_cast<GroupLayer*>(Panel(0))->CountLayers(), 1);
+}
+
+TEST_F(CanvasTools, VideoTrackingPlacesAndMovesTrackingPoints) {
+    QK_BaseImage picture(64, 48);
+    picture.Clear({40, 80, 160, 255});
+    const std::string path = fHome.Path("picture.png");
+    ASSERT_EQ(QK_ImageIo::SaveImage(path.c_str(), &picture, QK_ImageIo::Format_PNG, 100), 0);
+    Doc()->SetSelLayer(Panel(0));
+    VexoLayer* layer = PlixUtils::AddMedia(Doc(), path.c_str(), false, nullptr);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->LayerType(), LT_IMAGE);
+    auto* image = static_cast<ImageLayer*>(layer);
+    Doc()->SetSelLayer(image);
+    Doc()->Refresh();
+    Settle();
+    Pick("QK_VideoTracking");
+
+    QK_Vector2 where;
+    image->ImageToLayer(QK_Vector2(16, 12), where);
+    Click({fView, Seen(*image, where)});
+    ASSERT_EQ(image->CountTrackingPoints(), 1);
+    const QK_Vector2 placed = image->GetTrackingPoint(0)->fAnimPos.GetValue(0);
+    EXPECT_NEAR(placed.x, 16, 1.5f);
+    EXPECT_NEAR(placed.y, 12, 1.5f);
+
+    QK_Vector2 later;
+    image->ImageToLayer(QK_Vector2(40, 30), later);
+    DragThrough({Seen(*image, where), Seen(*image, later)});
+    SaveScreenshot(&Window(), "tool_video_tracking");
+    ASSERT_EQ(image->CountTrackingPoints(), 1);
+    EXPECT_NEAR(image->GetTrackingPoint(0)->fAnimPos.GetValue(0).x, 40, 1.5f);
+    EXPECT_TRUE(image->GetTrackingPoint(0)->fSelected);
+    Click({fView, Seen(*image, later)}, BUTTON_LEFT, MODIFIER_OPTION);
+    EXPECT_EQ(image->CountTrackingPoints(), 0);
 }
 
 }  // namespace
