@@ -95,6 +95,33 @@ protected:
     PlixView* fView = nullptr;
 };
 
+TEST_F(CanvasTools, EveryToolHasItsButtonImagesTextsAndKey) {
+    ScriptManager& scripts = *AppHost::Current().Scripts();
+    int tools = 0;
+    for (int i = 0; i < scripts.CountTools(); ++i) {
+        const ToolScript* tool = scripts.Tool(i);
+        if (!tool || tool->fIsSpacer)
+            continue;
+        ++tools;
+        SCOPED_TRACE(tool->fTableName.Buffer());
+        EXPECT_TRUE(tool->fGroupLabel == "Move" || tool->fGroupLabel == "Create");
+        EXPECT_FALSE(tool->fIsOneClick);
+        EXPECT_NE(tool->fLabel, "<No Label>");
+        EXPECT_NE(tool->fDescription, "???");
+        EXPECT_EQ(tool->fIcon.Width(), 26);
+        EXPECT_EQ(tool->fLargeIcon.Width(), 52);
+        EXPECT_NE(tool->fCursor, nullptr);
+        EXPECT_NE(tool->fKeyCode, 0);
+    }
+    EXPECT_EQ(tools, 10);
+    EXPECT_EQ(scripts.Tool(0)->fTableName, "QK_Move");
+
+    // A tool's key picks it.
+    PressKey(&Window(), 'p');
+    ASSERT_NE(Window().GetMainLayer()->CurTool(), nullptr);
+    EXPECT_EQ(Window().GetMainLayer()->CurTool()->fTableName, "QK_AddPanel");
+}
+
 TEST_F(CanvasTools, AddPanelFillsTheDraggedBox) {
     Pick("QK_AddPanel");
     const int before = PlixUtils::CountPanels(Page());
