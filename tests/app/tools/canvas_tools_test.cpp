@@ -19,6 +19,7 @@
 #include "engine/vexo_globals.h"
 #include "gui/widgets/qk_button.h"
 #include "gui/widgets/qk_dialog.h"
+#include "media/audio/qk_audio_extractor.h"
 #include "media/image/qk_image_io.h"
 #include "script/gui/qk_lua_console.h"
 #include "script/gui/qki_console_view.h"
@@ -115,6 +116,12 @@ TEST_F(CanvasTools, EveryToolHasItsButtonImagesTextsAndKey) {
     }
     EXPECT_EQ(tools, 10);
     EXPECT_EQ(scripts.Tool(0)->fTableName, "QK_Move");
+
+    // The click that the tools play ships with them.
+    const QK_AudioExtractor click(QK_App::ResourceDir().Child("click.wav"), false);
+    ASSERT_TRUE(click.IsValid());
+    EXPECT_GT(click.Duration(), 0.01f);
+    EXPECT_LT(click.Duration(), 0.1f);
 
     // A tool's key picks it.
     PressKey(&Window(), 'p');
