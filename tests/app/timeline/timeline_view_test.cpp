@@ -1,0 +1,56 @@
+#include "app/timeline/page_tab.h"
+#include "app/view/plix_tool_view.h"
+#include "engine/layer/group/group_layer.h"
+#include "gui/widgets/qk_scroll_bar.h"
+#include "gui/widgets/qk_tool_bar.h"
+#include "tests/app/timeline/timeline_support.h"
+#include "tests/gui/support/screenshot.h"
+
+namespace {
+
+using TimelineViewTest = TimelineTest;
+
+/// Whether `inner` lies wholly inside `outer`.
+bool Inside(const QK_Rect& inner, const QK_Rect& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+TEST_F(TimelineViewTest, EachViewModeFitsTheScreenAndShowsItsRows) {
+    PlixUtils::AddPage(Doc());
+    PlixUtils::SetCurrentPage(Doc(), 0);
+    VexoLayer* panel = PlixUtils::GetPanel(Page(), 0);
+    NewBoxLayer(*Doc(), "Balloon", 1, 1, panel);
+    Send(Msg::RefreshPanels);
+    const struct {
+        int mode;
+        const char* name;
+        int rows;  ///< Counting the camera's.
+    } modes[] = {{PLIX_VIEW_DIRECTOR, "timeline_director", 4},
+                 {PLIX_VIEW_CAMERA, "timeline_camera", 4},
+                 {PLIX_VIEW_PANEL, "timeline_panel", 2},
+                 {0, "timeline_other", 1}};
+    for (const auto& each : modes) {
+        Doc()->SetSelLayer(each.mode == PLIX_VIEW_PANEL ? Named("Balloon") : Named("Sky"));
+        ShowMode(each.mode);
+        TimelineWnd& timeline = Timeline();
+        const QK_Rect screen(0, 0, kScreen.x - 1, kScreen.y - 1);
+        QK_Rect frame = timeline.Bounds();
+        timeline.ViewToWnd(frame);
+        EXPECT_TRUE(Inside(frame, screen)) << each.name;
+        EXPECT_EQ(timeline.SeqRowCount(), each.rows) << each.name;
+        // The parts lie one below the other, and the rows get room of their own.
+        EXPECT_LT(timeline.ToolView()->Frame().bottom, timeline.PageTabs()->Frame().top) << each.name;
+        EXPECT_LT(timeline.PageTabs()->Frame().bottom, timeline.RulerRect().top) << each.name;
+        EXPECT_GT(timeline.RowsRect().Height(), 2 * timeline.LayerRowHeight()) << each.name;
+        EXPECT_LE(timeline.KeyframeRect().right, timeline.RowScrollBar()->Frame().left) << each.name;
+        EXPECT_LE(timeline.KeyframeRect().bottom, timeline.FrameScrollBar()->Frame().top) << each.name;
+        for (int i = 0; i < timeline.PageTabs()->CountTabs(); ++i) {
+            const PageTab& tab = *timeline.PageTabs()->Tab(i);
+            EXPECT_LT(tab.Buttons()->Frame().right, tab.TransitionRect().left) << each.name;
+        }
+        SaveScreenshot(&Window(), each.name);
+    }
+}
+
+}  // namespace
