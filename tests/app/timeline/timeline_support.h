@@ -13,13 +13,15 @@
 /// The application with its docked timeline, the main window sized to a small laptop's screen, and a page that
 /// holds its panel and the floaters "Sky" (keyed at frames 10 and 30) and "Tree" (keyed at 20). "Sky" is selected.
 class TimelineTest : public AppTest {
+public:
+    static TimelineWnd& Timeline() { return *Window().Companions().Timeline(); }
+
 protected:
     static constexpr QK_Point kScreen{1366, 768};
 
     void SetUp() override;
     void TearDown() override;
 
-    static TimelineWnd& Timeline() { return *Window().Companions().Timeline(); }
     static VexoLayer* Page() { return PlixUtils::CurrentPage(Doc()); }
     static VexoLayer* Named(const char* name) { return LayerNamed(*Doc(), name); }
     /// Keys the layer's position at a frame, as a tool does.
