@@ -1,6 +1,7 @@
 #include "app/timeline/page_tab.h"
 #include "app/view/plix_tool_view.h"
 #include "engine/layer/group/group_layer.h"
+#include "gfx/draw/qk_graphics.h"
 #include "gui/widgets/qk_scroll_bar.h"
 #include "gui/widgets/qk_tool_bar.h"
 #include "tests/app/timeline/timeline_support.h"
@@ -51,6 +52,33 @@ TEST_F(TimelineViewTest, EachViewModeFitsTheScreenAndShowsItsRows) {
         }
         SaveScreenshot(&Window(), each.name);
     }
+}
+
+}  // namespace
+
+namespace {
+
+/// The pixels of a column of the timeline's rows, as the panel's image holds them.
+std::vector<rgb_color> Column(int x) {
+    TimelineWnd& timeline = TimelineTest::Timeline();
+    QK_Graphics* g = timeline.ViewGraphics();
+    std::vector<rgb_color> pixels;
+    const QK_Rect rows = timeline.RowsRect();
+    for (int y = rows.top; y <= rows.bottom; ++y)
+        pixels.push_back(g->PixelColor(x, y));
+    return pixels;
+}
+
+TEST_F(TimelineViewTest, APlaybackStepPutsBackWhatTheLineCovered) {
+    TimelineWnd& timeline = Timeline();
+    timeline.SetFrame(10, false);
+    const int x = timeline.Scale().X(10);
+    timeline.SetFrame(11, true);
+    const std::vector<rgb_color> stepped = Column(x);
+    timeline.DrawMe(false);
+    EXPECT_EQ(Column(x), stepped);
+    // The line itself moved on.
+    EXPECT_NE(Column(timeline.Scale().X(11)), stepped);
 }
 
 }  // namespace
