@@ -244,10 +244,12 @@ void TimelineWnd::DrawCurrentFrameLine(QK_Graphics* g, int x) {
 }
 
 void TimelineWnd::DrawMe(bool partial) {
-    if (!fDoc || fFrameSlider)
-        return;
-    QK_Graphics* g = ViewGraphics();
-    if (!g)
+    if (fDoc && !fFrameSlider)
+        DrawMe(ViewGraphics(), partial);
+}
+
+void TimelineWnd::DrawMe(QK_Graphics* g, bool partial) {
+    if (!g || !fDoc || fFrameSlider)
         return;
     const FrameScale scale = Scale();
     const int cur = ShownFrame(fDoc->CurFrame());

@@ -115,6 +115,8 @@ public:
     // Drawing (timeline_drawing.cpp, sequence_drawing.cpp)
 
     void DrawMe(bool partial);
+    /// The same into any drawing context whose coordinates are the panel's.
+    void DrawMe(QK_Graphics* g, bool partial);
     /// How many rows the last drawing counted.
     int SeqRowCount() const { return fSeqRowCount; }
     int LayerRowHeight() const { return fLayerRowHeight; }
