@@ -1,7 +1,10 @@
 #include "app/play_range.h"
 #include "app/timeline/page_tab.h"
 #include "engine/layer/group/group_layer.h"
+#include "app/timeline/transition_duration_dlog.h"
 #include "gui/widgets/qk_menu.h"
+#include "gui/widgets/qk_text_control.h"
+#include "tests/gui/support/screenshot.h"
 #include "gui/widgets/qk_tool_bar.h"
 #include "tests/app/timeline/timeline_support.h"
 #include "tests/gui/support/real_input.h"
@@ -136,6 +139,26 @@ TEST_F(TimelineMouseTest, TabsReorderAndTakeATransition) {
     EXPECT_FALSE(PlixUtils::GetPage(Doc(), 1)->Metadata()->HasKey("transition"));
     Send(Msg::Undo);
     EXPECT_THAT(Stack(Doc()->Layer(0)), ElementsAre("Scene 1", "Scene 2"));
+}
+
+TEST_F(TimelineMouseTest, TheTransitionDurationIsKeptWithinItsBoundsAndUndone) {
+    VexoLayer* page = Page();
+    std::string shown;
+    auto* dialog = new TransitionDurationDlog(page, &Window());
+    WhenModal([&](QK_Wnd& window) {
+        shown = dialog->DurationField()->Value();
+        SaveScreenshot(&window, "transition_duration");
+        dialog->DurationField()->SetValue(2000);
+        // Out of bounds: put right, and the dialog stays open for a second look.
+        PressKey(&window, KEY_RETURN);
+        EXPECT_EQ(dialog->DurationField()->IntValue(), 1000);
+        PressKey(&window, KEY_RETURN);
+    });
+    EXPECT_EQ(dialog->DoModal(), MSG_OK);
+    EXPECT_EQ(shown, "12");
+    EXPECT_EQ(page->Metadata()->GetInt("transition_duration"), 1000);
+    Send(Msg::Undo);
+    EXPECT_FALSE(Page()->Metadata()->HasKey("transition_duration"));
 }
 
 TEST_F(TimelineMouseTest, TheWheelScrollsAndOptionZooms) {

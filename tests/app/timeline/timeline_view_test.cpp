@@ -2,6 +2,8 @@
 #include "app/view/plix_tool_view.h"
 #include "engine/layer/group/group_layer.h"
 #include "gfx/draw/qk_graphics.h"
+#include "gfx/image/qk_color_ops.h"
+#include "tests/gui/support/synthetic_input.h"
 #include "gui/widgets/qk_scroll_bar.h"
 #include "gui/widgets/qk_tool_bar.h"
 #include "tests/app/timeline/timeline_support.h"
@@ -20,6 +22,8 @@ bool Inside(const QK_Rect& inner, const QK_Rect& outer) {
 TEST_F(TimelineViewTest, EachViewModeFitsTheScreenAndShowsItsRows) {
     PlixUtils::AddPage(Doc());
     PlixUtils::SetCurrentPage(Doc(), 0);
+    PlixUtils::GetPage(Doc(), 1)->Metadata()->Set("transition", 103);
+    Timeline().UpdatePageTabs();
     VexoLayer* panel = PlixUtils::GetPanel(Page(), 0);
     NewBoxLayer(*Doc(), "Balloon", 1, 1, panel);
     Send(Msg::RefreshPanels);
@@ -46,12 +50,26 @@ TEST_F(TimelineViewTest, EachViewModeFitsTheScreenAndShowsItsRows) {
         EXPECT_GT(timeline.RowsRect().Height(), 2 * timeline.LayerRowHeight()) << each.name;
         EXPECT_LE(timeline.KeyframeRect().right, timeline.RowScrollBar()->Frame().left) << each.name;
         EXPECT_LE(timeline.KeyframeRect().bottom, timeline.FrameScrollBar()->Frame().top) << each.name;
+        ASSERT_EQ(timeline.PageTabs()->CountTabs(), 2);
         for (int i = 0; i < timeline.PageTabs()->CountTabs(); ++i) {
             const PageTab& tab = *timeline.PageTabs()->Tab(i);
             EXPECT_LT(tab.Buttons()->Frame().right, tab.TransitionRect().left) << each.name;
         }
         SaveScreenshot(&Window(), each.name);
     }
+}
+
+TEST_F(TimelineViewTest, ARowBeingDraggedShowsWhereItWillGo) {
+    VexoLayer* sky = Named("Sky");
+    VexoLayer* tree = Named("Tree");
+    TimelineWnd& timeline = Timeline();
+    PressMouse({&timeline, RowPoint(sky, 40)});
+    MoveMouse({&timeline, RowPoint(tree, 41)});
+    Settle();
+    const QK_Rect row = timeline.LayerRect(tree);
+    EXPECT_EQ(timeline.ViewGraphics()->PixelColor(timeline.RowsRect().right - 2, row.top), QK_ColorOps::Selection);
+    SaveScreenshot(&Window(), "timeline_drag");
+    ReleaseMouse({&timeline, RowPoint(tree, 41)});
 }
 
 }  // namespace
