@@ -7,8 +7,8 @@
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
-#include "gui/window/qk_app.h"
 #include "gfx/draw/qk_graphics.h"
+#include "gui/window/qk_app.h"
 #include "tests/engine/support/documents.h"
 
 namespace {

@@ -151,11 +151,11 @@ void PageTab::SetTransition(int code) {
 void PageTab::TogglePresentationMode() {
     const bool on = fButtons->IsButtonActive(Timeline::TogglePresentationMode);
     if (on &&
-        ShowAlert(EngineAlert::Kind::Question,
-                  {QK_App::AppString("/Controls/PageTab/SwitchingToPresentationMode=Switching to presentation mode will "
-                                     "change camera movements and timing.")},
-                  {QK_App::AppString("/Strings/Continue=Continue"), QK_App::AppString("/Strings/Cancel=Cancel")}) ==
-            1) {
+        ShowAlert(
+            EngineAlert::Kind::Question,
+            {QK_App::AppString("/Controls/PageTab/SwitchingToPresentationMode=Switching to presentation mode will "
+                               "change camera movements and timing.")},
+            {QK_App::AppString("/Strings/Continue=Continue"), QK_App::AppString("/Strings/Cancel=Cancel")}) == 1) {
         fButtons->SetButton(Timeline::TogglePresentationMode, false);
         return;
     }

@@ -62,8 +62,9 @@ void TimelineWnd::PressRow(QK_Point where, unsigned modifiers) {
     const bool shift = modifiers & MODIFIER_SHIFT;
     if (!layer) {
         if (fDoc->HasCameraKey(frame) && inKeyBand)
-            SelectKey(fDoc->IsCameraKeySelected(frame), shift,
-                      [this, frame](bool on) { fDoc->SelectCameraKey(frame, on); }, frame);
+            SelectKey(
+                fDoc->IsCameraKeySelected(frame), shift, [this, frame](bool on) { fDoc->SelectCameraKey(frame, on); },
+                frame);
         return;
     }
     if (PressRowIcons(layer, where, modifiers) || PressStartArrows(layer, scrolled)) {
@@ -74,8 +75,9 @@ void TimelineWnd::PressRow(QK_Point where, unsigned modifiers) {
     const int layerFrame = frame + layer->TotalTimingOffset();
     if (layer->HasLayerKey(layerFrame) && inKeyBand) {
         fPressedLayer = nullptr;
-        SelectKey(layer->IsLayerKeySelected(layerFrame), shift,
-                  [layer, layerFrame](bool on) { layer->SelectLayerKey(layerFrame, on); }, frame);
+        SelectKey(
+            layer->IsLayerKeySelected(layerFrame), shift,
+            [layer, layerFrame](bool on) { layer->SelectLayerKey(layerFrame, on); }, frame);
         return;
     }
     if (shift && AnyKeysSelected(ShownGroup())) {
@@ -134,7 +136,8 @@ bool TimelineWnd::PressStartArrows(VexoLayer* layer, QK_Point where) {
     int last = 0;
     VisibleFrameRange(&first, &last);
     const QK_Rect row = LayerRect(layer);
-    const int arrowWidth = QK_App::gApp->ResourceImage("layer_left") ? QK_App::gApp->ResourceImage("layer_left")->width : 8;
+    const int arrowWidth =
+        QK_App::gApp->ResourceImage("layer_left") ? QK_App::gApp->ResourceImage("layer_left")->width : 8;
     QK_Rect arrow;
     bool toLeft = true;
     if (start < first) {

@@ -153,10 +153,11 @@ void TimelineWnd::DrawSeqLayer(QK_Graphics* g, VexoLayer* layer, int top, bool s
         const int barEnd = start + duration - 1;
         bar = BarRect(scale, keys, start, barEnd, top, fLayerRowHeight);
         std::vector<BarStretch> stretches;
-        auto* sound = layer->IsAudioType() && layer->LayerType() == LT_AUDIO ? static_cast<AudioLayer*>(layer) : nullptr;
+        auto* sound =
+            layer->IsAudioType() && layer->LayerType() == LT_AUDIO ? static_cast<AudioLayer*>(layer) : nullptr;
         if (sound && sound->AudioData()) {
-            stretches = SoundStretches(*sound, layer->fVisibility, fDoc->Fps(), -pageShift, offset, scale.fFirst,
-                                       scale.fLast);
+            stretches =
+                SoundStretches(*sound, layer->fVisibility, fDoc->Fps(), -pageShift, offset, scale.fFirst, scale.fLast);
         } else {
             sound = nullptr;
             stretches = VisibilityStretches(layer->fVisibility, PlixUtils::LayerDuration(layer, false), offset,
@@ -228,8 +229,8 @@ void TimelineWnd::DrawKeys(QK_Graphics* g, VexoLayer* layer, QK_Rect bar, int of
                 g->FrameRect(box);
             }
             const bool pause = !layer && interp.hold == -1;
-            name = pause ? (selected ? "keyframe_pause_sel" : "keyframe_pause")
-                         : (selected ? "keyframe_sel" : "keyframe");
+            name =
+                pause ? (selected ? "keyframe_pause_sel" : "keyframe_pause") : (selected ? "keyframe_sel" : "keyframe");
         }
         if (const QK_image* image = QK_App::gApp->ResourceImage(name))
             g->BlitAlpha(image, float(x - glyphWidth / 2 + 1), float(bar.bottom + 1 - glyphHeight), false);

@@ -7,6 +7,7 @@
 
 #include "app/app_host.h"
 #include "app/play_range.h"
+#include "app/timeline/page_tab_bar.h"
 #include "app/timeline/timeline_codes.h"
 #include "app/timeline/timeline_wnd.h"
 #include "app/view/plix_tool_view.h"
@@ -23,7 +24,6 @@
 #include "gui/widgets/qk_scroll_bar.h"
 #include "gui/widgets/qk_slider.h"
 #include "gui/window/qk_app.h"
-#include "app/timeline/page_tab_bar.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ void TimelineWnd::SwitchLayout() {
     const QK_Rect bounds = Bounds();
     const int toolBottom = fToolView->Frame().bottom;
     if (bounds.Height() <= kCompactHeight && !fFrameSlider) {
-        fFrameSlider = new QK_Slider(bounds.Width() - 26, false, false, Timeline::SliderMoved, FOLLOW_LEFT_TOP | FOLLOW_RIGHT);
+        fFrameSlider =
+            new QK_Slider(bounds.Width() - 26, false, false, Timeline::SliderMoved, FOLLOW_LEFT_TOP | FOLLOW_RIGHT);
         fFrameSlider->SetFatSlider(true);
         fFrameSlider->SetRange(0, fDoc ? 3 * fDoc->EndFrame() : 300);
         fFrameSlider->SetValue(fDoc ? fDoc->CurFrame() : 0);
@@ -269,7 +270,7 @@ void TimelineWnd::DrawMe(QK_Graphics* g, bool partial) {
     g->SetClipRect(area);
     if (!strip) {
         g->SetColor(fDoc->SelLayer() && *fDoc->SelLayer()->CurrentPose() ? QK_ColorOps::TextBackground
-                                                                          : QK_ColorOps::WindowBackground);
+                                                                         : QK_ColorOps::WindowBackground);
         g->FillRect(keys);
         DrawSecondMarks(g, scale);
         // The rows come before the strip is saved, so that restoring it puts back what they drew.

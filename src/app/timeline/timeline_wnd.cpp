@@ -37,8 +37,8 @@ int FontHeight() {
 }  // namespace
 
 TimelineWnd::TimelineWnd(QK_Wnd* owner, VexoDoc* doc)
-    : QK_DockingView(QK_App::AppString("/Windows/Timeline/Title=Timeline"), QK_Rect(32, 450, 287, 680), true,
-                     WND_PANEL, owner, "TimelineWnd") {
+    : QK_DockingView(QK_App::AppString("/Windows/Timeline/Title=Timeline"), QK_Rect(32, 450, 287, 680), true, WND_PANEL,
+                     owner, "TimelineWnd") {
     fDoc = doc;
     fScrollBarSize = QK_ScrollBar::WidgetHeight();
     fRulerHeight = std::max(2 * FontHeight(), 21);

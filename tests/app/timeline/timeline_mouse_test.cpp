@@ -1,13 +1,13 @@
 #include "app/play_range.h"
 #include "app/timeline/page_tab.h"
-#include "engine/layer/group/group_layer.h"
 #include "app/timeline/transition_duration_dlog.h"
+#include "engine/layer/group/group_layer.h"
 #include "gui/widgets/qk_menu.h"
 #include "gui/widgets/qk_text_control.h"
-#include "tests/gui/support/screenshot.h"
 #include "gui/widgets/qk_tool_bar.h"
 #include "tests/app/timeline/timeline_support.h"
 #include "tests/gui/support/real_input.h"
+#include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
 
 using testing::ElementsAre;
@@ -43,8 +43,11 @@ TEST_F(TimelineMouseTest, TheRulerScrubsAndCommandClicksSetThePlayRange) {
         int frame;
         unsigned button;
         int start, end;
-    } clicks[] = {{10, BUTTON_LEFT, 10, -1}, {20, BUTTON_RIGHT, 10, 20}, {10, BUTTON_LEFT, -1, 20},
-                  {30, BUTTON_LEFT, 30, -1}, {0, BUTTON_LEFT, 30, -1}};
+    } clicks[] = {{10, BUTTON_LEFT, 10, -1},
+                  {20, BUTTON_RIGHT, 10, 20},
+                  {10, BUTTON_LEFT, -1, 20},
+                  {30, BUTTON_LEFT, 30, -1},
+                  {0, BUTTON_LEFT, 30, -1}};
     for (const auto& click : clicks) {
         Click(At(RulerPoint(click.frame)), click.button, MODIFIER_COMMAND);
         EXPECT_EQ(gPlayStart, click.start) << click.frame;

@@ -3,11 +3,11 @@
 #include "engine/layer/group/group_layer.h"
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/image/qk_color_ops.h"
-#include "tests/gui/support/synthetic_input.h"
 #include "gui/widgets/qk_scroll_bar.h"
 #include "gui/widgets/qk_tool_bar.h"
 #include "tests/app/timeline/timeline_support.h"
 #include "tests/gui/support/screenshot.h"
+#include "tests/gui/support/synthetic_input.h"
 
 namespace {
 
