@@ -271,11 +271,7 @@ void TimelineWnd::DragRow(QK_Point where) {
             step = -fLayerRowHeight;
         else if (where.y > keys.bottom - fLayerRowHeight)
             step = fLayerRowHeight;
-        int lowest = 0;
-        int highest = 0;
-        fRowScroll->GetRange(&lowest, &highest);
-        fRowScrollPos = std::clamp(fRowScrollPos + step, lowest, highest);
-        fRowScroll->SetValue(fRowScrollPos);
+        ScrollRowsBy(step);
     }
     UpdatePalette(false);
     Redraw();

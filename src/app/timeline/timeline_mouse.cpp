@@ -21,11 +21,9 @@ namespace {
 constexpr float kAutoScrollSeconds = 0.1f;
 constexpr float kNoWheel = 0.000001f;
 
+/// The scroll bar keeps its value within its range.
 void StepScrollBar(QK_ScrollBar* bar, int step) {
-    int lowest = 0;
-    int highest = 0;
-    bar->GetRange(&lowest, &highest);
-    bar->SetValue(std::clamp(bar->Value() + step, lowest, highest));
+    bar->SetValue(bar->Value() + step);
 }
 
 }  // namespace
@@ -196,8 +194,7 @@ void TimelineWnd::OnMouseWheel(float distance, QK_Point /*where*/, unsigned modi
         return;
     }
     if (std::fabs(distance) > kNoWheel && fRowScroll->IsEnabled()) {
-        StepScrollBar(fRowScroll, distance > 0 ? -step : step);
-        fRowScrollPos = fRowScroll->Value();
+        ScrollRowsBy(distance > 0 ? -step : step);
         SendToSelf(Timeline::RowsScrolled);
     }
     if (std::fabs(sideways) > kNoWheel && fFrameScroll->IsEnabled()) {

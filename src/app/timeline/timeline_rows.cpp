@@ -94,11 +94,13 @@ void TimelineWnd::MakeLayerVisible(VexoLayer* layer) {
     row.OffsetBy(0, -fRowScrollPos);
     if (row.top >= area.top && row.bottom <= area.bottom)
         return;
-    int lowest = 0;
-    int highest = 0;
-    fRowScroll->GetRange(&lowest, &highest);
-    fRowScrollPos = std::clamp(fRowScrollPos + row.top - area.top, lowest, highest);
-    fRowScroll->SetValue(fRowScrollPos);
+    ScrollRowsBy(row.top - area.top);
+}
+
+void TimelineWnd::ScrollRowsBy(int points) {
+    // The scroll bar keeps its value within its range.
+    fRowScroll->SetValue(fRowScrollPos + points);
+    fRowScrollPos = fRowScroll->Value();
 }
 
 rgb_color TimelineWnd::LayerColor(VexoDoc* /*doc*/, VexoLayer* layer) {

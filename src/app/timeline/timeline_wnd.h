@@ -95,6 +95,8 @@ public:
     /// Null is the camera row; a layer without a row gets the whole rows area. Without the scroll offset.
     QK_Rect LayerRect(VexoLayer* layer) const;
     void MakeLayerVisible(VexoLayer* layer);
+    /// Scrolls the rows, as far as they go.
+    void ScrollRowsBy(int points);
     static rgb_color LayerColor(VexoDoc* doc, VexoLayer* layer);
 
     // Key navigation (key_navigation.cpp). Each gives a document frame, or -1 without such a key.
