@@ -1,6 +1,8 @@
 #include "app/timeline/page_tab.h"
 #include "app/view/plix_tool_view.h"
+#include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/group/group_layer.h"
+#include "tests/engine/support/media_scene.h"
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_scroll_bar.h"
@@ -57,6 +59,33 @@ TEST_F(TimelineViewTest, EachViewModeFitsTheScreenAndShowsItsRows) {
         }
         SaveScreenshot(&Window(), each.name);
     }
+}
+
+TEST_F(TimelineViewTest, ASoundShowsItsBarWhereItIsHeard) {
+    const MediaFiles files;
+    auto* sound = NewLayer<AudioLayer>(*Doc(), "Voice", Page());
+    ASSERT_EQ(sound->SetAudioFile(files.Sound("voice.wav", "0.6*sin(PI*t)*sin(2*PI*440*t)", 2).c_str()), 0);
+    Refresh();
+    TimelineWnd& timeline = Timeline();
+    const int end = static_cast<int>(2 * Doc()->Fps());
+    const QK_Rect row = timeline.LayerRect(sound);
+    const int y = row.top + 3;
+    QK_Graphics* g = timeline.ViewGraphics();
+    const rgb_color empty = QK_ColorOps::WindowBackground;
+    EXPECT_NE(g->PixelColor(timeline.Scale().X(end / 2), y), empty);
+    EXPECT_EQ(g->PixelColor(timeline.Scale().X(end + 8), y), empty);
+    // The waveform is loudest a quarter of the way in, and as tall above the row's middle as below.
+    const int middle = (row.top + row.bottom) / 2;
+    const int x = timeline.Scale().X(end / 4);
+    int reach = 0;
+    while (reach < row.Height() / 2 && g->PixelColor(x, middle - reach) == g->PixelColor(x, middle))
+        ++reach;
+    EXPECT_GT(reach, 3);
+    EXPECT_EQ(g->PixelColor(x, middle + reach - 1), g->PixelColor(x, middle));
+    EXPECT_NE(g->PixelColor(x, middle + reach + 1), g->PixelColor(x, middle));
+    const int quiet = timeline.Scale().X(end / 2);
+    EXPECT_NE(g->PixelColor(quiet, middle - reach + 1), g->PixelColor(quiet, middle));
+    SaveScreenshot(&Window(), "timeline_sound");
 }
 
 TEST_F(TimelineViewTest, ARowBeingDraggedShowsWhereItWillGo) {
