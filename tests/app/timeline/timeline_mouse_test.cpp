@@ -2,6 +2,8 @@
 #include "app/timeline/page_tab.h"
 #include "app/timeline/transition_duration_dlog.h"
 #include "engine/layer/group/group_layer.h"
+#include "gfx/draw/qk_graphics.h"
+#include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_menu.h"
 #include "gui/widgets/qk_text_control.h"
 #include "gui/widgets/qk_tool_bar.h"
@@ -130,6 +132,13 @@ TEST_F(TimelineMouseTest, TabsReorderAndTakeATransition) {
     Drag(At(TabPoint(0)), At(TabPoint(1, 120)));
     EXPECT_THAT(Stack(pages), ElementsAre("Scene 2", "Scene 1"));
     ASSERT_TRUE(WaitFor([] { return Timeline().PageTabs()->Tab(1)->Page()->Name() == std::string("Scene 1"); }));
+
+    // A click makes the tab's page current, and the tab shows it.
+    Click(At(TabPoint(0, 4)));
+    EXPECT_EQ(PlixUtils::CurrentPage(Doc())->Name(), std::string("Scene 2"));
+    Settle();
+    EXPECT_EQ(Timeline().ViewGraphics()->PixelColor(TabPoint(0, 4).x, TabPoint(0, 4).y), QK_ColorOps::Selection);
+    EXPECT_NE(Timeline().ViewGraphics()->PixelColor(TabPoint(1, 4).x, TabPoint(1, 4).y), QK_ColorOps::Selection);
 
     PageTab& tab = *Timeline().PageTabs()->Tab(1);
     tab.PrepareTransitionMenu();
