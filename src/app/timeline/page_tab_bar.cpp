@@ -45,6 +45,13 @@ PageTabBar::PageTabBar() : QK_View(FOLLOW_LEFT_TOP | FOLLOW_RIGHT) {
     fLeftButton->Enable(false);
 }
 
+void PageTabBar::DetachedFromWindow() {
+    if (QK_Wnd* window = Window(); window && fRebuildTimer)
+        window->KillTimer(fRebuildTimer);
+    fRebuildTimer = 0;
+    QK_View::DetachedFromWindow();
+}
+
 int PageTabBar::CountTabs() const {
     return fTabHolder->CountChildren();
 }

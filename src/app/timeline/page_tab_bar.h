@@ -21,6 +21,8 @@ public:
     void OnMouseMove(QK_Point where, unsigned modifiers, QK_Message* message) override;
     void OnMouseUp(QK_Point where, unsigned button, unsigned modifiers, QK_Message* message) override;
     void InitBackground() override;
+    /// A rebuild that is still to come goes with the window.
+    void DetachedFromWindow() override;
 
     /// Makes the tabs anew for the pages of `doc`.
     void UpdateTabs(VexoDoc* doc);

@@ -92,14 +92,13 @@ void TimelineWnd::InitBackground() {
 
 void TimelineWnd::DrawRangeShading(QK_Graphics* g, const FrameScale& scale, bool partial) {
     int start = fDoc->StartFrame();
-    if (!partial && !fMouseDown) {
-        fRangeEnd = fDocEndFrame;
-        if (VexoGlobals::PlixViewMode == PLIX_VIEW_PANEL)
-            if (VexoLayer* panel = PlixUtils::CurrentPanel(fDoc)) {
-                start = PlixUtils::PanelFrameToDocFrame(fDoc, 0);
-                fRangeEnd = PlixUtils::PanelFrameToDocFrame(fDoc, PlixUtils::PanelDuration(panel, false));
-            }
-    }
+    VexoLayer* panel = VexoGlobals::PlixViewMode == PLIX_VIEW_PANEL ? PlixUtils::CurrentPanel(fDoc) : nullptr;
+    if (panel)
+        start = PlixUtils::PanelFrameToDocFrame(fDoc, 0);
+    // While the mouse is down the end stays, so that the range does not follow a drag about.
+    if (!partial && !fMouseDown)
+        fRangeEnd =
+            panel ? PlixUtils::PanelFrameToDocFrame(fDoc, PlixUtils::PanelDuration(panel, false)) : fDocEndFrame;
     // During playback the pages lie end to end; the range is then the span of the page that plays.
     if (AppHost::Current().IsPlaying() && DirectorOrCamera() && PlixUtils::CurrentPage(fDoc))
         if (SwitchLayer* pages = PlixUtils::PageSwitch(fDoc)) {

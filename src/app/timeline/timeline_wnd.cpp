@@ -89,6 +89,11 @@ void TimelineWnd::Build() {
     FixupScrollbars();
 }
 
+void TimelineWnd::DetachedFromWindow() {
+    StopAutoScroll();
+    QK_DockingView::DetachedFromWindow();
+}
+
 void TimelineWnd::OnClose() {
     if (fOwnerWnd)
         AppHost::Current().FloaterClosed(this);

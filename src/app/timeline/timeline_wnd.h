@@ -43,6 +43,8 @@ public:
     void OnKeyDown(int key, unsigned modifiers, int rawKey) override;
     void InitBackground() override;
     void OnClose() override;
+    /// The auto-scroll timer is the window's, and stops with the drag.
+    void DetachedFromWindow() override;
     void GetMinMaxSize(QK_Point* min, QK_Point* max) override;
 
     PlixToolView* ToolView() const { return fToolView; }

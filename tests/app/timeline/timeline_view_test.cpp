@@ -2,12 +2,12 @@
 #include "app/view/plix_tool_view.h"
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/group/group_layer.h"
-#include "tests/engine/support/media_scene.h"
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_scroll_bar.h"
 #include "gui/widgets/qk_tool_bar.h"
 #include "tests/app/timeline/timeline_support.h"
+#include "tests/engine/support/media_scene.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
 
