@@ -5,6 +5,7 @@
 #include "gui/widgets/qk_scroll_bar.h"
 #include "gui/widgets/qk_slider.h"
 #include "tests/app/timeline/timeline_support.h"
+#include "tests/gui/support/screenshot.h"
 
 using testing::ElementsAre;
 
@@ -171,14 +172,16 @@ TEST_F(TimelineRowsTest, StretchesEndAtTheLayersLengthWithoutChangingItsChannel)
 TEST_F(TimelineRowsTest, AShortPanelShowsOnlyTheToolBarsAndASlider) {
     TimelineWnd& timeline = Timeline();
     const auto heightTo = [&](int height) {
-        timeline.SetShape(timeline.Width(), height);
-        timeline.InitBackground();
+        const int top = timeline.Frame().top;
+        Drag({&Window(), {400, top - 4}}, {&Window(), {400, top - 4 + timeline.Height() - height}});
         Settle();
     };
     heightTo(TimelineWnd::kCompactHeight);
+    ASSERT_EQ(timeline.Height(), TimelineWnd::kCompactHeight);
     ASSERT_NE(timeline.FrameSlider(), nullptr);
     timeline.SetFrame(7, false);
     EXPECT_EQ(timeline.FrameSlider()->Value(), 7);
+    SaveScreenshot(&Window(), "timeline_compact");
     heightTo(TimelineWnd::kCompactHeight + 1);
     EXPECT_EQ(timeline.FrameSlider(), nullptr);
 }
