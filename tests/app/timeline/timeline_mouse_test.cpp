@@ -8,6 +8,7 @@
 #include "gui/widgets/qk_text_control.h"
 #include "gui/widgets/qk_tool_bar.h"
 #include "tests/app/timeline/timeline_support.h"
+#include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
@@ -171,6 +172,22 @@ TEST_F(TimelineMouseTest, TheTransitionDurationIsKeptWithinItsBoundsAndUndone) {
     EXPECT_EQ(page->Metadata()->GetInt("transition_duration"), 1000);
     Send(Msg::Undo);
     EXPECT_FALSE(Page()->Metadata()->HasKey("transition_duration"));
+}
+
+TEST_F(TimelineMouseTest, ADoubleClickOnAKeyOpensItsStopPoint) {
+    const FakeClock clock;
+    Doc()->fCameraTrack.SetValue(40, QK_Vector3(1, 2, 3));
+    Doc()->ClearCameraKeyCount();
+    CompanionWindows& panels = Window().Companions();
+    ASSERT_EQ(panels.ObjectStopPoint(), nullptr);
+    ASSERT_EQ(panels.CameraStopPoint(), nullptr);
+    VexoLayer* tree = Named("Tree");
+    DoubleClick(At(RowPoint(tree, 20)));
+    EXPECT_EQ(Doc()->SelLayer(), tree);
+    EXPECT_NE(panels.ObjectStopPoint(), nullptr);
+    // No key of the layer there, but one of the camera.
+    DoubleClick(At(RowPoint(tree, 40)));
+    EXPECT_NE(panels.CameraStopPoint(), nullptr);
 }
 
 TEST_F(TimelineMouseTest, TheWheelScrollsAndOptionZooms) {
