@@ -4,6 +4,7 @@
 #include "engine/layer/group/group_layer.h"
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/image/qk_color_ops.h"
+#include "gui/widgets/qk_button.h"
 #include "gui/widgets/qk_menu.h"
 #include "gui/widgets/qk_text_control.h"
 #include "gui/widgets/qk_tool_bar.h"
@@ -152,6 +153,29 @@ TEST_F(TimelineMouseTest, TabsReorderAndTakeATransition) {
     EXPECT_FALSE(PlixUtils::GetPage(Doc(), 1)->Metadata()->HasKey("transition"));
     Send(Msg::Undo);
     EXPECT_THAT(Stack(Doc()->Layer(0)), ElementsAre("Scene 1", "Scene 2"));
+}
+
+TEST_F(TimelineMouseTest, TabsThatDoNotFitScrollInSteps) {
+    for (int i = 0; i < 11; ++i)
+        PlixUtils::AddPage(Doc());
+    Timeline().UpdatePageTabs();
+    PageTabBar& bar = *Timeline().PageTabs();
+    const int excess = bar.CountTabs() * PageTabBar::kTabPitch - bar.Tab(0)->Parent()->Width();
+    ASSERT_GT(excess, 0);
+    EXPECT_FALSE(bar.LeftButton()->IsEnabled());
+    for (int i = 0; i < 200; ++i)
+        bar.SendMessage(8002);
+    const int most = (excess / 16 + 1) * 16;
+    EXPECT_EQ(bar.ScrollOffset(), most);
+    EXPECT_EQ(bar.Tab(0)->Frame().left, -most);
+    EXPECT_TRUE(bar.LeftButton()->IsEnabled());
+    // Rebuilding keeps the offset within what the tabs need.
+    bar.UpdateTabs(Doc());
+    EXPECT_EQ(bar.ScrollOffset(), excess / 16 * 16);
+    while (bar.ScrollOffset() > 0)
+        bar.SendMessage(8001);
+    EXPECT_EQ(bar.Tab(0)->Frame().left, 0);
+    EXPECT_FALSE(bar.LeftButton()->IsEnabled());
 }
 
 TEST_F(TimelineMouseTest, TheTransitionDurationIsKeptWithinItsBoundsAndUndone) {
