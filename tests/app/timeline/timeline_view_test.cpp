@@ -9,6 +9,7 @@
 #include "tests/app/timeline/timeline_support.h"
 #include "tests/engine/support/media_scene.h"
 #include "tests/gui/support/screenshot.h"
+#include "gui/window/qk_wnd.h"
 #include "tests/gui/support/synthetic_input.h"
 
 namespace {
@@ -59,6 +60,20 @@ TEST_F(TimelineViewTest, EachViewModeFitsTheScreenAndShowsItsRows) {
         }
         SaveScreenshot(&Window(), each.name);
     }
+}
+
+TEST_F(TimelineViewTest, AFloatingTimelineFitsTheScreen) {
+    Send(Msg::DockTimeline);
+    Settle();
+    TimelineWnd& timeline = Timeline();
+    ASSERT_FALSE(timeline.IsDocked());
+    QK_Wnd* window = timeline.Window();
+    ASSERT_NE(window, nullptr);
+    AwaitWindow(window);
+    EXPECT_LE(timeline.Width(), kScreen.x);
+    EXPECT_LE(timeline.Height(), kScreen.y);
+    EXPECT_EQ(timeline.SeqRowCount(), 4);
+    SaveScreenshot(window, "timeline_floating");
 }
 
 TEST_F(TimelineViewTest, ASoundShowsItsBarWhereItIsHeard) {
