@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/commands/lock_check.h"
+#include "app/commands/undoable_edit.h"
 #include "app/messages.h"
 #include "app/timeline/timeline_wnd.h"
 #include "base/message/qk_message.h"
@@ -243,7 +244,13 @@ void TimelineWnd::DragRow(QK_Point where) {
         return;
     if (std::exchange(fLayerUndoPending, false)) {
         fDoc->SetDirty();
-        fDoc->PrepUndo(fPressedLayer->Parent(), false);
+        // The pressed layer's group, or a larger one when other selected layers lie outside it: every layer that
+        // the drag retimes must come back with one undo.
+        std::vector<VexoLayer*> moved{fPressedLayer};
+        for (int i = 0, count = fDoc->CountSelectedLayers(); i < count; ++i)
+            if (VexoLayer* layer = fDoc->GetSelectedLayer(i))
+                moved.push_back(layer);
+        UndoStep::Around(moved).Record(*fDoc);
     }
     bool restackPending = restack;
     if (restack && fDropLayer->Parent() == fPressedLayer->Parent() && fPressedLayer->Parent()) {
@@ -284,7 +291,8 @@ void TimelineWnd::ReleaseRow(unsigned modifiers, bool doubleClick) {
     } else if (fPressedLayer && fDropLayer && fDropLayer != fPressedLayer) {
         auto* parent = static_cast<GroupLayer*>(fPressedLayer->Parent());
         // A row of another group is no place in this one: the layer stays where it is.
-        if (parent && fDropLayer->Parent() == parent && !CheckIfLocked(fDoc->SelLayer(), true)) {
+        // The layer that moves is the one whose lock counts.
+        if (parent && fDropLayer->Parent() == parent && !CheckIfLocked(fPressedLayer, true)) {
             std::unique_ptr<VexoLayer> owned = parent->RemoveLayer(fPressedLayer, false);
             parent->InsertLayer(std::move(owned), fDropLayer, fDropAbove, false);
             fDoc->FullDepthSortAllGroups(nullptr);

@@ -244,8 +244,16 @@ void TimelineWnd::DrawCurrentFrameLine(QK_Graphics* g, int x) {
 }
 
 void TimelineWnd::DrawMe(bool partial) {
-    if (fDoc && !fFrameSlider)
-        DrawMe(ViewGraphics(), partial);
+    if (!fDoc || fFrameSlider)
+        return;
+    // The scroll bars are set first, for the rows and for the frames in view (which may grow the frame range): a
+    // widget that redraws takes the layer's one drawing context for itself.
+    if (const int rows = int(Rows().size()); !partial && rows != fSeqRowCount) {
+        fSeqRowCount = rows;
+        FixupScrollbars();
+    }
+    Scale();
+    DrawMe(ViewGraphics(), partial);
 }
 
 void TimelineWnd::DrawMe(QK_Graphics* g, bool partial) {

@@ -104,6 +104,31 @@ TEST_F(TimelineMouseTest, DraggingARowRetimesItAndADropRestacksIt) {
     EXPECT_EQ(Named("Tree")->TimingOffset(), 0);
 }
 
+TEST_F(TimelineMouseTest, OneUndoTakesBackATimingDragAcrossGroups) {
+    VexoLayer* panel = PlixUtils::GetPanel(Page(), 0);
+    VexoLayer* balloon = NewBoxLayer(*Doc(), "Balloon", 1, 1, panel);
+    VexoLayer* tree = Named("Tree");
+    for (VexoLayer* group : {Doc()->Layer(0), Page(), panel})
+        static_cast<GroupLayer*>(group)->Expand(true);
+    // Outside the director, camera and panel views every layer has a row, below its expanded group.
+    ShowMode(0);
+    Doc()->SetSelLayer(tree);
+    Doc()->SetSelLayer(balloon, true);
+    const std::vector<VexoLayer*> rows = Timeline().Rows();
+    const int index = int(std::ranges::find(rows, balloon) - rows.begin());
+    ASSERT_LT(index, int(rows.size()));
+    Timeline().ScrollRowsBy(index * Timeline().LayerRowHeight());
+    const int y = Timeline().RowsRect().top + index * Timeline().LayerRowHeight() - Timeline().RowScrollPos() + 4;
+    ASSERT_EQ(Timeline().PickLayer({0, y + Timeline().RowScrollPos()}), balloon);
+    const FrameScale scale = Timeline().Scale();
+    Drag(At({scale.X(40), y}), At({scale.X(45), y}));
+    EXPECT_EQ(balloon->TimingOffset(), -5);
+    EXPECT_EQ(tree->TimingOffset(), -5);
+    Send(Msg::Undo);
+    EXPECT_EQ(Named("Balloon")->TimingOffset(), 0);
+    EXPECT_EQ(Named("Tree")->TimingOffset(), 0);
+}
+
 TEST_F(TimelineMouseTest, ALayerOfALockedPanelKeepsItsTiming) {
     VexoLayer* panel = PlixUtils::GetPanel(Page(), 0);
     VexoLayer* balloon = NewBoxLayer(*Doc(), "Balloon", 1, 1, panel);

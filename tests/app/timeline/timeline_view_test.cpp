@@ -6,10 +6,10 @@
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_scroll_bar.h"
 #include "gui/widgets/qk_tool_bar.h"
+#include "gui/window/qk_wnd.h"
 #include "tests/app/timeline/timeline_support.h"
 #include "tests/engine/support/media_scene.h"
 #include "tests/gui/support/screenshot.h"
-#include "gui/window/qk_wnd.h"
 #include "tests/gui/support/synthetic_input.h"
 
 namespace {
