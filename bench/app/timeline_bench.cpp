@@ -15,8 +15,8 @@ namespace {
 
 constexpr int kKeysPerLayer = 100;
 
-/// A timeline of 1366 x 400 points over a page of `layers` layers, each keyed `kKeysPerLayer` times, with the last
-/// of them selected. About 10 rows are in sight.
+/// A timeline of 1366 x 768 points over a page of `layers` layers, each keyed `kKeysPerLayer` times, with the last
+/// of them selected. It has room for the rows of 20 layers, the camera's and the panel's.
 struct Timeline {
     explicit Timeline(int layers) : fDoc(NewStory()) {
         VexoGlobals::PlixViewMode = PLIX_VIEW_DIRECTOR;
@@ -38,7 +38,7 @@ struct Timeline {
 
     std::unique_ptr<VexoDoc> fDoc;
     std::unique_ptr<TimelineWnd> fTimeline;
-    QK_BaseImage fPixels{1366, 400};
+    QK_BaseImage fPixels{1366, 768};
     QK_Graphics fGraphics;
 };
 
@@ -56,8 +56,10 @@ void TimelineOf2000LayersOverTimelineOf20(benchmark::State& state) {
     Timeline many(2000);
     Timeline few(20);
     // Without pixels to draw into, the timeline would draw nothing, and the figure would mean nothing.
-    if (many.fTimeline->SeqRowCount() <= 2000 || few.fTimeline->SeqRowCount() <= 20) {
-        state.SkipWithError("the timeline drew no rows");
+    const TimelineWnd& shown = *few.fTimeline;
+    if (many.fTimeline->SeqRowCount() <= 2000 || shown.SeqRowCount() <= 20 ||
+        shown.RowsRect().Height() < shown.SeqRowCount() * shown.LayerRowHeight()) {
+        state.SkipWithError("the timeline drew no rows, or not all 20 in sight");
         return;
     }
     ReportRatio(
