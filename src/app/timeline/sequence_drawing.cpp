@@ -265,8 +265,16 @@ void TimelineWnd::DrawLabel(QK_Graphics* g, VexoLayer* layer, QK_Rect bar, int r
             g->BlitAlpha(image, float(rect.left), float(rect.top), false);
         return rect;
     };
-    // The label keeps in view, with an arrow where the bar goes on out of sight.
-    const int reserve = textWidth + fFrameWidth + 32;
+    // The label keeps in view, with an arrow where the bar goes on out of sight. Pulled in from the right, it
+    // leaves room for its icons as well as its name.
+    int icons = 0;
+    if (layer) {
+        const char* type = TypeIcon(*layer);
+        icons = size(QK_App::gApp->ResourceImage("layer_visible")).x +
+                size(QK_App::gApp->ResourceImage("layer_lock")).x +
+                (type ? size(QK_App::gApp->ResourceImage(type)).x : 0) + 2 * kIconGap;
+    }
+    const int reserve = icons + textWidth + fFrameWidth + 32;
     int x = bar.left + kIconGap;
     if (bar.left - keys.left + kIconGap < fFrameWidth) {
         x = keys.left + fFrameWidth;

@@ -6,6 +6,7 @@
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_scroll_bar.h"
 #include "gui/widgets/qk_tool_bar.h"
+#include "gui/window/qk_app.h"
 #include "gui/window/qk_wnd.h"
 #include "tests/app/timeline/timeline_support.h"
 #include "tests/engine/support/media_scene.h"
@@ -60,6 +61,27 @@ TEST_F(TimelineViewTest, EachViewModeFitsTheScreenAndShowsItsRows) {
         }
         SaveScreenshot(&Window(), each.name);
     }
+}
+
+TEST_F(TimelineViewTest, ALabelKeepsInViewBesideAnArrowToItsBar) {
+    VexoLayer* sky = Named("Sky");
+    VexoLayer* tree = Named("Tree");
+    tree->SetTimingOffset(-500);
+    TimelineWnd& timeline = Timeline();
+    timeline.FrameScrollBar()->SetValue(50);
+    Refresh();
+    const int arrow = QK_App::gApp->ResourceImage("layer_left")->width;
+    QK_Rect eye;
+    ASSERT_TRUE(sky->Metadata()->Get("_visibilityRect", &eye));
+    EXPECT_EQ(eye.left, timeline.FrameWidth() + arrow + 8);
+    ASSERT_TRUE(tree->Metadata()->Get("_visibilityRect", &eye));
+    EXPECT_LT(eye.left, timeline.RowsRect().right - 100);
+    EXPECT_GT(eye.left, timeline.RowsRect().Width() / 2);
+    SaveScreenshot(&Window(), "timeline_arrows");
+    // The arrow goes to where the bar begins.
+    const QK_Rect row = timeline.LayerRect(tree);
+    Click({&timeline, {row.right - 4, row.top + 4}});
+    EXPECT_EQ(Doc()->CurFrame(), 500);
 }
 
 TEST_F(TimelineViewTest, AFloatingTimelineFitsTheScreen) {
