@@ -1,6 +1,7 @@
 #include "app/play_range.h"
 #include "app/timeline/page_tab.h"
 #include "app/timeline/transition_duration_dlog.h"
+#include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/group/group_layer.h"
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/image/qk_color_ops.h"
@@ -127,6 +128,36 @@ TEST_F(TimelineMouseTest, OneUndoTakesBackATimingDragAcrossGroups) {
     Send(Msg::Undo);
     EXPECT_EQ(Named("Balloon")->TimingOffset(), 0);
     EXPECT_EQ(Named("Tree")->TimingOffset(), 0);
+}
+
+TEST_F(TimelineMouseTest, ShiftSelectsARangeOfRowsAndAPlainClickOneLayer) {
+    VexoLayer* panel = PlixUtils::GetPanel(Page(), 0);
+    VexoLayer* tree = Named("Tree");
+    Click(At(RowPoint(tree, 40)));
+    Click(At(RowPoint(panel, 40)), BUTTON_LEFT, MODIFIER_SHIFT);
+    EXPECT_EQ(Doc()->CountSelectedLayers(), 3);
+    EXPECT_TRUE(Named("Sky")->SecondarySelection());
+    // Shift with keys selected leaves the layers as they are.
+    Click(At(KeyPoint(tree, 20)));
+    Click(At(RowPoint(Named("Sky"), 40)), BUTTON_LEFT, MODIFIER_SHIFT);
+    EXPECT_EQ(Doc()->SelLayer(), tree);
+    Click(At(RowPoint(panel, 40)));
+    EXPECT_EQ(Doc()->CountSelectedLayers(), 1);
+    EXPECT_EQ(Doc()->SelLayer(), panel);
+}
+
+TEST_F(TimelineMouseTest, APageInPresentationModeKeepsItsTimingButForASound) {
+    PlixUtils::SetPagePresentationMode(Page(), true);
+    auto* sound = NewLayer<AudioLayer>(*Doc(), "Voice", Page());
+    Refresh();
+    // The automatic camera of such a page times its layers anew after each edit; the drag must not.
+    VexoLayer* tree = Named("Tree");
+    const int treeOffset = tree->TimingOffset();
+    Drag(At(RowPoint(tree, 40)), At(RowPoint(tree, 45)));
+    EXPECT_EQ(tree->TimingOffset(), treeOffset);
+    const int soundOffset = sound->TimingOffset();
+    Drag(At(RowPoint(sound, 40)), At(RowPoint(sound, 45)));
+    EXPECT_EQ(sound->TimingOffset(), soundOffset - 5);
 }
 
 TEST_F(TimelineMouseTest, ALayerOfALockedPanelKeepsItsTiming) {
