@@ -85,4 +85,17 @@ TEST_F(ScriptsInWindow, AfterAReloadTheNextDocumentGetsTheNewCopyOfThePickedTool
     EXPECT_EQ(Layer().CurTool()->fTableName, "TestAddPoint");
 }
 
+TEST_F(AppTest, ALuaFileOnTheCommandLineRunsOnANewDocument) {
+    const std::string saved = fHome.Path("made.plix");
+    const std::string script = fHome.Write("story.lua", R"(
+        function VexoScript(context)
+            VEXO.PlixUtils:AddPage(context.document, 1, 1)
+            context:FileSaveAs([[)" + saved + R"(]])
+        end)");
+    Start(script);
+    ASSERT_TRUE(WaitFor([&] { return QK_Path(saved.c_str()).FileExists(); }));
+    EXPECT_EQ(PlixUtils::CountPages(Doc()), 2);
+    EXPECT_FALSE(Doc()->IsDirty());
+}
+
 }  // namespace
