@@ -16,6 +16,8 @@
 #include "engine/layer/text/text_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
+#include "engine/skeleton/bone.h"
+#include "engine/skeleton/skeleton.h"
 #include "engine/render/render_to_image.h"
 #include "engine/story/playback_timing.h"
 #include "engine/story/plix_utils.h"
@@ -130,6 +132,18 @@ protected:
             art->fRotationZ.SetValue(20, 0.9f);
             art->Metadata()->Set("html_export_click_action", "scene:next");
 
+            // A limb that its bone swings.
+            VexoLayer* rig = NewLayer(*fDoc, LT_BONE, "Rig", &page);
+            M_Bone& bone = *rig->Skeleton()->AddBone(0);
+            bone.fAnimPos.SetValue(0, {-0.8f, 0.3f});
+            bone.fLength = 0.5f;
+            bone.fAnimAngle.SetValue(20, 0.8f);
+            auto* limb = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, "Limb", rig));
+            limb->SetSourceImage(fFiles.Picture("limb.png", Photograph(60, 20)).c_str());
+            limb->fScale.SetValue(0, {0.4f, 0.4f, 1});
+            limb->fTranslation.SetValue(0, {-0.55f, 0.3f, 0});
+            limb->SetLayerParentBone(0);
+
             auto* words = static_cast<TextLayer*>(NewLayer(*fDoc, LT_TEXT, "Words", &page));
             InsertTextParams params = words->TextParams();
             params.fText = "Hello";
@@ -137,6 +151,14 @@ protected:
             words->SetTextParams(&params);
             words->fTranslation.SetValue(0, {-0.5f, -0.5f, 0});
             words->SetName("Words");
+            words->Metadata()->Set("html_export_click_action", "trigger:Spinner");
+            PlixUtils::SetPageEnding(&page, 1);  // pause at its end
+
+            // It turns only once the words are clicked.
+            VexoLayer* spinner = NewBoxLayer(*fDoc, "Spinner", 0.2f, 0.2f, &page);
+            spinner->fTranslation.SetValue(0, {0.2f, -0.5f, 0});
+            spinner->fRotationZ.SetValue(10, 1.5f);
+            spinner->Metadata()->Set("html_delayed_animation", true);
         }
 
         void BuildThirdPage(VexoLayer& page) {
@@ -165,7 +187,7 @@ protected:
                                   std::filesystem::copy_options::recursive);
         }
 
-        static constexpr int kComparedFrames[] = {1, 12, 30, 43, 60, 90};
+        static constexpr int kComparedFrames[] = {1, 12, 30, 43, 56, 64, 90};
         MediaFiles fFiles;
         std::unique_ptr<VexoDoc> fDoc;
         std::map<int, QK_BaseImage> fRenders;
@@ -287,9 +309,26 @@ TEST_F(WebPlayer, ItWaitsAtThePausePointAndGoesOnAtAClick) {
     EXPECT_EQ(played.results.at(2), "true");
 }
 
+TEST_F(WebPlayer, APageThatPausesAtItsEndGoesOnAtAClick) {
+    const PlayedPage played = Play({"open:" + PageAt("?frame=66"), "key: ", "wait:!qk.views[0].playing", View("frame"),
+                                    "click:10,10", "wait:qk.views[0].frame >= " + std::to_string(kThirdPage)});
+    ASSERT_EQ(played.status, 0) << played.failure;
+    EXPECT_EQ(played.results.at(0), std::to_string(kThirdPage - 1));
+}
+
+TEST_F(WebPlayer, ADelayedLayerWaitsForItsTrigger) {
+    const std::string spinner = "doc.layers[0].layers[1].layers.find((layer) => layer.name === 'Spinner')";
+    const PlayedPage played = Play({"open:" + PageAt("?frame=60"), View(spinner + ".LayerFrame(60) < -1000"),
+                                    "click:100,185", "wait:qk.views[0].frame > 61",
+                                    View(spinner + ".LayerFrame(qk.views[0].frame) > 0"),
+                                    View(spinner + ".LayerFrame(qk.views[0].frame) < 10")});
+    ASSERT_EQ(played.status, 0) << played.failure;
+    EXPECT_EQ(played.results, (std::vector<std::string>{"true", "true", "true"}));
+}
+
 TEST_F(WebPlayer, ControlsAndClickActionsMoveThroughThePages) {
     const PlayedPage played = Play({
-        "open:" + PageAt("?frame=60"), View("CurrentPage().name"),
+        "open:" + PageAt("?frame=64"), View("CurrentPage().name"),
         // The art of the second page is clickable and leads to the next page.
         "click:244,66", View("frame"),
         // A script as a click action is not run.
