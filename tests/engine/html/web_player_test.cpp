@@ -16,9 +16,9 @@
 #include "engine/layer/text/text_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
+#include "engine/render/render_to_image.h"
 #include "engine/skeleton/bone.h"
 #include "engine/skeleton/skeleton.h"
-#include "engine/render/render_to_image.h"
 #include "engine/story/playback_timing.h"
 #include "engine/story/plix_utils.h"
 #include "engine/story/story_settings.h"
@@ -215,9 +215,7 @@ protected:
         return played;
     }
 
-    static std::string PageAt(const char* query = "") {
-        return "file://" + gStory->fFolder + "/index.html" + query;
-    }
+    static std::string PageAt(const char* query = "") { return "file://" + gStory->fFolder + "/index.html" + query; }
 
     static std::string View(const std::string& expression) { return "eval:qk.views[0]." + expression; }
 
@@ -264,8 +262,8 @@ TEST_F(WebPlayer, EveryComparedFrameLooksAsTheEngineRendersIt) {
         EXPECT_GT(likeness.fNearShare, 0.98) << "frame " << frame;
         EXPECT_LT(likeness.fMeanDifference, 2.5) << "frame " << frame;
         if (const char* folder = std::getenv("PANELVIA_DUMP_IMAGES")) {
-            QK_ImageIo::SaveImage((std::string(folder) + "/engine_" + std::to_string(frame) + ".png").c_str(),
-                                  &render, QK_ImageIo::Format_PNG, 100);
+            QK_ImageIo::SaveImage((std::string(folder) + "/engine_" + std::to_string(frame) + ".png").c_str(), &render,
+                                  QK_ImageIo::Format_PNG, 100);
             std::filesystem::copy_file(shot, std::string(folder) + "/player_" + std::to_string(frame) + ".png",
                                        std::filesystem::copy_options::overwrite_existing);
         }
@@ -273,9 +271,10 @@ TEST_F(WebPlayer, EveryComparedFrameLooksAsTheEngineRendersIt) {
 }
 
 TEST_F(WebPlayer, TheStoryLoadsQuietlyFromItsOwnFolder) {
-    const PlayedPage played = Play({"open:" + PageAt(), "eval:document.title", View("pages.length"),
-                                    View("doc.backgroundAudio !== null"), "eval:qk.views[0].doc.layers[0].layers[2]"
-                                                                          ".layers[0].layers[1].name"});
+    const PlayedPage played =
+        Play({"open:" + PageAt(), "eval:document.title", View("pages.length"), View("doc.backgroundAudio !== null"),
+              "eval:qk.views[0].doc.layers[0].layers[2]"
+              ".layers[0].layers[1].name"});
     ASSERT_EQ(played.status, 0) << played.failure;
     EXPECT_EQ(played.results.at(0), R"("Panelvia - Story </script> & co")");
     EXPECT_EQ(played.results.at(1), "3");
@@ -300,9 +299,9 @@ TEST_F(WebPlayer, TheStoryLoadsQuietlyFromItsOwnFolder) {
 }
 
 TEST_F(WebPlayer, ItWaitsAtThePausePointAndGoesOnAtAClick) {
-    const PlayedPage played = Play({"open:" + PageAt(), "button:PVPlay", "wait:!qk.views[0].playing", View("frame"),
-                                    View("pausedAtPoint"), "click:10,10", "wait:qk.views[0].frame > 23",
-                                    View("playing")});
+    const PlayedPage played =
+        Play({"open:" + PageAt(), "button:PVPlay", "wait:!qk.views[0].playing", View("frame"), View("pausedAtPoint"),
+              "click:10,10", "wait:qk.views[0].frame > 23", View("playing")});
     ASSERT_EQ(played.status, 0) << played.failure;
     EXPECT_EQ(played.results.at(0), std::to_string(kPausePoint));
     EXPECT_EQ(played.results.at(1), "true");
@@ -318,23 +317,23 @@ TEST_F(WebPlayer, APageThatPausesAtItsEndGoesOnAtAClick) {
 
 TEST_F(WebPlayer, ADelayedLayerWaitsForItsTrigger) {
     const std::string spinner = "doc.layers[0].layers[1].layers.find((layer) => layer.name === 'Spinner')";
-    const PlayedPage played = Play({"open:" + PageAt("?frame=60"), View(spinner + ".LayerFrame(60) < -1000"),
-                                    "click:100,185", "wait:qk.views[0].frame > 61",
-                                    View(spinner + ".LayerFrame(qk.views[0].frame) > 0"),
-                                    View(spinner + ".LayerFrame(qk.views[0].frame) < 10")});
+    const PlayedPage played =
+        Play({"open:" + PageAt("?frame=60"), View(spinner + ".LayerFrame(60) < -1000"), "click:100,185",
+              "wait:qk.views[0].frame > 61", View(spinner + ".LayerFrame(qk.views[0].frame) > 0"),
+              View(spinner + ".LayerFrame(qk.views[0].frame) < 10")});
     ASSERT_EQ(played.status, 0) << played.failure;
     EXPECT_EQ(played.results, (std::vector<std::string>{"true", "true", "true"}));
 }
 
 TEST_F(WebPlayer, ControlsAndClickActionsMoveThroughThePages) {
-    const PlayedPage played = Play({
-        "open:" + PageAt("?frame=64"), View("CurrentPage().name"),
-        // The art of the second page is clickable and leads to the next page.
-        "click:244,66", View("frame"),
-        // A script as a click action is not run.
-        "click:160,120", "eval:window.hacked === undefined", View("frame"),
-        "button:PVPrevious", View("frame"), "key:ArrowLeft", View("frame"), "key:ArrowRight", View("frame"),
-        "key:m", View("muted"), "button:PVMuted", View("muted")});
+    const PlayedPage played =
+        Play({"open:" + PageAt("?frame=64"), View("CurrentPage().name"),
+              // The art of the second page is clickable and leads to the next page.
+              "click:244,66", View("frame"),
+              // A script as a click action is not run.
+              "click:160,120", "eval:window.hacked === undefined", View("frame"), "button:PVPrevious", View("frame"),
+              "key:ArrowLeft", View("frame"), "key:ArrowRight", View("frame"), "key:m", View("muted"), "button:PVMuted",
+              View("muted")});
     ASSERT_EQ(played.status, 0) << played.failure;
     EXPECT_EQ(played.results.at(0), '"' + std::string(PlixUtils::GetPage(gStory->fDoc.get(), 1)->Name()) + '"');
     EXPECT_EQ(played.results.at(1), std::to_string(kThirdPage));
@@ -348,16 +347,17 @@ TEST_F(WebPlayer, ControlsAndClickActionsMoveThroughThePages) {
     EXPECT_THAT(played.console, Contains(HasSubstr("is not followed")));
 }
 
-TEST_F(WebPlayer, AScreenshotShowsThePlayer) {
-    const std::string shot = gStory->fFiles.Path("page.png");
-    const PlayedPage played = Play({"open:" + PageAt("?frame=60"), "screenshot:" + shot});
+TEST_F(WebPlayer, OnAPhoneTheStoryFitsTheScreenAndPlaysAtATouch) {
+    const std::string shot = gStory->fFiles.Path("phone.png");
+    const PlayedPage played = Play({"viewport:300,500", "open:" + PageAt("?frame=64"),
+                                    "eval:document.querySelector('canvas').getBoundingClientRect().right",
+                                    "screenshot:" + shot, "tap:10,10", View("playing")});
     ASSERT_EQ(played.status, 0) << played.failure;
-    QK_BaseImage picture;
-    ASSERT_EQ(QK_ImageIo::LoadImage(shot.c_str(), &picture), 0);
+    EXPECT_EQ(played.results.at(0), "300");
+    EXPECT_EQ(played.results.at(1), "true");
     if (const char* folder = std::getenv("PANELVIA_DUMP_IMAGES"))
-        std::filesystem::copy_file(shot, std::string(folder) + "/page.png",
+        std::filesystem::copy_file(shot, std::string(folder) + "/phone.png",
                                    std::filesystem::copy_options::overwrite_existing);
-    EXPECT_GT(picture.Width(), kWidth);
 }
 
 }  // namespace

@@ -11,9 +11,11 @@ Chromium is driven over its debugging pipe, so nothing listens on the network. T
     canvas:FILE       save the player's canvas, as the page drew it, as a PNG
     screenshot:FILE   save the whole window as a PNG
     click:X,Y         press and release the mouse at a pixel of the canvas
+    tap:X,Y           touch the page at a point of the window, in CSS pixels
     button:NAME       press the control of that class (PVPlay, PVNext, ...)
     key:KEY           press a key on the canvas, by its DOM name (" ", "ArrowRight", "m")
     sleep:SECONDS     let the page run
+    viewport:W,H      show the page as a phone of that many CSS pixels would, with touch
 
 Then it prints one line for every message that the page's console or its errors gave ("console LEVEL TEXT") and for
 every request the page made ("request URL"). A step that fails prints "failed STEP: WHY" and ends the run with status 1.
@@ -166,6 +168,16 @@ def run_step(browser, step):
         browser.send('Input.dispatchKeyEvent', {'type': 'keyDown', 'key': argument,
                                                 'text': argument if len(argument) == 1 else ''})
         browser.send('Input.dispatchKeyEvent', {'type': 'keyUp', 'key': argument})
+    elif verb == 'viewport':
+        width, height = (int(part) for part in argument.split(','))
+        browser.send('Emulation.setDeviceMetricsOverride', {'width': width, 'height': height,
+                                                             'deviceScaleFactor': 2, 'mobile': True})
+        browser.send('Emulation.setTouchEmulationEnabled', {'enabled': True})
+    elif verb == 'tap':
+        x, y = (float(part) for part in argument.split(','))
+        for kind in ('touchStart', 'touchEnd'):
+            points = [{'x': x, 'y': y}] if kind == 'touchStart' else []
+            browser.send('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': points})
     elif verb == 'sleep':
         time.sleep(float(argument))
     else:
