@@ -1043,7 +1043,9 @@
         if (!layer.IsShown(frame))
             return;
         const opacity = layer.Opacity(frame);
-        const blur = layer.blur.Value(layer.LayerFrame(frame));
+        // A picture carries a blur that does not change; the export rendered it into its pixels.
+        const steady = layer.blur.val.every((value) => Math.abs(value - layer.blur.val[0]) <= kEpsilon);
+        const blur = layer instanceof GroupLayer || !steady ? layer.blur.Value(layer.LayerFrame(frame)) : 0;
         const ownCanvas = opacity < 0.998 || layer.blendOperation !== 'source-over' || blur > kEpsilon ||
                           (layer instanceof GroupLayer && layer.groupMask !== GROUP_MASK_NONE);
         const target = ownCanvas ? this.pool.Take() : context;
@@ -1062,7 +1064,7 @@
         context.globalAlpha = opacity;
         context.globalCompositeOperation = layer.blendOperation;
         if (blur > kEpsilon)
-            context.filter = 'blur(' + (blur * this.height / 2) + 'px)';
+            context.filter = 'blur(' + (blur * this.height) + 'px)';  // the blur is a share of the frame's height
         context.drawImage(target.canvas, 0, 0);
         context.restore();
         this.pool.Give(target);
