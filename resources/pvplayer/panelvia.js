@@ -1439,6 +1439,7 @@
         this.playing = false;
         this.muted = false;
         this.pausedAtPoint = false;
+        this.ready = false;
         this.listeners = [];
         this.images = [];
         this.frameRequest = 0;
@@ -1465,8 +1466,15 @@
     VexoView.prototype.OnImageLoaded = function () {
         if (!this.playing)
             this.Draw();
-        if (this.IsReady())
-            this.Notify('ready');
+        this.NoticeReady();
+    };
+
+    // `ready` is set once the canvas shows every picture.
+    VexoView.prototype.NoticeReady = function () {
+        if (this.ready || !this.IsReady())
+            return;
+        this.ready = true;
+        this.Notify('ready');
     };
 
     // True once every picture has loaded or failed.
@@ -1493,8 +1501,7 @@
         if (doc.fullScreen)
             document.documentElement.classList.add('PVFullScreen');
         this.Draw();
-        if (this.IsReady())
-            this.Notify('ready');
+        this.NoticeReady();
     };
 
     VexoView.prototype.ResetDelayedLayers = function () {

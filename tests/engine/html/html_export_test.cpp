@@ -11,6 +11,7 @@
 #include "base/io/qk_mem_stream.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_shape.h"
 #include "engine/story/playback_timing.h"
 #include "engine/story/plix_utils.h"
 #include "media/image/qk_image_io.h"
@@ -157,6 +158,20 @@ TEST_F(HTMLExportTest, AnExportFailsWhenAFileCannotBeWritten) {
     }
     std::filesystem::remove_all(fFolder);
     EXPECT_TRUE(Export());
+}
+
+TEST_F(HTMLExportTest, APictureOfVectorArtShowsItAsItIsNow) {
+    VexoLayer* art = NewBoxLayer(*fDoc, "Art", 0.5f, 0.5f, fFirstPage);
+    M_Shape& shape = *art->VectorMesh()->GetShape(0);
+    shape.fMyStyle.fFillCol.SetValue(0, kRed);
+    ASSERT_EQ(art->CacheLayerImage(0, 16, 64, true), 0);  // as the edit view keeps it
+    shape.fMyStyle.fFillCol.SetValue(0, kBlue);
+
+    ASSERT_TRUE(Export());
+    QK_BaseImage picture;
+    ASSERT_EQ(QK_ImageIo::LoadImage((fFolder + "/images/vector1.png").c_str(), &picture), 0);
+    EXPECT_THAT(ColorAt(picture, picture.Width() / 2, picture.Height() / 2), IsNearColor(kBlue, 2));
+    EXPECT_FALSE(art->fCachedImage.IsValid());
 }
 
 TEST_F(HTMLExportTest, LayersShareAPictureOnlyWhenTheyShowTheSamePixels) {

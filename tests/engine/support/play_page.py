@@ -141,7 +141,7 @@ def run_step(browser, step):
     verb, _, argument = step.partition(':')
     if verb == 'open':
         browser.send('Page.navigate', {'url': argument})
-        browser.wait("document.readyState === 'complete' && window.qk && qk.views.length > 0 && qk.views[0].IsReady()")
+        browser.wait("document.readyState === 'complete' && window.qk && qk.views.length > 0 && qk.views[0].ready")
     elif verb == 'wait':
         browser.wait(argument)
     elif verb == 'eval':
