@@ -1428,6 +1428,7 @@
     // The view: a canvas that plays a document
 
     const kSafeAddress = /^(https?:\/\/|mailto:)/i;
+    const kLargestCanvasSide = 2560;
 
     function VexoView(canvasID) {
         this.canvas = document.getElementById(canvasID);
@@ -1488,9 +1489,12 @@
             if (layer instanceof ImageLayer)
                 layer.image = this.LoadImage(layer.src);
         });
-        this.canvas.width = doc.width;
-        this.canvas.height = doc.height;
-        this.pool = new CanvasPool(doc.width, doc.height);
+        // The canvas has as many pixels as the screen shows, within reason; the page lays it out at the story's size.
+        const density = Clamp(Math.min(window.devicePixelRatio || 1, kLargestCanvasSide / Math.max(doc.width, doc.height)), 1, 3);
+        this.canvas.width = Math.round(doc.width * density);
+        this.canvas.height = Math.round(doc.height * density);
+        this.canvas.style.width = doc.width + 'px';
+        this.pool = new CanvasPool(this.canvas.width, this.canvas.height);
         this.renderer = new Renderer(doc, this.pool);
         this.pages = doc.Pages();
         this.pausePoints = doc.PausePoints();
