@@ -360,4 +360,76 @@ TEST_F(WebPlayer, OnAPhoneTheStoryFitsTheScreenAndPlaysAtATouch) {
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
+/// Every way between keys, with holds and a cycle, as the player and the engine work it out.
+TEST(WebPlayerChannels, ThePlayerInterpolatesAsTheEngineDoes) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    VexoDoc doc;
+    doc.SetShape(kWidth, kHeight);
+    doc.SetPath(files.Path("channels.plix").c_str());
+    VexoLayer* layer = NewBoxLayer(doc, "Channels", 0.5f, 0.5f);
+    AnimVal& turn = layer->fRotationZ;
+    AnimVec3& place = layer->fTranslation;
+    constexpr struct {
+        int fMode;
+        float fVal1;
+        float fVal2;
+        int fHold;
+    } kSegments[] = {{INTERP_LINEAR, 0, 0, 0},         {INTERP_SMOOTH, 0, 0, 3},       {INTERP_EASE, 0, 0, 0},
+                     {INTERP_STEP, 0, 0, 0},           {INTERP_NOISY, 0.3f, 0.7f, 0},  {INTERP_EASE_IN, 0, 0, 0},
+                     {INTERP_EASE_OUT, 0, 0, 2},       {INTERP_BOUNCE, 0.1f, 0.5f, 0}, {INTERP_ELASTIC, 0.1f, 0.5f, 0},
+                     {INTERP_ELASTIC, 10002, 0.5f, 0}, {INTERP_SMOOTH, 0, 0, -1},      {INTERP_CYCLE, 0, 30, 0}};
+    int frame = 0;
+    for (const auto& segment : kSegments) {
+        const float value = float(frame % 7) - 2.5f;
+        turn.SetValue(frame, value);
+        turn.SetKeyInterp(frame, segment.fMode, segment.fVal1, segment.fVal2);
+        place.SetValue(frame, {value, -value / 2, 0});
+        place.SetKeyInterp(frame, segment.fMode, segment.fVal1, segment.fVal2);
+        for (AnimChannel* channel : {static_cast<AnimChannel*>(&turn), static_cast<AnimChannel*>(&place)}) {
+            InterpSetting interp;
+            channel->GetKeyInterp(frame, interp);
+            interp.hold = segment.fHold;
+            channel->SetKeyInterp(frame, interp);
+        }
+        frame += 10;
+    }
+    constexpr int kLastFrame = 160;
+    std::string frames;
+    std::vector<float> expected;
+    for (int f = -2; f <= kLastFrame; ++f) {
+        frames += (frames.empty() ? "" : ",") + std::to_string(f);
+        expected.push_back(turn.GetValue(f));
+        const QK_Vector3 at = place.GetValue(f);
+        expected.insert(expected.end(), {at.x, at.y});
+    }
+
+    const std::string folder = files.Path("site");
+    std::filesystem::create_directories(folder);
+    QK_FileStream page;
+    ASSERT_EQ(page.OpenReplacement((folder + "/index.html").c_str()), kResultOk);
+    QK_Message options;
+    options.Set("htmlFolderPath", folder.c_str());
+    HTMLExport exporter(&page, &doc, &options);
+    ASSERT_TRUE(exporter.ExportHTML());
+    ASSERT_TRUE(page.Commit());
+    std::filesystem::copy(SourcePath("resources/pvplayer"), folder + "/pvplayer",
+                          std::filesystem::copy_options::recursive);
+
+    const ProgramResult result = RunProgram(
+        {"python3", SourcePath("tests/engine/support/play_page.py"), "open:file://" + folder + "/index.html",
+         "eval:(() => { const l = qk.views[0].doc.layers[0]; return [" + frames +
+             "].flatMap((f) => [l.rotationZ.Value(f), l.translation.Value(f).x, l.translation.Value(f).y]).join(' '); "
+             "})()"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    const size_t start = result.output.find("result \"");
+    ASSERT_NE(start, std::string::npos) << result.output;
+    std::istringstream values(result.output.substr(start + 8));
+    for (size_t index = 0; index < expected.size(); ++index) {
+        float played = 0;
+        ASSERT_TRUE(values >> played) << index;
+        EXPECT_NEAR(played, expected[index], 2e-3) << "frame " << int(index / 3) - 2 << ", value " << index % 3;
+    }
+}
+
 }  // namespace
