@@ -43,6 +43,7 @@ constexpr int kHeight = 240;
 constexpr int kSecondPage = 49;
 constexpr int kThirdPage = 73;
 constexpr int kPausePoint = 21;  // where the camera of the first page waits for the reader
+constexpr int kWipeFrames = 6;   // of the second page's wipe into the third
 
 /// A name that could break a script string, its JSON, the page or a file's path.
 constexpr const char* kHostileName = "Quote\" it's \\ tab\there </script> ../../escaped\nnext";
@@ -152,7 +153,9 @@ protected:
             words->fTranslation.SetValue(0, {-0.5f, -0.5f, 0});
             words->SetName("Words");
             words->Metadata()->Set("html_export_click_action", "trigger:Spinner");
-            PlixUtils::SetPageEnding(&page, 1);  // pause at its end
+            PlixUtils::SetPageEnding(&page, 1);  // pause at its end, before it wipes to the next page
+            page.Metadata()->Set(kTransitionKey, 103);
+            page.Metadata()->Set(kTransitionDurationKey, kWipeFrames);
 
             // It turns only once the words are clicked.
             VexoLayer* spinner = NewBoxLayer(*fDoc, "Spinner", 0.2f, 0.2f, &page);
@@ -187,7 +190,7 @@ protected:
                                   std::filesystem::copy_options::recursive);
         }
 
-        static constexpr int kComparedFrames[] = {1, 12, 30, 43, 56, 64, 90};
+        static constexpr int kComparedFrames[] = {1, 12, 30, 43, 56, 64, 69, 90};
         MediaFiles fFiles;
         std::unique_ptr<VexoDoc> fDoc;
         std::map<int, QK_BaseImage> fRenders;
@@ -309,10 +312,10 @@ TEST_F(WebPlayer, ItWaitsAtThePausePointAndGoesOnAtAClick) {
 }
 
 TEST_F(WebPlayer, APageThatPausesAtItsEndGoesOnAtAClick) {
-    const PlayedPage played = Play({"open:" + PageAt("?frame=66"), "key: ", "wait:!qk.views[0].playing", View("frame"),
+    const PlayedPage played = Play({"open:" + PageAt("?frame=62"), "key: ", "wait:!qk.views[0].playing", View("frame"),
                                     "click:10,10", "wait:qk.views[0].frame >= " + std::to_string(kThirdPage)});
     ASSERT_EQ(played.status, 0) << played.failure;
-    EXPECT_EQ(played.results.at(0), std::to_string(kThirdPage - 1));
+    EXPECT_EQ(played.results.at(0), std::to_string(kThirdPage - kWipeFrames - 1));
 }
 
 TEST_F(WebPlayer, ADelayedLayerWaitsForItsTrigger) {
