@@ -172,6 +172,7 @@ protected:
             photo->Metadata()->Set("html_export_click_action", "javascript:window.hacked = true");
             VexoLayer* art = NewBoxLayer(*fDoc, kHostileName, 0.3f, 0.3f, &page);
             art->fTranslation.SetValue(0, {-0.9f, 0.5f, 0});
+            art->Metadata()->Set("html_export_click_action", (std::string("scene:") + kHostileName).c_str());
         }
 
         void Export() {
@@ -188,6 +189,10 @@ protected:
             EXPECT_TRUE(page.Commit());
             std::filesystem::copy(SourcePath("resources/pvplayer"), fFolder + "/pvplayer",
                                   std::filesystem::copy_options::recursive);
+            if (const char* folder = std::getenv("PANELVIA_DUMP_IMAGES"))
+                std::filesystem::copy(
+                    fFolder, std::string(folder) + "/site",
+                    std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         }
 
         static constexpr int kComparedFrames[] = {1, 12, 30, 43, 56, 64, 69, 90};
@@ -276,14 +281,15 @@ TEST_F(WebPlayer, EveryComparedFrameLooksAsTheEngineRendersIt) {
 TEST_F(WebPlayer, TheStoryLoadsQuietlyFromItsOwnFolder) {
     const PlayedPage played =
         Play({"open:" + PageAt(), "eval:document.title", View("pages.length"), View("doc.backgroundAudio !== null"),
-              "eval:qk.views[0].doc.layers[0].layers[2]"
-              ".layers[0].layers[1].name"});
+              View("doc.layers[0].layers[2].layers[0].layers[1].name"),
+              View("doc.layers[0].layers[2].layers[1].clickAction")});
     ASSERT_EQ(played.status, 0) << played.failure;
     EXPECT_EQ(played.results.at(0), R"("Panelvia - Story </script> & co")");
     EXPECT_EQ(played.results.at(1), "3");
     EXPECT_EQ(played.results.at(2), "true");
     // The name comes through whole.
     EXPECT_EQ(played.results.at(3), R"("Quote it's \\ tab\there </script> ../../escaped")");
+    EXPECT_EQ(played.results.at(4), R"("scene:Quote\" it's \\ tab\there </script> ../../escaped\nnext")");
     EXPECT_THAT(played.console, testing::IsEmpty());
     ASSERT_THAT(played.requests, Not(testing::IsEmpty()));
     for (const std::string& request : played.requests)
