@@ -1070,8 +1070,17 @@
         this.pool.Give(target);
     };
 
-    // A picture in perspective is drawn in cells, each flat enough to be placed by three of its corners.
+    // A picture in perspective is drawn in cells, each flat enough to be placed by three of its corners. The cells
+    // are added together, so that along a seam the soft edges of two neighbours make one whole pixel.
     const kCellsAcross = 12;
+    const kCellMargin = 4;  // picture pixels sampled beyond a cell, for its soft edge
+
+    // The transform that puts the picture's pixel (sx, sy) at p0, (sx + sw, sy) at p1 and (sx, sy + sh) at p2.
+    function SetPictureTransform(context, p0, p1, p2, sx, sy, sw, sh) {
+        const a = (p1[0] - p0[0]) / sw, b = (p1[1] - p0[1]) / sw;
+        const c = (p2[0] - p0[0]) / sh, d = (p2[1] - p0[1]) / sh;
+        context.setTransform(a, b, c, d, p0[0] - a * sx - c * sy, p0[1] - b * sx - d * sy);
+    }
 
     Renderer.prototype.DrawPicture = function (context, layer, frame, opacity) {
         const image = layer.image;
@@ -1079,49 +1088,50 @@
             return;
         const matrix = layer.FullTransform(this.doc, frame);
         const w = layer.width / 2, h = layer.height / 2;
+        const pw = image.naturalWidth, ph = image.naturalHeight;
         const depths = [[-w, h], [w, h], [-w, -h], [w, -h]].map((p) => matrix.Apply(p[0], p[1], 0)[3]);
         const flat = Math.max(...depths) - Math.min(...depths) <= 1e-4 * Math.abs(depths[0]);
-        const cells = flat ? 1 : kCellsAcross;
-        const pw = image.naturalWidth, ph = image.naturalHeight;
+        const at = (i, j, cells) => this.Project(matrix, -w + 2 * w * i / cells, h - 2 * h * j / cells);
         context.save();
-        context.globalAlpha = opacity;
         context.imageSmoothingEnabled = true;
         context.imageSmoothingQuality = 'high';
-        for (let row = 0; row < cells; ++row) {
-            for (let column = 0; column < cells; ++column) {
-                const at = (i, j) => this.Project(matrix, -w + 2 * w * i / cells, h - 2 * h * j / cells);
-                const topLeft = at(column, row), topRight = at(column + 1, row);
-                const bottomLeft = at(column, row + 1), bottomRight = at(column + 1, row + 1);
-                const sx = pw * column / cells, sy = ph * row / cells, sw = pw / cells, sh = ph / cells;
-                context.setTransform(1, 0, 0, 1, 0, 0);
-                if (cells > 1) {
-                    // Cells overlap by a little, so that no seam shows between them.
-                    context.beginPath();
-                    const middle = [(topLeft[0] + bottomRight[0]) / 2, (topLeft[1] + bottomRight[1]) / 2];
-                    for (const corner of [topLeft, topRight, bottomRight, bottomLeft]) {
-                        const dx = corner[0] - middle[0], dy = corner[1] - middle[1];
-                        const grow = 1 + 0.7 / Math.max(Math.hypot(dx, dy), 1);
-                        context.lineTo(middle[0] + dx * grow, middle[1] + dy * grow);
-                    }
-                    context.closePath();
-                    context.save();
-                    context.clip();
-                }
-                context.setTransform((topRight[0] - topLeft[0]) / sw, (topRight[1] - topLeft[1]) / sw,
-                                     (bottomLeft[0] - topLeft[0]) / sh, (bottomLeft[1] - topLeft[1]) / sh,
-                                     topLeft[0] - (topRight[0] - topLeft[0]) / sw * sx - (bottomLeft[0] - topLeft[0]) / sh * sy,
-                                     topLeft[1] - (topRight[1] - topLeft[1]) / sw * sx - (bottomLeft[1] - topLeft[1]) / sh * sy);
-                if (cells > 1) {
-                    context.drawImage(image, Math.max(0, sx - 1), Math.max(0, sy - 1), Math.min(sw + 2, pw - Math.max(0, sx - 1)),
-                                      Math.min(sh + 2, ph - Math.max(0, sy - 1)), Math.max(0, sx - 1), Math.max(0, sy - 1),
-                                      Math.min(sw + 2, pw - Math.max(0, sx - 1)), Math.min(sh + 2, ph - Math.max(0, sy - 1)));
-                    context.restore();
-                } else {
-                    context.drawImage(image, 0, 0);
-                }
+        if (flat) {
+            context.globalAlpha = opacity;
+            SetPictureTransform(context, at(0, 0, 1), at(1, 0, 1), at(0, 1, 1), 0, 0, pw, ph);
+            context.drawImage(image, 0, 0);
+            context.restore();
+            return;
+        }
+
+        const cells = this.pool.Take();
+        cells.imageSmoothingEnabled = true;
+        cells.imageSmoothingQuality = 'high';
+        cells.globalCompositeOperation = 'lighter';
+        const n = kCellsAcross, sw = pw / n, sh = ph / n;
+        for (let row = 0; row < n; ++row) {
+            for (let column = 0; column < n; ++column) {
+                const topLeft = at(column, row, n), topRight = at(column + 1, row, n);
+                const bottomLeft = at(column, row + 1, n), bottomRight = at(column + 1, row + 1, n);
+                const sx = sw * column, sy = sh * row;
+                cells.save();
+                cells.setTransform(1, 0, 0, 1, 0, 0);
+                cells.beginPath();
+                for (const corner of [topLeft, topRight, bottomRight, bottomLeft])
+                    cells.lineTo(corner[0], corner[1]);
+                cells.closePath();
+                cells.clip();
+                SetPictureTransform(cells, topLeft, topRight, bottomLeft, sx, sy, sw, sh);
+                const left = Math.max(0, sx - kCellMargin), top = Math.max(0, sy - kCellMargin);
+                const right = Math.min(pw, sx + sw + kCellMargin), bottom = Math.min(ph, sy + sh + kCellMargin);
+                cells.drawImage(image, left, top, right - left, bottom - top, left, top, right - left, bottom - top);
+                cells.restore();
             }
         }
+        context.setTransform(1, 0, 0, 1, 0, 0);
+        context.globalAlpha = opacity;
+        context.drawImage(cells.canvas, 0, 0);
         context.restore();
+        this.pool.Give(cells);
     };
 
     Renderer.prototype.OutlinePath = function (context, layer, frame) {
@@ -1347,7 +1357,9 @@
                 }
                 if (layer.clickAction && this.Covers(layer, x, y, frame))
                     found = layer;
-                visit(layer.layers);
+                // What a panel masks can be clicked only inside the panel.
+                const outside = layer instanceof GroupLayer && layer.isPanel && !this.Covers(layer.layers[0], x, y, frame);
+                visit(outside ? layer.layers.filter((child) => child.maskingMode !== MM_MASKED) : layer.layers);
             }
         };
         visit(this.doc.layers);

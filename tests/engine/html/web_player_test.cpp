@@ -23,6 +23,7 @@
 #include "engine/story/plix_utils.h"
 #include "engine/story/story_settings.h"
 #include "engine/vexo_globals.h"
+#include "gfx/image/pixel32.h"
 #include "media/image/qk_image_io.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
@@ -62,10 +63,10 @@ QK_BaseImage Photograph(int width, int height) {
     QK_BaseImage image;
     image.Initialize(width, height, 32);
     for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<rgb_color*>(image.RowPtr(y));
+        auto* row = reinterpret_cast<Pixel32*>(image.RowPtr(y));
         for (int x = 0; x < width; ++x)
-            row[x] = {uint8_t(60 + 180 * x / width), uint8_t(200 - 150 * y / height),
-                      uint8_t(120 + 60 * std::sin(float(x + y) / 15)), 255};
+            row[x] = Pixel32::FromColor({uint8_t(60 + 180 * x / width), uint8_t(200 - 150 * y / height),
+                                         uint8_t(120 + 60 * std::sin(float(x + y) / 15)), 255});
     }
     return image;
 }
