@@ -399,7 +399,8 @@
     const X_AXIS = 0, Y_AXIS = 1, Z_AXIS = 2;
 
     function Matrix(source) {
-        this.m = source ? Float64Array.from(source.m) : new Float64Array([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]);
+        this.m = source ? Float64Array.from(source.m)
+                        : new Float64Array([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]);
     }
 
     // This becomes `first` followed by this.
@@ -472,50 +473,6 @@
         const p = this.Apply(x, y, 0);
         const factor = p[3] < kEpsilon ? 1000000 : 1 / p[3];
         return [Clamp(p[0] * factor, -1e30, 1e30), Clamp(p[1] * factor, -1e30, 1e30)];
-    };
-
-    Matrix.prototype.Inverse = function () {
-        const m = this.m;
-        const inv = new Float64Array(16);
-        inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
-                 m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
-        inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
-                 m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
-        inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
-                 m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
-        inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
-                  m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
-        inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
-                 m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
-        inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
-                 m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
-        inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
-                 m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
-        inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
-                  m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
-        inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
-                 m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
-        inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
-                 m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
-        inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
-                  m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
-        inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
-                  m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
-        inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
-                 m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
-        inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
-                 m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
-        inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
-                  m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-        inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
-                  m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
-        const determinant = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
-        const result = new Matrix();
-        if (Math.abs(determinant) < 1e-16)
-            return result;
-        for (let i = 0; i < 16; ++i)
-            result.m[i] = inv[i] / determinant;
-        return result;
     };
 
     // ------------------------------------------------------------------------------------------------------------
@@ -786,7 +743,9 @@
         if (!this.constraints)
             return angle;
         const rest = this.animAngle.Value(0);
-        return angle < rest + this.minConstraint ? rest + this.minConstraint : Math.min(angle, rest + this.maxConstraint);
+        if (angle < rest + this.minConstraint)
+            return rest + this.minConstraint;
+        return Math.min(angle, rest + this.maxConstraint);
     };
 
     function Skeleton(data) {
@@ -806,8 +765,10 @@
         poses.forEach((pose, id) => {
             const b = bones[id];
             const angleDriver = bone(b.angleControlParent);
-            if (angleDriver)
-                pose.angle = b.ConstrainAngle(pose.restAngle + (angleDriver.angle - angleDriver.restAngle) * b.angleControlScale);
+            if (angleDriver) {
+                const turn = (angleDriver.angle - angleDriver.restAngle) * b.angleControlScale;
+                pose.angle = b.ConstrainAngle(pose.restAngle + turn);
+            }
             const posDriver = bone(b.posControlParent);
             if (posDriver) {
                 pose.pos = {x: pose.restPos.x + (posDriver.pos.x - posDriver.restPos.x) * b.posControlScale.x,
@@ -829,7 +790,8 @@
             const pos = {x: pose.pos.x + b.offset.x, y: pose.pos.y + b.offset.y};
             if (parent)
                 pos.x *= poses[parentID].scale;
-            const rest = new Matrix(parentRest).Translate(pose.restPos.x, pose.restPos.y, 0).Rotate(Z_AXIS, pose.restAngle);
+            const rest = new Matrix(parentRest).Translate(pose.restPos.x, pose.restPos.y, 0)
+                .Rotate(Z_AXIS, pose.restAngle);
             const at = (m, x, y) => m.Project(x, y);
             const shiftTo = at(parentRest, pos.x, pos.y), shiftFrom = at(parentRest, pose.restPos.x, pose.restPos.y);
             const base = at(rest, 0, 0);
@@ -969,8 +931,8 @@
         const root = JSON.parse(text, function (key, value) {
             if (!value || typeof value !== 'object' || Array.isArray(value) || typeof value._qkType_ !== 'string')
                 return value;
-            const reader = Object.prototype.hasOwnProperty.call(kReaders, value._qkType_) ? kReaders[value._qkType_] : null;
-            return reader ? reader(value) : value;
+            const known = Object.prototype.hasOwnProperty.call(kReaders, value._qkType_);
+            return known ? kReaders[value._qkType_](value) : value;
         });
         if (!(root instanceof VexoDoc))
             throw new Error('The story could not be read.');
@@ -1358,7 +1320,8 @@
                 if (layer.clickAction && this.Covers(layer, x, y, frame))
                     found = layer;
                 // What a panel masks can be clicked only inside the panel.
-                const outside = layer instanceof GroupLayer && layer.isPanel && !this.Covers(layer.layers[0], x, y, frame);
+                const outside = layer instanceof GroupLayer && layer.isPanel &&
+                                !this.Covers(layer.layers[0], x, y, frame);
                 visit(outside ? layer.layers.filter((child) => child.maskingMode !== MM_MASKED) : layer.layers);
             }
         };
@@ -1502,7 +1465,8 @@
                 layer.image = this.LoadImage(layer.src);
         });
         // The canvas has as many pixels as the screen shows, within reason; the page lays it out at the story's size.
-        const density = Clamp(Math.min(window.devicePixelRatio || 1, kLargestCanvasSide / Math.max(doc.width, doc.height)), 1, 3);
+        const fitting = kLargestCanvasSide / Math.max(doc.width, doc.height);
+        const density = Clamp(Math.min(window.devicePixelRatio || 1, fitting), 1, 3);
         this.canvas.width = Math.round(doc.width * density);
         this.canvas.height = Math.round(doc.height * density);
         this.canvas.style.width = doc.width + 'px';
@@ -1686,17 +1650,14 @@
 
     // What follows a frame: nothing (null), a stop ('pause') or a jump to another frame.
     VexoView.prototype.StopAfter = function (frame) {
-        const index = this.PageIndexAt(frame);
+        const page = this.pages[this.PageIndexAt(frame)];
+        const jumps = {2: page.start, 3: this.doc.startFrame};  // loop the page, or start the story again
+        const jump = Object.prototype.hasOwnProperty.call(jumps, page.ending) ? jumps[page.ending] : null;
         if (frame >= this.doc.endFrame)
-            return this.pages[index].ending === 2 ? this.pages[index].start : this.pages[index].ending === 3 ? this.doc.startFrame : 'pause';
-        if (frame !== this.PageLastFrame(index))
+            return jump === null ? 'pause' : jump;
+        if (frame !== this.PageLastFrame(this.PageIndexAt(frame)))
             return null;
-        switch (this.pages[index].ending) {
-            case 1: return 'pause';
-            case 2: return this.pages[index].start;
-            case 3: return this.doc.startFrame;
-            default: return null;
-        }
+        return page.ending === 1 ? 'pause' : jump;
     };
 
     // Past a pause point, or past the end of a page that pauses.
@@ -1704,8 +1665,8 @@
         if (!this.doc || this.playing)
             return;
         const index = this.PageIndexAt(this.frame);
-        if (this.frame === this.PageLastFrame(index) && this.pages[index].ending === 1 && index + 1 < this.pages.length &&
-            !this.pausePoints.includes(this.frame)) {
+        const atPausingEnd = this.frame === this.PageLastFrame(index) && this.pages[index].ending === 1;
+        if (atPausingEnd && index + 1 < this.pages.length && !this.pausePoints.includes(this.frame)) {
             this.frame += 1;
         }
         this.Play();

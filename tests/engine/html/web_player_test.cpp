@@ -167,6 +167,7 @@ protected:
 
         void BuildThirdPage(VexoLayer& page) {
             PlixUtils::SetPageDuration(&page, 36);
+            PlixUtils::SetPageEnding(&page, 2);  // loop
             VexoLayer* panel = PlixUtils::GetPanel(&page, 0);
             auto* photo = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, kHostileName, panel));
             photo->SetSourceImage(fFiles.Picture("other.png", Photograph(100, 100)).c_str());
@@ -323,6 +324,13 @@ TEST_F(WebPlayer, APageThatPausesAtItsEndGoesOnAtAClick) {
                                     "click:10,10", "wait:qk.views[0].frame >= " + std::to_string(kThirdPage)});
     ASSERT_EQ(played.status, 0) << played.failure;
     EXPECT_EQ(played.results.at(0), std::to_string(kThirdPage - kWipeFrames - 1));
+}
+
+TEST_F(WebPlayer, ALoopingPageStartsAgainAtItsEnd) {
+    const PlayedPage played = Play({"open:" + PageAt("?frame=100"), "key: ", "wait:qk.views[0].frame < 100",
+                                    View("frame >= " + std::to_string(kThirdPage)), View("playing")});
+    ASSERT_EQ(played.status, 0) << played.failure;
+    EXPECT_EQ(played.results, (std::vector<std::string>{"true", "true"}));
 }
 
 TEST_F(WebPlayer, ADelayedLayerWaitsForItsTrigger) {
