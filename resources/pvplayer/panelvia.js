@@ -1666,7 +1666,7 @@
             return;
         const index = this.PageIndexAt(this.frame);
         const atPausingEnd = this.frame === this.PageLastFrame(index) && this.pages[index].ending === 1;
-        if (atPausingEnd && index + 1 < this.pages.length && !this.pausePoints.includes(this.frame)) {
+        if (atPausingEnd && index + 1 < this.pages.length) {
             this.frame += 1;
         }
         this.Play();
