@@ -1469,7 +1469,8 @@
         const density = Clamp(Math.min(window.devicePixelRatio || 1, fitting), 1, 3);
         this.canvas.width = Math.round(doc.width * density);
         this.canvas.height = Math.round(doc.height * density);
-        this.canvas.style.width = doc.width + 'px';
+        this.canvas.style.width = doc.fullScreen ? '' : doc.width + 'px';
+        (this.canvas.parentElement || this.canvas).style.setProperty('--pv-aspect', String(doc.width / doc.height));
         this.pool = new CanvasPool(this.canvas.width, this.canvas.height);
         this.renderer = new Renderer(doc, this.pool);
         this.pages = doc.Pages();
