@@ -1140,6 +1140,8 @@
                 this.DrawLayer(context, child, frame);
             return;
         }
+        if (group.isPanel && this.IsOffScreen(group.layers[0], frame))
+            return;
         const mask = this.pool.Take();
         if (group.groupMask === GROUP_MASK_SHOW_ALL) {
             mask.fillStyle = '#000';
@@ -1165,6 +1167,16 @@
         if (group.isPanel && layers[0].IsShown(frame) && this.LinesOnTop(group, frame))
             this.DrawOutline(context, layers[0], frame, false, layers[0].hasOutline);
         this.pool.Give(mask);
+    };
+
+    // A panel whose outline lies wholly outside the canvas, and a margin of 16 pixels, shows nothing.
+    Renderer.prototype.IsOffScreen = function (outline, frame) {
+        const kMargin = 16;
+        const matrix = outline.FullTransform(this.doc, frame);
+        const points = outline.points.map((p) => this.Project(matrix, p.x, p.y));
+        const xs = points.map((p) => p[0]), ys = points.map((p) => p[1]);
+        return points.length > 0 && (Math.min(...xs) > this.width - 1 + kMargin || Math.max(...xs) < -kMargin ||
+                                     Math.min(...ys) > this.height - 1 + kMargin || Math.max(...ys) < -kMargin);
     };
 
     // Whether everything in the panel is masked, so that the outline's line is drawn once more above it.
