@@ -540,6 +540,7 @@
     // Layers
 
     const kDelayedTimingOffset = -5000000;
+    const kCopyHeadroom = 1.25;  // for the perspective and leaning of the camera
     const kMaskingModes = ['MASKED', 'NOTMASKED', 'ADD_MASK', 'SUB_MASK', 'ADD_MASK_INVIS', 'SUB_MASK_INVIS',
                            'CLEAR_ADD_MASK', 'CLEAR_ADD_MASK_INVIS'];
     const MM_MASKED = 0, MM_ADD_MASK = 2, MM_SUB_MASK = 3, MM_ADD_MASK_INVIS = 4, MM_SUB_MASK_INVIS = 5,
@@ -667,9 +668,31 @@
         this.width = Number(data.width) || 0;
         this.height = Number(data.height) || 0;
         this.src = typeof data.imgSrc === 'string' ? data.imgSrc : '';
+        this.pixelWidth = Number(data.pixelWidth) || 0;
+        // Smaller copies of a large picture, smallest last.
+        this.copies = (Array.isArray(data.scaledImages) ? data.scaledImages : [])
+            .filter((copy) => copy && typeof copy.name === 'string' && Number(copy.width) > 0)
+            .map((copy) => ({src: copy.name, width: Number(copy.width)}))
+            .sort((a, b) => b.width - a.width);
         this.image = null;  // given by the view that shows the document
     }
+
     ImageLayer.prototype = Object.create(Layer.prototype);
+
+    // The smallest file of the picture that still has a pixel for every pixel it can cover on a canvas `height` high.
+    ImageLayer.prototype.Source = function (doc, height) {
+        let scale = 1;
+        for (let layer = this; layer; layer = layer.parent)
+            scale *= Math.max(...layer.scale.val.map((v) => Math.max(Math.abs(v.x), Math.abs(v.y))));
+        const zoom = Math.max(...doc.cameraZoom.val.map(Math.abs), kEpsilon) / 2;  // at zoom 2 a unit is half the height
+        const needed = kCopyHeadroom * this.width * scale * zoom * height / 2;
+        let source = this.src;
+        for (const copy of this.copies) {
+            if (copy.width >= needed)
+                source = copy.src;
+        }
+        return source;
+    };
 
     // The outline of a comic panel, which masks the panel's content.
     function MeshLayer(data) {
@@ -1472,10 +1495,6 @@
 
     VexoView.prototype.SetDocument = function (doc) {
         this.doc = doc;
-        doc.ForEachLayer((layer) => {
-            if (layer instanceof ImageLayer)
-                layer.image = this.LoadImage(layer.src);
-        });
         // The canvas has as many pixels as the screen shows, within reason; the page lays it out at the story's size.
         const fitting = kLargestCanvasSide / Math.max(doc.width, doc.height);
         const density = Clamp(Math.min(window.devicePixelRatio || 1, fitting), 1, 3);
@@ -1484,6 +1503,10 @@
         this.canvas.style.width = doc.fullScreen ? '' : doc.width + 'px';
         (this.canvas.parentElement || this.canvas).style.setProperty('--pv-aspect', String(doc.width / doc.height));
         this.pool = new CanvasPool(this.canvas.width, this.canvas.height);
+        doc.ForEachLayer((layer) => {
+            if (layer instanceof ImageLayer)
+                layer.image = this.LoadImage(layer.Source(doc, this.canvas.height));
+        });
         this.renderer = new Renderer(doc, this.pool);
         this.pages = doc.Pages();
         this.pausePoints = doc.PausePoints();

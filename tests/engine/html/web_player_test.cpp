@@ -378,6 +378,44 @@ TEST_F(WebPlayer, OnAPhoneTheStoryFitsTheScreenAndPlaysAtATouch) {
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
+/// A large photograph is shown from the smallest of its copies that is sharp enough for the canvas.
+TEST(WebPlayerPictures, ALargePictureIsLoadedFromASmallerCopy) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    auto doc = NewStory(1);
+    doc->SetShape(kWidth, kHeight);
+    doc->SetPath(files.Path("big.plix").c_str());
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::GetPage(doc.get(), 0), 0);
+    auto* photo = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Big", panel));
+    photo->SetSourceImage(files.Picture("big.png", Photograph(1024, 768)).c_str());
+    photo->fScale.SetValue(0, {0.2f, 0.2f, 1});
+
+    const std::string folder = files.Path("site");
+    std::filesystem::create_directories(folder);
+    QK_FileStream page;
+    ASSERT_EQ(page.OpenReplacement((folder + "/index.html").c_str()), kResultOk);
+    QK_Message options;
+    options.Set("htmlFolderPath", folder.c_str());
+    options.Set("scaleImages", true);
+    {
+        const PlaybackTiming timing(*doc);
+        HTMLExport exporter(&page, doc.get(), &options);
+        ASSERT_TRUE(exporter.ExportHTML());
+    }
+    ASSERT_TRUE(page.Commit());
+    std::filesystem::copy(SourcePath("resources/pvplayer"), folder + "/pvplayer",
+                          std::filesystem::copy_options::recursive);
+
+    // A unit is 120 pixels, so the photograph covers 1024 / 120 * 0.2 of them, 205 pixels: 256 with room to spare.
+    const ProgramResult result =
+        RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"), "open:file://" + folder + "/index.html",
+                    "eval:(() => { let found = null; qk.views[0].doc.ForEachLayer((l) => { if (l.name === 'Big') "
+                    "found = l; }); return [decodeURI(found.image.src).split('/').pop(), found.image.naturalWidth]; "
+                    "})()"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_THAT(result.output, HasSubstr(R"(result ["Big_half.jpg", 277])"));
+}
+
 /// Every way between keys, with holds and a cycle, as the player and the engine work it out.
 TEST(WebPlayerChannels, ThePlayerInterpolatesAsTheEngineDoes) {
     QK_ImageIo::InitImageLoader();
