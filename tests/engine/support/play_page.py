@@ -52,11 +52,11 @@ class Browser:
         self.buffer = b''
         self.next_id = 0
         self.events = []
-        self.session = None
+        self.page = None
 
     def close(self):
         try:
-            self.send('Browser.close', session=False)
+            self.send('Browser.close', to_page=False)
         except Exception:
             pass
         try:
@@ -74,11 +74,11 @@ class Browser:
         message, self.buffer = self.buffer.split(b'\0', 1)
         return json.loads(message)
 
-    def send(self, method, params=None, session=True):
+    def send(self, method, params=None, to_page=True):
         self.next_id += 1
         message = {'id': self.next_id, 'method': method, 'params': params or {}}
-        if session and self.session:
-            message['sessionId'] = self.session
+        if to_page and self.page:
+            message['sessionId'] = self.page
         os.write(self.commands, json.dumps(message).encode() + b'\0')
         while True:
             reply = self.read_message()
@@ -90,9 +90,9 @@ class Browser:
                 self.events.append(reply)
 
     def attach(self):
-        target = self.send('Target.createTarget', {'url': 'about:blank'}, session=False)['targetId']
-        self.session = self.send('Target.attachToTarget', {'targetId': target, 'flatten': True},
-                                 session=False)['sessionId']
+        target = self.send('Target.createTarget', {'url': 'about:blank'}, to_page=False)['targetId']
+        self.page = self.send('Target.attachToTarget', {'targetId': target, 'flatten': True},
+                              to_page=False)['sessionId']
         for domain in ('Runtime', 'Log', 'Network', 'Page'):
             self.send(domain + '.enable')
 
