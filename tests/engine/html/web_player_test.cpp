@@ -71,6 +71,22 @@ QK_BaseImage Photograph(int width, int height) {
     return image;
 }
 
+/// Exports the document into `folder` with the player beside it, as the program does. True when all was written.
+bool ExportSite(VexoDoc& doc, const std::string& folder, QK_Message options = {}) {
+    std::filesystem::create_directories(folder);
+    QK_FileStream page;
+    if (page.OpenReplacement((folder + "/index.html").c_str()) != kResultOk)
+        return false;
+    options.Set("htmlFolderPath", folder.c_str());
+    options.Set("appName", "Panelvia");
+    options.Set("appVersion", "1.3");
+    HTMLExport exporter(&page, &doc, &options);
+    const bool written = exporter.ExportHTML() && page.Commit();
+    std::filesystem::copy(SourcePath("resources/pvplayer"), folder + "/pvplayer",
+                          std::filesystem::copy_options::recursive);
+    return written;
+}
+
 class WebPlayer : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -179,18 +195,7 @@ protected:
 
         void Export() {
             fFolder = fFiles.Path("site");
-            std::filesystem::create_directories(fFolder);
-            QK_FileStream page;
-            ASSERT_EQ(page.OpenReplacement((fFolder + "/index.html").c_str()), kResultOk);
-            QK_Message options;
-            options.Set("htmlFolderPath", fFolder.c_str());
-            options.Set("appName", "Panelvia");
-            options.Set("appVersion", "1.3");
-            HTMLExport exporter(&page, fDoc.get(), &options);
-            EXPECT_TRUE(exporter.ExportHTML());
-            EXPECT_TRUE(page.Commit());
-            std::filesystem::copy(SourcePath("resources/pvplayer"), fFolder + "/pvplayer",
-                                  std::filesystem::copy_options::recursive);
+            EXPECT_TRUE(ExportSite(*fDoc, fFolder));
             if (const char* folder = std::getenv("PANELVIA_DUMP_IMAGES"))
                 std::filesystem::copy(
                     fFolder, std::string(folder) + "/site",
@@ -391,20 +396,12 @@ TEST(WebPlayerPictures, ALargePictureIsLoadedFromASmallerCopy) {
     photo->fScale.SetValue(0, {0.2f, 0.2f, 1});
 
     const std::string folder = files.Path("site");
-    std::filesystem::create_directories(folder);
-    QK_FileStream page;
-    ASSERT_EQ(page.OpenReplacement((folder + "/index.html").c_str()), kResultOk);
     QK_Message options;
-    options.Set("htmlFolderPath", folder.c_str());
     options.Set("scaleImages", true);
     {
         const PlaybackTiming timing(*doc);
-        HTMLExport exporter(&page, doc.get(), &options);
-        ASSERT_TRUE(exporter.ExportHTML());
+        ASSERT_TRUE(ExportSite(*doc, folder, options));
     }
-    ASSERT_TRUE(page.Commit());
-    std::filesystem::copy(SourcePath("resources/pvplayer"), folder + "/pvplayer",
-                          std::filesystem::copy_options::recursive);
 
     // A unit is 120 pixels, so the photograph covers 1024 / 120 * 0.2 of them, 205 pixels: 256 with room to spare.
     const ProgramResult result =
@@ -461,16 +458,7 @@ TEST(WebPlayerChannels, ThePlayerInterpolatesAsTheEngineDoes) {
     }
 
     const std::string folder = files.Path("site");
-    std::filesystem::create_directories(folder);
-    QK_FileStream page;
-    ASSERT_EQ(page.OpenReplacement((folder + "/index.html").c_str()), kResultOk);
-    QK_Message options;
-    options.Set("htmlFolderPath", folder.c_str());
-    HTMLExport exporter(&page, &doc, &options);
-    ASSERT_TRUE(exporter.ExportHTML());
-    ASSERT_TRUE(page.Commit());
-    std::filesystem::copy(SourcePath("resources/pvplayer"), folder + "/pvplayer",
-                          std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(ExportSite(doc, folder));
 
     const ProgramResult result = RunProgram(
         {"python3", SourcePath("tests/engine/support/play_page.py"), "open:file://" + folder + "/index.html",
