@@ -272,6 +272,7 @@ TEST_F(WebPlayer, EveryComparedFrameLooksAsTheEngineRendersIt) {
             Play({"open:" + PageAt(("?frame=" + std::to_string(frame)).c_str()), View("frame"), "canvas:" + shot});
         ASSERT_EQ(played.status, 0) << played.failure;
         EXPECT_EQ(played.results.at(0), std::to_string(frame));
+        EXPECT_THAT(played.console, testing::IsEmpty()) << frame;
 
         QK_BaseImage canvas;
         ASSERT_EQ(QK_ImageIo::LoadImage(shot.c_str(), &canvas), 0);
