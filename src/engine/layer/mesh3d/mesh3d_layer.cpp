@@ -25,7 +25,8 @@ Mesh3DLayer::~Mesh3DLayer() {
 
 M_Face3D* Mesh3DLayer::PickedFaceByID(int index) const {
     const M_Mesh3D& mesh = fPreviewMesh ? *fPreviewMesh : fMesh;
-    return index >= 0 && index < mesh.CountFaces() ? mesh.Face(index) : nullptr;
+    // A negative index is reported as out of range by the mesh.
+    return index < mesh.CountFaces() ? mesh.Face(index) : nullptr;
 }
 
 QK_BBox Mesh3DLayer::Bounds(int /*frame*/) {

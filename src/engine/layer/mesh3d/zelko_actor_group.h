@@ -15,6 +15,11 @@ class ZlkScene;
 /// One part of a 3D figure in a layer, with the channels that override its parameters. Indices of parameters count
 /// the visible ones only, in the part's order. A group finds its part in the scene when it is connected to it.
 class ZelkoActorGroup {
+    // First, so that no member that scripts reach lies where the group itself does.
+    Mesh3DLayer* fLayer;
+    ZlkScene* fScene;
+    ZlkActor* fActor = nullptr;
+
 public:
     ZelkoActorGroup(Mesh3DLayer* layer, ZlkScene* scene) : fLayer(layer), fScene(scene) {}
     ~ZelkoActorGroup();
@@ -56,9 +61,6 @@ private:
     ZlkParm* VisibleParm(int index, const char* operation);
     std::unique_ptr<AnimVal> ChannelFromScene(const ZlkParm& parm) const;
 
-    Mesh3DLayer* fLayer;
-    ZlkScene* fScene;
-    ZlkActor* fActor = nullptr;
-    std::vector<std::unique_ptr<AnimVal>>
-        fParameters;  ///< One slot for each visible parameter; null when not overridden.
+    /// One slot for each visible parameter; null when not overridden.
+    std::vector<std::unique_ptr<AnimVal>> fParameters;
 };
