@@ -97,10 +97,16 @@ bool Mesh3DLayer::ReadZelkoScene() {
     fZelkoScene = ZlkScene::Create(fZelkoUniverse.get());
     if (!fZelkoScene)
         return false;
-    const bool isScene = HasFigureSource();
-    const int status = isScene
-                           ? (fSourceMesh.FileExists() ? fZelkoScene->ReadSceneFile(fSourceMesh, 0, 0) : kZlkCannotRead)
-                           : fZelkoScene->InitEmptyScene() || fZelkoScene->ReadFigureFile(fSourceMesh);
+    int status = kZlkCannotRead;
+    if (HasFigureSource()) {
+        if (fSourceMesh.FileExists())
+            status = fZelkoScene->ReadSceneFile(fSourceMesh, 0, 0);
+    } else {
+        // A lone figure goes into an empty scene.
+        status = fZelkoScene->InitEmptyScene();
+        if (status == kZlkOk)
+            status = fZelkoScene->ReadFigureFile(fSourceMesh);
+    }
     if (status == kZlkOk)
         return true;
     fZelkoScene.reset();
