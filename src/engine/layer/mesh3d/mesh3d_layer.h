@@ -129,6 +129,8 @@ private:
     void AddFigureKeywords(KeywordTable& table);
     bool ReadOverride(QK_IoStream* stream);
     void WriteOverrides(QK_IoStream* stream);
+    bool WriteOverrideRecords(QK_IoStream* stream);
+    bool SaveZelkoScene();
     void ApplyHeldOverrides();
     void VisitMaterialMedia(const MediaVisitor& visit);
     bool HasFigureSource() const;

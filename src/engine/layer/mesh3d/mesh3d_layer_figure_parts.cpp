@@ -29,8 +29,8 @@ bool Mesh3DLayer::HasFigureSource() const {
 
 void Mesh3DLayer::SetCurFrame(int docFrame) {
     VexoLayer::SetCurFrame(docFrame);
-    const std::lock_guard lock(ZelkoLock());
     UpdateZelkoParameters(false);
+    // Not under the lock: a script that a tool runs holds the Lua lock and may then ask for a figure part.
     RunLayerScript();
 }
 
@@ -52,9 +52,11 @@ void Mesh3DLayer::UpdateExternalDependencies(bool force) {
     if (!force && static_cast<unsigned long long>(fSourceMesh.ModificationDate()) <=
                       static_cast<unsigned long long>(fSourceModDate))
         return;
-    const std::lock_guard lock(ZelkoLock());
-    DisposeZelkoScene();
-    fZelkoUniverse.reset();
+    {
+        const std::lock_guard lock(ZelkoLock());
+        DisposeZelkoScene();
+        fZelkoUniverse.reset();
+    }
     ImportZelkoFile();
 }
 

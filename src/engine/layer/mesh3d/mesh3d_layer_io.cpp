@@ -88,12 +88,21 @@ bool Mesh3DLayer::ReadOverride(QK_IoStream* stream) {
 }
 
 void Mesh3DLayer::WriteOverrides(QK_IoStream* stream) {
+    if (!WriteOverrideRecords(stream))
+        return;
+    // Reported after the lock is released, as the alert waits for the user.
+    if (!SaveZelkoScene())
+        ReportWriteError(fSourceMesh);
+}
+
+/// True when the scene is to be written back, which is done for a document file with overrides.
+bool Mesh3DLayer::WriteOverrideRecords(QK_IoStream* stream) {
     const std::lock_guard lock(ZelkoLock());
     if (!fZelkoScene)
-        return;
+        return false;
     const int count = CountOverrideZelkoParms();
     if (count <= 0)
-        return;
+        return false;
     stream->WriteIndentedLine("num_override_parms", count);
     {
         const ScopedIndent indent(*stream);
@@ -116,13 +125,18 @@ void Mesh3DLayer::WriteOverrides(QK_IoStream* stream) {
             }
         }
     }
-    if (!stream->IsDiskFile() || stream->IsTempFile())
-        return;
+    return stream->IsDiskFile() && !stream->IsTempFile();
+}
+
+bool Mesh3DLayer::SaveZelkoScene() {
+    const std::lock_guard lock(ZelkoLock());
+    if (!fZelkoScene)
+        return true;
     UpdateZelkoParameters(true);
-    if (fZelkoScene->SaveSceneFile(fSourceMesh, false) == kZlkOk)
-        fSourceModDate = fSourceMesh.ModificationDate();
-    else
-        ReportWriteError(fSourceMesh);
+    if (fZelkoScene->SaveSceneFile(fSourceMesh, false) != kZlkOk)
+        return false;
+    fSourceModDate = fSourceMesh.ModificationDate();
+    return true;
 }
 
 bool Mesh3DLayer::Load(QK_IoStream* stream) {

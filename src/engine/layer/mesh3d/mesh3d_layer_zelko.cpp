@@ -81,13 +81,6 @@ bool Mesh3DLayer::StartZelkoUniverse() {
     if (ZlkPath(folder).DirExists() && fZelkoUniverse->BigBang() == kZlkOk)
         return true;
     fZelkoUniverse.reset();
-    if (!VexoGlobals::ZelkoBigBangWarning) {
-        WarnUser({"/Layers/Mesh3DLayer/ZelkoNotFound1=Error importing Zelko object.",
-                  "/Layers/Mesh3DLayer/ZelkoNotFound2=The folder of 3D figures was not found, or holds none.",
-                  "/Layers/Mesh3DLayer/ZelkoNotFound3=Please use application preferences to locate the Zelko "
-                  "application folder."});
-        VexoGlobals::ZelkoBigBangWarning = true;
-    }
     return false;
 }
 
@@ -119,18 +112,31 @@ void Mesh3DLayer::RunGeometryPass(M_Mesh3D& mesh, bool update, bool preview) {
 }
 
 void Mesh3DLayer::ImportZelkoFile() {
-    const std::lock_guard lock(ZelkoLock());
-    fActorGroups.clear();
-    if (VexoGlobals::ZelkoAppDir == kUnsupportedFolder) {
-        WarnUser({"/Layers/Mesh3DLayer/VersionNotSupported=This version of Zelko is not supported by Zephra Studio."});
-        return;
+    // The user is told after the lock is released, as an alert waits for the main thread, which may wait for it.
+    enum class Warning { kNone, kUnsupported, kNoFolder } warning = Warning::kNone;
+    {
+        const std::lock_guard lock(ZelkoLock());
+        fActorGroups.clear();
+        if (VexoGlobals::ZelkoAppDir == kUnsupportedFolder) {
+            warning = Warning::kUnsupported;
+        } else if (!StartZelkoUniverse()) {
+            if (!VexoGlobals::ZelkoBigBangWarning)
+                warning = Warning::kNoFolder;
+            VexoGlobals::ZelkoBigBangWarning = true;
+        } else if (ReadZelkoScene()) {
+            BuildZelkoMeshes();
+            fSourceModDate = fSourceMesh.ModificationDate();
+            AddBodyGroups();
+            ApplyHeldOverrides();
+        }
     }
-    if (!StartZelkoUniverse() || !ReadZelkoScene())
-        return;
-    BuildZelkoMeshes();
-    fSourceModDate = fSourceMesh.ModificationDate();
-    AddBodyGroups();
-    ApplyHeldOverrides();
+    if (warning == Warning::kUnsupported)
+        WarnUser({"/Layers/Mesh3DLayer/VersionNotSupported=This version of Zelko is not supported by Zephra Studio."});
+    else if (warning == Warning::kNoFolder)
+        WarnUser({"/Layers/Mesh3DLayer/ZelkoNotFound1=Error importing Zelko object.",
+                  "/Layers/Mesh3DLayer/ZelkoNotFound2=The folder of 3D figures was not found, or holds none.",
+                  "/Layers/Mesh3DLayer/ZelkoNotFound3=Please use application preferences to locate the Zelko "
+                  "application folder."});
 }
 
 void Mesh3DLayer::BuildZelkoMeshes() {
