@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/text/qk_string_list.h"
 #include "engine/anim/anim_val.h"
 #include "engine/anim/interp_setting.h"
 #include "engine/engine_host.h"
@@ -300,6 +301,26 @@ TEST_F(FigureLayerTest, OverrideRecordsWithoutTheirSceneReadAndAreDropped) {
             EXPECT_EQ(layer.EdgeOffset(), 0.25f);
         }
     }
+}
+
+TEST_F(FigureLayerTest, TheSourceAndTheTexturesAreListedButOnlyTheSceneLooksForThem) {
+    std::string textured = ArmFigureText();
+    textured.insert(textured.find("\"color\": [1, 0, 0]"), "\"texture\": \"skin.png\", ");
+    const std::string path = fFolder.Write("textured.zl3", textured);
+    fLayer->SetSourceMesh(path.c_str(), false);
+    ASSERT_TRUE(fLayer->IsZelkoLayer());
+    EXPECT_FALSE(fLayer->IsMissingMedia());  // The missing texture is the scene's affair.
+
+    QK_StringList used;
+    fLayer->GetAllMediaUsed(&used);
+    EXPECT_TRUE(used.Contains(fFolder.Path("skin.png").c_str()));
+    std::vector<QK_Message> descriptors;
+    fLayer->GatherMediaFileDescriptors(&descriptors);
+    ASSERT_EQ(descriptors.size(), 4u);
+    EXPECT_STREQ(descriptors[0].GetString("NodeType"), "LStart");
+    EXPECT_STREQ(descriptors[1].GetString("FilePath"), path.c_str());
+    EXPECT_STREQ(descriptors[2].GetString("FilePath"), fFolder.Path("skin.png").c_str());
+    EXPECT_STREQ(descriptors[3].GetString("NodeType"), "LEnd");
 }
 
 TEST_F(FigureLayerTest, AChangedFileIsReadAgain) {
