@@ -197,6 +197,15 @@ TEST_F(FigureLayerTest, ACopyInMemoryKeepsOverridesThatAreNotSavedYet) {
     EXPECT_EQ(static_cast<AnimVal*>(layer.GetOverrideZelkoParm(0))->GetValue(0), 60);
     layer.UpdateZelkoScene(false, false);
     EXPECT_NEAR(FarCorner(layer).y, bentCorner.y, 1e-4f);
+
+    // Read again in place, the layer keeps its scene and takes the overrides.
+    static_cast<AnimVal*>(layer.GetOverrideZelkoParm(0))->SetValue(0, 30);
+    const std::string block = SavedText(layer, Medium::Memory);
+    static_cast<AnimVal*>(layer.GetOverrideZelkoParm(0))->SetValue(0, 10);
+    TextStream stream(block, Medium::Memory);
+    ASSERT_TRUE(layer.Load(&stream)) << stream.ErrorMessage();
+    ASSERT_EQ(layer.CountOverrideZelkoParms(), 1);
+    EXPECT_EQ(static_cast<AnimVal*>(layer.GetOverrideZelkoParm(0))->GetValue(0), 30);
 }
 
 TEST_F(FigureLayerTest, ANewSourceIsReadAndTheOldSceneIsNeverWrittenOverIt) {

@@ -140,11 +140,14 @@ bool Mesh3DLayer::SaveZelkoScene() {
 }
 
 bool Mesh3DLayer::Load(QK_IoStream* stream) {
+    const QK_Path previous = fSourceMesh;
     fSourceMesh = "";
     fHeldOverrides.clear();
     if (!VexoLayer::Load(stream))
         return false;
-    if (HasFigureSource() && !stream->IsUndoFile()) {
+    // A layer read again in place keeps its scene, and with it the overrides just read.
+    const bool sameScene = fZelkoScene && previous.Std() == fSourceMesh.Std();
+    if (HasFigureSource() && !stream->IsUndoFile() && !sameScene) {
         LocateMedia(stream, fSourceMesh);
         SetSourceMesh(fSourceMesh, true);
     }
