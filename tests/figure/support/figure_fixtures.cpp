@@ -40,6 +40,35 @@ std::string ArmFigureText() {
 )";
 }
 
+std::string ChainFigureText(int parts, int side) {
+    std::string grid = "\"vertices\": [";
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x)
+            grid += (x || y ? ", " : "") + std::to_string(float(x) / float(side - 1)) + ", " +
+                    std::to_string(float(y) / float(side - 1)) + ", 0";
+    }
+    grid += "], \"polygons\": [";
+    for (int y = 0; y + 1 < side; ++y) {
+        for (int x = 0; x + 1 < side; ++x) {
+            const int corner = y * side + x;
+            grid += std::string(x || y ? ", " : "") + "{\"corners\": [" + std::to_string(corner) + ", " +
+                    std::to_string(corner + 1) + ", " + std::to_string(corner + side + 1) + ", " +
+                    std::to_string(corner + side) + "]}";
+        }
+    }
+    grid += "]";
+    const std::string bend = R"("parameters": [{"name": "Bend", "effect": "z_rotate",
+        "keys": [{"frame": 0, "value": 0}, {"frame": 20, "value": 30}]}])";
+    std::string text = R"({"format": "zl3", "version": 1, "frames_per_second": 24, "frames": 24,
+        "figures": [{"name": "Chain", "root": )";
+    for (int i = 0; i < parts; ++i)
+        text += "{\"name\": \"p" + std::to_string(i) + "\", \"pivot\": [0, " + std::to_string(i) + ", 0], " + bend +
+                ", " + grid + ", \"children\": [";
+    for (int i = 0; i < parts; ++i)
+        text += "]}";
+    return text + "}]}";
+}
+
 std::string MakeFigureFolder(const std::string& folder) {
     std::ofstream(folder + "/figures.json") << "{\"format\": \"zl3-folder\", \"version\": 1}\n";
     return folder;

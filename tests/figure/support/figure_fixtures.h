@@ -7,5 +7,9 @@
 /// 24 frames). Its second parameter, "Hidden", is hidden; its third, "Twist", is keyed at no frame.
 std::string ArmFigureText();
 
+/// A chain of `parts` parts, each a flat grid of `side` by `side` vertices cut into quads, and each bent about z by a
+/// keyed "Bend". For measuring.
+std::string ChainFigureText(int parts, int side);
+
 /// A figure folder with its marker, in `folder`, which must exist. Returns the folder.
 std::string MakeFigureFolder(const std::string& folder);
