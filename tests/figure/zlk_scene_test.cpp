@@ -235,6 +235,27 @@ TEST_F(ZlkSceneTest, DamagedFilesFailAndLeaveTheSceneAsItWas) {
         << fScene->LastError();
 }
 
+TEST_F(ZlkSceneTest, AnyDamagedByteIsReadOrRefusedWithoutHarm) {
+    std::string packed;
+    ASSERT_TRUE(Gzip(ArmFigureText(), &packed));
+    for (const std::string& original : {ArmFigureText(), packed}) {
+        for (size_t i = 0; i < 300; ++i) {
+            std::string damaged = original;
+            const size_t at = (i * 7919) % damaged.size();
+            damaged[at] = char(damaged[at] ^ (1 << (i % 8)));
+            const std::string path = fFolder.Write("flipped.zlz", damaged);
+            if (fScene->ReadSceneFile(path.c_str(), 0, 0) != 0)
+                continue;
+            // What is read is whole: every index that posing follows is checked.
+            for (const bool preview : {false, true}) {
+                fScene->SetPreviewGeometry(preview);
+                Pose(float(i % 30));
+            }
+            fScene->SetPreviewGeometry(false);
+        }
+    }
+}
+
 TEST_F(ZlkSceneTest, ThePreviewIsTheBoxOfEachPart) {
     ASSERT_EQ(fScene->ReadSceneFile(WriteArm().c_str(), 0, 0), 0);
     fScene->SetPreviewGeometry(true);
