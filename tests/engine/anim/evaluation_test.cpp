@@ -178,6 +178,37 @@ TEST(ChannelEvaluation, ExtremeSettingsAndDisorderedKeysAreSurvived) {
     }
 }
 
+TEST(ChannelEvaluation, OneKeySetsTheSameFrameValuesAsTheEvaluator) {
+    for (int mode = INTERP_LINEAR; mode <= INTERP_ELASTIC; ++mode) {
+        for (const bool withAction : {false, true}) {
+            AnimVal number(3);
+            AnimColor color(QK_ColorVector(0.2f, 0.4f, 0.6f, 1));
+            AnimString text(QK_String("one"));
+            if (withAction) {
+                AddAction(number, "Wave", {{4, 9}});
+                color.SetActivePose("Wave");
+                color.SetValue(4, QK_ColorVector(1, 1, 1, 1));
+                text.SetActivePose("Wave");
+                text.SetValue(4, QK_String("two"));
+                color.SetActivePose(nullptr);
+                text.SetActivePose(nullptr);
+            }
+            number.SetKeyInterp(0, mode, 0, 3);
+            color.SetKeyInterp(0, mode, 0, 3);
+            text.SetKeyInterp(0, mode, 0, 3);
+            for (const int frame : {-4, 0, 2, 7, 40}) {
+                number.value = -1;  // Setting the frame drops a change that was not stored.
+                number.SetCurFrame(frame);
+                color.SetCurFrame(frame);
+                text.SetCurFrame(frame);
+                EXPECT_EQ(number.value, number.GetValue(frame)) << mode << " " << withAction << " " << frame;
+                EXPECT_EQ(color.value, rgb_color(color.GetValue(frame))) << mode << " " << frame;
+                EXPECT_EQ(text.value, text.GetValue(frame)) << mode << " " << frame;
+            }
+        }
+    }
+}
+
 TEST(ChannelEvaluation, ColorsCacheEightBitsAndBlendAlpha) {
     AnimColor color;
     EXPECT_EQ(color.GetValue(9), QK_ColorVector(0, 0, 0, 1));
