@@ -24,16 +24,11 @@ struct ToolKey {
 };
 
 constexpr ToolKey kToolKeys[] = {
-    {"/Tools/Group/Move", "QK_Move", 'M'},
-    {"/Tools/Group/Move", "QK_Camera", 'C'},
-    {"/Tools/Group/Move", "QK_VideoTracking", 'K'},
-    {"/Tools/Group/Move", "QK_TranslatePoints", 'E'},
-    {"/Tools/Group/Create", "QK_AddPanel", 'P'},
-    {"/Tools/Group/Create", "QK_CutPanels", 'X'},
-    {"/Tools/Group/Create", "QK_Text", 'T'},
-    {"/Tools/Group/Create", "QK_Freehand", 'F'},
-    {"/Tools/Group/Create", "QK_AddPoint", 'A'},
-    {"/Tools/Group/Create", "QK_CreateShape", 'S'},
+    {"/Tools/Group/Move", "QK_Move", 'M'},          {"/Tools/Group/Move", "QK_Camera", 'C'},
+    {"/Tools/Group/Move", "QK_VideoTracking", 'K'}, {"/Tools/Group/Move", "QK_TranslatePoints", 'E'},
+    {"/Tools/Group/Create", "QK_AddPanel", 'P'},    {"/Tools/Group/Create", "QK_CutPanels", 'X'},
+    {"/Tools/Group/Create", "QK_Text", 'T'},        {"/Tools/Group/Create", "QK_Freehand", 'F'},
+    {"/Tools/Group/Create", "QK_AddPoint", 'A'},    {"/Tools/Group/Create", "QK_CreateShape", 'S'},
 };
 
 /// Builds the tree of actions, and collects the names of its nodes.

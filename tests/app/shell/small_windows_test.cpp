@@ -5,8 +5,8 @@
 #include "engine/vexo_globals.h"
 #include "gui/window/framework_messages.h"
 #include "tests/app/support/app_test.h"
-#include "tests/gui/support/synthetic_input.h"
 #include "tests/gui/support/screenshot.h"
+#include "tests/gui/support/synthetic_input.h"
 
 namespace {
 

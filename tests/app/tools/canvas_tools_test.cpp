@@ -23,11 +23,11 @@
 #include "media/image/qk_image_io.h"
 #include "script/gui/qk_lua_console.h"
 #include "script/gui/qki_console_view.h"
-#include "tests/script/support/lua_fixture.h"
 #include "tests/app/support/app_test.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
+#include "tests/script/support/lua_fixture.h"
 
 namespace {
 

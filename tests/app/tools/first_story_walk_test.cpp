@@ -61,9 +61,9 @@ protected:
                 continue;
             if (tool->fTableName == table)
                 wanted = tool;
-            else if (tool->fGroupLabel == (std::string_view(table) == "QK_Move" || std::string_view(table) == "QK_Camera"
-                                               ? "Move"
-                                               : "Create"))
+            else if (tool->fGroupLabel ==
+                     (std::string_view(table) == "QK_Move" || std::string_view(table) == "QK_Camera" ? "Move"
+                                                                                                     : "Create"))
                 ++cell;
         }
         ASSERT_NE(wanted, nullptr) << table;

@@ -127,9 +127,9 @@ TEST_F(ToolProtocolTest, AFailingScriptReachesTheConsoleAndIsLeftOut) {
     ASSERT_FALSE(fConsole.empty());
     EXPECT_THAT(fConsole.front(), HasSubstr("test_failing.lua:5"));
     // The shipped tools come in the order of their list, and the unlisted ones after them.
-    EXPECT_THAT(ToolNames(), ElementsAre("QK_Move", "QK_Camera", "QK_VideoTracking", "QK_TranslatePoints", "QK_AddPanel",
-                                         "QK_CutPanels", "QK_Text", "spacer", "QK_Freehand", "QK_AddPoint",
-                                         "QK_CreateShape", "TestAddPoint", "TestOneClick"));
+    EXPECT_THAT(ToolNames(), ElementsAre("QK_Move", "QK_Camera", "QK_VideoTracking", "QK_TranslatePoints",
+                                         "QK_AddPanel", "QK_CutPanels", "QK_Text", "spacer", "QK_Freehand",
+                                         "QK_AddPoint", "QK_CreateShape", "TestAddPoint", "TestOneClick"));
 }
 
 TEST_F(ToolProtocolTest, AMenuScriptRunsAndKeepsItsPreferencesOverAReload) {
