@@ -23,7 +23,7 @@
 #include "media/image/qk_image_io.h"
 #include "script/gui/qk_lua_console.h"
 #include "script/gui/qki_console_view.h"
-#include "tests/app/support/app_test.h"
+#include "tests/app/support/tool_test.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
@@ -31,25 +31,8 @@
 
 namespace {
 
-class CanvasTools : public AppTest {
+class CanvasTools : public ToolTest {
 protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        Start();
-        fView = Window().GetMainLayer()->CurEditView();
-        ASSERT_NE(fView, nullptr);
-        Settle();
-    }
-
-    /// A tool that raised an error printed it to the console.
-    void TearDown() override {
-        if (QK_LuaConsole::gConsole) {
-            for (const auto& line : QK_LuaConsole::gConsole->View().Lines())
-                ADD_FAILURE() << line.fText.View();
-        }
-        AppTest::TearDown();
-    }
-
     /// Makes the tool of that table the current one, as its button does.
     void Pick(const char* table) {
         ScriptManager& scripts = *AppHost::Current().Scripts();
@@ -63,26 +46,6 @@ protected:
         FAIL() << table << " is not among the tools";
     }
 
-    /// The view pixel where a point of the layer's own coordinates is seen.
-    QK_Point Seen(VexoLayer& layer, QK_Vector2 point) {
-        QK_Matrix transform;
-        layer.GetFullTransform(Doc()->CurFrame(), &transform, Doc());
-        QK_Point pixel;
-        fView->Graphics()->WorldToScreen(transform.Transformed(point), pixel);
-        return pixel;
-    }
-
-    /// Presses at the first point, moves through the others and releases at the last.
-    void DragThrough(std::initializer_list<QK_Point> points, unsigned modifiers = 0) {
-        const QK_Point* first = points.begin();
-        MoveMouse({fView, *first}, modifiers);
-        PressMouse({fView, *first}, BUTTON_LEFT, modifiers);
-        for (const QK_Point& point : points)
-            MoveMouse({fView, point}, modifiers);
-        ReleaseMouse({fView, *(points.end() - 1)}, BUTTON_LEFT, modifiers);
-        Settle();
-    }
-
     /// One undo brings the document back, and there is nothing more to undo.
     void ExpectOneUndoStep() {
         ASSERT_TRUE(Doc()->IsUndoable());
@@ -92,8 +55,6 @@ protected:
 
     static VexoLayer* Page() { return PlixUtils::CurrentPage(Doc()); }
     static VexoLayer* Panel(int index) { return PlixUtils::GetPanel(Page(), index); }
-
-    PlixView* fView = nullptr;
 };
 
 TEST_F(CanvasTools, EveryToolHasItsButtonImagesTextsAndKey) {

@@ -21,30 +21,19 @@
 #include "media/image/qk_image_io.h"
 #include "script/gui/qk_lua_console.h"
 #include "script/gui/qki_console_view.h"
-#include "tests/app/support/app_test.h"
+#include "tests/app/support/tool_test.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
 #include "tests/script/support/lua_fixture.h"
 
 namespace {
 
-class FirstStoryWalk : public AppTest {
+class FirstStoryWalk : public ToolTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
-        Start();
+        ToolTest::SetUp();
         Doc()->SetShape(320, 180);
-        fView = Layer().CurEditView();
-        ASSERT_NE(fView, nullptr);
         Settle();
-    }
-
-    void TearDown() override {
-        if (QK_LuaConsole::gConsole) {
-            for (const auto& line : QK_LuaConsole::gConsole->View().Lines())
-                ADD_FAILURE() << line.fText.View();
-        }
-        AppTest::TearDown();
     }
 
     static MainLayer& Layer() { return *Window().GetMainLayer(); }
@@ -78,21 +67,8 @@ protected:
         Settle();
     }
 
-    QK_Point Seen(VexoLayer& layer, QK_Vector2 point) {
-        QK_Matrix transform;
-        layer.GetFullTransform(Doc()->CurFrame(), &transform, Doc());
-        QK_Point pixel;
-        fView->Graphics()->WorldToScreen(transform.Transformed(point), pixel);
-        return pixel;
-    }
-
     void DragInView(QK_Point from, QK_Point to, unsigned modifiers = 0) {
-        MoveMouse({fView, from}, modifiers);
-        PressMouse({fView, from}, BUTTON_LEFT, modifiers);
-        MoveMouse({fView, QK_Point((from.x + to.x) / 2, (from.y + to.y) / 2)}, modifiers);
-        MoveMouse({fView, to}, modifiers);
-        ReleaseMouse({fView, to}, BUTTON_LEFT, modifiers);
-        Settle();
+        DragThrough({from, QK_Point((from.x + to.x) / 2, (from.y + to.y) / 2), to}, modifiers);
     }
 
     void Shot(const char* step) {
@@ -102,7 +78,6 @@ protected:
 
     static VexoLayer* Page() { return PlixUtils::CurrentPage(Doc()); }
 
-    PlixView* fView = nullptr;
     TempDir fFolder;
 };
 

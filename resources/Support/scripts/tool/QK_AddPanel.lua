@@ -7,9 +7,7 @@ local kSmallest = 0.02
 local kDefaultWidth = 2.0
 local kDefaultHeight = 1.5
 
-function QK_AddPanel:Name() return "Add Panel" end
-function QK_AddPanel:UILabel() return "Add Panel" end
-function QK_AddPanel:Description() return "Drag to draw a new panel on the page" end
+PV.Describe(QK_AddPanel, "Add Panel", "Drag to draw a new panel on the page")
 
 function QK_AddPanel:OnMouseDown(context, event)
     local page = PV.Page(context)

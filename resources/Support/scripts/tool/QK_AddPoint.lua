@@ -6,26 +6,17 @@ QK_AddPoint = {}
 --- How near a point a press or a drop must be, in view pixels.
 local kReach = 6
 
-function QK_AddPoint:Name() return "Add Point" end
-function QK_AddPoint:UILabel() return "Add Point" end
-function QK_AddPoint:Description()
-    return "Click to add a point, drag to pull a curve out of it; drop on a point to join them"
-end
+PV.Describe(QK_AddPoint, "Add Point",
+    "Click to add a point, drag to pull a curve out of it; drop on a point to join them")
 
 function QK_AddPoint:OnMouseDown(context, event)
     self.uuid = nil
-    local layer = PV.BeginDrawing(context)
+    local layer, mesh, frame = PV.BeginDrawing(context)
     if layer == nil then
         return
     end
-    local mesh = layer:Mesh()
-    local frame = PV.LayerFrame(context, layer)
-    local from = -1
-    if context.layer:UUID() == layer:UUID() then
-        from = context.view:PickPoint(event.pt, kReach)
-    end
+    local from = context.view:PickPoint(event.pt, kReach)
     local where = PV.PointIn(context, event.pt, layer)
-    mesh:SelectNone()
     mesh:AddPoint(where, from, frame)
     -- Only the new point follows the mouse.
     mesh:SelectNone()
@@ -64,6 +55,5 @@ function QK_AddPoint:OnMouseUp(context, event)
             mesh:Point(target).fSelected = true
         end
     end
-    PV.KeyPoints(context, layer)
-    context:UpdateUI()
+    PV.EndDrawing(context, layer)
 end

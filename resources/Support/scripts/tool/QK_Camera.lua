@@ -8,11 +8,8 @@ local kPixelsPerDoubling = 200
 --- Radians of roll for each view pixel.
 local kRollPerPixel = 0.01
 
-function QK_Camera:Name() return "Camera" end
-function QK_Camera:UILabel() return "Camera" end
-function QK_Camera:Description()
-    return "Drag to move the camera; Shift-drag up or down to zoom, Alt-drag to the side to roll"
-end
+PV.Describe(QK_Camera, "Camera",
+    "Drag to move the camera; Shift-drag up or down to zoom, Alt-drag to the side to roll")
 
 function QK_Camera:OnMouseDown(context, event)
     self.active = PV.BeginCameraEdit(context)

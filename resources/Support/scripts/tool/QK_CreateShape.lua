@@ -3,11 +3,8 @@
 ScriptName = "QK_CreateShape"
 QK_CreateShape = {}
 
-function QK_CreateShape:Name() return "Create Shape" end
-function QK_CreateShape:UILabel() return "Create Shape" end
-function QK_CreateShape:Description()
-    return "Drag to draw a filled rectangle; Alt draws an oval, Shift keeps the sides equal"
-end
+PV.Describe(QK_CreateShape, "Create Shape",
+    "Drag to draw a filled rectangle; Alt draws an oval, Shift keeps the sides equal")
 
 --- The box of the drag in view pixels, squared with Shift.
 local function Box(from, event)
@@ -56,39 +53,24 @@ function QK_CreateShape:OnMouseUp(context, event)
     if math.abs(to.x - from.x) < 3 or math.abs(to.y - from.y) < 3 then
         return
     end
-    local layer = PV.BeginDrawing(context)
+    local layer, mesh, frame = PV.BeginDrawing(context)
     if layer == nil then
         return
     end
-    local mesh = layer:Mesh()
-    local frame = PV.LayerFrame(context, layer)
-    local first = mesh:CountPoints()
-    local outline = Outline(from, to, event.altKey)
-    mesh:SelectNone()
-    mesh:AddLonePoint(PV.PointIn(context, outline[1], layer), frame)
-    for i = 2, 4 do
-        mesh:AppendPoint(PV.PointIn(context, outline[i], layer), frame)
-    end
-    mesh:AppendPoint(PV.PointIn(context, outline[1], layer), frame)
-    mesh:WeldPoints(first + 4, first, frame)
+    local first = PV.AddCurve(context, layer, mesh, frame, Outline(from, to, event.altKey), true)
     local curvature = event.altKey and VEXO.SMOOTH or VEXO.PEAKED
     for i = first, first + 3 do
         mesh:Point(i):SetCurvature(curvature, frame)
         mesh:Point(i).fSelected = true
     end
     context:CreateShape(true)
-    PV.KeyPoints(context, layer)
-    context:UpdateUI()
+    PV.EndDrawing(context, layer)
 end
 
 function QK_CreateShape:DrawMe(context, view)
     if self.from == nil then
         return
     end
-    local g = view:Graphics()
     PV.FeedbackColor(view)
-    local outline = Outline(self.from, self.to, false)
-    for i = 1, 4 do
-        PV.DrawPixelLine(g, outline[i], outline[i % 4 + 1])
-    end
+    PV.DrawPixelPolyline(view:Graphics(), Outline(self.from, self.to, false))
 end

@@ -4,11 +4,8 @@
 ScriptName = "QK_CutPanels"
 QK_CutPanels = {}
 
-function QK_CutPanels:Name() return "Cut Panels" end
-function QK_CutPanels:UILabel() return "Cut Panels" end
-function QK_CutPanels:Description()
-    return "Drag a line across panels to cut them in two; the field beside the button sets the gap"
-end
+PV.Describe(QK_CutPanels, "Cut Panels",
+    "Drag a line across panels to cut them in two; the field beside the button sets the gap")
 
 function QK_CutPanels:OnMouseDown(context, event)
     self.from = PV.PointIn(context, event.pt, nil)

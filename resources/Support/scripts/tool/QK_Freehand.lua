@@ -8,9 +8,7 @@ local kSpacing = 6
 --- Smooth points where the stroke turns by less than this, in radians, are taken out afterwards.
 local kSimplifyAngle = 0.15
 
-function QK_Freehand:Name() return "Freehand" end
-function QK_Freehand:UILabel() return "Freehand" end
-function QK_Freehand:Description() return "Drag to draw a line" end
+PV.Describe(QK_Freehand, "Freehand", "Drag to draw a line")
 
 --- The stroke is kept in view pixels until the release, when its layer is known.
 function QK_Freehand:OnMouseDown(context, event)
@@ -39,22 +37,14 @@ function QK_Freehand:OnMouseUp(context, event)
     if #stroke < 3 then
         return
     end
-    local layer = PV.BeginDrawing(context)
+    local layer, mesh, frame = PV.BeginDrawing(context)
     if layer == nil then
         return
     end
-    local mesh = layer:Mesh()
-    local frame = PV.LayerFrame(context, layer)
-    mesh:SelectNone()
-    mesh:AddLonePoint(PV.PointIn(context, stroke[1], layer), frame)
-    for i = 2, #stroke do
-        mesh:AppendPoint(PV.PointIn(context, stroke[i], layer), frame)
-    end
-    local curve = mesh:CountCurves() - 1
-    mesh:SimplifyCurve(curve, kSimplifyAngle)
+    PV.AddCurve(context, layer, mesh, frame, stroke, false)
+    mesh:SimplifyCurve(mesh:CountCurves() - 1, kSimplifyAngle)
     context:CreateShape(false)
-    PV.KeyPoints(context, layer)
-    context:UpdateUI()
+    PV.EndDrawing(context, layer)
 end
 
 function QK_Freehand:DrawMe(context, view)
@@ -62,9 +52,6 @@ function QK_Freehand:DrawMe(context, view)
     if stroke == nil or #stroke < 2 then
         return
     end
-    local g = view:Graphics()
     PV.FeedbackColor(view)
-    for i = 2, #stroke do
-        PV.DrawPixelLine(g, stroke[i - 1], stroke[i])
-    end
+    PV.DrawPixelPolyline(view:Graphics(), stroke, true)
 end

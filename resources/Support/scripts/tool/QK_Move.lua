@@ -9,11 +9,8 @@ local kHandleReach = 6
 --- How far above the box the rotation handle stands, in view pixels.
 local kRotationOffset = 24
 
-function QK_Move:Name() return "Move" end
-function QK_Move:UILabel() return "Move" end
-function QK_Move:Description()
-    return "Drag a panel or an object to move it; drag a corner to scale it, the top handle to turn it"
-end
+PV.Describe(QK_Move, "Move",
+    "Drag a panel or an object to move it; drag a corner to scale it, the top handle to turn it")
 
 --- The box of the layer in its own coordinates, as a list of corners, and its centre.
 local function Frame(layer)

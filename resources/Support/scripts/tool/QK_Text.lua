@@ -2,9 +2,7 @@
 ScriptName = "QK_Text"
 QK_Text = {}
 
-function QK_Text:Name() return "Text" end
-function QK_Text:UILabel() return "Text" end
-function QK_Text:Description() return "Click in a panel to add text there" end
+PV.Describe(QK_Text, "Text", "Click in a panel to add text there")
 
 --- The panel under the pixel, or nil.
 local function PanelAt(context, pt)

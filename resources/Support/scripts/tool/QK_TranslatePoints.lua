@@ -6,11 +6,8 @@ QK_TranslatePoints = {}
 --- How near a point a press must be, in view pixels.
 local kReach = 6
 
-function QK_TranslatePoints:Name() return "Translate Points" end
-function QK_TranslatePoints:UILabel() return "Translate Points" end
-function QK_TranslatePoints:Description()
-    return "Drag points to move them; Shift-click adds to the selection. On a panel it reshapes the outline"
-end
+PV.Describe(QK_TranslatePoints, "Translate Points",
+    "Drag points to move them; Shift-click adds to the selection. On a panel it reshapes the outline")
 
 --- The vector layer whose points are moved, and the panel when it is a panel's outline.
 local function Target(context)
@@ -90,8 +87,7 @@ function QK_TranslatePoints:OnMouseUp(context, event)
     if panel ~= nil then
         VEXO.PlixUtils:SnapPanelToGrid(panel, true, true, mesh:SelectedCenter())
     end
-    PV.KeyPoints(context, layer)
-    context:UpdateUI()
+    PV.EndDrawing(context, layer)
 end
 
 function QK_TranslatePoints:DrawMe(context, view)
@@ -102,14 +98,8 @@ function QK_TranslatePoints:DrawMe(context, view)
     -- The points of a panel's outline are not drawn by the layer itself.
     local mesh = layer:Mesh()
     local matrix = PV.LayerMatrix(context, layer)
-    local g = view:Graphics()
     for i = 0, mesh:CountPoints() - 1 do
         local point = mesh:Point(i)
-        if point.fSelected then
-            PV.FeedbackColor(view)
-        else
-            g:SetColor(VEXO.VexoGlobals.ElemCol)
-        end
-        PV.DrawPixelSquare(g, PV.Screen(view, matrix, point.fPos), 3)
+        PV.DrawMarker(view, PV.Screen(view, matrix, point.fPos), 3, point.fSelected)
     end
 end

@@ -6,11 +6,8 @@ QK_VideoTracking = {}
 --- How near a point a press must be, in view pixels.
 local kReach = 8
 
-function QK_VideoTracking:Name() return "Video Tracking" end
-function QK_VideoTracking:UILabel() return "Video Tracking" end
-function QK_VideoTracking:Description()
-    return "Click a movie layer to add a tracking point, drag one to move it; Alt-click removes it"
-end
+PV.Describe(QK_VideoTracking, "Video Tracking",
+    "Click a movie layer to add a tracking point, drag one to move it; Alt-click removes it")
 
 --- The image pixel under a view pixel, and the view pixel of an image pixel.
 local function ToImage(context, image, pt)
@@ -91,16 +88,10 @@ function QK_VideoTracking:DrawMe(context, view)
     if image == nil then
         return
     end
-    local g = view:Graphics()
     for i = 0, image:CountTrackingPoints() - 1 do
         local point = image:GetTrackingPoint(i)
-        if point.fSelected then
-            PV.FeedbackColor(view)
-        else
-            g:SetColor(VEXO.VexoGlobals.ElemCol)
-        end
         local seen = ToView(context, image, point.fAnimPos.value)
-        PV.DrawPixelSquare(g, seen, point.fCompareRadius)
-        PV.DrawPixelSquare(g, seen, 1)
+        PV.DrawMarker(view, seen, point.fCompareRadius, point.fSelected)
+        PV.DrawPixelSquare(view:Graphics(), seen, 1)
     end
 end

@@ -146,11 +146,7 @@ function PV.DrawingLayer(context)
             return vector, false
         end
     end
-    local panel = VEXO.PlixUtils:ParentPanel(selected)
-    if panel == nil and VEXO.PlixUtils:IsPanel(selected) then
-        panel = selected
-    end
-    panel = panel or VEXO.PlixUtils:CurrentPanel(context.document)
+    local panel = VEXO.PlixUtils:ParentPanel(selected) or VEXO.PlixUtils:CurrentPanel(context.document)
     if panel == nil or not PV.CanEdit(context, panel) then
         return nil, false
     end
@@ -163,13 +159,43 @@ function PV.DrawingLayer(context)
     return layer, true
 end
 
---- The drawing layer of PV.DrawingLayer with the drag's undo step recorded; nil when nothing may be drawn.
+--- The drawing layer of PV.DrawingLayer with the drag's undo step recorded, its mesh with nothing selected, and its
+--- frame; nil when nothing may be drawn.
 function PV.BeginDrawing(context)
     local layer, made = PV.DrawingLayer(context)
     if layer == nil or (not made and not PV.BeginEdit(context, layer)) then
         return nil
     end
-    return layer
+    local mesh = layer:Mesh()
+    mesh:SelectNone()
+    return layer, mesh, PV.LayerFrame(context, layer)
+end
+
+--- Adds a curve through view pixels to the layer's mesh, closed when `closed` is set; returns its first point.
+function PV.AddCurve(context, layer, mesh, frame, pixels, closed)
+    local first = mesh:CountPoints()
+    mesh:AddLonePoint(PV.PointIn(context, pixels[1], layer), frame)
+    for i = 2, #pixels do
+        mesh:AppendPoint(PV.PointIn(context, pixels[i], layer), frame)
+    end
+    if closed then
+        mesh:AppendPoint(PV.PointIn(context, pixels[1], layer), frame)
+        mesh:WeldPoints(first + #pixels, first, frame)
+    end
+    return first
+end
+
+--- Keys what a drawing tool made and tells the panels.
+function PV.EndDrawing(context, layer)
+    PV.KeyPoints(context, layer)
+    context:UpdateUI()
+end
+
+--- Gives a tool its name, its label and the description that the status bar shows.
+function PV.Describe(tool, label, description)
+    function tool:Name() return label end
+    function tool:UILabel() return label end
+    function tool:Description() return description end
 end
 
 --- Draws lines through points given in the coordinates of `matrix` (nil: the world), closing the outline unless
@@ -222,6 +248,24 @@ function PV.DrawPixelLine(g, a, b)
     g:DrawLine(u.x, u.y, v.x, v.y)
 end
 
+--- Lines through view pixels, closed unless `open` is set.
+function PV.DrawPixelPolyline(g, pixels, open)
+    local count = #pixels
+    for i = 1, open and count - 1 or count do
+        PV.DrawPixelLine(g, pixels[i], pixels[i % count + 1])
+    end
+end
+
+--- A point's marker, in the selection colour when it is selected.
+function PV.DrawMarker(view, pixel, half, selected)
+    if selected then
+        PV.FeedbackColor(view)
+    else
+        view:Graphics():SetColor(VEXO.VexoGlobals.ElemCol)
+    end
+    PV.DrawPixelSquare(view:Graphics(), pixel, half)
+end
+
 --- A handle: a square of 2 * half + 1 pixels around the pixel.
 function PV.DrawPixelSquare(g, center, half)
     local corners = {}
@@ -230,7 +274,5 @@ function PV.DrawPixelSquare(g, center, half)
         p:Set(center.x + d[1] * half, center.y + d[2] * half)
         corners[#corners + 1] = p
     end
-    for i = 1, 4 do
-        PV.DrawPixelLine(g, corners[i], corners[i % 4 + 1])
-    end
+    PV.DrawPixelPolyline(g, corners)
 end
