@@ -172,13 +172,13 @@ TEST_F(FirstStoryWalk, FromAnEmptyPageToAnExportedMovie) {
     EXPECT_GT(Doc()->fCameraZoom.GetValue(12), Doc()->fCameraZoom.GetValue(0));
     Shot("8_camera");
 
-    // Played from the start, and stopped.
+    // Played from the start.
     ClickButton(Tools().fPlaybackBar, 1);
     EXPECT_EQ(Doc()->CurFrame(), 0);
     ClickButton(Tools().fPlaybackBar, 3);
     EXPECT_TRUE(WaitFor([&] { return Doc()->CurFrame() >= 6; }));
     Shot("9_playing");
-    ClickButton(Tools().fPlaybackBar, 3);
+    // The story is a second long, and stops by itself.
     EXPECT_TRUE(WaitFor([] { return !AppHost::Current().IsPlaying(); }));
 
     // Exported as a movie, as the menu item does.

@@ -38,7 +38,6 @@ end
 function QK_CreateShape:OnMouseMoved(context, event)
     if self.from ~= nil then
         self.to = Box(self.from, event)
-        self.oval = event.altKey
         context.view:DrawMe()
     end
 end
