@@ -252,9 +252,12 @@ void LayerDlog::Store() {
     PrepareUndo(targets);
     const bool renamed = fGeneral && fGeneral->NameDiffersFrom(fLayer->Name());
     VexoDoc* doc = fDoc;
+    int written = 0;
     for (const auto& tab : fTabList)
-        tab->Store(targets);
-    PlixUtils::SynchronizeKeyframes(doc->CurFrame(), fLayer);
+        written += tab->Store(targets);
+    // Motion assist keys the other main channels beside a key that was set; an untouched dialog sets none.
+    if (written > 0)
+        PlixUtils::SynchronizeKeyframes(doc->CurFrame(), fLayer);
     doc->FullDepthSort();
     doc->SetDirty();
     doc->SetCurFrame(doc->CurFrame(), true);

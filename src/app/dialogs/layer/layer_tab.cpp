@@ -37,11 +37,12 @@ bool LayerTab::CopiesAll() const {
     return fCopyAll && fCopyAll->Value();
 }
 
-void LayerTab::Store(const std::vector<VexoLayer*>& targets) {
+int LayerTab::Store(const std::vector<VexoLayer*>& targets) {
     fTargets = &targets;
-    fBindings.Store(CopiesAll());
+    const int written = fBindings.Store(CopiesAll());
     AfterStore();
     fTargets = nullptr;
+    return written;
 }
 
 VexoDoc* LayerTab::Doc() const {

@@ -35,8 +35,8 @@ public:
     void TakeShown() { fBindings.Rebase(); }
     /// Puts each number that is out of range at the bound that it passes. False when any was.
     virtual bool Validate() { return true; }
-    /// `targets` are the selected layers, the dialog's own last.
-    void Store(const std::vector<VexoLayer*>& targets);
+    /// `targets` are the selected layers, the dialog's own last. Returns how many settings were written.
+    int Store(const std::vector<VexoLayer*>& targets);
     /// A control's message. False when the tab does not take it.
     virtual bool HandleControl(int /*code*/, QK_Message& /*message*/) { return false; }
 
