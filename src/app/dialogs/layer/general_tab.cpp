@@ -140,14 +140,6 @@ void GeneralTab::AddCompositing(QK_LayoutView& row) {
         fVisible = new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/Visible=Visible"), 0);
         column->AddChild(fVisible);
     }
-    column->PushH(ALIGN_TOP);
-    column->PushV(ALIGN_LEFT);
-    for (const char* label : {"/Dialogs/LayerSettings/GeneralTab/BlurRadius=Blur radius",
-                              "/Dialogs/LayerSettings/GeneralTab/Opacity=Opacity (%)",
-                              "/Dialogs/LayerSettings/GeneralTab/BlendMode=Blend mode"})
-        column->AddChildWithOptions(new QK_StaticText(AppString(label)), ALIGN_LEFT);
-    column->Pop();
-    column->PushV(ALIGN_LEFT);
     fBlur = NewIntField(kNumberWidth);
     fOpacity = NewIntField(kNumberWidth);
     fBlendMenu = new QK_PopupMenu(kBlendMenuWidth, true);
@@ -155,11 +147,11 @@ void GeneralTab::AddCompositing(QK_LayoutView& row) {
     for (int mode = 0; mode < int(std::size(kBlendModes)); ++mode)
         menu->AddItem(AppString(kBlendModes[mode]), 0, LayerDlog::kFirstBlendMode + mode);
     fBlendMenu->SetMenu(menu);
-    for (QK_View* control : {static_cast<QK_View*>(fBlur), static_cast<QK_View*>(fOpacity),
-                             static_cast<QK_View*>(fBlendMenu)})
-        column->AddChild(control);
-    column->Pop();
-    column->Pop();
+    AddLabelledRows(*column,
+                    {{new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/BlurRadius=Blur radius")), fBlur},
+                     {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/Opacity=Opacity (%)")), fOpacity},
+                     {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/BlendMode=Blend mode")),
+                      fBlendMenu}});
     if (InsidePanel(layer) && !IsPanelItself(layer)) {
         fMask = new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/MaskThisLayer=Mask this layer"), 0);
         column->AddChild(fMask);
@@ -179,19 +171,12 @@ void GeneralTab::AddOutline(QK_LayoutView& row) {
     fOutlineOn =
         new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/OutlineOn=Outline on"), LayerDlog::kOutlineOn);
     column->AddChild(fOutlineOn);
-    column->PushH(ALIGN_TOP);
-    column->PushV(ALIGN_LEFT);
-    column->AddChild(new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/Width=Width")));
-    column->AddChild(new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/Color=Color")));
-    column->Pop();
-    column->PushV(ALIGN_LEFT);
     fOutlineWidth = NewIntField(kOutlineWidth);
     fOutlineColor = new QK_ColorSwatch({0, 0, 0, 255}, 0, true);
-    fOutlineColor->SetShape(kOutlineWidth, fOutlineWidth->PreferredSize().y);
-    column->AddChild(fOutlineWidth);
-    column->AddChild(fOutlineColor);
-    column->Pop();
-    column->Pop();
+    SetSize(*fOutlineColor, kOutlineWidth, QK_BaseWidget::WidgetHeight());
+    AddLabelledRows(*column,
+                    {{new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/Width=Width")), fOutlineWidth},
+                     {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/Color=Color")), fOutlineColor}});
     auto* box = new QK_Box(AppString("/Dialogs/LayerSettings/GeneralTab/Outline=Outline"));
     box->AddChild(column);
     row.AddChild(box);

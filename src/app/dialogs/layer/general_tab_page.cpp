@@ -32,7 +32,7 @@ bool IsPage(VexoLayer& layer) {
 
 QK_ColorSwatch* NewSwatch(bool allowAlpha, rgb_color color = {0, 0, 0, 255}) {
     auto* swatch = new QK_ColorSwatch(color, 0, allowAlpha);
-    swatch->SetShape(kFieldWidth, QK_BaseWidget::WidgetHeight());
+    SetSize(*swatch, kFieldWidth, QK_BaseWidget::WidgetHeight());
     return swatch;
 }
 
@@ -57,7 +57,7 @@ void GeneralTab::AddScene(QK_LayoutView& row) {
     column->AddChild(new QK_StaticText(
         AppString("/Dialogs/LayerSettings/GeneralTab/SceneBackgroundColor=Scene background color:")));
     fBackground = new QK_ColorSwatch(VexoGlobals::ProjBackCol, 0, true);
-    fBackground->SetShape(fBackground->Width(), QK_BaseWidget::BaseWidgetHeight());
+    SetSize(*fBackground, fBackground->Width(), QK_BaseWidget::BaseWidgetHeight());
     column->AddChild(fBackground);
     column->Pop();
     auto* box = new QK_Box(AppString("/Dialogs/LayerSettings/GeneralTab/Scene=Scene"));
@@ -74,17 +74,13 @@ void GeneralTab::AddDefaultPanelStyle(QK_LayoutView& page) {
         new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/FillColor=Fill color"), LayerDlog::kStorySwitch);
     fStyleStroke = new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/StrokeColor=Stroke color"),
                                    LayerDlog::kStorySwitch);
-    column->AddChild(fStyleFill);
-    column->AddChild(fStyleStroke);
-    column->AddChild(new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/StrokeWidth=Stroke width")));
-    column->Pop();
-    column->PushV(ALIGN_LEFT);
     fStyleFillColor = NewSwatch(false);
     fStyleStrokeColor = NewSwatch(false);
     fStyleStrokeWidth = NewIntField(kFieldWidth);
-    for (QK_View* control : {static_cast<QK_View*>(fStyleFillColor), static_cast<QK_View*>(fStyleStrokeColor),
-                             static_cast<QK_View*>(fStyleStrokeWidth)})
-        column->AddChild(control);
+    AddLabelledRows(*column, {{fStyleFill, fStyleFillColor},
+                              {fStyleStroke, fStyleStrokeColor},
+                              {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/StrokeWidth=Stroke width")),
+                               fStyleStrokeWidth}});
     column->Pop();
     fSceneStylePad = new SceneStyleBrushPad(fSceneStyle->fPanelStyle.get(), LayerDlog::kSceneStylePad);
     column->AddChildWithOptions(fSceneStylePad, ALIGN_RIGHT);

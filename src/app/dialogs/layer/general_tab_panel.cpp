@@ -43,7 +43,7 @@ const M_Shape* FirstShape(const VexoLayer* panel) {
 
 QK_ColorSwatch* NewSwatch() {
     auto* swatch = new QK_ColorSwatch({0, 0, 0, 255}, 0, false);
-    swatch->SetShape(kFieldWidth, QK_BaseWidget::WidgetHeight());
+    SetSize(*swatch, kFieldWidth, QK_BaseWidget::WidgetHeight());
     return swatch;
 }
 
@@ -96,17 +96,13 @@ void GeneralTab::AddPanel(QK_LayoutView& row) {
         new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/FillColor=Fill color"), LayerDlog::kStorySwitch);
     fPanelStroke = new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/StrokeColor=Stroke color"),
                                    LayerDlog::kStorySwitch);
-    column->AddChild(fPanelFill);
-    column->AddChild(fPanelStroke);
-    column->AddChild(new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/StrokeWidth=Stroke width")));
-    column->Pop();
-    column->PushV(ALIGN_LEFT);
     fPanelFillColor = NewSwatch();
     fPanelStrokeColor = NewSwatch();
     fPanelStrokeWidth = NewIntField(kFieldWidth);
-    for (QK_View* control : {static_cast<QK_View*>(fPanelFillColor), static_cast<QK_View*>(fPanelStrokeColor),
-                             static_cast<QK_View*>(fPanelStrokeWidth)})
-        column->AddChild(control);
+    AddLabelledRows(*column, {{fPanelFill, fPanelFillColor},
+                              {fPanelStroke, fPanelStrokeColor},
+                              {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/StrokeWidth=Stroke width")),
+                               fPanelStrokeWidth}});
     column->Pop();
     fBrushPad = new BrushPad(fPanel, LayerDlog::kBrushPad);
     column->AddChildWithOptions(fBrushPad, ALIGN_RIGHT);

@@ -126,25 +126,15 @@ void ImageTab::AddToonSettings(QK_LayoutView& row) {
     auto* column = new QK_LayoutView(LAYOUT_COLUMN, kSectionPadding, kSectionMargin);
     fToonOn = new QK_CheckBox(AppString("/Dialogs/LayerSettings/ImageTab/ToonEffect=Toon effect"), LayerDlog::kToonOn);
     column->AddChild(fToonOn);
-    column->PushH(ALIGN_TOP);
-    column->PushV(ALIGN_LEFT);
-    const int fieldHeight = NewIntField(kFieldWidth)->PreferredSize().y;
-    for (const ToonFieldSpec& spec : kToonFieldSpecs) {
-        auto* label = new QK_StaticText(AppString(spec.label));
-        label->SetShape(label->PreferredSize().x, fieldHeight);
-        column->AddChild(label);
-    }
-    column->Pop();
-    column->PushV(ALIGN_LEFT);
+    std::vector<std::pair<QK_View*, QK_View*>> rows;
     for (int index = 0; index < kToonFieldCount; ++index) {
         QK_TextControl* field = NewIntField(kFieldWidth, kToonFieldSpecs[index].least < 0, LayerDlog::kToonEdited);
         field->SetConstantMessages(true);
         field->SetWheelInc(index == kQuantization ? 1 : kLevelWheelStep);
         fToonFields[index] = field;
-        column->AddChild(field);
+        rows.emplace_back(new QK_StaticText(AppString(kToonFieldSpecs[index].label)), field);
     }
-    column->Pop();
-    column->Pop();
+    AddLabelledRows(*column, rows);
     auto* box = new QK_Box(AppString("/Dialogs/LayerSettings/ImageTab/ToonSettings=Toon Settings"));
     box->AddChild(column);
     row.AddChild(box);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/dialogs/form/control_binding.h"
-#include "base/math/rgb_color.h"
 
 class LayerDlog;
 class QK_CheckBox;
@@ -71,7 +71,13 @@ private:
     const std::vector<VexoLayer*>* fTargets = nullptr;
 };
 
-// Controls as the tabs make them, with the localised label given as key and default text.
+// Controls as the tabs make them.
+
+/// Rows of a label (or a check box) and its control. The labels take the width of the widest, so that the controls
+/// line up.
+void AddLabelledRows(QK_LayoutView& column, const std::vector<std::pair<QK_View*, QK_View*>>& rows);
+/// Fixes the size that a layout gives the view.
+void SetSize(QK_View& view, int width, int height);
 
 /// An integer field, unsigned unless `negative`.
 QK_TextControl* NewIntField(int width, bool negative = false, int message = 0);
@@ -80,4 +86,3 @@ QK_TextControl* NewFloatField(int width, bool negative);
 /// Round to nearest, halves away from zero, as pixels are shown.
 int RoundToPixels(float value);
 int ClampedPixels(float value, int most);
-bool SameColor(rgb_color a, rgb_color b);

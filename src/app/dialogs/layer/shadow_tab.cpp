@@ -73,19 +73,14 @@ void ShadowTab::AddEffect(QK_LayoutView& column, Effect& effect, bool shadow) {
                        : new QK_CheckBox(AppString("/Dialogs/LayerSettings/ShadowTab/ShadingOn=Shading on"),
                                          LayerDlog::kShadingOn);
     inner->AddChild(effect.on);
-    for (const char* label :
-         {"/Dialogs/LayerSettings/ShadowTab/Offset=Offset", "/Dialogs/LayerSettings/ShadowTab/Blur=Blur",
-          shadow ? "/Dialogs/LayerSettings/ShadowTab/Expansion=Expansion"
-                 : "/Dialogs/LayerSettings/ShadowTab/Contraction=Contraction"})
-        inner->AddChild(new QK_StaticText(AppString(label)));
-    inner->Pop();
-    inner->PushV(ALIGN_LEFT);
-    inner->AddChild(new QK_PadView(8, effect.on->PreferredSize().y));
     effect.offset = NewIntField(kFieldWidth);
     effect.blur = NewIntField(kFieldWidth);
     effect.spread = NewIntField(kFieldWidth);
-    for (QK_TextControl* field : {effect.offset, effect.blur, effect.spread})
-        inner->AddChild(field);
+    AddLabelledRows(*inner, {{new QK_StaticText(AppString("/Dialogs/LayerSettings/ShadowTab/Offset=Offset")), effect.offset},
+                             {new QK_StaticText(AppString("/Dialogs/LayerSettings/ShadowTab/Blur=Blur")), effect.blur},
+                             {new QK_StaticText(AppString(shadow ? "/Dialogs/LayerSettings/ShadowTab/Expansion=Expansion"
+                                                                 : "/Dialogs/LayerSettings/ShadowTab/Contraction=Contraction")),
+                              effect.spread}});
     inner->Pop();
     inner->AddChild(new QK_PadView(32, 8));
     inner->PushV(ALIGN_CENTER);
@@ -93,7 +88,7 @@ void ShadowTab::AddEffect(QK_LayoutView& column, Effect& effect, bool shadow) {
                                                                    : "/Dialogs/LayerSettings/ShadowTab/ShadingColor=Shading color")),
                                ALIGN_CENTER);
     effect.color = new QK_ColorSwatch(kCreatedColor, 0, true);
-    effect.color->SetShape(kSwatchSize.x, kSwatchSize.y);
+    SetSize(*effect.color, kSwatchSize.x, kSwatchSize.y);
     inner->AddChildWithOptions(effect.color, ALIGN_CENTER);
     inner->Pop();
     inner->Pop();
