@@ -11,8 +11,8 @@
 #include "app/dialogs/layer/shadow_tab.h"
 #include "app/messages.h"
 #include "base/message/qk_notification_center.h"
-#include "base/thread/qk_thread.h"
 #include "base/text/app_strings.h"
+#include "base/thread/qk_thread.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/base/vexo_layer.h"
@@ -232,9 +232,8 @@ std::vector<VexoLayer*> LayerDlog::Targets() {
 /// hold it too, and so the whole document.
 void LayerDlog::PrepareUndo(const std::vector<VexoLayer*>& targets) {
     const std::vector<VexoLayer*> panels = fGeneral ? fGeneral->PanelsWritten(targets) : std::vector<VexoLayer*>{};
-    const bool outside = std::ranges::any_of(panels, [&](VexoLayer* panel) {
-        return std::ranges::find(targets, panel) == targets.end();
-    });
+    const bool outside = std::ranges::any_of(
+        panels, [&](VexoLayer* panel) { return std::ranges::find(targets, panel) == targets.end(); });
     if (outside)
         fDoc->PrepUndo(nullptr, false);
     else if (fMultiSelection)
@@ -252,6 +251,9 @@ void LayerDlog::Store() {
     PrepareUndo(targets);
     const bool renamed = fGeneral && fGeneral->NameDiffersFrom(fLayer->Name());
     VexoDoc* doc = fDoc;
+    // The document's camera holds the moves of the current page alone; the other pages keep their own.
+    if (VexoLayer* page = PlixUtils::CurrentPage(doc); page && std::ranges::find(targets, page) != targets.end())
+        PlixUtils::SavePageCameraMoves(doc, page);
     int written = 0;
     for (const auto& tab : fTabList)
         written += tab->Store(targets);
@@ -291,10 +293,8 @@ void LayerDlog::Apply() {
 void LayerDlog::HandleMessage(QK_Message* message) {
     const int code = message->fWhat;
     switch (code) {
-        case kApply:
-            return Apply();
-        case NOTIFY_DOCUMENT_ATTACHED:
-            return OnDocumentAttached(*message);
+        case kApply: return Apply();
+        case NOTIFY_DOCUMENT_ATTACHED: return OnDocumentAttached(*message);
         case NOTIFY_SELECTED_LAYER_CHANGED:
             if (message->HasKey("VexoDoc") && DocumentOf(*message) == fDoc)
                 FollowSelection(fDoc);
@@ -303,14 +303,12 @@ void LayerDlog::HandleMessage(QK_Message* message) {
             if (fLayer && fApplyButton && message->GetPtr("VexoLayer") == fLayer)
                 fApplyButton->Enable(!fLayer->IsLocked());
             return;
-        case NOTIFY_CONTROLS_REFRESHED:
-            return OnPlaybackChanged(*message);
+        case NOTIFY_CONTROLS_REFRESHED: return OnPlaybackChanged(*message);
         case NOTIFY_LAYER_RENAMED:
             if (fGeneral && fLayer && DocumentOf(*message) == fDoc && message->GetPtr("VexoLayer") == fLayer)
                 fGeneral->ShowName(fLayer->Name());
             return;
-        default:
-            break;
+        default: break;
     }
     for (const auto& tab : fTabList)
         if (tab->HandleControl(code, *message))

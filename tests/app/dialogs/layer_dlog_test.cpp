@@ -8,8 +8,8 @@
 #include "app/dialogs/layer/image_tab.h"
 #include "app/dialogs/layer/shadow_tab.h"
 #include "app/messages.h"
-#include "base/text/app_strings.h"
 #include "base/message/qk_notification_center.h"
+#include "base/text/app_strings.h"
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
@@ -69,6 +69,7 @@ protected:
         fDoc->fCameraZoom.SetValue(10, 2.f);
         PlixUtils::SetCurrentPage(fDoc.get(), 1);
         fDoc->fCameraZoom.SetValue(20, 0.5f);
+        PlixUtils::SavePageCameraMoves(fDoc.get(), second);
 
         auto& picture = AddImage("Picture", fFiles.Quadrants("picture.png"));
         picture.SetToonEffect(false, 0, 0, 30, 40, 0, 0, 4);
@@ -135,9 +136,15 @@ struct Selection {
 
 TEST_F(LayerSettings, OKAndApplyWithNothingTouchedChangeNothing) {
     const Selection selections[] = {
-        {"Ending", {"Opening"}},          {"Panel B", {"Inside A"}},  {"Inside A", {"Inside B", "Floater"}},
-        {"Floater", {"Sound"}},           {"Picture", {"Picture 2"}}, {"Picture 2", {"Picture", "Movie"}},
-        {"Movie", {}},                    {"Sound", {"Movie"}},       {"Panel A", {}},
+        {"Ending", {"Opening"}},
+        {"Panel B", {"Inside A"}},
+        {"Inside A", {"Inside B", "Floater"}},
+        {"Floater", {"Sound"}},
+        {"Picture", {"Picture 2"}},
+        {"Picture 2", {"Picture", "Movie"}},
+        {"Movie", {}},
+        {"Sound", {"Movie"}},
+        {"Panel A", {}},
         {"Opening", {"Ending", "Panel B"}},
     };
     for (const Selection& selection : selections) {
@@ -207,13 +214,13 @@ TEST_F(LayerSettings, CancelTakesBackTheToonPreview) {
     image.ToonField(5)->SetValue(20);
     dialog.HandleMessage(std::make_unique<QK_Message>(LayerDlog::kToonOn).get());
     int values[7];
-    EXPECT_TRUE(picture.HasToonEffect(&values[0], &values[1], &values[2], &values[3], &values[4], &values[5],
-                                      &values[6]));
+    EXPECT_TRUE(
+        picture.HasToonEffect(&values[0], &values[1], &values[2], &values[3], &values[4], &values[5], &values[6]));
     EXPECT_EQ(values[1], 24) << "the upper edge";
     EXPECT_EQ(values[6], 12) << "the quantization, clamped";
     Press(KEY_ESCAPE);
-    EXPECT_FALSE(picture.HasToonEffect(&values[0], &values[1], &values[2], &values[3], &values[4], &values[5],
-                                       &values[6]));
+    EXPECT_FALSE(
+        picture.HasToonEffect(&values[0], &values[1], &values[2], &values[3], &values[4], &values[5], &values[6]));
     EXPECT_EQ(DocumentText(*fDoc), before);
 }
 
@@ -224,9 +231,9 @@ TEST_F(LayerSettings, AToonEditReachesOnlyPicturesAndStaysAfterOK) {
     Press(KEY_RETURN);
     int values[7];
     for (const char* name : {"Picture", "Picture 2"}) {
-        EXPECT_TRUE(static_cast<ImageLayer*>(Named(name))->HasToonEffect(&values[0], &values[1], &values[2],
-                                                                          &values[3], &values[4], &values[5],
-                                                                          &values[6]))
+        EXPECT_TRUE(
+            static_cast<ImageLayer*>(Named(name))
+                ->HasToonEffect(&values[0], &values[1], &values[2], &values[3], &values[4], &values[5], &values[6]))
             << name;
         EXPECT_EQ(values[0], 0) << name;
         EXPECT_EQ(values[1], 0) << name << ": no upper edge for an edge of 0";

@@ -15,7 +15,8 @@ namespace {
 
 constexpr int kFieldWidth = 64;
 constexpr float kMostLevel = 1000;
-constexpr const char* kAudioPatterns = "*.wav;*.aif;*.aiff;*.au;*.snd;*.mp3;*.m4a;*.mid;*.midi;*.m4p;*.m4b;*.ogg;*.flac";
+constexpr const char* kAudioPatterns =
+    "*.wav;*.aif;*.aiff;*.au;*.snd;*.mp3;*.m4a;*.mid;*.midi;*.m4p;*.m4b;*.ogg;*.flac";
 
 bool HasSound(const VexoLayer& layer) {
     return layer.LayerType() == LT_AUDIO ||
@@ -41,8 +42,7 @@ void AudioTab::AddControls(QK_LayoutView& page) {
     fLevel = NewFloatField(kFieldWidth, true);
     column->AddChild(fLevel);
     column->Pop();
-    fSpatial =
-        new QK_CheckBox(AppString("/Dialogs/LayerSettings/AudioTab/SpatialPositioning=Spatial positioning"), 0);
+    fSpatial = new QK_CheckBox(AppString("/Dialogs/LayerSettings/AudioTab/SpatialPositioning=Spatial positioning"), 0);
     column->AddChild(fSpatial);
     auto* box = new QK_Box(AppString("/Dialogs/LayerSettings/AudioTab/AudioSettings=Audio Settings"));
     box->AddChild(column);
@@ -56,18 +56,21 @@ void AudioTab::ForEachSound(const std::function<void(AudioLayer&)>& write) const
 
 void AudioTab::Bind() {
     // A new file goes to every selected sound that does not have it, with or without "copy all".
-    fBindings.BindUncopied<QK_String>([this] { return QK_String(fAudioPath); }, [this](const QK_String& path) {
-        ForEachSound([&](AudioLayer& sound) {
-            if (QK_String(sound.AudioFile()) != path)
-                sound.SetAudioFile(path, false, false, nullptr);
+    fBindings.BindUncopied<QK_String>([this] { return QK_String(fAudioPath); },
+                                      [this](const QK_String& path) {
+                                          ForEachSound([&](AudioLayer& sound) {
+                                              if (QK_String(sound.AudioFile()) != path)
+                                                  sound.SetAudioFile(path, false, false, nullptr);
+                                          });
+                                      });
+    fBindings.Bind<float>(
+        [this] { return fLevel->FloatValue(); },
+        [this](const float& level) {
+            ForEachSound([&](AudioLayer& sound) { sound.fAudioLevel.SetValue(sound.CurFrame(), level); });
         });
-    });
-    fBindings.Bind<float>([this] { return fLevel->FloatValue(); }, [this](const float& level) {
-        ForEachSound([&](AudioLayer& sound) { sound.fAudioLevel.SetValue(sound.CurFrame(), level); });
-    });
-    fBindings.Bind<bool>([this] { return fSpatial->Value(); }, [this](const bool& on) {
-        ForEachSound([&](AudioLayer& sound) { sound.SetSpatialPositioning(on); });
-    });
+    fBindings.Bind<bool>(
+        [this] { return fSpatial->Value(); },
+        [this](const bool& on) { ForEachSound([&](AudioLayer& sound) { sound.SetSpatialPositioning(on); }); });
 }
 
 void AudioTab::Fill() {

@@ -25,7 +25,8 @@ void BrushPadBase::RedrawMe(QK_Graphics* g) {
     g->SetColor(QK_ColorOps::TextBackground);
     g->FillRect(bounds);
     if (M_Brush* brush = Brush(); brush && brush->Thumbnail()) {
-        g->StretchBlitAlpha(brush->Thumbnail()->Image(), 0, 0, float(bounds.Width()), float(bounds.Height()), true, false);
+        g->StretchBlitAlpha(brush->Thumbnail()->Image(), 0, 0, float(bounds.Width()), float(bounds.Height()), true,
+                            false);
     } else if (QK_Font* font = QK_App::gBoldFont) {
         // "No" above the middle line, "Brush" below it.
         const int middle = bounds.top + bounds.Width() / 2;

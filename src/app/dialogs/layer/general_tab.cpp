@@ -31,11 +31,11 @@ constexpr int kMostOpacity = 100;
 constexpr int kMostOutline = 30;
 
 constexpr const char* kBlendModes[] = {
-    "/Menus/LayerBlendMode/Normal=Normal",         "/Menus/LayerBlendMode/Multiply=Multiply",
-    "/Menus/LayerBlendMode/Screen=Screen",         "/Menus/LayerBlendMode/Overlay=Overlay",
-    "/Menus/LayerBlendMode/Add=Add",               "/Menus/LayerBlendMode/Difference=Difference",
-    "/Menus/LayerBlendMode/Hue=Hue",               "/Menus/LayerBlendMode/Saturation=Saturation",
-    "/Menus/LayerBlendMode/Color=Color",           "/Menus/LayerBlendMode/Luminosity=Luminosity",
+    "/Menus/LayerBlendMode/Normal=Normal", "/Menus/LayerBlendMode/Multiply=Multiply",
+    "/Menus/LayerBlendMode/Screen=Screen", "/Menus/LayerBlendMode/Overlay=Overlay",
+    "/Menus/LayerBlendMode/Add=Add",       "/Menus/LayerBlendMode/Difference=Difference",
+    "/Menus/LayerBlendMode/Hue=Hue",       "/Menus/LayerBlendMode/Saturation=Saturation",
+    "/Menus/LayerBlendMode/Color=Color",   "/Menus/LayerBlendMode/Luminosity=Luminosity",
 };
 
 /// The outline as the dialog compares it: the three controls are written together.
@@ -56,8 +56,9 @@ bool IsPanelItself(const VexoLayer& layer) {
 
 /// Reads the setting without giving the layer the global default, as asking the story would.
 bool MotionAssistOf(const VexoLayer& layer) {
-    return layer.Metadata()->HasKey(kKeyframeSynchronizationKey) ? layer.Metadata()->GetBool(kKeyframeSynchronizationKey)
-                                                                 : VexoGlobals::KeyframeSynchronization;
+    return layer.Metadata()->HasKey(kKeyframeSynchronizationKey)
+               ? layer.Metadata()->GetBool(kKeyframeSynchronizationKey)
+               : VexoGlobals::KeyframeSynchronization;
 }
 
 /// A page's name must be unique among the pages, and the switch goes on showing it at frame 0.
@@ -147,11 +148,11 @@ void GeneralTab::AddCompositing(QK_LayoutView& row) {
     for (int mode = 0; mode < int(std::size(kBlendModes)); ++mode)
         menu->AddItem(AppString(kBlendModes[mode]), 0, LayerDlog::kFirstBlendMode + mode);
     fBlendMenu->SetMenu(menu);
-    AddLabelledRows(*column,
-                    {{new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/BlurRadius=Blur radius")), fBlur},
-                     {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/Opacity=Opacity (%)")), fOpacity},
-                     {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/BlendMode=Blend mode")),
-                      fBlendMenu}});
+    AddLabelledRows(
+        *column,
+        {{new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/BlurRadius=Blur radius")), fBlur},
+         {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/Opacity=Opacity (%)")), fOpacity},
+         {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/BlendMode=Blend mode")), fBlendMenu}});
     if (InsidePanel(layer) && !IsPanelItself(layer)) {
         fMask = new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/MaskThisLayer=Mask this layer"), 0);
         column->AddChild(fMask);
@@ -186,46 +187,59 @@ void GeneralTab::AddOutline(QK_LayoutView& row) {
 
 void GeneralTab::BindCommon() {
     const auto any = [](VexoLayer&) { return true; };
-    fNameBinding = fBindings.BindUncopied<QK_String>([this] { return QK_String(fName->Value()); },
-                                                     [this, any](const QK_String& name) {
-                                                         ForEach(any, [&](VexoLayer& layer) { Rename(layer, name); });
-                                                     });
+    fNameBinding = fBindings.BindUncopied<QK_String>(
+        [this] { return QK_String(fName->Value()); },
+        [this, any](const QK_String& name) { ForEach(any, [&](VexoLayer& layer) { Rename(layer, name); }); });
     if (fMotionAssist)
-        fBindings.Bind<bool>([this] { return fMotionAssist->Value(); }, [this, any](const bool& on) {
-            ForEach(any, [&](VexoLayer& layer) { PlixUtils::SetKeyframeSynchronization(&layer, on); });
-        });
+        fBindings.Bind<bool>([this] { return fMotionAssist->Value(); },
+                             [this, any](const bool& on) {
+                                 ForEach(any,
+                                         [&](VexoLayer& layer) { PlixUtils::SetKeyframeSynchronization(&layer, on); });
+                             });
     if (fVisible)
-        fBindings.Bind<bool>([this] { return fVisible->Value(); }, [this, any](const bool& on) {
-            ForEach(any, [&](VexoLayer& layer) { layer.fVisibility.SetValue(layer.CurFrame(), on); });
+        fBindings.Bind<bool>([this] { return fVisible->Value(); },
+                             [this, any](const bool& on) {
+                                 ForEach(any,
+                                         [&](VexoLayer& layer) { layer.fVisibility.SetValue(layer.CurFrame(), on); });
+                             });
+    fBindings.Bind<int>(
+        [this] { return fBlur->IntValue(); },
+        [this, any](const int& pixels) {
+            ForEach(any, [&](VexoLayer& layer) { layer.fBlur.SetValue(layer.CurFrame(), float(pixels) / Height()); });
         });
-    fBindings.Bind<int>([this] { return fBlur->IntValue(); }, [this, any](const int& pixels) {
-        ForEach(any, [&](VexoLayer& layer) { layer.fBlur.SetValue(layer.CurFrame(), float(pixels) / Height()); });
-    });
-    fBindings.Bind<int>([this] { return fOpacity->IntValue(); }, [this, any](const int& percent) {
-        ForEach(any, [&](VexoLayer& layer) { layer.fAlpha.SetValue(layer.CurFrame(), float(percent) / 100); });
-    });
-    fBindings.Bind<int>([this] { return fBlendMenu->Menu()->FirstChecked(); }, [this, any](const int& mode) {
-        if (mode >= 0)
-            ForEach(any, [&](VexoLayer& layer) { layer.SetBlendingMode(mode); });
-    });
+    fBindings.Bind<int>(
+        [this] { return fOpacity->IntValue(); },
+        [this, any](const int& percent) {
+            ForEach(any, [&](VexoLayer& layer) { layer.fAlpha.SetValue(layer.CurFrame(), float(percent) / 100); });
+        });
+    fBindings.Bind<int>([this] { return fBlendMenu->Menu()->FirstChecked(); },
+                        [this, any](const int& mode) {
+                            if (mode >= 0)
+                                ForEach(any, [&](VexoLayer& layer) { layer.SetBlendingMode(mode); });
+                        });
     if (fMask && !fIsPanel)
-        fBindings.Bind<bool>([this] { return fMask->Value(); }, [this](const bool& masked) {
-            ForEach([](VexoLayer& layer) { return InsidePanel(layer) && !IsPanelItself(layer); },
-                    [&](VexoLayer& layer) { layer.SetMaskingMode(masked ? MM_MASKED : MM_NOTMASKED); });
-        });
+        fBindings.Bind<bool>(
+            [this] { return fMask->Value(); },
+            [this](const bool& masked) {
+                ForEach([](VexoLayer& layer) { return InsidePanel(layer) && !IsPanelItself(layer); },
+                        [&](VexoLayer& layer) { layer.SetMaskingMode(masked ? MM_MASKED : MM_NOTMASKED); });
+            });
     if (fAttached)
-        fBindings.Bind<bool>([this] { return fAttached->Value(); }, [this](const bool& immune) {
-            ForEach(
-                [](VexoLayer& layer) {
-                    return !layer.IsEditOnly() && (!InsidePanel(layer) || IsPanelItself(layer));
-                },
-                [&](VexoLayer& layer) { layer.SetImmuneToCamera(immune); });
-        });
+        fBindings.Bind<bool>([this] { return fAttached->Value(); },
+                             [this](const bool& immune) {
+                                 ForEach(
+                                     [](VexoLayer& layer) {
+                                         return !layer.IsEditOnly() && (!InsidePanel(layer) || IsPanelItself(layer));
+                                     },
+                                     [&](VexoLayer& layer) { layer.SetImmuneToCamera(immune); });
+                             });
 }
 
 void GeneralTab::BindOutline() {
     fBindings.Bind<ShownOutline>(
-        [this] { return ShownOutline{fOutlineOn->Value(), fOutlineWidth->IntValue(), fOutlineColor->Value()}; },
+        [this] {
+            return ShownOutline{fOutlineOn->Value(), fOutlineWidth->IntValue(), fOutlineColor->Value()};
+        },
         [this](const ShownOutline& outline) {
             ForEach([](VexoLayer& layer) { return !PlixUtils::IsPage(&layer) && !PlixUtils::IsPanel(&layer); },
                     [&](VexoLayer& layer) {
@@ -318,8 +332,7 @@ bool GeneralTab::HandleControl(int code, QK_Message& /*message*/) {
                 UpdatePanelControls();
             }
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -54,8 +54,8 @@ void GeneralTab::AddScene(QK_LayoutView& row) {
     column->Pop();
     column->AddChildWithOptions(new QK_Divider(false), ALIGN_FILL);
     column->PushH(ALIGN_CENTER);
-    column->AddChild(new QK_StaticText(
-        AppString("/Dialogs/LayerSettings/GeneralTab/SceneBackgroundColor=Scene background color:")));
+    column->AddChild(
+        new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/SceneBackgroundColor=Scene background color:")));
     fBackground = new QK_ColorSwatch(VexoGlobals::ProjBackCol, 0, true);
     SetSize(*fBackground, fBackground->Width(), QK_BaseWidget::BaseWidgetHeight());
     column->AddChild(fBackground);
@@ -77,10 +77,11 @@ void GeneralTab::AddDefaultPanelStyle(QK_LayoutView& page) {
     fStyleFillColor = NewSwatch(false);
     fStyleStrokeColor = NewSwatch(false);
     fStyleStrokeWidth = NewIntField(kFieldWidth);
-    AddLabelledRows(*column, {{fStyleFill, fStyleFillColor},
-                              {fStyleStroke, fStyleStrokeColor},
-                              {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/StrokeWidth=Stroke width")),
-                               fStyleStrokeWidth}});
+    AddLabelledRows(*column,
+                    {{fStyleFill, fStyleFillColor},
+                     {fStyleStroke, fStyleStrokeColor},
+                     {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/StrokeWidth=Stroke width")),
+                      fStyleStrokeWidth}});
     column->Pop();
     fSceneStylePad = new SceneStyleBrushPad(fSceneStyle->fPanelStyle.get(), LayerDlog::kSceneStylePad);
     column->AddChildWithOptions(fSceneStylePad, ALIGN_RIGHT);
@@ -100,9 +101,10 @@ void GeneralTab::SetPageEndingMenu(QK_PopupMenu* menu) {
 }
 
 void GeneralTab::BindPage() {
-    fBindings.Bind<bool>([this] { return fPresentation->Value(); }, [this](const bool& on) {
-        ForEach(IsPage, [&](VexoLayer& page) { PlixUtils::SetPagePresentationMode(&page, on); });
-    });
+    fBindings.Bind<bool>([this] { return fPresentation->Value(); },
+                         [this](const bool& on) {
+                             ForEach(IsPage, [&](VexoLayer& page) { PlixUtils::SetPagePresentationMode(&page, on); });
+                         });
     fBindings.Bind<ShownDuration>(
         [this] {
             const bool automatic = fPageAutomatic->Value();
@@ -111,31 +113,44 @@ void GeneralTab::BindPage() {
         [this](const ShownDuration& duration) {
             ForEach(IsPage, [&](VexoLayer& page) { PlixUtils::SetPageDuration(&page, duration.frames); });
         });
-    fBindings.Bind<bool>([this] { return fStyleFill->Value(); }, [this](const bool& on) {
-        ForEach(IsPage, [&](VexoLayer& page) { EditPageStyle(page, [&](SceneStyle& style) { style.fPanelFill = on; }); });
-    });
-    fBindings.Bind<bool>([this] { return fStyleStroke->Value(); }, [this](const bool& on) {
-        ForEach(IsPage,
-                [&](VexoLayer& page) { EditPageStyle(page, [&](SceneStyle& style) { style.fPanelStroke = on; }); });
-    });
-    fBindings.Bind<int>([this] { return fStyleStrokeWidth->IntValue(); }, [this](const int& pixels) {
-        ForEach(IsPage, [&](VexoLayer& page) {
-            EditPageStyle(page, [&](SceneStyle& style) { style.fPanelStrokeWidth = float(pixels) / Height(); });
+    fBindings.Bind<bool>([this] { return fStyleFill->Value(); },
+                         [this](const bool& on) {
+                             ForEach(IsPage, [&](VexoLayer& page) {
+                                 EditPageStyle(page, [&](SceneStyle& style) { style.fPanelFill = on; });
+                             });
+                         });
+    fBindings.Bind<bool>([this] { return fStyleStroke->Value(); },
+                         [this](const bool& on) {
+                             ForEach(IsPage, [&](VexoLayer& page) {
+                                 EditPageStyle(page, [&](SceneStyle& style) { style.fPanelStroke = on; });
+                             });
+                         });
+    fBindings.Bind<int>(
+        [this] { return fStyleStrokeWidth->IntValue(); },
+        [this](const int& pixels) {
+            ForEach(IsPage, [&](VexoLayer& page) {
+                EditPageStyle(page, [&](SceneStyle& style) { style.fPanelStrokeWidth = float(pixels) / Height(); });
+            });
         });
-    });
-    fBindings.Bind<rgb_color>([this] { return fStyleFillColor->Value(); }, [this](const rgb_color& color) {
-        ForEach(IsPage, [&](VexoLayer& page) {
-            EditPageStyle(page, [&](SceneStyle& style) { style.fPanelStyle->fFillCol.SetValue(0, color); });
+    fBindings.Bind<rgb_color>(
+        [this] { return fStyleFillColor->Value(); },
+        [this](const rgb_color& color) {
+            ForEach(IsPage, [&](VexoLayer& page) {
+                EditPageStyle(page, [&](SceneStyle& style) { style.fPanelStyle->fFillCol.SetValue(0, color); });
+            });
         });
-    });
-    fBindings.Bind<rgb_color>([this] { return fStyleStrokeColor->Value(); }, [this](const rgb_color& color) {
-        ForEach(IsPage, [&](VexoLayer& page) {
-            EditPageStyle(page, [&](SceneStyle& style) { style.fPanelStyle->fLineCol.SetValue(0, color); });
+    fBindings.Bind<rgb_color>(
+        [this] { return fStyleStrokeColor->Value(); },
+        [this](const rgb_color& color) {
+            ForEach(IsPage, [&](VexoLayer& page) {
+                EditPageStyle(page, [&](SceneStyle& style) { style.fPanelStyle->fLineCol.SetValue(0, color); });
+            });
         });
-    });
-    fBindings.Bind<rgb_color>([this] { return fBackground->Value(); }, [this](const rgb_color& color) {
-        ForEach(IsPage, [&](VexoLayer& page) { PlixUtils::SetPageBackgroundColor(&page, color); });
-    });
+    fBindings.Bind<rgb_color>([this] { return fBackground->Value(); },
+                              [this](const rgb_color& color) {
+                                  ForEach(IsPage,
+                                          [&](VexoLayer& page) { PlixUtils::SetPageBackgroundColor(&page, color); });
+                              });
 }
 
 void GeneralTab::EditPageStyle(VexoLayer& page, const std::function<void(SceneStyle&)>& edit) {

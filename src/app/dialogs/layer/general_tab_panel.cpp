@@ -99,10 +99,11 @@ void GeneralTab::AddPanel(QK_LayoutView& row) {
     fPanelFillColor = NewSwatch();
     fPanelStrokeColor = NewSwatch();
     fPanelStrokeWidth = NewIntField(kFieldWidth);
-    AddLabelledRows(*column, {{fPanelFill, fPanelFillColor},
-                              {fPanelStroke, fPanelStrokeColor},
-                              {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/StrokeWidth=Stroke width")),
-                               fPanelStrokeWidth}});
+    AddLabelledRows(*column,
+                    {{fPanelFill, fPanelFillColor},
+                     {fPanelStroke, fPanelStrokeColor},
+                     {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/StrokeWidth=Stroke width")),
+                      fPanelStrokeWidth}});
     column->Pop();
     fBrushPad = new BrushPad(fPanel, LayerDlog::kBrushPad);
     column->AddChildWithOptions(fBrushPad, ALIGN_RIGHT);
@@ -114,8 +115,7 @@ void GeneralTab::AddPanel(QK_LayoutView& row) {
     column->AddChildWithOptions(new QK_Divider(false), ALIGN_FILL);
     fIgnoreAutoCamera =
         new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/IgnoreAutoCamera=Ignore auto camera"), 0);
-    fAllowAnimation =
-        new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/AllowAnimation=Allow animation"), 0);
+    fAllowAnimation = new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/AllowAnimation=Allow animation"), 0);
     column->AddChild(fIgnoreAutoCamera);
     column->AddChild(fAllowAnimation);
     auto* box = new QK_Box(AppString("/Dialogs/LayerSettings/GeneralTab/Panel=Panel"));
@@ -125,8 +125,7 @@ void GeneralTab::AddPanel(QK_LayoutView& row) {
 
 void GeneralTab::AddFloater(QK_LayoutView& page) {
     auto* column = new QK_LayoutView(LAYOUT_COLUMN, kSectionPadding, kSectionMargin);
-    AddDurationRow(*column, "/Dialogs/LayerSettings/GeneralTab/Duration=Duration", fFloaterAutomatic,
-                   fFloaterDuration);
+    AddDurationRow(*column, "/Dialogs/LayerSettings/GeneralTab/Duration=Duration", fFloaterAutomatic, fFloaterDuration);
     column->AddChildWithOptions(new QK_Divider(false), ALIGN_FILL);
     fIgnoreAutoCamera =
         new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/IgnoreAutoCamera=Ignore auto camera"), 0);
@@ -143,7 +142,8 @@ std::vector<VexoLayer*> GeneralTab::PanelsWritten(const std::vector<VexoLayer*>&
     if (!fIsPanel)
         return panels;
     for (VexoLayer* target : targets)
-        if (VexoLayer* panel = PlixUtils::ParentPanel(target); panel && std::ranges::find(panels, panel) == panels.end())
+        if (VexoLayer* panel = PlixUtils::ParentPanel(target);
+            panel && std::ranges::find(panels, panel) == panels.end())
             panels.push_back(panel);
     return panels;
 }
@@ -166,25 +166,25 @@ void GeneralTab::BindPanel() {
         for (VexoLayer* panel : TargetPanels())
             write(*panel);
     };
-    fBindings.Bind<bool>([this] { return fInheritStyle && fInheritStyle->Value(); },
-                         [forEachPanel](const bool& inherits) {
-                             forEachPanel([&](VexoLayer& panel) {
-                                 PlixUtils::SetPanelInheritsDefaultStyle(&panel, inherits);
-                             });
-                         });
+    fBindings.Bind<bool>(
+        [this] { return fInheritStyle && fInheritStyle->Value(); },
+        [forEachPanel](const bool& inherits) {
+            forEachPanel([&](VexoLayer& panel) { PlixUtils::SetPanelInheritsDefaultStyle(&panel, inherits); });
+        });
     BindPanelShape();
-    fBindings.Bind<ShownDuration>([this] { return DurationShown(*fPanelAutomatic, *fPanelDuration); },
-                                  [forEachPanel](const ShownDuration& duration) {
-                                      forEachPanel([&](VexoLayer& panel) {
-                                          PlixUtils::SetPanelDuration(&panel, duration.frames);
-                                      });
-                                  });
-    fBindings.Bind<bool>([this] { return fIgnoreAutoCamera->Value(); }, [forEachPanel](const bool& ignores) {
-        forEachPanel([&](VexoLayer& panel) { PlixUtils::SetImmuneToAutoCamera(&panel, ignores); });
-    });
-    fBindings.Bind<bool>([this] { return fAllowAnimation->Value(); }, [forEachPanel](const bool& animatable) {
-        forEachPanel([&](VexoLayer& panel) { PlixUtils::SetAnimatable(&panel, animatable); });
-    });
+    fBindings.Bind<ShownDuration>(
+        [this] { return DurationShown(*fPanelAutomatic, *fPanelDuration); },
+        [forEachPanel](const ShownDuration& duration) {
+            forEachPanel([&](VexoLayer& panel) { PlixUtils::SetPanelDuration(&panel, duration.frames); });
+        });
+    fBindings.Bind<bool>([this] { return fIgnoreAutoCamera->Value(); },
+                         [forEachPanel](const bool& ignores) {
+                             forEachPanel([&](VexoLayer& panel) { PlixUtils::SetImmuneToAutoCamera(&panel, ignores); });
+                         });
+    fBindings.Bind<bool>([this] { return fAllowAnimation->Value(); },
+                         [forEachPanel](const bool& animatable) {
+                             forEachPanel([&](VexoLayer& panel) { PlixUtils::SetAnimatable(&panel, animatable); });
+                         });
 }
 
 void GeneralTab::BindPanelShape() {
@@ -194,39 +194,45 @@ void GeneralTab::BindPanelShape() {
                 write(*shape, panel);
         });
     };
-    fBindings.Bind<bool>([this] { return fPanelFill->Value(); }, [forEachShape](const bool& on) {
-        forEachShape([&](M_Shape& shape, VexoLayer&) { shape.fHasFill = on; });
-    });
-    fBindings.Bind<rgb_color>([this] { return fPanelFillColor->Value(); }, [forEachShape](const rgb_color& color) {
-        forEachShape([&](M_Shape& shape, VexoLayer&) { shape.fMyStyle.fFillCol.SetValue(0, color); });
-    });
-    fBindings.Bind<bool>([this] { return fPanelStroke->Value(); }, [forEachShape](const bool& on) {
-        forEachShape([&](M_Shape& shape, VexoLayer&) { shape.fHasOutline = on; });
-    });
-    fBindings.Bind<rgb_color>([this] { return fPanelStrokeColor->Value(); }, [forEachShape](const rgb_color& color) {
-        forEachShape([&](M_Shape& shape, VexoLayer&) { shape.fMyStyle.fLineCol.SetValue(0, color); });
-    });
-    // The field shows the line as wide as the panel's scale makes it.
-    fBindings.Bind<int>([this] { return fPanelStrokeWidth->IntValue(); }, [this, forEachShape](const int& pixels) {
-        forEachShape([&](M_Shape& shape, VexoLayer& panel) {
-            const float width = float(pixels) / Height() / MeanScale(panel);
-            if (std::isfinite(width))
-                shape.fMyStyle.fLineWidth = width;
+    fBindings.Bind<bool>(
+        [this] { return fPanelFill->Value(); },
+        [forEachShape](const bool& on) { forEachShape([&](M_Shape& shape, VexoLayer&) { shape.fHasFill = on; }); });
+    fBindings.Bind<rgb_color>(
+        [this] { return fPanelFillColor->Value(); },
+        [forEachShape](const rgb_color& color) {
+            forEachShape([&](M_Shape& shape, VexoLayer&) { shape.fMyStyle.fFillCol.SetValue(0, color); });
         });
-    });
+    fBindings.Bind<bool>(
+        [this] { return fPanelStroke->Value(); },
+        [forEachShape](const bool& on) { forEachShape([&](M_Shape& shape, VexoLayer&) { shape.fHasOutline = on; }); });
+    fBindings.Bind<rgb_color>(
+        [this] { return fPanelStrokeColor->Value(); },
+        [forEachShape](const rgb_color& color) {
+            forEachShape([&](M_Shape& shape, VexoLayer&) { shape.fMyStyle.fLineCol.SetValue(0, color); });
+        });
+    // The field shows the line as wide as the panel's scale makes it.
+    fBindings.Bind<int>([this] { return fPanelStrokeWidth->IntValue(); },
+                        [this, forEachShape](const int& pixels) {
+                            forEachShape([&](M_Shape& shape, VexoLayer& panel) {
+                                const float width = float(pixels) / Height() / MeanScale(panel);
+                                if (std::isfinite(width))
+                                    shape.fMyStyle.fLineWidth = width;
+                            });
+                        });
 }
 
 void GeneralTab::BindFloater() {
     const auto isFloater = [](VexoLayer& layer) { return PlixUtils::IsFloater(&layer); };
-    fBindings.Bind<ShownDuration>([this] { return DurationShown(*fFloaterAutomatic, *fFloaterDuration); },
-                                  [this, isFloater](const ShownDuration& duration) {
-                                      ForEach(isFloater, [&](VexoLayer& floater) {
-                                          PlixUtils::SetFloaterDuration(&floater, duration.frames);
-                                      });
-                                  });
-    fBindings.Bind<bool>([this] { return fIgnoreAutoCamera->Value(); }, [this, isFloater](const bool& ignores) {
-        ForEach(isFloater, [&](VexoLayer& floater) { PlixUtils::SetImmuneToAutoCamera(&floater, ignores); });
-    });
+    fBindings.Bind<ShownDuration>(
+        [this] { return DurationShown(*fFloaterAutomatic, *fFloaterDuration); },
+        [this, isFloater](const ShownDuration& duration) {
+            ForEach(isFloater, [&](VexoLayer& floater) { PlixUtils::SetFloaterDuration(&floater, duration.frames); });
+        });
+    fBindings.Bind<bool>([this] { return fIgnoreAutoCamera->Value(); },
+                         [this, isFloater](const bool& ignores) {
+                             ForEach(isFloater,
+                                     [&](VexoLayer& floater) { PlixUtils::SetImmuneToAutoCamera(&floater, ignores); });
+                         });
 }
 
 // Filling and enabling
@@ -270,8 +276,8 @@ void GeneralTab::UpdatePanelControls() {
     const bool inherits = fInheritStyle && fInheritStyle->Value();
     if (inherits)
         UpdatePanelSettingsFromSceneDefault(true);
-    for (QK_View* control : {static_cast<QK_View*>(fApplyDefault), static_cast<QK_View*>(fPanelFill),
-                             static_cast<QK_View*>(fPanelStroke)})
+    for (QK_View* control :
+         {static_cast<QK_View*>(fApplyDefault), static_cast<QK_View*>(fPanelFill), static_cast<QK_View*>(fPanelStroke)})
         control->Enable(!inherits);
     fPanelFillColor->Enable(!inherits && fPanelFill->Value());
     for (QK_View* control : {static_cast<QK_View*>(fPanelStrokeColor), static_cast<QK_View*>(fPanelStrokeWidth),

@@ -96,13 +96,16 @@ void HTMLExportTab::BindSettings() {
         [this](const QK_String& action) {
             ForEach(AnyLayer, [&](VexoLayer& layer) { layer.Metadata()->Set(kClickActionKey, action.Buffer()); });
         });
-    fBindings.Bind<bool>([this] { return fNewWindow->Value(); }, [this](const bool& on) {
-        ForEach(AnyLayer, [&](VexoLayer& layer) { layer.Metadata()->Set(kNewWindowKey, on); });
-    });
+    fBindings.Bind<bool>([this] { return fNewWindow->Value(); },
+                         [this](const bool& on) {
+                             ForEach(AnyLayer, [&](VexoLayer& layer) { layer.Metadata()->Set(kNewWindowKey, on); });
+                         });
     if (fDelayedAnimation)
-        fBindings.Bind<bool>([this] { return fDelayedAnimation->Value(); }, [this](const bool& on) {
-            ForEach(AnyLayer, [&](VexoLayer& layer) { layer.Metadata()->Set(kDelayedAnimationKey, on); });
-        });
+        fBindings.Bind<bool>([this] { return fDelayedAnimation->Value(); },
+                             [this](const bool& on) {
+                                 ForEach(AnyLayer,
+                                         [&](VexoLayer& layer) { layer.Metadata()->Set(kDelayedAnimationKey, on); });
+                             });
 }
 
 void HTMLExportTab::Fill() {

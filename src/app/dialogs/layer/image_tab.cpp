@@ -69,9 +69,7 @@ void SetToon(ImageLayer& layer, const ImageTab::Toon& toon) {
 }  // namespace
 
 ImageTab::ImageTab(LayerDlog& dialog)
-    : LayerTab(dialog),
-      fImage(static_cast<ImageLayer*>(dialog.ShownLayer())),
-      fStill(!fImage->IsMovieLayer()) {}
+    : LayerTab(dialog), fImage(static_cast<ImageLayer*>(dialog.ShownLayer())), fStill(!fImage->IsMovieLayer()) {}
 
 ImageTab::~ImageTab() = default;
 
@@ -142,10 +140,13 @@ void ImageTab::AddToonSettings(QK_LayoutView& row) {
 
 void ImageTab::AddMovieNote(QK_LayoutView& page) {
     page.PushH(ALIGN_CENTER);
-    page.AddChildWithOptions(new QK_StaticPicture(QK_App::gApp ? QK_App::gApp->ResourceImage("information") : nullptr, nullptr), ALIGN_CENTER);
+    page.AddChildWithOptions(
+        new QK_StaticPicture(QK_App::gApp ? QK_App::gApp->ResourceImage("information") : nullptr, nullptr),
+        ALIGN_CENTER);
     page.PushV(ALIGN_LEFT, 0);
     for (const char* line :
-         {"/Dialogs/LayerSettings/ImageTab/ToonMovieInfo1=When applied to movies, the toon effect can run quite slowly.",
+         {"/Dialogs/LayerSettings/ImageTab/ToonMovieInfo1=When applied to movies, the toon effect can run quite "
+          "slowly.",
           "/Dialogs/LayerSettings/ImageTab/ToonMovieInfo2=To improve performance, we recommend exporting the movie",
           "/Dialogs/LayerSettings/ImageTab/ToonMovieInfo3=with the toon effect applied, and then re-importing the "
           "result."})
@@ -163,12 +164,13 @@ void ImageTab::ForEachImage(const std::function<void(ImageLayer&)>& write) const
 
 void ImageTab::BindSource() {
     // A new file goes to every selected picture that does not have it, with or without "copy all".
-    fBindings.BindUncopied<QK_String>([this] { return QK_String(fSourcePath); }, [this](const QK_String& path) {
-        ForEachImage([&](ImageLayer& image) {
-            if (QK_String(image.SourceImage()) != path)
-                image.SetSourceImage(path);
-        });
-    });
+    fBindings.BindUncopied<QK_String>([this] { return QK_String(fSourcePath); },
+                                      [this](const QK_String& path) {
+                                          ForEachImage([&](ImageLayer& image) {
+                                              if (QK_String(image.SourceImage()) != path)
+                                                  image.SetSourceImage(path);
+                                          });
+                                      });
 }
 
 void ImageTab::BindMovie() {
@@ -180,50 +182,51 @@ void ImageTab::BindMovie() {
                 write(image);
         });
     };
-    fBindings.Bind<bool>([this] { return fAviAlpha->Value(); }, [forEachMovie](const bool& on) {
-        forEachMovie(true, [&](ImageLayer& image) { image.SetAviAlpha(on); });
-    });
-    fBindings.Bind<bool>([this] { return fLoop->Value(); }, [forEachMovie](const bool& on) {
-        forEachMovie(false, [&](ImageLayer& image) { image.SetMovieLooping(on); });
-    });
-    fBindings.Bind<bool>([this] { return fBackwards->Value(); }, [forEachMovie](const bool& on) {
-        forEachMovie(false, [&](ImageLayer& image) { image.SetReverseMovie(on); });
-    });
-    fBindings.Bind<std::pair<bool, bool>>(
-        [this] { return std::pair(fPersistFirst->Value(), fPersistLast->Value()); },
-        [forEachMovie](const std::pair<bool, bool>& persist) {
-            forEachMovie(false, [&](ImageLayer& image) { image.SetPersistentMovieFrames(persist.first, persist.second); });
-        });
+    fBindings.Bind<bool>(
+        [this] { return fAviAlpha->Value(); },
+        [forEachMovie](const bool& on) { forEachMovie(true, [&](ImageLayer& image) { image.SetAviAlpha(on); }); });
+    fBindings.Bind<bool>(
+        [this] { return fLoop->Value(); },
+        [forEachMovie](const bool& on) { forEachMovie(false, [&](ImageLayer& image) { image.SetMovieLooping(on); }); });
+    fBindings.Bind<bool>(
+        [this] { return fBackwards->Value(); },
+        [forEachMovie](const bool& on) { forEachMovie(false, [&](ImageLayer& image) { image.SetReverseMovie(on); }); });
+    fBindings.Bind<std::pair<bool, bool>>([this] { return std::pair(fPersistFirst->Value(), fPersistLast->Value()); },
+                                          [forEachMovie](const std::pair<bool, bool>& persist) {
+                                              forEachMovie(false, [&](ImageLayer& image) {
+                                                  image.SetPersistentMovieFrames(persist.first, persist.second);
+                                              });
+                                          });
     // An empty field stands for the file's own rate.
-    fBindings.Bind<float>([this] { return fMovieFps->Empty() ? -1.f : fMovieFps->FloatValue(); },
-                          [forEachMovie](const float& fps) {
-                              forEachMovie(false, [&](ImageLayer& image) { image.SetMovieFps(fps); });
-                          });
+    fBindings.Bind<float>(
+        [this] { return fMovieFps->Empty() ? -1.f : fMovieFps->FloatValue(); },
+        [forEachMovie](const float& fps) { forEachMovie(false, [&](ImageLayer& image) { image.SetMovieFps(fps); }); });
 }
 
 void ImageTab::BindPicture() {
-    fBindings.Bind<bool>([this] { return fNearestNeighbor->Value(); }, [this](const bool& nearest) {
-        ForEachImage([&](ImageLayer& image) { image.SetSamplingMode(nearest ? SM_NEAREST : SM_BILINEAR); });
-    });
-    fBindings.Bind<bool>([this] { return fUnwrapped->Value(); }, [this](const bool& on) {
-        ForEachImage([&](ImageLayer& image) { image.SetUnwrap(on); });
-    });
-    fBindings.Bind<Toon>([this] { return ToonShown(); }, [this](const Toon& toon) {
-        ForEachImage([&](ImageLayer& image) { SetToon(image, toon); });
-    });
+    fBindings.Bind<bool>(
+        [this] { return fNearestNeighbor->Value(); },
+        [this](const bool& nearest) {
+            ForEachImage([&](ImageLayer& image) { image.SetSamplingMode(nearest ? SM_NEAREST : SM_BILINEAR); });
+        });
+    fBindings.Bind<bool>([this] { return fUnwrapped->Value(); },
+                         [this](const bool& on) { ForEachImage([&](ImageLayer& image) { image.SetUnwrap(on); }); });
+    fBindings.Bind<Toon>([this] { return ToonShown(); },
+                         [this](const Toon& toon) { ForEachImage([&](ImageLayer& image) { SetToon(image, toon); }); });
 }
 
 ImageTab::Toon ImageTab::ToonShown() {
     const auto value = [this](int index) { return fToonFields[index]->IntValue(); };
     const int edge = value(kEdge);
-    return {fToonOn->Value(),
-            edge,
-            edge == 0 ? 0 : edge + kEdgeMargin,
-            value(kGray),
-            value(kBlack),
-            value(kSaturation),
-            value(kLightness),
-            std::clamp(value(kQuantization), kToonFieldSpecs[kQuantization].least, kToonFieldSpecs[kQuantization].most)};
+    return {
+        fToonOn->Value(),
+        edge,
+        edge == 0 ? 0 : edge + kEdgeMargin,
+        value(kGray),
+        value(kBlack),
+        value(kSaturation),
+        value(kLightness),
+        std::clamp(value(kQuantization), kToonFieldSpecs[kQuantization].least, kToonFieldSpecs[kQuantization].most)};
 }
 
 // Filling, and the preview
@@ -256,9 +259,9 @@ void ImageTab::Fill() {
 
 void ImageTab::EnableMovieControls(const QK_Path& file) {
     fAviAlpha->Enable(IsAvi(file));
-    for (QK_View* control : {static_cast<QK_View*>(fLoop), static_cast<QK_View*>(fBackwards),
-                             static_cast<QK_View*>(fPersistFirst), static_cast<QK_View*>(fPersistLast),
-                             static_cast<QK_View*>(fMovieFps)})
+    for (QK_View* control :
+         {static_cast<QK_View*>(fLoop), static_cast<QK_View*>(fBackwards), static_cast<QK_View*>(fPersistFirst),
+          static_cast<QK_View*>(fPersistLast), static_cast<QK_View*>(fMovieFps)})
         control->Enable(IsVideo(file));
 }
 
@@ -296,23 +299,16 @@ bool ImageTab::Validate() {
 
 bool ImageTab::HandleControl(int code, QK_Message& message) {
     switch (code) {
-        case LayerDlog::kSetSourceImage:
-            ChooseSource(message);
-            return true;
-        case LayerDlog::kToonOn:
-            EnableToonFields();
-            [[fallthrough]];
+        case LayerDlog::kSetSourceImage: ChooseSource(message); return true;
+        case LayerDlog::kToonOn: EnableToonFields(); [[fallthrough]];
         case LayerDlog::kToonEdited:
             if (fPreviewing) {
                 SetToon(*fImage, ToonShown());
                 fDialog.RedrawEditViews();
             }
             return true;
-        case LayerDlog::kRevealSourceImage:
-            RevealSource();
-            return true;
-        default:
-            return false;
+        case LayerDlog::kRevealSourceImage: RevealSource(); return true;
+        default: return false;
     }
 }
 
@@ -342,4 +338,3 @@ void ImageTab::RevealSource() {
         path = path.Substring(0, '*');
     QK_RevealItemAtPath(path);
 }
-

@@ -45,11 +45,11 @@ const char* ShadowTab::CopyAllLabel() const {
            "layers";
 }
 
-constexpr ShadowTab::Channels kShadowChannels = {&VexoLayer::fLayerShadow, &VexoLayer::fShadowAngle,
-                                                 &VexoLayer::fShadowOffset, &VexoLayer::fShadowBlur,
+constexpr ShadowTab::Channels kShadowChannels = {&VexoLayer::fLayerShadow,     &VexoLayer::fShadowAngle,
+                                                 &VexoLayer::fShadowOffset,    &VexoLayer::fShadowBlur,
                                                  &VexoLayer::fShadowExpansion, &VexoLayer::fShadowColor};
-constexpr ShadowTab::Channels kShadingChannels = {&VexoLayer::fLayerShading, &VexoLayer::fShadingAngle,
-                                                  &VexoLayer::fShadingOffset, &VexoLayer::fShadingBlur,
+constexpr ShadowTab::Channels kShadingChannels = {&VexoLayer::fLayerShading,       &VexoLayer::fShadingAngle,
+                                                  &VexoLayer::fShadingOffset,      &VexoLayer::fShadingBlur,
                                                   &VexoLayer::fShadingContraction, &VexoLayer::fShadingColor};
 
 void ShadowTab::AddControls(QK_LayoutView& page) {
@@ -68,25 +68,27 @@ void ShadowTab::AddEffect(QK_LayoutView& column, Effect& effect, bool shadow) {
     auto* inner = new QK_LayoutView(LAYOUT_COLUMN, DEFAULT_PADDING, {8, 8});
     inner->PushH(ALIGN_TOP);
     inner->PushV(ALIGN_LEFT);
-    effect.on = shadow ? new QK_CheckBox(AppString("/Dialogs/LayerSettings/ShadowTab/ShadowOn=Shadow on"),
-                                         LayerDlog::kShadowOn)
-                       : new QK_CheckBox(AppString("/Dialogs/LayerSettings/ShadowTab/ShadingOn=Shading on"),
-                                         LayerDlog::kShadingOn);
+    effect.on =
+        shadow ? new QK_CheckBox(AppString("/Dialogs/LayerSettings/ShadowTab/ShadowOn=Shadow on"), LayerDlog::kShadowOn)
+               : new QK_CheckBox(AppString("/Dialogs/LayerSettings/ShadowTab/ShadingOn=Shading on"),
+                                 LayerDlog::kShadingOn);
     inner->AddChild(effect.on);
     effect.offset = NewIntField(kFieldWidth);
     effect.blur = NewIntField(kFieldWidth);
     effect.spread = NewIntField(kFieldWidth);
-    AddLabelledRows(*inner, {{new QK_StaticText(AppString("/Dialogs/LayerSettings/ShadowTab/Offset=Offset")), effect.offset},
-                             {new QK_StaticText(AppString("/Dialogs/LayerSettings/ShadowTab/Blur=Blur")), effect.blur},
-                             {new QK_StaticText(AppString(shadow ? "/Dialogs/LayerSettings/ShadowTab/Expansion=Expansion"
-                                                                 : "/Dialogs/LayerSettings/ShadowTab/Contraction=Contraction")),
-                              effect.spread}});
+    AddLabelledRows(*inner,
+                    {{new QK_StaticText(AppString("/Dialogs/LayerSettings/ShadowTab/Offset=Offset")), effect.offset},
+                     {new QK_StaticText(AppString("/Dialogs/LayerSettings/ShadowTab/Blur=Blur")), effect.blur},
+                     {new QK_StaticText(AppString(shadow ? "/Dialogs/LayerSettings/ShadowTab/Expansion=Expansion"
+                                                         : "/Dialogs/LayerSettings/ShadowTab/Contraction=Contraction")),
+                      effect.spread}});
     inner->Pop();
     inner->AddChild(new QK_PadView(32, 8));
     inner->PushV(ALIGN_CENTER);
-    inner->AddChildWithOptions(new QK_StaticText(AppString(shadow ? "/Dialogs/LayerSettings/ShadowTab/ShadowColor=Shadow color"
-                                                                   : "/Dialogs/LayerSettings/ShadowTab/ShadingColor=Shading color")),
-                               ALIGN_CENTER);
+    inner->AddChildWithOptions(
+        new QK_StaticText(AppString(shadow ? "/Dialogs/LayerSettings/ShadowTab/ShadowColor=Shadow color"
+                                           : "/Dialogs/LayerSettings/ShadowTab/ShadingColor=Shading color")),
+        ALIGN_CENTER);
     effect.color = new QK_ColorSwatch(kCreatedColor, 0, true);
     SetSize(*effect.color, kSwatchSize.x, kSwatchSize.y);
     inner->AddChildWithOptions(effect.color, ALIGN_CENTER);
@@ -109,7 +111,7 @@ void ShadowTab::AddEffect(QK_LayoutView& column, Effect& effect, bool shadow) {
 void ShadowTab::Bind(const Effect& effect, const Channels& channels) {
     fBindings.Bind<ShownEffect>(
         [&effect] {
-            return ShownEffect{effect.on->Value(),     WholeDegrees(effect.angle->Value()), effect.offset->IntValue(),
+            return ShownEffect{effect.on->Value(),      WholeDegrees(effect.angle->Value()), effect.offset->IntValue(),
                                effect.blur->IntValue(), effect.spread->IntValue(),           effect.color->Value()};
         },
         [this, &effect, channels](const ShownEffect& shown) {
