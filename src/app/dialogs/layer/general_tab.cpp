@@ -25,7 +25,6 @@ constexpr int kNumberWidth = 48;
 constexpr int kOutlineWidth = 64;
 constexpr int kBlendMenuWidth = 96;
 constexpr int kSectionPadding = 8;
-constexpr QK_Point kSectionMargin(8, 8);
 constexpr int kMostBlur = 256;
 constexpr int kMostOpacity = 100;
 constexpr int kMostOutline = 30;
@@ -136,7 +135,8 @@ void GeneralTab::AddNameRow(QK_LayoutView& page) {
 
 void GeneralTab::AddCompositing(QK_LayoutView& row) {
     const VexoLayer& layer = *Primary();
-    auto* column = new QK_LayoutView(LAYOUT_COLUMN, kSectionPadding, kSectionMargin);
+    QK_LayoutView* column =
+        &AddSection(row, "/Dialogs/LayerSettings/GeneralTab/CompositingEffects=Compositing Effects");
     if (!fIsPage) {
         fVisible = new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/Visible=Visible"), 0);
         column->AddChild(fVisible);
@@ -162,13 +162,10 @@ void GeneralTab::AddCompositing(QK_LayoutView& row) {
             new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/AttachedToCamera=Attached to camera"), 0);
         column->AddChild(fAttached);
     }
-    auto* box = new QK_Box(AppString("/Dialogs/LayerSettings/GeneralTab/CompositingEffects=Compositing Effects"));
-    box->AddChild(column);
-    row.AddChild(box);
 }
 
 void GeneralTab::AddOutline(QK_LayoutView& row) {
-    auto* column = new QK_LayoutView(LAYOUT_COLUMN, kSectionPadding, kSectionMargin);
+    QK_LayoutView* column = &AddSection(row, "/Dialogs/LayerSettings/GeneralTab/Outline=Outline");
     fOutlineOn =
         new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/OutlineOn=Outline on"), LayerDlog::kOutlineOn);
     column->AddChild(fOutlineOn);
@@ -178,9 +175,26 @@ void GeneralTab::AddOutline(QK_LayoutView& row) {
     AddLabelledRows(*column,
                     {{new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/Width=Width")), fOutlineWidth},
                      {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/Color=Color")), fOutlineColor}});
-    auto* box = new QK_Box(AppString("/Dialogs/LayerSettings/GeneralTab/Outline=Outline"));
-    box->AddChild(column);
-    row.AddChild(box);
+}
+
+/// The fill and stroke of a panel's shape, or of a page's default for them.
+void GeneralTab::AddStyleRows(QK_LayoutView& row, QK_CheckBox*& fill, QK_ColorSwatch*& fillColor, QK_CheckBox*& stroke,
+                              QK_ColorSwatch*& strokeColor, QK_TextControl*& width) {
+    row.PushV(ALIGN_LEFT);
+    fill =
+        new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/FillColor=Fill color"), LayerDlog::kStorySwitch);
+    stroke = new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/StrokeColor=Stroke color"),
+                             LayerDlog::kStorySwitch);
+    fillColor = new QK_ColorSwatch({0, 0, 0, 255}, 0, false);
+    strokeColor = new QK_ColorSwatch({0, 0, 0, 255}, 0, false);
+    for (QK_ColorSwatch* swatch : {fillColor, strokeColor})
+        SetSize(*swatch, kOutlineWidth, QK_BaseWidget::WidgetHeight());
+    width = NewIntField(kOutlineWidth);
+    AddLabelledRows(
+        row, {{fill, fillColor},
+              {stroke, strokeColor},
+              {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/StrokeWidth=Stroke width")), width}});
+    row.Pop();
 }
 
 // Binding: what each control writes, into which of the targets

@@ -55,6 +55,8 @@ private:
     void AddNameRow(QK_LayoutView& page);
     void AddCompositing(QK_LayoutView& row);
     void AddOutline(QK_LayoutView& row);
+    void AddStyleRows(QK_LayoutView& row, QK_CheckBox*& fill, QK_ColorSwatch*& fillColor, QK_CheckBox*& stroke,
+                      QK_ColorSwatch*& strokeColor, QK_TextControl*& width);
     void BindCommon();
     void BindOutline();
     void FillOutline();

@@ -23,23 +23,15 @@
 namespace {
 
 constexpr int kFieldWidth = 64;
-constexpr int kSectionPadding = 8;
-constexpr QK_Point kSectionMargin(8, 8);
 
 bool IsPage(VexoLayer& layer) {
     return PlixUtils::IsPage(&layer);
 }
 
-QK_ColorSwatch* NewSwatch(bool allowAlpha, rgb_color color = {0, 0, 0, 255}) {
-    auto* swatch = new QK_ColorSwatch(color, 0, allowAlpha);
-    SetSize(*swatch, kFieldWidth, QK_BaseWidget::WidgetHeight());
-    return swatch;
-}
-
 }  // namespace
 
 void GeneralTab::AddScene(QK_LayoutView& row) {
-    auto* column = new QK_LayoutView(LAYOUT_COLUMN, kSectionPadding, kSectionMargin);
+    QK_LayoutView* column = &AddSection(row, "/Dialogs/LayerSettings/GeneralTab/Scene=Scene");
     fPresentation =
         new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/PresentationMode=Presentation mode"), 0);
     column->AddChild(fPresentation);
@@ -60,35 +52,17 @@ void GeneralTab::AddScene(QK_LayoutView& row) {
     SetSize(*fBackground, fBackground->Width(), QK_BaseWidget::BaseWidgetHeight());
     column->AddChild(fBackground);
     column->Pop();
-    auto* box = new QK_Box(AppString("/Dialogs/LayerSettings/GeneralTab/Scene=Scene"));
-    box->AddChild(column);
-    row.AddChild(box);
 }
 
 void GeneralTab::AddDefaultPanelStyle(QK_LayoutView& page) {
     fSceneStyle = PlixUtils::PageStyle(Primary());
-    auto* column = new QK_LayoutView(LAYOUT_COLUMN, kSectionPadding, kSectionMargin);
+    QK_LayoutView* column =
+        &AddSection(page, "/Dialogs/LayerSettings/GeneralTab/DefaultPanelStyle=Default Panel Style");
     column->PushH(ALIGN_TOP, 16);
-    column->PushV(ALIGN_LEFT);
-    fStyleFill =
-        new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/FillColor=Fill color"), LayerDlog::kStorySwitch);
-    fStyleStroke = new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/StrokeColor=Stroke color"),
-                                   LayerDlog::kStorySwitch);
-    fStyleFillColor = NewSwatch(false);
-    fStyleStrokeColor = NewSwatch(false);
-    fStyleStrokeWidth = NewIntField(kFieldWidth);
-    AddLabelledRows(*column,
-                    {{fStyleFill, fStyleFillColor},
-                     {fStyleStroke, fStyleStrokeColor},
-                     {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/StrokeWidth=Stroke width")),
-                      fStyleStrokeWidth}});
-    column->Pop();
+    AddStyleRows(*column, fStyleFill, fStyleFillColor, fStyleStroke, fStyleStrokeColor, fStyleStrokeWidth);
     fSceneStylePad = new SceneStyleBrushPad(fSceneStyle->fPanelStyle.get(), LayerDlog::kSceneStylePad);
     column->AddChildWithOptions(fSceneStylePad, ALIGN_RIGHT);
     column->Pop();
-    auto* box = new QK_Box(AppString("/Dialogs/LayerSettings/GeneralTab/DefaultPanelStyle=Default Panel Style"));
-    box->AddChild(column);
-    page.AddChild(box);
 }
 
 void GeneralTab::SetPageEndingMenu(QK_PopupMenu* menu) {

@@ -27,8 +27,6 @@
 namespace {
 
 constexpr int kFieldWidth = 64;
-constexpr int kSectionPadding = 8;
-constexpr QK_Point kSectionMargin(8, 8);
 
 /// By how much a panel enlarges its shape's line: the mean of its scales at frame 0. It may be 0.
 float MeanScale(const VexoLayer& panel) {
@@ -39,12 +37,6 @@ float MeanScale(const VexoLayer& panel) {
 const M_Shape* FirstShape(const VexoLayer* panel) {
     const M_Mesh* mesh = PlixUtils::PanelMesh(panel);
     return mesh && !mesh->Shapes().empty() ? mesh->Shapes().front().get() : nullptr;
-}
-
-QK_ColorSwatch* NewSwatch() {
-    auto* swatch = new QK_ColorSwatch({0, 0, 0, 255}, 0, false);
-    SetSize(*swatch, kFieldWidth, QK_BaseWidget::WidgetHeight());
-    return swatch;
 }
 
 void AddDurationRow(QK_LayoutView& column, const char* label, QK_CheckBox*& automatic, QK_TextControl*& field) {
@@ -76,7 +68,7 @@ ShownDuration DurationShown(QK_CheckBox& automatic, QK_TextControl& field) {
 // Building
 
 void GeneralTab::AddPanel(QK_LayoutView& row) {
-    auto* column = new QK_LayoutView(LAYOUT_COLUMN, kSectionPadding, kSectionMargin);
+    QK_LayoutView* column = &AddSection(row, "/Dialogs/LayerSettings/GeneralTab/Panel=Panel");
     if (!fPanel->IsEditOnly()) {
         fInheritStyle = new QK_CheckBox(
             AppString("/Dialogs/LayerSettings/GeneralTab/InheritsDefaultStyleFromScene=Inherits default style from "
@@ -91,20 +83,7 @@ void GeneralTab::AddPanel(QK_LayoutView& row) {
     column->AddChildWithOptions(new QK_Divider(false), ALIGN_FILL);
 
     column->PushH(ALIGN_TOP, 16);
-    column->PushV(ALIGN_LEFT);
-    fPanelFill =
-        new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/FillColor=Fill color"), LayerDlog::kStorySwitch);
-    fPanelStroke = new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/StrokeColor=Stroke color"),
-                                   LayerDlog::kStorySwitch);
-    fPanelFillColor = NewSwatch();
-    fPanelStrokeColor = NewSwatch();
-    fPanelStrokeWidth = NewIntField(kFieldWidth);
-    AddLabelledRows(*column,
-                    {{fPanelFill, fPanelFillColor},
-                     {fPanelStroke, fPanelStrokeColor},
-                     {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/StrokeWidth=Stroke width")),
-                      fPanelStrokeWidth}});
-    column->Pop();
+    AddStyleRows(*column, fPanelFill, fPanelFillColor, fPanelStroke, fPanelStrokeColor, fPanelStrokeWidth);
     fBrushPad = new BrushPad(fPanel, LayerDlog::kBrushPad);
     column->AddChildWithOptions(fBrushPad, ALIGN_RIGHT);
     column->Pop();
@@ -118,21 +97,15 @@ void GeneralTab::AddPanel(QK_LayoutView& row) {
     fAllowAnimation = new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/AllowAnimation=Allow animation"), 0);
     column->AddChild(fIgnoreAutoCamera);
     column->AddChild(fAllowAnimation);
-    auto* box = new QK_Box(AppString("/Dialogs/LayerSettings/GeneralTab/Panel=Panel"));
-    box->AddChild(column);
-    row.AddChild(box);
 }
 
 void GeneralTab::AddFloater(QK_LayoutView& page) {
-    auto* column = new QK_LayoutView(LAYOUT_COLUMN, kSectionPadding, kSectionMargin);
+    QK_LayoutView* column = &AddSection(page, "/Dialogs/LayerSettings/GeneralTab/FloatingObject=Floating Object");
     AddDurationRow(*column, "/Dialogs/LayerSettings/GeneralTab/Duration=Duration", fFloaterAutomatic, fFloaterDuration);
     column->AddChildWithOptions(new QK_Divider(false), ALIGN_FILL);
     fIgnoreAutoCamera =
         new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/IgnoreAutoCamera=Ignore auto camera"), 0);
     column->AddChild(fIgnoreAutoCamera);
-    auto* box = new QK_Box(AppString("/Dialogs/LayerSettings/GeneralTab/FloatingObject=Floating Object"));
-    box->AddChild(column);
-    page.AddChild(box);
 }
 
 // Binding

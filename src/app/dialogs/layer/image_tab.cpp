@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kFieldWidth = 64;
 constexpr int kSectionPadding = 6;
-constexpr QK_Point kSectionMargin(8, 8);
 constexpr const char* kAviType = "video/x-msvideo";
 constexpr int kEdgeMargin = 4;  ///< The upper edge threshold lies this far above the lower one.
 constexpr int kLevelWheelStep = 5;
@@ -93,7 +92,8 @@ void ImageTab::AddControls(QK_LayoutView& page) {
 }
 
 void ImageTab::AddImageSettings(QK_LayoutView& row) {
-    auto* column = new QK_LayoutView(LAYOUT_COLUMN, kSectionPadding, kSectionMargin);
+    QK_LayoutView* column =
+        &AddSection(row, "/Dialogs/LayerSettings/ImageTab/ImageSettings=Image Settings", kSectionPadding);
     column->AddChild(new QK_Button(AppString("/Dialogs/LayerSettings/ImageTab/SourceImage=Set Source Image..."),
                                    LayerDlog::kSetSourceImage));
     column->AddChild(
@@ -115,13 +115,11 @@ void ImageTab::AddImageSettings(QK_LayoutView& row) {
     column->Pop();
     addBox(fNearestNeighbor, "/Dialogs/LayerSettings/ImageTab/NearestNeighborSampling=Nearest neighbor sampling");
     addBox(fUnwrapped, "/Dialogs/LayerSettings/ImageTab/Unwrapped=Unwrapped");
-    auto* box = new QK_Box(AppString("/Dialogs/LayerSettings/ImageTab/ImageSettings=Image Settings"));
-    box->AddChild(column);
-    row.AddChild(box);
 }
 
 void ImageTab::AddToonSettings(QK_LayoutView& row) {
-    auto* column = new QK_LayoutView(LAYOUT_COLUMN, kSectionPadding, kSectionMargin);
+    QK_LayoutView* column =
+        &AddSection(row, "/Dialogs/LayerSettings/ImageTab/ToonSettings=Toon Settings", kSectionPadding);
     fToonOn = new QK_CheckBox(AppString("/Dialogs/LayerSettings/ImageTab/ToonEffect=Toon effect"), LayerDlog::kToonOn);
     column->AddChild(fToonOn);
     std::vector<std::pair<QK_View*, QK_View*>> rows;
@@ -133,9 +131,6 @@ void ImageTab::AddToonSettings(QK_LayoutView& row) {
         rows.emplace_back(new QK_StaticText(AppString(kToonFieldSpecs[index].label)), field);
     }
     AddLabelledRows(*column, rows);
-    auto* box = new QK_Box(AppString("/Dialogs/LayerSettings/ImageTab/ToonSettings=Toon Settings"));
-    box->AddChild(column);
-    row.AddChild(box);
 }
 
 void ImageTab::AddMovieNote(QK_LayoutView& page) {

@@ -7,6 +7,7 @@
 #include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
+#include "gui/widgets/qk_box.h"
 #include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_text_control.h"
 #include "gui/window/qk_layout_view.h"
@@ -84,6 +85,14 @@ int RoundToPixels(float value) {
 
 int ClampedPixels(float value, int most) {
     return std::clamp(RoundToPixels(value), 0, most);
+}
+
+QK_LayoutView& AddSection(QK_LayoutView& parent, const char* title, int padding) {
+    auto* column = new QK_LayoutView(LAYOUT_COLUMN, padding, kPageMargin);
+    auto* box = new QK_Box(AppString(title));
+    box->AddChild(column);
+    parent.AddChild(box);
+    return *column;
 }
 
 void SetSize(QK_View& view, int width, int height) {

@@ -65,7 +65,10 @@ void ShadowTab::AddControls(QK_LayoutView& page) {
 }
 
 void ShadowTab::AddEffect(QK_LayoutView& column, Effect& effect, bool shadow) {
-    auto* inner = new QK_LayoutView(LAYOUT_COLUMN, DEFAULT_PADDING, {8, 8});
+    QK_LayoutView* inner = &AddSection(column,
+                                       shadow ? "/Dialogs/LayerSettings/ShadowTab/LayerShadow=Layer Shadow"
+                                              : "/Dialogs/LayerSettings/ShadowTab/LayerShading=Layer Shading",
+                                       DEFAULT_PADDING);
     inner->PushH(ALIGN_TOP);
     inner->PushV(ALIGN_LEFT);
     effect.on =
@@ -102,10 +105,6 @@ void ShadowTab::AddEffect(QK_LayoutView& column, Effect& effect, bool shadow) {
     effect.angle = new QK_AngleWidget(0, true);
     inner->AddChildWithOptions(effect.angle, ALIGN_CENTER);
     inner->Pop();
-    auto* box = new QK_Box(AppString(shadow ? "/Dialogs/LayerSettings/ShadowTab/LayerShadow=Layer Shadow"
-                                            : "/Dialogs/LayerSettings/ShadowTab/LayerShading=Layer Shading"));
-    box->AddChild(inner);
-    column.AddChild(box);
 }
 
 void ShadowTab::Bind(const Effect& effect, const Channels& channels) {
