@@ -62,8 +62,7 @@ LayerDlog::LayerDlog(QK_Wnd* owner, VexoDoc* doc, VexoLayer* layer)
 
 LayerDlog::~LayerDlog() {
     QK_NotificationCenter::SharedCenter()->RemoveObserver(this);
-    if (ImageTab* image = Image(); image && fDoc && fDoc->IsLayerValid(fLayer))
-        image->EndPreview();
+    TakeBackPreviews();
 }
 
 LayerTab* LayerDlog::TabLabelled(const char* label) const {
@@ -153,18 +152,25 @@ void LayerDlog::DoModeless(bool validateOnClose) {
 }
 
 void LayerDlog::DismissDialog() {
-    if (ImageTab* image = Image(); image && fDoc && fDoc->IsLayerValid(fLayer))
-        image->EndPreview();
+    TakeBackPreviews();
     fLayer = nullptr;
     fDoc = nullptr;
     QK_Dialog::DismissDialog();
 }
 
 void LayerDlog::OnEndDialog(int code) {
-    // OK has stored; Cancel and the close box take back what the toon preview showed.
+    // OK has stored; Cancel and the close box take back what the dialog showed in the document.
     if (code != MSG_OK)
-        if (ImageTab* image = Image(); image && fDoc && fDoc->IsLayerValid(fLayer))
-            image->EndPreview();
+        TakeBackPreviews();
+}
+
+void LayerDlog::TakeBackPreviews() {
+    if (!fDoc || !fDoc->IsLayerValid(fLayer))
+        return;
+    if (ImageTab* image = Image())
+        image->EndPreview();
+    if (fGeneral)
+        fGeneral->TakeBackBrush();
 }
 
 void LayerDlog::OnActivateWindow() {
@@ -247,8 +253,12 @@ void LayerDlog::Store() {
         return;
     if (ImageTab* image = Image())
         image->EndPreview();
+    // A brush that the dialog showed on the panel at once goes into the undo step as it was.
+    const bool rebrush = fGeneral && fGeneral->TakeBackBrush();
     const std::vector<VexoLayer*> targets = Targets();
     PrepareUndo(targets);
+    if (rebrush)
+        fGeneral->CopyPageBrush(true);
     const bool renamed = fGeneral && fGeneral->NameDiffersFrom(fLayer->Name());
     VexoDoc* doc = fDoc;
     // The document's camera holds the moves of the current page alone; the other pages keep their own.
@@ -342,8 +352,7 @@ void LayerDlog::FollowSelection(VexoDoc* doc) {
     VexoLayer* selected = doc ? doc->SelLayer() : nullptr;
     if (selected == fLayer)
         return;
-    if (ImageTab* image = Image(); image && fDoc && fDoc->IsLayerValid(fLayer))
-        image->EndPreview();
+    TakeBackPreviews();
     fLayer = selected;
     const char* label = fTabs ? fTabs->TabLabel(fTabs->ActiveTab()) : nullptr;
     const QK_String active = label ? label : "";

@@ -73,6 +73,8 @@ private:
     /// Every selected layer, the dialog's last, so that the others are compared with it as it was.
     std::vector<VexoLayer*> Targets();
     void PrepareUndo(const std::vector<VexoLayer*>& targets);
+    /// What the dialog shows in the document before Apply: the toon effect of a picture, a panel's brush.
+    void TakeBackPreviews();
     void FollowSelection(VexoDoc* doc);
     void OnDocumentAttached(const QK_Message& message);
     void OnPlaybackChanged(const QK_Message& message);

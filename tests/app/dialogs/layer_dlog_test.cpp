@@ -355,3 +355,28 @@ TEST_F(LayerSettings, EveryTabFitsASmallScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LayerSettings, ThePagesBrushShownOnAPanelGoesBackOnCancelAndIntoTheUndoStepOnOK) {
+    const auto brushOfPanel = [this] {
+        return QK_String(PlixUtils::PanelMesh(Named("Panel B"))->Shapes().front()->fMyStyle.fBrushName);
+    };
+    PlixUtils::PanelMesh(Named("Panel B"))->Shapes().front()->fMyStyle.fBrushName = "Chalk";
+    const std::string before = DocumentText(*fDoc);
+    LayerDlog& cancelled = Open("Panel B");
+    cancelled.HandleMessage(std::make_unique<QK_Message>(LayerDlog::kApplyDefaultStyle).get());
+    EXPECT_EQ(brushOfPanel(), "") << "the page has no brush, and shows so at once";
+    Press(KEY_ESCAPE);
+    EXPECT_EQ(brushOfPanel(), "Chalk");
+    EXPECT_EQ(DocumentText(*fDoc), before);
+
+    LayerDlog& confirmed = Open("Panel B");
+    confirmed.HandleMessage(std::make_unique<QK_Message>(LayerDlog::kApplyDefaultStyle).get());
+    Press(KEY_RETURN);
+    EXPECT_EQ(brushOfPanel(), "");
+    fDoc->Undo();
+    EXPECT_EQ(brushOfPanel(), "Chalk");
+}
+
+}  // namespace

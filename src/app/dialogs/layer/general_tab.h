@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "app/dialogs/layer/layer_tab.h"
+#include "base/text/qk_string.h"
 
 class BrushPad;
 class QK_Button;
@@ -30,6 +32,12 @@ public:
     QK_TextControl* NameField() const { return fName; }
     /// Set by the HTML Export tab of a page, which shows it.
     void SetPageEndingMenu(QK_PopupMenu* menu);
+    /// Gives the panel's shape back the brush that it had before the dialog showed the page's on it. True when the
+    /// dialog had changed it.
+    bool TakeBackBrush();
+    /// Gives the panel's shape its page's brush, as Apply Default Settings and inheriting do. Unless `stored`, it can
+    /// be taken back.
+    void CopyPageBrush(bool stored = false);
     /// The panels that the panel section may write into, beyond the selected layers, for the undo step.
     std::vector<VexoLayer*> PanelsWritten(const std::vector<VexoLayer*>& targets) const;
 
@@ -95,6 +103,14 @@ private:
     std::unique_ptr<SceneStyle> fSceneStyle;  ///< The working copy of a page's default panel style.
     std::set<VexoLayer*> fRestyledPages;      ///< Pages whose default style a store changed.
     int fNameBinding = -1;
+
+    /// The brush of the panel's first shape before the dialog changed it.
+    struct Brush {
+        QK_String name;
+        bool isColor, align, randomize, tint;
+        float jitter, spacing;
+    };
+    std::optional<Brush> fOriginalBrush;
 
     QK_TextControl* fName = nullptr;
     QK_CheckBox* fMotionAssist = nullptr;

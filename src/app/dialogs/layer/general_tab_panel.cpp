@@ -34,7 +34,7 @@ float MeanScale(const VexoLayer& panel) {
     return (scale.x + scale.y) * 0.5f;
 }
 
-const M_Shape* FirstShape(const VexoLayer* panel) {
+M_Shape* FirstShape(const VexoLayer* panel) {
     const M_Mesh* mesh = PlixUtils::PanelMesh(panel);
     return mesh && !mesh->Shapes().empty() ? mesh->Shapes().front().get() : nullptr;
 }
@@ -268,11 +268,38 @@ void GeneralTab::UpdatePanelSettingsFromSceneDefault(bool copyBrush) {
     fPanelFillColor->SetValue(style->fPanelStyle->fFillCol.GetValue(0));
     fPanelStrokeColor->SetValue(style->fPanelStyle->fLineCol.GetValue(0));
     fPanelStrokeWidth->SetValue(RoundToPixels(style->fPanelStrokeWidth * Height()));
-    if (!copyBrush)
-        return;
     // The brush, unlike the rest, reaches the panel's shape at once.
-    if (M_Mesh* mesh = PlixUtils::PanelMesh(fPanel); mesh && !mesh->Shapes().empty()) {
-        CopyBrush(*style->fPanelStyle, mesh->Shapes().front()->fMyStyle);
-        fBrushPad->Redraw();
-    }
+    if (copyBrush)
+        CopyPageBrush();
+}
+
+void GeneralTab::CopyPageBrush(bool stored) {
+    M_Shape* shape = FirstShape(fPanel);
+    const std::unique_ptr<SceneStyle> style = PlixUtils::PageStyle(PlixUtils::ParentPage(fPanel));
+    if (!shape || !style)
+        return;
+    M_Style& brush = shape->fMyStyle;
+    if (!fOriginalBrush && !stored)
+        fOriginalBrush = Brush{brush.fBrushName, brush.fBrushIsColor, brush.fBrushAlign,  brush.fBrushRandomize,
+                               brush.fBrushTint, brush.fBrushJitter,  brush.fBrushSpacing};
+    CopyBrush(*style->fPanelStyle, brush);
+    fBrushPad->Redraw();
+}
+
+bool GeneralTab::TakeBackBrush() {
+    M_Shape* shape = FirstShape(fPanel);
+    if (!fOriginalBrush || !shape)
+        return false;
+    M_Style& brush = shape->fMyStyle;
+    brush.fBrushName = fOriginalBrush->name;
+    brush.fBrushIsColor = fOriginalBrush->isColor;
+    brush.fBrushAlign = fOriginalBrush->align;
+    brush.fBrushRandomize = fOriginalBrush->randomize;
+    brush.fBrushTint = fOriginalBrush->tint;
+    brush.fBrushJitter = fOriginalBrush->jitter;
+    brush.fBrushSpacing = fOriginalBrush->spacing;
+    brush.ClearBrushCache();
+    fOriginalBrush.reset();
+    fBrushPad->Redraw();
+    return true;
 }
