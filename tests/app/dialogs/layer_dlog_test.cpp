@@ -204,6 +204,15 @@ TEST_F(LayerSettings, RenamingRenamesEverySelectedLayerAndKeepsPagesApart) {
     EXPECT_STREQ(PlixUtils::PageSwitch(fDoc.get())->GetValue(0), "Finale 2");
 }
 
+TEST_F(LayerSettings, ARenamingElsewhereIsShownAndIsNoEditOfTheUsers) {
+    LayerDlog& dialog = Open("Inside A", {"Inside B"});
+    Named("Inside A")->SetName("Hero");
+    EXPECT_STREQ(dialog.General()->NameField()->Value(), "Hero");
+    Press(KEY_RETURN);
+    EXPECT_STREQ(Named("Hero")->Name(), "Hero");
+    EXPECT_NE(Named("Inside B"), nullptr) << "the other layer keeps its name";
+}
+
 TEST_F(LayerSettings, CancelTakesBackTheToonPreview) {
     auto& picture = static_cast<ImageLayer&>(*Named("Picture"));
     const std::string before = DocumentText(*fDoc);

@@ -60,17 +60,12 @@ bool MotionAssistOf(const VexoLayer& layer) {
                : VexoGlobals::KeyframeSynchronization;
 }
 
-/// A page's name must be unique among the pages, and the switch goes on showing it at frame 0.
+/// A page's name must be unique among the pages. Renaming a page renames it in the switch's keys too.
 void Rename(VexoLayer& layer, const QK_String& name) {
     QK_String newName = name;
-    if (PlixUtils::IsPage(&layer)) {
-        if (auto* pages = dynamic_cast<SwitchLayer*>(layer.Parent())) {
-            if (newName != layer.Name())
-                pages->UniqueName(newName);
-            if (QK_String(pages->GetValue(0)) == layer.Name())
-                pages->SetValue(0, newName);
-        }
-    }
+    if (auto* pages = dynamic_cast<SwitchLayer*>(layer.Parent());
+        pages && PlixUtils::IsPage(&layer) && newName != layer.Name())
+        pages->UniqueName(newName);
     layer.SetName(newName);
 }
 
