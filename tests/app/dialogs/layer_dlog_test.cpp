@@ -74,7 +74,8 @@ protected:
         auto& picture = AddImage("Picture", fFiles.Quadrants("picture.png"));
         picture.SetToonEffect(false, 0, 0, 30, 40, 0, 0, 4);
         AddImage("Picture 2", fFiles.Quadrants("picture2.png")).SetToonEffect(true, 12, 30, 50, 60, 10, -10, 8);
-        AddImage("Movie", fFiles.NumberedMovie("movie.mov", 12, 12)).SetMovieLooping(true);
+        AddImage("Movie", fFiles.NumberedMovie("movie.mov", 12, 12, "sine=frequency=440:duration=1"))
+            .SetMovieLooping(true);
         auto* sound = NewLayer<AudioLayer>(*fDoc, "Sound", second);
         sound->SetAudioFile(fFiles.Sound("tone.wav", "sin(2*PI*440*t)", 0.5f).c_str());
         sound->fAudioLevel.SetValue(0, 0.5f);
