@@ -143,6 +143,7 @@ void LayerDlog::AddButtons(QK_LayoutView& root) {
     root.Pop();
     SetKeyButtons(ok, cancel);
     SetAltEnterButton(fApplyButton);
+    fApplyButton->Enable(!fLayer->IsLocked());
 }
 
 // Showing and ending

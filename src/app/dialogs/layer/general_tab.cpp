@@ -1,4 +1,5 @@
 #include "app/dialogs/layer/general_tab.h"
+#include "app/dialogs/form/dialog_form.h"
 
 #include "app/dialogs/layer_dlog.h"
 #include "base/text/app_strings.h"
@@ -130,8 +131,8 @@ void GeneralTab::AddNameRow(QK_LayoutView& page) {
 
 void GeneralTab::AddCompositing(QK_LayoutView& row) {
     const VexoLayer& layer = *Primary();
-    QK_LayoutView* column =
-        &AddSection(row, "/Dialogs/LayerSettings/GeneralTab/CompositingEffects=Compositing Effects");
+    QK_LayoutView* column = &DialogForm::AddSection(
+        row, AppString("/Dialogs/LayerSettings/GeneralTab/CompositingEffects=Compositing Effects"));
     if (!fIsPage) {
         fVisible = new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/Visible=Visible"), 0);
         column->AddChild(fVisible);
@@ -143,7 +144,7 @@ void GeneralTab::AddCompositing(QK_LayoutView& row) {
     for (int mode = 0; mode < int(std::size(kBlendModes)); ++mode)
         menu->AddItem(AppString(kBlendModes[mode]), 0, LayerDlog::kFirstBlendMode + mode);
     fBlendMenu->SetMenu(menu);
-    AddLabelledRows(
+    DialogForm::AddLabelledRows(
         *column,
         {{new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/BlurRadius=Blur radius")), fBlur},
          {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/Opacity=Opacity (%)")), fOpacity},
@@ -160,16 +161,17 @@ void GeneralTab::AddCompositing(QK_LayoutView& row) {
 }
 
 void GeneralTab::AddOutline(QK_LayoutView& row) {
-    QK_LayoutView* column = &AddSection(row, "/Dialogs/LayerSettings/GeneralTab/Outline=Outline");
+    QK_LayoutView* column =
+        &DialogForm::AddSection(row, AppString("/Dialogs/LayerSettings/GeneralTab/Outline=Outline"));
     fOutlineOn =
         new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/OutlineOn=Outline on"), LayerDlog::kOutlineOn);
     column->AddChild(fOutlineOn);
     fOutlineWidth = NewIntField(kOutlineWidth);
     fOutlineColor = new QK_ColorSwatch({0, 0, 0, 255}, 0, true);
     SetSize(*fOutlineColor, kOutlineWidth, QK_BaseWidget::WidgetHeight());
-    AddLabelledRows(*column,
-                    {{new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/Width=Width")), fOutlineWidth},
-                     {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/Color=Color")), fOutlineColor}});
+    DialogForm::AddLabelledRows(
+        *column, {{new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/Width=Width")), fOutlineWidth},
+                  {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/Color=Color")), fOutlineColor}});
 }
 
 /// The fill and stroke of a panel's shape, or of a page's default for them.
@@ -185,7 +187,7 @@ void GeneralTab::AddStyleRows(QK_LayoutView& row, QK_CheckBox*& fill, QK_ColorSw
     for (QK_ColorSwatch* swatch : {fillColor, strokeColor})
         SetSize(*swatch, kOutlineWidth, QK_BaseWidget::WidgetHeight());
     width = NewIntField(kOutlineWidth);
-    AddLabelledRows(
+    DialogForm::AddLabelledRows(
         row, {{fill, fillColor},
               {stroke, strokeColor},
               {new QK_StaticText(AppString("/Dialogs/LayerSettings/GeneralTab/StrokeWidth=Stroke width")), width}});

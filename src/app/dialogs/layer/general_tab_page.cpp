@@ -1,5 +1,6 @@
 // The Scene and Default Panel Style boxes of a page.
 
+#include "app/dialogs/form/dialog_form.h"
 #include "app/dialogs/layer/brush_pad.h"
 #include "app/dialogs/layer/general_tab.h"
 #include "app/dialogs/layer_dlog.h"
@@ -31,7 +32,7 @@ bool IsPage(VexoLayer& layer) {
 }  // namespace
 
 void GeneralTab::AddScene(QK_LayoutView& row) {
-    QK_LayoutView* column = &AddSection(row, "/Dialogs/LayerSettings/GeneralTab/Scene=Scene");
+    QK_LayoutView* column = &DialogForm::AddSection(row, AppString("/Dialogs/LayerSettings/GeneralTab/Scene=Scene"));
     fPresentation =
         new QK_CheckBox(AppString("/Dialogs/LayerSettings/GeneralTab/PresentationMode=Presentation mode"), 0);
     column->AddChild(fPresentation);
@@ -56,8 +57,8 @@ void GeneralTab::AddScene(QK_LayoutView& row) {
 
 void GeneralTab::AddDefaultPanelStyle(QK_LayoutView& page) {
     fSceneStyle = PlixUtils::PageStyle(Primary());
-    QK_LayoutView* column =
-        &AddSection(page, "/Dialogs/LayerSettings/GeneralTab/DefaultPanelStyle=Default Panel Style");
+    QK_LayoutView* column = &DialogForm::AddSection(
+        page, AppString("/Dialogs/LayerSettings/GeneralTab/DefaultPanelStyle=Default Panel Style"));
     column->PushH(ALIGN_TOP, 16);
     AddStyleRows(*column, fStyleFill, fStyleFillColor, fStyleStroke, fStyleStrokeColor, fStyleStrokeWidth);
     fSceneStylePad = new SceneStyleBrushPad(fSceneStyle->fPanelStyle.get(), LayerDlog::kSceneStylePad);

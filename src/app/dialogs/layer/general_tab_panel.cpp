@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/dialogs/form/dialog_form.h"
 #include "app/dialogs/layer/brush_pad.h"
 #include "app/dialogs/layer/general_tab.h"
 #include "app/dialogs/layer_dlog.h"
@@ -68,7 +69,7 @@ ShownDuration DurationShown(QK_CheckBox& automatic, QK_TextControl& field) {
 // Building
 
 void GeneralTab::AddPanel(QK_LayoutView& row) {
-    QK_LayoutView* column = &AddSection(row, "/Dialogs/LayerSettings/GeneralTab/Panel=Panel");
+    QK_LayoutView* column = &DialogForm::AddSection(row, AppString("/Dialogs/LayerSettings/GeneralTab/Panel=Panel"));
     if (!fPanel->IsEditOnly()) {
         fInheritStyle = new QK_CheckBox(
             AppString("/Dialogs/LayerSettings/GeneralTab/InheritsDefaultStyleFromScene=Inherits default style from "
@@ -100,7 +101,8 @@ void GeneralTab::AddPanel(QK_LayoutView& row) {
 }
 
 void GeneralTab::AddFloater(QK_LayoutView& page) {
-    QK_LayoutView* column = &AddSection(page, "/Dialogs/LayerSettings/GeneralTab/FloatingObject=Floating Object");
+    QK_LayoutView* column =
+        &DialogForm::AddSection(page, AppString("/Dialogs/LayerSettings/GeneralTab/FloatingObject=Floating Object"));
     AddDurationRow(*column, "/Dialogs/LayerSettings/GeneralTab/Duration=Duration", fFloaterAutomatic, fFloaterDuration);
     column->AddChildWithOptions(new QK_Divider(false), ALIGN_FILL);
     fIgnoreAutoCamera =

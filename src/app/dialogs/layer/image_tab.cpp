@@ -1,4 +1,5 @@
 #include "app/dialogs/layer/image_tab.h"
+#include "app/dialogs/form/dialog_form.h"
 
 #include <algorithm>
 #include <utility>
@@ -92,8 +93,8 @@ void ImageTab::AddControls(QK_LayoutView& page) {
 }
 
 void ImageTab::AddImageSettings(QK_LayoutView& row) {
-    QK_LayoutView* column =
-        &AddSection(row, "/Dialogs/LayerSettings/ImageTab/ImageSettings=Image Settings", kSectionPadding);
+    QK_LayoutView* column = &DialogForm::AddSection(
+        row, AppString("/Dialogs/LayerSettings/ImageTab/ImageSettings=Image Settings"), kSectionPadding);
     column->AddChild(new QK_Button(AppString("/Dialogs/LayerSettings/ImageTab/SourceImage=Set Source Image..."),
                                    LayerDlog::kSetSourceImage));
     column->AddChild(
@@ -118,8 +119,8 @@ void ImageTab::AddImageSettings(QK_LayoutView& row) {
 }
 
 void ImageTab::AddToonSettings(QK_LayoutView& row) {
-    QK_LayoutView* column =
-        &AddSection(row, "/Dialogs/LayerSettings/ImageTab/ToonSettings=Toon Settings", kSectionPadding);
+    QK_LayoutView* column = &DialogForm::AddSection(
+        row, AppString("/Dialogs/LayerSettings/ImageTab/ToonSettings=Toon Settings"), kSectionPadding);
     fToonOn = new QK_CheckBox(AppString("/Dialogs/LayerSettings/ImageTab/ToonEffect=Toon effect"), LayerDlog::kToonOn);
     column->AddChild(fToonOn);
     std::vector<std::pair<QK_View*, QK_View*>> rows;
@@ -130,7 +131,7 @@ void ImageTab::AddToonSettings(QK_LayoutView& row) {
         fToonFields[index] = field;
         rows.emplace_back(new QK_StaticText(AppString(kToonFieldSpecs[index].label)), field);
     }
-    AddLabelledRows(*column, rows);
+    DialogForm::AddLabelledRows(*column, rows);
 }
 
 void ImageTab::AddMovieNote(QK_LayoutView& page) {

@@ -7,17 +7,14 @@
 #include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
-#include "gui/widgets/qk_box.h"
 #include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_text_control.h"
 #include "gui/window/qk_layout_view.h"
-#include "gui/window/qk_pad_view.h"
 
 namespace {
 
 constexpr int kPagePadding = 8;
 constexpr QK_Point kPageMargin(8, 8);
-constexpr int kRowPadding = 6;
 
 }  // namespace
 
@@ -87,31 +84,7 @@ int ClampedPixels(float value, int most) {
     return std::clamp(RoundToPixels(value), 0, most);
 }
 
-QK_LayoutView& AddSection(QK_LayoutView& parent, const char* title, int padding) {
-    auto* column = new QK_LayoutView(LAYOUT_COLUMN, padding, kPageMargin);
-    auto* box = new QK_Box(AppString(title));
-    box->AddChild(column);
-    parent.AddChild(box);
-    return *column;
-}
-
 void SetSize(QK_View& view, int width, int height) {
     view.SetShape(width, height);
     view.SetPreferredSize(width, height);
-}
-
-void AddLabelledRows(QK_LayoutView& column, const std::vector<std::pair<QK_View*, QK_View*>>& rows) {
-    int labelWidth = 0;
-    for (const auto& [label, control] : rows)
-        labelWidth = std::max(labelWidth, label->PreferredSize().x);
-    for (const auto& [label, control] : rows) {
-        column.PushH(ALIGN_LEFT, kRowPadding);
-        column.PushH(ALIGN_CENTER, 0);
-        column.AddChildWithOptions(label, ALIGN_CENTER);
-        if (const int gap = labelWidth - label->PreferredSize().x; gap > 0)
-            column.AddChildWithOptions(new QK_PadView(gap, 1), ALIGN_CENTER);
-        column.Pop();
-        column.AddChildWithOptions(control, ALIGN_CENTER);
-        column.Pop();
-    }
 }

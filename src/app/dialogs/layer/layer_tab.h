@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <utility>
 #include <vector>
 
 #include "app/dialogs/form/control_binding.h"
@@ -73,11 +72,6 @@ private:
 
 // Controls as the tabs make them.
 
-/// Rows of a label (or a check box) and its control. The labels take the width of the widest, so that the controls
-/// line up.
-void AddLabelledRows(QK_LayoutView& column, const std::vector<std::pair<QK_View*, QK_View*>>& rows);
-/// A titled box at the end of `parent`, around a column to which the caller adds the box's controls.
-QK_LayoutView& AddSection(QK_LayoutView& parent, const char* title, int padding = 8);
 /// Fixes the size that a layout gives the view.
 void SetSize(QK_View& view, int width, int height);
 

@@ -1,4 +1,5 @@
 #include "app/dialogs/layer/shadow_tab.h"
+#include "app/dialogs/form/dialog_form.h"
 
 #include <numbers>
 
@@ -65,10 +66,11 @@ void ShadowTab::AddControls(QK_LayoutView& page) {
 }
 
 void ShadowTab::AddEffect(QK_LayoutView& column, Effect& effect, bool shadow) {
-    QK_LayoutView* inner = &AddSection(column,
-                                       shadow ? "/Dialogs/LayerSettings/ShadowTab/LayerShadow=Layer Shadow"
-                                              : "/Dialogs/LayerSettings/ShadowTab/LayerShading=Layer Shading",
-                                       DEFAULT_PADDING);
+    QK_LayoutView* inner =
+        &DialogForm::AddSection(column,
+                                AppString(shadow ? "/Dialogs/LayerSettings/ShadowTab/LayerShadow=Layer Shadow"
+                                                 : "/Dialogs/LayerSettings/ShadowTab/LayerShading=Layer Shading"),
+                                DEFAULT_PADDING);
     inner->PushH(ALIGN_TOP);
     inner->PushV(ALIGN_LEFT);
     effect.on =
@@ -79,12 +81,12 @@ void ShadowTab::AddEffect(QK_LayoutView& column, Effect& effect, bool shadow) {
     effect.offset = NewIntField(kFieldWidth);
     effect.blur = NewIntField(kFieldWidth);
     effect.spread = NewIntField(kFieldWidth);
-    AddLabelledRows(*inner,
-                    {{new QK_StaticText(AppString("/Dialogs/LayerSettings/ShadowTab/Offset=Offset")), effect.offset},
-                     {new QK_StaticText(AppString("/Dialogs/LayerSettings/ShadowTab/Blur=Blur")), effect.blur},
-                     {new QK_StaticText(AppString(shadow ? "/Dialogs/LayerSettings/ShadowTab/Expansion=Expansion"
-                                                         : "/Dialogs/LayerSettings/ShadowTab/Contraction=Contraction")),
-                      effect.spread}});
+    DialogForm::AddLabelledRows(
+        *inner, {{new QK_StaticText(AppString("/Dialogs/LayerSettings/ShadowTab/Offset=Offset")), effect.offset},
+                 {new QK_StaticText(AppString("/Dialogs/LayerSettings/ShadowTab/Blur=Blur")), effect.blur},
+                 {new QK_StaticText(AppString(shadow ? "/Dialogs/LayerSettings/ShadowTab/Expansion=Expansion"
+                                                     : "/Dialogs/LayerSettings/ShadowTab/Contraction=Contraction")),
+                  effect.spread}});
     inner->Pop();
     inner->AddChild(new QK_PadView(32, 8));
     inner->PushV(ALIGN_CENTER);
