@@ -214,6 +214,34 @@ TEST_F(LayerSettings, ARenamingElsewhereIsShownAndIsNoEditOfTheUsers) {
     EXPECT_NE(Named("Inside B"), nullptr) << "the other layer keeps its name";
 }
 
+TEST_F(LayerSettings, ChosenFilesReachTheLayersOnApplyAndANameAfterTheOldFileFollows) {
+    const std::string movie = fFiles.NumberedMovie("clip.mov", 6, 12);
+    const std::string sound = fFiles.Sound("low.wav", "sin(2*PI*220*t)", 0.25f);
+    Named("Picture")->SetName("picture.png");
+    LayerDlog& dialog = Open("picture.png");
+    auto& image = TabOf<ImageTab>(dialog, kImage);
+    QK_Message chosen(LayerDlog::kSetSourceImage);
+    chosen.Set("path", movie.c_str());
+    dialog.HandleMessage(&chosen);
+    EXPECT_STREQ(dialog.General()->NameField()->Value(), "clip.mov");
+    EXPECT_TRUE(image.MovieFpsField()->IsEnabled());
+    EXPECT_TRUE(image.MovieFpsField()->Empty());
+    EXPECT_STREQ(static_cast<ImageLayer*>(Named("picture.png"))->SourceImage(), fFiles.Path("picture.png").c_str())
+        << "nothing changes before Apply";
+    Press(KEY_RETURN);
+    auto* clip = static_cast<ImageLayer*>(Named("clip.mov"));
+    ASSERT_NE(clip, nullptr);
+    EXPECT_STREQ(clip->SourceImage(), movie.c_str());
+    EXPECT_TRUE(clip->IsMovieLayer());
+
+    LayerDlog& sounds = Open("Sound");
+    QK_Message audio(LayerDlog::kSetSourceAudio);
+    audio.Set("path", sound.c_str());
+    sounds.HandleMessage(&audio);
+    Press(KEY_RETURN);
+    EXPECT_STREQ(static_cast<AudioLayer*>(Named("Sound"))->AudioFile(), sound.c_str());
+}
+
 TEST_F(LayerSettings, CancelTakesBackTheToonPreview) {
     auto& picture = static_cast<ImageLayer&>(*Named("Picture"));
     const std::string before = DocumentText(*fDoc);
