@@ -319,7 +319,7 @@ TEST_F(LayerSettings, UncheckingAutomaticKeepsTheShownDurationAndCheckingItFrees
     LayerDlog& dialog = Open("Ending", {"Opening"});
     const int shown = dialog.General()->PageDurationField()->IntValue();
     dialog.General()->PageAutomaticBox()->SetValue(false);
-    dialog.HandleMessage(std::make_unique<QK_Message>(LayerDlog::kApply).get());
+    Press('a', MODIFIER_OPTION);  // Apply
     EXPECT_EQ(Page(1)->Metadata()->GetInt(kPageDurationKey), shown);
     EXPECT_EQ(Page(0)->Metadata()->GetInt(kPageDurationKey), shown) << "the edit reaches every selected page";
     dialog.General()->PageAutomaticBox()->SetValue(true);
