@@ -22,6 +22,7 @@
 #include "gui/widgets/qk_static_text.h"
 #include "gui/widgets/qk_tab_view.h"
 #include "gui/widgets/qk_text_control.h"
+#include "gui/window/event_scope.h"
 #include "gui/window/qk_layout_view.h"
 #include "media/audio/qk_audio_mixer.h"
 
@@ -85,8 +86,9 @@ void LayerDlog::InitDisplay() {
     if (fRoot) {
         QK_LayoutView* old = std::exchange(fRoot, nullptr);
         fRebuilding = true;
+        // A control of the old tree may be the one whose message led here.
         RemoveChild(old);
-        delete old;
+        DeleteAfterEvent(old);
         fTabs = nullptr;
         fMultiNotice = nullptr;
         fApplyButton = nullptr;
