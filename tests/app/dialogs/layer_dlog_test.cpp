@@ -344,8 +344,11 @@ TEST_F(LayerSettings, HTMLActionGoesToAllSelectedLayersAndUncheckingClearsIt) {
     html.ClickActionBox()->SetValue(true);
     html.ClickActionField()->SetValue("scene:next");
     dialog.HandleMessage(std::make_unique<QK_Message>(LayerDlog::kApply).get());
-    for (const char* name : {"Picture", "Picture 2"})
+    for (const char* name : {"Picture", "Picture 2"}) {
         EXPECT_STREQ(Named(name)->Metadata()->GetString("html_export_click_action"), "scene:next") << name;
+        EXPECT_TRUE(Named(name)->Metadata()->GetBool("html_export_action_in_new_window"))
+            << name << ": the export opens a new window, as the dialog showed";
+    }
     html.ClickActionBox()->SetValue(false);
     Press(KEY_RETURN);
     EXPECT_TRUE(Named("Picture")->Metadata()->HasKey("html_export_click_action"));

@@ -1,5 +1,7 @@
 #include "app/dialogs/layer/html_export_tab.h"
 
+#include <utility>
+
 #include "app/dialogs/layer/general_tab.h"
 #include "app/dialogs/layer_dlog.h"
 #include "base/text/app_strings.h"
@@ -92,20 +94,26 @@ void HTMLExportTab::AddPageEnding(QK_LayoutView& page) {
 
 void HTMLExportTab::BindSettings() {
     fBindings.Bind<QK_String>(
-        [this] { return QK_String(fClickAction->Value() ? fActionField->Value() : ""); },
+        [this] { return QK_String(ActionShown()); },
         [this](const QK_String& action) {
             ForEach(AnyLayer, [&](VexoLayer& layer) { layer.Metadata()->Set(kClickActionKey, action.Buffer()); });
         });
-    fBindings.Bind<bool>([this] { return fNewWindow->Value(); },
-                         [this](const bool& on) {
-                             ForEach(AnyLayer, [&](VexoLayer& layer) { layer.Metadata()->Set(kNewWindowKey, on); });
-                         });
+    // A layer without the flag shows it on. A new action takes the flag as shown, so that the export agrees.
+    fBindings.Bind<std::pair<bool, QK_String>>(
+        [this] { return std::pair(fNewWindow->Value(), QK_String(ActionShown())); },
+        [this](const std::pair<bool, QK_String>& shown) {
+            ForEach(AnyLayer, [&](VexoLayer& layer) { layer.Metadata()->Set(kNewWindowKey, shown.first); });
+        });
     if (fDelayedAnimation)
         fBindings.Bind<bool>([this] { return fDelayedAnimation->Value(); },
                              [this](const bool& on) {
                                  ForEach(AnyLayer,
                                          [&](VexoLayer& layer) { layer.Metadata()->Set(kDelayedAnimationKey, on); });
                              });
+}
+
+const char* HTMLExportTab::ActionShown() const {
+    return fClickAction->Value() ? fActionField->Value() : "";
 }
 
 void HTMLExportTab::Fill() {

@@ -25,6 +25,8 @@ private:
     void AddPageEnding(QK_LayoutView& page);
     void BindSettings();
     void EnableAction();
+    /// The action as it is written: none while the box is off.
+    const char* ActionShown() const;
 
     QK_PopupMenu* fPageEnding = nullptr;
     QK_CheckBox* fDelayedAnimation = nullptr;
