@@ -26,6 +26,7 @@ public:
     LayerTab(const LayerTab&) = delete;
     LayerTab& operator=(const LayerTab&) = delete;
 
+    /// A localised key and its default text.
     virtual const char* Label() const = 0;
     /// The page, which the caller owns.
     QK_View* Build();
