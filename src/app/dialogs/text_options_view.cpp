@@ -34,6 +34,7 @@ constexpr int kJustificationWidth = 108;
 constexpr int kTextSliderLength = 120;
 constexpr int kSizeSliderLength = 150;
 constexpr int kPoseSliderLength = 130;
+constexpr int kPoseFieldWidth = 40;  ///< Narrower than the others, so that a pose row fits beside the scroll bar.
 constexpr int kPoseScrollerHeight = 194;
 constexpr int kHintScreenHeight = 768;  ///< Smaller screens have no room for the hint.
 constexpr int kScrollBoth = 3;
@@ -345,7 +346,7 @@ void TextOptionsView::InitPoseControls() {
             auto* slider = new QK_Slider(kPoseSliderLength, false, false, kFirstPoseSlider + n);
             slider->SetRange(0, 100);
             slider->SetConstantMessages(true);
-            auto* field = new QK_TextControl(kNumberWidth, "000", kFirstPoseField + n, FIELD_INT);
+            auto* field = new QK_TextControl(kPoseFieldWidth, "000", kFirstPoseField + n, FIELD_INT);
             field->SetValue(0);
             fPoseColumn->PushH();
             fPoseColumn->AddChildWithOptions(slider, ALIGN_CENTER);

@@ -142,8 +142,8 @@ void TextOptionsView::LoadControls(const InsertTextParams& params) {
     fJustification->Menu()->SetChecked(kJustifyLeft + params.fJustification, true);
     fJustification->Redraw();
     // A font that is not installed leaves the choice as it was; with none yet, the first one is taken.
-    if (!fFontList->SetSelItem(params.fFontName, false) && fFontList->SelItem() < 0 && fFontList->CountItems() > 0)
-        fFontList->SetSelItem(std::clamp(params.fFontIndex, 0, fFontList->CountItems() - 1), false);
+    if (!fFontList->SetSelItem(params.fFontName, true) && fFontList->SelItem() < 0 && fFontList->CountItems() > 0)
+        fFontList->SetSelItem(std::clamp(params.fFontIndex, 0, fFontList->CountItems() - 1), true);
     ShowSlider(fScaleSlider, fScaleField, params.fTextSize);
     ShowSlider(fLeadingSlider, fLeadingField, params.fLeading);
     ShowSlider(fKerningSlider, fKerningField, params.fKerning);
