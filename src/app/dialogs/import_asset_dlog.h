@@ -7,4 +7,5 @@
 class ImportAssetDlog : public ProvisionalDialog {
 public:
     ImportAssetDlog(const char* /*path*/, VexoDoc*, QK_Wnd* owner, int /*layerIndex*/) : ProvisionalDialog(owner) {}
+    static bool VerifyCanMakeSnapshots() { return true; }
 };

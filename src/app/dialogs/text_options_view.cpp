@@ -37,7 +37,7 @@ constexpr int kPoseSliderLength = 130;
 constexpr int kPoseFieldWidth = 40;  ///< Narrower than the others, so that a pose row fits beside the scroll bar.
 constexpr int kPoseScrollerHeight = 194;
 constexpr int kHintScreenHeight = 768;  ///< Smaller screens have no room for the hint.
-constexpr int kScrollBoth = 3;
+constexpr unsigned kScrollBoth = SCROLL_BOTH;
 
 QK_StaticText* Label(const char* keyAndDefault) {
     return new QK_StaticText(AppString(keyAndDefault));
