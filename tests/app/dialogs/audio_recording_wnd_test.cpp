@@ -7,10 +7,12 @@
 #include <numbers>
 #include <vector>
 
+#include "app/dialogs/audio_file_dialogs.h"
 #include "app/dialogs/audio_level_view.h"
 #include "app/messages.h"
 #include "base/io/qk_path.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/layer/audio/audio_layer.h"
 #include "gui/widgets/qk_slider.h"
 #include "media/audio/audio_system.h"
 #include "tests/app/support/fake_app_host.h"
@@ -174,6 +176,35 @@ TEST(AudioLevelView, BarsFollowALogarithmicScale) {
     EXPECT_EQ(AudioLevelView::BarRight(kLeft, kRight, 0.04f), kLeft);
     EXPECT_EQ(AudioLevelView::BarRight(kLeft, kRight, 0), kLeft);
     EXPECT_EQ(AudioLevelView::BarRight(kLeft, kRight, -1), kLeft);
+}
+
+}  // namespace
+
+namespace {
+
+using AudioDialogs = GuiTest;
+
+TEST_F(AudioDialogs, ANameIsNeededAndTheLevelIsKeyedWithinItsRange) {
+    QK_String name;
+    auto* naming = new NameAudioFileDlog(name, nullptr);
+    naming->DoModeless(false);
+    EXPECT_FALSE(naming->ValidateData()) << "an empty name";
+    naming->DismissDialog();
+
+    VexoDoc doc;
+    auto* layer = static_cast<AudioLayer*>(doc.AddLayer(std::make_unique<AudioLayer>()));
+    doc.SetSelLayer(layer);
+    doc.SetCurFrame(5);
+    layer->fAudioLevel.SetValue(layer->DocToLayerFrame(5), 2000);
+    auto* level = new AudioLevelDlog(&doc, nullptr);
+    level->DoModeless(false);
+    AwaitWindow(level->DialogWnd());
+    SaveScreenshot(level->DialogWnd(), "audio_level_dialog");
+    EXPECT_FALSE(level->ValidateData());
+    level->UpdateData(true);
+    EXPECT_EQ(layer->fAudioLevel.GetValue(layer->DocToLayerFrame(5)), 1000);
+    level->DismissDialog();
+    Settle();
 }
 
 }  // namespace
