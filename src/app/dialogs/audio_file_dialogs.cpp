@@ -35,8 +35,8 @@ NameAudioFileDlog::NameAudioFileDlog(QK_String& name, QK_Wnd* owner)
     : QK_Dialog(AppString("/Dialogs/NameAudioFileDlog/NameAudioFile=Name Audio File"), owner), fName(name) {
     RestoreLocation("NameAudioFileDlog");
     auto* layout = new QK_LayoutView(LAYOUT_COLUMN, DEFAULT_PADDING, kMargin);
-    layout->AddChild(
-        new QK_StaticText(AppString("/Dialogs/NameAudioFileDlog/EnterNameForRecording=Enter a name for your recording:")));
+    layout->AddChild(new QK_StaticText(
+        AppString("/Dialogs/NameAudioFileDlog/EnterNameForRecording=Enter a name for your recording:")));
     fField = new QK_TextControl(kNameWidth, "");
     layout->AddChild(fField);
     auto* buttons = layout->PushH(ALIGN_RIGHT);

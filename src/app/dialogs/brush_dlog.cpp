@@ -160,21 +160,37 @@ void BrushDlog::HandleMessage(QK_Message* message) {
     }
 }
 
+void BrushDlog::BindSettings() {
+    M_Style& style = *fStyle;
+    fBindings.Clear();
+    // The switches compare with the style itself, so that one the controls force (tint for a brush without colours)
+    // is stored; the numbers compare with the text shown.
+    fBindings.BindShown<bool>(
+        style.fBrushAlign, [this] { return fAlign->Value(); }, [&style](bool on) { style.fBrushAlign = on; });
+    fBindings.Bind<QK_String>(
+        [this] { return QK_String(fJitter->Value()); },
+        [&style, this](const QK_String&) { style.fBrushJitter = Radians(fJitter->FloatValue()); });
+    fBindings.Bind<QK_String>([this] { return QK_String(fSpacing->Value()); },
+                              [&style, this](const QK_String&) { style.fBrushSpacing = fSpacing->FloatValue() / 100; });
+    fBindings.BindShown<bool>(
+        style.fBrushTint, [this] { return fTint->Value(); }, [&style](bool on) { style.fBrushTint = on; });
+    fBindings.BindShown<bool>(
+        style.fBrushRandomOrder, [this] { return fRandomOrder->Value(); },
+        [&style](bool on) { style.fBrushRandomOrder = on; });
+}
+
 void BrushDlog::UpdateData(bool save) {
     if (!save) {
         ShowBrushSettings(true);
+        BindSettings();
         RedrawPreview();
         return;
     }
     M_Style& style = *fStyle;
     style.fBrushName = fBrush ? fBrush->fName : QK_String();
     style.fBrushIsColor = fBrush && fBrush->fIsColor;
-    style.fBrushAlign = fAlign->Value();
-    style.fBrushJitter = Radians(fJitter->FloatValue());
-    style.fBrushSpacing = fSpacing->FloatValue() / 100;
+    fBindings.Store();
     style.fBrushRandomize = false;
-    style.fBrushTint = fTint->Value();
-    style.fBrushRandomOrder = fRandomOrder->Value();
     style.ClearBrushCache();
     style.UpdateBrush(false);
 

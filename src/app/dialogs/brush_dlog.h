@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dialogs/form/control_binding.h"
 #include "gui/widgets/qk_dialog.h"
 #include "gui/window/qk_view.h"
 
@@ -59,6 +60,7 @@ private:
     friend class BrushPreview;
 
     void ShowBrushSettings(bool fromStyle);
+    void BindSettings();
     void RedrawPreview();
 
     VexoDoc* fDoc;
@@ -75,4 +77,7 @@ private:
     QK_CheckBox* fTint = nullptr;
     QK_CheckBox* fRandomOrder = nullptr;
     BrushPreview* fPreview = nullptr;
+    /// The settings that the style keeps as they are unless the user changes them: a number shown in degrees or
+    /// percent would otherwise come back rounded.
+    ControlBindings fBindings;
 };

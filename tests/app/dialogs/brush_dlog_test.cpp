@@ -95,3 +95,18 @@ TEST_F(BrushSettings, ATooLargeJitterIsRefusedAtItsBound) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BrushSettings, OKWithNothingTouchedKeepsTheNumbersAsTheyWere) {
+    M_Style& style = fShape->fMyStyle;
+    style.fBrushJitter = 0.123456f;
+    style.fBrushSpacing = 0.333333f;
+    BrushDlog* dialog = Open();
+    Press(dialog, MSG_OK);
+    EXPECT_EQ(style.fBrushJitter, 0.123456f);
+    EXPECT_EQ(style.fBrushSpacing, 0.333333f);
+    EXPECT_TRUE(style.fBrushTint) << "a brush without colours is always tinted";
+}
+
+}  // namespace
