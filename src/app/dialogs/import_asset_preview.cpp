@@ -91,7 +91,7 @@ void ImportAssetDlog::AddAssetLayer() {
         // Only the chosen layer is wanted; the others would only be hidden.
         std::unique_ptr<VexoLayer> layer = asset.RemoveLayer(asset.Layer(fLayerIndex));
         fPreviewLayer = fShownLayer = doc.AddLayer(std::move(layer), false);
-        fPreviewLayer->fVisibility.SetValue(0, true);
+        fPreviewLayer->SetVisible(true);
         doc.RelinkStyles();
         doc.SetSelLayer(fPreviewLayer);
     } else {

@@ -50,7 +50,7 @@ InsertLayerDlog::InsertLayerDlog(VexoDoc* target, VexoDoc* source, QK_Wnd* owner
     RestoreLocation("InsertLayerDlog");
     fSource->SetCurFrame(1, true);
     for (const auto& layer : fSource->Layers())
-        layer->fVisibility.SetValue(fSource->CurFrame(), true);
+        layer->SetVisible(true);
 
     fList = new QK_ListView(kSelectionChanged, kListSize, kListSize, FOLLOW_LEFT_TOP, LAYOUT_COLUMN, SCROLL_BOTH);
     fList->SetAllowsEmptySelection(false);
