@@ -144,3 +144,32 @@ TEST(SnapshotRanges, MakeAtLeastOneSnapshot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Snapshots, AModelIsFittedIntoTheFrameAndGetsTheThreeDimensionalControls) {
+    // A cube ten units wide, away from the origin.
+    std::string obj;
+    for (const int x : {0, 10})
+        for (const int y : {0, 10})
+            for (const int z : {0, 10})
+                obj += "v " + std::to_string(x + 20) + " " + std::to_string(y) + " " + std::to_string(z) + "\n";
+    obj += "f 1 2 4 3\nf 5 7 8 6\nf 1 5 6 2\nf 3 4 8 7\nf 1 3 7 5\nf 2 6 8 4\n";
+    const std::string path = fAssets.Write("Cube.obj", obj);
+
+    ImportAssetDlog* dialog = Open(path, 0);
+    ASSERT_NE(dialog->DrivenLayer(), nullptr);
+    EXPECT_EQ(dialog->DrivenLayer()->LayerType(), LT_3D);
+    const VexoLayer* fitted = dialog->DrivenLayer()->Parent();
+    ASSERT_NE(fitted, nullptr);
+    EXPECT_NEAR(fitted->fScale.GetValue(0).x, 0.18f, 1e-5f);
+    EXPECT_NEAR(fitted->fTranslation.GetValue(0).x, -25 * 0.18f, 1e-4f);
+    const QK_Rect bounds = dialog->DialogWnd()->Bounds();
+    EXPECT_LE(bounds.Height(), 768);
+    EXPECT_LE(bounds.Width(), 1366);
+    SaveScreenshot(dialog->DialogWnd(), "snapshot_dialog_model");
+    Press(dialog, MSG_OK);
+    Settle();
+}
+
+}  // namespace
