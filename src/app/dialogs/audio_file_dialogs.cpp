@@ -4,26 +4,16 @@
 #include "base/thread/qk_thread.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/audio/audio_layer.h"
-#include "gui/widgets/qk_button.h"
 #include "gui/widgets/qk_static_text.h"
 #include "gui/widgets/qk_text_control.h"
 #include "gui/window/qk_layout_view.h"
 
 namespace {
 
-constexpr int kButtonWidth = 64;
 constexpr int kNameWidth = 256;
 constexpr int kLevelWidth = 48;
 constexpr float kLoudest = 1000;
 constexpr QK_Point kMargin(DEFAULT_PADDING, DEFAULT_PADDING);
-
-QK_Button* Cancel() {
-    return new QK_Button(AppString("/Strings/Cancel=Cancel"), MSG_CANCEL, kButtonWidth);
-}
-
-QK_Button* OK() {
-    return new QK_Button(AppString("/Strings/OK=OK"), MSG_OK, kButtonWidth, true);
-}
 
 AudioLayer* SelectedAudio(const VexoDoc* doc) {
     return doc ? dynamic_cast<AudioLayer*>(doc->SelLayer()) : nullptr;
@@ -39,9 +29,7 @@ NameAudioFileDlog::NameAudioFileDlog(QK_String& name, QK_Wnd* owner)
         AppString("/Dialogs/NameAudioFileDlog/EnterNameForRecording=Enter a name for your recording:")));
     fField = new QK_TextControl(kNameWidth, "");
     layout->AddChild(fField);
-    auto* buttons = layout->PushH(ALIGN_RIGHT);
-    layout->Pop();
-    SetKeyButtons(OK(), Cancel(), buttons);
+    AddStandardOKAndCancelButtons(layout);
     AddChild(layout);
     SetPreFocusView(fField);
 }
@@ -70,9 +58,7 @@ AudioLevelDlog::AudioLevelDlog(VexoDoc* doc, QK_Wnd* owner)
     layout->AddChildWithOptions(new QK_StaticText(AppString("/Dialogs/AudioLevelDlog/Level=Level")), ALIGN_CENTER);
     layout->AddChildWithOptions(fField, ALIGN_CENTER);
     layout->Pop();
-    auto* buttons = layout->PushH(ALIGN_RIGHT);
-    layout->Pop();
-    SetKeyButtons(OK(), Cancel(), buttons);
+    AddStandardOKAndCancelButtons(layout);
     AddChild(layout);
 }
 

@@ -9,7 +9,6 @@
 #include "engine/mesh/m_shape.h"
 #include "engine/style/m_brush.h"
 #include "engine/style/m_style.h"
-#include "gui/widgets/qk_button.h"
 #include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_dynamic_text.h"
 #include "gui/widgets/qk_scrolling_view.h"
@@ -21,7 +20,6 @@ namespace {
 
 constexpr int kSettingChanged = 8701;
 constexpr int kFieldWidth = 48;
-constexpr int kButtonWidth = 64;
 constexpr float kHalfTurnDegrees = 180;
 constexpr double kPiValue = 3.14159265358979323846;
 constexpr QK_Point kMargin(DEFAULT_PADDING, DEFAULT_PADDING);
@@ -90,13 +88,7 @@ BrushDlog::BrushDlog(VexoDoc* doc, M_Style* style, QK_Wnd* owner, int notifyMess
         layout->AddChild(box);
     fPreview = new BrushPreview(this);
     layout->AddChild(fPreview);
-    layout->PushH(ALIGN_RIGHT);
-    auto* cancel = new QK_Button(AppString("/Strings/Cancel=Cancel"), MSG_CANCEL, kButtonWidth);
-    auto* ok = new QK_Button(AppString("/Strings/OK=OK"), MSG_OK, kButtonWidth, true);
-    layout->AddChild(cancel);
-    layout->AddChild(ok);
-    layout->Pop();
-    SetKeyButtons(ok, cancel);
+    AddStandardOKAndCancelButtons(layout);
     AddChild(layout);
 
     fDoc->BeginPreviewingChanges(fDoc->DrawingLayer());
