@@ -202,6 +202,7 @@ public:
     // 3D figures.
     static inline bool UseZelkoLibrary = true;
     static inline bool ZelkoBigBangWarning = false;  ///< The user has been told that the component failed to start.
+    /// The folder of 3D figures; empty for the one that comes with the program, the host's support folder "Figures".
     static QK_Path ZelkoAppDir;
 
     // Where LocateMissingMedia looks.
@@ -220,6 +221,8 @@ public:
     static QK_String PreviousExportedMovie;
     static QK_String PackrillServer;
     static QK_String PubPortalURL;
+    /// The host that serves the web player to HTML5 exports. Empty: each export carries its own copy.
+    static QK_String HTMLPlayerServer;
     static QK_String PubPortalUsername;
     static QK_String PubPortalLastUploadedTitle;
     static QK_String PubPortalLastUploadedSeries;
