@@ -26,7 +26,7 @@ protected:
 
 TEST_F(LayerAnimation, ShakeKeysAGridWithRandomOffsetsBetweenUnshakenEnds) {
     VexoLayer* box = SelectBoxes(1)[0];
-    box->fTranslation.SetValue(17, QK_Vector3(1, 1, 0));  // Inside the range, and not on the grid.
+    box->fTranslation.SetValue(17, QK_Vector3());  // Inside the range, and not on the grid.
     fDoc->SetCurFrame(10);
     std::vector<QK_Vector3> unshaken;
     for (int frame = 0; frame <= 25; ++frame)
