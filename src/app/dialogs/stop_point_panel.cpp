@@ -197,5 +197,7 @@ void StopPointPanel::FitTo(QK_LayoutView* root) {
     AddChild(root);
     root->DoLayout();
     const QK_Point size = root->PreferredSize();
-    SetShape(std::max(size.x, kFloatingRect.Width()), std::max(size.y, kFloatingRect.Height()));
+    const QK_Point fitted(std::max(size.x, kFloatingRect.Width()), std::max(size.y, kFloatingRect.Height()));
+    SetShape(fitted.x, fitted.y);
+    SetPreferredSize(fitted.x, fitted.y);
 }

@@ -45,12 +45,18 @@ void StoreCameraStopPoint(VexoDoc& doc, const CameraStopPointKeys& had, const Ca
     };
     const bool always = edit.fPause || edit.fHoldChanged;
 
+    // A value that the user left alone moves as it is, not as the field rounds it.
     QK_Vector3 track = doc.fCameraTrack.GetValue(edit.fOldFrame);
-    track.x = edit.fPosition.x;
-    track.y = edit.fPosition.y;
-    WriteSection(doc.fCameraTrack, track, section(had.fTrack || edit.fPositionChanged || always, edit.fPositionChanged, true));
-    WriteSection(doc.fCameraZoom, edit.fZoom, section(had.fZoom || edit.fZoomChanged || always, edit.fZoomChanged, true));
-    WriteSection(doc.fCameraRoll, edit.fRoll,
+    if (edit.fPositionChanged) {
+        track.x = edit.fPosition.x;
+        track.y = edit.fPosition.y;
+    }
+    const float zoom = edit.fZoomChanged ? edit.fZoom : doc.fCameraZoom.GetValue(edit.fOldFrame);
+    const float roll = edit.fRollChanged ? edit.fRoll : doc.fCameraRoll.GetValue(edit.fOldFrame);
+    WriteSection(doc.fCameraTrack, track,
+                 section(had.fTrack || edit.fPositionChanged || always, edit.fPositionChanged, true));
+    WriteSection(doc.fCameraZoom, zoom, section(had.fZoom || edit.fZoomChanged || always, edit.fZoomChanged, true));
+    WriteSection(doc.fCameraRoll, roll,
                  section(had.fRoll || edit.fRollChanged || always, edit.fRollChanged, had.fRoll || edit.fRollChanged));
 
     const int now = doc.fCameraTrack.CurFrame();
@@ -104,13 +110,23 @@ void StoreObjectStopPoint(VexoDoc& doc, VexoLayer& layer, const ObjectStopPointK
                             edit.fHold};
     };
 
-    WriteSection(layer.fVisibility, edit.fVisible, fading(had.fVisibility, edit.fVisibleChanged));
-    WriteSection(layer.fBlur, edit.fBlur, fading(had.fBlur, edit.fBlurChanged));
-    WriteSection(layer.fAlpha, edit.fOpacity, fading(had.fAlpha, edit.fOpacityChanged));
-    WriteSection(layer.fTranslation, edit.fPosition, moving(had.fTranslation, edit.fPositionChanged, true));
-    const QK_Vector3 scale(edit.fScale.x, edit.fScale.y, std::max(edit.fScale.x, edit.fScale.y));
+    // A value that the user left alone moves as it is, not as the field rounds it.
+    const int fadeOld = animatable ? edit.fOldFrame : edit.fStopFrame;
+    const int transformOld = animatable ? edit.fOldFrame : 0;
+    const bool visible = edit.fVisibleChanged ? edit.fVisible : layer.fVisibility.GetValue(fadeOld);
+    const float blur = edit.fBlurChanged ? edit.fBlur : layer.fBlur.GetValue(fadeOld);
+    const float opacity = edit.fOpacityChanged ? edit.fOpacity : layer.fAlpha.GetValue(fadeOld);
+    const QK_Vector3 position = edit.fPositionChanged ? edit.fPosition : layer.fTranslation.GetValue(transformOld);
+    const QK_Vector3 scale = edit.fScaleChanged
+                                 ? QK_Vector3(edit.fScale.x, edit.fScale.y, std::max(edit.fScale.x, edit.fScale.y))
+                                 : layer.fScale.GetValue(transformOld);
+    const float angle = edit.fAngleChanged ? edit.fAngle : layer.fRotationZ.GetValue(transformOld);
+    WriteSection(layer.fVisibility, visible, fading(had.fVisibility, edit.fVisibleChanged));
+    WriteSection(layer.fBlur, blur, fading(had.fBlur, edit.fBlurChanged));
+    WriteSection(layer.fAlpha, opacity, fading(had.fAlpha, edit.fOpacityChanged));
+    WriteSection(layer.fTranslation, position, moving(had.fTranslation, edit.fPositionChanged, true));
     WriteSection(layer.fScale, scale, moving(had.fScale, edit.fScaleChanged, true));
-    WriteSection(layer.fRotationZ, edit.fAngle,
+    WriteSection(layer.fRotationZ, angle,
                  moving(had.fRotation, edit.fAngleChanged, had.fRotation || edit.fAngleChanged));
 
     AnimChannel* const channels[] = {&layer.fVisibility, &layer.fBlur, &layer.fAlpha,

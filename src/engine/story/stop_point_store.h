@@ -9,7 +9,8 @@ class VexoLayer;
 // Writing one stop point as the stop-point panels edit it: the keys of a group of channels at one frame, with their
 // hold. A section of channels is written when it had a key at the stop point, when its value was edited or when the
 // hold was; the keys take the interpolation of the keys they replace, with the new hold. When the stop point moves,
-// the keys at its old frame go. None of these prepares an undo step.
+// the keys at its old frame go. A value whose control the user left alone is taken from the channel, not from the
+// control, which may show it rounded. None of these prepares an undo step.
 
 /// Which camera channels have a key at a camera stop point.
 struct CameraStopPointKeys {
