@@ -70,12 +70,12 @@ void ScatterDialog::LayOutSettings(QK_LayoutView* layout) {
     }
     layout->Pop();
     layout->PushV();
-    layout->PushH(ALIGN_CENTER);
+    layout->PushH();
     layout->AddChildWithOptions(fDistanceSlider, ALIGN_FILL);
-    layout->AddChild(fDistanceText);
+    layout->AddChildWithOptions(fDistanceText, ALIGN_CENTER);
     layout->Pop();
-    layout->PushH(ALIGN_CENTER);
-    layout->AddChild(fRotationText);
+    layout->PushH();
+    layout->AddChildWithOptions(fRotationText, ALIGN_CENTER);
     layout->AddChildWithOptions(fRandomRotationCheck, ALIGN_CENTER);
     layout->Pop();
     layout->Pop();

@@ -52,7 +52,7 @@ SetLayerStartFrameDlog::SetLayerStartFrameDlog(VexoDoc* doc, QK_Wnd* owner)
         layout->AddChild(value);
         value->SetShape(value->Width(), rowHeight);
     }
-    layout->PushH(ALIGN_CENTER);
+    layout->PushH();
     layout->AddChildWithOptions(fNewStartText, ALIGN_CENTER);
     layout->AddChildWithOptions(fSetButton, ALIGN_CENTER);
     layout->Pop();

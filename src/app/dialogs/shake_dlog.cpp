@@ -63,7 +63,7 @@ void ShakeDlog::LayOut() {
     layout->PushV();
     layout->AddChild(fDurationText);
     for (auto [slider, field] : {std::pair{fSpeedSlider, fSpeedText}, std::pair{fIntensitySlider, fIntensityText}}) {
-        layout->PushH(ALIGN_CENTER);
+        layout->PushH();
         layout->AddChildWithOptions(slider, ALIGN_CENTER);
         layout->AddChild(field);
         layout->Pop();

@@ -39,7 +39,7 @@ void VisibilityDlog::LayOut() {
     auto* layout = new QK_LayoutView(LAYOUT_COLUMN, DEFAULT_PADDING, kMargin);
     const auto addFieldRow = [layout](const char* label) {
         auto* field = new QK_TextControl(kFieldWidth, "00000", 0, FIELD_UINT);
-        layout->PushH(ALIGN_CENTER);
+        layout->PushH();
         layout->AddChildWithOptions(new QK_StaticText(AppString(label)), ALIGN_CENTER);
         layout->AddChild(field);
         layout->Pop();
