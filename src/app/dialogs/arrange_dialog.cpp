@@ -1,5 +1,6 @@
 #include "app/dialogs/arrange_dialog.h"
 
+#include "app/dialogs/form/label_column.h"
 #include "app/dialogs/form/wrapped_text.h"
 #include "engine/document/vexo_doc.h"
 #include "gui/widgets/qk_box.h"
@@ -37,13 +38,7 @@ void ArrangeDialog::AddFrameFields(QK_LayoutView* layout, const char* startLabel
     fStartText = new QK_TextControl(kFrameFieldWidth, "", 0, FIELD_TEXT);
     fEndText = new QK_TextControl(kFrameFieldWidth, "0", 0, FIELD_TEXT);
     layout->PushH();
-    layout->PushV();
-    for (const char* label : {startLabel, endLabel}) {
-        auto* text = new QK_StaticText(label, kTextRight);
-        layout->AddChildWithOptions(text, ALIGN_RIGHT);
-        text->SetShape(text->PreferredSize().x, fStartText->PreferredSize().y);
-    }
-    layout->Pop();
+    AddLabelColumn(*layout, {startLabel, endLabel}, {fStartText->PreferredSize().y}, kTextRight);
     layout->PushV();
     layout->AddChild(fStartText);
     layout->AddChild(fEndText);

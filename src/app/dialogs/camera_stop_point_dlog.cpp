@@ -126,19 +126,6 @@ void CameraStopPointDlog::OnAttached() {
     Follow({NOTIFY_CONTROLS_REFRESHED, NOTIFY_FRAME_CHANGED, NOTIFY_DOCUMENT_ATTACHED});
 }
 
-void CameraStopPointDlog::FindNeighbours(int frame) {
-    fNextStopFrame = fPrevStopFrame = -1;
-    for (const AnimChannel* channel : {(const AnimChannel*)&fDoc->fCameraTrack, (const AnimChannel*)&fDoc->fCameraZoom,
-                                       (const AnimChannel*)&fDoc->fCameraRoll}) {
-        if (const int next = channel->GetNextKeyID(frame); next >= 0) {
-            const int when = channel->GetKeyWhen(next);
-            fNextStopFrame = fNextStopFrame < 0 ? when : std::min(fNextStopFrame, when);
-        }
-        if (const int previous = channel->GetPrevKeyID(frame); previous >= 0)
-            fPrevStopFrame = std::max(fPrevStopFrame, channel->GetKeyWhen(previous));
-    }
-}
-
 void CameraStopPointDlog::UpdateDisplay() {
     fNextStopFrame = fPrevStopFrame = -1;
     if (const VexoLayer* page = fDoc ? EditablePage(fDoc) : nullptr) {
@@ -146,7 +133,8 @@ void CameraStopPointDlog::UpdateDisplay() {
         fKeys = CameraKeysAt(*fDoc, fStopFrame);
         EnableControls(!PlixUtils::IsPageInPresentationMode(page));
         UpdateData(false);
-        FindNeighbours(fStopFrame);
+        FindNeighbours({{&fDoc->fCameraTrack, fStopFrame}, {&fDoc->fCameraZoom, fStopFrame},
+                        {&fDoc->fCameraRoll, fStopFrame}});
         EnableControls(!fDisabled);
     } else {
         fKeys = {};

@@ -28,7 +28,6 @@ private:
     void EndEditing() override;
     void Load();
     void Store();
-    void FindNeighbours(int frame);
     void ShowKeys();
 
     CameraStopPointKeys fKeys;  ///< At fStopFrame.

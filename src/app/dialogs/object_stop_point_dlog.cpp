@@ -161,23 +161,6 @@ void ObjectStopPointDlog::OnAttached() {
     Follow({NOTIFY_CONTROLS_REFRESHED, NOTIFY_FRAME_CHANGED, NOTIFY_DOCUMENT_ATTACHED, NOTIFY_SELECTED_LAYER_CHANGED});
 }
 
-void ObjectStopPointDlog::FindNeighbours(int layerFrame) {
-    fNextStopFrame = fPrevStopFrame = -1;
-    const int transformFrame = TransformFrame(layerFrame);
-    const std::pair<const AnimChannel*, int> searches[] = {
-        {&fLayer->fTranslation, transformFrame}, {&fLayer->fScale, transformFrame},
-        {&fLayer->fRotationZ, transformFrame},   {&fLayer->fVisibility, layerFrame},
-        {&fLayer->fAlpha, layerFrame},           {&fLayer->fBlur, layerFrame}};
-    for (const auto& [channel, from] : searches) {
-        if (const int next = channel->GetNextKeyID(from); next >= 0) {
-            const int when = channel->GetKeyWhen(next);
-            fNextStopFrame = fNextStopFrame < 0 ? when : std::min(fNextStopFrame, when);
-        }
-        if (const int previous = channel->GetPrevKeyID(from); previous >= 0)
-            fPrevStopFrame = std::max(fPrevStopFrame, channel->GetKeyWhen(previous));
-    }
-}
-
 void ObjectStopPointDlog::UpdateDisplay() {
     fNextStopFrame = fPrevStopFrame = -1;
     if (fDoc)
@@ -189,7 +172,13 @@ void ObjectStopPointDlog::UpdateDisplay() {
         const int layerFrame = LayerFrame(fStopFrame);
         fKeys = ObjectKeysAt(*fLayer, layerFrame);
         EnableControls();
-        FindNeighbours(layerFrame);
+        const int transformFrame = TransformFrame(layerFrame);
+        FindNeighbours({{&fLayer->fTranslation, transformFrame},
+                        {&fLayer->fScale, transformFrame},
+                        {&fLayer->fRotationZ, transformFrame},
+                        {&fLayer->fVisibility, layerFrame},
+                        {&fLayer->fAlpha, layerFrame},
+                        {&fLayer->fBlur, layerFrame}});
         EnableControls();
         UpdateData(false);
     } else {

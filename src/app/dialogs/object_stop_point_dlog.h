@@ -38,7 +38,6 @@ private:
     bool ResetsToFrameZeroValues() const;
     void Load();
     void Store();
-    void FindNeighbours(int layerFrame);
     void ShowKeys();
     void ShowName();
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/dialogs/form/label_column.h"
 #include "app/dialogs/size_presets.h"
 #include "base/message/qk_message.h"
 #include "base/text/app_strings.h"
@@ -162,16 +163,12 @@ void ProjDlog::LayOutDimensions(QK_LayoutView* layout) {
     fPanelDuration = newField(0, FIELD_UINT);
     fPanelOpacity = newField(0, FIELD_UINT);
     layout->PushH();
-    layout->PushV();
-    for (const char* label : {"/Dialogs/ProjectSettings/Width=Width", "/Dialogs/ProjectSettings/Height=Height",
-                              "/Dialogs/ProjectSettings/FrameRate=Frame rate",
-                              "/Dialogs/ProjectSettings/DefaultPanelDuration=Default panel duration",
-                              "/Dialogs/ProjectSettings/AutomaticPanelOpacity=Automatic panel opacity (%)"}) {
-        auto* text = new QK_StaticText(AppString(label));
-        layout->AddChild(text);
-        text->SetShape(text->PreferredSize().x, fWidth->PreferredSize().y);
-    }
-    layout->Pop();
+    AddLabelColumn(*layout,
+                   {AppString("/Dialogs/ProjectSettings/Width=Width"), AppString("/Dialogs/ProjectSettings/Height=Height"),
+                    AppString("/Dialogs/ProjectSettings/FrameRate=Frame rate"),
+                    AppString("/Dialogs/ProjectSettings/DefaultPanelDuration=Default panel duration"),
+                    AppString("/Dialogs/ProjectSettings/AutomaticPanelOpacity=Automatic panel opacity (%)")},
+                   {fWidth->PreferredSize().y});
     layout->PushV();
     for (QK_TextControl* field : {fWidth, fHeight, fFrameRate, fPanelDuration, fPanelOpacity})
         layout->AddChild(field);

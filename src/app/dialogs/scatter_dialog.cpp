@@ -1,5 +1,6 @@
 #include "app/dialogs/scatter_dialog.h"
 
+#include "app/dialogs/form/label_column.h"
 #include "app/dialogs/form/slider_field.h"
 #include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_slider.h"
@@ -59,16 +60,12 @@ void ScatterDialog::LayOutSettings(QK_LayoutView* layout) {
         new QK_CheckBox(AppString("/Windows/ScatterSettings/Scatter/RandomRotation=Randomize Rotation"), 0);
 
     layout->PushH();
-    layout->PushV();
-    QK_View* const rows[] = {fDistanceSlider, fRotationText};
-    int row = 0;
-    for (const char* label :
-         {"/Windows/ScatterSettings/ScatterDistance=Scatter Distance:", "/Windows/ScatterSettings/Rotation=Rotation:"}) {
-        auto* text = new QK_StaticText(AppString(label), kTextRight);
-        layout->AddChildWithOptions(text, ALIGN_RIGHT);
-        text->SetShape(text->PreferredSize().x, rows[row++]->PreferredSize().y);
-    }
-    layout->Pop();
+    AddLabelColumn(*layout,
+                   {AppString("/Windows/ScatterSettings/ScatterDistance=Scatter Distance:"),
+                    AppString("/Windows/ScatterSettings/Rotation=Rotation:")},
+                   {std::max(fDistanceSlider->PreferredSize().y, fDistanceText->PreferredSize().y),
+                    fRotationText->PreferredSize().y},
+                   kTextRight);
     layout->PushV();
     layout->PushH();
     layout->AddChildWithOptions(fDistanceSlider, ALIGN_FILL);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/dialogs/form/label_column.h"
 #include "app/dialogs/shortened_name.h"
 #include "app/messages.h"
 #include "base/message/qk_message.h"
@@ -37,16 +38,12 @@ SetLayerStartFrameDlog::SetLayerStartFrameDlog(VexoDoc* doc, QK_Wnd* owner)
     fNewStartText = new QK_TextControl(kFrameWidth, "", 0, FIELD_INT);
     fSetButton = new QK_Button(AppString("/Dialogs/SetLayerStartFrameDlog/Set=Set"), kSetStartFrame);
 
-    layout->PushV();
     const int rowHeight = std::max(fNewStartText->PreferredSize().y, fSetButton->PreferredSize().y);
-    for (const char* label : {"/Dialogs/SetLayerStartFrameDlog/LayerName=Layer name:",
-                              "/Dialogs/SetLayerStartFrameDlog/CurrentStartFrame=Current start frame:",
-                              "/Dialogs/SetLayerStartFrameDlog/NewStartFrame=New start frame:"}) {
-        auto* text = new QK_StaticText(AppString(label));
-        layout->AddChild(text);
-        text->SetShape(text->PreferredSize().x, rowHeight);
-    }
-    layout->Pop();
+    AddLabelColumn(*layout,
+                   {AppString("/Dialogs/SetLayerStartFrameDlog/LayerName=Layer name:"),
+                    AppString("/Dialogs/SetLayerStartFrameDlog/CurrentStartFrame=Current start frame:"),
+                    AppString("/Dialogs/SetLayerStartFrameDlog/NewStartFrame=New start frame:")},
+                   {rowHeight});
     layout->PushV();
     for (QK_DynamicText* value : {fLayerNameText, fStartFrameText}) {
         layout->AddChild(value);

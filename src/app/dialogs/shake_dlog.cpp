@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/dialogs/form/label_column.h"
 #include "app/dialogs/form/slider_field.h"
 #include "gui/widgets/qk_slider.h"
 #include "gui/widgets/qk_static_text.h"
@@ -52,14 +53,10 @@ void ShakeDlog::LayOut() {
     fIntensityText = newField(kIntensityTyped);
 
     layout->PushH();
-    layout->PushV();
-    for (const char* label : {"/Dialogs/ShakeDlog/Duration=Duration", "/Dialogs/ShakeDlog/Speed=Speed",
-                              "/Dialogs/ShakeDlog/Intensity=Intensity"}) {
-        auto* text = new QK_StaticText(AppString(label));
-        layout->AddChild(text);
-        text->SetShape(text->PreferredSize().x, fDurationText->PreferredSize().y);
-    }
-    layout->Pop();
+    AddLabelColumn(*layout,
+                   {AppString("/Dialogs/ShakeDlog/Duration=Duration"), AppString("/Dialogs/ShakeDlog/Speed=Speed"),
+                    AppString("/Dialogs/ShakeDlog/Intensity=Intensity")},
+                   {fDurationText->PreferredSize().y});
     layout->PushV();
     layout->AddChild(fDurationText);
     for (auto [slider, field] : {std::pair{fSpeedSlider, fSpeedText}, std::pair{fIntensitySlider, fIntensityText}}) {

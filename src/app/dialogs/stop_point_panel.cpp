@@ -5,6 +5,7 @@
 #include "app/app_host.h"
 #include "app/messages.h"
 #include "base/message/qk_message.h"
+#include "engine/anim/anim_channel.h"
 #include "engine/document/vexo_doc.h"
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/font/qk_font.h"
@@ -78,6 +79,18 @@ void StopPointPanel::StoreReset(std::initializer_list<QK_TextControl*> fields) {
 
 void StopPointPanel::ShowKey(QK_StaticPicture* picture, bool hasKey) {
     picture->SetUseAlternateImage(!hasKey);
+}
+
+void StopPointPanel::FindNeighbours(std::initializer_list<std::pair<const AnimChannel*, int>> searches) {
+    fNextStopFrame = fPrevStopFrame = -1;
+    for (const auto& [channel, from] : searches) {
+        if (const int next = channel->GetNextKeyID(from); next >= 0) {
+            const int when = channel->GetKeyWhen(next);
+            fNextStopFrame = fNextStopFrame < 0 ? when : std::min(fNextStopFrame, when);
+        }
+        if (const int previous = channel->GetPrevKeyID(from); previous >= 0)
+            fPrevStopFrame = std::max(fPrevStopFrame, channel->GetKeyWhen(previous));
+    }
 }
 
 void StopPointPanel::HandleMessage(QK_Message* message) {

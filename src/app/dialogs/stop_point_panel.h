@@ -2,10 +2,12 @@
 
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "gui/window/qk_docking_view.h"
 
+class AnimChannel;
 class NotificationWatch;
 class QK_Button;
 class QK_LayoutView;
@@ -71,6 +73,8 @@ protected:
     /// Marks the fields changed and stores them, as an edit does.
     void StoreReset(std::initializer_list<QK_TextControl*> fields);
     static void ShowKey(QK_StaticPicture* picture, bool hasKey);
+    /// The nearest keys after and before: each channel is searched from the frame paired with it.
+    void FindNeighbours(std::initializer_list<std::pair<const AnimChannel*, int>> searches);
 
     // Building the panel. The root is a column; a line is a row that the caller fills and pops.
     QK_LayoutView* NewRoot();
