@@ -2,13 +2,13 @@
 
 #include "app/dialogs/form/label_column.h"
 #include "app/dialogs/form/wrapped_text.h"
+#include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
 #include "gui/widgets/qk_box.h"
 #include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_dynamic_text.h"
 #include "gui/widgets/qk_static_text.h"
 #include "gui/widgets/qk_text_control.h"
-#include "base/text/app_strings.h"
 #include "gui/window/qk_layout_view.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include "gui/widgets/qk_angle_widget.h"
 #include "gui/widgets/qk_button.h"
 #include "gui/widgets/qk_check_box.h"
+#include "gui/widgets/qk_dialog.h"
 #include "gui/widgets/qk_short_button.h"
 #include "gui/widgets/qk_static_picture.h"
 #include "gui/widgets/qk_static_text.h"
 #include "gui/widgets/qk_text_control.h"
-#include "gui/widgets/qk_dialog.h"
 #include "gui/window/qk_layout_view.h"
 #include "gui/window/qk_wnd.h"
 
@@ -56,8 +56,8 @@ void CameraStopPointDlog::LayOut() {
     AddFrameLine(root, AppString("/Dialogs/CameraStopPointDlog/StopPointFrame=Stop point frame:"),
                  AppString("/Dialogs/CameraStopPointDlog/PreviousStopPoint=Go to previous stop point"),
                  AppString("/Dialogs/CameraStopPointDlog/NextStopPoint=Go to next stop point"));
-    fPauseCheck = new QK_CheckBox(AppString("/Dialogs/CameraStopPointDlog/PausePlayback=Pause playback (HTML only)"),
-                                  kEdited);
+    fPauseCheck =
+        new QK_CheckBox(AppString("/Dialogs/CameraStopPointDlog/PausePlayback=Pause playback (HTML only)"), kEdited);
     BeginLine(root, NewBlankPicture(), nullptr);
     root->AddChildWithOptions(fPauseCheck, ALIGN_CENTER);
     root->Pop();
@@ -133,8 +133,8 @@ void CameraStopPointDlog::UpdateDisplay() {
         fKeys = CameraKeysAt(*fDoc, fStopFrame);
         EnableControls(!PlixUtils::IsPageInPresentationMode(page));
         UpdateData(false);
-        FindNeighbours({{&fDoc->fCameraTrack, fStopFrame}, {&fDoc->fCameraZoom, fStopFrame},
-                        {&fDoc->fCameraRoll, fStopFrame}});
+        FindNeighbours(
+            {{&fDoc->fCameraTrack, fStopFrame}, {&fDoc->fCameraZoom, fStopFrame}, {&fDoc->fCameraRoll, fStopFrame}});
         EnableControls(!fDisabled);
     } else {
         fKeys = {};
@@ -176,11 +176,11 @@ void CameraStopPointDlog::Load() {
     fYText->SetValue(track.y);
     fZoomText->SetValue(fDoc->fCameraZoom.GetValue(frame));
     fRollAngle->SetValue(fDoc->fCameraRoll.GetValue(frame));
-    for (QK_BaseWidget* control : {(QK_BaseWidget*)fXText, (QK_BaseWidget*)fYText, (QK_BaseWidget*)fZoomText,
-                                   (QK_BaseWidget*)fRollAngle})
+    for (QK_BaseWidget* control :
+         {(QK_BaseWidget*)fXText, (QK_BaseWidget*)fYText, (QK_BaseWidget*)fZoomText, (QK_BaseWidget*)fRollAngle})
         control->SetValueChanged(false);
 
-    const AnimChannel& source = fKeys.fTrack ? (const AnimChannel&)fDoc->fCameraTrack
+    const AnimChannel& source = fKeys.fTrack  ? (const AnimChannel&)fDoc->fCameraTrack
                                 : fKeys.fZoom ? (const AnimChannel&)fDoc->fCameraZoom
                                 : fKeys.fRoll ? (const AnimChannel&)fDoc->fCameraRoll
                                               : (const AnimChannel&)fDoc->fCameraTrack;

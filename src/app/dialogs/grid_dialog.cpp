@@ -18,8 +18,9 @@ GridDialog::GridDialog(VexoDoc* doc, GridParams& params, bool fitAvailable, QK_W
                    AppString("/Windows/GridSettings/Animation/End=End Frame:"));
     AddInfo(animation, AppString("/Windows/GridSettings/Animation/InfoNew1=If the start and end frames both have "
                                  "values, and end frame > start frame, then you will create an animated grid layout."));
-    AddInfo(animation,
-            AppString("/Windows/GridSettings/Animation/InfoNew2=In all other cases, you get a static grid at frame 0."));
+    AddInfo(
+        animation,
+        AppString("/Windows/GridSettings/Animation/InfoNew2=In all other cases, you get a static grid at frame 0."));
     QK_LayoutView* settings = BeginBox(layout, AppString("/Windows/GridSettings/Settings=Grid Settings"));
     AddFitCheck(settings, AppString("/Windows/GridSettings/Grid/FitToPanel=Fit grid to panel"));
     AddInfo(settings, AppString("/Windows/GridSettings/Grid/Info=Customize the look of the grid."));

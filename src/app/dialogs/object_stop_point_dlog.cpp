@@ -197,9 +197,9 @@ void ObjectStopPointDlog::EnableControls() {
     const bool notAtStart = enable && LayerFrame(fEditFrame) != 0;
     fFrameText->Enable(notAtStart && PlixUtils::IsAnimatable(fLayer));
     fDeleteButton->Enable(notAtStart);
-    for (QK_View* control : {(QK_View*)fXText, (QK_View*)fYText, (QK_View*)fZText, (QK_View*)fScaleXText,
-                             (QK_View*)fScaleYText, (QK_View*)fHoldText, (QK_View*)fBlurText, (QK_View*)fOpacityText,
-                             (QK_View*)fAngle, (QK_View*)fVisibleCheck})
+    for (QK_View* control :
+         {(QK_View*)fXText, (QK_View*)fYText, (QK_View*)fZText, (QK_View*)fScaleXText, (QK_View*)fScaleYText,
+          (QK_View*)fHoldText, (QK_View*)fBlurText, (QK_View*)fOpacityText, (QK_View*)fAngle, (QK_View*)fVisibleCheck})
         control->Enable(enable);
     for (QK_ShortButton* button : fResetButtons)
         button->Enable(enable);
@@ -231,16 +231,17 @@ void ObjectStopPointDlog::Load() {
     fVisibleCheck->SetValue(fLayer->fVisibility.GetValue(layerFrame));
     fBlurText->SetValue(std::clamp(Rounded(fLayer->fBlur.GetValue(layerFrame) * fDoc->Height()), 0, kLargestBlur));
     fOpacityText->SetValue(std::clamp(Rounded(fLayer->fAlpha.GetValue(layerFrame) * 100), 0, 100));
-    for (QK_BaseWidget* control : {(QK_BaseWidget*)fXText, (QK_BaseWidget*)fYText, (QK_BaseWidget*)fZText,
-                                   (QK_BaseWidget*)fScaleXText, (QK_BaseWidget*)fScaleYText, (QK_BaseWidget*)fAngle,
-                                   (QK_BaseWidget*)fVisibleCheck})
+    for (QK_BaseWidget* control :
+         {(QK_BaseWidget*)fXText, (QK_BaseWidget*)fYText, (QK_BaseWidget*)fZText, (QK_BaseWidget*)fScaleXText,
+          (QK_BaseWidget*)fScaleYText, (QK_BaseWidget*)fAngle, (QK_BaseWidget*)fVisibleCheck})
         control->SetValueChanged(false);
 
     const std::pair<const AnimChannel*, int> sources[] = {
         {&fLayer->fTranslation, transformFrame}, {&fLayer->fScale, transformFrame},
         {&fLayer->fRotationZ, transformFrame},   {&fLayer->fVisibility, layerFrame},
         {&fLayer->fAlpha, layerFrame},           {&fLayer->fBlur, layerFrame}};
-    const auto* source = std::ranges::find_if(sources, [](const auto& pair) { return pair.first->HasKey(pair.second); });
+    const auto* source =
+        std::ranges::find_if(sources, [](const auto& pair) { return pair.first->HasKey(pair.second); });
     if (source == std::end(sources))
         source = sources;
     InterpSetting interp;

@@ -163,27 +163,29 @@ void ProjDlog::LayOutDimensions(QK_LayoutView* layout) {
     fPanelDuration = newField(0, FIELD_UINT);
     fPanelOpacity = newField(0, FIELD_UINT);
     layout->PushH();
-    AddLabelColumn(*layout,
-                   {AppString("/Dialogs/ProjectSettings/Width=Width"), AppString("/Dialogs/ProjectSettings/Height=Height"),
-                    AppString("/Dialogs/ProjectSettings/FrameRate=Frame rate"),
-                    AppString("/Dialogs/ProjectSettings/DefaultPanelDuration=Default panel duration"),
-                    AppString("/Dialogs/ProjectSettings/AutomaticPanelOpacity=Automatic panel opacity (%)")},
-                   {fWidth->PreferredSize().y});
+    AddLabelColumn(
+        *layout,
+        {AppString("/Dialogs/ProjectSettings/Width=Width"), AppString("/Dialogs/ProjectSettings/Height=Height"),
+         AppString("/Dialogs/ProjectSettings/FrameRate=Frame rate"),
+         AppString("/Dialogs/ProjectSettings/DefaultPanelDuration=Default panel duration"),
+         AppString("/Dialogs/ProjectSettings/AutomaticPanelOpacity=Automatic panel opacity (%)")},
+        {fWidth->PreferredSize().y});
     layout->PushV();
     for (QK_TextControl* field : {fWidth, fHeight, fFrameRate, fPanelDuration, fPanelOpacity})
         layout->AddChild(field);
     layout->Pop();
     layout->Pop();
 
-    layout->AddChild(new QK_StaticText(AppString("/Dialogs/ProjectSettings/AutomaticCameraTilt=Automatic camera tilt:")));
+    layout->AddChild(
+        new QK_StaticText(AppString("/Dialogs/ProjectSettings/AutomaticCameraTilt=Automatic camera tilt:")));
     fCameraTilt = new QK_Slider(64, false, false, 0);
     fCameraTilt->SetRange(0, kTiltSteps);
     layout->AddChildWithOptions(fCameraTilt, ALIGN_FILL);
 }
 
 void ProjDlog::LayOutHTML5(QK_LayoutView* layout) {
-    fBackgroundAudio = new QK_CheckBox(AppString("/Dialogs/ProjectSettings/BackgroundAudio=Background audio"),
-                                       kBackgroundAudio);
+    fBackgroundAudio =
+        new QK_CheckBox(AppString("/Dialogs/ProjectSettings/BackgroundAudio=Background audio"), kBackgroundAudio);
     fTransparentBackground =
         new QK_CheckBox(AppString("/Dialogs/ProjectSettings/TransparentBackground=Transparent background"), 0);
     fAutoPlay = new QK_CheckBox(AppString("/Dialogs/ProjectSettings/AutoPlay=Auto play"), 0);
@@ -305,8 +307,9 @@ void ProjDlog::LoadControls() {
 void ProjDlog::BindControls() {
     VexoDoc* doc = fDoc;
     fBindings.Clear();
-    fBindings.Bind<std::pair<int, int>>([this] { return std::pair(fWidth->IntValue(), fHeight->IntValue()); },
-                                        [doc](const std::pair<int, int>& size) { doc->SetShape(size.first, size.second); });
+    fBindings.Bind<std::pair<int, int>>(
+        [this] { return std::pair(fWidth->IntValue(), fHeight->IntValue()); },
+        [doc](const std::pair<int, int>& size) { doc->SetShape(size.first, size.second); });
     fBindings.Bind<float>([this] { return fFrameRate->FloatValue(); }, [doc](float fps) { doc->SetFps(fps); });
     fBindings.Bind<int>([this] { return fPanelDuration->IntValue(); },
                         [doc](int frames) { SetStoryValue(doc, kDefaultPanelDurationKey, frames); });
@@ -314,13 +317,14 @@ void ProjDlog::BindControls() {
                         [doc](int percent) { SetStoryValue(doc, kAutomaticPanelOpacityKey, float(percent) / 100); });
     fBindings.Bind<int>([this] { return fCameraTilt->Value(); },
                         [doc](int tilt) { SetStoryValue(doc, kCameraTiltKey, float(tilt) / kTiltSteps); });
-    fBindings.Bind<rgb_color>([this] { return fBackColor->Value(); }, [doc](rgb_color color) { doc->SetBackCol(color); });
-    fBindings.Bind<QK_String>(
-        [this] { return fBackgroundAudio->Value() ? QK_String(fAudioPath) : QK_String(); },
-        [doc](const QK_String& path) { PlixUtils::SetBackgroundAudio(doc, path); });
+    fBindings.Bind<rgb_color>([this] { return fBackColor->Value(); },
+                              [doc](rgb_color color) { doc->SetBackCol(color); });
+    fBindings.Bind<QK_String>([this] { return fBackgroundAudio->Value() ? QK_String(fAudioPath) : QK_String(); },
+                              [doc](const QK_String& path) { PlixUtils::SetBackgroundAudio(doc, path); });
     fBindings.Bind<bool>([this] { return fTransparentBackground->Value(); },
                          [doc](bool on) { SetStoryValue(doc, kTransparentBackgroundKey, on); });
-    fBindings.Bind<bool>([this] { return fAutoPlay->Value(); }, [doc](bool on) { SetStoryValue(doc, kAutoPlayKey, on); });
+    fBindings.Bind<bool>([this] { return fAutoPlay->Value(); },
+                         [doc](bool on) { SetStoryValue(doc, kAutoPlayKey, on); });
 }
 
 void ProjDlog::UpdateData(bool save) {

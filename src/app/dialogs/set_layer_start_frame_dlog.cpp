@@ -107,9 +107,7 @@ void SetLayerStartFrameDlog::ApplyStartFrame() {
 
 void SetLayerStartFrameDlog::HandleMessage(QK_Message* message) {
     switch (message->fWhat) {
-        case NOTIFY_DOCUMENT_ATTACHED:
-            fDoc = static_cast<VexoDoc*>(message->GetPtr("VexoDoc"));
-            return UpdateDisplay();
+        case NOTIFY_DOCUMENT_ATTACHED: fDoc = static_cast<VexoDoc*>(message->GetPtr("VexoDoc")); return UpdateDisplay();
         case NOTIFY_CONTROLS_REFRESHED: return UpdateDisplay();
         case kSetStartFrame: return ApplyStartFrame();
         default: QK_Dialog::HandleMessage(message);

@@ -4,11 +4,11 @@
 
 #include "app/dialogs/form/label_column.h"
 #include "app/dialogs/form/slider_field.h"
+#include "base/message/qk_message.h"
+#include "base/text/app_strings.h"
 #include "gui/widgets/qk_slider.h"
 #include "gui/widgets/qk_static_text.h"
 #include "gui/widgets/qk_text_control.h"
-#include "base/message/qk_message.h"
-#include "base/text/app_strings.h"
 #include "gui/window/qk_layout_view.h"
 
 namespace {

@@ -105,12 +105,8 @@ void StopPointPanel::HandleMessage(QK_Message* message) {
         case kPrevious: return GoToNeighbour(false);
         case kNext: return GoToNeighbour(true);
         case kDelete: return DeleteStopPoint();
-        case Msg::RefreshPanels:
-            InitBackground();
-            return Refresh();
-        case NOTIFY_DOCUMENT_ATTACHED:
-            fDoc = static_cast<VexoDoc*>(message->GetPtr("VexoDoc"));
-            return UpdateDisplay();
+        case Msg::RefreshPanels: InitBackground(); return Refresh();
+        case NOTIFY_DOCUMENT_ATTACHED: fDoc = static_cast<VexoDoc*>(message->GetPtr("VexoDoc")); return UpdateDisplay();
         case NOTIFY_FRAME_CHANGED:
             if (message->GetPtr("VexoDoc") == fDoc)
                 UpdateDisplay();

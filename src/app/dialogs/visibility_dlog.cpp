@@ -3,12 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
 #include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_radio_button.h"
 #include "gui/widgets/qk_static_text.h"
 #include "gui/widgets/qk_text_control.h"
-#include "base/text/app_strings.h"
 #include "gui/window/qk_layout_view.h"
 
 namespace {

@@ -10,11 +10,11 @@ namespace {
 
 /// How one section writes its channel.
 struct SectionWrite {
-    int fFrom;            ///< The key whose interpolation is taken.
-    int fTo;              ///< Where the value goes.
-    bool fSetValue;       ///< False keeps whatever the channel has at `fTo`, key or none.
-    bool fToSelected;     ///< The value also goes into every selected key.
-    bool fCopyInterp;     ///< With the hold.
+    int fFrom;         ///< The key whose interpolation is taken.
+    int fTo;           ///< Where the value goes.
+    bool fSetValue;    ///< False keeps whatever the channel has at `fTo`, key or none.
+    bool fToSelected;  ///< The value also goes into every selected key.
+    bool fCopyInterp;  ///< With the hold.
     int fHold;
 };
 
@@ -106,8 +106,8 @@ void StoreObjectStopPoint(VexoDoc& doc, VexoLayer& layer, const ObjectStopPointK
     };
     const auto moving = [&](bool hadKey, bool changed, bool setValue) {
         const bool run = hadKey || changed || hold;
-        return SectionWrite{edit.fOldFrame, transformFrame, run && setValue, run && changed, run && animatable,
-                            edit.fHold};
+        return SectionWrite{edit.fOldFrame, transformFrame,    run && setValue,
+                            run && changed, run && animatable, edit.fHold};
     };
 
     // A value that the user left alone moves as it is, not as the field rounds it.
@@ -129,7 +129,7 @@ void StoreObjectStopPoint(VexoDoc& doc, VexoLayer& layer, const ObjectStopPointK
     WriteSection(layer.fRotationZ, angle,
                  moving(had.fRotation, edit.fAngleChanged, had.fRotation || edit.fAngleChanged));
 
-    AnimChannel* const channels[] = {&layer.fVisibility, &layer.fBlur, &layer.fAlpha,
+    AnimChannel* const channels[] = {&layer.fVisibility,  &layer.fBlur,  &layer.fAlpha,
                                      &layer.fTranslation, &layer.fScale, &layer.fRotationZ};
     const int now = layer.fTranslation.CurFrame();
     for (AnimChannel* channel : channels)

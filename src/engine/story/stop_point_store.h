@@ -57,9 +57,9 @@ struct ObjectStopPointKeys {
 /// What the user made of a layer's stop point, in layer frames. A layer that may not be animated keeps its
 /// position, scale and angle at frame 0, and their holds are not written.
 struct ObjectStopPointEdit {
-    int fStopFrame = 0;  ///< The stop point shown, where visibility, blur and opacity stay when the layer is fixed.
-    int fOldFrame = 0;   ///< Where the keys are read.
-    int fNewFrame = 0;   ///< Where they are written.
+    int fStopFrame = 0;   ///< The stop point shown, where visibility, blur and opacity stay when the layer is fixed.
+    int fOldFrame = 0;    ///< Where the keys are read.
+    int fNewFrame = 0;    ///< Where they are written.
     bool fMoved = false;  ///< The user changed the frame: the keys at the old one go.
     bool fVisible = true;
     float fBlur = 0;     ///< A fraction of the frame height.

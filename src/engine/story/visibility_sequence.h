@@ -11,7 +11,7 @@ enum class VisibilityOrder : int { BottomToTop = 0, TopToBottom = 1, Random = 2 
 struct VisibilitySequence {
     int fInterval = 3;  ///< Frames between one layer's change and the next one's.
     VisibilityOrder fOrder = VisibilityOrder::BottomToTop;
-    int fFade = 0;         ///< Frames of opacity fade that end at each change; below 1 none.
+    int fFade = 0;          ///< Frames of opacity fade that end at each change; below 1 none.
     bool fReverse = false;  ///< Each layer changes back after its first change.
 };
 

@@ -45,8 +45,10 @@ protected:
 
 TEST_F(LayerDialogs, ShakeAndVisibilityKeyOnlyOnOK) {
     const std::string before = DocumentText(*fDoc);
-    Run<ShakeDlog>(new ShakeDlog(fDoc.get(), nullptr), [](ShakeDlog&) {}, KEY_ESCAPE);
-    Run<VisibilityDlog>(new VisibilityDlog(fDoc.get(), nullptr), [](VisibilityDlog&) {}, KEY_ESCAPE);
+    Run<ShakeDlog>(
+        new ShakeDlog(fDoc.get(), nullptr), [](ShakeDlog&) {}, KEY_ESCAPE);
+    Run<VisibilityDlog>(
+        new VisibilityDlog(fDoc.get(), nullptr), [](VisibilityDlog&) {}, KEY_ESCAPE);
     EXPECT_EQ(DocumentText(*fDoc), before);
     EXPECT_FALSE(fDoc->IsDirty());
 
@@ -94,40 +96,43 @@ TEST_F(LayerDialogs, AShakeTooShortIsRaisedAndRefused) {
 TEST_F(LayerDialogs, GridAndScatterFillTheirRecordsOnlyOnOK) {
     fDoc->SetCurFrame(48);
     GridParams grid;
-    EXPECT_EQ(Run<GridDialog>(new GridDialog(fDoc.get(), grid, false, nullptr),
-                              [](GridDialog& dialog) {
-                                  SaveScreenshot(dialog.DialogWnd(), "grid");
-                                  EXPECT_FALSE(ViewsOf<QK_CheckBox>(dialog)[0]->IsEnabled());
-                              },
-                              KEY_RETURN),
+    EXPECT_EQ(Run<GridDialog>(
+                  new GridDialog(fDoc.get(), grid, false, nullptr),
+                  [](GridDialog& dialog) {
+                      SaveScreenshot(dialog.DialogWnd(), "grid");
+                      EXPECT_FALSE(ViewsOf<QK_CheckBox>(dialog)[0]->IsEnabled());
+                  },
+                  KEY_RETURN),
               MSG_OK);
     EXPECT_EQ(grid.fStartFrame, 48);
     EXPECT_EQ(grid.fEndFrame, 48);
 
     ScatterParams scatter;
     scatter.fDistance = 7;
-    Run<ScatterDialog>(new ScatterDialog(fDoc.get(), scatter, true, nullptr),
-                       [](ScatterDialog& dialog) {
-                           SaveScreenshot(dialog.DialogWnd(), "scatter");
-                           std::vector<QK_TextControl*> fields = ViewsOf<QK_TextControl>(dialog);
-                           EXPECT_EQ(fields[3]->IntValue(), 45);
-                           EXPECT_TRUE(ViewsOf<QK_CheckBox>(dialog)[1]->Value());
-                           // Plain text fields are the desktop's own, which synthetic keys do not reach.
-                           fields[0]->SetValue("10");
-                           fields[1]->SetValue("40");
-                           fields[2]->SetValue("150");
-                           dialog.SendMessage(-1003);
-                           EXPECT_EQ(fields[2]->IntValue(), 100);
-                           EXPECT_EQ(ViewsOf<QK_Slider>(dialog)[0]->Value(), 100);
-                       },
-                       KEY_RETURN);
+    Run<ScatterDialog>(
+        new ScatterDialog(fDoc.get(), scatter, true, nullptr),
+        [](ScatterDialog& dialog) {
+            SaveScreenshot(dialog.DialogWnd(), "scatter");
+            std::vector<QK_TextControl*> fields = ViewsOf<QK_TextControl>(dialog);
+            EXPECT_EQ(fields[3]->IntValue(), 45);
+            EXPECT_TRUE(ViewsOf<QK_CheckBox>(dialog)[1]->Value());
+            // Plain text fields are the desktop's own, which synthetic keys do not reach.
+            fields[0]->SetValue("10");
+            fields[1]->SetValue("40");
+            fields[2]->SetValue("150");
+            dialog.SendMessage(-1003);
+            EXPECT_EQ(fields[2]->IntValue(), 100);
+            EXPECT_EQ(ViewsOf<QK_Slider>(dialog)[0]->Value(), 100);
+        },
+        KEY_RETURN);
     EXPECT_EQ(scatter.fStartFrame, 10);
     EXPECT_EQ(scatter.fEndFrame, 40);
     EXPECT_EQ(scatter.fDistance, 100);
     EXPECT_TRUE(scatter.fFitToPanel);
 
     ScatterParams untouched;
-    Run<ScatterDialog>(new ScatterDialog(fDoc.get(), untouched, true, nullptr), [](ScatterDialog&) {}, KEY_ESCAPE);
+    Run<ScatterDialog>(
+        new ScatterDialog(fDoc.get(), untouched, true, nullptr), [](ScatterDialog&) {}, KEY_ESCAPE);
     EXPECT_EQ(untouched.fEndFrame, 0);
 }
 

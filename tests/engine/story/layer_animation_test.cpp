@@ -34,8 +34,8 @@ TEST_F(LayerAnimation, ShakeKeysAGridWithRandomOffsetsBetweenUnshakenEnds) {
     ShakeSelectedLayers(*fDoc, {15, 90, 50}, fRandom);
 
     const std::vector<int> grid = {0, 10, 12, 14, 16, 18, 20, 22, 24, 25};
-    for (const AnimChannel* channel : std::initializer_list<const AnimChannel*>{&box->fTranslation, &box->fScale,
-                                                                                 &box->fRotationZ, &box->fShear})
+    for (const AnimChannel* channel :
+         std::initializer_list<const AnimChannel*>{&box->fTranslation, &box->fScale, &box->fRotationZ, &box->fShear})
         EXPECT_THAT(KeyFrames(*channel), ElementsAreArray(grid));
     EXPECT_EQ(box->fTranslation.GetValue(10), unshaken[10]);
     EXPECT_EQ(box->fTranslation.GetValue(25), unshaken[25]);

@@ -18,8 +18,8 @@ protected:
         fDoc->fCameraTrack.SetValue(10, QK_Vector3(1, 2, 5));
         fDoc->fCameraZoom.SetValue(10, 3);
         fDoc->fCameraRoll.SetValue(10, 0.5f);
-        for (AnimChannel* channel : {(AnimChannel*)&fDoc->fCameraTrack, (AnimChannel*)&fDoc->fCameraZoom,
-                                     (AnimChannel*)&fDoc->fCameraRoll}) {
+        for (AnimChannel* channel :
+             {(AnimChannel*)&fDoc->fCameraTrack, (AnimChannel*)&fDoc->fCameraZoom, (AnimChannel*)&fDoc->fCameraRoll}) {
             InterpSetting interp;
             channel->GetKeyInterp(10, interp);
             interp.interpMode = INTERP_STEP;
@@ -114,9 +114,8 @@ TEST_F(StopPointStore, MovingAnObjectStopPointMovesAllSixKeys) {
     ObjectStopPointEdit edit{30, 30, 40, true, false, 0.01f, 0.375f, {1, 2, 3}, {2, 3}, 1};
     edit.fScaleChanged = true;
     StoreObjectStopPoint(*fDoc, *fBox, had, edit);
-    for (const AnimChannel* channel :
-         std::initializer_list<const AnimChannel*>{&fBox->fTranslation, &fBox->fScale, &fBox->fRotationZ,
-                                                   &fBox->fVisibility, &fBox->fAlpha, &fBox->fBlur})
+    for (const AnimChannel* channel : std::initializer_list<const AnimChannel*>{
+             &fBox->fTranslation, &fBox->fScale, &fBox->fRotationZ, &fBox->fVisibility, &fBox->fAlpha, &fBox->fBlur})
         EXPECT_THAT(KeyFrames(*channel), ElementsAre(0, 40));
     EXPECT_EQ(fBox->fScale.GetValue(40), QK_Vector3(2, 3, 3));
     EXPECT_FALSE(fBox->fVisibility.GetValue(40));

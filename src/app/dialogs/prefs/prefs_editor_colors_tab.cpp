@@ -42,8 +42,8 @@ PrefsEditorColorsTab::PrefsEditorColorsTab(QK_Dialog& dialog, ColorSwatchTable& 
     fPage->Pop();
     fStrokeWidth = new QK_TextControl(64, "100.00", 0, FIELD_UFLOAT);
     fPage->PushH(ALIGN_CENTER);
-    fPage->AddChildWithOptions(new QK_StaticText(AppString("/Dialogs/Preferences/DefaultStrokeWidth=Default stroke width:")),
-                               ALIGN_CENTER);
+    fPage->AddChildWithOptions(
+        new QK_StaticText(AppString("/Dialogs/Preferences/DefaultStrokeWidth=Default stroke width:")), ALIGN_CENTER);
     fPage->AddChild(fStrokeWidth);
     fPage->Pop();
     fPage->AddChildWithOptions(new QK_Button(AppString("/Dialogs/Preferences/Reset=Reset"), kReset, kButtonWidth),

@@ -28,9 +28,8 @@ enum : int {
 
 constexpr QK_ColorOps::QK_colorTheme kOwnTheme = QK_ColorOps::kThemeDark;
 /// In the order of the menu.
-constexpr QK_ColorOps::QK_colorTheme kThemes[] = {kOwnTheme, QK_ColorOps::kThemeLightGray,
-                                                  QK_ColorOps::kThemeCharcoal, QK_ColorOps::kThemeBlue,
-                                                  QK_ColorOps::kThemeGreen};
+constexpr QK_ColorOps::QK_colorTheme kThemes[] = {kOwnTheme, QK_ColorOps::kThemeLightGray, QK_ColorOps::kThemeCharcoal,
+                                                  QK_ColorOps::kThemeBlue, QK_ColorOps::kThemeGreen};
 constexpr int kThemeMenuWidth = 128;
 constexpr int kButtonWidth = 64;
 constexpr int kSampleWidth = 64;
@@ -61,8 +60,8 @@ PrefsInterfaceColorsTab::PrefsInterfaceColorsTab(QK_Dialog& dialog, ColorSwatchT
     fUseLargeFonts = new QK_CheckBox(AppString("/Dialogs/Preferences/UseLargeFonts=Use large fonts"), 0);
     fPage->AddChildWithOptions(fUseLargeFonts, ALIGN_CENTER);
     fPage->AddChildWithOptions(
-        new QK_StaticText(AppString(
-            "/Dialogs/Preferences/RestartApplication=NOTE: Restart Panelvia if you make any changes here.")),
+        new QK_StaticText(
+            AppString("/Dialogs/Preferences/RestartApplication=NOTE: Restart Panelvia if you make any changes here.")),
         ALIGN_CENTER);
 }
 

@@ -57,16 +57,16 @@ PrefsOptionsTab::PrefsOptionsTab(QK_Dialog& dialog) : PrefsTab(dialog) {
                  {kNoThumbnails + 2, "/Dialogs/Preferences/ThumbnailSizeMenu/256x256=256x256 max"},
                  {kNoThumbnails + 3, "/Dialogs/Preferences/ThumbnailSizeMenu/512x512=512x512 max"},
                  {kNoThumbnails + 4, "/Dialogs/Preferences/ThumbnailSizeMenu/1024x1024=1024x1024 max"}});
-    fStartupMenu = AddMenu("/Dialogs/Preferences/StartupFile=Startup file:", "Startup",
-                           {{kNewFromTemplate, "/Dialogs/Preferences/StartupFileMenu/NewFromTemplate=New From Template"},
-                            {kDemo, "/Dialogs/Preferences/StartupFileMenu/Default Demo=Default Demo Project"},
-                            {kEmptyProject, "/Dialogs/Preferences/StartupFileMenu/EmptyProject=Empty Project"},
-                            {kLastSaved, "/Dialogs/Preferences/StartupFileMenu/LastProject=Last Saved Project"},
-                            {kOtherFile, "/Dialogs/Preferences/StartupFileMenu/OtherFile=Other File..."}});
+    fStartupMenu =
+        AddMenu("/Dialogs/Preferences/StartupFile=Startup file:", "Startup",
+                {{kNewFromTemplate, "/Dialogs/Preferences/StartupFileMenu/NewFromTemplate=New From Template"},
+                 {kDemo, "/Dialogs/Preferences/StartupFileMenu/Default Demo=Default Demo Project"},
+                 {kEmptyProject, "/Dialogs/Preferences/StartupFileMenu/EmptyProject=Empty Project"},
+                 {kLastSaved, "/Dialogs/Preferences/StartupFileMenu/LastProject=Last Saved Project"},
+                 {kOtherFile, "/Dialogs/Preferences/StartupFileMenu/OtherFile=Other File..."}});
     fPage->PushH(ALIGN_CENTER);
-    fPage->AddChildWithOptions(new QK_Button(AppString("/Dialogs/Preferences/ZelkoLocation=Zelko Location:"),
-                                             kLocateFigureApp),
-                               ALIGN_CENTER);
+    fPage->AddChildWithOptions(
+        new QK_Button(AppString("/Dialogs/Preferences/ZelkoLocation=Zelko Location:"), kLocateFigureApp), ALIGN_CENTER);
     fZelkoLocation = new QK_DynamicText("", kLocationWidth);
     fPage->AddChildWithOptions(fZelkoLocation, ALIGN_CENTER);
     fPage->Pop();
@@ -83,7 +83,8 @@ void PrefsOptionsTab::LayOutSwitches() {
         {{"/Dialogs/Preferences/EnableGPUAcceleratedDrawing=Enable GPU accelerated drawing",
           [] { return G::OpenGLEnabled; }, [](bool on) { G::OpenGLEnabled = on; }},
          {"/Dialogs/Preferences/EnableMediaHardwareAcceleration=Enable export/import hardware acceleration",
-          [] { return G::MediaHardwareAccelerationEnabled; }, [](bool on) { G::MediaHardwareAccelerationEnabled = on; }},
+          [] { return G::MediaHardwareAccelerationEnabled; },
+          [](bool on) { G::MediaHardwareAccelerationEnabled = on; }},
          {"/Dialogs/Preferences/BoxZoom=Zoom with drag box", [] { return G::ZoomBox; },
           [](bool on) { G::ZoomBox = on; }},
          {"/Dialogs/Preferences/AutoScaleImportedVectors=Auto-scale imported vectors",
@@ -186,9 +187,9 @@ void PrefsOptionsTab::Store() {
     VexoGlobals::ZelkoAppDir = fZelkoLocation->Value();
     VexoGlobals::StartupFile = ChosenStartupFile();
     const int thumbnail = fThumbnailMenu->Menu()->FirstCheckedMsg() - kNoThumbnails;
-    VexoGlobals::DocumentThumbnailSize =
-        thumbnail >= 0 && thumbnail < int(std::size(kThumbnailSizes)) ? kThumbnailSizes[thumbnail]
-                                                                        : kFallbackThumbnailSize;
+    VexoGlobals::DocumentThumbnailSize = thumbnail >= 0 && thumbnail < int(std::size(kThumbnailSizes))
+                                             ? kThumbnailSizes[thumbnail]
+                                             : kFallbackThumbnailSize;
 }
 
 void PrefsOptionsTab::OtherStartupFile(const QK_Message& message) {
