@@ -35,7 +35,7 @@ protected:
         return menu->ItemLabelByID(menu->FirstChecked());
     }
 
-    std::unique_ptr<VexoDoc> fDoc = NewStory();
+    std::unique_ptr<VexoDoc> fDoc = NewStory(2);
     ScopedValue<int> fWidth{VexoGlobals::ProjWidth, VexoGlobals::ProjWidth};
     ScopedValue<int> fHeight{VexoGlobals::ProjHeight, VexoGlobals::ProjHeight};
     ScopedValue<float> fFps{VexoGlobals::ProjFPS, VexoGlobals::ProjFPS};
@@ -49,6 +49,8 @@ TEST_F(ProjectSettings, OKWithNothingTouchedChangesNoValue) {
     story.Set(kAutomaticPanelOpacityKey, 0.123f);
     story.Set("automatic_camera_tilt", 0.12345f);
     fDoc->SetFps(29.97f);
+    fDoc->SetSelLayer(PlixUtils::GetPage(fDoc.get(), 0));
+    fDoc->SetSelLayer(PlixUtils::GetPage(fDoc.get(), 1), true);
     const std::string before = DocumentText(*fDoc);
     Run([](ProjDlog& dialog) {
         EXPECT_EQ(FieldOf(dialog, kPanelDuration)->IntValue(), 30);
