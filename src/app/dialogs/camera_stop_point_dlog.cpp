@@ -151,7 +151,7 @@ void CameraStopPointDlog::EnableControls(bool enable) {
     const bool movable = enable && fEditFrame != 0 && fKeys.Any();
     fFrameText->Enable(movable);
     fDeleteButton->Enable(movable);
-    for (QK_View* control : {(QK_View*)fXText, (QK_View*)fYText, (QK_View*)fZoomText, (QK_View*)fRollAngle})
+    for (QK_View* control : std::initializer_list<QK_View*>{fXText, fYText, fZoomText, fRollAngle})
         control->Enable(enable);
     for (QK_ShortButton* button : fResetButtons)
         button->Enable(enable);
@@ -168,6 +168,14 @@ void CameraStopPointDlog::UpdateData(bool store) {
     fUpdating = false;
 }
 
+const AnimChannel& CameraStopPointDlog::KeyedChannel() const {
+    if (!fKeys.fTrack && fKeys.fZoom)
+        return fDoc->fCameraZoom;
+    if (!fKeys.fTrack && fKeys.fRoll)
+        return fDoc->fCameraRoll;
+    return fDoc->fCameraTrack;
+}
+
 void CameraStopPointDlog::Load() {
     const int frame = fStopFrame;
     fFrameText->SetValue(frame);
@@ -176,16 +184,11 @@ void CameraStopPointDlog::Load() {
     fYText->SetValue(track.y);
     fZoomText->SetValue(fDoc->fCameraZoom.GetValue(frame));
     fRollAngle->SetValue(fDoc->fCameraRoll.GetValue(frame));
-    for (QK_BaseWidget* control :
-         {(QK_BaseWidget*)fXText, (QK_BaseWidget*)fYText, (QK_BaseWidget*)fZoomText, (QK_BaseWidget*)fRollAngle})
+    for (QK_BaseWidget* control : std::initializer_list<QK_BaseWidget*>{fXText, fYText, fZoomText, fRollAngle})
         control->SetValueChanged(false);
 
-    const AnimChannel& source = fKeys.fTrack  ? (const AnimChannel&)fDoc->fCameraTrack
-                                : fKeys.fZoom ? (const AnimChannel&)fDoc->fCameraZoom
-                                : fKeys.fRoll ? (const AnimChannel&)fDoc->fCameraRoll
-                                              : (const AnimChannel&)fDoc->fCameraTrack;
     InterpSetting interp;
-    source.GetKeyInterp(frame, interp);
+    KeyedChannel().GetKeyInterp(frame, interp);
     fPauseCheck->SetValue(interp.hold == kPausePointHold);
     fHoldText->SetValue(interp.hold == kPausePointHold ? 0 : interp.hold);
     fPauseCheck->Enable(!PlixUtils::IsPageInPresentationMode(PlixUtils::CurrentPage(fDoc)));
@@ -214,8 +217,8 @@ void CameraStopPointDlog::Store() {
     edit.fRollChanged = fRollAngle->HasValueChanged();
     edit.fHoldChanged = fHoldText->HasValueChanged();
     StoreCameraStopPoint(*fDoc, had, edit);
-    for (QK_BaseWidget* control : {(QK_BaseWidget*)fXText, (QK_BaseWidget*)fYText, (QK_BaseWidget*)fZoomText,
-                                   (QK_BaseWidget*)fRollAngle, (QK_BaseWidget*)fHoldText})
+    for (QK_BaseWidget* control :
+         std::initializer_list<QK_BaseWidget*>{fXText, fYText, fZoomText, fRollAngle, fHoldText})
         control->SetValueChanged(false);
     if (edit.fNewFrame != edit.fOldFrame)
         fEditFrame = edit.fNewFrame;
@@ -226,10 +229,7 @@ bool CameraStopPointDlog::ValidateData() {
     if (fDisabled || !fDoc)
         return true;
     const int frame = fFrameText->IntValue();
-    const AnimChannel& channel = fKeys.fZoom && !fKeys.fTrack ? (const AnimChannel&)fDoc->fCameraZoom
-                                 : fKeys.fRoll && !fKeys.fTrack && !fKeys.fZoom
-                                     ? (const AnimChannel&)fDoc->fCameraRoll
-                                     : (const AnimChannel&)fDoc->fCameraTrack;
+    const AnimChannel& channel = KeyedChannel();
     const int next = channel.GetNextKeyID(frame);
     const int nextFrame = next >= 0 ? channel.GetKeyWhen(next) : -1;
     if (nextFrame < 0)

@@ -3,6 +3,7 @@
 #include "app/dialogs/stop_point_panel.h"
 #include "engine/story/stop_point_store.h"
 
+class AnimChannel;
 class QK_AngleWidget;
 class QK_CheckBox;
 
@@ -26,6 +27,8 @@ private:
     void Reset(int which) override;
     void DeleteStopPoint() override;
     void EndEditing() override;
+    /// The first camera channel that has a key at the stop point, or else the track.
+    const AnimChannel& KeyedChannel() const;
     void Load();
     void Store();
     void ShowKeys();

@@ -197,9 +197,8 @@ void ObjectStopPointDlog::EnableControls() {
     const bool notAtStart = enable && LayerFrame(fEditFrame) != 0;
     fFrameText->Enable(notAtStart && PlixUtils::IsAnimatable(fLayer));
     fDeleteButton->Enable(notAtStart);
-    for (QK_View* control :
-         {(QK_View*)fXText, (QK_View*)fYText, (QK_View*)fZText, (QK_View*)fScaleXText, (QK_View*)fScaleYText,
-          (QK_View*)fHoldText, (QK_View*)fBlurText, (QK_View*)fOpacityText, (QK_View*)fAngle, (QK_View*)fVisibleCheck})
+    for (QK_View* control : std::initializer_list<QK_View*>{fXText, fYText, fZText, fScaleXText, fScaleYText, fHoldText,
+                                                            fBlurText, fOpacityText, fAngle, fVisibleCheck})
         control->Enable(enable);
     for (QK_ShortButton* button : fResetButtons)
         button->Enable(enable);
@@ -232,8 +231,7 @@ void ObjectStopPointDlog::Load() {
     fBlurText->SetValue(std::clamp(Rounded(fLayer->fBlur.GetValue(layerFrame) * fDoc->Height()), 0, kLargestBlur));
     fOpacityText->SetValue(std::clamp(Rounded(fLayer->fAlpha.GetValue(layerFrame) * 100), 0, 100));
     for (QK_BaseWidget* control :
-         {(QK_BaseWidget*)fXText, (QK_BaseWidget*)fYText, (QK_BaseWidget*)fZText, (QK_BaseWidget*)fScaleXText,
-          (QK_BaseWidget*)fScaleYText, (QK_BaseWidget*)fAngle, (QK_BaseWidget*)fVisibleCheck})
+         std::initializer_list<QK_BaseWidget*>{fXText, fYText, fZText, fScaleXText, fScaleYText, fAngle, fVisibleCheck})
         control->SetValueChanged(false);
 
     const std::pair<const AnimChannel*, int> sources[] = {
@@ -282,9 +280,8 @@ void ObjectStopPointDlog::Store() {
     edit.fHoldChanged = fHoldText->HasValueChanged();
     StoreObjectStopPoint(*fDoc, *fLayer, had, edit);
     for (QK_BaseWidget* control :
-         {(QK_BaseWidget*)fVisibleCheck, (QK_BaseWidget*)fBlurText, (QK_BaseWidget*)fOpacityText,
-          (QK_BaseWidget*)fXText, (QK_BaseWidget*)fYText, (QK_BaseWidget*)fZText, (QK_BaseWidget*)fScaleXText,
-          (QK_BaseWidget*)fScaleYText, (QK_BaseWidget*)fAngle, (QK_BaseWidget*)fHoldText})
+         std::initializer_list<QK_BaseWidget*>{fVisibleCheck, fBlurText, fOpacityText, fXText, fYText, fZText,
+                                               fScaleXText, fScaleYText, fAngle, fHoldText})
         control->SetValueChanged(false);
     fLayer->ClearLayerKeyCount();
     ReportEdit();
@@ -294,10 +291,11 @@ bool ObjectStopPointDlog::ValidateData() {
     if (fDisabled || !fLayer)
         return true;
     const int layerFrame = LayerFrame(PlixUtils::PanelFrameToDocFrame(fDoc, fFrameText->IntValue()));
-    const AnimChannel* channel = fKeys.fScale && !fKeys.fTranslation ? (const AnimChannel*)&fLayer->fScale
-                                 : fKeys.fRotation && !fKeys.fTranslation && !fKeys.fScale
-                                     ? (const AnimChannel*)&fLayer->fRotationZ
-                                     : (const AnimChannel*)&fLayer->fTranslation;
+    const AnimChannel* channel = &fLayer->fTranslation;
+    if (!fKeys.fTranslation && fKeys.fScale)
+        channel = &fLayer->fScale;
+    else if (!fKeys.fTranslation && fKeys.fRotation)
+        channel = &fLayer->fRotationZ;
     bool holdIsValid = true;
     if (const int next = channel->GetNextKeyID(layerFrame); next >= 0 && channel->GetKeyWhen(next) >= 0)
         holdIsValid = QK_Dialog::ValidateInt(fHoldText, 0, channel->GetKeyWhen(next) - layerFrame);

@@ -72,8 +72,8 @@ TEST_F(StopPointPanels, MovingACameraStopPointMovesAllItsKeys) {
     EXPECT_EQ(Field(panel, kCameraZoom)->FloatValue(), 3);
 
     Enter(panel, kCameraFrame, "20");
-    for (const AnimChannel* channel : {(const AnimChannel*)&fDoc->fCameraTrack, (const AnimChannel*)&fDoc->fCameraZoom,
-                                       (const AnimChannel*)&fDoc->fCameraRoll})
+    for (const AnimChannel* channel :
+         std::initializer_list<const AnimChannel*>{&fDoc->fCameraTrack, &fDoc->fCameraZoom, &fDoc->fCameraRoll})
         EXPECT_THAT(KeyFrames(*channel), ElementsAre(0, 20));
     EXPECT_EQ(fDoc->fCameraRoll.GetValue(20), 0.5f);
     EXPECT_EQ(fDoc->CurFrame(), 20);
@@ -133,7 +133,7 @@ TEST_F(StopPointPanels, TheObjectPanelWorksInLayerTime) {
     EXPECT_EQ(Field(panel, kBlur)->IntValue(), std::lround(0.01 * fDoc->Height()));
 
     Enter(panel, kObjectFrame, "25");
-    for (const AnimChannel* channel : {(const AnimChannel*)&fBox->fAlpha, (const AnimChannel*)&fBox->fBlur})
+    for (const AnimChannel* channel : std::initializer_list<const AnimChannel*>{&fBox->fAlpha, &fBox->fBlur})
         EXPECT_THAT(KeyFrames(*channel), ElementsAre(0, 35));
     EXPECT_THAT(KeyFrames(fBox->fTranslation), ElementsAre(0, 35, 45));
     EXPECT_EQ(fBox->fAlpha.GetValue(35), 0.375f);
