@@ -44,7 +44,7 @@ ObjectStopPointDlog::ObjectStopPointDlog(VexoDoc* doc, int frame, QK_Wnd* owner)
         fDoc->SetCurFrame(frame, true);
         TellMainLayer(Msg::FrameChanged);
     }
-    if (fLayer)
+    if (IsEditable(fLayer))
         fKeys = ObjectKeysAt(*fLayer, LayerFrame(frame));
     LayOut();
     ShowName();
@@ -155,8 +155,9 @@ void ObjectStopPointDlog::EditStopPoint(VexoDoc* doc, int frame) {
 }
 
 void ObjectStopPointDlog::OnAttached() {
-    UpdateData(false);
+    // Disabled first, so that the panel does not show the keys of a page.
     EnableControls();
+    UpdateData(false);
     FocusFirstField();
     Follow({NOTIFY_CONTROLS_REFRESHED, NOTIFY_FRAME_CHANGED, NOTIFY_DOCUMENT_ATTACHED, NOTIFY_SELECTED_LAYER_CHANGED});
 }

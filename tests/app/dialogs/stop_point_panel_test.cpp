@@ -159,6 +159,13 @@ TEST_F(StopPointPanels, OneScaleEditKeysThreeComponents) {
 }
 
 TEST_F(StopPointPanels, PagesAndThePageSwitchDisableTheObjectPanel) {
+    fDoc->SetSelLayer(fPage);
+    auto& opened = Show<ObjectStopPointDlog>(4);
+    EXPECT_TRUE(opened.IsDisabled());
+    EXPECT_FALSE(Field(opened, kX)->IsEnabled());
+    EXPECT_STREQ(Field(opened, kOpacity)->Value(), "") << "a page's values are not shown";
+
+    fDoc->SetSelLayer(fBox);
     auto& panel = Show<ObjectStopPointDlog>(4);
     EXPECT_EQ(panel.ShownLayer(), fBox);
     for (VexoLayer* layer : {fPage, fDoc->Layer(0)}) {
