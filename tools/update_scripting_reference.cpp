@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/tools/bindings/plix_package.h"
 #include "script/binder/lua_reference.h"
 #include "script/host/qk_lua.h"
 #include "script/vexo/vexo_package.h"
@@ -25,6 +26,7 @@ int main(int argumentCount, char** arguments) {
     QK_Lua lua;
     lua.InitAll();
     tolua_pkg_vexo_open(lua);
+    tolua_pkg_plix_open(lua);
     std::ofstream file(arguments[1]);
     file << old.str().substr(0, marker) << kMarker << LuaReference(lua) << std::flush;
     return file ? 0 : 1;

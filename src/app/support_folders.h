@@ -12,3 +12,5 @@ inline constexpr const char* kManualsFolder = "Manuals";
 inline constexpr const char* kWordBalloonsFolder = "Word Balloons";
 inline constexpr const char* kHTMLStylesFolder = "HTML Export Styles";
 inline constexpr const char* kTemplatesFolder = "Templates";
+/// Holds the sub-folders "utility", "menu", "tool" and "modules", both among the program's files and the user's.
+inline constexpr const char* kScriptsFolder = "scripts";

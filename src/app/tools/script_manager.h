@@ -1,106 +1,85 @@
 #pragma once
 
-// Provisional: this holds only what the main window calls.
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
-#include "base/math/qk_point.h"
-#include "base/math/qk_vector2.h"
-#include "base/text/qk_string.h"
-#include "gfx/image/qk_base_image.h"
+#include "base/io/qk_path.h"
+#include "script/host/qk_lua.h"
 
-class PlixView;
-class QK_Cursor;
-class QK_KeyBinding;
+class MenuScript;
 class QK_Message;
+class ToolList;
+class QK_KeyBinding;
 class ScriptInterface;
-class VexoDoc;
+class ToolScript;
 class VexoLayer;
 
-class MouseEvent {
+/// The program's one Lua state, with the framework's, the engine's and the application's packages, and the keeper of
+/// the scripts: it runs the utility scripts, loads the menu and tool scripts of the program's and the user's scripts
+/// folders (a user's file of the same name wins), orders the tools by the tool list, and gives the scripts their
+/// preferences.
+class ScriptManager : public QK_Lua {
 public:
-    PlixView* view = nullptr;
-    QK_Point pt;
-    QK_Point startPt;
-    QK_Vector2 vec;
-    QK_Vector2 startVec;
-    bool shiftKey = false;
-    bool ctrlKey = false;
-    bool altKey = false;
-    bool doubleClick = false;
-    float penPressure = 0;
-};
+    /// Loads no script, and reads no preferences: the application is still being made.
+    ScriptManager();
+    ~ScriptManager();
 
-class InputDeviceEvent {
-public:
-    PlixView* view = nullptr;
-    QK_Message* inputData = nullptr;
-    bool shiftKey = false;
-    bool ctrlKey = false;
-    bool altKey = false;
-};
+    /// Releases the scripts, then loads them all again.
+    void ReloadScripts();
+    void ReleaseScripts();
+    void ReloadUtilityScripts();
+    void ReloadMenuScripts();
+    void ReloadToolScripts();
+    /// Lets Lua's `require` find compiled modules in the "modules" folders.
+    void AddModulePaths();
 
-/// Scripts know it as KeyEvent; in C++ that name is the platform's.
-class ToolKeyEvent {
-public:
-    PlixView* view = nullptr;
-    QK_String key;
-    int keyCode = 0;
-    bool shiftKey = false;
-    bool ctrlKey = false;
-    bool altKey = false;
-};
+    /// Brings the tools' shortcuts and the shared tree of key bindings in step.
+    void UpdateToolKeyBindings();
+    /// Adds the tools to a tree that is being upgraded or edited.
+    void AdjustKeyBindings(QK_KeyBinding* root, const char* product);
 
-class MenuScript {
-public:
-    void Run(ScriptInterface*) {}
-};
-
-class ToolScript {
-public:
-    bool IsEnabled(ScriptInterface*) { return true; }
-    bool IsBeginnerScript() { return false; }
-    void ResetPrefs() {}
-    void Run(ScriptInterface*) {}
-    void ChangeTool(ScriptInterface*) {}
-    void UpdateWidgets(ScriptInterface*) {}
-    void HandleMessage(ScriptInterface*, PlixView*, int /*code*/) {}
-    void OnKeyDown(ScriptInterface*, ToolKeyEvent*) {}
-    void OnMouseDown(ScriptInterface*, MouseEvent*) {}
-    void OnMouseMoved(ScriptInterface*, MouseEvent*) {}
-    void OnMouseUp(ScriptInterface*, MouseEvent*) {}
-    bool OnInputDeviceEvent(ScriptInterface*, InputDeviceEvent*) { return false; }
-    void DrawMe(ScriptInterface*, PlixView*) {}
-
-    QK_Cursor* fCursor = nullptr;
-    bool fNonDragMouseMove = false;
-    QK_String fTableName;
-    QK_String fDescription;
-    QK_String fLabel;
-    QK_String fGroupLabel;
-    QK_BaseImage fIcon;
-    int fKeyCode = 0;
-    QK_String fGroupKey;  ///< A key of the string table with its default text.
-    bool fIsOneClick = false;
-};
-
-class ScriptInterface {
-public:
-    ScriptInterface(VexoDoc*, PlixView*) {}
-
-    void SetSelLayer(VexoLayer*, bool /*add*/, bool /*toggle*/) {}
-    void UpdateUI() {}
-};
-
-class ScriptManager {
-public:
-    void ReloadScripts() {}
-    void UpdateToolKeyBindings() {}
-    void AdjustKeyBindings(QK_KeyBinding*, const char* /*product*/) {}
-    void RunPlainScript(const char* /*path*/, ScriptInterface*) {}
+    /// Runs a stand-alone Lua file, and then its function `VexoScript` when it has one.
+    void RunPlainScript(const char* path, ScriptInterface* scriptInterface);
     /// For EngineHost::RunLayerScript.
-    bool RunLayerScript(VexoLayer&) { return false; }
+    bool RunLayerScript(VexoLayer& layer);
 
-    int CountTools() const { return 0; }
+    /// Each gives null for a file that does not run or sets no `ScriptName`.
+    std::unique_ptr<MenuScript> LoadMenuScript(const QK_Path& file);
+    std::unique_ptr<ToolScript> LoadToolScript(const QK_Path& file);
+
+    /// Message Msg::FirstTool plus an index stands for the tool there, and Msg::FirstMenuScript plus one for a menu
+    /// script.
+    int CountTools() const { return int(fToolScripts.size()); }
     /// Null when out of range, and for a spacer.
-    ToolScript* Tool(int /*index*/) const { return nullptr; }
-    MenuScript* MenuScriptAt(int /*index*/) const { return nullptr; }
+    ToolScript* Tool(int index) const;
+    int CountMenuScripts() const { return int(fMenuScripts.size()); }
+    MenuScript* MenuScriptAt(int index) const;
+
+    /// The program's scripts folder, and the user's, which is empty when the user has no content folder.
+    QK_Path BuiltInFolder() const;
+    QK_Path UserFolder() const;
+    /// In place of the folders that the settings give, from now on.
+    void UseFolders(const QK_Path& builtIn, const QK_Path& user);
+
+private:
+    /// `user` and `builtIn` may be empty: that folder is not there.
+    void ReloadSubScripts(const QK_Path& user, const QK_Path& builtIn);
+    void LoadMenuScripts(const std::vector<QK_Path>& files);
+    /// The built-in or the user's list, whichever rules; the user's may be upgraded on the way.
+    const ToolList& ChosenToolList(ToolList& builtIn, ToolList& user);
+    void LoadToolsOfList(const ToolList& list, std::vector<QK_String>& loaded);
+    void LoadUnlistedTools(std::vector<QK_String>& loaded);
+    /// The user's file of that name, or else the program's.
+    std::unique_ptr<ToolScript> LoadToolNamed(const QK_String& fileName);
+    QK_Message* Prefs();
+    /// Runs a script file, and gives the name of the table that it made; empty when it failed.
+    QK_String RunScriptFile(const QK_Path& file);
+
+    std::vector<std::unique_ptr<MenuScript>> fMenuScripts;
+    std::vector<std::unique_ptr<ToolScript>> fToolScripts;  ///< In the palette's order, spacers included.
+    bool fModulePathsAdded = false;
+    std::optional<std::pair<QK_Path, QK_Path>> fFolders;
+    std::unique_ptr<QK_Message> fPrefsWithoutApp;  ///< Where scripts keep their settings in a program without one.
 };

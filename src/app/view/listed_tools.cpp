@@ -2,7 +2,9 @@
 
 #include "app/app_host.h"
 #include "app/messages.h"
+#include "app/tools/script_interface.h"
 #include "app/tools/script_manager.h"
+#include "app/tools/tool_script.h"
 
 std::vector<ListedTool> ListedTools() {
     std::vector<ListedTool> tools;

@@ -4,7 +4,9 @@
 
 #include "app/app_host.h"
 #include "app/messages.h"
+#include "app/tools/script_interface.h"
 #include "app/tools/script_manager.h"
+#include "app/tools/tool_script.h"
 #include "app/view/listed_tools.h"
 #include "app/view/main_layer.h"
 #include "app/view/playback.h"

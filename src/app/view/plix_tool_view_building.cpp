@@ -1,7 +1,9 @@
 #include <algorithm>
 
 #include "app/messages.h"
+#include "app/tools/script_interface.h"
 #include "app/tools/script_manager.h"
+#include "app/tools/tool_script.h"
 #include "app/view/listed_tools.h"
 #include "app/view/plix_tool_view.h"
 #include "base/math/numeric.h"

@@ -5,7 +5,11 @@
 
 #include "app/app_host.h"
 #include "app/messages.h"
+#include "app/tools/input_device_event.h"
+#include "app/tools/mouse_event.h"
+#include "app/tools/script_interface.h"
 #include "app/tools/script_manager.h"
+#include "app/tools/tool_script.h"
 #include "app/view/plix_view.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"

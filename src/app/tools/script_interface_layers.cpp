@@ -1,0 +1,139 @@
+#include <memory>
+
+#include "app/app_host.h"
+#include "app/commands/delete_layer.h"
+#include "app/messages.h"
+#include "app/tools/script_interface.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/layer/vector/mesh_layer.h"
+#include "engine/vexo_globals.h"
+
+namespace {
+
+/// Undo steps of these edits hold the whole document.
+constexpr VexoLayer* kWholeDocument = nullptr;
+
+void SetUpNewLayer(VexoLayer& layer, int docHeight) {
+    if (layer.LayerType() == LT_VECTOR) {
+        auto& vector = static_cast<MeshLayer&>(layer);
+        vector.SetScaleCompensation(VexoGlobals::ScaleCompensation);
+        vector.fNoiseAmp = 6.0f / float(docHeight);
+        vector.fNoiseScale = 48.0f / float(docHeight);
+    }
+    if (GroupLayer* group = AsGroup(&layer))
+        group->Expand(true);
+    layer.fShadowOffset.SetValue(0, 1.0f / 30);
+    layer.fShadowBlur.SetValue(0, 1.0f / 60);
+    layer.fShadingOffset.SetValue(0, 1.0f / 30);
+    layer.fShadingBlur.SetValue(0, 1.0f / 15);
+}
+
+/// Takes the layer out of its parent or of the document. A particle layer that loses it starts afresh.
+std::unique_ptr<VexoLayer> TakeOut(VexoDoc& doc, VexoLayer& layer) {
+    GroupLayer* parent = AsGroup(layer.Parent());
+    std::unique_ptr<VexoLayer> taken = parent ? parent->RemoveLayer(&layer, true) : doc.RemoveLayer(&layer, true);
+    ResetParticles(doc, parent);
+    return taken;
+}
+
+}  // namespace
+
+void ScriptInterface::SetSelLayer(VexoLayer* layer, bool extend, bool toggle) {
+    fLayer = layer;
+    if (!fDoc)
+        return;
+    fDoc->SetSelLayer(layer, extend, toggle);
+    if (fDoc->CountSelectedLayers() == 1)
+        AppHost::Current().MakeLayerVisible(fDoc->SelLayer());
+}
+
+VexoLayer* ScriptInterface::CreateNewLayer(int type) {
+    if (!fDoc)
+        return nullptr;
+    VexoLayer* selected = fDoc->SelLayer();
+    GroupLayer* parent = selected ? AsGroup(selected->Parent()) : nullptr;
+    const int siblings = parent ? parent->CountLayers() : fDoc->CountLayers();
+
+    std::unique_ptr<VexoLayer> created = VexoLayer::CreateLayer(type);
+    if (!created)
+        created = VexoLayer::CreateLayer(LT_VECTOR);
+    SetUpNewLayer(*created, fDoc->Height());
+    created->SetName(QK_String::StringWithFormat("Layer %d", siblings + 1));
+
+    // Undo brings back the document as it was before the layer came.
+    fDoc->PrepUndo(kWholeDocument, false);
+    // Without a selected layer, this is the bottom of the document.
+    VexoLayer* layer = parent ? parent->InsertLayer(std::move(created), selected, true, true)
+                              : fDoc->InsertLayer(std::move(created), selected, true, true);
+    layer->SetCurFrame(0);
+    layer->SetCurFrame(fDoc->CurFrame());
+    SetSelLayer(layer, false, true);
+    return layer;
+}
+
+VexoLayer* ScriptInterface::DuplicateLayer(VexoLayer* layer) {
+    if (!layer || !fDoc)
+        return nullptr;
+    VexoLayer* copy = fDoc->DuplicateLayer(layer, true);
+    fLayer = fDoc->SelLayer();
+    RedrawPlix();
+    AppHost::Current().Send(Msg::RefreshPanels);
+    return copy;
+}
+
+void ScriptInterface::DeleteLayer(VexoLayer* layer) {
+    if (!layer || !fDoc || !fDoc->IsLayerValid(layer))
+        return;
+    DeleteLayerFromDocument(*fDoc, *layer);
+    // The layer and the page may have gone with it.
+    TakeLayerFromDoc();
+}
+
+void ScriptInterface::DeleteMultipleLayers() {
+    if (!fDoc)
+        return;
+    // Layers inside another one that goes are left to go with it.
+    DeleteSelectedLayers(*fDoc);
+    TakeLayerFromDoc();
+    RedrawPlix();
+    AppHost::Current().Send(Msg::RefreshPanels);
+}
+
+void ScriptInterface::PlaceLayerInGroup(VexoLayer* layer, VexoLayer* group, bool atFront) {
+    GroupLayer* target = LayerAsGroup(group);
+    // A group in itself, or in one of its own layers, would hang in no document.
+    if (!fDoc || !fDoc->IsLayerValid(layer) || !fDoc->IsLayerValid(target) || layer == group || layer->IsMyChild(group))
+        return;
+    fDoc->PrepUndo(kWholeDocument, false);
+    std::unique_ptr<VexoLayer> taken = TakeOut(*fDoc, *layer);
+    if (atFront || target->CountLayers() == 0)
+        target->AddLayer(std::move(taken), true);
+    else
+        target->InsertLayer(std::move(taken), target->Layer(0), false, true);
+}
+
+void ScriptInterface::PlaceLayerBehindAnother(VexoLayer* layer, VexoLayer* other) {
+    // Only layers of this document: taking out one that is not in it would give nothing to put back.
+    if (!fDoc || !fDoc->IsLayerValid(layer) || (other && !fDoc->IsLayerValid(other)))
+        return;
+    if (!other) {
+        if (layer == fDoc->Layer(0))
+            return;
+        VexoLayer* formerParent = layer->Parent();
+        std::unique_ptr<VexoLayer> taken = TakeOut(*fDoc, *layer);
+        fDoc->InsertLayer(std::move(taken), fDoc->Layer(0), false, true);
+        ResetParticles(*fDoc, formerParent);
+        return;
+    }
+    if (other == layer || layer->IsMyChild(other))
+        return;
+    std::unique_ptr<VexoLayer> taken = TakeOut(*fDoc, *layer);
+    if (GroupLayer* parent = AsGroup(other->Parent())) {
+        parent->InsertLayer(std::move(taken), other, false, true);
+        ResetParticles(*fDoc, parent);
+    } else {
+        fDoc->InsertLayer(std::move(taken), other, false, true);
+    }
+    fDoc->SetDirty();
+}

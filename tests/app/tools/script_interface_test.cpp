@@ -1,0 +1,162 @@
+#include <gmock/gmock.h>
+
+#include "app/messages.h"
+#include "app/shell/document_files.h"
+#include "app/tools/script_interface.h"
+#include "app/tools/script_prefs.h"
+#include "base/message/qk_message.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/layer/vector/mesh_layer.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+#include "tests/app/support/fake_app_host.h"
+#include "tests/engine/support/documents.h"
+#include "tests/support/temp_dir.h"
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+class ScriptInterfaceTest : public testing::Test {
+protected:
+    void SetUp() override { VexoGlobals::InitializeGlobals(); }
+
+    static std::string Names(const VexoDoc& doc) {
+        std::string names;
+        for (const auto& layer : doc.Layers())
+            names += std::string(layer->Name()) + ",";
+        return names;
+    }
+
+    VexoDoc fDoc;
+    FakeAppHost fHost{&fDoc};
+};
+
+TEST_F(ScriptInterfaceTest, ANewLayerIsOneUndoStepAndGoesAboveTheSelection) {
+    for (const char* name : {"A", "B", "C"})
+        NewLayer(fDoc, LT_VECTOR, name);
+    fDoc.SetShape(480, 480);
+    fDoc.SetSelLayer(nullptr);
+    ScriptInterface context(&fDoc, nullptr);
+    auto* made = static_cast<MeshLayer*>(context.CreateNewLayer(LT_VECTOR));
+    EXPECT_EQ(Names(fDoc), "Layer 4,A,B,C,");
+    EXPECT_EQ(fDoc.SelLayer(), made);
+    EXPECT_FLOAT_EQ(made->fNoiseAmp, 6.0f / 480);
+    EXPECT_FLOAT_EQ(made->fShadowBlur.GetValue(0), 1.0f / 60);
+
+    ScriptInterface again(&fDoc, nullptr);
+    GroupLayer* group = AsGroup(again.CreateNewLayer(LT_GROUP));
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->IsExpanded());
+    EXPECT_EQ(Names(fDoc), "Layer 4,Layer 5,A,B,C,");
+
+    fDoc.Undo();
+    EXPECT_EQ(Names(fDoc), "Layer 4,A,B,C,");
+    fDoc.Undo();
+    EXPECT_EQ(Names(fDoc), "A,B,C,");
+}
+
+TEST_F(ScriptInterfaceTest, PlacingInAGroupIsOneUndoStepAndNeverIntoItself) {
+    VexoLayer* outer = NewLayer(fDoc, LT_GROUP, "Outer");
+    VexoLayer* inner = NewLayer(fDoc, LT_GROUP, "Inner", outer);
+    VexoLayer* art = NewLayer(fDoc, LT_VECTOR, "Art");
+    ScriptInterface context(&fDoc, nullptr);
+    context.PlaceLayerInGroup(outer, outer);
+    context.PlaceLayerInGroup(outer, inner);
+    VexoDoc other;
+    context.PlaceLayerInGroup(NewLayer(other, LT_VECTOR, "Elsewhere"), outer);
+    EXPECT_EQ(inner->Parent(), outer);
+    EXPECT_EQ(outer->Parent(), nullptr);
+    EXPECT_FALSE(fDoc.IsRedoable());
+
+    context.PlaceLayerInGroup(art, inner, false);
+    EXPECT_EQ(art->Parent(), inner);
+    fDoc.Undo();
+    EXPECT_EQ(Names(fDoc), "Outer,Art,");
+}
+
+TEST_F(ScriptInterfaceTest, DeletingAGroupWithItsSelectedChildLeavesTheInterfaceOnLiveLayers) {
+    std::unique_ptr<VexoDoc> story = NewStoryDocument();
+    fHost.fDoc = story.get();
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(story.get()), 0);
+    VexoLayer* group = NewLayer(*story, LT_GROUP, "Group", panel);
+    VexoLayer* child = NewLayer(*story, LT_VECTOR, "Child", group);
+    story->SetSelLayer(group);
+    story->SetSelLayer(child, true);
+
+    ScriptInterface context(story.get(), nullptr);
+    EXPECT_EQ(context.fLayer, child);
+    context.DeleteMultipleLayers();
+    EXPECT_FALSE(story->IsLayerValid(group));
+    EXPECT_EQ(context.fLayer, story->SelLayer());
+    EXPECT_TRUE(story->IsLayerValid(context.fLayer));
+    EXPECT_EQ(context.fPage, PlixUtils::CurrentPage(story.get()));
+}
+
+TEST_F(ScriptInterfaceTest, NewAndOpenTakeTheDocumentThatTheWindowShowsThen) {
+    auto shown = std::make_unique<VexoDoc>();
+    NewLayer(*shown, LT_VECTOR, "Old");
+    fHost.fDoc = shown.get();
+    ScriptInterface context(shown.get(), nullptr);
+    fHost.fOnMessage = [&](QK_Message& message) {
+        if (message.fWhat != Msg::NewEmptyDocument)
+            return;
+        shown = std::make_unique<VexoDoc>();
+        shown->SetSelLayer(NewLayer(*shown, LT_VECTOR, "New"));
+        fHost.fDoc = shown.get();
+    };
+    context.FileNew();
+    ASSERT_EQ(context.fDoc, shown.get());
+    ASSERT_NE(context.fLayer, nullptr);
+    EXPECT_STREQ(context.fLayer->Name(), "New");
+}
+
+TEST_F(ScriptInterfaceTest, FilesGoToTheWindowUnderTheCommandOfTheirType) {
+    TempDir folder;
+    ScriptInterface context(&fDoc, nullptr);
+    for (const char* name : {"a.PNG", "b.EPS", "c.svg", "d.obj", "e.wav", "f.txt", "g.zlz"})
+        context.FileImport(folder.Write(name, "x").c_str());
+    EXPECT_THAT(fHost.TakeCodes(), ElementsAre(Msg::ImportImage, Msg::ImportIllustrator, Msg::ImportSVG, Msg::ImportOBJ,
+                                               Msg::ImportSound, 0, Msg::ImportFigure));
+    context.FileOpen(folder.Write("notes.txt", "x").c_str());
+    EXPECT_THAT(fHost.TakeCodes(), IsEmpty());
+    for (const int code : {int(Msg::FirstNewKey) - 1, int(Msg::FirstNewKey), int(Msg::LastNewKey), Msg::LastNewKey + 1})
+        context.NewKeyframe(code);
+    EXPECT_THAT(fHost.TakeCodes(), ElementsAre(Msg::FirstNewKey, Msg::LastNewKey));
+}
+
+TEST_F(ScriptInterfaceTest, CountsAreKeptUntilARecountIsAskedFor) {
+    auto* art = static_cast<MeshLayer*>(NewLayer(fDoc, LT_VECTOR, "Art"));
+    QK_Vector2 place(0, 0);
+    art->Mesh()->AddPoint(place, -1, 0);
+    art->Mesh()->SelectAll();
+    fDoc.SetSelLayer(art);
+    ScriptInterface context(&fDoc, nullptr);
+    EXPECT_EQ(context.CountPoints(), 2);
+    EXPECT_EQ(context.CountSelectedPoints(), 2);
+    EXPECT_EQ(context.CountSelectedEdges(), 1);
+    art->Mesh()->SelectNone();
+    EXPECT_EQ(context.CountSelectedPoints(), 2);
+    EXPECT_EQ(context.CountSelectedPoints(true), 0);
+    EXPECT_EQ(context.CountBones(), 0);
+    EXPECT_EQ(context.GetAudioLayer(0), nullptr);
+}
+
+TEST_F(ScriptInterfaceTest, ScriptPrefsStoreTextsThatTheFileCanHold) {
+    QK_Message prefs;
+    ScriptPrefs store(&prefs);
+    store.SetString("Tool.text", "say \"hi\"");
+    store.SetBool("Tool.on", true);
+    store.SetFloat("Tool.size", 0.1234567f);
+    EXPECT_STREQ(store.GetString("Tool.text", ""), "say hi");
+    EXPECT_TRUE(store.GetBool("Tool.on", false));
+    EXPECT_STREQ(prefs.GetString("Tool.on"), "TRUE");
+    EXPECT_FLOAT_EQ(store.GetFloat("Tool.size", 0), 0.123457f);
+    EXPECT_EQ(store.GetInt("Tool.missing", 7), 7);
+    EXPECT_FALSE(prefs.HasKey("Tool.missing"));
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "app/shell/status_bar.h"
+#include "app/tools/script_manager.h"
+#include "app/tools/tool_script.h"
+#include "app/view/main_layer.h"
+#include "app/view/plix_tool_view.h"
+#include "app/view/plix_view.h"
+#include "engine/layer/vector/mesh_layer.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+#include "gui/keys/qk_key_binding_manager.h"
+#include "gui/widgets/qk_tool_bar.h"
+#include "script/gui/qk_lua_console.h"
+#include "script/gui/qki_console_view.h"
+#include "tests/app/support/app_test.h"
+#include "tests/engine/support/documents.h"
+#include "tests/gui/support/screenshot.h"
+#include "tests/gui/support/synthetic_input.h"
+#include "tests/script/support/lua_fixture.h"
+#include "tests/support/project_paths.h"
+
+namespace {
+
+/// The program, with the test scripts in the user's scripts folder and a list that puts the test tool among the Move
+/// tools, which get a button.
+class ScriptsInWindow : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        const std::string content = fHome.Path("content");
+        for (const char* name : {"tool/test_add_point.lua", "tool/test_failing.lua", "menu/test_new_layer.lua"})
+            fHome.Write("content/scripts/" + std::string(name),
+                        ReadWholeFile(SourcePath("tests/app/tools/scripts/" + std::string(name))));
+        fHome.Write("content/scripts/tool/_tool_list.txt",
+                    "/* zephra_version 1 */\ngroup \"/Tools/Group/Move=Move\"\ntool test_add_point\n");
+        VexoGlobals::EditableFilesDir = content.c_str();
+        Start();
+    }
+
+    static MainLayer& Layer() { return *Window().GetMainLayer(); }
+};
+
+TEST_F(ScriptsInWindow, AClickInTheEditViewReachesThePickedTool) {
+    ScriptManager& scripts = *AppHost::Current().Scripts();
+    ASSERT_NE(scripts.Tool(0), nullptr);
+    EXPECT_EQ(scripts.Tool(0)->fTableName, "TestAddPoint");
+    EXPECT_EQ(scripts.CountMenuScripts(), 1);
+    // The user may give the tool a shortcut.
+    const QK_KeyBinding* binding = QK_KeyBindingManager::SharedMgr()->BindingForAction("[TOOL]TestAddPoint");
+    ASSERT_NE(binding, nullptr);
+    EXPECT_EQ(binding->fActionDesc, "Test: add a point");
+
+    // The failing tool told the user.
+    ASSERT_NE(QK_LuaConsole::gConsole, nullptr);
+    EXPECT_NE(QK_LuaConsole::gConsole->View().Lines().front().fText.View().find("test_failing.lua"), std::string::npos);
+
+    QK_ToolBar* moveBar = Layer().ToolView()->fMoveBar;
+    Click({moveBar, moveBar->GetButtonRect(0).LeftTop() + QK_Point(5, 5)});
+    EXPECT_EQ(Layer().CurTool(), scripts.Tool(0));
+    EXPECT_STREQ(Layer().GetStatusBar()->TextLeft(), "Click to add a point");
+
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(Doc()), 0);
+    auto* art = static_cast<MeshLayer*>(NewLayer(*Doc(), LT_VECTOR, "Art", panel));
+    Doc()->SetSelLayer(art);
+    PlixView* view = Layer().CurEditView();
+    Drag({view, QK_Point(200, 150)}, {view, QK_Point(260, 170)});
+    Settle();
+    SaveScreenshot(&Window(), "tool_script_click");
+
+    EXPECT_EQ(art->Mesh()->GetNumPoints(), 2);
+    EXPECT_TRUE(Doc()->IsDirty());
+    EXPECT_EQ(RunLua(scripts, "assert(calls[1]:find('^down') and calls[#calls]:find('^up'))"), "");
+}
+
+TEST_F(ScriptsInWindow, AfterAReloadTheNextDocumentGetsTheNewCopyOfThePickedTool) {
+    QK_ToolBar* moveBar = Layer().ToolView()->fMoveBar;
+    Click({moveBar, moveBar->GetButtonRect(0).LeftTop() + QK_Point(5, 5)});
+    const ToolScript* before = Layer().CurTool();
+    ASSERT_NE(before, nullptr);
+    Send(Msg::ReloadToolsAndBrushes);
+    EXPECT_EQ(Layer().CurTool(), nullptr);
+    Send(Msg::NewEmptyDocument);
+    ASSERT_NE(Layer().CurTool(), nullptr);
+    EXPECT_EQ(Layer().CurTool(), AppHost::Current().Scripts()->Tool(0));
+    EXPECT_EQ(Layer().CurTool()->fTableName, "TestAddPoint");
+}
+
+TEST_F(AppTest, ALuaFileOnTheCommandLineRunsOnANewDocument) {
+    const std::string saved = fHome.Path("made.plix");
+    const std::string script = fHome.Write("story.lua", R"(
+        function VexoScript(context)
+            VEXO.PlixUtils:AddPage(context.document, 1, 1)
+            context:FileSaveAs([[)" + saved + R"(]])
+        end)");
+    Start(script);
+    ASSERT_TRUE(WaitFor([&] { return QK_Path(saved.c_str()).FileExists(); }));
+    EXPECT_EQ(PlixUtils::CountPages(Doc()), 2);
+    EXPECT_FALSE(Doc()->IsDirty());
+}
+
+}  // namespace
