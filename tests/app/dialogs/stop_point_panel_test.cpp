@@ -180,6 +180,19 @@ TEST_F(StopPointPanels, PagesAndThePageSwitchDisableTheObjectPanel) {
     EXPECT_EQ(DocumentText(*fDoc), before);
 }
 
+TEST_F(StopPointPanels, InThePanelViewFramesAreThePanelsAndGoingBackStopsAtItsStart) {
+    fPanel->SetTimingOffset(-10);  // The panel starts at document frame 10,
+    fBox->SetTimingOffset(5);      // and the box before it, at 5.
+    fBox->fAlpha.SetValue(10, 0.5f);
+    VexoGlobals::PlixViewMode = PLIX_VIEW_PANEL;
+    auto& panel = Show<ObjectStopPointDlog>(15);
+    panel.UpdateDisplay();  // As the refresh after opening does.
+    EXPECT_EQ(Field(panel, kObjectFrame)->IntValue(), PlixUtils::DocFrameToPanelFrame(fDoc.get(), 15));
+    EXPECT_EQ(Field(panel, kOpacity)->IntValue(), 50);
+    panel.SendMessage(8102);  // Previous: the key at layer frame 0 lies before the panel's start.
+    EXPECT_EQ(fDoc->CurFrame(), 10);
+}
+
 TEST_F(StopPointPanels, LongNamesAreCutBetweenCharacters) {
     // 49 bytes of ASCII, then a character of two bytes across the limit.
     fBox->SetName((std::string(49, 'a') + "\xC3\xA9" + "\r\nrest").c_str());
