@@ -8,6 +8,7 @@
 #include "gui/widgets/qk_short_button.h"
 #include "tests/app/dialogs/support/dialog_runner.h"
 #include "tests/app/support/fake_app_host.h"
+#include "tests/engine/support/channel_keys.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/screenshot.h"
 
@@ -15,17 +16,8 @@ using testing::ElementsAre;
 
 namespace {
 
-std::vector<int> KeyFrames(const AnimChannel& channel) {
-    std::vector<int> frames;
-    for (int id = 0; id < channel.CountKeys(); ++id)
-        frames.push_back(channel.GetKeyWhen(id));
-    return frames;
-}
-
 int HoldAt(const AnimChannel& channel, int frame) {
-    InterpSetting interp;
-    channel.GetKeyInterp(frame, interp);
-    return interp.hold;
+    return InterpAt(channel, frame).hold;
 }
 
 // The fields of each panel, in the order of the tree; an angle control holds a field of its own.

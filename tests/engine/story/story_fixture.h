@@ -2,26 +2,12 @@
 
 #include <gmock/gmock.h>
 
-#include <vector>
-
 #include "base/util/scope_guard.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
+#include "tests/engine/support/channel_keys.h"
 #include "tests/engine/support/documents.h"
-
-inline InterpSetting InterpAt(const AnimChannel& channel, int frame) {
-    InterpSetting interp;
-    channel.GetKeyInterp(frame, interp);
-    return interp;
-}
-
-inline std::vector<int> KeyFrames(const AnimChannel& channel) {
-    std::vector<int> frames;
-    for (int id = 0; id < channel.CountKeys(); ++id)
-        frames.push_back(channel.GetKeyWhen(id));
-    return frames;
-}
 
 MATCHER_P2(IsAt, x, y, "") {
     *result_listener << arg.x << ", " << arg.y;
