@@ -8,6 +8,7 @@
 #include "gui/widgets/qk_short_button.h"
 #include "tests/app/dialogs/support/dialog_runner.h"
 #include "tests/app/support/fake_app_host.h"
+#include "tests/app/support/scripted_alerts.h"
 #include "tests/engine/support/channel_keys.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/screenshot.h"
@@ -93,6 +94,24 @@ TEST_F(StopPointPanels, APauseHoldsTheCameraAndAHoldMustEndBeforeTheNextKey) {
     Enter(panel, kCameraHold, "40");
     EXPECT_EQ(Field(panel, kCameraHold)->IntValue(), 25);
     EXPECT_EQ(HoldAt(fDoc->fCameraTrack, 10), 0);
+}
+
+TEST_F(StopPointPanels, ALockedPageOrLayerIsNotChangedAndTheUserIsTold) {
+    ScriptedAlerts<> alerts;
+    fDoc->fCameraZoom.SetValue(10, 3);
+    fBox->fAlpha.SetValue(10, 0.5f);
+    auto& camera = Show<CameraStopPointDlog>(10);
+    auto& objects = Show<ObjectStopPointDlog>(10);
+    fPage->SetLocked(true);
+    const std::string before = DocumentText(*fDoc);
+    Retype(Field(camera, kCameraZoom), "4");
+    camera.SendMessage(8104);  // Delete
+    Retype(Field(objects, kOpacity), "20");
+    EXPECT_EQ(DocumentText(*fDoc), before);
+    EXPECT_FALSE(fDoc->IsDirty());
+    const std::vector<std::string> told = alerts.Take();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told[0], "The scene is locked and cannot be modified.");
 }
 
 TEST_F(StopPointPanels, TheCameraPanelIsDisabledWhereTheCameraIsNotTheUsers) {
