@@ -5,6 +5,7 @@
 
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
+#include "engine/story/layer_lock.h"
 #include "engine/story/plix_utils.h"
 
 namespace {
@@ -85,7 +86,7 @@ void ShakeSelectedLayers(VexoDoc& doc, const ShakeSettings& settings, std::mt199
     const int frame = doc.CurFrame();
     for (int index = 0, count = doc.CountSelectedLayers(); index < count; ++index) {
         VexoLayer* layer = doc.GetSelectedLayer(index);
-        if (layer && PlixUtils::IsAnimatable(layer) && !PlixUtils::IsPage(layer))
+        if (layer && PlixUtils::IsAnimatable(layer) && !PlixUtils::IsPage(layer) && !LockOn(layer))
             ShakeLayer(*layer, frame, settings, step, random);
     }
     doc.SetCurFrame(0, true);

@@ -15,6 +15,6 @@ struct ShakeSettings {
 /// Frames between two shaken keys: 15 at speed 0 down to 1 at 100, and less than the duration.
 int ShakeStep(const ShakeSettings& settings);
 
-/// Shakes every selected layer that may be animated and is not a page, as one undo step, and marks the document
-/// changed. Start and end keep their values; inside, only the grid carries keys.
+/// Shakes every selected layer that may be animated and is neither a page nor locked, as one undo step, and marks the
+/// document changed. Start and end keep their values; inside, only the grid carries keys.
 void ShakeSelectedLayers(VexoDoc& doc, const ShakeSettings& settings, std::mt19937& random);

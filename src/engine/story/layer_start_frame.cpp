@@ -2,6 +2,7 @@
 
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
+#include "engine/story/layer_lock.h"
 #include "engine/story/plix_utils.h"
 
 int LayerStartFrame(const VexoLayer& layer) {
@@ -11,7 +12,7 @@ int LayerStartFrame(const VexoLayer& layer) {
 void SetSelectedLayersStartFrame(VexoDoc& doc, int frame) {
     for (int index = 0, count = doc.CountSelectedLayers(); index < count; ++index) {
         VexoLayer* layer = doc.GetSelectedLayer(index);
-        if (!layer || PlixUtils::IsPage(layer))
+        if (!layer || PlixUtils::IsPage(layer) || LockOn(layer))
             continue;
         const int total = layer->TotalTimingOffset();
         doc.PrepUndo(layer, true);

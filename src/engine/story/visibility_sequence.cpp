@@ -7,6 +7,7 @@
 
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
+#include "engine/story/layer_lock.h"
 #include "engine/story/plix_utils.h"
 
 namespace {
@@ -51,7 +52,7 @@ void SequenceSelectedVisibility(VexoDoc& doc, const VisibilitySequence& sequence
     int frame = current;
     for (const int index : Ordered(doc.CountSelectedLayers(), sequence.fOrder, random)) {
         VexoLayer* layer = doc.GetSelectedLayer(index);
-        if (!layer || !PlixUtils::IsAnimatable(layer) || PlixUtils::IsPage(layer))
+        if (!layer || !PlixUtils::IsAnimatable(layer) || PlixUtils::IsPage(layer) || LockOn(layer))
             continue;
         for (int pass = 0; pass < passes; ++pass) {
             Toggle(*layer, frame + layer->TotalTimingOffset(), sequence.fFade);

@@ -15,6 +15,6 @@ struct VisibilitySequence {
     bool fReverse = false;  ///< Each layer changes back after its first change.
 };
 
-/// Toggles the visibility of every selected layer that may be animated and is not a page, in the order asked for
-/// (bottom to top is the order of selection), as one undo step, and marks the document changed.
+/// Toggles the visibility of every selected layer that may be animated and is neither a page nor locked, in the order
+/// asked for (bottom to top is the order of selection), as one undo step, and marks the document changed.
 void SequenceSelectedVisibility(VexoDoc& doc, const VisibilitySequence& sequence, std::mt19937& random);

@@ -69,12 +69,20 @@ TEST_F(LayerAnimation, ShakeStepsFollowSpeedAndStayInsideTheDuration) {
     EXPECT_LE(std::abs(box->fTranslation.GetValue(3).x), 0.0015f);
 }
 
-TEST_F(LayerAnimation, ShakeLeavesPagesAndFixedPanelsAlone) {
-    fDoc->SetSelLayer(fPage);
+TEST_F(LayerAnimation, PagesFixedPanelsAndLockedLayersAreLeftAlone) {
+    VexoLayer* locked = SelectBoxes(1)[0];
+    locked->SetLocked(true);
+    fDoc->SetSelLayer(fPage, true);
     fDoc->SetSelLayer(fPanel, true);
     ShakeSelectedLayers(*fDoc, {}, fRandom);
-    EXPECT_THAT(KeyFrames(fPage->fTranslation), ElementsAre(0));
-    EXPECT_THAT(KeyFrames(fPanel->fTranslation), ElementsAre(0));
+    SequenceSelectedVisibility(*fDoc, {}, fRandom);
+    SetSelectedLayersStartFrame(*fDoc, 20);
+    for (const VexoLayer* layer : {fPage, fPanel, locked}) {
+        EXPECT_THAT(KeyFrames(layer->fTranslation), ElementsAre(0)) << layer->Name();
+        EXPECT_THAT(KeyFrames(layer->fVisibility), ElementsAre(0)) << layer->Name();
+    }
+    EXPECT_EQ(locked->TimingOffset(), 0) << "it starts with its panel";
+    EXPECT_EQ(LayerStartFrame(*fPanel), 20) << "a panel may move in time";
 }
 
 TEST_F(LayerAnimation, VisibilityTogglesLayersOneAfterAnother) {
