@@ -35,6 +35,7 @@ QK_String VexoGlobals::PreferredExportFormat = "Preset|MP4 (H.264-AAC)";
 QK_String VexoGlobals::PreviousExportedMovie;
 QK_String VexoGlobals::PackrillServer;
 QK_String VexoGlobals::PubPortalURL;
+QK_String VexoGlobals::HTMLPlayerServer;
 QK_String VexoGlobals::PubPortalUsername;
 QK_String VexoGlobals::PubPortalLastUploadedTitle;
 QK_String VexoGlobals::PubPortalLastUploadedSeries;
@@ -173,6 +174,7 @@ const Setting kSettings[] = {
     {G::AutoUpdateToolList, "AutoUpdateToolList"},
     {G::PackrillServer, "PackrillServer", Setting::kNeverWritten},
     {G::PubPortalURL, "publishingPortalURL", Setting::kWrittenUnlessDefault},
+    {G::HTMLPlayerServer, "playerServer", Setting::kWrittenUnlessDefault},
     {G::EnableDebugMenu, "EnableDebugMenu", Setting::kWrittenUnlessDefault},
 
     // These last for one run only, or are stored in ways of their own.

@@ -220,6 +220,8 @@ public:
     static QK_String PreviousExportedMovie;
     static QK_String PackrillServer;
     static QK_String PubPortalURL;
+    /// The host that serves the web player to HTML5 exports. Empty: each export carries its own copy.
+    static QK_String HTMLPlayerServer;
     static QK_String PubPortalUsername;
     static QK_String PubPortalLastUploadedTitle;
     static QK_String PubPortalLastUploadedSeries;

@@ -10,6 +10,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/html/html_export.h"
 #include "engine/story/playback_timing.h"
+#include "engine/vexo_globals.h"
 #include "gui/window/qk_app.h"
 
 namespace {
@@ -37,6 +38,7 @@ QK_Message ExporterOptions(const VexoDoc& doc, const ExportHTMLOptions& options,
     message.Set("fullScreen", options.fFullScreen);
     message.Set("exportForPortal", options.fExportForPortal);
     message.Set("iBooksWidget", options.fIBooksWidget);
+    message.Set("playerServer", VexoGlobals::HTMLPlayerServer.Buffer());
     if (preview)
         message.Set("preview", true);
     message.Set("sceneID", 0);

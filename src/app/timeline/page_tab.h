@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+
+#include "gui/widgets/tool_strips.h"
+#include "gui/window/qk_view.h"
+
+class QK_Menu;
+class QK_ToolBar;
+class QK_ToolTip;
+class VexoDoc;
+class VexoLayer;
+
+/// One page's tab: its name, its transition into the next page, and buttons for its visibility, its lock and its
+/// presentation mode. Presses, moves and releases go on to the bar, which drags tabs.
+class PageTab : public QK_View {
+public:
+    static constexpr int kWidth = 156;
+    static constexpr int kHeight = 28;
+
+    PageTab(VexoLayer* page, VexoDoc* doc);
+    ~PageTab() override;
+
+    void HandleMessage(QK_Message* message) override;
+    void OnMouseDown(QK_Point where, unsigned button, unsigned modifiers, QK_Message* message) override;
+    void OnMouseMove(QK_Point where, unsigned modifiers, QK_Message* message) override;
+    void OnMouseUp(QK_Point where, unsigned button, unsigned modifiers, QK_Message* message) override;
+    void InitBackground() override;
+
+    VexoLayer* Page() const { return fPage; }
+    QK_ToolBar* Buttons() const { return fButtons; }
+    QK_Menu* TransitionMenu() const { return fTransitionMenu.get(); }
+    /// The square at the right end that shows the transition and opens its menu.
+    QK_Rect TransitionRect() const;
+    /// Sets up the menu's marks for the page, as opening it does.
+    void PrepareTransitionMenu();
+
+private:
+    void SetTransition(int code);
+    void TogglePresentationMode();
+    void ShowLockLook(bool locked);
+
+    VexoLayer* fPage;
+    VexoDoc* fDoc;
+    int fCornerRadius = 3;
+    QK_ToolBar* fButtons = nullptr;
+    ToolStrips fUnlocked;
+    ToolStrips fLocked;
+    std::unique_ptr<QK_Menu> fTransitionMenu;
+    std::unique_ptr<QK_ToolTip> fTip;
+};
+
+/// The transition of a page: the codes of its "transition" metadata, in the order of the menu.
+struct PageTransition {
+    int fCode;
+    const char* fIcon;
+    const char* fLabel;
+};
+extern const PageTransition kPageTransitions[8];
+/// The one for a page's "transition", a cut for anything unknown.
+const PageTransition& TransitionOf(int code);

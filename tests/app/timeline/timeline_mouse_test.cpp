@@ -1,0 +1,338 @@
+#include "app/play_range.h"
+#include "app/timeline/page_tab.h"
+#include "app/timeline/transition_duration_dlog.h"
+#include "engine/layer/audio/audio_layer.h"
+#include "engine/layer/group/group_layer.h"
+#include "gfx/draw/qk_graphics.h"
+#include "gfx/image/qk_color_ops.h"
+#include "gui/widgets/qk_button.h"
+#include "gui/widgets/qk_menu.h"
+#include "gui/widgets/qk_text_control.h"
+#include "gui/widgets/qk_tool_bar.h"
+#include "tests/app/timeline/timeline_support.h"
+#include "tests/gui/support/fake_clock.h"
+#include "tests/gui/support/real_input.h"
+#include "tests/gui/support/screenshot.h"
+#include "tests/gui/support/synthetic_input.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+using TimelineMouseTest = TimelineTest;
+
+Spot At(QK_Point where) {
+    return {&TimelineTest::Timeline(), where};
+}
+
+std::vector<int> KeyFrames(VexoLayer* layer) {
+    std::vector<int> frames;
+    layer->ClearLayerKeyCount();
+    for (int i = 0; i < layer->CountLayerKeys(); ++i)
+        frames.push_back(layer->GetLayerKeyWhen(i));
+    return frames;
+}
+
+std::vector<std::string> Stack(const VexoLayer* group) {
+    std::vector<std::string> names;
+    for (const auto& layer : group->Children())
+        names.push_back(layer->Name());
+    return names;
+}
+
+TEST_F(TimelineMouseTest, TheRulerScrubsAndCommandClicksSetThePlayRange) {
+    Drag(At(RulerPoint(12)), At(RulerPoint(25)));
+    EXPECT_EQ(Doc()->CurFrame(), 25);
+
+    const struct {
+        int frame;
+        unsigned button;
+        int start, end;
+    } clicks[] = {{10, BUTTON_LEFT, 10, -1},
+                  {20, BUTTON_RIGHT, 10, 20},
+                  {10, BUTTON_LEFT, -1, 20},
+                  {30, BUTTON_LEFT, 30, -1},
+                  {0, BUTTON_LEFT, 30, -1}};
+    for (const auto& click : clicks) {
+        Click(At(RulerPoint(click.frame)), click.button, MODIFIER_COMMAND);
+        EXPECT_EQ(gPlayStart, click.start) << click.frame;
+        EXPECT_EQ(gPlayEnd, click.end) << click.frame;
+    }
+    EXPECT_EQ(Doc()->CurFrame(), 25);
+    // A right press without Command does nothing.
+    Click(At(RulerPoint(5)), BUTTON_RIGHT);
+    EXPECT_EQ(Doc()->CurFrame(), 25);
+}
+
+TEST_F(TimelineMouseTest, DraggingAKeyMovesItAndOneUndoTakesItBack) {
+    VexoLayer* sky = Named("Sky");
+    Drag(At(KeyPoint(sky, 10)), At(KeyPoint(sky, 14)));
+    EXPECT_THAT(KeyFrames(sky), ElementsAre(0, 14, 30));
+    EXPECT_TRUE(Doc()->IsDirty());
+    // The pointer's frame counts as at least 1, and a key never passes a neighbour.
+    Drag(At(KeyPoint(sky, 14)), At(KeyPoint(sky, 40)));
+    EXPECT_THAT(KeyFrames(sky), ElementsAre(0, 14, 30));
+    Send(Msg::Undo);
+    Send(Msg::Undo);
+    EXPECT_THAT(KeyFrames(Named("Sky")), ElementsAre(0, 10, 30));
+}
+
+TEST_F(TimelineMouseTest, OnALockedPageNoKeyMoves) {
+    VexoLayer* sky = Named("Sky");
+    Click(At(KeyPoint(sky, 10)));
+    Page()->SetLocked(true);
+    Drag(At(KeyPoint(sky, 10)), At(KeyPoint(sky, 14)));
+    EXPECT_THAT(KeyFrames(sky), ElementsAre(0, 10, 30));
+    EXPECT_THAT(fAlerts->Take(), ElementsAre(testing::HasSubstr("locked")));
+}
+
+TEST_F(TimelineMouseTest, DraggingARowRetimesItAndADropRestacksIt) {
+    VexoLayer* tree = Named("Tree");
+    Drag(At(RowPoint(tree, 40)), At(RowPoint(tree, 45)));
+    EXPECT_EQ(tree->TimingOffset(), -5);
+    EXPECT_EQ(Doc()->SelLayer(), tree);
+
+    // Onto the upper half of the row above: one place up.
+    VexoLayer* sky = Named("Sky");
+    ASSERT_THAT(Stack(Page()), ElementsAre("Panel 1", "Sky", "Tree"));
+    Drag(At(RowPoint(sky, 40)), At(RowPoint(tree, 40)));
+    EXPECT_THAT(Stack(Page()), ElementsAre("Panel 1", "Tree", "Sky"));
+    EXPECT_EQ(sky->TimingOffset(), 0);
+
+    Send(Msg::Undo);
+    EXPECT_THAT(Stack(Page()), ElementsAre("Panel 1", "Sky", "Tree"));
+    Send(Msg::Undo);
+    EXPECT_EQ(Named("Tree")->TimingOffset(), 0);
+}
+
+TEST_F(TimelineMouseTest, OneUndoTakesBackATimingDragAcrossGroups) {
+    VexoLayer* panel = PlixUtils::GetPanel(Page(), 0);
+    VexoLayer* balloon = NewBoxLayer(*Doc(), "Balloon", 1, 1, panel);
+    VexoLayer* tree = Named("Tree");
+    for (VexoLayer* group : {Doc()->Layer(0), Page(), panel})
+        static_cast<GroupLayer*>(group)->Expand(true);
+    // Outside the director, camera and panel views every layer has a row, below its expanded group.
+    ShowMode(0);
+    Doc()->SetSelLayer(tree);
+    Doc()->SetSelLayer(balloon, true);
+    const std::vector<VexoLayer*> rows = Timeline().Rows();
+    const int index = int(std::ranges::find(rows, balloon) - rows.begin());
+    ASSERT_LT(index, int(rows.size()));
+    Timeline().ScrollRowsBy(index * Timeline().LayerRowHeight());
+    const int y = Timeline().RowsRect().top + index * Timeline().LayerRowHeight() - Timeline().RowScrollPos() + 4;
+    ASSERT_EQ(Timeline().PickLayer({0, y + Timeline().RowScrollPos()}), balloon);
+    const FrameScale scale = Timeline().Scale();
+    Drag(At({scale.X(40), y}), At({scale.X(45), y}));
+    EXPECT_EQ(balloon->TimingOffset(), -5);
+    EXPECT_EQ(tree->TimingOffset(), -5);
+    Send(Msg::Undo);
+    EXPECT_EQ(Named("Balloon")->TimingOffset(), 0);
+    EXPECT_EQ(Named("Tree")->TimingOffset(), 0);
+}
+
+TEST_F(TimelineMouseTest, ShiftSelectsARangeOfRowsAndAPlainClickOneLayer) {
+    VexoLayer* panel = PlixUtils::GetPanel(Page(), 0);
+    VexoLayer* tree = Named("Tree");
+    Click(At(RowPoint(tree, 40)));
+    Click(At(RowPoint(panel, 40)), BUTTON_LEFT, MODIFIER_SHIFT);
+    EXPECT_EQ(Doc()->CountSelectedLayers(), 3);
+    EXPECT_TRUE(Named("Sky")->SecondarySelection());
+    // Shift with keys selected leaves the layers as they are.
+    Click(At(KeyPoint(tree, 20)));
+    Click(At(RowPoint(Named("Sky"), 40)), BUTTON_LEFT, MODIFIER_SHIFT);
+    EXPECT_EQ(Doc()->SelLayer(), tree);
+    Click(At(RowPoint(panel, 40)));
+    EXPECT_EQ(Doc()->CountSelectedLayers(), 1);
+    EXPECT_EQ(Doc()->SelLayer(), panel);
+}
+
+TEST_F(TimelineMouseTest, APageInPresentationModeKeepsItsTimingButForASound) {
+    PlixUtils::SetPagePresentationMode(Page(), true);
+    auto* sound = NewLayer<AudioLayer>(*Doc(), "Voice", Page());
+    Refresh();
+    // The automatic camera of such a page times its layers anew after each edit, so look while the drag goes on.
+    const auto dragBy5 = [](VexoLayer* layer) {
+        PressMouse(At(RowPoint(layer, 40)));
+        const int before = layer->TimingOffset();
+        MoveMouse(At(RowPoint(layer, 45)));
+        const int after = layer->TimingOffset();
+        ReleaseMouse(At(RowPoint(layer, 45)));
+        return after - before;
+    };
+    EXPECT_EQ(dragBy5(Named("Tree")), 0);
+    EXPECT_EQ(dragBy5(sound), -5);
+}
+
+TEST_F(TimelineMouseTest, ALayerOfALockedPanelKeepsItsTiming) {
+    VexoLayer* panel = PlixUtils::GetPanel(Page(), 0);
+    VexoLayer* balloon = NewBoxLayer(*Doc(), "Balloon", 1, 1, panel);
+    Doc()->SetSelLayer(balloon);
+    ShowMode(PLIX_VIEW_PANEL);
+    panel->SetLocked(true);
+    Drag(At(RowPoint(balloon, 40)), At(RowPoint(balloon, 45)));
+    EXPECT_EQ(balloon->TimingOffset(), 0);
+}
+
+TEST_F(TimelineMouseTest, TheEyeHidesALayerAndTheDocumentMustBeSaved) {
+    VexoLayer* tree = Named("Tree");
+    QK_Rect eye;
+    ASSERT_TRUE(tree->Metadata()->Get("_visibilityRect", &eye));
+    Doc()->SetClean();
+    const QK_Point rows = Timeline().RowsRect().LeftTop();
+    Click(At({rows.x + eye.left + eye.Width() / 2, rows.y + eye.top + eye.Height() / 2}));
+    EXPECT_FALSE(tree->IsVisible());
+    EXPECT_TRUE(Doc()->IsDirty());
+}
+
+TEST_F(TimelineMouseTest, TabsReorderAndTakeATransition) {
+    PlixUtils::AddPage(Doc());
+    PlixUtils::GetPage(Doc(), 1)->SetName("Scene 2");
+    Timeline().UpdatePageTabs();
+    Settle();
+    const VexoLayer* pages = Doc()->Layer(0);
+    Drag(At(TabPoint(0)), At(TabPoint(1, 120)));
+    EXPECT_THAT(Stack(pages), ElementsAre("Scene 2", "Scene 1"));
+    ASSERT_TRUE(WaitFor([] { return Timeline().PageTabs()->Tab(1)->Page()->Name() == std::string("Scene 1"); }));
+
+    // A click makes the tab's page current, and the tab shows it.
+    Click(At(TabPoint(0, 4)));
+    EXPECT_EQ(PlixUtils::CurrentPage(Doc())->Name(), std::string("Scene 2"));
+    Settle();
+    EXPECT_EQ(Timeline().ViewGraphics()->PixelColor(TabPoint(0, 4).x, TabPoint(0, 4).y), QK_ColorOps::Selection);
+    EXPECT_NE(Timeline().ViewGraphics()->PixelColor(TabPoint(1, 4).x, TabPoint(1, 4).y), QK_ColorOps::Selection);
+
+    PageTab& tab = *Timeline().PageTabs()->Tab(1);
+    tab.PrepareTransitionMenu();
+    EXPECT_EQ(tab.TransitionMenu()->FirstCheckedMsg(), 8011);
+    EXPECT_FALSE(tab.TransitionMenu()->IsEnabled(8010));
+    tab.SendMessage(8013);
+    EXPECT_EQ(tab.Page()->Metadata()->GetOr("transition", 0), 101);
+
+    Send(Msg::Undo);
+    EXPECT_FALSE(PlixUtils::GetPage(Doc(), 1)->Metadata()->HasKey("transition"));
+    Send(Msg::Undo);
+    EXPECT_THAT(Stack(Doc()->Layer(0)), ElementsAre("Scene 1", "Scene 2"));
+}
+
+TEST_F(TimelineMouseTest, TabsThatDoNotFitScrollInSteps) {
+    for (int i = 0; i < 11; ++i)
+        PlixUtils::AddPage(Doc());
+    Timeline().UpdatePageTabs();
+    PageTabBar& bar = *Timeline().PageTabs();
+    const int excess = bar.CountTabs() * PageTabBar::kTabPitch - bar.Tab(0)->Parent()->Width();
+    ASSERT_GT(excess, 0);
+    EXPECT_FALSE(bar.LeftButton()->IsEnabled());
+    for (int i = 0; i < 200; ++i)
+        bar.SendMessage(8002);
+    const int most = (excess / 16 + 1) * 16;
+    EXPECT_EQ(bar.ScrollOffset(), most);
+    EXPECT_EQ(bar.Tab(0)->Frame().left, -most);
+    EXPECT_TRUE(bar.LeftButton()->IsEnabled());
+    // Rebuilding keeps the offset within what the tabs need.
+    bar.UpdateTabs(Doc());
+    EXPECT_EQ(bar.ScrollOffset(), excess / 16 * 16);
+    while (bar.ScrollOffset() > 0)
+        bar.SendMessage(8001);
+    EXPECT_EQ(bar.Tab(0)->Frame().left, 0);
+    EXPECT_FALSE(bar.LeftButton()->IsEnabled());
+}
+
+TEST_F(TimelineMouseTest, TheTransitionDurationIsKeptWithinItsBoundsAndUndone) {
+    VexoLayer* page = Page();
+    std::string shown;
+    auto* dialog = new TransitionDurationDlog(page, &Window());
+    WhenModal([&](QK_Wnd& window) {
+        shown = dialog->DurationField()->Value();
+        SaveScreenshot(&window, "transition_duration");
+        dialog->DurationField()->SetValue(2000);
+        // Out of bounds: put right, and the dialog stays open for a second look.
+        PressKey(&window, KEY_RETURN);
+        EXPECT_EQ(dialog->DurationField()->IntValue(), 1000);
+        PressKey(&window, KEY_RETURN);
+    });
+    EXPECT_EQ(dialog->DoModal(), MSG_OK);
+    EXPECT_EQ(shown, "12");
+    EXPECT_EQ(page->Metadata()->GetInt("transition_duration"), 1000);
+    Send(Msg::Undo);
+    EXPECT_FALSE(Page()->Metadata()->HasKey("transition_duration"));
+}
+
+TEST_F(TimelineMouseTest, ADoubleClickOnAKeyOpensItsStopPoint) {
+    const FakeClock clock;
+    Doc()->fCameraTrack.SetValue(40, QK_Vector3(1, 2, 3));
+    Doc()->ClearCameraKeyCount();
+    CompanionWindows& panels = Window().Companions();
+    ASSERT_EQ(panels.ObjectStopPoint(), nullptr);
+    ASSERT_EQ(panels.CameraStopPoint(), nullptr);
+    VexoLayer* tree = Named("Tree");
+    DoubleClick(At(RowPoint(tree, 20)));
+    EXPECT_EQ(Doc()->SelLayer(), tree);
+    EXPECT_NE(panels.ObjectStopPoint(), nullptr);
+    // No key of the layer there, but one of the camera.
+    DoubleClick(At(RowPoint(tree, 40)));
+    EXPECT_NE(panels.CameraStopPoint(), nullptr);
+}
+
+TEST_F(TimelineMouseTest, TheWheelScrollsAndOptionZooms) {
+    TurnWheel(At(RowPoint(Named("Sky"), 20)), 1, MODIFIER_OPTION);
+    EXPECT_EQ(Timeline().FrameWidth(), 16);
+    TurnWheel(At(RowPoint(Named("Sky"), 20)), -1, MODIFIER_OPTION);
+    TurnWheel(At(RowPoint(Named("Sky"), 20)), -1, MODIFIER_OPTION);
+    EXPECT_EQ(Timeline().FrameWidth(), 4);
+}
+
+/// The edits of the other tests, as the X server delivers a user's input.
+TEST_F(TimelineMouseTest, RealInputScrubsDragsReordersAndUndoes) {
+    AwaitWindow(&Window());
+    const auto realDrag = [](QK_Point from, QK_Point to, unsigned button = BUTTON_LEFT) {
+        RealMove(At(from));
+        RealPress(button);
+        RealMove(At({(from.x + to.x) / 2, (from.y + to.y) / 2}));
+        RealMove(At(to));
+        RealRelease(button);
+    };
+    realDrag(RulerPoint(5), RulerPoint(17));
+    ASSERT_TRUE(WaitFor([] { return Doc()->CurFrame() == 17; }));
+
+    RunBeside({"xdotool", "keydown", "ctrl"});
+    RealClick(At(RulerPoint(40)));
+    RealClick(At(RulerPoint(60)), BUTTON_RIGHT);
+    RunBeside({"xdotool", "keyup", "ctrl"});
+    EXPECT_TRUE(WaitFor([] { return gPlayStart == 40 && gPlayEnd == 60; }));
+
+    VexoLayer* sky = Named("Sky");
+    realDrag(KeyPoint(sky, 30), KeyPoint(sky, 36));
+    ASSERT_TRUE(WaitFor([sky] { return KeyFrames(sky) == std::vector{0, 10, 36}; }));
+
+    VexoLayer* tree = Named("Tree");
+    realDrag(RowPoint(tree, 50), RowPoint(tree, 53));
+    ASSERT_TRUE(WaitFor([tree] { return tree->TimingOffset() == -3; }));
+
+    PlixUtils::AddPage(Doc());
+    Timeline().UpdatePageTabs();
+    Settle();
+    realDrag(TabPoint(0), TabPoint(1, 120));
+    ASSERT_TRUE(WaitFor([] { return PlixUtils::GetPage(Doc(), 1)->Name() == std::string("Scene 1"); }));
+
+    // The transition icon opens the menu; its second item is the crossfade.
+    ASSERT_TRUE(WaitFor([] { return Timeline().PageTabs()->Tab(1)->Page()->Name() == std::string("Scene 1"); }));
+    PageTab* tab = Timeline().PageTabs()->Tab(1);
+    const QK_Rect icon = tab->TransitionRect();
+    RealClick({tab, {icon.left + icon.Width() / 2, icon.top + icon.Height() / 2}});
+    QK_Menu* menu = tab->TransitionMenu();
+    ASSERT_TRUE(WaitFor([menu] { return menu->Window() != nullptr; }));
+    const QK_Rect item = menu->ItemRect(1);
+    QK_Point at{item.left + 20, item.top + item.Height() / 2};
+    RealMove({menu->Window(), at + menu->Frame().LeftTop()});
+    RealClick({menu->Window(), at + menu->Frame().LeftTop()});
+    ASSERT_TRUE(WaitFor([] { return PlixUtils::GetPage(Doc(), 1)->Metadata()->GetOr("transition", 0) == 100; }));
+
+    for (int step = 0; step < 4; ++step)
+        Send(Msg::Undo);
+    EXPECT_FALSE(PlixUtils::GetPage(Doc(), 0)->Metadata()->HasKey("transition"));
+    EXPECT_EQ(PlixUtils::GetPage(Doc(), 0)->Name(), std::string("Scene 1"));
+    EXPECT_EQ(Named("Tree")->TimingOffset(), 0);
+    EXPECT_THAT(KeyFrames(Named("Sky")), ElementsAre(0, 10, 30));
+}
+
+}  // namespace

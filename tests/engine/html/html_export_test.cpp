@@ -1,0 +1,201 @@
+#include "engine/html/html_export.h"
+
+#include <gmock/gmock.h>
+#include <rapidjson/document.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/io/qk_file_stream.h"
+#include "base/io/qk_mem_stream.h"
+#include "engine/layer/image/image_layer.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_shape.h"
+#include "engine/story/playback_timing.h"
+#include "engine/story/plix_utils.h"
+#include "media/image/qk_image_io.h"
+#include "tests/engine/support/documents.h"
+#include "tests/engine/support/media_scene.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr const char* kHostileText = "Tab\there, line\nbreak, \"quoted\" it's C:\\dir </script> ../../up";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+/// The JSON text inside the script's quoted string, as a browser reads that string.
+std::string DocumentJSON(const std::string& script) {
+    const std::string opening = "var docStr = '";
+    const size_t start = script.find(opening);
+    std::string json;
+    bool escaped = false;
+    for (size_t at = start == std::string::npos ? script.size() : start + opening.size(); at < script.size(); ++at) {
+        const char byte = script[at];
+        if (escaped) {
+            if (byte != '\n')  // A backslash before a line break continues the string.
+                json += byte;
+            escaped = false;
+        } else if (byte == '\\') {
+            escaped = true;
+        } else if (byte == '\'' || byte == '\n') {
+            return byte == '\'' ? json : "";
+        } else {
+            json += byte;
+        }
+    }
+    return "";
+}
+
+class HTMLExportTest : public testing::Test {
+protected:
+    HTMLExportTest() { QK_ImageIo::InitImageLoader(); }
+
+    /// Exports the document into the folder "site"; the page's text goes into fPage.
+    bool Export(QK_Message options = {}) {
+        std::filesystem::create_directories(fFolder);
+        QK_MemStream page;
+        page.OpenWrite();
+        options.Set("htmlFolderPath", fFolder.c_str());
+        const PlaybackTiming timing(*fDoc);
+        HTMLExport exporter(&page, fDoc.get(), &options);
+        const bool written = exporter.ExportHTML();
+        fPage.assign(page.RawData(), size_t(page.FileSize()));
+        fScript = std::filesystem::path(fFolder) / "scripts" / (std::string(options.GetString("projName")) + ".js");
+        return written;
+    }
+
+    rapidjson::Document Script() const {
+        rapidjson::Document json;
+        json.Parse(DocumentJSON(ReadFile(fScript)).c_str());
+        EXPECT_FALSE(json.HasParseError()) << ReadFile(fScript);
+        return json;
+    }
+
+    MediaFiles fFiles;
+    std::unique_ptr<VexoDoc> fDoc = NewStory(2);
+    VexoLayer* fFirstPage = PlixUtils::GetPage(fDoc.get(), 0);
+    std::string fFolder = fFiles.Path("site");
+    std::string fPage;
+    std::filesystem::path fScript;
+};
+
+TEST_F(HTMLExportTest, TheScriptHoldsJSONWhateverTheTextsAndPanels) {
+    // A panel whose outline has no shape writes nothing, and a hidden layer is left out: neither leaves a comma.
+    VexoLayer* panel = PlixUtils::GetPanel(fFirstPage, 0);
+    PlixUtils::PanelMesh(panel)->DeleteShape(0);
+    NewBoxLayer(*fDoc, "Hidden", 0.2f, 0.2f, fFirstPage)->SetVisible(false);
+    VexoLayer* box = NewBoxLayer(*fDoc, "It's C:\\ </script> ../up", 0.2f, 0.2f, fFirstPage);
+    box->Metadata()->Set("html_export_click_action", kHostileText);
+    PlixUtils::SetBackgroundAudio(fDoc.get(), fFiles.Sound("tone.wav", "sin(440*t)", 1).c_str());
+    fDoc->SetName("A <b>&</b> story.plix");
+
+    ASSERT_TRUE(Export());
+    EXPECT_THAT(fPage, HasSubstr("<title>Panelvia - A &lt;b&gt;&amp;&lt;/b&gt; story</title>"));
+    const rapidjson::Document json = Script();
+    ASSERT_TRUE(json.IsObject());
+    const auto& pages = json["layers"][0]["layers"];
+    ASSERT_EQ(pages.Size(), 2u);
+    const auto& firstPage = pages[0]["layers"];
+    ASSERT_EQ(firstPage.Size(), 2u);  // the panel and the box
+    EXPECT_EQ(firstPage[0]["layers"].Size(), 0u);
+    EXPECT_STREQ(firstPage[1]["name"].GetString(), "It's C:\\ </script> ../up");
+    EXPECT_STREQ(firstPage[1]["htmlClickAction"].GetString(), kHostileText);
+
+    // Every sound that the script names was written.
+    int sounds = 0;
+    for (const auto& member : json.GetObject()) {
+        const std::string key = member.name.GetString();
+        if (key.starts_with("backgroundAudio_") || key.starts_with("soundtrack_")) {
+            EXPECT_TRUE(std::filesystem::exists(fFolder + "/" + member.value.GetString())) << key;
+            ++sounds;
+        }
+    }
+    EXPECT_GE(sounds, 2);
+    EXPECT_TRUE(json["backgroundAudio"].GetBool());
+}
+
+TEST_F(HTMLExportTest, ThePageLinksThePlayerInItsFolderOrOverHTTPS) {
+    struct Case {
+        const char* fServer;
+        bool fForPortal;
+        bool fWidget;
+        const char* fPlayer;
+    };
+    const Case cases[] = {
+        {"", false, false, "\"pvplayer/panelvia.js\""},
+        {"players.example", false, false, "\"https://players.example/js/pvplayer/1.3/panelvia.js\""},
+        {"players.example", true, false, "\"//players.example/js/pvplayer/1.3/panelvia.js\""},
+        {"players.example", true, true, "\"pvplayer/panelvia.js\""},
+        {"a\"b", false, false, "\"https://a&quot;b/js/pvplayer/1.3/panelvia.js\""},
+    };
+    for (const Case& test : cases) {
+        QK_Message options;
+        options.Set("playerServer", test.fServer);
+        options.Set("exportForPortal", test.fForPortal);
+        options.Set("iBooksWidget", test.fWidget);
+        ASSERT_TRUE(Export(options));
+        EXPECT_THAT(fPage, HasSubstr(std::string("<script src=") + test.fPlayer)) << test.fServer;
+        EXPECT_THAT(fPage, Not(HasSubstr("http:")));
+    }
+}
+
+TEST_F(HTMLExportTest, AnExportFailsWhenAFileCannotBeWritten) {
+    NewBoxLayer(*fDoc, "Art", 0.2f, 0.2f, fFirstPage);
+    for (const char* blocked : {"scripts", "images"}) {
+        std::filesystem::remove_all(fFolder);
+        std::filesystem::create_directories(fFolder);
+        std::ofstream(fFolder + "/" + blocked) << "a file where a folder would go";
+        EXPECT_FALSE(Export()) << blocked;
+    }
+    std::filesystem::remove_all(fFolder);
+    EXPECT_TRUE(Export());
+}
+
+TEST_F(HTMLExportTest, APictureOfVectorArtShowsItAsItIsNow) {
+    VexoLayer* art = NewBoxLayer(*fDoc, "Art", 0.5f, 0.5f, fFirstPage);
+    M_Shape& shape = *art->VectorMesh()->GetShape(0);
+    shape.fMyStyle.fFillCol.SetValue(0, kRed);
+    ASSERT_EQ(art->CacheLayerImage(0, 16, 64, true), 0);  // as the edit view keeps it
+    shape.fMyStyle.fFillCol.SetValue(0, kBlue);
+
+    ASSERT_TRUE(Export());
+    QK_BaseImage picture;
+    ASSERT_EQ(QK_ImageIo::LoadImage((fFolder + "/images/vector1.png").c_str(), &picture), 0);
+    EXPECT_THAT(ColorAt(picture, picture.Width() / 2, picture.Height() / 2), IsNearColor(kBlue, 2));
+    EXPECT_FALSE(art->fCachedImage.IsValid());
+}
+
+TEST_F(HTMLExportTest, LayersShareAPictureOnlyWhenTheyShowTheSamePixels) {
+    const std::string source = fFiles.Quadrants("photo.png");
+    QK_StringList sources;
+    QK_StringList destinations;
+    QK_Message options;
+    options.SetPtr("imageSourceList", &sources);
+    options.SetPtr("imageDestinationList", &destinations);
+    for (const bool shadowed : {false, false, true}) {
+        auto* layer = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, "Photo", fFirstPage));
+        layer->SetSourceImage(source.c_str());
+        layer->fLayerShadow.SetValue(0, shadowed);
+    }
+    ASSERT_TRUE(Export(options));
+    const rapidjson::Document json = Script();
+    const auto& layers = json["layers"][0]["layers"][0]["layers"];
+    ASSERT_EQ(layers.Size(), 4u);
+    EXPECT_STREQ(layers[1]["imgSrc"].GetString(), layers[2]["imgSrc"].GetString());
+    EXPECT_STRNE(layers[1]["imgSrc"].GetString(), layers[3]["imgSrc"].GetString());
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(fFolder + "/images"))
+        files += entry.path().filename().string().starts_with("Photo");
+    EXPECT_EQ(files, 2);
+}
+
+}  // namespace

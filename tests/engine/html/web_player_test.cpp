@@ -1,0 +1,482 @@
+// Plays an exported story in headless Chromium and compares what the web player draws with the engine's renders.
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/io/qk_file_stream.h"
+#include "base/util/scope_guard.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/html/html_export.h"
+#include "engine/layer/image/image_layer.h"
+#include "engine/layer/text/text_layer.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_shape.h"
+#include "engine/render/render_to_image.h"
+#include "engine/skeleton/bone.h"
+#include "engine/skeleton/skeleton.h"
+#include "engine/story/playback_timing.h"
+#include "engine/story/plix_utils.h"
+#include "engine/story/story_settings.h"
+#include "engine/vexo_globals.h"
+#include "gfx/image/pixel32.h"
+#include "media/image/qk_image_io.h"
+#include "tests/engine/support/documents.h"
+#include "tests/engine/support/media_scene.h"
+#include "tests/support/project_paths.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+using testing::AllOf;
+using testing::Contains;
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+// Three pages of 48, 24 and 36 frames, which start at frames 1, 49 and 73. The first cross-fades into the second.
+constexpr int kSecondPage = 49;
+constexpr int kThirdPage = 73;
+constexpr int kPausePoint = 21;  // where the camera of the first page waits for the reader
+constexpr int kWipeFrames = 6;   // of the second page's wipe into the third
+
+/// A name that could break a script string, its JSON, the page or a file's path.
+constexpr const char* kHostileName = "Quote\" it's \\ tab\there </script> ../../escaped\nnext";
+
+/// What the driver saw of the page: the results of its steps, console messages and requests, one a line.
+struct PlayedPage {
+    int status = -1;
+    std::vector<std::string> results;
+    std::vector<std::string> console;
+    std::vector<std::string> requests;
+    std::string failure;
+};
+
+/// A smooth picture, so that the browser's sampling and ours hardly differ.
+QK_BaseImage Photograph(int width, int height) {
+    QK_BaseImage image;
+    image.Initialize(width, height, 32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<Pixel32*>(image.RowPtr(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = Pixel32::FromColor({uint8_t(60 + 180 * x / width), uint8_t(200 - 150 * y / height),
+                                         uint8_t(120 + 60 * std::sin(float(x + y) / 15)), 255});
+    }
+    return image;
+}
+
+/// Exports the document into `folder` with the player beside it, as the program does. True when all was written.
+bool ExportSite(VexoDoc& doc, const std::string& folder, QK_Message options = {}) {
+    std::filesystem::create_directories(folder);
+    QK_FileStream page;
+    if (page.OpenReplacement((folder + "/index.html").c_str()) != kResultOk)
+        return false;
+    options.Set("htmlFolderPath", folder.c_str());
+    options.Set("appName", "Panelvia");
+    options.Set("appVersion", "1.3");
+    HTMLExport exporter(&page, &doc, &options);
+    const bool written = exporter.ExportHTML() && page.Commit();
+    std::filesystem::copy(SourcePath("resources/pvplayer"), folder + "/pvplayer",
+                          std::filesystem::copy_options::recursive);
+    return written;
+}
+
+class WebPlayer : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        QK_ImageIo::InitImageLoader();
+        gStory = new Story;
+    }
+    static void TearDownTestSuite() {
+        delete gStory;
+        gStory = nullptr;
+    }
+
+    /// Builds the story, renders frames of it with the engine and exports it, all once for the suite.
+    struct Story {
+        Story() {
+            fDoc = NewStory(3);
+            fDoc->SetShape(kWidth, kHeight);
+            fDoc->SetBackCol({40, 40, 60, 255});
+            fDoc->SetPath(fFiles.Path("story.plix").c_str());
+            fDoc->SetName("Story </script> & co.plix");
+            BuildFirstPage(*PlixUtils::GetPage(fDoc.get(), 0));
+            BuildSecondPage(*PlixUtils::GetPage(fDoc.get(), 1));
+            BuildThirdPage(*PlixUtils::GetPage(fDoc.get(), 2));
+            PlixUtils::SetBackgroundAudio(fDoc.get(), fFiles.Sound("tone.wav", "sin(880*t)/4", 1).c_str());
+
+            const PlaybackTiming timing(*fDoc);
+            for (const int frame : kComparedFrames) {
+                QK_BaseImage& image = fRenders[frame];
+                EXPECT_EQ(RenderSingleFrameToImage(fDoc.get(), frame, &image, kWidth, false), 0);
+            }
+            Export();
+        }
+
+        void BuildFirstPage(VexoLayer& page) {
+            PlixUtils::SetPageDuration(&page, 48);
+            page.Metadata()->Set(kTransitionKey, 100);
+            VexoLayer* panel = PlixUtils::GetPanel(&page, 0);
+            auto* photo = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, "Photo", panel));
+            photo->SetSourceImage(fFiles.Picture("photo.png", Photograph(240, 180)).c_str());
+            photo->fScale.SetValue(0, {1.6f, 1.6f, 1});
+            photo->fRotationZ.SetValue(0, 0.2f);
+
+            auto& group = static_cast<GroupLayer&>(page);
+            group.fCameraTrack.SetValue(0, {0, 0, 3.7321f});
+            group.fCameraTrack.SetValue(40, {0.4f, -0.2f, 3.7321f});
+            group.fCameraTrack.SetValue(kPausePoint - 1, group.fCameraTrack.GetValue(kPausePoint - 1));
+            InterpSetting pause;
+            group.fCameraTrack.GetKeyInterp(kPausePoint - 1, pause);
+            pause.hold = kPausePointHold;
+            group.fCameraTrack.SetKeyInterp(kPausePoint - 1, pause);
+            group.fCameraZoom.SetValue(40, 2.4f);
+        }
+
+        void BuildSecondPage(VexoLayer& page) {
+            PlixUtils::SetPageDuration(&page, 24);
+            VexoLayer* art = NewBoxLayer(*fDoc, "Art", 0.6f, 0.4f, &page);
+            M_Shape& shape = *art->VectorMesh()->GetShape(0);
+            shape.fMyStyle.fFillCol.SetValue(0, rgb_color{230, 160, 30, 255});
+            shape.fMyStyle.fLineWidth = 0.02f;
+            art->fTranslation.SetValue(0, {0.7f, 0.45f, 0});
+            art->fRotationZ.SetValue(0, 0.3f);
+            art->fRotationZ.SetValue(20, 0.9f);
+            art->Metadata()->Set("html_export_click_action", "scene:next");
+
+            // A limb that its bone swings.
+            VexoLayer* rig = NewLayer(*fDoc, LT_BONE, "Rig", &page);
+            M_Bone& bone = *rig->Skeleton()->AddBone(0);
+            bone.fAnimPos.SetValue(0, {-0.8f, 0.3f});
+            bone.fLength = 0.5f;
+            bone.fAnimAngle.SetValue(20, 0.8f);
+            auto* limb = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, "Limb", rig));
+            limb->SetSourceImage(fFiles.Picture("limb.png", Photograph(60, 20)).c_str());
+            limb->fScale.SetValue(0, {0.4f, 0.4f, 1});
+            limb->fTranslation.SetValue(0, {-0.55f, 0.3f, 0});
+            limb->SetLayerParentBone(0);
+
+            auto* words = static_cast<TextLayer*>(NewLayer(*fDoc, LT_TEXT, "Words", &page));
+            InsertTextParams params = words->TextParams();
+            params.fText = "Hello";
+            params.fFontName = "DejaVu Sans Bold";
+            words->SetTextParams(&params);
+            words->fTranslation.SetValue(0, {-0.5f, -0.5f, 0});
+            words->SetName("Words");
+            words->Metadata()->Set("html_export_click_action", "trigger:Spinner");
+            PlixUtils::SetPageEnding(&page, 1);  // pause at its end, before it wipes to the next page
+            page.Metadata()->Set(kTransitionKey, 103);
+            page.Metadata()->Set(kTransitionDurationKey, kWipeFrames);
+
+            // It turns only once the words are clicked.
+            VexoLayer* spinner = NewBoxLayer(*fDoc, "Spinner", 0.2f, 0.2f, &page);
+            spinner->fTranslation.SetValue(0, {0.2f, -0.5f, 0});
+            // It turns after the compared frames, where the player still holds it and the engine does not.
+            spinner->fRotationZ.SetValue(20, 0);
+            spinner->fRotationZ.SetValue(22, 1.5f);
+            spinner->Metadata()->Set("html_delayed_animation", true);
+        }
+
+        void BuildThirdPage(VexoLayer& page) {
+            PlixUtils::SetPageDuration(&page, 36);
+            PlixUtils::SetPageEnding(&page, 2);  // loop
+            VexoLayer* panel = PlixUtils::GetPanel(&page, 0);
+            auto* photo = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, kHostileName, panel));
+            photo->SetSourceImage(fFiles.Picture("other.png", Photograph(100, 100)).c_str());
+            photo->Metadata()->Set("html_export_click_action", "javascript:window.hacked = true");
+            VexoLayer* art = NewBoxLayer(*fDoc, kHostileName, 0.3f, 0.3f, &page);
+            art->fTranslation.SetValue(0, {-0.9f, 0.5f, 0});
+            art->Metadata()->Set("html_export_click_action", (std::string("scene:") + kHostileName).c_str());
+        }
+
+        void Export() {
+            fFolder = fFiles.Path("site");
+            EXPECT_TRUE(ExportSite(*fDoc, fFolder));
+            if (const char* folder = std::getenv("PANELVIA_DUMP_IMAGES"))
+                std::filesystem::copy(
+                    fFolder, std::string(folder) + "/site",
+                    std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        }
+
+        static constexpr int kComparedFrames[] = {1, 12, 30, 43, 56, 64, 69, 90};
+        MediaFiles fFiles;
+        std::unique_ptr<VexoDoc> fDoc;
+        std::map<int, QK_BaseImage> fRenders;
+        std::string fFolder;
+    };
+
+    static PlayedPage Play(const std::vector<std::string>& steps) {
+        std::vector<std::string> command = {"python3", SourcePath("tests/engine/support/play_page.py")};
+        command.insert(command.end(), steps.begin(), steps.end());
+        const ProgramResult result = RunProgram(command);
+        PlayedPage played;
+        played.status = result.status;
+        std::istringstream lines(result.output);
+        for (std::string line; std::getline(lines, line);) {
+            const auto take = [&](const char* lead, std::vector<std::string>& into) {
+                if (!line.starts_with(lead))
+                    return false;
+                into.push_back(line.substr(std::strlen(lead)));
+                return true;
+            };
+            if (!take("result ", played.results) && !take("console ", played.console) &&
+                !take("request ", played.requests) && line.starts_with("failed "))
+                played.failure = line;
+        }
+        return played;
+    }
+
+    static std::string PageAt(const char* query = "") { return "file://" + gStory->fFolder + "/index.html" + query; }
+
+    static std::string View(const std::string& expression) { return "eval:qk.views[0]." + expression; }
+
+    static Story* gStory;
+};
+
+WebPlayer::Story* WebPlayer::gStory = nullptr;
+
+/// The share of pixels whose channels all lie within `tolerance`, and the mean difference of all channels.
+struct Likeness {
+    double fNearShare = 0;
+    double fMeanDifference = 255;
+};
+
+Likeness Compare(const QK_BaseImage& a, const QK_BaseImage& b, int tolerance) {
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return {};
+    int64_t near = 0;
+    int64_t total = 0;
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) {
+            const rgb_color p = ColorAt(a, x, y);
+            const rgb_color q = ColorAt(b, x, y);
+            const int r = std::abs(p.r - q.r), g = std::abs(p.g - q.g), bl = std::abs(p.b - q.b);
+            near += std::max({r, g, bl}) <= tolerance;
+            total += r + g + bl;
+        }
+    }
+    const double pixels = double(a.Width()) * a.Height();
+    return {double(near) / pixels, double(total) / (3 * pixels)};
+}
+
+TEST_F(WebPlayer, EveryComparedFrameLooksAsTheEngineRendersIt) {
+    for (const auto& [frame, render] : gStory->fRenders) {
+        const std::string shot = gStory->fFiles.Path("played_" + std::to_string(frame) + ".png");
+        const PlayedPage played =
+            Play({"open:" + PageAt(("?frame=" + std::to_string(frame)).c_str()), View("frame"), "canvas:" + shot});
+        ASSERT_EQ(played.status, 0) << played.failure;
+        EXPECT_EQ(played.results.at(0), std::to_string(frame));
+        EXPECT_THAT(played.console, testing::IsEmpty()) << frame;
+
+        QK_BaseImage canvas;
+        ASSERT_EQ(QK_ImageIo::LoadImage(shot.c_str(), &canvas), 0);
+        const Likeness likeness = Compare(canvas, render, 24);
+        EXPECT_GT(likeness.fNearShare, 0.975) << "frame " << frame;
+        EXPECT_LT(likeness.fMeanDifference, 2.5) << "frame " << frame;
+        if (const char* folder = std::getenv("PANELVIA_DUMP_IMAGES")) {
+            QK_ImageIo::SaveImage((std::string(folder) + "/engine_" + std::to_string(frame) + ".png").c_str(), &render,
+                                  QK_ImageIo::Format_PNG, 100);
+            std::filesystem::copy_file(shot, std::string(folder) + "/player_" + std::to_string(frame) + ".png",
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+}
+
+TEST_F(WebPlayer, TheStoryLoadsQuietlyFromItsOwnFolder) {
+    const PlayedPage played =
+        Play({"open:" + PageAt(), "eval:document.title", View("pages.length"), View("doc.backgroundAudio !== null"),
+              View("doc.layers[0].layers[2].layers[0].layers[1].name"),
+              View("doc.layers[0].layers[2].layers[1].clickAction")});
+    ASSERT_EQ(played.status, 0) << played.failure;
+    EXPECT_EQ(played.results.at(0), R"("Panelvia - Story </script> & co")");
+    EXPECT_EQ(played.results.at(1), "3");
+    EXPECT_EQ(played.results.at(2), "true");
+    // The name comes through whole.
+    EXPECT_EQ(played.results.at(3), R"("Quote it's \\ tab\there </script> ../../escaped")");
+    EXPECT_EQ(played.results.at(4), R"("scene:Quote\" it's \\ tab\there </script> ../../escaped\nnext")");
+    EXPECT_THAT(played.console, testing::IsEmpty());
+    ASSERT_THAT(played.requests, Not(testing::IsEmpty()));
+    for (const std::string& request : played.requests)
+        EXPECT_TRUE(request.starts_with("file://" + gStory->fFolder + "/")) << request;
+    EXPECT_THAT(played.requests, Contains(HasSubstr("/audio/backgroundaudio")));
+
+    // The hostile name made its files in the folder of pictures, and nowhere else.
+    int named = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(gStory->fFiles.Path(""))) {
+        if (entry.path().filename().string().find("escaped") == std::string::npos)
+            continue;
+        EXPECT_EQ(entry.path().parent_path().string(), gStory->fFolder + "/images");
+        ++named;
+    }
+    EXPECT_GE(named, 1);
+}
+
+TEST_F(WebPlayer, ItWaitsAtThePausePointAndGoesOnAtAClick) {
+    const PlayedPage played =
+        Play({"open:" + PageAt(), "button:PVPlay", "wait:!qk.views[0].playing", View("frame"), View("pausedAtPoint"),
+              "click:10,10", "wait:qk.views[0].frame > 23", View("playing")});
+    ASSERT_EQ(played.status, 0) << played.failure;
+    EXPECT_EQ(played.results.at(0), std::to_string(kPausePoint));
+    EXPECT_EQ(played.results.at(1), "true");
+    EXPECT_EQ(played.results.at(2), "true");
+}
+
+TEST_F(WebPlayer, APageThatPausesAtItsEndGoesOnAtAClick) {
+    const PlayedPage played = Play({"open:" + PageAt("?frame=62"), "key: ", "wait:!qk.views[0].playing", View("frame"),
+                                    "click:10,10", "wait:qk.views[0].frame >= " + std::to_string(kThirdPage)});
+    ASSERT_EQ(played.status, 0) << played.failure;
+    EXPECT_EQ(played.results.at(0), std::to_string(kThirdPage - kWipeFrames - 1));
+}
+
+TEST_F(WebPlayer, ALoopingPageStartsAgainAtItsEnd) {
+    const PlayedPage played = Play({"open:" + PageAt("?frame=100"), "key: ", "wait:qk.views[0].frame < 100",
+                                    View("frame >= " + std::to_string(kThirdPage)), View("playing")});
+    ASSERT_EQ(played.status, 0) << played.failure;
+    EXPECT_EQ(played.results, (std::vector<std::string>{"true", "true"}));
+}
+
+TEST_F(WebPlayer, ADelayedLayerWaitsForItsTrigger) {
+    const std::string spinner = "doc.layers[0].layers[1].layers.find((layer) => layer.name === 'Spinner')";
+    const PlayedPage played =
+        Play({"open:" + PageAt("?frame=60"), View(spinner + ".LayerFrame(60) < -1000"), "click:100,185",
+              "wait:qk.views[0].frame > 61", View(spinner + ".LayerFrame(qk.views[0].frame) > 0"),
+              View(spinner + ".LayerFrame(qk.views[0].frame) < 10")});
+    ASSERT_EQ(played.status, 0) << played.failure;
+    EXPECT_EQ(played.results, (std::vector<std::string>{"true", "true", "true"}));
+}
+
+TEST_F(WebPlayer, ControlsAndClickActionsMoveThroughThePages) {
+    const PlayedPage played =
+        Play({"open:" + PageAt("?frame=64"), View("CurrentPage().name"),
+              // The art of the second page is clickable and leads to the next page.
+              "click:244,66", View("frame"),
+              // A script as a click action is not run.
+              "click:160,120", "eval:window.hacked === undefined", View("frame"), "button:PVPrevious", View("frame"),
+              "key:ArrowLeft", View("frame"), "key:ArrowRight", View("frame"), "key:m", View("muted"), "button:PVMuted",
+              View("muted")});
+    ASSERT_EQ(played.status, 0) << played.failure;
+    EXPECT_EQ(played.results.at(0), '"' + std::string(PlixUtils::GetPage(gStory->fDoc.get(), 1)->Name()) + '"');
+    EXPECT_EQ(played.results.at(1), std::to_string(kThirdPage));
+    EXPECT_EQ(played.results.at(2), "true");
+    EXPECT_EQ(played.results.at(3), std::to_string(kThirdPage));
+    EXPECT_EQ(played.results.at(4), std::to_string(kSecondPage));
+    EXPECT_EQ(played.results.at(5), "1");
+    EXPECT_EQ(played.results.at(6), std::to_string(kSecondPage));
+    EXPECT_EQ(played.results.at(7), "true");
+    EXPECT_EQ(played.results.at(8), "false");
+    EXPECT_THAT(played.console, Contains(HasSubstr("is not followed")));
+}
+
+TEST_F(WebPlayer, OnAPhoneTheStoryFitsTheScreenAndPlaysAtATouch) {
+    const std::string shot = gStory->fFiles.Path("phone.png");
+    const PlayedPage played = Play({"viewport:300,500", "open:" + PageAt("?frame=64"),
+                                    "eval:document.querySelector('canvas').getBoundingClientRect().right",
+                                    "screenshot:" + shot, "tap:10,10", View("playing")});
+    ASSERT_EQ(played.status, 0) << played.failure;
+    EXPECT_EQ(played.results.at(0), "300");
+    EXPECT_EQ(played.results.at(1), "true");
+    if (const char* folder = std::getenv("PANELVIA_DUMP_IMAGES"))
+        std::filesystem::copy_file(shot, std::string(folder) + "/phone.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+/// A large photograph is shown from the smallest of its copies that is sharp enough for the canvas.
+TEST(WebPlayerPictures, ALargePictureIsLoadedFromASmallerCopy) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    auto doc = NewStory(1);
+    doc->SetShape(kWidth, kHeight);
+    doc->SetPath(files.Path("big.plix").c_str());
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::GetPage(doc.get(), 0), 0);
+    auto* photo = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Big", panel));
+    photo->SetSourceImage(files.Picture("big.png", Photograph(1024, 768)).c_str());
+    photo->fScale.SetValue(0, {0.2f, 0.2f, 1});
+
+    const std::string folder = files.Path("site");
+    QK_Message options;
+    options.Set("scaleImages", true);
+    {
+        const PlaybackTiming timing(*doc);
+        ASSERT_TRUE(ExportSite(*doc, folder, options));
+    }
+
+    // A unit is 120 pixels, so the photograph covers 1024 / 120 * 0.2 of them, 205 pixels: 256 with room to spare.
+    const ProgramResult result =
+        RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"), "open:file://" + folder + "/index.html",
+                    "eval:(() => { let found = null; qk.views[0].doc.ForEachLayer((l) => { if (l.name === 'Big') "
+                    "found = l; }); return [decodeURI(found.image.src).split('/').pop(), found.image.naturalWidth]; "
+                    "})()"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_THAT(result.output, HasSubstr(R"(result ["Big_half.jpg", 277])"));
+}
+
+/// Every way between keys, with holds and a cycle, as the player and the engine work it out.
+TEST(WebPlayerChannels, ThePlayerInterpolatesAsTheEngineDoes) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    VexoDoc doc;
+    doc.SetShape(kWidth, kHeight);
+    doc.SetPath(files.Path("channels.plix").c_str());
+    VexoLayer* layer = NewBoxLayer(doc, "Channels", 0.5f, 0.5f);
+    AnimVal& turn = layer->fRotationZ;
+    AnimVec3& place = layer->fTranslation;
+    constexpr struct {
+        int fMode;
+        float fVal1;
+        float fVal2;
+        int fHold;
+    } kSegments[] = {{INTERP_LINEAR, 0, 0, 0},         {INTERP_SMOOTH, 0, 0, 3},       {INTERP_EASE, 0, 0, 0},
+                     {INTERP_STEP, 0, 0, 0},           {INTERP_NOISY, 0.3f, 0.7f, 0},  {INTERP_EASE_IN, 0, 0, 0},
+                     {INTERP_EASE_OUT, 0, 0, 2},       {INTERP_BOUNCE, 0.1f, 0.5f, 0}, {INTERP_ELASTIC, 0.1f, 0.5f, 0},
+                     {INTERP_ELASTIC, 10002, 0.5f, 0}, {INTERP_SMOOTH, 0, 0, -1},      {INTERP_CYCLE, 0, 30, 0}};
+    int frame = 0;
+    for (const auto& segment : kSegments) {
+        const float value = float(frame % 7) - 2.5f;
+        turn.SetValue(frame, value);
+        turn.SetKeyInterp(frame, segment.fMode, segment.fVal1, segment.fVal2);
+        place.SetValue(frame, {value, -value / 2, 0});
+        place.SetKeyInterp(frame, segment.fMode, segment.fVal1, segment.fVal2);
+        for (AnimChannel* channel : {static_cast<AnimChannel*>(&turn), static_cast<AnimChannel*>(&place)}) {
+            InterpSetting interp;
+            channel->GetKeyInterp(frame, interp);
+            interp.hold = segment.fHold;
+            channel->SetKeyInterp(frame, interp);
+        }
+        frame += 10;
+    }
+    constexpr int kLastFrame = 160;
+    std::string frames;
+    std::vector<float> expected;
+    for (int f = -2; f <= kLastFrame; ++f) {
+        frames += (frames.empty() ? "" : ",") + std::to_string(f);
+        expected.push_back(turn.GetValue(f));
+        const QK_Vector3 at = place.GetValue(f);
+        expected.insert(expected.end(), {at.x, at.y});
+    }
+
+    const std::string folder = files.Path("site");
+    ASSERT_TRUE(ExportSite(doc, folder));
+
+    const ProgramResult result = RunProgram(
+        {"python3", SourcePath("tests/engine/support/play_page.py"), "open:file://" + folder + "/index.html",
+         "eval:(() => { const l = qk.views[0].doc.layers[0]; return [" + frames +
+             "].flatMap((f) => [l.rotationZ.Value(f), l.translation.Value(f).x, l.translation.Value(f).y]).join(' '); "
+             "})()"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    const size_t start = result.output.find("result \"");
+    ASSERT_NE(start, std::string::npos) << result.output;
+    std::istringstream values(result.output.substr(start + 8));
+    for (size_t index = 0; index < expected.size(); ++index) {
+        float played = 0;
+        ASSERT_TRUE(values >> played) << index;
+        EXPECT_NEAR(played, expected[index], 2e-3) << "frame " << int(index / 3) - 2 << ", value " << index % 3;
+    }
+}
+
+}  // namespace
