@@ -1,6 +1,8 @@
 #include "app/dialogs/layer_dlog.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "app/app_host.h"
 #include "app/commands/lock_check.h"
@@ -9,14 +11,18 @@
 #include "app/dialogs/layer/html_export_tab.h"
 #include "app/dialogs/layer/image_tab.h"
 #include "app/dialogs/layer/shadow_tab.h"
+#include "app/dialogs/layer/text_tab.h"
 #include "app/messages.h"
+#include "app/shell/alerts.h"
 #include "base/message/qk_notification_center.h"
 #include "base/text/app_strings.h"
 #include "base/thread/qk_thread.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/base/vexo_layer.h"
+#include "engine/layer/text/text_layer.h"
 #include "engine/story/plix_utils.h"
+#include "gfx/font/qk_font.h"
 #include "gui/widgets/qk_button.h"
 #include "gui/widgets/qk_dynamic_text.h"
 #include "gui/widgets/qk_static_text.h"
@@ -73,6 +79,10 @@ LayerTab* LayerDlog::TabLabelled(const char* label) const {
     return nullptr;
 }
 
+TextTab* LayerDlog::Text() const {
+    return fTabList.empty() ? nullptr : dynamic_cast<TextTab*>(fTabList.back().get());
+}
+
 ImageTab* LayerDlog::Image() const {
     for (const auto& tab : fTabList)
         if (auto* image = dynamic_cast<ImageTab*>(tab.get()))
@@ -123,8 +133,13 @@ void LayerDlog::AddTabs() {
         fTabList.push_back(std::make_unique<ImageTab>(*this));
     if (HasAudioTab(*fLayer))
         fTabList.push_back(std::make_unique<AudioTab>(*this));
+    if (fLayer->LayerType() == LT_TEXT)
+        fTabList.push_back(std::make_unique<TextTab>(*this));
     for (const auto& tab : fTabList)
         fTabs->AddTab(AppString(tab->Label()), tab->Build());
+    // A text layer is edited for its text.
+    if (Text())
+        fTabs->ActivateTab(fTabs->CountTabs() - 1);
 }
 
 void LayerDlog::AddButtons(QK_LayoutView& root) {
@@ -151,7 +166,34 @@ void LayerDlog::AddButtons(QK_LayoutView& root) {
 // Showing and ending
 
 void LayerDlog::DoModeless(bool validateOnClose) {
+    const bool goOn = DoTextLayerFontCheck();
     QK_Dialog::DoModeless(validateOnClose);
+    if (!goOn)
+        DismissDialog();
+}
+
+bool LayerDlog::DoTextLayerFontCheck() {
+    if (!fLayer || fLayer->LayerType() != LT_TEXT)
+        return true;
+    const QK_String& font = static_cast<TextLayer*>(fLayer)->TextParams().fFontName;
+    if (font.IsEmpty() || QK_Font::FontIsAvailable(font))
+        return true;
+    constexpr int kYes = 1;
+    // The font's name goes in as text, never as a format.
+    const std::string_view text = AppString(
+        "/Dialogs/LayerSettings/TextLayer/FontMissing=The font %s, specified for the text layer you selected, could "
+        "not "
+        "be found.");
+    const size_t mark = text.find("%s");
+    const std::string headline = mark == std::string_view::npos ? std::string(text)
+                                                                : std::string(text.substr(0, mark)) + font.Buffer() +
+                                                                      std::string(text.substr(mark + 2));
+    return ShowAlert(EngineAlert::Kind::Question,
+                     {headline.c_str(),
+                      AppString("/Dialogs/LayerSettings/TextLayer/FontWillBeLost=If you edit this layer the original "
+                                "font selection will be lost."),
+                      AppString("/Dialogs/LayerSettings/TextLayer/ContinueAnyway=Continue anyway?")},
+                     {AppString("/Strings/No=No"), AppString("/Strings/Yes=Yes")}) == kYes;
 }
 
 void LayerDlog::DismissDialog() {
@@ -220,7 +262,11 @@ void LayerDlog::Load(bool initFocus) {
         tab->Fill();
     for (const auto& tab : fTabList)
         tab->TakeShown();
-    if (initFocus && std::exchange(fFirstLoad, false) && fGeneral && fGeneral->NameField()->IsEnabled()) {
+    if (!initFocus || !std::exchange(fFirstLoad, false))
+        return;
+    if (TextTab* text = Text()) {
+        text->ResetFocus();
+    } else if (fGeneral && fGeneral->NameField()->IsEnabled()) {
         fGeneral->NameField()->SelectAll();
         SetPreFocusView(fGeneral->NameField());
         fGeneral->NameField()->Focus(true);
@@ -254,6 +300,9 @@ void LayerDlog::PrepareUndo(const std::vector<VexoLayer*>& targets) {
 void LayerDlog::Store() {
     if (!fDoc || !fLayer || CheckIfLocked(fLayer, true))
         return;
+    TextTab* text = Text();
+    if (text)
+        text->EnablePreview(false);
     if (ImageTab* image = Image())
         image->EndPreview();
     // A brush that the dialog showed on the panel at once goes into the undo step as it was.
@@ -281,6 +330,8 @@ void LayerDlog::Store() {
     AppHost::Current().Send(Msg::RefreshPanels);
     if (renamed)
         QK_NotificationCenter::SharedCenter()->PostNotification(NOTIFY_DOCUMENT_CHANGED);
+    if (text)
+        text->EnablePreview(true);
 }
 
 bool LayerDlog::ValidateData() {
@@ -357,9 +408,11 @@ void LayerDlog::FollowSelection(VexoDoc* doc) {
         return;
     TakeBackPreviews();
     fLayer = selected;
+    if (!DoTextLayerFontCheck())
+        return DismissDialog();
     const char* label = fTabs ? fTabs->TabLabel(fTabs->ActiveTab()) : nullptr;
     const QK_String active = label ? label : "";
     InitDisplay();
-    if (fTabs)
+    if (fTabs && !Text())
         fTabs->ActivateTabName(active, 0);
 }

@@ -8,6 +8,7 @@
 
 class GeneralTab;
 class ImageTab;
+class TextTab;
 class LayerTab;
 class QK_Button;
 class QK_DynamicText;
@@ -60,6 +61,8 @@ public:
     void OnDeactivateWindow() override;
     void HandleMessage(QK_Message* message) override;
 
+    /// Asks whether to go on with a text layer whose font is missing. False when the user would rather not.
+    bool DoTextLayerFontCheck();
     /// Sends RedrawViews, so that the edit views show a change that the dialog made at once.
     void RedrawEditViews();
 
@@ -79,6 +82,7 @@ private:
     void OnDocumentAttached(const QK_Message& message);
     void OnPlaybackChanged(const QK_Message& message);
     ImageTab* Image() const;
+    TextTab* Text() const;
 
     VexoDoc* fDoc;
     VexoLayer* fLayer;

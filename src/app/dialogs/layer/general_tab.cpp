@@ -347,11 +347,12 @@ bool GeneralTab::HandleControl(int code, QK_Message& /*message*/) {
     }
 }
 
-void GeneralTab::AfterStore() {
+int GeneralTab::AfterStore() {
     // An inheriting panel takes its page's new default style.
     for (VexoLayer* page : fRestyledPages)
         for (VexoLayer* panel : PlixUtils::Panels(page))
             if (PlixUtils::PanelInheritsDefaultStyle(panel))
                 PlixUtils::SetPanelInheritsDefaultStyle(panel, true);
     fRestyledPages.clear();
+    return 0;
 }

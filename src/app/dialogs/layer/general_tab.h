@@ -55,7 +55,7 @@ public:
 
 private:
     void AddControls(QK_LayoutView& page) override;
-    void AfterStore() override;
+    int AfterStore() override;
     const char* CopyAllLabel() const override;
     bool CopyAllBelow() const override { return true; }
 

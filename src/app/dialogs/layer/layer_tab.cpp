@@ -39,8 +39,8 @@ bool LayerTab::CopiesAll() const {
 
 int LayerTab::Store(const std::vector<VexoLayer*>& targets) {
     fTargets = &targets;
-    const int written = fBindings.Store(CopiesAll());
-    AfterStore();
+    int written = fBindings.Store(CopiesAll());
+    written += AfterStore();
     fTargets = nullptr;
     return written;
 }

@@ -46,8 +46,8 @@ public:
 protected:
     /// Adds the tab's controls to the page, a column.
     virtual void AddControls(QK_LayoutView& page) = 0;
-    /// After the bound values were written, with the same targets.
-    virtual void AfterStore() {}
+    /// After the bound values were written, with the same targets. Returns how many more settings it wrote.
+    virtual int AfterStore() { return 0; }
     /// The label of the copy-all box, which shows only when several layers are selected.
     virtual const char* CopyAllLabel() const = 0;
     /// A copy-all box below the controls; false for a tab that places it itself.
