@@ -468,6 +468,24 @@
                 x * m[2] + y * m[6] + z * m[10] + m[14], x * m[3] + y * m[7] + z * m[11] + m[15]];
     };
 
+    // Vectors of three numbers, as arrays; the fourth number that Apply gives is left alone.
+    function Minus3(a, b) {
+        return [a[0] - b[0], a[1] - b[1], a[2] - b[2]];
+    }
+
+    function Scaled3(a, factor) {
+        return [a[0] * factor, a[1] * factor, a[2] * factor];
+    }
+
+    function Dot3(a, b) {
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    }
+
+    function Normalized(a) {
+        const length = Math.hypot(a[0], a[1], a[2]);
+        return length < kEpsilon ? [0, 0, 1] : Scaled3(a, 1 / length);
+    }
+
     // Where a point of the plane z = 0 falls after the division by w, as the program's 2D transform has it.
     Matrix.prototype.Project = function (x, y) {
         const p = this.Apply(x, y, 0);
@@ -578,6 +596,7 @@
         this.parentBone = Number.isInteger(data.parentBone) ? data.parentBone : kNoBone;
         this.visible = data.visible !== false;
         this.rotateToFollow = data.rotateToFollow === true;
+        this.faceCamera = data.faceCamera === true;
         this.immuneToCamera = data.isImmuneToCamera === true;
         const masking = kMaskingModes.indexOf(data.maskingMode);
         this.maskingMode = masking < 0 ? MM_MASKED : masking;
@@ -624,9 +643,12 @@
         const matrix = new Matrix();
         this.AddBones(matrix, docFrame, translation);
         matrix.Translate(translation.x, translation.y, translation.z);
+        let turnY = this.rotationY.Value(frame);
+        if (this.faceCamera)
+            turnY += this.TurnToFaceCamera(doc, docFrame, matrix, translation);
         const o = this.origin;
         matrix.Translate(o.x, o.y, 0);
-        matrix.Rotate(Y_AXIS, this.rotationY.Value(frame));
+        matrix.Rotate(Y_AXIS, turnY);
         matrix.Rotate(X_AXIS, this.rotationX.Value(frame));
         matrix.Rotate(Z_AXIS, turnZ);
         matrix.Scale(scale.x, scale.y, scale.z);
@@ -639,6 +661,26 @@
         if (!this.parent && !this.immuneToCamera && !withoutCamera)
             return new Matrix(doc.camera).Multiply(matrix);
         return matrix;
+    };
+
+    // How far a layer that faces the camera turns about its y axis so that its face looks at the camera's eye. The
+    // export leaves the program's default way of facing, which turns about y alone. `placement` holds the layer's
+    // bone and translation.
+    Layer.prototype.TurnToFaceCamera = function (doc, docFrame, placement, translation) {
+        const eye = doc.cameraTrack.Value(docFrame);
+        if (!this.parent) {
+            const x = this.origin.x + translation.x, z = translation.z;
+            return Math.atan2(eye.x - x, eye.z - z);
+        }
+        const frame = new Matrix(this.parent.FullTransform(doc, docFrame, true)).Multiply(placement);
+        const origin = frame.Apply(0, 0, 0);
+        const direction = (x, y, z) => Normalized(Minus3(frame.Apply(x, y, z), origin));
+        const axisX = direction(1, 0, 0), axisY = direction(0, 1, 0), axisZ = direction(0, 0, 1);
+        const toEye = Normalized(Minus3([eye.x, eye.y, eye.z], origin));
+        // The part of the way to the eye that is square to the y axis, and its angle from the z axis.
+        const square = Normalized(Minus3(toEye, Scaled3(axisY, Dot3(toEye, axisY))));
+        const angle = Math.acos(Clamp(Dot3(square, axisZ), -1, 1));
+        return Dot3(square, axisX) > 0 ? angle : -angle;
     };
 
     // A layer bound to a bone follows the bone's matrix, from the second frame on.

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "base/io/qk_file_stream.h"
+#include "base/math/qk_matrix.h"
 #include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/html/html_export.h"
@@ -414,6 +415,55 @@ TEST(WebPlayerPictures, ALargePictureIsLoadedFromASmallerCopy) {
                     "})()"});
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_THAT(result.output, HasSubstr(R"(result ["Big_half.jpg", 277])"));
+}
+
+/// Layers that face the camera, at the top and inside a turned group, turn towards its eye as in the program.
+TEST(WebPlayerLayers, ALayerThatFacesTheCameraTurnsAsInTheProgram) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    VexoDoc doc;
+    doc.SetShape(kWidth, kHeight);
+    doc.SetBackCol({40, 40, 60, 255});
+    doc.SetPath(files.Path("facing.plix").c_str());
+    const std::string picture = files.Picture("photo.png", Photograph(120, 90));
+    auto* top = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Top"));
+    top->SetSourceImage(picture.c_str());
+    top->fTranslation.SetValue(0, {-0.9f, 0.35f, 1.2f});
+    VexoLayer* group = NewLayer(doc, LT_GROUP, "Group");
+    group->fTranslation.SetValue(0, {0.6f, -0.2f, 0.4f});
+    group->fRotationZ.SetValue(0, 0.4f);
+    auto* inner = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Inner", group));
+    inner->SetSourceImage(picture.c_str());
+    inner->fTranslation.SetValue(0, {0.5f, 0, 1});
+    for (VexoLayer* layer : {static_cast<VexoLayer*>(top), static_cast<VexoLayer*>(inner)})
+        layer->SetFaceCamera(true, FC_CAMERA_Y);
+
+    // The corners of both pictures, where the program puts them and then where the player does.
+    std::vector<float> expected;
+    for (ImageLayer* layer : {top, inner}) {
+        QK_Matrix matrix;
+        layer->GetFullTransform(1, &matrix, &doc);
+        for (const QK_Vector2 corner : {QK_Vector2(-1, 1), QK_Vector2(1, 1), QK_Vector2(-1, -1), QK_Vector2(1, -1)}) {
+            const QK_Vector2 at = matrix.Transformed(QK_Vector2(corner.x * layer->Width(), corner.y * layer->Height()) / 2);
+            expected.insert(expected.end(), {at.x, at.y});
+        }
+    }
+    const std::string folder = files.Path("site");
+    ASSERT_TRUE(ExportSite(doc, folder));
+    const ProgramResult result = RunProgram(
+        {"python3", SourcePath("tests/engine/support/play_page.py"), "open:file://" + folder + "/index.html",
+         "eval:(() => { const d = qk.views[0].doc; return [d.layers[0], d.layers[1].layers[0]].flatMap((l) => "
+         "[[-1, 1], [1, 1], [-1, -1], [1, -1]].flatMap((c) => l.FullTransform(d, 1).Project(c[0] * l.width / 2, "
+         "c[1] * l.height / 2))).join(' '); })()"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    const size_t start = result.output.find("result \"");
+    ASSERT_NE(start, std::string::npos) << result.output;
+    std::istringstream values(result.output.substr(start + 8));
+    for (size_t index = 0; index < expected.size(); ++index) {
+        float played = 0;
+        ASSERT_TRUE(values >> played) << index;
+        EXPECT_NEAR(played, expected[index], 1e-3) << "layer " << index / 8 << ", corner " << index % 8 / 2;
+    }
 }
 
 /// Every way between keys, with holds and a cycle, as the player and the engine work it out.
