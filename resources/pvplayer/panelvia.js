@@ -568,6 +568,7 @@
                               COLOR: 'color', LUMINOSITY: 'luminosity'};
     const GROUP_MASK_NONE = 0, GROUP_MASK_SHOW_ALL = 1;
     const kNoBone = -1;
+    const kSmoothlyBound = -2;  // bound to every bone, by their distances
 
     function Vector2(value) {
         return value && typeof value === 'object' ? {x: Number(value.x) || 0, y: Number(value.y) || 0} : {x: 0, y: 0};
@@ -683,10 +684,18 @@
         return Dot3(square, axisX) > 0 ? angle : -angle;
     };
 
-    // A layer bound to a bone follows the bone's matrix, from the second frame on.
+    // A layer bound to a bone follows the bone's matrix, and one bound smoothly the turn and move that the bones give
+    // its origin, from the second frame on.
     Layer.prototype.AddBones = function (matrix, docFrame, translation) {
         const boneLayer = this.BoneLayer();
-        if (!boneLayer || this.parentBone < 0 || docFrame <= 0)
+        if (!boneLayer || docFrame <= 0)
+            return;
+        if (this.parentBone === kSmoothlyBound) {
+            const at = [this.origin.x + translation.x, this.origin.y + translation.y];
+            matrix.Multiply(boneLayer.skeleton.SmoothMatrix(boneLayer.LayerFrame(docFrame), at));
+            return;
+        }
+        if (this.parentBone < 0)
             return;
         const bone = boneLayer.skeleton.Matrices(boneLayer.LayerFrame(docFrame))[this.parentBone];
         if (bone)
@@ -795,6 +804,7 @@
         this.scaleControlParent = integer(data.scaleControlParent);
         this.scaleControlScale = Number(data.scaleControlScale) || 0;
         this.length = Number(data.length) || 0;
+        this.strength = Number(data.strength) || 0;
         this.offset = Vector2(data.offset);
         this.constraints = data.constraints === true;
         this.minConstraint = Number(data.minConstraint) || 0;
@@ -815,8 +825,73 @@
 
     function Skeleton(data) {
         this.bones = (Array.isArray(data.bones) ? data.bones : []).filter((bone) => bone instanceof Bone);
-        this.cache = {frame: NaN, matrices: []};
+        this.bindingMode = Number.isInteger(data.bindingMode) ? data.bindingMode : FLEXI_BINDING;
+        this.cache = {frame: NaN, matrices: [], rests: []};
     }
+
+    const FLEXI_BINDING = 1, REGION_BINDING = 2;
+    const kNegligibleWeight = 1e-24;
+    const kNoRegion = 1000000;  // an excess this large never makes a bone the nearest region
+
+    // The distance from p to a bone at rest, from its base to its tip.
+    function BoneDistance(p, base, tip) {
+        const axis = [tip[0] - base[0], tip[1] - base[1]];
+        const fromBase = [p[0] - base[0], p[1] - base[1]], fromTip = [p[0] - tip[0], p[1] - tip[1]];
+        if (axis[0] * fromBase[0] + axis[1] * fromBase[1] <= 0)
+            return Math.hypot(fromBase[0], fromBase[1]);
+        if (axis[0] * fromTip[0] + axis[1] * fromTip[1] >= 0)
+            return Math.hypot(fromTip[0], fromTip[1]);
+        return Math.abs(axis[0] * fromTip[1] - axis[1] * fromTip[0]) / Math.hypot(axis[0], axis[1]);
+    }
+
+    // Where smooth binding moves a point of the bone layer: each bone pulls it by a weight that falls off with the
+    // distance from the bone at rest.
+    Skeleton.prototype.SmoothlyMoved = function (frame, p) {
+        const matrices = this.Matrices(frame);
+        const rests = this.cache.rests;
+        let sum = 0, nearest = -1, smallestExcess = kNoRegion;
+        const weights = this.bones.map((bone, id) => {
+            if (Math.abs(bone.length) < kEpsilon || Math.abs(bone.strength) < kEpsilon)
+                return 0;
+            const d = BoneDistance(p, rests[id].base, rests[id].tip);
+            if (this.bindingMode === FLEXI_BINDING)
+                return bone.length / (1000 * Math.pow(d / bone.strength, 4) + 1);
+            if (this.bindingMode !== REGION_BINDING)
+                return 0;
+            const reach = bone.length * bone.strength * 0.5;
+            if (d > reach - kEpsilon) {
+                if (d - reach < smallestExcess) {
+                    smallestExcess = d - reach;
+                    nearest = id;
+                }
+                return 0;
+            }
+            return Math.abs(reach) < kEpsilon ? 0 : Slerp(d / reach, 1, 0);
+        });
+        weights.forEach((weight) => { sum += weight; });
+        if (this.bindingMode === REGION_BINDING && sum < kNegligibleWeight)
+            return nearest >= 0 ? matrices[nearest].Project(p[0], p[1]) : p;
+        if (Math.abs(sum) < kNegligibleWeight)
+            return p;
+        const moved = [0, 0];
+        weights.forEach((weight, id) => {
+            if (weight === 0)
+                return;
+            const q = matrices[id].Project(p[0], p[1]);
+            moved[0] += weight / sum * q[0];
+            moved[1] += weight / sum * q[1];
+        });
+        return moved;
+    };
+
+    // The turn and move that smooth binding gives the neighbourhood of p, without its scaling.
+    Skeleton.prototype.SmoothMatrix = function (frame, p) {
+        const a = this.SmoothlyMoved(frame, p);
+        const b = this.SmoothlyMoved(frame, [p[0] + 0.001, p[1]]);
+        return new Matrix().Translate(a[0], a[1], 0)
+            .Rotate(Z_AXIS, Math.atan2(b[1] - a[1], b[0] - a[0]))
+            .Translate(-p[0], -p[1], 0);
+    };
 
     // The point matrix of every bone at a frame of the bone layer.
     Skeleton.prototype.Matrices = function (frame) {
@@ -869,11 +944,11 @@
             const pointNoScale = new Matrix(matrix).Translate(-base[0], -base[1], 0);
             const point = matrix.Rotate(Z_AXIS, restDirection).Scale(pose.scale, 1, 1)
                 .Rotate(Z_AXIS, -restDirection).Translate(-base[0], -base[1], 0);
-            built[id] = {rest: rest, pointNoScale: pointNoScale, point: point};
+            built[id] = {rest: rest, pointNoScale: pointNoScale, point: point, base: base, tip: tip};
             return built[id];
         };
         const matrices = bones.map((b, id) => build(id, 0).point);
-        this.cache = {frame: frame, matrices: matrices};
+        this.cache = {frame: frame, matrices: matrices, rests: built};
         return matrices;
     };
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 
 #include "base/io/qk_file_stream.h"
@@ -417,44 +418,34 @@ TEST(WebPlayerPictures, ALargePictureIsLoadedFromASmallerCopy) {
     EXPECT_THAT(result.output, HasSubstr(R"(result ["Big_half.jpg", 277])"));
 }
 
-/// Layers that face the camera, at the top and inside a turned group, turn towards its eye as in the program.
-TEST(WebPlayerLayers, ALayerThatFacesTheCameraTurnsAsInTheProgram) {
-    QK_ImageIo::InitImageLoader();
-    MediaFiles files;
-    VexoDoc doc;
-    doc.SetShape(kWidth, kHeight);
-    doc.SetBackCol({40, 40, 60, 255});
-    doc.SetPath(files.Path("facing.plix").c_str());
-    const std::string picture = files.Picture("photo.png", Photograph(120, 90));
-    auto* top = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Top"));
-    top->SetSourceImage(picture.c_str());
-    top->fTranslation.SetValue(0, {-0.9f, 0.35f, 1.2f});
-    VexoLayer* group = NewLayer(doc, LT_GROUP, "Group");
-    group->fTranslation.SetValue(0, {0.6f, -0.2f, 0.4f});
-    group->fRotationZ.SetValue(0, 0.4f);
-    auto* inner = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Inner", group));
-    inner->SetSourceImage(picture.c_str());
-    inner->fTranslation.SetValue(0, {0.5f, 0, 1});
-    for (VexoLayer* layer : {static_cast<VexoLayer*>(top), static_cast<VexoLayer*>(inner)})
-        layer->SetFaceCamera(true, FC_CAMERA_Y);
+/// A picture of the document, and the script expression by which the player finds it.
+struct PlacedPicture {
+    ImageLayer* fLayer;
+    const char* fFound;
+};
 
-    // The corners of both pictures, where the program puts them and then where the player does.
+/// The corners of each picture at a frame lie where the program puts them.
+void ExpectCornersAsInTheProgram(VexoDoc& doc, MediaFiles& files, int frame, std::span<const PlacedPicture> pictures) {
+    doc.SetCurFrame(frame, false);
     std::vector<float> expected;
-    for (ImageLayer* layer : {top, inner}) {
+    std::string found;
+    for (const auto& [layer, expression] : pictures) {
         QK_Matrix matrix;
-        layer->GetFullTransform(1, &matrix, &doc);
+        layer->GetFullTransform(frame, &matrix, &doc);
         for (const QK_Vector2 corner : {QK_Vector2(-1, 1), QK_Vector2(1, 1), QK_Vector2(-1, -1), QK_Vector2(1, -1)}) {
             const QK_Vector2 at = matrix.Transformed(QK_Vector2(corner.x * layer->Width(), corner.y * layer->Height()) / 2);
             expected.insert(expected.end(), {at.x, at.y});
         }
+        found += std::string(found.empty() ? "" : ", ") + "d." + expression;
     }
     const std::string folder = files.Path("site");
+    std::filesystem::remove_all(folder);
     ASSERT_TRUE(ExportSite(doc, folder));
     const ProgramResult result = RunProgram(
         {"python3", SourcePath("tests/engine/support/play_page.py"), "open:file://" + folder + "/index.html",
-         "eval:(() => { const d = qk.views[0].doc; return [d.layers[0], d.layers[1].layers[0]].flatMap((l) => "
-         "[[-1, 1], [1, 1], [-1, -1], [1, -1]].flatMap((c) => l.FullTransform(d, 1).Project(c[0] * l.width / 2, "
-         "c[1] * l.height / 2))).join(' '); })()"});
+         "eval:(() => { const d = qk.views[0].doc; return [" + found +
+             "].flatMap((l) => [[-1, 1], [1, 1], [-1, -1], [1, -1]].flatMap((c) => l.FullTransform(d, " +
+             std::to_string(frame) + ").Project(c[0] * l.width / 2, c[1] * l.height / 2))).join(' '); })()"});
     ASSERT_EQ(result.status, 0) << result.output;
     const size_t start = result.output.find("result \"");
     ASSERT_NE(start, std::string::npos) << result.output;
@@ -462,7 +453,62 @@ TEST(WebPlayerLayers, ALayerThatFacesTheCameraTurnsAsInTheProgram) {
     for (size_t index = 0; index < expected.size(); ++index) {
         float played = 0;
         ASSERT_TRUE(values >> played) << index;
-        EXPECT_NEAR(played, expected[index], 1e-3) << "layer " << index / 8 << ", corner " << index % 8 / 2;
+        EXPECT_NEAR(played, expected[index], 1e-3) << pictures[index / 8].fFound << ", corner " << index % 8 / 2;
+    }
+}
+
+class WebPlayerPlacement : public testing::Test {
+protected:
+    WebPlayerPlacement() {
+        QK_ImageIo::InitImageLoader();
+        fDoc.SetShape(kWidth, kHeight);
+        fDoc.SetPath(fFiles.Path("placed.plix").c_str());
+    }
+
+    ImageLayer* NewPicture(const char* name, VexoLayer* parent = nullptr) {
+        auto* layer = static_cast<ImageLayer*>(NewLayer(fDoc, LT_IMAGE, name, parent));
+        layer->SetSourceImage(fPicture.c_str());
+        return layer;
+    }
+
+    MediaFiles fFiles;
+    VexoDoc fDoc;
+    std::string fPicture = fFiles.Picture("photo.png", Photograph(120, 90));
+};
+
+TEST_F(WebPlayerPlacement, ALayerThatFacesTheCameraTurnsTowardsItsEye) {
+    ImageLayer* top = NewPicture("Top");
+    top->fTranslation.SetValue(0, {-0.9f, 0.35f, 1.2f});
+    VexoLayer* group = NewLayer(fDoc, LT_GROUP, "Group");
+    group->fTranslation.SetValue(0, {0.6f, -0.2f, 0.4f});
+    group->fRotationZ.SetValue(0, 0.4f);
+    ImageLayer* inner = NewPicture("Inner", group);
+    inner->fTranslation.SetValue(0, {0.5f, 0, 1});
+    for (VexoLayer* layer : {static_cast<VexoLayer*>(top), static_cast<VexoLayer*>(inner)})
+        layer->SetFaceCamera(true, FC_CAMERA_Y);
+    const PlacedPicture pictures[] = {{top, "layers[0]"}, {inner, "layers[1].layers[0]"}};
+    ExpectCornersAsInTheProgram(fDoc, fFiles, 1, pictures);
+}
+
+TEST_F(WebPlayerPlacement, ASmoothlyBoundLayerMovesWithTheBonesNearIt) {
+    VexoLayer* rig = NewLayer(fDoc, LT_BONE, "Rig");
+    for (const QK_Vector2 base : {QK_Vector2(-0.7f, 0), QK_Vector2(0.2f, 0.1f)}) {
+        M_Bone& bone = *rig->Skeleton()->AddBone(0);
+        bone.fAnimPos.SetValue(0, base);
+        bone.fLength = 0.5f;
+        bone.fStrength = 0.4f;
+    }
+    rig->Skeleton()->GetBone(1)->fAnimAngle.SetValue(10, 1);
+    rig->Skeleton()->GetBone(0)->fAnimPos.SetValue(10, {-0.5f, 0.3f});
+    ImageLayer* bound = NewPicture("Bound", rig);
+    bound->fScale.SetValue(0, {0.5f, 0.5f, 1});
+    bound->fTranslation.SetValue(0, {0.05f, 0.1f, 0});
+    bound->SetLayerParentBone(-2);
+    const PlacedPicture pictures[] = {{bound, "layers[0].layers[0]"}};
+    for (const int mode : {FLEXI_BINDING, REGION_BINDING}) {
+        SCOPED_TRACE(mode);
+        rig->Skeleton()->fBindingMode = mode;
+        ExpectCornersAsInTheProgram(fDoc, fFiles, 10, pictures);
     }
 }
 
