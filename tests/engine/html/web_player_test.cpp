@@ -418,6 +418,21 @@ TEST(WebPlayerPictures, ALargePictureIsLoadedFromASmallerCopy) {
     EXPECT_THAT(result.output, HasSubstr(R"(result ["Big_half.jpg", 277])"));
 }
 
+/// The numbers of an array that a script expression gives on the page exported into `folder`; none when the page
+/// failed.
+std::vector<float> NumbersPlayed(const std::string& folder, const std::string& array) {
+    const ProgramResult result =
+        RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"), "open:file://" + folder + "/index.html",
+                    "eval:(" + array + ").join(' ')"});
+    const size_t start = result.output.find("result \"");
+    EXPECT_TRUE(result.status == 0 && start != std::string::npos) << result.output;
+    std::vector<float> numbers;
+    std::istringstream values(start == std::string::npos ? "" : result.output.substr(start + 8));
+    for (float number = 0; values >> number;)
+        numbers.push_back(number);
+    return numbers;
+}
+
 /// A picture of the document, and the script expression by which the player finds it.
 struct PlacedPicture {
     ImageLayer* fLayer;
@@ -433,28 +448,22 @@ void ExpectCornersAsInTheProgram(VexoDoc& doc, MediaFiles& files, int frame, std
         QK_Matrix matrix;
         layer->GetFullTransform(frame, &matrix, &doc);
         for (const QK_Vector2 corner : {QK_Vector2(-1, 1), QK_Vector2(1, 1), QK_Vector2(-1, -1), QK_Vector2(1, -1)}) {
-            const QK_Vector2 at = matrix.Transformed(QK_Vector2(corner.x * layer->Width(), corner.y * layer->Height()) / 2);
+            const QK_Vector2 at =
+                matrix.Transformed(QK_Vector2(corner.x * layer->Width(), corner.y * layer->Height()) / 2);
             expected.insert(expected.end(), {at.x, at.y});
         }
-        found += std::string(found.empty() ? "" : ", ") + "d." + expression;
+        found += std::string(found.empty() ? "" : ", ") + "qk.views[0].doc." + expression;
     }
     const std::string folder = files.Path("site");
     std::filesystem::remove_all(folder);
     ASSERT_TRUE(ExportSite(doc, folder));
-    const ProgramResult result = RunProgram(
-        {"python3", SourcePath("tests/engine/support/play_page.py"), "open:file://" + folder + "/index.html",
-         "eval:(() => { const d = qk.views[0].doc; return [" + found +
-             "].flatMap((l) => [[-1, 1], [1, 1], [-1, -1], [1, -1]].flatMap((c) => l.FullTransform(d, " +
-             std::to_string(frame) + ").Project(c[0] * l.width / 2, c[1] * l.height / 2))).join(' '); })()"});
-    ASSERT_EQ(result.status, 0) << result.output;
-    const size_t start = result.output.find("result \"");
-    ASSERT_NE(start, std::string::npos) << result.output;
-    std::istringstream values(result.output.substr(start + 8));
-    for (size_t index = 0; index < expected.size(); ++index) {
-        float played = 0;
-        ASSERT_TRUE(values >> played) << index;
-        EXPECT_NEAR(played, expected[index], 1e-3) << pictures[index / 8].fFound << ", corner " << index % 8 / 2;
-    }
+    const std::vector<float> played =
+        NumbersPlayed(folder, "[" + found + "].flatMap((l) => [[-1, 1], [1, 1], [-1, -1], [1, -1]].flatMap((c) => " +
+                                  "l.FullTransform(qk.views[0].doc, " + std::to_string(frame) +
+                                  ").Project(c[0] * l.width / 2, c[1] * l.height / 2)))");
+    ASSERT_EQ(played.size(), expected.size());
+    for (size_t index = 0; index < expected.size(); ++index)
+        EXPECT_NEAR(played[index], expected[index], 1e-3) << pictures[index / 8].fFound << ", corner " << index % 8 / 2;
 }
 
 class WebPlayerPlacement : public testing::Test {
@@ -559,20 +568,13 @@ TEST(WebPlayerChannels, ThePlayerInterpolatesAsTheEngineDoes) {
     const std::string folder = files.Path("site");
     ASSERT_TRUE(ExportSite(doc, folder));
 
-    const ProgramResult result = RunProgram(
-        {"python3", SourcePath("tests/engine/support/play_page.py"), "open:file://" + folder + "/index.html",
-         "eval:(() => { const l = qk.views[0].doc.layers[0]; return [" + frames +
-             "].flatMap((f) => [l.rotationZ.Value(f), l.translation.Value(f).x, l.translation.Value(f).y]).join(' '); "
-             "})()"});
-    ASSERT_EQ(result.status, 0) << result.output;
-    const size_t start = result.output.find("result \"");
-    ASSERT_NE(start, std::string::npos) << result.output;
-    std::istringstream values(result.output.substr(start + 8));
-    for (size_t index = 0; index < expected.size(); ++index) {
-        float played = 0;
-        ASSERT_TRUE(values >> played) << index;
-        EXPECT_NEAR(played, expected[index], 2e-3) << "frame " << int(index / 3) - 2 << ", value " << index % 3;
-    }
+    const std::vector<float> played = NumbersPlayed(
+        folder, "((l) => [" + frames +
+                    "].flatMap((f) => [l.rotationZ.Value(f), l.translation.Value(f).x, l.translation.Value(f).y]))"
+                    "(qk.views[0].doc.layers[0])");
+    ASSERT_EQ(played.size(), expected.size());
+    for (size_t index = 0; index < expected.size(); ++index)
+        EXPECT_NEAR(played[index], expected[index], 2e-3) << "frame " << int(index / 3) - 2 << ", value " << index % 3;
 }
 
 }  // namespace
