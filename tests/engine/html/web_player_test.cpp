@@ -15,7 +15,9 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/html/html_export.h"
 #include "engine/layer/image/image_layer.h"
+#include "engine/layer/text/qk_word_balloon.h"
 #include "engine/layer/text/text_layer.h"
+#include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
 #include "engine/render/render_to_image.h"
@@ -29,6 +31,8 @@
 #include "media/image/qk_image_io.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
+#include "tests/engine/support/mesh_fixtures.h"
+#include "tests/engine/support/vector_scene.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 
@@ -103,6 +107,7 @@ protected:
     /// Builds the story, renders frames of it with the engine and exports it, all once for the suite.
     struct Story {
         Story() {
+            WriteBalloon();
             fDoc = NewStory(3);
             fDoc->SetShape(kWidth, kHeight);
             fDoc->SetBackCol({40, 40, 60, 255});
@@ -119,6 +124,21 @@ protected:
                 EXPECT_EQ(RenderSingleFrameToImage(fDoc.get(), frame, &image, kWidth, false), 0);
             }
             Export();
+        }
+
+        /// A round balloon with room for a line of text.
+        static void WriteBalloon() {
+            VexoDoc balloon;
+            auto& art = *static_cast<MeshLayer*>(NewLayer(balloon, LT_VECTOR, "Balloon"));
+            AddDisc(art, {}, 1, rgb_color{250, 250, 235, 255}, 0.04f);
+            art.fMesh.SelectNone();
+            AddCurveThrough(art.fMesh, {{-0.7f, -0.35f}, {0.7f, -0.35f}, {0.7f, 0.35f}, {-0.7f, 0.35f}}, true)
+                .SelectCurvePoints();
+            art.fMesh.AddGroup("Text Region");
+            const QK_Path folder = QK_WordBalloon::BalloonsDir(false);
+            folder.CreateDirs();
+            balloon.SetPath(folder.Child("Round.zphr"));
+            EXPECT_EQ(balloon.Save(""), kResultOk);
         }
 
         void BuildFirstPage(VexoLayer& page) {
@@ -168,6 +188,7 @@ protected:
             InsertTextParams params = words->TextParams();
             params.fText = "Hello";
             params.fFontName = "DejaVu Sans Bold";
+            params.fBalloonStyle = "Round";
             words->SetTextParams(&params);
             words->fTranslation.SetValue(0, {-0.5f, -0.5f, 0});
             words->SetName("Words");
@@ -208,6 +229,8 @@ protected:
 
         static constexpr int kComparedFrames[] = {1, 12, 30, 43, 56, 64, 69, 90};
         MediaFiles fFiles;
+        // Where the balloon styles of the user are.
+        const ScopedValue<QK_Path> fEditableFiles{VexoGlobals::EditableFilesDir, QK_Path(fFiles.Path("settings"))};
         std::unique_ptr<VexoDoc> fDoc;
         std::map<int, QK_BaseImage> fRenders;
         std::string fFolder;
