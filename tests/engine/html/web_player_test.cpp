@@ -544,6 +544,37 @@ TEST_F(WebPlayerPlacement, ASmoothlyBoundLayerMovesWithTheBonesNearIt) {
     }
 }
 
+/// The flags of a story: playing as it opens, a background that lets the page show through, and the whole window.
+TEST(WebPlayerFlags, TheStoryPlaysSeeThroughAndFillsTheWindowWhenItSaysSo) {
+    QK_ImageIo::InitImageLoader();
+    for (const bool flagged : {false, true}) {
+        SCOPED_TRACE(flagged);
+        MediaFiles files;
+        VexoDoc doc;
+        doc.SetShape(kWidth, kHeight);
+        doc.SetPath(files.Path("flags.plix").c_str());
+        VexoLayer* art = NewBoxLayer(doc, "Art", 0.3f, 0.3f);
+        art->fRotationZ.SetValue(48, 3);
+        art->Metadata()->Set("transparent_background", flagged);
+        art->Metadata()->Set("auto_play", flagged);
+        QK_Message options;
+        options.Set("fullScreen", flagged);
+        const std::string folder = files.Path("site");
+        ASSERT_TRUE(ExportSite(doc, folder, options));
+
+        const std::vector<float> played = NumbersPlayed(
+            folder, "((v) => [v.playing ? 1 : 0, v.canvas.getContext('2d').getImageData(0, 0, 1, 1).data[3], "
+                    "v.canvas.getBoundingClientRect().width])(qk.views[0])");
+        ASSERT_EQ(played.size(), 3u);
+        EXPECT_EQ(played[0], flagged ? 1 : 0);
+        EXPECT_EQ(played[1], flagged ? 0 : 255);
+        if (flagged)
+            EXPECT_GT(played[2], kWidth);
+        else
+            EXPECT_EQ(played[2], kWidth);
+    }
+}
+
 /// Every way between keys, with holds and a cycle, as the player and the engine work it out.
 TEST(WebPlayerChannels, ThePlayerInterpolatesAsTheEngineDoes) {
     QK_ImageIo::InitImageLoader();
