@@ -562,9 +562,10 @@ TEST(WebPlayerFlags, TheStoryPlaysSeeThroughAndFillsTheWindowWhenItSaysSo) {
         const std::string folder = files.Path("site");
         ASSERT_TRUE(ExportSite(doc, folder, options));
 
-        const std::vector<float> played = NumbersPlayed(
-            folder, "((v) => [v.playing ? 1 : 0, v.canvas.getContext('2d').getImageData(0, 0, 1, 1).data[3], "
-                    "v.canvas.getBoundingClientRect().width])(qk.views[0])");
+        const std::vector<float> played =
+            NumbersPlayed(folder,
+                          "((v) => [v.playing ? 1 : 0, v.canvas.getContext('2d').getImageData(0, 0, 1, 1).data[3], "
+                          "v.canvas.getBoundingClientRect().width])(qk.views[0])");
         ASSERT_EQ(played.size(), 3u);
         EXPECT_EQ(played[0], flagged ? 1 : 0);
         EXPECT_EQ(played[1], flagged ? 0 : 255);
