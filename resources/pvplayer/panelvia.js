@@ -598,6 +598,7 @@
         this.visible = data.visible !== false;
         this.rotateToFollow = data.rotateToFollow === true;
         this.faceCamera = data.faceCamera === true;
+        this.scaleCompensation = data.scaleCompensation !== false;
         this.immuneToCamera = data.isImmuneToCamera === true;
         const masking = kMaskingModes.indexOf(data.maskingMode);
         this.maskingMode = masking < 0 ? MM_MASKED : masking;
@@ -1165,11 +1166,29 @@
         context.setTransform(1, 0, 0, 1, 0, 0);
         context.globalAlpha = opacity;
         context.globalCompositeOperation = layer.blendOperation;
-        if (blur > kEpsilon)
-            context.filter = 'blur(' + (blur * this.height) + 'px)';  // the blur is a share of the frame's height
+        if (blur > kEpsilon)  // the blur is a share of the frame's height
+            context.filter = 'blur(' + (blur * this.height * this.EffectScale(layer, frame)) + 'px)';
         context.drawImage(target.canvas, 0, 0);
         context.restore();
         this.pool.Give(target);
+    };
+
+    // How much larger a layer's effects are drawn than at rest: a layer with scale compensation has them grow and
+    // shrink with it as it is shown, measured by two points near its origin.
+    const kEffectProbe = 0.00707107;  // the two points lie 0.02 apart, a hundredth of the frame's height
+    const kLargestEffectScale = 1000000;
+    const kLargestEffectScaleBehindEye = 10;
+
+    Renderer.prototype.EffectScale = function (layer, frame) {
+        if (!layer.scaleCompensation)
+            return 1;
+        const matrix = layer.FullTransform(this.doc, frame);
+        const inFront = matrix.Apply(-kEffectProbe, -kEffectProbe, 0)[3] > 0 &&
+                        matrix.Apply(kEffectProbe, kEffectProbe, 0)[3] > 0;
+        const low = matrix.Project(-kEffectProbe, -kEffectProbe), high = matrix.Project(kEffectProbe, kEffectProbe);
+        // Clip space is 2 high, so a hundredth of the frame is 0.02 of it.
+        const measured = Math.hypot(high[0] - low[0], high[1] - low[1]) / 0.02;
+        return Math.min(inFront ? kLargestEffectScale : kLargestEffectScaleBehindEye, measured);
     };
 
     // A picture in perspective is drawn in cells, each flat enough to be placed by three of its corners. The cells

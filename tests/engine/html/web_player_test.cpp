@@ -576,6 +576,54 @@ TEST(WebPlayerFlags, TheStoryPlaysSeeThroughAndFillsTheWindowWhenItSaysSo) {
     }
 }
 
+/// How many pixels of the middle row lie well between the red of the background and that of the box.
+int SoftPixels(const QK_BaseImage& image) {
+    int soft = 0;
+    for (int x = 0; x < image.Width(); ++x) {
+        const int red = ColorAt(image, x, image.Height() / 2).r;
+        soft += red > 40 + 20 && red < 230 - 20;
+    }
+    return soft;
+}
+
+/// A blur grows with the layer as it is shown, unless the layer has no scale compensation.
+TEST(WebPlayerBlur, ABlurIsAsWideAsInTheProgram) {
+    QK_ImageIo::InitImageLoader();
+    constexpr struct {
+        float fScale;
+        bool fCompensated;
+    } kCases[] = {{1, true}, {2, true}, {2, false}};
+    for (const auto& [scale, compensated] : kCases) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale << (compensated ? "" : ", uncompensated"));
+        MediaFiles files;
+        VexoDoc doc;
+        doc.SetShape(kWidth, kHeight);
+        doc.SetBackCol({40, 40, 60, 255});
+        doc.SetPath(files.Path("blur.plix").c_str());
+        VexoLayer* group = NewLayer(doc, LT_GROUP, "Soft");
+        group->fScale.SetValue(0, {scale, scale, 1});
+        group->fBlur.SetValue(0, 0.01f);
+        group->fBlur.SetValue(10, 0.012f);
+        group->SetScaleCompensation(compensated);
+        M_Shape& shape = *NewBoxLayer(doc, "Box", 0.4f, 0.4f, group)->VectorMesh()->GetShape(0);
+        shape.fMyStyle.fFillCol.SetValue(0, rgb_color{230, 40, 60, 255});
+        shape.fHasOutline = false;
+
+        QK_BaseImage render;
+        ASSERT_EQ(RenderSingleFrameToImage(&doc, 1, &render, kWidth, false), 0);
+        const std::string folder = files.Path("site");
+        ASSERT_TRUE(ExportSite(doc, folder));
+        const std::string shot = files.Path("played.png");
+        const ProgramResult result = RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"),
+                                                 "open:file://" + folder + "/index.html?frame=1", "canvas:" + shot});
+        ASSERT_EQ(result.status, 0) << result.output;
+        QK_BaseImage canvas;
+        ASSERT_EQ(QK_ImageIo::LoadImage(shot.c_str(), &canvas), 0);
+        EXPECT_GE(SoftPixels(render), 10);
+        EXPECT_NEAR(SoftPixels(canvas), SoftPixels(render), 2);
+    }
+}
+
 /// Every way between keys, with holds and a cycle, as the player and the engine work it out.
 TEST(WebPlayerChannels, ThePlayerInterpolatesAsTheEngineDoes) {
     QK_ImageIo::InitImageLoader();
