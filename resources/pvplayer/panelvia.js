@@ -721,6 +721,7 @@
         this.height = Number(data.height) || 0;
         this.src = typeof data.imgSrc === 'string' ? data.imgSrc : '';
         this.pixelWidth = Number(data.pixelWidth) || 0;
+        this.unwrapped = data.unwrapped === true;
         // Smaller copies of a large picture, smallest last.
         this.copies = (Array.isArray(data.scaledImages) ? data.scaledImages : [])
             .filter((copy) => copy && typeof copy.name === 'string' && Number(copy.width) > 0)
@@ -1203,11 +1204,24 @@
         context.setTransform(a, b, c, d, p0[0] - a * sx - c * sy, p0[1] - b * sx - d * sy);
     }
 
+    // A picture that is unwrapped has a mirror image of itself on each of its eight sides.
     Renderer.prototype.DrawPicture = function (context, layer, frame, opacity) {
         const image = layer.image;
         if (!image || !image.complete || !image.naturalWidth || layer.width === 0 || layer.height === 0)
             return;
         const matrix = layer.FullTransform(this.doc, frame);
+        const reach = layer.unwrapped ? 1 : 0;
+        for (let down = -reach; down <= reach; ++down) {
+            for (let across = -reach; across <= reach; ++across) {
+                const tile = new Matrix(matrix).Translate(across * layer.width, down * layer.height, 0)
+                    .Scale(across === 0 ? 1 : -1, down === 0 ? 1 : -1, 1);
+                this.DrawPictureWith(context, layer, tile, opacity);
+            }
+        }
+    };
+
+    Renderer.prototype.DrawPictureWith = function (context, layer, matrix, opacity) {
+        const image = layer.image;
         const w = layer.width / 2, h = layer.height / 2;
         const pw = image.naturalWidth, ph = image.naturalHeight;
         const depths = [[-w, h], [w, h], [-w, -h], [w, -h]].map((p) => matrix.Apply(p[0], p[1], 0)[3]);

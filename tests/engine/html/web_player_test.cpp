@@ -456,6 +456,21 @@ std::vector<float> NumbersPlayed(const std::string& folder, const std::string& a
     return numbers;
 }
 
+/// The canvas of the page exported into a new folder of `files`, at a frame.
+QK_BaseImage PlayedFrame(VexoDoc& doc, MediaFiles& files, int frame) {
+    QK_BaseImage canvas;
+    const std::string folder = files.Path("site");
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(ExportSite(doc, folder));
+    const std::string shot = files.Path("played.png");
+    const ProgramResult result =
+        RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"),
+                    "open:file://" + folder + "/index.html?frame=" + std::to_string(frame), "canvas:" + shot});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(QK_ImageIo::LoadImage(shot.c_str(), &canvas), 0);
+    return canvas;
+}
+
 /// A picture of the document, and the script expression by which the player finds it.
 struct PlacedPicture {
     ImageLayer* fLayer;
@@ -520,6 +535,19 @@ TEST_F(WebPlayerPlacement, ALayerThatFacesTheCameraTurnsTowardsItsEye) {
         layer->SetFaceCamera(true, FC_CAMERA_Y);
     const PlacedPicture pictures[] = {{top, "layers[0]"}, {inner, "layers[1].layers[0]"}};
     ExpectCornersAsInTheProgram(fDoc, fFiles, 1, pictures);
+}
+
+TEST_F(WebPlayerPlacement, AnUnwrappedPictureIsSurroundedByItsMirrorImages) {
+    fDoc.SetBackCol({40, 40, 60, 255});
+    ImageLayer* picture = NewPicture("Tiled");
+    picture->fScale.SetValue(0, {0.6f, 0.6f, 1});
+    picture->fRotationZ.SetValue(0, 0.3f);
+    picture->SetUnwrap(true);
+    QK_BaseImage render;
+    ASSERT_EQ(RenderSingleFrameToImage(&fDoc, 1, &render, kWidth, false), 0);
+    const Likeness likeness = Compare(PlayedFrame(fDoc, fFiles, 1), render, 24);
+    EXPECT_GT(likeness.fNearShare, 0.975);
+    EXPECT_LT(likeness.fMeanDifference, 2.5);
 }
 
 TEST_F(WebPlayerPlacement, ASmoothlyBoundLayerMovesWithTheBonesNearIt) {
@@ -611,14 +639,7 @@ TEST(WebPlayerBlur, ABlurIsAsWideAsInTheProgram) {
 
         QK_BaseImage render;
         ASSERT_EQ(RenderSingleFrameToImage(&doc, 1, &render, kWidth, false), 0);
-        const std::string folder = files.Path("site");
-        ASSERT_TRUE(ExportSite(doc, folder));
-        const std::string shot = files.Path("played.png");
-        const ProgramResult result = RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"),
-                                                 "open:file://" + folder + "/index.html?frame=1", "canvas:" + shot});
-        ASSERT_EQ(result.status, 0) << result.output;
-        QK_BaseImage canvas;
-        ASSERT_EQ(QK_ImageIo::LoadImage(shot.c_str(), &canvas), 0);
+        const QK_BaseImage canvas = PlayedFrame(doc, files, 1);
         EXPECT_GE(SoftPixels(render), 10);
         EXPECT_NEAR(SoftPixels(canvas), SoftPixels(render), 2);
     }
