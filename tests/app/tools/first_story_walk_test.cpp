@@ -13,6 +13,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/layer/text/text_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gui/widgets/qk_button.h"
@@ -24,7 +25,6 @@
 #include "tests/app/support/tool_test.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
-#include "tests/script/support/lua_fixture.h"
 
 namespace {
 
@@ -137,17 +137,19 @@ TEST_F(FirstStoryWalk, FromAnEmptyPageToAnExportedMovie) {
     EXPECT_EQ(PlixUtils::ParentPanel(Doc()->SelLayer()), big);
     Shot("5_shape");
 
-    // A text, typed into the dialog that the text tool opens.
+    // A speech balloon, from the Insert Text dialog that the text tool opens.
     ClickTool("QK_Text");
+    VexoGlobals::InsertText.fText = "Look!";
+    VexoGlobals::InsertText.fBalloonStyle = "speech";
     WhenModal([&](QK_Wnd& dialog) {
         SaveScreenshot(&dialog, "walk_6_text_dialog");
-        EXPECT_EQ(RunLua(*AppHost::Current().Scripts(), "QK_Text.dialog.text:SetValue('Look!')"), "");
         Click(dynamic_cast<QK_Dialog&>(*dialog.Layer(dialog.CountLayers() - 1)).DefaultButton());
     });
     Click({fView, Seen(*big, {0.5f, 0.4f})});
     Settle();
     VexoLayer* text = Doc()->SelLayer();
     ASSERT_EQ(text->LayerType(), LT_TEXT);
+    EXPECT_EQ(static_cast<TextLayer*>(text)->TextParams().fBalloonStyle, "speech");
     Shot("6_text");
 
     // Animated: a dozen frames on, the text is moved, and the frames between follow.
