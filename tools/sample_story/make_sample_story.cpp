@@ -158,7 +158,8 @@ void CameraStop(VexoDoc& doc, int frame, int hold, QK_Vector2 center, float heig
     }
 }
 
-void StartTransition(VexoLayer* page, int transition, int frames) {
+/// A page's transition takes the story from it to the next page.
+void EndWithTransition(VexoLayer* page, int transition, int frames) {
     page->Metadata()->Set(kTransitionKey, transition);
     page->Metadata()->Set(kTransitionDurationKey, frames);
 }
@@ -170,6 +171,7 @@ constexpr int kIrisWipe = 105;
 
 void BuildMorningPage(Build& build, VexoDoc& doc) {
     VexoLayer* page = AddBarePage(doc, "A Windy Morning");
+    EndWithTransition(page, kIrisWipe, 18);
     VexoLayer* meadow = AddPanelAt(doc, page, "Meadow", {0, 0.43f}, 3.3f, 1.05f);
     AddArt(build, doc, meadow, "meadow.svg", 3.3f);
     VexoLayer* cloud = AddArt(build, doc, meadow, "cloud.svg", 0.45f, {-1.2f, 0.3f});
@@ -204,7 +206,7 @@ void BuildMorningPage(Build& build, VexoDoc& doc) {
 
 void BuildGustPage(Build& build, VexoDoc& doc) {
     VexoLayer* page = AddBarePage(doc, "The Gust");
-    StartTransition(page, kCrossfade, 12);
+    EndWithTransition(page, kCrossfade, 12);
     VexoLayer* gust = AddPanelAt(doc, page, "Gust", {-1.17f, 0}, 1.1f, 1.8f);
     AddArt(build, doc, gust, "gust.svg", 1.1f);
     AddText(doc, gust, "Whoa!", {-0.2f, 0.62f}, 0.12f);
@@ -237,7 +239,6 @@ void BuildGustPage(Build& build, VexoDoc& doc) {
 
 void BuildNightPage(Build& build, VexoDoc& doc) {
     VexoLayer* page = AddBarePage(doc, "A New Friend");
-    StartTransition(page, kIrisWipe, 18);
     PlixUtils::SetPageEnding(page, kPageEndingPause);
     VexoLayer* night = AddPanelAt(doc, page, "Night", {0, 0}, 3.4f, 1.9f);
     AddArt(build, doc, night, "night.svg", 3.4f);
