@@ -228,6 +228,9 @@ Failure Run(Request request) {
 }  // namespace
 
 int main(int count, char** arguments) {
+    // The figures that come with the program lie in the build tree's resources.
+    if (VexoGlobals::ZelkoAppDir.IsEmpty() && count > 0)
+        VexoGlobals::ZelkoAppDir = QK_Path(arguments[0]).Parent().Parent().Child("resources/Support/Figures");
     QK_ImageIo::InitImageLoader();
     QK_InitMediaPlugins();
     const std::optional<Request> request = ParseArguments(count, arguments);

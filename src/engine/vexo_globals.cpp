@@ -26,7 +26,7 @@ QK_String VexoGlobals::StartupFile = "Startup";
 QK_String VexoGlobals::LastSavedDocument;
 QK_Path VexoGlobals::EditableFilesDir;
 std::vector<std::unique_ptr<M_Brush>> VexoGlobals::BrushList;
-QK_Path VexoGlobals::ZelkoAppDir = "/Applications/Zelko 10/";
+QK_Path VexoGlobals::ZelkoAppDir;
 QK_Path VexoGlobals::DocumentSearchPath;
 std::array<QK_Path, VexoGlobals::kMaxSearchPaths> VexoGlobals::SearchPaths;
 std::vector<QK_Path> VexoGlobals::SharedUserResourceDirs;

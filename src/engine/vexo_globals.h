@@ -202,6 +202,7 @@ public:
     // 3D figures.
     static inline bool UseZelkoLibrary = true;
     static inline bool ZelkoBigBangWarning = false;  ///< The user has been told that the component failed to start.
+    /// The folder of 3D figures; empty for the one that comes with the program, the host's support folder "Figures".
     static QK_Path ZelkoAppDir;
 
     // Where LocateMissingMedia looks.

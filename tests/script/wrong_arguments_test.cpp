@@ -9,6 +9,7 @@
 #include "base/io/qk_secure_access.h"
 #include "engine/document/layer_comp.h"
 #include "engine/layer/image/tracking_point.h"
+#include "engine/layer/mesh3d/mesh3d_layer.h"
 #include "engine/layer/note/note_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh3d/m_mesh3d.h"
@@ -19,9 +20,11 @@
 #include "gui/window/toolkit_hooks.h"
 #include "script/binder/lua_member.h"
 #include "tests/engine/support/documents.h"
+#include "tests/figure/support/figure_fixtures.h"
 #include "tests/gui/support/gui_test.h"
 #include "tests/gui/support/scripted_file_dialogs.h"
 #include "tests/script/support/engine_scripting.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -35,12 +38,12 @@ constexpr const char* kSamples = R"lua(
         return load("local mesh, skeleton, layer, gui = ... return " .. source)
     end
     samples = {}
-    for name in ("MeshLayer AudioLayer NoteLayer ImageLayer GroupLayer BoneLayer SwitchLayer ParticleLayer"):gmatch("%S+") do
+    for name in ("MeshLayer AudioLayer NoteLayer ImageLayer GroupLayer BoneLayer SwitchLayer ParticleLayer Mesh3DLayer"):gmatch("%S+") do
         samples[name] = layer(name)
     end
     for name, source in pairs {
         VexoDoc = "doc", M_Mesh3D = "model", QK_Graphics = "graphics", QK_SecureAccess = "access",
-        TrackingPoint = "tracker", VexoLayer = "doc:LayerByName('MeshLayer')", LayerComp = "doc:GetLayerComp(0)",
+        TrackingPoint = "tracker", ZelkoActorGroup = "layer('Mesh3DLayer')():GetZelkoActorGroup(0)", VexoLayer = "doc:LayerByName('MeshLayer')", LayerComp = "doc:GetLayerComp(0)",
         M_Mesh = "mesh()", M_Point = "mesh():Point(0)", M_Curve = "mesh():Curve(0)", M_Shape = "mesh():Shape(0)",
         M_PointGroup = "mesh():Group(0)", M_Style = "doc:Style(0)", M_Skeleton = "skeleton()",
         M_Bone = "skeleton():Bone(0)", M_Face3D = "model:Face(0)", M_Material3D = "model:Material(0)",
@@ -110,6 +113,9 @@ struct Scene {
             if (type == LT_NOTE)
                 static_cast<NoteLayer*>(layer)->SetNoteText(name);
         }
+        VexoGlobals::ZelkoAppDir = MakeFigureFolder(fFigures.Path()).c_str();
+        NewLayer<Mesh3DLayer>(fDoc, "Mesh3DLayer")
+            ->SetSourceMesh(fFigures.Write("arm.zl3", ArmFigureText()).c_str(), false);
         fDoc.AddStyle(std::make_unique<M_Style>());
         fDoc.AddLayerComp(std::make_unique<LayerComp>());
         for (const QK_Vector3 corner : {QK_Vector3(0, 0, 0), {1, 0, 0}, {0, 1, 0}})
@@ -123,6 +129,10 @@ struct Scene {
         LendObject(state, "tracker", fTracker);
     }
 
+    ~Scene() { VexoGlobals::ZelkoAppDir = fSavedFigures; }
+
+    TempDir fFigures;
+    QK_Path fSavedFigures = VexoGlobals::ZelkoAppDir;
     VexoDoc fDoc;
     M_Mesh3D fModel;
     QK_BaseImage fImage{16, 16};

@@ -12,8 +12,11 @@
 #include "app/shell/generic_progress.h"
 #include "app/view/plix_view.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/layer/mesh3d/mesh3d_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
+#include "figure/figure_file_names.h"
+#include "gui/window/framework_messages.h"
 #include "gui/window/qk_app.h"
 #include "gui/window/qk_wnd.h"
 #include "media/image/qk_image_io.h"
@@ -102,7 +105,18 @@ void AddVectorArt(CommandContext& context, const QK_Path& file) {
         Warn(AppString("/Windows/Main/CantOpenFile1=Could not open file."), file);
 }
 
+/// Tries a figure file once, so that a folder of figures that cannot be found is set in the preferences first.
+void ProbeFigureFolder(CommandContext& context, const QK_Path& file) {
+    if (VexoGlobals::ZelkoBigBangWarning || !IsFigureExtension(file.Extension()))
+        return;
+    Mesh3DLayer probe;
+    probe.SetSourceMesh(file, false);
+    if (VexoGlobals::ZelkoBigBangWarning)
+        context.fHost.Send(MSG_PREFERENCES);
+}
+
 void MakeSnapshotsOf(CommandContext& context, const QK_Path& file) {
+    ProbeFigureFolder(context, file);
     (new ImportAssetDlog(file, context.Doc(), context.fHost.Window(), 0))->DoModal();
 }
 

@@ -182,6 +182,13 @@ protected:
     AnimChannel& Active() { return fActivePose == kNoPose ? *this : Pose(fActivePose)->Active(); }
 
     // These, too, act on this channel itself.
+    /// One key that neither plays an action nor adds noise shows its value at every frame.
+    bool ShowsFirstKeyOnly() const {
+        if (fKeys.Count() != 1)
+            return false;
+        const int mode = fKeys[0].fInterp.interpMode;
+        return mode != INTERP_NOISY && mode != INTERP_POSE;
+    }
     int KeyAt(int frame) const;
     int KeyAtOrBefore(long long frame) const;
     int OwnDuration() const;

@@ -79,44 +79,60 @@ int InterpSetting::PoseIndex() const {
     return RoundToInt(val1);
 }
 
+auto InterpSetting::HandleStore::Get() const -> const BezierHandles& {
+    static const BezierHandles kDefaults;
+    return fHandles ? *fHandles : kDefaults;
+}
+
+auto InterpSetting::HandleStore::Edit() -> BezierHandles& {
+    if (!fHandles)
+        fHandles = std::make_unique<BezierHandles>();
+    return *fHandles;
+}
+
 float InterpSetting::BezierOutAngle(int dimension) const {
-    return HasHandle(interpMode, dimension) ? bezierOutAngle[dimension] : 0;
+    return HasHandle(interpMode, dimension) ? fBezier.Get().outAngle[dimension] : 0;
 }
 
 float InterpSetting::BezierInAngle(int dimension) const {
-    return HasHandle(interpMode, dimension) ? bezierInAngle[dimension] : 0;
+    return HasHandle(interpMode, dimension) ? fBezier.Get().inAngle[dimension] : 0;
 }
 
 float InterpSetting::BezierOutPercentage(int dimension) const {
-    return HasHandle(interpMode, dimension) ? bezierOutPercentage[dimension] : kDefaultPercentage;
+    return HasHandle(interpMode, dimension) ? fBezier.Get().outPercentage[dimension] : kDefaultPercentage;
 }
 
 float InterpSetting::BezierInPercentage(int dimension) const {
-    return HasHandle(interpMode, dimension) ? bezierInPercentage[dimension] : kDefaultPercentage;
+    return HasHandle(interpMode, dimension) ? fBezier.Get().inPercentage[dimension] : kDefaultPercentage;
 }
 
 void InterpSetting::SetBezierOutAngle(int dimension, float angle) {
-    SetHandle(interpMode, bezierOutAngle, dimension, LimitAngle(angle));
+    if (interpMode == INTERP_BEZIER)
+        SetHandle(interpMode, fBezier.Edit().outAngle, dimension, LimitAngle(angle));
 }
 
 void InterpSetting::SetBezierInAngle(int dimension, float angle) {
-    SetHandle(interpMode, bezierInAngle, dimension, LimitAngle(angle));
+    if (interpMode == INTERP_BEZIER)
+        SetHandle(interpMode, fBezier.Edit().inAngle, dimension, LimitAngle(angle));
 }
 
 void InterpSetting::SetBezierOutPercentage(int dimension, float percentage) {
-    SetHandle(interpMode, bezierOutPercentage, dimension, LimitPercentage(percentage));
+    if (interpMode == INTERP_BEZIER)
+        SetHandle(interpMode, fBezier.Edit().outPercentage, dimension, LimitPercentage(percentage));
 }
 
 void InterpSetting::SetBezierInPercentage(int dimension, float percentage) {
-    SetHandle(interpMode, bezierInPercentage, dimension, LimitPercentage(percentage));
+    if (interpMode == INTERP_BEZIER)
+        SetHandle(interpMode, fBezier.Edit().inPercentage, dimension, LimitPercentage(percentage));
 }
 
 // Everything after the mode and its first parameter.
 void InterpSetting::TransferTail(RecordIo& io, int dimensions) {
     io.Values({val2});
     if (interpMode == INTERP_BEZIER && io.Since(kVersionBezier)) {
+        BezierHandles& h = fBezier.Edit();
         for (int d = 0; d < std::min(dimensions, kMaxDimensions); ++d)
-            io.Values({bezierOutAngle[d], bezierInAngle[d], bezierOutPercentage[d], bezierInPercentage[d]});
+            io.Values({h.outAngle[d], h.inAngle[d], h.outPercentage[d], h.inPercentage[d]});
     }
     if (io.Since(kVersionInterval))
         io.Values({interval});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class AnimChannel;
 class QK_IoStream;
@@ -77,13 +78,38 @@ struct InterpSetting {
     bool stagger = false;  ///< Time steps alternate forward and backward.
     std::uint8_t flags = 0;
 
-    // The handle that leaves this key and the one that arrives at the next, for each dimension of the value. Angles
-    // are radians from the time axis; lengths are fractions of the segment's length in frames.
-    float bezierOutAngle[kMaxDimensions] = {};
-    float bezierInAngle[kMaxDimensions] = {};
-    float bezierOutPercentage[kMaxDimensions] = {kDefaultPercentage, kDefaultPercentage, kDefaultPercentage};
-    float bezierInPercentage[kMaxDimensions] = {kDefaultPercentage, kDefaultPercentage, kDefaultPercentage};
-
 private:
     void TransferTail(RecordIo& io, int dimensions);
+
+    // The handle that leaves this key and the one that arrives at the next, for each dimension of the value. Angles
+    // are radians from the time axis; lengths are fractions of the segment's length in frames.
+    struct BezierHandles {
+        float outAngle[kMaxDimensions] = {};
+        float inAngle[kMaxDimensions] = {};
+        float outPercentage[kMaxDimensions] = {kDefaultPercentage, kDefaultPercentage, kDefaultPercentage};
+        float inPercentage[kMaxDimensions] = {kDefaultPercentage, kDefaultPercentage, kDefaultPercentage};
+
+        bool operator==(const BezierHandles&) const = default;
+    };
+
+    /// Few keys are Bezier keys, and every channel holds a record inline, so the handles live apart from it and only
+    /// once one is set. Null stands for the default handles. Copies are deep.
+    class HandleStore {
+    public:
+        HandleStore() = default;
+        HandleStore(const HandleStore& other)
+            : fHandles(other.fHandles ? std::make_unique<BezierHandles>(*other.fHandles) : nullptr) {}
+        HandleStore(HandleStore&&) noexcept = default;
+        HandleStore& operator=(const HandleStore& other) { return *this = HandleStore(other); }
+        HandleStore& operator=(HandleStore&&) noexcept = default;
+
+        const BezierHandles& Get() const;
+        BezierHandles& Edit();
+        bool operator==(const HandleStore& other) const { return Get() == other.Get(); }
+
+    private:
+        std::unique_ptr<BezierHandles> fHandles;
+    };
+
+    HandleStore fBezier;
 };

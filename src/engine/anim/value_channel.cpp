@@ -119,7 +119,8 @@ template <class Value, class Cached>
 void ValueChannel<Value, Cached>::SetCurFrame(int frame) {
     fCurFrame = frame;
     if (fActivePose == kNoPose) {
-        value = GetValue(frame);
+        // Most channels never get a second key; theirs is worked out without the evaluator.
+        value = ShowsFirstKeyOnly() ? Result(fValues[0].fValue) : GetValue(frame);
         return;
     }
     ValueChannel& pose = Typed(*Pose(fActivePose));

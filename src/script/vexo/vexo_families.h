@@ -12,6 +12,7 @@ void BindLayerRecords(LuaModule& vexo);
 void BindLayer(LuaModule& vexo);
 void BindContentLayers(LuaModule& vexo);
 void BindGroupLayers(LuaModule& vexo);
+void BindModelLayers(LuaModule& vexo);
 void BindDocument(LuaModule& vexo);
 void BindMesh(LuaModule& vexo);
 void BindShapes(LuaModule& vexo);

@@ -13,6 +13,7 @@ int luaopen_pkg_vexo(lua_State* state) {
     BindLayer(vexo);
     BindContentLayers(vexo);
     BindGroupLayers(vexo);
+    BindModelLayers(vexo);
     BindDocument(vexo);
     BindMesh(vexo);
     BindShapes(vexo);

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <thread>
+#include <typeinfo>
 
 #include "base/math/qk_math.h"
 #include "engine/anim/anim_bool.h"
@@ -176,6 +177,38 @@ TEST(ChannelEvaluation, ExtremeSettingsAndDisorderedKeysAreSurvived) {
             EXPECT_EQ(channel.GetValue(INT_MIN), 1);
         }
     }
+}
+
+/// Sets the frames of a one-key channel in every mode, with and without an action that its key may play.
+template <class Channel, class Value>
+void ExpectOneKeyFramesAsEvaluated(Value first, Value inAction) {
+    for (int mode = INTERP_LINEAR; mode <= INTERP_ELASTIC; ++mode) {
+        for (const bool withAction : {false, true}) {
+            Channel channel(first);
+            if (withAction) {
+                channel.SetActivePose("Wave");
+                channel.SetValue(4, inAction);
+                channel.SetActivePose(nullptr);
+            }
+            channel.SetKeyInterp(0, mode, 0, 3);
+            for (const int frame : {-4, 0, 2, 7, 40}) {
+                channel.value = inAction;  // Setting the frame drops a change that was not stored.
+                channel.SetCurFrame(frame);
+                const auto expected = channel.GetValue(frame);
+                EXPECT_TRUE(channel.value == decltype(channel.value)(expected))
+                    << typeid(Channel).name() << " mode " << mode << " action " << withAction << " frame " << frame;
+            }
+        }
+    }
+}
+
+TEST(ChannelEvaluation, OneKeySetsTheSameFrameValuesAsTheEvaluator) {
+    ExpectOneKeyFramesAsEvaluated<AnimVal>(3.0f, 9.0f);
+    ExpectOneKeyFramesAsEvaluated<AnimBool>(true, false);
+    ExpectOneKeyFramesAsEvaluated<AnimString>(QK_String("one"), QK_String("two"));
+    ExpectOneKeyFramesAsEvaluated<AnimVec2>(QK_Vector2(1, 2), QK_Vector2(5, -5));
+    ExpectOneKeyFramesAsEvaluated<AnimVec3>(QK_Vector3(1, 2, 3), QK_Vector3(5, -5, 0));
+    ExpectOneKeyFramesAsEvaluated<AnimColor>(QK_ColorVector(0.2f, 0.4f, 0.6f, 1), QK_ColorVector(1, 1, 1, 1));
 }
 
 TEST(ChannelEvaluation, ColorsCacheEightBitsAndBlendAlpha) {

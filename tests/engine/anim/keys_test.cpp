@@ -130,6 +130,32 @@ TEST(ChannelKeys, BezierHandlesAreLimitedAndBelongToBezierKeys) {
     EXPECT_EQ(interp.BezierInAngle(3), 0);
 }
 
+TEST(ChannelKeys, BezierHandlesCopyDeeplyAndCompareByValue) {
+    InterpSetting bezier;
+    bezier.interpMode = INTERP_BEZIER;
+    InterpSetting same = bezier;
+    same.SetBezierInPercentage(InterpSetting::kAllDimensions, InterpSetting::kDefaultPercentage);
+    EXPECT_EQ(same, bezier);  // Handles set to their defaults equal handles never set.
+
+    bezier.SetBezierOutAngle(1, 0.5f);
+    InterpSetting copy = bezier;
+    bezier.SetBezierOutAngle(1, -0.5f);
+    EXPECT_EQ(copy.BezierOutAngle(1), 0.5f);
+    EXPECT_NE(copy, bezier);
+    copy = bezier;
+    EXPECT_EQ(copy, bezier);
+
+    // A channel's keys keep their own handles through copies of the channel.
+    AnimVal channel(0);
+    channel.SetValue(10, 1);
+    channel.SetKeyInterp(0, bezier);
+    AnimVal duplicate = channel;
+    channel.SetKeyInterp(0, same);
+    InterpSetting kept;
+    duplicate.GetKeyInterp(0, kept);
+    EXPECT_EQ(kept.BezierOutAngle(1), -0.5f);
+}
+
 TEST(ChannelKeys, OldWidthsConvertBothWays) {
     AnimVal width(-1);
     AddAction(width, "Thick", {{5, 3}});

@@ -8,9 +8,17 @@ using enum LayerChannelEntry::Flags;
 using L = VexoLayer;
 
 template <auto kMember>
-AnimChannel& Of(VexoLayer& layer) {
+AnimChannel& Get(VexoLayer& layer) {
     return layer.*kMember;
 }
+
+template <auto kMember>
+void SetCurFrame(VexoLayer& layer, int layerFrame) {
+    (layer.*kMember).SetCurFrame(layerFrame);
+}
+
+template <auto kMember>
+constexpr LayerChannelAccess Of = {Get<kMember>, SetCurFrame<kMember>};
 
 constexpr LayerChannelEntry kChannels[] = {
     {"translation", Of<&L::fTranslation>, CHANNEL_LAYER_T, 0, "### transforms"},

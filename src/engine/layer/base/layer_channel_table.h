@@ -5,6 +5,14 @@
 class AnimChannel;
 class VexoLayer;
 
+/// Reaches one channel of a layer, and sets its frame through the channel's own type, without a virtual call.
+struct LayerChannelAccess {
+    AnimChannel& (*fGet)(VexoLayer& layer);
+    void (*fSetCurFrame)(VexoLayer& layer, int layerFrame);
+
+    AnimChannel& operator()(VexoLayer& layer) const { return fGet(layer); }
+};
+
 /// One of the channels that every layer has. The table of them drives frames, files and the timeline's rows.
 struct LayerChannelEntry {
     enum Flags : unsigned {
@@ -14,7 +22,7 @@ struct LayerChannelEntry {
     };
 
     const char* fKeyword;
-    AnimChannel& (*fChannel)(VexoLayer& layer);
+    LayerChannelAccess fChannel;
     int fGroupID;
     unsigned fFlags = 0;
     const char* fHeading = nullptr;  ///< Of the file's section that begins here.

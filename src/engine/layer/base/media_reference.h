@@ -8,6 +8,7 @@
 class QK_Message;
 class QK_SecureAccess;
 class VexoDoc;
+class VexoLayer;
 
 /// An outside file that a layer uses.
 struct MediaReference {
@@ -34,5 +35,7 @@ inline const char* WithoutAccessRecord(const QK_Path& path, QK_SecureAccess** ac
     return path;
 }
 
+/// Appends the start ("LStart") or the end ("LEnd") of a layer's branch.
+void AddMediaBranchNode(std::vector<QK_Message>* descriptors, const char* nodeType, const VexoLayer& layer);
 /// Appends the descriptor of one file.
 void AddMediaLeaf(std::vector<QK_Message>* descriptors, const char* path);

@@ -15,14 +15,14 @@ bool AnyMedia(VexoLayer& layer, Test test, Ask ask) {
     return found;
 }
 
-void AddBranchNode(std::vector<QK_Message>* descriptors, const char* nodeType, const VexoLayer& layer) {
+}  // namespace
+
+void AddMediaBranchNode(std::vector<QK_Message>* descriptors, const char* nodeType, const VexoLayer& layer) {
     QK_Message& node = descriptors->emplace_back();
     node.Set("NodeType", nodeType);
     node.Set("LayerType", layer.LayerType());
     node.Set("BranchName", layer.Name());
 }
-
-}  // namespace
 
 const char* VexoLayer::HsvImage(QK_SecureAccess** access) const {
     return WithoutAccessRecord(fHsvImage, access);
@@ -71,11 +71,11 @@ bool VexoLayer::GatherMediaFiles(const char* folder, const char* skipFolder) {
 void VexoLayer::GatherMediaFileDescriptors(std::vector<QK_Message>* descriptors) {
     if (!descriptors)
         return;
-    AddBranchNode(descriptors, "LStart", *this);
+    AddMediaBranchNode(descriptors, "LStart", *this);
     VisitMedia([descriptors](const MediaReference& file) { AddMediaLeaf(descriptors, file.Stored()); });
     for (const auto& child : Children())
         child->GatherMediaFileDescriptors(descriptors);
-    AddBranchNode(descriptors, "LEnd", *this);
+    AddMediaBranchNode(descriptors, "LEnd", *this);
 }
 
 bool VexoLayer::IsMissingMedia() {

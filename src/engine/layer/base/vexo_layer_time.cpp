@@ -42,7 +42,7 @@ void VexoLayer::SetTimingOffset(int frames) {
 void VexoLayer::SetCurFrame(int docFrame) {
     fCurFrame = DocToLayerFrame(docFrame);
     for (const LayerChannelEntry& entry : LayerChannelTable())
-        entry.fChannel(*this).SetCurFrame(fCurFrame);
+        entry.fChannel.fSetCurFrame(*this, fCurFrame);
     fPhysicsOptions.fMotorSpeed.SetCurFrame(fCurFrame);
     fPhysicsOptions.fForceVector.SetCurFrame(fCurFrame);
 

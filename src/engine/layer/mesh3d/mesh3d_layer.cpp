@@ -1,15 +1,32 @@
 #include "engine/layer/mesh3d/mesh3d_layer.h"
 
+#include <mutex>
+
+#include "base/text/qk_string_list.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/layer/mesh3d/zelko_actor_group.h"
+#include "figure/zlk_scene.h"
+#include "figure/zlk_universe.h"
 
 Mesh3DLayer::Mesh3DLayer() {
     SetLayerParentBone(kBentByAllBones);
     SetScaleCompensation(false);
     ShowConstructionCurves(false);
+    ZelkoLock();
+}
+
+Mesh3DLayer::~Mesh3DLayer() {
+    const std::lock_guard lock(ZelkoLock());
+    fZelkoScene.reset();
+    fZelkoUniverse.reset();
+    fPreviewMesh.reset();
+    fActorGroups.clear();
 }
 
 M_Face3D* Mesh3DLayer::PickedFaceByID(int index) const {
-    return index >= 0 && index < fMesh.CountFaces() ? fMesh.Face(index) : nullptr;
+    const M_Mesh3D& mesh = fPreviewMesh ? *fPreviewMesh : fMesh;
+    // A negative index is reported as out of range by the mesh.
+    return index < mesh.CountFaces() ? mesh.Face(index) : nullptr;
 }
 
 QK_BBox Mesh3DLayer::Bounds(int /*frame*/) {
@@ -22,11 +39,16 @@ QK_BBox Mesh3DLayer::Bounds(int /*frame*/) {
 void Mesh3DLayer::SetSourceMesh(const char* path, bool /*keepAccess*/) {
     const QK_Path previous = fSourceMesh;
     fSourceMesh = QK_Path(path ? path : "");
+    // A scene read from another file would be written over the new one.
+    if (previous.Std() != fSourceMesh.Std())
+        DisposeZelkoScene();
     const QK_String extension = fSourceMesh.Extension();
     if (extension == "obj")
         fMesh.ImportOBJ(fSourceMesh);
     else if (extension == "off")
         fMesh.ImportOFF(fSourceMesh);
+    else if (HasFigureSource())
+        ImportZelkoFile();
     ClearMissingMediaTest();
     if (fDoc && previous.Std() != fSourceMesh.Std())
         fDoc->MediaPathChanged(previous, fSourceMesh);
@@ -38,6 +60,31 @@ const char* Mesh3DLayer::SourceMesh(QK_SecureAccess** access) const {
 
 void Mesh3DLayer::VisitMedia(const MediaVisitor& visit) {
     VexoLayer::VisitMedia(visit);
+    // The textures of a figure scene are the scene's, and come from its file each time it is read.
+    if (!IsZelkoLayer())
+        VisitMaterialMedia(visit);
+}
+
+void Mesh3DLayer::GetAllMediaUsed(QK_StringList* paths) {
+    VexoLayer::GetAllMediaUsed(paths);
+    if (IsZelkoLayer()) {
+        VisitMaterialMedia([paths](const MediaReference& file) { paths->AddIfUnique(file.Stored()); });
+    }
+}
+
+void Mesh3DLayer::GatherMediaFileDescriptors(std::vector<QK_Message>* descriptors) {
+    if (!descriptors)
+        return;
+    AddMediaBranchNode(descriptors, "LStart", *this);
+    const auto leaf = [descriptors](const MediaReference& file) { AddMediaLeaf(descriptors, file.Stored()); };
+    VexoLayer::VisitMedia(leaf);
+    if (!fSourceMesh.IsEmpty())
+        AddMediaLeaf(descriptors, fSourceMesh);
+    VisitMaterialMedia(leaf);
+    AddMediaBranchNode(descriptors, "LEnd", *this);
+}
+
+void Mesh3DLayer::VisitMaterialMedia(const MediaVisitor& visit) {
     for (const auto& material : fMesh.Materials()) {
         for (QK_Path* path : {&material->GetTexturePath(), &material->GetOpacityPath()}) {
             if (path->IsEmpty())

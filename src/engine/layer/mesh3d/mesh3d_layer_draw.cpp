@@ -26,6 +26,14 @@ void Mesh3DLayer::DrawMe(VexoDoc* doc, XGraphics* g, const QK_image* /*target*/,
     SetCurFrameFromDoc(doc);
     if (mode->IsOnionSkin())
         return;
+    const bool hurried = status && status->fState != VexoDrawStatus::kIdle;
+    const bool picking = mode->fType == kDrawForPicking;
+    // While the user drags or plays, a heavy or slow model shows its light preview.
+    M_Mesh3D& mesh = hurried && fPreviewMesh && (fMesh.CountFaces() > fMaxPreviewFaces || fSlowSceneUpdate || picking)
+                         ? *fPreviewMesh
+                         : fMesh;
+    if (fZelkoUniverse && fZelkoScene)
+        UpdateZelkoScene(false, &mesh == fPreviewMesh.get());
     RunLayerScript();
     LayerSpace space(g);
     // Vector art has entered its own space already.
@@ -33,10 +41,10 @@ void Mesh3DLayer::DrawMe(VexoDoc* doc, XGraphics* g, const QK_image* /*target*/,
         space.Enter(*this, doc);
 
     if (mode->fType == kDrawOverlay) {
-        DrawPoints(*doc, *g, options);
+        DrawPoints(*doc, *g, mesh, options);
     } else if (mode->fType != kDrawNothing) {
         SetMaskDrawMode(g, options);
-        DrawModel(*doc, *g, mode->fType == kDrawForPicking, status && status->fState != VexoDrawStatus::kIdle, options);
+        DrawModel(*doc, *g, mesh, picking, hurried, options);
         g->SetDrawMode(kDrawNormal);
     }
 }
@@ -45,7 +53,8 @@ float Mesh3DLayer::ViewScale(const XGraphics& g) const {
     return HasScaleCompensation() ? g.CurrentScale(false) : g.ViewZoom();
 }
 
-void Mesh3DLayer::DrawModel(VexoDoc& doc, XGraphics& g, bool picking, bool hurried, const VexoRenderOptions* options) {
+void Mesh3DLayer::DrawModel(VexoDoc& doc, XGraphics& g, M_Mesh3D& mesh, bool picking, bool hurried,
+                            const VexoRenderOptions* options) {
     const int quality = EffectiveQualityFlags(options);
     if (!(quality & (LDQ_FILLS | LDQ_OUTLINES)))
         return;
@@ -54,15 +63,16 @@ void Mesh3DLayer::DrawModel(VexoDoc& doc, XGraphics& g, bool picking, bool hurri
     settings.fPixelBits = g.PixelBits();
     settings.fPixelsPerLineWidth = float(g.Height()) * ViewScale(g);
     settings.fTextures = quality & (LDQ_IMAGES | LDQ_IMAGES_HQ);
+    settings.fSkipLines = IsZelkoLayer();
     if (hurried)
-        settings.fKeptPerCycle = KeptPerCycle(fMesh.CountFaces(), fMaxInteractiveFaces);
+        settings.fKeptPerCycle = KeptPerCycle(mesh.CountFaces(), fMaxInteractiveFaces);
 
     const std::unique_ptr<ModelCanvas> canvas =
         g.OpenGLMode() ? std::make_unique<GLModelCanvas>(*g.Raster3D(), g.Width(), g.Height())
                        : std::make_unique<ModelCanvas>(*g.Raster3D());
-    ModelPainter painter(*this, doc, *canvas, settings);
+    ModelPainter painter(*this, doc, *canvas, settings, mesh);
     if (quality & LDQ_FILLS) {
-        for (int index = 0; index < fMesh.CountFaces(); ++index) {
+        for (int index = 0; index < mesh.CountFaces(); ++index) {
             painter.DrawFace(index);
             if (picking && g.PickZ())
                 fPickedFace = index;
@@ -74,11 +84,11 @@ void Mesh3DLayer::DrawModel(VexoDoc& doc, XGraphics& g, bool picking, bool hurri
         painter.DrawEdges();
 }
 
-void Mesh3DLayer::DrawPoints(VexoDoc& doc, XGraphics& g, const VexoRenderOptions* options) {
+void Mesh3DLayer::DrawPoints(VexoDoc& doc, XGraphics& g, M_Mesh3D& mesh, const VexoRenderOptions* options) {
     if (EffectiveQualityFlags(options) & LDQ_WIREFRAME) {
-        const ProjectedModel model(*this, doc, QK_Matrix());
+        const ProjectedModel model(*this, doc, QK_Matrix(), mesh);
         g.SetColor(VexoGlobals::ElemCol);
-        for (int vertex = 0; vertex < fMesh.CountPoints(); ++vertex)
+        for (int vertex = 0; vertex < mesh.CountPoints(); ++vertex)
             g.DrawMarker(model.Position(vertex).x, model.Position(vertex).y);
     }
     if (ConstructionCurvesOn(nullptr)) {

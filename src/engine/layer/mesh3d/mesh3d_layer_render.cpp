@@ -48,6 +48,8 @@ void FinishSupersampling(const QK_image& samples, int factor, const QK_image& ta
 void Mesh3DLayer::RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, const QK_image* /*scratch*/,
                            int /*pass*/, VexoRenderOptions* options) {
     SetCurFrameFromDoc(doc);
+    if (fZelkoUniverse && fZelkoScene)
+        UpdateZelkoScene(false, false);
     LayerSpace space(g);
     space.Enter(fSourceVectorLayer ? static_cast<VexoLayer&>(*fSourceVectorLayer) : *this, doc);
 
@@ -69,7 +71,7 @@ void Mesh3DLayer::RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, c
     options->fRaster3D->SetDest(drawn);
     ModelCanvas canvas(*options->fRaster3D);
 
-    ModelPainter painter(*this, *doc, canvas, settings);
+    ModelPainter painter(*this, *doc, canvas, settings, fMesh);
     for (int index = 0; index < fMesh.CountFaces(); ++index)
         painter.DrawFace(index);
     painter.DrawHatching();

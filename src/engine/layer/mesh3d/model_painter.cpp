@@ -22,13 +22,15 @@ constexpr float kLongestOvershoot = 5;
 
 }  // namespace
 
-ModelPainter::ModelPainter(Mesh3DLayer& layer, VexoDoc& doc, ModelCanvas& canvas, const ModelPaintSettings& settings)
-    : fMesh(*layer.Mesh()),
+ModelPainter::ModelPainter(Mesh3DLayer& layer, VexoDoc& doc, ModelCanvas& canvas, const ModelPaintSettings& settings,
+                           M_Mesh3D& mesh)
+    : fMesh(mesh),
       fOptions(layer.f3DOptions),
       fFromVectorArt(layer.fSourceVectorLayer != nullptr),
+      fFigure(layer.IsZelkoLayer()),
       fCanvas(canvas),
       fSettings(settings),
-      fModel(layer, doc, settings.fToClipSpace),
+      fModel(layer, doc, settings.fToClipSpace, mesh),
       fCreaseCosine(std::cos(fOptions.fCreaseAngle)),
       fRandom(uint32_t(doc.CurFrame()) + 1) {
     for (const auto& material : fMesh.Materials())
@@ -52,7 +54,8 @@ const M_Face3D* ModelPainter::ShownFace(int index) const {
     const M_Face3D& face = *fMesh.Face(index);
     const M_Material3D* material = MaterialOf(face);
     const bool seeThrough = material && material->color.a < kLeastVisibleAlpha && !material->opacityImage.IsValid();
-    return IsKept(index) && !seeThrough && fMesh.HasValidCorners(face) ? &face : nullptr;
+    const bool skippedLine = fSettings.fSkipLines && face.numP == 2;
+    return IsKept(index) && !seeThrough && !skippedLine && fMesh.HasValidCorners(face) ? &face : nullptr;
 }
 
 PolyType ModelPainter::TypeOfFaces(bool textured) const {
@@ -143,7 +146,8 @@ std::optional<ModelPainter::Pen> ModelPainter::PenFor(const M_Edge3D& edge) cons
     const M_Face3D& first = *fMesh.Face(edge.face1);
     const M_Material3D* firstMaterial = MaterialOf(first);
     if (edge.face2 < 0)
-        return fOptions.fSilhouetteEdges ? std::optional(Pen{firstMaterial, fMesh.DefaultEdgeWidth()}) : std::nullopt;
+        return fOptions.fSilhouetteEdges && !fFigure ? std::optional(Pen{firstMaterial, fMesh.DefaultEdgeWidth()})
+                                                     : std::nullopt;
 
     const M_Face3D& second = *fMesh.Face(edge.face2);
     const M_Material3D* secondMaterial = MaterialOf(second);

@@ -21,12 +21,15 @@ struct ModelPaintSettings {
     bool fRendering = false;
     bool fTextures = true;
     int fKeptPerCycle = kThinningCycle;  ///< Of each so many faces, and edges, the rest are left out.
+    bool fSkipLines = false;             ///< Leaves out faces of two corners, which figures use for lines.
 };
 
 /// Draws a layer's model once: its faces, the hatching on them, and its edges.
 class ModelPainter {
 public:
-    ModelPainter(Mesh3DLayer& layer, VexoDoc& doc, ModelCanvas& canvas, const ModelPaintSettings& settings);
+    /// `mesh` is the layer's model or its light preview.
+    ModelPainter(Mesh3DLayer& layer, VexoDoc& doc, ModelCanvas& canvas, const ModelPaintSettings& settings,
+                 M_Mesh3D& mesh);
     ~ModelPainter();
 
     void DrawFace(int index);
@@ -52,6 +55,7 @@ private:
     M_Mesh3D& fMesh;
     const Mesh3DOptions& fOptions;
     const bool fFromVectorArt;
+    const bool fFigure;  ///< A figure's open sides are not outlined.
     ModelCanvas& fCanvas;
     const ModelPaintSettings fSettings;
     const ProjectedModel fModel;

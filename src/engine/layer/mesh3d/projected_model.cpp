@@ -37,13 +37,17 @@ QK_Vector3 UnitNormal(const QK_Vector3& a, const QK_Vector3& b, const QK_Vector3
     return length > 0 ? normal / length : QK_Vector3();
 }
 
+QK_BBox BoundsOf(const M_Mesh3D& mesh) {
+    QK_BBox box;
+    for (int i = 0; i < mesh.CountPoints(); ++i)
+        box.AccumulatePoint(mesh.Point(i));
+    return box;
+}
+
 }  // namespace
 
-ProjectedModel::ProjectedModel(Mesh3DLayer& layer, VexoDoc& doc, const QK_Matrix& toClipSpace)
-    : fMesh(*layer.Mesh()),
-      fBones(BentLayer(layer), doc, doc.CurFrame()),
-      fBounds(layer.Bounds(layer.CurFrame())),
-      fLight(LightDirection(doc)) {
+ProjectedModel::ProjectedModel(Mesh3DLayer& layer, VexoDoc& doc, const QK_Matrix& toClipSpace, M_Mesh3D& mesh)
+    : fMesh(mesh), fBones(BentLayer(layer), doc, doc.CurFrame()), fBounds(BoundsOf(mesh)), fLight(LightDirection(doc)) {
     VexoLayer& placed = layer.fSourceVectorLayer ? static_cast<VexoLayer&>(*layer.fSourceVectorLayer) : layer;
     placed.GetFullTransform(doc.CurFrame(), &fToWorld, nullptr);
     fClockwise = fMesh.Clockwise() != (placed.fFlipH.value != placed.fFlipV.value);

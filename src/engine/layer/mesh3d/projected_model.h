@@ -13,7 +13,8 @@ struct M_Face3D;
 /// normals of each face up to date.
 class ProjectedModel {
 public:
-    ProjectedModel(Mesh3DLayer& layer, VexoDoc& doc, const QK_Matrix& toClipSpace);
+    /// `mesh` is the layer's model or its light preview.
+    ProjectedModel(Mesh3DLayer& layer, VexoDoc& doc, const QK_Matrix& toClipSpace, M_Mesh3D& mesh);
 
     /// In the layer's space, after the bones.
     const QK_Vector3& Position(int vertex) const { return fPositions[vertex]; }
