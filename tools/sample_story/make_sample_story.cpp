@@ -1,9 +1,10 @@
 // Writes the story that the program opens at first start, and the page-layout templates of the New dialog.
 //
-//     make_sample_story ART_FOLDER TEMPLATES_FOLDER
+//     make_sample_story ART_FOLDER SUPPORT_FOLDER
 //
-// The art is drawn as SVG in ART_FOLDER; the tune is made here. Everything goes below TEMPLATES_FOLDER: the story into
-// Startup/, each template into a folder of its own with its "template.json".
+// The art is drawn as SVG in ART_FOLDER; the tune is made here; the word balloons are those of SUPPORT_FOLDER. The
+// documents go to its Templates/ folder: the story into Startup/, each template into a folder of its own with its
+// "template.json".
 
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "base/io/file_replacement.h"
 #include "base/io/qk_path.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/engine_host.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/switch/switch_layer.h"
 #include "engine/layer/text/text_layer.h"
@@ -127,6 +129,41 @@ TextLayer* AddText(VexoDoc& doc, VexoLayer* panel, const char* text, QK_Vector2 
     return layer;
 }
 
+/// Text in a word balloon of the style given, `width` units wide with its middle at `center` in the panel.
+TextLayer* AddBalloon(VexoDoc& doc, VexoLayer* panel, const char* text, const char* style, QK_Vector2 center,
+                      float width, bool flipped = false) {
+    // A caption is a box that stretches to its text; the others keep their drawn shape.
+    const bool stretches = QK_String(style) == "caption";
+    doc.SetSelLayer(PlixUtils::PanelMaskLayer(panel), false, true);
+    InsertTextParams params = VexoGlobals::InsertText;
+    params.fFontName = "DejaVu Sans Bold";
+    params.fText = text;
+    params.fFillCol = kInk;
+    params.fStroke = false;
+    params.fBalloonStyle = style;
+    params.fBalloonLineCol = kInk;
+    params.fBalloonFillCol = kWhite;
+    params.fBalloonFlipH = flipped;
+    params.fBalloonSizeProportional = !stretches;
+    TextLayer* layer = PlixUtils::AddTextLayer(&doc, &params);
+    layer->UpdateMesh();
+    const QK_BBox bounds = layer->Bounds(0);
+    const float scale = width / std::max(bounds.Extent().x, kEpsilon);
+    layer->fScale.SetValue(0, {scale, scale, scale});
+    layer->fTranslation.SetValue(0, QK_Vector3(center.x, center.y, 0));
+    return layer;
+}
+
+/// Finds the built word balloons, as the program does.
+class SupportHost : public EngineHost {
+public:
+    explicit SupportHost(const QK_Path& folder) : fFolder(folder) {}
+    QK_String SupportFolder(const char* subfolder) override { return subfolder ? fFolder.Child(subfolder) : fFolder; }
+
+private:
+    QK_Path fFolder;
+};
+
 // Motion
 
 /// Keys a channel at each frame, with the interpolation given.
@@ -186,7 +223,7 @@ void BuildMorningPage(Build& build, VexoDoc& doc) {
 
     VexoLayer* girl = AddPanelAt(doc, page, "Mia", {-0.85f, -0.53f}, 1.6f, 0.8f);
     AddArt(build, doc, girl, "girl.svg", 1.6f);
-    AddText(doc, girl, "What a wind!", {-0.48f, 0.24f}, 0.05f);
+    AddBalloon(doc, girl, "What a wind!", "speech", {-0.42f, 0.2f}, 0.62f, true);
 
     VexoLayer* sky = AddPanelAt(doc, page, "Up High", {0.85f, -0.53f}, 1.6f, 0.8f);
     AddArt(build, doc, sky, "sky.svg", 1.6f);
@@ -209,7 +246,7 @@ void BuildGustPage(Build& build, VexoDoc& doc) {
     EndWithTransition(page, kCrossfade, 12);
     VexoLayer* gust = AddPanelAt(doc, page, "Gust", {-1.17f, 0}, 1.1f, 1.8f);
     AddArt(build, doc, gust, "gust.svg", 1.1f);
-    AddText(doc, gust, "Whoa!", {-0.2f, 0.62f}, 0.12f);
+    AddBalloon(doc, gust, "Whoa!", "shout", {-0.12f, 0.55f}, 0.7f, true);
 
     VexoLayer* snap = AddPanelAt(doc, page, "Snap", {0, 0}, 1.1f, 1.8f);
     AddArt(build, doc, snap, "snap.svg", 1.1f);
@@ -229,7 +266,7 @@ void BuildGustPage(Build& build, VexoDoc& doc) {
     KeyAt(kite->fTranslation, {std::pair(72, QK_Vector3(-0.25f, -0.4f, 0)), {120, QK_Vector3(0.3f, 0.65f, 0)}});
     KeyAt(kite->fScale, {std::pair(72, kite->fScale.GetValue(0)), {120, kite->fScale.GetValue(0) * 0.45f}});
     KeyAt(kite->fRotationZ, {std::pair(72, 0.1f), {96, -0.35f}, {120, 0.3f}});
-    AddText(doc, away, "Come back!", {0, 0.75f}, 0.08f, kWhite);
+    AddBalloon(doc, away, "Come back!", "thought", {0, 0.68f}, 0.85f);
 
     CameraStop(doc, 0, 24, {0, 0}, 2.0f);
     CameraStop(doc, 38, 22, {0, 0.05f}, 1.2f);
@@ -250,8 +287,8 @@ void BuildNightPage(Build& build, VexoDoc& doc) {
     KeyAt(kite->fTranslation, {std::pair(0, QK_Vector3(-1.4f, 0.8f, 0)), {60, QK_Vector3(0.3f, 0.3f, 0)}},
           INTERP_EASE_OUT);
     KeyAt(kite->fRotationZ, {std::pair(0, -0.5f), {60, 0.35f}}, INTERP_EASE_OUT);
-    AddText(doc, night, "...and the kite found a new friend.", {-0.5f, -0.55f}, 0.08f, {255, 243, 196, 255});
-    TextLayer* end = AddText(doc, night, "The End", {-0.5f, -0.74f}, 0.1f, kWhite);
+    AddBalloon(doc, night, "...and the kite found a new friend.", "caption", {-0.4f, -0.62f}, 2.4f);
+    TextLayer* end = AddText(doc, night, "The End", {0.95f, -0.7f}, 0.1f, kWhite);
     KeyAt(end->fAlpha, {std::pair(0, 0.0f), {80, 0.0f}, {100, 1.0f}}, INTERP_LINEAR);
 
     CameraStop(doc, 0, 12, {0.3f, 0.2f}, 1.1f);
@@ -412,7 +449,10 @@ QK_String MakeTemplate(const Layout& layout, const QK_Path& templates) {
     return ReplaceFileContents(info, TemplateInfo(layout).View()) ? QK_String() : "Could not write " + info;
 }
 
-QK_String Run(const QK_Path& art, const QK_Path& templates) {
+QK_String Run(const QK_Path& art, const QK_Path& support) {
+    SupportHost host(support);
+    ScopedEngineHost installed(host);
+    const QK_Path templates = support.Child("Templates");
     if (!templates.CreateDir())
         return "Could not make " + templates;
     Build build{art, {}};
@@ -428,16 +468,16 @@ QK_String Run(const QK_Path& art, const QK_Path& templates) {
 
 int main(int count, char** arguments) {
     if (count != 3) {
-        std::fprintf(stderr, "usage: make_sample_story ART_FOLDER TEMPLATES_FOLDER\n");
+        std::fprintf(stderr, "usage: make_sample_story ART_FOLDER SUPPORT_FOLDER\n");
         return 2;
     }
     QK_ImageIo::InitImageLoader();
     VexoGlobals::InitializeGlobals();
     QK_Path art(arguments[1]);
-    QK_Path templates(arguments[2]);
+    QK_Path support(arguments[2]);
     art.AbsolutePath();
-    templates.AbsolutePath();
-    const QK_String failure = Run(art, templates);
+    support.AbsolutePath();
+    const QK_String failure = Run(art, support);
     if (!failure.IsEmpty())
         std::fprintf(stderr, "make_sample_story: %s\n", failure.Buffer());
     return failure.IsEmpty() ? 0 : 1;
