@@ -287,8 +287,8 @@ void BuildNightPage(Build& build, VexoDoc& doc) {
     KeyAt(kite->fTranslation, {std::pair(0, QK_Vector3(-1.4f, 0.8f, 0)), {60, QK_Vector3(0.3f, 0.3f, 0)}},
           INTERP_EASE_OUT);
     KeyAt(kite->fRotationZ, {std::pair(0, -0.5f), {60, 0.35f}}, INTERP_EASE_OUT);
-    AddBalloon(doc, night, "...and the kite found a new friend.", "caption", {-0.4f, -0.62f}, 2.4f);
-    TextLayer* end = AddText(doc, night, "The End", {0.95f, -0.7f}, 0.1f, kWhite);
+    AddBalloon(doc, night, "...and the kite found a new friend.", "caption", {-0.55f, -0.62f}, 2.1f);
+    TextLayer* end = AddText(doc, night, "The End", {1.1f, -0.7f}, 0.1f, kWhite);
     KeyAt(end->fAlpha, {std::pair(0, 0.0f), {80, 0.0f}, {100, 1.0f}}, INTERP_LINEAR);
 
     CameraStop(doc, 0, 12, {0.3f, 0.2f}, 1.1f);
