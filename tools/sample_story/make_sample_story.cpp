@@ -185,8 +185,8 @@ void CameraStop(VexoDoc& doc, int frame, int hold, QK_Vector2 center, float heig
     doc.fCameraTrack.SetValue(frame, QK_Vector3(center.x, center.y, kCameraDistance));
     doc.fCameraZoom.SetValue(frame, ZoomToShow(height));
     doc.fCameraRoll.SetValue(frame, 0.0f);
-    for (AnimChannel* channel : std::initializer_list<AnimChannel*>{&doc.fCameraTrack, &doc.fCameraZoom,
-                                                                    &doc.fCameraRoll}) {
+    for (AnimChannel* channel :
+         std::initializer_list<AnimChannel*>{&doc.fCameraTrack, &doc.fCameraZoom, &doc.fCameraRoll}) {
         InterpSetting interp;
         channel->GetKeyInterp(frame, interp);
         interp.interpMode = INTERP_EASE;
@@ -230,8 +230,10 @@ void BuildMorningPage(Build& build, VexoDoc& doc) {
     VexoLayer* kite = AddArt(build, doc, sky, "kite.svg", 0.28f, {0.1f, 0.05f});
     if (!kite)
         return;
-    KeyAt(kite->fTranslation, {std::pair(0, QK_Vector3(0.1f, 0.05f, 0)), {36, QK_Vector3(0.25f, 0.12f, 0)},
-                               {72, QK_Vector3(0.05f, 0.02f, 0)}, {108, QK_Vector3(0.3f, 0.15f, 0)},
+    KeyAt(kite->fTranslation, {std::pair(0, QK_Vector3(0.1f, 0.05f, 0)),
+                               {36, QK_Vector3(0.25f, 0.12f, 0)},
+                               {72, QK_Vector3(0.05f, 0.02f, 0)},
+                               {108, QK_Vector3(0.3f, 0.15f, 0)},
                                {144, QK_Vector3(0.15f, 0.08f, 0)}});
     KeyAt(kite->fRotationZ, {std::pair(0, 0.15f), {36, -0.2f}, {72, 0.2f}, {108, -0.15f}, {144, 0.1f}});
 
@@ -328,7 +330,8 @@ std::vector<short> RenderTune(float beatsPerSecond, float seconds) {
         for (std::size_t i = 0; i < count && first + i < mix.size(); ++i) {
             const float t = float(i) / kSampleRate;
             // A plucked envelope, with a soft overtone so that it sounds like a music box.
-            const float envelope = std::exp(-3.0f * t) * std::min(1.0f, t * 200) * std::min(1.0f, float(count - i) / 400);
+            const float envelope =
+                std::exp(-3.0f * t) * std::min(1.0f, t * 200) * std::min(1.0f, float(count - i) / 400);
             const float phase = 2 * std::numbers::pi_v<float> * frequency * t;
             mix[first + i] += note.fLoudness * envelope * (std::sin(phase) + 0.3f * std::sin(2 * phase));
         }
@@ -407,17 +410,22 @@ struct Layout {
 /// Page layouts for a 16:9 frame, which is 3.56 units wide and 2 high.
 const std::vector<Layout>& Layouts() {
     static const std::vector<Layout> layouts = {
-        {"Strip of Three", "Strip of Three", "Three tall panels side by side, read from left to right.",
+        {"Strip of Three",
+         "Strip of Three",
+         "Three tall panels side by side, read from left to right.",
          {{-1.17f, 0, 1.1f, 1.8f}, {0, 0, 1.1f, 1.8f}, {1.17f, 0, 1.1f, 1.8f}}},
-        {"Four Square", "Four Square", "Four equal panels in a grid of two by two.",
+        {"Four Square",
+         "Four Square",
+         "Four equal panels in a grid of two by two.",
          {{-0.85f, 0.46f, 1.6f, 0.85f},
           {0.85f, 0.46f, 1.6f, 0.85f},
           {-0.85f, -0.46f, 1.6f, 0.85f},
           {0.85f, -0.46f, 1.6f, 0.85f}}},
-        {"Wide Opening", "Wide Opening", "A wide panel to set the scene, with two panels below it.",
+        {"Wide Opening",
+         "Wide Opening",
+         "A wide panel to set the scene, with two panels below it.",
          {{0, 0.43f, 3.3f, 1.05f}, {-0.85f, -0.53f, 1.6f, 0.8f}, {0.85f, -0.53f, 1.6f, 0.8f}}},
-        {"Full Frame", "Full Frame", "One panel that fills the frame, for a cinematic story.",
-         {{0, 0, 3.4f, 1.9f}}},
+        {"Full Frame", "Full Frame", "One panel that fills the frame, for a cinematic story.", {{0, 0, 3.4f, 1.9f}}},
     };
     return layouts;
 }

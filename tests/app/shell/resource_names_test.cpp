@@ -29,9 +29,12 @@ const std::regex kCursorName(R"("(curs_[a-z]+)\")");
 /// Names that the sources put together as they run, so that no literal holds them.
 const std::vector<std::string> kDynamicPictures = {
     // Alerts, by their kind.
-    "information", "exclamation", "question",
+    "information",
+    "exclamation",
+    "question",
     // Localised pictures get the locale's code; English is the fall-back.
-    "thisapp_pro_splash.EN", "thisapp_pro_welcome.EN",
+    "thisapp_pro_splash.EN",
+    "thisapp_pro_welcome.EN",
     // The preview of the empty project is added as a file.
     "emptyproject",
 };
@@ -89,9 +92,8 @@ TEST(ResourceNames, EveryPictureThatTheSourcesNameIsBuiltAtBothScales) {
     EXPECT_GE(lookupFiles, 10);
     EXPECT_GE(names.size(), 60u);
     std::vector<std::string> missing;
-    std::ranges::copy_if(names, std::back_inserter(missing), [](const std::string& name) {
-        return !IsBuiltPicture(name);
-    });
+    std::ranges::copy_if(names, std::back_inserter(missing),
+                         [](const std::string& name) { return !IsBuiltPicture(name); });
     EXPECT_EQ(missing, std::vector<std::string>());
 }
 
