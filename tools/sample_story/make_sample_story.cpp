@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "base/io/file_replacement.h"
@@ -109,49 +110,49 @@ VexoLayer* AddArt(Build& build, VexoDoc& doc, VexoLayer* panel, const char* file
     return art;
 }
 
-/// Text in the panel, `size` units high a line, with its middle at `center` in the panel.
-TextLayer* AddText(VexoDoc& doc, VexoLayer* panel, const char* text, QK_Vector2 center, float size,
-                   rgb_color color = kInk) {
-    doc.SetSelLayer(PlixUtils::PanelMaskLayer(panel), false, true);
+/// Bold text in our ink, without a balloon.
+InsertTextParams TextParams(const char* text, rgb_color color) {
     InsertTextParams params = VexoGlobals::InsertText;
     params.fFontName = "DejaVu Sans Bold";
     params.fText = text;
     params.fFillCol = color;
     params.fStroke = false;
     params.fBalloonStyle = "";
+    return params;
+}
+
+/// Puts the text into the panel, and scales it by what its bounds should measure along x (or else y).
+TextLayer* PlaceText(VexoDoc& doc, VexoLayer* panel, const InsertTextParams& params, QK_Vector2 center,
+                     std::optional<float> width, float height = 0) {
+    doc.SetSelLayer(PlixUtils::PanelMaskLayer(panel), false, true);
     TextLayer* layer = PlixUtils::AddTextLayer(&doc, &params);
     layer->UpdateMesh();
-    const QK_BBox bounds = layer->Bounds(0);
-    const int lines = int(std::count(params.fText.View().begin(), params.fText.View().end(), '\n')) + 1;
-    const float scale = size * lines / std::max(bounds.Extent().y, kEpsilon);
+    const QK_Vector3 extent = layer->Bounds(0).Extent();
+    const float scale = width ? *width / std::max(extent.x, kEpsilon) : height / std::max(extent.y, kEpsilon);
     layer->fScale.SetValue(0, {scale, scale, scale});
     layer->fTranslation.SetValue(0, QK_Vector3(center.x, center.y, 0));
     return layer;
 }
 
+/// Text in the panel, `size` units high a line, with its middle at `center` in the panel.
+TextLayer* AddText(VexoDoc& doc, VexoLayer* panel, const char* text, QK_Vector2 center, float size,
+                   rgb_color color = kInk) {
+    const InsertTextParams params = TextParams(text, color);
+    const int lines = int(std::count(params.fText.View().begin(), params.fText.View().end(), '\n')) + 1;
+    return PlaceText(doc, panel, params, center, std::nullopt, size * lines);
+}
+
 /// Text in a word balloon of the style given, `width` units wide with its middle at `center` in the panel.
 TextLayer* AddBalloon(VexoDoc& doc, VexoLayer* panel, const char* text, const char* style, QK_Vector2 center,
                       float width, bool flipped = false) {
-    // A caption is a box that stretches to its text; the others keep their drawn shape.
-    const bool stretches = QK_String(style) == "caption";
-    doc.SetSelLayer(PlixUtils::PanelMaskLayer(panel), false, true);
-    InsertTextParams params = VexoGlobals::InsertText;
-    params.fFontName = "DejaVu Sans Bold";
-    params.fText = text;
-    params.fFillCol = kInk;
-    params.fStroke = false;
+    InsertTextParams params = TextParams(text, kInk);
     params.fBalloonStyle = style;
     params.fBalloonLineCol = kInk;
     params.fBalloonFillCol = kWhite;
     params.fBalloonFlipH = flipped;
-    params.fBalloonSizeProportional = !stretches;
-    TextLayer* layer = PlixUtils::AddTextLayer(&doc, &params);
-    layer->UpdateMesh();
-    const QK_BBox bounds = layer->Bounds(0);
-    const float scale = width / std::max(bounds.Extent().x, kEpsilon);
-    layer->fScale.SetValue(0, {scale, scale, scale});
-    layer->fTranslation.SetValue(0, QK_Vector3(center.x, center.y, 0));
-    return layer;
+    // A caption is a box that stretches to its text; the others keep their drawn shape.
+    params.fBalloonSizeProportional = QK_String(style) != "caption";
+    return PlaceText(doc, panel, params, center, width);
 }
 
 /// Finds the built word balloons, as the program does.
