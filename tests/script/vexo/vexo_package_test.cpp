@@ -52,6 +52,58 @@ TEST_F(EngineScript, EveryMemberIsInTheLiveTablesAndInTheManual) {
     }
 }
 
+/// Looks each entry of the list up in the live tables, the way a script would, and names every one that is missing.
+constexpr const char* kFindEverything = R"(
+    local function table_at(path)
+        local t = _G
+        for part in path:gmatch("[^.]+") do
+            if part ~= "_G" then t = type(t) == "table" and rawget(t, part) or nil end
+        end
+        return t
+    end
+    local function value_in(class, name)
+        while type(class) == "table" do
+            if rawget(class, name) ~= nil then return rawget(class, name) end
+            local get = rawget(class, ".get")
+            if get and rawget(get, name) ~= nil then return get[name] end
+            class = getmetatable(class)
+        end
+    end
+    local missing = {}
+    for _, entry in ipairs(entries) do
+        local path, name, expected = entry[1], entry[2], entry[3]
+        local t = table_at(path)
+        local found = t ~= nil and (name == nil or value_in(t, name) ~= nil)
+        if found and expected then
+            local value = value_in(t, name)
+            found = type(value) == "number" and math.abs(value - expected) <= 1e-6 * math.max(1, math.abs(expected))
+        end
+        if not found then missing[#missing + 1] = table.concat({path, name, expected}, " ") end
+    end
+    assert(#missing == 0, "missing: " .. table.concat(missing, ", ")))";
+
+TEST_F(EngineScript, TheLiveTablesHoldEveryNameThatScriptsRelyOn) {
+    std::istringstream list(ReadWholeFile(SourcePath("tests/script/support/bound_names.txt")));
+    std::string entries = "entries = {";
+    int count = 0;
+    for (std::string line; std::getline(list, line);) {
+        if (line.empty() || line.starts_with('#'))
+            continue;
+        std::istringstream words(line);
+        std::string path, name, value;
+        words >> path >> name >> value;
+        entries += "{'" + path + "', " + (name.empty() ? "nil" : "'" + name + "'") + ", " +
+                   (value.empty() ? "nil" : value) + "},\n";
+        ++count;
+    }
+    ASSERT_GT(count, 1000);
+    EXPECT_EQ(Run(entries + "}\n" + kFindEverything), "");
+    // The check itself must notice a name that is not there.
+    EXPECT_THAT(Run("entries = {{'VEXO.MeshLayer', 'fNoSuchField'}, {'VEXO', 'LT_VECTOR', 2}}\n" +
+                    std::string(kFindEverything)),
+                testing::HasSubstr("missing: VEXO.MeshLayer fNoSuchField, VEXO LT_VECTOR 2"));
+}
+
 TEST_F(EngineScript, BuildsAMeshKeysItsLayerAndPosesABone) {
     fDoc.SetShape(100, 100);
     NewLayer(fDoc, LT_VECTOR, "Art", NewLayer(fDoc, LT_BONE, "Rig"));
