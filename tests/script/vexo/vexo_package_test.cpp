@@ -2,7 +2,9 @@
 
 #include <sstream>
 
+#include "engine/document/layer_comp.h"
 #include "engine/layer/bone/bone_layer.h"
+#include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/render/render_to_image.h"
 #include "gfx/draw/qk_graphics.h"
@@ -234,6 +236,38 @@ TEST_F(EngineScript, NothingGetsTwoOwners) {
         raises("invalid 'self'", sub.CountKeys, sub)
         assert(data:GetMessage("second"):GetString("n") == "3.000000"))"),
               "");
+}
+
+TEST_F(EngineScript, LayerCompsAndThreeDOptionsKeepToTheirOwners) {
+    NewLayer(fDoc, LT_VECTOR, "A");
+    NewLayer(fDoc, LT_VECTOR, "B");
+    fDoc.AddLayerComp(std::make_unique<LayerComp>());
+    EXPECT_EQ(Run(R"(
+        local comp = doc:GetLayerComp(0)
+        local a, b = tolua.cast(doc:LayerByName("A"), "MeshLayer"), tolua.cast(doc:LayerByName("B"), "MeshLayer")
+        comp:AddLayer(a)
+        comp:AddLayer(a)
+        assert(comp:CountLayers() == 1 and comp:ContainsLayer(a) and not comp:ContainsLayer(b))
+        raises("error in function 'SetName'.", comp.SetName, comp, "Look")
+        raises("error in function 'AddLayer'.", comp.AddLayer, comp, nil)
+        local name = QK.String:new("Look")
+        tolua.takeownership(name)
+        comp:SetName(name)
+        assert(comp:Name() == "Look")
+        doc:ApplyLayerComp(comp, LAYER_COMP_SET)
+        assert(a:IsVisible() and not b:IsVisible())
+        comp:RemoveLayer(a)
+        assert(not comp:ContainsLayer(a) and comp:CountLayers() == 0)
+
+        a.f3DOptions.fShadingMode = VEXO.SHADING_EXTRUDED_EDGE
+        a.f3DOptions.fShadingColor.r = 7
+        b.f3DOptions = a.f3DOptions
+        a.f3DOptions.fShadingMode = VEXO.SHADING_NONE
+        assert(b.f3DOptions.fShadingMode == 4 and b.f3DOptions.fShadingColor.r == 7)
+        raises("invalid type in variable assignment", function() b.f3DOptions.fShadingColor = nil end))"),
+              "");
+    EXPECT_EQ(fDoc.GetLayerComp(0)->Name(), std::string("Look"));
+    EXPECT_EQ(static_cast<MeshLayer*>(LayerNamed(fDoc, "B"))->f3DOptions.fShadingMode, SHADING_EXTRUDED_EDGE);
 }
 
 }  // namespace
