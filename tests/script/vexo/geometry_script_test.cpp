@@ -1,0 +1,150 @@
+#include <gmock/gmock.h>
+
+#include "base/hooks.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/base/vexo_layer.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/mesh3d/m_mesh3d.h"
+#include "tests/engine/support/documents.h"
+#include "tests/script/support/engine_scripting.h"
+
+namespace {
+
+/// Scripts against a document that holds a closed box, a rig of two bones and a 3D triangle.
+class GeometryScript : public testing::Test {
+protected:
+    GeometryScript()
+        : fConsoleBefore(
+              QK_Lua::SetConsole([this](const char* text, rgb_color) { fConsole.append(text).append(1, '\n'); })) {
+        NewBoxLayer(fDoc, "Box", 1, 1);
+        OpenEngineScripting(fLua);
+        LendObject(fLua, "doc", fDoc);
+        LendObject(fLua, "model", fModel);
+    }
+    ~GeometryScript() override {
+        QK_Lua::SetConsole(fConsoleBefore);
+        SetScriptErrorHandler(fErrorsBefore);
+    }
+
+    std::string Run(const std::string& source) {
+        return RunLua(fLua, "local box = tolua.cast(doc:Layer(0), 'MeshLayer') local mesh = box:Mesh() " + source);
+    }
+
+    VexoDoc fDoc;
+    M_Mesh3D fModel;
+    QK_Lua fLua;
+    std::string fConsole;
+    QK_Lua::Console fConsoleBefore;
+    ReportHandler fErrorsBefore = SetScriptErrorHandler(QK_Lua::PrintError);  // As the application does.
+};
+
+TEST_F(GeometryScript, PointsCurvesAndShapes) {
+    EXPECT_EQ(Run(R"(
+        local curve = mesh:Curve(0)
+        local count = curve:CountPoints()
+        assert(rawequal(curve:Point(-1), curve:Point(count - 1)) and rawequal(curve:Point(count), curve:Point(0)))
+        assert(curve:GetCurvature(count, 0) == VEXO.SMOOTH)
+        assert(not curve:IsPointOnSegment(mesh:PointID(curve:Point(0)), -1))
+        local a, b = curve:PointOnSegment(0, 0.5), curve:PointOnSegment(0, 0.5)
+        a.x = 99
+        assert(b.x ~= 99)
+
+        local point = mesh:Point(0)
+        point.fPos.x = 0.25
+        assert(mesh:Point(0).fPos.x == 0.25)
+
+        assert(mesh:Point(1.9) == mesh:Point(1) and mesh:Point(-0.5) == mesh:Point(0))
+        assert(mesh:Point(mesh:CountPoints()) == nil)
+        raises("'CountPoints'", mesh.CountPoints, mesh, 1)
+        assert(mesh:PointID(nil) == -1)
+        local c1, c2 = mesh:SelectedCenter(), mesh:SelectedCenter()
+        c1.x = 42
+        assert(c2.x ~= 42)
+
+        local shape = mesh:Shape(0)
+        local first, second = shape:GetEdge(shape:CountEdges(), 7, 9)
+        assert(first == 7 and second == 9)
+        shape:CountPoints()
+        assert(shape:GetPoint(shape:CountPoints()) == -1)
+        shape:CopyStyleProperties(nil)
+        shape.fMyStyle.fLineWidth = 0.125
+        assert(mesh:Shape(0).fMyStyle.fLineWidth == 0.125)
+        raises("invalid type in variable assignment", function() shape.fMyStyle.fFillCol = nil end)
+    )"),
+              "");
+    EXPECT_THAT(fConsole, testing::HasSubstr("M_Curve:GetCurvature - out of range"));
+    EXPECT_THAT(fConsole, testing::HasSubstr("M_Mesh:Point - out of range"));
+    EXPECT_THAT(fConsole, testing::HasSubstr("M_Shape::GetEdge - out of range"));
+    EXPECT_THAT(fConsole, testing::HasSubstr("M_Shape::GetPoint - out of range"));
+}
+
+TEST_F(GeometryScript, BonesAndSkeletons) {
+    NewLayer(fDoc, LT_BONE, "Rig");
+    EXPECT_EQ(Run(R"(
+        local rig = tolua.cast(doc:LayerByName("Rig"), "BoneLayer")
+        local skeleton = rig:Skeleton()
+        local root, tip = skeleton:AddBone(0), skeleton:AddBone(0)
+        assert(skeleton:Bone(skeleton:CountBones()) == nil and skeleton:Bone(0.9) == root)
+        tip.fParent = 2.7
+        assert(tip.fParent == 2)
+        tip.fParent = 0
+        raises("invalid type in variable assignment", function() tip.fLength = "long" end)
+        raises("invalid type in variable assignment", function() tip.fAnimPos = nil end)
+        assert(rawequal(root.fAnimAngle, root.fAnimAngle))
+        root.fPos.x = 0.5
+        assert(root.fPos.x == 0.5)
+        local quoted = QK.String:new('a"b')
+        tolua.takeownership(quoted)
+        root.fName = quoted
+        assert(root:Name() == 'a"b')
+        root:SetName('a"b')
+        assert(root:Name() == "ab")
+        skeleton:UpdateBoneMatrix()
+        local target = vec(1, 1)
+        skeleton:IKAngleSolver(1, target)
+        assert(target.x == 1 and target.y == 1)
+        assert(skeleton:CountBoneChildren(0) == skeleton:CountBoneChildren(0, false))
+        skeleton:DeleteBone(1)
+        assert(skeleton:CountBones() == 1)
+    )"),
+              "");
+}
+
+TEST_F(GeometryScript, ThreeDimensionalMeshes) {
+    EXPECT_EQ(Run(R"(
+        model:Clear()
+        assert(model:CountMaterials() == 1)
+        for _, corner in ipairs {vec3(0, 0, 0), vec3(1, 0, 0), vec3(0, 1, 0), vec3(1, 1, 0)} do model:AddPoint(corner) end
+        model:AddFace(0, 1, 2)
+        model:AddFace(0, 1, 3, 2)
+        assert(model:CountFaces() == 2 and model:Face(0).numP == 3 and model:Face(1).numP == 4)
+        raises("argument #4", model.AddFace, model, 0, 1)
+        local far = model:Point(model:CountPoints())
+        assert(far.x == 0 and far.y == 0 and far.z == 0)
+        local moved = model:Point(1)
+        moved.x = 5
+        assert(model:Point(1).x == 1)
+
+        local face = model:Face(0)
+        face.numP = 3.6
+        assert(face.numP == 3)
+        local material = model:Material(0)
+        material.drawEdges = true
+        material.drawEdges = nil
+        assert(material.drawEdges == false)
+        raises("invalid type in variable assignment", function() face.normal = nil end)
+        face.numP = 9
+        face.p1 = -1
+        model:RebuildNormals(true)
+        model:RebuildEdgeList()
+
+        local path, access = model:Material(0):GetTexturePath()
+        assert(access == nil)
+        local made = model:CreateNewMaterial()
+        assert(rawequal(made, model:Material(model:CountMaterials() - 1)) and model:CountMaterials() == 2)
+    )"),
+              "");
+    EXPECT_THAT(fConsole, testing::HasSubstr("M_Mesh3D::Point - out of range"));
+}
+
+}  // namespace
