@@ -147,4 +147,57 @@ TEST_F(GeometryScript, ThreeDimensionalMeshes) {
     EXPECT_THAT(fConsole, testing::HasSubstr("M_Mesh3D::Point - out of range"));
 }
 
+TEST_F(GeometryScript, GroupSwitchParticleAndImageLayers) {
+    VexoLayer* group = NewLayer(fDoc, LT_GROUP, "Group");
+    VexoLayer* inner = NewLayer(fDoc, LT_GROUP, "Inner", group);
+    NewLayer(fDoc, LT_VECTOR, "Leaf", inner);
+    NewLayer(fDoc, LT_VECTOR, "Second", group);
+    NewLayer(fDoc, LT_PARTICLE, "Spray");
+    NewLayer(fDoc, LT_SWITCH, "Mouth");
+    NewLayer(fDoc, LT_IMAGE, "Picture");
+    NewLayer(fDoc, LT_NOTE, "Note");
+    EXPECT_EQ(Run(R"(
+        local function get(name, class) return tolua.cast(doc:LayerByName(name), class) end
+        local group, leaf = get("Group", "GroupLayer"), nil
+        assert(group:CountLayers() == 2 and group:Layer(2) == nil)
+        leaf = tolua.cast(group:LayerByName("Inner"), "GroupLayer"):Layer(0)
+        assert(group:IsLayerValid(leaf:UUID()) and group:IsLayerValid(leaf) and not group:IsLayerValid(group:UUID()))
+        assert(not group:IsLayerValid(nil) and not group:IsMyChild(nil))
+        local gravity = group:PhysicsGravity()
+        gravity.y = 123
+        assert(group:PhysicsGravity().y ~= 123)
+        raises("'SetPhysicsGravity'", group.SetPhysicsGravity, group, nil)
+
+        local mouth = get("Mouth", "SwitchLayer")
+        assert(mouth:RankViseme("MBP") == 7 and mouth:RankViseme("xyz") == 0 and mouth:PhonemeToViseme(200) == "rest")
+        assert(mouth.Skeleton == nil and get("Mouth", "BoneLayer") ~= nil)
+
+        local spray = get("Spray", "ParticleLayer")
+        spray:SetNumParticles(100, 500)
+        local count, preview = spray:GetNumParticles(0, 0)
+        assert(count == 100 and preview == 100, count .. " " .. preview)
+        raises("'GetNumParticles'", spray.GetNumParticles, spray)
+
+        local picture = get("Picture", "ImageLayer")
+        assert(picture:GetTrackingPoint(-1) == nil and picture:GetTrackingPoint(0) == nil)
+        assert(picture:AddTrackingPoint(vec(0, 0), 0) == nil)
+        assert(select("#", picture:HasToonEffect(0, 0, 0, 0, 0, 0, 0)) == 8)
+        raises("'HasToonEffect'", picture.HasToonEffect, picture)
+        picture.fAudioLevel:SetValue(0, 0.5)
+        assert(picture:GetAudioLevel(0) == 0.5)
+        local out = vec(7, 7)
+        assert(select("#", picture:LayerToImage(vec(0, 0), out)) == 0 and out.x == 7)
+        local path, access = box:FillTexture()
+        assert(path == "" and access == nil)
+
+        local last = doc:Layer(doc:CountLayers() - 1)  -- A note's name is its text.
+        assert(last:LayerType() == VEXO.LT_NOTE)
+        local note = tolua.cast(last, "NoteLayer")
+        note:SetNoteText('"Hello"')
+        assert(note:NoteText() == "Hello"))"),
+              "");
+    EXPECT_THAT(fConsole, testing::HasSubstr("GroupLayer:Layer - out of range"));
+    EXPECT_THAT(fConsole, testing::HasSubstr("ImageLayer:GetTrackingPoint - out of range"));
+}
+
 }  // namespace
