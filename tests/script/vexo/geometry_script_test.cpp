@@ -5,6 +5,7 @@
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh3d/m_mesh3d.h"
+#include "engine/vexo_globals.h"
 #include "tests/engine/support/documents.h"
 #include "tests/script/support/engine_scripting.h"
 
@@ -198,6 +199,67 @@ TEST_F(GeometryScript, GroupSwitchParticleAndImageLayers) {
               "");
     EXPECT_THAT(fConsole, testing::HasSubstr("GroupLayer:Layer - out of range"));
     EXPECT_THAT(fConsole, testing::HasSubstr("ImageLayer:GetTrackingPoint - out of range"));
+}
+
+TEST_F(GeometryScript, SettingsChannelsRecordsAndLayerOperations) {
+    const int gridSize = VexoGlobals::GridSize;
+    const rgb_color backCol = VexoGlobals::BackCol;
+    EXPECT_EQ(Run(R"(
+        local G = VEXO.VexoGlobals
+        G.GridSize = 10.9
+        assert(G.GridSize == 10)
+        G.GridSize = -3.7
+        assert(G.GridSize == -3)
+        G.BackCol.r = 12
+        raises("invalid type in variable assignment", function() G.BackCol = nil end)
+        assert(G.BackCol.r == 12)
+
+        local channel = VEXO.VexoLayer:new()
+        tolua.takeownership(channel)
+        local alpha = channel.fAlpha
+        alpha:SetValue(0, 1)
+        alpha:SetKeyInterp(0, VEXO.INTERP_LINEAR, 0.1, 0.5)
+        local mode, first, second = alpha:GetKeyInterpByID(99, 0, 0, 0)
+        assert(mode == 1 and math.abs(first - 0.1) < 1e-6 and second == 0.5, mode)
+        assert(alpha:GetValueByID(-1) == 0)
+        local keys = alpha:CountKeys()
+        alpha.value = 3
+        assert(alpha:CountKeys() == keys)
+
+        local setting = VEXO.InterpSetting:new()
+        tolua.takeownership(setting)
+        assert(setting:BezierOutPercentage(0) == 0.25)
+
+        local physics = VEXO.VexoPhysicsOptions:new()
+        tolua.takeownership(physics)
+        assert(physics.fPhysicsEnabled and physics.fDensity == 1 and physics.fRestitution == 0.5)
+        local style = VEXO.VexoRenderStyle:new()
+        tolua.takeownership(style)
+        raises("invalid type in variable assignment", function() style.fFillStyle = VEXO.RS_FILL_NONE end)
+
+        assert(channel:LayerType() == VEXO.LT_UNKNOWN and channel:UUID() ~= "" and channel:CountChannels() == 30)
+        channel:ActivateAction("walk")
+        assert(channel:HasAction("walk") and channel:CurrentAction() == "walk")
+        channel:ActivateAction(nil)
+        assert(channel:CurrentAction() == "" and channel:ActionID("run") == -1)
+        assert(channel:GetLayerKeyWhen(-1) == -1 and channel:GetLayerKeyWhen(channel:CountLayerKeys()) == -1)
+        channel:SetFaceCamera(true)
+        assert(channel:FaceCameraMode() == VEXO.FC_CAMERA_Y)
+        raises("invalid 'self' in function 'NumChannels'", channel.CountChannels, nil)
+        raises("error in function 'CountChannels'", channel.CountChannels, channel, 1)
+        assert(channel:Channel(99, 0, doc) == nil and channel:Channel(0, 0, nil) == nil)
+        local info = VEXO.VexoLayerChannel:new()
+        tolua.takeownership(info)
+        channel:GetChannelInfo(30, info)
+        assert(info.channelID == 0 and info.subChannelCount == 1 and not info.selectionBased)
+        assert(rawequal(channel:PhysicsOptions(), channel:PhysicsOptions()))
+        raises("invalid type in variable assignment", function() channel.fTranslation = channel.fRotationZ end)
+        channel.fScale = channel.fScale)"),
+              "");
+    EXPECT_THAT(fConsole, testing::HasSubstr("AnimChannel:GetKeyInterpByID - out of range"));
+    EXPECT_THAT(fConsole, testing::HasSubstr("AnimVal:GetValueByID - out of range"));
+    VexoGlobals::GridSize = gridSize;
+    VexoGlobals::BackCol = backCol;
 }
 
 }  // namespace
