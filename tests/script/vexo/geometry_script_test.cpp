@@ -204,6 +204,7 @@ TEST_F(GeometryScript, GroupSwitchParticleAndImageLayers) {
 TEST_F(GeometryScript, SettingsChannelsRecordsAndLayerOperations) {
     const int gridSize = VexoGlobals::GridSize;
     const rgb_color backCol = VexoGlobals::BackCol;
+    const float splitWidth = VexoGlobals::PlixSplitWidth;
     EXPECT_EQ(Run(R"(
         local G = VEXO.VexoGlobals
         G.GridSize = 10.9
@@ -213,6 +214,13 @@ TEST_F(GeometryScript, SettingsChannelsRecordsAndLayerOperations) {
         G.BackCol.r = 12
         raises("invalid type in variable assignment", function() G.BackCol = nil end)
         assert(G.BackCol.r == 12)
+        local leading = G.InsertText.Leading
+        local record = G.InsertText
+        record.Leading = leading + 1
+        assert(G.InsertText.Leading == leading + 1)
+        G.InsertText.Leading = leading
+        G.PlixSplitWidth = 2.7
+        assert(G.PlixSplitWidth ~= 2.7 and math.abs(G.PlixSplitWidth - 2.7) < 1e-6)
 
         local channel = VEXO.VexoLayer:new()
         tolua.takeownership(channel)
@@ -260,6 +268,7 @@ TEST_F(GeometryScript, SettingsChannelsRecordsAndLayerOperations) {
     EXPECT_THAT(fConsole, testing::HasSubstr("AnimVal:GetValueByID - out of range"));
     VexoGlobals::GridSize = gridSize;
     VexoGlobals::BackCol = backCol;
+    VexoGlobals::PlixSplitWidth = splitWidth;
 }
 
 }  // namespace
