@@ -262,7 +262,15 @@ TEST_F(GeometryScript, SettingsChannelsRecordsAndLayerOperations) {
         assert(info.channelID == 0 and info.subChannelCount == 1 and not info.selectionBased)
         assert(rawequal(channel:PhysicsOptions(), channel:PhysicsOptions()))
         raises("invalid type in variable assignment", function() channel.fTranslation = channel.fRotationZ end)
-        channel.fScale = channel.fScale)"),
+        channel.fScale = channel.fScale
+
+        local other = VEXO.VexoLayer:new()
+        other.fTranslation:SetValue(4, vec3(1, 2, 3))
+        channel.fTranslation = other.fTranslation
+        local keys = channel.fTranslation:CountKeys()
+        other.fTranslation:SetValue(9, vec3(0, 0, 0))
+        other:delete()
+        assert(channel.fTranslation:CountKeys() == keys and channel.fTranslation:GetValue(4).y == 2))"),
               "");
     EXPECT_THAT(fConsole, testing::HasSubstr("AnimChannel:GetKeyInterpByID - out of range"));
     EXPECT_THAT(fConsole, testing::HasSubstr("AnimVal:GetValueByID - out of range"));
