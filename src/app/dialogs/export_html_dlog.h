@@ -1,11 +1,17 @@
 #pragma once
 
-// Provisional: this holds only what the main window calls.
+#include "app/dialogs/export_folder_dlog.h"
 
-#include "app/dialogs/provisional_dialog.h"
-#include "app/shell/export_options.h"
+class QK_CheckBox;
 
-class ExportHTMLDlog : public ProvisionalDialog {
+/// Export HTML5: the style sheet, scaling the images for the web, full-screen playback and the folder.
+class ExportHTMLDlog : public ExportFolderDlog {
 public:
-    ExportHTMLDlog(VexoDoc*, ExportHTMLOptions*, QK_Wnd* owner) : ProvisionalDialog(owner) {}
+    ExportHTMLDlog(VexoDoc* doc, ExportHTMLOptions* options, QK_Wnd* owner);
+
+    void UpdateData(bool save) override;
+
+private:
+    QK_CheckBox* fScaleImages = nullptr;
+    QK_CheckBox* fFullScreen = nullptr;
 };

@@ -1,11 +1,11 @@
 #pragma once
 
-// Provisional: this holds only what the main window calls.
+#include "app/dialogs/export_folder_dlog.h"
 
-#include "app/dialogs/provisional_dialog.h"
-#include "app/shell/export_options.h"
-
-class ExportIBooksDlog : public ProvisionalDialog {
+/// Export iBooks Widget: the style sheet and the folder. The widget always scales its images and fills the screen.
+class ExportIBooksDlog : public ExportFolderDlog {
 public:
-    ExportIBooksDlog(VexoDoc*, ExportIBooksOptions*, QK_Wnd* owner) : ProvisionalDialog(owner) {}
+    ExportIBooksDlog(VexoDoc* doc, ExportIBooksOptions* options, QK_Wnd* owner);
+
+    void UpdateData(bool save) override;
 };

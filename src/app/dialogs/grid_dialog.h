@@ -1,11 +1,16 @@
 #pragma once
 
-// Provisional: this holds only what the main window calls.
-
 #include "app/commands/arrange_params.h"
-#include "app/dialogs/provisional_dialog.h"
+#include "app/dialogs/arrange_dialog.h"
 
-class GridDialog : public ProvisionalDialog {
+/// Grid: asks for the frames over which the layers move into a grid, and whether it fits the panel.
+class GridDialog : public ArrangeDialog {
 public:
-    GridDialog(VexoDoc*, GridParams&, bool /*fitAvailable*/, QK_Wnd* owner) : ProvisionalDialog(owner) {}
+    /// `params` is the caller's; it is filled on OK.
+    GridDialog(VexoDoc* doc, GridParams& params, bool fitAvailable, QK_Wnd* owner);
+
+    void UpdateData(bool save) override;
+
+private:
+    GridParams& fParams;
 };

@@ -1,10 +1,18 @@
 #pragma once
 
-// Provisional: this holds only what the main window calls.
+#include "gui/widgets/qk_dialog.h"
 
-#include "app/dialogs/provisional_dialog.h"
+class QK_PopupMenu;
 
-class GridSettingsDlog : public ProvisionalDialog {
+/// Grid Settings: the style and spacing of the edit view's grid. Accepting it turns the grid on.
+class GridSettingsDlog : public QK_Dialog {
 public:
-    explicit GridSettingsDlog(QK_Wnd* owner) : ProvisionalDialog(owner) {}
+    explicit GridSettingsDlog(QK_Wnd* owner);
+
+    void UpdateData(bool save) override;
+    bool ValidateData() override;
+
+private:
+    QK_PopupMenu* fStyleMenu = nullptr;
+    QK_TextControl* fSpacing = nullptr;
 };

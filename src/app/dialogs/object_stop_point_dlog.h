@@ -1,21 +1,60 @@
 #pragma once
 
-// Provisional: this holds only what the main window calls.
+#include "app/dialogs/stop_point_panel.h"
+#include "engine/story/stop_point_store.h"
 
-#include "gui/window/qk_docking_view.h"
-#include "gui/window/qk_wnd.h"
-
-class VexoDoc;
+class QK_AngleWidget;
+class QK_CheckBox;
+class QK_DynamicText;
 class VexoLayer;
 
-class ObjectStopPointDlog : public QK_DockingView {
+/// Object Stop Point: the keys of the selected layer at one frame, with their hold, and its visibility, blur,
+/// opacity, position, scale and angle there. It follows the selection, and is disabled for a page and for the page
+/// switch. Frames are the panel's in the panel view.
+class ObjectStopPointDlog : public StopPointPanel {
 public:
-    ObjectStopPointDlog(VexoDoc*, int /*frame*/, QK_Wnd* owner)
-        : QK_DockingView("Object Stop Point", QK_Rect(600, 32, 850, 342), false, WND_PANEL, owner,
-                         "ObjectStopPointDlog") {}
+    ObjectStopPointDlog(VexoDoc* doc, int frame, QK_Wnd* owner);
 
-    VexoLayer* ShownLayer() const { return nullptr; }
-    void EditStopPoint(VexoDoc*, int /*frame*/) {}
-    /// Msg::RefreshPanels must not go back to the main window.
-    void HandleMessage(QK_Message*) override {}
+    /// The layer whose stop point is shown; null when none is.
+    VexoLayer* ShownLayer() const { return fLayer; }
+
+    void EditStopPoint(VexoDoc* doc, int frame) override;
+    void UpdateDisplay() override;
+    void UpdateData(bool store) override;
+    bool ValidateData() override;
+    void EnableControls();
+
+private:
+    void LayOut();
+    void OnAttached() override;
+    void GoToNeighbour(bool next) override;
+    void Reset(int which) override;
+    void DeleteStopPoint() override;
+    void EndEditing() override;
+    bool IsEditable(const VexoLayer* layer) const;
+    int LayerFrame(int docFrame) const;
+    /// Where the layer keeps its moves: frame 0 when it may not be animated.
+    int TransformFrame(int layerFrame) const;
+    bool ResetsToFrameZeroValues() const;
+    void Load();
+    void Store();
+    void ShowKeys();
+    void ShowName();
+
+    VexoLayer* fLayer = nullptr;
+    ObjectStopPointKeys fKeys;  ///< At fStopFrame.
+    QK_DynamicText* fNameText = nullptr;
+    QK_TextControl* fZText = nullptr;
+    QK_TextControl* fScaleXText = nullptr;
+    QK_TextControl* fScaleYText = nullptr;
+    QK_TextControl* fBlurText = nullptr;
+    QK_TextControl* fOpacityText = nullptr;
+    QK_AngleWidget* fAngle = nullptr;
+    QK_CheckBox* fVisibleCheck = nullptr;
+    QK_StaticPicture* fPositionKeyPicture = nullptr;
+    QK_StaticPicture* fScaleKeyPicture = nullptr;
+    QK_StaticPicture* fAngleKeyPicture = nullptr;
+    QK_StaticPicture* fVisibilityKeyPicture = nullptr;
+    QK_StaticPicture* fBlurKeyPicture = nullptr;
+    QK_StaticPicture* fOpacityKeyPicture = nullptr;
 };

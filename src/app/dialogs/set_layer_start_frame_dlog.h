@@ -1,11 +1,42 @@
 #pragma once
 
-// Provisional: this holds only what the main window calls.
+#include <memory>
+#include <vector>
 
-#include "app/dialogs/provisional_dialog.h"
+#include "gui/widgets/qk_dialog.h"
 
-class SetLayerStartFrameDlog : public ProvisionalDialog {
+class NotificationWatch;
+class QK_Button;
+class QK_DynamicText;
+class VexoDoc;
+class VexoLayer;
+
+/// Set Layer Start Frame: a window beside the document that shows when the selected layer starts, and makes the
+/// selected layers start at another frame. It follows the selection.
+class SetLayerStartFrameDlog : public QK_Dialog {
 public:
-    SetLayerStartFrameDlog(VexoDoc*, QK_Wnd* owner) : ProvisionalDialog(owner) {}
-    void MoveLayer(VexoDoc*) {}
+    SetLayerStartFrameDlog(VexoDoc* doc, QK_Wnd* owner);
+    ~SetLayerStartFrameDlog() override;
+
+    /// Shows the dialog again for that document, with its current frame as the new start.
+    void MoveLayer(VexoDoc* doc);
+    void UpdateDisplay();
+    void EnableControls(bool enable);
+
+    void HandleMessage(QK_Message* message) override;
+    void AttachedToWindow() override;
+    void UpdateData(bool save) override;
+    bool ValidateData() override { return true; }
+
+private:
+    void OfferCurrentFrame();
+    void ApplyStartFrame();
+
+    VexoDoc* fDoc;
+    VexoLayer* fLayer = nullptr;  ///< The selected layer shown; never a page.
+    QK_DynamicText* fLayerNameText = nullptr;
+    QK_DynamicText* fStartFrameText = nullptr;
+    QK_TextControl* fNewStartText = nullptr;
+    QK_Button* fSetButton = nullptr;
+    std::vector<std::unique_ptr<NotificationWatch>> fWatches;
 };

@@ -1,10 +1,23 @@
 #pragma once
 
-// Provisional: this holds only what the main window calls.
+#include "gui/widgets/qk_dialog.h"
 
-#include "app/dialogs/provisional_dialog.h"
+class TextOptionsView;
+class VexoDoc;
 
-class TextDlog : public ProvisionalDialog {
+/// Insert Text: the text options with Cancel and OK. After OK the engine's insert-text settings hold the text that
+/// the caller then inserts; the dialog itself leaves the document as it was.
+class TextDlog : public QK_Dialog {
 public:
-    TextDlog(VexoDoc*, QK_Wnd* owner, bool, bool) : ProvisionalDialog(owner) {}
+    TextDlog(VexoDoc* doc, QK_Wnd* owner, bool layerOnly, bool forceLayer);
+
+    void UpdateData(bool save) override;
+    bool ValidateData() override;
+
+    TextOptionsView* OptionsView() const { return fView; }
+
+private:
+    VexoDoc* fDoc;
+    TextOptionsView* fView;
+    bool fFocusPending = true;
 };

@@ -1,6 +1,7 @@
 #include "app/play_range.h"
 #include "app/timeline/page_tab.h"
 #include "app/timeline/transition_duration_dlog.h"
+#include "app/view/main_layer.h"
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/group/group_layer.h"
 #include "gfx/draw/qk_graphics.h"
@@ -271,6 +272,8 @@ TEST_F(TimelineMouseTest, ADoubleClickOnAKeyOpensItsStopPoint) {
     // No key of the layer there, but one of the camera.
     DoubleClick(At(RowPoint(tree, 40)));
     EXPECT_NE(panels.CameraStopPoint(), nullptr);
+    // The panels give a field the focus, whose caret blinks by this clock: it must stop before the clock goes.
+    Window().GetMainLayer()->SetFocus(nullptr);
 }
 
 TEST_F(TimelineMouseTest, TheWheelScrollsAndOptionZooms) {

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "app/view/layer_preview.h"
 #include "app/view/qk_font_preview.h"
 #include "app/view/qk_mesh_preview.h"
 #include "base/util/scope_guard.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_shape.h"
 #include "engine/vexo_globals.h"
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/font/qk_font.h"
 #include "gfx/image/qk_color_ops.h"
+#include "tests/engine/support/mesh_fixtures.h"
 #include "tests/gui/support/gui_test.h"
 #include "tests/gui/support/screenshot.h"
 
@@ -47,6 +52,32 @@ TEST_F(PreviewsTest, FontPreviewContrastsWithTheFillColor) {
         EXPECT_EQ(preview->ViewGraphics()->PixelColor(3, 3), background);
     }
     SaveScreenshot(window, "font_preview");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PreviewsTest, ALayerPreviewWithoutADocumentDrawsNothingNotEvenItsFrame) {
+    auto* preview = new LayerPreview(false);
+    preview->SetShape(120, 90);
+    QK_Wnd* window = ShowInWindow(preview);
+    const rgb_color untouched = preview->ViewGraphics()->PixelColor(0, 0);
+    preview->Refresh();
+    EXPECT_EQ(preview->ViewGraphics()->PixelColor(0, 0), untouched);
+
+    VexoDoc doc;
+    doc.SetShape(400, 300);
+    doc.SetBackCol({10, 20, 30, 255});
+    auto layer = std::make_unique<MeshLayer>();
+    M_Shape& square = AddShapeOver(layer->fMesh, AddSquare(layer->fMesh, {-0.5f, -0.5f}));
+    square.fMyStyle.fFillCol.SetValue(0, QK_ColorOps::Red);
+    VexoLayer* shown = doc.AddLayer(std::move(layer));
+    preview->SetLayer(&doc, shown);
+    SaveScreenshot(window, "layer_preview");
+    EXPECT_EQ(preview->ViewGraphics()->PixelColor(0, 0), QK_ColorOps::WidgetOutline) << "the frame";
+    EXPECT_EQ(preview->ViewGraphics()->PixelColor(60, 45), QK_ColorOps::Red);
+    preview->SetLayer(nullptr, nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/mesh/m_mesh.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
+#include "tests/engine/support/channel_keys.h"
 #include "tests/engine/support/documents.h"
 
 MATCHER_P2(IsAt, x, y, "") {

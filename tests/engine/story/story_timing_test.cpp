@@ -9,19 +9,6 @@ namespace {
 
 using StoryTiming = StoryTest;
 
-InterpSetting InterpAt(const AnimChannel& channel, int frame) {
-    InterpSetting interp;
-    channel.GetKeyInterp(frame, interp);
-    return interp;
-}
-
-std::vector<int> KeyFrames(const AnimChannel& channel) {
-    std::vector<int> frames;
-    for (int id = 0; id < channel.CountKeys(); ++id)
-        frames.push_back(channel.GetKeyWhen(id));
-    return frames;
-}
-
 TEST_F(StoryTiming, DurationsFollowTheAnimationUnlessFixed) {
     EXPECT_EQ(PlixUtils::PanelDuration(fPanel), 24);
     fDoc->Layer(0)->Metadata()->Set(kDefaultPanelDurationKey, 30);

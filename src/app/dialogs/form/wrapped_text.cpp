@@ -1,0 +1,17 @@
+#include "app/dialogs/form/wrapped_text.h"
+
+#include <algorithm>
+
+#include "gfx/font/qk_font.h"
+#include "gui/widgets/qk_dynamic_text.h"
+#include "gui/widgets/word_lines.h"
+
+QK_DynamicText* NewWrappedText(const char* text, int width) {
+    auto* label = new QK_DynamicText(text, width, kTextWrap, FOLLOW_LEFT_TOP, true);
+    const QK_Font& font = *label->Font();
+    const int lines = std::max(1, int(WrapWords(text, font, width).size()));
+    const int height = lines * font.LineToLineHeight() + QK_DynamicText::kRoomForAccents;
+    label->SetShape(width, height);
+    label->SetPreferredSize(width, height);
+    return label;
+}

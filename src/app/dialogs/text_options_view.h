@@ -1,0 +1,171 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "app/dialogs/balloon_styles.h"
+#include "base/message/qk_message.h"
+#include "engine/insert_text_params.h"
+#include "gui/widgets/notification_watch.h"
+#include "gui/window/qk_layout_view.h"
+
+class QK_CheckBox;
+class QK_ColorSwatch;
+class QK_PopupMenu;
+class QK_ScrollingView;
+class QK_Slider;
+class QK_TextControl;
+class QK_TextList;
+class TextLayer;
+class VexoDoc;
+
+/// The panel that sets up a text and its word balloon. Every value lives in VexoGlobals::InsertText. While its
+/// window is the active one, the artboard shows the result: a temporary text layer for a new text, or the edited
+/// layer itself, inside a preview of the document that is cancelled when the preview is withdrawn.
+class TextOptionsView : public QK_LayoutView {
+public:
+    /// `layer` is the text layer to edit, or null for a new text. With `layerOnly` the text always becomes one shape
+    /// in a layer of its own; with `forceLayer` the two boxes for that show, checked and disabled.
+    TextOptionsView(VexoDoc* doc, TextLayer* layer, bool layerOnly, bool forceLayer);
+    ~TextOptionsView() override;
+
+    /// The settings to which the engine returns when the preview is withdrawn become the present ones.
+    void StoreGlobals();
+    void RevertGlobals();
+    /// With `fromControls` the engine settings from the controls, otherwise the controls from them.
+    void UpdateData(bool fromControls);
+    /// Takes any number that is still being typed. Always true.
+    bool ValidateData();
+    void EnablePreview(bool on);
+    void UpdatePreview();
+    void UndoPreview();
+    void ResetFocus();
+
+    void HandleMessage(QK_Message* message) override;
+    void AttachedToWindow() override;
+    void DetachedFromWindow() override;
+
+    /// For tests: the balloon styles as the menu lists them, and the pose sliders of the chosen style.
+    const std::vector<BalloonStyleEntry>& BalloonStyles() const { return fStyles; }
+    int CountPoseSliders() const { return int(fPoseSliders.size()); }
+    QK_Slider* PoseSlider(int index) const { return fPoseSliders[index]; }
+    TextLayer* PreviewLayer() const { return fLayer; }
+
+private:
+    // Message codes of the controls; the pose controls count up from their first code.
+    enum : int {
+        kFill = 20201,
+        kStroke = 20202,
+        kTextOrFont = 20203,
+        kMakeLayer = 20204,
+        kFillColor = 20205,
+        kLineColor = 20206,
+        kLineWidth = 20207,
+        kBalloonFill = 20208,
+        kBalloonFillColor = 20209,
+        kBalloonStroke = 20210,
+        kBalloonLineColor = 20211,
+        kBalloonLineWidth = 20212,
+        kBalloonSizeSlider = 20213,
+        kProportional = 20214,
+        kBalloonSizeField = 20215,
+        kScaleField = 20216,
+        kScaleSlider = 20217,
+        kLeadingSlider = 20218,
+        kKerningSlider = 20219,
+        kLeadingField = 20220,
+        kKerningField = 20221,
+        kFlipVertical = 20222,
+        kFlipHorizontal = 20223,
+        kJustifyLeft = 20224,
+        kFontFilter = 20227,
+        kNoBalloon = 20300,
+        kFirstBalloon = 20301,
+        kFirstPoseSlider = 20400,
+        kFirstPoseField = 20500,
+        kMostPoses = 100,
+    };
+
+    // Building (text_options_view.cpp)
+    void BuildLeftColumn();
+    void BuildRightColumn();
+    void AddSliderRow(QK_Slider*& slider, QK_TextControl*& field, int sliderCode, int fieldCode, int min, int max,
+                      int length);
+    void FillFontList();
+    void UpdateControls();
+    void InitPoseControls();
+    const char* LocalizedPoseName(const char* pose);
+
+    // Values (text_options_view_data.cpp)
+    void ReadControls(InsertTextParams& params);
+    void LoadControls(const InsertTextParams& params);
+    QK_String PoseString() const;
+    int DocHeight() const;
+    int CheckedBalloon() const;  ///< An index into fStyles, or -1.
+
+    // Messages and the preview (text_options_view_preview.cpp)
+    bool HandleControl(int code);
+    void HandleActivation(const QK_Message& message);
+    void HandleMenuCommand(const QK_Message& message);
+    void BalloonChosen(int code);
+    void ClampField(QK_TextControl* field, int min, int max, QK_Slider* slider);
+    void ClampWidth(QK_TextControl* field, float& value);
+    void SendToMainWindow(int code);
+
+    VexoDoc* fDoc;
+    TextLayer* fLayer;
+    bool fExistingLayer;
+    bool fLayerOnly;
+    bool fForceLayer;
+
+    InsertTextParams fStored;
+    InsertTextParams fCurrent;
+    InsertTextParams fDetached;
+    InsertTextParams fMenuCommand;
+
+    bool fPreviewWithdrawn = false;
+    bool fTransactionOpen = false;
+    bool fIsDetached = false;
+    bool fWithdrawing = false;
+
+    std::vector<BalloonStyleEntry> fStyles;
+
+    QK_TextControl* fText = nullptr;
+    QK_CheckBox* fFill = nullptr;
+    QK_CheckBox* fStroke = nullptr;
+    QK_ColorSwatch* fFillColor = nullptr;
+    QK_ColorSwatch* fLineColor = nullptr;
+    QK_TextControl* fLineWidth = nullptr;
+    QK_PopupMenu* fJustification = nullptr;
+    QK_CheckBox* fOneShape = nullptr;
+    QK_CheckBox* fMakeLayer = nullptr;
+    QK_Slider* fScaleSlider = nullptr;
+    QK_TextControl* fScaleField = nullptr;
+    QK_Slider* fLeadingSlider = nullptr;
+    QK_TextControl* fLeadingField = nullptr;
+    QK_Slider* fKerningSlider = nullptr;
+    QK_TextControl* fKerningField = nullptr;
+    QK_PopupMenu* fBalloonMenu = nullptr;
+    QK_ScrollingView* fPoseScroller = nullptr;
+    QK_LayoutView* fPoseColumn = nullptr;
+    QK_TextControl* fFontFilter = nullptr;
+    QK_TextList* fFontList = nullptr;
+    QK_CheckBox* fBalloonFill = nullptr;
+    QK_CheckBox* fBalloonStroke = nullptr;
+    QK_ColorSwatch* fBalloonFillColor = nullptr;
+    QK_ColorSwatch* fBalloonLineColor = nullptr;
+    QK_TextControl* fBalloonLineWidth = nullptr;
+    QK_Slider* fSizeSlider = nullptr;
+    QK_TextControl* fSizeField = nullptr;
+    QK_CheckBox* fFlipV = nullptr;
+    QK_CheckBox* fFlipH = nullptr;
+    QK_CheckBox* fProportional = nullptr;
+
+    std::vector<QK_String> fPoseNames;
+    std::vector<QK_Slider*> fPoseSliders;
+    std::vector<QK_TextControl*> fPoseFields;
+    std::unique_ptr<QK_Message> fPoseNameTable;
+
+    NotificationWatch fActivationWatch;
+    NotificationWatch fMenuCommandWatch;
+};

@@ -1,0 +1,177 @@
+#include <algorithm>
+#include <cmath>
+
+#include "app/dialogs/text_options_view.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/text/qk_word_balloon.h"
+#include "engine/vexo_globals.h"
+#include "gui/widgets/qk_check_box.h"
+#include "gui/widgets/qk_color_swatch.h"
+#include "gui/widgets/qk_menu.h"
+#include "gui/widgets/qk_popup_menu.h"
+#include "gui/widgets/qk_slider.h"
+#include "gui/widgets/qk_text_control.h"
+#include "gui/widgets/qk_text_list.h"
+
+namespace {
+
+constexpr float kThinnestLine = 0.25f;  ///< Pixels, in both width fields.
+constexpr float kThickestLine = 256;
+
+void ShowSlider(QK_Slider* slider, QK_TextControl* field, int value) {
+    slider->SetValue(value);
+    field->SetValue(slider->Value());
+}
+
+/// The slider's value, which its field then shows too.
+int ReadSlider(QK_Slider* slider, QK_TextControl* field) {
+    field->SetValue(slider->Value());
+    return slider->Value();
+}
+
+}  // namespace
+
+void TextOptionsView::StoreGlobals() {
+    fStored = VexoGlobals::InsertText;
+    fCurrent = fStored;
+}
+
+void TextOptionsView::RevertGlobals() {
+    VexoGlobals::InsertText = fStored;
+}
+
+int TextOptionsView::DocHeight() const {
+    return fDoc ? std::max(fDoc->Height(), 1) : 1;
+}
+
+int TextOptionsView::CheckedBalloon() const {
+    const int index = fBalloonMenu->Menu()->FirstCheckedMsg() - kFirstBalloon;
+    return index >= 0 && index < int(fStyles.size()) ? index : -1;
+}
+
+QK_String TextOptionsView::PoseString() const {
+    QK_String poses;
+    for (size_t index = 0; index < fPoseSliders.size(); ++index) {
+        poses += fPoseNames[index];
+        poses += '\t';
+        poses += fPoseSliders[index]->Value();
+        poses += '\t';
+    }
+    return poses;
+}
+
+void TextOptionsView::ClampWidth(QK_TextControl* field, float& value) {
+    const float typed = field->FloatValue();
+    const float clamped = std::clamp(typed, kThinnestLine, kThickestLine);
+    if (clamped != typed)
+        field->SetValue(clamped);
+    value = clamped / float(DocHeight());
+}
+
+void TextOptionsView::ReadControls(InsertTextParams& params) {
+    params.fText = fText->Value();
+    params.fInheritedStyleName.Free();
+    params.fInheritedStyleName2.Free();
+    params.fFill = fFill->Value();
+    params.fStroke = fStroke->Value();
+    ClampWidth(fLineWidth, params.fLineWidth);
+    params.fFillCol = fFillColor->Value();
+    params.fLineCol = fLineColor->Value();
+    params.fOneShape = fLayerOnly || fOneShape->Value();
+    params.fMakeLayer = fLayerOnly || fMakeLayer->Value();
+    if (const int checked = fJustification->Menu()->FirstCheckedMsg(); checked >= kJustifyLeft)
+        params.fJustification = checked - kJustifyLeft;
+    params.fFontIndex = fFontList->SelItem();
+    params.fFontName = fFontList->SelItem() >= 0 ? fFontList->SelItemLabel() : "";
+    params.fTextSize = ReadSlider(fScaleSlider, fScaleField);
+    params.fLeading = ReadSlider(fLeadingSlider, fLeadingField);
+    params.fKerning = ReadSlider(fKerningSlider, fKerningField);
+
+    const int balloon = CheckedBalloon();
+    params.fBalloonStyle = balloon < 0 ? QK_String() : fStyles[balloon].fPath.BaseName();
+    params.fBalloonFill = fBalloonFill->Value();
+    params.fBalloonStroke = fBalloonStroke->Value();
+    ClampWidth(fBalloonLineWidth, params.fBalloonLineWidth);
+    params.fBalloonSize = ReadSlider(fSizeSlider, fSizeField);
+    params.fBalloonLineCol = fBalloonLineColor->Value();
+    params.fBalloonFillCol = fBalloonFillColor->Value();
+    params.fBalloonSizeProportional = fProportional->Value();
+    params.fBalloonFlipV = fFlipV->Value();
+    params.fBalloonFlipH = fFlipH->Value();
+    params.fBalloonPoses = PoseString();
+}
+
+void TextOptionsView::UpdateData(bool fromControls) {
+    if (fWithdrawing)
+        return;
+    if (fromControls) {
+        if (fIsDetached) {
+            fCurrent = fDetached;
+        } else {
+            ReadControls(VexoGlobals::InsertText);
+            fCurrent = VexoGlobals::InsertText;
+        }
+        VexoGlobals::InsertText = fCurrent;
+        return;
+    }
+    LoadControls(VexoGlobals::InsertText);
+    UpdateControls();
+    if (!fPoseColumn) {
+        InitPoseControls();
+        for (size_t index = 0; index < fPoseSliders.size(); ++index)
+            ShowSlider(
+                fPoseSliders[index], fPoseFields[index],
+                QK_WordBalloon::ValueFromBalloonPoseString(fPoseNames[index], VexoGlobals::InsertText.fBalloonPoses));
+    }
+    UpdatePreview();
+}
+
+void TextOptionsView::LoadControls(const InsertTextParams& params) {
+    fText->SetValue(params.fText);
+    fFill->SetValue(params.fFill);
+    fStroke->SetValue(params.fStroke);
+    if (!fLayerOnly) {
+        fOneShape->SetValue(fForceLayer || params.fOneShape);
+        fMakeLayer->SetValue(fForceLayer || params.fMakeLayer);
+        fOneShape->Enable(!fForceLayer && !fMakeLayer->Value());
+        fMakeLayer->Enable(!fForceLayer);
+    }
+    fFillColor->SetValue(params.fFillCol);
+    fLineColor->SetValue(params.fLineCol);
+    fJustification->Menu()->UncheckAll();
+    fJustification->Menu()->SetChecked(kJustifyLeft + params.fJustification, true);
+    fJustification->Redraw();
+    // A font that is not installed leaves the choice as it was; with none yet, the first one is taken.
+    if (!fFontList->SetSelItem(params.fFontName, true) && fFontList->SelItem() < 0 && fFontList->CountItems() > 0)
+        fFontList->SetSelItem(std::clamp(params.fFontIndex, 0, fFontList->CountItems() - 1), true);
+    ShowSlider(fScaleSlider, fScaleField, params.fTextSize);
+    ShowSlider(fLeadingSlider, fLeadingField, params.fLeading);
+    ShowSlider(fKerningSlider, fKerningField, params.fKerning);
+
+    int balloon = kNoBalloon;
+    for (int index = 0; index < int(fStyles.size()) && !params.fBalloonStyle.IsEmpty(); ++index) {
+        if (fStyles[index].fPath.BaseName() == params.fBalloonStyle) {
+            balloon = kFirstBalloon + index;
+            break;
+        }
+    }
+    fBalloonMenu->Menu()->UncheckAll();
+    fBalloonMenu->Menu()->SetChecked(balloon, true);
+    fBalloonMenu->Redraw();
+    fBalloonFill->SetValue(params.fBalloonFill);
+    fBalloonStroke->SetValue(params.fBalloonStroke);
+    ShowSlider(fSizeSlider, fSizeField, params.fBalloonSize);
+    fBalloonFillColor->SetValue(params.fBalloonFillCol);
+    fBalloonLineColor->SetValue(params.fBalloonLineCol);
+    fProportional->SetValue(params.fBalloonSizeProportional);
+    fFlipV->SetValue(params.fBalloonFlipV);
+    fFlipH->SetValue(params.fBalloonFlipH);
+}
+
+bool TextOptionsView::ValidateData() {
+    for (QK_TextControl* field : {fScaleField, fLeadingField, fKerningField, fSizeField, fLineWidth, fBalloonLineWidth})
+        field->SendMessageIfTextChanged();
+    for (QK_TextControl* field : fPoseFields)
+        field->SendMessageIfTextChanged();
+    return true;
+}

@@ -1,0 +1,22 @@
+#include "engine/story/layer_start_frame.h"
+
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/base/vexo_layer.h"
+#include "engine/story/layer_lock.h"
+#include "engine/story/plix_utils.h"
+
+int LayerStartFrame(const VexoLayer& layer) {
+    return -layer.TotalTimingOffset();
+}
+
+void SetSelectedLayersStartFrame(VexoDoc& doc, int frame) {
+    for (int index = 0, count = doc.CountSelectedLayers(); index < count; ++index) {
+        VexoLayer* layer = doc.GetSelectedLayer(index);
+        if (!layer || PlixUtils::IsPage(layer) || LockOn(layer))
+            continue;
+        const int total = layer->TotalTimingOffset();
+        doc.PrepUndo(layer, true);
+        doc.SetDirty();
+        layer->SetTimingOffset(layer->TimingOffset() - (frame + total));
+    }
+}

@@ -1,0 +1,66 @@
+#include "engine/story/visibility_sequence.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/base/vexo_layer.h"
+#include "engine/story/layer_lock.h"
+#include "engine/story/plix_utils.h"
+
+namespace {
+
+/// Indices into the selection.
+std::vector<int> Ordered(int count, VisibilityOrder order, std::mt19937& random) {
+    std::vector<int> indices(count);
+    std::iota(indices.begin(), indices.end(), 0);
+    if (order == VisibilityOrder::TopToBottom) {
+        std::reverse(indices.begin(), indices.end());
+    } else if (order == VisibilityOrder::Random && count > 0) {
+        std::uniform_int_distribution<int> pick(0, count - 1);
+        for (int swap = 0; swap < 10 * count; ++swap)
+            std::swap(indices[pick(random)], indices[pick(random)]);
+    }
+    return indices;
+}
+
+/// Shows a hidden layer, or hides a shown one, at layer frame `frame`; a fade ends there.
+void Toggle(VexoLayer& layer, int frame, int fade) {
+    const bool visible = layer.fVisibility.GetValue(frame);
+    if (fade < 1) {
+        layer.fVisibility.SetValue(frame, !visible);
+    } else if (visible) {
+        layer.fAlpha.AddKey(frame - fade);
+        layer.fAlpha.SetValue(frame, 0);
+        layer.fVisibility.SetValue(frame, false);
+    } else {
+        layer.fVisibility.SetValue(frame - fade, true);
+        layer.fAlpha.SetValue(frame - fade, 0);
+        layer.fAlpha.SetValue(frame, 1);
+    }
+}
+
+}  // namespace
+
+void SequenceSelectedVisibility(VexoDoc& doc, const VisibilitySequence& sequence, std::mt19937& random) {
+    doc.PrepMultiUndo(false);
+    doc.SetDirty();
+    const int current = doc.CurFrame();
+    const int passes = sequence.fReverse ? 2 : 1;
+    int frame = current;
+    for (const int index : Ordered(doc.CountSelectedLayers(), sequence.fOrder, random)) {
+        VexoLayer* layer = doc.GetSelectedLayer(index);
+        if (!layer || !PlixUtils::IsAnimatable(layer) || PlixUtils::IsPage(layer) || LockOn(layer))
+            continue;
+        for (int pass = 0; pass < passes; ++pass) {
+            Toggle(*layer, frame + layer->TotalTimingOffset(), sequence.fFade);
+            if (pass == 0)
+                frame += passes - 1 + sequence.fInterval;
+            frame += sequence.fFade;
+        }
+    }
+    doc.SetCurFrame(0, true);
+    doc.SetCurFrame(current, true);
+}

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "app/dialogs/anim_dlog.h"
+#include "app/dialogs/export_html_dlog.h"
+#include "app/dialogs/export_ibooks_dlog.h"
+#include "app/dialogs/export_style_menu.h"
+#include "app/dialogs/grid_settings_dlog.h"
+#include "app/support_folders.h"
+#include "base/io/qk_path.h"
+#include "base/util/scope_guard.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/render/render_job.h"
+#include "engine/vexo_globals.h"
+#include "gui/widgets/qk_menu.h"
+#include "gui/widgets/qk_popup_menu.h"
+#include "media/image/qk_image_io.h"
+#include "tests/engine/support/documents.h"
+#include "tests/gui/support/gui_test.h"
+#include "tests/gui/support/screenshot.h"
+#include "tests/gui/support/scripted_file_dialogs.h"
+
+namespace {
+
+class ExportDialogs : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        fDoc->SetPath(fFolder.Path("Story.plix").c_str());
+    }
+
+    /// Shows the dialog in a window of its own, and returns what the document saves as before it is touched.
+    std::string Show(QK_Dialog* dialog, const char* screenshot) {
+        dialog->DoModeless(false);
+        AwaitWindow(dialog->DialogWnd());
+        const QK_Rect bounds = dialog->DialogWnd()->Bounds();
+        EXPECT_LE(bounds.Width(), 1366) << screenshot;
+        EXPECT_LE(bounds.Height(), 768) << screenshot;
+        SaveScreenshot(dialog->DialogWnd(), screenshot);
+        return DocumentText(*fDoc);
+    }
+
+    static void Press(QK_Dialog* dialog, int code) {
+        QK_Message message(code);
+        dialog->HandleMessage(&message);
+        Settle();
+    }
+
+    TempDir fFolder;
+    std::unique_ptr<VexoDoc> fDoc = NewStory();
+    ScriptedFileDialogs fFileDialogs;
+};
+
+TEST_F(ExportDialogs, HTMLAsksForAFolderAndExportsIntoOneNamedAfterTheDocument) {
+    ExportHTMLOptions options;
+    options.fFullScreen = true;
+    auto* dialog = new ExportHTMLDlog(fDoc.get(), &options, nullptr);
+    const std::string before = Show(dialog, "export_html_dialog");
+    Press(dialog, MSG_OK);
+    ASSERT_EQ(fFileDialogs.Asked().size(), 1u) << "cancelling the folder leaves the dialog open";
+    EXPECT_EQ(fFileDialogs.Asked()[0].kind, FileDialog::kChooseFolder);
+
+    fFileDialogs.WillChoose({fFolder.Path()});
+    Press(dialog, MSG_OK);
+    EXPECT_STREQ(options.fExportFolder, QK_Path(fFolder.Path()).Child("Story"));
+    EXPECT_TRUE(options.fStyleSheetPath.IsEmpty()) << "no styles are installed";
+    EXPECT_TRUE(options.fScaleImages);
+    EXPECT_EQ(DocumentText(*fDoc), before);
+}
+
+TEST_F(ExportDialogs, TheEBookWidgetAlwaysScalesAndFillsTheScreen) {
+    ExportIBooksOptions options;
+    options.fScaleImages = false;
+    auto* dialog = new ExportIBooksDlog(fDoc.get(), &options, nullptr);
+    Show(dialog, "export_ibooks_dialog");
+    fFileDialogs.WillChoose({fFolder.Path()});
+    Press(dialog, MSG_OK);
+    EXPECT_TRUE(options.fScaleImages);
+    EXPECT_TRUE(options.fFullScreen);
+    EXPECT_STREQ(options.fExportFolder, QK_Path(fFolder.Path()).Child("Story"));
+}
+
+TEST_F(ExportDialogs, ANameThatLeadsOutOfTheChosenFolderBecomesUntitled) {
+    const QK_Path chosen = fFolder.Path("Exports");
+    for (const auto& [name, folder] : {std::pair{"Story.plix", "Story"},
+                                       {"Story", "Story"},
+                                       {"a.b.plix", "a.b"},
+                                       {".plix", "Untitled"},
+                                       {"...plix", "Untitled"},
+                                       {"..", "Untitled"}}) {
+        fDoc->SetPath(fFolder.Path(name).c_str());
+        EXPECT_STREQ(ExportFolderFor(chosen, *fDoc), chosen.Child(folder)) << name;
+    }
+}
+
+TEST_F(ExportDialogs, StylesAreTheFoldersOfBothStyleFolders) {
+    const ScopedValue<QK_Path> user(VexoGlobals::EditableFilesDir, QK_Path(fFolder.Path("User")));
+    fFolder.Write("User/HTML Export Styles/Plain/style.css", "");
+    fFolder.Write("User/HTML Export Styles/.Hidden/style.css", "");
+    fFolder.Write("User/HTML Export Styles/notes.txt", "");
+    QK_PopupMenu popup(180, true);
+    popup.SetMenu(MakeExportStyleMenu("None"));
+    ASSERT_EQ(popup.Menu()->CountItems(), 3) << "None, a divider and Plain";
+    EXPECT_STREQ(popup.Menu()->ItemLabel(7001), "Plain");
+    CheckFirstExportStyle(&popup);
+    EXPECT_TRUE(CheckedExportStyleFolder(&popup).IsEmpty()) << "the program has no styles, so None is checked";
+    popup.Menu()->UncheckAll();
+    popup.Menu()->SetChecked(7001, true);
+    EXPECT_STREQ(CheckedExportStyleFolder(&popup), UserSupportFolder(kHTMLStylesFolder).Child("Plain"));
+    QK_Path(fFolder.Path("User/HTML Export Styles/Plain/style.css")).DeleteFile();
+    QK_Path(fFolder.Path("User/HTML Export Styles/Plain")).RemoveDir(true);
+    EXPECT_TRUE(CheckedExportStyleFolder(&popup).IsEmpty()) << "a style that has gone";
+}
+
+TEST_F(ExportDialogs, GridSpacingOutOfRangeIsRefusedOnceAndAcceptingTurnsTheGridOn) {
+    const ScopedValue on(VexoGlobals::GridOn, false);
+    const ScopedValue size(VexoGlobals::GridSize, 5000);
+    const ScopedValue style(VexoGlobals::GridStyle, 1);
+    auto* dialog = new GridSettingsDlog(nullptr);
+    Show(dialog, "grid_settings_dialog");
+    Press(dialog, MSG_OK);
+    EXPECT_EQ(VexoGlobals::GridSize, 5000) << "refused, with the field at the bound";
+    EXPECT_FALSE(VexoGlobals::GridOn);
+    Press(dialog, MSG_OK);
+    EXPECT_EQ(VexoGlobals::GridSize, 1024);
+    EXPECT_EQ(VexoGlobals::GridStyle, 1);
+    EXPECT_TRUE(VexoGlobals::GridOn);
+}
+
+TEST_F(ExportDialogs, AMovieExportChangesNothingOfTheDocumentAndNumbersOnlyTheFileName) {
+    QK_ImageIo::InitImageLoader();
+    VexoRenderOptions options;
+    const ScopedValue format(VexoGlobals::PreferredExportFormat, QK_String("Image|PNG"));
+    AnimDlog::fSavedDoc = nullptr;
+    auto* dialog = new AnimDlog(fDoc.get(), &options, nullptr);
+    const std::string before = Show(dialog, "export_movie_dialog");
+    const std::string folder = fFolder.Path("my.folder");
+    fFileDialogs.WillAnswer([&](FileDialog& dialog) {
+        dialog.options.front().text = "Story";
+        return std::vector<std::string>{folder};
+    });
+    Press(dialog, MSG_OK);
+    EXPECT_TRUE(QK_Wnd::AllWindows().empty()) << "the dialog closed with OK";
+    EXPECT_STREQ(options.fOutputPath, QK_Path(folder).Child("Story"));
+    EXPECT_EQ(options.fStartFrame, fDoc->StartFrame());
+    EXPECT_EQ(DocumentText(*fDoc), before);
+    AnimDlog::fSavedDoc = nullptr;
+}
+
+TEST(FrameFileNames, TheNumberGoesBeforeTheExtensionOfTheFileNameOnly) {
+    for (const auto& [path, numbered] : {std::pair{"/a/Story.png", "/a/Story_00001.png"},
+                                         {"/a/my.folder/Story", "/a/my.folder/Story_00001"},
+                                         {"/a/my.folder/Story.tga", "/a/my.folder/Story_00001.tga"},
+                                         {"Story", "Story_00001"}})
+        EXPECT_STREQ(InsertBeforeExtension(path, "_00001"), numbered) << path;
+}
+
+}  // namespace

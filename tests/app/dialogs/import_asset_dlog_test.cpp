@@ -1,0 +1,175 @@
+#include "app/dialogs/import_asset_dlog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "base/io/qk_file_lister.h"
+#include "base/result_codes.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/vector/mesh_layer.h"
+#include "engine/story/plix_utils.h"
+#include "gfx/image/qk_base_image.h"
+#include "gui/widgets/qk_check_box.h"
+#include "gui/widgets/qk_slider.h"
+#include "media/image/qk_image_io.h"
+#include "tests/engine/support/documents.h"
+#include "tests/engine/support/mesh_fixtures.h"
+#include "tests/gui/support/gui_test.h"
+#include "tests/gui/support/real_input.h"
+#include "tests/gui/support/screenshot.h"
+
+namespace {
+
+class Snapshots : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        QK_ImageIo::InitImageLoader();
+        // The snapshots go to the documents folder, which is then the test's own.
+        if (const char* home = std::getenv("HOME"))
+            fOldHome = home;
+        setenv("HOME", fHome.Path().c_str(), 1);
+        fTarget->SetCurFrame(7);
+    }
+    void TearDown() override {
+        GuiTest::TearDown();
+        setenv("HOME", fOldHome.c_str(), 1);
+    }
+
+    std::string WritePicture() const {
+        QK_BaseImage picture(64, 32);
+        picture.Clear({200, 60, 60, 255});
+        const std::string path = fAssets.Path("Picture.png");
+        EXPECT_EQ(QK_ImageIo::SaveImage(path.c_str(), &picture, QK_ImageIo::Format_PNG, 100), kResultOk);
+        return path;
+    }
+
+    /// Three layers; the middle one moves over ten frames.
+    std::string WriteScene() const {
+        VexoDoc scene;
+        for (const char* name : {"Ground", "Ball", "Sky"}) {
+            auto layer = std::make_unique<MeshLayer>();
+            layer->SetName(name);
+            AddShapeOver(layer->fMesh, AddSquare(layer->fMesh, {-0.5f, -0.5f}));
+            if (std::string_view(name) == "Ball")
+                layer->fTranslation.SetValue(10, {1, 0, 0});
+            scene.AddLayer(std::move(layer));
+        }
+        scene.SetPath(fAssets.Path("Scene.zphr").c_str());
+        EXPECT_EQ(scene.Save(""), kResultOk);
+        return scene.Path();
+    }
+
+    static int CountImages(const VexoLayer* group) {
+        int count = 0;
+        for (const auto& child : group->Children())
+            count += child->LayerType() == LT_IMAGE ? 1 : child->IsGroupType() ? CountImages(child.get()) : 0;
+        return count;
+    }
+    int CountImages() const { return CountImages(PlixUtils::CurrentPage(fTarget.get())); }
+
+    int CountFiles() const { return int(QK_FileLister(ImportAssetDlog::SnapshotsFolder()).Names().size()); }
+
+    ImportAssetDlog* Open(const std::string& asset, int layerIndex) {
+        auto* dialog = new ImportAssetDlog(asset.c_str(), fTarget.get(), nullptr, layerIndex);
+        dialog->DoModeless(false);
+        AwaitWindow(dialog->DialogWnd());
+        return dialog;
+    }
+
+    void Press(ImportAssetDlog* dialog, int code) {
+        QK_Message message(code);
+        dialog->HandleMessage(&message);
+    }
+
+    std::string fOldHome;
+    TempDir fAssets;
+    std::unique_ptr<VexoDoc> fTarget = NewStory();
+};
+
+TEST_F(Snapshots, ASnapshotOfAPictureBecomesAnImageLayer) {
+    ImportAssetDlog* dialog = Open(WritePicture(), 0);
+    EXPECT_EQ(fTarget->CurFrame(), 0);
+    ASSERT_NE(dialog->DrivenLayer(), nullptr);
+    EXPECT_EQ(dialog->FrameSlider(), nullptr) << "a still has no frames to choose";
+    SaveScreenshot(dialog->DialogWnd(), "snapshot_dialog");
+    Press(dialog, ImportAssetDlog::kSnap);
+    Press(dialog, ImportAssetDlog::kSnap);  // Only beeps while the first runs.
+    ASSERT_TRUE(WaitFor([&] { return !dialog->IsMakingSnapshots(); }));
+    EXPECT_EQ(CountImages(), 1);
+    EXPECT_EQ(CountFiles(), 1);
+    dialog->DismissDialog();
+    Settle();
+}
+
+TEST_F(Snapshots, ARangeMakesOneSnapshotPerStepAndClosingWaitsForTheLast) {
+    ImportAssetDlog* dialog = Open(WriteScene(), 1);
+    EXPECT_EQ(dialog->PreviewDoc()->CountLayers(), 2) << "the page switch and the chosen layer";
+    EXPECT_STREQ(dialog->DrivenLayer()->Name(), "Ball");
+    ASSERT_NE(dialog->FrameSlider(), nullptr);
+    EXPECT_EQ(dialog->fDuration, 10);
+    dialog->fRangeEnd = 9;
+    dialog->fRangeStep = 3;
+    SaveScreenshot(dialog->DialogWnd(), "snapshot_dialog_animated");
+
+    // The range dialog opens with 0 to 9 in steps of 3; OK takes it.
+    dialog->PromptRangeBox()->SetValue(true);
+    WhenModal([](QK_Wnd& window) {
+        SaveScreenshot(&window, "frame_range_dialog");
+        RealKey("Return");
+    });
+    Press(dialog, ImportAssetDlog::kSnap);
+    ASSERT_TRUE(WaitFor([&] { return !dialog->IsMakingSnapshots(); }));
+    EXPECT_EQ(CountImages(), 3);
+
+    // Closing during a run waits for the snapshot that is being made, and keeps it.
+    dialog->PromptRangeBox()->SetValue(false);
+    Press(dialog, ImportAssetDlog::kSnap);
+    EXPECT_TRUE(dialog->IsMakingSnapshots());
+    Press(dialog, MSG_OK);
+    Settle();
+    EXPECT_EQ(CountImages(), 4);
+    EXPECT_EQ(fTarget->CurFrame(), 7) << "the user's frame comes back";
+}
+
+TEST(SnapshotRanges, MakeAtLeastOneSnapshot) {
+    struct Case {
+        int start, end, step, expected;
+    };
+    for (const Case& each :
+         {Case{0, 10, 3, 3}, Case{4, 4, 1, 1}, Case{4, 5, 1, 1}, Case{0, 5, 10, 1}, Case{0, 9, 3, 3}})
+        EXPECT_EQ(ImportAssetDlog::CountSnapshots(each.start, each.end, each.step), each.expected)
+            << each.start << ".." << each.end << " by " << each.step;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Snapshots, AModelIsFittedIntoTheFrameAndGetsTheThreeDimensionalControls) {
+    // A cube ten units wide, away from the origin.
+    std::string obj;
+    for (const int x : {0, 10})
+        for (const int y : {0, 10})
+            for (const int z : {0, 10})
+                obj += "v " + std::to_string(x + 20) + " " + std::to_string(y) + " " + std::to_string(z) + "\n";
+    obj += "f 1 2 4 3\nf 5 7 8 6\nf 1 5 6 2\nf 3 4 8 7\nf 1 3 7 5\nf 2 6 8 4\n";
+    const std::string path = fAssets.Write("Cube.obj", obj);
+
+    ImportAssetDlog* dialog = Open(path, 0);
+    ASSERT_NE(dialog->DrivenLayer(), nullptr);
+    EXPECT_EQ(dialog->DrivenLayer()->LayerType(), LT_3D);
+    const VexoLayer* fitted = dialog->DrivenLayer()->Parent();
+    ASSERT_NE(fitted, nullptr);
+    EXPECT_NEAR(fitted->fScale.GetValue(0).x, 0.18f, 1e-5f);
+    EXPECT_NEAR(fitted->fTranslation.GetValue(0).x, -25 * 0.18f, 1e-4f);
+    const QK_Rect bounds = dialog->DialogWnd()->Bounds();
+    EXPECT_LE(bounds.Height(), 768);
+    EXPECT_LE(bounds.Width(), 1366);
+    SaveScreenshot(dialog->DialogWnd(), "snapshot_dialog_model");
+    Press(dialog, MSG_OK);
+    Settle();
+}
+
+}  // namespace

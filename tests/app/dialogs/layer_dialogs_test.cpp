@@ -1,0 +1,167 @@
+// The dialogs of the Arrange menu.
+
+#include "app/dialogs/grid_dialog.h"
+#include "app/dialogs/scatter_dialog.h"
+#include "app/dialogs/set_layer_start_frame_dlog.h"
+#include "app/dialogs/shake_dlog.h"
+#include "app/dialogs/visibility_dlog.h"
+#include "app/messages.h"
+#include "engine/story/layer_start_frame.h"
+#include "engine/story/plix_utils.h"
+#include "gui/widgets/qk_button.h"
+#include "gui/widgets/qk_check_box.h"
+#include "gui/widgets/qk_dynamic_text.h"
+#include "gui/widgets/qk_slider.h"
+#include "tests/app/dialogs/support/dialog_runner.h"
+#include "tests/app/support/fake_app_host.h"
+#include "tests/engine/support/documents.h"
+#include "tests/gui/support/screenshot.h"
+
+namespace {
+
+class LayerDialogs : public GuiTest {
+protected:
+    LayerDialogs() {
+        for (const char* name : {"A", "B", "C"}) {
+            fBoxes.push_back(NewBoxLayer(*fDoc, name, 2, 1, fPanel));
+            fDoc->SetSelLayer(fBoxes.back(), fBoxes.size() > 1);
+        }
+        fDoc->SetClean();
+    }
+
+    /// Runs it, lets `work` act, and ends it with the key.
+    template <class Dialog>
+    int Run(Dialog* dialog, const std::function<void(Dialog&)>& work, int endKey) {
+        return RunModal(dialog, [&](QK_Wnd& window) {
+            work(*dialog);
+            PressKey(&window, endKey);
+        });
+    }
+
+    std::unique_ptr<VexoDoc> fDoc = NewStory();
+    VexoLayer* fPanel = PlixUtils::GetPanel(PlixUtils::GetPage(fDoc.get(), 0), 0);
+    std::vector<VexoLayer*> fBoxes;
+};
+
+TEST_F(LayerDialogs, ShakeAndVisibilityKeyOnlyOnOK) {
+    const std::string before = DocumentText(*fDoc);
+    Run<ShakeDlog>(
+        new ShakeDlog(fDoc.get(), nullptr), [](ShakeDlog&) {}, KEY_ESCAPE);
+    Run<VisibilityDlog>(
+        new VisibilityDlog(fDoc.get(), nullptr), [](VisibilityDlog&) {}, KEY_ESCAPE);
+    EXPECT_EQ(DocumentText(*fDoc), before);
+    EXPECT_FALSE(fDoc->IsDirty());
+
+    Run<ShakeDlog>(
+        new ShakeDlog(fDoc.get(), nullptr),
+        [](ShakeDlog& dialog) {
+            SaveScreenshot(dialog.DialogWnd(), "shake");
+            std::vector<QK_TextControl*> fields = ViewsOf<QK_TextControl>(dialog);
+            EXPECT_EQ(fields[0]->IntValue(), 15);
+            Retype(fields[1], "150");  // Speed
+            EXPECT_EQ(fields[1]->IntValue(), 100);
+            EXPECT_EQ(ViewsOf<QK_Slider>(dialog)[0]->Value(), 100);
+        },
+        KEY_RETURN);
+    for (VexoLayer* box : fBoxes)
+        EXPECT_EQ(box->fShear.CountKeys(), 16) << "every frame of 15, and the end";
+    EXPECT_EQ(ShakeDlog::fSaved.fSpeed, 100);
+
+    Run<VisibilityDlog>(
+        new VisibilityDlog(fDoc.get(), nullptr),
+        [](VisibilityDlog& dialog) {
+            SaveScreenshot(dialog.DialogWnd(), "visibility");
+            Retype(ViewsOf<QK_TextControl>(dialog)[0], "5");
+        },
+        KEY_RETURN);
+    EXPECT_FALSE(fBoxes[1]->fVisibility.GetValue(5));
+    EXPECT_TRUE(fBoxes[2]->fVisibility.GetValue(5));
+    EXPECT_FALSE(fBoxes[2]->fVisibility.GetValue(10));
+}
+
+TEST_F(LayerDialogs, AShakeTooShortIsRaisedAndRefused) {
+    Run<ShakeDlog>(
+        new ShakeDlog(fDoc.get(), nullptr),
+        [](ShakeDlog& dialog) {
+            QK_TextControl* duration = ViewsOf<QK_TextControl>(dialog)[0];
+            Retype(duration, "2");
+            PressKey(dialog.DialogWnd(), KEY_RETURN);
+            ASSERT_TRUE(dialog.DialogWnd());
+            EXPECT_EQ(duration->IntValue(), 5);
+        },
+        KEY_ESCAPE);
+    EXPECT_FALSE(fDoc->IsDirty());
+}
+
+TEST_F(LayerDialogs, GridAndScatterFillTheirRecordsOnlyOnOK) {
+    fDoc->SetCurFrame(48);
+    GridParams grid;
+    EXPECT_EQ(Run<GridDialog>(
+                  new GridDialog(fDoc.get(), grid, false, nullptr),
+                  [](GridDialog& dialog) {
+                      SaveScreenshot(dialog.DialogWnd(), "grid");
+                      EXPECT_FALSE(ViewsOf<QK_CheckBox>(dialog)[0]->IsEnabled());
+                  },
+                  KEY_RETURN),
+              MSG_OK);
+    EXPECT_EQ(grid.fStartFrame, 48);
+    EXPECT_EQ(grid.fEndFrame, 48);
+
+    ScatterParams scatter;
+    scatter.fDistance = 7;
+    Run<ScatterDialog>(
+        new ScatterDialog(fDoc.get(), scatter, true, nullptr),
+        [](ScatterDialog& dialog) {
+            SaveScreenshot(dialog.DialogWnd(), "scatter");
+            std::vector<QK_TextControl*> fields = ViewsOf<QK_TextControl>(dialog);
+            EXPECT_EQ(fields[3]->IntValue(), 45);
+            EXPECT_TRUE(ViewsOf<QK_CheckBox>(dialog)[1]->Value());
+            // Plain text fields are the desktop's own, which synthetic keys do not reach.
+            fields[0]->SetValue("10");
+            fields[1]->SetValue("40");
+            fields[2]->SetValue("150");
+            dialog.SendMessage(-1003);
+            EXPECT_EQ(fields[2]->IntValue(), 100);
+            EXPECT_EQ(ViewsOf<QK_Slider>(dialog)[0]->Value(), 100);
+        },
+        KEY_RETURN);
+    EXPECT_EQ(scatter.fStartFrame, 10);
+    EXPECT_EQ(scatter.fEndFrame, 40);
+    EXPECT_EQ(scatter.fDistance, 100);
+    EXPECT_TRUE(scatter.fFitToPanel);
+
+    ScatterParams untouched;
+    Run<ScatterDialog>(
+        new ScatterDialog(fDoc.get(), untouched, true, nullptr), [](ScatterDialog&) {}, KEY_ESCAPE);
+    EXPECT_EQ(untouched.fEndFrame, 0);
+}
+
+TEST_F(LayerDialogs, TheStartFrameDialogFollowsTheSelection) {
+    FakeAppHost host(fDoc.get());
+    fDoc->SetCurFrame(12);
+    auto* dialog = new SetLayerStartFrameDlog(fDoc.get(), nullptr);
+    dialog->DoModeless(true);
+    SaveScreenshot(dialog->DialogWnd(), "layer start frame");
+    std::vector<QK_DynamicText*> texts = ViewsOf<QK_DynamicText>(*dialog);
+    EXPECT_STREQ(texts[0]->Value(), "(Multiple Selected)");
+    QK_TextControl* start = ViewsOf<QK_TextControl>(*dialog)[0];
+    EXPECT_EQ(start->IntValue(), 12);
+
+    dialog->SendMessage(9500);
+    for (VexoLayer* box : fBoxes)
+        EXPECT_EQ(LayerStartFrame(*box), 12);
+
+    fBoxes[0]->SetName(std::string(45, 'n').c_str());
+    fDoc->SetSelLayer(fBoxes[0]);
+    dialog->UpdateDisplay();
+    EXPECT_STREQ(texts[0]->Value(), (std::string(40, 'n') + "...").c_str());
+    EXPECT_STREQ(texts[1]->Value(), "12");
+
+    fDoc->SetSelLayer(PlixUtils::GetPage(fDoc.get(), 0));
+    dialog->UpdateDisplay();
+    EXPECT_STREQ(texts[0]->Value(), "(None Selected)");
+    EXPECT_FALSE(ViewsOf<QK_Button>(*dialog)[0]->IsEnabled());
+    dialog->DismissDialog();
+}
+
+}  // namespace

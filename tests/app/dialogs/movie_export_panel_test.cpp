@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "base/message/qk_message.h"
+#include "base/thread/main_thread.h"
+#include "gui/window/qk_app.h"
+#include "media/movie/quicktime_settings.h"
+#include "tests/gui/support/gui_test.h"
+#include "tests/gui/support/real_input.h"
+#include "tests/gui/support/scripted_file_dialogs.h"
+
+namespace {
+
+/// Keeps what the movie panel replied.
+class Replies : public QK_Handler {
+public:
+    void HandleMessage(QK_Message* message) override { fPaths.emplace_back(message->GetString("path")); }
+    std::vector<std::string> fPaths;
+};
+
+class MoviePanel : public GuiTest {
+protected:
+    /// Answers the panel with `path`, after `choose` has set its rows; returns the settings it then stored.
+    QuickTimeSettings Save(const std::function<void(std::vector<FileDialog::Option>&)>& choose) {
+        ScriptedFileDialogs dialogs;
+        dialogs.WillAnswer([&](FileDialog& dialog) {
+            fAsked = dialog;
+            choose(dialog.options);
+            return std::vector<std::string>{fFolder.Path("Story.mov")};
+        });
+        QK_App::gApp->SaveMovieDialog(nullptr, "Save As", &fReplies, 1, "Story.mov", fFolder.Path().c_str());
+        QuickTimeSettings settings;
+        settings.ReadPrefs(*QK_App::gApp->Prefs());
+        return settings;
+    }
+
+    static int Row(const std::vector<FileDialog::Option>& options, const char* choice, int row) {
+        const auto& choices = options[row].choices;
+        return int(std::find(choices.begin(), choices.end(), choice) - choices.begin());
+    }
+
+    TempDir fFolder;
+    Replies fReplies;
+    FileDialog fAsked;
+};
+
+TEST_F(MoviePanel, KeepsTheCodecQualityAndAlphaInThePreferences) {
+    QuickTimeSettings{FourCharCode("avc1"), 7, 24}.WritePrefs(QK_App::gApp->Prefs());
+    const QuickTimeSettings png = Save([](std::vector<FileDialog::Option>& rows) {
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[0].choices[size_t(rows[0].choice)], "H.264");
+        EXPECT_EQ(rows[1].choice, 0) << "an unknown quality is the highest";
+        EXPECT_FALSE(rows[2].applies(rows)) << "H.264 keeps no alpha";
+        rows[0].choice = Row(rows, "PNG", 0);
+        rows[1].choice = 2;
+        rows[2].choice = 1;
+        EXPECT_TRUE(rows[2].applies(rows));
+    });
+    EXPECT_EQ(fAsked.extensions, std::vector<std::string>{"mov"});
+    EXPECT_EQ(fReplies.fPaths, std::vector<std::string>{fFolder.Path("Story.mov")});
+    EXPECT_EQ(png.codec, FourCharCode("png "));
+    EXPECT_EQ(png.depth, QuickTimeSettings::kAlphaDepth);
+    EXPECT_EQ(png.Quality().number, 512);
+
+    const QuickTimeSettings h264 = Save([](std::vector<FileDialog::Option>& rows) {
+        EXPECT_EQ(rows[2].choice, 1) << "the box remembers alpha";
+        rows[0].choice = Row(rows, "H.264", 0);
+    });
+    EXPECT_EQ(h264.depth, QuickTimeSettings::kOpaqueDepth) << "alpha only where the codec keeps it";
+}
+
+TEST_F(MoviePanel, ShowsItsRowsBelowTheFileChooser) {
+    // The real panel, photographed from inside its own loop and then cancelled.
+    const std::string picture = fFolder.Path("movie_panel.png");
+    PostToMainThread([picture] {
+        RunBeside({"sleep", "1"});
+        RunBeside({"import", "-window", "root", picture});
+        RealKey("Escape");
+    });
+    QK_App::gApp->SaveMovieDialog(nullptr, "Save As", &fReplies, 1, "Story.mov", fFolder.Path().c_str());
+    EXPECT_TRUE(fReplies.fPaths.empty());
+    EXPECT_TRUE(std::filesystem::exists(picture));
+}
+
+}  // namespace

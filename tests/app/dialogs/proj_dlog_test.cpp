@@ -1,0 +1,139 @@
+#include "app/dialogs/proj_dlog.h"
+
+#include "base/util/scope_guard.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+#include "gui/widgets/qk_check_box.h"
+#include "gui/widgets/qk_menu.h"
+#include "gui/widgets/qk_popup_menu.h"
+#include "tests/app/dialogs/support/dialog_runner.h"
+#include "tests/engine/support/documents.h"
+#include "tests/gui/support/screenshot.h"
+#include "tests/gui/support/scripted_file_dialogs.h"
+
+namespace {
+
+// The fields in the order of the dialog.
+enum Field { kWidth, kHeight, kFrameRate, kPanelDuration, kPanelOpacity };
+// The check boxes.
+enum Box { kConstrain, kBackgroundAudio, kTransparent, kAutoPlay };
+
+class ProjectSettings : public GuiTest {
+protected:
+    void Run(const std::function<void(ProjDlog&)>& work, int endKey = KEY_RETURN) {
+        auto* dialog = new ProjDlog(fDoc.get(), nullptr);
+        RunModal(dialog, [&](QK_Wnd& window) {
+            work(*dialog);
+            PressKey(&window, endKey);
+        });
+    }
+
+    static QK_TextControl* FieldOf(ProjDlog& dialog, Field field) { return ViewsOf<QK_TextControl>(dialog)[field]; }
+    static QK_CheckBox* BoxOf(ProjDlog& dialog, Box box) { return ViewsOf<QK_CheckBox>(dialog)[box]; }
+    static std::string ShownPreset(ProjDlog& dialog) {
+        QK_Menu* menu = ViewsOf<QK_PopupMenu>(dialog)[0]->Menu();
+        return menu->ItemLabelByID(menu->FirstChecked());
+    }
+
+    std::unique_ptr<VexoDoc> fDoc = NewStory(2);
+    ScopedValue<int> fWidth{VexoGlobals::ProjWidth, VexoGlobals::ProjWidth};
+    ScopedValue<int> fHeight{VexoGlobals::ProjHeight, VexoGlobals::ProjHeight};
+    ScopedValue<float> fFps{VexoGlobals::ProjFPS, VexoGlobals::ProjFPS};
+    ScopedValue<float> fDofBlur{VexoGlobals::ProjDofBlur, VexoGlobals::ProjDofBlur};
+    ScopedValue<rgb_color> fBackCol{VexoGlobals::ProjBackCol, VexoGlobals::ProjBackCol};
+};
+
+TEST_F(ProjectSettings, OKWithNothingTouchedChangesNoValue) {
+    // Values that the fields cannot show exactly, and a rate that is not whole.
+    QK_Message& story = *fDoc->Layer(0)->Metadata();
+    story.Set(kAutomaticPanelOpacityKey, 0.123f);
+    story.Set("automatic_camera_tilt", 0.12345f);
+    fDoc->SetFps(29.97f);
+    fDoc->SetSelLayer(PlixUtils::GetPage(fDoc.get(), 0));
+    fDoc->SetSelLayer(PlixUtils::GetPage(fDoc.get(), 1), true);
+    const std::string before = DocumentText(*fDoc);
+    Run([](ProjDlog& dialog) {
+        EXPECT_EQ(FieldOf(dialog, kPanelDuration)->IntValue(), 30);
+        EXPECT_EQ(FieldOf(dialog, kPanelOpacity)->IntValue(), 12);
+        SaveScreenshot(dialog.DialogWnd(), "project settings");
+    });
+    EXPECT_EQ(DocumentText(*fDoc), before);
+    EXPECT_TRUE(fDoc->IsDirty());
+}
+
+TEST_F(ProjectSettings, SizesAreNamedByTheirFirstPresetAndFollowTheProportions) {
+    struct Case {
+        int fWidth, fHeight;
+        const char* fName;
+    };
+    for (const Case& c : {Case{1280, 720, "HDV/HDTV 720p"}, Case{1280, 1024, "iPad HD"}, Case{1000, 500, "Custom"},
+                          Case{640, 480, "VGA"}}) {
+        EXPECT_EQ(ProjDlog::PresetNameForSize(c.fWidth, c.fHeight), c.fName);
+        fDoc->SetShape(c.fWidth, c.fHeight);
+        Run([&c](ProjDlog& dialog) { EXPECT_EQ(ShownPreset(dialog), c.fName); }, KEY_ESCAPE);
+    }
+
+    fDoc->SetShape(1280, 720);
+    Run([](ProjDlog& dialog) {
+        Retype(FieldOf(dialog, kWidth), "1920");
+        EXPECT_EQ(FieldOf(dialog, kHeight)->IntValue(), 1080);
+        EXPECT_EQ(ShownPreset(dialog), "HDTV 1080p");
+        Click(BoxOf(dialog, kConstrain));
+        Retype(FieldOf(dialog, kWidth), "1000");
+        EXPECT_EQ(FieldOf(dialog, kHeight)->IntValue(), 1080);
+        Click(BoxOf(dialog, kConstrain));
+        Retype(FieldOf(dialog, kHeight), "540");
+        EXPECT_EQ(FieldOf(dialog, kWidth)->IntValue(), 500);
+    });
+    EXPECT_EQ(fDoc->Width(), 500);
+    EXPECT_EQ(fDoc->Height(), 540);
+}
+
+TEST_F(ProjectSettings, ValuesOutOfRangeAreClampedAndKeepTheDialogOpen) {
+    Run([](ProjDlog& dialog) {
+        Retype(FieldOf(dialog, kFrameRate), "200");
+        FieldOf(dialog, kWidth)->SetValue(5);
+        PressKey(dialog.DialogWnd(), KEY_RETURN);
+        ASSERT_TRUE(dialog.DialogWnd());
+        EXPECT_EQ(FieldOf(dialog, kWidth)->IntValue(), 8);
+        EXPECT_EQ(FieldOf(dialog, kFrameRate)->FloatValue(), 120);
+    });
+    EXPECT_EQ(fDoc->Fps(), 120);
+    EXPECT_EQ(fDoc->Width(), 8);
+}
+
+TEST_F(ProjectSettings, RestoringDefaultsReachesNewDocumentsOnlyAndCancelKeepsTheDocument) {
+    const std::string before = DocumentText(*fDoc);
+    Run(
+        [](ProjDlog& dialog) {
+            dialog.SendMessage(4358);
+            EXPECT_EQ(ShownPreset(dialog), "NTSC D1 Widescreen");
+        },
+        KEY_ESCAPE);
+    EXPECT_EQ(DocumentText(*fDoc), before);
+    EXPECT_EQ(VexoGlobals::ProjWidth, 872);
+    EXPECT_EQ(VexoGlobals::ProjHeight, 486);
+    EXPECT_EQ(VexoGlobals::ProjFPS, 30);
+}
+
+TEST_F(ProjectSettings, BackgroundAudioComesOnlyWithAChosenFile) {
+    ScriptedFileDialogs files;
+    Run([](ProjDlog& dialog) {
+        Click(BoxOf(dialog, kBackgroundAudio));  // The file dialog is cancelled.
+        EXPECT_FALSE(BoxOf(dialog, kBackgroundAudio)->Value());
+    });
+    EXPECT_STREQ(PlixUtils::BackgroundAudio(fDoc.get()), "");
+
+    files.WillChoose({"/sounds/theme.wav"});
+    Run([](ProjDlog& dialog) { Click(BoxOf(dialog, kBackgroundAudio)); });
+    EXPECT_STREQ(PlixUtils::BackgroundAudio(fDoc.get()), "/sounds/theme.wav");
+
+    Run([](ProjDlog& dialog) {
+        EXPECT_TRUE(BoxOf(dialog, kBackgroundAudio)->Value());
+        Click(BoxOf(dialog, kBackgroundAudio));
+    });
+    EXPECT_STREQ(PlixUtils::BackgroundAudio(fDoc.get()), "");
+    EXPECT_EQ(fDoc->CountLayers(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include "app/dialogs/camera_stop_point_dlog.h"
+#include "app/dialogs/object_stop_point_dlog.h"
+#include "base/util/scope_guard.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+#include "gui/widgets/qk_check_box.h"
+#include "gui/widgets/qk_dynamic_text.h"
+#include "gui/widgets/qk_short_button.h"
+#include "tests/app/dialogs/support/dialog_runner.h"
+#include "tests/app/support/fake_app_host.h"
+#include "tests/app/support/scripted_alerts.h"
+#include "tests/engine/support/channel_keys.h"
+#include "tests/engine/support/documents.h"
+#include "tests/gui/support/screenshot.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+int HoldAt(const AnimChannel& channel, int frame) {
+    return InterpAt(channel, frame).hold;
+}
+
+// The fields of each panel, in the order of the tree; an angle control holds a field of its own.
+enum CameraField { kCameraFrame, kCameraHold, kCameraX, kCameraY, kCameraZoom };
+enum ObjectField { kObjectFrame, kObjectHold, kBlur, kOpacity, kX, kY, kZ, kScaleX, kScaleY };
+
+class StopPointPanels : public GuiTest {
+protected:
+    StopPointPanels() {
+        PlixUtils::SetKeyframeSynchronization(fPage, false);
+        PlixUtils::SetKeyframeSynchronization(fBox, false);
+        fDoc->SetSelLayer(fBox);
+    }
+
+    template <class Panel>
+    Panel& Show(int frame) {
+        auto* panel = new Panel(fDoc.get(), frame, nullptr);
+        ShowInWindow(panel, WND_PANEL);
+        return *panel;
+    }
+
+    static QK_TextControl* Field(QK_View& panel, int index) { return ViewsOf<QK_TextControl>(&panel)[index]; }
+    /// As the user commits a field: the message goes only when the text differs.
+    static void Enter(QK_View& panel, int field, std::string_view text) {
+        Retype(Field(panel, field), text);
+        Field(panel, field)->SendMessageIfTextChanged();
+    }
+
+    std::unique_ptr<VexoDoc> fDoc = NewStory();
+    FakeAppHost fHost{fDoc.get()};
+    VexoLayer* fPage = PlixUtils::GetPage(fDoc.get(), 0);
+    VexoLayer* fPanel = PlixUtils::GetPanel(fPage, 0);
+    VexoLayer* fBox = NewBoxLayer(*fDoc, "Box", 2, 1, fPanel);
+    ScopedValue<int> fViewMode{VexoGlobals::PlixViewMode, PLIX_VIEW_DIRECTOR};
+};
+
+TEST_F(StopPointPanels, MovingACameraStopPointMovesAllItsKeys) {
+    fDoc->fCameraTrack.SetValue(10, QK_Vector3(1, 2, 5));
+    fDoc->fCameraZoom.SetValue(10, 3);
+    fDoc->fCameraRoll.SetValue(10, 0.5f);
+    auto& panel = Show<CameraStopPointDlog>(10);
+    SaveScreenshot(panel.Window(), "camera stop point");
+    EXPECT_FALSE(panel.IsDisabled());
+    EXPECT_EQ(Field(panel, kCameraZoom)->FloatValue(), 3);
+
+    Enter(panel, kCameraFrame, "20");
+    for (const AnimChannel* channel :
+         std::initializer_list<const AnimChannel*>{&fDoc->fCameraTrack, &fDoc->fCameraZoom, &fDoc->fCameraRoll})
+        EXPECT_THAT(KeyFrames(*channel), ElementsAre(0, 20));
+    EXPECT_EQ(fDoc->fCameraRoll.GetValue(20), 0.5f);
+    EXPECT_EQ(fDoc->CurFrame(), 20);
+    EXPECT_TRUE(fDoc->IsDirty());
+    fDoc->Undo();
+    EXPECT_THAT(KeyFrames(fDoc->fCameraZoom), ElementsAre(0, 10));
+}
+
+TEST_F(StopPointPanels, APauseHoldsTheCameraAndAHoldMustEndBeforeTheNextKey) {
+    fDoc->fCameraTrack.SetValue(10, QK_Vector3(1, 2, 5));
+    fDoc->fCameraTrack.SetValue(35, QK_Vector3(1, 2, 5));
+    auto& panel = Show<CameraStopPointDlog>(10);
+    auto* pause = ViewsOf<QK_CheckBox>(&panel)[0];
+    Click(pause);
+    EXPECT_EQ(HoldAt(fDoc->fCameraTrack, 10), kPausePointHold);
+    EXPECT_EQ(HoldAt(fDoc->fCameraZoom, 10), kPausePointHold);
+    EXPECT_FALSE(Field(panel, kCameraHold)->IsEnabled());
+    panel.UpdateDisplay();
+    EXPECT_TRUE(pause->Value());
+    EXPECT_EQ(Field(panel, kCameraHold)->IntValue(), 0);
+
+    Click(pause);
+    EXPECT_EQ(HoldAt(fDoc->fCameraTrack, 10), 0);
+    EXPECT_TRUE(Field(panel, kCameraHold)->IsEnabled());
+    Enter(panel, kCameraHold, "40");
+    EXPECT_EQ(Field(panel, kCameraHold)->IntValue(), 25);
+    EXPECT_EQ(HoldAt(fDoc->fCameraTrack, 10), 0);
+}
+
+TEST_F(StopPointPanels, ALockedPageOrLayerIsNotChangedAndTheUserIsTold) {
+    ScriptedAlerts<> alerts;
+    fDoc->fCameraZoom.SetValue(10, 3);
+    fBox->fAlpha.SetValue(10, 0.5f);
+    auto& camera = Show<CameraStopPointDlog>(10);
+    auto& objects = Show<ObjectStopPointDlog>(10);
+    fPage->SetLocked(true);
+    const std::string before = DocumentText(*fDoc);
+    Retype(Field(camera, kCameraZoom), "4");
+    camera.SendMessage(8104);  // Delete
+    Retype(Field(objects, kOpacity), "20");
+    EXPECT_EQ(DocumentText(*fDoc), before);
+    EXPECT_FALSE(fDoc->IsDirty());
+    const std::vector<std::string> told = alerts.Take();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told[0], "The scene is locked and cannot be modified.");
+}
+
+TEST_F(StopPointPanels, TheCameraPanelIsDisabledWhereTheCameraIsNotTheUsers) {
+    auto& panel = Show<CameraStopPointDlog>(0);
+    EXPECT_FALSE(Field(panel, kCameraFrame)->IsEnabled()) << "frame 0 can be edited but not moved";
+    EXPECT_TRUE(Field(panel, kCameraX)->IsEnabled());
+    VexoGlobals::PlixViewMode = PLIX_VIEW_PANEL;
+    panel.UpdateDisplay();
+    EXPECT_TRUE(panel.IsDisabled());
+    EXPECT_FALSE(Field(panel, kCameraX)->IsEnabled());
+    VexoGlobals::PlixViewMode = PLIX_VIEW_DIRECTOR;
+    PlixUtils::SetPagePresentationMode(fPage, true);
+    panel.UpdateDisplay();
+    EXPECT_TRUE(panel.IsDisabled());
+    const std::string before = DocumentText(*fDoc);
+    panel.SendMessage(8105);
+    EXPECT_EQ(DocumentText(*fDoc), before);
+}
+
+TEST_F(StopPointPanels, TheObjectPanelWorksInLayerTime) {
+    fBox->SetTimingOffset(10);  // Document frame 20 is layer frame 30.
+    fBox->fAlpha.SetValue(30, 0.375f);
+    fBox->fBlur.SetValue(30, 0.01f);
+    fBox->fTranslation.SetValue(30, QK_Vector3(1, 2, 3));
+    fBox->fTranslation.SetValue(45, QK_Vector3(1, 2, 3));
+    auto& panel = Show<ObjectStopPointDlog>(20);
+    SaveScreenshot(panel.Window(), "object stop point");
+    EXPECT_EQ(Field(panel, kObjectFrame)->IntValue(), 20);
+    EXPECT_EQ(Field(panel, kOpacity)->IntValue(), 38);
+    EXPECT_EQ(Field(panel, kBlur)->IntValue(), std::lround(0.01 * fDoc->Height()));
+
+    Enter(panel, kObjectFrame, "25");
+    for (const AnimChannel* channel : std::initializer_list<const AnimChannel*>{&fBox->fAlpha, &fBox->fBlur})
+        EXPECT_THAT(KeyFrames(*channel), ElementsAre(0, 35));
+    EXPECT_THAT(KeyFrames(fBox->fTranslation), ElementsAre(0, 35, 45));
+    EXPECT_EQ(fBox->fAlpha.GetValue(35), 0.375f);
+
+    Retype(Field(panel, kOpacity), "50");
+    EXPECT_EQ(fBox->fAlpha.GetValue(35), 0.5f);
+    EXPECT_THAT(KeyFrames(fBox->fScale), ElementsAre(0)) << "only the sections that have keys";
+
+    // The next translation key is 10 frames on.
+    Enter(panel, kObjectHold, "20");
+    EXPECT_EQ(Field(panel, kObjectHold)->IntValue(), 10);
+    EXPECT_EQ(HoldAt(fBox->fTranslation, 35), 0);
+}
+
+TEST_F(StopPointPanels, OneScaleEditKeysThreeComponents) {
+    auto& panel = Show<ObjectStopPointDlog>(6);
+    Retype(Field(panel, kScaleX), "2");
+    Retype(Field(panel, kScaleY), "3");
+    EXPECT_EQ(fBox->fScale.GetValue(6), QK_Vector3(2, 3, 3));
+    EXPECT_FALSE(fBox->fTranslation.HasKey(6));
+    panel.SendMessage(8106);  // Reset Scale takes frame 0's.
+    EXPECT_EQ(fBox->fScale.GetValue(6), QK_Vector3(1, 1, 1));
+}
+
+TEST_F(StopPointPanels, PagesAndThePageSwitchDisableTheObjectPanel) {
+    fDoc->SetSelLayer(fPage);
+    auto& opened = Show<ObjectStopPointDlog>(4);
+    EXPECT_TRUE(opened.IsDisabled());
+    EXPECT_FALSE(Field(opened, kX)->IsEnabled());
+    EXPECT_STREQ(Field(opened, kOpacity)->Value(), "") << "a page's values are not shown";
+
+    fDoc->SetSelLayer(fBox);
+    auto& panel = Show<ObjectStopPointDlog>(4);
+    EXPECT_EQ(panel.ShownLayer(), fBox);
+    for (VexoLayer* layer : {fPage, fDoc->Layer(0)}) {
+        fDoc->SetSelLayer(layer);
+        panel.UpdateDisplay();
+        EXPECT_TRUE(panel.IsDisabled()) << layer->Name();
+        EXPECT_FALSE(Field(panel, kX)->IsEnabled());
+    }
+    const std::string before = DocumentText(*fDoc);
+    panel.UpdateData(true);
+    panel.SendMessage(8105);
+    EXPECT_EQ(DocumentText(*fDoc), before);
+}
+
+TEST_F(StopPointPanels, InThePanelViewFramesAreThePanelsAndGoingBackStopsAtItsStart) {
+    fPanel->SetTimingOffset(-10);  // The panel starts at document frame 10,
+    fBox->SetTimingOffset(5);      // and the box before it, at 5.
+    fBox->fAlpha.SetValue(10, 0.5f);
+    VexoGlobals::PlixViewMode = PLIX_VIEW_PANEL;
+    auto& panel = Show<ObjectStopPointDlog>(15);
+    panel.UpdateDisplay();  // As the refresh after opening does.
+    EXPECT_EQ(Field(panel, kObjectFrame)->IntValue(), PlixUtils::DocFrameToPanelFrame(fDoc.get(), 15));
+    EXPECT_EQ(Field(panel, kOpacity)->IntValue(), 50);
+    panel.SendMessage(8102);  // Previous: the key at layer frame 0 lies before the panel's start.
+    EXPECT_EQ(fDoc->CurFrame(), 10);
+}
+
+TEST_F(StopPointPanels, LongNamesAreCutBetweenCharacters) {
+    // 49 bytes of ASCII, then a character of two bytes across the limit.
+    fBox->SetName((std::string(49, 'a') + "\xC3\xA9" + "\r\nrest").c_str());
+    auto& panel = Show<ObjectStopPointDlog>(4);
+    EXPECT_STREQ(ViewsOf<QK_DynamicText>(&panel)[0]->Value(), (std::string(49, 'a') + "...").c_str());
+}
+
+}  // namespace

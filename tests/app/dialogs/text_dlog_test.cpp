@@ -1,0 +1,111 @@
+#include "app/dialogs/text_dlog.h"
+
+#include <gtest/gtest.h>
+
+#include "app/dialogs/balloon_styles.h"
+#include "app/dialogs/text_options_view.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/layer/text/qk_word_balloon.h"
+#include "engine/layer/text/text_layer.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+#include "gui/widgets/qk_slider.h"
+#include "tests/app/support/app_test.h"
+#include "tests/gui/support/real_input.h"
+#include "tests/gui/support/screenshot.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using InsertText = AppTest;
+
+TextDlog& DialogIn(QK_Wnd& window) {
+    return dynamic_cast<TextDlog&>(*window.Layer(0));
+}
+
+int CountTextLayers(VexoLayer* group) {
+    int count = 0;
+    for (const auto& child : group->Children())
+        count += child->LayerType() == LT_TEXT ? 1 : child->IsGroupType() ? CountTextLayers(child.get()) : 0;
+    return count;
+}
+
+int CountTextLayers() {
+    return CountTextLayers(PlixUtils::CurrentPage(AppHost::Current().Doc()));
+}
+
+TEST(BalloonStyles, NamesComeFromStylesFiles) {
+    EXPECT_EQ(ParseBalloonStyleNames("# names\r\nRound=Round Balloon\n\n=Nameless\nNoName=\nNo equals\nA=B=C"),
+              (std::vector<std::pair<QK_String, QK_String>>{{"Round", "Round Balloon"}, {"A", "B=C"}}));
+
+    TempDir program;
+    TempDir user;
+    program.Write("Styles.txt", "Round=Round Balloon\nGone=Gone\n");
+    program.Write("Round.zphr", "");
+    program.Write("Square.zphr", "");
+    program.Write("notes.txt", "");
+    user.Write("Round.zphr", "");
+    const std::vector<BalloonStyleEntry> styles = ListBalloonStyles({program.Path(), "", user.Path()});
+    ASSERT_EQ(styles.size(), 3u);
+    EXPECT_STREQ(styles[0].fDisplayName, "Round Balloon");
+    EXPECT_STREQ(styles[1].fDisplayName, "Square");
+    // The pair went to the program's file, so the user's is named by its file.
+    EXPECT_STREQ(styles[2].fDisplayName, "Round");
+    EXPECT_TRUE(styles[2].fPath.IsInside(user.Path().c_str()));
+}
+
+TEST_F(InsertText, ShowsTheTextAndItsBalloonWhileTyping) {
+    Start();
+    const InsertTextParams before = VexoGlobals::InsertText;
+    VexoGlobals::InsertText.fBalloonStyle = "speech";
+    const InsertTextParams opened = VexoGlobals::InsertText;
+    for (const bool accept : {false, true}) {
+        WhenModal([&](QK_Wnd& window) {
+            TextDlog& dialog = DialogIn(window);
+            TextOptionsView& view = *dialog.OptionsView();
+            EXPECT_LE(window.Bounds().Width(), 1366);
+            EXPECT_LE(window.Bounds().Height(), 768);
+            ASSERT_EQ(view.BalloonStyles().size(), 4u);
+            EXPECT_STREQ(view.BalloonStyles()[0].fDisplayName, "Caption");
+
+            AwaitWindow(&window);
+            RealType("Hello!");
+            ASSERT_TRUE(
+                WaitFor([&] { return view.PreviewLayer() && view.PreviewLayer()->TextParams().fText == "Hello!"; }));
+            EXPECT_EQ(CountTextLayers(), 1);
+            // The balloon's shape, then the text's.
+            view.PreviewLayer()->UpdateMesh();
+            EXPECT_EQ(view.PreviewLayer()->Mesh()->GetNumShapes(), 2);
+
+            ASSERT_GT(view.CountPoseSliders(), 1);
+            view.PoseSlider(1)->SetValue(100);
+            QK_Message moved(20401);
+            view.HandleMessage(&moved);
+            EXPECT_GT(QK_WordBalloon::ValueFromBalloonPoseString("Standard Out Medium",
+                                                                 VexoGlobals::InsertText.fBalloonPoses),
+                      0);
+            if (!accept) {
+                window.SetLocation(1380, 60);
+                Settle();
+                SaveScreenshot(&Window(), "insert_text_on_page");
+                SaveScreenshot(&window, "insert_text_dialog");
+            }
+            RealKey(accept ? "Tab" : "Escape");
+            if (accept)
+                RealKey("Return");
+        });
+        Send(Msg::InsertText);
+        if (!accept) {
+            EXPECT_EQ(CountTextLayers(), 0) << "Cancel takes the preview away";
+            EXPECT_STREQ(VexoGlobals::InsertText.fText, opened.fText);
+            EXPECT_STREQ(VexoGlobals::InsertText.fBalloonPoses, opened.fBalloonPoses);
+        }
+    }
+    EXPECT_EQ(CountTextLayers(), 1) << "OK inserts the text once";
+    EXPECT_STREQ(VexoGlobals::InsertText.fText, "Hello!");
+    EXPECT_STREQ(VexoGlobals::InsertText.fBalloonStyle, "speech");
+    VexoGlobals::InsertText = before;
+}
+
+}  // namespace
