@@ -101,6 +101,7 @@ TEST_F(GeometryScript, BonesAndSkeletons) {
         root:SetName('a"b')
         assert(root:Name() == "ab")
         skeleton:UpdateBoneMatrix()
+        raises("error in function 'UpdateBoneMatrix'", skeleton.UpdateBoneMatrix, skeleton, nil)
         local target = vec(1, 1)
         skeleton:IKAngleSolver(1, target)
         assert(target.x == 1 and target.y == 1)
