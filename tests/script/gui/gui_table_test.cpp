@@ -44,7 +44,9 @@ TEST_F(GuiTable, MessagesKeepTheirTextForms) {
         local v3 = QK.Vector3:new()
         tolua.takeownership(v3)
         v3.z = 5
-        graphics:ScreenToWorld(QK.Point:new_local(), v3))"),
+        local pixel = QK.Point:new()
+        tolua.takeownership(pixel)
+        graphics:ScreenToWorld(pixel, v3))"),
               "");
     EXPECT_EQ(fGraphics.PixelColor(3, 3).b, 3);
     EXPECT_EQ(fGraphics.PixelColor(3, 3).a, 255);
@@ -65,7 +67,9 @@ TEST_F(GuiTable, WidgetsMenusAndListsFollowTheirOverloads) {
         local menu = gui.Menu("m")
         assert(menu:FirstChecked() == -1 and menu:FirstCheckedMsg() == -1 and menu:FirstCheckedLabel() == "")
         assert(menu:ItemLabel(12345) == "")
-        assert(gui.PopupMenu(9):Menu() == nil)
+        local popup = gui.PopupMenu(9)
+        assert(popup:Menu() == nil)
+        popup:SetMenu(menu)
 
         local list = gui.TextList(50, 50)
         assert(list:SelItem() == -1 and list:SelItemLabel() == nil)
@@ -76,7 +80,12 @@ TEST_F(GuiTable, WidgetsMenusAndListsFollowTheirOverloads) {
         assert(list:SetSelItem("a") and list:SelItem() == 0)
         assert(not list:SetSelItem(7) and list:SelItem() == 0)
         list:SetItemLabel(list:CountItems(), "z")
-        assert(list:CountItems() == 3))"),
+        assert(list:CountItems() == 3)
+
+        -- Widgets are the script's until a layout takes them.
+        local dialog = gui.SimpleDialog("Widgets", {})
+        for _, widget in ipairs {text, slider, bar, popup, list} do dialog:GetLayout():AddChild(widget) end
+        dialog:delete())"),
               "");
 }
 
