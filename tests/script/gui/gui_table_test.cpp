@@ -58,6 +58,7 @@ TEST_F(GuiTable, WidgetsMenusAndListsFollowTheirOverloads) {
         local slider = gui.Slider(50, true, true)
         raises("error in function 'ScrollBar'", gui.ScrollBar, 50, true)
         raises("error in function 'Divider'", gui.Divider)
+        assert(gui.Alert(gui.ALERT_INFO, "Nothing to press", nil, nil, nil) == -1)
         local bar = gui.ScrollBar(50, true, 0)
         raises("error in function 'GetRange'", bar.GetRange, bar)
         bar:SetRange(2, 9)

@@ -58,6 +58,10 @@ TEST_F(GeometryScript, PointsCurvesAndShapes) {
         assert(mesh:Point(mesh:CountPoints()) == nil)
         raises("'CountPoints'", mesh.CountPoints, mesh, 1)
         assert(mesh:PointID(nil) == -1)
+        local corner = box:Bounds(0).fMin  -- Keeps its collected box alive.
+        collectgarbage()
+        collectgarbage()
+        corner.x = corner.x + 1
         local c1, c2 = mesh:SelectedCenter(), mesh:SelectedCenter()
         c1.x = 42
         assert(c2.x ~= 42)
