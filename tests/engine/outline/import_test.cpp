@@ -156,6 +156,10 @@ TEST_F(OutlineImport, ArtIsCentredAndScaledEvenWithoutExtent) {
     EXPECT_THAT(fMesh.GetPoint(1)->fPos, IsAt(0, 0));
     EXPECT_FLOAT_EQ(Style(0).fLineWidth, 4.0f / kDocHeight);
 
+    Import(OutlineFormat::Illustrator, "%%BoundingBox: 0 5 100 5\n2 w 0 0 m 10 0 l S\n");
+    EXPECT_FLOAT_EQ(Style(0).fLineWidth, 2.0f / kDocHeight) << "a flat box scales by 1";
+    EXPECT_TRUE(fMesh.GetPoint(1)->fPos.IsFinite());
+
     EXPECT_EQ(Import(OutlineFormat::SVG, "<svg><rect width='5'/></svg>"), OutlineImportResult::NoArt);
     EXPECT_EQ(ImportOutlineFile(fMesh, OutlineFormat::SVG, fFolder.Path("none").c_str(), kDocHeight, fOptions),
               OutlineImportResult::NotOpened);
