@@ -3,8 +3,8 @@
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/mesh3d/mesh3d_layer.h"
 #include "gfx/image/qk_image_ops.h"
-#include "tests/gfx/support/test_images.h"
 #include "tests/engine/support/vector_scene.h"
+#include "tests/gfx/support/test_images.h"
 
 namespace {
 
