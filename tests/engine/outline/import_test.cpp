@@ -188,6 +188,14 @@ TEST_F(OutlineImport, IllustratorPathsArePaintedInTheirColours) {
     EXPECT_THAT(fAlerts, ElementsAre());
 }
 
+TEST_F(OutlineImport, IllustratorDropsPathsClosedOnTwoPoints) {
+    Import(OutlineFormat::Illustrator, "0 0 m 10 0 l f\n5 5 m 20 5 l S\n30 0 m 40 0 l s\n");
+    EXPECT_EQ(fMesh.GetNumCurves(), 1);
+    EXPECT_EQ(fMesh.GetNumPoints(), 2);
+    ASSERT_EQ(fMesh.GetNumShapes(), 1);
+    EXPECT_FALSE(fMesh.GetCurve(0)->fClosed);
+}
+
 TEST_F(OutlineImport, IllustratorStopsAtPdfAndAtTooManyPoints) {
     EXPECT_EQ(Import(OutlineFormat::Illustrator, std::string("%PDF-1.4\n") + kArtwork), OutlineImportResult::NoArt);
     std::string many;
