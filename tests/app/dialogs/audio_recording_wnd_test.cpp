@@ -188,6 +188,8 @@ TEST_F(AudioDialogs, ANameIsNeededAndTheLevelIsKeyedWithinItsRange) {
     QK_String name;
     auto* naming = new NameAudioFileDlog(name, nullptr);
     naming->DoModeless(false);
+    AwaitWindow(naming->DialogWnd());
+    SaveScreenshot(naming->DialogWnd(), "name_audio_file_dialog");
     EXPECT_FALSE(naming->ValidateData()) << "an empty name";
     naming->DismissDialog();
 
