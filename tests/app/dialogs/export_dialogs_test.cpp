@@ -178,7 +178,7 @@ TEST_F(ExportDialogs, TheMovieRangeIsRememberedForItsDocumentAndAnExportToTheEnd
         {fDoc.get(), 50, 20, {10, 20}, {50, 50}},  // the end is raised to the start
         {fDoc.get(), 1, end, {50, 50}, {1, end}},
         {fDoc.get(), 1, end + 30, {1, end + 30}, {1, end + 30}},  // the story grew after an export to its end
-        {other.get(), 3, 90, {3, 90}, {3, 90}},                    // another document starts afresh
+        {other.get(), 3, 90, {3, 90}, {3, 90}},                   // another document starts afresh
     };
     for (const auto& each : exports) {
         if (each.stored.second == end + 30)
