@@ -468,6 +468,24 @@
                 x * m[2] + y * m[6] + z * m[10] + m[14], x * m[3] + y * m[7] + z * m[11] + m[15]];
     };
 
+    // Vectors of three numbers, as arrays; the fourth number that Apply gives is left alone.
+    function Minus3(a, b) {
+        return [a[0] - b[0], a[1] - b[1], a[2] - b[2]];
+    }
+
+    function Scaled3(a, factor) {
+        return [a[0] * factor, a[1] * factor, a[2] * factor];
+    }
+
+    function Dot3(a, b) {
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    }
+
+    function Normalized(a) {
+        const length = Math.hypot(a[0], a[1], a[2]);
+        return length < kEpsilon ? [0, 0, 1] : Scaled3(a, 1 / length);
+    }
+
     // Where a point of the plane z = 0 falls after the division by w, as the program's 2D transform has it.
     Matrix.prototype.Project = function (x, y) {
         const p = this.Apply(x, y, 0);
@@ -550,6 +568,7 @@
                               COLOR: 'color', LUMINOSITY: 'luminosity'};
     const GROUP_MASK_NONE = 0, GROUP_MASK_SHOW_ALL = 1;
     const kNoBone = -1;
+    const kSmoothlyBound = -2;  // bound to every bone, by their distances
 
     function Vector2(value) {
         return value && typeof value === 'object' ? {x: Number(value.x) || 0, y: Number(value.y) || 0} : {x: 0, y: 0};
@@ -578,6 +597,8 @@
         this.parentBone = Number.isInteger(data.parentBone) ? data.parentBone : kNoBone;
         this.visible = data.visible !== false;
         this.rotateToFollow = data.rotateToFollow === true;
+        this.faceCamera = data.faceCamera === true;
+        this.scaleCompensation = data.scaleCompensation !== false;
         this.immuneToCamera = data.isImmuneToCamera === true;
         const masking = kMaskingModes.indexOf(data.maskingMode);
         this.maskingMode = masking < 0 ? MM_MASKED : masking;
@@ -624,9 +645,12 @@
         const matrix = new Matrix();
         this.AddBones(matrix, docFrame, translation);
         matrix.Translate(translation.x, translation.y, translation.z);
+        let turnY = this.rotationY.Value(frame);
+        if (this.faceCamera)
+            turnY += this.TurnToFaceCamera(doc, docFrame, matrix, translation);
         const o = this.origin;
         matrix.Translate(o.x, o.y, 0);
-        matrix.Rotate(Y_AXIS, this.rotationY.Value(frame));
+        matrix.Rotate(Y_AXIS, turnY);
         matrix.Rotate(X_AXIS, this.rotationX.Value(frame));
         matrix.Rotate(Z_AXIS, turnZ);
         matrix.Scale(scale.x, scale.y, scale.z);
@@ -641,10 +665,38 @@
         return matrix;
     };
 
-    // A layer bound to a bone follows the bone's matrix, from the second frame on.
+    // How far a layer that faces the camera turns about its y axis so that its face looks at the camera's eye. The
+    // export leaves the program's default way of facing, which turns about y alone. `placement` holds the layer's
+    // bone and translation.
+    Layer.prototype.TurnToFaceCamera = function (doc, docFrame, placement, translation) {
+        const eye = doc.cameraTrack.Value(docFrame);
+        if (!this.parent) {
+            const x = this.origin.x + translation.x, z = translation.z;
+            return Math.atan2(eye.x - x, eye.z - z);
+        }
+        const frame = new Matrix(this.parent.FullTransform(doc, docFrame, true)).Multiply(placement);
+        const origin = frame.Apply(0, 0, 0);
+        const direction = (x, y, z) => Normalized(Minus3(frame.Apply(x, y, z), origin));
+        const axisX = direction(1, 0, 0), axisY = direction(0, 1, 0), axisZ = direction(0, 0, 1);
+        const toEye = Normalized(Minus3([eye.x, eye.y, eye.z], origin));
+        // The part of the way to the eye that is square to the y axis, and its angle from the z axis.
+        const square = Normalized(Minus3(toEye, Scaled3(axisY, Dot3(toEye, axisY))));
+        const angle = Math.acos(Clamp(Dot3(square, axisZ), -1, 1));
+        return Dot3(square, axisX) > 0 ? angle : -angle;
+    };
+
+    // A layer bound to a bone follows the bone's matrix, and one bound smoothly the turn and move that the bones give
+    // its origin, from the second frame on.
     Layer.prototype.AddBones = function (matrix, docFrame, translation) {
         const boneLayer = this.BoneLayer();
-        if (!boneLayer || this.parentBone < 0 || docFrame <= 0)
+        if (!boneLayer || docFrame <= 0)
+            return;
+        if (this.parentBone === kSmoothlyBound) {
+            const at = [this.origin.x + translation.x, this.origin.y + translation.y];
+            matrix.Multiply(boneLayer.skeleton.SmoothMatrix(boneLayer.LayerFrame(docFrame), at));
+            return;
+        }
+        if (this.parentBone < 0)
             return;
         const bone = boneLayer.skeleton.Matrices(boneLayer.LayerFrame(docFrame))[this.parentBone];
         if (bone)
@@ -669,6 +721,7 @@
         this.height = Number(data.height) || 0;
         this.src = typeof data.imgSrc === 'string' ? data.imgSrc : '';
         this.pixelWidth = Number(data.pixelWidth) || 0;
+        this.unwrapped = data.unwrapped === true;
         // Smaller copies of a large picture, smallest last.
         this.copies = (Array.isArray(data.scaledImages) ? data.scaledImages : [])
             .filter((copy) => copy && typeof copy.name === 'string' && Number(copy.width) > 0)
@@ -753,6 +806,7 @@
         this.scaleControlParent = integer(data.scaleControlParent);
         this.scaleControlScale = Number(data.scaleControlScale) || 0;
         this.length = Number(data.length) || 0;
+        this.strength = Number(data.strength) || 0;
         this.offset = Vector2(data.offset);
         this.constraints = data.constraints === true;
         this.minConstraint = Number(data.minConstraint) || 0;
@@ -773,8 +827,73 @@
 
     function Skeleton(data) {
         this.bones = (Array.isArray(data.bones) ? data.bones : []).filter((bone) => bone instanceof Bone);
-        this.cache = {frame: NaN, matrices: []};
+        this.bindingMode = Number.isInteger(data.bindingMode) ? data.bindingMode : FLEXI_BINDING;
+        this.cache = {frame: NaN, matrices: [], rests: []};
     }
+
+    const FLEXI_BINDING = 1, REGION_BINDING = 2;
+    const kNegligibleWeight = 1e-24;
+    const kNoRegion = 1000000;  // an excess this large never makes a bone the nearest region
+
+    // The distance from p to a bone at rest, from its base to its tip.
+    function BoneDistance(p, base, tip) {
+        const axis = [tip[0] - base[0], tip[1] - base[1]];
+        const fromBase = [p[0] - base[0], p[1] - base[1]], fromTip = [p[0] - tip[0], p[1] - tip[1]];
+        if (axis[0] * fromBase[0] + axis[1] * fromBase[1] <= 0)
+            return Math.hypot(fromBase[0], fromBase[1]);
+        if (axis[0] * fromTip[0] + axis[1] * fromTip[1] >= 0)
+            return Math.hypot(fromTip[0], fromTip[1]);
+        return Math.abs(axis[0] * fromTip[1] - axis[1] * fromTip[0]) / Math.hypot(axis[0], axis[1]);
+    }
+
+    // Where smooth binding moves a point of the bone layer: each bone pulls it by a weight that falls off with the
+    // distance from the bone at rest.
+    Skeleton.prototype.SmoothlyMoved = function (frame, p) {
+        const matrices = this.Matrices(frame);
+        const rests = this.cache.rests;
+        let sum = 0, nearest = -1, smallestExcess = kNoRegion;
+        const weights = this.bones.map((bone, id) => {
+            if (Math.abs(bone.length) < kEpsilon || Math.abs(bone.strength) < kEpsilon)
+                return 0;
+            const d = BoneDistance(p, rests[id].base, rests[id].tip);
+            if (this.bindingMode === FLEXI_BINDING)
+                return bone.length / (1000 * Math.pow(d / bone.strength, 4) + 1);
+            if (this.bindingMode !== REGION_BINDING)
+                return 0;
+            const reach = bone.length * bone.strength * 0.5;
+            if (d > reach - kEpsilon) {
+                if (d - reach < smallestExcess) {
+                    smallestExcess = d - reach;
+                    nearest = id;
+                }
+                return 0;
+            }
+            return Math.abs(reach) < kEpsilon ? 0 : Slerp(d / reach, 1, 0);
+        });
+        weights.forEach((weight) => { sum += weight; });
+        if (this.bindingMode === REGION_BINDING && sum < kNegligibleWeight)
+            return nearest >= 0 ? matrices[nearest].Project(p[0], p[1]) : p;
+        if (Math.abs(sum) < kNegligibleWeight)
+            return p;
+        const moved = [0, 0];
+        weights.forEach((weight, id) => {
+            if (weight === 0)
+                return;
+            const q = matrices[id].Project(p[0], p[1]);
+            moved[0] += weight / sum * q[0];
+            moved[1] += weight / sum * q[1];
+        });
+        return moved;
+    };
+
+    // The turn and move that smooth binding gives the neighbourhood of p, without its scaling.
+    Skeleton.prototype.SmoothMatrix = function (frame, p) {
+        const a = this.SmoothlyMoved(frame, p);
+        const b = this.SmoothlyMoved(frame, [p[0] + 0.001, p[1]]);
+        return new Matrix().Translate(a[0], a[1], 0)
+            .Rotate(Z_AXIS, Math.atan2(b[1] - a[1], b[0] - a[0]))
+            .Translate(-p[0], -p[1], 0);
+    };
 
     // The point matrix of every bone at a frame of the bone layer.
     Skeleton.prototype.Matrices = function (frame) {
@@ -827,11 +946,11 @@
             const pointNoScale = new Matrix(matrix).Translate(-base[0], -base[1], 0);
             const point = matrix.Rotate(Z_AXIS, restDirection).Scale(pose.scale, 1, 1)
                 .Rotate(Z_AXIS, -restDirection).Translate(-base[0], -base[1], 0);
-            built[id] = {rest: rest, pointNoScale: pointNoScale, point: point};
+            built[id] = {rest: rest, pointNoScale: pointNoScale, point: point, base: base, tip: tip};
             return built[id];
         };
         const matrices = bones.map((b, id) => build(id, 0).point);
-        this.cache = {frame: frame, matrices: matrices};
+        this.cache = {frame: frame, matrices: matrices, rests: built};
         return matrices;
     };
 
@@ -1048,11 +1167,29 @@
         context.setTransform(1, 0, 0, 1, 0, 0);
         context.globalAlpha = opacity;
         context.globalCompositeOperation = layer.blendOperation;
-        if (blur > kEpsilon)
-            context.filter = 'blur(' + (blur * this.height) + 'px)';  // the blur is a share of the frame's height
+        if (blur > kEpsilon)  // the blur is a share of the frame's height
+            context.filter = 'blur(' + (blur * this.height * this.EffectScale(layer, frame)) + 'px)';
         context.drawImage(target.canvas, 0, 0);
         context.restore();
         this.pool.Give(target);
+    };
+
+    // How much larger a layer's effects are drawn than at rest: a layer with scale compensation has them grow and
+    // shrink with it as it is shown, measured by two points near its origin.
+    const kEffectProbe = 0.00707107;  // the two points lie 0.02 apart, a hundredth of the frame's height
+    const kLargestEffectScale = 1000000;
+    const kLargestEffectScaleBehindEye = 10;
+
+    Renderer.prototype.EffectScale = function (layer, frame) {
+        if (!layer.scaleCompensation)
+            return 1;
+        const matrix = layer.FullTransform(this.doc, frame);
+        const inFront = matrix.Apply(-kEffectProbe, -kEffectProbe, 0)[3] > 0 &&
+                        matrix.Apply(kEffectProbe, kEffectProbe, 0)[3] > 0;
+        const low = matrix.Project(-kEffectProbe, -kEffectProbe), high = matrix.Project(kEffectProbe, kEffectProbe);
+        // Clip space is 2 high, so a hundredth of the frame is 0.02 of it.
+        const measured = Math.hypot(high[0] - low[0], high[1] - low[1]) / 0.02;
+        return Math.min(inFront ? kLargestEffectScale : kLargestEffectScaleBehindEye, measured);
     };
 
     // A picture in perspective is drawn in cells, each flat enough to be placed by three of its corners. The cells
@@ -1067,11 +1204,24 @@
         context.setTransform(a, b, c, d, p0[0] - a * sx - c * sy, p0[1] - b * sx - d * sy);
     }
 
+    // A picture that is unwrapped has a mirror image of itself on each of its eight sides.
     Renderer.prototype.DrawPicture = function (context, layer, frame, opacity) {
         const image = layer.image;
         if (!image || !image.complete || !image.naturalWidth || layer.width === 0 || layer.height === 0)
             return;
         const matrix = layer.FullTransform(this.doc, frame);
+        const reach = layer.unwrapped ? 1 : 0;
+        for (let down = -reach; down <= reach; ++down) {
+            for (let across = -reach; across <= reach; ++across) {
+                const tile = new Matrix(matrix).Translate(across * layer.width, down * layer.height, 0)
+                    .Scale(across === 0 ? 1 : -1, down === 0 ? 1 : -1, 1);
+                this.DrawPictureWith(context, layer, tile, opacity);
+            }
+        }
+    };
+
+    Renderer.prototype.DrawPictureWith = function (context, layer, matrix, opacity) {
+        const image = layer.image;
         const w = layer.width / 2, h = layer.height / 2;
         const pw = image.naturalWidth, ph = image.naturalHeight;
         const depths = [[-w, h], [w, h], [-w, -h], [w, -h]].map((p) => matrix.Apply(p[0], p[1], 0)[3]);

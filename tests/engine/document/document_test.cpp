@@ -3,6 +3,8 @@
 #include "base/message/qk_notification_center.h"
 #include "base/util/scope_guard.h"
 #include "engine/document/document_stream.h"
+#include "engine/layer/audio/audio_layer.h"
+#include "engine/layer/image/image_layer.h"
 #include "engine/layer/switch/switch_layer.h"
 #include "engine/layer/text/text_layer.h"
 #include "engine/vexo_globals.h"
@@ -250,6 +252,17 @@ TEST(Document, GatheringCopiesEachFileOnceAndReportsFailure) {
     EXPECT_THAT(std::vector(used.begin(), used.end()),
                 ElementsAre("Scripts/x.lua", "Scripts/x_1.lua", missing.c_str()));
     EXPECT_EQ(ReadWholeFile(project.Path("Scripts/x_1.lua")), "b");
+}
+
+TEST(Document, GatheringLeavesLayersWithoutAFileAlone) {
+    const TempDir project;
+    VexoDoc doc;
+    auto* picture = NewLayer<ImageLayer>(doc, "No picture");
+    auto* sound = NewLayer<AudioLayer>(doc, "No sound");
+    EXPECT_TRUE(doc.GatherMediaFiles(project.Path().c_str(), nullptr));
+    EXPECT_STREQ(picture->SourceImage(), "");
+    EXPECT_STREQ(sound->AudioFile(), "");
+    EXPECT_EQ(doc.GetAllMediaUsed().Count(), 0);
 }
 
 TEST(Document, TheBillOfMaterialsListsFilesByKind) {

@@ -92,6 +92,17 @@ TEST_F(Undo, ThirtyTwoLevelsAreKeptAndANewEditEndsRedo) {
     EXPECT_FALSE(fDoc->IsRedoable());
 }
 
+TEST_F(Undo, UndoAndRedoLetGoOfTheCachedPictureOfWhatTheyReload) {
+    // The picture showed the layer before the undo or redo, so the view and the web export would show old art.
+    fDoc->PrepUndo(Named("Box"));
+    Nudge(Named("Box"));
+    for (const auto step : {&VexoDoc::Undo, &VexoDoc::Redo}) {
+        ASSERT_EQ(Named("Box")->CacheLayerImage(0, 16, 64, true), 0);
+        ((*fDoc).*step)();
+        EXPECT_FALSE(Named("Box")->fCachedImage.IsValid());
+    }
+}
+
 TEST_F(Undo, ALayerThatIsGoneIsPassedOver) {
     fDoc->SetSelLayer(Named("Box"));
     fDoc->SetSelLayer(Named("Path"), true);

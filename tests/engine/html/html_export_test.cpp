@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 
 #include "base/io/qk_file_stream.h"
@@ -181,21 +183,36 @@ TEST_F(HTMLExportTest, LayersShareAPictureOnlyWhenTheyShowTheSamePixels) {
     QK_Message options;
     options.SetPtr("imageSourceList", &sources);
     options.SetPtr("imageDestinationList", &destinations);
-    for (const bool shadowed : {false, false, true}) {
+    // The first two show the file as it is; each of the others changes its pixels in its own way.
+    const std::function<void(ImageLayer&)> edits[] = {
+        [](ImageLayer&) {},
+        [](ImageLayer&) {},
+        [](ImageLayer& layer) { layer.fLayerShadow.SetValue(0, true); },
+        [](ImageLayer& layer) {
+            layer.AddMaskingPoint({-0.2f, 0.2f}, 10, false);
+        },
+        [](ImageLayer& layer) { layer.SetToonEffect(true, 0, 0, 0, 256, 0, 0, 0); },
+        [](ImageLayer& layer) { layer.Metadata()->Set("ssImageOrientation", 5); },
+    };
+    for (const auto& edit : edits) {
         auto* layer = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, "Photo", fFirstPage));
         layer->SetSourceImage(source.c_str());
-        layer->fLayerShadow.SetValue(0, shadowed);
+        layer->UnloadImage();
+        edit(*layer);
     }
     ASSERT_TRUE(Export(options));
     const rapidjson::Document json = Script();
     const auto& layers = json["layers"][0]["layers"][0]["layers"];
-    ASSERT_EQ(layers.Size(), 4u);
+    ASSERT_EQ(layers.Size(), 1 + std::size(edits));
+    std::set<std::string> named;
+    for (unsigned index = 1; index < layers.Size(); ++index)
+        named.insert(layers[index]["imgSrc"].GetString());
     EXPECT_STREQ(layers[1]["imgSrc"].GetString(), layers[2]["imgSrc"].GetString());
-    EXPECT_STRNE(layers[1]["imgSrc"].GetString(), layers[3]["imgSrc"].GetString());
+    EXPECT_EQ(named.size(), std::size(edits) - 1);
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(fFolder + "/images"))
         files += entry.path().filename().string().starts_with("Photo");
-    EXPECT_EQ(files, 2);
+    EXPECT_EQ(files, std::size(edits) - 1);
 }
 
 }  // namespace

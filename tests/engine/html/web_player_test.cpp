@@ -6,14 +6,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 
 #include "base/io/qk_file_stream.h"
+#include "base/math/qk_matrix.h"
 #include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/html/html_export.h"
 #include "engine/layer/image/image_layer.h"
+#include "engine/layer/text/qk_word_balloon.h"
 #include "engine/layer/text/text_layer.h"
+#include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
 #include "engine/render/render_to_image.h"
@@ -27,6 +31,8 @@
 #include "media/image/qk_image_io.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
+#include "tests/engine/support/mesh_fixtures.h"
+#include "tests/engine/support/vector_scene.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 
@@ -101,6 +107,7 @@ protected:
     /// Builds the story, renders frames of it with the engine and exports it, all once for the suite.
     struct Story {
         Story() {
+            WriteBalloon();
             fDoc = NewStory(3);
             fDoc->SetShape(kWidth, kHeight);
             fDoc->SetBackCol({40, 40, 60, 255});
@@ -117,6 +124,21 @@ protected:
                 EXPECT_EQ(RenderSingleFrameToImage(fDoc.get(), frame, &image, kWidth, false), 0);
             }
             Export();
+        }
+
+        /// A round balloon with room for a line of text.
+        static void WriteBalloon() {
+            VexoDoc balloon;
+            auto& art = *static_cast<MeshLayer*>(NewLayer(balloon, LT_VECTOR, "Balloon"));
+            AddDisc(art, {}, 1, rgb_color{250, 250, 235, 255}, 0.04f);
+            art.fMesh.SelectNone();
+            AddCurveThrough(art.fMesh, {{-0.7f, -0.35f}, {0.7f, -0.35f}, {0.7f, 0.35f}, {-0.7f, 0.35f}}, true)
+                .SelectCurvePoints();
+            art.fMesh.AddGroup("Text Region");
+            const QK_Path folder = QK_WordBalloon::BalloonsDir(false);
+            folder.CreateDirs();
+            balloon.SetPath(folder.Child("Round.zphr"));
+            EXPECT_EQ(balloon.Save(""), kResultOk);
         }
 
         void BuildFirstPage(VexoLayer& page) {
@@ -166,6 +188,7 @@ protected:
             InsertTextParams params = words->TextParams();
             params.fText = "Hello";
             params.fFontName = "DejaVu Sans Bold";
+            params.fBalloonStyle = "Round";
             words->SetTextParams(&params);
             words->fTranslation.SetValue(0, {-0.5f, -0.5f, 0});
             words->SetName("Words");
@@ -206,6 +229,8 @@ protected:
 
         static constexpr int kComparedFrames[] = {1, 12, 30, 43, 56, 64, 69, 90};
         MediaFiles fFiles;
+        // Where the balloon styles of the user are.
+        const ScopedValue<QK_Path> fEditableFiles{VexoGlobals::EditableFilesDir, QK_Path(fFiles.Path("settings"))};
         std::unique_ptr<VexoDoc> fDoc;
         std::map<int, QK_BaseImage> fRenders;
         std::string fFolder;
@@ -416,6 +441,210 @@ TEST(WebPlayerPictures, ALargePictureIsLoadedFromASmallerCopy) {
     EXPECT_THAT(result.output, HasSubstr(R"(result ["Big_half.jpg", 277])"));
 }
 
+/// The numbers of an array that a script expression gives on the page exported into `folder`; none when the page
+/// failed.
+std::vector<float> NumbersPlayed(const std::string& folder, const std::string& array) {
+    const ProgramResult result =
+        RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"), "open:file://" + folder + "/index.html",
+                    "eval:(" + array + ").join(' ')"});
+    const size_t start = result.output.find("result \"");
+    EXPECT_TRUE(result.status == 0 && start != std::string::npos) << result.output;
+    std::vector<float> numbers;
+    std::istringstream values(start == std::string::npos ? "" : result.output.substr(start + 8));
+    for (float number = 0; values >> number;)
+        numbers.push_back(number);
+    return numbers;
+}
+
+/// The canvas of the page exported into a new folder of `files`, at a frame.
+QK_BaseImage PlayedFrame(VexoDoc& doc, MediaFiles& files, int frame) {
+    QK_BaseImage canvas;
+    const std::string folder = files.Path("site");
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(ExportSite(doc, folder));
+    const std::string shot = files.Path("played.png");
+    const ProgramResult result =
+        RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"),
+                    "open:file://" + folder + "/index.html?frame=" + std::to_string(frame), "canvas:" + shot});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(QK_ImageIo::LoadImage(shot.c_str(), &canvas), 0);
+    return canvas;
+}
+
+/// A picture of the document, and the script expression by which the player finds it.
+struct PlacedPicture {
+    ImageLayer* fLayer;
+    const char* fFound;
+};
+
+/// The corners of each picture at a frame lie where the program puts them.
+void ExpectCornersAsInTheProgram(VexoDoc& doc, MediaFiles& files, int frame, std::span<const PlacedPicture> pictures) {
+    doc.SetCurFrame(frame, false);
+    std::vector<float> expected;
+    std::string found;
+    for (const auto& [layer, expression] : pictures) {
+        QK_Matrix matrix;
+        layer->GetFullTransform(frame, &matrix, &doc);
+        for (const QK_Vector2 corner : {QK_Vector2(-1, 1), QK_Vector2(1, 1), QK_Vector2(-1, -1), QK_Vector2(1, -1)}) {
+            const QK_Vector2 at =
+                matrix.Transformed(QK_Vector2(corner.x * layer->Width(), corner.y * layer->Height()) / 2);
+            expected.insert(expected.end(), {at.x, at.y});
+        }
+        found += std::string(found.empty() ? "" : ", ") + "qk.views[0].doc." + expression;
+    }
+    const std::string folder = files.Path("site");
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(ExportSite(doc, folder));
+    const std::vector<float> played =
+        NumbersPlayed(folder, "[" + found + "].flatMap((l) => [[-1, 1], [1, 1], [-1, -1], [1, -1]].flatMap((c) => " +
+                                  "l.FullTransform(qk.views[0].doc, " + std::to_string(frame) +
+                                  ").Project(c[0] * l.width / 2, c[1] * l.height / 2)))");
+    ASSERT_EQ(played.size(), expected.size());
+    for (size_t index = 0; index < expected.size(); ++index)
+        EXPECT_NEAR(played[index], expected[index], 1e-3) << pictures[index / 8].fFound << ", corner " << index % 8 / 2;
+}
+
+class WebPlayerPlacement : public testing::Test {
+protected:
+    WebPlayerPlacement() {
+        QK_ImageIo::InitImageLoader();
+        fDoc.SetShape(kWidth, kHeight);
+        fDoc.SetPath(fFiles.Path("placed.plix").c_str());
+    }
+
+    ImageLayer* NewPicture(const char* name, VexoLayer* parent = nullptr) {
+        auto* layer = static_cast<ImageLayer*>(NewLayer(fDoc, LT_IMAGE, name, parent));
+        layer->SetSourceImage(fPicture.c_str());
+        return layer;
+    }
+
+    MediaFiles fFiles;
+    VexoDoc fDoc;
+    std::string fPicture = fFiles.Picture("photo.png", Photograph(120, 90));
+};
+
+TEST_F(WebPlayerPlacement, ALayerThatFacesTheCameraTurnsTowardsItsEye) {
+    ImageLayer* top = NewPicture("Top");
+    top->fTranslation.SetValue(0, {-0.9f, 0.35f, 1.2f});
+    VexoLayer* group = NewLayer(fDoc, LT_GROUP, "Group");
+    group->fTranslation.SetValue(0, {0.6f, -0.2f, 0.4f});
+    group->fRotationZ.SetValue(0, 0.4f);
+    ImageLayer* inner = NewPicture("Inner", group);
+    inner->fTranslation.SetValue(0, {0.5f, 0, 1});
+    for (VexoLayer* layer : {static_cast<VexoLayer*>(top), static_cast<VexoLayer*>(inner)})
+        layer->SetFaceCamera(true, FC_CAMERA_Y);
+    const PlacedPicture pictures[] = {{top, "layers[0]"}, {inner, "layers[1].layers[0]"}};
+    ExpectCornersAsInTheProgram(fDoc, fFiles, 1, pictures);
+}
+
+TEST_F(WebPlayerPlacement, AnUnwrappedPictureIsSurroundedByItsMirrorImages) {
+    fDoc.SetBackCol({40, 40, 60, 255});
+    ImageLayer* picture = NewPicture("Tiled");
+    picture->fScale.SetValue(0, {0.6f, 0.6f, 1});
+    picture->fRotationZ.SetValue(0, 0.3f);
+    picture->SetUnwrap(true);
+    QK_BaseImage render;
+    ASSERT_EQ(RenderSingleFrameToImage(&fDoc, 1, &render, kWidth, false), 0);
+    const Likeness likeness = Compare(PlayedFrame(fDoc, fFiles, 1), render, 24);
+    EXPECT_GT(likeness.fNearShare, 0.975);
+    EXPECT_LT(likeness.fMeanDifference, 2.5);
+}
+
+TEST_F(WebPlayerPlacement, ASmoothlyBoundLayerMovesWithTheBonesNearIt) {
+    VexoLayer* rig = NewLayer(fDoc, LT_BONE, "Rig");
+    for (const QK_Vector2 base : {QK_Vector2(-0.7f, 0), QK_Vector2(0.2f, 0.1f)}) {
+        M_Bone& bone = *rig->Skeleton()->AddBone(0);
+        bone.fAnimPos.SetValue(0, base);
+        bone.fLength = 0.5f;
+        bone.fStrength = 0.4f;
+    }
+    rig->Skeleton()->GetBone(1)->fAnimAngle.SetValue(10, 1);
+    rig->Skeleton()->GetBone(0)->fAnimPos.SetValue(10, {-0.5f, 0.3f});
+    ImageLayer* bound = NewPicture("Bound", rig);
+    bound->fScale.SetValue(0, {0.5f, 0.5f, 1});
+    bound->fTranslation.SetValue(0, {0.05f, 0.1f, 0});
+    bound->SetLayerParentBone(-2);
+    const PlacedPicture pictures[] = {{bound, "layers[0].layers[0]"}};
+    for (const int mode : {FLEXI_BINDING, REGION_BINDING}) {
+        SCOPED_TRACE(mode);
+        rig->Skeleton()->fBindingMode = mode;
+        ExpectCornersAsInTheProgram(fDoc, fFiles, 10, pictures);
+    }
+}
+
+/// The flags of a story: playing as it opens, a background that lets the page show through, and the whole window.
+TEST(WebPlayerFlags, TheStoryPlaysSeeThroughAndFillsTheWindowWhenItSaysSo) {
+    QK_ImageIo::InitImageLoader();
+    for (const bool flagged : {false, true}) {
+        SCOPED_TRACE(flagged);
+        MediaFiles files;
+        VexoDoc doc;
+        doc.SetShape(kWidth, kHeight);
+        doc.SetPath(files.Path("flags.plix").c_str());
+        VexoLayer* art = NewBoxLayer(doc, "Art", 0.3f, 0.3f);
+        art->fRotationZ.SetValue(48, 3);
+        art->Metadata()->Set("transparent_background", flagged);
+        art->Metadata()->Set("auto_play", flagged);
+        QK_Message options;
+        options.Set("fullScreen", flagged);
+        const std::string folder = files.Path("site");
+        ASSERT_TRUE(ExportSite(doc, folder, options));
+
+        const std::vector<float> played =
+            NumbersPlayed(folder,
+                          "((v) => [v.playing ? 1 : 0, v.canvas.getContext('2d').getImageData(0, 0, 1, 1).data[3], "
+                          "v.canvas.getBoundingClientRect().width])(qk.views[0])");
+        ASSERT_EQ(played.size(), 3u);
+        EXPECT_EQ(played[0], flagged ? 1 : 0);
+        EXPECT_EQ(played[1], flagged ? 0 : 255);
+        if (flagged)
+            EXPECT_GT(played[2], kWidth);
+        else
+            EXPECT_EQ(played[2], kWidth);
+    }
+}
+
+/// How many pixels of the middle row lie well between the red of the background and that of the box.
+int SoftPixels(const QK_BaseImage& image) {
+    int soft = 0;
+    for (int x = 0; x < image.Width(); ++x) {
+        const int red = ColorAt(image, x, image.Height() / 2).r;
+        soft += red > 40 + 20 && red < 230 - 20;
+    }
+    return soft;
+}
+
+/// A blur grows with the layer as it is shown, unless the layer has no scale compensation.
+TEST(WebPlayerBlur, ABlurIsAsWideAsInTheProgram) {
+    QK_ImageIo::InitImageLoader();
+    constexpr struct {
+        float fScale;
+        bool fCompensated;
+    } kCases[] = {{1, true}, {2, true}, {2, false}};
+    for (const auto& [scale, compensated] : kCases) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale << (compensated ? "" : ", uncompensated"));
+        MediaFiles files;
+        VexoDoc doc;
+        doc.SetShape(kWidth, kHeight);
+        doc.SetBackCol({40, 40, 60, 255});
+        doc.SetPath(files.Path("blur.plix").c_str());
+        VexoLayer* group = NewLayer(doc, LT_GROUP, "Soft");
+        group->fScale.SetValue(0, {scale, scale, 1});
+        group->fBlur.SetValue(0, 0.01f);
+        group->fBlur.SetValue(10, 0.012f);
+        group->SetScaleCompensation(compensated);
+        M_Shape& shape = *NewBoxLayer(doc, "Box", 0.4f, 0.4f, group)->VectorMesh()->GetShape(0);
+        shape.fMyStyle.fFillCol.SetValue(0, rgb_color{230, 40, 60, 255});
+        shape.fHasOutline = false;
+
+        QK_BaseImage render;
+        ASSERT_EQ(RenderSingleFrameToImage(&doc, 1, &render, kWidth, false), 0);
+        const QK_BaseImage canvas = PlayedFrame(doc, files, 1);
+        EXPECT_GE(SoftPixels(render), 10);
+        EXPECT_NEAR(SoftPixels(canvas), SoftPixels(render), 2);
+    }
+}
+
 /// Every way between keys, with holds and a cycle, as the player and the engine work it out.
 TEST(WebPlayerChannels, ThePlayerInterpolatesAsTheEngineDoes) {
     QK_ImageIo::InitImageLoader();
@@ -463,20 +692,13 @@ TEST(WebPlayerChannels, ThePlayerInterpolatesAsTheEngineDoes) {
     const std::string folder = files.Path("site");
     ASSERT_TRUE(ExportSite(doc, folder));
 
-    const ProgramResult result = RunProgram(
-        {"python3", SourcePath("tests/engine/support/play_page.py"), "open:file://" + folder + "/index.html",
-         "eval:(() => { const l = qk.views[0].doc.layers[0]; return [" + frames +
-             "].flatMap((f) => [l.rotationZ.Value(f), l.translation.Value(f).x, l.translation.Value(f).y]).join(' '); "
-             "})()"});
-    ASSERT_EQ(result.status, 0) << result.output;
-    const size_t start = result.output.find("result \"");
-    ASSERT_NE(start, std::string::npos) << result.output;
-    std::istringstream values(result.output.substr(start + 8));
-    for (size_t index = 0; index < expected.size(); ++index) {
-        float played = 0;
-        ASSERT_TRUE(values >> played) << index;
-        EXPECT_NEAR(played, expected[index], 2e-3) << "frame " << int(index / 3) - 2 << ", value " << index % 3;
-    }
+    const std::vector<float> played = NumbersPlayed(
+        folder, "((l) => [" + frames +
+                    "].flatMap((f) => [l.rotationZ.Value(f), l.translation.Value(f).x, l.translation.Value(f).y]))"
+                    "(qk.views[0].doc.layers[0])");
+    ASSERT_EQ(played.size(), expected.size());
+    for (size_t index = 0; index < expected.size(); ++index)
+        EXPECT_NEAR(played[index], expected[index], 2e-3) << "frame " << int(index / 3) - 2 << ", value " << index % 3;
 }
 
 }  // namespace
