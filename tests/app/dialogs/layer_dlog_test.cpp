@@ -1,4 +1,5 @@
 #include "app/dialogs/layer_dlog.h"
+#include "app/dialogs/brush_dlog.h"
 
 #include <cmath>
 
@@ -393,6 +394,25 @@ TEST_F(LayerSettings, EveryTabFitsASmallScreen) {
         }
         Press(KEY_ESCAPE);
     }
+}
+
+TEST_F(LayerSettings, APanelsBrushPadOpensTheBrushDialogOnItsFirstShape) {
+    M_Style& style = PlixUtils::PanelMesh(Named("Panel B"))->Shapes().front()->fMyStyle;
+    style.fBrushName = "Chalk";
+    LayerDlog& dialog = Open("Panel B");
+    bool ran = false;
+    WhenModal([&](QK_Wnd& window) {
+        BrushDlog* brushes = nullptr;
+        for (int index = 0; index < window.CountLayers() && !brushes; ++index)
+            brushes = dynamic_cast<BrushDlog*>(window.Layer(index));
+        ASSERT_NE(brushes, nullptr);
+        ran = true;
+        brushes->ChooseBrush(nullptr);
+        PressKey(&window, KEY_RETURN);
+    });
+    dialog.HandleMessage(std::make_unique<QK_Message>(LayerDlog::kBrushPad).get());
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(QK_String(style.fBrushName), "") << "the dialog edits the panel's shape at once";
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "base/text/qk_string.h"
 
 class BrushPad;
+class M_Style;
+class QK_View;
 class QK_Button;
 class QK_ColorSwatch;
 class QK_PopupMenu;
@@ -38,6 +40,7 @@ public:
     /// Gives the panel's shape its page's brush, as Apply Default Settings and inheriting do. Unless `stored`, it can
     /// be taken back.
     void CopyPageBrush(bool stored = false);
+    void RunBrushDialog(M_Style* style, QK_View* pad);
     /// The panels that the panel section may write into, beyond the selected layers, for the undo step.
     std::vector<VexoLayer*> PanelsWritten(const std::vector<VexoLayer*>& targets) const;
 
