@@ -337,6 +337,8 @@ bool GeneralTab::HandleControl(int code, QK_Message& /*message*/) {
             if (fFloaterAutomatic)
                 fFloaterDuration->Enable(!fFloaterAutomatic->Value());
             return true;
+        case LayerDlog::kBrushPad: EditPanelBrush(); return true;
+        case LayerDlog::kSceneStylePad: EditSceneStyleBrush(); return true;
         case LayerDlog::kApplyDefaultStyle:
             if (fIsPanel) {
                 UpdatePanelSettingsFromSceneDefault(true);
