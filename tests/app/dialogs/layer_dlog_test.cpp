@@ -400,6 +400,25 @@ TEST_F(LayerSettings, EveryTabFitsASmallScreen) {
     }
 }
 
+TEST_F(LayerSettings, APanelsBrushPadOpensTheBrushDialogOnItsFirstShape) {
+    M_Style& style = PlixUtils::PanelMesh(Named("Panel B"))->Shapes().front()->fMyStyle;
+    style.fBrushName = "Chalk";
+    LayerDlog& dialog = Open("Panel B");
+    bool ran = false;
+    WhenModal([&](QK_Wnd& window) {
+        BrushDlog* brushes = nullptr;
+        for (int index = 0; index < window.CountLayers() && !brushes; ++index)
+            brushes = dynamic_cast<BrushDlog*>(window.Layer(index));
+        ASSERT_NE(brushes, nullptr);
+        ran = true;
+        brushes->ChooseBrush(nullptr);
+        PressKey(&window, KEY_RETURN);
+    });
+    dialog.HandleMessage(std::make_unique<QK_Message>(LayerDlog::kBrushPad).get());
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(QK_String(style.fBrushName), "") << "the dialog edits the panel's shape at once";
+}
+
 }  // namespace
 
 namespace {
@@ -432,12 +451,12 @@ TEST_F(LayerSettings, TheBrushPadsChooseABrushThatCancelTakesBackAndOKStores) {
     brush->fName = "Chalk.png";
     VexoGlobals::BrushList.push_back(std::move(brush));
     const ScopeGuard forget([] { VexoGlobals::BrushList.clear(); });
-    const auto choose = [](int pad, LayerDlog& dialog) {
-        WhenModal([](QK_Wnd& window) {
+    const auto choose = [](int pad, LayerDlog& dialog, int endKey = KEY_RETURN) {
+        WhenModal([endKey](QK_Wnd& window) {
             auto* brushes = dynamic_cast<BrushDlog*>(window.Layer(0));
             ASSERT_NE(brushes, nullptr);
             brushes->ChooseBrush(VexoGlobals::BrushList.front().get());
-            PressKey(&window, KEY_RETURN);
+            PressKey(&window, endKey);
         });
         dialog.HandleMessage(std::make_unique<QK_Message>(pad).get());
     };
@@ -449,7 +468,13 @@ TEST_F(LayerSettings, TheBrushPadsChooseABrushThatCancelTakesBackAndOKStores) {
     };
 
     const std::string before = DocumentText(*fDoc);
-    choose(LayerDlog::kBrushPad, Open("Panel B"));
+    LayerDlog& panel = Open("Panel B");
+    VexoLayer* shown = panel.ShownLayer();
+    choose(LayerDlog::kBrushPad, panel, KEY_ESCAPE);
+    EXPECT_EQ(brushOfPanel(), "");
+    EXPECT_EQ(panel.ShownLayer(), shown) << "cancelling the brush dialog makes no layer anew under this one";
+    EXPECT_TRUE(fDoc->IsLayerValid(shown));
+    choose(LayerDlog::kBrushPad, panel);
     EXPECT_EQ(brushOfPanel(), "Chalk.png");
     Press(KEY_ESCAPE);
     EXPECT_EQ(brushOfPanel(), "");

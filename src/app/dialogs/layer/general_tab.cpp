@@ -1,6 +1,6 @@
 #include "app/dialogs/layer/general_tab.h"
-#include "app/dialogs/form/dialog_form.h"
 
+#include "app/dialogs/form/dialog_form.h"
 #include "app/dialogs/layer_dlog.h"
 #include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
