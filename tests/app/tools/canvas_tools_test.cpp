@@ -1,5 +1,6 @@
 // The program's own tools, driven by mouse events in the edit view of the main window.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -186,6 +187,32 @@ TEST_F(CanvasTools, DrawingToolsMakeAVectorLayerInThePanelWhenNoneIsSelected) {
     EXPECT_NEAR(mesh.GetPoint(0)->fPos.x, -0.6f, 0.02f);
     ExpectOneUndoStep();
     EXPECT_EQ(static_cast<GroupLayer*>(Panel(0))->CountLayers(), 1);
+}
+
+TEST_F(CanvasTools, NoToolChangesALockedPanel) {
+    VexoLayer* panel = Panel(0);
+    panel->SetLocked(true);
+    const QK_Vector3 start = panel->fTranslation.GetValue(0);
+    const int layers = static_cast<GroupLayer*>(panel)->CountLayers();
+    const int outlinePoints = PlixUtils::PanelMesh(panel)->GetNumPoints();
+    const QK_BBox box = PlixUtils::PanelBounds(panel);
+    const QK_Vector2 corner(box.fMax.x, box.fMax.y);
+    for (const char* tool : {"QK_Move", "QK_TranslatePoints", "QK_Freehand", "QK_AddPoint", "QK_CreateShape"}) {
+        SCOPED_TRACE(tool);
+        Doc()->SetSelLayer(panel);
+        Pick(tool);
+        DragThrough({Seen(*panel, corner), Seen(*panel, {0, 0}), Seen(*panel, {-0.2f, -0.2f})});
+        EXPECT_FALSE(Doc()->IsUndoable());
+    }
+    // The user is told why; the same lock again only beeps.
+    EXPECT_THAT(fAlerts->Take(),
+                testing::AllOf(testing::Not(testing::IsEmpty()), testing::Each(testing::HasSubstr("locked"))));
+    EXPECT_EQ(panel->fTranslation.GetValue(0), start);
+    EXPECT_EQ(static_cast<GroupLayer*>(panel)->CountLayers(), layers);
+    EXPECT_EQ(PlixUtils::PanelMesh(panel)->GetNumPoints(), outlinePoints);
+    const QK_BBox after = PlixUtils::PanelBounds(panel);
+    EXPECT_EQ(after.fMax.x, box.fMax.x);
+    EXPECT_EQ(after.fMax.y, box.fMax.y);
 }
 
 TEST_F(CanvasTools, CreateShapeDrawsAFilledBoxAndAddsToTheSelectedLayer) {
