@@ -34,10 +34,6 @@ local function RotationHandle(context, layer, corners)
     return handle, foot
 end
 
-local function Near(a, b)
-    return math.abs(a.x - b.x) <= kHandleReach and math.abs(a.y - b.y) <= kHandleReach
-end
-
 --- Which handle of the selected layer lies under the press: "scale" with the index of the corner, "rotate", or nil.
 function QK_Move:HandleAt(context, pt)
     local layer = context.layer
@@ -49,11 +45,11 @@ function QK_Move:HandleAt(context, pt)
         return nil
     end
     local matrix = PV.LayerMatrix(context, layer)
-    if Near(pt, RotationHandle(context, layer, corners)) then
+    if PV.IsNear(pt, RotationHandle(context, layer, corners), kHandleReach) then
         return "rotate"
     end
     for i, corner in ipairs(corners) do
-        if Near(pt, PV.Screen(context.view, matrix, corner)) then
+        if PV.IsNear(pt, PV.Screen(context.view, matrix, corner), kHandleReach) then
             return "scale", i
         end
     end

@@ -32,10 +32,7 @@ local function PointAt(context, layer, pt)
         return -1
     end
     local seen = PV.Screen(context.view, PV.LayerMatrix(context, layer), mesh:Point(nearest).fPos)
-    if math.abs(seen.x - pt.x) > kReach or math.abs(seen.y - pt.y) > kReach then
-        return -1
-    end
-    return nearest
+    return PV.IsNear(seen, pt, kReach) and nearest or -1
 end
 
 function QK_TranslatePoints:OnMouseDown(context, event)

@@ -26,7 +26,7 @@ end
 local function PointAt(context, image, pt)
     for i = image:CountTrackingPoints() - 1, 0, -1 do
         local seen = ToView(context, image, image:GetTrackingPoint(i).fAnimPos.value)
-        if math.abs(seen.x - pt.x) <= kReach and math.abs(seen.y - pt.y) <= kReach then
+        if PV.IsNear(seen, pt, kReach) then
             return i
         end
     end

@@ -235,6 +235,11 @@ function PV.Screen(view, matrix, vector)
     return pixel
 end
 
+--- Whether two view pixels lie within `reach` pixels of each other across and down, as a press on a handle must.
+function PV.IsNear(a, b, reach)
+    return math.abs(a.x - b.x) <= reach and math.abs(a.y - b.y) <= reach
+end
+
 --- The world point that a view pixel shows, for drawing in pixels.
 local function World(g, pixel)
     local world = QK.Vector2:new_local()
