@@ -157,9 +157,11 @@ TEST_F(CanvasTools, CutPanelsCutsThePanelsThatTheLineCrosses) {
     ExpectOneUndoStep();
     EXPECT_EQ(PlixUtils::CountPanels(Page()), 1);
 
-    // A line that misses the panel cuts nothing.
+    // A line that misses the panel cuts nothing, and leaves the panels as unselected as they were.
+    Doc()->ClearSecondarySelection();
     DragThrough({Seen(*Panel(0), {box.fMax.x + 0.5f, 1}), Seen(*Panel(0), {box.fMax.x + 0.5f, -1})});
     EXPECT_EQ(PlixUtils::CountPanels(Page()), 1);
+    EXPECT_FALSE(Panel(0)->SecondarySelection());
 }
 
 /// The vector layer that a drawing tool made in the panel, above its outline.

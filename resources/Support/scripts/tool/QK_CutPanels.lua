@@ -29,6 +29,13 @@ local function AnyPanelSelected(page)
     return false
 end
 
+--- Selects or unselects every panel of the page.
+local function MarkPanels(page, selected)
+    for i = 0, VEXO.PlixUtils:CountPanels(page) - 1 do
+        VEXO.PlixUtils:GetPanel(page, i):SetSecondarySelection(selected)
+    end
+end
+
 function QK_CutPanels:OnMouseUp(context, event)
     local from = self.from
     self.from = nil
@@ -37,15 +44,17 @@ function QK_CutPanels:OnMouseUp(context, event)
     if from == nil or (to - from):Mag() < context:PixelToDoc(4) or not PV.BeginEdit(context, page) then
         return
     end
-    if not AnyPanelSelected(page) then
-        for i = 0, VEXO.PlixUtils:CountPanels(page) - 1 do
-            VEXO.PlixUtils:GetPanel(page, i):SetSecondarySelection(true)
-        end
+    local markedAll = not AnyPanelSelected(page)
+    if markedAll then
+        MarkPanels(page, true)
     end
     local before = VEXO.PlixUtils:CountPanels(page)
     VEXO.PlixUtils:SplitPanels(page, from, to, context:PixelToDoc(VEXO.VexoGlobals.PlixSplitWidth))
     if VEXO.PlixUtils:CountPanels(page) > before then
         context:Click()
+    elseif markedAll then
+        -- Nothing was cut: the panels are left unselected, as the user had them.
+        MarkPanels(page, false)
     end
     context:UpdateUI()
 end
