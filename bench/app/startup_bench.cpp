@@ -15,11 +15,13 @@ extern char** environ;
 
 namespace {
 
-/// The splash stays for this long before the main window takes over; the program's start-up is counted without it.
-/// The splash looks at its clock every 40 ms, so up to that much of its wait is still counted against the program.
+/// The program's own waits, which are not start-up work: the splash stays for 3 s, and a script named on the command
+/// line runs 2 s after the main window has opened its document. The splash looks at its clock every 40 ms, so up to
+/// that much of its wait is still counted against the program.
 constexpr double kSplashSeconds = 3;
+constexpr double kScriptDelaySeconds = 2;
 
-/// A script on the command line runs once the main window has opened its document, which is when start-up is over.
+/// It tells the benchmark that the main window stands with its document, and quits.
 constexpr const char* kReadyScript = R"(
 function VexoScript(context)
     print("window-shown")
@@ -80,13 +82,13 @@ double SecondsUntilShown(const std::vector<std::string>& command) {
     return seconds;
 }
 
-/// From launch to a main window with its document, less the splash, over launch to an empty Qt window with a GL
+/// From launch to a main window with its document, less the program's own waits, over launch to an empty Qt window with a GL
 /// pane. Each run starts with no preferences, as a first start does. Run it under a display.
 void BM_StartUpOverEmptyGLWindow(benchmark::State& state) {
     const TempDir scripts;
     const std::string script = scripts.Write("ready.lua", kReadyScript);
     ReportRatioOfMeasured(
-        state, [&] { return SecondsUntilShown({PANELVIA_PROGRAM, script}) - kSplashSeconds; },
+        state, [&] { return SecondsUntilShown({PANELVIA_PROGRAM, script}) - kSplashSeconds - kScriptDelaySeconds; },
         [] { return SecondsUntilShown({EMPTY_GL_WINDOW_PROGRAM}); });
 }
 BENCHMARK(BM_StartUpOverEmptyGLWindow)->Iterations(5)->Unit(benchmark::kMillisecond);
