@@ -80,6 +80,22 @@ TEST_F(ExportWindowsTest, ClosingDuringAnExportAsksFirst) {
     EXPECT_TRUE(WaitFor([&] { return !window; }));
 }
 
+TEST_F(ExportWindowsTest, FramesThatCannotBeWrittenGiveOneWarning) {
+    auto options = std::make_unique<VexoRenderOptions>();
+    options->fExportFormat = VexoExportFormat::FromString("Image|PNG");
+    options->fOutputPath = PathOf("missing/frame.png");
+    options->fEndFrame = 3;
+    const WeakPtr<AnimWnd> window = new AnimWnd({0, 0, 351, 211}, Doc(), std::move(options), nullptr, true, false);
+    std::vector<std::string> alerts;
+    ASSERT_TRUE(WaitFor([&] {
+        for (std::string& alert : fAlerts->Take())
+            alerts.push_back(std::move(alert));
+        return !window;
+    }));
+    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_FALSE(QK_Path(PathOf("missing")).DirExists());
+}
+
 TEST(ExportSize, FollowsTheFormat) {
     const struct {
         const char* format;
