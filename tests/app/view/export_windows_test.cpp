@@ -49,6 +49,22 @@ TEST_F(ExportWindowsTest, RenderFrameSavesThePictureAndReportsAFailure) {
     EXPECT_EQ(fAlerts->Take().size(), 1u);
 }
 
+TEST_F(ExportWindowsTest, AFinishedRenderOutlivesItsDocument) {
+    Doc()->SetBackCol({10, 200, 30, 255});
+    Send(Msg::RenderFrame);
+    const WeakPtr<RenderWnd> window = OpenWindowOfKind<RenderWnd>();
+    ASSERT_TRUE(window && window->IsFinished());
+    Send(Msg::Close);
+    ASSERT_TRUE(window && Doc() == nullptr);
+    QK_Message save(Msg::FirstSaveRender + QK_ImageIo::Format_JPEG);
+    save.Set("path", PathOf("after.jpg").Buffer());
+    window->SendMessage(&save);
+    QK_BaseImage picture;
+    ASSERT_EQ(QK_ImageIo::LoadImage(PathOf("after.jpg"), &picture), 0);
+    EXPECT_NEAR(picture.Row32(2)[2].g, 200, 8) << "the document's background";
+    EXPECT_TRUE(fAlerts->Take().empty());
+}
+
 TEST_F(ExportWindowsTest, ExportMovieWritesTheMovieThatTheDialogAsksFor) {
     VexoGlobals::PreferredExportFormat = "Preset|MP4 (H.264-AAC)";
     const QK_Path movie = PathOf("story.mp4");
