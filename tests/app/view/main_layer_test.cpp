@@ -1,6 +1,7 @@
 #include "app/view/main_layer.h"
 
 #include "app/commands/command_table.h"
+#include "app/commands/layer_clipboard.h"
 #include "app/shell/status_bar.h"
 #include "app/timeline/timeline_wnd.h"
 #include "app/view/mode_indicator.h"
@@ -171,6 +172,12 @@ TEST_F(MainLayerTest, PastedLayersLandAboveTheSelectionWithIdentitiesOfTheirOwn)
     Send(Msg::Paste);
     EXPECT_EQ(Page()->Children().size(), 3u);
     EXPECT_TRUE(Doc()->IsDirty());
+
+    // A document without pages, as a movie opens, takes nothing.
+    VexoDoc movie;
+    Layer().Clipboard().Paste(movie);
+    EXPECT_EQ(movie.CountLayers(), 0);
+    EXPECT_FALSE(movie.IsDirty() || movie.IsUndoable());
 }
 
 TEST_F(MainLayerTest, ClearLeavesWhatIsLockedAndTheLastPage) {
