@@ -65,6 +65,13 @@ TEST_F(ExportWindowsTest, AFinishedRenderOutlivesItsDocument) {
     EXPECT_TRUE(fAlerts->Take().empty());
 }
 
+TEST_F(ExportWindowsTest, ARenderWindowClosedBeforeItFinishedSavesNothing) {
+    WhenModal([](QK_Wnd& window) { window.CloseWindow(); });
+    Send(Msg::RenderFrame, PathOf("frame.png").Buffer());
+    EXPECT_FALSE(PathOf("frame.png").FileExists());
+    EXPECT_TRUE(WaitFor([] { return !OpenWindowOfKind<RenderWnd>(); }));
+}
+
 TEST_F(ExportWindowsTest, ExportMovieWritesTheMovieThatTheDialogAsksFor) {
     VexoGlobals::PreferredExportFormat = "Preset|MP4 (H.264-AAC)";
     const QK_Path movie = PathOf("story.mp4");
