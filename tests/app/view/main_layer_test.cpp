@@ -141,6 +141,20 @@ TEST_F(MainLayerTest, NoCommandOfItsOwnNeedsADocumentOrATimeline) {
     EXPECT_THAT(fAlerts->Take(), IsEmpty());
 }
 
+TEST_F(MainLayerTest, UndoAndRedoLeaveTheSelectionOnTheShownPage) {
+    Send(Msg::AddScene);
+    // The pages are copies after each step, and only their names stay.
+    const std::string added = Page()->Name();
+    ASSERT_NE(added, PlixUtils::GetPage(Doc(), 0)->Name());
+    for (const int step : {Msg::Undo, Msg::Redo}) {
+        Send(step);
+        SCOPED_TRACE(step);
+        EXPECT_EQ(PlixUtils::CountPages(Doc()), step == Msg::Undo ? 1 : 2);
+        EXPECT_EQ(PlixUtils::ParentPage(Doc()->SelLayer()), Page());
+    }
+    EXPECT_EQ(Page()->Name(), added);
+}
+
 TEST_F(MainLayerTest, PastedLayersLandAboveTheSelectionWithIdentitiesOfTheirOwn) {
     const QK_String uuid = Named("A")->UUID();
     Send(Msg::Cut);
