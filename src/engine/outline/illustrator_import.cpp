@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "base/io/qk_io_stream.h"
 #include "base/text/app_strings.h"
@@ -73,6 +74,15 @@ public:
     void AddShapes() {
         for (auto& shape : fShapes)
             fMesh.AddShape(std::move(shape));
+    }
+
+    /// A closed path of two points encloses nothing: it is a stray of the file, which no shape should keep.
+    void DropClosedPairs() {
+        for (auto curve = fClosedCurves.rbegin(); curve != fClosedCurves.rend(); ++curve) {
+            const int curveID = fMesh.GetCurveID(*curve);
+            if (curveID >= 0 && (*curve)->GetNumPoints() == 2)
+                fMesh.DeletePoint((*curve)->GetPointID(0));
+        }
     }
 
 private:
@@ -159,10 +169,11 @@ private:
     }
 
     void FinishCurve(bool open) {
-        if (open)
+        if (open) {
             fPen.IterateEndCurve();
-        else
-            fPen.IterateCloseCurve();
+        } else if (const int curveID = fPen.IterateCloseCurve(); curveID >= 0) {
+            fClosedCurves.push_back(fMesh.GetCurve(curveID));
+        }
     }
 
     static rgb_color Bytes(const Rgb& color) {
@@ -189,6 +200,7 @@ private:
     int fDocHeight;
     int fFirstUnpainted;  ///< A curve ID.
     M_Mesh::List<M_Shape> fShapes;
+    std::vector<const M_Curve*> fClosedCurves;
     M_Shape* fCompoundShape = nullptr;
     int fCompoundDepth = 0;
     Rgb fFillColor = {};
@@ -240,4 +252,5 @@ void TextObj::ImportIllustrator(QK_IoStream& stream, int docHeight, bool limitSu
         reader.ReadToken(token);
     }
     reader.AddShapes();
+    reader.DropClosedPairs();
 }

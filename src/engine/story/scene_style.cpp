@@ -36,6 +36,8 @@ std::unique_ptr<M_Style> DecodeStyle(const char* base64, int version, const char
     return style;
 }
 
+}  // namespace
+
 void CopyBrush(const M_Style& from, M_Style& to) {
     M_Brush* brush = from.fBrushName.IsEmpty() ? nullptr : M_Brush::FindBrush(from.fBrushName);
     if (brush)
@@ -49,8 +51,6 @@ void CopyBrush(const M_Style& from, M_Style& to) {
     to.fBrushRandomize = false;
     to.ClearBrushCache();
 }
-
-}  // namespace
 
 SceneStyle::SceneStyle() : fPanelStrokeWidth(VexoGlobals::LineWidth), fPanelStyle(std::make_unique<M_Style>()) {}
 

@@ -26,3 +26,6 @@ public:
     float fPanelStrokeWidth;               ///< In document units.
     std::unique_ptr<M_Style> fPanelStyle;  ///< The colours and the brush.
 };
+
+/// Gives `to` the brush of `from`, or none when that is not installed, with its stamping settings.
+void CopyBrush(const M_Style& from, M_Style& to);

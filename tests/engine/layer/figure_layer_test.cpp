@@ -12,6 +12,7 @@
 #include "tests/engine/support/text_stream.h"
 #include "tests/engine/support/vector_scene.h"
 #include "tests/figure/support/figure_fixtures.h"
+#include "tests/gfx/support/test_images.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -143,6 +144,7 @@ TEST_F(FigureLayerTest, TheKeyedBendPosesTheFigureAndItsPicture) {
 
     fScene.fDoc.SetCurFrame(15);
     EXPECT_NE(picture(), restPicture);
+    DumpImage(fScene.fPicture, "figure_bent");
     EXPECT_GT(FarCorner(*fLayer).y, restCorner.y + 0.2f);
     EXPECT_LT(FarCorner(*fLayer).x, restCorner.x - 0.2f);
 

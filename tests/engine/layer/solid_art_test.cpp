@@ -2,7 +2,9 @@
 
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/mesh3d/mesh3d_layer.h"
+#include "gfx/image/qk_image_ops.h"
 #include "tests/engine/support/vector_scene.h"
+#include "tests/gfx/support/test_images.h"
 
 namespace {
 
@@ -92,4 +94,21 @@ TEST_F(SolidArt, TheModelFollowsAnimatedThickness) {
     fScene.fDoc.SetCurFrame(10);
     fScene.Render();
     EXPECT_FLOAT_EQ(model.Point(0).z, 0.4f);
+}
+
+TEST_F(SolidArt, ContactSheet) {
+    const QK_BaseImage sheet(200 * 3, 200);
+    const int modes[] = {VECTOR3D_EXTRUDE, VECTOR3D_LATHE, VECTOR3D_INFLATE};
+    for (int column = 0; column < 3; ++column) {
+        VectorScene scene;
+        MeshLayer& layer = scene.AddLayer();
+        AddDisc(layer, {0.35f, 0}, 0.3f, kRed);
+        AddBox(layer, {-0.6f, -0.2f}, 0.4f, kBlue);
+        layer.f3DMode = modes[column];
+        layer.fRotationX.SetValue(0, 0.5f);
+        layer.fRotationY.SetValue(0, 0.6f);
+        QK_ImageOps::Blit(scene.Render(), sheet, 200 * column, 0);
+        EXPECT_GT(scene.CountInked(), 3000) << modes[column];
+    }
+    DumpImage(sheet, "solid_art");
 }

@@ -156,6 +156,10 @@ TEST_F(OutlineImport, ArtIsCentredAndScaledEvenWithoutExtent) {
     EXPECT_THAT(fMesh.GetPoint(1)->fPos, IsAt(0, 0));
     EXPECT_FLOAT_EQ(Style(0).fLineWidth, 4.0f / kDocHeight);
 
+    Import(OutlineFormat::Illustrator, "%%BoundingBox: 0 5 100 5\n2 w 0 0 m 10 0 l S\n");
+    EXPECT_FLOAT_EQ(Style(0).fLineWidth, 2.0f / kDocHeight) << "a flat box scales by 1";
+    EXPECT_TRUE(fMesh.GetPoint(1)->fPos.IsFinite());
+
     EXPECT_EQ(Import(OutlineFormat::SVG, "<svg><rect width='5'/></svg>"), OutlineImportResult::NoArt);
     EXPECT_EQ(ImportOutlineFile(fMesh, OutlineFormat::SVG, fFolder.Path("none").c_str(), kDocHeight, fOptions),
               OutlineImportResult::NotOpened);
@@ -182,6 +186,14 @@ TEST_F(OutlineImport, IllustratorPathsArePaintedInTheirColours) {
     EXPECT_THAT(Xs(*fMesh.GetCurve(5)), ElementsAre(15, 20, 20));
     EXPECT_EQ(Style(3).fFillCol.value.r, 255);
     EXPECT_THAT(fAlerts, ElementsAre());
+}
+
+TEST_F(OutlineImport, IllustratorDropsPathsClosedOnTwoPoints) {
+    Import(OutlineFormat::Illustrator, "0 0 m 10 0 l f\n5 5 m 20 5 l S\n30 0 m 40 0 l s\n");
+    EXPECT_EQ(fMesh.GetNumCurves(), 1);
+    EXPECT_EQ(fMesh.GetNumPoints(), 2);
+    ASSERT_EQ(fMesh.GetNumShapes(), 1);
+    EXPECT_FALSE(fMesh.GetCurve(0)->fClosed);
 }
 
 TEST_F(OutlineImport, IllustratorStopsAtPdfAndAtTooManyPoints) {

@@ -293,6 +293,19 @@ TEST_F(Effects, CrayonStrokesVaryUnlessHeldAndSizesOfZeroDrawNothing) {
     EXPECT_EQ(MaxDifference(Preview(splotchy), Preview(none)), 0);
 }
 
+TEST_F(Effects, AGradientFillsAWindowOnePixelHigh) {
+    for (const bool radial : {false, true}) {
+        SS_Gradient gradient;
+        gradient.fRadial = radial;
+        gradient.fColor1.SetValue(0, kRed);
+        gradient.fColor2.SetValue(0, kRed);
+        const QK_BaseImage image = SolidImage(40, 1, kFill);
+        const QK_BaseImage scratch(40, 1);
+        gradient.Process(image, QK_Rect(0, 0, 39, 0), scratch, &fDoc, 1);
+        EXPECT_EQ(ColorAt(image, 20, 0), kRed) << radial;
+    }
+}
+
 TEST_F(Effects, ContactSheet) {
     constexpr int kColumns = 7;
     const QK_BaseImage sheet(200 * kColumns, 200 * 2);

@@ -38,7 +38,10 @@ TEST(FigureScript, AScriptPosesAFigurePartThroughItsOverrideChannel) {
         assert(tip:CountParameters() == 2 and tip:ParameterName(0) == "Bend")
         assert(tip:ParameterMinVal(0) == -180 and tip:PrimaryParameterID() == 0)
         assert(tip:Parameter(5, true) == nil and tip:ParameterName(5) == "")
+        assert(tip:Parameter(0, false) == nil and tip:ParameterMaxVal(2) == 1 and tip:ParameterMinVal(2) == -1)
         local bend = tip:Parameter(0, true)
+        assert(rawequal(tip:Parameter(0, false), bend))
+        raises("error in function 'Parameter'.", tip.Parameter, tip, 0)
         bend:SetValue(0, 90)
         arm:UpdateZelkoParameters()
         arm:SelectZelkoBody("Arm")
@@ -47,6 +50,8 @@ TEST(FigureScript, AScriptPosesAFigurePartThroughItsOverrideChannel) {
         assert(arm:SelectedZelkoActorGroup() == -1)
         assert(arm:PickedFaceByID(12) == nil and arm:PickedFaceByID(0))
         arm.f3DOptions.fShadingMode = VEXO.SHADING_HATCHED
+        raises("invalid type in variable assignment", function() tip.fFigureName = "Leg" end)
+        raises("invalid type in variable assignment", function() arm.f3DOptions = nil end)
     )"),
               "");
     EXPECT_GT(layer->Mesh()->Point(15).y, rest.y + 0.2f);

@@ -2,7 +2,9 @@
 
 #include <sstream>
 
+#include "engine/document/layer_comp.h"
 #include "engine/layer/bone/bone_layer.h"
+#include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/render/render_to_image.h"
 #include "gfx/draw/qk_graphics.h"
@@ -50,6 +52,58 @@ TEST_F(EngineScript, EveryMemberIsInTheLiveTablesAndInTheManual) {
         place = manual.find(line + '\n', place);
         ASSERT_NE(place, std::string::npos) << "Run update_scripting_reference. The manual lacks: " << line;
     }
+}
+
+/// Looks each entry of the list up in the live tables, the way a script would, and names every one that is missing.
+constexpr const char* kFindEverything = R"(
+    local function table_at(path)
+        local t = _G
+        for part in path:gmatch("[^.]+") do
+            if part ~= "_G" then t = type(t) == "table" and rawget(t, part) or nil end
+        end
+        return t
+    end
+    local function value_in(class, name)
+        while type(class) == "table" do
+            if rawget(class, name) ~= nil then return rawget(class, name) end
+            local get = rawget(class, ".get")
+            if get and rawget(get, name) ~= nil then return get[name] end
+            class = getmetatable(class)
+        end
+    end
+    local missing = {}
+    for _, entry in ipairs(entries) do
+        local path, name, expected = entry[1], entry[2], entry[3]
+        local t = table_at(path)
+        local found = t ~= nil and (name == nil or value_in(t, name) ~= nil)
+        if found and expected then
+            local value = value_in(t, name)
+            found = type(value) == "number" and math.abs(value - expected) <= 1e-6 * math.max(1, math.abs(expected))
+        end
+        if not found then missing[#missing + 1] = table.concat({path, name, expected}, " ") end
+    end
+    assert(#missing == 0, "missing: " .. table.concat(missing, ", ")))";
+
+TEST_F(EngineScript, TheLiveTablesHoldEveryNameThatScriptsRelyOn) {
+    std::istringstream list(ReadWholeFile(SourcePath("tests/script/support/bound_names.txt")));
+    std::string entries = "entries = {";
+    int count = 0;
+    for (std::string line; std::getline(list, line);) {
+        if (line.empty() || line.starts_with('#'))
+            continue;
+        std::istringstream words(line);
+        std::string path, name, value;
+        words >> path >> name >> value;
+        entries += "{'" + path + "', " + (name.empty() ? "nil" : "'" + name + "'") + ", " +
+                   (value.empty() ? "nil" : value) + "},\n";
+        ++count;
+    }
+    ASSERT_GT(count, 1000);
+    EXPECT_EQ(Run(entries + "}\n" + kFindEverything), "");
+    // The check itself must notice a name that is not there.
+    EXPECT_THAT(Run("entries = {{'VEXO.MeshLayer', 'fNoSuchField'}, {'VEXO', 'LT_VECTOR', 2}}\n" +
+                    std::string(kFindEverything)),
+                testing::HasSubstr("missing: VEXO.MeshLayer fNoSuchField, VEXO LT_VECTOR 2"));
 }
 
 TEST_F(EngineScript, BuildsAMeshKeysItsLayerAndPosesABone) {
@@ -182,6 +236,38 @@ TEST_F(EngineScript, NothingGetsTwoOwners) {
         raises("invalid 'self'", sub.CountKeys, sub)
         assert(data:GetMessage("second"):GetString("n") == "3.000000"))"),
               "");
+}
+
+TEST_F(EngineScript, LayerCompsAndThreeDOptionsKeepToTheirOwners) {
+    NewLayer(fDoc, LT_VECTOR, "A");
+    NewLayer(fDoc, LT_VECTOR, "B");
+    fDoc.AddLayerComp(std::make_unique<LayerComp>());
+    EXPECT_EQ(Run(R"(
+        local comp = doc:GetLayerComp(0)
+        local a, b = tolua.cast(doc:LayerByName("A"), "MeshLayer"), tolua.cast(doc:LayerByName("B"), "MeshLayer")
+        comp:AddLayer(a)
+        comp:AddLayer(a)
+        assert(comp:CountLayers() == 1 and comp:ContainsLayer(a) and not comp:ContainsLayer(b))
+        raises("error in function 'SetName'.", comp.SetName, comp, "Look")
+        raises("error in function 'AddLayer'.", comp.AddLayer, comp, nil)
+        local name = QK.String:new("Look")
+        tolua.takeownership(name)
+        comp:SetName(name)
+        assert(comp:Name() == "Look")
+        doc:ApplyLayerComp(comp, LAYER_COMP_SET)
+        assert(a:IsVisible() and not b:IsVisible())
+        comp:RemoveLayer(a)
+        assert(not comp:ContainsLayer(a) and comp:CountLayers() == 0)
+
+        a.f3DOptions.fShadingMode = VEXO.SHADING_EXTRUDED_EDGE
+        a.f3DOptions.fShadingColor.r = 7
+        b.f3DOptions = a.f3DOptions
+        a.f3DOptions.fShadingMode = VEXO.SHADING_NONE
+        assert(b.f3DOptions.fShadingMode == 4 and b.f3DOptions.fShadingColor.r == 7)
+        raises("invalid type in variable assignment", function() b.f3DOptions.fShadingColor = nil end))"),
+              "");
+    EXPECT_EQ(fDoc.GetLayerComp(0)->Name(), std::string("Look"));
+    EXPECT_EQ(static_cast<MeshLayer*>(LayerNamed(fDoc, "B"))->f3DOptions.fShadingMode, SHADING_EXTRUDED_EDGE);
 }
 
 }  // namespace

@@ -15,8 +15,10 @@ public:
     /// `read` gives what the control shows now; `write` stores it into every target. What `read` gives at this
     /// call is the value shown, so bind after filling the control.
     template <class T>
-    void Bind(std::function<T()> read, std::function<void(const T&)> write) {
+    int Bind(std::function<T()> read, std::function<void(const T&)> write, bool copied = true) {
         fBindings.push_back(std::make_unique<Binding<T>>(std::move(read), std::move(write)));
+        fBindings.back()->fCopied = copied;
+        return int(fBindings.size()) - 1;
     }
 
     /// As Bind, but the value shown is given, for a control that is filled later or shows a derived value.
@@ -25,6 +27,12 @@ public:
         auto binding = std::make_unique<Binding<T>>(std::move(read), std::move(write));
         binding->fShown = std::move(shown);
         fBindings.push_back(std::move(binding));
+    }
+
+    /// Binds a control whose value is never copied: Store(true) writes it only when the user changed it.
+    template <class T>
+    int BindUncopied(std::function<T()> read, std::function<void(const T&)> write) {
+        return Bind<T>(std::move(read), std::move(write), false);
     }
 
     /// True when any control differs from what it showed.
@@ -36,11 +44,12 @@ public:
     }
 
     /// Writes the changed values, then takes what the controls show as shown, so a second Store writes nothing.
-    /// Returns how many were written.
-    int Store() {
+    /// With `all` (a dialog's "copy all settings"), every value is written but those bound as uncopied, which are
+    /// still written only when changed. Returns how many were written.
+    int Store(bool all = false) {
         int written = 0;
         for (const auto& binding : fBindings)
-            if (binding->Changed()) {
+            if ((all && binding->fCopied) || binding->Changed()) {
                 binding->Write();
                 ++written;
             }
@@ -54,6 +63,10 @@ public:
             binding->Rebase();
     }
 
+    /// The same for the one binding with this index, which Bind returned: its control was set to a value that the
+    /// document took without the dialog.
+    void Rebase(int index) { fBindings.at(index)->Rebase(); }
+
     void Clear() { fBindings.clear(); }
     bool Empty() const { return fBindings.empty(); }
 
@@ -63,6 +76,7 @@ private:
         virtual bool Changed() const = 0;
         virtual void Write() = 0;
         virtual void Rebase() = 0;
+        bool fCopied = true;
     };
 
     template <class T>

@@ -1,5 +1,8 @@
 #include "app/dialogs/form/dialog_form.h"
 
+#include <algorithm>
+
+#include "gui/widgets/qk_box.h"
 #include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_color_swatch.h"
 #include "gui/widgets/qk_menu.h"
@@ -7,6 +10,7 @@
 #include "gui/widgets/qk_static_text.h"
 #include "gui/widgets/qk_text_control.h"
 #include "gui/window/qk_layout_view.h"
+#include "gui/window/qk_pad_view.h"
 
 namespace {
 
@@ -97,6 +101,31 @@ QK_ColorSwatch* DialogForm::AddColor(const char* label, rgb_color shown, std::fu
     EndRow();
     fBindings.Bind<rgb_color>([swatch] { return swatch->Value(); }, std::move(write));
     return swatch;
+}
+
+QK_LayoutView& DialogForm::AddSection(QK_LayoutView& parent, const char* title, int padding) {
+    constexpr QK_Point kSectionMargin(8, 8);
+    auto* column = new QK_LayoutView(LAYOUT_COLUMN, padding, kSectionMargin);
+    auto* box = new QK_Box(title);
+    box->AddChild(column);
+    parent.AddChild(box);
+    return *column;
+}
+
+void DialogForm::AddLabelledRows(QK_LayoutView& column, const std::vector<std::pair<QK_View*, QK_View*>>& rows) {
+    int labelWidth = 0;
+    for (const auto& [label, control] : rows)
+        labelWidth = std::max(labelWidth, label->PreferredSize().x);
+    for (const auto& [label, control] : rows) {
+        column.PushH(ALIGN_LEFT, kRowPadding);
+        column.PushH(ALIGN_CENTER, 0);
+        column.AddChildWithOptions(label, ALIGN_CENTER);
+        if (const int gap = labelWidth - label->PreferredSize().x; gap > 0)
+            column.AddChildWithOptions(new QK_PadView(gap, 1), ALIGN_CENTER);
+        column.Pop();
+        column.AddChildWithOptions(control, ALIGN_CENTER);
+        column.Pop();
+    }
 }
 
 void DialogForm::AddNote(const char* text) {

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "app/dialogs/form/control_binding.h"
 #include "base/math/rgb_color.h"
@@ -12,6 +14,7 @@ class QK_ColorSwatch;
 class QK_LayoutView;
 class QK_PopupMenu;
 class QK_TextControl;
+class QK_View;
 
 /// Lays out the usual rows of a dialog tab (a label and its control) and binds each control to the value that it
 /// edits, so that the tab's Store writes only what the user changed. Labels are texts as shown, already translated.
@@ -49,6 +52,14 @@ public:
     /// Opens a row with a label of the label column's width; the caller adds controls, then calls EndRow.
     QK_LayoutView* BeginRow(const char* label);
     void EndRow();
+
+    // For layouts of their own, as in boxes side by side.
+
+    /// A titled box at the end of `parent`, around a column (with a margin of 8) to which the caller adds.
+    static QK_LayoutView& AddSection(QK_LayoutView& parent, const char* title, int padding = 8);
+    /// Rows of a label (or a check box) and its control. The labels take the width of the widest, so that the
+    /// controls line up.
+    static void AddLabelledRows(QK_LayoutView& column, const std::vector<std::pair<QK_View*, QK_View*>>& rows);
 
 private:
     QK_LayoutView& fLayout;

@@ -222,7 +222,8 @@ void ShapeRenderer::ApplyFinish(const Finish& finish, const QK_image& view, cons
         run(*effect, fTracer.fBounds->fAtRest);
     if (finish.fColor.a != 255)
         QK_ImageOps::RescaleAlpha(&view, 0, 255, finish.fColor.a);
-    if (finish.fTexture) {
+    // The texture starts at a random pixel of the area, which must have one.
+    if (finish.fTexture && view.width > 0 && view.height > 0) {
         SeededRandom random(fSeed);
         const int x = int(random.Next() % view.width);
         const int y = int(random.Next() % view.height);

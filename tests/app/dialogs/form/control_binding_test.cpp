@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/text/qk_string.h"
 
 namespace {
@@ -62,6 +65,30 @@ TEST(ControlBindings, RebaseForgetsEarlierEdits) {
     EXPECT_FALSE(bindings.AnyChanged());
     EXPECT_EQ(bindings.Store(), 0);
     EXPECT_EQ(target, 1);
+}
+
+TEST(ControlBindings, StoringAllWritesEveryCopiedValueAndOnlyChangedUncopiedOnes) {
+    FakeControl<int> blur{3};
+    FakeControl<QK_String> name{"Layer 1"};
+    std::vector<std::string> written;
+    ControlBindings bindings;
+    bindings.Bind<int>([&] { return blur.shown; }, [&](const int&) { written.push_back("blur"); });
+    const int nameBinding = bindings.BindUncopied<QK_String>([&] { return name.shown; },
+                                                             [&](const QK_String&) { written.push_back("name"); });
+    EXPECT_EQ(bindings.Store(true), 1);
+    EXPECT_EQ(written, std::vector<std::string>{"blur"});
+
+    // The document renamed the layer, and the control follows: that is no edit of the user's.
+    name.shown = "Layer 2";
+    bindings.Rebase(nameBinding);
+    written.clear();
+    EXPECT_EQ(bindings.Store(true), 1);
+    EXPECT_EQ(written, std::vector<std::string>{"blur"});
+
+    name.shown = "Layer 3";
+    written.clear();
+    EXPECT_EQ(bindings.Store(true), 2);
+    EXPECT_EQ(written, (std::vector<std::string>{"blur", "name"}));
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+#include "app/dialogs/layer/text_tab.h"
+
+#include <tuple>
+
+#include "app/dialogs/layer_dlog.h"
+#include "app/dialogs/text_options_view.h"
+#include "engine/layer/text/text_layer.h"
+#include "engine/vexo_globals.h"
+#include "gui/window/qk_layout_view.h"
+
+namespace {
+
+using P = InsertTextParams;
+
+/// Every member but the text, which is taken whenever it was edited.
+constexpr auto kCopiedMembers = std::tuple{&P::fFontIndex,
+                                           &P::fFontName,
+                                           &P::fJustification,
+                                           &P::fFill,
+                                           &P::fStroke,
+                                           &P::fOneShape,
+                                           &P::fCenterH,
+                                           &P::fLineCol,
+                                           &P::fFillCol,
+                                           &P::fLineWidth,
+                                           &P::fLeading,
+                                           &P::fKerning,
+                                           &P::fMakeLayer,
+                                           &P::fBalloonStyle,
+                                           &P::fBalloonFill,
+                                           &P::fBalloonStroke,
+                                           &P::fBalloonSize,
+                                           &P::fBalloonLineWidth,
+                                           &P::fBalloonLineCol,
+                                           &P::fBalloonFillCol,
+                                           &P::fBalloonSizeProportional,
+                                           &P::fBalloonPoses,
+                                           &P::fTextSize,
+                                           &P::fBalloonFlipV,
+                                           &P::fBalloonFlipH,
+                                           &P::fSpareFlag,
+                                           &P::fInheritedStyleName,
+                                           &P::fInheritedStyleName2};
+
+}  // namespace
+
+TextTab::TextTab(LayerDlog& dialog) : LayerTab(dialog), fText(static_cast<TextLayer*>(dialog.ShownLayer())) {}
+
+const char* TextTab::CopyAllLabel() const {
+    return "/Dialogs/LayerSettings/TextTab/CopyAllSettingsToOtherLayers=Copy all Text settings to other selected "
+           "layers "
+           "(except Text)";
+}
+
+bool TextTab::MergeTextParams(InsertTextParams& target, const InsertTextParams& edited, const InsertTextParams& shown,
+                              bool copyAll) {
+    bool took = false;
+    std::apply(
+        [&](auto... members) {
+            // The view keeps a width it shows rounded as it was, so what the user left alone compares equal.
+            ((copyAll || !(edited.*members == shown.*members) ? (target.*members = edited.*members, took = true)
+                                                              : false),
+             ...);
+        },
+        kCopiedMembers);
+    if (edited.fText != shown.fText) {
+        target.fText = edited.fText;
+        took = true;
+    }
+    return took;
+}
+
+void TextTab::AddControls(QK_LayoutView& page) {
+    // The view starts from the layer's settings.
+    VexoGlobals::InsertText = fText->TextParams();
+    fView = new TextOptionsView(Doc(), fText, true, false);
+    page.AddChild(fView);
+}
+
+void TextTab::Fill() {
+    fShown = fText->TextParams();
+    VexoGlobals::InsertText = fShown;
+    fView->UpdateData(false);
+    fView->StoreGlobals();
+}
+
+int TextTab::AfterStore() {
+    fView->UpdateData(true);
+    const InsertTextParams edited = VexoGlobals::InsertText;
+    int written = 0;
+    ForEach([](VexoLayer& layer) { return layer.LayerType() == LT_TEXT; },
+            [&](VexoLayer& layer) {
+                auto& text = static_cast<TextLayer&>(layer);
+                InsertTextParams merged = text.TextParams();
+                if (MergeTextParams(merged, edited, fShown, CopiesAll())) {
+                    text.SetTextParams(&merged);
+                    ++written;
+                }
+            });
+    fShown = edited;
+    fView->StoreGlobals();
+    return written;
+}
+
+void TextTab::EnablePreview(bool on) {
+    fView->EnablePreview(on);
+}
+
+void TextTab::ResetFocus() {
+    fView->ResetFocus();
+}

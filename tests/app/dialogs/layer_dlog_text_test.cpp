@@ -1,0 +1,118 @@
+#include <sstream>
+#include <string>
+
+#include "app/dialogs/layer/text_tab.h"
+#include "app/dialogs/layer_dlog.h"
+#include "app/view/main_layer.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/text/text_layer.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+#include "gui/widgets/qk_button.h"
+#include "gui/widgets/qk_check_box.h"
+#include "gui/widgets/qk_tab_view.h"
+#include "gui/window/qk_wnd.h"
+#include "tests/app/support/app_test.h"
+#include "tests/engine/support/documents.h"
+#include "tests/gui/support/screenshot.h"
+#include "tests/gui/support/synthetic_input.h"
+
+namespace {
+
+/// The document as saved, without the places of the timeline's icons, which its drawing keeps in the layers.
+std::string SettingsText(VexoDoc& doc) {
+    std::istringstream lines(DocumentText(doc));
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("_visibilityRect") == std::string::npos && line.find("_lockRect") == std::string::npos)
+            kept += line + '\n';
+    return kept;
+}
+
+class TextLayerSettings : public AppTest {
+protected:
+    TextLayer* AddText(const char* text, rgb_color fill) {
+        InsertTextParams params = VexoGlobals::InsertText;
+        params.fText = text;
+        params.fFillCol = fill;
+        params.fMakeLayer = true;
+        return PlixUtils::AddTextLayer(Doc(), &params);
+    }
+
+    LayerDlog* Open(TextLayer* primary, TextLayer* other = nullptr) {
+        Doc()->SetSelLayer(primary);
+        if (other) {
+            Doc()->SetSelLayer(other, true, false);
+            Doc()->SetSelLayer(primary, true, false);
+        }
+        Send(Msg::LayerSettings);
+        return dynamic_cast<LayerDlog*>(Window().GetMainLayer()->LayerSettingsDialog());
+    }
+
+    void Press(LayerDlog* dialog, int key) {
+        PressKey(dialog->DialogWnd(), key);
+        Settle();
+    }
+};
+
+TEST_F(TextLayerSettings, OpensOnTheTextTabAndChangesNothingUntouched) {
+    Start();
+    TextLayer* hello = AddText("Hello", {200, 0, 0, 255});
+    TextLayer* there = AddText("There", {0, 0, 200, 255});
+    const std::string before = SettingsText(*Doc());
+    LayerDlog* dialog = Open(hello, there);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_STREQ(dialog->Tabs()->TabLabel(dialog->Tabs()->ActiveTab()), "Text");
+    SaveScreenshot(dialog->DialogWnd(), "layer settings text");
+    // The text field takes Return for a new line.
+    Click(dialog->DefaultButton());
+    Settle();
+    EXPECT_EQ(Window().GetMainLayer()->LayerSettingsDialog(), nullptr);
+    EXPECT_EQ(SettingsText(*Doc()), before);
+}
+
+TEST_F(TextLayerSettings, CopyAllCopiesEverythingButTheText) {
+    InsertTextParams edited;
+    edited.fText = "Typed";
+    edited.fFillCol = {1, 2, 3, 255};
+    edited.fLineWidth = 0.01f;
+    InsertTextParams shown;
+    shown.fText = "Shown";
+    shown.fLineWidth = 0.0105f;
+    InsertTextParams target;
+    target.fText = "Target";
+    target.fFillCol = {9, 9, 9, 255};
+    target.fLineWidth = 0.02f;
+
+    InsertTextParams merged = target;
+    EXPECT_TRUE(TextTab::MergeTextParams(merged, edited, shown, false));
+    EXPECT_EQ(merged.fText, "Typed");
+    EXPECT_EQ(merged.fFillCol, edited.fFillCol) << "changed from what was shown";
+    EXPECT_EQ(merged.fLineWidth, 0.01f) << "half a pixel thinner at 720 pixels is an edit too";
+
+    merged = target;
+    edited.fText = shown.fText;
+    EXPECT_TRUE(TextTab::MergeTextParams(merged, edited, shown, true));
+    EXPECT_EQ(merged.fText, "Target");
+    EXPECT_EQ(merged.fLineWidth, 0.01f);
+
+    merged = target;
+    EXPECT_FALSE(TextTab::MergeTextParams(merged, shown, shown, false));
+}
+
+TEST_F(TextLayerSettings, AMissingFontIsAskedAboutAndNoKeepsTheDialogClosed) {
+    Start();
+    TextLayer* text = AddText("Hello", {0, 0, 0, 255});
+    InsertTextParams params = text->TextParams();
+    params.fFontName = "Nowhere Sans Unknown";
+    text->SetTextParams(&params);
+    fAlerts->WillPress(0);
+    EXPECT_EQ(Open(text), nullptr);
+    ASSERT_EQ(fAlerts->Take().size(), 1u);
+    fAlerts->WillPress(1);
+    LayerDlog* dialog = Open(text);
+    ASSERT_NE(dialog, nullptr);
+    Press(dialog, KEY_ESCAPE);
+}
+
+}  // namespace
