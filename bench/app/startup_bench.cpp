@@ -82,13 +82,16 @@ double SecondsUntilShown(const std::vector<std::string>& command) {
     return seconds;
 }
 
-/// From launch to a main window with its document, less the program's own waits, over launch to an empty Qt window with a GL
-/// pane. Each run starts with no preferences, as a first start does. Run it under a display.
+/// From launch to a main window with its document, less the program's own waits, over launch to an empty Qt window with
+/// a GL pane. Each run starts with no preferences, as a first start does. Run it under a display.
 void BM_StartUpOverEmptyGLWindow(benchmark::State& state) {
     const TempDir scripts;
     const std::string script = scripts.Write("ready.lua", kReadyScript);
     ReportRatioOfMeasured(
-        state, [&] { return SecondsUntilShown({PANELVIA_PROGRAM, script}) - kSplashSeconds - kScriptDelaySeconds; },
+        state,
+        [&] {
+            return SecondsUntilShown({PANELVIA_PROGRAM, script}) - kSplashSeconds - kScriptDelaySeconds;
+        },
         [] { return SecondsUntilShown({EMPTY_GL_WINDOW_PROGRAM}); });
 }
 BENCHMARK(BM_StartUpOverEmptyGLWindow)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -13,8 +13,8 @@ namespace {
 TEST(IBooksWidget, HoldsThePlayerAndAPropertyListWithItsName) {
     const TempDir resources;
     resources.Write("ibookstemplateinfo.plist", ReadWholeFile(SourcePath("resources/ibookstemplateinfo.plist")));
-    for (const char* name : {"iBooksWidgetDefault.png", "pvplayer/img/play.png", "pvplayer/panelvia.css",
-                             "pvplayer/panelvia.js"})
+    for (const char* name :
+         {"iBooksWidgetDefault.png", "pvplayer/img/play.png", "pvplayer/panelvia.css", "pvplayer/panelvia.js"})
         resources.Write(name, name);
     QK_App::SetResourceDir(resources.Path().c_str());
     const ScopeGuard restore([] { QK_App::SetResourceDir(""); });
