@@ -249,6 +249,18 @@ TEST_F(ScriptManagerTest, ToolImagesLieBesideTheFileAndASmallIconIsDoubled) {
     EXPECT_FALSE(bare.fLargeIcon.IsValid());
 }
 
+TEST_F(ScriptManagerTest, UtilityScriptsRunTheProgramsFirstAndTheUsersInstead) {
+    const auto note = [](const char* text) { return std::string("order = (order or '') .. '") + text + "'"; };
+    fBuiltIn.Write("utility/a.lua", note("A"));
+    fBuiltIn.Write("utility/b.lua", note("B"));
+    fBuiltIn.Write("utility/readme.txt", "order = 'not a script'");
+    fUser.Write("utility/b.lua", note("b"));
+    fUser.Write("utility/c.LUA", note("c"));
+    fScripts.UseFolders(fBuiltIn.Path(), fUser.Path());
+    fScripts.ReloadUtilityScripts();
+    EXPECT_EQ(Lua("assert(order == 'Abc', order)"), "");
+}
+
 TEST_F(ScriptManagerTest, AnOlderUserListGivesWayOrIsBroughtUpToDate) {
     const std::string builtInList = "/* zephra_version 2 */ group Move tool qk_a tool qk_b";
     fBuiltIn.Write("tool/_tool_list.txt", builtInList);
