@@ -261,6 +261,31 @@ TEST_F(ScriptManagerTest, UtilityScriptsRunTheProgramsFirstAndTheUsersInstead) {
     EXPECT_EQ(Lua("assert(order == 'Abc', order)"), "");
 }
 
+TEST_F(ScriptManagerTest, AMenuScriptThatOpensANewDocumentIsCheckedOnTheNewOne) {
+    fBuiltIn.Write("menu/new.lua", R"(
+        ScriptName = "MakeNew"
+        MakeNew = {}
+        function MakeNew:Run(context) context:FileNew() seen = context.layer:Name() end)");
+    fScripts.UseFolders(fBuiltIn.Path(), "");
+    fScripts.ReloadScripts();
+    auto shown = std::make_unique<VexoDoc>();
+    shown->SetSelLayer(NewLayer(*shown, LT_VECTOR, "Old"));
+    FakeAppHost host(shown.get());
+    host.fOnMessage = [&](QK_Message& message) {
+        if (message.fWhat != Msg::NewEmptyDocument)
+            return;
+        shown = std::make_unique<VexoDoc>();
+        shown->SetSelLayer(NewLayer(*shown, LT_VECTOR, "New"));
+        host.fDoc = shown.get();
+    };
+    ScriptInterface context(shown.get(), nullptr);
+    ASSERT_EQ(fScripts.CountMenuScripts(), 1);
+    fScripts.MenuScriptAt(0)->Run(&context);
+    EXPECT_EQ(context.fDoc, shown.get());
+    EXPECT_EQ(Lua("assert(seen == 'New', seen)"), "");
+    EXPECT_THAT(host.TakeCodes(), ElementsAre(Msg::NewEmptyDocument, Msg::LayersChanged));
+}
+
 TEST_F(ScriptManagerTest, AnOlderUserListGivesWayOrIsBroughtUpToDate) {
     const std::string builtInList = "/* zephra_version 2 */ group Move tool qk_a tool qk_b";
     fBuiltIn.Write("tool/_tool_list.txt", builtInList);
