@@ -73,7 +73,9 @@ VexoLayer* ScriptInterface::CreateNewLayer(int type) {
 }
 
 VexoLayer* ScriptInterface::DuplicateLayer(VexoLayer* layer) {
-    if (!layer || !fDoc)
+    // The copy goes beside its source, and is selected here: a layer of another document would leave this one's
+    // selection in that document.
+    if (!layer || !fDoc || !fDoc->IsLayerValid(layer))
         return nullptr;
     VexoLayer* copy = fDoc->DuplicateLayer(layer, true);
     fLayer = fDoc->SelLayer();

@@ -80,6 +80,26 @@ TEST_F(ScriptInterfaceTest, PlacingInAGroupIsOneUndoStepAndNeverIntoItself) {
     EXPECT_EQ(Names(fDoc), "Outer,Art,");
 }
 
+TEST_F(ScriptInterfaceTest, DuplicatesAreNamedOnAndOnlyLayersOfTheDocumentAreDuplicated) {
+    VexoLayer* group = NewLayer(fDoc, LT_GROUP, "Group");
+    ScriptInterface context(&fDoc, nullptr);
+    for (const auto& [name, copy] : {std::pair{"Layer 9", "Layer 10"}, std::pair{"Layer 9b", "Layer 10"},
+                                     std::pair{"Hair 2 back", "Hair 2 back 2"}, std::pair{"Arm", "Arm 2"}}) {
+        VexoLayer* made = context.DuplicateLayer(NewLayer(fDoc, LT_VECTOR, name, group));
+        ASSERT_NE(made, nullptr);
+        EXPECT_STREQ(made->Name(), copy);
+        EXPECT_EQ(made->Parent(), group);
+        EXPECT_EQ(context.fLayer, made);
+    }
+
+    VexoDoc other;
+    VexoLayer* elsewhere = NewLayer(other, LT_VECTOR, "Elsewhere", NewLayer(other, LT_GROUP, "Outer"));
+    fDoc.SetSelLayer(group);
+    EXPECT_EQ(context.DuplicateLayer(elsewhere), nullptr);
+    EXPECT_EQ(fDoc.SelLayer(), group);
+    EXPECT_EQ(AsGroup(elsewhere->Parent())->CountLayers(), 1);
+}
+
 TEST_F(ScriptInterfaceTest, DeletingAGroupWithItsSelectedChildLeavesTheInterfaceOnLiveLayers) {
     std::unique_ptr<VexoDoc> story = NewStoryDocument();
     fHost.fDoc = story.get();
