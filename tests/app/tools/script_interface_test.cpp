@@ -80,7 +80,7 @@ TEST_F(ScriptInterfaceTest, PlacingInAGroupIsOneUndoStepAndNeverIntoItself) {
     EXPECT_EQ(Names(fDoc), "Outer,Art,");
 }
 
-TEST_F(ScriptInterfaceTest, DuplicatesAreNamedOnAndOnlyLayersOfTheDocumentAreDuplicated) {
+TEST_F(ScriptInterfaceTest, DuplicatesAreNamedOnAndOnlyLayersOfTheDocumentAreDuplicatedOrSelected) {
     VexoLayer* group = NewLayer(fDoc, LT_GROUP, "Group");
     ScriptInterface context(&fDoc, nullptr);
     for (const auto& [name, copy] : {std::pair{"Layer 9", "Layer 10"}, std::pair{"Layer 9b", "Layer 10"},
@@ -96,6 +96,7 @@ TEST_F(ScriptInterfaceTest, DuplicatesAreNamedOnAndOnlyLayersOfTheDocumentAreDup
     VexoLayer* elsewhere = NewLayer(other, LT_VECTOR, "Elsewhere", NewLayer(other, LT_GROUP, "Outer"));
     fDoc.SetSelLayer(group);
     EXPECT_EQ(context.DuplicateLayer(elsewhere), nullptr);
+    context.SetSelLayer(elsewhere, false, true);
     EXPECT_EQ(fDoc.SelLayer(), group);
     EXPECT_EQ(AsGroup(elsewhere->Parent())->CountLayers(), 1);
 }
