@@ -15,6 +15,22 @@ namespace {
 /// Raise it when actions or their keys change: the users' own files are then brought up to date.
 constexpr int kVersion = 1;
 
+/// The default keys of the tools. The tools are scripts, which the program finds when it runs; a tool's label is
+/// filled in then.
+struct ToolKey {
+    const char* fGroupKey;  ///< As the tool list names the group, without its default text.
+    const char* fTool;      ///< The script's table.
+    char fKey;
+};
+
+constexpr ToolKey kToolKeys[] = {
+    {"/Tools/Group/Move", "QK_Move", 'M'},          {"/Tools/Group/Move", "QK_Camera", 'C'},
+    {"/Tools/Group/Move", "QK_VideoTracking", 'K'}, {"/Tools/Group/Move", "QK_TranslatePoints", 'E'},
+    {"/Tools/Group/Create", "QK_AddPanel", 'P'},    {"/Tools/Group/Create", "QK_CutPanels", 'X'},
+    {"/Tools/Group/Create", "QK_Text", 'T'},        {"/Tools/Group/Create", "QK_Freehand", 'F'},
+    {"/Tools/Group/Create", "QK_AddPoint", 'A'},    {"/Tools/Group/Create", "QK_CreateShape", 'S'},
+};
+
 /// Builds the tree of actions, and collects the names of its nodes.
 class BindingTree {
 public:
@@ -42,6 +58,21 @@ public:
         parent.AddChild(std::move(group));
     }
 
+    /// One group for each tool group, in the order of the table.
+    void AddTools(QK_KeyBinding& parent) {
+        QK_KeyBinding* group = nullptr;
+        for (const ToolKey& tool : kToolKeys) {
+            const QK_String groupName = QK_String(kToolGroupPrefix) + tool.fGroupKey;
+            if (!group || group->fGroupNameKey != groupName) {
+                group = parent.AddChild(std::make_unique<QK_KeyBinding>(true));
+                group->fGroupNameKey = groupName;
+            }
+            QK_KeyBinding& action = *group->AddChild(std::make_unique<QK_KeyBinding>(false));
+            action.fActionDescKey = QK_String(kToolActionPrefix) + tool.fTool;
+            AddKey(action, {tool.fKey, 0});
+        }
+    }
+
 private:
     QK_String NameOf(const Command& row) {
         fNames += ActionKeyOf(row) + "=" + QK_String(row.fLabel).RightAfterFirst('=') + "\n";
@@ -49,11 +80,15 @@ private:
     }
 
     void AddAction(QK_KeyBinding& group, const Command& command) {
-        const QK_String tag = QK_String(QK_KeyBinding::kBaseTag) + " ";
         QK_KeyBinding& action = *group.AddChild(std::make_unique<QK_KeyBinding>(false));
         action.fActionDescKey = NameOf(command);
-        action.fKeyStrings.Add(tag + QK_KeyBinding::KeyCodeToKeyString(LowerCaseKey(command.fShortcut.fKey)));
-        action.fModifierStrings.Add(tag + QK_KeyBinding::ModifiersToModifiersString(command.fShortcut.fModifiers));
+        AddKey(action, command.fShortcut);
+    }
+
+    static void AddKey(QK_KeyBinding& action, Shortcut shortcut) {
+        const QK_String tag = QK_String(QK_KeyBinding::kBaseTag) + " ";
+        action.fKeyStrings.Add(tag + QK_KeyBinding::KeyCodeToKeyString(LowerCaseKey(shortcut.fKey)));
+        action.fModifierStrings.Add(tag + QK_KeyBinding::ModifiersToModifiersString(shortcut.fModifiers));
     }
 
     QK_KeyBindingManager fManager;
@@ -83,5 +118,6 @@ int main(int argc, char** argv) {
             tree.AddGroup(tree.Root(), menu);
     }
     tree.AddGroup(tree.Root(), Command::Submenu("/Windows/MainLayer/Title=Main", MainLayerCommands));
+    tree.AddTools(tree.Root());
     return Write(argv[1], tree.Json()) && Write(argv[2], tree.Names()) ? 0 : 1;
 }

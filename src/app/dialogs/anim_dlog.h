@@ -18,6 +18,10 @@ public:
     /// Half dimensions are not for a preset that has a size of its own.
     void UpdateOptions();
 
+    /// For tests: the frame fields.
+    QK_TextControl* StartField() const { return fStartFrame; }
+    QK_TextControl* EndField() const { return fEndFrame; }
+
     /// The document whose last choices are remembered.
     static inline VexoDoc* fSavedDoc = nullptr;
 

@@ -68,14 +68,18 @@ void AudioLevelDlog::UpdateData(bool save) {
         return;
     const int frame = layer->DocToLayerFrame(fDoc->CurFrame());
     if (!save) {
-        fField->SetValue(layer->fAudioLevel.GetValue(frame));
+        fShownLevel = layer->fAudioLevel.GetValue(frame);
+        fField->SetValue(fShownLevel);
+        fShownText = fField->Value();
         fField->SelectAll();
         fField->Focus(true);
         return;
     }
     fDoc->PrepUndo(layer);
     fDoc->SetDirty();
-    layer->fAudioLevel.SetValue(frame, fField->FloatValue());
+    // The field shows four decimals at most: an untouched field keys the level as it was, not as it was shown.
+    const bool untouched = fShownText == fField->Value();
+    layer->fAudioLevel.SetValue(frame, untouched ? fShownLevel : fField->FloatValue());
 }
 
 bool AudioLevelDlog::ValidateData() {

@@ -28,4 +28,7 @@ public:
 private:
     VexoDoc* fDoc;
     QK_TextControl* fField = nullptr;
+    /// The level when the field was filled, and the text it showed for it, which may be rounded.
+    float fShownLevel = 0;
+    QK_String fShownText;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/dialogs/form/label_column.h"
 #include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
@@ -63,14 +64,10 @@ BrushDlog::BrushDlog(VexoDoc* doc, M_Style* style, QK_Wnd* owner, int notifyMess
         field->SetConstantMessages(true);
     }
     layout->PushH();
-    layout->PushV();
-    for (const char* label : {AppString("/Dialogs/BrushPicker/JitterAngle=Brush jitter angle"),
-                              AppString("/Dialogs/BrushPicker/Spacing=Brush spacing")}) {
-        auto* text = new QK_StaticText(label);
-        text->SetShapeForced(text->Width(), fJitter->Height());
-        layout->AddChild(text);
-    }
-    layout->Pop();
+    AddLabelColumn(*layout,
+                   {AppString("/Dialogs/BrushPicker/JitterAngle=Brush jitter angle"),
+                    AppString("/Dialogs/BrushPicker/Spacing=Brush spacing")},
+                   {fJitter->Height()});
     layout->PushV();
     layout->AddChild(fJitter);
     layout->PushH();

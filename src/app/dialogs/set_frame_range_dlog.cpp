@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/dialogs/form/label_column.h"
 #include "app/dialogs/import_asset_dlog.h"
 #include "base/message/qk_message.h"
 #include "base/text/app_strings.h"
@@ -17,6 +18,7 @@ constexpr int kEndField = 9435;
 constexpr int kIncrementField = 9436;
 constexpr int kFieldWidth = 100;
 constexpr int kButtonWidth = 64;
+constexpr int kGapAboveRows = 4;
 
 }  // namespace
 
@@ -31,18 +33,13 @@ SetFrameRangeDlog::SetFrameRangeDlog(ImportAssetDlog* owner)
     fEndFrame = new QK_TextControl(kFieldWidth, "", kEndField, FIELD_INT);
     fIncrement = new QK_TextControl(kFieldWidth, "", kIncrementField, FIELD_INT);
     layout->PushH();
+    AddLabelColumn(
+        *layout,
+        {AppString("/Dialogs/SetFrameRange/StartFrame=Start:"), AppString("/Dialogs/SetFrameRange/EndFrame=End:"),
+         AppString("/Dialogs/SetFrameRange/FrameIncrement=Frame increment:")},
+        {fStartFrame->Height()}, kTextLeft, kGapAboveRows);
     layout->PushV();
-    layout->AddPadding(4);
-    for (const char* label :
-         {AppString("/Dialogs/SetFrameRange/StartFrame=Start:"), AppString("/Dialogs/SetFrameRange/EndFrame=End:"),
-          AppString("/Dialogs/SetFrameRange/FrameIncrement=Frame increment:")}) {
-        auto* text = new QK_StaticText(label);
-        text->SetShapeForced(text->Width(), fStartFrame->Height());
-        layout->AddChild(text);
-    }
-    layout->Pop();
-    layout->PushV();
-    layout->AddPadding(4);
+    layout->AddPadding(kGapAboveRows);
     for (QK_TextControl* field : {fStartFrame, fEndFrame, fIncrement})
         layout->AddChild(field);
     layout->Pop();

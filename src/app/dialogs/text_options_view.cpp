@@ -279,8 +279,10 @@ void TextOptionsView::BuildRightColumn() {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", VexoGlobals::InsertText.fLineWidth * DocHeight());
     fLineWidth->SetValue(text);
+    fShownLineWidth = text;
     std::snprintf(text, sizeof text, "%.2f", VexoGlobals::InsertText.fBalloonLineWidth * DocHeight());
     fBalloonLineWidth->SetValue(text);
+    fShownBalloonLineWidth = text;
 }
 
 void TextOptionsView::FillFontList() {

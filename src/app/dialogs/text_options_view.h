@@ -45,11 +45,12 @@ public:
     void AttachedToWindow() override;
     void DetachedFromWindow() override;
 
-    /// For tests: the balloon styles as the menu lists them, and the pose sliders of the chosen style.
+    /// For tests: the balloon styles as the menu lists them, the pose sliders of the chosen style, the width field.
     const std::vector<BalloonStyleEntry>& BalloonStyles() const { return fStyles; }
     int CountPoseSliders() const { return int(fPoseSliders.size()); }
     QK_Slider* PoseSlider(int index) const { return fPoseSliders[index]; }
     TextLayer* PreviewLayer() const { return fLayer; }
+    QK_TextControl* LineWidthField() const { return fLineWidth; }
 
 private:
     // Message codes of the controls; the pose controls count up from their first code.
@@ -109,7 +110,7 @@ private:
     void HandleMenuCommand(const QK_Message& message);
     void BalloonChosen(int code);
     void ClampField(QK_TextControl* field, int min, int max, QK_Slider* slider);
-    void ClampWidth(QK_TextControl* field, float& value);
+    void ClampWidth(QK_TextControl* field, QK_String& shown, float& value);
     void SendToMainWindow(int code);
 
     VexoDoc* fDoc;
@@ -136,6 +137,7 @@ private:
     QK_ColorSwatch* fFillColor = nullptr;
     QK_ColorSwatch* fLineColor = nullptr;
     QK_TextControl* fLineWidth = nullptr;
+    QK_String fShownLineWidth;  ///< What the field showed when it was filled; emptied once it is edited.
     QK_PopupMenu* fJustification = nullptr;
     QK_CheckBox* fOneShape = nullptr;
     QK_CheckBox* fMakeLayer = nullptr;
@@ -155,6 +157,7 @@ private:
     QK_ColorSwatch* fBalloonFillColor = nullptr;
     QK_ColorSwatch* fBalloonLineColor = nullptr;
     QK_TextControl* fBalloonLineWidth = nullptr;
+    QK_String fShownBalloonLineWidth;
     QK_Slider* fSizeSlider = nullptr;
     QK_TextControl* fSizeField = nullptr;
     QK_CheckBox* fFlipV = nullptr;

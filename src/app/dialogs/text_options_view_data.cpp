@@ -60,9 +60,13 @@ QK_String TextOptionsView::PoseString() const {
     return poses;
 }
 
-void TextOptionsView::ClampWidth(QK_TextControl* field, float& value) {
+void TextOptionsView::ClampWidth(QK_TextControl* field, QK_String& shown, float& value) {
     const float typed = field->FloatValue();
     const float clamped = std::clamp(typed, kThinnestLine, kThickestLine);
+    // The field shows the width rounded to two decimals: until it is edited, the width stays as it was.
+    if (clamped == typed && !shown.IsEmpty() && shown == field->Value())
+        return;
+    shown = QK_String();
     if (clamped != typed)
         field->SetValue(clamped);
     value = clamped / float(DocHeight());
@@ -74,7 +78,7 @@ void TextOptionsView::ReadControls(InsertTextParams& params) {
     params.fInheritedStyleName2.Free();
     params.fFill = fFill->Value();
     params.fStroke = fStroke->Value();
-    ClampWidth(fLineWidth, params.fLineWidth);
+    ClampWidth(fLineWidth, fShownLineWidth, params.fLineWidth);
     params.fFillCol = fFillColor->Value();
     params.fLineCol = fLineColor->Value();
     params.fOneShape = fLayerOnly || fOneShape->Value();
@@ -91,7 +95,7 @@ void TextOptionsView::ReadControls(InsertTextParams& params) {
     params.fBalloonStyle = balloon < 0 ? QK_String() : fStyles[balloon].fPath.BaseName();
     params.fBalloonFill = fBalloonFill->Value();
     params.fBalloonStroke = fBalloonStroke->Value();
-    ClampWidth(fBalloonLineWidth, params.fBalloonLineWidth);
+    ClampWidth(fBalloonLineWidth, fShownBalloonLineWidth, params.fBalloonLineWidth);
     params.fBalloonSize = ReadSlider(fSizeSlider, fSizeField);
     params.fBalloonLineCol = fBalloonLineColor->Value();
     params.fBalloonFillCol = fBalloonFillColor->Value();

@@ -189,11 +189,11 @@ bool TextOptionsView::HandleControl(int code) {
             }
             return true;
         case kLineWidth:
-            ClampWidth(fLineWidth, VexoGlobals::InsertText.fLineWidth);
+            ClampWidth(fLineWidth, fShownLineWidth, VexoGlobals::InsertText.fLineWidth);
             UpdatePreview();
             return true;
         case kBalloonLineWidth:
-            ClampWidth(fBalloonLineWidth, VexoGlobals::InsertText.fBalloonLineWidth);
+            ClampWidth(fBalloonLineWidth, fShownBalloonLineWidth, VexoGlobals::InsertText.fBalloonLineWidth);
             UpdatePreview();
             return true;
         case kFontFilter: fFontList->SetFilterString(fFontFilter->Value()); return true;

@@ -21,8 +21,9 @@ PictureLayer::PictureLayer(const char* name) : fPicture(LocalizedPicture(name)) 
     SetShape(fPicture->width, fPicture->height);
 }
 
-int PictureLayer::RunModal(QK_Wnd* owner) {
+int PictureLayer::RunModal(QK_Wnd* owner, bool endedByPressesElsewhere) {
     auto* window = new QK_Wnd(QK_App::gApp->Name(), Bounds(), false, WND_BORDERLESS, owner);
+    window->SetEndedByPressesElsewhere(endedByPressesElsewhere);
     window->AddLayer(this);
     window->CenterOnParentScreen();
     return window->DoModal();

@@ -9,8 +9,9 @@ public:
     /// The resource image is `name`, a point and the locale; without such an image, the English one.
     explicit PictureLayer(const char* name);
 
-    /// Shows the layer in a borderless window, which deletes it. Returns MSG_OK.
-    int RunModal(QK_Wnd* owner);
+    /// Shows the layer in a borderless window, which deletes it. Returns MSG_OK. With `endedByPressesElsewhere`, a
+    /// press in another window puts it away too.
+    int RunModal(QK_Wnd* owner, bool endedByPressesElsewhere = false);
 
     void OnMouseDown(QK_Point, unsigned, unsigned, QK_Message*) override { Dismiss(); }
     void OnMouseDownOutside(QK_Point, unsigned, unsigned, QK_Message*) override { Dismiss(); }

@@ -35,5 +35,6 @@ public:
 }  // namespace
 
 int WelcomeScreen(QK_Wnd* owner) {
-    return (new WelcomeLayer)->RunModal(owner);
+    // Its picture says "Click anywhere else to begin".
+    return (new WelcomeLayer)->RunModal(owner, true);
 }

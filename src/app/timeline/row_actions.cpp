@@ -307,9 +307,5 @@ void TimelineWnd::ReleaseRow(unsigned modifiers, bool doubleClick) {
         CheckIfLocked(fDoc->SelLayer(), true);
     }
     fLayerPressed = false;
-    PlixUtils::UpdateDocumentDuration(fDoc);
-    UpdatePalette(true);
-    InitBackground();
-    Refresh();
-    SendToMainLayer(Msg::RefreshControls);
+    FinishDrag();
 }

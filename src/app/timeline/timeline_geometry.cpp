@@ -65,7 +65,8 @@ void TimelineWnd::FixupScrollbars() {
     const int first = fFrameScroll->Value();
     const int count = std::max(KeyframeRect().Width() / fFrameWidth, 1);
     fFrameScroll->SetRange(0, std::max(fFrameCapacity - count + 1, 0));
-    fFrameScroll->SetStepSize(1, std::max(count - 12, 1));
+    // A page is the frames in view but a dozen, as when the bar was made: last - first - 12.
+    fFrameScroll->SetStepSize(1, std::max(count - 1 - 12, 1));
     fFrameScroll->SetValue(first);
 
     const int needed = (fSeqRowCount + 1) * fLayerRowHeight;

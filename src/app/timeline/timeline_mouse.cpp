@@ -149,16 +149,20 @@ void TimelineWnd::OnMouseUp(QK_Point where, unsigned /*button*/, unsigned modifi
         doubleClick = false;
     if (fMovingKeys) {
         fMovingKeys = false;
-        PlixUtils::UpdateDocumentDuration(fDoc);
-        UpdatePalette(true);
-        InitBackground();
-        Refresh();
-        SendToMainLayer(Msg::RefreshControls);
+        FinishDrag();
         SendToMainLayer(Msg::FrameChanged);
     }
     if (fLayerPressed)
         ReleaseRow(modifiers, doubleClick);
     SendToWindow(Msg::RedrawViews);
+}
+
+void TimelineWnd::FinishDrag() {
+    PlixUtils::UpdateDocumentDuration(fDoc);
+    UpdatePalette(true);
+    InitBackground();
+    Refresh();
+    SendToMainLayer(Msg::RefreshControls);
 }
 
 void TimelineWnd::OnMouseWheel(float distance, QK_Point /*where*/, unsigned modifiers, QK_Message* message) {

@@ -181,6 +181,8 @@ private:
     void SelectPressedLayer(VexoLayer* layer, unsigned modifiers);
     void DragRow(QK_Point where);
     void ReleaseRow(unsigned modifiers, bool doubleClick);
+    /// After a drag of keys or rows: the document's length, the rows and the commands follow what moved.
+    void FinishDrag();
     void Solo(VexoLayer* layer);
     bool TimingLocked() const;
 

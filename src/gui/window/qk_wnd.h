@@ -167,6 +167,11 @@ public:
     void ModalLock() { ++fModalLockCount; }
     void ModalUnlock();
     bool IsModalLocked() const { return fModalLockCount > 0; }
+    /// For a modal window that a press in any other window puts away, as a picture that says "click anywhere" does.
+    /// The desktop then lets such presses through, and the press itself goes no further. Set it before DoModal.
+    void SetEndedByPressesElsewhere(bool ended) { fEndedByPressesElsewhere = ended; }
+    /// Ends, with MSG_OK, the modal runs of such windows other than `pressed`; true when there was one.
+    static bool EndModalsForPressIn(const QK_Wnd& pressed);
 
     /// Sends `what` to `target` again and again. Returns the timer's id, or 0 on failure.
     unsigned SetTimer(float seconds, QK_Handler* target, int what);
@@ -275,6 +280,7 @@ private:
 
     ModalRun* fModalRun = nullptr;
     bool fModalEnded = false;
+    bool fEndedByPressesElsewhere = false;
     int fModalLockCount = 0;
     std::vector<Timer> fTimers;
 

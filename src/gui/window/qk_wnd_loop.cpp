@@ -4,6 +4,7 @@
 #include "base/message/qk_message.h"
 #include "base/thread/main_thread.h"
 #include "gui/window/event_scope.h"
+#include "gui/window/framework_messages.h"
 #include "gui/window/qk_wnd.h"
 #include "platform/event_loop.h"
 #include "platform/native_window.h"
@@ -20,6 +21,20 @@ bool QK_Wnd::IsAnyRunningModal() {
     return std::ranges::any_of(AllWindows(), &QK_Wnd::IsRunningModal);
 }
 
+bool QK_Wnd::EndModalsForPressIn(const QK_Wnd& pressed) {
+    bool ended = false;
+    // Ending a run may close windows, so the list is copied first.
+    const std::vector<QK_Wnd*> windows = AllWindows();
+    for (QK_Wnd* window : windows) {
+        if (window != &pressed && window->fEndedByPressesElsewhere && window->IsRunningModal() &&
+            window->ContinueModal()) {
+            window->EndModal(MSG_OK);
+            ended = true;
+        }
+    }
+    return ended;
+}
+
 int QK_Wnd::DoModal(bool) {
     if (fModalRun)
         return 0;
@@ -33,7 +48,7 @@ int QK_Wnd::DoModal(bool) {
     {
         const EventScope waiting(nullptr);
         const LockRelease ownerUnlocked(owner);
-        fNative->SetModal(true);
+        fNative->SetModal(!fEndedByPressesElsewhere);
         Show();
         run.loop.Run();
     }
@@ -45,7 +60,7 @@ int QK_Wnd::DoModal(bool) {
         if (run.closeAfterwards)
             CloseWindow();
     }
-    if (self)
+    if (self && !fEndedByPressesElsewhere)
         fNative->SetModal(false);
     return run.result;
 }

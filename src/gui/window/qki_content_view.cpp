@@ -96,7 +96,7 @@ void QKi_ContentView::MouseDown(const PointerEvent& event) {
         MakeUpForLostReleases(event, event.heldButtons & ~event.button);
         if (event.button == BUTTON_LEFT)
             fLeftActsAsRight = event.modifiers & MODIFIER_CONTROL;
-        if (window.IsModalLocked())
+        if (QK_Wnd::EndModalsForPressIn(window) || window.IsModalLocked())
             return;
         const unsigned button = ReportedButton(event.button);
         QK_Message message = PenMessage(event);

@@ -40,25 +40,3 @@ long PitchShifter::Process(float* destination, long frames) {
     }
     return long(stretch.receiveSamples(destination, static_cast<unsigned>(std::max(frames, 0L))));
 }
-
-std::vector<float> ShiftPitch(std::span<const float> samples, int sampleRate, double factor, size_t capacity) {
-    size_t position = 0;
-    PitchShifter shifter(sampleRate, [&](float* destination, long frames) {
-        const size_t count = std::min(size_t(frames), samples.size() - position);
-        std::copy_n(samples.data() + position, count, destination);
-        position += count;
-        return long(count);
-    });
-    shifter.SetPitchFactor(factor);
-    std::vector<float> shifted(capacity);
-    size_t produced = 0;
-    while (produced < capacity) {
-        const long step = std::min<size_t>(capacity - produced, size_t(kInputChunk) * 2);
-        const long count = shifter.Process(shifted.data() + produced, step);
-        if (count <= 0)
-            break;
-        produced += size_t(count);
-    }
-    shifted.resize(produced);
-    return shifted;
-}

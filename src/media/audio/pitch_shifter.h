@@ -2,8 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <span>
-#include <vector>
 
 /// Shifts the pitch of mono sound by a factor, keeping its duration. It pulls its input through a callback, as much
 /// as it needs for the frames that it is asked for.
@@ -28,6 +26,3 @@ private:
     Source fSource;
     bool fInputEnded = false;
 };
-
-/// The whole of `samples` shifted, at most `capacity` frames of it.
-std::vector<float> ShiftPitch(std::span<const float> samples, int sampleRate, double factor, size_t capacity);

@@ -188,6 +188,8 @@ TEST_F(AudioDialogs, ANameIsNeededAndTheLevelIsKeyedWithinItsRange) {
     QK_String name;
     auto* naming = new NameAudioFileDlog(name, nullptr);
     naming->DoModeless(false);
+    AwaitWindow(naming->DialogWnd());
+    SaveScreenshot(naming->DialogWnd(), "name_audio_file_dialog");
     EXPECT_FALSE(naming->ValidateData()) << "an empty name";
     naming->DismissDialog();
 
@@ -204,6 +206,15 @@ TEST_F(AudioDialogs, ANameIsNeededAndTheLevelIsKeyedWithinItsRange) {
     level->UpdateData(true);
     EXPECT_EQ(layer->fAudioLevel.GetValue(layer->DocToLayerFrame(5)), 1000);
     level->DismissDialog();
+
+    // The field shows 0.1235; left alone, the level stays as it was.
+    layer->fAudioLevel.SetValue(layer->DocToLayerFrame(5), 0.123456f);
+    auto* untouched = new AudioLevelDlog(&doc, nullptr);
+    untouched->DoModeless(false);
+    ASSERT_TRUE(untouched->ValidateData());
+    untouched->UpdateData(true);
+    EXPECT_EQ(layer->fAudioLevel.GetValue(layer->DocToLayerFrame(5)), 0.123456f);
+    untouched->DismissDialog();
     Settle();
 }
 

@@ -13,6 +13,7 @@
 #include "engine/vexo_globals.h"
 #include "gui/widgets/qk_menu.h"
 #include "gui/widgets/qk_popup_menu.h"
+#include "gui/widgets/qk_text_control.h"
 #include "media/image/qk_image_io.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/gui_test.h"
@@ -143,6 +144,49 @@ TEST_F(ExportDialogs, AMovieExportChangesNothingOfTheDocumentAndNumbersOnlyTheFi
     EXPECT_STREQ(options.fOutputPath, QK_Path(folder).Child("Story"));
     EXPECT_EQ(options.fStartFrame, fDoc->StartFrame());
     EXPECT_EQ(DocumentText(*fDoc), before);
+    AnimDlog::fSavedDoc = nullptr;
+}
+
+TEST_F(ExportDialogs, TheMovieRangeIsRememberedForItsDocumentAndAnExportToTheEndFollowsTheEnd) {
+    AnimDlog::fSavedDoc = nullptr;
+    std::unique_ptr<VexoDoc> other = NewStory();
+    other->SetStartFrame(3);
+    other->SetEndFrame(90);
+    VexoRenderOptions options;
+    // Opens a dialog on the document, types the range, and gives what it showed and what OK stored.
+    const auto exportFrames = [&](VexoDoc& doc, int start, int end) {
+        auto* dialog = new AnimDlog(&doc, &options, nullptr);
+        dialog->DoModeless(false);
+        const std::pair shown{dialog->StartField()->IntValue(), dialog->EndField()->IntValue()};
+        dialog->StartField()->SetValue(start);
+        dialog->EndField()->SetValue(end);
+        if (!dialog->ValidateData()) {
+            EXPECT_TRUE(dialog->ValidateData()) << "a range put right is taken the second time";
+        }
+        dialog->UpdateData(true);
+        dialog->DismissDialog();
+        Settle();
+        return std::pair{shown, std::pair{options.fStartFrame, options.fEndFrame}};
+    };
+    const int end = fDoc->EndFrame();
+    const struct {
+        VexoDoc* doc;
+        int start, end;
+        std::pair<int, int> shown, stored;
+    } exports[] = {
+        {fDoc.get(), 10, 20, {fDoc->StartFrame(), end}, {10, 20}},
+        {fDoc.get(), 50, 20, {10, 20}, {50, 50}},  // the end is raised to the start
+        {fDoc.get(), 1, end, {50, 50}, {1, end}},
+        {fDoc.get(), 1, end + 30, {1, end + 30}, {1, end + 30}},  // the story grew after an export to its end
+        {other.get(), 3, 90, {3, 90}, {3, 90}},                   // another document starts afresh
+    };
+    for (const auto& each : exports) {
+        if (each.stored.second == end + 30)
+            fDoc->SetEndFrame(end + 30);
+        const auto [shown, stored] = exportFrames(*each.doc, each.start, each.end);
+        EXPECT_EQ(shown, each.shown) << each.start << ".." << each.end;
+        EXPECT_EQ(stored, each.stored) << each.start << ".." << each.end;
+    }
     AnimDlog::fSavedDoc = nullptr;
 }
 

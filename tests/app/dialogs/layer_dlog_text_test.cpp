@@ -88,7 +88,7 @@ TEST_F(TextLayerSettings, CopyAllCopiesEverythingButTheText) {
     EXPECT_TRUE(TextTab::MergeTextParams(merged, edited, shown, false));
     EXPECT_EQ(merged.fText, "Typed");
     EXPECT_EQ(merged.fFillCol, edited.fFillCol) << "changed from what was shown";
-    EXPECT_EQ(merged.fLineWidth, 0.02f) << "within the tolerance of what was shown";
+    EXPECT_EQ(merged.fLineWidth, 0.01f) << "half a pixel thinner at 720 pixels is an edit too";
 
     merged = target;
     edited.fText = shown.fText;

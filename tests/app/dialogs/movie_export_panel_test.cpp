@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
+#include "base/io/qk_path.h"
 #include "base/message/qk_message.h"
 #include "base/thread/main_thread.h"
 #include "gui/window/qk_app.h"
@@ -10,6 +10,7 @@
 #include "tests/gui/support/gui_test.h"
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/scripted_file_dialogs.h"
+#include "tests/support/project_paths.h"
 
 namespace {
 
@@ -72,16 +73,18 @@ TEST_F(MoviePanel, KeepsTheCodecQualityAndAlphaInThePreferences) {
 }
 
 TEST_F(MoviePanel, ShowsItsRowsBelowTheFileChooser) {
-    // The real panel, photographed from inside its own loop and then cancelled.
-    const std::string picture = fFolder.Path("movie_panel.png");
+    // The real panel, photographed from inside its own loop, to be looked at, and then cancelled.
+    const QK_Path picture = BuildPath("screenshots/movie_panel.png");
+    picture.Parent().CreateDirs();
+    picture.DeleteFile();
     PostToMainThread([picture] {
         RunBeside({"sleep", "1"});
-        RunBeside({"import", "-window", "root", picture});
+        RunBeside({"import", "-window", "root", picture.Std()});
         RealKey("Escape");
     });
     QK_App::gApp->SaveMovieDialog(nullptr, "Save As", &fReplies, 1, "Story.mov", fFolder.Path().c_str());
     EXPECT_TRUE(fReplies.fPaths.empty());
-    EXPECT_TRUE(std::filesystem::exists(picture));
+    EXPECT_TRUE(picture.FileExists());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/dialogs/balloon_styles.h"
 #include "app/dialogs/text_options_view.h"
+#include "engine/document/vexo_doc.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/text/qk_word_balloon.h"
 #include "engine/layer/text/text_layer.h"
@@ -11,6 +12,7 @@
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gui/widgets/qk_slider.h"
+#include "gui/widgets/qk_text_control.h"
 #include "tests/app/support/app_test.h"
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/screenshot.h"
@@ -105,6 +107,29 @@ TEST_F(InsertText, ShowsTheTextAndItsBalloonWhileTyping) {
     EXPECT_EQ(CountTextLayers(), 1) << "OK inserts the text once";
     EXPECT_STREQ(VexoGlobals::InsertText.fText, "Hello!");
     EXPECT_STREQ(VexoGlobals::InsertText.fBalloonStyle, "speech");
+    VexoGlobals::InsertText = before;
+}
+
+TEST_F(InsertText, AWidthLeftAloneKeepsTheDigitsItIsNotShownWith) {
+    Start();
+    const InsertTextParams before = VexoGlobals::InsertText;
+    VexoDoc* doc = AppHost::Current().Doc();
+    VexoGlobals::InsertText.fLineWidth = 1.0f / 243;
+    {
+        TextOptionsView view(doc, nullptr, true, false);
+        QK_TextControl* field = view.LineWidthField();
+        const QK_String shown = field->Value();
+        EXPECT_STREQ(shown, QK_String::StringWithFormat("%.2f", double(doc->Height()) / 243));
+        view.UpdateData(true);
+        EXPECT_EQ(VexoGlobals::InsertText.fLineWidth, 1.0f / 243);
+        field->SetValue("3");
+        view.UpdateData(true);
+        EXPECT_FLOAT_EQ(VexoGlobals::InsertText.fLineWidth, 3.0f / float(doc->Height()));
+        // Typed back, the width is what the field says.
+        field->SetValue(shown);
+        view.UpdateData(true);
+        EXPECT_FLOAT_EQ(VexoGlobals::InsertText.fLineWidth, field->FloatValue() / float(doc->Height()));
+    }
     VexoGlobals::InsertText = before;
 }
 

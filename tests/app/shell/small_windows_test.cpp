@@ -1,9 +1,12 @@
 #include "app/shell/task_entry.h"
 #include "app/shell/task_window.h"
 #include "base/message/qk_notification_center.h"
+#include "engine/document/vexo_doc.h"
 #include "engine/vexo_globals.h"
+#include "gui/window/framework_messages.h"
 #include "tests/app/support/app_test.h"
 #include "tests/gui/support/screenshot.h"
+#include "tests/gui/support/synthetic_input.h"
 
 namespace {
 
@@ -46,6 +49,23 @@ TEST_F(SmallWindows, OnlyItsCornerTurnsTheWelcomeScreenOff) {
         Send(Msg::WelcomeScreen);
         EXPECT_EQ(VexoGlobals::WelcomeScreen, staysOn);
     }
+}
+
+TEST_F(SmallWindows, APressInTheMainWindowPutsTheWelcomeScreenAway) {
+    Start();
+    VexoGlobals::WelcomeScreen = true;
+    const bool dirty = Doc()->IsDirty();
+    WhenModal([](QK_Wnd& welcome) {
+        Click({&Window(), QK_Point(400, 300)});
+        if (welcome.ContinueModal()) {
+            ADD_FAILURE() << "the welcome screen is still there";
+            welcome.EndModal(MSG_OK);
+        }
+    });
+    Send(Msg::WelcomeScreen);
+    EXPECT_TRUE(VexoGlobals::WelcomeScreen);
+    EXPECT_FALSE(QK_Wnd::IsAnyRunningModal());
+    EXPECT_EQ(Doc()->IsDirty(), dirty) << "the press only put the picture away";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/play_range.h"
 #include "app/timeline/page_tab.h"
+#include "app/timeline/timeline_codes.h"
 #include "app/timeline/transition_duration_dlog.h"
 #include "app/view/main_layer.h"
 #include "engine/layer/audio/audio_layer.h"
@@ -213,6 +214,34 @@ TEST_F(TimelineMouseTest, TabsReorderAndTakeATransition) {
     EXPECT_FALSE(PlixUtils::GetPage(Doc(), 1)->Metadata()->HasKey("transition"));
     Send(Msg::Undo);
     EXPECT_THAT(Stack(Doc()->Layer(0)), ElementsAre("Scene 1", "Scene 2"));
+}
+
+TEST_F(TimelineMouseTest, TabButtonsHideAndLockThePageAndAskBeforePresentationMode) {
+    PageTab& tab = *Timeline().PageTabs()->Tab(0);
+    VexoLayer* page = tab.Page();
+    const QK_Rect buttons = tab.Buttons()->Frame();
+    const auto button = [&](int index) { return Spot{&tab, {buttons.left + 22 * index + 11, buttons.top + 11}}; };
+    Doc()->SetClean();
+    Click(button(0));
+    EXPECT_FALSE(page->IsVisible());
+    EXPECT_TRUE(Doc()->IsDirty()) << "a saved flag changed";
+    Click(button(0));
+    EXPECT_TRUE(page->IsVisible());
+    Click(button(1));
+    EXPECT_TRUE(page->IsLocked());
+    Click(button(1));
+    EXPECT_FALSE(page->IsLocked());
+
+    fAlerts->WillPress(1);  // Cancel
+    Click(button(2));
+    EXPECT_FALSE(PlixUtils::IsPageInPresentationMode(page));
+    EXPECT_FALSE(tab.Buttons()->IsButtonActive(Timeline::TogglePresentationMode)) << "the button is up again";
+    fAlerts->WillPress(0);  // Continue
+    Click(button(2));
+    EXPECT_TRUE(PlixUtils::IsPageInPresentationMode(Page()));
+    EXPECT_EQ(fAlerts->Take().size(), 2u);
+    Send(Msg::Undo);
+    EXPECT_FALSE(PlixUtils::IsPageInPresentationMode(Page()));
 }
 
 TEST_F(TimelineMouseTest, TabsThatDoNotFitScrollInSteps) {

@@ -128,8 +128,10 @@ TEST_F(ToolProtocolTest, AFailingScriptReachesTheConsoleAndIsLeftOut) {
     EXPECT_EQ(ToolNamed("TestFailing"), nullptr);
     ASSERT_FALSE(fConsole.empty());
     EXPECT_THAT(fConsole.front(), HasSubstr("test_failing.lua:5"));
-    // The spacer is that of the shipped list, whose tools are not there.
-    EXPECT_THAT(ToolNames(), ElementsAre("spacer", "TestAddPoint", "TestOneClick"));
+    // The shipped tools come in the order of their list, and the unlisted ones after them.
+    EXPECT_THAT(ToolNames(), ElementsAre("QK_Move", "QK_Camera", "QK_VideoTracking", "QK_TranslatePoints",
+                                         "QK_AddPanel", "QK_CutPanels", "QK_Text", "spacer", "QK_Freehand",
+                                         "QK_AddPoint", "QK_CreateShape", "TestAddPoint", "TestOneClick"));
 }
 
 TEST_F(ToolProtocolTest, AMenuScriptRunsAndKeepsItsPreferencesOverAReload) {

@@ -1,6 +1,5 @@
 #include "app/dialogs/layer/text_tab.h"
 
-#include <cmath>
 #include <tuple>
 
 #include "app/dialogs/layer_dlog.h"
@@ -43,16 +42,6 @@ constexpr auto kCopiedMembers = std::tuple{&P::fFontIndex,
                                            &P::fInheritedStyleName,
                                            &P::fInheritedStyleName2};
 
-bool Same(float a, float b) {
-    constexpr float kTolerance = 0.001f;
-    return std::abs(a - b) < kTolerance;
-}
-
-template <class T>
-bool Same(const T& a, const T& b) {
-    return a == b;
-}
-
 }  // namespace
 
 TextTab::TextTab(LayerDlog& dialog) : LayerTab(dialog), fText(static_cast<TextLayer*>(dialog.ShownLayer())) {}
@@ -68,8 +57,9 @@ bool TextTab::MergeTextParams(InsertTextParams& target, const InsertTextParams& 
     bool took = false;
     std::apply(
         [&](auto... members) {
-            ((copyAll || !Same(edited.*members, shown.*members) ? (target.*members = edited.*members, took = true)
-                                                                : false),
+            // The view keeps a width it shows rounded as it was, so what the user left alone compares equal.
+            ((copyAll || !(edited.*members == shown.*members) ? (target.*members = edited.*members, took = true)
+                                                              : false),
              ...);
         },
         kCopiedMembers);

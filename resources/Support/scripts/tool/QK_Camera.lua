@@ -1,0 +1,62 @@
+-- Moves the camera at the current frame: a drag tracks it, Shift with a drag up or down zooms it and Alt with a drag
+-- to the side rolls it.
+ScriptName = "QK_Camera"
+QK_Camera = {}
+
+--- A drag of this many view pixels doubles or halves the zoom.
+local kPixelsPerDoubling = 200
+--- Radians of roll for each view pixel.
+local kRollPerPixel = 0.01
+
+PV.Describe(QK_Camera, "Camera",
+    "Drag to move the camera; Shift-drag up or down to zoom, Alt-drag to the side to roll")
+
+function QK_Camera:OnMouseDown(context, event)
+    self.active = PV.BeginCameraEdit(context)
+    if not self.active then
+        return
+    end
+    local doc = context.document
+    self.start = PV.CopyPoint(event.pt)
+    self.track = doc.fCameraTrack:GetValue(context.frame)
+    self.zoom = doc.fCameraZoom:GetValue(context.frame)
+    self.roll = doc.fCameraRoll:GetValue(context.frame)
+    -- Measured once, since the view follows the camera while it moves.
+    local across = PV.CopyPoint(event.pt)
+    across:Set(event.pt.x + 100, event.pt.y)
+    self.unitsPerPixel = (PV.PointIn(context, across, nil) - PV.PointIn(context, event.pt, nil)):Mag() / 100
+end
+
+function QK_Camera:OnMouseMoved(context, event)
+    if not self.active then
+        return
+    end
+    local doc = context.document
+    local dx, dy = event.pt.x - self.start.x, event.pt.y - self.start.y
+    local frame = context.frame
+    if event.shiftKey then
+        doc.fCameraZoom:SetValue(frame, self.zoom * 2 ^ (-dy / kPixelsPerDoubling))
+    elseif event.altKey then
+        doc.fCameraRoll:SetValue(frame, self.roll + dx * kRollPerPixel)
+    else
+        local u = self.unitsPerPixel
+        doc.fCameraTrack:SetValue(frame, self.track + PV.Vec3(dx * u, -dy * u, 0))
+    end
+    doc:Refresh()
+    context.view:DrawMe()
+end
+
+function QK_Camera:OnMouseUp(context, event)
+    if self.active then
+        context:UpdateSelectedChannels()
+        context:UpdateUI()
+    end
+    self.active = false
+end
+
+function QK_Camera:DrawMe(context, view)
+    if self.active then
+        PV.FeedbackColor(view)
+        PV.DrawPixelSquare(view:Graphics(), self.start, 4)
+    end
+end

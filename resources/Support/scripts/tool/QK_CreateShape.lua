@@ -1,0 +1,75 @@
+-- Drags out a filled shape: a rectangle, an oval with Alt, a square or a circle with Shift. The shape goes into the
+-- selected vector layer, or into a new vector layer of the panel when another kind of layer is selected.
+ScriptName = "QK_CreateShape"
+QK_CreateShape = {}
+
+PV.Describe(QK_CreateShape, "Create Shape",
+    "Drag to draw a filled rectangle; Alt draws an oval, Shift keeps the sides equal")
+
+--- The box of the drag in view pixels, squared with Shift.
+local function Box(from, event)
+    local to = PV.CopyPoint(event.pt)
+    if event.shiftKey then
+        local side = math.max(math.abs(to.x - from.x), math.abs(to.y - from.y))
+        to:Set(from.x + (to.x >= from.x and side or -side), from.y + (to.y >= from.y and side or -side))
+    end
+    return to
+end
+
+--- The outline of the box as four pixel points; an oval passes through the middles of the sides.
+local function Outline(from, to, oval)
+    local points = {}
+    local cx, cy = (from.x + to.x) / 2, (from.y + to.y) / 2
+    local corners = oval and {{cx, from.y}, {to.x, cy}, {cx, to.y}, {from.x, cy}}
+        or {{from.x, from.y}, {to.x, from.y}, {to.x, to.y}, {from.x, to.y}}
+    for _, c in ipairs(corners) do
+        local p = QK.Point:new_local()
+        p:Set(math.floor(c[1] + 0.5), math.floor(c[2] + 0.5))
+        points[#points + 1] = p
+    end
+    return points
+end
+
+function QK_CreateShape:OnMouseDown(context, event)
+    self.from = PV.CopyPoint(event.pt)
+    self.to = self.from
+end
+
+function QK_CreateShape:OnMouseMoved(context, event)
+    if self.from ~= nil then
+        self.to = Box(self.from, event)
+        context.view:DrawMe()
+    end
+end
+
+function QK_CreateShape:OnMouseUp(context, event)
+    local from = self.from
+    self.from = nil
+    if from == nil then
+        return
+    end
+    local to = Box(from, event)
+    if math.abs(to.x - from.x) < 3 or math.abs(to.y - from.y) < 3 then
+        return
+    end
+    local layer, mesh, frame = PV.BeginDrawing(context)
+    if layer == nil then
+        return
+    end
+    local first = PV.AddCurve(context, layer, mesh, frame, Outline(from, to, event.altKey), true)
+    local curvature = event.altKey and VEXO.SMOOTH or VEXO.PEAKED
+    for i = first, first + 3 do
+        mesh:Point(i):SetCurvature(curvature, frame)
+        mesh:Point(i).fSelected = true
+    end
+    context:CreateShape(true)
+    PV.EndDrawing(context, layer)
+end
+
+function QK_CreateShape:DrawMe(context, view)
+    if self.from == nil then
+        return
+    end
+    PV.FeedbackColor(view)
+    PV.DrawPixelPolyline(view:Graphics(), Outline(self.from, self.to, false))
+end

@@ -1,0 +1,58 @@
+-- Draws a line across the page that cuts each selected panel it crosses in two, leaving a gutter between the halves
+-- as wide as the field beside the tool's button, in pixels of the frame. With no panel selected, every panel that
+-- the line crosses is cut.
+ScriptName = "QK_CutPanels"
+QK_CutPanels = {}
+
+PV.Describe(QK_CutPanels, "Cut Panels",
+    "Drag a line across panels to cut them in two; the field beside the button sets the gap")
+
+function QK_CutPanels:OnMouseDown(context, event)
+    self.from = PV.PointIn(context, event.pt, nil)
+    self.to = self.from
+end
+
+function QK_CutPanels:OnMouseMoved(context, event)
+    if self.from ~= nil then
+        self.to = PV.PointIn(context, event.pt, nil)
+        context.view:DrawMe()
+    end
+end
+
+--- Whether any panel of the page is selected.
+local function AnyPanelSelected(page)
+    for i = 0, VEXO.PlixUtils:CountPanels(page) - 1 do
+        if VEXO.PlixUtils:GetPanel(page, i):SecondarySelection() then
+            return true
+        end
+    end
+    return false
+end
+
+function QK_CutPanels:OnMouseUp(context, event)
+    local from = self.from
+    self.from = nil
+    local to = PV.PointIn(context, event.pt, nil)
+    local page = PV.Page(context)
+    if from == nil or (to - from):Mag() < context:PixelToDoc(4) or not PV.BeginEdit(context, page) then
+        return
+    end
+    if not AnyPanelSelected(page) then
+        for i = 0, VEXO.PlixUtils:CountPanels(page) - 1 do
+            VEXO.PlixUtils:GetPanel(page, i):SetSecondarySelection(true)
+        end
+    end
+    local before = VEXO.PlixUtils:CountPanels(page)
+    VEXO.PlixUtils:SplitPanels(page, from, to, context:PixelToDoc(VEXO.VexoGlobals.PlixSplitWidth))
+    if VEXO.PlixUtils:CountPanels(page) > before then
+        context:Click()
+    end
+    context:UpdateUI()
+end
+
+function QK_CutPanels:DrawMe(context, view)
+    if self.from ~= nil then
+        PV.FeedbackColor(view)
+        PV.DrawPolyline(view, nil, {self.from, self.to}, true)
+    end
+end

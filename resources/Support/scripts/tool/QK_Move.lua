@@ -1,0 +1,156 @@
+-- Picks a panel or an object and moves it; its corner handles scale it and the handle above it turns it. In the
+-- director and camera views a click picks a whole panel, in the panel view what is inside the panel. Shift keeps
+-- a move horizontal or vertical and a scale in proportion.
+ScriptName = "QK_Move"
+QK_Move = {}
+
+--- How near a handle a press must be, in view pixels.
+local kHandleReach = 6
+--- How far above the box the rotation handle stands, in view pixels.
+local kRotationOffset = 24
+
+PV.Describe(QK_Move, "Move",
+    "Drag a panel or an object to move it; drag a corner to scale it, the top handle to turn it")
+
+--- The box of the layer in its own coordinates, as a list of corners, and its centre.
+local function Frame(layer)
+    local box = VEXO.PlixUtils:LayerBounds(layer)
+    if box:IsEmpty() then
+        return nil, nil
+    end
+    local corners = PV.BoxCorners(box.fMin, box.fMax)
+    return corners, box:Center2D()
+end
+
+--- The handle of the rotation, above the top edge, in view pixels; its foot is the middle of the top edge.
+local function RotationHandle(context, layer, corners)
+    local matrix = PV.LayerMatrix(context, layer)
+    local left = PV.Screen(context.view, matrix, corners[4])
+    local right = PV.Screen(context.view, matrix, corners[3])
+    local foot = QK.Point:new_local()
+    foot:Set(math.floor((left.x + right.x) / 2), math.floor(math.min(left.y, right.y)))
+    local handle = QK.Point:new_local()
+    handle:Set(foot.x, foot.y - kRotationOffset)
+    return handle, foot
+end
+
+local function Near(a, b)
+    return math.abs(a.x - b.x) <= kHandleReach and math.abs(a.y - b.y) <= kHandleReach
+end
+
+--- Which handle of the selected layer lies under the press: "scale" with the index of the corner, "rotate", or nil.
+function QK_Move:HandleAt(context, pt)
+    local layer = context.layer
+    if layer == nil or VEXO.PlixUtils:IsPage(layer) then
+        return nil
+    end
+    local corners = Frame(layer)
+    if corners == nil then
+        return nil
+    end
+    local matrix = PV.LayerMatrix(context, layer)
+    if Near(pt, RotationHandle(context, layer, corners)) then
+        return "rotate"
+    end
+    for i, corner in ipairs(corners) do
+        if Near(pt, PV.Screen(context.view, matrix, corner)) then
+            return "scale", i
+        end
+    end
+    return nil
+end
+
+function QK_Move:OnMouseDown(context, event)
+    self.mode = nil
+    local mode, corner = self:HandleAt(context, event.pt)
+    if mode == nil then
+        local picked = context.view:PickGlobalLayer(event.pt, 3)
+        if picked == nil or VEXO.PlixUtils:IsPage(picked) then
+            context:SetSelLayer(nil, false, true)
+            return
+        end
+        context:SetSelLayer(picked, false, true)
+        mode = "move"
+    end
+    local layer = context.layer
+    if not PV.BeginEdit(context, layer) then
+        return
+    end
+    local frame = PV.LayerFrame(context, layer)
+    self.mode = mode
+    self.uuid = layer:UUID()
+    self.startTranslation = layer.fTranslation:GetValue(frame)
+    self.startScale = layer.fScale:GetValue(frame)
+    self.startRotation = layer.fRotationZ:GetValue(frame)
+    self.startInParent = PV.PointIn(context, event.pt, layer:Parent())
+    if mode ~= "move" then
+        local corners, center = Frame(layer)
+        self.center = center
+        self.startInLayer = mode == "rotate" and PV.PointIn(context, event.pt, layer) or corners[corner]
+    end
+end
+
+function QK_Move:OnMouseMoved(context, event)
+    local layer = PV.LayerByUUID(context, self.uuid)
+    if self.mode == nil or layer == nil then
+        return
+    end
+    local frame = PV.LayerFrame(context, layer)
+    if self.mode == "move" then
+        local delta = PV.PointIn(context, event.pt, layer:Parent()) - self.startInParent
+        if event.shiftKey then
+            if math.abs(delta.x) > math.abs(delta.y) then delta.y = 0 else delta.x = 0 end
+        end
+        layer.fTranslation:SetValue(frame, self.startTranslation + PV.Vec3(delta.x, delta.y, 0))
+    else
+        -- The handle is measured in the layer's coordinates as they were at the press.
+        layer.fScale:SetValue(frame, self.startScale)
+        layer.fRotationZ:SetValue(frame, self.startRotation)
+        local now = PV.PointIn(context, event.pt, layer) - self.center
+        local before = self.startInLayer - self.center
+        if self.mode == "rotate" then
+            local turn = math.atan2(now.y, now.x) - math.atan2(before.y, before.x)
+            layer.fRotationZ:SetValue(frame, self.startRotation + turn)
+        else
+            local sx = math.abs(before.x) > 1e-6 and now.x / before.x or 1
+            local sy = math.abs(before.y) > 1e-6 and now.y / before.y or 1
+            if event.shiftKey then
+                sx = math.max(sx, sy)
+                sy = sx
+            end
+            local s = self.startScale
+            layer.fScale:SetValue(frame, PV.Vec3(s.x * sx, s.y * sy, s.z))
+        end
+    end
+    context.document:Refresh()
+    context.view:DrawMe()
+end
+
+function QK_Move:OnMouseUp(context, event)
+    if self.mode ~= nil then
+        context:UpdateSelectedChannels()
+    end
+    self.mode = nil
+    self.uuid = nil
+end
+
+function QK_Move:DrawMe(context, view)
+    local layer = context.layer
+    if layer == nil or VEXO.PlixUtils:IsPage(layer) then
+        return
+    end
+    local corners = Frame(layer)
+    if corners == nil then
+        return
+    end
+    PV.FeedbackColor(view)
+    local matrix = PV.LayerMatrix(context, layer)
+    PV.DrawPolyline(view, matrix, corners)
+    local g = view:Graphics()
+    for _, corner in ipairs(corners) do
+        PV.DrawPixelSquare(g, PV.Screen(view, matrix, corner), 3)
+    end
+    local handle, foot = RotationHandle(context, layer, corners)
+    PV.DrawPixelSquare(g, handle, 3)
+    PV.DrawPixelLine(g, foot, handle)
+end

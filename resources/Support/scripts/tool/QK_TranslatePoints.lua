@@ -1,0 +1,105 @@
+-- Selects points of a vector layer and drags them; Shift adds to the selection. With a panel selected, it moves the
+-- corners of the panel's outline, which then snap to the grid when the grid is on.
+ScriptName = "QK_TranslatePoints"
+QK_TranslatePoints = {}
+
+--- How near a point a press must be, in view pixels.
+local kReach = 6
+
+PV.Describe(QK_TranslatePoints, "Translate Points",
+    "Drag points to move them; Shift-click adds to the selection. On a panel it reshapes the outline")
+
+--- The vector layer whose points are moved, and the panel when it is a panel's outline.
+local function Target(context)
+    local layer = context.layer
+    if layer == nil then
+        return nil, nil
+    end
+    if VEXO.PlixUtils:IsPanel(layer) then
+        return context:LayerAsVector(VEXO.PlixUtils:PanelMaskLayer(layer)), layer
+    end
+    if PV.IsPanelShape(layer) then
+        return context:LayerAsVector(layer), layer:Parent()
+    end
+    return context:LayerAsVector(layer), nil
+end
+
+--- The point of the mesh under the pixel, or -1.
+local function PointAt(context, layer, pt)
+    local mesh = layer:Mesh()
+    local nearest = mesh:ClosestPoint(PV.PointIn(context, pt, layer))
+    if nearest < 0 then
+        return -1
+    end
+    local seen = PV.Screen(context.view, PV.LayerMatrix(context, layer), mesh:Point(nearest).fPos)
+    if math.abs(seen.x - pt.x) > kReach or math.abs(seen.y - pt.y) > kReach then
+        return -1
+    end
+    return nearest
+end
+
+function QK_TranslatePoints:OnMouseDown(context, event)
+    self.uuid = nil
+    local layer, panel = Target(context)
+    if layer == nil or not PV.BeginEdit(context, layer) then
+        return
+    end
+    local mesh = layer:Mesh()
+    local hit = PointAt(context, layer, event.pt)
+    if hit < 0 then
+        if not event.shiftKey then
+            mesh:SelectNone()
+        end
+        return
+    end
+    local point = mesh:Point(hit)
+    if event.shiftKey then
+        point.fSelected = not point.fSelected
+    elseif not point.fSelected or panel ~= nil then
+        -- A panel's corners all start selected, and a corner is what the user means to drag.
+        mesh:SelectNone()
+        point.fSelected = true
+    end
+    mesh:PrepMovePoints()
+    self.uuid = layer:UUID()
+    self.panel = panel and panel:UUID() or nil
+    self.start = PV.PointIn(context, event.pt, layer)
+end
+
+function QK_TranslatePoints:OnMouseMoved(context, event)
+    local layer = context:LayerAsVector(PV.LayerByUUID(context, self.uuid))
+    if layer == nil then
+        return
+    end
+    layer:Mesh():TranslatePoints(PV.PointIn(context, event.pt, layer) - self.start)
+    context.view:DrawMe()
+end
+
+function QK_TranslatePoints:OnMouseUp(context, event)
+    local layer = context:LayerAsVector(PV.LayerByUUID(context, self.uuid))
+    self.uuid = nil
+    if layer == nil then
+        return
+    end
+    local mesh = layer:Mesh()
+    mesh:TranslatePoints(PV.PointIn(context, event.pt, layer) - self.start)
+    local panel = PV.LayerByUUID(context, self.panel)
+    if panel ~= nil then
+        VEXO.PlixUtils:SnapPanelToGrid(panel, true, true, mesh:SelectedCenter())
+    end
+    PV.EndDrawing(context, layer)
+end
+
+function QK_TranslatePoints:DrawMe(context, view)
+    local layer = Target(context)
+    if layer == nil then
+        return
+    end
+    -- The points of a panel's outline are not drawn by the layer itself.
+    local mesh = layer:Mesh()
+    local matrix = PV.LayerMatrix(context, layer)
+    for i = 0, mesh:CountPoints() - 1 do
+        local point = mesh:Point(i)
+        PV.DrawMarker(view, PV.Screen(view, matrix, point.fPos), 3, point.fSelected)
+    end
+end

@@ -1,0 +1,363 @@
+// The program's own tools, driven by mouse events in the edit view of the main window.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "app/tools/script_manager.h"
+#include "app/tools/tool_script.h"
+#include "app/view/main_layer.h"
+#include "app/view/plix_view.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/draw/x_graphics.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/layer/image/image_layer.h"
+#include "engine/layer/image/tracking_point.h"
+#include "engine/layer/vector/mesh_layer.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+#include "gui/widgets/qk_button.h"
+#include "gui/widgets/qk_dialog.h"
+#include "media/audio/qk_audio_extractor.h"
+#include "media/image/qk_image_io.h"
+#include "script/gui/qk_lua_console.h"
+#include "script/gui/qki_console_view.h"
+#include "tests/app/support/tool_test.h"
+#include "tests/engine/support/documents.h"
+#include "tests/gui/support/screenshot.h"
+#include "tests/gui/support/synthetic_input.h"
+
+namespace {
+
+class CanvasTools : public ToolTest {
+protected:
+    /// Makes the tool of that table the current one, as its button does.
+    void Pick(const char* table) {
+        ScriptManager& scripts = *AppHost::Current().Scripts();
+        for (int i = 0; i < scripts.CountTools(); ++i) {
+            if (scripts.Tool(i) && scripts.Tool(i)->fTableName == table) {
+                Send(Msg::FirstTool + i);
+                ASSERT_EQ(Window().GetMainLayer()->CurTool(), scripts.Tool(i));
+                return;
+            }
+        }
+        FAIL() << table << " is not among the tools";
+    }
+
+    /// One undo brings the document back, and there is nothing more to undo.
+    void ExpectOneUndoStep() {
+        ASSERT_TRUE(Doc()->IsUndoable());
+        Doc()->Undo();
+        EXPECT_FALSE(Doc()->IsUndoable());
+    }
+
+    static VexoLayer* Page() { return PlixUtils::CurrentPage(Doc()); }
+    static VexoLayer* Panel(int index) { return PlixUtils::GetPanel(Page(), index); }
+};
+
+TEST_F(CanvasTools, EveryToolHasItsButtonImagesTextsAndKey) {
+    ScriptManager& scripts = *AppHost::Current().Scripts();
+    int tools = 0;
+    for (int i = 0; i < scripts.CountTools(); ++i) {
+        const ToolScript* tool = scripts.Tool(i);
+        if (!tool || tool->fIsSpacer)
+            continue;
+        ++tools;
+        SCOPED_TRACE(tool->fTableName.Buffer());
+        EXPECT_TRUE(tool->fGroupLabel == "Move" || tool->fGroupLabel == "Create");
+        EXPECT_FALSE(tool->fIsOneClick);
+        EXPECT_NE(tool->fLabel, "<No Label>");
+        EXPECT_NE(tool->fDescription, "???");
+        EXPECT_EQ(tool->fIcon.Width(), 26);
+        EXPECT_EQ(tool->fLargeIcon.Width(), 52);
+        EXPECT_NE(tool->fCursor, nullptr);
+        EXPECT_NE(tool->fKeyCode, 0);
+    }
+    EXPECT_EQ(tools, 10);
+    EXPECT_EQ(scripts.Tool(0)->fTableName, "QK_Move");
+
+    // The click that the tools play ships with them.
+    const QK_AudioExtractor click(QK_App::ResourceDir().Child("click.wav"), false);
+    ASSERT_TRUE(click.IsValid());
+    EXPECT_GT(click.Duration(), 0.01f);
+    EXPECT_LT(click.Duration(), 0.1f);
+
+    // A tool's key picks it.
+    PressKey(&Window(), 'p');
+    ASSERT_NE(Window().GetMainLayer()->CurTool(), nullptr);
+    EXPECT_EQ(Window().GetMainLayer()->CurTool()->fTableName, "QK_AddPanel");
+}
+
+TEST_F(CanvasTools, AddPanelFillsTheDraggedBox) {
+    Pick("QK_AddPanel");
+    const int before = PlixUtils::CountPanels(Page());
+    VexoLayer& page = *Page();
+    const QK_Point from = Seen(page, {-0.5f, 0.5f});
+    const QK_Point to = Seen(page, {0.3f, -0.1f});
+    DragThrough({from, QK_Point((from.x + to.x) / 2, from.y), to});
+    SaveScreenshot(&Window(), "tool_add_panel");
+
+    ASSERT_EQ(PlixUtils::CountPanels(Page()), before + 1);
+    VexoLayer* panel = Doc()->SelLayer();
+    ASSERT_TRUE(PlixUtils::IsPanel(panel));
+    const QK_BBox box = PlixUtils::PanelBoundsWithTransform(panel, 0);
+    EXPECT_NEAR(box.fMin.x, -0.5f, 0.02f);
+    EXPECT_NEAR(box.fMax.x, 0.3f, 0.02f);
+    EXPECT_NEAR(box.fMin.y, -0.1f, 0.02f);
+    EXPECT_NEAR(box.fMax.y, 0.5f, 0.02f);
+    ExpectOneUndoStep();
+    EXPECT_EQ(PlixUtils::CountPanels(Page()), before);
+}
+
+TEST_F(CanvasTools, MoveDragsTheClickedPanelAndItsCornerScalesIt) {
+    Pick("QK_Move");
+    VexoLayer* panel = Panel(0);
+    ASSERT_NE(panel, nullptr);
+    const QK_Vector3 start = panel->fTranslation.GetValue(0);
+    DragThrough({Seen(*panel, {0.1f, 0.1f}), Seen(*panel, {0.3f, 0.1f}), Seen(*panel, {0.5f, 0.2f})});
+    SaveScreenshot(&Window(), "tool_move");
+    EXPECT_EQ(Doc()->SelLayer(), panel);
+    const QK_Vector3 moved = panel->fTranslation.GetValue(0);
+    EXPECT_NEAR(moved.x - start.x, 0.4f, 0.02f);
+    EXPECT_NEAR(moved.y - start.y, 0.1f, 0.02f);
+    ExpectOneUndoStep();
+    panel = Panel(0);
+    EXPECT_NEAR(panel->fTranslation.GetValue(0).x, start.x, 0.001f);
+
+    // The corner handle of the selected panel doubles its size.
+    Doc()->SetSelLayer(panel);
+    const QK_BBox box = PlixUtils::PanelBounds(panel);
+    const QK_Vector2 corner(box.fMax.x, box.fMax.y);
+    DragThrough({Seen(*panel, corner), Seen(*panel, corner * 2.0f)});
+    EXPECT_NEAR(panel->fScale.GetValue(0).x, 2.0f, 0.05f);
+    EXPECT_NEAR(panel->fScale.GetValue(0).y, 2.0f, 0.05f);
+}
+
+TEST_F(CanvasTools, CutPanelsCutsThePanelsThatTheLineCrosses) {
+    Pick("QK_CutPanels");
+    VexoLayer* panel = Panel(0);
+    const QK_BBox box = PlixUtils::PanelBounds(panel);
+    const float middle = (box.fMin.x + box.fMax.x) / 2;
+    const float width = box.fMax.x - box.fMin.x;
+    VexoGlobals::PlixSplitWidth = 40;
+    const float gap = 40.0f / float(Doc()->Height()) / panel->fScale.GetValue(0).x;
+    Doc()->SetSelLayer(nullptr);
+    Doc()->ClearSecondarySelection();
+    DragThrough({Seen(*panel, {middle, box.fMax.y + 0.2f}), Seen(*panel, {middle, box.fMin.y - 0.2f})});
+    SaveScreenshot(&Window(), "tool_cut_panels");
+
+    ASSERT_EQ(PlixUtils::CountPanels(Page()), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QK_BBox half = PlixUtils::PanelBounds(Panel(i));
+        EXPECT_NEAR(half.fMax.x - half.fMin.x, (width - gap) / 2, 0.005f) << i;
+        EXPECT_NEAR(half.fMax.y - half.fMin.y, box.fMax.y - box.fMin.y, 0.005f) << i;
+    }
+    ExpectOneUndoStep();
+    EXPECT_EQ(PlixUtils::CountPanels(Page()), 1);
+
+    // A line that misses the panel cuts nothing.
+    DragThrough({Seen(*Panel(0), {box.fMax.x + 0.5f, 1}), Seen(*Panel(0), {box.fMax.x + 0.5f, -1})});
+    EXPECT_EQ(PlixUtils::CountPanels(Page()), 1);
+}
+
+/// The vector layer that a drawing tool made in the panel, above its outline.
+MeshLayer* NewArt(VexoLayer* panel) {
+    auto* group = static_cast<GroupLayer*>(panel);
+    EXPECT_EQ(group->CountLayers(), 2);
+    VexoLayer* art = group->CountLayers() == 2 ? group->Layer(1) : nullptr;
+    EXPECT_TRUE(art && art->LayerType() == LT_VECTOR && art == AppHost::Current().Doc()->SelLayer());
+    return art && art->LayerType() == LT_VECTOR ? static_cast<MeshLayer*>(art) : nullptr;
+}
+
+TEST_F(CanvasTools, DrawingToolsMakeAVectorLayerInThePanelWhenNoneIsSelected) {
+    VexoLayer* panel = Panel(0);
+    Doc()->SetSelLayer(panel);
+    Pick("QK_Freehand");
+    DragThrough({Seen(*panel, {-0.6f, 0}), Seen(*panel, {-0.4f, 0.2f}), Seen(*panel, {-0.2f, 0.3f}),
+                 Seen(*panel, {0, 0.2f}), Seen(*panel, {0.2f, 0})});
+    MeshLayer* art = NewArt(panel);
+    ASSERT_NE(art, nullptr);
+    M_Mesh& mesh = *art->Mesh();
+    EXPECT_EQ(mesh.GetNumCurves(), 1);
+    EXPECT_GE(mesh.GetNumPoints(), 3);
+    ASSERT_EQ(mesh.GetNumShapes(), 1);
+    EXPECT_FALSE(mesh.GetShape(0)->fHasFill);
+    EXPECT_NEAR(mesh.GetPoint(0)->fPos.x, -0.6f, 0.02f);
+    ExpectOneUndoStep();
+    EXPECT_EQ(static_cast<GroupLayer*>(Panel(0))->CountLayers(), 1);
+}
+
+TEST_F(CanvasTools, CreateShapeDrawsAFilledBoxAndAddsToTheSelectedLayer) {
+    VexoLayer* panel = Panel(0);
+    Doc()->SetSelLayer(panel);
+    Pick("QK_CreateShape");
+    DragThrough({Seen(*panel, {-0.5f, 0.4f}), Seen(*panel, {0, 0}), Seen(*panel, {0.1f, -0.2f})});
+    SaveScreenshot(&Window(), "tool_create_shape");
+    MeshLayer* art = NewArt(panel);
+    ASSERT_NE(art, nullptr);
+    M_Mesh& mesh = *art->Mesh();
+    ASSERT_EQ(mesh.GetNumShapes(), 1);
+    EXPECT_TRUE(mesh.GetShape(0)->fHasFill);
+    EXPECT_EQ(mesh.GetNumPoints(), 4);
+    EXPECT_TRUE(mesh.GetCurve(0)->fClosed);
+    QK_Vector2 min, max;
+    mesh.SelectAll();
+    mesh.SelectedBounds(&min, &max);
+    EXPECT_NEAR(min.x, -0.5f, 0.02f);
+    EXPECT_NEAR(max.y, 0.4f, 0.02f);
+    EXPECT_NEAR(max.x, 0.1f, 0.02f);
+
+    // An oval in the same layer, as one more undo step.
+    DragThrough({Seen(*art, {0.2f, 0.2f}), Seen(*art, {0.5f, -0.2f})}, MODIFIER_OPTION);
+    EXPECT_EQ(mesh.GetNumShapes(), 2);
+    EXPECT_EQ(mesh.GetNumPoints(), 8);
+    Doc()->Undo();
+    art = static_cast<MeshLayer*>(static_cast<GroupLayer*>(Panel(0))->Layer(1));
+    EXPECT_EQ(art->Mesh()->GetNumShapes(), 1);
+}
+
+TEST_F(CanvasTools, AddPointPullsACurveOutOfItsEnd) {
+    VexoLayer* panel = Panel(0);
+    Doc()->SetSelLayer(panel);
+    Pick("QK_AddPoint");
+    DragThrough({Seen(*panel, {-0.4f, 0}), Seen(*panel, {-0.2f, 0.1f}), Seen(*panel, {0, 0.2f})});
+    MeshLayer* art = NewArt(panel);
+    ASSERT_NE(art, nullptr);
+    M_Mesh& mesh = *art->Mesh();
+    ASSERT_EQ(mesh.GetNumPoints(), 2);
+    EXPECT_NEAR(mesh.GetPoint(1)->fPos.x, 0, 0.02f);
+    EXPECT_NEAR(mesh.GetPoint(1)->fPos.y, 0.2f, 0.02f);
+
+    // From the end, a third point; dropped on the first, it closes the curve.
+    DragThrough({Seen(*art, {0, 0.2f}), Seen(*art, {0.3f, -0.2f})});
+    EXPECT_EQ(mesh.GetNumPoints(), 3);
+    EXPECT_EQ(mesh.GetNumCurves(), 1);
+    DragThrough({Seen(*art, {0.3f, -0.2f}), Seen(*art, {-0.4f, 0})});
+    EXPECT_EQ(mesh.GetNumPoints(), 3);
+    EXPECT_TRUE(mesh.GetCurve(0)->fClosed);
+}
+
+TEST_F(CanvasTools, CameraTracksZoomsAndRollsAtTheCurrentFrame) {
+    Pick("QK_Camera");
+    Doc()->SetCurFrame(12);
+    const QK_Vector3 track = Doc()->fCameraTrack.GetValue(12);
+    const float zoom = Doc()->fCameraZoom.GetValue(12);
+    const QK_Point middle(fView->Width() / 2, fView->Height() / 2);
+    DragThrough({middle, middle + QK_Point(50, 0), middle + QK_Point(100, 0)});
+    EXPECT_GT(Doc()->fCameraTrack.GetValue(12).x, track.x + 0.05f);
+    EXPECT_NEAR(Doc()->fCameraTrack.GetValue(12).y, track.y, 0.001f);
+    EXPECT_TRUE(Doc()->fCameraTrack.HasKey(12));
+    EXPECT_NEAR(Doc()->fCameraTrack.GetValue(0).x, track.x, 0.001f) << "the first frame keeps its place";
+    ExpectOneUndoStep();
+    EXPECT_NEAR(Doc()->fCameraTrack.GetValue(12).x, track.x, 0.001f);
+
+    DragThrough({middle, middle - QK_Point(0, 200)}, MODIFIER_SHIFT);
+    EXPECT_NEAR(Doc()->fCameraZoom.GetValue(12), zoom * 2, 0.01f);
+    DragThrough({middle, middle + QK_Point(100, 0)}, MODIFIER_OPTION);
+    EXPECT_NEAR(Doc()->fCameraRoll.GetValue(12), 1.0f, 0.01f);
+}
+
+TEST_F(CanvasTools, TranslatePointsReshapesAPanelAndSnapsItToTheGrid) {
+    Pick("QK_TranslatePoints");
+    VexoLayer* panel = Panel(0);
+    Doc()->SetSelLayer(panel);
+    auto* shape = static_cast<MeshLayer*>(PlixUtils::PanelMaskLayer(panel));
+    M_Mesh& mesh = *shape->Mesh();
+    // The corner at the top right.
+    int corner = 0;
+    for (int i = 0; i < mesh.GetNumPoints(); ++i) {
+        if (mesh.GetPoint(i)->fPos.x > 0 && mesh.GetPoint(i)->fPos.y > 0)
+            corner = i;
+    }
+    const QK_Vector2 start = mesh.GetPoint(corner)->fPos;
+    const QK_Vector2 left = mesh.GetPoint((corner + 3) % 4)->fPos;
+    DragThrough({Seen(*shape, start), Seen(*shape, start + QK_Vector2(0.2f, 0.1f)),
+                 Seen(*shape, start + QK_Vector2(0.3f, 0.2f))});
+    SaveScreenshot(&Window(), "tool_translate_points");
+    EXPECT_NEAR(mesh.GetPoint(corner)->fPos.x, start.x + 0.3f, 0.02f);
+    EXPECT_NEAR(mesh.GetPoint(corner)->fPos.y, start.y + 0.2f, 0.02f);
+    EXPECT_EQ(mesh.GetPoint((corner + 3) % 4)->fPos, left) << "only the dragged corner moves";
+    EXPECT_EQ(Doc()->SelLayer(), panel);
+    ExpectOneUndoStep();
+    shape = static_cast<MeshLayer*>(PlixUtils::PanelMaskLayer(Panel(0)));
+    EXPECT_EQ(shape->Mesh()->GetPoint(corner)->fPos, start);
+
+    // With the grid on, the corner lands on a grid point.
+    VexoGlobals::GridOn = true;
+    VexoGlobals::GridSize = 54;
+    Doc()->SetSelLayer(Panel(0));
+    M_Mesh& again = *shape->Mesh();
+    DragThrough({Seen(*shape, start), Seen(*shape, start + QK_Vector2(0.13f, 0.07f))});
+    const float spacing = 2.0f * 54 / float(Doc()->Height());
+    const QK_Vector2 snapped = again.GetPoint(corner)->fPos;
+    EXPECT_NEAR(std::remainder(snapped.x, spacing), 0, 0.001f);
+    EXPECT_NEAR(std::remainder(snapped.y, spacing), 0, 0.001f);
+    VexoGlobals::GridOn = false;
+}
+
+QK_Dialog& DialogOf(QK_Wnd& window) {
+    return dynamic_cast<QK_Dialog&>(*window.Layer(window.CountLayers() - 1));
+}
+
+TEST_F(CanvasTools, TextGoesWhereThePanelWasClicked) {
+    Pick("QK_Text");
+    VexoLayer* panel = Panel(0);
+    VexoGlobals::InsertText.fText = "Hello there";
+    WhenModal([&](QK_Wnd& dialog) { Click(DialogOf(dialog).DefaultButton()); });
+    Click({fView, Seen(*panel, {0.4f, 0.3f})});
+    Settle();
+    SaveScreenshot(&Window(), "tool_text");
+    VexoLayer* text = Doc()->SelLayer();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->LayerType(), LT_TEXT);
+    EXPECT_EQ(text->Parent(), panel);
+    EXPECT_STREQ(text->Name(), "Hello there");
+    EXPECT_NEAR(text->fTranslation.GetValue(0).x, 0.4f, 0.02f);
+    EXPECT_NEAR(text->fTranslation.GetValue(0).y, 0.3f, 0.02f);
+    // One undo takes the text away. (The Insert Text command itself leaves one more step before it.)
+    Doc()->Undo();
+    EXPECT_EQ(static_cast<GroupLayer*>(Panel(0))->CountLayers(), 1);
+
+    // Cancelled, it adds nothing.
+    WhenModal([&](QK_Wnd& dialog) { Click(DialogOf(dialog).CancelButton()); });
+    Click({fView, Seen(*Panel(0), {0.4f, 0.3f})});
+    Settle();
+    EXPECT_EQ(static_cast<GroupLayer*>(Panel(0))->CountLayers(), 1);
+}
+
+TEST_F(CanvasTools, VideoTrackingPlacesAndMovesTrackingPoints) {
+    QK_BaseImage picture(64, 48);
+    picture.Clear({40, 80, 160, 255});
+    const std::string path = fHome.Path("picture.png");
+    ASSERT_EQ(QK_ImageIo::SaveImage(path.c_str(), &picture, QK_ImageIo::Format_PNG, 100), 0);
+    Doc()->SetSelLayer(Panel(0));
+    VexoLayer* layer = PlixUtils::AddMedia(Doc(), path.c_str(), false, nullptr);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->LayerType(), LT_IMAGE);
+    auto* image = static_cast<ImageLayer*>(layer);
+    Doc()->SetSelLayer(image);
+    Doc()->Refresh();
+    Settle();
+    Pick("QK_VideoTracking");
+
+    QK_Vector2 where;
+    image->ImageToLayer(QK_Vector2(16, 12), where);
+    Click({fView, Seen(*image, where)});
+    ASSERT_EQ(image->CountTrackingPoints(), 1);
+    const QK_Vector2 placed = image->GetTrackingPoint(0)->fAnimPos.GetValue(0);
+    EXPECT_NEAR(placed.x, 16, 1.5f);
+    EXPECT_NEAR(placed.y, 12, 1.5f);
+
+    QK_Vector2 later;
+    image->ImageToLayer(QK_Vector2(40, 30), later);
+    DragThrough({Seen(*image, where), Seen(*image, later)});
+    SaveScreenshot(&Window(), "tool_video_tracking");
+    ASSERT_EQ(image->CountTrackingPoints(), 1);
+    EXPECT_NEAR(image->GetTrackingPoint(0)->fAnimPos.GetValue(0).x, 40, 1.5f);
+    EXPECT_TRUE(image->GetTrackingPoint(0)->fSelected);
+    Click({fView, Seen(*image, later)}, BUTTON_LEFT, MODIFIER_OPTION);
+    EXPECT_EQ(image->CountTrackingPoints(), 0);
+}
+
+}  // namespace
