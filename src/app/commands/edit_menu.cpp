@@ -31,6 +31,15 @@ bool CanPaste(AppHost& host) {
     return host.IsPasteable();
 }
 
+/// A step brings back the selection of the moment it was recorded, which may lie on a page other than the one it
+/// shows now; the views would then draw that page under the other's tab, and edits would go to it.
+void KeepSelectionOnCurrentPage(VexoDoc& doc) {
+    VexoLayer* page = PlixUtils::CurrentPage(&doc);
+    const VexoLayer* holder = PlixUtils::ParentPage(doc.SelLayer());
+    if (page && holder && holder != page)
+        doc.SetSelLayer(page);
+}
+
 template <CommandTest kIsPossible, void (VexoDoc::*kStep)()>
 void StepInHistory(CommandContext& context) {
     if (!kIsPossible(context.fHost))
@@ -39,6 +48,7 @@ void StepInHistory(CommandContext& context) {
     layer.Player().Sound().RemoveTracks();
     layer.SetFocus(nullptr);
     (context.Doc()->*kStep)();
+    KeepSelectionOnCurrentPage(*context.Doc());
     context.fHost.UpdatePageTabs();
     RefreshAfterEdit(context.Doc(), kRefreshSelection | kRefreshPanels);
 }

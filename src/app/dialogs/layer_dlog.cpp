@@ -306,11 +306,11 @@ void LayerDlog::Store() {
     if (ImageTab* image = Image())
         image->EndPreview();
     // A brush that the dialog showed on the panel at once goes into the undo step as it was.
-    const bool rebrush = fGeneral && fGeneral->TakeBackBrush();
+    const std::optional<StyleBrush> shownBrush = fGeneral ? fGeneral->TakeBackBrush() : std::nullopt;
     const std::vector<VexoLayer*> targets = Targets();
     PrepareUndo(targets);
-    if (rebrush)
-        fGeneral->CopyPageBrush(true);
+    if (shownBrush)
+        fGeneral->PutPanelBrush(*shownBrush, true);
     const bool renamed = fGeneral && fGeneral->NameDiffersFrom(fLayer->Name());
     VexoDoc* doc = fDoc;
     // The document's camera holds the moves of the current page alone; the other pages keep their own.

@@ -17,9 +17,10 @@ constexpr struct {
 } kCopiedItems[] = {
     {"iBooksWidgetDefault.png", kWidgetOwnFiles[1]},
     {"iBooksWidgetDefault@2x.png", kWidgetOwnFiles[2]},
-    {"img", "pvplayer/img"},
-    {"panelvia.css", "pvplayer/panelvia.css"},
-    {"panelvia.js", "pvplayer/panelvia.js"},
+    // The web player's own files, which the HTML5 export copies too.
+    {"pvplayer/img", "pvplayer/img"},
+    {"pvplayer/panelvia.css", "pvplayer/panelvia.css"},
+    {"pvplayer/panelvia.js", "pvplayer/panelvia.js"},
 };
 
 /// Sets a text in the top dictionary of an XML property list. False when there is no such dictionary.

@@ -106,9 +106,13 @@ void PageTab::ShowLockLook(bool locked) {
     fButtons->ReplaceRolloverImage(strips.fRollover);
 }
 
+bool PageTab::PageIsThere() const {
+    return fDoc && fDoc->IsLayerValid(fPage);
+}
+
 void PageTab::InitBackground() {
     QK_Graphics* g = ViewGraphics();
-    if (!g)
+    if (!g || !PageIsThere())
         return;
     const bool current = PlixUtils::CurrentPage(fDoc) == fPage;
     g->SetSmoothing(true);
@@ -169,6 +173,8 @@ void PageTab::TogglePresentationMode() {
 }
 
 void PageTab::HandleMessage(QK_Message* message) {
+    if (!PageIsThere())
+        return QK_View::HandleMessage(message);
     const int code = message->fWhat;
     switch (code) {
         case Timeline::TogglePageVisible:
@@ -208,7 +214,7 @@ void PageTab::PrepareTransitionMenu() {
 void PageTab::OnMouseDown(QK_Point where, unsigned button, unsigned modifiers, QK_Message* message) {
     const QK_Point press = where;
     QK_View::OnMouseDown(where, button, modifiers, message);
-    if (!PlixUtils::IsPlixDocument(fDoc))
+    if (!PageIsThere() || !PlixUtils::IsPlixDocument(fDoc))
         return;
     AppHost& host = AppHost::Current();
     host.SendToPane(Msg::StopPlayback);
@@ -242,6 +248,8 @@ void PageTab::OnMouseMove(QK_Point where, unsigned modifiers, QK_Message* messag
 }
 
 void PageTab::OnMouseUp(QK_Point where, unsigned button, unsigned modifiers, QK_Message* message) {
+    if (!PageIsThere())
+        return QK_View::OnMouseUp(where, button, modifiers, message);
     if (message && message->GetBool("doubleclick")) {
         fDoc->SetSelLayer(fPage, false, true);
         AppHost& host = AppHost::Current();

@@ -39,6 +39,8 @@ private:
     void SetTransition(int code);
     void TogglePresentationMode();
     void ShowLockLook(bool locked);
+    /// The bar rebuilds its tabs a moment after pages change, so until then a tab's page may be gone.
+    bool PageIsThere() const;
 
     VexoLayer* fPage;
     VexoDoc* fDoc;

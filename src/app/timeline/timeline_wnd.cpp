@@ -128,12 +128,13 @@ void TimelineWnd::SetDoc(VexoDoc* doc) {
         gPlayStart = gPlayEnd = -1;
         Enable(false);
     }
+    // The tabs go first: the old ones may name pages of a document that is going.
+    if (fPageTabBar)
+        fPageTabBar->UpdateTabs(fDoc);
     if (QK_Layer* layer = Layer()) {
         layer->InitBackground();
         layer->Refresh();
     }
-    if (fPageTabBar)
-        fPageTabBar->UpdateTabs(fDoc);
 }
 
 int TimelineWnd::PageOffset() const {

@@ -1,8 +1,8 @@
 #include "app/dialogs/layer_dlog.h"
-#include "app/dialogs/brush_dlog.h"
 
 #include <cmath>
 
+#include "app/dialogs/brush_dlog.h"
 #include "app/dialogs/layer/audio_tab.h"
 #include "app/dialogs/layer/general_tab.h"
 #include "app/dialogs/layer/html_export_tab.h"
@@ -11,6 +11,7 @@
 #include "app/messages.h"
 #include "base/message/qk_notification_center.h"
 #include "base/text/app_strings.h"
+#include "base/util/scope_guard.h"
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
@@ -20,6 +21,9 @@
 #include "engine/story/plix_utils.h"
 #include "engine/story/scene_style.h"
 #include "engine/story/story_settings.h"
+#include "engine/style/m_brush.h"
+#include "engine/style/m_style.h"
+#include "engine/vexo_globals.h"
 #include "gui/widgets/qk_button.h"
 #include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_color_swatch.h"
@@ -438,6 +442,56 @@ TEST_F(LayerSettings, ThePagesBrushShownOnAPanelGoesBackOnCancelAndIntoTheUndoSt
     EXPECT_EQ(brushOfPanel(), "");
     fDoc->Undo();
     EXPECT_EQ(brushOfPanel(), "Chalk");
+}
+
+/// Both brush pads open the brush dialog. The panel's shape shows the chosen brush at once, which Cancel takes back;
+/// the page's default style takes its brush only on OK, and every selected page with it.
+TEST_F(LayerSettings, TheBrushPadsChooseABrushThatCancelTakesBackAndOKStores) {
+    auto brush = std::make_unique<M_Brush>();
+    brush->fName = "Chalk.png";
+    VexoGlobals::BrushList.push_back(std::move(brush));
+    const ScopeGuard forget([] { VexoGlobals::BrushList.clear(); });
+    const auto choose = [](int pad, LayerDlog& dialog, int endKey = KEY_RETURN) {
+        WhenModal([endKey](QK_Wnd& window) {
+            auto* brushes = dynamic_cast<BrushDlog*>(window.Layer(0));
+            ASSERT_NE(brushes, nullptr);
+            brushes->ChooseBrush(VexoGlobals::BrushList.front().get());
+            PressKey(&window, endKey);
+        });
+        dialog.HandleMessage(std::make_unique<QK_Message>(pad).get());
+    };
+    const auto brushOfPanel = [this] {
+        return QK_String(PlixUtils::PanelMesh(Named("Panel B"))->Shapes().front()->fMyStyle.fBrushName);
+    };
+    const auto brushOfPage = [this](const char* name) {
+        return QK_String(PlixUtils::PageStyle(Named(name))->fPanelStyle->fBrushName);
+    };
+
+    const std::string before = DocumentText(*fDoc);
+    LayerDlog& panel = Open("Panel B");
+    VexoLayer* shown = panel.ShownLayer();
+    choose(LayerDlog::kBrushPad, panel, KEY_ESCAPE);
+    EXPECT_EQ(brushOfPanel(), "");
+    EXPECT_EQ(panel.ShownLayer(), shown) << "cancelling the brush dialog makes no layer anew under this one";
+    EXPECT_TRUE(fDoc->IsLayerValid(shown));
+    choose(LayerDlog::kBrushPad, panel);
+    EXPECT_EQ(brushOfPanel(), "Chalk.png");
+    Press(KEY_ESCAPE);
+    EXPECT_EQ(brushOfPanel(), "");
+    EXPECT_EQ(DocumentText(*fDoc), before);
+
+    choose(LayerDlog::kBrushPad, Open("Panel B"));
+    Press(KEY_RETURN);
+    EXPECT_EQ(brushOfPanel(), "Chalk.png");
+    fDoc->Undo();
+    EXPECT_EQ(brushOfPanel(), "") << "the brush is part of the dialog's undo step";
+
+    LayerDlog& pages = Open("Ending", {"Opening"});
+    choose(LayerDlog::kSceneStylePad, pages);
+    EXPECT_EQ(brushOfPage("Ending"), "") << "only the dialog's working copy has it";
+    Press(KEY_RETURN);
+    EXPECT_EQ(brushOfPage("Ending"), "Chalk.png");
+    EXPECT_EQ(brushOfPage("Opening"), "Chalk.png");
 }
 
 }  // namespace

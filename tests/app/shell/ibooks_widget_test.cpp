@@ -13,7 +13,8 @@ namespace {
 TEST(IBooksWidget, HoldsThePlayerAndAPropertyListWithItsName) {
     const TempDir resources;
     resources.Write("ibookstemplateinfo.plist", ReadWholeFile(SourcePath("resources/ibookstemplateinfo.plist")));
-    for (const char* name : {"iBooksWidgetDefault.png", "img/play.png", "panelvia.css", "panelvia.js"})
+    for (const char* name :
+         {"iBooksWidgetDefault.png", "pvplayer/img/play.png", "pvplayer/panelvia.css", "pvplayer/panelvia.js"})
         resources.Write(name, name);
     QK_App::SetResourceDir(resources.Path().c_str());
     const ScopeGuard restore([] { QK_App::SetResourceDir(""); });
@@ -26,12 +27,20 @@ TEST(IBooksWidget, HoldsThePlayerAndAPropertyListWithItsName) {
     resources.Write("iBooksWidgetDefault@2x.png", "large");
     ASSERT_TRUE(MakeIBooksWidget(widget.Path(), "Cat & <Dog>.plix", &problem));
     EXPECT_EQ(ReadWholeFile(widget.Path("Default@2x.png")), "large");
-    EXPECT_EQ(ReadWholeFile(widget.Path("pvplayer/img/play.png")), "img/play.png");
+    EXPECT_EQ(ReadWholeFile(widget.Path("pvplayer/img/play.png")), "pvplayer/img/play.png");
     const char* print =
         "import plistlib, sys; keys = plistlib.load(open(sys.argv[1], 'rb'));"
         "print(keys['CFBundleName'], keys['CFBundleIdentifier'], keys['MainHTML'], sep='|')";
     EXPECT_EQ(RunProgram({"python3", "-c", print, widget.Path("info.plist")}).output,
               "Cat & <Dog>|com.norvale.widget.Cat & <Dog>|index.html\n");
+}
+
+TEST(IBooksWidget, TheShippedResourcesHoldEverythingItNeeds) {
+    const TempDir widget;
+    QK_String problem;
+    EXPECT_TRUE(MakeIBooksWidget(widget.Path(), "Story.plix", &problem)) << problem.Std();
+    for (const char* name : {"Default.png", "Default@2x.png", "pvplayer/panelvia.js", "pvplayer/panelvia.css"})
+        EXPECT_FALSE(ReadWholeFile(widget.Path(name)).empty()) << name;
 }
 
 }  // namespace

@@ -311,7 +311,8 @@ TEST_F(CanvasTools, TextGoesWhereThePanelWasClicked) {
     VexoLayer* text = Doc()->SelLayer();
     ASSERT_NE(text, nullptr);
     ASSERT_EQ(text->LayerType(), LT_TEXT);
-    EXPECT_EQ(text->Parent(), panel);
+    // The dialog's preview goes through an undo step, which may rebuild the panel: look it up again.
+    EXPECT_EQ(text->Parent(), Panel(0));
     EXPECT_STREQ(text->Name(), "Hello there");
     EXPECT_NEAR(text->fTranslation.GetValue(0).x, 0.4f, 0.02f);
     EXPECT_NEAR(text->fTranslation.GetValue(0).y, 0.3f, 0.02f);

@@ -98,4 +98,21 @@ TEST_F(AppTest, ALuaFileOnTheCommandLineRunsOnANewDocument) {
     EXPECT_FALSE(Doc()->IsDirty());
 }
 
+TEST_F(ScriptsInWindow, AToolThatDeletesThePressedLayerLeavesTheMouseUpUnharmed) {
+    ScriptManager& scripts = *AppHost::Current().Scripts();
+    QK_ToolBar* moveBar = Layer().ToolView()->fMoveBar;
+    Click({moveBar, moveBar->GetButtonRect(0).LeftTop() + QK_Point(5, 5)});
+    ASSERT_EQ(Layer().CurTool(), scripts.Tool(0));
+    ASSERT_EQ(RunLua(scripts, "function TestAddPoint:OnMouseDown(context) context:DeleteLayer(context.layer) end"), "");
+
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(Doc()), 0);
+    VexoLayer* art = NewLayer(*Doc(), LT_VECTOR, "Art", panel);
+    Doc()->SetSelLayer(art);
+    PlixView* view = Layer().CurEditView();
+    Drag({view, QK_Point(200, 150)}, {view, QK_Point(260, 170)});
+    Settle();
+    EXPECT_FALSE(Doc()->IsLayerValid(art));
+    EXPECT_NE(Doc()->SelLayer(), art);
+}
+
 }  // namespace

@@ -49,6 +49,29 @@ TEST_F(ExportWindowsTest, RenderFrameSavesThePictureAndReportsAFailure) {
     EXPECT_EQ(fAlerts->Take().size(), 1u);
 }
 
+TEST_F(ExportWindowsTest, AFinishedRenderOutlivesItsDocument) {
+    Doc()->SetBackCol({10, 200, 30, 255});
+    Send(Msg::RenderFrame);
+    const WeakPtr<RenderWnd> window = OpenWindowOfKind<RenderWnd>();
+    ASSERT_TRUE(window && window->IsFinished());
+    Send(Msg::Close);
+    ASSERT_TRUE(window && Doc() == nullptr);
+    QK_Message save(Msg::FirstSaveRender + QK_ImageIo::Format_JPEG);
+    save.Set("path", PathOf("after.jpg").Buffer());
+    window->SendMessage(&save);
+    QK_BaseImage picture;
+    ASSERT_EQ(QK_ImageIo::LoadImage(PathOf("after.jpg"), &picture), 0);
+    EXPECT_NEAR(picture.Row32(2)[2].g, 200, 8) << "the document's background";
+    EXPECT_TRUE(fAlerts->Take().empty());
+}
+
+TEST_F(ExportWindowsTest, ARenderWindowClosedBeforeItFinishedSavesNothing) {
+    WhenModal([](QK_Wnd& window) { window.CloseWindow(); });
+    Send(Msg::RenderFrame, PathOf("frame.png").Buffer());
+    EXPECT_FALSE(PathOf("frame.png").FileExists());
+    EXPECT_TRUE(WaitFor([] { return !OpenWindowOfKind<RenderWnd>(); }));
+}
+
 TEST_F(ExportWindowsTest, ExportMovieWritesTheMovieThatTheDialogAsksFor) {
     VexoGlobals::PreferredExportFormat = "Preset|MP4 (H.264-AAC)";
     const QK_Path movie = PathOf("story.mp4");
@@ -78,6 +101,22 @@ TEST_F(ExportWindowsTest, ClosingDuringAnExportAsksFirst) {
     fAlerts->WillPress(1);
     window->CloseWindow();
     EXPECT_TRUE(WaitFor([&] { return !window; }));
+}
+
+TEST_F(ExportWindowsTest, FramesThatCannotBeWrittenGiveOneWarning) {
+    auto options = std::make_unique<VexoRenderOptions>();
+    options->fExportFormat = VexoExportFormat::FromString("Image|PNG");
+    options->fOutputPath = PathOf("missing/frame.png");
+    options->fEndFrame = 3;
+    const WeakPtr<AnimWnd> window = new AnimWnd({0, 0, 351, 211}, Doc(), std::move(options), nullptr, true, false);
+    std::vector<std::string> alerts;
+    ASSERT_TRUE(WaitFor([&] {
+        for (std::string& alert : fAlerts->Take())
+            alerts.push_back(std::move(alert));
+        return !window;
+    }));
+    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_FALSE(QK_Path(PathOf("missing")).DirExists());
 }
 
 TEST(ExportSize, FollowsTheFormat) {

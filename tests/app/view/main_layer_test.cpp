@@ -1,6 +1,7 @@
 #include "app/view/main_layer.h"
 
 #include "app/commands/command_table.h"
+#include "app/commands/layer_clipboard.h"
 #include "app/shell/status_bar.h"
 #include "app/timeline/timeline_wnd.h"
 #include "app/view/mode_indicator.h"
@@ -140,6 +141,20 @@ TEST_F(MainLayerTest, NoCommandOfItsOwnNeedsADocumentOrATimeline) {
     EXPECT_THAT(fAlerts->Take(), IsEmpty());
 }
 
+TEST_F(MainLayerTest, UndoAndRedoLeaveTheSelectionOnTheShownPage) {
+    Send(Msg::AddScene);
+    // The pages are copies after each step, and only their names stay.
+    const std::string added = Page()->Name();
+    ASSERT_NE(added, PlixUtils::GetPage(Doc(), 0)->Name());
+    for (const int step : {Msg::Undo, Msg::Redo}) {
+        Send(step);
+        SCOPED_TRACE(step);
+        EXPECT_EQ(PlixUtils::CountPages(Doc()), step == Msg::Undo ? 1 : 2);
+        EXPECT_EQ(PlixUtils::ParentPage(Doc()->SelLayer()), Page());
+    }
+    EXPECT_EQ(Page()->Name(), added);
+}
+
 TEST_F(MainLayerTest, PastedLayersLandAboveTheSelectionWithIdentitiesOfTheirOwn) {
     const QK_String uuid = Named("A")->UUID();
     Send(Msg::Cut);
@@ -171,6 +186,12 @@ TEST_F(MainLayerTest, PastedLayersLandAboveTheSelectionWithIdentitiesOfTheirOwn)
     Send(Msg::Paste);
     EXPECT_EQ(Page()->Children().size(), 3u);
     EXPECT_TRUE(Doc()->IsDirty());
+
+    // A document without pages, as a movie opens, takes nothing.
+    VexoDoc movie;
+    Layer().Clipboard().Paste(movie);
+    EXPECT_EQ(movie.CountLayers(), 0);
+    EXPECT_FALSE(movie.IsDirty() || movie.IsUndoable());
 }
 
 TEST_F(MainLayerTest, ClearLeavesWhatIsLockedAndTheLastPage) {

@@ -402,7 +402,7 @@ TEST_F(WebPlayer, OnAPhoneTheStoryFitsTheScreenAndPlaysAtATouch) {
     const std::string shot = gStory->fFiles.Path("phone.png");
     const PlayedPage played = Play({"viewport:300,500", "open:" + PageAt("?frame=64"),
                                     "eval:document.querySelector('canvas').getBoundingClientRect().right",
-                                    "screenshot:" + shot, "tap:10,10", View("playing")});
+                                    "screenshot:" + shot, "tap:10,10", "wait:qk.views[0].playing", View("playing")});
     ASSERT_EQ(played.status, 0) << played.failure;
     EXPECT_EQ(played.results.at(0), "300");
     EXPECT_EQ(played.results.at(1), "true");

@@ -1,15 +1,11 @@
 #include "app/dialogs/layer/general_tab.h"
-#include "app/dialogs/brush_dlog.h"
-#include "app/dialogs/form/dialog_form.h"
-#include "app/dialogs/layer/brush_pad.h"
 
+#include "app/dialogs/form/dialog_form.h"
 #include "app/dialogs/layer_dlog.h"
 #include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/switch/switch_layer.h"
-#include "engine/mesh/m_mesh.h"
-#include "engine/mesh/m_shape.h"
 #include "engine/story/plix_utils.h"
 #include "engine/story/scene_style.h"
 #include "engine/story/story_settings.h"
@@ -341,14 +337,8 @@ bool GeneralTab::HandleControl(int code, QK_Message& /*message*/) {
             if (fFloaterAutomatic)
                 fFloaterDuration->Enable(!fFloaterAutomatic->Value());
             return true;
-        case LayerDlog::kBrushPad:
-            if (M_Mesh* mesh = fIsPanel ? PlixUtils::PanelMesh(fPanel) : nullptr; mesh && !mesh->Shapes().empty())
-                RunBrushDialog(&mesh->Shapes().front()->fMyStyle, fBrushPad);
-            return true;
-        case LayerDlog::kSceneStylePad:
-            if (fSceneStyle)
-                RunBrushDialog(fSceneStyle->fPanelStyle.get(), fSceneStylePad);
-            return true;
+        case LayerDlog::kBrushPad: EditPanelBrush(); return true;
+        case LayerDlog::kSceneStylePad: EditSceneStyleBrush(); return true;
         case LayerDlog::kApplyDefaultStyle:
             if (fIsPanel) {
                 UpdatePanelSettingsFromSceneDefault(true);
@@ -357,14 +347,6 @@ bool GeneralTab::HandleControl(int code, QK_Message& /*message*/) {
             return true;
         default: return false;
     }
-}
-
-/// The brush dialog edits the style in the document at once; the pad then shows its new brush.
-void GeneralTab::RunBrushDialog(M_Style* style, QK_View* pad) {
-    const WeakPtr<QK_View> padAfter = pad;
-    (new BrushDlog(Doc(), style, pad ? pad->Window() : nullptr, 0))->DoModal();
-    if (padAfter)
-        padAfter->Refresh();
 }
 
 int GeneralTab::AfterStore() {

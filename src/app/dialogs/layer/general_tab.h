@@ -5,11 +5,10 @@
 #include <set>
 
 #include "app/dialogs/layer/layer_tab.h"
+#include "app/dialogs/layer/style_brush.h"
 #include "base/text/qk_string.h"
 
 class BrushPad;
-class M_Style;
-class QK_View;
 class QK_Button;
 class QK_ColorSwatch;
 class QK_PopupMenu;
@@ -34,13 +33,11 @@ public:
     QK_TextControl* NameField() const { return fName; }
     /// Set by the HTML Export tab of a page, which shows it.
     void SetPageEndingMenu(QK_PopupMenu* menu);
-    /// Gives the panel's shape back the brush that it had before the dialog showed the page's on it. True when the
-    /// dialog had changed it.
-    bool TakeBackBrush();
-    /// Gives the panel's shape its page's brush, as Apply Default Settings and inheriting do. Unless `stored`, it can
-    /// be taken back.
-    void CopyPageBrush(bool stored = false);
-    void RunBrushDialog(M_Style* style, QK_View* pad);
+    /// Gives the panel's shape back the brush that it had before the dialog showed another on it: the page's, or one
+    /// chosen with the brush pad. Returns the brush that it showed, or nothing when the dialog had changed none.
+    std::optional<StyleBrush> TakeBackBrush();
+    /// Shows a brush on the panel's shape at once. Unless `stored`, TakeBackBrush can take it back.
+    void PutPanelBrush(const StyleBrush& brush, bool stored);
     /// The panels that the panel section may write into, beyond the selected layers, for the undo step.
     std::vector<VexoLayer*> PanelsWritten(const std::vector<VexoLayer*>& targets) const;
 
@@ -93,6 +90,12 @@ private:
     void UpdatePanelControls();
     /// Shows the page's default style, and with `copyBrush` gives its brush to the panel's shape at once.
     void UpdatePanelSettingsFromSceneDefault(bool copyBrush);
+    /// Gives the panel's shape its page's brush, as Apply Default Settings and inheriting do.
+    void CopyPageBrush();
+    /// The brush pads: the panel's shape takes the chosen brush at once, the working copy of the page's default
+    /// style keeps it until the store.
+    void EditPanelBrush();
+    void EditSceneStyleBrush();
     /// The distinct panels that hold the targets.
     std::vector<VexoLayer*> TargetPanels() const;
     /// Each panel that holds a target, and whose shape may take the dialog's style.
@@ -108,12 +111,7 @@ private:
     int fNameBinding = -1;
 
     /// The brush of the panel's first shape before the dialog changed it.
-    struct Brush {
-        QK_String name;
-        bool isColor, align, randomize, tint;
-        float jitter, spacing;
-    };
-    std::optional<Brush> fOriginalBrush;
+    std::optional<StyleBrush> fOriginalBrush;
 
     QK_TextControl* fName = nullptr;
     QK_CheckBox* fMotionAssist = nullptr;

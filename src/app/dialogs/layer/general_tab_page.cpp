@@ -121,11 +121,30 @@ void GeneralTab::BindPage() {
                 EditPageStyle(page, [&](SceneStyle& style) { style.fPanelStyle->fLineCol.SetValue(0, color); });
             });
         });
+    // The brush chosen with the pad is kept in the working copy until now.
+    if (fSceneStyle)
+        fBindings.Bind<StyleBrush>([this] { return StyleBrush::Of(*fSceneStyle->fPanelStyle); },
+                                   [this](const StyleBrush& brush) {
+                                       ForEach(IsPage, [&](VexoLayer& page) {
+                                           EditPageStyle(page,
+                                                         [&](SceneStyle& style) { brush.PutInto(*style.fPanelStyle); });
+                                       });
+                                   });
     fBindings.Bind<rgb_color>([this] { return fBackground->Value(); },
                               [this](const rgb_color& color) {
                                   ForEach(IsPage,
                                           [&](VexoLayer& page) { PlixUtils::SetPageBackgroundColor(&page, color); });
                               });
+}
+
+void GeneralTab::EditSceneStyleBrush() {
+    if (!fSceneStyle)
+        return;
+    M_Style& style = *fSceneStyle->fPanelStyle;
+    if (const std::optional<StyleBrush> chosen = ChooseStyleBrush(StyleBrush::Of(style), fDialog.Window())) {
+        chosen->PutInto(style);
+        fSceneStylePad->Redraw();
+    }
 }
 
 void GeneralTab::EditPageStyle(VexoLayer& page, const std::function<void(SceneStyle&)>& edit) {

@@ -275,33 +275,42 @@ void GeneralTab::UpdatePanelSettingsFromSceneDefault(bool copyBrush) {
         CopyPageBrush();
 }
 
-void GeneralTab::CopyPageBrush(bool stored) {
+void GeneralTab::CopyPageBrush() {
     M_Shape* shape = FirstShape(fPanel);
     const std::unique_ptr<SceneStyle> style = PlixUtils::PageStyle(PlixUtils::ParentPage(fPanel));
     if (!shape || !style)
         return;
-    M_Style& brush = shape->fMyStyle;
-    if (!fOriginalBrush && !stored)
-        fOriginalBrush = Brush{brush.fBrushName, brush.fBrushIsColor, brush.fBrushAlign,  brush.fBrushRandomize,
-                               brush.fBrushTint, brush.fBrushJitter,  brush.fBrushSpacing};
-    CopyBrush(*style->fPanelStyle, brush);
+    if (!fOriginalBrush)
+        fOriginalBrush = StyleBrush::Of(shape->fMyStyle);
+    CopyBrush(*style->fPanelStyle, shape->fMyStyle);
     fBrushPad->Redraw();
 }
 
-bool GeneralTab::TakeBackBrush() {
+void GeneralTab::PutPanelBrush(const StyleBrush& brush, bool stored) {
+    M_Shape* shape = FirstShape(fPanel);
+    if (!shape)
+        return;
+    if (!fOriginalBrush && !stored)
+        fOriginalBrush = StyleBrush::Of(shape->fMyStyle);
+    brush.PutInto(shape->fMyStyle);
+    fBrushPad->Redraw();
+}
+
+std::optional<StyleBrush> GeneralTab::TakeBackBrush() {
     M_Shape* shape = FirstShape(fPanel);
     if (!fOriginalBrush || !shape)
-        return false;
-    M_Style& brush = shape->fMyStyle;
-    brush.fBrushName = fOriginalBrush->name;
-    brush.fBrushIsColor = fOriginalBrush->isColor;
-    brush.fBrushAlign = fOriginalBrush->align;
-    brush.fBrushRandomize = fOriginalBrush->randomize;
-    brush.fBrushTint = fOriginalBrush->tint;
-    brush.fBrushJitter = fOriginalBrush->jitter;
-    brush.fBrushSpacing = fOriginalBrush->spacing;
-    brush.ClearBrushCache();
+        return std::nullopt;
+    const StyleBrush shown = StyleBrush::Of(shape->fMyStyle);
+    fOriginalBrush->PutInto(shape->fMyStyle);
     fOriginalBrush.reset();
     fBrushPad->Redraw();
-    return true;
+    return shown;
+}
+
+void GeneralTab::EditPanelBrush() {
+    M_Shape* shape = fIsPanel ? FirstShape(fPanel) : nullptr;
+    if (!shape)
+        return;
+    if (const std::optional<StyleBrush> chosen = ChooseStyleBrush(StyleBrush::Of(shape->fMyStyle), fDialog.Window()))
+        PutPanelBrush(*chosen, false);
 }
