@@ -5,6 +5,7 @@
 #include "app/tools/script_call.h"
 #include "app/tools/script_interface.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/layer/base/vexo_layer.h"
 
 namespace {
 
@@ -26,16 +27,18 @@ void Script::AskText(const char* function, QK_String& text) {
 }
 
 long Script::CallAndCheckLayer(const char* function, ScriptInterface* scriptInterface) {
-    // Only the address is kept: the script may close the document, and the test compares addresses alone.
+    // The layer may be gone after the call, and another may take its address: its UUID tells them apart.
     const VexoDoc* doc = scriptInterface ? scriptInterface->fDoc : nullptr;
     const VexoLayer* before = doc ? doc->SelLayer() : nullptr;
+    const QK_String beforeUUID = before ? before->UUIDString() : QK_String();
     const long result = Call(function, Then::Collect, scriptInterface);
     if (result != QK_Lua::kSuccess || !scriptInterface)
         return result;
     // The script may have opened or closed a document: the test is of the one that is open now.
     scriptInterface->RefreshFromHost();
     doc = scriptInterface->fDoc;
-    if ((doc ? doc->SelLayer() : nullptr) != before)
+    const VexoLayer* after = doc ? doc->SelLayer() : nullptr;
+    if (after != before || (after && after->UUIDString() != beforeUUID) || scriptInterface->AskedForAnotherDocument())
         AppHost::Current().Send(Msg::LayersChanged);
     return result;
 }

@@ -19,6 +19,7 @@
 #include "engine/mesh/m_mesh.h"
 #include "engine/skeleton/bone.h"
 #include "engine/skeleton/skeleton.h"
+#include "engine/story/grid_snapping.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gfx/font/qk_font.h"
@@ -56,8 +57,8 @@ ScriptInterface::ScriptInterface(VexoDoc* doc, PlixView* view)
       fGridOn(VexoGlobals::GridSnapping && VexoGlobals::GridOn),
       fGridSize(0) {
     TakeLayerFromDoc();
-    if (doc && doc->Height() > 0)
-        fGridSize = float(VexoGlobals::GridSize) / float(doc->Height() / 2);
+    if (doc)
+        fGridSize = GridSpacing(*doc);
 }
 
 ScriptInterface::~ScriptInterface() = default;

@@ -41,6 +41,8 @@ public:
 
     /// Takes the document and view from the main window, when there is one, and the layer and page from the document.
     void RefreshFromHost();
+    /// A script asked the main window for a new or another document, so nothing it had selected is left.
+    bool AskedForAnotherDocument() const { return fAskedForAnotherDocument; }
 
     // Frame, refresh and state
 
@@ -208,6 +210,7 @@ private:
     std::vector<VexoLayer*> fAudioLayers;
     std::unique_ptr<QK_FileLister> fFileLister;
     QK_String fReturnedText;  ///< What AppDir or GetNextFile gave last.
+    bool fAskedForAnotherDocument = false;
 };
 
 /// Redraws the edit views.

@@ -109,6 +109,7 @@ void ScriptInterface::ImportEPS(const char* path) {
 
 void ScriptInterface::FileNew() {
     AppHost::Current().Send(Msg::NewEmptyDocument);
+    fAskedForAnotherDocument = true;
     RefreshFromHost();
 }
 
@@ -116,6 +117,7 @@ void ScriptInterface::FileOpen(const char* path) {
     if (QK_Path(path).Type() != kEngineDocumentType)
         return;
     AppHost::Current().Send(Msg::Open, path);
+    fAskedForAnotherDocument = true;
     RefreshFromHost();
 }
 

@@ -41,7 +41,8 @@ std::unique_ptr<VexoLayer> TakeOut(VexoDoc& doc, VexoLayer& layer) {
 
 void ScriptInterface::SetSelLayer(VexoLayer* layer, bool extend, bool toggle) {
     fLayer = layer;
-    if (!fDoc)
+    // A layer of another document, such as one that a script loaded, would stay selected here after it is gone.
+    if (!fDoc || !fDoc->IsLayerValid(layer))
         return;
     fDoc->SetSelLayer(layer, extend, toggle);
     if (fDoc->CountSelectedLayers() == 1)
@@ -73,7 +74,9 @@ VexoLayer* ScriptInterface::CreateNewLayer(int type) {
 }
 
 VexoLayer* ScriptInterface::DuplicateLayer(VexoLayer* layer) {
-    if (!layer || !fDoc)
+    // The copy goes beside its source, and is selected here: a layer of another document would leave this one's
+    // selection in that document.
+    if (!layer || !fDoc || !fDoc->IsLayerValid(layer))
         return nullptr;
     VexoLayer* copy = fDoc->DuplicateLayer(layer, true);
     fLayer = fDoc->SelLayer();

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr const char* kOtherGroup = "/Tools/Group/Other=Other";
 constexpr const char* kReferenceListName = "_reference_tool_list.txt";
 /// A cursor needs this many pixels a side; smaller images give none.
 constexpr int kSmallestCursor = 16;
@@ -188,7 +187,7 @@ void ScriptManager::LoadUnlistedTools(std::vector<QK_String>& loaded) {
         if (!user.IsEmpty() && path->Parent() == builtIn && user.Child(name).FileExists())
             file = user.Child(name);
         if (std::unique_ptr<ToolScript> tool = LoadToolScript(file)) {
-            tool->fGroupLabel = AppString(kOtherGroup);
+            tool->fGroupLabel = AppString(ToolList::kOtherGroup);
             tool->fColor = QK_ColorOps::WidgetFill;
             tool->fGroupKey = "";
             fToolScripts.push_back(std::move(tool));

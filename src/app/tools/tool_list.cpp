@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* kOtherGroup = "/Tools/Group/Other=Other";
-
 bool IsBlank(char byte) {
     return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r' || byte == '\f' || byte == '\v';
 }

@@ -14,6 +14,8 @@ public:
     static constexpr const char* kFileName = "_tool_list.txt";
     /// The first line of a file with a version begins with this.
     static constexpr const char* kVersionMarker = "/* zephra_version ";
+    /// The group of the tools that no list names. The program makes it, so no list file holds it.
+    static constexpr const char* kOtherGroup = "/Tools/Group/Other=Other";
 
     /// Empty, with version 0; nothing is read yet. A null path is none.
     explicit ToolList(const char* path);

@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 
+#include "app/commands/lock_check.h"
 #include "app/messages.h"
 #include "app/shell/document_files.h"
 #include "app/tools/script_interface.h"
 #include "app/tools/script_prefs.h"
 #include "base/message/qk_message.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/engine_host.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
@@ -78,6 +80,27 @@ TEST_F(ScriptInterfaceTest, PlacingInAGroupIsOneUndoStepAndNeverIntoItself) {
     EXPECT_EQ(Names(fDoc), "Outer,Art,");
 }
 
+TEST_F(ScriptInterfaceTest, DuplicatesAreNamedOnAndOnlyLayersOfTheDocumentAreDuplicatedOrSelected) {
+    VexoLayer* group = NewLayer(fDoc, LT_GROUP, "Group");
+    ScriptInterface context(&fDoc, nullptr);
+    for (const auto& [name, copy] : {std::pair{"Layer 9", "Layer 10"}, std::pair{"Layer 9b", "Layer 10"},
+                                     std::pair{"Hair 2 back", "Hair 2 back 2"}, std::pair{"Arm", "Arm 2"}}) {
+        VexoLayer* made = context.DuplicateLayer(NewLayer(fDoc, LT_VECTOR, name, group));
+        ASSERT_NE(made, nullptr);
+        EXPECT_STREQ(made->Name(), copy);
+        EXPECT_EQ(made->Parent(), group);
+        EXPECT_EQ(context.fLayer, made);
+    }
+
+    VexoDoc other;
+    VexoLayer* elsewhere = NewLayer(other, LT_VECTOR, "Elsewhere", NewLayer(other, LT_GROUP, "Outer"));
+    fDoc.SetSelLayer(group);
+    EXPECT_EQ(context.DuplicateLayer(elsewhere), nullptr);
+    context.SetSelLayer(elsewhere, false, true);
+    EXPECT_EQ(fDoc.SelLayer(), group);
+    EXPECT_EQ(AsGroup(elsewhere->Parent())->CountLayers(), 1);
+}
+
 TEST_F(ScriptInterfaceTest, DeletingAGroupWithItsSelectedChildLeavesTheInterfaceOnLiveLayers) {
     std::unique_ptr<VexoDoc> story = NewStoryDocument();
     fHost.fDoc = story.get();
@@ -126,6 +149,50 @@ TEST_F(ScriptInterfaceTest, FilesGoToTheWindowUnderTheCommandOfTheirType) {
     for (const int code : {int(Msg::FirstNewKey) - 1, int(Msg::FirstNewKey), int(Msg::LastNewKey), Msg::LastNewKey + 1})
         context.NewKeyframe(code);
     EXPECT_THAT(fHost.TakeCodes(), ElementsAre(Msg::FirstNewKey, Msg::LastNewKey));
+}
+
+TEST_F(ScriptInterfaceTest, TheGridOfAVeryFlatDocumentIsFinite) {
+    VexoGlobals::GridSize = 20;
+    for (const auto& [height, spacing] : {std::pair{480, 20.0f / 240}, std::pair{1, 20.0f}}) {
+        fDoc.SetShape(640, height);
+        EXPECT_FLOAT_EQ(ScriptInterface(&fDoc, nullptr).fGridSize, spacing) << height;
+    }
+}
+
+/// Counts the alerts that would be shown.
+class AlertCounter : public EngineHost {
+public:
+    int Alert(EngineAlert& alert) override {
+        fTexts.emplace_back(alert.fLines[0]);
+        return 0;
+    }
+    std::vector<std::string> fTexts;
+};
+
+TEST_F(ScriptInterfaceTest, ALockedSceneAlertsOnceUntilAnUnlockedLayerIsTried) {
+    AlertCounter alerts;
+    const ScopedEngineHost scoped(alerts);
+    std::unique_ptr<VexoDoc> story = NewStoryDocument();
+    VexoLayer* page = PlixUtils::CurrentPage(story.get());
+    VexoLayer* panel = PlixUtils::GetPanel(page, 0);
+    VexoLayer* first = NewLayer(*story, LT_VECTOR, "First", panel);
+    VexoLayer* second = NewLayer(*story, LT_VECTOR, "Second", panel);
+    VexoLayer* free = NewLayer(*story, LT_VECTOR, "Free");
+    page->SetVisible(false);
+
+    EXPECT_TRUE(CheckIfLocked(first, false));
+    EXPECT_TRUE(ScriptInterface::CheckIfLocked(first, true));
+    EXPECT_TRUE(ScriptInterface::CheckIfLocked(second, true));  // the same scene: a beep
+    EXPECT_EQ(alerts.fTexts.size(), 1u);
+    EXPECT_FALSE(ScriptInterface::CheckIfLocked(free, true));
+    EXPECT_TRUE(ScriptInterface::CheckIfLocked(second, true));
+    EXPECT_THAT(alerts.fTexts, ElementsAre(testing::HasSubstr("invisible"), testing::HasSubstr("invisible")));
+
+    page->SetVisible(true);
+    second->SetLocked(true);
+    EXPECT_TRUE(ScriptInterface::CheckIfLocked(second, true));
+    EXPECT_THAT(alerts.fTexts.back(), testing::HasSubstr("object is locked"));
+    EXPECT_FALSE(CheckIfLocked(free, false));
 }
 
 TEST_F(ScriptInterfaceTest, CountsAreKeptUntilARecountIsAskedFor) {

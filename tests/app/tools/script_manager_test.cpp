@@ -14,6 +14,8 @@
 #include "engine/vexo_globals.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gui/keys/qk_key_binding_manager.h"
+#include "gui/window/qk_cursor.h"
+#include "media/image/qk_image_io.h"
 #include "tests/app/support/fake_app_host.h"
 #include "tests/engine/support/documents.h"
 #include "tests/script/support/lua_fixture.h"
@@ -216,6 +218,74 @@ TEST_F(ScriptManagerTest, UserFilesReplaceBuiltInOnesAndMenusLoadInTheirOrder) {
     EXPECT_EQ(pick.fColor, (rgb_color{220, 220, 220, 255}));
     EXPECT_EQ(fScripts.Tool(2)->fGroupLabel, "Other");
     EXPECT_EQ(fScripts.Tool(2)->fColor, QK_ColorOps::WidgetFill);
+}
+
+TEST_F(ScriptManagerTest, ToolImagesLieBesideTheFileAndASmallIconIsDoubled) {
+    QK_ImageIo::InitImageLoader();
+    const auto picture = [this](const std::string& name, int side) {
+        const QK_BaseImage pixels(side, side, 32);
+        const std::string path = fBuiltIn.Write("tool/" + name, "");
+        ASSERT_EQ(QK_ImageIo::SaveImage(path.c_str(), &pixels, QK_ImageIo::Format_PNG, 100), kResultOk);
+    };
+    picture("small.png", 12);
+    picture("small_cursor.png", 8);
+    picture("large.png", 12);
+    picture("large_cursor.png", 16);
+    picture("large_large.png", 40);
+    for (const char* name : {"small", "large", "bare"})
+        fBuiltIn.Write("tool/" + std::string(name) + ".lua",
+                       std::string("ScriptName = '") + name + "' " + name + " = {}");
+    fScripts.UseFolders(fBuiltIn.Path(), "");
+    fScripts.ReloadScripts();
+
+    const ToolScript& small = *ToolNamed("small");
+    EXPECT_EQ(small.fLargeIcon.Width(), 24);
+    EXPECT_EQ(small.fLargeIcon.Height(), 24);
+    EXPECT_TRUE(small.fCursorImage.IsValid());
+    EXPECT_EQ(small.fCursor, nullptr);
+    const ToolScript& large = *ToolNamed("large");
+    EXPECT_EQ(large.fLargeIcon.Width(), 40);
+    EXPECT_NE(large.fCursor, nullptr);
+    const ToolScript& bare = *ToolNamed("bare");
+    EXPECT_FALSE(bare.fIcon.IsValid());
+    EXPECT_FALSE(bare.fLargeIcon.IsValid());
+}
+
+TEST_F(ScriptManagerTest, UtilityScriptsRunTheProgramsFirstAndTheUsersInstead) {
+    const auto note = [](const char* text) { return std::string("order = (order or '') .. '") + text + "'"; };
+    fBuiltIn.Write("utility/a.lua", note("A"));
+    fBuiltIn.Write("utility/b.lua", note("B"));
+    fBuiltIn.Write("utility/readme.txt", "order = 'not a script'");
+    fUser.Write("utility/b.lua", note("b"));
+    fUser.Write("utility/c.LUA", note("c"));
+    fScripts.UseFolders(fBuiltIn.Path(), fUser.Path());
+    fScripts.ReloadUtilityScripts();
+    EXPECT_EQ(Lua("assert(order == 'Abc', order)"), "");
+}
+
+TEST_F(ScriptManagerTest, AMenuScriptThatOpensANewDocumentIsCheckedOnTheNewOne) {
+    fBuiltIn.Write("menu/new.lua", R"(
+        ScriptName = "MakeNew"
+        MakeNew = {}
+        function MakeNew:Run(context) context:FileNew() seen = context.layer:Name() end)");
+    fScripts.UseFolders(fBuiltIn.Path(), "");
+    fScripts.ReloadScripts();
+    auto shown = std::make_unique<VexoDoc>();
+    shown->SetSelLayer(NewLayer(*shown, LT_VECTOR, "Old"));
+    FakeAppHost host(shown.get());
+    host.fOnMessage = [&](QK_Message& message) {
+        if (message.fWhat != Msg::NewEmptyDocument)
+            return;
+        shown = std::make_unique<VexoDoc>();
+        shown->SetSelLayer(NewLayer(*shown, LT_VECTOR, "New"));
+        host.fDoc = shown.get();
+    };
+    ScriptInterface context(shown.get(), nullptr);
+    ASSERT_EQ(fScripts.CountMenuScripts(), 1);
+    fScripts.MenuScriptAt(0)->Run(&context);
+    EXPECT_EQ(context.fDoc, shown.get());
+    EXPECT_EQ(Lua("assert(seen == 'New', seen)"), "");
+    EXPECT_THAT(host.TakeCodes(), ElementsAre(Msg::NewEmptyDocument, Msg::LayersChanged));
 }
 
 TEST_F(ScriptManagerTest, AnOlderUserListGivesWayOrIsBroughtUpToDate) {
