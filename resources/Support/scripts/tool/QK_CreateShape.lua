@@ -23,7 +23,7 @@ local function Outline(from, to, oval)
     local corners = oval and {{cx, from.y}, {to.x, cy}, {cx, to.y}, {from.x, cy}}
         or {{from.x, from.y}, {to.x, from.y}, {to.x, to.y}, {from.x, to.y}}
     for _, c in ipairs(corners) do
-        local p = QK.Point:new_local()
+        local p = PV.New(QK.Point)
         p:Set(math.floor(c[1] + 0.5), math.floor(c[2] + 0.5))
         points[#points + 1] = p
     end

@@ -27,9 +27,9 @@ local function RotationHandle(context, layer, corners)
     local matrix = PV.LayerMatrix(context, layer)
     local left = PV.Screen(context.view, matrix, corners[4])
     local right = PV.Screen(context.view, matrix, corners[3])
-    local foot = QK.Point:new_local()
+    local foot = PV.New(QK.Point)
     foot:Set(math.floor((left.x + right.x) / 2), math.floor(math.min(left.y, right.y)))
-    local handle = QK.Point:new_local()
+    local handle = PV.New(QK.Point)
     handle:Set(foot.x, foot.y - kRotationOffset)
     return handle, foot
 end

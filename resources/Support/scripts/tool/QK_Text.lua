@@ -27,11 +27,14 @@ function QK_Text:OnMouseUp(context, event)
         return
     end
     context:SetSelLayer(target, false, true)
-    -- The Insert Text dialog, with its fonts and balloons, adds the layer in the middle of the panel.
+    -- The Insert Text dialog, with its fonts and balloons, adds the layer in the middle of the panel. Its preview
+    -- goes through an undo step, which may rebuild the panel, so only its identity is kept across the dialog.
+    local targetID = target:UUID()
+    target = nil
     context:CreateTextObject(true)
     local layer = context.document and context.document:CountSelectedLayers() > 0
         and context.document:GetSelectedLayer(0) or nil
-    if layer == nil or layer:LayerType() ~= VEXO.LT_TEXT or layer:UUID() == target:UUID() then
+    if layer == nil or layer:LayerType() ~= VEXO.LT_TEXT or layer:UUID() == targetID then
         return
     end
     local at = PV.PointIn(context, pt, layer:Parent())

@@ -11,13 +11,13 @@ PV.Describe(QK_VideoTracking, "Video Tracking",
 
 --- The image pixel under a view pixel, and the view pixel of an image pixel.
 local function ToImage(context, image, pt)
-    local out = QK.Vector2:new_local()
+    local out = PV.New(QK.Vector2)
     image:LayerToImage(PV.PointIn(context, pt, image), out)
     return out
 end
 
 local function ToView(context, image, position)
-    local out = QK.Vector2:new_local()
+    local out = PV.New(QK.Vector2)
     image:ImageToLayer(position, out)
     return PV.Screen(context.view, PV.LayerMatrix(context, image), out)
 end

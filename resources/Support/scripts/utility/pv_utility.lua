@@ -19,15 +19,23 @@ function PV.BeginEdit(context, layer)
     return true
 end
 
+--- A new value of a class of QK, such as QK.Vector2, which Lua collects. What new_local makes is the script's own
+--- until it says otherwise, and would stay in memory for good.
+function PV.New(class)
+    local value = class:new_local()
+    tolua.takeownership(value)
+    return value
+end
+
 --- New vectors, which Lua collects.
 function PV.Vec2(x, y)
-    local v = QK.Vector2:new_local()
+    local v = PV.New(QK.Vector2)
     v:Set(x, y)
     return v
 end
 
 function PV.Vec3(x, y, z)
-    local v = QK.Vector3:new_local()
+    local v = PV.New(QK.Vector3)
     v:Set(x, y, z)
     return v
 end
@@ -39,7 +47,7 @@ end
 
 --- A copy of a view pixel, such as an event's `pt`.
 function PV.CopyPoint(pt)
-    local copy = QK.Point:new_local()
+    local copy = PV.New(QK.Point)
     copy:Set(pt.x, pt.y)
     return copy
 end
@@ -53,7 +61,7 @@ end
 --- The matrix that takes the layer's own coordinates to the world at the current frame, camera included; the
 --- identity for nil.
 function PV.LayerMatrix(context, layer)
-    local matrix = QK.Matrix:new_local()
+    local matrix = PV.New(QK.Matrix)
     matrix:Identity()
     if layer ~= nil then
         layer:GetFullTransform(context.frame, matrix, context.document)
@@ -63,7 +71,7 @@ end
 
 --- The matrix of the layer's parent, where its translation, scale and rotation apply.
 function PV.ParentMatrix(context, layer)
-    local matrix = QK.Matrix:new_local()
+    local matrix = PV.New(QK.Matrix)
     matrix:Identity()
     layer:GetParentTransform(context.frame, matrix, context.document)
     return matrix
@@ -230,7 +238,7 @@ end
 function PV.Screen(view, matrix, vector)
     local world = vector * 1
     matrix:Transform(world)
-    local pixel = QK.Point:new_local()
+    local pixel = PV.New(QK.Point)
     view:Graphics():WorldToScreen(world, pixel)
     return pixel
 end
@@ -242,7 +250,7 @@ end
 
 --- The world point that a view pixel shows, for drawing in pixels.
 local function World(g, pixel)
-    local world = QK.Vector2:new_local()
+    local world = PV.New(QK.Vector2)
     g:ScreenToWorld(pixel, world)
     return world
 end
@@ -275,7 +283,7 @@ end
 function PV.DrawPixelSquare(g, center, half)
     local corners = {}
     for _, d in ipairs({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) do
-        local p = QK.Point:new_local()
+        local p = PV.New(QK.Point)
         p:Set(center.x + d[1] * half, center.y + d[2] * half)
         corners[#corners + 1] = p
     end
