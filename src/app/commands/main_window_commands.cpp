@@ -107,8 +107,11 @@ void Quit(CommandContext&) {
     QK_App::gApp->Quit();
 }
 
-void SayNotImplemented(CommandContext&) {
-    Warn("Not implemented!");
+/// The codes of two export formats and an upload service that the program no longer has. Old menus and scripts may
+/// still send them; the user is told that they do nothing, in the alert's own words.
+void RefuseRetiredCommand(CommandContext&) {
+    constexpr const char* kRetiredCommandAlert = "Not implemented!";
+    Warn(kRetiredCommandAlert);
 }
 
 constexpr Command kCommands[] = {
@@ -146,8 +149,8 @@ constexpr Command kCommands[] = {
     Command::Unlisted(Msg::ContentStore, OpenSupportLink),
     Command::Unlisted(Msg::ShowContentFolder, OpenContentFolder),
     Command::Unlisted(Msg::OpenProjectResources, OpenContentFolder),
-    Command::Unlisted(Msg::RetiredExport1, SayNotImplemented).Through(Msg::RetiredExport2),
-    Command::Unlisted(Msg::RetiredUpload, SayNotImplemented),
+    Command::Unlisted(Msg::RetiredExport1, RefuseRetiredCommand).Through(Msg::RetiredExport2),
+    Command::Unlisted(Msg::RetiredUpload, RefuseRetiredCommand),
 };
 
 }  // namespace

@@ -3,14 +3,28 @@
 #include "app/dialogs/export_style_menu.h"
 #include "gui/widgets/qk_popup_menu.h"
 #include "gui/window/qk_app.h"
+#include "gui/window/qk_layout_view.h"
 #include "gui/window/qk_wnd.h"
 
 ExportFolderDlog::ExportFolderDlog(const char* title, VexoDoc* doc, ExportHTMLOptions* options, QK_Wnd* owner,
-                                   const char* noStyleLabel, const char* chooserTitle)
-    : QK_Dialog(title, owner), fDoc(doc), fOptions(options), fNoStyleLabel(noStyleLabel), fChooserTitle(chooserTitle) {}
+                                   const char* noStyleLabel, const char* chooserTitle, const char* placementKey)
+    : QK_Dialog(title, owner), fDoc(doc), fOptions(options), fNoStyleLabel(noStyleLabel), fChooserTitle(chooserTitle) {
+    RestoreLocation(placementKey);
+}
 
-QK_PopupMenu* ExportFolderDlog::MakeStylePopup(int width) {
-    fStyleMenu = new QK_PopupMenu(width, true);
+QK_LayoutView* ExportFolderDlog::BeginLayout() {
+    return new QK_LayoutView(LAYOUT_COLUMN, DEFAULT_PADDING, {DEFAULT_PADDING, DEFAULT_PADDING});
+}
+
+void ExportFolderDlog::FinishLayout(QK_LayoutView* layout, int gapAboveButtons) {
+    layout->AddPadding(gapAboveButtons);
+    AddStandardOKAndCancelButtons(layout);
+    AddChild(layout);
+}
+
+QK_PopupMenu* ExportFolderDlog::MakeStylePopup() {
+    constexpr int kStyleMenuWidth = 180;
+    fStyleMenu = new QK_PopupMenu(kStyleMenuWidth, true);
     fStyleMenu->SetMenu(MakeExportStyleMenu(fNoStyleLabel));
     return fStyleMenu;
 }

@@ -3,6 +3,7 @@
 #include "app/shell/export_options.h"
 #include "gui/widgets/qk_dialog.h"
 
+class QK_LayoutView;
 class QK_PopupMenu;
 class VexoDoc;
 
@@ -13,12 +14,17 @@ public:
     void HandleMessage(QK_Message* message) override;
 
 protected:
-    /// The texts are translated: the label of the item for no style, and the title of the folder chooser.
+    /// The texts are translated: the label of the item for no style, and the title of the folder chooser. The
+    /// dialog comes back where it was last, by `placementKey`.
     ExportFolderDlog(const char* title, VexoDoc* doc, ExportHTMLOptions* options, QK_Wnd* owner,
-                     const char* noStyleLabel, const char* chooserTitle);
+                     const char* noStyleLabel, const char* chooserTitle, const char* placementKey);
 
-    /// A pop-up of the styles, `width` wide.
-    QK_PopupMenu* MakeStylePopup(int width);
+    /// The column that a subclass fills; FinishLayout ends it.
+    static QK_LayoutView* BeginLayout();
+    /// Adds OK and Cancel `gapAboveButtons` points below the controls, and takes the column in.
+    void FinishLayout(QK_LayoutView* layout, int gapAboveButtons);
+    /// The pop-up of the styles.
+    QK_PopupMenu* MakeStylePopup();
     void LoadStyle();
     void StoreStyle();
 

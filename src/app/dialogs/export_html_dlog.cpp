@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kStyleMenuWidth = 180;
 constexpr int kGapAboveSwitches = 5;
 constexpr int kGapAboveButtons = 155;
 
@@ -16,14 +15,13 @@ constexpr int kGapAboveButtons = 155;
 
 ExportHTMLDlog::ExportHTMLDlog(VexoDoc* doc, ExportHTMLOptions* options, QK_Wnd* owner)
     : ExportFolderDlog(AppString("/Dialogs/ExportHTML5/Title=Export HTML5"), doc, options, owner,
-                       AppString("/Dialogs/ExportHTML/None=None"),
-                       AppString("/Dialogs/ExportHTML/ExportAs=Export As")) {
-    RestoreLocation("ExportHTMLDlog");
-    auto* layout = new QK_LayoutView(LAYOUT_COLUMN, DEFAULT_PADDING, {DEFAULT_PADDING, DEFAULT_PADDING});
+                       AppString("/Dialogs/ExportHTML/None=None"), AppString("/Dialogs/ExportHTML/ExportAs=Export As"),
+                       "ExportHTMLDlog") {
+    QK_LayoutView* layout = BeginLayout();
     layout->PushH();
     layout->AddChildWithOptions(new QK_StaticText(AppString("/Dialogs/ExportHTML/Stylesheet=Style sheet")),
                                 ALIGN_CENTER);
-    layout->AddChildWithOptions(MakeStylePopup(kStyleMenuWidth), ALIGN_CENTER);
+    layout->AddChildWithOptions(MakeStylePopup(), ALIGN_CENTER);
     layout->Pop();
     layout->AddPadding(kGapAboveSwitches);
     fScaleImages = new QK_CheckBox(AppString("/Dialogs/ExportHTML/ScaleImages=Scale images for the Web"), 0);
@@ -31,9 +29,7 @@ ExportHTMLDlog::ExportHTMLDlog(VexoDoc* doc, ExportHTMLOptions* options, QK_Wnd*
     fScaleImages->SetValue(options->fScaleImages);
     layout->AddChild(fScaleImages);
     layout->AddChild(fFullScreen);
-    layout->AddPadding(kGapAboveButtons);
-    AddStandardOKAndCancelButtons(layout);
-    AddChild(layout);
+    FinishLayout(layout, kGapAboveButtons);
 }
 
 void ExportHTMLDlog::UpdateData(bool save) {

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kStyleMenuWidth = 180;
 constexpr int kGapAbove = 10;
 constexpr int kGapAboveButtons = 50;
 
@@ -16,15 +15,12 @@ constexpr int kGapAboveButtons = 50;
 ExportIBooksDlog::ExportIBooksDlog(VexoDoc* doc, ExportIBooksOptions* options, QK_Wnd* owner)
     : ExportFolderDlog(AppString("/Dialogs/ExportIBooks/Title=Export iBooks Widget"), doc, options, owner,
                        AppString("/Dialogs/ExportIBooks/None=None"),
-                       AppString("/Dialogs/ExportIBooks/ExportAs=Export As")) {
-    RestoreLocation("ExportIBooksDlog");
-    auto* layout = new QK_LayoutView(LAYOUT_COLUMN, DEFAULT_PADDING, {DEFAULT_PADDING, DEFAULT_PADDING});
+                       AppString("/Dialogs/ExportIBooks/ExportAs=Export As"), "ExportIBooksDlog") {
+    QK_LayoutView* layout = BeginLayout();
     layout->AddPadding(kGapAbove);
     layout->AddChild(new QK_StaticText(AppString("/Dialogs/ExportIBooks/Stylesheet=Custom Style sheet")));
-    layout->AddChild(MakeStylePopup(kStyleMenuWidth));
-    layout->AddPadding(kGapAboveButtons);
-    AddStandardOKAndCancelButtons(layout);
-    AddChild(layout);
+    layout->AddChild(MakeStylePopup());
+    FinishLayout(layout, kGapAboveButtons);
 }
 
 void ExportIBooksDlog::UpdateData(bool save) {

@@ -51,6 +51,15 @@ TEST_F(MainWindow, NoWorkIsDroppedUnlessTheUserSaysSo) {
     EXPECT_EQ(PagesIn(fHome.Path("Story.plix")), 2);
 }
 
+TEST_F(MainWindow, RetiredCommandsSayThatTheyDoNothing) {
+    Start();
+    const std::string before = DocumentText(*Doc());
+    for (const int code : {int(Msg::RetiredExport1), int(Msg::RetiredExport2), int(Msg::RetiredUpload)})
+        Send(code);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("Not implemented!", "Not implemented!", "Not implemented!"));
+    EXPECT_EQ(DocumentText(*Doc()), before);
+}
+
 TEST_F(MainWindow, BadFilesAreReportedAndTheProgramCarriesOn) {
     Start();
     Send(Msg::Open, fHome.Path("Gone.plix"));

@@ -43,8 +43,7 @@ function QK_CreateShape:OnMouseMoved(context, event)
 end
 
 function QK_CreateShape:OnMouseUp(context, event)
-    local from = self.from
-    self.from = nil
+    local from = PV.Take(self, "from")
     if from == nil then
         return
     end
@@ -52,18 +51,14 @@ function QK_CreateShape:OnMouseUp(context, event)
     if math.abs(to.x - from.x) < 3 or math.abs(to.y - from.y) < 3 then
         return
     end
-    local layer, mesh, frame = PV.BeginDrawing(context)
-    if layer == nil then
-        return
-    end
-    local first = PV.AddCurve(context, layer, mesh, frame, Outline(from, to, event.altKey), true)
-    local curvature = event.altKey and VEXO.SMOOTH or VEXO.PEAKED
-    for i = first, first + 3 do
-        mesh:Point(i):SetCurvature(curvature, frame)
-        mesh:Point(i).fSelected = true
-    end
-    context:CreateShape(true)
-    PV.EndDrawing(context, layer)
+    PV.DrawShape(context, true, function(layer, mesh, frame)
+        local first = PV.AddCurve(context, layer, mesh, frame, Outline(from, to, event.altKey), true)
+        local curvature = event.altKey and VEXO.SMOOTH or VEXO.PEAKED
+        for i = first, first + 3 do
+            mesh:Point(i):SetCurvature(curvature, frame)
+            mesh:Point(i).fSelected = true
+        end
+    end)
 end
 
 function QK_CreateShape:DrawMe(context, view)

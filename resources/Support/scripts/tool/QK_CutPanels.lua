@@ -37,8 +37,7 @@ local function MarkPanels(page, selected)
 end
 
 function QK_CutPanels:OnMouseUp(context, event)
-    local from = self.from
-    self.from = nil
+    local from = PV.Take(self, "from")
     local to = PV.PointIn(context, event.pt, nil)
     local page = PV.Page(context)
     if from == nil or (to - from):Mag() < context:PixelToDoc(4) or not PV.BeginEdit(context, page) then

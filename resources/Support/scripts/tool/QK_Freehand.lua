@@ -28,8 +28,7 @@ function QK_Freehand:OnMouseMoved(context, event)
 end
 
 function QK_Freehand:OnMouseUp(context, event)
-    local stroke = self.stroke
-    self.stroke = nil
+    local stroke = PV.Take(self, "stroke")
     if stroke == nil then
         return
     end
@@ -37,14 +36,10 @@ function QK_Freehand:OnMouseUp(context, event)
     if #stroke < 3 then
         return
     end
-    local layer, mesh, frame = PV.BeginDrawing(context)
-    if layer == nil then
-        return
-    end
-    PV.AddCurve(context, layer, mesh, frame, stroke, false)
-    mesh:SimplifyCurve(mesh:CountCurves() - 1, kSimplifyAngle)
-    context:CreateShape(false)
-    PV.EndDrawing(context, layer)
+    PV.DrawShape(context, false, function(layer, mesh, frame)
+        PV.AddCurve(context, layer, mesh, frame, stroke, false)
+        mesh:SimplifyCurve(mesh:CountCurves() - 1, kSimplifyAngle)
+    end)
 end
 
 function QK_Freehand:DrawMe(context, view)

@@ -16,8 +16,7 @@ function QK_Text:OnMouseDown(context, event)
 end
 
 function QK_Text:OnMouseUp(context, event)
-    local pt = self.pt
-    self.pt = nil
+    local pt = PV.Take(self, "pt")
     if pt == nil or context.document == nil then
         return
     end

@@ -27,6 +27,13 @@ function PV.New(class)
     return value
 end
 
+--- What a drag kept in the tool's field, which is cleared: a release ends the drag whatever it then does.
+function PV.Take(tool, field)
+    local value = tool[field]
+    tool[field] = nil
+    return value
+end
+
 --- New vectors, which Lua collects.
 function PV.Vec2(x, y)
     local v = PV.New(QK.Vector2)
@@ -197,6 +204,18 @@ end
 function PV.EndDrawing(context, layer)
     PV.KeyPoints(context, layer)
     context:UpdateUI()
+end
+
+--- Draws one new shape, filled or outlined, in one undo step: `build(layer, mesh, frame)` adds its curves and leaves
+--- their points selected. Nothing happens when nothing may be drawn.
+function PV.DrawShape(context, filled, build)
+    local layer, mesh, frame = PV.BeginDrawing(context)
+    if layer == nil then
+        return
+    end
+    build(layer, mesh, frame)
+    context:CreateShape(filled)
+    PV.EndDrawing(context, layer)
 end
 
 --- Gives a tool its name, its label and the description that the status bar shows.
