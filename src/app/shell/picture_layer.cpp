@@ -49,3 +49,15 @@ void PictureLayer::DrawVersionLine(rgb_color color) {
         QK_String::StringWithFormat("Version %s, Build %s (64-bit)", kApplicationVersion, kBuildNumber);
     g->DrawString(line, Inset(Bounds(), 2, 2), kTextLeft, kTextBottom);
 }
+
+void PictureLayer::DimUnless(bool works, QK_Rect rect) {
+    QK_Graphics* g = LayerGraphics();
+    if (works || !g)
+        return;
+    // The pill's round end is half its height; its left end runs off the picture. A pixel more covers its smoothed rim.
+    rect = Inset(rect, -1, -1);
+    const int radius = rect.Height() / 2;
+    rect.left -= radius;
+    g->SetColor(38, 42, 78, 190);
+    g->FillRoundedRect(rect, radius);
+}

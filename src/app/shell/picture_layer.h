@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/math/qk_rect.h"
 #include "base/math/rgb_color.h"
 #include "gui/window/qk_layer.h"
 
@@ -21,6 +22,8 @@ public:
 protected:
     void Dismiss();
     void DrawVersionLine(rgb_color color);
+    /// Veils the picture's button at `rect`, one of its pills that start at the left edge, unless it `works`.
+    void DimUnless(bool works, QK_Rect rect);
 
     const QK_image* fPicture;
 };

@@ -18,6 +18,9 @@ public:
     void InitBackground() override {
         PictureLayer::InitBackground();
         DrawVersionLine({192, 192, 255, 255});
+        // A link without an address does nothing, so it must not look like a button.
+        DimUnless(!SupportAddress(SupportLink::Welcome).IsEmpty(), kWelcomeLink);
+        DimUnless(!SupportAddress(SupportLink::Tutorials).IsEmpty(), kTutorialLink);
     }
 
     void OnMouseDown(QK_Point where, unsigned, unsigned, QK_Message*) override {

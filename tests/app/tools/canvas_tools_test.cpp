@@ -191,6 +191,20 @@ TEST_F(CanvasTools, DrawingToolsMakeAVectorLayerInThePanelWhenNoneIsSelected) {
     EXPECT_EQ(static_cast<GroupLayer*>(Panel(0))->CountLayers(), 1);
 }
 
+TEST_F(CanvasTools, NewArtGoesInFrontOfWhatThePanelHolds) {
+    auto* panel = static_cast<GroupLayer*>(Panel(0));
+    Pick("QK_Freehand");
+    std::vector<VexoLayer*> made;
+    for (float y : {0.0f, 0.3f}) {
+        Doc()->SetSelLayer(panel);
+        DragThrough({Seen(*panel, {-0.5f, y}), Seen(*panel, {0, y + 0.1f}), Seen(*panel, {0.4f, y})});
+        made.push_back(Doc()->SelLayer());
+    }
+    ASSERT_EQ(panel->CountLayers(), 3);
+    EXPECT_EQ(panel->Layer(1), made[0]);
+    EXPECT_EQ(panel->Layer(2), made[1]);
+}
+
 TEST_F(CanvasTools, NoToolChangesALockedPanel) {
     VexoLayer* panel = Panel(0);
     panel->SetLocked(true);

@@ -152,7 +152,7 @@ end
 
 --- The vector layer that a drawing tool draws on, and whether it was made just now. A selected vector layer serves,
 --- unless it is a panel's outline; otherwise a new layer goes into the panel of the selection (or the current
---- panel), above its outline. Making the layer records the one undo step of the drag.
+--- panel), in front of its art. Making the layer records the one undo step of the drag.
 function PV.DrawingLayer(context)
     local selected = context.layer
     if selected ~= nil and not PV.IsPanelShape(selected) then
@@ -165,8 +165,9 @@ function PV.DrawingLayer(context)
     if panel == nil or not PV.CanEdit(context, panel) then
         return nil, false
     end
-    -- A new layer goes above the selected one, so above the outline it goes into the panel.
-    context:SetSelLayer(VEXO.PlixUtils:PanelMaskLayer(panel), false, true)
+    -- A new layer goes above the selected one, so above the panel's topmost layer it is drawn over all its art.
+    local group = context:LayerAsGroup(panel)
+    context:SetSelLayer(group:Layer(group:CountLayers() - 1), false, true)
     local layer = context:LayerAsVector(context:CreateNewLayer(VEXO.LT_VECTOR))
     if layer ~= nil then
         context.document:SetDirty()
