@@ -273,9 +273,11 @@ bool AnimWnd::CloseOK() {
 
 void AnimWnd::OnClose() {
     Hide();
+    // A movie cut short keeps the frames written so far, and is shown all the same.
+    const bool cutShort = fRender && MakesMovie();
     StopRender();
     if (fReportsClosing)
         AppHost::Current().FloaterClosed(this);
-    if (fMovieWritten)
+    if (fMovieWritten || (cutShort && fOptions->fOutputPath.FileExists()))
         QK_App::LaunchFile(fOptions->fOutputPath);
 }
