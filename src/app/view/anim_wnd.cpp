@@ -32,6 +32,12 @@ constexpr float kProgressSeconds = 0.1f;
 constexpr float kCloseSeconds = 1;
 constexpr int kLargestQuickTimeSide = 4000;
 constexpr int kAVIWidthStep = 4;
+constexpr size_t kMostThreadBars = 32;
+
+/// Progress bars stand one pixel apart.
+int BarStep() {
+    return QK_ProgressBar::WidgetHeight() + 1;
+}
 
 void LimitSide(int& side, int& otherSide) {
     if (side <= kLargestQuickTimeSide)
@@ -118,7 +124,7 @@ void AnimWnd::LayOut(QK_Point size, rgb_color background, bool menuBar) {
     const int threads =
         fOptions->fMultithreaded ? std::min(QK_ProcessorCount(), VexoThreadedRenderMgr::kMostThreads) : 1;
     const int bars = threads + MakesMovie();
-    const int step = QK_ProgressBar::WidgetHeight() + 1;
+    const int step = BarStep();
     size.y += (bars - 1) * step;
     SetShape(size.x, size.y);
 
@@ -189,9 +195,9 @@ bool AnimWnd::OpenMovie(VexoDoc& doc) {
 void AnimWnd::ShowProgress() {
     const BackgroundRender::Progress progress = fRender->Poll(fPicture);
     const bool succeeded = progress.fDone && progress.fFailure.IsEmpty();
-    // With fewer threads than expected, the spare bars follow the last one.
-    for (size_t bar = 0; bar < fThreadBars.size() && !progress.fThreads.empty(); ++bar)
-        fThreadBars[bar]->SetValue(succeeded ? 1 : progress.fThreads[std::min(bar, progress.fThreads.size() - 1)]);
+    MatchThreadBars(progress.fThreads.size());
+    for (size_t bar = 0; bar < fThreadBars.size() && bar < progress.fThreads.size(); ++bar)
+        fThreadBars[bar]->SetValue(succeeded ? 1 : progress.fThreads[bar]);
     if (fMovieBar)
         fMovieBar->SetValue(succeeded ? 1 : progress.fMovie);
     fView->Refresh();
@@ -203,6 +209,30 @@ void AnimWnd::ShowProgress() {
     if (!succeeded)
         Warn(progress.fFailure);
     fTimer = SetTimer(kCloseSeconds, this, kCloseTick);
+}
+
+/// The job may use fewer threads than expected, as a large frame or a 3D scene renders on one. Each thread has a bar,
+/// and the movie's comes next; the preview stays where it is.
+void AnimWnd::MatchThreadBars(size_t threads) {
+    threads = std::min(threads, kMostThreadBars);
+    if (threads == 0 || threads == fThreadBars.size())
+        return;
+    QK_Layer& layer = *fThreadBars.front()->Layer();
+    const int step = BarStep();
+    for (; fThreadBars.size() > threads; fThreadBars.pop_back()) {
+        layer.RemoveChild(fThreadBars.back());
+        delete fThreadBars.back();
+    }
+    while (fThreadBars.size() < threads) {
+        auto* bar = new QK_ProgressBar(layer.Shape().x, FOLLOW_LEFT_TOP | FOLLOW_RIGHT);
+        bar->SetLocation(0, int(fThreadBars.size()) * step);
+        layer.AddChild(bar);
+        fThreadBars.push_back(bar);
+    }
+    if (fMovieBar)
+        fMovieBar->SetLocation(0, int(fThreadBars.size()) * step);
+    layer.InitBackground();
+    layer.Refresh();
 }
 
 void AnimWnd::StopRender() {
@@ -243,9 +273,11 @@ bool AnimWnd::CloseOK() {
 
 void AnimWnd::OnClose() {
     Hide();
+    // A movie cut short keeps the frames written so far, and is shown all the same.
+    const bool cutShort = fRender && MakesMovie();
     StopRender();
     if (fReportsClosing)
         AppHost::Current().FloaterClosed(this);
-    if (fMovieWritten)
+    if (fMovieWritten || (cutShort && fOptions->fOutputPath.FileExists()))
         QK_App::LaunchFile(fOptions->fOutputPath);
 }

@@ -34,6 +34,7 @@ private:
     void DrawFirstFrame(VexoDoc& doc);
     bool OpenMovie(VexoDoc& doc);
     void ShowProgress();
+    void MatchThreadBars(size_t threads);
     void StopRender();
 
     std::unique_ptr<VexoRenderOptions> fOptions;

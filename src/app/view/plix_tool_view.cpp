@@ -175,18 +175,15 @@ void PlixToolView::EnableTools() {
     const MainLayer* layer = AppHost::Current().GetMainLayer();
     const auto bars = {fMoveBar, fCreateBar, fLayerBar};
     ScriptInterface context(CurDoc(), nullptr);
-    bool hasUsableTool = false;
     for (const auto& [code, tool] : ListedTools()) {
         const bool enabled = tool->IsEnabled(&context);
         for (QK_ToolBar* bar : bars)
             bar->EnableButton(code, enabled);
-        // The current tool need not have a button: the one for tracking points has none.
-        if (enabled && layer && tool == layer->CurTool()) {
+        if (enabled && layer && tool == layer->CurTool())
             ShowTool(code);
-            hasUsableTool = true;
-        }
     }
-    if (!hasUsableTool && std::ranges::none_of(bars, &QK_ToolBar::IsActiveEnabled))
+    // Only a tool with a button stays current.
+    if (std::ranges::none_of(bars, &QK_ToolBar::IsActiveEnabled))
         fMoveBar->ActivateFirstButton();
 }
 

@@ -105,11 +105,12 @@ float DistanceToSegment(QK_Vector2 point, QK_Vector2 a, QK_Vector2 b) {
 
 /// What a click on a layer selects.
 VexoLayer* ObjectThatHolds(VexoLayer* layer) {
-    if (PlixUtils::IsPanel(layer) || !layer->Parent())
+    if (!layer->Parent())
         return layer;
+    // In the panel view a panel holds what lies in it; elsewhere only the page does.
     const bool inPanelView = VexoGlobals::PlixViewMode == PLIX_VIEW_PANEL;
     while (layer->Parent() && !PlixUtils::IsPage(layer->Parent()) &&
-           !(inPanelView && PlixUtils::IsPanel(layer->Parent())))
+           !(inPanelView && (PlixUtils::IsPanel(layer) || PlixUtils::IsPanel(layer->Parent()))))
         layer = layer->Parent();
     return inPanelView && PlixUtils::IsFloater(layer) ? nullptr : layer;
 }
@@ -412,7 +413,9 @@ void ViewPicker::FloodSelect(QK_Point pt, int distance) {
                 !WhitePixelIn(g, SquareAround(middle, distance)))
                 continue;
             curve->GetPoint(segment)->fSelected = true;
-            curve->GetPoint((segment + 1) % curve->GetNumPoints())->fSelected = true;
+            // The closing segment of a closed curve selects its start alone.
+            if (segment + 1 < curve->GetNumPoints())
+                curve->GetPoint(segment + 1)->fSelected = true;
         }
     }
 }

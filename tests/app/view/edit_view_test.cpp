@@ -1,5 +1,8 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
+#include "app/view/mode_indicator.h"
 #include "app/view/plix_view.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
@@ -197,6 +200,58 @@ TEST_F(EditViewTest, PicksFindWhatIsDrawnAtThePoint) {
     SwitchTo(PLIX_VIEW_PANEL);
     EXPECT_EQ(fView->PickGlobalLayer(Seen(*art, {}), 3), art);
     EXPECT_EQ(fView->PickGlobalLayer(Seen(*art, {0.8f, 0}), 3), fPanel);
+}
+
+TEST_F(EditViewTest, OverlapsGiveTheTopShapeAndTheFirstEdgeAndTheViewSaysWhatAClickSelects) {
+    VexoLayer* lower = NewBoxLayer(*fDoc, "Lower", 0.8f, 0.8f, fPanel);
+    VexoLayer* upper = NewBoxLayer(*fDoc, "Upper", 0.8f, 0.8f, fPanel);
+    VexoLayer* floater = NewBoxLayer(*fDoc, "Floater", 0.2f, 0.2f, fPanel->Parent());
+    floater->fTranslation.SetValue(0, {0.85f, 0.6f, 0});
+    Show(false);
+    SwitchTo(PLIX_VIEW_CAMERA);
+    const LayerSpan children = fPanel->Children();
+    const auto byIndex = [&](VexoLayer* layer) {
+        return std::ranges::find_if(children, [&](const auto& child) { return child.get() == layer; });
+    };
+    VexoLayer* first = byIndex(lower) < byIndex(upper) ? lower : upper;
+    VexoLayer* last = first == lower ? upper : lower;
+    const QK_Point middle = Seen(*lower, {});
+    const QK_Point onEdge = Seen(*lower, lower->VectorMesh()->GetCurve(0)->PointOnSegment(1, 0.5f));
+
+    EXPECT_EQ(fView->PickGlobalShape(middle, -1, 3), last->VectorMesh()->GetShape(0));
+    int curve = -1;
+    int segment = -1;
+    EXPECT_EQ(fView->PickGlobalEdge(onEdge, &curve, &segment, 3), first);
+
+    const QK_Point onFloater = Seen(*floater, {});
+    ASSERT_TRUE(fView->Bounds().Contains(onFloater));
+    EXPECT_EQ(fView->PickGlobalLayer(onFloater, 3), floater);
+    EXPECT_EQ(fView->PickGlobalLayer(middle, 3), fPanel);
+    SwitchTo(PLIX_VIEW_PANEL);
+    EXPECT_EQ(fView->PickGlobalLayer(Seen(*floater, {}), 3), nullptr) << "the panel view selects no floater";
+    EXPECT_EQ(fView->PickGlobalLayer(Seen(*lower, {}), 3), last);
+}
+
+TEST_F(EditViewTest, TheModeCaptionHasRoomForItsLongestLine) {
+    ModeIndicator indicator;
+    const QK_image* caption = indicator.IndicatorDisplay(PLIX_VIEW_PANEL, 1);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->width % 4, 0);
+    EXPECT_EQ(caption->height % 4, 0);
+    int inked = 0;
+    int inMargins = 0;
+    for (int y = 0; y < caption->height; ++y) {
+        for (int x = 0; x < caption->width; ++x) {
+            const bool ink = caption->Row32(y)[x].a > 0;
+            inked += ink;
+            inMargins += ink && (x < 8 || x >= caption->width - 8);
+        }
+    }
+    EXPECT_GT(inked, 100);
+    EXPECT_EQ(inMargins, 0);
+
+    EXPECT_EQ(ModeIndicator::ViewCaption(0), "View: ");
+    EXPECT_EQ(ModeIndicator::ModeCaption(2), "Mode: Standard");
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include "app/view/render_wnd.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/vexo_globals.h"
+#include "gui/widgets/qk_progress_bar.h"
+#include "gui/window/qk_layer.h"
+#include "gui/window/qk_screen.h"
 #include "media/image/qk_image_io.h"
 #include "tests/app/support/app_test.h"
 #include "tests/gui/support/screenshot.h"
@@ -117,6 +120,42 @@ TEST_F(ExportWindowsTest, FramesThatCannotBeWrittenGiveOneWarning) {
     }));
     EXPECT_EQ(alerts.size(), 1u);
     EXPECT_FALSE(QK_Path(PathOf("missing")).DirExists());
+}
+
+TEST_F(ExportWindowsTest, TheRenderWindowFitsBetweenItsLeastSizeAndTheScreen) {
+    const QK_Point screen = QK_Screen::MainScreenSafeBounds().Size();
+    const struct {
+        QK_Point document;
+        QK_Point window;
+    } cases[] = {
+        {{100, 80}, {200, 128}}, {{300, 200}, {316, 248}}, {{screen.x * 2, screen.y * 2}, screen - QK_Point(32, 64)}};
+    for (const auto& example : cases) {
+        Doc()->SetShape(example.document.x, example.document.y);
+        Send(Msg::RenderFrame);
+        const WeakPtr<RenderWnd> window = OpenWindowOfKind<RenderWnd>();
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->Bounds().Size(), example.window) << example.document.x;
+        window->CloseWindow();
+        ASSERT_TRUE(WaitFor([&] { return !window; }));
+    }
+}
+
+TEST_F(ExportWindowsTest, ThePictureOfAnExportShowsOneBarForEachRenderThread) {
+    Doc()->SetShape(2500, 600);
+    auto options = std::make_unique<VexoRenderOptions>();
+    options->fExportFormat = VexoExportFormat::FromString("Image|PNG");
+    options->fOutputPath = PathOf("frame.png");
+    options->fMultithreaded = true;
+    const WeakPtr<AnimWnd> window = new AnimWnd({0, 0, 351, 211}, Doc(), std::move(options), nullptr, true, false);
+    const auto countBars = [&] {
+        int count = 0;
+        for (int index = 0; index < window->Layer(0)->CountChildren(); ++index)
+            count += dynamic_cast<QK_ProgressBar*>(window->Layer(0)->GetChild(index)) != nullptr;
+        return count;
+    };
+    ASSERT_TRUE(WaitFor([&] { return !window || countBars() == 1; }));
+    EXPECT_TRUE(window) << "a frame that large renders on one thread";
+    EXPECT_TRUE(WaitFor([&] { return !window; }));
 }
 
 TEST(ExportSize, FollowsTheFormat) {

@@ -4,6 +4,8 @@
 #include "app/commands/layer_clipboard.h"
 #include "app/shell/status_bar.h"
 #include "app/timeline/timeline_wnd.h"
+#include "app/tools/script_manager.h"
+#include "app/tools/tool_script.h"
 #include "app/view/mode_indicator.h"
 #include "app/view/plix_tool_view.h"
 #include "app/view/plix_view.h"
@@ -21,6 +23,7 @@
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/synthetic_input.h"
+#include "tests/script/support/lua_fixture.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -314,9 +317,16 @@ TEST_F(MainLayerTest, TheToolBarsFieldsTakeWhatIsTyped) {
         TypeText(&Window(), text);
         Press(KEY_RETURN);
     };
-    type(ToolBars().fSplitWidthField, "300");
-    EXPECT_EQ(VexoGlobals::PlixSplitWidth, 256);
-    EXPECT_EQ(ToolBars().fSplitWidthField->IntValue(), 256);
+    const struct {
+        const char* typed;
+        float stored;
+        const char* shown;
+    } widths[] = {{"300", 256, "256"}, {"0", 1, "1"}, {"040", 40, "040"}};
+    for (const auto& width : widths) {
+        type(ToolBars().fSplitWidthField, width.typed);
+        EXPECT_EQ(VexoGlobals::PlixSplitWidth, width.stored);
+        EXPECT_STREQ(ToolBars().fSplitWidthField->Value(), width.shown);
+    }
     type(ToolBars().fFrameField, "42");
     EXPECT_EQ(Doc()->CurFrame(), 42);
 
@@ -325,6 +335,28 @@ TEST_F(MainLayerTest, TheToolBarsFieldsTakeWhatIsTyped) {
     EXPECT_EQ(ToolBars().FrameValue(), Doc()->CurFrame());
     EXPECT_STREQ(ToolBars().fFrameField->Value(), "00:00:02:05");
     EXPECT_EQ(Layer().FocusView(), Layer().CurEditView());
+}
+
+TEST_F(MainLayerTest, CyclingSkipsDisabledCreateToolsAndADisabledToolGivesWayToTheFirstMoveTool) {
+    const auto current = [] { return std::string(Layer().CurTool()->fTableName.Buffer()); };
+    const auto disable = [](const char* table) {
+        ASSERT_EQ(
+            RunLua(*AppHost::Current().Scripts(), "function " + std::string(table) + ":IsEnabled() return false end"),
+            "");
+        ToolBars().Disenable();
+    };
+    Layer().ActivateToolByName("QK_CreateShape");
+    ToolBars().CyclePanelTools(true);
+    EXPECT_EQ(current(), "QK_AddPanel") << "forward from the last comes the first";
+    disable("QK_CutPanels");
+    ToolBars().CyclePanelTools(true);
+    EXPECT_EQ(current(), "QK_Text");
+    ToolBars().CyclePanelTools(false);
+    EXPECT_EQ(current(), "QK_AddPanel");
+
+    disable("QK_AddPanel");
+    EXPECT_EQ(current(), "QK_Move");
+    EXPECT_FALSE(ToolBars().fCreateBar->IsActiveEnabled());
 }
 
 TEST_F(MainLayerTest, TheViewsFollowTheDraggedTimelineAndDividers) {
