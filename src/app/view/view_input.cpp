@@ -11,6 +11,7 @@
 #include "app/tools/script_manager.h"
 #include "app/tools/tool_script.h"
 #include "app/view/plix_view.h"
+#include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "gui/window/qk_app.h"
@@ -83,6 +84,7 @@ void ViewInput::OnMouseDown(QK_Point where, unsigned button, unsigned modifiers,
     fEvent->startPt = fEvent->pt;
     fEvent->startVec = fEvent->vec;
     ScriptInterface host(doc, &fView);
+    const ScopedValue busy(fInToolCall, true);
     fView.CurTool()->OnMouseDown(&host, fEvent.get());
 }
 
@@ -113,6 +115,8 @@ void ViewInput::SelectObjectAt(QK_Point where) {
 }
 
 void ViewInput::OnMouseMove(QK_Point where, unsigned modifiers, const QK_Message* message) {
+    if (fInToolCall)
+        return;
     NoteEvent(modifiers);
     if (fDrag == Drag::Pan)
         return fNavigator.PanMoved(where);
@@ -125,6 +129,7 @@ void ViewInput::OnMouseMove(QK_Point where, unsigned modifiers, const QK_Message
     FillEvent(where, modifiers, message);
     fEvent->doubleClick = false;
     ScriptInterface host(fView.Doc(), &fView);
+    const ScopedValue busy(fInToolCall, true);
     fView.CurTool()->OnMouseMoved(&host, fEvent.get());
 }
 
@@ -140,7 +145,10 @@ void ViewInput::OnMouseUp(QK_Point where, unsigned modifiers, const QK_Message* 
         const WeakPtr<PlixView> view(&fView);
         FillEvent(where, modifiers, message);
         ScriptInterface host(fView.Doc(), &fView);
-        fView.CurTool()->OnMouseUp(&host, fEvent.get());
+        {
+            const ScopedValue busy(fInToolCall, true);
+            fView.CurTool()->OnMouseUp(&host, fEvent.get());
+        }
         if (!view || !view->Window())
             return;
         for (const int code : {Msg::RedrawOtherViews, Msg::RefreshControls, Msg::RefreshPanels})

@@ -49,4 +49,7 @@ private:
     Drag fDrag = Drag::None;
     VexoLayer* fLayerAtPress = nullptr;  ///< The tool may have deleted it since.
     int fFrameAtPress = 0;
+    /// While the tool handles the mouse. What it does may take views away, and the window then tells this one of a
+    /// move, which the tool must not hear in the middle of another callback.
+    bool fInToolCall = false;
 };

@@ -115,4 +115,28 @@ TEST_F(ScriptsInWindow, AToolThatDeletesThePressedLayerLeavesTheMouseUpUnharmed)
     EXPECT_NE(Doc()->SelLayer(), art);
 }
 
+TEST_F(ScriptsInWindow, AToolThatStartsANewDocumentOnThePressLeavesItShownAndHearsNoMoveMeanwhile) {
+    ScriptManager& scripts = *AppHost::Current().Scripts();
+    QK_ToolBar* moveBar = Layer().ToolView()->fMoveBar;
+    Click({moveBar, moveBar->GetButtonRect(0).LeftTop() + QK_Point(5, 5)});
+    ASSERT_EQ(RunLua(scripts, R"(
+        function TestAddPoint:OnMouseDown(context) pressing = true context:FileNew() pressing = false end
+        function TestAddPoint:OnMouseMoved(context)
+            if pressing then
+                movedWhilePressing = true
+                context:FileNew()
+            end
+        end)"),
+              "");
+
+    // Closing the document takes the page tabs away from under the mouse, which the window reports as a move.
+    const QK_Point where = Layer().CurEditView()->Frame().LeftTop() + QK_Point(200, 150);
+    Drag({&Window(), where}, {&Window(), where + QK_Point(30, 10)});
+    Settle();
+    ASSERT_NE(Layer().CurEditView(), nullptr);
+    EXPECT_EQ(Layer().CurEditView()->Doc(), Doc());
+    EXPECT_EQ(Layer().CurTool(), scripts.Tool(0));
+    EXPECT_EQ(RunLua(scripts, "assert(not movedWhilePressing)"), "");
+}
+
 }  // namespace

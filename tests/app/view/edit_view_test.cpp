@@ -4,12 +4,15 @@
 
 #include "app/view/mode_indicator.h"
 #include "app/view/plix_view.h"
+#include "base/message/qk_message.h"
+#include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
+#include "gui/window/framework_messages.h"
 #include "gui/window/qk_wnd.h"
 #include "media/image/qk_image_io.h"
 #include "tests/engine/support/documents.h"
@@ -76,6 +79,23 @@ double DifferingShare(const QK_BaseImage& a, const QK_BaseImage& b) {
             count += std::abs(a.Row32(y)[x].g - b.Row32(y)[x].g) > 16;
     }
     return double(count) / (a.Width() * a.Height());
+}
+
+/// A frame of the pen tablet's touches, each finger at a fraction of the view's width and height.
+void Touch(PlixView& view, bool fingerChange, std::initializer_list<QK_Vector2> fingers) {
+    QK_Message frame(MSG_INPUT_DEVICE);
+    frame.Set("DeviceType", "Wacom Multitouch");
+    frame.Set("FingerChange", fingerChange);
+    frame.Set("FingerCount", int(fingers.size()));
+    frame.Set("FingersTouching", int(fingers.size()));
+    int finger = 0;
+    for (const QK_Vector2& at : fingers) {
+        const std::string number = std::to_string(finger++);
+        frame.Set(("X_" + number).c_str(), at.x);
+        frame.Set(("Y_" + number).c_str(), at.y);
+        frame.Set(("TouchState_" + number).c_str(), 1);
+    }
+    view.HandleMessage(&frame);
 }
 
 TEST_F(EditViewTest, OpenGLAndSoftwareAgreeInEveryViewMode) {
@@ -252,6 +272,57 @@ TEST_F(EditViewTest, TheModeCaptionHasRoomForItsLongestLine) {
 
     EXPECT_EQ(ModeIndicator::ViewCaption(0), "View: ");
     EXPECT_EQ(ModeIndicator::ModeCaption(2), "Mode: Standard");
+}
+
+TEST_F(EditViewTest, FramingTheZoomBoxAndTouchesSetTheView) {
+    VexoLayer* art = NewBoxLayer(*fDoc, "Art", 0.8f, 0.8f, fPanel);
+    Show(false);
+    fDoc->SetSelLayer(art);
+    SwitchTo(PLIX_VIEW_CAMERA);
+    XGraphics& g = *fView->Graphics();
+    const auto view = [&g] { return std::pair(g.ViewOffset(), g.ViewZoom()); };
+    const auto framed = view();
+    fView->ResetView(kFrameAllPoints);
+    const auto allPoints = view();
+    EXPECT_GT(allPoints.second, framed.second * 2);
+    // One selected point makes no box, so all of them are framed.
+    art->VectorMesh()->SelectNone();
+    art->VectorMesh()->GetPoint(2)->fSelected = true;
+    fView->ResetView(kFrameSelectedPoints);
+    EXPECT_EQ(view(), allPoints);
+
+    {
+        const ScopedValue zoomBox(VexoGlobals::ZoomBox, true);
+        fView->OnMouseDown(kCenter, BUTTON_RIGHT, MODIFIER_SHIFT, nullptr);
+        fView->OnMouseUp(kCenter, BUTTON_RIGHT, MODIFIER_SHIFT, nullptr);
+        EXPECT_EQ(g.ViewZoom(), 10000);
+    }
+
+    // A new set of fingers only takes its start; spreading them zooms, and a frame without fingers changes nothing.
+    fView->ResetView(kFrameView);
+    Touch(*fView, true, {{0.4f, 0.5f}, {0.6f, 0.5f}});
+    EXPECT_EQ(view(), framed);
+    Touch(*fView, false, {{0.3f, 0.5f}, {0.7f, 0.5f}});
+    EXPECT_NEAR(g.ViewZoom(), framed.second * 2, 0.01f);
+    EXPECT_LT((g.ViewOffset() - framed.first).Mag(), 0.001f);
+    const auto spread = view();
+    Touch(*fView, false, {});
+    EXPECT_EQ(view(), spread);
+}
+
+TEST_F(EditViewTest, FrameZeroIsMarkedWithARedBorder) {
+    const ScopedValue markZero(VexoGlobals::MarkZero, true);
+    Show(false);
+    for (const int frame : {0, 5}) {
+        fDoc->SetCurFrame(frame);
+        fView->DrawMe();
+        QK_BaseImage picture;
+        fView->CapturePixels(picture, false);
+        for (const QK_Point at : {QK_Point(100, 1), QK_Point(0, 200), QK_Point(798, 498)}) {
+            const Pixel32 pixel = picture.Row32(at.y)[at.x];
+            EXPECT_EQ(pixel.r == 220 && pixel.g == 64 && pixel.b == 64, frame == 0) << frame << " " << at.x;
+        }
+    }
 }
 
 }  // namespace

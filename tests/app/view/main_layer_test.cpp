@@ -19,6 +19,7 @@
 #include "gui/widgets/qk_text_control.h"
 #include "gui/widgets/qk_tool_bar.h"
 #include "gui/window/window_menu.h"
+#include "media/image/qk_image_io.h"
 #include "tests/app/support/app_test.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/fake_clock.h"
@@ -258,6 +259,10 @@ TEST_F(MainLayerTest, KeysStepNudgeAndSelect) {
     EXPECT_EQ(Doc()->SelLayer(), Panel(0));
     Press(KEY_TAB, MODIFIER_SHIFT);
     EXPECT_EQ(Doc()->SelLayer(), Panel(1));
+    Press(KEY_UP);
+    EXPECT_EQ(Doc()->SelLayer(), Panel(0));
+    Press(KEY_UP);
+    EXPECT_EQ(Doc()->SelLayer(), Panel(1)) << "from the first row to the last";
 
     const float rotation = Layer().CurEditView()->Graphics()->ViewRotation();
     Press('[', MODIFIER_OPTION);
@@ -307,6 +312,67 @@ TEST_F(MainLayerTest, APerformanceKeyInsertsItsActionAndPlaybackGoesOn) {
     EXPECT_TRUE(Layer().IsPlaying() && Doc()->IsDirty() && actor->fRotationZ.HasKey(3));
     Press('k');
     EXPECT_FALSE(Layer().IsPlaying());
+}
+
+TEST_F(MainLayerTest, ToolsFollowTheirKeysTheViewModesAndBeginnerMode) {
+    const auto current = [] { return std::string(Layer().CurTool() ? Layer().CurTool()->fTableName.Buffer() : ""); };
+    Layer().ActivateToolByName("QK_Move");
+    Press('p', MODIFIER_COMMAND);
+    EXPECT_EQ(current(), "QK_Move");
+    Press('P', MODIFIER_SHIFT);
+    EXPECT_EQ(current(), "QK_AddPanel");
+
+    // Camera and panel view have tools of their own, and director view brings back its own.
+    Layer().ActivateToolByName("QK_AddPoint");
+    Send(Msg::CameraView);
+    EXPECT_EQ(current(), "QK_Camera");
+    Send(Msg::PanelView);
+    EXPECT_EQ(current(), "QK_Move");
+    Send(Msg::DirectorView);
+    EXPECT_EQ(current(), "QK_AddPoint");
+
+    // At frame 0 the point tools take a tap of the space bar, which then does not play.
+    ScriptManager& scripts = *AppHost::Current().Scripts();
+    ASSERT_EQ(RunLua(scripts, "function QK_AddPoint:OnKeyDown(context, event) spaceCode = event.keyCode end"), "");
+    fClock.emplace();
+    Press(' ');
+    EXPECT_FALSE(Layer().IsPlaying());
+    EXPECT_EQ(RunLua(scripts, "assert(spaceCode == 32)"), "");
+
+    const ScopedValue beginner(VexoGlobals::BeginnerMode, true);
+    Layer().ActivateToolByName("QK_Move");
+    EXPECT_EQ(current(), "QK_AddPoint");
+}
+
+TEST_F(MainLayerTest, DroppedFilesAreImportedOrOpened) {
+    QK_BaseImage picture(8, 8);
+    picture.Clear({0, 128, 255, 255});
+    QK_StringList paths;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        const std::string path = fHome.Path(name);
+        ASSERT_EQ(QK_ImageIo::SaveImage(path.c_str(), &picture, QK_ImageIo::Format_PNG, 100), 0);
+        paths.Add(path.c_str());
+    }
+    const auto countImages = [] {
+        return std::ranges::count_if(Panel()->Children(),
+                                     [](const auto& layer) { return layer->LayerType() == LT_IMAGE; });
+    };
+    Layer().OnFileDrop(paths, {100, 100}, 0);
+    EXPECT_TRUE(WaitFor([&] { return countImages() == 3; }));
+
+    // Without a document the first file is opened, and the others are left.
+    const std::string story = fHome.Path("Dropped.plix");
+    Send(Msg::SaveAs, story);
+    Send(Msg::Close);
+    ASSERT_EQ(Doc(), nullptr);
+    QK_StringList openThese;
+    openThese.Add(story.c_str());
+    openThese.Add(paths.begin()->Buffer());
+    Layer().OnFileDrop(openThese, {100, 100}, 0);
+    Settle();
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_EQ(countImages(), 3);
+    EXPECT_FALSE(Doc()->IsDirty());
 }
 
 TEST_F(MainLayerTest, TheToolBarsFieldsTakeWhatIsTyped) {
