@@ -70,20 +70,51 @@ void CutAndRecenter(VexoLayer* panel, QK_Vector2 a, QK_Vector2 b, float gap, boo
     panel->SetOriginWithTransformCorrection(PlixUtils::PanelBounds(panel).Center2D());
 }
 
-/// The line is as the user sees it. False when the panel stays whole.
-bool SplitInTwo(VexoLayer* panel, QK_Vector2 viewA, QK_Vector2 viewB, float gap) {
-    const LayerView view(*panel, 0);
-    const QK_Vector2 a = view.ToLayer(viewA);
-    const QK_Vector2 b = view.ToLayer(viewB);
-    if (!PlixUtils::ShouldSplitPanel(panel, a, b) ||
-        !KeepsBothSides(*PlixUtils::PanelMesh(panel), a, b, gap / MeanPanelScale(*panel)))
-        return false;
+/// The least gap is a pixel of the frame.
+float GapOrLeast(const VexoLayer& page, float gap) {
+    return gap < kEpsilon ? 1.0f / float(page.Doc()->Height()) : gap;
+}
 
+/// A line across a panel, given as the user sees it, in the panel's own space.
+struct LineInPanel {
+    LineInPanel(VexoLayer& panel, QK_Vector2 viewA, QK_Vector2 viewB) {
+        const LayerView view(panel, 0);
+        a = view.ToLayer(viewA);
+        b = view.ToLayer(viewB);
+    }
+
+    QK_Vector2 a;
+    QK_Vector2 b;
+};
+
+bool CutsInTwo(VexoLayer& panel, const LineInPanel& line, float gap) {
+    return PlixUtils::ShouldSplitPanel(&panel, line.a, line.b) &&
+           KeepsBothSides(*PlixUtils::PanelMesh(&panel), line.a, line.b, gap / MeanPanelScale(panel));
+}
+
+/// The selected panels of the page that the line cuts in two, the last first. A locked panel is left out; the last
+/// such one is kept in `locked`.
+std::vector<VexoLayer*> PanelsToCut(VexoLayer& page, QK_Vector2 viewA, QK_Vector2 viewB, float gap,
+                                    VexoLayer** locked) {
+    std::vector<VexoLayer*> cut;
+    const std::vector<VexoLayer*> panels = PlixUtils::Panels(&page);
+    for (VexoLayer* panel : panels | std::views::reverse) {
+        if (!panel->SecondarySelection())
+            continue;
+        if (LockOn(panel))
+            *locked = panel;
+        else if (CutsInTwo(*panel, LineInPanel(*panel, viewA, viewB), gap))
+            cut.push_back(panel);
+    }
+    return cut;
+}
+
+void SplitInTwo(VexoLayer* panel, QK_Vector2 viewA, QK_Vector2 viewB, float gap) {
+    const LineInPanel line(*panel, viewA, viewB);
     VexoLayer* copy = panel->Doc()->DuplicateLayer(panel, false);
     copy->SetSecondarySelection(true);
-    CutAndRecenter(panel, a, b, gap, false);
-    CutAndRecenter(copy, a, b, gap, true);
-    return true;
+    CutAndRecenter(panel, line.a, line.b, gap, false);
+    CutAndRecenter(copy, line.a, line.b, gap, true);
 }
 
 }  // namespace
@@ -91,22 +122,18 @@ bool SplitInTwo(VexoLayer* panel, QK_Vector2 viewA, QK_Vector2 viewB, float gap)
 void PlixUtils::SplitPanels(VexoLayer* page, QK_Vector2 a, QK_Vector2 b, float gap) {
     if (!IsPage(page) || !page->Doc())
         return;
-    if (gap < kEpsilon)
-        gap = 1.0f / float(page->Doc()->Height());
-
-    bool splitAny = false;
+    gap = GapOrLeast(*page, gap);
     VexoLayer* locked = nullptr;
-    const std::vector<VexoLayer*> panels = Panels(page);
-    for (VexoLayer* panel : panels | std::views::reverse) {
-        if (!panel->SecondarySelection())
-            continue;
-        if (LockOn(panel))
-            locked = panel;
-        else
-            splitAny |= SplitInTwo(panel, a, b, gap);
-    }
-    if (locked && !splitAny)
+    const std::vector<VexoLayer*> panels = PanelsToCut(*page, a, b, gap, &locked);
+    for (VexoLayer* panel : panels)
+        SplitInTwo(panel, a, b, gap);
+    if (locked && panels.empty())
         EngineHost::Current().ReportLockedLayer(*locked);
+}
+
+bool PlixUtils::SplitsPanels(VexoLayer* page, QK_Vector2 a, QK_Vector2 b, float gap) {
+    VexoLayer* locked = nullptr;
+    return IsPage(page) && page->Doc() && !PanelsToCut(*page, a, b, GapOrLeast(*page, gap), &locked).empty();
 }
 
 bool PlixUtils::ShouldSplitPanel(const VexoLayer* panel, QK_Vector2 a, QK_Vector2 b) {

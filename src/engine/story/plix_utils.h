@@ -187,6 +187,8 @@ public:
 
     /// Cuts the selected panels along a line, which is given as the user sees it, like the gap.
     static void SplitPanels(VexoLayer* page, QK_Vector2 a, QK_Vector2 b, float gap);
+    /// Whether SplitPanels would cut any panel, so that a tool records an undo step only for a real cut.
+    static bool SplitsPanels(VexoLayer* page, QK_Vector2 a, QK_Vector2 b, float gap);
     /// For these two the line is in the panel's space.
     static bool ShouldSplitPanel(const VexoLayer* panel, QK_Vector2 a, QK_Vector2 b);
     static void SplitPanel(VexoLayer* panel, QK_Vector2 a, QK_Vector2 b, float gap, bool otherSide);

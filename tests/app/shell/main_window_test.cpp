@@ -1,4 +1,6 @@
 #include "app/shell/autosave.h"
+#include "app/timeline/timeline_wnd.h"
+#include "app/view/main_layer.h"
 #include "engine/document/document_stream.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
@@ -7,6 +9,7 @@
 #include "tests/app/support/app_test.h"
 #include "tests/base/support/file_size_limit.h"
 #include "tests/engine/support/documents.h"
+#include "tests/gui/support/fake_clock.h"
 #include "tests/media/support/numbered_movie.h"
 
 using testing::ElementsAre;
@@ -19,6 +22,15 @@ const std::string kSaveQuestion = "Save changes to this document?";
 
 int PagesIn(const std::string& path) {
     return PlixUtils::CountPages(OpenDocument(path.c_str()).get());
+}
+
+/// The last frame and the pages' offsets, which playback changes while it lays the pages end to end.
+std::vector<int> TimingIn(const std::string& path) {
+    const std::unique_ptr<VexoDoc> doc = OpenDocument(path.c_str());
+    std::vector<int> timing{doc->EndFrame()};
+    for (int page = 0; page < PlixUtils::CountPages(doc.get()); ++page)
+        timing.push_back(PlixUtils::GetPage(doc.get(), page)->TimingOffset());
+    return timing;
 }
 
 using MainWindow = AppTest;
@@ -49,6 +61,86 @@ TEST_F(MainWindow, NoWorkIsDroppedUnlessTheUserSaysSo) {
     EXPECT_THAT(fAlerts->Take(), ElementsAre(kSaveQuestion));
     EXPECT_TRUE(fApp->IsTerminating());
     EXPECT_EQ(PagesIn(fHome.Path("Story.plix")), 2);
+}
+
+TEST_F(MainWindow, ACancelledCloseLeavesTheDocumentWhereItWas) {
+    Start();
+    MainLayer& layer = *Window().GetMainLayer();
+    Send(Msg::FirstTool);
+    ToolScript* tool = layer.CurTool();
+    ASSERT_NE(tool, nullptr);
+    Send(Msg::AddScene);
+    const VexoDoc* edited = Doc();
+
+    fAlerts->WillPress(kCancel);
+    Send(Msg::Close);
+    ASSERT_EQ(Doc(), edited);
+    EXPECT_EQ(VexoGlobals::CurrentDocument, edited);
+    EXPECT_EQ(layer.CurTool(), tool);
+    EXPECT_EQ(Window().Title(), "Untitled.plix - Panelvia");
+    ASSERT_NE(layer.Timeline(), nullptr);
+    EXPECT_EQ(layer.Timeline()->Doc(), edited);
+
+    fAlerts->WillPress(kNo);
+    Send(Msg::Close);
+    EXPECT_EQ(Doc(), nullptr);
+    EXPECT_EQ(VexoGlobals::CurrentDocument, nullptr);
+    EXPECT_EQ(layer.Timeline()->Doc(), nullptr);
+}
+
+/// The program, on a clock that stands still.
+class StillClock : public MainWindow {
+protected:
+    FakeClock fClock;
+};
+
+TEST_F(StillClock, WhatIsSavedIsTheStoryAsItIsEditedNotAsItPlays) {
+    Start();
+    Send(Msg::AddScene);
+    const std::string file = fHome.Path("Story.plix");
+    Send(Msg::SaveAs, file);
+    const std::vector<int> saved = TimingIn(file);
+    ASSERT_THAT(saved, ElementsAre(30, 0, 0));
+    const QK_Path autosave = Window().Autosaver().File();
+
+    // The Export Movie dialog shows the pages laid end to end.
+    WhenModal([](QK_Wnd& dialog) {
+        Send(Msg::AutosaveTick);
+        dialog.Layer(0)->SendMessage(MSG_CANCEL);
+    });
+    Send(Msg::ExportMovie);
+    EXPECT_FALSE(autosave.FileExists());
+    Send(Msg::AutosaveTick);
+    EXPECT_EQ(TimingIn(autosave.Std()), saved);
+
+    // Quitting while it plays saves what was edited.
+    Doc()->SetDirty();
+    Send(Msg::TogglePlayback);
+    ASSERT_TRUE(Window().GetMainLayer()->IsPlaying());
+    fAlerts->WillPress(kYes);
+    Send(MSG_QUIT);
+    ASSERT_TRUE(fApp->IsTerminating());
+    EXPECT_EQ(TimingIn(file), saved);
+}
+
+TEST_F(MainWindow, ALuaFileRunsOnceThoughItsTimerFiresDuringItsDialog) {
+    const std::string saved = fHome.Path("made.plix");
+    const std::string script = fHome.Write("story.lua", R"(
+        function VexoScript(context)
+            VEXO.PlixUtils:AddPage(context.document, 1, 1)
+            QK.GUI.OpenFile("Pick a picture")
+            context:FileSaveAs([[)" + saved + R"(]])
+        end)");
+    // The platform's file dialog runs a loop of its own, in which the window's timers go on.
+    fFileDialogs.WillAnswer([](FileDialog&) {
+        QK_Message tick(Msg::RunDelayedScript);
+        Window().HandleMessage(&tick);
+        return std::vector<std::string>();
+    });
+    Start(script);
+    ASSERT_TRUE(WaitFor([&] { return QK_Path(saved.c_str()).FileExists(); }));
+    EXPECT_EQ(fFileDialogs.Asked().size(), 1u);
+    EXPECT_EQ(PagesIn(saved), 2);
 }
 
 TEST_F(MainWindow, RetiredCommandsSayThatTheyDoNothing) {

@@ -32,6 +32,13 @@ protected:
 
     static bool Exists(const std::string& path) { return QK_Path(path).ItemExists(); }
 
+    static int CountMediaOnDisk(const VexoDoc& doc) {
+        int count = 0;
+        for (const QK_String& file : doc.GetAllMediaUsed())
+            count += QK_Path(file).FileExists() ? 1 : 0;
+        return count;
+    }
+
     static bool IsWholeProject(const std::string& document) {
         const std::unique_ptr<VexoDoc> doc = OpenDocument(document.c_str());
         const QK_Path picture = doc ? doc->GetAllMediaUsed()[0] : "";
@@ -88,6 +95,32 @@ TEST_F(ProjectFiles, AGatheringThatLosesMediaReplacesNothing) {
     EXPECT_THAT(fAlerts->Take(), ElementsAre("The project could not be gathered."));
     EXPECT_TRUE(IsWholeProject(fHome.Path("Story/Story.plix")));
     EXPECT_FALSE(Exists(fHome.Path("Story-gathering")));
+
+    // The gathered document, gathered again into its own folder, has its media there; one more picture is lost.
+    fAlerts->WillPress(1);  // Do not save the first document.
+    Send(Msg::Open, fHome.Path("Story/Story.plix"));
+    ASSERT_EQ(Doc()->Path(), fHome.Path("Story/Story.plix"));
+    Send(Msg::ImportImage, Picture("other.png"));
+    QK_Path(fHome.Path("other.png")).DeleteFile();
+    fAlerts->Take();
+    Send(Msg::GatherMedia, fHome.Path("Story"));
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("The project could not be gathered."));
+    EXPECT_TRUE(IsWholeProject(fHome.Path("Story/Story.plix")));
+    EXPECT_EQ(CountMediaOnDisk(*Doc()), 1);
+}
+
+TEST_F(ProjectFiles, AnExportIntoAFolderOfTheUsersReplacesOnlyItsOwnFiles) {
+    const std::string folder = fHome.Path("Story");
+    const std::string mine = fHome.Write("Story/Story.plix", "the user's");
+    const std::string deeper = fHome.Write("Story/media/photo.png", "the user's");
+    for (const char* name : {"index.html", "info.plist", "Default.png", "Default@2x.png"})
+        fHome.Write("Story/" + std::string(name), "an old export's");
+    ASSERT_EQ(ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = {}, .fExportFolder = folder}, false), nullptr);
+    EXPECT_EQ(ReadWholeFile(mine), "the user's");
+    EXPECT_EQ(ReadWholeFile(deeper), "the user's");
+    EXPECT_THAT(ReadWholeFile(folder + "/index.html"), testing::HasSubstr("<html"));
+    for (const char* name : {"info.plist", "Default.png", "Default@2x.png"})
+        EXPECT_FALSE(Exists(folder + "/" + name)) << name;
 }
 
 TEST_F(ProjectFiles, AnExportThatCannotBeWrittenFails) {

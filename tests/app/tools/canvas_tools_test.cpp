@@ -154,14 +154,19 @@ TEST_F(CanvasTools, CutPanelsCutsThePanelsThatTheLineCrosses) {
         EXPECT_NEAR(half.fMax.x - half.fMin.x, (width - gap) / 2, 0.005f) << i;
         EXPECT_NEAR(half.fMax.y - half.fMin.y, box.fMax.y - box.fMin.y, 0.005f) << i;
     }
+    // A line that misses every panel is no undo step: Undo still takes back the cut.
+    const QK_Point beside = Seen(*Panel(0), {box.fMax.x + 0.5f, 0});
+    DragThrough({beside - QK_Point(0, 100), beside + QK_Point(0, 100)});
+    ASSERT_EQ(PlixUtils::CountPanels(Page()), 2);
     ExpectOneUndoStep();
     EXPECT_EQ(PlixUtils::CountPanels(Page()), 1);
 
-    // A line that misses the panel cuts nothing, and leaves the panels as unselected as they were.
+    // Nor does it select the panels that it marked for the cut.
     Doc()->ClearSecondarySelection();
     DragThrough({Seen(*Panel(0), {box.fMax.x + 0.5f, 1}), Seen(*Panel(0), {box.fMax.x + 0.5f, -1})});
     EXPECT_EQ(PlixUtils::CountPanels(Page()), 1);
     EXPECT_FALSE(Panel(0)->SecondarySelection());
+    EXPECT_FALSE(Doc()->IsUndoable());
 }
 
 /// The vector layer that a drawing tool made in the panel, above its outline.
@@ -322,6 +327,9 @@ TEST_F(CanvasTools, TranslatePointsReshapesAPanelAndSnapsItToTheGrid) {
     EXPECT_NEAR(mesh.GetPoint(corner)->fPos.y, start.y + 0.2f, 0.02f);
     EXPECT_EQ(mesh.GetPoint((corner + 3) % 4)->fPos, left) << "only the dragged corner moves";
     EXPECT_EQ(Doc()->SelLayer(), panel);
+    // A click that hits no point is no undo step: Undo still takes back the drag.
+    Click({fView, Seen(*shape, (start + left) / 2 - QK_Vector2(0, 0.2f))});
+    Settle();
     ExpectOneUndoStep();
     shape = static_cast<MeshLayer*>(PlixUtils::PanelMaskLayer(Panel(0)));
     EXPECT_EQ(shape->Mesh()->GetPoint(corner)->fPos, start);

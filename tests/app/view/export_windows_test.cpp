@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/view/anim_wnd.h"
@@ -66,6 +67,14 @@ TEST_F(ExportWindowsTest, AFinishedRenderOutlivesItsDocument) {
     ASSERT_EQ(QK_ImageIo::LoadImage(PathOf("after.jpg"), &picture), 0);
     EXPECT_NEAR(picture.Row32(2)[2].g, 200, 8) << "the document's background";
     EXPECT_TRUE(fAlerts->Take().empty());
+}
+
+TEST_F(ExportWindowsTest, ARenderThatCannotRunEndsWithAWarning) {
+    Doc()->SetShape(30000, 20000);  // Its frame would not fit in memory.
+    Send(Msg::RenderFrame, PathOf("frame.png").Buffer());
+    EXPECT_THAT(fAlerts->Take(), testing::ElementsAre("There is not enough memory to render the document."));
+    EXPECT_TRUE(WaitFor([] { return !OpenWindowOfKind<RenderWnd>(); }));
+    EXPECT_FALSE(PathOf("frame.png").FileExists());
 }
 
 TEST_F(ExportWindowsTest, ARenderWindowClosedBeforeItFinishedSavesNothing) {

@@ -25,6 +25,7 @@ TEST_F(StoryLayout, ACutLeavesTwoPanelsAGapApart) {
     fPanel->fTranslation.SetValue(0, {1, 0, 0});
     fPanel->fScale.SetValue(0, {2, 2, 1});
     fDoc->SetSelLayer(fPanel);
+    EXPECT_TRUE(PlixUtils::SplitsPanels(fPage, {1, -5}, {1, 5}, 0.1f));
     PlixUtils::SplitPanels(fPage, {1, -5}, {1, 5}, 0.1f);
 
     ASSERT_EQ(PlixUtils::CountPanels(fPage), 2);
@@ -51,7 +52,10 @@ TEST_F(StoryLayout, SomeCutsLeaveThePanelWhole) {
         int fReports = 0;
     } host;
     const ScopedEngineHost installed(host);
-    const auto cutAt = [this](float x, float bottom = -5) { PlixUtils::SplitPanels(fPage, {x, bottom}, {x, 5}, 0.1f); };
+    const auto cutAt = [this](float x, float bottom = -5) {
+        EXPECT_FALSE(PlixUtils::SplitsPanels(fPage, {x, bottom}, {x, 5}, 0.1f)) << x;
+        PlixUtils::SplitPanels(fPage, {x, bottom}, {x, 5}, 0.1f);
+    };
 
     cutAt(0);  // Not selected.
     fDoc->SetSelLayer(fPanel);

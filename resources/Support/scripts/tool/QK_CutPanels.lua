@@ -40,16 +40,21 @@ function QK_CutPanels:OnMouseUp(context, event)
     local from = PV.Take(self, "from")
     local to = PV.PointIn(context, event.pt, nil)
     local page = PV.Page(context)
-    if from == nil or (to - from):Mag() < context:PixelToDoc(4) or not PV.BeginEdit(context, page) then
+    if from == nil or (to - from):Mag() < context:PixelToDoc(4) or not PV.CanEdit(context, page) then
         return
     end
     local markedAll = not AnyPanelSelected(page)
     if markedAll then
         MarkPanels(page, true)
     end
-    local before = VEXO.PlixUtils:CountPanels(page)
-    VEXO.PlixUtils:SplitPanels(page, from, to, context:PixelToDoc(VEXO.VexoGlobals.PlixSplitWidth))
-    if VEXO.PlixUtils:CountPanels(page) > before then
+    local gap = context:PixelToDoc(VEXO.VexoGlobals.PlixSplitWidth)
+    -- A line that cuts nothing leaves no undo step; it may still tell the user of a locked panel.
+    local cuts = VEXO.PlixUtils:SplitsPanels(page, from, to, gap)
+    if cuts then
+        PV.RecordEdit(context, page)
+    end
+    VEXO.PlixUtils:SplitPanels(page, from, to, gap)
+    if cuts then
         context:Click()
     elseif markedAll then
         -- Nothing was cut: the panels are left unselected, as the user had them.

@@ -38,17 +38,19 @@ end
 function QK_TranslatePoints:OnMouseDown(context, event)
     self.uuid = nil
     local layer, panel = Target(context)
-    if layer == nil or not PV.BeginEdit(context, layer) then
+    if layer == nil or not PV.CanEdit(context, layer) then
         return
     end
     local mesh = layer:Mesh()
     local hit = PointAt(context, layer, event.pt)
     if hit < 0 then
+        -- A click beside the points only changes the selection, which is no undo step.
         if not event.shiftKey then
             mesh:SelectNone()
         end
         return
     end
+    PV.RecordEdit(context, layer)
     local point = mesh:Point(hit)
     if event.shiftKey then
         point.fSelected = not point.fSelected

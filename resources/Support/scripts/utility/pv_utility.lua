@@ -14,9 +14,15 @@ function PV.BeginEdit(context, layer)
     if context.document == nil or not PV.CanEdit(context, layer) then
         return false
     end
+    PV.RecordEdit(context, layer)
+    return true
+end
+
+--- Records the undo step and marks the document changed, for a tool that has checked the lock with PV.CanEdit and
+--- waited to see that something will change.
+function PV.RecordEdit(context, layer)
     context.document:PrepUndo(layer)
     context.document:SetDirty()
-    return true
 end
 
 --- A new value of a class of QK, such as QK.Vector2, which Lua collects. What new_local makes is the script's own

@@ -72,6 +72,7 @@ void BindPanels(Utils& utils) {
         .ClassFunction("DuplicatePanel", kNil<&U::DuplicatePanel>)
         .ClassFunction("ArrangePanelIn3D", kNil<&U::ArrangePanelIn3D>)
         .ClassFunction("SplitPanels", kNil<&U::SplitPanels>)
+        .ClassFunction("SplitsPanels", kNil<&U::SplitsPanels>)
         .ClassFunction("SnapPanelToGrid", kNil<&U::SnapPanelToGrid>)
         .ClassFunction("PanelInheritsDefaultStyle", kNil<&U::PanelInheritsDefaultStyle>)
         .ClassFunction("SetPanelInheritsDefaultStyle", kNil<&U::SetPanelInheritsDefaultStyle>)

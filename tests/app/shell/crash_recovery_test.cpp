@@ -1,0 +1,134 @@
+// The real program, killed after an autosave and started again.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "base/app_identity.h"
+#include "tests/support/project_paths.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+/// The program, running beside the test with a home folder of its own, and killed at the latest when this goes.
+class RunningProgram {
+public:
+    RunningProgram(const TempDir& home, const std::vector<std::string>& arguments) {
+        std::vector<std::string> words = {"env", "HOME=" + home.Path()};
+        for (const auto& [variable, folder] : {std::pair{"CONFIG", "config"}, {"DATA", "data"}, {"STATE", "state"}})
+            words.push_back("XDG_" + std::string(variable) + "_HOME=" + home.Path(folder));
+        words.push_back(BuildPath("panelvia"));
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        if (posix_spawnp(&fPid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            fPid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~RunningProgram() { Kill(); }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    bool IsRunning() {
+        if (fPid > 0 && waitpid(fPid, nullptr, WNOHANG) == fPid)
+            fPid = 0;
+        return fPid > 0;
+    }
+
+    /// As a crash would end it: it saves and deletes nothing.
+    void Kill() {
+        if (!IsRunning())
+            return;
+        kill(fPid, SIGKILL);
+        waitpid(fPid, nullptr, 0);
+        fPid = 0;
+    }
+
+private:
+    pid_t fPid = 0;
+};
+
+/// Checks the condition every tenth of a second; false when it still does not hold after a generous while.
+bool Eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+/// The shown windows of the display that have exactly this title.
+std::vector<std::string> WindowsTitled(const std::string& title) {
+    std::istringstream ids(RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).output);
+    std::vector<std::string> windows;
+    for (std::string id; ids >> id;)
+        windows.push_back(id);
+    return windows;
+}
+
+/// A key in xdotool's spelling, pressed in the window.
+void PressIn(const std::string& window, const char* key) {
+    RunProgram({"xdotool", "windowactivate", "--sync", window, "key", key});
+}
+
+TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
+    const TempDir home;
+    // Settings of a user who has started the program before, so that it asks nothing on the way.
+    const std::string settings = home.Path("config/Norvale/Panelvia/1");
+    home.Write("config/Norvale/Panelvia/1/Panelvia1.user.settings",
+               std::string("\"PanelviaVersion\"\t\"") + kBuildNumber +
+                   "\"\n\"WelcomeScreen\"\t\"FALSE\"\n\"AskToCopyAppFiles\"\t\"FALSE\"\n\"AutoSave\"\t\"TRUE\"\n");
+    const std::string script = home.Write("work.lua", R"(
+        function VexoScript(context)
+            VEXO.PlixUtils:AddPage(context.document, 1, 1):SetName("Drawn before the crash")
+            context.document:SetDirty()
+        end)");
+
+    const std::string autosave = settings + "/Autosave.plix";
+    {
+        RunningProgram program(home, {script});
+        // The first autosave comes half a minute after the start.
+        ASSERT_TRUE(Eventually([&] {
+            return ReadWholeFile(autosave).find("\"Drawn before the crash\"") != std::string::npos ||
+                   !program.IsRunning();
+        }));
+        ASSERT_TRUE(program.IsRunning());
+        program.Kill();
+    }
+
+    RunningProgram program(home, {});
+    const std::string recovered = "Recovered File.plix - Panelvia";
+    // The splash and then the question whether to recover, which Return answers with Yes.
+    ASSERT_TRUE(Eventually([&] {
+        for (const std::string& window : WindowsTitled(kApplicationName))
+            PressIn(window, "Return");
+        return !WindowsTitled(recovered).empty() || !WindowsTitled("Untitled.plix - Panelvia").empty() ||
+               !program.IsRunning();
+    }));
+    ASSERT_EQ(WindowsTitled(recovered).size(), 1u);
+
+    // Unsaved work makes quitting ask first.
+    PressIn(WindowsTitled(recovered).front(), "ctrl+q");
+    ASSERT_TRUE(Eventually([&] { return !WindowsTitled(kApplicationName).empty() || !program.IsRunning(); }));
+    EXPECT_TRUE(program.IsRunning()) << "it quit without asking";
+    EXPECT_EQ(WindowsTitled(recovered).size(), 1u);
+}
+
+}  // namespace
