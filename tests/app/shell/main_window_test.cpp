@@ -191,6 +191,7 @@ TEST_F(MainWindow, PreferencesOfNoKnownVersionAreDroppedButForTheLocale) {
     EXPECT_STREQ(fApp->Prefs()->GetString("Locale"), "FR");
     EXPECT_THAT(shown, ElementsAre("Panelvia", "What Type of Project Do You Want To Create?", "Panelvia"));
     EXPECT_TRUE(QK_Path(fHome.Path("Panelvia/Templates")).DirExists());
+    EXPECT_TRUE(QK_Path(fHome.Path("Panelvia/readme/Read Me.txt")).FileExists());
     EXPECT_EQ(PlixUtils::CountPages(Doc()), 1);
 }
 

@@ -111,6 +111,18 @@ TEST_F(ProjectFiles, AnExportCarriesItsPlayerOrFails) {
     QK_App::SetResourceDir("");
 }
 
+TEST_F(ProjectFiles, ThePreviewAndTheWidgetWearTheShippedStyles) {
+    ASSERT_EQ(Window().Preview().Export(*Doc()), nullptr);
+    const QK_Path preview = HTMLPreview::Folder();
+    EXPECT_THAT(ReadWholeFile(preview.Child("index.html").Std()), testing::HasSubstr("href=\"css/page.css\""));
+    EXPECT_FALSE(ReadWholeFile(preview.Child("css/page.css").Std()).empty());
+
+    ExportIBooksOptions options;
+    options.fExportFolder = fHome.Path("Book").c_str();
+    ASSERT_EQ(ExportDocumentIBooksWidget(*Doc(), options), nullptr);
+    EXPECT_THAT(ReadWholeFile(fHome.Path("Book.wdgt/index.html")), testing::HasSubstr("href=\"css/fullscreen.css\""));
+}
+
 TEST_F(ProjectFiles, ASavedTemplateIsOfferedByTheWizardAndOpensUntitled) {
     VexoGlobals::EditableFilesDir = fHome.Path().c_str();
     Send(Msg::ImportImage, Picture("photo.png"));
