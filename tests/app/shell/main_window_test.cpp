@@ -1,7 +1,11 @@
 #include "app/shell/autosave.h"
+#include "app/shell/plix.h"
+#include "app/view/plix_view.h"
+#include "base/result_codes.h"
 #include "engine/document/document_stream.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
+#include "gui/keys/qk_key_binding_manager.h"
 #include "gui/window/qk_docking_view.h"
 #include "media/movie/qk_movie_writer.h"
 #include "tests/app/support/app_test.h"
@@ -120,6 +124,21 @@ TEST_F(MainWindow, TheNextRunHasTheRecentFilesTheLastDocumentAndThePanels) {
     }
 }
 
+TEST_F(MainWindow, APanelWhoseWindowIsClosedByHandComesBackFloating) {
+    Start();
+    const CompanionWindows& companions = Window().Companions();
+    Send(Msg::DockTimeline);
+    QK_DockingView* timeline = companions.Panel(PanelKind::Timeline);
+    ASSERT_TRUE(timeline && !timeline->IsDocked());
+    timeline->Window()->CloseWindow();
+    Settle();
+    EXPECT_EQ(companions.Panel(PanelKind::Timeline), nullptr);
+
+    Send(Msg::ToggleTimeline);
+    ASSERT_NE(companions.Panel(PanelKind::Timeline), nullptr);
+    EXPECT_EQ(companions.DockedPanel(PanelKind::Timeline), nullptr);
+}
+
 TEST_F(MainWindow, AutosavedWorkComesBackAsAModifiedDocument) {
     Start();
     const QK_Path autosave = Window().Autosaver().File();
@@ -159,6 +178,101 @@ TEST(Autosave, RunningCopiesKeepApartAndWhatACrashLeftIsFound) {
     }
     const std::string left = folder.Write("Autosave 2.plix", "left by a crash");
     EXPECT_EQ(Autosave(folder.Path()).File().Std(), left);
+}
+
+TEST(Autosave, NothingIsWrittenWhileBonesAreTriedOutAtTheFirstFrame) {
+    const TempDir folder;
+    Autosave autosave(folder.Path());
+    const std::unique_ptr<VexoDoc> doc = NewStory();
+    for (const char* tool : {"QK_ManipulateBones", "QK_BoneStrength"}) {
+        doc->fCurrentToolName = tool;
+        EXPECT_FALSE(autosave.Write(*doc)) << tool;
+        EXPECT_FALSE(autosave.File().FileExists()) << tool;
+    }
+    doc->SetCurFrame(1);
+    EXPECT_TRUE(autosave.Write(*doc));
+    EXPECT_EQ(PagesIn(autosave.File().Std()), 1);
+}
+
+TEST_F(MainWindow, EachStartupChoiceOpensItsDocument) {
+    const std::string mine = fHome.Path("Mine.plix");
+    {
+        const std::unique_ptr<VexoDoc> doc = NewStory(2);
+        doc->SetPath(mine.c_str());
+        ASSERT_EQ(doc->Save("test"), kResultOk);
+    }
+    struct Case {
+        const char* fPolicy;
+        std::string fLastSaved;
+        const char* fTitle;  ///< Empty when no document opens.
+        int fPages;
+        bool fHasPath;
+        std::vector<std::string> fAlerts;
+    };
+    const Case cases[] = {
+        {"Demo", "", "Untitled.plix - Panelvia", 3, false, {}},
+        {"", "", "Untitled.plix - Panelvia", 1, false, {}},
+        {"NoDocument", "", "Untitled.plix - Panelvia", 1, false, {}},
+        {"LastSaved", "", "Untitled.plix - Panelvia", 1, false, {}},
+        {"LastSaved", mine, "Mine.plix - Panelvia", 2, true, {}},
+        {"LastSaved",
+         fHome.Path("Gone.plix"),
+         "Panelvia",
+         0,
+         false,
+         {"The file could not be opened because it is missing or could not be read due to secure access "
+          "restrictions."}},
+        {mine.c_str(), "", "Untitled.plix - Panelvia", 2, false, {}},
+    };
+    for (const Case& c : cases) {
+        VexoGlobals::StartupFile = c.fPolicy;
+        VexoGlobals::LastSavedDocument = c.fLastSaved.c_str();
+        Start();
+        EXPECT_EQ(Window().Title(), c.fTitle) << c.fPolicy << " " << c.fLastSaved;
+        EXPECT_EQ(PlixUtils::CountPages(Doc()), c.fPages) << c.fPolicy << " " << c.fLastSaved;
+        EXPECT_EQ(Doc() && Doc()->HasPath(), c.fHasPath) << c.fPolicy << " " << c.fLastSaved;
+        EXPECT_EQ(fAlerts->Take(), c.fAlerts) << c.fPolicy << " " << c.fLastSaved;
+        Relaunch();
+    }
+}
+
+TEST_F(MainWindow, KeysStayWithAFocusedTextFieldButForShortcutsThatDoNotEditText) {
+    Start();
+    Plix& app = *Plix::PlixApp();
+    // Copy's shortcut is the menu's, so for the test another action takes it.
+    QK_KeyBinding* copy = QK_KeyBindingManager::SharedMgr()->BindingForAction("/Windows/MainLayer/PreviousScene");
+    ASSERT_NE(copy, nullptr);
+    copy->fKey = 'c';
+    QK_KeyBindingManager::SharedMgr()->KeyListsChanged();
+    EXPECT_TRUE(app.AppKeyDown(']', 0));
+    EXPECT_TRUE(app.AppKeyDown('C', MODIFIER_COMMAND));
+
+    const ScopedValue<QK_View*> focus(gFocusedTextControl, AppHost::Current().CurEditView());
+    struct Case {
+        int fKey;
+        unsigned fModifiers;
+        bool fTaken;
+    };
+    for (const Case c : {Case{']', 0, false}, Case{']', MODIFIER_COMMAND, true}, Case{'C', MODIFIER_COMMAND, false}})
+        EXPECT_EQ(app.AppKeyDown(c.fKey, c.fModifiers), c.fTaken) << char(c.fKey) << c.fModifiers;
+}
+
+TEST_F(MainWindow, AFolderOfTheProgramsNameIsTakenAsTheContentFolderItself) {
+    Start();
+    const QK_Path chosen = fHome.Path("Panelvia").c_str();
+    ASSERT_TRUE(chosen.CreateDir());
+    fFileDialogs.WillChoose({chosen.Std()});
+    QK_Message unwritable(Msg::ChooseContentFolder);
+    unwritable.Set("path", "/proc");
+    fApp->HandleMessage(&unwritable);
+    Settle();
+
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("You do not have permission to write files to the folder you selected."));
+    EXPECT_EQ(fFileDialogs.Asked().size(), 1u);
+    EXPECT_EQ(VexoGlobals::EditableFilesDir, chosen);
+    EXPECT_STREQ(fApp->Prefs()->GetString("EditableFilesDir"), chosen);
+    EXPECT_TRUE(chosen.Child("Word Balloons").DirExists());
+    EXPECT_FALSE(chosen.Child("Panelvia").ItemExists());
 }
 
 TEST_F(MainWindow, ADamagedShortcutFileIsDroppedForTheDefaults) {

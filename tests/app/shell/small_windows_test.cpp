@@ -1,6 +1,7 @@
 #include "app/shell/task_entry.h"
 #include "app/shell/task_window.h"
 #include "base/message/qk_notification_center.h"
+#include "base/thread/qk_operation.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/vexo_globals.h"
 #include "gui/window/framework_messages.h"
@@ -39,6 +40,27 @@ TEST_F(SmallWindows, TheTaskListFollowsItsJobs) {
     ASSERT_NE(tasks.taskForID(&jobs[2]), nullptr);
     EXPECT_STREQ(tasks.taskForID(&jobs[2])->Status(), "Sending");
     SaveScreenshot(tasks.taskForID(&jobs[2])->Window(), "task_window");
+}
+
+TEST_F(SmallWindows, CancelAsksTheJobToStopAndItsRowStaysUntilItHas) {
+    struct Job : QK_Operation {
+        void main() override {}
+    } job;
+    Start();
+    TaskWindow tasks;
+    tasks.AttachToWindow(&Window());
+    tasks.popup({400, 300});
+    PostAboutJob(NOTIFY_TASK_STARTED, &job, "Sending");
+    TaskEntry* row = tasks.taskForID(&job);
+    ASSERT_NE(row, nullptr);
+    QK_Message cancel(MSG_CANCEL);
+    row->HandleMessage(&cancel);
+    EXPECT_TRUE(job.isCancelled());
+    PostAboutJob(NOTIFY_TASK_PROGRESS, &job, "Sending");
+    EXPECT_STREQ(row->Status(), "Canceling…");
+
+    PostAboutJob(NOTIFY_TASK_COMPLETED, &job, "Cancelled");
+    EXPECT_EQ(tasks.taskForID(&job), nullptr);
 }
 
 TEST_F(SmallWindows, OnlyItsCornerTurnsTheWelcomeScreenOff) {
