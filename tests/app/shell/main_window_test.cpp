@@ -1,3 +1,4 @@
+#include "app/app_info.h"
 #include "app/shell/autosave.h"
 #include "app/shell/plix.h"
 #include "app/view/plix_view.h"
@@ -90,6 +91,8 @@ TEST_F(MainWindow, AMovieOpensAsADocumentThatCanBeSaved) {
     EXPECT_FALSE(Doc()->HasPath());
     Send(Msg::SaveAs, fHome.Path("Clip.plix"));
     EXPECT_NE(OpenDocument(fHome.Path("Clip.plix").c_str()), nullptr);
+    // It has no pages, so no current one either.
+    EXPECT_THAT(ReadWholeFile(fHome.Path("Clip.plix")), testing::Not(testing::HasSubstr(kCurrentSceneKey)));
 }
 
 TEST_F(MainWindow, TheNextRunHasTheRecentFilesTheLastDocumentAndThePanels) {
@@ -165,6 +168,29 @@ TEST_F(MainWindow, AutosavedWorkComesBackAsAModifiedDocument) {
     EXPECT_EQ(Window().Title(), "Recovered File.plix - Panelvia");
     EXPECT_EQ(PlixUtils::CountPages(Doc()), 2);
     EXPECT_TRUE(Doc()->IsDirty() && !Doc()->HasPath());
+}
+
+TEST_F(MainWindow, NeitherASaveDuringPlaybackNorAnAutosaveBehindTheMovieDialogJoinsThePages) {
+    Start();
+    Send(Msg::AddScene);
+    const auto pagesApart = [](VexoDoc* doc) {
+        const VexoLayer* second = doc ? PlixUtils::GetPage(doc, 1) : nullptr;
+        return second && second->TimingOffset() == 0;
+    };
+    WhenModal([](QK_Wnd& dialog) {
+        QK_Message tick(Msg::AutosaveTick);
+        Window().HandleMessage(&tick);
+        dialog.Layer(0)->SendMessage(MSG_CANCEL);
+    });
+    Send(Msg::ExportMovie);
+    EXPECT_FALSE(Window().Autosaver().File().FileExists());
+
+    Send(Msg::TogglePlayback);
+    ASSERT_TRUE(AppHost::Current().IsPlaying());
+    ASSERT_FALSE(pagesApart(Doc()));
+    Send(Msg::SaveAs, fHome.Path("Played.plix"));
+    EXPECT_FALSE(AppHost::Current().IsPlaying());
+    EXPECT_TRUE(pagesApart(OpenDocument(fHome.Path("Played.plix").c_str()).get()));
 }
 
 TEST(Autosave, RunningCopiesKeepApartAndWhatACrashLeftIsFound) {
