@@ -95,6 +95,11 @@ TEST_F(ProjectFiles, AnExportThatCannotBeWrittenFails) {
         ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = {}, .fExportFolder = fHome.Path("no/such")}, false);
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->fReason.Std(), "Error exporting HTML5: " + fHome.Path("no/such/index.html"));
+
+    // A file stands where the script's folder would go.
+    fHome.Write("site/scripts", "");
+    EXPECT_NE(ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = {}, .fExportFolder = fHome.Path("site")}, false),
+              nullptr);
 }
 
 TEST_F(ProjectFiles, AnExportCarriesItsPlayerOrFails) {
