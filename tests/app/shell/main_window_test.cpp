@@ -301,6 +301,18 @@ TEST_F(MainWindow, AFolderOfTheProgramsNameIsTakenAsTheContentFolderItself) {
     EXPECT_FALSE(chosen.Child("Panelvia").ItemExists());
 }
 
+TEST_F(MainWindow, WithoutItsShortcutsTheProgramEndsAfterSayingSo) {
+    // The program has many threads by now, so the child starts afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const TempDir noResources;
+    EXPECT_EXIT(
+        {
+            QK_App::SetResourceDir(noResources.Path().c_str());
+            Plix::PlixApp()->LoadKeyBindings();
+        },
+        testing::ExitedWithCode(EXIT_FAILURE), "");
+}
+
 TEST_F(MainWindow, ADamagedShortcutFileIsDroppedForTheDefaults) {
     const std::string file =
         fHome.Write("content/Keyboard Shortcuts/Mine.json", "{ not a shortcut file at all, but long enough");
