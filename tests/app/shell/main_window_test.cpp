@@ -324,6 +324,26 @@ TEST_F(MainWindow, ADamagedShortcutFileIsDroppedForTheDefaults) {
     EXPECT_EQ(VexoGlobals::KeyBindingsFileName, "");
 }
 
+TEST_F(MainWindow, OutdatedShortcutsAreUpdatedOrDroppedAsTheUserChooses) {
+    enum { kUpdate, kUseDefaults };
+    std::string outdated = ReadWholeFile((QK_App::ResourceDir().Child("KeyBindings.json")).Std());
+    const std::string current = "\"Version\": \"1\"";
+    ASSERT_NE(outdated.find(current), std::string::npos);
+    outdated.replace(outdated.find(current), current.size(), "\"Version\": \"0\"");
+    VexoGlobals::EditableFilesDir = fHome.Path("content").c_str();
+    for (const int answer : {kUseDefaults, kUpdate}) {
+        const std::string file = fHome.Write("content/Keyboard Shortcuts/Mine.json", outdated);
+        VexoGlobals::KeyBindingsFileName = "Mine.json";
+        fAlerts->WillPress(answer);
+        Start();
+        EXPECT_THAT(fAlerts->Take(),
+                    ElementsAre("Your custom keyboard shortcuts are not in sync with the current application state."));
+        EXPECT_EQ(VexoGlobals::KeyBindingsFileName, answer == kUpdate ? "Mine.json" : "");
+        EXPECT_EQ(ReadWholeFile(file).find(current) != std::string::npos, answer == kUpdate);
+        Relaunch();
+    }
+}
+
 TEST_F(MainWindow, PreferencesOfNoKnownVersionAreDroppedButForTheLocale) {
     fApp->Prefs()->Set("Locale", "FR");
     fApp->Prefs()->Set("Stale", true);
