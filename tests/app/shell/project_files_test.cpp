@@ -154,6 +154,40 @@ TEST_F(ProjectFiles, ASavedTemplateIsOfferedByTheWizardAndOpensUntitled) {
     EXPECT_EQ(Doc()->GetAllMediaUsed().Count(), 1);
 }
 
+TEST(ProjectTemplates, OnlyACompleteDescriptionOfFilesThatAreThereMakesATemplate) {
+    const TempDir folder;
+    folder.Write("Story.plix", "a document");
+    folder.Write("Look.plix", "another");
+    struct Case {
+        const char* fMembers;
+        const char* fName;  ///< Null when it is no template.
+    };
+    const Case cases[] = {
+        {R"("TemplateFileName": "Story.plix", "Display_Name": "Mine", "Display_Description": "Says \"so\"")", "Mine"},
+        {R"("TemplateFileName": "Story.plix", "Display_Name": "Mine")", nullptr},
+        {R"("TemplateFileName": "Gone.plix", "Display_Name": "Mine", "Display_Description": "d")", nullptr},
+        {R"("TemplateFileName": "Story.plix", "Display_Name": "Mine", "Display_Description": "d",
+            "Display_File": "Look.plix")",
+         "Mine"},
+        {R"("TemplateFileName": "Story.plix", "Display_Name": "Mine", "Display_Description": "d",
+            "Display_File": "Gone.plix")",
+         nullptr},
+        {R"("TemplateFileName": "Story.plix", "Display_Name": "/ProjectTemplates/Untranslated=Own Words",
+            "Display_Description": "d")",
+         "Own Words"},
+    };
+    for (const Case& c : cases) {
+        folder.Write("template.json", std::string("{") + c.fMembers + "}");
+        const std::optional<ProjectTemplateInfo> info = ReadTemplateInfo(folder.Path());
+        ASSERT_EQ(info.has_value(), c.fName != nullptr) << c.fMembers;
+        if (info) {
+            EXPECT_EQ(info->fName, c.fName) << c.fMembers;
+        }
+    }
+    folder.Write("template.json", "");
+    EXPECT_FALSE(ReadTemplateInfo(folder.Path()));
+}
+
 TEST(ProjectDetails, RatesShowAsFewDecimalsAsTheyNeed) {
     EXPECT_EQ(ProjectDetailsBox::RealText(30), "30");
     EXPECT_EQ(ProjectDetailsBox::RealText(29.97f), "29.97");
