@@ -2,6 +2,7 @@
 #include "app/shell/task_window.h"
 #include "base/message/qk_notification_center.h"
 #include "base/thread/qk_operation.h"
+#include "base/thread/qk_operation_queue.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/vexo_globals.h"
 #include "gui/window/framework_messages.h"
@@ -61,6 +62,18 @@ TEST_F(SmallWindows, CancelAsksTheJobToStopAndItsRowStaysUntilItHas) {
 
     PostAboutJob(NOTIFY_TASK_COMPLETED, &job, "Cancelled");
     EXPECT_EQ(tasks.taskForID(&job), nullptr);
+}
+
+TEST_F(SmallWindows, TheFirstJobThatStartsIsListedInThePopUp) {
+    Start();
+    const int jobs[2] = {};
+    for (const int& job : jobs)
+        PostAboutJob(NOTIFY_TASK_STARTED, &job, "Sending");
+    for (const int& job : jobs)
+        EXPECT_NE(Window().Tasks().taskForID(&job), nullptr) << &job - jobs;
+    SaveScreenshot(&Window(), "task_list_over_the_main_window");
+    PostAboutJob(kNotifyOperationQueueEmpty, nullptr, "");
+    EXPECT_EQ(Window().Tasks().taskForID(&jobs[1]), nullptr);
 }
 
 TEST_F(SmallWindows, OnlyItsCornerTurnsTheWelcomeScreenOff) {
