@@ -1,9 +1,14 @@
+#include <utime.h>
+
+#include <ctime>
+
 #include "app/shell/gathered_project.h"
 #include "app/shell/project_details_box.h"
 #include "app/shell/project_template.h"
 #include "app/shell/project_wizard.h"
 #include "app/shell/web_export.h"
 #include "engine/document/document_stream.h"
+#include "engine/layer/image/image_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "media/image/qk_image_io.h"
@@ -23,8 +28,8 @@ protected:
         Start();
     }
 
-    std::string Picture(const std::string& name) const {
-        QK_BaseImage image(64, 48);
+    std::string Picture(const std::string& name, int width = 64) const {
+        QK_BaseImage image(width, 48);
         image.Clear({200, 60, 40, 255});
         QK_ImageIo::SaveImage(fHome.Path(name).c_str(), &image, QK_ImageIo::Format_PNG, 100);
         return fHome.Path(name);
@@ -54,6 +59,21 @@ TEST_F(ProjectFiles, ImportTakesTheKindsThatItKnowsInTurn) {
     const VexoLayer* bottom = PlixUtils::CurrentPage(Doc())->Children().front().get();
     EXPECT_EQ(bottom->LayerType(), LT_IMAGE);
     EXPECT_TRUE(PlixUtils::IsImmuneToAutoCamera(bottom));
+}
+
+TEST_F(ProjectFiles, ComingBackToTheWindowReloadsPicturesChangedMeanwhile) {
+    const std::string file = Picture("photo.png");
+    Send(Msg::ImportImage, file);
+    ASSERT_TRUE(WaitFor([] { return Doc()->SelLayer()->LayerType() == LT_IMAGE; }));
+    const auto* picture = static_cast<const ImageLayer*>(Doc()->SelLayer());
+    ASSERT_EQ(picture->PixelWidth(), 64);
+
+    Picture("photo.png", 32);
+    const utimbuf later = {time(nullptr) + 10, time(nullptr) + 10};
+    utime(file.c_str(), &later);
+    Window().OnActivateWindow();
+    Settle();  // The views draw the picture again, from the new file.
+    EXPECT_EQ(picture->PixelWidth(), 32);
 }
 
 TEST_F(ProjectFiles, AGatheredProjectOutlivesItsOriginalsARegatheringAndExports) {
