@@ -170,6 +170,24 @@ TEST_F(MainWindow, AutosavedWorkComesBackAsAModifiedDocument) {
     EXPECT_TRUE(Doc()->IsDirty() && !Doc()->HasPath());
 }
 
+TEST_F(MainWindow, AScriptRunAsksNothingAndLeavesWhatACrashLeftForLater) {
+    Start();
+    const QK_Path autosave = Window().Autosaver().File();
+    Relaunch();
+    QK_Path(fHome.Write("left by a crash", "application/x-vnd.qk_vexodoc")).CopyFile(autosave);
+    const std::string saved = fHome.Path("made.plix");
+    const std::string script = fHome.Write("story.lua", R"(
+        function VexoScript(context)
+            context:FileSaveAs([[)" + saved + R"(]])
+        end)");
+    Start(script);
+    ASSERT_TRUE(WaitFor([&] { return QK_Path(saved.c_str()).FileExists(); }));
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+    EXPECT_NE(Window().Autosaver().File(), autosave);
+    Relaunch();
+    EXPECT_TRUE(autosave.FileExists());
+}
+
 TEST_F(MainWindow, NeitherASaveDuringPlaybackNorAnAutosaveBehindTheMovieDialogJoinsThePages) {
     Start();
     Send(Msg::AddScene);
@@ -203,6 +221,18 @@ TEST(Autosave, RunningCopiesKeepApartAndWhatACrashLeftIsFound) {
         EXPECT_EQ(second.File().Name(), "Autosave 2.plix");
     }
     const std::string left = folder.Write("Autosave 2.plix", "left by a crash");
+    EXPECT_EQ(Autosave(folder.Path()).File().Std(), left);
+}
+
+TEST(Autosave, ARunThatCannotOfferTheLeftoverBackLeavesItAlone) {
+    const TempDir folder;
+    { const Autosave crashed(folder.Path()); }
+    const std::string left = folder.Write("Autosave.plix", "left by a crash");
+    {
+        const Autosave unattended(folder.Path(), false);
+        EXPECT_EQ(unattended.File().Name(), "Autosave 2.plix");
+    }
+    EXPECT_EQ(ReadWholeFile(left), "left by a crash");
     EXPECT_EQ(Autosave(folder.Path()).File().Std(), left);
 }
 
