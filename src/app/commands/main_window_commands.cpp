@@ -90,7 +90,9 @@ void ShowProgress(CommandContext& context) {
     if (!bar || !bar->Window())
         return;
     TaskWindow& tasks = context.MainWindow().Tasks();
-    tasks.AttachToWindow(bar->Window());
+    // A job that starts is what brings the list up, so the list was not there to hear of it.
+    if (tasks.AttachToWindow(bar->Window()) && context.Code() == NOTIFY_TASK_STARTED)
+        tasks.HandleMessage(&context.fMessage);
     tasks.popup(bar->LayerFrame().RightTop());
 }
 

@@ -25,14 +25,15 @@ bool IsTryingOutBones(const VexoDoc& doc) {
 
 }  // namespace
 
-Autosave::Autosave(const QK_Path& folder) {
+Autosave::Autosave(const QK_Path& folder, bool takeLeftover) {
     // Lock files stay, so they tell how many numbers have ever been in use.
-    for (int number = 1; LockFileOf(NumberedFile(folder, number)).FileExists(); ++number) {
+    for (int number = 1; takeLeftover && LockFileOf(NumberedFile(folder, number)).FileExists(); ++number) {
         if (NumberedFile(folder, number).FileExists() && Claim(NumberedFile(folder, number)))
             return;
     }
     int number = 1;
-    while (!Claim(NumberedFile(folder, number)))
+    // A file is gone at the end of the run that owns it, so a leftover that is not taken must not be owned.
+    while (!Claim(NumberedFile(folder, number)) || (!takeLeftover && fFile.FileExists()))
         ++number;
 }
 

@@ -22,8 +22,9 @@ public:
         explicit Pause(Autosave& autosave) : ScopedValue(autosave.fPaused, true) {}
     };
 
-    /// Takes a file that a crash has left in the folder, or else the first that is free.
-    explicit Autosave(const QK_Path& folder);
+    /// Takes a file that a crash has left in the folder, unless `takeLeftover` is false, or else the first that is
+    /// free.
+    explicit Autosave(const QK_Path& folder, bool takeLeftover = true);
     ~Autosave();
 
     const QK_Path& File() const { return fFile; }

@@ -30,12 +30,6 @@ constexpr const char* kNoTouchKey = "DisableMultiTouchSupport";
 /// It is in the saved preferences only while touch input is starting, and so after a crash in there.
 constexpr const char* kTouchCrashKey = "WacomDriverCrashed";
 
-bool IsScript(const char* path) {
-    QK_String lowerCase = path;
-    lowerCase.ToLower();
-    return lowerCase.Contains(".lua");
-}
-
 bool UserDisablesTouch() {
     const auto sentence = [](const char* key) { return QK_String(AppString(key)) + " "; };
     const QK_String question =
@@ -95,13 +89,18 @@ QK_Wnd* Plix::MainWnd() {
     return gMainWnd;
 }
 
+bool Plix::IsUnattendedStart(const char* startupPath) {
+    QK_String lowerCase = startupPath;
+    lowerCase.ToLower();
+    return lowerCase.Contains(".lua");
+}
+
 bool Plix::OptionTakesValue(const char* option) const {
     return EqualsIgnoringCase(option, "-log");
 }
 
 void Plix::ReadyToRun(const char* startupPath) {
-    // Nobody may be there to answer while a script runs the program.
-    const bool attended = !IsScript(startupPath);
+    const bool attended = !IsUnattendedStart(startupPath);
     QK_Lua::gSendOutputToStdout = !attended;
     SetApplicationIcon("panelvia");
     LoadSettings();

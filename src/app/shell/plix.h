@@ -22,6 +22,8 @@ public:
     static ScriptManager* GetScriptManager();
 
     void ReadyToRun(const char* startupPath) override;
+    /// A script given as the start-up file runs the program with nobody there to answer questions.
+    static bool IsUnattendedStart(const char* startupPath);
     void OnQuit() override;
     void HandleMessage(QK_Message* message) override;
     bool OptionTakesValue(const char* option) const override;

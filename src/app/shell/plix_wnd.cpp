@@ -64,7 +64,8 @@ PlixWnd::PlixWnd(const char* startupPath)
       fStartupPath(startupPath),
       fHost(std::make_unique<WindowHost>(*this)),
       fRecentFiles(*QK_App::gApp->Prefs()),
-      fAutosave(std::make_unique<Autosave>(QK_App::gApp->PrefsDir())),
+      // What a crash has left is kept for a start that can offer it back.
+      fAutosave(std::make_unique<Autosave>(QK_App::gApp->PrefsDir(), !Plix::IsUnattendedStart(startupPath))),
       fTaskWindow(std::make_unique<TaskWindow>()) {
     QK_Lua::SetMainWnd(this);
     ArrangeMe();

@@ -28,9 +28,9 @@ TaskWindow::~TaskWindow() {
     Detach();
 }
 
-void TaskWindow::AttachToWindow(QK_Wnd* host) {
+bool TaskWindow::AttachToWindow(QK_Wnd* host) {
     if (fDialog && host == fHost)
-        return;
+        return false;
     Detach();
     fHost = host;
     fNotice = new QK_StaticText(QK_App::AppString("/Windows/TaskWindow/NoTasks=No tasks are currently running."),
@@ -43,6 +43,7 @@ void TaskWindow::AttachToWindow(QK_Wnd* host) {
     fDialog = new QK_Dialog(QK_App::AppString("/Windows/TaskWindow/Title=Progress"), host);
     fDialog->AddChild(fLayout);
     ShowListOrNotice();
+    return true;
 }
 
 void TaskWindow::Detach() {

@@ -17,8 +17,8 @@ public:
     TaskWindow();
     ~TaskWindow() override;
 
-    /// Starts with an empty list, unless that window is the host already.
-    void AttachToWindow(QK_Wnd* host);
+    /// Starts with an empty list, unless that window is the host already. True when it did.
+    bool AttachToWindow(QK_Wnd* host);
     void Detach();
     /// `corner`, in the host's coordinates, is where the bottom right of the pop-up goes.
     void popup(const QK_Point& corner);

@@ -63,7 +63,8 @@ TEST_F(ExportDialogs, HTMLAsksForAFolderAndExportsIntoOneNamedAfterTheDocument) 
     fFileDialogs.WillChoose({fFolder.Path()});
     Press(dialog, MSG_OK);
     EXPECT_STREQ(options.fExportFolder, QK_Path(fFolder.Path()).Child("Story"));
-    EXPECT_TRUE(options.fStyleSheetPath.IsEmpty()) << "no styles are installed";
+    EXPECT_STREQ(options.fStyleSheetPath, BuiltInSupportFolder(kHTMLStylesFolder).Child("Panelvia"))
+        << "the program's first style";
     EXPECT_TRUE(options.fScaleImages);
     EXPECT_EQ(DocumentText(*fDoc), before);
 }
@@ -100,10 +101,11 @@ TEST_F(ExportDialogs, StylesAreTheFoldersOfBothStyleFolders) {
     fFolder.Write("User/HTML Export Styles/notes.txt", "");
     QK_PopupMenu popup(180, true);
     popup.SetMenu(MakeExportStyleMenu("None"));
-    ASSERT_EQ(popup.Menu()->CountItems(), 3) << "None, a divider and Plain";
+    ASSERT_EQ(popup.Menu()->CountItems(), 5) << "None, the program's Panelvia and the user's Plain, each group divided";
+    EXPECT_STREQ(popup.Menu()->ItemLabel(6501), "Panelvia");
     EXPECT_STREQ(popup.Menu()->ItemLabel(7001), "Plain");
     CheckFirstExportStyle(&popup);
-    EXPECT_TRUE(CheckedExportStyleFolder(&popup).IsEmpty()) << "the program has no styles, so None is checked";
+    EXPECT_STREQ(CheckedExportStyleFolder(&popup), BuiltInSupportFolder(kHTMLStylesFolder).Child("Panelvia"));
     popup.Menu()->UncheckAll();
     popup.Menu()->SetChecked(7001, true);
     EXPECT_STREQ(CheckedExportStyleFolder(&popup), UserSupportFolder(kHTMLStylesFolder).Child("Plain"));

@@ -38,6 +38,12 @@ TEST(IBooksWidget, HoldsThePlayerAndAPropertyListWithItsName) {
 TEST(IBooksWidget, TheShippedResourcesHoldEverythingItNeeds) {
     const TempDir widget;
     QK_String problem;
+    // A property list that cannot be written fails the widget like any other step.
+    widget.Write("info.plist/in the way", "");
+    EXPECT_FALSE(MakeIBooksWidget(widget.Path(), "Story.plix", &problem));
+    EXPECT_THAT(problem.Std(), testing::HasSubstr("info.plist"));
+    QK_Path(widget.Path("info.plist")).RemoveDir(false);
+
     EXPECT_TRUE(MakeIBooksWidget(widget.Path(), "Story.plix", &problem)) << problem.Std();
     for (const char* name : {"Default.png", "Default@2x.png", "pvplayer/panelvia.js", "pvplayer/panelvia.css"})
         EXPECT_FALSE(ReadWholeFile(widget.Path(name)).empty()) << name;

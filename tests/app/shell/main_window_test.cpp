@@ -1,9 +1,14 @@
+#include "app/app_info.h"
 #include "app/shell/autosave.h"
+#include "app/shell/plix.h"
 #include "app/timeline/timeline_wnd.h"
 #include "app/view/main_layer.h"
+#include "app/view/plix_view.h"
+#include "base/result_codes.h"
 #include "engine/document/document_stream.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
+#include "gui/keys/qk_key_binding_manager.h"
 #include "gui/window/qk_docking_view.h"
 #include "media/movie/qk_movie_writer.h"
 #include "tests/app/support/app_test.h"
@@ -178,6 +183,8 @@ TEST_F(MainWindow, AMovieOpensAsADocumentThatCanBeSaved) {
     EXPECT_FALSE(Doc()->HasPath());
     Send(Msg::SaveAs, fHome.Path("Clip.plix"));
     EXPECT_NE(OpenDocument(fHome.Path("Clip.plix").c_str()), nullptr);
+    // It has no pages, so no current one either.
+    EXPECT_THAT(ReadWholeFile(fHome.Path("Clip.plix")), testing::Not(testing::HasSubstr(kCurrentSceneKey)));
 }
 
 TEST_F(MainWindow, TheNextRunHasTheRecentFilesTheLastDocumentAndThePanels) {
@@ -212,6 +219,21 @@ TEST_F(MainWindow, TheNextRunHasTheRecentFilesTheLastDocumentAndThePanels) {
     }
 }
 
+TEST_F(MainWindow, APanelWhoseWindowIsClosedByHandComesBackFloating) {
+    Start();
+    const CompanionWindows& companions = Window().Companions();
+    Send(Msg::DockTimeline);
+    QK_DockingView* timeline = companions.Panel(PanelKind::Timeline);
+    ASSERT_TRUE(timeline && !timeline->IsDocked());
+    timeline->Window()->CloseWindow();
+    Settle();
+    EXPECT_EQ(companions.Panel(PanelKind::Timeline), nullptr);
+
+    Send(Msg::ToggleTimeline);
+    ASSERT_NE(companions.Panel(PanelKind::Timeline), nullptr);
+    EXPECT_EQ(companions.DockedPanel(PanelKind::Timeline), nullptr);
+}
+
 TEST_F(MainWindow, AutosavedWorkComesBackAsAModifiedDocument) {
     Start();
     const QK_Path autosave = Window().Autosaver().File();
@@ -240,6 +262,47 @@ TEST_F(MainWindow, AutosavedWorkComesBackAsAModifiedDocument) {
     EXPECT_TRUE(Doc()->IsDirty() && !Doc()->HasPath());
 }
 
+TEST_F(MainWindow, AScriptRunAsksNothingAndLeavesWhatACrashLeftForLater) {
+    Start();
+    const QK_Path autosave = Window().Autosaver().File();
+    Relaunch();
+    QK_Path(fHome.Write("left by a crash", "application/x-vnd.qk_vexodoc")).CopyFile(autosave);
+    const std::string saved = fHome.Path("made.plix");
+    const std::string script = fHome.Write("story.lua", R"(
+        function VexoScript(context)
+            context:FileSaveAs([[)" + saved + R"(]])
+        end)");
+    Start(script);
+    ASSERT_TRUE(WaitFor([&] { return QK_Path(saved.c_str()).FileExists(); }));
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+    EXPECT_NE(Window().Autosaver().File(), autosave);
+    Relaunch();
+    EXPECT_TRUE(autosave.FileExists());
+}
+
+TEST_F(MainWindow, NeitherASaveDuringPlaybackNorAnAutosaveBehindTheMovieDialogJoinsThePages) {
+    Start();
+    Send(Msg::AddScene);
+    const auto pagesApart = [](VexoDoc* doc) {
+        const VexoLayer* second = doc ? PlixUtils::GetPage(doc, 1) : nullptr;
+        return second && second->TimingOffset() == 0;
+    };
+    WhenModal([](QK_Wnd& dialog) {
+        QK_Message tick(Msg::AutosaveTick);
+        Window().HandleMessage(&tick);
+        dialog.Layer(0)->SendMessage(MSG_CANCEL);
+    });
+    Send(Msg::ExportMovie);
+    EXPECT_FALSE(Window().Autosaver().File().FileExists());
+
+    Send(Msg::TogglePlayback);
+    ASSERT_TRUE(AppHost::Current().IsPlaying());
+    ASSERT_FALSE(pagesApart(Doc()));
+    Send(Msg::SaveAs, fHome.Path("Played.plix"));
+    EXPECT_FALSE(AppHost::Current().IsPlaying());
+    EXPECT_TRUE(pagesApart(OpenDocument(fHome.Path("Played.plix").c_str()).get()));
+}
+
 TEST(Autosave, RunningCopiesKeepApartAndWhatACrashLeftIsFound) {
     const TempDir folder;
     {
@@ -253,6 +316,125 @@ TEST(Autosave, RunningCopiesKeepApartAndWhatACrashLeftIsFound) {
     EXPECT_EQ(Autosave(folder.Path()).File().Std(), left);
 }
 
+TEST(Autosave, ARunThatCannotOfferTheLeftoverBackLeavesItAlone) {
+    const TempDir folder;
+    { const Autosave crashed(folder.Path()); }
+    const std::string left = folder.Write("Autosave.plix", "left by a crash");
+    {
+        const Autosave unattended(folder.Path(), false);
+        EXPECT_EQ(unattended.File().Name(), "Autosave 2.plix");
+    }
+    EXPECT_EQ(ReadWholeFile(left), "left by a crash");
+    EXPECT_EQ(Autosave(folder.Path()).File().Std(), left);
+}
+
+TEST(Autosave, NothingIsWrittenWhileBonesAreTriedOutAtTheFirstFrame) {
+    const TempDir folder;
+    Autosave autosave(folder.Path());
+    const std::unique_ptr<VexoDoc> doc = NewStory();
+    for (const char* tool : {"QK_ManipulateBones", "QK_BoneStrength"}) {
+        doc->fCurrentToolName = tool;
+        EXPECT_FALSE(autosave.Write(*doc)) << tool;
+        EXPECT_FALSE(autosave.File().FileExists()) << tool;
+    }
+    doc->SetCurFrame(1);
+    EXPECT_TRUE(autosave.Write(*doc));
+    EXPECT_EQ(PagesIn(autosave.File().Std()), 1);
+}
+
+TEST_F(MainWindow, EachStartupChoiceOpensItsDocument) {
+    const std::string mine = fHome.Path("Mine.plix");
+    {
+        const std::unique_ptr<VexoDoc> doc = NewStory(2);
+        doc->SetPath(mine.c_str());
+        ASSERT_EQ(doc->Save("test"), kResultOk);
+    }
+    struct Case {
+        const char* fPolicy;
+        std::string fLastSaved;
+        const char* fTitle;  ///< Empty when no document opens.
+        int fPages;
+        bool fHasPath;
+        std::vector<std::string> fAlerts;
+    };
+    const Case cases[] = {
+        {"Demo", "", "Untitled.plix - Panelvia", 3, false, {}},
+        {"", "", "Untitled.plix - Panelvia", 1, false, {}},
+        {"NoDocument", "", "Untitled.plix - Panelvia", 1, false, {}},
+        {"LastSaved", "", "Untitled.plix - Panelvia", 1, false, {}},
+        {"LastSaved", mine, "Mine.plix - Panelvia", 2, true, {}},
+        {"LastSaved",
+         fHome.Path("Gone.plix"),
+         "Panelvia",
+         0,
+         false,
+         {"The file could not be opened because it is missing or could not be read due to secure access "
+          "restrictions."}},
+        {mine.c_str(), "", "Untitled.plix - Panelvia", 2, false, {}},
+    };
+    for (const Case& c : cases) {
+        VexoGlobals::StartupFile = c.fPolicy;
+        VexoGlobals::LastSavedDocument = c.fLastSaved.c_str();
+        Start();
+        EXPECT_EQ(Window().Title(), c.fTitle) << c.fPolicy << " " << c.fLastSaved;
+        EXPECT_EQ(PlixUtils::CountPages(Doc()), c.fPages) << c.fPolicy << " " << c.fLastSaved;
+        EXPECT_EQ(Doc() && Doc()->HasPath(), c.fHasPath) << c.fPolicy << " " << c.fLastSaved;
+        EXPECT_EQ(fAlerts->Take(), c.fAlerts) << c.fPolicy << " " << c.fLastSaved;
+        Relaunch();
+    }
+}
+
+TEST_F(MainWindow, KeysStayWithAFocusedTextFieldButForShortcutsThatDoNotEditText) {
+    Start();
+    Plix& app = *Plix::PlixApp();
+    // Copy's shortcut is the menu's, so for the test another action takes it.
+    QK_KeyBinding* copy = QK_KeyBindingManager::SharedMgr()->BindingForAction("/Windows/MainLayer/PreviousScene");
+    ASSERT_NE(copy, nullptr);
+    copy->fKey = 'c';
+    QK_KeyBindingManager::SharedMgr()->KeyListsChanged();
+    EXPECT_TRUE(app.AppKeyDown(']', 0));
+    EXPECT_TRUE(app.AppKeyDown('C', MODIFIER_COMMAND));
+
+    const ScopedValue<QK_View*> focus(gFocusedTextControl, AppHost::Current().CurEditView());
+    struct Case {
+        int fKey;
+        unsigned fModifiers;
+        bool fTaken;
+    };
+    for (const Case c : {Case{']', 0, false}, Case{']', MODIFIER_COMMAND, true}, Case{'C', MODIFIER_COMMAND, false}})
+        EXPECT_EQ(app.AppKeyDown(c.fKey, c.fModifiers), c.fTaken) << char(c.fKey) << c.fModifiers;
+}
+
+TEST_F(MainWindow, AFolderOfTheProgramsNameIsTakenAsTheContentFolderItself) {
+    Start();
+    const QK_Path chosen = fHome.Path("Panelvia").c_str();
+    ASSERT_TRUE(chosen.CreateDir());
+    fFileDialogs.WillChoose({chosen.Std()});
+    QK_Message unwritable(Msg::ChooseContentFolder);
+    unwritable.Set("path", "/proc");
+    fApp->HandleMessage(&unwritable);
+    Settle();
+
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("You do not have permission to write files to the folder you selected."));
+    EXPECT_EQ(fFileDialogs.Asked().size(), 1u);
+    EXPECT_EQ(VexoGlobals::EditableFilesDir, chosen);
+    EXPECT_STREQ(fApp->Prefs()->GetString("EditableFilesDir"), chosen);
+    EXPECT_TRUE(chosen.Child("Word Balloons").DirExists());
+    EXPECT_FALSE(chosen.Child("Panelvia").ItemExists());
+}
+
+TEST_F(MainWindow, WithoutItsShortcutsTheProgramEndsAfterSayingSo) {
+    // The program has many threads by now, so the child starts afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const TempDir noResources;
+    EXPECT_EXIT(
+        {
+            QK_App::SetResourceDir(noResources.Path().c_str());
+            Plix::PlixApp()->LoadKeyBindings();
+        },
+        testing::ExitedWithCode(EXIT_FAILURE), "");
+}
+
 TEST_F(MainWindow, ADamagedShortcutFileIsDroppedForTheDefaults) {
     const std::string file =
         fHome.Write("content/Keyboard Shortcuts/Mine.json", "{ not a shortcut file at all, but long enough");
@@ -262,6 +444,26 @@ TEST_F(MainWindow, ADamagedShortcutFileIsDroppedForTheDefaults) {
     EXPECT_THAT(fAlerts->Take(), ElementsAre("An error occurred reading the keyboard shortcuts."));
     EXPECT_FALSE(QK_Path(file).FileExists());
     EXPECT_EQ(VexoGlobals::KeyBindingsFileName, "");
+}
+
+TEST_F(MainWindow, OutdatedShortcutsAreUpdatedOrDroppedAsTheUserChooses) {
+    enum { kUpdate, kUseDefaults };
+    std::string outdated = ReadWholeFile((QK_App::ResourceDir().Child("KeyBindings.json")).Std());
+    const std::string current = "\"Version\": \"1\"";
+    ASSERT_NE(outdated.find(current), std::string::npos);
+    outdated.replace(outdated.find(current), current.size(), "\"Version\": \"0\"");
+    VexoGlobals::EditableFilesDir = fHome.Path("content").c_str();
+    for (const int answer : {kUseDefaults, kUpdate}) {
+        const std::string file = fHome.Write("content/Keyboard Shortcuts/Mine.json", outdated);
+        VexoGlobals::KeyBindingsFileName = "Mine.json";
+        fAlerts->WillPress(answer);
+        Start();
+        EXPECT_THAT(fAlerts->Take(),
+                    ElementsAre("Your custom keyboard shortcuts are not in sync with the current application state."));
+        EXPECT_EQ(VexoGlobals::KeyBindingsFileName, answer == kUpdate ? "Mine.json" : "");
+        EXPECT_EQ(ReadWholeFile(file).find(current) != std::string::npos, answer == kUpdate);
+        Relaunch();
+    }
 }
 
 TEST_F(MainWindow, PreferencesOfNoKnownVersionAreDroppedButForTheLocale) {
@@ -283,6 +485,7 @@ TEST_F(MainWindow, PreferencesOfNoKnownVersionAreDroppedButForTheLocale) {
     EXPECT_STREQ(fApp->Prefs()->GetString("Locale"), "FR");
     EXPECT_THAT(shown, ElementsAre("Panelvia", "What Type of Project Do You Want To Create?", "Panelvia"));
     EXPECT_TRUE(QK_Path(fHome.Path("Panelvia/Templates")).DirExists());
+    EXPECT_TRUE(QK_Path(fHome.Path("Panelvia/readme/Read Me.txt")).FileExists());
     EXPECT_EQ(PlixUtils::CountPages(Doc()), 1);
 }
 

@@ -1,9 +1,14 @@
+#include <utime.h>
+
+#include <ctime>
+
 #include "app/shell/gathered_project.h"
 #include "app/shell/project_details_box.h"
 #include "app/shell/project_template.h"
 #include "app/shell/project_wizard.h"
 #include "app/shell/web_export.h"
 #include "engine/document/document_stream.h"
+#include "engine/layer/image/image_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "media/image/qk_image_io.h"
@@ -23,8 +28,8 @@ protected:
         Start();
     }
 
-    std::string Picture(const std::string& name) const {
-        QK_BaseImage image(64, 48);
+    std::string Picture(const std::string& name, int width = 64) const {
+        QK_BaseImage image(width, 48);
         image.Clear({200, 60, 40, 255});
         QK_ImageIo::SaveImage(fHome.Path(name).c_str(), &image, QK_ImageIo::Format_PNG, 100);
         return fHome.Path(name);
@@ -61,6 +66,21 @@ TEST_F(ProjectFiles, ImportTakesTheKindsThatItKnowsInTurn) {
     const VexoLayer* bottom = PlixUtils::CurrentPage(Doc())->Children().front().get();
     EXPECT_EQ(bottom->LayerType(), LT_IMAGE);
     EXPECT_TRUE(PlixUtils::IsImmuneToAutoCamera(bottom));
+}
+
+TEST_F(ProjectFiles, ComingBackToTheWindowReloadsPicturesChangedMeanwhile) {
+    const std::string file = Picture("photo.png");
+    Send(Msg::ImportImage, file);
+    ASSERT_TRUE(WaitFor([] { return Doc()->SelLayer()->LayerType() == LT_IMAGE; }));
+    const auto* picture = static_cast<const ImageLayer*>(Doc()->SelLayer());
+    ASSERT_EQ(picture->PixelWidth(), 64);
+
+    Picture("photo.png", 32);
+    const utimbuf later = {time(nullptr) + 10, time(nullptr) + 10};
+    utime(file.c_str(), &later);
+    Window().OnActivateWindow();
+    Settle();  // The views draw the picture again, from the new file.
+    EXPECT_EQ(picture->PixelWidth(), 32);
 }
 
 TEST_F(ProjectFiles, AGatheredProjectOutlivesItsOriginalsARegatheringAndExports) {
@@ -128,6 +148,11 @@ TEST_F(ProjectFiles, AnExportThatCannotBeWrittenFails) {
         ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = {}, .fExportFolder = fHome.Path("no/such")}, false);
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->fReason.Std(), "Error exporting HTML5: " + fHome.Path("no/such/index.html"));
+
+    // A file stands where the script's folder would go.
+    fHome.Write("site/scripts", "");
+    EXPECT_NE(ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = {}, .fExportFolder = fHome.Path("site")}, false),
+              nullptr);
 }
 
 TEST_F(ProjectFiles, AnExportCarriesItsPlayerOrFails) {
@@ -142,6 +167,18 @@ TEST_F(ProjectFiles, AnExportCarriesItsPlayerOrFails) {
     EXPECT_THAT(ReadWholeFile(fHome.Path("site/index.html")), testing::HasSubstr("pvplayer/panelvia.js"));
     EXPECT_EQ(ReadWholeFile(fHome.Path("site/pvplayer/panelvia.js")), "// The player");
     QK_App::SetResourceDir("");
+}
+
+TEST_F(ProjectFiles, ThePreviewAndTheWidgetWearTheShippedStyles) {
+    ASSERT_EQ(Window().Preview().Export(*Doc()), nullptr);
+    const QK_Path preview = HTMLPreview::Folder();
+    EXPECT_THAT(ReadWholeFile(preview.Child("index.html").Std()), testing::HasSubstr("href=\"css/page.css\""));
+    EXPECT_FALSE(ReadWholeFile(preview.Child("css/page.css").Std()).empty());
+
+    ExportIBooksOptions options;
+    options.fExportFolder = fHome.Path("Book").c_str();
+    ASSERT_EQ(ExportDocumentIBooksWidget(*Doc(), options), nullptr);
+    EXPECT_THAT(ReadWholeFile(fHome.Path("Book.wdgt/index.html")), testing::HasSubstr("href=\"css/fullscreen.css\""));
 }
 
 TEST_F(ProjectFiles, ASavedTemplateIsOfferedByTheWizardAndOpensUntitled) {
@@ -168,6 +205,40 @@ TEST_F(ProjectFiles, ASavedTemplateIsOfferedByTheWizardAndOpensUntitled) {
     EXPECT_EQ(Window().Title(), "Untitled.plix - Panelvia");
     EXPECT_FALSE(Doc()->HasPath());
     EXPECT_EQ(Doc()->GetAllMediaUsed().Count(), 1);
+}
+
+TEST(ProjectTemplates, OnlyACompleteDescriptionOfFilesThatAreThereMakesATemplate) {
+    const TempDir folder;
+    folder.Write("Story.plix", "a document");
+    folder.Write("Look.plix", "another");
+    struct Case {
+        const char* fMembers;
+        const char* fName;  ///< Null when it is no template.
+    };
+    const Case cases[] = {
+        {R"("TemplateFileName": "Story.plix", "Display_Name": "Mine", "Display_Description": "Says \"so\"")", "Mine"},
+        {R"("TemplateFileName": "Story.plix", "Display_Name": "Mine")", nullptr},
+        {R"("TemplateFileName": "Gone.plix", "Display_Name": "Mine", "Display_Description": "d")", nullptr},
+        {R"("TemplateFileName": "Story.plix", "Display_Name": "Mine", "Display_Description": "d",
+            "Display_File": "Look.plix")",
+         "Mine"},
+        {R"("TemplateFileName": "Story.plix", "Display_Name": "Mine", "Display_Description": "d",
+            "Display_File": "Gone.plix")",
+         nullptr},
+        {R"("TemplateFileName": "Story.plix", "Display_Name": "/ProjectTemplates/Untranslated=Own Words",
+            "Display_Description": "d")",
+         "Own Words"},
+    };
+    for (const Case& c : cases) {
+        folder.Write("template.json", std::string("{") + c.fMembers + "}");
+        const std::optional<ProjectTemplateInfo> info = ReadTemplateInfo(folder.Path());
+        ASSERT_EQ(info.has_value(), c.fName != nullptr) << c.fMembers;
+        if (info) {
+            EXPECT_EQ(info->fName, c.fName) << c.fMembers;
+        }
+    }
+    folder.Write("template.json", "");
+    EXPECT_FALSE(ReadTemplateInfo(folder.Path()));
 }
 
 TEST(ProjectDetails, RatesShowAsFewDecimalsAsTheyNeed) {

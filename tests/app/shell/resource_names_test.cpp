@@ -39,6 +39,18 @@ const std::vector<std::string> kDynamicPictures = {
     "emptyproject",
 };
 const std::vector<std::string> kResourceFiles = {"click.wav", "thisapp_credits.txt", "ibookstemplateinfo.plist"};
+/// Files and folders that the sources name by paths put together from parts.
+const std::vector<std::string> kSupportItems = {
+    "KeyBindings.json",
+    "PVFullScreenCSS/fullscreen.css",
+    "Support/HTML Export Styles/Panelvia/page.css",
+    "Support/readme",
+    "Support/brushes",
+    "Support/Word Balloons/Styles.txt",
+    "Support/Templates/Startup/StartupFile.plix",
+    "Support/Manuals/English/Panelvia Quick Start.pdf",
+    "Support/Manuals/English/Panelvia Reference Manual.pdf",
+};
 
 std::string Contents(const fs::path& path) {
     std::ifstream stream(path);
@@ -100,6 +112,8 @@ TEST(ResourceNames, EveryPictureThatTheSourcesNameIsBuiltAtBothScales) {
 TEST(ResourceNames, EveryFileThatTheSourcesNameIsBuilt) {
     for (const std::string& name : kResourceFiles)
         EXPECT_TRUE(fs::is_regular_file(BuildPath("resources") + "/" + name)) << name;
+    for (const std::string& name : kSupportItems)
+        EXPECT_TRUE(fs::exists(BuildPath("resources") + "/" + name)) << name;
 }
 
 }  // namespace

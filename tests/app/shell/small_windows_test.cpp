@@ -1,6 +1,8 @@
 #include "app/shell/task_entry.h"
 #include "app/shell/task_window.h"
 #include "base/message/qk_notification_center.h"
+#include "base/thread/qk_operation.h"
+#include "base/thread/qk_operation_queue.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/vexo_globals.h"
 #include "gui/window/framework_messages.h"
@@ -39,6 +41,39 @@ TEST_F(SmallWindows, TheTaskListFollowsItsJobs) {
     ASSERT_NE(tasks.taskForID(&jobs[2]), nullptr);
     EXPECT_STREQ(tasks.taskForID(&jobs[2])->Status(), "Sending");
     SaveScreenshot(tasks.taskForID(&jobs[2])->Window(), "task_window");
+}
+
+TEST_F(SmallWindows, CancelAsksTheJobToStopAndItsRowStaysUntilItHas) {
+    struct Job : QK_Operation {
+        void main() override {}
+    } job;
+    Start();
+    TaskWindow tasks;
+    tasks.AttachToWindow(&Window());
+    tasks.popup({400, 300});
+    PostAboutJob(NOTIFY_TASK_STARTED, &job, "Sending");
+    TaskEntry* row = tasks.taskForID(&job);
+    ASSERT_NE(row, nullptr);
+    QK_Message cancel(MSG_CANCEL);
+    row->HandleMessage(&cancel);
+    EXPECT_TRUE(job.isCancelled());
+    PostAboutJob(NOTIFY_TASK_PROGRESS, &job, "Sending");
+    EXPECT_STREQ(row->Status(), "Canceling…");
+
+    PostAboutJob(NOTIFY_TASK_COMPLETED, &job, "Cancelled");
+    EXPECT_EQ(tasks.taskForID(&job), nullptr);
+}
+
+TEST_F(SmallWindows, TheFirstJobThatStartsIsListedInThePopUp) {
+    Start();
+    const int jobs[2] = {};
+    for (const int& job : jobs)
+        PostAboutJob(NOTIFY_TASK_STARTED, &job, "Sending");
+    for (const int& job : jobs)
+        EXPECT_NE(Window().Tasks().taskForID(&job), nullptr) << &job - jobs;
+    SaveScreenshot(&Window(), "task_list_over_the_main_window");
+    PostAboutJob(kNotifyOperationQueueEmpty, nullptr, "");
+    EXPECT_EQ(Window().Tasks().taskForID(&jobs[1]), nullptr);
 }
 
 TEST_F(SmallWindows, OnlyItsCornerTurnsTheWelcomeScreenOff) {
