@@ -178,6 +178,37 @@ TEST_F(EditingCommands, ALockedLayerCountsForAlignmentButStays) {
     EXPECT_THAT(fAlerts.Take(), IsEmpty());
 }
 
+TEST_F(EditingCommands, KeysChangeInEachLayersOwnTimeAndTheCameraOnlyOutsideThePanelView) {
+    Panel(0)->SetTimingOffset(-10);
+    for (VexoLayer* layer : {Named('A'), Named('B'), Named('X'), Panel(1), Page()})
+        layer->fTranslation.SetValue(30, QK_Vector3(1, 1, 0));
+    Named('B')->SetLocked(true);
+    fDoc->SetCurFrame(15);
+
+    Select("A");
+    Run(Msg::ToggleSelectionVisibility);
+    EXPECT_TRUE(Named('A')->fVisibility.HasKey(5) && !Named('A')->fVisibility.HasKey(15));
+
+    Select("AB");
+    for (VexoLayer* layer : {Panel(1), Page()}) {
+        fDoc->SetSelLayer(layer, true);
+        layer->SetSecondarySelection(true);
+    }
+    Run(Msg::ClearObjectAfterFrame);
+    EXPECT_FALSE(Named('A')->fTranslation.HasKey(30) || Panel(1)->fTranslation.HasKey(30));
+    EXPECT_TRUE(Named('B')->fTranslation.HasKey(30) && Named('X')->fTranslation.HasKey(30) &&
+                Page()->fTranslation.HasKey(30));
+    EXPECT_THAT(fAlerts.Take(), IsEmpty());
+
+    VexoGlobals::PlixViewMode = PLIX_VIEW_PANEL;
+    const std::string before = DocumentText(*fDoc);
+    for (const int code :
+         {Msg::AddCameraStopPoint, Msg::AddCameraPausePoint, Msg::ClearCameraAfterFrame, Msg::ClearSceneAfterFrame})
+        Run(code);
+    EXPECT_EQ(DocumentText(*fDoc), before);
+    VexoGlobals::PlixViewMode = PLIX_VIEW_DIRECTOR;
+}
+
 TEST_F(EditingCommands, DeletingASceneShowsItsNeighbor) {
     Run(Msg::AddScene);
     const QK_String second = Page()->UUID();

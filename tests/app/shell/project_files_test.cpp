@@ -83,6 +83,20 @@ TEST_F(ProjectFiles, ComingBackToTheWindowReloadsPicturesChangedMeanwhile) {
     EXPECT_EQ(picture->PixelWidth(), 32);
 }
 
+TEST_F(ProjectFiles, ADocumentOfOneLayerGoesInWithoutAQuestionAsOneUndoStep) {
+    VexoDoc source;
+    NewBoxLayer(source, "Box", 1, 1);
+    const std::string file = fHome.Write("box.zphr", DocumentText(source));
+    const std::string before = DocumentText(*Doc());
+    Send(Msg::ImportDocument, file);
+    const VexoLayer* box = LayerNamed(*Doc(), "Box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(PlixUtils::ParentPage(box), PlixUtils::CurrentPage(Doc()));
+    EXPECT_TRUE(Doc()->IsDirty());
+    Doc()->Undo();
+    EXPECT_EQ(DocumentText(*Doc()), before);
+}
+
 TEST_F(ProjectFiles, AGatheredProjectOutlivesItsOriginalsARegatheringAndExports) {
     const std::string original = Picture("photo.png");
     const std::string folder = fHome.Path("Story");

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/shell/autosave.h"
 #include "app/view/anim_wnd.h"
 #include "app/view/render_wnd.h"
 #include "engine/document/vexo_doc.h"
@@ -78,9 +79,13 @@ TEST_F(ExportWindowsTest, ARenderThatCannotRunEndsWithAWarning) {
 }
 
 TEST_F(ExportWindowsTest, ARenderWindowClosedBeforeItFinishedSavesNothing) {
-    WhenModal([](QK_Wnd& window) { window.CloseWindow(); });
+    WhenModal([](QK_Wnd& window) {
+        Window().SendMessage(Msg::AutosaveTick);  // The render is reading the document.
+        window.CloseWindow();
+    });
     Send(Msg::RenderFrame, PathOf("frame.png").Buffer());
     EXPECT_FALSE(PathOf("frame.png").FileExists());
+    EXPECT_FALSE(Window().Autosaver().File().FileExists());
     EXPECT_TRUE(WaitFor([] { return !OpenWindowOfKind<RenderWnd>(); }));
 }
 
@@ -90,9 +95,12 @@ TEST_F(ExportWindowsTest, ExportMovieWritesTheMovieThatTheDialogAsksFor) {
     fFileDialogs.WillChoose({movie.Buffer()});
     WhenModal([](QK_Wnd& dialog) {
         SaveScreenshot(&dialog, "export_movie_dialog");
+        // The dialog has the pages laid end to end, which no saved document may have.
+        Window().SendMessage(Msg::AutosaveTick);
         dialog.Layer(0)->SendMessage(MSG_OK);
     });
     Send(Msg::ExportMovie);
+    EXPECT_FALSE(Window().Autosaver().File().FileExists());
     ASSERT_TRUE(OpenWindowOfKind<AnimWnd>());
     EXPECT_GT(OpenWindowOfKind<AnimWnd>()->Bounds().Width(), 320);
     ASSERT_TRUE(WaitFor([&] { return VexoGlobals::PreviousExportedMovie == movie; }));
