@@ -28,10 +28,6 @@ std::vector<QK_String> NamesIn(const QK_Path& folder) {
     return QK_FileLister(folder).Names();
 }
 
-bool IsScript(const QK_Path& file) {
-    return file.Extension() == "lua";
-}
-
 /// Appends a text to a field of the table `package`, through the C interface, so that no folder name is ever read
 /// as Lua.
 void AppendToPackagePath(lua_State* state, const char* field, const std::string& addition) {
@@ -264,4 +260,8 @@ void ScriptManager::RunPlainScript(const char* path, ScriptInterface* scriptInte
 bool ScriptManager::RunLayerScript(VexoLayer& layer) {
     ScriptInterface scriptInterface(layer.Doc(), nullptr);
     return CallLayerScript(*this, layer, scriptInterface);
+}
+
+bool IsScript(const QK_Path& file) {
+    return file.Extension() == "lua";
 }

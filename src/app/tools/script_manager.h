@@ -16,6 +16,9 @@ class ScriptInterface;
 class ToolScript;
 class VexoLayer;
 
+/// Whether the file is a Lua script, by its extension.
+bool IsScript(const QK_Path& file);
+
 /// The program's one Lua state, with the framework's, the engine's and the application's packages, and the keeper of
 /// the scripts: it runs the utility scripts, loads the menu and tool scripts of the program's and the user's scripts
 /// folders (a user's file of the same name wins), orders the tools by the tool list, and gives the scripts their

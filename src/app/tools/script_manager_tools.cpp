@@ -47,10 +47,6 @@ ToolGroup* FindGroup(std::vector<ToolGroup>& groups, const QK_String& label) {
     return nullptr;
 }
 
-bool IsScript(const QK_Path& file) {
-    return file.Extension() == "lua";
-}
-
 void LoadToolImages(ToolScript& tool, const QK_Path& file) {
     const QK_String base = file.LeftToLast('.');
     QK_ImageIo::LoadImage(base + ".png", &tool.fIcon, 0, false);
