@@ -58,10 +58,17 @@ std::vector<double> PlayEveryFrame(MainLayer& layer) {
 /// story's frame period; then the story plays at its full frame rate. The counter "worst" is the slowest frame over the
 /// frame period. Both come from the play with the lowest mean. The edit view starts on OpenGL, which is Mesa's software
 /// renderer on the private display, and draws in software what OpenGL cannot show, such as drawings that are no panel's
-/// mask; "opengl" tells whether it was still on OpenGL at the end.
+/// mask; "opengl" tells whether it was still on OpenGL at the end. The argument is the view mode: the director's view
+/// in which the story opens, or the camera's view through which it is watched.
 void BM_SampleStoryFrameOverFramePeriod(benchmark::State& state) {
     StoryWindow window;
     window.Open();
+    StoryWindow::Layer().CurEditView()->SetViewMode(int(state.range(0)));
+    Settle();
+    if (VexoGlobals::PlixViewMode != state.range(0)) {
+        window.Close();
+        return state.SkipWithError("The view mode did not change");
+    }
     const double framePeriod = 1.0 / StoryWindow::Document().Fps();
     double bestMean = std::numeric_limits<double>::infinity();
     double worstOfBest = 0;
@@ -86,6 +93,11 @@ void BM_SampleStoryFrameOverFramePeriod(benchmark::State& state) {
     state.counters["ratio"] = bestMean / framePeriod;
     state.counters["worst"] = worstOfBest / framePeriod;
 }
-BENCHMARK(BM_SampleStoryFrameOverFramePeriod)->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SampleStoryFrameOverFramePeriod)
+    ->ArgName("view")
+    ->Arg(PLIX_VIEW_DIRECTOR)
+    ->Arg(PLIX_VIEW_CAMERA)
+    ->Iterations(3)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
