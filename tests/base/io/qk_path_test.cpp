@@ -93,7 +93,10 @@ TEST(Path, RefusesOnlyTheProgramsOwnFoldersAsWritable) {
     const P neighbour = app.Left(app.Length() - 1);
     EXPECT_TRUE(neighbour.IsWritablePath());
     EXPECT_FALSE(neighbour.ItemExists());
-    EXPECT_TRUE(QK_TempFolder().IsWritablePath());
+    // A checkout inside the temporary folder puts that folder above the program, where writing is refused.
+    if (!app.IsInside(QK_TempFolder())) {
+        EXPECT_TRUE(QK_TempFolder().IsWritablePath());
+    }
 }
 
 TEST(Path, LaunchesAProgramWithItsArgumentsUntouched) {
