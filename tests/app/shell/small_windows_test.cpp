@@ -1,3 +1,5 @@
+#include "app/shell/about_box.h"
+#include "app/shell/generic_progress.h"
 #include "app/shell/task_entry.h"
 #include "app/shell/task_window.h"
 #include "base/message/qk_notification_center.h"
@@ -7,6 +9,7 @@
 #include "engine/vexo_globals.h"
 #include "gui/window/framework_messages.h"
 #include "tests/app/support/app_test.h"
+#include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
 
@@ -101,6 +104,77 @@ TEST_F(SmallWindows, APressInTheMainWindowPutsTheWelcomeScreenAway) {
     EXPECT_TRUE(VexoGlobals::WelcomeScreen);
     EXPECT_FALSE(QK_Wnd::IsAnyRunningModal());
     EXPECT_EQ(Doc()->IsDirty(), dirty) << "the press only put the picture away";
+}
+
+/// The windows that time themselves, on a clock that stands still.
+class TimedWindows : public AppTest {
+protected:
+    FakeClock fClock;
+};
+
+TEST_F(TimedWindows, TheSplashGoesByItselfAndTheAboutBoxWaitsForTheUser) {
+    Start();
+    WhenModal([this](QK_Wnd& splash) {
+        fClock.Advance(2.9);
+        EXPECT_TRUE(splash.ContinueModal()) << "the splash went early";
+        fClock.Advance(0.2);
+        if (splash.ContinueModal()) {
+            ADD_FAILURE() << "the splash is still there";
+            splash.EndModal(MSG_OK);
+        }
+    });
+    EXPECT_EQ(AboutBox(&Window(), 3), MSG_OK);
+
+    WhenModal([this](QK_Wnd& about) {
+        fClock.Advance(5);
+        EXPECT_TRUE(about.ContinueModal()) << "the about box went by itself";
+        Click({&about, QK_Point(100, 100)});
+        EXPECT_FALSE(about.ContinueModal());
+    });
+    EXPECT_EQ(AboutBox(&Window(), 0), MSG_OK);
+}
+
+TEST_F(SmallWindows, AProgressLayerSitsInTheMiddleAndGoesWhenTheWorkIsDone) {
+    constexpr int kCancelWork = 7001;
+    struct Work : QK_Handler {
+        void HandleMessage(QK_Message* message) override { fCancelled += message->fWhat == kCancelWork; }
+        int fCancelled = 0;
+    } work;
+    Start();
+    const QK_Rect window = Window().Bounds();
+    const int layers = Window().CountLayers();
+    const struct {
+        int cancelMessage;
+        QK_Handler* handler;
+        bool hasButton;
+    } cases[] = {{0, &work, false}, {kCancelWork, nullptr, false}, {kCancelWork, &work, true}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.hasButton);
+        auto* progress = new GenericProgress("Working", &Window(), test.cancelMessage, test.handler);
+        Window().AddLayer(progress);
+        EXPECT_EQ(GenericProgress::This, progress);
+        const QK_Point size = progress->Shape();
+        EXPECT_EQ(size.x == 400, !test.hasButton) << size.x;
+        EXPECT_EQ(size.y, 72);
+        EXPECT_EQ(progress->Location(), QK_Point(window.Width() / 2 - size.x / 2, window.Height() / 2 - 36));
+
+        // The Cancel button stands right of the bar; without it the message is not the work's.
+        work.fCancelled = 0;
+        if (test.hasButton) {
+            Click({&Window(), progress->Location() + QK_Point(400, 40)});
+        } else {
+            QK_Message cancel(kCancelWork);
+            progress->HandleMessage(&cancel);
+        }
+        EXPECT_EQ(work.fCancelled, test.hasButton ? 1 : 0);
+
+        GenericProgressProc(false, 0.5f);
+        EXPECT_EQ(Window().CountLayers(), layers + 1);
+        GenericProgressProc(true, 1);
+        EXPECT_EQ(GenericProgress::This, nullptr);
+        EXPECT_EQ(Window().CountLayers(), layers);
+        GenericProgressProc(true, 1);  // With none showing, nothing happens.
+    }
 }
 
 }  // namespace
