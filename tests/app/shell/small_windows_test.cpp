@@ -1,14 +1,19 @@
 #include "app/shell/about_box.h"
 #include "app/shell/generic_progress.h"
+#include "app/shell/status_bar.h"
 #include "app/shell/task_entry.h"
 #include "app/shell/task_window.h"
+#include "app/view/main_layer.h"
 #include "base/message/qk_notification_center.h"
 #include "base/thread/qk_operation.h"
 #include "base/thread/qk_operation_queue.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/vexo_globals.h"
+#include "gfx/font/qk_font.h"
+#include "gfx/image/qk_color_ops.h"
 #include "gui/window/framework_messages.h"
 #include "tests/app/support/app_test.h"
+#include "tests/gfx/support/test_images.h"
 #include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
@@ -175,6 +180,30 @@ TEST_F(SmallWindows, AProgressLayerSitsInTheMiddleAndGoesWhenTheWorkIsDone) {
         EXPECT_EQ(Window().CountLayers(), layers);
         GenericProgressProc(true, 1);  // With none showing, nothing happens.
     }
+}
+
+TEST_F(SmallWindows, TheStatusBarCutsItsLeftTextBeforeTheRightOne) {
+    Start();
+    StatusBar& bar = *Window().GetMainLayer()->GetStatusBar();
+    const char* right = "Frame: 12";
+    bar.SetTextRight(right);
+    bar.SetTextLeft(std::string(400, 'W').c_str());
+
+    // The right text ends 16 points in from the bar's right edge, and the left text stops 4 points before it begins.
+    QK_Rect inLayer = bar.Bounds();
+    bar.ViewToLayer(inLayer);
+    const int gap = inLayer.right - 16 - QK_App::gRegularFont->StringWidth(right) - 2;
+    const int scale = Window().PixelScaleFactor();
+    for (int y = inLayer.top + 2; y < inLayer.bottom - 1; ++y) {
+        for (const int x : {gap - 1, gap, gap + 1})
+            ASSERT_EQ(ColorAt(bar.Layer()->LayerImage(), x * scale, y * scale), QK_ColorOps::WidgetFill)
+                << x << ", " << y;
+    }
+    // What is left of that is written over.
+    bool written = false;
+    for (int y = inLayer.top + 2; y < inLayer.bottom - 1; ++y)
+        written |= ColorAt(bar.Layer()->LayerImage(), (gap - 40) * scale, y * scale) != QK_ColorOps::WidgetFill;
+    EXPECT_TRUE(written);
 }
 
 }  // namespace
