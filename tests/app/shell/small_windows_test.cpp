@@ -8,6 +8,7 @@
 #include "base/thread/qk_operation.h"
 #include "base/thread/qk_operation_queue.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/layer/base/vexo_layer.h"
 #include "engine/vexo_globals.h"
 #include "gfx/font/qk_font.h"
 #include "gfx/image/qk_color_ops.h"
@@ -121,6 +122,7 @@ TEST_F(TimedWindows, TheSplashGoesByItselfAndTheAboutBoxWaitsForTheUser) {
     Start();
     WhenModal([this](QK_Wnd& splash) {
         fClock.Advance(2.9);
+        SaveScreenshot(&splash, "splash");
         EXPECT_TRUE(splash.ContinueModal()) << "the splash went early";
         fClock.Advance(0.2);
         if (splash.ContinueModal()) {
@@ -133,13 +135,14 @@ TEST_F(TimedWindows, TheSplashGoesByItselfAndTheAboutBoxWaitsForTheUser) {
     WhenModal([this](QK_Wnd& about) {
         fClock.Advance(5);
         EXPECT_TRUE(about.ContinueModal()) << "the about box went by itself";
+        SaveScreenshot(&about, "about_box");
         Click({&about, QK_Point(100, 100)});
         EXPECT_FALSE(about.ContinueModal());
     });
     EXPECT_EQ(AboutBox(&Window(), 0), MSG_OK);
 }
 
-TEST_F(SmallWindows, AProgressLayerSitsInTheMiddleAndGoesWhenTheWorkIsDone) {
+TEST_F(SmallWindows, AProgressLayerShowsOverTheEditViewAndGoesWhenTheWorkIsDone) {
     constexpr int kCancelWork = 7001;
     struct Work : QK_Handler {
         void HandleMessage(QK_Message* message) override { fCancelled += message->fWhat == kCancelWork; }
@@ -147,7 +150,7 @@ TEST_F(SmallWindows, AProgressLayerSitsInTheMiddleAndGoesWhenTheWorkIsDone) {
     } work;
     Start();
     const QK_Rect window = Window().Bounds();
-    const int layers = Window().CountLayers();
+    const int scale = Window().PixelScaleFactor();
     const struct {
         int cancelMessage;
         QK_Handler* handler;
@@ -156,30 +159,56 @@ TEST_F(SmallWindows, AProgressLayerSitsInTheMiddleAndGoesWhenTheWorkIsDone) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.hasButton);
         auto* progress = new GenericProgress("Working", &Window(), test.cancelMessage, test.handler);
-        Window().AddLayer(progress);
+        progress->ShowOver(&Window());
         EXPECT_EQ(GenericProgress::This, progress);
         const QK_Point size = progress->Shape();
         EXPECT_EQ(size.x == 400, !test.hasButton) << size.x;
         EXPECT_EQ(size.y, 72);
-        EXPECT_EQ(progress->Location(), QK_Point(window.Width() / 2 - size.x / 2, window.Height() / 2 - 36));
+
+        // It shows in the middle of the window, over the edit view, as the work reports without the program handling
+        // any events.
+        GenericProgressProc(false, 0.5f);
+        GenericProgressProc(false, 0.6f);
+        const QK_Point corner(window.Width() / 2 - size.x / 2, window.Height() / 2 - 36);
+        for (const QK_Point inside : {QK_Point(6, 60), QK_Point(size.x - 6, 10)}) {
+            EXPECT_EQ(ColorOnScreen({&Window(), corner + inside}),
+                      ColorAt(progress->LayerImage(), inside.x * scale, inside.y * scale))
+                << inside.x << ", " << inside.y;
+        }
+        const rgb_color shown = ColorAt(progress->LayerImage(), 6 * scale, 60 * scale);
+        if (test.hasButton)
+            SaveScreenshot(&Window(), "generic_progress");
 
         // The Cancel button stands right of the bar; without it the message is not the work's.
         work.fCancelled = 0;
         if (test.hasButton) {
-            Click({&Window(), progress->Location() + QK_Point(400, 40)});
+            Click({progress->Window(), QK_Point(400, 40)});
         } else {
             QK_Message cancel(kCancelWork);
             progress->HandleMessage(&cancel);
         }
         EXPECT_EQ(work.fCancelled, test.hasButton ? 1 : 0);
 
-        GenericProgressProc(false, 0.5f);
-        EXPECT_EQ(Window().CountLayers(), layers + 1);
         GenericProgressProc(true, 1);
         EXPECT_EQ(GenericProgress::This, nullptr);
-        EXPECT_EQ(Window().CountLayers(), layers);
         GenericProgressProc(true, 1);  // With none showing, nothing happens.
+        Settle();
+        EXPECT_NE(ColorOnScreen({&Window(), corner + QK_Point(6, 60)}), shown) << "it is still on the screen";
     }
+}
+
+TEST_F(SmallWindows, ImportingVectorArtLeavesNoProgressBehind) {
+    Start();
+    const std::string file = fHome.Write("box.svg",
+                                         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"40\">"
+                                         "<rect x=\"5\" y=\"5\" width=\"30\" height=\"30\" fill=\"red\"/></svg>");
+    const size_t windows = QK_Wnd::AllWindows().size();
+    Send(Msg::ImportSVG, file);
+    Settle();
+    EXPECT_EQ(GenericProgress::This, nullptr);
+    EXPECT_EQ(QK_Wnd::AllWindows().size(), windows) << "its panel is left open";
+    ASSERT_NE(Doc()->SelLayer(), nullptr);
+    EXPECT_STREQ(Doc()->SelLayer()->Name(), "box.svg");
 }
 
 TEST_F(SmallWindows, TheStatusBarCutsItsLeftTextBeforeTheRightOne) {
