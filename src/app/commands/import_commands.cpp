@@ -95,7 +95,7 @@ void AddImage(CommandContext& context, const QK_Path& file) {
 
 void AddVectorArt(CommandContext& context, const QK_Path& file) {
     if (QK_Wnd* window = context.fHost.Window())
-        window->AddLayer(new GenericProgress(AppString("/Windows/Main/ImportVectorFile=Import Vector File"), window));
+        (new GenericProgress(AppString("/Windows/Main/ImportVectorFile=Import Vector File"), window))->ShowOver(window);
     context.Doc()->PrepUndo(nullptr);
     const auto import = context.Code() == Msg::ImportSVG ? &VexoDoc::ImportSVG : &VexoDoc::ImportIllustrator;
     const bool imported = (context.Doc()->*import)(file, true, nullptr, false, VexoGlobals::AutoScaleVectorImport,

@@ -38,6 +38,12 @@ GenericProgress::GenericProgress(const char* caption, QK_Wnd* window, int cancel
     This = this;
 }
 
+void GenericProgress::ShowOver(QK_Wnd* window) {
+    constexpr bool kFloating = true;
+    constexpr bool kLeaveFocus = true;
+    window->AddLayer(this, kFloating, kLeaveFocus);
+}
+
 GenericProgress::~GenericProgress() {
     if (This == this)
         This = nullptr;

@@ -1,12 +1,21 @@
+#include "app/shell/about_box.h"
+#include "app/shell/generic_progress.h"
+#include "app/shell/status_bar.h"
 #include "app/shell/task_entry.h"
 #include "app/shell/task_window.h"
+#include "app/view/main_layer.h"
 #include "base/message/qk_notification_center.h"
 #include "base/thread/qk_operation.h"
 #include "base/thread/qk_operation_queue.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/layer/base/vexo_layer.h"
 #include "engine/vexo_globals.h"
+#include "gfx/font/qk_font.h"
+#include "gfx/image/qk_color_ops.h"
 #include "gui/window/framework_messages.h"
 #include "tests/app/support/app_test.h"
+#include "tests/gfx/support/test_images.h"
+#include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
 
@@ -101,6 +110,129 @@ TEST_F(SmallWindows, APressInTheMainWindowPutsTheWelcomeScreenAway) {
     EXPECT_TRUE(VexoGlobals::WelcomeScreen);
     EXPECT_FALSE(QK_Wnd::IsAnyRunningModal());
     EXPECT_EQ(Doc()->IsDirty(), dirty) << "the press only put the picture away";
+}
+
+/// The windows that time themselves, on a clock that stands still.
+class TimedWindows : public AppTest {
+protected:
+    FakeClock fClock;
+};
+
+TEST_F(TimedWindows, TheSplashGoesByItselfAndTheAboutBoxWaitsForTheUser) {
+    Start();
+    WhenModal([this](QK_Wnd& splash) {
+        fClock.Advance(2.9);
+        SaveScreenshot(&splash, "splash");
+        EXPECT_TRUE(splash.ContinueModal()) << "the splash went early";
+        fClock.Advance(0.2);
+        if (splash.ContinueModal()) {
+            ADD_FAILURE() << "the splash is still there";
+            splash.EndModal(MSG_OK);
+        }
+    });
+    EXPECT_EQ(AboutBox(&Window(), 3), MSG_OK);
+
+    WhenModal([this](QK_Wnd& about) {
+        fClock.Advance(5);
+        EXPECT_TRUE(about.ContinueModal()) << "the about box went by itself";
+        SaveScreenshot(&about, "about_box");
+        Click({&about, QK_Point(100, 100)});
+        EXPECT_FALSE(about.ContinueModal());
+    });
+    EXPECT_EQ(AboutBox(&Window(), 0), MSG_OK);
+}
+
+TEST_F(SmallWindows, AProgressLayerShowsOverTheEditViewAndGoesWhenTheWorkIsDone) {
+    constexpr int kCancelWork = 7001;
+    struct Work : QK_Handler {
+        void HandleMessage(QK_Message* message) override { fCancelled += message->fWhat == kCancelWork; }
+        int fCancelled = 0;
+    } work;
+    Start();
+    const QK_Rect window = Window().Bounds();
+    const int scale = Window().PixelScaleFactor();
+    const struct {
+        int cancelMessage;
+        QK_Handler* handler;
+        bool hasButton;
+    } cases[] = {{0, &work, false}, {kCancelWork, nullptr, false}, {kCancelWork, &work, true}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.hasButton);
+        auto* progress = new GenericProgress("Working", &Window(), test.cancelMessage, test.handler);
+        progress->ShowOver(&Window());
+        EXPECT_EQ(GenericProgress::This, progress);
+        const QK_Point size = progress->Shape();
+        EXPECT_EQ(size.x == 400, !test.hasButton) << size.x;
+        EXPECT_EQ(size.y, 72);
+
+        // It shows in the middle of the window, over the edit view, as the work reports without the program handling
+        // any events.
+        GenericProgressProc(false, 0.5f);
+        GenericProgressProc(false, 0.6f);
+        const QK_Point corner(window.Width() / 2 - size.x / 2, window.Height() / 2 - 36);
+        for (const QK_Point inside : {QK_Point(6, 60), QK_Point(size.x - 6, 10)}) {
+            EXPECT_EQ(ColorOnScreen({&Window(), corner + inside}),
+                      ColorAt(progress->LayerImage(), inside.x * scale, inside.y * scale))
+                << inside.x << ", " << inside.y;
+        }
+        const rgb_color shown = ColorAt(progress->LayerImage(), 6 * scale, 60 * scale);
+        if (test.hasButton)
+            SaveScreenshot(&Window(), "generic_progress");
+
+        // The Cancel button stands right of the bar; without it the message is not the work's.
+        work.fCancelled = 0;
+        if (test.hasButton) {
+            Click({progress->Window(), QK_Point(400, 40)});
+        } else {
+            QK_Message cancel(kCancelWork);
+            progress->HandleMessage(&cancel);
+        }
+        EXPECT_EQ(work.fCancelled, test.hasButton ? 1 : 0);
+
+        GenericProgressProc(true, 1);
+        EXPECT_EQ(GenericProgress::This, nullptr);
+        GenericProgressProc(true, 1);  // With none showing, nothing happens.
+        Settle();
+        EXPECT_NE(ColorOnScreen({&Window(), corner + QK_Point(6, 60)}), shown) << "it is still on the screen";
+    }
+}
+
+TEST_F(SmallWindows, ImportingVectorArtLeavesNoProgressBehind) {
+    Start();
+    const std::string file = fHome.Write("box.svg",
+                                         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"40\">"
+                                         "<rect x=\"5\" y=\"5\" width=\"30\" height=\"30\" fill=\"red\"/></svg>");
+    const size_t windows = QK_Wnd::AllWindows().size();
+    Send(Msg::ImportSVG, file);
+    Settle();
+    EXPECT_EQ(GenericProgress::This, nullptr);
+    EXPECT_EQ(QK_Wnd::AllWindows().size(), windows) << "its panel is left open";
+    ASSERT_NE(Doc()->SelLayer(), nullptr);
+    EXPECT_STREQ(Doc()->SelLayer()->Name(), "box.svg");
+}
+
+TEST_F(SmallWindows, TheStatusBarCutsItsLeftTextBeforeTheRightOne) {
+    Start();
+    StatusBar& bar = *Window().GetMainLayer()->GetStatusBar();
+    const char* right = "Frame: 12";
+    bar.SetTextRight(right);
+    bar.SetTextLeft(std::string(400, 'W').c_str());
+
+    // The right text ends 16 points in from the bar's right edge, and the left text stops 4 points before it begins.
+    QK_Rect inLayer = bar.Bounds();
+    bar.ViewToLayer(inLayer);
+    const int gap = inLayer.right - 16 - QK_App::gRegularFont->StringWidth(right) - 2;
+    const int scale = Window().PixelScaleFactor();
+    for (int y = inLayer.top + 2; y < inLayer.bottom - 1; ++y) {
+        for (const int x : {gap - 1, gap, gap + 1})
+            ASSERT_EQ(ColorAt(bar.Layer()->LayerImage(), x * scale, y * scale), QK_ColorOps::WidgetFill)
+                << x << ", " << y;
+    }
+    // What is left of that is written over.
+    bool written = false;
+    for (int y = inLayer.top + 2; y < inLayer.bottom - 1; ++y)
+        written |= ColorAt(bar.Layer()->LayerImage(), (gap - 40) * scale, y * scale) != QK_ColorOps::WidgetFill;
+    EXPECT_TRUE(written);
 }
 
 }  // namespace
