@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/io/app_paths.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
@@ -15,7 +16,7 @@
 #include "engine/render/vexo_render_mgr.h"
 #include "engine/render/vexo_threaded_render_mgr.h"
 #include "engine/story/plix_utils.h"
-#include "engine/vexo_globals.h"
+#include "engine/support_folder_host.h"
 #include "media/image/qk_image_io.h"
 #include "media/movie/movie_formats.h"
 #include "media/movie/qk_movie_writer.h"
@@ -228,9 +229,9 @@ Failure Run(Request request) {
 }  // namespace
 
 int main(int count, char** arguments) {
-    // The figures that come with the program lie in the build tree's resources.
-    if (VexoGlobals::ZelkoAppDir.IsEmpty() && count > 0)
-        VexoGlobals::ZelkoAppDir = QK_Path(arguments[0]).Parent().Parent().Child("resources/Support/Figures");
+    // The word balloons and the figures that come with the program, found where the program finds them.
+    SupportFolderHost host(QK_ResourceFolder().Child("Support"));
+    const ScopedEngineHost installed(host);
     QK_ImageIo::InitImageLoader();
     QK_InitMediaPlugins();
     const std::optional<Request> request = ParseArguments(count, arguments);

@@ -16,7 +16,6 @@
 #include "base/io/file_replacement.h"
 #include "base/io/qk_path.h"
 #include "engine/document/vexo_doc.h"
-#include "engine/engine_host.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/switch/switch_layer.h"
 #include "engine/layer/text/text_layer.h"
@@ -26,6 +25,7 @@
 #include "engine/story/scene_style.h"
 #include "engine/story/story_settings.h"
 #include "engine/style/m_style.h"
+#include "engine/support_folder_host.h"
 #include "engine/vexo_globals.h"
 #include "media/image/qk_image_io.h"
 
@@ -154,16 +154,6 @@ TextLayer* AddBalloon(VexoDoc& doc, VexoLayer* panel, const char* text, const ch
     params.fBalloonSizeProportional = QK_String(style) != "caption";
     return PlaceText(doc, panel, params, center, width);
 }
-
-/// Finds the built word balloons, as the program does.
-class SupportHost : public EngineHost {
-public:
-    explicit SupportHost(const QK_Path& folder) : fFolder(folder) {}
-    QK_String SupportFolder(const char* subfolder) override { return subfolder ? fFolder.Child(subfolder) : fFolder; }
-
-private:
-    QK_Path fFolder;
-};
 
 // Motion
 
@@ -459,7 +449,8 @@ QK_String MakeTemplate(const Layout& layout, const QK_Path& templates) {
 }
 
 QK_String Run(const QK_Path& art, const QK_Path& support) {
-    SupportHost host(support);
+    // Finds the built word balloons, as the program does.
+    SupportFolderHost host(support);
     ScopedEngineHost installed(host);
     const QK_Path templates = support.Child("Templates");
     if (!templates.CreateDir())

@@ -34,6 +34,16 @@ QK_Path QK_AppDir() {
     return QK_AppPath().Parent();
 }
 
+QK_Path QK_ResourceFolder() {
+    const QK_Path candidates[] = {QK_AppDir().Child("share/panelvia"), QK_AppPath().Child("resources"),
+                                  QK_AppDir().Child("resources")};
+    for (const QK_Path& folder : candidates) {
+        if (folder.DirExists())
+            return folder;
+    }
+    return candidates[0];
+}
+
 QK_Path QK_TempFilename() {
     const QK_Path chosen = std::getenv("TMPDIR");
     const QK_Path folder = !chosen.IsRelativePath() && chosen.DirExists() ? chosen : QK_Path("/tmp");

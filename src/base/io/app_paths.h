@@ -11,6 +11,9 @@
 QK_Path QK_ExecutablePath();
 QK_Path QK_AppPath();  ///< The application as a whole: the folder that holds the executable.
 QK_Path QK_AppDir();   ///< The folder that holds `QK_AppPath`.
+/// What the program loads: installed in share/panelvia, else the build tree's resources, as seen from the program
+/// or from the tools and test programs one folder below it.
+QK_Path QK_ResourceFolder();
 
 QK_Path QK_TempFolder();    ///< Without a trailing separator.
 QK_Path QK_TempFilename();  ///< A new unique path in that folder. Nothing is created.

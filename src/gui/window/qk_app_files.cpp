@@ -9,17 +9,6 @@ namespace {
 
 QK_Path gResourceDirOverride;
 
-QK_Path FindResourceDir() {
-    // When installed; in the build tree; and from the build tree's test programs.
-    const QK_Path candidates[] = {QK_AppDir().Child("share/panelvia"), QK_AppPath().Child("resources"),
-                                  QK_AppDir().Child("resources")};
-    for (const QK_Path& folder : candidates) {
-        if (folder.DirExists())
-            return folder;
-    }
-    return candidates[0];
-}
-
 std::vector<std::string> ExtensionsIn(const QK_String& patterns) {
     std::vector<std::string> extensions;
     for (const QK_String& pattern : patterns.Split(";")) {
@@ -75,7 +64,7 @@ QK_Path QK_App::AppDir() {
 }
 
 QK_Path QK_App::ResourceDir() {
-    static const QK_Path found = FindResourceDir();
+    static const QK_Path found = QK_ResourceFolder();
     return gResourceDirOverride.IsEmpty() ? found : gResourceDirOverride;
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/document/vexo_doc.h"
+#include "engine/insert_text_params.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/base/vexo_render_options.h"
 #include "engine/mesh/m_mesh.h"
@@ -10,6 +11,7 @@
 #include "engine/render/render_to_image.h"
 #include "engine/render/vexo_render_mgr.h"
 #include "engine/render/vexo_threaded_render_mgr.h"
+#include "engine/story/plix_utils.h"
 #include "media/image/qk_image_io.h"
 #include "media/movie/movie_formats.h"
 #include "media/movie/qk_movie_writer.h"
@@ -203,4 +205,30 @@ TEST(RenderDocumentTool, WrapsAPictureSavesItAndRendersThat) {
     EXPECT_EQ(RunProgram({"convert", folder.Path("a.bmp"), "-alpha", "off", "-format", colors, "info:"}).output,
               "200 FF0000 FFFFFF");
     EXPECT_EQ(RunProgram({tool, folder.Write("bad.plix", "nonsense"), "-"}).status, 1);
+}
+
+TEST(RenderDocumentTool, DrawsAWordBalloonFromTheStyleThatComesWithTheProgram) {
+    // The text's face is missing, so the file keeps no drawing of it, and the balloon is drawn from its style when
+    // the document opens.
+    std::unique_ptr<VexoDoc> story = NewStory();
+    story->SetShape(kWidth, kHeight);
+    InsertTextParams params;
+    params.fText = "Hi";
+    params.fFontName = "No Such Face";
+    params.fBalloonStyle = "speech";
+    params.fBalloonFillCol = {255, 0, 255, 255};
+    ASSERT_NE(PlixUtils::AddTextLayer(story.get(), &params), nullptr);
+    const TempDir folder;
+    const std::string document = folder.Write("story.plix", DocumentText(*story));
+    const std::string picture = folder.Path("story.png");
+    ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), document, picture, "--frames", "0", "0"}).status, 0);
+
+    QK_BaseImage image;
+    ASSERT_EQ(QK_ImageIo::LoadImage(picture.c_str(), &image), 0);
+    int inBalloon = 0;
+    for (int y = 0; y < image.Height(); ++y) {
+        for (int x = 0; x < image.Width(); ++x)
+            inBalloon += ColorAt(image, x, y) == params.fBalloonFillCol;
+    }
+    EXPECT_GT(inBalloon, kWidth * kHeight / 50);
 }
