@@ -41,6 +41,7 @@ public:
         posix_spawn_file_actions_destroy(&actions);
     }
     ~RunningProgram() { Kill(); }
+    pid_t Pid() const { return fPid; }
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
 
@@ -74,9 +75,14 @@ bool Eventually(const std::function<bool()>& condition) {
     return true;
 }
 
-/// The shown windows of the display that have exactly this title.
-std::vector<std::string> WindowsTitled(const std::string& title) {
-    std::istringstream ids(RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).output);
+/// The program's shown windows that have exactly this title. Other tests share the display, and their windows are
+/// never touched.
+std::vector<std::string> WindowsTitled(const RunningProgram& program, const std::string& title) {
+    if (program.Pid() <= 0)
+        return {};
+    std::istringstream ids(RunProgram({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(program.Pid()),
+                                       "--name", "^" + title + "$"})
+                               .output);
     std::vector<std::string> windows;
     for (std::string id; ids >> id;)
         windows.push_back(id);
@@ -117,18 +123,18 @@ TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
     const std::string recovered = "Recovered File.plix - Panelvia";
     // The splash and then the question whether to recover, which Return answers with Yes.
     ASSERT_TRUE(Eventually([&] {
-        for (const std::string& window : WindowsTitled(kApplicationName))
+        for (const std::string& window : WindowsTitled(program, kApplicationName))
             PressIn(window, "Return");
-        return !WindowsTitled(recovered).empty() || !WindowsTitled("Untitled.plix - Panelvia").empty() ||
-               !program.IsRunning();
+        return !WindowsTitled(program, recovered).empty() ||
+               !WindowsTitled(program, "Untitled.plix - Panelvia").empty() || !program.IsRunning();
     }));
-    ASSERT_EQ(WindowsTitled(recovered).size(), 1u);
+    ASSERT_EQ(WindowsTitled(program, recovered).size(), 1u);
 
     // Unsaved work makes quitting ask first.
-    PressIn(WindowsTitled(recovered).front(), "ctrl+q");
-    ASSERT_TRUE(Eventually([&] { return !WindowsTitled(kApplicationName).empty() || !program.IsRunning(); }));
+    PressIn(WindowsTitled(program, recovered).front(), "ctrl+q");
+    ASSERT_TRUE(Eventually([&] { return !WindowsTitled(program, kApplicationName).empty() || !program.IsRunning(); }));
     EXPECT_TRUE(program.IsRunning()) << "it quit without asking";
-    EXPECT_EQ(WindowsTitled(recovered).size(), 1u);
+    EXPECT_EQ(WindowsTitled(program, recovered).size(), 1u);
 }
 
 }  // namespace
