@@ -6,6 +6,7 @@
 #include "base/text/qk_string.h"
 #include "engine/anim/interp_setting.h"
 #include "engine/anim/key_array.h"
+#include "engine/anim/lazy_vector.h"
 
 class FieldRef;
 class QK_Message;
@@ -153,10 +154,14 @@ protected:
         int fBezierDimensions;
     };
 
+    /// The frame comes last, where it takes the room that the record leaves at its end.
     struct KeyTiming {
+        KeyTiming(int when, InterpSetting interp) : fInterp(std::move(interp)), fWhen(when) {}
+
+        [[no_unique_address]] InterpSetting fInterp;
         int fWhen;
-        InterpSetting fInterp;
     };
+    static_assert(sizeof(KeyTiming) == sizeof(InterpSetting), "the frame fits in the room at the end of the record");
 
     /// Starts with one key, at frame 0.
     AnimChannel();
@@ -249,5 +254,5 @@ private:
     void WriteKeys(QK_IoStream* stream);
     void WritePoses(QK_IoStream* stream);
 
-    std::vector<NamedPose> fPoses;
+    LazyVector<NamedPose> fPoses;
 };

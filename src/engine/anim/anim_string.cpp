@@ -49,7 +49,7 @@ AnimString::Fade AnimString::FadeInPose(int frame, int id) const {
 }
 
 AnimString::Fade AnimString::FadeInCycle(int frame, int id) const {
-    const auto& [keyFrame, interp] = fKeys[id];
+    const auto& [interp, keyFrame] = fKeys[id];
     const WideFrame stepped = IntervalTime(frame, keyFrame, interp);
     const WideFrame shown = CycledFrame(stepped, keyFrame, CycleStart(keyFrame, interp), interp.hold);
     const int shownID = KeyAtOrBefore(shown);
@@ -59,7 +59,7 @@ AnimString::Fade AnimString::FadeInCycle(int frame, int id) const {
 }
 
 float AnimString::FractionBetweenKeys(int frame, int id) const {
-    const auto& [keyFrame, interp] = fKeys[id];
+    const auto& [interp, keyFrame] = fKeys[id];
     const int end = fKeys[id + 1].fWhen;
     const bool everyFrame = interp.hold <= 0 && interp.interval < 2;
     const int start = everyFrame ? keyFrame : SaturateToInt(WideFrame{keyFrame} + interp.hold);

@@ -69,15 +69,6 @@ struct InterpSetting {
 
     bool operator==(const InterpSetting&) const = default;
 
-    int interpMode = INTERP_SMOOTH;
-    float val1 = kDefaultVal1;
-    float val2 = kDefaultVal2;
-    int interval;          ///< Time advances in steps of this many frames.
-    int hold = 0;          ///< Frames for which the key's value stays before the segment starts.
-    int tags = 0;          ///< Free for tools and scripts.
-    bool stagger = false;  ///< Time steps alternate forward and backward.
-    std::uint8_t flags = 0;
-
 private:
     void TransferTail(RecordIo& io, int dimensions);
 
@@ -111,5 +102,16 @@ private:
         std::unique_ptr<BezierHandles> fHandles;
     };
 
+    // First, so that the room the numbers leave at the end can hold a key's frame.
     HandleStore fBezier;
+
+public:
+    int interpMode = INTERP_SMOOTH;
+    float val1 = kDefaultVal1;
+    float val2 = kDefaultVal2;
+    int interval;          ///< Time advances in steps of this many frames.
+    int hold = 0;          ///< Frames for which the key's value stays before the segment starts.
+    int tags = 0;          ///< Free for tools and scripts.
+    bool stagger = false;  ///< Time steps alternate forward and backward.
+    std::uint8_t flags = 0;
 };

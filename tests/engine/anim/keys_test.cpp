@@ -156,6 +156,33 @@ TEST(ChannelKeys, BezierHandlesCopyDeeplyAndCompareByValue) {
     EXPECT_EQ(kept.BezierOutAngle(1), -0.5f);
 }
 
+TEST(ChannelKeys, WritingARecordLeavesTheFrameOfItsKey) {
+    // A key's frame lies in the room at the end of its record, for the first key, held inline, and for the others.
+    InterpSetting full;
+    full.SetMode(INTERP_BEZIER, 3, 4);
+    full.interval = 2;
+    full.hold = 5;
+    full.tags = -1;
+    full.stagger = true;
+    full.SetSelected(true);
+    full.SetBezierOutAngle(InterpSetting::kAllDimensions, 0.5f);
+
+    AnimVal channel;
+    channel.StartAt(5, 1);
+    channel.SetValue(15, 2);
+    channel.SetKeyInterpByID(0, full);
+    channel.SetKeyInterp(15, full);
+    const AnimVal copy = channel;
+    channel.SetKeyInterpByID(1, InterpSetting());
+    for (const AnimVal* keys : {static_cast<const AnimVal*>(&channel), &copy}) {
+        EXPECT_EQ(keys->GetKeyWhen(0), 5);
+        EXPECT_EQ(keys->GetKeyWhen(1), 15);
+        InterpSetting read;
+        keys->GetKeyInterpByID(0, read);
+        EXPECT_EQ(read, full);
+    }
+}
+
 TEST(ChannelKeys, OldWidthsConvertBothWays) {
     AnimVal width(-1);
     AddAction(width, "Thick", {{5, 3}});
