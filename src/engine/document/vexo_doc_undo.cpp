@@ -7,6 +7,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/io/file_version.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/story/plix_utils.h"
 #include "engine/style/m_style.h"
 #include "media/image/qk_image_cache.h"
 
@@ -44,6 +45,17 @@ VexoLayer* FindSavedLayer(const VexoDoc& doc, const DocumentSnapshot::SavedLayer
     if (saved.fAbsoluteID == VexoDoc::kRootGroupID || (layer && saved.fUUID == layer->UUID()))
         return layer;
     return doc.LayerByUUID(saved.fUUID, true);
+}
+
+VexoLayer* ShownPage(const VexoDoc& doc) {
+    return PlixUtils::IsPlixDocument(&doc) ? PlixUtils::CurrentPage(&doc) : nullptr;
+}
+
+/// The page that the snapshot's camera moves belong to, when another one is shown now; else null.
+VexoLayer* PageShownElsewhere(const VexoDoc& doc, const DocumentSnapshot& snapshot) {
+    VexoLayer* shown = ShownPage(doc);
+    VexoLayer* recorded = shown && !snapshot.fPageUUID.IsEmpty() ? doc.LayerByUUID(snapshot.fPageUUID, true) : nullptr;
+    return recorded && recorded != shown && PlixUtils::IsPage(recorded) ? recorded : nullptr;
 }
 
 }  // namespace
@@ -105,6 +117,8 @@ DocumentSnapshot VexoDoc::TakeSnapshot(std::span<VexoLayer* const> layers, bool 
         SetShallow(*layer, false);
     }
     snapshot.fProperties = WrittenText(this, [this](auto* stream) { SaveDocUndoableProperties(stream); });
+    if (const VexoLayer* page = ShownPage(*this))
+        snapshot.fPageUUID = page->UUID();
     for (const auto& style : fStyles)
         snapshot.fStyleUUIDs.push_back(style->fUUID);
     return snapshot;
@@ -160,9 +174,19 @@ void VexoDoc::RestoreSnapshot(const DocumentSnapshot& snapshot, bool keepStyles)
     for (const auto& layer : Layers())
         layer->RelinkLayerReferences(nullptr);
 
+    // A step recorded on another page than the one shown brings back that page's camera moves into that page, and
+    // the shown page keeps its own: the document's camera is the shown page's alone.
+    VexoLayer* elsewhere = PageShownElsewhere(*this, snapshot);
+    VexoLayer* shown = elsewhere ? ShownPage(*this) : nullptr;
+    if (elsewhere)
+        PlixUtils::SavePageCameraMoves(this, shown);
     SnapshotReader stream(snapshot.fProperties, this);
     StyleList styles;
     const bool replaceStyles = ReadUndoableProperties(&stream, keepStyles ? nullptr : &styles) && !keepStyles;
+    if (elsewhere) {
+        PlixUtils::SavePageCameraMoves(this, elsewhere);
+        PlixUtils::RestorePageCameraMoves(this, shown);
+    }
     for (size_t index = 0; replaceStyles && index < styles.size(); ++index)
         styles[index]->fUUID = snapshot.fStyleUUIDs[index];
 
@@ -202,7 +226,18 @@ void VexoDoc::ExchangeWithUndoLevel(int level) {
         if (VexoLayer* layer = FindSavedLayer(*this, saved))
             layers.push_back(layer);
     }
+    // The present state of the level's page goes in its place, with that page's camera moves.
+    VexoLayer* elsewhere = PageShownElsewhere(*this, fUndoLevels[level]);
+    VexoLayer* shown = elsewhere ? ShownPage(*this) : nullptr;
+    if (elsewhere) {
+        PlixUtils::SavePageCameraMoves(this, shown);
+        PlixUtils::RestorePageCameraMoves(this, elsewhere);
+    }
     DocumentSnapshot present = TakeSnapshot(layers, false);
+    if (elsewhere) {
+        present.fPageUUID = elsewhere->UUID();
+        PlixUtils::RestorePageCameraMoves(this, shown);
+    }
     present.fSelectedLayerID = fUndoLevels[level].fSelectedLayerID;
     const DocumentSnapshot wanted = std::exchange(fUndoLevels[level], std::move(present));
     SetDirty();
