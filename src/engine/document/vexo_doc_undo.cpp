@@ -51,11 +51,10 @@ VexoLayer* ShownPage(const VexoDoc& doc) {
     return PlixUtils::IsPlixDocument(&doc) ? PlixUtils::CurrentPage(&doc) : nullptr;
 }
 
-/// The page that the snapshot's camera moves belong to, when another one is shown now; else null.
-VexoLayer* PageShownElsewhere(const VexoDoc& doc, const DocumentSnapshot& snapshot) {
-    VexoLayer* shown = ShownPage(doc);
-    VexoLayer* recorded = shown && !snapshot.fPageUUID.IsEmpty() ? doc.LayerByUUID(snapshot.fPageUUID, true) : nullptr;
-    return recorded && recorded != shown && PlixUtils::IsPage(recorded) ? recorded : nullptr;
+/// The page whose camera moves the snapshot holds, or null outside a story or when that page is gone.
+VexoLayer* RecordedPage(const VexoDoc& doc, const DocumentSnapshot& snapshot) {
+    VexoLayer* page = snapshot.fPageUUID.IsEmpty() ? nullptr : doc.LayerByUUID(snapshot.fPageUUID, true);
+    return PlixUtils::IsPage(page) ? page : nullptr;
 }
 
 }  // namespace
@@ -169,26 +168,29 @@ void VexoDoc::ReloadLayers(const DocumentSnapshot& snapshot) {
 }
 
 void VexoDoc::RestoreSnapshot(const DocumentSnapshot& snapshot, bool keepStyles) {
+    // The document's camera holds the moves of the page shown alone. A step recorded while another page was shown
+    // gives that page its moves back, and the page shown keeps its own, which go into it first.
+    VexoLayer* shownBefore = ShownPage(*this);
+    VexoLayer* recorded = RecordedPage(*this, snapshot);
+    if (shownBefore && recorded && shownBefore != recorded)
+        PlixUtils::SavePageCameraMoves(this, shownBefore);
+
     ReloadLayers(snapshot);
     // Any layer may have had a link to one that has been made anew.
     for (const auto& layer : Layers())
         layer->RelinkLayerReferences(nullptr);
 
-    // A step recorded on another page than the one shown brings back that page's camera moves into that page, and
-    // the shown page keeps its own: the document's camera is the shown page's alone.
-    VexoLayer* elsewhere = PageShownElsewhere(*this, snapshot);
-    VexoLayer* shown = elsewhere ? ShownPage(*this) : nullptr;
-    if (elsewhere)
-        PlixUtils::SavePageCameraMoves(this, shown);
     SnapshotReader stream(snapshot.fProperties, this);
     StyleList styles;
     const bool replaceStyles = ReadUndoableProperties(&stream, keepStyles ? nullptr : &styles) && !keepStyles;
-    if (elsewhere) {
-        PlixUtils::SavePageCameraMoves(this, elsewhere);
-        PlixUtils::RestorePageCameraMoves(this, shown);
-    }
     for (size_t index = 0; replaceStyles && index < styles.size(); ++index)
         styles[index]->fUUID = snapshot.fStyleUUIDs[index];
+    VexoLayer* shown = ShownPage(*this);
+    recorded = RecordedPage(*this, snapshot);
+    if (shown && recorded && shown != recorded) {
+        PlixUtils::SavePageCameraMoves(this, recorded);
+        PlixUtils::RestorePageCameraMoves(this, shown);
+    }
 
     VexoLayer* selection = LayerByAbsoluteID(snapshot.fSelectedLayerID);
     SetSelLayer(selection || CountLayers() == 0 ? selection : Layer(0));
@@ -226,18 +228,7 @@ void VexoDoc::ExchangeWithUndoLevel(int level) {
         if (VexoLayer* layer = FindSavedLayer(*this, saved))
             layers.push_back(layer);
     }
-    // The present state of the level's page goes in its place, with that page's camera moves.
-    VexoLayer* elsewhere = PageShownElsewhere(*this, fUndoLevels[level]);
-    VexoLayer* shown = elsewhere ? ShownPage(*this) : nullptr;
-    if (elsewhere) {
-        PlixUtils::SavePageCameraMoves(this, shown);
-        PlixUtils::RestorePageCameraMoves(this, elsewhere);
-    }
     DocumentSnapshot present = TakeSnapshot(layers, false);
-    if (elsewhere) {
-        present.fPageUUID = elsewhere->UUID();
-        PlixUtils::RestorePageCameraMoves(this, shown);
-    }
     present.fSelectedLayerID = fUndoLevels[level].fSelectedLayerID;
     const DocumentSnapshot wanted = std::exchange(fUndoLevels[level], std::move(present));
     SetDirty();

@@ -195,6 +195,19 @@ TEST(UndoInAStory, EachPageKeepsItsOwnCameraMovesWhenAnotherPageIsShown) {
     EXPECT_EQ(doc->fCameraTrack.GetValue(24), far);
     PlixUtils::SetCurrentPage(doc.get(), 1);
     EXPECT_EQ(doc->fCameraTrack.CountKeys(), 1);
+
+    // A step that holds the whole story goes back to the page that it was recorded on, and forward again.
+    PlixUtils::SetCurrentPage(doc.get(), 0);
+    doc->PrepUndo(nullptr);
+    PlixUtils::SetCurrentPage(doc.get(), 1);
+    for (const bool undo : {true, false}) {
+        SCOPED_TRACE(undo ? "undo whole" : "redo whole");
+        undo ? doc->Undo() : doc->Redo();
+        EXPECT_EQ(PlixUtils::CurrentPageID(doc.get()), undo ? 0 : 1);
+        EXPECT_EQ(doc->fCameraTrack.CountKeys(), undo ? 2 : 1);
+    }
+    PlixUtils::SetCurrentPage(doc.get(), 0);
+    EXPECT_EQ(doc->fCameraTrack.GetValue(24), far);
 }
 
 }  // namespace
