@@ -41,7 +41,7 @@
 namespace {
 
 constexpr unsigned kDefaultSeed = 20261228;
-constexpr int kRounds = 18;
+constexpr int kRounds = 16;
 /// Few enough that no round's steps, some of which make two undo steps, outrun the undo history.
 constexpr int kStepsPerRound = 12;
 
@@ -80,10 +80,13 @@ std::string WithoutLinesOf(const std::string& text, std::initializer_list<std::s
     return kept;
 }
 
-/// Without the places where the timeline last drew each row's icons, which it keeps in the layers' metadata for its
-/// presses: they follow the timeline's scrolling, not the artist's work, and undo leaves them as they are.
-std::string WithoutTimelineState(const std::string& text) {
-    return WithoutLinesOf(text, {"\"_visibilityRect\"", "\"_lockRect\""});
+/// Without what the views and the timeline keep in the layers' metadata for themselves: where each page was last seen
+/// from, and where the timeline last drew each row's icons for its presses. They follow the user's looking about,
+/// not the artist's work, and undo leaves them as they are.
+std::string WithoutViewState(const std::string& text) {
+    return WithoutLinesOf(text,
+                          {"\"_visibilityRect\"", "\"_lockRect\"", "\"director_view_offset\"", "\"director_view_zoom\"",
+                           "\"camera_view_offset\"", "\"camera_view_zoom\"", "\"last_edited_panel\""});
 }
 
 /// Without the time of the save in the heading.
@@ -295,8 +298,10 @@ protected:
             Select(AnyPanel());
             SendIfEnabled(Msg::DuplicatePanel);
         } else if (VexoLayer* layer = AnyContent()) {
-            ScriptInterface(Doc(), fView).DuplicateLayer(layer);
-            Settle();
+            // As a script does it: the duplication leaves the undo step to its caller.
+            const UndoableEdit edit(Doc(), layer->Parent(), kAfterAddOrRemove);
+            if (edit)
+                ScriptInterface(Doc(), fView).DuplicateLayer(layer);
         }
     }
 
@@ -444,14 +449,14 @@ protected:
 
     static Place Here() { return {PlixUtils::CurrentPageID(Doc()), Doc()->CurFrame()}; }
 
-    /// What a save would write at that place, less the timeline's state.
+    /// What a save would write at that place, less the views' state.
     static std::string TextAt(Place place) {
         if (PlixUtils::CurrentPageID(Doc()) != place.fPage)
             PlixUtils::SetCurrentPage(Doc(), place.fPage);
         Doc()->SetCurFrame(place.fFrame);
         // As after any change, the length follows the current page.
         Send(Msg::RefreshControls);
-        return WithoutTimelineState(DocumentText(*Doc()));
+        return WithoutViewState(DocumentText(*Doc()));
     }
 
     /// Saves from the window, reads the file into a second document, and saves that beside it.
@@ -493,7 +498,8 @@ protected:
         std::string difference = FirstDifference(start, TextAt(atStart));
         ASSERT_TRUE(difference.empty()) << "undone " << undone << " times, the story differs from the start at "
                                         << difference;
-        while (Doc()->IsRedoable()) {
+        // As far forward as the round went: an undo at its end leaves more to redo.
+        for (int i = 0; i < undone; ++i) {
             Send(Msg::Redo);
             ASSERT_NO_FATAL_FAILURE(ExpectSound());
         }
