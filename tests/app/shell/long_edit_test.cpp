@@ -230,14 +230,21 @@ protected:
         DragThrough({from, from + QK_Point(by.x / 2, by.y / 2), Reachable(from + by)});
     }
 
-    void ScaleLayer() {
+    /// A layer selected with the move tool, for a drag of one of its handles, and its box; null when it has none.
+    VexoLayer* WithHandles(QK_BBox& box) {
         VexoLayer* layer = AnyLayer();
         if (!layer)
-            return;
+            return nullptr;
         Select(layer);
         Pick("QK_Move");
-        const QK_BBox box = PlixUtils::LayerBounds(Doc()->SelLayer());
-        if (box.IsEmpty())
+        box = PlixUtils::LayerBounds(layer);
+        return box.IsEmpty() ? nullptr : layer;
+    }
+
+    void ScaleLayer() {
+        QK_BBox box;
+        VexoLayer* layer = WithHandles(box);
+        if (!layer)
             return;
         const float factor = Between(0.7f, 1.4f);
         const QK_Vector2 center((box.fMin.x + box.fMax.x) / 2, (box.fMin.y + box.fMax.y) / 2);
@@ -246,13 +253,9 @@ protected:
     }
 
     void RotateLayer() {
-        VexoLayer* layer = AnyLayer();
+        QK_BBox box;
+        VexoLayer* layer = WithHandles(box);
         if (!layer)
-            return;
-        Select(layer);
-        Pick("QK_Move");
-        const QK_BBox box = PlixUtils::LayerBounds(Doc()->SelLayer());
-        if (box.IsEmpty())
             return;
         // The handle stands above the middle of the top edge.
         const QK_Point left = Seen(*layer, {box.fMin.x, box.fMax.y});
