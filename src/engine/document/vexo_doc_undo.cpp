@@ -47,6 +47,7 @@ VexoLayer* FindSavedLayer(const VexoDoc& doc, const DocumentSnapshot::SavedLayer
     return doc.LayerByUUID(saved.fUUID, true);
 }
 
+/// The page that the editor shows, in a story; else null.
 VexoLayer* ShownPage(const VexoDoc& doc) {
     return PlixUtils::IsPlixDocument(&doc) ? PlixUtils::CurrentPage(&doc) : nullptr;
 }
