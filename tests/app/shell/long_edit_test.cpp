@@ -1,7 +1,8 @@
-// A long day's work on the sample story, in the program's own window: a few hundred edits chosen at random from a
-// fixed seed, with the tools' drags and the menus' commands. After every edit the document is sound; after every
+// A long day's work on the sample story, in the program's own window: some two hundred edits chosen at random from
+// a fixed seed, with the tools' drags and the menus' commands. After every edit the document is sound; after every
 // round undo takes it back to the round's start and redo forward to its end, and what it saves reads back and saves
-// again to the same bytes. A failure names the seed and the step; PANELVIA_LONG_EDIT_SEED replays another seed.
+// again to the same bytes, but for the time of the save. A failure names the seed and the step; PANELVIA_LONG_EDIT_SEED
+// replays another seed.
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,8 @@ protected:
     }
 
     // Edits
+
+    void NewPanelCommand() { SendIfEnabled(Msg::NewPanel); }
 
     void DrawPanel() {
         if (!Page())
@@ -420,8 +423,6 @@ protected:
         };
         return kEdits;
     }
-
-    void NewPanelCommand() { SendIfEnabled(Msg::NewPanel); }
 
     // Checks
 
