@@ -17,6 +17,8 @@ struct DocumentSnapshot {
     bool fShallow = false;  ///< Groups are there without their children.
     int fSelectedLayerID = -1;
     std::string fProperties;
+    /// In a story, the page that was shown: the camera moves in `fProperties` are that page's alone.
+    QK_String fPageUUID;
     /// The text leaves these out, and the layers that are not reloaded go on naming the styles by them.
     std::vector<QK_String> fStyleUUIDs;
 };

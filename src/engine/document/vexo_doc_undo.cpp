@@ -7,6 +7,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/io/file_version.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/story/plix_utils.h"
 #include "engine/style/m_style.h"
 #include "media/image/qk_image_cache.h"
 
@@ -44,6 +45,17 @@ VexoLayer* FindSavedLayer(const VexoDoc& doc, const DocumentSnapshot::SavedLayer
     if (saved.fAbsoluteID == VexoDoc::kRootGroupID || (layer && saved.fUUID == layer->UUID()))
         return layer;
     return doc.LayerByUUID(saved.fUUID, true);
+}
+
+/// The page that the editor shows, in a story; else null.
+VexoLayer* ShownPage(const VexoDoc& doc) {
+    return PlixUtils::IsPlixDocument(&doc) ? PlixUtils::CurrentPage(&doc) : nullptr;
+}
+
+/// The page whose camera moves the snapshot holds, or null outside a story or when that page is gone.
+VexoLayer* RecordedPage(const VexoDoc& doc, const DocumentSnapshot& snapshot) {
+    VexoLayer* page = snapshot.fPageUUID.IsEmpty() ? nullptr : doc.LayerByUUID(snapshot.fPageUUID, true);
+    return PlixUtils::IsPage(page) ? page : nullptr;
 }
 
 }  // namespace
@@ -105,6 +117,8 @@ DocumentSnapshot VexoDoc::TakeSnapshot(std::span<VexoLayer* const> layers, bool 
         SetShallow(*layer, false);
     }
     snapshot.fProperties = WrittenText(this, [this](auto* stream) { SaveDocUndoableProperties(stream); });
+    if (const VexoLayer* page = ShownPage(*this))
+        snapshot.fPageUUID = page->UUID();
     for (const auto& style : fStyles)
         snapshot.fStyleUUIDs.push_back(style->fUUID);
     return snapshot;
@@ -155,6 +169,13 @@ void VexoDoc::ReloadLayers(const DocumentSnapshot& snapshot) {
 }
 
 void VexoDoc::RestoreSnapshot(const DocumentSnapshot& snapshot, bool keepStyles) {
+    // The document's camera holds the moves of the page shown alone. A step recorded while another page was shown
+    // gives that page its moves back, and the page shown keeps its own, which go into it first.
+    VexoLayer* shownBefore = ShownPage(*this);
+    VexoLayer* recorded = RecordedPage(*this, snapshot);
+    if (shownBefore && recorded && shownBefore != recorded)
+        PlixUtils::SavePageCameraMoves(this, shownBefore);
+
     ReloadLayers(snapshot);
     // Any layer may have had a link to one that has been made anew.
     for (const auto& layer : Layers())
@@ -165,6 +186,12 @@ void VexoDoc::RestoreSnapshot(const DocumentSnapshot& snapshot, bool keepStyles)
     const bool replaceStyles = ReadUndoableProperties(&stream, keepStyles ? nullptr : &styles) && !keepStyles;
     for (size_t index = 0; replaceStyles && index < styles.size(); ++index)
         styles[index]->fUUID = snapshot.fStyleUUIDs[index];
+    VexoLayer* shown = ShownPage(*this);
+    recorded = RecordedPage(*this, snapshot);
+    if (shown && recorded && shown != recorded) {
+        PlixUtils::SavePageCameraMoves(this, recorded);
+        PlixUtils::RestorePageCameraMoves(this, shown);
+    }
 
     VexoLayer* selection = LayerByAbsoluteID(snapshot.fSelectedLayerID);
     SetSelLayer(selection || CountLayers() == 0 ? selection : Layer(0));

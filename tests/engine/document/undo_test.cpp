@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/util/scope_guard.h"
+#include "engine/story/plix_utils.h"
 #include "engine/style/selected_style.h"
 #include "sample_document.h"
 
@@ -167,6 +168,46 @@ TEST_F(Undo, PreviewsNestAndLeaveNoTrace) {
     EXPECT_EQ(fDoc->Style(0), style);
     EXPECT_FALSE(fDoc->IsUndoable());
     EXPECT_FALSE(fDoc->IsDirty());
+}
+
+TEST(UndoInAStory, EachPageKeepsItsOwnCameraMovesWhenAnotherPageIsShown) {
+    // The document's camera holds the moves of the page shown; the others keep theirs in themselves.
+    const std::unique_ptr<VexoDoc> doc = NewStory(2);
+    PlixUtils::SetCurrentPage(doc.get(), 0);
+    const QK_Vector3 far(1, 0.5f, 10);
+    doc->fCameraTrack.SetValue(24, far);
+    const QK_String first = PlixUtils::GetPage(doc.get(), 0)->UUID();
+    const auto firstPage = [&] { return doc->LayerByUUID(first.Buffer(), true); };
+
+    // A move made on the first page, then undone and redone while the second is shown.
+    doc->PrepUndo(firstPage());
+    firstPage()->fTranslation.SetValue(0, QK_Vector3(0.5f, 0, 0));
+    PlixUtils::SetCurrentPage(doc.get(), 1);
+    for (const bool undo : {true, false, true}) {
+        SCOPED_TRACE(undo ? "undo" : "redo");
+        undo ? doc->Undo() : doc->Redo();
+        EXPECT_EQ(PlixUtils::CurrentPageID(doc.get()), 1);
+        EXPECT_EQ(doc->fCameraTrack.CountKeys(), 1) << "the second page's camera stands still";
+        EXPECT_EQ(firstPage()->fTranslation.GetValue(0).x, undo ? 0 : 0.5f);
+    }
+    PlixUtils::SetCurrentPage(doc.get(), 0);
+    EXPECT_EQ(doc->fCameraTrack.CountKeys(), 2);
+    EXPECT_EQ(doc->fCameraTrack.GetValue(24), far);
+    PlixUtils::SetCurrentPage(doc.get(), 1);
+    EXPECT_EQ(doc->fCameraTrack.CountKeys(), 1);
+
+    // A step that holds the whole story goes back to the page that it was recorded on, and forward again.
+    PlixUtils::SetCurrentPage(doc.get(), 0);
+    doc->PrepUndo(nullptr);
+    PlixUtils::SetCurrentPage(doc.get(), 1);
+    for (const bool undo : {true, false}) {
+        SCOPED_TRACE(undo ? "undo whole" : "redo whole");
+        undo ? doc->Undo() : doc->Redo();
+        EXPECT_EQ(PlixUtils::CurrentPageID(doc.get()), undo ? 0 : 1);
+        EXPECT_EQ(doc->fCameraTrack.CountKeys(), undo ? 2 : 1);
+    }
+    PlixUtils::SetCurrentPage(doc.get(), 0);
+    EXPECT_EQ(doc->fCameraTrack.GetValue(24), far);
 }
 
 }  // namespace
