@@ -42,7 +42,12 @@
 namespace {
 
 constexpr unsigned kDefaultSeed = 20261228;
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers make each step several times slower; a few rounds still check every edit under them.
+constexpr int kRounds = 4;
+#else
 constexpr int kRounds = 16;
+#endif
 /// Few enough that no round's steps, some of which make two undo steps, outrun the undo history.
 constexpr int kStepsPerRound = 12;
 
