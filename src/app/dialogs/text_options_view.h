@@ -45,12 +45,13 @@ public:
     void AttachedToWindow() override;
     void DetachedFromWindow() override;
 
-    /// For tests: the balloon styles as the menu lists them, the pose sliders of the chosen style, the width field.
+    /// For tests: the balloon styles as the menu lists them, the pose sliders of the chosen style, the fields.
     const std::vector<BalloonStyleEntry>& BalloonStyles() const { return fStyles; }
     int CountPoseSliders() const { return int(fPoseSliders.size()); }
     QK_Slider* PoseSlider(int index) const { return fPoseSliders[index]; }
     TextLayer* PreviewLayer() const { return fLayer; }
     QK_TextControl* LineWidthField() const { return fLineWidth; }
+    QK_TextControl* TextField() const { return fText; }
 
 private:
     // Message codes of the controls; the pose controls count up from their first code.
@@ -124,6 +125,7 @@ private:
     InsertTextParams fDetached;
     InsertTextParams fMenuCommand;
 
+    bool fMenuCommandRunning = false;  ///< A menu command began while the view was in its window.
     bool fPreviewWithdrawn = false;
     bool fTransactionOpen = false;
     bool fIsDetached = false;

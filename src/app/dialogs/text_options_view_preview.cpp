@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "app/app_host.h"
 #include "app/dialogs/text_options_view.h"
@@ -223,8 +224,11 @@ void TextOptionsView::HandleMenuCommand(const QK_Message& message) {
     const bool focused = Window() && Window()->HasFocus();
     if (!message.GetBool("Completed") || !focused) {
         fMenuCommand = fCurrent;
+        fMenuCommandRunning = true;
         UndoPreview();
-    } else {
+    } else if (std::exchange(fMenuCommandRunning, false)) {
+        // Only a command that began while the view was here has a copy to return to; the one that opened its
+        // window has none.
         fCurrent = fMenuCommand;
         VexoGlobals::InsertText = fCurrent;
         UpdateData(false);

@@ -248,6 +248,7 @@ private:
     void RestorePlacement();
     void StoreLocation();
     void KeepOnScreen();
+    void PullOntoScreen();
     void CenterIn(const QK_Rect& area, bool high);
     void StopModalLoop();
     void NotePointer(QK_Point where, unsigned modifiers);

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "gui/widgets/layer_placement.h"
 #include "gui/window/qk_app.h"
 #include "gui/window/qk_layer.h"
 #include "gui/window/qk_screen.h"
@@ -91,8 +92,29 @@ void QK_Wnd::RestorePlacement() {
     if (const auto size = LoadShape(fShapeKey))
         SetShape(size->x, size->y);
     QK_Point place;
-    if (!fLocationKey.IsEmpty() && QK_App::gApp && QK_App::gApp->Prefs()->Get(fLocationKey + kLocationSuffix, &place))
+    if (!fLocationKey.IsEmpty() && QK_App::gApp && QK_App::gApp->Prefs()->Get(fLocationKey + kLocationSuffix, &place)) {
         SetLocation(std::clamp(place.x, -kFarthest, kFarthest), std::clamp(place.y, -kFarthest, kFarthest));
+        // The place was kept for the window as it was then, which may have been smaller.
+        PullOntoScreen();
+    }
+}
+
+void QK_Wnd::PullOntoScreen() {
+    QK_Rect frame = fNative->Frame();
+    QKScreenInfo screen;
+    if (!QK_Screen::ScreenInfoAtPoint(frame.LeftTop(), screen))
+        return;
+    // Before it is first shown a window has no title bar yet: count the one its owner has.
+    const QK_Wnd* model = fOwner.Get();
+    if (!model && QK_App::gApp)
+        model = QK_App::gApp->MainWnd();
+    if (frame.Size() == Bounds().Size() && model && model != this)
+        frame.bottom += model->fNative->Frame().Height() - model->Bounds().Height();
+    // A screen's right and bottom edges lie just beyond it.
+    const QK_Rect area = RectAt(screen.fSafeFrame.LeftTop(), screen.fSafeFrame.Size() - QK_Point(1, 1));
+    const QK_Rect inside = PulledInside(frame, area);
+    if (inside.LeftTop() != frame.LeftTop())
+        SetLocation(inside.left, inside.top);
 }
 
 void QK_Wnd::KeepOnScreen() {

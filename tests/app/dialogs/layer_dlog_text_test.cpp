@@ -3,6 +3,7 @@
 
 #include "app/dialogs/layer/text_tab.h"
 #include "app/dialogs/layer_dlog.h"
+#include "app/dialogs/text_options_view.h"
 #include "app/view/main_layer.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/text/text_layer.h"
@@ -11,6 +12,7 @@
 #include "gui/widgets/qk_button.h"
 #include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_tab_view.h"
+#include "gui/widgets/qk_text_control.h"
 #include "gui/window/qk_wnd.h"
 #include "tests/app/support/app_test.h"
 #include "tests/engine/support/documents.h"
@@ -69,6 +71,25 @@ TEST_F(TextLayerSettings, OpensOnTheTextTabAndChangesNothingUntouched) {
     Settle();
     EXPECT_EQ(Window().GetMainLayer()->LayerSettingsDialog(), nullptr);
     EXPECT_EQ(SettingsText(*Doc()), before);
+}
+
+TEST_F(TextLayerSettings, OpenedByItsShortcutShowsTheLayersTextAndKeepsIt) {
+    Start();
+    TextLayer* text = AddText("What a wind!", {43, 45, 66, 255});
+    Doc()->SetSelLayer(text);
+    // The menu command that opens the dialog ends while the dialog has the focus.
+    PressKey(&Window(), 'i', MODIFIER_COMMAND | MODIFIER_SHIFT);
+    Settle();
+    auto* dialog = dynamic_cast<LayerDlog*>(Window().GetMainLayer()->LayerSettingsDialog());
+    ASSERT_NE(dialog, nullptr);
+    auto* tab = dynamic_cast<TextTab*>(dialog->TabLabelled("/Dialogs/LayerSettings/Text=Text"));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(std::string(tab->View()->TextField()->Value()), "What a wind!");
+    Press(dialog, KEY_TAB);
+    Click(dialog->DefaultButton());
+    Settle();
+    EXPECT_EQ(std::string(text->TextParams().fText), "What a wind!");
+    EXPECT_EQ(text->TextParams().fFillCol, (rgb_color{43, 45, 66, 255}));
 }
 
 TEST_F(TextLayerSettings, CopyAllCopiesEverythingButTheText) {

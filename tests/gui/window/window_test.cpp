@@ -236,6 +236,24 @@ TEST_F(Window, PlaceAndSizeSurviveARestart) {
     EXPECT_TRUE(QK_Screen::Bounds().Contains(lost->GetLocation()));
 }
 
+TEST_F(Window, ARememberedPlaceIsPulledInSoThatTheGrownWindowShowsWhole) {
+    const QK_Rect screen = QK_Screen::Bounds();
+    // Kept for a smaller window in the bottom right corner.
+    fApp->Prefs()->Set("Grown_location", screen.RightBottom() - QK_Point(150, 100));
+    auto* grown = new QK_Wnd("Grown", RectAt({100, 100}, {400, 300}), true, WND_DOCUMENT, window);
+    grown->RestoreLocation("Grown");
+    grown->Show();
+    AwaitWindow(grown);
+    QK_Rect content;
+    EXPECT_TRUE(WaitFor([&] {
+        QK_Point origin;
+        grown->WndToScreen(origin);
+        content = RectAt(origin, grown->Bounds().Size());
+        return screen.Contains(content.LeftTop()) && screen.Contains(content.RightBottom() - QK_Point(1, 1));
+    })) << content.left
+        << ", " << content.top;
+}
+
 TEST_F(Window, APanelDocksFloatsAndClosesAgainAndAgain) {
     struct Panel : QK_DockingView {
         Panel(QK_Wnd* owner, int& closes)
