@@ -26,9 +26,11 @@ struct WatchedFile {
 };
 
 /// These decoders make up what a file lacks, and report success. The Targa one reads ahead once in a sound file.
+/// The icon one does so too, however many pixels its header claims.
 int ShortReadsInWholeFile(FREE_IMAGE_FORMAT format) {
     switch (format) {
         case FIF_BMP:
+        case FIF_ICO:
         case FIF_PSD: return 0;
         case FIF_TARGA: return 1;
         default: return INT_MAX;
