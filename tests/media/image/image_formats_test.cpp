@@ -55,6 +55,11 @@ const Variant kVariants[] = {
     {"composite.psd", kMagick, "-alpha off -compress RLE", kOpaque, kLibrary},
     {"icon.ico", kMagick, "", kWithAlpha, kLibrary},
     {"large.ico", kMagick, "-resize 256x256!", kWithAlpha, kLibrary},  // Stored as PNG.
+    {"binary.ppm", kMagick, "", kOpaque, kLibrary},
+    {"ascii.ppm", kMagick, "-compress none", kOpaque, kLibrary},
+    {"binary.pbm", kMagick, "-monochrome", kOpaque, kLibrary},
+    {"sun.ras", kMagick, "-alpha off", kOpaque, kLibrary},
+    {"runs.ras", kMagick, "-alpha off -compress RLE", kOpaque, kLibrary},
     {"system.pam", kFfmpeg, "-pix_fmt rgb24", kOpaque, kLibrary},
 };
 
@@ -95,7 +100,8 @@ using ImageFormats = ImageFileTest;
 
 TEST_F(ImageFormats, FilesCutShortFail) {
     const QK_BaseImage picture = MakeTestPicture(61, 45, false);
-    for (const char* name : {"a.png", "a.bmp", "a.gif", "a.tga", "a.tif", "a.psd", "a.dpx", "a.ico"}) {
+    for (const char* name :
+         {"a.png", "a.bmp", "a.gif", "a.tga", "a.tif", "a.psd", "a.dpx", "a.ico", "a.ppm", "a.pgm", "a.pbm", "a.ras"}) {
         const std::string whole = ReadWholeFile(WriteWithMagick(picture, "", name));
         EXPECT_FALSE(Load(fDir.Write(name, whole.substr(0, whole.size() * 9 / 10))).IsValid()) << name;
     }
