@@ -53,6 +53,13 @@ const Variant kVariants[] = {
     {"mono.tif", kMagick, "-alpha off -monochrome -depth 1", kOpaque, kLibrary},
     {"floats.tif", kMagick, "-define quantum:format=floating-point -depth 32 -compress zip", kWithAlpha, kLibrary, 1},
     {"composite.psd", kMagick, "-alpha off -compress RLE", kOpaque, kLibrary},
+    {"icon.ico", kMagick, "", kWithAlpha, kLibrary},
+    {"large.ico", kMagick, "-resize 256x256!", kWithAlpha, kLibrary},  // Stored as PNG.
+    {"binary.ppm", kMagick, "", kOpaque, kLibrary},
+    {"ascii.ppm", kMagick, "-compress none", kOpaque, kLibrary},
+    {"binary.pbm", kMagick, "-monochrome", kOpaque, kLibrary},
+    {"sun.ras", kMagick, "-alpha off", kOpaque, kLibrary},
+    {"runs.ras", kMagick, "-alpha off -compress RLE", kOpaque, kLibrary},
     {"system.pam", kFfmpeg, "-pix_fmt rgb24", kOpaque, kLibrary},
 };
 
@@ -93,7 +100,8 @@ using ImageFormats = ImageFileTest;
 
 TEST_F(ImageFormats, FilesCutShortFail) {
     const QK_BaseImage picture = MakeTestPicture(61, 45, false);
-    for (const char* name : {"a.png", "a.bmp", "a.gif", "a.tga", "a.tif", "a.psd", "a.dpx"}) {
+    for (const char* name :
+         {"a.png", "a.bmp", "a.gif", "a.tga", "a.tif", "a.psd", "a.dpx", "a.ico", "a.ppm", "a.pgm", "a.pbm", "a.ras"}) {
         const std::string whole = ReadWholeFile(WriteWithMagick(picture, "", name));
         EXPECT_FALSE(Load(fDir.Write(name, whole.substr(0, whole.size() * 9 / 10))).IsValid()) << name;
     }
@@ -155,6 +163,8 @@ TEST_F(ImageFormats, WhatHasNoConversionOrIsNoPictureFails) {
     for (const std::string& path : {WriteWithMagick(picture, "-alpha off -colorspace Gray -depth 32", "grey32.tif"),
                                     WriteWithMagick(picture, "-alpha off -colorspace Gray", "grey.pfm"),
                                     WriteWithFfmpeg(picture, "-c:v png", "movie.mov"), fDir.Write("text.png", "words"),
+                                    // An icon header that claims 4095 by 43304 pixels, and nothing after it.
+                                    fDir.Write("icon.png", "\0\0\1\0\0\xFF\xDF\xFF\xFF\x80\x89P\0\0\1\0\0\xFF\xFF"s),
                                     fDir.Path("missing.jpg"), fDir.Path()}) {
         QK_BaseImage image;
         EXPECT_EQ(QK_ImageIo::LoadImage(path.c_str(), &image), kResultUnknownFormat) << path;

@@ -26,10 +26,19 @@ struct WatchedFile {
 };
 
 /// These decoders make up what a file lacks, and report success. The Targa one reads ahead once in a sound file.
+/// The icon one does so however many pixels its header claims; those of binary PNM and Sun files do so too.
 int ShortReadsInWholeFile(FREE_IMAGE_FORMAT format) {
     switch (format) {
         case FIF_BMP:
-        case FIF_PSD: return 0;
+        case FIF_ICO:
+        case FIF_PBM:
+        case FIF_PBMRAW:
+        case FIF_PGM:
+        case FIF_PGMRAW:
+        case FIF_PPM:
+        case FIF_PPMRAW:
+        case FIF_PSD:
+        case FIF_RAS: return 0;
         case FIF_TARGA: return 1;
         default: return INT_MAX;
     }
