@@ -221,7 +221,11 @@ TEST(RenderDocumentTool, DrawsAWordBalloonFromTheStyleThatComesWithTheProgram) {
     const TempDir folder;
     const std::string document = folder.Write("story.plix", DocumentText(*story));
     const std::string picture = folder.Path("story.png");
-    ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), document, picture, "--frames", "0", "0"}).status, 0);
+    // Text brings in fontconfig, whose tables live until the process ends; a sanitized tool would report them.
+    ASSERT_EQ(RunProgram({"env", "ASAN_OPTIONS=detect_leaks=0", BuildPath("tools/render_document"), document, picture,
+                          "--frames", "0", "0"})
+                  .status,
+              0);
 
     QK_BaseImage image;
     ASSERT_EQ(QK_ImageIo::LoadImage(picture.c_str(), &image), 0);
