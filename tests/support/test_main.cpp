@@ -17,9 +17,11 @@ extern "C" const char* __lsan_default_options() {
     return "print_suppressions=0";
 }
 
-/// Code that refuses absurd sizes must see an allocation fail, as it would without the sanitizer.
+/// Code that refuses absurd sizes must see an allocation fail, as it would without the sanitizer. The thread-local
+/// blocks of loaded libraries are not followed: with this C library the leak check at exit at times reads a stale
+/// entry of them and crashes, after a test that passed.
 extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1";
+    return "allocator_may_return_null=1:intercept_tls_get_addr=0";
 }
 
 /// FFmpeg's threads share pictures through atomic reference counts, which TSan cannot see in a library built without
