@@ -53,6 +53,15 @@ protected:
         fView->ResetView(kFrameView);
     }
 
+    /// A selected box in the panel, in a software view through the camera.
+    VexoLayer* ShowSelectedBoxThroughTheCamera() {
+        VexoLayer* art = NewBoxLayer(*fDoc, "Art", 0.8f, 0.8f, fPanel);
+        Show(false);
+        fDoc->SetSelLayer(art);
+        SwitchTo(PLIX_VIEW_CAMERA);
+        return art;
+    }
+
     void RightDrag(QK_Point to, unsigned modifiers) {
         fView->OnMouseDown(kCenter, BUTTON_RIGHT, modifiers, nullptr);
         fView->OnMouseMove(to, modifiers, nullptr);
@@ -187,10 +196,7 @@ TEST_F(EditViewTest, TracingStereoAndTheOutsideViewChangeThePicture) {
 }
 
 TEST_F(EditViewTest, PicksFindWhatIsDrawnAtThePoint) {
-    VexoLayer* art = NewBoxLayer(*fDoc, "Art", 0.8f, 0.8f, fPanel);
-    Show(false);
-    fDoc->SetSelLayer(art);
-    SwitchTo(PLIX_VIEW_CAMERA);
+    VexoLayer* art = ShowSelectedBoxThroughTheCamera();
     M_Mesh& mesh = *art->VectorMesh();
     const QK_Point middle = Seen(*art, {});
     const QK_Point onEdge = Seen(*art, mesh.GetCurve(0)->PointOnSegment(1, 0.5f));
@@ -275,10 +281,7 @@ TEST_F(EditViewTest, TheModeCaptionHasRoomForItsLongestLine) {
 }
 
 TEST_F(EditViewTest, FramingTheZoomBoxAndTouchesSetTheView) {
-    VexoLayer* art = NewBoxLayer(*fDoc, "Art", 0.8f, 0.8f, fPanel);
-    Show(false);
-    fDoc->SetSelLayer(art);
-    SwitchTo(PLIX_VIEW_CAMERA);
+    VexoLayer* art = ShowSelectedBoxThroughTheCamera();
     XGraphics& g = *fView->Graphics();
     const auto view = [&g] { return std::pair(g.ViewOffset(), g.ViewZoom()); };
     const auto framed = view();
