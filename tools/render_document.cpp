@@ -26,7 +26,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: render_document INPUT OUTPUT [--size WxH] [--frames FIRST LAST] [--threads N]\n"
     "OUTPUT's extension picks the format; \"-\" keeps nothing, and \".plix\" saves the document.\n"
-    "Pictures get their frame's number, but for a single frame.";
+    "Pictures get their frame's number, but for a single frame.\n"
+    "In a story, frames count on its timeline, as a movie export does: the pages follow each other from frame 1,\n"
+    "so frame N of the first page, as the program's render window shows it, is frame N+1 here.";
 
 constexpr std::pair<const char*, const char*> kFormats[] = {
     {"png", "Image|PNG"},
