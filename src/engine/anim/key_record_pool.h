@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "engine/anim/key_timing.h"
 
@@ -22,8 +24,14 @@ public:
     static Index Find(const KeyTiming& record);
     /// The entry of a new key at frame 0, as InterpSetting::ForNewKey makes it now; kNotPooled when the pool is full.
     static Index NewKeyAtStart();
-    /// An entry that Find or NewKeyAtStart handed out.
-    static const KeyTiming& Get(Index index);
-    /// Some entry, to give a channel that lost its records to a move. Call only once an entry was handed out.
-    static Index AnyEntry() { return 0; }
+    /// An entry that Find or NewKeyAtStart handed out. Setting a frame asks for one from every channel.
+    static const KeyTiming& Get(Index index) {
+        return *std::launder(reinterpret_cast<const KeyTiming*>(gEntries[index]));
+    }
+    /// An entry of a key at frame 0, for a channel that lost its records to a move.
+    static Index AnyEntry();
+
+private:
+    /// Entries are written once and never destroyed, so that channels may read them until the very end.
+    alignas(KeyTiming) static inline std::byte gEntries[kCapacity][sizeof(KeyTiming)] = {};
 };
