@@ -27,7 +27,7 @@ enum ChannelTypeCode : int {
 /// A channel also holds named actions ("poses"), each a channel of its own type whose first key mirrors this one's.
 /// While an action is active, reads and edits of keys reach that action in place of the main timeline.
 ///
-/// The const operations change nothing, so several threads may read one channel. Copies are deep.
+/// The const operations change nothing and allocate nothing, so several threads may read one channel. Copies are deep.
 ///
 /// Layers hold many channels, and setting a frame reads each of them, so a channel keeps inline only what that reads:
 /// its first key's value and the index of its first key's record in the KeyRecordPool. All else lives in a
