@@ -7,32 +7,79 @@
 #include "base/math/numeric.h"
 #include "engine/anim/key_time.h"
 
-AnimChannel::AnimChannel() : fKeys({0, InterpSetting::ForNewKey()}) {}
-
-AnimChannel::AnimChannel(const AnimChannel& other)
-    : fCurFrame(other.fCurFrame), fActivePose(other.fActivePose), fKeys(other.fKeys) {
-    for (const NamedPose& pose : other.fPoses)
-        fPoses.push_back({pose.fName, pose.fChannel->Clone()});
+// Channels are small because most share their first record and have no store; see the sizes in value_channel.cpp.
+AnimChannel::AnimChannel(const ChannelKind& kind) : fFirstRecord(KeyRecordPool::NewKeyAtStart()) {
+    if (HasOwnRecords()) {
+        fStore = kind.fNewStore();
+        fStore->fKeys.emplace_back(0, InterpSetting::ForNewKey());
+    }
 }
 
+AnimChannel::AnimChannel(const AnimChannel& other)
+    : fCurFrame(other.fCurFrame),
+      fActivePose(other.fActivePose),
+      fFirstRecord(other.fFirstRecord),
+      fStore(other.fStore ? other.fStore->Clone() : nullptr) {}
+
+// What is left behind has one key, with a record that some channel was made with.
 AnimChannel::AnimChannel(AnimChannel&& other) noexcept
     : fCurFrame(other.fCurFrame),
       fActivePose(std::exchange(other.fActivePose, kNoPose)),
-      fKeys(std::move(other.fKeys)),
-      fPoses(std::move(other.fPoses)) {}
+      fFirstRecord(std::exchange(other.fFirstRecord, KeyRecordPool::AnyEntry())),
+      fStore(std::move(other.fStore)) {}
 
 AnimChannel& AnimChannel::operator=(AnimChannel&& other) noexcept {
     fCurFrame = other.fCurFrame;
     fActivePose = std::exchange(other.fActivePose, kNoPose);
-    fKeys = std::move(other.fKeys);
-    fPoses = std::move(other.fPoses);
+    fFirstRecord = std::exchange(other.fFirstRecord, KeyRecordPool::AnyEntry());
+    fStore = std::move(other.fStore);
     return *this;
 }
 
 AnimChannel::~AnimChannel() = default;
 
+ChannelStore& AnimChannel::Store() {
+    if (!fStore)
+        fStore = Kind().fNewStore();
+    return *fStore;
+}
+
+std::vector<KeyTiming>& AnimChannel::OwnRecords() {
+    if (!HasOwnRecords()) {
+        Store().fKeys.assign(1, KeyRecordPool::Get(fFirstRecord));
+        fFirstRecord = KeyRecordPool::kNotPooled;
+    }
+    return fStore->fKeys;
+}
+
+void AnimChannel::ShareRecords() {
+    if (HasOwnRecords() && fStore->fKeys.size() == 1) {
+        fFirstRecord = KeyRecordPool::Find(fStore->fKeys.front());
+        if (!HasOwnRecords())
+            fStore->fKeys.clear();
+    }
+    if (!HasOwnRecords() && fStore && fStore->fPoses.empty())
+        fStore.reset();
+}
+
+void AnimChannel::InsertKey(int id, KeyTiming key) {
+    std::vector<KeyTiming>& keys = OwnRecords();
+    keys.insert(keys.begin() + id, std::move(key));
+}
+
+// A record is made private only when it changes, so that writing what it holds costs nothing.
+void AnimChannel::SetKeyFrame(int id, int frame) {
+    if (Key(id).fWhen != frame)
+        EditKey(id).fWhen = frame;
+}
+
+void AnimChannel::SetKeyRecordInterp(int id, const InterpSetting& interp) {
+    if (Key(id).fInterp != interp)
+        EditKey(id).fInterp = interp;
+}
+
 bool AnimChannel::CheckKeyID(int id, const char* className, const char* operation) const {
-    if (id >= 0 && id < fKeys.Count())
+    if (id >= 0 && id < KeyCount())
         return true;
     PrintOutOfRange(QK_String(className) + ":" + operation);
     return false;
@@ -41,21 +88,21 @@ bool AnimChannel::CheckKeyID(int id, const char* className, const char* operatio
 // Even among keys that are out of order, this finds one at or before the frame whose successor lies after it.
 int AnimChannel::KeyAtOrBefore(long long frame) const {
     int low = 0;
-    int high = fKeys.Count() - 1;
-    if (high <= 0 || frame <= fKeys[low].fWhen)
+    int high = KeyCount() - 1;
+    if (high <= 0 || frame <= Key(low).fWhen)
         return low;
-    if (frame >= fKeys[high].fWhen)
+    if (frame >= Key(high).fWhen)
         return high;
     while (high - low > 1) {
         const int middle = low + (high - low) / 2;
-        (fKeys[middle].fWhen <= frame ? low : high) = middle;
+        (Key(middle).fWhen <= frame ? low : high) = middle;
     }
     return low;
 }
 
 int AnimChannel::KeyAt(int frame) const {
     const int id = KeyAtOrBefore(frame);
-    return id < fKeys.Count() && fKeys[id].fWhen == frame ? id : -1;
+    return id < KeyCount() && Key(id).fWhen == frame ? id : -1;
 }
 
 int AnimChannel::GetNextKeyID(int frame) const {
@@ -67,20 +114,20 @@ int AnimChannel::GetPrevKeyID(int frame) const {
     if (CountKeys() == 0)
         return -1;
     int id = GetClosestKeyID(frame);
-    while (id >= 0 && Active().fKeys[id].fWhen >= frame)
+    while (id >= 0 && Active().Key(id).fWhen >= frame)
         --id;
     return id;
 }
 
 int AnimChannel::GetKeyWhen(int id) const {
     const AnimChannel& timeline = Active();
-    return timeline.CheckKeyID(id, "AnimChannel", "GetKeyWhen") ? timeline.fKeys[id].fWhen : 0;
+    return timeline.CheckKeyID(id, "AnimChannel", "GetKeyWhen") ? timeline.Key(id).fWhen : 0;
 }
 
 int AnimChannel::OwnDuration() const {
-    if (fKeys.Count() == 0)
+    if (KeyCount() == 0)
         return 0;
-    const KeyTiming& last = fKeys[fKeys.Count() - 1];
+    const KeyTiming& last = Key(KeyCount() - 1);
     const WideFrame when = last.fWhen;
     if (last.fInterp.interpMode != INTERP_POSE)
         return SaturateToInt(when + std::max(last.fInterp.hold, 0));
@@ -89,24 +136,24 @@ int AnimChannel::OwnDuration() const {
 }
 
 void AnimChannel::SetKeyWhen(int id, int frame) {
-    if (!Active().CheckKeyID(id, "AnimChannel", "SetKeyWhen"))
+    AnimChannel& timeline = Active();
+    if (!timeline.CheckKeyID(id, "AnimChannel", "SetKeyWhen"))
         return;
-    KeyArray<KeyTiming>& keys = Active().fKeys;
-    const bool afterPrevious = id == 0 || frame > keys[id - 1].fWhen;
-    const bool beforeNext = id == keys.Count() - 1 || frame < keys[id + 1].fWhen;
+    const bool afterPrevious = id == 0 || frame > timeline.Key(id - 1).fWhen;
+    const bool beforeNext = id == timeline.KeyCount() - 1 || frame < timeline.Key(id + 1).fWhen;
     if (afterPrevious && beforeNext)
-        keys[id].fWhen = frame;
+        timeline.SetKeyFrame(id, frame);
 }
 
 void AnimChannel::SetKeyWhenNoRestriction(int id, int frame) {
     if (Active().CheckKeyID(id, "AnimChannel", "SetKeyWhenNoRestriction"))
-        Active().fKeys[id].fWhen = frame;
+        Active().SetKeyFrame(id, frame);
 }
 
 void AnimChannel::ExchangeKeys(int a, int b) {
     if (a == b)
         return;
-    std::swap(fKeys[a], fKeys[b]);
+    std::swap(EditKey(a), EditKey(b));
     SwapValues(a, b);
 }
 
@@ -118,14 +165,15 @@ void AnimChannel::SwapKeys(int a, int b) {
 
 void AnimChannel::SortKeys() {
     const auto earlier = [](const KeyTiming& a, const KeyTiming& b) { return a.fWhen < b.fWhen; };
-    if (std::is_sorted(fKeys.begin(), fKeys.end(), earlier))
+    const std::span<const KeyTiming> keys = Keys();
+    if (std::is_sorted(keys.begin(), keys.end(), earlier))
         return;
 
     // sources[id] is the key that belongs at id. Each cycle of that permutation is carried out by swaps.
-    std::vector<int> sources(fKeys.Count());
+    std::vector<int> sources(KeyCount());
     std::iota(sources.begin(), sources.end(), 0);
-    std::stable_sort(sources.begin(), sources.end(), [&](int a, int b) { return earlier(fKeys[a], fKeys[b]); });
-    for (int start = 0; start < fKeys.Count(); ++start) {
+    std::stable_sort(sources.begin(), sources.end(), [&](int a, int b) { return earlier(Key(a), Key(b)); });
+    for (int start = 0; start < KeyCount(); ++start) {
         int id = start;
         while (sources[id] != start) {
             ExchangeKeys(id, sources[id]);
@@ -137,13 +185,13 @@ void AnimChannel::SortKeys() {
 
 void AnimChannel::RemoveDuplicateKeys() {
     int kept = 0;
-    for (int id = 1; id < fKeys.Count(); ++id) {
-        if (fKeys[id].fWhen != fKeys[kept].fWhen)
+    for (int id = 1; id < KeyCount(); ++id) {
+        if (Key(id).fWhen != Key(kept).fWhen)
             ExchangeKeys(++kept, id);
-        else if (fKeys[id].fInterp.IsSelected() || !fKeys[kept].fInterp.IsSelected())
+        else if (Key(id).fInterp.IsSelected() || !Key(kept).fInterp.IsSelected())
             ExchangeKeys(kept, id);
     }
-    EraseKeys(kept + 1, fKeys.Count());
+    EraseKeys(kept + 1, KeyCount());
 }
 
 void AnimChannel::MakeKeyframesConsistent(bool removeDuplicates) {
@@ -153,14 +201,17 @@ void AnimChannel::MakeKeyframesConsistent(bool removeDuplicates) {
 }
 
 void AnimChannel::EraseKeys(int first, int last) {
-    fKeys.Erase(first, last);
+    if (first >= last)
+        return;
+    std::vector<KeyTiming>& keys = OwnRecords();
+    keys.erase(keys.begin() + first, keys.begin() + last);
     EraseValues(first, last);
 }
 
 void AnimChannel::DeleteKey(int frame) {
     AnimChannel& timeline = Active();
     const int id = timeline.KeyAt(frame);
-    if (id >= 0 && timeline.fKeys.Count() > 1)
+    if (id >= 0 && timeline.KeyCount() > 1)
         timeline.EraseKeys(id, id + 1);
 }
 
@@ -171,10 +222,10 @@ void AnimChannel::DeleteKeyByID(int id) {
 
 void AnimChannel::Clear(int frame) {
     AnimChannel& timeline = Active();
-    if (timeline.fKeys.Count() == 0)
+    if (timeline.KeyCount() == 0)
         return;
-    timeline.EraseKeys(1, timeline.fKeys.Count());
-    const int firstFrame = timeline.fKeys[0].fWhen;
+    timeline.EraseKeys(1, timeline.KeyCount());
+    const int firstFrame = timeline.Key(0).fWhen;
     if (firstFrame != frame) {
         timeline.AddKey(frame);
         timeline.DeleteKey(firstFrame);
@@ -187,7 +238,7 @@ void AnimChannel::ClearAfter(int frame) {
 
 void AnimChannel::ClearBefore(int frame) {
     AnimChannel& timeline = Active();
-    if (timeline.fKeys.Count() == 0)
+    if (timeline.KeyCount() == 0)
         return;
     timeline.AddKey(0);
     const int zero = timeline.KeyAt(0);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <memory>
-#include <vector>
+#include <span>
 
-#include "base/text/qk_string.h"
-#include "engine/anim/interp_setting.h"
-#include "engine/anim/key_array.h"
-#include "engine/anim/lazy_vector.h"
+#include "engine/anim/channel_store.h"
+#include "engine/anim/key_record_pool.h"
 
 class FieldRef;
 class QK_Message;
@@ -27,7 +27,11 @@ enum ChannelTypeCode : int {
 /// A channel also holds named actions ("poses"), each a channel of its own type whose first key mirrors this one's.
 /// While an action is active, reads and edits of keys reach that action in place of the main timeline.
 ///
-/// The const operations change nothing, so several threads may read one channel. Copies are deep.
+/// The const operations change nothing and allocate nothing, so several threads may read one channel. Copies are deep.
+///
+/// Layers hold many channels, and setting a frame reads each of them, so a channel keeps inline only what that reads:
+/// its first key's value and the index of its first key's record in the KeyRecordPool. All else lives in a
+/// ChannelStore, made when a second key, an action or a record of its own is needed.
 class AnimChannel {
 public:
     virtual ~AnimChannel();
@@ -43,7 +47,7 @@ public:
 
     // Finding keys
 
-    int CountKeys() const { return Active().fKeys.Count(); }
+    int CountKeys() const { return Active().KeyCount(); }
     bool HasKey(int frame) const { return Active().KeyAt(frame) >= 0; }
     /// The last key at or before `frame`; 0 when there is none.
     int GetClosestKeyID(int frame) const { return Active().KeyAtOrBefore(frame); }
@@ -104,7 +108,7 @@ public:
 
     // Actions. A name means the first action of that name; an unknown one changes nothing.
 
-    int PoseCount() const { return static_cast<int>(fPoses.size()); }
+    int PoseCount() const { return fStore ? static_cast<int>(fStore->fPoses.size()) : 0; }
     /// Null when out of range, like PoseName.
     AnimChannel* Pose(int index) const;
     const char* PoseName(int index) const;
@@ -146,33 +150,30 @@ public:
 
 protected:
     static constexpr int kNoPose = -1;
+    /// fActivePose is narrow, to keep channels small, so no channel holds more actions than this.
+    static constexpr int kMaxPoses = std::numeric_limits<std::int16_t>::max();
 
     /// What the base must know about a type of channel.
     struct ChannelKind {
         int fType;
         const char* fClassName;
         int fBezierDimensions;
+        /// The store of this type of channel.
+        std::unique_ptr<ChannelStore> (*fNewStore)();
     };
 
-    /// The frame comes last, where it takes the room that the record leaves at its end.
-    struct KeyTiming {
-        KeyTiming(int when, InterpSetting interp) : fInterp(std::move(interp)), fWhen(when) {}
-
-        [[no_unique_address]] InterpSetting fInterp;
-        int fWhen;
-    };
-    static_assert(sizeof(KeyTiming) == sizeof(InterpSetting), "the frame fits in the room at the end of the record");
-
-    /// Starts with one key, at frame 0.
-    AnimChannel();
+    /// Starts with one key, at frame 0. The constructor cannot ask Kind(), so it is given it.
+    explicit AnimChannel(const ChannelKind& kind);
     AnimChannel(const AnimChannel& other);
     AnimChannel(AnimChannel&& other) noexcept;
     AnimChannel& operator=(AnimChannel&& other) noexcept;
 
-    // The subclass keeps a value for each of fKeys. These act on this channel itself, whatever action is active.
+    // The subclass keeps a value for each key. These act on this channel itself, whatever action is active. Where a key
+    // is made or removed, its record is inserted or erased first, and its value after.
     virtual const ChannelKind& Kind() const = 0;
     virtual std::unique_ptr<AnimChannel> NewOfSameType() const = 0;
     virtual std::unique_ptr<AnimChannel> Clone() const = 0;
+    /// Adds a value for the last key.
     virtual void AppendValue() = 0;
     virtual void EraseValues(int first, int last) = 0;
     virtual void SwapValues(int a, int b) = 0;
@@ -189,11 +190,31 @@ protected:
     // These, too, act on this channel itself.
     /// One key that neither plays an action nor adds noise shows its value at every frame.
     bool ShowsFirstKeyOnly() const {
-        if (fKeys.Count() != 1)
+        if (KeyCount() != 1)
             return false;
-        const int mode = fKeys[0].fInterp.interpMode;
+        const int mode = Key(0).fInterp.interpMode;
         return mode != INTERP_NOISY && mode != INTERP_POSE;
     }
+
+    // The keys' records, in ascending order of frame. Reading one never writes; editing one gives the channel its own
+    // copy of the records first.
+    bool HasOwnRecords() const { return fFirstRecord == KeyRecordPool::kNotPooled; }
+    int KeyCount() const { return HasOwnRecords() ? static_cast<int>(fStore->fKeys.size()) : 1; }
+    const KeyTiming& Key(int id) const {
+        return HasOwnRecords() ? fStore->fKeys[id] : KeyRecordPool::Get(fFirstRecord);
+    }
+    std::span<const KeyTiming> Keys() const {
+        return HasOwnRecords() ? std::span<const KeyTiming>(fStore->fKeys)
+                               : std::span<const KeyTiming>(&KeyRecordPool::Get(fFirstRecord), 1);
+    }
+    KeyTiming& EditKey(int id) { return OwnRecords()[id]; }
+    void InsertKey(int id, KeyTiming key);
+    void SetKeyFrame(int id, int frame);
+    void SetKeyRecordInterp(int id, const InterpSetting& interp);
+    /// Made when missing.
+    ChannelStore& Store();
+    const ChannelStore* StoreIfAny() const { return fStore.get(); }
+
     int KeyAt(int frame) const;
     int KeyAtOrBefore(long long frame) const;
     int OwnDuration() const;
@@ -205,7 +226,7 @@ protected:
     class PoseInsertion {
     public:
         explicit PoseInsertion(AnimChannel& channel);
-        ~PoseInsertion() { fChannel.fActivePose = fPose; }
+        ~PoseInsertion() { fChannel.fActivePose = static_cast<std::int16_t>(fPose); }
         PoseInsertion(const PoseInsertion&) = delete;
         PoseInsertion& operator=(const PoseInsertion&) = delete;
 
@@ -220,14 +241,11 @@ protected:
     };
 
     int fCurFrame = 0;
-    int fActivePose = kNoPose;
-    KeyArray<KeyTiming> fKeys;  ///< In ascending order of frame.
+    std::int16_t fActivePose = kNoPose;
 
 private:
-    struct NamedPose {
-        QK_String fName;
-        std::unique_ptr<AnimChannel> fChannel;
-    };
+    friend class ChannelStore;
+    using NamedPose = ChannelStore::NamedPose;
 
     /// A key's record and the timeline that holds it; fTimeline is null when there is no such key.
     struct KeyRef {
@@ -235,7 +253,7 @@ private:
         int fID = 0;
 
         explicit operator bool() const { return fTimeline != nullptr; }
-        InterpSetting& Interp() const { return fTimeline->fKeys[fID].fInterp; }
+        const InterpSetting& Interp() const { return fTimeline->Key(fID).fInterp; }
         void SetInterp(const InterpSetting& interp) const;
     };
 
@@ -253,6 +271,11 @@ private:
     bool ReadPoses(QK_IoStream* stream, int depth);
     void WriteKeys(QK_IoStream* stream);
     void WritePoses(QK_IoStream* stream);
+    std::vector<KeyTiming>& OwnRecords();
+    /// After a load: a channel of one key whose record the pool can hold needs no store of its own.
+    void ShareRecords();
 
-    LazyVector<NamedPose> fPoses;
+    /// A KeyRecordPool entry, or kNotPooled while the records are in fStore.
+    KeyRecordPool::Index fFirstRecord;
+    std::unique_ptr<ChannelStore> fStore;
 };

@@ -20,12 +20,13 @@ void GiveMode(const InterpSetting& interp, int* mode, float* val1, float* val2) 
 }  // namespace
 
 void AnimChannel::KeyRef::SetInterp(const InterpSetting& interp) const {
-    Interp() = interp;
+    fTimeline->SetKeyRecordInterp(fID, interp);
     if (fID != 0)
         return;
-    for (const NamedPose& pose : fTimeline->fPoses) {
-        if (pose.fChannel->fKeys.Count() > 0)
-            pose.fChannel->fKeys[0].fInterp = interp;
+    for (int index = 0; index < fTimeline->PoseCount(); ++index) {
+        AnimChannel& pose = *fTimeline->Pose(index);
+        if (pose.KeyCount() > 0)
+            pose.SetKeyRecordInterp(0, interp);
     }
 }
 
@@ -47,11 +48,11 @@ void AnimChannel::FitBezierHandles(int id, InterpSetting& interp) const {
     // A value with one dimension fills all the handles.
     const int dimensions = Kind().fBezierDimensions;
     const int handles = dimensions == 1 ? InterpSetting::kMaxDimensions : dimensions;
-    const bool hasNext = id + 1 < fKeys.Count();
+    const bool hasNext = id + 1 < KeyCount();
     for (int handle = 0; handle < handles; ++handle) {
         const int dimension = std::min(handle, dimensions - 1);
-        const float arriving = hasNext ? Slope(SaturateToInt(WideFrame{fKeys[id + 1].fWhen} - 1), dimension) : 0;
-        interp.SetBezierOutAngle(handle, std::atan2(Slope(fKeys[id].fWhen, dimension), 1.0f));
+        const float arriving = hasNext ? Slope(SaturateToInt(WideFrame{Key(id + 1).fWhen} - 1), dimension) : 0;
+        interp.SetBezierOutAngle(handle, std::atan2(Slope(Key(id).fWhen, dimension), 1.0f));
         interp.SetBezierInAngle(handle, std::atan2(arriving, 1.0f));
     }
     interp.SetBezierOutPercentage(InterpSetting::kAllDimensions, kFittedHandleLength);

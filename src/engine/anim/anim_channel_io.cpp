@@ -46,9 +46,9 @@ void ExportArray(QK_IoStream* stream, const char* key, int count, WriteItem writ
 }  // namespace
 
 void AnimChannel::ResizeKeys(int count) {
-    EraseKeys(count, fKeys.Count());
-    while (fKeys.Count() < count) {
-        fKeys.Insert(fKeys.Count(), {0, InterpSetting()});
+    EraseKeys(count, KeyCount());
+    while (KeyCount() < count) {
+        InsertKey(KeyCount(), {0, InterpSetting()});
         AppendValue();
     }
 }
@@ -61,7 +61,7 @@ bool AnimChannel::ReadKeys(QK_IoStream* stream) {
 
     for (int id = 0; id < count; ++id) {
         ResizeKeys(id + 1);
-        KeyTiming& key = fKeys[id];
+        KeyTiming& key = EditKey(id);
         key.fInterp.Reset();
         if (!stream->Read(&key.fWhen) || !key.fInterp.Load(stream, Kind().fBezierDimensions) ||
             !ValueField(id).Read(stream))
@@ -74,13 +74,13 @@ bool AnimChannel::ReadKeys(QK_IoStream* stream) {
 
 bool AnimChannel::ReadPoses(QK_IoStream* stream, int depth) {
     int count = 0;
-    if (depth >= kMaxPoseDepth || !stream->ReadCount(&count))
+    if (depth >= kMaxPoseDepth || !stream->ReadCount(&count) || count > kMaxPoses - PoseCount())
         return FailRead(stream);
     for (int index = 0; index < count; ++index) {
         NamedPose pose = {"", NewOfSameType()};
         if (!stream->ReadQuoteString(&pose.fName) || !pose.fChannel->ReadBlock(stream, depth + 1))
             return FailRead(stream);
-        fPoses.push_back(std::move(pose));
+        Store().fPoses.push_back(std::move(pose));
     }
     return true;
 }
@@ -108,17 +108,22 @@ bool AnimChannel::ReadEntries(QK_IoStream* stream, int depth) {
 
 bool AnimChannel::ReadBlock(QK_IoStream* stream, int depth) {
     fActivePose = kNoPose;
-    fPoses.clear();
+    const auto clearPoses = [&] {
+        if (fStore)
+            fStore->fPoses.clear();
+    };
+    clearPoses();
     ResizeKeys(1);
 
     const bool read = ReadEntries(stream, depth);
     if (!read) {
-        fPoses.clear();
+        clearPoses();
         ResizeKeys(1);
     } else if (stream->IsDiskFile()) {
         MakeKeyframesConsistent(true);
     }
     MirrorFirstValue();
+    ShareRecords();
     SetCurFrame(fCurFrame);
     return read;
 }
@@ -128,13 +133,15 @@ bool AnimChannel::Load(QK_IoStream* stream, bool) {
 }
 
 void AnimChannel::WriteKeys(QK_IoStream* stream) {
-    stream->WriteIndentedLine("keys", fKeys.Count());
+    stream->WriteIndentedLine("keys", KeyCount());
     const ScopedIndent indent(*stream);
-    for (int id = 0; id < fKeys.Count(); ++id) {
+    for (int id = 0; id < KeyCount(); ++id) {
         stream->Indent();
-        stream->Write(fKeys[id].fWhen);
+        stream->Write(Key(id).fWhen);
         stream->Space();
-        fKeys[id].fInterp.Save(stream, Kind().fBezierDimensions, this, stream->IsDiskFile());
+        InterpSetting interp = Key(id).fInterp;
+        interp.Save(stream, Kind().fBezierDimensions, this, stream->IsDiskFile());
+        SetKeyRecordInterp(id, interp);
         ValueField(id).Write(stream);
         stream->Newline();
     }
@@ -144,13 +151,14 @@ void AnimChannel::WritePoses(QK_IoStream* stream) {
     const auto isWritten = [&](const NamedPose& pose) {
         return !stream->IsDiskFile() || pose.fChannel->Duration() > 0;
     };
-    const int count = static_cast<int>(std::count_if(fPoses.begin(), fPoses.end(), isWritten));
+    const std::vector<NamedPose>& poses = fStore->fPoses;
+    const int count = static_cast<int>(std::count_if(poses.begin(), poses.end(), isWritten));
     if (count == 0)
         return;
 
     stream->WriteIndentedLine("actions", count);
     const ScopedIndent indent(*stream);
-    for (const NamedPose& pose : fPoses) {
+    for (const NamedPose& pose : poses) {
         if (!isWritten(pose))
             continue;
         stream->Indent();
@@ -165,7 +173,7 @@ void AnimChannel::Save(QK_IoStream* stream, bool withPoses) {
     stream->WriteIndentedLine("[");
     stream->PushIndent();
     WriteKeys(stream);
-    if (withPoses)
+    if (withPoses && PoseCount() > 0)
         WritePoses(stream);
     stream->PopIndent();
     stream->WriteIndentedLine("]");
@@ -173,10 +181,10 @@ void AnimChannel::Save(QK_IoStream* stream, bool withPoses) {
 
 void AnimChannel::Save(VexoDocWriter& writer, bool) {
     writer.StartTypedObject(Kind().fClassName);
-    writer.WriteArray("when", fKeys, [&](const KeyTiming& key) { writer.Write(key.fWhen); });
+    writer.WriteArray("when", Keys(), [&](const KeyTiming& key) { writer.Write(key.fWhen); });
     int id = 0;
-    writer.WriteArray("val", fKeys, [&](const KeyTiming&) { ValueField(id++).Write(writer); });
-    writer.WriteArray("interp", fKeys, [&](const KeyTiming& key) {
+    writer.WriteArray("val", Keys(), [&](const KeyTiming&) { ValueField(id++).Write(writer); });
+    writer.WriteArray("interp", Keys(), [&](const KeyTiming& key) {
         writer.StartObject();
         WriteInterpMembers(key.fInterp, [&](const char* name, auto number, bool) { writer.Write(name, number); });
         writer.EndObject();
@@ -191,13 +199,13 @@ void AnimChannel::ExportHTML5(QK_IoStream* stream, QK_Message&) const {
 
     stream->Write('{');
     stream->JSONWrite(kTypeTagKey, Kind().fClassName, true);
-    ExportArray(stream, "when", fKeys.Count(), [&](int id) { stream->Write(fKeys[id].fWhen); });
+    ExportArray(stream, "when", KeyCount(), [&](int id) { stream->Write(Key(id).fWhen); });
     stream->JSONContinue();
-    ExportArray(stream, "val", fKeys.Count(), [&](int id) { ExportValue(stream, id); });
+    ExportArray(stream, "val", KeyCount(), [&](int id) { ExportValue(stream, id); });
     stream->JSONContinue();
-    ExportArray(stream, "interp", fKeys.Count(), [&](int id) {
+    ExportArray(stream, "interp", KeyCount(), [&](int id) {
         stream->Write('{');
-        WriteInterpMembers(fKeys[id].fInterp, [&](const char* name, auto number, bool more) {
+        WriteInterpMembers(Key(id).fInterp, [&](const char* name, auto number, bool more) {
             stream->JSONWrite(name, number, false);
             stream->Write(more ? ',' : '}');
         });

@@ -21,16 +21,16 @@ const AnimChannel* AnimChannel::PoseInsertion::Source(const char* name) const {
 }
 
 AnimChannel* AnimChannel::Pose(int index) const {
-    return index >= 0 && index < PoseCount() ? fPoses[index].fChannel.get() : nullptr;
+    return index >= 0 && index < PoseCount() ? fStore->fPoses[index].fChannel.get() : nullptr;
 }
 
 const char* AnimChannel::PoseName(int index) const {
-    return Pose(index) ? fPoses[index].fName.Buffer() : nullptr;
+    return Pose(index) ? fStore->fPoses[index].fName.Buffer() : nullptr;
 }
 
 int AnimChannel::PoseIndex(const char* name) const {
     for (int index = 0; index < PoseCount(); ++index) {
-        if (fPoses[index].fName == name)
+        if (fStore->fPoses[index].fName == name)
             return index;
     }
     return kNoPose;
@@ -41,19 +41,23 @@ void AnimChannel::SetActivePose(const char* name) {
     if (!NamesMainTimeline(name)) {
         int index = PoseIndex(name);
         if (index == kNoPose) {
+            if (PoseCount() == kMaxPoses) {
+                SetCurFrame(fCurFrame);
+                return;
+            }
             index = PoseCount();
-            fPoses.push_back({name, NewOfSameType()});
+            Store().fPoses.push_back({name, NewOfSameType()});
         }
         AddKey(0);
         MirrorFirstValue();
-        fActivePose = index;
+        fActivePose = static_cast<std::int16_t>(index);
     }
     SetCurFrame(fCurFrame);
 }
 
 void AnimChannel::RenamePose(const char* oldName, const char* newName) {
     if (const int index = PoseIndex(oldName); index != kNoPose)
-        fPoses[index].fName = newName;
+        fStore->fPoses[index].fName = newName;
 }
 
 void AnimChannel::DeletePoseAt(int index) {
@@ -61,12 +65,12 @@ void AnimChannel::DeletePoseAt(int index) {
         SetActivePose(nullptr);
     else if (fActivePose > index)
         --fActivePose;
-    fPoses.erase(fPoses.begin() + index);
+    fStore->fPoses.erase(fStore->fPoses.begin() + index);
 
-    for (KeyTiming& key : fKeys) {
-        InterpSetting& interp = key.fInterp;
-        if (interp.interpMode != INTERP_POSE)
+    for (int id = 0; id < KeyCount(); ++id) {
+        if (Key(id).fInterp.interpMode != INTERP_POSE)
             continue;
+        InterpSetting& interp = EditKey(id).fInterp;
         if (interp.PoseIndex() == index)
             interp.SetDefaultMode();
         else if (interp.PoseIndex() > index)
@@ -80,7 +84,7 @@ void AnimChannel::DeletePose(const char* name) {
 }
 
 void AnimChannel::DeleteAllPoses() {
-    while (!fPoses.empty())
+    while (PoseCount() > 0)
         DeletePoseAt(PoseCount() - 1);
     SetCurFrame(fCurFrame);
 }

@@ -37,10 +37,10 @@ void AnimString::SetValueByID(int id, const char* text) {
 AnimString::Fade AnimString::FadeInPose(int frame, int id) const {
     const QK_String& shown = ValueChannel::GetValue(frame);
     int from = frame;
-    while (from > fKeys[id].fWhen && shown == GetValue(from - 1))
+    while (from > Key(id).fWhen && shown == GetValue(from - 1))
         --from;
 
-    const int lastKeyFrame = fKeys[fKeys.Count() - 1].fWhen;
+    const int lastKeyFrame = Key(KeyCount() - 1).fWhen;
     const int limit = lastKeyFrame > frame ? lastKeyFrame : SaturateToInt(WideFrame{frame} + kPoseLookAhead + 1);
     int to = frame;
     while (to < limit && !HasKey(to) && shown == GetValue(to))
@@ -49,18 +49,18 @@ AnimString::Fade AnimString::FadeInPose(int frame, int id) const {
 }
 
 AnimString::Fade AnimString::FadeInCycle(int frame, int id) const {
-    const auto& [interp, keyFrame] = fKeys[id];
+    const auto& [interp, keyFrame] = Key(id);
     const WideFrame stepped = IntervalTime(frame, keyFrame, interp);
     const WideFrame shown = CycledFrame(stepped, keyFrame, CycleStart(keyFrame, interp), interp.hold);
     const int shownID = KeyAtOrBefore(shown);
-    const int from = fKeys[shownID].fWhen;
-    const int to = fKeys[std::min(shownID + 1, fKeys.Count() - 1)].fWhen;
+    const int from = Key(shownID).fWhen;
+    const int to = Key(std::min(shownID + 1, KeyCount() - 1)).fWhen;
     return {from, to, from == to ? 1 : Fraction(shown, from, to)};
 }
 
 float AnimString::FractionBetweenKeys(int frame, int id) const {
-    const auto& [interp, keyFrame] = fKeys[id];
-    const int end = fKeys[id + 1].fWhen;
+    const auto& [interp, keyFrame] = Key(id);
+    const int end = Key(id + 1).fWhen;
     const bool everyFrame = interp.hold <= 0 && interp.interval < 2;
     const int start = everyFrame ? keyFrame : SaturateToInt(WideFrame{keyFrame} + interp.hold);
     if (interp.interpMode == INTERP_STEP || start >= end)
@@ -75,15 +75,15 @@ void AnimString::GetInterp(int frame, QK_String& current, QK_String& next, float
         return static_cast<const AnimString&>(Active()).GetInterp(frame, current, next, fraction);
 
     Fade fade = {frame, frame, 0};
-    if (fKeys.Count() > 0 && !HasKey(frame)) {
+    if (KeyCount() > 0 && !HasKey(frame)) {
         const int id = KeyAtOrBefore(frame);
-        const int mode = fKeys[id].fInterp.interpMode;
+        const int mode = Key(id).fInterp.interpMode;
         if (mode == INTERP_POSE)
             fade = FadeInPose(frame, id);
         else if (mode == INTERP_CYCLE)
             fade = FadeInCycle(frame, id);
-        else if (id + 1 < fKeys.Count())
-            fade = {frame, fKeys[id + 1].fWhen, FractionBetweenKeys(frame, id)};
+        else if (id + 1 < KeyCount())
+            fade = {frame, Key(id + 1).fWhen, FractionBetweenKeys(frame, id)};
     }
     current = GetValue(fade.fFrom);
     next = GetValue(fade.fTo);

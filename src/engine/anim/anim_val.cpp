@@ -46,8 +46,8 @@ void AnimVal::ConvertOldWidthToNew(float lineWidth) {
 void AnimVal::ConvertNewWidthToOld(float lineWidth) {
     for (int index = 0; index < PoseCount(); ++index)
         static_cast<AnimVal*>(Pose(index))->ConvertNewWidthToOld(lineWidth);
-    const bool isDefault = fValues.Count() == 1 && std::fabs(fValues[0].fValue - 1) < kEpsilon;
-    for (Slot& slot : fValues)
-        slot.fValue = isDefault ? kOldDefaultWidth : slot.fValue * lineWidth;
+    const bool isDefault = KeyCount() == 1 && std::fabs(KeyValue(0) - 1) < kEpsilon;
+    for (int id = 0; id < KeyCount(); ++id)
+        KeyValue(id) = isDefault ? kOldDefaultWidth : KeyValue(id) * lineWidth;
     SetCurFrame(fCurFrame);
 }

@@ -12,20 +12,20 @@ class KeySequence {
 public:
     using Channel = ValueChannel<Value, Cached>;
 
-    explicit KeySequence(const Channel& channel) : fChannel(channel), fOwnCount(channel.fKeys.Count()) {}
+    explicit KeySequence(const Channel& channel) : fChannel(channel), fOwnCount(channel.KeyCount()) {}
 
     int Count() const { return fOwnCount + (fTailValue != nullptr); }
-    WideFrame When(int id) const { return id < fOwnCount ? fChannel.fKeys[id].fWhen : fTailFrame; }
+    WideFrame When(int id) const { return id < fOwnCount ? fChannel.Key(id).fWhen : fTailFrame; }
 
     const InterpSetting& Interp(int id) const {
         static const InterpSetting kTailInterp;
-        return id < fOwnCount ? fChannel.fKeys[id].fInterp : kTailInterp;
+        return id < fOwnCount ? fChannel.Key(id).fInterp : kTailInterp;
     }
 
     const Value& KeyValue(int id) const {
         if (id >= fOwnCount)
             return *fTailValue;
-        return id == 0 && fFirstValue ? *fFirstValue : fChannel.fValues[id].fValue;
+        return id == 0 && fFirstValue ? *fFirstValue : fChannel.KeyValue(id);
     }
 
     /// The last key at or before `frame`; 0 when there is none.

@@ -27,11 +27,23 @@ int FrameInTimeline(int poseFrame, int start) {
 
 }  // namespace
 
+// Setting a frame reads every channel of a layer, and a layer holds dozens, so each must stay within as few cache lines
+// as it can: the table, the first key's value inline, the cached value, and nothing more.
+static_assert(sizeof(AnimVal) == 32 && sizeof(AnimBool) == 32, "a number or a switch takes half a cache line");
+static_assert(sizeof(AnimVec2) == 40, "a 2D vector takes 24 bytes more than its two values");
+static_assert(sizeof(AnimColor) == 48 && sizeof(AnimVec3) == 48, "a colour or 3D vector takes 24 bytes more");
+
+template <class Value, class Cached>
+constinit const AnimChannel::ChannelKind ValueChannel<Value, Cached>::kKind = {
+    ValueTraits<Value>::kType, ValueTraits<Value>::kClassName, ValueTraits<Value>::kBezierDimensions,
+    &ValueStore::Make};
+
 template <class Value, class Cached>
 ValueChannel<Value, Cached>::ValueChannel() : ValueChannel(ValueTraits<Value>::Zero()) {}
 
 template <class Value, class Cached>
-ValueChannel<Value, Cached>::ValueChannel(Value initial) : value(initial), fValues(Slot{std::move(initial)}) {}
+ValueChannel<Value, Cached>::ValueChannel(Value initial)
+    : AnimChannel(kKind), value(initial), fFirstValue(std::move(initial)) {}
 
 template <class Value, class Cached>
 ValueChannel<Value, Cached>::ValueChannel(const ValueChannel&) = default;
@@ -71,14 +83,14 @@ void ValueChannel<Value, Cached>::SetValue(int frame, Value newValue) {
 template <class Value, class Cached>
 void ValueChannel<Value, Cached>::SetOwnValue(int frame, Value newValue) {
     int id = KeyAtOrBefore(frame);
-    const bool hasKeys = fKeys.Count() > 0;
-    if (hasKeys && fKeys[id].fWhen == frame) {
-        fValues[id].fValue = std::move(newValue);
+    const bool hasKeys = KeyCount() > 0;
+    if (hasKeys && Key(id).fWhen == frame) {
+        KeyValue(id) = std::move(newValue);
     } else {
-        if (hasKeys && fKeys[id].fWhen < frame)
+        if (hasKeys && Key(id).fWhen < frame)
             ++id;
-        fKeys.Insert(id, {frame, InterpSetting::ForNewKey()});
-        fValues.Insert(id, {std::move(newValue)});
+        InsertKey(id, {frame, InterpSetting::ForNewKey()});
+        InsertValue(id, std::move(newValue));
     }
     if (id == 0)
         MirrorFirstValue();
@@ -87,7 +99,7 @@ void ValueChannel<Value, Cached>::SetOwnValue(int frame, Value newValue) {
 template <class Value, class Cached>
 void ValueChannel<Value, Cached>::StartAt(int frame, Value initial) {
     *this = ValueChannel(std::move(initial));
-    fKeys[0].fWhen = frame;
+    SetKeyFrame(0, frame);
     fCurFrame = frame;
 }
 
@@ -96,22 +108,22 @@ auto ValueChannel<Value, Cached>::GetValueByID(int id) const -> Result {
     const ValueChannel& timeline = Typed(Active());
     if (!timeline.CheckKeyID(id, Kind().fClassName, "GetValueByID"))
         return ValueTraits<Value>::Zero();
-    return timeline.fValues[id].fValue;
+    return timeline.KeyValue(id);
 }
 
 template <class Value, class Cached>
 void ValueChannel<Value, Cached>::SetValueByID(int id, Value newValue) {
     ValueChannel& timeline = Typed(Active());
     if (timeline.CheckKeyID(id, Kind().fClassName, "SetValueByID"))
-        timeline.fValues[id].fValue = std::move(newValue);
+        timeline.KeyValue(id) = std::move(newValue);
 }
 
 template <class Value, class Cached>
 void ValueChannel<Value, Cached>::SetValueForSelectedKeys(Value newValue) {
     ValueChannel& timeline = Typed(Active());
-    for (int id = 0; id < timeline.fKeys.Count(); ++id) {
-        if (timeline.fKeys[id].fInterp.IsSelected())
-            timeline.fValues[id].fValue = newValue;
+    for (int id = 0; id < timeline.KeyCount(); ++id) {
+        if (timeline.Key(id).fInterp.IsSelected())
+            timeline.KeyValue(id) = newValue;
     }
 }
 
@@ -120,7 +132,7 @@ void ValueChannel<Value, Cached>::SetCurFrame(int frame) {
     fCurFrame = frame;
     if (fActivePose == kNoPose) {
         // Most channels never get a second key; theirs is worked out without the evaluator.
-        value = ShowsFirstKeyOnly() ? Result(fValues[0].fValue) : GetValue(frame);
+        value = ShowsFirstKeyOnly() ? Result(fFirstValue) : GetValue(frame);
         return;
     }
     ValueChannel& pose = Typed(*Pose(fActivePose));
@@ -165,8 +177,8 @@ void ValueChannel<Value, Cached>::InsertPose(const char* name, int frame) {
     if (frame > 1 && duration > 1)
         target.AddKey(frame - 1);
 
-    for (int id = 1; id < source.fKeys.Count(); ++id) {
-        const KeyTiming& key = source.fKeys[id];
+    for (int id = 1; id < source.KeyCount(); ++id) {
+        const KeyTiming& key = source.Key(id);
         const int targetFrame = FrameInTimeline(key.fWhen, frame);
         target.SetValue(targetFrame, source.GetValue(key.fWhen));
         target.SetKeyInterp(targetFrame, key.fInterp);
@@ -201,8 +213,6 @@ float ValueChannel<Value, Cached>::AddPose(const char* name, int frame, float we
 
 template <class Value, class Cached>
 auto ValueChannel<Value, Cached>::Kind() const -> const ChannelKind& {
-    using Traits = ValueTraits<Value>;
-    static constexpr ChannelKind kKind = {Traits::kType, Traits::kClassName, Traits::kBezierDimensions};
     return kKind;
 }
 
@@ -220,38 +230,62 @@ std::unique_ptr<AnimChannel> ValueChannel<Value, Cached>::Clone() const {
 
 template <class Value, class Cached>
 void ValueChannel<Value, Cached>::AppendValue() {
-    fValues.Insert(fValues.Count(), {ValueTraits<Value>::Zero()});
+    InsertValue(KeyCount() - 1, ValueTraits<Value>::Zero());
 }
 
+// The key's record is in already, so the channel had KeyCount() - 1 values before.
+template <class Value, class Cached>
+void ValueChannel<Value, Cached>::InsertValue(int id, Value newValue) {
+    std::vector<Slot>& later = LaterValues();
+    if (id > 0) {
+        later.insert(later.begin() + (id - 1), {std::move(newValue)});
+        return;
+    }
+    if (KeyCount() > 1)
+        later.insert(later.begin(), {std::move(fFirstValue)});
+    fFirstValue = std::move(newValue);
+}
+
+// The keys' records are out already; `last` is at most the number of values.
 template <class Value, class Cached>
 void ValueChannel<Value, Cached>::EraseValues(int first, int last) {
-    fValues.Erase(first, last);
+    if (first >= last)
+        return;
+    std::vector<Slot>& later = LaterValues();
+    if (first > 0) {
+        later.erase(later.begin() + (first - 1), later.begin() + (last - 1));
+        return;
+    }
+    // The value after the erased ones, if there is one, becomes the first.
+    if (last <= static_cast<int>(later.size()))
+        fFirstValue = std::move(later[last - 1].fValue);
+    later.erase(later.begin(), later.begin() + std::min<int>(last, static_cast<int>(later.size())));
 }
 
 template <class Value, class Cached>
 void ValueChannel<Value, Cached>::SwapValues(int a, int b) {
-    std::swap(fValues[a], fValues[b]);
+    std::swap(KeyValue(a), KeyValue(b));
 }
 
 template <class Value, class Cached>
 void ValueChannel<Value, Cached>::MirrorFirstValue() {
-    if (fValues.Count() == 0)
+    if (KeyCount() == 0)
         return;
     for (int index = 0; index < PoseCount(); ++index) {
-        KeyArray<Slot>& poseValues = Typed(*Pose(index)).fValues;
-        if (poseValues.Count() > 0)
-            poseValues[0] = fValues[0];
+        ValueChannel& pose = Typed(*Pose(index));
+        if (pose.KeyCount() > 0)
+            pose.fFirstValue = fFirstValue;
     }
 }
 
 template <class Value, class Cached>
 FieldRef ValueChannel<Value, Cached>::ValueField(int id) {
-    return fValues[id].fValue;
+    return KeyValue(id);
 }
 
 template <class Value, class Cached>
 void ValueChannel<Value, Cached>::ExportValue(QK_IoStream* stream, int id) const {
-    stream->JSONWriteValue(fValues[id].fValue);
+    stream->JSONWriteValue(KeyValue(id));
 }
 
 template <class Value, class Cached>

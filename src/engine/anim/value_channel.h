@@ -40,8 +40,8 @@ public:
     void TransformValues(const Transform& transform) {
         for (int pose = 0; pose < PoseCount(); ++pose)
             Typed(*Pose(pose)).TransformValues(transform);
-        for (Slot& slot : fValues)
-            slot.fValue = transform(slot.fValue);
+        for (int id = 0; id < KeyCount(); ++id)
+            KeyValue(id) = transform(KeyValue(id));
     }
 
     void SetCurFrame(int frame) final;
@@ -58,14 +58,29 @@ protected:
     static ValueChannel& Typed(AnimChannel& channel) { return static_cast<ValueChannel&>(channel); }
     static const ValueChannel& Typed(const AnimChannel& channel) { return static_cast<const ValueChannel&>(channel); }
 
+    /// The value of a key of this channel itself.
+    Value& KeyValue(int id) { return id == 0 ? fFirstValue : LaterValues()[id - 1].fValue; }
+    const Value& KeyValue(int id) const {
+        return id == 0 ? fFirstValue : static_cast<const ValueStore&>(*StoreIfAny()).fLaterValues[id - 1].fValue;
+    }
+
+private:
+    friend class KeySequence<Value, Cached>;
+
     /// A wrapper, because a vector of plain bools has no addressable items.
     struct Slot {
         Value fValue;
     };
-    KeyArray<Slot> fValues;
 
-private:
-    friend class KeySequence<Value, Cached>;
+    struct ValueStore final : ChannelStore {
+        static std::unique_ptr<ChannelStore> Make() { return std::make_unique<ValueStore>(); }
+        std::unique_ptr<ChannelStore> Clone() const override { return std::make_unique<ValueStore>(*this); }
+
+        /// The values of the keys after the first.
+        std::vector<Slot> fLaterValues;
+    };
+
+    static const ChannelKind kKind;
 
     const ChannelKind& Kind() const final;
     std::unique_ptr<AnimChannel> NewOfSameType() const final;
@@ -79,4 +94,9 @@ private:
     float Slope(int frame, int dimension) const final;
 
     void SetOwnValue(int frame, Value newValue);
+    std::vector<Slot>& LaterValues() { return static_cast<ValueStore&>(Store()).fLaterValues; }
+    /// Follows the insertion of the key's record.
+    void InsertValue(int id, Value newValue);
+
+    Value fFirstValue;  ///< Not used while there are no keys.
 };

@@ -113,6 +113,7 @@ TEST(ChannelText, DamageGivesAnErrorWithItsLine) {
         {"[\nkeys 2000000000\n0 1 0.1 0.5 1 0 0 0 5 ]", "Read error at line 2."},
         {"[\nkeys 2\n0 1 0.1 0.5 1 0 0 0 5\n3 1 0.1 x ]", "Read error at line 4."},
         {"[\nactions 2 \"a\" [ ]\n]", "Read error at line 3."},
+        {"[\nactions 40000\n\"a\" [ ]\n]", "Read error at line 2."},  // More than a channel can hold.
         {nested, "Read error at line 1."},
     };
     for (const auto& [text, message] : cases) {

@@ -10,6 +10,7 @@
 #include "media/image/qk_image_io.h"
 #include "sample_document.h"
 #include "tests/base/support/file_size_limit.h"
+#include "tests/support/project_paths.h"
 #include "tests/support/temp_dir.h"
 
 using testing::HasSubstr;
@@ -79,6 +80,25 @@ TEST(DocumentFile, EveryKindOfLayerSettlesAfterOneReload) {
         EXPECT_TRUE(third->GetLayerComp(0)->ContainsLayer(*LayerNamed(*third, "Box")));
         EXPECT_STREQ(third->Metadata()->GetString("author"), "A \"quoted\" name");
         EXPECT_FALSE(third->IsDirty());
+    }
+}
+
+// The texts were saved from SampleDocument(LT_VECTOR), with a Bezier key on "Box" at frame 8 and one at frame 0 of its
+// rotation, which also has a key at frame 30, by the program as it was before channels shared their first records.
+TEST(DocumentFile, SavedTextsStayByteForByteWhatTheyWere) {
+    const std::pair<Medium, const char*> saved[] = {
+        {Medium::Disk, "animated_layers.txt"},
+        {Medium::Memory, "animated_layers_undo.txt"},
+    };
+    for (const auto& [medium, name] : saved) {
+        const std::string text = ReadWholeFile(SourcePath("tests/engine/support/saved/" + std::string(name)));
+        ASSERT_THAT(text, HasSubstr("actions"));
+        std::string error;
+        const auto doc = ReadDocument(text, medium, &error);
+        ASSERT_FALSE(doc->IsCorrupt()) << error;
+        EXPECT_EQ(DocumentText(*doc, medium), text) << name;
+        doc->SetCurFrame(20);
+        EXPECT_EQ(DocumentText(*Reloaded(*doc, medium), medium), text) << name;
     }
 }
 

@@ -1,0 +1,56 @@
+#include "engine/anim/key_record_pool.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+/// Guards the additions to the pool's entries.
+constinit std::mutex gAdding;
+/// Entries below this are complete: it is raised with release order after an entry is written.
+constinit std::atomic<int> gCount = 0;
+
+KeyRecordPool::Index Search(const KeyTiming& record, int from, int to) {
+    for (int index = from; index < to; ++index) {
+        if (KeyRecordPool::Get(static_cast<KeyRecordPool::Index>(index)) == record)
+            return static_cast<KeyRecordPool::Index>(index);
+    }
+    return KeyRecordPool::kNotPooled;
+}
+
+}  // namespace
+
+static_assert(KeyRecordPool::kCapacity <= KeyRecordPool::kNotPooled, "every entry has an index");
+
+KeyRecordPool::Index KeyRecordPool::Find(const KeyTiming& record) {
+    if (record.fWhen != 0 || record.fInterp.interpMode == INTERP_BEZIER)
+        return kNotPooled;
+    const int published = gCount.load(std::memory_order_acquire);
+    if (const Index found = Search(record, 0, published); found != kNotPooled)
+        return found;
+
+    const std::lock_guard lock(gAdding);
+    const int count = gCount.load(std::memory_order_relaxed);
+    if (const Index found = Search(record, published, count); found != kNotPooled)
+        return found;
+    if (count == kCapacity)
+        return kNotPooled;
+    new (gEntries[count]) KeyTiming(record);
+    gCount.store(count + 1, std::memory_order_release);
+    return static_cast<Index>(count);
+}
+
+KeyRecordPool::Index KeyRecordPool::NewKeyAtStart() {
+    // Every channel that is made asks, and the preferences seldom change, so each thread remembers the last answer.
+    thread_local Index last = kNotPooled;
+    const KeyTiming record = {0, InterpSetting::ForNewKey()};
+    if (last == kNotPooled || Get(last) != record)
+        last = Find(record);
+    return last;
+}
+
+KeyRecordPool::Index KeyRecordPool::AnyEntry() {
+    // A full pool has an entry 0, and otherwise the record of a default key finds room.
+    static const Index kDefaultKey = Find({0, InterpSetting()});
+    return kDefaultKey == kNotPooled ? 0 : kDefaultKey;
+}
