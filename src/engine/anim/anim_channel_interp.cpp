@@ -84,10 +84,12 @@ void AnimChannel::GetKeyInterp(int frame, InterpSetting& interp) const {
     }
 }
 
+// These read the record where it is: a copy would copy its Bezier handles too, and reading allocates nothing.
 void AnimChannel::GetKeyInterp(int frame, int* mode, float* val1, float* val2) const {
-    InterpSetting interp;
-    GetKeyInterp(frame, interp);
-    GiveMode(interp, mode, val1, val2);
+    if (const KeyRef key = RecordAt(frame))
+        GiveMode(key.Interp(), mode, val1, val2);
+    else
+        GiveMode(InterpSetting::ForNewKey(), mode, val1, val2);
 }
 
 int AnimChannel::GetKeyInterpMode(int frame) const {
@@ -115,9 +117,10 @@ void AnimChannel::GetKeyInterpByID(int id, InterpSetting& interp) const {
 }
 
 void AnimChannel::GetKeyInterpByID(int id, int* mode, float* val1, float* val2) const {
-    InterpSetting interp;
-    GetKeyInterpByID(id, interp);
-    GiveMode(interp, mode, val1, val2);
+    if (const KeyRef key = RecordByID(id, "GetKeyInterpByID"))
+        GiveMode(key.Interp(), mode, val1, val2);
+    else
+        GiveMode(InterpSetting(), mode, val1, val2);
 }
 
 int AnimChannel::GetKeyInterpModeByID(int id) const {

@@ -32,9 +32,8 @@ int AnimChannel::IntervalTime(int frame, int start, const InterpSetting& interp)
 }
 
 int AnimChannel::VirtualTime(int frame, int keyFrame, int target) const {
-    InterpSetting interp;
-    Active().GetKeyInterp(keyFrame, interp);
-    return SaturateToInt(CycledFrame(frame, keyFrame, target, interp.hold));
+    const KeyRef key = Active().RecordAt(keyFrame);
+    return SaturateToInt(CycledFrame(frame, keyFrame, target, key ? key.Interp().hold : 0));
 }
 
 float AnimChannel::BouncePercent(float x, int bounces, float ratio) {

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +13,41 @@
 #include "tests/engine/support/text_stream.h"
 
 namespace {
+
+/// While positive, this thread's allocations are counted in gAllocations.
+thread_local int gCountingAllocations = 0;
+thread_local int gAllocations = 0;
+
+}  // namespace
+
+// Counting needs the program's own allocation functions; outside a count they do what the library's do.
+void* operator new(std::size_t size) {
+    if (gCountingAllocations > 0)
+        ++gAllocations;
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+namespace {
+
+/// How many times `read` allocates.
+template <class Read>
+int AllocationsOf(const Read& read) {
+    gAllocations = 0;
+    ++gCountingAllocations;
+    read();
+    --gCountingAllocations;
+    return gAllocations;
+}
 
 std::string RecordText(const AnimChannel& channel, int id) {
     InterpSetting interp;
@@ -98,6 +135,50 @@ TEST(ChannelStorage, CopiesOfManyKeysAndActionsAreDeepAndEqual) {
     original.SetCurFrame(3);
     EXPECT_EQ(original.value, QK_Vector2(1, 1));
     EXPECT_EQ(original.PoseCount(), 0);
+}
+
+// Threads share channels only to read them, which must neither write nor allocate. Bezier handles live on the heap.
+TEST(ChannelStorage, ReadingAllocatesNothing) {
+    AnimVal channel = Keyed({{0, 1}, {10, 4}, {20, 2}});
+    channel.SetKeyInterp(0, INTERP_BEZIER, 0, 0);
+    channel.SetKeyInterp(10, INTERP_BEZIER, 0, 0);
+    channel.SetKeyInterp(10, INTERP_CYCLE, 0, 2);
+    channel.SetKeyInterp(20, INTERP_BEZIER, 0, 0);
+    AddAction(channel, "Nod", {{3, 5}, {6, 1}});
+    channel.SetKeySelected(10, true);
+    const AnimVal& reader = channel;
+
+    using Read = void (*)(const AnimVal&);
+    const std::pair<const char*, Read> reads[] = {
+        {"GetValue", [](const AnimVal& c) { c.GetValue(5), c.GetValue(14), c.GetValue(33); }},
+        {"GetKeyInterpMode", [](const AnimVal& c) { c.GetKeyInterpMode(0), c.GetKeyInterpMode(10); }},
+        {"GetKeyInterp",
+         [](const AnimVal& c) {
+             int mode;
+             float val1, val2;
+             c.GetKeyInterp(20, &mode, &val1, &val2);
+         }},
+        {"GetKeyInterpByID",
+         [](const AnimVal& c) {
+             int mode;
+             float val1, val2;
+             c.GetKeyInterpByID(1, &mode, &val1, &val2);
+         }},
+        {"GetKeyInterpModeByID", [](const AnimVal& c) { c.GetKeyInterpModeByID(2); }},
+        {"VirtualTime", [](const AnimVal& c) { c.VirtualTime(15, 10, 2); }},
+        {"IntervalTime",
+         [](const AnimVal& c) {
+             InterpSetting interp;
+             c.IntervalTime(15, 10, interp);
+         }},
+        {"selection", [](const AnimVal& c) { c.IsKeySelected(10), c.IsKeySelectedByID(2), c.HasSelectedKeys(); }},
+        {"keys",
+         [](const AnimVal& c) { c.Duration(), c.GetClosestKeyID(12), c.GetPrevKeyID(12), c.PoseByName("Nod"); }},
+    };
+    for (const auto& [name, read] : reads)
+        EXPECT_EQ(AllocationsOf([&, read = read] { read(reader); }), 0) << name;
+    // The count itself counts.
+    EXPECT_GT(AllocationsOf([&] { AnimVal copy = reader; }), 0);
 }
 
 // Render threads build and read channels at once; under ThreadSanitizer a race on the shared records shows here.
