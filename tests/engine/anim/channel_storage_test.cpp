@@ -20,20 +20,52 @@ thread_local int gAllocations = 0;
 
 }  // namespace
 
-// Counting needs the program's own allocation functions; outside a count they do what the library's do.
-void* operator new(std::size_t size) {
+// Counting needs the program's own allocation functions, every form that pairs with the plain delete among them;
+// outside a count they do what the library's do. The aligned forms stay the library's, with their own deletes.
+namespace {
+
+void* Allocate(std::size_t size) noexcept {
     if (gCountingAllocations > 0)
         ++gAllocations;
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* AllocateOrThrow(std::size_t size) {
+    if (void* memory = Allocate(size))
         return memory;
     throw std::bad_alloc();
 }
 
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return AllocateOrThrow(size);
+}
+void* operator new[](std::size_t size) {
+    return AllocateOrThrow(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
 void operator delete(void* memory) noexcept {
     std::free(memory);
 }
-
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
 void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
     std::free(memory);
 }
 
