@@ -461,13 +461,6 @@ public:
     // so that a group's fetch ahead brings them too, and so that they fill a few cache lines in place of one each;
     // the fields that it never reads come after.
 
-    VexoPhysicsOptions fPhysicsOptions;
-    // Set when the group's world builds its bodies.
-    PhysicsBody* fPhysicsBody = nullptr;
-    PhysicsJoint* fPhysicsJoint = nullptr;
-    bool fFollowBending = false;  ///< The layer's shapes bend along the followed curve, in place of moving on it.
-    int fRandomNum;               ///< Seeds the layer's randomised looks.
-
 protected:
     VexoDoc* fDoc = nullptr;
     VexoLayer* fParent = nullptr;
@@ -487,6 +480,15 @@ protected:
     bool fImmuneToCamera = false;
     bool fImmuneToDof = false;
     bool fFromRemoteSource = false;
+
+public:
+    bool fFollowBending = false;  ///< The layer's shapes bend along the followed curve, in place of moving on it.
+    VexoPhysicsOptions fPhysicsOptions;
+    // Set when the group's world builds its bodies.
+    PhysicsBody* fPhysicsBody = nullptr;
+    PhysicsJoint* fPhysicsJoint = nullptr;
+
+protected:
     QK_String fCurrentAction;
 
 private:
@@ -500,6 +502,7 @@ public:
     // State that the engine's other classes share
 
     QK_Matrix fParticleTransform;  ///< A particle's place, between the layer's transform and its parent's.
+    int fRandomNum;                ///< Seeds the layer's randomised looks.
     bool fInMotionBlur = false;
     bool fRenderingPerspectiveShadow = false;  ///< The layer transform then lays the layer on the ground.
 
