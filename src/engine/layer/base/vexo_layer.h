@@ -457,13 +457,52 @@ public:
     AnimBool fLayerColorOn;
     AnimColor fLayerColor{rgb_color{99, 181, 223, 128}};
 
+    // Besides the channels, setting the frame reads the fields from here to fTimelineMarkers. They follow the channels
+    // so that a group's fetch ahead brings them too, and so that they fill a few cache lines in place of one each;
+    // the fields that it never reads come after.
+
+protected:
+    VexoDoc* fDoc = nullptr;
+    VexoLayer* fParent = nullptr;
+    int fCurFrame = 0;
+    int fTimingOffset = 0;
+    int fParentBone = kNoParentBone;
+    bool fVisible = true;
+    bool fRenderOnly = false;
+    bool fEditOnly = false;
+    bool fLocked = false;
+    bool fSecondarySelection = false;
+    bool fAnimatedLayerEffects = false;
+    bool fScaleCompensation = true;
+    bool fRotateToFollow = false;
+    bool fFaceCamera = false;
+    bool fMaskExpansion = false;
+    bool fImmuneToCamera = false;
+    bool fImmuneToDof = false;
+    bool fFromRemoteSource = false;
+
+public:
+    bool fFollowBending = false;  ///< The layer's shapes bend along the followed curve, in place of moving on it.
+    VexoPhysicsOptions fPhysicsOptions;
+    // Set when the group's world builds its bodies.
+    PhysicsBody* fPhysicsBody = nullptr;
+    PhysicsJoint* fPhysicsJoint = nullptr;
+
+protected:
+    QK_String fCurrentAction;
+
+private:
+    VexoLayer* fFollowLayer = nullptr;
+    M_Curve* fFollowCurve = nullptr;
+    QK_Path fLayerScript;
+
+public:
     AnimString fTimelineMarkers;
 
     // State that the engine's other classes share
 
     QK_Matrix fParticleTransform;  ///< A particle's place, between the layer's transform and its parent's.
     int fRandomNum;                ///< Seeds the layer's randomised looks.
-    bool fFollowBending = false;   ///< The layer's shapes bend along the followed curve, in place of moving on it.
     bool fInMotionBlur = false;
     bool fRenderingPerspectiveShadow = false;  ///< The layer transform then lays the layer on the ground.
 
@@ -471,10 +510,6 @@ public:
     bool fLayerScriptLoaded = false;
     QK_String fLayerScriptFunction;
 
-    VexoPhysicsOptions fPhysicsOptions;
-    // Set when the group's world builds its bodies.
-    PhysicsBody* fPhysicsBody = nullptr;
-    PhysicsJoint* fPhysicsJoint = nullptr;
     QK_Vector2 fPhysicsSpawnPos;    ///< In physics units.
     QK_Matrix fPhysicsBodyMatrix;   ///< The layer transform at that time.
     QK_Matrix fPhysicsLayerMatrix;  ///< From the parent's space to the world's.
@@ -498,32 +533,13 @@ protected:
     /// Looks for a file that a path just read does not lead to.
     void LocateMedia(QK_IoStream* stream, QK_Path& path) const;
 
-    VexoDoc* fDoc = nullptr;
-    VexoLayer* fParent = nullptr;
-    int fCurFrame = 0;
     QK_String fName;
     QK_String fUUID;
     QK_Message fMetadata;
     QK_Vector2 fOrigin;  ///< The centre of rotation and scale.
-    int fParentBone = kNoParentBone;
     int fQualityFlags;
     int fMaskingMode = MM_MASKED;
     int fBlendingMode = BM_NORMAL;
-    int fTimingOffset = 0;
-    bool fVisible = true;
-    bool fRenderOnly = false;
-    bool fEditOnly = false;
-    bool fLocked = false;
-    bool fSecondarySelection = false;
-    bool fAnimatedLayerEffects = false;
-    bool fScaleCompensation = true;
-    bool fRotateToFollow = false;
-    bool fFaceCamera = false;
-    bool fMaskExpansion = false;
-    bool fImmuneToCamera = false;
-    bool fImmuneToDof = false;
-    bool fFromRemoteSource = false;
-    QK_String fCurrentAction;
     QK_TextureRef fCachedTexture;
 
 private:
@@ -567,8 +583,6 @@ private:
     std::vector<Action> fActions;
     AnimVal fLayerKeys;  ///< Only its frames and selection matter.
 
-    VexoLayer* fFollowLayer = nullptr;
-    M_Curve* fFollowCurve = nullptr;
     int fFollowLayerID = -1;     ///< As files name the followed layer.
     QK_String fFollowLayerUUID;  ///< Takes over from the ID once the layer is found.
     int fFollowCurveID = -1;
@@ -579,6 +593,5 @@ private:
 
     QK_Path fHsvImage;  ///< A picture whose red, green and blue shift the layer's hue, saturation and value.
     QK_CachedImage fHsvImageCache;
-    QK_Path fLayerScript;
     MediaState fMissingMediaState = MediaState::Untested;
 };

@@ -35,11 +35,12 @@ VexoLayer* FindDescendant(const VexoLayer& layer, const Test& test) {
 }
 
 /// A large document's channels do not fit the processor's cache, so the next layer's are fetched ahead of their use.
-/// They open the layer, up to fTimelineMarkers; fetching the rest of it too would push out more than it brings.
+/// They open the layer, followed by the other fields that setting its frame reads, up to fTimelineMarkers; fetching
+/// the rest of it too would push out more than it brings.
 void Prefetch(const VexoLayer& layer) {
     constexpr size_t kCacheLine = 64;
     const char* start = reinterpret_cast<const char*>(&layer);
-    const char* end = reinterpret_cast<const char*>(&layer.fTimelineMarkers + 1);
+    const char* end = reinterpret_cast<const char*>(&layer.fTimelineMarkers);
     for (const char* line = start; line < end; line += kCacheLine)
         __builtin_prefetch(line);
 }
