@@ -67,6 +67,7 @@ void VexoDoc::SetCurFrame(int frame, bool notify) {
     // By index, because a layer's script may add layers.
     for (int index = 0; index < CountLayers(); ++index) {
         VexoLayer& layer = *Layers()[index];
+        VexoLayer::PrefetchAhead(Layers(), index);
         if (layer.IsVisible() && !layer.IsRenderOnly())
             layer.SetCurFrame(frame);
     }

@@ -160,6 +160,9 @@ public:
     /// Does nothing when the layer is there already.
     virtual void SetCurFrameFromDoc(VexoDoc* doc);
     void UpdateCurFrame(bool previousFirst);
+    /// For a loop that sets the frame of `layers` one after the other: while layer `index` is set, asks the processor
+    /// for what setting the next one reads of that layer itself. A large document's layers do not fit its cache.
+    static void PrefetchAhead(LayerSpan layers, size_t index);
     /// Both are 0 while an action is being edited.
     int TimingOffset() const { return IsEditingPose() ? 0 : fTimingOffset; }
     int TotalTimingOffset() const;

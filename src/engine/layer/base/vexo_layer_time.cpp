@@ -52,6 +52,19 @@ void VexoLayer::SetCurFrame(int docFrame) {
     BlendSmartBonesOnLayer(docFrame);
 }
 
+// The channels open the layer, followed by the other fields that setting its frame reads, up to fTimelineMarkers.
+// Fetching the rest of the layer too, or its drawing, would push out as much as it brings.
+void VexoLayer::PrefetchAhead(LayerSpan layers, size_t index) {
+    if (index + 1 >= layers.size())
+        return;
+    constexpr size_t kCacheLine = 64;
+    const VexoLayer& next = *layers[index + 1];
+    const char* start = reinterpret_cast<const char*>(&next);
+    const char* end = reinterpret_cast<const char*>(&next.fTimelineMarkers);
+    for (const char* line = start; line < end; line += kCacheLine)
+        __builtin_prefetch(line);
+}
+
 void VexoLayer::SetCurFrameFromDoc(VexoDoc* doc) {
     if (AncestorParticleLayer())
         return;

@@ -34,17 +34,6 @@ VexoLayer* FindDescendant(const VexoLayer& layer, const Test& test) {
     return nullptr;
 }
 
-/// A large document's channels do not fit the processor's cache, so the next layer's are fetched ahead of their use.
-/// They open the layer, followed by the other fields that setting its frame reads, up to fTimelineMarkers; fetching
-/// the rest of it too would push out more than it brings.
-void Prefetch(const VexoLayer& layer) {
-    constexpr size_t kCacheLine = 64;
-    const char* start = reinterpret_cast<const char*>(&layer);
-    const char* end = reinterpret_cast<const char*>(&layer.fTimelineMarkers);
-    for (const char* line = start; line < end; line += kCacheLine)
-        __builtin_prefetch(line);
-}
-
 }  // namespace
 
 GroupLayer::GroupLayer() = default;
@@ -130,8 +119,7 @@ void GroupLayer::SetChildrenFrame(int docFrame) {
     const bool inParticle = AncestorParticleLayer();
     // By index, as a layer script can add and remove layers.
     for (size_t i = 0; i < fLayers.size(); ++i) {
-        if (i + 1 < fLayers.size())
-            Prefetch(*fLayers[i + 1]);
+        PrefetchAhead(fLayers, i);
         if (inParticle || fLayers[i]->IsFullyVisible(fDoc, false, false, docFrame))
             fLayers[i]->SetCurFrame(docFrame);
     }
