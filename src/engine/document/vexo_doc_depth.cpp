@@ -25,10 +25,8 @@ void VexoDoc::DepthSort() {
         for (const auto& layer : Layers())
             fDepthSortedLayers.push_back(layer.get());
     }
-    for (const auto& layer : Layers()) {
-        if (GroupLayer* group = AsGroup(layer.get()))
-            group->DepthSort(this);
-    }
+    for (GroupLayer* group : fRootGroup->GroupChildren())
+        group->DepthSort(this);
     if (fDepthSort)
         SortByDepthKeys();
 }

@@ -111,6 +111,34 @@ TEST_F(GroupLayerTest, DepthSortingDrawsFarLayersFirstAndKeepsTies) {
     EXPECT_EQ(DrawnAt(10), "BCA");
 }
 
+TEST_F(GroupLayerTest, SortingReachesNestedGroupsWhereverTheyAreMovedAndForgetsRemovedOnes) {
+    GroupLayer* inner = NewLayer<GroupLayer>(fDoc, "Inner", fGroup);
+    VexoLayer* x = NewBoxLayer(fDoc, "X", 1, 1, inner);
+    x->fTranslation.SetValue(0, {0, 0, -1});
+    x->fTranslation.SetValue(10, {0, 0, 1});
+    NewBoxLayer(fDoc, "Y", 1, 1, inner);
+    inner->SetDepthSorted(true);
+    const auto innerAt = [&](int frame) {
+        fDoc.SetCurFrame(frame);
+        return Names(inner->DrawingOrder());
+    };
+    EXPECT_EQ(innerAt(0), "XY");
+    EXPECT_EQ(innerAt(10), "YX");
+
+    // Into the top level, then into another group.
+    std::unique_ptr<VexoLayer> moved = fGroup->RemoveLayer(inner, false);
+    fDoc.AddLayer(std::move(moved));
+    EXPECT_EQ(innerAt(0), "XY");
+    GroupLayer* other = NewLayer<GroupLayer>(fDoc, "Other");
+    other->AddLayer(fDoc.RemoveLayer(inner), true);
+    EXPECT_EQ(innerAt(10), "YX");
+
+    // A group that was taken out and deleted is not visited again.
+    other->RemoveLayer(inner, false).reset();
+    fDoc.SetCurFrame(0);
+    EXPECT_EQ(other->CountLayers(), 0);
+}
+
 TEST_F(GroupLayerTest, HiddenChildrenKeepTheirFrameButCountInBoundsAndDuration) {
     Child("A")->SetVisible(false);
     Child("A")->fTranslation.SetValue(30, {2, 0, 0});

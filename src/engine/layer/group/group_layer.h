@@ -22,6 +22,7 @@ public:
     VexoLayer* LayerByDepth(int index) const;
     /// The first is drawn first.
     std::span<VexoLayer* const> DrawingOrder() const { return fDepthList; }
+    std::span<GroupLayer* const> GroupChildren() const { return fGroupChildren; }
     int LayerID(const VexoLayer* layer) const;
     VexoLayer* LayerByName(const char* name) const;
     VexoLayer* LayerByUUID(const char* uuid, bool recurse) const;
@@ -171,6 +172,10 @@ private:
     /// Takes a layer and all inside it out of whatever simulates them.
     static void LeavePhysics(VexoLayer& layer);
 
+    /// The children that are groups of any kind, in no particular order: the only ones that sorting by depth passes on
+    /// to. Finding them without looking at every child spares a large document a cache miss for each layer after every
+    /// frame.
+    std::vector<GroupLayer*> fGroupChildren;
     int fGroupMask = GROUP_MASK_NONE;
     bool fDepthSort = false;
     bool fDistanceSort = false;

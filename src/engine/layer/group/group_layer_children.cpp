@@ -13,6 +13,8 @@ VexoLayer* GroupLayer::Adopt(std::unique_ptr<VexoLayer> layer, int index, bool s
     child->SetParent(this);
     fLayers.insert(fLayers.begin() + index, std::move(layer));
     fDepthList.insert(fDepthList.begin() + index, child);
+    if (GroupLayer* group = AsGroup(child))
+        fGroupChildren.push_back(group);
     InsertNewLayerIntoOrdering(child, index);
     if (sort)
         FullDepthSort(nullptr);
@@ -38,6 +40,7 @@ std::unique_ptr<VexoLayer> GroupLayer::RemoveLayer(VexoLayer* layer, bool sort) 
     std::unique_ptr<VexoLayer> removed = std::move(fLayers[index]);
     fLayers.erase(fLayers.begin() + index);
     std::erase(fDepthList, layer);
+    std::erase(fGroupChildren, layer);
     ForgetChild(*layer);
     LeavePhysics(*layer);
     layer->SetParent(nullptr);
@@ -52,6 +55,7 @@ std::unique_ptr<VexoLayer> GroupLayer::RemoveLayer(VexoLayer* layer, bool sort) 
 void GroupLayer::DeleteChildren() {
     DeletePhysicsWorld();
     fDepthList.clear();
+    fGroupChildren.clear();
     while (!fLayers.empty()) {
         const std::unique_ptr<VexoLayer> child = std::move(fLayers.back());
         fLayers.pop_back();

@@ -68,9 +68,10 @@ void GroupLayer::DepthSort(VexoDoc* doc) {
     else if (fAnimatedLayerOrder)
         return FollowOrderingChannel();
 
-    for (VexoLayer* child : fDepthList) {
-        if (CanBeReordered(*child))
-            AsGroup(child)->DepthSort(fDepthSortDoc);
+    // Each group sorts only its own children, so the order in which they are visited does not matter.
+    for (GroupLayer* group : fGroupChildren) {
+        if (CanBeReordered(*group))
+            group->DepthSort(fDepthSortDoc);
     }
 }
 
