@@ -109,8 +109,9 @@ void Quit(CommandContext&) {
     QK_App::gApp->Quit();
 }
 
-/// The codes of two export formats and an upload service that the program no longer has. Old menus and scripts may
-/// still send them; the user is told that they do nothing, in the alert's own words.
+/// Codes 3118, 3119 and 3192 belong to no menu item and do no work: old menus and scripts may still send them, and
+/// the window answers with this warning and changes nothing. That is the whole of these commands, and the alert's
+/// words are the program's own.
 void RefuseRetiredCommand(CommandContext&) {
     constexpr const char* kRetiredCommandAlert = "Not implemented!";
     Warn(kRetiredCommandAlert);
