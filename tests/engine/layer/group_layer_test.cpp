@@ -49,6 +49,17 @@ protected:
         fGroup->InsertLayer(std::move(layer), target, after, true);
     }
 
+    /// A depth-sorted group in `parent` whose child X is behind Y at frame 0 and in front of it at frame 10.
+    GroupLayer* NewSortedGroup(const char* name, VexoLayer* parent) {
+        auto* group = NewLayer<GroupLayer>(fDoc, name, parent);
+        VexoLayer* x = NewBoxLayer(fDoc, "X", 1, 1, group);
+        x->fTranslation.SetValue(0, {0, 0, -1});
+        x->fTranslation.SetValue(10, {0, 0, 1});
+        NewBoxLayer(fDoc, "Y", 1, 1, group);
+        group->SetDepthSorted(true);
+        return group;
+    }
+
     VexoDoc fDoc;
     GroupLayer* fGroup = NewLayer<GroupLayer>(fDoc, "Group");
 };
@@ -112,12 +123,7 @@ TEST_F(GroupLayerTest, DepthSortingDrawsFarLayersFirstAndKeepsTies) {
 }
 
 TEST_F(GroupLayerTest, SortingReachesNestedGroupsWhereverTheyAreMovedAndForgetsRemovedOnes) {
-    GroupLayer* inner = NewLayer<GroupLayer>(fDoc, "Inner", fGroup);
-    VexoLayer* x = NewBoxLayer(fDoc, "X", 1, 1, inner);
-    x->fTranslation.SetValue(0, {0, 0, -1});
-    x->fTranslation.SetValue(10, {0, 0, 1});
-    NewBoxLayer(fDoc, "Y", 1, 1, inner);
-    inner->SetDepthSorted(true);
+    GroupLayer* inner = NewSortedGroup("Inner", fGroup);
     const auto innerAt = [&](int frame) {
         fDoc.SetCurFrame(frame);
         return Names(inner->DrawingOrder());
@@ -137,6 +143,33 @@ TEST_F(GroupLayerTest, SortingReachesNestedGroupsWhereverTheyAreMovedAndForgetsR
     other->RemoveLayer(inner, false).reset();
     fDoc.SetCurFrame(0);
     EXPECT_EQ(other->CountLayers(), 0);
+}
+
+// Undo and copying make the children anew by reading them, in a plain group and in a bone layer alike.
+TEST_F(GroupLayerTest, NestedGroupsMadeAnewByUndoOrACopyAreStillSorted) {
+    auto* bones = NewLayer<BoneLayer>(fDoc, "Bones", fGroup);
+    NewSortedGroup("Inner", fGroup);
+    NewSortedGroup("InBones", bones);
+    const auto drawnAt = [&](const char* name, int frame) {
+        fDoc.SetCurFrame(frame);
+        return Names(static_cast<GroupLayer*>(LayerNamed(fDoc, name))->DrawingOrder());
+    };
+
+    // The group alone, then the whole document.
+    for (VexoLayer* reloaded : std::initializer_list<VexoLayer*>{fGroup, nullptr}) {
+        fDoc.PrepUndo(reloaded);
+        fDoc.Undo();
+        EXPECT_EQ(drawnAt("Inner", 0), "XY");
+        EXPECT_EQ(drawnAt("Inner", 10), "YX");
+        EXPECT_EQ(drawnAt("InBones", 10), "YX");
+        EXPECT_EQ(drawnAt("InBones", 0), "XY");
+    }
+
+    auto* group = static_cast<GroupLayer*>(LayerNamed(fDoc, "Group"));
+    auto* copy = static_cast<GroupLayer*>(fDoc.DuplicateLayer(group, false));
+    fDoc.SetCurFrame(10);
+    for (const GroupLayer* each : {group, copy})
+        EXPECT_EQ(Names(static_cast<GroupLayer*>(each->LayerByName("Inner"))->DrawingOrder()), "YX");
 }
 
 TEST_F(GroupLayerTest, HiddenChildrenKeepTheirFrameButCountInBoundsAndDuration) {
