@@ -1,0 +1,80 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "archive/nio/digest.h"
+
+namespace crc {
+
+/// The CRC table of a polynomial, either bit-reversed (bytes enter least significant bit first) or straight.
+template <uint32_t Polynomial, bool Reflected>
+constexpr std::array<uint32_t, 256> make_table() {
+    std::array<uint32_t, 256> table{};
+    uint32_t reversed = 0;
+    for (int bit = 0; bit < 32; ++bit)
+        if (Polynomial & (1u << bit))
+            reversed |= 1u << (31 - bit);
+    for (uint32_t byte = 0; byte < 256; ++byte) {
+        uint32_t value = Reflected ? byte : byte << 24;
+        for (int step = 0; step < 8; ++step) {
+            if (Reflected)
+                value = (value & 1) ? (value >> 1) ^ reversed : value >> 1;
+            else
+                value = (value & 0x80000000u) ? (value << 1) ^ Polynomial : value << 1;
+        }
+        table[byte] = value;
+    }
+    return table;
+}
+
+/// A 32-bit CRC. `Reflected` processes bytes least significant bit first; `Initial` starts the register and `Final`
+/// is XORed in at the end. The finished value is stored most significant byte first.
+template <int Bits, uint32_t Polynomial, bool Reflected, bool Straight, uint32_t Initial, uint32_t Final>
+class digest : public nio::digest<4> {
+    static_assert(Bits == 32, "only 32-bit CRCs are used");
+    static_assert(Reflected != Straight, "a CRC is either reflected or straight");
+
+public:
+    static constexpr std::array<uint32_t, 256> table = make_table<Polynomial, Reflected>();
+
+    void begin() override { fRegister = Initial; }
+    void end() override {
+        uint32_t v = fRegister ^ Final;
+        fValue[0] = uint8_t(v >> 24);
+        fValue[1] = uint8_t(v >> 16);
+        fValue[2] = uint8_t(v >> 8);
+        fValue[3] = uint8_t(v);
+    }
+    void update(const char* bytes, size_t n) override { fRegister = step(fRegister, bytes, n); }
+
+    /// The register after `n` more bytes.
+    static uint32_t step(uint32_t crc, const char* bytes, size_t n) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+        if constexpr (Reflected) {
+            for (size_t i = 0; i < n; ++i)
+                crc = (crc >> 8) ^ table[(crc ^ p[i]) & 0xFF];
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                crc = (crc << 8) ^ table[(crc >> 24) ^ p[i]];
+        }
+        return crc;
+    }
+    /// The finished CRC as a number.
+    uint32_t result() const { return fRegister ^ Final; }
+
+private:
+    uint32_t fRegister = Initial;
+};
+
+/// The CRC-32 of zip, gzip and PNG.
+using crc32 = digest<32, 79764919u, true, false, 4294967295u, 4294967295u>;
+/// The CRC-32 of bzip2.
+using crc32_bzip2 = digest<32, 79764919u, false, true, 4294967295u, 4294967295u>;
+
+/// Continues a finished zip CRC-32 `crc` over more bytes; start with 0.
+inline uint32_t update_crc32(uint32_t crc, const char* bytes, size_t n) {
+    return crc32::step(crc ^ 0xFFFFFFFFu, bytes, n) ^ 0xFFFFFFFFu;
+}
+
+}  // namespace crc
