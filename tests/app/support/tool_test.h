@@ -3,6 +3,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/tools/script_manager.h"
+#include "app/tools/tool_script.h"
 #include "app/view/main_layer.h"
 #include "app/view/plix_view.h"
 #include "engine/document/vexo_doc.h"
@@ -31,6 +33,19 @@ protected:
                 ADD_FAILURE() << line.fText.View();
         }
         AppTest::TearDown();
+    }
+
+    /// Makes the tool of that table the current one, as its button does.
+    void Pick(const char* table) {
+        ScriptManager& scripts = *AppHost::Current().Scripts();
+        for (int i = 0; i < scripts.CountTools(); ++i) {
+            if (scripts.Tool(i) && scripts.Tool(i)->fTableName == table) {
+                Send(Msg::FirstTool + i);
+                ASSERT_EQ(Window().GetMainLayer()->CurTool(), scripts.Tool(i));
+                return;
+            }
+        }
+        FAIL() << table << " is not among the tools";
     }
 
     /// The view pixel where a point of the layer's own coordinates is seen at the current frame.

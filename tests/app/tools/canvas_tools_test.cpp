@@ -33,19 +33,6 @@ namespace {
 
 class CanvasTools : public ToolTest {
 protected:
-    /// Makes the tool of that table the current one, as its button does.
-    void Pick(const char* table) {
-        ScriptManager& scripts = *AppHost::Current().Scripts();
-        for (int i = 0; i < scripts.CountTools(); ++i) {
-            if (scripts.Tool(i) && scripts.Tool(i)->fTableName == table) {
-                Send(Msg::FirstTool + i);
-                ASSERT_EQ(Window().GetMainLayer()->CurTool(), scripts.Tool(i));
-                return;
-            }
-        }
-        FAIL() << table << " is not among the tools";
-    }
-
     /// One undo brings the document back, and there is nothing more to undo.
     void ExpectOneUndoStep() {
         ASSERT_TRUE(Doc()->IsUndoable());
@@ -66,7 +53,8 @@ TEST_F(CanvasTools, EveryToolHasItsButtonImagesTextsAndKey) {
             continue;
         ++tools;
         SCOPED_TRACE(tool->fTableName.Buffer());
-        EXPECT_TRUE(tool->fGroupLabel == "Move" || tool->fGroupLabel == "Create");
+        EXPECT_THAT(std::string(tool->fGroupLabel.Buffer()),
+                    testing::AnyOf("Move", "Create", "Draw", "Style", "Bone", "Other"));
         EXPECT_FALSE(tool->fIsOneClick);
         EXPECT_NE(tool->fLabel, "<No Label>");
         EXPECT_NE(tool->fDescription, "???");
@@ -75,7 +63,7 @@ TEST_F(CanvasTools, EveryToolHasItsButtonImagesTextsAndKey) {
         EXPECT_NE(tool->fCursor, nullptr);
         EXPECT_NE(tool->fKeyCode, 0);
     }
-    EXPECT_EQ(tools, 10);
+    EXPECT_EQ(tools, 20);
     EXPECT_EQ(scripts.Tool(0)->fTableName, "QK_Move");
 
     // The click that the tools play ships with them.
