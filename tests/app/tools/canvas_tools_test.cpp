@@ -353,8 +353,11 @@ TEST_F(CanvasTools, TextGoesWhereThePanelWasClicked) {
     // The dialog's preview goes through an undo step, which may rebuild the panel: look it up again.
     EXPECT_EQ(text->Parent(), Panel(0));
     EXPECT_STREQ(text->Name(), "Hello there");
-    EXPECT_NEAR(text->fTranslation.GetValue(0).x, 0.4f, 0.02f);
+    // As near the click as it fits inside the panel: this text is too long to stand right of it.
+    EXPECT_LT(text->fTranslation.GetValue(0).x, 0.4f);
     EXPECT_NEAR(text->fTranslation.GetValue(0).y, 0.3f, 0.02f);
+    EXPECT_LE(PlixUtils::LayerBoundsWithTransform(text, 0).fMax.x,
+              PlixUtils::PanelBoundsWithTransform(Panel(0), 0).fMax.x + 0.001f);
     // One undo takes the text away. (The Insert Text command itself leaves one more step before it.)
     Doc()->Undo();
     EXPECT_EQ(static_cast<GroupLayer*>(Panel(0))->CountLayers(), 1);

@@ -6,8 +6,6 @@
 
 #include <functional>
 
-#include "app/view/plix_tool_view.h"
-#include "app/view/tool_options_view.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
@@ -17,9 +15,7 @@
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gui/widgets/qk_button.h"
-#include "gui/widgets/qk_color_swatch.h"
 #include "gui/widgets/qk_dialog.h"
-#include "gui/window/qk_layout_view.h"
 #include "media/image/qk_image_io.h"
 #include "tests/app/support/tool_test.h"
 #include "tests/engine/support/documents.h"
@@ -76,6 +72,7 @@ public:
     using ToolTest::fView;
     using ToolTest::Seen;
     using ToolTest::Send;
+    using ToolTest::SetSwatch;
 
     /// What a gesture set up before the tool's own step, such as a selection: undo must come back to the document as
     /// it is now. With `priorSteps`, what it set up was a step of its own.
@@ -95,27 +92,6 @@ public:
     /// A point along the bone, from 0 at its base to 1 at its tip.
     QK_Point OnBone(float along) const { return At("Rig", kBoneBase + QK_Vector2(kBoneLength * along, 0)); }
     QK_Point OnBoxEdge() const { return At("Box", {kBoxSide / 2, 0}); }
-
-    /// What the tool options row holds of that kind, in order.
-    template <class Widget>
-    static std::vector<Widget*> Options() {
-        std::vector<Widget*> found;
-        const QK_View* row = Window().GetMainLayer()->ToolView()->fOptions->Row();
-        for (int i = 0; row && i < row->CountChildren(); ++i) {
-            if (auto* widget = dynamic_cast<Widget*>(row->GetChild(i)))
-                found.push_back(widget);
-        }
-        return found;
-    }
-
-    /// Sets the option's value and sends its message, as a change in the colour picker does.
-    static void SetSwatch(int index, rgb_color color) {
-        const std::vector<QK_ColorSwatch*> swatches = Options<QK_ColorSwatch>();
-        ASSERT_GT(swatches.size(), size_t(index));
-        swatches[index]->SetValue(color);
-        Send(Msg::FirstToolOption + index);
-        Settle();
-    }
 
 protected:
     void SetUp() override {

@@ -47,19 +47,25 @@ local function LastEnd(tool, layer, mesh)
     return point:IsEndpoint() and last.id or -1
 end
 
-function QK_AddPoint:OnMouseDown(context, event)
-    self.uuid = nil
+--- Adds the point under the press to the mesh of the drawing layer, joined to `from` (-1: a new curve from the
+--- pixel `start`), and lets it follow the mouse.
+function QK_AddPoint:BeginPoint(context, pt, start)
     local layer, mesh, frame = PV.BeginDrawing(context)
     if layer == nil then
         return
     end
     local from = LastEnd(self, layer, mesh)
     if from < 0 then
-        local picked = PointNear(context, layer, mesh, event.pt, -1)
+        local picked = PointNear(context, layer, mesh, pt, -1)
         from = picked >= 0 and mesh:Point(picked):IsEndpoint() and picked or -1
     end
-    local where = PV.PointIn(context, event.pt, layer)
-    mesh:AddPoint(where, from, frame)
+    local where = PV.PointIn(context, pt, layer)
+    if from >= 0 then
+        mesh:AddPoint(where, from, frame)
+    else
+        mesh:AddLonePoint(PV.PointIn(context, start, layer), frame)
+        mesh:AppendPoint(where, frame)
+    end
     -- Only the new point follows the mouse.
     mesh:SelectNone()
     local added = mesh:CountPoints() - 1
@@ -70,7 +76,38 @@ function QK_AddPoint:OnMouseDown(context, event)
     self.start = where
 end
 
+--- Whether a press joins something: the last point, the open end of a curve under it, or a point clicked before.
+function QK_AddPoint:Joins(context, pt)
+    if self.pending ~= nil then
+        return true
+    end
+    local layer = context:LayerAsVector(context.layer)
+    if layer == nil or PV.IsPanelShape(layer) then
+        return false
+    end
+    local mesh = layer:Mesh()
+    local picked = PointNear(context, layer, mesh, pt, -1)
+    return LastEnd(self, layer, mesh) >= 0 or (picked >= 0 and mesh:Point(picked):IsEndpoint())
+end
+
+function QK_AddPoint:OnMouseDown(context, event)
+    self.uuid = nil
+    self.press = nil
+    if self:Joins(context, event.pt) then
+        self:BeginPoint(context, event.pt, PV.Take(self, "pending") or event.pt)
+    else
+        -- A curve starts here: a drag pulls it out at once, a click waits for the next point.
+        self.press = PV.CopyPoint(event.pt)
+    end
+    context.view:DrawMe()
+end
+
 function QK_AddPoint:OnMouseMoved(context, event)
+    local press = self.press
+    if press ~= nil and not PV.IsNear(press, event.pt, kReach) then
+        self.press = nil
+        self:BeginPoint(context, event.pt, press)
+    end
     local layer = PV.LayerByUUID(context, self.uuid)
     if layer == nil then
         return
@@ -94,6 +131,12 @@ local function CurveOf(mesh, id)
 end
 
 function QK_AddPoint:OnMouseUp(context, event)
+    local press = PV.Take(self, "press")
+    if press ~= nil then
+        self.pending = press
+        context.view:DrawMe()
+        return
+    end
     local layer = context:LayerAsVector(PV.LayerByUUID(context, PV.Take(self, "uuid")))
     if layer == nil then
         return
@@ -123,6 +166,7 @@ end
 function QK_AddPoint:OnKeyDown(context, event)
     if event.keyCode == QK.GUI.KEY_RETURN then
         self.last = nil
+        self.pending = nil
         context.view:DrawMe()
     end
 end
@@ -157,6 +201,7 @@ end
 function QK_AddPoint:OnOption(context, code)
     if code == kNewCurveOption then
         self.last = nil
+        self.pending = nil
     elseif code == kFillOption then
         self:FillClosedCurve(context)
     end
@@ -164,6 +209,10 @@ end
 
 --- Every point of the layer and the curves through them, with the end that the next click joins to marked.
 function QK_AddPoint:DrawMe(context, view)
+    local first = self.pending or self.press
+    if first ~= nil then
+        PV.DrawMarker(view, first, 4, true)
+    end
     local layer = context:LayerAsVector(context.layer)
     if layer == nil or PV.IsPanelShape(layer) then
         return

@@ -101,6 +101,8 @@ local function AddStroke(context, layer, mesh, frame, stroke)
         end
     end
     local curve = mesh:Curve(mesh:CountCurves() - 1)
+    -- The outline goes along every segment of the stroke.
+    curve:SelectCurvePoints()
     for segment = 0, #kept - 2 do
         local samples = {}
         for i = kept[segment + 1] + 1, kept[segment + 2] - 1 do
