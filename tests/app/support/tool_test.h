@@ -6,6 +6,7 @@
 
 #include "app/tools/script_manager.h"
 #include "app/tools/tool_script.h"
+#include "app/view/listed_tools.h"
 #include "app/view/main_layer.h"
 #include "app/view/plix_tool_view.h"
 #include "app/view/plix_view.h"
@@ -14,6 +15,7 @@
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "gui/widgets/qk_color_swatch.h"
+#include "gui/widgets/qk_tool_bar.h"
 #include "gui/window/qk_layout_view.h"
 #include "script/gui/qk_lua_console.h"
 #include "script/gui/qki_console_view.h"
@@ -51,6 +53,34 @@ protected:
             }
         }
         FAIL() << table << " is not among the tools";
+    }
+
+    /// Clicks the tool's button in the bar of its group, as a user picks it.
+    void ClickToolButton(const char* table) {
+        PlixToolView& tools = *Window().GetMainLayer()->ToolView();
+        std::vector<QK_ToolBar*> bars = {tools.fMoveBar, tools.fCreateBar, tools.fLayerBar};
+        bars.insert(bars.end(), tools.fMoreToolBars.begin(), tools.fMoreToolBars.end());
+        // The bars hold the tools of their groups in the order of the list.
+        const ToolScript* wanted = nullptr;
+        QK_ToolBar* bar = nullptr;
+        int cell = 0;
+        for (const auto& [code, tool] : ListedTools()) {
+            if (tool->fTableName == table) {
+                wanted = tool;
+                for (QK_ToolBar* each : bars)
+                    bar = each->HasButton(code) ? each : bar;
+                break;
+            }
+        }
+        ASSERT_NE(bar, nullptr) << table << " has no button";
+        for (const auto& [code, tool] : ListedTools()) {
+            if (tool == wanted)
+                break;
+            cell += bar->HasButton(code);
+        }
+        Click({bar, bar->GetButtonRect(cell).LeftTop() + QK_Point(8, 8)});
+        Settle();
+        ASSERT_EQ(Window().GetMainLayer()->CurTool(), wanted) << table;
     }
 
     /// The view pixel where a point of the layer's own coordinates is seen at the current frame.
