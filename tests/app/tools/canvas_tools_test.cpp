@@ -19,6 +19,7 @@
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gui/widgets/qk_button.h"
+#include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_dialog.h"
 #include "media/audio/qk_audio_extractor.h"
 #include "media/image/qk_image_io.h"
@@ -292,6 +293,11 @@ TEST_F(CanvasTools, CameraTracksZoomsAndRollsAtTheCurrentFrame) {
     EXPECT_NEAR(Doc()->fCameraZoom.GetValue(12), zoom * 2, 0.01f);
     DragThrough({middle, middle + QK_Point(100, 0)}, MODIFIER_OPTION);
     EXPECT_NEAR(Doc()->fCameraRoll.GetValue(12), 1.0f, 0.01f);
+    // Where the desktop takes Alt-drags, the Roll option does the same.
+    Click(Options<QK_CheckBox>().at(0));
+    Settle();
+    DragThrough({middle, middle + QK_Point(100, 0)});
+    EXPECT_NEAR(Doc()->fCameraRoll.GetValue(12), 2.0f, 0.01f);
 }
 
 TEST_F(CanvasTools, TranslatePointsReshapesAPanelAndSnapsItToTheGrid) {
@@ -400,6 +406,14 @@ TEST_F(CanvasTools, VideoTrackingPlacesAndMovesTrackingPoints) {
     EXPECT_NEAR(image->GetTrackingPoint(0)->fAnimPos.GetValue(0).x, 40, 1.5f);
     EXPECT_TRUE(image->GetTrackingPoint(0)->fSelected);
     Click({fView, Seen(*image, later)}, BUTTON_LEFT, MODIFIER_OPTION);
+    EXPECT_EQ(image->CountTrackingPoints(), 0);
+
+    // Remove Point in the options takes the selected point away, without Alt.
+    Click({fView, Seen(*image, where)});
+    Settle();
+    ASSERT_EQ(image->CountTrackingPoints(), 1);
+    Click(Options<QK_Button>().at(0));
+    Settle();
     EXPECT_EQ(image->CountTrackingPoints(), 0);
 }
 

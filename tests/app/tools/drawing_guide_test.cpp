@@ -85,7 +85,8 @@ TEST_F(DrawingGuide, TheToolsDrawAndColourWhatTheMouseGivesThem) {
     // Select Shape: the coat's own colours show in the options.
     ClickToolButton("QK_SelectShape");
     RealClick({fView, At(0, -0.2f)});
-    ASSERT_TRUE(WaitFor([] { return !Options<QK_ColorSwatch>().empty() && Options<QK_ColorSwatch>()[0]->Value() == kCoat; }));
+    ASSERT_TRUE(
+        WaitFor([] { return !Options<QK_ColorSwatch>().empty() && Options<QK_ColorSwatch>()[0]->Value() == kCoat; }));
     Shot("select_shape");
 }
 
