@@ -99,12 +99,7 @@ function QK_BindPoints:DrawMe(context, view)
     if layer == nil then
         return
     end
-    local mesh = layer:Mesh()
-    local matrix = PV.LayerMatrix(context, layer)
-    for i = 0, mesh:CountPoints() - 1 do
-        local point = mesh:Point(i)
-        PV.DrawMarker(view, PV.Screen(view, matrix, point.fPos), 3, point.fSelected)
-    end
+    PV.DrawPoints(context, view, layer)
     if self.from ~= nil then
         PV.FeedbackColor(view)
         local a, b = self.from, self.to

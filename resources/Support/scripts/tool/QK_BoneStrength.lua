@@ -46,31 +46,25 @@ function QK_BoneStrength:HandleMessage(context, view, code)
 end
 
 function QK_BoneStrength:OnMouseDown(context, event)
-    self.uuid = nil
-    local bones, id = PV.BeginBoneDrag(context, event.pt)
+    local bones, bone = PV.BeginBoneDrag(self, context, event.pt)
     if bones == nil then
         return
     end
-    self.uuid = bones:UUID()
-    self.id = id
     self.startX = event.pt.x
-    self.startStrength = bones:Skeleton():Bone(id).fStrength
+    self.startStrength = bone.fStrength
     self:UpdateWidgets(context)
 end
 
 function QK_BoneStrength:OnMouseMoved(context, event)
-    local bones = context:LayerAsBone(PV.LayerByUUID(context, self.uuid))
+    local bones, bone = PV.DraggedBone(self, context)
     if bones == nil then
         return
     end
-    local factor = 2 ^ ((event.pt.x - self.startX) / kPixelsPerDoubling)
-    bones:Skeleton():Bone(self.id).fStrength = self.startStrength * factor
+    bone.fStrength = self.startStrength * 2 ^ ((event.pt.x - self.startX) / kPixelsPerDoubling)
     self:UpdateWidgets(context)
     PV.BonesChanged(context, bones)
 end
 
 function QK_BoneStrength:OnMouseUp(context, event)
-    if PV.Take(self, "uuid") ~= nil then
-        context:UpdateUI()
-    end
+    PV.EndBoneDrag(self, context)
 end

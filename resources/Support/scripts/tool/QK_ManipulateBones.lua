@@ -17,26 +17,20 @@ function QK_ManipulateBones:HandleMessage(context, view, code)
 end
 
 function QK_ManipulateBones:OnMouseDown(context, event)
-    self.uuid = nil
-    local bones, id = PV.BeginBoneDrag(context, event.pt)
+    local bones, bone = PV.BeginBoneDrag(self, context, event.pt)
     if bones == nil then
         return
     end
-    local bone = bones:Skeleton():Bone(id)
-    self.uuid = bones:UUID()
-    self.id = id
     self.moving = PV.WithAlt(self, event, "move")
-    self.start = PV.PointIn(context, event.pt, bones)
     self.startPos = PV.Copy(bone.fAnimPos:GetValue(PV.LayerFrame(context, bones)))
     context.view:DrawMe()
 end
 
 function QK_ManipulateBones:OnMouseMoved(context, event)
-    local bones = context:LayerAsBone(PV.LayerByUUID(context, self.uuid))
+    local bones, bone = PV.DraggedBone(self, context)
     if bones == nil then
         return
     end
-    local bone = bones:Skeleton():Bone(self.id)
     local frame = PV.LayerFrame(context, bones)
     local where = PV.PointIn(context, event.pt, bones)
     if self.moving then
@@ -60,10 +54,7 @@ function QK_ManipulateBones:OnMouseMoved(context, event)
 end
 
 function QK_ManipulateBones:OnMouseUp(context, event)
-    if PV.Take(self, "uuid") ~= nil then
-        context:UpdateSelectedChannels()
-        context:UpdateUI()
-    end
+    PV.EndBoneDrag(self, context)
 end
 
 function QK_ManipulateBones:DrawMe(context, view)

@@ -27,24 +27,18 @@ function QK_OffsetBone:HandleMessage(context, view, code)
 end
 
 function QK_OffsetBone:OnMouseDown(context, event)
-    self.uuid = nil
-    local bones, id = PV.BeginBoneDrag(context, event.pt)
-    if bones == nil then
-        return
+    local bones, bone = PV.BeginBoneDrag(self, context, event.pt)
+    if bones ~= nil then
+        self.startOffset = PV.Copy(bone.fOffset)
     end
-    self.uuid = bones:UUID()
-    self.id = id
-    self.start = PV.PointIn(context, event.pt, bones)
-    self.startOffset = PV.Copy(bones:Skeleton():Bone(id).fOffset)
 end
 
 function QK_OffsetBone:OnMouseMoved(context, event)
-    local bones = context:LayerAsBone(PV.LayerByUUID(context, self.uuid))
+    local bones, bone = PV.DraggedBone(self, context)
     if bones == nil then
         return
     end
     local skeleton = bones:Skeleton()
-    local bone = skeleton:Bone(self.id)
     local delta = PV.PointIn(context, event.pt, bones) - self.start
     local parent = bone.fParent >= 0 and skeleton:Bone(bone.fParent) or nil
     if parent ~= nil then
@@ -57,9 +51,7 @@ function QK_OffsetBone:OnMouseMoved(context, event)
 end
 
 function QK_OffsetBone:OnMouseUp(context, event)
-    if PV.Take(self, "uuid") ~= nil then
-        context:UpdateUI()
-    end
+    PV.EndBoneDrag(self, context)
 end
 
 function QK_OffsetBone:DrawMe(context, view)

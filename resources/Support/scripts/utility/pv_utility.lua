@@ -118,11 +118,19 @@ end
 
 --- The layer again after the callback that found it, by the UUID that was kept; nil when it is gone.
 function PV.LayerByUUID(context, uuid)
-    if uuid == nil or context.document == nil then
+    if uuid == nil then
+        return nil
+    end
+    return PV.FindLayer(context, function(layer) return layer:UUID() == uuid end)
+end
+
+--- The first layer of the document, depth first from the back, for which `wanted(layer)` is true; nil when none is.
+function PV.FindLayer(context, wanted)
+    if context.document == nil then
         return nil
     end
     for i = 0, context.document:CountLayers() - 1 do
-        local found = PV.FindInTree(context.document:Layer(i), uuid)
+        local found = PV.FindInTree(context.document:Layer(i), wanted)
         if found ~= nil then
             return found
         end
@@ -130,14 +138,15 @@ function PV.LayerByUUID(context, uuid)
     return nil
 end
 
-function PV.FindInTree(layer, uuid)
-    if layer:UUID() == uuid then
+--- The layer itself, or the first layer below it, for which `wanted(layer)` is true.
+function PV.FindInTree(layer, wanted)
+    if wanted(layer) then
         return layer
     end
     if layer:IsGroupType() then
         local group = tolua.cast(layer, "GroupLayer")
         for i = 0, group:CountLayers() - 1 do
-            local found = PV.FindInTree(group:Layer(i), uuid)
+            local found = PV.FindInTree(group:Layer(i), wanted)
             if found ~= nil then
                 return found
             end
@@ -303,6 +312,16 @@ function PV.DrawMarker(view, pixel, half, selected)
         view:Graphics():SetColor(VEXO.VexoGlobals.ElemCol)
     end
     PV.DrawPixelSquare(view:Graphics(), pixel, half)
+end
+
+--- The markers of every point of a vector layer, the selected ones in the selection colour.
+function PV.DrawPoints(context, view, layer)
+    local mesh = layer:Mesh()
+    local matrix = PV.LayerMatrix(context, layer)
+    for i = 0, mesh:CountPoints() - 1 do
+        local point = mesh:Point(i)
+        PV.DrawMarker(view, PV.Screen(view, matrix, point.fPos), 3, point.fSelected)
+    end
 end
 
 --- A handle: a square of 2 * half + 1 pixels around the pixel.
@@ -483,24 +502,6 @@ end
 
 -- Shapes and bones under the mouse
 
---- The vector layer below `layer` (itself included) whose mesh holds the shape, or nil.
-local function HolderOf(context, layer, shape)
-    local vector = context:LayerAsVector(layer)
-    if vector ~= nil and vector:Mesh():ShapeID(shape) >= 0 then
-        return vector
-    end
-    if layer:IsGroupType() then
-        local group = tolua.cast(layer, "GroupLayer")
-        for i = 0, group:CountLayers() - 1 do
-            local found = HolderOf(context, group:Layer(i), shape)
-            if found ~= nil then
-                return found
-            end
-        end
-    end
-    return nil
-end
-
 --- The vector layer under the pixel and the index of its shape there, the panels' outlines left out; the layer
 --- becomes the selected one. Nil when no shape is there.
 function PV.ShapeAt(context, pt)
@@ -508,18 +509,16 @@ function PV.ShapeAt(context, pt)
     if shape == nil or context.document == nil then
         return nil, -1
     end
-    for i = 0, context.document:CountLayers() - 1 do
-        local layer = HolderOf(context, context.document:Layer(i), shape)
-        if layer ~= nil then
-            if PV.IsPanelShape(layer) then
-                return nil, -1
-            end
-            context:SetSelLayer(layer, false, true)
-            context.layer = layer
-            return layer, layer:Mesh():ShapeID(shape)
-        end
+    local layer = context:LayerAsVector(PV.FindLayer(context, function(each)
+        local vector = context:LayerAsVector(each)
+        return vector ~= nil and vector:Mesh():ShapeID(shape) >= 0
+    end))
+    if layer == nil or PV.IsPanelShape(layer) then
+        return nil, -1
     end
-    return nil, -1
+    context:SetSelLayer(layer, false, true)
+    context.layer = layer
+    return layer, layer:Mesh():ShapeID(shape)
 end
 
 --- The bone layer that the bone tools work on: the selected one, or the one that controls the selected layer.
@@ -598,20 +597,43 @@ function PV.BonesChanged(context, bones)
     context.view:DrawMe()
 end
 
---- The bone layer and the bone under a press, with the drag's undo step recorded; nil when there is none.
-function PV.BeginBoneDrag(context, pt)
+--- Begins a bone tool's drag of the bone under the press, with its undo step recorded, and keeps in the tool what
+--- the drag needs: the layer's `uuid`, the bone's `id` and the `start` in the bone layer. Returns the bone layer and
+--- the bone, or nil when no bone is there.
+function PV.BeginBoneDrag(tool, context, pt)
+    tool.uuid = nil
     local bones = PV.BoneLayer(context)
     if bones == nil or context.document == nil then
-        return nil, -1
+        return nil, nil
     end
     local id = PV.BoneAt(context, bones, pt)
     if id < 0 or not PV.BeginEdit(context, bones) then
-        return nil, -1
+        return nil, nil
     end
     local skeleton = bones:Skeleton()
     skeleton:SelectNone()
     skeleton:Bone(id).fSelected = true
-    return bones, id
+    tool.uuid = bones:UUID()
+    tool.id = id
+    tool.start = PV.PointIn(context, pt, bones)
+    return bones, skeleton:Bone(id)
+end
+
+--- The bone layer and the bone that the tool's drag moves, or nil.
+function PV.DraggedBone(tool, context)
+    local bones = context:LayerAsBone(PV.LayerByUUID(context, tool.uuid))
+    if bones == nil then
+        return nil, nil
+    end
+    return bones, bones:Skeleton():Bone(tool.id)
+end
+
+--- Ends a bone tool's drag: the timeline and the options show the change.
+function PV.EndBoneDrag(tool, context)
+    if PV.Take(tool, "uuid") ~= nil then
+        context:UpdateSelectedChannels()
+        context:UpdateUI()
+    end
 end
 
 --- Draws a bone's outline in the selection colour, for the tools' feedback.
