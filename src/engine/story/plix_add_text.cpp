@@ -12,6 +12,22 @@ namespace {
 
 /// How much of its panel's width and height new text may take at most.
 constexpr float kLargestShare = 0.9f;
+/// The room kept between the text and the panel's edge, as a share of the panel's shorter side.
+constexpr float kMarginShare = 0.03f;
+/// Samples along each segment when the outline's extent is measured: a balloon's curves bulge past its points.
+constexpr int kSamplesPerSegment = 16;
+
+/// The box of everything the mesh draws, curves included, in its layer's coordinates.
+QK_BBox DrawnBounds(const M_Mesh& mesh) {
+    QK_BBox box;
+    for (const auto& curve : mesh.Curves()) {
+        for (int segment = 0; segment < curve->GetNumSegments(); ++segment) {
+            for (int step = 0; step <= kSamplesPerSegment; ++step)
+                box.AccumulatePoint(curve->PointOnSegment(segment, float(step) / kSamplesPerSegment, true));
+        }
+    }
+    return box;
+}
 
 /// How far to move the span [low, high] to put it inside [min, max]; it is no wider.
 float ShiftInto(float low, float high, float min, float max) {
@@ -51,12 +67,13 @@ void PlixUtils::FitTextInPanel(VexoLayer* text) {
         return;
     auto& layer = *static_cast<TextLayer*>(text);
     layer.Bounds(0);  // builds the text's outlines
-    QK_BBox own;
-    for (const auto& point : layer.Mesh()->Points())
-        own.AccumulatePoint(point->fPos);
-    const QK_BBox room = PanelBounds(panel);
+    const QK_BBox own = DrawnBounds(*layer.Mesh());
+    QK_BBox room = PanelBounds(panel);
     if (own.IsEmpty() || room.IsEmpty())
         return;
+    const float margin = kMarginShare * std::min(room.fMax.x - room.fMin.x, room.fMax.y - room.fMin.y);
+    room.fMin += QK_Vector3(margin, margin, 0);
+    room.fMax -= QK_Vector3(margin, margin, 0);
     // The panel's own coordinates are the text layer's parent's; neither turns in a new story.
     QK_Vector3 scale = layer.fScale.GetValue(0);
     const float width = (own.fMax.x - own.fMin.x) * scale.x;

@@ -219,23 +219,29 @@ QK_Dialog& DialogOf(QK_Wnd& window) {
 
 TEST_F(Drawing, NewTextFitsInsideItsPanelAndAClickOnItEditsIt) {
     Pick("QK_Text");
-    // Long text in a large size, clicked near the panel's edge.
+    // Long text in a large size, clicked near the panel's edge; then the same in a balloon.
     VexoGlobals::InsertText.fText = "A long line of words that would not fit the panel at all";
     VexoGlobals::InsertText.fTextSize *= 4;
-    const QK_BBox panel = PlixUtils::PanelBoundsWithTransform(Panel(), 0);
-    WhenModal([&](QK_Wnd& dialog) { Click(DialogOf(dialog).DefaultButton()); });
-    Click({fView, Seen(*PlixUtils::CurrentPage(Doc()), {panel.fMax.x - 0.05f, panel.fMin.y + 0.05f})});
-    Settle();
-    SaveScreenshot(&Window(), "drawing_text_fits_panel");
-    VexoLayer* text = Doc()->SelLayer();
-    ASSERT_NE(text, nullptr);
-    ASSERT_EQ(text->LayerType(), LT_TEXT);
-    const QK_BBox box = PlixUtils::LayerBoundsWithTransform(text, 0);
     const QK_BBox inside = PlixUtils::PanelBoundsWithTransform(Panel(), 0);
-    EXPECT_GE(box.fMin.x, inside.fMin.x - 0.001f);
-    EXPECT_LE(box.fMax.x, inside.fMax.x + 0.001f);
-    EXPECT_GE(box.fMin.y, inside.fMin.y - 0.001f);
-    EXPECT_LE(box.fMax.y, inside.fMax.y + 0.001f);
+    QK_BBox box;
+    for (const char* balloon : {"", "speech"}) {
+        SCOPED_TRACE(balloon);
+        VexoGlobals::InsertText.fBalloonStyle = balloon;
+        WhenModal([&](QK_Wnd& dialog) { Click(DialogOf(dialog).DefaultButton()); });
+        Click({fView, Seen(*PlixUtils::CurrentPage(Doc()), {inside.fMax.x - 0.05f, inside.fMin.y + 0.05f})});
+        Settle();
+        SaveScreenshot(&Window(), std::string("drawing_text_fits_panel") + (*balloon ? "_in_a_balloon" : ""));
+        VexoLayer* text = Doc()->SelLayer();
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(text->LayerType(), LT_TEXT);
+        box = PlixUtils::LayerBoundsWithTransform(text, 0);
+        EXPECT_GE(box.fMin.x, inside.fMin.x - 0.001f);
+        EXPECT_LE(box.fMax.x, inside.fMax.x + 0.001f);
+        EXPECT_GE(box.fMin.y, inside.fMin.y - 0.001f);
+        EXPECT_LE(box.fMax.y, inside.fMax.y + 0.001f);
+        if (*balloon == 0)
+            Doc()->Undo();
+    }
 
     // A click on the text opens its settings, and adds no text.
     const int layers = PanelGroup().CountLayers();
