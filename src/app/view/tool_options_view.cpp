@@ -27,7 +27,6 @@ void ToolOptionsView::ShowTool(ToolScript* tool) {
         DeleteAfterEvent(fRow);
         fRow = nullptr;
     }
-    fShown = tool;
     fRow = new QK_LayoutView(LAYOUT_ROW, kPadding);
     AddChild(fRow);
     if (tool) {

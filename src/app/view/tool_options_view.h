@@ -23,5 +23,4 @@ public:
 
 private:
     QK_LayoutView* fRow = nullptr;
-    const ToolScript* fShown = nullptr;
 };
