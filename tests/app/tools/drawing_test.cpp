@@ -219,9 +219,8 @@ QK_Dialog& DialogOf(QK_Wnd& window) {
 
 TEST_F(Drawing, NewTextFitsInsideItsPanelAndAClickOnItEditsIt) {
     Pick("QK_Text");
-    // Long text in a large size, clicked near the panel's edge; then the same in a balloon.
-    VexoGlobals::InsertText.fText = "A long line of words that would not fit the panel at all";
-    VexoGlobals::InsertText.fTextSize *= 4;
+    // Long text, clicked near the panel's edge; then the same in a balloon.
+    VexoGlobals::InsertText.fText = "A long line of words, longer than the panel is wide, that would not fit it at all";
     const QK_BBox inside = PlixUtils::PanelBoundsWithTransform(Panel(), 0);
     QK_BBox box;
     for (const char* balloon : {"", "speech"}) {
@@ -234,6 +233,7 @@ TEST_F(Drawing, NewTextFitsInsideItsPanelAndAClickOnItEditsIt) {
         VexoLayer* text = Doc()->SelLayer();
         ASSERT_NE(text, nullptr);
         ASSERT_EQ(text->LayerType(), LT_TEXT);
+        EXPECT_LT(text->fScale.GetValue(0).x, 1) << "it was made smaller";
         box = PlixUtils::LayerBoundsWithTransform(text, 0);
         EXPECT_GE(box.fMin.x, inside.fMin.x - 0.001f);
         EXPECT_LE(box.fMax.x, inside.fMax.x + 0.001f);
