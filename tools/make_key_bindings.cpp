@@ -13,7 +13,7 @@
 namespace {
 
 /// Raise it when actions or their keys change: the users' own files are then brought up to date.
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
 
 /// The default keys of the tools. The tools are scripts, which the program finds when it runs; a tool's label is
 /// filled in then.
@@ -27,8 +27,13 @@ constexpr ToolKey kToolKeys[] = {
     {"/Tools/Group/Move", "QK_Move", 'M'},          {"/Tools/Group/Move", "QK_Camera", 'C'},
     {"/Tools/Group/Move", "QK_VideoTracking", 'K'}, {"/Tools/Group/Move", "QK_TranslatePoints", 'E'},
     {"/Tools/Group/Create", "QK_AddPanel", 'P'},    {"/Tools/Group/Create", "QK_CutPanels", 'X'},
-    {"/Tools/Group/Create", "QK_Text", 'T'},        {"/Tools/Group/Create", "QK_Freehand", 'F'},
-    {"/Tools/Group/Create", "QK_AddPoint", 'A'},    {"/Tools/Group/Create", "QK_CreateShape", 'S'},
+    {"/Tools/Group/Create", "QK_Text", 'T'},        {"/Tools/Group/Draw", "QK_Freehand", 'F'},
+    {"/Tools/Group/Draw", "QK_AddPoint", 'A'},      {"/Tools/Group/Draw", "QK_CreateShape", 'S'},
+    {"/Tools/Group/Style", "QK_SelectShape", 'Q'},  {"/Tools/Group/Style", "QK_Eyedropper", 'I'},
+    {"/Tools/Group/Bone", "QK_SelectBone", 'N'},    {"/Tools/Group/Bone", "QK_ManipulateBones", 'B'},
+    {"/Tools/Group/Bone", "QK_OffsetBone", 'O'},    {"/Tools/Group/Bone", "QK_BoneStrength", 'G'},
+    {"/Tools/Group/Bone", "QK_BindLayer", 'L'},     {"/Tools/Group/Bone", "QK_BindPoints", 'J'},
+    {"/Tools/Group/Other", "QK_FollowCurve", 'W'},  {"/Tools/Group/Other", "QK_CurveProfile", 'R'},
 };
 
 /// Builds the tree of actions, and collects the names of its nodes.

@@ -6,6 +6,7 @@
 #include "app/tools/script_call.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gui/window/qk_cursor.h"
+#include "gui/window/qk_layout_view.h"
 
 ToolScript::ToolScript(ScriptManager* manager)
     : Script(manager), fLabel("<No Label>"), fColor(QK_ColorOps::WidgetFill) {}
@@ -56,4 +57,12 @@ long ToolScript::DrawMe(ScriptInterface* scriptInterface, PlixView* view) {
 
 long ToolScript::HandleMessage(ScriptInterface* scriptInterface, PlixView* view, int code) {
     return Call("HandleMessage", Then::Collect, scriptInterface, view, code);
+}
+
+void ToolScript::DoLayout(ScriptInterface* scriptInterface, QK_LayoutView* row) {
+    Call("DoLayout", Then::Collect, scriptInterface, row);
+}
+
+void ToolScript::UpdateWidgets(ScriptInterface* scriptInterface) {
+    Call("UpdateWidgets", Then::Collect, scriptInterface);
 }

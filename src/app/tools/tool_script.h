@@ -10,6 +10,7 @@ class InputDeviceEvent;
 class MouseEvent;
 class PlixView;
 class QK_Cursor;
+class QK_LayoutView;
 class ToolKeyEvent;
 
 /// A tool of the tool list, or a spacer between tools. A tool without OnMouseDown is one-click: picking it runs it.
@@ -30,8 +31,11 @@ public:
     bool OnInputDeviceEvent(ScriptInterface* scriptInterface, InputDeviceEvent* event);
     long DrawMe(ScriptInterface* scriptInterface, PlixView* view);
     long HandleMessage(ScriptInterface* scriptInterface, PlixView* view, int code);
-    /// For the tool's option widgets; nothing to do yet.
-    void UpdateWidgets(ScriptInterface*) {}
+    /// The tool adds its option widgets to the row, which the tool options bar shows while the tool is current.
+    /// Their messages come back through HandleMessage.
+    void DoLayout(ScriptInterface* scriptInterface, QK_LayoutView* row);
+    /// The option widgets show the values again, after the selection, a reset or an undo changed them.
+    void UpdateWidgets(ScriptInterface* scriptInterface);
 
     bool fIsSpacer = false;  ///< Made from the tool list, with no file and no table.
     bool fIsOneClick = false;

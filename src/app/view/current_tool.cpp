@@ -9,7 +9,9 @@
 #include "app/tools/tool_script.h"
 #include "app/view/listed_tools.h"
 #include "app/view/main_layer.h"
+#include "app/view/plix_tool_view.h"
 #include "app/view/plix_view.h"
+#include "app/view/tool_options_view.h"
 #include "app/view/viewports.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/vexo_globals.h"
@@ -49,6 +51,8 @@ void CurrentTool::Activate(ToolScript* tool) {
         doc->fCurrentToolName = tool ? tool->fTableName : QK_String();
     for (PlixView* view : views.All())
         view->SetCurTool(tool);
+    if (PlixToolView* bars = fLayer.ToolView(); bars && bars->fOptions)
+        bars->fOptions->ShowTool(tool);
     if (views.Current())
         views.FocusCurrent();
     else

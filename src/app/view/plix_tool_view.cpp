@@ -10,6 +10,7 @@
 #include "app/view/listed_tools.h"
 #include "app/view/main_layer.h"
 #include "app/view/playback.h"
+#include "app/view/tool_options_view.h"
 #include "base/math/numeric.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/vexo_globals.h"
@@ -61,13 +62,25 @@ void PlixToolView::RepositionToolbars() {
         {fLayerBar, kGap},        {fImportBar, 0},      {fExportBar, 0},  {fPlaybackGroup, 2 * kGap},
     };
     int left = 0;
+    const auto place = [&left](QK_View* bar, int gap) {
+        bar->SetLocation(left + gap, bar->Location().y);
+        left += gap + bar->Width();
+    };
     for (const auto& [bar, gap] : barsAfterGaps) {
         if (!bar)
             continue;
-        bar->SetLocation(left + gap, bar->Location().y);
-        left += gap + bar->Width();
+        place(bar, gap);
+        // The other tools' bars follow the layer bar, a little apart from each other.
+        if (bar == fLayerBar) {
+            for (QK_ToolBar* more : fMoreToolBars) {
+                if (more->Width() > 1)
+                    place(more, kGap / 2);
+            }
+        }
     }
     fProgressBar->SetLocation(Bounds().right - kGap - fProgressBar->Width(), fProgressBar->Location().y);
+    if (fOptions)
+        fOptions->SetShape(std::max(Width(), 1), kHeight - kBarsHeight);
 }
 
 void PlixToolView::InitBackground() {
@@ -76,9 +89,10 @@ void PlixToolView::InitBackground() {
         g->Clear(QK_ColorOps::WindowBackground);
         for (const QK_View* bar : std::initializer_list<QK_View*>{fViewModeBar, fCreateGroup, fMoveBar, fAudioBar}) {
             const int x = bar->Frame().right + kGap / 2;
-            PaintVLine(g, bounds.top, bounds.bottom, x, QK_ColorOps::WidgetOutline);
-            PaintVLine(g, bounds.top, bounds.bottom, x + 1, QK_ColorOps::WidgetShadow);
+            PaintVLine(g, bounds.top, bounds.top + kBarsHeight - 1, x, QK_ColorOps::WidgetOutline);
+            PaintVLine(g, bounds.top, bounds.top + kBarsHeight - 1, x + 1, QK_ColorOps::WidgetShadow);
         }
+        PaintHLine(g, bounds.left, bounds.right, bounds.top + kBarsHeight - 1, QK_ColorOps::WidgetShadow);
         PaintHLine(g, bounds.left, bounds.right, bounds.bottom, QK_ColorOps::WidgetOutline);
         PaintHLine(g, bounds.left, bounds.right, bounds.bottom - 1, QK_ColorOps::WidgetShadow);
     }
@@ -153,8 +167,9 @@ void PlixToolView::Disenable() {
         EnableTools();
         return;
     }
-    for (QK_ToolBar* bar : {fMoveBar, fCreateBar, fLayerBar, fPlaybackBar})
+    for (QK_ToolBar* bar : ToolBars())
         bar->DisableAllButtons();
+    fPlaybackBar->DisableAllButtons();
 }
 
 void PlixToolView::EnablePlayback(bool playing) {
@@ -173,7 +188,7 @@ void PlixToolView::EnablePlayback(bool playing) {
 
 void PlixToolView::EnableTools() {
     const MainLayer* layer = AppHost::Current().GetMainLayer();
-    const auto bars = {fMoveBar, fCreateBar, fLayerBar};
+    const std::vector<QK_ToolBar*> bars = ToolBars();
     ScriptInterface context(CurDoc(), nullptr);
     for (const auto& [code, tool] : ListedTools()) {
         const bool enabled = tool->IsEnabled(&context);
@@ -190,7 +205,7 @@ void PlixToolView::EnableTools() {
 // Tools
 
 void PlixToolView::ShowTool(int code) {
-    for (QK_ToolBar* bar : {fMoveBar, fCreateBar, fLayerBar})
+    for (QK_ToolBar* bar : ToolBars())
         bar->UnsetAllButtons(code);
 }
 

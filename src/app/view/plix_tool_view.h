@@ -11,13 +11,16 @@ class PlixView;
 class QK_LayoutView;
 class QK_TextControl;
 class QK_ToolBar;
+class ToolOptionsView;
 class VexoDoc;
 
 /// The strip of tool bars along the top of the timeline. Every press goes to the main layer, which then has the strip
 /// show the new state. The bars are built once, from the tools that are loaded at that time.
 class PlixToolView : public QK_View {
 public:
-    static constexpr int kHeight = 30;
+    /// The bars' row, and the current tool's options under it.
+    static constexpr int kBarsHeight = 30;
+    static constexpr int kHeight = kBarsHeight + 26;
 
     explicit PlixToolView(unsigned resizingMode);
 
@@ -55,6 +58,9 @@ public:
     QK_ToolBar* fExportBar = nullptr;
     QK_ToolBar* fLayerBar = nullptr;
     QK_ToolBar* fProgressBar = nullptr;
+    /// The bars of the drawing, style, bone and other tools, after the layer bar.
+    std::vector<QK_ToolBar*> fMoreToolBars;
+    ToolOptionsView* fOptions = nullptr;
 
 private:
     struct Button {
@@ -84,6 +90,9 @@ private:
     void AddCreateToolbar();
     void AddAudioToolbar();
     void AddProgressToolbar();
+    void AddToolOptions();
+    /// Every bar whose buttons are tools.
+    std::vector<QK_ToolBar*> ToolBars() const;
 
     // plix_tool_view.cpp
     void EnableTools();

@@ -6,6 +6,7 @@
 #include "app/tools/tool_script.h"
 #include "app/view/listed_tools.h"
 #include "app/view/plix_tool_view.h"
+#include "app/view/tool_options_view.h"
 #include "base/math/numeric.h"
 #include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr QK_Point kCell(26, 24);
 constexpr int kTop = 2;
 constexpr int kSplitWidthFieldWidth = 32;
+/// The groups of the tool list that have bars of their own beside those of moving, creating and layers.
+constexpr const char* kMoreToolGroups[] = {"Draw", "Style", "Bone", "Other"};
 
 QK_LayoutView* NewRow() {
     return new QK_LayoutView(LAYOUT_ROW, 1);
@@ -44,7 +47,10 @@ PlixToolView::PlixToolView(unsigned resizingMode) : QK_View(resizingMode) {
     AddCreateToolbar();
     AddAudioToolbar();
     fLayerBar = Adopt(MakeBar(ToolButtons("Layer"), kCell));
+    for (const char* group : kMoreToolGroups)
+        fMoreToolBars.push_back(Adopt(MakeBar(ToolButtons(group), kCell)));
     AddProgressToolbar();
+    AddToolOptions();
     if (const VexoDoc* doc = CurDoc())
         SetFrameValue(PlixUtils::DocFrameToPanelFrame(doc, doc->CurFrame()));
     Disenable();
@@ -179,4 +185,17 @@ void PlixToolView::AddExportToolbar() {
         },
         kCell));
     RepositionToolbars();
+}
+
+void PlixToolView::AddToolOptions() {
+    fOptions = new ToolOptionsView(FOLLOW_LEFT_TOP | FOLLOW_RIGHT);
+    AddChild(fOptions);
+    fOptions->SetLocation(0, kBarsHeight);
+    fOptions->SetShape(std::max(Width(), 1), kHeight - kBarsHeight);
+}
+
+std::vector<QK_ToolBar*> PlixToolView::ToolBars() const {
+    std::vector<QK_ToolBar*> bars = {fMoveBar, fCreateBar, fLayerBar};
+    bars.insert(bars.end(), fMoreToolBars.begin(), fMoreToolBars.end());
+    return bars;
 }

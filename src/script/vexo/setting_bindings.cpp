@@ -82,6 +82,7 @@ void BindEditorSettings(LuaClass<VexoGlobals>& settings) {
 void BindDefaults(LuaClass<VexoGlobals>& settings) {
     settings.ClassField("FillCol", &VexoGlobals::FillCol)
         .ClassField("LineCol", &VexoGlobals::LineCol)
+        .ClassField("LineWidth", &VexoGlobals::LineWidth)
         .ClassField("ScaleCompensation", &VexoGlobals::ScaleCompensation)
         .ClassField("GapFilling", &VexoGlobals::GapFilling)
         .ClassField("CurveInterpretation", &VexoGlobals::CurveInterpretation)

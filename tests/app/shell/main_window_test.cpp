@@ -449,7 +449,7 @@ TEST_F(MainWindow, ADamagedShortcutFileIsDroppedForTheDefaults) {
 TEST_F(MainWindow, OutdatedShortcutsAreUpdatedOrDroppedAsTheUserChooses) {
     enum { kUpdate, kUseDefaults };
     std::string outdated = ReadWholeFile((QK_App::ResourceDir().Child("KeyBindings.json")).Std());
-    const std::string current = "\"Version\": \"1\"";
+    const std::string current = "\"Version\": \"2\"";
     ASSERT_NE(outdated.find(current), std::string::npos);
     outdated.replace(outdated.find(current), current.size(), "\"Version\": \"0\"");
     VexoGlobals::EditableFilesDir = fHome.Path("content").c_str();

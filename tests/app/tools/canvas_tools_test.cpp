@@ -19,6 +19,7 @@
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gui/widgets/qk_button.h"
+#include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_dialog.h"
 #include "media/audio/qk_audio_extractor.h"
 #include "media/image/qk_image_io.h"
@@ -33,19 +34,6 @@ namespace {
 
 class CanvasTools : public ToolTest {
 protected:
-    /// Makes the tool of that table the current one, as its button does.
-    void Pick(const char* table) {
-        ScriptManager& scripts = *AppHost::Current().Scripts();
-        for (int i = 0; i < scripts.CountTools(); ++i) {
-            if (scripts.Tool(i) && scripts.Tool(i)->fTableName == table) {
-                Send(Msg::FirstTool + i);
-                ASSERT_EQ(Window().GetMainLayer()->CurTool(), scripts.Tool(i));
-                return;
-            }
-        }
-        FAIL() << table << " is not among the tools";
-    }
-
     /// One undo brings the document back, and there is nothing more to undo.
     void ExpectOneUndoStep() {
         ASSERT_TRUE(Doc()->IsUndoable());
@@ -66,7 +54,8 @@ TEST_F(CanvasTools, EveryToolHasItsButtonImagesTextsAndKey) {
             continue;
         ++tools;
         SCOPED_TRACE(tool->fTableName.Buffer());
-        EXPECT_TRUE(tool->fGroupLabel == "Move" || tool->fGroupLabel == "Create");
+        EXPECT_THAT(std::string(tool->fGroupLabel.Buffer()),
+                    testing::AnyOf("Move", "Create", "Draw", "Style", "Bone", "Other"));
         EXPECT_FALSE(tool->fIsOneClick);
         EXPECT_NE(tool->fLabel, "<No Label>");
         EXPECT_NE(tool->fDescription, "???");
@@ -75,7 +64,7 @@ TEST_F(CanvasTools, EveryToolHasItsButtonImagesTextsAndKey) {
         EXPECT_NE(tool->fCursor, nullptr);
         EXPECT_NE(tool->fKeyCode, 0);
     }
-    EXPECT_EQ(tools, 10);
+    EXPECT_EQ(tools, 20);
     EXPECT_EQ(scripts.Tool(0)->fTableName, "QK_Move");
 
     // The click that the tools play ships with them.
@@ -304,6 +293,11 @@ TEST_F(CanvasTools, CameraTracksZoomsAndRollsAtTheCurrentFrame) {
     EXPECT_NEAR(Doc()->fCameraZoom.GetValue(12), zoom * 2, 0.01f);
     DragThrough({middle, middle + QK_Point(100, 0)}, MODIFIER_OPTION);
     EXPECT_NEAR(Doc()->fCameraRoll.GetValue(12), 1.0f, 0.01f);
+    // Where the desktop takes Alt-drags, the Roll option does the same.
+    Click(Options<QK_CheckBox>().at(0));
+    Settle();
+    DragThrough({middle, middle + QK_Point(100, 0)});
+    EXPECT_NEAR(Doc()->fCameraRoll.GetValue(12), 2.0f, 0.01f);
 }
 
 TEST_F(CanvasTools, TranslatePointsReshapesAPanelAndSnapsItToTheGrid) {
@@ -365,8 +359,11 @@ TEST_F(CanvasTools, TextGoesWhereThePanelWasClicked) {
     // The dialog's preview goes through an undo step, which may rebuild the panel: look it up again.
     EXPECT_EQ(text->Parent(), Panel(0));
     EXPECT_STREQ(text->Name(), "Hello there");
-    EXPECT_NEAR(text->fTranslation.GetValue(0).x, 0.4f, 0.02f);
+    // As near the click as it fits inside the panel: this text is too long to stand right of it.
+    EXPECT_LT(text->fTranslation.GetValue(0).x, 0.4f);
     EXPECT_NEAR(text->fTranslation.GetValue(0).y, 0.3f, 0.02f);
+    EXPECT_LE(PlixUtils::LayerBoundsWithTransform(text, 0).fMax.x,
+              PlixUtils::PanelBoundsWithTransform(Panel(0), 0).fMax.x + 0.001f);
     // One undo takes the text away. (The Insert Text command itself leaves one more step before it.)
     Doc()->Undo();
     EXPECT_EQ(static_cast<GroupLayer*>(Panel(0))->CountLayers(), 1);
@@ -409,6 +406,14 @@ TEST_F(CanvasTools, VideoTrackingPlacesAndMovesTrackingPoints) {
     EXPECT_NEAR(image->GetTrackingPoint(0)->fAnimPos.GetValue(0).x, 40, 1.5f);
     EXPECT_TRUE(image->GetTrackingPoint(0)->fSelected);
     Click({fView, Seen(*image, later)}, BUTTON_LEFT, MODIFIER_OPTION);
+    EXPECT_EQ(image->CountTrackingPoints(), 0);
+
+    // Remove Point in the options takes the selected point away, without Alt.
+    Click({fView, Seen(*image, where)});
+    Settle();
+    ASSERT_EQ(image->CountTrackingPoints(), 1);
+    Click(Options<QK_Button>().at(0));
+    Settle();
     EXPECT_EQ(image->CountTrackingPoints(), 0);
 }
 

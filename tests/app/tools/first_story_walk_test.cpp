@@ -43,20 +43,18 @@ protected:
     void ClickTool(const char* table) {
         ScriptManager& scripts = *AppHost::Current().Scripts();
         const ToolScript* wanted = nullptr;
-        int cell = 0;
         for (int i = 0; i < scripts.CountTools() && !wanted; ++i) {
-            const ToolScript* tool = scripts.Tool(i);
-            if (!tool || tool->fIsSpacer)
-                continue;
-            if (tool->fTableName == table)
-                wanted = tool;
-            else if (tool->fGroupLabel ==
-                     (std::string_view(table) == "QK_Move" || std::string_view(table) == "QK_Camera" ? "Move"
-                                                                                                     : "Create"))
-                ++cell;
+            if (scripts.Tool(i) && scripts.Tool(i)->fTableName == table)
+                wanted = scripts.Tool(i);
         }
         ASSERT_NE(wanted, nullptr) << table;
-        QK_ToolBar* bar = wanted->fGroupLabel == "Move" ? Tools().fMoveBar : Tools().fCreateBar;
+        // Its cell among the tools of its group.
+        int cell = 0;
+        for (int i = 0; scripts.Tool(i) != wanted; ++i)
+            cell += !scripts.Tool(i)->fIsSpacer && scripts.Tool(i)->fGroupLabel == wanted->fGroupLabel;
+        QK_ToolBar* bar = wanted->fGroupLabel == "Move"   ? Tools().fMoveBar
+                          : wanted->fGroupLabel == "Draw" ? Tools().fMoreToolBars.front()
+                                                          : Tools().fCreateBar;
         Click({bar, bar->GetButtonRect(cell).LeftTop() + QK_Point(8, 8)});
         Settle();
         ASSERT_EQ(Layer().CurTool(), wanted) << table;

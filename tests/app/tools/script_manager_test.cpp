@@ -129,9 +129,12 @@ TEST_F(ToolProtocolTest, AFailingScriptReachesTheConsoleAndIsLeftOut) {
     ASSERT_FALSE(fConsole.empty());
     EXPECT_THAT(fConsole.front(), HasSubstr("test_failing.lua:5"));
     // The shipped tools come in the order of their list, and the unlisted ones after them.
-    EXPECT_THAT(ToolNames(), ElementsAre("QK_Move", "QK_Camera", "QK_VideoTracking", "QK_TranslatePoints",
-                                         "QK_AddPanel", "QK_CutPanels", "QK_Text", "spacer", "QK_Freehand",
-                                         "QK_AddPoint", "QK_CreateShape", "TestAddPoint", "TestOneClick"));
+    EXPECT_THAT(
+        ToolNames(),
+        ElementsAre("QK_Move", "QK_Camera", "QK_VideoTracking", "QK_TranslatePoints", "QK_AddPanel", "QK_CutPanels",
+                    "QK_Text", "QK_Freehand", "QK_AddPoint", "QK_CreateShape", "QK_SelectShape", "QK_Eyedropper",
+                    "QK_SelectBone", "QK_ManipulateBones", "QK_OffsetBone", "QK_BoneStrength", "QK_BindLayer",
+                    "QK_BindPoints", "QK_FollowCurve", "QK_CurveProfile", "TestAddPoint", "TestOneClick"));
 }
 
 TEST_F(ToolProtocolTest, AMenuScriptRunsAndKeepsItsPreferencesOverAReload) {

@@ -1,5 +1,5 @@
 -- Moves the camera at the current frame: a drag tracks it, Shift with a drag up or down zooms it and Alt with a drag
--- to the side rolls it.
+-- to the side rolls it. Alt may also be pressed once the drag has begun, or the Roll option ticked.
 ScriptName = "QK_Camera"
 QK_Camera = {}
 
@@ -8,8 +8,18 @@ local kPixelsPerDoubling = 200
 --- Radians of roll for each view pixel.
 local kRollPerPixel = 0.01
 
+local kRollOption = PV.FIRST_OWN_OPTION
+
 PV.Describe(QK_Camera, "Camera",
-    "Drag to move the camera; Shift-drag up or down to zoom, Alt-drag to the side to roll")
+    "Drag to move the camera; Shift-drag up or down to zoom, Alt-drag (or tick Roll) to the side to roll")
+
+function QK_Camera:DoLayout(context, row)
+    PV.AddSwitchOption(self, row, "/Tools/Options/Roll=Roll", kRollOption, "rolling")
+end
+
+function QK_Camera:HandleMessage(context, view, code)
+    PV.TakeSwitchOption(self, code)
+end
 
 function QK_Camera:OnMouseDown(context, event)
     self.active = PV.BeginCameraEdit(context)
@@ -36,7 +46,7 @@ function QK_Camera:OnMouseMoved(context, event)
     local frame = context.frame
     if event.shiftKey then
         doc.fCameraZoom:SetValue(frame, self.zoom * 2 ^ (-dy / kPixelsPerDoubling))
-    elseif event.altKey then
+    elseif PV.WithAlt(self, event, "rolling") then
         doc.fCameraRoll:SetValue(frame, self.roll + dx * kRollPerPixel)
     else
         local u = self.unitsPerPixel

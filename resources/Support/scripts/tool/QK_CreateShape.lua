@@ -1,10 +1,24 @@
--- Drags out a filled shape: a rectangle, an oval with Alt, a square or a circle with Shift. The shape goes into the
--- selected vector layer, or into a new vector layer of the panel when another kind of layer is selected.
+-- Drags out a filled shape: a rectangle, an ellipse with Alt (or the Oval option), a square or a circle with Shift.
+-- The shape goes into the selected vector layer, or into a new vector layer of the panel when another kind of layer
+-- is selected, and takes the fill, line and width of the options.
 ScriptName = "QK_CreateShape"
 QK_CreateShape = {}
 
 PV.Describe(QK_CreateShape, "Create Shape",
-    "Drag to draw a filled rectangle; Alt draws an oval, Shift keeps the sides equal")
+    "Drag to draw a filled rectangle; Alt or the Oval option draws an ellipse, Shift keeps the sides equal")
+
+--- The curvature that makes four smooth points on a circle a circle, as the SVG reader draws one. A handle is the
+--- curvature times its segment's chord, so on an ellipse it is scaled by the axis that the handle runs along.
+local kCircleCurvature = 0.391379
+local kOvalOption = PV.FIRST_OWN_OPTION
+
+PV.TemplateOptions(QK_CreateShape, function(tool, row)
+    PV.AddSwitchOption(tool, row, "/Tools/Options/Oval=Oval", kOvalOption, "oval")
+end)
+
+function QK_CreateShape:OnOption(context, code)
+    PV.TakeSwitchOption(self, code)
+end
 
 --- The box of the drag in view pixels, squared with Shift.
 local function Box(from, event)
@@ -30,6 +44,20 @@ local function Outline(from, to, oval)
     return points
 end
 
+--- The curvature of the oval's point at `corner` (0 top, 1 right, 2 bottom, 3 left): that of a circle, scaled by
+--- the half axis across the point over the chord to its neighbours' circle equivalent.
+local function OvalCurvature(mesh, first, corner)
+    local top, right = mesh:Point(first).fPos, mesh:Point(first + 1).fPos
+    local a = math.abs(right.x - top.x)
+    local b = math.abs(top.y - right.y)
+    local chord = math.sqrt(a * a + b * b)
+    if chord <= 0 then
+        return kCircleCurvature
+    end
+    local across = (corner % 2 == 0) and a or b
+    return kCircleCurvature * math.sqrt(2) * across / chord
+end
+
 function QK_CreateShape:OnMouseDown(context, event)
     self.from = PV.CopyPoint(event.pt)
     self.to = self.from
@@ -51,11 +79,11 @@ function QK_CreateShape:OnMouseUp(context, event)
     if math.abs(to.x - from.x) < 3 or math.abs(to.y - from.y) < 3 then
         return
     end
+    local oval = PV.WithAlt(self, event, "oval")
     PV.DrawShape(context, true, function(layer, mesh, frame)
-        local first = PV.AddCurve(context, layer, mesh, frame, Outline(from, to, event.altKey), true)
-        local curvature = event.altKey and VEXO.SMOOTH or VEXO.PEAKED
+        local first = PV.AddCurve(context, layer, mesh, frame, Outline(from, to, oval), true)
         for i = first, first + 3 do
-            mesh:Point(i):SetCurvature(curvature, frame)
+            mesh:Point(i):SetCurvature(oval and OvalCurvature(mesh, first, i - first) or VEXO.PEAKED, frame)
             mesh:Point(i).fSelected = true
         end
     end)
@@ -67,4 +95,7 @@ function QK_CreateShape:DrawMe(context, view)
     end
     PV.FeedbackColor(view)
     PV.DrawPixelPolyline(view:Graphics(), Outline(self.from, self.to, false))
+    if self.oval then
+        PV.DrawPixelPolyline(view:Graphics(), Outline(self.from, self.to, true))
+    end
 end

@@ -1,5 +1,6 @@
 -- Picks a panel or an object and moves it; its corner handles scale it and the handle above it turns it. In the
--- director and camera views a click picks a whole panel, in the panel view what is inside the panel. Shift keeps
+-- director and camera views a click picks a whole panel, in the panel view what is inside the panel; a drag inside
+-- the selected object moves that object in every view. Shift keeps
 -- a move horizontal or vertical and a scale in proportion.
 ScriptName = "QK_Move"
 QK_Move = {}
@@ -56,9 +57,28 @@ function QK_Move:HandleAt(context, pt)
     return nil
 end
 
+--- Whether the press lies inside the box of the selected object, which a drag then moves rather than what holds it.
+local function InsideSelection(context, pt)
+    local layer = context.layer
+    if layer == nil or VEXO.PlixUtils:IsPage(layer) or VEXO.PlixUtils:IsPanel(layer) then
+        return false
+    end
+    local corners = Frame(layer)
+    if corners == nil then
+        return false
+    end
+    local at = PV.PointIn(context, pt, layer)
+    local low, high = corners[1], corners[3]
+    return at.x >= math.min(low.x, high.x) and at.x <= math.max(low.x, high.x) and at.y >= math.min(low.y, high.y)
+        and at.y <= math.max(low.y, high.y)
+end
+
 function QK_Move:OnMouseDown(context, event)
     self.mode = nil
     local mode, corner = self:HandleAt(context, event.pt)
+    if mode == nil and InsideSelection(context, event.pt) then
+        mode = "move"
+    end
     if mode == nil then
         local picked = context.view:PickGlobalLayer(event.pt, 3)
         if picked == nil or VEXO.PlixUtils:IsPage(picked) then

@@ -95,10 +95,5 @@ function QK_TranslatePoints:DrawMe(context, view)
         return
     end
     -- The points of a panel's outline are not drawn by the layer itself.
-    local mesh = layer:Mesh()
-    local matrix = PV.LayerMatrix(context, layer)
-    for i = 0, mesh:CountPoints() - 1 do
-        local point = mesh:Point(i)
-        PV.DrawMarker(view, PV.Screen(view, matrix, point.fPos), 3, point.fSelected)
-    end
+    PV.DrawPoints(context, view, layer)
 end

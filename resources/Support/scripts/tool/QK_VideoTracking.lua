@@ -1,13 +1,37 @@
 -- Places tracking points on a movie or picture layer, which then follow the picture as the document plays forward.
--- A click adds a point, a drag moves one and tracks it again from there; Alt-click removes one.
+-- A click adds a point, a drag moves one and tracks it again from there; Alt-click removes one, and so does Remove
+-- Point in the options for the selected one.
 ScriptName = "QK_VideoTracking"
 QK_VideoTracking = {}
 
 --- How near a point a press must be, in view pixels.
 local kReach = 8
 
+local kRemoveOption = PV.FIRST_OWN_OPTION
+
 PV.Describe(QK_VideoTracking, "Video Tracking",
-    "Click a movie layer to add a tracking point, drag one to move it; Alt-click removes it")
+    "Click a movie layer to add a tracking point, drag one to move it; Alt-click or Remove Point removes it")
+
+function QK_VideoTracking:DoLayout(context, row)
+    row:AddChild(QK.GUI.Button(VEXO.Localize("/Tools/Options/RemovePoint=Remove Point"), kRemoveOption))
+end
+
+--- Removes the selected tracking points, as one undo step.
+function QK_VideoTracking:HandleMessage(context, view, code)
+    local image = context:LayerAsImage(context.layer)
+    if code ~= kRemoveOption or image == nil then
+        return
+    end
+    local selected = false
+    for i = 0, image:CountTrackingPoints() - 1 do
+        selected = selected or image:GetTrackingPoint(i).fSelected
+    end
+    if selected and PV.BeginEdit(context, image) then
+        image:DeleteSelectedTrackingPoints()
+        context.document:Refresh()
+        context:UpdateUI()
+    end
+end
 
 --- The image pixel under a view pixel, and the view pixel of an image pixel.
 local function ToImage(context, image, pt)

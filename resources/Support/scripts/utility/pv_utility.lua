@@ -118,11 +118,19 @@ end
 
 --- The layer again after the callback that found it, by the UUID that was kept; nil when it is gone.
 function PV.LayerByUUID(context, uuid)
-    if uuid == nil or context.document == nil then
+    if uuid == nil then
+        return nil
+    end
+    return PV.FindLayer(context, function(layer) return layer:UUID() == uuid end)
+end
+
+--- The first layer of the document, depth first from the back, for which `wanted(layer)` is true; nil when none is.
+function PV.FindLayer(context, wanted)
+    if context.document == nil then
         return nil
     end
     for i = 0, context.document:CountLayers() - 1 do
-        local found = PV.FindInTree(context.document:Layer(i), uuid)
+        local found = PV.FindInTree(context.document:Layer(i), wanted)
         if found ~= nil then
             return found
         end
@@ -130,14 +138,15 @@ function PV.LayerByUUID(context, uuid)
     return nil
 end
 
-function PV.FindInTree(layer, uuid)
-    if layer:UUID() == uuid then
+--- The layer itself, or the first layer below it, for which `wanted(layer)` is true.
+function PV.FindInTree(layer, wanted)
+    if wanted(layer) then
         return layer
     end
     if layer:IsGroupType() then
         local group = tolua.cast(layer, "GroupLayer")
         for i = 0, group:CountLayers() - 1 do
-            local found = PV.FindInTree(group:Layer(i), uuid)
+            local found = PV.FindInTree(group:Layer(i), wanted)
             if found ~= nil then
                 return found
             end
@@ -305,6 +314,16 @@ function PV.DrawMarker(view, pixel, half, selected)
     PV.DrawPixelSquare(view:Graphics(), pixel, half)
 end
 
+--- The markers of every point of a vector layer, the selected ones in the selection colour.
+function PV.DrawPoints(context, view, layer)
+    local mesh = layer:Mesh()
+    local matrix = PV.LayerMatrix(context, layer)
+    for i = 0, mesh:CountPoints() - 1 do
+        local point = mesh:Point(i)
+        PV.DrawMarker(view, PV.Screen(view, matrix, point.fPos), 3, point.fSelected)
+    end
+end
+
 --- A handle: a square of 2 * half + 1 pixels around the pixel.
 function PV.DrawPixelSquare(g, center, half)
     local corners = {}
@@ -314,4 +333,327 @@ function PV.DrawPixelSquare(g, center, half)
         corners[#corners + 1] = p
     end
     PV.DrawPixelPolyline(g, corners)
+end
+
+-- The style options of the drawing tools
+
+--- The messages of the style options; a tool's own options take the codes from PV.FIRST_OWN_OPTION on.
+local kFillOption = VEXO.MSG_BASE
+local kLineOption = VEXO.MSG_BASE + 1
+local kWidthOption = VEXO.MSG_BASE + 2
+PV.FIRST_OWN_OPTION = VEXO.MSG_BASE + 10
+
+--- The height of the frame in pixels, by which a line width, a fraction of it, is shown in pixels.
+function PV.FrameHeight(context)
+    local height = context.document and context.document:Height() or 0
+    return height > 0 and height or VEXO.VexoGlobals.ProjHeight
+end
+
+--- A style's fill, line and width, as the options show and change them. `Fill` and `Line` are rgb_color values.
+local function StyleOf(style)
+    return {
+        Fill = function(frame) return style.fFillCol:GetValue(frame):AsColorStruct() end,
+        Line = function(frame) return style.fLineCol:GetValue(frame):AsColorStruct() end,
+        Width = function() return style.fLineWidth end,
+        SetFill = function(frame, color)
+            style.fFillCol:SetValue(frame, color)
+            style.fDefineFillCol = true
+        end,
+        SetLine = function(frame, color)
+            style.fLineCol:SetValue(frame, color)
+            style.fDefineLineCol = true
+        end,
+        SetWidth = function(width)
+            style.fLineWidth = width
+            style.fDefineLineWidth = true
+        end,
+    }
+end
+
+--- Without a template shape, new shapes take the engine's default fill, line and width.
+local kDefaults = {
+    Fill = function() return VEXO.VexoGlobals.FillCol end,
+    Line = function() return VEXO.VexoGlobals.LineCol end,
+    Width = function() return VEXO.VexoGlobals.LineWidth end,
+    SetFill = function(_, color) VEXO.VexoGlobals.FillCol = color end,
+    SetLine = function(_, color) VEXO.VexoGlobals.LineCol = color end,
+    SetWidth = function(width) VEXO.VexoGlobals.LineWidth = width end,
+}
+
+--- The fill, line and width that new shapes take: the template shape's, or the defaults.
+function PV.NewShapeStyle(context)
+    local template = context:NewShapeProperties()
+    return template and StyleOf(template.fMyStyle) or kDefaults
+end
+
+--- The fill, line and width of a shape's own style.
+function PV.ShapeStyle(shape)
+    return StyleOf(shape.fMyStyle)
+end
+
+--- Copies the fill, line and width from one style to another (as PV.NewShapeStyle and PV.ShapeStyle give them).
+function PV.CopyStyle(from, fromFrame, to, toFrame)
+    to.SetFill(toFrame, from.Fill(fromFrame))
+    to.SetLine(toFrame, from.Line(fromFrame))
+    to.SetWidth(from.Width())
+end
+
+--- A labelled widget in an options row.
+function PV.AddOption(row, label, widget)
+    if label ~= nil then
+        row:AddChild(QK.GUI.StaticText(VEXO.Localize(label)))
+    end
+    row:AddChild(widget)
+    return widget
+end
+
+--- Adds the fill colour, line colour and line width of a style to the tool's options row. The swatches open the
+--- colour picker.
+function PV.AddStyleOptions(tool, row)
+    tool.styleWidgets = {
+        fill = PV.AddOption(row, "/Tools/Options/Fill=Fill", QK.GUI.ShortColorSwatch(true, kFillOption)),
+        line = PV.AddOption(row, "/Tools/Options/Line=Line", QK.GUI.ShortColorSwatch(true, kLineOption)),
+        width = PV.AddOption(row, "/Tools/Options/Width=Width",
+            QK.GUI.TextControl(40, "000.00", kWidthOption, QK.GUI.FIELD_FLOAT)),
+    }
+end
+
+--- Shows a style (nil: none) in the tool's style options.
+function PV.ShowStyle(context, tool, style, frame)
+    local widgets = tool.styleWidgets
+    if widgets == nil then
+        return
+    end
+    for _, widget in pairs(widgets) do
+        widget:Enable(style ~= nil)
+    end
+    if style ~= nil then
+        widgets.fill:SetValue(style.Fill(frame))
+        widgets.line:SetValue(style.Line(frame))
+        widgets.width:SetValue(style.Width() * PV.FrameHeight(context))
+    end
+end
+
+--- Whether the message is that of a style option.
+function PV.IsStyleOption(code)
+    return code >= kFillOption and code <= kWidthOption
+end
+
+--- Puts the value of the style option that sent the message into the style, at the frame.
+function PV.TakeStyleOption(context, tool, code, style, frame)
+    local widgets = tool.styleWidgets
+    if widgets == nil or style == nil then
+        return
+    end
+    if code == kFillOption then
+        style.SetFill(frame, widgets.fill:Value())
+    elseif code == kLineOption then
+        style.SetLine(frame, widgets.line:Value())
+    elseif code == kWidthOption then
+        style.SetWidth(math.max(0, widgets.width:FloatValue()) / PV.FrameHeight(context))
+    end
+end
+
+--- Gives a drawing tool the style options of new shapes, followed by what `more(tool, row)` adds; the tool's own
+--- options reach its `OnOption(context, code)`.
+function PV.TemplateOptions(tool, more)
+    function tool:DoLayout(context, row)
+        PV.AddStyleOptions(self, row)
+        if more ~= nil then
+            more(self, row)
+        end
+        self:UpdateWidgets(context)
+    end
+    function tool:UpdateWidgets(context)
+        PV.ShowStyle(context, self, PV.NewShapeStyle(context), 0)
+    end
+    function tool:HandleMessage(context, view, code)
+        if PV.IsStyleOption(code) then
+            PV.TakeStyleOption(context, self, code, PV.NewShapeStyle(context), 0)
+        elseif self.OnOption ~= nil then
+            self:OnOption(context, code)
+        end
+    end
+end
+
+--- A check box in the options row that stands for a modifier key; `tool[field]` follows it.
+function PV.AddSwitchOption(tool, row, label, code, field)
+    local box = QK.GUI.CheckBox(VEXO.Localize(label), code)
+    box:SetValue(tool[field] == true)
+    row:AddChild(box)
+    tool.switches = tool.switches or {}
+    tool.switches[code] = {box = box, field = field}
+end
+
+--- Takes the state of a switch option; false when the message is none.
+function PV.TakeSwitchOption(tool, code)
+    local switch = tool.switches and tool.switches[code]
+    if switch == nil then
+        return false
+    end
+    tool[switch.field] = switch.box:Value()
+    return true
+end
+
+--- A press whose modifier, or the option that stands for it, is on.
+function PV.WithAlt(tool, event, field)
+    return event.altKey or tool[field] == true
+end
+
+-- Shapes and bones under the mouse
+
+--- The vector layer under the pixel and the index of its shape there, the panels' outlines left out; the layer
+--- becomes the selected one. Nil when no shape is there.
+function PV.ShapeAt(context, pt)
+    local shape = context.view:PickGlobalShape(pt)
+    if shape == nil or context.document == nil then
+        return nil, -1
+    end
+    local layer = context:LayerAsVector(PV.FindLayer(context, function(each)
+        local vector = context:LayerAsVector(each)
+        return vector ~= nil and vector:Mesh():ShapeID(shape) >= 0
+    end))
+    if layer == nil or PV.IsPanelShape(layer) then
+        return nil, -1
+    end
+    context:SetSelLayer(layer, false, true)
+    context.layer = layer
+    return layer, layer:Mesh():ShapeID(shape)
+end
+
+--- The bone layer that the bone tools work on: the selected one, or the one that controls the selected layer.
+function PV.BoneLayer(context)
+    local layer = context.layer
+    if layer == nil then
+        return nil
+    end
+    local bones = context:LayerAsBone(layer)
+    if bones ~= nil then
+        return bones
+    end
+    return layer:ControllingBoneLayer()
+end
+
+--- The bone of the bone layer under the pixel, or -1.
+function PV.BoneAt(context, bones, pt)
+    return context.view:PickBone(pt, PV.PointIn(context, pt, bones), bones, true)
+end
+
+--- The bone's base and tip, in the bone layer's coordinates.
+function PV.BoneEnds(bone)
+    local base = PV.Vec2(0, 0)
+    local tip = PV.Vec2(bone.fLength, 0)
+    bone.fMovedMatrix:Transform(base)
+    bone.fMovedMatrix:Transform(tip)
+    return base, tip
+end
+
+-- Curves under the mouse
+
+--- The vector layer, curve and segment under the pixel (nil when there is none), the panel outlines left out.
+function PV.CurveAt(context, pt)
+    local layer, curveID, segment = context.view:PickGlobalEdge(pt, -1, -1)
+    local vector = context:LayerAsVector(layer)
+    if vector == nil or curveID == nil or curveID < 0 or PV.IsPanelShape(vector) then
+        return nil, nil, -1
+    end
+    return vector, vector:Mesh():Curve(curveID), segment
+end
+
+--- How far along the curve, from 0 to 1, its point nearest to the layer point lies on the segment.
+function PV.FractionAlong(curve, segment, where)
+    local steps = 20
+    local best, bestT = math.huge, 0
+    for step = 0, steps do
+        local t = step / steps
+        local d = curve:PointOnSegment(segment, t, false) - where
+        if d:Mag() < best then
+            best, bestT = d:Mag(), t
+        end
+    end
+    local total = curve:CurveLength()
+    if total <= 0 then
+        return 0
+    end
+    local before = 0
+    for s = 0, segment - 1 do
+        before = before + curve:SegmentLength(s)
+    end
+    return math.min(1, (before + bestT * curve:SegmentLength(segment)) / total)
+end
+
+-- Bones
+
+--- The angle of the bone's x axis in the bone layer, in radians.
+function PV.BoneWorldAngle(bone)
+    local base, tip = PV.BoneEnds(bone)
+    return math.atan2(tip.y - base.y, tip.x - base.x)
+end
+
+--- Works out the bones' matrices again and redraws what hangs from them.
+function PV.BonesChanged(context, bones)
+    bones:Skeleton():UpdateBoneMatrix()
+    context.document:Refresh()
+    context.view:DrawMe()
+end
+
+--- Begins a bone tool's drag of the bone under the press, with its undo step recorded, and keeps in the tool what
+--- the drag needs: the layer's `uuid`, the bone's `id` and the `start` in the bone layer. Returns the bone layer and
+--- the bone, or nil when no bone is there.
+function PV.BeginBoneDrag(tool, context, pt)
+    tool.uuid = nil
+    local bones = PV.BoneLayer(context)
+    if bones == nil or context.document == nil then
+        return nil, nil
+    end
+    local id = PV.BoneAt(context, bones, pt)
+    if id < 0 or not PV.BeginEdit(context, bones) then
+        return nil, nil
+    end
+    local skeleton = bones:Skeleton()
+    skeleton:SelectNone()
+    skeleton:Bone(id).fSelected = true
+    tool.uuid = bones:UUID()
+    tool.id = id
+    tool.start = PV.PointIn(context, pt, bones)
+    return bones, skeleton:Bone(id)
+end
+
+--- The bone layer and the bone that the tool's drag moves, or nil.
+function PV.DraggedBone(tool, context)
+    local bones = context:LayerAsBone(PV.LayerByUUID(context, tool.uuid))
+    if bones == nil then
+        return nil, nil
+    end
+    return bones, bones:Skeleton():Bone(tool.id)
+end
+
+--- Ends a bone tool's drag: the timeline and the options show the change.
+function PV.EndBoneDrag(tool, context)
+    if PV.Take(tool, "uuid") ~= nil then
+        context:UpdateSelectedChannels()
+        context:UpdateUI()
+    end
+end
+
+--- Draws a bone's outline in the selection colour, for the tools' feedback.
+function PV.DrawBone(context, view, bones, bone)
+    local matrix = PV.LayerMatrix(context, bones)
+    local base, tip = PV.BoneEnds(bone)
+    PV.FeedbackColor(view)
+    PV.DrawPixelLine(view:Graphics(), PV.Screen(view, matrix, base), PV.Screen(view, matrix, tip))
+end
+
+--- Draws the selected bones of the bone layer that the bone tools work on.
+function PV.DrawSelectedBones(context, view)
+    local bones = PV.BoneLayer(context)
+    if bones == nil then
+        return
+    end
+    local skeleton = bones:Skeleton()
+    for id = 0, skeleton:CountBones() - 1 do
+        if skeleton:Bone(id).fSelected then
+            PV.DrawBone(context, view, bones, skeleton:Bone(id))
+        end
+    end
 end

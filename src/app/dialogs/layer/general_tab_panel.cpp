@@ -9,6 +9,7 @@
 #include "app/dialogs/layer/general_tab.h"
 #include "app/dialogs/layer_dlog.h"
 #include "base/text/app_strings.h"
+#include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
@@ -297,8 +298,11 @@ void GeneralTab::PutPanelBrush(const StyleBrush& brush, bool stored) {
 }
 
 std::optional<StyleBrush> GeneralTab::TakeBackBrush() {
+    // An undo or a deletion since the dialog opened may have made the panel anew, or taken it away.
+    if (!fOriginalBrush || !fDialog.Doc() || !fDialog.Doc()->IsLayerValid(fPanel))
+        return std::nullopt;
     M_Shape* shape = FirstShape(fPanel);
-    if (!fOriginalBrush || !shape)
+    if (!shape)
         return std::nullopt;
     const StyleBrush shown = StyleBrush::Of(shape->fMyStyle);
     fOriginalBrush->PutInto(shape->fMyStyle);

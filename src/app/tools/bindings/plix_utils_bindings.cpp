@@ -114,6 +114,7 @@ void BindAdding(Utils& utils) {
         .ClassFunction("AddEmptyPanel", kNil<&U::AddEmptyPanel>, {true})
         .ClassFunction("AddMedia", AddMedia)
         .ClassFunction("AddTextLayer", AddTextLayer)
+        .ClassFunction("FitTextInPanel", kNil<&U::FitTextInPanel>)
         .ClassFunction("DeselectAllKeys", kNil<&U::DeselectAllKeys>)
         .ClassFunction("DeleteSelectedKeys", kNil<&U::DeleteSelectedKeys>);
 }

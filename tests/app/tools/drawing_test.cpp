@@ -1,0 +1,261 @@
+// What the drawing tools leave, measured against what the mouse drew: strokes, ellipses, closed curves made into
+// shapes, and text that fits its panel.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/layer/group/group_layer.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+#include "gui/widgets/qk_button.h"
+#include "gui/widgets/qk_check_box.h"
+#include "gui/widgets/qk_dialog.h"
+#include "tests/app/support/tool_test.h"
+#include "tests/gui/support/screenshot.h"
+
+namespace {
+
+/// How far Freehand's curve may stray from the mouse's path, in view pixels, as the tool promises, with half a pixel
+/// for the rounding of the pixels the path went through.
+constexpr float kStrokeTolerance = 1.5f + 0.5f;
+constexpr rgb_color kRed = {220, 30, 30, 255};
+
+class Drawing : public ToolTest {
+protected:
+    static VexoLayer* Panel() { return PlixUtils::GetPanel(PlixUtils::CurrentPage(Doc()), 0); }
+    static GroupLayer& PanelGroup() { return *static_cast<GroupLayer*>(Panel()); }
+
+    /// The art that the tool made last, in front of the panel's others.
+    static M_Mesh& Art() {
+        GroupLayer& panel = PanelGroup();
+        return *panel.Layer(panel.CountLayers() - 1)->VectorMesh();
+    }
+    static VexoLayer& ArtLayer() { return *PanelGroup().Layer(PanelGroup().CountLayers() - 1); }
+
+    QK_Point InPanel(float x, float y) const { return Seen(*Panel(), {x, y}); }
+
+    /// Points along every segment of the curve, in view pixels.
+    std::vector<QK_Vector2> Samples(const M_Curve& curve, int steps = 40) const {
+        std::vector<QK_Vector2> seen;
+        QK_Matrix transform;
+        ArtLayer().GetFullTransform(Doc()->CurFrame(), &transform, Doc());
+        for (int segment = 0; segment < curve.GetNumSegments(); ++segment) {
+            for (int step = 0; step <= steps; ++step) {
+                QK_Point pixel;
+                fView->Graphics()->WorldToScreen(
+                    transform.Transformed(curve.PointOnSegment(segment, float(step) / float(steps), true)), pixel);
+                seen.emplace_back(float(pixel.x), float(pixel.y));
+            }
+        }
+        return seen;
+    }
+
+    /// How far the pixel lies from the polyline through the samples.
+    static float Nearest(const std::vector<QK_Vector2>& samples, QK_Point pixel) {
+        const QK_Vector2 p(float(pixel.x), float(pixel.y));
+        float nearest = (samples.front() - p).Mag();
+        for (size_t i = 1; i < samples.size(); ++i) {
+            const QK_Vector2 a = samples[i - 1];
+            const QK_Vector2 along = samples[i] - a;
+            const float length = along.Dot(along);
+            const float t = length > 0 ? std::clamp((p - a).Dot(along) / length, 0.0f, 1.0f) : 0;
+            nearest = std::min(nearest, (a + along * t - p).Mag());
+        }
+        return nearest;
+    }
+
+    void SetUp() override {
+        ToolTest::SetUp();
+        Doc()->SetSelLayer(Panel());
+    }
+};
+
+TEST_F(Drawing, FreehandKeepsAStraightRunAndTheCurveAfterIt) {
+    Pick("QK_Freehand");
+    std::vector<QK_Point> path;
+    for (int i = 0; i <= 12; ++i)
+        path.push_back(InPanel(-0.8f + 0.05f * float(i), 0));
+    for (int i = 1; i <= 20; ++i) {
+        const float angle = -std::numbers::pi_v<float> / 2 + std::numbers::pi_v<float> * float(i) / 20;
+        path.push_back(InPanel(-0.2f + 0.25f * std::cos(angle), 0.25f + 0.25f * std::sin(angle)));
+    }
+    DragThrough(path);
+    SaveScreenshot(&Window(), "drawing_freehand_straight_then_curved");
+
+    M_Mesh& art = Art();
+    ASSERT_EQ(art.GetNumCurves(), 1);
+    const std::vector<QK_Vector2> drawn = Samples(*art.GetCurve(0));
+    EXPECT_LE(Nearest({drawn.front()}, path.front()), 1.0f) << "the stroke starts where the press was";
+    EXPECT_LE(Nearest({drawn.back()}, path.back()), 1.0f) << "and ends at the release";
+    for (const QK_Point& pixel : path)
+        EXPECT_LE(Nearest(drawn, pixel), kStrokeTolerance) << pixel.x << ", " << pixel.y;
+    // The straight run stays straight: no sample of the curve over it strays from its line.
+    const float runY = float(path.front().y);
+    for (const QK_Vector2& sample : drawn) {
+        if (sample.x > float(path[1].x) && sample.x < float(path[11].x) && std::abs(sample.y - runY) < 20) {
+            EXPECT_NEAR(sample.y, runY, kStrokeTolerance);
+        }
+    }
+    // The outline runs along the whole stroke.
+    ASSERT_EQ(art.GetNumShapes(), 1);
+    EXPECT_EQ(art.GetShape(0)->GetNumEdges(), art.GetCurve(0)->GetNumSegments());
+    // And it was simplified: far fewer points than the mouse gave.
+    EXPECT_LT(art.GetNumPoints(), int(path.size()) / 2);
+}
+
+struct OvalCase {
+    const char* fName;
+    bool fWithOption;  ///< The Oval option in place of Alt.
+    unsigned fModifiers;
+    float fHalfWidth, fHalfHeight;
+};
+
+class Ovals : public Drawing, public testing::WithParamInterface<OvalCase> {};
+
+TEST_P(Ovals, AreEllipsesWithinOnePercent) {
+    const OvalCase& oval = GetParam();
+    Pick("QK_CreateShape");
+    if (oval.fWithOption) {
+        std::vector<QK_CheckBox*> boxes = Options<QK_CheckBox>();
+        ASSERT_EQ(boxes.size(), 1u);
+        Click(boxes[0]);
+        Settle();
+    }
+    const float cx = -0.2f;
+    const float cy = 0.1f;
+    DragThrough({InPanel(cx - oval.fHalfWidth, cy + oval.fHalfHeight), InPanel(cx, cy),
+                 InPanel(cx + oval.fHalfWidth, cy - oval.fHalfHeight)},
+                oval.fModifiers);
+    SaveScreenshot(&Window(), std::string("drawing_oval_") + oval.fName);
+
+    M_Mesh& art = Art();
+    ASSERT_EQ(art.GetNumPoints(), 4);
+    ASSERT_EQ(art.GetNumShapes(), 1);
+    const M_Curve& curve = *art.GetCurve(0);
+    EXPECT_TRUE(curve.fClosed);
+    // The drawn box, from the points at the middles of its sides.
+    QK_Vector2 min, max;
+    art.SelectAll();
+    art.SelectedBounds(&min, &max);
+    const QK_Vector2 centre = (min + max) / 2;
+    const QK_Vector2 half = (max - min) / 2;
+    float worst = 0;
+    for (int segment = 0; segment < 4; ++segment) {
+        for (int step = 0; step <= 50; ++step) {
+            const QK_Vector2 p = curve.PointOnSegment(segment, float(step) / 50, true);
+            const float dx = (p.x - centre.x) / half.x;
+            const float dy = (p.y - centre.y) / half.y;
+            worst = std::max(worst, std::abs(std::sqrt(dx * dx + dy * dy) - 1));
+        }
+    }
+    EXPECT_LT(worst, 0.01f);
+    if (oval.fHalfWidth == oval.fHalfHeight || (oval.fModifiers & MODIFIER_SHIFT)) {
+        for (int i = 0; i < 4; ++i)
+            // Within what the rounding of the box to pixels allows.
+            EXPECT_NEAR(curve.GetCurvature(i, 0), 0.391379f, 0.005f) << "a circle has the curvature of one";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CreateShape, Ovals,
+                         testing::Values(OvalCase{"wide_with_alt", false, MODIFIER_OPTION, 0.4f, 0.2f},
+                                         OvalCase{"tall_with_the_option", true, 0, 0.15f, 0.35f},
+                                         OvalCase{"circle_with_shift", true, MODIFIER_SHIFT, 0.3f, 0.2f}),
+                         [](const testing::TestParamInfo<OvalCase>& info) { return std::string(info.param.fName); });
+
+TEST_F(Drawing, AddPointShowsTheCurveClosesItAndFillsIt) {
+    Pick("QK_AddPoint");
+    SetSwatch(0, kRed);
+    const QK_Point corners[] = {InPanel(-0.6f, 0.3f), InPanel(0, 0.4f), InPanel(0.1f, -0.3f), InPanel(-0.5f, -0.2f)};
+    for (const QK_Point& corner : corners) {
+        Click({fView, corner});
+        Settle();
+    }
+    // Each point joins the last one.
+    M_Mesh& art = Art();
+    ASSERT_EQ(art.GetNumPoints(), 4);
+    ASSERT_EQ(art.GetNumCurves(), 1);
+    EXPECT_FALSE(art.GetCurve(0)->fClosed);
+    SaveScreenshot(&Window(), "drawing_add_point_open");
+
+    // A click on the first point closes the curve, without a fifth point.
+    Click({fView, corners[0]});
+    Settle();
+    ASSERT_EQ(Art().GetNumPoints(), 4);
+    EXPECT_TRUE(Art().GetCurve(0)->fClosed);
+    EXPECT_EQ(Art().GetNumShapes(), 0);
+
+    // Fill Closed Curve makes a shape of it in the options' fill, as one more step.
+    const std::vector<QK_Button*> buttons = Options<QK_Button>();
+    ASSERT_EQ(buttons.size(), 2u);
+    Click(buttons[1]);
+    Settle();
+    SaveScreenshot(&Window(), "drawing_add_point_filled");
+    ASSERT_EQ(Art().GetNumShapes(), 1);
+    EXPECT_TRUE(Art().GetShape(0)->fHasFill);
+    EXPECT_EQ(Art().GetShape(0)->fMyStyle.fFillCol.GetValue(0).AsColorStruct(), kRed);
+    Doc()->Undo();
+    EXPECT_EQ(Art().GetNumShapes(), 0);
+    EXPECT_TRUE(Art().GetCurve(0)->fClosed);
+
+    // New Curve starts another curve instead of joining the last point: its first click marks where it starts.
+    Click(Options<QK_Button>()[0]);
+    Click({fView, InPanel(0.5f, 0.5f)});
+    Settle();
+    EXPECT_EQ(Art().GetNumCurves(), 1);
+    Click({fView, InPanel(0.6f, 0.2f)});
+    Settle();
+    ASSERT_EQ(Art().GetNumCurves(), 2);
+    EXPECT_EQ(Art().GetNumPoints(), 6);
+}
+
+QK_Dialog& DialogOf(QK_Wnd& window) {
+    return dynamic_cast<QK_Dialog&>(*window.Layer(window.CountLayers() - 1));
+}
+
+TEST_F(Drawing, NewTextFitsInsideItsPanelAndAClickOnItEditsIt) {
+    Pick("QK_Text");
+    // Long text, clicked near the panel's edge; then the same in a balloon.
+    VexoGlobals::InsertText.fText = "A long line of words, longer than the panel is wide, that would not fit it at all";
+    const QK_BBox inside = PlixUtils::PanelBoundsWithTransform(Panel(), 0);
+    QK_BBox box;
+    for (const char* balloon : {"", "speech"}) {
+        SCOPED_TRACE(balloon);
+        VexoGlobals::InsertText.fBalloonStyle = balloon;
+        WhenModal([&](QK_Wnd& dialog) { Click(DialogOf(dialog).DefaultButton()); });
+        Click({fView, Seen(*PlixUtils::CurrentPage(Doc()), {inside.fMax.x - 0.05f, inside.fMin.y + 0.05f})});
+        Settle();
+        SaveScreenshot(&Window(), std::string("drawing_text_fits_panel") + (*balloon ? "_in_a_balloon" : ""));
+        VexoLayer* text = Doc()->SelLayer();
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(text->LayerType(), LT_TEXT);
+        EXPECT_LT(text->fScale.GetValue(0).x, 1) << "it was made smaller";
+        box = PlixUtils::LayerBoundsWithTransform(text, 0);
+        EXPECT_GE(box.fMin.x, inside.fMin.x - 0.001f);
+        EXPECT_LE(box.fMax.x, inside.fMax.x + 0.001f);
+        EXPECT_GE(box.fMin.y, inside.fMin.y - 0.001f);
+        EXPECT_LE(box.fMax.y, inside.fMax.y + 0.001f);
+        if (*balloon == 0)
+            Doc()->Undo();
+    }
+
+    // A click on the text opens its settings, and adds no text.
+    const int layers = PanelGroup().CountLayers();
+    bool edited = false;
+    WhenModal([&](QK_Wnd& dialog) {
+        edited = true;
+        Click(DialogOf(dialog).CancelButton());
+    });
+    Click(
+        {fView, Seen(*PlixUtils::CurrentPage(Doc()), {(box.fMin.x + box.fMax.x) / 2, (box.fMin.y + box.fMax.y) / 2})});
+    Settle();
+    EXPECT_EQ(PanelGroup().CountLayers(), layers);
+    EXPECT_EQ(Doc()->SelLayer()->LayerType(), LT_TEXT);
+    EXPECT_TRUE(edited || Window().GetMainLayer()->LayerSettingsDialog()) << "the text's settings opened";
+}
+
+}  // namespace
