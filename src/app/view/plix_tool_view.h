@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -40,7 +41,13 @@ public:
 
     /// This bar is not part of the strip unless it is asked for.
     void AddExportToolbar();
+    /// Lays the bars out in rows of kHeight: as many rows as the strip's width needs.
     void RepositionToolbars();
+    int Rows() const { return fRows; }
+    /// The width below which a bar would not fit a row of its own.
+    int NarrowestWidth() const;
+    /// Told when the bars take another number of rows; the owner then gives the strip its new height.
+    std::function<void()> fOnRowsChanged;
 
     QK_ToolBar* fViewModeBar = nullptr;
     QK_ToolBar* fImportBar = nullptr;
@@ -57,6 +64,7 @@ public:
     QK_ToolBar* fProgressBar = nullptr;
 
 private:
+    int fRows = 1;
     struct Button {
         const QK_image* fIcon;
         int fCode;
