@@ -276,6 +276,13 @@ bool AnimWnd::CloseOK() {
     return answer == kYes;
 }
 
+void AnimWnd::OnKeyDown(int key, unsigned modifiers, int rawKey) {
+    if (key == KEY_ESCAPE)
+        CloseWindow();
+    else
+        QK_Wnd::OnKeyDown(key, modifiers, rawKey);
+}
+
 void AnimWnd::OnClose() {
     Hide();
     // A movie cut short keeps the frames written so far, and is shown all the same.

@@ -174,11 +174,10 @@ void RenderWnd::OnClose() {
     AppHost::Current().FloaterClosed(this);
 }
 
+/// Escape closes the window as its close box does, and so stops a render that is still running.
 void RenderWnd::OnKeyDown(int key, unsigned modifiers, int rawKey) {
-    if (IsRunningModal())
-        return;
     if (key == KEY_ESCAPE)
         CloseWindow();
-    else
+    else if (!IsRunningModal())
         QK_Wnd::OnKeyDown(key, modifiers, rawKey);
 }

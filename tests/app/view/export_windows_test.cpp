@@ -86,14 +86,19 @@ TEST_F(ExportWindowsTest, ARenderThatCannotRunEndsWithAWarning) {
 }
 
 TEST_F(ExportWindowsTest, ARenderWindowClosedBeforeItFinishedSavesNothing) {
-    WhenModal([](QK_Wnd& window) {
-        Window().SendMessage(Msg::AutosaveTick);  // The render is reading the document.
-        window.CloseWindow();
-    });
-    Send(Msg::RenderFrame, PathOf("frame.png").Buffer());
-    EXPECT_FALSE(PathOf("frame.png").FileExists());
-    EXPECT_FALSE(Window().Autosaver().File().FileExists());
-    EXPECT_TRUE(WaitFor([] { return !OpenWindowOfKind<RenderWnd>(); }));
+    for (const bool byEscape : {false, true}) {
+        WhenModal([byEscape](QK_Wnd& window) {
+            Window().SendMessage(Msg::AutosaveTick);  // The render is reading the document.
+            if (byEscape)
+                PressKey(&window, KEY_ESCAPE);
+            else
+                window.CloseWindow();
+        });
+        Send(Msg::RenderFrame, PathOf("frame.png").Buffer());
+        EXPECT_FALSE(PathOf("frame.png").FileExists()) << byEscape;
+        EXPECT_FALSE(Window().Autosaver().File().FileExists()) << byEscape;
+        EXPECT_TRUE(WaitFor([] { return !OpenWindowOfKind<RenderWnd>(); })) << byEscape;
+    }
 }
 
 TEST_F(ExportWindowsTest, ExportMovieWritesTheMovieThatTheDialogAsksFor) {
@@ -125,6 +130,11 @@ TEST_F(ExportWindowsTest, ClosingDuringAnExportAsksFirst) {
     fAlerts->WillPress(0);
     window->CloseWindow();
     ASSERT_TRUE(window);
+    // Escape closes what the close box closes, and asks the same.
+    fAlerts->WillPress(0);
+    PressKey(window.Get(), KEY_ESCAPE);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(fAlerts->Take().size(), 2u);
     fAlerts->WillPress(1);
     window->CloseWindow();
     EXPECT_TRUE(WaitFor([&] { return !window; }));
