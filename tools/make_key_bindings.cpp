@@ -117,7 +117,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     BindingTree tree;
-    tree.AddGroup(tree.Root(), Command::Submenu("/Menus/Application/Panelvia=Panelvia", ApplicationMenuCommands));
     for (const Command& menu : MenuCommands()) {
         if (menu.fSubmenu != DebugMenuCommands)
             tree.AddGroup(tree.Root(), menu);

@@ -16,6 +16,7 @@ struct NativeMenuItem {
 struct NativeMenuState {
     bool enabled = true;
     bool checked = false;
+    bool visible = true;  ///< A hidden command takes no room in its menu.
 };
 
 /// What a menu bar asks and tells. The bar only shows shortcuts: the keys arrive as ordinary key events.

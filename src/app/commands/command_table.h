@@ -34,8 +34,6 @@ CommandList DebugMenuCommands();
 CommandList MainLayerCommands();
 CommandList MainWindowCommands();
 CommandList ImportCommands();
-/// The framework makes this menu, and these rows only name its items and their keys for shortcut files.
-CommandList ApplicationMenuCommands();
 
 // The main layer's handlers for items of the Window and Help menus.
 void ShowLayerSettings(CommandContext& context);

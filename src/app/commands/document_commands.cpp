@@ -71,10 +71,10 @@ void GatherInto(PlixWnd& window, const QK_Path& folder) {
 
 }  // namespace
 
+/// The choice comes first and the question about the open story after it, so that Cancel leaves that story alone.
 void NewFromTemplate(CommandContext& context) {
     PlixWnd& window = context.MainWindow();
-    window.OnFileClose();
-    if (window.Doc() || (new ProjectWizard(&window))->DoModal() != MSG_OK)
+    if ((new ProjectWizard(&window))->DoModal() != MSG_OK)
         return;
     const QK_Path chosen = ProjectWizard::fLastSelectedTemplate;
     if (chosen.IsEmpty() || chosen == kProjectWizardEmptyProject)
@@ -93,10 +93,8 @@ void OpenFile(CommandContext& context) {
         window.OnFileOpen(context.Path(), context.fMessage.GetBool("template"));
         return;
     }
-    window.OnFileClose();
-    if (!window.Doc())
-        QK_App::OpenFileDialog(&window, AppString("/Windows/Main/Open=Open"), &window, Msg::Open,
-                               QK_String(kApplicationName) + " Files", "*.plix");
+    QK_App::OpenFileDialog(&window, AppString("/Windows/Main/Open=Open"), &window, Msg::Open,
+                           QK_String(kApplicationName) + " Files", "*.plix");
 }
 
 void OpenRecentFile(CommandContext& context) {

@@ -11,6 +11,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/switch/switch_layer.h"
 #include "engine/story/plix_utils.h"
+#include "gui/window/framework_messages.h"
 #include "gui/window/qk_view.h"
 
 namespace {
@@ -126,8 +127,9 @@ void Clear(CommandContext& context) {
     RefreshAfterEdit(doc, kAfterAddOrRemove);
 }
 
+/// In a number field, as in a text field, Select All selects its text.
 void SelectAll(CommandContext& context) {
-    if (!context.Doc())
+    if (GoesToTextField('a') || !context.Doc())
         return;
     PlixUtils::SelectAll(context.Doc());
     RefreshAfterEdit(context.Doc(), kRefreshSelection | kRefreshPanels);
@@ -146,6 +148,8 @@ constexpr Command kEditMenu[] = {
     kSeparator,
     LayerCommand(Msg::SelectAll, "/Menus/Edit/SelectAll=Select All", Shortcut::Command('A'), HasDocument,
                  Stopped<SelectAll>),
+    kSeparator,
+    {MSG_PREFERENCES, "/Menus/Application/Preferences=Preferences...", Shortcut::Command(',')},
 };
 
 }  // namespace

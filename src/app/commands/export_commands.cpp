@@ -83,6 +83,9 @@ void RenderFrame(CommandContext& context) {
         render->DoModal();
     }
 
+    // The finished picture has the keyboard, so that Escape closes it.
+    if (render && render->IsFinished() && !context.Path())
+        render->SetFocus();
     const int format = ImageFormatOf(context.Path());
     if (format < 0 || !render || !render->IsFinished())
         return;

@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "app/shell/plix_wnd.h"
 #include "engine/story/plix_utils.h"
+#include "gui/window/framework_messages.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ constexpr Command kFileMenu[] = {
     {Msg::MakeSnapshots, "/Menus/File/MakeSnapshots=Make Snapshots...", {}, HasDocument, ImportFiles},
     {Msg::ToggleAudioRecording, "/Menus/File/RecordAudio=Record Audio", Shortcut::Command('U'), HasDocument,
      ToggleAudioRecording},
+    kSeparator,
+    {MSG_QUIT, "/Menus/Application/Quit=Quit", Shortcut::Command('Q')},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/shell/support_links.h"
 #include "app/shell/welcome_screen.h"
 #include "app/support_folders.h"
+#include "gui/window/framework_messages.h"
 #include "gui/window/qk_app.h"
 
 namespace {
@@ -42,6 +43,8 @@ constexpr Command kHelpMenu[] = {
      {},
      nullptr,
      OpenContentFolder},
+    kSeparator,
+    Command{MSG_ABOUT, "/Menus/Help/About=About Panelvia"}.BoundAs("/Menus/Application/About"),
 };
 
 }  // namespace

@@ -210,12 +210,6 @@ constexpr Command kDebugMenu[] = {
     LayerCommand(Msg::PrintLayer, "/Menus/Debug/PrintLayer=Print Layer", {}, nullptr, PrintLayer),
 };
 
-constexpr Command kApplicationMenu[] = {
-    {MSG_ABOUT, "/Menus/Application/About=About"},
-    {MSG_PREFERENCES, "/Menus/Application/Preferences=Preferences...", Shortcut::Command(',')},
-    {MSG_QUIT, "/Menus/Application/Quit=Quit", Shortcut::Command('Q')},
-};
-
 }  // namespace
 
 void ShowLayerSettings(CommandContext& context) {
@@ -234,8 +228,4 @@ CommandList MainLayerCommands() {
 
 CommandList DebugMenuCommands() {
     return kDebugMenu;
-}
-
-CommandList ApplicationMenuCommands() {
-    return kApplicationMenu;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/dialogs/balloon_styles.h"
@@ -128,6 +129,8 @@ private:
     bool fMenuCommandRunning = false;  ///< A menu command began while the view was in its window.
     bool fPreviewWithdrawn = false;
     bool fTransactionOpen = false;
+    /// Whether the document had changes before the first preview; Cancel leaves it so.
+    std::optional<bool> fDirtyBeforePreview;
     bool fIsDetached = false;
     bool fWithdrawing = false;
 

@@ -40,6 +40,7 @@ void TextOptionsView::UpdatePreview() {
         return;
     if (!fLayer) {
         if (!fTransactionOpen) {
+            fDirtyBeforePreview = fDirtyBeforePreview.value_or(fDoc->IsDirty());
             fDoc->SetDirty();
             const VexoLayer* selected = fDoc->SelLayer();
             fDoc->BeginPreviewingChanges(selected ? selected->Parent() : nullptr);
@@ -52,6 +53,7 @@ void TextOptionsView::UpdatePreview() {
         QK_Message changed(Msg::LayersChanged);
         HandleMessage(&changed);
     } else if (!fTransactionOpen) {
+        fDirtyBeforePreview = fDirtyBeforePreview.value_or(fDoc->IsDirty());
         fDoc->SetDirty();
         fDoc->BeginPreviewingChanges(fLayer);
         fTransactionOpen = true;
@@ -250,6 +252,8 @@ void TextOptionsView::HandleMessage(QK_Message* message) {
     if (code == MSG_OK || code == MSG_CANCEL) {
         if (fTransactionOpen)
             UndoPreview();
+        if (code == MSG_CANCEL && fDoc && fDirtyBeforePreview == false)
+            fDoc->SetClean();
         QK_LayoutView::HandleMessage(message);
         SendToMainWindow(Msg::LayersChanged);
         return;

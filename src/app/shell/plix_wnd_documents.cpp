@@ -120,17 +120,18 @@ void PlixWnd::OnFileOpen(const char* path, bool asTemplate) {
                       "be read due to secure access restrictions."));
         return;
     }
-    OnFileClose();
-    if (fDoc)
-        return;
     if (file.Extension() == "lua") {
         OpenScript(file);
         return;
     }
 
+    // Read first and close after, so that a file that cannot be read leaves the open story as it was.
     const bool isMovie = file.Supertype() == "video";
     std::unique_ptr<VexoDoc> doc = isMovie ? DocumentAroundMovieOrWarn(file) : ReadDocumentOrWarn(file);
     if (!doc)
+        return;
+    OnFileClose();
+    if (fDoc)
         return;
     if (asTemplate)
         MakeUntitled(*doc);
@@ -163,6 +164,7 @@ void PlixWnd::RunDelayedScript() {
 void PlixWnd::ShowDocument(std::unique_ptr<VexoDoc> doc) {
     fDoc = std::move(doc);
     VexoGlobals::CurrentDocument = fDoc.get();
+    fDoc->OnDirtyChange([this] { UpdateTitle(); });
     UpdateTitle();
     if (TimelineWnd* timeline = fCompanions.Timeline())
         timeline->SetDoc(fDoc.get());
@@ -193,6 +195,7 @@ void PlixWnd::DropDocument() {
     fCompanions.CloseAudioRecording();
     // From here on the host has no document to show to those who are letting go of it.
     const std::unique_ptr<VexoDoc> closing = std::move(fDoc);
+    closing->OnDirtyChange(nullptr);
     UpdateTitle();
     if (TimelineWnd* timeline = fCompanions.Timeline())
         timeline->SetDoc(nullptr);
@@ -256,6 +259,11 @@ void PlixWnd::ClearRecentFiles() {
     fMainLayer->UpdateRecentFilesMenu();
 }
 
+/// As on the rest of the desktop, a star before the name marks changes that are not saved.
 void PlixWnd::UpdateTitle() {
-    SetTitle(fDoc ? QK_String(fDoc->Name()) + " - " + kApplicationName : QK_String(kApplicationName));
+    if (!fDoc) {
+        SetTitle(kApplicationName);
+        return;
+    }
+    SetTitle(QK_String(fDoc->IsDirty() ? "*" : "") + fDoc->Name() + " - " + kApplicationName);
 }

@@ -1,7 +1,9 @@
 // The sequence rows: a bar for each layer over the frames in which it is present, its keys and its label.
 
 #include <algorithm>
+#include <cstring>
 
+#include "app/dialogs/shortened_name.h"
 #include "app/timeline/bar_stretches.h"
 #include "app/timeline/row_painting.h"
 #include "app/timeline/timeline_wnd.h"
@@ -32,6 +34,19 @@ constexpr int kCameraBarEnd = 100000;
 /// Bars reach this far out of the view, so that their rounded ends stay out of sight.
 constexpr int kOffView = 16;
 constexpr int kIconGap = 8;
+
+/// The name, cut before a character and followed by "..." where it would be wider than `room` pixels.
+QK_String FittedName(const QK_Graphics& g, const char* name, int room) {
+    if (g.StringWidth(name) <= room)
+        return name;
+    size_t fits = 0;
+    size_t tooLong = std::strlen(name);
+    while (tooLong - fits > 1) {
+        const size_t middle = (fits + tooLong) / 2;
+        (g.StringWidth(ShortenedName(name, middle)) <= room ? fits : tooLong) = middle;
+    }
+    return ShortenedName(name, fits);
+}
 
 const char* TypeIcon(VexoLayer& layer) {
     switch (layer.LayerType()) {
@@ -255,7 +270,6 @@ void TimelineWnd::DrawLabel(QK_Graphics* g, VexoLayer* layer, QK_Rect bar, int r
         ink = QK_ColorOps::DisabledText;
     }
     g->SetFont(font);
-    const int textWidth = g->StringWidth(text);
     const auto size = [](const QK_image* image) { return image ? QK_Point(image->width, image->height) : QK_Point(); };
     const auto place = [&](const char* name, int left) {
         const QK_image* image = QK_App::gApp->ResourceImage(name);
@@ -274,6 +288,10 @@ void TimelineWnd::DrawLabel(QK_Graphics* g, VexoLayer* layer, QK_Rect bar, int r
                 size(QK_App::gApp->ResourceImage("layer_lock")).x +
                 (type ? size(QK_App::gApp->ResourceImage(type)).x : 0) + 2 * kIconGap;
     }
+    // A long name is cut to what the row has left beside its icons and the arrows at both ends.
+    const int arrows = 2 * (size(QK_App::gApp->ResourceImage("layer_left")).x + kIconGap);
+    const QK_String label = FittedName(*g, text, keys.Width() - icons - fFrameWidth - 32 - arrows - kIconGap);
+    const int textWidth = g->StringWidth(label);
     const int reserve = icons + textWidth + fFrameWidth + 32;
     int x = bar.left + kIconGap;
     if (bar.left - keys.left + kIconGap < fFrameWidth) {
@@ -312,5 +330,5 @@ void TimelineWnd::DrawLabel(QK_Graphics* g, VexoLayer* layer, QK_Rect bar, int r
         g->SetColor(previous);
     }
     g->SetColor(ink);
-    g->DrawString(text, name, kTextLeft, kTextCenter);
+    g->DrawString(label, name, kTextLeft, kTextCenter);
 }

@@ -64,6 +64,7 @@ void TimelineWnd::Build() {
     AddChild(fToolView);
     fToolView->SetShape(bounds.Width(), PlixToolView::kHeight);
     fToolView->SetLocation(0, 0);
+    fToolView->fOnRowsChanged = [this] { FitToolRows(); };
 
     fPageTabBar = new PageTabBar();
     AddChild(fPageTabBar);
@@ -86,7 +87,26 @@ void TimelineWnd::Build() {
     fRowScroll->SetLocation(bounds.right + 1 - fScrollBarSize, bounds.top + fRulerTop);
     fRowScrollPos = 0;
     fRowScroll->SetStepSize(17, 51);
+    FitToolRows();
     FixupScrollbars();
+}
+
+/// What lies below the tool bars moves down or up as they take more rows or fewer.
+void TimelineWnd::FitToolRows() {
+    const int shift = PlixToolView::HeightFor(fToolView->Rows()) - fToolView->Height();
+    if (shift == 0 || !fPageTabBar || !fRowScroll)
+        return;
+    fToolView->SetShape(fToolView->Width(), fToolView->Height() + shift);
+    for (QK_View* below : std::initializer_list<QK_View*>{fPageTabBar, fFrameSlider}) {
+        if (below && below->Location().y >= 0)
+            below->SetLocation(below->Location().x, below->Location().y + shift);
+    }
+    fRulerTop += shift;
+    fRowScroll->SetLocation(fRowScroll->Location().x, fRowScroll->Location().y + shift);
+    fRowScroll->SetShape(fRowScroll->Width(), std::max(fRowScroll->Height() - shift, 1));
+    FixupScrollbars();
+    InitBackground();
+    Redraw();
 }
 
 void TimelineWnd::DetachedFromWindow() {
@@ -102,12 +122,8 @@ void TimelineWnd::OnClose() {
 void TimelineWnd::GetMinMaxSize(QK_Point* min, QK_Point* max) {
     QK_DockingView::GetMinMaxSize(min, max);
     min->x = 200;
-    if (fToolView) {
-        int width = 96;
-        for (int i = 0; i < fToolView->CountChildren(); ++i)
-            width += 32 + fToolView->GetChild(i)->Width();
-        min->x = std::max(min->x, width);
-    }
+    if (fToolView)
+        min->x = std::max(min->x, fToolView->NarrowestWidth());
     min->y = 200;
     *max = {10000, 10000};
 }

@@ -131,6 +131,7 @@ private:
     enum class KeyScope { Camera, SelectedLayers, Both };
 
     void Build();
+    void FitToolRows();
     void GoToFrame(int frame);
     void Zoom(bool in);
     void ResetKeySummaries();

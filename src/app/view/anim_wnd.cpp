@@ -21,6 +21,7 @@
 #include "gui/widgets/qk_menu.h"
 #include "gui/widgets/qk_menu_bar.h"
 #include "gui/widgets/qk_progress_bar.h"
+#include "gui/window/qk_screen.h"
 #include "media/movie/movie_errors.h"
 #include "media/movie/movie_formats.h"
 #include "media/movie/qk_movie_writer.h"
@@ -33,6 +34,7 @@ constexpr float kCloseSeconds = 1;
 constexpr int kLargestQuickTimeSide = 4000;
 constexpr int kAVIWidthStep = 4;
 constexpr size_t kMostThreadBars = 32;
+constexpr QK_Point kScreenMargin(32, 64);  ///< Room for the title bar and the desktop's own bars.
 
 /// Progress bars stand one pixel apart.
 int BarStep() {
@@ -126,6 +128,9 @@ void AnimWnd::LayOut(QK_Point size, rgb_color background, bool menuBar) {
     const int bars = threads + MakesMovie();
     const int step = BarStep();
     size.y += (bars - 1) * step;
+    // The bars come on top of what the caller allowed for; the picture shrinks to fit what is left.
+    const QK_Point room = QK_Screen::MainScreenSafeBounds().Size() - kScreenMargin;
+    size = {std::min(size.x, room.x), std::min(size.y, room.y)};
     SetShape(size.x, size.y);
 
     auto* layer = new BackdropLayer(size);
@@ -269,6 +274,13 @@ bool AnimWnd::CloseOK() {
                                  {AppString("/Strings/No=No"), AppString("/Strings/Yes=Yes")});
     fTimer = SetTimer(kProgressSeconds, this, MSG_TIMER);
     return answer == kYes;
+}
+
+void AnimWnd::OnKeyDown(int key, unsigned modifiers, int rawKey) {
+    if (key == KEY_ESCAPE)
+        CloseWindow();
+    else
+        QK_Wnd::OnKeyDown(key, modifiers, rawKey);
 }
 
 void AnimWnd::OnClose() {

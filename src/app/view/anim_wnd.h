@@ -26,6 +26,8 @@ public:
     void HandleMessage(QK_Message* message) override;
     bool CloseOK() override;
     void OnClose() override;
+    /// Escape closes the window as its close box does, asking first while the export runs.
+    void OnKeyDown(int key, unsigned modifiers, int rawKey) override;
 
 private:
     bool MakesMovie() const;

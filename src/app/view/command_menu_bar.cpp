@@ -86,14 +86,9 @@ void CommandMenuBar::ApplyKeyBindings() {
         ApplyKeyBindingsTo(*Menu(index));
 }
 
-void CommandMenuBar::AdjustApplicationMenu(std::vector<NativeMenuItem>& items) {
-    for (const Command& command : ApplicationMenuCommands()) {
-        const QK_KeyBinding* binding = BindingFor(ActionKeyOf(command));
-        for (NativeMenuItem& item : items) {
-            if (binding && item.code == command.fCode) {
-                item.key = MenuKey(binding->fKey);
-                item.modifiers = binding->fModifiers;
-            }
-        }
-    }
+std::optional<NativeMenuState> CommandMenuBar::StateOfItem(int code) {
+    std::optional<NativeMenuState> state = QK_MenuBar::StateOfItem(code);
+    if (state && code >= Msg::FirstRecentFile && code <= Msg::LastRecentFile)
+        state->visible = state->enabled;
+    return state;
 }

@@ -16,7 +16,8 @@ public:
     /// Gives the items the keys that the key-binding manager has for them.
     void ApplyKeyBindings();
 
-    void AdjustApplicationMenu(std::vector<NativeMenuItem>& items) override;
+    /// Open Recent shows only the files that are there.
+    std::optional<NativeMenuState> StateOfItem(int code) override;
 
 private:
     QK_Menu* MakeMenu(const Command& submenu);

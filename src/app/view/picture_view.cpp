@@ -1,21 +1,17 @@
 #include "app/view/picture_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/image/qk_color_ops.h"
 
-namespace {
-
-/// Where the picture starts along one axis. It limits `shift` so that no gap opens beside a large picture.
-int Place(int viewSize, int pictureSize, int& shift) {
-    const int slack = viewSize - pictureSize;
-    const int start = slack >= 0 ? slack / 2 : std::clamp(slack / 2 + shift, slack, 0);
-    shift = start - slack / 2;
-    return start;
+QK_Point FittedSize(QK_Point picture, QK_Point room) {
+    if (picture.x <= room.x && picture.y <= room.y)
+        return picture;
+    const double scale = std::min(double(room.x) / picture.x, double(room.y) / picture.y);
+    return {std::max(1, int(std::lround(picture.x * scale))), std::max(1, int(std::lround(picture.y * scale)))};
 }
-
-}  // namespace
 
 PictureView::PictureView(QK_Rect rect, const QK_BaseImage& picture, rgb_color behind)
     : QK_View(rect, FOLLOW_ALL), fPicture(picture), fBehind(behind) {
@@ -29,26 +25,20 @@ void PictureView::InitBackground() {
     g->Clear(QK_ColorOps::WindowBackground);
     if (!fPicture.IsValid())
         return;
-    const QK_Point size(fPicture.Width(), fPicture.Height());
-    const QK_Point corner(Place(Width(), size.x, fShift.x), Place(Height(), size.y, fShift.y));
+    const QK_Point full(fPicture.Width(), fPicture.Height());
+    const QK_Point size = FittedSize(full, Shape());
+    const QK_Point corner((Width() - size.x) / 2, (Height() - size.y) / 2);
     g->SetColor(fBehind);
     g->FillRect(RectAt(corner, size));
-    if (PixelScaleFactor() == 1)
+    if (size == full && PixelScaleFactor() == 1)
         g->BlitAlpha(fPicture, corner.x, corner.y, false);
     else
-        g->StretchBlitAlpha(fPicture, corner.x, corner.y, size.x, size.y, false, false);
+        g->StretchBlitAlpha(fPicture, corner.x, corner.y, size.x, size.y, size != full, false);
 }
 
 void PictureView::Refresh() {
     InitBackground();
     QK_View::Refresh();
-}
-
-void PictureView::OnMouseMove(QK_Point where, unsigned, QK_Message*) {
-    if (!fDragPoint)
-        return;
-    fShift += where - std::exchange(*fDragPoint, where);
-    Refresh();
 }
 
 BackdropLayer::BackdropLayer(QK_Point size) : QK_Layer(FOLLOW_ALL) {

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <optional>
-
 #include "gui/window/qk_layer.h"
 #include "gui/window/qk_view.h"
 
-/// Shows a rendered picture in its middle. One that is larger than the view can be dragged.
+/// A picture's size, made smaller where needed to fit `room` with its proportions kept; never larger.
+QK_Point FittedSize(QK_Point picture, QK_Point room);
+
+/// Shows a rendered picture in its middle. One that is larger than the view is made smaller to fit it whole.
 class PictureView : public QK_View {
 public:
     /// The picture stays the caller's, and lies over `behind`.
@@ -14,15 +15,10 @@ public:
     void Refresh() override;
     using QK_View::Refresh;
     void InitBackground() override;
-    void OnMouseDown(QK_Point where, unsigned, unsigned, QK_Message*) override { fDragPoint = where; }
-    void OnMouseMove(QK_Point where, unsigned modifiers, QK_Message* message) override;
-    void OnMouseUp(QK_Point, unsigned, unsigned, QK_Message*) override { fDragPoint.reset(); }
 
 private:
     const QK_BaseImage& fPicture;
     rgb_color fBehind;
-    QK_Point fShift;  ///< From the centred place.
-    std::optional<QK_Point> fDragPoint;
 };
 
 /// A layer in the window's colour, which fills its window.

@@ -1,6 +1,7 @@
 #include "app/view/plix_tool_view.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/app_host.h"
 #include "app/messages.h"
@@ -61,9 +62,18 @@ void PlixToolView::RepositionToolbars() {
         {fViewModeBar, kGap / 2}, {fCreateGroup, kGap}, {fMoveBar, kGap}, {fAudioBar, kGap},
         {fLayerBar, kGap},        {fImportBar, 0},      {fExportBar, 0},  {fPlaybackGroup, 2 * kGap},
     };
+    // A bar that would run into the progress bar starts a row of its own, so that a narrow strip hides no button.
+    const int end = Bounds().right - kGap - fProgressBar->Width();
     int left = 0;
-    const auto place = [&left](QK_View* bar, int gap) {
-        bar->SetLocation(left + gap, bar->Location().y);
+    int row = 0;
+    // A bar that would run into the progress bar starts a row of its own, so that a narrow strip hides no button.
+    const auto place = [&](QK_View* bar, int gap) {
+        if (left > 0 && left + gap + bar->Width() > end) {
+            ++row;
+            left = 0;
+            gap = kGap / 2;
+        }
+        bar->SetLocation(left + gap, row * kBarsHeight + bar->Location().y % kBarsHeight);
         left += gap + bar->Width();
     };
     for (const auto& [bar, gap] : barsAfterGaps) {
@@ -79,8 +89,22 @@ void PlixToolView::RepositionToolbars() {
         }
     }
     fProgressBar->SetLocation(Bounds().right - kGap - fProgressBar->Width(), fProgressBar->Location().y);
-    if (fOptions)
-        fOptions->SetShape(std::max(Width(), 1), kHeight - kBarsHeight);
+    if (fOptions) {
+        fOptions->SetLocation(0, (row + 1) * kBarsHeight);
+        fOptions->SetShape(std::max(Width(), 1), kOptionsHeight);
+    }
+    if (std::exchange(fRows, row + 1) != fRows && fOnRowsChanged)
+        fOnRowsChanged();
+}
+
+int PlixToolView::NarrowestWidth() const {
+    int widest = 0;
+    for (const QK_View* bar : std::initializer_list<const QK_View*>{fViewModeBar, fCreateGroup, fMoveBar, fAudioBar,
+                                                                    fLayerBar, fImportBar, fExportBar, fPlaybackGroup})
+        widest = bar ? std::max(widest, bar->Width()) : widest;
+    for (const QK_View* bar : fMoreToolBars)
+        widest = std::max(widest, bar->Width());
+    return widest + 2 * kGap + kGap + fProgressBar->Width();
 }
 
 void PlixToolView::InitBackground() {
@@ -89,10 +113,11 @@ void PlixToolView::InitBackground() {
         g->Clear(QK_ColorOps::WindowBackground);
         for (const QK_View* bar : std::initializer_list<QK_View*>{fViewModeBar, fCreateGroup, fMoveBar, fAudioBar}) {
             const int x = bar->Frame().right + kGap / 2;
-            PaintVLine(g, bounds.top, bounds.top + kBarsHeight - 1, x, QK_ColorOps::WidgetOutline);
-            PaintVLine(g, bounds.top, bounds.top + kBarsHeight - 1, x + 1, QK_ColorOps::WidgetShadow);
+            const int top = bar->Frame().top / kBarsHeight * kBarsHeight;
+            PaintVLine(g, top, std::min(top + kBarsHeight, bounds.bottom), x, QK_ColorOps::WidgetOutline);
+            PaintVLine(g, top, std::min(top + kBarsHeight, bounds.bottom), x + 1, QK_ColorOps::WidgetShadow);
         }
-        PaintHLine(g, bounds.left, bounds.right, bounds.top + kBarsHeight - 1, QK_ColorOps::WidgetShadow);
+        PaintHLine(g, bounds.left, bounds.right, bounds.top + fRows * kBarsHeight - 1, QK_ColorOps::WidgetShadow);
         PaintHLine(g, bounds.left, bounds.right, bounds.bottom, QK_ColorOps::WidgetOutline);
         PaintHLine(g, bounds.left, bounds.right, bounds.bottom - 1, QK_ColorOps::WidgetShadow);
     }

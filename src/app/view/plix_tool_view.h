@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -18,9 +19,14 @@ class VexoDoc;
 /// show the new state. The bars are built once, from the tools that are loaded at that time.
 class PlixToolView : public QK_View {
 public:
-    /// The bars' row, and the current tool's options under it.
+    /// A row of bars, and the current tool's options under the last row.
     static constexpr int kBarsHeight = 30;
-    static constexpr int kHeight = kBarsHeight + 26;
+    static constexpr int kOptionsHeight = 26;
+    /// The strip's height with one row of bars.
+    static constexpr int kHeight = kBarsHeight + kOptionsHeight;
+
+    /// The strip's height when its bars take this many rows.
+    static constexpr int HeightFor(int rows) { return rows * kBarsHeight + kOptionsHeight; }
 
     explicit PlixToolView(unsigned resizingMode);
 
@@ -43,7 +49,13 @@ public:
 
     /// This bar is not part of the strip unless it is asked for.
     void AddExportToolbar();
+    /// Lays the bars out in rows of kBarsHeight: as many rows as the strip's width needs.
     void RepositionToolbars();
+    int Rows() const { return fRows; }
+    /// The width below which a bar would not fit a row of its own.
+    int NarrowestWidth() const;
+    /// Told when the bars take another number of rows; the owner then gives the strip its new height.
+    std::function<void()> fOnRowsChanged;
 
     QK_ToolBar* fViewModeBar = nullptr;
     QK_ToolBar* fImportBar = nullptr;
@@ -63,6 +75,7 @@ public:
     ToolOptionsView* fOptions = nullptr;
 
 private:
+    int fRows = 1;
     struct Button {
         const QK_image* fIcon;
         int fCode;

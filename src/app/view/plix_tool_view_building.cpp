@@ -191,7 +191,7 @@ void PlixToolView::AddToolOptions() {
     fOptions = new ToolOptionsView(FOLLOW_LEFT_TOP | FOLLOW_RIGHT);
     AddChild(fOptions);
     fOptions->SetLocation(0, kBarsHeight);
-    fOptions->SetShape(std::max(Width(), 1), kHeight - kBarsHeight);
+    fOptions->SetShape(std::max(Width(), 1), kOptionsHeight);
 }
 
 std::vector<QK_ToolBar*> PlixToolView::ToolBars() const {

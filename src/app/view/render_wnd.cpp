@@ -68,7 +68,7 @@ RenderWnd::~RenderWnd() {
 void RenderWnd::LayOut() {
     const QK_Point border(2 * kMargin, 2 * kMargin + kMenuRowHeight);
     const QK_Point room = QK_Screen::MainScreenSafeBounds().Size() - kScreenMargin - border;
-    const QK_Point shown(std::min(fPicture.Width(), room.x), std::min(fPicture.Height(), room.y));
+    const QK_Point shown = FittedSize({fPicture.Width(), fPicture.Height()}, room);
     const QK_Point size(std::max(shown.x + border.x, kLeastSize.x), std::max(shown.y + border.y, kLeastSize.y));
     SetShape(size.x, size.y);
 
@@ -174,11 +174,10 @@ void RenderWnd::OnClose() {
     AppHost::Current().FloaterClosed(this);
 }
 
+/// Escape closes the window as its close box does, and so stops a render that is still running.
 void RenderWnd::OnKeyDown(int key, unsigned modifiers, int rawKey) {
-    if (IsRunningModal())
-        return;
     if (key == KEY_ESCAPE)
         CloseWindow();
-    else
+    else if (!IsRunningModal())
         QK_Wnd::OnKeyDown(key, modifiers, rawKey);
 }

@@ -128,9 +128,14 @@ void ViewInput::OnMouseMove(QK_Point where, unsigned modifiers, const QK_Message
         return;
     FillEvent(where, modifiers, message);
     fEvent->doubleClick = false;
-    ScriptInterface host(fView.Doc(), &fView);
-    const ScopedValue busy(fInToolCall, true);
-    fView.CurTool()->OnMouseMoved(&host, fEvent.get());
+    {
+        ScriptInterface host(fView.Doc(), &fView);
+        const ScopedValue busy(fInToolCall, true);
+        fView.CurTool()->OnMouseMoved(&host, fEvent.get());
+    }
+    // The fields that show the selection follow it while it is dragged, not only when it is let go.
+    if (fDrag == Drag::Tool && fView.Window())
+        fView.SendMessage(Msg::RefreshControls);
 }
 
 void ViewInput::OnMouseUp(QK_Point where, unsigned modifiers, const QK_Message* message) {

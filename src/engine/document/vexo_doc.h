@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <span>
 #include <utility>
@@ -58,8 +59,10 @@ public:
     const char* Name() const { return fName; }
     void SetName(const char* name) { fName = name; }
     bool IsDirty() const { return fDirty; }
-    void SetDirty() { fDirty = true; }
-    void SetClean() { fDirty = false; }
+    void SetDirty() { SetDirtyState(true); }
+    void SetClean() { SetDirtyState(false); }
+    /// Hears each change between modified and clean, so that a window can show which it is; one listener at a time.
+    void OnDirtyChange(std::function<void()> listener) { fDirtyListener = std::move(listener); }
     bool IsCorrupt() const { return fCorrupt; }
     /// Of the file format; -1 after reading a text that names none.
     int Version() const { return fVersion; }
@@ -399,12 +402,17 @@ private:
     void FinishLoading(QK_IoStream* stream, int selectedLayer);
     void WriteText(QK_IoStream* stream, const char* caption);
     QK_String EncodedThumbnail(QK_BaseImage* image);
+    void SetDirtyState(bool dirty) {
+        if (std::exchange(fDirty, dirty) != dirty && fDirtyListener)
+            fDirtyListener();
+    }
 
     QK_Path fPath;
     QK_String fName = "Untitled.plix";
     int fVersion;
     bool fCorrupt = false;
     bool fDirty = false;
+    std::function<void()> fDirtyListener;
     QK_Message fMetadata;
 
     int fCurFrame = 0;

@@ -1,3 +1,4 @@
+#include "base/result_codes.h"
 #include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/engine_host.h"
@@ -13,6 +14,7 @@ namespace {
 
 /// Of a file's name in a question's title.
 constexpr int kLongestName = 40;
+constexpr char kPhotoshopType[] = "image/x-photoshop";
 
 QK_String TextAbout(const char* keyAndDefault, const char* name) {
     QK_String text = AppString(keyAndDefault);
@@ -55,12 +57,37 @@ bool AgreesToComposite(const QK_Path& path) {
     return EngineHost::Current().Alert(question) == 0;
 }
 
+/// What the picture's reader found wrong with it.
+const char* ReasonForUnreadable(const QK_Path& path, int result) {
+    if (!path.FileExists())
+        return AppString("/PlixUtils/ImageMissing=The file is missing.");
+    if (result == kResultNoMemory)
+        return AppString("/PlixUtils/ImageTooLarge=There is not enough memory for a picture this large.");
+    if (result == kResultReadFailed)
+        return AppString("/PlixUtils/ImageNoLayer=There is not enough memory for it, or it has no such layer.");
+    return AppString(
+        "/PlixUtils/ImageUnreadable=It is damaged, or it is in no picture format that this program can read.");
+}
+
+void WarnUnreadableImage(const QK_Path& path, int result) {
+    const QK_String title = TextAbout("/PlixUtils/UnreadableImage=The picture \"%s\" could not be read.", path.Name());
+    EngineAlert alert = {
+        EngineAlert::Kind::Warning, {title, ReasonForUnreadable(path, result)}, {AppString("/Strings/OK=OK")}};
+    EngineHost::Current().Alert(alert);
+}
+
+/// Null, after a warning, for a picture that cannot be read: the layer would show only a placeholder. A Photoshop
+/// file's own reader has had its say before.
 std::unique_ptr<VexoLayer> NewImageLayer(VexoDoc& doc, const QK_Path& path) {
     auto layer = std::make_unique<ImageLayer>();
     layer->SetDoc(&doc);
-    layer->SetSourceImage(path);
-    if (layer->IsMovieLayer())
+    const int result = layer->ReplaceSourceImage(path);
+    if (layer->IsMovieLayer()) {
         layer->SetPersistentMovieFrames(true, true);
+    } else if (result != kResultOk && path.Type() != kPhotoshopType) {
+        WarnUnreadableImage(path, result);
+        return nullptr;
+    }
     return layer;
 }
 
@@ -115,8 +142,10 @@ VexoLayer* AddAsOneLayer(const MediaTarget& target, const QK_Path& path) {
 
 VexoLayer* AddPhotoshopFile(const MediaTarget& target, const QK_Path& path, PSDImportMethod* remembered) {
     QK_PsdReader reader;
-    if (reader.Open(path) != kResultOk)
+    if (const int result = reader.Open(path); result != kResultOk) {
+        WarnUnreadableImage(path, result);
         return nullptr;
+    }
 
     std::optional<PSDImportMethod> method = remembered ? *remembered : kPSDAsk;
     if (reader.NumLayers() < 2)
@@ -144,6 +173,6 @@ VexoLayer* PlixUtils::AddMedia(VexoDoc* doc, const char* path, bool toPage, PSDI
     if (!target)
         return nullptr;
     const QK_Path file(path);
-    const bool layered = toPage && file.Type() == "image/x-photoshop" && !(method && *method == kPSDComposite);
+    const bool layered = toPage && file.Type() == kPhotoshopType && !(method && *method == kPSDComposite);
     return layered ? AddPhotoshopFile(*target, file, method) : AddAsOneLayer(*target, file);
 }

@@ -193,7 +193,11 @@ bool KeyBindingEditor::FindRowByTyping(int key) {
     return false;
 }
 
+/// Escape closes the editor as Done does, unless a shortcut field is waiting for a key, which may be Escape.
 void KeyBindingEditor::OnKeyDown(int key, unsigned modifiers, int rawKey) {
-    if (dynamic_cast<QK_TextControl*>(FocusView()) || !FindRowByTyping(key))
+    const bool choosingKey = dynamic_cast<QK_TextControl*>(FocusView()) != nullptr;
+    if (key == KEY_ESCAPE && modifiers == 0 && !choosingKey)
+        fDoneButton->PressVisibly();
+    else if (choosingKey || !FindRowByTyping(key))
         QK_Dialog::OnKeyDown(key, modifiers, rawKey);
 }

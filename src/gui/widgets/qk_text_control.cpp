@@ -6,6 +6,7 @@
 #include "base/math/numeric.h"
 #include "base/message/qk_message.h"
 #include "base/text/number_text.h"
+#include "base/thread/qk_thread.h"
 #include "gfx/font/qk_font.h"
 #include "gui/window/qk_cursor.h"
 #include "platform/native_pane.h"
@@ -93,7 +94,32 @@ void QK_TextControl::SelectAll() {
     Redraw();
 }
 
+bool QK_TextControl::HoldsValidText() {
+    if (!HoldsIntegers() && !HoldsFloats())
+        return true;
+    const auto isBlank = [](std::string_view text) { return text.find_first_not_of(" \t") == text.npos; };
+    const std::string_view text = Value();
+    if (isBlank(text))
+        return true;
+    NumberScanner scanner(text);
+    long long whole = 0;
+    double number = 0;
+    const bool read = HoldsIntegers() ? scanner.Read(&whole) : scanner.Read(&number);
+    return read && isBlank(scanner.Rest());
+}
+
+void QK_TextControl::ReportWhileTyping() {
+    if (HoldsValidText())
+        SendMessageIfTextChanged();
+}
+
+/// Editing has ended: a text that is no number is refused, and the field shows the value it had.
 void QK_TextControl::SendMessageIfTextChanged() {
+    if (fCommittedText != Value() && !HoldsValidText()) {
+        QK_Beep();
+        const QK_String old = fCommittedText;
+        SetValue(old.Buffer());
+    }
     if (fCommittedText != Value()) {
         fCommittedText = fBuffer.Text();
         SetValueChanged(true);
@@ -109,7 +135,7 @@ void QK_TextControl::HandleMessage(QK_Message* message) {
             Focus(false);
     } else if (message->fWhat == MSG_SECOND_TIMER) {
         if (fConstantMessages)
-            SendMessageIfTextChanged();
+            ReportWhileTyping();
     } else {
         QK_AnimatedWidget::HandleMessage(message);
     }

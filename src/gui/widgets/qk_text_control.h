@@ -85,6 +85,10 @@ private:
 
     bool HoldsIntegers() const { return fKind == FIELD_INT || fKind == FIELD_UINT; }
     bool HoldsFloats() const { return fKind == FIELD_FLOAT || fKind == FIELD_UFLOAT; }
+    /// False for a number field whose text is neither empty nor one number, such as "0-0.9".
+    bool HoldsValidText();
+    /// What constant messages report: a number that is still being typed ("-", "2.") is not one yet.
+    void ReportWhileTyping();
     bool EditsItself() const { return !fNativeEditor && IsEnabled(); }
 
     // The desktop's editor (qk_text_control_focus.cpp)

@@ -116,13 +116,16 @@ void QK_TextControl::OnKeyDown(int key, unsigned modifiers, int) {
     if (!EditsItself())
         return;
     bool reports = fConstantMessages;
+    bool ends = false;
     if (modifiers & (MODIFIER_COMMAND | MODIFIER_OPTION))
         reports = ShortcutDown(key);
     else if (key == KEY_TAB || (key == KEY_RETURN && !AcceptsReturnKey()))
-        reports = true;
+        ends = true;
     else
         EditingKeyDown(key, modifiers & MODIFIER_SHIFT);
     ShowCaret();
-    if (reports)
+    if (ends)
         SendMessageIfTextChanged();
+    else if (reports)
+        ReportWhileTyping();
 }

@@ -12,8 +12,6 @@ public:
     virtual std::vector<NativeMenuItem> DescribeMenus() = 0;
     /// Nothing when no item has that code.
     virtual std::optional<NativeMenuState> StateOfItem(int code) = 0;
-    /// May give other shortcuts to the items of the application's own menu.
-    virtual void AdjustApplicationMenu(std::vector<NativeMenuItem>& /*items*/) {}
 
 protected:
     ~QK_MenuSource() = default;

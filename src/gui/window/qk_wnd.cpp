@@ -141,6 +141,8 @@ void QK_Wnd::PrepareToShow() {
     if (std::exchange(fFirstShowPending, false)) {
         RestorePlacement();
         OnCreate();
+        // A window opens wholly on its screen, or with its top left corner there when it is larger.
+        PullOntoScreen();
     }
     KeepOnScreen();
 }

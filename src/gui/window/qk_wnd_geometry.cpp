@@ -19,6 +19,28 @@ int EdgeOf(int length) {
     return std::min(kEdge, (length - kSmallestCore) / 2);
 }
 
+/// How far a point lies from a rectangle, in city blocks; 0 inside it.
+int DistanceTo(const QK_Rect& area, QK_Point point) {
+    const auto along = [](int value, int low, int high) {
+        return value < low ? low - value : std::max(0, value - high);
+    };
+    return along(point.x, area.left, area.right) + along(point.y, area.top, area.bottom);
+}
+
+/// The screen that shows the point, or else the one nearest to it.
+bool NearestScreen(QK_Point point, QKScreenInfo& nearest) {
+    if (QK_Screen::ScreenInfoAtPoint(point, nearest))
+        return true;
+    bool found = false;
+    QKScreenInfo screen;
+    for (int index = 0; QK_Screen::ScreenInfoAtIndex(index, screen); ++index) {
+        if (!found || DistanceTo(screen.fFrame, point) < DistanceTo(nearest.fFrame, point))
+            nearest = screen;
+        found = true;
+    }
+    return found;
+}
+
 }  // namespace
 
 QK_Rect QK_Wnd::Bounds() const {
@@ -102,7 +124,8 @@ void QK_Wnd::RestorePlacement() {
 void QK_Wnd::PullOntoScreen() {
     QK_Rect frame = fNative->Frame();
     QKScreenInfo screen;
-    if (!QK_Screen::ScreenInfoAtPoint(frame.LeftTop(), screen))
+    // A place off every screen, whose title bar could not be reached, comes back to the nearest.
+    if (!NearestScreen(frame.LeftTop(), screen))
         return;
     // Before it is first shown a window has no title bar yet: count the one its owner has.
     const QK_Wnd* model = fOwner.Get();

@@ -21,18 +21,19 @@ namespace {
 
 std::vector<WindowMenu*> gMenus;
 
-NativeMenuItem ApplicationMenu() {
-    const std::string name = QK_App::gApp ? QK_App::gApp->Title() : "";
-    return {
-        .label = name,
-        .isSubmenu = true,
-        .items = {
-            {.label = AppString("/Menus/Application/About=About") + (" " + name), .code = MSG_ABOUT},
-            {},
-            {.label = AppString("/Menus/Application/Preferences=Preferences..."), .code = MSG_PREFERENCES, .key = ','},
-            {},
-            {.label = AppString("/Menus/Application/Quit=Quit") + (" " + name), .code = MSG_QUIT, .key = 'q'},
-        }};
+bool HasItem(const std::vector<NativeMenuItem>& items, int code) {
+    return std::ranges::any_of(
+        items, [code](const NativeMenuItem& item) { return item.code == code || HasItem(item.items, code); });
+}
+
+/// The desktop has no menu of the program's own: a window whose menus leave out Quit gets it at the end of the first.
+void AddQuit(std::vector<NativeMenuItem>& menus) {
+    if (menus.empty() || HasItem(menus, MSG_QUIT))
+        return;
+    std::vector<NativeMenuItem>& first = menus.front().items;
+    if (!first.empty())
+        first.emplace_back();
+    first.push_back({.label = AppString("/Menus/Application/Quit=Quit"), .code = MSG_QUIT, .key = 'q'});
 }
 
 void NormalizeShortcuts(std::vector<NativeMenuItem>& items) {
@@ -106,9 +107,7 @@ WindowMenu* WindowMenu::For(const QK_Wnd* window) {
 void WindowMenu::Rebuild() {
     QK_MenuSource* source = SourceOf(fLayer);
     fMenus = source ? source->DescribeMenus() : std::vector<NativeMenuItem>();
-    fMenus.insert(fMenus.begin(), ApplicationMenu());
-    if (source)
-        source->AdjustApplicationMenu(fMenus.front().items);
+    AddQuit(fMenus);
     NormalizeShortcuts(fMenus);
     fWindow->PlatformWindow()->SetMenuBar(fMenus, this);
 }

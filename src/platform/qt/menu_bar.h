@@ -74,6 +74,7 @@ private:
             action->setEnabled(state.enabled);
             action->setCheckable(state.checked);
             action->setChecked(state.checked);
+            action->setVisible(state.visible);
         }
     }
 

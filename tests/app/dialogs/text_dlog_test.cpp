@@ -100,11 +100,13 @@ TEST_F(InsertText, ShowsTheTextAndItsBalloonWhileTyping) {
         Send(Msg::InsertText);
         if (!accept) {
             EXPECT_EQ(CountTextLayers(), 0) << "Cancel takes the preview away";
+            EXPECT_FALSE(Doc()->IsDirty()) << "and leaves the story with no changes to save";
             EXPECT_STREQ(VexoGlobals::InsertText.fText, opened.fText);
             EXPECT_STREQ(VexoGlobals::InsertText.fBalloonPoses, opened.fBalloonPoses);
         }
     }
     EXPECT_EQ(CountTextLayers(), 1) << "OK inserts the text once";
+    EXPECT_TRUE(Doc()->IsDirty());
     EXPECT_STREQ(VexoGlobals::InsertText.fText, "Hello!");
     EXPECT_STREQ(VexoGlobals::InsertText.fBalloonStyle, "speech");
     VexoGlobals::InsertText = before;

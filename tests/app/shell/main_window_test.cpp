@@ -1,5 +1,6 @@
 #include "app/app_info.h"
 #include "app/shell/autosave.h"
+#include "app/shell/document_files.h"
 #include "app/shell/plix.h"
 #include "app/timeline/timeline_wnd.h"
 #include "app/view/main_layer.h"
@@ -8,8 +9,10 @@
 #include "engine/document/document_stream.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
+#include "gfx/image/qk_base_image.h"
 #include "gui/keys/qk_key_binding_manager.h"
 #include "gui/window/qk_docking_view.h"
+#include "media/image/qk_image_io.h"
 #include "media/movie/qk_movie_writer.h"
 #include "tests/app/support/app_test.h"
 #include "tests/base/support/file_size_limit.h"
@@ -47,8 +50,7 @@ TEST_F(MainWindow, NoWorkIsDroppedUnlessTheUserSaysSo) {
     const VexoDoc* edited = Doc();
 
     fAlerts->WillPress(kCancel);
-    Send(Msg::Open);
-    EXPECT_THAT(fFileDialogs.Asked(), IsEmpty());
+    Send(Msg::Open, fHome.Write("Other.plix", DocumentText(*NewStoryDocument())));
     fAlerts->WillPress(kYes);  // And the save dialog is cancelled.
     Send(Msg::NewEmptyDocument);
     fAlerts->WillPress(kYes);
@@ -82,7 +84,7 @@ TEST_F(MainWindow, ACancelledCloseLeavesTheDocumentWhereItWas) {
     ASSERT_EQ(Doc(), edited);
     EXPECT_EQ(VexoGlobals::CurrentDocument, edited);
     EXPECT_EQ(layer.CurTool(), tool);
-    EXPECT_EQ(Window().Title(), "Untitled.plix - Panelvia");
+    EXPECT_EQ(Window().Title(), "*Untitled.plix - Panelvia");
     ASSERT_NE(layer.Timeline(), nullptr);
     EXPECT_EQ(layer.Timeline()->Doc(), edited);
 
@@ -157,20 +159,48 @@ TEST_F(MainWindow, RetiredCommandsSayThatTheyDoNothing) {
     EXPECT_EQ(DocumentText(*Doc()), before);
 }
 
-TEST_F(MainWindow, BadFilesAreReportedAndTheProgramCarriesOn) {
+TEST_F(MainWindow, BadFilesAreReportedAndLeaveTheOpenStoryAsItWas) {
     Start();
+    Send(Msg::AddScene);
+    const VexoDoc* edited = Doc();
     Send(Msg::Open, fHome.Path("Gone.plix"));
     EXPECT_THAT(fAlerts->Take(), ElementsAre(testing::StartsWith("The file could not be opened")));
-    EXPECT_NE(Doc(), nullptr);
 
+    // The file is read before the story is closed, so there is no question about saving it.
     Send(Msg::Open, fHome.Write("Bad.plix", "application/x-vnd.qk_vexodoc\nversion 46\nnonsense {"));
     Send(Msg::Open, fHome.Write("Bad.mov", "no movie"));
     EXPECT_THAT(fAlerts->Take(), ElementsAre("Could not open file.", "Could not open file."));
+    // Cancel in the Open dialog and in the New dialog.
+    Send(Msg::Open);
+    WhenModal([](QK_Wnd& dialog) { dialog.Layer(0)->SendMessage(MSG_CANCEL); });
+    Send(Msg::NewFromTemplate);
+    EXPECT_EQ(fFileDialogs.Asked().size(), 1u);
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+    ASSERT_EQ(Doc(), edited);
+    EXPECT_TRUE(Doc()->IsDirty());
+    EXPECT_EQ(Window().Title(), "*Untitled.plix - Panelvia");
+    EXPECT_EQ(Window().Recent().At(0), "");
+
+    fAlerts->WillPress(kNo);
+    Send(Msg::Close);
+    Send(Msg::Open, fHome.Path("Bad.plix"));
     EXPECT_EQ(Doc(), nullptr);
     EXPECT_EQ(Window().Title(), "Panelvia");
-    EXPECT_EQ(Window().Recent().At(0), "");
     Send(Msg::NewEmptyDocument);
     EXPECT_EQ(PlixUtils::CountPages(Doc()), 1);
+}
+
+TEST_F(MainWindow, TheTitleMarksChangesThatAreNotSaved) {
+    Start();
+    EXPECT_EQ(Window().Title(), "Untitled.plix - Panelvia");
+    Send(Msg::AddScene);
+    EXPECT_EQ(Window().Title(), "*Untitled.plix - Panelvia");
+    Send(Msg::SaveAs, fHome.Path("Story.plix"));
+    EXPECT_EQ(Window().Title(), "Story.plix - Panelvia");
+    Send(Msg::Undo);
+    EXPECT_EQ(Window().Title(), "*Story.plix - Panelvia");
+    Send(Msg::Save);
+    EXPECT_EQ(Window().Title(), "Story.plix - Panelvia");
 }
 
 TEST_F(MainWindow, AMovieOpensAsADocumentThatCanBeSaved) {
@@ -257,7 +287,7 @@ TEST_F(MainWindow, AutosavedWorkComesBackAsAModifiedDocument) {
     QK_Path(fHome.Path("left by a crash")).CopyFile(autosave);
     fAlerts->WillPress(kYes);
     Start();
-    EXPECT_EQ(Window().Title(), "Recovered File.plix - Panelvia");
+    EXPECT_EQ(Window().Title(), "*Recovered File.plix - Panelvia");
     EXPECT_EQ(PlixUtils::CountPages(Doc()), 2);
     EXPECT_TRUE(Doc()->IsDirty() && !Doc()->HasPath());
 }
@@ -490,3 +520,36 @@ TEST_F(MainWindow, PreferencesOfNoKnownVersionAreDroppedButForTheLocale) {
 }
 
 }  // namespace
+
+TEST_F(MainWindow, APictureThatCannotBeReadIsReportedWithWhatIsWrongWithIt) {
+    Start();
+    QK_BaseImage picture(64, 48);
+    const std::string whole = fHome.Path("Whole.png");
+    ASSERT_EQ(QK_ImageIo::SaveImage(whole.c_str(), &picture, QK_ImageIo::Format_PNG, 100), kResultOk);
+    const std::string bytes = ReadWholeFile(whole);
+
+    const char* kDamaged = "It is damaged, or it is in no picture format that this program can read.";
+    const struct {
+        const char* name;
+        std::string path;
+        const char* reason;
+    } kCases[] = {
+        {"Notes.png", fHome.Write("Notes.png", "only words"), kDamaged},
+        {"Cut.png", fHome.Write("Cut.png", bytes.substr(0, bytes.size() / 2)), kDamaged},
+        {"Notes.jpg", fHome.Write("Notes.jpg", "only words"), kDamaged},
+        {"Gone.png", fHome.Path("Gone.png"), "The file is missing."},
+    };
+    const std::string before = DocumentText(*Doc());
+    for (const auto& bad : kCases) {
+        Send(Msg::ImportImage, bad.path);
+        EXPECT_EQ(fAlerts->Take().size(), 1u);
+        EXPECT_THAT(fAlerts->LastLines(),
+                    ElementsAre(std::string("The picture \"") + bad.name + "\" could not be read.", bad.reason));
+    }
+    EXPECT_EQ(DocumentText(*Doc()), before);
+    EXPECT_FALSE(Doc()->IsDirty());
+
+    Send(Msg::ImportImage, whole);
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+    EXPECT_NE(LayerNamed(*Doc(), "Whole"), nullptr);
+}

@@ -14,6 +14,11 @@ class ScriptedAlerts : public Base {
 public:
     int Alert(EngineAlert& alert) override {
         fHeadlines.push_back(alert.fLines[0]);
+        fLastLines.clear();
+        for (const char* line : alert.fLines) {
+            if (line)
+                fLastLines.emplace_back(line);
+        }
         if (fAnswers.empty())
             return EngineHost::Alert(alert);
         const int answer = fAnswers.front();
@@ -26,9 +31,12 @@ public:
     void WillPress(int button) { fAnswers.push_back(button); }
     /// The first lines of the alerts since the last call.
     std::vector<std::string> Take() { return std::exchange(fHeadlines, {}); }
+    /// Every line of the latest alert.
+    const std::vector<std::string>& LastLines() const { return fLastLines; }
 
 private:
     std::deque<int> fAnswers;
     std::vector<std::string> fHeadlines;
+    std::vector<std::string> fLastLines;
     ScopedEngineHost fCurrent{*this};
 };

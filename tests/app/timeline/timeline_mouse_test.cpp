@@ -186,6 +186,21 @@ TEST_F(TimelineMouseTest, TheEyeHidesALayerAndTheDocumentMustBeSaved) {
     EXPECT_TRUE(Doc()->IsDirty());
 }
 
+TEST_F(TimelineMouseTest, ALongNameIsCutToItsRowAndLeavesItsButtonsInReach) {
+    VexoLayer* tree = Named("Tree");
+    tree->SetName(std::string(400, 'W').c_str());
+    Refresh();
+    QK_Rect eye;
+    ASSERT_TRUE(tree->Metadata()->Get("_visibilityRect", &eye));
+    const QK_Rect rows = Timeline().RowsRect();
+    EXPECT_GE(eye.left, 0);
+    EXPECT_LT(eye.right, rows.Width());
+    Doc()->SetClean();
+    Click(At({rows.left + eye.left + eye.Width() / 2, rows.top + eye.top + eye.Height() / 2}));
+    EXPECT_FALSE(tree->IsVisible());
+    EXPECT_EQ(std::string(tree->Name()), std::string(400, 'W')) << "only what is drawn is cut";
+}
+
 TEST_F(TimelineMouseTest, TabsReorderAndTakeATransition) {
     PlixUtils::AddPage(Doc());
     PlixUtils::GetPage(Doc(), 1)->SetName("Scene 2");

@@ -63,6 +63,24 @@ TEST_F(TimelineViewTest, EachViewModeFitsTheScreenAndShowsItsRows) {
     }
 }
 
+TEST_F(TimelineViewTest, InASmallWindowTheToolBarsWrapAndHideNoButton) {
+    for (const QK_Point size : {QK_Point(1024, 640), QK_Point(700, 500), QK_Point(1366, 700)}) {
+        Window().SetShape(size.x, size.y);
+        Settle();
+        EXPECT_EQ(Window().Bounds().Size(), size);
+        TimelineWnd& timeline = Timeline();
+        const PlixToolView& strip = *timeline.ToolView();
+        EXPECT_EQ(strip.Height(), PlixToolView::HeightFor(strip.Rows())) << size.x;
+        for (int index = 0; index < strip.CountChildren(); ++index)
+            EXPECT_TRUE(Inside(strip.GetChild(index)->Frame(), strip.Bounds())) << size.x << ": bar " << index;
+        EXPECT_LT(strip.Frame().bottom, timeline.PageTabs()->Frame().top) << size.x;
+        EXPECT_LT(timeline.PageTabs()->Frame().bottom, timeline.RulerRect().top) << size.x;
+        EXPECT_EQ(timeline.RowScrollBar()->Frame().top, timeline.RulerRect().top) << size.x;
+        SaveScreenshot(&Window(), ("timeline_at_" + std::to_string(size.x)).c_str());
+    }
+    EXPECT_EQ(Timeline().ToolView()->Rows(), 1);
+}
+
 TEST_F(TimelineViewTest, ALabelKeepsInViewBesideAnArrowToItsBar) {
     VexoLayer* sky = Named("Sky");
     VexoLayer* tree = Named("Tree");

@@ -12,6 +12,7 @@
 #include "media/image/qk_image_io.h"
 #include "tests/app/support/app_test.h"
 #include "tests/gui/support/screenshot.h"
+#include "tests/gui/support/synthetic_input.h"
 
 namespace {
 
@@ -52,6 +53,12 @@ TEST_F(ExportWindowsTest, RenderFrameSavesThePictureAndReportsAFailure) {
     save.Set("path", PathOf("missing/frame.jpg").Buffer());
     window->SendMessage(&save);
     EXPECT_EQ(fAlerts->Take().size(), 1u);
+
+    // It has the keyboard, and Escape closes it.
+    EXPECT_TRUE(WaitFor([&] { return window->HasFocus(); }));
+    const WeakPtr<RenderWnd> shown = window;
+    PressKey(window, KEY_ESCAPE);
+    EXPECT_TRUE(WaitFor([&] { return !shown; }));
 }
 
 TEST_F(ExportWindowsTest, AFinishedRenderOutlivesItsDocument) {
@@ -79,14 +86,19 @@ TEST_F(ExportWindowsTest, ARenderThatCannotRunEndsWithAWarning) {
 }
 
 TEST_F(ExportWindowsTest, ARenderWindowClosedBeforeItFinishedSavesNothing) {
-    WhenModal([](QK_Wnd& window) {
-        Window().SendMessage(Msg::AutosaveTick);  // The render is reading the document.
-        window.CloseWindow();
-    });
-    Send(Msg::RenderFrame, PathOf("frame.png").Buffer());
-    EXPECT_FALSE(PathOf("frame.png").FileExists());
-    EXPECT_FALSE(Window().Autosaver().File().FileExists());
-    EXPECT_TRUE(WaitFor([] { return !OpenWindowOfKind<RenderWnd>(); }));
+    for (const bool byEscape : {false, true}) {
+        WhenModal([byEscape](QK_Wnd& window) {
+            Window().SendMessage(Msg::AutosaveTick);  // The render is reading the document.
+            if (byEscape)
+                PressKey(&window, KEY_ESCAPE);
+            else
+                window.CloseWindow();
+        });
+        Send(Msg::RenderFrame, PathOf("frame.png").Buffer());
+        EXPECT_FALSE(PathOf("frame.png").FileExists()) << byEscape;
+        EXPECT_FALSE(Window().Autosaver().File().FileExists()) << byEscape;
+        EXPECT_TRUE(WaitFor([] { return !OpenWindowOfKind<RenderWnd>(); })) << byEscape;
+    }
 }
 
 TEST_F(ExportWindowsTest, ExportMovieWritesTheMovieThatTheDialogAsksFor) {
@@ -118,6 +130,11 @@ TEST_F(ExportWindowsTest, ClosingDuringAnExportAsksFirst) {
     fAlerts->WillPress(0);
     window->CloseWindow();
     ASSERT_TRUE(window);
+    // Escape closes what the close box closes, and asks the same.
+    fAlerts->WillPress(0);
+    PressKey(window.Get(), KEY_ESCAPE);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(fAlerts->Take().size(), 2u);
     fAlerts->WillPress(1);
     window->CloseWindow();
     EXPECT_TRUE(WaitFor([&] { return !window; }));
@@ -139,22 +156,39 @@ TEST_F(ExportWindowsTest, FramesThatCannotBeWrittenGiveOneWarning) {
     EXPECT_FALSE(QK_Path(PathOf("missing")).DirExists());
 }
 
-TEST_F(ExportWindowsTest, TheRenderWindowFitsBetweenItsLeastSizeAndTheScreen) {
-    const QK_Point screen = QK_Screen::MainScreenSafeBounds().Size();
+TEST_F(ExportWindowsTest, TheRenderAndExportWindowsFitBetweenTheirLeastSizeAndTheScreen) {
+    const QK_Point room = QK_Screen::MainScreenSafeBounds().Size() - QK_Point(32, 64);
     const struct {
         QK_Point document;
-        QK_Point window;
-    } cases[] = {
-        {{100, 80}, {200, 128}}, {{300, 200}, {316, 248}}, {{screen.x * 2, screen.y * 2}, screen - QK_Point(32, 64)}};
+        QK_Point window;  ///< Nothing for a window that fits the screen and shrinks the picture to fit itself.
+    } cases[] = {{{100, 80}, {200, 128}}, {{300, 200}, {316, 248}}, {{3840, 2160}, {}}, {{room.x * 2, 300}, {}}};
     for (const auto& example : cases) {
         Doc()->SetShape(example.document.x, example.document.y);
         Send(Msg::RenderFrame);
         const WeakPtr<RenderWnd> window = OpenWindowOfKind<RenderWnd>();
         ASSERT_TRUE(window);
-        EXPECT_EQ(window->Bounds().Size(), example.window) << example.document.x;
+        const QK_Point size = window->Bounds().Size();
+        if (example.window != QK_Point()) {
+            EXPECT_EQ(size, example.window) << example.document.x;
+        } else {
+            EXPECT_TRUE(size.x <= room.x && size.y <= room.y) << size.x << " by " << size.y;
+            EXPECT_TRUE(size.x == room.x || size.y == room.y) << size.x << " by " << size.y;
+        }
+        SaveScreenshot(window.Get(), ("render_window_" + std::to_string(example.document.x)).c_str());
         window->CloseWindow();
         ASSERT_TRUE(WaitFor([&] { return !window; }));
     }
+
+    Doc()->SetShape(3840, 2160);
+    auto options = std::make_unique<VexoRenderOptions>();
+    options->fOutputPath = PathOf("frame.jpg");
+    options->fMultithreaded = true;
+    const QK_Rect asked = RectAt({}, {3840 + 32, 2160 + 32});
+    const WeakPtr<AnimWnd> exporting = new AnimWnd(asked, Doc(), std::move(options), nullptr, true, false);
+    const QK_Point size = exporting->Bounds().Size();
+    EXPECT_TRUE(size.x <= room.x && size.y <= room.y) << size.x << " by " << size.y;
+    SaveScreenshot(exporting.Get(), "export_window_large");
+    EXPECT_TRUE(WaitFor([&] { return !exporting; }));
 }
 
 TEST_F(ExportWindowsTest, ThePictureOfAnExportShowsOneBarForEachRenderThread) {

@@ -87,8 +87,7 @@ TEST_F(MainLayerTest, EveryCommandHasAHandlerAndEveryActionItsNameAndKey) {
     std::vector<std::string> titles;
     for (const NativeMenuItem& menu : Menus().Menus())
         titles.push_back(menu.label);
-    EXPECT_THAT(titles, ElementsAre("Panelvia", "File", "Edit", "Arrange", "Panel", "Images", "Share", "View", "Window",
-                                    "Help"));
+    EXPECT_THAT(titles, ElementsAre("File", "Edit", "Arrange", "Panel", "Images", "Share", "View", "Window", "Help"));
 
     QK_KeyBindingManager& keys = *QK_KeyBindingManager::SharedMgr();
     ForEachCommand([&](const Command& command) {
@@ -118,6 +117,8 @@ TEST_F(MainLayerTest, MenusFollowTheDocumentTheRecentFilesAndTheUsersKeys) {
     EXPECT_FALSE(ToolBars().fPlaybackBar->IsButtonEnabled(Msg::TogglePlayback) || ToolBars().fFrameField->IsEnabled());
     EXPECT_EQ(FindItem(Menus().Menus(), Msg::FirstRecentFile)->label, "Story.plix");
     EXPECT_EQ(FindItem(Menus().Menus(), Msg::FirstRecentFile + 1)->label, "-");
+    EXPECT_TRUE(StateOf(Msg::FirstRecentFile).visible);
+    EXPECT_FALSE(StateOf(Msg::FirstRecentFile + 1).visible);
     Send(Msg::FirstRecentFile);
     EXPECT_EQ(VexoGlobals::PlixViewMode, PLIX_VIEW_CAMERA);
 
@@ -127,6 +128,16 @@ TEST_F(MainLayerTest, MenusFollowTheDocumentTheRecentFilesAndTheUsersKeys) {
     QK_NotificationCenter::SharedCenter()->PostNotification(NOTIFY_KEY_BINDINGS_CHANGED);
     EXPECT_EQ(FindItem(Menus().Menus(), MSG_QUIT)->key, 0);
     EXPECT_EQ(FindItem(Menus().Menus(), Msg::AddObjectStopPoint)->key, 'j');
+}
+
+TEST_F(MainLayerTest, QuitPreferencesAndAboutAreWhereTheDesktopPutsThem) {
+    const std::vector<NativeMenuItem>& menus = Menus().Menus();
+    ASSERT_EQ(menus.size(), 9u);
+    EXPECT_EQ(menus[0].items.back().code, MSG_QUIT);
+    EXPECT_EQ(menus[0].items.back().key, 'q');
+    EXPECT_EQ(menus[1].items.back().code, MSG_PREFERENCES);
+    EXPECT_EQ(menus[8].items.back().label, "About Panelvia");
+    EXPECT_TRUE(StateOf(MSG_QUIT).enabled && StateOf(MSG_PREFERENCES).enabled && StateOf(MSG_ABOUT).enabled);
 }
 
 TEST_F(MainLayerTest, NoCommandOfItsOwnNeedsADocumentOrATimeline) {
@@ -395,6 +406,15 @@ TEST_F(MainLayerTest, TheToolBarsFieldsTakeWhatIsTyped) {
     }
     type(ToolBars().fFrameField, "42");
     EXPECT_EQ(Doc()->CurFrame(), 42);
+
+    // Ctrl+A selects the field's text, and not the layers.
+    Click(ToolBars().fSplitWidthField);
+    TypeText(&Window(), "9");
+    Press('a', MODIFIER_COMMAND);
+    TypeText(&Window(), "64");
+    Press(KEY_RETURN);
+    EXPECT_EQ(VexoGlobals::PlixSplitWidth, 64);
+    EXPECT_EQ(Doc()->CountSelectedLayers(), 1);
 
     const ScopedValue timeCodes(VexoGlobals::UseSMPTE, true);
     type(ToolBars().fFrameField, "2:05");

@@ -98,6 +98,15 @@ TEST_F(KeyBindingEditorTest, TheDefaultsCanBeSearchedButNotEdited) {
     });
 }
 
+TEST_F(KeyBindingEditorTest, EscapeClosesTheEditorAsDoneDoes) {
+    fEditor = new KeyBindingEditor(fOwner, fHome.Path("Bindings").c_str());
+    WhenModal([](QK_Wnd& window) {
+        AwaitWindow(&window);
+        PressKey(&window, KEY_ESCAPE);
+    });
+    EXPECT_EQ(fEditor->DoModal(), MSG_OK);
+}
+
 TEST_F(KeyBindingEditorTest, RealKeysAreCheckedCountedAndSaved) {
     const std::string path = fHome.Write("Bindings/Mine.json", SampleBindings());
     fFileName = "Mine.json";

@@ -77,13 +77,37 @@ TEST_F(TextControlTest, TypingIsFilteredAndReportedOnceWhenEditingEnds) {
     PressKey(window, KEY_TAB);
     TypeText(window, "-.5");
     EXPECT_STREQ(second->Value(), ".5");
-    EXPECT_THAT(TakeCodes(), ElementsAre(1, 2, 2));
+    // "." alone is no number yet.
+    EXPECT_THAT(TakeCodes(), ElementsAre(1, 2));
 
     Click(first);
     ShowInWindow(new QK_StaticText("Takes the keyboard"));
     EXPECT_THAT(TakeCodes(), ElementsAre(3));
     EXPECT_EQ(gFocusedTextControl, nullptr);
     EXPECT_EQ(fClock.CountTimers(), 0);
+}
+
+TEST_F(TextControlTest, ANumberFieldRefusesTextThatIsNoNumberAndShowsItsValueAgain) {
+    const struct {
+        unsigned kind;
+        const char* typed;
+        const char* after;
+    } cases[] = {
+        {FIELD_FLOAT, "0-0.9", "0.50"}, {FIELD_FLOAT, "-", "0.50"}, {FIELD_FLOAT, "1.2.3", "0.50"},
+        {FIELD_FLOAT, "-2.", "-2."},    {FIELD_FLOAT, "", ""},      {FIELD_INT, "4-4", "0.50"},
+        {FIELD_INT, "-12", "-12"},
+    };
+    for (const auto& [kind, typed, after] : cases) {
+        auto* field = new QK_TextControl(100, "", 1, kind);
+        QK_Wnd* window = ShowInWindow(field);
+        field->SetValue("0.50");
+        field->Focus(true);
+        PressKey(window, KEY_BACKSPACE);
+        TypeText(window, typed);
+        PressKey(window, KEY_RETURN);
+        EXPECT_STREQ(field->Value(), after) << typed;
+        EXPECT_EQ(TakeCodes().size(), QK_String(after) == typed ? 1u : 0u) << typed;
+    }
 }
 
 TEST_F(TextControlTest, TheFieldsOwnEditorKeepsCharactersWhole) {

@@ -333,7 +333,7 @@ TEST_F(OnScreen, MenusAreBroughtUpToDateBeforeTheyAct) {
     RunBeside({"xdotool", "key", "ctrl+shift+e", "ctrl+q"});
     ASSERT_TRUE(WaitFor([this] { return App().Codes().size() == 2; }));
 
-    RealClick({window, {85, -10}});
+    RealClick({window, {20, -10}});
     ASSERT_TRUE(WaitFor([menus] { return menus->openings == 1; }));
     SaveScreenshot(window, "menu_bar", 50);
     RunBeside({"xdotool", "key", "Down", "Return"});

@@ -254,6 +254,40 @@ TEST_F(Window, ARememberedPlaceIsPulledInSoThatTheGrownWindowShowsWhole) {
         << ", " << content.top;
 }
 
+TEST_F(Window, AWindowWhoseTitleBarWouldBeOffTheScreenOpensWhollyOnIt) {
+    const QK_Rect screen = QK_Screen::Bounds();
+    const struct {
+        const char* name;
+        QK_Point remembered;  ///< Nothing for a window that is placed by the program.
+        QK_Point placed;
+    } cases[] = {
+        {"Above", {200, -150}, {}},
+        {"Left", {-150, 300}, {}},
+        {"Below", {300, screen.bottom - 60}, {}},
+        {nullptr, {}, {-120, -90}},
+    };
+    for (const auto& [name, remembered, placed] : cases) {
+        auto* shown = new QK_Wnd("Shown", RectAt(placed, {200, 200}), true, WND_DOCUMENT, window);
+        if (name) {
+            fApp->Prefs()->Set(QK_String(name) + "_location", remembered);
+            shown->RestoreLocation(name);
+        }
+        shown->Show();
+        AwaitWindow(shown);
+        QK_Rect content;
+        EXPECT_TRUE(WaitFor([&] {
+            QK_Point origin;
+            shown->WndToScreen(origin);
+            content = RectAt(origin, shown->Bounds().Size());
+            // The title bar lies above the content.
+            return content.top >= screen.top + 10 && screen.Contains(content.LeftTop()) &&
+                   screen.Contains(content.RightBottom() - QK_Point(1, 1));
+        })) << (name ? name : "placed")
+            << ": " << content.left << ", " << content.top;
+        shown->CloseWindow();
+    }
+}
+
 TEST_F(Window, APanelDocksFloatsAndClosesAgainAndAgain) {
     struct Panel : QK_DockingView {
         Panel(QK_Wnd* owner, int& closes)

@@ -28,7 +28,9 @@ public:
     // The source and its pixels (image_layer_loading.cpp)
 
     /// "name.psd*3*" is layer 3 of a Photoshop file. The layer takes the size of the new picture.
-    void SetSourceImage(const char* path);
+    void SetSourceImage(const char* path) { ReplaceSourceImage(path); }
+    /// The same, and returns 0 or the loader's error, when the layer shows a placeholder.
+    int ReplaceSourceImage(const char* path);
     const char* SourceImage(QK_SecureAccess** access = nullptr) const;
     /// The source without a Photoshop layer's number.
     QK_Path SourceFile() const;

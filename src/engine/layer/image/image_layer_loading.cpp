@@ -30,16 +30,17 @@ int CopyAtDepth(const QK_image* source, QK_BaseImage& destination, int depth) {
 
 }  // namespace
 
-void ImageLayer::SetSourceImage(const char* path) {
+int ImageLayer::ReplaceSourceImage(const char* path) {
     const QK_Path oldPath = std::exchange(fSourceImage, QK_Path(path));
     fExportedImagePath = "";
     if (!oldPath.IsEmpty() && fAudioFile == oldPath)
         SetAudioFile("");
     CloseSource();
     SetShape(-1, -1);
-    LoadImage(32, fDoc);
+    const int result = LoadImage(32, fDoc);
     if (fDoc && oldPath != fSourceImage)
         fDoc->MediaPathChanged(oldPath, fSourceImage);
+    return result;
 }
 
 const char* ImageLayer::SourceImage(QK_SecureAccess** access) const {
