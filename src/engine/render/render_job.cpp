@@ -1,5 +1,7 @@
 #include "engine/render/render_job.h"
 
+#include <algorithm>
+
 #include "base/text/app_strings.h"
 #include "base/util/qk_error.h"
 #include "engine/layer/base/vexo_render_options.h"
@@ -10,6 +12,8 @@
 namespace {
 
 constexpr int kJpegQuality = 95;
+/// More gain little, and each holds frames of its own.
+constexpr int kMostEncoderThreads = 8;
 
 int ImageFormatOf(const VexoExportFormat& format) {
     if (format.IsEqual("Image|PNG"))
@@ -49,6 +53,10 @@ QK_Path InsertBeforeExtension(const char* path, const char* insertion) {
     else
         result += insertion;
     return result;
+}
+
+int EncoderThreadsFor(int cores, int renderWorkers) {
+    return std::clamp(cores - renderWorkers, 1, kMostEncoderThreads);
 }
 
 QK_String FrameFileNumber(const VexoRenderOptions& options, int frame) {

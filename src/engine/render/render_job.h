@@ -19,6 +19,9 @@ float FractionOfRange(int frame, int first, int last);
 /// Puts `insertion` before the extension of the path's last component, or at its end.
 QK_Path InsertBeforeExtension(const char* path, const char* insertion);
 
+/// The threads that a movie's encoder may keep busy, when the job may use `cores` and renders on `renderWorkers`.
+int EncoderThreadsFor(int cores, int renderWorkers);
+
 /// The five digits that name a frame's file.
 QK_String FrameFileNumber(const VexoRenderOptions& options, int frame);
 
