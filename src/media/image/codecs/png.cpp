@@ -2,6 +2,7 @@
 // setjmp and a call into the library.
 
 #include <png.h>
+#include <zlib.h>
 
 #include "media/image/codecs/codecs.h"
 #include "media/input_file.h"
@@ -76,6 +77,11 @@ private:
     void Encode(const QK_image& image) {
         png_set_IHDR(fCodec, fInfo, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        // Rendered frames are flat colours and smooth ramps, which the Paeth filter turns mostly into runs of zeros.
+        // Matching runs alone packs them within 2 % of the default's size in less than half its time, at any level
+        // (docs/performance.md has the figures).
+        png_set_filter(fCodec, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+        png_set_compression_strategy(fCodec, Z_RLE);
         png_write_info(fCodec, fInfo);
         png_set_swap_alpha(fCodec);
         for (int y = 0; y < image.height; ++y)
