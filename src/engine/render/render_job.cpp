@@ -14,6 +14,9 @@ namespace {
 constexpr int kJpegQuality = 95;
 /// More gain little, and each holds frames of its own.
 constexpr int kMostEncoderThreads = 8;
+/// H.264 at the presets' quality takes about twice as long as rendering a frame of the sample story, so a worker
+/// keeps up to three of the encoder's threads busy.
+constexpr int kEncoderThreadsPerWorker = 3;
 
 int ImageFormatOf(const VexoExportFormat& format) {
     if (format.IsEqual("Image|PNG"))
@@ -56,7 +59,8 @@ QK_Path InsertBeforeExtension(const char* path, const char* insertion) {
 }
 
 int EncoderThreadsFor(int cores, int renderWorkers) {
-    return std::clamp(cores - renderWorkers, 1, kMostEncoderThreads);
+    return std::clamp(std::min(cores - renderWorkers, kEncoderThreadsPerWorker * renderWorkers), 1,
+                      kMostEncoderThreads);
 }
 
 QK_String FrameFileNumber(const VexoRenderOptions& options, int frame) {

@@ -19,7 +19,8 @@ float FractionOfRange(int frame, int first, int last);
 /// Puts `insertion` before the extension of the path's last component, or at its end.
 QK_Path InsertBeforeExtension(const char* path, const char* insertion);
 
-/// The threads that a movie's encoder may keep busy, when the job may use `cores` and renders on `renderWorkers`.
+/// The threads that a movie's encoder may keep busy, when the job may use `cores` and renders on `renderWorkers`:
+/// those that the workers leave, as many as they can keep busy, and always one.
 int EncoderThreadsFor(int cores, int renderWorkers);
 
 /// The five digits that name a frame's file.

@@ -12,8 +12,10 @@ namespace {
 
 constexpr int kMaxRateTerm = 65535;  // All that MPEG-4 can store.
 /// What the encoder may hold, beyond the pictures it always needs, for threads of its own and for frames that it looks
-/// ahead at, in bytes; and what each of these holds for a pixel of the frame, as measured with x264.
-constexpr int64_t kEncoderFrameBudget = 64 << 20;
+/// ahead at, in bytes; and what each of these holds for a pixel of the frame, as measured with x264. At 1280 x 720
+/// that is eight threads and four frames ahead, at 1920 x 1080 three and two, at 3840 x 2160 one and none.
+constexpr int64_t kThreadBudget = 112 << 20;
+constexpr int64_t kLookAheadBudget = 16 << 20;
 constexpr int kBytesPerPixelOfThread = 14;
 constexpr int kBytesPerPixelOfLookAhead = 4;
 /// Enough for x264 to place its B-frames well; more changes little but the memory.
@@ -53,12 +55,11 @@ void ChooseQuality(AVCodecContext* codec, const VideoEncoding& encoding) {
 /// from the size of the frames: memory is bounded, whatever the number of cores.
 void ChooseThreads(AVCodecContext* codec, int threads) {
     const int64_t pixels = int64_t{codec->width} * codec->height;
-    const int64_t threadBytes = pixels * kBytesPerPixelOfThread;
-    codec->thread_count = int(std::clamp<int64_t>(kEncoderFrameBudget / threadBytes, 1, std::max(threads, 1)));
-    const int64_t lookAhead =
-        (kEncoderFrameBudget - codec->thread_count * threadBytes) / (pixels * kBytesPerPixelOfLookAhead);
+    const int64_t affordable = kThreadBudget / (pixels * kBytesPerPixelOfThread);
+    codec->thread_count = int(std::clamp<int64_t>(affordable, 1, std::max(threads, 1)));
+    const int64_t lookAhead = kLookAheadBudget / (pixels * kBytesPerPixelOfLookAhead);
     // Only some encoders look ahead; the others have no such option.
-    av_opt_set_int(codec, "rc-lookahead", std::clamp<int64_t>(lookAhead, 0, kMostLookAhead), AV_OPT_SEARCH_CHILDREN);
+    av_opt_set_int(codec, "rc-lookahead", std::min<int64_t>(lookAhead, kMostLookAhead), AV_OPT_SEARCH_CHILDREN);
 }
 
 /// Fills the column and the row by which `padded` is larger than the frame in its corner.
