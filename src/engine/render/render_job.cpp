@@ -68,8 +68,9 @@ QK_String FrameFileNumber(const VexoRenderOptions& options, int frame) {
     return QK_String::StringWithFormat("%05d", options.fHalfFrameRate ? first + (frame - first) / 2 : frame);
 }
 
-QK_String SaveFrameFile(const VexoRenderOptions& options, const QK_BaseImage& image, const char* path) {
-    const int result = QK_ImageIo::SaveImage(path, &image, ImageFormatOf(options.fExportFormat), kJpegQuality);
+QK_String EncodeFrameFile(const VexoRenderOptions& options, const QK_BaseImage& image, const char* path,
+                          std::string* bytes) {
+    const int result = QK_ImageIo::EncodeImage(&image, ImageFormatOf(options.fExportFormat), kJpegQuality, bytes);
     return result == 0 ? QK_String() : WriteFailureText(path);
 }
 

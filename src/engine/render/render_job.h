@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "base/io/qk_path.h"
 
 class QK_BaseImage;
@@ -27,7 +29,9 @@ int EncoderThreadsFor(int cores, int renderWorkers);
 QK_String FrameFileNumber(const VexoRenderOptions& options, int frame);
 
 // These return why they failed, and the empty text on success.
-QK_String SaveFrameFile(const VexoRenderOptions& options, const QK_BaseImage& image, const char* path);
+/// The bytes of the frame's file in the job's format; `path` is for the message.
+QK_String EncodeFrameFile(const VexoRenderOptions& options, const QK_BaseImage& image, const char* path,
+                          std::string* bytes);
 QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& image);
 
 QK_String WriteFailureText(const char* path);
