@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/io/app_paths.h"
+#include "base/thread/qk_thread.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
@@ -24,8 +25,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: render_document INPUT OUTPUT [--size WxH] [--frames FIRST LAST] [--threads N]\n"
+    "usage: render_document INPUT OUTPUT [--size WxH] [--frames FIRST LAST] [--threads N] [--cores N]\n"
     "OUTPUT's extension picks the format; \"-\" keeps nothing, and \".plix\" saves the document.\n"
+    "--threads N renders on N workers, at most four; --cores N lets the whole job, a movie's encoder included, use\n"
+    "N cores, by default all of them.\n"
     "Pictures get their frame's number, but for a single frame.\n"
     "In a story, frames count on its timeline, as a movie export does: the pages follow each other from frame 1,\n"
     "so frame N of the first page, as the program's render window shows it, is frame N+1 here.";
@@ -57,6 +60,7 @@ struct Request {
     std::optional<std::pair<int, int>> fSize;
     std::optional<std::pair<int, int>> fFrames;
     int fThreads = 1;
+    int fCores = QK_ProcessorCount();
 };
 
 std::optional<int> ParseNumber(std::string_view text, int least) {
@@ -87,6 +91,9 @@ std::optional<Request> ParseArguments(int count, char** arguments) {
         } else if (option == "--frames") {
             request.fFrames = ParsePair(value.View(), take().View(), 0);
             valid = request.fFrames && request.fFrames->first <= request.fFrames->second;
+        } else if (option == "--cores") {
+            request.fCores = ParseNumber(value.View(), 1).value_or(0);
+            valid = request.fCores > 0;
         } else {
             request.fThreads = ParseNumber(value.View(), 1).value_or(0);
             valid = option == "--threads" && request.fThreads > 0;
@@ -142,17 +149,20 @@ Failure RunJob(VexoRenderOptions& options, int threads) {
     VexoRenderMgr single;
     VexoThreadedRenderMgr threaded;
     threaded.SetThreadLimit(threads);
-    VexoRenderMgrBase& manager = threads > 1 ? static_cast<VexoRenderMgrBase&>(threaded) : single;
+    // A movie is written on this thread while a worker renders the next frame.
+    const bool useWorkers = threads > 1 || options.fMovieWriter;
+    VexoRenderMgrBase& manager = useWorkers ? static_cast<VexoRenderMgrBase&>(threaded) : single;
     manager.SetOptions(&options);
     while (manager.Tick()) {
     }
     return manager.Failure();
 }
 
-Failure RenderMovie(VexoRenderOptions& options, int threads) {
+Failure RenderMovie(VexoRenderOptions& options, int threads, int cores) {
     VexoDoc& doc = *options.fDoc;
     QK_MovieWriter writer;
     writer.fDepth = 24;
+    writer.fEncoderThreads = EncoderThreadsFor(cores, std::min(threads, VexoThreadedRenderMgr::kMostThreads));
     const QK_Path sound = options.fOutputPath + ".sound.wav";
     std::vector<VexoLayer*> sounds;
     doc.GatherAudioLayers(sounds);
@@ -206,7 +216,7 @@ Failure Render(VexoDoc& doc, const Request& request) {
     if (!image.IsValid())
         return MemoryFailureText();
     return options.fExportFormat.IsType(kExportFormatImage) ? RenderPictures(options, request.fThreads)
-                                                            : RenderMovie(options, request.fThreads);
+                                                            : RenderMovie(options, request.fThreads, request.fCores);
 }
 
 Failure Run(Request request) {

@@ -11,7 +11,7 @@ int NumberOrZero(const BString& text) {
     return text.ToLong(&number) ? static_cast<int>(number) : 0;
 }
 
-VideoEncoding VideoEncodingOf(const BMediaPreset& preset) {
+VideoEncoding VideoEncodingOf(const BMediaPreset& preset, int threads) {
     unsigned long bitRate = 0;
     unsigned long width = 0;
     unsigned long height = 0;
@@ -25,6 +25,7 @@ VideoEncoding VideoEncodingOf(const BMediaPreset& preset) {
         .bitRate = static_cast<int64_t>(bitRate),
         .width = static_cast<int>(width),
         .height = static_cast<int>(height),
+        .threads = threads,
     };
 }
 
@@ -50,8 +51,8 @@ bool MovieWritingFile::AddVideoOutputStream(unsigned width, unsigned height, uns
     fFrame.pixelBits = 32;
     fFrame.pixelBytes = sizeof(Pixel32);
     fFrame.rowBytes = static_cast<int>(width * sizeof(Pixel32));
-    return bitsPerPixel == 32 &&
-           fVideo.Open(&fOutput, VideoEncodingOf(fPreset), fFrame.width, fFrame.height, fFramesPerSecond);
+    return bitsPerPixel == 32 && fVideo.Open(&fOutput, VideoEncodingOf(fPreset, fEncoderThreads), fFrame.width,
+                                             fFrame.height, fFramesPerSecond);
 }
 
 bool MovieWritingFile::AddAudioOutputStream(unsigned sampleRate, unsigned channels, unsigned bitsPerSample) {

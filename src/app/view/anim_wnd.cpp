@@ -189,6 +189,8 @@ bool AnimWnd::OpenMovie(VexoDoc& doc) {
     fWriter->fCodecQuality = fOptions->fMovieQuality;
     fWriter->fDepth = fOptions->fMovieDepth;
     fWriter->fHardwareAcceleration = VexoGlobals::MediaHardwareAccelerationEnabled;
+    const int cores = fOptions->fMultithreaded ? QK_ProcessorCount() : 1;
+    fWriter->fEncoderThreads = EncoderThreadsFor(cores, std::min(cores, VexoThreadedRenderMgr::kMostThreads));
     fSoundtrack = Plix::MixSoundtrack(&doc, fOptions->fStartFrame, fOptions->fEndFrame);
     if (!fSoundtrack.IsEmpty())
         fWriter->SetSoundtrack(fSoundtrack);

@@ -24,7 +24,11 @@ BackgroundRender::BackgroundRender(std::unique_ptr<VexoDoc> doc, const VexoRende
     fOptions.fImage = &fFrame;
     fOptions.fSupersampleImage = supersample ? &fSupersampleImage : nullptr;
     fOptions.fExtraSmooth &= !large;
-    fOptions.fMultithreaded &= !large && QK_ProcessorCount() > 1 && !fDoc->UsesZelko();
+    const bool severalCores = fOptions.fMultithreaded && QK_ProcessorCount() > 1;
+    fOptions.fMultithreaded = severalCores && !large && !fDoc->UsesZelko();
+    // One worker keeps even a large movie's memory low, and this thread writes the movie while it renders.
+    fWorkerLimit = fOptions.fMultithreaded ? QK_ProcessorCount() : 1;
+    fUsesWorkers = fOptions.fMultithreaded || (severalCores && fOptions.fMovieWriter && !fDoc->UsesZelko());
     fFrame.Clear(fDoc->BackCol());
     fThread = std::jthread([this](std::stop_token stop) { RenderLoop(stop); });
 }
@@ -42,7 +46,8 @@ void BackgroundRender::RenderLoop(std::stop_token stop) {
     VexoRenderMgr single;
     VexoThreadedRenderMgr threaded;
     threaded.SetDisplayBuffer(&fFrame);
-    VexoRenderMgrBase& manager = fOptions.fMultithreaded ? static_cast<VexoRenderMgrBase&>(threaded) : single;
+    threaded.SetThreadLimit(fWorkerLimit);
+    VexoRenderMgrBase& manager = fUsesWorkers ? static_cast<VexoRenderMgrBase&>(threaded) : single;
     manager.SetOptions(&fOptions);
 
     auto lastPicture = std::chrono::steady_clock::now();

@@ -35,6 +35,8 @@ private:
     QK_String FinishMovie(bool complete);
 
     std::unique_ptr<VexoDoc> fDoc;
+    bool fUsesWorkers = false;  ///< Rendering on worker threads, and not on this object's own.
+    int fWorkerLimit = 1;
     VexoRenderOptions fOptions;
     QK_BaseImage fFrame;
     QK_BaseImage fSupersampleImage;

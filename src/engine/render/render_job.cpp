@@ -1,5 +1,7 @@
 #include "engine/render/render_job.h"
 
+#include <algorithm>
+
 #include "base/text/app_strings.h"
 #include "base/util/qk_error.h"
 #include "engine/layer/base/vexo_render_options.h"
@@ -10,6 +12,11 @@
 namespace {
 
 constexpr int kJpegQuality = 95;
+/// More gain little, and each holds frames of its own.
+constexpr int kMostEncoderThreads = 8;
+/// H.264 at the presets' quality takes about twice as long as rendering a frame of the sample story, so a worker
+/// keeps up to three of the encoder's threads busy.
+constexpr int kEncoderThreadsPerWorker = 3;
 
 int ImageFormatOf(const VexoExportFormat& format) {
     if (format.IsEqual("Image|PNG"))
@@ -51,13 +58,19 @@ QK_Path InsertBeforeExtension(const char* path, const char* insertion) {
     return result;
 }
 
+int EncoderThreadsFor(int cores, int renderWorkers) {
+    return std::clamp(std::min(cores - renderWorkers, kEncoderThreadsPerWorker * renderWorkers), 1,
+                      kMostEncoderThreads);
+}
+
 QK_String FrameFileNumber(const VexoRenderOptions& options, int frame) {
     const int first = options.fJobStartFrame;
     return QK_String::StringWithFormat("%05d", options.fHalfFrameRate ? first + (frame - first) / 2 : frame);
 }
 
-QK_String SaveFrameFile(const VexoRenderOptions& options, const QK_BaseImage& image, const char* path) {
-    const int result = QK_ImageIo::SaveImage(path, &image, ImageFormatOf(options.fExportFormat), kJpegQuality);
+QK_String EncodeFrameFile(const VexoRenderOptions& options, const QK_BaseImage& image, const char* path,
+                          std::string* bytes) {
+    const int result = QK_ImageIo::EncodeImage(&image, ImageFormatOf(options.fExportFormat), kJpegQuality, bytes);
     return result == 0 ? QK_String() : WriteFailureText(path);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "base/io/qk_path.h"
 
 class QK_BaseImage;
@@ -19,11 +21,17 @@ float FractionOfRange(int frame, int first, int last);
 /// Puts `insertion` before the extension of the path's last component, or at its end.
 QK_Path InsertBeforeExtension(const char* path, const char* insertion);
 
+/// The threads that a movie's encoder may keep busy, when the job may use `cores` and renders on `renderWorkers`:
+/// those that the workers leave, as many as they can keep busy, and always one.
+int EncoderThreadsFor(int cores, int renderWorkers);
+
 /// The five digits that name a frame's file.
 QK_String FrameFileNumber(const VexoRenderOptions& options, int frame);
 
 // These return why they failed, and the empty text on success.
-QK_String SaveFrameFile(const VexoRenderOptions& options, const QK_BaseImage& image, const char* path);
+/// The bytes of the frame's file in the job's format; `path` is for the message.
+QK_String EncodeFrameFile(const VexoRenderOptions& options, const QK_BaseImage& image, const char* path,
+                          std::string* bytes);
 QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& image);
 
 QK_String WriteFailureText(const char* path);

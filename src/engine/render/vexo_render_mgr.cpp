@@ -6,6 +6,7 @@
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/base/vexo_render_options.h"
 #include "engine/render/frame_composer.h"
+#include "engine/render/frame_file_writer.h"
 #include "engine/render/frame_finishing.h"
 #include "engine/render/render_job.h"
 #include "gfx/image/qk_image_ops.h"
@@ -24,7 +25,8 @@ const char* PsdBlendKey(int mode) {
 
 }  // namespace
 
-VexoRenderMgr::VexoRenderMgr() : fComposer(std::make_unique<FrameComposer>()) {}
+VexoRenderMgr::VexoRenderMgr()
+    : fComposer(std::make_unique<FrameComposer>()), fFiles(std::make_unique<FrameFileWriter>()) {}
 
 VexoRenderMgr::~VexoRenderMgr() = default;
 
@@ -42,6 +44,7 @@ void VexoRenderMgr::SetShareOfJob(VexoRenderOptions* options, FrameSink sink) {
     fOptions = options;
     fSink = std::move(sink);
     fFailure = "";
+    fFiles = std::make_unique<FrameFileWriter>();  // The last job's failure stays with it.
     fRunning = options && options->fDoc;
     fStarted = false;
     fFramePrepared = false;
@@ -181,6 +184,7 @@ void VexoRenderMgr::NTSCColors() {
 
 void VexoRenderMgr::WriteFrame(bool layerFile) {
     VexoRenderOptions& options = *fOptions;
+    bool queued = false;  // The writer marks the frame done when its file is in place.
     if (options.fMovieWriter) {
         if (!fSink)
             fFailure = AddMovieFrame(options, *options.fImage);
@@ -193,15 +197,31 @@ void VexoRenderMgr::WriteFrame(bool layerFile) {
     } else if (!options.fOutputPath.IsEmpty() && layerFile == options.fFilePerLayer) {
         const QK_String layerNumber = layerFile ? QK_String::StringWithFormat("_%03d", ++fLayerFiles) : QK_String();
         const QK_String numbers = layerNumber + "_" + FrameFileNumber(options, fCurFrame);
-        fFailure = SaveFrameFile(options, *options.fImage, InsertBeforeExtension(options.fOutputPath, numbers));
+        QueueFrameFile(InsertBeforeExtension(options.fOutputPath, numbers), !layerFile);
+        queued = !layerFile;
     }
 
     if (layerFile || Failed())
         return;
-    if (fDoneList)
+    if (fDoneList && !queued)
         fDoneList[fCurFrame - fDoneListStart] = true;
     if (fSink)
         fSink(*options.fImage);
+}
+
+/// Encodes the frame here, and leaves the disk to the writer's thread. Its failures show at the next frame.
+void VexoRenderMgr::QueueFrameFile(QK_Path path, bool wholeFrame) {
+    std::string bytes;
+    fFailure = EncodeFrameFile(*fOptions, *fOptions->fImage, path, &bytes);
+    if (Failed())
+        return;
+    std::atomic<bool>* done = wholeFrame && fDoneList ? &fDoneList[fCurFrame - fDoneListStart] : nullptr;
+    const auto written = [done] {
+        if (done)
+            *done = true;
+    };
+    if (!fFiles->Write(std::move(path), std::move(bytes), written))
+        fFailure = fFiles->Failure();
 }
 
 void VexoRenderMgr::EndRendering() {
@@ -212,6 +232,9 @@ void VexoRenderMgr::EndRendering() {
 /// Answers false, which is what `Tick` then says.
 bool VexoRenderMgr::EndJob() {
     fRunning = false;
+    fFiles->Finish();
+    if (!Failed())
+        fFailure = fFiles->Failure();
     fComposer->Abandon();
     fPsdWriter.reset();
     fOptions->fPsdWriter = nullptr;

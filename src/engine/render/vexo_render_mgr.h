@@ -4,10 +4,12 @@
 #include <functional>
 #include <memory>
 
+#include "base/io/qk_path.h"
 #include "engine/render/vexo_render_mgr_base.h"
 #include "gfx/image/qk_base_image.h"
 
 class FrameComposer;
+class FrameFileWriter;
 class QK_PsdWriter;
 
 /// Renders a range of frames on the calling thread, and writes them as numbered pictures, as layered files or into a
@@ -53,11 +55,13 @@ private:
     bool FinishStereoView();
     void FinishFrame();
     void WriteFrame(bool layerFile);
+    void QueueFrameFile(QK_Path path, bool wholeFrame);
     bool EndJob();
     bool Fail(QK_String reason);
 
     VexoRenderOptions* fOptions = nullptr;
     std::unique_ptr<FrameComposer> fComposer;
+    std::unique_ptr<FrameFileWriter> fFiles;
     std::unique_ptr<QK_PsdWriter> fPsdWriter;
     QK_String fPsdPath;
     QK_BaseImage fLeftView;

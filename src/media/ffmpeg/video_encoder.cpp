@@ -1,5 +1,6 @@
 #include "media/ffmpeg/video_encoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,17 @@
 namespace {
 
 constexpr int kMaxRateTerm = 65535;  // All that MPEG-4 can store.
+/// What the encoder may hold, beyond the pictures it always needs, for threads of its own and for frames that it looks
+/// ahead at, in bytes; and what each of these holds for a pixel of the frame, as measured with x264. At 1280 x 720
+/// that is eight threads and four frames ahead, at 1920 x 1080 three and two, at 3840 x 2160 one and none.
+constexpr int64_t kThreadBudget = 112 << 20;
+constexpr int64_t kLookAheadBudget = 16 << 20;
+constexpr int kBytesPerPixelOfThread = 14;
+constexpr int kBytesPerPixelOfLookAhead = 4;
+/// Enough for x264 to place its B-frames well; more changes little but the memory.
+constexpr int kMostLookAhead = 10;
+/// Converting a frame's colours takes a few milliseconds, which more threads would hardly shorten.
+constexpr int kMostConversionThreads = 4;
 /// Short, so that any frame is quick to reach when the movie is brought into a document.
 constexpr int kFramesBetweenKeys = 30;
 
@@ -37,6 +49,17 @@ void ChooseQuality(AVCodecContext* codec, const VideoEncoding& encoding) {
         codec->global_quality = encoding.quantizer * FF_QP2LAMBDA;
         codec->qmin = 1;
     }
+}
+
+/// The encoder's threads and the frames it looks ahead at each hold pictures of their own, so their number follows
+/// from the size of the frames: memory is bounded, whatever the number of cores.
+void ChooseThreads(AVCodecContext* codec, int threads) {
+    const int64_t pixels = int64_t{codec->width} * codec->height;
+    const int64_t affordable = kThreadBudget / (pixels * kBytesPerPixelOfThread);
+    codec->thread_count = int(std::clamp<int64_t>(affordable, 1, std::max(threads, 1)));
+    const int64_t lookAhead = kLookAheadBudget / (pixels * kBytesPerPixelOfLookAhead);
+    // Only some encoders look ahead; the others have no such option.
+    av_opt_set_int(codec, "rc-lookahead", std::min<int64_t>(lookAhead, kMostLookAhead), AV_OPT_SEARCH_CHILDREN);
 }
 
 /// Fills the column and the row by which `padded` is larger than the frame in its corner.
@@ -71,7 +94,8 @@ bool VideoEncoder::Open(MediaOutput* output, const VideoEncoding& encoding, int 
     fCodec->framerate = rate;
     fCodec->time_base = av_inv_q(rate);
     fCodec->gop_size = kFramesBetweenKeys;
-    fCodec->thread_count = 0;  // As many as there are processors.
+    ChooseThreads(fCodec.get(), encoding.threads);
+    fConverter = PictureConverter(std::clamp(encoding.threads, 1, kMostConversionThreads));
     ChooseColors(fCodec.get());
     ChooseQuality(fCodec.get(), encoding);
     if (av_set_options_string(fCodec.get(), encoding.options.c_str(), "=", ":") < 0 || !AllocatePictures(scaled))
@@ -81,9 +105,11 @@ bool VideoEncoder::Open(MediaOutput* output, const VideoEncoding& encoding, int 
 }
 
 bool VideoEncoder::AllocatePictures(bool scaled) {
-    fPadded = AllocatePicture(AV_PIX_FMT_ARGB, scaled ? fWidth : fCodec->width, scaled ? fHeight : fCodec->height);
+    fPadWidth = scaled ? fWidth : fCodec->width;
+    fPadHeight = scaled ? fHeight : fCodec->height;
     fStored = AllocatePicture(fCodec->pix_fmt, fCodec->width, fCodec->height);
-    if (!fPadded || !fStored)
+    fView.reset(av_frame_alloc());
+    if (!fStored || !fView)
         return false;
     fStored->colorspace = fCodec->colorspace;
     fStored->color_primaries = fCodec->color_primaries;
@@ -93,17 +119,48 @@ bool VideoEncoder::AllocatePictures(bool scaled) {
     return true;
 }
 
-bool VideoEncoder::AddFrame(const QK_image& frame, bool premultiplied) {
-    if (!fTrack || !frame.Is32Bit() || frame.width != fWidth || frame.height != fHeight)
-        return false;
+/// The frame as it is to be converted: its own pixels where they will do, else a copy that is padded and straight.
+const AVFrame* VideoEncoder::SourceOf(const QK_image& frame, bool premultiplied) {
+    if (!premultiplied && frame.rowBytes > 0 && fPadWidth == fWidth && fPadHeight == fHeight)
+        return ViewOf(frame);
+    if (!fPadded)
+        fPadded = AllocatePicture(AV_PIX_FMT_ARGB, fPadWidth, fPadHeight);
+    if (!fPadded)
+        return nullptr;
     const QK_image padded = ImageView(*fPadded);
     QK_ImageOps::Blit(&frame, &padded);
     RepeatEdges(padded, fWidth, fHeight);
     if (premultiplied)
         QK_ImageOps::UnPremultiplyAlpha(&padded);
+    return fPadded.get();
+}
 
+/// Describes the frame's pixels, which it neither copies nor frees. The reference lets the converter keep it
+/// without a copy until it has done.
+const AVFrame* VideoEncoder::ViewOf(const QK_image& frame) {
+    av_frame_unref(fView.get());
+    const auto keep = [](void* /*opaque*/, uint8_t* /*data*/) {};
+    fView->buf[0] =
+        av_buffer_create(frame.bits, size_t(frame.rowBytes) * frame.height, keep, nullptr, AV_BUFFER_FLAG_READONLY);
+    if (!fView->buf[0])
+        return nullptr;
+    fView->format = AV_PIX_FMT_ARGB;
+    fView->width = frame.width;
+    fView->height = frame.height;
+    fView->data[0] = frame.bits;
+    fView->linesize[0] = frame.rowBytes;
+    return fView.get();
+}
+
+bool VideoEncoder::AddFrame(const QK_image& frame, bool premultiplied) {
+    if (!fTrack || !frame.Is32Bit() || frame.width != fWidth || frame.height != fHeight)
+        return false;
+    const AVFrame* source = SourceOf(frame, premultiplied);
     // The encoder may still be holding the pixels of the frame before.
-    if (av_frame_make_writable(fStored.get()) < 0 || !fConverter.Convert(*fPadded, fStored.get()))
+    const bool converted =
+        source && av_frame_make_writable(fStored.get()) >= 0 && fConverter.Convert(*source, fStored.get());
+    av_frame_unref(fView.get());
+    if (!converted)
         return false;
     fStored->pts = fFramesAdded++;
     return fOutput->Encode(fCodec.get(), fStored.get(), fTrack);

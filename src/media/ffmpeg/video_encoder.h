@@ -15,6 +15,7 @@ struct VideoEncoding {
     int64_t bitRate = 0;
     int width = 0;  ///< When set, frames are scaled to this size.
     int height = 0;
+    int threads = 1;  ///< That the encoder may keep busy.
 };
 
 /// Writes 32-bit frames into a video track. Where an encoder cannot take an odd size, the last column or row is
@@ -30,6 +31,8 @@ public:
 
 private:
     bool AllocatePictures(bool scaled);
+    const AVFrame* SourceOf(const QK_image& frame, bool premultiplied);
+    const AVFrame* ViewOf(const QK_image& frame);
 
     MediaOutput* fOutput = nullptr;
     AvPointer<AVCodecContext> fCodec;
@@ -37,7 +40,10 @@ private:
     int fWidth = 0;
     int fHeight = 0;
     int64_t fFramesAdded = 0;
-    AvPointer<AVFrame> fPadded;
+    int fPadWidth = 0;  ///< The size of the frames that the converter is given.
+    int fPadHeight = 0;
+    AvPointer<AVFrame> fPadded;  ///< Made when a frame must be copied first.
+    AvPointer<AVFrame> fView;
     AvPointer<AVFrame> fStored;
     PictureConverter fConverter;
 };

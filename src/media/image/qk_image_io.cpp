@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "base/io/file_replacement.h"
@@ -160,6 +161,25 @@ int QK_ImageIo::SaveImage(const char* path, const QK_BaseImage* image, int forma
     FileReplacement file(path);
     const bool written = file.IsOpen() && writeFormat->write(file.File(), *image->Image(), quality) && file.Commit();
     return written ? kResultOk : kResultWriteFailed;
+}
+
+int QK_ImageIo::EncodeImage(const QK_BaseImage* image, int format, int quality, std::string* bytes) {
+    const ImgWriteFormat* writeFormat = WriteFormat(format);
+    if (!writeFormat)
+        return kResultUnknownFormat;
+    if (!image->Image()->Is32Bit())
+        return kResultWriteFailed;
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* file = open_memstream(&buffer, &size);
+    if (!file)
+        return kResultWriteFailed;
+    const bool written = writeFormat->write(file, *image->Image(), quality);
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed)
+        bytes->assign(buffer, size);
+    std::free(buffer);
+    return written && closed ? kResultOk : kResultWriteFailed;
 }
 
 int QK_ImageIo::CountWriteFormats() {

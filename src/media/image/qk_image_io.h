@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class QK_BaseImage;
 class QK_String;
 
@@ -36,6 +38,8 @@ public:
     /// Writes a 32-bit image; a failure leaves an earlier file at `path` as it was. `quality` (0 to 100) is for JPEG.
     /// Returns 0, -7 (not written) or -8 (no such format).
     static int SaveImage(const char* path, const QK_BaseImage* image, int format, int quality);
+    /// The bytes of the file that SaveImage would write, for writing later. Returns as SaveImage.
+    static int EncodeImage(const QK_BaseImage* image, int format, int quality, std::string* bytes);
 
     static int CountWriteFormats();
     /// Empty for a number that names no format.

@@ -22,6 +22,7 @@ bool MediaPluginVideoWriter::Open(const char* path, float fps, int frameCount, c
 
     fFramesPerSecond = fps;
     fFile->SetFramesPerSecond(fps);
+    fFile->SetEncoderThreads(fEncoderThreads);
     if (!fFile->AddVideoOutputStream(frameImage->width, frameImage->height, 32))
         return kErrorCannotAddVideo.RaiseOn(this);
     fFile->SetPixelFormat(frameImage->width, frameImage->height, 32, kChannelFormatARGB);

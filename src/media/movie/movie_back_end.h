@@ -38,4 +38,10 @@ public:
     virtual bool Close() = 0;
 
     virtual bool WantsPremultipliedAlpha() const { return false; }
+
+    /// Before `Open`: how many threads the encoder may keep busy.
+    void SetEncoderThreads(int threads) { fEncoderThreads = threads; }
+
+protected:
+    int fEncoderThreads = 1;
 };

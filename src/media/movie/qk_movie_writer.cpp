@@ -47,6 +47,8 @@ bool QK_MovieWriter::Start(std::unique_ptr<MovieWriterBackEnd> backEnd, const ch
     Close();
     fCloseError.reset();
     fBackEnd = std::move(backEnd);
+    if (fBackEnd)
+        fBackEnd->SetEncoderThreads(fEncoderThreads);
     const QK_image* image = frameImage && frameImage->IsValid() ? frameImage->Image() : nullptr;
     return fBackEnd && fBackEnd->Open(path, fps, frameCount, image);
 }

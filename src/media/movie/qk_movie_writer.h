@@ -56,6 +56,10 @@ public:
     int fCodecQuality = 3;  ///< 0 minimum to 3 high; anything else is the maximum.
     int fDepth = 32;        ///< 24, or 32 to keep alpha.
 
+    /// Before `Open`: the threads that the encoder may keep busy, which are the cores of the job that its render
+    /// workers leave (see `EncoderThreadsFor`). The encoder's memory does not grow with them.
+    int fEncoderThreads = 1;
+
 private:
     bool Start(std::unique_ptr<MovieWriterBackEnd> backEnd, const char* path, float fps, int frameCount,
                const QK_BaseImage* frameImage);

@@ -12,10 +12,11 @@ namespace {
 constexpr int kH264RateFactors[] = {36, 29, 23, 18, 12};
 constexpr int kQuantizers[] = {20, 10, 5, 3, 1};
 
-VideoEncoding EncodingFor(const QuickTimeSettings& settings, const QuickTimeCodec& codec) {
+VideoEncoding EncodingFor(const QuickTimeSettings& settings, const QuickTimeCodec& codec, int threads) {
     const int level = settings.Quality().level;
     VideoEncoding encoding;
     encoding.encoder = codec.encoder;
+    encoding.threads = threads;
     if (codec.canKeepAlpha) {
         const char* withAlpha = codec.type == FourCharCode("png ") ? "rgba" : "argb";
         encoding.pixelFormat = settings.KeepsAlpha() ? withAlpha : "rgb24";
@@ -51,7 +52,8 @@ bool QTWriter::Open(const char* path, float fps, int /*frameCount*/, const QK_im
     if (!frameImage || !fOutput.Open(path, "mov"))
         return kErrorQTNoMovie.RaiseOn(this);
     const QuickTimeCodec* codec = FindQuickTimeCodec(fSettings.codec);
-    if (!codec || !fEncoder.Open(&fOutput, EncodingFor(fSettings, *codec), frameImage->width, frameImage->height, fps))
+    if (!codec || !fEncoder.Open(&fOutput, EncodingFor(fSettings, *codec, fEncoderThreads), frameImage->width,
+                                 frameImage->height, fps))
         return kErrorQTCompression.RaiseOn(this);
     if (!fOutput.Begin())
         return kErrorQTNoMovie.RaiseOn(this);

@@ -57,6 +57,8 @@ public:
     // Writing, in the order of the calls. Times are in seconds.
     virtual bool SetPreset(const BMediaPreset& preset);
     virtual void SetFramesPerSecond(double framesPerSecond) { fFramesPerSecond = framesPerSecond; }
+    /// How many threads the encoders may keep busy.
+    virtual void SetEncoderThreads(int threads) { fEncoderThreads = threads; }
     virtual bool AddVideoOutputStream(unsigned /*width*/, unsigned /*height*/, unsigned /*bitsPerPixel*/) {
         return false;
     }
@@ -74,6 +76,7 @@ public:
 
 protected:
     double fFramesPerSecond = 30;
+    int fEncoderThreads = 1;
     BMediaPreset fPreset;
 
 private:

@@ -9,6 +9,7 @@
 #include "media/image/color_key.h"
 #include "media/image/psd/qk_psd_writer.h"
 #include "media/image/qk_image_io.h"
+#include "tests/gfx/support/test_images.h"
 #include "tests/media/support/image_files.h"
 
 namespace {
@@ -46,6 +47,9 @@ TEST_F(ImageIo, AnOutsideReaderSeesWhatWasSaved) {
     EXPECT_LE(LargestPixelDifference(ReadWithMagick(Save(picture, QK_ImageIo::Format_JPEG)), opaque), 8);
     EXPECT_GT(LargestPixelDifference(ReadWithMagick(Save(picture, QK_ImageIo::Format_JPEG, 5)), opaque), 20);
     EXPECT_EQ(LargestPixelDifference(Load(fDir.Path("saved.tga")), opaque), 0) << "Targa loads opaque";
+    // Noise fills several chunks of pixel data, and meets every case of the row filter.
+    const QK_BaseImage noise = RandomImage(301, 200);
+    EXPECT_EQ(LargestPixelDifference(ReadWithMagick(Save(noise, QK_ImageIo::Format_PNG)), noise), 0);
 }
 
 TEST_F(ImageIo, RefusesWhatAFormatCannotHold) {

@@ -67,6 +67,7 @@ TEST_P(EveryMovieFormat, KeepsFramesOfOddSizeAndTheirSound) {
     }
     const std::string path = fDir.Path("a: b." + extension.Std());
     fWriter.SetSoundtrack(Tone(2).c_str());
+    fWriter.fEncoderThreads = 3;  // Threads that hold frames of their own must give every one back, in order.
     ASSERT_TRUE(WriteNumberedMovie(fWriter, path, text, 161, 91, 48)) << ErrorCode(fWriter.GetError());
 
     EXPECT_EQ(Probe(path, "v", "codec_name,nb_read_frames").Std(), std::string(format.video) + ",48");

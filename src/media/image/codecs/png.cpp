@@ -1,5 +1,5 @@
-// PNG files, through libpng. Its errors come back by longjmp, so no object with a destructor may be made between a
-// setjmp and a call into the library.
+// Reading PNG files, through libpng. Its errors come back by longjmp, so no object with a destructor may be made
+// between a setjmp and a call into the library.
 
 #include <png.h>
 
@@ -58,41 +58,8 @@ private:
     int fPasses = 1;
 };
 
-class PNGWrite {
-public:
-    ~PNGWrite() { png_destroy_write_struct(&fCodec, &fInfo); }
-
-    bool Write(std::FILE* file, const QK_image& image) {
-        if (!fInfo)
-            return false;
-        if (setjmp(png_jmpbuf(fCodec)))
-            return false;
-        png_init_io(fCodec, file);
-        Encode(image);
-        return true;
-    }
-
-private:
-    void Encode(const QK_image& image) {
-        png_set_IHDR(fCodec, fInfo, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(fCodec, fInfo);
-        png_set_swap_alpha(fCodec);
-        for (int y = 0; y < image.height; ++y)
-            png_write_row(fCodec, image.RowPtr(y));
-        png_write_end(fCodec, fInfo);
-    }
-
-    png_structp fCodec = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop fInfo = png_create_info_struct(fCodec);
-};
-
 }  // namespace
 
 std::unique_ptr<ImgRead> NewPNGRead() {
     return std::make_unique<PNGRead>();
-}
-
-bool WritePNG(std::FILE* file, const QK_image& image, int) {
-    return PNGWrite().Write(file, image);
 }

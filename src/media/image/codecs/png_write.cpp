@@ -1,0 +1,150 @@
+// Writes 32-bit PNG files with zlib alone. Rendered frames are flat colours and smooth ramps, which the Paeth filter
+// turns mostly into runs of zeros; matching runs alone then packs them within 2 % of the size that libpng's defaults
+// give, in a fraction of its time, since libpng filters a row byte by byte with a branch for each (docs/performance.md
+// has the figures). The file holds the signature, IHDR, IDAT chunks and IEND, as libpng wrote it.
+
+#include <zlib.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "media/image/codecs/codecs.h"
+
+namespace {
+
+constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr int kBitDepth = 8;
+constexpr int kColorTypeRGBA = 6;
+constexpr int kPaethFilter = 4;
+constexpr int kBytesPerPixel = 4;
+/// Any level above 0 packs runs alike; this one is the quickest to set up.
+constexpr int kLevel = 1;
+constexpr int kWindowBits = 15;
+constexpr int kMemoryLevel = 8;
+/// The pixel data goes out in chunks of this size, as libpng does.
+constexpr size_t kChunkBytes = 8192;
+
+void PutBigEndian(uint8_t* at, uint32_t value) {
+    at[0] = uint8_t(value >> 24);
+    at[1] = uint8_t(value >> 16);
+    at[2] = uint8_t(value >> 8);
+    at[3] = uint8_t(value);
+}
+
+bool WriteChunk(std::FILE* file, const char (&type)[5], const uint8_t* data, size_t size) {
+    std::array<uint8_t, 8> head{};
+    PutBigEndian(head.data(), uint32_t(size));
+    std::memcpy(head.data() + 4, type, 4);
+    uLong crc = crc32(0, head.data() + 4, 4);
+    if (size > 0)  // Without data, crc32 answers its initial value.
+        crc = crc32(crc, data, uInt(size));
+    std::array<uint8_t, 4> tail{};
+    PutBigEndian(tail.data(), uint32_t(crc));
+    return std::fwrite(head.data(), 1, head.size(), file) == head.size() &&
+           (size == 0 || std::fwrite(data, 1, size, file) == size) &&
+           std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
+}
+
+/// Our pixels hold alpha, red, green and blue; PNG's red, green, blue and alpha.
+void ToRGBA(const uint8_t* pixels, int width, uint8_t* out) {
+    for (int x = 0; x < width; ++x, pixels += kBytesPerPixel, out += kBytesPerPixel) {
+        out[0] = pixels[1];
+        out[1] = pixels[2];
+        out[2] = pixels[3];
+        out[3] = pixels[0];
+    }
+}
+
+/// Of the left, upper and upper-left bytes, the one nearest to left + upper - upper-left, ties in that order. It has
+/// no branch, and works in 16 bits, so that the loop around it is vectorised eight bytes at a time.
+inline int16_t Paeth(int16_t left, int16_t up, int16_t upLeft) {
+    const auto distance = [](int16_t difference) { return int16_t(difference < 0 ? -difference : difference); };
+    const int16_t fromUp = int16_t(up - upLeft);
+    const int16_t fromLeft = int16_t(left - upLeft);
+    const int16_t toLeft = distance(fromUp);
+    const int16_t toUp = distance(fromLeft);
+    const int16_t toUpLeft = distance(int16_t(fromUp + fromLeft));
+    const int16_t upOrUpLeft = toUp <= toUpLeft ? up : upLeft;
+    return toLeft <= toUp && toLeft <= toUpLeft ? left : upOrUpLeft;
+}
+
+/// `out` takes the filter's code and then the row's filtered bytes. `above` is the row before, zeros for the first.
+void FilterRow(const uint8_t* row, const uint8_t* above, size_t bytes, uint8_t* out) {
+    *out++ = kPaethFilter;
+    for (size_t i = 0; i < kBytesPerPixel && i < bytes; ++i)
+        out[i] = uint8_t(row[i] - above[i]);  // Left and upper left are 0, so the upper byte is the nearest.
+    for (size_t i = kBytesPerPixel; i < bytes; ++i)
+        out[i] = uint8_t(row[i] - Paeth(row[i - kBytesPerPixel], above[i], above[i - kBytesPerPixel]));
+}
+
+/// Deflates the filtered rows into IDAT chunks.
+class PixelData {
+public:
+    explicit PixelData(std::FILE* file) : fFile(file) {
+        fReady = deflateInit2(&fStream, kLevel, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_RLE) == Z_OK;
+    }
+    ~PixelData() { deflateEnd(&fStream); }
+
+    bool Add(const uint8_t* bytes, size_t size) { return Deflate(bytes, size, Z_NO_FLUSH); }
+    bool Finish() { return Deflate(nullptr, 0, Z_FINISH) && (fUsed == 0 || Flush()); }
+
+private:
+    bool Deflate(const uint8_t* bytes, size_t size, int flush) {
+        fStream.next_in = const_cast<Bytef*>(bytes);
+        fStream.avail_in = uInt(size);
+        int result = Z_OK;
+        do {
+            if (fUsed == fChunk.size() && !Flush())
+                return false;
+            fStream.next_out = fChunk.data() + fUsed;
+            fStream.avail_out = uInt(fChunk.size() - fUsed);
+            result = deflate(&fStream, flush);
+            fUsed = fChunk.size() - fStream.avail_out;
+        } while (fReady && result == Z_OK && (fStream.avail_in > 0 || fStream.avail_out == 0 || flush == Z_FINISH));
+        return fReady && (result == Z_OK || result == Z_BUF_ERROR || result == Z_STREAM_END);
+    }
+
+    bool Flush() {
+        const bool written = WriteChunk(fFile, "IDAT", fChunk.data(), fUsed);
+        fUsed = 0;
+        return written;
+    }
+
+    std::FILE* fFile;
+    z_stream fStream{};
+    bool fReady = false;
+    std::array<uint8_t, kChunkBytes> fChunk{};
+    size_t fUsed = 0;
+};
+
+bool WriteHeader(std::FILE* file, const QK_image& image) {
+    std::array<uint8_t, 13> header{};
+    PutBigEndian(header.data(), uint32_t(image.width));
+    PutBigEndian(header.data() + 4, uint32_t(image.height));
+    header[8] = kBitDepth;
+    header[9] = kColorTypeRGBA;  // Compression, filter method and interlacing stay 0.
+    return std::fwrite(kSignature, 1, sizeof kSignature, file) == sizeof kSignature &&
+           WriteChunk(file, "IHDR", header.data(), header.size());
+}
+
+}  // namespace
+
+bool WritePNG(std::FILE* file, const QK_image& image, int /*quality*/) {
+    if (image.width < 1 || image.height < 1 || !WriteHeader(file, image))
+        return false;
+    const size_t rowBytes = size_t(image.width) * kBytesPerPixel;
+    std::vector<uint8_t> rows(2 * rowBytes);  // This row and the one before, as PNG orders the bytes.
+    std::vector<uint8_t> above(rowBytes);     // Zeros above the first row.
+    std::vector<uint8_t> filtered(1 + rowBytes);
+    PixelData data(file);
+    for (int y = 0; y < image.height; ++y) {
+        uint8_t* row = rows.data() + (y % 2) * rowBytes;
+        ToRGBA(image.RowPtr(y), image.width, row);
+        FilterRow(row, y == 0 ? above.data() : rows.data() + ((y + 1) % 2) * rowBytes, rowBytes, filtered.data());
+        if (!data.Add(filtered.data(), filtered.size()))
+            return false;
+    }
+    return data.Finish() && WriteChunk(file, "IEND", nullptr, 0);
+}
