@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "archive/fs/time.h"
+
+namespace fs {
+
+/// The times, permissions and owner of a file or folder, read from disk and put back on disk.
+struct attributes {
+    attributes() = default;
+    explicit attributes(const std::string& path) { load(path); }
+
+    /// Throws "cannot access timestamps" when the path's status cannot be read. Follows links.
+    void load(const std::string& path);
+    /// Sets the modification time, the permission bits less the umask, and the owner when both ids are set.
+    void apply(const std::string& path, bool finder_info = false, bool = false) const;
+
+    bool read_only = false;
+    time modification_time;
+    time creation_time;  // the status-change time: the system keeps no creation time
+    uint32_t dos_attributes = 0;
+    uint32_t mode = 0666;
+    uint32_t uid = 0;
+    uint32_t gid = 0;
+    unsigned char finder_info[32] = {};
+};
+
+/// The process's umask, read without a race against other threads of ours that create files.
+uint32_t current_umask();
+
+}  // namespace fs

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+// Whole-path operations of the file-system layer. Paths are UTF-8 with '/' between folders.
+namespace fs {
+
+/// The sidecar that carries a file's resource fork and Finder information: a/b.txt gives a/._b.txt.
+std::string ufs_name(const std::string& path);
+/// The folder part of a path (empty when it has no '/').
+std::string folder_part(const std::string& path);
+/// The last name of a path.
+std::string last_name(const std::string& path);
+
+bool exists(const std::string& path);
+bool is_directory(const std::string& path);
+/// A name the system accepts: trailing blanks removed, NUL bytes written as hexadecimal digits in brackets.
+std::string normalize(const std::string& path);
+/// `path` when free, else folder/name_i.ext for the first free i; throws "cannot resolve a name conflict" after
+/// `tries`.
+std::string make_unique(const std::string& path, unsigned long tries);
+/// Creates the folders leading to `path`.
+void create_parents(const std::string& path);
+std::string temp_directory();
+
+/// Deletes a file (with its sidecar) or an empty folder.
+void unlink(const std::string& path, bool raise);
+/// Deletes a file, or a folder with everything in it. A link is deleted itself, never what it points to.
+void unlink_with_children(const std::string& path, bool raise);
+/// Moves a file or a folder tree, its sidecars with it; returns the destination used.
+std::string move(const std::string& from, const std::string& to, bool replace, bool rename_on_failure, bool raise);
+/// Copies a file or a folder tree, its sidecars with it; returns the destination used.
+std::string copy(const std::string& from, const std::string& to, bool replace, bool rename_on_failure, bool raise);
+
+}  // namespace fs
