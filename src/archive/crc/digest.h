@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "archive/nio/digest.h"
 
@@ -28,6 +30,41 @@ constexpr std::array<uint32_t, 256> make_table() {
     return table;
 }
 
+/// Sixteen tables that take sixteen bytes a step: table k gives the CRC of a byte followed by k zero bytes.
+template <uint32_t Polynomial>
+constexpr std::array<std::array<uint32_t, 256>, 16> make_slices() {
+    std::array<std::array<uint32_t, 256>, 16> slices{};
+    slices[0] = make_table<Polynomial, true>();
+    for (size_t k = 1; k < 16; ++k)
+        for (size_t byte = 0; byte < 256; ++byte)
+            slices[k][byte] = (slices[k - 1][byte] >> 8) ^ slices[0][slices[k - 1][byte] & 0xFF];
+    return slices;
+}
+
+template <uint32_t Polynomial>
+inline constexpr std::array<std::array<uint32_t, 256>, 16> slices = make_slices<Polynomial>();
+
+/// The reflected register after `n` more bytes, sixteen at a time (the words are read little-endian).
+template <uint32_t Polynomial>
+uint32_t step_reflected(uint32_t crc, const unsigned char* p, size_t n) {
+    const auto& t = slices<Polynomial>;
+    for (; n >= 16; p += 16, n -= 16) {
+        uint32_t a, b, c, d;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + 4, 4);
+        std::memcpy(&c, p + 8, 4);
+        std::memcpy(&d, p + 12, 4);
+        a ^= crc;
+        crc = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^ t[11][b & 0xFF] ^
+              t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^ t[7][c & 0xFF] ^ t[6][(c >> 8) & 0xFF] ^
+              t[5][(c >> 16) & 0xFF] ^ t[4][c >> 24] ^ t[3][d & 0xFF] ^ t[2][(d >> 8) & 0xFF] ^ t[1][(d >> 16) & 0xFF] ^
+              t[0][d >> 24];
+    }
+    for (; n != 0; --n)
+        crc = (crc >> 8) ^ t[0][(crc ^ *p++) & 0xFF];
+    return crc;
+}
+
 /// A 32-bit CRC. `Reflected` processes bytes least significant bit first; `Initial` starts the register and `Final`
 /// is XORed in at the end. The finished value is stored most significant byte first.
 template <int Bits, uint32_t Polynomial, bool Reflected, bool Straight, uint32_t Initial, uint32_t Final>
@@ -52,8 +89,8 @@ public:
     static uint32_t step(uint32_t crc, const char* bytes, size_t n) {
         const auto* p = reinterpret_cast<const unsigned char*>(bytes);
         if constexpr (Reflected) {
-            for (size_t i = 0; i < n; ++i)
-                crc = (crc >> 8) ^ table[(crc ^ p[i]) & 0xFF];
+            static_assert(std::endian::native == std::endian::little, "the sliced CRC reads little-endian words");
+            crc = step_reflected<Polynomial>(crc, p, n);
         } else {
             for (size_t i = 0; i < n; ++i)
                 crc = (crc << 8) ^ table[(crc >> 24) ^ p[i]];

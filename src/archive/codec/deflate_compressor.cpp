@@ -1,0 +1,239 @@
+#include "archive/codec/deflate_compressor.h"
+
+#include <algorithm>
+
+#include "archive/basic/exception.h"
+#include "archive/codec/deflate_old_input.h"
+#include "archive/codec/deflate_tables.h"
+
+namespace deflate {
+
+namespace {
+
+int clamp_extent(int extent) {
+    return std::clamp(extent == -1 ? 15 : extent, 10, 25);
+}
+
+int clamp_level(int level) {
+    if (level == -1)
+        return 6;
+    if (level <= 0)
+        return 1;
+    return std::min(level, 15);
+}
+
+constexpr uint64_t kMaxStoredLength = 65535;
+
+}  // namespace
+
+compressor::compressor(nio::input& source, nio::output& sink, int extent, int level, bool zip)
+    : nio::transform(source, sink),
+      fExtent(clamp_extent(extent)),
+      fLevel(clamp_level(level)),
+      fZip(zip),
+      fBits(sink),
+      fFlags(_buffer_size),
+      fValues(_buffer_size),
+      fDistances(_buffer_size) {
+    fLiteralEncoder.init(kLiteralSymbols, length_slot_bits.data(), kFirstLength, 15);
+    fDistanceEncoder.init(kDistanceSymbols, distance_slot_bits.data(), 0, 15);
+    fSecondaryEncoder.init(19, secondary_bits.data(), 0, 7);
+}
+
+compressor::~compressor() = default;
+
+void compressor::_run() {
+    if (fZip && fExtent != 15 && fExtent != 16)
+        throw basic::algorithm_exception("deflate extent is outside zip range");
+    fWindowSize = uint64_t{1} << fExtent;
+    // Length 258 would need Deflate64's symbol 285, which carries 16 extra bits there.
+    fMaxMatch = fZip && fExtent == 16 ? 257 : 258;
+    fFinder = std::make_unique<old_input>(*fSource, fWindowSize, fMaxMatch, fLevel);
+    fLiteralEncoder.begin();
+    fDistanceEncoder.begin();
+    fSymbols = 0;
+    fBlockLength = 0;
+    fFinder->init();
+    fBits.begin();
+    if (!fZip)
+        fBits.write_bits(static_cast<unsigned>(fExtent), 8);
+
+    uint64_t const stored_limit = kMaxStoredLength - fMaxMatch;
+    for (;;) {
+        bool const ended = fFinder->ended();
+        if (ended || fSymbols == _buffer_size ||
+            (fLevel > 9 && fBlockLength >= stored_limit && fFinder->at_step_boundary())) {
+            fBits.write_bit(ended ? 1 : 0);
+            _deflate_block();
+            fFinder->set_literal_costs(fLiteralSizes);
+            fFinder->set_distance_costs(fDistanceSizes);
+            fBlockLength = 0;
+        }
+        if (ended)
+            break;
+        uint64_t distance = 0;
+        unsigned const length = fFinder->longest_match(distance);
+        if (length >= 3)
+            _process_match(distance, length - 3);
+        else
+            _process_literal(fFinder->char_at(-1));
+        fBlockLength += length;
+    }
+    fBits.flush();
+    fFinder.reset();
+}
+
+void compressor::_process_literal(uint8_t byte) {
+    fFlags[fSymbols] = 0;
+    fValues[fSymbols] = byte;
+    ++fSymbols;
+    fLiteralEncoder.add(byte);
+}
+
+void compressor::_process_match(uint64_t distance, unsigned length_code) {
+    fFlags[fSymbols] = 1;
+    fValues[fSymbols] = static_cast<uint8_t>(length_code);
+    fDistances[fSymbols] = static_cast<uint32_t>(distance);
+    ++fSymbols;
+    fLiteralEncoder.add(kFirstLength + length_slot_index[length_code]);
+    fDistanceEncoder.add(static_cast<int>(distance_slot(distance)));
+}
+
+void compressor::_deflate_block() {
+    fLiteralEncoder.add(kEndOfBlock);
+    fLiteralEncoder.make_tree(fLiteralSizes);
+    fDistanceEncoder.make_tree(fDistanceSizes);
+    int hlit = kLiteralSymbols;
+    while (hlit > 257 && fLiteralSizes[hlit - 1] == 0)
+        --hlit;
+    int hdist = kDistanceSymbols;
+    while (hdist > 1 && fDistanceSizes[hdist - 1] == 0)
+        --hdist;
+
+    fSecondaryEncoder.begin();
+    _secondary_acquire(fLiteralSizes, hlit);
+    _secondary_acquire(fDistanceSizes, hdist);
+    fSecondaryEncoder.make_tree(fSecondarySizes);
+    int hclen = 19;
+    while (hclen > 4 && fSecondarySizes[secondary_map[static_cast<size_t>(hclen) - 1]] == 0)
+        --hclen;
+
+    uint64_t const dynamic_cost = fLiteralEncoder.cost() + fDistanceEncoder.cost() + fSecondaryEncoder.cost() +
+                                  3 * static_cast<uint64_t>(hclen) + 14 + (fZip ? 0 : 1);
+    uint64_t const stored_cost = 8 * fBlockLength + 32;
+    if (dynamic_cost < stored_cost || fBlockLength > kMaxStoredLength || !fFinder->holds(fBlockLength))
+        _deflate_dynamic(hlit, hdist, hclen);
+    else
+        _deflate_stored();
+
+    fLiteralEncoder.begin();
+    fDistanceEncoder.begin();
+    fSymbols = 0;
+}
+
+void compressor::_deflate_stored() {
+    fBits.write_bits(0, 2);
+    fBits.align();
+    auto const length = static_cast<uint32_t>(fBlockLength);
+    fBits.write_bits(length, 16);
+    fBits.write_bits(~length & 0xFFFF, 16);
+    fBits.align();
+    fBits.write_bytes(reinterpret_cast<char const*>(fFinder->at(-static_cast<long>(fBlockLength))), length);
+}
+
+void compressor::_deflate_dynamic(int hlit, int hdist, int hclen) {
+    fBits.write_bits(2, 2);
+    fBits.write_bits(static_cast<unsigned>(hlit - 257), 5);
+    fBits.write_bits(static_cast<unsigned>(hdist - 1), fZip ? 5 : 6);
+    fBits.write_bits(static_cast<unsigned>(hclen - 4), 4);
+    for (int i = 0; i < hclen; ++i)
+        fBits.write_bits(fSecondarySizes[secondary_map[static_cast<size_t>(i)]], 3);
+    _secondary_write(fLiteralSizes, hlit);
+    _secondary_write(fDistanceSizes, hdist);
+
+    huffman::encoder const& lit = fLiteralEncoder;
+    huffman::encoder const& dist = fDistanceEncoder;
+    for (size_t i = 0; i < fSymbols; ++i) {
+        if (fFlags[i] == 0) {
+            fBits.write_bits(lit.codeword(fValues[i]), lit.size(fValues[i]));
+            continue;
+        }
+        unsigned const l = fValues[i];
+        unsigned const slot = length_slot_index[l];
+        int const symbol = kFirstLength + static_cast<int>(slot);
+        int const length_bits = length_slot_bits[slot];
+        fBits.write_bits(lit.codeword(symbol) | uint64_t{l - length_slot_start[slot]} << lit.size(symbol),
+                         lit.size(symbol) + length_bits);
+        uint32_t const d = fDistances[i];
+        unsigned const dslot = distance_slot(d);
+        int const distance_bits = distance_slot_bits[dslot];
+        int const dsize = dist.size(static_cast<int>(dslot));
+        fBits.write_bits(dist.codeword(static_cast<int>(dslot)) | uint64_t{d - distance_slot_start[dslot]} << dsize,
+                         dsize + distance_bits);
+    }
+    fBits.write_bits(lit.codeword(kEndOfBlock), lit.size(kEndOfBlock));
+}
+
+// The runs of a code-length sequence: equal lengths go as 16 (repeat the previous 3 to 6 times), zeros as 17
+// (3 to 10) or 18 (11 to 138). `acquire` counts the symbols, `write` sends them; both walk the runs alike.
+namespace {
+
+template <typename Emit>
+void walk_runs(uint8_t const* lengths, int n, Emit&& emit) {
+    int previous = -1;
+    int next = lengths[0];
+    int count = 0;
+    int max_count = next == 0 ? 138 : 7;
+    int min_count = next == 0 ? 3 : 4;
+    for (int i = 0; i < n; ++i) {
+        int const current = next;
+        next = i + 1 < n ? lengths[i + 1] : -1;
+        if (++count < max_count && current == next)
+            continue;
+        if (count < min_count) {
+            for (int k = 0; k < count; ++k)
+                emit(current, 0);
+        } else if (current != 0) {
+            if (current != previous) {
+                emit(current, 0);
+                --count;
+            }
+            emit(16, count - 3);
+        } else if (count <= 10) {
+            emit(17, count - 3);
+        } else {
+            emit(18, count - 11);
+        }
+        count = 0;
+        previous = current;
+        if (next == 0) {
+            max_count = 138;
+            min_count = 3;
+        } else if (current == next) {
+            max_count = 6;
+            min_count = 3;
+        } else {
+            max_count = 7;
+            min_count = 4;
+        }
+    }
+}
+
+}  // namespace
+
+void compressor::_secondary_acquire(uint8_t const* lengths, int n) {
+    walk_runs(lengths, n, [this](int symbol, int) { fSecondaryEncoder.add(symbol); });
+}
+
+void compressor::_secondary_write(uint8_t const* lengths, int n) {
+    walk_runs(lengths, n, [this](int symbol, int extra) { _write_secondary_symbol(symbol, extra); });
+}
+
+void compressor::_write_secondary_symbol(int symbol, int extra_value) {
+    fBits.write_bits(fSecondaryEncoder.codeword(symbol), fSecondaryEncoder.size(symbol));
+    int const extra = secondary_bits[static_cast<size_t>(symbol)];
+    if (extra != 0)
+        fBits.write_bits(static_cast<unsigned>(extra_value), extra);
+}
+
+}  // namespace deflate

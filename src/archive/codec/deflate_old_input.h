@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+
+#include "archive/codec/deflate_match_input.h"
+#include "archive/nio/input.h"
+#include "archive/nio/output.h"
+
+namespace deflate {
+
+// The hash-chain match finder with lazy matching, for levels 1 to 9.
+class old_input : public match_input {
+public:
+    old_input(nio::input& source, uint64_t history_size, unsigned max_match_length, int level);
+
+    void init() override;
+    bool ended() override;
+    uint8_t const* at(long offset) const override { return fWindow.get() + fCoderPosition + offset; }
+    bool holds(uint64_t bytes_before) const override { return bytes_before <= fCoderPosition; }
+    unsigned longest_match(uint64_t& distance) override;
+
+private:
+    static constexpr unsigned kMinLookahead = 262;
+    static constexpr unsigned kHashBits = 15;
+    static constexpr unsigned kHashSize = 1u << kHashBits;
+    static constexpr unsigned kHashMask = kHashSize - 1;
+    static constexpr unsigned kHashShift = 5;
+    // A match of 3 farther back costs about what its literals cost. (Pictures repeat rows a few thousand bytes
+    // back; a closer limit loses those matches.)
+    static constexpr unsigned kLargeDistance = 4096;
+
+    void _refill();
+    void _slide();
+    uint32_t _insert();
+    unsigned _search(uint32_t hash_head);
+    void _advance(unsigned n);
+
+    nio::input* fSource;
+    uint64_t fHistory;  // a power of two
+    unsigned fMaxMatch;
+    unsigned fLazy, fNice, fMaxChain;
+    std::unique_ptr<uint8_t[]> fWindow;  // 2 x history, and room for comparisons past the data
+    std::unique_ptr<uint32_t[]> fHead;
+    std::unique_ptr<uint32_t[]> fPrev;
+
+    uint32_t fStringPosition = 0;
+    uint32_t fCoderPosition = 0;  // the next byte the coder has not yet covered
+    uint32_t fMatchStart = 0;
+    uint32_t fLookahead = 0;
+    bool fInputEnded = false;
+    uint32_t fHash = 0;
+    unsigned fMatchLength = 2;
+    unsigned fPrevLength = 2;
+    uint32_t fPrevMatch = 0;
+    bool fMatchAvailable = false;
+};
+
+}  // namespace deflate

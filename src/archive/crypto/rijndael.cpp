@@ -1,0 +1,199 @@
+#include "archive/crypto/rijndael.h"
+
+#include "archive/basic/exception.h"
+
+namespace rijndael {
+
+namespace {
+
+constexpr uint8_t multiply(uint8_t a, uint8_t b) {
+    uint8_t product = 0;
+    while (b != 0) {
+        if (b & 1)
+            product ^= a;
+        a = static_cast<uint8_t>((a << 1) ^ ((a & 0x80) ? 0x1B : 0));  // modulo x^8 + x^4 + x^3 + x + 1
+        b >>= 1;
+    }
+    return product;
+}
+
+constexpr uint8_t inverse(uint8_t a) {
+    if (a == 0)
+        return 0;
+    // a^254 is the inverse in GF(2^8).
+    uint8_t result = 1, power = a;
+    for (int e = 254; e != 0; e >>= 1) {
+        if (e & 1)
+            result = multiply(result, power);
+        power = multiply(power, power);
+    }
+    return result;
+}
+
+constexpr uint8_t rotate_left(uint8_t value, int bits) {
+    return static_cast<uint8_t>((value << bits) | (value >> (8 - bits)));
+}
+
+constexpr uint32_t word(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
+    return uint32_t{b0} << 24 | uint32_t{b1} << 16 | uint32_t{b2} << 8 | b3;
+}
+
+constexpr uint32_t rotate_right(uint32_t value, int bits) {
+    return bits == 0 ? value : (value >> bits) | (value << (32 - bits));
+}
+
+constexpr tables build() {
+    tables t{};
+    for (int i = 0; i < 256; ++i) {
+        uint8_t const x = inverse(static_cast<uint8_t>(i));
+        uint8_t const s = static_cast<uint8_t>(x ^ rotate_left(x, 1) ^ rotate_left(x, 2) ^ rotate_left(x, 3) ^
+                                               rotate_left(x, 4) ^ 0x63);
+        t.sbox[static_cast<size_t>(i)] = s;
+        t.inverse_sbox[s] = static_cast<uint8_t>(i);
+    }
+    for (size_t i = 0; i < 256; ++i) {
+        uint8_t const s = t.sbox[i];
+        uint32_t const e = word(multiply(s, 2), s, s, multiply(s, 3));
+        uint8_t const v = t.inverse_sbox[i];
+        uint32_t const d = word(multiply(v, 14), multiply(v, 9), multiply(v, 13), multiply(v, 11));
+        for (int k = 0; k < 4; ++k) {
+            t.encrypt[static_cast<size_t>(k)][i] = rotate_right(e, 8 * k);
+            t.decrypt[static_cast<size_t>(k)][i] = rotate_right(d, 8 * k);
+        }
+    }
+    return t;
+}
+
+constexpr tables kTables = build();
+
+uint32_t load(unsigned char const* p) {
+    return word(p[0], p[1], p[2], p[3]);
+}
+
+void store(uint32_t value, unsigned char* p) {
+    p[0] = static_cast<unsigned char>(value >> 24);
+    p[1] = static_cast<unsigned char>(value >> 16);
+    p[2] = static_cast<unsigned char>(value >> 8);
+    p[3] = static_cast<unsigned char>(value);
+}
+
+uint32_t sub_word(uint32_t w) {
+    auto const& s = kTables.sbox;
+    return word(s[w >> 24], s[(w >> 16) & 0xFF], s[(w >> 8) & 0xFF], s[w & 0xFF]);
+}
+
+// InvMixColumns of a round-key word, for the equivalent inverse cipher.
+uint32_t inverse_mix(uint32_t w) {
+    auto const& t = kTables;
+    return t.decrypt[0][t.sbox[w >> 24]] ^ t.decrypt[1][t.sbox[(w >> 16) & 0xFF]] ^
+           t.decrypt[2][t.sbox[(w >> 8) & 0xFF]] ^ t.decrypt[3][t.sbox[w & 0xFF]];
+}
+
+constexpr size_t kBlock = 16;
+
+}  // namespace
+
+tables const& generate_tables() {
+    return kTables;
+}
+
+cipher::~cipher() {
+    volatile uint32_t* keys = fEncryptKeys;
+    volatile uint32_t* inverse_keys = fDecryptKeys;
+    for (int i = 0; i < 60; ++i) {
+        keys[i] = 0;
+        inverse_keys[i] = 0;
+    }
+}
+
+void cipher::begin(char const* key, size_t length) {
+    int const words = static_cast<int>(length / 4);
+    if (words != 4 && words != 6 && words != 8)
+        throw basic::algorithm_exception("rijndael key size must be 128, 192 or 256 bits");
+    fRounds = words + 6;
+    int const total = 4 * (fRounds + 1);
+    auto const* bytes = reinterpret_cast<unsigned char const*>(key);
+    for (int i = 0; i < words; ++i)
+        fEncryptKeys[i] = load(bytes + 4 * i);
+    uint32_t round_constant = 1;
+    for (int i = words; i < total; ++i) {
+        uint32_t temp = fEncryptKeys[i - 1];
+        if (i % words == 0) {
+            temp = sub_word((temp << 8) | (temp >> 24)) ^ (round_constant << 24);
+            round_constant = multiply(static_cast<uint8_t>(round_constant), 2);
+        } else if (words > 6 && i % words == 4) {
+            temp = sub_word(temp);
+        }
+        fEncryptKeys[i] = fEncryptKeys[i - words] ^ temp;
+    }
+    // The decryption schedule: the rounds in reverse, the inner ones through InvMixColumns.
+    for (int round = 0; round <= fRounds; ++round)
+        for (int c = 0; c < 4; ++c) {
+            uint32_t const w = fEncryptKeys[4 * (fRounds - round) + c];
+            fDecryptKeys[4 * round + c] = (round == 0 || round == fRounds) ? w : inverse_mix(w);
+        }
+}
+
+void cipher::encrypt(char* block) {
+    auto* p = reinterpret_cast<unsigned char*>(block);
+    auto const& t = kTables.encrypt;
+    uint32_t const* k = fEncryptKeys;
+    uint32_t s0 = load(p) ^ k[0], s1 = load(p + 4) ^ k[1], s2 = load(p + 8) ^ k[2], s3 = load(p + 12) ^ k[3];
+    for (int round = 1; round < fRounds; ++round) {
+        k += 4;
+        uint32_t const t0 = t[0][s0 >> 24] ^ t[1][(s1 >> 16) & 0xFF] ^ t[2][(s2 >> 8) & 0xFF] ^ t[3][s3 & 0xFF] ^ k[0];
+        uint32_t const t1 = t[0][s1 >> 24] ^ t[1][(s2 >> 16) & 0xFF] ^ t[2][(s3 >> 8) & 0xFF] ^ t[3][s0 & 0xFF] ^ k[1];
+        uint32_t const t2 = t[0][s2 >> 24] ^ t[1][(s3 >> 16) & 0xFF] ^ t[2][(s0 >> 8) & 0xFF] ^ t[3][s1 & 0xFF] ^ k[2];
+        uint32_t const t3 = t[0][s3 >> 24] ^ t[1][(s0 >> 16) & 0xFF] ^ t[2][(s1 >> 8) & 0xFF] ^ t[3][s2 & 0xFF] ^ k[3];
+        s0 = t0, s1 = t1, s2 = t2, s3 = t3;
+    }
+    k += 4;
+    auto const& s = kTables.sbox;
+    auto last = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t key) {
+        return word(s[a >> 24], s[(b >> 16) & 0xFF], s[(c >> 8) & 0xFF], s[d & 0xFF]) ^ key;
+    };
+    store(last(s0, s1, s2, s3, k[0]), p);
+    store(last(s1, s2, s3, s0, k[1]), p + 4);
+    store(last(s2, s3, s0, s1, k[2]), p + 8);
+    store(last(s3, s0, s1, s2, k[3]), p + 12);
+}
+
+void cipher::decrypt(char* block) {
+    auto* p = reinterpret_cast<unsigned char*>(block);
+    auto const& t = kTables.decrypt;
+    uint32_t const* k = fDecryptKeys;
+    uint32_t s0 = load(p) ^ k[0], s1 = load(p + 4) ^ k[1], s2 = load(p + 8) ^ k[2], s3 = load(p + 12) ^ k[3];
+    for (int round = 1; round < fRounds; ++round) {
+        k += 4;
+        uint32_t const t0 = t[0][s0 >> 24] ^ t[1][(s3 >> 16) & 0xFF] ^ t[2][(s2 >> 8) & 0xFF] ^ t[3][s1 & 0xFF] ^ k[0];
+        uint32_t const t1 = t[0][s1 >> 24] ^ t[1][(s0 >> 16) & 0xFF] ^ t[2][(s3 >> 8) & 0xFF] ^ t[3][s2 & 0xFF] ^ k[1];
+        uint32_t const t2 = t[0][s2 >> 24] ^ t[1][(s1 >> 16) & 0xFF] ^ t[2][(s0 >> 8) & 0xFF] ^ t[3][s3 & 0xFF] ^ k[2];
+        uint32_t const t3 = t[0][s3 >> 24] ^ t[1][(s2 >> 16) & 0xFF] ^ t[2][(s1 >> 8) & 0xFF] ^ t[3][s0 & 0xFF] ^ k[3];
+        s0 = t0, s1 = t1, s2 = t2, s3 = t3;
+    }
+    k += 4;
+    auto const& s = kTables.inverse_sbox;
+    auto last = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t key) {
+        return word(s[a >> 24], s[(b >> 16) & 0xFF], s[(c >> 8) & 0xFF], s[d & 0xFF]) ^ key;
+    };
+    store(last(s0, s3, s2, s1, k[0]), p);
+    store(last(s1, s0, s3, s2, k[1]), p + 4);
+    store(last(s2, s1, s0, s3, k[2]), p + 8);
+    store(last(s3, s2, s1, s0, k[3]), p + 12);
+}
+
+void cipher::encrypt(char* data, size_t length) {
+    if (length % kBlock != 0)
+        throw basic::algorithm_exception("rijndael must have a multiple of block size");
+    for (size_t i = 0; i < length; i += kBlock)
+        encrypt(data + i);
+}
+
+void cipher::decrypt(char* data, size_t length) {
+    if (length % kBlock != 0)
+        throw basic::algorithm_exception("rijndael must have a multiple of block size");
+    for (size_t i = 0; i < length; i += kBlock)
+        decrypt(data + i);
+}
+
+}  // namespace rijndael
