@@ -1,10 +1,14 @@
 #include "archive/zip/codecs.h"
 
 #include "archive/basic/exception.h"
+#include "archive/stage/deflate_stage.h"
 
 namespace zip {
 
 namespace {
+
+constexpr int kDeflateExtent = 15;    // a window of 2^15 bytes
+constexpr int kDeflate64Extent = 16;  // a window of 2^16 bytes
 
 // Stored data: passed through and counted.
 class stored_output : public nio::filter_output {
@@ -20,12 +24,14 @@ public:
 }  // namespace
 
 bool can_compress(uint32_t method) {
-    return method == method::kStored;
+    return method == method::kStored || method == method::kDeflated || method == method::kDeflate64;
 }
 
-std::unique_ptr<nio::filter_output> make_compressor(uint32_t method, nio::output& sink, int, int) {
+std::unique_ptr<nio::filter_output> make_compressor(uint32_t method, nio::output& sink, int level, int) {
     switch (method) {
         case method::kStored: return std::make_unique<stored_output>(sink);
+        case method::kDeflated: return std::make_unique<deflate::output>(sink, kDeflateExtent, level, true);
+        case method::kDeflate64: return std::make_unique<deflate::output>(sink, kDeflate64Extent, level, true);
         default: throw basic::format_exception("unsupported zip compression method");
     }
 }
@@ -33,6 +39,8 @@ std::unique_ptr<nio::filter_output> make_compressor(uint32_t method, nio::output
 std::unique_ptr<nio::filter_input> make_decompressor(const item_header& header, nio::input& source, uint64_t) {
     switch (header.method) {
         case method::kStored: return std::make_unique<stored_input>(source);
+        case method::kDeflated: return std::make_unique<deflate::input>(source, kDeflateExtent);
+        case method::kDeflate64: return std::make_unique<deflate::input>(source, kDeflate64Extent);
         default: throw basic::format_exception("unsupported zip compression method");
     }
 }

@@ -94,6 +94,21 @@ size_t input::_read(char* buffer, size_t n) {
     return got;
 }
 
+void input::RestoreSignature() {
+    // Reading ahead through the cipher may have taken up to three bytes of the descriptor's signature.
+    int next = fSource->read_char();
+    if (next < 0)
+        return;
+    char byte = char(next);
+    fSource->unread(&byte, 1);
+    if (next == 7)
+        fSource->unread("PK", 2);
+    else if (next == 'K')
+        fSource->unread("P", 1);
+    else if (next == 8)
+        fSource->unread("PK\7", 3);
+}
+
 void input::ReadDescriptor() {
     data_descriptor descriptor;
     read_data_descriptor(*fSource, descriptor, fHeader.zip64_extra_seen);
@@ -117,8 +132,8 @@ void input::end() {
     if (fDecryption)
         fDecryption->end(*fSource);
     if ((fHeader.flags & flag::kDescriptor) && !fHeader.central) {
-        if (fWindow)
-            fWindow->end();
+        if (!fLimited && fDecryption)
+            RestoreSignature();
         ReadDescriptor();
     }
     bool checked = !(fHeader.encryption == encryption::kAes && fHeader.aes_version == 2);

@@ -33,6 +33,7 @@ protected:
 private:
     uint64_t DataLength() const;
     void ReadDescriptor();
+    void RestoreSignature();
 
     item_header fHeader;
     std::string fPassphrase;

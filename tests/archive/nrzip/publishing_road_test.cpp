@@ -4,7 +4,6 @@
 #include <string>
 
 #include "archive/nrzip/nrzip.h"
-#include "archive/zip/codecs.h"
 #include "tests/archive/support/archive_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -33,16 +32,14 @@ struct Judge {
 };
 
 TEST(ArchiveRoad, PublishedFolderPassesEveryToolAndExtractsIdentically) {
-    if (!zip::can_compress(8))
-        GTEST_SKIP() << "the deflate compressor is not built in yet";
     mode_t old_mask = ::umask(022);
     TempDir temp;
     std::string picture(300000, '\0');
     for (size_t i = 0; i < picture.size(); ++i)
         picture[i] = char((i * 7919) ^ (i >> 9));
-    MakeTree(temp.Path("export/site"), {"index.html=<html><body>story</body></html>", "player/", "player/run.js=var a;",
-                                        "media/", "media/page1.png=" + picture, "empty.txt", "media/deep/",
-                                        "media/deep/x.json={\"k\":1}"});
+    MakeTree(temp.Path("export/site"),
+             {"index.html=<html><body>story</body></html>", "player/", "player/run.js=var a;", "media/",
+              "media/page1.png=" + picture, "empty.txt", "media/deep/", "media/deep/x.json={\"k\":1}"});
     std::string archive = temp.Path("story.zip");
     PackLikePublishing(archive, temp.Path("export/site"), temp.Path("export"));
 
@@ -51,8 +48,9 @@ TEST(ArchiveRoad, PublishedFolderPassesEveryToolAndExtractsIdentically) {
         {"unzip", "unzip -tq ARCHIVE"},
         {"7zz", "7zz t ARCHIVE"},
         {"bsdtar", "bsdtar -tf ARCHIVE"},
-        {"python3", "python3 -c 'import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
-                    "sys.exit(z.testzip() is not None)' ARCHIVE"},
+        {"python3",
+         "python3 -c 'import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
+         "sys.exit(z.testzip() is not None)' ARCHIVE"},
     };
     for (const Judge& judge : judges) {
         if (!HaveProgram(judge.program)) {
@@ -81,8 +79,8 @@ TEST(ArchiveRoad, PublishedFolderPassesEveryToolAndExtractsIdentically) {
         ASSERT_EQ(::stat(temp.Path("by_unzip/site/media").c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, 0755u);
     }
-    CommandResult ours = RunShell(Quote(ZipArchiveTool()) + " extract " + Quote(archive) + " " +
-                                  Quote(temp.Path("by_us")));
+    CommandResult ours =
+        RunShell(Quote(ZipArchiveTool()) + " extract " + Quote(archive) + " " + Quote(temp.Path("by_us")));
     ASSERT_EQ(ours.status, 0) << ours.text;
     EXPECT_TRUE(SameTrees(temp.Path("export"), temp.Path("by_us"), difference)) << difference;
     struct stat status;

@@ -63,8 +63,7 @@ void CraftStoredArchive(const std::string& path, const std::vector<CraftItem>& i
         buffered.write(item.data.data(), item.data.size());
         if (item.descriptor)
             zip::write_data_descriptor(buffered, {header.crc, item.data.size(), item.data.size()});
-        header.compressed_size =
-            item.central_compressed == UINT64_MAX ? item.data.size() : item.central_compressed;
+        header.compressed_size = item.central_compressed == UINT64_MAX ? item.data.size() : item.central_compressed;
         header.uncompressed_size =
             item.central_uncompressed == UINT64_MAX ? item.data.size() : item.central_uncompressed;
         headers.push_back(header);
