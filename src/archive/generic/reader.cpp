@@ -8,6 +8,10 @@ reader::reader(nio::input& in, bool sequential, bool option)
     : fInput(in), fBuffered(in, 65536), fSequential(sequential), fOption(option) {}
 
 reader::~reader() {
+    stop();
+}
+
+void reader::stop() {
     if (fStarted && fThread.running()) {
         fCancelled = true;
         fConsumed.set();

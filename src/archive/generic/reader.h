@@ -25,6 +25,9 @@ public:
     virtual element* next();
     virtual void done() { fConsumed.set(); }
     virtual void cancel() { fCancelled = true; }
+    /// Stops a running worker and joins it; its failures are dropped. The format's destructor calls it, so that the
+    /// worker never runs on a half-destroyed reader.
+    void stop();
     void set_passphrase(const std::string& text) { fPassphrase = text; }
     /// Whether the worker has ended on a failure.
     bool failed() const { return fFailed.load(std::memory_order_acquire); }

@@ -26,7 +26,10 @@ cipher_spec::cipher_spec(bool f, std::string phrase, const std::string& pairs_te
 writer::writer(nio::output& out) : fOutput(out), fBuffered(out, 65536) {}
 
 writer::~writer() {
-    // Stop a worker that was never ended; its failures no longer matter.
+    stop();
+}
+
+void writer::stop() {
     if (fStarted && fThread.running()) {
         fCancelled = true;
         fGo.set();

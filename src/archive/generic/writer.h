@@ -56,6 +56,9 @@ public:
     virtual void wait();
     /// Takes effect at the worker's next yield.
     virtual void cancel() { fCancelled = true; }
+    /// Stops a running worker and joins it; its failures are dropped. The format's destructor calls it, so that the
+    /// worker never runs on a half-destroyed writer.
+    void stop();
 
     void set_compression(const multi_compressor_spec& spec) { fCompression = spec; }
     void set_ciphers(const cipher_spec& spec) { fCiphers = spec; }

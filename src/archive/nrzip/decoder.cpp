@@ -255,8 +255,12 @@ void CNRZipArchiveDecoder::Close() {
     fOpenItem = nullptr;
     std::unique_ptr<zip::reader_interface> reader = std::move(fReader);
     std::unique_ptr<zip::decoder_interface> decoder = std::move(fDecoder);
-    if (quiet || !reader)
+    if (!reader)
         return;
+    if (quiet) {
+        (*reader)->stop();
+        return;
+    }
     try {
         (*reader)->end();
     } catch (...) {

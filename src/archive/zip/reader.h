@@ -13,6 +13,7 @@ namespace zip {
 class reader : public generic::reader {
 public:
     using generic::reader::reader;
+    ~reader() override { stop(); }
 
 protected:
     void _run() override;

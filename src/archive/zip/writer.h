@@ -14,6 +14,7 @@ namespace zip {
 class writer : public generic::writer {
 public:
     using generic::writer::writer;
+    ~writer() override { stop(); }
 
 protected:
     void _run() override;
