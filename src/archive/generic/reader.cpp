@@ -52,6 +52,8 @@ void reader::run() {
         fReady.set();
         throw;
     } catch (...) {
+        // The consumer may still hold the last element: the end is offered once it is done with it.
+        fConsumed.wait();
         fFailed.store(true, std::memory_order_release);
         fCurrent = nullptr;
         fReady.set();

@@ -121,10 +121,10 @@ void input::ReadDescriptor() {
 void input::end() {
     if (!fBegun)
         return;
-    fBegun = false;
     char scrap[65536];
     while (_read(scrap, sizeof scrap)) {
     }
+    fBegun = false;
     fDecompressor->end();
     fCrc->end();
     if (fSizeKnown && fDelivered != fHeader.uncompressed_size)

@@ -31,6 +31,7 @@ struct CraftItem {
     bool directory = false;
     // Sizes written in the headers; UINT64_MAX gives the real ones.
     uint64_t local_compressed = UINT64_MAX;
+    uint64_t local_uncompressed = UINT64_MAX;
     uint64_t central_compressed = UINT64_MAX;
     uint64_t central_uncompressed = UINT64_MAX;
     bool descriptor = false;  // write a descriptor after the data
