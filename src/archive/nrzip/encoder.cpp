@@ -217,6 +217,8 @@ void CNRZipArchiveEncoder::AddDirectory(const std::string& path, const std::stri
         ++fItemsLeft;
         return;
     }
+    // Sorted, so that the same folder always gives the same archive.
+    std::sort(entries.begin(), entries.end());
     fWalking.push_back(identity);
     try {
         for (const std::string& entry : entries)
