@@ -30,6 +30,10 @@ void attributes::load(const std::string& path) {
     struct stat status;
     if (::stat(path.c_str(), &status) != 0)
         throw filesystem_exception("cannot access timestamps", path);
+    load(status);
+}
+
+void attributes::load(const struct ::stat& status) {
     modification_time = time(Ticks(status.st_mtim));
     creation_time = time(Ticks(status.st_ctim));
     dos_attributes = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <cstdint>
+
 #include <string>
 
 #include "archive/fs/time.h"
@@ -14,6 +16,8 @@ struct attributes {
 
     /// Throws "cannot access timestamps" when the path's status cannot be read. Follows links.
     void load(const std::string& path);
+    /// Takes the attributes from a status already read.
+    void load(const struct ::stat& status);
     /// Sets the modification time, the permission bits less the umask, and the owner when both ids are set.
     void apply(const std::string& path, bool finder_info = false, bool = false) const;
 

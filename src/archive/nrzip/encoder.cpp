@@ -154,8 +154,8 @@ void CNRZipArchiveEncoder::CalculatePath(const std::string& path) {
             fWalking.pop_back();
             ++fItemsLeft;
         } else if (!IsArchive(identity)) {
-            fs::file probe(path, fs::file::kRead);
-            fBytesLeft += uint64_t(std::max<int64_t>(0, probe.size()));
+            fs::file probe(path, fs::file::kRead);  // an unreadable file is not counted
+            fBytesLeft += S_ISREG(status.st_mode) ? uint64_t(status.st_size) : 0;
             ++fItemsLeft;
             ++fFilesLeft;
         }
@@ -182,28 +182,22 @@ void CNRZipArchiveEncoder::AddPathString(const std::string& path, const std::str
     if (::stat(path.c_str(), &status) != 0)
         throw basic::exception("path does not exist");
     if (S_ISDIR(status.st_mode))
-        AddDirectory(path, root, encrypt);
+        AddDirectory(path, status, root, encrypt);
     else
-        AddFile(path, root, encrypt);
+        AddFile(path, status, root, encrypt);
 }
 
-void CNRZipArchiveEncoder::AddDirectory(const std::string& path, const std::string& root, bool encrypt) {
+void CNRZipArchiveEncoder::AddDirectory(const std::string& path, const struct ::stat& status, const std::string& root,
+                                        bool encrypt) {
     if (path.empty())
         throw basic::exception("empty directory name");
-    struct stat status;
-    if (::stat(path.c_str(), &status) != 0)
-        throw basic::exception("directory does not exist");
     Identity identity{status.st_dev, status.st_ino};
     // A link back to a folder being walked would repeat the tree without end.
     for (const Identity& walking : fWalking)
         if (walking.device == identity.device && walking.inode == identity.inode)
             return;
     fs::attributes attributes;
-    try {
-        attributes.load(path);
-    } catch (const fs::filesystem_exception&) {
-        return;
-    }
+    attributes.load(status);
     if (fItemsLeft == 0)
         fItemsLeft = 1;
     Report(path, false, 0);
@@ -236,22 +230,20 @@ void CNRZipArchiveEncoder::AddDirectory(const std::string& path, const std::stri
     CreateDirectory(info, root);
 }
 
-void CNRZipArchiveEncoder::AddFile(const std::string& path, const std::string& root, bool encrypt) {
+void CNRZipArchiveEncoder::AddFile(const std::string& path, const struct ::stat& status, const std::string& root,
+                                   bool encrypt) {
     if (path.empty())
         throw basic::exception("empty file name");
-    struct stat status;
-    if (::stat(path.c_str(), &status) != 0)
-        throw basic::exception("file does not exist");
     // The archive being written must not read itself: it would grow while it is read.
     if (IsArchive({status.st_dev, status.st_ino}))
         return;
     fs::attributes attributes;
     uint64_t size = 0;
     try {
-        attributes.load(path);
+        attributes.load(status);
         fSource.set_path(path);
         fSource.open();
-        size = uint64_t(std::max<int64_t>(0, fSource.size()));
+        size = S_ISREG(status.st_mode) ? uint64_t(status.st_size) : 0;
     } catch (const fs::filesystem_exception&) {
         fSource.close();
         return;
@@ -267,9 +259,7 @@ void CNRZipArchiveEncoder::AddFile(const std::string& path, const std::string& r
     info.modification_time = attributes.modification_time.value;
     info.attributes = attributes.dos_attributes;
     try {
-        generic::fork& fork = PrepareFileEncoding(info, root, encrypt);
-        fork.input = &fSource;
-        (*fWriter)->resume();
+        PrepareFileEncoding(info, root, encrypt, &fSource);
     } catch (...) {
         fSource.close();
         throw;
@@ -308,7 +298,7 @@ void CNRZipArchiveEncoder::CreateDirectory(const _NRZipItemInfo& info, const std
 }
 
 generic::fork& CNRZipArchiveEncoder::PrepareFileEncoding(const _NRZipItemInfo& info, const std::string& root,
-                                                         bool encrypt) {
+                                                         bool encrypt, nio::input* data) {
     if (fEncodingInProgress)
         throw basic::exception("cannot start file encoding while previous file encoding is in progress");
     if (!info.name || !*info.name)
@@ -335,6 +325,7 @@ generic::fork& CNRZipArchiveEncoder::PrepareFileEncoding(const _NRZipItemInfo& i
     fork.name = item.name;
     fork.type = 0;
     fork.expected_size = info.size ? info.size : 1;  // an announced 0 would be stored without compression
+    fork.input = data;
     writer.add(fork);
 
     generic::element* offered = writer.next();

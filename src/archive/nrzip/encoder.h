@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -51,10 +52,13 @@ private:
 
     void CalculatePath(const std::string& path);
     void AddPathString(const std::string& path, const std::string& root, bool encrypt);
-    void AddDirectory(const std::string& path, const std::string& root, bool encrypt);
-    void AddFile(const std::string& path, const std::string& root, bool encrypt);
+    void AddDirectory(const std::string& path, const struct ::stat& status, const std::string& root, bool encrypt);
+    void AddFile(const std::string& path, const struct ::stat& status, const std::string& root, bool encrypt);
     void CreateDirectory(const _NRZipItemInfo& info, const std::string& root);
-    generic::fork& PrepareFileEncoding(const _NRZipItemInfo& info, const std::string& root, bool encrypt);
+    /// Queues a file item and returns the writer's fork once the writer asks for it. With `data`, the writer reads the
+    /// data at once and returns the fork after it.
+    generic::fork& PrepareFileEncoding(const _NRZipItemInfo& info, const std::string& root, bool encrypt,
+                                       nio::input* data = nullptr);
     void Report(const std::string& path, bool is_file, uint64_t size);
     /// Raises the writer's own failure once its thread has ended on one.
     void CheckWriter();

@@ -36,6 +36,20 @@ std::unique_ptr<nio::filter_output> make_compressor(uint32_t method, nio::output
     }
 }
 
+bool compresses_by_run(uint32_t method) {
+    return method == method::kDeflated || method == method::kDeflate64;
+}
+
+std::unique_ptr<nio::transform> make_compressing_run(uint32_t method, nio::input& source, nio::output& sink, int level,
+                                                     int) {
+    switch (method) {
+        case method::kDeflated: return std::make_unique<deflate::compressor>(source, sink, kDeflateExtent, level, true);
+        case method::kDeflate64:
+            return std::make_unique<deflate::compressor>(source, sink, kDeflate64Extent, level, true);
+        default: return nullptr;
+    }
+}
+
 std::unique_ptr<nio::filter_input> make_decompressor(const item_header& header, nio::input& source, uint64_t) {
     switch (header.method) {
         case method::kStored: return std::make_unique<stored_input>(source);

@@ -38,16 +38,40 @@ void output::_make_salt(nio::block<true>& salt, bool test_mode) {
     fs::secure_random(salt.data(), salt.size());
 }
 
-void output::begin() {
+nio::output& output::_begin_encryption() {
     if (fHeader.method == uint32_t(-1))
         fHeader.method = method::kDeflated;
     fWritten = 0;
     fStart = uint64_t(fRaw.tell());
-    nio::output* sink = &fRaw;
-    if (fHeader.encryption != encryption::kNone) {
-        fEncryption = std::make_unique<encryption_stage>();
-        sink = &fEncryption->begin(fRaw, fHeader, fPassphrase, fTestMode, &output::_make_salt);
+    if (fHeader.encryption == encryption::kNone)
+        return fRaw;
+    fEncryption = std::make_unique<encryption_stage>();
+    return fEncryption->begin(fRaw, fHeader, fPassphrase, fTestMode, &output::_make_salt);
+}
+
+void output::pump(nio::input& source) {
+    if (fHeader.method == uint32_t(-1))
+        fHeader.method = method::kDeflated;
+    nio::digest_input<crc::crc32> plain(source);
+    if (!compresses_by_run(fHeader.method)) {
+        begin();
+        std::unique_ptr<char[]> block(new char[65536]);
+        while (size_t n = source.read(block.get(), 65536))
+            write(block.get(), n);
+        end();
+        return;
     }
+    std::unique_ptr<nio::transform> run =
+        make_compressing_run(fHeader.method, plain, _begin_encryption(), fLevel, fParam);
+    plain.begin();
+    run->run();
+    plain.end();
+    fWritten = uint64_t(plain.tell());
+    _finish(plain.digester().result());
+}
+
+void output::begin() {
+    nio::output* sink = &_begin_encryption();
     fCompressor = make_compressor(fHeader.method, *sink, fLevel, fParam);
     fCrc = std::make_unique<nio::digest_output<crc::crc32>>(*fCompressor);
     fCompressor->begin();
@@ -66,10 +90,14 @@ void output::flush() {
 void output::end() {
     fCompressor->end();
     fCrc->end();
-    fHeader.crc = fCrc->digester().result();
+    fCompressor.reset();
+    _finish(fCrc->digester().result());
+}
+
+void output::_finish(uint32_t crc) {
+    fHeader.crc = crc;
     if (fEncryption)
         fEncryption->end(fRaw, fHeader);
-    fCompressor.reset();
     fHeader.uncompressed_size = fWritten;
     fHeader.compressed_size = uint64_t(fRaw.tell()) - fStart;
     if (fHeader.flags & flag::kDescriptor)

@@ -26,11 +26,17 @@ public:
     void flush() override;
     /// Ends the chain, writes the authentication code and the descriptor where due, and updates the header.
     void end() override;
+    /// Begins, takes every byte of `source` and ends. A codec that runs over a whole stream runs here on the caller's
+    /// thread, pulling from `source`: no stage thread, no hand-over per item.
+    void pump(nio::input& source);
 
     /// Fills the block with random bytes: from the system's secure source, or from a fixed seed in test mode.
     static void _make_salt(nio::block<true>& salt, bool test_mode);
 
 private:
+    nio::output& _begin_encryption();
+    void _finish(uint32_t crc);
+
     uint64_t fWritten = 0;
     nio::output& fRaw;
     item_header& fHeader;

@@ -1,6 +1,8 @@
 #include "archive/zip/writer.h"
 
 #include "archive/basic/exception.h"
+#include "archive/nio/infinite.h"
+#include "archive/nio/limited_input.h"
 #include "archive/zip/output.h"
 
 namespace zip {
@@ -66,17 +68,17 @@ void writer::_write_file(item_header& header, generic::fork& fork, bool seekable
     }
     uint64_t first_length = local_header_size(header);
     write_item_header_local(fBuffered, header);
-    fCurrent = &fork;
-    _yield();
+    // The caller supplies the data now, unless it came with the fork.
+    if (!fork.input) {
+        fCurrent = &fork;
+        _yield();
+    }
 
     output chain(fBuffered, header, fCiphers.passphrase, fCompression.param, fCompression.level, fTestMode);
     try {
-        chain.begin();
-        std::unique_ptr<char[]> block(new char[65536]);
-        if (fork.input)
-            while (size_t n = fork.input->read(block.get(), 65536))
-                chain.write(block.get(), n);
-        chain.end();
+        nio::infinite_input nothing;
+        nio::limited_input empty(nothing, 0, 0);
+        chain.pump(fork.input ? *fork.input : static_cast<nio::input&>(empty));
     } catch (...) {
         // A caller streaming into a pipe must not wait for a reader that is gone.
         if (fork.input)
@@ -89,13 +91,13 @@ void writer::_write_file(item_header& header, generic::fork& fork, bool seekable
         return;
     if (local_header_size(header) > first_length)
         throw basic::format_exception("zip item grew past what its local header can describe");
+    // A small item's header is still in the buffer, and is rewritten there.
     uint64_t back = uint64_t(fBuffered.tell());
-    fBuffered.flush();
     if (!fBuffered.seek(header.local_header_offset))
         throw basic::format_exception("zip writer cannot seek within the archive");
     write_item_header_local(fBuffered, header);
-    fBuffered.flush();
-    fBuffered.seek(back);
+    if (!fBuffered.seek(back))
+        throw basic::format_exception("zip writer cannot seek within the archive");
 }
 
 void writer::_finish() {
