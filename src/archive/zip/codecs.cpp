@@ -1,6 +1,8 @@
 #include "archive/zip/codecs.h"
 
 #include "archive/basic/exception.h"
+#include "archive/codec/bzip2_output.h"
+#include "archive/stage/bzip2_stage.h"
 #include "archive/stage/deflate_stage.h"
 
 namespace zip {
@@ -24,7 +26,8 @@ public:
 }  // namespace
 
 bool can_compress(uint32_t method) {
-    return method == method::kStored || method == method::kDeflated || method == method::kDeflate64;
+    return method == method::kStored || method == method::kDeflated || method == method::kDeflate64 ||
+           method == method::kBzip2;
 }
 
 std::unique_ptr<nio::filter_output> make_compressor(uint32_t method, nio::output& sink, int level, int) {
@@ -32,6 +35,7 @@ std::unique_ptr<nio::filter_output> make_compressor(uint32_t method, nio::output
         case method::kStored: return std::make_unique<stored_output>(sink);
         case method::kDeflated: return std::make_unique<deflate::output>(sink, kDeflateExtent, level, true);
         case method::kDeflate64: return std::make_unique<deflate::output>(sink, kDeflate64Extent, level, true);
+        case method::kBzip2: return std::make_unique<bzip2::output>(sink, level);
         default: throw basic::format_exception("unsupported zip compression method");
     }
 }
@@ -55,6 +59,7 @@ std::unique_ptr<nio::filter_input> make_decompressor(const item_header& header, 
         case method::kStored: return std::make_unique<stored_input>(source);
         case method::kDeflated: return std::make_unique<deflate::input>(source, kDeflateExtent);
         case method::kDeflate64: return std::make_unique<deflate::input>(source, kDeflate64Extent);
+        case method::kBzip2: return std::make_unique<bzip2::input>(source);
         default: throw basic::format_exception("unsupported zip compression method");
     }
 }

@@ -31,22 +31,24 @@ std::string Tool(const std::string& arguments) {
 }
 
 // Which outside tool judges which kind of item: all read stored and deflated items and the traditional cipher;
-// unzip and Python's zipfile know no AES; Python's zipfile and bsdtar know no Deflate64.
+// unzip and Python's zipfile know no AES; Python's zipfile and bsdtar know no Deflate64; all four know bzip2, but
+// bsdtar fails on encrypted bzip2 items (those of 7zz too).
 struct Judge {
     const char* program;
     const char* command;  // ARCHIVE and PASS are filled in
     bool knows_deflate64;
     bool knows_aes;
+    bool knows_encrypted_bzip2;
 };
 
 constexpr Judge kJudges[] = {
-    {"7zz", "7zz t -pPASS ARCHIVE", true, true},
-    {"unzip", "unzip -tq -P PASS ARCHIVE", true, false},
+    {"7zz", "7zz t -pPASS ARCHIVE", true, true, true},
+    {"unzip", "unzip -tq -P PASS ARCHIVE", true, false, true},
     {"python3",
      "python3 -c 'import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); z.setpassword(sys.argv[2].encode()); "
      "sys.exit(z.testzip() is not None)' ARCHIVE PASS",
-     false, false},
-    {"bsdtar", "bsdtar -x -O --passphrase PASS -f ARCHIVE", false, true},
+     false, false, true},
+    {"bsdtar", "bsdtar -x -O --passphrase PASS -f ARCHIVE", false, true, false},
 };
 
 std::string Fill(std::string command, const std::string& archive) {
@@ -76,7 +78,8 @@ TEST_P(ArchiveMethods, EveryToolThatKnowsTheMethodReadsIt) {
             std::printf("skipped %s: not installed\n", judge.program);
             continue;
         }
-        if ((c.method == 2 && !judge.knows_deflate64) || (c.encryption == 2 && !judge.knows_aes))
+        if ((c.method == 2 && !judge.knows_deflate64) || (c.encryption == 2 && !judge.knows_aes) ||
+            (c.method == 3 && c.encryption != 0 && !judge.knows_encrypted_bzip2))
             continue;
         CommandResult result = RunShell(Fill(judge.command, archive));
         EXPECT_EQ(result.status, 0) << judge.program << ": " << result.text;
@@ -88,9 +91,9 @@ TEST_P(ArchiveMethods, EveryToolThatKnowsTheMethodReadsIt) {
     EXPECT_TRUE(SameTrees(temp.Path("in"), temp.Path("out"), difference)) << difference;
 }
 
-INSTANTIATE_TEST_SUITE_P(StoredDeflateDeflate64, ArchiveMethods,
+INSTANTIATE_TEST_SUITE_P(StoredDeflateDeflate64Bzip2, ArchiveMethods,
                          testing::Values(Case{0, 0}, Case{0, 1}, Case{0, 2}, Case{1, 0}, Case{1, 1}, Case{1, 2},
-                                         Case{2, 0}, Case{2, 1}, Case{2, 2}));
+                                         Case{2, 0}, Case{2, 1}, Case{2, 2}, Case{3, 0}, Case{3, 1}, Case{3, 2}));
 
 // Archives that other programs make, each extracted here with its full content.
 struct Maker {
@@ -104,6 +107,8 @@ constexpr Maker kMakers[] = {
     {"7zz stored", "7zz", "7zz a -tzip -mm=Copy ARCHIVE site", false},
     {"7zz deflate", "7zz", "7zz a -tzip -mm=Deflate ARCHIVE site", false},
     {"7zz deflate64", "7zz", "7zz a -tzip -mm=Deflate64 ARCHIVE site", false},
+    {"7zz bzip2", "7zz", "7zz a -tzip -mm=BZip2 ARCHIVE site", false},
+    {"7zz bzip2 aes256", "7zz", "7zz a -tzip -mm=BZip2 -pPASS -mem=AES256 ARCHIVE site", true},
     {"7zz traditional", "7zz", "7zz a -tzip -pPASS -mem=ZipCrypto ARCHIVE site", true},
     {"7zz aes128", "7zz", "7zz a -tzip -pPASS -mem=AES128 ARCHIVE site", true},
     {"7zz aes192", "7zz", "7zz a -tzip -pPASS -mem=AES192 ARCHIVE site", true},
