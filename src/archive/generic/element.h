@@ -92,6 +92,9 @@ struct fork : element {
     uint32_t crc = 0;
     generic::data locator;
     nio::input* input = nullptr;  // not owned
+    /// The writer needs the caller neither for the data nor after it: it reads on to the next item, and yields only
+    /// after the last one queued.
+    bool unattended = false;
 };
 
 /// A request for a passphrase (from a reader) or a passphrase given.

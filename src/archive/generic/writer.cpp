@@ -40,8 +40,7 @@ void writer::stop() {
 void writer::add(const element& e) {
     if (e.kind == kForkElement) {
         const auto& f = static_cast<const fork&>(e);
-        if (!_find_fork(f.name, f.type))
-            fForks.push_back(std::make_unique<fork>(f));
+        fForks.try_emplace({f.name, f.type}, std::make_unique<fork>(f));
     } else if (e.kind == kDirectoryElement || e.kind == kFileElement) {
         fItems.emplace_back(static_cast<item*>(e.copy().release()));
     }
@@ -108,18 +107,12 @@ void writer::_yield() {
 }
 
 fork* writer::_find_fork(const std::string& name, int type) {
-    for (auto& f : fForks)
-        if (f->name == name && f->type == type)
-            return f.get();
-    return nullptr;
+    auto found = fForks.find({name, type});
+    return found == fForks.end() ? nullptr : found->second.get();
 }
 
 void writer::_drop_fork(const fork* f) {
-    for (auto it = fForks.begin(); it != fForks.end(); ++it)
-        if (it->get() == f) {
-            fForks.erase(it);
-            return;
-        }
+    fForks.erase({f->name, f->type});
 }
 
 }  // namespace generic

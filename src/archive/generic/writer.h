@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -82,7 +83,7 @@ protected:
     cipher_spec fCiphers;
     bool fTestMode = false;
     std::vector<std::unique_ptr<item>> fItems;
-    std::vector<std::unique_ptr<fork>> fForks;
+    std::map<std::pair<std::string, int32_t>, std::unique_ptr<fork>> fForks;  // by name, then type
     element* fCurrent = nullptr;
 
 private:

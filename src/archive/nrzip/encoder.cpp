@@ -14,6 +14,31 @@ namespace {
 
 constexpr uint32_t kDosDirectory = 0x10;
 
+// A file that opens when it is first read and closes at its end, so that a long queue of them holds no descriptors.
+class PathInput : public nio::input {
+public:
+    explicit PathInput(std::string path) : fFile(std::move(path), fs::file::kNone) {}
+
+protected:
+    size_t _read(char* buffer, size_t n) override {
+        if (fDone)
+            return 0;
+        if (!fFile.is_open())
+            fFile.open();
+        size_t got = fFile.read(buffer, n);
+        if (got == 0) {
+            fFile.close();
+            fDone = true;
+        }
+        fDelivered += got;
+        return got;
+    }
+
+private:
+    fs::file fFile;
+    bool fDone = false;
+};
+
 struct MethodRow {
     uint32_t index;
     uint32_t zip_method;
@@ -172,7 +197,21 @@ void CNRZipArchiveEncoder::AddPath(const char* path, const char* root, bool encr
     fWalking.clear();
     CalculatePath(path);
     fWalking.clear();
-    AddPathString(path, root ? root : "", encrypt);
+    try {
+        AddPathString(path, root ? root : "", encrypt);
+    } catch (...) {
+        FlushQueued();
+        throw;
+    }
+    FlushQueued();
+}
+
+void CNRZipArchiveEncoder::FlushQueued() {
+    if (fQueuedInputs.empty())
+        return;
+    (*fWriter)->next();
+    fQueuedInputs.clear();
+    CheckWriter();
 }
 
 void CNRZipArchiveEncoder::AddPathString(const std::string& path, const std::string& root, bool encrypt) {
@@ -238,15 +277,13 @@ void CNRZipArchiveEncoder::AddFile(const std::string& path, const struct ::stat&
     if (IsArchive({status.st_dev, status.st_ino}))
         return;
     fs::attributes attributes;
-    uint64_t size = 0;
+    attributes.load(status);
+    uint64_t size = S_ISREG(status.st_mode) ? uint64_t(status.st_size) : 0;
     try {
-        attributes.load(status);
         fSource.set_path(path);
         fSource.open();
-        size = S_ISREG(status.st_mode) ? uint64_t(status.st_size) : 0;
     } catch (const fs::filesystem_exception&) {
-        fSource.close();
-        return;
+        return;  // unreadable: skipped
     }
     fItemsLeft = std::max<uint32_t>(fItemsLeft, 1);
     fFilesLeft = std::max<uint32_t>(fFilesLeft, 1);
@@ -258,6 +295,15 @@ void CNRZipArchiveEncoder::AddFile(const std::string& path, const struct ::stat&
     info.creation_time = attributes.creation_time.value;
     info.modification_time = attributes.modification_time.value;
     info.attributes = attributes.dos_attributes;
+    if (!fProgress) {
+        // Nobody watches: the writer takes this file with the others, without a hand-over each.
+        fSource.close();
+        QueueFile(info, root, encrypt, std::make_unique<PathInput>(path));
+        --fItemsLeft;
+        --fFilesLeft;
+        fBytesLeft -= std::min(fBytesLeft, size);
+        return;
+    }
     try {
         PrepareFileEncoding(info, root, encrypt, &fSource);
     } catch (...) {
@@ -297,6 +343,49 @@ void CNRZipArchiveEncoder::CreateDirectory(const _NRZipItemInfo& info, const std
     (*fWriter)->add(folder);
 }
 
+void CNRZipArchiveEncoder::SetWriterSettings(bool encrypt) {
+    generic::writer& writer = **fWriter;
+    generic::multi_compressor_spec compression;
+    compression.method = int(fMethod);
+    compression.level = int(fLevel);
+    compression.param = fMethod == 98 ? 1 << (fLevel - 2) : -1;  // PPMd's model memory in MB
+    writer.set_compression(compression);
+    if (encrypt && !fPassword.empty())
+        writer.set_ciphers(generic::cipher_spec(true, fPassword, fCipherPairs));
+    else
+        writer.set_ciphers(generic::cipher_spec());
+}
+
+generic::file CNRZipArchiveEncoder::FileItem(const _NRZipItemInfo& info, const std::string& root) {
+    generic::file item;
+    item.name = Unroot(info.name, root);
+    item.creation_time = info.creation_time ? info.creation_time : NowAsFiletime();
+    item.modification_time = info.modification_time ? info.modification_time : NowAsFiletime();
+    item.attributes = info.attributes;
+    return item;
+}
+
+generic::fork CNRZipArchiveEncoder::ForkOf(const generic::file& item, const _NRZipItemInfo& info) {
+    generic::fork fork;
+    fork.name = item.name;
+    fork.type = 0;
+    fork.expected_size = info.size ? info.size : 1;  // an announced 0 would be stored without compression
+    return fork;
+}
+
+void CNRZipArchiveEncoder::QueueFile(const _NRZipItemInfo& info, const std::string& root, bool encrypt,
+                                     std::unique_ptr<nio::input> data) {
+    SetWriterSettings(encrypt);
+    generic::writer& writer = **fWriter;
+    generic::file item = FileItem(info, root);
+    writer.add(item);
+    generic::fork fork = ForkOf(item, info);
+    fork.input = data.get();
+    fork.unattended = true;
+    writer.add(fork);
+    fQueuedInputs.push_back(std::move(data));
+}
+
 generic::fork& CNRZipArchiveEncoder::PrepareFileEncoding(const _NRZipItemInfo& info, const std::string& root,
                                                          bool encrypt, nio::input* data) {
     if (fEncodingInProgress)
@@ -305,26 +394,10 @@ generic::fork& CNRZipArchiveEncoder::PrepareFileEncoding(const _NRZipItemInfo& i
         throw basic::exception("name of the file to create is missing or empty");
     CheckWriter();
     generic::writer& writer = **fWriter;
-    generic::multi_compressor_spec compression;
-    compression.method = int(fMethod);
-    compression.level = int(fLevel);
-    compression.param = fMethod == 98 ? 1 << (fLevel - 2) : -1;
-    writer.set_compression(compression);
-    if (encrypt && !fPassword.empty())
-        writer.set_ciphers(generic::cipher_spec(true, fPassword, fCipherPairs));
-    else
-        writer.set_ciphers(generic::cipher_spec());
-
-    generic::file item;
-    item.name = Unroot(info.name, root);
-    item.creation_time = info.creation_time ? info.creation_time : NowAsFiletime();
-    item.modification_time = info.modification_time ? info.modification_time : NowAsFiletime();
-    item.attributes = info.attributes;
+    SetWriterSettings(encrypt);
+    generic::file item = FileItem(info, root);
     writer.add(item);
-    generic::fork fork;
-    fork.name = item.name;
-    fork.type = 0;
-    fork.expected_size = info.size ? info.size : 1;  // an announced 0 would be stored without compression
+    generic::fork fork = ForkOf(item, info);
     fork.input = data;
     writer.add(fork);
 

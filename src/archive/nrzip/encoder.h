@@ -63,6 +63,13 @@ private:
     /// Raises the writer's own failure once its thread has ended on one.
     void CheckWriter();
     bool IsArchive(const Identity& identity) const;
+    void SetWriterSettings(bool encrypt);
+    static generic::file FileItem(const _NRZipItemInfo& info, const std::string& root);
+    static generic::fork ForkOf(const generic::file& item, const _NRZipItemInfo& info);
+    /// Queues a file that the writer reads by itself, with the others, once they are flushed.
+    void QueueFile(const _NRZipItemInfo& info, const std::string& root, bool encrypt, std::unique_ptr<nio::input> data);
+    /// Lets the writer take the files queued unattended.
+    void FlushQueued();
     void ReleaseWriter();
 
     fs::file fArchive;
@@ -82,6 +89,8 @@ private:
 
     Identity fArchiveIdentity{};
     std::vector<Identity> fWalking;  // the folders being walked, outermost first
+    // Files queued for the writer to open and read itself, when no one watches the progress.
+    std::vector<std::unique_ptr<nio::input>> fQueuedInputs;
     bool fWriterEnded = false;
     std::unique_ptr<basic::cloneable_exception> fWriterFailure;
 };

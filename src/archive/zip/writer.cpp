@@ -34,7 +34,21 @@ void writer::_run() {
     fBuffered.flush();
     bool seekable = fOutput.seek(uint64_t(fBuffered.tell()));
     // The list may grow while the worker waits at a yield.
-    for (size_t i = 0; i < fItems.size(); ++i) {
+    size_t i = 0;
+    while (true) {
+        _write_items(i, seekable);
+        if (!fBatchPending)
+            break;
+        // Unattended items went by without a word: let the caller add more before the directory is written.
+        fBatchPending = false;
+        fCurrent = &fBatchEnd;
+        _yield();
+    }
+    _finish();
+}
+
+void writer::_write_items(size_t& i, bool seekable) {
+    for (; i < fItems.size(); ++i) {
         const generic::item& item = *fItems[i];
         item_header header = _make_header(item);
         if (item.kind != generic::kFileElement) {
@@ -49,7 +63,6 @@ void writer::_run() {
         _drop_fork(fork);
         fWrittenHeaders.push_back(header);
     }
-    _finish();
 }
 
 void writer::_write_file(item_header& header, generic::fork& fork, bool seekable) {
@@ -85,8 +98,12 @@ void writer::_write_file(item_header& header, generic::fork& fork, bool seekable
             fork.input->abandon();
         throw;
     }
-    fCurrent = &fork;
-    _yield();
+    if (fork.unattended) {
+        fBatchPending = true;
+    } else {
+        fCurrent = &fork;
+        _yield();
+    }
     if (!seekable)
         return;
     if (local_header_size(header) > first_length)

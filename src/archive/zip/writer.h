@@ -21,10 +21,13 @@ protected:
 
 private:
     item_header _make_header(const generic::item& item) const;
+    void _write_items(size_t& next, bool seekable);
     void _write_file(item_header& header, generic::fork& fork, bool seekable);
     void _finish();
 
     std::vector<item_header> fWrittenHeaders;
+    generic::fork fBatchEnd;  // offered after a run of unattended items
+    bool fBatchPending = false;
 };
 
 /// The handle the caller holds: a zip writer over an output.
