@@ -99,22 +99,8 @@ int Create(const char* archive, const char* folder, const Options& options) {
     return 0;
 }
 
-int Extract(const char* archive, const char* folder, const Options& options) {
-    NRZipHandle handle = nullptr;
-    const char* passphrase = options.has_passphrase ? options.passphrase.c_str() : nullptr;
-    if (!NRZipArchiveOpen(archive, passphrase, &handle)) {
-        std::string text = NRZipGetLastErrorMessage(handle);
-        NRZipArchiveClose(handle);
-        return Fail(text.c_str());
-    }
-    NRZipItemHandle item = nullptr;
-    while (NRZipGetNextItemHandle(handle, &item)) {
-        if (!NRZipExtractItemTo(handle, item, folder, true, true)) {
-            std::string text = NRZipGetLastErrorMessage(handle);
-            NRZipArchiveClose(handle);
-            return Fail(text.c_str());
-        }
-    }
+// Closes a reading handle, failing with its text when it holds one.
+int CloseReading(NRZipHandle handle) {
     if (const char* text = NRZipGetLastErrorMessage(handle)) {
         std::string kept = text;
         NRZipArchiveClose(handle);
@@ -123,27 +109,35 @@ int Extract(const char* archive, const char* folder, const Options& options) {
     return NRZipArchiveClose(handle) ? 0 : Fail(NRZipGetLastErrorMessage(nullptr));
 }
 
-int List(const char* archive) {
+// Opens the archive and hands `visit` every item in turn; stops at the first that fails.
+template <class Visit>
+int Walk(const char* archive, const char* passphrase, Visit visit) {
     NRZipHandle handle = nullptr;
-    if (!NRZipArchiveOpen(archive, nullptr, &handle)) {
-        std::string text = NRZipGetLastErrorMessage(handle);
-        NRZipArchiveClose(handle);
-        return Fail(text.c_str());
-    }
+    if (!NRZipArchiveOpen(archive, passphrase, &handle))
+        return CloseReading(handle);
     NRZipItemHandle item = nullptr;
-    while (NRZipGetNextItemHandle(handle, &item)) {
+    while (NRZipGetNextItemHandle(handle, &item))
+        if (!visit(handle, item))
+            break;
+    return CloseReading(handle);
+}
+
+int Extract(const char* archive, const char* folder, const Options& options) {
+    const char* passphrase = options.has_passphrase ? options.passphrase.c_str() : nullptr;
+    return Walk(archive, passphrase, [&](NRZipHandle handle, NRZipItemHandle item) {
+        return NRZipExtractItemTo(handle, item, folder, true, true);
+    });
+}
+
+int List(const char* archive) {
+    return Walk(archive, nullptr, [](NRZipHandle, NRZipItemHandle item) {
         _NRZipItemInfo info;
         NRZipGetItemInfo(item, &info);
         std::printf("%s\t%llu\t%llu\t%08x\t%s\n", info.kind == 0 ? "folder" : "file",
                     static_cast<unsigned long long>(info.size), static_cast<unsigned long long>(info.packed_size),
                     info.crc, info.name);
-    }
-    if (const char* text = NRZipGetLastErrorMessage(handle)) {
-        std::string kept = text;
-        NRZipArchiveClose(handle);
-        return Fail(kept.c_str());
-    }
-    return NRZipArchiveClose(handle) ? 0 : Fail(NRZipGetLastErrorMessage(nullptr));
+        return true;
+    });
 }
 
 }  // namespace

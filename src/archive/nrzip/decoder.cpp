@@ -157,6 +157,10 @@ void CNRZipArchiveDecoder::ExtractItem(zip_item_info* item, const char* path, bo
         CheckName(item->name);
         target = item->name;
     }
+    ExtractAt(item, target, restore);
+}
+
+void CNRZipArchiveDecoder::ExtractAt(zip_item_info* item, const std::string& target, bool restore) {
     if (item->kind == 1)
         ExtractFile(item, target, restore);
     else
@@ -169,11 +173,7 @@ void CNRZipArchiveDecoder::ExtractItemTo(zip_item_info* item, const char* folder
     std::string name = item->kind == 1 && !keep_paths ? fs::last_name(item->name) : item->name;
     CheckName(name);
     std::string base = folder ? folder : "";
-    std::string target = base.empty() ? name : base + "/" + name;
-    if (item->kind == 1)
-        ExtractFile(item, target, restore);
-    else
-        CreateDirectory(item, target, restore);
+    ExtractAt(item, base.empty() ? name : base + "/" + name, restore);
 }
 
 void CNRZipArchiveDecoder::Restore(const zip_item_info& item, const std::string& path, bool folder) {

@@ -51,6 +51,7 @@ public:
     void Close();
 
 private:
+    void ExtractAt(zip_item_info* item, const std::string& target, bool restore);
     void ExtractFile(zip_item_info* item, const std::string& path, bool restore);
     void CreateDirectory(zip_item_info* item, const std::string& path, bool restore);
     void StartReader();

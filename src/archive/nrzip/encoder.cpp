@@ -55,6 +55,18 @@ struct EncryptionRow {
 constexpr EncryptionRow kEncryptions[] = {
     {kNRZipNoEncryption, "0,0"}, {kNRZipTraditional, "1,0"}, {kNRZipAes256, "2,32"}};
 
+// The caller's record, with a non-empty name stored into it; without one, a record of the name alone.
+_NRZipItemInfo RecordOf(const char* name, _NRZipItemInfo* info) {
+    if (!info) {
+        _NRZipItemInfo record;
+        record.name = name;
+        return record;
+    }
+    if (name && *name)
+        info->name = name;
+    return *info;
+}
+
 uint64_t NowAsFiletime() {
     return fs::time::_current();
 }
@@ -318,15 +330,7 @@ void CNRZipArchiveEncoder::AddFile(const std::string& path, const struct ::stat&
 }
 
 void CNRZipArchiveEncoder::CreateDirectory(const char* name, _NRZipItemInfo* info) {
-    _NRZipItemInfo record;
-    if (info) {
-        if (name && *name)
-            info->name = name;
-        record = *info;
-    } else {
-        record.name = name;
-    }
-    CreateDirectory(record, "");
+    CreateDirectory(RecordOf(name, info), "");
 }
 
 void CNRZipArchiveEncoder::CreateDirectory(const _NRZipItemInfo& info, const std::string& root) {
@@ -415,15 +419,7 @@ generic::fork& CNRZipArchiveEncoder::PrepareFileEncoding(const _NRZipItemInfo& i
 }
 
 void CNRZipArchiveEncoder::StartFileEncoding(const char* name, _NRZipItemInfo* info, bool encrypt) {
-    _NRZipItemInfo record;
-    if (info) {
-        if (name && *name)
-            info->name = name;
-        record = *info;
-    } else {
-        record.name = name;
-    }
-    generic::fork& fork = PrepareFileEncoding(record, "", encrypt);
+    generic::fork& fork = PrepareFileEncoding(RecordOf(name, info), "", encrypt);
     fork.input = &fStreamPipe;
     fStreamPipe.begin();
     (*fWriter)->resume_and_return();
