@@ -34,9 +34,10 @@ class decoder {
     static_assert(M <= 24 && L <= M);
 
 public:
-    // Builds the code from S sizes (0 = unused).
+    // Builds the code from S sizes (0 = unused). An incomplete code is refused unless `incomplete` allows it (the
+    // legacy zip codes); its unused patterns then fail as bad codewords.
     template <typename Size>
-    void construct(Size const* sizes) {
+    void construct(Size const* sizes, bool incomplete = false) {
         int count[M + 1] = {};
         for (int s = 0; s < S; ++s) {
             if (static_cast<uint64_t>(sizes[s]) > M)
@@ -57,7 +58,7 @@ public:
             code = (code + static_cast<uint32_t>(k == 1 ? 0 : count[k - 1])) << 1;
             next_code[k] = k == 1 ? 0 : code;
         }
-        if (sum != 0 && sum != (1u << (M - 1)) && sum != (1u << M))
+        if (!incomplete && sum != 0 && sum != (1u << (M - 1)) && sum != (1u << M))
             throw basic::algorithm_exception("incomplete Huffman codeword size set");
         // The codes of size k start at (limit[k-1] >> (M - k)); recompute them from the limits.
         for (int k = 1; k <= M; ++k)

@@ -19,6 +19,13 @@ public:
           fSize(window + slack),
           fBuffer(std::make_unique<uint8_t[]>(fSize + 8)) {}  // 8 bytes for word-sized copies
 
+    // Starts with `n` zero bytes of history that are never passed on: copies from before the data read zeros.
+    void prefill_zeros(size_t n) {
+        std::memset(fBuffer.get(), 0, n);
+        fPosition = fWritten = n;
+        fDropped = 0;
+    }
+
     // Bytes behind the write position that a copy may reach.
     size_t history() const { return fPosition; }
 
@@ -79,6 +86,7 @@ public:
         fWritten = fPosition;
     }
 
+    // Bytes written so far, the prefilled zeros included.
     uint64_t total() const { return fDropped + fPosition; }
 
 private:

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "archive/basic/exception.h"
+#include "archive/codec/ppmd_codec.h"
+#include "tests/archive/support/memory_channels.h"
+#include "tests/archive/support/single_zip.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using archive_test::run_command;
+using archive_test::string_input;
+using archive_test::string_output;
+
+std::string compress(std::string const& data, int memory, int order, int method) {
+    string_input in(data, 65536);
+    string_output out;
+    ppmdi::compressor(in, out, memory, order, method).run();
+    return out.data;
+}
+
+std::string decompress(std::string const& stream) {
+    string_input in(stream, 4000);
+    string_output out;
+    ppmdi::decompressor(in, out).run();
+    return out.data;
+}
+
+// Varied text that fills a model of 1 MiB several times over.
+std::string const& overflowing_text() {
+    static std::string const text = archive_test::mixed_data(1'500'000, 31);
+    return text;
+}
+
+TEST(Ppmd, HeaderCarriesTheClampedParameters) {
+    std::string const defaults = compress("", -1, -1, -1);
+    ASSERT_GE(defaults.size(), 2u);
+    EXPECT_EQ(static_cast<uint8_t>(defaults[0]), 0x17);  // order 8, 50 MiB, restart
+    EXPECT_EQ(static_cast<uint8_t>(defaults[1]), 0x03);
+    EXPECT_EQ(decompress(defaults), "");
+    string_input in("");
+    string_output out;
+    ppmdi::compressor clamped(in, out, 0, 1, 5);
+    EXPECT_EQ(clamped.memory(), 1);
+    EXPECT_EQ(clamped.order(), 2);
+    EXPECT_EQ(clamped.restore_method(), 2);
+    ppmdi::compressor high(in, out, 300, 40, -3);
+    EXPECT_EQ(high.memory(), 256);
+    EXPECT_EQ(high.order(), 16);
+    EXPECT_EQ(high.restore_method(), 0);
+}
+
+TEST(Ppmd, EveryRestorationRoundTripsWhenTheModelOverflows) {
+    std::string const& text = overflowing_text();
+    for (int order : {2, 5, 8, 16})
+        for (int method : {0, 1, 2}) {
+            std::string const stream = compress(text, 1, order, method);
+            EXPECT_LT(stream.size(), text.size() / 3) << order << " " << method;
+            EXPECT_EQ(decompress(stream), text) << order << " " << method;
+        }
+    std::string const runs(200000, 'x');
+    std::string const stream = compress(runs, 1, 6, 0);
+    EXPECT_LT(stream.size(), 2000u);
+    EXPECT_EQ(decompress(stream), runs);
+}
+
+TEST(Ppmd, TruncatedAndMutatedStreamsEnd) {
+    std::string const text = archive_test::mixed_data(100000, 6);
+    std::string const stream = compress(text, 4, 6, 0);
+    for (size_t cut : {size_t{2}, size_t{3}, stream.size() / 3, stream.size() - 5}) {
+        try {
+            std::string const out = decompress(stream.substr(0, cut));
+            EXPECT_NE(out, text) << cut;
+        } catch (basic::algorithm_exception const& e) {
+            EXPECT_STREQ(e.what(), "PPMd stream is truncated") << cut;
+        }
+    }
+    std::mt19937 random(9);
+    for (int round = 0; round < 40; ++round) {
+        std::string mutated = stream;
+        mutated[2 + random() % (mutated.size() - 2)] ^= static_cast<char>(1 + random() % 255);
+        try {
+            decompress(mutated);
+        } catch (basic::exception const&) {
+        }
+    }
+}
+
+// Python's ppmd module and 7zz both speak the model bit for bit, also once it has overflowed.
+constexpr char const* kPython = "/usr/bin/python3";
+
+TEST(Ppmd, PythonReadsOursAndWeReadPythons) {
+    std::string const& text = overflowing_text();
+    TempDir folder;
+    std::string const plain = folder.Write("plain.bin", text);
+    for (int method : {0, 1}) {
+        std::string const ours = folder.Write("ours.ppmd", compress(text, 1, 8, method));
+        std::string const script = folder.Write("check.py", R"(
+import io, sys, ppmd
+plain = open(sys.argv[1], 'rb').read()
+ours = open(sys.argv[2], 'rb').read()
+header = ours[0] | ours[1] << 8
+order, memory, method = (header & 15) + 1, ((header >> 4) & 255) + 1, header >> 12
+decoded = ppmd.Ppmd8Decoder(io.BytesIO(ours[2:]), order, memory << 20, method).decode(len(plain))
+out = io.BytesIO()
+encoder = ppmd.Ppmd8Encoder(out, order, memory << 20, method)
+encoder.encode(plain)
+encoder.flush()
+open(sys.argv[3], 'wb').write(ours[:2] + out.getvalue())
+sys.exit(0 if decoded == plain else 3)
+)");
+        std::string const theirs = folder.Write("theirs.ppmd", "");
+        EXPECT_EQ(run_command(std::string(kPython) + " '" + script + "' '" + plain + "' '" + ours + "' '" + theirs +
+                              "' 2>&1"),
+                  0)
+            << method;
+        EXPECT_EQ(decompress(ReadWholeFile(theirs)), text) << method;
+    }
+}
+
+TEST(Ppmd, SevenZipReadsOursAndWeReadSevenZips) {
+    std::string const& text = overflowing_text();
+    TempDir folder;
+    std::string const zip =
+        folder.Write("ours.zip", archive_test::single_item_zip("text.txt", 98, text, compress(text, 1, 8, 1)));
+    std::string extracted;
+    EXPECT_EQ(run_command("7zz x -so '" + zip + "' 2>/dev/null", &extracted), 0);
+    EXPECT_EQ(extracted, text);
+
+    std::string const file = folder.Write("text.txt", text);
+    std::string const theirs = folder.Path() + "/theirs.zip";
+    ASSERT_EQ(run_command("7zz a -tzip -mm=PPMd -mmem=1m -mo=8 '" + theirs + "' '" + file + "' > /dev/null 2>&1"), 0);
+    archive_test::zip_item const item = archive_test::first_zip_item(ReadWholeFile(theirs));
+    ASSERT_EQ(item.method, 98);
+    EXPECT_EQ(decompress(item.data), text);
+}
+
+}  // namespace
