@@ -32,17 +32,18 @@ std::string Tool(const std::string& arguments) {
 
 // Which outside tool judges which kind of item: all read stored and deflated items and the traditional cipher;
 // unzip and Python's zipfile know no AES; Python's zipfile and bsdtar know no Deflate64; all four know bzip2, but
-// bsdtar fails on encrypted bzip2 items (those of 7zz too).
+// bsdtar fails on encrypted bzip2 items (those of 7zz too); only 7zz knows PPMd.
 struct Judge {
     const char* program;
     const char* command;  // ARCHIVE and PASS are filled in
     bool knows_deflate64;
     bool knows_aes;
     bool knows_encrypted_bzip2;
+    bool knows_ppmd = false;
 };
 
 constexpr Judge kJudges[] = {
-    {"7zz", "7zz t -pPASS ARCHIVE", true, true, true},
+    {"7zz", "7zz t -pPASS ARCHIVE", true, true, true, true},
     {"unzip", "unzip -tq -P PASS ARCHIVE", true, false, true},
     {"python3",
      "python3 -c 'import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); z.setpassword(sys.argv[2].encode()); "
@@ -79,7 +80,8 @@ TEST_P(ArchiveMethods, EveryToolThatKnowsTheMethodReadsIt) {
             continue;
         }
         if ((c.method == 2 && !judge.knows_deflate64) || (c.encryption == 2 && !judge.knows_aes) ||
-            (c.method == 3 && c.encryption != 0 && !judge.knows_encrypted_bzip2))
+            (c.method == 3 && c.encryption != 0 && !judge.knows_encrypted_bzip2) ||
+            (c.method == 4 && !judge.knows_ppmd))
             continue;
         CommandResult result = RunShell(Fill(judge.command, archive));
         EXPECT_EQ(result.status, 0) << judge.program << ": " << result.text;
@@ -91,9 +93,10 @@ TEST_P(ArchiveMethods, EveryToolThatKnowsTheMethodReadsIt) {
     EXPECT_TRUE(SameTrees(temp.Path("in"), temp.Path("out"), difference)) << difference;
 }
 
-INSTANTIATE_TEST_SUITE_P(StoredDeflateDeflate64Bzip2, ArchiveMethods,
+INSTANTIATE_TEST_SUITE_P(EveryMethodAndCipher, ArchiveMethods,
                          testing::Values(Case{0, 0}, Case{0, 1}, Case{0, 2}, Case{1, 0}, Case{1, 1}, Case{1, 2},
-                                         Case{2, 0}, Case{2, 1}, Case{2, 2}, Case{3, 0}, Case{3, 1}, Case{3, 2}));
+                                         Case{2, 0}, Case{2, 1}, Case{2, 2}, Case{3, 0}, Case{3, 1}, Case{3, 2},
+                                         Case{4, 0}, Case{4, 1}, Case{4, 2}));
 
 // Archives that other programs make, each extracted here with its full content.
 struct Maker {
@@ -109,6 +112,8 @@ constexpr Maker kMakers[] = {
     {"7zz deflate64", "7zz", "7zz a -tzip -mm=Deflate64 ARCHIVE site", false},
     {"7zz bzip2", "7zz", "7zz a -tzip -mm=BZip2 ARCHIVE site", false},
     {"7zz bzip2 aes256", "7zz", "7zz a -tzip -mm=BZip2 -pPASS -mem=AES256 ARCHIVE site", true},
+    {"7zz ppmd", "7zz", "7zz a -tzip -mm=PPMd ARCHIVE site", false},
+    {"7zz ppmd traditional", "7zz", "7zz a -tzip -mm=PPMd:mem=1m:o=4 -pPASS -mem=ZipCrypto ARCHIVE site", true},
     {"7zz traditional", "7zz", "7zz a -tzip -pPASS -mem=ZipCrypto ARCHIVE site", true},
     {"7zz aes128", "7zz", "7zz a -tzip -pPASS -mem=AES128 ARCHIVE site", true},
     {"7zz aes192", "7zz", "7zz a -tzip -pPASS -mem=AES192 ARCHIVE site", true},
