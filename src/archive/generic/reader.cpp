@@ -53,7 +53,8 @@ void reader::run() {
         throw;
     } catch (...) {
         // The consumer may still hold the last element: the end is offered once it is done with it.
-        fConsumed.wait();
+        if (fOffered)
+            fConsumed.wait();
         fFailed.store(true, std::memory_order_release);
         fCurrent = nullptr;
         fReady.set();
@@ -65,11 +66,13 @@ void reader::run() {
 
 void reader::_acquire() {
     fConsumed.wait();
+    fOffered = false;
     if (fCancelled)
         throw basic::cancel_exception("cancelled reader");
 }
 
 void reader::_offer(element* e) {
+    fOffered = true;
     fCurrent = e;
     fReady.set();
 }

@@ -57,6 +57,7 @@ private:
     std::atomic<bool> fCancelled{false};
     std::atomic<bool> fFailed{false};
     element* fCurrent = nullptr;
+    bool fOffered = false;  // an element is out with the consumer (worker side)
     bool fAtEnd = false;
     bool fStarted = false;
 };

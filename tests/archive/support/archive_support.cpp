@@ -56,10 +56,10 @@ void CraftStoredArchive(const std::string& path, const std::vector<CraftItem>& i
         header.local_header_offset = uint64_t(buffered.tell());
         header.external_attributes = item.directory ? 040755u << 16 : 0100644u << 16;
         zip::item_header local = header;
-        if (item.local_uncompressed != UINT64_MAX)
-            local.uncompressed_size = item.local_uncompressed;
         if (item.descriptor)
             local.crc = 0, local.uncompressed_size = 0;
+        if (item.local_uncompressed != UINT64_MAX)
+            local.uncompressed_size = item.local_uncompressed;
         // The record layer writes a directory's trailing '/' itself; a crafted name is written as it is.
         zip::write_item_header_local(buffered, local);
         buffered.write(item.data.data(), item.data.size());
