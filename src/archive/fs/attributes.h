@@ -14,12 +14,16 @@ struct attributes {
     attributes() = default;
     explicit attributes(const std::string& path) { load(path); }
 
-    /// Throws "cannot access timestamps" when the path's status cannot be read. Follows links.
+    /// Throws "cannot access timestamps" when the path's status cannot be read. Follows links. The Finder
+    /// information comes from the file's AppleDouble sidecar, when it has one.
     void load(const std::string& path);
     /// Takes the attributes from a status already read.
     void load(const struct ::stat& status);
-    /// Sets the modification time, the permission bits less the umask, and the owner when both ids are set.
+    /// Sets the modification time, the permission bits less the umask, and the owner when both ids are set; with
+    /// `finder_info`, also writes the Finder information into the file's sidecar.
     void apply(const std::string& path, bool finder_info = false, bool = false) const;
+
+    void _write_finder_info(const std::string& path) const;
 
     bool read_only = false;
     time modification_time;

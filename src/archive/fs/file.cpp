@@ -40,15 +40,18 @@ int file::_open(const std::string& path, int kind) {
 }
 
 int file::open() {
+    fAppleDouble = false;
     return _open(fPath, kRead);
 }
 
 int file::open_rw() {
+    fAppleDouble = false;
     return _open(fPath, kReadWrite);
 }
 
 bool file::create(bool overwrite) {
     create_parents(fPath);
+    fAppleDouble = false;
     int kind = overwrite ? kReplace : kCreateNew;
     if (_open(fPath, kind) != -1)
         return false;
@@ -79,9 +82,77 @@ void file::create_temp(const std::string& folder) {
     throw filesystem_exception("cannot create", folder, EEXIST);
 }
 
+namespace appledouble {
+
+std::string header() {
+    std::string bytes;
+    auto put = [&](uint64_t value, int width) {
+        for (int i = width - 1; i >= 0; --i)
+            bytes += char((value >> (8 * i)) & 0xFF);
+    };
+    put(kMagic, 4);
+    put(kVersion, 4);
+    bytes.append(16, '\0');
+    put(2, 2);
+    put(kFinderInfoId, 4), put(kFinderInfoOffset, 4), put(kFinderInfoSize, 4);
+    put(kResourceForkId, 4), put(kForkOffset, 4), put(0, 4);
+    return bytes;
+}
+
+}  // namespace appledouble
+
+void file::make_appledouble() {
+    fDataOffset = appledouble::kForkOffset;
+    fAppleDouble = true;
+}
+
+int file::open_rsrc() {
+    _open(ufs_name(fPath), kRead);
+    fAppleDouble = false;
+    fDataOffset = appledouble::kForkOffset;
+    _seek(0);
+    return fFd;
+}
+
+int file::open_rsrc_rw() {
+    _open(ufs_name(fPath), kReadWrite);
+    fDataOffset = appledouble::kForkOffset;
+    fAppleDouble = true;
+    _seek(0);
+    return fFd;
+}
+
+bool file::create_rsrc(bool, bool overwrite) {
+    create_parents(fPath);
+    std::string sidecar = ufs_name(fPath);
+    if (_open(sidecar, overwrite ? kReplace : kCreateNew) == -1)
+        throw filesystem_exception("cannot create", sidecar);
+    std::string start = appledouble::header() + std::string(appledouble::kFinderInfoSize, '\0');
+    fDataOffset = 0;
+    write(start.data(), start.size());
+    make_appledouble();
+    return false;
+}
+
+void file::open_ntfs() {
+    throw nio::exception("unknown file open mode");
+}
+
+void file::open_ntfs_w() {
+    throw nio::exception("unknown file open mode");
+}
+
 void file::close() {
     if (fFd == -1)
         return;
+    if (fAppleDouble) {
+        int64_t length = size();
+        unsigned char field[4] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+        if (::pwrite(fFd, field, 4, off_t(appledouble::kForkLengthAt)) != 4) {
+            // The fork stays; only its recorded length could not be written.
+        }
+        fAppleDouble = false;
+    }
     ::close(fFd);
     fFd = -1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "archive/nio/channel.h"
@@ -42,6 +43,17 @@ public:
     void unlink(bool raise);
     bool console() const;
 
+    /// Makes the stream the resource fork inside an AppleDouble sidecar being written: closing records its length.
+    void make_appledouble();
+    /// Opens the file's resource fork, in its sidecar, for reading (positioned at the fork's first byte).
+    int open_rsrc();
+    int open_rsrc_rw();
+    /// Creates the sidecar with an empty fork and zero Finder information; returns true only under another name.
+    bool create_rsrc(bool, bool overwrite);
+    /// Streams of another file system: there are none here.
+    [[noreturn]] void open_ntfs();
+    [[noreturn]] void open_ntfs_w();
+
     void write(const char* bytes, size_t n) override;
     void flush() override {}
     int64_t size() const override;
@@ -60,7 +72,22 @@ private:
 
     std::string fPath;
     int fFd = -1;
-    uint64_t fDataOffset = 0;  // bytes at the start of the physical file that are not part of the stream
+    uint64_t fDataOffset = 0;   // bytes at the start of the physical file that are not part of the stream
+    bool fAppleDouble = false;  // a sidecar being written: closing records the fork's length
 };
+
+/// The AppleDouble sidecar's layout: a 26-byte header with two entries, the Finder information and the fork.
+namespace appledouble {
+constexpr uint32_t kMagic = 0x00051607;
+constexpr uint32_t kVersion = 0x00020000;
+constexpr uint32_t kFinderInfoId = 9;
+constexpr uint32_t kResourceForkId = 2;
+constexpr uint64_t kFinderInfoOffset = 50;
+constexpr uint64_t kFinderInfoSize = 32;
+constexpr uint64_t kForkOffset = 82;
+constexpr uint64_t kForkLengthAt = 46;  // the fork entry's length field
+/// The 50-byte header, with a fork of length 0.
+std::string header();
+}  // namespace appledouble
 
 }  // namespace fs

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "archive/fs/attributes.h"
 #include "archive/fs/directory.h"
 #include "archive/fs/file.h"
 #include "archive/fs/filesystem_exception.h"
@@ -141,6 +142,56 @@ TEST(ArchiveFiles, NamesAndFailuresReadWell) {
     EXPECT_EQ(fs::make_unique(temp.Path("a.txt"), 3), temp.Path("a_3.txt"));
     temp.Write("a_3.txt", "1");
     EXPECT_THROW(fs::make_unique(temp.Path("a.txt"), 3), fs::filesystem_exception);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t BigEndian32(const std::string& bytes, size_t at) {
+    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+}
+
+TEST(ArchiveFiles, ResourceForksAndFinderInformationLiveInTheSidecar) {
+    TempDir temp;
+    std::string path = temp.Write("doc.txt", "data fork");
+    {
+        fs::file fork(path, fs::file::kNone);
+        fork.create_rsrc(false, false);
+        fork.write("resource", 8);
+    }  // closing records the fork's length
+    std::string sidecar = ReadWholeFile(temp.Path("._doc.txt"));
+    ASSERT_EQ(sidecar.size(), 82u + 8);
+    EXPECT_EQ(BigEndian32(sidecar, 0), 0x00051607u);
+    EXPECT_EQ(BigEndian32(sidecar, 26), 9u);   // Finder information ...
+    EXPECT_EQ(BigEndian32(sidecar, 30), 50u);  // ... at 50
+    EXPECT_EQ(BigEndian32(sidecar, 34), 32u);  // ... of 32 bytes
+    EXPECT_EQ(BigEndian32(sidecar, 42), 82u);  // the fork at 82 ...
+    EXPECT_EQ(BigEndian32(sidecar, 46), 8u);   // ... of 8 bytes
+    fs::file reading(path, fs::file::kNone);
+    reading.open_rsrc();
+    EXPECT_EQ(reading.size(), 8);
+    char bytes[16];
+    EXPECT_EQ(std::string(bytes, reading.read_fully(bytes, sizeof bytes)), "resource");
+
+    // Finder information goes into the sidecar; the fork stays.
+    fs::attributes attributes(path);
+    attributes.finder_info[0] = 'T', attributes.finder_info[4] = 'C';
+    attributes.apply(path, true);
+    fs::attributes back(path);
+    EXPECT_EQ(back.finder_info[0], 'T');
+    EXPECT_EQ(back.finder_info[4], 'C');
+    EXPECT_EQ(ReadWholeFile(temp.Path("._doc.txt")).substr(82), "resource");
+
+    // A file without a sidecar gets one of 82 bytes, with an empty fork.
+    std::string plain = temp.Write("plain.txt", "p");
+    attributes.apply(plain, true);
+    std::string fresh = ReadWholeFile(temp.Path("._plain.txt"));
+    ASSERT_EQ(fresh.size(), 82u);
+    EXPECT_EQ(BigEndian32(fresh, 46), 0u);
+    EXPECT_EQ(fresh[50], 'T');
+    EXPECT_THROW(fs::attributes(temp.Path("missing")), fs::filesystem_exception);
 }
 
 }  // namespace
