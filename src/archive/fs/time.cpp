@@ -3,18 +3,28 @@
 #include <charconv>
 #include <chrono>
 #include <ctime>
+#include <mutex>
 
 namespace fs {
 
 namespace {
 
-constexpr uint64_t kFractionTicks = 152;  // ticks in 1/65536 s, rounded down on purpose so the fraction round-trips
+constexpr uint64_t kFractionTicks = 152;
+
+// The system's local-time conversions read and may reload the zone's tables; readers and writers on their threads
+// convert one at a time.
+std::mutex gZoneMutex;  // ticks in 1/65536 s, rounded down on purpose so the fraction round-trips
 
 // The local zone's offset from GMT, in seconds, at the Unix second `seconds`.
+bool Local(time_t t, struct tm& broken) {
+    std::lock_guard lock(gZoneMutex);
+    return localtime_r(&t, &broken) != nullptr;
+}
+
 int64_t OffsetAt(int64_t seconds) {
     time_t t = time_t(seconds);
     struct tm broken {};
-    if (!localtime_r(&t, &broken))
+    if (!Local(t, broken))
         return 0;
     return broken.tm_gmtoff;
 }
@@ -77,7 +87,11 @@ void time::set_dos(uint32_t date, uint32_t dos) {
     broken.tm_mon = int((date >> 5) & 15) - 1;
     broken.tm_year = int(date >> 9) + 80;
     broken.tm_isdst = -1;
-    time_t seconds = mktime(&broken);
+    time_t seconds;
+    {
+        std::lock_guard lock(gZoneMutex);
+        seconds = mktime(&broken);
+    }
     value = uint64_t(int64_t(seconds) * int64_t(kTicksPerSecond) + int64_t(kEpoch1970));
     exact = 0;
 }
@@ -85,9 +99,8 @@ void time::set_dos(uint32_t date, uint32_t dos) {
 uint32_t time::get_dos() const {
     int64_t s = value == 0 ? 0 : UnixSeconds(value);
     s += s & 1;
-    time_t t = time_t(s);
     struct tm broken {};
-    if (!localtime_r(&t, &broken))
+    if (!Local(time_t(s), broken))
         return 0x00210000;
     uint32_t dos = (uint32_t(broken.tm_hour) << 11) | (uint32_t(broken.tm_min) << 5) | (uint32_t(broken.tm_sec) >> 1);
     int year = broken.tm_year + 1900;
@@ -128,9 +141,8 @@ uint64_t time::_current() {
 std::string time::readable() const {
     if (value == 0)
         return {};
-    time_t t = time_t(uint32_t((value - kEpoch1970) / kTicksPerSecond));
     struct tm broken {};
-    if (!localtime_r(&t, &broken))
+    if (!Local(time_t(uint32_t((value - kEpoch1970) / kTicksPerSecond)), broken))
         return "out of range";
     auto put = [](std::string& text, int number, int width) {
         char digits[16];

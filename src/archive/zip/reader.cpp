@@ -42,6 +42,7 @@ void reader::_run() {
 }
 
 void reader::_offer_item(const item_header& header) {
+    _acquire();  // the consumer is done with the element before it is filled again
     generic::item& item = header.directory ? static_cast<generic::item&>(fDirectory) : fFile;
     item.name = header.name;
     if (!header.directory && (item.name.empty() || item.name == "-"))
@@ -49,7 +50,6 @@ void reader::_offer_item(const item_header& header) {
     item.creation_time = item.modification_time = header.time.value;
     item.attributes = header.external_attributes & kDosAttributeMask;
     item.mode = UnixMode(header);
-    _acquire();
     _offer(&item);
 }
 
