@@ -67,7 +67,7 @@ void DeflateLevel5(benchmark::State& state) {
         [&] { theirs = archive_test::zlib_deflate(data, 6).size(); });
     state.counters["size_ratio"] = static_cast<double>(ours) / static_cast<double>(theirs);
 }
-BENCHMARK(DeflateLevel5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DeflateLevel5)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // Against zlib's inflate of the same stream; the ratio should stay below 1.3.
 void Inflate(benchmark::State& state) {
@@ -88,6 +88,6 @@ void Crc32(benchmark::State& state) {
         [&] { sink ^= archive_test::zlib_crc32(0, data.data(), data.size()); });
     benchmark::DoNotOptimize(sink);
 }
-BENCHMARK(Crc32)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(Crc32)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace

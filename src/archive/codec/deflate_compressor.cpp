@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "archive/basic/exception.h"
+#include "archive/codec/deflate_new_input.h"
 #include "archive/codec/deflate_old_input.h"
 #include "archive/codec/deflate_tables.h"
 
@@ -48,7 +49,11 @@ void compressor::_run() {
     fWindowSize = uint64_t{1} << fExtent;
     // Length 258 would need Deflate64's symbol 285, which carries 16 extra bits there.
     fMaxMatch = fZip && fExtent == 16 ? 257 : 258;
-    fFinder = std::make_unique<old_input>(*fSource, fWindowSize, fMaxMatch, fLevel);
+    if (fLevel <= 9)
+        fFinder = std::make_unique<old_input>(*fSource, fWindowSize, fMaxMatch, fLevel);
+    else
+        fFinder = std::make_unique<new_input>(*fSource, fWindowSize, fMaxMatch,
+                                              static_cast<unsigned>(_level_good_match_length[fLevel]));
     fLiteralEncoder.begin();
     fDistanceEncoder.begin();
     fSymbols = 0;

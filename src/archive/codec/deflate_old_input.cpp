@@ -18,6 +18,12 @@ constexpr level_parameters kLevels[9] = {{4, 4, 4},      {4, 8, 8},        {8, 1
 
 constexpr size_t kComparePadding = 512;  // comparisons may read past the data, never past the buffer
 
+uint16_t load16(uint8_t const* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
 }  // namespace
 
 old_input::old_input(nio::input& source, uint64_t history_size, unsigned max_match_length, int level)
@@ -89,10 +95,11 @@ unsigned old_input::_search(uint32_t candidate) {
     uint32_t const limit = fStringPosition > max_distance ? fStringPosition - max_distance : 0;
     unsigned best = fPrevLength;
     unsigned chain = fMaxChain;
+    uint16_t const scan_start = load16(scan);
+    uint16_t scan_tail = load16(scan + best - 1);
     do {
         uint8_t const* match = fWindow.get() + candidate;
-        if (match[best] != scan[best] || match[best - 1] != scan[best - 1] || match[0] != scan[0] ||
-            match[1] != scan[1])
+        if (load16(match + best - 1) != scan_tail || load16(match) != scan_start)
             continue;
         // Equal hashes and equal first two bytes give an equal third byte.
         uint8_t const* s = scan + 3;
@@ -114,6 +121,7 @@ unsigned old_input::_search(uint32_t candidate) {
             best = length;
             if (length >= fNice)
                 break;
+            scan_tail = load16(scan + best - 1);
         }
     } while ((candidate = fPrev[candidate & (fHistory - 1)]) > limit && --chain != 0);
     return std::min(best, fLookahead);

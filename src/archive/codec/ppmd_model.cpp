@@ -290,6 +290,28 @@ uint32_t model::create_successors(bool skip, uint32_t s1, uint32_t context) {
     return h;
 }
 
+// The state of `symbol` in context `c`, made more likely: by 2 in a context of several states (while below 115),
+// where with `move_forward` it first passes a predecessor of no higher frequency, and by 1 in a binary one (while
+// below 32).
+uint32_t model::_raise(uint32_t c, int symbol, bool move_forward) {
+    if (binary(c)) {
+        uint32_t const s = one_state(c);
+        if (freq(s) < 32)
+            set_freq(s, freq(s) + 1);
+        return s;
+    }
+    uint32_t s = find_state(c, symbol);
+    if (move_forward && s != states(c) && freq(s) >= freq(s - kStateSize)) {
+        swap_states(s, s - kStateSize);
+        s -= kStateSize;
+    }
+    if (freq(s) < kMaxFreq - 9) {
+        set_freq(s, freq(s) + 2);
+        set_total(c, total(c) + 2);
+    }
+    return s;
+}
+
 uint32_t model::reduce_order(uint32_t s1, uint32_t context) {
     uint32_t const up = fMemory.text;
     int const symbol = sym(fCurrentState);
@@ -317,17 +339,7 @@ uint32_t model::reduce_order(uint32_t s1, uint32_t context) {
                 return h;
             }
             h = suffix(h);
-            if (!binary(h)) {
-                s = find_state(h, symbol);
-                if (freq(s) < kMaxFreq - 9) {
-                    set_freq(s, freq(s) + 2);
-                    set_total(h, total(h) + 2);
-                }
-            } else {
-                s = one_state(h);
-                if (freq(s) < 32)
-                    set_freq(s, freq(s) + 1);
-            }
+            s = _raise(h, symbol, false);
         }
         if (successor(s) != 0)
             break;
@@ -365,22 +377,7 @@ void model::update(uint32_t h) {
     uint32_t ps = 0;
     uint32_t const p_context = suffix(h);
     if (f <= 30 && p_context != 0) {
-        if (!binary(p_context)) {
-            ps = find_state(p_context, symbol);
-            uint32_t const first = states(p_context);
-            if (ps != first && freq(ps) >= freq(ps - kStateSize)) {
-                swap_states(ps, ps - kStateSize);
-                ps -= kStateSize;
-            }
-            if (freq(ps) < kMaxFreq - 9) {
-                set_freq(ps, freq(ps) + 2);
-                set_total(p_context, total(p_context) + 2);
-            }
-        } else {
-            ps = one_state(p_context);
-            if (freq(ps) < 32)
-                set_freq(ps, freq(ps) + 1);
-        }
+        ps = _raise(p_context, symbol, true);
     }
     if (fOrderDrop == 0 && x != 0) {
         uint32_t const created = create_successors(true, ps, h);

@@ -131,6 +131,7 @@ private:
     void rescale(uint32_t context);
     void update(uint32_t context);
     uint32_t create_successors(bool skip, uint32_t s1, uint32_t context);
+    uint32_t _raise(uint32_t c, int symbol, bool move_forward);
     uint32_t reduce_order(uint32_t s1, uint32_t context);
     void restore(uint32_t stop, uint32_t context, uint32_t successor);
     void refresh(uint32_t context, uint32_t old_units, int scale);

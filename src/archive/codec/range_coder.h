@@ -6,12 +6,22 @@
 
 namespace range {
 
+// Whether the coder shifts out (or in) one more byte: while the top byte of low is settled, or the range has shrunk
+// below the bottom, in which case it is first cut to what keeps low's top byte.
+inline bool must_shift(uint32_t low, uint32_t& range) {
+    constexpr uint32_t kTop = 1u << 24, kBottom = 1u << 15;
+    if ((low ^ (low + range)) < kTop)
+        return true;
+    if (range >= kBottom)
+        return false;
+    range = (0u - low) & (kBottom - 1);
+    return true;
+}
+
 // The carry-less range coder of PPMd: TOP 2^24, BOTTOM 2^15. `Bytes` is where the encoder puts its bytes.
 template <class Bytes>
 class encoder {
 public:
-    static constexpr uint32_t kTop = 1u << 24, kBottom = 1u << 15;
-
     explicit encoder(Bytes& out) : fOut(&out) {}
 
     void begin() {
@@ -43,16 +53,8 @@ public:
 
 private:
     void _normalize() {
-        for (;;) {
-            if ((fLow ^ (fLow + fRange)) >= kTop) {
-                if (fRange >= kBottom)
-                    break;
-                fRange = (0u - fLow) & (kBottom - 1);
-            }
+        for (; must_shift(fLow, fRange); fRange <<= 8, fLow <<= 8)
             fOut->put(static_cast<uint8_t>(fLow >> 24));
-            fRange <<= 8;
-            fLow <<= 8;
-        }
     }
 
     Bytes* fOut;
@@ -64,8 +66,6 @@ private:
 template <class Bytes>
 class decoder {
 public:
-    static constexpr uint32_t kTop = 1u << 24, kBottom = 1u << 15;
-
     explicit decoder(Bytes& in) : fIn(&in) {}
 
     void begin() {
@@ -94,16 +94,8 @@ public:
 
 private:
     void _normalize() {
-        for (;;) {
-            if ((fLow ^ (fLow + fRange)) >= kTop) {
-                if (fRange >= kBottom)
-                    break;
-                fRange = (0u - fLow) & (kBottom - 1);
-            }
+        for (; must_shift(fLow, fRange); fRange <<= 8, fLow <<= 8)
             fCode = (fCode << 8) | static_cast<uint8_t>(fIn->get());
-            fRange <<= 8;
-            fLow <<= 8;
-        }
     }
 
     Bytes* fIn;

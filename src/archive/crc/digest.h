@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "archive/crc/folding.h"
 #include "archive/nio/digest.h"
 
 namespace crc {
@@ -47,6 +48,11 @@ inline constexpr std::array<std::array<uint32_t, 256>, 16> slices = make_slices<
 /// The reflected register after `n` more bytes, sixteen at a time (the words are read little-endian).
 template <uint32_t Polynomial>
 uint32_t step_reflected(uint32_t crc, const unsigned char* p, size_t n) {
+    if constexpr (Polynomial == 0x04C11DB7) {
+        size_t const whole = n;
+        if (fold_crc32(crc, p, n))
+            p += whole - n;
+    }
     const auto& t = slices<Polynomial>;
     for (; n >= 16; p += 16, n -= 16) {
         uint32_t a, b, c, d;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "archive/basic/exception.h"
@@ -112,6 +113,13 @@ TEST(Bzip2, DamagedBlocksEndInAnError) {
     EXPECT_EQ(failure_of(combined), "file digest mismatch, data is invalid");
     for (size_t cut = 10; cut < stream.size(); cut += 997)
         EXPECT_NE(failure_of(stream.substr(0, cut)), "") << cut;
+    // Flipped bytes end in an error or in other bytes, never in a hang.
+    std::mt19937 random(5);
+    for (int round = 0; round < 60; ++round) {
+        std::string mutated = stream;
+        mutated[4 + random() % (mutated.size() - 4)] ^= static_cast<char>(1 << (random() % 8));
+        EXPECT_NE(failure_of(mutated), "") << round;
+    }
 }
 
 // Bits most significant first.

@@ -73,6 +73,21 @@ TEST(Deflate, EveryLevelInflatesWithZlib) {
     }
 }
 
+TEST(Deflate, OptimalLevelsInflateWithZlibAndBeatLevel9) {
+    std::string const data = archive_test::mixed_data(300000, 12) + std::string(5000, 'r') + "tail";
+    size_t const level9 = compress(data, 15, 9, true).size();
+    for (int level = 10; level <= 15; ++level) {
+        std::string const stream = compress(data, 15, level, true, 5003);
+        std::string inflated;
+        ASSERT_TRUE(archive_test::zlib_inflate(stream, inflated)) << level;
+        EXPECT_EQ(inflated, data) << level;
+        EXPECT_LT(stream.size(), level9) << level;
+    }
+    // Deflate64 and a small extended window, where the parser's lead is longer than the window.
+    EXPECT_EQ(decompress(compress(data, 16, 12, true), 16), data);
+    EXPECT_EQ(decompress(compress(data, 10, 15, false), 0), data);
+}
+
 TEST(Deflate, ZlibOutputInflatesHereAtEveryLevel) {
     std::string const data = archive_test::mixed_data(200000, 5) + std::string(70000, 'z');
     for (int level = 0; level <= 9; ++level)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,31 @@ TEST(Dcl, EndCodeMatchesAndErrors) {
     EXPECT_EQ(failure_of<pk::dcl_decoder>(std::string("\x02\x04", 2)), "bad dcl literal flag byte");
     EXPECT_EQ(failure_of<pk::dcl_decoder>(std::string("\x00\x07", 2)), "bad dcl window size flag byte");
     EXPECT_EQ(failure_of<pk::dcl_decoder>(std::string("\x00\x04\x01", 3)), "dcl data ends early");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LegacyDecoders, RandomInputEndsWithinItsSize) {
+    std::mt19937 random(17);
+    for (int round = 0; round < 50; ++round) {
+        std::string const input = archive_test::noise(200 + random() % 300, static_cast<uint32_t>(random()));
+        uint64_t const size = 100000;
+        auto bounded = [&](auto&& decode) {
+            try {
+                EXPECT_LE(decode().size(), size);
+            } catch (basic::exception const&) {
+            }
+        };
+        bounded([&] { return run<pk::shrink_decoder>(input, uint64_t{input.size()}, size); });
+        bounded([&] { return run<pk::reduce_decoder>(input, 1 + round % 4, size); });
+        bounded([&] { return run<pk::implode_decoder>(input, size, round % 2 == 0, round % 3 == 0); });
+        std::string dcl = input;
+        dcl[0] = static_cast<char>(round % 2);
+        dcl[1] = static_cast<char>(4 + round % 3);
+        bounded([&] { return run<pk::dcl_decoder>(dcl); });
+    }
 }
 
 }  // namespace

@@ -55,9 +55,9 @@ TEST(Crc, KnownValuesInBothBitOrders) {
 }
 
 TEST(Crc, SlicedStepsAgreeWithZlibAtEveryLengthAndAlignment) {
-    std::string const data = archive_test::noise(1000, 7);
+    std::string const data = archive_test::noise(1000, 7);  // long runs are folded, short ones sliced
     for (size_t start = 0; start < 16; ++start)
-        for (size_t length : {0, 1, 15, 16, 17, 31, 33, 500, 983}) {
+        for (size_t length : {0, 1, 15, 16, 17, 31, 33, 63, 64, 79, 128, 500, 983}) {
             uint32_t const expected = archive_test::zlib_crc32(0, data.data() + start, length);
             ASSERT_EQ(crc::update_crc32(0, data.data() + start, length), expected) << start << " " << length;
         }
