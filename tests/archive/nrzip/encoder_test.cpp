@@ -133,3 +133,44 @@ TEST(ArchiveEncoder, WriterFailureFailsTheCallThatMetIt) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Report {
+    std::string path;
+    bool is_file;
+    uint32_t items_left, files_left;
+    uint64_t bytes_left;
+};
+
+void Record(const char* path, bool is_file, uint64_t, uint32_t items_left, uint32_t files_left, uint64_t bytes_left,
+            uint64_t, void* user_data) {
+    static_cast<std::vector<Report>*>(user_data)->push_back({path, is_file, items_left, files_left, bytes_left});
+}
+
+TEST(ArchiveEncoder, ProgressIsToldBeforeEachItemWithWhatIsLeft) {
+    TempDir temp;
+    MakeTree(temp.Path("site"), {"a.txt=aaaa", "b/", "b/c.txt=cc"});
+    std::string archive = temp.Path("p.zip");
+    NRZipHandle handle = nullptr;
+    ASSERT_TRUE(NRZipArchiveCreate(archive.c_str(), true, 1, 5, nullptr, 0, &handle));
+    std::vector<Report> reports;
+    ASSERT_TRUE(NRZipSetProgressCallback(handle, Record, &reports));
+    ASSERT_TRUE(NRZipAddPath(handle, temp.Path("site").c_str(), temp.Path("").c_str(), false));
+    ASSERT_TRUE(NRZipArchiveFinish(handle, nullptr));
+    ASSERT_EQ(reports.size(), 4u);
+    // Folders come first in the walk; the counts fall as items are added.
+    EXPECT_EQ(reports[0].path, temp.Path("site"));
+    EXPECT_FALSE(reports[0].is_file);
+    EXPECT_EQ(reports[0].items_left, 4u);
+    EXPECT_EQ(reports[0].files_left, 2u);
+    EXPECT_EQ(reports[0].bytes_left, 6u);
+    EXPECT_EQ(reports[1].path, temp.Path("site/a.txt"));
+    EXPECT_EQ(reports[2].path, temp.Path("site/b"));
+    EXPECT_EQ(reports[3].path, temp.Path("site/b/c.txt"));
+    EXPECT_EQ(reports[3].files_left, 1u);
+    EXPECT_EQ(reports[3].bytes_left, 2u);
+    EXPECT_EQ(Names(archive), "site/a.txt\nsite/b/c.txt\nsite/b\nsite\n");
+}
+
+}  // namespace
