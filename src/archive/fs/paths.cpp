@@ -69,6 +69,31 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0;
 }
 
+bool exists_ufs(const std::string& path) {
+    return exists(ufs_name(path));
+}
+
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+bool is_ntfs_rsrc_name(const std::string& path) {
+    return EndsWith(path, ":AFP_Resource");
+}
+
+bool is_ntfs_info_name(const std::string& path) {
+    return EndsWith(path, ":AFP_AfpInfo");
+}
+
+bool is_link(const std::string& path) {
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 bool is_directory(const std::string& path) {
     struct stat status;
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);

@@ -13,6 +13,44 @@ std::string folder_part(const std::string& path);
 std::string last_name(const std::string& path);
 
 bool exists(const std::string& path);
+/// Whether the file's sidecar exists (its resource fork and Finder information live there).
+bool exists_ufs(const std::string& path);
+inline bool exists_rsrc(const std::string& path) {
+    return exists_ufs(path);
+}
+/// The names of the streams another file system keeps beside a file; no operation here makes them.
+inline std::string ntfs_rsrc_name(const std::string& path) {
+    return path + ":AFP_Resource";
+}
+inline std::string ntfs_info_name(const std::string& path) {
+    return path + ":AFP_AfpInfo";
+}
+bool is_ntfs_rsrc_name(const std::string& path);
+bool is_ntfs_info_name(const std::string& path);
+inline bool is_ntfs(const std::string&) {
+    return false;
+}
+inline bool exists_ntfs(const std::string&) {
+    return false;
+}
+/// Whether the path is a symbolic link itself (what aliases are here).
+bool is_link(const std::string& path);
+/// The path as given: links are followed by the system where they are used.
+inline std::string resolve_link(const std::string& path) {
+    return path;
+}
+inline std::string make_absolute(const std::string& path) {
+    return path;
+}
+inline std::string real_name(const std::string& path) {
+    return path;
+}
+inline std::string real_path(const std::string& path) {
+    return path;
+}
+inline std::string adjust(const std::string& path) {
+    return path;
+}
 bool is_directory(const std::string& path);
 /// A name the system accepts: trailing blanks removed, NUL bytes written as hexadecimal digits in brackets.
 std::string normalize(const std::string& path);

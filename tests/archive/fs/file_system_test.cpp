@@ -128,6 +128,8 @@ TEST(ArchiveFiles, NamesAndFailuresReadWell) {
     EXPECT_EQ(fs::normalize("dir/name  "), "dir/name");
     EXPECT_EQ(fs::normalize("/abs//x"), "/abs//x");
     EXPECT_EQ(fs::normalize(std::string("a\0b", 3)), "a[00]b");
+    EXPECT_TRUE(fs::is_ntfs_rsrc_name(fs::ntfs_rsrc_name("x")));
+    EXPECT_FALSE(fs::is_ntfs_info_name("x:AFP_Resource"));
     try {
         fs::file("/no/such/file", fs::file::kRead);
         FAIL();
