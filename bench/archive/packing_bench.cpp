@@ -56,7 +56,7 @@ void BM_PackExportFolderAgainstZip(benchmark::State& state) {
                 {"sh", "-c", "cd " + Quote(folder.Path("export")) + " && zip -q -r -5 " + Quote(theirs) + " site"});
         });
 }
-BENCHMARK(BM_PackExportFolderAgainstZip)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PackExportFolderAgainstZip)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 long PeakKilobytes() {
     rusage usage{};

@@ -1,6 +1,7 @@
 #include "archive/nrzip/encoder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -291,11 +292,16 @@ void CNRZipArchiveEncoder::AddFile(const std::string& path, const struct ::stat&
     fs::attributes attributes;
     attributes.load(status);
     uint64_t size = S_ISREG(status.st_mode) ? uint64_t(status.st_size) : 0;
-    try {
-        fSource.set_path(path);
-        fSource.open();
-    } catch (const fs::filesystem_exception&) {
-        return;  // unreadable: skipped
+    // An unreadable file is skipped. A queued file is opened by the writer when its turn comes.
+    if (fProgress) {
+        try {
+            fSource.set_path(path);
+            fSource.open();
+        } catch (const fs::filesystem_exception&) {
+            return;
+        }
+    } else if (::access(path.c_str(), R_OK) != 0) {
+        return;
     }
     fItemsLeft = std::max<uint32_t>(fItemsLeft, 1);
     fFilesLeft = std::max<uint32_t>(fFilesLeft, 1);
@@ -309,7 +315,6 @@ void CNRZipArchiveEncoder::AddFile(const std::string& path, const struct ::stat&
     info.attributes = attributes.dos_attributes;
     if (!fProgress) {
         // Nobody watches: the writer takes this file with the others, without a hand-over each.
-        fSource.close();
         QueueFile(info, root, encrypt, std::make_unique<PathInput>(path));
         --fItemsLeft;
         --fFilesLeft;
