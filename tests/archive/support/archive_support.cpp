@@ -32,7 +32,18 @@ std::string Quote(const std::string& text) {
 
 CommandResult RunShell(const std::string& command) {
     ProgramResult run = RunProgram({"sh", "-c", command + " 2>&1"});
-    return {run.status, run.output};
+    // A shell warns that the environment names a locale this machine lacks; that is no output of the command.
+    std::string text;
+    size_t start = 0;
+    while (start < run.output.size()) {
+        size_t end = run.output.find('\n', start);
+        end = end == std::string::npos ? run.output.size() : end + 1;
+        std::string line = run.output.substr(start, end - start);
+        if (line.find(": warning: setlocale: ") == std::string::npos)
+            text += line;
+        start = end;
+    }
+    return {run.status, text};
 }
 
 std::string ZipArchiveTool() {
