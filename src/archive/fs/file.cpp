@@ -225,6 +225,8 @@ int64_t file::_tell() const {
     if (fFd == -1)
         return -1;
     off_t at = ::lseek(fFd, 0, SEEK_CUR);
+    if (at < 0 && errno == ESPIPE)
+        return int64_t(fPosition);  // a pipe's position is what went through it
     if (at < 0)
         throw filesystem_exception("cannot get position", fPath);
     return int64_t(at) - int64_t(fDataOffset);

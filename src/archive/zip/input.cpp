@@ -17,9 +17,10 @@ constexpr uint64_t kAesCode = 10;
 input::input(nio::input& source, const item_header& header, std::string passphrase, const generic::data* locator)
     : nio::filter_input(source), fHeader(header), fPassphrase(std::move(passphrase)) {
     bool descriptor = (fHeader.flags & flag::kDescriptor) && !fHeader.central;
-    // A stream that could not seek leaves a stored item's sizes to its descriptor; the directory has them.
-    if (descriptor && fHeader.method == method::kStored && fHeader.compressed_size == 0 && locator &&
-        locator->central_known) {
+    // A stream that could not seek leaves the sizes to a descriptor; the directory has them. A stored item cannot
+    // be found without them, nor can an encrypted one: reading on through the cipher passes the data's end.
+    bool unfindable = fHeader.method == method::kStored || (fHeader.flags & flag::kEncrypted);
+    if (descriptor && unfindable && fHeader.compressed_size == 0 && locator && locator->central_known) {
         fHeader.compressed_size = locator->central_compressed_size;
         fHeader.uncompressed_size = locator->central_uncompressed_size;
         fHeader.crc = locator->central_crc;

@@ -84,3 +84,35 @@ TEST(ArchiveWriter, StreamedItemsAndFoldersReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// An archive written into a pipe cannot go back to its headers: every file is followed by a descriptor. Outside
+// tools and this toolkit read it whole, encrypted items too (their end is found through the directory).
+TEST(ArchiveWriter, ArchiveWrittenIntoAPipeReadsBack) {
+    TempDir temp;
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += std::to_string(i * i) + "\n";
+    MakeTree(temp.Path("in/site"), {"a.txt=" + text, "sub/", "sub/b.txt=b"});
+    const struct { int method, encryption; } cases[] = {{0, 0}, {1, 0}, {1, 1}, {1, 2}, {2, 2}, {0, 1}};
+    for (const auto& c : cases) {
+        std::string name = "m" + std::to_string(c.method) + "e" + std::to_string(c.encryption);
+        std::string archive = temp.Path(name + ".zip");
+        CommandResult made = RunShell(Quote(ZipArchiveTool()) + " create /dev/stdout " + Quote(temp.Path("in/site")) +
+                                      " --method " + std::to_string(c.method) + " --encryption " +
+                                      std::to_string(c.encryption) + " --passphrase pw | cat > " + Quote(archive));
+        ASSERT_EQ(made.status, 0) << name << ": " << made.text;
+        EXPECT_TRUE(ReadWholeFile(archive)[6] & 8) << name << ": flag bit 3 in the first header";
+        if (HaveProgram("7zz")) {
+            EXPECT_EQ(RunShell("7zz t -ppw " + Quote(archive)).status, 0) << name;
+        }
+        CommandResult back = RunShell(Quote(ZipArchiveTool()) + " extract " + Quote(archive) + " " +
+                                      Quote(temp.Path(name)) + " --passphrase pw");
+        ASSERT_EQ(back.status, 0) << name << ": " << back.text;
+        std::string difference;
+        EXPECT_TRUE(SameTrees(temp.Path("in"), temp.Path(name), difference)) << name << ": " << difference;
+    }
+}
+
+}  // namespace
