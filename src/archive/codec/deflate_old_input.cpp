@@ -32,9 +32,10 @@ old_input::old_input(nio::input& source, uint64_t history_size, unsigned max_mat
     fLazy = p.lazy;
     fNice = std::min(p.nice, fMaxMatch);
     fMaxChain = p.chain;
-    fWindow = std::make_unique<uint8_t[]>(2 * fHistory + kComparePadding);
-    fHead = std::make_unique<uint32_t[]>(kHashSize);
-    fPrev = std::make_unique<uint32_t[]>(fHistory);
+    // `init` clears them: clearing them here too would cost as much again for every item of an archive.
+    fWindow = std::make_unique_for_overwrite<uint8_t[]>(2 * fHistory + kComparePadding);
+    fHead = std::make_unique_for_overwrite<uint32_t[]>(kHashSize);
+    fPrev = std::make_unique_for_overwrite<uint32_t[]>(fHistory);
 }
 
 void old_input::init() {

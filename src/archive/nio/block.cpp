@@ -10,7 +10,8 @@ namespace nio {
 void block<true>::write(const char* bytes, size_t n) {
     if (n > buffer::size() - fPosition)
         throw exception("buffer channel cannot write past the end of its buffer");
-    std::memcpy(data() + fPosition, bytes, n);
+    if (n)
+        std::memcpy(data() + fPosition, bytes, n);
     fPosition += n;
     fAccepted += n;
 }
@@ -25,7 +26,8 @@ bool block<true>::resize(uint64_t size) {
 
 size_t block<true>::_read(char* buffer, size_t n) {
     size_t piece = std::min<uint64_t>(n, buffer::size() - fPosition);
-    std::memcpy(buffer, data() + fPosition, piece);
+    if (piece)
+        std::memcpy(buffer, data() + fPosition, piece);
     fPosition += piece;
     fDelivered += piece;
     return piece;

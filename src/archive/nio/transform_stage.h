@@ -9,27 +9,19 @@
 
 namespace nio {
 
-/// A compressing stage: an output into which the caller writes plain data. The data goes through a pipe to the
-/// transform `T`, which runs on a thread of its own and writes to the stage's sink.
+/// What both kinds of codec stage hold: the pipe, the transform and the thread that runs it.
 template <class T>
-class transform_output : public filter_output {
+class stage_thread {
 public:
-    /// `transform` reads the stage's pipe and writes `sink`; make it with `pipe()` and `sink` as its channels.
-    transform_output(output& sink, size_t pipe_size = 65536) : filter_output(sink), fPipe(pipe_size) {}
-    ~transform_output() override { abandon(); }
+    explicit stage_thread(size_t pipe_size) : fPipe(pipe_size) {}
 
     nio::pipe& pipe() { return fPipe; }
-    /// Takes the transform; call once, before `begin`.
+    T* transform() { return fTransform.get(); }
     void set_transform(std::unique_ptr<T> transform) { fTransform = std::move(transform); }
-    T& transformer() { return *fTransform; }
+    bool begun() const { return fBegun; }
 
-    void attach(output& sink) override {
-        filter_output::attach(sink);
-        if (fTransform)
-            fTransform->set_sink(sink);
-    }
-
-    void begin() override {
+    /// Starts the transform on its thread, once until the stage stops.
+    void start() {
         if (fBegun)
             return;
         fBegun = true;
@@ -38,37 +30,20 @@ public:
         fThread.start(*fTransform);
     }
 
-    void write(const char* bytes, size_t n) override {
-        if (!fBegun || n == 0)
-            return;
-        try {
-            fPipe.write(bytes, n);
-        } catch (const basic::cancel_exception&) {
-            end();  // raises the transform's own failure
-            throw;
-        }
-        fAccepted += n;
-    }
-    void write_char(char byte) override { write(&byte, 1); }
-    void flush() override {}
-
-    void end() override {
+    /// Finishes the pipe (the writing side is done) or abandons it, joins the thread, and raises what the transform
+    /// failed with when asked. Nothing happens when the stage has not begun or has already stopped.
+    void stop(bool finish_pipe, bool raise) {
         if (fEnded || !fBegun)
             return;
         fEnded = true;
         fBegun = false;
-        fPipe.finish();
+        if (finish_pipe)
+            fPipe.finish();
+        else
+            fPipe.abandon();
         fThread.join();
-        fThread.raise();
-    }
-
-    void abandon() override {
-        if (fEnded || !fBegun)
-            return;
-        fEnded = true;
-        fBegun = false;
-        fPipe.abandon();
-        fThread.join();
+        if (raise)
+            fThread.raise();
     }
 
 private:
@@ -79,59 +54,79 @@ private:
     bool fEnded = false;
 };
 
+/// A compressing stage: an output into which the caller writes plain data. The data goes through a pipe to the
+/// transform `T`, which runs on a thread of its own and writes to the stage's sink.
+template <class T>
+class transform_output : public filter_output {
+public:
+    /// Make the transform with `pipe()` as its source and `sink` as its sink.
+    transform_output(output& sink, size_t pipe_size = 65536) : filter_output(sink), fStage(pipe_size) {}
+    ~transform_output() override { abandon(); }
+
+    nio::pipe& pipe() { return fStage.pipe(); }
+    /// Takes the transform; call once, before `begin`.
+    void set_transform(std::unique_ptr<T> transform) { fStage.set_transform(std::move(transform)); }
+    T& transformer() { return *fStage.transform(); }
+
+    void attach(output& sink) override {
+        filter_output::attach(sink);
+        if (fStage.transform())
+            fStage.transform()->set_sink(sink);
+    }
+
+    void begin() override { fStage.start(); }
+
+    void write(const char* bytes, size_t n) override {
+        if (!fStage.begun() || n == 0)
+            return;
+        try {
+            fStage.pipe().write(bytes, n);
+        } catch (const basic::cancel_exception&) {
+            end();  // raises the transform's own failure
+            throw;
+        }
+        fAccepted += n;
+    }
+    void write_char(char byte) override { write(&byte, 1); }
+    void flush() override {}
+    /// The transform has written everything to the sink when this returns.
+    void end() override { fStage.stop(true, true); }
+    void abandon() override { fStage.stop(false, false); }
+
+private:
+    stage_thread<T> fStage;
+};
+
 /// A decompressing stage: an input from which the caller reads plain data. The transform `T` reads the stage's
 /// source on a thread of its own and writes into a pipe that the stage reads.
 template <class T>
 class transform_input : public filter_input {
 public:
-    transform_input(input& source, size_t pipe_size = 65536) : filter_input(source), fPipe(pipe_size) {}
+    /// Make the transform with `source` as its source and `pipe()` as its sink.
+    transform_input(input& source, size_t pipe_size = 65536) : filter_input(source), fStage(pipe_size) {}
     ~transform_input() override { abandon(); }
 
-    nio::pipe& pipe() { return fPipe; }
-    void set_transform(std::unique_ptr<T> transform) { fTransform = std::move(transform); }
-    T& transformer() { return *fTransform; }
+    nio::pipe& pipe() { return fStage.pipe(); }
+    void set_transform(std::unique_ptr<T> transform) { fStage.set_transform(std::move(transform)); }
+    T& transformer() { return *fStage.transform(); }
 
     void attach(input& source) override {
         filter_input::attach(source);
-        if (fTransform)
-            fTransform->set_source(source);
+        if (fStage.transform())
+            fStage.transform()->set_source(source);
     }
 
-    void begin() override {
-        if (fBegun)
-            return;
-        fBegun = true;
-        fEnded = false;
-        fPipe.begin();
-        fThread.start(*fTransform);
-    }
-
-    void end() override {
-        if (fEnded || !fBegun)
-            return;
-        fEnded = true;
-        fBegun = false;
-        // The consumer may stop before the transform has written everything: let it fail quietly.
-        fPipe.abandon();
-        fThread.join();
-        fThread.raise();
-    }
-
-    void abandon() override {
-        if (fEnded || !fBegun)
-            return;
-        fEnded = true;
-        fBegun = false;
-        fPipe.abandon();
-        fThread.join();
-    }
+    void begin() override { fStage.start(); }
+    /// The consumer may stop before the transform has written everything: it is let go quietly.
+    void end() override { fStage.stop(false, true); }
+    void abandon() override { fStage.stop(false, false); }
 
 protected:
     size_t _read(char* buffer, size_t n) override {
-        if (!fBegun)
+        if (!fStage.begun())
             return 0;
         try {
-            size_t got = fPipe.read(buffer, n);
+            size_t got = fStage.pipe().read(buffer, n);
             fDelivered += got;
             return got;
         } catch (const basic::cancel_exception&) {
@@ -141,11 +136,7 @@ protected:
     }
 
 private:
-    nio::pipe fPipe;
-    std::unique_ptr<T> fTransform;
-    sys::thread fThread;
-    bool fBegun = false;
-    bool fEnded = false;
+    stage_thread<T> fStage;
 };
 
 }  // namespace nio

@@ -1,0 +1,261 @@
+#include "archive/fs/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "archive/fs/filesystem_exception.h"
+#include "archive/fs/paths.h"
+#include "archive/fs/random_name.h"
+
+namespace fs {
+
+file::file(std::string path, int kind) : fPath(std::move(path)) {
+    _open(fPath, kind);
+}
+
+file::~file() {
+    close();
+}
+
+int file::_open(const std::string& path, int kind) {
+    int flags;
+    switch (kind) {
+        case kNone: return -1;
+        case kRead: flags = O_RDONLY; break;
+        case kReadWrite: flags = O_RDWR; break;
+        case kCreateNew: flags = O_WRONLY | O_CREAT | O_EXCL; break;
+        case kReplace: flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+        default: throw nio::exception("unknown file open mode");
+    }
+    close();
+    fFd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    if (fFd == -1 && (kind == kRead || kind == kReadWrite))
+        throw filesystem_exception("cannot open file", path);
+    fPosition = 0;
+    drop_unread();
+    return fFd;
+}
+
+int file::open() {
+    fAppleDouble = false;
+    return _open(fPath, kRead);
+}
+
+int file::open_rw() {
+    fAppleDouble = false;
+    return _open(fPath, kReadWrite);
+}
+
+bool file::create(bool overwrite) {
+    create_parents(fPath);
+    fAppleDouble = false;
+    int kind = overwrite ? kReplace : kCreateNew;
+    if (_open(fPath, kind) != -1)
+        return false;
+    return _create_another(kind);
+}
+
+bool file::_create_another(int kind) {
+    int error = errno;
+    std::string old = fPath;
+    std::string renamed = normalize(fPath);
+    if (renamed == old || _open(renamed, kind) == -1)
+        throw filesystem_exception("cannot create", old, renamed == old ? error : 0);
+    fPath = renamed;
+    return true;
+}
+
+void file::create_temp(const std::string& folder) {
+    // A random name: a name made from the clock could be guessed and taken first in a shared folder.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = folder + "/" + random_name();
+        if (_open(candidate, kCreateNew) != -1) {
+            fPath = candidate;
+            return;
+        }
+        if (errno != EEXIST)
+            throw filesystem_exception("cannot create", candidate);
+    }
+    throw filesystem_exception("cannot create", folder, EEXIST);
+}
+
+namespace appledouble {
+
+std::string header() {
+    std::string bytes;
+    auto put = [&](uint64_t value, int width) {
+        for (int i = width - 1; i >= 0; --i)
+            bytes += char((value >> (8 * i)) & 0xFF);
+    };
+    put(kMagic, 4);
+    put(kVersion, 4);
+    bytes.append(16, '\0');
+    put(2, 2);
+    put(kFinderInfoId, 4), put(kFinderInfoOffset, 4), put(kFinderInfoSize, 4);
+    put(kResourceForkId, 4), put(kForkOffset, 4), put(0, 4);
+    return bytes;
+}
+
+}  // namespace appledouble
+
+void file::make_appledouble() {
+    fDataOffset = appledouble::kForkOffset;
+    fAppleDouble = true;
+}
+
+int file::open_rsrc() {
+    _open(ufs_name(fPath), kRead);
+    fAppleDouble = false;
+    fDataOffset = appledouble::kForkOffset;
+    _seek(0);
+    return fFd;
+}
+
+int file::open_rsrc_rw() {
+    _open(ufs_name(fPath), kReadWrite);
+    fDataOffset = appledouble::kForkOffset;
+    fAppleDouble = true;
+    _seek(0);
+    return fFd;
+}
+
+bool file::create_rsrc(bool, bool overwrite) {
+    create_parents(fPath);
+    std::string sidecar = ufs_name(fPath);
+    if (_open(sidecar, overwrite ? kReplace : kCreateNew) == -1)
+        throw filesystem_exception("cannot create", sidecar);
+    std::string start = appledouble::header() + std::string(appledouble::kFinderInfoSize, '\0');
+    fDataOffset = 0;
+    write(start.data(), start.size());
+    make_appledouble();
+    return false;
+}
+
+void file::open_ntfs() {
+    throw nio::exception("unknown file open mode");
+}
+
+void file::open_ntfs_w() {
+    throw nio::exception("unknown file open mode");
+}
+
+void file::close() {
+    if (fFd == -1)
+        return;
+    if (fAppleDouble) {
+        int64_t length = size();
+        unsigned char field[4] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+        if (::pwrite(fFd, field, 4, off_t(appledouble::kForkLengthAt)) != 4) {
+            // The fork stays; only its recorded length could not be written.
+        }
+        fAppleDouble = false;
+    }
+    ::close(fFd);
+    fFd = -1;
+}
+
+bool file::move(const std::string& to) const {
+    return ::rename(fPath.c_str(), to.c_str()) == 0;
+}
+
+bool file::copy(const std::string& to) const {
+    try {
+        file from(fPath, kRead);
+        file into;
+        if (into._open(to, kCreateNew) == -1)
+            return false;
+        char buffer[65536];
+        while (size_t n = from.read(buffer, sizeof buffer))
+            into.write(buffer, n);
+        return true;
+    } catch (const basic::exception&) {
+        return false;
+    }
+}
+
+void file::unlink(bool raise) {
+    if (::unlink(fPath.c_str()) != 0) {
+        // The sidecar stays with a file that stays.
+        if (raise)
+            throw filesystem_exception("cannot delete", fPath);
+        return;
+    }
+    std::string sidecar = ufs_name(fPath);
+    struct stat status;
+    if (::lstat(sidecar.c_str(), &status) == 0 && !S_ISDIR(status.st_mode))
+        ::unlink(sidecar.c_str());
+}
+
+bool file::console() const {
+    return fFd != -1 && ::isatty(fFd);
+}
+
+size_t file::_read(char* buffer, size_t n) {
+    if (n == 0)
+        return 0;
+    ssize_t got;
+    do
+        got = ::read(fFd, buffer, n);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        throw filesystem_exception("cannot read", fPath);
+    fPosition += size_t(got);
+    fDelivered += size_t(got);
+    return size_t(got);
+}
+
+void file::write(const char* bytes, size_t n) {
+    while (n) {
+        ssize_t put = ::write(fFd, bytes, n);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            throw filesystem_exception("cannot write", fPath, put == 0 ? ENOSPC : 0);
+        bytes += put;
+        n -= size_t(put);
+        fPosition += size_t(put);
+        fAccepted += size_t(put);
+    }
+}
+
+int64_t file::_tell() const {
+    if (fFd == -1)
+        return -1;
+    off_t at = ::lseek(fFd, 0, SEEK_CUR);
+    if (at < 0 && errno == ESPIPE)
+        return int64_t(fPosition);  // a pipe's position is what went through it
+    if (at < 0)
+        throw filesystem_exception("cannot get position", fPath);
+    return int64_t(at) - int64_t(fDataOffset);
+}
+
+bool file::_seek(uint64_t position) {
+    if (fFd == -1)
+        return false;
+    if (::lseek(fFd, off_t(position + fDataOffset), SEEK_SET) < 0)
+        return false;
+    fPosition = position;
+    return true;
+}
+
+int64_t file::size() const {
+    if (fFd == -1)
+        return -1 - int64_t(fDataOffset);
+    struct stat status;
+    if (::fstat(fFd, &status) != 0)
+        throw filesystem_exception("cannot determine the size", fPath);
+    if (!S_ISREG(status.st_mode))
+        return -1;  // a pipe or a terminal has no size
+    return int64_t(status.st_size) - int64_t(fDataOffset);
+}
+
+bool file::resize(uint64_t size) {
+    if (fFd == -1)
+        return false;
+    return ::ftruncate(fFd, off_t(size + fDataOffset)) == 0;
+}
+
+}  // namespace fs

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "archive/fs/file.h"
+#include "archive/generic/element.h"
+#include "archive/nrzip/error.h"
+#include "archive/nrzip/nrzip.h"
+#include "archive/zip/reader.h"
+
+/// The object behind a reading handle: lists an archive's items, hands out item handles that stay valid until the
+/// handle is closed, extracts items to disk and reads one item's data piece by piece. Every operation throws on
+/// failure.
+class CNRZipArchiveDecoder : public CNRZipError {
+public:
+    /// One listed item; its address is the item handle.
+    struct zip_item_info {
+        uint64_t kind = 0;  // 0 a folder, 1 a file
+        generic::data locator;
+        std::string name;
+        uint64_t packed_size = 0;
+        uint64_t size = 0;
+        uint64_t creation_time = 0;
+        uint64_t modification_time = 0;
+        uint32_t attributes = 0;
+        uint32_t mode = 0;
+        uint32_t crc = 0;
+    };
+
+    /// Stands in for the passphrase of an archive opened without one; it opens nothing by itself.
+    static constexpr const char* kPlaceholderPassphrase = "???";
+
+    CNRZipArchiveDecoder();
+    ~CNRZipArchiveDecoder() override;
+
+    void Init(const char* path, const char* password);
+    void SetPassword(const char* password);
+    void GotoBeginning();
+    /// The next item's handle (with `want_info`), 1 (without), or null/0 when there are no more.
+    zip_item_info* GetNextItemInfo(bool want_info, bool& more);
+    void ExtractItem(zip_item_info* item, const char* path, bool restore);
+    void ExtractItemTo(zip_item_info* item, const char* folder, bool keep_paths, bool restore);
+    nio::input* StartFileDecoding(zip_item_info* item);
+    size_t DecodeNextPortion(void* buffer, size_t length);
+    void FinishFileDecoding();
+    /// Ends the reader and the decoder; their failures are passed on only when asked.
+    void Close();
+
+private:
+    void ExtractAt(zip_item_info* item, const std::string& target, bool restore);
+    void ExtractFile(zip_item_info* item, const std::string& path, bool restore);
+    void CreateDirectory(zip_item_info* item, const std::string& path, bool restore);
+    void StartReader();
+    void Restore(const zip_item_info& item, const std::string& path, bool folder);
+
+    std::unique_ptr<zip::reader_interface> fReader;
+    std::unique_ptr<zip::decoder_interface> fDecoder;
+    fs::file fReaderFile;
+    fs::file fDecoderFile;
+    nio::input* fOpenItem = nullptr;
+    std::string fPassphrase;
+    // Unique by name and local header offset, so that two items of one name are both reachable.
+    std::map<std::pair<std::string, uint64_t>, zip_item_info> fItems;
+};

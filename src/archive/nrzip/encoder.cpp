@@ -1,0 +1,505 @@
+#include "archive/nrzip/encoder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "archive/basic/exception.h"
+#include "archive/fs/attributes.h"
+#include "archive/fs/directory.h"
+#include "archive/fs/filesystem_exception.h"
+#include "archive/fs/time.h"
+
+namespace {
+
+constexpr uint32_t kDosDirectory = 0x10;
+
+// A file that opens when it is first read and closes at its end, so that a long queue of them holds no descriptors.
+class PathInput : public nio::input {
+public:
+    explicit PathInput(std::string path) : fFile(std::move(path), fs::file::kNone) {}
+
+protected:
+    size_t _read(char* buffer, size_t n) override {
+        if (fDone)
+            return 0;
+        if (!fFile.is_open())
+            fFile.open();
+        size_t got = fFile.read(buffer, n);
+        if (got == 0) {
+            fFile.close();
+            fDone = true;
+        }
+        fDelivered += got;
+        return got;
+    }
+
+private:
+    fs::file fFile;
+    bool fDone = false;
+};
+
+struct MethodRow {
+    uint32_t index;
+    uint32_t zip_method;
+};
+
+constexpr MethodRow kMethods[] = {
+    {kNRZipStored, 0}, {kNRZipDeflate, 8}, {kNRZipDeflate64, 9}, {kNRZipBzip2, 12}, {kNRZipPpmd, 98}};
+
+struct EncryptionRow {
+    uint32_t kind;
+    const char* pairs;
+};
+
+constexpr EncryptionRow kEncryptions[] = {
+    {kNRZipNoEncryption, "0,0"}, {kNRZipTraditional, "1,0"}, {kNRZipAes256, "2,32"}};
+
+// The caller's record, with a non-empty name stored into it; without one, a record of the name alone.
+_NRZipItemInfo RecordOf(const char* name, _NRZipItemInfo* info) {
+    if (!info) {
+        _NRZipItemInfo record;
+        record.name = name;
+        return record;
+    }
+    if (name && *name)
+        info->name = name;
+    return *info;
+}
+
+uint64_t NowAsFiletime() {
+    return fs::time::_current();
+}
+
+}  // namespace
+
+CNRZipArchiveEncoder::CNRZipArchiveEncoder() : CNRZipError(kWriting) {}
+
+CNRZipArchiveEncoder::~CNRZipArchiveEncoder() {
+    ReleaseWriter();
+}
+
+void CNRZipArchiveEncoder::ReleaseWriter() {
+    if (!fWriter)
+        return;
+    generic::writer& writer = **fWriter;
+    if (fEncodingInProgress)
+        fStreamPipe.abandon();
+    if (!fWriterEnded) {
+        writer.cancel();
+        writer.resume();
+        try {
+            writer.end();
+        } catch (...) {
+            // Stopping a writer that is given up: its failure no longer matters.
+        }
+    }
+    fWriter.reset();
+    fArchive.close();
+}
+
+void CNRZipArchiveEncoder::Init(const char* path, uint32_t method, uint32_t level, const char* password, int encryption,
+                                bool overwrite) {
+    if (!path || !*path)
+        throw basic::exception("no archive file is specified (zero pointer to string)");
+    SpecifyCompression(method, level);
+    SpecifyEncryption(password, uint32_t(encryption));
+    fArchive.set_path(path);
+    fArchive.create(overwrite);
+    struct stat status;
+    if (::fstat(fArchive.descriptor(), &status) == 0)
+        fArchiveIdentity = {status.st_dev, status.st_ino};
+    fWriter = std::make_unique<zip::writer_interface>(fArchive);
+    (*fWriter)->begin();
+    fEncodingInProgress = false;
+}
+
+void CNRZipArchiveEncoder::SpecifyCompression(uint32_t method, uint32_t level) {
+    if (level > 9)
+        throw basic::exception("wrong compression level (valid range: 0 - 9)");
+    if (level == 0) {
+        fMethod = 0;
+        fLevel = 0;
+        return;
+    }
+    auto row =
+        std::find_if(std::begin(kMethods), std::end(kMethods), [&](const MethodRow& r) { return r.index == method; });
+    if (row == std::end(kMethods))
+        throw basic::exception("unknown compression method");
+    fMethod = row->zip_method;
+    fLevel = fMethod == 0 ? 0 : fMethod == 98 ? level + 1 : level;
+}
+
+void CNRZipArchiveEncoder::SpecifyEncryption(const char* password, uint32_t encryption) {
+    auto row = std::find_if(std::begin(kEncryptions), std::end(kEncryptions),
+                            [&](const EncryptionRow& r) { return r.kind == encryption; });
+    if (row == std::end(kEncryptions))
+        throw basic::exception("unknown encryption method");
+    fPassword = password && encryption != kNRZipNoEncryption ? password : "";
+    fCipherPairs = row->pairs;
+}
+
+void CNRZipArchiveEncoder::GetCurrentArchiveSize(uint64_t* size) {
+    int64_t bytes = fArchive.size();
+    *size = bytes < 0 ? 0 : uint64_t(bytes);
+}
+
+std::string CNRZipArchiveEncoder::Unroot(const std::string& name, const std::string& root) {
+    std::string base = root;
+    if (!base.empty() && base.back() == '/')
+        base.pop_back();
+    std::string kept = name;
+    bool below = !base.empty() && name.compare(0, base.size(), base) == 0 &&
+                 (name.size() == base.size() || name[base.size()] == '/');
+    if (below)
+        kept = name.substr(base.size());
+    if (!kept.empty() && kept.front() == '/')
+        kept.erase(0, 1);
+    return kept;
+}
+
+void CNRZipArchiveEncoder::Report(const std::string& path, bool is_file, uint64_t size) {
+    if (!fProgress)
+        return;
+    uint64_t archive_size = 0;
+    GetCurrentArchiveSize(&archive_size);
+    fProgress(path.c_str(), is_file, size, fItemsLeft, fFilesLeft, fBytesLeft, archive_size, fProgressData);
+}
+
+bool CNRZipArchiveEncoder::IsArchive(const Identity& identity) const {
+    return identity.device == fArchiveIdentity.device && identity.inode == fArchiveIdentity.inode;
+}
+
+void CNRZipArchiveEncoder::CalculatePath(const std::string& path) {
+    if (path.empty())
+        throw basic::exception("empty path name");
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0)
+        throw basic::exception("path does not exist");
+    Identity identity{status.st_dev, status.st_ino};
+    try {
+        if (S_ISDIR(status.st_mode)) {
+            bool looping = std::any_of(fWalking.begin(), fWalking.end(), [&](const Identity& w) {
+                return w.device == identity.device && w.inode == identity.inode;
+            });
+            if (looping)
+                return;
+            fWalking.push_back(identity);
+            fs::directory folder(path);
+            for (auto entry = folder.begin(); entry != folder.end(); ++entry)
+                CalculatePath(*entry);
+            fWalking.pop_back();
+            ++fItemsLeft;
+        } else if (!IsArchive(identity)) {
+            fs::file probe(path, fs::file::kRead);  // an unreadable file is not counted
+            fBytesLeft += S_ISREG(status.st_mode) ? uint64_t(status.st_size) : 0;
+            ++fItemsLeft;
+            ++fFilesLeft;
+        }
+    } catch (const fs::filesystem_exception&) {
+        if (S_ISDIR(status.st_mode) && !fWalking.empty() && fWalking.back().inode == identity.inode)
+            fWalking.pop_back();
+    }
+}
+
+void CNRZipArchiveEncoder::AddPath(const char* path, const char* root, bool encrypt) {
+    CheckWriter();
+    fItemsLeft = fFilesLeft = 0;
+    fBytesLeft = 0;
+    fWalking.clear();
+    CalculatePath(path);
+    fWalking.clear();
+    try {
+        AddPathString(path, root ? root : "", encrypt);
+    } catch (...) {
+        FlushQueued();
+        throw;
+    }
+    FlushQueued();
+}
+
+void CNRZipArchiveEncoder::FlushQueued() {
+    if (fQueuedInputs.empty())
+        return;
+    (*fWriter)->next();
+    fQueuedInputs.clear();
+    CheckWriter();
+}
+
+void CNRZipArchiveEncoder::AddPathString(const std::string& path, const std::string& root, bool encrypt) {
+    if (path.empty())
+        throw basic::exception("empty path name");
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0)
+        throw basic::exception("path does not exist");
+    if (S_ISDIR(status.st_mode))
+        AddDirectory(path, status, root, encrypt);
+    else
+        AddFile(path, status, root, encrypt);
+}
+
+void CNRZipArchiveEncoder::AddDirectory(const std::string& path, const struct ::stat& status, const std::string& root,
+                                        bool encrypt) {
+    if (path.empty())
+        throw basic::exception("empty directory name");
+    Identity identity{status.st_dev, status.st_ino};
+    // A link back to a folder being walked would repeat the tree without end.
+    for (const Identity& walking : fWalking)
+        if (walking.device == identity.device && walking.inode == identity.inode)
+            return;
+    fs::attributes attributes;
+    attributes.load(status);
+    if (fItemsLeft == 0)
+        fItemsLeft = 1;
+    Report(path, false, 0);
+    --fItemsLeft;
+    std::vector<std::string> entries;
+    try {
+        fs::directory folder(path);
+        for (auto entry = folder.begin(); entry != folder.end(); ++entry)
+            entries.push_back(*entry);
+    } catch (const fs::filesystem_exception&) {
+        ++fItemsLeft;
+        return;
+    }
+    // Sorted, so that the same folder always gives the same archive.
+    std::sort(entries.begin(), entries.end());
+    fWalking.push_back(identity);
+    try {
+        for (const std::string& entry : entries)
+            AddPathString(entry, root, encrypt);
+    } catch (...) {
+        fWalking.pop_back();
+        throw;
+    }
+    fWalking.pop_back();
+    _NRZipItemInfo info;
+    info.name = path.c_str();
+    info.creation_time = attributes.creation_time.value;
+    info.modification_time = attributes.modification_time.value;
+    info.attributes = attributes.dos_attributes;
+    CreateDirectory(info, root);
+}
+
+void CNRZipArchiveEncoder::AddFile(const std::string& path, const struct ::stat& status, const std::string& root,
+                                   bool encrypt) {
+    if (path.empty())
+        throw basic::exception("empty file name");
+    // The archive being written must not read itself: it would grow while it is read.
+    if (IsArchive({status.st_dev, status.st_ino}))
+        return;
+    fs::attributes attributes;
+    attributes.load(status);
+    uint64_t size = S_ISREG(status.st_mode) ? uint64_t(status.st_size) : 0;
+    // An unreadable file is skipped. A queued file is opened by the writer when its turn comes.
+    if (fProgress) {
+        try {
+            fSource.set_path(path);
+            fSource.open();
+        } catch (const fs::filesystem_exception&) {
+            return;
+        }
+    } else if (::access(path.c_str(), R_OK) != 0) {
+        return;
+    }
+    fItemsLeft = std::max<uint32_t>(fItemsLeft, 1);
+    fFilesLeft = std::max<uint32_t>(fFilesLeft, 1);
+    fBytesLeft = std::max(fBytesLeft, size);
+    Report(path, true, size);
+    _NRZipItemInfo info;
+    info.name = path.c_str();
+    info.size = size;
+    info.creation_time = attributes.creation_time.value;
+    info.modification_time = attributes.modification_time.value;
+    info.attributes = attributes.dos_attributes;
+    if (!fProgress) {
+        // Nobody watches: the writer takes this file with the others, without a hand-over each.
+        QueueFile(info, root, encrypt, std::make_unique<PathInput>(path));
+        --fItemsLeft;
+        --fFilesLeft;
+        fBytesLeft -= std::min(fBytesLeft, size);
+        return;
+    }
+    try {
+        PrepareFileEncoding(info, root, encrypt, &fSource);
+    } catch (...) {
+        fSource.close();
+        throw;
+    }
+    fSource.close();
+    --fItemsLeft;
+    --fFilesLeft;
+    fBytesLeft -= std::min(fBytesLeft, size);
+    CheckWriter();
+}
+
+void CNRZipArchiveEncoder::CreateDirectory(const char* name, _NRZipItemInfo* info) {
+    CreateDirectory(RecordOf(name, info), "");
+}
+
+void CNRZipArchiveEncoder::CreateDirectory(const _NRZipItemInfo& info, const std::string& root) {
+    if (fEncodingInProgress)
+        throw basic::exception("cannot add directory while file encoding is in progress");
+    if (!info.name || !*info.name)
+        throw basic::exception("name of the directory to create is missing or empty");
+    CheckWriter();
+    generic::directory folder;
+    folder.name = Unroot(info.name, root);
+    folder.creation_time = info.creation_time ? info.creation_time : NowAsFiletime();
+    folder.modification_time = info.modification_time ? info.modification_time : NowAsFiletime();
+    folder.attributes = info.attributes ? info.attributes : kDosDirectory;
+    (*fWriter)->add(folder);
+}
+
+void CNRZipArchiveEncoder::SetWriterSettings(bool encrypt) {
+    generic::writer& writer = **fWriter;
+    generic::multi_compressor_spec compression;
+    compression.method = int(fMethod);
+    compression.level = int(fLevel);
+    compression.param = fMethod == 98 ? 1 << (fLevel - 2) : -1;  // PPMd's model memory in MB
+    writer.set_compression(compression);
+    if (encrypt && !fPassword.empty())
+        writer.set_ciphers(generic::cipher_spec(true, fPassword, fCipherPairs));
+    else
+        writer.set_ciphers(generic::cipher_spec());
+}
+
+generic::file CNRZipArchiveEncoder::FileItem(const _NRZipItemInfo& info, const std::string& root) {
+    generic::file item;
+    item.name = Unroot(info.name, root);
+    item.creation_time = info.creation_time ? info.creation_time : NowAsFiletime();
+    item.modification_time = info.modification_time ? info.modification_time : NowAsFiletime();
+    item.attributes = info.attributes;
+    return item;
+}
+
+generic::fork CNRZipArchiveEncoder::ForkOf(const generic::file& item, const _NRZipItemInfo& info) {
+    generic::fork fork;
+    fork.name = item.name;
+    fork.type = 0;
+    fork.expected_size = info.size ? info.size : 1;  // an announced 0 would be stored without compression
+    return fork;
+}
+
+void CNRZipArchiveEncoder::QueueFile(const _NRZipItemInfo& info, const std::string& root, bool encrypt,
+                                     std::unique_ptr<nio::input> data) {
+    SetWriterSettings(encrypt);
+    generic::writer& writer = **fWriter;
+    generic::file item = FileItem(info, root);
+    writer.add(item);
+    generic::fork fork = ForkOf(item, info);
+    fork.input = data.get();
+    fork.unattended = true;
+    writer.add(fork);
+    fQueuedInputs.push_back(std::move(data));
+}
+
+generic::fork& CNRZipArchiveEncoder::PrepareFileEncoding(const _NRZipItemInfo& info, const std::string& root,
+                                                         bool encrypt, nio::input* data) {
+    if (fEncodingInProgress)
+        throw basic::exception("cannot start file encoding while previous file encoding is in progress");
+    if (!info.name || !*info.name)
+        throw basic::exception("name of the file to create is missing or empty");
+    CheckWriter();
+    generic::writer& writer = **fWriter;
+    SetWriterSettings(encrypt);
+    generic::file item = FileItem(info, root);
+    writer.add(item);
+    generic::fork fork = ForkOf(item, info);
+    fork.input = data;
+    writer.add(fork);
+
+    generic::element* offered = writer.next();
+    if (!offered) {
+        CheckWriter();
+        throw basic::exception("unexpected writer behavior");
+    }
+    generic::fork* wanted = offered->as_fork();
+    if (!wanted)
+        throw basic::exception("unexpected writer element");
+    if (wanted->type != 0)
+        throw basic::exception("unexpected writer fork type");
+    return *wanted;
+}
+
+void CNRZipArchiveEncoder::StartFileEncoding(const char* name, _NRZipItemInfo* info, bool encrypt) {
+    generic::fork& fork = PrepareFileEncoding(RecordOf(name, info), "", encrypt);
+    fork.input = &fStreamPipe;
+    fStreamPipe.begin();
+    (*fWriter)->resume_and_return();
+    fEncodingInProgress = true;
+}
+
+void CNRZipArchiveEncoder::EncodeNextPortion(const void* data, size_t length) {
+    if (!fEncodingInProgress)
+        throw basic::exception("cannot encode buffer - encoding is not started");
+    if (length == 0)
+        return;
+    try {
+        fStreamPipe.write(static_cast<const char*>(data), length);
+    } catch (const basic::cancel_exception&) {
+        // The writer gave up on the item: its own failure is the one to report.
+        (*fWriter)->wait();
+        fEncodingInProgress = false;
+        CheckWriter();
+        throw;
+    }
+}
+
+void CNRZipArchiveEncoder::FinishFileEncoding() {
+    if (!fEncodingInProgress)
+        throw basic::exception("cannot finish file encoding - it is not started");
+    fStreamPipe.finish();
+    (*fWriter)->wait();
+    fEncodingInProgress = false;
+    CheckWriter();
+}
+
+void CNRZipArchiveEncoder::CheckWriter() {
+    if (!fWriter)
+        throw basic::exception("unexpected writer behavior");
+    if (!fWriterEnded && (*fWriter)->finished()) {
+        fWriterEnded = true;
+        try {
+            (*fWriter)->end();
+        } catch (const basic::cloneable_exception& failure) {
+            fWriterFailure.reset(failure.clone());
+        } catch (const std::exception& failure) {
+            fWriterFailure.reset(basic::std_exception::from(failure).clone());
+        }
+        if (!fWriterFailure)
+            fWriterFailure.reset(new basic::exception("unexpected writer behavior"));
+    }
+    if (fWriterFailure)
+        fWriterFailure->raise();
+}
+
+bool CNRZipArchiveEncoder::Done(uint64_t* final_size) {
+    if (final_size)
+        *final_size = 0;
+    if (!fWriter)
+        return true;
+    bool earlier_failure = HasError();
+    bool completed = false;
+    try {
+        CheckWriter();
+        generic::writer& writer = **fWriter;
+        generic::element* offered = writer.next();
+        if (offered) {
+            // The writer still waits for an item's data: the archive cannot be completed.
+            throw basic::exception("unexpected writer behavior");
+        }
+        fWriterEnded = true;
+        writer.end();
+        completed = true;
+        if (final_size && !earlier_failure)
+            *final_size = uint64_t(std::max<int64_t>(0, fArchive.size()));
+    } catch (const basic::exception& failure) {
+        SetLastErrorMessage(failure.what());
+    } catch (const std::exception&) {
+        SetLastErrorMessage("unidentified problem while finishing an archive");
+    }
+    ReleaseWriter();
+    return completed;
+}

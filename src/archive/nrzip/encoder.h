@@ -1,0 +1,96 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/fs/file.h"
+#include "archive/nio/pipe.h"
+#include "archive/nrzip/error.h"
+#include "archive/nrzip/nrzip.h"
+#include "archive/zip/writer.h"
+
+namespace basic {
+class cloneable_exception;
+}
+
+/// The object behind a writing handle: the archive file, the zip writer with its thread, the pipe for items the
+/// caller streams in, the settings, and the progress counters. Every operation throws on failure.
+class CNRZipArchiveEncoder : public CNRZipError {
+public:
+    CNRZipArchiveEncoder();
+    ~CNRZipArchiveEncoder() override;
+
+    void Init(const char* path, uint32_t method, uint32_t level, const char* password, int encryption, bool overwrite);
+    void SpecifyCompression(uint32_t method, uint32_t level);
+    void SpecifyEncryption(const char* password, uint32_t encryption);
+    void GetCurrentArchiveSize(uint64_t* size);
+    void AddPath(const char* path, const char* root, bool encrypt);
+    void CreateDirectory(const char* name, _NRZipItemInfo* info);
+    void StartFileEncoding(const char* name, _NRZipItemInfo* info, bool encrypt);
+    void EncodeNextPortion(const void* data, size_t length);
+    void FinishFileEncoding();
+    /// False (with the text recorded) when the archive could not be completed.
+    bool Done(uint64_t* final_size);
+
+    void SetProgressCallback(NRZipProgressCallback callback, void* user_data) {
+        fProgress = callback;
+        fProgressData = user_data;
+    }
+
+    /// The part of `name` below `root`: cut only where the name continues with '/' or equals the root.
+    static std::string Unroot(const std::string& name, const std::string& root);
+
+private:
+    struct Identity {
+        dev_t device;
+        ino_t inode;
+    };
+
+    void CalculatePath(const std::string& path);
+    void AddPathString(const std::string& path, const std::string& root, bool encrypt);
+    void AddDirectory(const std::string& path, const struct ::stat& status, const std::string& root, bool encrypt);
+    void AddFile(const std::string& path, const struct ::stat& status, const std::string& root, bool encrypt);
+    void CreateDirectory(const _NRZipItemInfo& info, const std::string& root);
+    /// Queues a file item and returns the writer's fork once the writer asks for it. With `data`, the writer reads the
+    /// data at once and returns the fork after it.
+    generic::fork& PrepareFileEncoding(const _NRZipItemInfo& info, const std::string& root, bool encrypt,
+                                       nio::input* data = nullptr);
+    void Report(const std::string& path, bool is_file, uint64_t size);
+    /// Raises the writer's own failure once its thread has ended on one.
+    void CheckWriter();
+    bool IsArchive(const Identity& identity) const;
+    void SetWriterSettings(bool encrypt);
+    static generic::file FileItem(const _NRZipItemInfo& info, const std::string& root);
+    static generic::fork ForkOf(const generic::file& item, const _NRZipItemInfo& info);
+    /// Queues a file that the writer reads by itself, with the others, once they are flushed.
+    void QueueFile(const _NRZipItemInfo& info, const std::string& root, bool encrypt, std::unique_ptr<nio::input> data);
+    /// Lets the writer take the files queued unattended.
+    void FlushQueued();
+    void ReleaseWriter();
+
+    fs::file fArchive;
+    std::unique_ptr<zip::writer_interface> fWriter;
+    fs::file fSource;
+    nio::pipe fStreamPipe{65536};
+    bool fEncodingInProgress = false;
+    uint32_t fMethod = 8;
+    uint32_t fLevel = 5;
+    std::string fPassword;
+    std::string fCipherPairs = "0,0";
+    uint32_t fItemsLeft = 0;
+    uint32_t fFilesLeft = 0;
+    uint64_t fBytesLeft = 0;
+    NRZipProgressCallback fProgress = nullptr;
+    void* fProgressData = nullptr;
+
+    Identity fArchiveIdentity{};
+    std::vector<Identity> fWalking;  // the folders being walked, outermost first
+    // Files queued for the writer to open and read itself, when no one watches the progress.
+    std::vector<std::unique_ptr<nio::input>> fQueuedInputs;
+    bool fWriterEnded = false;
+    std::unique_ptr<basic::cloneable_exception> fWriterFailure;
+};

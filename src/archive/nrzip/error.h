@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// The first part of every handle: what kind of handle it is, and the text of its last failure.
+class CNRZipError {
+public:
+    static constexpr uint32_t kWriting = 0x20202020;
+    static constexpr uint32_t kReading = 0x30303030;
+
+    explicit CNRZipError(uint32_t class_id) : fClassId(class_id) {}
+    virtual ~CNRZipError() = default;
+
+    /// Null while the text is "OK".
+    const char* GetLastErrorMessage() const;
+    void SetLastErrorMessage(const char* text);
+    bool HasError() const { return fLastError != "OK"; }
+    /// True when the handle is of the expected kind; otherwise records why not.
+    bool ValidateClassID(uint32_t expected);
+
+private:
+    uint32_t fClassId;
+    std::string fLastError = "OK";
+};

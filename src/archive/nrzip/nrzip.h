@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The plain-function interface of the archive toolkit. Every function but NRZipCRC, NRZipGetItemInfo and
+// NRZipGetLastErrorMessage returns false on failure and leaves the failure's text in the handle.
+
+/// A writing or reading handle.
+typedef void* NRZipHandle;
+/// An item of a reading handle, valid until the handle is closed.
+typedef void* NRZipItemHandle;
+
+/// An item as handed to the writer or filled by the reader.
+struct _NRZipItemInfo {
+    uint64_t kind = 0;  ///< 0 a folder, 1 a file (filled on reading)
+    const char* name = nullptr;
+    uint64_t packed_size = 0;        ///< filled on reading
+    uint64_t size = 0;               ///< on writing the expected size, 0 when unknown
+    uint64_t creation_time = 0;      ///< FILETIME; 0 is the current time
+    uint64_t modification_time = 0;  ///< FILETIME; 0 is the current time
+    uint32_t attributes = 0;         ///< MS-DOS attribute bits
+    uint32_t crc = 0;                ///< filled on reading
+};
+
+/// Told before each file or folder that NRZipAddPath adds.
+typedef void (*NRZipProgressCallback)(const char* path, bool is_file, uint64_t size, uint32_t items_left,
+                                      uint32_t files_left, uint64_t bytes_left, uint64_t archive_size, void* user_data);
+
+/// Compression method indices of NRZipArchiveCreate and NRZipSpecifyCompression.
+enum NRZipMethod { kNRZipStored = 0, kNRZipDeflate = 1, kNRZipDeflate64 = 2, kNRZipBzip2 = 3, kNRZipPpmd = 4 };
+/// Encryption kinds.
+enum NRZipEncryption { kNRZipNoEncryption = 0, kNRZipTraditional = 1, kNRZipAes256 = 2 };
+
+bool NRZipArchiveCreate(const char* path, bool overwrite, int method, int level, const char* password, int encryption,
+                        NRZipHandle* handle);
+bool NRZipSpecifyCompression(NRZipHandle handle, int method, int level);
+bool NRZipSpecifyEncryption(NRZipHandle handle, const char* password, int encryption);
+bool NRZipGetCurrentArchiveSize(NRZipHandle handle, uint64_t* size);
+bool NRZipSetProgressCallback(NRZipHandle handle, NRZipProgressCallback callback, void* user_data);
+bool NRZipAddPath(NRZipHandle handle, const char* path, const char* root, bool encrypt);
+bool NRZipDirectoryCreate(NRZipHandle handle, const char* name, _NRZipItemInfo* info);
+bool NRZipFileCreate(NRZipHandle handle, const char* name, _NRZipItemInfo* info, bool encrypt);
+bool NRZipFileWrite(NRZipHandle handle, const void* data, size_t length);
+bool NRZipFileFinish(NRZipHandle handle);
+/// Finishes the archive and releases the handle, whatever the result. On failure the text is kept for
+/// NRZipGetLastErrorMessage(nullptr).
+bool NRZipArchiveFinish(NRZipHandle handle, uint64_t* archive_size);
+
+bool NRZipArchiveOpen(const char* path, const char* password, NRZipHandle* handle);
+bool NRZipSetEncryptionKey(NRZipHandle handle, const char* key);
+bool NRZipArchiveGotoBeginning(NRZipHandle handle);
+bool NRZipGetNextItemHandle(NRZipHandle handle, NRZipItemHandle* item);
+bool NRZipGetItemInfo(NRZipItemHandle item, _NRZipItemInfo* info);
+bool NRZipExtractItem(NRZipHandle handle, NRZipItemHandle item, const char* path, bool restore);
+bool NRZipExtractItemTo(NRZipHandle handle, NRZipItemHandle item, const char* folder, bool keep_paths, bool restore);
+bool NRZipFileOpen(NRZipHandle handle, NRZipItemHandle item);
+/// The count of bytes read, 0 at the end, -1 on failure.
+int64_t NRZipFileRead(NRZipHandle handle, void* buffer, size_t length);
+bool NRZipFileClose(NRZipHandle handle);
+bool NRZipArchiveClose(NRZipHandle handle);
+
+/// The running zip CRC-32: start with 0.
+uint32_t NRZipCRC(uint32_t crc, const unsigned char* buffer, size_t length);
+/// The handle's last failure, or null while there is none. For a null handle, the text of the last failed finish or
+/// close on this thread (once), else a text saying that the handle is missing.
+const char* NRZipGetLastErrorMessage(NRZipHandle handle);

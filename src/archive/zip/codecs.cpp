@@ -1,0 +1,92 @@
+#include "archive/zip/codecs.h"
+
+#include "archive/basic/exception.h"
+#include "archive/codec/bzip2_output.h"
+#include "archive/codec/legacy_decoders.h"
+#include "archive/stage/bzip2_stage.h"
+#include "archive/stage/deflate_stage.h"
+#include "archive/stage/ppmd_stage.h"
+
+namespace zip {
+
+namespace {
+
+constexpr int kDeflateExtent = 15;    // a window of 2^15 bytes
+constexpr int kDeflate64Extent = 16;  // a window of 2^16 bytes
+
+// Stored data: passed through and counted.
+class stored_output : public nio::filter_output {
+public:
+    using nio::filter_output::filter_output;
+};
+
+class stored_input : public nio::filter_input {
+public:
+    using nio::filter_input::filter_input;
+};
+
+constexpr int kPpmdRestoreMethod = 0;  // the zip writer restarts a full model
+
+// A decoding stage for a transform made over the source and the stage's pipe, with `arguments` after them.
+template <class T, class... Arguments>
+std::unique_ptr<nio::filter_input> DecodingStage(nio::input& source, Arguments... arguments) {
+    auto stage = std::make_unique<nio::transform_input<T>>(source);
+    stage->set_transform(std::make_unique<T>(source, stage->pipe(), arguments...));
+    return stage;
+}
+
+}  // namespace
+
+bool can_compress(uint32_t method) {
+    return method == method::kStored || method == method::kDeflated || method == method::kDeflate64 ||
+           method == method::kBzip2 || method == method::kPpmd;
+}
+
+std::unique_ptr<nio::filter_output> make_compressor(uint32_t method, nio::output& sink, int level, int param) {
+    switch (method) {
+        case method::kStored: return std::make_unique<stored_output>(sink);
+        case method::kDeflated: return std::make_unique<deflate::output>(sink, kDeflateExtent, level, true);
+        case method::kDeflate64: return std::make_unique<deflate::output>(sink, kDeflate64Extent, level, true);
+        case method::kBzip2: return std::make_unique<bzip2::output>(sink, level);
+        case method::kPpmd: return std::make_unique<ppmdi::output>(sink, param, level, kPpmdRestoreMethod);
+        default: throw basic::format_exception("unsupported zip compression method");
+    }
+}
+
+bool compresses_by_run(uint32_t method) {
+    return method == method::kDeflated || method == method::kDeflate64 || method == method::kPpmd;
+}
+
+std::unique_ptr<nio::transform> make_compressing_run(uint32_t method, nio::input& source, nio::output& sink, int level,
+                                                     int param) {
+    switch (method) {
+        case method::kDeflated: return std::make_unique<deflate::compressor>(source, sink, kDeflateExtent, level, true);
+        case method::kDeflate64:
+            return std::make_unique<deflate::compressor>(source, sink, kDeflate64Extent, level, true);
+        case method::kPpmd: return std::make_unique<ppmdi::compressor>(source, sink, param, level, kPpmdRestoreMethod);
+        default: return nullptr;
+    }
+}
+
+std::unique_ptr<nio::filter_input> make_decompressor(const item_header& header, nio::input& source, uint64_t length) {
+    uint64_t size = header.uncompressed_size;
+    switch (header.method) {
+        case method::kShrunk: return DecodingStage<pk::shrink_decoder>(source, length, size);
+        case method::kReduced1:
+        case method::kReduced1 + 1:
+        case method::kReduced1 + 2:
+        case method::kReduced4: return DecodingStage<pk::reduce_decoder>(source, int(header.method) - 1, size);
+        case method::kImploded:
+            return DecodingStage<pk::implode_decoder>(source, size, bool(header.flags & flag::kImplode3Trees),
+                                                      bool(header.flags & flag::kImplode8K));
+        case method::kDclImploded: return DecodingStage<pk::dcl_decoder>(source);
+        case method::kPpmd: return std::make_unique<ppmdi::input>(source);
+        case method::kStored: return std::make_unique<stored_input>(source);
+        case method::kDeflated: return std::make_unique<deflate::input>(source, kDeflateExtent);
+        case method::kDeflate64: return std::make_unique<deflate::input>(source, kDeflate64Extent);
+        case method::kBzip2: return std::make_unique<bzip2::input>(source);
+        default: throw basic::format_exception("unsupported zip compression method");
+    }
+}
+
+}  // namespace zip

@@ -1,0 +1,145 @@
+#include "archive/zip/input.h"
+
+#include "archive/basic/exception.h"
+#include "archive/zip/codecs.h"
+#include "archive/zip/item_encryption.h"
+
+namespace zip {
+
+namespace {
+
+constexpr uint64_t kTraditionalHeader = 12;
+constexpr uint64_t kAesVerifier = 2;
+constexpr uint64_t kAesCode = 10;
+
+}  // namespace
+
+input::input(nio::input& source, const item_header& header, std::string passphrase, const generic::data* locator)
+    : nio::filter_input(source), fHeader(header), fPassphrase(std::move(passphrase)) {
+    bool descriptor = (fHeader.flags & flag::kDescriptor) && !fHeader.central;
+    // A stream that could not seek leaves the sizes to a descriptor; the directory has them. A stored item cannot
+    // be found without them, nor can an encrypted one: reading on through the cipher passes the data's end.
+    bool unfindable = fHeader.method == method::kStored || (fHeader.flags & flag::kEncrypted);
+    if (descriptor && unfindable && fHeader.compressed_size == 0 && locator && locator->central_known) {
+        fHeader.compressed_size = locator->central_compressed_size;
+        fHeader.uncompressed_size = locator->central_uncompressed_size;
+        fHeader.crc = locator->central_crc;
+        fHeader.central = true;
+    }
+    fSizeKnown = !(fHeader.flags & flag::kDescriptor) || fHeader.central;
+}
+
+input::~input() {
+    if (fDecompressor)
+        fDecompressor->abandon();
+}
+
+void input::_get_passphrase() {
+    throw basic::passphrase_exception("bad zip passphrase");
+}
+
+uint64_t input::DataLength() const {
+    uint64_t overhead = 0;
+    if (fHeader.encryption == encryption::kTraditional)
+        overhead = kTraditionalHeader;
+    else if (fHeader.encryption == encryption::kAes)
+        overhead = fHeader.aes_key_size / 2 + kAesVerifier + kAesCode;
+    if (fHeader.compressed_size < overhead)
+        throw basic::format_exception("zip item is shorter than its encryption header");
+    return fHeader.compressed_size - overhead;
+}
+
+void input::begin() {
+    uint64_t length = UINT64_MAX;
+    bool descriptor = (fHeader.flags & flag::kDescriptor) && !fHeader.central;
+    if (!descriptor || fHeader.compressed_size != 0) {
+        length = DataLength();
+    } else if (fHeader.method == method::kStored) {
+        length = fHeader.uncompressed_size;
+    } else if (fHeader.method != method::kDeflated && fHeader.method != method::kDeflate64) {
+        throw basic::format_exception("compressed_size required for non-deflate zip expansion");
+    }
+    nio::input* current = fSource;
+    if (fHeader.encryption == encryption::kTraditional || fHeader.encryption == encryption::kAes) {
+        fDecryption = std::make_unique<decryption_stage>();
+        try {
+            fDecryption->read_header(*fSource, fHeader, fPassphrase);
+        } catch (const basic::passphrase_exception&) {
+            _get_passphrase();
+        }
+    }
+    if (length != UINT64_MAX) {
+        fWindow = std::make_unique<nio::limited_input>(*fSource, uint64_t(fSource->tell()), int64_t(length));
+        current = fWindow.get();
+        fLimited = true;
+    }
+    if (fDecryption)
+        current = &fDecryption->attach(*current);
+    fDecompressor = make_decompressor(fHeader, *current, length);
+    fCrc = std::make_unique<nio::digest_input<crc::crc32>>(*fDecompressor);
+    fDecompressor->begin();
+    fCrc->begin();
+    fDelivered = 0;
+    fBegun = true;
+}
+
+size_t input::_read(char* buffer, size_t n) {
+    if (!fBegun)
+        return 0;
+    size_t got = fCrc->read(buffer, n);
+    fDelivered += got;
+    // A damaged stream must not go on producing data past the item's size.
+    if (fSizeKnown && fDelivered > fHeader.uncompressed_size)
+        throw basic::format_exception("zip item data is longer than its size");
+    nio::filter_input::fDelivered = fDelivered;
+    return got;
+}
+
+void input::RestoreSignature() {
+    // Reading ahead through the cipher may have taken up to three bytes of the descriptor's signature.
+    int next = fSource->read_char();
+    if (next < 0)
+        return;
+    char byte = char(next);
+    fSource->unread(&byte, 1);
+    if (next == 7)
+        fSource->unread("PK", 2);
+    else if (next == 'K')
+        fSource->unread("P", 1);
+    else if (next == 8)
+        fSource->unread("PK\7", 3);
+}
+
+void input::ReadDescriptor() {
+    data_descriptor descriptor;
+    read_data_descriptor(*fSource, descriptor, fHeader.zip64_extra_seen);
+    if (!fSizeKnown && fDelivered != descriptor.uncompressed_size)
+        throw basic::format_exception("zip item data does not match its size");
+    if (fHeader.crc == 0 || descriptor.crc == fCrc->digester().result())
+        fHeader.crc = descriptor.crc;
+}
+
+void input::end() {
+    if (!fBegun)
+        return;
+    char scrap[65536];
+    while (_read(scrap, sizeof scrap)) {
+    }
+    fBegun = false;
+    fDecompressor->end();
+    fCrc->end();
+    if (fSizeKnown && fDelivered != fHeader.uncompressed_size)
+        throw basic::format_exception("zip item data does not match its size");
+    if (fDecryption)
+        fDecryption->end(*fSource);
+    if ((fHeader.flags & flag::kDescriptor) && !fHeader.central) {
+        if (!fLimited && fDecryption)
+            RestoreSignature();
+        ReadDescriptor();
+    }
+    bool checked = !(fHeader.encryption == encryption::kAes && fHeader.aes_version == 2);
+    if (checked && fCrc->digester().result() != fHeader.crc)
+        throw basic::digest_exception("digest mismatch, data is invalid");
+}
+
+}  // namespace zip

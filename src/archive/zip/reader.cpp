@@ -1,0 +1,134 @@
+#include "archive/zip/reader.h"
+
+#include "archive/basic/exception.h"
+#include "archive/zip/bytes.h"
+
+namespace zip {
+
+namespace {
+
+constexpr uint32_t kDosAttributeMask = 0x37;
+
+uint32_t UnixMode(const item_header& header) {
+    return header.host_system == host::kUnix ? (header.external_attributes >> 16) & 07777 : 0;
+}
+
+}  // namespace
+
+void reader::_run() {
+    fBuffered.begin();
+    if (fSequential) {
+        while (true) {
+            char raw[4];
+            if (fBuffered.read_fully(raw, 4) != 4 || raw[0] != 'P' || raw[1] != 'K')
+                throw basic::format_exception("bad zip header");
+            bool local = raw[2] == 3 && raw[3] == 4;
+            bool split = raw[2] == 7 && raw[3] == 8;
+            if (!local && !split)
+                break;  // the central directory
+            fBuffered.unread(raw, 4);
+            _read_item();
+        }
+        return;
+    }
+    end_header_group group;
+    uint64_t at = read_end_header_group(fBuffered, group);
+    if (at == 0 || group.total_entries == 0)
+        return;
+    if (!fBuffered.seek(group.central_offset))
+        throw basic::format_exception("bad zip end header");
+    for (uint64_t i = 0; i < group.total_entries; ++i)
+        _read_item();
+}
+
+void reader::_offer_item(const item_header& header) {
+    _acquire();  // the consumer is done with the element before it is filled again
+    generic::item& item = header.directory ? static_cast<generic::item&>(fDirectory) : fFile;
+    item.name = header.name;
+    if (!header.directory && (item.name.empty() || item.name == "-"))
+        item.name = "file";
+    item.creation_time = item.modification_time = header.time.value;
+    item.attributes = header.external_attributes & kDosAttributeMask;
+    item.mode = UnixMode(header);
+    _offer(&item);
+}
+
+void reader::_read_item() {
+    item_header header;
+    read_item_header(fBuffered, header);
+    if (header.directory) {
+        _offer_item(header);
+        if (fSequential)
+            bytes::skip(fBuffered, header.compressed_size);
+        return;
+    }
+    _offer_item(header);
+    if (fPassphrase.empty() && header.encryption != encryption::kNone) {
+        _acquire();
+        _offer(&fPassphraseRequest);
+    }
+    _acquire();
+    fFork = generic::fork();
+    fFork.name = fFile.name;
+    fFork.expected_size = header.uncompressed_size;
+    fFork.packed_size = header.compressed_size;
+    fFork.crc = header.crc;
+    if (fSequential) {
+        uint64_t start = uint64_t(fBuffered.tell());
+        fItemInput = std::make_unique<input>(fBuffered, header, fPassphrase);
+        fItemInput->begin();
+        fFork.input = fItemInput.get();
+        _offer(&fFork);
+        _acquire();
+        fItemInput->end();
+        fItemInput.reset();
+        // An item the input stopped short of: go on after its data.
+        bool sized = !(header.flags & flag::kDescriptor) || header.compressed_size != 0;
+        uint64_t end = start + header.compressed_size;
+        if (sized && uint64_t(fBuffered.tell()) < end)
+            bytes::skip(fBuffered, end - uint64_t(fBuffered.tell()));
+        done();
+        return;
+    }
+    fFork.locator.position = header.local_header_offset;
+    fFork.locator.central_known = true;
+    fFork.locator.central_compressed_size = header.compressed_size;
+    fFork.locator.central_uncompressed_size = header.uncompressed_size;
+    fFork.locator.central_crc = header.crc;
+    _offer(&fFork);
+}
+
+void reader::_advance(const item_header& header) {
+    bool sized = !(header.flags & flag::kDescriptor) || header.compressed_size != 0;
+    if (!sized) {
+        input to_nowhere(fBuffered, header, fPassphrase);
+        to_nowhere.begin();
+        to_nowhere.end();
+        return;
+    }
+    bytes::skip(fBuffered, header.compressed_size);
+    if (header.flags & flag::kDescriptor) {
+        data_descriptor descriptor;
+        read_data_descriptor(fBuffered, descriptor, header.zip64_extra_seen);
+    }
+}
+
+nio::input* decoder::open(const generic::data& locator) {
+    fOpen.reset();
+    if (uint64_t(fBuffered.tell()) != locator.position && !fBuffered.seek(locator.position))
+        throw basic::format_exception("zip decoder cannot seek within the archive");
+    item_header header;
+    read_item_header(fBuffered, header);
+    fOpen = std::make_unique<input>(fBuffered, header, fPassphrase, &locator);
+    fOpen->begin();
+    return fOpen.get();
+}
+
+void decoder::close() {
+    if (!fOpen)
+        return;
+    std::unique_ptr<input> item = std::move(fOpen);
+    item->end();
+}
+
+}  // namespace zip

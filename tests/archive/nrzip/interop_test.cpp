@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/archive/support/archive_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr const char* kPassphrase = "correct horse";
+
+// A folder with text that compresses, bytes that do not, an empty file and a nested folder.
+std::string MakeSample(const TempDir& temp) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "line " + std::to_string(i * 37 % 1001) + " of the story\n";
+    std::string noise(150000, '\0');
+    uint32_t state = 12345;
+    for (char& c : noise) {
+        state = state * 1103515245 + 12345;
+        c = char(state >> 24);
+    }
+    MakeTree(temp.Path("in/site"),
+             {"story.txt=" + text, "media/", "media/noise.bin=" + noise, "empty", "a/b/c/", "a/b/c/deep.txt=deep"});
+    return temp.Path("in/site");
+}
+
+std::string Tool(const std::string& arguments) {
+    return Quote(ZipArchiveTool()) + " " + arguments;
+}
+
+// Which outside tool judges which kind of item: all read stored and deflated items and the traditional cipher;
+// unzip and Python's zipfile know no AES; Python's zipfile and bsdtar know no Deflate64; all four know bzip2, but
+// bsdtar fails on encrypted bzip2 items (those of 7zz too); only 7zz knows PPMd.
+struct Judge {
+    const char* program;
+    const char* command;  // ARCHIVE and PASS are filled in
+    bool knows_deflate64;
+    bool knows_aes;
+    bool knows_encrypted_bzip2;
+    bool knows_ppmd = false;
+};
+
+constexpr Judge kJudges[] = {
+    {"7zz", "7zz t -pPASS ARCHIVE", true, true, true, true},
+    {"unzip", "unzip -tq -P PASS ARCHIVE", true, false, true},
+    {"python3",
+     "python3 -c 'import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); z.setpassword(sys.argv[2].encode()); "
+     "sys.exit(z.testzip() is not None)' ARCHIVE PASS",
+     false, false, true},
+    {"bsdtar", "bsdtar -x -O --passphrase PASS -f ARCHIVE", false, true, false},
+};
+
+std::string Fill(std::string command, const std::string& archive) {
+    command.replace(command.find("ARCHIVE"), 7, Quote(archive));
+    command.replace(command.find("PASS"), 4, Quote(kPassphrase));
+    return command + " >/dev/null";
+}
+
+struct Case {
+    int method;  // the plain functions' method index
+    int encryption;
+};
+
+class ArchiveMethods : public testing::TestWithParam<Case> {};
+
+TEST_P(ArchiveMethods, EveryToolThatKnowsTheMethodReadsIt) {
+    const Case& c = GetParam();
+    TempDir temp;
+    std::string folder = MakeSample(temp);
+    std::string archive = temp.Path("m.zip");
+    CommandResult made = RunShell(Tool("create " + Quote(archive) + " " + Quote(folder) + " --method " +
+                                       std::to_string(c.method) + " --level 6 --encryption " +
+                                       std::to_string(c.encryption) + " --passphrase " + Quote(kPassphrase)));
+    ASSERT_EQ(made.status, 0) << made.text;
+    for (const Judge& judge : kJudges) {
+        if (!HaveProgram(judge.program)) {
+            std::printf("skipped %s: not installed\n", judge.program);
+            continue;
+        }
+        if ((c.method == 2 && !judge.knows_deflate64) || (c.encryption == 2 && !judge.knows_aes) ||
+            (c.method == 3 && c.encryption != 0 && !judge.knows_encrypted_bzip2) ||
+            (c.method == 4 && !judge.knows_ppmd))
+            continue;
+        CommandResult result = RunShell(Fill(judge.command, archive));
+        EXPECT_EQ(result.status, 0) << judge.program << ": " << result.text;
+    }
+    CommandResult back = RunShell(
+        Tool("extract " + Quote(archive) + " " + Quote(temp.Path("out")) + " --passphrase " + Quote(kPassphrase)));
+    ASSERT_EQ(back.status, 0) << back.text;
+    std::string difference;
+    EXPECT_TRUE(SameTrees(temp.Path("in"), temp.Path("out"), difference)) << difference;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMethodAndCipher, ArchiveMethods,
+                         testing::Values(Case{0, 0}, Case{0, 1}, Case{0, 2}, Case{1, 0}, Case{1, 1}, Case{1, 2},
+                                         Case{2, 0}, Case{2, 1}, Case{2, 2}, Case{3, 0}, Case{3, 1}, Case{3, 2},
+                                         Case{4, 0}, Case{4, 1}, Case{4, 2}));
+
+// Archives that other programs make, each extracted here with its full content.
+struct Maker {
+    const char* name;
+    const char* program;
+    const char* command;  // run in the folder "in"; ARCHIVE is filled in
+    bool encrypted;
+};
+
+constexpr Maker kMakers[] = {
+    {"7zz stored", "7zz", "7zz a -tzip -mm=Copy ARCHIVE site", false},
+    {"7zz deflate", "7zz", "7zz a -tzip -mm=Deflate ARCHIVE site", false},
+    {"7zz deflate64", "7zz", "7zz a -tzip -mm=Deflate64 ARCHIVE site", false},
+    {"7zz bzip2", "7zz", "7zz a -tzip -mm=BZip2 ARCHIVE site", false},
+    {"7zz bzip2 aes256", "7zz", "7zz a -tzip -mm=BZip2 -pPASS -mem=AES256 ARCHIVE site", true},
+    {"7zz ppmd", "7zz", "7zz a -tzip -mm=PPMd ARCHIVE site", false},
+    {"7zz ppmd traditional", "7zz", "7zz a -tzip -mm=PPMd:mem=1m:o=4 -pPASS -mem=ZipCrypto ARCHIVE site", true},
+    {"7zz traditional", "7zz", "7zz a -tzip -pPASS -mem=ZipCrypto ARCHIVE site", true},
+    {"7zz aes128", "7zz", "7zz a -tzip -pPASS -mem=AES128 ARCHIVE site", true},
+    {"7zz aes192", "7zz", "7zz a -tzip -pPASS -mem=AES192 ARCHIVE site", true},
+    {"7zz aes256", "7zz", "7zz a -tzip -pPASS -mem=AES256 ARCHIVE site", true},
+    {"zip", "zip", "zip -qr ARCHIVE site", false},
+    {"zip encrypted", "zip", "zip -qr -P PASS ARCHIVE site", true},
+    {"zip into a pipe", "zip", "zip -qr - site | cat > ARCHIVE", false},
+    {"zip stored into a pipe", "zip", "zip -qr0 - site | cat > ARCHIVE", false},
+    {"python to a stream that cannot seek", "python3",
+     "python3 -c 'import os,sys,zipfile\n"
+     "class S:\n"
+     "    def __init__(s,f): s.f=f\n"
+     "    def write(s,b): return s.f.write(b)\n"
+     "    def flush(s): s.f.flush()\n"
+     "out=S(open(sys.argv[1],\"wb\"))\n"
+     "with zipfile.ZipFile(out,\"w\") as z:\n"
+     "    for root,dirs,files in sorted(os.walk(\"site\")):\n"
+     "        for name in sorted(files):\n"
+     "            p=os.path.join(root,name)\n"
+     "            z.write(p, compress_type=zipfile.ZIP_STORED if name==\"noise.bin\" else zipfile.ZIP_DEFLATED)\n"
+     "' ARCHIVE",
+     false},
+};
+
+TEST(ArchiveForeign, ArchivesOfOtherProgramsExtractWhole) {
+    TempDir temp;
+    MakeSample(temp);
+    int index = 0;
+    for (const Maker& maker : kMakers) {
+        if (!HaveProgram(maker.program)) {
+            std::printf("skipped %s: %s is not installed\n", maker.name, maker.program);
+            continue;
+        }
+        std::string archive = temp.Path("foreign" + std::to_string(index) + ".zip");
+        std::string out = temp.Path("out" + std::to_string(index++));
+        std::string command = maker.command;
+        command.replace(command.find("ARCHIVE"), 7, Quote(archive));
+        if (size_t at = command.find("PASS"); at != std::string::npos)
+            command.replace(at, 4, Quote(kPassphrase));
+        CommandResult made = RunShell("cd " + Quote(temp.Path("in")) + " && { " + command + "; } >/dev/null");
+        ASSERT_EQ(made.status, 0) << maker.name << ": " << made.text;
+        CommandResult back = RunShell(Tool("extract " + Quote(archive) + " " + Quote(out) +
+                                           (maker.encrypted ? " --passphrase " + Quote(kPassphrase) : "")));
+        ASSERT_EQ(back.status, 0) << maker.name << ": " << back.text;
+        std::string difference;
+        std::string expected = temp.Path("in");
+        if (std::string(maker.program) == "python3") {
+            // Python adds files only: compare the files.
+            for (const char* name : {"site/story.txt", "site/media/noise.bin", "site/a/b/c/deep.txt"})
+                EXPECT_EQ(ReadWholeFile(out + "/" + name), ReadWholeFile(expected + "/" + name)) << name;
+            continue;
+        }
+        EXPECT_TRUE(SameTrees(expected, out, difference)) << maker.name << ": " << difference;
+    }
+}
+
+}  // namespace

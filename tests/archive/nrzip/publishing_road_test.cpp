@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "archive/nrzip/nrzip.h"
+#include "tests/archive/support/archive_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// The method and level publishing uses.
+constexpr int kRoadMethod = kNRZipDeflate;
+constexpr int kRoadLevel = 5;
+
+// Packs the folder as the publishing job does: deflate at level 5, no encryption, the folder's parent as the root.
+void PackLikePublishing(const std::string& archive, const std::string& folder, const std::string& parent) {
+    NRZipHandle handle = nullptr;
+    ASSERT_TRUE(NRZipArchiveCreate(archive.c_str(), true, kRoadMethod, kRoadLevel, nullptr, 0, &handle))
+        << NRZipGetLastErrorMessage(handle);
+    ASSERT_TRUE(NRZipAddPath(handle, folder.c_str(), parent.c_str(), false)) << NRZipGetLastErrorMessage(handle);
+    uint64_t size = 0;
+    ASSERT_TRUE(NRZipArchiveFinish(handle, &size)) << NRZipGetLastErrorMessage(nullptr);
+    struct stat status;
+    ASSERT_EQ(::stat(archive.c_str(), &status), 0);
+    EXPECT_EQ(size, uint64_t(status.st_size));
+}
+
+struct Judge {
+    const char* program;
+    std::string command;  // with ARCHIVE for the archive's path
+};
+
+TEST(ArchiveRoad, PublishedFolderPassesEveryToolAndExtractsIdentically) {
+    mode_t old_mask = ::umask(022);
+    TempDir temp;
+    std::string picture(300000, '\0');
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = char((i * 7919) ^ (i >> 9));
+    MakeTree(temp.Path("export/site"),
+             {"index.html=<html><body>story</body></html>", "player/", "player/run.js=var a;", "media/",
+              "media/page1.png=" + picture, "empty.txt", "media/deep/", "media/deep/x.json={\"k\":1}"});
+    std::string archive = temp.Path("story.zip");
+    PackLikePublishing(archive, temp.Path("export/site"), temp.Path("export"));
+
+    // Which tool judges what: all four read stored and deflated items and test their CRCs.
+    const Judge judges[] = {
+        {"unzip", "unzip -tq ARCHIVE"},
+        {"7zz", "7zz t ARCHIVE"},
+        {"bsdtar", "bsdtar -tf ARCHIVE"},
+        {"python3",
+         "python3 -c 'import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
+         "sys.exit(z.testzip() is not None)' ARCHIVE"},
+    };
+    for (const Judge& judge : judges) {
+        if (!HaveProgram(judge.program)) {
+            std::printf("skipped %s: not installed\n", judge.program);
+            continue;
+        }
+        std::string command = judge.command;
+        command.replace(command.find("ARCHIVE"), 7, Quote(archive));
+        CommandResult result = RunShell(command);
+        EXPECT_EQ(result.status, 0) << judge.program << ": " << result.text;
+    }
+
+    // Every name begins with the folder's own name.
+    CommandResult listing = RunShell(Quote(ZipArchiveTool()) + " list " + Quote(archive));
+    ASSERT_EQ(listing.status, 0) << listing.text;
+    EXPECT_NE(listing.text.find("\tsite/media/page1.png\n"), std::string::npos) << listing.text;
+    EXPECT_NE(listing.text.find("\tsite\n"), std::string::npos);
+
+    std::string difference;
+    if (HaveProgram("unzip")) {
+        ASSERT_EQ(RunShell("unzip -q " + Quote(archive) + " -d " + Quote(temp.Path("by_unzip"))).status, 0);
+        EXPECT_TRUE(SameTrees(temp.Path("export"), temp.Path("by_unzip"), difference)) << difference;
+        struct stat status;
+        ASSERT_EQ(::stat(temp.Path("by_unzip/site/index.html").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0644u);
+        ASSERT_EQ(::stat(temp.Path("by_unzip/site/media").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0755u);
+    }
+    CommandResult ours =
+        RunShell(Quote(ZipArchiveTool()) + " extract " + Quote(archive) + " " + Quote(temp.Path("by_us")));
+    ASSERT_EQ(ours.status, 0) << ours.text;
+    EXPECT_TRUE(SameTrees(temp.Path("export"), temp.Path("by_us"), difference)) << difference;
+    struct stat status;
+    ASSERT_EQ(::stat(temp.Path("by_us/site/player/run.js").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    ASSERT_EQ(::stat(temp.Path("by_us/site/player").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0755u);
+    ::umask(old_mask);
+}
+
+}  // namespace

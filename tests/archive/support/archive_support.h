@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Helpers for the archive toolkit's tests: outside programs, and archives made byte by byte.
+
+/// Whether a program is on the PATH.
+bool HaveProgram(const std::string& name);
+
+/// What a command printed, standard error included, and how it ended.
+struct CommandResult {
+    int status = -1;
+    std::string text;
+};
+
+/// Runs a command line through the shell; arguments must be quoted by the caller (see `Quote`).
+CommandResult RunShell(const std::string& command);
+std::string Quote(const std::string& text);
+
+/// The path of the developers' tool build/tools/zip_archive.
+std::string ZipArchiveTool();
+
+/// One stored item of a hand-made archive.
+struct CraftItem {
+    std::string name;  // as stored, byte for byte
+    std::string data;
+    uint8_t host = 3;
+    uint16_t flags = 0;
+    bool directory = false;
+    // Sizes written in the headers; UINT64_MAX gives the real ones.
+    uint64_t local_compressed = UINT64_MAX;
+    uint64_t local_uncompressed = UINT64_MAX;
+    uint64_t central_compressed = UINT64_MAX;
+    uint64_t central_uncompressed = UINT64_MAX;
+    bool descriptor = false;  // write a descriptor after the data
+};
+
+/// Writes a stored archive of the items to `path`, with the toolkit's record layer.
+void CraftStoredArchive(const std::string& path, const std::vector<CraftItem>& items);
+
+/// Makes a folder tree under `root`: every entry is "name" (a folder when it ends in '/') or "name=contents".
+void MakeTree(const std::string& root, const std::vector<std::string>& entries);
+
+/// Whether two folder trees hold the same names and bytes.
+bool SameTrees(const std::string& a, const std::string& b, std::string& difference);
