@@ -67,6 +67,8 @@ public:
     virtual void SetupApplication();
     /// `startupPath` is the first file named on the command line, or empty.
     virtual void ReadyToRun(const char* /*startupPath*/) {}
+    /// Whether nobody will be there to answer an alert, as when the start-up file is a script.
+    virtual bool RunsUnattended(const char* /*startupPath*/) const { return false; }
     /// Whether the argument after this option is its value, and so no file to open.
     virtual bool OptionTakesValue(const char* /*option*/) const { return false; }
     virtual void OnQuit() {}

@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "base/hooks.h"
 #include "base/io/qk_file_stream.h"
 #include "base/result_codes.h"
@@ -81,10 +83,13 @@ void QK_App::LoadAppPrefs() {
 
 void QK_App::WarnOfDamagedSettings() {
     for (int index = 0; index < fDamagedSettings.Count(); ++index) {
-        ShowWarning(AppString("/Strings/DamagedSettings1=Some settings could not be read."),
-                    AppString("/Strings/DamagedSettings2=The file is damaged. Settings after the damage are back to "
-                              "their defaults."),
-                    fDamagedSettings[index]);
+        const char* headline = AppString("/Strings/DamagedSettings1=Some settings could not be read.");
+        const char* advice = AppString(
+            "/Strings/DamagedSettings2=The file is damaged. Settings after the damage are back to their defaults.");
+        if (RunsUnattended(FilesOnCommandLine()[0]))
+            std::fprintf(stderr, "%s %s %s\n", headline, advice, fDamagedSettings[index]);
+        else
+            ShowWarning(headline, advice, fDamagedSettings[index]);
     }
     fDamagedSettings.Clear();
 }
