@@ -22,6 +22,7 @@ constexpr unsigned kPermissionBits = 0777;
 constexpr size_t kMaxExtensionBytes = 32;
 constexpr size_t kMaxNameBytes = 255;
 constexpr size_t kUUIDBytes = 36;
+constexpr const char* kOwnDescriptors = "/proc/self/fd";
 
 /// Where a chain of links ends, even when nothing is there yet.
 fs::path FollowLinks(fs::path path) {
@@ -94,7 +95,7 @@ void RemoveStaleSiblings(const fs::path& target) {
 
 /// Gives the open file behind `descriptor`, which has no name, the name `path`.
 bool LinkUnnamed(int descriptor, const fs::path& path) {
-    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    const std::string self = std::string(kOwnDescriptors) + "/" + std::to_string(descriptor);
     return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
            linkat(descriptor, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
 }
@@ -131,7 +132,10 @@ bool FileReplacement::CreateTemporary(unsigned permissions) {
     fTargetPath = target;
     RemoveStaleSiblings(target);
 
-    const int descriptor = open(target.parent_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, permissions);
+    // Without /proc only a privileged process could link the file in at the end.
+    const int descriptor = access(kOwnDescriptors, F_OK) == 0
+                               ? open(target.parent_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, permissions)
+                               : -1;
     if (descriptor < 0)
         return CreateSibling(permissions);
     // Locked, as a named sibling is, for the moment between its link and the rename.
