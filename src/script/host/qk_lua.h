@@ -53,7 +53,8 @@ public:
     /// Returns the console before it. With none, output goes to the standard streams.
     static Console SetConsole(Console console);
 
-    /// These write to the console whatever `gSendOutputToStdout` says, and never wait for the main thread.
+    /// These write as scripts do, to the standard streams when `gSendOutputToStdout` says so, and never wait for the
+    /// main thread.
     static void PrintMessage(const char* text);
     static void PrintError(const char* text);
 

@@ -149,7 +149,7 @@ TEST_F(OutlineImport, ArtIsCentredAndScaledEvenWithoutExtent) {
     fOptions.fillColor = &red;
     Import(OutlineFormat::SVG, R"(<rect x="7" width="100" height="50" stroke="red" stroke-width="5"/>)");
     EXPECT_THAT(fMesh.GetPoint(2)->fAnimPos.GetValue(0), IsAt(1, -0.5f));
-    EXPECT_FLOAT_EQ(Style(0).fLineWidth, 0.1f);
+    EXPECT_FLOAT_EQ(Style(0).fLineWidth, 0.05f) << "a 20th of the width, as in the file: the frame is 2 units high";
     EXPECT_EQ(Style(0).fFillCol.value, red);
 
     Import(OutlineFormat::SVG, R"(<line x1="3" x2="3" stroke="red" stroke-width="4"/>)");

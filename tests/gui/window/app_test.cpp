@@ -107,6 +107,7 @@ TEST_F(App, PreferencesSurviveARestartAFullDiskAndDamage) {
     ASSERT_TRUE(ReplaceFileContents(PrefsFile().c_str(), "\"Kept\"\t\"1\"\n\xff\x01\"Text\" \"x y"));
     fApp->Launch();
     EXPECT_TRUE(fApp->Prefs()->GetBool("Kept"));
+    EXPECT_THAT(warnings, ElementsAre(PrefsFile(), PrefsFile())) << "the damage is named";
 }
 
 TEST_F(App, StringsComeFromTheChosenLocale) {

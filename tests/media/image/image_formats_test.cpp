@@ -115,6 +115,20 @@ TEST_F(ImageFormats, RunLengthTargaLoadsThroughTheLibraryToo) {
     EXPECT_EQ(LargestPixelDifference(image, Load(path)), 0);
 }
 
+TEST_F(ImageFormats, TargaRowsFollowTheOriginOfTheirFile) {
+    const QK_BaseImage picture = MakeTestPicture(61, 45, false);
+    for (const char* origin : {"BottomLeft", "TopLeft"}) {
+        for (const char* options : {"-alpha off -orient ", "-alpha off -compress RLE -orient "}) {
+            const std::string path = WriteWithMagick(picture, options + std::string(origin), "a.tga");
+            const QK_BaseImage expected = ReadWithMagick(path);
+            QK_BaseImage fromLibrary;
+            ASSERT_EQ(QK_ImageIo::LoadImageWithZelkoSDK(path.c_str(), &fromLibrary), kResultOk);
+            EXPECT_EQ(LargestPixelDifference(Load(path), expected), 0) << options << origin;
+            EXPECT_EQ(LargestPixelDifference(fromLibrary, expected), 0) << options << origin;
+        }
+    }
+}
+
 TEST_F(ImageFormats, GifWhoseCodeTableFillsUpLoads) {
     const std::string path = WriteWithMagick(MakeTestPicture(160, 160, false), "-seed 1 +noise Random", "noise.gif");
     QK_BaseImage image;
