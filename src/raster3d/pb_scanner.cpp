@@ -90,6 +90,16 @@ void CPB_Scanner::UpdateScanner() {
     mScanProc = table && slot != kPB_NoSlot ? table->procs[slot] : ScanTwoEdgesNULL;
 }
 
+void CPB_Scanner::EnterEdge(int e, float x, float slope, int32_t first, int32_t end) {
+    mEdgeX[e] = PB_FloatToFixed(x * 4096.0f);
+    mEdgeStep[e] = PB_FloatToFixed(slope * 4096.0f);
+    mEdgeTop[e] = first;
+    mEdgeBottom[e] = end;
+    // Ties keep the earlier edge.
+    if (e == 0 || first < mEdgeTop[mTopEdge])
+        mTopEdge = e;
+}
+
 int CPB_Scanner::SetUpScanner(const CPB_Point3d* points, const unsigned* indices, unsigned count) {
     mTopEdge = 0;
     if (!points || !indices || count < 2 || count > static_cast<unsigned>(kMaxEdges))
@@ -115,13 +125,7 @@ int CPB_Scanner::SetUpScanner(const CPB_Point3d* points, const unsigned* indices
                 const float slope = (v->x - p->x) * r;
                 const float offset = static_cast<float>(int64_t{first} * 32 + 16 - upperY) * 0.03125f;
                 const float x = upper->x + offset * slope;
-                mEdgeX[edges] = PB_FloatToFixed(x * 4096.0f);
-                mEdgeStep[edges] = PB_FloatToFixed(slope * 4096.0f);
-                mEdgeTop[edges] = first;
-                mEdgeBottom[edges] = end;
-                if (first < mEdgeTop[mTopEdge] || edges == 0)
-                    mTopEdge = edges;
-                ++edges;
+                EnterEdge(edges++, x, slope, first, end);
             }
         }
         p = v;
@@ -159,13 +163,7 @@ int CPB_Scanner::SetUpScannerClipped(const CPB_Point3d* points, const unsigned* 
             continue;
         const float slope = (v.x - p.x) / (v.y - p.y);
         const float x = upper.x + ((static_cast<float>(first) + 0.5f) - upper.y) * slope;
-        mEdgeX[edges] = PB_FloatToFixed(x * 4096.0f);
-        mEdgeStep[edges] = PB_FloatToFixed(slope * 4096.0f);
-        mEdgeTop[edges] = first;
-        mEdgeBottom[edges] = end;
-        if (edges == 0 || first < mEdgeTop[mTopEdge])
-            mTopEdge = edges;
-        ++edges;
+        EnterEdge(edges++, x, slope, first, end);
     }
     return edges;
 }

@@ -123,4 +123,8 @@ public:
 
     /// The depth plane at (x, y), offset included.
     int32_t DepthAt(int32_t x, int32_t y) const;
+
+private:
+    /// Stores edge e, x at its first line's centre and its step in 12 fraction bits, and keeps mTopEdge.
+    void EnterEdge(int e, float x, float slope, int32_t first, int32_t end);
 };
