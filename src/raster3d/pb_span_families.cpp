@@ -13,9 +13,10 @@ std::span<const SPB_SpanFamily> PB_SpanFamilies() {
     return kFamilies;
 }
 
-PB_SpanProc PB_SelectFamilySpan(const CPB_Scanner& scanner, EPB_Sampler sampler, uint32_t word) {
+PB_SpanProc PB_SelectFamilySpan(const CPB_Scanner& scanner, EPB_Sampler sampler, uint32_t word,
+                                std::span<const SPB_SpanFamily> families) {
     const EPB_Sets sets = (word & kPB_EdgeAlpha) ? EPB_Sets::kTwo : EPB_Sets::kThree;
-    for (const SPB_SpanFamily& family : PB_SpanFamilies())
+    for (const SPB_SpanFamily& family : families)
         if (family.sampler == sampler && family.word == word && word != 0)
             return PB_SelectSpan(scanner, family.table32, family.table16, sets);
     return LocalScanTwoEdgesNULL;

@@ -30,8 +30,9 @@ struct SPB_SpanFamily {
 std::span<const SPB_SpanFamily> PB_SpanFamilies();
 
 /// The instance of the named family for the scanner's destination and state; LocalScanTwoEdgesNULL for a family
-/// not built, another destination depth or a state the family cannot draw.
-PB_SpanProc PB_SelectFamilySpan(const CPB_Scanner& scanner, EPB_Sampler sampler, uint32_t word);
+/// not in the list, another destination depth or a state the family cannot draw.
+PB_SpanProc PB_SelectFamilySpan(const CPB_Scanner& scanner, EPB_Sampler sampler, uint32_t word,
+                                std::span<const SPB_SpanFamily> families = PB_SpanFamilies());
 
 // The base words that the scanners select by.
 inline constexpr uint32_t kPB_GouraudWord = kPB_EdgeRGB | kPB_EdgeColor;
