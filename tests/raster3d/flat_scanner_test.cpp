@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -323,4 +324,40 @@ TEST(FlatScanner, ClippedSetUpCutsAtBothSides) {
         EXPECT_GE(scanner.mEdgeX[e], 2 * 4096) << e;
         EXPECT_LE(scanner.mEdgeX[e], 10 * 4096) << e;
     }
+}
+
+TEST(FlatScanner, EveryClipRectangleKeepsDrawingInsideItAndTheBucket) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::vector<CPB_Point3d>> polygons = {
+        {{-3, -2, 0}, {12, -1, 0}, {11, 9, 0}, {-2, 8, 0}},
+        {{-1e30f, 2, 0}, {1e30f, 3, 0}, {4, 1e30f, 0}},
+        {{-inf, -inf, 0}, {inf, 3, 0}, {3, inf, 0}},
+        {{2.5f, 0.5f, 0}, {6.5f, 2.5f, 0}, {3.5f, 4.5f, 0}},
+    };
+    for (int depth : {8, 16, 32})
+        for (bool topDown : {true, false}) {
+            GuardedBucket target(7, 5, depth, topDown);
+            FlatScanner scanner(target, 14, true);
+            long drawn = 0;
+            for (int left = -2; left <= 9; ++left)
+                for (int right = -2; right <= 9; ++right)
+                    for (int top = -2; top <= 7; ++top)
+                        for (int bottom = -2; bottom <= 7; ++bottom) {
+                            target.Fill(0);
+                            std::fill_n(target.ZBuffer(), 35, INT32_MIN);
+                            scanner.SetClipRect(CPB_Rect{left, top, right, bottom});
+                            for (const auto& poly : polygons)
+                                scanner.Draw(poly, 0xFF);
+                            for (int y = 0; y < 5; ++y)
+                                for (int x = 0; x < 7; ++x)
+                                    if (target.Pixel(x, y) != 0) {
+                                        ++drawn;
+                                        ASSERT_TRUE(x >= left && x < right && y >= top && y < bottom)
+                                            << depth << " " << x << "," << y << " in " << left << "," << top << ","
+                                            << right << "," << bottom;
+                                    }
+                        }
+            ASSERT_TRUE(target.GuardsIntact()) << depth << " " << topDown;
+            EXPECT_GT(drawn, 10000);
+        }
 }
