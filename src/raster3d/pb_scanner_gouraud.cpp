@@ -20,8 +20,12 @@ int ShiftDiff(unsigned n) {
 }
 
 CPB_ScannerGouraud::CPB_ScannerGouraud() {
-    for (int i = 0; i < 256; ++i)
-        gBumpTable[i] = static_cast<uint8_t>(i);
+    static const bool filled = [] {
+        for (int i = 0; i < 256; ++i)
+            gBumpTable[i] = static_cast<uint8_t>(i);
+        return true;
+    }();
+    (void)filled;
     SetBumpStrength(1.0f);
 }
 
