@@ -173,8 +173,9 @@ int CPB_Scanner::ClipEdges(const CPB_Point3d* points, const unsigned* indices, u
         return 0;
     auto at = [&](unsigned i) -> const CPB_Point3d& { return points[indices ? indices[i] : i]; };
     const float lines[2] = {static_cast<float>(mClipRect.left), static_cast<float>(mClipRect.right)};
-    // Each edge gives at most its start and two crossings.
-    std::vector<CPB_Point3d> out;
+    // Each edge gives at most its start and two crossings. The scratch keeps its room from polygon to polygon.
+    std::vector<CPB_Point3d>& out = mClipScratch;
+    out.clear();
     out.reserve(size_t{count} * 3);
     for (unsigned i = 0; i < count; ++i) {
         const CPB_Point3d& p = at(i);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "raster3d/pb_bucket.h"
 
@@ -125,6 +126,8 @@ public:
     int32_t DepthAt(int32_t x, int32_t y) const;
 
 private:
+    std::vector<CPB_Point3d> mClipScratch;  ///< ClipEdges' outline
+
     /// Stores edge e, x at its first line's centre and its step in 12 fraction bits, and keeps mTopEdge.
     void EnterEdge(int e, float x, float slope, int32_t first, int32_t end);
 };
