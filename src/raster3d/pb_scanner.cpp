@@ -224,10 +224,7 @@ void CPB_Scanner::ComputePlaneGradients(const CPB_Point3d* p0, const CPB_Point3d
 }
 
 int32_t CPB_Scanner::DepthAt(int32_t x, int32_t y) const {
-    const uint32_t dx = static_cast<uint32_t>(x) - static_cast<uint32_t>(mPlaneX);
-    const uint32_t dy = static_cast<uint32_t>(y) - static_cast<uint32_t>(mPlaneY);
-    return static_cast<int32_t>(static_cast<uint32_t>(mZ0) + dx * static_cast<uint32_t>(mDzDx) +
-                                dy * static_cast<uint32_t>(mDzDy) + static_cast<uint32_t>(mZTranslate));
+    return PB_WrapAdd(PB_PlaneAt(*this, mZ0, mDzDx, mDzDy, x, y), mZTranslate);
 }
 
 namespace {

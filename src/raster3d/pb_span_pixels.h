@@ -22,6 +22,18 @@ struct CPB_ScanPixel8 {
     }
 };
 
+/// The 16-bit layout as a span reads it once per call: where each channel's five top bits sit, and the masks.
+struct SPB_Layout16 {
+    int shiftR, shiftG, shiftB;
+    uint32_t rbMask;
+
+    static SPB_Layout16 Current() { return {grshift16, ggshift16, gbshift16, static_cast<uint32_t>(grbmask16)}; }
+    /// Three 5-bit levels (0..31) packed in this layout; the lowest bit of a 6-bit field stays 0.
+    uint16_t Pack(uint32_t r5, uint32_t g5, uint32_t b5) const {
+        return static_cast<uint16_t>((r5 << shiftR) | (g5 << shiftG) | (b5 << shiftB));
+    }
+};
+
 /// Blends one field: old + floor((k - old) weight / 2^bits).
 inline uint32_t PB_BlendField(uint32_t old, uint32_t k, uint32_t mask, int32_t weight, int bits) {
     const int64_t o = old & mask, n = k & mask;

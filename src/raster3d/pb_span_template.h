@@ -198,6 +198,14 @@ inline bool PB_ScreenDoorPasses(int32_t x, int32_t y, int32_t alpha) {
     return gDitherMatrix[y & 3][x & 3] < (static_cast<uint32_t>(alpha) << 12);
 }
 
+/// A plane quantity at pixel (x, y): q0 + (x - mPlaneX) dq/dx + (y - mPlaneY) dq/dy, wrapping in 32 bits.
+inline int32_t PB_PlaneAt(const CPB_Scanner& s, int32_t q0, int32_t dqdx, int32_t dqdy, int32_t x, int32_t y) {
+    const uint32_t dx = static_cast<uint32_t>(x) - static_cast<uint32_t>(s.mPlaneX);
+    const uint32_t dy = static_cast<uint32_t>(y) - static_cast<uint32_t>(s.mPlaneY);
+    return static_cast<int32_t>(static_cast<uint32_t>(q0) + dx * static_cast<uint32_t>(dqdx) +
+                                dy * static_cast<uint32_t>(dqdy));
+}
+
 /// A row of depths.
 inline int32_t* PB_DepthRow(const CPB_Scanner& s, int32_t y) {
     return s.mZBuffer + ptrdiff_t{y} * s.mBucket.mWidth;

@@ -361,3 +361,18 @@ TEST(FlatScanner, EveryClipRectangleKeepsDrawingInsideItAndTheBucket) {
             EXPECT_GT(drawn, 10000);
         }
 }
+
+TEST(FlatScanner, SixteenBitLevelsPackByTheCurrentLayout) {
+    struct Case {
+        int r, g, b;
+        uint16_t white, red;
+    } cases[] = {
+        {0, 0, 0, 0x7FFF, 0x7C00}, {5, 6, 5, 0xFFDF, 0xF800}, {6, 5, 5, 0xFBFF, 0xF800}, {5, 5, 6, 0xFFFE, 0xF800}};
+    for (const Case& c : cases) {
+        PB_Set16BitShifts(c.r, c.g, c.b);
+        const SPB_Layout16 layout = SPB_Layout16::Current();
+        EXPECT_EQ(layout.Pack(31, 31, 31), c.white) << c.r << c.g << c.b;
+        EXPECT_EQ(layout.Pack(31, 0, 0), c.red) << c.r << c.g << c.b;
+    }
+    PB_Set16BitShifts(0, 0, 0);
+}
