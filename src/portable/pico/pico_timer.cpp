@@ -76,7 +76,7 @@ bool pico_timer_start(pico_timer* timer, std::uint32_t delay, std::uint32_t peri
                       pico_timer_callback callback, void* user) {
     Live(timer);
     PICO_ASSERT(callback);
-    if (timer->_current._has_handle || tRunningTimer == timer)
+    if (tRunningTimer == timer || timer->_current._has_handle)
         return false;
     pico_event_wait(&timer->_ended);
     pico_event_reset(&timer->_ended);
