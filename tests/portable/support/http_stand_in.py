@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """A small web server on a free port of 127.0.0.1 for the HTTP client's tests.
 
-Prints its port on the first line of standard output, then serves until it is ended. Each request is logged to
-standard error as one line: the method, the path and the length of the body. With a certificate and key it speaks
-https.
+Usage: http_stand_in.py LOG [CERTIFICATE KEY]
+
+Prints its port on the first line of standard output, then serves until it is ended. Each request is logged to the
+file LOG as one line: the method, the path and the length of the body. With a certificate and key it speaks https.
 """
 
 import http.server
@@ -31,8 +32,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def handle_any(self):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length else b""
-        sys.stderr.write(f"{self.command} {self.path} {len(body)}\n")
-        sys.stderr.flush()
+        with open(sys.argv[1], "a") as log:
+            log.write(f"{self.command} {self.path} {len(body)}\n")
         # A proxy is asked for a whole address; answer for its path.
         path = self.path.split("//", 1)[1].split("/", 1)[1] if "//" in self.path else self.path[1:]
         path = "/" + path
@@ -90,9 +91,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
-    if len(sys.argv) == 3:
+    if len(sys.argv) == 4:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(sys.argv[1], sys.argv[2])
+        context.load_cert_chain(sys.argv[2], sys.argv[3])
         server.socket = context.wrap_socket(server.socket, server_side=True)
     print(server.server_address[1], flush=True)
     server.serve_forever()

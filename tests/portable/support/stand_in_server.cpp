@@ -1,6 +1,5 @@
 #include "tests/portable/support/stand_in_server.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +25,7 @@ std::string LogPath() {
 
 StandInServer::StandInServer(const std::string& script, const std::vector<std::string>& arguments) : fLog(LogPath()) {
     // Everything the child needs is made before the fork: it may only call what is safe there.
-    std::vector<std::string> all = {"python3", script};
+    std::vector<std::string> all = {"python3", script, fLog};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : all)
@@ -38,8 +37,6 @@ StandInServer::StandInServer(const std::string& script, const std::vector<std::s
     fChild = fork();
     if (fChild == 0) {
         dup2(output[1], 1);
-        const int log = open(fLog.c_str(), O_WRONLY | O_TRUNC);
-        dup2(log, 2);
         close(output[0]);
         execvp("python3", argv.data());
         _exit(127);

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-/// A stand-in server that a test runs on a free port of 127.0.0.1: a script that prints its port on its first line of
-/// output and logs each request it gets as one line of its standard error.
+/// A stand-in server that a test runs on a free port of 127.0.0.1: a script that takes the path of its log first,
+/// prints its port on its first line of output and logs each request it gets as one line of the log.
 class StandInServer {
 public:
-    /// Runs `python3 script arguments...`. `Port()` is 0 when it did not start.
+    /// Runs `python3 script LOG arguments...`. `Port()` is 0 when it did not start.
     StandInServer(const std::string& script, const std::vector<std::string>& arguments = {});
     ~StandInServer();
     StandInServer(const StandInServer&) = delete;
