@@ -11,6 +11,7 @@
 #include "portable/pico/pico_core.h"
 #include "portable/pico/pico_file.h"
 #include "portable/pico/pico_globals.h"
+#include "portable/pico/pico_handle.h"
 #include "portable/pico/pico_security.h"
 #include "portable/pico/pico_string.h"
 
@@ -21,11 +22,7 @@ struct pico_file_find {
 
 namespace {
 
-pico_file_find* Live(pico_file_find* find) {
-    PICO_ASSERT(find);
-    PICO_ASSERT(find->_version == pico_version);
-    return find;
-}
+using pico_detail::Live;
 
 bool IsFolder(const char* path) {
     struct stat status;

@@ -8,6 +8,7 @@
 
 #include "portable/pico/pico_assert.h"
 #include "portable/pico/pico_core.h"
+#include "portable/pico/pico_handle.h"
 #include "portable/pico/pico_security.h"
 
 struct pico_file {
@@ -18,14 +19,10 @@ struct pico_file {
 
 namespace {
 
+using pico_detail::Live;
+
 constexpr int kInvalidFile = -1;
 constexpr std::uint32_t kCopyPiece = 512;
-
-pico_file* Live(pico_file* f) {
-    PICO_ASSERT(f);
-    PICO_ASSERT(f->_version == pico_version);
-    return f;
-}
 
 bool Fail(pico_file* f) {
     f->_error = errno;

@@ -11,6 +11,7 @@
 #include "portable/pico/pico_core.h"
 #include "portable/pico/pico_curl.h"
 #include "portable/pico/pico_file.h"
+#include "portable/pico/pico_handle.h"
 #include "portable/pico/pico_log.h"
 #include "portable/pico/pico_string.h"
 #include "portable/pico/pico_thread.h"
@@ -56,6 +57,8 @@ struct pico_http {
 
 namespace {
 
+using pico_detail::Live;
+
 template <typename T>
 T* Make() {
     void* memory = pico_memory_alloc(sizeof(T));
@@ -67,18 +70,6 @@ void Free(T* record) {
     record->_version = 0;
     record->~T();
     pico_memory_free(record);
-}
-
-pico_http* Live(pico_http* http) {
-    PICO_ASSERT(http);
-    PICO_ASSERT(http->_version == pico_version);
-    return http;
-}
-
-pico_http_response* Live(pico_http_response* response) {
-    PICO_ASSERT(response);
-    PICO_ASSERT(response->_version == pico_version);
-    return response;
 }
 
 const char* Text(const pico_http* http, int option) {

@@ -8,21 +8,18 @@
 
 #include "portable/pico/pico_assert.h"
 #include "portable/pico/pico_core.h"
+#include "portable/pico/pico_handle.h"
 #include "portable/pico/pico_socket.h"
 #include "portable/pico/pico_socket_native.h"
 #include "portable/pico/pico_string.h"
 
 namespace {
 
+using pico_detail::Live;
+
 // The IPv6 socket address without its length and family: port, flow information, address and scope.
 constexpr std::size_t kIpv6Body = sizeof(sockaddr_in6) - offsetof(sockaddr_in6, sin6_port);
 static_assert(kIpv6Body == 26);
-
-pico_ip_address* Live(pico_ip_address* address) {
-    PICO_ASSERT(address);
-    PICO_ASSERT(address->_version == pico_version);
-    return address;
-}
 
 int NativeFamily(int family) {
     switch (family) {

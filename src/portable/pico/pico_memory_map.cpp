@@ -10,6 +10,7 @@
 #include "portable/pico/pico_assert.h"
 #include "portable/pico/pico_core.h"
 #include "portable/pico/pico_file.h"
+#include "portable/pico/pico_handle.h"
 #include "portable/pico/pico_string.h"
 
 struct pico_memory_map {
@@ -29,17 +30,7 @@ struct pico_check_instance {
 
 namespace {
 
-pico_memory_map* Live(pico_memory_map* map) {
-    PICO_ASSERT(map);
-    PICO_ASSERT(map->_version == pico_version);
-    return map;
-}
-
-pico_check_instance* Live(pico_check_instance* check) {
-    PICO_ASSERT(check);
-    PICO_ASSERT(check->_version == pico_version);
-    return check;
-}
+using pico_detail::Live;
 
 bool Open(pico_memory_map* map, const char* name, int mode) {
     pico_memory_map_close(map);

@@ -20,6 +20,7 @@
 
 #include "portable/pico/pico_assert.h"
 #include "portable/pico/pico_core.h"
+#include "portable/pico/pico_handle.h"
 #include "portable/pico/pico_string.h"
 #include "portable/pico/pico_thread.h"
 
@@ -36,6 +37,8 @@ struct pico_net {
 
 namespace {
 
+using pico_detail::Live;
+
 constexpr std::uint32_t kWatchPeriod = 5000;  // milliseconds
 
 struct DefaultRoute {
@@ -43,12 +46,6 @@ struct DefaultRoute {
     std::string gateway;
     bool ipv6;
 };
-
-pico_net* Live(pico_net* net) {
-    PICO_ASSERT(net);
-    PICO_ASSERT(net->_version == pico_version);
-    return net;
-}
 
 bool Accepted(unsigned short hardwareType) {
     return hardwareType == ARPHRD_ETHER || hardwareType == ARPHRD_PPP || hardwareType == ARPHRD_LOOPBACK;

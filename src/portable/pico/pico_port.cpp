@@ -9,6 +9,7 @@
 
 #include "portable/pico/pico_assert.h"
 #include "portable/pico/pico_core.h"
+#include "portable/pico/pico_handle.h"
 
 struct pico_port {
     std::uint32_t _version;
@@ -19,6 +20,8 @@ struct pico_port {
 };
 
 namespace {
+
+using pico_detail::Live;
 
 constexpr speed_t kOpeningSpeed = B19200;
 constexpr int kStallsAllowed = 3;
@@ -31,12 +34,6 @@ struct Speed {
 constexpr Speed kSpeeds[] = {{300, B300},       {1200, B1200},     {2400, B2400},     {4800, B4800},
                              {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
                              {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600}};
-
-pico_port* Live(pico_port* port) {
-    PICO_ASSERT(port);
-    PICO_ASSERT(port->_version == pico_version);
-    return port;
-}
 
 bool Fail(pico_port* port) {
     port->_error = errno;

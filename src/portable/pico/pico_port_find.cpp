@@ -9,6 +9,7 @@
 
 #include "portable/pico/pico_assert.h"
 #include "portable/pico/pico_core.h"
+#include "portable/pico/pico_handle.h"
 #include "portable/pico/pico_port.h"
 #include "portable/pico/pico_string.h"
 
@@ -20,11 +21,7 @@ struct pico_port_find {
 
 namespace {
 
-pico_port_find* Live(pico_port_find* find) {
-    PICO_ASSERT(find);
-    PICO_ASSERT(find->_version == pico_version);
-    return find;
-}
+using pico_detail::Live;
 
 // A terminal backed by a device with a driver is a serial port; consoles and pseudo-terminals have none.
 std::vector<std::string> SerialDevices() {

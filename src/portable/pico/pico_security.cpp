@@ -8,6 +8,7 @@
 
 #include "portable/pico/pico_assert.h"
 #include "portable/pico/pico_core.h"
+#include "portable/pico/pico_handle.h"
 
 struct pico_security {
     std::uint32_t _version;
@@ -19,14 +20,10 @@ struct pico_security {
 
 namespace {
 
+using pico_detail::Live;
+
 // Read, write and execute bits of the access levels 1 to 7.
 constexpr std::uint16_t kAccessBits[] = {0, 4, 2, 6, 5, 7, 4, 7};
-
-pico_security* Live(pico_security* s) {
-    PICO_ASSERT(s);
-    PICO_ASSERT(s->_version == pico_version);
-    return s;
-}
 
 }  // namespace
 

@@ -14,10 +14,13 @@
 
 #include "portable/pico/pico_assert.h"
 #include "portable/pico/pico_core.h"
+#include "portable/pico/pico_handle.h"
 #include "portable/pico/pico_socket_native.h"
 #include "portable/pico/pico_thread.h"
 
 namespace {
+
+using pico_detail::Live;
 
 constexpr int kClosed = -1;
 constexpr std::size_t kFilePiece = 512;
@@ -48,18 +51,6 @@ const NativeOption& Option(int code) {
             return option;
     PICO_ASSERT(!"a known option code");
     return kOptions[0];
-}
-
-pico_socket* Live(pico_socket* s) {
-    PICO_ASSERT(s);
-    PICO_ASSERT(s->_version == pico_version);
-    return s;
-}
-
-pico_ip_address* Live(pico_ip_address* address) {
-    PICO_ASSERT(address);
-    PICO_ASSERT(address->_version == pico_version);
-    return address;
 }
 
 bool Fail(pico_socket* s) {

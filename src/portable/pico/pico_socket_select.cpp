@@ -5,10 +5,13 @@
 
 #include "portable/pico/pico_assert.h"
 #include "portable/pico/pico_core.h"
+#include "portable/pico/pico_handle.h"
 #include "portable/pico/pico_socket.h"
 #include "portable/pico/pico_thread.h"
 
 namespace {
+
+using pico_detail::Live;
 
 constexpr int kCapacity = 64;
 
@@ -26,12 +29,6 @@ struct pico_socket_select {
 };
 
 namespace {
-
-pico_socket_select* Live(pico_socket_select* set) {
-    PICO_ASSERT(set);
-    PICO_ASSERT(set->_version == pico_version);
-    return set;
-}
 
 bool Walk(pico_socket_select* set, void** context) {
     PICO_ASSERT(context);

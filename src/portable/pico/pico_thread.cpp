@@ -14,9 +14,12 @@
 
 #include "portable/pico/pico_assert.h"
 #include "portable/pico/pico_core.h"
+#include "portable/pico/pico_handle.h"
 #include "portable/pico/pico_string.h"
 
 namespace {
+
+using pico_detail::Live;
 
 constinit std::atomic<std::uint32_t> gThreadNumbers{0};
 
@@ -58,24 +61,6 @@ bool WaitUntil(pthread_mutex_t* mutex, pthread_cond_t* condition, std::uint32_t 
             return ready();
     }
     return true;
-}
-
-pico_event* Live(pico_event* e) {
-    PICO_ASSERT(e);
-    PICO_ASSERT(e->_version == pico_version);
-    return e;
-}
-
-pico_semaphore* Live(pico_semaphore* s) {
-    PICO_ASSERT(s);
-    PICO_ASSERT(s->_version == pico_version);
-    return s;
-}
-
-pico_thread* Live(pico_thread* t) {
-    PICO_ASSERT(t);
-    PICO_ASSERT(t->_version == pico_version);
-    return t;
 }
 
 pico_global_event* Open(pico_global_event* ge) {

@@ -2,6 +2,7 @@
 
 #include "portable/pico/pico_assert.h"
 #include "portable/pico/pico_core.h"
+#include "portable/pico/pico_handle.h"
 #include "portable/pico/pico_thread.h"
 #include "portable/pico/pico_time.h"
 
@@ -20,14 +21,10 @@ struct pico_timer {
 
 namespace {
 
+using pico_detail::Live;
+
 // The timer whose thread this is, to refuse a start from inside its own callback.
 thread_local pico_timer* tRunningTimer = nullptr;
-
-pico_timer* Live(pico_timer* timer) {
-    PICO_ASSERT(timer);
-    PICO_ASSERT(timer->_version == pico_version);
-    return timer;
-}
 
 void* Run(void* record) {
     auto* timer = static_cast<pico_timer*>(record);
