@@ -48,9 +48,10 @@ void* Run(void* record) {
     return nullptr;
 }
 
+// The record is released only once its thread has ended, so a timer cannot close itself from its own callback.
 void WaitForThread(pico_timer* timer) {
-    if (tRunningTimer != timer)
-        pico_event_wait(&timer->_ended);
+    PICO_ASSERT(tRunningTimer != timer);
+    pico_event_wait(&timer->_ended);
 }
 
 }  // namespace

@@ -14,6 +14,6 @@ bool pico_timer_start(pico_timer* timer, std::uint32_t delay, std::uint32_t peri
                       pico_timer_callback callback, void* user);
 /// Does not wait: a callback under way finishes, and none follows.
 void pico_timer_stop(pico_timer* timer);
-/// Stops and waits for the thread; the record stays allocated.
+/// Stops and waits for the thread; the record stays allocated. Not from the timer's own callback.
 void pico_timer_close(pico_timer* timer);
 void pico_timer_destroy(pico_timer* timer);
