@@ -82,6 +82,7 @@ TEST(Threads, NamedEventIsSeenByName) {
 struct Calls {
     std::atomic<int> count = 0;
     pico_event called;
+    pico_event restarted;  // apart from `called`, which a stopped run may still set
     pico_timer* timer = nullptr;
     std::atomic<bool> restart_answer = true;
 };
@@ -95,18 +96,20 @@ void Count(void* user, std::uint32_t value) {
 void TryRestart(void* user, std::uint32_t) {
     auto* calls = static_cast<Calls*>(user);
     calls->restart_answer = pico_timer_start(calls->timer, 0, 0, 1, Count, user);
-    pico_event_set(&calls->called);
+    pico_event_set(&calls->restarted);
 }
 
 class Timers : public testing::Test {
 protected:
     Timers() {
         pico_event_create(&fCalls.called, true);
+        pico_event_create(&fCalls.restarted, true);
         fCalls.timer = fTimer;
     }
     ~Timers() override {
         pico_timer_destroy(fTimer);
         pico_event_destroy(&fCalls.called);
+        pico_event_destroy(&fCalls.restarted);
     }
 
     // Waits for the timer's thread to end.
@@ -153,7 +156,7 @@ TEST_F(Timers, PeriodicCallsRepeatAndAStartFromTheCallbackIsRefused) {
     EXPECT_GE(fCalls.count, 3);
 
     ASSERT_TRUE(pico_timer_start(fTimer, 0, 0, 0, TryRestart, &fCalls));
-    pico_event_wait(&fCalls.called);
+    pico_event_wait(&fCalls.restarted);
     EXPECT_FALSE(fCalls.restart_answer);
 }
 
