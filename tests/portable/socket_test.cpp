@@ -167,6 +167,18 @@ TEST(Sockets, SelectionSetHolds64AndAnEmptyOneFails) {
     }
 }
 
+TEST(Sockets, RefusedConnectionLeavesTheSocketUnconnected) {
+    pico_ip_address* nobody = pico_ip_address_create(pico_family_ipv4);
+    ASSERT_TRUE(pico_ip_address_resolve(nobody, "127.0.0.1", 1, nullptr, 0));
+    pico_socket* s = pico_socket_create();
+    ASSERT_TRUE(pico_socket_open_from_address(s, nobody, pico_protocol_tcp));
+    EXPECT_FALSE(pico_socket_connect_timeout(s, nobody, 5000));
+    EXPECT_FALSE(pico_socket_is_connected(s));
+    EXPECT_EQ(pico_socket_error(s), ECONNREFUSED);
+    pico_socket_destroy(s);
+    pico_ip_address_destroy(nobody);
+}
+
 TEST(Sockets, AddressesConvertTheirRawForms) {
     pico_ip_address* v6 = pico_ip_address_create(pico_family_ipv6);
     ASSERT_TRUE(pico_ip_address_resolve(v6, "::1", 80, nullptr, 0));
