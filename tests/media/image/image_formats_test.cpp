@@ -1,5 +1,9 @@
+#include <sys/wait.h>
+
+#include "media/image/library/free_image_loading.h"
 #include "media/image/qk_image_io.h"
 #include "tests/media/support/damaged_files.h"
+#include "tests/media/support/hand_made_psd.h"
 #include "tests/media/support/image_files.h"
 
 namespace {
@@ -104,6 +108,32 @@ TEST_F(ImageFormats, FilesCutShortFail) {
          {"a.png", "a.bmp", "a.gif", "a.tga", "a.tif", "a.psd", "a.dpx", "a.ico", "a.ppm", "a.pgm", "a.pbm", "a.ras"}) {
         const std::string whole = ReadWholeFile(WriteWithMagick(picture, "", name));
         EXPECT_FALSE(Load(fDir.Write(name, whole.substr(0, whole.size() * 9 / 10))).IsValid()) << name;
+    }
+}
+
+// Damaged files on which the image library's decoder reads and writes memory that is not its own. It decodes in a copy
+// of the process, so only the copy goes down.
+TEST_F(ImageFormats, FilesThatCrashTheImageLibraryFailCleanly) {
+    struct Case {
+        const char* name;
+        FREE_IMAGE_FORMAT format;
+        std::string contents;
+    };
+    const Case cases[] = {
+        // A grey run-length Targa of 16 x 12 whose identifier would run 138 bytes past the end of the file.
+        {"a.tga", FIF_TARGA, "\x8A\0\x0B"s + std::string(9, '\0') + "\x10\0\x0C\0\x08"s},
+        // Three channels of no depth, their runs cut short after the first row's count.
+        {"a.psd", FIF_PSD,
+         "8BPS" + BigEndian(1, 2) + std::string(6, '\0') + BigEndian(3, 2) + BigEndian(12, 4) + BigEndian(16, 4) +
+             BigEndian(0, 4) + BigEndian(0, 4) + Block(std::string(28, '\0')) + Block(std::string(644, '\0')) +
+             BigEndian(1, 2) + BigEndian(19, 2)},
+    };
+    const auto crashed = [](int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; };
+    for (const Case& c : cases) {
+        const std::string path = fDir.Write(c.name, c.contents);
+        EXPECT_EXIT((LoadFreeImageBitmap(c.format, path.c_str()), std::exit(0)), crashed, "") << c.name;
+        QK_BaseImage image;
+        EXPECT_EQ(QK_ImageIo::LoadImage(path.c_str(), &image), kResultUnknownFormat) << c.name;
     }
 }
 
