@@ -1,14 +1,7 @@
-// An Illustrator file imported as vector art, which must leave a sound mesh.
+// An Illustrator file imported as vector art.
 
-#include "engine/mesh/m_mesh.h"
-#include "engine/outline/outline_import.h"
-#include "fuzz/support/fuzz_input.h"
-#include "tests/engine/support/mesh_fixtures.h"
+#include "fuzz/targets/outline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    constexpr int kDocHeight = 400;
-    M_Mesh mesh;
-    ImportOutlineFile(mesh, OutlineFormat::Illustrator, InputFile("input.ai", data, size).c_str(), kDocHeight, {});
-    FUZZ_CHECK(BrokenInvariant(mesh).empty());
-    return 0;
+    return ImportOutline(OutlineFormat::Illustrator, "input.ai", data, size);
 }
