@@ -168,11 +168,12 @@ TEST_F(ImageFormats, GifKeysTransparencyByIndexAndBlacksOutUnknownIndexes) {
 TEST_F(ImageFormats, GifThatClaimsMorePixelsThanItsCodesCouldGiveIsRefused) {
     // 14880 x 35916 pixels, nearly 2 GB of them, from a few codes; the codes of 8 x 8 pixels fit in them.
     const auto gif = [](int width, int height) {
-        return "GIF89a\0\0\0\0\0\0\0"s + ",\0\0\0\0"s + char(width & 0xFF) + char(width >> 8) +
-               char(height & 0xFF) + char(height >> 8) + "\0\2"s + "\5\x84\x8F\xA9\xCB\x2D\0;"s;
+        return "GIF89a\0\0\0\0\0\0\0"s + ",\0\0\0\0"s + char(width & 0xFF) + char(width >> 8) + char(height & 0xFF) +
+               char(height >> 8) + "\0\2"s + "\5\x84\x8F\xA9\xCB\x2D\0;"s;
     };
     QK_BaseImage image;
-    EXPECT_EQ(QK_ImageIo::LoadThumbnail(fDir.Write("huge.gif", gif(14880, 35916)).c_str(), &image, 0), kResultNotOpened);
+    EXPECT_EQ(QK_ImageIo::LoadThumbnail(fDir.Write("huge.gif", gif(14880, 35916)).c_str(), &image, 0),
+              kResultNotOpened);
     ASSERT_EQ(QK_ImageIo::LoadThumbnail(fDir.Write("small.gif", gif(8, 8)).c_str(), &image, 0), kResultOk);
     EXPECT_EQ(image.Width(), 8);
 }
