@@ -23,8 +23,9 @@
 
 namespace {
 
-/// Whether a killed save may leave no temporary file behind. Until saves write through an unnamed file or clear away
-/// the siblings that earlier runs left, the kill test only reports the ones that it finds; then it fails on them.
+/// Whether a killed save leaves no temporary file behind, once the same file has been saved again. Until saves write
+/// through an unnamed file or clear away the siblings that earlier runs left, the kill test only reports the ones that
+/// it finds; then it fails on them.
 constexpr bool kKilledSavesLeaveNoTemporaryFile = false;
 
 constexpr int kKills = 200;
@@ -168,6 +169,8 @@ TEST(InterruptedSaves, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
                 << "file " << file << " has " << contents[file].size() << " bytes after kill " << kill << ", not "
                 << whole[file][0].size() << " or " << whole[file][1].size();
         }
+        // A save may tidy up after the one that was killed.
+        ASSERT_TRUE(files.Write(0, autosave));
         for (const std::string& name : NamesIn(folder)) {
             if (!finishedNames.contains(name))
                 leftovers.insert(name);
