@@ -10,6 +10,7 @@
 #include "gui/window/toolkit_hooks.h"
 #include "media/image/qk_image_io.h"
 #include "platform/secret_store.h"
+#include "platform/user_settings.h"
 #include "tests/base/support/file_size_limit.h"
 #include "tests/gui/support/gui_test.h"
 #include "tests/gui/support/scripted_file_dialogs.h"
@@ -113,9 +114,9 @@ TEST_F(App, PreferencesSurviveARestartAFullDiskAndDamage) {
 TEST_F(App, StringsComeFromTheChosenLocale) {
     QK_App::SetResourceDir(fHome.Path().c_str());
     fHome.Write("Strings/Strings.FR.txt", "/Strings/Locale=FR\n/Strings/OK=D'accord\n");
-    setenv("LANGUAGE", "xx:fr_CA:en", 1);
+    UserSettings::ReplaceLanguages({{"xx", "fr-CA", "en"}});
     RestartApp();
-    unsetenv("LANGUAGE");
+    UserSettings::ReplaceLanguages(std::nullopt);
     EXPECT_STREQ(QK_App::AppString("/Strings/OK=OK"), "D'accord");
     EXPECT_STREQ(QK_App::LocaleEnglishName(), "French");
 }

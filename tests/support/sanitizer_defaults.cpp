@@ -1,0 +1,32 @@
+// The sanitizers' settings for every test program and fuzz target. They are read before main, so this file is linked
+// as an object, not from a library.
+
+/// Leaks that outside libraries make on purpose, in tables that live as long as the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n"
+           "leak:_dri.so\n"
+           "leak:libasound\n"
+           "leak:vorbis_info_init\n"
+           "leak:libdbus\n";
+}
+
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+
+/// Code that refuses absurd sizes must see an allocation fail, as it would without the sanitizer. The thread-local
+/// blocks of loaded libraries are not followed: with this C library the leak check at exit at times reads a stale
+/// entry of them and crashes, after a test that passed.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1:intercept_tls_get_addr=0";
+}
+
+/// FFmpeg's threads share pictures through atomic reference counts, which TSan cannot see in a library built without
+/// it.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:av_buffer_unref\n";
+}
+
+extern "C" const char* __ubsan_default_options() {
+    return "print_stacktrace=1";
+}
