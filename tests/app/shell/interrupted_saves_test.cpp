@@ -23,11 +23,6 @@
 
 namespace {
 
-/// Whether a killed save leaves no temporary file behind, once the same file has been saved again. Until saves write
-/// through an unnamed file or clear away the siblings that earlier runs left, the kill test only reports the ones that
-/// it finds; then it fails on them.
-constexpr bool kKilledSavesLeaveNoTemporaryFile = false;
-
 constexpr int kKills = 200;
 
 std::string WithoutTime(std::string document) {
@@ -177,13 +172,8 @@ TEST(InterruptedSaves, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
         }
     }
 
-    if (kKilledSavesLeaveNoTemporaryFile)
-        EXPECT_TRUE(leftovers.empty()) << leftovers.size() << " temporary files are left, such as "
-                                       << *leftovers.begin();
-    else if (!leftovers.empty())
-        GTEST_SKIP() << "Every file was whole after " << kKills << " kills, but " << leftovers.size()
-                     << " temporary files are left behind, such as " << *leftovers.begin()
-                     << "; this fails once kKilledSavesLeaveNoTemporaryFile is true.";
+    // A killed save leaves no temporary file behind once the same file has been saved again.
+    EXPECT_TRUE(leftovers.empty()) << leftovers.size() << " temporary files are left, such as " << *leftovers.begin();
 }
 
 TEST(InterruptedSaves, AWriteThatFailsAnywhereIsReportedAndKeepsTheOldFile) {
