@@ -7,7 +7,10 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:_dri.so\n"
            "leak:libasound\n"
            "leak:vorbis_info_init\n"
-           "leak:libdbus\n";
+           "leak:libdbus\n"
+           // A library that curl loads makes a locale in its constructor under any locale but C, and keeps it; the
+           // quick unwinder sees only the C library's frame of it.
+           "leak:__argz_add_sep\n";
 }
 
 extern "C" const char* __lsan_default_options() {
