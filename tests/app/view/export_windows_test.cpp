@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "app/shell/autosave.h"
 #include "app/view/anim_wnd.h"
@@ -14,6 +15,7 @@
 #include "gui/window/qk_screen.h"
 #include "media/image/qk_image_io.h"
 #include "tests/app/support/app_test.h"
+#include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/screenshot.h"
 
 namespace {
@@ -58,7 +60,10 @@ protected:
         return count;
     }
 
+    static constexpr double kPoll = 0.05;
+
     TempDir fFolder;
+    std::optional<FakeClock> fClock;
 };
 
 TEST_F(ExportWindowsTest, RenderFrameSavesThePictureAndReportsAFailure) {
@@ -123,11 +128,17 @@ TEST_F(ExportWindowsTest, ExportMovieWritesTheMovieThatTheDialogAsksFor) {
         Window().SendMessage(Msg::AutosaveTick);
         dialog.Layer(0)->SendMessage(MSG_OK);
     });
+    // The export window looks at its render thread by a timer, and closes itself a second after the end: on a clock
+    // of the test's own, it is still there to be looked at however slowly the movie was made.
+    fClock.emplace();
     Send(Msg::ExportMovie);
     EXPECT_FALSE(Window().Autosaver().File().FileExists());
     ASSERT_TRUE(OpenWindowOfKind<AnimWnd>());
     EXPECT_GT(OpenWindowOfKind<AnimWnd>()->Bounds().Width(), 320);
-    ASSERT_TRUE(WaitFor([&] { return VexoGlobals::PreviousExportedMovie == movie; }));
+    ASSERT_TRUE(WaitFor([&] {
+        fClock->Advance(kPoll);
+        return VexoGlobals::PreviousExportedMovie == movie;
+    }));
     SaveScreenshot(OpenWindowOfKind<AnimWnd>(), "export_window");
     EXPECT_TRUE(fAlerts->Take().empty());
     EXPECT_GT(movie.FileSize(), 1000);
