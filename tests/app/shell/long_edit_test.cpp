@@ -43,9 +43,11 @@
 namespace {
 
 constexpr unsigned kDefaultSeed = 20261228;
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizers make each step several times slower, the thread sanitizer most; a few rounds still check every edit
-// under them.
+#if defined(__SANITIZE_THREAD__)
+// The sanitizers make each step several times slower, and this one most; a few rounds still check every edit under
+// them.
+constexpr int kRounds = 2;
+#elif defined(__SANITIZE_ADDRESS__)
 constexpr int kRounds = 4;
 #else
 constexpr int kRounds = 16;
