@@ -24,10 +24,13 @@ extern "C" const char* __asan_default_options() {
     return "allocator_may_return_null=1:intercept_tls_get_addr=0";
 }
 
-/// FFmpeg's threads share pictures through atomic reference counts, which TSan cannot see in a library built without
-/// it.
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:av_buffer_unref\n";
+/// The reports inside outside libraries that the thread sanitizer cannot see the synchronisation of, each with its
+/// reason. Programs that a test starts inherit them.
+extern "C" const char* kThreadSanitizerOptions =
+    "suppressions=" PANELVIA_SOURCE_DIR "/tests/support/thread_sanitizer.supp";
+
+extern "C" const char* __tsan_default_options() {
+    return kThreadSanitizerOptions;
 }
 
 extern "C" const char* __ubsan_default_options() {
