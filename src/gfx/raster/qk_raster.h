@@ -38,6 +38,7 @@ public:
     const QK_image* GetTexture() const { return &fTexture; }
     void SetOpacityMap(const QK_image* map);
     const QK_image* GetOpacityMap() const { return &fOpacityMap; }
+    const QK_image& Dest() const { return fDest; }
     void AllowRepeatingTextures(bool repeat) { fRepeat = repeat; }
     void SetTextureCallback(TextureCallback callback, void* data);
     /// When on, only even rows are drawn.

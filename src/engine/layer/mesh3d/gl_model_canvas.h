@@ -13,6 +13,7 @@ public:
     void SetBackfaceRemoval(bool remove, bool clockwise) override;
     void SetImages(M_Material3D* material) override;
     void Draw(QK_poly& poly) override;
+    float HalfHeightInPixels() const override { return fHalfHeight; }
 
 private:
     bool IsRemoved(const QK_poly& divided) const;

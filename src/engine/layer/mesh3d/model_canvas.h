@@ -23,8 +23,10 @@ public:
     virtual void Draw(QK_poly& poly);
 
     /// Draws a face in pieces that span less than `threshold` in depth, since textures and shades are spread over a
-    /// piece without perspective.
+    /// piece without perspective. A piece is left whole once that spread is within a pixel of the perspective one.
     void DrawPoly(QK_poly& poly, float threshold, int level = 0);
+    /// Half the height of the picture drawn into, in its pixels.
+    virtual float HalfHeightInPixels() const;
 
 protected:
     QK_Raster3D& fRaster;
