@@ -223,13 +223,13 @@ TEST_F(Drawing, NewTextFitsInsideItsPanelAndAClickOnItEditsIt) {
     VexoGlobals::InsertText.fText = "A long line of words, longer than the panel is wide, that would not fit it at all";
     const QK_BBox inside = PlixUtils::PanelBoundsWithTransform(Panel(), 0);
     QK_BBox box;
-    for (const char* balloon : {"", "speech"}) {
+    for (const char* balloon : {"", "caption", "shout", "thought", "speech"}) {
         SCOPED_TRACE(balloon);
         VexoGlobals::InsertText.fBalloonStyle = balloon;
         WhenModal([&](QK_Wnd& dialog) { Click(DialogOf(dialog).DefaultButton()); });
         Click({fView, Seen(*PlixUtils::CurrentPage(Doc()), {inside.fMax.x - 0.05f, inside.fMin.y + 0.05f})});
         Settle();
-        SaveScreenshot(&Window(), std::string("drawing_text_fits_panel") + (*balloon ? "_in_a_balloon" : ""));
+        SaveScreenshot(&Window(), std::string("drawing_text_fits_panel") + (*balloon ? "_in_a_balloon" : "") + balloon);
         VexoLayer* text = Doc()->SelLayer();
         ASSERT_NE(text, nullptr);
         ASSERT_EQ(text->LayerType(), LT_TEXT);
@@ -239,7 +239,7 @@ TEST_F(Drawing, NewTextFitsInsideItsPanelAndAClickOnItEditsIt) {
         EXPECT_LE(box.fMax.x, inside.fMax.x + 0.001f);
         EXPECT_GE(box.fMin.y, inside.fMin.y - 0.001f);
         EXPECT_LE(box.fMax.y, inside.fMax.y + 0.001f);
-        if (*balloon == 0)
+        if (std::string_view(balloon) != "speech")
             Doc()->Undo();
     }
 
