@@ -108,6 +108,20 @@ TEST_F(Drawing, FreehandKeepsAStraightRunAndTheCurveAfterIt) {
     EXPECT_LT(art.GetNumPoints(), int(path.size()) / 2);
 }
 
+TEST_F(Drawing, WithThePageSelectedTheShapeGoesIntoThePanelUnderThePress) {
+    for (const char* tool : {"QK_Freehand", "QK_CreateShape", "QK_AddPoint"}) {
+        SCOPED_TRACE(tool);
+        Pick(tool);
+        Doc()->SetSelLayer(PlixUtils::CurrentPage(Doc()));  // as a click beside the panels leaves it
+        const int layers = PanelGroup().CountLayers();
+        DragThrough({InPanel(-0.3f, 0.2f), InPanel(0, 0), InPanel(0.3f, -0.2f)});
+        ASSERT_EQ(PanelGroup().CountLayers(), layers + 1);
+        EXPECT_GE(Art().GetNumPoints(), 2);
+        Doc()->Undo();
+        EXPECT_EQ(PanelGroup().CountLayers(), layers);
+    }
+}
+
 struct OvalCase {
     const char* fName;
     bool fWithOption;  ///< The Oval option in place of Alt.
