@@ -1,6 +1,7 @@
 #include "engine/render/render_to_image.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "base/result_codes.h"
@@ -100,8 +101,12 @@ void Detach(VexoLayer& layer, TemporaryChanges& changes) {
 }
 
 void AimCamera(VexoDoc& doc, const QK_BBox& bounds, TemporaryChanges& changes) {
-    const float fieldOfView = 2 * std::atan2(bounds.Extent().y / 2, VexoDoc::kDefaultCameraZ);
-    changes.Set(doc.fCameraTrack, AnimVec3(QK_Vector3(bounds.Center2D(), VexoDoc::kDefaultCameraZ)));
+    // The camera's view widens no further than kWidestFieldOfView, so a box too tall for that at the usual distance
+    // (large text, say) is seen from further back; else it would fill the picture with its middle alone.
+    const float halfHeight = bounds.Extent().y / 2;
+    const float fieldOfView = std::min(2 * std::atan2(halfHeight, VexoDoc::kDefaultCameraZ), kWidestFieldOfView);
+    const float distance = std::max(VexoDoc::kDefaultCameraZ, halfHeight / std::tan(fieldOfView / 2));
+    changes.Set(doc.fCameraTrack, AnimVec3(QK_Vector3(bounds.Center2D(), distance)));
     changes.Set(doc.fCameraZoom, AnimVal(kDefaultFieldOfView / fieldOfView));
     changes.Set(doc.fCameraRoll, {});
     changes.Set(doc.fCameraPanTilt, {});

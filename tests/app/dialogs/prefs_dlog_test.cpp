@@ -53,8 +53,9 @@ TEST_F(Preferences, EveryPageFitsAndOKWithNothingTouchedKeepsEverySetting) {
             dialog.ActivateTab(tab);
             SaveScreenshot(dialog.DialogWnd(), "preferences " + std::to_string(tab));
             const QK_Rect frame = dialog.DialogWnd()->Bounds();
-            EXPECT_LE(frame.Width(), 1366);
-            EXPECT_LE(frame.Height(), 768 - 40);
+            // A 1280 by 800 screen at scale 1.5, less a title bar.
+            EXPECT_LE(frame.Width(), 1280 / 1.5);
+            EXPECT_LE(frame.Height(), 800 / 1.5 - 24);
         }
     });
     EXPECT_EQ(VexoGlobals::StartupFile, "/stories/mine.plix");

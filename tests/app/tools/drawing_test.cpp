@@ -108,6 +108,20 @@ TEST_F(Drawing, FreehandKeepsAStraightRunAndTheCurveAfterIt) {
     EXPECT_LT(art.GetNumPoints(), int(path.size()) / 2);
 }
 
+TEST_F(Drawing, WithThePageSelectedTheShapeGoesIntoThePanelUnderThePress) {
+    for (const char* tool : {"QK_Freehand", "QK_CreateShape", "QK_AddPoint"}) {
+        SCOPED_TRACE(tool);
+        Pick(tool);
+        Doc()->SetSelLayer(PlixUtils::CurrentPage(Doc()));  // as a click beside the panels leaves it
+        const int layers = PanelGroup().CountLayers();
+        DragThrough({InPanel(-0.3f, 0.2f), InPanel(0, 0), InPanel(0.3f, -0.2f)});
+        ASSERT_EQ(PanelGroup().CountLayers(), layers + 1);
+        EXPECT_GE(Art().GetNumPoints(), 2);
+        Doc()->Undo();
+        EXPECT_EQ(PanelGroup().CountLayers(), layers);
+    }
+}
+
 struct OvalCase {
     const char* fName;
     bool fWithOption;  ///< The Oval option in place of Alt.
@@ -223,25 +237,31 @@ TEST_F(Drawing, NewTextFitsInsideItsPanelAndAClickOnItEditsIt) {
     VexoGlobals::InsertText.fText = "A long line of words, longer than the panel is wide, that would not fit it at all";
     const QK_BBox inside = PlixUtils::PanelBoundsWithTransform(Panel(), 0);
     QK_BBox box;
-    for (const char* balloon : {"", "speech"}) {
-        SCOPED_TRACE(balloon);
-        VexoGlobals::InsertText.fBalloonStyle = balloon;
-        WhenModal([&](QK_Wnd& dialog) { Click(DialogOf(dialog).DefaultButton()); });
-        Click({fView, Seen(*PlixUtils::CurrentPage(Doc()), {inside.fMax.x - 0.05f, inside.fMin.y + 0.05f})});
-        Settle();
-        SaveScreenshot(&Window(), std::string("drawing_text_fits_panel") + (*balloon ? "_in_a_balloon" : ""));
-        VexoLayer* text = Doc()->SelLayer();
-        ASSERT_NE(text, nullptr);
-        ASSERT_EQ(text->LayerType(), LT_TEXT);
-        EXPECT_LT(text->fScale.GetValue(0).x, 1) << "it was made smaller";
-        box = PlixUtils::LayerBoundsWithTransform(text, 0);
-        EXPECT_GE(box.fMin.x, inside.fMin.x - 0.001f);
-        EXPECT_LE(box.fMax.x, inside.fMax.x + 0.001f);
-        EXPECT_GE(box.fMin.y, inside.fMin.y - 0.001f);
-        EXPECT_LE(box.fMax.y, inside.fMax.y + 0.001f);
-        if (*balloon == 0)
-            Doc()->Undo();
+    const int usualSize = VexoGlobals::InsertText.fTextSize;
+    for (const int size : {usualSize * 4, usualSize}) {
+        for (const char* balloon : {"", "caption", "shout", "thought", "speech"}) {
+            SCOPED_TRACE(std::string(balloon) + " at " + std::to_string(size));
+            VexoGlobals::InsertText.fTextSize = size;
+            VexoGlobals::InsertText.fBalloonStyle = balloon;
+            WhenModal([&](QK_Wnd& dialog) { Click(DialogOf(dialog).DefaultButton()); });
+            Click({fView, Seen(*PlixUtils::CurrentPage(Doc()), {inside.fMax.x - 0.05f, inside.fMin.y + 0.05f})});
+            Settle();
+            SaveScreenshot(&Window(), "drawing_text_fits_panel_" + std::string(*balloon ? balloon : "alone") + "_" +
+                                          std::to_string(size));
+            VexoLayer* text = Doc()->SelLayer();
+            ASSERT_NE(text, nullptr);
+            ASSERT_EQ(text->LayerType(), LT_TEXT);
+            EXPECT_LT(text->fScale.GetValue(0).x, 1) << "it was made smaller";
+            box = PlixUtils::LayerBoundsWithTransform(text, 0);
+            EXPECT_GE(box.fMin.x, inside.fMin.x - 0.001f);
+            EXPECT_LE(box.fMax.x, inside.fMax.x + 0.001f);
+            EXPECT_GE(box.fMin.y, inside.fMin.y - 0.001f);
+            EXPECT_LE(box.fMax.y, inside.fMax.y + 0.001f);
+            if (size != usualSize || std::string_view(balloon) != "speech")
+                Doc()->Undo();
+        }
     }
+    VexoGlobals::InsertText.fTextSize = usualSize;
 
     // A click on the text opens its settings, and adds no text.
     const int layers = PanelGroup().CountLayers();

@@ -192,6 +192,23 @@ TEST_F(Rendering, SinglePicturesLeaveTheDocumentAsItWas) {
     EXPECT_EQ(DocumentText(fDoc), before);
 }
 
+TEST_F(Rendering, ASinglePictureHoldsItsLayerWholeHoweverLargeItsBox) {
+    // Large text is such a layer: big in its own coordinates, small on the page.
+    for (const float side : {1.0f, 60.0f}) {
+        SCOPED_TRACE(side);
+        VexoLayer* square = NewBoxLayer(fDoc, "Square", side, side);
+        ASSERT_EQ(RenderSingleLayerToImage(square, 0, &fImage, 256, true, true, -1, false), 0);
+        const QK_BBox box = VexoLayer::WithPictureMargin(square->Bounds(0));
+        // Where the square's edge falls in the picture, from the middle.
+        const int edge = RoundToInt(float(fImage.Width()) / 2 * (1 - side / box.Extent().x));
+        const int middle = fImage.Height() / 2;
+        EXPECT_EQ(ColorAt(fImage, edge + 4, middle).a, 255);
+        EXPECT_EQ(ColorAt(fImage, edge - 4, middle).a, 0);
+        EXPECT_EQ(ColorAt(fImage, fImage.Width() / 2, 4).a, 0);
+        fDoc.RemoveLayer(square);
+    }
+}
+
 }  // namespace
 
 TEST(RenderDocumentTool, WrapsAPictureSavesItAndRendersThat) {

@@ -50,7 +50,7 @@ end
 --- Adds the point under the press to the mesh of the drawing layer, joined to `from` (-1: a new curve from the
 --- pixel `start`), and lets it follow the mouse.
 function QK_AddPoint:BeginPoint(context, pt, start)
-    local layer, mesh, frame = PV.BeginDrawing(context)
+    local layer, mesh, frame = PV.BeginDrawing(context, start)
     if layer == nil then
         return
     end

@@ -80,7 +80,7 @@ function QK_CreateShape:OnMouseUp(context, event)
         return
     end
     local oval = PV.WithAlt(self, event, "oval")
-    PV.DrawShape(context, true, function(layer, mesh, frame)
+    PV.DrawShape(context, from, true, function(layer, mesh, frame)
         local first = PV.AddCurve(context, layer, mesh, frame, Outline(from, to, oval), true)
         for i = first, first + 3 do
             mesh:Point(i):SetCurvature(oval and OvalCurvature(mesh, first, i - first) or VEXO.PEAKED, frame)

@@ -127,7 +127,7 @@ function QK_Freehand:OnMouseUp(context, event)
     if #stroke < 2 then
         return
     end
-    PV.DrawShape(context, false, function(layer, mesh, frame)
+    PV.DrawShape(context, stroke[1], false, function(layer, mesh, frame)
         AddStroke(context, layer, mesh, frame, stroke)
     end)
 end

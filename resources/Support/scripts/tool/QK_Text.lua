@@ -32,12 +32,6 @@ local function TextAt(context, pt)
     return page and TextIn(context, page, PV.PointIn(context, pt, nil)) or nil
 end
 
---- The panel under the pixel, or nil.
-local function PanelAt(context, pt)
-    local picked = context.view:PickGlobalLayer(pt, 3)
-    return picked and VEXO.PlixUtils:ParentPanel(picked)
-end
-
 function QK_Text:OnMouseDown(context, event)
     self.pt = PV.CopyPoint(event.pt)
 end
@@ -54,7 +48,7 @@ function QK_Text:OnMouseUp(context, event)
         return
     end
     -- The text goes into the panel under the click, else onto the page.
-    local target = PanelAt(context, pt) or PV.Page(context)
+    local target = PV.PanelAt(context, pt) or PV.Page(context)
     if target == nil or not PV.CanEdit(context, target) then
         return
     end

@@ -165,10 +165,17 @@ function PV.IsPanelShape(layer)
     return shape ~= nil and shape:UUID() == layer:UUID()
 end
 
+--- The panel under the view pixel `pt`, or nil.
+function PV.PanelAt(context, pt)
+    local picked = context.view:PickGlobalLayer(pt, 3)
+    return picked and VEXO.PlixUtils:ParentPanel(picked)
+end
+
 --- The vector layer that a drawing tool draws on, and whether it was made just now. A selected vector layer serves,
---- unless it is a panel's outline; otherwise a new layer goes into the panel of the selection (or the current
---- panel), in front of its art. Making the layer records the one undo step of the drag.
-function PV.DrawingLayer(context)
+--- unless it is a panel's outline; otherwise a new layer goes into the panel under the view pixel `pt` where the
+--- drawing began (or, outside every panel or with no pixel, the panel of the selection or the current panel), in
+--- front of its art. Making the layer records the one undo step of the drag.
+function PV.DrawingLayer(context, pt)
     local selected = context.layer
     if selected ~= nil and not PV.IsPanelShape(selected) then
         local vector = context:LayerAsVector(selected)
@@ -176,7 +183,8 @@ function PV.DrawingLayer(context)
             return vector, false
         end
     end
-    local panel = VEXO.PlixUtils:ParentPanel(selected) or VEXO.PlixUtils:CurrentPanel(context.document)
+    local panel = pt and PV.PanelAt(context, pt) or VEXO.PlixUtils:ParentPanel(selected)
+        or VEXO.PlixUtils:CurrentPanel(context.document)
     if panel == nil or not PV.CanEdit(context, panel) then
         return nil, false
     end
@@ -192,8 +200,8 @@ end
 
 --- The drawing layer of PV.DrawingLayer with the drag's undo step recorded, its mesh with nothing selected, and its
 --- frame; nil when nothing may be drawn.
-function PV.BeginDrawing(context)
-    local layer, made = PV.DrawingLayer(context)
+function PV.BeginDrawing(context, pt)
+    local layer, made = PV.DrawingLayer(context, pt)
     if layer == nil or (not made and not PV.BeginEdit(context, layer)) then
         return nil
     end
@@ -222,10 +230,10 @@ function PV.EndDrawing(context, layer)
     context:UpdateUI()
 end
 
---- Draws one new shape, filled or outlined, in one undo step: `build(layer, mesh, frame)` adds its curves and leaves
---- their points selected. Nothing happens when nothing may be drawn.
-function PV.DrawShape(context, filled, build)
-    local layer, mesh, frame = PV.BeginDrawing(context)
+--- Draws one new shape, filled or outlined, in one undo step, begun at the view pixel `pt`: `build(layer, mesh, frame)`
+--- adds its curves and leaves their points selected. Nothing happens when nothing may be drawn.
+function PV.DrawShape(context, pt, filled, build)
+    local layer, mesh, frame = PV.BeginDrawing(context, pt)
     if layer == nil then
         return
     end

@@ -1,5 +1,6 @@
 #include "app/dialogs/prefs/prefs_interface_colors_tab.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/dialogs/prefs/color_swatch_table.h"
@@ -34,6 +35,9 @@ constexpr int kThemeMenuWidth = 128;
 constexpr int kButtonWidth = 64;
 constexpr int kSampleWidth = 64;
 constexpr int kScrollBarLength = 128;
+/// Six rows of swatches, no taller than the sample widgets beside them, keep the dialog within a 1280 by 800 screen
+/// at scale 1.5.
+constexpr size_t kSwatchesInAColumn = 6;
 constexpr const char* kUseLargeFontsKey = "UseLargeFonts";
 
 }  // namespace
@@ -67,49 +71,43 @@ PrefsInterfaceColorsTab::PrefsInterfaceColorsTab(QK_Dialog& dialog, ColorSwatchT
 
 void PrefsInterfaceColorsTab::LayOutSwatches() {
     using C = QK_ColorOps;
-    const std::pair<const char*, rgb_color*> columns[5][7] = {
-        {{"WindowBackground", &C::WindowBackground},
-         {"TabBackground", &C::TabBackground},
-         {"TabGradient1", &C::TabGradient1},
-         {"TabGradient2", &C::TabGradient2},
-         {"BoxOutline", &C::BoxOutline},
-         {"BoxGradient1", &C::BoxGradient1},
-         {"BoxGradient2", &C::BoxGradient2}},
-        {{"Text", &C::Text},
-         {"DisabledText", &C::DisabledText},
-         {"EditableText", &C::EditableText},
-         {"SelectedText", &C::SelectedText},
-         {"TextBackground", &C::TextBackground},
-         {"TextHighlight", &C::TextHighlight},
-         {"DisabledTextBackground", &C::DisabledTextBackground}},
-        {{"WidgetFill", &C::WidgetFill},
-         {"WidgetOutline", &C::WidgetOutline},
-         {"WidgetHighlight", &C::WidgetHighlight},
-         {"WidgetShadow", &C::WidgetShadow},
-         {"WidgetMark", &C::WidgetMark},
-         {"ButtonGradient1", &C::ButtonGradient1},
-         {"ButtonGradient2", &C::ButtonGradient2}},
-        {{"ScrollGradient1", &C::ThumbGradient1},
-         {"ScrollGradient2", &C::ThumbGradient2},
-         {"ProgressBackground1", &C::ProgressBackground1},
-         {"ProgressBackground2", &C::ProgressBackground2},
-         {"ProgressGradient1", &C::ProgressGradient1},
-         {"ProgressGradient2", &C::ProgressGradient2},
-         {}},
-        {{"ToolTipBackground", &C::ToolTipBackground},
-         {"HighlightColor", &C::HighlightColor},
-         {"Selection", &C::Selection},
-         {},
-         {},
-         {},
-         {}},
+    const std::pair<const char*, rgb_color*> swatches[] = {
+        {"WindowBackground", &C::WindowBackground},
+        {"TabBackground", &C::TabBackground},
+        {"TabGradient1", &C::TabGradient1},
+        {"TabGradient2", &C::TabGradient2},
+        {"BoxOutline", &C::BoxOutline},
+        {"BoxGradient1", &C::BoxGradient1},
+        {"BoxGradient2", &C::BoxGradient2},
+        {"Text", &C::Text},
+        {"DisabledText", &C::DisabledText},
+        {"EditableText", &C::EditableText},
+        {"SelectedText", &C::SelectedText},
+        {"TextBackground", &C::TextBackground},
+        {"TextHighlight", &C::TextHighlight},
+        {"DisabledTextBackground", &C::DisabledTextBackground},
+        {"WidgetFill", &C::WidgetFill},
+        {"WidgetOutline", &C::WidgetOutline},
+        {"WidgetHighlight", &C::WidgetHighlight},
+        {"WidgetShadow", &C::WidgetShadow},
+        {"WidgetMark", &C::WidgetMark},
+        {"ButtonGradient1", &C::ButtonGradient1},
+        {"ButtonGradient2", &C::ButtonGradient2},
+        {"ScrollGradient1", &C::ThumbGradient1},
+        {"ScrollGradient2", &C::ThumbGradient2},
+        {"ProgressBackground1", &C::ProgressBackground1},
+        {"ProgressBackground2", &C::ProgressBackground2},
+        {"ProgressGradient1", &C::ProgressGradient1},
+        {"ProgressGradient2", &C::ProgressGradient2},
+        {"ToolTipBackground", &C::ToolTipBackground},
+        {"HighlightColor", &C::HighlightColor},
+        {"Selection", &C::Selection},
     };
     fPage->PushH();
-    for (const auto& column : columns) {
+    for (size_t first = 0; first < std::size(swatches); first += kSwatchesInAColumn) {
         fPage->PushV(ALIGN_TOP, 0);
-        for (const auto& [name, target] : column) {
-            if (!name)
-                continue;
+        for (size_t index = first; index < std::min(first + kSwatchesInAColumn, std::size(swatches)); ++index) {
+            const auto& [name, target] = swatches[index];
             const std::string key = std::string("/Dialogs/Preferences/Colors/") + name + "=" + name;
             fSwatches.Add(fPage, AppString(key.c_str()), target);
         }
