@@ -2,13 +2,14 @@
 
 #include <arpa/inet.h>
 #include <civetweb.h>
-#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <random>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <thread>
 
 #include "base/thread/main_thread.h"
 #include "gui/window/qk_app.h"
@@ -33,8 +34,8 @@ bool PortIsFree(unsigned short port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                      ::listen(probe, 128) == 0;
+    const bool free =
+        ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(probe, 128) == 0;
     ::close(probe);
     return free;
 }
@@ -50,6 +51,19 @@ std::string MakeToken() {
             token += kDigits[(word >> shift) & 0xF];
     }
     return token;
+}
+
+/// Connects to the port and hangs up at once.
+void WakeListener(unsigned short port) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket < 0)
+        return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::close(socket);
 }
 
 int OnRequest(mg_connection* connection, void* server) {
@@ -108,9 +122,17 @@ bool ZephraContentLibraryCommands::Startup() {
     }
     const std::string ports = "127.0.0.1:" + std::to_string(fMainPort);
     const std::string threads = std::to_string(kMaxServerThreads);
-    const char* options[] = {"listening_ports", ports.c_str(), "document_root", fSettings.resourceFolder.c_str(),
-                             "num_threads", threads.c_str(), "enable_directory_listing", "no",
-                             "enable_keep_alive", "no", nullptr};
+    const char* options[] = {"listening_ports",
+                             ports.c_str(),
+                             "document_root",
+                             fSettings.resourceFolder.c_str(),
+                             "num_threads",
+                             threads.c_str(),
+                             "enable_directory_listing",
+                             "no",
+                             "enable_keep_alive",
+                             "no",
+                             nullptr};
     mg_callbacks callbacks{};
     fServer = mg_start(&callbacks, this, options);
     if (!fServer) {
@@ -137,9 +159,17 @@ void ZephraContentLibraryCommands::Shutdown() {
         mg_stop(fServer);
         stopped = true;
     });
+    // The server's listener sleeps for seconds between looks at its stop flag; a connection wakes it.
+    std::thread waker([this, &stopped] {
+        while (!stopped) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            WakeListener(fMainPort);
+        }
+    });
     if (QK_IsMainThread())
         WaitServingMainThread([&stopped] { return stopped.load(); });
     stopper.join();
+    waker.join();
     fServer = nullptr;
 }
 

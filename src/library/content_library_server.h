@@ -4,8 +4,8 @@
 #include <condition_variable>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +46,8 @@ public:
     /// The page's address, with the token.
     std::string PageAddress() const;
     bool ShuttingDown() const { return fShuttingDown; }
+    /// Whether the page waits for news in a long poll.
+    bool LongPollWaiting() const;
 
     /// Main thread. Takes the project map of a new document (null without one); the page reloads the project folder
     /// and collapses it.

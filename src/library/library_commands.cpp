@@ -267,7 +267,8 @@ struct LibraryCommandBodies {
     static void QueryItemOps(Server& s, LibraryConnection& connection) {
         const std::string id = connection.GetVar("id");
         const bool isItem = IsLibraryItem(id) || IsProjectItem(id);
-        const bool canDelete = IsLibraryItem(id) || (StartsWith(id, s.fMyLibraryLabel) && id.size() > s.fMyLibraryLabel.size());
+        const bool canDelete =
+            IsLibraryItem(id) || (StartsWith(id, s.fMyLibraryLabel) && id.size() > s.fMyLibraryLabel.size());
         {
             const std::lock_guard lock(s.fMapLock);
             s.fSelectedFolder = FolderOf(id);

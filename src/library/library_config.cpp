@@ -98,12 +98,31 @@ constexpr Setting kTicker[] = {
 
 /// The 25 pictures of the page that the asset service knows, in the order the configuration lists them.
 extern const char* const kLibraryAssetNames[25];
-const char* const kLibraryAssetNames[25] = {
-    "applyButtonImage", "addButtonImage", "saveButtonImage", "deleteButtonImage", "favoriteButtonImage",
-    "addFolderButtonImage", "defaultFolderImage", "folderIconLarge", "upButtonImage", "refreshButtonImage",
-    "addLibraryButtonImage", "removeLibraryButtonImage", "showInFinderButtonImage", "missingPreviewImage",
-    "topTabLibraryBG", "topTabSearchBG", "topTabFavoritesBG", "itemMenuPopImage", "optionsDrawerImage", "dragCursor",
-    "dropCursor", "topTabTailBG", "search", "search-cancel", "search-cancelling"};
+const char* const kLibraryAssetNames[25] = {"applyButtonImage",
+                                            "addButtonImage",
+                                            "saveButtonImage",
+                                            "deleteButtonImage",
+                                            "favoriteButtonImage",
+                                            "addFolderButtonImage",
+                                            "defaultFolderImage",
+                                            "folderIconLarge",
+                                            "upButtonImage",
+                                            "refreshButtonImage",
+                                            "addLibraryButtonImage",
+                                            "removeLibraryButtonImage",
+                                            "showInFinderButtonImage",
+                                            "missingPreviewImage",
+                                            "topTabLibraryBG",
+                                            "topTabSearchBG",
+                                            "topTabFavoritesBG",
+                                            "itemMenuPopImage",
+                                            "optionsDrawerImage",
+                                            "dragCursor",
+                                            "dropCursor",
+                                            "topTabTailBG",
+                                            "search",
+                                            "search-cancel",
+                                            "search-cancelling"};
 
 void AppConfig(Server& s, LibraryConnection& connection) {
     XmlReply reply;
@@ -112,19 +131,26 @@ void AppConfig(Server& s, LibraryConnection& connection) {
         reply.Leaf("Param", {"name", name, "value", value});
     };
     auto labelled = [&](const Setting& setting) {
-        param(setting.name, std::string(setting.label).find('=') != std::string::npos ? s.Label(setting.label)
-                                                                                      : setting.label);
+        param(setting.name,
+              std::string(setting.label).find('=') != std::string::npos ? s.Label(setting.label) : setting.label);
     };
     using C = QK_ColorOps;
     param("asyncXMLPort", "");
     const std::pair<const char*, const rgb_color*> colors[] = {
-        {"backgroundColor", &C::WindowBackground},        {"color", &C::Text},
-        {"selectionColor", &C::Selection},                {"rollOverColor", &C::Text},
-        {"treeEvenBackgroundColor", &C::ButtonGradient1}, {"treeOddBackgroundColor", &C::WidgetHighlight},
-        {"treeColor", &C::Text},                          {"treeSelectionColor", &C::Selection},
-        {"itemGridBackgroundColor", &C::WindowBackground}, {"extendedDetailsBackgroundColor", &C::TextBackground},
-        {"menuBackgroundColor", &C::WidgetFill},           {"menuColor", &C::Text},
-        {"menuSelectionColor", &C::Selection},             {"menuRollOverColor", &C::Selection},
+        {"backgroundColor", &C::WindowBackground},
+        {"color", &C::Text},
+        {"selectionColor", &C::Selection},
+        {"rollOverColor", &C::Text},
+        {"treeEvenBackgroundColor", &C::ButtonGradient1},
+        {"treeOddBackgroundColor", &C::WidgetHighlight},
+        {"treeColor", &C::Text},
+        {"treeSelectionColor", &C::Selection},
+        {"itemGridBackgroundColor", &C::WindowBackground},
+        {"extendedDetailsBackgroundColor", &C::TextBackground},
+        {"menuBackgroundColor", &C::WidgetFill},
+        {"menuColor", &C::Text},
+        {"menuSelectionColor", &C::Selection},
+        {"menuRollOverColor", &C::Selection},
     };
     for (const auto& [name, color] : colors)
         param(name, WebColor(*color));
@@ -152,15 +178,26 @@ void Categories(Server& s, LibraryConnection& connection) {
     const std::string base = "http://127.0.0.1:" + std::to_string(s.MainPort()) + "/assets/catIcon";
     XmlReply reply;
     reply.Open("Categories").Attr("label", s.Label("/Library/Categories=Categories"));
-    reply.Leaf("Category",
-               {"id", "currentproject", "label", s.Label("/Library/Category/currentproject/ProjectFiles=Project"),
-                "icon", base + "currentproject.png", "iconSel", base + "currentprojectSelected.png", "applyButtonTip",
-                s.Label("/Library/Category/currentproject/Apply=Apply Character"), "addButtonTip",
-                s.Label("/Library/Category/currentproject/Add=Add Character"), "addFolderButtonTip",
-                s.Label("/Library/CreateNewFolder=Create New Folder"), "saveButtonTip",
-                s.Label("/Library/Category/currentproject/Save=Save Character"), "deleteButtonTip",
-                s.Label("/Library/Category/currentproject/Delete=Delete Character from library"),
-                "favoriteButtonTip", s.Label("/Library/Category/currentproject/Favorites=Add Character to favorites")});
+    reply.Leaf("Category", {"id",
+                            "currentproject",
+                            "label",
+                            s.Label("/Library/Category/currentproject/ProjectFiles=Project"),
+                            "icon",
+                            base + "currentproject.png",
+                            "iconSel",
+                            base + "currentprojectSelected.png",
+                            "applyButtonTip",
+                            s.Label("/Library/Category/currentproject/Apply=Apply Character"),
+                            "addButtonTip",
+                            s.Label("/Library/Category/currentproject/Add=Add Character"),
+                            "addFolderButtonTip",
+                            s.Label("/Library/CreateNewFolder=Create New Folder"),
+                            "saveButtonTip",
+                            s.Label("/Library/Category/currentproject/Save=Save Character"),
+                            "deleteButtonTip",
+                            s.Label("/Library/Category/currentproject/Delete=Delete Character from library"),
+                            "favoriteButtonTip",
+                            s.Label("/Library/Category/currentproject/Favorites=Add Character to favorites")});
     connection.PrintResponseHeader();
     connection.Print(reply.Finish());
 }

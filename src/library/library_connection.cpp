@@ -33,7 +33,8 @@ bool GetVarFrom(const std::string& data, const char* name, std::string* value) {
 
 }  // namespace
 
-LibraryConnection::LibraryConnection(mg_connection* connection) : fConnection(connection), fBody(ReadBody(connection)) {}
+LibraryConnection::LibraryConnection(mg_connection* connection)
+    : fConnection(connection), fBody(ReadBody(connection)) {}
 
 std::string LibraryConnection::GetVar(const char* name) const {
     std::string value;
@@ -51,12 +52,13 @@ std::string LibraryConnection::Uri() const {
 }
 
 void LibraryConnection::PrintResponseHeader() {
-    Print("HTTP/1.1 200 OK\r\n"
-          "Content-type: text/xml\r\n"
-          "Expires: -1: \r\n"
-          "Cache-Control: no-store,no-cache,must-revalidate\r\n"
-          "Cache-Control: post-check=o,pre-check=o\r\n"
-          "Pragma: no-cache\r\n\r\n");
+    Print(
+        "HTTP/1.1 200 OK\r\n"
+        "Content-type: text/xml\r\n"
+        "Expires: -1: \r\n"
+        "Cache-Control: no-store,no-cache,must-revalidate\r\n"
+        "Cache-Control: post-check=o,pre-check=o\r\n"
+        "Pragma: no-cache\r\n\r\n");
 }
 
 void LibraryConnection::PrintPngResponseHeader(size_t length, bool noCache) {

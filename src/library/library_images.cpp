@@ -1,9 +1,9 @@
 // The page's own pictures and the thumbnails of listed files.
 
+#include <sys/stat.h>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "base/io/file_replacement.h"
 #include "base/io/qk_path.h"
@@ -65,7 +65,8 @@ void ZephraContentLibraryCommands::ServeThumbnail(LibraryConnection& connection,
     std::string bytes;
     if (!path.empty() && IsRegularFile(path)) {
         const std::string type = QK_Path(path.c_str()).TypeFromExtension().Std();
-        if ((type == "image/jpeg" || type == "image/png" || type == "image/gif") && ReadFileContents(path.c_str(), &bytes)) {
+        if ((type == "image/jpeg" || type == "image/png" || type == "image/gif") &&
+            ReadFileContents(path.c_str(), &bytes)) {
             SendImage(connection, bytes, type.c_str());
             return;
         }

@@ -1,7 +1,7 @@
 #include "library/library_map.h"
 
-#include <cstdio>
 #include <sys/stat.h>
+#include <cstdio>
 
 #include "base/io/qk_file_stream.h"
 #include "base/io/qk_secure_access.h"
@@ -48,7 +48,8 @@ bool IsBelowOrSame(std::string_view folder, std::string_view ancestor) {
 
 }  // namespace
 
-LibraryMap::LibraryMap(std::string file, std::string topLabel) : fFile(std::move(file)), fTopLabel(std::move(topLabel)) {}
+LibraryMap::LibraryMap(std::string file, std::string topLabel)
+    : fFile(std::move(file)), fTopLabel(std::move(topLabel)) {}
 
 void LibraryMap::Load() {
     fRoot.ClearKeys();
@@ -110,7 +111,8 @@ bool LibraryMap::ListsFile(std::string_view path) const {
 
 std::string LibraryMap::AddFolder(std::string_view parent, std::string_view name) {
     QK_Message* folder = Folder(parent);
-    if (!folder || name.empty() || name.find('/') != std::string_view::npos || name.find("::") != std::string_view::npos)
+    if (!folder || name.empty() || name.find('/') != std::string_view::npos ||
+        name.find("::") != std::string_view::npos)
         return {};
     const std::string key = std::string(parent) + "/" + std::string(name);
     if (folder->HasKey(key.c_str()))

@@ -36,6 +36,11 @@ std::optional<std::string> ZephraContentLibraryCommands::AskName(const std::stri
     return name;
 }
 
+bool ZephraContentLibraryCommands::LongPollWaiting() const {
+    const std::lock_guard lock(fMapLock);
+    return fLongPollWaiting;
+}
+
 void ZephraContentLibraryCommands::Announce(const std::string& refreshFolder) {
     {
         const std::lock_guard lock(fMapLock);

@@ -1,15 +1,15 @@
 // The library server's protocol, spoken to by curl and checked by xmllint, with a stand-in for the program.
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 #include "base/message/qk_message.h"
 #include "library/content_library_server.h"
@@ -202,8 +202,9 @@ TEST_F(LibraryServerTest, ListingsAreWellFormedAndInInsertionOrder) {
     std::vector<std::string> many;
     for (int i = 499; i >= 0; --i)
         many.push_back("/pics/file" + std::to_string(i) + ".png");
-    Start(MapText({{"My Library", {"/odd/amp&amp<angle>'s.png", "/odd/bad\xff\xfe.png", "/odd/ctl\x01.png", "/odd/ok.png"}},
-                   {"My Library/Big", many}}));
+    Start(MapText(
+        {{"My Library", {"/odd/amp&amp<angle>'s.png", "/odd/bad\xff\xfe.png", "/odd/ctl\x01.png", "/odd/ok.png"}},
+         {"My Library/Big", many}}));
 
     const std::string big = Command("scanFolder", {{"id", "My Library/Big"}});
     EXPECT_EQ(Count(big, "<Item "), 500u);
@@ -224,7 +225,8 @@ TEST_F(LibraryServerTest, ProjectFoldersAndThumbnails) {
     auto project = std::make_unique<QK_Message>();
     auto page = std::make_unique<QK_Message>();
     page->Set("Name", "Opening");
-    const std::string picture = fFiles.Write("a #1%.png", ReadWholeFile(BuildPath("resources/Library RSRC/search.png")));
+    const std::string picture =
+        fFiles.Write("a #1%.png", ReadWholeFile(BuildPath("resources/Library RSRC/search.png")));
     page->Set("1", picture.c_str());
     page->Set("BM__1", "");
     project->Set("1", std::move(page));
@@ -262,8 +264,8 @@ TEST_F(LibraryServerTest, SearchFindsNamesIgnoringCase) {
         size_t items;
         size_t folders;
     };
-    for (const Case& c : {Case{"OAK", 1, 0}, Case{"oak pine", 2, 0}, Case{"oak  pine", 1, 0}, Case{" oak", 0, 0},
-                          Case{"tree", 0, 1}}) {
+    for (const Case& c :
+         {Case{"OAK", 1, 0}, Case{"oak pine", 2, 0}, Case{"oak  pine", 1, 0}, Case{" oak", 0, 0}, Case{"tree", 0, 1}}) {
         const std::string found = Command("search", {{"key", c.key}});
         EXPECT_EQ(Count(found, "<Item "), c.items) << c.key;
         EXPECT_EQ(Count(found, "<Folder "), c.folders) << c.key;
@@ -339,8 +341,8 @@ TEST_F(LibraryServerTest, ActsOnlyOnListedFilesAndWebAddresses) {
     EXPECT_NE(Command("itemDragEnd", {{"x", "900"}, {"y", "10"}}).find("<OK"), std::string::npos);
     Command("openUrl", {{"id", "file:///etc/passwd"}});
     Command("openUrl", {{"id", "https://example.org/"}});
-    EXPECT_EQ(fHost.Calls(), (std::vector<std::string>{"add /a/listed.png", "reveal /a/listed.png",
-                                                       "add /a/listed.png", "open https://example.org/"}));
+    EXPECT_EQ(fHost.Calls(), (std::vector<std::string>{"add /a/listed.png", "reveal /a/listed.png", "add /a/listed.png",
+                                                       "open https://example.org/"}));
 }
 
 TEST_F(LibraryServerTest, StateFilesAreOnlyPlainXmlNames) {
@@ -380,8 +382,48 @@ TEST_F(LibraryServerTest, FilterSearchParamsReplacesTheSoftwareValues) {
     const Reply reply = Get("/apps/qks/api.py", true,
                             {"--data-urlencode", "op=filterSearchParams", "--data-urlencode",
                              "params=<a>\n  <label>Software</label>\n<values>x</values>\n<b>"});
-    EXPECT_EQ(reply.body, "<a>\n  <label>Software</label>\n<values>Zephra Studio~Zephra Studio|Wavefront "
-                          "OBJ~Wavefront OBJ</values>\n<b>\n");
+    EXPECT_EQ(reply.body,
+              "<a>\n  <label>Software</label>\n<values>Zephra Studio~Zephra Studio|Wavefront "
+              "OBJ~Wavefront OBJ</values>\n<b>\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LibraryServerTest, ThePageShowsTheTreeThumbnailsAndNamesAsText) {
+    const std::string png = ReadWholeFile(BuildPath("resources/Library RSRC/search.png"));
+    const std::string odd = fFiles.Write("a #1%.png", png);
+    const std::string markup = fFiles.Write("<img src=x onerror=alert(1)>.png", png);
+    const std::string plain = fFiles.Write("plain.png", png);
+    fServer.reset();
+    Start(MapText({{"My Library", {odd, markup, plain}}, {"My Library/Props", {}}}));
+
+    TempDir profile;
+    ProgramResult page;
+    std::thread browser([&] {
+        page =
+            RunProgram({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--user-data-dir=" + profile.Path(),
+                        "--virtual-time-budget=20000", "--dump-dom", fServer->PageAddress()});
+    });
+    // Once the page has built its tree it waits in a long poll. The browser writes the page out when nothing is
+    // loading any more, so the server then ends that long poll by shutting down.
+    for (int attempt = 0; attempt < 300 && !fServer->LongPollWaiting(); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    fServer->Shutdown();
+    browser.join();
+    const std::string& dom = page.output;
+    ASSERT_NE(dom.find(R"(data-ready="true")"), std::string::npos) << dom;
+    EXPECT_NE(dom.find(">Current Project<"), std::string::npos);
+    EXPECT_NE(dom.find(">My Library<"), std::string::npos);
+    EXPECT_NE(dom.find(">Props<"), std::string::npos) << "My Library is expanded";
+    EXPECT_NE(dom.find(">a #1%.png<"), std::string::npos);
+    EXPECT_NE(dom.find("&lt;img src=x onerror=alert(1)&gt;.png"), std::string::npos) << "the name shows as text";
+    EXPECT_EQ(dom.find("<img src=\"x\""), std::string::npos);
+    // Every picture loaded: the three thumbnails, the folder icons and the buttons.
+    EXPECT_EQ(Count(dom, "broken"), 0u) << dom;
+    EXPECT_GE(Count(dom, "class=\"shown\""), 3u + 3u);
 }
 
 }  // namespace

@@ -22,14 +22,26 @@ function asset(name) {
   return library.config[name] || "";
 }
 
+/// A picture that cannot be shown gives way to the missing-preview picture, once.
+function picture(src) {
+  const img = document.createElement("img");
+  img.addEventListener("load", function () { img.classList.add("shown"); });
+  img.addEventListener("error", function () {
+    img.classList.add("broken");
+    if (img.src !== asset("missingPreviewImage"))
+      img.src = asset("missingPreviewImage");
+  });
+  img.src = src;
+  return img;
+}
+
 function makeFolder(id, label) {
   const li = document.createElement("li");
   li.className = "folder";
   li.dataset.id = id;
   const row = document.createElement("span");
   row.className = "label";
-  const icon = document.createElement("img");
-  icon.src = asset("defaultFolderImage");
+  const icon = picture(asset("defaultFolderImage"));
   const text = document.createElement("span");
   text.textContent = label;
   row.append(icon, text);
@@ -54,8 +66,7 @@ function makeItem(element) {
   div.className = "item";
   div.dataset.id = id;
   div.draggable = true;
-  const img = document.createElement("img");
-  img.src = element.getAttribute("thumbnail") || asset("missingPreviewImage");
+  const img = picture(element.getAttribute("thumbnail") || asset("missingPreviewImage"));
   const name = document.createElement("span");
   name.className = "name";
   name.textContent = element.getAttribute("label");
@@ -154,7 +165,7 @@ function start() {
     library.projectLabel = tops.length ? tops[0].getAttribute("id") : "";
     library.myLibraryLabel = tops.length > 1 ? tops[1].getAttribute("id") : "";
     tops.forEach(function (f) { tree.append(makeFolder(f.getAttribute("id"), f.getAttribute("label"))); });
-    return Promise.all(Array.from(tree.children).map(function (li) { return selectFolder(li, false); }));
+    return Promise.all(Array.from(tree.children).map(function (li) { return selectFolder(li, li === tree.lastChild); }));
   }).then(function () {
     document.body.dataset.ready = "true";
     longPoll();

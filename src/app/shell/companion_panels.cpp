@@ -30,7 +30,7 @@ constexpr unsigned kTopRight = FOLLOW_TOP | FOLLOW_RIGHT;
 /// In the order of PanelKind.
 constexpr PanelTraits kTraits[] = {
     {"TimelineWnd_Open", "TimelineWnd_Docked", kAlongBottom, kAlongBottom, true},
-    {"LibraryWnd_Open", "LibraryWnd_Docked", kAlongBottom, kAlongBottom, true},
+    {"LibraryWnd_Open", "LibraryWnd_Docked", kAlongBottom, kAlongBottom, false},
     {"ObjectStopPointDlog_Open", "ObjectStopPointDlog_Docked", kTopRight, kTopRight, false},
     {"CameraStopPointDlog_Open", "CameraStopPointDlog_Docked", kTopRight, FOLLOW_RIGHT | FOLLOW_BOTTOM, false},
 };

@@ -135,9 +135,10 @@ bool LibraryWnd::ConfirmDelete() {
     return OnMain([this] {
         if (fDontConfirmDelete)
             return true;
-        return AskYesOrNo(QK_App::AppString("/Windows/Library/ThisEntryWillBePermanentlyDeleted=The reference for "
-                                            "this entry will be deleted from the library."),
-                          QK_App::AppString("/Windows/Library/AreYouSureYouWantToDoThis=Are you sure you want to do this?"));
+        return AskYesOrNo(
+            QK_App::AppString("/Windows/Library/ThisEntryWillBePermanentlyDeleted=The reference for "
+                              "this entry will be deleted from the library."),
+            QK_App::AppString("/Windows/Library/AreYouSureYouWantToDoThis=Are you sure you want to do this?"));
     });
 }
 
