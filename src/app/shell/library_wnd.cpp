@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "app/app_host.h"
 #include "app/messages.h"
 #include "app/shell/alerts.h"
 #include "app/shell/plix.h"
@@ -12,6 +13,7 @@
 #include "engine/document/document_codes.h"
 #include "engine/story/plix_utils.h"
 #include "gui/widgets/qk_alert.h"
+#include "gui/window/event_scope.h"
 #include "gui/window/framework_messages.h"
 #include "gui/window/qk_app.h"
 #include "gui/window/qk_web_view.h"
@@ -198,9 +200,10 @@ std::vector<std::string> LibraryWnd::ChooseFiles() {
 void LibraryWnd::AddToStory(const std::string& path) {
     OnMain([&] {
         if (QK_Wnd* owner = fOwnerWnd) {
+            const EventScope scope(owner);
             QK_Message message(Msg::AddLibraryFile);
             message.Set("path", path.c_str());
-            owner->SendMessage(&message);
+            AppHost::Current().SendToMainLayer(message);
         }
         return true;
     });
