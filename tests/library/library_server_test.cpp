@@ -427,3 +427,34 @@ TEST_F(LibraryServerTest, ThePageShowsTheTreeThumbnailsAndNamesAsText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LibraryServerTest, EightClientsWorkWhileTheProjectChanges) {
+    fHost.fName = "Busy";
+    Command("addFolderClick", {{"folderId", "My Library"}});
+    std::vector<std::thread> clients;
+    std::atomic<int> wellFormed = 0;
+    for (int client = 0; client < 8; ++client) {
+        clients.emplace_back([&, client] {
+            for (int round = 0; round < 4; ++round) {
+                const char* ops[] = {"scanFolder", "search", "queryItemOps", "scanCategory"};
+                const std::string op = ops[(client + round) % 4];
+                const Reply reply = Get("/apps/qks/api.py?op=" + op + "&id=Current%20Project&key=pic");
+                wellFormed += reply.status == 200 && reply.body.rfind("<?xml", 0) == 0;
+            }
+        });
+    }
+    std::thread waiter([&] { Command("longPoll"); });
+    for (int change = 0; change < 200; ++change) {
+        auto project = std::make_unique<QK_Message>();
+        project->Set("1", ("/pics/pic" + std::to_string(change) + ".png").c_str());
+        fServer->ProjectChanged(std::move(project));
+    }
+    for (std::thread& client : clients)
+        client.join();
+    waiter.join();
+    EXPECT_EQ(wellFormed, 8 * 4);
+}
+
+}  // namespace
