@@ -76,6 +76,8 @@ private:
     void ServeThumbnail(LibraryConnection& connection, const std::string& path);
     bool ChoosePort();
     void Announce(const std::string& refreshFolder);
+    /// Built on the main thread, so that the long poll only reads it.
+    void TakeProjectMap(std::unique_ptr<QK_Message> projectMap, bool collapse);
     bool MayServe(const std::string& path) const;
     bool ListedInProject(const std::string& path) const;
     std::string ThumbnailUrl(const std::string& file) const;

@@ -303,7 +303,7 @@ struct LibraryCommandBodies {
     static void ItemDragEnd(Server& s, LibraryConnection& connection) {
         const int x = IntVar(connection, "x");
         const int y = IntVar(connection, "y");
-        const bool inside = x >= 0 && y >= 0 && x <= s.fHost.WindowWidth() && y <= s.fHost.WindowHeight();
+        const bool inside = s.fHost.IsInsideWindow(x, y);
         XmlReply reply;
         reply.Open(inside ? "Cancel" : "OK");
         Reply(s, connection, reply);

@@ -26,9 +26,8 @@ public:
     virtual void OpenAddress(const std::string& url) = 0;
     virtual void RevealFile(const std::string& path) = 0;
     virtual void PreviewSound(const std::string& path) = 0;
-    /// The library window's size, in its own coordinates.
-    virtual int WindowWidth() = 0;
-    virtual int WindowHeight() = 0;
+    /// Whether the point, in the library window's own coordinates, lies in the window, edges included.
+    virtual bool IsInsideWindow(int x, int y) = 0;
 
     /// On the main thread, when no port is free.
     virtual void WarnNoPort() = 0;

@@ -50,20 +50,19 @@ void ZephraContentLibraryCommands::Announce(const std::string& refreshFolder) {
 }
 
 void ZephraContentLibraryCommands::SetProjectMap(std::unique_ptr<QK_Message> projectMap) {
-    {
-        const std::lock_guard lock(fMapLock);
-        fProjectMap = std::move(projectMap);
-        fDocumentChanged = true;
-        fCollapseProject = true;
-    }
-    fChanged.notify_all();
+    TakeProjectMap(std::move(projectMap), true);
 }
 
 void ZephraContentLibraryCommands::ProjectChanged(std::unique_ptr<QK_Message> projectMap) {
+    TakeProjectMap(std::move(projectMap), false);
+}
+
+void ZephraContentLibraryCommands::TakeProjectMap(std::unique_ptr<QK_Message> projectMap, bool collapse) {
     {
         const std::lock_guard lock(fMapLock);
         fProjectMap = std::move(projectMap);
         fDocumentChanged = true;
+        fCollapseProject = fCollapseProject || collapse;
     }
     fChanged.notify_all();
 }

@@ -26,18 +26,18 @@ public:
     bool ConfirmDelete() override { return Record("confirm"), fYes; }
     std::optional<std::string> AskFolderName(const std::string&) override {
         Record("name");
+        const std::lock_guard lock(fLock);
         return fName;
     }
     bool AskAddToMyLibrary() override { return Record("addInstead"), fYes; }
     void WarnProjectReadOnly() override { Record("readOnly"); }
     void WarnFolderExists() override { Record("exists"); }
-    std::vector<std::string> ChooseFiles() override { return Record("choose"), fChosen; }
+    std::vector<std::string> ChooseFiles() override { return Record("choose"), std::vector<std::string>(); }
     void AddToStory(const std::string& path) override { Record("add " + path); }
     void OpenAddress(const std::string& url) override { Record("open " + url); }
     void RevealFile(const std::string& path) override { Record("reveal " + path); }
     void PreviewSound(const std::string& path) override { Record("sound " + path); }
-    int WindowWidth() override { return 400; }
-    int WindowHeight() override { return 300; }
+    bool IsInsideWindow(int x, int y) override { return x >= 0 && y >= 0 && x <= 400 && y <= 300; }
     void WarnNoPort() override { Record("noPort"); }
 
     std::vector<std::string> Calls() {
@@ -45,9 +45,13 @@ public:
         return fCalls;
     }
 
+    /// The name typed for the next new folder; nothing cancels.
+    void Name(std::optional<std::string> name) {
+        const std::lock_guard lock(fLock);
+        fName = std::move(name);
+    }
+
     std::atomic<bool> fYes = true;
-    std::optional<std::string> fName;
-    std::vector<std::string> fChosen;
 
 private:
     void Record(const std::string& call) {
@@ -56,6 +60,7 @@ private:
     }
     std::mutex fLock;
     std::vector<std::string> fCalls;
+    std::optional<std::string> fName;
 };
 
 /// A port that nothing listens on now, in the upper range.
@@ -122,6 +127,12 @@ protected:
     bool IsWellFormed(const std::string& xml) {
         const std::string file = fPrefs.Write("reply.xml", xml);
         return RunProgram({"xmllint", "--noout", file}).status == 0;
+    }
+
+    void WaitForLongPoll() {
+        for (int attempt = 0; attempt < 600 && !fServer->LongPollWaiting(); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(fServer->LongPollWaiting());
     }
 
     std::string MapOnDisk() { return ReadWholeFile(fPrefs.Path("LibraryMap.txt")); }
@@ -275,15 +286,15 @@ TEST_F(LibraryServerTest, SearchFindsNamesIgnoringCase) {
 }
 
 TEST_F(LibraryServerTest, FoldersChangeTheMapOnDiskAtOnce) {
-    fHost.fName = "Props";
+    fHost.Name("Props");
     EXPECT_NE(Command("addFolderClick", {{"folderId", "My Library"}}).find(R"(id="My Library/Props")"),
               std::string::npos);
     EXPECT_NE(MapOnDisk().find("My Library/Props"), std::string::npos);
-    fHost.fName = "Trees";
+    fHost.Name("Trees");
     Command("addFolderClick", {{"folderId", "My Library/Props"}});
     // Names that would break the ids make nothing.
     for (const char* bad : {"", "a/b", "x::y"}) {
-        fHost.fName = bad;
+        fHost.Name(bad);
         EXPECT_EQ(Command("addFolderClick", {{"folderId", "My Library"}}).find("<Folder"), std::string::npos) << bad;
     }
 
@@ -294,7 +305,7 @@ TEST_F(LibraryServerTest, FoldersChangeTheMapOnDiskAtOnce) {
     EXPECT_EQ(MapOnDisk(), before);
 
     // A moved folder's sub-folders are re-keyed at once, and reachable.
-    fHost.fName = "Shelf";
+    fHost.Name("Shelf");
     Command("addFolderClick", {{"folderId", "My Library"}});
     EXPECT_NE(Command("moveItemsToFolder", {{"folderId", "My Library/Shelf"}, {"id", "My Library/Props"}}).find("<OK"),
               std::string::npos);
@@ -317,7 +328,7 @@ TEST_F(LibraryServerTest, AnUnreadableMapIsKeptAside) {
     damaged.resize(damaged.size() / 2);
     Start(damaged);
     EXPECT_EQ(ReadWholeFile(fPrefs.Path("LibraryMap.txt.unreadable")), damaged);
-    fHost.fName = "New";
+    fHost.Name("New");
     Command("addFolderClick", {{"folderId", "My Library"}});
     EXPECT_EQ(ReadWholeFile(fPrefs.Path("LibraryMap.txt.unreadable")), damaged);
     // A map without the top folder gets one.
@@ -363,7 +374,7 @@ TEST_F(LibraryServerTest, LongPollAnswersChangesAndEndsAtShutDown) {
 
     std::string answer;
     std::thread waiter([&] { answer = Command("longPoll"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WaitForLongPoll();
     // A second one while the first waits gets no reply at all.
     EXPECT_EQ(Get("/apps/qks/api.py?op=longPoll").body, "");
     fServer->SetProjectMap(nullptr);
@@ -372,7 +383,7 @@ TEST_F(LibraryServerTest, LongPollAnswersChangesAndEndsAtShutDown) {
     EXPECT_NE(answer.find(R"(which="collapse")"), std::string::npos);
 
     std::thread last([&] { answer = Command("longPoll"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WaitForLongPoll();
     fServer->Shutdown();
     last.join();
     EXPECT_NE(answer.find(R"(<LongPoll continue="false"/>)"), std::string::npos);
@@ -408,8 +419,7 @@ TEST_F(LibraryServerTest, ThePageShowsTheTreeThumbnailsAndNamesAsText) {
     });
     // Once the page has built its tree it waits in a long poll. The browser writes the page out when nothing is
     // loading any more, so the server then ends that long poll by shutting down.
-    for (int attempt = 0; attempt < 300 && !fServer->LongPollWaiting(); ++attempt)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WaitForLongPoll();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     fServer->Shutdown();
     browser.join();
@@ -431,7 +441,7 @@ TEST_F(LibraryServerTest, ThePageShowsTheTreeThumbnailsAndNamesAsText) {
 namespace {
 
 TEST_F(LibraryServerTest, EightClientsWorkWhileTheProjectChanges) {
-    fHost.fName = "Busy";
+    fHost.Name("Busy");
     Command("addFolderClick", {{"folderId", "My Library"}});
     std::vector<std::thread> clients;
     std::atomic<int> wellFormed = 0;

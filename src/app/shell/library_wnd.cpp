@@ -1,7 +1,5 @@
 #include "app/shell/library_wnd.h"
 
-#include <atomic>
-
 #include "app/app_host.h"
 #include "app/messages.h"
 #include "app/shell/alerts.h"
@@ -227,22 +225,11 @@ void LibraryWnd::PreviewSound(const std::string&) {
     // Sound previews are left for later; selecting a sound does nothing.
 }
 
-int LibraryWnd::WindowWidth() {
-    std::atomic<int> width = 0;
-    OnMain([&] {
-        width = Bounds().Width();
-        return true;
+bool LibraryWnd::IsInsideWindow(int x, int y) {
+    return OnMain([&] {
+        const QK_Point size = Shape();
+        return x >= 0 && y >= 0 && x <= size.x && y <= size.y;
     });
-    return width;
-}
-
-int LibraryWnd::WindowHeight() {
-    std::atomic<int> height = 0;
-    OnMain([&] {
-        height = Bounds().Height();
-        return true;
-    });
-    return height;
 }
 
 void LibraryWnd::WarnNoPort() {

@@ -40,8 +40,7 @@ private:
     void OpenAddress(const std::string& url) override;
     void RevealFile(const std::string& path) override;
     void PreviewSound(const std::string& path) override;
-    int WindowWidth() override;
-    int WindowHeight() override;
+    bool IsInsideWindow(int x, int y) override;
     void WarnNoPort() override;
 
     VexoDoc* fDoc;
