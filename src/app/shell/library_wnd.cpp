@@ -9,6 +9,7 @@
 #include "base/message/qk_notification_center.h"
 #include "base/thread/main_thread.h"
 #include "engine/document/document_codes.h"
+#include "engine/engine_host.h"
 #include "engine/story/plix_utils.h"
 #include "gui/widgets/qk_alert.h"
 #include "gui/window/event_scope.h"
@@ -135,10 +136,21 @@ bool LibraryWnd::ConfirmDelete() {
     return OnMain([this] {
         if (fDontConfirmDelete)
             return true;
-        return AskYesOrNo(
-            QK_App::AppString("/Windows/Library/ThisEntryWillBePermanentlyDeleted=The reference for "
-                              "this entry will be deleted from the library."),
-            QK_App::AppString("/Windows/Library/AreYouSureYouWantToDoThis=Are you sure you want to do this?"));
+        EngineAlert alert{.fKind = EngineAlert::Kind::Warning};
+        alert.fLines[0] = QK_App::AppString(
+            "/Windows/Library/ThisEntryWillBePermanentlyDeleted=The reference for this entry will be deleted from the "
+            "library.");
+        alert.fLines[1] =
+            QK_App::AppString("/Windows/Library/AreYouSureYouWantToDoThis=Are you sure you want to do this?");
+        alert.fButtons[0] = QK_App::AppString("/Strings/No=No");
+        alert.fButtons[1] = QK_App::AppString("/Strings/Yes=Yes");
+        alert.fCheckBox = QK_App::AppString("/Windows/Library/AlwaysDelete=Always delete without confirming");
+        const bool yes = EngineHost::Current().Alert(alert) == 1;
+        if (yes && alert.fChecked) {
+            fDontConfirmDelete = true;
+            QK_App::gApp->Prefs()->Set(kDontConfirmDeleteKey, true);
+        }
+        return yes;
     });
 }
 

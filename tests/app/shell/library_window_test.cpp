@@ -54,7 +54,7 @@ TEST_F(LibraryWindow, OpensThePageOverItsServerAndKeepsTheProjectWhenRedocked) {
     EXPECT_EQ(Library(), nullptr);
 }
 
-TEST_F(LibraryWindow, AnItemOfTheLibraryIsAddedToTheStoryAsALayer) {
+TEST_F(LibraryWindow, AListedItemIsAddedToTheStoryAndDeletedOnlyAfterYes) {
     Start();
     TempDir files;
     const std::string picture =
@@ -67,21 +67,34 @@ TEST_F(LibraryWindow, AnItemOfTheLibraryIsAddedToTheStoryAsALayer) {
     ASSERT_TRUE(library && library->Commands());
 
     // The server adds the item on the main thread after its reply, so the page's request runs beside it.
-    auto add = [&](const std::string& file) {
+    auto run = [&](const std::string& op, const std::string& file) {
         std::atomic<bool> answered = false;
+        std::string reply;
         std::thread page([&] {
-            Command(*library->Commands(), "op=addItem", "\"My Library\"::" + file);
+            reply = Command(*library->Commands(), "op=" + op, "\"My Library\"::" + file);
             answered = true;
         });
         EXPECT_TRUE(WaitFor([&] { return answered.load(); }));
         page.join();
         Settle();
+        return reply;
     };
+    auto add = [&](const std::string& file) { run("addItem", file); };
     const std::string before = DocumentText(*Doc());
     add("/etc/hostname");
     EXPECT_EQ(DocumentText(*Doc()), before) << "a file that the library does not list";
     add(picture);
     EXPECT_TRUE(WaitFor([&] { return DocumentText(*Doc()).find("tree.png") != std::string::npos; }));
+
+    // Deleting asks on the main thread while the page's request waits; No keeps the entry.
+    fAlerts->WillPress(0);
+    EXPECT_NE(run("delItem", picture).find("<Cancel"), std::string::npos);
+    fAlerts->WillPress(1);
+    EXPECT_NE(run("delItem", picture).find(R"(<OK op="delItem")"), std::string::npos);
+    EXPECT_EQ(fAlerts->Take().size(), 2u);
+    QK_Message saved;
+    ASSERT_TRUE(saved.Load(QK_App::gApp->PrefsDir().Child("LibraryMap.txt")));
+    EXPECT_EQ(saved.GetMessage("My Library")->CountKeys(), 0);
     Send(Msg::ToggleLibrary);
 }
 
