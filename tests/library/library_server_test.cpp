@@ -468,3 +468,20 @@ TEST_F(LibraryServerTest, EightClientsWorkWhileTheProjectChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LibraryServerTest, DroppedFilesOfImportableTypesJoinTheSelectedFolder) {
+    fHost.Name("Drops");
+    Command("addFolderClick", {{"folderId", "My Library"}});
+    Command("queryItemOps", {{"id", "My Library/Drops"}});
+    fServer->AddToUserLibrary({"/a/one.png", "/a/two.TXT", "/a/folder", "/a/three.JPG"}, {"png", "jpg"});
+    const std::string listed = Command("scanFolder", {{"id", "My Library/Drops"}});
+    EXPECT_EQ(Count(listed, "<Item "), 2u) << listed;
+    EXPECT_NE(listed.find("one.png"), std::string::npos);
+    EXPECT_NE(listed.find("three.JPG"), std::string::npos);
+    EXPECT_NE(Command("longPoll").find(R"(<RefreshItem id="My Library/Drops"/>)"), std::string::npos);
+    EXPECT_NE(MapOnDisk().find("/a/three.JPG"), std::string::npos);
+}
+
+}  // namespace
