@@ -60,7 +60,7 @@ constexpr Command kWindowMenu[] = {
     PanelRow<ObjectStopPoint>(Msg::ToggleObjectStopPoint, "/Menus/Window/ObjectStopPoint=Object Stop Point",
                               Shortcut::Command('M')),
     Command::Submenu("/Menus/Window/Docking/Docking=Docking", RowsOf<kDockingMenu>),
-    {Msg::ToggleLibrary, "/Menus/Window/Library=Library", Shortcut::CommandShift('L'), Never},
+    PanelRow<Library>(Msg::ToggleLibrary, "/Menus/Window/Library=Library", Shortcut::CommandShift('L')),
     {Msg::ToggleAudioRecording, "/Menus/Window/AudioRecording=Audio Recording", Shortcut::CommandShift('A'),
      HasDocument, ToggleAudioRecording, IsRecordingWindowOpen},
     kSeparator,

@@ -5,6 +5,7 @@
 #include "app/dialogs/camera_stop_point_dlog.h"
 #include "app/dialogs/object_stop_point_dlog.h"
 #include "app/messages.h"
+#include "app/shell/library_wnd.h"
 #include "app/shell/plix_wnd.h"
 #include "app/shell/task_window.h"
 #include "app/timeline/timeline_wnd.h"
@@ -29,13 +30,13 @@ constexpr unsigned kTopRight = FOLLOW_TOP | FOLLOW_RIGHT;
 /// In the order of PanelKind.
 constexpr PanelTraits kTraits[] = {
     {"TimelineWnd_Open", "TimelineWnd_Docked", kAlongBottom, kAlongBottom, true},
-    {"LibraryWnd_Open", "LibraryWnd_Docked", kAlongBottom, kAlongBottom, true},
+    {"LibraryWnd_Open", "LibraryWnd_Docked", kAlongBottom, kAlongBottom, false},
     {"ObjectStopPointDlog_Open", "ObjectStopPointDlog_Docked", kTopRight, kTopRight, false},
     {"CameraStopPointDlog_Open", "CameraStopPointDlog_Docked", kTopRight, FOLLOW_RIGHT | FOLLOW_BOTTOM, false},
 };
 
-/// This version has no content library.
-constexpr PanelKind kAvailablePanels[] = {PanelKind::Timeline, PanelKind::ObjectStopPoint, PanelKind::CameraStopPoint};
+constexpr PanelKind kAvailablePanels[] = {PanelKind::Timeline, PanelKind::Library, PanelKind::ObjectStopPoint,
+                                          PanelKind::CameraStopPoint};
 
 const PanelTraits& TraitsOf(PanelKind kind) {
     return kTraits[static_cast<int>(kind)];
@@ -48,6 +49,7 @@ QK_Message& Prefs() {
 QK_DockingView* MakePanel(PanelKind kind, PlixWnd& window, int frame) {
     switch (kind) {
         case PanelKind::Timeline: return new TimelineWnd(&window, window.Doc());
+        case PanelKind::Library: return new LibraryWnd(&window, window.Doc());
         case PanelKind::ObjectStopPoint: return new ObjectStopPointDlog(window.Doc(), frame, &window);
         case PanelKind::CameraStopPoint: return new CameraStopPointDlog(window.Doc(), frame, &window);
         default: return nullptr;

@@ -1,0 +1,141 @@
+// The library server: what a listing costs as folders grow and against the bare scan, and how soon a change reaches
+// a waiting long poll against an empty request.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <thread>
+
+#include "base/io/qk_path.h"
+#include "bench/ratio.h"
+#include "library/content_library_server.h"
+#include "library/library_host.h"
+#include "library/library_map.h"
+#include "library/xml_reply.h"
+#include "tests/support/project_paths.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class QuietHost : public LibraryHost {
+public:
+    bool ConfirmDelete() override { return false; }
+    std::optional<std::string> AskFolderName(const std::string&) override { return {}; }
+    bool AskAddToMyLibrary() override { return false; }
+    void WarnProjectReadOnly() override {}
+    void WarnFolderExists() override {}
+    std::vector<std::string> ChooseFiles() override { return {}; }
+    void AddToStory(const std::string&) override {}
+    void OpenAddress(const std::string&) override {}
+    void RevealFile(const std::string&) override {}
+    void PreviewSound(const std::string&) override {}
+    bool IsInsideWindow(int, int) override { return false; }
+    void WarnNoPort() override {}
+};
+
+unsigned short FreePort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+/// A GET with the token; the whole reply, read until the server closes.
+std::string Request(const ZephraContentLibraryCommands& server, const std::string& query) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server.MainPort());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const std::string host = "127.0.0.1:" + std::to_string(server.MainPort());
+    const std::string request = "GET /apps/qks/api.py?token=" + server.Token() + "&" + query +
+                                " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
+    ::send(socket, request.data(), request.size(), 0);
+    std::string reply;
+    char buffer[65536];
+    for (ssize_t read; (read = ::recv(socket, buffer, sizeof buffer, 0)) > 0;)
+        reply.append(buffer, static_cast<size_t>(read));
+    ::close(socket);
+    return reply;
+}
+
+/// A library with one folder of `count` files.
+struct Library {
+    explicit Library(int count) {
+        QK_Message root;
+        QK_Message* folder = root.GetOrAddMessage("My Library")->GetOrAddMessage("My Library/Big");
+        for (int i = 0; i < count; ++i)
+            folder->Set(("/pictures/some folder/picture " + std::to_string(i) + ".png").c_str(), "");
+        root.Save(prefs.Path("LibraryMap.txt").c_str());
+        ZephraContentLibraryCommands::Settings settings{prefs.Path(), BuildPath("resources"), FreePort(), 49152};
+        server = std::make_unique<ZephraContentLibraryCommands>(host, settings);
+        server->Startup();
+        map = std::make_unique<LibraryMap>(prefs.Path("LibraryMap.txt"), "My Library");
+        map->Load();
+    }
+
+    /// The same scan and reply, built without the server.
+    std::string BareListing() const {
+        XmlReply reply;
+        reply.Open("OK").Attr("op", "scanFolder").Attr("id", "My Library/Big");
+        const QK_Message* folder = map->Folder("My Library/Big");
+        for (int i = 0; i < folder->CountKeys(); ++i) {
+            const std::string key = folder->GetKeyName(i);
+            benchmark::DoNotOptimize(QK_Path(key.c_str()).TypeFromExtension());  // the thumbnail's picture
+            if (CanWriteXml(key))
+                reply.Leaf("Item", {"id", "\"My Library/Big\"::" + key, "label", key.substr(key.rfind('/') + 1),
+                                    "segmentId", "", "thumbnail", "http://127.0.0.1:1/virtualContent" + key});
+        }
+        return reply.Finish();
+    }
+
+    TempDir prefs;
+    QuietHost host;
+    std::unique_ptr<ZephraContentLibraryCommands> server;
+    std::unique_ptr<LibraryMap> map;
+};
+
+constexpr const char* kListing = "op=scanFolder&id=My%20Library/Big";
+
+void ListingGrowsWithTheFolder(benchmark::State& state) {
+    Library small(500);
+    Library large(5000);
+    ReportRatio(
+        state, [&] { benchmark::DoNotOptimize(Request(*large.server, kListing)); },
+        [&] { benchmark::DoNotOptimize(Request(*small.server, kListing)); });
+}
+BENCHMARK(ListingGrowsWithTheFolder)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void ListingAgainstTheBareScan(benchmark::State& state) {
+    Library large(5000);
+    ReportRatio(
+        state, [&] { benchmark::DoNotOptimize(Request(*large.server, kListing)); },
+        [&] { benchmark::DoNotOptimize(large.BareListing()); });
+}
+BENCHMARK(ListingAgainstTheBareScan)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void ChangeReachesTheLongPoll(benchmark::State& state) {
+    Library library(10);
+    auto answerToChange = [&] {
+        std::thread poll([&] { Request(*library.server, "op=longPoll"); });
+        while (!library.server->LongPollWaiting())
+            std::this_thread::yield();
+        const double seconds = SecondsOf([&] {
+            library.server->ProjectChanged(nullptr);
+            poll.join();
+        });
+        return seconds;
+    };
+    ReportRatioOfMeasured(state, answerToChange,
+                          [&] { return SecondsOf([&] { Request(*library.server, "op=poll"); }); });
+}
+BENCHMARK(ChangeReachesTheLongPoll)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace

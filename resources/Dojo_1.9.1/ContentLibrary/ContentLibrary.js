@@ -1,0 +1,192 @@
+// The content library page. It speaks to the program's own server through api.py; every request carries the token
+// that the page's address brought, kept as a cookie so that pictures carry it too.
+"use strict";
+
+const token = new URLSearchParams(location.search).get("token") || "";
+document.cookie = "libraryToken=" + encodeURIComponent(token) + "; path=/; SameSite=Strict";
+
+const library = { config: {}, selectedFolder: null, selectedItem: null, projectLabel: "", myLibraryLabel: "" };
+
+function command(op, vars) {
+  const body = new URLSearchParams(Object.assign({ op: op }, vars || {}));
+  return fetch("/apps/qks/api.py?token=" + encodeURIComponent(token), { method: "POST", body: body })
+    .then(function (reply) { return reply.text(); })
+    .then(function (text) { return new DOMParser().parseFromString(text, "text/xml").documentElement; });
+}
+
+function children(root, name) {
+  return root ? Array.from(root.children).filter(function (e) { return e.tagName === name; }) : [];
+}
+
+function asset(name) {
+  return library.config[name] || "";
+}
+
+/// A picture that cannot be shown gives way to the missing-preview picture, once.
+function picture(src) {
+  const img = document.createElement("img");
+  img.addEventListener("load", function () { img.classList.add("shown"); });
+  img.addEventListener("error", function () {
+    img.classList.add("broken");
+    if (img.src !== asset("missingPreviewImage"))
+      img.src = asset("missingPreviewImage");
+  });
+  img.src = src;
+  return img;
+}
+
+function makeFolder(id, label) {
+  const li = document.createElement("li");
+  li.className = "folder";
+  li.dataset.id = id;
+  const row = document.createElement("span");
+  row.className = "label";
+  const icon = picture(asset("defaultFolderImage"));
+  const text = document.createElement("span");
+  text.textContent = label;
+  row.append(icon, text);
+  const sub = document.createElement("ul");
+  li.append(row, sub);
+  row.addEventListener("click", function () { selectFolder(li, true); });
+  row.addEventListener("dragover", function (event) { event.preventDefault(); });
+  row.addEventListener("drop", function (event) {
+    event.preventDefault();
+    const moved = event.dataTransfer.getData("text/x-library-id");
+    if (moved)
+      command("moveItemsToFolder", { folderId: id, id: moved }).then(function () { refresh(id); });
+  });
+  row.draggable = id.indexOf("/") >= 0 && id.indexOf(library.myLibraryLabel) === 0;
+  row.addEventListener("dragstart", function (event) { event.dataTransfer.setData("text/x-library-id", id); });
+  return li;
+}
+
+function makeItem(element) {
+  const id = element.getAttribute("id");
+  const div = document.createElement("div");
+  div.className = "item";
+  div.dataset.id = id;
+  div.draggable = true;
+  const img = picture(element.getAttribute("thumbnail") || asset("missingPreviewImage"));
+  const name = document.createElement("span");
+  name.className = "name";
+  name.textContent = element.getAttribute("label");
+  div.append(img, name);
+  div.addEventListener("click", function () {
+    document.querySelectorAll(".item.selected").forEach(function (e) { e.classList.remove("selected"); });
+    div.classList.add("selected");
+    library.selectedItem = id;
+    command("queryItemOps", { id: id });
+  });
+  div.addEventListener("dblclick", function () { command("doubleClickItem", { id: id }); });
+  div.addEventListener("dragstart", function (event) {
+    event.dataTransfer.setData("text/x-library-id", id);
+    command("itemDragStart", { id: id });
+  });
+  div.addEventListener("dragend", function (event) {
+    const outside = event.clientX < 0 || event.clientY < 0 || event.clientX > innerWidth || event.clientY > innerHeight;
+    command("itemDragEnd", { x: outside ? -1 : event.clientX, y: outside ? -1 : event.clientY });
+  });
+  return div;
+}
+
+function fillFolder(li, root) {
+  const sub = li.querySelector("ul");
+  sub.replaceChildren();
+  const items = [];
+  children(root, "Folder").forEach(function (f) { sub.append(makeFolder(f.getAttribute("id"), f.getAttribute("label"))); });
+  children(root, "Item").forEach(function (i) { items.push(makeItem(i)); });
+  li.items = items;
+}
+
+function showItems(items) {
+  document.getElementById("items").replaceChildren.apply(document.getElementById("items"), items);
+}
+
+function selectFolder(li, show) {
+  document.querySelectorAll(".folder.selected").forEach(function (e) { e.classList.remove("selected"); });
+  li.classList.add("selected");
+  library.selectedFolder = li.dataset.id;
+  library.selectedItem = null;
+  command("queryItemOps", { id: li.dataset.id });
+  return command("scanFolder", { id: li.dataset.id }).then(function (root) {
+    fillFolder(li, root);
+    if (show)
+      showItems(li.items);
+  });
+}
+
+function folderNode(id) {
+  return Array.from(document.querySelectorAll(".folder")).find(function (e) { return e.dataset.id === id; });
+}
+
+function refresh(id) {
+  const li = folderNode(id);
+  if (!li)
+    return Promise.resolve();
+  return command("scanFolder", { id: id }).then(function (root) {
+    fillFolder(li, root);
+    if (library.selectedFolder === id)
+      showItems(li.items);
+  });
+}
+
+function longPoll() {
+  command("longPoll").then(function (root) {
+    if (children(root, "LongPoll").length)
+      return;  // the server is going away
+    children(root, "RefreshItem").forEach(function (r) { refresh(r.getAttribute("id")); });
+    children(root, "ExpandOrCollapse").forEach(function (r) {
+      const li = folderNode(r.getAttribute("id"));
+      if (li)
+        li.querySelector("ul").replaceChildren();
+    });
+    longPoll();
+  }, function () { setTimeout(longPoll, 1000); });
+}
+
+function search(event) {
+  event.preventDefault();
+  command("search", { key: document.getElementById("searchKey").value }).then(function (root) {
+    showItems(children(root, "Item").map(makeItem));
+  });
+}
+
+function start() {
+  command("appConfig").then(function (root) {
+    children(root, "Param").forEach(function (p) { library.config[p.getAttribute("name")] = p.getAttribute("value"); });
+    document.body.style.background = library.config.backgroundColor || "";
+    document.body.style.color = library.config.color || "";
+    document.body.style.setProperty("--selection", library.config.selectionColor || "#7279b8");
+    document.querySelectorAll("img[data-asset]").forEach(function (img) { img.src = asset(img.dataset.asset); });
+    return command("scanCategory", { id: "currentproject" });
+  }).then(function (root) {
+    const tree = document.getElementById("tree");
+    const tops = children(root, "Folder");
+    library.projectLabel = tops.length ? tops[0].getAttribute("id") : "";
+    library.myLibraryLabel = tops.length > 1 ? tops[1].getAttribute("id") : "";
+    tops.forEach(function (f) { tree.append(makeFolder(f.getAttribute("id"), f.getAttribute("label"))); });
+    return Promise.all(Array.from(tree.children).map(function (li) { return selectFolder(li, li === tree.lastChild); }));
+  }).then(function () {
+    document.body.dataset.ready = "true";
+    longPoll();
+  });
+  document.getElementById("searchForm").addEventListener("submit", search);
+  document.getElementById("addFolder").addEventListener("click", function () {
+    const parent = library.selectedFolder || library.myLibraryLabel;
+    command("addFolderClick", { folderId: parent }).then(function () { refresh(parent); });
+  });
+  document.getElementById("addFiles").addEventListener("click", function () {
+    command("saveItem", { folderId: library.selectedFolder || "" });
+  });
+  document.getElementById("delete").addEventListener("click", function () {
+    const id = library.selectedItem || library.selectedFolder;
+    if (id)
+      command("delItem", { id: id });
+  });
+  document.getElementById("reveal").addEventListener("click", function () {
+    if (library.selectedItem)
+      command("showInFinder", { id: library.selectedItem });
+  });
+}
+
+start();

@@ -1,0 +1,251 @@
+#include "app/shell/library_wnd.h"
+
+#include "app/app_host.h"
+#include "app/messages.h"
+#include "app/shell/alerts.h"
+#include "app/shell/plix.h"
+#include "app/shell/plix_wnd.h"
+#include "base/message/qk_message.h"
+#include "base/message/qk_notification_center.h"
+#include "base/thread/main_thread.h"
+#include "engine/document/document_codes.h"
+#include "engine/engine_host.h"
+#include "engine/story/plix_utils.h"
+#include "gui/widgets/qk_alert.h"
+#include "gui/window/event_scope.h"
+#include "gui/window/framework_messages.h"
+#include "gui/window/qk_app.h"
+#include "gui/window/qk_web_view.h"
+#include "gui/window/qk_wnd.h"
+#include "library/content_library_server.h"
+#include "platform/file_dialog.h"
+
+namespace {
+
+constexpr const char* kDontConfirmDeleteKey = "LibraryDontConfirmDelete";
+constexpr unsigned kLibraryWindowKind = 6;
+
+std::vector<std::string> ImportableExtensions() {
+    std::vector<std::string> extensions;
+    const std::string patterns = Plix::ImportableFileExtensionsList().Std();
+    size_t start = 0;
+    while (start <= patterns.size()) {
+        size_t end = patterns.find(';', start);
+        if (end == std::string::npos)
+            end = patterns.size();
+        std::string pattern = patterns.substr(start, end - start);
+        if (const size_t dot = pattern.rfind('.'); dot != std::string::npos)
+            extensions.push_back(pattern.substr(dot + 1));
+        start = end + 1;
+    }
+    return extensions;
+}
+
+}  // namespace
+
+LibraryWnd::LibraryWnd(QK_Wnd* owner, VexoDoc* doc)
+    : QK_DockingView(QK_App::AppString("/Windows/Library/Title=Library"), QK_Rect(32, 32, 432, 512), true,
+                     kLibraryWindowKind, owner, "LibraryWnd"),
+      fDoc(doc) {
+    fDontConfirmDelete = QK_App::gApp->Prefs()->GetOr(kDontConfirmDeleteKey, false);
+    QK_NotificationCenter::SharedCenter()->AddObserver(this, NOTIFY_DOCUMENT_CHANGED);
+}
+
+LibraryWnd::~LibraryWnd() {
+    QK_NotificationCenter::SharedCenter()->RemoveObserver(this);
+    if (fCommands)
+        fCommands->Shutdown();
+}
+
+void LibraryWnd::SetDocument(VexoDoc* doc) {
+    fDoc = doc;
+    if (fCommands)
+        fCommands->SetProjectMap(doc ? PlixUtils::GetMediaFileInfo(doc) : nullptr);
+}
+
+void LibraryWnd::AttachedToWindow() {
+    if (!fCommands) {
+        ZephraContentLibraryCommands::Settings settings;
+        settings.prefsFolder = QK_App::gApp->PrefsDir().Std();
+        settings.resourceFolder = QK_App::ResourceDir().Std();
+        fCommands = std::make_unique<ZephraContentLibraryCommands>(*this, settings);
+        fCommands->Startup();
+        SetDocument(fDoc);
+        const QK_Rect bounds = Bounds();
+        fWebView = new QK_WebView(fCommands->PageAddress().c_str(), 64, 64,
+                                  FOLLOW_LEFT | FOLLOW_RIGHT | FOLLOW_TOP | FOLLOW_BOTTOM);
+        fWebView->fDropHandler = this;
+        AddChild(fWebView);
+        fWebView->SetLocation(0, 0);
+        fWebView->SetShape(bounds.Width() - (IsDocked() ? 1 : 0), bounds.Height());
+    }
+    QK_DockingView::AttachedToWindow();
+}
+
+void LibraryWnd::DetachedFromWindow() {
+    if (fCommands) {
+        fCommands->Shutdown();
+        if (fWebView) {
+            RemoveChild(fWebView);
+            delete fWebView;
+            fWebView = nullptr;
+        }
+        fCommands.reset();
+    }
+    QK_DockingView::DetachedFromWindow();
+}
+
+void LibraryWnd::GetMinMaxSize(QK_Point* min, QK_Point* max) {
+    *min = QK_Point(328, 328);
+    *max = QK_Point(8192, 8192);
+}
+
+void LibraryWnd::HandleMessage(QK_Message* message) {
+    switch (message->fWhat) {
+        case NOTIFY_DOCUMENT_CHANGED:
+            if (fCommands && fDoc)
+                fCommands->ProjectChanged(PlixUtils::GetMediaFileInfo(fDoc));
+            return;
+        case Msg::RefreshPanels:
+            // The main window refreshes its panels when it opens, restores or closes a document.
+            if (auto* owner = dynamic_cast<PlixWnd*>(fOwnerWnd.Get()); owner && owner->Doc() != fDoc)
+                SetDocument(owner->Doc());
+            return;
+        case MSG_WEB_FILE_DROP: {
+            std::vector<std::string> paths;
+            for (int i = 0; i < message->CountKeys(); ++i)
+                paths.emplace_back(message->GetKeyName(i));
+            if (fCommands)
+                fCommands->AddToUserLibrary(paths, ImportableExtensions());
+            return;
+        }
+        default: QK_DockingView::HandleMessage(message);
+    }
+}
+
+bool LibraryWnd::OnMain(const std::function<bool()>& question) {
+    bool answer = false;
+    RunOnMainThread([&] {
+        if (fCommands && !fCommands->ShuttingDown())
+            answer = question();
+    });
+    return answer;
+}
+
+bool LibraryWnd::ConfirmDelete() {
+    return OnMain([this] {
+        if (fDontConfirmDelete)
+            return true;
+        EngineAlert alert{.fKind = EngineAlert::Kind::Warning};
+        alert.fLines[0] = QK_App::AppString(
+            "/Windows/Library/ThisEntryWillBePermanentlyDeleted=The reference for this entry will be deleted from the "
+            "library.");
+        alert.fLines[1] =
+            QK_App::AppString("/Windows/Library/AreYouSureYouWantToDoThis=Are you sure you want to do this?");
+        alert.fButtons[0] = QK_App::AppString("/Strings/No=No");
+        alert.fButtons[1] = QK_App::AppString("/Strings/Yes=Yes");
+        alert.fCheckBox = QK_App::AppString("/Windows/Library/AlwaysDelete=Always delete without confirming");
+        const bool yes = EngineHost::Current().Alert(alert) == 1;
+        if (yes && alert.fChecked) {
+            fDontConfirmDelete = true;
+            QK_App::gApp->Prefs()->Set(kDontConfirmDeleteKey, true);
+        }
+        return yes;
+    });
+}
+
+std::optional<std::string> LibraryWnd::AskFolderName(const std::string&) {
+    std::optional<std::string> name;
+    OnMain([&] {
+        QK_String text = QK_App::AppString("/Windows/Library/NewFolder=New Folder");
+        if (QK_DoTextEntryAlert(Window(), QK_App::AppString("/Windows/Library/NewFolderPrompt=New folder:"), text))
+            name = text.Std();
+        return name.has_value();
+    });
+    return name;
+}
+
+bool LibraryWnd::AskAddToMyLibrary() {
+    auto ask = [] {
+        return AskYesOrNo(
+            QK_App::AppString("/Windows/Library/CantAddItemToProject1=Warning: You cannot add library items into the "
+                              "Current Project folder."),
+            QK_App::AppString("/Windows/Library/CantAddItem2ToProject=The Current Project folder only shows files used "
+                              "in the current project."),
+            QK_App::AppString("/Windows/Library/CantAddItem3ToProject=Would you like to add to the My Library folder "
+                              "instead?"));
+    };
+    return QK_IsMainThread() ? ask() : OnMain(ask);
+}
+
+void LibraryWnd::WarnProjectReadOnly() {
+    OnMain([] {
+        Warn(QK_App::AppString("/Windows/Library/CantAddFolderToProject1=Warning: You cannot add a new folder."),
+             QK_App::AppString("/Windows/Library/CantAddFolder2ToProject=The Current Project folder shows files in the "
+                               "current project. It is read-only."));
+        return true;
+    });
+}
+
+void LibraryWnd::WarnFolderExists() {
+    OnMain([] {
+        Warn(QK_App::AppString("/Windows/Library/FolderAlreadyExists=A folder already exists with that name."));
+        return true;
+    });
+}
+
+std::vector<std::string> LibraryWnd::ChooseFiles() {
+    std::vector<std::string> chosen;
+    OnMain([&] {
+        FileDialog dialog;
+        dialog.kind = FileDialog::kOpenFiles;
+        dialog.title = QK_App::AppString("/Windows/Library/AddToLibrary=Add To Library");
+        dialog.extensions = ImportableExtensions();
+        chosen = dialog.Run();
+        return true;
+    });
+    return chosen;
+}
+
+void LibraryWnd::AddToStory(const std::string& path) {
+    OnMain([&] {
+        if (QK_Wnd* owner = fOwnerWnd) {
+            const EventScope scope(owner);
+            QK_Message message(Msg::AddLibraryFile);
+            message.Set("path", path.c_str());
+            AppHost::Current().SendToMainLayer(message);
+        }
+        return true;
+    });
+}
+
+void LibraryWnd::OpenAddress(const std::string& url) {
+    OnMain([&] {
+        QK_App::LaunchURL(url.c_str());
+        return true;
+    });
+}
+
+void LibraryWnd::RevealFile(const std::string& path) {
+    OnMain([&] {
+        QK_App::RevealItemAtPath(path.c_str());
+        return true;
+    });
+}
+
+void LibraryWnd::PreviewSound(const std::string&) {
+    // Sound previews are left for later; selecting a sound does nothing.
+}
+
+bool LibraryWnd::IsInsideWindow(int x, int y) {
+    return OnMain([&] {
+        const QK_Point size = Shape();
+        return x >= 0 && y >= 0 && x <= size.x && y <= size.y;
+    });
+}
+
+void LibraryWnd::WarnNoPort() {
+    Warn(QK_App::AppString("/Library/PortWarning1=Warning: Cannot find an open port for library communication."),
+         QK_App::AppString("/Library/PortWarning2=Please make sure you have no firewall or anti-virus software "
+                           "preventing communication."));
+}

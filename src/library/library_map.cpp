@@ -1,0 +1,189 @@
+#include "library/library_map.h"
+
+#include <sys/stat.h>
+#include <cstdio>
+
+#include "base/io/qk_file_stream.h"
+#include "base/io/qk_secure_access.h"
+#include "library/library_ids.h"
+
+using library_ids::LeafOf;
+using library_ids::ParentOf;
+
+namespace {
+
+/// Every folder key becomes its parent's key, "/" and its own name.
+void RepairKeys(QK_Message& folder, const std::string& folderPath) {
+    for (int i = 0; i < folder.CountKeys(); ++i) {
+        if (!folder.ValueIsQK_Message(i))
+            continue;
+        std::string key = folder.GetKeyName(i);
+        if (ParentOf(key) != folderPath) {
+            key = folderPath.empty() ? std::string(LeafOf(key)) : folderPath + "/" + std::string(LeafOf(key));
+            folder.SetKeyName(i, key.c_str());
+        }
+        RepairKeys(*folder.GetMessage(key.c_str()), key);
+    }
+}
+
+/// Gives each moved sub-folder the key under its new parent.
+void Rekey(QK_Message& folder, const std::string& folderPath) {
+    for (int i = 0; i < folder.CountKeys(); ++i) {
+        if (!folder.ValueIsQK_Message(i))
+            continue;
+        const std::string key = folderPath + "/" + std::string(LeafOf(folder.GetKeyName(i)));
+        folder.SetKeyName(i, key.c_str());
+        Rekey(*folder.GetMessage(key.c_str()), key);
+    }
+}
+
+std::string BookmarkOf(std::string_view path) {
+    const QK_SecureAccess access(QK_Path(std::string(path).c_str()), nullptr, true);
+    return access.SerializedSecurityInfo().Std();
+}
+
+bool IsBelowOrSame(std::string_view folder, std::string_view ancestor) {
+    return folder == ancestor || (folder.starts_with(ancestor) && folder[ancestor.size()] == '/');
+}
+
+}  // namespace
+
+LibraryMap::LibraryMap(std::string file, std::string topLabel)
+    : fFile(std::move(file)), fTopLabel(std::move(topLabel)) {}
+
+void LibraryMap::Load() {
+    fRoot.ClearKeys();
+    struct stat info {};
+    if (::stat(fFile.c_str(), &info) == 0 && info.st_size > 0) {
+        QK_FileStream stream;
+        const bool opened = stream.Open(fFile.c_str(), true) == kResultOk;
+        if (!opened || !fRoot.Load(&stream)) {
+            fRoot.ClearKeys();
+            stream.Close();
+            const std::string aside = fFile + ".unreadable";
+            std::rename(fFile.c_str(), aside.c_str());
+        }
+    }
+    EnsureTopFolder();
+    RepairKeys(fRoot, "");
+}
+
+void LibraryMap::EnsureTopFolder() {
+    if (!fRoot.ValueIsQK_Message(fTopLabel.c_str()))
+        fRoot.Set(fTopLabel.c_str(), new QK_Message);
+}
+
+bool LibraryMap::Save() const {
+    return fRoot.Save(fFile.c_str());
+}
+
+QK_Message* LibraryMap::Folder(std::string_view id) const {
+    if (id.empty())
+        return nullptr;
+    const QK_Message* folder = &fRoot;
+    std::string walked;
+    size_t start = 0;
+    while (folder && start <= id.size()) {
+        const size_t slash = std::min(id.find('/', start), id.size());
+        if (!walked.empty())
+            walked += '/';
+        walked += id.substr(start, slash - start);
+        folder = folder->GetMessage(walked.c_str());
+        start = slash + 1;
+    }
+    return const_cast<QK_Message*>(folder);
+}
+
+bool LibraryMap::ListsFile(std::string_view path) const {
+    const std::string key(path);
+    bool found = false;
+    auto walk = [&](auto&& self, const QK_Message& folder) -> void {
+        for (int i = 0; i < folder.CountKeys() && !found; ++i) {
+            if (folder.ValueIsQK_Message(i))
+                self(self, *folder.GetMessage(folder.GetKeyName(i)));
+            else
+                found = key == folder.GetKeyName(i);
+        }
+    };
+    walk(walk, fRoot);
+    return found;
+}
+
+std::string LibraryMap::AddFolder(std::string_view parent, std::string_view name) {
+    QK_Message* folder = Folder(parent);
+    if (!folder || name.empty() || name.find('/') != std::string_view::npos ||
+        name.find("::") != std::string_view::npos)
+        return {};
+    const std::string key = std::string(parent) + "/" + std::string(name);
+    if (folder->HasKey(key.c_str()))
+        return {};
+    folder->Set(key.c_str(), new QK_Message);
+    Save();
+    return key;
+}
+
+bool LibraryMap::MoveFile(std::string_view fromFolder, std::string_view path, std::string_view target) {
+    QK_Message* source = Folder(fromFolder);
+    QK_Message* destination = Folder(target);
+    const std::string key(path);
+    if (!source || !destination || source == destination || !source->HasKey(key.c_str()) ||
+        source->ValueIsQK_Message(key.c_str()))
+        return false;
+    const std::string bookmark = source->GetString(key.c_str());
+    source->Remove(key.c_str());
+    destination->Set(key.c_str(), bookmark.c_str());
+    Save();
+    return true;
+}
+
+bool LibraryMap::MoveFolder(std::string_view folder, std::string_view target) {
+    const std::string parentId(ParentOf(folder));
+    QK_Message* source = Folder(parentId);
+    QK_Message* destination = Folder(target);
+    const std::string key(folder);
+    if (!source || !destination || parentId == target || IsBelowOrSame(target, folder) ||
+        !source->ValueIsQK_Message(key.c_str()))
+        return false;
+    auto moved = std::make_unique<QK_Message>(*source->GetMessage(key.c_str()));
+    const std::string base = std::string(target) + "/" + std::string(LeafOf(folder));
+    std::string newKey = base;
+    for (int number = 1; destination->HasKey(newKey.c_str()); ++number)
+        newKey = base + " " + std::to_string(number);
+    source->Remove(key.c_str());
+    Rekey(*moved, newKey);
+    destination->Set(newKey.c_str(), std::move(moved));
+    Save();
+    return true;
+}
+
+bool LibraryMap::RemoveFile(std::string_view folder, std::string_view path) {
+    QK_Message* source = Folder(folder);
+    const std::string key(path);
+    if (!source || !source->HasKey(key.c_str()) || source->ValueIsQK_Message(key.c_str()))
+        return false;
+    source->Remove(key.c_str());
+    Save();
+    return true;
+}
+
+bool LibraryMap::RemoveFolder(std::string_view folder) {
+    QK_Message* parent = Folder(ParentOf(folder));
+    const std::string key(folder);
+    if (!parent || !parent->ValueIsQK_Message(key.c_str()))
+        return false;
+    parent->Remove(key.c_str());
+    Save();
+    return true;
+}
+
+bool LibraryMap::AddFile(std::string_view folder, std::string_view path, bool replace) {
+    QK_Message* target = Folder(folder);
+    const std::string key(path);
+    if (!target || key.empty())
+        return false;
+    if (!replace && target->HasKey(key.c_str()))
+        return true;
+    target->Set(key.c_str(), BookmarkOf(path).c_str());
+    Save();
+    return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/message/qk_message.h"
+
+/// The user's library folders and the files they refer to, kept in a message file. Each folder is a sub-message
+/// stored in its parent under the folder's whole path ("My Library/Props/Trees" lies in "My Library/Props"); each
+/// file is an entry of its folder, keyed by the file's absolute path, whose value is its access bookmark. Every change
+/// is saved at once. Not thread-safe: its owner locks.
+class LibraryMap {
+public:
+    /// `topLabel` names the top folder, which is made whenever it is missing.
+    LibraryMap(std::string file, std::string topLabel);
+
+    /// A missing file gives an empty top folder. A damaged one is moved aside, with ".unreadable" added to its name,
+    /// and never overwritten. Folder keys are repaired to their parent's key, "/" and their name.
+    void Load();
+    /// By temporary file and rename. False when it could not be written.
+    bool Save() const;
+
+    const QK_Message& Root() const { return fRoot; }
+    const std::string& TopLabel() const { return fTopLabel; }
+    /// Null for an empty id or a folder that does not exist.
+    QK_Message* Folder(std::string_view id) const;
+    bool FolderExists(std::string_view id) const { return Folder(id) != nullptr; }
+    /// True when the id names a file entry of some folder.
+    bool ListsFile(std::string_view path) const;
+
+    /// The new folder's key, or empty when the parent is missing, the name is empty or holds "/" or "::", or the
+    /// folder exists.
+    std::string AddFolder(std::string_view parent, std::string_view name);
+    /// Moves a file entry or a folder into `target`. False when nothing moved: an unknown source or target, the same
+    /// folder, or a folder moved into itself or a descendant.
+    bool MoveFile(std::string_view fromFolder, std::string_view path, std::string_view target);
+    bool MoveFolder(std::string_view folder, std::string_view target);
+    /// False when nothing was removed.
+    bool RemoveFile(std::string_view folder, std::string_view path);
+    bool RemoveFolder(std::string_view folder);
+    /// With `replace` false, a file the folder holds keeps its bookmark. False when the folder is missing.
+    bool AddFile(std::string_view folder, std::string_view path, bool replace);
+
+private:
+    void EnsureTopFolder();
+
+    std::string fFile;
+    std::string fTopLabel;
+    QK_Message fRoot;
+};

@@ -1,0 +1,138 @@
+// The server's shared state: questions, announcements to the long poll, the project map, dropped files, state files.
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/io/file_replacement.h"
+#include "base/io/qk_path.h"
+#include "base/message/qk_message.h"
+#include "library/content_library_server.h"
+#include "library/library_host.h"
+
+namespace {
+
+bool ListsIn(const QK_Message& level, const std::string& path) {
+    for (int i = 0; i < level.CountKeys(); ++i) {
+        const char* key = level.GetKeyName(i);
+        if (level.ValueIsQK_Message(i) ? ListsIn(*level.GetMessage(key), path) : path == level.GetString(key))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ZephraContentLibraryCommands::Ask(const std::function<bool()>& question) {
+    const std::lock_guard lock(fQuestionLock);
+    return !fShuttingDown && question();
+}
+
+std::optional<std::string> ZephraContentLibraryCommands::AskName(const std::string& parent) {
+    std::optional<std::string> name;
+    Ask([&] {
+        name = fHost.AskFolderName(parent);
+        return name.has_value();
+    });
+    return name;
+}
+
+bool ZephraContentLibraryCommands::LongPollWaiting() const {
+    const std::lock_guard lock(fMapLock);
+    return fLongPollWaiting;
+}
+
+void ZephraContentLibraryCommands::Announce(const std::string& refreshFolder) {
+    {
+        const std::lock_guard lock(fMapLock);
+        fRefreshFolder = refreshFolder;
+    }
+    fChanged.notify_all();
+}
+
+void ZephraContentLibraryCommands::SetProjectMap(std::unique_ptr<QK_Message> projectMap) {
+    TakeProjectMap(std::move(projectMap), true);
+}
+
+void ZephraContentLibraryCommands::ProjectChanged(std::unique_ptr<QK_Message> projectMap) {
+    TakeProjectMap(std::move(projectMap), false);
+}
+
+void ZephraContentLibraryCommands::TakeProjectMap(std::unique_ptr<QK_Message> projectMap, bool collapse) {
+    {
+        const std::lock_guard lock(fMapLock);
+        fProjectMap = std::move(projectMap);
+        fDocumentChanged = true;
+        fCollapseProject = fCollapseProject || collapse;
+    }
+    fChanged.notify_all();
+}
+
+bool ZephraContentLibraryCommands::ListedInProject(const std::string& path) const {
+    return fProjectMap && !path.empty() && ListsIn(*fProjectMap, path);
+}
+
+void ZephraContentLibraryCommands::AddToUserLibrary(const std::vector<std::string>& paths,
+                                                    const std::vector<std::string>& extensions) {
+    std::string target;
+    {
+        const std::lock_guard lock(fMapLock);
+        target = fSelectedFolder;
+    }
+    if (target.empty() || target == "*currentproject")
+        target = fMyLibraryLabel;
+    if (target.starts_with(fProjectLabel) || target.starts_with("::")) {
+        if (!fHost.AskAddToMyLibrary())
+            return;
+        target = fMyLibraryLabel;
+    }
+    bool added = false;
+    {
+        const std::lock_guard lock(fMapLock);
+        if (!fLibraryMap.FolderExists(target))
+            return;
+        for (const std::string& path : paths) {
+            const QK_String extension = QK_Path(path.c_str()).Extension();
+            bool accepted = false;
+            for (const std::string& known : extensions)
+                accepted = accepted || (!extension.Std().empty() && known == extension.Std());
+            if (accepted)
+                added = fLibraryMap.AddFile(target, path, true) || added;
+        }
+    }
+    if (added)
+        Announce(target);
+}
+
+bool ZephraContentLibraryCommands::WriteStateFile(const std::string& path, const std::string& text) const {
+    return ReplaceFileContents(path.c_str(), text);
+}
+
+std::string ZephraContentLibraryCommands::ThumbnailUrl(const std::string& file) const {
+    const QK_Path path(file.c_str());
+    if (path.Extension().Std().empty())
+        return {};
+    const std::string type = path.TypeFromExtension().Std();
+    std::string picture = file;
+    if (type == "application/x-vnd.qk_plixdoc")
+        picture = ResourcePath("DocumentIcon.png");
+    else if (type == "application/x-vnd.qk_vexodoc")
+        picture = ResourcePath("ZephraDocumentIcon.png");
+    else if (type.starts_with("video/"))
+        picture = ResourcePath("VideoDocument.png");
+    else if (type.starts_with("audio/"))
+        picture = ResourcePath("AudioIcon.png");
+    // Percent-encoded, keeping '/', so that '#', '?' and '%' in names survive.
+    std::string url = "http://127.0.0.1:" + std::to_string(fMainPort) + "/virtualContent";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char c : picture) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::strchr("/-._~", c)) {
+            url += c;
+        } else {
+            url += '%';
+            url += kHex[byte >> 4];
+            url += kHex[byte & 0xF];
+        }
+    }
+    return url;
+}

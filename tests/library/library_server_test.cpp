@@ -1,0 +1,487 @@
+// The library server's protocol, spoken to by curl and checked by xmllint, with a stand-in for the program.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "base/message/qk_message.h"
+#include "library/content_library_server.h"
+#include "library/library_host.h"
+#include "tests/support/project_paths.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+/// Answers the server's questions as a test sets them, and records what the server asked of it.
+class StandInHost : public LibraryHost {
+public:
+    bool ConfirmDelete() override { return Record("confirm"), fYes; }
+    std::optional<std::string> AskFolderName(const std::string&) override {
+        Record("name");
+        const std::lock_guard lock(fLock);
+        return fName;
+    }
+    bool AskAddToMyLibrary() override { return Record("addInstead"), fYes; }
+    void WarnProjectReadOnly() override { Record("readOnly"); }
+    void WarnFolderExists() override { Record("exists"); }
+    std::vector<std::string> ChooseFiles() override { return Record("choose"), std::vector<std::string>(); }
+    void AddToStory(const std::string& path) override { Record("add " + path); }
+    void OpenAddress(const std::string& url) override { Record("open " + url); }
+    void RevealFile(const std::string& path) override { Record("reveal " + path); }
+    void PreviewSound(const std::string& path) override { Record("sound " + path); }
+    bool IsInsideWindow(int x, int y) override { return x >= 0 && y >= 0 && x <= 400 && y <= 300; }
+    void WarnNoPort() override { Record("noPort"); }
+
+    std::vector<std::string> Calls() {
+        const std::lock_guard lock(fLock);
+        return fCalls;
+    }
+
+    /// The name typed for the next new folder; nothing cancels.
+    void Name(std::optional<std::string> name) {
+        const std::lock_guard lock(fLock);
+        fName = std::move(name);
+    }
+
+    std::atomic<bool> fYes = true;
+
+private:
+    void Record(const std::string& call) {
+        const std::lock_guard lock(fLock);
+        fCalls.push_back(call);
+    }
+    std::mutex fLock;
+    std::vector<std::string> fCalls;
+    std::optional<std::string> fName;
+};
+
+/// A port that nothing listens on now, in the upper range.
+unsigned short SomeFreePort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+struct Reply {
+    int status = 0;
+    std::string body;
+};
+
+class LibraryServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { Start(); }
+
+    void Start(const std::string& mapText = {}) {
+        if (!mapText.empty())
+            fPrefs.Write("LibraryMap.txt", mapText);
+        ZephraContentLibraryCommands::Settings settings;
+        settings.prefsFolder = fPrefs.Path();
+        settings.resourceFolder = BuildPath("resources");
+        settings.firstPort = SomeFreePort();
+        fServer = std::make_unique<ZephraContentLibraryCommands>(fHost, settings);
+        ASSERT_TRUE(fServer->Startup());
+    }
+
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(fServer->MainPort()); }
+
+    /// A request with the token, unless `withToken` is false; `extra` are further curl arguments.
+    Reply Get(const std::string& path, bool withToken = true, std::vector<std::string> extra = {}) {
+        std::vector<std::string> arguments = {"curl", "-s", "-o", "-", "-w", "\n%{http_code}", "--max-time", "20"};
+        if (withToken)
+            arguments.insert(arguments.end(), {"--cookie", "libraryToken=" + fServer->Token()});
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        arguments.push_back(Base() + path);
+        const ProgramResult result = RunProgram(arguments);
+        Reply reply;
+        const size_t last = result.output.rfind('\n');
+        reply.status = std::atoi(result.output.c_str() + last + 1);
+        reply.body = result.output.substr(0, last);
+        return reply;
+    }
+
+    /// A command, its variables sent as a form; the body must be well-formed XML.
+    std::string Command(const std::string& op, const std::vector<std::pair<std::string, std::string>>& vars = {}) {
+        std::vector<std::string> extra = {"--data-urlencode", "op=" + op};
+        for (const auto& [name, value] : vars)
+            extra.insert(extra.end(), {"--data-urlencode", name + "=" + value});
+        const Reply reply = Get("/apps/qks/api.py", true, extra);
+        EXPECT_EQ(reply.status, 200) << op;
+        EXPECT_TRUE(IsWellFormed(reply.body)) << op << ": " << reply.body;
+        return reply.body;
+    }
+
+    bool IsWellFormed(const std::string& xml) {
+        const std::string file = fPrefs.Write("reply.xml", xml);
+        return RunProgram({"xmllint", "--noout", file}).status == 0;
+    }
+
+    void WaitForLongPoll() {
+        for (int attempt = 0; attempt < 600 && !fServer->LongPollWaiting(); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(fServer->LongPollWaiting());
+    }
+
+    std::string MapOnDisk() { return ReadWholeFile(fPrefs.Path("LibraryMap.txt")); }
+
+    TempDir fPrefs;
+    TempDir fFiles;
+    StandInHost fHost;
+    std::unique_ptr<ZephraContentLibraryCommands> fServer;
+};
+
+/// A library map file's text: folders given by their whole keys, each with its files.
+std::string MapText(const std::vector<std::pair<std::string, std::vector<std::string>>>& folders) {
+    QK_Message root;
+    for (const auto& [key, files] : folders) {
+        QK_Message* parent = &root;
+        for (size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1))
+            parent = parent->GetOrAddMessage(key.substr(0, slash).c_str());
+        QK_Message* folder = parent->GetOrAddMessage(key.c_str());
+        for (const std::string& file : files)
+            folder->Set(file.c_str(), "");
+    }
+    TempDir scratch;
+    EXPECT_TRUE(root.Save(scratch.Path("map.txt").c_str()));
+    return ReadWholeFile(scratch.Path("map.txt"));
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(LibraryServerTest, ListensOnLoopbackOnlyAndChecksTokenAndHost) {
+    const std::string listening = RunProgram({"ss", "-ltnH", "sport = :" + std::to_string(fServer->MainPort())}).output;
+    EXPECT_NE(listening.find("127.0.0.1:" + std::to_string(fServer->MainPort())), std::string::npos) << listening;
+    EXPECT_EQ(Count(listening, "LISTEN"), 1u) << listening;
+
+    const std::string command = "/apps/qks/api.py?op=poll";
+    EXPECT_EQ(Get(command).status, 200);
+    EXPECT_EQ(Get(command, false).status, 403);
+    EXPECT_EQ(Get(command, false, {"--cookie", "libraryToken=00000000000000000000000000000000"}).status, 403);
+    EXPECT_EQ(Get(command + "&token=" + fServer->Token(), false).status, 200);
+    EXPECT_EQ(Get(command, true, {"-H", "Host: evil.example:80"}).status, 403);
+    EXPECT_EQ(Get("/assets/search.png", false).status, 403);
+    EXPECT_EQ(Get("/virtualContent/etc/passwd", false).status, 403);
+    // The page itself needs neither.
+    const Reply page = Get("/Dojo_1.9.1/ContentLibrary/ContentLibrary.html", false);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("ContentLibrary.js"), std::string::npos);
+    EXPECT_EQ(fServer->Token().size(), 32u);
+}
+
+TEST_F(LibraryServerTest, TakesTheNextPortWhenTheFirstIsTaken) {
+    const unsigned short taken = fServer->MainPort();
+    StandInHost host;
+    ZephraContentLibraryCommands::Settings settings;
+    settings.prefsFolder = fPrefs.Path();
+    settings.resourceFolder = BuildPath("resources");
+    settings.firstPort = taken;
+    settings.fallbackPort = SomeFreePort();
+    ZephraContentLibraryCommands second(host, settings);
+    ASSERT_TRUE(second.Startup());
+    EXPECT_NE(second.MainPort(), taken);
+    EXPECT_GE(second.MainPort(), settings.fallbackPort);
+    EXPECT_NE(second.PageAddress().find(":" + std::to_string(second.MainPort()) + "/"), std::string::npos);
+
+    // With every port taken it warns and does not start.
+    settings.firstPort = taken;
+    settings.fallbackPort = 65535;
+    ZephraContentLibraryCommands third(host, settings);
+    EXPECT_FALSE(third.Startup());
+    EXPECT_EQ(host.Calls(), std::vector<std::string>{"noPort"});
+}
+
+TEST_F(LibraryServerTest, ListingsAreWellFormedAndInInsertionOrder) {
+    fServer.reset();
+    std::vector<std::string> many;
+    for (int i = 499; i >= 0; --i)
+        many.push_back("/pics/file" + std::to_string(i) + ".png");
+    Start(MapText(
+        {{"My Library", {"/odd/amp&amp<angle>'s.png", "/odd/bad\xff\xfe.png", "/odd/ctl\x01.png", "/odd/ok.png"}},
+         {"My Library/Big", many}}));
+
+    const std::string big = Command("scanFolder", {{"id", "My Library/Big"}});
+    EXPECT_EQ(Count(big, "<Item "), 500u);
+    EXPECT_LT(big.find("file499.png"), big.find("file0.png"));
+    EXPECT_EQ(big.rfind("<?xml", 0), 0u);
+
+    const std::string top = Command("scanFolder", {{"id", "My Library"}});
+    EXPECT_NE(top.find(R"(<Folder id="My Library/Big" label="Big" segmentId="" thumbnail=""/>)"), std::string::npos);
+    // Names that XML cannot carry are left out; the others are escaped.
+    EXPECT_EQ(Count(top, "<Item "), 2u) << top;
+    EXPECT_NE(top.find("amp&amp;amp&lt;angle&gt;&apos;s.png"), std::string::npos) << top;
+
+    const std::string category = Command("scanCategory", {{"id", "currentproject"}});
+    EXPECT_LT(category.find("Current Project"), category.find("My Library"));
+}
+
+TEST_F(LibraryServerTest, ProjectFoldersAndThumbnails) {
+    auto project = std::make_unique<QK_Message>();
+    auto page = std::make_unique<QK_Message>();
+    page->Set("Name", "Opening");
+    const std::string picture =
+        fFiles.Write("a #1%.png", ReadWholeFile(BuildPath("resources/Library RSRC/search.png")));
+    page->Set("1", picture.c_str());
+    page->Set("BM__1", "");
+    project->Set("1", std::move(page));
+    project->Set("2", "/elsewhere/song.wav");
+    fServer->SetProjectMap(std::move(project));
+
+    const std::string root = Command("scanFolder", {{"id", "Current Project"}});
+    EXPECT_NE(root.find(R"(<Folder id="Current Project/Scene 1" label="Opening")"), std::string::npos) << root;
+    EXPECT_NE(root.find("AudioIcon.png"), std::string::npos);
+    const std::string scene = Command("scanFolder", {{"id", "Current Project/Scene 1"}});
+    const std::string encoded = "a%20%231%25.png";
+    ASSERT_NE(scene.find(encoded), std::string::npos) << scene;
+    EXPECT_EQ(Command("scanFolder", {{"id", "Current Project/Scene 7"}}).find("<Item"), std::string::npos);
+
+    // The listed picture is served with a header; a file that no map lists is not.
+    const size_t start = scene.find("/virtualContent");
+    const std::string url = scene.substr(start, scene.find('"', start) - start);
+    const Reply thumbnail = Get(url, true, {"-D", "-"});
+    EXPECT_NE(thumbnail.body.find("Content-Type: image/png"), std::string::npos);
+    EXPECT_NE(thumbnail.body.find("Content-Length: "), std::string::npos);
+    EXPECT_NE(thumbnail.body.find(ReadWholeFile(picture)), std::string::npos);
+    const Reply other = Get("/virtualContent" + BuildPath("resources/KeyBindings.json"));
+    EXPECT_EQ(other.body, ReadWholeFile(BuildPath("resources/missing_img.png")));
+
+    EXPECT_EQ(Get("/assets/catIconcurrentprojectSelected.png").body,
+              ReadWholeFile(BuildPath("resources/Library RSRC/catIconcurrentprojectSelected.png")));
+    EXPECT_EQ(Get("/assets/x/search.png").body, ReadWholeFile(BuildPath("resources/Library RSRC/missing_img.png")));
+}
+
+TEST_F(LibraryServerTest, SearchFindsNamesIgnoringCase) {
+    fServer.reset();
+    Start(MapText({{"My Library", {}}, {"My Library/Trees", {"/a/Oak.png", "/a/pine.png"}}}));
+    struct Case {
+        const char* key;
+        size_t items;
+        size_t folders;
+    };
+    for (const Case& c :
+         {Case{"OAK", 1, 0}, Case{"oak pine", 2, 0}, Case{"oak  pine", 1, 0}, Case{" oak", 0, 0}, Case{"tree", 0, 1}}) {
+        const std::string found = Command("search", {{"key", c.key}});
+        EXPECT_EQ(Count(found, "<Item "), c.items) << c.key;
+        EXPECT_EQ(Count(found, "<Folder "), c.folders) << c.key;
+        EXPECT_NE(found.find(R"(<OK op="search" more="false")"), std::string::npos);
+    }
+    EXPECT_EQ(Command("continueSearch").find("<Item"), std::string::npos);
+}
+
+TEST_F(LibraryServerTest, FoldersChangeTheMapOnDiskAtOnce) {
+    fHost.Name("Props");
+    EXPECT_NE(Command("addFolderClick", {{"folderId", "My Library"}}).find(R"(id="My Library/Props")"),
+              std::string::npos);
+    EXPECT_NE(MapOnDisk().find("My Library/Props"), std::string::npos);
+    fHost.Name("Trees");
+    Command("addFolderClick", {{"folderId", "My Library/Props"}});
+    // Names that would break the ids make nothing.
+    for (const char* bad : {"", "a/b", "x::y"}) {
+        fHost.Name(bad);
+        EXPECT_EQ(Command("addFolderClick", {{"folderId", "My Library"}}).find("<Folder"), std::string::npos) << bad;
+    }
+
+    const std::string before = MapOnDisk();
+    for (const char* into : {"My Library/Props", "My Library/Props/Trees"})
+        EXPECT_NE(Command("moveItemsToFolder", {{"folderId", into}, {"id", "My Library/Props"}}).find("<Cancel"),
+                  std::string::npos);
+    EXPECT_EQ(MapOnDisk(), before);
+
+    // A moved folder's sub-folders are re-keyed at once, and reachable.
+    fHost.Name("Shelf");
+    Command("addFolderClick", {{"folderId", "My Library"}});
+    EXPECT_NE(Command("moveItemsToFolder", {{"folderId", "My Library/Shelf"}, {"id", "My Library/Props"}}).find("<OK"),
+              std::string::npos);
+    EXPECT_NE(Command("scanFolder", {{"id", "My Library/Shelf/Props"}}).find(R"(id="My Library/Shelf/Props/Trees")"),
+              std::string::npos);
+    EXPECT_NE(MapOnDisk().find("My Library/Shelf/Props/Trees"), std::string::npos);
+
+    // Deleting asks; "no" keeps it, and deleting the top folder or nothing answers Cancel.
+    fHost.fYes = false;
+    EXPECT_NE(Command("delItem", {{"id", "My Library/Shelf"}}).find("<Cancel"), std::string::npos);
+    fHost.fYes = true;
+    EXPECT_NE(Command("delItem", {{"id", "My Library/Shelf"}}).find("<OK"), std::string::npos);
+    EXPECT_EQ(MapOnDisk().find("Shelf"), std::string::npos);
+    EXPECT_NE(Command("delItem", {{"id", "My Library"}}).find("<Cancel"), std::string::npos);
+}
+
+TEST_F(LibraryServerTest, AnUnreadableMapIsKeptAside) {
+    fServer.reset();
+    std::string damaged = MapText({{"My Library", {"/a/b.png"}}});
+    damaged.resize(damaged.size() / 2);
+    Start(damaged);
+    EXPECT_EQ(ReadWholeFile(fPrefs.Path("LibraryMap.txt.unreadable")), damaged);
+    fHost.Name("New");
+    Command("addFolderClick", {{"folderId", "My Library"}});
+    EXPECT_EQ(ReadWholeFile(fPrefs.Path("LibraryMap.txt.unreadable")), damaged);
+    // A map without the top folder gets one.
+    fServer.reset();
+    Start(MapText({{"Meine Bibliothek", {"/a/b.png"}}}));
+    EXPECT_NE(Command("scanCategory", {{"id", "currentproject"}}).find("My Library"), std::string::npos);
+    EXPECT_NE(Command("addFolderClick", {{"folderId", "My Library"}}).find(R"(id="My Library/New")"),
+              std::string::npos);
+}
+
+TEST_F(LibraryServerTest, ActsOnlyOnListedFilesAndWebAddresses) {
+    fServer.reset();
+    Start(MapText({{"My Library", {"/a/listed.png"}}}));
+    const std::string listed = "\"My Library\"::/a/listed.png";
+    Command("addItem", {{"id", listed}});
+    Command("doubleClickItem", {{"id", "\"My Library\"::/etc/passwd"}});
+    Command("showInFinder", {{"id", listed}});
+    Command("showInFinder", {{"id", "/etc"}});
+    Command("itemDragStart", {{"id", listed}});
+    EXPECT_NE(Command("itemDragEnd", {{"x", "10"}, {"y", "10"}}).find("<Cancel"), std::string::npos);
+    EXPECT_NE(Command("itemDragEnd", {{"x", "900"}, {"y", "10"}}).find("<OK"), std::string::npos);
+    Command("openUrl", {{"id", "file:///etc/passwd"}});
+    Command("openUrl", {{"id", "https://example.org/"}});
+    EXPECT_EQ(fHost.Calls(), (std::vector<std::string>{"add /a/listed.png", "reveal /a/listed.png", "add /a/listed.png",
+                                                       "open https://example.org/"}));
+}
+
+TEST_F(LibraryServerTest, StateFilesAreOnlyPlainXmlNames) {
+    Command("saveState", {{"xml", "<state/>"}});
+    EXPECT_EQ(ReadWholeFile(fPrefs.Path("LibraryState.xml")), std::string("<state/>\0", 9));
+    for (const char* name : {"LibraryMap.txt", "../outside.xml", ".xml", "settings"})
+        Command("writeXMLDocument", {{"file", name}, {"xml", "x"}});
+    EXPECT_EQ(MapOnDisk().find('x'), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(fPrefs.Path("settings")));
+    Command("writeXMLDocument", {{"file", "Layout.xml"}, {"xml", "<a/>"}});
+    EXPECT_TRUE(std::filesystem::exists(fPrefs.Path("Layout.xml")));
+}
+
+TEST_F(LibraryServerTest, LongPollAnswersChangesAndEndsAtShutDown) {
+    // A change made while nobody waits is answered at once.
+    fServer->ProjectChanged(nullptr);
+    EXPECT_NE(Command("longPoll").find(R"(<RefreshItem id="Current Project"/>)"), std::string::npos);
+
+    std::string answer;
+    std::thread waiter([&] { answer = Command("longPoll"); });
+    WaitForLongPoll();
+    // A second one while the first waits gets no reply at all.
+    EXPECT_EQ(Get("/apps/qks/api.py?op=longPoll").body, "");
+    fServer->SetProjectMap(nullptr);
+    waiter.join();
+    EXPECT_NE(answer.find("RefreshItem"), std::string::npos);
+    EXPECT_NE(answer.find(R"(which="collapse")"), std::string::npos);
+
+    std::thread last([&] { answer = Command("longPoll"); });
+    WaitForLongPoll();
+    fServer->Shutdown();
+    last.join();
+    EXPECT_NE(answer.find(R"(<LongPoll continue="false"/>)"), std::string::npos);
+}
+
+TEST_F(LibraryServerTest, FilterSearchParamsReplacesTheSoftwareValues) {
+    const Reply reply = Get("/apps/qks/api.py", true,
+                            {"--data-urlencode", "op=filterSearchParams", "--data-urlencode",
+                             "params=<a>\n  <label>Software</label>\n<values>x</values>\n<b>"});
+    EXPECT_EQ(reply.body,
+              "<a>\n  <label>Software</label>\n<values>Zephra Studio~Zephra Studio|Wavefront "
+              "OBJ~Wavefront OBJ</values>\n<b>\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LibraryServerTest, ThePageShowsTheTreeThumbnailsAndNamesAsText) {
+    const std::string png = ReadWholeFile(BuildPath("resources/Library RSRC/search.png"));
+    const std::string odd = fFiles.Write("a #1%.png", png);
+    const std::string markup = fFiles.Write("<img src=x onerror=alert(1)>.png", png);
+    const std::string plain = fFiles.Write("plain.png", png);
+    fServer.reset();
+    Start(MapText({{"My Library", {odd, markup, plain}}, {"My Library/Props", {}}}));
+
+    TempDir profile;
+    ProgramResult page;
+    std::thread browser([&] {
+        page =
+            RunProgram({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--user-data-dir=" + profile.Path(),
+                        "--virtual-time-budget=20000", "--dump-dom", fServer->PageAddress()});
+    });
+    // Once the page has built its tree it waits in a long poll. The browser writes the page out when nothing is
+    // loading any more, so the server then ends that long poll by shutting down.
+    WaitForLongPoll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    fServer->Shutdown();
+    browser.join();
+    const std::string& dom = page.output;
+    ASSERT_NE(dom.find(R"(data-ready="true")"), std::string::npos) << dom;
+    EXPECT_NE(dom.find(">Current Project<"), std::string::npos);
+    EXPECT_NE(dom.find(">My Library<"), std::string::npos);
+    EXPECT_NE(dom.find(">Props<"), std::string::npos) << "My Library is expanded";
+    EXPECT_NE(dom.find(">a #1%.png<"), std::string::npos);
+    EXPECT_NE(dom.find("&lt;img src=x onerror=alert(1)&gt;.png"), std::string::npos) << "the name shows as text";
+    EXPECT_EQ(dom.find("<img src=\"x\""), std::string::npos);
+    // Every picture loaded: the three thumbnails, the folder icons and the buttons.
+    EXPECT_EQ(Count(dom, "broken"), 0u) << dom;
+    EXPECT_GE(Count(dom, "class=\"shown\""), 3u + 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LibraryServerTest, EightClientsWorkWhileTheProjectChanges) {
+    fHost.Name("Busy");
+    Command("addFolderClick", {{"folderId", "My Library"}});
+    std::vector<std::thread> clients;
+    std::atomic<int> wellFormed = 0;
+    for (int client = 0; client < 8; ++client) {
+        clients.emplace_back([&, client] {
+            for (int round = 0; round < 4; ++round) {
+                const char* ops[] = {"scanFolder", "search", "queryItemOps", "scanCategory"};
+                const std::string op = ops[(client + round) % 4];
+                const Reply reply = Get("/apps/qks/api.py?op=" + op + "&id=Current%20Project&key=pic");
+                wellFormed += reply.status == 200 && reply.body.rfind("<?xml", 0) == 0;
+            }
+        });
+    }
+    std::thread waiter([&] { Command("longPoll"); });
+    for (int change = 0; change < 200; ++change) {
+        auto project = std::make_unique<QK_Message>();
+        project->Set("1", ("/pics/pic" + std::to_string(change) + ".png").c_str());
+        fServer->ProjectChanged(std::move(project));
+    }
+    for (std::thread& client : clients)
+        client.join();
+    waiter.join();
+    EXPECT_EQ(wellFormed, 8 * 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LibraryServerTest, DroppedFilesOfImportableTypesJoinTheSelectedFolder) {
+    fHost.Name("Drops");
+    Command("addFolderClick", {{"folderId", "My Library"}});
+    Command("queryItemOps", {{"id", "My Library/Drops"}});
+    fServer->AddToUserLibrary({"/a/one.png", "/a/two.TXT", "/a/folder", "/a/three.JPG"}, {"png", "jpg"});
+    const std::string listed = Command("scanFolder", {{"id", "My Library/Drops"}});
+    EXPECT_EQ(Count(listed, "<Item "), 2u) << listed;
+    EXPECT_NE(listed.find("one.png"), std::string::npos);
+    EXPECT_NE(listed.find("three.JPG"), std::string::npos);
+    EXPECT_NE(Command("longPoll").find(R"(<RefreshItem id="My Library/Drops"/>)"), std::string::npos);
+    EXPECT_NE(MapOnDisk().find("/a/three.JPG"), std::string::npos);
+}
+
+}  // namespace
