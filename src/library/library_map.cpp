@@ -55,11 +55,9 @@ void LibraryMap::Load() {
     fRoot.ClearKeys();
     struct stat info {};
     if (::stat(fFile.c_str(), &info) == 0 && info.st_size > 0) {
-        QK_FileStream stream;
-        const bool opened = stream.Open(fFile.c_str(), true) == kResultOk;
-        if (!opened || !fRoot.Load(&stream)) {
+        // A map that cannot be read whole is kept aside rather than overwritten by what could be read of it.
+        if (fRoot.Load(fFile.c_str()) != QK_Message::FileLoad::kRead) {
             fRoot.ClearKeys();
-            stream.Close();
             const std::string aside = fFile + ".unreadable";
             std::rename(fFile.c_str(), aside.c_str());
         }

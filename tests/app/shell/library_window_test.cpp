@@ -93,7 +93,7 @@ TEST_F(LibraryWindow, AListedItemIsAddedToTheStoryAndDeletedOnlyAfterYes) {
     EXPECT_NE(run("delItem", picture).find(R"(<OK op="delItem")"), std::string::npos);
     EXPECT_EQ(fAlerts->Take().size(), 2u);
     QK_Message saved;
-    ASSERT_TRUE(saved.Load(QK_App::gApp->PrefsDir().Child("LibraryMap.txt")));
+    ASSERT_EQ(saved.Load(QK_App::gApp->PrefsDir().Child("LibraryMap.txt")), QK_Message::FileLoad::kRead);
     EXPECT_EQ(saved.GetMessage("My Library")->CountKeys(), 0);
     Send(Msg::ToggleLibrary);
 }
