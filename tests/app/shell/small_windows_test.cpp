@@ -192,8 +192,9 @@ TEST_F(SmallWindows, AProgressLayerShowsOverTheEditViewAndGoesWhenTheWorkIsDone)
         GenericProgressProc(true, 1);
         EXPECT_EQ(GenericProgress::This, nullptr);
         GenericProgressProc(true, 1);  // With none showing, nothing happens.
-        Settle();
-        EXPECT_NE(ColorOnScreen({&Window(), corner + QK_Point(6, 60)}), shown) << "it is still on the screen";
+        // The screen shows the repaint once the display has drawn it, which takes longer on a busy machine.
+        EXPECT_TRUE(WaitFor([&] { return ColorOnScreen({&Window(), corner + QK_Point(6, 60)}) != shown; }))
+            << "it is still on the screen";
     }
 }
 
