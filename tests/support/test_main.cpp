@@ -7,6 +7,9 @@
 /// Where the thread sanitizer finds what it passes over (sanitizer_defaults.cpp).
 extern "C" const char* kThreadSanitizerOptions;
 
+/// What the leak check passes over in the programs that a test starts, which lack the test programs' own list.
+constexpr const char* kLeakSanitizerOptions = "suppressions=" PANELVIA_SOURCE_DIR "/tests/support/leak_sanitizer.supp";
+
 int main(int argc, char** argv) {
     // However a test program is started, it never sees the user's own folders or secrets.
     const TempDir home;
@@ -16,6 +19,9 @@ int main(int argc, char** argv) {
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 #if defined(__SANITIZE_THREAD__)
     setenv("TSAN_OPTIONS", kThreadSanitizerOptions, 0);
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+    setenv("LSAN_OPTIONS", kLeakSanitizerOptions, 0);
 #endif
 
     testing::InitGoogleMock(&argc, argv);

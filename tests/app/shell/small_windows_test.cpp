@@ -193,8 +193,9 @@ TEST_F(SmallWindows, AProgressLayerShowsOverTheEditViewAndGoesWhenTheWorkIsDone)
         EXPECT_EQ(GenericProgress::This, nullptr);
         GenericProgressProc(true, 1);  // With none showing, nothing happens.
         // The screen shows the repaint once the display has drawn it, which takes longer on a busy machine.
-        EXPECT_TRUE(WaitFor([&] { return ColorOnScreen({&Window(), corner + QK_Point(6, 60)}) != shown; }))
-            << "it is still on the screen";
+        EXPECT_TRUE(WaitFor([&] {
+            return ColorOnScreen({&Window(), corner + QK_Point(6, 60)}) != shown;
+        })) << "it is still on the screen";
     }
 }
 
