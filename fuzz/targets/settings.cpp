@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!message.Save(saved.c_str()))
         return 0;
     QK_Message again;
-    FUZZ_CHECK(again.Load(saved.c_str()));
+    // What was written whole must read back whole.
+    FUZZ_CHECK(again.Load(saved.c_str()) == QK_Message::FileLoad::kRead);
     FUZZ_CHECK(again.CountKeys() == message.CountKeys());
     return 0;
 }
