@@ -111,7 +111,8 @@ TEST(Encodings, PlatformNumbersConvertAndUnknownOnesPassBytesThrough) {
 }
 
 TEST(StringsOnStreams, ReadFixedAndTerminatedTexts) {
-    string_input in(std::string("ab\0cdefg", 8));
+    const std::string nul_inside("ab\0cdefg", 8);
+    string_input in(nul_inside);
     EXPECT_EQ(nio::read_string(in, 8, 0, true), "ab");
     string_input short_in("abcde");
     try {
@@ -123,7 +124,8 @@ TEST(StringsOnStreams, ReadFixedAndTerminatedTexts) {
     string_input sized("abcdefgh");
     EXPECT_EQ(nio::read_string(sized, 3, 5), "abc");
     EXPECT_EQ(sized.rest(), "fgh");  // the whole read size was consumed
-    string_input terminated(std::string("caf\x8E\0rest", 9));
+    const std::string with_nul("caf\x8E\0rest", 9);
+    string_input terminated(with_nul);
     EXPECT_EQ(nio::read_c(terminated, 0), "caf\xC3\xA9");
     EXPECT_EQ(terminated.rest(), "rest");
 }
