@@ -52,8 +52,12 @@ uint64_t advance(input& in, uint64_t count) {
     int64_t const here = in.tell();
     if (here >= 0 && in.seek(uint64_t(here) + count))
         return count;
+    return skip(in, count);
+}
+
+uint64_t skip(input& in, uint64_t count, size_t chunk) {
     infinite_output sink;
-    return copy(in, sink, int64_t(count), kCopyChunk);
+    return copy(in, sink, int64_t(count), chunk);
 }
 
 uint64_t skip_chars(input& in, uint64_t count) {

@@ -19,6 +19,8 @@ void fill(output& out, uint64_t count, char byte, size_t chunk = kCopyChunk);
 void fill_chars(output& out, uint64_t count, char byte);
 /// Skips `count` bytes, by seeking where the input can; returns how many there were.
 uint64_t advance(input& in, uint64_t count);
+/// Reads and drops up to `count` bytes in pieces of `chunk`; returns how many there were.
+uint64_t skip(input& in, uint64_t count, size_t chunk = kCopyChunk);
 /// Reads and drops up to `count` bytes a byte at a time; returns how many there were.
 uint64_t skip_chars(input& in, uint64_t count);
 
