@@ -6,6 +6,7 @@
 
 #include "archive/codec/bzip2_output.h"
 #include "archive/fs/file.h"
+#include "archive/generic/handles.h"
 #include "archive/generic/listener.h"
 #include "archive/generic/reader.h"
 #include "archive/stage/bzip2_stage.h"
@@ -68,23 +69,7 @@ private:
     std::unique_ptr<input> fOpen;
 };
 
-class reader_interface {
-public:
-    reader_interface(nio::input& in, bool sequential, bool option = false)
-        : fReader(std::make_unique<reader>(in, sequential, option)) {}
-    generic::reader* operator->() { return fReader.get(); }
-
-private:
-    std::unique_ptr<reader> fReader;
-};
-
-class decoder_interface {
-public:
-    explicit decoder_interface(nio::input& in) : fDecoder(std::make_unique<decoder>(in)) {}
-    generic::decoder* operator->() { return fDecoder.get(); }
-
-private:
-    std::unique_ptr<decoder> fDecoder;
-};
+using reader_interface = generic::reader_handle<reader>;
+using decoder_interface = generic::decoder_handle<decoder>;
 
 }  // namespace bz2
