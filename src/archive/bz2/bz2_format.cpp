@@ -74,11 +74,4 @@ nio::input* decoder::open(const generic::data& locator) {
     return fOpen.get();
 }
 
-void decoder::close() {
-    if (!fOpen)
-        return;
-    std::unique_ptr<input> item = std::move(fOpen);
-    item->end();
-}
-
 }  // namespace bz2

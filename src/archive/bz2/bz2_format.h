@@ -58,15 +58,11 @@ private:
 };
 
 /// Opens the stream at the position the reader gave.
-class decoder : public generic::decoder {
+class decoder : public generic::item_decoder<input> {
 public:
-    using generic::decoder::decoder;
+    using generic::item_decoder<input>::item_decoder;
 
     nio::input* open(const generic::data& locator) override;
-    void close() override;
-
-private:
-    std::unique_ptr<input> fOpen;
 };
 
 using reader_interface = generic::reader_handle<reader>;

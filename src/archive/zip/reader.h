@@ -29,15 +29,11 @@ private:
 };
 
 /// Opens one item by the offset of its local header, for random access.
-class decoder : public generic::decoder {
+class decoder : public generic::item_decoder<input> {
 public:
-    using generic::decoder::decoder;
+    using generic::item_decoder<input>::item_decoder;
 
     nio::input* open(const generic::data& locator) override;
-    void close() override;
-
-private:
-    std::unique_ptr<input> fOpen;
 };
 
 using reader_interface = generic::reader_handle<reader>;
