@@ -28,8 +28,19 @@ endif()
 
 set(PANELVIA_SANITIZERS "" CACHE STRING "Comma-separated list for -fsanitize")
 if(PANELVIA_SANITIZERS)
-    add_compile_options(-fsanitize=${PANELVIA_SANITIZERS} -fno-sanitize-recover=all -Wno-maybe-uninitialized)
+    add_compile_options(-fsanitize=${PANELVIA_SANITIZERS} -fno-sanitize-recover=all)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-maybe-uninitialized)
+    else()
+        add_compile_options(-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/sanitizer_ignorelist.txt)
+    endif()
     add_link_options(-fsanitize=${PANELVIA_SANITIZERS})
+endif()
+
+# Coverage for libFuzzer in every library; only the programs in fuzz/ link its main.
+option(PANELVIA_FUZZ "Build the fuzz targets in fuzz/ (clang only)" OFF)
+if(PANELVIA_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 find_program(CCACHE_PROGRAM ccache)

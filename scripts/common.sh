@@ -36,3 +36,16 @@ configure() {
     [[ $1 == default ]] || build+=-$1
     [[ -f $build/build.ninja ]] || cmake -S "$root" --preset "$1"
 }
+
+# with_locale NAME COMMAND...: runs the command under a locale such as de_DE.UTF-8. The locale is compiled into
+# build-locales/ and found through LOCPATH, so that it needs neither root nor the system's list of locales.
+with_locale() {
+    local name=$1 folder=$root/build-locales
+    shift
+    if [[ ! -d $folder/$name ]]; then
+        mkdir -p "$folder"
+        # localedef fails on mere warnings about the locale's sources; what counts is that it wrote the locale.
+        localedef -i "${name%%.*}" -f "${name#*.}" "$folder/$name" || [[ -f $folder/$name/LC_CTYPE ]]
+    fi
+    LOCPATH=$folder LANG=$name LC_ALL=$name "$@"
+}

@@ -56,4 +56,22 @@ void CopyingManyLayersOverFewer(benchmark::State& state) {
 }
 BENCHMARK(CopyingManyLayersOverFewer)->Iterations(3);
 
+/// The text of a document whose metadata holds `keys` keys, as settings and scripts may leave it.
+std::string TextWithMetadata(int keys) {
+    VexoDoc doc;
+    for (int index = 0; index < keys; ++index)
+        doc.Metadata()->Set(("key" + std::to_string(index)).c_str(), index);
+    return DocumentText(doc);
+}
+
+/// Ten times the keys should take at most fifteen times as long: finding a key is not a search of the others.
+void LoadingManyMetadataKeysOverFewer(benchmark::State& state) {
+    const std::string many = TextWithMetadata(40'000);
+    const std::string fewer = TextWithMetadata(4'000);
+    ReportRatio(
+        state, [&] { benchmark::DoNotOptimize(ReadDocument(many)); },
+        [&] { benchmark::DoNotOptimize(ReadDocument(fewer)); });
+}
+BENCHMARK(LoadingManyMetadataKeysOverFewer)->Iterations(5);
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/vexo_globals.h"
 
 #include "base/io/qk_secure_access.h"
+#include "base/thread/main_thread.h"
 #include "engine/setting.h"
 #include "engine/style/m_brush.h"
 
@@ -230,4 +231,8 @@ std::span<const Setting> EngineSettings() {
 
 bool VexoGlobals::EditableFilesDirSecIsValid() {
     return EditableFilesDirSec && !EditableFilesDirSec->SerializedSecurityInfo().IsEmpty();
+}
+
+bool VexoGlobals::IsEditedDocument(const VexoDoc* doc) {
+    return doc && QK_IsMainThread() && doc == CurrentDocument;
 }

@@ -48,6 +48,9 @@ public:
     static void LoadGlobals(QK_Message* prefs);
     static void SaveGlobals(QK_Message* prefs);
     static void FreeGlobals();
+    /// Whether `doc` is the main window's document. Only the main thread can answer yes: other threads render copies,
+    /// and do not read CurrentDocument, which closing a document sets at any time.
+    static bool IsEditedDocument(const VexoDoc* doc);
 
     /// If no file is at `path`, looks for one of that name, perhaps by asking the user, and updates `path`.
     /// `documentPath`, which may be null, is the document being read.

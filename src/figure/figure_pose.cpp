@@ -28,6 +28,34 @@ FigurePose Shifting(float x, float y, float z) {
     return pose;
 }
 
+/// How the parameters, each at the value that `valueOf` gives it, move the actor within its parent's space.
+template <class ValueOf>
+FigurePose Moving(const ZlkActor& actor, ValueOf valueOf) {
+    float turns[3] = {0, 0, 0};
+    float shift[3] = {0, 0, 0};
+    float scale = 1;
+    for (const auto& parm : actor.fParms) {
+        const float value = valueOf(*parm);
+        const int code = parm->GetCode();
+        if (code >= kZlkParmXRotate && code <= kZlkParmZRotate)
+            turns[code - kZlkParmXRotate] += value;
+        else if (code >= kZlkParmXTranslate && code <= kZlkParmZTranslate)
+            shift[code - kZlkParmXTranslate] += value;
+        else if (code == kZlkParmScale)
+            scale *= value;
+    }
+    const ZlkVertex& pivot = actor.fPivot;
+    FigurePose local = Shifting(-pivot.x, -pivot.y, -pivot.z);
+    FigurePose scaling;
+    for (int i = 0; i < 3; ++i)
+        scaling.m[i][i] = scale;
+    local = scaling.After(local);
+    // Turned about x first, then y, then z.
+    for (int axis = 0; axis < 3; ++axis)
+        local = Turning(axis, turns[axis]).After(local);
+    return Shifting(pivot.x + shift[0], pivot.y + shift[1], pivot.z + shift[2]).After(local);
+}
+
 }  // namespace
 
 ZlkVertex FigurePose::Turn(const ZlkVertex& v) const {
@@ -55,28 +83,13 @@ FigurePose FigurePose::After(const FigurePose& first) const {
 }
 
 FigurePose FigurePose::OfActor(const ZlkActor& actor, float frame) {
-    float turns[3] = {0, 0, 0};
-    float shift[3] = {0, 0, 0};
-    float scale = 1;
-    for (const auto& parm : actor.fParms) {
+    return Moving(actor, [frame](const ZlkParm& parm) {
         float value = 0;
-        parm->GetFrameValue(frame, &value);
-        const int code = parm->GetCode();
-        if (code >= kZlkParmXRotate && code <= kZlkParmZRotate)
-            turns[code - kZlkParmXRotate] += value;
-        else if (code >= kZlkParmXTranslate && code <= kZlkParmZTranslate)
-            shift[code - kZlkParmXTranslate] += value;
-        else if (code == kZlkParmScale)
-            scale *= value;
-    }
-    const ZlkVertex& pivot = actor.fPivot;
-    FigurePose local = Shifting(-pivot.x, -pivot.y, -pivot.z);
-    FigurePose scaling;
-    for (int i = 0; i < 3; ++i)
-        scaling.m[i][i] = scale;
-    local = scaling.After(local);
-    // Turned about x first, then y, then z.
-    for (int axis = 0; axis < 3; ++axis)
-        local = Turning(axis, turns[axis]).After(local);
-    return Shifting(pivot.x + shift[0], pivot.y + shift[1], pivot.z + shift[2]).After(local);
+        parm.GetFrameValue(frame, &value);
+        return value;
+    });
+}
+
+FigurePose FigurePose::AtRest(const ZlkActor& actor) {
+    return Moving(actor, [](const ZlkParm& parm) { return parm.RestValue(); });
 }

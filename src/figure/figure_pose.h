@@ -17,4 +17,6 @@ struct FigurePose {
 
     /// How the actor's parameters move it at a scene frame, within its parent's space.
     static FigurePose OfActor(const ZlkActor& actor, float frame);
+    /// The same with each parameter at its value without keys.
+    static FigurePose AtRest(const ZlkActor& actor);
 };

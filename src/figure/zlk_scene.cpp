@@ -197,7 +197,7 @@ int ZlkScene::EnumerateGeometry(ZlkGeometryEnumerator* enumerator, int flags, in
         std::vector<FigurePose> poses(figure->fActors.size());
         for (size_t i = 0; i < figure->fActors.size(); ++i) {
             const ZlkActor& actor = *figure->fActors[i];
-            const FigurePose local = FigurePose::OfActor(actor, fFrame);
+            const FigurePose local = fRestPose ? FigurePose::AtRest(actor) : FigurePose::OfActor(actor, fFrame);
             // Parents come first, so the parent's pose is known.
             poses[i] = actor.fParentIndex >= 0 ? poses[size_t(actor.fParentIndex)].After(local) : local;
 

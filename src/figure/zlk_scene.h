@@ -37,6 +37,9 @@ public:
 
     /// While it is on, each part is handed over as the box around its shape.
     void SetPreviewGeometry(bool on) { fPreview = on; }
+    /// While it is on, the figures are posed as they were made, with each parameter at its value without keys,
+    /// whatever the frame. No key changes that pose, so neither does saving keys into the file.
+    void SetRestPose(bool on) { fRestPose = on; }
     /// Hands the geometry of each part, posed at the current frame, to the enumerator; see ZlkGeometryFlags.
     int EnumerateGeometry(ZlkGeometryEnumerator* enumerator, int flags, int actorKinds);
 
@@ -60,5 +63,6 @@ private:
     std::vector<ZlkPath> fTextureFolders;  ///< For each texture, the folder of the file that named it.
     float fFrame = 0;
     bool fPreview = false;
+    bool fRestPose = false;
     std::string fError;
 };

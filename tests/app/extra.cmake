@@ -11,3 +11,11 @@ set_target_properties(pv_test_module PROPERTIES PREFIX "")
 target_link_libraries(pv_test_module PRIVATE PkgConfig::LUA)
 add_dependencies(app_tests pv_test_module)
 target_compile_definitions(app_tests PRIVATE PV_TEST_MODULE="$<TARGET_FILE:pv_test_module>")
+
+# A long day of random edits, 20,000 of them, in the program's own window; best run in a sanitizer's build. It is not
+# one of the tests, which run a short day.
+add_custom_target(long_edit
+    COMMAND "${CMAKE_COMMAND}" -E env PANELVIA_LONG_EDIT_ACTIONS=20000
+        "${PROJECT_SOURCE_DIR}/scripts/with-display" "$<TARGET_FILE:app_tests>" --gtest_filter=LongEdit.*
+    DEPENDS app_tests
+    USES_TERMINAL)

@@ -95,6 +95,20 @@ TEST_F(ZlkSceneTest, AKeyedParameterTurnsThePartAboutItsPivot) {
     EXPECT_FLOAT_EQ(bent.Named("base").fVertices[kFarCorner].x, 1);  // The parent stays.
 }
 
+TEST_F(ZlkSceneTest, AtRestEachParameterHasItsValueWithoutKeys) {
+    std::string arm = ArmFigureText();
+    arm.insert(arm.find("\"min\": -180"), "\"value\": -90, ");
+    ASSERT_EQ(fScene->ReadSceneFile(fFolder.Write("arm.zl3", arm).c_str(), 0, 0), 0) << fScene->LastError();
+    fScene->SetRestPose(true);
+    for (const float frame : {0.0f, 12.0f}) {
+        const ZlkVertex far = Pose(frame).Named("tip").fVertices[kFarCorner];
+        EXPECT_NEAR(far.x, 1.5f, 1e-5f) << frame;
+        EXPECT_NEAR(far.y, -1.0f, 1e-5f) << frame;
+    }
+    fScene->SetRestPose(false);
+    EXPECT_NEAR(Pose(12).Named("tip").fVertices[kFarCorner].y, 1.0f, 1e-5f);
+}
+
 TEST_F(ZlkSceneTest, PartsAndParametersAreFoundAsTheFileNamesThem) {
     ASSERT_EQ(fScene->ReadSceneFile(WriteArm().c_str(), 0, 0), 0);
     ZlkActor* tip = fScene->QueryActorByInternalName("Arm", "tip");

@@ -4,35 +4,8 @@
 
 #include "tests/support/temp_dir.h"
 
-/// Leaks that outside libraries make on purpose, in tables that live as long as the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n"
-           "leak:_dri.so\n"
-           "leak:libasound\n"
-           "leak:vorbis_info_init\n"
-           "leak:libdbus\n";
-}
-
-extern "C" const char* __lsan_default_options() {
-    return "print_suppressions=0";
-}
-
-/// Code that refuses absurd sizes must see an allocation fail, as it would without the sanitizer. The thread-local
-/// blocks of loaded libraries are not followed: with this C library the leak check at exit at times reads a stale
-/// entry of them and crashes, after a test that passed.
-extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1:intercept_tls_get_addr=0";
-}
-
-/// FFmpeg's threads share pictures through atomic reference counts, which TSan cannot see in a library built without
-/// it.
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:av_buffer_unref\n";
-}
-
-extern "C" const char* __ubsan_default_options() {
-    return "print_stacktrace=1";
-}
+/// Where the thread sanitizer finds what it passes over (sanitizer_defaults.cpp).
+extern "C" const char* kThreadSanitizerOptions;
 
 int main(int argc, char** argv) {
     // However a test program is started, it never sees the user's own folders or secrets.
@@ -41,6 +14,9 @@ int main(int argc, char** argv) {
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         unsetenv(name);
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+#if defined(__SANITIZE_THREAD__)
+    setenv("TSAN_OPTIONS", kThreadSanitizerOptions, 0);
+#endif
 
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();

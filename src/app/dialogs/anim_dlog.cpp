@@ -42,7 +42,7 @@ int FirstMessageOf(VexoExportFormatType type) {
 }
 
 bool MayOverwriteSequence(QK_Wnd* parent) {
-    constexpr int kStop = 0;
+    constexpr int kStop = 0;  // The index that the alert answers; the info counts its buttons from 1.
     QK_AlertInfo alert;
     alert.fKind = ALERT_WARNING;
     alert.fMessage = AppString(
@@ -55,7 +55,7 @@ bool MayOverwriteSequence(QK_Wnd* parent) {
     alert.fButton1 = AppString("/Dialogs/Animation/Stop=Stop");
     alert.fButton2 = AppString("/Dialogs/Animation/Overwrite=Overwrite");
     alert.fDefaultButton = -1;
-    alert.fCancelButton = kStop;
+    alert.fCancelButton = kStop + 1;
     return QK_DoAlert(parent, alert) != kStop;
 }
 

@@ -95,6 +95,14 @@ ImportAssetDlog::ImportAssetDlog(const char* assetPath, VexoDoc* doc, QK_Wnd* ow
 
 ImportAssetDlog::~ImportAssetDlog() {
     fAlive.reset();
+    // The window has ended the run, unless it was deleted without closing: then its progress view may be gone.
+    fProgress = nullptr;
+    fClosing = true;
+    EndRun();
+}
+
+void ImportAssetDlog::OnWindowEnding() {
+    fClosing = true;
     EndRun();
 }
 

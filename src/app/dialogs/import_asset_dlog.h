@@ -39,6 +39,8 @@ public:
 
     void HandleMessage(QK_Message* message) override;
     void OnEndDialog(int code) override;
+    /// Ends a run of snapshots while the progress view is still there.
+    void OnWindowEnding() override;
 
     // The frame range of a series, read and written by SetFrameRangeDlog.
     int fRangeStart = 0;
@@ -157,4 +159,5 @@ private:
     int fNextFrame = 0;
     int fSnapshotSize = 512;
     bool fCancelRequested = false;
+    bool fClosing = false;  ///< Nobody is there to answer an alert.
 };

@@ -133,9 +133,11 @@ void ImportAssetDlog::HandleResult(const Result& result) {
     if (!layer) {
         if (fProgress)
             std::exchange(fProgress, nullptr)->UpdateProgress(true, float(fSnapshotCount) / float(fSnapshotTotal));
-        QK_DoAlert(DialogWnd(), ALERT_WARNING,
-                   AppString("/Dialogs/ImportAssetDlog/ErrorLine1=An error prevented making an image from the scene."),
-                   nullptr, nullptr, AppString("/Strings/OK=OK"));
+        if (!fClosing)
+            QK_DoAlert(
+                DialogWnd(), ALERT_WARNING,
+                AppString("/Dialogs/ImportAssetDlog/ErrorLine1=An error prevented making an image from the scene."),
+                nullptr, nullptr, AppString("/Strings/OK=OK"));
         return FinishRun();
     }
     ++fSnapshotCount;

@@ -24,6 +24,7 @@ public:
     void ReadyToRun(const char* startupPath) override;
     /// A script given as the start-up file runs the program with nobody there to answer questions.
     static bool IsUnattendedStart(const char* startupPath);
+    bool RunsUnattended(const char* startupPath) const override { return IsUnattendedStart(startupPath); }
     void OnQuit() override;
     void HandleMessage(QK_Message* message) override;
     bool OptionTakesValue(const char* option) const override;

@@ -6,7 +6,9 @@
 #include "app/tools/script_interface.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/layer/switch/switch_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
+#include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 
 namespace {
@@ -53,7 +55,9 @@ VexoLayer* ScriptInterface::CreateNewLayer(int type) {
     if (!fDoc)
         return nullptr;
     VexoLayer* selected = fDoc->SelLayer();
-    GroupLayer* parent = selected ? AsGroup(selected->Parent()) : nullptr;
+    // A layer beside a page would be a page of its own: with a page selected, it goes on top in the page.
+    const bool intoPage = PlixUtils::IsPage(selected);
+    GroupLayer* parent = intoPage ? AsGroup(selected) : selected ? AsGroup(selected->Parent()) : nullptr;
     const int siblings = parent ? parent->CountLayers() : fDoc->CountLayers();
 
     std::unique_ptr<VexoLayer> created = VexoLayer::CreateLayer(type);
@@ -65,8 +69,9 @@ VexoLayer* ScriptInterface::CreateNewLayer(int type) {
     // Undo brings back the document as it was before the layer came.
     fDoc->PrepUndo(kWholeDocument, false);
     // Without a selected layer, this is the bottom of the document.
-    VexoLayer* layer = parent ? parent->InsertLayer(std::move(created), selected, true, true)
-                              : fDoc->InsertLayer(std::move(created), selected, true, true);
+    VexoLayer* layer = intoPage ? parent->AddLayer(std::move(created), true)
+                       : parent ? parent->InsertLayer(std::move(created), selected, true, true)
+                                : fDoc->InsertLayer(std::move(created), selected, true, true);
     layer->SetCurFrame(0);
     layer->SetCurFrame(fDoc->CurFrame());
     SetSelLayer(layer, false, true);
@@ -78,7 +83,10 @@ VexoLayer* ScriptInterface::DuplicateLayer(VexoLayer* layer) {
     // selection in that document.
     if (!layer || !fDoc || !fDoc->IsLayerValid(layer))
         return nullptr;
-    VexoLayer* copy = fDoc->DuplicateLayer(layer, true);
+    // A page's copy becomes the current page, which takes the camera over as the menu's Duplicate Scene does.
+    VexoLayer* copy = PlixUtils::IsPage(layer)
+                          ? PlixUtils::DuplicatePage(fDoc, PlixUtils::PageSwitch(fDoc)->LayerID(layer))
+                          : fDoc->DuplicateLayer(layer, true);
     fLayer = fDoc->SelLayer();
     RedrawPlix();
     AppHost::Current().Send(Msg::RefreshPanels);

@@ -1,5 +1,7 @@
 #include "app/view/plix_view.h"
 
+#include <cstdio>
+
 #include "app/app_host.h"
 #include "app/messages.h"
 #include "app/shell/alerts.h"
@@ -16,6 +18,7 @@
 #include "gfx/image/qk_image_ops.h"
 #include "gui/window/qk_cursor.h"
 #include "gui/window/qk_wnd.h"
+#include "script/host/qk_lua.h"
 
 namespace {
 
@@ -132,8 +135,15 @@ void PlixView::ReportOpenGLFailure() {
     if (!std::exchange(OpenGLInitFailure, false))
         return;
     VexoGlobals::OpenGLEnabled = false;
-    Warn(AppString("/Views/PlixView/OpenGLFailed1=It appears that OpenGL failed to initialize properly."),
-         AppString("/Views/PlixView/OpenGLFailed2=Please make sure your graphics card drivers are up-to-date."));
+    const char* headline =
+        AppString("/Views/PlixView/OpenGLFailed1=It appears that OpenGL failed to initialize properly.");
+    const char* advice =
+        AppString("/Views/PlixView/OpenGLFailed2=Please make sure your graphics card drivers are up-to-date.");
+    // A script run from the command line has nobody to press OK, and would never end.
+    if (QK_Lua::gSendOutputToStdout)
+        std::fprintf(stderr, "%s %s\n", headline, advice);
+    else
+        Warn(headline, advice);
 }
 
 void PlixView::InnerDraw() {

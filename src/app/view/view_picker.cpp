@@ -1,9 +1,9 @@
 #include "app/view/view_picker.h"
 
 #include <algorithm>
-#include <ranges>
 
 #include "app/view/view_painter.h"
+#include "base/util/in_reverse.h"
 #include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
@@ -286,7 +286,7 @@ int ViewPicker::Shape(QK_Point pt, int highestIndex, int tolerance) {
 M_Shape* ViewPicker::TopShapeIn(VexoLayer& layer, int highestIndex) {
     if (!IsShown(layer))
         return nullptr;
-    for (const auto& child : layer.Children() | std::views::reverse) {
+    for (const auto& child : InReverse(layer.Children())) {
         if (M_Shape* found = TopShapeIn(*child, highestIndex))
             return found;
     }
@@ -297,7 +297,7 @@ M_Shape* ViewPicker::TopShapeIn(VexoLayer& layer, int highestIndex) {
 M_Shape* ViewPicker::GlobalShape(QK_Point pt, int highestIndex, int tolerance) {
     if (!Watch(pt, tolerance))
         return nullptr;
-    for (const auto& layer : fDoc->Layers() | std::views::reverse) {
+    for (const auto& layer : InReverse(fDoc->Layers())) {
         if (M_Shape* found = TopShapeIn(*layer, highestIndex))
             return found;
     }
@@ -332,7 +332,7 @@ VexoLayer* ViewPicker::TopLayerIn(VexoLayer& layer) {
 VexoLayer* ViewPicker::GlobalLayer(QK_Point pt, int tolerance) {
     if (!Watch(pt, tolerance))
         return nullptr;
-    for (const auto& layer : fDoc->Layers() | std::views::reverse) {
+    for (const auto& layer : InReverse(fDoc->Layers())) {
         if (VexoLayer* found = TopLayerIn(*layer))
             return ObjectThatHolds(found);
     }

@@ -1,6 +1,7 @@
 #include "base/io/file_replacement.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,9 @@ constexpr unsigned kNewFilePermissions = 0666;  // Before the umask.
 constexpr unsigned kPrivatePermissions = 0600;
 constexpr unsigned kPermissionBits = 0777;
 constexpr size_t kMaxExtensionBytes = 32;
+constexpr size_t kMaxNameBytes = 255;
+constexpr size_t kUUIDBytes = 36;
+constexpr const char* kOwnDescriptors = "/proc/self/fd";
 
 /// Where a chain of links ends, even when nothing is there yet.
 fs::path FollowLinks(fs::path path) {
@@ -42,13 +46,58 @@ bool SyncItem(const fs::path& path) {
 }
 
 /// As far as the file system and our rights allow; a file that cannot take them is still worth saving.
-void CopyOwnerAndPermissions(const char* from, const char* to) {
+void CopyOwnerAndPermissions(const char* from, int to) {
     struct stat status {};
     if (stat(from, &status) != 0)
         return;
-    if (chown(to, status.st_uid, status.st_gid) != 0)
-        std::ignore = chown(to, static_cast<uid_t>(-1), status.st_gid);
-    chmod(to, status.st_mode & kPermissionBits);
+    if (fchown(to, status.st_uid, status.st_gid) != 0)
+        std::ignore = fchown(to, static_cast<uid_t>(-1), status.st_gid);
+    fchmod(to, status.st_mode & kPermissionBits);
+}
+
+void CopyOwnerAndPermissions(const char* from, const char* to) {
+    const int descriptor = open(to, O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        CopyOwnerAndPermissions(from, descriptor);
+        close(descriptor);
+    }
+}
+
+/// ".NAME.ID.EXT", so that the next save of the same file knows it; ".ID.EXT" for a name too long for that.
+fs::path SiblingPath(const fs::path& target) {
+    const std::string extension = target.extension().string().substr(0, kMaxExtensionBytes);
+    const std::string id = generateUUID().Std();
+    const std::string named = "." + target.filename().string() + "." + id + extension;
+    return target.parent_path() / (named.size() <= kMaxNameBytes ? named : "." + id + extension);
+}
+
+bool IsSiblingOf(const std::string& name, const fs::path& target) {
+    const std::string prefix = "." + target.filename().string() + ".";
+    const std::string extension = target.extension().string().substr(0, kMaxExtensionBytes);
+    return name.size() == prefix.size() + kUUIDBytes + extension.size() && name.starts_with(prefix) &&
+           name.ends_with(extension);
+}
+
+/// Siblings whose writers were killed: a living writer holds the lock of its own.
+void RemoveStaleSiblings(const fs::path& target) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(target.parent_path(), error)) {
+        if (!IsSiblingOf(entry.path().filename().string(), target) || !entry.is_regular_file(error))
+            continue;
+        const int descriptor = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (descriptor < 0)
+            continue;
+        if (flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+            unlink(entry.path().c_str());
+        close(descriptor);
+    }
+}
+
+/// Gives the open file behind `descriptor`, which has no name, the name `path`.
+bool LinkUnnamed(int descriptor, const fs::path& path) {
+    const std::string self = std::string(kOwnDescriptors) + "/" + std::to_string(descriptor);
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+           linkat(descriptor, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
 }
 
 }  // namespace
@@ -67,31 +116,68 @@ FileReplacement::~FileReplacement() {
 bool FileReplacement::Open() {
     struct stat status {};
     if (stat(fTargetPath.c_str(), &status) != 0)
-        return errno == ENOENT && !fTargetPath.empty() && CreateSibling(kNewFilePermissions);
+        return errno == ENOENT && !fTargetPath.empty() && CreateTemporary(kNewFilePermissions);
     if (S_ISREG(status.st_mode))
-        return access(fTargetPath.c_str(), W_OK) == 0 && CreateSibling(kPrivatePermissions);
+        return access(fTargetPath.c_str(), W_OK) == 0 && CreateTemporary(kPrivatePermissions);
 
     fTempPath = fTargetPath;
     fFile = std::fopen(fTempPath.c_str(), "wbe");
     return IsOpen();
 }
 
-bool FileReplacement::CreateSibling(unsigned permissions) {
+bool FileReplacement::CreateTemporary(unsigned permissions) {
     // Absolute, so that a change of the current folder before `Commit` does no harm.
     std::error_code error;
     const fs::path target = FollowLinks(fs::absolute(fTargetPath, error));
-    const std::string extension = target.extension().string().substr(0, kMaxExtensionBytes);
     fTargetPath = target;
-    fTempPath = target.parent_path() / ("." + generateUUID().Std() + extension);
+    RemoveStaleSiblings(target);
 
-    const int descriptor = open(fTempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
+    // Without /proc only a privileged process could link the file in at the end.
+    const int descriptor = access(kOwnDescriptors, F_OK) == 0
+                               ? open(target.parent_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, permissions)
+                               : -1;
     if (descriptor < 0)
-        return false;
-    fHasSibling = true;
+        return CreateSibling(permissions);
+    // Locked, as a named sibling is, for the moment between its link and the rename.
+    flock(descriptor, LOCK_EX);
+    fUnnamed = true;
     fFile = fdopen(descriptor, "w+b");
     if (!fFile)
         close(descriptor);
     return IsOpen();
+}
+
+bool FileReplacement::CreateSibling(unsigned permissions) {
+    fTempPath = SiblingPath(fTargetPath);
+    const int descriptor = open(fTempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
+    if (descriptor < 0)
+        return false;
+    flock(descriptor, LOCK_EX);
+    fHasSibling = true;
+    fFile = fdopen(descriptor, "w+b");
+    if (!fFile) {
+        close(descriptor);
+        Discard();
+    }
+    return IsOpen();
+}
+
+bool FileReplacement::NameUnnamedSibling() {
+    if (!fUnnamed)
+        return true;
+    const fs::path path = SiblingPath(fTargetPath);
+    if (std::fflush(fFile) != 0 || !LinkUnnamed(fileno(fFile), path))
+        return false;
+    fTempPath = path;
+    fUnnamed = false;
+    fHasSibling = true;
+    return true;
+}
+
+const char* FileReplacement::TempPath() {
+    if (IsOpen() && !NameUnnamedSibling())
+        fErrorNumber = errno;
+    return fTempPath.c_str();
 }
 
 bool FileReplacement::Commit() {
@@ -107,15 +193,27 @@ bool FileReplacement::Commit() {
 
 bool FileReplacement::Finish() {
     const bool failedEarlier = std::ferror(fFile);
+    const bool wasUnnamed = fUnnamed;
+    if (wasUnnamed) {
+        const int descriptor = fileno(fFile);
+        if (std::fflush(fFile) != 0 || failedEarlier)
+            return false;
+        if (fsync(descriptor) != 0 && errno != EINVAL && errno != ENOTSUP)
+            return false;
+        CopyOwnerAndPermissions(fTargetPath.c_str(), descriptor);
+        if (!NameUnnamedSibling())
+            return false;
+    }
     if (std::fclose(std::exchange(fFile, nullptr)) != 0 || failedEarlier)
         return false;
     if (!fHasSibling)
         return true;
 
     // By path, because a library may have put a new file there.
-    if (!SyncItem(fTempPath))
+    if (!wasUnnamed && !SyncItem(fTempPath))
         return false;
-    CopyOwnerAndPermissions(fTargetPath.c_str(), fTempPath.c_str());
+    if (!wasUnnamed)
+        CopyOwnerAndPermissions(fTargetPath.c_str(), fTempPath.c_str());
     if (std::rename(fTempPath.c_str(), fTargetPath.c_str()) != 0)
         return false;
     fHasSibling = false;

@@ -9,6 +9,10 @@
 /// file's permissions are kept, and a write-protected file is refused. A target that is no regular file (a device, a
 /// pipe) is written directly.
 ///
+/// Where the file system allows it, the sibling has no name until `Commit` links it in just before the rename, so
+/// that a writer killed on the way leaves nothing behind. A named sibling (".NAME.ID.EXT") is locked while its writer
+/// lives; the next save of the same file removes those that a killed writer left.
+///
 ///     FileReplacement replacement(path);
 ///     return replacement.IsOpen() && Encode(replacement.File()) && replacement.Commit();
 class FileReplacement {
@@ -23,8 +27,8 @@ public:
     /// The temporary file, open for writing, seeking and reading. Do not close it. `Commit` notices failed writes.
     FILE* File() const { return fFile; }
     /// Its path, for a library that opens the file itself and has closed it before `Commit`. The extension is the
-    /// target's.
-    const char* TempPath() const { return fTempPath.c_str(); }
+    /// target's. Asking for it gives the sibling a name.
+    const char* TempPath();
 
     [[nodiscard]] bool Commit();
 
@@ -33,14 +37,17 @@ public:
 
 private:
     bool Open();
+    bool CreateTemporary(unsigned permissions);
     bool CreateSibling(unsigned permissions);
+    bool NameUnnamedSibling();
     bool Finish();
     void Discard();
 
     std::string fTargetPath;
-    std::string fTempPath;
+    std::string fTempPath;  ///< Empty while the sibling has no name.
     FILE* fFile = nullptr;
-    bool fHasSibling = false;
+    bool fHasSibling = false;  ///< A named one, ours to remove.
+    bool fUnnamed = false;
     int fErrorNumber = 0;
 };
 

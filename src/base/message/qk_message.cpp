@@ -9,6 +9,8 @@
 namespace {
 
 constexpr const char* kSubMessageText = "msg";
+/// Below this many keys a scan is quicker than a hash, and events stay light.
+constexpr size_t kIndexedFromKeys = 16;
 
 }  // namespace
 
@@ -28,6 +30,17 @@ void QK_Message::Copy(const QK_Message* from) {
             {pair.fKey, pair.fText, pair.fMessage ? std::make_unique<QK_Message>(*pair.fMessage) : nullptr});
     fWhat = from->fWhat;
     fPairs = std::move(pairs);
+    ForgetIndex();
+}
+
+void QK_Message::ForgetIndex() const {
+    fIndex.clear();
+    fIndexed = 0;
+}
+
+void QK_Message::ClearKeys() {
+    fPairs.clear();
+    ForgetIndex();
 }
 
 const QK_Message::Pair* QK_Message::FindPair(const char* key) const {
@@ -48,14 +61,22 @@ const char* QK_Message::GetKeyName(int index) const {
 }
 
 void QK_Message::SetKeyName(int index, const char* name) {
-    if (index >= 0 && index < CountKeys())
+    if (index >= 0 && index < CountKeys()) {
         fPairs[index].fKey = name;
+        ForgetIndex();
+    }
 }
 
 int QK_Message::GetKeyId(const char* key) const {
     const std::string_view wanted = key ? key : "";
-    const auto found = std::ranges::find(fPairs, wanted, [](const Pair& pair) { return pair.fKey.View(); });
-    return found == fPairs.end() ? -1 : static_cast<int>(found - fPairs.begin());
+    if (fPairs.size() < kIndexedFromKeys) {
+        const auto found = std::ranges::find(fPairs, wanted, [](const Pair& pair) { return pair.fKey.View(); });
+        return found == fPairs.end() ? -1 : static_cast<int>(found - fPairs.begin());
+    }
+    for (; fIndexed < fPairs.size(); ++fIndexed)
+        fIndex.try_emplace(fPairs[fIndexed].fKey.Std(), static_cast<int>(fIndexed));
+    const auto found = fIndex.find(wanted);
+    return found == fIndex.end() ? -1 : found->second;
 }
 
 bool QK_Message::ValueIsQK_Message(int index) const {
@@ -63,8 +84,10 @@ bool QK_Message::ValueIsQK_Message(int index) const {
 }
 
 void QK_Message::Remove(const char* key) {
-    if (const int index = GetKeyId(key); index >= 0)
+    if (const int index = GetKeyId(key); index >= 0) {
         fPairs.erase(fPairs.begin() + index);
+        ForgetIndex();
+    }
 }
 
 void QK_Message::Set(const char* key, const char* text) {

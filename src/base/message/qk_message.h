@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/math/math_fwd.h"
@@ -36,7 +39,7 @@ public:
     bool ValueIsQK_Message(int index) const;
     bool ValueIsQK_Message(const char* key) const { return ValueIsQK_Message(GetKeyId(key)); }
     void Remove(const char* key);
-    void ClearKeys() { fPairs.clear(); }
+    void ClearKeys();
 
     void Set(const char* key, const char* text);
     void Set(const char* key, bool value);
@@ -103,8 +106,14 @@ public:
     /// to there are kept.
     bool Load(QK_IoStream* stream);
     void Save(QK_IoStream* stream, bool withCode = false) const;
-    /// False, with the message untouched, when the file does not open.
-    bool Load(const char* path);
+
+    /// What reading a message file found.
+    enum class FileLoad {
+        kRead,       ///< The whole message, or an empty file, which is what an empty message saves.
+        kNotOpened,  ///< The message is untouched.
+        kDamaged,    ///< The file stops or is damaged before its end line; the pairs up to there are kept.
+    };
+    FileLoad Load(const char* path);
     /// Replaces the file safely, without the code. On failure the old file is whole.
     bool Save(const char* path) const;
     void DumpToFile(FILE* file, int depth = 0) const;
@@ -116,10 +125,21 @@ private:
         std::unique_ptr<QK_Message> fMessage;
     };
 
+    /// Hashes keys as views, so that a lookup makes no string.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+
     const Pair* FindPair(const char* key) const;
     Pair& SetText(const char* key, QK_String text);
+    void ForgetIndex() const;
 
     std::vector<Pair> fPairs;
+    /// The first index of each key among `fPairs[0, fIndexed)`, kept only for messages large enough to need it
+    /// (settings and metadata), so that reading n keys costs n lookups of constant time.
+    mutable std::unordered_map<std::string, int, KeyHash, std::equal_to<>> fIndex;
+    mutable size_t fIndexed = 0;
 
 public:
     int fWhat = 0;

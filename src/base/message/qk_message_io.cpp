@@ -69,12 +69,12 @@ void QK_Message::Save(QK_IoStream* stream, bool withCode) const {
     WritePair(*stream, kEndKey, "TRUE");
 }
 
-bool QK_Message::Load(const char* path) {
+QK_Message::FileLoad QK_Message::Load(const char* path) {
     QK_FileStream stream;
     if (stream.Open(path, true) != kResultOk)
-        return false;
-    Load(&stream);
-    return true;
+        return FileLoad::kNotOpened;
+    // An empty message saves an empty file, which has no end line.
+    return Load(&stream) || stream.FileSize() == 0 ? FileLoad::kRead : FileLoad::kDamaged;
 }
 
 bool QK_Message::Save(const char* path) const {

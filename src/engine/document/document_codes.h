@@ -2,6 +2,10 @@
 
 /// The first word of every document.
 inline constexpr const char* kDocumentMimeType = "application/x-vnd.qk_vexodoc";
+/// Comments, which older readers skip: the heading promises the last line, so that a file cut short can tell. Files
+/// without the promise were written before it and end wherever they end.
+inline constexpr const char* kEndMarkPromise = "#ends_with_end_mark";
+inline constexpr const char* kEndMark = "#end";
 /// The metadata key under which a file holds its picture, as a JPEG in Base64.
 inline constexpr const char* kDocumentThumbnailKey = "DocumentThumbnail";
 

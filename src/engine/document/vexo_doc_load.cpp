@@ -49,18 +49,27 @@ bool VexoDoc::ReadAllKeywords(QK_IoStream* stream, int* selectedLayer) {
     table.Add("selected_layer", *selectedLayer).Site(423);
 
     fVersion = -1;
+    bool endPromised = false;
+    bool ended = false;
     QK_String word;
     while (stream->Read(&word)) {
         if (word.BeginsWith("#")) {
             if (word == "#escaped_quotes")
                 stream->SetUseEscapeChars(true);
+            endPromised = endPromised || word == kEndMarkPromise;
+            ended = ended || word == kEndMark;
             stream->SkipLine();
         } else if (!(word == "version" && fVersion < 0 ? ReadVersion(stream) : table.ReadKeyword(stream, word))) {
             return false;
         }
     }
     // A word too long to read must not pass for the end of the document.
-    return stream->PeekToken() < 0 || FailRead(stream);
+    if (stream->PeekToken() >= 0)
+        return FailRead(stream);
+    // Every block is optional, so a file cut between two top-level lines would otherwise read as a smaller document.
+    return ended || !endPromised ||
+           Refuse(stream, AppString("/Vexo/Document/CutShort=This file ends early, and may have been cut short: some "
+                                    "of the document is missing."));
 }
 
 bool VexoDoc::ReadVersion(QK_IoStream* stream) {

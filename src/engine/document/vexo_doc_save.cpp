@@ -24,6 +24,7 @@ void WriteHeading(QK_IoStream* stream, const char* caption) {
         stream->WriteLine("### Created: " + LocalTimeText("%a %b %e %H:%M:%S %Y"));
     }
     stream->WriteLine("#escaped_quotes");
+    stream->WriteLine(kEndMarkPromise);
 }
 
 }  // namespace
@@ -73,4 +74,5 @@ void VexoDoc::WriteText(QK_IoStream* stream, const char* caption) {
     }
     WriteHeading(stream, caption);
     Keywords().WriteLines(stream);
+    stream->WriteLine(kEndMark);
 }

@@ -130,7 +130,7 @@ void VexoDoc::RelinkStyles(VexoLayer* layer, bool oldWidths) {
 
 /// The templates for new shapes would outlive any document but the one being edited, such as a copy for rendering.
 void VexoDoc::RelinkTemplateShapes() {
-    if (this != VexoGlobals::CurrentDocument)
+    if (!VexoGlobals::IsEditedDocument(this))
         return;
     for (M_Shape* shape : {VexoGlobals::NewShapeProperties, VexoGlobals::NewShapePropertiesWhenNULL.get()}) {
         if (shape)

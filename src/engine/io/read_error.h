@@ -1,13 +1,12 @@
 #pragma once
 
-#include <source_location>
-
 class QK_IoStream;
 
 /// The place in the program that a read error names: by default, the caller's.
 struct ReadSite {
-    ReadSite(std::source_location where = std::source_location::current())
-        : fFile(where.file_name()), fLine(static_cast<int>(where.line())) {}
+    // In a default argument the builtins name the place of the call. They stand in for std::source_location, which
+    // not every compiler that we build with can give.
+    ReadSite(const char* file = __builtin_FILE(), int line = __builtin_LINE()) : fFile(file), fLine(line) {}
 
     /// The same file, with a fixed number in place of the line.
     ReadSite Numbered(int number) const {

@@ -7,7 +7,7 @@
 
 namespace {
 
-/// Centres the points and scales them to 2 units. Returns the height that they had.
+/// Centres the points and scales them to 2 units. Returns the larger side that they had.
 float Normalize(M_Mesh& mesh) {
     QK_BBox box;
     for (const auto& point : mesh.Points())
@@ -19,7 +19,7 @@ float Normalize(M_Mesh& mesh) {
         point->fPos = (point->fPos - box.Center2D()) * scale;
         point->SetPos(point->fPos, 0);
     }
-    return box.Extent().y;
+    return extent;
 }
 
 void ScaleOutlines(M_Mesh& mesh, float factor) {
@@ -55,9 +55,11 @@ OutlineImportResult ImportOutlineFile(M_Mesh& mesh, OutlineFormat format, const 
     for (int shapeID = shapesBefore; options.fillColor && shapeID < mesh.GetNumShapes(); ++shapeID)
         mesh.GetShape(shapeID)->fMyStyle.fFillCol.SetValue(0, *options.fillColor);
     if (options.normalize) {
-        const float height = Normalize(mesh);
-        if (isSvg && height > kEpsilon)
-            ScaleOutlines(mesh, docHeight / height);
+        // A width is a fraction of the frame's height, which is 2 units: it shrinks with the points, by 2 / extent,
+        // from the file's units, which the reader divided by the document's height.
+        const float extent = Normalize(mesh);
+        if (isSvg && extent > kEpsilon)
+            ScaleOutlines(mesh, static_cast<float>(docHeight) / extent);
     }
     return OutlineImportResult::Imported;
 }

@@ -38,7 +38,7 @@ public:
 
     /// Shows the document as it is, whatever the edit view's mode.
     void LookPlainlyAt(VexoDoc& doc) {
-        if (&doc == VexoGlobals::CurrentDocument)
+        if (VexoGlobals::IsEditedDocument(&doc))
             Set(VexoGlobals::PlixViewMode, 0);
         Afterwards([&doc, frame = doc.CurFrame()] {
             if (doc.CurFrame() != frame)

@@ -11,11 +11,13 @@ constexpr float kFarthestDepth = -8;
 constexpr int kFewestSelectedLayers = 3;
 
 /// Where one of several layers goes, and by how much it must grow there to look the same from the default camera.
+/// The camera's distance is rounded, so the factor is taken relative to depth 0, where it is exactly 1: otherwise the
+/// front layer would keep a scale of 1.00001, which flattening, leaving flat layers alone, never takes away.
 struct DepthPlace {
     DepthPlace(size_t index, size_t count) {
         const float behind = count > 1 ? 1 - float(index) / float(count - 1) : 0;
         fDepth = kFarthestDepth * behind * behind;
-        fFactor = std::tan(kDefaultFieldOfView / 4) * (VexoDoc::kDefaultCameraZ - fDepth);
+        fFactor = (VexoDoc::kDefaultCameraZ - fDepth) / VexoDoc::kDefaultCameraZ;
     }
 
     float fDepth;

@@ -1,5 +1,5 @@
-#include <ranges>
 
+#include "base/util/in_reverse.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/mesh/m_mesh.h"
@@ -19,7 +19,7 @@ struct Snap {
 /// Of the point that lies nearest to the grid. The mesh has points.
 Snap ShortestSnap(const M_Mesh& mesh, const LayerView& view, float spacing) {
     Snap shortest = {{}, {INFINITY, 0}};
-    for (const auto& point : mesh.Points() | std::views::reverse) {
+    for (const auto& point : InReverse(mesh.Points())) {
         const Snap snap = {point->fPos, SnapToGrid(point->fPos, view, spacing)};
         if (snap.Offset().Mag() < shortest.Offset().Mag())
             shortest = snap;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <ranges>
 
+#include "base/util/in_reverse.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/engine_host.h"
 #include "engine/layer/base/vexo_layer.h"
@@ -98,7 +99,7 @@ std::vector<VexoLayer*> PanelsToCut(VexoLayer& page, QK_Vector2 viewA, QK_Vector
                                     VexoLayer** locked) {
     std::vector<VexoLayer*> cut;
     const std::vector<VexoLayer*> panels = PlixUtils::Panels(&page);
-    for (VexoLayer* panel : panels | std::views::reverse) {
+    for (VexoLayer* panel : InReverse(panels)) {
         if (!panel->SecondarySelection())
             continue;
         if (LockOn(panel))

@@ -91,7 +91,7 @@ float NativeFace::Kerning(const Glyph& left, const Glyph& right) const {
 const NativeFace::Coverage& NativeFace::CoverageOf(Glyph& glyph, int subpixel) {
     if (glyph.coverage[subpixel])
         return *glyph.coverage[subpixel];
-    Coverage& coverage = glyph.coverage[subpixel].emplace();
+    Coverage& coverage = glyph.coverage[subpixel].emplace(Coverage{});
 
     const FT_Face face = glyph.source->file.get();
     const FT_GlyphSlot slot = face->glyph;

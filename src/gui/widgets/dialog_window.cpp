@@ -18,6 +18,8 @@ DialogWindow::DialogWindow(QK_Dialog* dialog, const char* title, QK_Rect rect, u
 
 void DialogWindow::End(int code) {
     fEnded = true;
+    if (fDialog)
+        fDialog->OnWindowEnding();
     Finish(code);
 }
 
@@ -43,6 +45,8 @@ void DialogWindow::HandleMessage(QK_Message* message) {
 }
 
 void DialogWindow::OnClose() {
+    if (fDialog)
+        fDialog->OnWindowEnding();
     if (fDialog)
         fDialog->fDialogWnd = {};
 }

@@ -38,6 +38,9 @@ public:
     virtual bool ValidateData() { return true; }
     /// A window dialog ends with MSG_OK or MSG_CANCEL.
     virtual void OnEndDialog(int /*code*/) {}
+    /// When its window ends, however it ends (from code, by quitting too), before the window's views go. It may come
+    /// twice.
+    virtual void OnWindowEnding() {}
     virtual void OnActivateWindow() {}
     virtual void OnDeactivateWindow() {}
     /// A value out of range is replaced by the bound that it passes, and the answer is false.

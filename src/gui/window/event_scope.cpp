@@ -8,6 +8,8 @@
 namespace {
 
 int gOpenScopes = 0;
+/// The window whose lock the main thread holds for an event, if any.
+WeakPtr<QK_Wnd> gLockedWindow;
 std::deque<std::function<void()>> gAfterEvent;
 
 void RunWaitingWork() {
@@ -29,8 +31,16 @@ EventScope::EventScope(QK_Wnd* window, Locking locking) : fWindow(window), fLock
     ++gOpenScopes;
     if (!window)
         return;
-    if (fLocking == kLocked)
+    if (fLocking == kLocked) {
+        fTakesOver = QK_IsMainThread();
+        if (fTakesOver) {
+            fInterrupted = gLockedWindow;
+            if (fInterrupted != window)
+                fInterruptedUnlocked.emplace(fInterrupted);
+            gLockedWindow = window;
+        }
         window->Lock();
+    }
     ++window->fEventDepth;
 }
 
@@ -39,8 +49,13 @@ EventScope::~EventScope() {
         --window->fEventDepth;
         if (fLocking == kLocked)
             window->Unlock();
-        window->CloseIfPending();
     }
+    if (fTakesOver) {
+        gLockedWindow = fInterrupted;
+        fInterruptedUnlocked.reset();  // Only now that this window's lock is free.
+    }
+    if (QK_Wnd* window = fWindow)
+        window->CloseIfPending();
     --gOpenScopes;
     ScheduleWaitingWork();
 }

@@ -90,6 +90,7 @@ void QK_App::Launch() {
     LoadCustomColors();
     TheQuickTimeHost().preferences = [this] { return &fPrefs; };
     ConnectToDesktop();
+    WarnOfDamagedSettings();
 }
 
 void QK_App::ConnectToDesktop() {

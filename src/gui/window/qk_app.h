@@ -67,6 +67,8 @@ public:
     virtual void SetupApplication();
     /// `startupPath` is the first file named on the command line, or empty.
     virtual void ReadyToRun(const char* /*startupPath*/) {}
+    /// Whether nobody will be there to answer an alert, as when the start-up file is a script.
+    virtual bool RunsUnattended(const char* /*startupPath*/) const { return false; }
     /// Whether the argument after this option is its value, and so no file to open.
     virtual bool OptionTakesValue(const char* /*option*/) const { return false; }
     virtual void OnQuit() {}
@@ -80,6 +82,7 @@ public:
     void DestroySingleInstanceAppMutex();
     /// Makes the interface fonts from the desktop's font, and picks a set by the preference "UseLargeFonts".
     void LoadCustomFonts();
+    void WarnOfDamagedSettings();
 
     // Preferences and strings (qk_app_prefs.cpp)
 
@@ -89,6 +92,7 @@ public:
     QK_Path PrefsDir() const;
     QK_Path UnversionedPrefsDir() const { return PrefsDir().Parent(); }
     QK_Path AppPrefsDir() const;
+    /// A file that is damaged keeps what could be read of it, and is named in a warning once the desktop is there.
     void LoadPrefs();
     void LoadAppPrefs();
     /// A failure is shown to the user, and leaves the old file whole.
@@ -221,5 +225,6 @@ private:
     QK_MutexHandle fSingleInstanceMutex = nullptr;
     QK_Message fPrefs;
     QK_Message fAppPrefs;
+    QK_StringList fDamagedSettings;  ///< Settings files read only in part, not yet shown to the user.
     std::map<QK_String, std::unique_ptr<QK_BaseImage>> fResourceImages;
 };

@@ -1,9 +1,12 @@
+#include <cstdio>
+
 #include "base/hooks.h"
 #include "base/io/qk_file_stream.h"
 #include "base/result_codes.h"
 #include "base/text/app_strings.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gui/window/qk_app.h"
+#include "gui/window/toolkit_hooks.h"
 #include "platform/user_settings.h"
 
 namespace {
@@ -67,12 +70,28 @@ QK_Path QK_App::AppPrefsDir() const {
 
 void QK_App::LoadPrefs() {
     const QK_Path file = SettingsFile(PrefsDir(), kUserSettings);
-    fPrefs.Load(file);
+    if (fPrefs.Load(file) == QK_Message::FileLoad::kDamaged)
+        fDamagedSettings.Add(file);
     fPrefs.Set("prefs_path", file.Buffer());
 }
 
 void QK_App::LoadAppPrefs() {
-    fAppPrefs.Load(SettingsFile(AppPrefsDir(), kAppSettings));
+    const QK_Path file = SettingsFile(AppPrefsDir(), kAppSettings);
+    if (fAppPrefs.Load(file) == QK_Message::FileLoad::kDamaged)
+        fDamagedSettings.Add(file);
+}
+
+void QK_App::WarnOfDamagedSettings() {
+    for (int index = 0; index < fDamagedSettings.Count(); ++index) {
+        const char* headline = AppString("/Strings/DamagedSettings1=Some settings could not be read.");
+        const char* advice = AppString(
+            "/Strings/DamagedSettings2=The file is damaged. Settings after the damage are back to their defaults.");
+        if (RunsUnattended(FilesOnCommandLine()[0]))
+            std::fprintf(stderr, "%s %s %s\n", headline, advice, fDamagedSettings[index]);
+        else
+            ShowWarning(headline, advice, fDamagedSettings[index]);
+    }
+    fDamagedSettings.Clear();
 }
 
 bool QK_App::SavePrefs() {

@@ -1,8 +1,8 @@
 #include <cstdlib>
-#include <ranges>
 #include <utility>
 
 #include "base/text/ascii.h"
+#include "base/util/in_reverse.h"
 #include "base/util/scope_guard.h"
 #include "gui/window/event_scope.h"
 #include "gui/window/qk_app.h"
@@ -54,7 +54,7 @@ bool QK_Wnd::RepeatsLastPress(QK_Point where) const {
 }
 
 QK_Layer* QK_Wnd::LayerAt(QK_Point where) const {
-    for (QK_Layer* layer : fLayers | std::views::reverse) {
+    for (QK_Layer* layer : InReverse(fLayers)) {
         if (layer->Frame().Contains(where))
             return layer;
     }
@@ -63,7 +63,7 @@ QK_Layer* QK_Wnd::LayerAt(QK_Point where) const {
 
 std::vector<WeakPtr<QK_Layer>> QK_Wnd::LayersDownTo(QK_Point where) const {
     std::vector<WeakPtr<QK_Layer>> layers;
-    for (QK_Layer* layer : fLayers | std::views::reverse) {
+    for (QK_Layer* layer : InReverse(fLayers)) {
         layers.emplace_back(layer);
         if (layer->Frame().Contains(where))
             break;
@@ -103,7 +103,7 @@ void QK_Wnd::ClickBesideOwnersPopups() {
 
 void QK_Wnd::PressBesideFloatingLayers(QK_Point where, unsigned button, unsigned modifiers, QK_Message* message) {
     const auto layers = Watched(fFloatingLayers);
-    for (const auto& layer : layers | std::views::reverse) {
+    for (const auto& layer : InReverse(layers)) {
         if (!layer || layer->FreeFloatingWnd() != this)
             continue;
         QK_Point inPanel = where;

@@ -57,7 +57,6 @@ bool GiveToTracker(QK_Wnd& window, QK_Point where, Work work) {
         return false;
     window.WndToScreen(where);
     tracker->ScreenToWnd(where);
-    const LockRelease unlocked(&window);
     const EventScope scope(tracker);
     work(*tracker, where);
     return true;

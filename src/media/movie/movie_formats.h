@@ -5,6 +5,10 @@
 // The ways in which a movie can be written: the presets of the media plug-ins, and the program's own format.
 
 inline constexpr char kQuickTimeMovieFormat[] = "QuickTime Movie";
+/// Older settings and scripts still ask for this format; the plug-ins' preset below writes it, frames flipped as for
+/// every preset.
+inline constexpr char kAviMovieFormat[] = "AVI Movie";
+inline constexpr char kAviMoviePreset[] = "AVI Movie (Uncompressed)";
 
 /// Loads the media plug-ins that came with the program. Call it at start-up, before other threads run; until then
 /// there are no presets.

@@ -32,6 +32,8 @@ bool QK_MovieWriter::Open(const char* path, float fps, int frameCount, const QK_
         backEnd = std::make_unique<MediaPluginVideoWriter>(name, fSoundtrack, fHardwareAcceleration);
     else if (MayUseQuickTime() && (name == kQuickTimeMovieFormat || name == "mov"))
         backEnd = std::make_unique<QTWriter>(fCodec, fCodecQuality, fDepth);
+    else if (MayUsePlugins() && (name == kAviMovieFormat || name == "avi"))
+        backEnd = std::make_unique<MediaPluginVideoWriter>(kAviMoviePreset, fSoundtrack, fHardwareAcceleration);
     return Start(std::move(backEnd), path, fps, frameCount, frameImage);
 }
 

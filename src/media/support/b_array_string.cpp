@@ -24,8 +24,8 @@ void BArrayString::RemoveAt(Size index) {
 
 int BArrayString::Index(const char* text, bool exactCase, bool fromEnd) const {
     if (fSorted) {
-        const auto found = std::ranges::equal_range(fItems, BString(text));
-        return found.empty() ? -1 : static_cast<int>(found.begin() - fItems.begin());
+        const auto [first, last] = std::equal_range(fItems.begin(), fItems.end(), BString(text));
+        return first == last ? -1 : static_cast<int>(first - fItems.begin());
     }
     for (Size step = 0; step < Count(); ++step) {
         const Size index = fromEnd ? Count() - 1 - step : step;

@@ -77,6 +77,25 @@ void ServeMainThreadQueue() {
         RunMainThreadTasks();
 }
 
+/// Serves the main thread's queue when another thread has put something into it. The other thread posts a plain
+/// event, which only Qt reads and deletes: a functor posted across threads would be called and deleted by code of Qt's
+/// headers, compiled into ours, which the thread sanitizer would then see touching memory of the other thread
+/// without the lock that Qt keeps out of its sight.
+class MainThreadWaker : public QObject {
+public:
+    static QEvent::Type EventType() {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+    void Wake() { QCoreApplication::postEvent(this, new QEvent(EventType())); }
+
+private:
+    void customEvent(QEvent*) override { ServeMainThreadQueue(); }
+};
+
+MainThreadWaker* gWaker = nullptr;
+
 void DeleteClosedWidgets() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -109,15 +128,15 @@ void Desktop::Start(const std::string& applicationName, bool openGL) {
     if (const auto* x11 = gApplication->nativeInterface<QNativeInterface::QX11Application>())
         SuppressRepeatedReleases(x11->display());
     InstallFileServices();
-    SetMainThreadWaker([application = gApplication] {
-        QMetaObject::invokeMethod(application, ServeMainThreadQueue, Qt::QueuedConnection);
-    });
+    gWaker = new MainThreadWaker;
+    SetMainThreadWaker([waker = gWaker] { waker->Wake(); });
 }
 
 void Desktop::Stop() {
     if (!gApplication)
         return;
     SetMainThreadWaker({});
+    delete std::exchange(gWaker, nullptr);  // Its wake-ups still on their way go with it.
     DeleteClosedWidgets();
     delete std::exchange(gApplication, nullptr);
 }

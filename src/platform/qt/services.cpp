@@ -127,7 +127,19 @@ void Desktop::OpenAddress(const std::string& address) {
         QDesktopServices::openUrl(url);
 }
 
+namespace {
+
+std::optional<std::vector<std::string>> gReplacedLanguages;
+
+}  // namespace
+
+void UserSettings::ReplaceLanguages(std::optional<std::vector<std::string>> languages) {
+    gReplacedLanguages = std::move(languages);
+}
+
 std::vector<std::string> UserSettings::Languages() {
+    if (gReplacedLanguages)
+        return *gReplacedLanguages;
     std::vector<std::string> names;
     for (const QString& name : QLocale::system().uiLanguages())
         names.push_back(name.toStdString());

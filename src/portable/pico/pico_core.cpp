@@ -13,6 +13,7 @@
 constinit pico_resolution pico_global_resolution;
 constinit pico_mutex pico_global_mutexes[2] = {};
 constinit char pico_global_app_name[1024] = {};
+constinit char pico_global_ca_file[1024] = {};
 
 namespace {
 
@@ -82,4 +83,6 @@ char* pico_strerror(int error, char* buffer, std::size_t size) {
 void pico_setting_set(int setting, const char* text) {
     if (setting == pico_setting_app_name)
         pico_strcpy(pico_global_app_name, sizeof pico_global_app_name, text);
+    else if (setting == pico_setting_ca_file)
+        pico_strcpy(pico_global_ca_file, sizeof pico_global_ca_file, text ? text : "");
 }

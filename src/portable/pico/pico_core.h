@@ -26,4 +26,6 @@ char* pico_strerror(int error, char* buffer, std::size_t size);
 
 /// The name of the application's own support folder; at most 1023 bytes are kept.
 constexpr int pico_setting_app_name = 0;
+/// A file of certificate authorities that HTTPS transfers trust besides the system's; empty for none.
+constexpr int pico_setting_ca_file = 1;
 void pico_setting_set(int setting, const char* text);

@@ -23,3 +23,6 @@ extern pico_resolution pico_global_resolution;
 extern pico_mutex pico_global_mutexes[2];
 
 extern char pico_global_app_name[1024];
+
+/// Set before transfers start, read by every new transfer handle.
+extern char pico_global_ca_file[1024];

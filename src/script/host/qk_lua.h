@@ -53,7 +53,8 @@ public:
     /// Returns the console before it. With none, output goes to the standard streams.
     static Console SetConsole(Console console);
 
-    /// These write to the console whatever `gSendOutputToStdout` says, and never wait for the main thread.
+    /// These write as scripts do, to the standard streams when `gSendOutputToStdout` says so, and never wait for the
+    /// main thread.
     static void PrintMessage(const char* text);
     static void PrintError(const char* text);
 
@@ -105,6 +106,11 @@ public:
     int CompleteCall(QK_String* out);
 
     /// Recursive, and never destroyed.
+    ///
+    /// The main thread takes it both inside a window's event (a view that goes detaches its Lua handles) and around
+    /// one (a script that shows a dialog), so it comes before a window's lock at one time and after it at another.
+    /// That cannot deadlock: only the main thread ever takes a window's lock, and a render thread that holds this
+    /// lock for a layer script takes no window's lock.
     static QK_Locker& gLuaLock;
 
     /// Sends "print" to standard output and script errors to standard error, for a script run from the command line.

@@ -66,11 +66,11 @@ QK_Lua::Console QK_Lua::SetConsole(Console console) {
 }
 
 void QK_Lua::PrintMessage(const char* text) {
-    WriteToConsole(text ? text : "", Tone::Message);
+    WriteFromScript(text ? text : "", Tone::Message);
 }
 
 void QK_Lua::PrintError(const char* text) {
-    WriteToConsole(text ? text : "", Tone::Error);
+    WriteFromScript(text ? text : "", Tone::Error);
 }
 
 void QK_Lua::Alert(const char* text) {

@@ -17,6 +17,7 @@
 #include "media/image/qk_image_io.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/gui_test.h"
+#include "tests/gui/support/real_input.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/scripted_file_dialogs.h"
 
@@ -146,6 +147,34 @@ TEST_F(ExportDialogs, AMovieExportChangesNothingOfTheDocumentAndNumbersOnlyTheFi
     EXPECT_STREQ(options.fOutputPath, QK_Path(folder).Child("Story"));
     EXPECT_EQ(options.fStartFrame, fDoc->StartFrame());
     EXPECT_EQ(DocumentText(*fDoc), before);
+    AnimDlog::fSavedDoc = nullptr;
+}
+
+TEST_F(ExportDialogs, EscapeKeepsAnImageSequenceThatIsThere) {
+    QK_ImageIo::InitImageLoader();
+    VexoRenderOptions options;
+    const ScopedValue format(VexoGlobals::PreferredExportFormat, QK_String("Image|PNG"));
+    AnimDlog::fSavedDoc = nullptr;
+    auto* dialog = new AnimDlog(fDoc.get(), &options, nullptr);
+    Show(dialog, "export_movie_dialog");
+    for (const char* first : {"Story_00000.png", "Story_00001.png"})
+        fFolder.Write(first, "");
+    fFileDialogs.WillAnswer([&](FileDialog& dialog) {
+        dialog.options.front().text = "Story.png";
+        return std::vector<std::string>{fFolder.Path("")};
+    });
+    bool asked = false;
+    WhenModal([&](QK_Wnd& alert) {
+        asked = true;
+        AwaitWindow(&alert);
+        RealKey("Escape");
+    });
+    Press(dialog, MSG_OK);
+    ASSERT_TRUE(asked);
+    ASSERT_FALSE(QK_Wnd::AllWindows().empty()) << "the dialog stays open for another name";
+    EXPECT_STREQ(options.fOutputPath, "");
+    dialog->DismissDialog();
+    Settle();
     AnimDlog::fSavedDoc = nullptr;
 }
 

@@ -133,6 +133,22 @@ TEST_F(Snapshots, ARangeMakesOneSnapshotPerStepAndClosingWaitsForTheLast) {
     EXPECT_EQ(fTarget->CurFrame(), 7) << "the user's frame comes back";
 }
 
+TEST_F(Snapshots, ClosingTheDialogFromCodeDuringARunEndsTheRunWhileItsViewsAreThere) {
+    const std::string scene = WriteScene();
+    auto* dialog = new ImportAssetDlog(scene.c_str(), fTarget.get(), nullptr, 1);
+    bool running = false;
+    WhenModal([&](QK_Wnd&) {
+        Press(dialog, ImportAssetDlog::kSnap);
+        running = dialog->IsMakingSnapshots();
+        dialog->DismissDialog();
+    });
+    EXPECT_EQ(dialog->DoModal(), 0);
+    Settle();
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(QK_Wnd::AllWindows().empty());
+    EXPECT_EQ(CountImages(), 1) << "the snapshot that was being made is kept";
+}
+
 TEST(SnapshotRanges, MakeAtLeastOneSnapshot) {
     struct Case {
         int start, end, step, expected;

@@ -22,7 +22,8 @@ namespace {
 /// The program, running beside the test with a home folder of its own, and killed at the latest when this goes.
 class RunningProgram {
 public:
-    RunningProgram(const TempDir& home, const std::vector<std::string>& arguments) {
+    /// With an `errorLog`, standard error goes to that file.
+    RunningProgram(const TempDir& home, const std::vector<std::string>& arguments, const std::string& errorLog = "") {
         std::vector<std::string> words = {"env", "HOME=" + home.Path()};
         for (const auto& [variable, folder] : {std::pair{"CONFIG", "config"}, {"DATA", "data"}, {"STATE", "state"}})
             words.push_back("XDG_" + std::string(variable) + "_HOME=" + home.Path(folder));
@@ -36,6 +37,9 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        if (!errorLog.empty())
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
         if (posix_spawnp(&fPid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
             fPid = 0;
         posix_spawn_file_actions_destroy(&actions);
@@ -94,13 +98,34 @@ void PressIn(const std::string& window, const char* key) {
     RunProgram({"xdotool", "windowactivate", "--sync", window, "key", key});
 }
 
-TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
-    const TempDir home;
-    // Settings of a user who has started the program before, so that it asks nothing on the way.
-    const std::string settings = home.Path("config/Norvale/Panelvia/1");
+/// Settings of a user who has started the program before, so that it asks nothing on the way.
+void WriteSettingsOfAReturningUser(const TempDir& home, const char* more = "") {
     home.Write("config/Norvale/Panelvia/1/Panelvia1.user.settings",
                std::string("\"PanelviaVersion\"\t\"") + kBuildNumber +
-                   "\"\n\"WelcomeScreen\"\t\"FALSE\"\n\"AskToCopyAppFiles\"\t\"FALSE\"\n\"AutoSave\"\t\"TRUE\"\n");
+                   "\"\n\"WelcomeScreen\"\t\"FALSE\"\n\"AskToCopyAppFiles\"\t\"FALSE\"\n" + more +
+                   "\"QK_Message_end\"\t\"TRUE\"\n");
+}
+
+TEST(CommandLineRun, ReportsGoToStandardErrorAndNoAlertWaitsForAClick) {
+    const TempDir home;
+    WriteSettingsOfAReturningUser(home);
+    home.Write("config/Norvale/Panelvia/1/QK_OpenGLInitTest", "");  // As a crash in OpenGL leaves it.
+    const std::string script = home.Write("run.lua", R"(
+        function VexoScript(context)
+            context.document:Layer(99)
+            context:Quit()
+        end)");
+    const std::string errors = home.Path("errors.txt");
+    RunningProgram program(home, {script}, errors);
+    EXPECT_TRUE(Eventually([&] { return !program.IsRunning(); })) << ReadWholeFile(errors);
+    EXPECT_NE(ReadWholeFile(errors).find("VexoDoc:Layer - out of range"), std::string::npos) << ReadWholeFile(errors);
+    EXPECT_NE(ReadWholeFile(errors).find("OpenGL failed to initialize"), std::string::npos) << ReadWholeFile(errors);
+}
+
+TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
+    const TempDir home;
+    const std::string settings = home.Path("config/Norvale/Panelvia/1");
+    WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"TRUE\"\n");
     const std::string script = home.Write("work.lua", R"(
         function VexoScript(context)
             VEXO.PlixUtils:AddPage(context.document, 1, 1):SetName("Drawn before the crash")

@@ -2,11 +2,12 @@
 // a fixed seed, with the tools' drags and the menus' commands. After every edit the document is sound; after every
 // round undo takes it back to the round's start and redo forward to its end, and what it saves reads back and saves
 // again to the same bytes, but for the time of the save. A failure names the seed and the step; PANELVIA_LONG_EDIT_SEED
-// replays another seed.
+// replays another seed, and PANELVIA_LONG_EDIT_ACTIONS makes the day longer (the target long_edit runs 20,000).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,14 +43,26 @@
 namespace {
 
 constexpr unsigned kDefaultSeed = 20261228;
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizers make each step several times slower; a few rounds still check every edit under them.
+#if defined(__SANITIZE_THREAD__)
+// The sanitizers make each step several times slower, and this one most; a few rounds still check every edit under
+// them.
+constexpr int kRounds = 2;
+#elif defined(__SANITIZE_ADDRESS__)
 constexpr int kRounds = 4;
 #else
 constexpr int kRounds = 16;
 #endif
 /// Few enough that no round's steps, some of which make two undo steps, outrun the undo history.
 constexpr int kStepsPerRound = 12;
+
+/// As many rounds as PANELVIA_LONG_EDIT_ACTIONS asks edits of, for the long run, or else the usual number.
+int Rounds() {
+    const char* actions = std::getenv("PANELVIA_LONG_EDIT_ACTIONS");
+    if (!actions || !*actions)
+        return kRounds;
+    const long wanted = std::strtol(actions, nullptr, 10);
+    return int(std::clamp<long>((wanted + kStepsPerRound - 1) / kStepsPerRound, 1, INT_MAX / kStepsPerRound));
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -526,7 +539,12 @@ protected:
 
 TEST_F(LongEdit, ADayOfRandomEditsKeepsTheStorySoundUndoableAndSavedAsItIs) {
     ASSERT_NO_FATAL_FAILURE(Reopen());
-    for (int round = 0; round < kRounds; ++round) {
+    const int rounds = Rounds();
+    for (int round = 0; round < rounds; ++round) {
+        if (rounds > kRounds && round % 50 == 0) {
+            std::printf("long edit: %d of %d edits\n", fStep, rounds * kStepsPerRound);
+            std::fflush(stdout);
+        }
         ASSERT_NO_FATAL_FAILURE(Round());
         ASSERT_NO_FATAL_FAILURE(Reopen());
     }

@@ -310,7 +310,8 @@ TEST_F(MainWindow, AScriptRunAsksNothingAndLeavesWhatACrashLeftForLater) {
     EXPECT_TRUE(autosave.FileExists());
 }
 
-TEST_F(MainWindow, NeitherASaveDuringPlaybackNorAnAutosaveBehindTheMovieDialogJoinsThePages) {
+// On a clock that stands still, the story is still playing when it is saved, however slowly its frames are drawn.
+TEST_F(StillClock, NeitherASaveDuringPlaybackNorAnAutosaveBehindTheMovieDialogJoinsThePages) {
     Start();
     Send(Msg::AddScene);
     const auto pagesApart = [](VexoDoc* doc) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/tools/script_manager.h"
 #include "app/tools/tool_script.h"
 #include "app/view/anim_wnd.h"
@@ -23,6 +25,7 @@
 #include "script/gui/qk_lua_console.h"
 #include "script/gui/qki_console_view.h"
 #include "tests/app/support/tool_test.h"
+#include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
 
@@ -77,6 +80,7 @@ protected:
     static VexoLayer* Page() { return PlixUtils::CurrentPage(Doc()); }
 
     TempDir fFolder;
+    std::optional<FakeClock> fClock;
 };
 
 TEST_F(FirstStoryWalk, FromAnEmptyPageToAnExportedMovie) {
@@ -172,14 +176,19 @@ TEST_F(FirstStoryWalk, FromAnEmptyPageToAnExportedMovie) {
     EXPECT_GT(Doc()->fCameraZoom.GetValue(12), Doc()->fCameraZoom.GetValue(0));
     Shot("8_camera");
 
-    // Played from the start.
+    // Played from the start, on a clock of the test's own: a slow machine would show fewer of the second's frames,
+    // and might reach the end before one in the middle was seen. The window's timers keep to it from here on.
     ClickButton(Tools().fPlaybackBar, 1);
     EXPECT_EQ(Doc()->CurFrame(), 0);
+    fClock.emplace();
     ClickButton(Tools().fPlaybackBar, 3);
-    EXPECT_TRUE(WaitFor([&] { return Doc()->CurFrame() >= 6; }));
+    const int first = Doc()->CurFrame();
+    fClock->Advance(5 / Doc()->Fps());
+    EXPECT_EQ(Doc()->CurFrame(), first + 5);
     Shot("9_playing");
     // The story is a second long, and stops by itself.
-    EXPECT_TRUE(WaitFor([] { return !AppHost::Current().IsPlaying(); }));
+    fClock->Advance(1);
+    EXPECT_FALSE(AppHost::Current().IsPlaying());
 
     // Exported as a movie, as the menu item does.
     VexoGlobals::PreferredExportFormat = "Preset|MP4 (H.264-AAC)";
@@ -190,7 +199,12 @@ TEST_F(FirstStoryWalk, FromAnEmptyPageToAnExportedMovie) {
         dialog.Layer(0)->SendMessage(MSG_OK);
     });
     Send(Msg::ExportMovie);
-    ASSERT_TRUE(WaitFor([&] { return VexoGlobals::PreviousExportedMovie == movie.c_str(); }));
+    // The export window looks at its render thread by a timer.
+    constexpr double kPoll = 0.05;
+    ASSERT_TRUE(WaitFor([&] {
+        fClock->Advance(kPoll);
+        return VexoGlobals::PreviousExportedMovie == movie.c_str();
+    }));
     EXPECT_GT(QK_Path(movie.c_str()).FileSize(), 1000);
     EXPECT_TRUE(fAlerts->Take().empty());
     for (QK_Wnd* window : QK_Wnd::AllWindows()) {

@@ -101,6 +101,27 @@ TEST_F(ScriptInterfaceTest, DuplicatesAreNamedOnAndOnlyLayersOfTheDocumentAreDup
     EXPECT_EQ(AsGroup(elsewhere->Parent())->CountLayers(), 1);
 }
 
+TEST_F(ScriptInterfaceTest, APageIsDuplicatedWithItsCameraAndANewLayerGoesIntoTheSelectedPage) {
+    std::unique_ptr<VexoDoc> story = NewStoryDocument();
+    fHost.fDoc = story.get();
+    VexoLayer* page = PlixUtils::CurrentPage(story.get());
+    story->fCameraTrack.SetValue(10, {0.5f, 0.25f, 2});
+    story->SetSelLayer(page);
+    ScriptInterface context(story.get(), nullptr);
+    const int layersInPage = AsGroup(page)->CountLayers();
+    VexoLayer* made = context.CreateNewLayer(LT_VECTOR);
+    EXPECT_EQ(made->Parent(), page);
+    EXPECT_EQ(PlixUtils::CountPages(story.get()), 1);
+    EXPECT_EQ(AsGroup(page)->CountLayers(), layersInPage + 1);
+
+    VexoLayer* copy = context.DuplicateLayer(page);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(PlixUtils::CountPages(story.get()), 2);
+    EXPECT_EQ(PlixUtils::CurrentPage(story.get()), copy);
+    EXPECT_EQ(story->fCameraTrack.CountKeys(), 2);
+    EXPECT_EQ(story->fCameraTrack.GetValue(10), QK_Vector3(0.5f, 0.25f, 2));
+}
+
 TEST_F(ScriptInterfaceTest, DeletingAGroupWithItsSelectedChildLeavesTheInterfaceOnLiveLayers) {
     std::unique_ptr<VexoDoc> story = NewStoryDocument();
     fHost.fDoc = story.get();

@@ -1,16 +1,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "app/shell/autosave.h"
 #include "app/view/anim_wnd.h"
 #include "app/view/render_wnd.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gui/widgets/qk_progress_bar.h"
 #include "gui/window/qk_layer.h"
 #include "gui/window/qk_screen.h"
 #include "media/image/qk_image_io.h"
 #include "tests/app/support/app_test.h"
+#include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
 
@@ -35,7 +40,31 @@ protected:
 
     QK_Path PathOf(const char* name) const { return fFolder.Path(name).c_str(); }
 
+    /// Exports the story through the menu item and its dialog, made so long that the export is still running when the
+    /// test is done with it. The file dialog is given a movie's file, or the folder for pictures.
+    WeakPtr<AnimWnd> StartLongExport(const char* format, const QK_Path& chosen) {
+        constexpr int kFrames = 1000000;
+        PlixUtils::SetPageDuration(PlixUtils::CurrentPage(Doc()), kFrames);
+        PlixUtils::UpdateDocumentDuration(Doc());
+        Doc()->SetClean();
+        VexoGlobals::PreferredExportFormat = format;
+        fFileDialogs.WillChoose({chosen.Buffer()});
+        WhenModal([](QK_Wnd& dialog) { dialog.Layer(0)->SendMessage(MSG_OK); });
+        Send(Msg::ExportMovie);
+        return OpenWindowOfKind<AnimWnd>();
+    }
+
+    int FramesWritten() const {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(fFolder.Path()))
+            count += entry.path().extension() == ".png" || entry.path().extension() == ".jpg";
+        return count;
+    }
+
+    static constexpr double kPoll = 0.05;
+
     TempDir fFolder;
+    std::optional<FakeClock> fClock;
 };
 
 TEST_F(ExportWindowsTest, RenderFrameSavesThePictureAndReportsAFailure) {
@@ -111,11 +140,17 @@ TEST_F(ExportWindowsTest, ExportMovieWritesTheMovieThatTheDialogAsksFor) {
         Window().SendMessage(Msg::AutosaveTick);
         dialog.Layer(0)->SendMessage(MSG_OK);
     });
+    // The export window looks at its render thread by a timer, and closes itself a second after the end: on a clock
+    // of the test's own, it is still there to be looked at however slowly the movie was made.
+    fClock.emplace();
     Send(Msg::ExportMovie);
     EXPECT_FALSE(Window().Autosaver().File().FileExists());
     ASSERT_TRUE(OpenWindowOfKind<AnimWnd>());
     EXPECT_GT(OpenWindowOfKind<AnimWnd>()->Bounds().Width(), 320);
-    ASSERT_TRUE(WaitFor([&] { return VexoGlobals::PreviousExportedMovie == movie; }));
+    ASSERT_TRUE(WaitFor([&] {
+        fClock->Advance(kPoll);
+        return VexoGlobals::PreviousExportedMovie == movie;
+    }));
     SaveScreenshot(OpenWindowOfKind<AnimWnd>(), "export_window");
     EXPECT_TRUE(fAlerts->Take().empty());
     EXPECT_GT(movie.FileSize(), 1000);
@@ -138,6 +173,46 @@ TEST_F(ExportWindowsTest, ClosingDuringAnExportAsksFirst) {
     fAlerts->WillPress(1);
     window->CloseWindow();
     EXPECT_TRUE(WaitFor([&] { return !window; }));
+    const int written = FramesWritten();
+    Settle();
+    EXPECT_EQ(FramesWritten(), written) << "a render thread is still at work";
+}
+
+TEST_F(ExportWindowsTest, AMovieGoesOnWhileItsStoryIsEditedSavedAndClosed) {
+    const QK_Path movie = PathOf("story.mp4");
+    const WeakPtr<AnimWnd> window = StartLongExport("Preset|MP4 (H.264-AAC)", movie);
+    ASSERT_TRUE(window);
+    const int edits[] = {Msg::NewPanel, Msg::AddScene, Msg::DuplicateScene, Msg::NextFrame,
+                         Msg::Undo,     Msg::Redo,     Msg::AutosaveTick,   Msg::RefreshControls};
+    for (const int code : edits)
+        Send(code);
+    Send(Msg::SaveAs, PathOf("edited.plix").Buffer());
+    Send(Msg::Close);
+    ASSERT_EQ(Doc(), nullptr);
+    Settle();
+    ASSERT_TRUE(window) << "the export has a copy of its own";
+    delete window.Get();  // Cancelled. Closing it would start the desktop's player.
+    EXPECT_TRUE(movie.FileExists());
+    EXPECT_TRUE(fAlerts->Take().empty());
+}
+
+TEST_F(ExportWindowsTest, QuittingDuringAnExportAsksAndThenStopsItsThreads) {
+    const WeakPtr<AnimWnd> window = StartLongExport("Image|PNG", fFolder.Path().c_str());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WaitFor([&] { return FramesWritten() > 0; }));
+    fAlerts->WillPress(0);  // No, it goes on.
+    Send(MSG_QUIT);
+    ASSERT_FALSE(fApp->IsTerminating());
+    ASSERT_TRUE(window);
+
+    fAlerts->WillPress(1);
+    Send(MSG_QUIT);
+    ASSERT_TRUE(fApp->IsTerminating());
+    EXPECT_FALSE(window);
+    const int written = FramesWritten();
+    Settle();
+    EXPECT_EQ(FramesWritten(), written) << "a render thread is still at work";
+    EXPECT_EQ(fAlerts->Take().size(), 2u) << "the two questions";
 }
 
 TEST_F(ExportWindowsTest, FramesThatCannotBeWrittenGiveOneWarning) {

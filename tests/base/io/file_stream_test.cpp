@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "base/io/file_replacement.h"
 #include "base/io/qk_file_lister.h"
@@ -116,6 +118,31 @@ TEST(FileReplacement, FollowsALinkAndKeepsPermissions) {
     struct stat status {};
     stat(real, &status);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+TEST(FileReplacement, AWriterKilledOnTheWayLeavesNothingOnceTheFileIsSavedAgain) {
+    const TempDir folder;
+    const std::string path = folder.Write("story.plix", "old");
+    for (const bool named : {false, true}) {
+        const pid_t writer = fork();
+        if (writer == 0) {
+            FileReplacement replacement(path.c_str());
+            if (named)
+                std::ignore = replacement.TempPath();
+            std::fputs("half", replacement.File());
+            std::fflush(replacement.File());
+            _exit(0);  // As a kill would end it, with nothing cleaned up.
+        }
+        ASSERT_EQ(waitpid(writer, nullptr, 0), writer);
+    }
+    EXPECT_EQ(NamesIn(folder).size(), 2u) << "the named sibling stays until the next save";
+
+    // One that is being written stays: its writer lives.
+    FileReplacement living(path.c_str());
+    const std::string livingPath = living.TempPath();
+    ASSERT_TRUE(ReplaceFileContents(path.c_str(), "new"));
+    EXPECT_THAT(NamesIn(folder), ElementsAre(QK_Path(livingPath.c_str()).Name(), QK_String("story.plix")));
+    EXPECT_EQ(ReadWholeFile(path), "new");
 }
 
 TEST(FileReplacement, ServesALibraryThatWritesToAPath) {

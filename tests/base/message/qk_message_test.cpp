@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/io/file_replacement.h"
 #include "base/io/qk_mem_stream.h"
 #include "base/math/qk_rect.h"
 #include "base/math/qk_vector3.h"
@@ -84,6 +85,50 @@ TEST(Message, TakesArgumentsThatPointIntoItself) {
     EXPECT_STREQ(message.GetString("inner"), "kept");
 }
 
+TEST(Message, FindsKeysInLargeMessagesAfterEveryChange) {
+    QK_Message message;
+    for (int i = 0; i < 40; ++i)
+        message.Set(("k" + std::to_string(i)).c_str(), i);
+    EXPECT_EQ(message.GetKeyId("k39"), 39);
+    message.Remove("k10");
+    EXPECT_EQ(message.GetKeyId("k11"), 10);
+    EXPECT_FALSE(message.HasKey("k10"));
+    message.SetKeyName(30, "k5");  // The pair once named k31; a lookup finds the first of a name.
+    EXPECT_EQ(message.GetKeyId("k5"), 5);
+    EXPECT_FALSE(message.HasKey("k31"));
+    message.Remove("k5");
+    EXPECT_EQ(message.GetInt("k5"), 31);
+    message.Set("new", 1);
+    EXPECT_EQ(message.GetKeyId("new"), message.CountKeys() - 1);
+
+    QK_Message copy(message);
+    copy.ClearKeys();
+    copy.Set("k39", 2);
+    EXPECT_EQ(copy.GetKeyId("k39"), 0);
+    EXPECT_EQ(message.GetInt("k39"), 39);
+}
+
+TEST(Message, FileCutShortIsReportedWithWhatCameBefore) {
+    const TempDir folder;
+    const std::string path = folder.Path("settings");
+    QK_Message message;
+    for (int i = 0; i < 20; ++i)
+        message.Set(("key" + std::to_string(i)).c_str(), i);
+    ASSERT_TRUE(message.Save(path.c_str()));
+    const std::string whole = ReadWholeFile(path);
+
+    QK_Message loaded;
+    EXPECT_EQ(loaded.Load(path.c_str()), QK_Message::FileLoad::kRead);
+    EXPECT_EQ(loaded.CountKeys(), 20);
+    const size_t cut = whole.find("\"key12\"");
+    ASSERT_TRUE(ReplaceFileContents(path.c_str(), whole.substr(0, cut)));
+    EXPECT_EQ(loaded.Load(path.c_str()), QK_Message::FileLoad::kDamaged);
+    EXPECT_EQ(loaded.CountKeys(), 12);
+    EXPECT_EQ(loaded.GetInt("key11"), 11);
+    ASSERT_TRUE(ReplaceFileContents(path.c_str(), "junk"));
+    EXPECT_EQ(loaded.Load(path.c_str()), QK_Message::FileLoad::kDamaged);
+}
+
 TEST(Message, KeepsQuotesUnlessEscapesAreOff) {
     QK_Message message;
     message.Set("a\"b", "C:\\\"x\"");
@@ -115,7 +160,7 @@ TEST(Message, NeverLosesItsFileToAFailedSave) {
     const std::string path = folder.Path("settings");
     QK_Message message;
     message.Set("kept", 1);
-    EXPECT_FALSE(message.Load(path.c_str()));
+    EXPECT_EQ(message.Load(path.c_str()), QK_Message::FileLoad::kNotOpened);
     ASSERT_TRUE(message.Save(path.c_str()));
 
     message.Set("lost", 2);
@@ -124,11 +169,12 @@ TEST(Message, NeverLosesItsFileToAFailedSave) {
         const FileSizeLimit fullDisk(4);
         EXPECT_FALSE(message.Save(path.c_str()));
     }
-    ASSERT_TRUE(message.Load(path.c_str()));
+    ASSERT_EQ(message.Load(path.c_str()), QK_Message::FileLoad::kRead);
     EXPECT_TRUE(message.HasKey("kept") && !message.HasKey("lost"));
 
     ASSERT_TRUE(QK_Message().Save(path.c_str()));
     EXPECT_EQ(ReadWholeFile(path), "");
+    EXPECT_EQ(message.Load(path.c_str()), QK_Message::FileLoad::kRead) << "what an empty message saves";
 }
 
 }  // namespace

@@ -19,6 +19,12 @@ namespace {
 
 const std::string kHeader = "application/x-vnd.qk_vexodoc\n";
 
+/// What the program writes today of a text that it wrote before it marked the end of its files.
+std::string WithEndMarks(std::string text) {
+    const std::string quotes = "#escaped_quotes\n";
+    return text.insert(text.find(quotes) + quotes.size(), "#ends_with_end_mark\n") + "#end\n";
+}
+
 std::vector<std::pair<int, std::string>> Markers(const AnimString& channel) {
     std::vector<std::pair<int, std::string>> markers;
     for (int id = 1; id < channel.CountKeys(); ++id)
@@ -30,6 +36,7 @@ TEST(DocumentFile, ANewDocumentWritesItsDefaults) {
     VexoDoc doc;
     EXPECT_THAT(DocumentText(doc), testing::StartsWith(kHeader + R"(version 46
 #escaped_quotes
+#ends_with_end_mark
 
 ### static values
 dimensions 872 486
@@ -96,9 +103,9 @@ TEST(DocumentFile, SavedTextsStayByteForByteWhatTheyWere) {
         std::string error;
         const auto doc = ReadDocument(text, medium, &error);
         ASSERT_FALSE(doc->IsCorrupt()) << error;
-        EXPECT_EQ(DocumentText(*doc, medium), text) << name;
+        EXPECT_EQ(DocumentText(*doc, medium), WithEndMarks(text)) << name;
         doc->SetCurFrame(20);
-        EXPECT_EQ(DocumentText(*Reloaded(*doc, medium), medium), text) << name;
+        EXPECT_EQ(DocumentText(*Reloaded(*doc, medium), medium), WithEndMarks(text)) << name;
     }
 }
 
@@ -139,6 +146,27 @@ TEST(DocumentFile, BadTextsAreRefusedWithTheirReasons) {
     }
     EXPECT_FALSE(ReadDocument(kHeader + "version 10", Medium::Memory)->IsCorrupt());
     EXPECT_EQ(ReadDocument(kHeader)->Version(), -1);
+}
+
+TEST(DocumentFile, AFileCutBetweenTwoLinesIsRefusedUnlessItWasWrittenBeforeItsEndWasMarked) {
+    VexoDoc doc;
+    for (const char* name : {"A", "B", "C"})
+        NewBoxLayer(doc, name, 1, 1);
+    const std::string whole = DocumentText(doc);
+    ASSERT_EQ(ReadDocument(whole)->CountLayers(), 3);
+    const size_t afterFirstLayer = whole.find("\nlayer_type", whole.find("\nlayer_type") + 1) + 1;
+    for (const size_t cut : {afterFirstLayer, whole.find("### static values"), whole.rfind("#end")}) {
+        std::string error;
+        EXPECT_TRUE(ReadDocument(whole.substr(0, cut), Medium::Disk, &error)->IsCorrupt()) << cut;
+        EXPECT_THAT(error, HasSubstr("cut short"));
+    }
+
+    std::string older = whole.substr(0, whole.rfind("#end"));
+    older.erase(older.find("#ends_with_end_mark\n"), std::string_view("#ends_with_end_mark\n").size());
+    EXPECT_EQ(ReadDocument(older)->CountLayers(), 3);
+    EXPECT_EQ(ReadDocument(older.substr(0, older.find("\nlayer_type", older.find("\nlayer_type") + 1)))->CountLayers(),
+              1)
+        << "an older file ends wherever it ends";
 }
 
 TEST(DocumentFile, OldAndOddValuesAreBroughtUpToDate) {

@@ -6,6 +6,7 @@
 #include "engine/engine_host.h"
 #include "engine/layer/mesh3d/mesh3d_layer.h"
 #include "engine/layer/mesh3d/zelko_actor_group.h"
+#include "engine/render/render_to_image.h"
 #include "figure/zlk_scene.h"
 #include "figure/zlk_universe.h"
 #include "tests/engine/support/documents.h"
@@ -179,11 +180,41 @@ TEST_F(FigureLayerTest, AnOverrideChannelPosesTheSceneAndSavingWritesItsKeysBack
     ASSERT_TRUE(copy.IsZelkoLayer());
     copy.SetCurFrame(0);
     copy.UpdateZelkoScene(false, false);
-    // The tip's length points up. (The scene is fitted into its box as it stands when it is read.)
+    // The tip's length points up.
     const QK_Vector3 along = (copy.Mesh()->Point(15) - copy.Mesh()->Point(14)).Norm();
     EXPECT_NEAR(along.x, 0, 1e-4f);
     EXPECT_NEAR(along.y, 1, 1e-4f);
     EXPECT_NEAR((fLayer->Mesh()->Point(15) - fLayer->Mesh()->Point(14)).Norm().y, 1, 1e-4f);
+}
+
+TEST_F(FigureLayerTest, AReopenedDocumentDrawsAsItWasSaved) {
+    // The scene is fitted into its box as the figure is at rest, whatever the frame that it is read at...
+    Mesh3DLayer atStart;
+    Mesh3DLayer bent;
+    bent.SetCurFrame(15);
+    for (Mesh3DLayer* layer : {&atStart, &bent}) {
+        layer->SetSourceMesh(fArmPath.c_str(), false);
+        layer->SetCurFrame(0);
+        layer->UpdateZelkoScene(false, false);
+    }
+    EXPECT_EQ(bent.Bounds(0).fMin, atStart.Bounds(0).fMin);
+    EXPECT_EQ(bent.Bounds(0).fMax, atStart.Bounds(0).fMax);
+
+    // ...and whatever the keys, so that the figure keeps its place when saving has written the bend into the file
+    // and it is read bent.
+    static_cast<AnimVal*>(Part(*fLayer, "tip")->Parameter(0, true))->SetValue(0, 90);
+    fScene.fDoc.SetCurFrame(0);
+    QK_BaseImage saved;
+    ASSERT_EQ(RenderSingleFrameToImage(&fScene.fDoc, 0, &saved, 200, false), 0);
+    DumpImage(saved, "figure_saved");
+    std::unique_ptr<VexoDoc> reopened = Reloaded(fScene.fDoc);
+    for (int round = 0; round < 2; ++round) {
+        QK_BaseImage picture;
+        ASSERT_EQ(RenderSingleFrameToImage(reopened.get(), 0, &picture, 200, false), 0);
+        DumpImage(picture, "figure_reopened_" + std::to_string(round));
+        EXPECT_EQ(MaxDifference(picture, saved), 0) << "reopened " << round + 1 << " times";
+        reopened = Reloaded(*reopened);
+    }
 }
 
 TEST_F(FigureLayerTest, ACopyInMemoryKeepsOverridesThatAreNotSavedYet) {

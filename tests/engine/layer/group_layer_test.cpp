@@ -2,6 +2,7 @@
 
 #include "base/hooks.h"
 #include "engine/layer/bone/bone_layer.h"
+#include "engine/mesh/m_mesh.h"
 #include "engine/skeleton/skeleton.h"
 #include "tests/base/support/captured_reports.h"
 #include "tests/engine/support/documents.h"
@@ -170,6 +171,20 @@ TEST_F(GroupLayerTest, NestedGroupsMadeAnewByUndoOrACopyAreStillSorted) {
     fDoc.SetCurFrame(10);
     for (const GroupLayer* each : {group, copy})
         EXPECT_EQ(Names(static_cast<GroupLayer*>(each->LayerByName("Inner"))->DrawingOrder()), "YX");
+}
+
+TEST_F(GroupLayerTest, ACopysChildFollowsTheCopysCurveAlsoWhenReopened) {
+    Child("B")->SetFollowingCurve(Child("A"), Child("A")->VectorMesh()->GetCurve(0), 0, false);
+    auto* copy = AsGroup(fDoc.DuplicateLayer(fGroup, false));
+    ASSERT_NE(copy, fGroup);
+    EXPECT_EQ(copy->LayerByName("B")->GetFollowingLayer(), copy->LayerByName("A"));
+    EXPECT_EQ(copy->LayerByName("B")->GetFollowingCurve(), copy->LayerByName("A")->VectorMesh()->GetCurve(0));
+    EXPECT_EQ(Child("B")->GetFollowingLayer(), Child("A"));
+
+    const auto reopened = Reloaded(fDoc);
+    const auto* reopenedCopy = AsGroup(reopened->LayerByName(copy->Name()));
+    ASSERT_NE(reopenedCopy, nullptr);
+    EXPECT_EQ(reopenedCopy->LayerByName("B")->GetFollowingLayer(), reopenedCopy->LayerByName("A"));
 }
 
 TEST_F(GroupLayerTest, HiddenChildrenKeepTheirFrameButCountInBoundsAndDuration) {

@@ -58,6 +58,22 @@ TEST_F(PictureLayer, RendersAtItsOwnSizeAtEveryQuality) {
     EXPECT_NEAR(CountInked(), 120 * 100, 100);
 }
 
+TEST_F(PictureLayer, APictureTheSizeOfTheFrameCoversEveryEdgeAlike) {
+    AddImage(fFiles.Quadrants("a.png", 200, 200));
+    const QK_BaseImage& frame = Render();
+    ASSERT_EQ(frame.Width(), 200);
+    for (const int y : {0, 50, 150, 199}) {
+        const rgb_color left = frame.Row32(y)[0].Color();
+        const rgb_color right = frame.Row32(y)[199].Color();
+        EXPECT_THAT(left, IsNearColor(y < 100 ? kRed : kBlue, 2)) << y;
+        EXPECT_THAT(right, IsNearColor(y < 100 ? kGreen : kBlack, 2)) << y;
+    }
+    for (const int x : {0, 50, 150, 199}) {
+        EXPECT_THAT(frame.Row32(0)[x].Color(), IsNearColor(x < 100 ? kRed : kGreen, 2)) << x;
+        EXPECT_THAT(frame.Row32(199)[x].Color(), IsNearColor(x < 100 ? kBlue : kBlack, 2)) << x;
+    }
+}
+
 TEST_F(PictureLayer, CropsAndMirrorsAlikeInRendersAndOnTheCanvas) {
     ImageLayer& layer = AddImage(fFiles.Quadrants("a.png"));
     Crop(layer, {1, 0.75f, 0}, {0.25f, 0, 0});

@@ -3,6 +3,7 @@
 #include "engine/mesh3d/m_mesh3d.h"
 #include "engine/vexo_globals.h"
 #include "tests/engine/support/damage.h"
+#include "tests/engine/support/file_fixtures.h"
 #include "tests/engine/support/text_stream.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -10,10 +11,6 @@
 using testing::ElementsAre;
 
 namespace {
-
-constexpr const char* kCube =
-    "# A cube\r\nv -1 -1 -1\r\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\n\tv\t-1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\nv 1 2\n"
-    "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8";
 
 constexpr const char* kBlock =
     "[\n\tdefault_color 1 2 3 255\n\tedge_color 0 0 0 255\n\tedge_width 0.5\n\tclockwise true\n"

@@ -137,7 +137,14 @@ TEST_F(StoryLayout, SpreadingInDepthIsUndoneByFlatteningOnce) {
     PlixUtils::FlattenPanel(fPanel);
     PlixUtils::FlattenPanel(fPanel);
     EXPECT_THAT(InPanel(layers[0]), Spans(0, -1, 2, 1));
-    EXPECT_EQ(layers[0]->fTranslation.GetValue(0).z, 0);
+    for (int index = 0; index < 3; ++index) {
+        const QK_Vector3 scale = layers[index]->fScale.GetValue(0);
+        const QK_Vector3 translation = layers[index]->fTranslation.GetValue(0);
+        const float usualScale = index == 0 ? 2 : 1;
+        EXPECT_NEAR(scale.x, usualScale, 1e-6) << index;
+        EXPECT_NEAR(translation.x, 1, 1e-6) << index;
+        EXPECT_EQ(translation.z, 0) << index;
+    }
 }
 
 TEST_F(StoryLayout, APointUnderABoneIsKeyedWhereItIsSeen) {

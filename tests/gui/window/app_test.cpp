@@ -10,6 +10,7 @@
 #include "gui/window/toolkit_hooks.h"
 #include "media/image/qk_image_io.h"
 #include "platform/secret_store.h"
+#include "platform/user_settings.h"
 #include "tests/base/support/file_size_limit.h"
 #include "tests/gui/support/gui_test.h"
 #include "tests/gui/support/scripted_file_dialogs.h"
@@ -107,14 +108,15 @@ TEST_F(App, PreferencesSurviveARestartAFullDiskAndDamage) {
     ASSERT_TRUE(ReplaceFileContents(PrefsFile().c_str(), "\"Kept\"\t\"1\"\n\xff\x01\"Text\" \"x y"));
     fApp->Launch();
     EXPECT_TRUE(fApp->Prefs()->GetBool("Kept"));
+    EXPECT_THAT(warnings, ElementsAre(PrefsFile(), PrefsFile())) << "the damage is named";
 }
 
 TEST_F(App, StringsComeFromTheChosenLocale) {
     QK_App::SetResourceDir(fHome.Path().c_str());
     fHome.Write("Strings/Strings.FR.txt", "/Strings/Locale=FR\n/Strings/OK=D'accord\n");
-    setenv("LANGUAGE", "xx:fr_CA:en", 1);
+    UserSettings::ReplaceLanguages({{"xx", "fr-CA", "en"}});
     RestartApp();
-    unsetenv("LANGUAGE");
+    UserSettings::ReplaceLanguages(std::nullopt);
     EXPECT_STREQ(QK_App::AppString("/Strings/OK=OK"), "D'accord");
     EXPECT_STREQ(QK_App::LocaleEnglishName(), "French");
 }

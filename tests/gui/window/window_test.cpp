@@ -178,6 +178,39 @@ TEST_F(Window, TimersAndPostsArriveDuringAModalLoop) {
     EXPECT_TRUE(window->HasFocus());
 }
 
+TEST_F(Window, AnEventOfAnotherWindowHoldsOnlyThatWindowsLock) {
+    const auto heldByMainThread = [](QK_Wnd* held) {
+        bool taken = false;
+        std::thread([&] {
+            taken = held->Lock(0);
+            if (taken)
+                held->Unlock();
+        }).join();
+        return !taken;
+    };
+    WeakPtr<QK_Wnd> other = new QK_Wnd("Other", {400, 100, 599, 199}, false, WND_DIALOG, window);
+    {
+        const EventScope outer(window);
+        ASSERT_TRUE(heldByMainThread(window));
+        {
+            const EventScope inner(other);
+            EXPECT_FALSE(heldByMainThread(window));
+            EXPECT_TRUE(heldByMainThread(other));
+            {
+                const EventScope again(window);
+                EXPECT_TRUE(heldByMainThread(window));
+                EXPECT_FALSE(heldByMainThread(other));
+            }
+            EXPECT_FALSE(heldByMainThread(window));
+            EXPECT_TRUE(heldByMainThread(other));
+            other->CloseWindow();  // It goes at the end of its event, and the interrupted window is locked again.
+        }
+        EXPECT_FALSE(other);
+        EXPECT_TRUE(heldByMainThread(window));
+    }
+    EXPECT_FALSE(heldByMainThread(window));
+}
+
 TEST_F(Window, APostGoesToItsHandlerAndNotToAClosedWindow) {
     int heard = 0;
     FunctionHandler handler([&](QK_Message& message) { heard += message.fWhat; });

@@ -1,5 +1,9 @@
+#include <sys/wait.h>
+
+#include "media/image/library/free_image_loading.h"
 #include "media/image/qk_image_io.h"
 #include "tests/media/support/damaged_files.h"
+#include "tests/media/support/hand_made_psd.h"
 #include "tests/media/support/image_files.h"
 
 namespace {
@@ -107,12 +111,52 @@ TEST_F(ImageFormats, FilesCutShortFail) {
     }
 }
 
+// Damaged files on which the image library's decoder reads and writes memory that is not its own. It decodes in a copy
+// of the process, so only the copy goes down.
+TEST_F(ImageFormats, FilesThatCrashTheImageLibraryFailCleanly) {
+    struct Case {
+        const char* name;
+        FREE_IMAGE_FORMAT format;
+        std::string contents;
+    };
+    const Case cases[] = {
+        // A grey run-length Targa of 16 x 12 whose identifier would run 138 bytes past the end of the file.
+        {"a.tga", FIF_TARGA, "\x8A\0\x0B"s + std::string(9, '\0') + "\x10\0\x0C\0\x08"s},
+        // Three channels of no depth, their runs cut short after the first row's count.
+        {"a.psd", FIF_PSD,
+         "8BPS" + BigEndian(1, 2) + std::string(6, '\0') + BigEndian(3, 2) + BigEndian(12, 4) + BigEndian(16, 4) +
+             BigEndian(0, 4) + BigEndian(0, 4) + Block(std::string(28, '\0')) + Block(std::string(644, '\0')) +
+             BigEndian(1, 2) + BigEndian(19, 2)},
+    };
+    const auto crashed = [](int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; };
+    for (const Case& c : cases) {
+        const std::string path = fDir.Write(c.name, c.contents);
+        EXPECT_EXIT((LoadFreeImageBitmap(c.format, path.c_str()), std::exit(0)), crashed, "") << c.name;
+        QK_BaseImage image;
+        EXPECT_EQ(QK_ImageIo::LoadImage(path.c_str(), &image), kResultUnknownFormat) << c.name;
+    }
+}
+
 TEST_F(ImageFormats, RunLengthTargaLoadsThroughTheLibraryToo) {
     const std::string path =
         WriteWithFfmpeg(MakeTestPicture(61, 45, false), "-vf scale=9:45,scale=61:45:flags=neighbor", "a.tga");
     QK_BaseImage image;
     ASSERT_EQ(QK_ImageIo::LoadImageWithZelkoSDK(path.c_str(), &image), kResultOk);
     EXPECT_EQ(LargestPixelDifference(image, Load(path)), 0);
+}
+
+TEST_F(ImageFormats, TargaRowsFollowTheOriginOfTheirFile) {
+    const QK_BaseImage picture = MakeTestPicture(61, 45, false);
+    for (const char* origin : {"BottomLeft", "TopLeft"}) {
+        for (const char* options : {"-alpha off -orient ", "-alpha off -compress RLE -orient "}) {
+            const std::string path = WriteWithMagick(picture, options + std::string(origin), "a.tga");
+            const QK_BaseImage expected = ReadWithMagick(path);
+            QK_BaseImage fromLibrary;
+            ASSERT_EQ(QK_ImageIo::LoadImageWithZelkoSDK(path.c_str(), &fromLibrary), kResultOk);
+            EXPECT_EQ(LargestPixelDifference(Load(path), expected), 0) << options << origin;
+            EXPECT_EQ(LargestPixelDifference(fromLibrary, expected), 0) << options << origin;
+        }
+    }
 }
 
 TEST_F(ImageFormats, GifWhoseCodeTableFillsUpLoads) {
@@ -133,6 +177,19 @@ TEST_F(ImageFormats, GifKeysTransparencyByIndexAndBlacksOutUnknownIndexes) {
     EXPECT_EQ(image.Row32(0)[1], (Pixel32{0, 0, 0, 1}));
     for (const int x : {0, 2, 3})
         EXPECT_EQ(image.Row32(0)[x], (Pixel32{255, 0, 0, 0})) << x;
+}
+
+TEST_F(ImageFormats, GifThatClaimsMorePixelsThanItsCodesCouldGiveIsRefused) {
+    // 14880 x 35916 pixels, nearly 2 GB of them, from a few codes; the codes of 8 x 8 pixels fit in them.
+    const auto gif = [](int width, int height) {
+        return "GIF89a\0\0\0\0\0\0\0"s + ",\0\0\0\0"s + char(width & 0xFF) + char(width >> 8) + char(height & 0xFF) +
+               char(height >> 8) + "\0\2"s + "\5\x84\x8F\xA9\xCB\x2D\0;"s;
+    };
+    QK_BaseImage image;
+    EXPECT_EQ(QK_ImageIo::LoadThumbnail(fDir.Write("huge.gif", gif(14880, 35916)).c_str(), &image, 0),
+              kResultNotOpened);
+    ASSERT_EQ(QK_ImageIo::LoadThumbnail(fDir.Write("small.gif", gif(8, 8)).c_str(), &image, 0), kResultOk);
+    EXPECT_EQ(image.Width(), 8);
 }
 
 TEST_F(ImageFormats, CmykJpegGoesThroughTheInkGains) {

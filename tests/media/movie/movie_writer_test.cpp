@@ -148,6 +148,19 @@ TEST_F(MovieWriter, StoresStraightAlphaOnlyWhereThePreferencesAskForIt) {
     EXPECT_EQ(preferences.GetInt("qtQuality"), 4);
 }
 
+TEST_F(MovieWriter, TheAviFormatIsWrittenAsItsPreset) {
+    for (const char* format : {"Movie|AVI Movie", "avi"}) {
+        const std::string path = fDir.Path("old.avi");
+        fWriter.SetSoundtrack(Tone(1).c_str());
+        ASSERT_TRUE(WriteNumberedMovie(fWriter, path, format, 644, 90, 24)) << ErrorCode(fWriter.GetError());
+        EXPECT_STREQ(Probe(path, "v", "codec_name,width,nb_read_frames"), "rawvideo,644,24") << format;
+        EXPECT_STREQ(Probe(path, "a", "codec_name"), "pcm_s16le") << format;
+        const std::string readable = fDir.Path("readable.mov");
+        std::rename(path.c_str(), readable.c_str());
+        ExpectNumberedFrames(readable, 24, MovieBackEnds::PluginsOnly);
+    }
+}
+
 TEST_F(MovieWriter, SaysWhyItCannotOpen) {
     const QK_BaseImage image(16, 16);
     const std::string good = fDir.Path("movie.mov");
@@ -161,7 +174,6 @@ TEST_F(MovieWriter, SaysWhyItCannotOpen) {
         std::string sound;
         int code;
     } cases[] = {
-        {good, 24, 1, &image, "Movie|AVI Movie", "", 0},
         {"", 24, 1, &image, kQuickTime, "", 6301},
         {unreachable, 24, 1, &image, kQuickTime, "", 6303},
         {unreachable, 24, 1, &image, kMp4, "", 6601},

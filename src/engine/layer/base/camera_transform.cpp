@@ -136,7 +136,7 @@ bool GetOutsideViewLookAt(VexoDoc& doc, QK_Matrix* out) {
 }
 
 int ViewModeOf(const VexoDoc* doc) {
-    return doc && doc == VexoGlobals::CurrentDocument ? VexoGlobals::PlixViewMode : PLIX_VIEW_CAMERA;
+    return VexoGlobals::IsEditedDocument(doc) ? VexoGlobals::PlixViewMode : PLIX_VIEW_CAMERA;
 }
 
 bool IsViewOutsideCamera(const VexoDoc* doc) {

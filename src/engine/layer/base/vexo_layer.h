@@ -360,6 +360,8 @@ public:
     virtual std::unique_ptr<VexoLayer> DuplicateLayer();
     /// Resolves links that were read as UUIDs, looking in `group` (may be null) first.
     virtual void RelinkLayerReferences(GroupLayer* group);
+    /// Layers in `copy` that follow a curve inside `source` follow the copy of that curve instead.
+    static void FollowWithinCopy(VexoLayer& source, VexoLayer& copy);
     void UpdateGroupLinks(VexoLayer* layer);
     virtual bool SupportsExportType(VexoExportType /*type*/) { return false; }
     virtual void Export(QK_IoStream* /*stream*/, VexoExportType /*type*/, QK_Message& /*options*/) {}

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "base/io/qk_mem_stream.h"
 #include "base/io/stream_guards.h"
 #include "base/util/uuid.h"
@@ -278,6 +281,37 @@ void VexoLayer::CopyGenerics(VexoLayer* source) {
     GenericKeywords().ReadBlock(&stream, kBraces);
 }
 
+namespace {
+
+/// The layer and everything inside it, depth first: a copy lists its layers in the order of its source's.
+void CollectTree(VexoLayer& layer, std::vector<VexoLayer*>& layers) {
+    layers.push_back(&layer);
+    for (const auto& child : layer.Children())
+        CollectTree(*child, layers);
+}
+
+}  // namespace
+
+void VexoLayer::FollowWithinCopy(VexoLayer& source, VexoLayer& copy) {
+    std::vector<VexoLayer*> sources;
+    std::vector<VexoLayer*> copies;
+    CollectTree(source, sources);
+    CollectTree(copy, copies);
+    if (sources.size() != copies.size())
+        return;
+    for (size_t index = 0; index < sources.size(); ++index) {
+        const auto followed = std::ranges::find(sources, sources[index]->GetFollowingLayer());
+        if (followed == sources.end())
+            continue;
+        // The file names the followed layer by its place in the document, which is the source's.
+        VexoLayer& follower = *copies[index];
+        follower.fFollowLayer = copies[followed - sources.begin()];
+        follower.fFollowCurve = nullptr;
+        follower.fFollowLayerID = -1;
+        follower.fFollowLayerUUID = "";
+    }
+}
+
 std::unique_ptr<VexoLayer> VexoLayer::DuplicateLayer() {
     QK_MemStream stream;
     OpenForCopying(stream, fDoc);
@@ -288,6 +322,7 @@ std::unique_ptr<VexoLayer> VexoLayer::DuplicateLayer() {
     copy->SetDoc(fDoc);
     copy->Load(&stream);
     copy->UpdateGroupLinks(copy.get());
+    FollowWithinCopy(*this, *copy);
     copy->fUUID = generateUUID();
     if (copy->IsGroupType())
         static_cast<GroupLayer&>(*copy).ResetChildLayerUUIDs();

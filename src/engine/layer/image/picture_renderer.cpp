@@ -14,6 +14,7 @@ namespace {
 
 /// Samples around the triangles, for defringing and sharpening.
 constexpr int kBorder = 8;
+constexpr float kHalfSample = 0.5f;
 /// Far outside any target, and exact as a float.
 constexpr int kFarthestSample = 1 << 24;
 
@@ -88,6 +89,9 @@ void PictureRenderer::Rasterize(const QK_image* picture, int samplingMode, const
     QK_Raster raster;
     raster.SetDest(&samples);
     raster.SetTexture(picture);
+    // A span fills the samples after its left end up to and with its right one: half a sample to the left, a picture
+    // from sample 0 to n fills 0 to n - 1, as its rows do, where it would leave the first column half covered.
+    const float halfHeight = float(samples.height) / 2;
     QK_poly poly;
     for (const auto& triangle : fTriangles) {
         poly.type = samplingMode == SM_BILINEAR ? kPolyTextureFiltered : kPolyTextureComposited;
@@ -96,6 +100,7 @@ void PictureRenderer::Rasterize(const QK_image* picture, int samplingMode, const
             QK_polyVertex& vertex = poly.vertices[poly.count++];
             vertex = TexturedVertex(corner.fTexel);
             PlaceOnPixel(vertex, corner.fSample - origin, samples);
+            vertex.x -= kHalfSample / halfHeight;
         }
         raster.DrawPoly_f(&poly);
     }

@@ -139,6 +139,7 @@ private:
     bool StartZelkoUniverse();
     bool ReadZelkoScene();
     void BuildZelkoMeshes();
+    void FitSceneAtRest();
     void PlaceSceneInBox(M_Mesh3D& mesh) const;
     void AddBodyGroups();
     int SceneFrame(int layerFrame) const;
@@ -155,7 +156,7 @@ private:
     std::vector<std::unique_ptr<ZelkoActorGroup>> fActorGroups;
     std::unique_ptr<M_Mesh3D> fPreviewMesh;
     std::vector<HeldOverride> fHeldOverrides;
-    QK_Vector3 fSceneOffset;  ///< With the scale, puts the imported scene into a unit box about the origin.
+    QK_Vector3 fSceneOffset;  ///< With the scale, puts the scene at rest into a unit box about the origin.
     float fSceneScale = 1;
     int fLastSceneFrame = 0;
     bool fMeshPosed = false;        ///< `fMesh` holds the pose of `fLastSceneFrame`.

@@ -9,6 +9,7 @@
 #include "engine/layer/mesh3d/zelko_actor_group.h"
 #include "engine/layer/mesh3d/zelko_geometry_enumerator.h"
 #include "engine/vexo_globals.h"
+#include "figure/zlk_geom.h"
 #include "figure/zlk_scene.h"
 #include "figure/zlk_universe.h"
 
@@ -34,6 +35,22 @@ void WarnUser(std::initializer_list<const char*> keys) {
     alert.fButtons[0] = AppString("/Strings/OK=OK");
     EngineHost::Current().Alert(alert);
 }
+
+/// The box around the vertices of every part.
+struct SceneBox : ZlkGeometryEnumerator {
+    int Geometry(const char*, const char*, const char*, const char*, const char*, ZlkGeom* geom, const float*,
+                 void*) override {
+        for (int i = 0; i < geom->NumVertices(); ++i) {
+            const ZlkVertex v = geom->Vertex(i);
+            fBox.AccumulatePoint(QK_Vector3(v.x, v.y, v.z));
+        }
+        fPoints += geom->NumVertices();
+        return 0;
+    }
+
+    QK_BBox fBox;
+    int fPoints = 0;
+};
 
 /// Where the figure folder is: the setting or, when that is empty, the one that comes with the program.
 QK_Path FigureFolder() {
@@ -156,12 +173,7 @@ void Mesh3DLayer::BuildZelkoMeshes() {
     fZelkoScene->SetPreviewGeometry(false);
     fZelkoScene->QuerySceneHierarchy();
 
-    // Into a unit box about the origin. A scene without extent keeps its size.
-    QK_BBox box;
-    for (int i = 0; i < fMesh.CountPoints(); ++i)
-        box.AccumulatePoint(fMesh.Point(i));
-    fSceneOffset = fMesh.CountPoints() > 0 ? (box.fMin + box.fMax) * -0.5f : QK_Vector3();
-    fSceneScale = box.MaxDimension() > kEpsilon ? 1 / box.MaxDimension() : 1;
+    FitSceneAtRest();
     for (M_Mesh3D* mesh : {&fMesh, fPreviewMesh.get()}) {
         PlaceSceneInBox(*mesh);
         mesh->RebuildEdgeList();
@@ -170,6 +182,18 @@ void Mesh3DLayer::BuildZelkoMeshes() {
     f3DOptions.fMaterialEdges = false;
     f3DOptions.fCreaseEdges = false;
     f3DOptions.fCreaseAngle = kFigureCreaseAngle;
+}
+
+/// Into a unit box about the origin, as the figures are at rest, so that no key moves the fit: neither those of the
+/// frame that the scene is read at, nor those that a save writes into the file, with which the document is opened
+/// again. A scene without extent keeps its size.
+void Mesh3DLayer::FitSceneAtRest() {
+    SceneBox rest;
+    fZelkoScene->SetRestPose(true);
+    fZelkoScene->EnumerateGeometry(&rest, kZlkGeometryShape, kZlkAllActors);
+    fZelkoScene->SetRestPose(false);
+    fSceneOffset = rest.fPoints > 0 ? (rest.fBox.fMin + rest.fBox.fMax) * -0.5f : QK_Vector3();
+    fSceneScale = rest.fBox.MaxDimension() > kEpsilon ? 1 / rest.fBox.MaxDimension() : 1;
 }
 
 void Mesh3DLayer::PlaceSceneInBox(M_Mesh3D& mesh) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ranges>
 
+#include "base/util/in_reverse.h"
 #include "engine/mesh/m_shape.h"
 
 namespace {
@@ -65,7 +66,7 @@ bool ShapeEdgeRecord::IsStraight() const {
 
 Edges CreateShapeEdgeList(const M_Shape& shape, EdgeListOptions options) {
     Edges edges;
-    for (const ShapeEdge& edge : std::views::reverse(shape.Edges())) {
+    for (const ShapeEdge& edge : InReverse(shape.Edges())) {
         M_Curve* curve = shape.CurveOf(edge);
         if (curve && curve->CurveLength() >= kEpsilon && (curve->fClosed || !options.fClosedCurvesOnly) &&
             !(options.fSkipDeadEnds && curve->IsSegmentDeadEnd(edge.segment)))

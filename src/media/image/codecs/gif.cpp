@@ -19,6 +19,15 @@ constexpr int kInterlacedBit = 0x40;
 constexpr int kColorTableSizeBits = 0x07;
 constexpr int kHasTransparencyBit = 0x01;
 
+/// No code stands for a longer string of indexes than the table has entries.
+constexpr int64_t kMostIndexesPerCode = 4096;
+
+/// Whether the bytes that are left could hold the codes of so many pixels, each code having at least one bit more
+/// than the smallest index. A header that claims more is damaged, and must not make us allocate and fill its pixels.
+constexpr bool CouldHoldPixels(size_t bytes, int minimumCodeSize, int64_t pixels) {
+    return pixels <= static_cast<int64_t>(bytes) * 8 / (minimumCodeSize + 1) * kMostIndexesPerCode;
+}
+
 /// Transparent pixels have this colour, and no others.
 constexpr Pixel32 kTransparencyKey{0, 0, 0, 1};
 
@@ -104,7 +113,8 @@ private:
             fColors.Set(*fTransparentIndex, kTransparencyKey);
         fMinimumCodeSize = fFile.U8();
         return fMinimumCodeSize >= GifLzwDecoder::kSmallestCodeSize &&
-               fMinimumCodeSize <= GifLzwDecoder::kLargestCodeSize;
+               fMinimumCodeSize <= GifLzwDecoder::kLargestCodeSize &&
+               CouldHoldPixels(fFile.Remaining(), fMinimumCodeSize, int64_t{fWidth} * fHeight);
     }
 
     LittleEndianReader fFile;

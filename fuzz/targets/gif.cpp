@@ -1,0 +1,7 @@
+// A GIF file through our own decoder.
+
+#include "fuzz/targets/picture_codec.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return DecodePicture(NewGIFRead, "input.gif", data, size);
+}

@@ -1,0 +1,7 @@
+// A Wavefront OBJ file imported as a 3D mesh.
+
+#include "fuzz/targets/mesh3d_import.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return ImportAndReload(&M_Mesh3D::ImportOBJ, "input.obj", data, size);
+}

@@ -1,0 +1,7 @@
+// A Targa file through our own decoder.
+
+#include "fuzz/targets/picture_codec.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return DecodePicture(NewTGARead, "input.tga", data, size);
+}

@@ -1,0 +1,308 @@
+#include "raster3d/pb_scanner.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "raster3d/pb_fixed.h"
+#include "raster3d/pb_flat_spans.h"
+#include "raster3d/pb_span_template.h"
+
+float _scandivtable[2048];
+float* _scandivptr = nullptr;
+float gByte2Real[512];
+int32_t gRemapByte[256];
+uint8_t gAlphaTable[256];
+uint8_t gAlphaTableInv[256];
+
+namespace {
+
+bool gByte2RealInit = false;
+
+void BuildTables() {
+    if (!_scandivptr) {
+        for (int k = 1; k < 1024; ++k) {
+            _scandivtable[1024 + k] = 1.0f / (static_cast<float>(k) * 0.03125f);
+            _scandivtable[1024 - k] = -_scandivtable[1024 + k];
+        }
+        _scandivtable[1024] = 0;
+        _scandivtable[0] = -0.03125f;
+        _scandivptr = _scandivtable + 1024;
+    }
+    if (!gByte2RealInit) {
+        for (int k = -255; k <= 255; ++k)
+            gByte2Real[256 + k] = static_cast<float>(k) * 0.00390625f;
+        for (int i = 0; i < 256; ++i) {
+            gRemapByte[i] = i < 2 ? 2 : i == 255 ? 254 : i;
+            gAlphaTable[i] = static_cast<uint8_t>(i);
+            gAlphaTableInv[i] = static_cast<uint8_t>(255 - i);
+        }
+        gByte2RealInit = true;
+    }
+}
+
+/// A vertex's y in 1/32 of a line, widened so that the set-up's sums cannot overflow.
+int64_t SubLineY(float y) {
+    return PB_FloatToFixed(y * 32.0f);
+}
+
+/// floor(v / 32) clamped into int32: the line whose centre a y in 1/32 units reaches.
+int32_t LineOf(int64_t units) {
+    return static_cast<int32_t>(std::clamp<int64_t>((units + 16) >> 5, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+CPB_Scanner::CPB_Scanner() : mScanProc(ScanTwoEdgesNULL), mAlphaTable(gAlphaTableInv) {
+    BuildTables();
+}
+
+void CPB_Scanner::SetBucket(const CPB_PixelBucket* bucket) {
+    if (!bucket) {
+        mBucket = {};
+        return;
+    }
+    mBucket = *bucket;
+    mClipRect.left = std::max(mClipRect.left, 0);
+    mClipRect.top = std::max(mClipRect.top, 0);
+    mClipRect.right = std::min(mClipRect.right, mBucket.mWidth);
+    mClipRect.bottom = std::min(mClipRect.bottom, mBucket.mHeight);
+}
+
+void CPB_Scanner::SetAlphaTableInvert(unsigned char invert) {
+    mAlphaTable = invert ? gAlphaTableInv : gAlphaTable;
+}
+
+void CPB_Scanner::SetClipRect(const CPB_Rect* rect) {
+    SetClipRect(rect ? *rect : CPB_Rect{0, 0, mBucket.mWidth, mBucket.mHeight});
+}
+
+void CPB_Scanner::SetClipRect(CPB_Rect r) {
+    mClipRect = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, mBucket.mWidth),
+                 std::min(r.bottom, mBucket.mHeight)};
+}
+
+void CPB_Scanner::UpdateScanner() {
+    if (mUpdateHook && mUpdateHook(this))
+        return;
+    const SPB_SpanTable* table = PB_FlatSpanTable(mBucket.mDepth);
+    const int slot = PB_SelectSlot(mDrawFlags, mZBuffer != nullptr, mAlpha);
+    mScanProc = table && slot != kPB_NoSlot ? table->procs[slot] : ScanTwoEdgesNULL;
+}
+
+void CPB_Scanner::EnterEdge(int e, float x, float slope, int32_t first, int32_t end) {
+    mEdgeX[e] = PB_FloatToFixed(x * 4096.0f);
+    mEdgeStep[e] = PB_FloatToFixed(slope * 4096.0f);
+    mEdgeTop[e] = first;
+    mEdgeBottom[e] = end;
+    // Ties keep the earlier edge.
+    if (e == 0 || first < mEdgeTop[mTopEdge])
+        mTopEdge = e;
+}
+
+int CPB_Scanner::SetUpScanner(const CPB_Point3d* points, const unsigned* indices, unsigned count) {
+    mTopEdge = 0;
+    if (!points || !indices || count < 2 || count > static_cast<unsigned>(kMaxEdges))
+        return 0;
+    const float clipLeft = static_cast<float>(mClipRect.left), clipRight = static_cast<float>(mClipRect.right);
+    bool allLeft = true, allRight = true;
+    int edges = 0;
+    const CPB_Point3d* p = &points[indices[count - 1]];
+    int64_t pY = SubLineY(p->y);
+    for (unsigned i = 0; i < count; ++i) {
+        const CPB_Point3d* v = &points[indices[i]];
+        const int64_t vY = SubLineY(v->y);
+        allLeft = allLeft && v->x < clipLeft;
+        allRight = allRight && v->x > clipRight;
+        const int64_t dY = vY - pY;
+        if (dY != 0) {
+            const CPB_Point3d* upper = dY > 0 ? p : v;
+            const int64_t upperY = dY > 0 ? pY : vY, lowerY = dY > 0 ? vY : pY;
+            const int32_t first = std::max(LineOf(upperY), mClipRect.top);
+            const int32_t end = std::min(LineOf(lowerY), mClipRect.bottom);
+            if (first < end) {
+                const float r = dY >= -1024 && dY < 1024 ? _scandivptr[dY] : 1.0f / (static_cast<float>(dY) * 0.03125f);
+                const float slope = (v->x - p->x) * r;
+                const float offset = static_cast<float>(int64_t{first} * 32 + 16 - upperY) * 0.03125f;
+                const float x = upper->x + offset * slope;
+                EnterEdge(edges++, x, slope, first, end);
+            }
+        }
+        p = v;
+        pY = vY;
+    }
+    return allLeft || allRight ? 0 : edges;
+}
+
+int CPB_Scanner::SetUpScannerClipped(const CPB_Point3d* points, const unsigned* indices, unsigned count) {
+    mTopEdge = 0;
+    if (!points || count < 2 || count > static_cast<unsigned>(kMaxEdges))
+        return 0;
+    auto at = [&](unsigned i) -> const CPB_Point3d& { return points[indices ? indices[i] : i]; };
+    const float clipLeft = static_cast<float>(mClipRect.left);
+    unsigned leftCount = 0;
+    for (unsigned i = 0; i < count; ++i)
+        leftCount += at(i).x < clipLeft;
+    if (leftCount == count)
+        return 0;
+    if (leftCount > 0)
+        return ClipEdges(points, indices, count);
+
+    auto lineOf = [](float y) { return PB_FloatToFixed(y + 0.5f); };
+    int edges = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        const CPB_Point3d& p = at(i);
+        const CPB_Point3d& v = at((i + 1) % count);
+        const int32_t pLine = lineOf(p.y), vLine = lineOf(v.y);
+        if (pLine == vLine)
+            continue;
+        const CPB_Point3d& upper = pLine < vLine ? p : v;
+        const int32_t first = std::max(std::min(pLine, vLine), mClipRect.top);
+        const int32_t end = std::min(std::max(pLine, vLine), mClipRect.bottom);
+        if (first >= end)
+            continue;
+        const float slope = (v.x - p.x) / (v.y - p.y);
+        const float x = upper.x + ((static_cast<float>(first) + 0.5f) - upper.y) * slope;
+        EnterEdge(edges++, x, slope, first, end);
+    }
+    return edges;
+}
+
+int CPB_Scanner::ClipEdges(const CPB_Point3d* points, const unsigned* indices, unsigned count) {
+    if (!points || count < 2 || count > static_cast<unsigned>(kMaxEdges))
+        return 0;
+    auto at = [&](unsigned i) -> const CPB_Point3d& { return points[indices ? indices[i] : i]; };
+    const float lines[2] = {static_cast<float>(mClipRect.left), static_cast<float>(mClipRect.right)};
+    // Each edge gives at most its start and two crossings. The scratch keeps its room from polygon to polygon.
+    std::vector<CPB_Point3d>& out = mClipScratch;
+    out.clear();
+    out.reserve(size_t{count} * 3);
+    for (unsigned i = 0; i < count; ++i) {
+        const CPB_Point3d& p = at(i);
+        const CPB_Point3d& v = at((i + 1) % count);
+        if (p.x >= lines[0] && p.x <= lines[1])
+            out.push_back(p);
+        // Crossings in the order in which the edge meets the two lines.
+        const int order[2] = {v.x >= p.x ? 0 : 1, v.x >= p.x ? 1 : 0};
+        for (int k : order) {
+            const float line = lines[k];
+            const bool pIn = k == 0 ? p.x >= line : p.x <= line;
+            const bool vIn = k == 0 ? v.x >= line : v.x <= line;
+            if (pIn == vIn)
+                continue;
+            const float t = (line - p.x) / (v.x - p.x);
+            out.push_back({line, p.y + (v.y - p.y) * t, p.z + (v.z - p.z) * t});
+        }
+    }
+    if (out.size() < 2 || out.size() > static_cast<size_t>(kMaxEdges))
+        return 0;
+    const CPB_Rect keep = mClipRect;
+    // The clipped outline lies between the sides, so its set-up does not clip again.
+    const int edges = [&] {
+        mClipRect.left = INT32_MIN;
+        const int n = SetUpScannerClipped(out.data(), nullptr, static_cast<unsigned>(out.size()));
+        mClipRect = keep;
+        return n;
+    }();
+    return edges;
+}
+
+void CPB_Scanner::ComputePlaneGradients(const CPB_Point3d* p0, const CPB_Point3d* p1, const CPB_Point3d* p2) {
+    const float dx0 = p0->x - p2->x, dy0 = p0->y - p2->y, dz0 = p0->z - p2->z;
+    const float dx1 = p1->x - p2->x, dy1 = p1->y - p2->y, dz1 = p1->z - p2->z;
+    const float det = dy0 * dx1 - dx0 * dy1;
+    const float inv = det == 0 ? 0.0f : 1.0f / det;
+    mDzDxF = (dy0 * dz1 - dy1 * dz0) * inv;
+    mDzDyF = (dz0 * dx1 - dx0 * dz1) * inv;
+    mDzDx = PB_FloatToFixed(mDzDxF * 134217728.0f);
+    mDzDy = PB_FloatToFixed(mDzDyF * 134217728.0f);
+    mPlaneX = PB_FloatToFixed(p0->x + 0.5f);
+    mPlaneY = PB_FloatToFixed(p0->y + 0.5f);
+    const float oy = (static_cast<float>(mPlaneY) + 0.5f) - p0->y;
+    const float ox = (static_cast<float>(mPlaneX) + 0.5f) - p0->x;
+    mZ0 = PB_FloatToFixed((p0->z + oy * mDzDyF + ox * mDzDxF) * 134217728.0f);
+}
+
+int32_t CPB_Scanner::DepthAt(int32_t x, int32_t y) const {
+    return PB_WrapAdd(PB_PlaneAt(*this, mZ0, mDzDx, mDzDy, x, y), mZTranslate);
+}
+
+namespace {
+
+/// The edge walk: the two top edges are neighbours; the pair moves down until every edge has had its turn.
+template <class Call>
+void WalkEdges(const CPB_Scanner& s, unsigned edgeCount, Call&& call) {
+    if (edgeCount < 2)
+        return;
+    const int last = static_cast<int>(edgeCount) - 1;
+    int a = s.mTopEdge;
+    int b = a == last ? 0 : a + 1;
+    int d = 1;
+    if (s.mEdgeTop[b] != s.mEdgeTop[a]) {
+        b = a == 0 ? last : a - 1;
+        d = -1;
+    }
+    auto wrap = [last](int i) { return i < 0 ? last : i > last ? 0 : i; };
+    int line = call(a, b, s.mEdgeTop[a], std::min(s.mEdgeBottom[a], s.mEdgeBottom[b]));
+    for (int i = 0; i < last - 1; ++i) {
+        if (s.mEdgeBottom[a] < s.mEdgeBottom[b])
+            a = wrap(a - d);
+        else
+            b = wrap(b + d);
+        line = call(a, b, line, std::min(s.mEdgeBottom[a], s.mEdgeBottom[b]));
+    }
+}
+
+}  // namespace
+
+void CPB_Scanner::ScanEdges(unsigned edgeCount) {
+    WalkEdges(*this, edgeCount, [this](int a, int b, int first, int end) {
+        return ScanTwoEdges(static_cast<unsigned>(a), static_cast<unsigned>(b), first, end);
+    });
+}
+
+void CPB_Scanner::ScanEdgesProc(unsigned edgeCount) {
+    WalkEdges(*this, edgeCount, [this](int a, int b, int first, int end) {
+        return mScanProc(this, static_cast<unsigned>(a), static_cast<unsigned>(b), first, end);
+    });
+}
+
+void CPB_Scanner::ScanPlane(const CPB_Point3d* points, const unsigned* indices, unsigned count, unsigned color) {
+    const int edges = SetUpScanner(points, indices, count);
+    if (edges < 2)
+        return;
+    mColor = color;
+    ComputePlaneGradients(&points[indices[0]], &points[indices[1]], &points[indices[2 % count]]);
+    ScanEdgesProc(static_cast<unsigned>(edges));
+}
+
+int CPB_Scanner::ScanTwoEdges(unsigned, unsigned, int, int end) {
+    return end;
+}
+
+namespace {
+
+template <bool kTest>
+int DepthOnly(CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
+    return PB_WalkEdges(s, a, b, first, end, [s](const SPB_Run& run) {
+        int32_t* zRow = PB_DepthRow(*s, run.y);
+        uint32_t z = static_cast<uint32_t>(s->DepthAt(run.x0, run.y));
+        for (int32_t x = run.x0; x < run.x1; ++x, z += static_cast<uint32_t>(s->mDzDx))
+            if (!kTest || static_cast<int32_t>(z) > zRow[x])
+                zRow[x] = static_cast<int32_t>(z);
+    });
+}
+
+}  // namespace
+
+int CPB_Scanner::ScanTwoEdgesZOnly(CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
+    return DepthOnly<true>(s, a, b, first, end);
+}
+
+int CPB_Scanner::ScanTwoEdgesZWrite(CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
+    return DepthOnly<false>(s, a, b, first, end);
+}
+
+int CPB_Scanner::ScanTwoEdgesNULL(CPB_Scanner*, unsigned, unsigned, int, int end) {
+    return end;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "raster3d/pb_span_template.h"
+
+// The span families that the Gouraud and texture scanners select from. A family is named by its texel sampler and
+// its 32-bit base word; its 16-bit instances carry kPB_EdgeAs16 as well. Families whose base word already blends
+// (kPB_EdgeAlpha: 8-bit texels, texel alpha) have two sets, the others three.
+
+/// The pixel policy of a family: how its texels are read.
+enum class EPB_Sampler : uint8_t {
+    kPoint,        ///< 32-bit texels, point sampled (also the Gouraud family, which reads none)
+    kBilerp,       ///< 32-bit texels, bilinear, wrapping
+    kClampBilerp,  ///< 32-bit texels, bilinear, clamped to the texture
+    kBilerpA,      ///< 32-bit texels, bilinear, with texel alpha
+    kTexel8,       ///< 8-bit coverage texels
+};
+
+/// One family's instances for both destination depths.
+struct SPB_SpanFamily {
+    EPB_Sampler sampler;
+    uint32_t word;                 ///< the 32-bit base word
+    const SPB_SpanTable* table32;  ///< by slot, for 32-bit destinations
+    const SPB_SpanTable* table16;  ///< by slot, for 16-bit destinations
+};
+
+/// The families built so far, each listed once.
+std::span<const SPB_SpanFamily> PB_SpanFamilies();
+
+/// The instance of the named family for the scanner's destination and state; LocalScanTwoEdgesNULL for a family
+/// not in the list, another destination depth or a state the family cannot draw.
+PB_SpanProc PB_SelectFamilySpan(const CPB_Scanner& scanner, EPB_Sampler sampler, uint32_t word,
+                                std::span<const SPB_SpanFamily> families = PB_SpanFamilies());
+
+// The base words that the scanners select by.
+inline constexpr uint32_t kPB_GouraudWord = kPB_EdgeRGB | kPB_EdgeColor;
+inline constexpr uint32_t kPB_RGBTextureWord = 0x16D01, kPB_RGBTexturePerspWord = 0x1ED01;
+inline constexpr uint32_t kPB_RGBTexelAlphaWord = 0x216D21, kPB_RGBTexelAlphaPerspWord = 0x21ED21;
+inline constexpr uint32_t kPB_Texel8Word = 0x191F20, kPB_Texel8PerspWord = 0x199F20;
+inline constexpr uint32_t kPB_Texel32Word = 0x11D00, kPB_Texel32PerspWord = 0x19D00;
+inline constexpr uint32_t kPB_TexelAlphaWord = 0x211D20, kPB_TexelAlphaPerspWord = 0x219D20;

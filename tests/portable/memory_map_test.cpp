@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "portable/pico/pico_file.h"
+#include "portable/pico/pico_memory_map.h"
+#include "portable/pico/pico_thread.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// The temporary folder becomes the test's own.
+class SharedFiles : public testing::Test {
+protected:
+    SharedFiles() { setenv("TMPDIR", fDir.Path().c_str(), 1); }
+    ~SharedFiles() override { unsetenv("TMPDIR"); }
+
+    TempDir fDir;
+};
+
+TEST_F(SharedFiles, MapsAreSharedThroughTheirFile) {
+    pico_memory_map* writer = pico_memory_map_create();
+    ASSERT_TRUE(pico_memory_map_open_create(writer, "shared", 4096));
+    const std::string contents = ReadWholeFile(fDir.Path("shared"));
+    ASSERT_EQ(contents.size(), 4096u);
+    EXPECT_EQ(contents.back(), ' ');
+    auto* bytes = static_cast<char*>(pico_memory_map_get_size(writer, 4096, 0));
+    ASSERT_NE(bytes, nullptr);
+    std::memcpy(bytes, "hello", 5);
+
+    pico_memory_map* reader = pico_memory_map_create();
+    ASSERT_TRUE(pico_memory_map_open(reader, "shared", true));
+    const auto* seen = static_cast<const char*>(pico_memory_map_get(reader));
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(std::string(seen, 5), "hello");
+    pico_memory_map_destroy(reader);
+
+    pico_memory_map_remove(writer);
+    pico_memory_map_destroy(writer);
+    EXPECT_FALSE(pico_file_exists(fDir.Path("shared").c_str()));
+
+    fDir.Write("empty", "");
+    pico_memory_map* empty = pico_memory_map_create();
+    ASSERT_TRUE(pico_memory_map_open(empty, "empty", true));
+    EXPECT_EQ(pico_memory_map_get(empty), nullptr);
+    pico_memory_map_destroy(empty);
+}
+
+TEST_F(SharedFiles, SecondInstanceSeesTheFirst) {
+    const std::string name = "panelvia-" + std::to_string(pico_process_id());
+    pico_check_instance* first = pico_check_instance_create(name.c_str());
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(pico_file_exists(fDir.Path(name + ".mutex").c_str()));
+    EXPECT_FALSE(pico_check_instance_exists(first));
+    ASSERT_TRUE(pico_check_instance_set(first));
+    pico_check_instance* second = pico_check_instance_create(name.c_str());
+    EXPECT_TRUE(pico_check_instance_exists(second));
+    pico_check_instance_destroy(first);
+    EXPECT_FALSE(pico_check_instance_exists(second));
+    pico_check_instance_destroy(second);
+}
+
+}  // namespace

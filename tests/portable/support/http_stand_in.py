@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""A small web server on a free port of 127.0.0.1 for the HTTP client's tests.
+
+Usage: http_stand_in.py LOG [CERTIFICATE KEY]
+
+Prints its port on the first line of standard output, then serves until it is ended. Each request is logged to the
+file LOG as one line: the method, the path and the length of the body. With a certificate and key it speaks https.
+"""
+
+import http.server
+import socket
+import ssl
+import struct
+import sys
+import time
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, format, *args):
+        pass
+
+    def reply(self, status, body=b"", headers=()):
+        self.send_response(status)
+        for name, value in headers:
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def handle_any(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length else b""
+        with open(sys.argv[1], "a") as log:
+            log.write(f"{self.command} {self.path} {len(body)}\n")
+        # A proxy is asked for a whole address; answer for its path.
+        path = self.path.split("//", 1)[1].split("/", 1)[1] if "//" in self.path else self.path[1:]
+        path = "/" + path
+        if path == "/hello":
+            self.reply(200, b"hello world", [("Last-Modified", "Sun, 06 Nov 1994 08:49:37 GMT")])
+        elif path == "/echo":
+            self.reply(200, self.command.encode() + b" " + body)
+        elif path.startswith("/status/"):
+            self.reply(int(path[8:]), b"status")
+        elif path == "/redirect":
+            self.reply(302, b"", [("Location", "/hello")])
+        elif path == "/redirect-elsewhere":
+            self.reply(302, b"", [("Location", "gopher://127.0.0.1:1/x")])
+        elif path == "/chunked":
+            self.send_response(200)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            for piece in (b"abc", b"defg"):
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            self.wfile.write(b"0\r\n\r\n")
+        elif path == "/cut":
+            # The status line and part of the body, then the connection ends.
+            self.send_response(200)
+            self.send_header("Content-Length", "100")
+            self.end_headers()
+            self.wfile.write(b"0123456789")
+            self.wfile.flush()
+            self.close_connection = True
+        elif path == "/reset":
+            self.send_response(200)
+            self.send_header("Content-Length", "100")
+            self.end_headers()
+            self.wfile.write(b"0123456789")
+            self.wfile.flush()
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.close_connection = True
+        elif path == "/slow":
+            # A byte every tenth of a second, for a minute.
+            self.send_response(200)
+            self.send_header("Content-Length", "600")
+            self.end_headers()
+            try:
+                for _ in range(600):
+                    self.wfile.write(b"x")
+                    self.wfile.flush()
+                    time.sleep(0.1)
+            except OSError:
+                pass
+        else:
+            self.reply(404, b"not here")
+
+    do_GET = do_POST = do_PUT = do_DELETE = handle_any
+
+
+def main():
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    if len(sys.argv) == 4:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[2], sys.argv[3])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,38 @@
+// The sanitizers' settings for every test program and fuzz target. They are read before main, so this file is linked
+// as an object, not from a library.
+
+/// Leaks that outside libraries make on purpose, in tables that live as long as the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n"
+           "leak:_dri.so\n"
+           "leak:libasound\n"
+           "leak:vorbis_info_init\n"
+           "leak:libdbus\n"
+           // A library that curl loads makes a locale in its constructor under any locale but C, and keeps it; the
+           // quick unwinder sees only the C library's frame of it.
+           "leak:__argz_add_sep\n";
+}
+
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+
+/// Code that refuses absurd sizes must see an allocation fail, as it would without the sanitizer. The thread-local
+/// blocks of loaded libraries are not followed: with this C library the leak check at exit at times reads a stale
+/// entry of them and crashes, after a test that passed.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1:intercept_tls_get_addr=0";
+}
+
+/// The reports inside outside libraries that the thread sanitizer cannot see the synchronisation of, each with its
+/// reason. Programs that a test starts inherit them.
+extern "C" const char* kThreadSanitizerOptions =
+    "suppressions=" PANELVIA_SOURCE_DIR "/tests/support/thread_sanitizer.supp";
+
+extern "C" const char* __tsan_default_options() {
+    return kThreadSanitizerOptions;
+}
+
+extern "C" const char* __ubsan_default_options() {
+    return "print_stacktrace=1";
+}
