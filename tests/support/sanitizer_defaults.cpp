@@ -26,8 +26,9 @@ extern "C" const char* __asan_default_options() {
 
 /// The reports inside outside libraries that the thread sanitizer cannot see the synchronisation of, each with its
 /// reason. Programs that a test starts inherit them.
-extern "C" const char* kThreadSanitizerOptions =
-    "suppressions=" PANELVIA_SOURCE_DIR "/tests/support/thread_sanitizer.supp";
+extern "C" {
+const char* kThreadSanitizerOptions = "suppressions=" PANELVIA_SOURCE_DIR "/tests/support/thread_sanitizer.supp";
+}
 
 extern "C" const char* __tsan_default_options() {
     return kThreadSanitizerOptions;
