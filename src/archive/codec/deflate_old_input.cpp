@@ -32,16 +32,41 @@ old_input::old_input(nio::input& source, uint64_t history_size, unsigned max_mat
     fLazy = p.lazy;
     fNice = std::min(p.nice, fMaxMatch);
     fMaxChain = p.chain;
-    // `init` clears them: clearing them here too would cost as much again for every item of an archive.
-    fWindow = std::make_unique_for_overwrite<uint8_t[]>(2 * fHistory + kComparePadding);
-    fHead = std::make_unique_for_overwrite<uint32_t[]>(kHashSize);
-    fPrev = std::make_unique_for_overwrite<uint32_t[]>(fHistory);
+    tables& spare = _spare();
+    if (spare.history == fHistory) {
+        fTables = std::move(spare);
+        spare = tables();
+    } else {
+        // `init` clears them: clearing them here too would cost as much again for every item of an archive.
+        fTables.history = fHistory;
+        fTables.window = std::make_unique_for_overwrite<uint8_t[]>(2 * fHistory + kComparePadding);
+        fTables.head = std::make_unique_for_overwrite<uint32_t[]>(kHashSize);
+        fTables.prev = std::make_unique_for_overwrite<uint32_t[]>(fHistory);
+        fTables.dirty = 2 * fHistory + kComparePadding;
+    }
+    fWindow = fTables.window.get();
+    fHead = fTables.head.get();
+    fPrev = fTables.prev.get();
+}
+
+old_input::~old_input() {
+    tables& spare = _spare();
+    if (!spare.window)
+        spare = std::move(fTables);
+}
+
+old_input::tables& old_input::_spare() {
+    thread_local tables spare;
+    return spare;
 }
 
 void old_input::init() {
-    std::memset(fWindow.get(), 0, 2 * fHistory + kComparePadding);
-    std::memset(fHead.get(), 0, kHashSize * sizeof(uint32_t));
-    std::memset(fPrev.get(), 0, fHistory * sizeof(uint32_t));
+    // Only what was written needs clearing: the window up to the highest byte read into it, and the chain links of
+    // those positions (all of them once the positions wrapped round the history).
+    std::memset(fWindow, 0, size_t(fTables.dirty));
+    std::memset(fHead, 0, kHashSize * sizeof(uint32_t));
+    std::memset(fPrev, 0, size_t(std::min(fTables.dirty, fHistory)) * sizeof(uint32_t));
+    fTables.dirty = 0;
     fStringPosition = fCoderPosition = fMatchStart = fLookahead = 0;
     fInputEnded = false;
     _refill();
@@ -58,7 +83,7 @@ bool old_input::ended() {
 
 void old_input::_slide() {
     uint32_t const h = static_cast<uint32_t>(fHistory);
-    std::memcpy(fWindow.get(), fWindow.get() + h, h);
+    std::memcpy(fWindow, fWindow + h, h);
     fStringPosition -= h;
     fCoderPosition -= h;
     fMatchStart = fMatchStart >= h ? fMatchStart - h : 0;
@@ -74,10 +99,11 @@ void old_input::_refill() {
         if (fStringPosition >= fHistory + (fHistory - kMinLookahead))
             _slide();
         size_t const room = static_cast<size_t>(2 * fHistory - fLookahead - fStringPosition);
-        size_t const got = fSource->read(reinterpret_cast<char*>(fWindow.get() + fStringPosition + fLookahead), room);
+        size_t const got = fSource->read(reinterpret_cast<char*>(fWindow + fStringPosition + fLookahead), room);
         if (got == 0)
             fInputEnded = true;
         fLookahead += static_cast<uint32_t>(got);
+        fTables.dirty = std::max<uint64_t>(fTables.dirty, fStringPosition + fLookahead);
     }
 }
 
@@ -90,7 +116,7 @@ uint32_t old_input::_insert() {
 }
 
 unsigned old_input::_search(uint32_t candidate) {
-    uint8_t const* const scan = fWindow.get() + fStringPosition;
+    uint8_t const* const scan = fWindow + fStringPosition;
     uint8_t const* const scan_end = scan + fMaxMatch;
     uint32_t const max_distance = static_cast<uint32_t>(fHistory - kMinLookahead);
     uint32_t const limit = fStringPosition > max_distance ? fStringPosition - max_distance : 0;
@@ -99,7 +125,7 @@ unsigned old_input::_search(uint32_t candidate) {
     uint16_t const scan_start = load16(scan);
     uint16_t scan_tail = load16(scan + best - 1);
     do {
-        uint8_t const* match = fWindow.get() + candidate;
+        uint8_t const* match = fWindow + candidate;
         if (load16(match + best - 1) != scan_tail || load16(match) != scan_start)
             continue;
         // Equal hashes and equal first two bytes give an equal third byte.

@@ -12,10 +12,11 @@ namespace deflate {
 class old_input : public match_input {
 public:
     old_input(nio::input& source, uint64_t history_size, unsigned max_match_length, int level);
+    ~old_input() override;
 
     void init() override;
     bool ended() override;
-    uint8_t const* at(long offset) const override { return fWindow.get() + fCoderPosition + offset; }
+    uint8_t const* at(long offset) const override { return fWindow + fCoderPosition + offset; }
     bool holds(uint64_t bytes_before) const override { return bytes_before <= fCoderPosition; }
     unsigned longest_match(uint64_t& distance) override;
 
@@ -39,9 +40,21 @@ private:
     uint64_t fHistory;  // a power of two
     unsigned fMaxMatch;
     unsigned fLazy, fNice, fMaxChain;
-    std::unique_ptr<uint8_t[]> fWindow;  // 2 x history, and room for comparisons past the data
-    std::unique_ptr<uint32_t[]> fHead;
-    std::unique_ptr<uint32_t[]> fPrev;
+    // The window and the hash tables, which the next match finder of the thread takes over: an archive of many
+    // small items then neither maps nor clears them afresh for each one.
+    struct tables {
+        uint64_t history = 0;
+        std::unique_ptr<uint8_t[]> window;  // 2 x history, and room for comparisons past the data
+        std::unique_ptr<uint32_t[]> head;
+        std::unique_ptr<uint32_t[]> prev;
+        uint64_t dirty = 0;  // window bytes written since the tables were last cleared (all of it when new)
+    };
+    static tables& _spare();
+
+    tables fTables;
+    uint8_t* fWindow = nullptr;
+    uint32_t* fHead = nullptr;
+    uint32_t* fPrev = nullptr;
 
     uint32_t fStringPosition = 0;
     uint32_t fCoderPosition = 0;  // the next byte the coder has not yet covered

@@ -26,6 +26,12 @@ model::model() {
 }
 
 void model::start(int order, int method) {
+    if (order < 2) {
+        fOrderDrop = fMaxOrder;
+        for (uint32_t c = fTopContext; suffix(c) != 0; c = suffix(c))
+            --fOrderDrop;
+        return;
+    }
     fMaskStamp = 1;
     std::memset(fMasks, 0, sizeof fMasks);
     fMaxOrder = fOrderDrop = order;

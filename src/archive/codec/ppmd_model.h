@@ -45,9 +45,12 @@ class model {
 public:
     model();
 
+    // Starts the model anew; an order below 2 builds nothing and only measures the fall from the top context.
     void start(int order, int method);
     suballocator& memory() { return fMemory; }
     int restore_method() const { return fRestoreMethod; }
+    // Orders to fall before the model grows again.
+    int order_drop() const { return fOrderDrop; }
 
     // Coding one symbol: the context to start in is `top_context()`; after it `finish_symbol()`.
     uint32_t top_context() const { return fTopContext; }

@@ -27,6 +27,7 @@ hmac_digest::~hmac_digest() {
 void hmac_digest::begin() {
     std::memset(fKey, 0, sizeof fKey);
     fKeyLength = 0;
+    fEnded = false;
     fInner.begin();
 }
 
@@ -69,6 +70,9 @@ void hmac_digest::update(char const* data, size_t length) {
 }
 
 void hmac_digest::end() {
+    if (fEnded)
+        return;
+    fEnded = true;
     if (fKeyLength >= 0)
         _start_data();
     fInner.end();

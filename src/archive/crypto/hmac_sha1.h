@@ -27,6 +27,7 @@ private:
     sha::digest fInner;
     unsigned char fKey[64]{};
     long fKeyLength = 0;  // -1 once data has started
+    bool fEnded = false;  // `end` has stored the value; a second `end` keeps it
 };
 
 }  // namespace pk

@@ -51,6 +51,12 @@ constexpr tables build() {
         t.sbox[static_cast<size_t>(i)] = s;
         t.inverse_sbox[s] = static_cast<uint8_t>(i);
     }
+    uint8_t power = 1;
+    for (size_t n = 0; n < 255; ++n) {
+        t.antilog[n] = power;
+        t.log[power] = static_cast<uint8_t>(n);
+        power = multiply(power, 3);
+    }
     for (size_t i = 0; i < 256; ++i) {
         uint8_t const s = t.sbox[i];
         uint32_t const e = word(multiply(s, 2), s, s, multiply(s, 3));
@@ -82,11 +88,12 @@ uint32_t sub_word(uint32_t w) {
     return word(s[w >> 24], s[(w >> 16) & 0xFF], s[(w >> 8) & 0xFF], s[w & 0xFF]);
 }
 
-// InvMixColumns of a round-key word, for the equivalent inverse cipher.
+// InvMixColumns of a round-key word (row 0 in the top byte), for the equivalent inverse cipher.
 uint32_t inverse_mix(uint32_t w) {
-    auto const& t = kTables;
-    return t.decrypt[0][t.sbox[w >> 24]] ^ t.decrypt[1][t.sbox[(w >> 16) & 0xFF]] ^
-           t.decrypt[2][t.sbox[(w >> 8) & 0xFF]] ^ t.decrypt[3][t.sbox[w & 0xFF]];
+    auto row = [w](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+        return static_cast<uint8_t>(cipher::product(w, word(a, b, c, d)));
+    };
+    return word(row(14, 11, 13, 9), row(9, 14, 11, 13), row(13, 9, 14, 11), row(11, 13, 9, 14));
 }
 
 constexpr size_t kBlock = 16;
@@ -95,6 +102,17 @@ constexpr size_t kBlock = 16;
 
 tables const& generate_tables() {
     return kTables;
+}
+
+uint32_t cipher::product(uint32_t x, uint32_t y) {
+    auto const& t = kTables;
+    uint32_t sum = 0;
+    for (int k = 0; k < 4; ++k) {
+        uint8_t const a = static_cast<uint8_t>(x >> (8 * k)), b = static_cast<uint8_t>(y >> (8 * k));
+        if (a != 0 && b != 0)
+            sum ^= t.antilog[(t.log[a] + t.log[b]) % 255];
+    }
+    return sum;
 }
 
 cipher::~cipher() {

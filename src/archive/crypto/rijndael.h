@@ -13,6 +13,8 @@ struct tables {
     std::array<uint8_t, 256> inverse_sbox;
     std::array<std::array<uint32_t, 256>, 4> encrypt;  // one look-up and XOR per byte column and round
     std::array<std::array<uint32_t, 256>, 4> decrypt;
+    std::array<uint8_t, 256> log;      // log[x] = n with 3^n = x, for x > 0
+    std::array<uint8_t, 255> antilog;  // antilog[n] = 3^n
 };
 
 // Built at compile time, so two ciphers started on two threads at once need no guard.
@@ -32,6 +34,9 @@ public:
     void decrypt(char* data, size_t length) override;
     void encrypt(char* block);
     void decrypt(char* block);
+
+    // The sum in GF(2^8) of the four byte-wise products of two words, lowest byte first: one row of a column mix.
+    static uint32_t product(uint32_t x, uint32_t y);
 
 private:
     int fRounds = 0;

@@ -29,6 +29,7 @@ void digest::begin() {
     fState[3] = 0x10325476;
     fState[4] = 0xC3D2E1F0;
     fBits = 0;
+    fEnded = false;
 }
 
 void digest::update(char const* data, size_t length) {
@@ -50,6 +51,9 @@ void digest::update(char const* data, size_t length) {
 }
 
 void digest::end() {
+    if (fEnded)
+        return;
+    fEnded = true;
     uint64_t const bits = fBits;
     size_t used = static_cast<size_t>(bits / 8 % 64);
     fBlock[used++] = 0x80;

@@ -27,6 +27,7 @@ private:
     uint32_t fState[5]{};
     uint64_t fBits = 0;  // the message length so far, in bits
     unsigned char fBlock[64]{};
+    bool fEnded = false;  // `end` has stored the value; a second `end` keeps it
 };
 
 }  // namespace sha

@@ -82,4 +82,21 @@ protected:
     nio::buffered_input fBuffered;
 };
 
+/// A decoder that owns the input of the item it has open; `close` ends it, which runs its checks.
+template <class Input>
+class item_decoder : public decoder {
+public:
+    using decoder::decoder;
+
+    void close() override {
+        if (!fOpen)
+            return;
+        std::unique_ptr<Input> item = std::move(fOpen);
+        item->end();
+    }
+
+protected:
+    std::unique_ptr<Input> fOpen;
+};
+
 }  // namespace generic

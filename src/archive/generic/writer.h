@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/generic/element.h"
+#include "archive/generic/writer_specs.h"
 #include "archive/nio/buffered_input.h"
 #include "archive/sys/event.h"
 #include "archive/sys/thread.h"
@@ -28,7 +29,7 @@ struct cipher_spec {
     std::vector<cipher_pair> pairs;
 };
 
-/// The compression settings of a writer; -1 is unset.
+/// The default compression of a writer's items; -1 is unset.
 struct multi_compressor_spec {
     int method = -1;
     int param = -1;
@@ -64,6 +65,20 @@ public:
     void set_compression(const multi_compressor_spec& spec) { fCompression = spec; }
     void set_ciphers(const cipher_spec& spec) { fCiphers = spec; }
     void set_test_mode(bool on) { fTestMode = on; }
+    // Stored for the formats that use them; zip does not.
+    void set_item_compression(const std::vector<compressor_spec>& specs) { fItemCompression = specs; }
+    void set_digests(const digest_spec& spec) { fDigests = spec; }
+    void set_filter(const filter_spec& spec) { fFilter = spec; }
+    void set_ecc_coder(const ecc_coder_spec& spec) { fEccCoder = spec; }
+    void set_text_coder(const text_coder_spec& spec) { fTextCoder = spec; }
+    void set_attributes(const attributes_spec& spec) { fAttributes = spec; }
+    void set_block(const block_spec& spec) { fBlock = spec; }
+    void set_index(const index_spec& spec) { fIndex = spec; }
+    void set_segments(const segment_spec& spec) { fSegments = spec; }
+    void set_modes(const mode_flags& modes) { fModes = modes; }
+    void set_archive_comment(const std::string& text) { fArchiveComment = text; }
+    void set_item_comment(const std::string& text) { fItemComment = text; }
+    void set_receipt(const std::string& text) { fReceipt = text; }
     /// Whether the worker has ended, normally or by a failure.
     bool finished() const { return fFinished.load(std::memory_order_acquire); }
 
@@ -82,6 +97,19 @@ protected:
     multi_compressor_spec fCompression;
     cipher_spec fCiphers;
     bool fTestMode = false;
+    std::vector<compressor_spec> fItemCompression;
+    digest_spec fDigests;
+    filter_spec fFilter;
+    ecc_coder_spec fEccCoder;
+    text_coder_spec fTextCoder;
+    attributes_spec fAttributes;
+    block_spec fBlock;
+    index_spec fIndex;
+    segment_spec fSegments;
+    mode_flags fModes;
+    std::string fArchiveComment;
+    std::string fItemComment;
+    std::string fReceipt;
     std::vector<std::unique_ptr<item>> fItems;
     std::map<std::pair<std::string, int32_t>, std::unique_ptr<fork>> fForks;  // by name, then type
     element* fCurrent = nullptr;

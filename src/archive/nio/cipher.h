@@ -23,9 +23,10 @@ public:
 template <class C>
 class cipher_output : public filter_output, public C {
 public:
+    using filter_output::begin;  // the channel's own begin, beside the keyed one
     using filter_output::filter_output;
 
-    void begin(const char* key, size_t n) { C::begin(key, n); }
+    void begin(const char* key, size_t n) override { C::begin(key, n); }
     void end() override {}
     void write(const char* bytes, size_t n) override {
         fScratch.assign(bytes, bytes + n);
@@ -43,9 +44,10 @@ private:
 template <class C>
 class cipher_input : public filter_input, public C {
 public:
+    using filter_input::begin;  // the channel's own begin, beside the keyed one
     using filter_input::filter_input;
 
-    void begin(const char* key, size_t n) { C::begin(key, n); }
+    void begin(const char* key, size_t n) override { C::begin(key, n); }
     void end() override {}
     C& engine() { return *this; }
 

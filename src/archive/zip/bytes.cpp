@@ -27,16 +27,6 @@ std::string get_text(nio::input& in, size_t n) {
     return text;
 }
 
-void skip(nio::input& in, uint64_t n) {
-    char scrap[4096];
-    while (n) {
-        size_t got = in.read(scrap, size_t(std::min<uint64_t>(n, sizeof scrap)));
-        if (got == 0)
-            return;
-        n -= got;
-    }
-}
-
 void put(nio::output& out, uint64_t value, int width) {
     char raw[8];
     for (int i = 0; i < width; ++i, value >>= 8)

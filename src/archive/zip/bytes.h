@@ -23,7 +23,6 @@ inline uint64_t get64(nio::input& in) {
 /// Reads a signature: false when fewer than four bytes arrived.
 bool get_signature(nio::input& in, uint32_t& value);
 std::string get_text(nio::input& in, size_t n);
-void skip(nio::input& in, uint64_t n);
 
 void put(nio::output& out, uint64_t value, int width);
 inline void put16(nio::output& out, uint64_t value) {

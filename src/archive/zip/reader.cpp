@@ -1,4 +1,5 @@
 #include "archive/zip/reader.h"
+#include "archive/nio/stream_helpers.h"
 
 #include "archive/basic/exception.h"
 #include "archive/zip/bytes.h"
@@ -59,7 +60,7 @@ void reader::_read_item() {
     if (header.directory) {
         _offer_item(header);
         if (fSequential)
-            bytes::skip(fBuffered, header.compressed_size);
+            nio::skip(fBuffered, header.compressed_size);
         return;
     }
     _offer_item(header);
@@ -86,7 +87,7 @@ void reader::_read_item() {
         bool sized = !(header.flags & flag::kDescriptor) || header.compressed_size != 0;
         uint64_t end = start + header.compressed_size;
         if (sized && uint64_t(fBuffered.tell()) < end)
-            bytes::skip(fBuffered, end - uint64_t(fBuffered.tell()));
+            nio::skip(fBuffered, end - uint64_t(fBuffered.tell()));
         done();
         return;
     }
@@ -106,7 +107,7 @@ void reader::_advance(const item_header& header) {
         to_nowhere.end();
         return;
     }
-    bytes::skip(fBuffered, header.compressed_size);
+    nio::skip(fBuffered, header.compressed_size);
     if (header.flags & flag::kDescriptor) {
         data_descriptor descriptor;
         read_data_descriptor(fBuffered, descriptor, header.zip64_extra_seen);
@@ -122,13 +123,6 @@ nio::input* decoder::open(const generic::data& locator) {
     fOpen = std::make_unique<input>(fBuffered, header, fPassphrase, &locator);
     fOpen->begin();
     return fOpen.get();
-}
-
-void decoder::close() {
-    if (!fOpen)
-        return;
-    std::unique_ptr<input> item = std::move(fOpen);
-    item->end();
 }
 
 }  // namespace zip

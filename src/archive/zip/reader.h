@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "archive/generic/handles.h"
 #include "archive/generic/reader.h"
 #include "archive/zip/input.h"
 #include "archive/zip/records.h"
@@ -28,35 +29,14 @@ private:
 };
 
 /// Opens one item by the offset of its local header, for random access.
-class decoder : public generic::decoder {
+class decoder : public generic::item_decoder<input> {
 public:
-    using generic::decoder::decoder;
+    using generic::item_decoder<input>::item_decoder;
 
     nio::input* open(const generic::data& locator) override;
-    void close() override;
-
-private:
-    std::unique_ptr<input> fOpen;
 };
 
-/// The handle a consumer holds: a zip reader over an input.
-class reader_interface {
-public:
-    reader_interface(nio::input& in, bool sequential, bool option)
-        : fReader(std::make_unique<reader>(in, sequential, option)) {}
-    generic::reader* operator->() { return fReader.get(); }
-
-private:
-    std::unique_ptr<reader> fReader;
-};
-
-class decoder_interface {
-public:
-    explicit decoder_interface(nio::input& in) : fDecoder(std::make_unique<decoder>(in)) {}
-    generic::decoder* operator->() { return fDecoder.get(); }
-
-private:
-    std::unique_ptr<decoder> fDecoder;
-};
+using reader_interface = generic::reader_handle<reader>;
+using decoder_interface = generic::decoder_handle<decoder>;
 
 }  // namespace zip

@@ -1,4 +1,5 @@
 #include "archive/zip/records.h"
+#include "archive/nio/stream_helpers.h"
 
 #include <algorithm>
 #include <vector>
@@ -273,7 +274,7 @@ void read_item_header(nio::input& in, item_header& header) {
             Bad("bad zip item header");
     }
     if (sig == signature::kDigitalSignature) {
-        skip(in, get16(in));
+        nio::skip(in, get16(in));
         if (!get_signature(in, sig))
             Bad("bad zip item header");
     }
@@ -427,7 +428,7 @@ void read_end_64_header(nio::input& in, end_64_header& header) {
     header.total_entries = get64(in);
     header.central_size = get64(in);
     header.central_offset = get64(in);
-    skip(in, header.header_size - 44);
+    nio::skip(in, header.header_size - 44);
 }
 
 void write_end_64_header(nio::output& out, const end_64_header& header) {
@@ -559,7 +560,7 @@ void read_extra_0017(nio::input& in, extra_0017& extra, uint64_t length) {
     extra.bit_length = get16(in);
     extra.encryption_flags = get16(in);
     if (length > 8)
-        skip(in, length - 8);
+        nio::skip(in, length - 8);
 }
 
 void write_extra_0017(nio::output& out, const extra_0017& extra) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "archive/basic/exception.h"
 #include "archive/codec/bit_output.h"
@@ -92,6 +93,26 @@ TEST(Deflate, ZlibOutputInflatesHereAtEveryLevel) {
     std::string const data = archive_test::mixed_data(200000, 5) + std::string(70000, 'z');
     for (int level = 0; level <= 9; ++level)
         EXPECT_EQ(decompress(archive_test::zlib_deflate(data, level), 15, 1000), data) << level;
+}
+
+TEST(Deflate, AMatchFinderThatTakesOverTheTablesOfAnotherItemWritesTheSameStream) {
+    // A thread's next match finder takes over the tables of its last one, clearing only what that one wrote.
+    std::string const small = archive_test::mixed_data(5000, 11);
+    std::string const mid = archive_test::mixed_data(40000, 12);
+    auto fresh = [](std::string const& data, int extent) {
+        std::string stream;
+        std::thread([&] { stream = compress(data, extent, 5, true); }).join();
+        return stream;
+    };
+    std::string const small_alone = fresh(small, 15), mid_alone = fresh(mid, 15);
+    std::thread([&] {
+        compress(archive_test::mixed_data(300000, 13), 15, 5, true);  // slides: every table is written
+        EXPECT_EQ(compress(small, 15, 5, true), small_alone);
+        EXPECT_EQ(compress(mid, 15, 5, true), mid_alone);  // past what the small item wrote
+        EXPECT_EQ(compress(small, 15, 5, true), small_alone);
+        compress(mid, 16, 5, true);  // tables of another size are not taken over
+        EXPECT_EQ(compress(small, 15, 5, true), small_alone);
+    }).join();
 }
 
 TEST(Deflate, IncompressibleInputGoesStored) {

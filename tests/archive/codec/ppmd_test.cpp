@@ -5,6 +5,7 @@
 
 #include "archive/basic/exception.h"
 #include "archive/codec/ppmd_codec.h"
+#include "archive/codec/ppmd_model.h"
 #include "tests/archive/support/memory_channels.h"
 #include "tests/archive/support/single_zip.h"
 #include "tests/support/temp_dir.h"
@@ -65,6 +66,38 @@ TEST(Ppmd, EveryRestorationRoundTripsWhenTheModelOverflows) {
     std::string const stream = compress(runs, 1, 6, 0);
     EXPECT_LT(stream.size(), 2000u);
     EXPECT_EQ(decompress(stream), runs);
+}
+
+TEST(Ppmd, AStartBelowOrderTwoOnlyMeasuresTheFall) {
+    ppmdi::model m;
+    m.memory().StartSubAllocator(1);
+    m.start(6, 1);
+    // Model a repeating text, as the codec does, until the top context lies some orders deep.
+    std::string const text = "abracadabra, abracadabra, abracadabra";
+    for (char c : text) {
+        uint32_t q = m.top_context();
+        ppmdi::sub_range r;
+        bool found = m.binary(q) ? m.encode_binary(q, c, r) : m.encode_first(q, c, r);
+        while (!found) {
+            do {
+                m.fall();
+                q = m.suffix(q);
+                ASSERT_NE(q, 0u);
+            } while (m.all_masked(q));
+            found = m.encode_masked(q, c, r);
+        }
+        m.finish_symbol(q);
+    }
+    int depth = 0;
+    for (uint32_t q = m.top_context(); m.suffix(q) != 0; q = m.suffix(q))
+        ++depth;
+    ASSERT_GE(depth, 2);
+    m.fall();
+    uint32_t const top = m.top_context();
+    m.start(1, 2);
+    EXPECT_EQ(m.order_drop(), 6 - depth);
+    EXPECT_EQ(m.top_context(), top);  // no new model
+    EXPECT_EQ(m.restore_method(), 1);
 }
 
 TEST(Ppmd, TruncatedAndMutatedStreamsEnd) {

@@ -104,6 +104,29 @@ TEST(Hmac, PublishedVectorsAndLongKeys) {
     EXPECT_EQ(hmac(key65, "data"), hmac(digest_key, "data"));
 }
 
+TEST(Digests, ASecondEndKeepsTheValue) {
+    sha::digest sha1("abc");
+    sha1.end();
+    EXPECT_EQ(hex(sha1.value(), 20), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    pk::hmac_digest mac;
+    mac.begin();
+    mac.set_key("Jefe", 4);
+    mac.update("what do ya want for nothing?", 28);
+    mac.end();
+    mac.end();
+    EXPECT_EQ(hex(mac.value(), 20), "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79");
+    crc::crc32 crc;
+    crc.begin();
+    crc.update("123456789", 9);
+    crc.end();
+    crc.end();
+    EXPECT_EQ(hex(crc.value(), 4), "cbf43926");
+    // A new begin starts over.
+    sha1.begin();
+    sha1.end();
+    EXPECT_EQ(hex(sha1.value(), 20), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+}
+
 TEST(Hmac, KeyAfterDataIsRefused) {
     pk::hmac_digest d;
     d.update("x", 1);
@@ -148,6 +171,22 @@ TEST(Rijndael, PublishedVectorsForEveryKeySize) {
         aes.decrypt(block.data());
         EXPECT_EQ(block, plain) << c.key_length;
     }
+}
+
+TEST(Rijndael, ProductSumsTheByteWiseFieldProducts) {
+    struct Case {
+        uint32_t x, y, product;
+    } const cases[] = {
+        {0x57, 0x83, 0xC1},              // the published worked example
+        {0x5700, 0x8300, 0xC1},          // every byte position counts alike
+        {0x57000000, 0x83, 0},           // bytes meet only their own position
+        {0x0157, 0x0183, 0xC1 ^ 1},      // the products are added (XOR)
+        {0x000000FF, 0x00000000, 0},     // a zero byte gives nothing
+        {0x02020202, 0x8D8D8D8D, 0},     // four equal products cancel
+        {0x0E0B0D09, 0x01000000, 0x0E},  // a column mix row against one byte
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(rijndael::cipher::product(c.x, c.y), c.product) << std::hex << c.x << " " << c.y;
 }
 
 TEST(Rijndael, KeyAndLengthChecks) {
