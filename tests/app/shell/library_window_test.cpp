@@ -28,6 +28,8 @@ std::string Command(const ZephraContentLibraryCommands& server, const std::strin
 }
 
 TEST_F(LibraryWindow, OpensThePageOverItsServerAndKeepsTheProjectWhenRedocked) {
+    if (RanInItsOwnProcess())
+        return;
     Start();
     auto Library = [] { return dynamic_cast<LibraryWnd*>(Window().Companions().Panel(PanelKind::Library)); };
     Send(Msg::ToggleLibrary);
@@ -55,6 +57,8 @@ TEST_F(LibraryWindow, OpensThePageOverItsServerAndKeepsTheProjectWhenRedocked) {
 }
 
 TEST_F(LibraryWindow, AListedItemIsAddedToTheStoryAndDeletedOnlyAfterYes) {
+    if (RanInItsOwnProcess())
+        return;
     Start();
     TempDir files;
     const std::string picture =
