@@ -150,8 +150,8 @@ TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
     ASSERT_TRUE(Eventually([&] {
         for (const std::string& window : WindowsTitled(program, kApplicationName))
             PressIn(window, "Return");
-        return !WindowsTitled(program, recovered).empty() ||
-               !WindowsTitled(program, "Untitled.plix - Panelvia").empty() || !program.IsRunning();
+        // An untitled story may show for a moment before the recovered one replaces it, on a busy machine.
+        return !WindowsTitled(program, recovered).empty() || !program.IsRunning();
     }));
     ASSERT_EQ(WindowsTitled(program, recovered).size(), 1u);
 
