@@ -152,6 +152,13 @@ void ZephraContentLibraryCommands::Shutdown() {
         fShuttingDown = true;
     }
     fChanged.notify_all();
+    // Every wait of a handler now ends at once; let the replies go out before the server stops writing them, for a
+    // second at most.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    const auto repliesSent = [this, deadline] {
+        return fRequestsInHandler == 0 || std::chrono::steady_clock::now() > deadline;
+    };
+    WaitServingMainThread(repliesSent);
     // Server threads may be waiting for the main thread: keep serving it while the server stops, so that each of
     // their waits ends (with "no") and the threads can be joined.
     std::atomic<bool> stopped = false;
@@ -193,6 +200,11 @@ bool ZephraContentLibraryCommands::Authorized(mg_connection* connection) const {
 }
 
 int ZephraContentLibraryCommands::HandleRequest(mg_connection* connection) {
+    ++fRequestsInHandler;
+    struct Leaving {
+        std::atomic<int>& count;
+        ~Leaving() { --count; }
+    } leaving{fRequestsInHandler};
     if (!Authorized(connection)) {
         mg_printf(connection, "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         return 403;

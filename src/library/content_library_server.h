@@ -103,6 +103,9 @@ private:
     std::condition_variable fChanged;
     bool fLongPollWaiting = false;
     std::atomic<bool> fShuttingDown = false;
+    /// Requests inside a handler. The server drops what a handler writes once it is stopping, so shut-down lets them
+    /// finish their replies first.
+    std::atomic<int> fRequestsInHandler = 0;
 
     std::mutex fSearchLock;
     std::vector<std::string> fSearchTerms;
