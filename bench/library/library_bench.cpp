@@ -13,6 +13,7 @@
 #include "library/library_host.h"
 #include "library/library_map.h"
 #include "library/xml_reply.h"
+#include "tests/support/free_port.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/temp_dir.h"
 
@@ -33,18 +34,6 @@ public:
     bool IsInsideWindow(int, int) override { return false; }
     void WarnNoPort() override {}
 };
-
-unsigned short FreePort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
 
 /// A GET with the token; the whole reply, read until the server closes.
 std::string Request(const ZephraContentLibraryCommands& server, const std::string& query) {
@@ -74,7 +63,8 @@ struct Library {
         for (int i = 0; i < count; ++i)
             folder->Set(("/pictures/some folder/picture " + std::to_string(i) + ".png").c_str(), "");
         root.Save(prefs.Path("LibraryMap.txt").c_str());
-        ZephraContentLibraryCommands::Settings settings{prefs.Path(), BuildPath("resources"), FreePort(), 49152};
+        ZephraContentLibraryCommands::Settings settings{prefs.Path(), BuildPath("resources"), FreeLoopbackPort(),
+                                                        49152};
         server = std::make_unique<ZephraContentLibraryCommands>(host, settings);
         server->Startup();
         map = std::make_unique<LibraryMap>(prefs.Path("LibraryMap.txt"), "My Library");

@@ -14,6 +14,7 @@
 #include "base/message/qk_message.h"
 #include "library/content_library_server.h"
 #include "library/library_host.h"
+#include "tests/support/free_port.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -63,19 +64,6 @@ private:
     std::optional<std::string> fName;
 };
 
-/// A port that nothing listens on now, in the upper range.
-unsigned short SomeFreePort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
-
 struct Reply {
     int status = 0;
     std::string body;
@@ -91,7 +79,7 @@ protected:
         ZephraContentLibraryCommands::Settings settings;
         settings.prefsFolder = fPrefs.Path();
         settings.resourceFolder = BuildPath("resources");
-        settings.firstPort = SomeFreePort();
+        settings.firstPort = FreeLoopbackPort();
         fServer = std::make_unique<ZephraContentLibraryCommands>(fHost, settings);
         ASSERT_TRUE(fServer->Startup());
     }
@@ -193,7 +181,7 @@ TEST_F(LibraryServerTest, TakesTheNextPortWhenTheFirstIsTaken) {
     settings.prefsFolder = fPrefs.Path();
     settings.resourceFolder = BuildPath("resources");
     settings.firstPort = taken;
-    settings.fallbackPort = SomeFreePort();
+    settings.fallbackPort = FreeLoopbackPort();
     ZephraContentLibraryCommands second(host, settings);
     ASSERT_TRUE(second.Startup());
     EXPECT_NE(second.MainPort(), taken);

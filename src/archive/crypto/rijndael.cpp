@@ -152,52 +152,42 @@ void cipher::begin(char const* key, size_t length) {
         }
 }
 
-void cipher::encrypt(char* block) {
-    auto* p = reinterpret_cast<unsigned char*>(block);
-    auto const& t = kTables.encrypt;
-    uint32_t const* k = fEncryptKeys;
-    uint32_t s0 = load(p) ^ k[0], s1 = load(p + 4) ^ k[1], s2 = load(p + 8) ^ k[2], s3 = load(p + 12) ^ k[3];
-    for (int round = 1; round < fRounds; ++round) {
+namespace {
+
+/// The rounds of either direction over one block. Column i of a round reads the state's words i, i + Step, i + 2·Step
+/// and i + 3·Step: Step 1 shifts the rows left, as encryption does, and Step 3 right, as decryption does.
+template <int Step, typename Tables, typename Box>
+void run_rounds(unsigned char* p, Tables const& t, Box const& box, uint32_t const* k, int rounds) {
+    auto const at = [](int i, int j) { return (i + j * Step) & 3; };
+    uint32_t s[4];
+    for (int i = 0; i < 4; ++i)
+        s[i] = load(p + 4 * i) ^ k[i];
+    for (int round = 1; round < rounds; ++round) {
         k += 4;
-        uint32_t const t0 = t[0][s0 >> 24] ^ t[1][(s1 >> 16) & 0xFF] ^ t[2][(s2 >> 8) & 0xFF] ^ t[3][s3 & 0xFF] ^ k[0];
-        uint32_t const t1 = t[0][s1 >> 24] ^ t[1][(s2 >> 16) & 0xFF] ^ t[2][(s3 >> 8) & 0xFF] ^ t[3][s0 & 0xFF] ^ k[1];
-        uint32_t const t2 = t[0][s2 >> 24] ^ t[1][(s3 >> 16) & 0xFF] ^ t[2][(s0 >> 8) & 0xFF] ^ t[3][s1 & 0xFF] ^ k[2];
-        uint32_t const t3 = t[0][s3 >> 24] ^ t[1][(s0 >> 16) & 0xFF] ^ t[2][(s1 >> 8) & 0xFF] ^ t[3][s2 & 0xFF] ^ k[3];
-        s0 = t0, s1 = t1, s2 = t2, s3 = t3;
+        uint32_t n[4];
+        for (int i = 0; i < 4; ++i)
+            n[i] = t[0][s[i] >> 24] ^ t[1][(s[at(i, 1)] >> 16) & 0xFF] ^ t[2][(s[at(i, 2)] >> 8) & 0xFF] ^
+                   t[3][s[at(i, 3)] & 0xFF] ^ k[i];
+        for (int i = 0; i < 4; ++i)
+            s[i] = n[i];
     }
     k += 4;
-    auto const& s = kTables.sbox;
-    auto last = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t key) {
-        return word(s[a >> 24], s[(b >> 16) & 0xFF], s[(c >> 8) & 0xFF], s[d & 0xFF]) ^ key;
-    };
-    store(last(s0, s1, s2, s3, k[0]), p);
-    store(last(s1, s2, s3, s0, k[1]), p + 4);
-    store(last(s2, s3, s0, s1, k[2]), p + 8);
-    store(last(s3, s0, s1, s2, k[3]), p + 12);
+    for (int i = 0; i < 4; ++i)
+        store(word(box[s[i] >> 24], box[(s[at(i, 1)] >> 16) & 0xFF], box[(s[at(i, 2)] >> 8) & 0xFF],
+                   box[s[at(i, 3)] & 0xFF]) ^
+                  k[i],
+              p + 4 * i);
+}
+
+}  // namespace
+
+void cipher::encrypt(char* block) {
+    run_rounds<1>(reinterpret_cast<unsigned char*>(block), kTables.encrypt, kTables.sbox, fEncryptKeys, fRounds);
 }
 
 void cipher::decrypt(char* block) {
-    auto* p = reinterpret_cast<unsigned char*>(block);
-    auto const& t = kTables.decrypt;
-    uint32_t const* k = fDecryptKeys;
-    uint32_t s0 = load(p) ^ k[0], s1 = load(p + 4) ^ k[1], s2 = load(p + 8) ^ k[2], s3 = load(p + 12) ^ k[3];
-    for (int round = 1; round < fRounds; ++round) {
-        k += 4;
-        uint32_t const t0 = t[0][s0 >> 24] ^ t[1][(s3 >> 16) & 0xFF] ^ t[2][(s2 >> 8) & 0xFF] ^ t[3][s1 & 0xFF] ^ k[0];
-        uint32_t const t1 = t[0][s1 >> 24] ^ t[1][(s0 >> 16) & 0xFF] ^ t[2][(s3 >> 8) & 0xFF] ^ t[3][s2 & 0xFF] ^ k[1];
-        uint32_t const t2 = t[0][s2 >> 24] ^ t[1][(s1 >> 16) & 0xFF] ^ t[2][(s0 >> 8) & 0xFF] ^ t[3][s3 & 0xFF] ^ k[2];
-        uint32_t const t3 = t[0][s3 >> 24] ^ t[1][(s2 >> 16) & 0xFF] ^ t[2][(s1 >> 8) & 0xFF] ^ t[3][s0 & 0xFF] ^ k[3];
-        s0 = t0, s1 = t1, s2 = t2, s3 = t3;
-    }
-    k += 4;
-    auto const& s = kTables.inverse_sbox;
-    auto last = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t key) {
-        return word(s[a >> 24], s[(b >> 16) & 0xFF], s[(c >> 8) & 0xFF], s[d & 0xFF]) ^ key;
-    };
-    store(last(s0, s3, s2, s1, k[0]), p);
-    store(last(s1, s0, s3, s2, k[1]), p + 4);
-    store(last(s2, s1, s0, s3, k[2]), p + 8);
-    store(last(s3, s2, s1, s0, k[3]), p + 12);
+    run_rounds<3>(reinterpret_cast<unsigned char*>(block), kTables.decrypt, kTables.inverse_sbox, fDecryptKeys,
+                  fRounds);
 }
 
 void cipher::encrypt(char* data, size_t length) {

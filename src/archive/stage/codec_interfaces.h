@@ -54,7 +54,7 @@ public:
 
 class input_interface : public nio::input_pimpl {
 public:
-    /// The specification has nothing to say: the stream carries its block size.
+    /// The text configures nothing: the stream carries its own block size.
     explicit input_interface(nio::input& source, const std::string& = std_input_spec)
         : nio::input_pimpl(std::make_unique<bzip2::input>(source)) {}
 };
