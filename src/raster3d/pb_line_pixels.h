@@ -171,3 +171,83 @@ inline SPB_LineMajor PB_OrderLineEnds(float& x0, float& y0, float& z0, float& x1
     }
     return {horizontal, true};
 }
+
+/// A line's columns along its major axis (rows, for steep lines): from its first column c0 to one before `last`,
+/// of which `from` to `to` - 1 lie inside the target, and the test of a minor coordinate against the target.
+template <bool kVertical>
+struct SPB_LineRun {
+    int32_t c0, last, from, to;
+    int32_t minorLo, minorHi;
+
+    static SPB_LineRun Of(const SPB_LineTarget& t, int32_t major0, int32_t major1) {
+        const CPB_Rect& r = t.bounds;
+        SPB_LineRun run;
+        run.c0 = major0 >> 16;
+        run.last = (major1 + 0x10000) >> 16;
+        run.from = std::max(run.c0, kVertical ? r.top : r.left);
+        run.to = std::min(run.last, kVertical ? r.bottom : r.right);
+        run.minorLo = kVertical ? r.left : r.top;
+        run.minorHi = kVertical ? r.right : r.bottom;
+        return run;
+    }
+    bool Empty() const { return from >= to; }
+    bool InRange(int32_t minor) const {
+        return static_cast<uint32_t>(minor - minorLo) < static_cast<uint32_t>(minorHi - minorLo);
+    }
+    static int32_t X(int32_t major, int32_t minor) { return kVertical ? minor : major; }
+    static int32_t Y(int32_t major, int32_t minor) { return kVertical ? major : minor; }
+    /// 16.16 `start` advanced by `steps` of `step`, wrapping.
+    static uint32_t Advance(int32_t start, uint32_t steps, int32_t step) {
+        return static_cast<uint32_t>(start) + steps * static_cast<uint32_t>(step);
+    }
+    /// The shares of the first and last columns that the line covers, 0..256.
+    static int32_t FirstShare(int32_t major0) {
+        return static_cast<int32_t>(((static_cast<uint32_t>(major0) + 0x10000u) & ~0xFFFFu) -
+                                    static_cast<uint32_t>(major0)) >>
+               8;
+    }
+    static int32_t LastShare(int32_t major1) { return (major1 >> 8) & 0xFF; }
+};
+
+/// Writes an anti-aliased column's two or three pixels in `color`. With `depthTest` a pixel is blended where its
+/// stored depth is at most z, and no callback is made and no depth written; otherwise the callback gets the pixel,
+/// or it is blended.
+template <class P, bool kVertical>
+void PB_DrawBandColumn(const CPB_LineScanner& s, const SPB_LineTarget& t, const SPB_LineRun<kVertical>& run,
+                       int32_t column, const SPB_BandCoverage& cov, typename P::Pixel color, bool depthTest,
+                       int32_t z) {
+    auto draw = [&](int32_t minor, int32_t coverage) {
+        if (!run.InRange(minor))
+            return;
+        const int32_t x = run.X(column, minor), y = run.Y(column, minor);
+        if (depthTest ? t.Depth(x, y) > z : s.mPlotProc != nullptr) {
+            if (!depthTest)
+                s.mPlotProc(x, y, s.mAlphaRamp[coverage], s.mPlotData);
+            return;
+        }
+        auto& p = t.At<P>(x, y);
+        p = P::Blend(p, color, P::Weight(s, coverage));
+    };
+    draw(cov.top, cov.covTop);
+    if (cov.hasMiddle && cov.covMiddle != 0)
+        draw(cov.middle, cov.covMiddle);
+    draw(cov.bottom, cov.covBottom);
+}
+
+/// The end of an attribute line's set-up, for the plain and the environment lines alike: the anti-aliased band from
+/// the ends' differences, then the loop for the destination's depth and the major axis, with the slope and the
+/// start (major s, minor t) and end in 16.16.
+template <class Lines>
+void PB_RunAttributeLine(Lines& lines, bool horizontal, float dx, float dy, float slope, float s, float t, float end) {
+    if (lines.mAntiAlias) {
+        const SPB_BandSetUp band = SPB_BandSetUp::Of(dx, dy, horizontal ? dx : dy, slope, s, t);
+        lines.mAAHalfWidth = band.halfWidth;
+        lines.mAAMinorStart = band.minorStart;
+    }
+    const int32_t k = PB_LineFixed(slope, 65536), a = PB_LineFixed(s, 65536);
+    const int32_t b = PB_LineFixed(t, 65536), e = PB_LineFixed(end, 65536);
+    if (lines.mDest->mDepth == 32)
+        horizontal ? lines.LowLevelHorizontalLineColor(k, a, b, e) : lines.LowLevelVerticalLineColor(k, a, b, e);
+    else if (lines.mDest->mDepth == 16)
+        horizontal ? lines.LowLevelHorizontalLineColor16(k, a, b, e) : lines.LowLevelVerticalLineColor16(k, a, b, e);
+}

@@ -219,39 +219,35 @@ SBox DepthClipBox(const CPB_Rect& r, const CPB_PixelBucket& dest, float inset) {
     return box;
 }
 
-}  // namespace
-
-bool CPB_LineScanner::ClipRealLine(float& x0, float& y0, float& z0, float& x1, float& y1, float& z1) {
-    if (mPickMode) {
+/// Both depth clippers: the depth-tested line's box lies one pixel inside the clip rectangle, the attribute lines'
+/// on it.
+bool ClipWithDepth(CPB_LineScanner& s, float inset, float& x0, float& y0, float& z0, float& x1, float& y1, float& z1,
+                   CPB_Point3d** a0, CPB_Point3d** a1, CPB_Point3d** b0, CPB_Point3d** b1) {
+    if (s.mPickMode) {
         gClipOutsideHack = 0;
-        PickClipRealLine(x0, y0, z0, x1, y1, z1);
+        s.PickClipRealLine(x0, y0, z0, x1, y1, z1);
         return false;
     }
-    const CPB_Rect r = ClipBounds();
+    const CPB_Rect r = s.ClipBounds();
     if (r.right <= r.left || !PB_AllFinite(x0, y0, z0, x1, y1, z1)) {
         gClipOutsideHack = 0;
         return false;
     }
-    const SBox box = DepthClipBox(r, *mDest, 1.0f);
-    return ClipSegment({&x0, &y0, &z0, nullptr, nullptr}, {&x1, &y1, &z1, nullptr, nullptr}, box);
+    const bool records = a0 && a1 && *a0 && *a1, second = b0 && b1 && *b0 && *b1;
+    const SBox box = DepthClipBox(r, *s.mDest, inset);
+    return ClipSegment({&x0, &y0, &z0, records ? a0 : nullptr, second ? b0 : nullptr},
+                       {&x1, &y1, &z1, records ? a1 : nullptr, second ? b1 : nullptr}, box);
+}
+
+}  // namespace
+
+bool CPB_LineScanner::ClipRealLine(float& x0, float& y0, float& z0, float& x1, float& y1, float& z1) {
+    return ClipWithDepth(*this, 1.0f, x0, y0, z0, x1, y1, z1, nullptr, nullptr, nullptr, nullptr);
 }
 
 bool CPB_LineScanner::ClipRealLine(float& x0, float& y0, float& z0, float& x1, float& y1, float& z1, CPB_Point3d** a0,
                                    CPB_Point3d** a1, CPB_Point3d** b0, CPB_Point3d** b1) {
-    if (mPickMode) {
-        gClipOutsideHack = 0;
-        PickClipRealLine(x0, y0, z0, x1, y1, z1);
-        return false;
-    }
-    const CPB_Rect r = ClipBounds();
-    if (r.right <= r.left || !PB_AllFinite(x0, y0, z0, x1, y1, z1)) {
-        gClipOutsideHack = 0;
-        return false;
-    }
-    const SBox box = DepthClipBox(r, *mDest, 0.0f);
-    const bool records = a0 && a1 && *a0 && *a1, second = b0 && b1 && *b0 && *b1;
-    return ClipSegment({&x0, &y0, &z0, records ? a0 : nullptr, second ? b0 : nullptr},
-                       {&x1, &y1, &z1, records ? a1 : nullptr, second ? b1 : nullptr}, box);
+    return ClipWithDepth(*this, 0.0f, x0, y0, z0, x1, y1, z1, a0, a1, b0, b1);
 }
 
 // Picking.
@@ -441,67 +437,40 @@ namespace {
 template <class P, bool kVertical>
 void PlainLine(CPB_LineScanner& s, int32_t slope, int32_t major0, int32_t minor0, int32_t major1) {
     const SPB_LineTarget t = SPB_LineTarget::Of(s);
-    if (!t.row0)
+    const SPB_LineRun<kVertical> run = SPB_LineRun<kVertical>::Of(t, major0, major1);
+    if (!t.row0 || run.Empty())
         return;
-    const CPB_Rect& r = t.bounds;
-    const int32_t lo = kVertical ? r.top : r.left, hi = kVertical ? r.bottom : r.right;
-    const int32_t minorLo = kVertical ? r.left : r.top, minorHi = kVertical ? r.right : r.bottom;
-    const int32_t c0 = major0 >> 16, last = (major1 + 0x10000) >> 16;
-    const int32_t from = std::max(c0, lo), to = std::min(hi, last);
-    if (from >= to)
-        return;
-    auto inRange = [&](int32_t row) {
-        return static_cast<uint32_t>(row - minorLo) < static_cast<uint32_t>(minorHi - minorLo);
-    };
-    auto pixel = [&](int32_t major, int32_t minor) ->
-        typename P::Pixel& { return kVertical ? t.At<P>(minor, major) : t.At<P>(major, minor); };
     const auto color = P::FromWord(s.mColor);
-    auto put = [&](int32_t major, int32_t minor, uint8_t reported, auto&& write) {
-        if (s.mPlotProc)
-            s.mPlotProc(kVertical ? minor : major, kVertical ? major : minor, reported, s.mPlotData);
-        else
-            write(pixel(major, minor));
-    };
     if (!s.mAntiAlias) {
         // Translucent lines blend by the table at the stored alpha, which is alpha squared over 256.
         const bool opaque = s.mAlpha >= 255;
         const uint8_t reported = opaque ? s.mAlphaRamp[255] : s.mAlphaRamp[s.mAlpha];
-        uint32_t minor =
-            static_cast<uint32_t>(minor0) + static_cast<uint32_t>(from - c0) * static_cast<uint32_t>(slope);
-        for (int32_t c = from; c < to; ++c, minor += static_cast<uint32_t>(slope)) {
-            const int32_t row = static_cast<int32_t>(minor) >> 16;
-            if ((s.mStippleMask & static_cast<uint32_t>(c - c0)) || !inRange(row))
+        uint32_t minor = run.Advance(minor0, static_cast<uint32_t>(run.from - run.c0), slope);
+        for (int32_t c = run.from; c < run.to; ++c, minor += static_cast<uint32_t>(slope)) {
+            const int32_t m = static_cast<int32_t>(minor) >> 16;
+            if ((s.mStippleMask & static_cast<uint32_t>(c - run.c0)) || !run.InRange(m))
                 continue;
-            put(c, row, reported, [&](typename P::Pixel& p) {
-                p = opaque ? color : P::Blend(p, color, P::Weight(s, static_cast<int32_t>(s.mAlpha)));
-            });
+            const int32_t x = run.X(c, m), y = run.Y(c, m);
+            if (s.mPlotProc) {
+                s.mPlotProc(x, y, reported, s.mPlotData);
+                continue;
+            }
+            auto& p = t.At<P>(x, y);
+            p = opaque ? color : P::Blend(p, color, P::Weight(s, static_cast<int32_t>(s.mAlpha)));
         }
         return;
     }
-    const int32_t firstShare =
-        static_cast<int32_t>(((static_cast<uint32_t>(major0) + 0x10000u) & ~0xFFFFu) - static_cast<uint32_t>(major0)) >>
-        8;
-    const int32_t lastShare = (major1 >> 8) & 0xFF;
-    for (int32_t c = from; c < to; ++c) {
-        if (s.mStippleMask & static_cast<uint32_t>(c - c0))
+    for (int32_t c = run.from; c < run.to; ++c) {
+        if (s.mStippleMask & static_cast<uint32_t>(c - run.c0))
             continue;
         const int32_t yA =
-            static_cast<int32_t>(static_cast<uint32_t>(s.mAAMinorStart) - static_cast<uint32_t>(slope >> 2) +
-                                 static_cast<uint32_t>(c - c0) * static_cast<uint32_t>(slope));
+            static_cast<int32_t>(run.Advance(s.mAAMinorStart - (slope >> 2), static_cast<uint32_t>(c - run.c0), slope));
         SPB_BandCoverage cov = SPB_BandCoverage::Of(yA, s.mAAHalfWidth, slope);
-        if (c == c0)
-            cov.Scale(firstShare);
-        if (c == last - 1)
-            cov.Scale(lastShare);
-        auto draw = [&](int32_t row, int32_t coverage) {
-            if (inRange(row))
-                put(c, row, s.mAlphaRamp[coverage],
-                    [&](typename P::Pixel& p) { p = P::Blend(p, color, P::Weight(s, coverage)); });
-        };
-        draw(cov.top, cov.covTop);
-        if (cov.hasMiddle && cov.covMiddle != 0)
-            draw(cov.middle, cov.covMiddle);
-        draw(cov.bottom, cov.covBottom);
+        if (c == run.c0)
+            cov.Scale(run.FirstShare(major0));
+        if (c == run.last - 1)
+            cov.Scale(run.LastShare(major1));
+        PB_DrawBandColumn<P>(s, t, run, c, cov, color, false, 0);
     }
 }
 

@@ -14,6 +14,28 @@ constexpr double kValueScale = 33554432.0;   // 2^25
 
 }  // namespace
 
+namespace {
+
+/// Steps a clipped depth-tested line: the reciprocal of its major difference from the table, or divided when
+/// `exact`.
+void DepthTestedLine(CPB_LineScanner& s, float x0, float y0, float z0, float x1, float y1, float z1, bool exact) {
+    const SPB_LineMajor m = PB_OrderLineEnds(x0, y0, z0, x1, y1, z1, false);
+    if (!m.drawable)
+        return;
+    const float d = m.horizontal ? x1 - x0 : y1 - y0;
+    const double r = exact ? 1.0 / double(d) : double(CPB_LineScanner::Reciprocal(d));
+    const double slope = double(m.horizontal ? y1 - y0 : x1 - x0) * r, dz = double(z1 - z0) * r;
+    const int32_t k = PB_LineFixed(slope, 65536), a = PB_LineFixed(m.horizontal ? x0 : y0, 65536);
+    const int32_t b = PB_LineFixed(m.horizontal ? y0 : x0, 65536), e = PB_LineFixed(m.horizontal ? x1 : y1, 65536);
+    const int32_t zs = PB_LineFixed(dz, kDepthScale), z = PB_LineFixed(z0, kDepthScale);
+    if (s.mDest->mDepth == 32)
+        m.horizontal ? s.LowLevelHorizontalLine(k, a, b, e, zs, z) : s.LowLevelVerticalLine(k, a, b, e, zs, z);
+    else if (s.mDest->mDepth == 16)
+        m.horizontal ? s.LowLevelHorizontalLine16(k, a, b, e, zs, z) : s.LowLevelVerticalLine16(k, a, b, e, zs, z);
+}
+
+}  // namespace
+
 void CPB_LineScanner::RealLineTo(const CPB_Point3d& p0, const CPB_Point3d& p1) {
     if (!mZBuffer) {
         RealLineTo(p0.x, p0.y, p1.x, p1.y);
@@ -34,19 +56,7 @@ void CPB_LineScanner::RealLineTo(const CPB_Point3d& p0, const CPB_Point3d& p1) {
     // Lines well inside need no clipping; the loops still keep every pixel inside.
     if (!(acceptX(x0) && acceptX(x1) && acceptY(y0) && acceptY(y1)) && !ClipRealLine(x0, y0, z0, x1, y1, z1))
         return;
-    const SPB_LineMajor m = PB_OrderLineEnds(x0, y0, z0, x1, y1, z1, false);
-    if (!m.drawable)
-        return;
-    const float d = m.horizontal ? x1 - x0 : y1 - y0;
-    const float rd = Reciprocal(d);
-    const double slope = double(m.horizontal ? y1 - y0 : x1 - x0) * rd, dz = double(z1 - z0) * rd;
-    const int32_t s = PB_LineFixed(slope, 65536), a = PB_LineFixed(m.horizontal ? x0 : y0, 65536);
-    const int32_t b = PB_LineFixed(m.horizontal ? y0 : x0, 65536), e = PB_LineFixed(m.horizontal ? x1 : y1, 65536);
-    const int32_t zs = PB_LineFixed(dz, kDepthScale), z = PB_LineFixed(z0, kDepthScale);
-    if (mDest->mDepth == 32)
-        m.horizontal ? LowLevelHorizontalLine(s, a, b, e, zs, z) : LowLevelVerticalLine(s, a, b, e, zs, z);
-    else if (mDest->mDepth == 16)
-        m.horizontal ? LowLevelHorizontalLine16(s, a, b, e, zs, z) : LowLevelVerticalLine16(s, a, b, e, zs, z);
+    DepthTestedLine(*this, x0, y0, z0, x1, y1, z1, false);
 }
 
 void CPB_LineScanner::RealLineTo(float x0, float y0, float z0, float x1, float y1, float z1) {
@@ -54,20 +64,8 @@ void CPB_LineScanner::RealLineTo(float x0, float y0, float z0, float x1, float y
         RealLineTo(x0, y0, x1, y1);
         return;
     }
-    if (!ClipRealLine(x0, y0, z0, x1, y1, z1) || !mDest)
-        return;
-    const SPB_LineMajor m = PB_OrderLineEnds(x0, y0, z0, x1, y1, z1, false);
-    if (!m.drawable)
-        return;
-    const double d = m.horizontal ? double(x1) - x0 : double(y1) - y0;
-    const double slope = (m.horizontal ? double(y1) - y0 : double(x1) - x0) / d, dz = (double(z1) - z0) / d;
-    const int32_t s = PB_LineFixed(slope, 65536), a = PB_LineFixed(m.horizontal ? x0 : y0, 65536);
-    const int32_t b = PB_LineFixed(m.horizontal ? y0 : x0, 65536), e = PB_LineFixed(m.horizontal ? x1 : y1, 65536);
-    const int32_t zs = PB_LineFixed(dz, kDepthScale), z = PB_LineFixed(z0, kDepthScale);
-    if (mDest->mDepth == 32)
-        m.horizontal ? LowLevelHorizontalLine(s, a, b, e, zs, z) : LowLevelVerticalLine(s, a, b, e, zs, z);
-    else if (mDest->mDepth == 16)
-        m.horizontal ? LowLevelHorizontalLine16(s, a, b, e, zs, z) : LowLevelVerticalLine16(s, a, b, e, zs, z);
+    if (ClipRealLine(x0, y0, z0, x1, y1, z1) && mDest)
+        DepthTestedLine(*this, x0, y0, z0, x1, y1, z1, true);
 }
 
 namespace {
@@ -190,18 +188,8 @@ void CPB_LineScanner::RealLineTo(const CPB_Point3d& p0, const CPB_Point3d& a0, c
         mStep1 = step(c0.y, c1.y);
         mStep2 = step(c0.z, c1.z);
     }
-    const float s = m.horizontal ? x0 : y0, t = m.horizontal ? y0 : x0, end = m.horizontal ? x1 : y1;
-    if (mAntiAlias) {
-        const SPB_BandSetUp band = SPB_BandSetUp::Of(x0 - x1, y0 - y1, m.horizontal ? x0 - x1 : y0 - y1, slope, s, t);
-        mAAHalfWidth = band.halfWidth;
-        mAAMinorStart = band.minorStart;
-    }
-    const int32_t k = PB_LineFixed(slope, 65536), a = PB_LineFixed(s, 65536);
-    const int32_t b = PB_LineFixed(t, 65536), e = PB_LineFixed(end, 65536);
-    if (mDest->mDepth == 32)
-        m.horizontal ? LowLevelHorizontalLineColor(k, a, b, e) : LowLevelVerticalLineColor(k, a, b, e);
-    else if (mDest->mDepth == 16)
-        m.horizontal ? LowLevelHorizontalLineColor16(k, a, b, e) : LowLevelVerticalLineColor16(k, a, b, e);
+    PB_RunAttributeLine(*this, m.horizontal, x0 - x1, y0 - y1, slope, m.horizontal ? x0 : y0, m.horizontal ? y0 : x0,
+                        m.horizontal ? x1 : y1);
     RestoreTexture();
 }
 
@@ -212,32 +200,22 @@ namespace {
 template <class P, bool kVertical>
 void AttributeLine(CPB_LineScanner& s, int32_t slope, int32_t major0, int32_t minor0, int32_t major1) {
     const SPB_LineTarget t = SPB_LineTarget::Of(s);
-    if (!t.row0)
-        return;
-    const CPB_Rect& r = t.bounds;
-    const int32_t lo = kVertical ? r.top : r.left, hi = kVertical ? r.bottom : r.right;
-    const int32_t minorLo = kVertical ? r.left : r.top, minorHi = kVertical ? r.right : r.bottom;
-    const int32_t c0 = major0 >> 16, last = (major1 + 0x10000) >> 16;
-    const int32_t from = std::max(c0, lo), to = std::min(hi, last);
-    if (from >= to)
+    const SPB_LineRun<kVertical> run = SPB_LineRun<kVertical>::Of(t, major0, major1);
+    if (!t.row0 || run.Empty())
         return;
     const CPB_PixelBucket* texture = s.mCurTexture && s.mCurTexture->mDepth == 32 ? s.mCurTexture : nullptr;
-    auto inRange = [&](int32_t row) {
-        return static_cast<uint32_t>(row - minorLo) < static_cast<uint32_t>(minorHi - minorLo);
-    };
     // The accumulators at column `from`.
-    const uint32_t skipped = static_cast<uint32_t>(from - c0);
-    uint32_t y = static_cast<uint32_t>(minor0) + skipped * static_cast<uint32_t>(slope);
-    uint32_t z = static_cast<uint32_t>(s.mZ) + skipped * static_cast<uint32_t>(s.mDz) + P::kZBias;
-    uint32_t v0 = static_cast<uint32_t>(s.mVal0) + skipped * static_cast<uint32_t>(s.mStep0);
-    uint32_t v1 = static_cast<uint32_t>(s.mVal1) + skipped * static_cast<uint32_t>(s.mStep1);
-    uint32_t v2 = static_cast<uint32_t>(s.mVal2) + skipped * static_cast<uint32_t>(s.mStep2);
+    const uint32_t skipped = static_cast<uint32_t>(run.from - run.c0);
+    uint32_t y = run.Advance(minor0, skipped, slope);
+    uint32_t z = run.Advance(s.mZ, skipped, s.mDz) + P::kZBias;
+    uint32_t v0 = run.Advance(s.mVal0, skipped, s.mStep0);
+    uint32_t v1 = run.Advance(s.mVal1, skipped, s.mStep1);
+    uint32_t v2 = run.Advance(s.mVal2, skipped, s.mStep2);
     auto colorAt = [&](int32_t x, int32_t row) -> typename P::Pixel {
         if (texture) {
             const uint32_t u = (v0 >> 17) & s.mMaskU, v = (v1 >> 17) & s.mMaskV;
-            const uint32_t texel =
-                reinterpret_cast<const uint32_t*>(texture->mRow0 + ptrdiff_t(v) * texture->mRowStride)[u];
-            return P::FromWord(texel);
+            const auto* texels = reinterpret_cast<const uint32_t*>(texture->mRow0 + ptrdiff_t(v) * texture->mRowStride);
+            return P::FromWord(texels[u]);
         }
         auto channel = [](uint32_t acc) { return static_cast<uint32_t>(static_cast<int32_t>(acc) >> 17); };
         if constexpr (P::kDepth == 32) {
@@ -254,18 +232,12 @@ void AttributeLine(CPB_LineScanner& s, int32_t slope, int32_t major0, int32_t mi
             return SPB_Layout16::Current().Pack(level(v0), level(v1), level(v2));
         }
     };
-    auto xOf = [](int32_t major, int32_t minor) { return kVertical ? minor : major; };
-    auto rowOf = [](int32_t major, int32_t minor) { return kVertical ? major : minor; };
-    const int32_t firstShare =
-        static_cast<int32_t>(((static_cast<uint32_t>(major0) + 0x10000u) & ~0xFFFFu) - static_cast<uint32_t>(major0)) >>
-        8;
-    const int32_t lastShare = (major1 >> 8) & 0xFF;
-    for (int32_t c = from; c < to; ++c) {
-        if (!(s.mStippleMask & static_cast<uint32_t>(c - c0))) {
+    for (int32_t c = run.from; c < run.to; ++c) {
+        if (!(s.mStippleMask & static_cast<uint32_t>(c - run.c0))) {
             if (!s.mAntiAlias) {
-                const int32_t minor = static_cast<int32_t>(y) >> 16;
-                const int32_t x = xOf(c, minor), row = rowOf(c, minor);
-                if (inRange(minor) && (!t.zBuffer || t.Depth(x, row) <= static_cast<int32_t>(z))) {
+                const int32_t m = static_cast<int32_t>(y) >> 16;
+                const int32_t x = run.X(c, m), row = run.Y(c, m);
+                if (run.InRange(m) && (!t.zBuffer || t.Depth(x, row) <= static_cast<int32_t>(z))) {
                     if (s.mPlotProc)
                         s.mPlotProc(x, row, s.mAlphaRamp[255], s.mPlotData);
                     else
@@ -274,38 +246,21 @@ void AttributeLine(CPB_LineScanner& s, int32_t slope, int32_t major0, int32_t mi
                         t.Depth(x, row) = static_cast<int32_t>(z);
                 }
             } else {
-                const int32_t yA =
-                    static_cast<int32_t>(static_cast<uint32_t>(s.mAAMinorStart) - static_cast<uint32_t>(slope >> 2) +
-                                         static_cast<uint32_t>(c - c0) * static_cast<uint32_t>(slope));
+                const int32_t yA = static_cast<int32_t>(
+                    run.Advance(s.mAAMinorStart - (slope >> 2), static_cast<uint32_t>(c - run.c0), slope));
                 SPB_BandCoverage cov = SPB_BandCoverage::Of(yA, s.mAAHalfWidth, slope);
-                if (c == c0)
-                    cov.Scale(firstShare);
-                if (c == last - 1) {
-                    cov.Scale(lastShare);
+                if (c == run.c0)
+                    cov.Scale(run.FirstShare(major0));
+                if (c == run.last - 1) {
+                    cov.Scale(run.LastShare(major1));
                     if (!texture)
                         for (uint32_t* acc : {&v0, &v1, &v2})
                             *acc = static_cast<uint32_t>(std::clamp(static_cast<int32_t>(*acc), 0, 0x1FFFFFF));
                 }
                 // One colour a column, dithered at the middle row, or the lower of two.
-                const int32_t colourMinor = cov.hasMiddle ? cov.middle : cov.bottom;
-                const auto color = colorAt(xOf(c, colourMinor), rowOf(c, colourMinor));
-                auto draw = [&](int32_t minor, int32_t coverage) {
-                    if (!inRange(minor))
-                        return;
-                    const int32_t x = xOf(c, minor), row = rowOf(c, minor);
-                    if (t.zBuffer) {
-                        if (t.Depth(x, row) <= static_cast<int32_t>(z))
-                            t.At<P>(x, row) = P::Blend(t.At<P>(x, row), color, P::Weight(s, coverage));
-                    } else if (s.mPlotProc) {
-                        s.mPlotProc(x, row, s.mAlphaRamp[coverage], s.mPlotData);
-                    } else {
-                        t.At<P>(x, row) = P::Blend(t.At<P>(x, row), color, P::Weight(s, coverage));
-                    }
-                };
-                draw(cov.top, cov.covTop);
-                if (cov.hasMiddle && cov.covMiddle != 0)
-                    draw(cov.middle, cov.covMiddle);
-                draw(cov.bottom, cov.covBottom);
+                const int32_t m = cov.hasMiddle ? cov.middle : cov.bottom;
+                PB_DrawBandColumn<P>(s, t, run, c, cov, colorAt(run.X(c, m), run.Y(c, m)), t.zBuffer != nullptr,
+                                     static_cast<int32_t>(z));
             }
         }
         y += static_cast<uint32_t>(slope);

@@ -69,23 +69,13 @@ void EnvLine(CPB_LineScannerEnv& s, int32_t slope, int32_t major0, int32_t minor
     const CPB_PixelBucket* map = s.mEnvMap;
     if (!t.row0 || !MapUsable(map))
         return;
-    const CPB_Rect& r = t.bounds;
-    const int32_t lo = kVertical ? r.top : r.left, hi = kVertical ? r.bottom : r.right;
-    const int32_t minorLo = kVertical ? r.left : r.top, minorHi = kVertical ? r.right : r.bottom;
-    const int32_t xs = major0 >> 16, xe = (major1 + 0x10000) >> 16;
-    const int32_t from = std::max(xs, lo), to = std::min(xe, hi);
-    if (from >= to)
+    const SPB_LineRun<kVertical> run = SPB_LineRun<kVertical>::Of(t, major0, major1);
+    if (run.Empty())
         return;
-    auto inRange = [&](int32_t row) {
-        return static_cast<uint32_t>(row - minorLo) < static_cast<uint32_t>(minorHi - minorLo);
-    };
-    auto xOf = [](int32_t major, int32_t minor) { return kVertical ? minor : major; };
-    auto rowOf = [](int32_t major, int32_t minor) { return kVertical ? major : minor; };
     // Skipped pixels move only the minor coordinate.
-    const uint32_t skipped = static_cast<uint32_t>(from - xs);
-    uint32_t minor = static_cast<uint32_t>(minor0) + skipped * static_cast<uint32_t>(slope);
-    uint32_t k = static_cast<uint32_t>(s.mAAMinorStart) - static_cast<uint32_t>(slope >> 2) +
-                 skipped * static_cast<uint32_t>(slope);
+    const uint32_t skipped = static_cast<uint32_t>(run.from - run.c0);
+    uint32_t minor = run.Advance(minor0, skipped, slope);
+    uint32_t k = run.Advance(s.mAAMinorStart - (slope >> 2), skipped, slope);
     // The map is read within its own size: coordinates 0..1 cover it.
     const int shiftU = std::max(25 - Log2(map->mWidth), 0), shiftV = std::max(25 - Log2(map->mHeight), 0);
     const uint32_t maskU = static_cast<uint32_t>(map->mWidth - 1), maskV = static_cast<uint32_t>(map->mHeight - 1);
@@ -134,16 +124,12 @@ void EnvLine(CPB_LineScannerEnv& s, int32_t slope, int32_t major0, int32_t minor
         else
             return P::FromWord(byte(s.mVal0) << 16 | byte(s.mVal1) << 8 | byte(s.mVal2));
     };
-    const int32_t firstCov =
-        static_cast<int32_t>(((static_cast<uint32_t>(major0) + 0x10000u) & ~0xFFFFu) - static_cast<uint32_t>(major0)) >>
-        8;
-    const int32_t lastCov = (major1 >> 8) & 255;
-    for (int32_t c = from; c < to; ++c) {
-        const bool stippled = s.mStippleMask & static_cast<uint32_t>(c - xs);
+    for (int32_t c = run.from; c < run.to; ++c) {
+        const bool stippled = s.mStippleMask & static_cast<uint32_t>(c - run.c0);
         if (!s.mAntiAlias) {
             const int32_t m = static_cast<int32_t>(minor) >> 16;
-            const int32_t x = xOf(c, m), row = rowOf(c, m);
-            if (inRange(m) && !stippled && (!t.zBuffer || t.Depth(x, row) <= s.mZ)) {
+            const int32_t x = run.X(c, m), row = run.Y(c, m);
+            if (run.InRange(m) && !stippled && (!t.zBuffer || t.Depth(x, row) <= s.mZ)) {
                 if (s.mPlotProc)
                     s.mPlotProc(x, row, s.mAlphaRamp[255], s.mPlotData);
                 else
@@ -154,28 +140,11 @@ void EnvLine(CPB_LineScannerEnv& s, int32_t slope, int32_t major0, int32_t minor
             s.mVal2 = PB_WrapAdd(s.mVal2, s.mStep2);
         } else if (!stippled) {
             SPB_BandCoverage cov = SPB_BandCoverage::Of(static_cast<int32_t>(k), s.mAAHalfWidth, slope);
-            if (c == xs)
-                cov.Scale(firstCov);
-            if (c == xe - 1)
-                cov.Scale(lastCov);
-            const auto color = lineColor();
-            auto draw = [&](int32_t m, int32_t coverage) {
-                if (!inRange(m))
-                    return;
-                const int32_t x = xOf(c, m), row = rowOf(c, m);
-                if (t.zBuffer) {
-                    if (t.Depth(x, row) <= s.mZ)
-                        t.At<P>(x, row) = P::Blend(t.At<P>(x, row), color, P::Weight(s, coverage));
-                } else if (s.mPlotProc) {
-                    s.mPlotProc(x, row, s.mAlphaRamp[coverage], s.mPlotData);
-                } else {
-                    t.At<P>(x, row) = P::Blend(t.At<P>(x, row), color, P::Weight(s, coverage));
-                }
-            };
-            draw(cov.top, cov.covTop);
-            if (cov.hasMiddle && cov.covMiddle != 0)
-                draw(cov.middle, cov.covMiddle);
-            draw(cov.bottom, cov.covBottom);
+            if (c == run.c0)
+                cov.Scale(run.FirstShare(major0));
+            if (c == run.last - 1)
+                cov.Scale(run.LastShare(major1));
+            PB_DrawBandColumn<P>(s, t, run, c, cov, lineColor(), t.zBuffer != nullptr, s.mZ);
         }
         minor += static_cast<uint32_t>(slope);
         k += static_cast<uint32_t>(slope);
@@ -230,20 +199,10 @@ void CPB_LineScannerEnv::DrawLine(const CPB_Point3d& p0, const CPB_Point3d& a0, 
         if (mMipMap)
             SelectMIPLight(mMipMap, this);
     }
-    const float s = m.horizontal ? x0 : y0, t = m.horizontal ? y0 : x0, end = m.horizontal ? x1 : y1;
-    if (mAntiAlias) {
-        const SPB_BandSetUp band = SPB_BandSetUp::Of(x0 - x1, y0 - y1, m.horizontal ? x0 - x1 : y0 - y1, slope, s, t);
-        mAAHalfWidth = band.halfWidth;
-        mAAMinorStart = band.minorStart;
-    }
     // The 16-bit tables follow a layout set since they were built.
     InitMultiplyTables(0);
-    const int32_t k = PB_LineFixed(slope, 65536), a = PB_LineFixed(s, 65536);
-    const int32_t b = PB_LineFixed(t, 65536), e = PB_LineFixed(end, 65536);
-    if (mDest->mDepth == 32)
-        m.horizontal ? LowLevelHorizontalLineColor(k, a, b, e) : LowLevelVerticalLineColor(k, a, b, e);
-    else if (mDest->mDepth == 16)
-        m.horizontal ? LowLevelHorizontalLineColor16(k, a, b, e) : LowLevelVerticalLineColor16(k, a, b, e);
+    PB_RunAttributeLine(*this, m.horizontal, x0 - x1, y0 - y1, slope, m.horizontal ? x0 : y0, m.horizontal ? y0 : x0,
+                        m.horizontal ? x1 : y1);
     if (textured)
         RestoreTexture();
 }

@@ -305,9 +305,7 @@ TEST(EnvLineScanner, ColoursFromTheTriplesOrTheMap) {
 }
 
 TEST(LineScanners, GuardsSurviveWildLinesEveryFormAndClip) {
-    const std::vector<float>& wild = WildValues();
     std::mt19937 rng(26);
-    std::uniform_int_distribution<size_t> pick(0, wild.size() - 1);
     std::uniform_int_distribution<int> coord(-40, 72);
     std::uniform_real_distribution<float> pos(-20, 60), unit(-0.5f, 1.5f);
     GuardedBucket map(64, 64, 32), texture(16, 8, 32);
@@ -338,12 +336,11 @@ TEST(LineScanners, GuardsSurviveWildLinesEveryFormAndClip) {
                         env.SetTexture(rng() % 2 ? &texture.Bucket() : nullptr, 0);
                         float v[6];
                         for (float& f : v)
-                            f = rng() % 5 == 0 ? wild[pick(rng)] : pos(rng);
-                        v[2] = rng() % 5 == 0 ? wild[pick(rng)] : unit(rng);
-                        v[5] = rng() % 5 == 0 ? wild[pick(rng)] : unit(rng);
+                            f = rng() % 5 == 0 ? WildValue(rng) : pos(rng);
+                        v[2] = rng() % 5 == 0 ? WildValue(rng) : unit(rng);
+                        v[5] = rng() % 5 == 0 ? WildValue(rng) : unit(rng);
                         const CPB_Point3d p0{v[0], v[1], v[2]}, p1{v[3], v[4], v[5]};
-                        const CPB_Point3d a0{unit(rng), unit(rng), unit(rng)},
-                            a1{unit(rng), unit(rng), wild[pick(rng)]};
+                        const CPB_Point3d a0{unit(rng), unit(rng), unit(rng)}, a1{unit(rng), unit(rng), WildValue(rng)};
                         const CPB_Point2d t0{unit(rng), unit(rng)}, t1{unit(rng) * 9, unit(rng)};
                         plain.RealLineTo(v[0], v[1], v[3], v[4]);
                         plain.RealLineTo(p0, p1);

@@ -53,6 +53,11 @@ std::vector<bool> Drawn(Kind kind, const std::vector<CPB_Point3d>& poly, const C
     std::vector<bool> mask(size_t(kW) * kH, false);
     const std::vector<unsigned> idx = Identity(poly.size());
     Ramps ramps;
+    auto drawnPixels = [&] {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                mask[size_t(y) * kW + x] = target.Pixel(x, y) != 0;
+    };
     switch (kind) {
         case Kind::kIntensity:
         case Kind::kSketch: {
@@ -65,9 +70,7 @@ std::vector<bool> Drawn(Kind kind, const std::vector<CPB_Point3d>& poly, const C
             sketch.mSketchColor0 = sketch.mSketchColor1 = sketch.mSketchColor2 = 7;
             DrawIntensity(s, poly, 0.3f);
             *used = s.GetClipRect();
-            for (int y = 0; y < kH; ++y)
-                for (int x = 0; x < kW; ++x)
-                    mask[size_t(y) * kW + x] = target.Pixel(x, y) != 0;
+            drawnPixels();
             break;
         }
         case Kind::kPlane: {
@@ -78,9 +81,7 @@ std::vector<bool> Drawn(Kind kind, const std::vector<CPB_Point3d>& poly, const C
             const std::vector<CPB_Point3d> colors(poly.size(), CPB_Point3d{0.5f, 0.5f, 0.5f});
             s.ScanPlane(poly.data(), colors.data(), idx.data(), unsigned(poly.size()));
             *used = s.mClipRect;
-            for (int y = 0; y < kH; ++y)
-                for (int x = 0; x < kW; ++x)
-                    mask[size_t(y) * kW + x] = target.Pixel(x, y) != 0;
+            drawnPixels();
             break;
         }
         case Kind::kSpans: {
@@ -172,9 +173,7 @@ TEST(OtherScanners, APixelCentreOnTheLeftEdgeIsLeftOut) {
 }
 
 TEST(OtherScanners, GuardsSurviveWildVerticesAndEveryClip) {
-    const std::vector<float>& wild = WildValues();
     std::mt19937 rng(11);
-    std::uniform_int_distribution<size_t> pick(0, wild.size() - 1);
     std::uniform_int_distribution<int> coord(-40, 72);
     Ramps ramps;
     for (int depth : {16, 32})
@@ -208,16 +207,10 @@ TEST(OtherScanners, GuardsSurviveWildVerticesAndEveryClip) {
                     plane.mClipRect = clip;
                     plane.SetBucket(&target.Bucket());
                     std::vector<CPB_Point3d> poly = RandomConvex(rng, 33);
+                    MakeWild(poly, rng);
                     std::vector<float> intensities;
-                    for (CPB_Point3d& v : poly) {
-                        if (rng() % 3 == 0)
-                            v.x = wild[pick(rng)];
-                        if (rng() % 3 == 0)
-                            v.y = wild[pick(rng)];
-                        if (rng() % 4 == 0)
-                            v.z = wild[pick(rng)];
-                        intensities.push_back(rng() % 3 == 0 ? wild[pick(rng)] : 0.5f);
-                    }
+                    for (size_t k = 0; k < poly.size(); ++k)
+                        intensities.push_back(rng() % 3 == 0 ? WildValue(rng) : 0.5f);
                     const std::vector<unsigned> idx = Identity(poly.size());
                     const unsigned n = unsigned(poly.size());
                     intensity.ScanPlane(poly.data(), intensities.data(), idx.data(), nullptr, n);

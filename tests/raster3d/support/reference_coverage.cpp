@@ -59,9 +59,19 @@ std::vector<unsigned> Identity(size_t n) {
     return indices;
 }
 
-const std::vector<float>& WildValues() {
+float WildValue(std::mt19937& rng) {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    static const std::vector<float> values = {1e30f, -1e30f,      inf,   -inf,   nan,   3e9f,
-                                              -3e9f, 67108864.0f, 16.5f, -0.25f, 31.99f};
-    return values;
+    static const float values[] = {1e30f, -1e30f, inf, -inf, nan, 3e9f, -3e9f, 67108864.0f, 16.5f, -0.25f, 31.99f};
+    return values[std::uniform_int_distribution<size_t>(0, std::size(values) - 1)(rng)];
+}
+
+void MakeWild(std::vector<CPB_Point3d>& poly, std::mt19937& rng) {
+    for (CPB_Point3d& v : poly) {
+        if (rng() % 3 == 0)
+            v.x = WildValue(rng);
+        if (rng() % 3 == 0)
+            v.y = WildValue(rng);
+        if (rng() % 4 == 0)
+            v.z = WildValue(rng);
+    }
 }

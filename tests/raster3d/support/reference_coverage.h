@@ -23,5 +23,8 @@ std::vector<CPB_Point3d> RandomConvex(std::mt19937& rng, float size);
 /// 0, 1, ... n - 1.
 std::vector<unsigned> Identity(size_t n);
 
-/// A few values no vertex should hold, for the guard tests.
-const std::vector<float>& WildValues();
+/// One of a few values no vertex should hold (huge, infinite, NaN, past 2^31, or just off a line), for the guard
+/// tests.
+float WildValue(std::mt19937& rng);
+/// Makes about a third of the polygon's x and y and a quarter of its depths wild.
+void MakeWild(std::vector<CPB_Point3d>& poly, std::mt19937& rng);
