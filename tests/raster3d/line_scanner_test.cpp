@@ -8,6 +8,7 @@
 #include "media/support/pb_numeric.h"
 #include "raster3d/pb_line_scanner.h"
 #include "raster3d/pb_line_scanner_env.h"
+#include "raster3d/pb_mip_map.h"
 #include "tests/raster3d/support/guarded_bucket.h"
 #include "tests/raster3d/support/reference_coverage.h"
 
@@ -353,4 +354,31 @@ TEST(LineScanners, GuardsSurviveWildLinesEveryFormAndClip) {
                     }
                     ASSERT_TRUE(target.GuardsIntact()) << depth << " " << topDown << " " << withDepth << " " << aa;
                 }
+}
+
+TEST(LineScanners, LinesPickTheirTextureLevelFromTheirSteps) {
+    GuardedBucket texture(40, 24, 32);
+    CPB_MipMap map(&texture.Bucket());
+    ASSERT_TRUE(map.Valid());
+    const int n = map.LevelCount();
+    ASSERT_GT(n, 2);
+    CPB_LineScanner lines;
+    CPB_LineScannerEnv env;
+    // No steps: the base. Huge steps: the smallest level, its masks within its own sides, the coordinates scaled.
+    for (int32_t step : {0, 1 << 29}) {
+        lines.mStep0 = lines.mStep1 = env.mTexDu = env.mTexDv = step;
+        lines.mVal0 = env.mTexU = 1 << 20;
+        SelectMIP(&map, &lines);
+        SelectMIPLight(&map, &env);
+        const int level = step ? n : 0;
+        for (CPB_LineScanner* s : {&lines, static_cast<CPB_LineScanner*>(&env)}) {
+            EXPECT_EQ(s->mCurTexture, &map.Level(level));
+            EXPECT_LE(s->mMaskU, uint32_t(map.Level(level).mWidth - 1));
+            EXPECT_LE(s->mMaskV, uint32_t(map.Level(level).mHeight - 1));
+        }
+        EXPECT_EQ(lines.mVal0, (1 << 20) >> level);
+        EXPECT_EQ(env.mTexU, (1 << 20) >> level);
+    }
+    lines.RestoreTexture();
+    EXPECT_EQ(lines.mCurTexture, nullptr);
 }
