@@ -4,7 +4,7 @@ namespace {
 
 // Each family adds its entry here as it is built.
 constexpr SPB_SpanFamily kFamilies[] = {
-    {EPB_Sampler::kPoint, 0, nullptr, nullptr},  // a placeholder that no scanner names
+    {EPB_Sampler::kPoint, kPB_GouraudWord, &kPB_GouraudSpans32, &kPB_GouraudSpans16},
 };
 
 }  // namespace

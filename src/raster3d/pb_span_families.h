@@ -26,6 +26,9 @@ struct SPB_SpanFamily {
     const SPB_SpanTable* table16;  ///< by slot, for 16-bit destinations
 };
 
+// Each family's tables, defined in a file of its own (pb_spans_*.cpp) so that families build in parallel.
+extern const SPB_SpanTable kPB_GouraudSpans32, kPB_GouraudSpans16;
+
 /// The families built so far, each listed once.
 std::span<const SPB_SpanFamily> PB_SpanFamilies();
 
