@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "raster3d/pb_span_families.h"
 #include "raster3d/pb_span_template.h"
 #include "raster3d/pb_span_traits.h"
 
@@ -28,6 +29,11 @@ struct TPB_Recipe {
 
 template <class R>
 struct TPB_EdgeScanner {
+    /// The template word that names this instance.
+    static constexpr uint32_t kWord = R::Dest::kWordBits | R::Depth::kWordBits | R::Coords::kWordBits |
+                                      R::Sampler::kWordBits | R::Colour::kWordBits | R::Opacity::kWordBits |
+                                      (R::kScreenDoor ? kPB_EdgeAlphaDither : 0u);
+
     static int Proc(CPB_Scanner* base, unsigned a, unsigned b, int first, int end) {
         using Depth = typename R::Depth;
         const auto& s = static_cast<const typename R::Scanner&>(*base);
@@ -37,7 +43,7 @@ struct TPB_EdgeScanner {
         const typename R::Dest dest(s);
         const typename R::Coords coords(s, R::Sampler::kCoordOffset);
         typename R::Colour colour(s);
-        const typename R::Opacity opacity(s);
+        typename R::Opacity opacity(s);
         const int32_t alpha = s.mAlpha;
         const uint32_t dz = static_cast<uint32_t>(s.mDzDx);
         return PB_WalkEdges(base, a, b, first, end, [&](const SPB_Run& run) {
@@ -45,6 +51,7 @@ struct TPB_EdgeScanner {
             int32_t* zRow = Depth::kAny ? PB_DepthRow(s, run.y) : nullptr;
             uint32_t z = Depth::kAny ? static_cast<uint32_t>(s.DepthAt(run.x0, run.y)) : 0;
             colour.Begin(run.x0, run.y);
+            opacity.Begin(run.y);
             const int32_t y = run.y;
             coords.Walk(run, [&](int32_t x0, int32_t x1, SPB_TexCoords& uv) {
                 for (int32_t x = x0; x < x1; ++x, z += dz, colour.Step(), uv.Step()) {
@@ -83,38 +90,53 @@ struct TPB_Family {
     using Blend = BlendT;
 };
 
-/// The span procedure of a family's slot for one destination; null for the blend slots of two-set families.
+/// The instance of a family's slot for one destination. The blend slots of two-set families hold none.
 template <class F, class Dest, int kSlot>
-constexpr PB_SpanProc PB_FamilySlot() {
-    if constexpr (kSlot == kPB_ZWriteOnlySlot) {
-        return TPB_DepthOnlySpan<EPB_Depth::kWrite>::Proc;
-    } else if constexpr (kSlot == kPB_ZOnlySlot) {
-        return TPB_DepthOnlySpan<EPB_Depth::kTestWrite>::Proc;
-    } else {
-        constexpr EPB_Opacity o = PB_SlotOpacity(kSlot);
-        using Depth = TPB_Depth<PB_SlotDepth(kSlot)>;
-        if constexpr (o == EPB_Opacity::kBlend) {
-            if constexpr (std::is_void_v<typename F::Blend>)
-                return nullptr;
-            else
-                return TPB_EdgeScanner<
-                    TPB_Recipe<typename F::Scanner, Dest, Depth, typename F::Coords, typename F::Sampler,
-                               typename F::Colour, typename F::Blend, false>>::Proc;
-        } else {
-            return TPB_EdgeScanner<
-                TPB_Recipe<typename F::Scanner, Dest, Depth, typename F::Coords, typename F::Sampler,
-                           typename F::Colour, typename F::Plain, o == EPB_Opacity::kScreenDoor>>::Proc;
-        }
-    }
-}
-
-template <class F, class Dest, int... kSlots>
-constexpr SPB_SpanTable PB_FamilyTable(std::integer_sequence<int, kSlots...>) {
-    return {{PB_FamilySlot<F, Dest, kSlots>()...}};
-}
-
-/// A family's table for one destination, by slot.
+struct TPB_FamilySlot {
+    static constexpr EPB_Opacity kOpacity = PB_SlotOpacity(kSlot);
+    static constexpr bool kExists = kOpacity != EPB_Opacity::kBlend || !std::is_void_v<typename F::Blend>;
+    using Opacity = std::conditional_t<kOpacity == EPB_Opacity::kBlend, typename F::Blend, typename F::Plain>;
+    using Type = TPB_EdgeScanner<
+        TPB_Recipe<typename F::Scanner, Dest, TPB_Depth<PB_SlotDepth(kSlot)>, typename F::Coords, typename F::Sampler,
+                   typename F::Colour, Opacity, kOpacity == EPB_Opacity::kScreenDoor>>;
+};
 template <class F, class Dest>
-constexpr SPB_SpanTable PB_FamilyTable() {
-    return PB_FamilyTable<F, Dest>(std::make_integer_sequence<int, kPB_SpanSlots>{});
+struct TPB_FamilySlot<F, Dest, kPB_ZWriteOnlySlot> {
+    static constexpr bool kExists = true;
+    using Type = TPB_DepthOnlySpan<EPB_Depth::kWrite>;
+};
+template <class F, class Dest>
+struct TPB_FamilySlot<F, Dest, kPB_ZOnlySlot> {
+    static constexpr bool kExists = true;
+    using Type = TPB_DepthOnlySpan<EPB_Depth::kTestWrite>;
+};
+
+template <class F, class Dest, int kSlot>
+constexpr PB_SpanProc PB_FamilyProc() {
+    if constexpr (TPB_FamilySlot<F, Dest, kSlot>::kExists)
+        return &TPB_FamilySlot<F, Dest, kSlot>::Type::Proc;
+    else
+        return nullptr;
+}
+
+template <class F, class Dest, int kSlot>
+constexpr uint32_t PB_FamilyWord() {
+    if constexpr (TPB_FamilySlot<F, Dest, kSlot>::kExists)
+        return TPB_FamilySlot<F, Dest, kSlot>::Type::kWord;
+    else
+        return 0;
+}
+
+template <class F, int... kSlots>
+constexpr SPB_FamilyTables PB_FamilyTables(std::integer_sequence<int, kSlots...>) {
+    return {{{PB_FamilyProc<F, CPB_Dest32, kSlots>()...}},
+            {{PB_FamilyProc<F, CPB_Dest16, kSlots>()...}},
+            {{PB_FamilyWord<F, CPB_Dest32, kSlots>()...}},
+            {{PB_FamilyWord<F, CPB_Dest16, kSlots>()...}}};
+}
+
+/// A family's instances and their words for both destinations, by slot: what its instantiation file defines.
+template <class F>
+constexpr SPB_FamilyTables PB_FamilyTables() {
+    return PB_FamilyTables<F>(std::make_integer_sequence<int, kPB_SpanSlots>{});
 }

@@ -9,14 +9,16 @@
 
 // The traits of the edge scanner (pb_edge_scanner.h). Each trait is a small class: its constructor reads what it
 // needs from the scanner once per call, and its members run per span or per pixel. A family picks one of each;
-// a new kind is a new class in a header of its own, and the body never changes.
+// a new kind is a new class in a header of its own, and the body never changes. Every trait also names its bits
+// of the template word, kWordBits; an instance's word is the union of its traits' bits.
 //
 //   destination  Pixel, Row(y), Colour(r, g, b, x, y), Texel(word), Blend(old, source, a, x, y)
 //   depth        kTests, kWrites, Passes(z, stored)
 //   coordinates  Walk(run, draw): calls draw(x0, x1, uv) for each run of pixels with its coordinates
 //   sampler      Ready(), Fetch(uv, x, y) -> a sample word; kCoordOffset, taken off before the level shift
 //   colour       Begin(x, y) per span, Step() per pixel, Source(dest, sample, x, y) -> a destination pixel
-//   opacity      Put(dest, row, x, y, sample, source): writes the pixel, calling source() only when it needs it
+//   opacity      Begin(y) per span, Put(dest, row, x, y, sample, source): writes the pixel, calling source()
+//                only when it needs it
 
 // --- Destinations ---------------------------------------------------------------------------------------------
 
@@ -53,6 +55,7 @@ inline uint32_t PB_DitheredWeight(uint32_t a, int32_t x, int32_t y) {
 /// 32-bit destinations, 0x00RRGGBB as the spans write it.
 class CPB_Dest32 {
 public:
+    static constexpr uint32_t kWordBits = 0;
     using Pixel = uint32_t;
     static constexpr int kDepth = 32;
 
@@ -75,6 +78,7 @@ private:
 /// lowest bit of a six-bit field stays 0), blended by the layout's red-blue mask with a dithered weight.
 class CPB_Dest16 {
 public:
+    static constexpr uint32_t kWordBits = kPB_EdgeAs16;
     using Pixel = uint16_t;
     static constexpr int kDepth = 16;
 
@@ -108,6 +112,7 @@ template <EPB_Depth D, bool kStrict = false>
 struct TPB_Depth {
     static constexpr bool kTests = PB_Tests(D);
     static constexpr bool kWrites = PB_Writes(D);
+    static constexpr uint32_t kWordBits = (kTests ? kPB_EdgeZTest : 0u) | (kWrites ? kPB_EdgeZWrite : 0u);
     static constexpr bool kAny = D != EPB_Depth::kNone;
     static bool Passes(int32_t z, int32_t stored) { return kStrict ? z > stored : z >= stored; }
 };
@@ -126,6 +131,7 @@ struct SPB_TexCoords {
 /// No coordinates: the whole run at once.
 class CPB_NoCoords {
 public:
+    static constexpr uint32_t kWordBits = 0;
     CPB_NoCoords(const CPB_Scanner&, int32_t) {}
     template <class Draw>
     void Walk(const SPB_Run& run, Draw&& draw) const {
@@ -143,6 +149,7 @@ inline int PB_LevelShift(const CPB_Scanner& s) {
 /// on their own, so their low bits are lost along the span.
 class CPB_AffineCoords {
 public:
+    static constexpr uint32_t kWordBits = 0;
     CPB_AffineCoords(const CPB_Scanner& s, int32_t offset)
         : mS(s),
           mOffset(static_cast<uint32_t>(offset)),
@@ -189,6 +196,7 @@ inline int PB_PerspectiveShift(int32_t dzdx) {
 /// with dz/dx = 0 the whole span is one run, with the step of 64 pixels.
 class CPB_PerspectiveCoords {
 public:
+    static constexpr uint32_t kWordBits = kPB_EdgePerspective;
     CPB_PerspectiveCoords(const CPB_Scanner& s, int32_t offset)
         : mS(s),
           mOffset(static_cast<uint32_t>(offset)),
@@ -243,6 +251,7 @@ private:
 
 /// No texture: the sample is 0 and every call is ready.
 struct CPB_NoSampler {
+    static constexpr uint32_t kWordBits = 0;
     static constexpr int32_t kCoordOffset = 0;
     explicit CPB_NoSampler(const CPB_Scanner&) {}
     static bool Ready() { return true; }
@@ -253,6 +262,7 @@ struct CPB_NoSampler {
 
 /// No colour: the depth-only spans.
 struct CPB_NoColour {
+    static constexpr uint32_t kWordBits = 0;
     static constexpr bool kDraws = false;
     explicit CPB_NoColour(const CPB_Scanner&) {}
     void Begin(int32_t, int32_t) {}
@@ -262,6 +272,7 @@ struct CPB_NoColour {
 /// Red, green and blue interpolated from the scanner's colour planes, 25 fraction bits, clamped when packed.
 class CPB_GouraudColour {
 public:
+    static constexpr uint32_t kWordBits = kPB_EdgeRGB | kPB_EdgeColor;
     static constexpr bool kDraws = true;
     explicit CPB_GouraudColour(const CPB_Scanner& s)
         : mS(s),
@@ -292,6 +303,7 @@ private:
 
 /// The sample is a 32-bit texel, written as it is (32-bit) or truncated to five bits a channel (16-bit).
 struct CPB_TexelColour {
+    static constexpr uint32_t kWordBits = kPB_EdgeTexelDirect;
     static constexpr bool kDraws = true;
     explicit CPB_TexelColour(const CPB_Scanner&) {}
     void Begin(int32_t, int32_t) {}
@@ -305,6 +317,7 @@ struct CPB_TexelColour {
 /// The scanner's flat colour, already in the destination's format.
 class CPB_FlatColour {
 public:
+    static constexpr uint32_t kWordBits = kPB_EdgeTexelDirect;
     static constexpr bool kDraws = true;
     explicit CPB_FlatColour(const CPB_Scanner& s) : mColor(s.mColor) {}
     void Begin(int32_t, int32_t) {}
@@ -322,7 +335,9 @@ private:
 
 /// Written as it is.
 struct CPB_Opaque {
+    static constexpr uint32_t kWordBits = 0;
     explicit CPB_Opaque(const CPB_Scanner&) {}
+    static void Begin(int32_t) {}
     template <class Dest, class Source>
     void Put(const Dest&, typename Dest::Pixel* row, int32_t x, int32_t, uint32_t, Source&& source) const {
         row[x] = source();
@@ -332,7 +347,9 @@ struct CPB_Opaque {
 /// Blended by the scanner's alpha: 0 writes nothing, above 254 writes the source unblended.
 class CPB_ConstantOpacity {
 public:
+    static constexpr uint32_t kWordBits = kPB_EdgeAlpha;
     explicit CPB_ConstantOpacity(const CPB_Scanner& s) : mAlpha(static_cast<uint32_t>(s.mAlpha)) {}
+    static void Begin(int32_t) {}
     template <class Dest, class Source>
     void Put(const Dest& dest, typename Dest::Pixel* row, int32_t x, int32_t y, uint32_t, Source&& source) const {
         if (mAlpha == 0)
