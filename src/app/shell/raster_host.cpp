@@ -108,9 +108,18 @@ NativeWindow& Of(void* window) {
 
 class RasterHost final : public IPB_Host {
 public:
+    /// By the pixel's word: eight bits a channel in four bytes is 32, whether or not the desktop counts the
+    /// unused byte.
     int ScreenDepth() override {
-        const int depth = InputRecord::ScreenDepth();
-        return depth > 0 ? depth : 32;
+        switch (InputRecord::ScreenDepth()) {
+            case 8: return 8;
+            case 15:
+            case 16: return 16;
+            case 0:  // no screen yet: as without a desktop
+            case 24:
+            case 32: return 32;
+            default: return 0;
+        }
     }
     int ScreenCount() override { return static_cast<int>(Desktop::Screens().size()); }
     CPB_Rect ScreenFrame(int index) override { return Screen(index, false); }

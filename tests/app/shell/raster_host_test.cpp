@@ -20,7 +20,7 @@ TEST_F(RasterHostTest, WindowsScreensAndInputReachTheLibrary) {
 
     EXPECT_EQ(PB_GetFocusWindow(), native);
     EXPECT_TRUE(PB_IsWindowVisible(native));
-    EXPECT_GE(PB_GetScreenDepth(), 24);
+    EXPECT_EQ(PB_GetScreenDepth(), 32);
     CPB_Rect screen;
     ASSERT_TRUE(PB_GetScreenClientRect(&screen));
     EXPECT_GT(screen.Width(), 0);
