@@ -17,6 +17,7 @@
 #include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_color_swatch.h"
 #include "gui/widgets/qk_dialog.h"
+#include "gui/widgets/qk_static_text.h"
 #include "tests/app/support/tool_test.h"
 #include "tests/gui/support/screenshot.h"
 
@@ -76,6 +77,14 @@ protected:
         Doc()->SetSelLayer(Panel());
     }
 };
+
+TEST_F(Drawing, TheOptionsRowNamesTheToolThatIsCurrentAtStartUp) {
+    const ToolScript* tool = Window().GetMainLayer()->CurTool();
+    ASSERT_NE(tool, nullptr);
+    const std::vector<QK_StaticText*> labels = Options<QK_StaticText>();
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(std::string(labels[0]->Value()), std::string(tool->fLabel.Buffer()) + ":");
+}
 
 TEST_F(Drawing, TheOptionsRowShowsTheNewToolsWidgetsWhereTheyLie) {
     ClickToolButton("QK_Move");
