@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
 
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
@@ -378,6 +379,60 @@ const ToolCase kCases[] = {
          EXPECT_EQ(bound, 2);
      }},
 };
+
+/// The bone tools on the same rig, where they do more than one gesture shows.
+class BoneTools : public EveryTool {
+protected:
+    void SetUp() override {
+        EveryTool::SetUp();
+        Doc()->SetSelLayer(Layer("Rig"));
+        Doc()->Refresh();
+    }
+
+    /// The view's pixels round the bone, as the window shows them.
+    std::vector<rgb_color> AroundTheBone() {
+        fView->RefreshNow();
+        Settle();
+        const QK_BaseImage shot = Screenshot(&Window());
+        std::vector<rgb_color> seen;
+        const Spot base(fView, OnBone(0.2f));
+        const Spot tip(fView, OnBone(0.8f));
+        for (int y = base.where.y - 6; y <= base.where.y + 6; ++y) {
+            for (int x = base.where.x; x <= tip.where.x; ++x)
+                seen.push_back(shot.Row32(y)[x].Color());
+        }
+        return seen;
+    }
+};
+
+TEST_F(BoneTools, EachShowsTheBonesItWorksOn) {
+    // The edit view draws no bones of its own.
+    Pick("QK_Move");
+    const std::vector<rgb_color> without = AroundTheBone();
+    for (const char* tool :
+         {"QK_SelectBone", "QK_ManipulateBones", "QK_OffsetBone", "QK_BoneStrength", "QK_BindLayer", "QK_BindPoints"}) {
+        Doc()->SetSelLayer(Layer(std::string_view(tool).starts_with("QK_Bind") ? "Arm" : "Rig"));
+        Pick(tool);
+        EXPECT_NE(AroundTheBone(), without) << tool << " shows no bone";
+    }
+}
+
+TEST_F(BoneTools, AtFrameZeroManipulateBonesOnlyTriesAPoseOut) {
+    Pick("QK_ManipulateBones");
+    Settle();
+    // The drag selects the bone, which the file keeps.
+    Bone().fSelected = true;
+    const std::string before = DocumentText(*Doc());
+    DragThrough({OnBone(0.8f), OnBone(1), At("Rig", kBoneBase + QK_Vector2(0, kBoneLength))});
+    EXPECT_NEAR(Bone().fAngle, 1.5708f, 0.05f) << "the bone holds the pose while the tool is current";
+    EXPECT_EQ(FirstDifference(DocumentText(*Doc()), before), "") << "the rig stays as it was set up";
+    EXPECT_FALSE(Doc()->IsUndoable());
+
+    Pick("QK_SelectBone");
+    fView->RefreshNow();
+    Settle();
+    EXPECT_NEAR(Bone().fAngle, 0, 1e-5f) << "another tool shows the rig as it is set up";
+}
 
 INSTANTIATE_TEST_SUITE_P(Tools, EveryTool, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.fTool); });

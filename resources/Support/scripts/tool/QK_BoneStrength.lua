@@ -68,3 +68,7 @@ end
 function QK_BoneStrength:OnMouseUp(context, event)
     PV.EndBoneDrag(self, context)
 end
+
+function QK_BoneStrength:DrawMe(context, view)
+    PV.DrawBones(context, view, true, true)
+end

@@ -38,15 +38,8 @@ function QK_OffsetBone:OnMouseMoved(context, event)
     if bones == nil then
         return
     end
-    local skeleton = bones:Skeleton()
     local delta = PV.PointIn(context, event.pt, bones) - self.start
-    local parent = bone.fParent >= 0 and skeleton:Bone(bone.fParent) or nil
-    if parent ~= nil then
-        local turn = -PV.BoneWorldAngle(parent)
-        delta = PV.Vec2(delta.x * math.cos(turn) - delta.y * math.sin(turn),
-            delta.x * math.sin(turn) + delta.y * math.cos(turn))
-    end
-    bone.fOffset = self.startOffset + delta
+    bone.fOffset = self.startOffset + PV.InParentSpace(bones:Skeleton(), bone, delta)
     PV.BonesChanged(context, bones)
 end
 
@@ -55,5 +48,5 @@ function QK_OffsetBone:OnMouseUp(context, event)
 end
 
 function QK_OffsetBone:DrawMe(context, view)
-    PV.DrawSelectedBones(context, view)
+    PV.DrawBones(context, view, context.frame == 0, true)
 end

@@ -26,5 +26,5 @@ function QK_SelectBone:OnMouseDown(context, event)
 end
 
 function QK_SelectBone:DrawMe(context, view)
-    PV.DrawSelectedBones(context, view)
+    PV.DrawBones(context, view)
 end
