@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string_view>
 
 #include "engine/layer/group/group_layer.h"
@@ -64,6 +65,11 @@ struct ToolCase {
     /// note while they are drawn. Null: the document reads as it did before the gesture.
     std::function<void(EveryTool&)> fUndone = nullptr;
 };
+
+/// A failure names the tool, not the bytes of its case.
+void PrintTo(const ToolCase& tool, std::ostream* out) {
+    *out << tool.fTool;
+}
 
 class EveryTool : public ToolTest, public testing::WithParamInterface<ToolCase> {
 public:
@@ -307,10 +313,14 @@ const ToolCase kCases[] = {
      [](EveryTool& t) {
          Click({t.fView, t.At("Track", {0.3f, 0})});
      },
-     [](EveryTool&) {
+     [](EveryTool& t) {
          VexoLayer* rider = EveryTool::Layer("Rider");
          EXPECT_EQ(rider->GetFollowingLayer(), EveryTool::Layer("Track"));
          EXPECT_EQ(rider->GetFollowingCurve(), EveryTool::MeshOf("Track").GetCurve(0));
+         // The rider's art stands where the click was.
+         const QK_Point middle = t.Seen(*rider, rider->Bounds(0).Center2D());
+         const QK_Point clicked = t.At("Track", {0.3f, 0});
+         EXPECT_LE(std::abs(middle.x - clicked.x) + std::abs(middle.y - clicked.y), 4);
      }},
     {"QK_CurveProfile", "Box",
      [](EveryTool& t) {
