@@ -324,9 +324,12 @@ const ToolCase kCases[] = {
      }},
     {"QK_CurveProfile", "Box",
      [](EveryTool& t) {
+         const QK_Point edge = t.At("Box", {-kBoxSide / 2, 0});
+         const rgb_color plain = ColorOnScreen({t.fView, edge});
          Click({t.fView, t.OnBoxEdge()});
          Settle();
          EXPECT_FALSE(EveryTool::Doc()->IsUndoable()) << "choosing the curve is no step";
+         EXPECT_NE(ColorOnScreen({t.fView, edge}), plain) << "the chosen curve shows";
          Click({t.fView, t.At("Track", {0.3f, 0})});
          Settle();
      },
