@@ -10,6 +10,7 @@ local kMoveOption = PV.FIRST_OWN_OPTION
 PV.Describe(QK_ManipulateBones, "Manipulate Bones",
     "Drag a bone to turn it and pose the skeleton at this frame, at frame 0 only to try the pose out; Alt-drag or " ..
         "Move Bone moves the bone")
+PV.BoneDragTool(QK_ManipulateBones, function(context) return context.frame == 0 end)
 
 function QK_ManipulateBones:DoLayout(context, row)
     PV.AddSwitchOption(self, row, "/Tools/Options/MoveBone=Move Bone", kMoveOption, "move")
@@ -57,12 +58,4 @@ function QK_ManipulateBones:OnMouseMoved(context, event)
         end
     end
     PV.BonesChanged(context, bones, self.trial)
-end
-
-function QK_ManipulateBones:OnMouseUp(context, event)
-    PV.EndBoneDrag(self, context)
-end
-
-function QK_ManipulateBones:DrawMe(context, view)
-    PV.DrawBones(context, view, context.frame == 0, true)
 end

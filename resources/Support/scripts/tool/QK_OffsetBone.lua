@@ -7,6 +7,7 @@ local kResetOption = PV.FIRST_OWN_OPTION
 
 PV.Describe(QK_OffsetBone, "Offset Bone",
     "Drag a bone to shift it and its children without keys; Reset Offset puts the selected bones back")
+PV.BoneDragTool(QK_OffsetBone, function(context) return context.frame == 0 end)
 
 function QK_OffsetBone:DoLayout(context, row)
     row:AddChild(QK.GUI.Button(VEXO.Localize("/Tools/Options/ResetOffset=Reset Offset"), kResetOption))
@@ -41,12 +42,4 @@ function QK_OffsetBone:OnMouseMoved(context, event)
     local delta = PV.PointIn(context, event.pt, bones) - self.start
     bone.fOffset = self.startOffset + PV.InParentSpace(bones:Skeleton(), bone, delta)
     PV.BonesChanged(context, bones)
-end
-
-function QK_OffsetBone:OnMouseUp(context, event)
-    PV.EndBoneDrag(self, context)
-end
-
-function QK_OffsetBone:DrawMe(context, view)
-    PV.DrawBones(context, view, context.frame == 0, true)
 end

@@ -664,6 +664,17 @@ function PV.EndBoneDrag(tool, context)
     end
 end
 
+--- Gives a tool that poses or shapes the bones by dragging them the end of its drag and its drawing of the bones
+--- as they are posed, with their regions when `regions(context)` is true.
+function PV.BoneDragTool(tool, regions)
+    function tool:OnMouseUp(context, event)
+        PV.EndBoneDrag(self, context)
+    end
+    function tool:DrawMe(context, view)
+        PV.DrawBones(context, view, regions(context), true)
+    end
+end
+
 --- How far a bone reaches into the points around it, by the skeleton's way of binding them.
 local function ReachOf(skeleton, bone)
     if skeleton.fBindingMode == VEXO.FLEXI_BINDING then
