@@ -5,20 +5,11 @@
 ScriptName = "QK_ManipulateBones"
 QK_ManipulateBones = {}
 
-local kMoveOption = PV.FIRST_OWN_OPTION
-
 PV.Describe(QK_ManipulateBones, "Manipulate Bones",
     "Drag a bone to turn it and pose the skeleton at this frame, at frame 0 only to try the pose out; Alt-drag or " ..
         "Move Bone moves the bone")
 PV.BoneDragTool(QK_ManipulateBones, function(context) return context.frame == 0 end)
-
-function QK_ManipulateBones:DoLayout(context, row)
-    PV.AddSwitchOption(self, row, "/Tools/Options/MoveBone=Move Bone", kMoveOption, "move")
-end
-
-function QK_ManipulateBones:HandleMessage(context, view, code)
-    PV.TakeSwitchOption(self, code)
-end
+PV.SwitchOnlyOptions(QK_ManipulateBones, "/Tools/Options/MoveBone=Move Bone", "move")
 
 function QK_ManipulateBones:OnMouseDown(context, event)
     local trial = context.frame == 0

@@ -478,7 +478,7 @@ function PV.TemplateOptions(tool, more)
     function tool:HandleMessage(context, view, code)
         if PV.IsStyleOption(code) then
             PV.TakeStyleOption(context, self, code, PV.NewShapeStyle(context), 0)
-        elseif self.OnOption ~= nil then
+        elseif not PV.TakeSwitchOption(self, code) and self.OnOption ~= nil then
             self:OnOption(context, code)
         end
     end
@@ -491,6 +491,17 @@ function PV.AddSwitchOption(tool, row, label, code, field)
     row:AddChild(box)
     tool.switches = tool.switches or {}
     tool.switches[code] = {box = box, field = field}
+end
+
+--- Gives a tool whose one option is a switch that stands for a modifier key its options row.
+function PV.SwitchOnlyOptions(tool, label, field)
+    local code = PV.FIRST_OWN_OPTION
+    function tool:DoLayout(context, row)
+        PV.AddSwitchOption(self, row, label, code, field)
+    end
+    function tool:HandleMessage(context, view, message)
+        PV.TakeSwitchOption(self, message)
+    end
 end
 
 --- Takes the state of a switch option; false when the message is none.
