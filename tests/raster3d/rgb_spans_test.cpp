@@ -1,0 +1,956 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "media/support/pb_numeric.h"
+#include "raster3d/pb_multiply_tables.h"
+#include "raster3d/pb_scanner_texture.h"
+#include "raster3d/pb_span_families.h"
+#include "tests/raster3d/support/guarded_bucket.h"
+#include "tests/raster3d/support/span_fixture.h"
+
+namespace {
+
+/// Restores the 5-5-5 layout after a test that set another.
+struct Layout {
+    explicit Layout(int layout) {
+        if (layout == 565)
+            PB_Set16BitShifts(5, 6, 5);
+        else
+            PB_Set16BitShifts(5, 5, 5);
+    }
+    ~Layout() { PB_Set16BitShifts(5, 5, 5); }
+};
+
+constexpr int32_t kLevel = 1 << 17;  // one unit of an 8-bit colour level
+constexpr int32_t kTexel = 1 << 17;  // one texel of the coordinates
+
+/// How a scanner samples its texture: the switches that pick a family.
+enum class Filter { kPoint, kBilerp, kClamp, kTexelAlpha };
+
+void SetTexel(GuardedBucket& texture, int x, int y, uint32_t t) {
+    std::memcpy(texture.Bucket().PixelPtr(x, y), &t, 4);
+}
+
+/// A texture scanner or an RGB texture scanner over a guarded 8 x 4 bucket with depth, drawing through the
+/// procedure that its update selects.
+struct TexturedDrawing {
+    GuardedBucket target;
+    GuardedBucket texture;
+    std::unique_ptr<CPB_ScannerTextureRGB> scanner;
+
+    TexturedDrawing(bool modulated, Filter filter, int depth, int texW, int texH, uint32_t flags = 14,
+                    int32_t alpha = 256, bool topDown = true)
+        : target(8, 4, depth), texture(texW, texH, 32, topDown) {
+        if (modulated)
+            scanner = std::make_unique<CPB_ScannerTextureRGB>();
+        else
+            scanner = std::make_unique<CPB_ScannerTexture>();
+        CPB_ScannerTextureRGB& s = *scanner;
+        s.SetBucket(&target.Bucket());
+        s.SetClipRect(nullptr);
+        s.mZBuffer = target.ZBuffer();
+        s.mDrawFlags = flags;
+        s.mAlpha = alpha;
+        s.mPerspective = false;
+        s.mBilinear = filter != Filter::kPoint;
+        s.mClamp = filter == Filter::kClamp;
+        s.mTexelAlpha = filter == Filter::kTexelAlpha;
+        s.SetTexture(&texture.Bucket(), 0);
+        s.UpdateScanner();
+    }
+    void Colour(int32_t r, int32_t g, int32_t b) {
+        scanner->mR0 = r;
+        scanner->mG0 = g;
+        scanner->mB0 = b;
+    }
+    /// Draws pixel (x, y) with the coordinates (u, v), constant over the span.
+    uint32_t DrawPixel(int32_t x, int32_t y, int32_t u, int32_t v) {
+        CPB_ScannerTextureRGB& s = *scanner;
+        s.mPlaneX = x;
+        s.mPlaneY = y;
+        s.mU0 = u;
+        s.mV0 = v;
+        s.mDuDx = s.mDvDx = s.mDuDy = s.mDvDy = 0;
+        PB_SetSpanEdges(s, x, x + 1);
+        EXPECT_EQ(s.mScanProc(&s, 0, 1, y, y + 1), y + 1);
+        return target.Pixel(x, y);
+    }
+};
+
+struct Texel {
+    int x, y;
+    uint32_t t;
+};
+
+TEST(RGBSpans, FixedValuesOfTheFiltersAndTheModulation) {
+    // One pixel of one family: its texture, coordinates (before the half-texel offset), colour levels and opacity
+    // against the pixel that was there before.
+    struct Case {
+        std::string what;
+        bool modulated;
+        Filter filter;
+        int depth, layout;
+        int texW, texH;
+        std::vector<Texel> texels;
+        int32_t u, v;
+        int32_t r, g, b;
+        uint32_t flags;
+        int32_t alpha;
+        int x, y;
+        uint32_t old, expected;
+    };
+    const int32_t mid = 128 * kLevel;
+    const int32_t centre = kTexel / 2;
+    const Case cases[] = {
+        // Point sampled, 32-bit: level 128 keeps the top five bits of each channel and clears the top byte.
+        {"white at 128",
+         true,
+         Filter::kPoint,
+         32,
+         555,
+         2,
+         2,
+         {{0, 0, 0xFFFFFFFF}},
+         0,
+         0,
+         mid,
+         mid,
+         mid,
+         2,
+         256,
+         0,
+         0,
+         0,
+         0x00F8F8F8},
+        {"mixed at 128",
+         true,
+         Filter::kPoint,
+         32,
+         555,
+         2,
+         2,
+         {{0, 0, 0x12345678}},
+         0,
+         0,
+         mid,
+         mid,
+         mid,
+         2,
+         256,
+         0,
+         0,
+         0,
+         0x00305078},
+        {"each channel its own level",
+         true,
+         Filter::kPoint,
+         32,
+         555,
+         2,
+         2,
+         {{0, 0, 0xFFFFFF}},
+         0,
+         0,
+         mid,
+         64 * kLevel,
+         0,
+         2,
+         256,
+         0,
+         0,
+         0,
+         0x00F87C00},
+        {"level 0", true, Filter::kPoint, 32, 555, 2, 2, {{0, 0, 0xFFFFFF}}, 0, 0, 0, 0, 0, 2, 256, 0, 0, 7, 0},
+        {"white at 64",
+         true,
+         Filter::kPoint,
+         32,
+         555,
+         2,
+         2,
+         {{0, 0, 0xFFFFFF}},
+         0,
+         0,
+         64 * kLevel,
+         64 * kLevel,
+         64 * kLevel,
+         2,
+         256,
+         0,
+         0,
+         0,
+         0x007C7C7C},
+        {"black at 254",
+         true,
+         Filter::kPoint,
+         32,
+         555,
+         2,
+         2,
+         {},
+         0,
+         0,
+         254 * kLevel,
+         254 * kLevel,
+         254 * kLevel,
+         2,
+         256,
+         0,
+         0,
+         0,
+         0x00FCFCFC},
+        {"128 at 192",
+         true,
+         Filter::kPoint,
+         32,
+         555,
+         2,
+         2,
+         {{0, 0, 0x808080}},
+         0,
+         0,
+         192 * kLevel,
+         192 * kLevel,
+         192 * kLevel,
+         2,
+         256,
+         0,
+         0,
+         0,
+         0x00FFFFFF},
+        // The column is clamped into its row: white (level 256) is the brightest entry, not black.
+        {"level 256",
+         true,
+         Filter::kPoint,
+         32,
+         555,
+         2,
+         2,
+         {{0, 0, 0x808080}},
+         0,
+         0,
+         256 * kLevel,
+         256 * kLevel,
+         256 * kLevel,
+         2,
+         256,
+         0,
+         0,
+         0,
+         0x00FFFFFF},
+        {"below level 0",
+         true,
+         Filter::kPoint,
+         32,
+         555,
+         2,
+         2,
+         {{0, 0, 0xFFFFFF}},
+         0,
+         0,
+         -kLevel,
+         -200 * kLevel,
+         INT32_MIN,
+         2,
+         256,
+         0,
+         0,
+         7,
+         0},
+        {"16-bit below level 0",
+         true,
+         Filter::kPoint,
+         16,
+         555,
+         2,
+         2,
+         {{0, 0, 0xFFFFFF}},
+         0,
+         0,
+         -kLevel,
+         -200 * kLevel,
+         INT32_MIN,
+         2,
+         256,
+         0,
+         0,
+         7,
+         0},
+        {"16-bit at 256",
+         true,
+         Filter::kPoint,
+         16,
+         555,
+         2,
+         2,
+         {{0, 0, 0x808080}},
+         0,
+         0,
+         256 * kLevel,
+         256 * kLevel,
+         256 * kLevel,
+         2,
+         256,
+         0,
+         0,
+         0,
+         0x7FFF},
+        // Point sampled, 16-bit: the dither moves half the positions one level up.
+        {"16-bit below the dither's middle",
+         true,
+         Filter::kPoint,
+         16,
+         555,
+         2,
+         2,
+         {{0, 0, 0x808080}},
+         0,
+         0,
+         mid,
+         mid,
+         mid,
+         2,
+         256,
+         0,
+         0,
+         0,
+         0x4210},
+        {"16-bit above the dither's middle",
+         true,
+         Filter::kPoint,
+         16,
+         555,
+         2,
+         2,
+         {{0, 0, 0x808080}},
+         0,
+         0,
+         mid,
+         mid,
+         mid,
+         2,
+         256,
+         1,
+         0,
+         0,
+         0x4631},
+        // Wrapping bilinear: left of column 0's centre mixes the last column (red) with column 0 (blue).
+        {"wrap across the edge",
+         true,
+         Filter::kBilerp,
+         32,
+         555,
+         4,
+         4,
+         {{3, 0, 0xFF0000}, {0, 0, 0xFF}, {3, 1, 0xFF0000}, {0, 1, 0xFF}},
+         0,
+         centre,
+         mid,
+         mid,
+         mid,
+         2,
+         256,
+         0,
+         0,
+         0,
+         0x00780078},
+        {"wrap, 16-bit at the low dither",
+         true,
+         Filter::kBilerp,
+         16,
+         555,
+         4,
+         4,
+         {{3, 0, 0xFF0000}, {0, 0, 0xFF}, {3, 1, 0xFF0000}, {0, 1, 0xFF}},
+         0,
+         centre,
+         mid,
+         mid,
+         mid,
+         2,
+         256,
+         0,
+         0,
+         0,
+         0x3C0F},
+        {"wrap, 16-bit at the high dither",
+         true,
+         Filter::kBilerp,
+         16,
+         555,
+         4,
+         4,
+         {{3, 0, 0xFF0000}, {0, 0, 0xFF}, {3, 1, 0xFF0000}, {0, 1, 0xFF}},
+         0,
+         centre,
+         mid,
+         mid,
+         mid,
+         2,
+         256,
+         1,
+         0,
+         0,
+         0x4030},
+        {"wrap, 5-6-5 at the low dither",
+         true,
+         Filter::kBilerp,
+         16,
+         565,
+         4,
+         4,
+         {{3, 0, 0xFF0000}, {0, 0, 0xFF}, {3, 1, 0xFF0000}, {0, 1, 0xFF}},
+         0,
+         centre,
+         mid,
+         mid,
+         mid,
+         2,
+         256,
+         0,
+         0,
+         0,
+         0x780F},
+        {"wrap, 5-6-5 at the high dither",
+         true,
+         Filter::kBilerp,
+         16,
+         565,
+         4,
+         4,
+         {{3, 0, 0xFF0000}, {0, 0, 0xFF}, {3, 1, 0xFF0000}, {0, 1, 0xFF}},
+         0,
+         centre,
+         mid,
+         mid,
+         mid,
+         2,
+         256,
+         1,
+         0,
+         0,
+         0x8050},
+        {"wrap, 16-bit half over white",
+         true,
+         Filter::kBilerp,
+         16,
+         555,
+         4,
+         4,
+         {{3, 0, 0xFF0000}, {0, 0, 0xFF}, {3, 1, 0xFF0000}, {0, 1, 0xFF}},
+         0,
+         centre,
+         mid,
+         mid,
+         mid,
+         2,
+         128,
+         0,
+         0,
+         0x7FFF,
+         0x5DF7},
+        {"wrap, 16-bit half over black",
+         true,
+         Filter::kBilerp,
+         16,
+         555,
+         4,
+         4,
+         {{3, 0, 0xFF0000}, {0, 0, 0xFF}, {3, 1, 0xFF0000}, {0, 1, 0xFF}},
+         0,
+         centre,
+         mid,
+         mid,
+         mid,
+         2,
+         128,
+         0,
+         0,
+         0,
+         0x1C07},
+        // Clamped bilinear into 16 bits, on a texel centre: lanes 252, 128 and 64.
+        {"clamp, 16-bit at the low dither",
+         true,
+         Filter::kClamp,
+         16,
+         555,
+         2,
+         2,
+         {{0, 0, 0xFF8040}},
+         centre,
+         centre,
+         mid,
+         mid,
+         mid,
+         2,
+         256,
+         0,
+         0,
+         0,
+         0x7E08},
+        {"clamp, 16-bit at the high dither",
+         true,
+         Filter::kClamp,
+         16,
+         555,
+         2,
+         2,
+         {{0, 0, 0xFF8040}},
+         centre,
+         centre,
+         mid,
+         mid,
+         mid,
+         2,
+         256,
+         1,
+         0,
+         0,
+         0x7E29},
+        {"clamp, 16-bit half over black",
+         true,
+         Filter::kClamp,
+         16,
+         555,
+         2,
+         2,
+         {{0, 0, 0xFF8040}},
+         centre,
+         centre,
+         mid,
+         mid,
+         mid,
+         2,
+         128,
+         0,
+         0,
+         0,
+         0x3D04},
+        {"clamp, 16-bit black half over white",
+         true,
+         Filter::kClamp,
+         16,
+         555,
+         2,
+         2,
+         {},
+         centre,
+         centre,
+         mid,
+         mid,
+         mid,
+         2,
+         128,
+         0,
+         0,
+         0x7FFF,
+         0x3DEF},
+        // The clamped filter of the texture scanner, all four lanes (a quarter across and half down, then three
+        // quarters both ways), and the same in 16 bits.
+        {"clamp, worked example",
+         false,
+         Filter::kClamp,
+         32,
+         555,
+         2,
+         2,
+         {{0, 0, 0x80FF8040}, {1, 0, 0x00408000}, {0, 1, 0}, {1, 1, 0xFF00FFC0}},
+         centre + kTexel / 4,
+         centre + kTexel / 2,
+         0,
+         0,
+         0,
+         2,
+         256,
+         0,
+         0,
+         0,
+         0x4E665E30},
+        {"clamp, worked example late",
+         false,
+         Filter::kClamp,
+         32,
+         555,
+         2,
+         2,
+         {{0, 0, 0x80FF8040}, {1, 0, 0x00408000}, {0, 1, 0}, {1, 1, 0xFF00FFC0}},
+         centre + 3 * kTexel / 4,
+         centre + 3 * kTexel / 4,
+         0,
+         0,
+         0,
+         2,
+         256,
+         0,
+         0,
+         0,
+         0x951BAD70},
+        {"clamp, worked example in 16 bits",
+         false,
+         Filter::kClamp,
+         16,
+         555,
+         2,
+         2,
+         {{0, 0, 0x80FF8040}, {1, 0, 0x00408000}, {0, 1, 0}, {1, 1, 0xFF00FFC0}},
+         centre + kTexel / 4,
+         centre + kTexel / 2,
+         0,
+         0,
+         0,
+         2,
+         256,
+         0,
+         0,
+         0,
+         (12 << 10) | (11 << 5) | 6},
+        // Alpha bilinear, modulated: the default alpha table makes alpha 0 opaque.
+        {"texel alpha, opaque white",
+         true,
+         Filter::kTexelAlpha,
+         32,
+         555,
+         2,
+         2,
+         {{0, 0, 0xFFFFFF}, {1, 0, 0xFFFFFF}, {0, 1, 0xFFFFFF}, {1, 1, 0xFFFFFF}},
+         centre,
+         centre,
+         mid,
+         mid,
+         mid,
+         14,
+         256,
+         0,
+         0,
+         0x11223344,
+         0x00F8F8F8},
+        {"texel alpha, transparent white",
+         true,
+         Filter::kTexelAlpha,
+         32,
+         555,
+         2,
+         2,
+         {{0, 0, 0xFFFFFFFF}, {1, 0, 0xFFFFFFFF}, {0, 1, 0xFFFFFFFF}, {1, 1, 0xFFFFFFFF}},
+         centre,
+         centre,
+         mid,
+         mid,
+         mid,
+         14,
+         256,
+         0,
+         0,
+         0x11223344,
+         0x11223344},
+        {"texel alpha at opacity 255",
+         true,
+         Filter::kTexelAlpha,
+         32,
+         555,
+         2,
+         2,
+         {{0, 0, 0xFF0000}},
+         centre,
+         centre,
+         255 * kLevel,
+         0,
+         0,
+         2,
+         255,
+         0,
+         0,
+         0xFF0000FF,
+         0x01FD0001},
+        {"texel alpha of weight 1",
+         true,
+         Filter::kTexelAlpha,
+         32,
+         555,
+         2,
+         2,
+         {{0, 0, 0xFEFF0000}},
+         centre,
+         centre,
+         255 * kLevel,
+         0,
+         0,
+         2,
+         256,
+         0,
+         0,
+         0xFF0000FF,
+         0xFE0000FE},
+        // Alpha bilinear, texel as it is: bytes move by floor((q - p) f / 256), alpha too.
+        {"texel alpha, half across",
+         false,
+         Filter::kTexelAlpha,
+         32,
+         555,
+         2,
+         2,
+         {{0, 0, 0x00204060}, {1, 0, 0x00A0C0E1}},
+         centre + kTexel / 2,
+         centre,
+         0,
+         0,
+         0,
+         2,
+         256,
+         0,
+         0,
+         0,
+         0x006080A0},
+        {"texel alpha, opaque beside transparent",
+         false,
+         Filter::kTexelAlpha,
+         32,
+         555,
+         2,
+         2,
+         {{0, 0, 0x00FFFFFF}, {1, 0, 0xFF000000}},
+         centre + kTexel / 2,
+         centre,
+         0,
+         0,
+         0,
+         2,
+         256,
+         0,
+         0,
+         0,
+         0x3F3F3F3F},
+        {"texel alpha, 16-bit drops alpha",
+         false,
+         Filter::kTexelAlpha,
+         16,
+         555,
+         2,
+         2,
+         {{0, 0, 0x00FFFFFF}, {1, 0, 0x00FFFFFF}, {0, 1, 0x00FFFFFF}, {1, 1, 0x00FFFFFF}},
+         centre,
+         centre,
+         0,
+         0,
+         0,
+         2,
+         256,
+         0,
+         0,
+         0x8000,
+         0x7FFF},
+    };
+    for (const Case& c : cases) {
+        const Layout layout(c.layout);
+        TexturedDrawing d(c.modulated, c.filter, c.depth, c.texW, c.texH, c.flags, c.alpha);
+        for (const Texel& t : c.texels)
+            SetTexel(d.texture, t.x, t.y, t.t);
+        d.Colour(c.r, c.g, c.b);
+        d.target.Fill(c.old);
+        EXPECT_EQ(d.DrawPixel(c.x, c.y, c.u, c.v), c.expected) << c.what;
+        EXPECT_TRUE(d.target.GuardsIntact()) << c.what;
+    }
+}
+
+/// The template word that the selection rules give for a family's base word and a scanner's state; 0 where
+/// nothing is drawn.
+uint32_t ExpectedWord(uint32_t base, int depth, uint32_t flags, bool hasZ, int32_t alpha) {
+    if (depth != 32 && depth != 16)
+        return 0;
+    if (depth == 16)
+        base |= kPB_EdgeAs16;
+    uint32_t a = flags;
+    if (!hasZ)
+        a &= ~0xCu;
+    const bool translucent = (a & 0x2) && static_cast<uint32_t>(alpha) <= 255;
+    const bool texelAlpha = (base & kPB_EdgeTexelAlpha) != 0;
+    uint32_t t = 0;
+    if (translucent)
+        t = (a & 0x10) ? 0x40 : texelAlpha ? 0 : 0x20;
+    switch (a & ~0x10u) {
+        case 2: return base + t;
+        case 6: return base + 0x8 + t;
+        case 10: return base + 0x4 + t;
+        case 14: return base + 0xC + t;
+        case 8: return 0x4;
+        case 12: return 0xC;
+        default: return 0;
+    }
+}
+
+struct FamilyUnderTest {
+    const char* name;
+    EPB_Sampler sampler;
+    uint32_t word;
+    const SPB_FamilyTables* tables;
+};
+
+const FamilyUnderTest kFamilies[] = {
+    {"texel alpha bilinear", EPB_Sampler::kBilerpA, kPB_TexelAlphaWord, &kPB_TexelAlphaBilerpSpans},
+    {"texel alpha bilinear, perspective", EPB_Sampler::kBilerpA, kPB_TexelAlphaPerspWord,
+     &kPB_TexelAlphaBilerpPerspSpans},
+    {"RGB point", EPB_Sampler::kPoint, kPB_RGBTextureWord, &kPB_RGBPointSpans},
+    {"RGB point, perspective", EPB_Sampler::kPoint, kPB_RGBTexturePerspWord, &kPB_RGBPointPerspSpans},
+    {"RGB bilinear", EPB_Sampler::kBilerp, kPB_RGBTextureWord, &kPB_RGBBilerpSpans},
+    {"RGB bilinear, perspective", EPB_Sampler::kBilerp, kPB_RGBTexturePerspWord, &kPB_RGBBilerpPerspSpans},
+    {"RGB clamped", EPB_Sampler::kClampBilerp, kPB_RGBTextureWord, &kPB_RGBClampBilerpSpans},
+    {"RGB clamped, perspective", EPB_Sampler::kClampBilerp, kPB_RGBTexturePerspWord, &kPB_RGBClampBilerpPerspSpans},
+    {"RGB texel alpha", EPB_Sampler::kBilerpA, kPB_RGBTexelAlphaWord, &kPB_RGBTexelAlphaSpans},
+    {"RGB texel alpha, perspective", EPB_Sampler::kBilerpA, kPB_RGBTexelAlphaPerspWord, &kPB_RGBTexelAlphaPerspSpans},
+};
+
+TEST(RGBSpans, EveryFactoryGivesTheInstanceOfItsState) {
+    const int32_t alphas[] = {-1, 0, 1, 128, 254, 255, 256, 257, INT32_MIN};
+    for (const FamilyUnderTest& f : kFamilies) {
+        // Listed once, by its sampler and base word.
+        EXPECT_EQ(std::count_if(PB_SpanFamilies().begin(), PB_SpanFamilies().end(),
+                                [&](const SPB_SpanFamily& e) {
+                                    return e.sampler == f.sampler && e.word == f.word &&
+                                           e.table32 == &f.tables->spans32 && e.table16 == &f.tables->spans16;
+                                }),
+                  1)
+            << f.name;
+        for (int depth : {32, 16, 24, 8}) {
+            GuardedBucket target(4, 4, depth);
+            CPB_Scanner scanner;
+            scanner.SetBucket(&target.Bucket());
+            std::vector<uint32_t> reached;
+            for (bool hasZ : {true, false}) {
+                scanner.mZBuffer = hasZ ? target.ZBuffer() : nullptr;
+                for (uint32_t flags = 0; flags < 0x40; ++flags)
+                    for (int32_t alpha : alphas) {
+                        scanner.mDrawFlags = flags;
+                        scanner.mAlpha = alpha;
+                        const PB_SpanProc proc = PB_SelectFamilySpan(scanner, f.sampler, f.word);
+                        const uint32_t expected = ExpectedWord(f.word, depth, flags, hasZ, alpha);
+                        ASSERT_EQ(PB_SpanWord(proc), expected)
+                            << f.name << " depth " << depth << " flags " << flags << " alpha " << alpha;
+                        if (!expected)
+                            ASSERT_EQ(proc, LocalScanTwoEdgesNULL);
+                        else if (expected & kPB_EdgeTextured)
+                            reached.push_back(expected);
+                    }
+            }
+            // Every colour instance of the family's table is reached: 12 per destination, or 8 for families that
+            // always blend by texel alpha.
+            std::sort(reached.begin(), reached.end());
+            reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+            const size_t instances = depth != 32 && depth != 16 ? 0 : (f.word & kPB_EdgeTexelAlpha) ? 8 : 12;
+            EXPECT_EQ(reached.size(), instances) << f.name << " depth " << depth;
+        }
+    }
+}
+
+TEST(RGBSpans, ScannersPickTheFamilyOfTheirSwitches) {
+    struct Case {
+        bool modulated;
+        Filter filter;
+        const SPB_FamilyTables* affine;
+        const SPB_FamilyTables* perspective;
+    } cases[] = {
+        {true, Filter::kPoint, &kPB_RGBPointSpans, &kPB_RGBPointPerspSpans},
+        {true, Filter::kBilerp, &kPB_RGBBilerpSpans, &kPB_RGBBilerpPerspSpans},
+        {true, Filter::kClamp, &kPB_RGBClampBilerpSpans, &kPB_RGBClampBilerpPerspSpans},
+        {true, Filter::kTexelAlpha, &kPB_RGBTexelAlphaSpans, &kPB_RGBTexelAlphaPerspSpans},
+        {false, Filter::kTexelAlpha, &kPB_TexelAlphaBilerpSpans, &kPB_TexelAlphaBilerpPerspSpans},
+    };
+    for (const Case& c : cases)
+        for (int depth : {32, 16}) {
+            TexturedDrawing d(c.modulated, c.filter, depth, 4, 4);
+            // Flags 14 with depth and opacity 256: the opaque slot that tests and writes depth.
+            const int slot = PB_Slot(EPB_Opacity::kOpaque, EPB_Depth::kTestWrite);
+            const auto& affine = depth == 32 ? c.affine->spans32 : c.affine->spans16;
+            const auto& perspective = depth == 32 ? c.perspective->spans32 : c.perspective->spans16;
+            EXPECT_EQ(d.scanner->mAffineProc, affine.procs[slot]);
+            EXPECT_EQ(d.scanner->mPerspectiveProc, perspective.procs[slot]);
+        }
+    // Clamping wins over texel alpha in the RGB scanner.
+    TexturedDrawing both(true, Filter::kClamp, 32, 4, 4);
+    both.scanner->mTexelAlpha = true;
+    both.scanner->UpdateScanner();
+    EXPECT_EQ(both.scanner->mAffineProc,
+              kPB_RGBClampBilerpSpans.spans32.procs[PB_Slot(EPB_Opacity::kOpaque, EPB_Depth::kTestWrite)]);
+}
+
+/// Draws a quad over the whole 8 x 4 target whose texture coordinates run over several repeats, through the
+/// scanner's current procedure, perspective or not.
+void DrawQuad(CPB_ScannerTextureRGB& s, bool perspective, float repeats) {
+    const CPB_Point3d points[] = {{-1, -1, 0.5f}, {9, -1, 0.9f}, {9, 5, 0.3f}, {-1, 5, 0.6f}};
+    const CPB_Point3d colours[] = {{0.5f, 0.5f, 0.5f}, {1.2f, 0.2f, 0.9f}, {0.1f, 0.9f, 0.4f}, {0.7f, -0.3f, 0.5f}};
+    const CPB_Point2d uvs[] = {{-repeats, -repeats}, {repeats, -repeats}, {repeats, repeats}, {-repeats, repeats}};
+    const unsigned indices[] = {0, 1, 2, 3};
+    s.mPerspective = perspective;
+    if (auto* plain = dynamic_cast<CPB_ScannerTexture*>(&s))
+        plain->ScanPlaneUV(points, uvs, indices, nullptr, 4);
+    else
+        s.ScanPlaneUV(points, colours, uvs, indices, nullptr, nullptr, 4);
+}
+
+TEST(RGBSpans, TexturesOfEitherRowOrderAndAnySizeDrawWithinTheirBuffers) {
+    // The same texels top-down and bottom-up draw the same picture; small textures and wild coordinates (colours
+    // beyond 1.0 and below 0 included) stay inside the texture, the tables and the target.
+    struct Family {
+        bool modulated;
+        Filter filter;
+    } families[] = {{true, Filter::kPoint},
+                    {true, Filter::kBilerp},
+                    {true, Filter::kClamp},
+                    {true, Filter::kTexelAlpha},
+                    {false, Filter::kTexelAlpha}};
+    for (const Family& f : families)
+        for (int depth : {32, 16})
+            for (const auto& [w, h] : {std::pair{4, 2}, std::pair{1, 1}, std::pair{16, 8}})
+                for (bool perspective : {false, true})
+                    for (float repeats : {1.0f, 1e6f}) {
+                        std::vector<uint32_t> pictures[2];
+                        for (bool topDown : {true, false}) {
+                            TexturedDrawing d(f.modulated, f.filter, depth, w, h, 14, 256, topDown);
+                            for (int y = 0; y < h; ++y)
+                                for (int x = 0; x < w; ++x)
+                                    SetTexel(d.texture, x, y, 0x9E3779B9u * uint32_t(x * 31 + y * 7 + 1));
+                            DrawQuad(*d.scanner, perspective, repeats);
+                            EXPECT_TRUE(d.target.GuardsIntact());
+                            EXPECT_TRUE(d.texture.GuardsIntact());
+                            for (int y = 0; y < 4; ++y)
+                                for (int x = 0; x < 8; ++x)
+                                    pictures[topDown].push_back(d.target.Pixel(x, y));
+                        }
+                        EXPECT_EQ(pictures[0], pictures[1]) << w << " x " << h << " depth " << depth;
+                        EXPECT_GT(std::count_if(pictures[1].begin(), pictures[1].end(), [](uint32_t p) { return p; }),
+                                  16);
+                    }
+}
+
+TEST(RGBSpans, ATextureThatNoLongerFitsTheSpanDrawsNothing) {
+    // Selected for a 32-bit texture, then handed an 8-bit one, or one smaller than the masks: nothing is drawn
+    // and nothing outside the buffers is read or written.
+    for (bool modulated : {true, false})
+        for (Filter filter : {Filter::kPoint, Filter::kBilerp, Filter::kClamp, Filter::kTexelAlpha}) {
+            if (!modulated && filter != Filter::kTexelAlpha)
+                continue;
+            for (int depth : {32, 16}) {
+                TexturedDrawing d(modulated, filter, depth, 256, 256);
+                ASSERT_NE(d.scanner->mAffineProc, LocalScanTwoEdgesNULL);
+                GuardedBucket grey(256, 256, 8);
+                GuardedBucket small(16, 16, 32);
+                for (GuardedBucket* other : {&grey, &small}) {
+                    d.target.Fill(0x1234);
+                    d.scanner->mTexture = &other->Bucket();
+                    DrawQuad(*d.scanner, false, 1.0f);
+                    for (int y = 0; y < 4; ++y)
+                        for (int x = 0; x < 8; ++x)
+                            ASSERT_EQ(d.target.Pixel(x, y), 0x1234u);
+                    EXPECT_TRUE(d.target.GuardsIntact());
+                    EXPECT_TRUE(other->GuardsIntact());
+                }
+            }
+        }
+}
+
+}  // namespace
