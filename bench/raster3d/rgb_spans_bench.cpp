@@ -265,7 +265,7 @@ void RegisterAll() {
                     Drawing instance(depth, subject, alpha), plain(depth, literal, alpha);
                     ReportRatio(
                         state, [&] { instance.Draw(); }, [&] { plain.Draw(); });
-                })->Iterations(40);
+                })->Iterations(120);
             }
 }
 
