@@ -65,17 +65,37 @@ struct TexturedDrawing {
         scanner->mG0 = g;
         scanner->mB0 = b;
     }
-    /// Draws pixel (x, y) with the coordinates (u, v), constant over the span.
-    uint32_t DrawPixel(int32_t x, int32_t y, int32_t u, int32_t v) {
+    /// Draws pixels x0 to x1 - 1 of lines y0 to y1 - 1 with the coordinates (u, v) and depth z, constant over the
+    /// spans.
+    void Draw(int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t u, int32_t v, int32_t z = 0) {
         CPB_ScannerTextureRGB& s = *scanner;
-        s.mPlaneX = x;
-        s.mPlaneY = y;
+        s.mPlaneX = x0;
+        s.mPlaneY = y0;
         s.mU0 = u;
         s.mV0 = v;
-        s.mDuDx = s.mDvDx = s.mDuDy = s.mDvDy = 0;
-        PB_SetSpanEdges(s, x, x + 1);
-        EXPECT_EQ(s.mScanProc(&s, 0, 1, y, y + 1), y + 1);
+        s.mZ0 = z;
+        s.mDuDx = s.mDvDx = s.mDuDy = s.mDvDy = s.mDzDx = s.mDzDy = 0;
+        PB_SetSpanEdges(s, x0, x1);
+        EXPECT_EQ(s.mScanProc(&s, 0, 1, y0, y1), y1);
+    }
+    uint32_t DrawPixel(int32_t x, int32_t y, int32_t u, int32_t v) {
+        Draw(x, x + 1, y, y + 1, u, v);
         return target.Pixel(x, y);
+    }
+    /// How many pixels of the top-left 4 x 4 block are `pixel`, and how many depths are `z`.
+    int Pixels(uint32_t pixel) const {
+        int n = 0;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                n += target.Pixel(x, y) == pixel;
+        return n;
+    }
+    int Depths(int32_t z) {
+        int n = 0;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                n += target.ZBuffer()[y * 8 + x] == z;
+        return n;
     }
 };
 
@@ -198,6 +218,43 @@ TEST(RGBSpans, FixedValuesOfTheFiltersAndTheModulation) {
         EXPECT_EQ(d.DrawPixel(k.x, k.y, k.u, k.v), k.expected) << k.what;
         EXPECT_TRUE(d.target.GuardsIntact()) << k.what;
     }
+}
+
+TEST(RGBSpans, DepthIsWrittenWhereOpacityLeavesTheColour) {
+    // Translucent members write depth before they look at the opacity: at opacity 0, and in the texel-alpha
+    // families for a clear texel, every pixel keeps its colour but takes the new depth. The screen door at 128 draws
+    // 8 of 16 pixels, colour and depth, and leaves the others alone.
+    const int32_t c = kTexel / 2;
+    struct Case {
+        bool modulated;
+        Filter filter;
+    } families[] = {{true, Filter::kPoint},
+                    {true, Filter::kBilerp},
+                    {true, Filter::kClamp},
+                    {true, Filter::kTexelAlpha},
+                    {false, Filter::kTexelAlpha}};
+    for (const Case& f : families)
+        for (int depth : {32, 16}) {
+            const bool texelAlpha = f.filter == Filter::kTexelAlpha;
+            TexturedDrawing blended(f.modulated, f.filter, depth, 2, 2, 14, texelAlpha ? 256 : 0);
+            blended.texture.Fill(texelAlpha ? 0xFFFFFFFF : 0xFFFFFF);
+            blended.Colour(128 * kLevel, 128 * kLevel, 128 * kLevel);
+            blended.target.Fill(0x1234);
+            blended.Draw(0, 4, 0, 4, c, c, 1000);
+            EXPECT_EQ(blended.Pixels(0x1234), 16);
+            EXPECT_EQ(blended.Depths(1000), 16);
+
+            TexturedDrawing door(f.modulated, f.filter, depth, 2, 2, 14 | kPB_DrawDither, 128);
+            door.texture.Fill(0xFFFFFF);
+            door.Colour(128 * kLevel, 128 * kLevel, 128 * kLevel);
+            door.target.Fill(0x1234);
+            door.Draw(0, 4, 0, 4, c, c, 1000);
+            EXPECT_EQ(door.Pixels(0x1234), 8);
+            EXPECT_EQ(door.Depths(1000), 8);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    EXPECT_EQ(door.target.Pixel(x, y) == 0x1234, !PB_ScreenDoorPasses(x, y, 128));
+        }
 }
 
 /// The template word that the selection rules give for a family's base word and a scanner's state; 0 where
