@@ -34,7 +34,7 @@ struct TPB_EdgeScanner {
                                       R::Sampler::kWordBits | R::Colour::kWordBits | R::Opacity::kWordBits |
                                       (R::kScreenDoor ? kPB_EdgeAlphaDither : 0u);
 
-    static int Proc(CPB_Scanner* base, unsigned a, unsigned b, int first, int end) {
+    [[gnu::flatten]] static int Proc(CPB_Scanner* base, unsigned a, unsigned b, int first, int end) {
         using Depth = typename R::Depth;
         const auto& s = static_cast<const typename R::Scanner&>(*base);
         const typename R::Sampler sampler(s);

@@ -295,7 +295,7 @@ public:
         return dest.Colour(mR, mG, mB, x, y);
     }
 
-private:
+protected:
     const CPB_Scanner& mS;
     uint32_t mDr, mDg, mDb;
     uint32_t mR = 0, mG = 0, mB = 0;
