@@ -63,8 +63,7 @@ public:
 /// Counts the calls of StopWaitingForModal, which end the waits begun before them.
 int gModalWaits = 0;
 
-void AwaitModalLoop(std::function<void(QK_Wnd&)> work, std::vector<QK_Wnd*> alreadyModal, int testNumber,
-                    int wait) {
+void AwaitModalLoop(std::function<void(QK_Wnd&)> work, std::vector<QK_Wnd*> alreadyModal, int testNumber, int wait) {
     PostToMainThread([=] {
         if (testNumber != GuiSession::Get().fTestNumber || wait != gModalWaits)
             return;
