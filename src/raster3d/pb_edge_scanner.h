@@ -46,28 +46,44 @@ struct TPB_EdgeScanner {
         typename R::Opacity opacity(s);
         const int32_t alpha = s.mAlpha;
         const uint32_t dz = static_cast<uint32_t>(s.mDzDx);
-        return PB_WalkEdges(base, a, b, first, end, [&](const SPB_Run& run) {
-            auto* row = R::Colour::kDraws ? dest.Row(run.y) : nullptr;
-            int32_t* zRow = Depth::kAny ? PB_DepthRow(s, run.y) : nullptr;
+        return PB_WalkEdges(base, a, b, first, end, [&](const SPB_Run& run) [[gnu::always_inline]] {
+            auto* const row = R::Colour::kDraws ? dest.Row(run.y) : nullptr;
+            int32_t* const zRow = Depth::kAny ? PB_DepthRow(s, run.y) : nullptr;
             uint32_t z = Depth::kAny ? static_cast<uint32_t>(s.DepthAt(run.x0, run.y)) : 0;
-            colour.Begin(run.x0, run.y);
+            colour.Begin(s, run.x0, run.y);
             opacity.Begin(run.y);
             const int32_t y = run.y;
-            coords.Walk(run, [&](int32_t x0, int32_t x1, SPB_TexCoords& uv) {
-                for (int32_t x = x0; x < x1; ++x, z += dz, colour.Step(), uv.Step()) {
+            coords.Walk(run, [&](int32_t x0, int32_t x1, SPB_TexCoords& coordsOfRun) [[gnu::always_inline]] {
+                // Everything the pixels step or read, in locals of this loop, so that no store through the
+                // destination or depth rows can be taken to change them.
+                auto c = colour;
+                SPB_TexCoords uv = coordsOfRun;
+                uint32_t zz = z;
+                const auto d = dest;
+                const auto t = sampler;
+                const auto o = opacity;
+                const uint32_t step = dz;
+                const int32_t line = y, opacityOfDoor = alpha;
+                auto* const pixels = row;
+                int32_t* const depths = zRow;
+                for (int32_t x = x0; x < x1; ++x, zz += step, c.Step(), uv.Step()) {
                     if constexpr (Depth::kTests)
-                        if (!Depth::Passes(static_cast<int32_t>(z), zRow[x]))
+                        if (!Depth::Passes(static_cast<int32_t>(zz), depths[x]))
                             continue;
                     if constexpr (R::kScreenDoor)
-                        if (!PB_ScreenDoorPasses(x, y, alpha))
+                        if (!PB_ScreenDoorPasses(x, line, opacityOfDoor))
                             continue;
                     if constexpr (Depth::kWrites)
-                        zRow[x] = static_cast<int32_t>(z);
+                        depths[x] = static_cast<int32_t>(zz);
                     if constexpr (R::Colour::kDraws) {
-                        const uint32_t sample = sampler.Fetch(uv, x, y);
-                        opacity.Put(dest, row, x, y, sample, [&] { return colour.Source(dest, sample, x, y); });
+                        const uint32_t sample = t.Fetch(uv, x, line);
+                        o.Put(d, pixels, x, line, sample,
+                              [&]() [[gnu::always_inline]] { return c.Source(d, sample, x, line); });
                     }
                 }
+                colour = c;
+                coordsOfRun = uv;
+                z = zz;
             });
         });
     }

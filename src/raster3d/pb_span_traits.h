@@ -16,7 +16,7 @@
 //   depth        kTests, kWrites, Passes(z, stored)
 //   coordinates  Walk(run, draw): calls draw(x0, x1, uv) for each run of pixels with its coordinates
 //   sampler      Ready(), Fetch(uv, x, y) -> a sample word; kCoordOffset, taken off before the level shift
-//   colour       Begin(x, y) per span, Step() per pixel, Source(dest, sample, x, y) -> a destination pixel
+//   colour       Begin(scanner, x, y) per span, Step() per pixel, Source(dest, sample, x, y) -> a pixel
 //   opacity      Begin(y) per span, Put(dest, row, x, y, sample, source): writes the pixel, calling source()
 //                only when it needs it
 
@@ -24,12 +24,12 @@
 
 /// A channel of 25 fraction bits, taken as signed and clamped to 0 .. 2^25 - 1, so that white and values
 /// extrapolated past the vertices never spill into the next field.
-inline uint32_t PB_ClampChannel(uint32_t v) {
+[[gnu::always_inline]] inline uint32_t PB_ClampChannel(uint32_t v) {
     return static_cast<uint32_t>(std::clamp(static_cast<int32_t>(v), 0, (1 << 25) - 1));
 }
 
 /// Each of the four bytes of `d` moved toward `s` by floor((s - d) a / 256), two bytes per multiplication.
-inline uint32_t PB_Blend32(uint32_t d, uint32_t s, uint32_t a) {
+[[gnu::always_inline]] inline uint32_t PB_Blend32(uint32_t d, uint32_t s, uint32_t a) {
     const uint32_t dH = (d >> 8) & 0xFF00FF, dL = d & 0xFF00FF;
     const uint32_t sH = (s >> 8) & 0xFF00FF, sL = s & 0xFF00FF;
     const uint32_t odd = ((sH - dH) * a + (dH << 8)) & 0xFF00FF00u;
@@ -39,7 +39,7 @@ inline uint32_t PB_Blend32(uint32_t d, uint32_t s, uint32_t a) {
 
 /// Each field of the 16-bit layout whose red and blue fields are `rb` moved toward `s` by floor((s - d) w / 32),
 /// two field groups per multiplication. A bit outside the fields (bit 15 of 5-5-5) blends as a field of one bit.
-inline uint32_t PB_Blend16(uint32_t d, uint32_t s, uint32_t w, uint32_t rb) {
+[[gnu::always_inline]] inline uint32_t PB_Blend16(uint32_t d, uint32_t s, uint32_t w, uint32_t rb) {
     const uint32_t g = ~rb;
     const uint32_t dRB = d & rb, dG = (d & g) >> 5, sG = (s & g) >> 5;
     const uint32_t lane1 = (dRB + ((((s & rb) - dRB) * w) >> 5)) & rb;
@@ -48,7 +48,7 @@ inline uint32_t PB_Blend16(uint32_t d, uint32_t s, uint32_t w, uint32_t rb) {
 }
 
 /// The 16-bit blend weight for an 8-bit one at pixel (x, y): (a + (entry >> 5)) >> 3, 0 to 32.
-inline uint32_t PB_DitheredWeight(uint32_t a, int32_t x, int32_t y) {
+[[gnu::always_inline]] inline uint32_t PB_DitheredWeight(uint32_t a, int32_t x, int32_t y) {
     return (a + (gPB_QDitherMatrix[y & 3][x & 3] >> 5)) >> 3;
 }
 
@@ -63,11 +63,13 @@ public:
 
     Pixel* Row(int32_t y) const { return reinterpret_cast<Pixel*>(mRow0) + ptrdiff_t{y} * mStride; }
     /// Clamped channels of 25 fraction bits; no dither.
-    static Pixel Colour(uint32_t r, uint32_t g, uint32_t b, int32_t, int32_t) {
+    [[gnu::always_inline]] static Pixel Colour(uint32_t r, uint32_t g, uint32_t b, int32_t, int32_t) {
         return ((PB_ClampChannel(r) >> 17) << 16) | ((PB_ClampChannel(g) >> 17) << 8) | (PB_ClampChannel(b) >> 17);
     }
-    static Pixel Texel(uint32_t word) { return word; }
-    static Pixel Blend(Pixel old, Pixel source, uint32_t a, int32_t, int32_t) { return PB_Blend32(old, source, a); }
+    [[gnu::always_inline]] static Pixel Texel(uint32_t word) { return word; }
+    [[gnu::always_inline]] static Pixel Blend(Pixel old, Pixel source, uint32_t a, int32_t, int32_t) {
+        return PB_Blend32(old, source, a);
+    }
 
 private:
     uint8_t* mRow0;
@@ -87,18 +89,22 @@ public:
 
     Pixel* Row(int32_t y) const { return reinterpret_cast<Pixel*>(mRow0) + ptrdiff_t{y} * mStride; }
     /// Clamped channels of 25 fraction bits, each dithered to a level (V + d) >> 20 clamped to 31.
-    Pixel Colour(uint32_t r, uint32_t g, uint32_t b, int32_t x, int32_t y) const {
+    [[gnu::always_inline]] Pixel Colour(uint32_t r, uint32_t g, uint32_t b, int32_t x, int32_t y) const {
         const uint32_t d = gDitherMatrix[y & 3][x & 3];
         return mLayout.Pack(Level(r, d), Level(g, d), Level(b, d));
     }
     /// The top five bits of red, green and blue, truncated.
-    Pixel Texel(uint32_t word) const { return mLayout.Pack((word >> 19) & 31, (word >> 11) & 31, (word >> 3) & 31); }
-    Pixel Blend(Pixel old, Pixel source, uint32_t a, int32_t x, int32_t y) const {
+    [[gnu::always_inline]] Pixel Texel(uint32_t word) const {
+        return mLayout.Pack((word >> 19) & 31, (word >> 11) & 31, (word >> 3) & 31);
+    }
+    [[gnu::always_inline]] Pixel Blend(Pixel old, Pixel source, uint32_t a, int32_t x, int32_t y) const {
         return static_cast<Pixel>(PB_Blend16(old, source, PB_DitheredWeight(a, x, y), mLayout.rbMask));
     }
 
 private:
-    static uint32_t Level(uint32_t v, uint32_t d) { return std::min((PB_ClampChannel(v) + d) >> 20, 31u); }
+    [[gnu::always_inline]] static uint32_t Level(uint32_t v, uint32_t d) {
+        return std::min((PB_ClampChannel(v) + d) >> 20, 31u);
+    }
 
     uint8_t* mRow0;
     ptrdiff_t mStride;
@@ -114,7 +120,7 @@ struct TPB_Depth {
     static constexpr bool kWrites = PB_Writes(D);
     static constexpr uint32_t kWordBits = (kTests ? kPB_EdgeZTest : 0u) | (kWrites ? kPB_EdgeZWrite : 0u);
     static constexpr bool kAny = D != EPB_Depth::kNone;
-    static bool Passes(int32_t z, int32_t stored) { return kStrict ? z > stored : z >= stored; }
+    [[gnu::always_inline]] static bool Passes(int32_t z, int32_t stored) { return kStrict ? z > stored : z >= stored; }
 };
 
 // --- Coordinates ----------------------------------------------------------------------------------------------
@@ -122,7 +128,7 @@ struct TPB_Depth {
 /// Texture coordinates at the current level, 17 fraction bits, and their steps per pixel.
 struct SPB_TexCoords {
     uint32_t u = 0, v = 0, du = 0, dv = 0;
-    void Step() {
+    [[gnu::always_inline]] void Step() {
         u += du;
         v += dv;
     }
@@ -134,7 +140,7 @@ public:
     static constexpr uint32_t kWordBits = 0;
     CPB_NoCoords(const CPB_Scanner&, int32_t) {}
     template <class Draw>
-    void Walk(const SPB_Run& run, Draw&& draw) const {
+    [[gnu::always_inline]] void Walk(const SPB_Run& run, Draw&& draw) const {
         SPB_TexCoords uv;
         draw(run.x0, run.x1, uv);
     }
@@ -158,7 +164,7 @@ public:
           mDv(static_cast<uint32_t>(s.mDvDx >> mShift)) {}
 
     template <class Draw>
-    void Walk(const SPB_Run& run, Draw&& draw) const {
+    [[gnu::always_inline]] void Walk(const SPB_Run& run, Draw&& draw) const {
         SPB_TexCoords uv{At(mS.mU0, mS.mDuDx, mS.mDuDy, run), At(mS.mV0, mS.mDvDx, mS.mDvDy, run), mDu, mDv};
         draw(run.x0, run.x1, uv);
     }
@@ -207,7 +213,7 @@ public:
           mNv(static_cast<float>(1 << mK) * s.mDvDxF) {}
 
     template <class Draw>
-    void Walk(const SPB_Run& run, Draw&& draw) const {
+    [[gnu::always_inline]] void Walk(const SPB_Run& run, Draw&& draw) const {
         const float fx = static_cast<float>(run.x0 - mS.mPlaneX), fy = static_cast<float>(run.y - mS.mPlaneY);
         float q = (fx * mS.mDzDxF + mS.mZ0F) + fy * mS.mDzDyF;
         float uq = (fx * mS.mDuDxF + mS.mU0F) + fy * mS.mDuDyF;
@@ -255,7 +261,7 @@ struct CPB_NoSampler {
     static constexpr int32_t kCoordOffset = 0;
     explicit CPB_NoSampler(const CPB_Scanner&) {}
     static bool Ready() { return true; }
-    static uint32_t Fetch(const SPB_TexCoords&, int32_t, int32_t) { return 0; }
+    [[gnu::always_inline]] static uint32_t Fetch(const SPB_TexCoords&, int32_t, int32_t) { return 0; }
 };
 
 // --- Colours --------------------------------------------------------------------------------------------------
@@ -265,8 +271,8 @@ struct CPB_NoColour {
     static constexpr uint32_t kWordBits = 0;
     static constexpr bool kDraws = false;
     explicit CPB_NoColour(const CPB_Scanner&) {}
-    void Begin(int32_t, int32_t) {}
-    void Step() {}
+    void Begin(const CPB_Scanner&, int32_t, int32_t) {}
+    [[gnu::always_inline]] void Step() {}
 };
 
 /// Red, green and blue interpolated from the scanner's colour planes, 25 fraction bits, clamped when packed.
@@ -275,28 +281,26 @@ public:
     static constexpr uint32_t kWordBits = kPB_EdgeRGB | kPB_EdgeColor;
     static constexpr bool kDraws = true;
     explicit CPB_GouraudColour(const CPB_Scanner& s)
-        : mS(s),
-          mDr(static_cast<uint32_t>(s.mDrDx)),
+        : mDr(static_cast<uint32_t>(s.mDrDx)),
           mDg(static_cast<uint32_t>(s.mDgDx)),
           mDb(static_cast<uint32_t>(s.mDbDx)) {}
 
-    void Begin(int32_t x, int32_t y) {
-        mR = static_cast<uint32_t>(PB_PlaneAt(mS, mS.mR0, mS.mDrDx, mS.mDrDy, x, y));
-        mG = static_cast<uint32_t>(PB_PlaneAt(mS, mS.mG0, mS.mDgDx, mS.mDgDy, x, y));
-        mB = static_cast<uint32_t>(PB_PlaneAt(mS, mS.mB0, mS.mDbDx, mS.mDbDy, x, y));
+    void Begin(const CPB_Scanner& s, int32_t x, int32_t y) {
+        mR = static_cast<uint32_t>(PB_PlaneAt(s, s.mR0, s.mDrDx, s.mDrDy, x, y));
+        mG = static_cast<uint32_t>(PB_PlaneAt(s, s.mG0, s.mDgDx, s.mDgDy, x, y));
+        mB = static_cast<uint32_t>(PB_PlaneAt(s, s.mB0, s.mDbDx, s.mDbDy, x, y));
     }
-    void Step() {
+    [[gnu::always_inline]] void Step() {
         mR += mDr;
         mG += mDg;
         mB += mDb;
     }
     template <class Dest>
-    typename Dest::Pixel Source(const Dest& dest, uint32_t, int32_t x, int32_t y) const {
+    [[gnu::always_inline]] typename Dest::Pixel Source(const Dest& dest, uint32_t, int32_t x, int32_t y) const {
         return dest.Colour(mR, mG, mB, x, y);
     }
 
 private:
-    const CPB_Scanner& mS;
     uint32_t mDr, mDg, mDb;
     uint32_t mR = 0, mG = 0, mB = 0;
 };
@@ -306,10 +310,10 @@ struct CPB_TexelColour {
     static constexpr uint32_t kWordBits = kPB_EdgeTexelDirect;
     static constexpr bool kDraws = true;
     explicit CPB_TexelColour(const CPB_Scanner&) {}
-    void Begin(int32_t, int32_t) {}
-    void Step() {}
+    void Begin(const CPB_Scanner&, int32_t, int32_t) {}
+    [[gnu::always_inline]] void Step() {}
     template <class Dest>
-    static typename Dest::Pixel Source(const Dest& dest, uint32_t sample, int32_t, int32_t) {
+    [[gnu::always_inline]] static typename Dest::Pixel Source(const Dest& dest, uint32_t sample, int32_t, int32_t) {
         return dest.Texel(sample);
     }
 };
@@ -320,10 +324,10 @@ public:
     static constexpr uint32_t kWordBits = kPB_EdgeTexelDirect;
     static constexpr bool kDraws = true;
     explicit CPB_FlatColour(const CPB_Scanner& s) : mColor(s.mColor) {}
-    void Begin(int32_t, int32_t) {}
-    void Step() {}
+    void Begin(const CPB_Scanner&, int32_t, int32_t) {}
+    [[gnu::always_inline]] void Step() {}
     template <class Dest>
-    typename Dest::Pixel Source(const Dest&, uint32_t, int32_t, int32_t) const {
+    [[gnu::always_inline]] typename Dest::Pixel Source(const Dest&, uint32_t, int32_t, int32_t) const {
         return static_cast<typename Dest::Pixel>(mColor);
     }
 
@@ -339,7 +343,8 @@ struct CPB_Opaque {
     explicit CPB_Opaque(const CPB_Scanner&) {}
     static void Begin(int32_t) {}
     template <class Dest, class Source>
-    void Put(const Dest&, typename Dest::Pixel* row, int32_t x, int32_t, uint32_t, Source&& source) const {
+    [[gnu::always_inline]] void Put(const Dest&, typename Dest::Pixel* row, int32_t x, int32_t, uint32_t,
+                                    Source&& source) const {
         row[x] = source();
     }
 };
@@ -351,7 +356,8 @@ public:
     explicit CPB_ConstantOpacity(const CPB_Scanner& s) : mAlpha(static_cast<uint32_t>(s.mAlpha)) {}
     static void Begin(int32_t) {}
     template <class Dest, class Source>
-    void Put(const Dest& dest, typename Dest::Pixel* row, int32_t x, int32_t y, uint32_t, Source&& source) const {
+    [[gnu::always_inline]] void Put(const Dest& dest, typename Dest::Pixel* row, int32_t x, int32_t y, uint32_t,
+                                    Source&& source) const {
         if (mAlpha == 0)
             return;
         row[x] = mAlpha > 254 ? source() : dest.Blend(row[x], source(), mAlpha, x, y);
