@@ -84,6 +84,13 @@ int LiteralSpan(CPB_Scanner* base, unsigned a, unsigned b, int first, int end) {
         uint32_t R = uint32_t(s->mR0) + dx * uint32_t(s->mDrDx) + dy * uint32_t(s->mDrDy);
         uint32_t G = uint32_t(s->mG0) + dx * uint32_t(s->mDgDx) + dy * uint32_t(s->mDgDy);
         uint32_t B = uint32_t(s->mB0) + dx * uint32_t(s->mDbDx) + dy * uint32_t(s->mDbDy);
+        // Channels that stay in range over the whole span need no clamps: the first and last pixel tell.
+        const int64_t top = k16 ? (1 << 25) - 1 - 0xF8000 : (1 << 25) - 1;
+        auto inside = [&](uint32_t first, int32_t step) {
+            const int64_t f = int32_t(first), l = f + int64_t(xe - xs - 1) * step;
+            return f >= 0 && l >= 0 && f <= top && l <= top;
+        };
+        const bool inRange = kRGB && inside(R, s->mDrDx) && inside(G, s->mDgDx) && inside(B, s->mDbDx);
         uint32_t u = 0, v = 0, du = 0, dv = 0;
         float q = 0, uq = 0, vq = 0, rq = 0;
         int runLength = xe - xs;
@@ -151,15 +158,17 @@ int LiteralSpan(CPB_Scanner* base, unsigned a, unsigned b, int first, int end) {
                 // The source colour in the destination's format.
                 uint32_t src;
                 if constexpr (kRGB) {
-                    const uint32_t cr = uint32_t(std::clamp(int32_t(R), 0, (1 << 25) - 1));
-                    const uint32_t cg = uint32_t(std::clamp(int32_t(G), 0, (1 << 25) - 1));
-                    const uint32_t cb = uint32_t(std::clamp(int32_t(B), 0, (1 << 25) - 1));
-                    if constexpr (k16) {
-                        const uint32_t d = gDitherMatrix[y & 3][x & 3];
-                        src = (std::min((cr + d) >> 20, 31u) << sr) | (std::min((cg + d) >> 20, 31u) << sg) |
-                              (std::min((cb + d) >> 20, 31u) << sb);
+                    const uint32_t d = k16 ? gDitherMatrix[y & 3][x & 3] : 0;
+                    if (inRange) {
+                        src = k16 ? ((R + d) >> 20 << sr) | ((G + d) >> 20 << sg) | ((B + d) >> 20 << sb)
+                                  : ((R >> 17) << 16) | ((G >> 17) << 8) | (B >> 17);
                     } else {
-                        src = ((cr >> 17) << 16) | ((cg >> 17) << 8) | (cb >> 17);
+                        const uint32_t cr = uint32_t(std::clamp(int32_t(R), 0, (1 << 25) - 1));
+                        const uint32_t cg = uint32_t(std::clamp(int32_t(G), 0, (1 << 25) - 1));
+                        const uint32_t cb = uint32_t(std::clamp(int32_t(B), 0, (1 << 25) - 1));
+                        src = k16 ? (std::min((cr + d) >> 20, 31u) << sr) | (std::min((cg + d) >> 20, 31u) << sg) |
+                                        (std::min((cb + d) >> 20, 31u) << sb)
+                                  : ((cr >> 17) << 16) | ((cg >> 17) << 8) | (cb >> 17);
                     }
                 } else if constexpr (k8) {
                     src = k16 ? (s->mColor & 0xFFFF) : s->mColor;

@@ -53,7 +53,9 @@ struct TPB_EdgeScanner {
             colour.Begin(s, run.x0, run.y);
             opacity.Begin(run.y);
             const int32_t y = run.y;
-            coords.Walk(run, [&](int32_t x0, int32_t x1, SPB_TexCoords& coordsOfRun) [[gnu::always_inline]] {
+            // The pixels of one run of coordinates; kClamp false where the colour is known to stay in range.
+            auto pixelsOfRun = [&]<bool kClamp>(int32_t x0, int32_t x1,
+                                                SPB_TexCoords& coordsOfRun) [[gnu::always_inline]] {
                 // Everything the pixels step or read, in locals of this loop, so that no store through the
                 // destination or depth rows can be taken to change them.
                 auto c = colour;
@@ -77,14 +79,25 @@ struct TPB_EdgeScanner {
                         depths[x] = static_cast<int32_t>(zz);
                     if constexpr (R::Colour::kDraws) {
                         const uint32_t sample = t.Fetch(uv, x, line);
-                        o.Put(d, pixels, x, line, sample,
-                              [&]() [[gnu::always_inline]] { return c.Source(d, sample, x, line); });
+                        o.Put(d, pixels, x, line, sample, [&]() [[gnu::always_inline]] {
+                            return c.template Source<typename R::Dest, kClamp>(d, sample, x, line);
+                        });
                     }
                 }
                 colour = c;
                 coordsOfRun = uv;
                 z = zz;
-            });
+            };
+            if constexpr (R::Colour::kRanged) {
+                if (colour.InRange(run.x1 - run.x0, R::Dest::kUnclampedMax)) {
+                    coords.Walk(run, [&](int32_t x0, int32_t x1, SPB_TexCoords& uv) [[gnu::always_inline]] {
+                        pixelsOfRun.template operator()<false>(x0, x1, uv);
+                    });
+                    return;
+                }
+            }
+            coords.Walk(run, [&](int32_t x0, int32_t x1, SPB_TexCoords& uv)
+                                 [[gnu::always_inline]] { pixelsOfRun.template operator()<true>(x0, x1, uv); });
         });
     }
 };

@@ -16,7 +16,8 @@
 //   depth        kTests, kWrites, Passes(z, stored)
 //   coordinates  Walk(run, draw): calls draw(x0, x1, uv) for each run of pixels with its coordinates
 //   sampler      Ready(), Fetch(uv, x, y) -> a sample word; kCoordOffset, taken off before the level shift
-//   colour       Begin(scanner, x, y) per span, Step() per pixel, Source(dest, sample, x, y) -> a pixel
+//   colour       Begin(scanner, x, y) per span, Step() per pixel, Source(dest, sample, x, y) -> a pixel;
+//                with kRanged, InRange(count, max) tells that Source<Dest, false> needs no clamps this span
 //   opacity      Begin(y) per span, Put(dest, row, x, y, sample, source): writes the pixel, calling source()
 //                only when it needs it
 
@@ -62,9 +63,17 @@ public:
     explicit CPB_Dest32(const CPB_Scanner& s) : mRow0(s.mBucket.mRow0), mStride(s.mBucket.mRowStride >> 2) {}
 
     Pixel* Row(int32_t y) const { return reinterpret_cast<Pixel*>(mRow0) + ptrdiff_t{y} * mStride; }
-    /// Clamped channels of 25 fraction bits; no dither.
+    /// The largest channel that Colour<false> packs as Colour<true> would.
+    static constexpr uint32_t kUnclampedMax = (1u << 25) - 1;
+    /// Channels of 25 fraction bits, clamped unless the caller knows them in 0 .. kUnclampedMax; no dither.
+    template <bool kClamp = true>
     [[gnu::always_inline]] static Pixel Colour(uint32_t r, uint32_t g, uint32_t b, int32_t, int32_t) {
-        return ((PB_ClampChannel(r) >> 17) << 16) | ((PB_ClampChannel(g) >> 17) << 8) | (PB_ClampChannel(b) >> 17);
+        if constexpr (kClamp) {
+            r = PB_ClampChannel(r);
+            g = PB_ClampChannel(g);
+            b = PB_ClampChannel(b);
+        }
+        return ((r >> 17) << 16) | ((g >> 17) << 8) | (b >> 17);
     }
     [[gnu::always_inline]] static Pixel Texel(uint32_t word) { return word; }
     [[gnu::always_inline]] static Pixel Blend(Pixel old, Pixel source, uint32_t a, int32_t, int32_t) {
@@ -88,10 +97,17 @@ public:
         : mRow0(s.mBucket.mRow0), mStride(s.mBucket.mRowStride >> 1), mLayout(SPB_Layout16::Current()) {}
 
     Pixel* Row(int32_t y) const { return reinterpret_cast<Pixel*>(mRow0) + ptrdiff_t{y} * mStride; }
-    /// Clamped channels of 25 fraction bits, each dithered to a level (V + d) >> 20 clamped to 31.
+    /// The largest channel whose dithered level stays below 32 whatever the dither entry.
+    static constexpr uint32_t kUnclampedMax = (1u << 25) - 1 - 0xF8000;
+    /// Channels of 25 fraction bits, each clamped and dithered to a level (V + d) >> 20 clamped to 31; the clamps
+    /// are left out when the caller knows the channels in 0 .. kUnclampedMax.
+    template <bool kClamp = true>
     [[gnu::always_inline]] Pixel Colour(uint32_t r, uint32_t g, uint32_t b, int32_t x, int32_t y) const {
         const uint32_t d = gDitherMatrix[y & 3][x & 3];
-        return mLayout.Pack(Level(r, d), Level(g, d), Level(b, d));
+        if constexpr (kClamp)
+            return mLayout.Pack(Level(r, d), Level(g, d), Level(b, d));
+        else
+            return mLayout.Pack((r + d) >> 20, (g + d) >> 20, (b + d) >> 20);
     }
     /// The top five bits of red, green and blue, truncated.
     [[gnu::always_inline]] Pixel Texel(uint32_t word) const {
@@ -270,6 +286,7 @@ struct CPB_NoSampler {
 struct CPB_NoColour {
     static constexpr uint32_t kWordBits = 0;
     static constexpr bool kDraws = false;
+    static constexpr bool kRanged = false;
     explicit CPB_NoColour(const CPB_Scanner&) {}
     void Begin(const CPB_Scanner&, int32_t, int32_t) {}
     [[gnu::always_inline]] void Step() {}
@@ -280,6 +297,7 @@ class CPB_GouraudColour {
 public:
     static constexpr uint32_t kWordBits = kPB_EdgeRGB | kPB_EdgeColor;
     static constexpr bool kDraws = true;
+    static constexpr bool kRanged = true;
     explicit CPB_GouraudColour(const CPB_Scanner& s)
         : mDr(static_cast<uint32_t>(s.mDrDx)),
           mDg(static_cast<uint32_t>(s.mDgDx)),
@@ -295,9 +313,20 @@ public:
         mG += mDg;
         mB += mDb;
     }
-    template <class Dest>
+    /// Whether every channel stays in 0 .. max over the next `count` pixels: the channels are linear, so the
+    /// first and the last pixel tell. Then the span may pack without clamping.
+    bool InRange(int32_t count, uint32_t max) const {
+        const int64_t n = count - 1;
+        auto inside = [&](uint32_t v, uint32_t step) {
+            const int64_t first = static_cast<int32_t>(v);
+            const int64_t last = first + n * static_cast<int32_t>(step);
+            return first >= 0 && last >= 0 && first <= max && last <= max;
+        };
+        return inside(mR, mDr) && inside(mG, mDg) && inside(mB, mDb);
+    }
+    template <class Dest, bool kClamp = true>
     [[gnu::always_inline]] typename Dest::Pixel Source(const Dest& dest, uint32_t, int32_t x, int32_t y) const {
-        return dest.Colour(mR, mG, mB, x, y);
+        return dest.template Colour<kClamp>(mR, mG, mB, x, y);
     }
 
 private:
@@ -309,10 +338,11 @@ private:
 struct CPB_TexelColour {
     static constexpr uint32_t kWordBits = kPB_EdgeTexelDirect;
     static constexpr bool kDraws = true;
+    static constexpr bool kRanged = false;
     explicit CPB_TexelColour(const CPB_Scanner&) {}
     void Begin(const CPB_Scanner&, int32_t, int32_t) {}
     [[gnu::always_inline]] void Step() {}
-    template <class Dest>
+    template <class Dest, bool = true>
     [[gnu::always_inline]] static typename Dest::Pixel Source(const Dest& dest, uint32_t sample, int32_t, int32_t) {
         return dest.Texel(sample);
     }
@@ -323,10 +353,11 @@ class CPB_FlatColour {
 public:
     static constexpr uint32_t kWordBits = kPB_EdgeTexelDirect;
     static constexpr bool kDraws = true;
+    static constexpr bool kRanged = false;
     explicit CPB_FlatColour(const CPB_Scanner& s) : mColor(s.mColor) {}
     void Begin(const CPB_Scanner&, int32_t, int32_t) {}
     [[gnu::always_inline]] void Step() {}
-    template <class Dest>
+    template <class Dest, bool = true>
     [[gnu::always_inline]] typename Dest::Pixel Source(const Dest&, uint32_t, int32_t, int32_t) const {
         return static_cast<typename Dest::Pixel>(mColor);
     }
