@@ -27,6 +27,31 @@ struct TPB_Recipe {
     static constexpr bool kScreenDoor = kScreenDoorT;
 };
 
+/// Samplers fetch after the depth test and the screen door, unless they declare kFetchesFirst: then the sample
+/// is read for every pixel, drawn or not, as some filters do.
+template <class S>
+constexpr bool PB_FetchesFirst() {
+    if constexpr (requires { S::kFetchesFirst; })
+        return S::kFetchesFirst;
+    else
+        return false;
+}
+template <class S>
+[[gnu::always_inline]] inline auto PB_FetchEarly(const S& sampler, const SPB_TexCoords& uv, int32_t x, int32_t y) {
+    if constexpr (PB_FetchesFirst<S>())
+        return sampler.Fetch(uv, x, y);
+    else
+        return 0;
+}
+template <class S, class Early>
+[[gnu::always_inline]] inline auto PB_FetchLate(const S& sampler, const SPB_TexCoords& uv, int32_t x, int32_t y,
+                                                const Early& early) {
+    if constexpr (PB_FetchesFirst<S>())
+        return early;
+    else
+        return sampler.Fetch(uv, x, y);
+}
+
 template <class R>
 struct TPB_EdgeScanner {
     /// The template word that names this instance.
@@ -69,6 +94,7 @@ struct TPB_EdgeScanner {
                 auto* const pixels = row;
                 int32_t* const depths = zRow;
                 for (int32_t x = x0; x < x1; ++x, zz += step, c.Step(), uv.Step()) {
+                    [[maybe_unused]] const auto early = PB_FetchEarly<typename R::Sampler>(t, uv, x, line);
                     if constexpr (Depth::kTests)
                         if (!Depth::Passes(static_cast<int32_t>(zz), depths[x]))
                             continue;
@@ -78,7 +104,7 @@ struct TPB_EdgeScanner {
                     if constexpr (Depth::kWrites)
                         depths[x] = static_cast<int32_t>(zz);
                     if constexpr (R::Colour::kDraws) {
-                        const uint32_t sample = t.Fetch(uv, x, line);
+                        const auto sample = PB_FetchLate<typename R::Sampler>(t, uv, x, line, early);
                         o.Put(d, pixels, x, line, sample, [&]() [[gnu::always_inline]] {
                             return c.template Source<typename R::Dest, kClamp>(d, sample, x, line);
                         });

@@ -15,7 +15,9 @@
 //   destination  Pixel, Row(y), Colour(r, g, b, x, y), Texel(word), Blend(old, source, a, x, y)
 //   depth        kTests, kWrites, Passes(z, stored)
 //   coordinates  Walk(run, draw): calls draw(x0, x1, uv) for each run of pixels with its coordinates
-//   sampler      Ready(), Fetch(uv, x, y) -> a sample word; kCoordOffset, taken off before the level shift
+//   sampler      Ready(), Fetch(uv, x, y) -> a sample (a word here; any type its colour and opacity read);
+//                kCoordOffset, taken off before the level shift; optionally kFetchesFirst, to read the sample
+//                before the depth test and the screen door
 //   colour       Begin(scanner, x, y) per span, Step() per pixel, Source(dest, sample, x, y) -> a pixel;
 //                with kRanged, InRange(count, max) tells that Source<Dest, false> needs no clamps this span
 //   opacity      Begin(y) per span, Put(dest, row, x, y, sample, source): writes the pixel, calling source()
