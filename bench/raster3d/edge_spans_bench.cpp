@@ -72,8 +72,9 @@ void InstanceAgainstLiteral(benchmark::State& state, int depth, int textureDepth
         state.SkipWithError("the instance and its literal loop drew different pictures");
         return;
     }
+    // Both into the same buffers, so that where they lie in memory weighs alike.
     ReportRatioOfMeasured(
-        state, [&] { return a.TimedDraw(instance); }, [&] { return b.TimedDraw(literal); });
+        state, [&] { return a.TimedDraw(instance); }, [&] { return a.TimedDraw(literal); });
 }
 
 const bool kRegistered = [] {

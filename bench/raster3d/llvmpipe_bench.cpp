@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -19,7 +18,8 @@
 namespace {
 
 // The same 512 spans of 512 pixels with depth, drawn by Mesa's software rasterizer on one thread: a context with
-// no surface, drawing into a framebuffer object of 32-bit colour and depth. Skipped where it is missing.
+// no surface, drawing into a framebuffer object of 32-bit colour and depth, timed by the processor time of the
+// thread. Skipped where it is missing.
 
 class SoftwareGL {
 public:
@@ -29,17 +29,17 @@ public:
     }
     bool Ready() const { return mReady; }
 
-    /// Clears, then draws the quad that covers the target; returns the seconds of the drawing alone.
+    /// Clears, then draws the quad that covers the target; returns the thread's seconds of the drawing alone.
     template <class Quad>
     double TimedDraw(Quad&& quad) {
         glClearColor(0.25f, 0.5f, 0.125f, 0);
         glClearDepth(1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glFinish();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = PB_ThreadSeconds();
         quad();
         glFinish();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return PB_ThreadSeconds() - start;
     }
     uint32_t CentrePixel() const {
         uint8_t rgba[4] = {};
@@ -56,8 +56,9 @@ public:
 
 private:
     SoftwareGL() {
-        // One rendering thread, and the software rasterizer whatever devices there are.
-        setenv("LP_NUM_THREADS", "1", 1);
+        // No threads of its own, so that it draws on the calling thread as our spans do; and the software
+        // rasterizer whatever devices there are.
+        setenv("LP_NUM_THREADS", "0", 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
         mDisplay = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);

@@ -1,13 +1,20 @@
 #pragma once
 
-#include <chrono>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
 #include "raster3d/pb_bucket.h"
 #include "raster3d/pb_scanner_texture.h"
+
+/// The processor time this thread has had, in seconds: what a span costs, whatever else the machine runs.
+inline double PB_ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 /// What the span benchmarks draw: 512 spans of 512 pixels into a 512 x 512 bucket with depth, every pixel nearer
 /// than the cleared depth, from planes of colour, depth and texture coordinates that vary across the bucket and a
@@ -47,7 +54,7 @@ public:
 
     CPB_ScannerTexture& Scanner() { return mScanner; }
 
-    /// Clears, then draws every line with `proc`; returns the seconds the drawing took.
+    /// Clears, then draws every line with `proc`; returns the thread's seconds that the drawing took.
     double TimedDraw(PB_SpanProc proc) {
         for (size_t i = 0; i < mPixels.size(); i += 4)
             std::memcpy(&mPixels[i], "\x40\x80\x20\x10", 4);
@@ -55,9 +62,9 @@ public:
         mScanner.mEdgeX[0] = 0;
         mScanner.mEdgeX[1] = (kSize << 12) - 2048;
         mScanner.mEdgeStep[0] = mScanner.mEdgeStep[1] = 0;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = PB_ThreadSeconds();
         proc(&mScanner, 0, 1, 0, kSize);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return PB_ThreadSeconds() - start;
     }
     void Draw(PB_SpanProc proc) { TimedDraw(proc); }
     bool SamePixels(const SpanScene& other) const { return mPixels == other.mPixels && mDepth == other.mDepth; }

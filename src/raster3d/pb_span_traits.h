@@ -14,7 +14,7 @@
 //
 //   destination  Pixel, Row(y), Colour(r, g, b, x, y), Texel(word), Blend(old, source, a, x, y)
 //   depth        kTests, kWrites, Passes(z, stored)
-//   coordinates  Walk(run, draw): calls draw(x0, x1, uv) for each run of pixels with its coordinates
+//   coordinates  Start(span, uv) -> runs, whose Next(x0, x1, uv) gives each run of pixels and its steps
 //   sampler      Ready(), Fetch(uv, x, y) -> a sample (a word here; any type its colour and opacity read);
 //                kCoordOffset, taken off before the level shift; optionally kFetchesFirst, to read the sample
 //                before the depth test and the screen door
@@ -152,16 +152,32 @@ struct SPB_TexCoords {
     }
 };
 
-/// No coordinates: the whole run at once.
+/// The runs of one span, as coordinates hand them out: Next gives the next run's pixels and sets the
+/// coordinates' steps for it, continuing from the coordinates as the pixels left them; false after the last.
+/// A single run for coordinates without perspective.
+class CPB_SingleRun {
+public:
+    explicit CPB_SingleRun(const SPB_Run& run) : mX0(run.x0), mX1(run.x1) {}
+    [[gnu::always_inline]] bool Next(int32_t& x0, int32_t& x1, SPB_TexCoords&) {
+        if (mDone)
+            return false;
+        x0 = mX0;
+        x1 = mX1;
+        mDone = true;
+        return true;
+    }
+
+private:
+    int32_t mX0, mX1;
+    bool mDone = false;
+};
+
+/// No coordinates: the whole span at once.
 class CPB_NoCoords {
 public:
     static constexpr uint32_t kWordBits = 0;
     CPB_NoCoords(const CPB_Scanner&, int32_t) {}
-    template <class Draw>
-    [[gnu::always_inline]] void Walk(const SPB_Run& run, Draw&& draw) const {
-        SPB_TexCoords uv;
-        draw(run.x0, run.x1, uv);
-    }
+    [[gnu::always_inline]] CPB_SingleRun Start(const SPB_Run& run, SPB_TexCoords&) const { return CPB_SingleRun(run); }
 };
 
 /// The level shift of the scanner: its mip level's low five bits.
@@ -181,10 +197,9 @@ public:
           mDu(static_cast<uint32_t>(s.mDuDx >> mShift)),
           mDv(static_cast<uint32_t>(s.mDvDx >> mShift)) {}
 
-    template <class Draw>
-    [[gnu::always_inline]] void Walk(const SPB_Run& run, Draw&& draw) const {
-        SPB_TexCoords uv{At(mS.mU0, mS.mDuDx, mS.mDuDy, run), At(mS.mV0, mS.mDvDx, mS.mDvDy, run), mDu, mDv};
-        draw(run.x0, run.x1, uv);
+    [[gnu::always_inline]] CPB_SingleRun Start(const SPB_Run& run, SPB_TexCoords& uv) const {
+        uv = {At(mS.mU0, mS.mDuDx, mS.mDuDy, run), At(mS.mV0, mS.mDvDx, mS.mDvDy, run), mDu, mDv};
+        return CPB_SingleRun(run);
     }
 
 private:
@@ -215,60 +230,79 @@ inline int PB_PerspectiveShift(int32_t dzdx) {
     return m < 32 ? 6 : m < 2048 ? 5 : m < 0x80000 ? 4 : 3;
 }
 
+/// What the perspective runs of every span of a call share.
+struct SPB_Perspective {
+    uint32_t offset;
+    int shift, k;
+    float n, nu, nv;  ///< depth, u and v times depth over a run of 2^k pixels
+
+    /// A product at the level.
+    [[gnu::always_inline]] uint32_t Level(float product) const {
+        const uint32_t c = static_cast<uint32_t>(PB_PerspectiveFixed(product)) - offset;
+        return static_cast<uint32_t>(static_cast<int32_t>(c) >> shift);
+    }
+};
+
+/// The runs of one perspective span. The division for the next run is made before the pixels of this one.
+class CPB_PerspectiveRuns {
+public:
+    CPB_PerspectiveRuns(const SPB_Perspective& p, float q, float uq, float vq, int32_t x0, int32_t x1, int32_t length,
+                        SPB_TexCoords& uv)
+        : mP(p), mX(x0), mX1(x1), mLength(length) {
+        float r = 1.0f / q;
+        uv = {mP.Level(uq * r), mP.Level(vq * r), 0, 0};
+        mQ = q + mP.n;
+        mUq = uq + mP.nu;
+        mVq = vq + mP.nv;
+        mR = 1.0f / mQ;
+    }
+    [[gnu::always_inline]] bool Next(int32_t& x0, int32_t& x1, SPB_TexCoords& uv) {
+        if (mX >= mX1)
+            return false;
+        uv.du = static_cast<uint32_t>(static_cast<int32_t>(mP.Level(mUq * mR) - uv.u) >> mP.k);
+        uv.dv = static_cast<uint32_t>(static_cast<int32_t>(mP.Level(mVq * mR) - uv.v) >> mP.k);
+        x0 = mX;
+        x1 = mX1 - mX > mLength ? mX + mLength : mX1;
+        if (x1 < mX1) {
+            mQ += mP.n;
+            mUq += mP.nu;
+            mVq += mP.nv;
+            mR = 1.0f / mQ;
+        }
+        mX = x1;
+        return true;
+    }
+
+private:
+    SPB_Perspective mP;
+    float mQ, mUq, mVq, mR;
+    int32_t mX, mX1, mLength;
+};
+
 /// Perspective-correct coordinates: exact at the ends of runs of 2^k pixels and linear between. Each run aims
 /// from where the last one stopped at the exact value 2^k pixels on; a short last run keeps the full run's step;
 /// with dz/dx = 0 the whole span is one run, with the step of 64 pixels.
 class CPB_PerspectiveCoords {
 public:
     static constexpr uint32_t kWordBits = kPB_EdgePerspective;
-    CPB_PerspectiveCoords(const CPB_Scanner& s, int32_t offset)
-        : mS(s),
-          mOffset(static_cast<uint32_t>(offset)),
-          mShift(PB_LevelShift(s)),
-          mK(PB_PerspectiveShift(s.mDzDx)),
-          mN(static_cast<float>(1 << mK) * s.mDzDxF),
-          mNu(static_cast<float>(1 << mK) * s.mDuDxF),
-          mNv(static_cast<float>(1 << mK) * s.mDvDxF) {}
+    CPB_PerspectiveCoords(const CPB_Scanner& s, int32_t offset) : mS(s) {
+        const int k = PB_PerspectiveShift(s.mDzDx);
+        const float n = static_cast<float>(1 << k);
+        mP = {static_cast<uint32_t>(offset), PB_LevelShift(s), k, n * s.mDzDxF, n * s.mDuDxF, n * s.mDvDxF};
+    }
 
-    template <class Draw>
-    [[gnu::always_inline]] void Walk(const SPB_Run& run, Draw&& draw) const {
+    [[gnu::always_inline]] CPB_PerspectiveRuns Start(const SPB_Run& run, SPB_TexCoords& uv) const {
         const float fx = static_cast<float>(run.x0 - mS.mPlaneX), fy = static_cast<float>(run.y - mS.mPlaneY);
-        float q = (fx * mS.mDzDxF + mS.mZ0F) + fy * mS.mDzDyF;
-        float uq = (fx * mS.mDuDxF + mS.mU0F) + fy * mS.mDuDyF;
-        float vq = (fx * mS.mDvDxF + mS.mV0F) + fy * mS.mDvDyF;
-        const int32_t length = mS.mDzDx == 0 ? run.x1 - run.x0 : (1 << mK);
-        float r = 1.0f / q;
-        SPB_TexCoords uv{Level(uq * r), Level(vq * r), 0, 0};
-        q += mN;
-        uq += mNu;
-        vq += mNv;
-        r = 1.0f / q;
-        for (int32_t x = run.x0; x < run.x1;) {
-            uv.du = static_cast<uint32_t>(static_cast<int32_t>(Level(uq * r) - uv.u) >> mK);
-            uv.dv = static_cast<uint32_t>(static_cast<int32_t>(Level(vq * r) - uv.v) >> mK);
-            const int32_t e = run.x1 - x > length ? x + length : run.x1;
-            if (e < run.x1) {
-                q += mN;
-                uq += mNu;
-                vq += mNv;
-                r = 1.0f / q;
-            }
-            draw(x, e, uv);
-            x = e;
-        }
+        const float q = (fx * mS.mDzDxF + mS.mZ0F) + fy * mS.mDzDyF;
+        const float uq = (fx * mS.mDuDxF + mS.mU0F) + fy * mS.mDuDyF;
+        const float vq = (fx * mS.mDvDxF + mS.mV0F) + fy * mS.mDvDyF;
+        const int32_t length = mS.mDzDx == 0 ? run.x1 - run.x0 : (1 << mP.k);
+        return CPB_PerspectiveRuns(mP, q, uq, vq, run.x0, run.x1, length, uv);
     }
 
 private:
-    uint32_t Level(float product) const {
-        const uint32_t c = static_cast<uint32_t>(PB_PerspectiveFixed(product)) - mOffset;
-        return static_cast<uint32_t>(static_cast<int32_t>(c) >> mShift);
-    }
-
     const CPB_Scanner& mS;
-    uint32_t mOffset;
-    int mShift;
-    int mK;
-    float mN, mNu, mNv;
+    SPB_Perspective mP;
 };
 
 // --- Samplers -------------------------------------------------------------------------------------------------
