@@ -10,7 +10,6 @@
 
 #include "bench/raster3d/literal_spans.h"
 #include "bench/raster3d/span_scene.h"
-#include "bench/ratio.h"
 #include "raster3d/pb_span_families.h"
 
 namespace {
@@ -73,7 +72,7 @@ void InstanceAgainstLiteral(benchmark::State& state, int depth, int textureDepth
         return;
     }
     // Both into the same buffers, so that where they lie in memory weighs alike.
-    ReportRatioOfMeasured(
+    ReportRatioTakingTurns(
         state, [&] { return a.TimedDraw(instance); }, [&] { return a.TimedDraw(literal); });
 }
 

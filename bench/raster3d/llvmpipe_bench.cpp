@@ -12,7 +12,6 @@
 #include <GL/glext.h>
 
 #include "bench/raster3d/span_scene.h"
-#include "bench/ratio.h"
 #include "raster3d/pb_span_families.h"
 
 namespace {
@@ -181,7 +180,7 @@ void AgainstSoftwareGL(benchmark::State& state, EPB_Sampler sampler, uint32_t wo
         state.SkipWithError("a quad was not drawn");
         return;
     }
-    ReportRatioOfMeasured(
+    ReportRatioTakingTurns(
         state, [&] { return scene.TimedDraw(proc); }, [&] { return gl.TimedDraw([&] { DrawQuad(corners); }); });
     state.counters["mpixels_per_s"] = double(SpanScene::kSize) * SpanScene::kSize / state.counters["subject_ms"] / 1e3;
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <random>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "raster3d/pb_bucket.h"
 #include "raster3d/pb_scanner_texture.h"
@@ -81,3 +85,24 @@ private:
     CPB_PixelBucket mBucket, mTextureBucket;
     CPB_ScannerTexture mScanner;
 };
+
+/// As ReportRatioOfMeasured, but with the two taking turns at going first: the first draw after a clear pays for
+/// what the clear left in the caches, and that should not count against either.
+template <class Subject, class Baseline>
+void ReportRatioTakingTurns(benchmark::State& state, Subject&& subject, Baseline&& baseline) {
+    double bestSubject = std::numeric_limits<double>::infinity(), bestBaseline = bestSubject;
+    bool subjectFirst = true;
+    for (auto _ : state) {
+        if (subjectFirst) {
+            bestSubject = std::min(bestSubject, subject());
+            bestBaseline = std::min(bestBaseline, baseline());
+        } else {
+            bestBaseline = std::min(bestBaseline, baseline());
+            bestSubject = std::min(bestSubject, subject());
+        }
+        subjectFirst = !subjectFirst;
+    }
+    state.counters["subject_ms"] = bestSubject * 1000;
+    state.counters["baseline_ms"] = bestBaseline * 1000;
+    state.counters["ratio"] = bestSubject / bestBaseline;
+}
