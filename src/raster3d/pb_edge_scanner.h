@@ -71,49 +71,51 @@ struct TPB_EdgeScanner {
         typename R::Opacity opacity(s);
         const int32_t alpha = s.mAlpha;
         const uint32_t dz = static_cast<uint32_t>(s.mDzDx);
-        return PB_WalkEdges(base, a, b, first, end, [&](const SPB_Run& run) [[gnu::always_inline]] {
-            colour.Begin(s, run.x0, run.y);
-            opacity.Begin(run.y);
-            // The pixels of the span, kClamp false where the colour is known to stay in range. Everything they
-            // step or read is a local here, so that no store through the rows can be taken to change it.
-            auto pixels = [&]<bool kClamp>() {
-                auto* const row = R::Colour::kDraws ? dest.Row(run.y) : nullptr;
-                int32_t* const zRow = Depth::kAny ? PB_DepthRow(s, run.y) : nullptr;
-                uint32_t z = Depth::kAny ? static_cast<uint32_t>(s.DepthAt(run.x0, run.y)) : 0;
-                auto c = colour;
-                const auto d = dest;
-                const auto t = sampler;
-                const auto o = opacity;
-                const uint32_t step = dz;
-                const int32_t line = run.y, opacityOfDoor = alpha;
-                SPB_TexCoords uv;
-                auto runs = coords.Start(run, uv);
-                int32_t x0, x1;
-                while (runs.Next(x0, x1, uv)) {
-                    for (int32_t x = x0; x < x1; ++x, z += step, c.Step(), uv.Step()) {
-                        [[maybe_unused]] const auto early = PB_FetchEarly<typename R::Sampler>(t, uv, x, line);
-                        if constexpr (Depth::kTests)
-                            if (!Depth::Passes(static_cast<int32_t>(z), zRow[x]))
-                                continue;
-                        if constexpr (R::kScreenDoor)
-                            if (!PB_ScreenDoorPasses(x, line, opacityOfDoor))
-                                continue;
-                        if constexpr (Depth::kWrites)
-                            zRow[x] = static_cast<int32_t>(z);
-                        if constexpr (R::Colour::kDraws) {
-                            const auto sample = PB_FetchLate<typename R::Sampler>(t, uv, x, line, early);
-                            o.Put(d, row, x, line, sample, [&]() [[gnu::always_inline]] {
-                                return c.template Source<typename R::Dest, kClamp>(d, sample, x, line);
-                            });
+        return PB_WalkEdges(
+            base, a, b, first, end, [&](const SPB_Run& run) __attribute__((always_inline)) {
+                colour.Begin(s, run.x0, run.y);
+                opacity.Begin(run.y);
+                // The pixels of the span, kClamp false where the colour is known to stay in range. Everything they
+                // step or read is a local here, so that no store through the rows can be taken to change it.
+                auto pixels = [&]<bool kClamp>() __attribute__((always_inline)) {
+                    auto* const row = R::Colour::kDraws ? dest.Row(run.y) : nullptr;
+                    int32_t* const zRow = Depth::kAny ? PB_DepthRow(s, run.y) : nullptr;
+                    uint32_t z = Depth::kAny ? static_cast<uint32_t>(s.DepthAt(run.x0, run.y)) : 0;
+                    auto c = colour;
+                    const auto d = dest;
+                    const auto t = sampler;
+                    const auto o = opacity;
+                    const uint32_t step = dz;
+                    const int32_t line = run.y, opacityOfDoor = alpha;
+                    SPB_TexCoords uv;
+                    auto runs = coords.Start(run, uv);
+                    int32_t x0, x1;
+                    while (runs.Next(x0, x1, uv)) {
+                        for (int32_t x = x0; x < x1; ++x, z += step, c.Step(), uv.Step()) {
+                            [[maybe_unused]] const auto early = PB_FetchEarly<typename R::Sampler>(t, uv, x, line);
+                            if constexpr (Depth::kTests)
+                                if (!Depth::Passes(static_cast<int32_t>(z), zRow[x]))
+                                    continue;
+                            if constexpr (R::kScreenDoor)
+                                if (!PB_ScreenDoorPasses(x, line, opacityOfDoor))
+                                    continue;
+                            if constexpr (Depth::kWrites)
+                                zRow[x] = static_cast<int32_t>(z);
+                            if constexpr (R::Colour::kDraws) {
+                                const auto sample = PB_FetchLate<typename R::Sampler>(t, uv, x, line, early);
+                                o.Put(
+                                    d, row, x, line, sample, [&]() __attribute__((always_inline)) {
+                                        return c.template Source<typename R::Dest, kClamp>(d, sample, x, line);
+                                    });
+                            }
                         }
                     }
-                }
-            };
-            if constexpr (R::Colour::kRanged)
-                if (colour.InRange(run.x1 - run.x0, R::Dest::kUnclampedMax))
-                    return pixels.template operator()<false>();
-            pixels.template operator()<true>();
-        });
+                };
+                if constexpr (R::Colour::kRanged)
+                    if (colour.InRange(run.x1 - run.x0, R::Dest::kUnclampedMax))
+                        return pixels.template operator()<false>();
+                pixels.template operator()<true>();
+            });
     }
 };
 
