@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "media/support/pb_numeric.h"
 #include "raster3d/pb_scanner_texture.h"
 #include "raster3d/pb_span_families.h"
 #include "raster3d/pb_span_traits.h"
@@ -167,6 +168,29 @@ TEST(TextureSpans, FixedValuesOfTheFamilies) {
         d.Draw(d.Select(c.sampler, c.word, c.flags, c.alpha));
         EXPECT_EQ(d.target.Pixel(c.x, c.y), c.expected) << std::hex << d.target.Pixel(c.x, c.y);
     }
+}
+
+TEST(TextureSpans, SixteenBitTexelsGoWhereTheLayoutPutsTheirLevels) {
+    // Red 0xF8, green 0x80, blue 0x08: levels 31, 16 and 1, wherever the layout has its fields.
+    struct Case {
+        int r, g, b;
+        uint32_t pixel;
+    } const cases[] = {
+        {5, 5, 5, 0x7E01},
+        {5, 6, 5, 0xFC01},
+        {6, 5, 5, 0xFA01},
+        {5, 5, 6, 0xFC02},
+    };
+    for (const Case& c : cases) {
+        PB_Set16BitShifts(c.r, c.g, c.b);
+        for (EPB_Sampler sampler : {EPB_Sampler::kPoint, EPB_Sampler::kBilerp}) {
+            TextureDrawing d(16, 32, 4, 4, [](int, int) { return 0xFFF88008u; });
+            d.Draw(d.Select(sampler, 0x11D00, 2, 256));
+            // The filter cuts the two low bits of every byte, which the five-bit levels never see.
+            EXPECT_EQ(d.target.Pixel(3, 2), c.pixel) << c.r << c.g << c.b << " " << std::hex << d.target.Pixel(3, 2);
+        }
+    }
+    PB_Set16BitShifts(5, 5, 5);
 }
 
 TEST(TextureSpans, BottomUpTexturesDrawAsTopDownOnes) {
