@@ -12,6 +12,12 @@
 // a recipe R that names one trait of each kind (pb_span_traits.h): the body below walks the edges, and for each
 // pixel tests depth, then the screen door, writes depth, and lets the opacity trait put the colour. What a recipe
 // leaves out costs nothing: every trait's work is resolved when the instance is compiled.
+//
+// A new family: write the traits it lacks, each a class in a header of its own (pb_span_traits.h says what each
+// kind must have, and pb_span_samplers.h shows samplers and opacities that read textures); name the family as a
+// TPB_Family of its scanner, coordinates, sampler, colour and the opacities of its plain and blending sets (void for
+// none); define its tables in a file of its own, pb_spans_NAME.cpp, as PB_FamilyTables<Family>(); and give it a
+// row in pb_span_families.cpp, by sampler and 32-bit base word. Nothing here changes.
 
 /// One instance's traits. `Scanner` is the class whose fields the traits read.
 template <class ScannerT, class DestT, class DepthT, class CoordsT, class SamplerT, class ColourT, class OpacityT,
