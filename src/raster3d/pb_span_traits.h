@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "raster3d/pb_span_pixels.h"
@@ -12,7 +11,8 @@
 // a new kind is a new class in a header of its own, and the body never changes. Every trait also names its bits
 // of the template word, kWordBits; an instance's word is the union of its traits' bits.
 //
-//   destination  Pixel, Row(y), Colour(r, g, b, x, y), Texel(word), Blend(old, source, a, x, y)
+//   destination  Pixel, Row(y), Colour<kClamp>(r, g, b, x, y) with kUnclampedMax, Texel(word),
+//                Blend(old, source, a, x, y)
 //   depth        kTests, kWrites, Passes(z, stored)
 //   coordinates  Start(span, uv) -> runs, whose Next(x0, x1, uv) gives each run of pixels and its steps
 //   sampler      Ready(), Fetch(uv, x, y) -> a sample (a word here; any type its colour and opacity read);
