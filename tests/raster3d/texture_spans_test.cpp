@@ -194,6 +194,36 @@ TEST(TextureSpans, SixteenBitTexelsGoWhereTheLayoutPutsTheirLevels) {
     PB_Set16BitShifts(5, 5, 5);
 }
 
+TEST(TextureSpans, AScannedQuadMapsEachTexelOntoItsSquareOfPixels) {
+    // An 8 x 8 texture over a 64 x 64 quad, affine and perspective alike: pixel (x, y) shows texel (x / 8, y / 8).
+    GuardedBucket target(64, 64, 32), texture(8, 8, 32);
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 8; ++i) {
+            const uint32_t t = uint32_t(i << 16 | j << 8 | 0x40);
+            std::memcpy(texture.Bucket().PixelPtr(i, j), &t, 4);
+        }
+    for (bool perspective : {false, true}) {
+        target.Fill(0);
+        CPB_ScannerTexture scanner;
+        scanner.SetBucket(&target.Bucket());
+        scanner.SetClipRect(nullptr);
+        scanner.mZBuffer = target.ZBuffer();
+        scanner.mPerspective = perspective;
+        scanner.SetTexture(&texture.Bucket(), 0);
+        scanner.UpdateScanner();
+        const CPB_Point3d points[] = {{0, 0, 0.5f}, {64, 0, 0.5f}, {64, 64, 0.5f}, {0, 64, 0.5f}};
+        const CPB_Point2d uvs[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const unsigned indices[] = {0, 1, 2, 3};
+        scanner.ScanPlaneUV_NP(points, uvs, indices, nullptr, 4);
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                wrong += target.Pixel(x, y) != uint32_t((x / 8) << 16 | (y / 8) << 8 | 0x40);
+        EXPECT_EQ(wrong, 0) << perspective;
+        EXPECT_TRUE(target.GuardsIntact());
+    }
+}
+
 TEST(TextureSpans, BottomUpTexturesDrawAsTopDownOnes) {
     const TexelAt texel = [](int i, int j) { return uint32_t(i * 16 + j); };
     for (EPB_Sampler sampler : {EPB_Sampler::kPoint, EPB_Sampler::kBilerp, EPB_Sampler::kTexel8})
