@@ -45,7 +45,8 @@ public:
     explicit CPB_ModulatedColour(const CPB_Scanner& s)
         : CPB_GouraudColour(s), mTable32(bm_32), mRed16(rm_16), mGreen16(gm_16), mBlue16(bm_16) {}
 
-    template <class Dest>
+    /// The columns are clamped whatever the span's range: a colour in range still reaches column 256 at white.
+    template <class Dest, bool = true>
     typename Dest::Pixel Source(const Dest&, uint32_t t, int32_t x, int32_t y) const {
         if constexpr (Dest::kDepth == 32) {
             const uint32_t red = static_cast<uint32_t>(mTable32[((t >> 11) & 0x1F00) + Column32(mR)]);
