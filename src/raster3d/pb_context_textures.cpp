@@ -1,0 +1,330 @@
+#include <algorithm>
+#include <limits>
+
+#include "raster3d/pb_context.h"
+#include "raster3d/pb_decode.h"
+#include "raster3d/pb_mip_map.h"
+#include "raster3d/pb_scanner_texture.h"
+#include "raster3d/pb_texture_manager.h"
+
+namespace {
+
+/// What a manager entry holds: one reference to the mip map, beside those of the contexts that bind it.
+using MipHolder = std::shared_ptr<CPB_MipMap>;
+
+MipHolder* HolderOf(const CPB_TextureHandle* handle) {
+    return handle ? static_cast<MipHolder*>(handle->mData) : nullptr;
+}
+
+bool SameRecord(const CPB_PixelBucket& a, const CPB_PixelBucket& b) {
+    return a.mBaseAddr == b.mBaseAddr && a.mRowBytes == b.mRowBytes && a.mWidth == b.mWidth && a.mHeight == b.mHeight &&
+           a.mDepth == b.mDepth && a.mTopDown == b.mTopDown && a.mValid == b.mValid;
+}
+
+uint32_t ManagerID(uint64_t id) {
+    return static_cast<uint32_t>(id);
+}
+
+}  // namespace
+
+// Textures.
+
+void CPB_Context3d::BindColorTexture(const CPB_PixelBucket* bucket, std::shared_ptr<CPB_MipMap> mip) {
+    textureBucket = *bucket;
+    texture = &textureBucket;
+    textureMipMapHold = std::move(mip);
+    textureMipMap = textureMipMapHold.get();
+    for (CPB_ScannerGouraud* s : {static_cast<CPB_ScannerGouraud*>(textureScanner.get()),
+                                  static_cast<CPB_ScannerGouraud*>(textureRGBScanner.get())}) {
+        s->mMipMap = textureMipMap;
+        s->SetTexture(texture, 0);
+    }
+}
+
+void CPB_Context3d::UnbindColorTexture() {
+    texture = nullptr;
+    textureBucket = {};
+    for (CPB_ScannerGouraud* s : {gouraudScanner.get(), static_cast<CPB_ScannerGouraud*>(textureScanner.get()),
+                                  static_cast<CPB_ScannerGouraud*>(textureRGBScanner.get())}) {
+        s->mMipMap = nullptr;
+        s->SetTexture(nullptr, 0);
+    }
+    textureMipMap = nullptr;
+    textureMipMapHold.reset();
+}
+
+uint8_t CPB_Context3d::SetTexture(const CPB_PixelBucket* bucket, uint64_t id, uint32_t flags, uint32_t channel) {
+    // Bump and environment maps need the environment scanner, which this build does not have yet.
+    if (channel != kChannelTexture)
+        return 0;
+    if (id == 0 && bucket)
+        id = reinterpret_cast<uintptr_t>(bucket->mBaseAddr);
+    if (!bucket) {
+        if (texture) {
+            UnbindColorTexture();
+            textureID = id;
+            SetTextureMode();
+            if (textureDepth != -1) {
+                textureDepth = -1;
+                UpdateScanners(3);
+            }
+        }
+        return 1;
+    }
+    std::shared_ptr<CPB_MipMap> mip;
+    if (flags & kTextureManaged) {
+        CPB_TextureHandle* entry = textureManager ? textureManager->Get(ManagerID(id)) : nullptr;
+        if (MipHolder* held = HolderOf(entry); held && *held) {
+            const CPB_PixelBucket& level0 = (*held)->Level(0);
+            if (level0.mWidth != bucket->mWidth || level0.mHeight != bucket->mHeight ||
+                level0.mDepth != bucket->mDepth) {
+                DeleteTexture(id);
+            } else {
+                if (flags & kTextureRebuild)
+                    (*held)->ComputeMips();
+                mip = *held;
+            }
+        }
+        if (!mip) {
+            mip = std::make_shared<CPB_MipMap>(bucket);
+            if (textureManager) {
+                auto* holder = new MipHolder(mip);
+                if (textureManager->Add(ManagerID(id), clearCount, holder) != 0)
+                    delete holder;
+            }
+        }
+        if (CPB_TextureHandle* stamped = textureManager ? textureManager->Get(ManagerID(id)) : nullptr)
+            stamped->mUserData = clearCount;
+    }
+    if (texture && SameRecord(*texture, *bucket) && mip.get() == textureMipMap && id == textureID)
+        return 1;
+    BindColorTexture(bucket, std::move(mip));
+    textureID = id;
+    SetTextureMode();
+    if (bucket->mDepth != textureDepth) {
+        textureDepth = bucket->mDepth;
+        UpdateScanners(3);
+    }
+    return 1;
+}
+
+uint8_t CPB_Context3d::IsTextureResident(uint64_t id) const {
+    return textureManager && textureManager->Exists(ManagerID(id));
+}
+
+uint8_t CPB_Context3d::DeleteTexture(uint64_t id) {
+    if (!textureManager)
+        return 0;
+    CPB_TextureHandle* entry = textureManager->Get(ManagerID(id));
+    if (!entry)
+        return 1;
+    MipHolder* held = HolderOf(entry);
+    if (held && held->get() && held->get() == textureMipMap)
+        UnbindColorTexture();
+    delete held;
+    textureManager->Delete(ManagerID(id));
+    return 1;
+}
+
+uint8_t CPB_Context3d::DeleteAllTextures() {
+    if (!textureManager)
+        return 0;
+    while (textureManager->Count() > 0)
+        DeleteTexture(textureManager->At(0).mID);
+    return 1;
+}
+
+uint32_t CPB_Context3d::PurgeTextures(uint32_t age) {
+    if (!textureManager)
+        return 0;
+    uint32_t deleted = 0;
+    for (int i = 0; i < textureManager->Count();) {
+        const CPB_TextureHandle& entry = textureManager->At(i);
+        if (clearCount - entry.mUserData > age) {
+            DeleteTexture(entry.mID);
+            ++deleted;
+        } else {
+            ++i;
+        }
+    }
+    return deleted;
+}
+
+uint8_t CPB_Context3d::AttachTextureManager(CPB_TextureManager* manager) {
+    DetachTextureManager();
+    if (manager) {
+        textureManager = manager;
+        manager->AddRef();
+    }
+    return 1;
+}
+
+void CPB_Context3d::DetachTextureManager() {
+    if (!textureManager)
+        return;
+    CPB_TextureManager* manager = textureManager;
+    if (textureMipMap)
+        UnbindColorTexture();
+    if (manager->RemoveRef()) {
+        for (int i = 0; i < manager->Count(); ++i)
+            delete HolderOf(&manager->At(i));
+        delete manager;
+    }
+    textureManager = nullptr;
+}
+
+void CPB_Context3d::SetTextureScale(float u, float v) {
+    if (u == textureScale[0] && v == textureScale[1])
+        return;
+    textureScale[0] = u, textureScale[1] = v;
+    for (CPB_ScannerGouraud* s : {static_cast<CPB_ScannerGouraud*>(textureScanner.get()),
+                                  static_cast<CPB_ScannerGouraud*>(textureRGBScanner.get()), gouraudScanner.get()}) {
+        s->mTexScaleU = u, s->mTexScaleV = v;
+        s->UpdateTextureScale();
+        s->mTexOffsetU = u != 0 ? textureTranslate[0] / u : 0.0f;
+        s->mTexOffsetV = v != 0 ? textureTranslate[1] / v : 0.0f;
+    }
+}
+
+void CPB_Context3d::SetTextureTranslate(float u, float v) {
+    if (u == textureTranslate[0] && v == textureTranslate[1])
+        return;
+    textureTranslate[0] = u, textureTranslate[1] = v;
+    for (CPB_ScannerGouraud* s : {static_cast<CPB_ScannerGouraud*>(textureScanner.get()),
+                                  static_cast<CPB_ScannerGouraud*>(textureRGBScanner.get()), gouraudScanner.get()}) {
+        s->mTexOffsetU = textureScale[0] != 0 ? u / textureScale[0] : 0.0f;
+        s->mTexOffsetV = textureScale[1] != 0 ? v / textureScale[1] : 0.0f;
+    }
+}
+
+void CPB_Context3d::SetTextureFiltering(uint8_t on) {
+    textureScanner->mBilinear = textureRGBScanner->mBilinear = on != 0;
+    UpdateScannerProcs();
+}
+
+uint8_t CPB_Context3d::GetTextureFiltering() const {
+    return textureScanner->mBilinear;
+}
+
+void CPB_Context3d::SetTextureClamping(uint8_t on) {
+    textureScanner->mClamp = textureRGBScanner->mClamp = on != 0;
+    UpdateScannerProcs();
+}
+
+uint8_t CPB_Context3d::GetTextureClamping() const {
+    return textureScanner->mClamp;
+}
+
+void CPB_Context3d::SetPerspectiveCorrect(uint8_t on) {
+    textureScanner->mPerspective = textureRGBScanner->mPerspective = on != 0;
+}
+
+uint8_t CPB_Context3d::GetPerspectiveCorrect() const {
+    return textureScanner->mPerspective;
+}
+
+uint8_t CPB_Context3d::TransformUV() {
+    if (!SetArraySpace(vertexCount, normalCount, colorCount, uvCount))
+        return 0;
+    const auto* p = reinterpret_cast<const float*>(uvs);
+    for (uint32_t i = 0; p && i < uvCount; ++i, p += uvStride)
+        transformedUVs[i] = {p[0], p[1]};
+    UpdateDecoders(decoderOffset, Decoder_Base::kUpdateTransform);
+    return 1;
+}
+
+// Arrays.
+
+uint8_t CPB_Context3d::SetArraySpace(uint32_t vertexTotal, uint32_t normalTotal, uint32_t, uint32_t uvTotal) {
+    constexpr uint32_t kSpare = DecoderClipped::kSpareSlots;
+    constexpr uint32_t kLimit = std::numeric_limits<uint32_t>::max() - kSpare;
+    if (vertexTotal > kLimit || normalTotal > kLimit || uvTotal > kLimit ||
+        !activeCache->Alloc(vertexTotal + kSpare, normalTotal + kSpare, uvTotal + kSpare))
+        return 0;
+    CPB_CacheBuffer& c = *activeCache;
+    CPB_Point3d* const t = c.transformedArray->Data();
+    CPB_Point3d* const p = c.projectedArray->Data();
+    CPB_Point3d* const l = c.litColorsArray->Data();
+    CPB_Point2d* const u = c.uvArray->Data();
+    CPB_Point2d* const e = c.envArray->Data();
+    float* const k = c.lightCacheArray->Data();
+    CPB_Point3d* const f = c.litForArray->Data();
+    if (t == transformed && p == projected && l == litColors && u == transformedUVs && e == envCoords &&
+        k == lightCache && f == litFor)
+        return 1;
+    transformed = t, projected = p, litColors = l, transformedUVs = u, envCoords = e, lightCache = k, litFor = f;
+    UpdateDecoders(decoderOffset, Decoder_Base::kUpdateArrays);
+    return 1;
+}
+
+void CPB_Context3d::SetVerticesArray(CPB_Point3d* array, uint32_t stride, uint32_t count) {
+    vertices = array, vertexStride = stride, vertexCount = count;
+}
+
+void CPB_Context3d::SetNormalsArray(CPB_Point3d* array, uint32_t stride, uint32_t count) {
+    normals = array, normalStride = stride, normalCount = count;
+}
+
+void CPB_Context3d::SetColorsArray(CPB_Point3d* array, uint32_t, uint32_t count) {
+    colors = array, colorStride = 3, colorCount = count;
+    UpdateDecoders(decoderOffset, Decoder_Base::kUpdateArrays);
+}
+
+void CPB_Context3d::SetTextureCoordsArray(CPB_Point2d* array, uint32_t stride, uint32_t count) {
+    uvs = array, uvStride = stride, uvCount = count;
+}
+
+void CPB_Context3d::GetInternalCacheBuffer(CPB_CacheBuffer& buffer) {
+    buffer.TakeOver(*activeCache);
+    buffer.vertexCount = vertexCount, buffer.normalCount = normalCount;
+    buffer.colorCount = colorCount, buffer.uvCount = uvCount;
+    buffer.vertices = vertices, buffer.normals = normals, buffer.colors = colors, buffer.uvs = uvs;
+    buffer.vertexStride = vertexStride, buffer.normalStride = normalStride, buffer.uvStride = uvStride;
+    buffer.textureBucket = textureBucket;
+    std::copy_n(textureScale, 2, buffer.textureScale);
+    std::copy_n(textureTranslate, 2, buffer.textureTranslate);
+    buffer.viewDirection = viewDirection;
+    buffer.decoderOffset = decoderOffset;
+    buffer.zClipped = zClipped;
+    buffer.renderMode = static_cast<uint8_t>(renderMode);
+    // The arrays are the buffer's now: nothing here may point at them.
+    transformed = projected = litColors = litFor = nullptr;
+    transformedUVs = envCoords = nullptr;
+    lightCache = nullptr;
+    UpdateDecoders(decoderOffset, Decoder_Base::kUpdateArrays);
+}
+
+void CPB_Context3d::GetCachedArray(std::unique_ptr<CPB_CacheBuffer>* slot) {
+    if (!slot)
+        return;
+    if (*slot)
+        (*slot)->Free();
+    else
+        *slot = activeCache->NewCache();
+    if (*slot)
+        GetInternalCacheBuffer(**slot);
+}
+
+void CPB_Context3d::SetCachedArray(CPB_CacheBuffer* buffer) {
+    if (!buffer)
+        return;
+    activeCache->TakeOver(*buffer);
+    const CPB_CacheBuffer& c = *activeCache;
+    SetVerticesArray(c.vertices, c.vertexStride, c.vertexCount);
+    SetNormalsArray(c.normals, c.normalStride, c.normalCount);
+    SetColorsArray(c.colors, c.colorStride, c.colorCount);
+    SetTextureCoordsArray(c.uvs, c.uvStride, c.uvCount);
+    if (!c.transformedArray || !SetArraySpace(c.vertexCount, c.normalCount, c.colorCount, c.uvCount))
+        return;
+    SetTextureScale(c.textureScale[0], c.textureScale[1]);
+    SetTextureTranslate(c.textureTranslate[0], c.textureTranslate[1]);
+    SetViewDirection(c.viewDirection);
+    zClipped = c.zClipped;
+    UpdateDecoders(c.decoderOffset, Decoder_Base::kUpdateTransform);
+    SetRenderMode(c.renderMode);
+}
+
+void CPB_Context3d::FreeCachedArray(std::unique_ptr<CPB_CacheBuffer>* slot) {
+    if (slot)
+        slot->reset();
+}
