@@ -421,6 +421,7 @@ void CPB_Context3d::SetRenderHint(uint32_t hint, uint32_t value) {
             }
             break;
         case kHintKept: hint14 = static_cast<int32_t>(value); break;
+        case kHintPickByPosition: pickByPosition = value != 0; break;
         default: break;
     }
 }
@@ -438,6 +439,7 @@ uint32_t CPB_Context3d::GetRenderHint(uint32_t hint) const {
         case kHintAlphaTableInvert: return alphaTableInvert;
         case kHintKept: return static_cast<uint32_t>(hint14);
         case kHintAlwaysOne: return 1;
+        case kHintPickByPosition: return pickByPosition;
         default: return 0;
     }
 }

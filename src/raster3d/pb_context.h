@@ -382,6 +382,7 @@ public:
     uint8_t twoSidedLighting = 0;
     float opacity = 1;
     uint64_t pickID = 0;
+    uint8_t pickByPosition = 0;  ///< render hint 16: hit records carry their pixel
     float lineBias = 0;
     uint8_t fogEnabled = 0;
     CPB_Point3d fogColor;

@@ -41,6 +41,16 @@ TEST(Context3d, StartsWithTheDocumentedSettings) {
     EXPECT_EQ(c->GetRenderHint(12), 1u);
 }
 
+TEST(Context3d, PixelMapsGetOneThroughTheInstalledMaker) {
+    std::unique_ptr<IPB_Context3d> made = PB_Make3dContext();
+    made->SetRenderHint(16, 1);
+    made->SetRenderHint(14, 12);
+    auto& c = static_cast<CPB_Context3d&>(*made);
+    EXPECT_EQ(c.GetRenderHint(16), 1u);
+    EXPECT_EQ(c.GetRenderHint(14), 12u);
+    EXPECT_EQ(c.Width(), 0);
+}
+
 TEST(Context3d, SettersStoreWhatTheyPromise) {
     ContextPtr c = MakeContext();
     c->SetNearPlane(0);
