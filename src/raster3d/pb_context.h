@@ -311,6 +311,10 @@ public:
     virtual void SetPerspectiveCorrect(uint8_t on);
     virtual uint8_t GetPerspectiveCorrect() const;
     virtual uint8_t TransformUV();
+    /// Environment coordinates of the normals under m: each normal's direction mapped into the unit square.
+    virtual uint8_t TransformEnv(const CPB_Matrix3d* m);
+    /// The 3 x 4 of a 4 x 4, from its perspective column when it has one.
+    virtual uint8_t TransformEnv(const float* m);
 
     // Picking.
     virtual uint64_t GetPickID() const { return pickID; }
@@ -474,6 +478,12 @@ private:
     CPB_Point3d bboxTransformed[8];
     float bboxMarks[8] = {};
 };
+
+/// Turns an 8-bit picture into bump texels in place: the horizontal slope in the low nibble, the vertical in the
+/// high one, each biased by 7 (0x77 is flat), from neighbours scaled by strength / 256.
+void BumpEmboss(CPB_PixelBucket* bucket, int strength);
+/// Scales the three columns of the 3 x 3 part to unit length.
+void PB_NormalizeColumns(CPB_Matrix3d* m);
 
 /// Makes a context for the pixel maps; the application installs it as gMake3dContext.
 std::unique_ptr<IPB_Context3d> PB_Make3dContext();

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 #include "raster3d/pb_context.h"
 #include "raster3d/pb_decode.h"
@@ -231,6 +233,84 @@ uint8_t CPB_Context3d::TransformUV() {
         transformedUVs[i] = {p[0], p[1]};
     UpdateDecoders(decoderOffset, Decoder_Base::kUpdateTransform);
     return 1;
+}
+
+void BumpEmboss(CPB_PixelBucket* bucket, int strength) {
+    if (!bucket || !bucket->mValid || bucket->mDepth != 8 || bucket->mWidth <= 0 || bucket->mHeight <= 0)
+        return;
+    const int w = bucket->mWidth, h = bucket->mHeight;
+    // The copy runs bottom-up: its row i is the bucket's row h - 1 - i.
+    std::vector<uint8_t> copy(size_t(w) * size_t(h));
+    for (int i = 0; i < h; ++i)
+        std::copy_n(bucket->PixelPtr(0, h - 1 - i), w, copy.data() + ptrdiff_t{i} * w);
+    const auto at = [&](int x, int y) { return int(copy[size_t(y) * size_t(w) + size_t(x)]); };
+    const auto slope = [](int v) { return v < -1792 ? 0 : std::min((v >> 8) + 7, 15); };
+    constexpr uint8_t kFlat = 0x77;
+    for (int i = 0; i < h; ++i) {
+        uint8_t* out = bucket->PixelPtr(0, h - 1 - i);
+        out[0] = kFlat;
+        for (int j = 1; j < w; ++j) {
+            if (i == 0) {
+                out[j] = kFlat;
+                continue;
+            }
+            const int c = at(j, i);
+            const int sx = slope(strength * ((at(j - 1, i) - c) >> 2));
+            const int sy = slope(strength * ((at(j, i - 1) - c) >> 2));
+            out[j] = static_cast<uint8_t>(sx | std::min(sy << 4, 0xF0));
+        }
+    }
+}
+
+uint8_t CPB_Context3d::TransformEnv(const CPB_Matrix3d* m) {
+    if (!m || !SetArraySpace(vertexCount, normalCount, colorCount, uvCount))
+        return 0;
+    if (envFactor != 0) {
+        // Reflection: the decoders compute the coordinates per polygon from the camera's place.
+        ComputeOrigin();
+        PB_NormalizeColumns(&viewMatrix);
+        return 1;
+    }
+    const float* p = &m->m00;
+    float r[9];
+    std::copy_n(p, 9, r);
+    const float lengths[3] = {std::hypot(r[0], r[1], r[2]), std::hypot(r[3], r[4], r[5]), std::hypot(r[6], r[7], r[8])};
+    const bool uniform = std::fabs(lengths[1] - lengths[0]) <= 0.001f && std::fabs(lengths[2] - lengths[0]) <= 0.001f;
+    if (uniform)
+        for (int row = 0; row < 3; ++row)
+            for (int c = 0; c < 3; ++c)
+                r[3 * row + c] *= lengths[row] != 0 ? 0.5f / lengths[row] : 0.0f;
+    const auto* n = reinterpret_cast<const float*>(normals);
+    for (uint32_t i = 0; n && i < normalCount; ++i, n += normalStride) {
+        const float a = n[0] * r[0] + n[1] * r[3] + n[2] * r[6];
+        const float b = -(n[0] * r[1] + n[1] * r[4] + n[2] * r[7]);
+        const float c = n[0] * r[2] + n[1] * r[5] + n[2] * r[8];
+        const float k = uniform ? 1.0f : 0.5f * PB_InvLength(a * a + b * b + c * c);
+        envCoords[i] = {a * k + 0.5f, b * k + 0.5f};
+    }
+    UpdateDecoders(decoderOffset, Decoder_Base::kUpdateTransform);
+    return 1;
+}
+
+uint8_t CPB_Context3d::TransformEnv(const float* m) {
+    if (!m)
+        return 0;
+    CPB_Matrix3d r;
+    const bool affine = m[3] == 0 && m[7] == 0 && m[11] == 0;
+    const int columns[3] = {0, 1, affine ? 2 : 3};
+    float* d = &r.m00;
+    for (int row = 0; row < 4; ++row)
+        for (int c = 0; c < 3; ++c)
+            d[3 * row + c] = m[4 * row + columns[c]];
+    return TransformEnv(&r);
+}
+
+void PB_NormalizeColumns(CPB_Matrix3d* m) {
+    float* p = &m->m00;
+    for (int c = 0; c < 3; ++c) {
+        const float k = PB_InvLength(p[c] * p[c] + p[3 + c] * p[3 + c] + p[6 + c] * p[6 + c]);
+        p[c] *= k, p[3 + c] *= k, p[6 + c] *= k;
+    }
 }
 
 // Arrays.

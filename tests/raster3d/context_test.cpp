@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -521,6 +522,35 @@ TEST(Context3d, SharedTexturesOutliveTheirEntryWhileBound) {
     EXPECT_EQ(b.c->PurgeTextures(0), 0u);  // brand new
     EXPECT_EQ(a.c->DeleteAllTextures(), 1);
     EXPECT_EQ(a.c->GetTextureManager()->Count(), 0);
+}
+
+TEST(Context3d, EnvironmentCoordinatesAndBumpTexels) {
+    ContextPtr c = MakeContext();
+    CPB_Point3d normals[3] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+    c->SetNormalsArray(normals, 3, 3);
+    CPB_Matrix3d identity;
+    identity.Identity();
+    ASSERT_EQ(c->TransformEnv(&identity), 1);
+    const CPB_Point2d expected[3] = {{0.5f, 0.5f}, {1.0f, 0.5f}, {0.5f, 0.0f}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(c->envCoords[i].x, expected[i].x) << i;
+        EXPECT_FLOAT_EQ(c->envCoords[i].y, expected[i].y) << i;
+    }
+    // A ramp brighter by 4 a column: low nibble 6 but for the first column and row.
+    std::vector<uint8_t> pixels(8 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            pixels[size_t(y * 8 + x)] = uint8_t(100 + 4 * x);
+    CPB_PixelBucket bucket;
+    PB_DescribeBucket(&bucket, pixels.data(), 8, 8, 4, 8, 8, 1, true, 0);
+    BumpEmboss(&bucket, 256);
+    EXPECT_EQ(pixels[3 * 8 + 0], 0x77);  // the last bucket row is the copy's first
+    EXPECT_EQ(pixels[3 * 8 + 5], 0x77);
+    EXPECT_EQ(pixels[1 * 8 + 0], 0x77);
+    EXPECT_EQ(pixels[1 * 8 + 5], 0x76);
+    std::fill(pixels.begin(), pixels.end(), 50);
+    BumpEmboss(&bucket, 256);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x77), 32);
 }
 
 TEST(Context3d, ParkedArraysComeBackWithTheirStateAndTheContextHoldsNoneMeanwhile) {

@@ -70,7 +70,8 @@ public:
             eglMakeCurrent(fDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             if (fContext != EGL_NO_CONTEXT)
                 eglDestroyContext(fDisplay, fContext);
-            eglTerminate(fDisplay);
+            // No eglTerminate: it unloads the driver, and the leak check could then no longer tell the blocks that
+            // the driver keeps on purpose by their library.
         }
     }
 
