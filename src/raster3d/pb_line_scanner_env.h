@@ -32,6 +32,11 @@ public:
     int32_t mTexU = 0, mTexV = 0;                               ///< texels, 17 fraction bits
     int32_t mTexDu = 0, mTexDv = 0;                             ///< per pixel along the major axis
     int32_t mTintMulR = 256, mTintMulG = 256, mTintMulB = 256;  ///< channel + 1 when tinted, else 256
+
+private:
+    /// Both forms: without texture coordinates (null) the texture state is left alone.
+    void DrawLine(const CPB_Point3d& p0, const CPB_Point3d& a0, const CPB_Point2d* t0, const CPB_Point3d& p1,
+                  const CPB_Point3d& a1, const CPB_Point2d* t1);
 };
 
 /// Picks the line's texture level from its texture steps, as SelectMIP does, on the environment line's own

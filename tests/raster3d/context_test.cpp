@@ -12,7 +12,7 @@
 #include "raster3d/pb_scanner.h"
 #include "raster3d/pb_texture_manager.h"
 #include "tests/raster3d/support/context_fixture.h"
-#include "tests/raster3d/support/coverage_reference.h"
+#include "tests/raster3d/support/reference_coverage.h"
 
 namespace {
 
@@ -451,7 +451,7 @@ TEST(Context3d, CoverageOfRandomConvexPolygonsMatchesTheReference) {
         const CPB_Rect clip{0, 0, 48, 48};
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 48; ++x) {
-                const ReferenceCoverage ref = Reference(poly, clip, x, y);
+                const ReferenceCoverage ref = ReferenceAt(poly, clip, x, y, true);
                 const bool drawn = (t.bucket.Pixel(x, y) & 0xFFFFFF) != 0;
                 if (ref.margin < 0.02) {
                     excused += drawn != ref.covered;

@@ -9,17 +9,10 @@
 #include "media/support/pb_numeric.h"
 #include "raster3d/pb_flat_spans.h"
 #include "raster3d/pb_scanner.h"
-#include "tests/raster3d/support/coverage_reference.h"
 #include "tests/raster3d/support/guarded_bucket.h"
+#include "tests/raster3d/support/reference_coverage.h"
 
 namespace {
-
-std::vector<unsigned> Identity(size_t n) {
-    std::vector<unsigned> indices(n);
-    for (size_t i = 0; i < n; ++i)
-        indices[i] = unsigned(i);
-    return indices;
-}
 
 struct FlatScanner : CPB_Scanner {
     FlatScanner(GuardedBucket& target, uint32_t flags = kPB_DrawColor, bool depth = false) {
@@ -53,7 +46,7 @@ TEST(FlatScanner, CoverageOfRandomConvexPolygonsMatchesThePlainRules) {
         scanner.Draw(poly, 0xFFFFFFFF);
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 48; ++x) {
-                const ReferenceCoverage ref = Reference(poly, used, x, y);
+                const ReferenceCoverage ref = ReferenceAt(poly, used, x, y, true);
                 const bool drawn = target.Pixel(x, y) != 0;
                 // Edge x is kept to 1/4096 of a pixel and stepped line by line.
                 if (ref.margin < 0.02) {
@@ -97,10 +90,7 @@ TEST(FlatScanner, VertexOnALineCentreBelongsToTheEdgeBelowIt) {
 }
 
 TEST(FlatScanner, GuardsSurviveWildVerticesEveryProcedureAndClip) {
-    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    const float wild[] = {1e30f, -1e30f, inf, -inf, nan, 3e9f, -3e9f, 67108864.0f, 16.5f, -0.25f, 31.99f};
     std::mt19937 rng(7);
-    std::uniform_int_distribution<size_t> pick(0, std::size(wild) - 1);
     std::uniform_int_distribution<int> coord(-40, 72);
     const uint32_t flagWords[] = {2, 6, 8, 10, 12, 14};
     const int32_t alphas[] = {256, 128, 0, 255};
@@ -116,14 +106,7 @@ TEST(FlatScanner, GuardsSurviveWildVerticesEveryProcedureAndClip) {
                         for (int i = 0; i < 12; ++i) {
                             scanner.SetClipRect(CPB_Rect{coord(rng), coord(rng), coord(rng), coord(rng)});
                             std::vector<CPB_Point3d> poly = RandomConvex(rng, 33);
-                            for (CPB_Point3d& v : poly) {
-                                if (rng() % 3 == 0)
-                                    v.x = wild[pick(rng)];
-                                if (rng() % 3 == 0)
-                                    v.y = wild[pick(rng)];
-                                if (rng() % 4 == 0)
-                                    v.z = wild[pick(rng)];
-                            }
+                            MakeWild(poly, rng);
                             scanner.Draw(poly, 0xFFFFFFFF);
                             const std::vector<unsigned> idx = Identity(poly.size());
                             scanner.SetUpScannerClipped(poly.data(), idx.data(), unsigned(poly.size()));

@@ -1,9 +1,11 @@
-#include "tests/raster3d/support/coverage_reference.h"
+#include "tests/raster3d/support/reference_coverage.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
-ReferenceCoverage Reference(const std::vector<CPB_Point3d>& poly, const CPB_Rect& clip, int px, int line) {
+ReferenceCoverage ReferenceAt(const std::vector<CPB_Point3d>& poly, const CPB_Rect& clip, int px, int line,
+                              bool leftInclusive) {
     ReferenceCoverage result;
     if (line < clip.top || line >= clip.bottom || px < clip.left || px >= clip.right)
         return result;
@@ -31,7 +33,7 @@ ReferenceCoverage Reference(const std::vector<CPB_Point3d>& poly, const CPB_Rect
         xr = std::max(xr, x);
     }
     const double c = px + 0.5;
-    result.covered = xl <= c && c <= xr;
+    result.covered = (leftInclusive ? xl <= c : xl < c) && c <= xr;
     result.margin = std::min(std::abs(c - xl), std::abs(c - xr));
     return result;
 }
@@ -48,4 +50,28 @@ std::vector<CPB_Point3d> RandomConvex(std::mt19937& rng, float size) {
     for (float a : angles)
         poly.push_back({cx + r * std::cos(a), cy + r * std::sin(a), unit(rng)});
     return poly;
+}
+
+std::vector<unsigned> Identity(size_t n) {
+    std::vector<unsigned> indices(n);
+    for (size_t i = 0; i < n; ++i)
+        indices[i] = unsigned(i);
+    return indices;
+}
+
+float WildValue(std::mt19937& rng) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    static const float values[] = {1e30f, -1e30f, inf, -inf, nan, 3e9f, -3e9f, 67108864.0f, 16.5f, -0.25f, 31.99f};
+    return values[std::uniform_int_distribution<size_t>(0, std::size(values) - 1)(rng)];
+}
+
+void MakeWild(std::vector<CPB_Point3d>& poly, std::mt19937& rng) {
+    for (CPB_Point3d& v : poly) {
+        if (rng() % 3 == 0)
+            v.x = WildValue(rng);
+        if (rng() % 3 == 0)
+            v.y = WildValue(rng);
+        if (rng() % 4 == 0)
+            v.z = WildValue(rng);
+    }
 }
