@@ -104,7 +104,7 @@ void BM_LitGouraudTriangles8VersusLlvmpipe(benchmark::State& state) {
 void BM_LitGouraudTriangles32VersusLlvmpipe(benchmark::State& state) {
     VersusPeer(state, 32, CPB_Context3d::kRenderGouraud, true);
 }
-void BM_GouraudFill512VersusLlvmpipe(benchmark::State& state) {
+void BM_GouraudFillVersusLlvmpipe(benchmark::State& state) {
     VersusPeer(state, 2000, CPB_Context3d::kRenderGouraud, true);
 }
 
@@ -141,7 +141,7 @@ BENCHMARK(BM_LitFlatTriangles8VersusLlvmpipe)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LitFlatTriangles32VersusLlvmpipe)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LitGouraudTriangles8VersusLlvmpipe)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LitGouraudTriangles32VersusLlvmpipe)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GouraudFill512VersusLlvmpipe)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GouraudFillVersusLlvmpipe)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlatTrianglesVersusRaster3D)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,8 +4,15 @@
 
 #include "media/support/pb_numeric.h"
 #include "media/support/pb_offscreen.h"
+#include "raster3d/pb_array_sorter.h"
 #include "raster3d/pb_decode.h"
+#include "raster3d/pb_fixed.h"
+#include "raster3d/pb_line_scanner_env.h"
 #include "raster3d/pb_mip_map.h"
+#include "raster3d/pb_pick.h"
+#include "raster3d/pb_scanner_env.h"
+#include "raster3d/pb_scanner_intensity.h"
+#include "raster3d/pb_scanner_pick.h"
 #include "raster3d/pb_scanner_texture.h"
 #include "raster3d/pb_span_template.h"
 #include "raster3d/pb_texture_manager.h"
@@ -89,22 +96,47 @@ void ModifyDitherEnv(int32_t amount) {
 CPB_Context3d::CPB_Context3d()
     : flatScanner(std::make_unique<CPB_Scanner>()),
       gouraudScanner(std::make_unique<CPB_ScannerGouraud>()),
+      intensityScanner(std::make_unique<CPB_ScannerIntensity>()),
+      sketchScanner(std::make_unique<CPB_ScannerSketch>()),
       textureRGBScanner(std::make_unique<CPB_ScannerTextureRGB>()),
-      textureScanner(std::make_unique<CPB_ScannerTexture>()) {
+      textureScanner(std::make_unique<CPB_ScannerTexture>()),
+      envScanner(std::make_unique<CPB_ScannerEnv>()),
+      pickScanner(std::make_unique<CPB_ScannerPick>()),
+      lines(std::make_unique<CPB_LineScanner>()),
+      envLines(std::make_unique<CPB_LineScannerEnv>()) {
     ModifyDitherEnv(0);
     SetRenderHint(kHintAlphaTableInvert, 1u);
-    const EPB_Family families[] = {EPB_Family::kFlat, EPB_Family::kGouraud, EPB_Family::kTexture};
-    const EDecoderPair pairs[] = {kPairFlat, kPairGouraud, kPairTexture};
-    CPB_Scanner* scanners[] = {flatScanner.get(), gouraudScanner.get(), textureScanner.get()};
-    for (int i = 0; i < 3; ++i) {
-        const PB_DecoderPair made = PB_MakeDecoders(families[i]);
-        decoders[pairs[i]][0].reset(made.plain);
-        decoders[pairs[i]][1].reset(made.clipped);
-        for (auto& d : decoders[pairs[i]]) {
-            d->scanner = scanners[i];
+    // Each pair with the scanners it draws into.
+    const struct {
+        EDecoderPair pair;
+        EPB_Family family;
+        CPB_Scanner* scanner;
+        CPB_LineScanner* lineScanner;
+    } wiring[] = {
+        {kPairFlat, EPB_Family::kFlat, flatScanner.get(), lines.get()},
+        {kPairGouraud, EPB_Family::kGouraud, gouraudScanner.get(), lines.get()},
+        {kPairIntensity, EPB_Family::kIntensity, intensityScanner.get(), lines.get()},
+        {kPairSketch, EPB_Family::kSketch, sketchScanner.get(), lines.get()},
+        {kPairWireframe, EPB_Family::kWireframe, nullptr, lines.get()},
+        {kPairPoints, EPB_Family::kPoints, nullptr, lines.get()},
+        {kPairTexture, EPB_Family::kTexture, textureScanner.get(), lines.get()},
+        {kPairEnvironment, EPB_Family::kEnvironment, envScanner.get(), envLines.get()},
+        {kPairEnvironmentTexture, EPB_Family::kEnvironmentTexture, envScanner.get(), envLines.get()},
+        {kPairPick, EPB_Family::kFlat, pickScanner.get(), lines.get()},
+    };
+    for (const auto& w : wiring) {
+        const PB_DecoderPair made = PB_MakeDecoders(w.family);
+        decoders[w.pair][0].reset(made.plain);
+        decoders[w.pair][1].reset(made.clipped);
+        for (auto& d : decoders[w.pair]) {
+            d->scanner = w.scanner;
             d->rgbScanner = textureRGBScanner.get();
+            d->lineScanner = w.lineScanner;
+            d->useFixedColor = w.pair == kPairPick;
         }
     }
+    lines->mPickData = this;
+    lines->mPickProc = PB_C3D_AddPickProc;
     SetNearPlane(0.125f);
     SetFarPlane(16);
     SetLineBias(0);
@@ -135,7 +167,7 @@ CPB_Context3d::CPB_Context3d()
 }
 
 CPB_Context3d::~CPB_Context3d() {
-    PurgeTextures(0);
+    DeleteAllTextures();
     UnbindColorTexture();
     DetachTextureManager();
     while (platformDrawingDepth > 0)
@@ -144,6 +176,7 @@ CPB_Context3d::~CPB_Context3d() {
     FreeInternalZBuffer();
     FreeAccum();
     FreeShadowBuffer();
+    FreeEnvMap();
 }
 
 std::unique_ptr<IPB_Context3d> PB_Make3dContext() {
@@ -200,6 +233,10 @@ Decoder_Base* CPB_Context3d::GetDecoderClipped(int mode) {
 }
 
 void CPB_Context3d::SetRenderMode(uint32_t mode) {
+    if (mode != renderMode && (mode == kRenderPick || mode == kRenderShadow)) {
+        pickScanner->mPickMode = mode == kRenderPick ? CPB_ScannerPick::kModePick : CPB_ScannerPick::kModeShadow;
+        pickScanner->UpdateScanner();
+    }
     renderMode = mode;
     currentDecoder = GetDecoder(-1);
     currentClippedDecoder = GetDecoderClipped(-1);
@@ -210,14 +247,23 @@ void CPB_Context3d::SetTextureMode() {
     const bool keepsGouraudTexture = renderMode == kRenderGouraud && texture;
     gouraudScanner->SetTexture(keepsGouraudTexture ? texture : nullptr, 0);
     gouraudScanner->mMipMap = keepsGouraudTexture ? textureMipMap : nullptr;
+    // Mode 12 scales the environment's texels by the current colour.
+    envScanner->mEnvTint = envLines->mTint = renderMode == kRenderEnvironmentTextureAlt;
+    const bool linesTextured = renderMode == kRenderTexture || renderMode == kRenderGouraud ||
+                               renderMode == kRenderTextureLit || renderMode == kRenderEnvironment ||
+                               renderMode == kRenderEnvironmentTexture || renderMode == kRenderEnvironmentTextureAlt;
+    for (CPB_LineScanner* l : {lines.get(), static_cast<CPB_LineScanner*>(envLines.get())}) {
+        l->SetTexture(linesTextured ? texture : nullptr, 0);
+        l->mMipMap = linesTextured ? textureMipMap : nullptr;
+        l->UpdateTextureScale();
+    }
 }
 
 uint8_t CPB_Context3d::ValidateSettings() {
     uint32_t mode = GetRenderMode();
     const bool textureUsable =
         uvs && texture && texture->mValid && IsPowerOfTwo(texture->mWidth) && IsPowerOfTwo(texture->mHeight);
-    // The environment scanner is not part of this build, so no environment texture is ever usable.
-    constexpr bool kEnvUsable = false;
+    const bool kEnvUsable = envTexture && envTexture->mValid && envTexture->mWidth == 256 && envTexture->mHeight == 256;
     const auto textured = [](uint32_t m) {
         return m == kRenderTexture || m == kRenderTextureLit || m == kRenderEnvironmentTexture ||
                m == kRenderEnvironmentTextureAlt;
@@ -251,8 +297,12 @@ template <class F>
 void CPB_Context3d::ForEachScanner(F&& f) {
     f(*flatScanner);
     f(*gouraudScanner);
-    f(*textureScanner);
+    f(*intensityScanner);
+    f(*sketchScanner);
     f(*textureRGBScanner);
+    f(*textureScanner);
+    f(*envScanner);
+    f(*pickScanner);
 }
 
 CPB_Rect CPB_Context3d::UsableClip() const {
@@ -269,17 +319,27 @@ void CPB_Context3d::UpdateScanners(uint32_t kind) {
     switch (kind) {
         case kUpdateBuckets:
             ForEachScanner([&](CPB_Scanner& s) { s.SetBucket(colorBucket.mValid ? &colorBucket : nullptr); });
+            lines->mDest = envLines->mDest = colorBucket.mValid ? &colorBucket : nullptr;
+            envScanner->mAuxBucket = blendSource.mValid ? blendSource : colorBucket;
             break;
         case kUpdateZ:
             ForEachScanner([&](CPB_Scanner& s) { s.mZBuffer = zBufferActive ? zBuffer : nullptr; });
+            pickScanner->mZBuffer = zBuffer;
+            lines->mZBuffer = envLines->mZBuffer = zBufferActive ? zBuffer : nullptr;
             UpdateScannerProcs();
             break;
         case kUpdateClip: {
             const CPB_Rect usable = UsableClip();
             ForEachScanner([&](CPB_Scanner& s) { s.SetClipRect(usable); });
+            lines->SetClipRect(usable);
+            envLines->SetClipRect(usable);
             break;
         }
         case kUpdateProcs: UpdateScannerProcs(); break;
+        case kUpdateAA:
+            lines->SetAntiAlias(antiAlias);
+            envLines->SetAntiAlias(antiAlias);
+            break;
         default: break;
     }
     lastDepth = colorBucket.mDepth;
@@ -290,12 +350,17 @@ void CPB_Context3d::UpdateScannerProcs() {
         return;
     flatScanner->UpdateScanner();
     gouraudScanner->UpdateScanner();
+    intensityScanner->UpdateScanner();
+    sketchScanner->UpdateScanner();
     textureScanner->UpdateScanner();
+    envScanner->UpdateScanner();
+    pickScanner->UpdateScanner();
     textureRGBScanner->UpdateScanner();
 }
 
 void CPB_Context3d::UpdateZTranslate() {
     ForEachScanner([&](CPB_Scanner& s) { s.mZTranslate = zTranslation + zBase; });
+    lines->mZOffset = envLines->mZOffset = zTranslation + zBase + lineBiasZ;
 }
 
 // Settings.
@@ -326,7 +391,12 @@ void CPB_Context3d::SetOpacity(float value) {
         return;
     opacity = value;
     const int32_t alpha = value >= 1 ? 256 : static_cast<int32_t>(256 * std::max(value, 0.0f));
-    ForEachScanner([&](CPB_Scanner& s) { s.mAlpha = alpha; });
+    for (CPB_Scanner* s : {flatScanner.get(), static_cast<CPB_Scanner*>(gouraudScanner.get()),
+                           static_cast<CPB_Scanner*>(envScanner.get()), static_cast<CPB_Scanner*>(textureScanner.get()),
+                           static_cast<CPB_Scanner*>(textureRGBScanner.get())})
+        s->mAlpha = alpha;
+    lines->SetAlpha(uint32_t(alpha));
+    envLines->SetAlpha(uint32_t(alpha));
     UpdateScannerProcs();
 }
 
@@ -408,7 +478,7 @@ void CPB_Context3d::SetRenderHint(uint32_t hint, uint32_t value) {
         case kHintPlanarPolygons: textureScanner->mPlanarPolygons = value != 0; break;
         case kHintTexelAlpha:
             if ((value != 0) != textureScanner->mTexelAlpha) {
-                textureScanner->mTexelAlpha = textureRGBScanner->mTexelAlpha = value != 0;
+                textureScanner->mTexelAlpha = textureRGBScanner->mTexelAlpha = envScanner->mTexelAlpha = value != 0;
                 UpdateScanners(kUpdateProcs);
             }
             break;
@@ -421,7 +491,21 @@ void CPB_Context3d::SetRenderHint(uint32_t hint, uint32_t value) {
             }
             break;
         case kHintKept: hint14 = static_cast<int32_t>(value); break;
-        case kHintPickByPosition: pickByPosition = value != 0; break;
+        case kHintLightMap:
+            if ((value != 0) != envScanner->mLightMapped) {
+                envScanner->mLightMapped = value != 0;
+                UpdateScanners(kUpdateProcs);
+            }
+            break;
+        case kHintPickByPosition:
+            pickScanner->mPickPixels = value != 0;
+            lines->mPickProc = value ? PB_C3D_AddPickProcXY : PB_C3D_AddPickProc;
+            break;
+        case kHintBackgroundPick:
+            if (!pickScanner->mPickPixels)
+                pickScanner->mHits.Add({pickID, static_cast<int32_t>(clipZ * 134217728.0f), 0, 0});
+            break;
+        case kHintLineZOffset: lines->mZOffset = envLines->mZOffset = lineBiasZ + zTranslation + zBase; break;
         default: break;
     }
 }
@@ -439,7 +523,8 @@ uint32_t CPB_Context3d::GetRenderHint(uint32_t hint) const {
         case kHintAlphaTableInvert: return alphaTableInvert;
         case kHintKept: return static_cast<uint32_t>(hint14);
         case kHintAlwaysOne: return 1;
-        case kHintPickByPosition: return pickByPosition;
+        case kHintLightMap: return envScanner->mLightMapped;
+        case kHintPickByPosition: return pickScanner->mPickPixels;
         default: return 0;
     }
 }
@@ -450,6 +535,7 @@ void CPB_Context3d::SetRenderHintf(uint32_t hint, float value) {
         UpdateDecoders(decoderOffset, Decoder_Base::kUpdateTransform);
     } else if (hint == kHintBumpStrength) {
         bumpStrength = value;
+        envScanner->SetBumpStrength(value);
     } else if (hint == kHintMipBias && textureMipMap) {
         textureMipMap->mMipBias = value;
         textureMipMap->mLineFactor = value * textureMipMap->mLineBase;
@@ -494,14 +580,126 @@ bool CPB_Context3d::RenderTriFan(const uint32_t* indices, uint32_t count, const 
     return Render(indices, count, colour, &Decoder_Base::DecodeTriFan);
 }
 
-bool CPB_Context3d::RenderTriangles(const uint32_t* indices, const uint32_t* normalIndexList,
-                                    const uint32_t* textureIndexList, uint32_t count, const CPB_Point3d* colour) {
+bool CPB_Context3d::RenderPointCloud(const uint32_t* indices, uint32_t count, const CPB_Point3d* colour) {
+    return Render(indices, count, colour, &Decoder_Base::DecodePointCloud);
+}
+bool CPB_Context3d::RenderLineStrip(const uint32_t* indices, uint32_t count, const CPB_Point3d* colour) {
+    return Render(indices, count, colour, &Decoder_Base::DecodeStrip);
+}
+bool CPB_Context3d::RenderLines(const uint32_t* indices, uint32_t count, const CPB_Point3d* colour) {
+    return Render(indices, count, colour, &Decoder_Base::DecodeLines);
+}
+
+template <class Op>
+bool CPB_Context3d::RenderIndexed(const uint32_t* indices, const uint32_t* normalIndexList,
+                                  const uint32_t* textureIndexList, uint32_t count, const CPB_Point3d* colour, Op op) {
     SetNormalIndices(normalIndexList);
     SetTextureIndices(textureIndexList);
-    const bool drawn = RenderTriangles(indices, count, colour);
+    const bool drawn = (this->*op)(indices, count, colour);
     SetNormalIndices(nullptr);
     SetTextureIndices(nullptr);
     return drawn;
+}
+
+using RenderOp = bool (CPB_Context3d::*)(const uint32_t*, uint32_t, const CPB_Point3d*);
+
+bool CPB_Context3d::RenderPolygon(const uint32_t* i, const uint32_t* n, const uint32_t* t, uint32_t count,
+                                  const CPB_Point3d* colour) {
+    return RenderIndexed(i, n, t, count, colour, static_cast<RenderOp>(&CPB_Context3d::RenderPolygon));
+}
+bool CPB_Context3d::RenderTriangles(const uint32_t* i, const uint32_t* n, const uint32_t* t, uint32_t count,
+                                    const CPB_Point3d* colour) {
+    return RenderIndexed(i, n, t, count, colour, static_cast<RenderOp>(&CPB_Context3d::RenderTriangles));
+}
+bool CPB_Context3d::RenderQuads(const uint32_t* i, const uint32_t* n, const uint32_t* t, uint32_t count,
+                                const CPB_Point3d* colour) {
+    return RenderIndexed(i, n, t, count, colour, static_cast<RenderOp>(&CPB_Context3d::RenderQuads));
+}
+bool CPB_Context3d::RenderTriStrip(const uint32_t* i, const uint32_t* n, const uint32_t* t, uint32_t count,
+                                   const CPB_Point3d* colour) {
+    return RenderIndexed(i, n, t, count, colour, static_cast<RenderOp>(&CPB_Context3d::RenderTriStrip));
+}
+bool CPB_Context3d::RenderQuadStrip(const uint32_t* i, const uint32_t* n, const uint32_t* t, uint32_t count,
+                                    const CPB_Point3d* colour) {
+    return RenderIndexed(i, n, t, count, colour, static_cast<RenderOp>(&CPB_Context3d::RenderQuadStrip));
+}
+bool CPB_Context3d::RenderTriFan(const uint32_t* i, const uint32_t* n, const uint32_t* t, uint32_t count,
+                                 const CPB_Point3d* colour) {
+    return RenderIndexed(i, n, t, count, colour, static_cast<RenderOp>(&CPB_Context3d::RenderTriFan));
+}
+bool CPB_Context3d::RenderPointCloud(const uint32_t* i, const uint32_t* n, const uint32_t* t, uint32_t count,
+                                     const CPB_Point3d* colour) {
+    return RenderIndexed(i, n, t, count, colour, static_cast<RenderOp>(&CPB_Context3d::RenderPointCloud));
+}
+bool CPB_Context3d::RenderLineStrip(const uint32_t* i, const uint32_t* n, const uint32_t* t, uint32_t count,
+                                    const CPB_Point3d* colour) {
+    return RenderIndexed(i, n, t, count, colour, static_cast<RenderOp>(&CPB_Context3d::RenderLineStrip));
+}
+bool CPB_Context3d::RenderLines(const uint32_t* i, const uint32_t* n, const uint32_t* t, uint32_t count,
+                                const CPB_Point3d* colour) {
+    return RenderIndexed(i, n, t, count, colour, static_cast<RenderOp>(&CPB_Context3d::RenderLines));
+}
+
+void CPB_Context3d::RenderLine(float x0, float y0, float x1, float y1, const CPB_Point3d* colour, float alpha) {
+    lines->SetColor(colour);
+    lines->SetAlpha(static_cast<uint32_t>(PB_FloatToFixed(alpha)));
+    lines->RealLineTo(x0, y0, x1, y1);
+}
+
+void CPB_Context3d::RenderLine(float x0, float y0, float x1, float y1, uint32_t colour, float alpha) {
+    lines->SetColor(colour & 0xFFFFFF);
+    lines->SetAlpha(static_cast<uint32_t>(PB_FloatToFixed(alpha)));
+    lines->RealLineTo(x0, y0, x1, y1);
+}
+
+void CPB_Context3d::RenderPoint(float x, float y, const CPB_Point3d* colour, float alpha) {
+    lines->SetColor(colour);
+    lines->SetAlpha(static_cast<uint32_t>(PB_FloatToFixed(alpha)));
+    lines->PlotPoint(x, y);
+}
+
+void CPB_Context3d::RenderPoint(float x, float y, uint32_t colour, float alpha) {
+    lines->SetColor(colour & 0xFFFFFF);
+    lines->SetAlpha(static_cast<uint32_t>(PB_FloatToFixed(alpha)));
+    lines->PlotPoint(x, y);
+}
+
+// Picking.
+
+void PB_C3D_AddPickProcXY(int32_t depth, uint64_t id, int32_t x, int32_t y, void* context) {
+    if (context)
+        static_cast<CPB_Context3d*>(context)->pickScanner->mPixelHits.Add({id, depth, x, y});
+}
+
+void PB_C3D_AddPickProc(int32_t depth, uint64_t id, int32_t x, int32_t y, void* context) {
+    if (context)
+        static_cast<CPB_Context3d*>(context)->pickScanner->mHits.Add({id, depth, x, y});
+}
+
+void CPB_Context3d::SetPickID(uint64_t id) {
+    pickID = pickScanner->mPickID = lines->mPickID = envLines->mPickID = id;
+}
+
+void CPB_Context3d::ClearPickArray() {
+    pickScanner->mHits.SetCount(0);
+    pickScanner->mPixelHits.SetCount(0);
+}
+
+uint32_t CPB_Context3d::GetPickCount() const {
+    return uint32_t(pickScanner->mPickPixels ? pickScanner->mPixelHits.Count() : pickScanner->mHits.Count());
+}
+
+const void* CPB_Context3d::GetPickArray(uint8_t sort) {
+    if (pickScanner->mPickPixels) {
+        auto& hits = pickScanner->mPixelHits;
+        if (sort && hits.Count() > 0)
+            CPB_ArraySorter<CPB_ScannerPick::sZIDXY>().SortArray(&hits, CompareZIDXY, nullptr, 0);
+        return hits.Count() > 0 ? hits.Data() : nullptr;
+    }
+    auto& hits = pickScanner->mHits;
+    if (sort && hits.Count() > 0)
+        CPB_ArraySorter<CPB_ScannerPick::sZID>().SortArray(&hits, CompareZID, nullptr, 0);
+    return hits.Count() > 0 ? hits.Data() : nullptr;
 }
 
 void CPB_Context3d::SetPolyNormals(CPB_Point3d* faceNormals) {

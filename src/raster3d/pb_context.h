@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -9,10 +10,16 @@
 #include "raster3d/pb_light.h"
 #include "raster3d/pb_matrix3d.h"
 
+class CPB_LineScanner;
+class CPB_LineScannerEnv;
 class CPB_MipMap;
 class CPB_Offscreen;
 class CPB_Scanner;
+class CPB_ScannerEnv;
 class CPB_ScannerGouraud;
+class CPB_ScannerIntensity;
+class CPB_ScannerPick;
+class CPB_ScannerSketch;
 class CPB_ScannerTexture;
 class CPB_ScannerTextureRGB;
 class CPB_TextureManager;
@@ -316,9 +323,21 @@ public:
     /// The 3 x 4 of a 4 x 4, from its perspective column when it has one.
     virtual uint8_t TransformEnv(const float* m);
 
+    virtual uint8_t HasEnvMap() const { return envMap != nullptr; }
+    virtual const CPB_PixelBucket* GetEnvMap() const;
+    virtual void FreeEnvMap();
+
     // Picking.
     virtual uint64_t GetPickID() const { return pickID; }
-    virtual void SetPickID(uint64_t id) { pickID = id; }
+    /// Records made afterwards carry it, from polygons and from lines.
+    virtual void SetPickID(uint64_t id);
+    /// Empties both record arrays, keeping their storage.
+    virtual void ClearPickArray();
+    /// Of the per-pixel records while picking by position, else of the per-polygon ones.
+    virtual uint32_t GetPickCount() const;
+    /// The first record of the array GetPickCount counts, sorted farthest first when asked; null when empty.
+    /// Per-pixel records are CPB_ScannerPick::sZIDXY, others sZID.
+    virtual const void* GetPickArray(uint8_t sort);
 
     // Drawing.
     virtual bool RenderPolygon(const uint32_t* indices, uint32_t count, const CPB_Point3d* colour);
@@ -327,8 +346,36 @@ public:
     virtual bool RenderTriStrip(const uint32_t* indices, uint32_t count, const CPB_Point3d* colour);
     virtual bool RenderQuadStrip(const uint32_t* indices, uint32_t count, const CPB_Point3d* colour);
     virtual bool RenderTriFan(const uint32_t* indices, uint32_t count, const CPB_Point3d* colour);
+    virtual bool RenderPointCloud(const uint32_t* indices, uint32_t count, const CPB_Point3d* colour);
+    virtual bool RenderLineStrip(const uint32_t* indices, uint32_t count, const CPB_Point3d* colour);
+    virtual bool RenderLines(const uint32_t* indices, uint32_t count, const CPB_Point3d* colour);
+    // The same with normal and texture index lists, which are unset again afterwards.
+    virtual bool RenderPolygon(const uint32_t* indices, const uint32_t* normalIndexList,
+                               const uint32_t* textureIndexList, uint32_t count, const CPB_Point3d* colour);
     virtual bool RenderTriangles(const uint32_t* indices, const uint32_t* normalIndexList,
                                  const uint32_t* textureIndexList, uint32_t count, const CPB_Point3d* colour);
+    virtual bool RenderQuads(const uint32_t* indices, const uint32_t* normalIndexList, const uint32_t* textureIndexList,
+                             uint32_t count, const CPB_Point3d* colour);
+    virtual bool RenderTriStrip(const uint32_t* indices, const uint32_t* normalIndexList,
+                                const uint32_t* textureIndexList, uint32_t count, const CPB_Point3d* colour);
+    virtual bool RenderQuadStrip(const uint32_t* indices, const uint32_t* normalIndexList,
+                                 const uint32_t* textureIndexList, uint32_t count, const CPB_Point3d* colour);
+    virtual bool RenderTriFan(const uint32_t* indices, const uint32_t* normalIndexList,
+                              const uint32_t* textureIndexList, uint32_t count, const CPB_Point3d* colour);
+    virtual bool RenderPointCloud(const uint32_t* indices, const uint32_t* normalIndexList,
+                                  const uint32_t* textureIndexList, uint32_t count, const CPB_Point3d* colour);
+    virtual bool RenderLineStrip(const uint32_t* indices, const uint32_t* normalIndexList,
+                                 const uint32_t* textureIndexList, uint32_t count, const CPB_Point3d* colour);
+    virtual bool RenderLines(const uint32_t* indices, const uint32_t* normalIndexList, const uint32_t* textureIndexList,
+                             uint32_t count, const CPB_Point3d* colour);
+    /// A line in screen pixels through the line scanner, without depth; alpha on its 0..256 scale, truncated, and
+    /// kept for later lines.
+    virtual void RenderLine(float x0, float y0, float x1, float y1, const CPB_Point3d* colour, float alpha);
+    virtual void RenderLine(float x0, float y0, float x1, float y1, uint32_t colour, float alpha);
+    /// A large point in screen pixels, without depth.
+    virtual void RenderPoint(float x, float y, const CPB_Point3d* colour, float alpha);
+    virtual void RenderPoint(float x, float y, uint32_t colour, float alpha);
+    virtual CPB_LineScanner* GetScannerLines() { return lines.get(); }
     virtual void SetPolyNormals(CPB_Point3d* normals);
     virtual void SetTextureIndices(const uint32_t* indices) { textureIndices = indices; }
     virtual void SetNormalIndices(const uint32_t* indices) { normalIndices = indices; }
@@ -386,7 +433,6 @@ public:
     uint8_t twoSidedLighting = 0;
     float opacity = 1;
     uint64_t pickID = 0;
-    uint8_t pickByPosition = 0;  ///< render hint 16: hit records carry their pixel
     float lineBias = 0;
     uint8_t fogEnabled = 0;
     CPB_Point3d fogColor;
@@ -431,8 +477,17 @@ public:
     const uint32_t* normalIndices = nullptr;
     std::unique_ptr<CPB_Scanner> flatScanner;
     std::unique_ptr<CPB_ScannerGouraud> gouraudScanner;
+    std::unique_ptr<CPB_ScannerIntensity> intensityScanner;
+    std::unique_ptr<CPB_ScannerSketch> sketchScanner;
     std::unique_ptr<CPB_ScannerTextureRGB> textureRGBScanner;
     std::unique_ptr<CPB_ScannerTexture> textureScanner;
+    std::unique_ptr<CPB_ScannerEnv> envScanner;
+    std::unique_ptr<CPB_ScannerPick> pickScanner;
+    std::unique_ptr<CPB_LineScanner> lines;
+    std::unique_ptr<CPB_LineScannerEnv> envLines;
+    const CPB_PixelBucket* envTexture = nullptr;
+    CPB_PixelBucket envTextureBucket;  ///< the context's copy, which envTexture points to
+    std::unique_ptr<CPB_Offscreen> envMap;
     std::unique_ptr<Decoder_Base> decoders[kPairCount][2];
     Decoder_Base* currentDecoder = nullptr;
     Decoder_Base* currentClippedDecoder = nullptr;
@@ -466,12 +521,18 @@ private:
     CPB_Rect ClearArea(const CPB_Rect* rect) const;
     bool MatrixTransform(const float* m, const CPB_Point3d& scale, const CPB_Point3d& translate, const CPB_Point3d* src,
                          CPB_Point3d* eye, CPB_Point3d* screen, float* marks, uint32_t count, uint8_t keepOneEye);
+    /// The texture, RGB-texture and environment scanners, which sample the colour texture.
+    std::array<CPB_ScannerGouraud*, 3> TextureScanners() const;
+    uint8_t SetEnvironmentTexture(const CPB_PixelBucket* bucket);
     void BindColorTexture(const CPB_PixelBucket* bucket, std::shared_ptr<CPB_MipMap> mip);
     void UnbindColorTexture();
     CPB_Light3d* Light(uint32_t i);
     SLightSum SumLights(uint32_t vertex, const CPB_Point3d* normal) const;
     template <class Op>
     bool Render(const uint32_t* indices, uint32_t count, const CPB_Point3d* colour, Op op);
+    template <class Op>
+    bool RenderIndexed(const uint32_t* indices, const uint32_t* normalIndexList, const uint32_t* textureIndexList,
+                       uint32_t count, const CPB_Point3d* colour, Op op);
 
     CPB_Point3d bboxCorners[8];
     CPB_Point3d bboxProjected[8];
@@ -484,6 +545,10 @@ private:
 void BumpEmboss(CPB_PixelBucket* bucket, int strength);
 /// Scales the three columns of the 3 x 3 part to unit length.
 void PB_NormalizeColumns(CPB_Matrix3d* m);
+
+/// Appends a per-pixel and a per-polygon hit to the context's pick arrays; nothing without a context.
+void PB_C3D_AddPickProcXY(int32_t depth, uint64_t id, int32_t x, int32_t y, void* context);
+void PB_C3D_AddPickProc(int32_t depth, uint64_t id, int32_t x, int32_t y, void* context);
 
 /// Makes a context for the pixel maps; the application installs it as gMake3dContext.
 std::unique_ptr<IPB_Context3d> PB_Make3dContext();

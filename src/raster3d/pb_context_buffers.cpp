@@ -6,6 +6,7 @@
 #include "media/support/pb_offscreen.h"
 #include "raster3d/pb_context.h"
 #include "raster3d/pb_scanner.h"
+#include "raster3d/pb_scanner_pick.h"
 #include "raster3d/pb_span_template.h"
 
 namespace {
@@ -418,6 +419,7 @@ uint8_t CPB_Context3d::AllocShadowBuffer() {
     s.mRow0 = s.mBaseAddr + ptrdiff_t{s.mHeight - 1} * s.mRowBytes;
     s.mRowStride = -s.mRowBytes;
     s.mValid = true;
+    pickScanner->mShadowBuffer = shadowBucket.get();
     return 1;
 }
 
@@ -429,6 +431,7 @@ uint8_t CPB_Context3d::ClearShadowBuffer() {
 }
 
 void CPB_Context3d::FreeShadowBuffer() {
+    pickScanner->mShadowBuffer = nullptr;
     shadowStorage.Free();
     shadowBucket.reset();
 }

@@ -3,9 +3,12 @@
 #include <limits>
 #include <vector>
 
+#include "media/support/pb_offscreen.h"
 #include "raster3d/pb_context.h"
 #include "raster3d/pb_decode.h"
+#include "raster3d/pb_line_scanner_env.h"
 #include "raster3d/pb_mip_map.h"
+#include "raster3d/pb_scanner_env.h"
 #include "raster3d/pb_scanner_texture.h"
 #include "raster3d/pb_texture_manager.h"
 
@@ -31,32 +34,43 @@ uint32_t ManagerID(uint64_t id) {
 
 // Textures.
 
+std::array<CPB_ScannerGouraud*, 3> CPB_Context3d::TextureScanners() const {
+    return {textureScanner.get(), textureRGBScanner.get(), envScanner.get()};
+}
+
 void CPB_Context3d::BindColorTexture(const CPB_PixelBucket* bucket, std::shared_ptr<CPB_MipMap> mip) {
     textureBucket = *bucket;
     texture = &textureBucket;
     textureMipMapHold = std::move(mip);
     textureMipMap = textureMipMapHold.get();
-    for (CPB_ScannerGouraud* s : {static_cast<CPB_ScannerGouraud*>(textureScanner.get()),
-                                  static_cast<CPB_ScannerGouraud*>(textureRGBScanner.get())}) {
+    for (CPB_ScannerGouraud* s : TextureScanners()) {
         s->mMipMap = textureMipMap;
         s->SetTexture(texture, 0);
     }
+    envLines->SetTexture(texture, 0);
 }
 
 void CPB_Context3d::UnbindColorTexture() {
     texture = nullptr;
     textureBucket = {};
-    for (CPB_ScannerGouraud* s : {gouraudScanner.get(), static_cast<CPB_ScannerGouraud*>(textureScanner.get()),
-                                  static_cast<CPB_ScannerGouraud*>(textureRGBScanner.get())}) {
+    for (CPB_ScannerGouraud* s : TextureScanners()) {
         s->mMipMap = nullptr;
         s->SetTexture(nullptr, 0);
+    }
+    gouraudScanner->mMipMap = nullptr;
+    gouraudScanner->SetTexture(nullptr, 0);
+    for (CPB_LineScanner* l : {lines.get(), static_cast<CPB_LineScanner*>(envLines.get())}) {
+        l->SetTexture(nullptr, 0);
+        l->mMipMap = nullptr;
     }
     textureMipMap = nullptr;
     textureMipMapHold.reset();
 }
 
 uint8_t CPB_Context3d::SetTexture(const CPB_PixelBucket* bucket, uint64_t id, uint32_t flags, uint32_t channel) {
-    // Bump and environment maps need the environment scanner, which this build does not have yet.
+    if (channel == kChannelEnvironment)
+        return SetEnvironmentTexture(bucket);
+    // Bump maps are made through the pixel effects, which this build does not have yet.
     if (channel != kChannelTexture)
         return 0;
     if (id == 0 && bucket)
@@ -108,6 +122,27 @@ uint8_t CPB_Context3d::SetTexture(const CPB_PixelBucket* bucket, uint64_t id, ui
         UpdateScanners(3);
     }
     return 1;
+}
+
+uint8_t CPB_Context3d::SetEnvironmentTexture(const CPB_PixelBucket* bucket) {
+    if (envTexture && bucket && envTexture->mBaseAddr == bucket->mBaseAddr && SameRecord(*envTexture, *bucket))
+        return 1;
+    envTextureBucket = bucket ? *bucket : CPB_PixelBucket{};
+    envTexture = bucket ? &envTextureBucket : nullptr;
+    envLines->SetTexture(envTexture, 2);
+    envScanner->SetEnvMap(envTexture);
+    UpdateScanners(3);
+    return 1;
+}
+
+const CPB_PixelBucket* CPB_Context3d::GetEnvMap() const {
+    return envMap ? &envMap->Bucket() : nullptr;
+}
+
+void CPB_Context3d::FreeEnvMap() {
+    if (envMap && envTexture && envTexture->mBaseAddr == envMap->Bucket().mBaseAddr)
+        SetEnvironmentTexture(nullptr);
+    envMap.reset();
 }
 
 uint8_t CPB_Context3d::IsTextureResident(uint64_t id) const {
@@ -179,12 +214,16 @@ void CPB_Context3d::SetTextureScale(float u, float v) {
     if (u == textureScale[0] && v == textureScale[1])
         return;
     textureScale[0] = u, textureScale[1] = v;
-    for (CPB_ScannerGouraud* s : {static_cast<CPB_ScannerGouraud*>(textureScanner.get()),
-                                  static_cast<CPB_ScannerGouraud*>(textureRGBScanner.get()), gouraudScanner.get()}) {
+    const float offsetU = u != 0 ? textureTranslate[0] / u : 0.0f, offsetV = v != 0 ? textureTranslate[1] / v : 0.0f;
+    for (CPB_ScannerGouraud* s : TextureScanners()) {
         s->mTexScaleU = u, s->mTexScaleV = v;
         s->UpdateTextureScale();
-        s->mTexOffsetU = u != 0 ? textureTranslate[0] / u : 0.0f;
-        s->mTexOffsetV = v != 0 ? textureTranslate[1] / v : 0.0f;
+        s->mTexOffsetU = offsetU, s->mTexOffsetV = offsetV;
+    }
+    for (CPB_LineScanner* l : {lines.get(), static_cast<CPB_LineScanner*>(envLines.get())}) {
+        l->mTexScaleU = u, l->mTexScaleV = v;
+        l->UpdateTextureScale();
+        l->mTexOffsetU = offsetU, l->mTexOffsetV = offsetV;
     }
 }
 
@@ -192,15 +231,16 @@ void CPB_Context3d::SetTextureTranslate(float u, float v) {
     if (u == textureTranslate[0] && v == textureTranslate[1])
         return;
     textureTranslate[0] = u, textureTranslate[1] = v;
-    for (CPB_ScannerGouraud* s : {static_cast<CPB_ScannerGouraud*>(textureScanner.get()),
-                                  static_cast<CPB_ScannerGouraud*>(textureRGBScanner.get()), gouraudScanner.get()}) {
-        s->mTexOffsetU = textureScale[0] != 0 ? u / textureScale[0] : 0.0f;
-        s->mTexOffsetV = textureScale[1] != 0 ? v / textureScale[1] : 0.0f;
-    }
+    const float offsetU = textureScale[0] != 0 ? u / textureScale[0] : 0.0f;
+    const float offsetV = textureScale[1] != 0 ? v / textureScale[1] : 0.0f;
+    for (CPB_ScannerGouraud* s : TextureScanners())
+        s->mTexOffsetU = offsetU, s->mTexOffsetV = offsetV;
+    for (CPB_LineScanner* l : {lines.get(), static_cast<CPB_LineScanner*>(envLines.get())})
+        l->mTexOffsetU = offsetU, l->mTexOffsetV = offsetV;
 }
 
 void CPB_Context3d::SetTextureFiltering(uint8_t on) {
-    textureScanner->mBilinear = textureRGBScanner->mBilinear = on != 0;
+    textureScanner->mBilinear = textureRGBScanner->mBilinear = envScanner->mBilinear = on != 0;
     UpdateScannerProcs();
 }
 
@@ -209,7 +249,7 @@ uint8_t CPB_Context3d::GetTextureFiltering() const {
 }
 
 void CPB_Context3d::SetTextureClamping(uint8_t on) {
-    textureScanner->mClamp = textureRGBScanner->mClamp = on != 0;
+    textureScanner->mClamp = textureRGBScanner->mClamp = envScanner->mClamp = on != 0;
     UpdateScannerProcs();
 }
 
@@ -218,7 +258,7 @@ uint8_t CPB_Context3d::GetTextureClamping() const {
 }
 
 void CPB_Context3d::SetPerspectiveCorrect(uint8_t on) {
-    textureScanner->mPerspective = textureRGBScanner->mPerspective = on != 0;
+    textureScanner->mPerspective = textureRGBScanner->mPerspective = envScanner->mPerspective = on != 0;
 }
 
 uint8_t CPB_Context3d::GetPerspectiveCorrect() const {

@@ -4,6 +4,9 @@
 
 #include "raster3d/pb_context.h"
 #include "raster3d/pb_fixed.h"
+#include "raster3d/pb_line_scanner.h"
+#include "raster3d/pb_scanner_env.h"
+#include "raster3d/pb_scanner_intensity.h"
 #include "raster3d/pb_scanner_texture.h"
 
 /// Saves the context's normal and texture index lists and the decoder's face normal, moves them along a loop's
@@ -170,6 +173,7 @@ bool Decoder::Step(const uint32_t* indices, uint32_t n, const CPB_Point3d* colou
 }
 
 DecoderClipped::DecoderClipped() {
+    clippedTwin = true;
     for (uint32_t i = 0; i < kMaxClipCorners; ++i)
         outVertexIndices[i] = i;
 }
@@ -259,8 +263,8 @@ int DecoderClipped::ClipPolygon(const uint32_t* indices, uint32_t n, uint32_t ma
 bool DecoderClipped::DecodePolygon(const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) {
     if (!context || !indices || n < 3)
         return false;
+    const float clip = context->GetClipZ();
     if (n == 3 || n == 4) {
-        const float clip = context->GetClipZ();
         const uint32_t behind = static_cast<uint32_t>(
             std::count_if(indices, indices + n, [&](uint32_t v) { return transformed[v].z < clip; }));
         if (behind == n)
@@ -274,10 +278,19 @@ bool DecoderClipped::DecodePolygon(const uint32_t* indices, uint32_t n, const CP
     }
     if (!Prepare(indices, n, colour))
         return false;
+    if (!Cuts()) {
+        Scan(indices, context->normalIndices, context->textureIndices, n, colour, indices[0], false);
+        return true;
+    }
+    const uint32_t* normalIndices = context->normalIndices;
+    if (EnvAtVertices())
+        context->normalIndices = nullptr;
     const int corners = ClipPolygon(indices, n, ClipMask());
+    context->normalIndices = normalIndices;
     if (corners < 3)
         return false;
-    Scan(outVertexIndices, outNormalIndices, outTextureIndices, static_cast<uint32_t>(corners), colour, indices[0]);
+    Scan(outVertexIndices, outNormalIndices, outTextureIndices, static_cast<uint32_t>(corners), colour, indices[0],
+         true);
     return true;
 }
 
@@ -287,12 +300,24 @@ const CPB_Point3d* ColourOf(const Decoder_Base& d, const CPB_Point3d* colour) {
     return colour ? colour : &d.context->diffuseColor;
 }
 
-/// Flat colour: one word for the polygon, from the face normal when there are face normals.
-struct FamilyFlat {
-    static uint32_t Mask(const Decoder_Base&) { return DecoderClipped::kClipPositions; }
+/// The defaults of a family: nothing to prepare, no colour of its own.
+struct FamilyBase {
+    static constexpr bool kCuts = true;
     static bool Prepare(Decoder_Base&, const uint32_t*, uint32_t, const CPB_Point3d*) { return true; }
+    static void SetColor(Decoder_Base&, const CPB_Point3d*) {}
+    static bool EnvAtVertices(const Decoder_Base&) { return false; }
+};
+
+bool LightColours(Decoder_Base& d, const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) {
+    d.context->colorLightProc(d.context, indices, n, ColourOf(d, colour));
+    return true;
+}
+
+/// Flat colour: one word for the polygon, from the face normal when there are face normals.
+struct FamilyFlat : FamilyBase {
+    static uint32_t Mask(const Decoder_Base&) { return DecoderClipped::kClipPositions; }
     static void Scan(Decoder_Base& d, const uint32_t* indices, const uint32_t*, const uint32_t*, uint32_t n,
-                     const CPB_Point3d* colour, uint32_t firstVertex) {
+                     const CPB_Point3d* colour, uint32_t firstVertex, bool) {
         uint32_t word = d.fixedColorWord;
         if (!d.useFixedColor) {
             CPB_Point3d lit = *ColourOf(d, colour);
@@ -305,14 +330,13 @@ struct FamilyFlat {
 };
 
 /// Colours lit per vertex, interpolated.
-struct FamilyGouraud {
+struct FamilyGouraud : FamilyBase {
     static uint32_t Mask(const Decoder_Base&) { return DecoderClipped::kClipPositions | DecoderClipped::kClipColors; }
     static bool Prepare(Decoder_Base& d, const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) {
-        d.context->colorLightProc(d.context, indices, n, ColourOf(d, colour));
-        return true;
+        return LightColours(d, indices, n, colour);
     }
     static void Scan(Decoder_Base& d, const uint32_t* indices, const uint32_t* normalIndices, const uint32_t*,
-                     uint32_t n, const CPB_Point3d*, uint32_t) {
+                     uint32_t n, const CPB_Point3d*, uint32_t, bool) {
         auto* g = static_cast<CPB_ScannerGouraud*>(d.scanner);
         if (n == 3)
             g->ScanPlane(d.projected, d.litColors, indices, normalIndices, n);
@@ -321,20 +345,100 @@ struct FamilyGouraud {
     }
 };
 
+/// One intensity a vertex, through the material's colour ramps.
+struct FamilyIntensity : FamilyBase {
+    static uint32_t Mask(const Decoder_Base&) {
+        return DecoderClipped::kClipPositions | DecoderClipped::kClipIntensities;
+    }
+    static bool Prepare(Decoder_Base& d, const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) {
+        const CPB_MaterialTable* table = d.context->materials.FindMaterialTable(ColourOf(d, colour));
+        if (!table)
+            return false;
+        auto* s = static_cast<CPB_ScannerIntensity*>(d.scanner);
+        s->mRamp32 = table->ramp32;
+        s->mRamp16 = table->ramp16;
+        d.context->intensityLightProc(d.context, indices, n);
+        return true;
+    }
+    static void Scan(Decoder_Base& d, const uint32_t* indices, const uint32_t* normalIndices, const uint32_t*,
+                     uint32_t n, const CPB_Point3d*, uint32_t, bool) {
+        auto* s = static_cast<CPB_ScannerIntensity*>(d.scanner);
+        if (n == 3)
+            s->ScanPlane(d.projected, d.context->lightCache, indices, normalIndices, n);
+        else
+            s->ScanPlane_NP(d.projected, d.context->lightCache, indices, normalIndices, n);
+    }
+};
+
+/// The intensity drawn as pencil tones of the colour.
+struct FamilySketch : FamilyIntensity {
+    static bool Prepare(Decoder_Base& d, const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) {
+        auto* s = static_cast<CPB_ScannerSketch*>(d.scanner);
+        SelectSketchColors(ColourOf(d, colour), s->mSketchColor0, s->mSketchColor1, s->mSketchColor2,
+                           uint32_t(d.context->Depth()));
+        d.context->intensityLightProc(d.context, indices, n);
+        return true;
+    }
+};
+
+/// The outline, in the lit colours: the plain family one colour an edge, the clipped one interpolated.
+struct FamilyWireframe : FamilyBase {
+    static uint32_t Mask(const Decoder_Base&) { return DecoderClipped::kClipPositions | DecoderClipped::kClipColors; }
+    static bool Prepare(Decoder_Base& d, const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) {
+        return LightColours(d, indices, n, colour);
+    }
+    static void Scan(Decoder_Base& d, const uint32_t* indices, const uint32_t* normalIndices, const uint32_t*,
+                     uint32_t n, const CPB_Point3d*, uint32_t, bool cut) {
+        CPB_LineScanner& l = *d.lineScanner;
+        if (!d.clippedTwin) {
+            for (uint32_t e = 0; e < n; ++e) {
+                l.SetColor(&d.litColors[indices[e]]);
+                l.RealLineTo(d.projected, indices[e], indices[(e + 1) % n]);
+            }
+            return;
+        }
+        // The cut outline starts with its closing edge; colours come from the normal slots that hold them.
+        const uint32_t* colours = cut ? normalIndices : indices;
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint32_t a = cut ? (k + n - 1) % n : k, b = cut ? k : (k + 1) % n;
+            const unsigned ends[2] = {indices[a], indices[b]}, lit[2] = {colours[a], colours[b]};
+            l.RealLineTo(d.projected, d.litColors, ends, lit);
+        }
+    }
+};
+
+/// The corners as large points in their lit colours.
+struct FamilyPoints : FamilyBase {
+    static constexpr bool kCuts = false;
+    static uint32_t Mask(const Decoder_Base&) { return DecoderClipped::kClipPositions; }
+    static bool Prepare(Decoder_Base& d, const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) {
+        return LightColours(d, indices, n, colour);
+    }
+    static void Scan(Decoder_Base& d, const uint32_t* indices, const uint32_t*, const uint32_t*, uint32_t n,
+                     const CPB_Point3d*, uint32_t, bool) {
+        const float clip = d.context->GetClipZ();
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint32_t v = indices[k];
+            if (d.clippedTwin && d.transformed[v].z < clip)
+                continue;
+            d.lineScanner->SetColor(&d.litColors[v]);
+            d.lineScanner->PlotPoint(d.projected, v);
+        }
+    }
+};
+
 /// Texels as they are, or in the lit texture mode multiplied by the lit colours.
-struct FamilyTexture {
+struct FamilyTexture : FamilyBase {
     static bool Lit(const Decoder_Base& d) { return d.context->GetRenderMode() == CPB_Context3d::kRenderTextureLit; }
     static uint32_t Mask(const Decoder_Base& d) {
         return DecoderClipped::kClipPositions | DecoderClipped::kClipUVs |
                (Lit(d) ? uint32_t{DecoderClipped::kClipColors} : 0u);
     }
     static bool Prepare(Decoder_Base& d, const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) {
-        if (Lit(d))
-            d.context->colorLightProc(d.context, indices, n, ColourOf(d, colour));
-        return true;
+        return !Lit(d) || LightColours(d, indices, n, colour);
     }
     static void Scan(Decoder_Base& d, const uint32_t* indices, const uint32_t* normalIndices, const uint32_t* uvIndices,
-                     uint32_t n, const CPB_Point3d*, uint32_t) {
+                     uint32_t n, const CPB_Point3d*, uint32_t, bool) {
         if (Lit(d)) {
             if (n == 3)
                 d.rgbScanner->ScanPlaneUV(d.projected, d.litColors, d.transformedUVs, indices, normalIndices, uvIndices,
@@ -352,31 +456,88 @@ struct FamilyTexture {
     }
 };
 
+/// The environment map at each vertex's coordinates, from its normal or, with reflection, from the view mirrored
+/// about it.
+struct FamilyEnvironment : FamilyBase {
+    static uint32_t Mask(const Decoder_Base&) {
+        return DecoderClipped::kClipPositions | DecoderClipped::kClipIntensities;
+    }
+    static void SetColor(Decoder_Base& d, const CPB_Point3d* colour) {
+        if (colour && d.scanner)
+            static_cast<CPB_ScannerEnv*>(d.scanner)->SetColor(colour);
+    }
+    static bool EnvAtVertices(const Decoder_Base& d) { return d.envReflect; }
+    static bool Prepare(Decoder_Base& d, const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) {
+        if (d.colorPerPolygon)
+            SetColor(d, ColourOf(d, colour));
+        if (d.envReflect)
+            LightEnvTriangles(d.context, indices, d.context->normalIndices, n, d.envFactor);
+        return true;
+    }
+    /// The environment indices the scanner reads: the vertices' own with reflection, unless cut.
+    static const uint32_t* EnvIndices(const Decoder_Base& d, const uint32_t* normalIndices, bool cut) {
+        return d.envReflect && !cut ? nullptr : normalIndices;
+    }
+    static void Scan(Decoder_Base& d, const uint32_t* indices, const uint32_t* normalIndices, const uint32_t*,
+                     uint32_t n, const CPB_Point3d*, uint32_t, bool cut) {
+        auto* e = static_cast<CPB_ScannerEnv*>(d.scanner);
+        if (n == 3)
+            e->ScanPlaneEnv(d.projected, d.envCoords, indices, EnvIndices(d, normalIndices, cut), n);
+        else
+            e->ScanPlaneEnv_NP(d.projected, d.envCoords, indices, EnvIndices(d, normalIndices, cut), n);
+    }
+};
+
+/// The environment map over the texture.
+struct FamilyEnvironmentTexture : FamilyEnvironment {
+    static uint32_t Mask(const Decoder_Base&) {
+        return DecoderClipped::kClipPositions | DecoderClipped::kClipIntensities | DecoderClipped::kClipUVs;
+    }
+    static void Scan(Decoder_Base& d, const uint32_t* indices, const uint32_t* normalIndices, const uint32_t* uvIndices,
+                     uint32_t n, const CPB_Point3d*, uint32_t, bool cut) {
+        auto* e = static_cast<CPB_ScannerEnv*>(d.scanner);
+        if (n == 3)
+            e->ScanPlaneEnvUV(d.projected, d.envCoords, d.transformedUVs, indices, EnvIndices(d, normalIndices, cut),
+                              uvIndices, n);
+        else
+            e->ScanPlaneEnvUV_NP(d.projected, d.envCoords, d.transformedUVs, indices, EnvIndices(d, normalIndices, cut),
+                                 uvIndices, n);
+    }
+};
+
 template <class Family>
 class DecoderOf final : public Decoder {
+public:
+    void SetColor(const CPB_Point3d* colour) override { Family::SetColor(*this, colour); }
+
 protected:
     bool DecodePolygon_(const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) override {
         if (!Family::Prepare(*this, indices, n, colour))
             return false;
-        Family::Scan(*this, indices, context->normalIndices, context->textureIndices, n, colour, indices[0]);
+        Family::Scan(*this, indices, context->normalIndices, context->textureIndices, n, colour, indices[0], false);
         return true;
     }
 };
 
 template <class Family>
 class DecoderClippedOf final : public DecoderClipped {
+public:
+    void SetColor(const CPB_Point3d* colour) override { Family::SetColor(*this, colour); }
+
 protected:
     uint32_t ClipMask() const override { return Family::Mask(*this); }
+    bool Cuts() const override { return Family::kCuts; }
+    bool EnvAtVertices() const override { return Family::EnvAtVertices(*this); }
     bool Prepare(const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) override {
         return Family::Prepare(*this, indices, n, colour);
     }
     void Scan(const uint32_t* indices, const uint32_t* normalIndices, const uint32_t* uvIndices, uint32_t n,
-              const CPB_Point3d* colour, uint32_t firstVertex) override {
-        Family::Scan(*this, indices, normalIndices, uvIndices, n, colour, firstVertex);
+              const CPB_Point3d* colour, uint32_t firstVertex, bool cut) override {
+        Family::Scan(*this, indices, normalIndices, uvIndices, n, colour, firstVertex, cut);
     }
     void DrawWhole(const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) override {
         if (Family::Prepare(*this, indices, n, colour))
-            Family::Scan(*this, indices, context->normalIndices, context->textureIndices, n, colour, indices[0]);
+            Family::Scan(*this, indices, context->normalIndices, context->textureIndices, n, colour, indices[0], false);
     }
 };
 
@@ -391,7 +552,13 @@ PB_DecoderPair PB_MakeDecoders(EPB_Family family) {
     switch (family) {
         case EPB_Family::kFlat: return MakePair<FamilyFlat>();
         case EPB_Family::kGouraud: return MakePair<FamilyGouraud>();
+        case EPB_Family::kIntensity: return MakePair<FamilyIntensity>();
+        case EPB_Family::kSketch: return MakePair<FamilySketch>();
+        case EPB_Family::kWireframe: return MakePair<FamilyWireframe>();
+        case EPB_Family::kPoints: return MakePair<FamilyPoints>();
         case EPB_Family::kTexture: return MakePair<FamilyTexture>();
+        case EPB_Family::kEnvironment: return MakePair<FamilyEnvironment>();
+        case EPB_Family::kEnvironmentTexture: return MakePair<FamilyEnvironmentTexture>();
     }
     return {nullptr, nullptr};
 }

@@ -5,6 +5,7 @@
 #include "raster3d/pb_bucket.h"
 
 class CPB_Context3d;
+class CPB_LineScanner;
 class CPB_Scanner;
 class CPB_ScannerTextureRGB;
 
@@ -29,6 +30,16 @@ public:
     bool DecodeTriStrip(const uint32_t* indices, uint32_t n, const CPB_Point3d* colour);
     bool DecodeQuadStrip(const uint32_t* indices, uint32_t n, const CPB_Point3d* colour);
     bool DecodeTriFan(const uint32_t* indices, uint32_t n, const CPB_Point3d* colour);
+    /// Segments (k, k + 1) with step 1 for a strip and 2 for separate lines; null indices mean 0, 1, 2, ...
+    virtual bool DecodeLineStrip(const uint32_t* indices, uint32_t n, const CPB_Point3d* colour, uint8_t strip) = 0;
+    bool DecodeStrip(const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) {
+        return DecodeLineStrip(indices, n, colour, 1);
+    }
+    bool DecodeLines(const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) {
+        return DecodeLineStrip(indices, n, colour, 0);
+    }
+    /// Large points with depth, in their lit colours.
+    virtual bool DecodePointCloud(const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) = 0;
 
     /// Whether the polygon whose first three corners are named faces the viewer under `frontDirection`.
     bool FacesViewer(const uint32_t* indices) const;
@@ -51,6 +62,8 @@ public:
     bool useFixedColor = false;
     CPB_Scanner* scanner = nullptr;
     CPB_ScannerTextureRGB* rgbScanner = nullptr;
+    CPB_LineScanner* lineScanner = nullptr;
+    bool clippedTwin = false;  ///< set by the clipped decoders
 
 protected:
     /// One primitive of a loop: `test` asks for the back-face test. True when the triangle counts as handled, for
@@ -69,6 +82,8 @@ class Decoder : public Decoder_Base {
 public:
     Decoder();
     bool DecodePolygon(const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) override;
+    bool DecodeLineStrip(const uint32_t* indices, uint32_t n, const CPB_Point3d* colour, uint8_t strip) override;
+    bool DecodePointCloud(const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) override;
 
 protected:
     /// Lights and draws one polygon known to face the viewer.
@@ -94,6 +109,10 @@ public:
     /// Cuts the polygon against the near plane into the output lists; the corner count, kNothingLeft when fewer
     /// than 3 remain or the cut needs more room than there is, kFacesAway for a culled result.
     int ClipPolygon(const uint32_t* indices, uint32_t n, uint32_t mask);
+    /// Segments reaching behind the near plane are cut there, in two scratch slots past the arrays.
+    bool DecodeLineStrip(const uint32_t* indices, uint32_t n, const CPB_Point3d* colour, uint8_t strip) override;
+    /// Only the points in front of the near plane.
+    bool DecodePointCloud(const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) override;
 
     uint32_t outVertexIndices[kMaxClipCorners];
     uint32_t outTextureIndices[kMaxClipCorners] = {};
@@ -103,8 +122,13 @@ protected:
     virtual uint32_t ClipMask() const = 0;
     /// The family's work before the cut (lighting the input vertices); false to draw nothing.
     virtual bool Prepare(const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) = 0;
+    /// `cut` tells the output lists of a cut from a primitive's own indices.
     virtual void Scan(const uint32_t* indices, const uint32_t* normalIndices, const uint32_t* uvIndices, uint32_t n,
-                      const CPB_Point3d* colour, uint32_t firstVertex) = 0;
+                      const CPB_Point3d* colour, uint32_t firstVertex, bool cut) = 0;
+    /// The point family plots the corners in front instead of cutting.
+    virtual bool Cuts() const { return true; }
+    /// With reflection the environment families hold their coordinates at the vertex indices.
+    virtual bool EnvAtVertices() const { return false; }
     /// A polygon wholly in front, as the plain family draws it.
     virtual void DrawWhole(const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) = 0;
     bool Step(const uint32_t* indices, uint32_t n, const CPB_Point3d* colour, bool test) override;
@@ -116,11 +140,25 @@ struct PB_DecoderPair {
     Decoder_Base* plain;
     Decoder_Base* clipped;
 };
-enum class EPB_Family { kFlat, kGouraud, kTexture };
+enum class EPB_Family {
+    kFlat,
+    kGouraud,
+    kIntensity,
+    kSketch,
+    kWireframe,
+    kPoints,
+    kTexture,
+    kEnvironment,
+    kEnvironmentTexture
+};
 /// Both are owned by the caller.
 PB_DecoderPair PB_MakeDecoders(EPB_Family family);
 
 /// The sketch scanner's dark, mid and light words for a colour at a bucket depth.
 void SelectSketchColors(const CPB_Point3d* colour, uint32_t& dark, uint32_t& mid, uint32_t& light, uint32_t depth);
+/// Reflection coordinates: each vertex's view vector mirrored about its normal, in eye space, into the unit square,
+/// cached in the light cache by normal index. Null normal indices mean the vertex indices.
+void LightEnvTriangles(CPB_Context3d* context, const uint32_t* indices, const uint32_t* normalIndices, uint32_t n,
+                       float factor);
 /// The position of the highest set bit, 0 for 0 and 1.
 uint32_t LameCountBits(uint32_t v);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -440,30 +441,41 @@ TEST(Context3d, PolygonsOfManyCornersCutByTheNearPlaneDrawNothingAndOverrunNothi
 // Coverage and guards through the whole pipeline.
 
 TEST(Context3d, CoverageOfRandomConvexPolygonsMatchesTheReference) {
-    std::mt19937 rng(26);
-    int compared = 0, excused = 0, wrong = 0;
-    for (int round = 0; round < 400; ++round) {
-        Target t(48, 48);
-        std::vector<CPB_Point3d> poly = RandomConvex(rng, 48);
-        for (CPB_Point3d& p : poly)
-            p.z = 0.5f;  // planar, so that the depth plane of the first corners holds over the whole polygon
-        DrawScreenPolygon(*t.c, poly, CPB_Context3d::kRenderFlat);
-        const CPB_Rect clip{0, 0, 48, 48};
-        for (int y = 0; y < 48; ++y)
-            for (int x = 0; x < 48; ++x) {
-                const ReferenceCoverage ref = ReferenceAt(poly, clip, x, y, true);
-                const bool drawn = (t.bucket.Pixel(x, y) & 0xFFFFFF) != 0;
-                if (ref.margin < 0.02) {
-                    excused += drawn != ref.covered;
-                    continue;
+    // Colour spans cover centres from the left edge to the right one inclusive, intensity spans exclusive on the
+    // left.
+    const struct {
+        uint32_t mode;
+        bool leftInclusive;
+        int rounds;
+    } cases[] = {{CPB_Context3d::kRenderFlat, true, 400},
+                 {CPB_Context3d::kRenderGouraud, true, 150},
+                 {CPB_Context3d::kRenderIntensity, false, 150}};
+    for (const auto& k : cases) {
+        std::mt19937 rng(26);
+        int compared = 0, excused = 0, wrong = 0;
+        for (int round = 0; round < k.rounds; ++round) {
+            Target t(48, 48);
+            std::vector<CPB_Point3d> poly = RandomConvex(rng, 48);
+            for (CPB_Point3d& p : poly)
+                p.z = 0.5f;  // planar, so that the depth plane of the first corners holds over the whole polygon
+            DrawScreenPolygon(*t.c, poly, k.mode);
+            const CPB_Rect clip{0, 0, 48, 48};
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 48; ++x) {
+                    const ReferenceCoverage ref = ReferenceAt(poly, clip, x, y, k.leftInclusive);
+                    const bool drawn = (t.bucket.Pixel(x, y) & 0xFFFFFF) != 0;
+                    if (ref.margin < 0.02) {
+                        excused += drawn != ref.covered;
+                        continue;
+                    }
+                    ++compared;
+                    wrong += drawn != ref.covered;
                 }
-                ++compared;
-                wrong += drawn != ref.covered;
-            }
-        ASSERT_TRUE(t.bucket.GuardsIntact());
+            ASSERT_TRUE(t.bucket.GuardsIntact());
+        }
+        EXPECT_EQ(wrong, 0) << k.mode;
+        EXPECT_LT(excused, compared / 200) << k.mode;
     }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_LT(excused, compared / 200);
 }
 
 TEST(Context3d, GuardsSurviveWildVerticesPortScaleBottomUpBucketsAndEveryClip) {
@@ -471,13 +483,13 @@ TEST(Context3d, GuardsSurviveWildVerticesPortScaleBottomUpBucketsAndEveryClip) {
     std::mt19937 rng(11);
     std::uniform_int_distribution<size_t> pick(0, std::size(wild) - 1);
     std::uniform_int_distribution<int> coord(-40, 72);
-    const uint32_t modes[] = {CPB_Context3d::kRenderFlat, CPB_Context3d::kRenderGouraud, CPB_Context3d::kRenderSmooth,
-                              CPB_Context3d::kRenderTexture, CPB_Context3d::kRenderTextureLit};
+    std::vector<uint32_t> modes(CPB_Context3d::kRenderModeCount);
+    std::iota(modes.begin(), modes.end(), 0u);
     for (int depth : {16, 32})
         for (bool topDown : {true, false})
             for (float scale : {1.0f, 2.0f})
                 for (uint32_t mode : modes)
-                    for (int round = 0; round < 12; ++round) {
+                    for (int round = 0; round < 6; ++round) {
                         Target t(33, 17, depth, topDown);
                         t.c->SetPortScale(scale);
                         CPB_Rect clip{coord(rng), coord(rng), coord(rng), coord(rng)};

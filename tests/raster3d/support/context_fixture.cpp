@@ -2,6 +2,8 @@
 
 #include <numeric>
 
+#include "raster3d/pb_context.h"
+
 CPB_PixelBucket DescribeTexture(uint32_t* texels, int width, int height) {
     CPB_PixelBucket b;
     PB_DescribeBucket(&b, reinterpret_cast<uint8_t*>(texels), width * 4, width, height, 32, 32, 4, true, 0);
@@ -28,13 +30,49 @@ void Transform(CPB_Context3d& c) {
 namespace {
 
 bool Textured(uint32_t mode) {
-    return mode == CPB_Context3d::kRenderTexture || mode == CPB_Context3d::kRenderTextureLit;
+    return mode == CPB_Context3d::kRenderTexture || mode == CPB_Context3d::kRenderTextureLit ||
+           mode == CPB_Context3d::kRenderEnvironmentTexture || mode == CPB_Context3d::kRenderEnvironmentTextureAlt;
+}
+
+bool Environment(uint32_t mode) {
+    return mode == CPB_Context3d::kRenderEnvironment || mode == CPB_Context3d::kRenderEnvironmentTexture ||
+           mode == CPB_Context3d::kRenderEnvironmentTextureAlt;
+}
+
+/// A 256 x 256 environment map of two tones.
+CPB_PixelBucket* EnvironmentMap() {
+    static std::vector<uint32_t> texels = [] {
+        std::vector<uint32_t> t(256 * 256);
+        for (size_t i = 0; i < t.size(); ++i)
+            t[i] = (i / 256 + i % 256) % 64 < 32 ? 0xFF80C0E0 : 0xFF406080;
+        return t;
+    }();
+    static CPB_PixelBucket map = DescribeTexture(texels.data(), 256, 256);
+    return &map;
 }
 
 /// What DrawScreen binds for the texture modes, when the caller has bound nothing.
 uint32_t gChecker[16] = {0xFF2040FF, 0xFFFF4020, 0xFF2040FF, 0xFFFF4020, 0xFFFF4020, 0xFF2040FF,
                          0xFFFF4020, 0xFF2040FF, 0xFF2040FF, 0xFFFF4020, 0xFF2040FF, 0xFFFF4020,
                          0xFFFF4020, 0xFF2040FF, 0xFFFF4020, 0xFF2040FF};
+
+void Prepare(CPB_Context3d& c, uint32_t mode) {
+    static CPB_PixelBucket checker = DescribeTexture(gChecker, 4, 4);
+    if (Textured(mode) && !c.GetTexture())
+        c.SetTexture(&checker, 0, 0, CPB_Context3d::kChannelTexture);
+    if (Environment(mode))
+        c.SetTexture(EnvironmentMap(), 0, 0, CPB_Context3d::kChannelEnvironment);
+    if (mode == CPB_Context3d::kRenderShadow)
+        c.AllocShadowBuffer();
+    c.SetBackFaceCulling(0);
+    c.SetRenderMode(mode);
+    Transform(c);
+    c.TransformUV();
+    CPB_Matrix3d identity;
+    identity.Identity();
+    c.TransformLights(&identity);
+    c.TransformEnv(&identity);
+}
 
 }  // namespace
 
@@ -51,13 +89,7 @@ void DrawScreenTriangles(CPB_Context3d& c, const std::vector<std::vector<CPB_Poi
     c.SetVerticesArray(points.data(), 3, uint32_t(points.size()));
     c.SetNormalsArray(normals.data(), 3, uint32_t(normals.size()));
     c.SetTextureCoordsArray(uvs.data(), 2, uint32_t(uvs.size()));
-    static CPB_PixelBucket checker = DescribeTexture(gChecker, 4, 4);
-    if (Textured(mode) && !c.GetTexture())
-        c.SetTexture(&checker, 0, 0, CPB_Context3d::kChannelTexture);
-    c.SetBackFaceCulling(0);
-    c.SetRenderMode(mode);
-    Transform(c);
-    c.TransformUV();
+    Prepare(c, mode);
     std::vector<uint32_t> indices(points.size());
     std::iota(indices.begin(), indices.end(), 0u);
     const CPB_Point3d colour{0.9f, 0.6f, 0.3f};
@@ -73,13 +105,7 @@ void DrawScreenPolygon(CPB_Context3d& c, const std::vector<CPB_Point3d>& corners
     c.SetVerticesArray(points.data(), 3, uint32_t(points.size()));
     c.SetNormalsArray(normals.data(), 3, uint32_t(normals.size()));
     c.SetTextureCoordsArray(uvs.data(), 2, uint32_t(uvs.size()));
-    static CPB_PixelBucket checker = DescribeTexture(gChecker, 4, 4);
-    if (Textured(mode) && !c.GetTexture())
-        c.SetTexture(&checker, 0, 0, CPB_Context3d::kChannelTexture);
-    c.SetBackFaceCulling(0);
-    c.SetRenderMode(mode);
-    Transform(c);
-    c.TransformUV();
+    Prepare(c, mode);
     std::vector<uint32_t> indices(points.size());
     std::iota(indices.begin(), indices.end(), 0u);
     const CPB_Point3d colour{0.9f, 0.6f, 0.3f};
