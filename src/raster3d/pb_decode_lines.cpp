@@ -62,6 +62,13 @@ bool Decoder::DecodeLineStrip(const uint32_t* indices, uint32_t n, const CPB_Poi
     } else if (kind == ELineKind::kLit) {
         c.colorLightProc(&c, indices, n, tint);
     }
+    // A line carrying one of the pairs, taken through its own index list when there is one.
+    const auto pairLine = [&](const CPB_Point2d* pairs, const uint32_t* list, uint32_t k, uint32_t i0, uint32_t i1) {
+        if (list && indices)
+            l.RealLineTo(projected[i0], Widened(pairs[list[k]]), projected[i1], Widened(pairs[list[k + 1]]));
+        else
+            l.RealLineTo(projected, pairs, i0, i1);
+    };
     EachSegment(n, strip, [&](uint32_t k) {
         const uint32_t i0 = vertex(k), i1 = vertex(k + 1);
         switch (kind) {
@@ -73,20 +80,8 @@ bool Decoder::DecodeLineStrip(const uint32_t* indices, uint32_t n, const CPB_Poi
                 }
                 l.RealLineTo(projected, i0, i1);
                 break;
-            case ELineKind::kTexture:
-                if (uvIndices && indices)
-                    l.RealLineTo(projected[i0], Widened(transformedUVs[uvIndices[k]]), projected[i1],
-                                 Widened(transformedUVs[uvIndices[k + 1]]));
-                else
-                    l.RealLineTo(projected, transformedUVs, i0, i1);
-                break;
-            case ELineKind::kEnvironment:
-                if (normalIndices && indices)
-                    l.RealLineTo(projected[i0], Widened(envCoords[normalIndices[k]]), projected[i1],
-                                 Widened(envCoords[normalIndices[k + 1]]));
-                else
-                    l.RealLineTo(projected, envCoords, i0, i1);
-                break;
+            case ELineKind::kTexture: pairLine(transformedUVs, uvIndices, k, i0, i1); break;
+            case ELineKind::kEnvironment: pairLine(envCoords, normalIndices, k, i0, i1); break;
             case ELineKind::kEnvironmentTexture: {
                 const uint32_t e0 = normalIndices && indices ? normalIndices[k] : i0;
                 const uint32_t e1 = normalIndices && indices ? normalIndices[k + 1] : i1;

@@ -76,16 +76,15 @@ void Prepare(CPB_Context3d& c, uint32_t mode) {
 
 }  // namespace
 
-void DrawScreenTriangles(CPB_Context3d& c, const std::vector<std::vector<CPB_Point3d>>& triangles, uint32_t mode) {
-    std::vector<CPB_Point3d> points, normals, colours;
+namespace {
+
+/// Draws the corners, which the render operation names 0, 1, 2, ..., with what every mode reads.
+void DrawCorners(CPB_Context3d& c, std::vector<CPB_Point3d> points, uint32_t mode,
+                 bool (CPB_Context3d::*render)(const uint32_t*, uint32_t, const CPB_Point3d*)) {
+    std::vector<CPB_Point3d> normals(points.size(), CPB_Point3d{0.3f, -0.2f, -0.93f});
     std::vector<CPB_Point2d> uvs;
-    for (const auto& t : triangles)
-        for (const CPB_Point3d& p : t) {
-            points.push_back(p);
-            normals.push_back({0.3f, -0.2f, -0.93f});
-            colours.push_back({0.9f, 0.6f, 0.3f});
-            uvs.push_back({p.x * 8, p.y * 8});
-        }
+    for (const CPB_Point3d& p : points)
+        uvs.push_back({p.x * 8, p.y * 8});
     c.SetVerticesArray(points.data(), 3, uint32_t(points.size()));
     c.SetNormalsArray(normals.data(), 3, uint32_t(normals.size()));
     c.SetTextureCoordsArray(uvs.data(), 2, uint32_t(uvs.size()));
@@ -93,21 +92,20 @@ void DrawScreenTriangles(CPB_Context3d& c, const std::vector<std::vector<CPB_Poi
     std::vector<uint32_t> indices(points.size());
     std::iota(indices.begin(), indices.end(), 0u);
     const CPB_Point3d colour{0.9f, 0.6f, 0.3f};
-    c.RenderTriangles(indices.data(), uint32_t(indices.size()), &colour);
+    (c.*render)(indices.data(), uint32_t(indices.size()), &colour);
+}
+
+using Render = bool (CPB_Context3d::*)(const uint32_t*, uint32_t, const CPB_Point3d*);
+
+}  // namespace
+
+void DrawScreenTriangles(CPB_Context3d& c, const std::vector<std::vector<CPB_Point3d>>& triangles, uint32_t mode) {
+    std::vector<CPB_Point3d> points;
+    for (const auto& t : triangles)
+        points.insert(points.end(), t.begin(), t.end());
+    DrawCorners(c, std::move(points), mode, static_cast<Render>(&CPB_Context3d::RenderTriangles));
 }
 
 void DrawScreenPolygon(CPB_Context3d& c, const std::vector<CPB_Point3d>& corners, uint32_t mode) {
-    std::vector<CPB_Point3d> normals(corners.size(), CPB_Point3d{0.3f, -0.2f, -0.93f});
-    std::vector<CPB_Point2d> uvs;
-    for (const CPB_Point3d& p : corners)
-        uvs.push_back({p.x * 8, p.y * 8});
-    std::vector<CPB_Point3d> points = corners;
-    c.SetVerticesArray(points.data(), 3, uint32_t(points.size()));
-    c.SetNormalsArray(normals.data(), 3, uint32_t(normals.size()));
-    c.SetTextureCoordsArray(uvs.data(), 2, uint32_t(uvs.size()));
-    Prepare(c, mode);
-    std::vector<uint32_t> indices(points.size());
-    std::iota(indices.begin(), indices.end(), 0u);
-    const CPB_Point3d colour{0.9f, 0.6f, 0.3f};
-    c.RenderPolygon(indices.data(), uint32_t(indices.size()), &colour);
+    DrawCorners(c, corners, mode, static_cast<Render>(&CPB_Context3d::RenderPolygon));
 }
