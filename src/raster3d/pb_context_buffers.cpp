@@ -120,6 +120,10 @@ uint8_t CPB_Context3d::AttachBucket(const CPB_PixelBucket& bucket) {
         UpdateScanners(kind);
     if (colorBucket.mDepth == 16)
         Select16BitLayout(colorBucket);
+    // The shadow buffer is indexed as the bucket is: it follows the bucket's size.
+    if (shadowBucket && (shadowBucket->mWidth != colorBucket.mWidth || shadowBucket->mHeight != colorBucket.mHeight) &&
+        !AllocShadowBuffer())
+        FreeShadowBuffer();
     zPixelsNeeded = uint32_t(std::max(colorBucket.mWidth, 0)) * uint32_t(std::max(colorBucket.mHeight, 0));
     if (internalZBuffer && zPixelsAllocated != zPixelsNeeded)
         return AllocInternalZBuffer();

@@ -156,6 +156,48 @@ TEST(ContextModes, PickingRecordsHitsInsteadOfPixels) {
     EXPECT_EQ(t.c->GetPickCount(), count);
 }
 
+TEST(ContextModes, ModesThatLightDrawUnlitWithoutNormals) {
+    for (uint32_t mode : {uint32_t(C::kRenderIntensity), uint32_t(C::kRenderSketch), uint32_t(C::kRenderGouraud),
+                          uint32_t(C::kRenderWireframe), uint32_t(C::kRenderPoints)}) {
+        Target t(16, 16);
+        // Inside by more than a large point's arms.
+        std::vector<CPB_Point3d> v = {{4, 4, 0.5f}, {12, 4, 0.5f}, {4, 12, 0.5f}};
+        Points(*t.c, v);
+        t.c->SetRenderMode(mode);
+        t.c->ValidateSettings();
+        EXPECT_EQ(t.c->GetRenderMode(), mode);
+        const uint32_t tri[3] = {0, 1, 2};
+        const CPB_Point3d grey{0.5f, 0.5f, 0.5f};
+        t.c->RenderTriangles(tri, 3, &grey);  // no normal array is read
+        EXPECT_GT(Lit(t.bucket), 0) << mode;
+    }
+}
+
+TEST(ContextModes, AClippedLineTakesItsEndsColoursAndStopsAtTheNearPlane) {
+    Target t(64, 8);
+    // Perspective, with the second end behind the eye: the line is cut where it meets the near plane.
+    std::vector<CPB_Point3d> v = {{-8, 0, 1}, {24, 0, -1}};
+    std::vector<CPB_Point3d> n = {{0, 0, -1}, {0, 0, -1}};
+    std::vector<CPB_Point3d> colours = {{1, 0, 0}, {1, 0, 0}};
+    t.c->SetVerticesArray(v.data(), 3, 2);
+    t.c->SetNormalsArray(n.data(), 3, 2);
+    t.c->SetColorsArray(colours.data(), 3, 2);
+    t.c->SetLightCache(C::kLightCacheNone);
+    t.c->SetVPTranslate({32, 4, 0});
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0};
+    t.c->TransformVertices(m, {1, 1, 1}, {}, 0);
+    ASSERT_EQ(t.c->ZClipped(), 1);
+    t.c->SetRenderMode(C::kRenderGouraud);
+    t.c->SetAntiAlias(0);
+    const uint32_t ends[2] = {0, 1};
+    t.c->RenderLines(ends, 2, nullptr);
+    int red = 0;
+    for (int x = 0; x < 64; ++x)
+        red += (t.bucket.Pixel(x, 4) & 0xFFFFFF) == 0xFF0000 || (t.bucket.Pixel(x, 4) & 0xFF0000) > 0xF00000;
+    EXPECT_GT(red, 4);
+    EXPECT_TRUE(t.bucket.GuardsIntact());
+}
+
 TEST(ContextModes, ShadowModeWritesOnlyTheShadowBuffer) {
     Target t(16, 16);
     ASSERT_EQ(t.c->ClearShadowBuffer(), 1);
