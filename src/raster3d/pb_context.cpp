@@ -7,6 +7,7 @@
 #include "raster3d/pb_array_sorter.h"
 #include "raster3d/pb_decode.h"
 #include "raster3d/pb_fixed.h"
+#include "raster3d/pb_light_map.h"
 #include "raster3d/pb_line_scanner_env.h"
 #include "raster3d/pb_mip_map.h"
 #include "raster3d/pb_pick.h"
@@ -177,6 +178,7 @@ CPB_Context3d::~CPB_Context3d() {
     FreeAccum();
     FreeShadowBuffer();
     FreeEnvMap();
+    ClearBumpMap();
 }
 
 std::unique_ptr<IPB_Context3d> PB_Make3dContext() {
@@ -278,6 +280,11 @@ uint8_t CPB_Context3d::ValidateSettings() {
             mode = textureUsable ? kRenderTexture : kRenderFlat;
         else if (mode == kRenderSmooth || mode == kRenderEnvironment)
             mode = kRenderFlat;
+    }
+    if (bumpBucket.mValid && textureBucket.mValid &&
+        (bumpBucket.mWidth != textureBucket.mWidth || bumpBucket.mHeight != textureBucket.mHeight)) {
+        ClearBumpMap();
+        UpdateScanners(kUpdateProcs);
     }
     SetRenderMode(mode);
     return 1;

@@ -10,6 +10,7 @@
 #include "raster3d/pb_light.h"
 #include "raster3d/pb_matrix3d.h"
 
+class CPB_LightMap;
 class CPB_LineScanner;
 class CPB_LineScannerEnv;
 class CPB_MipMap;
@@ -323,6 +324,8 @@ public:
     /// The 3 x 4 of a 4 x 4, from its perspective column when it has one.
     virtual uint8_t TransformEnv(const float* m);
 
+    /// A 256 x 256 map of the light map's ball, bound as the environment texture; 0 and unbound without memory.
+    virtual uint8_t GenerateEnvMap();
     virtual uint8_t HasEnvMap() const { return envMap != nullptr; }
     virtual const CPB_PixelBucket* GetEnvMap() const;
     virtual void FreeEnvMap();
@@ -488,6 +491,9 @@ public:
     const CPB_PixelBucket* envTexture = nullptr;
     CPB_PixelBucket envTextureBucket;  ///< the context's copy, which envTexture points to
     std::unique_ptr<CPB_Offscreen> envMap;
+    CPB_PixelBucket bumpBucket;              ///< level 0 of the bound bump map, or invalid
+    std::shared_ptr<CPB_MipMap> bumpMipMap;  ///< keeps the bound bump map alive beyond its manager entry
+    std::unique_ptr<CPB_LightMap> lightMap;  ///< drawn into a generated environment map
     std::unique_ptr<Decoder_Base> decoders[kPairCount][2];
     Decoder_Base* currentDecoder = nullptr;
     Decoder_Base* currentClippedDecoder = nullptr;
@@ -524,6 +530,8 @@ private:
     /// The texture, RGB-texture and environment scanners, which sample the colour texture.
     std::array<CPB_ScannerGouraud*, 3> TextureScanners() const;
     uint8_t SetEnvironmentTexture(const CPB_PixelBucket* bucket);
+    uint8_t SetBumpMap(const CPB_PixelBucket* bucket, uint64_t id, uint32_t flags);
+    void ClearBumpMap();
     void BindColorTexture(const CPB_PixelBucket* bucket, std::shared_ptr<CPB_MipMap> mip);
     void UnbindColorTexture();
     CPB_Light3d* Light(uint32_t i);

@@ -6,8 +6,10 @@
 #include "media/support/pb_offscreen.h"
 #include "raster3d/pb_context.h"
 #include "raster3d/pb_decode.h"
+#include "raster3d/pb_light_map.h"
 #include "raster3d/pb_line_scanner_env.h"
 #include "raster3d/pb_mip_map.h"
+#include "raster3d/pb_pixel_fx.h"
 #include "raster3d/pb_scanner_env.h"
 #include "raster3d/pb_scanner_texture.h"
 #include "raster3d/pb_texture_manager.h"
@@ -70,7 +72,8 @@ void CPB_Context3d::UnbindColorTexture() {
 uint8_t CPB_Context3d::SetTexture(const CPB_PixelBucket* bucket, uint64_t id, uint32_t flags, uint32_t channel) {
     if (channel == kChannelEnvironment)
         return SetEnvironmentTexture(bucket);
-    // Bump maps are made through the pixel effects, which this build does not have yet.
+    if (channel == kChannelBump)
+        return SetBumpMap(bucket, id, flags);
     if (channel != kChannelTexture)
         return 0;
     if (id == 0 && bucket)
@@ -135,6 +138,100 @@ uint8_t CPB_Context3d::SetEnvironmentTexture(const CPB_PixelBucket* bucket) {
     return 1;
 }
 
+namespace {
+
+/// Embosses every level of a bump map from its picture, halving the strength each level.
+void EmbossLevels(CPB_MipMap& mip) {
+    for (int level = 0; level <= mip.LevelCount(); ++level) {
+        CPB_PixelBucket bucket = mip.Level(level);
+        BumpEmboss(&bucket, 256 >> std::min(level, 8));
+    }
+}
+
+}  // namespace
+
+void CPB_Context3d::ClearBumpMap() {
+    bumpBucket = {};
+    envScanner->SetTexture(nullptr, 1);
+    envScanner->mMipMap2 = nullptr;
+    bumpMipMap.reset();
+}
+
+uint8_t CPB_Context3d::SetBumpMap(const CPB_PixelBucket* bucket, uint64_t id, uint32_t flags) {
+    if (!bucket) {
+        ClearBumpMap();
+        envScanner->UpdateScanner();
+        return 1;
+    }
+    if (id == 0)
+        id = reinterpret_cast<uintptr_t>(bucket->mBaseAddr);
+    std::shared_ptr<CPB_MipMap> mip;
+    CPB_TextureHandle* entry = textureManager ? textureManager->Get(ManagerID(id)) : nullptr;
+    if (MipHolder* held = HolderOf(entry); held && *held) {
+        mip = *held;
+        if (flags & kTextureRebuild) {
+            const CPB_PixelBucket& level0 = mip->Level(0);
+            if (level0.mWidth != bucket->mWidth || level0.mHeight != bucket->mHeight) {
+                DeleteTexture(id);
+                mip.reset();
+            } else {
+                CPB_PixelBucket target = level0;
+                CPB_PixelFX().BucketBlit(&target, nullptr, bucket, nullptr, false, false);
+                mip->ComputeMips();
+                EmbossLevels(*mip);
+            }
+        }
+    }
+    if (!mip) {
+        // One byte a texel, embossed; made from the picture through the pixel effects, which convert its depth.
+        auto picture = std::make_unique<CPB_Offscreen>(uint32_t(std::max(bucket->mWidth, 0)),
+                                                       uint32_t(std::max(bucket->mHeight, 0)), 8u);
+        if (picture->Valid()) {
+            CPB_PixelBucket target = picture->Bucket();
+            CPB_PixelFX().BucketBlit(&target, nullptr, bucket, nullptr, false, false);
+            mip = std::make_shared<CPB_MipMap>(std::move(picture));
+            EmbossLevels(*mip);
+            if (textureManager) {
+                auto* holder = new MipHolder(mip);
+                if (textureManager->Add(ManagerID(id), clearCount, holder) != 0)
+                    delete holder;
+            }
+        } else if (MipHolder* kept = HolderOf(textureManager ? textureManager->Get(ManagerID(id)) : nullptr)) {
+            mip = *kept;
+        }
+    }
+    if (!mip || !mip->Valid()) {
+        ClearBumpMap();
+    } else {
+        mip->PickMip(0);
+        bumpMipMap = mip;
+        bumpBucket = mip->Level(0);
+        envScanner->mMipMap2 = mip.get();
+        envScanner->SetTexture(&bumpBucket, 1);
+    }
+    envScanner->UpdateScanner();
+    return 1;
+}
+
+uint8_t CPB_Context3d::GenerateEnvMap() {
+    if (envMap && !envMap->Valid())
+        FreeEnvMap();
+    if (!envMap) {
+        envMap = std::make_unique<CPB_Offscreen>(256u, 256u, 32u);
+        if (!envMap->Valid()) {
+            envMap.reset();
+            SetEnvironmentTexture(nullptr);
+            return 0;
+        }
+    }
+    if (!lightMap)
+        lightMap = std::make_unique<CPB_LightMap>();
+    CPB_PixelBucket map = envMap->Bucket();
+    lightMap->SetSize(map.mWidth + 2);
+    lightMap->DrawTrackBall(&map, map.mWidth / 2, map.mHeight / 2);
+    return SetEnvironmentTexture(&envMap->Bucket());
+}
+
 const CPB_PixelBucket* CPB_Context3d::GetEnvMap() const {
     return envMap ? &envMap->Bucket() : nullptr;
 }
@@ -158,6 +255,10 @@ uint8_t CPB_Context3d::DeleteTexture(uint64_t id) {
     MipHolder* held = HolderOf(entry);
     if (held && held->get() && held->get() == textureMipMap)
         UnbindColorTexture();
+    if (held && held->get() && *held == bumpMipMap) {
+        ClearBumpMap();
+        envScanner->UpdateScanner();
+    }
     delete held;
     textureManager->Delete(ManagerID(id));
     return 1;

@@ -124,6 +124,35 @@ TEST(ContextModes, EnvironmentModesNeedTheirMap) {
     EXPECT_EQ(t.c->SetTexture(&map, 0, 0, 3), 0);
 }
 
+TEST(ContextModes, AGeneratedEnvironmentMapIsBoundUntilFreed) {
+    Target t(16, 16);
+    EXPECT_EQ(t.c->GetEnvMap(), nullptr);
+    ASSERT_EQ(t.c->GenerateEnvMap(), 1);
+    ASSERT_NE(t.c->GetEnvMap(), nullptr);
+    EXPECT_EQ(t.c->GetEnvMap()->mWidth, 256);
+    EXPECT_EQ(t.c->envTexture->mBaseAddr, t.c->GetEnvMap()->mBaseAddr);
+    uint32_t centre;
+    std::memcpy(&centre, t.c->GetEnvMap()->PixelPtr(128, 128), 4);
+    EXPECT_NE(centre & 0xFFFFFF, 0u);  // the lit ball
+    t.c->FreeEnvMap();
+    EXPECT_EQ(t.c->GetEnvMap(), nullptr);
+    EXPECT_EQ(t.c->envTexture, nullptr);
+}
+
+TEST(ContextModes, BumpMapsAreEmbossedAndLeaveWithTheirEntry) {
+    Target t(16, 16);
+    std::vector<uint32_t> flat(8 * 8, 0xFF808080);
+    const CPB_PixelBucket picture = DescribeTexture(flat.data(), 8, 8);
+    ASSERT_EQ(t.c->SetTexture(&picture, 5, 0, C::kChannelBump), 1);
+    ASSERT_TRUE(t.c->bumpBucket.mValid);
+    EXPECT_EQ(t.c->bumpBucket.mDepth, 8);
+    EXPECT_EQ(*t.c->bumpBucket.PixelPtr(3, 3), 0x77);  // a flat picture has no slope
+    EXPECT_EQ(t.c->IsTextureResident(5), 1);
+    t.c->DeleteTexture(5);
+    EXPECT_FALSE(t.c->bumpBucket.mValid);
+    EXPECT_EQ(t.c->SetTexture(nullptr, 0, 0, C::kChannelBump), 1);
+}
+
 TEST(ContextModes, PickingRecordsHitsInsteadOfPixels) {
     Target t(32, 32);
     t.c->SetRenderHint(16u, 0u);
