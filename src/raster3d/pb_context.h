@@ -187,6 +187,10 @@ public:
     virtual void ClearBucket(const CPB_Rect* rect);
     virtual void ClearZBuffer(const CPB_Rect* rect);
     virtual void ClearColorAndZ(const CPB_Rect* rect);
+    /// Whether the internal offscreen blits with its second blit type; 0 without one.
+    virtual uint8_t GetDitherBlit() const;
+    /// 0 without an internal offscreen.
+    virtual uint8_t SetDitherBlit(uint8_t on);
     virtual void SetBlitOffset(int32_t x, int32_t y);
     /// Copies the clip rectangle of the internal offscreen, moved by the blit offset, into `target`.
     virtual uint8_t BlitDC(const CPB_PixelBucket* target);
@@ -553,6 +557,10 @@ private:
 void BumpEmboss(CPB_PixelBucket* bucket, int strength);
 /// Scales the three columns of the 3 x 3 part to unit length.
 void PB_NormalizeColumns(CPB_Matrix3d* m);
+
+/// How many vertices were lit and polygons drawn since the last transform; nothing reads them but a profiler.
+extern uint32_t glightcount;
+extern uint32_t gpolycount;
 
 /// Appends a per-pixel and a per-polygon hit to the context's pick arrays; nothing without a context.
 void PB_C3D_AddPickProcXY(int32_t depth, uint64_t id, int32_t x, int32_t y, void* context);

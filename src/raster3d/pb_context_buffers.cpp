@@ -268,6 +268,17 @@ void CPB_Context3d::ClearColorAndZ(const CPB_Rect* rect) {
     ClearBucket(rect);
 }
 
+uint8_t CPB_Context3d::GetDitherBlit() const {
+    return internalOffscreen && internalOffscreen->BlitType() == CPB_Offscreen::kBlitScaled;
+}
+
+uint8_t CPB_Context3d::SetDitherBlit(uint8_t on) {
+    if (!internalOffscreen)
+        return 0;
+    internalOffscreen->SetBlitType(on ? CPB_Offscreen::kBlitScaled : CPB_Offscreen::kBlitNoEnlarging);
+    return 1;
+}
+
 uint8_t CPB_Context3d::BlitDC(const CPB_PixelBucket* target) {
     if (!internalOffscreen || !target)
         return 0;

@@ -5,6 +5,9 @@
 #include "raster3d/pb_decode.h"
 #include "raster3d/pb_fixed.h"
 
+uint32_t glightcount = 0;
+uint32_t gpolycount = 0;
+
 namespace {
 
 /// The eight corners of a box, each with its three neighbours along the box's edges.
@@ -98,6 +101,7 @@ bool CPB_Context3d::MatrixTransform(const float* m, const CPB_Point3d& s, const 
 
 uint8_t CPB_Context3d::TransformVertices(const float* m, CPB_Point3d scale, CPB_Point3d translate, uint8_t keepOneEye) {
     isSoftware = Type() == kTypeSoftware;
+    glightcount = gpolycount = 0;
     originValid = 0;
     if (!SetArraySpace(vertexCount, normalCount, colorCount, uvCount))
         return 0;

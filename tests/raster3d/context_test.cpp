@@ -524,10 +524,19 @@ TEST(Context3d, SharedTexturesOutliveTheirEntryWhileBound) {
     ASSERT_NE(b.c->textureMipMap, nullptr);
     EXPECT_EQ(b.c->textureMipMap->Level(0).mWidth, 8);
     DrawScreenTriangles(*b.c, {{{0, 0, 0.5f}, {16, 0, 0.5f}, {0, 16, 0.5f}}}, CPB_Context3d::kRenderTexture);
+    // Replaced in a by pixels of another size, while b still draws the old ones.
+    ASSERT_EQ(b.c->SetTexture(&texture, 8, CPB_Context3d::kTextureManaged, 0), 1);
+    std::vector<uint32_t> larger(16 * 16, 0xFF102030);
+    const CPB_PixelBucket replacement = DescribeTexture(larger.data(), 16, 16);
+    ASSERT_EQ(a.c->SetTexture(&replacement, 8, CPB_Context3d::kTextureManaged, 0), 1);
+    EXPECT_EQ(b.c->textureMipMap->Level(0).mWidth, 8);
+    DrawScreenTriangles(*b.c, {{{0, 0, 0.5f}, {16, 0, 0.5f}, {0, 16, 0.5f}}}, CPB_Context3d::kRenderTexture);
+    EXPECT_EQ(b.bucket.Pixel(2, 2), 0xFF3366CCu);
+    a.c->SetTexture(nullptr, 0, 0, 0);
     ASSERT_EQ(b.c->SetTexture(&texture, 9, CPB_Context3d::kTextureManaged, 0), 1);
     b.c->ClearBucket(nullptr);
     b.c->ClearBucket(nullptr);
-    EXPECT_EQ(b.c->PurgeTextures(1), 1u);  // stamped when bound, two clears ago
+    EXPECT_EQ(b.c->PurgeTextures(1), 2u);  // 9, bound two clears ago, and 8, stamped at a's count
     EXPECT_EQ(b.c->SetTexture(nullptr, 9, CPB_Context3d::kTextureManaged, 0), 1);
     EXPECT_EQ(b.c->GetTexture(), nullptr);
     ASSERT_EQ(b.c->SetTexture(&texture, 10, CPB_Context3d::kTextureManaged, 0), 1);
