@@ -11,6 +11,7 @@
 #include "raster3d/pb_decode.h"
 #include "raster3d/pb_mip_map.h"
 #include "raster3d/pb_scanner.h"
+#include "raster3d/pb_scanner_pick.h"
 #include "raster3d/pb_texture_manager.h"
 #include "tests/raster3d/support/context_fixture.h"
 #include "tests/raster3d/support/reference_coverage.h"
@@ -449,7 +450,9 @@ TEST(Context3d, CoverageOfRandomConvexPolygonsMatchesTheReference) {
         int rounds;
     } cases[] = {{CPB_Context3d::kRenderFlat, true, 400},
                  {CPB_Context3d::kRenderGouraud, true, 150},
-                 {CPB_Context3d::kRenderIntensity, false, 150}};
+                 {CPB_Context3d::kRenderIntensity, false, 150},
+                 {CPB_Context3d::kRenderSketch, false, 100},
+                 {CPB_Context3d::kRenderPick, false, 150}};
     for (const auto& k : cases) {
         std::mt19937 rng(26);
         int compared = 0, excused = 0, wrong = 0;
@@ -458,7 +461,14 @@ TEST(Context3d, CoverageOfRandomConvexPolygonsMatchesTheReference) {
             std::vector<CPB_Point3d> poly = RandomConvex(rng, 48);
             for (CPB_Point3d& p : poly)
                 p.z = 0.5f;  // planar, so that the depth plane of the first corners holds over the whole polygon
+            // Picking by position records every pixel it covers instead of drawing it.
+            t.c->SetRenderHint(16u, 1u);
             DrawScreenPolygon(*t.c, poly, k.mode);
+            if (k.mode == CPB_Context3d::kRenderPick) {
+                const auto* hits = static_cast<const CPB_ScannerPick::sZIDXY*>(t.c->GetPickArray(0));
+                for (uint32_t i = 0; i < t.c->GetPickCount(); ++i)
+                    t.bucket.Bucket().PixelPtr(hits[i].x, hits[i].y)[0] = 1;
+            }
             const CPB_Rect clip{0, 0, 48, 48};
             for (int y = 0; y < 48; ++y)
                 for (int x = 0; x < 48; ++x) {
