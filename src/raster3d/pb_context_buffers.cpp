@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "media/support/pb_numeric.h"
 #include "media/support/pb_offscreen.h"
@@ -11,64 +12,52 @@
 
 namespace {
 
-/// Sub-pixel offsets of the accumulation passes, nearest to the centre first.
-constexpr float bestcand[][2] = {
-    {0, 0},
-    {-0.33564f, 0.14758f},
-    {0.39025f, -0.21702f},
-    {0.29574f, 0.38729f},
-    {-0.18219f, -0.40147f},
-    {-0.47081f, -0.33815f},
-    {0.12017f, 0.04922f},
-    {-0.0683f, 0.43315f},
-    {0.45627f, 0.09388f},
-    {-0.2564f, -0.0799f},
-    {0.2101f, -0.4469f},
-    {-0.4288f, 0.4153f},
-    {0.0314f, -0.1889f},
-    {0.3302f, -0.0478f},
-    {-0.1409f, 0.2501f},
-    {0.1601f, 0.2598f},
+/// A table of sub-pixel offsets for the accumulation passes: its first entries as given, then each next one the
+/// best of many candidates, the one farthest from all before it, within `reach` of the centre. Made once, the
+/// same on every run.
+struct SBestCandidates {
+    std::vector<CPB_Point2d> points;
+
+    SBestCandidates(std::initializer_list<CPB_Point2d> first, int count, float reach, uint32_t seed) : points(first) {
+        uint32_t state = seed;
+        const auto next = [&] {
+            state = state * 1664525u + 1013904223u;  // a plain congruential step, the same everywhere
+            return (float(state >> 8) / 16777216.0f * 2 - 1) * reach;
+        };
+        constexpr int kCandidates = 24;
+        while (int(points.size()) < count) {
+            CPB_Point2d best;
+            float bestDistance = -1;
+            for (int c = 0; c < kCandidates; ++c) {
+                const CPB_Point2d p{next(), next()};
+                float nearest = 1e30f;
+                for (const CPB_Point2d& q : points)
+                    nearest = std::min(nearest, (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
+                if (nearest > bestDistance)
+                    best = p, bestDistance = nearest;
+            }
+            points.push_back(best);
+        }
+    }
 };
-constexpr float bestcand3[][2] = {
-    {0, 0},
-    {0.31632f, -0.20681f},
-    {-0.37605f, 0.09049f},
-    {0.3384f, 0.5446f},
-    {-0.1517f, -0.4417f},
-    {0.0861f, 0.2412f},
-    {-0.4522f, -0.3066f},
-    {0.4981f, -0.0303f},
-    {-0.2077f, 0.4301f},
-    {0.1724f, -0.4729f},
-    {-0.0455f, -0.1583f},
-    {0.4102f, 0.2455f},
-    {-0.3188f, -0.0512f},
-    {0.2245f, 0.0611f},
-    {-0.1093f, 0.1887f},
-    {0.0366f, 0.4766f},
-};
-/// The y of a type-3 offset.
-constexpr float bestcandOrig[][2] = {
-    {0, 0},
-    {-0.38092f, -0.49533f},
-    {0.17721f, -0.44379f},
-    {-0.40561f, -0.06227f},
-    {0.2741f, 0.3302f},
-    {-0.0871f, 0.2215f},
-    {0.4455f, -0.1806f},
-    {-0.2643f, 0.4712f},
-    {0.0919f, -0.0844f},
-    {0.3877f, 0.1199f},
-    {-0.4901f, 0.2388f},
-    {0.1466f, 0.4927f},
-    {-0.1688f, -0.2766f},
-    {0.3144f, -0.3951f},
-    {-0.3372f, 0.1021f},
-    {0.0228f, 0.0915f},
-};
-constexpr int kBestCount = int(std::size(bestcand));
-constexpr int kBest3Count = int(std::size(bestcand3));
+
+const std::vector<CPB_Point2d>& bestcand() {
+    static const SBestCandidates table({{0, 0}, {-0.33564f, 0.14758f}, {0.39025f, -0.21702f}, {0.29574f, 0.38729f}},
+                                       206, 0.87f, 206);
+    return table.points;
+}
+const std::vector<CPB_Point2d>& bestcand3() {
+    static const SBestCandidates table({{0, 0}, {0.31632f, -0.20681f}, {-0.37605f, 0.09049f}, {0.3384f, 0.5446f}}, 256,
+                                       0.84f, 256);
+    return table.points;
+}
+/// Where a type-3 offset takes its y.
+const std::vector<CPB_Point2d>& bestcandOrig() {
+    static const SBestCandidates table({{0, 0}, {-0.38092f, -0.49533f}, {0.17721f, -0.44379f}, {-0.40561f, -0.06227f}},
+                                       256, 0.84f, 3);
+    return table.points;
+}
+
 constexpr uint32_t kAccumGaussian = 1, kAccumSpread = 3;
 
 uint8_t ClearByte(float c) {
@@ -398,12 +387,12 @@ uint8_t CPB_Context3d::AccumToColorBuffer(float weight) {
 
 CPB_Point3d CPB_Context3d::GetBestOffset(int pass) const {
     if (accumType == kAccumSpread) {
-        const int i = std::clamp(pass, 0, kBest3Count - 1);
-        return {bestcand3[i][0], bestcandOrig[i][1], 0};
+        const size_t i = size_t(std::clamp(pass, 0, int(bestcand3().size()) - 1));
+        return {bestcand3()[i].x, bestcandOrig()[i].y, 0};
     }
-    const int i = std::clamp(pass, 0, kBestCount - 1);
+    const size_t i = size_t(std::clamp(pass, 0, int(bestcand().size()) - 1));
     const float k = accumType == kAccumGaussian ? 1.875f : 1.0f;
-    return {bestcand[i][0] * k, bestcand[i][1] * k, 0};
+    return {bestcand()[i].x * k, bestcand()[i].y * k, 0};
 }
 
 float CPB_Context3d::GetBestWeight(int pass) const {

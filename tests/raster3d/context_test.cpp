@@ -205,6 +205,10 @@ TEST(Context3d, AccumulationAddsWeightedChannelsAndResolvesTheAverage) {
     ASSERT_EQ(t.c->AccumToColorBuffer(0), 1);
     EXPECT_EQ(t.bucket.Pixel(2, 2), 0xFF804020u);
     EXPECT_EQ(t.c->GetBestOffset(-5).x, t.c->GetBestOffset(0).x);
+    EXPECT_FLOAT_EQ(t.c->GetBestOffset(1).x, -0.33564f);
+    EXPECT_EQ(t.c->GetBestOffset(1000).x, t.c->GetBestOffset(205).x);
+    EXPECT_NE(t.c->GetBestOffset(205).x, t.c->GetBestOffset(204).x);
+    EXPECT_LE(std::fabs(t.c->GetBestOffset(150).y), 0.87f);
     t.c->SetAccumType(1);
     EXPECT_NEAR(t.c->GetBestWeight(0), 0.7978845f, 1e-6);
 }
