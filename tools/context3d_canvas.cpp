@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "gfx/image/qk_image.h"
 #include "gfx/raster/qk_poly.h"
@@ -34,9 +35,14 @@ struct ContextRelease {
     void operator()(CPB_Context3d* c) const { c->RemoveRef(); }
 };
 
+/// The rasterizer's process-wide tables are built and rebuilt without locks, for one drawing thread at a time; a
+/// render job's workers take turns.
+std::mutex gContextTurn;
+
 class Context3dCanvas final : public ModelCanvas {
 public:
-    Context3dCanvas(QK_Raster3D& raster, const QK_image& target) : ModelCanvas(raster), fTarget(target) {
+    Context3dCanvas(QK_Raster3D& raster, const QK_image& target)
+        : ModelCanvas(raster), fTurn(gContextTurn), fTarget(target) {
         fContext->AllocInternalOffscreen(uint32_t(target.width), uint32_t(target.height), 32);
         fContext->AllocInternalZBuffer();
         fContext->SetRenderHint(1u, 1u);  // clearing depth fills it, so that 0 marks a pixel not drawn
@@ -123,6 +129,7 @@ private:
         return fContext->gouraudScanner->mScanProc != LocalScanTwoEdgesNULL;
     }
 
+    std::lock_guard<std::mutex> fTurn;
     const QK_image& fTarget;
     std::unique_ptr<CPB_Context3d, ContextRelease> fContext{new CPB_Context3d};
     CPB_Point3d fColor{1, 1, 1};
