@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <vector>
 
+#include "engine/mesh3d/m_material3d.h"
 #include "gfx/image/qk_image.h"
 #include "gfx/raster/qk_poly.h"
 #include "gfx/raster/qk_raster3d.h"
@@ -48,6 +51,9 @@ public:
         fContext->SetRenderHint(1u, 1u);  // clearing depth fills it, so that 0 marks a pixel not drawn
         fContext->SetBackFaceCulling(0);
         fContext->SetLightCache(CPB_Context3d::kLightCacheNone);
+        // The eye depths here are not the projection's, so textures are spread evenly, as the default renderer
+        // spreads them over the pieces that ModelCanvas::DrawPoly cuts.
+        fContext->SetPerspectiveCorrect(0);
         fContext->ClearZBuffer(nullptr);
     }
 
@@ -56,7 +62,29 @@ public:
         fRemoveBackfaces = remove;
         fClockwise = clockwise;
     }
-    void SetImages(M_Material3D*) override {}
+    /// A material's 32-bit texture, bound in the context's pixel order; other pictures bind none.
+    void SetImages(M_Material3D* material) override {
+        ModelCanvas::SetImages(material);
+        const QK_image* image = material ? material->textureImage.Image() : nullptr;
+        if (!image || !image->Is32Bit()) {
+            fContext->SetTexture(nullptr, 0, 0, CPB_Context3d::kChannelTexture);
+            return;
+        }
+        std::vector<uint32_t>& texels = fTextures[image];
+        if (texels.empty()) {
+            texels.resize(size_t(image->width) * size_t(image->height));
+            for (int y = 0; y < image->height; ++y)
+                for (int x = 0; x < image->width; ++x) {
+                    const uint8_t* p = image->PixelPtr(x, y);  // alpha, red, green, blue
+                    texels[size_t(y) * size_t(image->width) + size_t(x)] =
+                        uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+                }
+        }
+        CPB_PixelBucket bucket;
+        PB_DescribeBucket(&bucket, reinterpret_cast<uint8_t*>(texels.data()), image->width * 4, image->width,
+                          image->height, 32, 32, 4, true, 0);
+        fContext->SetTexture(&bucket, 0, 0, CPB_Context3d::kChannelTexture);
+    }
     void SetColor(rgb_color color) override {
         fColor = {color.r / 255.0f, color.g / 255.0f, color.b / 255.0f};
         ModelCanvas::SetColor(color);
@@ -72,12 +100,14 @@ public:
         if (poly.count < 3 || !poly.HasValidCount())
             return;
         CPB_Point3d corners[QK_poly::kMaxVertices], colours[QK_poly::kMaxVertices];
+        CPB_Point2d uvs[QK_poly::kMaxVertices];
         CPB_Point3d mean;
         const float halfHeight = HalfHeightInPixels(), halfWidth = float(fTarget.width) / 2;
         for (int i = 0; i < poly.count; ++i) {
             const QK_polyVertex& v = poly.vertices[i];
             const float w = 1 / v.w;
             corners[i] = {halfWidth + v.x * w * halfHeight, halfHeight - v.y * w * halfHeight, EyeDepth(v.z * w)};
+            uvs[i] = {v.u, v.v};  // both as fractions of the texture
             const float k = ShadeOf(poly.type, v.intensity);
             colours[i] = {fColor.x * k, fColor.y * k, fColor.z * k};
             mean = {mean.x + colours[i].x / float(poly.count), mean.y + colours[i].y / float(poly.count),
@@ -87,12 +117,18 @@ public:
             return;
         fContext->SetVerticesArray(corners, 3, uint32_t(poly.count));
         fContext->SetColorsArray(colours, 3, uint32_t(poly.count));
+        fContext->SetTextureCoordsArray(uvs, 2, uint32_t(poly.count));
         const bool shaded = mean.x != fColor.x || mean.y != fColor.y || mean.z != fColor.z;
-        fContext->SetRenderMode(shaded && HasGouraudSpans() ? CPB_Context3d::kRenderGouraud
-                                                            : CPB_Context3d::kRenderFlat);
+        // Textured faces show their texels; the texture spans that a shade would multiply are still to come.
+        if (poly.type >= kPolyTextureShaded && fContext->GetTexture())
+            fContext->SetRenderMode(CPB_Context3d::kRenderTexture);
+        else
+            fContext->SetRenderMode(shaded && HasGouraudSpans() ? CPB_Context3d::kRenderGouraud
+                                                                : CPB_Context3d::kRenderFlat);
         const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         // With the near plane at 1/8, a depth scale of 1/8 keeps eye depths as they are.
         fContext->TransformVertices(identity, {1, 1, 0.125f}, {}, 0);
+        fContext->TransformUV();
         const uint32_t indices[QK_poly::kMaxVertices] = {0, 1, 2, 3, 4, 5, 6, 7};
         fContext->RenderPolygon(indices, uint32_t(poly.count), &mean);
         fDrawn = true;
@@ -132,6 +168,7 @@ private:
     std::lock_guard<std::mutex> fTurn;
     const QK_image& fTarget;
     std::unique_ptr<CPB_Context3d, ContextRelease> fContext{new CPB_Context3d};
+    std::map<const QK_image*, std::vector<uint32_t>> fTextures;  ///< in the context's pixel order
     CPB_Point3d fColor{1, 1, 1};
     bool fRemoveBackfaces = false;
     bool fClockwise = false;

@@ -84,7 +84,7 @@ void DrawCorners(CPB_Context3d& c, std::vector<CPB_Point3d> points, uint32_t mod
     std::vector<CPB_Point3d> normals(points.size(), CPB_Point3d{0.3f, -0.2f, -0.93f});
     std::vector<CPB_Point2d> uvs;
     for (const CPB_Point3d& p : points)
-        uvs.push_back({p.x * 8, p.y * 8});
+        uvs.push_back({p.x / 16, p.y / 16});  // a texture repeat every 16 pixels
     c.SetVerticesArray(points.data(), 3, uint32_t(points.size()));
     c.SetNormalsArray(normals.data(), 3, uint32_t(normals.size()));
     c.SetTextureCoordsArray(uvs.data(), 2, uint32_t(uvs.size()));
