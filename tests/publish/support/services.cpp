@@ -1,8 +1,11 @@
 #include "tests/publish/support/services.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
+#include "base/thread/main_thread.h"
 #include "portable/pico/pico_core.h"
 #include "tests/support/free_port.h"
 #include "tests/support/project_paths.h"
@@ -51,4 +54,15 @@ std::vector<std::string> TestBrowser::Opened() const {
     for (std::string line; std::getline(log, line);)
         lines.push_back(line);
     return lines;
+}
+
+bool ServeMainThreadUntil(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        RunMainThreadTasks();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,3 +47,6 @@ public:
 private:
     TempDir fFolder;
 };
+
+/// Runs what other threads queue for the main thread until `done` holds, or a minute has passed. False then.
+bool ServeMainThreadUntil(const std::function<bool()>& done);
