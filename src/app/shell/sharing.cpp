@@ -6,17 +6,14 @@
 #include "app/messages.h"
 #include "app/shell/alerts.h"
 #include "app/shell/plix_wnd.h"
-#include "app/shell/web_export.h"
+#include "app/shell/portal_export.h"
 #include "base/message/qk_message.h"
 #include "base/text/app_strings.h"
 #include "base/util/uuid.h"
 #include "engine/document/vexo_doc.h"
-#include "engine/render/render_to_image.h"
 #include "engine/vexo_globals.h"
-#include "gfx/image/qk_base_image.h"
 #include "gui/widgets/qk_progress_wnd.h"
 #include "gui/window/qk_app.h"
-#include "media/image/qk_image_io.h"
 #include "portable/pico/pico_core.h"
 #include "publish/update/auto_updater.h"
 #include "publish/upload/browser.h"
@@ -24,8 +21,6 @@
 
 namespace {
 
-constexpr int kThumbnailWidth = 1200;
-constexpr int kThumbnailQuality = 95;
 constexpr float kFinishSeconds = 0.3f;
 constexpr const char* kSkipPaidUpgradeKey = "SkipPaidUpgradeVersion";
 constexpr const char* kDetailsKey = "PublishDetailsKey";
@@ -175,23 +170,14 @@ void Sharing::saveAccessToken(const char* token) {
 }
 
 bool Sharing::htmlExport(VexoDoc* document, const char* folder, QK_Error** error) {
-    ExportHTMLOptions options;
-    options.fFullScreen = true;
-    options.fExportForPortal = true;
-    options.fExportFolder = folder;
-    std::unique_ptr<QK_Error> failed = ExportDocumentToHTML(*document, options, false);
+    std::unique_ptr<QK_Error> failed = ExportForPortal(*document, folder);
     if (failed && error)
         *error = failed.release();
     return !failed;
 }
 
 void Sharing::thumbnail(VexoDoc* document, const char* path, int frame) {
-    // 1200 pixels wide, whichever side is the longer.
-    const float aspect = document->AspectRatio();
-    const int longSide = aspect >= 1 ? kThumbnailWidth : int(kThumbnailWidth / aspect);
-    QK_BaseImage image;
-    if (RenderSingleFrameToImage(document, frame, &image, longSide, false) == 0)
-        QK_ImageIo::SaveImage(path, &image, QK_ImageIo::Format_JPEG, kThumbnailQuality);
+    WritePortalThumbnail(*document, path, frame);
 }
 
 int Sharing::details(VexoDoc* document, const std::vector<QK_String>& seriesNames, QK_String& name, QK_String& series,

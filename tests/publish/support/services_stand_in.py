@@ -43,6 +43,7 @@ OPTIONS = {
     "yt-status": "200",
     "yt-reply": '{"id": "video-1"}',
     "feed": "",                # a file whose text the feed answers with
+    "discard": "",             # with "1", bodies are read and dropped, as a benchmark wants
 }
 STATE = {"fb-signed-in": set(), "yt-codes": {}, "count": 0}
 LOCK = threading.Lock()
@@ -77,6 +78,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def read_body(self):
         length = int(self.headers.get("Content-Length") or 0)
         if not length:
+            return b""
+        if OPTIONS["discard"] and self.command == "PUT":
+            left = length
+            while left:
+                piece = self.rfile.read(min(left, 1 << 20))
+                if not piece:
+                    break
+                left -= len(piece)
+            self.put_length = length - left
             return b""
         save = OPTIONS["save"]
         if save and self.command == "PUT":
