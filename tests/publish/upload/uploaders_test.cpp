@@ -168,7 +168,6 @@ struct Outcome {
 };
 
 TEST_F(Uploading, FacebookFailuresEndWithTheirCodes) {
-    FacebookUploader::gPolling.limit = std::chrono::milliseconds(300);
     const Outcome outcomes[] = {
         {"rejected", {"fb-check", "rejected"}, 3, "The user said no"},
         {"never signed in", {"fb-check", "pending"}, 3, "Timed Out"},
@@ -178,6 +177,9 @@ TEST_F(Uploading, FacebookFailuresEndWithTheirCodes) {
     };
     for (const Outcome& outcome : outcomes) {
         SCOPED_TRACE(outcome.name);
+        // Only the sign-in that never comes should end before the browser's script has begun.
+        const bool neverSignsIn = outcome.error == "Timed Out";
+        FacebookUploader::gPolling.limit = std::chrono::milliseconds(neverSignsIn ? 300 : 20000);
         Services services(outcome.options, false);
         TestBrowser browser;
         fReceiver = {};
