@@ -131,6 +131,12 @@ int QK_HTTPRequest::OnProgress(void* request, curl_off_t, curl_off_t, curl_off_t
     return 0;
 }
 
+std::string WithoutTrailingSlash(std::string address) {
+    while (!address.empty() && address.back() == '/')
+        address.pop_back();
+    return address;
+}
+
 std::string PercentEncode(std::string_view text) {
     constexpr char kDigits[] = "0123456789ABCDEF";
     std::string encoded;

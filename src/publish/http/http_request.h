@@ -72,5 +72,7 @@ private:
     curl_slist* fHeaders = nullptr;
 };
 
+/// The address without the "/" at its end, to which a path is added.
+std::string WithoutTrailingSlash(std::string address);
 /// Every byte but letters, digits and "-._~" as "%XX".
 std::string PercentEncode(std::string_view text);

@@ -53,10 +53,7 @@ bool PublishingPortal::publish(VexoDoc* document, QK_Error** error) {
 std::string PublishingPortal::RedirectAddress(const std::string& server, const char* query) {
     if (server.empty())
         return {};
-    std::string address = server;
-    while (!address.empty() && address.back() == '/')
-        address.pop_back();
-    return address + "/redirect?" + query;
+    return WithoutTrailingSlash(server) + "/redirect?" + query;
 }
 
 std::string PublishingPortal::serverURL(bool& isFinal) const {

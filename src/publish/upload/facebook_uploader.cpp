@@ -22,12 +22,6 @@ std::string SafeExtension(const std::string& extension) {
     return safe;
 }
 
-std::string WithoutSlash(std::string address) {
-    while (!address.empty() && address.back() == '/')
-        address.pop_back();
-    return address;
-}
-
 }  // namespace
 
 FacebookUploader::FacebookUploader(const QKUploadConfig& config, const UploadServers& servers, std::string productCode,
@@ -37,8 +31,8 @@ FacebookUploader::FacebookUploader(const QKUploadConfig& config, const UploadSer
 FacebookUploader::~FacebookUploader() = default;
 
 std::string FacebookUploader::urlStringForAction(const char* action) const {
-    return WithoutSlash(fServers.redirectServer) + "/redirect?f=" + action + "&state=" + PercentEncode(fProductCode) +
-           "_" + PercentEncode(fInstallation);
+    return WithoutTrailingSlash(fServers.redirectServer) + "/redirect?f=" + action +
+           "&state=" + PercentEncode(fProductCode) + "_" + PercentEncode(fInstallation);
 }
 
 int FacebookUploader::upload() {
@@ -134,7 +128,7 @@ void FacebookUploader::UploadVideoFile() {
     BackgroundTransfer::Request request;
     request.method = "POST";
     request.address =
-        WithoutSlash(fServers.facebookUpload) + "/me/videos?title=" + PercentEncode(fConfig.title.View()) +
+        WithoutTrailingSlash(fServers.facebookUpload) + "/me/videos?title=" + PercentEncode(fConfig.title.View()) +
         "&description=" + PercentEncode(fConfig.description.View()) + "&access_token=" + PercentEncode(fToken);
     request.headers.push_back(std::string("Content-Type: multipart/form-data; boundary=") + kBoundary);
     const std::string head = std::string("--") + kBoundary +
@@ -161,7 +155,7 @@ void FacebookUploader::UploadVideoFileCompleted(BackgroundTransfer::Result& resu
         return Finish(kUploadServiceError, reply.get("/error/message", ""));
     if (result.status < 200 || result.status > 299)
         return Finish(kUploadServiceError, result.statusLine);
-    Finish(0, "", fServers.facebookSite.empty() ? "" : WithoutSlash(fServers.facebookSite) + "/me/videos");
+    Finish(0, "", fServers.facebookSite.empty() ? "" : WithoutTrailingSlash(fServers.facebookSite) + "/me/videos");
 }
 
 void FacebookUploader::HandleError(const std::string& message, int code) {

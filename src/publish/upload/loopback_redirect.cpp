@@ -6,9 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "base/thread/main_thread.h"
+#include "portable/pico/pico_uri.h"
 
 namespace {
 
@@ -16,28 +18,11 @@ constexpr int kPollMilliseconds = 100;
 constexpr size_t kLargestRequest = 16384;
 constexpr auto kReadLimit = std::chrono::seconds(10);
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string Decoded(const std::string& text) {
-    std::string plain;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            plain += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            plain += char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            plain += text[i];
-        }
-    }
+/// A query value as a form sends it: "+" for a blank, and "%XX" escapes.
+std::string Decoded(std::string text) {
+    std::ranges::replace(text, '+', ' ');
+    std::string plain(text.size() + 1, '\0');
+    plain.resize(std::min(pico_uri_decode(plain.data(), plain.size(), text.c_str(), text.size()), text.size()));
     return plain;
 }
 

@@ -63,12 +63,6 @@ std::string JSONText(const std::string& text) {
     return quoted + "\"";
 }
 
-std::string WithoutSlash(std::string address) {
-    while (!address.empty() && address.back() == '/')
-        address.pop_back();
-    return address;
-}
-
 }  // namespace
 
 YouTubeUploader::YouTubeUploader(const QKUploadConfig& config, const UploadServers& servers, std::string clientName,
@@ -222,8 +216,8 @@ void YouTubeUploader::UploadVideo() {
         return Finish(kUploadNoData, "Error reading file from disk");
     BackgroundTransfer::Request request;
     request.method = "POST";
-    request.address =
-        WithoutSlash(fServers.youTubeUpload) + "/upload/youtube/v3/videos?uploadType=resumable&part=snippet,status";
+    request.address = WithoutTrailingSlash(fServers.youTubeUpload) +
+                      "/upload/youtube/v3/videos?uploadType=resumable&part=snippet,status";
     const QK_Path movie = fConfig.movie;
     request.headers = {"Authorization: Bearer " + fAccessToken, "Content-Type: application/json; charset=UTF-8",
                        "X-Upload-Content-Length: " + std::to_string(movie.FileSize()),
@@ -258,7 +252,7 @@ void YouTubeUploader::VideoSent(BackgroundTransfer::Result& result) {
         return Finish(result.code == CURLE_OPERATION_TIMEDOUT ? kUploadTimedOut : kUploadServiceError, result.error);
     if (result.status < 200 || result.status > 299)
         return FinishWithReply(result);
-    Finish(0, "", fServers.youTubeSite.empty() ? "" : WithoutSlash(fServers.youTubeSite) + "/my_videos");
+    Finish(0, "", fServers.youTubeSite.empty() ? "" : WithoutTrailingSlash(fServers.youTubeSite) + "/my_videos");
 }
 
 void YouTubeUploader::FinishWithReply(const BackgroundTransfer::Result& result) {

@@ -5,6 +5,7 @@
 #include "engine/engine_host.h"
 #include "publish/update/auto_updater.h"
 #include "tests/base/support/open_main_thread_queue.h"
+#include "tests/publish/support/answered_alerts.h"
 #include "tests/publish/support/services.h"
 
 using testing::ElementsAre;
@@ -14,20 +15,6 @@ using testing::IsEmpty;
 namespace {
 
 enum { kLearnMore, kRemindMeLater, kSkipVersion };
-
-class AlertScript : public EngineHost {
-public:
-    int Alert(EngineAlert& alert) override {
-        fAlerts.push_back(alert.fLines[0]);
-        const int answer = fAnswers.empty() ? 1 : fAnswers.front();
-        if (!fAnswers.empty())
-            fAnswers.pop_front();
-        return answer;
-    }
-    std::deque<int> fAnswers;
-    std::vector<std::string> fAlerts;
-    ScopedEngineHost fCurrent{*this};
-};
 
 const std::string kPaid = "There is a new paid upgrade available for this application.";
 const std::string kFree = "A new version of this application is available.";
@@ -44,7 +31,7 @@ protected:
         return chosen ? std::optional(chosen->version) : std::nullopt;
     }
 
-    AlertScript fAlerts;
+    AnsweredAlerts fAlerts;
     std::string fSkipped;
 };
 

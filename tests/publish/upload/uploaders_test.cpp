@@ -14,6 +14,7 @@
 #include "publish/upload/qk_uploader.h"
 #include "publish/upload/youtube_uploader.h"
 #include "tests/base/support/open_main_thread_queue.h"
+#include "tests/publish/support/answered_alerts.h"
 #include "tests/publish/support/services.h"
 
 using testing::ElementsAre;
@@ -49,20 +50,6 @@ public:
     void* fFrom = nullptr;
 };
 
-/// Answers the alerts from a script.
-class AnsweringHost : public EngineHost {
-public:
-    int Alert(EngineAlert& alert) override {
-        fQuestions.push_back(alert.fLines[0]);
-        const int answer = fAnswers.empty() ? 1 : fAnswers.front();
-        if (!fAnswers.empty())
-            fAnswers.pop_front();
-        return answer;
-    }
-    std::deque<int> fAnswers;
-    std::vector<std::string> fQuestions;
-};
-
 std::string Movie(const TempDir& folder, const std::string& name, size_t size) {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i)
@@ -73,11 +60,9 @@ std::string Movie(const TempDir& folder, const std::string& name, size_t size) {
 class Uploading : public testing::Test {
 protected:
     void SetUp() override {
-        fPrevious = EngineHost::Install(&fHost);
         FacebookUploader::gPolling = {std::chrono::milliseconds(50), std::chrono::milliseconds(20000)};
     }
     void TearDown() override {
-        EngineHost::Install(fPrevious);
         FacebookUploader::gPolling = {};
         SecretStore::Remove("Panelvia: YouTube Login");
     }
@@ -123,8 +108,7 @@ protected:
     }
 
     OpenMainThreadQueue fQueue;
-    AnsweringHost fHost;
-    EngineHost* fPrevious = nullptr;
+    AnsweredAlerts fHost;
     TempDir fFolder;
     Receiver fReceiver;
     QK_Uploader fUploader;
@@ -276,7 +260,7 @@ TEST_F(Uploading, YouTubeSignsInAtTheLoopbackAndUploadsResumably) {
     EXPECT_EQ(fReceiver.fErrorCode, 0) << fReceiver.fError;
     EXPECT_EQ(browser.Opened().size(), 2u);
     EXPECT_THAT(services.Requests(), testing::Contains(HasSubstr("POST /revoke")));
-    EXPECT_EQ(fHost.fQuestions.size(), 3u);
+    EXPECT_EQ(fHost.fAlerts.size(), 3u);
 }
 
 TEST_F(Uploading, YouTubeRefusalsAndFailuresEndWithTheirCodes) {
@@ -310,6 +294,8 @@ TEST(YouTubeValues, TagsTypesAndChallenge) {
     EXPECT_THAT(YouTubeUploader::Tags("one"), ElementsAre("one"));
     EXPECT_EQ(YouTubeUploader::MIMETypeForFilename("movie", "video/mp4"), "video/mp4");
     EXPECT_EQ(YouTubeUploader::MIMETypeForFilename("movie.mov", "video/mp4"), "video/quicktime");
+    const LoopbackRedirect::Query query = LoopbackRedirect::ParseQuery("code=a%2Fb+c%2B&state=x&empty&=v");
+    EXPECT_EQ(query, (LoopbackRedirect::Query{{"code", "a/b c+"}, {"state", "x"}, {"empty", ""}, {"", "v"}}));
     // The example of the PKCE standard.
     EXPECT_EQ(YouTubeUploader::CodeChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
               "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
