@@ -30,7 +30,8 @@ extern "C" {
 const char* kThreadSanitizerOptions = "suppressions=" PANELVIA_SOURCE_DIR "/tests/support/thread_sanitizer.supp";
 }
 
-extern "C" const char* __tsan_default_options() {
+// The sanitizer asks before it has set itself up, so this must not report to it.
+extern "C" __attribute__((no_sanitize("thread"))) const char* __tsan_default_options() {
     return kThreadSanitizerOptions;
 }
 

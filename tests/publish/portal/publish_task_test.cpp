@@ -120,7 +120,8 @@ public:
     bool fFailExport = false;
     std::string fCancelDuring;
     QK_OperationQueue* fQueue = nullptr;
-    const QK_Operation* fJob = nullptr;
+    /// Set as the job is made, before it runs.
+    std::atomic<const QK_Operation*> fJob = nullptr;
 
     int fLogins = 0;
     std::vector<std::string> fSavedTokens;
@@ -151,6 +152,8 @@ public:
         void* job = nullptr;
         message->GetPtr("identifier", &job);
         fJob = static_cast<const QK_Operation*>(job);
+        if (message->fWhat == kNotifyTaskStarted && fTell)
+            *fTell = fJob;
     }
     bool Ended() const { return !fCodes.empty() && fCodes.back() == kNotifyTaskCompleted; }
 
@@ -158,6 +161,7 @@ public:
     std::vector<float> fPercents;
     std::string fStatus;
     const QK_Operation* fJob = nullptr;
+    std::atomic<const QK_Operation*>* fTell = nullptr;  ///< learns of each job as it is made
 };
 
 class Publishing : public testing::Test {
@@ -172,7 +176,6 @@ protected:
         doc->SetCurFrame(5, false);
         QK_Error* error = nullptr;
         ASSERT_TRUE(portal.publish(doc.get(), &error));
-        fUser.fJob = fObserver.fJob;
         WaitServingMainThread([&] { return !portal.busy(); });
         EXPECT_TRUE(fObserver.Ended());
     }
@@ -182,6 +185,8 @@ protected:
             paths.push_back(line.substr(0, line.rfind(' ')));
         return paths;
     }
+
+    void SetUp() override { fObserver.fTell = &fUser.fJob; }
 
     OpenMainThreadQueue fQueue;
     ScriptedUser fUser;
@@ -329,7 +334,6 @@ TEST_F(Publishing, CancelEndsTheJobAtEveryStepWithoutAReport) {
         fUser.fQueue = &portal.Queue();
         std::unique_ptr<VexoDoc> doc = NewStory(1);
         ASSERT_TRUE(portal.publish(doc.get(), nullptr));
-        fUser.fJob = fObserver.fJob;
         if (*step.hang) {
             // Once the request is in flight, cancel as the task window's button does.
             WaitServingMainThread([&] {
