@@ -7,6 +7,7 @@
 #include "app/shell/alerts.h"
 #include "app/shell/plix_wnd.h"
 #include "app/shell/portal_export.h"
+#include "base/message/qk_handler.h"
 #include "base/message/qk_message.h"
 #include "base/text/app_strings.h"
 #include "base/util/uuid.h"
@@ -50,9 +51,20 @@ UploadServers ServersFromSettings() {
             G::YouTubeUploadServer.Std(), G::YouTubeSite.Std(),          G::YouTubeScope.Std()};
 }
 
+/// Takes the running upload's messages straight to the window's sharing: through the window they would pass for the
+/// menu command of the same code, which stops playback.
+class UploadMessages : public QK_Handler {
+public:
+    explicit UploadMessages(Sharing& sharing) : fSharing(sharing) {}
+    void HandleMessage(QK_Message* message) override { fSharing.Upload(*message); }
+
+private:
+    Sharing& fSharing;
+};
+
 }  // namespace
 
-Sharing::Sharing(PlixWnd& window) : fWindow(window) {
+Sharing::Sharing(PlixWnd& window) : fWindow(window), fUploadMessages(std::make_unique<UploadMessages>(*this)) {
     pico_setting_set(pico_setting_ca_file, VexoGlobals::ExtraCertificates);
 }
 
@@ -272,7 +284,7 @@ void Sharing::StartUpload(int code) {
     const QK_Path movie = VexoGlobals::PreviousExportedMovie.Buffer();
     config.service = youTube ? kQKUploadService_YouTube : kQKUploadService_Facebook;
     config.messageCode = code;
-    config.messageHandler = &fWindow;
+    config.messageHandler = fUploadMessages.get();
     config.movie = movie;
     config.title = movie.BaseName();
     config.description = AppString("/Windows/Main/CreatedWithPanelvia=Created with Panelvia");

@@ -9,6 +9,7 @@
 
 class AutoUpdater;
 class PlixWnd;
+class QK_Handler;
 class QK_Message;
 class QK_Uploader;
 class VexoDoc;
@@ -59,7 +60,8 @@ private:
     PlixWnd& fWindow;
     std::unique_ptr<PublishingPortal> fPortal;
     std::unique_ptr<QK_Uploader> fUploader;
-    WeakPtr<QK_ProgressWnd> fProgress;  ///< The user may close it.
+    std::unique_ptr<QK_Handler> fUploadMessages;  ///< Where the running upload reports.
+    WeakPtr<QK_ProgressWnd> fProgress;            ///< The user may close it.
     unsigned fFinishTimer = 0;
     std::unique_ptr<AutoUpdater> fUpdater;
     std::mutex fSettingsMutex;  ///< The job reads and writes the portal's settings on its own thread.
