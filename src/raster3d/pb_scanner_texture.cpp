@@ -3,6 +3,7 @@
 #include "raster3d/pb_fixed.h"
 #include "raster3d/pb_mip_map.h"
 #include "raster3d/pb_multiply_tables.h"
+#include "raster3d/pb_plane_math.h"
 #include "raster3d/pb_span_families.h"
 
 namespace {
@@ -172,31 +173,13 @@ void CPB_ScannerTexture::ScanPlaneUV(const CPB_Point3d* points, const CPB_Point2
     ScanEdgesProc(static_cast<unsigned>(edges));
 }
 
-namespace {
-
-/// Calls `scan(vertex indices, colour indices, uv indices)` for each triangle of the fan around vertex 0.
-template <class Scan>
-void Fan(const unsigned* indices, const unsigned* colorIndices, const unsigned* uvIndices, unsigned count,
-         Scan&& scan) {
-    for (unsigned k = 2; k < count; ++k) {
-        const unsigned v[3] = {indices[0], indices[k - 1], indices[k]};
-        unsigned c[3] = {}, t[3] = {};
-        if (colorIndices)
-            c[0] = colorIndices[0], c[1] = colorIndices[k - 1], c[2] = colorIndices[k];
-        if (uvIndices)
-            t[0] = uvIndices[0], t[1] = uvIndices[k - 1], t[2] = uvIndices[k];
-        scan(v, colorIndices ? c : nullptr, uvIndices ? t : nullptr);
-    }
-}
-
-}  // namespace
-
 void CPB_ScannerTextureRGB::ScanPlaneUV_NP(const CPB_Point3d* points, const CPB_Point3d* colors, const CPB_Point2d* uvs,
                                            const unsigned* indices, const unsigned* colorIndices,
                                            const unsigned* uvIndices, unsigned count) {
     if (!indices || count < 3)
         return;
-    Fan(indices, colorIndices, uvIndices, count,
+    PB_FanTriangles(
+        indices, colorIndices, uvIndices, count,
         [&](const unsigned* v, const unsigned* c, const unsigned* t) { ScanPlaneUV(points, colors, uvs, v, c, t, 3); });
 }
 
@@ -208,6 +191,6 @@ void CPB_ScannerTexture::ScanPlaneUV_NP(const CPB_Point3d* points, const CPB_Poi
         ScanPlaneUV(points, uvs, indices, uvIndices, count);
         return;
     }
-    Fan(indices, nullptr, uvIndices, count,
-        [&](const unsigned* v, const unsigned*, const unsigned* t) { ScanPlaneUV(points, uvs, v, t, 3); });
+    PB_FanTriangles(indices, nullptr, uvIndices, count,
+                    [&](const unsigned* v, const unsigned*, const unsigned* t) { ScanPlaneUV(points, uvs, v, t, 3); });
 }

@@ -1,13 +1,51 @@
 #include "raster3d/pb_span_families.h"
 
+#include <array>
+
 namespace {
 
-// Each family adds its entry here as it is built.
-constexpr SPB_SpanFamily kFamilies[] = {
-    {EPB_Sampler::kPoint, 0, nullptr, nullptr},  // a placeholder that no scanner names
+// Each family adds its entry here as it is built: its sampler and base word, and its instantiation file's tables.
+struct SEntry {
+    EPB_Sampler sampler;
+    uint32_t word;
+    const SPB_FamilyTables* tables;
 };
 
+constexpr SEntry kEntries[] = {
+    {EPB_Sampler::kPoint, kPB_GouraudWord, &kPB_GouraudSpans},
+    {EPB_Sampler::kTexel8, kPB_Texel8Word, &kPB_Texel8Spans},
+    {EPB_Sampler::kTexel8, kPB_Texel8PerspWord, &kPB_Texel8PerspSpans},
+    {EPB_Sampler::kPoint, kPB_Texel32Word, &kPB_PointSpans},
+    {EPB_Sampler::kPoint, kPB_Texel32PerspWord, &kPB_PointPerspSpans},
+    {EPB_Sampler::kPoint, kPB_TexelAlphaWord, &kPB_TexelAlphaSpans},
+    {EPB_Sampler::kPoint, kPB_TexelAlphaPerspWord, &kPB_TexelAlphaPerspSpans},
+    {EPB_Sampler::kBilerp, kPB_Texel32Word, &kPB_BilerpSpans},
+    {EPB_Sampler::kBilerp, kPB_Texel32PerspWord, &kPB_BilerpPerspSpans},
+    {EPB_Sampler::kClampBilerp, kPB_Texel32Word, &kPB_ClampBilerpSpans},
+    {EPB_Sampler::kClampBilerp, kPB_Texel32PerspWord, &kPB_ClampBilerpPerspSpans},
+};
+
+constexpr auto kFamilies = [] {
+    std::array<SPB_SpanFamily, std::size(kEntries)> families{};
+    for (size_t i = 0; i < families.size(); ++i)
+        families[i] = {kEntries[i].sampler, kEntries[i].word, &kEntries[i].tables->spans32,
+                       &kEntries[i].tables->spans16};
+    return families;
+}();
+
 }  // namespace
+
+uint32_t PB_SpanWord(PB_SpanProc proc) {
+    for (const SEntry& e : kEntries)
+        for (int slot = 0; slot < kPB_SpanSlots; ++slot) {
+            const SPB_FamilyTables* t = e.tables;
+            if (proc && t->spans32.procs[slot] == proc)
+                return t->words32.words[slot];
+            if (proc && t->spans16.procs[slot] == proc)
+                return t->words16.words[slot];
+        }
+    return 0;
+}
 
 std::span<const SPB_SpanFamily> PB_SpanFamilies() {
     return kFamilies;

@@ -26,6 +26,28 @@ struct SPB_SpanFamily {
     const SPB_SpanTable* table16;  ///< by slot, for 16-bit destinations
 };
 
+/// The template words of a family's instances, by slot; 0 where the table holds none.
+struct SPB_SpanWords {
+    uint32_t words[kPB_SpanSlots];
+};
+
+/// A family's instances for both destinations, and their words.
+struct SPB_FamilyTables {
+    SPB_SpanTable spans32, spans16;
+    SPB_SpanWords words32, words16;
+};
+
+// Each family's tables, defined in a file of its own (pb_spans_*.cpp) so that families build in parallel.
+extern const SPB_FamilyTables kPB_GouraudSpans;
+extern const SPB_FamilyTables kPB_Texel8Spans, kPB_Texel8PerspSpans;
+extern const SPB_FamilyTables kPB_PointSpans, kPB_PointPerspSpans;
+extern const SPB_FamilyTables kPB_TexelAlphaSpans, kPB_TexelAlphaPerspSpans;
+extern const SPB_FamilyTables kPB_BilerpSpans, kPB_BilerpPerspSpans;
+extern const SPB_FamilyTables kPB_ClampBilerpSpans, kPB_ClampBilerpPerspSpans;
+
+/// The template word of a procedure that a family's table holds; 0 for any other.
+uint32_t PB_SpanWord(PB_SpanProc proc);
+
 /// The families built so far, each listed once.
 std::span<const SPB_SpanFamily> PB_SpanFamilies();
 

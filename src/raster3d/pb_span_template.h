@@ -157,12 +157,17 @@ struct SPB_Run {
     int32_t x1;
 };
 
-/// The edge walk of every span procedure. Orders the two edges (the smaller x, then the smaller step, is left; a
-/// tie keeps `a` left), gives `body` each line's run between them clipped to the clip rectangle (a pixel is in it
-/// when its centre lies on or between the edges), and writes both edges back advanced to line `end`. Edge x and
-/// steps wrap in 32 bits, so no vertex, however wild, leads outside the clip rectangle.
-template <class Body>
-inline int PB_WalkEdges(CPB_Scanner* s, unsigned a, unsigned b, int first, int end, Body&& body) {
+/// Whether a pixel whose centre lies exactly on the left edge is in the line's span: the colour spans take it, the
+/// pick, intensity, sketch and plane spans do not.
+enum class EPB_LeftEdge : uint8_t { kInclusive, kExclusive };
+
+/// The edge walk under every span procedure. Orders the two edges (the smaller x, then the smaller step, is left; a
+/// tie keeps `a` left), gives `line(y, start, stop)` every line's span between them clipped to the clip rectangle
+/// (pixels start to stop - 1, which may be none: start >= stop), and writes both edges back advanced to line `end`.
+/// Edge x and steps wrap in 32 bits, so no vertex, however wild, leads outside the clip rectangle. Any record with
+/// the edge table's and clip rectangle's fields will do.
+template <EPB_LeftEdge kLeft, class Scanner, class Line>
+inline int PB_WalkEdgeSpans(Scanner* s, unsigned a, unsigned b, int first, int end, Line&& line) {
     if (end <= first)
         return end;
     unsigned left = a, right = b;
@@ -170,20 +175,20 @@ inline int PB_WalkEdges(CPB_Scanner* s, unsigned a, unsigned b, int first, int e
         left = b;
         right = a;
     }
+    constexpr uint32_t kLeftRound = kLeft == EPB_LeftEdge::kInclusive ? 2047u : 2048u;
     const uint32_t stepL = static_cast<uint32_t>(s->mEdgeStep[left]);
     const uint32_t stepR = static_cast<uint32_t>(s->mEdgeStep[right]);
     const int32_t clipL = s->mClipRect.left, clipR = s->mClipRect.right;
     uint32_t xl = static_cast<uint32_t>(s->mEdgeX[left]);
     uint32_t xr = static_cast<uint32_t>(s->mEdgeX[right]);
     for (int32_t y = first; y < end; ++y) {
-        int32_t start = static_cast<int32_t>(xl + 2047u) >> 12;
+        int32_t start = static_cast<int32_t>(xl + kLeftRound) >> 12;
         int32_t stop = static_cast<int32_t>(xr + 2048u) >> 12;
         if (start < clipL)
             start = clipL;
         if (stop > clipR)
             stop = clipR;
-        if (start < stop)
-            body(SPB_Run{y, start, stop});
+        line(y, start, stop);
         xl += stepL;
         xr += stepR;
     }
@@ -191,6 +196,15 @@ inline int PB_WalkEdges(CPB_Scanner* s, unsigned a, unsigned b, int first, int e
     s->mEdgeX[left] = static_cast<int32_t>(static_cast<uint32_t>(s->mEdgeX[left]) + stepL * lines);
     s->mEdgeX[right] = static_cast<int32_t>(static_cast<uint32_t>(s->mEdgeX[right]) + stepR * lines);
     return end;
+}
+
+/// The edge walk of the span bodies: `body` gets each line's run, never empty.
+template <EPB_LeftEdge kLeft = EPB_LeftEdge::kInclusive, class Scanner, class Body>
+inline int PB_WalkEdges(Scanner* s, unsigned a, unsigned b, int first, int end, Body&& body) {
+    return PB_WalkEdgeSpans<kLeft>(s, a, b, first, end, [&body](int32_t y, int32_t start, int32_t stop) {
+        if (start < stop)
+            body(SPB_Run{y, start, stop});
+    });
 }
 
 /// The screen door: whether pixel (x, y) is drawn at this alpha.

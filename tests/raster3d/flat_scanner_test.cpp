@@ -10,70 +10,9 @@
 #include "raster3d/pb_flat_spans.h"
 #include "raster3d/pb_scanner.h"
 #include "tests/raster3d/support/guarded_bucket.h"
+#include "tests/raster3d/support/reference_coverage.h"
 
 namespace {
-
-/// Coverage by the plain rules, in doubles: a vertex's y is cut to 1/32 of a line; an edge covers line n when
-/// its upper end lies above n's centre and its lower end at or below it; pixel k is covered when its centre lies
-/// between the line's leftmost and rightmost edge, both included. `margin` receives how near the nearest edge is.
-struct ReferenceCoverage {
-    bool covered = false;
-    double margin = 1e9;
-};
-
-ReferenceCoverage Reference(const std::vector<CPB_Point3d>& poly, const CPB_Rect& clip, int px, int line) {
-    ReferenceCoverage result;
-    if (line < clip.top || line >= clip.bottom || px < clip.left || px >= clip.right)
-        return result;
-    bool allLeft = true, allRight = true;
-    for (const CPB_Point3d& v : poly) {
-        allLeft = allLeft && v.x < clip.left;
-        allRight = allRight && v.x > clip.right;
-    }
-    if (allLeft || allRight)
-        return result;
-    const double centreUnits = 32.0 * line + 16;
-    double xl = 1e300, xr = -1e300;
-    for (size_t i = 0; i < poly.size(); ++i) {
-        const CPB_Point3d& p = poly[(i + poly.size() - 1) % poly.size()];
-        const CPB_Point3d& v = poly[i];
-        const double pY = std::trunc(double(p.y) * 32), vY = std::trunc(double(v.y) * 32);
-        if (pY == vY)
-            continue;
-        const CPB_Point3d& up = pY < vY ? p : v;
-        const double upY = std::min(pY, vY), lowY = std::max(pY, vY);
-        if (!(upY < centreUnits && centreUnits <= lowY))
-            continue;
-        const double x = up.x + (double(v.x) - p.x) / (vY - pY) * (centreUnits - upY);
-        xl = std::min(xl, x);
-        xr = std::max(xr, x);
-    }
-    const double c = px + 0.5;
-    result.covered = xl <= c && c <= xr;
-    result.margin = std::min(std::abs(c - xl), std::abs(c - xr));
-    return result;
-}
-
-std::vector<CPB_Point3d> RandomConvex(std::mt19937& rng, float size) {
-    std::uniform_real_distribution<float> unit(0, 1);
-    const int n = 3 + int(unit(rng) * 6);
-    std::vector<float> angles(n);
-    for (float& a : angles)
-        a = unit(rng) * 6.2831853f;
-    std::sort(angles.begin(), angles.end());
-    const float cx = unit(rng) * size, cy = unit(rng) * size, r = 1 + unit(rng) * size * 0.6f;
-    std::vector<CPB_Point3d> poly;
-    for (float a : angles)
-        poly.push_back({cx + r * std::cos(a), cy + r * std::sin(a), unit(rng)});
-    return poly;
-}
-
-std::vector<unsigned> Identity(size_t n) {
-    std::vector<unsigned> indices(n);
-    for (size_t i = 0; i < n; ++i)
-        indices[i] = unsigned(i);
-    return indices;
-}
 
 struct FlatScanner : CPB_Scanner {
     FlatScanner(GuardedBucket& target, uint32_t flags = kPB_DrawColor, bool depth = false) {
@@ -107,7 +46,7 @@ TEST(FlatScanner, CoverageOfRandomConvexPolygonsMatchesThePlainRules) {
         scanner.Draw(poly, 0xFFFFFFFF);
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 48; ++x) {
-                const ReferenceCoverage ref = Reference(poly, used, x, y);
+                const ReferenceCoverage ref = ReferenceAt(poly, used, x, y, true);
                 const bool drawn = target.Pixel(x, y) != 0;
                 // Edge x is kept to 1/4096 of a pixel and stepped line by line.
                 if (ref.margin < 0.02) {
@@ -151,10 +90,7 @@ TEST(FlatScanner, VertexOnALineCentreBelongsToTheEdgeBelowIt) {
 }
 
 TEST(FlatScanner, GuardsSurviveWildVerticesEveryProcedureAndClip) {
-    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    const float wild[] = {1e30f, -1e30f, inf, -inf, nan, 3e9f, -3e9f, 67108864.0f, 16.5f, -0.25f, 31.99f};
     std::mt19937 rng(7);
-    std::uniform_int_distribution<size_t> pick(0, std::size(wild) - 1);
     std::uniform_int_distribution<int> coord(-40, 72);
     const uint32_t flagWords[] = {2, 6, 8, 10, 12, 14};
     const int32_t alphas[] = {256, 128, 0, 255};
@@ -170,14 +106,7 @@ TEST(FlatScanner, GuardsSurviveWildVerticesEveryProcedureAndClip) {
                         for (int i = 0; i < 12; ++i) {
                             scanner.SetClipRect(CPB_Rect{coord(rng), coord(rng), coord(rng), coord(rng)});
                             std::vector<CPB_Point3d> poly = RandomConvex(rng, 33);
-                            for (CPB_Point3d& v : poly) {
-                                if (rng() % 3 == 0)
-                                    v.x = wild[pick(rng)];
-                                if (rng() % 3 == 0)
-                                    v.y = wild[pick(rng)];
-                                if (rng() % 4 == 0)
-                                    v.z = wild[pick(rng)];
-                            }
+                            MakeWild(poly, rng);
                             scanner.Draw(poly, 0xFFFFFFFF);
                             const std::vector<unsigned> idx = Identity(poly.size());
                             scanner.SetUpScannerClipped(poly.data(), idx.data(), unsigned(poly.size()));

@@ -54,6 +54,9 @@ constexpr int kRounds = 16;
 #endif
 /// Few enough that no round's steps, some of which make two undo steps, outrun the undo history.
 constexpr int kStepsPerRound = 12;
+/// The story's size, in layers, above which the day turns to deleting. Duplicating outweighs deleting, so a long day
+/// would otherwise grow the story without end, and each round's checks with it. The usual day stays below it.
+constexpr int kMostLayers = 150;
 
 /// As many rounds as PANELVIA_LONG_EDIT_ACTIONS asks edits of, for the long run, or else the usual number.
 int Rounds() {
@@ -442,6 +445,21 @@ protected:
         return kEdits;
     }
 
+    /// What the day does while the story is larger than kMostLayers.
+    static std::span<const Edit> ShrinkingEdits() {
+        static constexpr Edit kEdits[] = {
+            {"delete a page", &LongEdit::DeletePage},
+            {"delete a layer", &LongEdit::DeleteLayer},
+        };
+        return kEdits;
+    }
+
+    static int LayerCount() {
+        int count = 0;
+        ForEachLayer(Doc()->Layers(), [&](VexoLayer&) { ++count; });
+        return count;
+    }
+
     // Checks
 
     /// Every layer knows its parent and its document, and the selection names layers that are there.
@@ -500,7 +518,8 @@ protected:
         const std::string start = TextAt(atStart);
         std::string steps;
         for (int i = 0; i < kStepsPerRound; ++i, ++fStep) {
-            const Edit& edit = Edits()[size_t(Below(int(Edits().size())))];
+            const std::span<const Edit> edits = LayerCount() > kMostLayers ? ShrinkingEdits() : Edits();
+            const Edit& edit = edits[size_t(Below(int(edits.size())))];
             SCOPED_TRACE(testing::Message() << "seed " << fSeed << ", step " << fStep << ": " << edit.fName);
             steps += std::string(steps.empty() ? "" : ", ") + edit.fName;
             (this->*edit.fRun)();
