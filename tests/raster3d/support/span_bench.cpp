@@ -16,7 +16,7 @@ namespace {
 constexpr uint8_t kGuard = 0xA5;
 constexpr int kGuardBytes = 64;
 constexpr uint32_t kTexturePad = 0xD00DFEED;  // what lies in a texture's row padding, so that reading it shows
-constexpr int kWidth = 53, kHeight = 19;
+constexpr int kWidth = 141, kHeight = 16;     // wide enough for perspective runs of 64 and more
 
 class Random {
 public:
