@@ -85,9 +85,9 @@ TEST(SpanFamilies, TheReferenceKnowsEveryListedWord) {
     SelectableInstances(PB_SpanFamilies(), &skipped);
     for (const std::string& name : skipped)
         std::printf("not compared: %s\n", name.c_str());
-    // Only the placeholder of the empty list, which names no word, has no tables.
+    // Only a placeholder that names no word may lack tables, and only environment mapping is drawn elsewhere.
     for (const std::string& name : skipped)
-        EXPECT_NE(name.find(" 0x0 "), std::string::npos) << name;
+        EXPECT_TRUE(name.find(" 0x0 ") != std::string::npos || name.ends_with(": environment mapping")) << name;
 }
 
 TEST(SpanFamilies, TheComparisonCatchesPlantedFaults) {

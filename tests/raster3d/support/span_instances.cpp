@@ -120,7 +120,9 @@ std::vector<SpanInstance> SelectableInstances(std::span<const SPB_SpanFamily> fa
                                 Hex(word) + ")";
                 if (!FamilySwitches(family.sampler, family.word, slot, depth, &instance.switches, &instance.kind)) {
                     if (skipped)
-                        skipped->push_back(instance.name + ": not drawn by the reference");
+                        skipped->push_back(instance.name + ((family.word & kPB_EdgeEnv)
+                                                                ? ": environment mapping"
+                                                                : ": unknown to the reference"));
                     continue;
                 }
                 instance.proc = table->procs[slot];
