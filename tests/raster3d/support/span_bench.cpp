@@ -396,6 +396,8 @@ std::string CompareWithReference(const SpanDrawer& drawer, const SpanSwitches& s
         std::string fault;
         if (!destA.Intact(kGuard) || !depthA.Intact())
             fault = "wrote outside the destination or depth buffer";
+        else if (!destB.Intact(kGuard) || !depthB.Intact())
+            fault = "the reference wrote outside the destination or depth buffer";
         else if (!(source == sourceBefore) || !(texture == textureBefore))
             fault = "wrote into the blend source or texture";
         else if (gotEnd != wantEnd)
