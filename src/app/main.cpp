@@ -1,7 +1,9 @@
 #include "app/shell/command_line.h"
 #include "app/shell/plix.h"
+#include "app/shell/raster_host.h"
 
 void QK_Main() {
+    const RasterHostInstallation rasterHost;
     Plix application;
     application.Run();
 }

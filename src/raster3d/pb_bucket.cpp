@@ -66,15 +66,21 @@ bool operator!=(const CPB_Rect& a, const CPB_Rect& b) {
     return a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom;
 }
 
-/// Moves `to`'s edges by the change from `before` to `after`, scaled by toSize / fromSize in each direction.
+/// Moves `to`'s edges by the change from `before` to `after`, scaled by toSize / fromSize in each direction. The
+/// arithmetic is 64-bit and the edges end inside the int32 range, so that rectangles far outside their bounds
+/// cannot overflow it.
 void MoveEdges(CPB_Rect* to, const CPB_Rect& before, const CPB_Rect& after, bool scaled, int32_t toW, int32_t fromW,
                int32_t toH, int32_t fromH) {
-    auto h = [&](int32_t change) { return scaled && fromW != 0 ? change * toW / fromW : change; };
-    auto v = [&](int32_t change) { return scaled && fromH != 0 ? change * toH / fromH : change; };
-    to->left += h(after.left - before.left);
-    to->right += h(after.right - before.right);
-    to->top += v(after.top - before.top);
-    to->bottom += v(after.bottom - before.bottom);
+    auto move = [scaled](int32_t& edge, int32_t from, int32_t into, int32_t toSize, int32_t fromSize) {
+        int64_t change = int64_t{into} - from;
+        if (scaled && fromSize != 0)
+            change = change * toSize / fromSize;
+        edge = static_cast<int32_t>(std::clamp<int64_t>(edge + change, INT32_MIN, INT32_MAX));
+    };
+    move(to->left, before.left, after.left, toW, fromW);
+    move(to->right, before.right, after.right, toW, fromW);
+    move(to->top, before.top, after.top, toH, fromH);
+    move(to->bottom, before.bottom, after.bottom, toH, fromH);
 }
 
 }  // namespace

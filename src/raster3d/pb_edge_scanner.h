@@ -12,6 +12,12 @@
 // a recipe R that names one trait of each kind (pb_span_traits.h): the body below walks the edges, and for each
 // pixel tests depth, then the screen door, writes depth, and lets the opacity trait put the colour. What a recipe
 // leaves out costs nothing: every trait's work is resolved when the instance is compiled.
+//
+// A new family: write the traits it lacks, each a class in a header of its own (pb_span_traits.h says what each
+// kind must have, and pb_span_samplers.h shows samplers and opacities that read textures); name the family as a
+// TPB_Family of its scanner, coordinates, sampler, colour and the opacities of its plain and blending sets (void for
+// none); define its tables in a file of its own, pb_spans_NAME.cpp, as PB_FamilyTables<Family>(); and give it a
+// row in pb_span_families.cpp, by sampler and 32-bit base word. Nothing here changes.
 
 /// One instance's traits. `Scanner` is the class whose fields the traits read.
 template <class ScannerT, class DestT, class DepthT, class CoordsT, class SamplerT, class ColourT, class OpacityT,
@@ -27,6 +33,31 @@ struct TPB_Recipe {
     static constexpr bool kScreenDoor = kScreenDoorT;
 };
 
+/// Samplers fetch after the depth test and the screen door, unless they declare kFetchesFirst: then the sample
+/// is read for every pixel, drawn or not, as some filters do.
+template <class S>
+constexpr bool PB_FetchesFirst() {
+    if constexpr (requires { S::kFetchesFirst; })
+        return S::kFetchesFirst;
+    else
+        return false;
+}
+template <class S>
+[[gnu::always_inline]] inline auto PB_FetchEarly(const S& sampler, const SPB_TexCoords& uv, int32_t x, int32_t y) {
+    if constexpr (PB_FetchesFirst<S>())
+        return sampler.Fetch(uv, x, y);
+    else
+        return 0;
+}
+template <class S, class Early>
+[[gnu::always_inline]] inline auto PB_FetchLate(const S& sampler, const SPB_TexCoords& uv, int32_t x, int32_t y,
+                                                const Early& early) {
+    if constexpr (PB_FetchesFirst<S>())
+        return early;
+    else
+        return sampler.Fetch(uv, x, y);
+}
+
 template <class R>
 struct TPB_EdgeScanner {
     /// The template word that names this instance.
@@ -34,7 +65,7 @@ struct TPB_EdgeScanner {
                                       R::Sampler::kWordBits | R::Colour::kWordBits | R::Opacity::kWordBits |
                                       (R::kScreenDoor ? kPB_EdgeAlphaDither : 0u);
 
-    static int Proc(CPB_Scanner* base, unsigned a, unsigned b, int first, int end) {
+    [[gnu::flatten]] static int Proc(CPB_Scanner* base, unsigned a, unsigned b, int first, int end) {
         using Depth = typename R::Depth;
         const auto& s = static_cast<const typename R::Scanner&>(*base);
         const typename R::Sampler sampler(s);
@@ -46,30 +77,51 @@ struct TPB_EdgeScanner {
         typename R::Opacity opacity(s);
         const int32_t alpha = s.mAlpha;
         const uint32_t dz = static_cast<uint32_t>(s.mDzDx);
-        return PB_WalkEdges(base, a, b, first, end, [&](const SPB_Run& run) {
-            auto* row = R::Colour::kDraws ? dest.Row(run.y) : nullptr;
-            int32_t* zRow = Depth::kAny ? PB_DepthRow(s, run.y) : nullptr;
-            uint32_t z = Depth::kAny ? static_cast<uint32_t>(s.DepthAt(run.x0, run.y)) : 0;
-            colour.Begin(run.x0, run.y);
-            opacity.Begin(run.y);
-            const int32_t y = run.y;
-            coords.Walk(run, [&](int32_t x0, int32_t x1, SPB_TexCoords& uv) {
-                for (int32_t x = x0; x < x1; ++x, z += dz, colour.Step(), uv.Step()) {
-                    if constexpr (Depth::kTests)
-                        if (!Depth::Passes(static_cast<int32_t>(z), zRow[x]))
-                            continue;
-                    if constexpr (R::kScreenDoor)
-                        if (!PB_ScreenDoorPasses(x, y, alpha))
-                            continue;
-                    if constexpr (Depth::kWrites)
-                        zRow[x] = static_cast<int32_t>(z);
-                    if constexpr (R::Colour::kDraws) {
-                        const uint32_t sample = sampler.Fetch(uv, x, y);
-                        opacity.Put(dest, row, x, y, sample, [&] { return colour.Source(dest, sample, x, y); });
+        return PB_WalkEdges(
+            base, a, b, first, end, [&](const SPB_Run& run) __attribute__((always_inline)) {
+                colour.Begin(s, run.x0, run.y);
+                opacity.Begin(run.y);
+                // The pixels of the span, kClamp false where the colour is known to stay in range. Everything they
+                // step or read is a local here, so that no store through the rows can be taken to change it.
+                auto pixels = [&]<bool kClamp>() __attribute__((always_inline)) {
+                    auto* const row = R::Colour::kDraws ? dest.Row(run.y) : nullptr;
+                    int32_t* const zRow = Depth::kAny ? PB_DepthRow(s, run.y) : nullptr;
+                    uint32_t z = Depth::kAny ? static_cast<uint32_t>(s.DepthAt(run.x0, run.y)) : 0;
+                    auto c = colour;
+                    const auto d = dest;
+                    const auto t = sampler;
+                    const auto o = opacity;
+                    const uint32_t step = dz;
+                    const int32_t line = run.y, opacityOfDoor = alpha;
+                    SPB_TexCoords uv;
+                    auto runs = coords.Start(run, uv);
+                    int32_t x0, x1;
+                    while (runs.Next(x0, x1, uv)) {
+                        for (int32_t x = x0; x < x1; ++x, z += step, c.Step(), uv.Step()) {
+                            [[maybe_unused]] const auto early = PB_FetchEarly<typename R::Sampler>(t, uv, x, line);
+                            if constexpr (Depth::kTests)
+                                if (!Depth::Passes(static_cast<int32_t>(z), zRow[x]))
+                                    continue;
+                            if constexpr (R::kScreenDoor)
+                                if (!PB_ScreenDoorPasses(x, line, opacityOfDoor))
+                                    continue;
+                            if constexpr (Depth::kWrites)
+                                zRow[x] = static_cast<int32_t>(z);
+                            if constexpr (R::Colour::kDraws) {
+                                const auto sample = PB_FetchLate<typename R::Sampler>(t, uv, x, line, early);
+                                o.Put(
+                                    d, row, x, line, sample, [&]() __attribute__((always_inline)) {
+                                        return c.template Source<typename R::Dest, kClamp>(d, sample, x, line);
+                                    });
+                            }
+                        }
                     }
-                }
+                };
+                if constexpr (R::Colour::kRanged)
+                    if (colour.InRange(run.x1 - run.x0, R::Dest::kUnclampedMax))
+                        return pixels.template operator()<false>();
+                pixels.template operator()<true>();
             });
-        });
     }
 };
 

@@ -1,41 +1,60 @@
 #include "raster3d/pb_flat_spans.h"
 
 #include <cstring>
+#include <type_traits>
+
+#include "raster3d/pb_edge_scanner.h"
+
+namespace {
+
+/// The flat spans' destination: the pixel class's rows, and no template word, as no edge family reads them.
+template <class P>
+class TPB_FlatDest {
+public:
+    static constexpr uint32_t kWordBits = 0;
+    using Pixel = typename P::Pixel;
+    explicit TPB_FlatDest(const CPB_Scanner& s) : mBucket(&s.mBucket) {}
+    Pixel* Row(int32_t y) const { return P::Row(*mBucket, y); }
+
+private:
+    const CPB_PixelBucket* mBucket;
+};
+
+/// Flat opacity: the pixel class's blend by the scanner's alpha as it stands, with no case for 0 or 255.
+template <class P>
+class TPB_FlatOpacity {
+public:
+    static constexpr uint32_t kWordBits = 0;
+    explicit TPB_FlatOpacity(const CPB_Scanner& s) : mAlpha(s.mAlpha) {}
+    static void Begin(int32_t) {}
+    template <class Dest, class Source>
+    [[gnu::always_inline]] void Put(const Dest&, typename Dest::Pixel* row, int32_t x, int32_t, uint32_t,
+                                    Source&& source) const {
+        row[x] = P::Blend(row[x], source(), mAlpha);
+    }
+
+private:
+    int32_t mAlpha;
+};
+
+}  // namespace
 
 template <class Pixel, class Scanner>
 template <EPB_Opacity O, EPB_Depth D>
 int TPB_FlatProc<Pixel, Scanner>::Span(CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
-    const auto k = Pixel::FromColor(s->mColor);
-    const int32_t alpha = s->mAlpha;
-    return PB_WalkEdges(s, a, b, first, end, [&](const SPB_Run& run) {
-        auto* row = Pixel::Row(s->mBucket, run.y);
-        if constexpr (O == EPB_Opacity::kOpaque && D == EPB_Depth::kNone) {
-            if constexpr (sizeof(*row) == 1) {
-                std::memset(row + run.x0, k, static_cast<size_t>(run.x1 - run.x0));
-            } else {
-                for (int32_t x = run.x0; x < run.x1; ++x)
-                    row[x] = k;
-            }
-        } else {
-            int32_t* zRow = D == EPB_Depth::kNone ? nullptr : PB_DepthRow(*s, run.y);
-            uint32_t z = D == EPB_Depth::kNone ? 0 : static_cast<uint32_t>(s->DepthAt(run.x0, run.y));
-            const uint32_t dz = static_cast<uint32_t>(s->mDzDx);
-            for (int32_t x = run.x0; x < run.x1; ++x, z += dz) {
-                if constexpr (O == EPB_Opacity::kScreenDoor)
-                    if (!PB_ScreenDoorPasses(x, run.y, alpha))
-                        continue;
-                if constexpr (PB_Tests(D))
-                    if (!(static_cast<int32_t>(z) > zRow[x]))
-                        continue;
-                if constexpr (PB_Writes(D))
-                    zRow[x] = static_cast<int32_t>(z);
-                if constexpr (O == EPB_Opacity::kBlend)
-                    row[x] = Pixel::Blend(row[x], k, alpha);
-                else
-                    row[x] = k;
-            }
-        }
-    });
+    if constexpr (sizeof(typename Pixel::Pixel) == 1 && O == EPB_Opacity::kOpaque && D == EPB_Depth::kNone) {
+        // An opaque 8-bit span is one block fill.
+        const auto k = Pixel::FromColor(s->mColor);
+        return PB_WalkEdges(s, a, b, first, end, [&](const SPB_Run& run) {
+            std::memset(Pixel::Row(s->mBucket, run.y) + run.x0, k, static_cast<size_t>(run.x1 - run.x0));
+        });
+    } else {
+        // Flat depth tests are strict; the screen door writes unblended.
+        using Opacity = std::conditional_t<O == EPB_Opacity::kBlend, TPB_FlatOpacity<Pixel>, CPB_Opaque>;
+        using Recipe = TPB_Recipe<CPB_Scanner, TPB_FlatDest<Pixel>, TPB_Depth<D, true>, CPB_NoCoords, CPB_NoSampler,
+                                  CPB_FlatColour, Opacity, O == EPB_Opacity::kScreenDoor>;
+        return TPB_EdgeScanner<Recipe>::Proc(s, a, b, first, end);
+    }
 }
 
 template <class Pixel, class Scanner>

@@ -23,6 +23,16 @@ constexpr SEntry kEntries[] = {
     {EPB_Sampler::kBilerp, kPB_Texel32PerspWord, &kPB_BilerpPerspSpans},
     {EPB_Sampler::kClampBilerp, kPB_Texel32Word, &kPB_ClampBilerpSpans},
     {EPB_Sampler::kClampBilerp, kPB_Texel32PerspWord, &kPB_ClampBilerpPerspSpans},
+    {EPB_Sampler::kBilerpA, kPB_TexelAlphaWord, &kPB_TexelAlphaBilerpSpans},
+    {EPB_Sampler::kBilerpA, kPB_TexelAlphaPerspWord, &kPB_TexelAlphaBilerpPerspSpans},
+    {EPB_Sampler::kPoint, kPB_RGBTextureWord, &kPB_RGBPointSpans},
+    {EPB_Sampler::kPoint, kPB_RGBTexturePerspWord, &kPB_RGBPointPerspSpans},
+    {EPB_Sampler::kBilerp, kPB_RGBTextureWord, &kPB_RGBBilerpSpans},
+    {EPB_Sampler::kBilerp, kPB_RGBTexturePerspWord, &kPB_RGBBilerpPerspSpans},
+    {EPB_Sampler::kClampBilerp, kPB_RGBTextureWord, &kPB_RGBClampBilerpSpans},
+    {EPB_Sampler::kClampBilerp, kPB_RGBTexturePerspWord, &kPB_RGBClampBilerpPerspSpans},
+    {EPB_Sampler::kBilerpA, kPB_RGBTexelAlphaWord, &kPB_RGBTexelAlphaSpans},
+    {EPB_Sampler::kBilerpA, kPB_RGBTexelAlphaPerspWord, &kPB_RGBTexelAlphaPerspSpans},
 };
 
 constexpr auto kFamilies = [] {

@@ -44,6 +44,11 @@ extern const SPB_FamilyTables kPB_PointSpans, kPB_PointPerspSpans;
 extern const SPB_FamilyTables kPB_TexelAlphaSpans, kPB_TexelAlphaPerspSpans;
 extern const SPB_FamilyTables kPB_BilerpSpans, kPB_BilerpPerspSpans;
 extern const SPB_FamilyTables kPB_ClampBilerpSpans, kPB_ClampBilerpPerspSpans;
+extern const SPB_FamilyTables kPB_TexelAlphaBilerpSpans, kPB_TexelAlphaBilerpPerspSpans;
+extern const SPB_FamilyTables kPB_RGBPointSpans, kPB_RGBPointPerspSpans;
+extern const SPB_FamilyTables kPB_RGBBilerpSpans, kPB_RGBBilerpPerspSpans;
+extern const SPB_FamilyTables kPB_RGBClampBilerpSpans, kPB_RGBClampBilerpPerspSpans;
+extern const SPB_FamilyTables kPB_RGBTexelAlphaSpans, kPB_RGBTexelAlphaPerspSpans;
 
 /// The template word of a procedure that a family's table holds; 0 for any other.
 uint32_t PB_SpanWord(PB_SpanProc proc);

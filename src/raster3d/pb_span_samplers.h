@@ -26,7 +26,9 @@ public:
     }
     bool Ready() const { return mReady; }
     /// Texel (column, row) of the level; both inside its masks.
-    T At(uint32_t column, uint32_t row) const { return mRow0[ptrdiff_t{static_cast<int32_t>(row)} * mStride + column]; }
+    [[gnu::always_inline]] T At(uint32_t column, uint32_t row) const {
+        return mRow0[ptrdiff_t{static_cast<int32_t>(row)} * mStride + column];
+    }
 
     uint32_t mMaskU, mMaskV;
 
@@ -43,7 +45,7 @@ public:
     static constexpr int32_t kCoordOffset = 0;
     explicit CPB_PointSampler(const CPB_ScannerGouraud& s) : mLevel(s, 32) {}
     bool Ready() const { return mLevel.Ready(); }
-    uint32_t Fetch(const SPB_TexCoords& uv, int32_t, int32_t) const {
+    [[gnu::always_inline]] uint32_t Fetch(const SPB_TexCoords& uv, int32_t, int32_t) const {
         return mLevel.At((uv.u >> 17) & mLevel.mMaskU, (uv.v >> 17) & mLevel.mMaskV);
     }
 
@@ -60,7 +62,7 @@ public:
     static constexpr int32_t kCoordOffset = 0;
     explicit CPB_DitherSampler(const CPB_ScannerGouraud& s) : mLevel(s, 8) {}
     bool Ready() const { return mLevel.Ready(); }
-    uint32_t Fetch(const SPB_TexCoords& uv, int32_t x, int32_t y) const {
+    [[gnu::always_inline]] uint32_t Fetch(const SPB_TexCoords& uv, int32_t x, int32_t y) const {
         const uint32_t d = (gDitherMatrix[y & 3][x & 3] >> 3) - 0x10000u;
         return mLevel.At(((uv.u + d) >> 17) & mLevel.mMaskU, ((uv.v + d) >> 17) & mLevel.mMaskV);
     }
@@ -72,7 +74,8 @@ private:
 /// The quarter-step bilinear filter of four 32-bit texels, on whole words: each is cut to six bits a byte,
 /// mixed across by the two bits under the column, cut again, and mixed down by the two bits under the row. Every
 /// byte comes out 0 to 252.
-inline uint32_t PB_QuarterFilter(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fu, uint32_t fv) {
+[[gnu::always_inline]] inline uint32_t PB_QuarterFilter(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11,
+                                                        uint32_t fu, uint32_t fv) {
     constexpr uint32_t kSix = 0x3F3F3F3F;
     t00 = (t00 >> 2) & kSix;
     t10 = (t10 >> 2) & kSix;
@@ -98,7 +101,7 @@ public:
     static constexpr int32_t kCoordOffset = 0x10000;
     explicit TPB_QuarterBilerpSampler(const CPB_ScannerGouraud& s) : mLevel(s, 32) {}
     bool Ready() const { return mLevel.Ready(); }
-    uint32_t Fetch(const SPB_TexCoords& uv, int32_t, int32_t) const {
+    [[gnu::always_inline]] uint32_t Fetch(const SPB_TexCoords& uv, int32_t, int32_t) const {
         uint32_t i, i1, j, j1;
         Taps(uv.u, mLevel.mMaskU, i, i1);
         Taps(uv.v, mLevel.mMaskV, j, j1);
@@ -107,7 +110,7 @@ public:
     }
 
 private:
-    static void Taps(uint32_t c, uint32_t mask, uint32_t& first, uint32_t& second) {
+    [[gnu::always_inline]] static void Taps(uint32_t c, uint32_t mask, uint32_t& first, uint32_t& second) {
         if constexpr (kEdges == EPB_Edges::kWrap) {
             first = (c >> 17) & mask;
             second = first == mask ? 0 : first + 1;
@@ -132,8 +135,8 @@ public:
         : mTable(s.mAlphaTable), mAlpha(static_cast<uint32_t>(s.mAlpha)) {}
     static void Begin(int32_t) {}
     template <class Dest, class Source>
-    void Put(const Dest& dest, typename Dest::Pixel* row, int32_t x, int32_t y, uint32_t sample,
-             Source&& source) const {
+    [[gnu::always_inline]] void Put(const Dest& dest, typename Dest::Pixel* row, int32_t x, int32_t y, uint32_t sample,
+                                    Source&& source) const {
         const uint32_t cv = mTable[sample >> 24] * mAlpha;
         const uint32_t a = cv >> 8;
         if (a == 0)
@@ -154,14 +157,16 @@ class CPB_MaskOpacity {
 public:
     static constexpr uint32_t kWordBits = kPB_EdgeAlpha;
     explicit CPB_MaskOpacity(const CPB_ScannerGouraud& s)
-        : mTable(s.mAlphaTable),
-          mAlpha(static_cast<uint32_t>(s.mAlpha)),
-          mSource(Usable(s.mAuxBucket, s.mBucket) ? s.mAuxBucket : s.mBucket) {}
+        : mTable(s.mAlphaTable), mAlpha(static_cast<uint32_t>(s.mAlpha)) {
+        const CPB_PixelBucket& source = Usable(s.mAuxBucket, s.mBucket) ? s.mAuxBucket : s.mBucket;
+        mRow0 = source.mRow0;
+        mStride = source.mRowStride;
+    }
 
-    void Begin(int32_t y) { mRow = mSource.mRow0 + ptrdiff_t{y} * mSource.mRowStride; }
+    void Begin(int32_t y) { mRow = mRow0 + ptrdiff_t{y} * mStride; }
     template <class Dest, class Source>
-    void Put(const Dest& dest, typename Dest::Pixel* row, int32_t x, int32_t y, uint32_t sample,
-             Source&& source) const {
+    [[gnu::always_inline]] void Put(const Dest& dest, typename Dest::Pixel* row, int32_t x, int32_t y, uint32_t sample,
+                                    Source&& source) const {
         const uint32_t cover = mTable[sample] * mAlpha;
         const typename Dest::Pixel e = reinterpret_cast<const typename Dest::Pixel*>(mRow)[x];
         row[x] = cover < 256 ? e : cover > 0xFEFF ? source() : dest.Blend(e, source(), cover >> 8, x, y);
@@ -175,6 +180,7 @@ private:
 
     const uint8_t* mTable;
     uint32_t mAlpha;
-    const CPB_PixelBucket& mSource;
+    const uint8_t* mRow0;
+    ptrdiff_t mStride;
     const uint8_t* mRow = nullptr;
 };

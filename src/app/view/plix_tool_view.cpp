@@ -62,7 +62,6 @@ void PlixToolView::RepositionToolbars() {
         {fViewModeBar, kGap / 2}, {fCreateGroup, kGap}, {fMoveBar, kGap}, {fAudioBar, kGap},
         {fLayerBar, kGap},        {fImportBar, 0},      {fExportBar, 0},  {fPlaybackGroup, 2 * kGap},
     };
-    // A bar that would run into the progress bar starts a row of its own, so that a narrow strip hides no button.
     const int end = Bounds().right - kGap - fProgressBar->Width();
     int left = 0;
     int row = 0;

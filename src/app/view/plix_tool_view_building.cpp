@@ -1,10 +1,12 @@
 #include <algorithm>
 
+#include "app/app_host.h"
 #include "app/messages.h"
 #include "app/tools/script_interface.h"
 #include "app/tools/script_manager.h"
 #include "app/tools/tool_script.h"
 #include "app/view/listed_tools.h"
+#include "app/view/main_layer.h"
 #include "app/view/plix_tool_view.h"
 #include "app/view/tool_options_view.h"
 #include "base/math/numeric.h"
@@ -54,6 +56,9 @@ PlixToolView::PlixToolView(unsigned resizingMode) : QK_View(resizingMode) {
     if (const VexoDoc* doc = CurDoc())
         SetFrameValue(PlixUtils::DocFrameToPanelFrame(doc, doc->CurFrame()));
     Disenable();
+    // A tool that became current before this strip was made had no row to show its options in.
+    if (MainLayer* main = AppHost::Current().GetMainLayer())
+        fOptions->ShowTool(main->CurTool());
 }
 
 PlixToolView::Button PlixToolView::FixedButton(const char* icon, int code, const char* toolTip, unsigned kind) {

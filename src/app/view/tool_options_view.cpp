@@ -36,5 +36,11 @@ void ToolOptionsView::ShowTool(ToolScript* tool) {
     }
     fRow->DoLayout();
     fRow->SetLocation(kLeft, (Height() - fRow->Height()) / 2);
+    // The widgets drew themselves where they were made, before the layout placed them, and the old row's pixels are
+    // still there: the strip paints itself and the new row again.
+    if (QK_View* strip = Parent())
+        strip->InitBackground();
+    else
+        InitBackground();
     Refresh();
 }

@@ -60,29 +60,6 @@ private:
     const QRegion& fDirty;
 };
 
-unsigned ButtonBits(Qt::MouseButtons buttons) {
-    return (buttons.testFlag(Qt::LeftButton) ? BUTTON_LEFT : BUTTON_ANY) |
-           (buttons.testFlag(Qt::RightButton) ? BUTTON_RIGHT : BUTTON_ANY) |
-           (buttons.testFlag(Qt::MiddleButton) ? BUTTON_THIRD : BUTTON_ANY);
-}
-
-int SpecialKey(int qtKey) {
-    constexpr std::pair<Qt::Key, int> kKeys[] = {
-        {Qt::Key_Return, KEY_RETURN},     {Qt::Key_Enter, KEY_RETURN}, {Qt::Key_Escape, KEY_ESCAPE},
-        {Qt::Key_Tab, KEY_TAB},           {Qt::Key_Backtab, KEY_TAB},  {Qt::Key_Backspace, KEY_BACKSPACE},
-        {Qt::Key_Delete, KEY_DELETE},     {Qt::Key_Home, KEY_HOME},    {Qt::Key_End, KEY_END},
-        {Qt::Key_PageUp, KEY_PAGEUP},     {Qt::Key_Left, KEY_LEFT},    {Qt::Key_Up, KEY_UP},
-        {Qt::Key_PageDown, KEY_PAGEDOWN}, {Qt::Key_Right, KEY_RIGHT},  {Qt::Key_Down, KEY_DOWN},
-    };
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F20)
-        return KEY_F1 - (qtKey - Qt::Key_F1);
-    for (const auto& [key, code] : kKeys) {
-        if (key == qtKey)
-            return code;
-    }
-    return KEY_NONE;
-}
-
 KeyEvent ConvertKey(const QKeyEvent& event) {
     KeyEvent key;
     key.specialKey = SpecialKey(event.key());
@@ -139,6 +116,29 @@ TouchFinger ConvertFinger(const QEventPoint& point, bool onDisplay) {
 }
 
 }  // namespace
+
+unsigned ButtonBits(Qt::MouseButtons buttons) {
+    return (buttons.testFlag(Qt::LeftButton) ? BUTTON_LEFT : BUTTON_ANY) |
+           (buttons.testFlag(Qt::RightButton) ? BUTTON_RIGHT : BUTTON_ANY) |
+           (buttons.testFlag(Qt::MiddleButton) ? BUTTON_THIRD : BUTTON_ANY);
+}
+
+int SpecialKey(int qtKey) {
+    constexpr std::pair<Qt::Key, int> kKeys[] = {
+        {Qt::Key_Return, KEY_RETURN},     {Qt::Key_Enter, KEY_RETURN}, {Qt::Key_Escape, KEY_ESCAPE},
+        {Qt::Key_Tab, KEY_TAB},           {Qt::Key_Backtab, KEY_TAB},  {Qt::Key_Backspace, KEY_BACKSPACE},
+        {Qt::Key_Delete, KEY_DELETE},     {Qt::Key_Home, KEY_HOME},    {Qt::Key_End, KEY_END},
+        {Qt::Key_PageUp, KEY_PAGEUP},     {Qt::Key_Left, KEY_LEFT},    {Qt::Key_Up, KEY_UP},
+        {Qt::Key_PageDown, KEY_PAGEDOWN}, {Qt::Key_Right, KEY_RIGHT},  {Qt::Key_Down, KEY_DOWN},
+    };
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F20)
+        return KEY_F1 - (qtKey - Qt::Key_F1);
+    for (const auto& [key, code] : kKeys) {
+        if (key == qtKey)
+            return code;
+    }
+    return KEY_NONE;
+}
 
 void TouchListener::Install(TouchListener* listener) {
     gTouchListener = listener;

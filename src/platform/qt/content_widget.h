@@ -19,6 +19,7 @@ public:
 
     /// The window has gone; the widget itself goes when Qt has finished with it.
     void Disconnect() { fClient = nullptr; }
+    NativeWindow& Window() const { return fWindow; }
     static bool IsAnyPainting();
 
 private:

@@ -51,6 +51,10 @@ inline std::vector<std::string> DraggedFiles(const QMimeData& data) {
 }
 
 unsigned FromQt(Qt::KeyboardModifiers modifiers);
+/// BUTTON_ bits.
+unsigned ButtonBits(Qt::MouseButtons buttons);
+/// The KEY_ code of a key that types no character, KEY_NONE for the others.
+int SpecialKey(int qtKey);
 
 /// Copies the part `area` of a 32-bit image. No QImage format has our byte order.
 QImage ToQt(const QK_image& image, bool useAlpha, const QRect& area);

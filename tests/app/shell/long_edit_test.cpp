@@ -314,6 +314,8 @@ protected:
         });
         Click({fView, at});
         Settle();
+        // A click on a text already there edits it in place, with no dialog.
+        StopWaitingForModal();
     }
 
     void AddPage() { SendIfEnabled(Toss() ? Msg::AddScene : Msg::DuplicateScene); }

@@ -124,6 +124,25 @@ TEST_F(CanvasTools, MoveDragsTheClickedPanelAndItsCornerScalesIt) {
     EXPECT_NEAR(panel->fScale.GetValue(0).y, 2.0f, 0.05f);
 }
 
+TEST_F(CanvasTools, InTheDirectorViewMoveDragsTheSelectedObjectFromInsideItsBox) {
+    VexoLayer* panel = Panel(0);
+    VexoLayer* box = NewBoxLayer(*Doc(), "Box", 0.4f, 0.4f, panel);
+    box->fTranslation.SetValue(0, {-0.3f, 0, 0});
+    Doc()->SetSelLayer(box);
+    Doc()->Refresh();
+    Pick("QK_Move");
+    const QK_Vector3 panelAt = panel->fTranslation.GetValue(0);
+    DragThrough({Seen(*box, {0.1f, 0.1f}), Seen(*box, {0.2f, 0.1f}), Seen(*box, {0.3f, 0.1f})});
+    EXPECT_EQ(Doc()->SelLayer(), box);
+    EXPECT_NEAR(box->fTranslation.GetValue(0).x, -0.1f, 0.02f);
+    EXPECT_EQ(panel->fTranslation.GetValue(0), panelAt);
+
+    // Outside the object's box a press takes the panel, as it does with nothing selected.
+    DragThrough({Seen(*panel, {0.4f, -0.4f}), Seen(*panel, {0.5f, -0.4f})});
+    EXPECT_EQ(Doc()->SelLayer(), panel);
+    EXPECT_NEAR(panel->fTranslation.GetValue(0).x - panelAt.x, 0.1f, 0.02f);
+}
+
 TEST_F(CanvasTools, CutPanelsCutsThePanelsThatTheLineCrosses) {
     Pick("QK_CutPanels");
     VexoLayer* panel = Panel(0);

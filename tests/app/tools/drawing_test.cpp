@@ -12,9 +12,12 @@
 #include "engine/mesh/m_mesh.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
+#include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_button.h"
 #include "gui/widgets/qk_check_box.h"
+#include "gui/widgets/qk_color_swatch.h"
 #include "gui/widgets/qk_dialog.h"
+#include "gui/widgets/qk_static_text.h"
 #include "tests/app/support/tool_test.h"
 #include "tests/gui/support/screenshot.h"
 
@@ -74,6 +77,29 @@ protected:
         Doc()->SetSelLayer(Panel());
     }
 };
+
+TEST_F(Drawing, TheOptionsRowNamesTheToolThatIsCurrentAtStartUp) {
+    const ToolScript* tool = Window().GetMainLayer()->CurTool();
+    ASSERT_NE(tool, nullptr);
+    const std::vector<QK_StaticText*> labels = Options<QK_StaticText>();
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(std::string(labels[0]->Value()), std::string(tool->fLabel.Buffer()) + ":");
+}
+
+TEST_F(Drawing, TheOptionsRowShowsTheNewToolsWidgetsWhereTheyLie) {
+    ClickToolButton("QK_Move");
+    ClickToolButton("QK_CreateShape");
+    const std::vector<QK_ColorSwatch*> swatches = Options<QK_ColorSwatch>();
+    ASSERT_EQ(swatches.size(), 2u);
+    for (const QK_ColorSwatch* swatch : swatches) {
+        const rgb_color shown = ColorOnScreen({swatch, {swatch->Width() / 2, swatch->Height() / 2}});
+        EXPECT_EQ(shown, swatch->Value()) << "at " << swatch->Frame().left;
+    }
+    // A tool with no options of its own leaves nothing of the last tool's row behind.
+    const Spot fill(swatches[0], {swatches[0]->Width() / 2, swatches[0]->Height() / 2});
+    ClickToolButton("QK_SelectBone");
+    EXPECT_EQ(ColorOnScreen(fill), QK_ColorOps::WindowBackground);
+}
 
 TEST_F(Drawing, FreehandKeepsAStraightRunAndTheCurveAfterIt) {
     Pick("QK_Freehand");

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <string_view>
 
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
@@ -63,6 +65,11 @@ struct ToolCase {
     /// note while they are drawn. Null: the document reads as it did before the gesture.
     std::function<void(EveryTool&)> fUndone = nullptr;
 };
+
+/// A failure names the tool, not the bytes of its case.
+void PrintTo(const ToolCase& tool, std::ostream* out) {
+    *out << tool.fTool;
+}
 
 class EveryTool : public ToolTest, public testing::WithParamInterface<ToolCase> {
 public:
@@ -306,16 +313,23 @@ const ToolCase kCases[] = {
      [](EveryTool& t) {
          Click({t.fView, t.At("Track", {0.3f, 0})});
      },
-     [](EveryTool&) {
+     [](EveryTool& t) {
          VexoLayer* rider = EveryTool::Layer("Rider");
          EXPECT_EQ(rider->GetFollowingLayer(), EveryTool::Layer("Track"));
          EXPECT_EQ(rider->GetFollowingCurve(), EveryTool::MeshOf("Track").GetCurve(0));
+         // The rider's art stands where the click was.
+         const QK_Point middle = t.Seen(*rider, rider->Bounds(0).Center2D());
+         const QK_Point clicked = t.At("Track", {0.3f, 0});
+         EXPECT_LE(std::abs(middle.x - clicked.x) + std::abs(middle.y - clicked.y), 4);
      }},
     {"QK_CurveProfile", "Box",
      [](EveryTool& t) {
+         const QK_Point edge = t.At("Box", {-kBoxSide / 2, 0});
+         const rgb_color plain = ColorOnScreen({t.fView, edge});
          Click({t.fView, t.OnBoxEdge()});
          Settle();
          EXPECT_FALSE(EveryTool::Doc()->IsUndoable()) << "choosing the curve is no step";
+         EXPECT_NE(ColorOnScreen({t.fView, edge}), plain) << "the chosen curve shows";
          Click({t.fView, t.At("Track", {0.3f, 0})});
          Settle();
      },
@@ -378,6 +392,60 @@ const ToolCase kCases[] = {
          EXPECT_EQ(bound, 2);
      }},
 };
+
+/// The bone tools on the same rig, where they do more than one gesture shows.
+class BoneTools : public EveryTool {
+protected:
+    void SetUp() override {
+        EveryTool::SetUp();
+        Doc()->SetSelLayer(Layer("Rig"));
+        Doc()->Refresh();
+    }
+
+    /// The view's pixels round the bone, as the window shows them.
+    std::vector<rgb_color> AroundTheBone() {
+        fView->RefreshNow();
+        Settle();
+        const QK_BaseImage shot = Screenshot(&Window());
+        std::vector<rgb_color> seen;
+        const Spot base(fView, OnBone(0.2f));
+        const Spot tip(fView, OnBone(0.8f));
+        for (int y = base.where.y - 6; y <= base.where.y + 6; ++y) {
+            for (int x = base.where.x; x <= tip.where.x; ++x)
+                seen.push_back(shot.Row32(y)[x].Color());
+        }
+        return seen;
+    }
+};
+
+TEST_F(BoneTools, EachShowsTheBonesItWorksOn) {
+    // The edit view draws no bones of its own.
+    Pick("QK_Move");
+    const std::vector<rgb_color> without = AroundTheBone();
+    for (const char* tool :
+         {"QK_SelectBone", "QK_ManipulateBones", "QK_OffsetBone", "QK_BoneStrength", "QK_BindLayer", "QK_BindPoints"}) {
+        Doc()->SetSelLayer(Layer(std::string_view(tool).starts_with("QK_Bind") ? "Arm" : "Rig"));
+        Pick(tool);
+        EXPECT_NE(AroundTheBone(), without) << tool << " shows no bone";
+    }
+}
+
+TEST_F(BoneTools, AtFrameZeroManipulateBonesOnlyTriesAPoseOut) {
+    Pick("QK_ManipulateBones");
+    Settle();
+    // The drag selects the bone, which the file keeps.
+    Bone().fSelected = true;
+    const std::string before = DocumentText(*Doc());
+    DragThrough({OnBone(0.8f), OnBone(1), At("Rig", kBoneBase + QK_Vector2(0, kBoneLength))});
+    EXPECT_NEAR(Bone().fAngle, 1.5708f, 0.05f) << "the bone holds the pose while the tool is current";
+    EXPECT_EQ(FirstDifference(DocumentText(*Doc()), before), "") << "the rig stays as it was set up";
+    EXPECT_FALSE(Doc()->IsUndoable());
+
+    Pick("QK_SelectBone");
+    fView->RefreshNow();
+    Settle();
+    EXPECT_NEAR(Bone().fAngle, 0, 1e-5f) << "another tool shows the rig as it is set up";
+}
 
 INSTANTIATE_TEST_SUITE_P(Tools, EveryTool, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.fTool); });

@@ -60,15 +60,18 @@ public:
     int fTestNumber = 0;
 };
 
-void AwaitModalLoop(std::function<void(QK_Wnd&)> work, std::vector<QK_Wnd*> alreadyModal, int testNumber) {
+/// Counts the calls of StopWaitingForModal, which end the waits begun before them.
+int gModalWaits = 0;
+
+void AwaitModalLoop(std::function<void(QK_Wnd&)> work, std::vector<QK_Wnd*> alreadyModal, int testNumber, int wait) {
     PostToMainThread([=] {
-        if (testNumber != GuiSession::Get().fTestNumber)
+        if (testNumber != GuiSession::Get().fTestNumber || wait != gModalWaits)
             return;
         for (QK_Wnd* window : QK_Wnd::AllWindows()) {
             if (window->IsRunningModal() && std::ranges::count(alreadyModal, window) == 0)
                 return work(*window);
         }
-        AwaitModalLoop(work, alreadyModal, testNumber);
+        AwaitModalLoop(work, alreadyModal, testNumber, wait);
     });
 }
 
@@ -159,7 +162,11 @@ void Settle() {
 void WhenModal(std::function<void(QK_Wnd&)> work) {
     std::vector<QK_Wnd*> alreadyModal;
     std::ranges::copy_if(QK_Wnd::AllWindows(), std::back_inserter(alreadyModal), &QK_Wnd::IsRunningModal);
-    AwaitModalLoop(std::move(work), alreadyModal, GuiSession::Get().fTestNumber);
+    AwaitModalLoop(std::move(work), alreadyModal, GuiSession::Get().fTestNumber, gModalWaits);
+}
+
+void StopWaitingForModal() {
+    ++gModalWaits;
 }
 
 bool RanInItsOwnProcess() {

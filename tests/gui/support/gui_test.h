@@ -64,6 +64,9 @@ void AwaitWindow(QK_Wnd* window);
 void Settle();
 /// Has `work` called from inside the next modal loop, with its window. `work` must see to it that the loop ends.
 void WhenModal(std::function<void(QK_Wnd&)> work);
+/// Ends the waits of WhenModal whose modal loop has not come, for a step that may show no dialog after all. A wait
+/// left running would take the dialog of a later step.
+void StopWaitingForModal();
 
 /// Begin a test that shows a web page with `if (RanInItsOwnProcess()) return;`. The browser engine cannot outlive the
 /// connection to the desktop, which other tests renew, and its own use of memory offends the sanitizer.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "gui/window/weak_ptr.h"
 #include "media/image/qk_image_io.h"
 #include "tests/gui/support/gui_test.h"
 #include "tests/gui/support/private_display.h"
@@ -27,13 +28,19 @@ bool SamePixels(const QK_BaseImage& a, const QK_BaseImage& b) {
 QK_BaseImage Screenshot(QK_Wnd* window, int margin) {
     constexpr int kPauseMicroseconds = 30000;
     constexpr int kMostTries = 20;  // Animations never stop.
+    // A window may close itself while events are handled, as an export window does when it is done.
+    const WeakPtr<QK_Wnd> open = window;
     QK_Rect area = window->Bounds();
     area.InsetBy(-margin, -margin);
     Settle();
+    if (!open)
+        return {};
     QK_BaseImage shot = Capture(*window, area);
     for (int tries = 0; tries < kMostTries; ++tries) {
         usleep(kPauseMicroseconds);
         Settle();
+        if (!open)
+            break;
         const QK_BaseImage previous = std::exchange(shot, Capture(*window, area));
         if (SamePixels(previous, shot))
             break;
@@ -45,7 +52,9 @@ std::string SaveScreenshot(QK_Wnd* window, const std::string& name, int margin) 
     const QK_Path path = BuildPath("screenshots/" + name + ".png");
     path.Parent().CreateDirs();
     const QK_BaseImage shot = Screenshot(window, margin);
-    EXPECT_EQ(QK_ImageIo::SaveImage(path, &shot, QK_ImageIo::Format_PNG, 0), kResultOk);
+    if (shot.Width() > 0) {
+        EXPECT_EQ(QK_ImageIo::SaveImage(path, &shot, QK_ImageIo::Format_PNG, 0), kResultOk);
+    }
     return path.Std();
 }
 

@@ -40,3 +40,8 @@ function QK_BindLayer:OnMouseDown(context, event)
     local id = PV.BoneAt(context, bones, event.pt)
     Bind(context, id >= 0 and id or kNoBone)
 end
+
+--- The bones, with the one that holds the layer selected.
+function QK_BindLayer:DrawMe(context, view)
+    PV.DrawBones(context, view)
+end

@@ -99,6 +99,7 @@ function QK_BindPoints:DrawMe(context, view)
     if layer == nil then
         return
     end
+    PV.DrawBones(context, view)
     PV.DrawPoints(context, view, layer)
     if self.from ~= nil then
         PV.FeedbackColor(view)

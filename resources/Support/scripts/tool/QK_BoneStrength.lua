@@ -9,6 +9,7 @@ local kStrengthOption = PV.FIRST_OWN_OPTION
 
 PV.Describe(QK_BoneStrength, "Bone Strength",
     "Drag a bone right to strengthen it, left to weaken it; or type its strength in the options")
+PV.BoneDragTool(QK_BoneStrength, function() return true end)
 
 --- The selected bone of the bone layer, or nil.
 local function SelectedBone(context)
@@ -63,8 +64,4 @@ function QK_BoneStrength:OnMouseMoved(context, event)
     bone.fStrength = self.startStrength * 2 ^ ((event.pt.x - self.startX) / kPixelsPerDoubling)
     self:UpdateWidgets(context)
     PV.BonesChanged(context, bones)
-end
-
-function QK_BoneStrength:OnMouseUp(context, event)
-    PV.EndBoneDrag(self, context)
 end

@@ -8,18 +8,10 @@ local kPixelsPerDoubling = 200
 --- Radians of roll for each view pixel.
 local kRollPerPixel = 0.01
 
-local kRollOption = PV.FIRST_OWN_OPTION
-
 PV.Describe(QK_Camera, "Camera",
     "Drag to move the camera; Shift-drag up or down to zoom, Alt-drag (or tick Roll) to the side to roll")
 
-function QK_Camera:DoLayout(context, row)
-    PV.AddSwitchOption(self, row, "/Tools/Options/Roll=Roll", kRollOption, "rolling")
-end
-
-function QK_Camera:HandleMessage(context, view, code)
-    PV.TakeSwitchOption(self, code)
-end
+PV.SwitchOnlyOptions(QK_Camera, "/Tools/Options/Roll=Roll", "rolling")
 
 function QK_Camera:OnMouseDown(context, event)
     self.active = PV.BeginCameraEdit(context)

@@ -16,10 +16,6 @@ PV.TemplateOptions(QK_CreateShape, function(tool, row)
     PV.AddSwitchOption(tool, row, "/Tools/Options/Oval=Oval", kOvalOption, "oval")
 end)
 
-function QK_CreateShape:OnOption(context, code)
-    PV.TakeSwitchOption(self, code)
-end
-
 --- The box of the drag in view pixels, squared with Shift.
 local function Box(from, event)
     local to = PV.CopyPoint(event.pt)

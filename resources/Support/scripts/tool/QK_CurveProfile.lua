@@ -85,3 +85,21 @@ function QK_CurveProfile:OnMouseDown(context, event)
     self:UpdateWidgets(context)
     context.view:DrawMe()
 end
+
+--- The curve that takes the profile, in the selection colour, until the one that gives it is clicked.
+function QK_CurveProfile:DrawMe(context, view)
+    local layer, curve = Chosen(self, context)
+    if curve == nil then
+        return
+    end
+    local steps = 12
+    local points = {}
+    for segment = 0, curve:CountSegments() - 1 do
+        for step = 0, steps - 1 do
+            points[#points + 1] = curve:PointOnSegment(segment, step / steps)
+        end
+    end
+    points[#points + 1] = curve:PointOnSegment(curve:CountSegments() - 1, 1)
+    PV.FeedbackColor(view)
+    PV.DrawPolyline(view, PV.LayerMatrix(context, layer), points, true)
+end

@@ -12,10 +12,6 @@ PV.TemplateOptions(QK_Eyedropper, function(tool, row)
     PV.AddSwitchOption(tool, row, "/Tools/Options/ApplyToShape=Apply To Shape", kApplyOption, "apply")
 end)
 
-function QK_Eyedropper:OnOption(context, code)
-    PV.TakeSwitchOption(self, code)
-end
-
 function QK_Eyedropper:OnMouseDown(context, event)
     if context.document == nil then
         return

@@ -58,6 +58,14 @@ function QK_FollowCurve:OnMouseDown(context, event)
     if target == nil or target:UUID() == layer:UUID() or not PV.BeginEdit(context, layer) then
         return
     end
+    -- The curve carries the layer's origin, by the layer's translation. An origin that was never set goes to the
+    -- middle of the art, so that the art stands where the click was; one that was set is kept.
+    local origin = layer:Origin()
+    if origin.x == 0 and origin.y == 0 then
+        local middle = layer:Bounds(context.frame):Center2D()
+        local moved = layer.fTranslation:GetValue(PV.LayerFrame(context, layer))
+        layer:SetOrigin(PV.Vec2(middle.x + moved.x, middle.y + moved.y))
+    end
     layer:SetFollowingCurve(target, curve, PV.FractionAlong(curve, segment, PV.PointIn(context, event.pt, target)),
         false)
     self.uuid = layer:UUID()

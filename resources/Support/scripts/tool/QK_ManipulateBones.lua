@@ -1,28 +1,25 @@
 -- Poses a skeleton: dragging a bone turns it towards the mouse, and its children turn with it. With Alt, or with
--- Move Bone in the options, the drag moves the bone instead. The pose is keyed at the current frame.
+-- Move Bone in the options, the drag moves the bone instead. The pose is keyed at the current frame; at frame 0, where
+-- the skeleton is set up, the drag only tries a pose out: the art follows the bones until another tool is picked or
+-- the frame changes, and the rig stays as it was.
 ScriptName = "QK_ManipulateBones"
 QK_ManipulateBones = {}
 
-local kMoveOption = PV.FIRST_OWN_OPTION
-
 PV.Describe(QK_ManipulateBones, "Manipulate Bones",
-    "Drag a bone to turn it and pose the skeleton at this frame; Alt-drag or Move Bone moves the bone")
-
-function QK_ManipulateBones:DoLayout(context, row)
-    PV.AddSwitchOption(self, row, "/Tools/Options/MoveBone=Move Bone", kMoveOption, "move")
-end
-
-function QK_ManipulateBones:HandleMessage(context, view, code)
-    PV.TakeSwitchOption(self, code)
-end
+    "Drag a bone to turn it and pose the skeleton at this frame, at frame 0 only to try the pose out; Alt-drag or " ..
+        "Move Bone moves the bone")
+PV.BoneDragTool(QK_ManipulateBones, function(context) return context.frame == 0 end)
+PV.SwitchOnlyOptions(QK_ManipulateBones, "/Tools/Options/MoveBone=Move Bone", "move")
 
 function QK_ManipulateBones:OnMouseDown(context, event)
-    local bones, bone = PV.BeginBoneDrag(self, context, event.pt)
+    local trial = context.frame == 0
+    local bones, bone = PV.BeginBoneDrag(self, context, event.pt, trial)
     if bones == nil then
         return
     end
+    self.trial = trial
     self.moving = PV.WithAlt(self, event, "move")
-    self.startPos = PV.Copy(bone.fAnimPos:GetValue(PV.LayerFrame(context, bones)))
+    self.startPos = PV.Copy(trial and bone.fPos or bone.fAnimPos:GetValue(PV.LayerFrame(context, bones)))
     context.view:DrawMe()
 end
 
@@ -34,29 +31,22 @@ function QK_ManipulateBones:OnMouseMoved(context, event)
     local frame = PV.LayerFrame(context, bones)
     local where = PV.PointIn(context, event.pt, bones)
     if self.moving then
-        -- A bone's place is kept in its parent's space, which turns with the parent.
-        local delta = where - self.start
-        local parent = bone.fParent >= 0 and bones:Skeleton():Bone(bone.fParent) or nil
-        if parent ~= nil then
-            local turn = -PV.BoneWorldAngle(parent)
-            delta = PV.Vec2(delta.x * math.cos(turn) - delta.y * math.sin(turn),
-                delta.x * math.sin(turn) + delta.y * math.cos(turn))
+        local pos = self.startPos + PV.InParentSpace(bones:Skeleton(), bone, where - self.start)
+        if self.trial then
+            bone.fPos = pos
+        else
+            bone.fAnimPos:SetValue(frame, pos)
         end
-        bone.fAnimPos:SetValue(frame, self.startPos + delta)
     else
         local base = PV.BoneEnds(bone)
         local wanted = math.atan2(where.y - base.y, where.x - base.x)
         local turn = wanted - PV.BoneWorldAngle(bone)
         turn = math.atan2(math.sin(turn), math.cos(turn))
-        bone.fAnimAngle:SetValue(frame, bone.fAnimAngle:GetValue(frame) + turn)
+        if self.trial then
+            bone.fAngle = bone.fAngle + turn
+        else
+            bone.fAnimAngle:SetValue(frame, bone.fAnimAngle:GetValue(frame) + turn)
+        end
     end
-    PV.BonesChanged(context, bones)
-end
-
-function QK_ManipulateBones:OnMouseUp(context, event)
-    PV.EndBoneDrag(self, context)
-end
-
-function QK_ManipulateBones:DrawMe(context, view)
-    PV.DrawSelectedBones(context, view)
+    PV.BonesChanged(context, bones, self.trial)
 end

@@ -1,7 +1,7 @@
 -- Picks a panel or an object and moves it; its corner handles scale it and the handle above it turns it. In the
 -- director and camera views a click picks a whole panel, in the panel view what is inside the panel; a drag inside
--- the selected object moves that object in every view. Shift keeps
--- a move horizontal or vertical and a scale in proportion.
+-- the box of the selected object moves that object in every view. Shift keeps a move horizontal or vertical and a
+-- scale in proportion.
 ScriptName = "QK_Move"
 QK_Move = {}
 

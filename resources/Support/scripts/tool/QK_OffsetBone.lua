@@ -7,6 +7,7 @@ local kResetOption = PV.FIRST_OWN_OPTION
 
 PV.Describe(QK_OffsetBone, "Offset Bone",
     "Drag a bone to shift it and its children without keys; Reset Offset puts the selected bones back")
+PV.BoneDragTool(QK_OffsetBone, function(context) return context.frame == 0 end)
 
 function QK_OffsetBone:DoLayout(context, row)
     row:AddChild(QK.GUI.Button(VEXO.Localize("/Tools/Options/ResetOffset=Reset Offset"), kResetOption))
@@ -38,22 +39,7 @@ function QK_OffsetBone:OnMouseMoved(context, event)
     if bones == nil then
         return
     end
-    local skeleton = bones:Skeleton()
     local delta = PV.PointIn(context, event.pt, bones) - self.start
-    local parent = bone.fParent >= 0 and skeleton:Bone(bone.fParent) or nil
-    if parent ~= nil then
-        local turn = -PV.BoneWorldAngle(parent)
-        delta = PV.Vec2(delta.x * math.cos(turn) - delta.y * math.sin(turn),
-            delta.x * math.sin(turn) + delta.y * math.cos(turn))
-    end
-    bone.fOffset = self.startOffset + delta
+    bone.fOffset = self.startOffset + PV.InParentSpace(bones:Skeleton(), bone, delta)
     PV.BonesChanged(context, bones)
-end
-
-function QK_OffsetBone:OnMouseUp(context, event)
-    PV.EndBoneDrag(self, context)
-end
-
-function QK_OffsetBone:DrawMe(context, view)
-    PV.DrawSelectedBones(context, view)
 end

@@ -1,5 +1,6 @@
--- Selects bones of the bone layer, or of the bone layer that controls the selected layer. Shift-click adds a bone to
--- the selection or takes it out; a click beside the bones selects none.
+-- Selects bones of the bone layer, or of the bone layer that controls the selected layer, whose points that the
+-- bone holds are selected with it. Shift-click adds a bone to the selection or takes it out; a click beside the bones
+-- selects none.
 ScriptName = "QK_SelectBone"
 QK_SelectBone = {}
 
@@ -25,6 +26,11 @@ function QK_SelectBone:OnMouseDown(context, event)
     context.view:DrawMe()
 end
 
+--- The bones, and the points of the selected vector layer, where those that the selected bone holds are selected.
 function QK_SelectBone:DrawMe(context, view)
-    PV.DrawSelectedBones(context, view)
+    PV.DrawBones(context, view)
+    local layer = context:LayerAsVector(context.layer)
+    if layer ~= nil then
+        PV.DrawPoints(context, view, layer)
+    end
 end

@@ -478,7 +478,7 @@ function PV.TemplateOptions(tool, more)
     function tool:HandleMessage(context, view, code)
         if PV.IsStyleOption(code) then
             PV.TakeStyleOption(context, self, code, PV.NewShapeStyle(context), 0)
-        elseif self.OnOption ~= nil then
+        elseif not PV.TakeSwitchOption(self, code) and self.OnOption ~= nil then
             self:OnOption(context, code)
         end
     end
@@ -491,6 +491,17 @@ function PV.AddSwitchOption(tool, row, label, code, field)
     row:AddChild(box)
     tool.switches = tool.switches or {}
     tool.switches[code] = {box = box, field = field}
+end
+
+--- Gives a tool whose one option is a switch that stands for a modifier key its options row.
+function PV.SwitchOnlyOptions(tool, label, field)
+    local code = PV.FIRST_OWN_OPTION
+    function tool:DoLayout(context, row)
+        PV.AddSwitchOption(self, row, label, code, field)
+    end
+    function tool:HandleMessage(context, view, message)
+        PV.TakeSwitchOption(self, message)
+    end
 end
 
 --- Takes the state of a switch option; false when the message is none.
@@ -598,24 +609,44 @@ function PV.BoneWorldAngle(bone)
     return math.atan2(tip.y - base.y, tip.x - base.x)
 end
 
---- Works out the bones' matrices again and redraws what hangs from them.
-function PV.BonesChanged(context, bones)
+--- A move in the bone layer, as the bone's place takes it: in its parent's space, which turns with the parent.
+function PV.InParentSpace(skeleton, bone, delta)
+    if bone.fParent < 0 then
+        return delta
+    end
+    local turn = -PV.BoneWorldAngle(skeleton:Bone(bone.fParent))
+    return PV.Vec2(delta.x * math.cos(turn) - delta.y * math.sin(turn),
+        delta.x * math.sin(turn) + delta.y * math.cos(turn))
+end
+
+--- Works out the bones' matrices again and redraws what hangs from them. With `trial`, the bones hold a pose that no
+--- channel keeps, which reading the channels again would undo: only the view is redrawn.
+function PV.BonesChanged(context, bones, trial)
     bones:Skeleton():UpdateBoneMatrix()
-    context.document:Refresh()
+    if not trial then
+        context.document:Refresh()
+    end
     context.view:DrawMe()
 end
 
---- Begins a bone tool's drag of the bone under the press, with its undo step recorded, and keeps in the tool what
---- the drag needs: the layer's `uuid`, the bone's `id` and the `start` in the bone layer. Returns the bone layer and
---- the bone, or nil when no bone is there.
-function PV.BeginBoneDrag(tool, context, pt)
+--- Begins a bone tool's drag of the bone under the press and keeps in the tool what the drag needs: the layer's
+--- `uuid`, the bone's `id` and the `start` in the bone layer. The drag is one undo step unless `trial` is set, for a
+--- drag that changes nothing the document keeps. Returns the bone layer and the bone, or nil when no bone is there.
+function PV.BeginBoneDrag(tool, context, pt, trial)
     tool.uuid = nil
     local bones = PV.BoneLayer(context)
     if bones == nil or context.document == nil then
         return nil, nil
     end
     local id = PV.BoneAt(context, bones, pt)
-    if id < 0 or not PV.BeginEdit(context, bones) then
+    if id < 0 then
+        return nil, nil
+    end
+    if trial then
+        if not PV.CanEdit(context, bones) then
+            return nil, nil
+        end
+    elseif not PV.BeginEdit(context, bones) then
         return nil, nil
     end
     local skeleton = bones:Skeleton()
@@ -644,24 +675,83 @@ function PV.EndBoneDrag(tool, context)
     end
 end
 
---- Draws a bone's outline in the selection colour, for the tools' feedback.
-function PV.DrawBone(context, view, bones, bone)
-    local matrix = PV.LayerMatrix(context, bones)
-    local base, tip = PV.BoneEnds(bone)
-    PV.FeedbackColor(view)
-    PV.DrawPixelLine(view:Graphics(), PV.Screen(view, matrix, base), PV.Screen(view, matrix, tip))
+--- Gives a tool that poses or shapes the bones by dragging them the end of its drag and its drawing of the bones
+--- as they are posed, with their regions when `regions(context)` is true.
+function PV.BoneDragTool(tool, regions)
+    function tool:OnMouseUp(context, event)
+        PV.EndBoneDrag(self, context)
+    end
+    function tool:DrawMe(context, view)
+        PV.DrawBones(context, view, regions(context), true)
+    end
 end
 
---- Draws the selected bones of the bone layer that the bone tools work on.
-function PV.DrawSelectedBones(context, view)
+--- How far a bone reaches into the points around it, by the skeleton's way of binding them.
+local function ReachOf(skeleton, bone)
+    if skeleton.fBindingMode == VEXO.FLEXI_BINDING then
+        return bone.fStrength * math.sqrt(math.sqrt(bone.fLength * 4 * 0.001))
+    elseif skeleton.fBindingMode == VEXO.REGION_BINDING then
+        return bone.fStrength * bone.fLength * 0.5
+    end
+    return bone.fLength / 5
+end
+
+--- The outline of the region round a bone that reaches `reach` from it, in the bone layer's coordinates.
+local function Capsule(bone, matrix, reach)
+    local outline = {}
+    local steps = 8
+    for _, ends in ipairs({{bone.fLength, -math.pi / 2}, {0, math.pi / 2}}) do
+        for step = 0, steps do
+            local angle = ends[2] + math.pi * step / steps
+            local p = PV.Vec2(ends[1] + reach * math.cos(angle), reach * math.sin(angle))
+            matrix:Transform(p)
+            outline[#outline + 1] = p
+        end
+    end
+    return outline
+end
+
+--- The thin diamond from a bone's base to its tip, in the bone layer's coordinates.
+local function Diamond(bone, matrix)
+    local side = 0.075 * bone.fLength
+    local corners = {PV.Vec2(0, 0), PV.Vec2(side, side), PV.Vec2(bone.fLength, 0), PV.Vec2(side, -side)}
+    for _, corner in ipairs(corners) do
+        matrix:Transform(corner)
+    end
+    return corners
+end
+
+--- Draws the bones of the bone layer that the bone tools work on, the selected ones in the selection colour, and
+--- with `regions` how far each reaches into the points around it. The edit view shows no bones of its own. At frame 0
+--- the bones are shown as they are set up, where the art lies and presses find them, unless `posed` is set for a tool
+--- that poses them there.
+function PV.DrawBones(context, view, regions, posed)
     local bones = PV.BoneLayer(context)
     if bones == nil then
         return
     end
     local skeleton = bones:Skeleton()
+    local g = view:Graphics()
+    g:Push()
+    g:ApplyMatrix(PV.LayerMatrix(context, bones))
+    posed = posed or context.frame > 0
     for id = 0, skeleton:CountBones() - 1 do
-        if skeleton:Bone(id).fSelected then
-            PV.DrawBone(context, view, bones, skeleton:Bone(id))
+        local bone = skeleton:Bone(id)
+        local matrix = posed and bone.fMovedMatrix or bone.fRestMatrix
+        if not bone.fHidden then
+            local color = bone.fSelected and VEXO.VexoGlobals.SelCol or VEXO.VexoGlobals.ElemCol
+            if regions then
+                g:SetColor(color.r, color.g, color.b, 32)
+                local outline = Capsule(bone, matrix, ReachOf(skeleton, bone))
+                g:BeginShape()
+                for i = 1, #outline do
+                    g:AddLine(outline[i], outline[i % #outline + 1])
+                end
+                g:EndShape()
+            end
+            g:SetColor(color)
+            PV.DrawPolyline(view, nil, Diamond(bone, matrix))
         end
     end
+    g:Pop()
 end
