@@ -198,7 +198,7 @@ int32_t Alpha(Random& r, const SpanSwitches& sw) {
     return r.OneIn(2) ? 256 : static_cast<int32_t>(r.Word());
 }
 
-Scene MakeScene(Random& r, const SpanSwitches& sw, bool inRange) {
+Scene MakeScene(Random& r, const SpanSwitches& sw, bool inRange, bool wildAnchors) {
     Scene s;
     s.a = static_cast<unsigned>(r.Int(0, CPB_Scanner::kMaxEdges - 1));
     do
@@ -218,6 +218,11 @@ Scene MakeScene(Random& r, const SpanSwitches& sw, bool inRange) {
     // In range, the anchor lies above and left of the bucket, where the planes are kept in range from.
     s.planeX = inRange ? r.Int(-30, 0) : r.Int(-30, kWidth + 30);
     s.planeY = inRange ? r.Int(-30, 0) : r.Int(-30, kHeight + 30);
+    if (!inRange && wildAnchors && r.OneIn(10)) {
+        // An anchor from a vertex that no float could hold.
+        s.planeX = r.OneIn(2) ? INT32_MIN : static_cast<int32_t>(r.Word());
+        s.planeY = r.OneIn(2) ? INT32_MIN : static_cast<int32_t>(r.Word());
+    }
     s.z0 = static_cast<int32_t>(r.Word());
     s.dzdx = DepthStep(r);
     s.dzdy = r.OneIn(3) ? 0 : static_cast<int32_t>(r.Word());
@@ -349,7 +354,7 @@ std::string CompareWithReference(const SpanDrawer& drawer, const SpanSwitches& s
     std::unique_ptr<CPB_Scanner> scanner = MakeScanner(kind);
     auto* textured = dynamic_cast<CPB_ScannerGouraud*>(scanner.get());
     for (int i = 0; i < options.spans; ++i) {
-        const Scene scene = MakeScene(r, sw, options.inRange);
+        const Scene scene = MakeScene(r, sw, options.inRange, options.wildAnchors);
         const int pad = r.Int(0, 3) * 4;
         Surface destA(kWidth, kHeight, sw.destDepth, options.topDown, pad, kGuardBytes);
         const uint32_t fields = static_cast<uint32_t>(grmask16 | ggmask16 | gbmask16);

@@ -32,6 +32,8 @@ struct BenchOptions {
     bool inRange = false;
     /// 16-bit destinations start with the bits outside the layout's fields (bit 15 of 5-5-5) clear.
     bool spareBitsClear = false;
+    /// Some wild spans have their planes anchored far off, as a vertex no float could hold puts them.
+    bool wildAnchors = true;
 };
 
 /// Draws `options.spans` random spans with `drawer` and with the reference under `switches`, and returns the first
