@@ -275,6 +275,15 @@ Scene MakeScene(Random& r, const SpanSwitches& sw, bool inRange, bool wildAnchor
         s.dudxf = r.Float(-1e4f, 1e4f);
     }
 
+    if (!inRange && r.OneIn(6)) {
+        // Any bits at all: infinities, not-a-numbers, tiny and huge values.
+        for (float* f : {&s.zf, &s.uf, &s.vf, &s.dzdxf, &s.dudxf, &s.dvdxf, &s.dzdyf, &s.dudyf, &s.dvdyf}) {
+            const uint32_t bits = r.Word();
+            std::memcpy(f, &bits, sizeof bits);
+        }
+    }
+    if (!inRange && r.OneIn(6))
+        s.mip = static_cast<int32_t>(r.Word());  // only its low five bits count
     s.alpha = Alpha(r, sw);
     s.color = r.Word();
     s.inverseTable = r.OneIn(2);
