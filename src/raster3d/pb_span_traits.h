@@ -292,7 +292,9 @@ public:
     }
 
     [[gnu::always_inline]] CPB_PerspectiveRuns Start(const SPB_Run& run, SPB_TexCoords& uv) const {
-        const float fx = static_cast<float>(run.x0 - mS.mPlaneX), fy = static_cast<float>(run.y - mS.mPlaneY);
+        // The anchor of a wild polygon may lie anywhere: the offsets wrap, as the planes' own arithmetic does.
+        const float fx = static_cast<float>(PB_WrapSub(run.x0, mS.mPlaneX));
+        const float fy = static_cast<float>(PB_WrapSub(run.y, mS.mPlaneY));
         const float q = (fx * mS.mDzDxF + mS.mZ0F) + fy * mS.mDzDyF;
         const float uq = (fx * mS.mDuDxF + mS.mU0F) + fy * mS.mDuDyF;
         const float vq = (fx * mS.mDvDxF + mS.mV0F) + fy * mS.mDvDyF;

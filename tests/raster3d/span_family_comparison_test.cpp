@@ -29,13 +29,6 @@ std::string Compare(const SpanInstance& instance, int spans) {
     for (BenchOptions options : Settings(instance.switches.destDepth)) {
         options.spans = spans;
         options.seed = seed++;
-        // The flat spans blend 16-bit pixels field by field and clear the spare bit even at weight 0, where the
-        // original kept it; they are compared on pixels without it.
-        const SpanSwitches& sw = instance.switches;
-        options.spareBitsClear = sw.colour == SpanSwitches::Colour::kFlat && sw.opacity == SpanSwitches::Opacity::kFlat;
-        // The perspective spans still take the anchor from the first pixel in signed arithmetic, which overflows
-        // for an anchor of -2^31; until they wrap, they are compared with anchors near the bucket.
-        options.wildAnchors = sw.coords != SpanSwitches::Coords::kPerspective;
         std::string fault = CompareWithReference(drawer, instance.switches, instance.kind, options);
         if (!fault.empty())
             return fault;
