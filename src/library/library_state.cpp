@@ -1,5 +1,6 @@
 // The server's shared state: questions, announcements to the long poll, the project map, dropped files, state files.
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 
@@ -22,18 +23,64 @@ bool ListsIn(const QK_Message& level, const std::string& path) {
 
 }  // namespace
 
-bool ZephraContentLibraryCommands::Ask(const std::function<bool()>& question) {
-    const std::lock_guard lock(fQuestionLock);
-    return !fShuttingDown && question();
+/// A task handed to the main thread, and whether its server thread still waits for it.
+struct ZephraContentLibraryCommands::OpenQuestion {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    bool abandoned = false;
+};
+
+bool ZephraContentLibraryCommands::RunOnMain(std::function<void()> task) {
+    const std::lock_guard one(fQuestionLock);
+    auto open = std::make_shared<OpenQuestion>();
+    {
+        const std::lock_guard lock(fMapLock);
+        if (fShuttingDown)
+            return false;
+        fOpenQuestion = open;
+    }
+    // The task holds nothing of this server: the main thread may come to it after the server has gone.
+    const bool posted = fHost.PostToMain([open, task = std::move(task)] {
+        {
+            const std::lock_guard lock(open->lock);
+            if (open->abandoned)
+                return;
+        }
+        task();
+        const std::lock_guard lock(open->lock);
+        open->done = true;
+        open->ended.notify_all();
+    });
+    bool done = false;
+    if (posted) {
+        std::unique_lock lock(open->lock);
+        open->ended.wait(lock, [&open] { return open->done || open->abandoned; });
+        done = open->done;
+    }
+    const std::lock_guard lock(fMapLock);
+    fOpenQuestion.reset();
+    return done;
 }
 
-std::optional<std::string> ZephraContentLibraryCommands::AskName(const std::string& parent) {
-    std::optional<std::string> name;
-    Ask([&] {
-        name = fHost.AskFolderName(parent);
-        return name.has_value();
-    });
-    return name;
+bool ZephraContentLibraryCommands::Ask(std::function<bool()> question) {
+    auto answer = std::make_shared<bool>(false);
+    // The answer is read only when the task has ended; an abandoned one may still write it later.
+    return RunOnMain([answer, question = std::move(question)] { *answer = question(); }) && *answer;
+}
+
+/// Ends the wait of the server thread whose task is with the main thread.
+void ZephraContentLibraryCommands::AbandonOpenQuestion() {
+    std::shared_ptr<OpenQuestion> open;
+    {
+        const std::lock_guard lock(fMapLock);
+        open = fOpenQuestion;
+    }
+    if (!open)
+        return;
+    const std::lock_guard lock(open->lock);
+    open->abandoned = true;
+    open->ended.notify_all();
 }
 
 bool ZephraContentLibraryCommands::LongPollWaiting() const {

@@ -67,7 +67,8 @@ private:
 
     PanelState& State(PanelKind kind) { return fPanels[static_cast<int>(kind)]; }
     int CurFrame() const;
-    void OpenPanel(PanelKind kind, int frame);
+    /// Docked or floating as it was last time, but see PanelTraits::fOpensFloating.
+    void OpenPanel(PanelKind kind, int frame, bool byDockingRow = false);
     void SwitchDocking(PanelKind kind);
     /// Remembers whether it was docked.
     void ClosePanel(PanelKind kind);
