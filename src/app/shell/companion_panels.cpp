@@ -68,6 +68,11 @@ QK_DockingView* CompanionWindows::DockedPanel(PanelKind kind) const {
     return Panel(kind) && Panel(kind)->IsDocked() ? Panel(kind) : nullptr;
 }
 
+void CompanionWindows::HandDocumentToLibrary(VexoDoc* doc) {
+    if (auto* library = static_cast<LibraryWnd*>(Panel(PanelKind::Library)))
+        library->SetDocument(doc);
+}
+
 TimelineWnd* CompanionWindows::Timeline() const {
     return static_cast<TimelineWnd*>(Panel(PanelKind::Timeline));
 }

@@ -4,7 +4,6 @@
 #include "app/messages.h"
 #include "app/shell/alerts.h"
 #include "app/shell/plix.h"
-#include "app/shell/plix_wnd.h"
 #include "app/view/main_layer.h"
 #include "base/message/qk_message.h"
 #include "base/message/qk_notification_center.h"
@@ -128,11 +127,7 @@ void LibraryWnd::HandleMessage(QK_Message* message) {
             if (fCommands && fDoc)
                 fCommands->ProjectChanged(PlixUtils::GetMediaFileInfo(fDoc));
             return;
-        case Msg::RefreshPanels:
-            // The main window refreshes its panels when it opens, restores or closes a document.
-            if (auto* owner = dynamic_cast<PlixWnd*>(fOwnerWnd.Get()); owner && owner->Doc() != fDoc)
-                SetDocument(owner->Doc());
-            return;
+        case Msg::RefreshPanels: return;  // the main window hands over its documents itself
         case MSG_WEB_FILE_DROP: {
             std::vector<std::string> paths;
             for (int i = 0; i < message->CountKeys(); ++i)

@@ -16,6 +16,7 @@
 #include "tests/app/support/app_test.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
+#include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/media/support/fake_audio_system.h"
 #include "tests/support/run_program.h"
@@ -150,6 +151,15 @@ TEST_F(LibraryWindow, AListedItemIsAddedToTheStoryAndDeletedOnlyAfterYes) {
     QK_Message saved;
     ASSERT_EQ(saved.Load(QK_App::gApp->PrefsDir().Child("LibraryMap.txt")), QK_Message::FileLoad::kRead);
     EXPECT_EQ(saved.GetMessage("My Library")->CountKeys(), 0);
+
+    // Closing the story empties "Current Project"; a new one fills it again.
+    EXPECT_TRUE(ShowsTheProject());
+    fAlerts->WillPress(1);  // do not save
+    Send(Msg::Close);
+    ASSERT_EQ(Doc(), nullptr);
+    EXPECT_EQ(Run("op=scanFolder&id=Current+Project").find("<Folder"), std::string::npos);
+    Send(Msg::NewEmptyDocument);
+    EXPECT_TRUE(ShowsTheProject());
     Send(Msg::ToggleLibrary);
 }
 
@@ -178,8 +188,49 @@ TEST_F(LibraryWindow, APanelThatGoesWhileItsQuestionIsOpenDeletesNothing) {
     }
 }
 
+TEST_F(LibraryWindow, EightPagesWorkWhileTheStoryChanges) {
+    if (RanInItsOwnProcess())
+        return;
+    Start();
+    ListInLibrary({"/pictures/tree.png"});
+    Send(Msg::ToggleLibrary);
+    ASSERT_TRUE(Library() && Library()->Commands());
+    const ZephraContentLibraryCommands& server = *Library()->Commands();
+    const std::string base =
+        "http://127.0.0.1:" + std::to_string(server.MainPort()) + "/apps/qks/api.py?token=" + server.Token() + "&op=";
+    // Listings and searches, and requests that ask the main thread: a deletion's question, a drop's place.
+    const std::vector<std::string> requests = {"scanFolder&id=Current+Project",
+                                               "search&key=tree",
+                                               "scanFolder&id=My+Library",
+                                               "itemDragEnd&x=5&y=5",
+                                               "delItem&id=%22My+Library%22::/pictures/other.png",
+                                               "queryItemOps&id=My+Library",
+                                               "scanCategory&id=currentproject",
+                                               "continueSearch"};
+    std::atomic<int> answered = 0;
+    std::vector<std::thread> pages;
+    for (size_t page = 0; page < 8; ++page) {
+        pages.emplace_back([&, page] {
+            for (size_t round = 0; round < 6; ++round) {
+                const std::string reply =
+                    RunProgram({"curl", "-s", "--max-time", "60", base + requests[(page + round) % requests.size()]})
+                        .output;
+                answered += reply.starts_with("<?xml");
+            }
+        });
+    }
+    for (int edit = 0; edit < 20; ++edit)
+        Send(Msg::AddScene);
+    EXPECT_TRUE(WaitFor([&] { return answered == 8 * 6; })) << answered;
+    for (std::thread& page : pages)
+        page.join();
+    EXPECT_NE(Run("op=scanFolder&id=Current+Project").find("Current Project/Scene 21"), std::string::npos);
+    Send(Msg::ToggleLibrary);
+}
+
 class LibraryPreview : public LibraryWindow {
 protected:
+    FakeClock fClock;        ///< Playback and the preview's timer go by it.
     FakeAudioSystem fAudio;  ///< Outlives the main pane's mixer.
     MediaFiles fFiles;
 };
@@ -204,8 +255,11 @@ TEST_F(LibraryPreview, ASoundItemPlaysUntilItEndsAndNotWhileTheStoryPlays) {
     EXPECT_EQ(mixer.CountTracks(), 1);
     EXPECT_NEAR(fAudio.Pull(100).back(), 0.25f, 0.01f);
     // Once it has played to its end, the timer's next tick lets it go and stops itself.
+    fClock.Advance(0.1);
+    EXPECT_TRUE(Library()->PreviewRuns());
     fAudio.Pull(QK_AudioMixer::kSampleRate);
-    EXPECT_TRUE(WaitFor([] { return !Library()->PreviewRuns() && !Library()->PreviewTimerRuns(); }));
+    fClock.Advance(0.1);
+    EXPECT_FALSE(Library()->PreviewRuns() || Library()->PreviewTimerRuns());
     EXPECT_EQ(mixer.CountTracks(), 0);
 
     Send(Msg::TogglePlayback);
