@@ -376,7 +376,7 @@ struct LibraryCommandBodies {
             else if (StartsWith(id, s.fMyLibraryLabel))
                 done = s.fLibraryMap.MoveFolder(id, target);
             else if (IsProjectItem(id) && s.ListedInProject(FileOf(id)))
-                done = s.fLibraryMap.AddFile(target, FileOf(id), false);
+                done = s.fLibraryMap.AddFile(target, FileOf(id), true);
         }
         XmlReply reply;
         reply.Open(done ? "OK" : "Cancel").Attr("op", "moveItemsToFolder");

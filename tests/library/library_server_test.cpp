@@ -314,6 +314,19 @@ TEST_F(LibraryServerTest, FoldersChangeTheMapOnDiskAtOnce) {
               std::string::npos);
     EXPECT_NE(MapOnDisk().find("My Library/Shelf/Props/Trees"), std::string::npos);
 
+    // A change that cannot be saved is not made: here a folder stands where the map is to go.
+    const std::string saved = MapOnDisk();
+    std::filesystem::remove(fPrefs.Path("LibraryMap.txt"));
+    std::filesystem::create_directory(fPrefs.Path("LibraryMap.txt"));
+    fHost.Name("Lost");
+    EXPECT_EQ(Command("addFolderClick", {{"folderId", "My Library"}}).find("<Folder"), std::string::npos);
+    EXPECT_NE(Command("delItem", {{"id", "My Library/Shelf"}}).find("<Cancel"), std::string::npos);
+    std::filesystem::remove(fPrefs.Path("LibraryMap.txt"));
+    fPrefs.Write("LibraryMap.txt", saved);
+    const std::string kept = Command("scanFolder", {{"id", "My Library"}});
+    EXPECT_EQ(kept.find("Lost"), std::string::npos);
+    EXPECT_NE(kept.find(R"(id="My Library/Shelf")"), std::string::npos);
+
     // Deleting asks; "no" keeps it, and deleting the top folder or nothing answers Cancel.
     fHost.fYes = false;
     EXPECT_NE(Command("delItem", {{"id", "My Library/Shelf"}}).find("<Cancel"), std::string::npos);

@@ -11,6 +11,7 @@
 #include "engine/document/document_codes.h"
 #include "engine/engine_host.h"
 #include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_alert.h"
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr const char* kDontConfirmDeleteKey = "LibraryDontConfirmDelete";
-constexpr unsigned kLibraryWindowKind = 6;
 constexpr float kPreviewTickSeconds = 0.1f;
 
 std::vector<std::string> ImportableExtensions() {
@@ -50,7 +50,7 @@ std::vector<std::string> ImportableExtensions() {
 
 LibraryWnd::LibraryWnd(QK_Wnd* owner, VexoDoc* doc)
     : QK_DockingView(QK_App::AppString("/Windows/Library/Title=Library"), QK_Rect(32, 32, 432, 512), true,
-                     kLibraryWindowKind, owner, "LibraryWnd"),
+                     VexoGlobals::UseZelkoLibrary ? WND_PANEL_RESIZABLE : WND_PANEL, owner, "LibraryWnd"),
       fDoc(doc) {
     fDontConfirmDelete = QK_App::gApp->Prefs()->GetOr(kDontConfirmDeleteKey, false);
     QK_NotificationCenter::SharedCenter()->AddObserver(this, NOTIFY_DOCUMENT_CHANGED);
@@ -70,7 +70,8 @@ void LibraryWnd::SetDocument(VexoDoc* doc) {
 }
 
 void LibraryWnd::AttachedToWindow() {
-    if (!fCommands) {
+    // With the library switched off in the settings, the panel stays empty.
+    if (!fCommands && VexoGlobals::UseZelkoLibrary) {
         ZephraContentLibraryCommands::Settings settings;
         settings.prefsFolder = QK_App::gApp->PrefsDir().Std();
         settings.resourceFolder = QK_App::ResourceDir().Std();
