@@ -86,14 +86,19 @@ class LibraryServerTest : public ::testing::Test {
 protected:
     void SetUp() override { Start(); }
 
+    /// A server of the library in `folder`, on a free port.
+    static ZephraContentLibraryCommands::Settings SettingsFor(const std::string& folder) {
+        ZephraContentLibraryCommands::Settings settings;
+        settings.prefsFolder = folder;
+        settings.resourceFolder = BuildPath("resources");
+        settings.firstPort = FreeLoopbackPort();
+        return settings;
+    }
+
     void Start(const std::string& mapText = {}) {
         if (!mapText.empty())
             fPrefs.Write("LibraryMap.txt", mapText);
-        ZephraContentLibraryCommands::Settings settings;
-        settings.prefsFolder = fPrefs.Path();
-        settings.resourceFolder = BuildPath("resources");
-        settings.firstPort = FreeLoopbackPort();
-        fServer = std::make_unique<ZephraContentLibraryCommands>(fHost, settings);
+        fServer = std::make_unique<ZephraContentLibraryCommands>(fHost, SettingsFor(fPrefs.Path()));
         ASSERT_TRUE(fServer->Startup());
     }
 
@@ -190,9 +195,7 @@ TEST_F(LibraryServerTest, ListensOnLoopbackOnlyAndChecksTokenAndHost) {
 TEST_F(LibraryServerTest, TakesTheNextPortWhenTheFirstIsTaken) {
     const unsigned short taken = fServer->MainPort();
     StandInHost host;
-    ZephraContentLibraryCommands::Settings settings;
-    settings.prefsFolder = fPrefs.Path();
-    settings.resourceFolder = BuildPath("resources");
+    ZephraContentLibraryCommands::Settings settings = SettingsFor(fPrefs.Path());
     settings.firstPort = taken;
     settings.fallbackPort = FreeLoopbackPort();
     ZephraContentLibraryCommands second(host, settings);
@@ -512,11 +515,7 @@ TEST_F(LibraryServerTest, ServesUntilKilled) {
         return;
     fServer.reset();
     fHost.Names({"Props", "Shelf", "Trash", "Props"});
-    ZephraContentLibraryCommands::Settings settings;
-    settings.prefsFolder = folder;
-    settings.resourceFolder = BuildPath("resources");
-    settings.firstPort = FreeLoopbackPort();
-    ZephraContentLibraryCommands server(fHost, settings);
+    ZephraContentLibraryCommands server(fHost, SettingsFor(folder));
     ASSERT_TRUE(server.Startup());
     const std::string where = std::string(folder) + "/served";
     std::ofstream(where + ".new") << server.MainPort() << ' ' << server.Token() << ' ' << ::getpid() << '\n';
@@ -527,11 +526,8 @@ TEST_F(LibraryServerTest, ServesUntilKilled) {
 
 TEST_F(LibraryServerTest, AHardKillKeepsTheLastChange) {
     fServer.reset();
-    TempDir library;
-    {
-        const std::string map = MapText({{"My Library", {"/a/tree.png"}}});
-        std::ofstream(library.Path("LibraryMap.txt")) << map;
-    }
+    TempDir& library = fPrefs;
+    library.Write("LibraryMap.txt", MapText({{"My Library", {"/a/tree.png"}}}));
     ProgramResult served;
     std::thread program([&] {
         served = RunProgram({"env", std::string(kServeFolderVariable) + "=" + library.Path(),
@@ -565,12 +561,7 @@ TEST_F(LibraryServerTest, AHardKillKeepsTheLastChange) {
     program.join();
     EXPECT_EQ(served.status, -1) << "killed";
 
-    ZephraContentLibraryCommands::Settings settings;
-    settings.prefsFolder = library.Path();
-    settings.resourceFolder = BuildPath("resources");
-    settings.firstPort = FreeLoopbackPort();
-    fServer = std::make_unique<ZephraContentLibraryCommands>(fHost, settings);
-    ASSERT_TRUE(fServer->Startup());
+    Start();
     const std::string top = Command("scanFolder", {{"id", "My Library"}});
     EXPECT_NE(top.find(R"(id="My Library/Shelf")"), std::string::npos) << top;
     EXPECT_EQ(Count(top, "<Folder "), 1u) << top;
