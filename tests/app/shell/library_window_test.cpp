@@ -119,6 +119,16 @@ TEST_F(LibraryWindow, DocksAndFloatsFromTheMenuAndKeepsTheProject) {
     ASSERT_TRUE(Library() && Library()->IsDocked());
     ASSERT_TRUE(PageWaits());
 
+    // Its floating window closed by hand takes the server with it.
+    Send(Msg::DockLibrary);
+    ASSERT_TRUE(Library() && !Library()->IsDocked());
+    Library()->Window()->CloseWindow();
+    Settle();
+    EXPECT_EQ(Library(), nullptr);
+    EXPECT_EQ(ServerThreads(), 0);
+    Send(Msg::ToggleLibrary);
+    ASSERT_TRUE(PageWaits());
+
     // Quitting while the page waits.
     Send(MSG_QUIT);
     Relaunch();
