@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "base/io/file_replacement.h"
 #include "base/io/qk_path.h"
@@ -155,7 +156,12 @@ bool ZephraContentLibraryCommands::WriteStateFile(const std::string& path, const
 }
 
 std::string ZephraContentLibraryCommands::ThumbnailUrl(const std::string& file) const {
-    const QK_Path path(file.c_str());
+    // An alias (a symbolic link) shows what its target is; the address keeps the listed path, which the thumbnail
+    // service resolves again.
+    std::error_code error;
+    const std::string target =
+        std::filesystem::is_symlink(file, error) ? std::filesystem::canonical(file, error).string() : file;
+    const QK_Path path((error || target.empty() ? file : target).c_str());
     if (path.Extension().Std().empty())
         return {};
     const std::string type = path.TypeFromExtension().Std();

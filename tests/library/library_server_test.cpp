@@ -246,9 +246,14 @@ TEST_F(LibraryServerTest, ProjectFoldersAndThumbnails) {
     page->Set("BM__1", "");
     project->Set("1", std::move(page));
     project->Set("2", "/elsewhere/song.wav");
+    // An alias shows what it stands for.
+    const std::string alias = fFiles.Path("voice");
+    std::filesystem::create_symlink(fFiles.Write("voice.wav", "RIFF"), alias);
+    project->Set("3", alias.c_str());
     fServer->SetProjectMap(std::move(project));
 
     const std::string root = Command("scanFolder", {{"id", "Current Project"}});
+    EXPECT_EQ(Count(root, "AudioIcon.png"), 2u) << root;
     EXPECT_NE(root.find(R"(<Folder id="Current Project/Scene 1" label="Opening")"), std::string::npos) << root;
     EXPECT_NE(root.find("AudioIcon.png"), std::string::npos);
     const std::string scene = Command("scanFolder", {{"id", "Current Project/Scene 1"}});

@@ -8,7 +8,9 @@
 #include "app/shell/companion_windows.h"
 #include "app/shell/library_wnd.h"
 #include "app/view/main_layer.h"
+#include "base/util/scope_guard.h"
 #include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
 #include "gui/window/qk_app.h"
 #include "gui/window/window_menu.h"
 #include "library/content_library_server.h"
@@ -235,6 +237,17 @@ TEST_F(LibraryWindow, EightPagesWorkWhileTheStoryChanges) {
     for (std::thread& page : pages)
         page.join();
     EXPECT_NE(Run("op=scanFolder&id=Current+Project").find("Current Project/Scene 21"), std::string::npos);
+    Send(Msg::ToggleLibrary);
+}
+
+TEST_F(LibraryWindow, SwitchedOffTheLibraryLeavesItsPanelEmpty) {
+    Start();
+    const ScopedValue off(VexoGlobals::UseZelkoLibrary, false);
+    Send(Msg::ToggleLibrary);
+    ASSERT_NE(Library(), nullptr);
+    EXPECT_EQ(Library()->Commands(), nullptr);
+    EXPECT_EQ(Library()->CountChildren(), 0);
+    EXPECT_EQ(ServerThreads(), 0);
     Send(Msg::ToggleLibrary);
 }
 
