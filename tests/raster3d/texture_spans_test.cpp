@@ -375,6 +375,8 @@ TEST(TextureSpans, EveryInstanceKeepsInsideItsBuffersWhateverThePlanes) {
                 s.mZBuffer = target.ZBuffer();
                 s.SetTexture(&texture.Bucket(), 0);
                 s.mAuxBucket = target.Bucket();
+                s.mEnvBucket = texture.Bucket();  // the environment families' map
+                s.mEnvShift = int32_t(rng() % 32);
                 s.mAlpha = int32_t(rng() % 300);
                 s.mMipLevel = int32_t(rng() % 40);
                 s.mColor = rng();
