@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "raster3d/pb_multiply_tables.h"
 #include "raster3d/pb_scanner_env.h"
@@ -216,6 +218,227 @@ TEST(EnvSpans, TheFrameSnapsStillCoordinatesAndWritesDepthUnderNoCoverage) {
         EXPECT_EQ(bare.target.Pixel(x, 0), 0u);
         EXPECT_EQ(bare.target.ZBuffer()[x], 77);
     }
+}
+
+TEST(EnvSpans, MapsOfAnySizeAreReadInsideThemselves) {
+    // A 4 x 4 map is read modulo 4: coordinate 1.0 is column 4, which is column 0.
+    EnvRig small(32, 4, 4);
+    small.Light(0.5f, 0.5f, 0.5f, false);
+    small.Put(small.map, 0, 1, 0x00646464);
+    small.Put(small.map, 3, 1, 0x00C8C8C8);
+    small.s.mR0 = 1 << 25;
+    small.s.mG0 = 1 << (25 - 2);
+    small.s.mDrDx = small.s.mDrDy = small.s.mDgDx = small.s.mDgDy = 0;
+    small.Draw(EPB_Sampler::kPoint, kPB_EnvSetWord, 0, 4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(small.target.Pixel(x, y), 0x00646464u);
+
+    // A map 16384 wide dithers its 16-bit colour as one of 8192 does, so that no column leaves its row: light
+    // 128 (row 16) over channel 0 at cell (0, 0), whose entry gives 8, is column 2 and level 1 in every field.
+    for (int width : {8192, 16384}) {
+        EnvRig wide(16, width, 1);
+        wide.Light(0.5f, 0.5f, 0.5f, false);
+        wide.LookAt(0, 0);
+        wide.Draw(EPB_Sampler::kPoint, kPB_EnvSetWord, 0, 1, 1);
+        EXPECT_EQ(wide.target.Pixel(0, 0), 0x0421u) << width;
+        EXPECT_TRUE(wide.target.GuardsIntact());
+    }
+}
+
+// The sets' instance tables: base words for 32-bit and 16-bit destinations, and whether a translucent scanner
+// without the stipple request has a blending set (the map-alpha sets always blend by the map).
+struct Set {
+    EPB_Sampler sampler;
+    uint32_t base32, base16;
+    bool blendSet;
+} const kSets[] = {
+    {EPB_Sampler::kPoint, 0x00414001, 0x80414081, true},  {EPB_Sampler::kBilerp, 0x00414001, 0x80414081, true},
+    {EPB_Sampler::kPoint, 0x00414D01, 0x80414D81, true},  {EPB_Sampler::kBilerp, 0x00414D01, 0x80414D81, true},
+    {EPB_Sampler::kPoint, 0x0041CD01, 0x8041CD81, true},  {EPB_Sampler::kBilerp, 0x0041CD01, 0x8041CD81, true},
+    {EPB_Sampler::kPoint, 0x01414021, 0x814140A1, false}, {EPB_Sampler::kBilerpA, 0x01414021, 0x814140A1, false},
+    {EPB_Sampler::kPoint, 0x01414D21, 0x81414DA1, false}, {EPB_Sampler::kBilerpA, 0x01414D21, 0x81414DA1, false},
+    {EPB_Sampler::kPoint, 0x0141CD21, 0x8141CDA1, false}, {EPB_Sampler::kBilerpA, 0x0141CD21, 0x8141CDA1, false},
+};
+
+/// The word that the factories' key table gives; 0 for LocalScanTwoEdgesNULL.
+uint32_t ExpectedWord(const Set& set, int depth, uint32_t flags, bool hasZ, int32_t opacity) {
+    if (depth != 16 && depth != 32)
+        return 0;
+    const uint32_t k = hasZ ? flags : flags & ~0xCu;
+    const uint32_t key = k & ~0x10u;
+    if (key == 0x08)
+        return 4;
+    if (key == 0x0C)
+        return 12;
+    if (key != 0x02 && key != 0x06 && key != 0x0A && key != 0x0E)
+        return 0;
+    const uint32_t depthBits = (key & 0x4 ? 0x8u : 0u) | (key & 0x8 ? 0x4u : 0u);
+    const bool translucent = (k & 0x2) && uint32_t(opacity) <= 255;
+    uint32_t word = (depth == 16 ? set.base16 : set.base32) | depthBits;
+    if (translucent && (k & 0x10))
+        word |= 0x40;
+    else if (translucent && set.blendSet)
+        word |= 0x20;
+    return word;
+}
+
+TEST(EnvSpans, EveryFactoryAnswersEveryStateWithTheInstanceOfItsTable) {
+    EnvRig rig(32);
+    for (const Set& set : kSets)
+        for (int depth : {32, 16, 24, 8}) {
+            GuardedBucket target(4, 4, depth);
+            rig.s.SetBucket(&target.Bucket());
+            std::vector<uint32_t> reached;
+            for (bool hasZ : {true, false})
+                for (uint32_t flags = 0; flags < 0x100; flags += flags < 0x40 ? 1 : 0x21)
+                    for (int32_t opacity : {INT_MIN, -1, 0, 1, 128, 254, 255, 256, 257}) {
+                        rig.s.mZBuffer = hasZ ? target.ZBuffer() : nullptr;
+                        rig.s.mDrawFlags = flags;
+                        rig.s.mAlpha = opacity;
+                        const PB_SpanProc proc = PB_SelectFamilySpan(rig.s, set.sampler, set.base32);
+                        const uint32_t expected = ExpectedWord(set, depth, flags, hasZ, opacity);
+                        ASSERT_EQ(PB_SpanWord(proc), expected) << std::hex << set.base32 << std::dec << " depth "
+                                                               << depth << " flags " << flags << " at " << opacity;
+                        if (!expected)
+                            ASSERT_EQ(proc, LocalScanTwoEdgesNULL);
+                        else if (expected > 12 && std::find(reached.begin(), reached.end(), expected) == reached.end())
+                            reached.push_back(expected);
+                    }
+            EXPECT_EQ(reached.size(), depth == 16 || depth == 32 ? (set.blendSet ? 12u : 8u) : 0u);
+        }
+}
+
+TEST(EnvSpans, TheMapAloneIsOneSetForEverySampler) {
+    // Nothing of the map alone reads a texture, so the filtered scanners draw it with the point instances, and
+    // the textured sets of each sampler are their own.
+    EnvRig rig(32);
+    rig.s.mAlpha = 100;
+    for (uint32_t word : {kPB_EnvSetWord, kPB_EnvMapAlphaWord}) {
+        const PB_SpanProc point = PB_SelectFamilySpan(rig.s, EPB_Sampler::kPoint, word);
+        EXPECT_EQ(PB_SelectFamilySpan(rig.s, EPB_Sampler::kBilerp, word), point);
+        EXPECT_EQ(PB_SelectFamilySpan(rig.s, EPB_Sampler::kBilerpA, word), point);
+    }
+    EXPECT_NE(PB_SelectFamilySpan(rig.s, EPB_Sampler::kPoint, kPB_EnvSetTexWord),
+              PB_SelectFamilySpan(rig.s, EPB_Sampler::kBilerp, kPB_EnvSetTexWord));
+    EXPECT_NE(PB_SelectFamilySpan(rig.s, EPB_Sampler::kPoint, kPB_EnvMapAlphaPerspWord),
+              PB_SelectFamilySpan(rig.s, EPB_Sampler::kBilerpA, kPB_EnvMapAlphaPerspWord));
+    EXPECT_EQ(PB_SelectFamilySpan(rig.s, EPB_Sampler::kBilerpA, kPB_EnvSetTexWord), LocalScanTwoEdgesNULL);
+}
+
+TEST(EnvSpans, TheScannerUpdateInstallsTheSetsOfItsSwitches) {
+    struct {
+        const char* name;
+        bool mapAlpha, filtering, attached, altSet;
+        int depth;
+        uint32_t plain, perspective, affine;  // the words; 0 where nothing is drawn
+        EPB_Sampler sampler;                  // of the textured slots
+    } const cases[] = {
+        {"constant opacity", false, false, false, false, 32, 0x41400D, 0x41CD0D, 0x414D0D, EPB_Sampler::kPoint},
+        {"constant opacity, filtered", false, true, false, false, 32, 0x41400D, 0x41CD0D, 0x414D0D,
+         EPB_Sampler::kBilerp},
+        {"map alpha", true, false, false, false, 32, 0x141402D, 0x141CD2D, 0x1414D2D, EPB_Sampler::kPoint},
+        {"map alpha, filtered", true, true, false, false, 32, 0x141402D, 0x141CD2D, 0x1414D2D, EPB_Sampler::kBilerpA},
+        {"map alpha, 16-bit", true, false, false, false, 16, 0x814140AD, 0x8141CDAD, 0x81414DAD, EPB_Sampler::kPoint},
+        {"map alpha, 24-bit", true, false, false, false, 24, 0, 0, 0, EPB_Sampler::kPoint},
+    };
+    for (const auto& c : cases) {
+        EnvRig rig(c.depth == 24 ? 32 : c.depth);
+        rig.s.mBucket.mDepth = c.depth;
+        rig.s.mDrawFlags = kPB_DrawColor | kPB_DrawZTest | kPB_DrawZWrite;
+        rig.s.mLightMapped = c.mapAlpha;
+        rig.s.mBilinear = c.filtering;
+        rig.s.UpdateScanner();
+        EXPECT_EQ(PB_SpanWord(rig.s.mScanProc), c.plain) << c.name;
+        EXPECT_EQ(PB_SpanWord(rig.s.mPerspectiveProc), c.perspective) << c.name;
+        EXPECT_EQ(PB_SpanWord(rig.s.mAffineProc), c.affine) << c.name;
+        if (c.affine) {
+            const uint32_t base = c.affine & ~0x8000000Cu & ~0x80u;
+            EXPECT_EQ(rig.s.mAffineProc, PB_SelectFamilySpan(rig.s, c.sampler, base)) << c.name;
+        }
+    }
+    // The map-alpha switch gives way to a texture attached to the scanner and to the other set's switch.
+    EnvRig rig(32);
+    rig.s.mDrawFlags = kPB_DrawColor | kPB_DrawZTest | kPB_DrawZWrite;
+    rig.s.mLightMapped = true;
+    rig.s.mTexture2 = &rig.texture.Bucket();
+    rig.s.UpdateScanner();
+    EXPECT_EQ(PB_SpanWord(rig.s.mScanProc), 0x41400Du);
+    rig.s.mTexture2 = nullptr;
+    rig.s.mTexelAlpha = true;
+    rig.s.UpdateScanner();
+    EXPECT_NE(PB_SpanWord(rig.s.mScanProc), 0x141402Du);
+}
+
+TEST(EnvSpans, EveryInstanceDrawsCorrectlyOrNothingWhateverTheMapsAndPlanes) {
+    // Random polygons over random planes with maps of every shape, up to 16384 wide, both row orders, textures of
+    // the wrong depth and none; a missing map, a map or texture that is not 32-bit draws nothing at all.
+    std::mt19937 rng(2728);
+    auto wild = [&] { return int32_t(rng()); };
+    auto wildFloat = [&] { return std::ldexp(float(int32_t(rng())) / 2147483648.0f, int(rng() % 80) - 40); };
+    const int mapSizes[][2] = {{1, 1}, {3, 5}, {256, 256}, {300, 2}, {16384, 1}, {2, 700}};
+    int drawn = 0, runs = 0;
+    for (const SPB_SpanFamily& family : PB_SpanFamilies()) {
+        if (std::none_of(std::begin(kSets), std::end(kSets), [&](const Set& set) { return set.base32 == family.word; }))
+            continue;
+        for (int depth : {16, 32})
+            for (int slot = 0; slot < kPB_SpanSlots; ++slot) {
+                const PB_SpanProc proc = (depth == 16 ? family.table16 : family.table32)->procs[slot];
+                if (!proc)
+                    continue;
+                const int* size = mapSizes[rng() % std::size(mapSizes)];
+                const int kind = int(rng() % 5);  // 0 no map, 1 an 8-bit map, 2 an 8-bit texture, 3 none, 4 fine
+                GuardedBucket target(23, 17, depth, rng() & 1);
+                GuardedBucket map(size[0], size[1], kind == 1 ? 8 : 32, rng() & 1);
+                GuardedBucket texture(1 + int(rng() % 9), 1 + int(rng() % 9), kind == 2 ? 8 : 32, rng() & 1);
+                map.Fill(rng());
+                texture.Fill(rng());
+                CPB_ScannerEnv s;
+                s.SetBucket(&target.Bucket());
+                s.SetClipRect(nullptr);
+                s.mZBuffer = target.ZBuffer();
+                s.SetTexture(kind == 3 ? nullptr : &texture.Bucket(), 0);
+                if (kind == 3)
+                    s.mTexture = nullptr;
+                s.SetEnvMap(kind == 0 ? nullptr : &map.Bucket());
+                if (rng() & 1)
+                    s.mEnvShift = int32_t(rng() % 40) - 4;
+                s.mEnvTint = rng() & 1;
+                s.mAlpha = int32_t(rng() % 300);
+                s.mMipLevel = int32_t(rng() % 40);
+                s.mScanProc = proc;
+                for (int polygon = 0; polygon < 6; ++polygon) {
+                    for (int32_t* q : {&s.mR0, &s.mG0, &s.mU0, &s.mV0, &s.mZ0, &s.mDrDx, &s.mDgDx, &s.mDuDx, &s.mDvDx,
+                                       &s.mDzDx, &s.mDrDy, &s.mDgDy, &s.mDuDy, &s.mDvDy, &s.mDzDy})
+                        *q = polygon % 2 ? wild() : wild() >> 8;
+                    for (float* q :
+                         {&s.mZ0F, &s.mU0F, &s.mV0F, &s.mDzDxF, &s.mDuDxF, &s.mDvDxF, &s.mDzDyF, &s.mDuDyF, &s.mDvDyF})
+                        *q = wildFloat();
+                    CPB_Point3d points[4];
+                    for (CPB_Point3d& p : points)
+                        p = {float(int(rng() % 60) - 20), float(int(rng() % 50) - 15), 0.5f};
+                    const unsigned indices[] = {0, 1, 2, 3};
+                    const int edges = s.SetUpScanner(points, indices, 4);
+                    if (edges >= 2)
+                        s.ScanEdgesProc(unsigned(edges));
+                }
+                ASSERT_TRUE(target.GuardsIntact()) << std::hex << PB_SpanWord(proc);
+                ASSERT_TRUE(map.GuardsIntact());
+                ASSERT_TRUE(texture.GuardsIntact());
+                bool changed = false;
+                for (int y = 0; y < 17; ++y)
+                    for (int x = 0; x < 23; ++x)
+                        changed =
+                            changed || target.Pixel(x, y) != 0 || target.ZBuffer()[y * 23 + x] != int32_t(0x80808080);
+                const bool textured = PB_SpanWord(proc) & kPB_EdgeTexture;
+                if (slot < kPB_ColorSlots && (kind <= 1 || (textured && kind <= 3))) {
+                    EXPECT_FALSE(changed) << std::hex << PB_SpanWord(proc) << " kind " << kind;
+                }
+                drawn += changed && kind == 4;
+                runs += kind == 4;
+            }
+    }
+    EXPECT_GT(drawn, runs * 3 / 4);  // what draws nothing at all proves nothing
 }
 
 }  // namespace
