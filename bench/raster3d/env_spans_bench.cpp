@@ -8,7 +8,7 @@
 #include <random>
 #include <utility>
 
-#include "bench/ratio.h"
+#include "bench/raster3d/plain_span_bench.h"
 #include "raster3d/pb_multiply_tables.h"
 #include "raster3d/pb_scanner_env.h"
 #include "raster3d/pb_span_families.h"
@@ -178,40 +178,20 @@ int Literal(CPB_Scanner* base, unsigned a, unsigned b, int first, int end) {
     return end;
 }
 
-using Slots = std::array<PB_SpanProc, kPB_ColorSlots>;
+template <Filter F>
+constexpr auto kLoop = []<uint32_t W>() { return &Literal<F, W>; };
 
-template <Filter F, uint32_t kBase, int... kSlots>
-constexpr Slots LiteralSlots(std::integer_sequence<int, kSlots...>) {
-    return {{&Literal<F, PB_SlotWord(kBase, kSlots)>...}};
-}
-template <Filter F, uint32_t kBase>
-constexpr Slots LiteralSlots() {
-    return LiteralSlots<F, kBase>(std::make_integer_sequence<int, kPB_ColorSlots>{});
-}
-
-struct Bench {
-    const char* name;
-    uint32_t word;
-    const SPB_FamilyTables* tables;
-    Slots literal32, literal16;
-};
-
-template <Filter F, uint32_t kBase>
-Bench Family(const char* name, const SPB_FamilyTables* tables) {
-    return {name, kBase, tables, LiteralSlots<F, kBase>(), LiteralSlots<F, kBase | kPB_EdgeAs16>()};
-}
-
-const Bench kBenches[] = {
-    Family<Filter::kNone, kPB_EnvSetWord>("Env", &kPB_EnvSpans),
-    Family<Filter::kPoint, kPB_EnvSetTexWord>("EnvPoint", &kPB_EnvPointSpans),
-    Family<Filter::kPoint, kPB_EnvSetPerspWord>("EnvPointPersp", &kPB_EnvPointPerspSpans),
-    Family<Filter::kBilerp, kPB_EnvSetTexWord>("EnvBilerp", &kPB_EnvBilerpSpans),
-    Family<Filter::kBilerp, kPB_EnvSetPerspWord>("EnvBilerpPersp", &kPB_EnvBilerpPerspSpans),
-    Family<Filter::kNone, kPB_EnvMapAlphaWord>("EnvAlpha", &kPB_EnvAlphaSpans),
-    Family<Filter::kPoint, kPB_EnvMapAlphaTexWord>("EnvAlphaPoint", &kPB_EnvAlphaPointSpans),
-    Family<Filter::kPoint, kPB_EnvMapAlphaPerspWord>("EnvAlphaPointPersp", &kPB_EnvAlphaPointPerspSpans),
-    Family<Filter::kFine, kPB_EnvMapAlphaTexWord>("EnvAlphaBilerp", &kPB_EnvAlphaBilerpSpans),
-    Family<Filter::kFine, kPB_EnvMapAlphaPerspWord>("EnvAlphaBilerpPersp", &kPB_EnvAlphaBilerpPerspSpans),
+const SPlainBench kBenches[] = {
+    PB_PlainBench<kPB_EnvSetWord>("Env", &kPB_EnvSpans, kLoop<Filter::kNone>),
+    PB_PlainBench<kPB_EnvSetTexWord>("EnvPoint", &kPB_EnvPointSpans, kLoop<Filter::kPoint>),
+    PB_PlainBench<kPB_EnvSetPerspWord>("EnvPointPersp", &kPB_EnvPointPerspSpans, kLoop<Filter::kPoint>),
+    PB_PlainBench<kPB_EnvSetTexWord>("EnvBilerp", &kPB_EnvBilerpSpans, kLoop<Filter::kBilerp>),
+    PB_PlainBench<kPB_EnvSetPerspWord>("EnvBilerpPersp", &kPB_EnvBilerpPerspSpans, kLoop<Filter::kBilerp>),
+    PB_PlainBench<kPB_EnvMapAlphaWord>("EnvAlpha", &kPB_EnvAlphaSpans, kLoop<Filter::kNone>),
+    PB_PlainBench<kPB_EnvMapAlphaTexWord>("EnvAlphaPoint", &kPB_EnvAlphaPointSpans, kLoop<Filter::kPoint>),
+    PB_PlainBench<kPB_EnvMapAlphaPerspWord>("EnvAlphaPointPersp", &kPB_EnvAlphaPointPerspSpans, kLoop<Filter::kPoint>),
+    PB_PlainBench<kPB_EnvMapAlphaTexWord>("EnvAlphaBilerp", &kPB_EnvAlphaBilerpSpans, kLoop<Filter::kFine>),
+    PB_PlainBench<kPB_EnvMapAlphaPerspWord>("EnvAlphaBilerpPersp", &kPB_EnvAlphaBilerpPerspSpans, kLoop<Filter::kFine>),
 };
 
 /// 64 spans of 512 pixels into a 512-pixel-wide bucket of the given depth, with depth, a 256 x 256 texture and a
@@ -266,33 +246,6 @@ struct Drawing {
     }
 };
 
-void RegisterAll() {
-    for (const Bench& b : kBenches)
-        for (int depth : {32, 16})
-            for (int slot = 0; slot < kPB_ColorSlots; ++slot) {
-                const SPB_SpanTable& table = depth == 32 ? b.tables->spans32 : b.tables->spans16;
-                const uint32_t word = (depth == 32 ? b.tables->words32 : b.tables->words16).words[slot];
-                if (!table.procs[slot])
-                    continue;
-                const PB_SpanProc subject = table.procs[slot];
-                const PB_SpanProc literal = (depth == 32 ? b.literal32 : b.literal16)[slot];
-                const int32_t alpha = PB_SlotOpacity(slot) == EPB_Opacity::kOpaque ? 256 : 160;
-                char name[96];
-                std::snprintf(name, sizeof name, "%s/%d/0x%x", b.name, depth, word);
-                benchmark::RegisterBenchmark(name, [=](benchmark::State& state) {
-                    Drawing instance(depth, subject, alpha), plain(depth, literal, alpha);
-                    instance.Draw();
-                    plain.Draw();
-                    if (!instance.SamePicture(plain)) {
-                        state.SkipWithError("the instance and its plain loop drew different pictures");
-                        return;
-                    }
-                    ReportRatio(
-                        state, [&] { instance.Draw(); }, [&] { plain.Draw(); });
-                })->Iterations(120);
-            }
-}
-
-const bool kRegistered = (RegisterAll(), true);
+const bool kRegistered = (PB_RegisterAgainstPlain<Drawing>(kBenches), true);
 
 }  // namespace
