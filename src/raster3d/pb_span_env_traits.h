@@ -84,14 +84,22 @@ private:
     bool mReady = false;
 };
 
-/// What the environment colours share: the frame, its word bits, and the hand-over of the environment texel.
+/// What the environment colours share: the frame, its word bits, the hand-over of the environment texel, and the
+/// multiply tables through which each channel of the environment texel is lit by a row of 0 to 31: its column is
+/// the channel (32-bit), or the channel plus the dither, over 4 (16-bit, entries already in the layout's fields).
+/// The top byte of a 32-bit pixel is 0.
 class CPB_EnvColourBase : public CPB_EnvFrame {
 public:
     static constexpr uint32_t kWordBits = kPB_EdgeEnv | kPB_EdgeTexScanner | kPB_EdgeMulTable | kPB_EdgeRGB;
     static constexpr bool kDraws = true;
     static constexpr bool kRanged = false;
     explicit CPB_EnvColourBase(const CPB_ScannerGouraud& s)
-        : CPB_EnvFrame(s), mDitherShift16(PB_EnvDitherShift16(s.mEnvShift)) {}
+        : CPB_EnvFrame(s),
+          mDitherShift16(PB_EnvDitherShift16(s.mEnvShift)),
+          mTable32(bm_32),
+          mRed16(rm_16),
+          mGreen16(gm_16),
+          mBlue16(bm_16) {}
 
     /// The sampler's texel and this pixel's environment texel, read once the pixel is known to be drawn.
     [[gnu::always_inline]] SPB_EnvSample Sample(uint32_t texel, int32_t x, int32_t y) const {
@@ -99,84 +107,18 @@ public:
     }
 
 protected:
-    /// The 16-bit colour dither of pixel (x, y): 0 to 7 for a map of 256.
-    [[gnu::always_inline]] uint32_t Dither16(int32_t x, int32_t y) const {
-        return gDitherMatrix[y & 3][x & 3] >> mDitherShift16;
-    }
-
-    int mDitherShift16;
-};
-
-/// The environment texel alone, each channel lit by the light colour through the multiply tables: its row is the
-/// light's (light >> 3, whether the light is asked for or not), its column the channel (32-bit), or the channel
-/// plus the dither, over 4 (16-bit, entries already in the layout's fields). The top byte of a 32-bit pixel is 0.
-class CPB_EnvColour : public CPB_EnvColourBase {
-public:
-    explicit CPB_EnvColour(const CPB_ScannerGouraud& s)
-        : CPB_EnvColourBase(s),
-          mTable32(bm_32),
-          mRed16(rm_16),
-          mGreen16(gm_16),
-          mBlue16(bm_16),
-          mRowR(s.mEnvR16),
-          mRowG(s.mEnvG16),
-          mRowB(s.mEnvB16),
-          mRow16R(s.mEnvR16Half),
-          mRow16G(s.mEnvG16Half),
-          mRow16B(s.mEnvB16Half) {}
-
-    template <class Dest, bool = true>
-    [[gnu::always_inline]] typename Dest::Pixel Source(const Dest&, const SPB_EnvSample& sample, int32_t x,
-                                                       int32_t y) const {
-        const uint32_t e = sample.env, r = (e >> 16) & 0xFF, g = (e >> 8) & 0xFF, b = e & 0xFF;
-        if constexpr (Dest::kDepth == 32) {
-            return (static_cast<uint32_t>(mTable32[mRowR + r]) << 16) |
-                   (static_cast<uint32_t>(mTable32[mRowG + g]) << 8) | static_cast<uint32_t>(mTable32[mRowB + b]);
-        } else {
-            const uint32_t d = Dither16(x, y);
-            return static_cast<typename Dest::Pixel>(mGreen16[mRow16G + ((g + d) >> 2)] |
-                                                     mRed16[mRow16R + ((r + d) >> 2)] |
-                                                     mBlue16[mRow16B + ((b + d) >> 2)]);
-        }
-    }
-
-private:
-    const int32_t* mTable32;
-    const int32_t* mRed16;
-    const int32_t* mGreen16;
-    const int32_t* mBlue16;
-    int32_t mRowR, mRowG, mRowB;
-    int32_t mRow16R, mRow16G, mRow16B;
-};
-
-/// The texel lit by the light colour (256 a channel when no light is asked for) and combined with the environment
-/// texel through the multiply tables: each channel's row is (L t) >> 11, its column the environment channel
-/// (32-bit) or that plus the dither, over 4 (16-bit). Only red, green and blue of the texel count.
-class CPB_EnvTexelColour : public CPB_EnvColourBase {
-public:
-    explicit CPB_EnvTexelColour(const CPB_ScannerGouraud& s)
-        : CPB_EnvColourBase(s),
-          mTable32(bm_32),
-          mRed16(rm_16),
-          mGreen16(gm_16),
-          mBlue16(bm_16),
-          mLightR(s.mEnvTint ? static_cast<uint32_t>(s.mEnvR) : 256u),
-          mLightG(s.mEnvTint ? static_cast<uint32_t>(s.mEnvG) : 256u),
-          mLightB(s.mEnvTint ? static_cast<uint32_t>(s.mEnvB) : 256u) {}
-
-    template <class Dest, bool = true>
-    [[gnu::always_inline]] typename Dest::Pixel Source(const Dest&, const SPB_EnvSample& sample, int32_t x,
-                                                       int32_t y) const {
-        const uint32_t t = sample.texel, e = sample.env;
-        const uint32_t rowR = (mLightR * ((t >> 16) & 0xFF)) >> 11, rowG = (mLightG * ((t >> 8) & 0xFF)) >> 11,
-                       rowB = (mLightB * (t & 0xFF)) >> 11;
-        const uint32_t r = (e >> 16) & 0xFF, g = (e >> 8) & 0xFF, b = e & 0xFF;
+    /// The environment texel `env` lit by the three rows, at pixel (x, y).
+    template <class Dest>
+    [[gnu::always_inline]] typename Dest::Pixel Lit(uint32_t rowR, uint32_t rowG, uint32_t rowB, uint32_t env,
+                                                    int32_t x, int32_t y) const {
+        const uint32_t r = (env >> 16) & 0xFF, g = (env >> 8) & 0xFF, b = env & 0xFF;
         if constexpr (Dest::kDepth == 32) {
             return (static_cast<uint32_t>(mTable32[rowR * 256 + r]) << 16) |
                    (static_cast<uint32_t>(mTable32[rowG * 256 + g]) << 8) |
                    static_cast<uint32_t>(mTable32[rowB * 256 + b]);
         } else {
-            const uint32_t d = Dither16(x, y);
+            // 0 to 7 for a map of 256.
+            const uint32_t d = gDitherMatrix[y & 3][x & 3] >> mDitherShift16;
             return static_cast<typename Dest::Pixel>(mRed16[rowR * 128 + ((r + d) >> 2)] |
                                                      mGreen16[rowG * 128 + ((g + d) >> 2)] |
                                                      mBlue16[rowB * 128 + ((b + d) >> 2)]);
@@ -184,10 +126,52 @@ public:
     }
 
 private:
+    int mDitherShift16;
     const int32_t* mTable32;
     const int32_t* mRed16;
     const int32_t* mGreen16;
     const int32_t* mBlue16;
+};
+
+/// The environment texel alone, lit by the light colour: each channel's row is the light's, light >> 3, whether the
+/// light is asked for or not.
+class CPB_EnvColour : public CPB_EnvColourBase {
+public:
+    explicit CPB_EnvColour(const CPB_ScannerGouraud& s)
+        : CPB_EnvColourBase(s),
+          mRowR(static_cast<uint32_t>(s.mEnvR) >> 3),
+          mRowG(static_cast<uint32_t>(s.mEnvG) >> 3),
+          mRowB(static_cast<uint32_t>(s.mEnvB) >> 3) {}
+
+    template <class Dest, bool = true>
+    [[gnu::always_inline]] typename Dest::Pixel Source(const Dest&, const SPB_EnvSample& sample, int32_t x,
+                                                       int32_t y) const {
+        return Lit<Dest>(mRowR, mRowG, mRowB, sample.env, x, y);
+    }
+
+private:
+    uint32_t mRowR, mRowG, mRowB;
+};
+
+/// The texel lit by the light colour (256 a channel when no light is asked for) and combined with the environment
+/// texel: each channel's row is (L t) >> 11. Only red, green and blue of the texel count.
+class CPB_EnvTexelColour : public CPB_EnvColourBase {
+public:
+    explicit CPB_EnvTexelColour(const CPB_ScannerGouraud& s)
+        : CPB_EnvColourBase(s),
+          mLightR(s.mEnvTint ? static_cast<uint32_t>(s.mEnvR) : 256u),
+          mLightG(s.mEnvTint ? static_cast<uint32_t>(s.mEnvG) : 256u),
+          mLightB(s.mEnvTint ? static_cast<uint32_t>(s.mEnvB) : 256u) {}
+
+    template <class Dest, bool = true>
+    [[gnu::always_inline]] typename Dest::Pixel Source(const Dest&, const SPB_EnvSample& sample, int32_t x,
+                                                       int32_t y) const {
+        const uint32_t t = sample.texel;
+        return Lit<Dest>((mLightR * ((t >> 16) & 0xFF)) >> 11, (mLightG * ((t >> 8) & 0xFF)) >> 11,
+                         (mLightB * (t & 0xFF)) >> 11, sample.env, x, y);
+    }
+
+private:
     uint32_t mLightR, mLightG, mLightB;
 };
 
