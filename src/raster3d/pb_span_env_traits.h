@@ -101,6 +101,9 @@ public:
           mGreen16(gm_16),
           mBlue16(bm_16) {}
 
+    /// Ready with a usable map and the multiply tables built (by the scanner's update).
+    bool Ready() const { return CPB_EnvFrame::Ready() && mTable32 && mRed16 && mGreen16 && mBlue16; }
+
     /// The sampler's texel and this pixel's environment texel, read once the pixel is known to be drawn.
     [[gnu::always_inline]] SPB_EnvSample Sample(uint32_t texel, int32_t x, int32_t y) const {
         return {texel, Fetch(x, y)};

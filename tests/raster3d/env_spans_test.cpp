@@ -374,6 +374,7 @@ TEST(EnvSpans, EveryInstanceDrawsCorrectlyOrNothingWhateverTheMapsAndPlanes) {
     // Random polygons over random planes with maps of every shape, up to 16384 wide, both row orders, textures of
     // the wrong depth and none; a missing map, a map or texture that is not 32-bit draws nothing at all.
     std::mt19937 rng(2728);
+    InitMultiplyTables(1);
     auto wild = [&] { return int32_t(rng()); };
     auto wildFloat = [&] { return std::ldexp(float(int32_t(rng())) / 2147483648.0f, int(rng() % 80) - 40); };
     const int mapSizes[][2] = {{1, 1}, {3, 5}, {256, 256}, {300, 2}, {16384, 1}, {2, 700}};

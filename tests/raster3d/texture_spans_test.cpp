@@ -7,6 +7,7 @@
 #include <random>
 
 #include "media/support/pb_numeric.h"
+#include "raster3d/pb_multiply_tables.h"
 #include "raster3d/pb_scanner_texture.h"
 #include "raster3d/pb_span_families.h"
 #include "raster3d/pb_span_traits.h"
@@ -356,6 +357,7 @@ namespace {
 TEST(TextureSpans, EveryInstanceKeepsInsideItsBuffersWhateverThePlanes) {
     // Random polygons over random planes, mip levels and textures of every shape, both row orders.
     std::mt19937 rng(2727);
+    InitMultiplyTables(1);  // as the scanners' updates do, for the families that read the tables
     auto wild = [&] { return int32_t(rng()); };
     auto wildFloat = [&] { return std::ldexp(float(int32_t(rng())) / 2147483648.0f, int(rng() % 80) - 40); };
     int touched = 0, instances = 0;
