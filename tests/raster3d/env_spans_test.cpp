@@ -12,6 +12,7 @@
 #include "raster3d/pb_span_families.h"
 #include "tests/raster3d/support/guarded_bucket.h"
 #include "tests/raster3d/support/span_fixture.h"
+#include "tests/raster3d/support/wild_polygons.h"
 
 namespace {
 
@@ -375,8 +376,6 @@ TEST(EnvSpans, EveryInstanceDrawsCorrectlyOrNothingWhateverTheMapsAndPlanes) {
     // the wrong depth and none; a missing map, a map or texture that is not 32-bit draws nothing at all.
     std::mt19937 rng(2728);
     InitMultiplyTables(1);
-    auto wild = [&] { return int32_t(rng()); };
-    auto wildFloat = [&] { return std::ldexp(float(int32_t(rng())) / 2147483648.0f, int(rng() % 80) - 40); };
     const int mapSizes[][2] = {{1, 1}, {3, 5}, {256, 256}, {300, 2}, {16384, 1}, {2, 700}};
     int drawn = 0, runs = 0;
     for (const SPB_SpanFamily& family : PB_SpanFamilies()) {
@@ -408,29 +407,11 @@ TEST(EnvSpans, EveryInstanceDrawsCorrectlyOrNothingWhateverTheMapsAndPlanes) {
                 s.mAlpha = int32_t(rng() % 300);
                 s.mMipLevel = int32_t(rng() % 40);
                 s.mScanProc = proc;
-                for (int polygon = 0; polygon < 6; ++polygon) {
-                    for (int32_t* q : {&s.mR0, &s.mG0, &s.mU0, &s.mV0, &s.mZ0, &s.mDrDx, &s.mDgDx, &s.mDuDx, &s.mDvDx,
-                                       &s.mDzDx, &s.mDrDy, &s.mDgDy, &s.mDuDy, &s.mDvDy, &s.mDzDy})
-                        *q = polygon % 2 ? wild() : wild() >> 8;
-                    for (float* q :
-                         {&s.mZ0F, &s.mU0F, &s.mV0F, &s.mDzDxF, &s.mDuDxF, &s.mDvDxF, &s.mDzDyF, &s.mDuDyF, &s.mDvDyF})
-                        *q = wildFloat();
-                    CPB_Point3d points[4];
-                    for (CPB_Point3d& p : points)
-                        p = {float(int(rng() % 60) - 20), float(int(rng() % 50) - 15), 0.5f};
-                    const unsigned indices[] = {0, 1, 2, 3};
-                    const int edges = s.SetUpScanner(points, indices, 4);
-                    if (edges >= 2)
-                        s.ScanEdgesProc(unsigned(edges));
-                }
+                PB_DrawWildPolygons(s, rng);
                 ASSERT_TRUE(target.GuardsIntact()) << std::hex << PB_SpanWord(proc);
                 ASSERT_TRUE(map.GuardsIntact());
                 ASSERT_TRUE(texture.GuardsIntact());
-                bool changed = false;
-                for (int y = 0; y < 17; ++y)
-                    for (int x = 0; x < 23; ++x)
-                        changed =
-                            changed || target.Pixel(x, y) != 0 || target.ZBuffer()[y * 23 + x] != int32_t(0x80808080);
+                const bool changed = PB_TargetChanged(target);
                 const bool textured = PB_SpanWord(proc) & kPB_EdgeTexture;
                 if (slot < kPB_ColorSlots && (kind <= 1 || (textured && kind <= 3))) {
                     EXPECT_FALSE(changed) << std::hex << PB_SpanWord(proc) << " kind " << kind;
