@@ -19,7 +19,9 @@
 //                kCoordOffset, taken off before the level shift; optionally kFetchesFirst, to read the sample
 //                before the depth test and the screen door
 //   colour       Begin(scanner, x, y) per span, Step() per pixel, Source(dest, sample, x, y) -> a pixel;
-//                with kRanged, InRange(count, max) tells that Source<Dest, false> needs no clamps this span
+//                with kRanged, InRange(count, max) tells that Source<Dest, false> needs no clamps this span;
+//                optionally Ready(), without which nothing is drawn, and Sample(sample, x, y), which joins a texel
+//                of the colour's own to the sampler's sample for the opacity and Source (pb_span_env_traits.h)
 //   opacity      Begin(y) per span, Put(dest, row, x, y, sample, source): writes the pixel, calling source()
 //                only when it needs it
 
@@ -411,8 +413,8 @@ struct CPB_Opaque {
     static constexpr uint32_t kWordBits = 0;
     explicit CPB_Opaque(const CPB_Scanner&) {}
     static void Begin(int32_t) {}
-    template <class Dest, class Source>
-    [[gnu::always_inline]] void Put(const Dest&, typename Dest::Pixel* row, int32_t x, int32_t, uint32_t,
+    template <class Dest, class Sample, class Source>
+    [[gnu::always_inline]] void Put(const Dest&, typename Dest::Pixel* row, int32_t x, int32_t, const Sample&,
                                     Source&& source) const {
         row[x] = source();
     }
@@ -424,8 +426,8 @@ public:
     static constexpr uint32_t kWordBits = kPB_EdgeAlpha;
     explicit CPB_ConstantOpacity(const CPB_Scanner& s) : mAlpha(static_cast<uint32_t>(s.mAlpha)) {}
     static void Begin(int32_t) {}
-    template <class Dest, class Source>
-    [[gnu::always_inline]] void Put(const Dest& dest, typename Dest::Pixel* row, int32_t x, int32_t y, uint32_t,
+    template <class Dest, class Sample, class Source>
+    [[gnu::always_inline]] void Put(const Dest& dest, typename Dest::Pixel* row, int32_t x, int32_t y, const Sample&,
                                     Source&& source) const {
         if (mAlpha == 0)
             return;
