@@ -18,6 +18,18 @@ namespace {
 /// Keeps the owner's thread responsive.
 constexpr int kMostFramesPerTick = 5;
 constexpr std::chrono::milliseconds kLongestWait(10);
+/// A worker holds about four frames' worth of images, its canvas, scratch image and output frame and the layer images
+/// that groups, masks and transitions need, and a movie's worker one more that waits for the writer: at 3840 x 2160,
+/// 140 MB a worker, and 170 MB for a movie. Fewer workers keep large frames within this.
+constexpr int64_t kWorkerImageBudget = int64_t{256} << 20;
+constexpr int kFramesPerWorker = 4;
+
+/// Width and height of the job's frames.
+std::pair<int, int> FrameSizeOf(const VexoRenderOptions& options) {
+    if (options.fImage)
+        return {options.fImage->Width(), options.fImage->Height()};
+    return {options.fDoc->Width(), options.fDoc->Height()};
+}
 
 }  // namespace
 
@@ -32,13 +44,20 @@ struct VexoThreadedRenderMgr::Worker {
     std::atomic<bool> fEnded = false;
     QK_String fFailure;  // Written before fEnded.
 
-    // A finished frame, which belongs to the owner while it is waiting. The worker meanwhile renders the next.
+    // A finished frame, which belongs to the owner while it is waiting. The worker meanwhile renders the next. Only
+    // a movie's workers and the one whose frames are shown hand their frames over, and need the second image.
+    bool fHandsOver = false;
     QK_BaseImage fFinished;
     bool fFrameWaiting = false;
 
     QK_ThreadHandle fThread = nullptr;
     VexoThreadedRenderMgr* fOwner = nullptr;
 };
+
+int VexoThreadedRenderMgr::WorkersFor(int limit, int width, int height, bool movie) {
+    const int64_t perWorker = int64_t{std::max(width, 1)} * std::max(height, 1) * 4 * (kFramesPerWorker + movie);
+    return int(std::clamp<int64_t>(std::min<int64_t>(limit, kWorkerImageBudget / perWorker), 1, kMostThreads));
+}
 
 VexoThreadedRenderMgr::VexoThreadedRenderMgr() : fThreadLimit(QK_ProcessorCount()) {}
 
@@ -69,7 +88,8 @@ bool VexoThreadedRenderMgr::StartWorkers() {
         return false;
 
     const int64_t frames = (int64_t{options.fEndFrame} - options.fStartFrame) / options.fFrameStep + 1;
-    const int count = int(std::min<int64_t>(frames, std::clamp(fThreadLimit, 1, kMostThreads)));
+    const auto [width, height] = FrameSizeOf(options);
+    const int count = int(std::min<int64_t>(frames, WorkersFor(fThreadLimit, width, height, options.fMovieWriter)));
     fFreeze.emplace();
     fRunning = true;
     for (int index = 0; index < count && !Failed(); ++index) {
@@ -94,12 +114,12 @@ bool VexoThreadedRenderMgr::StartWorkers() {
 
 std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker(int index, int count) const {
     VexoDoc& original = *fOptions->fDoc;
-    const int width = fOptions->fImage ? fOptions->fImage->Width() : original.Width();
-    const int height = fOptions->fImage ? fOptions->fImage->Height() : original.Height();
+    const auto [width, height] = FrameSizeOf(*fOptions);
     auto worker = std::make_unique<Worker>();
+    worker->fHandsOver = fOptions->fMovieWriter || (fDisplayBuffer && index == 0);
     worker->fDoc = CopyDocument(original);
     if (!worker->fDoc || worker->fImage.Initialize(width, height, 32) != 0 ||
-        worker->fFinished.Initialize(width, height, 32) != 0)
+        (worker->fHandsOver && worker->fFinished.Initialize(width, height, 32) != 0))
         return nullptr;
     worker->fDoc->UseBakedPhysics(true);
 
@@ -117,7 +137,10 @@ std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker
 
 void VexoThreadedRenderMgr::RenderLoop(Worker& worker) {
     VexoRenderMgr manager;
-    manager.SetShareOfJob(&worker.fOptions, [&](QK_BaseImage& frame) { HandOver(worker, frame); });
+    VexoRenderMgr::FrameSink handOver;
+    if (worker.fHandsOver)
+        handOver = [&](QK_BaseImage& frame) { HandOver(worker, frame); };
+    manager.SetShareOfJob(&worker.fOptions, std::move(handOver));
     while (MayGoOn() && manager.Tick())
         worker.fCurFrame = manager.CurFrame();
     manager.EndRendering();

@@ -19,6 +19,9 @@ class VexoThreadedRenderMgr : public VexoRenderMgrBase {
 public:
     static constexpr int kMostThreads = 4;
 
+    /// How many workers a job of frames of that size renders on, when it may use `limit`: as many as memory allows.
+    static int WorkersFor(int limit, int width, int height, bool movie);
+
     VexoThreadedRenderMgr();
     /// Cancels a job that is still running.
     ~VexoThreadedRenderMgr() override;
