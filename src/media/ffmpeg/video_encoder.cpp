@@ -21,10 +21,11 @@ constexpr int kBytesPerPixelOfThread = 14;
 constexpr int kBytesPerPixelOfLookAhead = 4;
 /// Enough for x264 to place its B-frames well; more changes little but the memory.
 constexpr int kMostLookAhead = 10;
-/// x264 looks ahead on one thread of its own unless told otherwise, and with eight threads at 720p that thread holds
-/// the rest up: the encoder alone took 2.2 s for the sample story, and 1.7 s with two threads looking ahead. Each takes
-/// rows of the frames looked ahead at, and needs no pictures of its own.
-constexpr int kEncoderThreadsPerLookAheadThread = 2;
+/// x264 looks ahead on one thread of its own beside the others unless told otherwise, and with eight threads at 720p
+/// that thread holds the rest up: the encoder alone took 2.2 s for the sample story, 1.7 s with two threads looking
+/// ahead and 1.65 s with four. Each takes rows of the frames looked ahead at and needs no pictures of its own. One
+/// for every four threads does nearly all of that good, with one more thread than before.
+constexpr int kEncoderThreadsPerLookAheadThread = 4;
 constexpr int kMostLookAheadThreads = 4;
 /// Converting a frame's colours takes a few milliseconds, which more threads would hardly shorten.
 constexpr int kMostConversionThreads = 4;
