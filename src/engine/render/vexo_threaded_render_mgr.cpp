@@ -40,6 +40,8 @@ struct VexoThreadedRenderMgr::Worker {
     QK_BaseImage fImage;
     QK_BaseImage fSupersampleImage;
 
+    int fLayerID = -1;  ///< Of the single layer to render, if any.
+
     std::atomic<int> fCurFrame = 0;
     std::atomic<bool> fEnded = false;
     QK_String fFailure;  // Written before fEnded.
@@ -91,6 +93,7 @@ bool VexoThreadedRenderMgr::StartWorkers() {
     const auto [width, height] = FrameSizeOf(options);
     const int count = int(std::min<int64_t>(frames, WorkersFor(fThreadLimit, width, height, options.fMovieWriter)));
     fFreeze.emplace();
+    fCopier.emplace(*options.fDoc);
     fRunning = true;
     for (int index = 0; index < count && !Failed(); ++index) {
         std::unique_ptr<Worker> worker = MakeWorker(index, count);
@@ -113,20 +116,17 @@ bool VexoThreadedRenderMgr::StartWorkers() {
 }
 
 std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker(int index, int count) const {
-    VexoDoc& original = *fOptions->fDoc;
     const auto [width, height] = FrameSizeOf(*fOptions);
     auto worker = std::make_unique<Worker>();
     worker->fHandsOver = fOptions->fMovieWriter || (fDisplayBuffer && index == 0);
-    worker->fDoc = CopyDocument(original);
-    if (!worker->fDoc || worker->fImage.Initialize(width, height, 32) != 0 ||
+    if (worker->fImage.Initialize(width, height, 32) != 0 ||
         (worker->fHandsOver && worker->fFinished.Initialize(width, height, 32) != 0))
         return nullptr;
-    worker->fDoc->UseBakedPhysics(true);
 
     VexoRenderOptions& options = worker->fOptions = *fOptions;
-    options.fDoc = worker->fDoc.get();
-    options.fLayer =
-        fOptions->fLayer ? options.fDoc->LayerByAbsoluteID(original.LayerAbsoluteID(fOptions->fLayer)) : nullptr;
+    options.fDoc = nullptr;  // The worker reads its copy.
+    options.fLayer = nullptr;
+    worker->fLayerID = fOptions->fLayer ? fOptions->fDoc->LayerAbsoluteID(fOptions->fLayer) : -1;
     options.fImage = &worker->fImage;
     options.fSupersampleImage = fOptions->fSupersampleImage ? &worker->fSupersampleImage : nullptr;
     options.fStartFrame += index * options.fFrameStep;
@@ -135,24 +135,42 @@ std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker
     return worker;
 }
 
+/// On the worker's thread, so that the workers read their copies side by side.
+bool VexoThreadedRenderMgr::CopyDocumentFor(Worker& worker) const {
+    worker.fDoc = fCopier->Copy();
+    if (!worker.fDoc)
+        return false;
+    worker.fDoc->UseBakedPhysics(true);
+    worker.fOptions.fDoc = worker.fDoc.get();
+    worker.fOptions.fLayer = worker.fLayerID >= 0 ? worker.fDoc->LayerByAbsoluteID(worker.fLayerID) : nullptr;
+    return true;
+}
+
 void VexoThreadedRenderMgr::RenderLoop(Worker& worker) {
-    VexoRenderMgr manager;
-    VexoRenderMgr::FrameSink handOver;
-    if (worker.fHandsOver)
-        handOver = [&](QK_BaseImage& frame) { HandOver(worker, frame); };
-    manager.SetShareOfJob(&worker.fOptions, std::move(handOver));
-    while (MayGoOn() && manager.Tick())
-        worker.fCurFrame = manager.CurFrame();
-    manager.EndRendering();
+    QK_String failure = MemoryFailureText();
+    if (CopyDocumentFor(worker)) {
+        VexoRenderMgr manager;
+        VexoRenderMgr::FrameSink handOver;
+        if (worker.fHandsOver)
+            handOver = [&](QK_BaseImage& frame) { HandOver(worker, frame); };
+        manager.SetShareOfJob(&worker.fOptions, std::move(handOver));
+        while (MayGoOn() && manager.Tick())
+            worker.fCurFrame = manager.CurFrame();
+        manager.EndRendering();
+        failure = manager.Failure();
+    }
 
     const std::scoped_lock lock(fLock);
-    worker.fFailure = manager.Failure();
+    worker.fFailure = failure;
     worker.fEnded = true;
     fChanged.notify_all();
 }
 
-/// Waits out a pause.
+/// Waits out a pause. A worker asks between all the steps of a frame, and on a busy machine the owner may be held up
+/// while it holds the lock, so the lock is taken only for a pause.
 bool VexoThreadedRenderMgr::MayGoOn() {
+    if (!fPaused)
+        return !fStopping;
     std::unique_lock lock(fLock);
     fChanged.wait(lock, [this] { return !fPaused || fStopping; });
     return !fStopping;
@@ -237,6 +255,7 @@ void VexoThreadedRenderMgr::EndRendering() {
             image->Free();
     }
     fFreeze.reset();
+    fCopier.reset();
 }
 
 int VexoThreadedRenderMgr::CurFrame() const {
