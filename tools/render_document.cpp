@@ -169,7 +169,9 @@ Failure RenderMovie(VexoRenderOptions& options, int threads, int cores) {
     VexoDoc& doc = *options.fDoc;
     QK_MovieWriter writer;
     writer.fDepth = 24;
-    writer.fEncoderThreads = EncoderThreadsFor(cores, std::min(threads, VexoThreadedRenderMgr::kMostThreads));
+    const int workers =
+        VexoThreadedRenderMgr::WorkersFor(threads, options.fImage->Width(), options.fImage->Height(), true);
+    writer.fEncoderThreads = EncoderThreadsFor(cores, workers);
     const QK_Path sound = options.fOutputPath + ".sound.wav";
     std::vector<VexoLayer*> sounds;
     doc.GatherAudioLayers(sounds);

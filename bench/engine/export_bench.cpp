@@ -93,11 +93,12 @@ BENCHMARK(PngSequenceOverRenderingAlone)->Arg(1)->Arg(4)->Iterations(3)->Unit(be
 
 /// Memory does not grow with the length of the movie, and a 4K frame is bounded too. Ten times the story's frames
 /// run on past its end, with its soundtrack; the 4K movie keeps to its first hundred frames, since length does not
-/// count.
+/// count. Four workers asked for at 4K render on fewer, as memory allows.
 void PeakMemoryOfMp4(benchmark::State& state) {
     const TempDir folder;
     const std::string output = folder.Path("story.mp4");
     for (auto _ : state) {
+        state.counters["MB_story_long_1_worker"] = Export(output, 1, {"--frames", "1", "4090"}).megabytes;
         state.counters["MB_story_long_4_workers"] = Export(output, 4, {"--frames", "1", "4090"}).megabytes;
         state.counters["MB_4K_1_worker"] = Export(output, 1, {"--size", "3840x2160", "--frames", "1", "100"}).megabytes;
         state.counters["MB_4K_4_workers"] =

@@ -17,20 +17,30 @@ void OpenForCopying(QK_MemStream& stream, VexoDoc* doc) {
 }
 
 std::unique_ptr<VexoDoc> CopyDocument(VexoDoc& doc) {
+    return DocumentCopier(doc).Copy();
+}
+
+DocumentCopier::DocumentCopier(VexoDoc& doc)
+    : fPath(doc.Path()), fName(doc.Name()), fFirstLayerVisible(doc.CountLayers() > 0 && doc.Layer(0)->IsVisible()) {
     QK_MemStream stream;
     stream.OpenWrite();
     doc.Save(&stream);
-    stream.Rewind();
+    fText = stream.Text();
+}
 
+std::unique_ptr<VexoDoc> DocumentCopier::Copy() const {
+    QK_MemStream stream;
+    if (stream.OpenRead(fText) != kResultOk)
+        return nullptr;
     auto copy = std::make_unique<VexoDoc>();
-    copy->SetPath(doc.Path());
-    copy->SetName(doc.Name());
+    copy->SetPath(fPath);
+    copy->SetName(fName);
     copy->Load(&stream);
     if (copy->IsCorrupt())
         return nullptr;
     // Reading shows the bottom layer when all are hidden, but a copy must look like its original.
     if (copy->CountLayers() > 0)
-        copy->Layer(0)->SetVisible(doc.Layer(0)->IsVisible());
+        copy->Layer(0)->SetVisible(fFirstLayerVisible);
     return copy;
 }
 

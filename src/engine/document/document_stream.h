@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
+#include "base/io/qk_path.h"
 #include "base/io/stream_guards.h"
 
 class LayerDirectory;
@@ -23,6 +25,20 @@ void OpenForCopying(QK_MemStream& stream, VexoDoc* doc);
 
 /// A copy with the same path and name, at frame 0 and with no undo history. Null when it cannot be made.
 std::unique_ptr<VexoDoc> CopyDocument(VexoDoc& doc);
+
+/// `CopyDocument` in two halves: the document is written once, and read back as often as copies are wanted, on any
+/// thread and on several at once.
+class DocumentCopier {
+public:
+    explicit DocumentCopier(VexoDoc& doc);
+    std::unique_ptr<VexoDoc> Copy() const;
+
+private:
+    std::string fText;
+    QK_Path fPath;
+    QK_String fName;
+    bool fFirstLayerVisible = false;
+};
 
 /// Reads the file, and gives the document its path. On failure the result is null, and `error` (may be null) says why;
 /// it is empty for a file that does not open.

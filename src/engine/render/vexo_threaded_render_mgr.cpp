@@ -18,6 +18,18 @@ namespace {
 /// Keeps the owner's thread responsive.
 constexpr int kMostFramesPerTick = 5;
 constexpr std::chrono::milliseconds kLongestWait(10);
+/// A worker holds about four frames' worth of images, its canvas, scratch image and output frame and the layer images
+/// that groups, masks and transitions need, and a movie's worker one more that waits for the writer: at 3840 x 2160,
+/// 140 MB a worker, and 170 MB for a movie. Fewer workers keep large frames within this.
+constexpr int64_t kWorkerImageBudget = int64_t{256} << 20;
+constexpr int kFramesPerWorker = 4;
+
+/// Width and height of the job's frames.
+std::pair<int, int> FrameSizeOf(const VexoRenderOptions& options) {
+    if (options.fImage)
+        return {options.fImage->Width(), options.fImage->Height()};
+    return {options.fDoc->Width(), options.fDoc->Height()};
+}
 
 }  // namespace
 
@@ -28,17 +40,26 @@ struct VexoThreadedRenderMgr::Worker {
     QK_BaseImage fImage;
     QK_BaseImage fSupersampleImage;
 
+    int fLayerID = -1;  ///< Of the single layer to render, if any.
+
     std::atomic<int> fCurFrame = 0;
     std::atomic<bool> fEnded = false;
     QK_String fFailure;  // Written before fEnded.
 
-    // A finished frame, which belongs to the owner while it is waiting. The worker meanwhile renders the next.
+    // A finished frame, which belongs to the owner while it is waiting. The worker meanwhile renders the next. Only
+    // a movie's workers and the one whose frames are shown hand their frames over, and need the second image.
+    bool fHandsOver = false;
     QK_BaseImage fFinished;
     bool fFrameWaiting = false;
 
     QK_ThreadHandle fThread = nullptr;
     VexoThreadedRenderMgr* fOwner = nullptr;
 };
+
+int VexoThreadedRenderMgr::WorkersFor(int limit, int width, int height, bool movie) {
+    const int64_t perWorker = int64_t{std::max(width, 1)} * std::max(height, 1) * 4 * (kFramesPerWorker + movie);
+    return int(std::clamp<int64_t>(std::min<int64_t>(limit, kWorkerImageBudget / perWorker), 1, kMostThreads));
+}
 
 VexoThreadedRenderMgr::VexoThreadedRenderMgr() : fThreadLimit(QK_ProcessorCount()) {}
 
@@ -69,8 +90,10 @@ bool VexoThreadedRenderMgr::StartWorkers() {
         return false;
 
     const int64_t frames = (int64_t{options.fEndFrame} - options.fStartFrame) / options.fFrameStep + 1;
-    const int count = int(std::min<int64_t>(frames, std::clamp(fThreadLimit, 1, kMostThreads)));
+    const auto [width, height] = FrameSizeOf(options);
+    const int count = int(std::min<int64_t>(frames, WorkersFor(fThreadLimit, width, height, options.fMovieWriter)));
     fFreeze.emplace();
+    fCopier.emplace(*options.fDoc);
     fRunning = true;
     for (int index = 0; index < count && !Failed(); ++index) {
         std::unique_ptr<Worker> worker = MakeWorker(index, count);
@@ -93,20 +116,17 @@ bool VexoThreadedRenderMgr::StartWorkers() {
 }
 
 std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker(int index, int count) const {
-    VexoDoc& original = *fOptions->fDoc;
-    const int width = fOptions->fImage ? fOptions->fImage->Width() : original.Width();
-    const int height = fOptions->fImage ? fOptions->fImage->Height() : original.Height();
+    const auto [width, height] = FrameSizeOf(*fOptions);
     auto worker = std::make_unique<Worker>();
-    worker->fDoc = CopyDocument(original);
-    if (!worker->fDoc || worker->fImage.Initialize(width, height, 32) != 0 ||
-        worker->fFinished.Initialize(width, height, 32) != 0)
+    worker->fHandsOver = fOptions->fMovieWriter || (fDisplayBuffer && index == 0);
+    if (worker->fImage.Initialize(width, height, 32) != 0 ||
+        (worker->fHandsOver && worker->fFinished.Initialize(width, height, 32) != 0))
         return nullptr;
-    worker->fDoc->UseBakedPhysics(true);
 
     VexoRenderOptions& options = worker->fOptions = *fOptions;
-    options.fDoc = worker->fDoc.get();
-    options.fLayer =
-        fOptions->fLayer ? options.fDoc->LayerByAbsoluteID(original.LayerAbsoluteID(fOptions->fLayer)) : nullptr;
+    options.fDoc = nullptr;  // The worker reads its copy.
+    options.fLayer = nullptr;
+    worker->fLayerID = fOptions->fLayer ? fOptions->fDoc->LayerAbsoluteID(fOptions->fLayer) : -1;
     options.fImage = &worker->fImage;
     options.fSupersampleImage = fOptions->fSupersampleImage ? &worker->fSupersampleImage : nullptr;
     options.fStartFrame += index * options.fFrameStep;
@@ -115,21 +135,42 @@ std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker
     return worker;
 }
 
+/// On the worker's thread, so that the workers read their copies side by side.
+bool VexoThreadedRenderMgr::CopyDocumentFor(Worker& worker) const {
+    worker.fDoc = fCopier->Copy();
+    if (!worker.fDoc)
+        return false;
+    worker.fDoc->UseBakedPhysics(true);
+    worker.fOptions.fDoc = worker.fDoc.get();
+    worker.fOptions.fLayer = worker.fLayerID >= 0 ? worker.fDoc->LayerByAbsoluteID(worker.fLayerID) : nullptr;
+    return true;
+}
+
 void VexoThreadedRenderMgr::RenderLoop(Worker& worker) {
-    VexoRenderMgr manager;
-    manager.SetShareOfJob(&worker.fOptions, [&](QK_BaseImage& frame) { HandOver(worker, frame); });
-    while (MayGoOn() && manager.Tick())
-        worker.fCurFrame = manager.CurFrame();
-    manager.EndRendering();
+    QK_String failure = MemoryFailureText();
+    if (CopyDocumentFor(worker)) {
+        VexoRenderMgr manager;
+        VexoRenderMgr::FrameSink handOver;
+        if (worker.fHandsOver)
+            handOver = [&](QK_BaseImage& frame) { HandOver(worker, frame); };
+        manager.SetShareOfJob(&worker.fOptions, std::move(handOver));
+        while (MayGoOn() && manager.Tick())
+            worker.fCurFrame = manager.CurFrame();
+        manager.EndRendering();
+        failure = manager.Failure();
+    }
 
     const std::scoped_lock lock(fLock);
-    worker.fFailure = manager.Failure();
+    worker.fFailure = failure;
     worker.fEnded = true;
     fChanged.notify_all();
 }
 
-/// Waits out a pause.
+/// Waits out a pause. A worker asks between all the steps of a frame, and on a busy machine the owner may be held up
+/// while it holds the lock, so the lock is taken only for a pause.
 bool VexoThreadedRenderMgr::MayGoOn() {
+    if (!fPaused)
+        return !fStopping;
     std::unique_lock lock(fLock);
     fChanged.wait(lock, [this] { return !fPaused || fStopping; });
     return !fStopping;
@@ -214,6 +255,7 @@ void VexoThreadedRenderMgr::EndRendering() {
             image->Free();
     }
     fFreeze.reset();
+    fCopier.reset();
 }
 
 int VexoThreadedRenderMgr::CurFrame() const {

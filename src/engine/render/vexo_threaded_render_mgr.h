@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
+#include "engine/document/document_stream.h"
 #include "engine/render/vexo_render_mgr_base.h"
 #include "media/image/qk_image_cache.h"
 
@@ -18,6 +20,9 @@ class QK_BaseImage;
 class VexoThreadedRenderMgr : public VexoRenderMgrBase {
 public:
     static constexpr int kMostThreads = 4;
+
+    /// How many workers a job of frames of that size renders on, when it may use `limit`: as many as memory allows.
+    static int WorkersFor(int limit, int width, int height, bool movie);
 
     VexoThreadedRenderMgr();
     /// Cancels a job that is still running.
@@ -47,6 +52,7 @@ private:
 
     bool StartWorkers();
     std::unique_ptr<Worker> MakeWorker(int index, int count) const;
+    bool CopyDocumentFor(Worker& worker) const;
     void RenderLoop(Worker& worker);
     bool MayGoOn();
     void HandOver(Worker& worker, QK_BaseImage& frame);
@@ -63,10 +69,12 @@ private:
     int64_t fFramesTaken = 0;
     std::vector<std::unique_ptr<Worker>> fWorkers;
     std::optional<QK_ImageCache::Freeze> fFreeze;  ///< The workers draw pictures that this thread loaded.
+    std::optional<DocumentCopier> fCopier;         ///< The caller's document, from which each worker reads its own.
 
     // The lock guards the flags below, and what each worker shares.
     std::mutex fLock;
     std::condition_variable fChanged;
-    bool fPaused = false;
-    bool fStopping = false;
+    // Written under the lock, and read without it between the steps of a frame too.
+    std::atomic<bool> fPaused = false;
+    std::atomic<bool> fStopping = false;
 };

@@ -86,6 +86,22 @@ DecodedSound<Sample> DecodeSoundFile(const char* path) {
 template DecodedSound<float> DecodeSoundFile(const char* path);
 template DecodedSound<short> DecodeSoundFile(const char* path);
 
+bool SoundFileReader::Open(const char* path) {
+    fInfo = {};
+    fFile.reset(QK_sf_open(path, SFM_READ, &fInfo));
+    fFrames = fFile && fInfo.samplerate > 0 ? std::clamp<int64_t>(fInfo.frames, 0, kMaxSoundFrames) : 0;
+    fFramesRead = 0;
+    return fFile && fInfo.samplerate > 0;
+}
+
+int64_t SoundFileReader::Read(short* samples, int64_t frames) {
+    frames = std::clamp<int64_t>(frames, 0, fFrames - fFramesRead);
+    const int64_t got =
+        fFile && frames > 0 ? std::clamp<int64_t>(ReadFrames(fFile.get(), fInfo, samples, frames), 0, frames) : 0;
+    fFramesRead += got;
+    return got;
+}
+
 std::shared_ptr<float[]> ReadRawSamples(const char* path, int bytesPerSample, unsigned channels, unsigned frames) {
     const InputFile file = OpenInputFile(path);
     std::shared_ptr<float[]> samples = file ? AllocateSamples<float>(frames, channels) : nullptr;

@@ -22,6 +22,26 @@ struct DecodedSound {
 template <typename Sample>
 DecodedSound<Sample> DecodeSoundFile(const char* path);
 
+/// Reads a sound file from the start, a piece at a time, as 16-bit samples: what `DecodeSoundFile` gives, without
+/// holding all of it.
+class SoundFileReader {
+public:
+    /// False when the file cannot be read as sound.
+    bool Open(const char* path);
+    int Channels() const { return fInfo.channels; }
+    int SampleRate() const { return fInfo.samplerate; }
+    /// As the header says, at most kMaxSoundFrames.
+    int64_t Frames() const { return fFrames; }
+    /// Reads the next frames into `samples`, which holds room for them; returns how many there were.
+    int64_t Read(short* samples, int64_t frames);
+
+private:
+    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> fFile{nullptr, sf_close};
+    SF_INFO fInfo{};
+    int64_t fFrames = 0;
+    int64_t fFramesRead = 0;
+};
+
 /// Silence of the given size; null when the number of samples does not fit an int, or memory runs out.
 template <typename Sample>
 std::shared_ptr<Sample[]> AllocateSamples(int64_t frames, int64_t channels) {

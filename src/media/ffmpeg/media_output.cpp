@@ -17,8 +17,7 @@ bool MediaOutput::Open(const char* path, const char* container) {
     AVFormatContext* format = nullptr;
     avformat_alloc_output_context2(&format, nullptr, container, url.c_str());
     fFormat.reset(format);
-    fPacket.reset(av_packet_alloc());
-    if (!fFormat || !fPacket)
+    if (!fFormat)
         return false;
     // With its index in front, a movie plays before all of it has been downloaded. Other containers lack the option.
     av_opt_set(format, "movflags", "+faststart", AV_OPT_SEARCH_CHILDREN);
@@ -50,24 +49,33 @@ AVStream* MediaOutput::AddCopyOf(const AVStream* source) {
 }
 
 bool MediaOutput::Begin() {
+    const std::scoped_lock lock(fLock);
     fWriting = fFormat && fFormat->pb && avformat_write_header(fFormat.get(), nullptr) >= 0;
     return fWriting;
 }
 
+bool MediaOutput::IsWriting() {
+    const std::scoped_lock lock(fLock);
+    return fWriting;
+}
+
 bool MediaOutput::Fail() {
+    const std::scoped_lock lock(fLock);
     fWriting = false;
     return false;
 }
 
 bool MediaOutput::Encode(AVCodecContext* encoder, const AVFrame* frame, const AVStream* track) {
-    if (!fWriting || avcodec_send_frame(encoder, frame) < 0)
+    // A packet of the caller's own, since another track may be encoded on another thread meanwhile.
+    const AvPointer<AVPacket> packet(av_packet_alloc());
+    if (!packet || !IsWriting() || avcodec_send_frame(encoder, frame) < 0)
         return Fail();
     int result = 0;
-    while ((result = avcodec_receive_packet(encoder, fPacket.get())) == 0) {
+    while ((result = avcodec_receive_packet(encoder, packet.get())) == 0) {
         // Otherwise the last frame of a movie would have no length.
         if (encoder->codec_type == AVMEDIA_TYPE_VIDEO)
-            fPacket->duration = 1;
-        if (!Write(fPacket.get(), encoder->time_base, track))
+            packet->duration = 1;
+        if (!Write(packet.get(), encoder->time_base, track))
             return false;
     }
     return result == AVERROR(EAGAIN) || result == AVERROR_EOF || Fail();
@@ -76,11 +84,14 @@ bool MediaOutput::Encode(AVCodecContext* encoder, const AVFrame* frame, const AV
 bool MediaOutput::Write(AVPacket* packet, const AVRational& timeUnit, const AVStream* track) {
     av_packet_rescale_ts(packet, timeUnit, track->time_base);
     packet->stream_index = track->index;
+    const std::scoped_lock lock(fLock);
     fHasPackets = true;
-    return (fWriting && av_interleaved_write_frame(fFormat.get(), packet) >= 0) || Fail();
+    fWriting = fWriting && av_interleaved_write_frame(fFormat.get(), packet) >= 0;
+    return fWriting;
 }
 
 bool MediaOutput::Commit() {
+    const std::scoped_lock lock(fLock);
     if (!std::exchange(fWriting, false) || !fHasPackets || av_write_trailer(fFormat.get()) < 0)
         return false;
     avio_flush(fFormat->pb);

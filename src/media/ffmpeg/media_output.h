@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include "media/ffmpeg/av_pointer.h"
 
@@ -8,7 +9,8 @@ class FileReplacement;
 struct AVRational;
 
 /// A movie or sound file being written: `Open`, add the tracks, `Begin`, write, `Commit`. Until that has succeeded a
-/// file already at the path stays whole, and after any failed write it cannot succeed.
+/// file already at the path stays whole, and after any failed write it cannot succeed. Tracks may be encoded and
+/// written on threads of their own, one a track.
 class MediaOutput {
 public:
     MediaOutput();
@@ -30,11 +32,12 @@ public:
     [[nodiscard]] bool Commit();
 
 private:
+    bool IsWriting();
     bool Fail();
 
     std::unique_ptr<FileReplacement> fFile;
     AvPointer<AVFormatContext> fFormat;
-    AvPointer<AVPacket> fPacket;
+    std::mutex fLock;  ///< Guards the writing of packets, and what follows.
     bool fWriting = false;
     bool fHasPackets = false;
 };

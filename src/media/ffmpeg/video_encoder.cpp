@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "gfx/image/qk_image_ops.h"
 #include "media/ffmpeg/av_library.h"
@@ -20,6 +21,12 @@ constexpr int kBytesPerPixelOfThread = 14;
 constexpr int kBytesPerPixelOfLookAhead = 4;
 /// Enough for x264 to place its B-frames well; more changes little but the memory.
 constexpr int kMostLookAhead = 10;
+/// x264 looks ahead on one thread of its own beside the others unless told otherwise, and with eight threads at 720p
+/// that thread holds the rest up: the encoder alone took 2.2 s for the sample story, 1.7 s with two threads looking
+/// ahead and 1.65 s with four. Each takes rows of the frames looked ahead at and needs no pictures of its own. One
+/// for every four threads does nearly all of that good, with one more thread than before.
+constexpr int kEncoderThreadsPerLookAheadThread = 4;
+constexpr int kMostLookAheadThreads = 4;
 /// Converting a frame's colours takes a few milliseconds, which more threads would hardly shorten.
 constexpr int kMostConversionThreads = 4;
 /// Short, so that any frame is quick to reach when the movie is brought into a document.
@@ -60,6 +67,10 @@ void ChooseThreads(AVCodecContext* codec, int threads) {
     const int64_t lookAhead = kLookAheadBudget / (pixels * kBytesPerPixelOfLookAhead);
     // Only some encoders look ahead; the others have no such option.
     av_opt_set_int(codec, "rc-lookahead", std::min<int64_t>(lookAhead, kMostLookAhead), AV_OPT_SEARCH_CHILDREN);
+    const int lookAheadThreads =
+        std::clamp(codec->thread_count / kEncoderThreadsPerLookAheadThread, 1, kMostLookAheadThreads);
+    const std::string parameters = "lookahead-threads=" + std::to_string(lookAheadThreads);
+    av_opt_set(codec, "x264-params", parameters.c_str(), AV_OPT_SEARCH_CHILDREN);
 }
 
 /// Fills the column and the row by which `padded` is larger than the frame in its corner.

@@ -43,25 +43,25 @@ bool MediaPluginVideoWriter::OpenPresetFile(const char* path) {
 }
 
 bool MediaPluginVideoWriter::AddAudioStream() {
-    fSound = std::make_unique<QK_AudioReader>(fSoundtrack);
-    if (!fSound->ReadShort())
+    fSound = std::make_unique<SoundFileReader>();
+    if (!fSound->Open(fSoundtrack))
         return kErrorSoundUnreadable.RaiseOn(this);
-    if (fSound->NumChannels() == 0)
+    if (fSound->Channels() == 0)
         return kErrorSoundHasNoChannels.RaiseOn(this);
     if (fSound->SampleRate() == 0)
         return kErrorSoundHasBadRate.RaiseOn(this);
-    if (fSound->NumSamples() == 0)
+    if (fSound->Frames() == 0)
         return kErrorSoundHasNoSamples.RaiseOn(this);
     if (FirstSoundFrameOf(1) == 0)
         return false;
-    return fFile->AddAudioOutputStream(fSound->SampleRate(), fSound->NumChannels(), 16) ||
+    return fFile->AddAudioOutputStream(fSound->SampleRate(), fSound->Channels(), 16) ||
            kErrorCannotAddAudio.RaiseOn(this);
 }
 
 /// Counted from the start each time, so that rounding cannot add up to a drift.
 int64_t MediaPluginVideoWriter::FirstSoundFrameOf(int frame) const {
     const double position = static_cast<double>(frame) * fSound->SampleRate() / fFramesPerSecond;
-    return static_cast<int64_t>(std::min<double>(position, fSound->NumSamples() / fSound->NumChannels()));
+    return static_cast<int64_t>(std::min<double>(position, double(fSound->Frames())));
 }
 
 /// Plug-ins take rows without gaps between them. Null for a frame that does not fit the movie.
@@ -77,10 +77,11 @@ const void* MediaPluginVideoWriter::PackedPixels(const QK_image& frame) {
 bool MediaPluginVideoWriter::WriteSound(double start, double end) {
     if (!fSound)
         return true;
-    const int64_t first = FirstSoundFrameOf(fFramesWritten);
-    const int64_t count = FirstSoundFrameOf(fFramesWritten + 1) - first;
-    const short* samples = static_cast<const short*>(fSound->Buffer()) + first * fSound->NumChannels();
-    return count == 0 || fFile->WriteSound(start, end, samples, count);
+    // Frame by frame, each takes on where the one before ended.
+    const int64_t count = FirstSoundFrameOf(fFramesWritten + 1) - FirstSoundFrameOf(fFramesWritten);
+    fSamples.resize(size_t(count * fSound->Channels()));
+    const int64_t got = fSound->Read(fSamples.data(), count);
+    return got == 0 || fFile->WriteSound(start, end, fSamples.data(), long(got));
 }
 
 bool MediaPluginVideoWriter::AddFrame(const QK_image* frame) {
@@ -106,6 +107,7 @@ bool MediaPluginVideoWriter::Close() {
 void MediaPluginVideoWriter::Cleanup() {
     fFile.reset();
     fSound.reset();
+    fSamples = {};
     fSoundtrack.Free();
     fFramesWritten = 0;
     fWriting = false;

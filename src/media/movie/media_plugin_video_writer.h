@@ -1,7 +1,9 @@
 #pragma once
 
+#include <vector>
 #include "gfx/image/qk_base_image.h"
-#include "media/audio/qk_audio_reader.h"
+
+#include "media/audio/sound_file.h"
 #include "media/movie/movie_back_end.h"
 #include "media/plugin/b_media_file.h"
 
@@ -33,7 +35,8 @@ private:
     QK_String fSoundtrack;
     bool fHardwareAcceleration;
     std::unique_ptr<BMediaFile> fFile;
-    std::unique_ptr<QK_AudioReader> fSound;
+    std::unique_ptr<SoundFileReader> fSound;  ///< Read as the frames need it.
+    std::vector<short> fSamples;
     QK_BaseImage fPackedFrame;
     double fFramesPerSecond = 30;
     int fFramesWritten = 0;

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "engine/document/document_stream.h"
 #include "engine/layer/patch/patch_layer.h"
@@ -64,6 +66,22 @@ soundtrack ""
 ### animated values
 camera_track
 )"));
+}
+
+TEST(DocumentFile, CopiesReadOnSeveralThreadsAtOnceAreWholeAndAlike) {
+    const auto original = SampleDocument();
+    const DocumentCopier copier(*original);
+    std::vector<std::unique_ptr<VexoDoc>> copies(4);
+    {
+        std::vector<std::jthread> readers;
+        for (std::unique_ptr<VexoDoc>& copy : copies)
+            readers.emplace_back([&] { copy = copier.Copy(); });
+    }
+    const std::string expected = DocumentText(*CopyDocument(*original), Medium::Memory);
+    for (const std::unique_ptr<VexoDoc>& copy : copies) {
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(DocumentText(*copy, Medium::Memory), expected);
+    }
 }
 
 TEST(DocumentFile, EveryKindOfLayerSettlesAfterOneReload) {

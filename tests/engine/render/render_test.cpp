@@ -105,6 +105,25 @@ TEST_F(Rendering, HalfRateNumbersFilesWithoutGapsEvenInADottedFolder) {
     EXPECT_EQ(ReadWholeFile(folder + "/shot_00002"), "");
 }
 
+TEST(RenderWorkers, LargeFramesRenderOnFewerSoThatTheirImagesFitInMemory) {
+    struct Case {
+        int limit, width, height;
+        bool movie;
+        int workers;
+    };
+    for (const Case& test : {Case{8, 1280, 720, true, 4},
+                             {8, 1920, 1080, true, 4},
+                             {2, 1920, 1080, false, 2},
+                             {4, 2048, 2048, true, 3},
+                             {4, 3840, 2160, false, 2},
+                             {4, 3840, 2160, true, 1},
+                             {0, 640, 480, false, 1},
+                             {4, 30000, 30000, true, 1}}) {
+        EXPECT_EQ(VexoThreadedRenderMgr::WorkersFor(test.limit, test.width, test.height, test.movie), test.workers)
+            << test.width << " x " << test.height << (test.movie ? ", movie" : "");
+    }
+}
+
 TEST_F(Rendering, MoviesHoldTheirFramesInOrderAndUpright) {
     for (const auto& [format, name] :
          {std::pair("Movie|QuickTime Movie", "a.mov"), {"Preset|MP4 (H.264-AAC)", "b.mp4"}}) {
