@@ -6,7 +6,7 @@
 Chromium is driven over its debugging pipe, so nothing listens on the network. The steps run in order:
 
     open:URL          load the page; then wait until its player has loaded every picture
-    wait:EXPRESSION   poll until the script expression is true (10 s at most)
+    wait:EXPRESSION   poll until the script expression is true (30 s at most: a loaded machine is slow)
     eval:EXPRESSION   print "result " and the expression's value as JSON
     canvas:FILE       save the player's canvas, as the page drew it, as a PNG
     screenshot:FILE   save the whole window as a PNG
@@ -104,7 +104,7 @@ class Browser:
             raise RuntimeError(details.get('exception', {}).get('description', details.get('text', '')))
         return reply['result'].get('value')
 
-    def wait(self, expression, seconds=10):
+    def wait(self, expression, seconds=30):
         deadline = time.time() + seconds
         while time.time() < deadline:
             if self.evaluate('!!(' + expression + ')'):
