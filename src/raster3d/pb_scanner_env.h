@@ -38,6 +38,8 @@ public:
 
     /// Whether the environment map can be read: valid, 32-bit, with pixels and a size.
     bool EnvMapUsable() const;
+    /// Whether the bump map can be read: 8-bit, with pixels and a size. It is read within its own size.
+    bool BumpMapUsable() const;
     /// Whether a texture can be read with the current masks: 32-bit, and at least as large as they reach.
     bool TextureUsable(const CPB_PixelBucket* texture) const;
 };
@@ -47,7 +49,8 @@ public:
 PB_SpanProc LightMapFunc(CPB_ScannerEnv* scanner);
 
 /// An environment factory: `mScanProc` from the family's word, `mPerspectiveProc` from the word with the textured
-/// group and perspective (0x8D00), `mAffineProc` with the textured group (0xD00); returns the last.
+/// group and perspective (0x8D00), `mAffineProc` with the textured group (0xD00); returns the last. The
+/// environment-only spans read no texture, so every sampler shares the point-sampled family's.
 PB_SpanProc PB_EnvFactory(CPB_ScannerTexture* scanner, EPB_Sampler sampler, uint32_t word);
 
 // The environment families' base words.

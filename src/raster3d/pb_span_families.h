@@ -49,6 +49,10 @@ extern const SPB_FamilyTables kPB_RGBPointSpans, kPB_RGBPointPerspSpans;
 extern const SPB_FamilyTables kPB_RGBBilerpSpans, kPB_RGBBilerpPerspSpans;
 extern const SPB_FamilyTables kPB_RGBClampBilerpSpans, kPB_RGBClampBilerpPerspSpans;
 extern const SPB_FamilyTables kPB_RGBTexelAlphaSpans, kPB_RGBTexelAlphaPerspSpans;
+extern const SPB_FamilyTables kPB_EnvTexelAlphaSpans, kPB_EnvTexelAlphaPointSpans, kPB_EnvTexelAlphaPointPerspSpans;
+extern const SPB_FamilyTables kPB_EnvTexelAlphaBilerpSpans, kPB_EnvTexelAlphaBilerpPerspSpans;
+extern const SPB_FamilyTables kPB_EnvBumpSpans, kPB_EnvBumpPerspSpans;
+extern const SPB_FamilyTables kPB_EnvBumpBilerpSpans, kPB_EnvBumpBilerpPerspSpans;
 
 /// The template word of a procedure that a family's table holds; 0 for any other.
 uint32_t PB_SpanWord(PB_SpanProc proc);
@@ -68,3 +72,7 @@ inline constexpr uint32_t kPB_RGBTexelAlphaWord = 0x216D21, kPB_RGBTexelAlphaPer
 inline constexpr uint32_t kPB_Texel8Word = 0x191F20, kPB_Texel8PerspWord = 0x199F20;
 inline constexpr uint32_t kPB_Texel32Word = 0x11D00, kPB_Texel32PerspWord = 0x19D00;
 inline constexpr uint32_t kPB_TexelAlphaWord = 0x211D20, kPB_TexelAlphaPerspWord = 0x219D20;
+/// The environment set blended through the alpha table (by the texel's alpha, entry 0 without a texture): the map
+/// alone, and under an affine or a perspective texture.
+inline constexpr uint32_t kPB_EnvTexelAlphaWord = 0x614021, kPB_EnvTexelAlphaTexWord = 0x614D21,
+                          kPB_EnvTexelAlphaPerspWord = 0x61CD21;

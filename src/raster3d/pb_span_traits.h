@@ -15,7 +15,8 @@
 //                Blend(old, source, a, x, y)
 //   depth        kTests, kWrites, Passes(z, stored)
 //   coordinates  Start(span, uv) -> runs, whose Next(x0, x1, uv) gives each run of pixels and its steps
-//   sampler      Ready(), Fetch(uv, x, y) -> a sample (a word here; any type its colour and opacity read);
+//   sampler      Ready(), Fetch(uv, x, y) -> a sample (a word here; any type its colour and opacity read:
+//                the opacities that ignore it take any);
 //                kCoordOffset, taken off before the level shift; optionally kFetchesFirst, to read the sample
 //                before the depth test and the screen door
 //   colour       Begin(scanner, x, y) per span, Step() per pixel, Source(dest, sample, x, y) -> a pixel;
@@ -409,8 +410,8 @@ struct CPB_Opaque {
     static constexpr uint32_t kWordBits = 0;
     explicit CPB_Opaque(const CPB_Scanner&) {}
     static void Begin(int32_t) {}
-    template <class Dest, class Source>
-    [[gnu::always_inline]] void Put(const Dest&, typename Dest::Pixel* row, int32_t x, int32_t, uint32_t,
+    template <class Dest, class Sample, class Source>
+    [[gnu::always_inline]] void Put(const Dest&, typename Dest::Pixel* row, int32_t x, int32_t, const Sample&,
                                     Source&& source) const {
         row[x] = source();
     }
@@ -422,8 +423,8 @@ public:
     static constexpr uint32_t kWordBits = kPB_EdgeAlpha;
     explicit CPB_ConstantOpacity(const CPB_Scanner& s) : mAlpha(static_cast<uint32_t>(s.mAlpha)) {}
     static void Begin(int32_t) {}
-    template <class Dest, class Source>
-    [[gnu::always_inline]] void Put(const Dest& dest, typename Dest::Pixel* row, int32_t x, int32_t y, uint32_t,
+    template <class Dest, class Sample, class Source>
+    [[gnu::always_inline]] void Put(const Dest& dest, typename Dest::Pixel* row, int32_t x, int32_t y, const Sample&,
                                     Source&& source) const {
         if (mAlpha == 0)
             return;

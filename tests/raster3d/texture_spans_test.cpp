@@ -354,7 +354,8 @@ TEST(TextureSpans, DegeneratePerspectiveStaysInsideItsBuffers) {
 namespace {
 
 TEST(TextureSpans, EveryInstanceKeepsInsideItsBuffersWhateverThePlanes) {
-    // Random polygons over random planes, mip levels and textures of every shape, both row orders.
+    // Random polygons over random planes, mip levels, textures, environment and bump maps of every shape, both row
+    // orders.
     std::mt19937 rng(2727);
     auto wild = [&] { return int32_t(rng()); };
     auto wildFloat = [&] { return std::ldexp(float(int32_t(rng())) / 2147483648.0f, int(rng() % 80) - 40); };
@@ -369,6 +370,14 @@ TEST(TextureSpans, EveryInstanceKeepsInsideItsBuffersWhateverThePlanes) {
                 GuardedBucket target(23, 17, depth, rng() & 1);
                 GuardedBucket texture(width, height, family.sampler == EPB_Sampler::kTexel8 ? 8 : 32, rng() & 1);
                 texture.Fill(rng());
+                // The environment families' maps: any size, the 16384-texel strip among them, and a bump map of
+                // its own size.
+                const bool strip = rng() % 8 == 0;
+                GuardedBucket envMap(strip ? 16384 : 1 + int(rng() % 300), strip ? 1 : 1 + int(rng() % 300), 32,
+                                     rng() & 1);
+                GuardedBucket bump(1 + int(rng() % 9), 1 + int(rng() % 9), 8, rng() & 1);
+                envMap.Fill(rng());
+                bump.Fill(rng());
                 CPB_ScannerTexture s;
                 s.SetBucket(&target.Bucket());
                 s.SetClipRect(nullptr);
@@ -379,6 +388,14 @@ TEST(TextureSpans, EveryInstanceKeepsInsideItsBuffersWhateverThePlanes) {
                 s.mMipLevel = int32_t(rng() % 40);
                 s.mColor = rng();
                 s.mScanProc = proc;
+                s.mEnvBucket = envMap.Bucket();
+                s.mEnvShift = int32_t(rng() % 40);
+                s.mTexture2 = &bump.Bucket();
+                for (int8_t& offset : s.mBumpOffsets)
+                    offset = int8_t(rng());
+                s.mEnvTint = rng() & 1;
+                for (int32_t* channel : {&s.mEnvR, &s.mEnvG, &s.mEnvB})
+                    *channel = int32_t(rng() % 256);
                 for (int polygon = 0; polygon < 6; ++polygon) {
                     for (int32_t* q :
                          {&s.mR0, &s.mG0, &s.mB0, &s.mU0, &s.mV0, &s.mZ0, &s.mDrDx, &s.mDgDx, &s.mDbDx, &s.mDuDx,
@@ -397,6 +414,8 @@ TEST(TextureSpans, EveryInstanceKeepsInsideItsBuffersWhateverThePlanes) {
                 }
                 ASSERT_TRUE(target.GuardsIntact()) << std::hex << PB_SpanWord(proc);
                 ASSERT_TRUE(texture.GuardsIntact());
+                ASSERT_TRUE(envMap.GuardsIntact());
+                ASSERT_TRUE(bump.GuardsIntact());
                 bool changed = false;
                 for (int y = 0; y < 17; ++y)
                     for (int x = 0; x < 23; ++x)
