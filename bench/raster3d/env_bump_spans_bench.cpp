@@ -114,8 +114,8 @@ int LiteralEnvSpan(CPB_Scanner* base, unsigned a, unsigned b, int first, int end
             const int e = x1 - x > length ? x + length : x1;
             if (kPersp && e < x1)
                 w += nW, uw += nU, vw += nV, q = 1.0f / w;
-            for (; x < e; ++x, u += du, v += dv, z += uint32_t(s->mDzDx), eu += uint32_t(s->mDrDx),
-                          ev += uint32_t(s->mDgDx)) {
+            for (; x < e;
+                 ++x, u += du, v += dv, z += uint32_t(s->mDzDx), eu += uint32_t(s->mDrDx), ev += uint32_t(s->mDgDx)) {
                 if (kTest && zRow[x] > int32_t(z))
                     continue;
                 const uint32_t dm = gDitherMatrix[y & 3][x & 3];
@@ -131,11 +131,11 @@ int LiteralEnvSpan(CPB_Scanner* base, unsigned a, unsigned b, int first, int end
                         texel = at(i, j);
                     } else if constexpr (F == EnvFilter::kFine) {
                         const uint32_t fu = (u >> 9) & 0xFF, fv = (v >> 9) & 0xFF;
-                        texel = PB_Blend32(PB_Blend32(at(i, j), at(i1, j), fu), PB_Blend32(at(i, j1), at(i1, j1), fu),
-                                           fv);
+                        texel =
+                            PB_Blend32(PB_Blend32(at(i, j), at(i1, j), fu), PB_Blend32(at(i, j1), at(i1, j1), fu), fv);
                     } else {
-                        texel = PB_QuarterFilter(at(i, j), at(i1, j), at(i, j1), at(i1, j1), (u >> 15) & 3,
-                                                 (v >> 15) & 3);
+                        texel =
+                            PB_QuarterFilter(at(i, j), at(i1, j), at(i, j1), at(i1, j1), (u >> 15) & 3, (v >> 15) & 3);
                     }
                     if constexpr (kBump && F == EnvFilter::kPoint) {
                         const uint32_t bt = bumpAt(i, j);
@@ -165,8 +165,8 @@ int LiteralEnvSpan(CPB_Scanner* base, unsigned a, unsigned b, int first, int end
                         continue;
                 }
                 const uint32_t d = gEnvDitherMatrix[y & 3][x & 3] >> 3;
-                const uint32_t et = env[ptrdiff_t{int32_t((((ev + d) >> k) + bv) & emv)} * envPitch +
-                                        ((((eu + d) >> k) + bu) & emu)];
+                const uint32_t et =
+                    env[ptrdiff_t{int32_t((((ev + d) >> k) + bv) & emv)} * envPitch + ((((eu + d) >> k) + bu) & emu)];
                 uint32_t lv[3];
                 for (int c = 0; c < 3; ++c)
                     lv[c] = kTex ? (light[c] * ((texel >> (16 - 8 * c)) & 255)) >> 11 : flat[c];
@@ -246,10 +246,9 @@ struct EnvScene {
             t = rng();
         for (uint8_t& t : bumpTexels)
             t = uint8_t(rng());
-        PB_DescribeBucket(&envMap, reinterpret_cast<uint8_t*>(envTexels.data()), 256 * 4, 256, 256, 32, 32, 4, true,
-                          0);
-        PB_DescribeBucket(&bumpMap, bumpTexels.data(), SpanScene::kTexture, SpanScene::kTexture, SpanScene::kTexture,
-                          8, 8, 1, true, 0);
+        PB_DescribeBucket(&envMap, reinterpret_cast<uint8_t*>(envTexels.data()), 256 * 4, 256, 256, 32, 32, 4, true, 0);
+        PB_DescribeBucket(&bumpMap, bumpTexels.data(), SpanScene::kTexture, SpanScene::kTexture, SpanScene::kTexture, 8,
+                          8, 1, true, 0);
         CPB_ScannerTexture& s = scene.Scanner();
         s.mEnvBucket = envMap;
         s.mEnvShift = 8;

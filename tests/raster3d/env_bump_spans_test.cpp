@@ -13,13 +13,6 @@
 
 namespace {
 
-/// Restores the 5-5-5 layout after a test that set another.
-struct Layout {
-    /// Red, green and blue widths as the digits of `layout`, as 565.
-    explicit Layout(int layout) { PB_Set16BitShifts(layout / 100, layout / 10 % 10, layout % 10); }
-    ~Layout() { PB_Set16BitShifts(5, 5, 5); }
-};
-
 /// Which environment spans a scanner draws with: blended by the alpha table, or moved by a bump map; each
 /// point-sampled or filtered.
 enum class Set { kAlpha, kAlphaBilerp, kBump, kBumpBilerp };
