@@ -21,14 +21,17 @@
 #include "media/image/qk_image_io.h"
 #include "media/movie/movie_formats.h"
 #include "media/movie/qk_movie_writer.h"
+#include "tools/context3d_canvas.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: render_document INPUT OUTPUT [--size WxH] [--frames FIRST LAST] [--threads N] [--cores N]\n"
+    "                       [--renderer default|context3d]\n"
     "OUTPUT's extension picks the format; \"-\" keeps nothing, and \".plix\" saves the document.\n"
     "--threads N renders on N workers, at most four; --cores N lets the whole job, a movie's encoder included, use\n"
     "N cores, by default all of them.\n"
+    "--renderer context3d draws the faces of 3D models and figures through the software 3D context, to compare.\n"
     "Pictures get their frame's number, but for a single frame.\n"
     "In a story, frames count on its timeline, as a movie export does: the pages follow each other from frame 1,\n"
     "so frame N of the first page, as the program's render window shows it, is frame N+1 here.";
@@ -61,6 +64,7 @@ struct Request {
     std::optional<std::pair<int, int>> fFrames;
     int fThreads = 1;
     int fCores = QK_ProcessorCount();
+    bool fContext3d = false;
 };
 
 std::optional<int> ParseNumber(std::string_view text, int least) {
@@ -91,6 +95,9 @@ std::optional<Request> ParseArguments(int count, char** arguments) {
         } else if (option == "--frames") {
             request.fFrames = ParsePair(value.View(), take().View(), 0);
             valid = request.fFrames && request.fFrames->first <= request.fFrames->second;
+        } else if (option == "--renderer") {
+            request.fContext3d = value == "context3d";
+            valid = request.fContext3d || value == "default";
         } else if (option == "--cores") {
             request.fCores = ParseNumber(value.View(), 1).value_or(0);
             valid = request.fCores > 0;
@@ -211,6 +218,8 @@ Failure Render(VexoDoc& doc, const Request& request) {
     options.fImage = &image;
     options.fSupersampleImage = &supersampleImage;
     options.fVariableWidths = true;
+    if (request.fContext3d)
+        options.fMakeModelCanvas = MakeContext3dCanvas;
     std::tie(options.fStartFrame, options.fEndFrame) =
         request.fFrames.value_or(std::pair(doc.StartFrame(), doc.EndFrame()));
     if (!image.IsValid())

@@ -3,3 +3,5 @@ if(NOT TARGET PkgConfig::EGL)
     panelvia_packages(EGL egl gl)
 endif()
 target_link_libraries(raster3d_bench PRIVATE PkgConfig::EGL)
+# Today's polygon rasterizer is the other baseline.
+target_link_libraries(raster3d_bench PRIVATE gfx)

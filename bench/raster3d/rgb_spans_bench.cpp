@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "bench/ratio.h"
+#include "bench/raster3d/plain_span_bench.h"
 #include "raster3d/pb_multiply_tables.h"
 #include "raster3d/pb_scanner_texture.h"
 #include "raster3d/pb_span_families.h"
@@ -167,44 +167,21 @@ int Literal(CPB_Scanner* base, unsigned a, unsigned b, int first, int end) {
     return end;
 }
 
-using Slots = std::array<PB_SpanProc, kPB_ColorSlots>;
+template <Filter F>
+constexpr auto kLoop = []<uint32_t W>() { return &Literal<F, W>; };
 
-template <Filter F, uint32_t kBase, int... kSlots>
-constexpr Slots LiteralSlots(std::integer_sequence<int, kSlots...>) {
-    return {{&Literal<F, PB_SlotWord(kBase, kSlots)>...}};
-}
-template <Filter F, uint32_t kBase>
-constexpr Slots LiteralSlots() {
-    return LiteralSlots<F, kBase>(std::make_integer_sequence<int, kPB_ColorSlots>{});
-}
-
-struct Bench {
-    const char* name;
-    EPB_Sampler sampler;
-    uint32_t word;
-    const SPB_FamilyTables* tables;
-    Slots literal32, literal16;
-};
-
-template <Filter F, uint32_t kBase>
-Bench Family(const char* name, EPB_Sampler sampler, const SPB_FamilyTables* tables) {
-    return {name, sampler, kBase, tables, LiteralSlots<F, kBase>(), LiteralSlots<F, kBase | kPB_EdgeAs16>()};
-}
-
-const Bench kBenches[] = {
-    Family<Filter::kFine, kPB_TexelAlphaWord>("TexelAlphaBilerp", EPB_Sampler::kBilerpA, &kPB_TexelAlphaBilerpSpans),
-    Family<Filter::kFine, kPB_TexelAlphaPerspWord>("TexelAlphaBilerpPersp", EPB_Sampler::kBilerpA,
-                                                   &kPB_TexelAlphaBilerpPerspSpans),
-    Family<Filter::kPoint, kPB_RGBTextureWord>("RGBPoint", EPB_Sampler::kPoint, &kPB_RGBPointSpans),
-    Family<Filter::kPoint, kPB_RGBTexturePerspWord>("RGBPointPersp", EPB_Sampler::kPoint, &kPB_RGBPointPerspSpans),
-    Family<Filter::kBilerp, kPB_RGBTextureWord>("RGBBilerp", EPB_Sampler::kBilerp, &kPB_RGBBilerpSpans),
-    Family<Filter::kBilerp, kPB_RGBTexturePerspWord>("RGBBilerpPersp", EPB_Sampler::kBilerp, &kPB_RGBBilerpPerspSpans),
-    Family<Filter::kClamp, kPB_RGBTextureWord>("RGBClampBilerp", EPB_Sampler::kClampBilerp, &kPB_RGBClampBilerpSpans),
-    Family<Filter::kClamp, kPB_RGBTexturePerspWord>("RGBClampBilerpPersp", EPB_Sampler::kClampBilerp,
-                                                    &kPB_RGBClampBilerpPerspSpans),
-    Family<Filter::kFine, kPB_RGBTexelAlphaWord>("RGBTexelAlpha", EPB_Sampler::kBilerpA, &kPB_RGBTexelAlphaSpans),
-    Family<Filter::kFine, kPB_RGBTexelAlphaPerspWord>("RGBTexelAlphaPersp", EPB_Sampler::kBilerpA,
-                                                      &kPB_RGBTexelAlphaPerspSpans),
+const SPlainBench kBenches[] = {
+    PB_PlainBench<kPB_TexelAlphaWord>("TexelAlphaBilerp", &kPB_TexelAlphaBilerpSpans, kLoop<Filter::kFine>),
+    PB_PlainBench<kPB_TexelAlphaPerspWord>("TexelAlphaBilerpPersp", &kPB_TexelAlphaBilerpPerspSpans,
+                                           kLoop<Filter::kFine>),
+    PB_PlainBench<kPB_RGBTextureWord>("RGBPoint", &kPB_RGBPointSpans, kLoop<Filter::kPoint>),
+    PB_PlainBench<kPB_RGBTexturePerspWord>("RGBPointPersp", &kPB_RGBPointPerspSpans, kLoop<Filter::kPoint>),
+    PB_PlainBench<kPB_RGBTextureWord>("RGBBilerp", &kPB_RGBBilerpSpans, kLoop<Filter::kBilerp>),
+    PB_PlainBench<kPB_RGBTexturePerspWord>("RGBBilerpPersp", &kPB_RGBBilerpPerspSpans, kLoop<Filter::kBilerp>),
+    PB_PlainBench<kPB_RGBTextureWord>("RGBClampBilerp", &kPB_RGBClampBilerpSpans, kLoop<Filter::kClamp>),
+    PB_PlainBench<kPB_RGBTexturePerspWord>("RGBClampBilerpPersp", &kPB_RGBClampBilerpPerspSpans, kLoop<Filter::kClamp>),
+    PB_PlainBench<kPB_RGBTexelAlphaWord>("RGBTexelAlpha", &kPB_RGBTexelAlphaSpans, kLoop<Filter::kFine>),
+    PB_PlainBench<kPB_RGBTexelAlphaPerspWord>("RGBTexelAlphaPersp", &kPB_RGBTexelAlphaPerspSpans, kLoop<Filter::kFine>),
 };
 
 /// 64 spans of 512 pixels into a 512-pixel-wide bucket of the given depth, with depth and a 256 x 256 texture
@@ -248,27 +225,6 @@ struct Drawing {
     }
 };
 
-void RegisterAll() {
-    for (const Bench& b : kBenches)
-        for (int depth : {32, 16})
-            for (int slot = 0; slot < kPB_ColorSlots; ++slot) {
-                const SPB_SpanTable& table = depth == 32 ? b.tables->spans32 : b.tables->spans16;
-                const uint32_t word = (depth == 32 ? b.tables->words32 : b.tables->words16).words[slot];
-                if (!table.procs[slot])
-                    continue;
-                const PB_SpanProc subject = table.procs[slot];
-                const PB_SpanProc literal = (depth == 32 ? b.literal32 : b.literal16)[slot];
-                const int32_t alpha = PB_SlotOpacity(slot) == EPB_Opacity::kOpaque ? 256 : 160;
-                char name[96];
-                std::snprintf(name, sizeof name, "%s/%d/0x%x", b.name, depth, word);
-                benchmark::RegisterBenchmark(name, [=](benchmark::State& state) {
-                    Drawing instance(depth, subject, alpha), plain(depth, literal, alpha);
-                    ReportRatio(
-                        state, [&] { instance.Draw(); }, [&] { plain.Draw(); });
-                })->Iterations(120);
-            }
-}
-
-const bool kRegistered = (RegisterAll(), true);
+const bool kRegistered = (PB_RegisterAgainstPlain<Drawing>(kBenches), true);
 
 }  // namespace

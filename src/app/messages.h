@@ -226,6 +226,7 @@ enum : int {
     ToggleObjectStopPoint = 3258,
     ToggleCameraStopPoint = 3259,
     ToggleTimeline = 3260,
+    DockLibrary = 3261,
 };
 
 /// The Help and Debug menus.

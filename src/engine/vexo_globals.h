@@ -226,6 +226,22 @@ public:
     static QK_String PubPortalURL;
     /// The host that serves the web player to HTML5 exports. Empty: each export carries its own copy.
     static QK_String HTMLPlayerServer;
+    // The outside services of publishing, uploads and updates. Each ships empty, and a command whose service has no
+    // address shows its error and sends nothing.
+    static inline QK_String SupportServer;  ///< The maker's host with the redirect service and the update feed.
+    static inline QK_String FacebookUploadServer;
+    static inline QK_String FacebookSite;
+    static inline QK_String YouTubeSignIn;
+    static inline QK_String YouTubeToken;
+    static inline QK_String YouTubeRevoke;
+    static inline QK_String YouTubeUploadServer;
+    static inline QK_String YouTubeSite;
+    static inline QK_String YouTubeScope;
+    static inline QK_String YouTubeClientID;      ///< The installation's registration with the service.
+    static inline QK_String YouTubeClientSecret;  ///< Of the same registration; it is no user's secret.
+    static inline QK_String FacebookUUID;         ///< Made once, when the first Facebook upload needs it.
+    /// A file of certificate authorities trusted besides the system's, for every outside request.
+    static inline QK_String ExtraCertificates;
     static QK_String PubPortalUsername;
     static QK_String PubPortalLastUploadedTitle;
     static QK_String PubPortalLastUploadedSeries;

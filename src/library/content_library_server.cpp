@@ -152,6 +152,7 @@ void ZephraContentLibraryCommands::Shutdown() {
         fShuttingDown = true;
     }
     fChanged.notify_all();
+    AbandonOpenQuestion();
     // Every wait of a handler now ends at once; let the replies go out before the server stops writing them, for a
     // second at most.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);

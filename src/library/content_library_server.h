@@ -65,9 +65,13 @@ public:
 private:
     friend struct LibraryCommandBodies;
 
-    /// Runs one question at a time; "no" while shutting down.
-    bool Ask(const std::function<bool()>& question);
-    std::optional<std::string> AskName(const std::string& parent);
+    struct OpenQuestion;
+    /// Server threads: runs the task on the main thread, one at a time, and waits for it. False, at once, when the
+    /// library shuts down before the task has ended (also while it runs), or when it cannot be handed over.
+    bool RunOnMain(std::function<void()> task);
+    /// The question's answer, or "no" as RunOnMain fails.
+    bool Ask(std::function<bool()> question);
+    void AbandonOpenQuestion();
     bool WriteStateFile(const std::string& path, const std::string& text) const;
 
     bool Authorized(mg_connection* connection) const;
@@ -111,7 +115,8 @@ private:
     std::vector<std::string> fSearchTerms;
     bool fSearchPending = false;
 
-    std::mutex fQuestionLock;  ///< One question to the user at a time.
+    std::mutex fQuestionLock;                     ///< One question to the user at a time.
+    std::shared_ptr<OpenQuestion> fOpenQuestion;  ///< Guarded by fMapLock.
 
     std::string fProjectLabel;
     std::string fSceneLabel;

@@ -3,6 +3,8 @@
 #include <civetweb.h>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "base/io/qk_path.h"
@@ -250,6 +252,10 @@ struct LibraryCommandBodies {
         Reply(s, connection, reply);
     }
 
+    static void AddToStory(Server& s, const std::string& file) {
+        s.RunOnMain([&host = s.fHost, file] { host.AddToStory(file); });
+    }
+
     /// The file an item id names, when one of the maps lists it.
     static std::string ListedFile(Server& s, const std::string& id) {
         std::string file = FileOf(id);
@@ -261,7 +267,7 @@ struct LibraryCommandBodies {
         const std::string id = connection.GetVar("id");
         ReplyOk(s, connection, op, &id);
         if (const std::string file = ListedFile(s, id); !file.empty())
-            s.fHost.AddToStory(file);
+            AddToStory(s, file);
     }
 
     static void QueryItemOps(Server& s, LibraryConnection& connection) {
@@ -280,7 +286,7 @@ struct LibraryCommandBodies {
         Reply(s, connection, reply);
         const std::string file = ListedFile(s, id);
         if (!file.empty() && StartsWith(QK_Path(file.c_str()).TypeFromExtension().Std(), "audio/"))
-            s.fHost.PreviewSound(file);
+            s.RunOnMain([&host = s.fHost, file] { host.PreviewSound(file); });
     }
 
     static void ItemDragStart(Server& s, LibraryConnection& connection) {
@@ -303,7 +309,7 @@ struct LibraryCommandBodies {
     static void ItemDragEnd(Server& s, LibraryConnection& connection) {
         const int x = IntVar(connection, "x");
         const int y = IntVar(connection, "y");
-        const bool inside = s.fHost.IsInsideWindow(x, y);
+        const bool inside = s.Ask([&host = s.fHost, x, y] { return host.IsInsideWindow(x, y); });
         XmlReply reply;
         reply.Open(inside ? "Cancel" : "OK");
         Reply(s, connection, reply);
@@ -315,14 +321,14 @@ struct LibraryCommandBodies {
             path = s.fDragPath;
         }
         if (const std::string file = ListedFile(s, path); !file.empty())
-            s.fHost.AddToStory(file);
+            AddToStory(s, file);
     }
 
     static void OpenUrl(Server& s, LibraryConnection& connection) {
         const std::string url = connection.GetVar("id");
         const std::string lower = Lower(url.substr(0, 8));
         if (StartsWith(lower, "http://") || StartsWith(lower, "https://"))
-            s.fHost.OpenAddress(url);
+            s.RunOnMain([&host = s.fHost, url] { host.OpenAddress(url); });
         ReplyOk(s, connection, "openUrl");
     }
 
@@ -330,7 +336,7 @@ struct LibraryCommandBodies {
         const std::string id = connection.GetVar("id");
         ReplyOk(s, connection, "showInFinder", &id);
         if (const std::string file = ListedFile(s, id); !file.empty())
-            s.fHost.RevealFile(file);
+            s.RunOnMain([&host = s.fHost, file] { host.RevealFile(file); });
     }
 
     static void AddFolderClick(Server& s, LibraryConnection& connection) {
@@ -339,21 +345,22 @@ struct LibraryCommandBodies {
             parent = s.fMyLibraryLabel;
         XmlReply reply;
         reply.Open("OK").Attr("op", "addFolderClick");
+        auto name = std::make_shared<std::optional<std::string>>();
         if (StartsWith(parent, s.fProjectLabel)) {
-            s.fHost.WarnProjectReadOnly();
-        } else if (const auto name = s.AskName(parent)) {
+            s.RunOnMain([&host = s.fHost] { host.WarnProjectReadOnly(); });
+        } else if (s.RunOnMain([&host = s.fHost, name, parent] { *name = host.AskFolderName(parent); }) && *name) {
             std::string key;
             bool exists = false;
             {
                 const std::lock_guard lock(s.fMapLock);
-                exists = s.fLibraryMap.FolderExists(parent + "/" + *name);
+                exists = s.fLibraryMap.FolderExists(parent + "/" + **name);
                 if (!exists)
-                    key = s.fLibraryMap.AddFolder(parent, *name);
+                    key = s.fLibraryMap.AddFolder(parent, **name);
             }
             if (exists)
-                s.fHost.WarnFolderExists();
+                s.RunOnMain([&host = s.fHost] { host.WarnFolderExists(); });
             if (!key.empty())
-                reply.Leaf("Folder", {"label", *name, "id", key, "segmentId", "", "thumbnail", ""});
+                reply.Leaf("Folder", {"label", **name, "id", key, "segmentId", "", "thumbnail", ""});
         }
         Reply(s, connection, reply);
     }
@@ -369,7 +376,7 @@ struct LibraryCommandBodies {
             else if (StartsWith(id, s.fMyLibraryLabel))
                 done = s.fLibraryMap.MoveFolder(id, target);
             else if (IsProjectItem(id) && s.ListedInProject(FileOf(id)))
-                done = s.fLibraryMap.AddFile(target, FileOf(id), false);
+                done = s.fLibraryMap.AddFile(target, FileOf(id), true);
         }
         XmlReply reply;
         reply.Open(done ? "OK" : "Cancel").Attr("op", "moveItemsToFolder");
@@ -384,7 +391,8 @@ struct LibraryCommandBodies {
         if (!IsProjectItem(id)) {
             const std::string path = FileOf(id);
             const bool isFolder = StartsWith(path, s.fMyLibraryLabel) && !IsLibraryItem(id);
-            if ((isFolder || !StartsWith(path, s.fProjectLabel)) && s.Ask([&s] { return s.fHost.ConfirmDelete(); })) {
+            if ((isFolder || !StartsWith(path, s.fProjectLabel)) &&
+                s.Ask([&host = s.fHost] { return host.ConfirmDelete(); })) {
                 const std::lock_guard lock(s.fMapLock);
                 done = isFolder ? s.fLibraryMap.RemoveFolder(path) : s.fLibraryMap.RemoveFile(FolderOf(id), path);
             }
@@ -405,7 +413,7 @@ struct LibraryCommandBodies {
             target = s.fMyLibraryLabel;
         bool proceed = true;
         if (StartsWith(target, s.fProjectLabel)) {
-            proceed = s.Ask([&s] { return s.fHost.AskAddToMyLibrary(); });
+            proceed = s.Ask([&host = s.fHost] { return host.AskAddToMyLibrary(); });
             if (proceed)
                 target = s.fMyLibraryLabel;
         }
@@ -415,14 +423,12 @@ struct LibraryCommandBodies {
             exists = s.fLibraryMap.FolderExists(target);
         }
         if (proceed && exists) {
-            std::vector<std::string> chosen;
-            s.Ask([&] {
-                chosen = s.fHost.ChooseFiles();
-                return true;
-            });
-            const std::lock_guard lock(s.fMapLock);
-            for (const std::string& path : chosen)
-                s.fLibraryMap.AddFile(target, path, false);
+            auto chosen = std::make_shared<std::vector<std::string>>();
+            if (s.RunOnMain([&host = s.fHost, chosen] { *chosen = host.ChooseFiles(); })) {
+                const std::lock_guard lock(s.fMapLock);
+                for (const std::string& path : *chosen)
+                    s.fLibraryMap.AddFile(target, path, false);
+            }
         }
         connection.PrintResponseHeader();
         s.Announce(target);

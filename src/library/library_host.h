@@ -1,14 +1,22 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-/// What the content library's server needs of the program around it. The questions are asked on server threads and
-/// block them until the user has answered; while the library shuts down each answers "no" at once.
+/// What the content library's server needs of the program around it. The server asks its questions and has its
+/// actions done through `PostToMain`, so every member below but that one runs on the main thread, while the server's
+/// thread waits; once the library shuts down it stops waiting and takes the answer as "no".
 class LibraryHost {
 public:
     virtual ~LibraryHost() = default;
+
+    /// Hands a task to the main thread; false when it cannot. A host without a main thread of its own runs it at once.
+    virtual bool PostToMain(std::function<void()> task) {
+        task();
+        return true;
+    }
 
     virtual bool ConfirmDelete() = 0;
     /// The name typed for a new folder in `parent`, or nothing when cancelled.

@@ -76,9 +76,13 @@ bool LibraryMap::Save() const {
 }
 
 QK_Message* LibraryMap::Folder(std::string_view id) const {
+    return FolderIn(const_cast<QK_Message&>(fRoot), id);
+}
+
+QK_Message* LibraryMap::FolderIn(QK_Message& root, std::string_view id) {
     if (id.empty())
         return nullptr;
-    const QK_Message* folder = &fRoot;
+    QK_Message* folder = &root;
     std::string walked;
     size_t start = 0;
     while (folder && start <= id.size()) {
@@ -89,7 +93,14 @@ QK_Message* LibraryMap::Folder(std::string_view id) const {
         folder = folder->GetMessage(walked.c_str());
         start = slash + 1;
     }
-    return const_cast<QK_Message*>(folder);
+    return folder;
+}
+
+bool LibraryMap::Commit(QK_Message changed) {
+    if (!changed.Save(fFile.c_str()))
+        return false;
+    fRoot = std::move(changed);
+    return true;
 }
 
 bool LibraryMap::ListsFile(std::string_view path) const {
@@ -108,7 +119,8 @@ bool LibraryMap::ListsFile(std::string_view path) const {
 }
 
 std::string LibraryMap::AddFolder(std::string_view parent, std::string_view name) {
-    QK_Message* folder = Folder(parent);
+    QK_Message next(fRoot);
+    QK_Message* folder = FolderIn(next, parent);
     if (!folder || name.empty() || name.find('/') != std::string_view::npos ||
         name.find("::") != std::string_view::npos)
         return {};
@@ -116,13 +128,13 @@ std::string LibraryMap::AddFolder(std::string_view parent, std::string_view name
     if (folder->HasKey(key.c_str()))
         return {};
     folder->Set(key.c_str(), new QK_Message);
-    Save();
-    return key;
+    return Commit(std::move(next)) ? key : std::string();
 }
 
 bool LibraryMap::MoveFile(std::string_view fromFolder, std::string_view path, std::string_view target) {
-    QK_Message* source = Folder(fromFolder);
-    QK_Message* destination = Folder(target);
+    QK_Message next(fRoot);
+    QK_Message* source = FolderIn(next, fromFolder);
+    QK_Message* destination = FolderIn(next, target);
     const std::string key(path);
     if (!source || !destination || source == destination || !source->HasKey(key.c_str()) ||
         source->ValueIsQK_Message(key.c_str()))
@@ -130,14 +142,14 @@ bool LibraryMap::MoveFile(std::string_view fromFolder, std::string_view path, st
     const std::string bookmark = source->GetString(key.c_str());
     source->Remove(key.c_str());
     destination->Set(key.c_str(), bookmark.c_str());
-    Save();
-    return true;
+    return Commit(std::move(next));
 }
 
 bool LibraryMap::MoveFolder(std::string_view folder, std::string_view target) {
+    QK_Message next(fRoot);
     const std::string parentId(ParentOf(folder));
-    QK_Message* source = Folder(parentId);
-    QK_Message* destination = Folder(target);
+    QK_Message* source = FolderIn(next, parentId);
+    QK_Message* destination = FolderIn(next, target);
     const std::string key(folder);
     if (!source || !destination || parentId == target || IsBelowOrSame(target, folder) ||
         !source->ValueIsQK_Message(key.c_str()))
@@ -150,38 +162,37 @@ bool LibraryMap::MoveFolder(std::string_view folder, std::string_view target) {
     source->Remove(key.c_str());
     Rekey(*moved, newKey);
     destination->Set(newKey.c_str(), std::move(moved));
-    Save();
-    return true;
+    return Commit(std::move(next));
 }
 
 bool LibraryMap::RemoveFile(std::string_view folder, std::string_view path) {
-    QK_Message* source = Folder(folder);
+    QK_Message next(fRoot);
+    QK_Message* source = FolderIn(next, folder);
     const std::string key(path);
     if (!source || !source->HasKey(key.c_str()) || source->ValueIsQK_Message(key.c_str()))
         return false;
     source->Remove(key.c_str());
-    Save();
-    return true;
+    return Commit(std::move(next));
 }
 
 bool LibraryMap::RemoveFolder(std::string_view folder) {
-    QK_Message* parent = Folder(ParentOf(folder));
+    QK_Message next(fRoot);
+    QK_Message* parent = FolderIn(next, ParentOf(folder));
     const std::string key(folder);
     if (!parent || !parent->ValueIsQK_Message(key.c_str()))
         return false;
     parent->Remove(key.c_str());
-    Save();
-    return true;
+    return Commit(std::move(next));
 }
 
 bool LibraryMap::AddFile(std::string_view folder, std::string_view path, bool replace) {
-    QK_Message* target = Folder(folder);
+    QK_Message next(fRoot);
+    QK_Message* target = FolderIn(next, folder);
     const std::string key(path);
     if (!target || key.empty())
         return false;
     if (!replace && target->HasKey(key.c_str()))
         return true;
     target->Set(key.c_str(), BookmarkOf(path).c_str());
-    Save();
-    return true;
+    return Commit(std::move(next));
 }

@@ -8,7 +8,7 @@
 /// The user's library folders and the files they refer to, kept in a message file. Each folder is a sub-message
 /// stored in its parent under the folder's whole path ("My Library/Props/Trees" lies in "My Library/Props"); each
 /// file is an entry of its folder, keyed by the file's absolute path, whose value is its access bookmark. Every change
-/// is saved at once. Not thread-safe: its owner locks.
+/// is saved at once, and a change that cannot be saved is not made. Not thread-safe: its owner locks.
 class LibraryMap {
 public:
     /// `topLabel` names the top folder, which is made whenever it is missing.
@@ -32,7 +32,7 @@ public:
     /// folder exists.
     std::string AddFolder(std::string_view parent, std::string_view name);
     /// Moves a file entry or a folder into `target`. False when nothing moved: an unknown source or target, the same
-    /// folder, or a folder moved into itself or a descendant.
+    /// folder, a folder moved into itself or a descendant, or a map that cannot be saved.
     bool MoveFile(std::string_view fromFolder, std::string_view path, std::string_view target);
     bool MoveFolder(std::string_view folder, std::string_view target);
     /// False when nothing was removed.
@@ -42,6 +42,9 @@ public:
     bool AddFile(std::string_view folder, std::string_view path, bool replace);
 
 private:
+    static QK_Message* FolderIn(QK_Message& root, std::string_view id);
+    /// Saves the changed copy of the map and makes it the map; false, keeping the map, when it cannot be saved.
+    bool Commit(QK_Message changed);
     void EnsureTopFolder();
 
     std::string fFile;

@@ -1,7 +1,9 @@
 // The server's shared state: questions, announcements to the long poll, the project map, dropped files, state files.
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "base/io/file_replacement.h"
 #include "base/io/qk_path.h"
@@ -22,18 +24,64 @@ bool ListsIn(const QK_Message& level, const std::string& path) {
 
 }  // namespace
 
-bool ZephraContentLibraryCommands::Ask(const std::function<bool()>& question) {
-    const std::lock_guard lock(fQuestionLock);
-    return !fShuttingDown && question();
+/// A task handed to the main thread, and whether its server thread still waits for it.
+struct ZephraContentLibraryCommands::OpenQuestion {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    bool abandoned = false;
+};
+
+bool ZephraContentLibraryCommands::RunOnMain(std::function<void()> task) {
+    const std::lock_guard one(fQuestionLock);
+    auto open = std::make_shared<OpenQuestion>();
+    {
+        const std::lock_guard lock(fMapLock);
+        if (fShuttingDown)
+            return false;
+        fOpenQuestion = open;
+    }
+    // The task holds nothing of this server: the main thread may come to it after the server has gone.
+    const bool posted = fHost.PostToMain([open, task = std::move(task)] {
+        {
+            const std::lock_guard lock(open->lock);
+            if (open->abandoned)
+                return;
+        }
+        task();
+        const std::lock_guard lock(open->lock);
+        open->done = true;
+        open->ended.notify_all();
+    });
+    bool done = false;
+    if (posted) {
+        std::unique_lock lock(open->lock);
+        open->ended.wait(lock, [&open] { return open->done || open->abandoned; });
+        done = open->done;
+    }
+    const std::lock_guard lock(fMapLock);
+    fOpenQuestion.reset();
+    return done;
 }
 
-std::optional<std::string> ZephraContentLibraryCommands::AskName(const std::string& parent) {
-    std::optional<std::string> name;
-    Ask([&] {
-        name = fHost.AskFolderName(parent);
-        return name.has_value();
-    });
-    return name;
+bool ZephraContentLibraryCommands::Ask(std::function<bool()> question) {
+    auto answer = std::make_shared<bool>(false);
+    // The answer is read only when the task has ended; an abandoned one may still write it later.
+    return RunOnMain([answer, question = std::move(question)] { *answer = question(); }) && *answer;
+}
+
+/// Ends the wait of the server thread whose task is with the main thread.
+void ZephraContentLibraryCommands::AbandonOpenQuestion() {
+    std::shared_ptr<OpenQuestion> open;
+    {
+        const std::lock_guard lock(fMapLock);
+        open = fOpenQuestion;
+    }
+    if (!open)
+        return;
+    const std::lock_guard lock(open->lock);
+    open->abandoned = true;
+    open->ended.notify_all();
 }
 
 bool ZephraContentLibraryCommands::LongPollWaiting() const {
@@ -108,7 +156,12 @@ bool ZephraContentLibraryCommands::WriteStateFile(const std::string& path, const
 }
 
 std::string ZephraContentLibraryCommands::ThumbnailUrl(const std::string& file) const {
-    const QK_Path path(file.c_str());
+    // An alias (a symbolic link) shows what its target is; the address keeps the listed path, which the thumbnail
+    // service resolves again.
+    std::error_code error;
+    const std::string target =
+        std::filesystem::is_symlink(file, error) ? std::filesystem::canonical(file, error).string() : file;
+    const QK_Path path((error || target.empty() ? file : target).c_str());
     if (path.Extension().Std().empty())
         return {};
     const std::string type = path.TypeFromExtension().Std();

@@ -58,6 +58,25 @@ template <class S, class Early>
         return sampler.Fetch(uv, x, y);
 }
 
+/// A colour that reads a map of its own may declare Ready(): while it is not ready, the instance draws nothing.
+template <class C>
+bool PB_ColourReady(const C& colour) {
+    if constexpr (requires { colour.Ready(); })
+        return colour.Ready();
+    else
+        return true;
+}
+
+/// A colour that reads a texel of its own at each drawn pixel declares Sample(sample, x, y), which joins it to
+/// the sampler's sample; the opacity and the colour's Source then both get the joined sample.
+template <class C, class S>
+[[gnu::always_inline]] inline auto PB_ColourSample(const C& colour, const S& sample, int32_t x, int32_t y) {
+    if constexpr (requires { colour.Sample(sample, x, y); })
+        return colour.Sample(sample, x, y);
+    else
+        return sample;
+}
+
 template <class R>
 struct TPB_EdgeScanner {
     /// The template word that names this instance.
@@ -69,11 +88,11 @@ struct TPB_EdgeScanner {
         using Depth = typename R::Depth;
         const auto& s = static_cast<const typename R::Scanner&>(*base);
         const typename R::Sampler sampler(s);
-        if (!sampler.Ready())
+        typename R::Colour colour(s);
+        if (!sampler.Ready() || !PB_ColourReady(colour))
             return PB_WalkEdges(base, a, b, first, end, [](const SPB_Run&) {});
         const typename R::Dest dest(s);
         const typename R::Coords coords(s, R::Sampler::kCoordOffset);
-        typename R::Colour colour(s);
         typename R::Opacity opacity(s);
         const int32_t alpha = s.mAlpha;
         const uint32_t dz = static_cast<uint32_t>(s.mDzDx);
@@ -108,7 +127,8 @@ struct TPB_EdgeScanner {
                             if constexpr (Depth::kWrites)
                                 zRow[x] = static_cast<int32_t>(z);
                             if constexpr (R::Colour::kDraws) {
-                                const auto sample = PB_FetchLate<typename R::Sampler>(t, uv, x, line, early);
+                                const auto sample = PB_ColourSample(
+                                    c, PB_FetchLate<typename R::Sampler>(t, uv, x, line, early), x, line);
                                 o.Put(
                                     d, row, x, line, sample, [&]() __attribute__((always_inline)) {
                                         return c.template Source<typename R::Dest, kClamp>(d, sample, x, line);

@@ -14,6 +14,9 @@ inline int32_t PB_FloatToFixed(float value) {
 }
 
 /// Arithmetic that wraps, as the scanners' plane and edge steps do: sums and products in uint32_t.
+inline int32_t PB_WrapSub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
 inline int32_t PB_WrapAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }

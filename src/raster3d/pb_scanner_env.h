@@ -54,6 +54,7 @@ PB_SpanProc LightMapFunc(CPB_ScannerEnv* scanner);
 PB_SpanProc PB_EnvFactory(CPB_ScannerTexture* scanner, EPB_Sampler sampler, uint32_t word);
 
 // The environment families' base words.
-inline constexpr uint32_t kPB_EnvWord = 0x414001, kPB_EnvAlphaWord = 0x614021, kPB_EnvLightMapWord = 0x1414021;
+inline constexpr uint32_t kPB_EnvWord = kPB_EnvSetWord, kPB_EnvAlphaWord = 0x614021,
+                          kPB_EnvLightMapWord = kPB_EnvMapAlphaWord;
 inline constexpr uint32_t kPB_EnvTwoTextureWord = 0x434D01, kPB_EnvTwoTexturePerspWord = 0x43CD01;
 inline constexpr uint32_t kPB_EnvTwoTextureBilerpWord = 0x474D01, kPB_EnvTwoTextureBilerpPerspWord = 0x47CD01;

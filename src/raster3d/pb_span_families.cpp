@@ -35,6 +35,16 @@ constexpr SEntry kEntries[] = {
     {EPB_Sampler::kClampBilerp, kPB_RGBTexturePerspWord, &kPB_RGBClampBilerpPerspSpans},
     {EPB_Sampler::kBilerpA, kPB_RGBTexelAlphaWord, &kPB_RGBTexelAlphaSpans},
     {EPB_Sampler::kBilerpA, kPB_RGBTexelAlphaPerspWord, &kPB_RGBTexelAlphaPerspSpans},
+    {EPB_Sampler::kPoint, kPB_EnvSetWord, &kPB_EnvSpans},
+    {EPB_Sampler::kPoint, kPB_EnvSetTexWord, &kPB_EnvPointSpans},
+    {EPB_Sampler::kPoint, kPB_EnvSetPerspWord, &kPB_EnvPointPerspSpans},
+    {EPB_Sampler::kBilerp, kPB_EnvSetTexWord, &kPB_EnvBilerpSpans},
+    {EPB_Sampler::kBilerp, kPB_EnvSetPerspWord, &kPB_EnvBilerpPerspSpans},
+    {EPB_Sampler::kPoint, kPB_EnvMapAlphaWord, &kPB_EnvAlphaSpans},
+    {EPB_Sampler::kPoint, kPB_EnvMapAlphaTexWord, &kPB_EnvAlphaPointSpans},
+    {EPB_Sampler::kPoint, kPB_EnvMapAlphaPerspWord, &kPB_EnvAlphaPointPerspSpans},
+    {EPB_Sampler::kBilerpA, kPB_EnvMapAlphaTexWord, &kPB_EnvAlphaBilerpSpans},
+    {EPB_Sampler::kBilerpA, kPB_EnvMapAlphaPerspWord, &kPB_EnvAlphaBilerpPerspSpans},
     {EPB_Sampler::kPoint, kPB_EnvTexelAlphaWord, &kPB_EnvTexelAlphaSpans},
     {EPB_Sampler::kPoint, kPB_EnvTexelAlphaTexWord, &kPB_EnvTexelAlphaPointSpans},
     {EPB_Sampler::kPoint, kPB_EnvTexelAlphaPerspWord, &kPB_EnvTexelAlphaPointPerspSpans},
@@ -78,5 +88,7 @@ PB_SpanProc PB_SelectFamilySpan(const CPB_Scanner& scanner, EPB_Sampler sampler,
     for (const SPB_SpanFamily& family : families)
         if (family.sampler == sampler && family.word == word && word != 0)
             return PB_SelectSpan(scanner, family.table32, family.table16, sets);
+    if (sampler != EPB_Sampler::kPoint && !(word & kPB_EdgeTextured))
+        return PB_SelectFamilySpan(scanner, EPB_Sampler::kPoint, word, families);
     return LocalScanTwoEdgesNULL;
 }

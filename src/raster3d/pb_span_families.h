@@ -49,6 +49,11 @@ extern const SPB_FamilyTables kPB_RGBPointSpans, kPB_RGBPointPerspSpans;
 extern const SPB_FamilyTables kPB_RGBBilerpSpans, kPB_RGBBilerpPerspSpans;
 extern const SPB_FamilyTables kPB_RGBClampBilerpSpans, kPB_RGBClampBilerpPerspSpans;
 extern const SPB_FamilyTables kPB_RGBTexelAlphaSpans, kPB_RGBTexelAlphaPerspSpans;
+extern const SPB_FamilyTables kPB_EnvSpans, kPB_EnvAlphaSpans;
+extern const SPB_FamilyTables kPB_EnvPointSpans, kPB_EnvPointPerspSpans;
+extern const SPB_FamilyTables kPB_EnvBilerpSpans, kPB_EnvBilerpPerspSpans;
+extern const SPB_FamilyTables kPB_EnvAlphaPointSpans, kPB_EnvAlphaPointPerspSpans;
+extern const SPB_FamilyTables kPB_EnvAlphaBilerpSpans, kPB_EnvAlphaBilerpPerspSpans;
 extern const SPB_FamilyTables kPB_EnvTexelAlphaSpans, kPB_EnvTexelAlphaPointSpans, kPB_EnvTexelAlphaPointPerspSpans;
 extern const SPB_FamilyTables kPB_EnvTexelAlphaBilerpSpans, kPB_EnvTexelAlphaBilerpPerspSpans;
 extern const SPB_FamilyTables kPB_EnvBumpSpans, kPB_EnvBumpPerspSpans;
@@ -61,7 +66,8 @@ uint32_t PB_SpanWord(PB_SpanProc proc);
 std::span<const SPB_SpanFamily> PB_SpanFamilies();
 
 /// The instance of the named family for the scanner's destination and state; LocalScanTwoEdgesNULL for a family
-/// not in the list, another destination depth or a state the family cannot draw.
+/// not in the list, another destination depth or a state the family cannot draw. An untextured word reads no
+/// texel, so a filtered sampler finds it under kPoint when it has no family of its own.
 PB_SpanProc PB_SelectFamilySpan(const CPB_Scanner& scanner, EPB_Sampler sampler, uint32_t word,
                                 std::span<const SPB_SpanFamily> families = PB_SpanFamilies());
 
@@ -72,6 +78,11 @@ inline constexpr uint32_t kPB_RGBTexelAlphaWord = 0x216D21, kPB_RGBTexelAlphaPer
 inline constexpr uint32_t kPB_Texel8Word = 0x191F20, kPB_Texel8PerspWord = 0x199F20;
 inline constexpr uint32_t kPB_Texel32Word = 0x11D00, kPB_Texel32PerspWord = 0x19D00;
 inline constexpr uint32_t kPB_TexelAlphaWord = 0x211D20, kPB_TexelAlphaPerspWord = 0x219D20;
+/// The environment sets at constant opacity and by map alpha: the map alone, and under an affine or a perspective
+/// texture.
+inline constexpr uint32_t kPB_EnvSetWord = 0x414001, kPB_EnvSetTexWord = 0x414D01, kPB_EnvSetPerspWord = 0x41CD01;
+inline constexpr uint32_t kPB_EnvMapAlphaWord = 0x1414021, kPB_EnvMapAlphaTexWord = 0x1414D21,
+                          kPB_EnvMapAlphaPerspWord = 0x141CD21;
 /// The environment set blended through the alpha table (by the texel's alpha, entry 0 without a texture): the map
 /// alone, and under an affine or a perspective texture.
 inline constexpr uint32_t kPB_EnvTexelAlphaWord = 0x614021, kPB_EnvTexelAlphaTexWord = 0x614D21,

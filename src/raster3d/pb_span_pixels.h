@@ -51,13 +51,21 @@ struct CPB_ScanPixel16 {
         return reinterpret_cast<Pixel*>(b.mRow0) + ptrdiff_t{y} * (b.mRowStride >> 1);
     }
     static Pixel FromColor(uint32_t color) { return static_cast<Pixel>(color); }
-    /// old + floor((k - old) w / 32) in each field, with the 5-bit weight w = alpha >> 3. The bits outside the
-    /// fields come out 0.
+    /// old + floor((k - old) w / 32) in each field, with the 5-bit weight w = alpha >> 3. A bit outside the fields
+    /// (bit 15 of 5-5-5) follows the lane of the fields that are not red and blue, as the two-lane blend leaves it:
+    /// kept at weight 0, so that such a blend changes nothing.
     static Pixel Blend(Pixel old, Pixel k, int32_t alpha) {
         const int32_t w = static_cast<int32_t>(static_cast<uint32_t>(alpha) >> 3);
-        return static_cast<Pixel>(PB_BlendField(old, k, static_cast<uint32_t>(grmask16), w, 5) |
-                                  PB_BlendField(old, k, static_cast<uint32_t>(ggmask16), w, 5) |
-                                  PB_BlendField(old, k, static_cast<uint32_t>(gbmask16), w, 5));
+        const uint32_t fields = static_cast<uint32_t>(grmask16 | ggmask16 | gbmask16) & 0xFFFF;
+        uint32_t pixel = PB_BlendField(old, k, static_cast<uint32_t>(grmask16), w, 5) |
+                         PB_BlendField(old, k, static_cast<uint32_t>(ggmask16), w, 5) |
+                         PB_BlendField(old, k, static_cast<uint32_t>(gbmask16), w, 5);
+        if (const uint32_t spare = 0xFFFF & ~fields) {
+            const uint32_t n = 0xFFFF & ~static_cast<uint32_t>(grbmask16);
+            const int32_t kn = static_cast<int32_t>((k & n) >> 5), on = static_cast<int32_t>((old & n) >> 5);
+            pixel |= static_cast<uint32_t>((kn - on) * w + (on << 5)) & n & 0xFFE0 & spare;
+        }
+        return static_cast<Pixel>(pixel);
     }
 };
 

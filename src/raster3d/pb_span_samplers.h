@@ -126,6 +126,17 @@ private:
 using CPB_BilerpSampler = TPB_QuarterBilerpSampler<EPB_Edges::kWrap>;
 using CPB_ClampBilerpSampler = TPB_QuarterBilerpSampler<EPB_Edges::kClamp>;
 
+/// Writes a pixel of coverage `cv` (an 8-bit alpha times an opacity of 0 .. 256): below 256 it keeps its colour,
+/// above 0xFEFF it takes the source, else a blend by cv >> 8.
+template <class Dest, class Source>
+[[gnu::always_inline]] inline void PB_PutCoverage(const Dest& dest, typename Dest::Pixel* row, int32_t x, int32_t y,
+                                                  uint32_t cv, Source&& source) {
+    const uint32_t a = cv >> 8;
+    if (a == 0)
+        return;
+    row[x] = a > 254 ? source() : dest.Blend(row[x], source(), a, x, y);
+}
+
 /// Per-texel alpha: the texel's top byte through the scanner's alpha table, times its alpha, is the coverage cv;
 /// a = cv >> 8. A pixel of a = 0 keeps its colour; above 254 it takes the texel, else a blend by a.
 class CPB_TexelAlphaOpacity {
@@ -137,11 +148,7 @@ public:
     template <class Dest, class Source>
     [[gnu::always_inline]] void Put(const Dest& dest, typename Dest::Pixel* row, int32_t x, int32_t y, uint32_t sample,
                                     Source&& source) const {
-        const uint32_t cv = mTable[sample >> 24] * mAlpha;
-        const uint32_t a = cv >> 8;
-        if (a == 0)
-            return;
-        row[x] = a > 254 ? source() : dest.Blend(row[x], source(), a, x, y);
+        PB_PutCoverage(dest, row, x, y, mTable[sample >> 24] * mAlpha, source);
     }
 
 private:

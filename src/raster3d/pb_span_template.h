@@ -35,6 +35,7 @@ enum : uint32_t {
     kPB_EdgeTexel8C = 0x100000,
     kPB_EdgeTexelAlpha = 0x200000,  ///< blend factor from the texel's top byte
     kPB_EdgeEnv = 0x400000,         ///< environment mapping
+    kPB_EdgeMapAlpha = 0x1000000,   ///< blend factor from the environment texel's alpha
     kPB_EdgeDest16 = 0x80000000u,   ///< 16-bit destination, with kPB_EdgePixel16
     kPB_EdgeTextured = kPB_EdgeTexture | kPB_EdgeTextureU | kPB_EdgeTextureV,
     kPB_EdgeAs16 = kPB_EdgePixel16 | kPB_EdgeDest16,  ///< what a 16-bit instance adds to the 32-bit word

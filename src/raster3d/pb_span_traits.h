@@ -20,7 +20,9 @@
 //                kCoordOffset, taken off before the level shift; optionally kFetchesFirst, to read the sample
 //                before the depth test and the screen door
 //   colour       Begin(scanner, x, y) per span, Step() per pixel, Source(dest, sample, x, y) -> a pixel;
-//                with kRanged, InRange(count, max) tells that Source<Dest, false> needs no clamps this span
+//                with kRanged, InRange(count, max) tells that Source<Dest, false> needs no clamps this span;
+//                optionally Ready(), without which nothing is drawn, and Sample(sample, x, y), which joins a texel
+//                of the colour's own to the sampler's sample for the opacity and Source (pb_span_env_traits.h)
 //   opacity      Begin(y) per span, Put(dest, row, x, y, sample, source): writes the pixel, calling source()
 //                only when it needs it
 
@@ -293,7 +295,9 @@ public:
     }
 
     [[gnu::always_inline]] CPB_PerspectiveRuns Start(const SPB_Run& run, SPB_TexCoords& uv) const {
-        const float fx = static_cast<float>(run.x0 - mS.mPlaneX), fy = static_cast<float>(run.y - mS.mPlaneY);
+        // The anchor of a wild polygon may lie anywhere: the offsets wrap, as the planes' own arithmetic does.
+        const float fx = static_cast<float>(PB_WrapSub(run.x0, mS.mPlaneX));
+        const float fy = static_cast<float>(PB_WrapSub(run.y, mS.mPlaneY));
         const float q = (fx * mS.mDzDxF + mS.mZ0F) + fy * mS.mDzDyF;
         const float uq = (fx * mS.mDuDxF + mS.mU0F) + fy * mS.mDuDyF;
         const float vq = (fx * mS.mDvDxF + mS.mV0F) + fy * mS.mDvDyF;

@@ -47,9 +47,14 @@ public:
     int Delete(uint32_t id);
 
     int Count() const { return mHandles.Count(); }
+    /// The contexts that share the manager count their references; the last one destroys it.
+    void AddRef() { ++mRefCount; }
+    /// True when that was the last reference.
+    bool RemoveRef() { return --mRefCount <= 0; }
     const CPB_TextureHandle& At(int index) const { return mHandles[index]; }
 
 private:
+    int32_t mRefCount = 0;
     bool mAllocated = false;
     int32_t mLastIndex = -1;
     CPB_Array<CPB_TextureHandle> mHandles;

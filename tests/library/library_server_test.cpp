@@ -3,11 +3,13 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -28,6 +30,11 @@ public:
     std::optional<std::string> AskFolderName(const std::string&) override {
         Record("name");
         const std::lock_guard lock(fLock);
+        if (!fNames.empty()) {
+            std::string next = fNames.front();
+            fNames.erase(fNames.begin());
+            return next;
+        }
         return fName;
     }
     bool AskAddToMyLibrary() override { return Record("addInstead"), fYes; }
@@ -51,6 +58,11 @@ public:
         const std::lock_guard lock(fLock);
         fName = std::move(name);
     }
+    /// The names typed for the next new folders, one each, before that.
+    void Names(std::vector<std::string> names) {
+        const std::lock_guard lock(fLock);
+        fNames = std::move(names);
+    }
 
     std::atomic<bool> fYes = true;
 
@@ -62,6 +74,7 @@ private:
     std::mutex fLock;
     std::vector<std::string> fCalls;
     std::optional<std::string> fName;
+    std::vector<std::string> fNames;
 };
 
 struct Reply {
@@ -73,14 +86,19 @@ class LibraryServerTest : public ::testing::Test {
 protected:
     void SetUp() override { Start(); }
 
+    /// A server of the library in `folder`, on a free port.
+    static ZephraContentLibraryCommands::Settings SettingsFor(const std::string& folder) {
+        ZephraContentLibraryCommands::Settings settings;
+        settings.prefsFolder = folder;
+        settings.resourceFolder = BuildPath("resources");
+        settings.firstPort = FreeLoopbackPort();
+        return settings;
+    }
+
     void Start(const std::string& mapText = {}) {
         if (!mapText.empty())
             fPrefs.Write("LibraryMap.txt", mapText);
-        ZephraContentLibraryCommands::Settings settings;
-        settings.prefsFolder = fPrefs.Path();
-        settings.resourceFolder = BuildPath("resources");
-        settings.firstPort = FreeLoopbackPort();
-        fServer = std::make_unique<ZephraContentLibraryCommands>(fHost, settings);
+        fServer = std::make_unique<ZephraContentLibraryCommands>(fHost, SettingsFor(fPrefs.Path()));
         ASSERT_TRUE(fServer->Startup());
     }
 
@@ -177,9 +195,7 @@ TEST_F(LibraryServerTest, ListensOnLoopbackOnlyAndChecksTokenAndHost) {
 TEST_F(LibraryServerTest, TakesTheNextPortWhenTheFirstIsTaken) {
     const unsigned short taken = fServer->MainPort();
     StandInHost host;
-    ZephraContentLibraryCommands::Settings settings;
-    settings.prefsFolder = fPrefs.Path();
-    settings.resourceFolder = BuildPath("resources");
+    ZephraContentLibraryCommands::Settings settings = SettingsFor(fPrefs.Path());
     settings.firstPort = taken;
     settings.fallbackPort = FreeLoopbackPort();
     ZephraContentLibraryCommands second(host, settings);
@@ -230,9 +246,14 @@ TEST_F(LibraryServerTest, ProjectFoldersAndThumbnails) {
     page->Set("BM__1", "");
     project->Set("1", std::move(page));
     project->Set("2", "/elsewhere/song.wav");
+    // An alias shows what it stands for.
+    const std::string alias = fFiles.Path("voice");
+    std::filesystem::create_symlink(fFiles.Write("voice.wav", "RIFF"), alias);
+    project->Set("3", alias.c_str());
     fServer->SetProjectMap(std::move(project));
 
     const std::string root = Command("scanFolder", {{"id", "Current Project"}});
+    EXPECT_EQ(Count(root, "AudioIcon.png"), 2u) << root;
     EXPECT_NE(root.find(R"(<Folder id="Current Project/Scene 1" label="Opening")"), std::string::npos) << root;
     EXPECT_NE(root.find("AudioIcon.png"), std::string::npos);
     const std::string scene = Command("scanFolder", {{"id", "Current Project/Scene 1"}});
@@ -300,6 +321,19 @@ TEST_F(LibraryServerTest, FoldersChangeTheMapOnDiskAtOnce) {
     EXPECT_NE(Command("scanFolder", {{"id", "My Library/Shelf/Props"}}).find(R"(id="My Library/Shelf/Props/Trees")"),
               std::string::npos);
     EXPECT_NE(MapOnDisk().find("My Library/Shelf/Props/Trees"), std::string::npos);
+
+    // A change that cannot be saved is not made: here a folder stands where the map is to go.
+    const std::string saved = MapOnDisk();
+    std::filesystem::remove(fPrefs.Path("LibraryMap.txt"));
+    std::filesystem::create_directory(fPrefs.Path("LibraryMap.txt"));
+    fHost.Name("Lost");
+    EXPECT_EQ(Command("addFolderClick", {{"folderId", "My Library"}}).find("<Folder"), std::string::npos);
+    EXPECT_NE(Command("delItem", {{"id", "My Library/Shelf"}}).find("<Cancel"), std::string::npos);
+    std::filesystem::remove(fPrefs.Path("LibraryMap.txt"));
+    fPrefs.Write("LibraryMap.txt", saved);
+    const std::string kept = Command("scanFolder", {{"id", "My Library"}});
+    EXPECT_EQ(kept.find("Lost"), std::string::npos);
+    EXPECT_NE(kept.find(R"(id="My Library/Shelf")"), std::string::npos);
 
     // Deleting asks; "no" keeps it, and deleting the top folder or nothing answers Cancel.
     fHost.fYes = false;
@@ -470,6 +504,77 @@ TEST_F(LibraryServerTest, DroppedFilesOfImportableTypesJoinTheSelectedFolder) {
     EXPECT_NE(listed.find("three.JPG"), std::string::npos);
     EXPECT_NE(Command("longPoll").find(R"(<RefreshItem id="My Library/Drops"/>)"), std::string::npos);
     EXPECT_NE(MapOnDisk().find("/a/three.JPG"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kServeFolderVariable = "PANELVIA_LIBRARY_SERVE";
+
+/// Run by the next test in a process of its own: serves the library of the folder named in the environment, says
+/// where, and waits to be killed.
+TEST_F(LibraryServerTest, ServesUntilKilled) {
+    const char* folder = std::getenv(kServeFolderVariable);
+    if (!folder)
+        return;
+    fServer.reset();
+    fHost.Names({"Props", "Shelf", "Trash", "Props"});
+    ZephraContentLibraryCommands server(fHost, SettingsFor(folder));
+    ASSERT_TRUE(server.Startup());
+    const std::string where = std::string(folder) + "/served";
+    std::ofstream(where + ".new") << server.MainPort() << ' ' << server.Token() << ' ' << ::getpid() << '\n';
+    std::filesystem::rename(where + ".new", where);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+TEST_F(LibraryServerTest, AHardKillKeepsTheLastChange) {
+    fServer.reset();
+    TempDir& library = fPrefs;
+    library.Write("LibraryMap.txt", MapText({{"My Library", {"/a/tree.png"}}}));
+    ProgramResult served;
+    std::thread program([&] {
+        served = RunProgram({"env", std::string(kServeFolderVariable) + "=" + library.Path(),
+                             std::filesystem::read_symlink("/proc/self/exe").string(),
+                             "--gtest_filter=LibraryServerTest.ServesUntilKilled"});
+    });
+    for (int attempt = 0; attempt < 600 && !std::filesystem::exists(library.Path("served")); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    unsigned short port = 0;
+    std::string token;
+    pid_t pid = 0;
+    std::ifstream(library.Path("served")) >> port >> token >> pid;
+    ASSERT_GT(pid, 0);
+    auto command = [&](const std::string& op, const std::vector<std::pair<std::string, std::string>>& vars) {
+        std::vector<std::string> arguments = {
+            "curl", "-s", "--max-time", "20", "--cookie", "libraryToken=" + token, "--data-urlencode", "op=" + op};
+        for (const auto& [name, value] : vars)
+            arguments.insert(arguments.end(), {"--data-urlencode", name + "=" + value});
+        arguments.push_back("http://127.0.0.1:" + std::to_string(port) + "/apps/qks/api.py");
+        return RunProgram(arguments).output;
+    };
+    // Adding, moving a file and a folder, renaming by moving onto a name that is taken, and deleting.
+    for (int folder = 0; folder < 3; ++folder)
+        command("addFolderClick", {{"folderId", "My Library"}});
+    command("moveItemsToFolder", {{"folderId", "My Library/Props"}, {"id", "\"My Library\"::/a/tree.png"}});
+    command("moveItemsToFolder", {{"folderId", "My Library/Shelf"}, {"id", "My Library/Props"}});
+    command("addFolderClick", {{"folderId", "My Library"}});
+    command("moveItemsToFolder", {{"folderId", "My Library/Shelf"}, {"id", "My Library/Props"}});
+    EXPECT_NE(command("delItem", {{"id", "My Library/Trash"}}).find("<OK"), std::string::npos);
+    ::kill(pid, SIGKILL);
+    program.join();
+    EXPECT_EQ(served.status, -1) << "killed";
+
+    Start();
+    const std::string top = Command("scanFolder", {{"id", "My Library"}});
+    EXPECT_NE(top.find(R"(id="My Library/Shelf")"), std::string::npos) << top;
+    EXPECT_EQ(Count(top, "<Folder "), 1u) << top;
+    const std::string shelf = Command("scanFolder", {{"id", "My Library/Shelf"}});
+    EXPECT_NE(shelf.find(R"(id="My Library/Shelf/Props")"), std::string::npos) << shelf;
+    EXPECT_NE(shelf.find(R"(id="My Library/Shelf/Props 1")"), std::string::npos) << shelf;
+    EXPECT_NE(Command("scanFolder", {{"id", "My Library/Shelf/Props"}}).find("tree.png"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(library.Path("LibraryMap.txt.unreadable")));
 }
 
 }  // namespace

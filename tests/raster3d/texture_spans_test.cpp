@@ -7,11 +7,13 @@
 #include <random>
 
 #include "media/support/pb_numeric.h"
+#include "raster3d/pb_multiply_tables.h"
 #include "raster3d/pb_scanner_texture.h"
 #include "raster3d/pb_span_families.h"
 #include "raster3d/pb_span_traits.h"
 #include "tests/raster3d/support/guarded_bucket.h"
 #include "tests/raster3d/support/span_fixture.h"
+#include "tests/raster3d/support/wild_polygons.h"
 
 namespace {
 
@@ -357,8 +359,8 @@ TEST(TextureSpans, EveryInstanceKeepsInsideItsBuffersWhateverThePlanes) {
     // Random polygons over random planes, mip levels, textures, environment and bump maps of every shape, both row
     // orders.
     std::mt19937 rng(2727);
-    auto wild = [&] { return int32_t(rng()); };
-    auto wildFloat = [&] { return std::ldexp(float(int32_t(rng())) / 2147483648.0f, int(rng() % 80) - 40); };
+    // The modulating families read the multiply tables, which their scanners build before selecting them.
+    InitMultiplyTables(1);
     int touched = 0, instances = 0;
     for (const SPB_SpanFamily& family : PB_SpanFamilies())
         for (int depth : {16, 32})
@@ -384,10 +386,6 @@ TEST(TextureSpans, EveryInstanceKeepsInsideItsBuffersWhateverThePlanes) {
                 s.mZBuffer = target.ZBuffer();
                 s.SetTexture(&texture.Bucket(), 0);
                 s.mAuxBucket = target.Bucket();
-                s.mAlpha = int32_t(rng() % 300);
-                s.mMipLevel = int32_t(rng() % 40);
-                s.mColor = rng();
-                s.mScanProc = proc;
                 s.mEnvBucket = envMap.Bucket();
                 s.mEnvShift = int32_t(rng() % 40);
                 s.mTexture2 = &bump.Bucket();
@@ -396,31 +394,16 @@ TEST(TextureSpans, EveryInstanceKeepsInsideItsBuffersWhateverThePlanes) {
                 s.mEnvTint = rng() & 1;
                 for (int32_t* channel : {&s.mEnvR, &s.mEnvG, &s.mEnvB})
                     *channel = int32_t(rng() % 256);
-                for (int polygon = 0; polygon < 6; ++polygon) {
-                    for (int32_t* q :
-                         {&s.mR0, &s.mG0, &s.mB0, &s.mU0, &s.mV0, &s.mZ0, &s.mDrDx, &s.mDgDx, &s.mDbDx, &s.mDuDx,
-                          &s.mDvDx, &s.mDzDx, &s.mDrDy, &s.mDgDy, &s.mDbDy, &s.mDuDy, &s.mDvDy, &s.mDzDy})
-                        *q = polygon % 2 ? wild() : wild() >> 12;
-                    for (float* q :
-                         {&s.mZ0F, &s.mU0F, &s.mV0F, &s.mDzDxF, &s.mDuDxF, &s.mDvDxF, &s.mDzDyF, &s.mDuDyF, &s.mDvDyF})
-                        *q = wildFloat();
-                    CPB_Point3d points[4];
-                    for (CPB_Point3d& p : points)
-                        p = {float(int(rng() % 60) - 20), float(int(rng() % 50) - 15), 0.5f};
-                    const unsigned indices[] = {0, 1, 2, 3};
-                    const int edges = s.SetUpScanner(points, indices, 4);
-                    if (edges >= 2)
-                        s.ScanEdgesProc(unsigned(edges));
-                }
+                s.mAlpha = int32_t(rng() % 300);
+                s.mMipLevel = int32_t(rng() % 40);
+                s.mColor = rng();
+                s.mScanProc = proc;
+                PB_DrawWildPolygons(s, rng);
                 ASSERT_TRUE(target.GuardsIntact()) << std::hex << PB_SpanWord(proc);
                 ASSERT_TRUE(texture.GuardsIntact());
                 ASSERT_TRUE(envMap.GuardsIntact());
                 ASSERT_TRUE(bump.GuardsIntact());
-                bool changed = false;
-                for (int y = 0; y < 17; ++y)
-                    for (int x = 0; x < 23; ++x)
-                        changed =
-                            changed || target.Pixel(x, y) != 0 || target.ZBuffer()[y * 23 + x] != int32_t(0x80808080);
+                const bool changed = PB_TargetChanged(target);
                 touched += changed;
                 ++instances;
             }

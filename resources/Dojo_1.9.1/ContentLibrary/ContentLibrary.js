@@ -99,7 +99,15 @@ function fillFolder(li, root) {
 }
 
 function showItems(items) {
-  document.getElementById("items").replaceChildren.apply(document.getElementById("items"), items);
+  const pane = document.getElementById("items");
+  if (items.length) {
+    pane.replaceChildren.apply(pane, items);
+    return;
+  }
+  const empty = document.createElement("span");
+  empty.className = "empty";
+  empty.textContent = library.config.emptyItemLabel || "";
+  pane.replaceChildren(empty);
 }
 
 function selectFolder(li, show) {
@@ -134,7 +142,14 @@ function longPoll() {
   command("longPoll").then(function (root) {
     if (children(root, "LongPoll").length)
       return;  // the server is going away
-    children(root, "RefreshItem").forEach(function (r) { refresh(r.getAttribute("id")); });
+    children(root, "RefreshItem").forEach(function (r) {
+      const id = r.getAttribute("id");
+      refresh(id);
+      // What changed below a folder may be the folder on show.
+      const shown = library.selectedFolder;
+      if (shown && shown.indexOf(id + library.config.idDelimiter) === 0)
+        refresh(shown);
+    });
     children(root, "ExpandOrCollapse").forEach(function (r) {
       const li = folderNode(r.getAttribute("id"));
       if (li)
@@ -158,6 +173,7 @@ function start() {
     document.body.style.color = library.config.color || "";
     document.body.style.setProperty("--selection", library.config.selectionColor || "#7279b8");
     document.querySelectorAll("img[data-asset]").forEach(function (img) { img.src = asset(img.dataset.asset); });
+    document.querySelectorAll("[data-tip]").forEach(function (e) { e.title = library.config[e.dataset.tip] || ""; });
     return command("scanCategory", { id: "currentproject" });
   }).then(function (root) {
     const tree = document.getElementById("tree");
@@ -175,13 +191,20 @@ function start() {
     const parent = library.selectedFolder || library.myLibraryLabel;
     command("addFolderClick", { folderId: parent }).then(function () { refresh(parent); });
   });
+  document.getElementById("addToStory").addEventListener("click", function () {
+    if (library.selectedItem)
+      command("addItem", { id: library.selectedItem });
+  });
   document.getElementById("addFiles").addEventListener("click", function () {
     command("saveItem", { folderId: library.selectedFolder || "" });
   });
   document.getElementById("delete").addEventListener("click", function () {
     const id = library.selectedItem || library.selectedFolder;
     if (id)
-      command("delItem", { id: id });
+      command("delItem", { id: id }).then(function (root) {
+        if (root && root.tagName === "OK" && library.selectedFolder)
+          refresh(library.selectedFolder);
+      });
   });
   document.getElementById("reveal").addEventListener("click", function () {
     if (library.selectedItem)

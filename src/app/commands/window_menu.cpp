@@ -19,6 +19,11 @@ bool IsDocked(AppHost& host) {
     return host.MainWindow() && host.MainWindow()->Companions().DockedPanel(kKind);
 }
 
+/// The library's own row is checked only while it floats; docked, its Docking row is.
+bool IsLibraryFloating(AppHost& host) {
+    return IsOpen<PanelKind::Library>(host) && !IsDocked<PanelKind::Library>(host);
+}
+
 bool IsRecordingWindowOpen(AppHost& host) {
     return host.MainWindow() && host.MainWindow()->Companions().AudioRecording();
 }
@@ -51,6 +56,7 @@ constexpr Command kDockingMenu[] = {
     DockingRow<Timeline>(Msg::DockTimeline, "/Menus/Window/Docking/Timeline=Timeline"),
     DockingRow<CameraStopPoint>(Msg::DockCameraStopPoint, "/Menus/Window/Docking/CameraStopPoint=Camera Stop Point"),
     DockingRow<ObjectStopPoint>(Msg::DockObjectStopPoint, "/Menus/Window/Docking/ObjectStopPoint=Object Stop Point"),
+    DockingRow<Library>(Msg::DockLibrary, "/Menus/Window/Docking/Library=Library"),
 };
 
 constexpr Command kWindowMenu[] = {
@@ -60,7 +66,8 @@ constexpr Command kWindowMenu[] = {
     PanelRow<ObjectStopPoint>(Msg::ToggleObjectStopPoint, "/Menus/Window/ObjectStopPoint=Object Stop Point",
                               Shortcut::Command('M')),
     Command::Submenu("/Menus/Window/Docking/Docking=Docking", RowsOf<kDockingMenu>),
-    PanelRow<Library>(Msg::ToggleLibrary, "/Menus/Window/Library=Library", Shortcut::CommandShift('L')),
+    {Msg::ToggleLibrary, "/Menus/Window/Library=Library", Shortcut::CommandShift('L'), nullptr, Toggle<Library>,
+     IsLibraryFloating},
     {Msg::ToggleAudioRecording, "/Menus/Window/AudioRecording=Audio Recording", Shortcut::CommandShift('A'),
      HasDocument, ToggleAudioRecording, IsRecordingWindowOpen},
     kSeparator,

@@ -22,6 +22,8 @@ struct PanelTraits {
     unsigned fDockingMode;
     unsigned fRedockingMode;  ///< After it has floated.
     bool fOpenAtFirst;
+    /// Opened by anything but its Docking row, it floats, whatever it was before.
+    bool fOpensFloating;
 };
 
 constexpr unsigned kAlongBottom = FOLLOW_LEFT | FOLLOW_RIGHT | FOLLOW_BOTTOM;
@@ -29,10 +31,10 @@ constexpr unsigned kTopRight = FOLLOW_TOP | FOLLOW_RIGHT;
 
 /// In the order of PanelKind.
 constexpr PanelTraits kTraits[] = {
-    {"TimelineWnd_Open", "TimelineWnd_Docked", kAlongBottom, kAlongBottom, true},
-    {"LibraryWnd_Open", "LibraryWnd_Docked", kAlongBottom, kAlongBottom, false},
-    {"ObjectStopPointDlog_Open", "ObjectStopPointDlog_Docked", kTopRight, kTopRight, false},
-    {"CameraStopPointDlog_Open", "CameraStopPointDlog_Docked", kTopRight, FOLLOW_RIGHT | FOLLOW_BOTTOM, false},
+    {"TimelineWnd_Open", "TimelineWnd_Docked", kAlongBottom, kAlongBottom, true, false},
+    {"LibraryWnd_Open", "LibraryWnd_Docked", kAlongBottom, kAlongBottom, false, true},
+    {"ObjectStopPointDlog_Open", "ObjectStopPointDlog_Docked", kTopRight, kTopRight, false, false},
+    {"CameraStopPointDlog_Open", "CameraStopPointDlog_Docked", kTopRight, FOLLOW_RIGHT | FOLLOW_BOTTOM, false, false},
 };
 
 constexpr PanelKind kAvailablePanels[] = {PanelKind::Timeline, PanelKind::Library, PanelKind::ObjectStopPoint,
@@ -66,6 +68,11 @@ QK_DockingView* CompanionWindows::DockedPanel(PanelKind kind) const {
     return Panel(kind) && Panel(kind)->IsDocked() ? Panel(kind) : nullptr;
 }
 
+void CompanionWindows::HandDocumentToLibrary(VexoDoc* doc) {
+    if (auto* library = static_cast<LibraryWnd*>(Panel(PanelKind::Library)))
+        library->SetDocument(doc);
+}
+
 TimelineWnd* CompanionWindows::Timeline() const {
     return static_cast<TimelineWnd*>(Panel(PanelKind::Timeline));
 }
@@ -82,12 +89,13 @@ int CompanionWindows::CurFrame() const {
     return fWindow.Doc() ? fWindow.Doc()->CurFrame() : 0;
 }
 
-void CompanionWindows::OpenPanel(PanelKind kind, int frame) {
+void CompanionWindows::OpenPanel(PanelKind kind, int frame, bool byDockingRow) {
     QK_DockingView* panel = MakePanel(kind, fWindow, frame);
     if (!panel)
         return;
     State(kind).fView = panel;
-    if (Prefs().GetOr(TraitsOf(kind).fDockedKey, true))
+    const bool mayDock = byDockingRow || !TraitsOf(kind).fOpensFloating;
+    if (mayDock && Prefs().GetOr(TraitsOf(kind).fDockedKey, true))
         panel->Dock(fWindow.GetMainLayer(), TraitsOf(kind).fDockingMode);
     else
         panel->Float();
@@ -134,7 +142,7 @@ void CompanionWindows::ShowStopPoint(PanelKind kind, int frame) {
 
 void CompanionWindows::DoStopPointPanel(PanelKind kind, int frame, bool close, bool editOnly) {
     if (!Panel(kind)) {
-        OpenPanel(kind, frame);
+        OpenPanel(kind, frame, !close);
     } else if (editOnly) {
         ShowStopPoint(kind, frame);
     } else if (close) {

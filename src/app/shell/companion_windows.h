@@ -13,6 +13,7 @@ class QK_Dialog;
 class QK_DockingView;
 class QK_Wnd;
 class TimelineWnd;
+class VexoDoc;
 
 /// The panels, which either float or are docked in the main layer.
 enum class PanelKind { Timeline, Library, ObjectStopPoint, CameraStopPoint };
@@ -28,6 +29,8 @@ public:
     ObjectStopPointDlog* ObjectStopPoint() const;
     CameraStopPointDlog* CameraStopPoint() const;
     AudioRecordingWnd* AudioRecording() const;
+    /// The content library shows the document's media, or none without one.
+    void HandDocumentToLibrary(VexoDoc* doc);
     /// Null also while the panel floats.
     QK_DockingView* DockedPanel(PanelKind kind) const;
 
@@ -67,7 +70,8 @@ private:
 
     PanelState& State(PanelKind kind) { return fPanels[static_cast<int>(kind)]; }
     int CurFrame() const;
-    void OpenPanel(PanelKind kind, int frame);
+    /// Docked or floating as it was last time, but see PanelTraits::fOpensFloating.
+    void OpenPanel(PanelKind kind, int frame, bool byDockingRow = false);
     void SwitchDocking(PanelKind kind);
     /// Remembers whether it was docked.
     void ClosePanel(PanelKind kind);

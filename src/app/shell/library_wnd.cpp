@@ -4,13 +4,16 @@
 #include "app/messages.h"
 #include "app/shell/alerts.h"
 #include "app/shell/plix.h"
-#include "app/shell/plix_wnd.h"
+#include "app/view/main_layer.h"
 #include "base/message/qk_message.h"
 #include "base/message/qk_notification_center.h"
 #include "base/thread/main_thread.h"
 #include "engine/document/document_codes.h"
 #include "engine/engine_host.h"
 #include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
+#include "gfx/draw/qk_graphics.h"
+#include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_alert.h"
 #include "gui/window/event_scope.h"
 #include "gui/window/framework_messages.h"
@@ -18,12 +21,14 @@
 #include "gui/window/qk_web_view.h"
 #include "gui/window/qk_wnd.h"
 #include "library/content_library_server.h"
+#include "media/audio/qk_audio_extractor.h"
+#include "media/audio/qk_audio_mixer.h"
 #include "platform/file_dialog.h"
 
 namespace {
 
 constexpr const char* kDontConfirmDeleteKey = "LibraryDontConfirmDelete";
-constexpr unsigned kLibraryWindowKind = 6;
+constexpr float kPreviewTickSeconds = 0.1f;
 
 std::vector<std::string> ImportableExtensions() {
     std::vector<std::string> extensions;
@@ -45,7 +50,7 @@ std::vector<std::string> ImportableExtensions() {
 
 LibraryWnd::LibraryWnd(QK_Wnd* owner, VexoDoc* doc)
     : QK_DockingView(QK_App::AppString("/Windows/Library/Title=Library"), QK_Rect(32, 32, 432, 512), true,
-                     kLibraryWindowKind, owner, "LibraryWnd"),
+                     VexoGlobals::UseZelkoLibrary ? WND_PANEL_RESIZABLE : WND_PANEL, owner, "LibraryWnd"),
       fDoc(doc) {
     fDontConfirmDelete = QK_App::gApp->Prefs()->GetOr(kDontConfirmDeleteKey, false);
     QK_NotificationCenter::SharedCenter()->AddObserver(this, NOTIFY_DOCUMENT_CHANGED);
@@ -55,6 +60,7 @@ LibraryWnd::~LibraryWnd() {
     QK_NotificationCenter::SharedCenter()->RemoveObserver(this);
     if (fCommands)
         fCommands->Shutdown();
+    StopPreview();
 }
 
 void LibraryWnd::SetDocument(VexoDoc* doc) {
@@ -64,7 +70,8 @@ void LibraryWnd::SetDocument(VexoDoc* doc) {
 }
 
 void LibraryWnd::AttachedToWindow() {
-    if (!fCommands) {
+    // With the library switched off in the settings, the panel stays empty.
+    if (!fCommands && VexoGlobals::UseZelkoLibrary) {
         ZephraContentLibraryCommands::Settings settings;
         settings.prefsFolder = QK_App::gApp->PrefsDir().Std();
         settings.resourceFolder = QK_App::ResourceDir().Std();
@@ -83,6 +90,8 @@ void LibraryWnd::AttachedToWindow() {
 }
 
 void LibraryWnd::DetachedFromWindow() {
+    // The preview's timer belongs to the window that the panel leaves.
+    StopPreview();
     if (fCommands) {
         fCommands->Shutdown();
         if (fWebView) {
@@ -95,6 +104,17 @@ void LibraryWnd::DetachedFromWindow() {
     QK_DockingView::DetachedFromWindow();
 }
 
+void LibraryWnd::InitBackground() {
+    if (QK_Graphics* graphics = ViewGraphics())
+        graphics->Clear(IsDocked() ? QK_ColorOps::WidgetOutline : QK_ColorOps::WindowBackground);
+    QK_DockingView::InitBackground();
+}
+
+void LibraryWnd::OnClose() {
+    if (fOwnerWnd)
+        AppHost::Current().FloaterClosed(this);
+}
+
 void LibraryWnd::GetMinMaxSize(QK_Point* min, QK_Point* max) {
     *min = QK_Point(328, 328);
     *max = QK_Point(8192, 8192);
@@ -102,15 +122,13 @@ void LibraryWnd::GetMinMaxSize(QK_Point* min, QK_Point* max) {
 
 void LibraryWnd::HandleMessage(QK_Message* message) {
     switch (message->fWhat) {
+        case Msg::StopPlayback: StopPreview(); return;
+        case MSG_TIMER: PreviewTick(); return;
         case NOTIFY_DOCUMENT_CHANGED:
             if (fCommands && fDoc)
                 fCommands->ProjectChanged(PlixUtils::GetMediaFileInfo(fDoc));
             return;
-        case Msg::RefreshPanels:
-            // The main window refreshes its panels when it opens, restores or closes a document.
-            if (auto* owner = dynamic_cast<PlixWnd*>(fOwnerWnd.Get()); owner && owner->Doc() != fDoc)
-                SetDocument(owner->Doc());
-            return;
+        case Msg::RefreshPanels: return;  // the main window hands over its documents itself
         case MSG_WEB_FILE_DROP: {
             std::vector<std::string> paths;
             for (int i = 0; i < message->CountKeys(); ++i)
@@ -123,125 +141,133 @@ void LibraryWnd::HandleMessage(QK_Message* message) {
     }
 }
 
-bool LibraryWnd::OnMain(const std::function<bool()>& question) {
-    bool answer = false;
-    RunOnMainThread([&] {
-        if (fCommands && !fCommands->ShuttingDown())
-            answer = question();
+bool LibraryWnd::PostToMain(std::function<void()> task) {
+    // A task that comes after the panel has gone finds nobody to ask.
+    return PostToMainThread([panel = WeakPtr<LibraryWnd>(this), task = std::move(task)] {
+        if (panel)
+            task();
     });
-    return answer;
 }
 
 bool LibraryWnd::ConfirmDelete() {
-    return OnMain([this] {
-        if (fDontConfirmDelete)
-            return true;
-        EngineAlert alert{.fKind = EngineAlert::Kind::Warning};
-        alert.fLines[0] = QK_App::AppString(
-            "/Windows/Library/ThisEntryWillBePermanentlyDeleted=The reference for this entry will be deleted from the "
-            "library.");
-        alert.fLines[1] =
-            QK_App::AppString("/Windows/Library/AreYouSureYouWantToDoThis=Are you sure you want to do this?");
-        alert.fButtons[0] = QK_App::AppString("/Strings/No=No");
-        alert.fButtons[1] = QK_App::AppString("/Strings/Yes=Yes");
-        alert.fCheckBox = QK_App::AppString("/Windows/Library/AlwaysDelete=Always delete without confirming");
-        const bool yes = EngineHost::Current().Alert(alert) == 1;
-        if (yes && alert.fChecked) {
-            fDontConfirmDelete = true;
-            QK_App::gApp->Prefs()->Set(kDontConfirmDeleteKey, true);
-        }
-        return yes;
-    });
+    if (fDontConfirmDelete)
+        return true;
+    EngineAlert alert{.fKind = EngineAlert::Kind::Warning};
+    alert.fLines[0] = QK_App::AppString(
+        "/Windows/Library/ThisEntryWillBePermanentlyDeleted=The reference for this entry will be deleted from the "
+        "library.");
+    alert.fLines[1] = QK_App::AppString("/Windows/Library/AreYouSureYouWantToDoThis=Are you sure you want to do this?");
+    alert.fButtons[0] = QK_App::AppString("/Strings/No=No");
+    alert.fButtons[1] = QK_App::AppString("/Strings/Yes=Yes");
+    alert.fCheckBox = QK_App::AppString("/Windows/Library/AlwaysDelete=Always delete without confirming");
+    // The panel may close while the question is open.
+    const WeakPtr<LibraryWnd> panel(this);
+    const bool yes = EngineHost::Current().Alert(alert) == 1;
+    if (panel && yes && alert.fChecked) {
+        fDontConfirmDelete = true;
+        QK_App::gApp->Prefs()->Set(kDontConfirmDeleteKey, true);
+    }
+    return yes;
 }
 
 std::optional<std::string> LibraryWnd::AskFolderName(const std::string&) {
-    std::optional<std::string> name;
-    OnMain([&] {
-        QK_String text = QK_App::AppString("/Windows/Library/NewFolder=New Folder");
-        if (QK_DoTextEntryAlert(Window(), QK_App::AppString("/Windows/Library/NewFolderPrompt=New folder:"), text))
-            name = text.Std();
-        return name.has_value();
-    });
-    return name;
+    QK_String text = QK_App::AppString("/Windows/Library/NewFolder=New Folder");
+    if (!QK_DoTextEntryAlert(Window(), QK_App::AppString("/Windows/Library/NewFolderPrompt=New folder:"), text))
+        return std::nullopt;
+    return text.Std();
 }
 
 bool LibraryWnd::AskAddToMyLibrary() {
-    auto ask = [] {
-        return AskYesOrNo(
-            QK_App::AppString("/Windows/Library/CantAddItemToProject1=Warning: You cannot add library items into the "
-                              "Current Project folder."),
-            QK_App::AppString("/Windows/Library/CantAddItem2ToProject=The Current Project folder only shows files used "
-                              "in the current project."),
-            QK_App::AppString("/Windows/Library/CantAddItem3ToProject=Would you like to add to the My Library folder "
-                              "instead?"));
-    };
-    return QK_IsMainThread() ? ask() : OnMain(ask);
+    return AskYesOrNo(
+        QK_App::AppString("/Windows/Library/CantAddItemToProject1=Warning: You cannot add library items into the "
+                          "Current Project folder."),
+        QK_App::AppString("/Windows/Library/CantAddItem2ToProject=The Current Project folder only shows files used "
+                          "in the current project."),
+        QK_App::AppString("/Windows/Library/CantAddItem3ToProject=Would you like to add to the My Library folder "
+                          "instead?"));
 }
 
 void LibraryWnd::WarnProjectReadOnly() {
-    OnMain([] {
-        Warn(QK_App::AppString("/Windows/Library/CantAddFolderToProject1=Warning: You cannot add a new folder."),
-             QK_App::AppString("/Windows/Library/CantAddFolder2ToProject=The Current Project folder shows files in the "
-                               "current project. It is read-only."));
-        return true;
-    });
+    Warn(QK_App::AppString("/Windows/Library/CantAddFolderToProject1=Warning: You cannot add a new folder."),
+         QK_App::AppString("/Windows/Library/CantAddFolder2ToProject=The Current Project folder shows files in the "
+                           "current project. It is read-only."));
 }
 
 void LibraryWnd::WarnFolderExists() {
-    OnMain([] {
-        Warn(QK_App::AppString("/Windows/Library/FolderAlreadyExists=A folder already exists with that name."));
-        return true;
-    });
+    Warn(QK_App::AppString("/Windows/Library/FolderAlreadyExists=A folder already exists with that name."));
 }
 
 std::vector<std::string> LibraryWnd::ChooseFiles() {
-    std::vector<std::string> chosen;
-    OnMain([&] {
-        FileDialog dialog;
-        dialog.kind = FileDialog::kOpenFiles;
-        dialog.title = QK_App::AppString("/Windows/Library/AddToLibrary=Add To Library");
-        dialog.extensions = ImportableExtensions();
-        chosen = dialog.Run();
-        return true;
-    });
-    return chosen;
+    FileDialog dialog;
+    dialog.kind = FileDialog::kOpenFiles;
+    dialog.title = QK_App::AppString("/Windows/Library/AddToLibrary=Add To Library");
+    dialog.extensions = ImportableExtensions();
+    return dialog.Run();
 }
 
 void LibraryWnd::AddToStory(const std::string& path) {
-    OnMain([&] {
-        if (QK_Wnd* owner = fOwnerWnd) {
-            const EventScope scope(owner);
-            QK_Message message(Msg::AddLibraryFile);
-            message.Set("path", path.c_str());
-            AppHost::Current().SendToMainLayer(message);
-        }
-        return true;
-    });
+    if (QK_Wnd* owner = fOwnerWnd) {
+        const EventScope scope(owner);
+        QK_Message message(Msg::AddLibraryFile);
+        message.Set("path", path.c_str());
+        AppHost::Current().SendToMainLayer(message);
+    }
 }
 
 void LibraryWnd::OpenAddress(const std::string& url) {
-    OnMain([&] {
-        QK_App::LaunchURL(url.c_str());
-        return true;
-    });
+    QK_App::LaunchURL(url.c_str());
 }
 
 void LibraryWnd::RevealFile(const std::string& path) {
-    OnMain([&] {
-        QK_App::RevealItemAtPath(path.c_str());
-        return true;
-    });
+    QK_App::RevealItemAtPath(path.c_str());
 }
 
-void LibraryWnd::PreviewSound(const std::string&) {
-    // Sound previews are left for later; selecting a sound does nothing.
+void LibraryWnd::PreviewSound(const std::string& path) {
+    MainLayer* pane = AppHost::Current().GetMainLayer();
+    if (!pane || pane->IsPlaying())
+        return;
+    fPreviewMixer = pane->SoundMixer();
+    if (!fPreviewMixer)
+        return;
+    fPreviewMixer->Stop(false);
+    fPreviewMixer->RemoveAllTracks();
+    fPreviewSound = std::make_unique<QK_AudioExtractor>(path.c_str(), false);
+    if (!fPreviewSound->IsValid() || !fPreviewMixer->AddTrack(fPreviewSound.get(), 0, nullptr)) {
+        fPreviewSound.reset();
+        return;
+    }
+    fPreviewMixer->PlaySegment(0, fPreviewSound->Duration(), 1);
+    if (!fPreviewTimer && Window()) {
+        fPreviewTimerWnd = Window();
+        fPreviewTimer = Window()->SetTimer(kPreviewTickSeconds, this, MSG_TIMER);
+    }
+}
+
+void LibraryWnd::PreviewTick() {
+    if (fPreviewSound && fPreviewMixer && fPreviewMixer->IsPlaying())
+        return;
+    StopPreview();
+}
+
+void LibraryWnd::StopPreview() {
+    if (fPreviewSound && fPreviewMixer) {
+        fPreviewMixer->Stop(false);
+        fPreviewMixer->RemoveAllTracks();
+    }
+    fPreviewSound.reset();
+    StopPreviewTimer();
+}
+
+void LibraryWnd::StopPreviewTimer() {
+    if (QK_Wnd* window = fPreviewTimerWnd; window && fPreviewTimer)
+        window->KillTimer(fPreviewTimer);
+    fPreviewTimer = 0;
+    fPreviewTimerWnd = {};
 }
 
 bool LibraryWnd::IsInsideWindow(int x, int y) {
-    return OnMain([&] {
-        const QK_Point size = Shape();
-        return x >= 0 && y >= 0 && x <= size.x && y <= size.y;
-    });
+    const QK_Point size = Shape();
+    return x >= 0 && y >= 0 && x <= size.x && y <= size.y;
 }
 
 void LibraryWnd::WarnNoPort() {

@@ -6,6 +6,8 @@
 #include "gui/window/qk_docking_view.h"
 #include "library/library_host.h"
 
+class QK_AudioExtractor;
+class QK_AudioMixer;
 class QK_WebView;
 class VexoDoc;
 class ZephraContentLibraryCommands;
@@ -21,15 +23,23 @@ public:
     void SetDocument(VexoDoc* doc);
     ZephraContentLibraryCommands* Commands() const { return fCommands.get(); }
 
+    /// Whether a sound plays as a preview, with the timer that ends it.
+    bool PreviewRuns() const { return fPreviewSound != nullptr; }
+    bool PreviewTimerRuns() const { return fPreviewTimer != 0; }
+
     void HandleMessage(QK_Message* message) override;
     void AttachedToWindow() override;
     void DetachedFromWindow() override;
+    void InitBackground() override;
+    void OnClose() override;
     void GetMinMaxSize(QK_Point* min, QK_Point* max) override;
 
 private:
-    /// Runs on the main thread for a server thread; "no" when the library is shutting down.
-    bool OnMain(const std::function<bool()>& question);
+    void StopPreview();
+    void StopPreviewTimer();
+    void PreviewTick();
 
+    bool PostToMain(std::function<void()> task) override;
     bool ConfirmDelete() override;
     std::optional<std::string> AskFolderName(const std::string& parent) override;
     bool AskAddToMyLibrary() override;
@@ -47,4 +57,10 @@ private:
     std::unique_ptr<ZephraContentLibraryCommands> fCommands;
     QK_WebView* fWebView = nullptr;
     bool fDontConfirmDelete = false;
+
+    // The sound that plays as a preview, through the main pane's mixer, and the timer that looks for its end.
+    std::unique_ptr<QK_AudioExtractor> fPreviewSound;
+    QK_AudioMixer* fPreviewMixer = nullptr;
+    unsigned fPreviewTimer = 0;
+    WeakPtr<QK_Wnd> fPreviewTimerWnd;
 };

@@ -17,8 +17,10 @@
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_base_widget.h"
 #include "media/support/b_environment.h"
+#include "media/support/pb_context_3d.h"
 #include "platform/clipboard.h"
 #include "portable/pico/pico_core.h"
+#include "raster3d/pb_context.h"
 #include "script/gui/qk_lua_console.h"
 #include "script/host/qk_lua.h"
 
@@ -65,6 +67,8 @@ Plix::Plix()
     SetScriptErrorHandler(QK_Lua::PrintError);
     QK_Lua::SetConsole(QK_LuaConsole::AddMessage);
     BaseEnvironment::copyToClipboard = [](const char* text) { Clipboard::SetText(text); };
+    // Pixel maps asked for the 3D depth get a software 3D context.
+    gMake3dContext = PB_Make3dContext;
     pico_initialize();
 }
 
@@ -72,6 +76,7 @@ Plix::~Plix() {
     if (fFontTableThread)
         QK_WaitForThread(fFontTableThread);
     VexoGlobals::FreeGlobals();
+    gMake3dContext = nullptr;
     SetScriptErrorHandler({});
     QK_Lua::SetConsole({});
     pico_shutdown();

@@ -6,8 +6,10 @@
 #include "app/commands/command_table.h"
 #include "app/messages.h"
 #include "app/shell/about_box.h"
+#include "app/shell/alerts.h"
 #include "app/shell/autosave.h"
 #include "app/shell/plix.h"
+#include "app/shell/sharing.h"
 #include "app/shell/status_bar.h"
 #include "app/shell/task_window.h"
 #include "app/shell/window_host.h"
@@ -66,7 +68,8 @@ PlixWnd::PlixWnd(const char* startupPath)
       fRecentFiles(*QK_App::gApp->Prefs()),
       // What a crash has left is kept for a start that can offer it back.
       fAutosave(std::make_unique<Autosave>(QK_App::gApp->PrefsDir(), !Plix::IsUnattendedStart(startupPath))),
-      fTaskWindow(std::make_unique<TaskWindow>()) {
+      fTaskWindow(std::make_unique<TaskWindow>()),
+      fSharing(std::make_unique<Sharing>(*this)) {
     QK_Lua::SetMainWnd(this);
     ArrangeMe();
     RestoreLocation(kPlacementKey);
@@ -81,6 +84,7 @@ PlixWnd::PlixWnd(const char* startupPath)
 PlixWnd::~PlixWnd() {
     QK_NotificationCenter::SharedCenter()->RemoveObserver(this);
     QK_Lua::SetMainWnd(nullptr);
+    fSharing.reset();
     fTaskWindow.reset();
     // The layers go while there still is a host for them to talk to.
     fMainLayer = nullptr;
@@ -106,6 +110,7 @@ void PlixWnd::OnCreate() {
     MakeRoomForDecoration(*this, screen);
     OpenStartupDocument();
     SetTimer(Autosave::kIntervalSeconds, this, Msg::AutosaveTick);
+    fSharing->CheckForUpdates();
 }
 
 void PlixWnd::HandleMessage(QK_Message* message) {
@@ -141,6 +146,12 @@ void PlixWnd::OpenURLWindow(const char* url) {
 bool PlixWnd::CloseOK() {
     if (!QK_Wnd::CloseOK() || IsAnyRunningModal())
         return false;
+    // A job may be waiting for this window to answer it; cancelled, it ends within moments.
+    if (fSharing->Busy()) {
+        Warn(AppString("/Windows/Main/PublishInProgress=A story is being published."),
+             AppString("/Windows/Main/PublishInProgressCancel=Cancel it in the list of tasks, or wait for it to end."));
+        return false;
+    }
     fCompanions.RememberOpenPanels();
     OnFileClose();
     return !fDoc && fCompanions.CloseExportWindows();

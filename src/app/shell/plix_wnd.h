@@ -10,6 +10,7 @@
 class AppHost;
 class Autosave;
 class MainLayer;
+class Sharing;
 class TaskWindow;
 class ToolScript;
 class VexoDoc;
@@ -28,6 +29,8 @@ public:
     CompanionWindows& Companions() { return fCompanions; }
     const RecentFiles& Recent() const { return fRecentFiles; }
     TaskWindow& Tasks() const { return *fTaskWindow; }
+    /// Publishing, video uploads and the update check.
+    Sharing& Outward() const { return *fSharing; }
     HTMLPreview& Preview() { return fPreview; }
     Autosave& Autosaver() const { return *fAutosave; }
 
@@ -82,6 +85,7 @@ private:
     RecentFiles fRecentFiles;
     std::unique_ptr<Autosave> fAutosave;
     std::unique_ptr<TaskWindow> fTaskWindow;
+    std::unique_ptr<Sharing> fSharing;
     HTMLPreview fPreview;
     QK_String fToolName;  ///< Of the tool that was picked last; its script may be reloaded at any time.
     QK_Path fDelayedScript;

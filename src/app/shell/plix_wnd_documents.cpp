@@ -168,6 +168,7 @@ void PlixWnd::ShowDocument(std::unique_ptr<VexoDoc> doc) {
     UpdateTitle();
     if (TimelineWnd* timeline = fCompanions.Timeline())
         timeline->SetDoc(fDoc.get());
+    fCompanions.HandDocumentToLibrary(fDoc.get());
     fMainLayer->OnFileOpen(fDoc.get());
     if (ToolScript* tool = ToolNamed(fHost->Scripts(), fToolName))
         fMainLayer->ActivateTool(tool);
@@ -199,6 +200,7 @@ void PlixWnd::DropDocument() {
     UpdateTitle();
     if (TimelineWnd* timeline = fCompanions.Timeline())
         timeline->SetDoc(nullptr);
+    fCompanions.HandDocumentToLibrary(nullptr);
     fMainLayer->ActivateTool(nullptr);
     fMainLayer->OnFileClose();
     VexoGlobals::CurrentDocument = nullptr;

@@ -93,6 +93,7 @@ bool QK_DoTextEntryAlert(QK_Wnd* parent, const char* message, QK_String& text, b
     alert.fMessage = message;
     alert.fButtons[1] = AppString("/Strings/Cancel=Cancel");
     alert.fHasTextEntry = true;
+    alert.fEntryText = text;
     alert.fMultiLineEntry = multiLine;
     alert.fBeep = false;
     if (alert.DoAlert(parent) != 0)

@@ -75,5 +75,5 @@ int QK_DoAlert(QK_Wnd* parent, QK_AlertInfo& info);
 int QK_DoAlert(QK_Wnd* parent, unsigned kind, const char* message, const char* informative, const char* extra,
                const char* button1, const char* button2 = nullptr, const char* button3 = nullptr);
 int QK_DoImageAlert(QK_Wnd* parent, const QK_image* image);
-/// Asks for a text, starting from none. False after Cancel, which leaves `text` alone.
+/// Asks for a text, starting from `text`. False after Cancel, which leaves `text` alone.
 bool QK_DoTextEntryAlert(QK_Wnd* parent, const char* message, QK_String& text, bool multiLine = false);

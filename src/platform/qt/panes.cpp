@@ -1,4 +1,5 @@
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -126,6 +127,9 @@ public:
 // Web pages
 
 const WebModule* OpenWebModule() {
+    // The browser engine will not start its sandbox for the superuser, and ends the whole program instead.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // Beside the program in the build tree, and under the prefix when installed.
     for (const char* folder : {"/lib/panelvia/", "/../lib/panelvia/"}) {
         const QString path = QCoreApplication::applicationDirPath() + folder + kWebModuleFile;

@@ -1,59 +1,140 @@
 // The content library's panel in the running program, with its page in the web pane.
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "app/shell/companion_windows.h"
 #include "app/shell/library_wnd.h"
+#include "app/view/main_layer.h"
+#include "base/util/scope_guard.h"
+#include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
 #include "gui/window/qk_app.h"
+#include "gui/window/window_menu.h"
 #include "library/content_library_server.h"
+#include "media/audio/qk_audio_mixer.h"
 #include "tests/app/support/app_test.h"
 #include "tests/engine/support/documents.h"
+#include "tests/engine/support/media_scene.h"
+#include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/screenshot.h"
+#include "tests/media/support/fake_audio_system.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using LibraryWindow = AppTest;
+class LibraryWindow : public AppTest {
+protected:
+    static LibraryWnd* Library() { return dynamic_cast<LibraryWnd*>(Window().Companions().Panel(PanelKind::Library)); }
 
-/// A command to the panel's server, as the page sends it.
-std::string Command(const ZephraContentLibraryCommands& server, const std::string& query, const std::string& id = "") {
-    const std::string url = "http://127.0.0.1:" + std::to_string(server.MainPort()) +
-                            "/apps/qks/api.py?token=" + server.Token() + "&" + query;
-    std::vector<std::string> arguments = {"curl", "-s", "--max-time", "10", "-G", url};
-    if (!id.empty())
-        arguments.insert(arguments.end(), {"--data-urlencode", "id=" + id});
-    return RunProgram(arguments).output;
-}
+    /// The server's threads: none while the library is closed.
+    static int ServerThreads() {
+        int count = 0;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::string name;
+            std::ifstream(task.path() / "comm") >> name;
+            count += name.starts_with("civetweb");
+        }
+        return count;
+    }
 
-TEST_F(LibraryWindow, OpensThePageOverItsServerAndKeepsTheProjectWhenRedocked) {
+    static NativeMenuState StateOf(int code) {
+        WindowMenu& menus = *WindowMenu::For(&Window());
+        menus.MenuWillOpen();
+        return menus.StateOfCommand(code);
+    }
+
+    /// A map whose top folder lists the files.
+    static void ListInLibrary(const std::vector<std::string>& files) {
+        QK_Message map;
+        for (const std::string& file : files)
+            map.GetOrAddMessage("My Library")->Set(file.c_str(), "");
+        ASSERT_TRUE(map.Save(QK_App::gApp->PrefsDir().Child("LibraryMap.txt")));
+    }
+
+    /// A command to the panel's server, as the page sends it, while the main thread goes on serving it.
+    static std::string Run(const std::string& query, const std::string& id = "") {
+        const ZephraContentLibraryCommands& server = *Library()->Commands();
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.MainPort()) +
+                                "/apps/qks/api.py?token=" + server.Token() + "&" + query;
+        std::vector<std::string> arguments = {"curl", "-s", "--max-time", "20", "-G", url};
+        if (!id.empty())
+            arguments.insert(arguments.end(), {"--data-urlencode", "id=" + id});
+        std::atomic<bool> answered = false;
+        std::string reply;
+        std::thread page([&] {
+            reply = RunProgram(arguments).output;
+            answered = true;
+        });
+        EXPECT_TRUE(WaitFor([&] { return answered.load(); })) << query;
+        page.join();
+        Settle();
+        return reply;
+    }
+
+    static bool PageWaits() {
+        return WaitFor([] { return Library() && Library()->Commands() && Library()->Commands()->LongPollWaiting(); });
+    }
+
+    static bool ShowsTheProject() {
+        return Run("op=scanFolder&id=Current+Project").find("Current Project/Scene 1") != std::string::npos;
+    }
+};
+
+TEST_F(LibraryWindow, DocksAndFloatsFromTheMenuAndKeepsTheProject) {
     if (RanInItsOwnProcess())
         return;
     Start();
-    auto Library = [] { return dynamic_cast<LibraryWnd*>(Window().Companions().Panel(PanelKind::Library)); };
+    EXPECT_EQ(ServerThreads(), 0);
+    // Its own row opens it floating; the Docking row docks it.
     Send(Msg::ToggleLibrary);
-    ASSERT_NE(Library(), nullptr);
-    ASSERT_NE(Library()->Commands(), nullptr);
-    EXPECT_TRUE(WaitFor([&] { return Library()->Commands()->LongPollWaiting(); })) << "the page has started";
-    EXPECT_NE(Command(*Library()->Commands(), "op=scanFolder&id=Current+Project").find("Current Project/Scene 1"),
-              std::string::npos);
+    ASSERT_TRUE(Library() && Library()->Commands() && !Library()->IsDocked());
+    EXPECT_TRUE(StateOf(Msg::ToggleLibrary).checked);
+    EXPECT_FALSE(StateOf(Msg::DockLibrary).checked);
+    ASSERT_TRUE(PageWaits());
+    EXPECT_TRUE(ShowsTheProject());
+    const int threads = ServerThreads();
+    EXPECT_GT(threads, 0);
+    SaveScreenshot(Library()->Window(), "library floating");
+
+    // Each change ends the old server while the page waits for news, and the new one shows the same project.
+    for (const bool docked : {true, false, true}) {
+        Send(Msg::DockLibrary);
+        ASSERT_TRUE(Library() && Library()->Commands());
+        EXPECT_EQ(Library()->IsDocked(), docked);
+        EXPECT_EQ(StateOf(Msg::DockLibrary).checked, docked);
+        EXPECT_EQ(StateOf(Msg::ToggleLibrary).checked, !docked);
+        EXPECT_EQ(ServerThreads(), threads);
+        ASSERT_TRUE(PageWaits()) << docked;
+        EXPECT_TRUE(ShowsTheProject()) << docked;
+    }
     SaveScreenshot(&Window(), "library docked");
 
-    for (int turn = 0; turn < 2; ++turn) {
-        Window().Companions().ToggleDocking(PanelKind::Library);
-        Settle();
-        ASSERT_NE(Library()->Commands(), nullptr);
-        EXPECT_TRUE(WaitFor([&] { return Library()->Commands()->LongPollWaiting(); })) << turn;
-        if (turn == 0)
-            SaveScreenshot(Library()->Window(), "library floating");
-        EXPECT_NE(Command(*Library()->Commands(), "op=scanFolder&id=Current+Project").find("Current Project/Scene 1"),
-                  std::string::npos)
-            << turn;
-    }
     Send(Msg::ToggleLibrary);
+    EXPECT_EQ(Library(), nullptr);
+    EXPECT_EQ(ServerThreads(), 0);
+    // Closed, its Docking row opens it where it was: docked.
+    Send(Msg::DockLibrary);
+    ASSERT_TRUE(Library() && Library()->IsDocked());
+    ASSERT_TRUE(PageWaits());
+
+    // Its floating window closed by hand takes the server with it.
+    Send(Msg::DockLibrary);
+    ASSERT_TRUE(Library() && !Library()->IsDocked());
+    Library()->Window()->CloseWindow();
     Settle();
     EXPECT_EQ(Library(), nullptr);
+    EXPECT_EQ(ServerThreads(), 0);
+    Send(Msg::ToggleLibrary);
+    ASSERT_TRUE(PageWaits());
+
+    // Quitting while the page waits.
+    Send(MSG_QUIT);
+    Relaunch();
+    EXPECT_EQ(ServerThreads(), 0);
 }
 
 TEST_F(LibraryWindow, AListedItemIsAddedToTheStoryAndDeletedOnlyAfterYes) {
@@ -63,43 +144,160 @@ TEST_F(LibraryWindow, AListedItemIsAddedToTheStoryAndDeletedOnlyAfterYes) {
     TempDir files;
     const std::string picture =
         files.Write("tree.png", ReadWholeFile(QK_App::ResourceDir().Child("Library RSRC").Child("search.png").Std()));
-    QK_Message map;
-    map.GetOrAddMessage("My Library")->Set(picture.c_str(), "");
-    ASSERT_TRUE(map.Save(QK_App::gApp->PrefsDir().Child("LibraryMap.txt")));
+    ListInLibrary({picture});
     Send(Msg::ToggleLibrary);
-    auto* library = dynamic_cast<LibraryWnd*>(Window().Companions().Panel(PanelKind::Library));
-    ASSERT_TRUE(library && library->Commands());
+    ASSERT_TRUE(Library() && Library()->Commands());
 
-    // The server adds the item on the main thread after its reply, so the page's request runs beside it.
-    auto run = [&](const std::string& op, const std::string& file) {
-        std::atomic<bool> answered = false;
-        std::string reply;
-        std::thread page([&] {
-            reply = Command(*library->Commands(), "op=" + op, "\"My Library\"::" + file);
-            answered = true;
-        });
-        EXPECT_TRUE(WaitFor([&] { return answered.load(); }));
-        page.join();
-        Settle();
-        return reply;
-    };
-    auto add = [&](const std::string& file) { run("addItem", file); };
     const std::string before = DocumentText(*Doc());
-    add("/etc/hostname");
+    Run("op=addItem", "\"My Library\"::/etc/hostname");
     EXPECT_EQ(DocumentText(*Doc()), before) << "a file that the library does not list";
-    add(picture);
+    Run("op=addItem", "\"My Library\"::" + picture);
     EXPECT_TRUE(WaitFor([&] { return DocumentText(*Doc()).find("tree.png") != std::string::npos; }));
 
     // Deleting asks on the main thread while the page's request waits; No keeps the entry.
     fAlerts->WillPress(0);
-    EXPECT_NE(run("delItem", picture).find("<Cancel"), std::string::npos);
+    EXPECT_NE(Run("op=delItem", "\"My Library\"::" + picture).find("<Cancel"), std::string::npos);
     fAlerts->WillPress(1);
-    EXPECT_NE(run("delItem", picture).find(R"(<OK op="delItem")"), std::string::npos);
+    EXPECT_NE(Run("op=delItem", "\"My Library\"::" + picture).find(R"(<OK op="delItem")"), std::string::npos);
     EXPECT_EQ(fAlerts->Take().size(), 2u);
     QK_Message saved;
     ASSERT_EQ(saved.Load(QK_App::gApp->PrefsDir().Child("LibraryMap.txt")), QK_Message::FileLoad::kRead);
     EXPECT_EQ(saved.GetMessage("My Library")->CountKeys(), 0);
+
+    // Closing the story empties "Current Project"; a new one fills it again.
+    EXPECT_TRUE(ShowsTheProject());
+    fAlerts->WillPress(1);  // do not save
+    Send(Msg::Close);
+    ASSERT_EQ(Doc(), nullptr);
+    EXPECT_EQ(Run("op=scanFolder&id=Current+Project").find("<Folder"), std::string::npos);
+    Send(Msg::NewEmptyDocument);
+    EXPECT_TRUE(ShowsTheProject());
     Send(Msg::ToggleLibrary);
+}
+
+TEST_F(LibraryWindow, APanelThatGoesWhileItsQuestionIsOpenDeletesNothing) {
+    if (RanInItsOwnProcess())
+        return;
+    Start();
+    const std::string listed = "/pictures/kept.png";
+    ListInLibrary({listed});
+    // Closing it, or docking it, from inside the question: the server's thread stops waiting at once, and the "yes"
+    // that comes afterwards is nobody's.
+    for (const int action : {Msg::ToggleLibrary, Msg::DockLibrary}) {
+        Send(Msg::ToggleLibrary);
+        ASSERT_TRUE(Library() && Library()->Commands()) << action;
+        ASSERT_TRUE(PageWaits());
+        fAlerts->WillPress(1);
+        fAlerts->fWhileShown = [action] { Send(action); };
+        EXPECT_EQ(Run("op=delItem", "\"My Library\"::" + listed).find("<OK"), std::string::npos) << action;
+        EXPECT_EQ(fAlerts->Take().size(), 1u);
+        QK_Message saved;
+        ASSERT_EQ(saved.Load(QK_App::gApp->PrefsDir().Child("LibraryMap.txt")), QK_Message::FileLoad::kRead);
+        EXPECT_TRUE(saved.GetMessage("My Library")->HasKey(listed.c_str())) << action;
+        if (Library())
+            Send(Msg::ToggleLibrary);
+        EXPECT_EQ(ServerThreads(), 0) << action;
+    }
+}
+
+TEST_F(LibraryWindow, EightPagesWorkWhileTheStoryChanges) {
+    if (RanInItsOwnProcess())
+        return;
+    Start();
+    ListInLibrary({"/pictures/tree.png"});
+    Send(Msg::ToggleLibrary);
+    ASSERT_TRUE(Library() && Library()->Commands());
+    const ZephraContentLibraryCommands& server = *Library()->Commands();
+    const std::string base =
+        "http://127.0.0.1:" + std::to_string(server.MainPort()) + "/apps/qks/api.py?token=" + server.Token() + "&op=";
+    // Listings and searches, and requests that ask the main thread: a deletion's question, a drop's place.
+    const std::vector<std::string> requests = {"scanFolder&id=Current+Project",
+                                               "search&key=tree",
+                                               "scanFolder&id=My+Library",
+                                               "itemDragEnd&x=5&y=5",
+                                               "delItem&id=%22My+Library%22::/pictures/other.png",
+                                               "queryItemOps&id=My+Library",
+                                               "scanCategory&id=currentproject",
+                                               "continueSearch"};
+    std::atomic<int> answered = 0;
+    std::vector<std::thread> pages;
+    for (size_t page = 0; page < 8; ++page) {
+        pages.emplace_back([&, page] {
+            for (size_t round = 0; round < 6; ++round) {
+                const std::string reply =
+                    RunProgram({"curl", "-s", "--max-time", "60", base + requests[(page + round) % requests.size()]})
+                        .output;
+                answered += reply.starts_with("<?xml");
+            }
+        });
+    }
+    for (int edit = 0; edit < 20; ++edit)
+        Send(Msg::AddScene);
+    EXPECT_TRUE(WaitFor([&] { return answered == 8 * 6; })) << answered;
+    for (std::thread& page : pages)
+        page.join();
+    EXPECT_NE(Run("op=scanFolder&id=Current+Project").find("Current Project/Scene 21"), std::string::npos);
+    Send(Msg::ToggleLibrary);
+}
+
+TEST_F(LibraryWindow, SwitchedOffTheLibraryLeavesItsPanelEmpty) {
+    Start();
+    const ScopedValue off(VexoGlobals::UseZelkoLibrary, false);
+    Send(Msg::ToggleLibrary);
+    ASSERT_NE(Library(), nullptr);
+    EXPECT_EQ(Library()->Commands(), nullptr);
+    EXPECT_EQ(Library()->CountChildren(), 0);
+    EXPECT_EQ(ServerThreads(), 0);
+    Send(Msg::ToggleLibrary);
+}
+
+class LibraryPreview : public LibraryWindow {
+protected:
+    FakeClock fClock;        ///< Playback and the preview's timer go by it.
+    FakeAudioSystem fAudio;  ///< Outlives the main pane's mixer.
+    MediaFiles fFiles;
+};
+
+TEST_F(LibraryPreview, ASoundItemPlaysUntilItEndsAndNotWhileTheStoryPlays) {
+    if (RanInItsOwnProcess())
+        return;
+    Start();
+    const std::string loud = fFiles.Sound("loud.wav", "0.5", 0.2f);
+    const std::string soft = fFiles.Sound("soft.wav", "0.25", 0.2f);
+    ListInLibrary({loud, soft});
+    Send(Msg::ToggleLibrary);
+    ASSERT_TRUE(Library() && Library()->Commands());
+    QK_AudioMixer& mixer = *Window().GetMainLayer()->SoundMixer();
+    auto select = [](const std::string& file) { Run("op=queryItemOps", "\"My Library\"::" + file); };
+
+    select(loud);
+    ASSERT_TRUE(Library()->PreviewRuns() && Library()->PreviewTimerRuns());
+    EXPECT_NEAR(fAudio.Pull(100).back(), 0.5f, 0.01f);
+    // A second sound takes the place of the first.
+    select(soft);
+    EXPECT_EQ(mixer.CountTracks(), 1);
+    EXPECT_NEAR(fAudio.Pull(100).back(), 0.25f, 0.01f);
+    // Once it has played to its end, the timer's next tick lets it go and stops itself.
+    fClock.Advance(0.1);
+    EXPECT_TRUE(Library()->PreviewRuns());
+    fAudio.Pull(QK_AudioMixer::kSampleRate);
+    fClock.Advance(0.1);
+    EXPECT_FALSE(Library()->PreviewRuns() || Library()->PreviewTimerRuns());
+    EXPECT_EQ(mixer.CountTracks(), 0);
+
+    Send(Msg::TogglePlayback);
+    ASSERT_TRUE(Window().GetMainLayer()->IsPlaying());
+    select(loud);
+    EXPECT_FALSE(Library()->PreviewRuns());
+    Send(Msg::TogglePlayback);
+
+    // Closed while it plays, the panel stops the sound and its timer.
+    select(loud);
+    ASSERT_TRUE(Library()->PreviewTimerRuns());
+    Send(Msg::ToggleLibrary);
+    EXPECT_EQ(Library(), nullptr);
+    EXPECT_EQ(mixer.CountTracks(), 0);
+    Settle();
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // a fixed seed, with the tools' drags and the menus' commands. After every edit the document is sound; after every
 // round undo takes it back to the round's start and redo forward to its end, and what it saves reads back and saves
 // again to the same bytes, but for the time of the save. A failure names the seed and the step; PANELVIA_LONG_EDIT_SEED
-// replays another seed, and PANELVIA_LONG_EDIT_ACTIONS makes the day longer (the target long_edit runs 20,000).
+// replays another seed, PANELVIA_LONG_EDIT_ACTIONS makes the day longer (the target long_edit runs 20,000), and
+// PANELVIA_LONG_EDIT_KEEP and PANELVIA_LONG_EDIT_RESUME replay the round that failed.
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,8 @@ protected:
         if (const char* seed = std::getenv("PANELVIA_LONG_EDIT_SEED"))
             fSeed = unsigned(std::strtoul(seed, nullptr, 10));
         fRandom.seed(fSeed);
+        if (const char* resume = std::getenv("PANELVIA_LONG_EDIT_RESUME"))
+            Resume(resume);
         std::printf("long edit: seed %u\n", fSeed);
     }
 
@@ -515,7 +518,27 @@ protected:
         ASSERT_TRUE(difference.empty()) << "the reopened story saves otherwise, at " << difference;
     }
 
+    /// With PANELVIA_LONG_EDIT_KEEP naming a folder, each round leaves there the story and the choices as they stood
+    /// at its start, so that PANELVIA_LONG_EDIT_RESUME with that folder replays a failing round at once.
+    void KeepRoundStart() const {
+        const char* keep = std::getenv("PANELVIA_LONG_EDIT_KEEP");
+        if (!keep)
+            return;
+        const std::filesystem::path folder = keep;
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(fPath, folder / "round.plix", std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(folder / "round.state") << fStep << '\n' << fRandom;
+    }
+
+    void Resume(const std::filesystem::path& folder) {
+        std::filesystem::copy_file(folder / "round.plix", fPath, std::filesystem::copy_options::overwrite_existing);
+        std::ifstream state(folder / "round.state");
+        state >> fStep >> fRandom;
+        std::printf("long edit: resumed at step %d\n", fStep);
+    }
+
     void Round() {
+        KeepRoundStart();
         const Place atStart = Here();
         const std::string start = TextAt(atStart);
         std::string steps;

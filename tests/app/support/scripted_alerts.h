@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,8 @@ template <class Base = EngineHost>
 class ScriptedAlerts : public Base {
 public:
     int Alert(EngineAlert& alert) override {
+        if (fWhileShown)
+            std::exchange(fWhileShown, {})();
         fHeadlines.push_back(alert.fLines[0]);
         fLastLines.clear();
         for (const char* line : alert.fLines) {
@@ -29,6 +32,8 @@ public:
     bool WriteCredential(const char*, const char*) override { return false; }
 
     void WillPress(int button) { fAnswers.push_back(button); }
+    /// Done once, while the next alert is open.
+    std::function<void()> fWhileShown;
     /// The first lines of the alerts since the last call.
     std::vector<std::string> Take() { return std::exchange(fHeadlines, {}); }
     /// Every line of the latest alert.

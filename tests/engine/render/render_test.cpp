@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/document/vexo_doc.h"
@@ -222,6 +223,56 @@ TEST(RenderDocumentTool, WrapsAPictureSavesItAndRendersThat) {
     EXPECT_EQ(RunProgram({"convert", folder.Path("a.bmp"), "-alpha", "off", "-format", colors, "info:"}).output,
               "200 FF0000 FFFFFF");
     EXPECT_EQ(RunProgram({tool, folder.Write("bad.plix", "nonsense"), "-"}).status, 1);
+}
+
+namespace {
+
+/// The peak signal-to-noise ratio of two pictures of one size, over red, green and blue, in dB.
+double PsnrOf(const std::string& a, const std::string& b) {
+    QK_BaseImage first, second;
+    if (QK_ImageIo::LoadImage(a.c_str(), &first) != 0 || QK_ImageIo::LoadImage(b.c_str(), &second) != 0 ||
+        first.Width() != second.Width() || first.Height() != second.Height())
+        return 0;
+    double squares = 0;
+    for (int y = 0; y < first.Height(); ++y)
+        for (int x = 0; x < first.Width(); ++x) {
+            const rgb_color p = ColorAt(first.Image(), x, y), q = ColorAt(second.Image(), x, y);
+            for (const int d : {p.r - q.r, p.g - q.g, p.b - q.b})
+                squares += double(d) * d;
+        }
+    const double mean = squares / (3.0 * first.Width() * first.Height());
+    return mean == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mean);
+}
+
+}  // namespace
+
+TEST(RenderDocumentTool, DrawsModelsAndFiguresThroughThe3dContextAsTheDefaultRendererDoes) {
+    // A cube turned so that three faces show, and the figure that comes with the program. The figure's faces are
+    // shaded; the two renderers interpolate a quad's shades differently, which is what keeps its figure lower.
+    const TempDir folder;
+    const std::string cube = folder.Write("cube.obj",
+                                          "v -1.366 -0.8145 -0.686\nv -0.366 -1.4069 0.9416\nv -1.366 1.0649 -0.0019\n"
+                                          "v -0.366 0.4725 1.6257\nv 0.366 -0.4725 -1.6257\nv 1.366 -1.0649 0.0019\n"
+                                          "v 0.366 1.4069 -0.9416\nv 1.366 0.8145 0.686\n"
+                                          "vn -0.866 -0.171 0.4698\nvn 0.866 0.171 -0.4698\nvn 0 -0.9397 -0.342\n"
+                                          "vn 0 0.9397 0.342\nvn -0.5 0.2962 -0.8138\nvn 0.5 -0.2962 0.8138\n"
+                                          "f 1//1 2//1 4//1 3//1\nf 5//2 7//2 8//2 6//2\nf 1//3 5//3 6//3 2//3\n"
+                                          "f 3//4 4//4 8//4 7//4\nf 1//5 3//5 7//5 5//5\nf 2//6 6//6 8//6 4//6\n");
+    const struct {
+        std::string input;
+        double leastPsnr;
+    } cases[] = {{cube, 40}, {SourcePath("resources/Support/Figures/Robot.zl3"), 26}};
+    for (const auto& c : cases) {
+        for (const char* renderer : {"default", "context3d"})
+            ASSERT_EQ(
+                RunProgram({BuildPath("tools/render_document"), c.input, folder.Path(renderer + std::string(".png")),
+                            "--size", "160x120", "--frames", "1", "1", "--renderer", renderer})
+                    .status,
+                0)
+                << c.input << " " << renderer;
+        EXPECT_GE(PsnrOf(folder.Path("default.png"), folder.Path("context3d.png")), c.leastPsnr) << c.input;
+    }
+    EXPECT_NE(RunProgram({BuildPath("tools/render_document"), cube, "-", "--renderer", "other"}).status, 0);
 }
 
 TEST(RenderDocumentTool, DrawsAWordBalloonFromTheStyleThatComesWithTheProgram) {

@@ -200,6 +200,7 @@ TEST_F(DialogTest, AlertsHandBackTheirCheckBoxAndText) {
     QK_String text = "before";
     for (const int button : {1, 0}) {
         WhenModal([&](QK_Wnd& window) {
+            EXPECT_STREQ(layerOf(window)->fField->Value(), "before") << "it starts from the text given";
             layerOf(window)->fField->SetValue("after");
             Click(layerOf(window)->fButtons[button]);
         });

@@ -12,6 +12,8 @@ class QK_Raster3D;
 class VexoDoc;
 class VexoLayer;
 class XGraphics;
+class ModelCanvas;
+struct QK_image;
 struct VexoRenderStyle;
 
 /// A working object that layers make on first use (with `std::make_shared`) and leave for the rest of the job. A copy
@@ -78,4 +80,6 @@ struct VexoRenderOptions {
     bool fFillsOnly = false;
     bool fShadowPass = false;  ///< A layer is being rendered again, for its perspective shadow.
     JobScratch<QK_Raster3D> fRaster3D;
+    /// Makes what 3D models draw into, for comparing renderers; null draws through fRaster3D.
+    std::unique_ptr<ModelCanvas> (*fMakeModelCanvas)(QK_Raster3D& raster, const QK_image& target) = nullptr;
 };

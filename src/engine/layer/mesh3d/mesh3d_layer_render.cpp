@@ -69,13 +69,17 @@ void Mesh3DLayer::RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, c
         options->fRaster3D = std::make_shared<QK_Raster3D>();
     const QK_image* drawn = settings.fSupersampling > 1 ? options->fSupersampleImage->Image() : target;
     options->fRaster3D->SetDest(drawn);
-    ModelCanvas canvas(*options->fRaster3D);
+    ModelCanvas plainCanvas(*options->fRaster3D);
+    const std::unique_ptr<ModelCanvas> madeCanvas =
+        options->fMakeModelCanvas ? options->fMakeModelCanvas(*options->fRaster3D, *drawn) : nullptr;
+    ModelCanvas& canvas = madeCanvas ? *madeCanvas : plainCanvas;
 
     ModelPainter painter(*this, *doc, canvas, settings, fMesh);
     for (int index = 0; index < fMesh.CountFaces(); ++index)
         painter.DrawFace(index);
     painter.DrawHatching();
     painter.DrawEdges();
+    canvas.Finish();
     if (drawn != target)
         FinishSupersampling(*drawn, settings.fSupersampling, *target);
 }

@@ -1,0 +1,251 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <utility>
+
+#include "bench/raster3d/plain_span_bench.h"
+#include "raster3d/pb_multiply_tables.h"
+#include "raster3d/pb_scanner_env.h"
+#include "raster3d/pb_span_families.h"
+#include "raster3d/pb_span_samplers.h"
+#include "tests/raster3d/support/guarded_bucket.h"
+
+// Every instance of the environment families against the same span written out as one plain loop, with the
+// instance's features as compile-time switches: what the template must keep up with. Each pair must also draw the
+// same picture.
+
+namespace {
+
+enum class Filter { kNone, kPoint, kBilerp, kFine };
+
+/// The span of the template word W with the sampler F, as one loop.
+template <Filter F, uint32_t W>
+int Literal(CPB_Scanner* base, unsigned a, unsigned b, int first, int end) {
+    constexpr bool k16 = W & kPB_EdgeDest16, kPersp = W & kPB_EdgePerspective, kTex = W & kPB_EdgeTexture;
+    constexpr bool kMapAlpha = W & kPB_EdgeMapAlpha, kBlend = (W & kPB_EdgeAlpha) && !kMapAlpha;
+    constexpr bool kDoor = W & kPB_EdgeAlphaDither, kTest = W & kPB_EdgeZTest, kWrite = W & kPB_EdgeZWrite;
+    constexpr uint32_t kOffset = F == Filter::kBilerp || F == Filter::kFine ? 0x10000 : 0;
+    using Pixel = std::conditional_t<k16, uint16_t, uint32_t>;
+    auto* s = static_cast<CPB_ScannerGouraud*>(base);
+    if (end <= first)
+        return end;
+    const CPB_PixelBucket& map = s->mEnvBucket;
+    const CPB_PixelBucket* tex = s->mTexture;
+    if (!map.mValid || !map.mRow0 || map.mDepth != 32 || map.mWidth < 1 || map.mHeight < 1)
+        return LocalScanTwoEdgesNULL(base, a, b, first, end);
+    if (kTex && (!tex || tex->mDepth != 32 || s->mTexMaskU >= tex->mWidth || s->mTexMaskV >= tex->mHeight))
+        return LocalScanTwoEdgesNULL(base, a, b, first, end);
+    const uint32_t* env = reinterpret_cast<const uint32_t*>(map.mRow0);
+    const ptrdiff_t envPitch = map.mRowStride >> 2;
+    uint32_t emu = 1, emv = 1;
+    while (emu < 256 && int32_t(emu * 2) <= map.mWidth)
+        emu *= 2;
+    while (emv < 256 && int32_t(emv * 2) <= map.mHeight)
+        emv *= 2;
+    --emu, --emv;
+    const int es = (25 - s->mEnvShift) & 31, ds = std::max(12, 25 - s->mEnvShift);
+    const uint32_t* texels = kTex ? reinterpret_cast<const uint32_t*>(tex->mRow0) : nullptr;
+    const ptrdiff_t pitch = kTex ? tex->mRowStride >> 2 : 0;
+    const uint32_t mu = uint32_t(s->mTexMaskU), mv = uint32_t(s->mTexMaskV);
+    const int shift = s->mMipLevel & 31;
+    const uint32_t rbMask = SPB_Layout16::Current().rbMask;
+    const uint32_t alpha = uint32_t(s->mAlpha);
+    const uint32_t lr = s->mEnvTint ? uint32_t(s->mEnvR) : 256, lg = s->mEnvTint ? uint32_t(s->mEnvG) : 256,
+                   lb = s->mEnvTint ? uint32_t(s->mEnvB) : 256;
+    const int k = PB_PerspectiveShift(s->mDzDx);
+    auto at = [&](uint32_t i, uint32_t j) { return texels[ptrdiff_t{int32_t(j)} * pitch + i]; };
+
+    unsigned l = a, r = b;
+    if (s->mEdgeX[a] > s->mEdgeX[b] || (s->mEdgeX[a] == s->mEdgeX[b] && s->mEdgeStep[a] > s->mEdgeStep[b]))
+        l = b, r = a;
+    uint32_t xl = uint32_t(s->mEdgeX[l]), xr = uint32_t(s->mEdgeX[r]);
+    for (int y = first; y < end; ++y, xl += uint32_t(s->mEdgeStep[l]), xr += uint32_t(s->mEdgeStep[r])) {
+        const int x0 = std::max(int32_t(xl + 2047u) >> 12, s->mClipRect.left);
+        const int x1 = std::min(int32_t(xr + 2048u) >> 12, s->mClipRect.right);
+        if (x0 >= x1)
+            continue;
+        Pixel* row = reinterpret_cast<Pixel*>(s->mBucket.mRow0 + ptrdiff_t(y) * s->mBucket.mRowStride);
+        int32_t* zRow = s->mZBuffer + ptrdiff_t(y) * s->mBucket.mWidth;
+        uint32_t z = uint32_t(s->DepthAt(x0, y));
+        uint32_t eu = uint32_t(PB_PlaneAt(*s, s->mR0, s->mDrDx, s->mDrDy, x0, y));
+        uint32_t ev = uint32_t(PB_PlaneAt(*s, s->mG0, s->mDgDx, s->mDgDy, x0, y));
+        if (s->mDrDx == 0)
+            eu &= ~0u << es;
+        if (s->mDgDx == 0)
+            ev &= ~0u << es;
+        auto level = [&](float product) {
+            return uint32_t(int32_t(uint32_t(PB_PerspectiveFixed(product)) - kOffset) >> shift);
+        };
+        uint32_t u = 0, v = 0, du = 0, dv = 0;
+        float w = 0, uw = 0, vw = 0, q = 0;
+        const float nW = float(1 << k) * s->mDzDxF, nU = float(1 << k) * s->mDuDxF, nV = float(1 << k) * s->mDvDxF;
+        if constexpr (kPersp) {
+            const float fx = float(x0 - s->mPlaneX), fy = float(y - s->mPlaneY);
+            w = (fx * s->mDzDxF + s->mZ0F) + fy * s->mDzDyF;
+            uw = (fx * s->mDuDxF + s->mU0F) + fy * s->mDuDyF;
+            vw = (fx * s->mDvDxF + s->mV0F) + fy * s->mDvDyF;
+            q = 1.0f / w;
+            u = level(uw * q);
+            v = level(vw * q);
+            w += nW, uw += nU, vw += nV, q = 1.0f / w;
+        } else if constexpr (kTex) {
+            u = uint32_t(int32_t(uint32_t(PB_PlaneAt(*s, s->mU0, s->mDuDx, s->mDuDy, x0, y)) - kOffset) >> shift);
+            v = uint32_t(int32_t(uint32_t(PB_PlaneAt(*s, s->mV0, s->mDvDx, s->mDvDy, x0, y)) - kOffset) >> shift);
+            du = uint32_t(s->mDuDx >> shift);
+            dv = uint32_t(s->mDvDx >> shift);
+        }
+        const int length = kPersp && s->mDzDx != 0 ? 1 << k : x1 - x0;
+        for (int x = x0; x < x1;) {
+            if constexpr (kPersp) {
+                du = uint32_t(int32_t(level(uw * q) - u) >> k);
+                dv = uint32_t(int32_t(level(vw * q) - v) >> k);
+            }
+            const int e = x1 - x > length ? x + length : x1;
+            if (kPersp && e < x1)
+                w += nW, uw += nU, vw += nV, q = 1.0f / w;
+            for (; x < e;
+                 ++x, u += du, v += dv, z += uint32_t(s->mDzDx), eu += uint32_t(s->mDrDx), ev += uint32_t(s->mDgDx)) {
+                if (kTest && zRow[x] > int32_t(z))
+                    continue;
+                if (kDoor && gDitherMatrix[y & 3][x & 3] >= alpha << 12)
+                    continue;
+                if (kWrite)
+                    zRow[x] = int32_t(z);
+                const uint32_t ed = gEnvDitherMatrix[y & 3][x & 3] >> 3;
+                const uint32_t m =
+                    env[ptrdiff_t{int32_t(((ev + ed) >> es) & emv)} * envPitch + (((eu + ed) >> es) & emu)];
+                uint32_t weight = alpha;
+                if constexpr (kMapAlpha) {
+                    weight = (s->mAlphaTable[m >> 24] * alpha) >> 8;
+                    if (weight == 0)
+                        continue;
+                } else if constexpr (kBlend) {
+                    if (alpha == 0)
+                        continue;
+                }
+                const uint32_t er = (m >> 16) & 0xFF, eg = (m >> 8) & 0xFF, eb = m & 0xFF;
+                uint32_t rowR, rowG, rowB;
+                if constexpr (kTex) {
+                    uint32_t t;
+                    if constexpr (F == Filter::kPoint) {
+                        t = at((u >> 17) & mu, (v >> 17) & mv);
+                    } else if constexpr (F == Filter::kFine) {
+                        const uint32_t i = (u >> 17) & mu, j = (v >> 17) & mv;
+                        const uint32_t i1 = i == mu ? 0 : i + 1, j1 = j == mv ? 0 : j + 1;
+                        const uint32_t fu = (u >> 9) & 0xFF, fv = (v >> 9) & 0xFF;
+                        t = PB_Blend32(PB_Blend32(at(i, j), at(i1, j), fu), PB_Blend32(at(i, j1), at(i1, j1), fu), fv);
+                    } else {
+                        const uint32_t i = (u >> 17) & mu, i1 = i == mu ? 0 : i + 1;
+                        const uint32_t j = (v >> 17) & mv, j1 = j == mv ? 0 : j + 1;
+                        t = PB_QuarterFilter(at(i, j), at(i1, j), at(i, j1), at(i1, j1), (u >> 15) & 3, (v >> 15) & 3);
+                    }
+                    rowR = (lr * ((t >> 16) & 0xFF)) >> 11;
+                    rowG = (lg * ((t >> 8) & 0xFF)) >> 11;
+                    rowB = (lb * (t & 0xFF)) >> 11;
+                } else {
+                    rowR = uint32_t(s->mEnvR) >> 3;
+                    rowG = uint32_t(s->mEnvG) >> 3;
+                    rowB = uint32_t(s->mEnvB) >> 3;
+                }
+                Pixel n;
+                if constexpr (k16) {
+                    const uint32_t d = gDitherMatrix[y & 3][x & 3] >> ds;
+                    n = Pixel(rm_16[rowR * 128 + ((er + d) >> 2)] | gm_16[rowG * 128 + ((eg + d) >> 2)] |
+                              bm_16[rowB * 128 + ((eb + d) >> 2)]);
+                } else {
+                    n = uint32_t(bm_32[rowR * 256 + er]) << 16 | uint32_t(bm_32[rowG * 256 + eg]) << 8 |
+                        uint32_t(bm_32[rowB * 256 + eb]);
+                }
+                if ((kBlend || kMapAlpha) && weight <= 254) {
+                    if constexpr (k16)
+                        n = Pixel(
+                            PB_Blend16(row[x], n, (weight + (gPB_QDitherMatrix[y & 3][x & 3] >> 5)) >> 3, rbMask));
+                    else
+                        n = PB_Blend32(row[x], n, weight);
+                }
+                row[x] = n;
+            }
+        }
+    }
+    const uint32_t lines = uint32_t(end - first);
+    s->mEdgeX[l] = int32_t(uint32_t(s->mEdgeX[l]) + uint32_t(s->mEdgeStep[l]) * lines);
+    s->mEdgeX[r] = int32_t(uint32_t(s->mEdgeX[r]) + uint32_t(s->mEdgeStep[r]) * lines);
+    return end;
+}
+
+template <Filter F>
+constexpr auto kLoop = []<uint32_t W>() { return &Literal<F, W>; };
+
+const SPlainBench kBenches[] = {
+    PB_PlainBench<kPB_EnvSetWord>("Env", &kPB_EnvSpans, kLoop<Filter::kNone>),
+    PB_PlainBench<kPB_EnvSetTexWord>("EnvPoint", &kPB_EnvPointSpans, kLoop<Filter::kPoint>),
+    PB_PlainBench<kPB_EnvSetPerspWord>("EnvPointPersp", &kPB_EnvPointPerspSpans, kLoop<Filter::kPoint>),
+    PB_PlainBench<kPB_EnvSetTexWord>("EnvBilerp", &kPB_EnvBilerpSpans, kLoop<Filter::kBilerp>),
+    PB_PlainBench<kPB_EnvSetPerspWord>("EnvBilerpPersp", &kPB_EnvBilerpPerspSpans, kLoop<Filter::kBilerp>),
+    PB_PlainBench<kPB_EnvMapAlphaWord>("EnvAlpha", &kPB_EnvAlphaSpans, kLoop<Filter::kNone>),
+    PB_PlainBench<kPB_EnvMapAlphaTexWord>("EnvAlphaPoint", &kPB_EnvAlphaPointSpans, kLoop<Filter::kPoint>),
+    PB_PlainBench<kPB_EnvMapAlphaPerspWord>("EnvAlphaPointPersp", &kPB_EnvAlphaPointPerspSpans, kLoop<Filter::kPoint>),
+    PB_PlainBench<kPB_EnvMapAlphaTexWord>("EnvAlphaBilerp", &kPB_EnvAlphaBilerpSpans, kLoop<Filter::kFine>),
+    PB_PlainBench<kPB_EnvMapAlphaPerspWord>("EnvAlphaBilerpPersp", &kPB_EnvAlphaBilerpPerspSpans, kLoop<Filter::kFine>),
+};
+
+/// 64 spans of 512 pixels into a 512-pixel-wide bucket of the given depth, with depth, a 256 x 256 texture and a
+/// 256 x 256 environment map of random texels (so the map's alphas run the whole range), a tint, and planes that
+/// walk the texture at 0.7 texels a pixel and the map at about one texel in three pixels.
+struct Drawing {
+    static constexpr int kLines = 64;
+    GuardedBucket target;
+    GuardedBucket texture{256, 256, 32};
+    GuardedBucket map{256, 256, 32};
+    CPB_ScannerEnv scanner;
+
+    Drawing(int depth, PB_SpanProc proc, int32_t alpha) : target(512, kLines, depth) {
+        std::mt19937 rng(5);
+        for (GuardedBucket* b : {&texture, &map})
+            for (int y = 0; y < 256; ++y)
+                for (int x = 0; x < 256; ++x) {
+                    const uint32_t t = rng();
+                    std::memcpy(b->Bucket().PixelPtr(x, y), &t, 4);
+                }
+        InitMultiplyTables(1);
+        scanner.SetBucket(&target.Bucket());
+        scanner.SetClipRect(nullptr);
+        scanner.mZBuffer = target.ZBuffer();
+        scanner.SetTexture(&texture.Bucket(), 0);
+        scanner.SetEnvMap(&map.Bucket());
+        scanner.mEnvTint = true;
+        scanner.mScanProc = proc;
+        scanner.mAlpha = alpha;
+        scanner.mDzDx = 1000;
+        scanner.mDzDy = 3;
+        scanner.mR0 = 1 << 20, scanner.mG0 = 1 << 22;
+        scanner.mDrDx = 1 << 15, scanner.mDgDx = 1 << 13, scanner.mDrDy = 1 << 12, scanner.mDgDy = 1 << 16;
+        scanner.mDuDx = 0x16666, scanner.mDvDx = 0x4000, scanner.mDuDy = 0x3000, scanner.mDvDy = 0x20000;
+        scanner.mZ0F = 1.0f, scanner.mDzDxF = 1e-4f, scanner.mDzDyF = 1e-4f;
+        scanner.mDuDxF = 0.7f / 256, scanner.mDvDxF = 0.1f / 256, scanner.mDuDyF = 0.1f / 256,
+        scanner.mDvDyF = 1.0f / 256;
+    }
+    void Draw() {
+        std::fill_n(target.ZBuffer(), 512 * kLines, INT32_MIN);
+        scanner.mEdgeX[0] = 0;
+        scanner.mEdgeX[1] = 512 << 12;
+        scanner.mEdgeStep[0] = scanner.mEdgeStep[1] = 0;
+        scanner.mScanProc(&scanner, 0, 1, 0, kLines);
+    }
+    bool SamePicture(Drawing& other) {
+        for (int y = 0; y < kLines; ++y)
+            for (int x = 0; x < 512; ++x)
+                if (target.Pixel(x, y) != other.target.Pixel(x, y))
+                    return false;
+        return std::equal(target.ZBuffer(), target.ZBuffer() + 512 * kLines, other.target.ZBuffer());
+    }
+};
+
+const bool kRegistered = (PB_RegisterAgainstPlain<Drawing>(kBenches), true);
+
+}  // namespace

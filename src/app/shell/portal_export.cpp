@@ -1,0 +1,49 @@
+#include "app/shell/portal_export.h"
+
+#include "app/shell/web_export.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/base/vexo_render_options.h"
+#include "engine/render/vexo_render_mgr.h"
+#include "gfx/image/qk_base_image.h"
+#include "media/image/qk_image_io.h"
+
+namespace {
+
+constexpr int kThumbnailWidth = 1200;
+constexpr int kThumbnailQuality = 95;
+
+}  // namespace
+
+std::unique_ptr<QK_Error> ExportForPortal(VexoDoc& doc, const char* folder) {
+    ExportHTMLOptions options;
+    options.fFullScreen = true;
+    options.fExportForPortal = true;
+    options.fExportFolder = folder;
+    return ExportDocumentToHTML(doc, options, false);
+}
+
+void WritePortalThumbnail(VexoDoc& doc, const char* path, int frame) {
+    QK_BaseImage image(kThumbnailWidth, int(kThumbnailWidth / doc.AspectRatio()), 32);
+    if (!image.IsValid())
+        return;
+    image.Clear(doc.BackCol());
+    // A still for the portal's list: smooth edges, but neither effects nor supersampling, which would cost more than
+    // the picture shows at its size.
+    VexoRenderOptions options;
+    VexoRenderMgr::InitRenderOptions(&options);
+    options.fDoc = &doc;
+    options.fRenderStyle = doc.GlobalRenderStyle();
+    options.fImage = &image;
+    options.fStartFrame = options.fEndFrame = frame;
+    options.fAntialias = true;
+    options.fShapeEffects = false;
+    options.fLayerEffects = false;
+    options.fExtraSmooth = false;
+    options.fSupersampleImage = nullptr;
+    VexoRenderMgr manager;
+    manager.SetOptions(&options);
+    while (manager.Tick()) {
+    }
+    if (!manager.Failed())
+        QK_ImageIo::SaveImage(path, &image, QK_ImageIo::Format_JPEG, kThumbnailQuality);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+
+#include "base/util/qk_error.h"
+
+class QK_HTTPForm;
+
+/// What a request asks of its caller while it runs. Both calls come on the request's thread.
+class HTTPRequestDelegate {
+public:
+    /// During a POST, in bytes. False aborts the transfer.
+    virtual bool uploadProgress(double total, double sent) = 0;
+    /// Asked now and then during every request, so that a cancelled job need not wait for a silent server.
+    virtual bool transferMayGoOn() { return true; }
+
+protected:
+    ~HTTPRequestDelegate() = default;
+};
+
+/// One blocking HTTP request over one transfer handle: GET or multipart POST, the reply gathered in memory.
+///
+/// Every request connects within 30 s and gives up when less than a byte a second arrives for 60 s, but has no limit
+/// on its whole length, which would cut long uploads.
+class QK_HTTPRequest {
+public:
+    static constexpr long kConnectSeconds = 30;
+    static constexpr long kIdleSeconds = 60;
+    static constexpr const char* kErrorDomain = "QKErrorDomain";
+
+    [[nodiscard]] static QK_HTTPRequest* request(const char* address) { return new QK_HTTPRequest(address); }
+    explicit QK_HTTPRequest(const char* address);
+    ~QK_HTTPRequest();
+    QK_HTTPRequest(const QK_HTTPRequest&) = delete;
+    QK_HTTPRequest& operator=(const QK_HTTPRequest&) = delete;
+
+    void setProgressDelegate(HTTPRequestDelegate* delegate) { fDelegate = delegate; }
+    void ignoreSSLErrors(bool ignore) { fIgnoreSSLErrors = ignore; }
+    /// The password never reaches a log: it goes to the transfer library alone.
+    void addBasicAuthentication(const char* user, const char* password);
+    void addHeader(const char* line);
+    bool hasCredentials() const { return !fCredentials.empty(); }
+
+    int responseCode() const { return fResponseCode; }
+    /// Null when the reply had none, or no request was made.
+    const char* contentType() const { return fHasContentType ? fContentType.c_str() : nullptr; }
+    const char* response() const { return fResponse.c_str(); }
+    const std::string& address() const { return fAddress; }
+
+    /// Each returns the length of the reply body, or 0 with a transport error in the slot. Any failure of the
+    /// transfer counts, also one after the status line; the status is then still the server's.
+    int get(const char* suffix, QK_Error** error);
+    int post(const char* suffix, const QK_HTTPForm& form, QK_Error** error);
+
+private:
+    int Perform(const char* suffix, bool isPost, QK_Error** error);
+    static size_t OnBody(char* data, size_t size, size_t count, void* request);
+    static int OnProgress(void* request, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded);
+
+    CURL* fHandle = nullptr;
+    std::string fAddress;
+    std::string fResponse;
+    std::string fContentType;
+    bool fHasContentType = false;
+    HTTPRequestDelegate* fDelegate = nullptr;
+    int fResponseCode = 0;
+    bool fIgnoreSSLErrors = false;
+    bool fPosting = false;
+    std::string fCredentials;  ///< "user:password"
+    curl_slist* fHeaders = nullptr;
+};
+
+/// The address without the "/" at its end, to which a path is added.
+std::string WithoutTrailingSlash(std::string address);
+/// Every byte but letters, digits and "-._~" as "%XX".
+std::string PercentEncode(std::string_view text);

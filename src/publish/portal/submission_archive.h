@@ -1,0 +1,10 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "base/util/qk_error.h"
+
+/// Packs a folder into a new zip archive, replacing any file of that name, with deflate at level 5 and no encryption.
+/// Entry names begin with the folder's own name. Null on success, else what went wrong.
+std::unique_ptr<QK_Error> CreateSubmissionArchive(const std::string& archive, const std::string& folder);

@@ -1,0 +1,147 @@
+#include "publish/upload/background_transfer.h"
+
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "base/thread/main_thread.h"
+#include "portable/pico/pico_curl.h"
+
+/// What the worker and the main thread share. `cancelled` is set on the main thread and read by both.
+struct BackgroundTransfer::Shared {
+    std::atomic<bool> cancelled = false;
+    std::mutex mutex;
+    std::condition_variable wake;  ///< ends the delay early
+    int lastPercent = -1;
+};
+
+namespace {
+
+struct Transfer {
+    BackgroundTransfer::Request* request;
+    BackgroundTransfer::Result* result;
+    std::atomic<bool>* cancelled;
+    std::function<void(std::uint64_t, std::uint64_t)> onProgress;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    static_cast<Transfer*>(user)->result->body.append(data, size * count);
+    return size * count;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    std::string line(data, size * count);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    BackgroundTransfer::Result& result = *static_cast<Transfer*>(user)->result;
+    if (line.starts_with("HTTP/"))
+        result.statusLine = line;
+    else if (line.size() > 9 && strncasecmp(line.c_str(), "location:", 9) == 0)
+        result.location = line.substr(line.find_first_not_of(' ', 9));
+    return size * count;
+}
+
+size_t OnRead(char* buffer, size_t size, size_t count, void* user) {
+    StreamedBody& body = *static_cast<Transfer*>(user)->request->streamed;
+    const size_t filled = body.Read(buffer, size * count);
+    return body.Failed() ? CURL_READFUNC_ABORT : filled;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    if (*transfer.cancelled)
+        return 1;
+    if (uploadTotal > 0)
+        transfer.onProgress(std::uint64_t(uploaded), std::uint64_t(uploadTotal));
+    return 0;
+}
+
+curl_slist* Headers(const std::vector<std::string>& lines) {
+    curl_slist* list = nullptr;
+    for (const std::string& line : lines)
+        list = curl_slist_append(list, line.c_str());
+    return list;
+}
+
+}  // namespace
+
+BackgroundTransfer::BackgroundTransfer(Request request, Progress progress, Done done)
+    : fShared(std::make_shared<Shared>()), fProgress(std::move(progress)), fDone(std::move(done)) {
+    fWorker = std::jthread([this, request = std::move(request)]() mutable { Run(std::move(request)); });
+}
+
+BackgroundTransfer::~BackgroundTransfer() {
+    {
+        std::lock_guard lock(fShared->mutex);
+        fShared->cancelled = true;
+    }
+    fShared->wake.notify_all();
+}
+
+void BackgroundTransfer::Run(Request request) {
+    const std::shared_ptr<Shared> shared = fShared;
+    {
+        std::unique_lock lock(shared->mutex);
+        shared->wake.wait_for(lock, request.delay, [&] { return shared->cancelled.load(); });
+    }
+    auto result = std::make_shared<Result>();
+    // Progress goes to the main thread at most once a percent.
+    Transfer transfer{&request, result.get(), &shared->cancelled,
+                      [this, shared](std::uint64_t sent, std::uint64_t total) {
+                          const int percent = int(sent * 100 / total);
+                          if (percent == shared->lastPercent)
+                              return;
+                          shared->lastPercent = percent;
+                          PostToMainThread([this, shared, sent, total] {
+                              if (!shared->cancelled && fProgress)
+                                  fProgress(sent, total);
+                          });
+                      }};
+    CURL* handle = shared->cancelled ? nullptr : pico_curl_handle_create();
+    if (handle) {
+        curl_slist* headers = Headers(request.headers);
+        curl_easy_setopt(handle, CURLOPT_URL, request.address.c_str());
+        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, gIdleSeconds);
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBody);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+        curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeader);
+        curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, OnProgress);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        if (request.streamed) {
+            curl_easy_setopt(handle, request.method == "PUT" ? CURLOPT_UPLOAD : CURLOPT_POST, 1L);
+            curl_easy_setopt(handle, CURLOPT_READFUNCTION, OnRead);
+            curl_easy_setopt(handle, CURLOPT_READDATA, &transfer);
+            const auto size = curl_off_t(request.streamed->Size());
+            curl_easy_setopt(handle, request.method == "PUT" ? CURLOPT_INFILESIZE_LARGE : CURLOPT_POSTFIELDSIZE_LARGE,
+                             size);
+        } else if (request.method == "POST") {
+            curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+            curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.c_str());
+        }
+        const CURLcode code = curl_easy_perform(handle);
+        result->code = code;
+        if (code != CURLE_OK)
+            result->error = curl_easy_strerror(code);
+        result->readFailed = request.streamed && request.streamed->Failed();
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result->status);
+        curl_easy_cleanup(handle);
+        curl_slist_free_all(headers);
+    } else if (!shared->cancelled) {
+        result->code = CURLE_FAILED_INIT;
+        result->error = curl_easy_strerror(CURLE_FAILED_INIT);
+    }
+    PostToMainThread([this, shared, result] {
+        if (shared->cancelled || !fDone)
+            return;
+        // The receiver usually destroys this transfer, and with it the member.
+        const Done done = fDone;
+        done(*result);
+    });
+}

@@ -1,0 +1,138 @@
+#include <filesystem>
+
+#include "app/dialogs/publish_dialogs.h"
+#include "app/shell/sharing.h"
+#include "app/shell/task_window.h"
+#include "base/message/qk_notification_center.h"
+#include "base/thread/main_thread.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/vexo_globals.h"
+#include "gfx/image/qk_base_image.h"
+#include "gui/widgets/qk_progress_wnd.h"
+#include "media/image/qk_image_io.h"
+#include "media/movie/qk_movie_writer.h"
+#include "tests/app/dialogs/support/dialog_runner.h"
+#include "tests/app/support/app_test.h"
+#include "tests/gui/support/screenshot.h"
+#include "tests/media/support/numbered_movie.h"
+#include "tests/publish/support/services.h"
+#include "tests/support/run_program.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+namespace {
+
+/// Remembers the job that the task window is told of.
+class JobWatch : public QK_Handler {
+public:
+    JobWatch() { QK_NotificationCenter::SharedCenter()->AddObserver(this, NOTIFY_TASK_STARTED); }
+    ~JobWatch() override { QK_NotificationCenter::SharedCenter()->RemoveObserver(this); }
+    void HandleMessage(QK_Message* message) override { fJob = message->GetPtr("identifier"); }
+    void* fJob = nullptr;
+};
+
+/// Has `work` called with the modal window of that title once it runs; one dialog may follow another at the same
+/// address, so the title tells them apart.
+void WhenModalTitled(const std::string& title, std::function<void(QK_Wnd&)> work) {
+    PostToMainThread([=] {
+        for (QK_Wnd* window : QK_Wnd::AllWindows())
+            if (window->IsRunningModal() && window->Title() == title)
+                return work(*window);
+        WhenModalTitled(title, work);
+    });
+}
+
+using SharingWindow = AppTest;
+
+TEST_F(SharingWindow, PublishingAsksInTheWindowAndSendsTheStory) {
+    Services services;
+    VexoGlobals::SupportServer = services.Url().c_str();
+    VexoGlobals::ExtraCertificates = services.Authority().c_str();
+    Start();
+    Send(Msg::AddScene);
+    QK_BaseImage picture(64, 48);
+    const std::string png = fHome.Path("Picture.png");
+    ASSERT_EQ(QK_ImageIo::SaveImage(png.c_str(), &picture, QK_ImageIo::Format_PNG, 100), 0);
+    Send(Msg::ImportImage, png);
+
+    JobWatch watch;
+    bool rowShown = false;
+    WhenModalTitled("PanelviaTV Login", [&](QK_Wnd& login) {
+        SaveScreenshot(&login, "publish-login");
+        std::vector<QK_TextControl*> fields = ViewsOf<QK_TextControl>(*login.Layer(0));
+        ASSERT_EQ(fields.size(), 2u);
+        fields[0]->SetValue("ann@example.org");
+        fields[1]->SetValue("s3cret pass");
+        WhenModalTitled("PanelviaTV", [&](QK_Wnd& details) {
+            rowShown = Window().Tasks().taskForID(watch.fJob) != nullptr;
+            std::vector<QK_TextControl*> fields = ViewsOf<QK_TextControl>(*details.Layer(0));
+            ASSERT_EQ(fields.size(), 3u);
+            fields[0]->SetValue("My Story");
+            details.Layer(0)->SendMessage(10000);  // as typing reports the name
+            details.Layer(0)->SendMessage(10005);  // the menu item of the second series
+            fields[2]->SetValue("Two pages and a picture.");
+            SaveScreenshot(&details, "publish-details");
+            details.Layer(0)->SendMessage(MSG_OK);
+        });
+        login.Layer(0)->SendMessage(MSG_OK);
+    });
+    Send(Msg::Publish);
+    ASSERT_TRUE(WaitFor([&] { return !Window().Outward().Busy(); }));
+    EXPECT_TRUE(rowShown);
+    EXPECT_EQ(Window().Tasks().taskForID(watch.fJob), nullptr);
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+
+    const std::string zip = services.Saved("zipfile");
+    EXPECT_EQ(RunProgram({"unzip", "-tq", zip}).status, 0);
+    const std::string listing = RunProgram({"unzip", "-Z1", zip}).output;
+    EXPECT_THAT(listing, HasSubstr("Untitled/thumbnail.jpg"));
+    EXPECT_THAT(listing, HasSubstr(".html"));
+    std::istringstream names(listing);
+    for (std::string name; std::getline(names, name);)
+        EXPECT_TRUE(name.starts_with("Untitled/")) << name;
+    const std::string size = RunProgram({"identify", "-format", "%w %h", services.Saved("thumbnail")}).output;
+    EXPECT_EQ(size, "1200 " + std::to_string(int(1200 / Doc()->AspectRatio())));
+    const std::string fields = ReadWholeFile(services.Saved("fields.json"));
+    EXPECT_THAT(fields, HasSubstr(R"("name": "My Story", "filename": "Untitled", "series": "Beta")"));
+    EXPECT_EQ(VexoGlobals::PubPortalLastUploadedTitle, "My Story");
+    EXPECT_EQ(VexoGlobals::PubPortalAccessToken, "tok/1 +");
+}
+
+TEST_F(SharingWindow, WithoutAddressesNothingIsSent) {
+    Start();
+    for (const int code : {Msg::Publish, Msg::YouTubeUpload, Msg::FacebookUpload}) {
+        Send(code);
+        EXPECT_THAT(fAlerts->Take(), ElementsAre("This service is not set up.")) << code;
+    }
+    EXPECT_FALSE(Window().Outward().IsUploading());
+}
+
+TEST_F(SharingWindow, ASecondUploadIsRefusedWhileOneRuns) {
+    Services services({"fb-check", "pending"}, false);
+    TestBrowser browser(true);
+    VexoGlobals::SupportServer = services.Url().c_str();
+    VexoGlobals::FacebookUploadServer = services.Url().c_str();
+    QK_MovieWriter writer;
+    const std::string movie = fHome.Path("Clip.mov");
+    ASSERT_TRUE(WriteNumberedMovie(writer, movie, "QuickTime Movie", 320, 180, 8, 12));
+    VexoGlobals::PreviousExportedMovie = movie.c_str();
+    Start();
+    WhenModal([](QK_Wnd& dialog) {
+        SaveScreenshot(&dialog, "video-upload");
+        dialog.Layer(0)->SendMessage(MSG_OK);
+    });
+    Send(Msg::FacebookUpload);
+    ASSERT_TRUE(Window().Outward().IsUploading());
+    ASSERT_TRUE(WaitFor([&] { return !browser.Opened().empty(); }));
+    SaveScreenshot(Window().Outward().ProgressWindow(), "upload-progress");
+
+    Send(Msg::FacebookUpload);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("There is a video upload in progress."));
+    Send(Msg::CancelUpload);
+    ASSERT_TRUE(WaitFor([&] { return !Window().Outward().IsUploading(); }));
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+}
+
+}  // namespace

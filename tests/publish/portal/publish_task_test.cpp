@@ -1,0 +1,361 @@
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+
+#include "base/message/qk_handler.h"
+#include "base/message/qk_message.h"
+#include "base/message/qk_notification_center.h"
+#include "base/thread/main_thread.h"
+#include "engine/document/vexo_doc.h"
+#include "publish/http/http_request.h"
+#include "publish/portal/publish_task.h"
+#include "publish/portal/publishing_portal.h"
+#include "publish/portal/task_notifications.h"
+#include "tests/base/support/open_main_thread_queue.h"
+#include "tests/engine/support/documents.h"
+#include "tests/publish/support/services.h"
+#include "tests/support/run_program.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+namespace {
+
+constexpr const char* kUser = "ann@example.org";
+constexpr const char* kPassword = "s3cret pass";
+
+/// Answers the job as a user would, from a script, on the job's own thread.
+class ScriptedUser : public PublishingPortalDelegate {
+public:
+    struct Report {
+        int code;
+        int cause;
+        std::string reason;
+    };
+
+    const char* publishingPortalURL() override { return fPortalURL.empty() ? nullptr : fPortalURL.c_str(); }
+    bool authenticate(PublishingPortal* portal, QK_HTTPRequest* request) override {
+        ++fLogins;
+        if (fPasswords.empty())
+            return false;
+        const std::string password = fPasswords.front();
+        fPasswords.pop_front();
+        return portal->setCredentials(kUser, password.c_str(), request, nullptr);
+    }
+    bool accessToken(QK_String& token) override {
+        token = fToken.c_str();
+        return true;
+    }
+    void saveAccessToken(const char* token) override {
+        fToken = token;
+        fSavedTokens.push_back(token);
+    }
+    bool htmlExport(VexoDoc*, const char* folder, QK_Error** error) override {
+        struct stat status {};
+        ::stat(std::filesystem::path(folder).parent_path().c_str(), &status);
+        fTempMode = status.st_mode & 0777;
+        fTempFolder = std::filesystem::path(folder).parent_path();
+        if (fCancelDuring == "export")
+            fQueue->cancelIfListed(fJob);
+        if (fFailExport) {
+            *error = QK_Error::errorWithCodeAndReason(-1, "The disk is full", "QKErrorDomain");
+            return false;
+        }
+        std::filesystem::create_directories(std::string(folder) + "/pvplayer");
+        WriteFile(std::string(folder) + "/index.html", "<html>story</html>");
+        WriteFile(std::string(folder) + "/pvplayer/player.js", "var story = 1;");
+        return true;
+    }
+    void thumbnail(VexoDoc*, const char* path, int frame) override {
+        fThumbnailFrame = frame;
+        WriteFile(path, "JPEG of frame " + std::to_string(frame));
+    }
+    int details(VexoDoc*, const std::vector<QK_String>& names, QK_String& name, QK_String& series, QK_String& synopsis,
+                int& frame) override {
+        fSeriesOffered.emplace_back();
+        for (const QK_String& each : names)
+            fSeriesOffered.back().push_back(each.Std());
+        fNameOffered = name.Std();
+        fFrameOffered = frame;
+        if (fCancelDuring == "details")
+            fQueue->cancelIfListed(fJob);
+        if (fDetailAnswers.empty())
+            return 0;
+        const int answer = fDetailAnswers.front();
+        fDetailAnswers.pop_front();
+        name = "My Story & more";
+        series = "Beta";
+        synopsis = "Two pages.";
+        frame = 3;
+        return answer;
+    }
+    void reportError(VexoDoc*, QK_Error* error) override {
+        const QK_Error* cause = error->fUnderlyingError.get();
+        std::lock_guard lock(fMutex);
+        fReports.push_back({error->fCode, cause ? cause->fCode : 0, cause ? cause->fReason.Std() : ""});
+    }
+
+    static void WriteFile(const std::string& path, const std::string& text) {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+    std::vector<int> Causes() {
+        std::lock_guard lock(fMutex);
+        std::vector<int> causes;
+        for (const Report& report : fReports)
+            causes.push_back(report.cause);
+        return causes;
+    }
+
+    std::string fPortalURL;
+    std::string fToken;
+    std::deque<std::string> fPasswords{kPassword};
+    std::deque<int> fDetailAnswers{1};
+    bool fFailExport = false;
+    std::string fCancelDuring;
+    QK_OperationQueue* fQueue = nullptr;
+    /// Set as the job is made, before it runs.
+    std::atomic<const QK_Operation*> fJob = nullptr;
+
+    int fLogins = 0;
+    std::vector<std::string> fSavedTokens;
+    std::vector<std::vector<std::string>> fSeriesOffered;
+    std::string fNameOffered;
+    int fFrameOffered = -1;
+    int fThumbnailFrame = -1;
+    mode_t fTempMode = 0;
+    std::filesystem::path fTempFolder;
+    std::mutex fMutex;
+    std::vector<Report> fReports;
+};
+
+/// Hears the task notifications on the main thread.
+class TaskObserver : public QK_Handler {
+public:
+    TaskObserver() {
+        for (const int code : {kNotifyTaskStarted, kNotifyTaskProgress, kNotifyTaskCompleted})
+            QK_NotificationCenter::SharedCenter()->AddObserver(this, code);
+    }
+    ~TaskObserver() override { QK_NotificationCenter::SharedCenter()->RemoveObserver(this); }
+    void HandleMessage(QK_Message* message) override {
+        fCodes.push_back(message->fWhat);
+        if (message->fWhat == kNotifyTaskProgress)
+            fPercents.push_back(message->GetFloat("percent"));
+        if (message->fWhat == kNotifyTaskCompleted)
+            fStatus = message->GetString("status");
+        void* job = nullptr;
+        message->GetPtr("identifier", &job);
+        fJob = static_cast<const QK_Operation*>(job);
+        if (message->fWhat == kNotifyTaskStarted && fTell)
+            *fTell = fJob;
+    }
+    bool Ended() const { return !fCodes.empty() && fCodes.back() == kNotifyTaskCompleted; }
+
+    std::vector<int> fCodes;
+    std::vector<float> fPercents;
+    std::string fStatus;
+    const QK_Operation* fJob = nullptr;
+    std::atomic<const QK_Operation*>* fTell = nullptr;  ///< learns of each job as it is made
+};
+
+class Publishing : public testing::Test {
+protected:
+    /// Publishes a two-page story named Story.plix at frame 5 through the stand-in, and waits for the job's end.
+    void Publish(Services& services, std::string redirect = "") {
+        PublishingPortal portal(&fUser, redirect.empty() ? services.Url() : redirect);
+        fUser.fQueue = &portal.Queue();
+        std::unique_ptr<VexoDoc> doc = NewStory(2);
+        doc->SetName("Story.plix");
+        doc->SetEndFrame(48);
+        doc->SetCurFrame(5, false);
+        QK_Error* error = nullptr;
+        ASSERT_TRUE(portal.publish(doc.get(), &error));
+        WaitServingMainThread([&] { return !portal.busy(); });
+        EXPECT_TRUE(fObserver.Ended());
+    }
+    std::vector<std::string> Paths(const Services& services) {
+        std::vector<std::string> paths;
+        for (const std::string& line : services.Requests())
+            paths.push_back(line.substr(0, line.rfind(' ')));
+        return paths;
+    }
+
+    void SetUp() override { fObserver.fTell = &fUser.fJob; }
+
+    OpenMainThreadQueue fQueue;
+    ScriptedUser fUser;
+    TaskObserver fObserver;
+};
+
+TEST_F(Publishing, SendsTheStoryInTheOrderOfTheSignIn) {
+    Services services;
+    Publish(services);
+    EXPECT_THAT(
+        Paths(services),
+        ElementsAre("GET /redirect?f=portal&version=1 -", "GET /portal/api/requestAccessToken.json -",
+                    "GET /portal/api/requestAccessToken.json auth",
+                    "GET /portal/api/getUserSeriesNames.json/user%401?access_token=tok%2F1%20%2B -",
+                    "POST /portal/api/uploadSubmission.json -", "GET /portal/api/getSubmission.json/sub%207 -"));
+    EXPECT_EQ(fUser.fLogins, 1);
+    EXPECT_THAT(fUser.fSavedTokens, ElementsAre("tok/1 +"));
+    EXPECT_THAT(fUser.fSeriesOffered, ElementsAre(ElementsAre("Alpha", "Beta", "Gamma")));
+    EXPECT_EQ(fUser.fNameOffered, "Story");
+    EXPECT_EQ(fUser.fFrameOffered, 5);
+    EXPECT_EQ(fUser.fThumbnailFrame, 3);
+    EXPECT_THAT(fUser.fReports, IsEmpty());
+
+    // The archive holds the story's folder and nothing else, and every tool can read it.
+    const std::string zip = services.Saved("zipfile");
+    EXPECT_EQ(RunProgram({"unzip", "-tq", zip}).status, 0);
+    const ProgramResult listing = RunProgram({"unzip", "-Z1", zip});
+    std::istringstream names(listing.output);
+    int count = 0;
+    for (std::string name; std::getline(names, name); ++count)
+        EXPECT_TRUE(name.starts_with("Story/")) << name;
+    EXPECT_EQ(count, 5);  // the folder, index.html, pvplayer/, its script and the thumbnail
+    EXPECT_THAT(listing.output, HasSubstr("Story/thumbnail.jpg"));
+    EXPECT_EQ(ReadWholeFile(services.Saved("thumbnail")), "JPEG of frame 3");
+    EXPECT_THAT(ReadWholeFile(services.Saved("fields.json")),
+                HasSubstr(R"("access_token": "tok/1 +", "name": "My Story & more", "filename": "Story", )"
+                          R"("series": "Beta", "synopsis": "Two pages.")"));
+
+    // Progress runs to the end; the folder was the user's alone and is gone.
+    EXPECT_EQ(fObserver.fCodes.front(), kNotifyTaskStarted);
+    EXPECT_TRUE(std::ranges::is_sorted(fObserver.fPercents));
+    EXPECT_GE(fObserver.fPercents.back(), 0.99f);
+    EXPECT_EQ(fUser.fTempMode, 0700u);
+    EXPECT_FALSE(std::filesystem::exists(fUser.fTempFolder));
+}
+
+TEST_F(Publishing, AValidStoredTokenNeedsNoLogin) {
+    Services services({"valid-token", "kept"});
+    fUser.fToken = "kept";
+    Publish(services);
+    EXPECT_EQ(fUser.fLogins, 0);
+    EXPECT_THAT(Paths(services)[1], "GET /portal/api/validateAccessToken.json?access_token=kept -");
+    EXPECT_THAT(Paths(services)[2], HasSubstr("getUserSeriesNames"));
+    EXPECT_TRUE(std::filesystem::exists(services.Saved("zipfile")));
+}
+
+TEST_F(Publishing, SwitchUserSignsInAgainAndOffersTheNewUsersSeries) {
+    Services services({"valid-token", "kept"});
+    fUser.fToken = "kept";
+    fUser.fDetailAnswers = {2, 1};
+    Publish(services);
+    EXPECT_THAT(fUser.fSavedTokens, ElementsAre("", "tok/1 +"));
+    EXPECT_EQ(fUser.fLogins, 1);
+    EXPECT_EQ(fUser.fSeriesOffered.size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(services.Saved("zipfile")));
+}
+
+struct Failure {
+    const char* name;
+    std::vector<std::string> options;
+    std::deque<std::string> passwords;
+    std::vector<int> causes;  ///< of the reports, in order
+    std::string reason;       ///< of the last report
+    bool uploaded;
+};
+
+TEST_F(Publishing, EachFailureEndsInItsReport) {
+    const std::string unexpected = "Server responded with unexpected data";
+    const Failure failures[] = {
+        {"server error", {"upload-status", "500"}, {kPassword}, {-1}, unexpected, true},
+        {"no submission id", {"upload-reply", "{\"id\": 1}"}, {kPassword}, {-1}, unexpected, true},
+        {"reply not JSON", {"json-type", "text/html"}, {kPassword}, {-1}, unexpected, false},
+        {"token service down", {"token-status", "503"}, {kPassword}, {-1}, unexpected, false},
+        {"redirect to http", {"portal", "http://127.0.0.1:1/portal"}, {kPassword}, {-1}, unexpected, false},
+        {"redirect to two words", {"portal", "https://a b"}, {kPassword}, {-1}, unexpected, false},
+        {"redirect refused", {"redirect-status", "404"}, {kPassword}, {-1}, unexpected, false},
+        {"three wrong logins", {}, {"a", "b", "c", kPassword}, {-18, -18, -18, -17}, "user cancelled", false},
+        {"login cancelled", {}, {}, {-17}, "user cancelled", false},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        Services services(failure.options);
+        fUser.fReports.clear();
+        fUser.fPasswords = failure.passwords;
+        fUser.fDetailAnswers = {1};
+        Publish(services);
+        EXPECT_EQ(fUser.Causes(), failure.causes);
+        ASSERT_FALSE(fUser.fReports.empty());
+        EXPECT_EQ(fUser.fReports.back().code, -1);
+        EXPECT_EQ(fUser.fReports.back().reason, failure.reason);
+        EXPECT_EQ(std::filesystem::exists(services.Saved("zipfile")), failure.uploaded);
+        // A password goes nowhere but to the portal's token request.
+        for (const std::string& line : services.Requests())
+            EXPECT_TRUE(line.find(" auth ") == std::string::npos ||
+                        line.starts_with("GET /portal/api/requestAccessToken.json"))
+                << line;
+    }
+}
+
+TEST_F(Publishing, ARefusedConnectionIsReportedWithItsCause) {
+    Services services;
+    Publish(services, RefusingAddress());
+    EXPECT_THAT(fUser.Causes(), ElementsAre(CURLE_COULDNT_CONNECT));
+    EXPECT_THAT(services.Requests(), IsEmpty());
+}
+
+TEST_F(Publishing, AFailedExportIsReported) {
+    Services services;
+    fUser.fFailExport = true;
+    Publish(services);
+    ASSERT_EQ(fUser.fReports.size(), 1u);
+    EXPECT_EQ(fUser.fReports[0].reason, "The disk is full");
+    EXPECT_FALSE(std::filesystem::exists(services.Saved("zipfile")));
+}
+
+TEST_F(Publishing, CancelEndsTheJobAtEveryStepWithoutAReport) {
+    struct Step {
+        const char* hang;  ///< the request that the stand-in never answers
+        const char* during;
+    } steps[] = {
+        {"/redirect", ""},
+        {"/portal/api/requestAccessToken.json", ""},
+        {"/portal/api/uploadSubmission.json", ""},
+        {"", "details"},
+        {"", "export"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.hang) + step.during);
+        Services services({"hang", *step.hang ? step.hang : "/nowhere"});
+        fUser.fReports.clear();
+        fUser.fPasswords = {kPassword};
+        fUser.fDetailAnswers = {1};
+        fUser.fCancelDuring = step.during;
+        PublishingPortal portal(&fUser, services.Url());
+        fUser.fQueue = &portal.Queue();
+        std::unique_ptr<VexoDoc> doc = NewStory(1);
+        ASSERT_TRUE(portal.publish(doc.get(), nullptr));
+        if (*step.hang) {
+            // Once the request is in flight, cancel as the task window's button does.
+            WaitServingMainThread([&] {
+                const std::vector<std::string> lines = services.Requests();
+                return !lines.empty() && lines.back().ends_with(" hang");
+            });
+            QK_OperationQueue::cancelOperation(const_cast<QK_Operation*>(fObserver.fJob));
+        }
+        WaitServingMainThread([&] { return !portal.busy(); });
+        EXPECT_TRUE(fObserver.Ended());
+        EXPECT_THAT(fUser.Causes(), IsEmpty());
+        EXPECT_FALSE(std::filesystem::exists(services.Saved("zipfile")));
+    }
+}
+
+TEST(PublishTaskNames, TheDocumentNameIsNeverAPathStep) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Story.plix", "Story"}, {"...plix", "Untitled"}, {"..", "Untitled"},    {"", "Untitled"},
+        {"a.b.plix", "a.b"},     {"dir/x.plix", "x"},     {".plix", "Untitled"},
+    };
+    for (const auto& [name, base] : cases)
+        EXPECT_EQ(PublishTask::DocumentBaseName(name), base) << name;
+}
+
+}  // namespace

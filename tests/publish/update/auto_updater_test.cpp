@@ -1,0 +1,97 @@
+#include <gmock/gmock.h>
+
+#include <deque>
+
+#include "engine/engine_host.h"
+#include "publish/update/auto_updater.h"
+#include "tests/base/support/open_main_thread_queue.h"
+#include "tests/publish/support/answered_alerts.h"
+#include "tests/publish/support/services.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+namespace {
+
+enum { kLearnMore, kRemindMeLater, kSkipVersion };
+
+const std::string kPaid = "There is a new paid upgrade available for this application.";
+const std::string kFree = "A new version of this application is available.";
+
+class Updating : public testing::Test {
+protected:
+    AutoUpdater MakeUpdater(const std::string& feed) {
+        UpdateConfig config{feed, "PLIX", "https://support.example/redirect?p=PLIX", "linux", "1", {1, 3, 0, 14633}};
+        return AutoUpdater(config, {[this] { return fSkipped; }, [this](const std::string& v) { fSkipped = v; }});
+    }
+    std::optional<std::string> Choose(const std::vector<UpdateItem>& items) {
+        AutoUpdater updater = MakeUpdater("");
+        const std::optional<UpdateItem> chosen = updater.ChooseUpdate(items);
+        return chosen ? std::optional(chosen->version) : std::nullopt;
+    }
+
+    AnsweredAlerts fAlerts;
+    std::string fSkipped;
+};
+
+TEST_F(Updating, VersionsCompareByTheirFourNumbers) {
+    const std::pair<const char*, bool> cases[] = {
+        {"1.3.1", true},        {"1.3.0.14634", true},  {"2", true},     {"1.3", false},
+        {"1.3.0.14633", false}, {"1.2.9.99999", false}, {"1.4b2", true}, {"x.9", false},
+    };
+    for (const auto& [version, newer] : cases)
+        EXPECT_EQ(Choose({{version, "", false}}).has_value(), newer) << version;
+    EXPECT_EQ(AutoUpdater::ParseVersion("1.4b2"), (std::array<int, 4>{1, 4, 0, 0}));
+    EXPECT_EQ(AutoUpdater::ParseVersion("a.7.1x"), (std::array<int, 4>{0, 7, 1, 0}));
+    EXPECT_THAT(fAlerts.fAlerts, IsEmpty());
+}
+
+TEST_F(Updating, APaidUpgradeIsAnnouncedAndMayBeSkippedForGood) {
+    const std::vector<UpdateItem> feed = {{"2.0", "", true}, {"1.3.1", "", false}};
+    fAlerts.fAnswers = {kRemindMeLater};
+    EXPECT_EQ(Choose(feed), "1.3.1");
+    fAlerts.fAnswers = {kLearnMore};
+    EXPECT_EQ(Choose(feed), std::nullopt);
+    fAlerts.fAnswers = {kSkipVersion};
+    EXPECT_EQ(Choose(feed), "1.3.1");
+    EXPECT_EQ(fSkipped, "2.0");
+    EXPECT_THAT(fAlerts.fAlerts, ElementsAre(kPaid, kPaid, kPaid));
+    // Skipped stays skipped; a later paid version is announced again.
+    EXPECT_EQ(Choose(feed), "1.3.1");
+    EXPECT_EQ(fAlerts.fAlerts.size(), 3u);
+    EXPECT_EQ(Choose({{"2.0.1", "", true}}), std::nullopt);
+    EXPECT_EQ(fAlerts.fAlerts.size(), 4u);
+}
+
+TEST_F(Updating, TheFeedIsFetchedOnceAndItsNewestIsOffered) {
+    OpenMainThreadQueue queue;
+    TempDir folder;
+    const std::string feed = folder.Write("feed.json", R"({"items": [{"version": "1.2"},
+        {"version": "1.4", "page": "https://example.org/1.4"}]})");
+    Services services({"feed", feed}, false);
+    AutoUpdater updater = MakeUpdater(services.Url("/redirect?f=update"));
+    updater.StartAutoUpdater();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return updater.Finished(); }));
+    ASSERT_EQ(services.Requests().size(), 1u);
+    EXPECT_THAT(services.Requests()[0], HasSubstr("GET /redirect?f=update&l=EN&o=linux&p=PLIX&v=1 "));
+    EXPECT_THAT(fAlerts.fAlerts, ElementsAre(kFree));
+}
+
+TEST_F(Updating, WithoutAFeedAddressNothingIsSent) {
+    AutoUpdater updater = MakeUpdater("");
+    updater.StartAutoUpdater();
+    EXPECT_TRUE(updater.Finished());
+    EXPECT_THAT(fAlerts.fAlerts, IsEmpty());
+}
+
+TEST(UpdateFeed, EntriesKeepTheirOrderAndPaidMark) {
+    const std::vector<UpdateItem> items =
+        AutoUpdater::ParseFeed(R"({"items": [{"version": "2.0", "paidUpdate": false}, {"version": "1.3.1"}]})");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_TRUE(items[0].paid);
+    EXPECT_FALSE(items[1].paid);
+    EXPECT_TRUE(AutoUpdater::ParseFeed("not json").empty());
+}
+
+}  // namespace

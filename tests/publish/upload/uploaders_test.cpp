@@ -1,0 +1,304 @@
+#include <gmock/gmock.h>
+
+#include <deque>
+#include <filesystem>
+
+#include "base/message/qk_handler.h"
+#include "base/message/qk_message.h"
+#include "base/thread/main_thread.h"
+#include "engine/engine_host.h"
+#include "platform/secret_store.h"
+#include "portable/nano/json_document.h"
+#include "publish/upload/background_transfer.h"
+#include "publish/upload/facebook_uploader.h"
+#include "publish/upload/qk_uploader.h"
+#include "publish/upload/youtube_uploader.h"
+#include "tests/base/support/open_main_thread_queue.h"
+#include "tests/publish/support/answered_alerts.h"
+#include "tests/publish/support/services.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+namespace {
+
+constexpr int kCode = 3194;
+
+/// Keeps the uploader's messages as the main window would get them.
+class Receiver : public QK_Handler {
+public:
+    void HandleMessage(QK_Message* message) override {
+        if (message->GetBool("DONE")) {
+            ++fDone;
+            fErrorCode = message->GetOr("ERRORCODE", 0);
+            fError = message->GetString("ERROR");
+            fURL = message->GetString("URL");
+        } else if (message->HasKey("BYTESDONE")) {
+            fProgress.push_back(message->GetInt64("BYTESDONE"));
+            fTotal = message->GetInt64("BYTESTOTAL");
+        }
+        void* uploader = nullptr;
+        message->GetPtr("UPLOADER", &uploader);
+        fFrom = uploader;
+    }
+    int fDone = 0;
+    int fErrorCode = 0;
+    std::string fError, fURL;
+    std::vector<long long> fProgress;
+    long long fTotal = 0;
+    void* fFrom = nullptr;
+};
+
+std::string Movie(const TempDir& folder, const std::string& name, size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = char((i * 2654435761u) >> 13);
+    return folder.Write(name, bytes);
+}
+
+class Uploading : public testing::Test {
+protected:
+    void SetUp() override {
+        FacebookUploader::gPolling = {std::chrono::milliseconds(50), std::chrono::milliseconds(20000)};
+    }
+    void TearDown() override {
+        FacebookUploader::gPolling = {};
+        SecretStore::Remove("Panelvia: YouTube Login");
+    }
+
+    void Configure(const char* service, const Services& services, const std::string& movie) {
+        fUploader.fConfig.service = service;
+        fUploader.fConfig.title = "A story & its \"title\"";
+        fUploader.fConfig.description = "Created with Panelvia";
+        fUploader.fConfig.keywords = "Panelvia, animation";
+        fUploader.fConfig.movie = movie.c_str();
+        fUploader.fConfig.messageCode = kCode;
+        fUploader.fConfig.messageHandler = &fReceiver;
+        UploadServers& servers = fUploader.fServers;
+        servers.redirectServer = services.Url();
+        servers.facebookUpload = services.Url();
+        servers.facebookSite = "https://videos.example";
+        servers.youTubeSignIn = services.Url("/o/auth");
+        servers.youTubeToken = services.Url("/token");
+        servers.youTubeRevoke = services.Url("/revoke");
+        servers.youTubeUpload = services.Url();
+        servers.youTubeSite = "https://tube.example";
+        servers.youTubeScope = "upload-scope";
+        if (std::string(service) == kQKUploadService_YouTube) {
+            fUploader.fClientSecretOrProduct = "secret-1";
+            fUploader.fClientIdOrInstallation = "client-1";
+            fUploader.fClientName = "Panelvia";
+        } else {
+            fUploader.fClientSecretOrProduct = "PLIX";
+            fUploader.fClientIdOrInstallation = "5C1F-UUID";
+        }
+    }
+    /// Starts the upload and serves the main thread until its DONE.
+    void Run() {
+        ASSERT_EQ(fUploader.Upload(), 0);
+        ServeMainThreadUntil([&] { return fReceiver.fDone > 0; });
+        fUploader.DisposeNativeUploader();
+    }
+    static std::vector<std::string> Paths(const Services& services) {
+        std::vector<std::string> paths;
+        for (const std::string& line : services.Requests())
+            paths.push_back(line.substr(0, line.find(' ', line.find(' ') + 1)));
+        return paths;
+    }
+
+    OpenMainThreadQueue fQueue;
+    AnsweredAlerts fHost;
+    TempDir fFolder;
+    Receiver fReceiver;
+    QK_Uploader fUploader;
+};
+
+TEST_F(Uploading, FacebookSignsInThroughTheBrowserAndStreamsTheMovie) {
+    Services services({}, false);
+    TestBrowser browser;
+    const std::string movie = Movie(fFolder, "clip.m\"4v", 3 << 20);
+    Configure(kQKUploadService_Facebook, services, movie);
+    Run();
+    EXPECT_EQ(fReceiver.fErrorCode, 0) << fReceiver.fError;
+    EXPECT_EQ(fReceiver.fURL, "https://videos.example/me/videos");
+    EXPECT_EQ(fReceiver.fFrom, &fUploader);
+    EXPECT_THAT(browser.Opened(), ElementsAre(services.Url("/redirect?f=fbauth&state=PLIX_5C1F-UUID")));
+    std::vector<std::string> paths = Paths(services);
+    ASSERT_GE(paths.size(), 4u);
+    EXPECT_THAT(paths, testing::Contains("GET /redirect?f=fbauth&state=PLIX_5C1F-UUID"));
+    EXPECT_THAT(paths, testing::Contains("GET /redirect?f=fbcheck&state=PLIX_5C1F-UUID"));
+    EXPECT_EQ(paths[paths.size() - 2], "GET /redirect?f=fbclear&state=PLIX_5C1F-UUID");
+    EXPECT_EQ(paths.back(),
+              "POST /me/videos?title=A%20story%20%26%20its%20%22title%22&description=Created%20with%20Panelvia"
+              "&access_token=fb%20token%261");
+
+    // The body is the movie between the part's head and tail, byte for byte; the name's quote is gone.
+    const std::string boundary = FacebookUploader::kBoundary;
+    const std::string expected = "--" + boundary +
+                                 "\r\nContent-Disposition: form-data; name=\"video\"; filename=\"video.m4v\"\r\n\r\n" +
+                                 ReadWholeFile(movie) + "\r\n--" + boundary + "--\r\n";
+    EXPECT_TRUE(ReadWholeFile(services.Saved("fb-body.bin")) == expected);
+    EXPECT_THAT(ReadWholeFile(services.Saved("fb-query.json")), HasSubstr("\"access_token\": \"fb token&1\""));
+    EXPECT_FALSE(fReceiver.fProgress.empty());
+    EXPECT_EQ(fReceiver.fTotal, static_cast<long long>(expected.size()));
+}
+
+struct Outcome {
+    const char* name;
+    std::vector<std::string> options;
+    int code;
+    std::string error;
+};
+
+TEST_F(Uploading, FacebookFailuresEndWithTheirCodes) {
+    const Outcome outcomes[] = {
+        {"rejected", {"fb-check", "rejected"}, 3, "The user said no"},
+        {"never signed in", {"fb-check", "pending"}, 3, "Timed Out"},
+        {"service error", {"fb-reply", "{\"error\": {\"message\": \"Bad video\"}}"}, 6, "Bad video"},
+        {"bare status", {"fb-status", "500", "fb-reply", ""}, 6, "HTTP/1.1 500 Internal Server Error"},
+        {"not JSON", {"fb-status", "502", "fb-reply", "<html>"}, 6, "HTTP/1.1 502 Bad Gateway"},
+    };
+    for (const Outcome& outcome : outcomes) {
+        SCOPED_TRACE(outcome.name);
+        // Only the sign-in that never comes should end before the browser's script has begun.
+        const bool neverSignsIn = outcome.error == "Timed Out";
+        FacebookUploader::gPolling.limit = std::chrono::milliseconds(neverSignsIn ? 300 : 20000);
+        Services services(outcome.options, false);
+        TestBrowser browser;
+        fReceiver = {};
+        Configure(kQKUploadService_Facebook, services, Movie(fFolder, "clip.mp4", 1000));
+        Run();
+        EXPECT_EQ(fReceiver.fDone, 1);
+        EXPECT_EQ(fReceiver.fErrorCode, outcome.code);
+        EXPECT_EQ(fReceiver.fError, outcome.error);
+    }
+}
+
+TEST_F(Uploading, ASilentServiceTimesOutWithCode7) {
+    BackgroundTransfer::gIdleSeconds = 1;
+    Services services({"hang", "/me/videos"}, false);
+    TestBrowser browser;
+    Configure(kQKUploadService_Facebook, services, Movie(fFolder, "clip.mp4", 1000));
+    Run();
+    BackgroundTransfer::gIdleSeconds = 30;
+    EXPECT_EQ(fReceiver.fErrorCode, kUploadTimedOut);
+    EXPECT_THAT(fReceiver.fError, HasSubstr("Timeout"));
+}
+
+TEST_F(Uploading, FacebookChecksItsValuesBeforeItStarts) {
+    Services services({}, false);
+    Configure(kQKUploadService_Facebook, services, Movie(fFolder, "empty.mp4", 0));
+    EXPECT_EQ(fUploader.Upload(), kUploadNoData);
+    Configure(kQKUploadService_Facebook, services, fFolder.Path("missing.mp4"));
+    EXPECT_EQ(fUploader.Upload(), kUploadNoData);
+    Configure(kQKUploadService_Facebook, services, Movie(fFolder, "clip.mp4", 10));
+    fUploader.fServers.redirectServer.clear();
+    EXPECT_EQ(fUploader.Upload(), kUploadMissingValue);
+    fUploader.fConfig.service = "elsewhere";
+    EXPECT_EQ(fUploader.Upload(), kUploadBadConfig);
+    fUploader.fConfig.service = kQKUploadService_Facebook;
+    fUploader.fConfig.messageHandler = nullptr;
+    EXPECT_EQ(fUploader.Upload(), kUploadBadConfig);
+    EXPECT_THAT(services.Requests(), IsEmpty());
+}
+
+TEST_F(Uploading, CancelEndsEitherUploadOnceWithCode9) {
+    for (const char* service : {kQKUploadService_Facebook, kQKUploadService_YouTube}) {
+        SCOPED_TRACE(service);
+        Services services({"fb-check", "pending"}, false);
+        TestBrowser browser(true);
+        fReceiver = {};
+        Configure(service, services, Movie(fFolder, "clip.mp4", 1000));
+        ASSERT_EQ(fUploader.Upload(), 0);
+        ServeMainThreadUntil([&] { return !browser.Opened().empty(); });
+        fUploader.CancelUpload();
+        fUploader.CancelUpload();
+        EXPECT_EQ(fReceiver.fDone, 1);
+        EXPECT_EQ(fReceiver.fErrorCode, kUploadCancelled);
+        EXPECT_EQ(fReceiver.fError, "");
+        // The request in flight has ended with the cancel, and what it queued is dropped.
+        RunMainThreadTasks();
+        fUploader.DisposeNativeUploader();
+        EXPECT_EQ(fReceiver.fDone, 1);
+    }
+}
+
+TEST_F(Uploading, YouTubeSignsInAtTheLoopbackAndUploadsResumably) {
+    Services services({}, false);
+    TestBrowser browser;
+    const std::string movie = Movie(fFolder, "clip.m4v", 5 << 20);
+    Configure(kQKUploadService_YouTube, services, movie);
+    fUploader.fConfig.keepPrivate = true;
+    Run();
+    EXPECT_EQ(fReceiver.fErrorCode, 0) << fReceiver.fError;
+    EXPECT_EQ(fReceiver.fURL, "https://tube.example/my_videos");
+    ASSERT_EQ(browser.Opened().size(), 1u);
+    EXPECT_THAT(browser.Opened()[0], HasSubstr("code_challenge_method=S256"));
+    EXPECT_THAT(Paths(services),
+                ElementsAre(HasSubstr("GET /o/auth?client_id=client-1&redirect_uri=http%3A%2F%2F127"), "POST /token",
+                            "POST /upload/youtube/v3/videos?uploadType=resumable&part=snippet,status",
+                            "PUT /upload/session/1"));
+    EXPECT_TRUE(ReadWholeFile(services.Saved("put.bin")) == ReadWholeFile(movie));
+    nano::json_document meta;
+    ASSERT_TRUE(meta.parse(ReadWholeFile(services.Saved("yt-meta.json"))));
+    EXPECT_EQ(meta.get("/snippet/tags[1]", ""), " animation");
+    EXPECT_EQ(meta.get("/snippet/title", ""), "A story & its \"title\"");
+    EXPECT_EQ(meta.get("/status/privacyStatus", ""), "private");
+    EXPECT_EQ(SecretStore::Load("Panelvia: YouTube Login"), "refresh-1");
+    EXPECT_EQ(fReceiver.fProgress.back(), 5 << 20);
+
+    // With a stored sign-in the user chooses: Upload goes without the browser, Cancel stops, Switch Users signs in.
+    fHost.fAnswers = {0, 1, 2};
+    fReceiver = {};
+    Run();
+    EXPECT_EQ(fReceiver.fErrorCode, 0) << fReceiver.fError;
+    EXPECT_EQ(browser.Opened().size(), 1u);
+    EXPECT_EQ(fUploader.Upload(), kUploadCancelled);
+    fReceiver = {};
+    Run();
+    EXPECT_EQ(fReceiver.fErrorCode, 0) << fReceiver.fError;
+    EXPECT_EQ(browser.Opened().size(), 2u);
+    EXPECT_THAT(services.Requests(), testing::Contains(HasSubstr("POST /revoke")));
+    EXPECT_EQ(fHost.fAlerts.size(), 3u);
+}
+
+TEST_F(Uploading, YouTubeRefusalsAndFailuresEndWithTheirCodes) {
+    const Outcome outcomes[] = {
+        {"refused", {"yt-status", "403"}, 3, "The channel may not upload"},
+        {"failed", {"yt-status", "500"}, 6, "The channel may not upload"},
+    };
+    for (const Outcome& outcome : outcomes) {
+        SCOPED_TRACE(outcome.name);
+        Services services(outcome.options, false);
+        TestBrowser browser;
+        fReceiver = {};
+        SecretStore::Remove("Panelvia: YouTube Login");
+        Configure(kQKUploadService_YouTube, services, Movie(fFolder, "clip.mp4", 1000));
+        Run();
+        EXPECT_EQ(fReceiver.fErrorCode, outcome.code);
+        EXPECT_EQ(fReceiver.fError, outcome.error);
+    }
+}
+
+TEST_F(Uploading, AnUnreadableMovieGivesCode1) {
+    Services services({}, false);
+    TestBrowser browser;
+    Configure(kQKUploadService_YouTube, services, fFolder.Path("gone.mp4"));
+    Run();
+    EXPECT_EQ(fReceiver.fErrorCode, kUploadNoData);
+}
+
+TEST(YouTubeValues, TagsTypesAndChallenge) {
+    EXPECT_THAT(YouTubeUploader::Tags("Panelvia, animation"), ElementsAre("Panelvia", " animation"));
+    EXPECT_THAT(YouTubeUploader::Tags("one"), ElementsAre("one"));
+    EXPECT_EQ(YouTubeUploader::MIMETypeForFilename("movie", "video/mp4"), "video/mp4");
+    EXPECT_EQ(YouTubeUploader::MIMETypeForFilename("movie.mov", "video/mp4"), "video/quicktime");
+    const LoopbackRedirect::Query query = LoopbackRedirect::ParseQuery("code=a%2Fb+c%2B&state=x&empty&=v");
+    EXPECT_EQ(query, (LoopbackRedirect::Query{{"code", "a/b c+"}, {"state", "x"}, {"empty", ""}, {"", "v"}}));
+    // The example of the PKCE standard.
+    EXPECT_EQ(YouTubeUploader::CodeChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
+              "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+}
+
+}  // namespace

@@ -1,0 +1,630 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "raster3d/pb_context.h"
+#include "raster3d/pb_decode.h"
+#include "raster3d/pb_mip_map.h"
+#include "raster3d/pb_scanner.h"
+#include "raster3d/pb_scanner_pick.h"
+#include "raster3d/pb_texture_manager.h"
+#include "tests/raster3d/support/context_fixture.h"
+#include "tests/raster3d/support/reference_coverage.h"
+
+namespace {
+
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+TEST(Context3d, StartsWithTheDocumentedSettings) {
+    ContextPtr c = MakeContext();
+    EXPECT_EQ(c->Width(), 0);
+    EXPECT_EQ(c->Depth(), 0);
+    EXPECT_EQ(c->CountRef(), 1u);
+    EXPECT_EQ(c->IsValid(), 1);
+    EXPECT_EQ(c->Type(), 0x736F6674u);
+    EXPECT_EQ(c->GetRenderMode(), 0u);
+    EXPECT_FLOAT_EQ(c->GetNearPlane(), 0.125f);
+    EXPECT_FLOAT_EQ(c->GetFarPlane(), 16);
+    EXPECT_EQ(c->GetDrawFlags(), 14u);
+    EXPECT_EQ(c->GetAntiAlias(), 1);
+    EXPECT_EQ(c->GetZBufferActive(), 1);
+    EXPECT_EQ(c->GetBackFaceCulling(), 1);
+    EXPECT_EQ(c->GetBackFaceDirection(), 1);
+    EXPECT_EQ(c->GetPerspectiveCorrect(), 1);
+    EXPECT_FLOAT_EQ(c->GetClearColor().x, 0.75f);
+    EXPECT_FLOAT_EQ(c->GetFogAmount(), 2);
+    EXPECT_EQ(c->GetRenderHint(14), 12u);
+    EXPECT_EQ(c->GetRenderHint(15), 1u);
+    EXPECT_EQ(c->GetRenderHint(12), 1u);
+}
+
+TEST(Context3d, PixelMapsGetOneThroughTheInstalledMaker) {
+    std::unique_ptr<IPB_Context3d> made = PB_Make3dContext();
+    made->SetRenderHint(16, 1);
+    made->SetRenderHint(14, 12);
+    auto& c = static_cast<CPB_Context3d&>(*made);
+    EXPECT_EQ(c.GetRenderHint(16), 1u);
+    EXPECT_EQ(c.GetRenderHint(14), 12u);
+    EXPECT_EQ(c.Width(), 0);
+}
+
+TEST(Context3d, SettersStoreWhatTheyPromise) {
+    ContextPtr c = MakeContext();
+    c->SetNearPlane(0);
+    EXPECT_FLOAT_EQ(c->GetNearPlane(), 0.002f);
+    EXPECT_FLOAT_EQ(c->invNearPlane, 500);
+    c->SetClearColor({2, -1, 0.5f});
+    EXPECT_FLOAT_EQ(c->GetClearColor().x, 0.99609375f);
+    EXPECT_FLOAT_EQ(c->GetClearColor().y, -1);
+    const struct {
+        float opacity;
+        int32_t alpha;
+    } opacities[] = {{0.5f, 128}, {1.5f, 256}, {1, 256}, {-3, 0}};
+    for (const auto& o : opacities) {
+        c->SetOpacity(o.opacity);
+        EXPECT_EQ(c->flatScanner->mAlpha, o.alpha) << o.opacity;
+    }
+}
+
+TEST(Context3d, ReferenceCountDestroysOnTheLastRelease) {
+    auto* c = new CPB_Context3d;
+    c->AddRef();
+    EXPECT_EQ(c->RemoveRef(), 1u);
+    EXPECT_EQ(c->RemoveRef(), 0u);  // destroyed; ASan would report a second destruction
+}
+
+TEST(Context3d, ClipRectWithPortScaleIsStoredScaledAndNeverReachesPastTheBucket) {
+    Target t(40, 10);
+    t.c->SetPortScale(2);
+    t.c->SetClipRect(CPB_Rect{10, 0, 20, 5});
+    EXPECT_EQ(t.c->clipRect.left, 20);
+    EXPECT_EQ(t.c->clipRect.right, 40);
+    EXPECT_EQ(t.c->GetClipRect().left, 10);
+    EXPECT_EQ(t.c->GetClipRect().right, 20);
+    // A rectangle beyond the bucket reaches the scanners cut to it.
+    t.c->SetClipRect(CPB_Rect{-5, -5, 60, 60});
+    EXPECT_EQ(t.c->flatScanner->mClipRect.right, 40);
+    EXPECT_EQ(t.c->flatScanner->mClipRect.left, 0);
+    t.c->ClearBucket(nullptr);
+    EXPECT_TRUE(t.bucket.GuardsIntact());
+}
+
+TEST(Context3d, ValidateSettingsFallsBackToWhatCanBeDrawn) {
+    ContextPtr c = MakeContext();
+    std::vector<uint32_t> texels(64 * 64);
+    CPB_PixelBucket texture = DescribeTexture(texels.data(), 64, 64);
+    CPB_Point3d normals[3] = {};
+    CPB_Point2d uvs[3] = {};
+    c->SetRenderMode(CPB_Context3d::kRenderEnvironmentTexture);
+    c->SetTextureCoordsArray(uvs, 2, 3);
+    c->SetNormalsArray(normals, 3, 3);
+    c->SetTexture(&texture, 0, 0, CPB_Context3d::kChannelTexture);
+    c->ValidateSettings();
+    EXPECT_EQ(c->GetRenderMode(), uint32_t(CPB_Context3d::kRenderTexture));
+    c->SetNormalsArray(nullptr, 3, 0);
+    c->SetTexture(nullptr, 0, 0, CPB_Context3d::kChannelTexture);
+    c->SetRenderMode(CPB_Context3d::kRenderEnvironmentTexture);
+    c->ValidateSettings();
+    EXPECT_EQ(c->GetRenderMode(), uint32_t(CPB_Context3d::kRenderFlat));
+    c->SetRenderMode(CPB_Context3d::kRenderSmooth);
+    c->ValidateSettings();
+    EXPECT_EQ(c->GetRenderMode(), uint32_t(CPB_Context3d::kRenderFlat));
+    c->SetRenderMode(CPB_Context3d::kRenderGouraud);
+    c->ValidateSettings();
+    EXPECT_EQ(c->GetRenderMode(), uint32_t(CPB_Context3d::kRenderGouraud));
+}
+
+// Buffers.
+
+TEST(Context3d, ClearsColourInEachDepthAndDepthByTranslation) {
+    for (int depth : {16, 32}) {
+        Target t(8, 8, depth);
+        t.c->ClearBucket(nullptr);
+        EXPECT_EQ(t.bucket.Pixel(3, 3), depth == 32 ? 0xFFC0C0C0u : 0x6318u);
+        t.c->SetClearColor({-1, 0, 0});
+        t.c->ClearBucket(nullptr);
+        EXPECT_EQ(t.bucket.Pixel(0, 0), depth == 32 ? 0xFF000000u : 0u);
+        EXPECT_TRUE(t.bucket.GuardsIntact());
+    }
+    Target t(8, 8);
+    for (int frame = 1; frame < 8; ++frame) {
+        t.c->ClearZBuffer(nullptr);
+        EXPECT_EQ(t.c->GetZTranslation(), frame << 27);
+    }
+    t.c->ClearZBuffer(nullptr);
+    EXPECT_EQ(t.c->GetZTranslation(), 0);
+    EXPECT_EQ(t.bucket.ZBuffer()[63], 0);
+    ContextPtr bare = MakeContext();
+    bare->ClearBucket(nullptr);
+    EXPECT_EQ(bare->clearCount, 1u);
+}
+
+TEST(Context3d, FillModeClearsOnlyTheAreaAndAWholeBucketStillTranslates) {
+    Target t(32, 32);
+    t.c->SetRenderHint(1u, 1u);
+    t.c->SetZTranslation(77);
+    const CPB_Rect area{10, 10, 20, 20};
+    t.c->ClearZBuffer(&area);
+    EXPECT_EQ(t.bucket.ZBuffer()[15 * 32 + 15], 77);
+    EXPECT_NE(t.bucket.ZBuffer()[5 * 32 + 5], 77);
+    const CPB_Rect whole{0, 0, 32, 32};
+    t.c->ClearZBuffer(&whole);
+    EXPECT_EQ(t.c->GetZTranslation(), 77 + (1 << 27));
+}
+
+TEST(Context3d, DepthBuffersThatDoNotFitTheBucketAreRefused) {
+    Target t(16, 16);
+    std::vector<int32_t> narrow(15 * 16);
+    CPB_PixelBucket z = DescribeDepth(narrow.data(), 15, 16);
+    EXPECT_EQ(t.c->AttachZBuffer(z), 0);
+    EXPECT_EQ(t.c->GetZBuffer(), nullptr);
+    // A larger bucket attached later drops a depth buffer it no longer fits, and resizes the context's own.
+    std::vector<int32_t> fits(16 * 16);
+    EXPECT_EQ(t.c->AttachZBuffer(DescribeDepth(fits.data(), 16, 16)), 1);
+    GuardedBucket larger(32, 32, 32);
+    t.c->AttachBucket(larger.Bucket());
+    EXPECT_EQ(t.c->GetZBuffer(), nullptr);
+    ASSERT_EQ(t.c->AllocInternalZBuffer(), 1);
+    GuardedBucket largest(48, 40, 32);
+    t.c->AttachBucket(largest.Bucket());
+    EXPECT_EQ(t.c->zPixelsAllocated, 48u * 40u);
+    DrawScreenTriangles(*t.c, {{{0, 0, 0.5f}, {48, 0, 0.5f}, {0, 40, 0.5f}}}, CPB_Context3d::kRenderFlat);
+    EXPECT_TRUE(largest.GuardsIntact());
+}
+
+TEST(Context3d, InternalOffscreenIsAtLeastTwoPixelsAndKeptWhenAskedAgain) {
+    ContextPtr c = MakeContext();
+    ASSERT_EQ(c->AllocInternalOffscreen(1, 1, 32), 1);
+    EXPECT_EQ(c->Width(), 2);
+    const uint8_t* pixels = c->GetBucket()->mBaseAddr;
+    EXPECT_EQ(c->AllocInternalOffscreen(1, 1, 32), 1);
+    EXPECT_EQ(c->GetBucket()->mBaseAddr, pixels);
+    c->FreeInternalOffscreen();
+    EXPECT_FALSE(c->GetBucket()->mValid);
+}
+
+TEST(Context3d, AccumulationAddsWeightedChannelsAndResolvesTheAverage) {
+    Target t(4, 4);
+    t.bucket.Fill(0xFF804020);
+    ASSERT_EQ(t.c->ClearAccum(), 1);
+    EXPECT_EQ(t.c->Accum(0), 1);
+    EXPECT_EQ(t.c->accumBuffer[0], 0);
+    ASSERT_EQ(t.c->Accum(0.5f), 1);
+    EXPECT_EQ(t.c->accumBuffer[0], 128);
+    EXPECT_EQ(t.c->accumBuffer[1], 64);
+    EXPECT_EQ(t.c->accumBuffer[2], 32);
+    EXPECT_EQ(t.c->accumBuffer[3], 16);
+    ASSERT_EQ(t.c->Accum(0.5f), 1);
+    t.bucket.Fill(0);
+    ASSERT_EQ(t.c->AccumToColorBuffer(0), 1);
+    EXPECT_EQ(t.bucket.Pixel(2, 2), 0xFF804020u);
+    EXPECT_EQ(t.c->GetBestOffset(-5).x, t.c->GetBestOffset(0).x);
+    EXPECT_FLOAT_EQ(t.c->GetBestOffset(1).x, -0.33564f);
+    EXPECT_EQ(t.c->GetBestOffset(1000).x, t.c->GetBestOffset(205).x);
+    EXPECT_NE(t.c->GetBestOffset(205).x, t.c->GetBestOffset(204).x);
+    EXPECT_LE(std::fabs(t.c->GetBestOffset(150).y), 0.87f);
+    t.c->SetAccumType(1);
+    EXPECT_NEAR(t.c->GetBestWeight(0), 0.7978845f, 1e-6);
+}
+
+// Transform.
+
+TEST(Context3d, TransformProjectsAndFlagsVerticesBehindTheNearPlane) {
+    ContextPtr c = MakeContext();
+    CPB_Point3d v[6] = {{0, 0, 0}, {1, 2, 4}};
+    c->SetVerticesArray(v, 3, 6);
+    c->SetNormalsArray(v, 3, 10);
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ASSERT_EQ(c->TransformVertices(m, {1, 1, 1}, {}, 0), 1);
+    EXPECT_EQ(c->ZClipped(), 1);  // orthographic depth 1e-6 is behind the clip plane
+    EXPECT_FLOAT_EQ(c->TransformedVertices()[0].z, 1e-6f);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(c->lightCache[i], kPB_NotLit) << i;
+    m[11] = 1, m[15] = 0;
+    ASSERT_EQ(c->TransformVertices(m, {1, 1, 1}, {}, 0), 1);
+    const CPB_Point3d p = c->ProjectedVertices()[1];
+    EXPECT_FLOAT_EQ(p.x, 0.25f);
+    EXPECT_FLOAT_EQ(p.y, 0.5f);
+    EXPECT_FLOAT_EQ(p.z, 1.0f / 32);
+    c->SetPortScale(2);  // no bucket: ignored
+    EXPECT_FLOAT_EQ(c->GetPortScale(), 1);
+}
+
+TEST(Context3d, CameraOriginUndoesATranslation) {
+    ContextPtr c = MakeContext();
+    CPB_Point3d v[1] = {{0, 0, 1}};
+    c->SetVerticesArray(v, 3, 1);
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, -4, 5, 1};
+    ASSERT_EQ(c->TransformVertices(m, {1, 1, 1}, {}, 0), 1);
+    c->ComputeOrigin();
+    EXPECT_FLOAT_EQ(c->cameraOrigin.x, -3);
+    EXPECT_FLOAT_EQ(c->cameraOrigin.y, 4);
+    EXPECT_FLOAT_EQ(c->cameraOrigin.z, -5);
+}
+
+TEST(Context3d, BoxBehindTheCameraIsOffScreenAndVisibilityReadsTheDepthBuffer) {
+    Target t(16, 16);
+    CPB_Rect3d r{1, 1, 1, 1, 1, 1};
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0};
+    EXPECT_EQ(t.c->ProjectBBox(m, {1, 1, 1}, {}, {-1, -1, -5}, {1, 1, -2}, &r), 0);
+    EXPECT_EQ(r.maxX, 0);
+    EXPECT_EQ(t.c->ProjectBBox(m, {1, 1, 1}, {}, {-1, -1, 2}, {1, 1, 5}, &r), 1);
+    std::fill_n(t.bucket.ZBuffer(), 256, 1 << 27);
+    const CPB_Rect row{0, 9, 16, 10};
+    EXPECT_EQ(t.c->ZVisible(&row, 0.5f, 1, 0), 0);
+    EXPECT_EQ(t.c->ZVisible(&row, 2.0f, 1, 0), 1);
+    EXPECT_EQ(t.c->ZVisible(nullptr, 2.0f, 1, 9), 1);  // a finest level above 6 still looks
+}
+
+// Lighting.
+
+TEST(Context3d, LightingHoldsTheGivenValues) {
+    ContextPtr c = MakeContext();
+    CPB_Point3d v[1] = {};
+    c->SetVerticesArray(v, 3, 1);
+    c->SetSpecularParams(10, 0);
+    CPB_Matrix3d identity;
+    identity.Identity();
+    c->TransformLights(&identity);
+    const CPB_Point3d toLight = c->lights[0].eyeDirection;
+    const CPB_Point3d away{-toLight.x, -toLight.y, -toLight.z};
+    const CPB_Point3d grey{0.5f, 0.5f, 0.5f};
+    CPB_Point3d out;
+    c->ColorLight(out, 0, &toLight, &grey);
+    EXPECT_NEAR(out.x, 0.55f, 1e-5);
+    c->ColorLight(out, 0, &away, &grey);
+    EXPECT_NEAR(out.x, 0.1f, 1e-6);
+    c->SetTwoSidedLighting(1);
+    c->ColorLight(out, 0, &away, &grey);
+    EXPECT_NEAR(out.x, 0.55f, 1e-5);
+    const CPB_Point3d white{1, 1, 1};
+    c->SetAmbientLight({2, 2, 2});
+    c->ColorLight(out, 0, &toLight, &white);
+    EXPECT_FLOAT_EQ(out.x, kPB_LitMax);
+    EXPECT_FLOAT_EQ(c->ColorLight(0, &toLight), 0.5f);  // intensities past 1 halve to the ramp's middle
+    // A zero direction stays zero and lights nothing.
+    c->SetLightDirection(0, {0, 0, 0});
+    c->TransformLights(&identity);
+    EXPECT_FALSE(std::isnan(c->lights[0].eyeDirection.x));
+    c->SetAmbientLight({0.1f, 0.1f, 0.1f});
+    c->ColorLight(out, 0, &toLight, &grey);
+    EXPECT_NEAR(out.x, 0.1f, 1e-6);
+}
+
+TEST(Context3d, AttenuationAndSpotFollowDistanceAndAngle) {
+    CPB_Light3d light;
+    light.SetDefault();
+    light.type = CPB_Light3d::kPoint;
+    light.attenuation = CPB_Light3d::kLinearRange;
+    light.eyePosition = {0, 0, 0};
+    CPB_Point3d toLight;
+    float att = -1;
+    const struct { float distance, attenuation; } cases[] = {{1.5f, 0.5f}, {0.5f, 1}, {2, 0}, {3, 0}};
+    for (const auto& k : cases) {
+        light.EvaluateSpotVector(toLight, att, {k.distance, 0, 0});
+        EXPECT_NEAR(att, k.attenuation, 1e-5) << k.distance;
+    }
+    light.type = CPB_Light3d::kSpot;
+    light.attenuation = CPB_Light3d::kNone;
+    light.eyeDirection = {1, 0, 0};
+    // The point lies at cosine 0.65 from the light's direction: attenuation 0.5^3.
+    const float s = std::sqrt(1 - 0.65f * 0.65f);
+    light.EvaluateSpotVector(toLight, att, {-0.65f, -s, 0});
+    EXPECT_NEAR(att, 0.125f, 1e-4);
+    light.EvaluateSpotVector(toLight, att, {-0.5f, -std::sqrt(0.75f), 0});
+    EXPECT_NEAR(att, 0, 1e-4);
+}
+
+TEST(Context3d, ColourWordsAndRampsPackTheirChannels) {
+    EXPECT_EQ(PB_TranslateColor(16, {1, 0.5f, 0}), 0x7E00u);
+    EXPECT_EQ(PB_TranslateColor(24, {1, 0.5f, 0}), 0u);
+    EXPECT_EQ(PB_TranslateColor(32, {kNan, -1, 2}), 0x0000FFu);
+    CPB_MaterialList list;
+    const CPB_Point3d white{1, 1, 1};
+    const CPB_MaterialTable* t = list.FindMaterialTable(&white);
+    EXPECT_EQ(t->ramp32[128], 0x7F7F7Fu);
+    EXPECT_EQ(t->ramp32[255], 0xFFFFFFu);
+    EXPECT_EQ(t->ramp32[400], 0xFFFFFFu);
+    // Colours whose one-float keys collide get tables of their own.
+    const CPB_Point3d blue{0, 0, 1}, green{0, 1.0f / 64, 0};
+    EXPECT_EQ(list.FindMaterialTable(&blue)->packed, 0x0000FFu);
+    EXPECT_EQ(list.FindMaterialTable(&green)->packed, 0x000300u);
+    const CPB_Point3d wild{-5, 7, kNan};
+    EXPECT_NE(list.FindMaterialTable(&wild), nullptr);
+}
+
+TEST(Context3d, StrictLightCacheRelightsForEachNewColour) {
+    Target t(8, 8);
+    CPB_Point3d v[3] = {{1, 1, 0.5f}, {6, 1, 0.5f}, {1, 6, 0.5f}};
+    CPB_Point3d n[3];
+    t.c->SetVerticesArray(v, 3, 3);
+    t.c->SetNormalsArray(n, 3, 3);
+    Transform(*t.c);
+    CPB_Matrix3d identity;
+    identity.Identity();
+    t.c->TransformLights(&identity);
+    n[0] = n[1] = n[2] = t.c->lights[0].eyeDirection;
+    const uint32_t tri[3] = {0, 1, 2};
+    const CPB_Point3d red{1, 0, 0}, green{0, 1, 0};
+    t.c->colorLightProc(t.c, tri, 3, &red);
+    const float lit = t.c->litColors[0].x;
+    t.c->colorLightProc(t.c, tri, 3, &green);
+    EXPECT_LT(t.c->litColors[0].x, lit);
+    t.c->SetLightCache(CPB_Context3d::kLightCacheVertex);
+    t.c->colorLightProc(t.c, tri, 3, &red);
+    EXPECT_LT(t.c->litColors[0].x, lit);  // lit once a transform: stays green
+}
+
+// Decoding and clipping.
+
+TEST(Context3d, PrimitiveLoopsDrawTheirTriangles) {
+    Target t(32, 8);
+    CPB_Point3d v[8];
+    for (int i = 0; i < 8; ++i)
+        v[i] = {float(i * 4), float(i % 2 ? 8 : 0), 0.5f};
+    t.c->SetVerticesArray(v, 3, 8);
+    t.c->SetBackFaceCulling(0);
+    Transform(*t.c);
+    t.c->SetRenderMode(CPB_Context3d::kRenderFlat);
+    const uint32_t idx[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    const CPB_Point3d red{1, 0, 0};
+    t.c->RenderTriangles(idx, 7, &red);  // the seventh index is ignored
+    EXPECT_NE(t.bucket.Pixel(5, 2) & 0xFFFFFF, 0u);
+    EXPECT_EQ(t.bucket.Pixel(26, 4) & 0xFFFFFF, 0u);
+    t.bucket.Fill(0);
+    t.c->ClearZBuffer(nullptr);
+    t.c->RenderTriStrip(idx, 8, &red);
+    for (int x = 2; x < 26; x += 4)
+        EXPECT_NE(t.bucket.Pixel(x, 4) & 0xFFFFFF, 0u) << x;
+    EXPECT_TRUE(t.bucket.GuardsIntact());
+}
+
+TEST(Context3d, BackFaceRecordOfATriangleBatch) {
+    Target t(16, 16);
+    CPB_Point3d v[6] = {{1, 1, 0.5f}, {10, 1, 0.5f}, {1, 10, 0.5f}, {1, 1, 0.5f}, {1, 10, 0.5f}, {10, 1, 0.5f}};
+    t.c->SetVerticesArray(v, 3, 6);
+    Transform(*t.c);
+    t.c->SetRenderMode(CPB_Context3d::kRenderFlat);
+    const uint32_t idx[6] = {0, 1, 2, 3, 4, 5};
+    t.c->RenderTriangles(idx, 6, nullptr);
+    CPB_BitArray bits(*t.c->GetBackFaceArray());
+    EXPECT_NE(bits.Bit(0), bits.Bit(1));
+}
+
+TEST(Context3d, ClippingCutsAtTheNearPlaneAndRefusesWhatWouldOverrun) {
+    ContextPtr c = MakeContext();
+    CPB_Point3d v[4] = {{0, 0, 2}, {4, 0, 2}, {0, 4, 0.5f}, {4, 4, 0.5f}};
+    c->SetVerticesArray(v, 3, 4);
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0};
+    c->TransformVertices(m, {1, 1, 1}, {}, 0);
+    c->SetBackFaceCulling(0);
+    auto* clipped = static_cast<DecoderClipped*>(c->GetDecoderClipped(CPB_Context3d::kRenderFlat));
+    // Depths 16, 16, 4 against the clip plane at 1 after the 1/near scale: nothing behind.
+    const uint32_t tri[3] = {0, 1, 2};
+    EXPECT_EQ(clipped->ClipPolygon(tri, 3, DecoderClipped::kClipPositions), 3);
+    v[2].z = 0.05f;  // now behind: one vertex cut off makes a quad
+    c->TransformVertices(m, {1, 1, 1}, {}, 0);
+    EXPECT_EQ(clipped->ClipPolygon(tri, 3, DecoderClipped::kClipPositions), 4);
+    v[1].z = 0.05f;
+    c->TransformVertices(m, {1, 1, 1}, {}, 0);
+    EXPECT_EQ(clipped->ClipPolygon(tri, 3, DecoderClipped::kClipPositions), 3);
+    v[1].z = 0.125f;  // on the plane: kept, no new vertex
+    c->TransformVertices(m, {1, 1, 1}, {}, 0);
+    EXPECT_EQ(clipped->ClipPolygon(tri, 3, DecoderClipped::kClipPositions), 3);
+}
+
+TEST(Context3d, PolygonsOfManyCornersCutByTheNearPlaneDrawNothingAndOverrunNothing) {
+    // About 8 % of the outline lies behind the near plane, so 700 corners keep more than 512 after the cut.
+    for (int corners : {700, 300, 40}) {
+        Target t(64, 64);
+        std::vector<CPB_Point3d> v(static_cast<size_t>(corners));
+        std::vector<uint32_t> idx(static_cast<size_t>(corners));
+        for (int i = 0; i < corners; ++i) {
+            const float a = 6.2831853f * float(i) / float(corners);
+            v[size_t(i)] = {32 * std::cos(a), 32 * std::sin(a), 0.3f + 0.18f * std::cos(a)};
+            idx[size_t(i)] = uint32_t(i);
+        }
+        t.c->SetVerticesArray(v.data(), 3, uint32_t(corners));
+        t.c->SetBackFaceCulling(0);
+        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0};
+        t.c->SetVPTranslate({32, 32, 0});
+        t.c->TransformVertices(m, {0.125f, 0.125f, 1}, {}, 0);
+        ASSERT_EQ(t.c->ZClipped(), 1);
+        t.c->SetRenderMode(CPB_Context3d::kRenderFlat);
+        const bool drawn = t.c->RenderPolygon(idx.data(), uint32_t(corners), nullptr);
+        EXPECT_EQ(drawn, corners < 512) << corners;
+        EXPECT_TRUE(t.bucket.GuardsIntact());
+    }
+}
+
+// Coverage and guards through the whole pipeline.
+
+TEST(Context3d, CoverageOfRandomConvexPolygonsMatchesTheReference) {
+    // Colour spans cover centres from the left edge to the right one inclusive, intensity spans exclusive on the
+    // left.
+    const struct {
+        uint32_t mode;
+        bool leftInclusive;
+        int rounds;
+    } cases[] = {{CPB_Context3d::kRenderFlat, true, 400},
+                 {CPB_Context3d::kRenderGouraud, true, 150},
+                 {CPB_Context3d::kRenderIntensity, false, 150},
+                 {CPB_Context3d::kRenderSketch, false, 100},
+                 {CPB_Context3d::kRenderPick, false, 150}};
+    for (const auto& k : cases) {
+        std::mt19937 rng(26);
+        int compared = 0, excused = 0, wrong = 0;
+        for (int round = 0; round < k.rounds; ++round) {
+            Target t(48, 48);
+            std::vector<CPB_Point3d> poly = RandomConvex(rng, 48);
+            for (CPB_Point3d& p : poly)
+                p.z = 0.5f;  // planar, so that the depth plane of the first corners holds over the whole polygon
+            // Picking by position records every pixel it covers instead of drawing it.
+            t.c->SetRenderHint(16u, 1u);
+            DrawScreenPolygon(*t.c, poly, k.mode);
+            if (k.mode == CPB_Context3d::kRenderPick) {
+                const auto* hits = static_cast<const CPB_ScannerPick::sZIDXY*>(t.c->GetPickArray(0));
+                for (uint32_t i = 0; i < t.c->GetPickCount(); ++i)
+                    t.bucket.Bucket().PixelPtr(hits[i].x, hits[i].y)[0] = 1;
+            }
+            const CPB_Rect clip{0, 0, 48, 48};
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 48; ++x) {
+                    const ReferenceCoverage ref = ReferenceAt(poly, clip, x, y, k.leftInclusive);
+                    const bool drawn = (t.bucket.Pixel(x, y) & 0xFFFFFF) != 0;
+                    if (ref.margin < 0.02) {
+                        excused += drawn != ref.covered;
+                        continue;
+                    }
+                    ++compared;
+                    wrong += drawn != ref.covered;
+                }
+            ASSERT_TRUE(t.bucket.GuardsIntact());
+        }
+        EXPECT_EQ(wrong, 0) << k.mode;
+        EXPECT_LT(excused, compared / 200) << k.mode;
+    }
+}
+
+TEST(Context3d, GuardsSurviveWildVerticesPortScaleBottomUpBucketsAndEveryClip) {
+    const float wild[] = {1e30f, -1e30f, kInf, -kInf, kNan, 3e9f, -3e9f, 16.5f, -0.25f, 31.99f, 0.2f};
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<size_t> pick(0, std::size(wild) - 1);
+    std::uniform_int_distribution<int> coord(-40, 72);
+    std::vector<uint32_t> modes(CPB_Context3d::kRenderModeCount);
+    std::iota(modes.begin(), modes.end(), 0u);
+    for (int depth : {16, 32})
+        for (bool topDown : {true, false})
+            for (float scale : {1.0f, 2.0f})
+                for (uint32_t mode : modes)
+                    for (int round = 0; round < 6; ++round) {
+                        Target t(33, 17, depth, topDown);
+                        t.c->SetPortScale(scale);
+                        CPB_Rect clip{coord(rng), coord(rng), coord(rng), coord(rng)};
+                        t.c->SetClipRect(&clip);
+                        std::vector<CPB_Point3d> poly = RandomConvex(rng, 33);
+                        for (CPB_Point3d& p : poly) {
+                            if (rng() % 3 == 0)
+                                p.x = wild[pick(rng)];
+                            if (rng() % 3 == 0)
+                                p.y = wild[pick(rng)];
+                            p.z = rng() % 4 == 0 ? wild[pick(rng)] : 0.2f + p.z;
+                        }
+                        DrawScreenPolygon(*t.c, poly, mode);
+                        t.c->ClearBucket(&clip);
+                        t.c->ClearZBuffer(&clip);
+                        ASSERT_TRUE(t.bucket.GuardsIntact()) << depth << topDown << scale << mode << round;
+                    }
+}
+
+// Textures.
+
+TEST(Context3d, SharedTexturesOutliveTheirEntryWhileBound) {
+    Target a(16, 16), b(16, 16);
+    b.c->AttachTextureManager(a.c->GetTextureManager());
+    std::vector<uint32_t> texels(8 * 8, 0xFF3366CC);
+    const CPB_PixelBucket texture = DescribeTexture(texels.data(), 8, 8);
+    ASSERT_EQ(b.c->SetTexture(&texture, 7, CPB_Context3d::kTextureManaged, 0), 1);
+    EXPECT_EQ(a.c->IsTextureResident(7), 1);
+    EXPECT_EQ(a.c->DeleteTexture(7), 1);
+    EXPECT_EQ(b.c->IsTextureResident(7), 0);
+    // b still draws with the mip map it holds, which under ASan reads nothing freed.
+    ASSERT_NE(b.c->textureMipMap, nullptr);
+    EXPECT_EQ(b.c->textureMipMap->Level(0).mWidth, 8);
+    DrawScreenTriangles(*b.c, {{{0, 0, 0.5f}, {16, 0, 0.5f}, {0, 16, 0.5f}}}, CPB_Context3d::kRenderTexture);
+    // Replaced in a by pixels of another size, while b still draws the old ones.
+    ASSERT_EQ(b.c->SetTexture(&texture, 8, CPB_Context3d::kTextureManaged, 0), 1);
+    std::vector<uint32_t> larger(16 * 16, 0xFF102030);
+    const CPB_PixelBucket replacement = DescribeTexture(larger.data(), 16, 16);
+    ASSERT_EQ(a.c->SetTexture(&replacement, 8, CPB_Context3d::kTextureManaged, 0), 1);
+    EXPECT_EQ(b.c->textureMipMap->Level(0).mWidth, 8);
+    DrawScreenTriangles(*b.c, {{{0, 0, 0.5f}, {16, 0, 0.5f}, {0, 16, 0.5f}}}, CPB_Context3d::kRenderTexture);
+    EXPECT_EQ(b.bucket.Pixel(2, 2), 0xFF3366CCu);
+    a.c->SetTexture(nullptr, 0, 0, 0);
+    ASSERT_EQ(b.c->SetTexture(&texture, 9, CPB_Context3d::kTextureManaged, 0), 1);
+    b.c->ClearBucket(nullptr);
+    b.c->ClearBucket(nullptr);
+    EXPECT_EQ(b.c->PurgeTextures(1), 2u);  // 9, bound two clears ago, and 8, stamped at a's count
+    EXPECT_EQ(b.c->SetTexture(nullptr, 9, CPB_Context3d::kTextureManaged, 0), 1);
+    EXPECT_EQ(b.c->GetTexture(), nullptr);
+    ASSERT_EQ(b.c->SetTexture(&texture, 10, CPB_Context3d::kTextureManaged, 0), 1);
+    EXPECT_EQ(b.c->PurgeTextures(0), 0u);  // brand new
+    EXPECT_EQ(a.c->DeleteAllTextures(), 1);
+    EXPECT_EQ(a.c->GetTextureManager()->Count(), 0);
+}
+
+TEST(Context3d, EnvironmentCoordinatesAndBumpTexels) {
+    ContextPtr c = MakeContext();
+    CPB_Point3d normals[3] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+    c->SetNormalsArray(normals, 3, 3);
+    CPB_Matrix3d identity;
+    identity.Identity();
+    ASSERT_EQ(c->TransformEnv(&identity), 1);
+    const CPB_Point2d expected[3] = {{0.5f, 0.5f}, {1.0f, 0.5f}, {0.5f, 0.0f}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(c->envCoords[i].x, expected[i].x) << i;
+        EXPECT_FLOAT_EQ(c->envCoords[i].y, expected[i].y) << i;
+    }
+    // A ramp brighter by 4 a column: low nibble 6 but for the first column and row.
+    std::vector<uint8_t> pixels(8 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            pixels[size_t(y * 8 + x)] = uint8_t(100 + 4 * x);
+    CPB_PixelBucket bucket;
+    PB_DescribeBucket(&bucket, pixels.data(), 8, 8, 4, 8, 8, 1, true, 0);
+    BumpEmboss(&bucket, 256);
+    EXPECT_EQ(pixels[3 * 8 + 0], 0x77);  // the last bucket row is the copy's first
+    EXPECT_EQ(pixels[3 * 8 + 5], 0x77);
+    EXPECT_EQ(pixels[1 * 8 + 0], 0x77);
+    EXPECT_EQ(pixels[1 * 8 + 5], 0x76);
+    std::fill(pixels.begin(), pixels.end(), 50);
+    BumpEmboss(&bucket, 256);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x77), 32);
+}
+
+TEST(Context3d, ParkedArraysComeBackWithTheirStateAndTheContextHoldsNoneMeanwhile) {
+    Target t(16, 16);
+    CPB_Point3d v[3] = {{1, 1, 0.5f}, {12, 1, 0.5f}, {1, 12, 0.5f}};
+    t.c->SetVerticesArray(v, 3, 3);
+    Transform(*t.c);
+    t.c->SetRenderMode(CPB_Context3d::kRenderFlat);
+    t.c->SetTextureScale(2, 3);
+    const CPB_Point3d p1 = t.c->ProjectedVertices()[1];
+    std::unique_ptr<CPB_CacheBuffer> slot;
+    t.c->GetCachedArray(&slot);
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(slot->vertexCount, 3u);
+    EXPECT_EQ(t.c->ProjectedVertices(), nullptr);
+    const uint32_t tri[3] = {0, 1, 2};
+    EXPECT_FALSE(t.c->RenderTriangles(tri, 3, nullptr));
+    t.c->SetRenderMode(CPB_Context3d::kRenderGouraud);
+    t.c->SetTextureScale(1, 1);
+    t.c->SetCachedArray(slot.get());
+    EXPECT_EQ(t.c->GetRenderMode(), uint32_t(CPB_Context3d::kRenderFlat));
+    EXPECT_EQ(t.c->textureScale[1], 3);
+    EXPECT_EQ(t.c->ProjectedVertices()[1].x, p1.x);
+    EXPECT_TRUE(t.c->RenderTriangles(tri, 3, nullptr));
+    t.c->FreeCachedArray(&slot);
+    t.c->FreeCachedArray(&slot);
+}
+
+TEST(CacheBuffer, AllocSizesEachArrayAndTakeOverMovesThem) {
+    CPB_CacheBuffer a;
+    ASSERT_TRUE(a.Alloc(10, 14, 6));
+    EXPECT_EQ(a.transformedArray->Count(), 10);
+    EXPECT_EQ(a.litColorsArray->Count(), 14);
+    EXPECT_EQ(a.uvArray->Count(), 6);
+    EXPECT_FALSE(a.Alloc(0x80000000u, 1, 1));
+    CPB_CacheBuffer b;
+    b.TakeOver(a);
+    EXPECT_EQ(a.transformedArray, nullptr);
+    EXPECT_EQ(b.transformedArray->Count(), 10);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+
+#include "raster3d/pb_flat_spans.h"
+#include "raster3d/pb_span_families.h"
+#include "tests/raster3d/support/span_instances.h"
+
+namespace {
+
+/// Every destination layout and row order an instance must draw right in.
+std::vector<BenchOptions> Settings(int depth) {
+    std::vector<BenchOptions> out;
+    for (bool topDown : {true, false}) {
+        if (depth != 16) {
+            out.push_back({.topDown = topDown});
+            continue;
+        }
+        for (const Layout16& layout : kLayouts16)
+            out.push_back({.layout = layout, .topDown = topDown});
+    }
+    return out;
+}
+
+std::string Compare(const SpanInstance& instance, int spans) {
+    const SpanDrawer drawer = instance.proc;
+    uint32_t seed = 1;
+    for (BenchOptions options : Settings(instance.switches.destDepth)) {
+        options.spans = spans;
+        options.seed = seed++;
+        std::string fault = CompareWithReference(drawer, instance.switches, instance.kind, options);
+        if (!fault.empty())
+            return fault;
+    }
+    return {};
+}
+
+/// The flat instance of `slot` for 32-bit destinations, and the reference's account of it.
+SpanInstance Flat32(int slot) {
+    return {"flat", "flat", PB_FlatSpanTable(32)->procs[slot], FlatSwitches(slot, 32), ScannerKind::kFlat};
+}
+
+/// The families that selection can reach, each once: the flat spans and every listed family with tables.
+std::vector<std::string> Families() {
+    std::vector<std::string> out;
+    for (const SpanInstance& instance : SelectableInstances(PB_SpanFamilies()))
+        if (out.empty() || out.back() != instance.family)
+            out.push_back(instance.family);
+    return out;
+}
+
+class SpanFamily : public testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+TEST_P(SpanFamily, EverySelectableInstanceDrawsAsTheReference) {
+    int compared = 0;
+    for (const SpanInstance& instance : SelectableInstances(PB_SpanFamilies())) {
+        if (instance.family != GetParam())
+            continue;
+        ++compared;
+        if (!instance.proc)
+            ADD_FAILURE() << instance.name << " is listed but has no procedure";
+        else
+            EXPECT_EQ(Compare(instance, 80), "") << instance.name;
+    }
+    EXPECT_GT(compared, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Listed, SpanFamily, testing::ValuesIn(Families()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name;
+                             for (char c : info.param)
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+TEST(SpanFamilies, TheReferenceKnowsEveryListedWord) {
+    std::vector<std::string> skipped;
+    SelectableInstances(PB_SpanFamilies(), &skipped);
+    for (const std::string& name : skipped)
+        std::printf("not compared: %s\n", name.c_str());
+    // Only a placeholder that names no word may lack tables, and only environment mapping is drawn elsewhere.
+    for (const std::string& name : skipped)
+        EXPECT_TRUE(name.find(" 0x0 ") != std::string::npos || name.ends_with(": environment mapping")) << name;
+}
+
+TEST(SpanFamilies, TheComparisonCatchesPlantedFaults) {
+    // Each fault rides on a correct instance and is one a template could make.
+    static PB_SpanProc inner;
+    struct Fault {
+        const char* what;
+        int slot;
+        PB_SpanProc proc;
+    };
+    const Fault faults[] = {
+        {"one pixel off in colour", PB_Slot(EPB_Opacity::kOpaque, EPB_Depth::kNone),
+         [](CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
+             const int32_t x = s->mClipRect.left;
+             uint8_t* p = s->mBucket.PixelPtr(x, first);
+             const uint8_t before = *p;
+             const int result = inner(s, a, b, first, end);
+             if (*p != before)
+                 *p ^= 1;
+             return result;
+         }},
+        {"a pixel past the clip rectangle", PB_Slot(EPB_Opacity::kOpaque, EPB_Depth::kNone),
+         [](CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
+             const int result = inner(s, a, b, first, end);
+             if (end > first && s->mClipRect.right < s->mBucket.mWidth)
+                 s->mBucket.PixelPtr(s->mClipRect.right, first)[0] ^= 0x80;
+             return result;
+         }},
+        {"edges not written back", PB_Slot(EPB_Opacity::kOpaque, EPB_Depth::kTest),
+         [](CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
+             const int32_t xa = s->mEdgeX[a], xb = s->mEdgeX[b];
+             const int result = inner(s, a, b, first, end);
+             s->mEdgeX[a] = xa, s->mEdgeX[b] = xb;
+             return result;
+         }},
+        {"equal depth taken as nearer", PB_Slot(EPB_Opacity::kOpaque, EPB_Depth::kTestWrite),
+         [](CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
+             ++s->mZTranslate;  // every depth one nearer: a stored depth equal to the span's now passes
+             const int result = inner(s, a, b, first, end);
+             --s->mZTranslate;
+             return result;
+         }},
+        {"the blend weight rounded up", PB_Slot(EPB_Opacity::kBlend, EPB_Depth::kNone),
+         [](CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
+             ++s->mAlpha;
+             const int result = inner(s, a, b, first, end);
+             --s->mAlpha;
+             return result;
+         }},
+    };
+    for (const Fault& fault : faults) {
+        SpanInstance instance = Flat32(fault.slot);
+        inner = instance.proc;
+        instance.proc = fault.proc;
+        EXPECT_NE(Compare(instance, 60), "") << fault.what;
+    }
+    // A slot holding its neighbour's instance: opaque where the screen door belongs.
+    SpanInstance swapped = Flat32(PB_Slot(EPB_Opacity::kScreenDoor, EPB_Depth::kWrite));
+    swapped.proc = PB_FlatSpanTable(32)->procs[PB_Slot(EPB_Opacity::kOpaque, EPB_Depth::kWrite)];
+    EXPECT_NE(Compare(swapped, 60), "");
+    // And the correct instances pass.
+    for (int slot : {0, 3, 4, 8})
+        EXPECT_EQ(Compare(Flat32(slot), 60), "");
+}

@@ -1,0 +1,376 @@
+#include "tests/raster3d/support/span_literal.h"
+
+#include <utility>
+#include <vector>
+
+#include "media/support/pb_numeric.h"
+#include "raster3d/pb_multiply_tables.h"
+#include "raster3d/pb_scanner_gouraud.h"
+
+namespace {
+
+using u32 = uint32_t;
+
+u32 W(int32_t v) {
+    return static_cast<u32>(v);
+}
+int32_t S(u32 v) {
+    return static_cast<int32_t>(v);
+}
+
+struct Ctx {
+    CPB_Scanner* s;
+    CPB_ScannerGouraud* t;
+    uint32_t F;
+    EPB_Sampler sampler;
+    LiteralLoop loop;
+    int32_t y;
+};
+
+// ---- Two lanes to a multiplication.
+
+u32 LaneBlend32(u32 S_, u32 D, u32 a) {
+    const u32 odd = ((((S_ >> 8) & 0xFF00FF) - ((D >> 8) & 0xFF00FF)) * a + ((D >> 8) & 0xFF00FF) * 256) & 0xFF00FF00;
+    const u32 even = ((D & 0xFF00FF) + ((((S_ & 0xFF00FF) - (D & 0xFF00FF)) * a) >> 8)) & 0xFF00FF;
+    return odd | even;
+}
+
+u32 LaneBlend16(u32 S_, u32 D, u32 a5) {
+    const u32 M = static_cast<u32>(grbmask16), N = ~M, G = N & 0xFFE0;
+    const u32 rb = ((D & M) + ((((S_ & M) - (D & M)) * a5) >> 5)) & M;
+    const u32 g = ((((S_ & N) >> 5) - ((D & N) >> 5)) * a5 + ((D & N) >> 5) * 32) & G;
+    return rb | g;
+}
+
+u32 Dither(int32_t x, int32_t y) {
+    return gDitherMatrix[y & 3][x & 3];
+}
+u32 QWeight(u32 a, int32_t x, int32_t y) {
+    return (a + (gPB_QDitherMatrix[y & 3][x & 3] >> 5)) >> 3;
+}
+
+u32 Pack555(u32 T) {
+    return ((T >> 9) & 0x7C00) | ((T >> 6) & 0x03E0) | ((T >> 3) & 0x001F);
+}
+
+// ---- Destination access, rows by the signed pitch.
+
+u32* Row32(const CPB_PixelBucket& b, int32_t y) {
+    return reinterpret_cast<u32*>(b.mRow0) + ptrdiff_t{y} * (b.mRowStride >> 2);
+}
+uint16_t* Row16(const CPB_PixelBucket& b, int32_t y) {
+    return reinterpret_cast<uint16_t*>(b.mRow0) + ptrdiff_t{y} * (b.mRowStride >> 1);
+}
+bool Is16(u32 F) {
+    return (F & kPB_EdgeDest16) != 0;
+}
+u32 ReadDest(const Ctx& c, int32_t x) {
+    return Is16(c.F) ? Row16(c.s->mBucket, c.y)[x] : Row32(c.s->mBucket, c.y)[x];
+}
+void Store(const Ctx& c, int32_t x, u32 v) {
+    if (Is16(c.F))
+        Row16(c.s->mBucket, c.y)[x] = static_cast<uint16_t>(v);
+    else
+        Row32(c.s->mBucket, c.y)[x] = v;
+}
+
+// ---- Texels: the word index formed as an unsigned 32-bit value.
+
+u32 Texel(const Ctx& c, u32 column, u32 row) {
+    const u32* base = reinterpret_cast<const u32*>(c.t->mTexture->mRow0);
+    return base[u32(column + row * u32(c.t->mTexture->mRowStride >> 2))];
+}
+
+u32 Packed(u32 t00, u32 t10, u32 t01, u32 t11, u32 fu, u32 fv) {
+    t00 = (t00 >> 2) & 0x3F3F3F3F, t10 = (t10 >> 2) & 0x3F3F3F3F;
+    t01 = (t01 >> 2) & 0x3F3F3F3F, t11 = (t11 >> 2) & 0x3F3F3F3F;
+    const u32 top = ((t00 * (4 - fu) + t10 * fu) >> 2) & 0x3F3F3F3F;
+    const u32 bottom = ((t01 * (4 - fu) + t11 * fu) >> 2) & 0x3F3F3F3F;
+    return top * (4 - fv) + bottom * fv;
+}
+
+u32 Fetch(const Ctx& c, int32_t u, int32_t v) {
+    const u32 mu = W(c.t->mTexMaskU), mv = W(c.t->mTexMaskV);
+    const u32 uu = W(u), vv = W(v);
+    switch (c.sampler) {
+        case EPB_Sampler::kPoint: return Texel(c, (uu >> 17) & mu, (vv >> 17) & mv);
+        case EPB_Sampler::kBilerp: {
+            const u32 i = (uu >> 17) & mu, j = (vv >> 17) & mv;
+            const u32 i1 = i == mu ? 0 : i + 1, j1 = j == mv ? 0 : j + 1;
+            return Packed(Texel(c, i, j), Texel(c, i1, j), Texel(c, i, j1), Texel(c, i1, j1), (uu >> 15) & 3,
+                          (vv >> 15) & 3);
+        }
+        case EPB_Sampler::kClampBilerp: {
+            u32 ui = uu >> 17, vi = vv >> 17;
+            if (ui & ~mu)
+                ui = mu;
+            if (vi & ~mv)
+                vi = mv;
+            const u32 right = ui < mu ? 1 : 0, down = vi < mv ? 1 : 0;
+            return Packed(Texel(c, ui, vi), Texel(c, ui + right, vi), Texel(c, ui, vi + down),
+                          Texel(c, ui + right, vi + down), (uu >> 15) & 3, (vv >> 15) & 3);
+        }
+        case EPB_Sampler::kBilerpA: {
+            const u32 i = (uu >> 17) & mu, j = (vv >> 17) & mv;
+            const u32 i1 = i == mu ? 0 : i + 1, j1 = j == mv ? 0 : j + 1;
+            const int32_t fu = S((uu >> 9) & 0xFF), fv = S((vv >> 9) & 0xFF);
+            const u32 T00 = Texel(c, i, j), T10 = Texel(c, i1, j), T01 = Texel(c, i, j1), T11 = Texel(c, i1, j1);
+            u32 out = 0;
+            for (int k = 0; k < 32; k += 8) {
+                const int32_t p = S((T00 >> k) & 255), q = S((T10 >> k) & 255);
+                const int32_t r = S((T01 >> k) & 255), s = S((T11 >> k) & 255);
+                const int32_t top = p + (((q - p) * fu) >> 8), bottom = r + (((s - r) * fu) >> 8);
+                out |= W(top + (((bottom - top) * fv) >> 8)) << k;
+            }
+            return out;
+        }
+        case EPB_Sampler::kTexel8: break;
+    }
+    return 0;
+}
+
+// ---- Each family's pixel.
+
+void GouraudPixel(const Ctx& c, int32_t x, int32_t R_, int32_t G_, int32_t B_) {
+    const u32 R = W(R_), G = W(G_), B = W(B_);
+    const u32 a = W(c.s->mAlpha);
+    const bool blend = c.F & kPB_EdgeAlpha;
+    if (blend && a == 0)
+        return;
+    u32 src;
+    if (!Is16(c.F)) {
+        src = ((R >> 1) & 0x7FFF0000) | ((G >> 9) & 0x7FFF00) | (B >> 17);
+    } else {
+        const u32 d = Dither(x, c.y);
+        src = blend ? (((R + d) >> 10) & 0x3FFC00) | (((G + d) >> 15) & 0x1FFE0) | ((B + d) >> 20)
+                    : (((R + d) >> 10) & 0xFC00) | (((G + d) >> 15) & 0xFFE0) | ((B + d) >> 20);
+    }
+    if (!blend || a > 254)
+        return Store(c, x, src);
+    Store(c, x, Is16(c.F) ? LaneBlend16(src, ReadDest(c, x), QWeight(a, x, c.y)) : LaneBlend32(src, ReadDest(c, x), a));
+}
+
+void FlatPixel(const Ctx& c, int32_t x) {
+    const u32 K = c.s->mColor;
+    const u32 a = W(c.s->mAlpha);
+    const int depth = c.s->mBucket.mDepth;
+    uint8_t* row8 = c.s->mBucket.mRow0 + ptrdiff_t{c.y} * c.s->mBucket.mRowStride;
+    if (!(c.F & kPB_EdgeAlpha)) {
+        if (depth == 8)
+            row8[x] = static_cast<uint8_t>(K);
+        else if (depth == 16)
+            Row16(c.s->mBucket, c.y)[x] = static_cast<uint16_t>(K);
+        else
+            Row32(c.s->mBucket, c.y)[x] = K;
+        return;
+    }
+    if (depth == 8) {
+        const u32 k = K & 0xFF, old = row8[x];
+        row8[x] = static_cast<uint8_t>(k + (((old - k) * a) >> 8));
+    } else if (depth == 16) {
+        const u32 k = K & 0xFFFF, old = Row16(c.s->mBucket, c.y)[x];
+        Row16(c.s->mBucket, c.y)[x] = static_cast<uint16_t>(LaneBlend16(k, old, a >> 3));
+    } else {
+        Row32(c.s->mBucket, c.y)[x] = LaneBlend32(K, Row32(c.s->mBucket, c.y)[x], a);
+    }
+}
+
+void Texel8Pixel(const Ctx& c, int32_t x, int32_t u, int32_t v) {
+    const u32 d = Dither(x, c.y) >> 3;
+    const u32 column = ((W(u) - 0x10000 + d) >> 17) & W(c.t->mTexMaskU);
+    const u32 row = ((W(v) - 0x10000 + d) >> 17) & W(c.t->mTexMaskV);
+    const uint8_t texel = c.t->mTexture->mRow0[u32(row * u32(c.t->mTexture->mRowStride) + column)];
+    const u32 coverage = u32{c.s->mAlphaTable[texel]} * W(c.s->mAlpha);
+    const CPB_PixelBucket& aux = c.t->mAuxBucket;
+    if (!Is16(c.F)) {
+        const u32 e = Row32(aux, c.y)[x], k = c.s->mColor;
+        if (coverage < 256)
+            return Store(c, x, e);
+        if (coverage > 0xFEFF)
+            return Store(c, x, k);
+        const u32 a = coverage >> 8;
+        const u32 eH = (e >> 8) & 0x00FF00FF, eL = e & 0x00FF00FF, kH = (k >> 8) & 0x00FF00FF, kL = k & 0x00FF00FF;
+        return Store(c, x, (((eH << 8) + (kH - eH) * a) & 0xFF00FF00) | ((eL + (((kL - eL) * a) >> 8)) & 0x00FF00FF));
+    }
+    const u32 e = Row16(aux, c.y)[x], k = c.s->mColor & 0xFFFF;
+    if (coverage < 256)
+        return Store(c, x, e);
+    if (coverage > 0xFEFF)
+        return Store(c, x, k);
+    const u32 a5 = QWeight(coverage >> 8, x, c.y);
+    const u32 m = W(grbmask16), n = ~m;
+    const u32 eRB = e & m, eG = (e & n) >> 5, kG = (k & n) >> 5;
+    Store(c, x, ((eRB + (((k & m) - eRB) * a5 >> 5)) & m) | (((eG << 5) + (kG - eG) * a5) & n & 0xFFE0));
+}
+
+/// The texture scanner's store or blend of a texel word T by the scanner's alpha (or, with texel alpha, by its own).
+void TexelPixel(const Ctx& c, int32_t x, u32 T) {
+    u32 a = W(c.s->mAlpha);
+    const bool perTexel = c.F & kPB_EdgeTexelAlpha;
+    if (perTexel) {
+        const u32 cv = u32{c.s->mAlphaTable[T >> 24]} * a;
+        a = cv >> 8;
+    } else if (!(c.F & kPB_EdgeAlpha)) {
+        return Store(c, x, Is16(c.F) ? Pack555(T) : T);
+    }
+    if (a == 0)
+        return;
+    const u32 src = Is16(c.F) ? Pack555(T) : T;
+    if (a > 254)
+        return Store(c, x, src);
+    Store(c, x, Is16(c.F) ? LaneBlend16(src, ReadDest(c, x), QWeight(a, x, c.y)) : LaneBlend32(src, ReadDest(c, x), a));
+}
+
+void RGBPixel(const Ctx& c, int32_t x, u32 t, int32_t R_, int32_t G_, int32_t B_) {
+    const u32 r = W(R_), g = W(G_), b = W(B_);
+    u32 n;
+    if (!Is16(c.F)) {
+        n = (W(bm_32[((t >> 11) & 0x1f00) + (r >> 17)]) << 16) | (W(bm_32[((t >> 3) & 0x1f00) + (g >> 17)]) << 8) |
+            W(bm_32[((t << 5) & 0x1f00) + (b >> 17)]);
+    } else {
+        const u32 d = Dither(x, c.y);
+        n = W(rm_16[((t >> 12) & 0xf80) + ((r + d) >> 19)]) | W(gm_16[((t >> 4) & 0xf80) + ((g + d) >> 19)]) |
+            W(bm_16[((t << 4) & 0xf80) + ((b + d) >> 19)]);
+    }
+    u32 a = W(c.s->mAlpha);
+    if (c.F & kPB_EdgeTexelAlpha) {
+        const u32 cv = u32{c.s->mAlphaTable[t >> 24]} * a;
+        if ((cv >> 8) == 0)
+            return;
+        if (cv > 0xfeff)
+            return Store(c, x, n);
+        a = cv >> 8;
+    } else if (!(c.F & kPB_EdgeAlpha)) {
+        return Store(c, x, n);
+    } else {
+        if (a == 0)
+            return;
+        if (a > 254)
+            return Store(c, x, n);
+    }
+    const u32 p = ReadDest(c, x);
+    if (!Is16(c.F)) {
+        const u32 lo = ((((n & 0xff00ff) - (p & 0xff00ff)) * a) >> 8) + (p & 0xff00ff);
+        const u32 hi = (((p >> 8) & 0xff00ff) << 8) + ((((n >> 8) & 0xff00ff) - ((p >> 8) & 0xff00ff)) * a);
+        return Store(c, x, (hi & 0xff00ff00) | (lo & 0xff00ff));
+    }
+    const u32 w = (a + (gPB_QDitherMatrix[c.y & 3][x & 3] >> 5)) >> 3;
+    const u32 m = W(grbmask16);
+    const u32 rb = ((((n & m) - (p & m)) * w) >> 5) + (p & m);
+    const u32 sg = (n & ~m) >> 5, dg = (p & ~m) >> 5;
+    const u32 gr = (dg << 5) + (sg - dg) * w;
+    Store(c, x, (rb & m) | (gr & ~m & 0xffe0));
+}
+
+// ---- Coordinates: affine, or perspective in runs of 2^k pixels.
+
+int32_t T(float p) {
+    return static_cast<int32_t>(static_cast<double>(p) * 33554432.0);
+}
+
+std::vector<std::pair<int32_t, int32_t>> Coordinates(const Ctx& c, int32_t xs, int32_t xe) {
+    const CPB_Scanner& s = *c.s;
+    const int L = s.mMipLevel & 31;
+    const bool filtered = c.loop == LiteralLoop::kBilerp || c.loop == LiteralLoop::kClampBilerp ||
+                          (c.loop == LiteralLoop::kRGB && c.sampler != EPB_Sampler::kPoint);
+    const u32 K = filtered ? 0x10000 : 0;
+    const u32 dx = W(xs) - W(s.mPlaneX), dy = W(c.y) - W(s.mPlaneY);
+    std::vector<std::pair<int32_t, int32_t>> out;
+    if (!(c.F & kPB_EdgePerspective)) {
+        int32_t u = S(W(s.mDuDx) * dx + W(s.mU0) + W(s.mDuDy) * dy - K) >> L;
+        int32_t v = S(W(s.mDvDx) * dx + W(s.mV0) + W(s.mDvDy) * dy - K) >> L;
+        for (int32_t x = xs; x < xe; ++x, u = S(W(u) + W(s.mDuDx >> L)), v = S(W(v) + W(s.mDvDx >> L)))
+            out.emplace_back(u, v);
+        return out;
+    }
+    const u32 mag = s.mDzDx < 0 ? 0u - W(s.mDzDx) : W(s.mDzDx);
+    const int k = mag < 32 ? 6 : mag < 2048 ? 5 : mag < 524288 ? 4 : 3;
+    const int n = 1 << k;
+    const float Dq = float(n) * s.mDzDxF, Du = float(n) * s.mDuDxF, Dv = float(n) * s.mDvDxF;
+    const float fx = float(S(dx)), fy = float(S(dy));
+    float q = (fx * s.mDzDxF + s.mZ0F) + fy * s.mDzDyF;
+    float uq = (fx * s.mDuDxF + s.mU0F) + fy * s.mDuDyF;
+    float vq = (fx * s.mDvDxF + s.mV0F) + fy * s.mDvDyF;
+    const int m = s.mDzDx == 0 ? xe - xs : n;
+    float r = 1 / q;
+    int32_t us = S(W(T(uq * r)) - K) >> L, vs = S(W(T(vq * r)) - K) >> L;
+    q += Dq, uq += Du, vq += Dv, r = 1 / q;
+    for (int32_t x = xs; x < xe;) {
+        const int32_t ue = S(W(T(uq * r)) - K) >> L, ve = S(W(T(vq * r)) - K) >> L;
+        const int32_t du = S(W(ue) - W(us)) >> k, dv = S(W(ve) - W(vs)) >> k;
+        const int32_t e = std::min(x + m, xe);
+        if (e < xe)
+            q += Dq, uq += Du, vq += Dv, r = 1 / q;
+        for (int32_t i = 0; i < e - x; ++i)
+            out.emplace_back(S(W(us) + W(du) * W(i)), S(W(vs) + W(dv) * W(i)));
+        us = S(W(us) + W(du) * W(e - x)), vs = S(W(vs) + W(dv) * W(e - x));
+        x = e;
+    }
+    return out;
+}
+
+void Span(const Ctx& c, int32_t xs, int32_t xe) {
+    const CPB_Scanner& s = *c.s;
+    const u32 dx = W(xs) - W(s.mPlaneX), dy = W(c.y) - W(s.mPlaneY);
+    u32 z = W(s.mDzDx) * dx + W(s.mZ0) + W(s.mDzDy) * dy + W(s.mZTranslate);
+    u32 R = W(s.mR0) + dx * W(s.mDrDx) + dy * W(s.mDrDy);
+    u32 G = W(s.mG0) + dx * W(s.mDgDx) + dy * W(s.mDgDy);
+    u32 B = W(s.mB0) + dx * W(s.mDbDx) + dy * W(s.mDbDy);
+    const bool textured = c.loop != LiteralLoop::kGouraud && c.loop != LiteralLoop::kFlat;
+    const auto uv = textured ? Coordinates(c, xs, xe) : std::vector<std::pair<int32_t, int32_t>>(size_t(xe - xs));
+    int32_t* Z = s.mZBuffer ? s.mZBuffer + ptrdiff_t{c.y} * s.mBucket.mWidth : nullptr;
+    const bool colour = c.F != kPB_EdgeZWrite && c.F != (kPB_EdgeZWrite | kPB_EdgeZTest);
+    const bool strict = c.loop == LiteralLoop::kFlat;
+    for (int32_t x = xs; x < xe; ++x, z += W(s.mDzDx), R += W(s.mDrDx), G += W(s.mDgDx), B += W(s.mDbDx)) {
+        if ((c.F & kPB_EdgeAlphaDither) && !(Dither(x, c.y) < (W(s.mAlpha) << 12)))
+            continue;
+        if ((c.F & kPB_EdgeZTest) && (strict ? !(S(z) > Z[x]) : Z[x] > S(z)))
+            continue;
+        if (c.F & kPB_EdgeZWrite)
+            Z[x] = S(z);
+        if (!colour)
+            continue;
+        const auto [u, v] = uv[size_t(x - xs)];
+        switch (c.loop) {
+            case LiteralLoop::kGouraud: GouraudPixel(c, x, S(R), S(G), S(B)); break;
+            case LiteralLoop::kFlat: FlatPixel(c, x); break;
+            case LiteralLoop::kTexel8: Texel8Pixel(c, x, u, v); break;
+            case LiteralLoop::kPoint:
+            case LiteralLoop::kTexelAlpha:
+            case LiteralLoop::kBilerp:
+            case LiteralLoop::kClampBilerp: TexelPixel(c, x, Fetch(c, u, v)); break;
+            case LiteralLoop::kRGB: RGBPixel(c, x, Fetch(c, u, v), S(R), S(G), S(B)); break;
+        }
+    }
+}
+
+}  // namespace
+
+int LiteralSpan(LiteralLoop loop, uint32_t word, EPB_Sampler sampler, CPB_Scanner* s, unsigned a, unsigned b, int first,
+                int end) {
+    if (end <= first)
+        return end;
+    unsigned l = a, r = b;
+    if (s->mEdgeX[a] > s->mEdgeX[b] || (s->mEdgeX[a] == s->mEdgeX[b] && s->mEdgeStep[a] > s->mEdgeStep[b]))
+        l = b, r = a;
+    u32 xl = W(s->mEdgeX[l]), xr = W(s->mEdgeX[r]);
+    const EPB_Sampler own = loop == LiteralLoop::kBilerp        ? EPB_Sampler::kBilerp
+                            : loop == LiteralLoop::kClampBilerp ? EPB_Sampler::kClampBilerp
+                            : loop == LiteralLoop::kRGB         ? sampler
+                                                                : EPB_Sampler::kPoint;
+    Ctx c{s, dynamic_cast<CPB_ScannerGouraud*>(s), word, own, loop, 0};
+    for (int y = first; y < end; ++y) {
+        int32_t start = S(xl + 0x7ff) >> 12, stop = S(xr + 0x800) >> 12;
+        if (start < s->mClipRect.left)
+            start = s->mClipRect.left;
+        if (stop > s->mClipRect.right)
+            stop = s->mClipRect.right;
+        c.y = y;
+        if (start < stop)
+            Span(c, start, stop);
+        xl += W(s->mEdgeStep[l]), xr += W(s->mEdgeStep[r]);
+    }
+    s->mEdgeX[l] = S(W(s->mEdgeX[l]) + W(s->mEdgeStep[l]) * W(end - first));
+    s->mEdgeX[r] = S(W(s->mEdgeX[r]) + W(s->mEdgeStep[r]) * W(end - first));
+    return end;
+}

@@ -1,0 +1,182 @@
+#include "tools/context3d_canvas.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "engine/mesh3d/m_material3d.h"
+#include "gfx/image/qk_image.h"
+#include "gfx/raster/qk_poly.h"
+#include "gfx/raster/qk_raster3d.h"
+#include "media/support/pb_offscreen.h"
+#include "raster3d/pb_context.h"
+#include "raster3d/pb_scanner_gouraud.h"
+#include "raster3d/pb_span_template.h"
+
+namespace {
+
+/// Eye depth runs from 1 (nearest, z = 1) to 3 (farthest, z = -1), all in front of the context's clip plane.
+float EyeDepth(float z) {
+    return 2 - std::clamp(z, -1.0f, 1.0f);
+}
+
+/// Colour factors of QK_Raster3D's shaded and three-tone fills, per corner.
+float ShadeOf(uint8_t type, float intensity) {
+    constexpr float kBright = 192 / 255.0f, kMiddle = 128 / 255.0f;
+    switch (type) {
+        case kPolyFlatShaded:
+        case kPolyTextureShaded: return std::clamp(intensity, 0.0f, 1.0f);
+        case kPolyFlatThreeTone:
+        case kPolyTextureThreeTone: return intensity >= kBright ? 1.0f : intensity >= kMiddle ? 0.75f : 0.5f;
+        default: return 1;
+    }
+}
+
+struct ContextRelease {
+    void operator()(CPB_Context3d* c) const { c->RemoveRef(); }
+};
+
+/// The rasterizer's process-wide tables are built and rebuilt without locks, for one drawing thread at a time; a
+/// render job's workers take turns.
+std::mutex gContextTurn;
+
+class Context3dCanvas final : public ModelCanvas {
+public:
+    Context3dCanvas(QK_Raster3D& raster, const QK_image& target)
+        : ModelCanvas(raster), fTurn(gContextTurn), fTarget(target) {
+        fContext->AllocInternalOffscreen(uint32_t(target.width), uint32_t(target.height), 32);
+        fContext->AllocInternalZBuffer();
+        fContext->SetRenderHint(1u, 1u);  // clearing depth fills it, so that 0 marks a pixel not drawn
+        fContext->SetBackFaceCulling(0);
+        fContext->SetLightCache(CPB_Context3d::kLightCacheNone);
+        // The eye depths here are not the projection's, so textures are spread evenly, as the default renderer
+        // spreads them over the pieces that ModelCanvas::DrawPoly cuts.
+        fContext->SetPerspectiveCorrect(0);
+        fContext->ClearZBuffer(nullptr);
+    }
+
+    void ClearDepths() override { fContext->ClearZBuffer(nullptr); }
+    void SetBackfaceRemoval(bool remove, bool clockwise) override {
+        fRemoveBackfaces = remove;
+        fClockwise = clockwise;
+    }
+    /// A material's 32-bit texture, bound in the context's pixel order; other pictures bind none.
+    void SetImages(M_Material3D* material) override {
+        ModelCanvas::SetImages(material);
+        const QK_image* image = material ? material->textureImage.Image() : nullptr;
+        if (!image || !image->Is32Bit()) {
+            fContext->SetTexture(nullptr, 0, 0, CPB_Context3d::kChannelTexture);
+            return;
+        }
+        std::vector<uint32_t>& texels = fTextures[image];
+        if (texels.empty()) {
+            texels.resize(size_t(image->width) * size_t(image->height));
+            for (int y = 0; y < image->height; ++y)
+                for (int x = 0; x < image->width; ++x) {
+                    const uint8_t* p = image->PixelPtr(x, y);  // alpha, red, green, blue
+                    texels[size_t(y) * size_t(image->width) + size_t(x)] =
+                        uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+                }
+        }
+        CPB_PixelBucket bucket;
+        PB_DescribeBucket(&bucket, reinterpret_cast<uint8_t*>(texels.data()), image->width * 4, image->width,
+                          image->height, 32, 32, 4, true, 0);
+        fContext->SetTexture(&bucket, 0, 0, CPB_Context3d::kChannelTexture);
+    }
+    void SetColor(rgb_color color) override {
+        fColor = {color.r / 255.0f, color.g / 255.0f, color.b / 255.0f};
+        ModelCanvas::SetColor(color);
+    }
+    float HalfHeightInPixels() const override { return float(fTarget.height) / 2; }
+
+    void Draw(QK_poly& poly) override {
+        if (poly.count == 2) {
+            Finish();  // lines go over the faces drawn so far
+            return ModelCanvas::Draw(poly);
+        }
+        fRaster.ClipHomogeneous(&poly);
+        if (poly.count < 3 || !poly.HasValidCount())
+            return;
+        CPB_Point3d corners[QK_poly::kMaxVertices], colours[QK_poly::kMaxVertices];
+        CPB_Point2d uvs[QK_poly::kMaxVertices];
+        CPB_Point3d mean;
+        const float halfHeight = HalfHeightInPixels(), halfWidth = float(fTarget.width) / 2;
+        for (int i = 0; i < poly.count; ++i) {
+            const QK_polyVertex& v = poly.vertices[i];
+            const float w = 1 / v.w;
+            corners[i] = {halfWidth + v.x * w * halfHeight, halfHeight - v.y * w * halfHeight, EyeDepth(v.z * w)};
+            uvs[i] = {v.u, v.v};  // both as fractions of the texture
+            const float k = ShadeOf(poly.type, v.intensity);
+            colours[i] = {fColor.x * k, fColor.y * k, fColor.z * k};
+            mean = {mean.x + colours[i].x / float(poly.count), mean.y + colours[i].y / float(poly.count),
+                    mean.z + colours[i].z / float(poly.count)};
+        }
+        if (fRemoveBackfaces && Removed(corners))
+            return;
+        fContext->SetVerticesArray(corners, 3, uint32_t(poly.count));
+        fContext->SetColorsArray(colours, 3, uint32_t(poly.count));
+        fContext->SetTextureCoordsArray(uvs, 2, uint32_t(poly.count));
+        const bool shaded = mean.x != fColor.x || mean.y != fColor.y || mean.z != fColor.z;
+        // Textured faces show their texels; the texture spans that a shade would multiply are still to come.
+        if (poly.type >= kPolyTextureShaded && fContext->GetTexture())
+            fContext->SetRenderMode(CPB_Context3d::kRenderTexture);
+        else
+            fContext->SetRenderMode(shaded && HasGouraudSpans() ? CPB_Context3d::kRenderGouraud
+                                                                : CPB_Context3d::kRenderFlat);
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        // With the near plane at 1/8, a depth scale of 1/8 keeps eye depths as they are.
+        fContext->TransformVertices(identity, {1, 1, 0.125f}, {}, 0);
+        fContext->TransformUV();
+        const uint32_t indices[QK_poly::kMaxVertices] = {0, 1, 2, 3, 4, 5, 6, 7};
+        fContext->RenderPolygon(indices, uint32_t(poly.count), &mean);
+        fDrawn = true;
+    }
+
+    /// Copies the pixels the context drew into the target, as opaque Pixel32 (alpha, red, green, blue bytes).
+    void Finish() override {
+        if (!fDrawn || !fContext->GetInternalZBuffer() || !fTarget.Is32Bit())
+            return;
+        const CPB_PixelBucket& from = *fContext->GetBucket();
+        int32_t* depths = fContext->GetInternalZBuffer();
+        for (int y = 0; y < std::min(fTarget.height, from.mHeight); ++y)
+            for (int x = 0; x < std::min(fTarget.width, from.mWidth); ++x) {
+                int32_t& depth = depths[ptrdiff_t{y} * from.mWidth + x];
+                if (depth == 0)
+                    continue;
+                uint32_t word;
+                std::memcpy(&word, from.PixelPtr(x, y), 4);
+                const uint8_t pixel[4] = {0xFF, uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word)};
+                std::memcpy(fTarget.PixelPtr(x, y), pixel, 4);
+            }
+        fDrawn = false;
+    }
+
+private:
+    /// As QK_Raster3D decides it, from the winding on the screen (whose y runs down).
+    bool Removed(const CPB_Point3d* c) const {
+        const float winding = -((c[0].x - c[1].x) * (c[2].y - c[1].y) - (c[0].y - c[1].y) * (c[2].x - c[1].x));
+        return fClockwise ? !(winding > 0) : !(winding < 0);
+    }
+    /// Until the Gouraud spans exist the Gouraud scanner draws nothing, and shaded faces take their mean colour.
+    bool HasGouraudSpans() const {
+        fContext->gouraudScanner->UpdateScanner();
+        return fContext->gouraudScanner->mScanProc != LocalScanTwoEdgesNULL;
+    }
+
+    std::lock_guard<std::mutex> fTurn;
+    const QK_image& fTarget;
+    std::unique_ptr<CPB_Context3d, ContextRelease> fContext{new CPB_Context3d};
+    std::map<const QK_image*, std::vector<uint32_t>> fTextures;  ///< in the context's pixel order
+    CPB_Point3d fColor{1, 1, 1};
+    bool fRemoveBackfaces = false;
+    bool fClockwise = false;
+    bool fDrawn = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ModelCanvas> MakeContext3dCanvas(QK_Raster3D& raster, const QK_image& target) {
+    return std::make_unique<Context3dCanvas>(raster, target);
+}
