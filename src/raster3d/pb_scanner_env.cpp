@@ -11,7 +11,7 @@ CPB_ScannerEnv::CPB_ScannerEnv() {
 }
 
 PB_SpanProc PB_EnvFactory(CPB_ScannerTexture* s, EPB_Sampler sampler, uint32_t word) {
-    s->mScanProc = PB_SelectFamilySpan(*s, EPB_Sampler::kPoint, word);
+    s->mScanProc = PB_SelectFamilySpan(*s, sampler, word);
     s->mPerspectiveProc = PB_SelectFamilySpan(*s, sampler, word + 0x8D00);
     s->mAffineProc = PB_SelectFamilySpan(*s, sampler, word + 0xD00);
     return s->mAffineProc;

@@ -49,8 +49,7 @@ public:
 PB_SpanProc LightMapFunc(CPB_ScannerEnv* scanner);
 
 /// An environment factory: `mScanProc` from the family's word, `mPerspectiveProc` from the word with the textured
-/// group and perspective (0x8D00), `mAffineProc` with the textured group (0xD00); returns the last. The
-/// environment-only spans read no texture, so every sampler shares the point-sampled family's.
+/// group and perspective (0x8D00), `mAffineProc` with the textured group (0xD00); returns the last.
 PB_SpanProc PB_EnvFactory(CPB_ScannerTexture* scanner, EPB_Sampler sampler, uint32_t word);
 
 // The environment families' base words.

@@ -1,85 +1,16 @@
 #pragma once
 
-#include <algorithm>
-#include <bit>
 #include <cstdint>
 
-#include "raster3d/pb_multiply_tables.h"
-#include "raster3d/pb_span_samplers.h"
+#include "raster3d/pb_span_env_traits.h"
 
-// The traits of the environment families whose opacity comes from the alpha table (a texel's alpha, or entry 0
-// without a texture) and of the bump-mapped ones: the environment map as these spans read it, the samplers that
-// fetch the base texel (and the bump texel under it), and the colour that maps the environment texel's channels
-// through the multiply table at a level set by the scanner's colour or by the lit base texel.
-//
-// The environment coordinates ride in the red and green planes, 25 fraction bits spanning 2^mEnvShift texels.
+// What the environment families blended through the alpha table and the bump-mapped ones add to the environment
+// traits (pb_span_env_traits.h): the opacity of the texel's alpha, the sampler that reads the bump texel under the
+// base texel, and the colour whose environment lookup the bump texel moves.
 
 /// What a bump-mapped instance adds to the template word, and what its bilinear twin adds on top.
 inline constexpr uint32_t kPB_EdgeBump = 0x20000;
 inline constexpr uint32_t kPB_EdgeBumpBilerp = 0x40000;
-
-/// The environment map as a span reads it, once per call. Columns and rows are masked to the map's own size, at
-/// most 256: a smaller map is read within itself, a larger one only in its first 256 columns and rows.
-class CPB_EnvMapView {
-public:
-    explicit CPB_EnvMapView(const CPB_ScannerGouraud& s)
-        : mShift(static_cast<uint32_t>(25 - s.mEnvShift) & 31),
-          mColourShift(std::max<uint32_t>(12, static_cast<uint32_t>(25 - s.mEnvShift) & 31)) {
-        const CPB_PixelBucket& m = s.mEnvBucket;
-        if (Usable(m)) {
-            mRow0 = reinterpret_cast<const uint32_t*>(m.mRow0);
-            mStride = m.mRowStride >> 2;
-            mMaskU = Mask(m.mWidth);
-            mMaskV = Mask(m.mHeight);
-        }
-    }
-
-    /// Whether a map of this description can be read: valid, 32-bit, with pixels and a size.
-    static bool Usable(const CPB_PixelBucket& m) {
-        return m.mValid && m.mRow0 && m.mDepth == 32 && m.mWidth > 0 && m.mHeight > 0;
-    }
-
-    /// The texel at coordinates (u, v) moved by `du` and `dv` texels, with the pixel's dither `d` added first.
-    [[gnu::always_inline]] uint32_t At(uint32_t u, uint32_t v, uint32_t d, uint32_t du, uint32_t dv) const {
-        const uint32_t column = (((u + d) >> mShift) + du) & mMaskU;
-        const uint32_t row = (((v + d) >> mShift) + dv) & mMaskV;
-        return mRow0[ptrdiff_t{static_cast<int32_t>(row)} * mStride + column];
-    }
-
-    uint32_t mShift;        ///< the coordinates' fraction bits
-    uint32_t mColourShift;  ///< of the 16-bit colour dither; at least 12, so a column stays inside its row
-
-private:
-    static uint32_t Mask(int32_t size) { return std::min<uint32_t>(256, std::bit_floor(uint32_t(size))) - 1; }
-
-    const uint32_t* mRow0 = nullptr;
-    ptrdiff_t mStride = 0;
-    uint32_t mMaskU = 0, mMaskV = 0;
-};
-
-/// Environment only: no texel, and ready when the map is.
-struct CPB_EnvOnlySampler {
-    static constexpr uint32_t kWordBits = kPB_EdgeTexScanner;
-    static constexpr int32_t kCoordOffset = 0;
-    explicit CPB_EnvOnlySampler(const CPB_ScannerGouraud& s) : mReady(CPB_EnvMapView::Usable(s.mEnvBucket)) {}
-    bool Ready() const { return mReady; }
-    [[gnu::always_inline]] static uint32_t Fetch(const SPB_TexCoords&, int32_t, int32_t) { return 0; }
-
-private:
-    bool mReady;
-};
-
-/// A base-texture sampler that is ready only when the environment map is too.
-template <class Base>
-class TPB_EnvTexelSampler : public Base {
-public:
-    explicit TPB_EnvTexelSampler(const CPB_ScannerGouraud& s)
-        : Base(s), mReady(Base::Ready() && CPB_EnvMapView::Usable(s.mEnvBucket)) {}
-    bool Ready() const { return mReady; }
-
-private:
-    bool mReady;
-};
 
 /// A base texel and what the bump texel under it moves the environment lookup by, in texels (mod 256).
 struct SPB_BumpSample {
@@ -138,7 +69,7 @@ public:
         kPB_EdgeTexScanner | kPB_EdgeTextured | kPB_EdgeBump | (kBilinear ? kPB_EdgeBumpBilerp : 0u);
     static constexpr int32_t kCoordOffset = kBilinear ? 0x10000 : 0;
     explicit TPB_BumpSampler(const CPB_ScannerGouraud& s)
-        : mLevel(s, 32), mBump(s), mReady(mLevel.Ready() && mBump.Ready() && CPB_EnvMapView::Usable(s.mEnvBucket)) {}
+        : mLevel(s, 32), mBump(s), mReady(mLevel.Ready() && mBump.Ready()) {}
     bool Ready() const { return mReady; }
 
     [[gnu::always_inline]] SPB_BumpSample Fetch(const SPB_TexCoords& uv, int32_t, int32_t) const {
@@ -167,110 +98,32 @@ private:
     bool mReady;
 };
 
-/// The base texel of a sample, and the environment offsets it carries.
-[[gnu::always_inline]] inline uint32_t PB_BaseTexel(uint32_t sample) {
-    return sample;
-}
-[[gnu::always_inline]] inline uint32_t PB_BaseTexel(const SPB_BumpSample& sample) {
-    return sample.texel;
-}
-[[gnu::always_inline]] inline uint32_t PB_BumpU(uint32_t) {
-    return 0;
-}
-[[gnu::always_inline]] inline uint32_t PB_BumpU(const SPB_BumpSample& sample) {
-    return sample.du;
-}
-[[gnu::always_inline]] inline uint32_t PB_BumpV(uint32_t) {
-    return 0;
-}
-[[gnu::always_inline]] inline uint32_t PB_BumpV(const SPB_BumpSample& sample) {
-    return sample.dv;
-}
-
-/// Where the levels of the multiply table come from.
-enum class EPB_EnvLevels : uint8_t {
-    kFlat,   ///< the scanner's colour, one level a channel for the whole polygon
-    kTexel,  ///< the base texel's channel times its light (256 unlit): (light x channel) >> 11
-};
-
-/// The environment texel at the pixel's dithered coordinates (moved by the sample's bump offsets), each channel
-/// mapped through the multiply table at its level. 32-bit pixels take entry level x 256 + channel and leave the top
-/// byte 0; 16-bit pixels take entry level x 128 + ((channel + d) >> 2) of the layout's three tables, d the pixel's
-/// dither shifted by the colour shift. A coordinate whose x step is 0 loses its fraction at the span's start.
-template <EPB_EnvLevels kLevels>
-class TPB_EnvLitColour {
+/// The texel's alpha through the scanner's alpha table, times the opacity, is the coverage: below 256 the pixel
+/// keeps its colour, above 0xFEFF it takes the source, else a blend by coverage >> 8. Without a texture the texel
+/// is 0, so entry 0 of the table applies to every pixel.
+class CPB_EnvTexelAlphaOpacity {
 public:
-    static constexpr uint32_t kWordBits = kPB_EdgeEnv | kPB_EdgeMulTable | kPB_EdgeRGB;
-    static constexpr bool kDraws = true;
-    static constexpr bool kRanged = false;
-    explicit TPB_EnvLitColour(const CPB_ScannerGouraud& s)
-        : mMap(s),
-          mDu(static_cast<uint32_t>(s.mDrDx)),
-          mDv(static_cast<uint32_t>(s.mDgDx)),
-          mTable32(bm_32),
-          mRed16(rm_16),
-          mGreen16(gm_16),
-          mBlue16(bm_16) {
-        if constexpr (kLevels == EPB_EnvLevels::kFlat) {
-            mLevel[0] = static_cast<uint32_t>(s.mEnvR >> 3);
-            mLevel[1] = static_cast<uint32_t>(s.mEnvG >> 3);
-            mLevel[2] = static_cast<uint32_t>(s.mEnvB >> 3);
-        } else {
-            mLevel[0] = s.mEnvTint ? static_cast<uint32_t>(s.mEnvR) : 256;
-            mLevel[1] = s.mEnvTint ? static_cast<uint32_t>(s.mEnvG) : 256;
-            mLevel[2] = s.mEnvTint ? static_cast<uint32_t>(s.mEnvB) : 256;
-        }
-    }
-
-    void Begin(const CPB_Scanner& s, int32_t x, int32_t y) {
-        const uint32_t whole = ~0u << mMap.mShift;
-        mU = static_cast<uint32_t>(PB_PlaneAt(s, s.mR0, s.mDrDx, s.mDrDy, x, y));
-        mV = static_cast<uint32_t>(PB_PlaneAt(s, s.mG0, s.mDgDx, s.mDgDy, x, y));
-        if (mDu == 0)
-            mU &= whole;
-        if (mDv == 0)
-            mV &= whole;
-    }
-    [[gnu::always_inline]] void Step() {
-        mU += mDu;
-        mV += mDv;
-    }
-
-    template <class Dest, bool = true, class Sample>
-    [[gnu::always_inline]] typename Dest::Pixel Source(const Dest&, const Sample& sample, int32_t x, int32_t y) const {
-        const uint32_t e = mMap.At(mU, mV, gEnvDitherMatrix[y & 3][x & 3] >> 3, PB_BumpU(sample), PB_BumpV(sample));
-        uint32_t lr, lg, lb;
-        if constexpr (kLevels == EPB_EnvLevels::kFlat) {
-            lr = mLevel[0], lg = mLevel[1], lb = mLevel[2];
-        } else {
-            const uint32_t t = PB_BaseTexel(sample);
-            lr = (mLevel[0] * ((t >> 16) & 255)) >> 11;
-            lg = (mLevel[1] * ((t >> 8) & 255)) >> 11;
-            lb = (mLevel[2] * (t & 255)) >> 11;
-        }
-        const uint32_t er = (e >> 16) & 255, eg = (e >> 8) & 255, eb = e & 255;
-        if constexpr (Dest::kDepth == 32) {
-            return (static_cast<uint32_t>(mTable32[lr * 256 + er]) << 16) |
-                   (static_cast<uint32_t>(mTable32[lg * 256 + eg]) << 8) |
-                   static_cast<uint32_t>(mTable32[lb * 256 + eb]);
-        } else {
-            const uint32_t d = gDitherMatrix[y & 3][x & 3] >> mMap.mColourShift;
-            return static_cast<typename Dest::Pixel>(mRed16[lr * 128 + ((er + d) >> 2)] |
-                                                     mGreen16[lg * 128 + ((eg + d) >> 2)] |
-                                                     mBlue16[lb * 128 + ((eb + d) >> 2)]);
-        }
+    static constexpr uint32_t kWordBits = kPB_EdgeTexelAlpha | kPB_EdgeAlpha;
+    explicit CPB_EnvTexelAlphaOpacity(const CPB_Scanner& s)
+        : mTable(s.mAlphaTable), mAlpha(static_cast<uint32_t>(s.mAlpha)) {}
+    static void Begin(int32_t) {}
+    template <class Dest, class Source>
+    [[gnu::always_inline]] void Put(const Dest& dest, typename Dest::Pixel* row, int32_t x, int32_t y,
+                                    const SPB_EnvSample& sample, Source&& source) const {
+        PB_PutCoverage(dest, row, x, y, mTable[sample.texel >> 24] * mAlpha, source);
     }
 
 private:
-    CPB_EnvMapView mMap;
-    uint32_t mDu, mDv;
-    uint32_t mU = 0, mV = 0;
-    uint32_t mLevel[3];  ///< the levels (flat), or the lights (texel)
-    const int32_t* mTable32;
-    const int32_t* mRed16;
-    const int32_t* mGreen16;
-    const int32_t* mBlue16;
+    const uint8_t* mTable;
+    uint32_t mAlpha;
 };
 
-using CPB_EnvFlatColour = TPB_EnvLitColour<EPB_EnvLevels::kFlat>;
-using CPB_EnvTexelColour = TPB_EnvLitColour<EPB_EnvLevels::kTexel>;
+/// The lit texel combined with the environment texel that the bump texel under it moves to: its high nibble's
+/// offset is added to the column, its low nibble's to the row, modulo 256.
+class CPB_EnvBumpColour : public CPB_EnvTexelColour {
+public:
+    using CPB_EnvTexelColour::CPB_EnvTexelColour;
+    [[gnu::always_inline]] SPB_EnvSample Sample(const SPB_BumpSample& sample, int32_t x, int32_t y) const {
+        return {sample.texel, Fetch(x, y, sample.du, sample.dv)};
+    }
+};

@@ -8,7 +8,7 @@ namespace {
 
 template <class Coords>
 using Family =
-    TPB_Family<CPB_ScannerGouraud, Coords, TPB_BumpSampler<false>, CPB_EnvTexelColour, CPB_Opaque, CPB_ConstantOpacity>;
+    TPB_Family<CPB_ScannerGouraud, Coords, TPB_BumpSampler<false>, CPB_EnvBumpColour, CPB_Opaque, CPB_ConstantOpacity>;
 
 }  // namespace
 

@@ -1,17 +1,17 @@
 #include "raster3d/pb_edge_scanner.h"
 #include "raster3d/pb_span_env_bump_traits.h"
 
-// The environment map through the multiply table, blended by the alpha table times the opacity: alone, at the
-// scanner's colour (entry 0 of the table), or under a point-sampled 32-bit texture whose lit channels set the
-// levels and whose alpha indexes the table.
+// The environment map lit by the light colour (alone), or combined with a point-sampled 32-bit texture whose lit
+// channels set the rows, blended by the texel's alpha through the alpha table (entry 0 without a texture) times the
+// opacity. The filtered scanners use the untextured ones too.
 
 namespace {
 
 using EnvOnly =
-    TPB_Family<CPB_ScannerGouraud, CPB_NoCoords, CPB_EnvOnlySampler, CPB_EnvFlatColour, CPB_TexelAlphaOpacity, void>;
+    TPB_Family<CPB_ScannerGouraud, CPB_NoCoords, CPB_NoSampler, CPB_EnvColour, CPB_EnvTexelAlphaOpacity, void>;
 template <class Coords>
-using Textured = TPB_Family<CPB_ScannerGouraud, Coords, TPB_EnvTexelSampler<CPB_PointSampler>, CPB_EnvTexelColour,
-                            CPB_TexelAlphaOpacity, void>;
+using Textured =
+    TPB_Family<CPB_ScannerGouraud, Coords, CPB_PointSampler, CPB_EnvTexelColour, CPB_EnvTexelAlphaOpacity, void>;
 
 }  // namespace
 

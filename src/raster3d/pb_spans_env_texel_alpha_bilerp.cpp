@@ -3,14 +3,13 @@
 #include "raster3d/pb_span_rgb_traits.h"
 
 // The environment map under a 32-bit texture through the fine bilinear filter: the filtered texel's lit channels
-// set the levels and its filtered alpha indexes the alpha table. Without a texture these spans are the point
-// family's.
+// set the rows and its filtered alpha, through the alpha table, blends.
 
 namespace {
 
 template <class Coords>
-using Family = TPB_Family<CPB_ScannerGouraud, Coords, TPB_EnvTexelSampler<CPB_FineBilerpSampler>, CPB_EnvTexelColour,
-                          CPB_TexelAlphaOpacity, void>;
+using Family =
+    TPB_Family<CPB_ScannerGouraud, Coords, CPB_FineBilerpSampler, CPB_EnvTexelColour, CPB_EnvTexelAlphaOpacity, void>;
 
 }  // namespace
 
