@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdio>
+#include <cstring>
 #include <random>
 #include <utility>
-#include <vector>
 
-#include "bench/raster3d/span_scene.h"
+#include "bench/raster3d/plain_span_bench.h"
 #include "raster3d/pb_multiply_tables.h"
 #include "raster3d/pb_scanner_env.h"
 #include "raster3d/pb_span_env_bump_traits.h"
 #include "raster3d/pb_span_families.h"
+#include "tests/raster3d/support/guarded_bucket.h"
 
 // Every instance of the environment families blended through the alpha table and of the bump-mapped ones against
 // the same span written out as one loop, switched by its word and the filter: what the template must keep up with.
@@ -197,106 +197,81 @@ int LiteralEnvSpan(CPB_Scanner* base, unsigned a, unsigned b, int first, int end
     return end;
 }
 
-using Slots = std::array<PB_SpanProc, kPB_ColorSlots>;
+template <EnvFilter F>
+constexpr auto kLoop = []<uint32_t W>() { return &LiteralEnvSpan<W, F>; };
 
-template <EnvFilter F, uint32_t kBase, int... kSlots>
-constexpr Slots LiteralSlots(std::integer_sequence<int, kSlots...>) {
-    return {{&LiteralEnvSpan<PB_SlotWord(kBase, kSlots), F>...}};
-}
-template <EnvFilter F, uint32_t kBase>
-constexpr Slots LiteralSlots() {
-    return LiteralSlots<F, kBase>(std::make_integer_sequence<int, kPB_ColorSlots>{});
-}
-
-struct Bench {
-    const char* name;
-    EPB_Sampler sampler;
-    uint32_t word;
-    Slots literal32, literal16;
+const SPlainBench kBenches[] = {
+    PB_PlainBench<kPB_EnvTexelAlphaWord>("EnvTexelAlpha", &kPB_EnvTexelAlphaSpans, kLoop<EnvFilter::kPoint>),
+    PB_PlainBench<kPB_EnvTexelAlphaTexWord>("EnvTexelAlphaPoint", &kPB_EnvTexelAlphaPointSpans,
+                                            kLoop<EnvFilter::kPoint>),
+    PB_PlainBench<kPB_EnvTexelAlphaPerspWord>("EnvTexelAlphaPointPersp", &kPB_EnvTexelAlphaPointPerspSpans,
+                                              kLoop<EnvFilter::kPoint>),
+    PB_PlainBench<kPB_EnvTexelAlphaTexWord>("EnvTexelAlphaBilerp", &kPB_EnvTexelAlphaBilerpSpans,
+                                            kLoop<EnvFilter::kFine>),
+    PB_PlainBench<kPB_EnvTexelAlphaPerspWord>("EnvTexelAlphaBilerpPersp", &kPB_EnvTexelAlphaBilerpPerspSpans,
+                                              kLoop<EnvFilter::kFine>),
+    PB_PlainBench<kPB_EnvTwoTextureWord>("EnvBump", &kPB_EnvBumpSpans, kLoop<EnvFilter::kPoint>),
+    PB_PlainBench<kPB_EnvTwoTexturePerspWord>("EnvBumpPersp", &kPB_EnvBumpPerspSpans, kLoop<EnvFilter::kPoint>),
+    PB_PlainBench<kPB_EnvTwoTextureBilerpWord>("EnvBumpBilerp", &kPB_EnvBumpBilerpSpans, kLoop<EnvFilter::kQuarter>),
+    PB_PlainBench<kPB_EnvTwoTextureBilerpPerspWord>("EnvBumpBilerpPersp", &kPB_EnvBumpBilerpPerspSpans,
+                                                    kLoop<EnvFilter::kQuarter>),
 };
 
-template <EnvFilter F, uint32_t kBase>
-Bench Family(const char* name, EPB_Sampler sampler) {
-    return {name, sampler, kBase, LiteralSlots<F, kBase>(), LiteralSlots<F, kBase | kPB_EdgeAs16>()};
-}
+/// 64 spans of 512 pixels into a 512-pixel-wide bucket of the given depth, with depth, a 256 x 256 texture and
+/// environment map of random texels (so the texels' alphas run the whole range), a bump map of random bytes over
+/// the texture, a tint, and planes that walk the texture at 0.7 texels a pixel and the map at about one texel in
+/// three pixels.
+struct Drawing {
+    static constexpr int kLines = 64;
+    GuardedBucket target;
+    GuardedBucket texture{256, 256, 32};
+    GuardedBucket map{256, 256, 32};
+    GuardedBucket bump{256, 256, 8};
+    CPB_ScannerEnv scanner;
 
-const Bench kBenches[] = {
-    Family<EnvFilter::kPoint, kPB_EnvTexelAlphaWord>("env_texel_alpha", EPB_Sampler::kPoint),
-    Family<EnvFilter::kPoint, kPB_EnvTexelAlphaTexWord>("env_texel_alpha_point", EPB_Sampler::kPoint),
-    Family<EnvFilter::kPoint, kPB_EnvTexelAlphaPerspWord>("env_texel_alpha_point_persp", EPB_Sampler::kPoint),
-    Family<EnvFilter::kFine, kPB_EnvTexelAlphaTexWord>("env_texel_alpha_bilerp", EPB_Sampler::kBilerpA),
-    Family<EnvFilter::kFine, kPB_EnvTexelAlphaPerspWord>("env_texel_alpha_bilerp_persp", EPB_Sampler::kBilerpA),
-    Family<EnvFilter::kPoint, kPB_EnvTwoTextureWord>("env_bump", EPB_Sampler::kPoint),
-    Family<EnvFilter::kPoint, kPB_EnvTwoTexturePerspWord>("env_bump_persp", EPB_Sampler::kPoint),
-    Family<EnvFilter::kQuarter, kPB_EnvTwoTextureBilerpWord>("env_bump_bilerp", EPB_Sampler::kBilerp),
-    Family<EnvFilter::kQuarter, kPB_EnvTwoTextureBilerpPerspWord>("env_bump_bilerp_persp", EPB_Sampler::kBilerp),
-};
-
-/// The span scene with an environment map of random texels, a bump map of random bytes over the texture, and a
-/// light colour; the environment coordinates ride in the red and green planes, 200 and 150 texels across.
-struct EnvScene {
-    std::vector<uint32_t> envTexels = std::vector<uint32_t>(256 * 256);
-    std::vector<uint8_t> bumpTexels = std::vector<uint8_t>(SpanScene::kTexture * SpanScene::kTexture);
-    CPB_PixelBucket envMap, bumpMap;
-    SpanScene scene;
-
-    EnvScene(int depth, int32_t alpha) : scene(depth, alpha) {
+    Drawing(int depth, PB_SpanProc proc, int32_t alpha) : target(512, kLines, depth) {
         std::mt19937 rng(29);
-        for (uint32_t& t : envTexels)
-            t = rng();
-        for (uint8_t& t : bumpTexels)
-            t = uint8_t(rng());
-        PB_DescribeBucket(&envMap, reinterpret_cast<uint8_t*>(envTexels.data()), 256 * 4, 256, 256, 32, 32, 4, true, 0);
-        PB_DescribeBucket(&bumpMap, bumpTexels.data(), SpanScene::kTexture, SpanScene::kTexture, SpanScene::kTexture, 8,
-                          8, 1, true, 0);
-        CPB_ScannerTexture& s = scene.Scanner();
-        s.mEnvBucket = envMap;
-        s.mEnvShift = 8;
-        s.mTexture2 = &bumpMap;
-        s.mEnvTint = true;
-        s.mEnvR = 230, s.mEnvG = 160, s.mEnvB = 90;
-        s.mEnvR16 = (s.mEnvR >> 3) << 8, s.mEnvG16 = (s.mEnvG >> 3) << 8, s.mEnvB16 = (s.mEnvB >> 3) << 8;
-        s.mEnvR16Half = s.mEnvR16 >> 1, s.mEnvG16Half = s.mEnvG16 >> 1, s.mEnvB16Half = s.mEnvB16 >> 1;
-        for (int n = 0; n < 16; ++n)
-            s.mBumpOffsets[n] = int8_t(4 * (n - 7));
+        for (GuardedBucket* b : {&texture, &map, &bump})
+            for (int y = 0; y < 256; ++y)
+                for (int x = 0; x < 256; ++x) {
+                    const uint32_t t = rng();
+                    std::memcpy(b->Bucket().PixelPtr(x, y), &t, size_t(b->Bucket().mPixelBytes));
+                }
+        InitMultiplyTables(1);
+        scanner.SetBucket(&target.Bucket());
+        scanner.SetClipRect(nullptr);
+        scanner.mZBuffer = target.ZBuffer();
+        scanner.SetTexture(&texture.Bucket(), 0);
+        scanner.SetTexture(&bump.Bucket(), 1);
+        scanner.SetEnvMap(&map.Bucket());
+        scanner.mEnvTint = true;
+        scanner.mScanProc = proc;
+        scanner.mAlpha = alpha;
+        scanner.mDzDx = 1000;
+        scanner.mDzDy = 3;
+        scanner.mR0 = 1 << 20, scanner.mG0 = 1 << 22;
+        scanner.mDrDx = 1 << 15, scanner.mDgDx = 1 << 13, scanner.mDrDy = 1 << 12, scanner.mDgDy = 1 << 16;
+        scanner.mDuDx = 0x16666, scanner.mDvDx = 0x4000, scanner.mDuDy = 0x3000, scanner.mDvDy = 0x20000;
+        scanner.mZ0F = 1.0f, scanner.mDzDxF = 1e-4f, scanner.mDzDyF = 1e-4f;
+        scanner.mDuDxF = 0.7f / 256, scanner.mDvDxF = 0.1f / 256, scanner.mDuDyF = 0.1f / 256,
+        scanner.mDvDyF = 1.0f / 256;
+    }
+    void Draw() {
+        std::fill_n(target.ZBuffer(), 512 * kLines, INT32_MIN);
+        scanner.mEdgeX[0] = 0;
+        scanner.mEdgeX[1] = 512 << 12;
+        scanner.mEdgeStep[0] = scanner.mEdgeStep[1] = 0;
+        scanner.mScanProc(&scanner, 0, 1, 0, kLines);
+    }
+    bool SamePicture(Drawing& other) {
+        for (int y = 0; y < kLines; ++y)
+            for (int x = 0; x < 512; ++x)
+                if (target.Pixel(x, y) != other.target.Pixel(x, y))
+                    return false;
+        return std::equal(target.ZBuffer(), target.ZBuffer() + 512 * kLines, other.target.ZBuffer());
     }
 };
 
-void InstanceAgainstLiteral(benchmark::State& state, int depth, PB_SpanProc instance, PB_SpanProc literal,
-                            int32_t alpha) {
-    InitMultiplyTables(1);
-    EnvScene a(depth, alpha), b(depth, alpha);
-    a.scene.Draw(instance);
-    b.scene.Draw(literal);
-    if (!a.scene.SamePixels(b.scene)) {
-        state.SkipWithError("the instance and its literal loop drew different pictures");
-        return;
-    }
-    ReportRatioTakingTurns(
-        state, [&] { return a.scene.TimedDraw(instance); }, [&] { return a.scene.TimedDraw(literal); });
-}
-
-const bool kRegistered = [] {
-    for (const Bench& f : kBenches)
-        for (const SPB_SpanFamily& r : PB_SpanFamilies()) {
-            if (r.sampler != f.sampler || r.word != f.word)
-                continue;
-            for (int depth : {32, 16})
-                for (int slot = 0; slot < kPB_ColorSlots; ++slot) {
-                    const PB_SpanProc instance = (depth == 32 ? r.table32 : r.table16)->procs[slot];
-                    if (!instance)
-                        continue;
-                    char name[96];
-                    std::snprintf(name, sizeof name, "EnvBumpSpans/%s/%d/0x%X", f.name, depth,
-                                  unsigned(PB_SpanWord(instance)));
-                    const int32_t alpha = PB_SlotOpacity(slot) == EPB_Opacity::kOpaque ? 256 : 128;
-                    benchmark::RegisterBenchmark(name, InstanceAgainstLiteral, depth, instance,
-                                                 (depth == 32 ? f.literal32 : f.literal16)[slot], alpha)
-                        ->Iterations(20)
-                        ->Unit(benchmark::kMillisecond);
-                }
-        }
-    return true;
-}();
+const bool kRegistered = (PB_RegisterAgainstPlain<Drawing>(kBenches), true);
 
 }  // namespace
