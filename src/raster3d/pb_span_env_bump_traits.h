@@ -119,7 +119,7 @@ private:
 };
 
 /// The lit texel combined with the environment texel that the bump texel under it moves to: its high nibble's
-/// offset is added to the column, its low nibble's to the row, modulo 256.
+/// offset is added to the column, its low nibble's to the row, both wrapping within the map.
 class CPB_EnvBumpColour : public CPB_EnvTexelColour {
 public:
     using CPB_EnvTexelColour::CPB_EnvTexelColour;
