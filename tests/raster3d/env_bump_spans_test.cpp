@@ -219,6 +219,25 @@ TEST(EnvBumpSpans, MapsOfAnySizeAreReadWithinThemselves) {
     }
 }
 
+TEST(EnvBumpSpans, ABumpMapSmallerThanTheTextureIsReadWithinItself) {
+    // A 2 x 2 bump map under the 4 x 4 texture: base texel (3, 3) takes bump texel (1, 1), whose 0x3a moves the
+    // lookup two columns right and one row up.
+    EnvDrawing d(Set::kBump, 32);
+    GuardedBucket small(2, 2, 8);
+    small.Fill(0);
+    const uint8_t bump = 0x3A;
+    std::memcpy(small.Bucket().PixelPtr(1, 1), &bump, 1);
+    d.s.mTexture2 = &small.Bucket();
+    d.s.mBumpOffsets[3] = 2;
+    d.s.mBumpOffsets[10] = -1;
+    d.map.Fill(0);
+    Put32(d.map, 7, 4, 0x808080);
+    d.texture.Fill(0xFFFFFF);
+    d.Draw(true, 0, 1, 0, 5, 5, 3 << 17, 3 << 17);
+    EXPECT_EQ(d.target.Pixel(0, 0), 0xF8F8F8u);
+    EXPECT_TRUE(small.GuardsIntact());
+}
+
 TEST(EnvBumpSpans, MapsThatCannotBeReadDrawNothing) {
     // Selected with every map in place, then left without a bump map or handed one of 32 bits, an 8-bit texture or
     // an 8-bit environment map: nothing is drawn and nothing outside the buffers is read or written.
