@@ -77,6 +77,11 @@ bool CPB_ScannerEnv::EnvMapUsable() const {
     return m.mValid && m.mRow0 && m.mDepth == 32 && m.mWidth > 0 && m.mHeight > 0;
 }
 
+bool CPB_ScannerEnv::BumpMapUsable() const {
+    const CPB_PixelBucket* b = mTexture2;
+    return b && b->mValid && b->mRow0 && b->mDepth == 8 && b->mWidth > 0 && b->mHeight > 0;
+}
+
 bool CPB_ScannerEnv::TextureUsable(const CPB_PixelBucket* t) const {
     return t && t->mValid && t->mRow0 && t->mDepth == 32 && mTexMaskU >= 0 && mTexMaskV >= 0 && t->mWidth > mTexMaskU &&
            t->mHeight > mTexMaskV;
@@ -116,7 +121,7 @@ void CPB_ScannerEnv::ScanPlaneEnvUV(const CPB_Point3d* points, const CPB_Point2d
     // Also picks the texture level, so the textures are judged after it.
     CPB_ScannerTextureRGB::ComputePlaneGradients(&points[indices[0]], &points[indices[1]], &points[indices[2]], &c0,
                                                  &c1, &c2, &uvs[ti[0]], &uvs[ti[1]], &uvs[ti[2]]);
-    if (!TextureUsable(mTexture) || (mTexture2 && !TextureUsable(mTexture2)))
+    if (!TextureUsable(mTexture) || (mTexture2 && !BumpMapUsable()))
         return;
     const PB_SpanProc plain = mScanProc;
     mScanProc = mPerspective ? mPerspectiveProc : mAffineProc;

@@ -38,6 +38,8 @@ public:
 
     /// Whether the environment map can be read: valid, 32-bit, with pixels and a size.
     bool EnvMapUsable() const;
+    /// Whether the bump map can be read: 8-bit, with pixels and a size. It is read within its own size.
+    bool BumpMapUsable() const;
     /// Whether a texture can be read with the current masks: 32-bit, and at least as large as they reach.
     bool TextureUsable(const CPB_PixelBucket* texture) const;
 };

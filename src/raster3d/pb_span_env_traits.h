@@ -67,10 +67,10 @@ public:
         mU += mDu;
         mV += mDv;
     }
-    /// The environment texel of pixel (x, y) at the current coordinates.
-    [[gnu::always_inline]] uint32_t Fetch(int32_t x, int32_t y) const {
+    /// The environment texel of pixel (x, y) at the current coordinates, moved by `du` columns and `dv` rows.
+    [[gnu::always_inline]] uint32_t Fetch(int32_t x, int32_t y, uint32_t du = 0, uint32_t dv = 0) const {
         const uint32_t d = gEnvDitherMatrix[y & 3][x & 3] >> 3;
-        const uint32_t column = ((mU + d) >> mShift) & mMaskU, row = ((mV + d) >> mShift) & mMaskV;
+        const uint32_t column = (((mU + d) >> mShift) + du) & mMaskU, row = (((mV + d) >> mShift) + dv) & mMaskV;
         return mRow0[ptrdiff_t{static_cast<int32_t>(row)} * mStride + column];
     }
 

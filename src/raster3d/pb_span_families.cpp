@@ -1,5 +1,7 @@
 #include "raster3d/pb_span_families.h"
 
+#include "raster3d/pb_scanner_env.h"
+
 #include <array>
 
 namespace {
@@ -43,6 +45,15 @@ constexpr SEntry kEntries[] = {
     {EPB_Sampler::kPoint, kPB_EnvMapAlphaPerspWord, &kPB_EnvAlphaPointPerspSpans},
     {EPB_Sampler::kBilerpA, kPB_EnvMapAlphaTexWord, &kPB_EnvAlphaBilerpSpans},
     {EPB_Sampler::kBilerpA, kPB_EnvMapAlphaPerspWord, &kPB_EnvAlphaBilerpPerspSpans},
+    {EPB_Sampler::kPoint, kPB_EnvTexelAlphaWord, &kPB_EnvTexelAlphaSpans},
+    {EPB_Sampler::kPoint, kPB_EnvTexelAlphaTexWord, &kPB_EnvTexelAlphaPointSpans},
+    {EPB_Sampler::kPoint, kPB_EnvTexelAlphaPerspWord, &kPB_EnvTexelAlphaPointPerspSpans},
+    {EPB_Sampler::kBilerpA, kPB_EnvTexelAlphaTexWord, &kPB_EnvTexelAlphaBilerpSpans},
+    {EPB_Sampler::kBilerpA, kPB_EnvTexelAlphaPerspWord, &kPB_EnvTexelAlphaBilerpPerspSpans},
+    {EPB_Sampler::kPoint, kPB_EnvTwoTextureWord, &kPB_EnvBumpSpans},
+    {EPB_Sampler::kPoint, kPB_EnvTwoTexturePerspWord, &kPB_EnvBumpPerspSpans},
+    {EPB_Sampler::kBilerp, kPB_EnvTwoTextureBilerpWord, &kPB_EnvBumpBilerpSpans},
+    {EPB_Sampler::kBilerp, kPB_EnvTwoTextureBilerpPerspWord, &kPB_EnvBumpBilerpPerspSpans},
 };
 
 constexpr auto kFamilies = [] {

@@ -54,6 +54,10 @@ extern const SPB_FamilyTables kPB_EnvPointSpans, kPB_EnvPointPerspSpans;
 extern const SPB_FamilyTables kPB_EnvBilerpSpans, kPB_EnvBilerpPerspSpans;
 extern const SPB_FamilyTables kPB_EnvAlphaPointSpans, kPB_EnvAlphaPointPerspSpans;
 extern const SPB_FamilyTables kPB_EnvAlphaBilerpSpans, kPB_EnvAlphaBilerpPerspSpans;
+extern const SPB_FamilyTables kPB_EnvTexelAlphaSpans, kPB_EnvTexelAlphaPointSpans, kPB_EnvTexelAlphaPointPerspSpans;
+extern const SPB_FamilyTables kPB_EnvTexelAlphaBilerpSpans, kPB_EnvTexelAlphaBilerpPerspSpans;
+extern const SPB_FamilyTables kPB_EnvBumpSpans, kPB_EnvBumpPerspSpans;
+extern const SPB_FamilyTables kPB_EnvBumpBilerpSpans, kPB_EnvBumpBilerpPerspSpans;
 
 /// The template word of a procedure that a family's table holds; 0 for any other.
 uint32_t PB_SpanWord(PB_SpanProc proc);
@@ -79,3 +83,7 @@ inline constexpr uint32_t kPB_TexelAlphaWord = 0x211D20, kPB_TexelAlphaPerspWord
 inline constexpr uint32_t kPB_EnvSetWord = 0x414001, kPB_EnvSetTexWord = 0x414D01, kPB_EnvSetPerspWord = 0x41CD01;
 inline constexpr uint32_t kPB_EnvMapAlphaWord = 0x1414021, kPB_EnvMapAlphaTexWord = 0x1414D21,
                           kPB_EnvMapAlphaPerspWord = 0x141CD21;
+/// The environment set blended through the alpha table (by the texel's alpha, entry 0 without a texture): the map
+/// alone, and under an affine or a perspective texture.
+inline constexpr uint32_t kPB_EnvTexelAlphaWord = 0x614021, kPB_EnvTexelAlphaTexWord = 0x614D21,
+                          kPB_EnvTexelAlphaPerspWord = 0x61CD21;

@@ -15,7 +15,8 @@
 //                Blend(old, source, a, x, y)
 //   depth        kTests, kWrites, Passes(z, stored)
 //   coordinates  Start(span, uv) -> runs, whose Next(x0, x1, uv) gives each run of pixels and its steps
-//   sampler      Ready(), Fetch(uv, x, y) -> a sample (a word here; any type its colour and opacity read);
+//   sampler      Ready(), Fetch(uv, x, y) -> a sample (a word here; any type its colour and opacity read:
+//                the opacities that ignore it take any);
 //                kCoordOffset, taken off before the level shift; optionally kFetchesFirst, to read the sample
 //                before the depth test and the screen door
 //   colour       Begin(scanner, x, y) per span, Step() per pixel, Source(dest, sample, x, y) -> a pixel;

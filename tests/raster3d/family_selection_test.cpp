@@ -26,6 +26,15 @@ struct Family {
     {EPB_Sampler::kBilerp, 0x19D00, 0x80019D80, true},       //
     {EPB_Sampler::kClampBilerp, 0x11D00, 0x80011D80, true},  // bilinear, clamped
     {EPB_Sampler::kClampBilerp, 0x19D00, 0x80019D80, true},  //
+    {EPB_Sampler::kPoint, 0x614021, 0x806140A1, false},      // environment through the alpha table
+    {EPB_Sampler::kPoint, 0x614D21, 0x80614DA1, false},      // under a texture, affine
+    {EPB_Sampler::kPoint, 0x61CD21, 0x8061CDA1, false},      // and perspective
+    {EPB_Sampler::kBilerpA, 0x614D21, 0x80614DA1, false},    // the texture filtered
+    {EPB_Sampler::kBilerpA, 0x61CD21, 0x8061CDA1, false},    //
+    {EPB_Sampler::kPoint, 0x434D01, 0x80434D81, true},       // environment moved by a bump map
+    {EPB_Sampler::kPoint, 0x43CD01, 0x8043CD81, true},       //
+    {EPB_Sampler::kBilerp, 0x474D01, 0x80474D81, true},      // and filtered
+    {EPB_Sampler::kBilerp, 0x47CD01, 0x8047CD81, true},      //
 };
 
 // The key table: what each runtime key adds to the base word in the screen-door, blending and plain sets.

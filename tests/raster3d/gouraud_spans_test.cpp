@@ -11,12 +11,6 @@
 
 namespace {
 
-/// Restores the 5-5-5 layout after a test that set another.
-struct Layout {
-    Layout(int r, int g, int b) { PB_Set16BitShifts(r, g, b); }
-    ~Layout() { PB_Set16BitShifts(5, 5, 5); }
-};
-
 /// A Gouraud scanner over a guarded 8 x 4 bucket, with depth, drawing constant colour spans.
 struct GouraudDrawing {
     GuardedBucket target;

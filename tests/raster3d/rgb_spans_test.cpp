@@ -16,13 +16,6 @@
 
 namespace {
 
-/// Restores the 5-5-5 layout after a test that set another.
-struct Layout {
-    /// Red, green and blue widths as the digits of `layout`, as 565.
-    explicit Layout(int layout) { PB_Set16BitShifts(layout / 100, layout / 10 % 10, layout % 10); }
-    ~Layout() { PB_Set16BitShifts(5, 5, 5); }
-};
-
 constexpr int32_t kLevel = 1 << 17;  // one unit of an 8-bit colour level
 constexpr int32_t kTexel = 1 << 17;  // one texel of the coordinates
 

@@ -356,7 +356,8 @@ TEST(TextureSpans, DegeneratePerspectiveStaysInsideItsBuffers) {
 namespace {
 
 TEST(TextureSpans, EveryInstanceKeepsInsideItsBuffersWhateverThePlanes) {
-    // Random polygons over random planes, mip levels and textures of every shape, both row orders.
+    // Random polygons over random planes, mip levels, textures, environment and bump maps of every shape, both row
+    // orders.
     std::mt19937 rng(2727);
     // The modulating families read the multiply tables, which their scanners build before selecting them.
     InitMultiplyTables(1);
@@ -371,14 +372,28 @@ TEST(TextureSpans, EveryInstanceKeepsInsideItsBuffersWhateverThePlanes) {
                 GuardedBucket target(23, 17, depth, rng() & 1);
                 GuardedBucket texture(width, height, family.sampler == EPB_Sampler::kTexel8 ? 8 : 32, rng() & 1);
                 texture.Fill(rng());
+                // The environment families' maps: any size, the 16384-texel strip among them, and a bump map of
+                // its own size.
+                const bool strip = rng() % 8 == 0;
+                GuardedBucket envMap(strip ? 16384 : 1 + int(rng() % 300), strip ? 1 : 1 + int(rng() % 300), 32,
+                                     rng() & 1);
+                GuardedBucket bump(1 + int(rng() % 9), 1 + int(rng() % 9), 8, rng() & 1);
+                envMap.Fill(rng());
+                bump.Fill(rng());
                 CPB_ScannerTexture s;
                 s.SetBucket(&target.Bucket());
                 s.SetClipRect(nullptr);
                 s.mZBuffer = target.ZBuffer();
                 s.SetTexture(&texture.Bucket(), 0);
                 s.mAuxBucket = target.Bucket();
-                s.mEnvBucket = texture.Bucket();  // the environment families' map
-                s.mEnvShift = int32_t(rng() % 32);
+                s.mEnvBucket = envMap.Bucket();
+                s.mEnvShift = int32_t(rng() % 40);
+                s.mTexture2 = &bump.Bucket();
+                for (int8_t& offset : s.mBumpOffsets)
+                    offset = int8_t(rng());
+                s.mEnvTint = rng() & 1;
+                for (int32_t* channel : {&s.mEnvR, &s.mEnvG, &s.mEnvB})
+                    *channel = int32_t(rng() % 256);
                 s.mAlpha = int32_t(rng() % 300);
                 s.mMipLevel = int32_t(rng() % 40);
                 s.mColor = rng();
@@ -386,6 +401,8 @@ TEST(TextureSpans, EveryInstanceKeepsInsideItsBuffersWhateverThePlanes) {
                 PB_DrawWildPolygons(s, rng);
                 ASSERT_TRUE(target.GuardsIntact()) << std::hex << PB_SpanWord(proc);
                 ASSERT_TRUE(texture.GuardsIntact());
+                ASSERT_TRUE(envMap.GuardsIntact());
+                ASSERT_TRUE(bump.GuardsIntact());
                 const bool changed = PB_TargetChanged(target);
                 touched += changed;
                 ++instances;
