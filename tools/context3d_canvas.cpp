@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <vector>
 
 #include "engine/mesh3d/m_material3d.h"
@@ -38,14 +37,9 @@ struct ContextRelease {
     void operator()(CPB_Context3d* c) const { c->RemoveRef(); }
 };
 
-/// The rasterizer's process-wide tables are built and rebuilt without locks, for one drawing thread at a time; a
-/// render job's workers take turns.
-std::mutex gContextTurn;
-
 class Context3dCanvas final : public ModelCanvas {
 public:
-    Context3dCanvas(QK_Raster3D& raster, const QK_image& target)
-        : ModelCanvas(raster), fTurn(gContextTurn), fTarget(target) {
+    Context3dCanvas(QK_Raster3D& raster, const QK_image& target) : ModelCanvas(raster), fTarget(target) {
         fContext->AllocInternalOffscreen(uint32_t(target.width), uint32_t(target.height), 32);
         fContext->AllocInternalZBuffer();
         fContext->SetRenderHint(1u, 1u);  // clearing depth fills it, so that 0 marks a pixel not drawn
@@ -165,7 +159,6 @@ private:
         return fContext->gouraudScanner->mScanProc != LocalScanTwoEdgesNULL;
     }
 
-    std::lock_guard<std::mutex> fTurn;
     const QK_image& fTarget;
     std::unique_ptr<CPB_Context3d, ContextRelease> fContext{new CPB_Context3d};
     std::map<const QK_image*, std::vector<uint32_t>> fTextures;  ///< in the context's pixel order

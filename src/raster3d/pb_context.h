@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -559,8 +560,8 @@ void BumpEmboss(CPB_PixelBucket* bucket, int strength);
 void PB_NormalizeColumns(CPB_Matrix3d* m);
 
 /// How many vertices were lit and polygons drawn since the last transform; nothing reads them but a profiler.
-extern uint32_t glightcount;
-extern uint32_t gpolycount;
+extern std::atomic<uint32_t> glightcount;
+extern std::atomic<uint32_t> gpolycount;
 
 /// Appends a per-pixel and a per-polygon hit to the context's pick arrays; nothing without a context.
 void PB_C3D_AddPickProcXY(int32_t depth, uint64_t id, int32_t x, int32_t y, void* context);
