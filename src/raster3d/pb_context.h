@@ -53,6 +53,27 @@ public:
         kRenderShadow = 13,
         kRenderModeCount = 14,
     };
+    /// The render hints the context answers.
+    enum EHint : uint32_t {
+        kHintFillZOnClear = 1,
+        kHintPerspective = 2,
+        kHintClamping = 3,
+        kHintFiltering = 4,
+        kHintPlanarPolygons = 5,
+        kHintTexelAlpha = 6,
+        kHintFlatTexel = 7,
+        kHintEnvFactor = 8,
+        kHintEnvDither = 9,
+        kHintBumpStrength = 10,
+        kHintMipBias = 11,
+        kHintAlphaTableInvert = 12,
+        kHintLightMap = 13,
+        kHintKept = 14,
+        kHintAlwaysOne = 15,
+        kHintPickByPosition = 16,
+        kHintBackgroundPick = 1000,
+        kHintLineZOffset = 1002,
+    };
     enum EDrawFlags : uint32_t { kDrawColor = 2, kDrawZRead = 4, kDrawZWrite = 8, kDrawDither = 16 };
     enum ELightCache : uint32_t {
         kLightCacheStrict = 0,
