@@ -51,10 +51,17 @@ public:
         // The eye depths here are not the projection's, so textures are spread evenly, as the default renderer
         // spreads them over the pieces that ModelCanvas::DrawPoly cuts.
         fContext->SetPerspectiveCorrect(0);
-        fContext->ClearZBuffer(nullptr);
+        // The context writes depth under texels that its alpha test leaves out, so pixels still in this colour
+        // count as not drawn too.
+        fContext->SetClearColor({1 / 255.0f, 2 / 255.0f, 3 / 255.0f});
+        ClearDepths();
+        std::memcpy(&fNotDrawn, fContext->GetBucket()->PixelPtr(0, 0), 4);
     }
 
-    void ClearDepths() override { fContext->ClearZBuffer(nullptr); }
+    void ClearDepths() override {
+        fContext->ClearZBuffer(nullptr);
+        fContext->ClearBucket(nullptr);
+    }
     void SetBackfaceRemoval(bool remove, bool clockwise) override {
         fRemoveBackfaces = remove;
         fClockwise = clockwise;
@@ -145,10 +152,10 @@ public:
         for (int y = 0; y < std::min(fTarget.height, from.mHeight); ++y)
             for (int x = 0; x < std::min(fTarget.width, from.mWidth); ++x) {
                 int32_t& depth = depths[ptrdiff_t{y} * from.mWidth + x];
-                if (depth == 0)
-                    continue;
                 uint32_t word;
                 std::memcpy(&word, from.PixelPtr(x, y), 4);
+                if (depth == 0 || word == fNotDrawn)
+                    continue;
                 const uint8_t pixel[4] = {0xFF, uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word)};
                 std::memcpy(fTarget.PixelPtr(x, y), pixel, 4);
             }
@@ -192,6 +199,7 @@ private:
     bool fRemoveBackfaces = false;
     bool fClockwise = false;
     bool fDrawn = false;
+    uint32_t fNotDrawn = 0;  ///< the context's pixel word where nothing was drawn
 };
 
 }  // namespace
