@@ -525,6 +525,7 @@ TEST(Context3d, SharedTexturesOutliveTheirEntryWhileBound) {
     EXPECT_EQ(b.c->GetTexture(), nullptr);
     ASSERT_EQ(b.c->SetTexture(&texture, 10, CPB_Context3d::kTextureManaged, 0), 1);
     EXPECT_EQ(b.c->PurgeTextures(0), 0u);  // brand new
+    EXPECT_EQ(a.c->PurgeTextures(0), 0u);  // stamped at b's count, ahead of a's: in use, not old
     EXPECT_EQ(a.c->DeleteAllTextures(), 1);
     EXPECT_EQ(a.c->GetTextureManager()->Count(), 0);
 }
