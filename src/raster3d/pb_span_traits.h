@@ -292,9 +292,7 @@ public:
     }
 
     [[gnu::always_inline]] CPB_PerspectiveRuns Start(const SPB_Run& run, SPB_TexCoords& uv) const {
-        // In 64 bits: a wild vertex can put the anchor near the ends of the 32-bit range.
-        const float fx = static_cast<float>(int64_t{run.x0} - mS.mPlaneX);
-        const float fy = static_cast<float>(int64_t{run.y} - mS.mPlaneY);
+        const float fx = static_cast<float>(run.x0 - mS.mPlaneX), fy = static_cast<float>(run.y - mS.mPlaneY);
         const float q = (fx * mS.mDzDxF + mS.mZ0F) + fy * mS.mDzDyF;
         const float uq = (fx * mS.mDuDxF + mS.mU0F) + fy * mS.mDuDyF;
         const float vq = (fx * mS.mDvDxF + mS.mV0F) + fy * mS.mDvDyF;
