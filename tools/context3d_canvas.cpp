@@ -1,9 +1,9 @@
 #include "tools/context3d_canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <vector>
 
 #include "engine/mesh3d/m_material3d.h"
@@ -13,6 +13,7 @@
 #include "media/support/pb_offscreen.h"
 #include "raster3d/pb_context.h"
 #include "raster3d/pb_scanner_gouraud.h"
+#include "raster3d/pb_scanner_texture.h"
 #include "raster3d/pb_span_template.h"
 
 namespace {
@@ -22,7 +23,8 @@ float EyeDepth(float z) {
     return 2 - std::clamp(z, -1.0f, 1.0f);
 }
 
-/// Colour factors of QK_Raster3D's shaded and three-tone fills, per corner.
+/// Colour factors of QK_Raster3D's shaded and three-tone fills, per corner. A textured face multiplies its texels
+/// by the factor; others their colour.
 float ShadeOf(uint8_t type, float intensity) {
     constexpr float kBright = 192 / 255.0f, kMiddle = 128 / 255.0f;
     switch (type) {
@@ -38,14 +40,9 @@ struct ContextRelease {
     void operator()(CPB_Context3d* c) const { c->RemoveRef(); }
 };
 
-/// The rasterizer's process-wide tables are built and rebuilt without locks, for one drawing thread at a time; a
-/// render job's workers take turns.
-std::mutex gContextTurn;
-
 class Context3dCanvas final : public ModelCanvas {
 public:
-    Context3dCanvas(QK_Raster3D& raster, const QK_image& target)
-        : ModelCanvas(raster), fTurn(gContextTurn), fTarget(target) {
+    Context3dCanvas(QK_Raster3D& raster, const QK_image& target) : ModelCanvas(raster), fTarget(target) {
         fContext->AllocInternalOffscreen(uint32_t(target.width), uint32_t(target.height), 32);
         fContext->AllocInternalZBuffer();
         fContext->SetRenderHint(1u, 1u);  // clearing depth fills it, so that 0 marks a pixel not drawn
@@ -54,10 +51,17 @@ public:
         // The eye depths here are not the projection's, so textures are spread evenly, as the default renderer
         // spreads them over the pieces that ModelCanvas::DrawPoly cuts.
         fContext->SetPerspectiveCorrect(0);
-        fContext->ClearZBuffer(nullptr);
+        // The context writes depth under texels that its alpha test leaves out, so pixels still in this colour
+        // count as not drawn too.
+        fContext->SetClearColor({1 / 255.0f, 2 / 255.0f, 3 / 255.0f});
+        ClearDepths();
+        std::memcpy(&fNotDrawn, fContext->GetBucket()->PixelPtr(0, 0), 4);
     }
 
-    void ClearDepths() override { fContext->ClearZBuffer(nullptr); }
+    void ClearDepths() override {
+        fContext->ClearZBuffer(nullptr);
+        fContext->ClearBucket(nullptr);
+    }
     void SetBackfaceRemoval(bool remove, bool clockwise) override {
         fRemoveBackfaces = remove;
         fClockwise = clockwise;
@@ -109,7 +113,9 @@ public:
             corners[i] = {halfWidth + v.x * w * halfHeight, halfHeight - v.y * w * halfHeight, EyeDepth(v.z * w)};
             uvs[i] = {v.u, v.v};  // both as fractions of the texture
             const float k = ShadeOf(poly.type, v.intensity);
-            colours[i] = {fColor.x * k, fColor.y * k, fColor.z * k};
+            // The lit texture mode multiplies texels by twice the lit colour, so 0.5 leaves them as they are.
+            const CPB_Point3d base = TexelsShaded(poly.type) ? CPB_Point3d{0.5f, 0.5f, 0.5f} : fColor;
+            colours[i] = {base.x * k, base.y * k, base.z * k};
             mean = {mean.x + colours[i].x / float(poly.count), mean.y + colours[i].y / float(poly.count),
                     mean.z + colours[i].z / float(poly.count)};
         }
@@ -119,12 +125,15 @@ public:
         fContext->SetColorsArray(colours, 3, uint32_t(poly.count));
         fContext->SetTextureCoordsArray(uvs, 2, uint32_t(poly.count));
         const bool shaded = mean.x != fColor.x || mean.y != fColor.y || mean.z != fColor.z;
-        // Textured faces show their texels; the texture spans that a shade would multiply are still to come.
-        if (poly.type >= kPolyTextureShaded && fContext->GetTexture())
+        const bool textured = poly.type >= kPolyTextureShaded && fContext->GetTexture();
+        if (textured && TexelsShaded(poly.type))
+            fContext->SetRenderMode(CPB_Context3d::kRenderTextureLit);
+        else if (textured)
             fContext->SetRenderMode(CPB_Context3d::kRenderTexture);
         else
             fContext->SetRenderMode(shaded && HasGouraudSpans() ? CPB_Context3d::kRenderGouraud
                                                                 : CPB_Context3d::kRenderFlat);
+        SetAlphaTest(textured && poly.type == kPolyTextureAlphaTest);
         const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         // With the near plane at 1/8, a depth scale of 1/8 keeps eye depths as they are.
         fContext->TransformVertices(identity, {1, 1, 0.125f}, {}, 0);
@@ -143,10 +152,10 @@ public:
         for (int y = 0; y < std::min(fTarget.height, from.mHeight); ++y)
             for (int x = 0; x < std::min(fTarget.width, from.mWidth); ++x) {
                 int32_t& depth = depths[ptrdiff_t{y} * from.mWidth + x];
-                if (depth == 0)
-                    continue;
                 uint32_t word;
                 std::memcpy(&word, from.PixelPtr(x, y), 4);
+                if (depth == 0 || word == fNotDrawn)
+                    continue;
                 const uint8_t pixel[4] = {0xFF, uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word)};
                 std::memcpy(fTarget.PixelPtr(x, y), pixel, 4);
             }
@@ -154,6 +163,24 @@ public:
     }
 
 private:
+    static bool TexelsShaded(uint8_t type) { return type == kPolyTextureShaded || type == kPolyTextureThreeTone; }
+    /// An alpha-tested face draws its texels filtered, and leaves out those whose filtered alpha is below
+    /// QK_Raster3D's limit: the texel-alpha spans read the alpha through a table that is 0 below it and 255 above.
+    void SetAlphaTest(bool on) {
+        fContext->SetRenderHint(CPB_Context3d::kHintTexelAlpha, on ? 1u : 0u);
+        fContext->SetRenderHint(CPB_Context3d::kHintFiltering, on ? 1u : 0u);
+        if (!on)
+            return;
+        static constexpr std::array<uint8_t, 256> kAlphaTest = [] {
+            constexpr int kAlphaTestLimit = 129;
+            std::array<uint8_t, 256> table{};
+            for (int i = kAlphaTestLimit; i < 256; ++i)
+                table[size_t(i)] = 255;
+            return table;
+        }();
+        fContext->textureScanner->mAlphaTable = kAlphaTest.data();
+        fContext->textureScanner->UpdateScanner();
+    }
     /// As QK_Raster3D decides it, from the winding on the screen (whose y runs down).
     bool Removed(const CPB_Point3d* c) const {
         const float winding = -((c[0].x - c[1].x) * (c[2].y - c[1].y) - (c[0].y - c[1].y) * (c[2].x - c[1].x));
@@ -165,7 +192,6 @@ private:
         return fContext->gouraudScanner->mScanProc != LocalScanTwoEdgesNULL;
     }
 
-    std::lock_guard<std::mutex> fTurn;
     const QK_image& fTarget;
     std::unique_ptr<CPB_Context3d, ContextRelease> fContext{new CPB_Context3d};
     std::map<const QK_image*, std::vector<uint32_t>> fTextures;  ///< in the context's pixel order
@@ -173,6 +199,7 @@ private:
     bool fRemoveBackfaces = false;
     bool fClockwise = false;
     bool fDrawn = false;
+    uint32_t fNotDrawn = 0;  ///< the context's pixel word where nothing was drawn
 };
 
 }  // namespace

@@ -1,7 +1,3 @@
-# The span benchmarks draw the same spans with Mesa's software rasterizer, through EGL with no surface.
-if(NOT TARGET PkgConfig::EGL)
-    panelvia_packages(EGL egl gl)
-endif()
-target_link_libraries(raster3d_bench PRIVATE PkgConfig::EGL)
-# Today's polygon rasterizer is the other baseline.
+# The span benchmarks draw the same spans with Mesa's software rasterizer, through the tests' EGL offscreen target
+# (gfx_test_support, which raster3d_test_support brings). Today's polygon rasterizer is the other baseline.
 target_link_libraries(raster3d_bench PRIVATE gfx)

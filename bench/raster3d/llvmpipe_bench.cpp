@@ -2,17 +2,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
-#define EGL_NO_X11
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GL/gl.h>
-#include <GL/glext.h>
 
 #include "bench/raster3d/span_scene.h"
 #include "raster3d/pb_span_families.h"
+#include "tests/gfx/support/egl_offscreen.h"
 
 namespace {
 
@@ -60,40 +58,12 @@ private:
         setenv("LP_NUM_THREADS", "0", 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-        mDisplay = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (mDisplay == EGL_NO_DISPLAY || !eglInitialize(mDisplay, nullptr, nullptr) || !eglBindAPI(EGL_OPENGL_API))
-            return;
-        // The framebuffer object is all there is to draw into, so the context needs no configuration.
-        mContext = eglCreateContext(mDisplay, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, nullptr);
-        if (!mContext || !eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, mContext))
+        mTarget = std::make_unique<EglOffscreen>(SpanScene::kSize, SpanScene::kSize);
+        if (!mTarget->IsValid())
             return;
         const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         if (!renderer || !std::strstr(renderer, "llvmpipe"))
             return;
-        auto genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(eglGetProcAddress("glGenFramebuffers"));
-        auto bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(eglGetProcAddress("glBindFramebuffer"));
-        auto genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(eglGetProcAddress("glGenRenderbuffers"));
-        auto bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(eglGetProcAddress("glBindRenderbuffer"));
-        auto storage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(eglGetProcAddress("glRenderbufferStorage"));
-        auto attach =
-            reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(eglGetProcAddress("glFramebufferRenderbuffer"));
-        auto status = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(eglGetProcAddress("glCheckFramebufferStatus"));
-        if (!genFramebuffers || !bindFramebuffer || !genRenderbuffers || !bindRenderbuffer || !storage || !attach ||
-            !status)
-            return;
-        GLuint framebuffer = 0, buffers[2] = {};
-        genFramebuffers(1, &framebuffer);
-        bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        genRenderbuffers(2, buffers);
-        bindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
-        storage(GL_RENDERBUFFER, GL_RGBA8, SpanScene::kSize, SpanScene::kSize);
-        attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
-        bindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
-        storage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, SpanScene::kSize, SpanScene::kSize);
-        attach(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
-        if (status(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            return;
-        glViewport(0, 0, SpanScene::kSize, SpanScene::kSize);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
@@ -115,8 +85,7 @@ private:
         mReady = true;
     }
 
-    EGLDisplay mDisplay = EGL_NO_DISPLAY;
-    EGLContext mContext = EGL_NO_CONTEXT;
+    std::unique_ptr<EglOffscreen> mTarget;
     GLuint mTexture = 0;
     bool mReady = false;
 };

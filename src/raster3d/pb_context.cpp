@@ -25,28 +25,6 @@ constexpr float kColorCeiling = 0.99609375f;
 constexpr int kDitherBase[16] = {8, 184, 104, 216, 152, 40, 248, 82, 200, 120, 168, 24, 88, 232, 56, 136};
 constexpr int kDitherShift = 12;
 
-/// The render hints the context answers.
-enum EHint : uint32_t {
-    kHintFillZOnClear = 1,
-    kHintPerspective = 2,
-    kHintClamping = 3,
-    kHintFiltering = 4,
-    kHintPlanarPolygons = 5,
-    kHintTexelAlpha = 6,
-    kHintFlatTexel = 7,
-    kHintEnvFactor = 8,
-    kHintEnvDither = 9,
-    kHintBumpStrength = 10,
-    kHintMipBias = 11,
-    kHintAlphaTableInvert = 12,
-    kHintLightMap = 13,
-    kHintKept = 14,
-    kHintAlwaysOne = 15,
-    kHintPickByPosition = 16,
-    kHintBackgroundPick = 1000,
-    kHintLineZOffset = 1002,
-};
-
 /// The scanner updates of UpdateScanners.
 enum EScannerUpdate : uint32_t { kUpdateBuckets = 0, kUpdateZ = 1, kUpdateClip = 2, kUpdateProcs = 3, kUpdateAA = 4 };
 

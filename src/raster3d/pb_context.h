@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -51,6 +52,27 @@ public:
         kRenderEnvironmentTextureAlt = 12,
         kRenderShadow = 13,
         kRenderModeCount = 14,
+    };
+    /// The render hints the context answers.
+    enum EHint : uint32_t {
+        kHintFillZOnClear = 1,
+        kHintPerspective = 2,
+        kHintClamping = 3,
+        kHintFiltering = 4,
+        kHintPlanarPolygons = 5,
+        kHintTexelAlpha = 6,
+        kHintFlatTexel = 7,
+        kHintEnvFactor = 8,
+        kHintEnvDither = 9,
+        kHintBumpStrength = 10,
+        kHintMipBias = 11,
+        kHintAlphaTableInvert = 12,
+        kHintLightMap = 13,
+        kHintKept = 14,
+        kHintAlwaysOne = 15,
+        kHintPickByPosition = 16,
+        kHintBackgroundPick = 1000,
+        kHintLineZOffset = 1002,
     };
     enum EDrawFlags : uint32_t { kDrawColor = 2, kDrawZRead = 4, kDrawZWrite = 8, kDrawDither = 16 };
     enum ELightCache : uint32_t {
@@ -559,8 +581,8 @@ void BumpEmboss(CPB_PixelBucket* bucket, int strength);
 void PB_NormalizeColumns(CPB_Matrix3d* m);
 
 /// How many vertices were lit and polygons drawn since the last transform; nothing reads them but a profiler.
-extern uint32_t glightcount;
-extern uint32_t gpolycount;
+extern std::atomic<uint32_t> glightcount;
+extern std::atomic<uint32_t> gpolycount;
 
 /// Appends a per-pixel and a per-polygon hit to the context's pick arrays; nothing without a context.
 void PB_C3D_AddPickProcXY(int32_t depth, uint64_t id, int32_t x, int32_t y, void* context);

@@ -65,12 +65,20 @@ uint8_t ClearByte(float c) {
     return static_cast<uint8_t>(std::clamp(v, 0, 255));
 }
 
+/// Sets the process's 16-bit layout to the channel widths, writing nothing when it holds them already, so that
+/// contexts on several threads attaching buckets of one layout don't disturb each other.
+void Use16BitLayout(int red, int green, int blue) {
+    const int blueShift = blue - 5, greenShift = blueShift + green, redShift = greenShift + red;
+    if (gbshift16 != blueShift || ggshift16 != greenShift || grshift16 != redShift)
+        PB_Set16BitShifts(red, green, blue);
+}
+
 void Select16BitLayout(const CPB_PixelBucket& b) {
     switch (b.mPixelFormat) {
-        case 10: PB_Set16BitShifts(6, 5, 5); break;
-        case 11: PB_Set16BitShifts(5, 5, 6); break;
-        case 12: PB_Set16BitShifts(5, 6, 5); break;
-        default: PB_Set16BitShifts(5, 5, 5);
+        case 10: Use16BitLayout(6, 5, 5); break;
+        case 11: Use16BitLayout(5, 5, 6); break;
+        case 12: Use16BitLayout(5, 6, 5); break;
+        default: Use16BitLayout(5, 5, 5);
     }
 }
 

@@ -278,7 +278,9 @@ uint32_t CPB_Context3d::PurgeTextures(uint32_t age) {
     uint32_t deleted = 0;
     for (int i = 0; i < textureManager->Count();) {
         const CPB_TextureHandle& entry = textureManager->At(i);
-        if (clearCount - entry.mUserData > age) {
+        // Another context sharing the manager may have cleared more often and stamped an entry ahead of this
+        // context's count: that entry is in use, not 2^32 clears old.
+        if (entry.mUserData <= clearCount && clearCount - entry.mUserData > age) {
             DeleteTexture(entry.mID);
             ++deleted;
         } else {

@@ -5,8 +5,8 @@
 #include "raster3d/pb_decode.h"
 #include "raster3d/pb_fixed.h"
 
-uint32_t glightcount = 0;
-uint32_t gpolycount = 0;
+std::atomic<uint32_t> glightcount = 0;
+std::atomic<uint32_t> gpolycount = 0;
 
 namespace {
 
@@ -101,7 +101,8 @@ bool CPB_Context3d::MatrixTransform(const float* m, const CPB_Point3d& s, const 
 
 uint8_t CPB_Context3d::TransformVertices(const float* m, CPB_Point3d scale, CPB_Point3d translate, uint8_t keepOneEye) {
     isSoftware = Type() == kTypeSoftware;
-    glightcount = gpolycount = 0;
+    glightcount.store(0, std::memory_order_relaxed);
+    gpolycount.store(0, std::memory_order_relaxed);
     originValid = 0;
     if (!SetArraySpace(vertexCount, normalCount, colorCount, uvCount))
         return 0;

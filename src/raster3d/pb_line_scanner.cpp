@@ -7,12 +7,16 @@
 #include "raster3d/pb_line_pixels.h"
 #include "raster3d/pb_mip_map.h"
 
-uint8_t gClipOutsideHack = 0;
-float gDivTable[2048];
+thread_local uint8_t gClipOutsideHack = 0;
 
 namespace {
 
-bool gDivTableBuilt = false;
+constexpr std::array<float, 2048> DivTable() {
+    std::array<float, 2048> table{};
+    for (int i = 0; i < 2048; ++i)
+        table[size_t(i)] = 16.0f / (static_cast<float>(i) - 1023.5f);
+    return table;
+}
 
 bool IsPowerOfTwo(int32_t v) {
     return v > 0 && (v & (v - 1)) == 0;
@@ -20,11 +24,7 @@ bool IsPowerOfTwo(int32_t v) {
 
 }  // namespace
 
-void CPB_LineScanner::SetupTable() {
-    for (int i = 0; i < 2048; ++i)
-        gDivTable[i] = 16.0f / (static_cast<float>(i) - 1023.5f);
-    gDivTableBuilt = true;
-}
+constinit const std::array<float, 2048> gDivTable = DivTable();
 
 float CPB_LineScanner::Reciprocal(float d) {
     if (!(std::fabs(d) < 64.0f))
@@ -36,8 +36,6 @@ float CPB_LineScanner::Reciprocal(float d) {
 
 CPB_LineScanner::CPB_LineScanner() {
     SetAlpha(256u);
-    if (!gDivTableBuilt)
-        SetupTable();
 }
 
 void CPB_LineScanner::UpdateTextureScale() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "raster3d/pb_bucket.h"
@@ -12,10 +13,11 @@ using PB_PlotProc = void (*)(int32_t x, int32_t y, uint8_t alpha, void* data);
 using PB_PickProc = void (*)(int32_t depth, uint64_t id, int32_t x, int32_t y, void* data);
 
 /// Set by the attribute lines just before they clip, so that the clipper keeps to the clip rectangle itself rather
-/// than one pixel inside the bucket; the clipper clears it.
-extern uint8_t gClipOutsideHack;
-/// 16 / (i - 1023.5): the reciprocal of the middle of each 1/16-wide bin of a major difference below 64.
-extern float gDivTable[2048];
+/// than one pixel inside the bucket; the clipper clears it. Each drawing thread has its own.
+extern thread_local uint8_t gClipOutsideHack;
+/// 16 / (i - 1023.5): the reciprocal of the middle of each 1/16-wide bin of a major difference below 64. Built by
+/// the compiler, so that contexts on any number of threads read it without building it.
+extern const std::array<float, 2048> gDivTable;
 
 /// Draws one-pixel lines and large points into a 32-bit or 16-bit bucket: plain lines (anti-aliased or not,
 /// translucent, dashed), depth-tested lines, lines that interpolate a colour or texture coordinates, and a pick
@@ -108,8 +110,6 @@ public:
     void LowLevelHorizontalLineColor16(int32_t slope, int32_t x0, int32_t y0, int32_t x1);
     void LowLevelVerticalLineColor16(int32_t slope, int32_t y0, int32_t x0, int32_t y1);
 
-    /// Builds gDivTable whether or not it is built.
-    static void SetupTable();
     /// The reciprocal of a major difference: from gDivTable below 64, else divided.
     static float Reciprocal(float d);
 

@@ -1,6 +1,10 @@
 #include "raster3d/pb_multiply_tables.h"
 
 #include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "media/support/pb_numeric.h"
 
@@ -70,13 +74,42 @@ void CPB_TextureMulTable::InitMultiplyTables(unsigned char force, uint32_t color
     mBuilt = true;
 }
 
-void InitMultiplyTables(unsigned char force) {
-    static CPB_TextureMulTable tables;
-    tables.InitMultiplyTables(force, 0xFFFFFFFF);
-    rm_32 = tables.mR8;
-    gm_32 = tables.mG8;
-    bm_32 = tables.mB8;
-    rm_16 = tables.mR16;
-    gm_16 = tables.mG16;
-    bm_16 = tables.mB16;
+namespace {
+
+/// The 16-bit channel shifts, packed into one word (each shift is below 32).
+int LayoutKey() {
+    return grshift16 << 10 | ggshift16 << 5 | gbshift16;
+}
+
+/// The key of the layout whose tables the six pointers hold; -1 before the first publication. Read with acquire
+/// ordering, so that a thread seeing its layout here also sees the tables and pointers stored before it.
+std::atomic<int> gPublishedLayout{-1};
+
+}  // namespace
+
+void InitMultiplyTables(unsigned char) {
+    const int layout = LayoutKey();
+    if (gPublishedLayout.load(std::memory_order_acquire) == layout)
+        return;
+    static std::mutex lock;
+    std::lock_guard guard(lock);
+    if (gPublishedLayout.load(std::memory_order_relaxed) == layout)
+        return;
+    // One table object for each layout seen; each is built once and lives until the process ends, so a pointer
+    // published for an earlier layout never dangles. The 8-bit pointers always come from the first.
+    static std::map<int, std::unique_ptr<CPB_TextureMulTable>> tables;
+    std::unique_ptr<CPB_TextureMulTable>& table = tables[layout];
+    if (!table) {
+        table = std::make_unique<CPB_TextureMulTable>();
+        table->InitMultiplyTables(1, 0xFFFFFFFF);
+    }
+    if (!rm_32) {
+        rm_32 = table->mR8;
+        gm_32 = table->mG8;
+        bm_32 = table->mB8;
+    }
+    rm_16 = table->mR16;
+    gm_16 = table->mG16;
+    bm_16 = table->mB16;
+    gPublishedLayout.store(layout, std::memory_order_release);
 }

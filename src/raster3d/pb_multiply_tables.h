@@ -42,6 +42,9 @@ extern int32_t* rm_16;
 extern int32_t* gm_16;
 extern int32_t* bm_16;
 
-/// Builds the process's tables on first use (for white) and publishes them. Not locked: contexts drawing into
-/// 16-bit buckets of different layouts must not render at the same time.
+/// Publishes the process's tables (for white) in the six pointers, building them on first use. Any number of
+/// contexts may call it and draw at once: a table, once published, is never written again, so the call only stores
+/// when the 16-bit layout has changed since the last publication, and then points the 16-bit pointers at that
+/// layout's own tables (built once and kept). The layout is process-wide, so it must not change while a context
+/// draws into a 16-bit bucket. `force` rebuilds nothing: the white tables never change.
 void InitMultiplyTables(unsigned char force);

@@ -17,28 +17,23 @@ uint8_t gAlphaTableInv[256];
 
 namespace {
 
-bool gByte2RealInit = false;
-
-void BuildTables() {
-    if (!_scandivptr) {
-        for (int k = 1; k < 1024; ++k) {
-            _scandivtable[1024 + k] = 1.0f / (static_cast<float>(k) * 0.03125f);
-            _scandivtable[1024 - k] = -_scandivtable[1024 + k];
-        }
-        _scandivtable[1024] = 0;
-        _scandivtable[0] = -0.03125f;
-        _scandivptr = _scandivtable + 1024;
+/// Fills the shared tables; runs once, before any scanner of any thread reads them.
+bool BuildTables() {
+    for (int k = 1; k < 1024; ++k) {
+        _scandivtable[1024 + k] = 1.0f / (static_cast<float>(k) * 0.03125f);
+        _scandivtable[1024 - k] = -_scandivtable[1024 + k];
     }
-    if (!gByte2RealInit) {
-        for (int k = -255; k <= 255; ++k)
-            gByte2Real[256 + k] = static_cast<float>(k) * 0.00390625f;
-        for (int i = 0; i < 256; ++i) {
-            gRemapByte[i] = i < 2 ? 2 : i == 255 ? 254 : i;
-            gAlphaTable[i] = static_cast<uint8_t>(i);
-            gAlphaTableInv[i] = static_cast<uint8_t>(255 - i);
-        }
-        gByte2RealInit = true;
+    _scandivtable[1024] = 0;
+    _scandivtable[0] = -0.03125f;
+    _scandivptr = _scandivtable + 1024;
+    for (int k = -255; k <= 255; ++k)
+        gByte2Real[256 + k] = static_cast<float>(k) * 0.00390625f;
+    for (int i = 0; i < 256; ++i) {
+        gRemapByte[i] = i < 2 ? 2 : i == 255 ? 254 : i;
+        gAlphaTable[i] = static_cast<uint8_t>(i);
+        gAlphaTableInv[i] = static_cast<uint8_t>(255 - i);
     }
+    return true;
 }
 
 /// A vertex's y in 1/32 of a line, widened so that the set-up's sums cannot overflow.
@@ -53,8 +48,14 @@ int32_t LineOf(int64_t units) {
 
 }  // namespace
 
+void PB_BuildScannerTables() {
+    // A function-local static is initialised once, and every later caller on any thread sees it done.
+    static const bool built = BuildTables();
+    (void)built;
+}
+
 CPB_Scanner::CPB_Scanner() : mScanProc(ScanTwoEdgesNULL), mAlphaTable(gAlphaTableInv) {
-    BuildTables();
+    PB_BuildScannerTables();
 }
 
 void CPB_Scanner::SetBucket(const CPB_PixelBucket* bucket) {

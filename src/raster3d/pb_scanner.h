@@ -21,8 +21,10 @@ enum : uint32_t {
 };
 
 /// Process-wide tables, built by the first scanner and only read afterwards.
-extern float _scandivtable[2048];    ///< entry 1024 + k is 32 / k for |k| < 1024, entry 1024 is 0
-extern float* _scandivptr;           ///< entry 1024 of _scandivtable; null until built
+extern float _scandivtable[2048];  ///< entry 1024 + k is 32 / k for |k| < 1024, entry 1024 is 0
+extern float* _scandivptr;         ///< entry 1024 of _scandivtable; null until built
+/// Builds the tables above once; any thread may call it, and on return it sees them built.
+void PB_BuildScannerTables();
 extern float gByte2Real[512];        ///< entry 256 + k is k / 256
 extern int32_t gRemapByte[256];      ///< i, but 0 and 1 become 2 and 255 becomes 254
 extern uint8_t gAlphaTable[256];     ///< i

@@ -6,6 +6,7 @@
 #include "raster3d/pb_plane_math.h"
 #include "raster3d/pb_span_pixels.h"
 #include "raster3d/pb_span_template.h"
+#include "raster3d/pb_window.h"
 
 CPB_Offscreen* gtestoff = nullptr;
 CPB_Offscreen* gtestoff2 = nullptr;
@@ -137,6 +138,10 @@ CPB_ScannerSketch::~CPB_ScannerSketch() {
 void CPB_ScannerSketch::UpdateScanner() {
     if (mUpdateHook && mUpdateHook(this))
         return;
+    // A developer's chord that drops the hatching tiles, so that the flat tones can be compared.
+    constexpr int kUnloadTilesKey = 29;
+    if (PB_KeyDown(kUnloadTilesKey) && PB_ShiftKeyDown() && PB_AltKeyDown())
+        UnloadSketchTiles();
     CPB_ScannerIntensity::UpdateScanner();
 }
 
@@ -229,6 +234,9 @@ int CPB_ScannerSketch::ScanTwoEdges(unsigned a, unsigned b, int first, int end) 
 void LoadSketchTiles() {}
 
 void UnloadSketchTiles() {
+    // Nothing to release leaves the globals unwritten, so that sketch scanners on several threads can go.
+    if (!gtestoff && !gtestoff2 && !gtestoff3 && !gtestbucket.mRow0 && !gtestbucket2.mRow0 && !gtestbucket3.mRow0)
+        return;
     for (CPB_Offscreen** tile : {&gtestoff, &gtestoff2, &gtestoff3}) {
         delete *tile;
         *tile = nullptr;

@@ -36,9 +36,7 @@ void CPB_PlaneGradients::ComputePlaneGradients(const CPB_Point3d* p0, const CPB_
 
 CPB_Scanner3d::CPB_Scanner3d() {
     // The reciprocal table is the scanners' own: the first of either kind builds it.
-    if (!_scandivptr) {
-        CPB_Scanner builder;
-    }
+    PB_BuildScannerTables();
 }
 
 void CPB_Scanner3d::SetBucket(const CPB_PixelBucket* bucket) {

@@ -122,16 +122,9 @@ TEST(Context3d, ValidateSettingsFallsBackToWhatCanBeDrawn) {
 
 // Buffers.
 
-TEST(Context3d, ClearsColourInEachDepthAndDepthByTranslation) {
-    for (int depth : {16, 32}) {
-        Target t(8, 8, depth);
-        t.c->ClearBucket(nullptr);
-        EXPECT_EQ(t.bucket.Pixel(3, 3), depth == 32 ? 0xFFC0C0C0u : 0x6318u);
-        t.c->SetClearColor({-1, 0, 0});
-        t.c->ClearBucket(nullptr);
-        EXPECT_EQ(t.bucket.Pixel(0, 0), depth == 32 ? 0xFF000000u : 0u);
-        EXPECT_TRUE(t.bucket.GuardsIntact());
-    }
+// The colours that clearing, lighting and the ramps give are in the table of given values.
+
+TEST(Context3d, ClearsDepthByTranslation) {
     Target t(8, 8);
     for (int frame = 1; frame < 8; ++frame) {
         t.c->ClearZBuffer(nullptr);
@@ -264,31 +257,16 @@ TEST(Context3d, BoxBehindTheCameraIsOffScreenAndVisibilityReadsTheDepthBuffer) {
 
 // Lighting.
 
-TEST(Context3d, LightingHoldsTheGivenValues) {
+TEST(Context3d, AZeroLightDirectionStaysZeroAndLightsNothing) {
     ContextPtr c = MakeContext();
     CPB_Point3d v[1] = {};
     c->SetVerticesArray(v, 3, 1);
-    c->SetSpecularParams(10, 0);
     CPB_Matrix3d identity;
     identity.Identity();
     c->TransformLights(&identity);
     const CPB_Point3d toLight = c->lights[0].eyeDirection;
-    const CPB_Point3d away{-toLight.x, -toLight.y, -toLight.z};
     const CPB_Point3d grey{0.5f, 0.5f, 0.5f};
     CPB_Point3d out;
-    c->ColorLight(out, 0, &toLight, &grey);
-    EXPECT_NEAR(out.x, 0.55f, 1e-5);
-    c->ColorLight(out, 0, &away, &grey);
-    EXPECT_NEAR(out.x, 0.1f, 1e-6);
-    c->SetTwoSidedLighting(1);
-    c->ColorLight(out, 0, &away, &grey);
-    EXPECT_NEAR(out.x, 0.55f, 1e-5);
-    const CPB_Point3d white{1, 1, 1};
-    c->SetAmbientLight({2, 2, 2});
-    c->ColorLight(out, 0, &toLight, &white);
-    EXPECT_FLOAT_EQ(out.x, kPB_LitMax);
-    EXPECT_FLOAT_EQ(c->ColorLight(0, &toLight), 0.5f);  // intensities past 1 halve to the ramp's middle
-    // A zero direction stays zero and lights nothing.
     c->SetLightDirection(0, {0, 0, 0});
     c->TransformLights(&identity);
     EXPECT_FALSE(std::isnan(c->lights[0].eyeDirection.x));
@@ -321,16 +299,8 @@ TEST(Context3d, AttenuationAndSpotFollowDistanceAndAngle) {
     EXPECT_NEAR(att, 0, 1e-4);
 }
 
-TEST(Context3d, ColourWordsAndRampsPackTheirChannels) {
-    EXPECT_EQ(PB_TranslateColor(16, {1, 0.5f, 0}), 0x7E00u);
-    EXPECT_EQ(PB_TranslateColor(24, {1, 0.5f, 0}), 0u);
-    EXPECT_EQ(PB_TranslateColor(32, {kNan, -1, 2}), 0x0000FFu);
+TEST(Context3d, ColoursWhoseKeysWouldCollideGetRampsOfTheirOwn) {
     CPB_MaterialList list;
-    const CPB_Point3d white{1, 1, 1};
-    const CPB_MaterialTable* t = list.FindMaterialTable(&white);
-    EXPECT_EQ(t->ramp32[128], 0x7F7F7Fu);
-    EXPECT_EQ(t->ramp32[255], 0xFFFFFFu);
-    EXPECT_EQ(t->ramp32[400], 0xFFFFFFu);
     // Colours whose one-float keys collide get tables of their own.
     const CPB_Point3d blue{0, 0, 1}, green{0, 1.0f / 64, 0};
     EXPECT_EQ(list.FindMaterialTable(&blue)->packed, 0x0000FFu);
@@ -555,6 +525,7 @@ TEST(Context3d, SharedTexturesOutliveTheirEntryWhileBound) {
     EXPECT_EQ(b.c->GetTexture(), nullptr);
     ASSERT_EQ(b.c->SetTexture(&texture, 10, CPB_Context3d::kTextureManaged, 0), 1);
     EXPECT_EQ(b.c->PurgeTextures(0), 0u);  // brand new
+    EXPECT_EQ(a.c->PurgeTextures(0), 0u);  // stamped at b's count, ahead of a's: in use, not old
     EXPECT_EQ(a.c->DeleteAllTextures(), 1);
     EXPECT_EQ(a.c->GetTextureManager()->Count(), 0);
 }

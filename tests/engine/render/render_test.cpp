@@ -266,21 +266,32 @@ double PsnrOf(const std::string& a, const std::string& b) {
 }  // namespace
 
 TEST(RenderDocumentTool, DrawsModelsAndFiguresThroughThe3dContextAsTheDefaultRendererDoes) {
-    // A cube turned so that three faces show, and the figure that comes with the program. The figure's faces are
-    // shaded; the two renderers interpolate a quad's shades differently, which is what keeps its figure lower.
+    // A cube turned so that three faces show, plain and with a checkered texture that its shades dim, and the
+    // figure that comes with the program. The figure's faces are shaded; the two renderers interpolate a quad's
+    // shades differently, which is what keeps its figure lower.
     const TempDir folder;
-    const std::string cube = folder.Write("cube.obj",
-                                          "v -1.366 -0.8145 -0.686\nv -0.366 -1.4069 0.9416\nv -1.366 1.0649 -0.0019\n"
-                                          "v -0.366 0.4725 1.6257\nv 0.366 -0.4725 -1.6257\nv 1.366 -1.0649 0.0019\n"
-                                          "v 0.366 1.4069 -0.9416\nv 1.366 0.8145 0.686\n"
-                                          "vn -0.866 -0.171 0.4698\nvn 0.866 0.171 -0.4698\nvn 0 -0.9397 -0.342\n"
-                                          "vn 0 0.9397 0.342\nvn -0.5 0.2962 -0.8138\nvn 0.5 -0.2962 0.8138\n"
-                                          "f 1//1 2//1 4//1 3//1\nf 5//2 7//2 8//2 6//2\nf 1//3 5//3 6//3 2//3\n"
-                                          "f 3//4 4//4 8//4 7//4\nf 1//5 3//5 7//5 5//5\nf 2//6 6//6 8//6 4//6\n");
+    const std::string corners =
+        "v -1.366 -0.8145 -0.686\nv -0.366 -1.4069 0.9416\nv -1.366 1.0649 -0.0019\n"
+        "v -0.366 0.4725 1.6257\nv 0.366 -0.4725 -1.6257\nv 1.366 -1.0649 0.0019\n"
+        "v 0.366 1.4069 -0.9416\nv 1.366 0.8145 0.686\n"
+        "vn -0.866 -0.171 0.4698\nvn 0.866 0.171 -0.4698\nvn 0 -0.9397 -0.342\n"
+        "vn 0 0.9397 0.342\nvn -0.5 0.2962 -0.8138\nvn 0.5 -0.2962 0.8138\n";
+    const std::string cube = folder.Write("cube.obj", corners +
+                                                          "f 1//1 2//1 4//1 3//1\nf 5//2 7//2 8//2 6//2\n"
+                                                          "f 1//3 5//3 6//3 2//3\nf 3//4 4//4 8//4 7//4\n"
+                                                          "f 1//5 3//5 7//5 5//5\nf 2//6 6//6 8//6 4//6\n");
+    ASSERT_EQ(RunProgram({"convert", "-size", "64x64", "pattern:checkerboard", folder.Path("checker.png")}).status, 0);
+    folder.Write("checker.mtl", "newmtl checker\nKd 1 1 1\nmap_Kd checker.png\n");
+    const std::string texturedCube =
+        folder.Write("textured.obj", "mtllib checker.mtl\nusemtl checker\n" + corners +
+                                         "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                                         "f 1/1/1 2/2/1 4/3/1 3/4/1\nf 5/1/2 7/2/2 8/3/2 6/4/2\n"
+                                         "f 1/1/3 5/2/3 6/3/3 2/4/3\nf 3/1/4 4/2/4 8/3/4 7/4/4\n"
+                                         "f 1/1/5 3/2/5 7/3/5 5/4/5\nf 2/1/6 6/2/6 8/3/6 4/4/6\n");
     const struct {
         std::string input;
         double leastPsnr;
-    } cases[] = {{cube, 40}, {SourcePath("resources/Support/Figures/Robot.zl3"), 26}};
+    } cases[] = {{cube, 40}, {texturedCube, 34}, {SourcePath("resources/Support/Figures/Robot.zl3"), 26}};
     for (const auto& c : cases) {
         for (const char* renderer : {"default", "context3d"})
             ASSERT_EQ(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gfx/image/qk_base_image.h"
+#include "tests/gfx/support/egl_offscreen.h"
 
 /// An off-screen OpenGL context that needs no display, current while the object lives.
 ///
@@ -14,15 +15,12 @@ public:
     GLContext(const GLContext&) = delete;
     GLContext& operator=(const GLContext&) = delete;
 
-    bool IsValid() const { return fIsCurrent; }
+    bool IsValid() const { return fTarget.IsValid(); }
     /// Copies the frame buffer into a 32-bit image, top row first.
     void ReadPixels(QK_BaseImage& image) const;
 
 private:
     int fDeviceWidth;
     int fDeviceHeight;
-    void* fDisplay = nullptr;
-    void* fSurface = nullptr;
-    void* fContext = nullptr;
-    bool fIsCurrent = false;
+    EglOffscreen fTarget;
 };

@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "raster3d/pb_context.h"
 #include "raster3d/pb_light_map.h"
 #include "raster3d/pb_pixel_fx.h"
 #include "raster3d/pb_wu_quantizer.h"
+#include "tests/raster3d/support/context_fixture.h"
 #include "tests/raster3d/support/guarded_bucket.h"
 
-// The values that the light map, the quantizer, the blur and the pixel effects must give, as one table: each
-// case computes what it got and names what it wants.
+// The values that clearing, lighting, the colour ramps, the light map, the quantizer, the blur and the pixel effects
+// must give, as one table: each case computes what it got and names what it wants.
 
 namespace {
 
@@ -98,8 +101,100 @@ bool ScaledCombinesAsSameSize(uint32_t s, uint32_t d, bool useAlpha, float trans
     return All(dst, [&](int, int, uint32_t p) { return p == want; });
 }
 
+/// The first pixel of a bucket of the depth cleared by a fresh context, in the clear colour given (or its own).
+int64_t Cleared(int depth, const CPB_Point3d* colour) {
+    Target t(8, 8, depth);
+    if (colour)
+        t.c->SetClearColor(*colour);
+    t.c->ClearBucket(nullptr);
+    return t.bucket.GuardsIntact() ? int64_t{t.bucket.Pixel(3, 3)} : -1;
+}
+
+/// Red of a material lit by the default light, without highlights, from a normal facing it or away, in units of
+/// 1/100000, with the ambient light and two-sided lighting given.
+int64_t LitRed(CPB_Point3d material, bool facing, CPB_Point3d ambient = {0.1f, 0.1f, 0.1f}, bool twoSided = false) {
+    ContextPtr c = MakeContext();
+    CPB_Point3d v[1] = {};
+    c->SetVerticesArray(v, 3, 1);
+    c->SetSpecularParams(10, 0);
+    c->SetAmbientLight(ambient);
+    c->SetTwoSidedLighting(twoSided ? 1 : 0);
+    CPB_Matrix3d identity;
+    identity.Identity();
+    c->TransformLights(&identity);
+    const CPB_Point3d toLight = c->lights[0].eyeDirection;
+    const CPB_Point3d normal = facing ? toLight : CPB_Point3d{-toLight.x, -toLight.y, -toLight.z};
+    CPB_Point3d out;
+    c->ColorLight(out, 0, &normal, &material);
+    return std::lround(out.x * 100000);
+}
+
+/// The intensity of the default light, without highlights, from the normal facing it, with the ambient light
+/// given, in 1/100000.
+int64_t LitIntensity(CPB_Point3d ambient) {
+    ContextPtr c = MakeContext();
+    CPB_Point3d v[1] = {};
+    c->SetVerticesArray(v, 3, 1);
+    c->SetSpecularParams(10, 0);
+    c->SetAmbientLight(ambient);
+    CPB_Matrix3d identity;
+    identity.Identity();
+    c->TransformLights(&identity);
+    const CPB_Point3d toLight = c->lights[0].eyeDirection;
+    return std::lround(c->ColorLight(0, &toLight) * 100000);
+}
+
+/// Entry `i` of the 32-bit ramp of a material colour.
+int64_t RampEntry(CPB_Point3d colour, int i) {
+    CPB_MaterialList list;
+    return int64_t{list.FindMaterialTable(&colour)->ramp32[i]};
+}
+
 std::vector<Case> Cases() {
+    const CPB_Point3d grey{0.5f, 0.5f, 0.5f}, white{1, 1, 1}, black{-1, 0, 0};
     return {
+        // Clearing.
+        {"the default clear colour, 32-bit", [] { return Cleared(32, nullptr); }, 0xFFC0C0C0},
+        {"the default clear colour, 16-bit", [] { return Cleared(16, nullptr); }, 0x6318},
+        {"a negative channel clears to 0, 32-bit", [=] { return Cleared(32, &black); }, 0xFF000000},
+        {"a negative channel clears to 0, 16-bit", [=] { return Cleared(16, &black); }, 0},
+        // Lighting and colour words.
+        {"grey facing the light", [=] { return LitRed(grey, true); }, 55000},
+        {"grey facing away: the ambient light", [=] { return LitRed(grey, false); }, 10000},
+        {"grey facing away, lit on both sides",
+         [=] {
+             return LitRed(grey, false, {0.1f, 0.1f, 0.1f}, true);
+         },
+         55000},
+        {"white under a bright ambient light stops at the ceiling",
+         [=] {
+             return LitRed(white, true, {2, 2, 2});
+         },
+         std::lround(kPB_LitMax * 100000)},
+        {"an intensity past 1 halves to the ramp's middle",
+         [] {
+             return LitIntensity({2, 2, 2});
+         },
+         50000},
+        {"a 16-bit colour word",
+         [] {
+             return int64_t{PB_TranslateColor(16, {1, 0.5f, 0})};
+         },
+         0x7E00},
+        {"no colour word for 24 bits",
+         [] {
+             return int64_t{PB_TranslateColor(24, {1, 0.5f, 0})};
+         },
+         0},
+        {"a 32-bit colour word of wild channels",
+         [] {
+             return int64_t{PB_TranslateColor(32, {NAN, -1, 2})};
+         },
+         0xFF},
+        // Ramps.
+        {"the white ramp's middle", [=] { return RampEntry(white, 128); }, 0x7F7F7F},
+        {"the white ramp's end", [=] { return RampEntry(white, 255); }, 0xFFFFFF},
+        {"the white ramp past its end", [=] { return RampEntry(white, 400); }, 0xFFFFFF},
         // Light map.
         {"no lights: opaque black over the square",
          [] {
@@ -564,7 +659,7 @@ std::vector<Case> Cases() {
 
 }  // namespace
 
-TEST(EffectValues, HoldForEveryCase) {
+TEST(GivenValues, HoldForEveryCase) {
     for (const Case& c : Cases())
         EXPECT_EQ(c.got(), c.want) << c.what;
 }
