@@ -97,6 +97,7 @@ TEST(Deflate, ZlibOutputInflatesHereAtEveryLevel) {
 
 TEST(Deflate, AMatchFinderThatTakesOverTheTablesOfAnotherItemWritesTheSameStream) {
     // A thread's next match finder takes over the tables of its last one, clearing only what that one wrote.
+    std::string const tiny = archive_test::mixed_data(1500, 14);  // its heads are cleared one by one
     std::string const small = archive_test::mixed_data(5000, 11);
     std::string const mid = archive_test::mixed_data(40000, 12);
     auto fresh = [](std::string const& data, int extent) {
@@ -104,12 +105,16 @@ TEST(Deflate, AMatchFinderThatTakesOverTheTablesOfAnotherItemWritesTheSameStream
         std::thread([&] { stream = compress(data, extent, 5, true); }).join();
         return stream;
     };
-    std::string const small_alone = fresh(small, 15), mid_alone = fresh(mid, 15);
+    std::string const tiny_alone = fresh(tiny, 15), small_alone = fresh(small, 15), mid_alone = fresh(mid, 15);
     std::thread([&] {
         compress(archive_test::mixed_data(300000, 13), 15, 5, true);  // slides: every table is written
         EXPECT_EQ(compress(small, 15, 5, true), small_alone);
         EXPECT_EQ(compress(mid, 15, 5, true), mid_alone);  // past what the small item wrote
         EXPECT_EQ(compress(small, 15, 5, true), small_alone);
+        EXPECT_EQ(compress(tiny, 15, 5, true), tiny_alone);
+        EXPECT_EQ(compress(tiny, 15, 5, true), tiny_alone);
+        EXPECT_EQ(compress(small, 15, 5, true), small_alone);
+        EXPECT_EQ(compress(tiny, 15, 5, true), tiny_alone);
         compress(mid, 16, 5, true);  // tables of another size are not taken over
         EXPECT_EQ(compress(small, 15, 5, true), small_alone);
     }).join();
