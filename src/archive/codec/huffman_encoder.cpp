@@ -25,22 +25,31 @@ void encoder::begin() {
     std::fill(fFrequency.begin(), fFrequency.begin() + fSymbols, 0u);
 }
 
-bool encoder::_less(int a, int b) const {
-    auto const fa = fFrequency[static_cast<size_t>(a)], fb = fFrequency[static_cast<size_t>(b)];
-    return fa < fb || (fa == fb && fDepth[static_cast<size_t>(a)] <= fDepth[static_cast<size_t>(b)]);
-}
-
 void encoder::_sift_down(int at) {
-    int const node = fHeap[static_cast<size_t>(at)];
-    for (int child = at * 2; child <= fHeapTop; child = at * 2) {
-        if (child < fHeapTop && _less(fHeap[static_cast<size_t>(child) + 1], fHeap[static_cast<size_t>(child)]))
-            ++child;
-        if (_less(node, fHeap[static_cast<size_t>(child)]))
+    // Locals, since stores into the heap could otherwise alias the members.
+    int* const heap = fHeap.data();
+    uint32_t const* const frequency = fFrequency.data();
+    uint8_t const* const depth = fDepth.data();
+    int const top = fHeapTop;
+    // The lighter node goes first; of two equally heavy ones, the shallower.
+    auto const key = [&](int node) { return uint64_t{frequency[node]} << 8 | depth[node]; };
+    int const node = heap[at];
+    uint64_t const node_key = key(node);
+    for (int child = at * 2; child <= top; child = at * 2) {
+        uint64_t child_key = key(heap[child]);
+        if (child < top) {
+            uint64_t const right_key = key(heap[child + 1]);
+            if (right_key <= child_key) {
+                ++child;
+                child_key = right_key;
+            }
+        }
+        if (node_key <= child_key)
             break;
-        fHeap[static_cast<size_t>(at)] = fHeap[static_cast<size_t>(child)];
+        heap[at] = heap[child];
         at = child;
     }
-    fHeap[static_cast<size_t>(at)] = node;
+    heap[at] = node;
 }
 
 void encoder::make_tree(uint8_t* sizes) {

@@ -29,7 +29,6 @@ public:
     int symbols() const { return fSymbols; }
 
 private:
-    bool _less(int a, int b) const;
     void _sift_down(int at);
     void _generate_codeword_sizes(int max_code);
     void _generate_codewords(int max_code);
