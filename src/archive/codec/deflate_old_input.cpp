@@ -24,6 +24,14 @@ uint16_t load16(uint8_t const* p) {
     return v;
 }
 
+// Moves chain positions `by` back; those that leave the window become 0, no match. `count` is a multiple of 64:
+// the fixed inner loop is one the compiler turns into vector code.
+void rebase(uint32_t* positions, uint64_t count, uint32_t by) {
+    for (uint64_t i = 0; i < count; i += 64)
+        for (unsigned k = 0; k < 64; ++k)
+            positions[i + k] = std::max(positions[i + k], by) - by;
+}
+
 }  // namespace
 
 old_input::old_input(nio::input& source, uint64_t history_size, unsigned max_match_length, int level)
@@ -97,10 +105,8 @@ void old_input::_slide() {
     fStringPosition -= h;
     fCoderPosition -= h;
     fMatchStart = fMatchStart >= h ? fMatchStart - h : 0;
-    for (unsigned i = 0; i < kHashSize; ++i)
-        fHead[i] = fHead[i] >= h ? fHead[i] - h : 0;
-    for (uint64_t i = 0; i < fHistory; ++i)
-        fPrev[i] = fPrev[i] >= h ? fPrev[i] - h : 0;
+    rebase(fHead, kHashSize, h);
+    rebase(fPrev, fHistory, h);
 }
 
 void old_input::_refill() {
