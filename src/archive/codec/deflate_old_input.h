@@ -20,6 +20,9 @@ public:
             _refill();
         return fLookahead == 0 && !fMatchAvailable;
     }
+    // The lookahead; 1 while only the pending literal is left.
+    uint64_t available() const override { return fLookahead == 0 && fMatchAvailable ? 1 : fLookahead; }
+    uint64_t position() const override { return fStringPosition; }
     uint8_t const* at(long offset) const override { return fWindow + fCoderPosition + offset; }
     bool holds(uint64_t bytes_before) const override { return bytes_before <= fCoderPosition; }
     unsigned longest_match(uint64_t& distance) override;
