@@ -18,7 +18,8 @@ class bit_output<true> {
 public:
     static constexpr size_t kBufferSize = 16384;
 
-    explicit bit_output(output& sink) : fSink(&sink), fBuffer(std::make_unique<char[]>(kBufferSize + 16)) {}
+    explicit bit_output(output& sink)
+        : fSink(&sink), fBuffer(std::make_unique_for_overwrite<char[]>(kBufferSize + 16)) {}
 
     void begin() {
         fBits = 0;

@@ -33,9 +33,9 @@ compressor::compressor(nio::input& source, nio::output& sink, int extent, int le
       fLevel(clamp_level(level)),
       fZip(zip),
       fBits(sink),
-      fFlags(_buffer_size),
-      fValues(_buffer_size),
-      fDistances(_buffer_size) {
+      fFlags(std::make_unique_for_overwrite<uint8_t[]>(_buffer_size)),
+      fValues(std::make_unique_for_overwrite<uint8_t[]>(_buffer_size)),
+      fDistances(std::make_unique_for_overwrite<uint32_t[]>(_buffer_size)) {
     fLiteralEncoder.init(kLiteralSymbols, length_slot_bits.data(), kFirstLength, 15);
     fDistanceEncoder.init(kDistanceSymbols, distance_slot_bits.data(), 0, 15);
     fSecondaryEncoder.init(19, secondary_bits.data(), 0, 7);
@@ -63,29 +63,38 @@ void compressor::_run() {
     if (!fZip)
         fBits.write_bits(static_cast<unsigned>(fExtent), 8);
 
+    // The hash-chain finder's calls are direct, and mostly inlined, in the loop that runs for every symbol.
+    if (auto* chain = dynamic_cast<old_input*>(fFinder.get()))
+        _compress(*chain);
+    else
+        _compress(*fFinder);
+    fBits.flush();
+    fFinder.reset();
+}
+
+template <class Finder>
+void compressor::_compress(Finder& finder) {
     uint64_t const stored_limit = kMaxStoredLength - fMaxMatch;
     for (;;) {
-        bool const ended = fFinder->ended();
+        bool const ended = finder.ended();
         if (ended || fSymbols == _buffer_size ||
-            (fLevel > 9 && fBlockLength >= stored_limit && fFinder->at_step_boundary())) {
+            (fLevel > 9 && fBlockLength >= stored_limit && finder.at_step_boundary())) {
             fBits.write_bit(ended ? 1 : 0);
             _deflate_block();
-            fFinder->set_literal_costs(fLiteralSizes);
-            fFinder->set_distance_costs(fDistanceSizes);
+            finder.set_literal_costs(fLiteralSizes);
+            finder.set_distance_costs(fDistanceSizes);
             fBlockLength = 0;
         }
         if (ended)
             break;
         uint64_t distance = 0;
-        unsigned const length = fFinder->longest_match(distance);
+        unsigned const length = finder.longest_match(distance);
         if (length >= 3)
             _process_match(distance, length - 3);
         else
-            _process_literal(fFinder->char_at(-1));
+            _process_literal(*finder.at(-1));
         fBlockLength += length;
     }
-    fBits.flush();
-    fFinder.reset();
 }
 
 void compressor::_process_literal(uint8_t byte) {

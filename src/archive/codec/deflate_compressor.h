@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "archive/codec/bit_output.h"
 #include "archive/codec/deflate_match_input.h"
@@ -31,6 +30,9 @@ protected:
 private:
     static constexpr size_t _buffer_size = 16384;  // symbols a block
 
+    // The main loop over one kind of match finder.
+    template <class Finder>
+    void _compress(Finder& finder);
     void _process_literal(uint8_t byte);
     void _process_match(uint64_t distance, unsigned length_code);
     void _deflate_block();
@@ -49,9 +51,11 @@ private:
     nio::bit_output<true> fBits;
 
     // The block's symbols: a literal (flag 0) or a match (flag 1) with its length - 3 and 0-based distance.
-    std::vector<uint8_t> fFlags;
-    std::vector<uint8_t> fValues;
-    std::vector<uint32_t> fDistances;
+    // Left uninitialised: only the first `fSymbols` are read, and an archive of many small items would
+    // otherwise clear them afresh for each one.
+    std::unique_ptr<uint8_t[]> fFlags;
+    std::unique_ptr<uint8_t[]> fValues;
+    std::unique_ptr<uint32_t[]> fDistances;
     size_t fSymbols = 0;
     uint64_t fBlockLength = 0;  // input bytes the block's symbols cover
 

@@ -13,6 +13,10 @@ public:
     virtual void init() = 0;
     // True when no symbol is left.
     virtual bool ended() = 0;
+    // The bytes at hand ahead of the finder's position.
+    virtual uint64_t available() const = 0;
+    // The finder's position in its window.
+    virtual uint64_t position() const = 0;
     // The byte at an offset from the coder's position (the next byte not yet coded).
     virtual uint8_t const* at(long offset) const = 0;
     uint8_t char_at(long offset) const { return *at(offset); }

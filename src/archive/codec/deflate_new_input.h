@@ -19,6 +19,10 @@ public:
 
     void init() override;
     bool ended() override;
+    // The bytes read beyond the tree finder's position.
+    uint64_t available() const override { return _available(); }
+    // The coder's position: the finder's less how far it runs ahead.
+    uint64_t position() const override { return fCoderPosition; }
     uint8_t const* at(long offset) const override;
     bool holds(uint64_t bytes_before) const override;
     void set_literal_costs(uint8_t const* lengths) override;

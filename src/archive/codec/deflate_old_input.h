@@ -9,13 +9,20 @@
 namespace deflate {
 
 // The hash-chain match finder with lazy matching, for levels 1 to 9.
-class old_input : public match_input {
+class old_input final : public match_input {
 public:
     old_input(nio::input& source, uint64_t history_size, unsigned max_match_length, int level);
     ~old_input() override;
 
     void init() override;
-    bool ended() override;
+    bool ended() override {
+        if (fLookahead == 0)
+            _refill();
+        return fLookahead == 0 && !fMatchAvailable;
+    }
+    // The lookahead; 1 while only the pending literal is left.
+    uint64_t available() const override { return fLookahead == 0 && fMatchAvailable ? 1 : fLookahead; }
+    uint64_t position() const override { return fStringPosition; }
     uint8_t const* at(long offset) const override { return fWindow + fCoderPosition + offset; }
     bool holds(uint64_t bytes_before) const override { return bytes_before <= fCoderPosition; }
     unsigned longest_match(uint64_t& distance) override;
@@ -32,9 +39,10 @@ private:
 
     void _refill();
     void _slide();
-    uint32_t _insert();
-    unsigned _search(uint32_t hash_head);
-    void _advance(unsigned n);
+    void _clear_heads();
+    // The longest match along the chain from `candidate` that beats `best`; a longer one sets `match_start`.
+    unsigned _search(uint32_t candidate, uint32_t position, uint32_t lookahead, unsigned best,
+                     uint32_t& match_start) const;
 
     nio::input* fSource;
     uint64_t fHistory;  // a power of two
@@ -48,6 +56,7 @@ private:
         std::unique_ptr<uint32_t[]> head;
         std::unique_ptr<uint32_t[]> prev;
         uint64_t dirty = 0;  // window bytes written since the tables were last cleared (all of it when new)
+        bool slid = true;    // the window moved since then, so its bytes no longer name the heads written
     };
     static tables& _spare();
 
@@ -63,8 +72,6 @@ private:
     bool fInputEnded = false;
     uint32_t fHash = 0;
     unsigned fMatchLength = 2;
-    unsigned fPrevLength = 2;
-    uint32_t fPrevMatch = 0;
     bool fMatchAvailable = false;
 };
 

@@ -1,6 +1,7 @@
 #include "archive/codec/huffman_encoder.h"
 
 #include <algorithm>
+#include <array>
 
 #include "archive/basic/exception.h"
 
@@ -15,7 +16,8 @@ void encoder::init(int symbols, uint8_t const* extra_bits, int extra_base, int m
     fFrequency.assign(nodes, 0);
     fParent.assign(nodes, 0);
     fDepth.assign(nodes, 0);
-    fHeap.assign(nodes, 0);
+    fSorted.assign(nodes, 0);
+    fEntries.assign(nodes, 0);
     fSize.assign(static_cast<size_t>(symbols), 0);
     fCodeword.assign(static_cast<size_t>(symbols), 0);
     fSizeCount.assign(static_cast<size_t>(max_size) + 1, 0);
@@ -25,34 +27,65 @@ void encoder::begin() {
     std::fill(fFrequency.begin(), fFrequency.begin() + fSymbols, 0u);
 }
 
-bool encoder::_less(int a, int b) const {
-    auto const fa = fFrequency[static_cast<size_t>(a)], fb = fFrequency[static_cast<size_t>(b)];
-    return fa < fb || (fa == fb && fDepth[static_cast<size_t>(a)] <= fDepth[static_cast<size_t>(b)]);
+namespace {
+
+// A heap entry: the node's weight and depth, which order the heap, above the node's number in the low 16 bits.
+constexpr int kNodeBits = 16;
+
+int node_of(uint64_t entry) {
+    return static_cast<int>(entry & ((uint64_t{1} << kNodeBits) - 1));
 }
 
-void encoder::_sift_down(int at) {
-    int const node = fHeap[static_cast<size_t>(at)];
-    for (int child = at * 2; child <= fHeapTop; child = at * 2) {
-        if (child < fHeapTop && _less(fHeap[static_cast<size_t>(child) + 1], fHeap[static_cast<size_t>(child)]))
+// The lighter node goes first; of two equally heavy ones, the shallower; two alike count as in order.
+bool goes_first(uint64_t a, uint64_t b) {
+    return a >> kNodeBits <= b >> kNodeBits;
+}
+
+// The low `size` bits of `value` in reverse order.
+uint32_t reversed(uint32_t value, int size) {
+    static constexpr auto kReversedBytes = [] {
+        std::array<uint8_t, 256> table{};
+        for (unsigned b = 0; b < 256; ++b)
+            for (unsigned bit = 0; bit < 8; ++bit)
+                table[b] |= static_cast<uint8_t>(((b >> bit) & 1) << (7 - bit));
+        return table;
+    }();
+    uint32_t const all = uint32_t{kReversedBytes[value & 0xFF]} << 24 |
+                         uint32_t{kReversedBytes[(value >> 8) & 0xFF]} << 16 |
+                         uint32_t{kReversedBytes[(value >> 16) & 0xFF]} << 8 | kReversedBytes[value >> 24];
+    return all >> (32 - size);
+}
+
+void sift_down(uint64_t* heap, int top, int at) {
+    uint64_t const entry = heap[at];
+    for (int child = at * 2; child <= top; child = at * 2) {
+        if (child < top && goes_first(heap[child + 1], heap[child]))
             ++child;
-        if (_less(node, fHeap[static_cast<size_t>(child)]))
+        if (goes_first(entry, heap[child]))
             break;
-        fHeap[static_cast<size_t>(at)] = fHeap[static_cast<size_t>(child)];
+        heap[at] = heap[child];
         at = child;
     }
-    fHeap[static_cast<size_t>(at)] = node;
+    heap[at] = entry;
 }
+
+}  // namespace
 
 void encoder::make_tree(uint8_t* sizes) {
     int const n = fSymbols;
-    fHeapTop = 0;
+    uint64_t* const heap = fEntries.data();  // at 1..top
+    int top = 0;
+    auto const entry = [this](int node) {
+        auto const at = static_cast<size_t>(node);
+        return (uint64_t{fFrequency[at]} << 8 | fDepth[at]) << kNodeBits | static_cast<uint64_t>(node);
+    };
     fSortedFrom = 2 * n + 1;
     int max_code = -1;
     for (int s = 0; s < n; ++s) {
         fSize[static_cast<size_t>(s)] = 0;
         if (fFrequency[static_cast<size_t>(s)] != 0) {
-            fHeap[static_cast<size_t>(++fHeapTop)] = s;
             fDepth[static_cast<size_t>(s)] = 0;
+            heap[++top] = entry(s);
             max_code = s;
         }
     }
@@ -61,33 +94,33 @@ void encoder::make_tree(uint8_t* sizes) {
     int added_count = 0;
     if (max_code < 0)
         max_code = 0;
-    while (fHeapTop < 2) {
+    while (top < 2) {
         int const s = max_code < 2 ? ++max_code : 0;
-        fHeap[static_cast<size_t>(++fHeapTop)] = s;
         fFrequency[static_cast<size_t>(s)] = 1;
         fDepth[static_cast<size_t>(s)] = 0;
+        heap[++top] = entry(s);
         added[added_count++] = s;
     }
-    for (int i = fHeapTop / 2; i >= 1; --i)
-        _sift_down(i);
+    for (int i = top / 2; i >= 1; --i)
+        sift_down(heap, top, i);
 
     int next = n;  // internal nodes follow the symbols
-    while (fHeapTop >= 2) {
-        int const first = fHeap[1];
-        fHeap[1] = fHeap[static_cast<size_t>(fHeapTop--)];
-        _sift_down(1);
-        int const second = fHeap[1];
-        fHeap[static_cast<size_t>(--fSortedFrom)] = first;
-        fHeap[static_cast<size_t>(--fSortedFrom)] = second;
+    while (top >= 2) {
+        int const first = node_of(heap[1]);
+        heap[1] = heap[top--];
+        sift_down(heap, top, 1);
+        int const second = node_of(heap[1]);
+        fSorted[static_cast<size_t>(--fSortedFrom)] = first;
+        fSorted[static_cast<size_t>(--fSortedFrom)] = second;
         auto const parent = static_cast<size_t>(next);
         fFrequency[parent] = fFrequency[static_cast<size_t>(first)] + fFrequency[static_cast<size_t>(second)];
         fDepth[parent] =
             static_cast<uint8_t>(std::max(fDepth[static_cast<size_t>(first)], fDepth[static_cast<size_t>(second)]) + 1);
         fParent[static_cast<size_t>(first)] = fParent[static_cast<size_t>(second)] = static_cast<uint32_t>(parent);
-        fHeap[1] = next++;
-        _sift_down(1);
+        heap[1] = entry(next++);
+        sift_down(heap, top, 1);
     }
-    fHeap[static_cast<size_t>(--fSortedFrom)] = fHeap[1];
+    fSorted[static_cast<size_t>(--fSortedFrom)] = node_of(heap[1]);
 
     for (int k = 0; k < added_count; ++k)
         fFrequency[static_cast<size_t>(added[k])] = 0;
@@ -104,9 +137,9 @@ void encoder::_generate_codeword_sizes(int max_code) {
     int const end = 2 * n + 1;
     std::vector<uint8_t>& node_size = fDepth;  // the depths are spent; reuse the array for node sizes
     int overflow = 0;
-    node_size[static_cast<size_t>(fHeap[static_cast<size_t>(fSortedFrom)])] = 0;
+    node_size[static_cast<size_t>(fSorted[static_cast<size_t>(fSortedFrom)])] = 0;
     for (int h = fSortedFrom + 1; h < end; ++h) {
-        int const node = fHeap[static_cast<size_t>(h)];
+        int const node = fSorted[static_cast<size_t>(h)];
         int size = node_size[fParent[static_cast<size_t>(node)]] + 1;
         if (size > fMaxSize) {
             size = fMaxSize;
@@ -135,7 +168,7 @@ void encoder::_generate_codeword_sizes(int max_code) {
     int h = end;
     for (int size = fMaxSize; size >= 1; --size) {
         for (int count = fSizeCount[static_cast<size_t>(size)]; count != 0;) {
-            int const node = fHeap[static_cast<size_t>(--h)];
+            int const node = fSorted[static_cast<size_t>(--h)];
             if (node > max_code)
                 continue;
             int const old = fSize[static_cast<size_t>(node)];
@@ -162,14 +195,8 @@ void encoder::_generate_codewords(int max_code) {
         int const size = fSize[static_cast<size_t>(s)];
         if (size == 0)
             continue;
-        uint32_t value = next[size]++;
-        if (fReverse) {
-            uint32_t reversed = 0;
-            for (int bit = 0; bit < size; ++bit, value >>= 1)
-                reversed = (reversed << 1) | (value & 1);
-            value = reversed;
-        }
-        fCodeword[static_cast<size_t>(s)] = value;
+        uint32_t const value = next[size]++;
+        fCodeword[static_cast<size_t>(s)] = fReverse ? reversed(value, size) : value;
     }
     for (int s = max_code + 1; s < fSymbols; ++s)
         fCodeword[static_cast<size_t>(s)] = 0;

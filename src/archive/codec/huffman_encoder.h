@@ -29,8 +29,6 @@ public:
     int symbols() const { return fSymbols; }
 
 private:
-    bool _less(int a, int b) const;
-    void _sift_down(int at);
     void _generate_codeword_sizes(int max_code);
     void _generate_codewords(int max_code);
 
@@ -43,9 +41,9 @@ private:
     std::vector<uint32_t> fFrequency;  // 2n + 1 nodes
     std::vector<uint32_t> fParent;
     std::vector<uint8_t> fDepth;
-    std::vector<int> fHeap;
-    int fHeapTop = 0;     // the heap lives at 1..top
-    int fSortedFrom = 0;  // the sorted nodes fill the heap array from the back
+    std::vector<uint64_t> fEntries;  // the heap of nodes still to join, at 1..top
+    std::vector<int> fSorted;        // the nodes in the order they left the heap, filled from the back
+    int fSortedFrom = 0;
     std::vector<uint8_t> fSize;
     std::vector<uint32_t> fCodeword;
     std::vector<int> fSizeCount;

@@ -96,21 +96,21 @@ CNRZipArchiveDecoder::zip_item_info* CNRZipArchiveDecoder::GetNextItemInfo(bool 
     generic::reader& reader = *fReader->operator->();
     while (generic::element* e = reader.next()) {
         bool complete = false;
-        if (generic::directory* folder = e->as_directory()) {
+        // A folder is complete at once; a file waits for its fork, which holds its name and sizes.
+        auto const take_times_and_mode = [&item](const generic::item& from) {
             item = zip_item_info();
+            item.creation_time = from.creation_time;
+            item.modification_time = from.modification_time;
+            item.attributes = from.attributes;
+            item.mode = from.mode;
+        };
+        if (generic::directory* folder = e->as_directory()) {
+            take_times_and_mode(*folder);
             item.kind = 0;
             item.name = folder->name;
-            item.creation_time = folder->creation_time;
-            item.modification_time = folder->modification_time;
-            item.attributes = folder->attributes;
-            item.mode = folder->mode;
             complete = true;
         } else if (generic::file* file = e->as_file()) {
-            item = zip_item_info();
-            item.creation_time = file->creation_time;
-            item.modification_time = file->modification_time;
-            item.attributes = file->attributes;
-            item.mode = file->mode;
+            take_times_and_mode(*file);
         } else if (generic::fork* fork = e->as_fork()) {
             if (fork->type != 0) {
                 reader.done();

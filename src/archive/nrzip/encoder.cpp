@@ -208,8 +208,12 @@ void CNRZipArchiveEncoder::AddPath(const char* path, const char* root, bool encr
     fItemsLeft = fFilesLeft = 0;
     fBytesLeft = 0;
     fWalking.clear();
-    CalculatePath(path);
-    fWalking.clear();
+    // The counts serve only the progress callback: without one, the counting pass, which opens every file, would
+    // be work that nobody sees.
+    if (fProgress) {
+        CalculatePath(path);
+        fWalking.clear();
+    }
     try {
         AddPathString(path, root ? root : "", encrypt);
     } catch (...) {

@@ -9,6 +9,8 @@
 #include "archive/codec/bit_output.h"
 #include "archive/codec/deflate_compressor.h"
 #include "archive/codec/deflate_decompressor.h"
+#include "archive/codec/deflate_new_input.h"
+#include "archive/codec/deflate_old_input.h"
 #include "archive/codec/deflate_tables.h"
 #include "archive/codec/huffman_decoder.h"
 #include "tests/archive/support/memory_channels.h"
@@ -97,6 +99,7 @@ TEST(Deflate, ZlibOutputInflatesHereAtEveryLevel) {
 
 TEST(Deflate, AMatchFinderThatTakesOverTheTablesOfAnotherItemWritesTheSameStream) {
     // A thread's next match finder takes over the tables of its last one, clearing only what that one wrote.
+    std::string const tiny = archive_test::mixed_data(1500, 14);  // its heads are cleared one by one
     std::string const small = archive_test::mixed_data(5000, 11);
     std::string const mid = archive_test::mixed_data(40000, 12);
     auto fresh = [](std::string const& data, int extent) {
@@ -104,12 +107,16 @@ TEST(Deflate, AMatchFinderThatTakesOverTheTablesOfAnotherItemWritesTheSameStream
         std::thread([&] { stream = compress(data, extent, 5, true); }).join();
         return stream;
     };
-    std::string const small_alone = fresh(small, 15), mid_alone = fresh(mid, 15);
+    std::string const tiny_alone = fresh(tiny, 15), small_alone = fresh(small, 15), mid_alone = fresh(mid, 15);
     std::thread([&] {
         compress(archive_test::mixed_data(300000, 13), 15, 5, true);  // slides: every table is written
         EXPECT_EQ(compress(small, 15, 5, true), small_alone);
         EXPECT_EQ(compress(mid, 15, 5, true), mid_alone);  // past what the small item wrote
         EXPECT_EQ(compress(small, 15, 5, true), small_alone);
+        EXPECT_EQ(compress(tiny, 15, 5, true), tiny_alone);
+        EXPECT_EQ(compress(tiny, 15, 5, true), tiny_alone);
+        EXPECT_EQ(compress(small, 15, 5, true), small_alone);
+        EXPECT_EQ(compress(tiny, 15, 5, true), tiny_alone);
         compress(mid, 16, 5, true);  // tables of another size are not taken over
         EXPECT_EQ(compress(small, 15, 5, true), small_alone);
     }).join();
@@ -242,3 +249,28 @@ TEST(Inflate, TruncatedAndMutatedStreamsEndInAnError) {
 }
 
 }  // namespace
+
+TEST(Deflate, BothMatchFindersReportWhatIsAheadAndMoveOnAsTheyYield) {
+    std::string const data = archive_test::mixed_data(3000, 21);
+    // The tree finder runs ahead of the coder, so it may have nothing ahead before its last steps are yielded.
+    auto walk = [&](deflate::match_input& finder, bool ahead_until_ended) {
+        finder.init();
+        EXPECT_EQ(finder.position(), 0u);
+        uint64_t covered = 0, last_position = 0;
+        while (!finder.ended()) {
+            EXPECT_TRUE(!ahead_until_ended || finder.available() > 0);
+            uint64_t distance = 0;
+            covered += finder.longest_match(distance);
+            EXPECT_GE(finder.position(), last_position);
+            last_position = finder.position();
+        }
+        EXPECT_EQ(covered, data.size());
+        EXPECT_EQ(finder.available(), 0u);
+    };
+    string_input chain_source(data, 700), tree_source(data, 700);
+    deflate::old_input chain(chain_source, 1 << 15, 258, 5);
+    walk(chain, true);
+    deflate::new_input tree(tree_source, 1 << 15, 258, 64);
+    walk(tree, false);
+    EXPECT_EQ(tree.position(), data.size());
+}
