@@ -28,7 +28,7 @@ protected:
     void _run() override;
 
 private:
-    static constexpr size_t _buffer_size = 16384;  // symbols a block
+    static constexpr size_t _buffer_size = 8192;  // symbols a block
 
     // The main loop over one kind of match finder.
     template <class Finder>
