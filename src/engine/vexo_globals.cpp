@@ -1,5 +1,7 @@
 #include "engine/vexo_globals.h"
 
+#include <mutex>
+
 #include "base/io/qk_secure_access.h"
 #include "base/thread/main_thread.h"
 #include "engine/setting.h"
@@ -248,4 +250,18 @@ bool VexoGlobals::EditableFilesDirSecIsValid() {
 
 bool VexoGlobals::IsEditedDocument(const VexoDoc* doc) {
     return doc && QK_IsMainThread() && doc == CurrentDocument;
+}
+
+namespace {
+std::mutex gAudioChangedLock;
+}  // namespace
+
+void VexoGlobals::NoteAudioChange() {
+    const std::lock_guard lock(gAudioChangedLock);
+    AudioChanged = true;
+}
+
+bool VexoGlobals::TakeAudioChange() {
+    const std::lock_guard lock(gAudioChangedLock);
+    return std::exchange(AudioChanged, false);
 }

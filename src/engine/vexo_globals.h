@@ -170,6 +170,10 @@ public:
     static inline bool MuteSoundtrack = false;
     static inline bool RescaleSoundtrack = false;
     static inline bool AudioChanged = true;  ///< Since the HTML5 export last wrote the soundtrack.
+    /// Sets AudioChanged. Documents load on render workers too, so it is set and taken under a lock.
+    static void NoteAudioChange();
+    /// AudioChanged, which is then cleared.
+    static bool TakeAudioChange();
 
     // The application's windows.
     static inline bool AdvancedStyleWnd = false;

@@ -33,7 +33,8 @@ void NoticeMovedSounds(VexoDoc& doc) {
     std::vector<int> offsets;
     for (const VexoLayer* layer : layers)
         offsets.push_back(layer->TotalTimingOffset());
-    VexoGlobals::AudioChanged |= offsets != doc.fHTML5AudioOffsets;
+    if (offsets != doc.fHTML5AudioOffsets)
+        VexoGlobals::NoteAudioChange();
     doc.fHTML5AudioOffsets = std::move(offsets);
 }
 
@@ -71,7 +72,7 @@ bool WriteMix(VexoDoc& doc, QK_IoStream& stream, const QK_Path& exportFolder, co
 void WriteSound(VexoDoc& doc, QK_IoStream& stream, const QK_Message& options) {
     const bool preview = options.GetBool("preview");
     NoticeMovedSounds(doc);
-    if (std::exchange(VexoGlobals::AudioChanged, false) || !preview)
+    if (VexoGlobals::TakeAudioChange() || !preview)
         doc.fHTML5AudioUpToDate = {};
     const auto write = [&](const Mix& mix, bool& upToDate) {
         upToDate = WriteMix(doc, stream, options.GetString("htmlFolderPath"), mix, upToDate) && preview;

@@ -28,7 +28,7 @@ AudioLayer::AudioLayer() = default;
 
 AudioLayer::~AudioLayer() {
     if (fAudio)
-        VexoGlobals::AudioChanged = true;
+        VexoGlobals::NoteAudioChange();
 }
 
 int AudioLayer::SetAudioFile(const char* path, bool reverse, bool reload, const QK_SecureAccess*) {
@@ -44,7 +44,7 @@ int AudioLayer::SetAudioFile(const char* path, bool reverse, bool reload, const 
     const bool hadSound = fAudio != nullptr;
     fAudio = readable ? SharedSound(fAudioFile, reverse, !reload) : nullptr;
     if (fAudio || hadSound)
-        VexoGlobals::AudioChanged = true;
+        VexoGlobals::NoteAudioChange();
     if (!fAudio)
         return readable ? kResultReadFailed : kResultNotOpened;
 
