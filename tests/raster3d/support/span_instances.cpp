@@ -45,8 +45,19 @@ void FromSlot(int slot, Sw* sw, Sw::Opacity blend, Sw::Opacity doorOpacity) {
 bool FamilySwitches(EPB_Sampler sampler, uint32_t word, int slot, int depth, SpanSwitches* sw, ScannerKind* kind) {
     *sw = {};
     sw->destDepth = depth;
-    if (word & kPB_EdgeEnv)
-        return false;
+    if (word & kPB_EdgeEnv) {
+        if (word & kPB_EdgeTextured)
+            return false;  // the environment under a texture is not drawn by the reference yet
+        *kind = ScannerKind::kEnv;
+        sw->colour = Sw::Colour::kEnvironment;
+        if (word & kPB_EdgeMapAlpha) {
+            sw->opacity = Sw::Opacity::kMapAlpha;
+            FromSlot(slot, sw, Sw::Opacity::kMapAlpha, Sw::Opacity::kMapAlpha);
+        } else {
+            FromSlot(slot, sw, Sw::Opacity::kConstant, Sw::Opacity::kOpaque);
+        }
+        return true;
+    }
     if (word == kPB_GouraudWord && sampler == EPB_Sampler::kPoint) {
         *kind = ScannerKind::kGouraud;
         sw->colour = Sw::Colour::kGouraud;
@@ -121,7 +132,7 @@ std::vector<SpanInstance> SelectableInstances(std::span<const SPB_SpanFamily> fa
                 if (!FamilySwitches(family.sampler, family.word, slot, depth, &instance.switches, &instance.kind)) {
                     if (skipped)
                         skipped->push_back(instance.name + ((family.word & kPB_EdgeEnv)
-                                                                ? ": environment mapping"
+                                                                ? ": textured environment mapping"
                                                                 : ": unknown to the reference"));
                     continue;
                 }

@@ -22,6 +22,18 @@ constexpr int32_t kHalfTexel = 0x10000;
 uint32_t Threshold(int32_t x, int32_t y) {
     return kThreshold[(y & 3) * 4 + (x & 3)] * 4096;
 }
+/// The environment dither entry: the threshold shifted by amount + 12, and 0 for a shift of 32 or more either way.
+uint32_t EnvDither(int amount, int32_t x, int32_t y) {
+    const uint32_t base = kThreshold[(y & 3) * 4 + (x & 3)];
+    const int shift = amount + 12;
+    if (shift >= 32 || shift <= -32)
+        return 0;
+    return shift > 0 ? base << shift : base >> -shift;
+}
+/// The environment map's mask along a side of n texels: the largest power of two within it, at most 256, less one.
+uint32_t EnvMask(int32_t n) {
+    return n >= 256 ? 255u : std::bit_floor(static_cast<uint32_t>(std::max(n, 1))) - 1;
+}
 uint32_t WeightDither(int32_t x, int32_t y) {
     return kWeightDither[(y & 3) * 4 + (x & 3)] >> 5;
 }
@@ -143,7 +155,8 @@ uint32_t Multiply5(uint32_t texel5, int32_t column) {
 class RunPainter {
 public:
     RunPainter(const SpanSwitches& sw, CPB_Scanner& s, int32_t y) : fSw(sw), fS(s), fY(y) {
-        if (sw.sampler != SpanSwitches::Sampler::kNone || sw.opacity == SpanSwitches::Opacity::kMask)
+        if (sw.sampler != SpanSwitches::Sampler::kNone || sw.opacity == SpanSwitches::Opacity::kMask ||
+            sw.colour == SpanSwitches::Colour::kEnvironment)
             fT = static_cast<CPB_ScannerGouraud*>(&s);
     }
 
@@ -153,6 +166,14 @@ public:
         int32_t r = PlaneAt(fS.mR0, fS.mDrDx, fS.mDrDy, dx, dy);
         int32_t g = PlaneAt(fS.mG0, fS.mDgDx, fS.mDgDy, dx, dy);
         int32_t b = PlaneAt(fS.mB0, fS.mDbDx, fS.mDbDy, dx, dy);
+        if (fSw.colour == SpanSwitches::Colour::kEnvironment) {
+            // A coordinate constant along the span starts on a texel boundary.
+            const uint32_t whole = ~uint32_t{0} << EnvShift();
+            if (fS.mDrDx == 0)
+                r = static_cast<int32_t>(static_cast<uint32_t>(r) & whole);
+            if (fS.mDgDx == 0)
+                g = static_cast<int32_t>(static_cast<uint32_t>(g) & whole);
+        }
         const std::vector<std::pair<int32_t, int32_t>> uv = Coordinates(x0, x1, dx, dy);
         int32_t* depths = fS.mZBuffer ? fS.mZBuffer + ptrdiff_t{fY} * fS.mBucket.mWidth : nullptr;
         for (int32_t x = x0; x < x1; ++x) {
@@ -179,6 +200,18 @@ private:
     int32_t fY;
 
     int Level() const { return fS.mMipLevel & 31; }
+    /// Fraction bits of an environment coordinate per texel.
+    int EnvShift() const { return (25 - fS.mEnvShift) & 31; }
+
+    /// The environment texel at (u, v), both moved by the same dither.
+    uint32_t EnvTexel(int32_t x, int32_t u, int32_t v) const {
+        const CPB_PixelBucket& map = fT->mEnvBucket;
+        const uint32_t d = EnvDither(fSw.envDither, x, fY) >> 3;
+        const uint32_t column = ((static_cast<uint32_t>(u) + d) >> EnvShift()) & EnvMask(map.mWidth);
+        const uint32_t row = ((static_cast<uint32_t>(v) + d) >> EnvShift()) & EnvMask(map.mHeight);
+        return Texel32(map, column, row);
+    }
+
     int32_t Offset() const {
         using S = SpanSwitches::Sampler;
         return fSw.sampler == S::kBilerp || fSw.sampler == S::kClampBilerp || fSw.sampler == S::kBilerpA ? kHalfTexel
@@ -329,6 +362,24 @@ private:
                 }
                 return Depth() == 32 ? (out[0] << 16) | (out[1] << 8) | out[2] : Pack16(out[0], out[1], out[2]);
             }
+            case C::kEnvironment: {
+                const uint32_t channels[3] = {Byte(texel, 2), Byte(texel, 1), Byte(texel, 0)};
+                if (Depth() == 32) {
+                    const int32_t rows[3] = {fT->mEnvR16 >> 8, fT->mEnvG16 >> 8, fT->mEnvB16 >> 8};
+                    uint32_t out = 0;
+                    for (int c = 0; c < 3; ++c)
+                        out = (out << 8) | Multiply8(static_cast<uint32_t>(rows[c]), int32_t(channels[c]));
+                    return out;
+                }
+                // The colour dither at the coordinates' shift, but never so coarse that it leaves the table's row.
+                const int shift = std::min(31, std::max(12, 25 - fS.mEnvShift));
+                const uint32_t e = (Threshold(x, fY) >> shift);
+                const int32_t rows[3] = {fT->mEnvR16Half >> 7, fT->mEnvG16Half >> 7, fT->mEnvB16Half >> 7};
+                uint32_t out[3];
+                for (int c = 0; c < 3; ++c)
+                    out[c] = Multiply5(static_cast<uint32_t>(rows[c]), int32_t((channels[c] + e) >> 2));
+                return Pack16(out[0], out[1], out[2]);
+            }
             case C::kNone: break;
         }
         return 0;
@@ -356,7 +407,9 @@ private:
             WritePixel(dest, Depth(), x, fY, out);
             return;
         }
-        const uint32_t texel = fSw.sampler == SpanSwitches::Sampler::kNone ? 0 : Sample(x, u, v);
+        const uint32_t texel = fSw.colour == SpanSwitches::Colour::kEnvironment ? EnvTexel(x, r, g)
+                               : fSw.sampler == SpanSwitches::Sampler::kNone    ? 0
+                                                                                : Sample(x, u, v);
         const uint32_t source = Source(x, texel, r, g, b);
         switch (fSw.opacity) {
             case O::kOpaque: WritePixel(dest, Depth(), x, fY, source); break;
@@ -371,7 +424,8 @@ private:
                 WritePixel(dest, Depth(), x, fY,
                            Mix(x, ReadPixel(dest, Depth(), x, fY), source, int32_t(alpha), false));
                 break;
-            case O::kTexelAlpha: {
+            case O::kTexelAlpha:
+            case O::kMapAlpha: {
                 const uint32_t cover = uint32_t{fS.mAlphaTable[texel >> 24]} * alpha;
                 if (cover >> 8 == 0)
                     break;
@@ -394,11 +448,11 @@ const char* Name(SpanSwitches::Sampler s) {
     return names[static_cast<int>(s)];
 }
 const char* Name(SpanSwitches::Colour c) {
-    static const char* const names[] = {"none", "flat", "gouraud", "texel", "modulated"};
+    static const char* const names[] = {"none", "flat", "gouraud", "texel", "modulated", "environment"};
     return names[static_cast<int>(c)];
 }
 const char* Name(SpanSwitches::Opacity o) {
-    static const char* const names[] = {"opaque", "constant", "flat", "texel-alpha", "mask"};
+    static const char* const names[] = {"opaque", "constant", "flat", "texel-alpha", "mask", "map-alpha"};
     return names[static_cast<int>(o)];
 }
 const char* Name(EPB_Depth d) {
@@ -411,7 +465,8 @@ const char* Name(EPB_Depth d) {
 std::string SpanSwitches::Describe() const {
     return std::to_string(destDepth) + "-bit depth=" + Name(depth) + (strictTest ? "(strict)" : "") +
            " coords=" + Name(coords) + " sampler=" + Name(sampler) + " colour=" + Name(colour) +
-           " opacity=" + Name(opacity) + (screenDoor ? " screen-door" : "");
+           " opacity=" + Name(opacity) + (screenDoor ? " screen-door" : "") +
+           (envDither != 0 ? " env-dither=" + std::to_string(envDither) : "");
 }
 
 int ReferenceSpan(const SpanSwitches& switches, CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
