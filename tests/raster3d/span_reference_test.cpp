@@ -31,6 +31,8 @@ constexpr LiteralCase kLiteralCases[] = {
     {"multiply tables, bilinear", LiteralLoop::kRGB, EPB_Sampler::kBilerp, kPB_RGBTexturePerspWord},
     {"multiply tables, clamped", LiteralLoop::kRGB, EPB_Sampler::kClampBilerp, kPB_RGBTextureWord},
     {"multiply tables, texel alpha", LiteralLoop::kRGB, EPB_Sampler::kBilerpA, kPB_RGBTexelAlphaPerspWord},
+    {"environment, map alpha", LiteralLoop::kEnvMapAlpha, EPB_Sampler::kPoint, kPB_EnvMapAlphaWord},
+    {"environment, constant opacity", LiteralLoop::kEnvConstant, EPB_Sampler::kPoint, kPB_EnvSetWord},
 };
 
 }  // namespace

@@ -327,6 +327,19 @@ void FillRandom(Surface& surface, Random& r, bool texelAlpha, uint32_t keep = 0x
         }
 }
 
+/// An environment map: random colours, and alphas that are often fully one way or the other. The maps are large, so
+/// their texels come from a small generator seeded by the bench's.
+void FillMap(Surface& map, Random& r) {
+    uint64_t state = (uint64_t{r.Word()} << 32) | r.Word() | 1;
+    for (int y = 0; y < map.Height(); ++y)
+        for (int x = 0; x < map.Width(); ++x) {
+            state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+            const uint32_t v = static_cast<uint32_t>(state), pick = static_cast<uint32_t>(state >> 32);
+            const uint32_t alpha = (pick & 3) == 0 ? 0u : (pick & 3) == 1 ? 0xFF000000u : pick & 0xFF000000u;
+            map.SetPixel(x, y, (v & 0xFFFFFF) | alpha);
+        }
+}
+
 void Apply(const Scene& s, CPB_Scanner& scanner) {
     scanner.mClipRect = s.clip;
     scanner.mEdgeX[s.a] = s.edgeX[0], scanner.mEdgeStep[s.a] = s.edgeStep[0];
@@ -402,7 +415,7 @@ std::string CompareWithReference(const SpanDrawer& drawer, const SpanSwitches& s
         texture.FillPadding(kTexturePad);
         const bool env = sw.colour == SpanSwitches::Colour::kEnvironment;
         Surface envMap(env ? scene.envWidth : 1, env ? scene.envHeight : 1, 32, scene.envTopDown, scene.envPad, 0);
-        FillRandom(envMap, r, true);
+        FillMap(envMap, r);
         envMap.FillPadding(kTexturePad);
         if (auto* e = dynamic_cast<CPB_ScannerEnv*>(scanner.get())) {
             e->SetEnvMap(&envMap.Bucket());
