@@ -34,6 +34,15 @@ std::string Compare(const SpanInstance& instance, int spans) {
         if (!fault.empty())
             return fault;
     }
+    // The environment families follow the dither that the context sets: coarser, finer, and gone.
+    if (instance.kind == ScannerKind::kEnv)
+        for (int amount : {5, -9, 20}) {
+            SpanSwitches sw = instance.switches;
+            sw.envDither = amount;
+            std::string fault = CompareWithReference(drawer, sw, instance.kind, {.spans = spans, .seed = seed++});
+            if (!fault.empty())
+                return fault;
+        }
     return {};
 }
 
@@ -82,11 +91,9 @@ TEST(SpanFamilies, TheReferenceKnowsEveryListedWord) {
     SelectableInstances(PB_SpanFamilies(), &skipped);
     for (const std::string& name : skipped)
         std::printf("not compared: %s\n", name.c_str());
-    // Only a placeholder that names no word may lack tables, and only the environment under a texture is drawn
-    // elsewhere.
+    // Only a placeholder that names no word may lack tables.
     for (const std::string& name : skipped)
-        EXPECT_TRUE(name.find(" 0x0 ") != std::string::npos || name.ends_with(": textured environment mapping"))
-            << name;
+        EXPECT_NE(name.find(" 0x0 "), std::string::npos) << name;
 }
 
 TEST(SpanFamilies, TheComparisonCatchesPlantedFaults) {
@@ -196,6 +203,17 @@ TEST(SpanFamilies, TheComparisonCatchesPlantedEnvironmentFaults) {
              e->mEnvR = e->mEnvB, e->mEnvR16 = e->mEnvB16, e->mEnvR16Half = e->mEnvB16Half;
              const int result = inner(s, a, b, first, end);
              e->mEnvR = red[0], e->mEnvR16 = red[1], e->mEnvR16Half = red[2];
+             return result;
+         }},
+        {"the texel lit at 255 where it should be 256", kPB_EnvSetTexWord, opaque, 32,
+         [](CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
+             auto* e = static_cast<CPB_ScannerGouraud*>(s);
+             const bool tint = e->mEnvTint;
+             const int32_t light[3] = {e->mEnvR, e->mEnvG, e->mEnvB};
+             if (!tint)
+                 e->mEnvTint = true, e->mEnvR = e->mEnvG = e->mEnvB = 255;
+             const int result = inner(s, a, b, first, end);
+             e->mEnvTint = tint, e->mEnvR = light[0], e->mEnvG = light[1], e->mEnvB = light[2];
              return result;
          }},
         {"map alpha taken the other way round", kPB_EnvMapAlphaWord, opaque, 32,

@@ -393,11 +393,28 @@ public:
     LayoutScope& operator=(const LayoutScope&) = delete;
 };
 
+/// Sets the environment dither for an amount, as the context does for its hint, and the start contents afterwards.
+class EnvDitherScope {
+public:
+    explicit EnvDitherScope(int amount) { Set(amount); }
+    ~EnvDitherScope() { Set(0); }
+    EnvDitherScope(const EnvDitherScope&) = delete;
+    EnvDitherScope& operator=(const EnvDitherScope&) = delete;
+
+private:
+    static void Set(int amount) {
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                gEnvDitherMatrix[y][x] = ReferenceEnvDither(amount, x, y);
+    }
+};
+
 }  // namespace
 
 std::string CompareWithReference(const SpanDrawer& drawer, const SpanSwitches& sw, ScannerKind kind,
                                  const BenchOptions& options) {
     const LayoutScope layout(options.layout);
+    const EnvDitherScope envDither(sw.envDither);
     Random r(options.seed);
     std::unique_ptr<CPB_Scanner> scanner = MakeScanner(kind);
     auto* textured = dynamic_cast<CPB_ScannerGouraud*>(scanner.get());

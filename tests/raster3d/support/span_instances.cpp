@@ -46,10 +46,18 @@ bool FamilySwitches(EPB_Sampler sampler, uint32_t word, int slot, int depth, Spa
     *sw = {};
     sw->destDepth = depth;
     if (word & kPB_EdgeEnv) {
-        if (word & kPB_EdgeTextured)
-            return false;  // the environment under a texture is not drawn by the reference yet
         *kind = ScannerKind::kEnv;
         sw->colour = Sw::Colour::kEnvironment;
+        if ((word & kPB_EdgeTextured) == kPB_EdgeTextured) {
+            sw->colour = Sw::Colour::kEnvironmentTexel;
+            sw->coords = (word & kPB_EdgePerspective) ? Sw::Coords::kPerspective : Sw::Coords::kAffine;
+            switch (sampler) {
+                case EPB_Sampler::kPoint: sw->sampler = Sw::Sampler::kPoint; break;
+                case EPB_Sampler::kBilerp: sw->sampler = Sw::Sampler::kBilerp; break;
+                case EPB_Sampler::kBilerpA: sw->sampler = Sw::Sampler::kBilerpA; break;
+                default: return false;
+            }
+        }
         if (word & kPB_EdgeMapAlpha) {
             sw->opacity = Sw::Opacity::kMapAlpha;
             FromSlot(slot, sw, Sw::Opacity::kMapAlpha, Sw::Opacity::kMapAlpha);
@@ -131,9 +139,7 @@ std::vector<SpanInstance> SelectableInstances(std::span<const SPB_SpanFamily> fa
                                 Hex(word) + ")";
                 if (!FamilySwitches(family.sampler, family.word, slot, depth, &instance.switches, &instance.kind)) {
                     if (skipped)
-                        skipped->push_back(instance.name + ((family.word & kPB_EdgeEnv)
-                                                                ? ": textured environment mapping"
-                                                                : ": unknown to the reference"));
+                        skipped->push_back(instance.name + ": unknown to the reference");
                     continue;
                 }
                 instance.proc = table->procs[slot];

@@ -32,6 +32,8 @@ struct SpanSwitches {
         kModulated,  ///< the sampled texel times the interpolated channels, by the multiply tables' rule
         /// The environment texel at the red and green planes (u and v), each channel lit by the light rows
         kEnvironment,
+        /// The sampled texel, lit by the light (`mEnvR`.. when `mEnvTint`, else 256), times the environment texel
+        kEnvironmentTexel,
     };
     enum class Opacity : uint8_t {
         kOpaque,      ///< written
@@ -63,3 +65,6 @@ struct SpanSwitches {
 /// `mEnvBucket`, its `mEnvShift` and the light rows `mEnvR16` (32-bit) and `mEnvR16Half` (16-bit), and likewise
 /// for green and blue.
 int ReferenceSpan(const SpanSwitches& switches, CPB_Scanner* scanner, unsigned a, unsigned b, int first, int end);
+
+/// Entry (y & 3) * 4 + (x & 3) of the environment dither for an amount, as the reference takes it.
+uint32_t ReferenceEnvDither(int amount, int32_t x, int32_t y);
