@@ -62,6 +62,17 @@ std::vector<std::string> Families() {
 
 class SpanFamily : public testing::TestWithParam<std::string> {};
 
+// A planted fault rides on a correct instance, which it calls through `inner`.
+PB_SpanProc inner;
+
+/// Draws with the opacity one step higher.
+int OneMoreAlpha(CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
+    ++s->mAlpha;
+    const int result = inner(s, a, b, first, end);
+    --s->mAlpha;
+    return result;
+}
+
 }  // namespace
 
 TEST_P(SpanFamily, EverySelectableInstanceDrawsAsTheReference) {
@@ -97,8 +108,7 @@ TEST(SpanFamilies, TheReferenceKnowsEveryListedWord) {
 }
 
 TEST(SpanFamilies, TheComparisonCatchesPlantedFaults) {
-    // Each fault rides on a correct instance and is one a template could make.
-    static PB_SpanProc inner;
+    // Each fault is one a template could make.
     struct Fault {
         const char* what;
         int slot;
@@ -136,13 +146,7 @@ TEST(SpanFamilies, TheComparisonCatchesPlantedFaults) {
              --s->mZTranslate;
              return result;
          }},
-        {"the blend weight rounded up", PB_Slot(EPB_Opacity::kBlend, EPB_Depth::kNone),
-         [](CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
-             ++s->mAlpha;
-             const int result = inner(s, a, b, first, end);
-             --s->mAlpha;
-             return result;
-         }},
+        {"the blend weight rounded up", PB_Slot(EPB_Opacity::kBlend, EPB_Depth::kNone), OneMoreAlpha},
     };
     for (const Fault& fault : faults) {
         SpanInstance instance = Flat32(fault.slot);
@@ -176,7 +180,6 @@ SpanInstance Env(uint32_t word, int slot, int depth) {
 }  // namespace
 
 TEST(SpanFamilies, TheComparisonCatchesPlantedEnvironmentFaults) {
-    static PB_SpanProc inner;
     struct Fault {
         const char* what;
         uint32_t word;
@@ -224,13 +227,7 @@ TEST(SpanFamilies, TheComparisonCatchesPlantedEnvironmentFaults) {
              s->mAlphaTable = table;
              return result;
          }},
-        {"the stipple by one step more", kPB_EnvMapAlphaWord, door, 16,
-         [](CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
-             ++s->mAlpha;
-             const int result = inner(s, a, b, first, end);
-             --s->mAlpha;
-             return result;
-         }},
+        {"the stipple by one step more", kPB_EnvMapAlphaWord, door, 16, OneMoreAlpha},
     };
     for (const Fault& fault : faults) {
         SpanInstance instance = Env(fault.word, fault.slot, fault.depth);
