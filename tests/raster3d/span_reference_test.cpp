@@ -33,6 +33,8 @@ constexpr LiteralCase kLiteralCases[] = {
     {"multiply tables, texel alpha", LiteralLoop::kRGB, EPB_Sampler::kBilerpA, kPB_RGBTexelAlphaPerspWord},
     {"environment, map alpha", LiteralLoop::kEnvMapAlpha, EPB_Sampler::kPoint, kPB_EnvMapAlphaWord},
     {"environment, constant opacity", LiteralLoop::kEnvConstant, EPB_Sampler::kPoint, kPB_EnvSetWord},
+    {"environment under a texture, map alpha", LiteralLoop::kEnvMapAlpha, EPB_Sampler::kPoint, kPB_EnvMapAlphaTexWord},
+    {"environment under a perspective texture", LiteralLoop::kEnvConstant, EPB_Sampler::kPoint, kPB_EnvSetPerspWord},
 };
 
 }  // namespace

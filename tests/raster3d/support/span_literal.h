@@ -19,8 +19,8 @@ enum class LiteralLoop : uint8_t {
     kBilerp,       ///< four texels in quarters, wrapping
     kClampBilerp,  ///< four texels in quarters, held at the edges
     kRGB,          ///< a texel times the interpolated colour through the multiply tables; any sampler
-    kEnvMapAlpha,  ///< the lit environment texel, blended by its own alpha
-    kEnvConstant,  ///< the lit environment texel, at the scanner's opacity
+    kEnvMapAlpha,  ///< the lit environment texel, or a point-sampled texel times it, blended by its own alpha
+    kEnvConstant,  ///< the same at the scanner's opacity
 };
 
 /// Draws as the loop for the template word `word` (for kRGB with the texels of `sampler`); the span procedure's
