@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "raster3d/pb_flat_spans.h"
+#include "raster3d/pb_scanner_gouraud.h"
 #include "raster3d/pb_span_families.h"
 #include "tests/raster3d/support/span_instances.h"
 
@@ -33,6 +34,15 @@ std::string Compare(const SpanInstance& instance, int spans) {
         if (!fault.empty())
             return fault;
     }
+    // The environment families follow the dither that the context sets: coarser, finer, and gone.
+    if (instance.kind == ScannerKind::kEnv)
+        for (int amount : {5, -9, 20}) {
+            SpanSwitches sw = instance.switches;
+            sw.envDither = amount;
+            std::string fault = CompareWithReference(drawer, sw, instance.kind, {.spans = spans, .seed = seed++});
+            if (!fault.empty())
+                return fault;
+        }
     return {};
 }
 
@@ -51,6 +61,17 @@ std::vector<std::string> Families() {
 }
 
 class SpanFamily : public testing::TestWithParam<std::string> {};
+
+// A planted fault rides on a correct instance, which it calls through `inner`.
+PB_SpanProc inner;
+
+/// Draws with the opacity one step higher.
+int OneMoreAlpha(CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
+    ++s->mAlpha;
+    const int result = inner(s, a, b, first, end);
+    --s->mAlpha;
+    return result;
+}
 
 }  // namespace
 
@@ -81,14 +102,13 @@ TEST(SpanFamilies, TheReferenceKnowsEveryListedWord) {
     SelectableInstances(PB_SpanFamilies(), &skipped);
     for (const std::string& name : skipped)
         std::printf("not compared: %s\n", name.c_str());
-    // Only a placeholder that names no word may lack tables, and only environment mapping is drawn elsewhere.
+    // Only a placeholder that names no word may lack tables.
     for (const std::string& name : skipped)
-        EXPECT_TRUE(name.find(" 0x0 ") != std::string::npos || name.ends_with(": environment mapping")) << name;
+        EXPECT_NE(name.find(" 0x0 "), std::string::npos) << name;
 }
 
 TEST(SpanFamilies, TheComparisonCatchesPlantedFaults) {
-    // Each fault rides on a correct instance and is one a template could make.
-    static PB_SpanProc inner;
+    // Each fault is one a template could make.
     struct Fault {
         const char* what;
         int slot;
@@ -126,13 +146,7 @@ TEST(SpanFamilies, TheComparisonCatchesPlantedFaults) {
              --s->mZTranslate;
              return result;
          }},
-        {"the blend weight rounded up", PB_Slot(EPB_Opacity::kBlend, EPB_Depth::kNone),
-         [](CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
-             ++s->mAlpha;
-             const int result = inner(s, a, b, first, end);
-             --s->mAlpha;
-             return result;
-         }},
+        {"the blend weight rounded up", PB_Slot(EPB_Opacity::kBlend, EPB_Depth::kNone), OneMoreAlpha},
     };
     for (const Fault& fault : faults) {
         SpanInstance instance = Flat32(fault.slot);
@@ -147,4 +161,78 @@ TEST(SpanFamilies, TheComparisonCatchesPlantedFaults) {
     // And the correct instances pass.
     for (int slot : {0, 3, 4, 8})
         EXPECT_EQ(Compare(Flat32(slot), 60), "");
+}
+
+namespace {
+
+/// The environment instance of `slot` of the family with base word `word`, 32-bit or 16-bit.
+SpanInstance Env(uint32_t word, int slot, int depth) {
+    char family[32];
+    std::snprintf(family, sizeof family, "point 0x%X", word);
+    const std::string where = " " + std::to_string(depth) + "-bit slot " + std::to_string(slot) + " ";
+    for (SpanInstance& instance : SelectableInstances(PB_SpanFamilies()))
+        if (instance.family == family && instance.name.find(where) != std::string::npos)
+            return instance;
+    ADD_FAILURE() << "no instance" << where << "in " << family;
+    return {};
+}
+
+}  // namespace
+
+TEST(SpanFamilies, TheComparisonCatchesPlantedEnvironmentFaults) {
+    struct Fault {
+        const char* what;
+        uint32_t word;
+        int slot;
+        int depth;
+        PB_SpanProc proc;
+    };
+    const int opaque = PB_Slot(EPB_Opacity::kOpaque, EPB_Depth::kNone);
+    const int blend = PB_Slot(EPB_Opacity::kBlend, EPB_Depth::kTestWrite);
+    const int door = PB_Slot(EPB_Opacity::kScreenDoor, EPB_Depth::kWrite);
+    const Fault faults[] = {
+        {"the map read one column to the right", kPB_EnvSetWord, opaque, 32,
+         [](CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
+             const int32_t before = s->mR0;
+             s->mR0 = static_cast<int32_t>(static_cast<uint32_t>(before) + (1u << ((25 - s->mEnvShift) & 31)));
+             const int result = inner(s, a, b, first, end);
+             s->mR0 = before;
+             return result;
+         }},
+        {"red lit by the blue light", kPB_EnvSetWord, blend, 16,
+         [](CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
+             auto* e = static_cast<CPB_ScannerGouraud*>(s);
+             const int32_t red[3] = {e->mEnvR, e->mEnvR16, e->mEnvR16Half};
+             e->mEnvR = e->mEnvB, e->mEnvR16 = e->mEnvB16, e->mEnvR16Half = e->mEnvB16Half;
+             const int result = inner(s, a, b, first, end);
+             e->mEnvR = red[0], e->mEnvR16 = red[1], e->mEnvR16Half = red[2];
+             return result;
+         }},
+        {"the texel lit at 255 where it should be 256", kPB_EnvSetTexWord, opaque, 32,
+         [](CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
+             auto* e = static_cast<CPB_ScannerGouraud*>(s);
+             const bool tint = e->mEnvTint;
+             const int32_t light[3] = {e->mEnvR, e->mEnvG, e->mEnvB};
+             if (!tint)
+                 e->mEnvTint = true, e->mEnvR = e->mEnvG = e->mEnvB = 255;
+             const int result = inner(s, a, b, first, end);
+             e->mEnvTint = tint, e->mEnvR = light[0], e->mEnvG = light[1], e->mEnvB = light[2];
+             return result;
+         }},
+        {"map alpha taken the other way round", kPB_EnvMapAlphaWord, opaque, 32,
+         [](CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
+             const uint8_t* table = s->mAlphaTable;
+             s->SetAlphaTableInvert(table == gAlphaTableInv ? 0 : 1);
+             const int result = inner(s, a, b, first, end);
+             s->mAlphaTable = table;
+             return result;
+         }},
+        {"the stipple by one step more", kPB_EnvMapAlphaWord, door, 16, OneMoreAlpha},
+    };
+    for (const Fault& fault : faults) {
+        SpanInstance instance = Env(fault.word, fault.slot, fault.depth);
+        inner = instance.proc;
+        instance.proc = fault.proc;
+        EXPECT_NE(Compare(instance, 60), "") << fault.what;
+    }
 }

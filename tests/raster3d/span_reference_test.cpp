@@ -31,6 +31,10 @@ constexpr LiteralCase kLiteralCases[] = {
     {"multiply tables, bilinear", LiteralLoop::kRGB, EPB_Sampler::kBilerp, kPB_RGBTexturePerspWord},
     {"multiply tables, clamped", LiteralLoop::kRGB, EPB_Sampler::kClampBilerp, kPB_RGBTextureWord},
     {"multiply tables, texel alpha", LiteralLoop::kRGB, EPB_Sampler::kBilerpA, kPB_RGBTexelAlphaPerspWord},
+    {"environment, map alpha", LiteralLoop::kEnvMapAlpha, EPB_Sampler::kPoint, kPB_EnvMapAlphaWord},
+    {"environment, constant opacity", LiteralLoop::kEnvConstant, EPB_Sampler::kPoint, kPB_EnvSetWord},
+    {"environment under a texture, map alpha", LiteralLoop::kEnvMapAlpha, EPB_Sampler::kPoint, kPB_EnvMapAlphaTexWord},
+    {"environment under a perspective texture", LiteralLoop::kEnvConstant, EPB_Sampler::kPoint, kPB_EnvSetPerspWord},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "media/support/pb_numeric.h"
 #include "raster3d/pb_multiply_tables.h"
+#include "raster3d/pb_scanner_env.h"
 #include "raster3d/pb_scanner_texture.h"
 
 namespace {
@@ -123,6 +124,7 @@ std::unique_ptr<CPB_Scanner> MakeScanner(ScannerKind kind) {
         case ScannerKind::kGouraud: return std::make_unique<CPB_ScannerGouraud>();
         case ScannerKind::kTextureRGB: return std::make_unique<CPB_ScannerTextureRGB>();
         case ScannerKind::kTexture: return std::make_unique<CPB_ScannerTexture>();
+        case ScannerKind::kEnv: return std::make_unique<CPB_ScannerEnv>();
     }
     return nullptr;
 }
@@ -142,6 +144,9 @@ struct Scene {
     bool inverseTable = true, auxIsDest = true;
     int texWidth = 1, texHeight = 1, texPad = 0;
     bool texTopDown = true;
+    int envWidth = 256, envHeight = 256, envPad = 0;
+    bool envTopDown = true, envTint = false;
+    int32_t light[3] = {255, 255, 255};  ///< the environment light channels, 0..255
 
     std::string Describe() const {
         std::ostringstream o;
@@ -155,7 +160,9 @@ struct Scene {
           << dvdyf << "; alpha " << alpha << " mip " << mip << " color 0x" << std::hex << color << std::dec
           << (inverseTable ? " inverse table" : " identity table") << (auxIsDest ? " source=dest" : " source apart")
           << "; texture " << texWidth << "x" << texHeight << " pad " << texPad
-          << (texTopDown ? " top-down" : " bottom-up");
+          << (texTopDown ? " top-down" : " bottom-up") << "; environment map " << envWidth << "x" << envHeight
+          << " pad " << envPad << (envTopDown ? " top-down" : " bottom-up") << " light " << light[0] << " " << light[1]
+          << " " << light[2] << (envTint ? " tinted" : "");
         return o.str();
     }
 };
@@ -188,7 +195,7 @@ int32_t DepthStep(Random& r) {
 
 int32_t Alpha(Random& r, const SpanSwitches& sw) {
     using O = SpanSwitches::Opacity;
-    const bool perTexel = sw.opacity == O::kTexelAlpha || sw.opacity == O::kMask;
+    const bool perTexel = sw.opacity == O::kTexelAlpha || sw.opacity == O::kMask || sw.opacity == O::kMapAlpha;
     const int32_t special[] = {0, 1, 7, 8, 9, 82, 83, 128, 248, 249, 254, 255};
     if (sw.screenDoor || sw.opacity == O::kConstant || sw.opacity == O::kFlat)
         return r.OneIn(2) ? special[r.Int(0, 11)] : r.Int(0, 255);
@@ -284,6 +291,25 @@ Scene MakeScene(Random& r, const SpanSwitches& sw, bool inRange, bool wildAnchor
     }
     if (!inRange && r.OneIn(6))
         s.mip = static_cast<int32_t>(r.Word());  // only its low five bits count
+    if (sw.colour == SpanSwitches::Colour::kEnvironment) {
+        // The environment coordinates ride in the red and green planes; a constant one loses its fraction.
+        for (int c = 0; c < 2; ++c)
+            if (r.OneIn(5))
+                s.cdx[c] = 0;
+        const int sides[] = {1, 2, 4, 8, 16, 32, 64, 128, 256};
+        switch (inRange ? 0 : r.Int(0, 9)) {
+            case 0: s.envWidth = s.envHeight = 256; break;
+            case 1: s.envWidth = 16384, s.envHeight = r.Int(1, 2); break;  // wider than the colour dither allows
+            case 2: s.envWidth = 512, s.envHeight = r.OneIn(2) ? 64 : 300; break;
+            case 3: s.envWidth = r.Int(3, 300), s.envHeight = r.Int(3, 60); break;
+            default: s.envWidth = sides[r.Int(0, 8)], s.envHeight = sides[r.Int(0, 6)]; break;
+        }
+        s.envPad = r.Int(0, 2) * 4;
+        s.envTopDown = inRange || r.OneIn(2);
+        for (int32_t& l : s.light)
+            l = r.OneIn(3) ? (r.OneIn(2) ? 0 : 255) : r.Int(0, 255);
+        s.envTint = r.OneIn(2);
+    }
     s.alpha = Alpha(r, sw);
     s.color = r.Word();
     s.inverseTable = r.OneIn(2);
@@ -298,6 +324,19 @@ void FillRandom(Surface& surface, Random& r, bool texelAlpha, uint32_t keep = 0x
             if (texelAlpha && !r.OneIn(3))
                 v = (v & 0xFFFFFF) | (r.OneIn(2) ? 0u : 0xFF000000u);
             surface.SetPixel(x, y, v);
+        }
+}
+
+/// An environment map: random colours, and alphas that are often fully one way or the other. The maps are large, so
+/// their texels come from a small generator seeded by the bench's.
+void FillMap(Surface& map, Random& r) {
+    uint64_t state = (uint64_t{r.Word()} << 32) | r.Word() | 1;
+    for (int y = 0; y < map.Height(); ++y)
+        for (int x = 0; x < map.Width(); ++x) {
+            state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+            const uint32_t v = static_cast<uint32_t>(state), pick = static_cast<uint32_t>(state >> 32);
+            const uint32_t alpha = (pick & 3) == 0 ? 0u : (pick & 3) == 1 ? 0xFF000000u : pick & 0xFF000000u;
+            map.SetPixel(x, y, (v & 0xFFFFFF) | alpha);
         }
 }
 
@@ -354,11 +393,28 @@ public:
     LayoutScope& operator=(const LayoutScope&) = delete;
 };
 
+/// Sets the environment dither for an amount, as the context does for its hint, and the start contents afterwards.
+class EnvDitherScope {
+public:
+    explicit EnvDitherScope(int amount) { Set(amount); }
+    ~EnvDitherScope() { Set(0); }
+    EnvDitherScope(const EnvDitherScope&) = delete;
+    EnvDitherScope& operator=(const EnvDitherScope&) = delete;
+
+private:
+    static void Set(int amount) {
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                gEnvDitherMatrix[y][x] = ReferenceEnvDither(amount, x, y);
+    }
+};
+
 }  // namespace
 
 std::string CompareWithReference(const SpanDrawer& drawer, const SpanSwitches& sw, ScannerKind kind,
                                  const BenchOptions& options) {
     const LayoutScope layout(options.layout);
+    const EnvDitherScope envDither(sw.envDither);
     Random r(options.seed);
     std::unique_ptr<CPB_Scanner> scanner = MakeScanner(kind);
     auto* textured = dynamic_cast<CPB_ScannerGouraud*>(scanner.get());
@@ -374,6 +430,18 @@ std::string CompareWithReference(const SpanDrawer& drawer, const SpanSwitches& s
         Surface texture(scene.texWidth, scene.texHeight, texel8 ? 8 : 32, scene.texTopDown, scene.texPad, 0);
         FillRandom(texture, r, sw.opacity == SpanSwitches::Opacity::kTexelAlpha);
         texture.FillPadding(kTexturePad);
+        const bool env = sw.colour == SpanSwitches::Colour::kEnvironment;
+        Surface envMap(env ? scene.envWidth : 1, env ? scene.envHeight : 1, 32, scene.envTopDown, scene.envPad, 0);
+        FillMap(envMap, r);
+        envMap.FillPadding(kTexturePad);
+        if (auto* e = dynamic_cast<CPB_ScannerEnv*>(scanner.get())) {
+            e->SetEnvMap(&envMap.Bucket());
+            e->mEnvTint = scene.envTint;
+            e->mEnvR = scene.light[0], e->mEnvG = scene.light[1], e->mEnvB = scene.light[2];
+            e->mEnvR16 = (scene.light[0] >> 3) << 8, e->mEnvG16 = (scene.light[1] >> 3) << 8;
+            e->mEnvB16 = (scene.light[2] >> 3) << 8;
+            e->mEnvR16Half = e->mEnvR16 >> 1, e->mEnvG16Half = e->mEnvG16 >> 1, e->mEnvB16Half = e->mEnvB16 >> 1;
+        }
         Depths depthA;
         // Without slopes every pixel of the span has one depth; stored depths then lie on it or next to it.
         const bool level = scene.dzdx == 0 && scene.dzdy == 0;
@@ -384,6 +452,7 @@ std::string CompareWithReference(const SpanDrawer& drawer, const SpanSwitches& s
         Depths depthB(depthA);
         const Surface sourceBefore(source);
         const Surface textureBefore(texture);
+        const Surface envBefore(envMap);
 
         for (int e = 0; e < CPB_Scanner::kMaxEdges; ++e)
             scanner->mEdgeX[e] = static_cast<int32_t>(r.Word()), scanner->mEdgeStep[e] = static_cast<int32_t>(r.Word());
@@ -412,8 +481,8 @@ std::string CompareWithReference(const SpanDrawer& drawer, const SpanSwitches& s
             fault = "wrote outside the destination or depth buffer";
         else if (!destB.Intact(kGuard) || !depthB.Intact())
             fault = "the reference wrote outside the destination or depth buffer";
-        else if (!(source == sourceBefore) || !(texture == textureBefore))
-            fault = "wrote into the blend source or texture";
+        else if (!(source == sourceBefore) || !(texture == textureBefore) || !(envMap == envBefore))
+            fault = "wrote into the blend source, texture or environment map";
         else if (gotEnd != wantEnd)
             fault = "returned " + std::to_string(gotEnd) + ", the reference " + std::to_string(wantEnd);
         else if (edgesGot != edgesWant)

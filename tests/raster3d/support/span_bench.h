@@ -11,7 +11,7 @@
 // written back or the memory around the buffers shows.
 
 /// Which scanner class a span procedure reads its fields through.
-enum class ScannerKind : uint8_t { kFlat, kGouraud, kTextureRGB, kTexture };
+enum class ScannerKind : uint8_t { kFlat, kGouraud, kTextureRGB, kTexture, kEnv };
 
 /// Anything with the span procedure's signature: a compiled instance, a literal loop, a planted fault.
 using SpanDrawer = std::function<int(CPB_Scanner*, unsigned, unsigned, int, int)>;

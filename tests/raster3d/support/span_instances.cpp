@@ -19,6 +19,18 @@ const char* SamplerName(EPB_Sampler s) {
     return names[static_cast<int>(s)];
 }
 
+/// The reference's account of a family's texel sampler.
+Sw::Sampler SamplerOf(EPB_Sampler sampler) {
+    switch (sampler) {
+        case EPB_Sampler::kPoint: return Sw::Sampler::kPoint;
+        case EPB_Sampler::kBilerp: return Sw::Sampler::kBilerp;
+        case EPB_Sampler::kClampBilerp: return Sw::Sampler::kClampBilerp;
+        case EPB_Sampler::kBilerpA: return Sw::Sampler::kBilerpA;
+        case EPB_Sampler::kTexel8: return Sw::Sampler::kDithered;
+    }
+    return Sw::Sampler::kNone;
+}
+
 /// Depth and opacity from the slot; colour and opacity kind are the family's.
 void FromSlot(int slot, Sw* sw, Sw::Opacity blend, Sw::Opacity doorOpacity) {
     if (slot == kPB_ZWriteOnlySlot || slot == kPB_ZOnlySlot) {
@@ -45,8 +57,24 @@ void FromSlot(int slot, Sw* sw, Sw::Opacity blend, Sw::Opacity doorOpacity) {
 bool FamilySwitches(EPB_Sampler sampler, uint32_t word, int slot, int depth, SpanSwitches* sw, ScannerKind* kind) {
     *sw = {};
     sw->destDepth = depth;
-    if (word & kPB_EdgeEnv)
-        return false;
+    if (word & kPB_EdgeEnv) {
+        *kind = ScannerKind::kEnv;
+        sw->colour = Sw::Colour::kEnvironment;
+        if ((word & kPB_EdgeTextured) == kPB_EdgeTextured) {
+            sw->colour = Sw::Colour::kEnvironmentTexel;
+            sw->coords = (word & kPB_EdgePerspective) ? Sw::Coords::kPerspective : Sw::Coords::kAffine;
+            if (sampler == EPB_Sampler::kClampBilerp || sampler == EPB_Sampler::kTexel8)
+                return false;
+            sw->sampler = SamplerOf(sampler);
+        }
+        if (word & kPB_EdgeMapAlpha) {
+            sw->opacity = Sw::Opacity::kMapAlpha;
+            FromSlot(slot, sw, Sw::Opacity::kMapAlpha, Sw::Opacity::kMapAlpha);
+        } else {
+            FromSlot(slot, sw, Sw::Opacity::kConstant, Sw::Opacity::kOpaque);
+        }
+        return true;
+    }
     if (word == kPB_GouraudWord && sampler == EPB_Sampler::kPoint) {
         *kind = ScannerKind::kGouraud;
         sw->colour = Sw::Colour::kGouraud;
@@ -57,13 +85,7 @@ bool FamilySwitches(EPB_Sampler sampler, uint32_t word, int slot, int depth, Spa
         return false;
     *kind = (word & kPB_EdgeModulate) ? ScannerKind::kTextureRGB : ScannerKind::kTexture;
     sw->coords = (word & kPB_EdgePerspective) ? Sw::Coords::kPerspective : Sw::Coords::kAffine;
-    switch (sampler) {
-        case EPB_Sampler::kPoint: sw->sampler = Sw::Sampler::kPoint; break;
-        case EPB_Sampler::kBilerp: sw->sampler = Sw::Sampler::kBilerp; break;
-        case EPB_Sampler::kClampBilerp: sw->sampler = Sw::Sampler::kClampBilerp; break;
-        case EPB_Sampler::kBilerpA: sw->sampler = Sw::Sampler::kBilerpA; break;
-        case EPB_Sampler::kTexel8: sw->sampler = Sw::Sampler::kDithered; break;
-    }
+    sw->sampler = SamplerOf(sampler);
     if (sampler == EPB_Sampler::kTexel8) {
         if (!(word & kPB_EdgeTexel8))
             return false;
@@ -120,9 +142,7 @@ std::vector<SpanInstance> SelectableInstances(std::span<const SPB_SpanFamily> fa
                                 Hex(word) + ")";
                 if (!FamilySwitches(family.sampler, family.word, slot, depth, &instance.switches, &instance.kind)) {
                     if (skipped)
-                        skipped->push_back(instance.name + ((family.word & kPB_EdgeEnv)
-                                                                ? ": environment mapping"
-                                                                : ": unknown to the reference"));
+                        skipped->push_back(instance.name + ": unknown to the reference");
                     continue;
                 }
                 instance.proc = table->procs[slot];

@@ -17,7 +17,7 @@ struct SpanInstance {
 };
 
 /// What the instance in `slot` of the family (sampler, base word) must do for a destination of `depth`; false for
-/// words the reference does not draw (environment mapping).
+/// words the reference does not draw.
 bool FamilySwitches(EPB_Sampler sampler, uint32_t word, int slot, int depth, SpanSwitches* switches, ScannerKind* kind);
 /// What the flat span in `slot` must do for a destination of `depth`.
 SpanSwitches FlatSwitches(int slot, int depth);

@@ -262,6 +262,66 @@ void RGBPixel(const Ctx& c, int32_t x, u32 t, int32_t R_, int32_t G_, int32_t B_
     Store(c, x, (rb & m) | (gr & ~m & 0xffe0));
 }
 
+// ---- The environment map alone: the texel under the dithered coordinates, lit through the multiply tables.
+
+void EnvPixel(const Ctx& c, int32_t x, u32 u, u32 v, int32_t tu, int32_t tv) {
+    const CPB_Scanner& s = *c.s;
+    const CPB_ScannerGouraud& t = *c.t;
+    const u32 sh = W(25 - s.mEnvShift) & 31;
+    const u32 d = gEnvDitherMatrix[c.y & 3][x & 3] >> 3;
+    const u32 column = ((u + d) >> sh) & 255, row = ((v + d) >> sh) & 255;
+    const u32 T = *(reinterpret_cast<const u32*>(t.mEnvBucket.mRow0) + S(row * W(t.mEnvBucket.mRowStride >> 2)) +
+                    ptrdiff_t(column));
+    const u32 R = (T >> 16) & 0xFF, G = (T >> 8) & 0xFF, B = T & 0xFF, A = T >> 24;
+    u32 p;
+    if ((c.F & kPB_EdgeTextured) == kPB_EdgeTextured) {
+        // Under a texture the row is the lit texel channel, L t / 2048.
+        const u32 X = Fetch(c, tu, tv);
+        const u32 Lr = t.mEnvTint ? W(t.mEnvR) : 256, Lg = t.mEnvTint ? W(t.mEnvG) : 256,
+                  Lb = t.mEnvTint ? W(t.mEnvB) : 256;
+        const u32 rr = (Lr * ((X >> 16) & 0xFF)) >> 11, rg = (Lg * ((X >> 8) & 0xFF)) >> 11,
+                  rb = (Lb * (X & 0xFF)) >> 11;
+        if (Is16(c.F)) {
+            const u32 e = Dither(x, c.y) >> sh;
+            p = W(rm_16[rr * 128 + ((R + e) >> 2)]) | W(gm_16[rg * 128 + ((G + e) >> 2)]) |
+                W(bm_16[rb * 128 + ((B + e) >> 2)]);
+        } else {
+            p = W(bm_32[rr * 256 + R]) << 16 | W(bm_32[rg * 256 + G]) << 8 | W(bm_32[rb * 256 + B]);
+        }
+    } else if (Is16(c.F)) {
+        const u32 e = Dither(x, c.y) >> sh;
+        p = W(gm_16[t.mEnvG16Half + S((G + e) >> 2)]) | W(rm_16[t.mEnvR16Half + S((R + e) >> 2)]) |
+            W(bm_16[t.mEnvB16Half + S((B + e) >> 2)]);
+    } else {
+        p = W(bm_32[t.mEnvR16 + S(R)]) << 16 | W(bm_32[t.mEnvG16 + S(G)]) << 8 | W(bm_32[t.mEnvB16 + S(B)]);
+    }
+    u32 w;
+    if (c.loop == LiteralLoop::kEnvMapAlpha) {
+        const u32 a = u32{s.mAlphaTable[A]} * W(s.mAlpha);
+        if ((a >> 8) == 0)
+            return;
+        if (a > 0xFEFF) {
+            Store(c, x, p);
+            return;
+        }
+        w = a >> 8;
+    } else {
+        if (!(c.F & kPB_EdgeAlpha)) {
+            Store(c, x, p);
+            return;
+        }
+        w = W(s.mAlpha);
+        if (w == 0)
+            return;
+        if (w > 254) {
+            Store(c, x, p);
+            return;
+        }
+    }
+    const u32 D = ReadDest(c, x);
+    Store(c, x, Is16(c.F) ? LaneBlend16(p, D, QWeight(w, x, c.y)) : LaneBlend32(p, D, w));
+}
+
 // ---- Coordinates: affine, or perspective in runs of 2^k pixels.
 
 int32_t T(float p) {
@@ -316,7 +376,16 @@ void Span(const Ctx& c, int32_t xs, int32_t xe) {
     u32 R = W(s.mR0) + dx * W(s.mDrDx) + dy * W(s.mDrDy);
     u32 G = W(s.mG0) + dx * W(s.mDgDx) + dy * W(s.mDgDy);
     u32 B = W(s.mB0) + dx * W(s.mDbDx) + dy * W(s.mDbDy);
-    const bool textured = c.loop != LiteralLoop::kGouraud && c.loop != LiteralLoop::kFlat;
+    const bool env = c.loop == LiteralLoop::kEnvMapAlpha || c.loop == LiteralLoop::kEnvConstant;
+    if (env) {
+        const u32 whole = ~0u << ((25 - s.mEnvShift) & 31);
+        if (s.mDrDx == 0)
+            R &= whole;
+        if (s.mDgDx == 0)
+            G &= whole;
+    }
+    const bool textured = c.loop != LiteralLoop::kGouraud && c.loop != LiteralLoop::kFlat &&
+                          (!env || (c.F & kPB_EdgeTextured) == kPB_EdgeTextured);
     const auto uv = textured ? Coordinates(c, xs, xe) : std::vector<std::pair<int32_t, int32_t>>(size_t(xe - xs));
     int32_t* Z = s.mZBuffer ? s.mZBuffer + ptrdiff_t{c.y} * s.mBucket.mWidth : nullptr;
     const bool colour = c.F != kPB_EdgeZWrite && c.F != (kPB_EdgeZWrite | kPB_EdgeZTest);
@@ -340,6 +409,8 @@ void Span(const Ctx& c, int32_t xs, int32_t xe) {
             case LiteralLoop::kBilerp:
             case LiteralLoop::kClampBilerp: TexelPixel(c, x, Fetch(c, u, v)); break;
             case LiteralLoop::kRGB: RGBPixel(c, x, Fetch(c, u, v), S(R), S(G), S(B)); break;
+            case LiteralLoop::kEnvMapAlpha:
+            case LiteralLoop::kEnvConstant: EnvPixel(c, x, R, G, u, v); break;
         }
     }
 }

@@ -5,7 +5,8 @@
 #include "raster3d/pb_span_families.h"
 
 // The span loops as they were first written, word for word: two lanes to a multiplication, packed filters, 5-5-5
-// packing, unsigned texel offsets, table columns taken as they come. They hold only for values in range (channels
+// packing, unsigned texel offsets, table columns taken as they come, the environment map read modulo 256 with the
+// colour dither at the coordinates' shift. They hold only for values in range (channels
 // within 0..255, 16-bit levels within 31, top-down textures, coordinates that fit), and there they are what the
 // reference must draw. One loop for each real difference between the families.
 
@@ -18,6 +19,8 @@ enum class LiteralLoop : uint8_t {
     kBilerp,       ///< four texels in quarters, wrapping
     kClampBilerp,  ///< four texels in quarters, held at the edges
     kRGB,          ///< a texel times the interpolated colour through the multiply tables; any sampler
+    kEnvMapAlpha,  ///< the lit environment texel, or a point-sampled texel times it, blended by its own alpha
+    kEnvConstant,  ///< the same at the scanner's opacity
 };
 
 /// Draws as the loop for the template word `word` (for kRGB with the texels of `sampler`); the span procedure's

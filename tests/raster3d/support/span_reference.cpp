@@ -22,6 +22,18 @@ constexpr int32_t kHalfTexel = 0x10000;
 uint32_t Threshold(int32_t x, int32_t y) {
     return kThreshold[(y & 3) * 4 + (x & 3)] * 4096;
 }
+/// The environment dither entry: the threshold shifted by amount + 12, and 0 for a shift of 32 or more either way.
+uint32_t EnvDither(int amount, int32_t x, int32_t y) {
+    const uint32_t base = kThreshold[(y & 3) * 4 + (x & 3)];
+    const int shift = amount + 12;
+    if (shift >= 32 || shift <= -32)
+        return 0;
+    return shift > 0 ? base << shift : base >> -shift;
+}
+/// The environment map's mask along a side of n texels: the largest power of two within it, at most 256, less one.
+uint32_t EnvMask(int32_t n) {
+    return n >= 256 ? 255u : std::bit_floor(static_cast<uint32_t>(std::max(n, 1))) - 1;
+}
 uint32_t WeightDither(int32_t x, int32_t y) {
     return kWeightDither[(y & 3) * 4 + (x & 3)] >> 5;
 }
@@ -143,7 +155,8 @@ uint32_t Multiply5(uint32_t texel5, int32_t column) {
 class RunPainter {
 public:
     RunPainter(const SpanSwitches& sw, CPB_Scanner& s, int32_t y) : fSw(sw), fS(s), fY(y) {
-        if (sw.sampler != SpanSwitches::Sampler::kNone || sw.opacity == SpanSwitches::Opacity::kMask)
+        if (sw.sampler != SpanSwitches::Sampler::kNone || sw.opacity == SpanSwitches::Opacity::kMask ||
+            sw.colour == SpanSwitches::Colour::kEnvironment || sw.colour == SpanSwitches::Colour::kEnvironmentTexel)
             fT = static_cast<CPB_ScannerGouraud*>(&s);
     }
 
@@ -153,6 +166,14 @@ public:
         int32_t r = PlaneAt(fS.mR0, fS.mDrDx, fS.mDrDy, dx, dy);
         int32_t g = PlaneAt(fS.mG0, fS.mDgDx, fS.mDgDy, dx, dy);
         int32_t b = PlaneAt(fS.mB0, fS.mDbDx, fS.mDbDy, dx, dy);
+        if (Env()) {
+            // A coordinate constant along the span starts on a texel boundary.
+            const uint32_t whole = ~uint32_t{0} << EnvShift();
+            if (fS.mDrDx == 0)
+                r = static_cast<int32_t>(static_cast<uint32_t>(r) & whole);
+            if (fS.mDgDx == 0)
+                g = static_cast<int32_t>(static_cast<uint32_t>(g) & whole);
+        }
         const std::vector<std::pair<int32_t, int32_t>> uv = Coordinates(x0, x1, dx, dy);
         int32_t* depths = fS.mZBuffer ? fS.mZBuffer + ptrdiff_t{fY} * fS.mBucket.mWidth : nullptr;
         for (int32_t x = x0; x < x1; ++x) {
@@ -179,6 +200,27 @@ private:
     int32_t fY;
 
     int Level() const { return fS.mMipLevel & 31; }
+    bool Env() const {
+        return fSw.colour == SpanSwitches::Colour::kEnvironment ||
+               fSw.colour == SpanSwitches::Colour::kEnvironmentTexel;
+    }
+    /// The 16-bit environment colour dither, at the coordinates' shift but never so coarse that it leaves the
+    /// table's row.
+    uint32_t EnvColourDither(int32_t x) const {
+        return Threshold(x, fY) >> std::min(31, std::max(12, 25 - fS.mEnvShift));
+    }
+    /// Fraction bits of an environment coordinate per texel.
+    int EnvShift() const { return (25 - fS.mEnvShift) & 31; }
+
+    /// The environment texel at (u, v), both moved by the same dither.
+    uint32_t EnvTexel(int32_t x, int32_t u, int32_t v) const {
+        const CPB_PixelBucket& map = fT->mEnvBucket;
+        const uint32_t d = EnvDither(fSw.envDither, x, fY) >> 3;
+        const uint32_t column = ((static_cast<uint32_t>(u) + d) >> EnvShift()) & EnvMask(map.mWidth);
+        const uint32_t row = ((static_cast<uint32_t>(v) + d) >> EnvShift()) & EnvMask(map.mHeight);
+        return Texel32(map, column, row);
+    }
+
     int32_t Offset() const {
         using S = SpanSwitches::Sampler;
         return fSw.sampler == S::kBilerp || fSw.sampler == S::kClampBilerp || fSw.sampler == S::kBilerpA ? kHalfTexel
@@ -300,7 +342,7 @@ private:
     int Depth() const { return fSw.destDepth; }
 
     /// The colour of a span that has its own: Gouraud channels, a texel, or a texel times the channels.
-    uint32_t Source(int32_t x, uint32_t texel, int32_t r, int32_t g, int32_t b) const {
+    uint32_t Source(int32_t x, uint32_t texel, uint32_t envTexel, int32_t r, int32_t g, int32_t b) const {
         using C = SpanSwitches::Colour;
         const uint32_t d = Threshold(x, fY);
         switch (fSw.colour) {
@@ -329,6 +371,34 @@ private:
                 }
                 return Depth() == 32 ? (out[0] << 16) | (out[1] << 8) | out[2] : Pack16(out[0], out[1], out[2]);
             }
+            case C::kEnvironmentTexel: {
+                const bool lit = fT->mEnvTint;
+                const uint32_t light[3] = {lit ? uint32_t(fT->mEnvR) : 256u, lit ? uint32_t(fT->mEnvG) : 256u,
+                                           lit ? uint32_t(fT->mEnvB) : 256u};
+                uint32_t out[3];
+                for (int c = 0; c < 3; ++c) {
+                    const uint32_t row = (light[c] * Byte(texel, 2 - c)) >> 11, e = Byte(envTexel, 2 - c);
+                    out[c] = Depth() == 32 ? Multiply8(row, int32_t(e))
+                                           : Multiply5(row, int32_t((e + EnvColourDither(x)) >> 2));
+                }
+                return Depth() == 32 ? (out[0] << 16) | (out[1] << 8) | out[2] : Pack16(out[0], out[1], out[2]);
+            }
+            case C::kEnvironment: {
+                const uint32_t channels[3] = {Byte(envTexel, 2), Byte(envTexel, 1), Byte(envTexel, 0)};
+                if (Depth() == 32) {
+                    const int32_t rows[3] = {fT->mEnvR16 >> 8, fT->mEnvG16 >> 8, fT->mEnvB16 >> 8};
+                    uint32_t out = 0;
+                    for (int c = 0; c < 3; ++c)
+                        out = (out << 8) | Multiply8(static_cast<uint32_t>(rows[c]), int32_t(channels[c]));
+                    return out;
+                }
+                const uint32_t e = EnvColourDither(x);
+                const int32_t rows[3] = {fT->mEnvR16Half >> 7, fT->mEnvG16Half >> 7, fT->mEnvB16Half >> 7};
+                uint32_t out[3];
+                for (int c = 0; c < 3; ++c)
+                    out[c] = Multiply5(static_cast<uint32_t>(rows[c]), int32_t((channels[c] + e) >> 2));
+                return Pack16(out[0], out[1], out[2]);
+            }
             case C::kNone: break;
         }
         return 0;
@@ -351,13 +421,14 @@ private:
         if (fSw.opacity == O::kMask) {
             const uint32_t cover = uint32_t{fS.mAlphaTable[Sample(x, u, v)]} * alpha;
             const uint32_t under = ReadPixel(fT->mAuxBucket, Depth(), x, fY);
-            const uint32_t k = Source(x, 0, 0, 0, 0);
+            const uint32_t k = Source(x, 0, 0, 0, 0, 0);
             const uint32_t out = cover < 256 ? under : cover > 0xFEFF ? k : Mix(x, under, k, int32_t(cover >> 8), true);
             WritePixel(dest, Depth(), x, fY, out);
             return;
         }
         const uint32_t texel = fSw.sampler == SpanSwitches::Sampler::kNone ? 0 : Sample(x, u, v);
-        const uint32_t source = Source(x, texel, r, g, b);
+        const uint32_t envTexel = Env() ? EnvTexel(x, r, g) : 0;
+        const uint32_t source = Source(x, texel, envTexel, r, g, b);
         switch (fSw.opacity) {
             case O::kOpaque: WritePixel(dest, Depth(), x, fY, source); break;
             case O::kConstant:
@@ -371,8 +442,10 @@ private:
                 WritePixel(dest, Depth(), x, fY,
                            Mix(x, ReadPixel(dest, Depth(), x, fY), source, int32_t(alpha), false));
                 break;
-            case O::kTexelAlpha: {
-                const uint32_t cover = uint32_t{fS.mAlphaTable[texel >> 24]} * alpha;
+            case O::kTexelAlpha:
+            case O::kMapAlpha: {
+                const uint32_t cover =
+                    uint32_t{fS.mAlphaTable[(fSw.opacity == O::kMapAlpha ? envTexel : texel) >> 24]} * alpha;
                 if (cover >> 8 == 0)
                     break;
                 WritePixel(dest, Depth(), x, fY,
@@ -394,11 +467,12 @@ const char* Name(SpanSwitches::Sampler s) {
     return names[static_cast<int>(s)];
 }
 const char* Name(SpanSwitches::Colour c) {
-    static const char* const names[] = {"none", "flat", "gouraud", "texel", "modulated"};
+    static const char* const names[] = {"none",      "flat",        "gouraud",          "texel",
+                                        "modulated", "environment", "environment-texel"};
     return names[static_cast<int>(c)];
 }
 const char* Name(SpanSwitches::Opacity o) {
-    static const char* const names[] = {"opaque", "constant", "flat", "texel-alpha", "mask"};
+    static const char* const names[] = {"opaque", "constant", "flat", "texel-alpha", "mask", "map-alpha"};
     return names[static_cast<int>(o)];
 }
 const char* Name(EPB_Depth d) {
@@ -411,7 +485,12 @@ const char* Name(EPB_Depth d) {
 std::string SpanSwitches::Describe() const {
     return std::to_string(destDepth) + "-bit depth=" + Name(depth) + (strictTest ? "(strict)" : "") +
            " coords=" + Name(coords) + " sampler=" + Name(sampler) + " colour=" + Name(colour) +
-           " opacity=" + Name(opacity) + (screenDoor ? " screen-door" : "");
+           " opacity=" + Name(opacity) + (screenDoor ? " screen-door" : "") +
+           (envDither != 0 ? " env-dither=" + std::to_string(envDither) : "");
+}
+
+uint32_t ReferenceEnvDither(int amount, int32_t x, int32_t y) {
+    return EnvDither(amount, x, y);
 }
 
 int ReferenceSpan(const SpanSwitches& switches, CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {

@@ -8,7 +8,9 @@
 // A slow span interpreter that takes every feature of a colour span as a switch at run time: the yardstick that the
 // compiled span families are compared with. It draws one pixel at a time, in the plainest form of each rule, and
 // applies the rasterizer's mends: channels and table columns clamped, 16-bit colour packed in the current layout,
-// texel rows addressed with the signed pitch, and perspective quotients converted by PB_FloatToFixed's rule. Where
+// texel rows addressed with the signed pitch, and perspective quotients converted by PB_FloatToFixed's rule. The
+// environment map is read under masks of its own size (at most 256 texels a side), the 16-bit environment colour
+// dither is shifted by at least 12, and a dither amount whose shift reaches 32 gives entries of 0. Where
 // the values stay in range it draws what the original arithmetic draws; the literal loops of span_literal.h show it.
 
 /// What one span does.
@@ -28,6 +30,10 @@ struct SpanSwitches {
         kGouraud,    ///< the interpolated channels
         kTexel,      ///< the sampled texel
         kModulated,  ///< the sampled texel times the interpolated channels, by the multiply tables' rule
+        /// The environment texel at the red and green planes (u and v), each channel lit by the light rows
+        kEnvironment,
+        /// The sampled texel, lit by the light (`mEnvR`.. when `mEnvTint`, else 256), times the environment texel
+        kEnvironmentTexel,
     };
     enum class Opacity : uint8_t {
         kOpaque,      ///< written
@@ -35,6 +41,7 @@ struct SpanSwitches {
         kFlat,        ///< by the scanner's alpha, always blended; 16-bit weight alpha >> 3 without dither
         kTexelAlpha,  ///< by the alpha table of the texel's top byte times the scanner's alpha
         kMask,        ///< `mColor` over the blend source by the coverage texel times the scanner's alpha
+        kMapAlpha,    ///< by the alpha table of the environment texel's top byte times the scanner's alpha
     };
 
     int destDepth = 32;  ///< 8, 16 or 32
@@ -45,6 +52,8 @@ struct SpanSwitches {
     Colour colour = Colour::kNone;
     Opacity opacity = Opacity::kOpaque;
     bool screenDoor = false;
+    /// What the environment dither was set to: its entries are the threshold's shifted left by envDither + 12.
+    int envDither = 0;
 
     std::string Describe() const;
 };
@@ -52,5 +61,10 @@ struct SpanSwitches {
 /// Draws the span of lines first to end - 1 between edges a and b as the switches say, writes both edges back
 /// advanced to line end and returns end: the contract of a span procedure. The scanner is read through the fields
 /// that every scanner class has, and a texture scanner's texture, masks and blend source when the switches need
-/// them, so `scanner` must be a CPB_ScannerGouraud or derived when they do.
+/// them, so `scanner` must be a CPB_ScannerGouraud or derived when they do. Environment spans read the map in
+/// `mEnvBucket`, its `mEnvShift` and the light rows `mEnvR16` (32-bit) and `mEnvR16Half` (16-bit), and likewise
+/// for green and blue.
 int ReferenceSpan(const SpanSwitches& switches, CPB_Scanner* scanner, unsigned a, unsigned b, int first, int end);
+
+/// Entry (y & 3) * 4 + (x & 3) of the environment dither for an amount, as the reference takes it.
+uint32_t ReferenceEnvDither(int amount, int32_t x, int32_t y);
