@@ -58,6 +58,10 @@ bool FamilySwitches(EPB_Sampler sampler, uint32_t word, int slot, int depth, Spa
     *sw = {};
     sw->destDepth = depth;
     if (word & kPB_EdgeEnv) {
+        // The reference does not yet draw the environment sets blended through the alpha table (0x200000) or
+        // displaced by a bump map (0x20000); their own tests hold them.
+        if (word & (kPB_EdgeTexelAlpha | 0x20000u))
+            return false;
         *kind = ScannerKind::kEnv;
         sw->colour = Sw::Colour::kEnvironment;
         if ((word & kPB_EdgeTextured) == kPB_EdgeTextured) {
