@@ -19,6 +19,8 @@ struct DocumentSnapshot {
     std::string fProperties;
     /// In a story, the page that was shown: the camera moves in `fProperties` are that page's alone.
     QK_String fPageUUID;
+    /// Of a preview: an undo or a redo has been made since it began, so the document is no longer to go back to it.
+    bool fOvertaken = false;
     /// The text leaves these out, and the layers that are not reloaded go on naming the styles by them.
     std::vector<QK_String> fStyleUUIDs;
 };

@@ -285,7 +285,9 @@ public:
     void SaveDocUndoableProperties(QK_IoStream* stream);
     bool LoadDocUndoableProperties(QK_IoStream* stream, bool keepStyles);
 
-    /// Starts edits that can be taken back. One of the three calls below ends them.
+    /// Starts edits that can be taken back. One of the three calls below ends them. Once an undo or a redo has been
+    /// made, the edits can no longer be taken back, and cancelling or converting the preview keeps the document as it
+    /// is.
     void BeginPreviewingChanges(VexoLayer* layer);
     void CancelPreview(bool keepStyles = false);
     void ConvertPreviewToUndo();

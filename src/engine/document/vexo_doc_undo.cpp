@@ -232,6 +232,9 @@ void VexoDoc::ExchangeWithUndoLevel(int level) {
     DocumentSnapshot present = TakeSnapshot(layers, false);
     present.fSelectedLayerID = fUndoLevels[level].fSelectedLayerID;
     const DocumentSnapshot wanted = std::exchange(fUndoLevels[level], std::move(present));
+    // Taking back a preview that began before the step would take back the step too, and lose what it brought.
+    for (DocumentSnapshot& preview : fPreviews)
+        preview.fOvertaken = true;
     SetDirty();
     RestoreSnapshot(wanted, false);
 }
@@ -264,11 +267,12 @@ void VexoDoc::CancelPreview(bool keepStyles) {
         return;
     const DocumentSnapshot before = std::move(fPreviews.back());
     fPreviews.pop_back();
-    RestoreSnapshot(before, keepStyles);
+    if (!before.fOvertaken)
+        RestoreSnapshot(before, keepStyles);
 }
 
 void VexoDoc::ConvertPreviewToUndo() {
-    if (!fPreviews.empty())
+    if (!fPreviews.empty() && !fPreviews.back().fOvertaken)
         PushUndoLevel(std::move(fPreviews.back()));
     CommitPreview();
 }

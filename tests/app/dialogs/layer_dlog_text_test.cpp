@@ -1,6 +1,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/commands/undoable_edit.h"
 #include "app/dialogs/layer/text_tab.h"
 #include "app/dialogs/layer_dlog.h"
 #include "app/dialogs/text_options_view.h"
@@ -90,6 +91,33 @@ TEST_F(TextLayerSettings, OpenedByItsShortcutShowsTheLayersTextAndKeepsIt) {
     Settle();
     EXPECT_EQ(std::string(text->TextParams().fText), "What a wind!");
     EXPECT_EQ(text->TextParams().fFillCol, (rgb_color{43, 45, 66, 255}));
+}
+
+// While the dialog has the focus it shows its settings on the layer inside a preview, which it takes back when it
+// goes. An undo made while the preview is shown, as one that does not come through the menu is, stays.
+TEST_F(TextLayerSettings, WhatAnUndoBringsBackStaysWhenTheDialogLeavesTheLayer) {
+    Start();
+    TextLayer* text = AddText("Hello", {0, 0, 0, 255});
+    TextLayer* other = AddText("There", {0, 0, 0, 255});
+    Doc()->SetSelLayer(text);
+    {
+        const UndoableEdit edit(Doc(), text, kAfterValueChange);
+        text->fScale.SetValue(0, QK_Vector3(2, 2, 1));
+    }
+    LayerDlog* dialog = Open(text);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->DialogWnd()->HasFocus());
+
+    Send(Msg::Undo);
+    ASSERT_EQ(text->fScale.GetValue(0).x, 1);
+    Doc()->SetSelLayer(other);
+    Send(Msg::LayersChanged);
+    EXPECT_EQ(dialog->ShownLayer(), other);
+    EXPECT_EQ(text->fScale.GetValue(0).x, 1) << "the undone scale came back";
+
+    Send(Msg::Redo);
+    Press(dialog, KEY_ESCAPE);
+    EXPECT_EQ(text->fScale.GetValue(0).x, 2) << "the redone scale went";
 }
 
 TEST_F(TextLayerSettings, CopyAllCopiesEverythingButTheText) {

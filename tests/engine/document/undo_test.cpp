@@ -170,6 +170,28 @@ TEST_F(Undo, PreviewsNestAndLeaveNoTrace) {
     EXPECT_FALSE(fDoc->IsDirty());
 }
 
+TEST_F(Undo, APreviewThatAnUndoOrARedoWentPastKeepsWhatTheyBroughtBack) {
+    VexoLayer* box = Named("Box");
+    const float before = box->fScale.GetValue(7).x;
+    fDoc->PrepUndo(box);
+    Nudge(box);
+    const float nudged = box->fScale.GetValue(7).x;
+    for (const bool convert : {false, true}) {
+        SCOPED_TRACE(convert ? "converted" : "cancelled");
+        const auto end = [&] { convert ? fDoc->ConvertPreviewToUndo() : fDoc->CancelPreview(true); };
+        fDoc->BeginPreviewingChanges(box);
+        fDoc->Undo();
+        end();
+        EXPECT_EQ(box->fScale.GetValue(7).x, before);
+        fDoc->BeginPreviewingChanges(box);
+        fDoc->Redo();
+        end();
+        EXPECT_EQ(box->fScale.GetValue(7).x, nudged);
+        EXPECT_TRUE(fDoc->IsUndoable());
+        EXPECT_FALSE(fDoc->IsRedoable()) << "no step was added";
+    }
+}
+
 TEST(UndoInAStory, EachPageKeepsItsOwnCameraMovesWhenAnotherPageIsShown) {
     // The document's camera holds the moves of the page shown; the others keep theirs in themselves.
     const std::unique_ptr<VexoDoc> doc = NewStory(2);
