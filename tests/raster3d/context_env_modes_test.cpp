@@ -72,16 +72,6 @@ CPB_PixelBucket* GreyTexture(bool striped) {
     return &textures[striped];
 }
 
-/// Screen-pixel vertices, and texture and environment coordinates and lights from the caller's arrays.
-void TransformAll(C& c) {
-    Transform(c);
-    c.TransformUV();
-    CPB_Matrix3d identity;
-    identity.Identity();
-    c.TransformLights(&identity);
-    c.TransformEnv(&identity);
-}
-
 struct Look {
     bool generated = false;  // the context's own map, else the gradient
     bool striped = true;

@@ -27,6 +27,15 @@ void Transform(CPB_Context3d& c) {
     c.TransformVertices(m, {1, 1, 1}, {}, 0);
 }
 
+void TransformAll(CPB_Context3d& c) {
+    Transform(c);
+    c.TransformUV();
+    CPB_Matrix3d identity;
+    identity.Identity();
+    c.TransformLights(&identity);
+    c.TransformEnv(&identity);
+}
+
 namespace {
 
 bool Textured(uint32_t mode) {
@@ -66,12 +75,7 @@ void Prepare(CPB_Context3d& c, uint32_t mode) {
         c.AllocShadowBuffer();
     c.SetBackFaceCulling(0);
     c.SetRenderMode(mode);
-    Transform(c);
-    c.TransformUV();
-    CPB_Matrix3d identity;
-    identity.Identity();
-    c.TransformLights(&identity);
-    c.TransformEnv(&identity);
+    TransformAll(c);
 }
 
 }  // namespace

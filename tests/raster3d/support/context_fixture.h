@@ -28,6 +28,8 @@ struct Target {
 
 /// The identity, orthographic: a vertex (x, y, z) lands at pixel (x, y), in front of the near plane from z 0.125.
 void Transform(CPB_Context3d& c);
+/// Transform, then texture and environment coordinates and lights from the caller's arrays, by the identity.
+void TransformAll(CPB_Context3d& c);
 
 /// Draws a polygon whose corners are given in screen pixels in a render mode, with normals, colours, texture
 /// coordinates and (for the texture modes) a small texture, so that every mode has what it reads.
