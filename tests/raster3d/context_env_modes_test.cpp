@@ -76,6 +76,7 @@ struct Look {
     bool generated = false;  // the context's own map, else the gradient
     bool striped = true;
     bool filtered = false;
+    bool reflected = false;  // coordinates from the reflection about the camera, else from the normals alone
     CPB_Point3d colour{1.0f, 0.6f, 0.2f};
 };
 
@@ -93,6 +94,7 @@ void DrawHemisphere(Target& t, uint32_t mode, const Look& look) {
     if (mode != C::kRenderEnvironment)
         c.SetTexture(GreyTexture(look.striped), 0, 0, C::kChannelTexture);
     c.SetTextureFiltering(look.filtered);
+    c.SetRenderHintf(C::kHintEnvFactor, look.reflected ? 1.0f : 0.0f);
     c.SetBackFaceCulling(0);
     c.SetRenderMode(mode);
     c.ClearZBuffer(nullptr);
@@ -139,16 +141,25 @@ void Dump(GuardedBucket& b, const std::string& name) {
 constexpr uint32_t kModes[] = {C::kRenderEnvironment, C::kRenderEnvironmentTexture, C::kRenderEnvironmentTextureAlt};
 
 TEST(ContextEnvironmentModes, EachModeDrawsTheMapAtTheNormals) {
+    // The context's own map, by the normals and by the reflection about the camera, and the gradient by the normals,
+    // read through a plain texture so that only the map varies.
+    const struct {
+        const char* name;
+        Look look;
+    } looks[] = {{"lit", {.generated = true}},
+                 {"reflected", {.generated = true, .reflected = true}},
+                 {"gradient", {.striped = false}}};
     for (uint32_t mode : kModes)
         for (int depth : {32, 16})
-            for (bool generated : {true, false})
+            for (const auto& k : looks)
                 for (bool filtered : {false, true}) {
-                    const std::string name = "env" + std::to_string(mode) + "_" + std::to_string(depth) +
-                                             (generated ? "_lit" : "_gradient") + (filtered ? "_filtered" : "");
+                    const std::string name = "env" + std::to_string(mode) + "_" + std::to_string(depth) + "_" + k.name +
+                                             (filtered ? "_filtered" : "");
                     SCOPED_TRACE(name);
                     Target t(kSide, kSide, depth);
-                    // The gradient is read through a plain texture, so that only the map varies.
-                    DrawHemisphere(t, mode, {.generated = generated, .striped = generated, .filtered = filtered});
+                    Look look = k.look;
+                    look.filtered = filtered;
+                    DrawHemisphere(t, mode, look);
                     Dump(t.bucket, name);
                     EXPECT_TRUE(t.bucket.GuardsIntact());
                     int drawn = 0, outside = 0;
@@ -167,7 +178,7 @@ TEST(ContextEnvironmentModes, EachModeDrawsTheMapAtTheNormals) {
                     EXPECT_GT(drawn, int(std::acos(-1.0f) * (kRadius - 1.5f) * (kRadius - 1.5f) * 0.98f));
                     EXPECT_EQ(outside, 0);
                     EXPECT_GT(colours.size(), 30u);
-                    if (generated)
+                    if (look.generated)
                         continue;
                     // Along the equator the first coordinate, and so the red, grows with the normal's x; down the
                     // middle the second, and so the green, grows against y.
