@@ -399,10 +399,12 @@ TEST_F(WebPlayer, ControlsAndClickActionsMoveThroughThePages) {
 }
 
 TEST_F(WebPlayer, OnAPhoneTheStoryFitsTheScreenAndPlaysAtATouch) {
+    // Playing from frame 64 may reach the page's end between two looks on a busy machine, so a frame past 64 counts.
+    const std::string playedOn = "(qk.views[0].playing || qk.views[0].frame > 64)";
     const std::string shot = gStory->fFiles.Path("phone.png");
     const PlayedPage played = Play({"viewport:300,500", "open:" + PageAt("?frame=64"),
                                     "eval:document.querySelector('canvas').getBoundingClientRect().right",
-                                    "screenshot:" + shot, "tap:10,10", "wait:qk.views[0].playing", View("playing")});
+                                    "screenshot:" + shot, "tap:10,10", "wait:" + playedOn, "eval:" + playedOn});
     ASSERT_EQ(played.status, 0) << played.failure;
     EXPECT_EQ(played.results.at(0), "300");
     EXPECT_EQ(played.results.at(1), "true");
