@@ -66,7 +66,12 @@ TEST(ArchiveHostile, DamageEndsInTheToolkitsText) {
             CommandResult result = RunShell(
                 Tool("extract " + Quote(spoiled) + " " + Quote(target) + " --passphrase " + Quote(damage.passphrase)));
             EXPECT_EQ(result.status, 1) << damage.name;
-            EXPECT_NE(result.text.find(damage.expected), std::string::npos) << damage.name << ": " << result.text;
+            // The traditional cipher checks one byte of its header, so one wrong passphrase in 256 gets past it, and
+            // the data it then gives fails to decode instead: any error text will do there.
+            const bool anyText = encryption == 1 && std::string(damage.name) == "wrong passphrase";
+            if (!anyText) {
+                EXPECT_NE(result.text.find(damage.expected), std::string::npos) << damage.name << ": " << result.text;
+            }
             EXPECT_FALSE(result.text.empty()) << damage.name;
             // No partial file under the item's name.
             EXPECT_FALSE(Exists(target + "/site/a.txt")) << damage.name;
