@@ -10,7 +10,10 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libdbus\n"
            // A library that curl loads makes a locale in its constructor under any locale but C, and keeps it; the
            // quick unwinder sees only the C library's frame of it.
-           "leak:__argz_add_sep\n";
+           "leak:__argz_add_sep\n"
+           // The TLS library's own state of a transfer that a publish or upload test cancels; the quick unwinder sees
+           // only the library's frames of it.
+           "leak:libcrypto.so\n";
 }
 
 extern "C" const char* __lsan_default_options() {
