@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "portable/pico/pico_proxy.h"
 #include "portable/pico/pico_uri.h"
 
 namespace {

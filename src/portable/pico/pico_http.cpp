@@ -13,6 +13,7 @@
 #include "portable/pico/pico_file.h"
 #include "portable/pico/pico_handle.h"
 #include "portable/pico/pico_log.h"
+#include "portable/pico/pico_proxy.h"
 #include "portable/pico/pico_string.h"
 #include "portable/pico/pico_thread.h"
 #include "portable/pico/pico_uri.h"
@@ -153,29 +154,15 @@ std::string RequestUrl(const pico_http* http) {
     return url.substr(0, cut) + path;
 }
 
-// The first of a ";"-joined list of proxies; the transfer library takes only one.
-std::string FirstProxy(const char* list) {
-    const std::string_view text = list;
-    return std::string(text.substr(0, text.find(';')));
-}
-
-std::string NoProxyList(const char* bypass) {
-    std::string list = bypass;
-    for (char& c : list)
-        if (c == ';')
-            c = ',';
-    return list;
-}
-
 bool SetOptions(pico_http* http, pico_http_response* response) {
     CURL* curl = http->_curl;
     bool ok = Set(curl, CURLOPT_VERBOSE, long(http->_verbose));
     if (const char* proxy = Text(http, pico_http_proxy)) {
-        ok &= Set(curl, CURLOPT_PROXY, FirstProxy(proxy).c_str());
+        ok &= Set(curl, CURLOPT_PROXY, pico_curl_first_proxy(proxy).c_str());
         ok &= Set(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY & ~CURLAUTH_DIGEST_IE));
     }
     if (const char* bypass = Text(http, pico_http_proxy_bypass))
-        ok &= Set(curl, CURLOPT_NOPROXY, NoProxyList(bypass).c_str());
+        ok &= Set(curl, CURLOPT_NOPROXY, pico_curl_no_proxy_list(bypass).c_str());
     ok &= Set(curl, CURLOPT_CONNECTTIMEOUT, long(http->_numbers[pico_http_connect_timeout]));
     const std::uint32_t timeout = http->_numbers[pico_http_transfer_timeout];
     ok &= Set(curl, CURLOPT_TIMEOUT, long(timeout ? timeout : 134217727));

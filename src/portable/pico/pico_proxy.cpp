@@ -1,20 +1,19 @@
-#include <cstdlib>
+#include "portable/pico/pico_proxy.h"
+
+#include <cctype>
 #include <string>
 #include <string_view>
 
+#include "portable/pico/pico_assert.h"
+#include "portable/pico/pico_pac.h"
+#include "portable/pico/pico_proxy_settings.h"
 #include "portable/pico/pico_string.h"
 #include "portable/pico/pico_uri.h"
 
-// The system's proxy settings are the usual environment variables; a lower-case name wins over its capitals.
-
 namespace {
 
-const char* Variable(const char* lower, const char* upper) {
-    const char* value = std::getenv(lower);
-    if (!value || !*value)
-        value = std::getenv(upper);
-    return value && *value ? value : nullptr;
-}
+// Separates the items of one exception entry, as some settings keep several patterns in one text.
+constexpr std::string_view kLineSeparator = "\xE2\x80\xA8";
 
 // Adds an item after a ";" while it still fits, as the list's readers expect.
 void Append(std::string& list, std::string_view item, std::size_t size) {
@@ -29,19 +28,36 @@ void Append(std::string& list, std::string_view item, std::size_t size) {
     }
 }
 
-// "host:port" of a proxy address, which may carry a scheme, user information and a path.
-std::string ProxyItem(const char* address) {
-    std::string text = address;
-    if (text.find("//") == std::string::npos)
-        text = "http://" + text;
+std::string Scheme(const char* url) {
     pico_uri_parts parts;
-    pico_uri_parse(&parts, text.c_str());
-    if (!parts.host.length)
-        return {};
-    std::string item(parts.host.text, parts.host.length);
-    item += ':';
-    item += std::to_string(parts.port ? parts.port : 1080);
-    return item;
+    pico_uri_parse(&parts, url);
+    std::string scheme(parts.scheme.text ? parts.scheme.text : "", parts.scheme.length);
+    for (char& c : scheme)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return scheme;
+}
+
+std::string BypassList(const std::vector<std::string>& exceptions, std::size_t size) {
+    std::string list;
+    for (std::string_view entry : exceptions) {
+        while (true) {
+            const std::size_t cut = entry.find(kLineSeparator);
+            Append(list, entry.substr(0, cut), size);
+            if (cut == std::string_view::npos)
+                break;
+            entry.remove_prefix(cut + kLineSeparator.size());
+        }
+    }
+    return list;
+}
+
+std::string ProxyList(const std::vector<pico_proxy_entry>& proxies, std::size_t size) {
+    std::string list;
+    for (const pico_proxy_entry& entry : proxies)
+        if ((entry.type == pico_proxy_type::http || entry.type == pico_proxy_type::https) && !entry.host.empty() &&
+            entry.port)
+            Append(list, entry.host + ':' + std::to_string(entry.port), size);
+    return list;
 }
 
 }  // namespace
@@ -55,37 +71,51 @@ bool pico_proxy_get_for_url(const char* url, char* proxy, std::size_t proxy_size
     if (!url || !*url || !proxy || !proxy_size)
         return false;
 
-    if (bypass && bypass_size) {
-        std::string list;
-        if (const char* hosts = Variable("no_proxy", "NO_PROXY")) {
-            std::string_view rest = hosts;
-            while (!rest.empty()) {
-                const std::size_t comma = rest.find(',');
-                std::string_view host = rest.substr(0, comma);
-                while (!host.empty() && host.front() == ' ')
-                    host.remove_prefix(1);
-                while (!host.empty() && host.back() == ' ')
-                    host.remove_suffix(1);
-                Append(list, host, bypass_size);
-                rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-            }
-        }
-        pico_strcpy(bypass, bypass_size, list.c_str());
-    }
+    const std::string scheme = Scheme(url);
+    pico_proxy_settings settings;
+    if (!pico_proxy_environment_settings(scheme, &settings) && !pico_proxy_desktop_settings(scheme, &settings))
+        settings = {};
+    if (bypass && bypass_size)
+        pico_strcpy(bypass, bypass_size, BypassList(settings.exceptions, bypass_size).c_str());
 
-    pico_uri_parts parts;
-    pico_uri_parse(&parts, url);
-    const std::string_view scheme(parts.scheme.text ? parts.scheme.text : "", parts.scheme.length);
-    const char* address = nullptr;
-    if (scheme == "https")
-        address = Variable("https_proxy", "HTTPS_PROXY");
-    else if (scheme == "http")
-        address = Variable("http_proxy", "http_proxy");  // Its capitals may be set by a web server for its scripts.
-    if (!address)
-        address = Variable("all_proxy", "ALL_PROXY");
-    std::string list;
-    if (address)
-        Append(list, ProxyItem(address), proxy_size);
-    pico_strcpy(proxy, proxy_size, list.c_str());
+    std::vector<pico_proxy_entry> expanded;
+    if (pico_process_proxy_servers(url, settings.proxies, &expanded) != 0)
+        return false;
+    pico_strcpy(proxy, proxy_size, ProxyList(expanded, proxy_size).c_str());
     return true;
+}
+
+int pico_process_proxy_servers(const char* url, const std::vector<pico_proxy_entry>& servers,
+                               std::vector<pico_proxy_entry>* expanded) {
+    expanded->clear();
+    std::vector<pico_proxy_entry> result;
+    int error = 0;
+    for (const pico_proxy_entry& entry : servers) {
+        if (entry.type != pico_proxy_type::autoconfig) {
+            result.push_back(entry);
+            continue;
+        }
+        if (error)
+            continue;
+        pico_proxy_result slot;
+        pico_pac_resolve(entry.script, url, &slot);
+        PICO_ASSERT(slot.done);
+        if (slot.error)
+            error = slot.error;
+        else
+            result.insert(result.end(), slot.proxies.begin(), slot.proxies.end());
+    }
+    if (!error)
+        *expanded = std::move(result);
+    return error;
+}
+
+void pico_proxy_callback(pico_proxy_result* slot, const std::vector<pico_proxy_entry>* proxies, const int* error) {
+    PICO_ASSERT(slot && !slot->done);
+    PICO_ASSERT((proxies != nullptr) != (error != nullptr));
+    if (proxies)
+        slot->proxies = *proxies;
+    else
+        slot->error = *error ? *error : pico_proxy_failed;
+    slot->done = true;
 }

@@ -28,9 +28,3 @@ std::size_t pico_uri_decode(char* output, std::size_t size, const char* input, s
 
 /// The first ":" within the first `length` bytes, or null.
 const char* pico_strchr_count(const char* text, std::size_t length);
-
-/// The proxies that apply to the URL, "host:port" items joined by ";", and the hosts that bypass them, joined by ";".
-/// They come from the usual environment variables. True also when no proxy applies; false for an empty URL or a
-/// null proxy buffer.
-bool pico_proxy_get_for_url(const char* url, char* proxy, std::size_t proxy_size, char* bypass,
-                            std::size_t bypass_size);

@@ -1,0 +1,74 @@
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "portable/pico/pico_proxy_settings.h"
+#include "portable/pico/pico_uri.h"
+
+// The variables that the transfer library reads itself: a lower-case name wins over its capitals, and http_proxy has
+// none, since a web server sets HTTP_PROXY for its scripts from a request's "Proxy:" header.
+
+namespace {
+
+const char* Variable(const char* lower, const char* upper) {
+    const char* value = std::getenv(lower);
+    if ((!value || !*value) && upper)
+        value = std::getenv(upper);
+    return value && *value ? value : nullptr;
+}
+
+// The proxy of an address that may carry a scheme, user information and a path; without a port, the transfer
+// library's default proxy port.
+pico_proxy_entry Entry(const char* address, pico_proxy_type type) {
+    std::string text = address;
+    if (text.find("//") == std::string::npos)
+        text = "http://" + text;
+    pico_uri_parts parts;
+    pico_uri_parse(&parts, text.c_str());
+    pico_proxy_entry entry;
+    if (!parts.host.length)
+        return entry;
+    entry.type = type;
+    entry.host.assign(parts.host.text, parts.host.length);
+    entry.port = parts.port ? parts.port : 1080;
+    return entry;
+}
+
+// The comma-separated hosts of no_proxy, without their surrounding blanks.
+std::vector<std::string> Exceptions() {
+    std::vector<std::string> hosts;
+    const char* list = Variable("no_proxy", "NO_PROXY");
+    for (std::string_view rest = list ? list : ""; !rest.empty();) {
+        const std::size_t comma = rest.find(',');
+        std::string_view host = rest.substr(0, comma);
+        while (!host.empty() && host.front() == ' ')
+            host.remove_prefix(1);
+        while (!host.empty() && host.back() == ' ')
+            host.remove_suffix(1);
+        if (!host.empty())
+            hosts.emplace_back(host);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return hosts;
+}
+
+}  // namespace
+
+bool pico_proxy_environment_settings(std::string_view scheme, pico_proxy_settings* settings) {
+    const char* http = Variable("http_proxy", nullptr);
+    const char* https = Variable("https_proxy", "HTTPS_PROXY");
+    const char* all = Variable("all_proxy", "ALL_PROXY");
+    if (!http && !https && !all)
+        return false;
+    const char* address = scheme == "https" ? https : scheme == "http" ? http : nullptr;
+    if (!address)
+        address = all;
+    *settings = {};
+    if (address) {
+        pico_proxy_entry entry = Entry(address, scheme == "https" ? pico_proxy_type::https : pico_proxy_type::http);
+        if (entry.type != pico_proxy_type::direct)
+            settings->proxies.push_back(std::move(entry));
+    }
+    settings->exceptions = Exceptions();
+    return true;
+}

@@ -1,0 +1,2 @@
+# The proxy tests write the desktop's settings themselves.
+target_link_libraries(portable_tests PRIVATE PkgConfig::GIO)

@@ -1,0 +1,300 @@
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "portable/pico/pico_core.h"
+#include "portable/pico/pico_curl.h"
+#include "portable/pico/pico_http.h"
+#include "portable/pico/pico_proxy.h"
+#include "tests/portable/support/stand_in_server.h"
+#include "tests/support/project_paths.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// The desktop's settings of these tests live in memory, which must be chosen before anything reads settings.
+[[maybe_unused]] const bool kSettingsInMemory = setenv("GSETTINGS_BACKEND", "memory", 1) == 0;
+
+constexpr const char* kProxyVariables[] = {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                                           "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
+
+// The desktop's proxy settings, back at their defaults when the object goes.
+class DesktopProxy {
+public:
+    DesktopProxy() : fSettings(g_settings_new("org.gnome.system.proxy")) {}
+    ~DesktopProxy() {
+        for (const char* key : {"mode", "autoconfig-url", "ignore-hosts"})
+            g_settings_reset(fSettings, key);
+        for (const char* protocol : {"http", "https"}) {
+            GSettings* child = g_settings_get_child(fSettings, protocol);
+            g_settings_reset(child, "host");
+            g_settings_reset(child, "port");
+            g_object_unref(child);
+        }
+        g_object_unref(fSettings);
+    }
+
+    void Mode(const char* mode) { g_settings_set_string(fSettings, "mode", mode); }
+    void Script(const std::string& address) {
+        Mode("auto");
+        g_settings_set_string(fSettings, "autoconfig-url", address.c_str());
+    }
+    void Manual(const char* protocol, const char* host, int port) {
+        Mode("manual");
+        GSettings* child = g_settings_get_child(fSettings, protocol);
+        g_settings_set_string(child, "host", host);
+        g_settings_set_int(child, "port", port);
+        g_object_unref(child);
+    }
+    void Ignore(std::vector<const char*> hosts) {
+        hosts.push_back(nullptr);
+        g_settings_set_strv(fSettings, "ignore-hosts", hosts.data());
+    }
+
+private:
+    GSettings* fSettings;
+};
+
+struct Lookup {
+    bool found;
+    std::string proxy;
+    std::string bypass;
+};
+
+Lookup Find(const char* url) {
+    char proxy[256], bypass[256];
+    const bool found = pico_proxy_get_for_url(url, proxy, sizeof proxy, bypass, sizeof bypass);
+    return {found, proxy, bypass};
+}
+
+std::string HttpStandIn() {
+    return SourcePath("tests/portable/support/http_stand_in.py");
+}
+
+// A folder of scripts and the stand-in that serves them.
+class ScriptServer {
+public:
+    ScriptServer() : fServer(SourcePath("tests/portable/support/pac_stand_in.py"), {fFolder.Path()}) {}
+
+    // The address of a script whose FindProxyForURL answers with the text.
+    std::string Answering(const std::string& name, const std::string& answer) {
+        return Serving(name, "function FindProxyForURL(url, host) { return " + answer + "; }");
+    }
+    std::string Serving(const std::string& name, const std::string& script) {
+        fFolder.Write(name, script);
+        return fServer.Url("/" + name);
+    }
+    std::string Url(const std::string& path) const { return fServer.Url(path); }
+    std::vector<std::string> Requests() const { return fServer.Requests(); }
+    int Port() const { return fServer.Port(); }
+
+private:
+    TempDir fFolder;
+    StandInServer fServer;
+};
+
+class Proxy : public testing::Test {
+protected:
+    static void SetUpTestSuite() { pico_http_initialize(); }
+    static void TearDownTestSuite() { pico_http_shutdown(); }
+    void SetUp() override {
+        for (const char* name : kProxyVariables)
+            unsetenv(name);
+    }
+    void TearDown() override { SetUp(); }
+
+    DesktopProxy fDesktop;
+};
+
+TEST_F(Proxy, DesktopWithoutProxyGivesEmptyLists) {
+    fDesktop.Ignore({"localhost", "*.example.com"});
+    EXPECT_EQ(Find("http://portal.invalid/").found, true);
+    EXPECT_EQ(Find("http://portal.invalid/").proxy, "");
+    EXPECT_EQ(Find("http://portal.invalid/").bypass, "");
+}
+
+TEST_F(Proxy, DesktopManualProxiesGoByProtocolWithTheExceptionsJoined) {
+    fDesktop.Manual("http", "plain.invalid", 3128);
+    fDesktop.Manual("https", "secure.invalid", 8443);
+    fDesktop.Ignore({"localhost", "*.example.com"});
+    struct Case {
+        const char* url;
+        const char* proxy;
+    };
+    const Case cases[] = {{"http://portal.invalid/a", "plain.invalid:3128"},
+                          {"HTTPS://portal.invalid/a", "secure.invalid:8443"},
+                          {"ftp://portal.invalid/a", ""}};
+    for (const Case& c : cases) {
+        const Lookup found = Find(c.url);
+        EXPECT_TRUE(found.found) << c.url;
+        EXPECT_EQ(found.proxy, c.proxy) << c.url;
+        EXPECT_EQ(found.bypass, "localhost;*.example.com") << c.url;
+    }
+    fDesktop.Manual("https", "", 8443);
+    EXPECT_EQ(Find("https://portal.invalid/").proxy, "");
+}
+
+// A user who sets the variables in a shell expects them to win over the desktop for what runs there.
+TEST_F(Proxy, EnvironmentWinsOverTheDesktop) {
+    fDesktop.Manual("https", "secure.invalid", 8443);
+    fDesktop.Ignore({"localhost"});
+    setenv("https_proxy", "http://shell.invalid:3129", 1);
+    setenv("no_proxy", "intranet.invalid", 1);
+    Lookup found = Find("https://portal.invalid/");
+    EXPECT_EQ(found.proxy, "shell.invalid:3129");
+    EXPECT_EQ(found.bypass, "intranet.invalid");
+    // A variable for the other protocol still says that the environment decides.
+    found = Find("http://portal.invalid/");
+    EXPECT_EQ(found.proxy, "");
+    EXPECT_EQ(found.bypass, "intranet.invalid");
+    unsetenv("https_proxy");
+    EXPECT_EQ(Find("https://portal.invalid/").proxy, "secure.invalid:8443");
+}
+
+TEST_F(Proxy, ScriptOfAFileGivesItsProxiesInOrder) {
+    TempDir folder;
+    const std::string path =
+        folder.Write("my proxy.pac",
+                     "function FindProxyForURL(url, host) {\n"
+                     "  if (dnsDomainIs(host, '.intranet.invalid')) return 'DIRECT';\n"
+                     "  return 'PROXY one.invalid:1; SOCKS socks.invalid:2; HTTPS two.invalid:3; DIRECT';\n}\n");
+    fDesktop.Script("file://" + folder.Path() + "/my%20proxy.pac");
+    fDesktop.Ignore({"localhost"});
+    Lookup found = Find("http://portal.invalid/");
+    EXPECT_TRUE(found.found);
+    EXPECT_EQ(found.proxy, "one.invalid:1;two.invalid:3");
+    EXPECT_EQ(found.bypass, "localhost");
+    EXPECT_EQ(Find("http://www.intranet.invalid/").proxy, "");
+
+    fDesktop.Script("file://" + folder.Path() + "/missing.pac");
+    found = Find("http://portal.invalid/");
+    EXPECT_FALSE(found.found);
+    EXPECT_EQ(found.proxy, "");
+}
+
+// An https address reaches the script without its path and query, which may carry tokens.
+TEST_F(Proxy, ScriptSeesOnlyTheServerOfAnHttpsAddress) {
+    TempDir folder;
+    folder.Write("echo.pac",
+                 "function FindProxyForURL(url, host) {\n"
+                 "  var seen = {'https://bank.invalid:444/': 'PROXY bank.invalid:1',\n"
+                 "              'http://shop.invalid/list?page=2': 'PROXY shop.invalid:2'};\n"
+                 "  return seen[url] || 'DIRECT';\n}\n");
+    fDesktop.Script("file://" + folder.Path("echo.pac"));
+    EXPECT_EQ(Find("https://bank.invalid:444/account?token=secret").proxy, "bank.invalid:1");
+    EXPECT_EQ(Find("http://shop.invalid/list?page=2").proxy, "shop.invalid:2");
+}
+
+TEST_F(Proxy, ScriptsThatFailMakeTheLookupFail) {
+    ScriptServer scripts;
+    ASSERT_NE(scripts.Port(), 0);
+    const std::string addresses[] = {
+        scripts.Serving("throws.pac", "function FindProxyForURL(url, host) { throw 'broken'; }"),
+        scripts.Serving("loops.pac", "function FindProxyForURL(url, host) { for (;;) {} }"),
+        scripts.Serving("none.pac", "var x = 1;"),
+        scripts.Url("/nothing.pac"),
+        "gopher://127.0.0.1/x.pac",
+    };
+    for (const std::string& address : addresses) {
+        fDesktop.Script(address);
+        const Lookup found = Find("http://portal.invalid/");
+        EXPECT_FALSE(found.found) << address;
+        EXPECT_EQ(found.proxy, "") << address;
+    }
+}
+
+// After a script fails no further one runs, and that failure is the outcome.
+TEST_F(Proxy, NoScriptRunsAfterOneFailed) {
+    ScriptServer scripts;
+    ASSERT_NE(scripts.Port(), 0);
+    TempDir folder;
+    using Type = pico_proxy_type;
+    const pico_proxy_entry kept{Type::http, "kept.invalid", 1, {}};
+    const std::vector<pico_proxy_entry> servers = {
+        kept,
+        {Type::autoconfig, {}, 0, scripts.Answering("first.pac", "'PROXY first.invalid:2'")},
+        {Type::autoconfig, {}, 0, "file://" + folder.Path("missing.pac")},
+        {Type::autoconfig, {}, 0, scripts.Answering("last.pac", "'PROXY last.invalid:3'")},
+    };
+    std::vector<pico_proxy_entry> expanded = {kept};
+    EXPECT_EQ(pico_process_proxy_servers("http://portal.invalid/", servers, &expanded), ENOENT);
+    EXPECT_TRUE(expanded.empty());
+    EXPECT_EQ(scripts.Requests(), std::vector<std::string>{"GET /first.pac"});
+
+    const std::vector<pico_proxy_entry> working = {servers[0], servers[1], servers[0]};
+    EXPECT_EQ(pico_process_proxy_servers("http://portal.invalid/", working, &expanded), 0);
+    EXPECT_EQ(expanded, (std::vector<pico_proxy_entry>{kept, {Type::http, "first.invalid", 2, {}}, kept}));
+}
+
+// A script served over https is fetched only from a server whose certificate checks out.
+TEST_F(Proxy, ScriptOverHttpsNeedsATrustedCertificate) {
+    TempDir dir;
+    const TestCertificates made = MakeTestCertificates(dir.Path());
+    ASSERT_FALSE(made.authority.empty());
+    StandInServer server(SourcePath("tests/portable/support/pac_stand_in.py"),
+                         {dir.Path(), made.certificate, made.key});
+    ASSERT_NE(server.Port(), 0);
+    dir.Write("secure.pac", "function FindProxyForURL(url, host) { return 'PROXY secure.invalid:1'; }");
+    fDesktop.Script(server.Url("/secure.pac", true));
+    EXPECT_FALSE(Find("http://portal.invalid/").found);
+    pico_setting_set(pico_setting_ca_file, made.authority.c_str());
+    EXPECT_EQ(Find("http://portal.invalid/").proxy, "secure.invalid:1");
+    pico_setting_set(pico_setting_ca_file, "");
+}
+
+// The transfer goes through the first proxy that the script names, and past it to the hosts that bypass it.
+TEST_F(Proxy, TransfersGoThroughTheProxyOfTheScript) {
+    StandInServer proxy(HttpStandIn()), origin(HttpStandIn());
+    ScriptServer scripts;
+    ASSERT_NE(proxy.Port(), 0);
+    ASSERT_NE(origin.Port(), 0);
+    ASSERT_NE(scripts.Port(), 0);
+    const std::string first = "'PROXY 127.0.0.1:" + std::to_string(proxy.Port()) + "; PROXY 127.0.0.1:1; DIRECT'";
+    fDesktop.Script(scripts.Answering("proxy.pac", first));
+    fDesktop.Ignore({"localhost", "127.0.0.0/8"});
+
+    pico_http* http = pico_http_create();
+    pico_http_response* response = pico_http_response_create();
+    pico_http_option_string_set(http, pico_http_url, "http://portal.invalid/hello");
+    EXPECT_TRUE(pico_http_option_bool_set(http, pico_http_proxy_lookup, true));
+    EXPECT_TRUE(pico_http_request(http, response, pico_http_get));
+    pico_http_option_string_set(http, pico_http_url, origin.Url("/hello").c_str());
+    EXPECT_TRUE(pico_http_option_bool_set(http, pico_http_proxy_lookup, true));
+    EXPECT_TRUE(pico_http_request(http, response, pico_http_get));
+    pico_http_response_destroy(response);
+    pico_http_destroy(http);
+
+    // A handle of the program's own goes the same way.
+    CURL* curl = pico_curl_handle_create();
+    ASSERT_TRUE(pico_curl_handle_set_url(curl, "http://portal.invalid/echo"));
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char*, std::size_t size, std::size_t count, void*) { return size * count; });
+    EXPECT_EQ(curl_easy_perform(curl), CURLE_OK);
+    ASSERT_TRUE(pico_curl_handle_set_url(curl, origin.Url("/echo").c_str()));
+    EXPECT_EQ(curl_easy_perform(curl), CURLE_OK);
+    curl_easy_cleanup(curl);
+
+    EXPECT_EQ(proxy.Requests(),
+              (std::vector<std::string>{"GET http://portal.invalid/hello 0", "GET http://portal.invalid/echo 0"}));
+    EXPECT_EQ(origin.Requests(), (std::vector<std::string>{"GET /hello 0", "GET /echo 0"}));
+    EXPECT_EQ(scripts.Requests().size(), 4u);
+}
+
+TEST(ProxyList, ExceptionsBecomeTheTransferLibrarysList) {
+    struct Case {
+        const char* patterns;
+        const char* list;
+    };
+    const Case cases[] = {{"localhost;127.0.0.0/8;::1", "localhost,127.0.0.0/8,::1"},
+                          {"*.example.com;.example.org;;example.net", ".example.com,.example.org,example.net"},
+                          {"", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(pico_curl_no_proxy_list(c.patterns), c.list) << c.patterns;
+    EXPECT_EQ(pico_curl_first_proxy("one:1;two:2"), "one:1");
+}
+
+}  // namespace
