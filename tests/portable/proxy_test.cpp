@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "portable/pico/pico_core.h"
@@ -174,6 +175,22 @@ TEST_F(Proxy, ScriptOfAFileGivesItsProxiesInOrder) {
     found = Find("http://portal.invalid/");
     EXPECT_FALSE(found.found);
     EXPECT_EQ(found.proxy, "");
+}
+
+// Transfers look their proxies up on their own threads, while others do too.
+TEST_F(Proxy, ScriptsRunForSeveralThreadsAtOnce) {
+    TempDir folder;
+    folder.Write("host.pac", "function FindProxyForURL(url, host) { return 'PROXY ' + host + ':1'; }");
+    fDesktop.Script("file://" + folder.Path("host.pac"));
+    std::vector<std::string> found(6);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 0; i < found.size(); ++i)
+            threads.emplace_back(
+                [&found, i] { found[i] = Find(("http://host" + std::to_string(i) + ".invalid/").c_str()).proxy; });
+    }
+    for (std::size_t i = 0; i < found.size(); ++i)
+        EXPECT_EQ(found[i], "host" + std::to_string(i) + ".invalid:1");
 }
 
 // An https address reaches the script without its path and query, which may carry tokens.

@@ -75,15 +75,8 @@ void Say(char kind, const char* text) {
     std::string line(1, kind);
     for (const char* c = text; c && *c; ++c)
         line += static_cast<unsigned char>(*c) < ' ' ? ' ' : *c;
-    line += '\n';
-    for (std::size_t sent = 0; sent < line.size();) {
-        const ssize_t n = send(kParent, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            _exit(1);
-        sent += std::size_t(n);
-    }
+    if (!pico_pac_send_line(kParent, line))
+        _exit(1);
 }
 
 [[noreturn]] void Fail(const char* reason) {
@@ -152,6 +145,20 @@ void Evaluate(duk_context* context, const std::string& code, const char* name) {
 }
 
 }  // namespace
+
+bool pico_pac_send_line(int socket, std::string_view text) {
+    std::string line(text);
+    line += '\n';
+    for (std::size_t sent = 0; sent < line.size();) {
+        const ssize_t n = send(socket, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        sent += std::size_t(n);
+    }
+    return true;
+}
 
 void pico_pac_child(int socket, const std::string& script, const std::string& url, const std::string& host) {
     if (dup2(socket, kParent) < 0)

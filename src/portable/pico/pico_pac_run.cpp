@@ -61,19 +61,6 @@ std::string OwnAddress() {
     return address;
 }
 
-bool Send(int socket, std::string line) {
-    line += '\n';
-    for (std::size_t sent = 0; sent < line.size();) {
-        const ssize_t n = send(socket, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += std::size_t(n);
-    }
-    return true;
-}
-
 // Answers the child's questions until its answer, its failure, its end or the deadline. 0 and the answer, or an error.
 int Converse(int socket, std::string* answer) {
     const auto deadline = std::chrono::steady_clock::now() + kDeadline;
@@ -93,8 +80,8 @@ int Converse(int socket, std::string* answer) {
                 pico_log(pico_log_warning, "Proxy script failed: %.200s", rest.c_str());
                 return pico_proxy_failed;
             }
-            const bool replied = kind == pico_pac_resolve_name  ? Send(socket, Resolve(rest))
-                                 : kind == pico_pac_own_address ? Send(socket, OwnAddress())
+            const bool replied = kind == pico_pac_resolve_name  ? pico_pac_send_line(socket, Resolve(rest))
+                                 : kind == pico_pac_own_address ? pico_pac_send_line(socket, OwnAddress())
                                                                 : false;
             if (!replied)
                 return pico_proxy_failed;

@@ -10,8 +10,9 @@ path. With a certificate and key it speaks https.
 
 import http.server
 import os
-import ssl
 import sys
+
+from http_stand_in import serve
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -37,16 +38,5 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
 
-def main():
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
-    if len(sys.argv) == 5:
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(sys.argv[3], sys.argv[4])
-        server.socket = context.wrap_socket(server.socket, server_side=True)
-    print(server.server_address[1], flush=True)
-    server.serve_forever()
-
-
 if __name__ == "__main__":
-    main()
+    serve(Handler, *sys.argv[3:5])
