@@ -121,7 +121,8 @@ TEST_F(Proxy, DesktopWithoutProxyGivesEmptyLists) {
 TEST_F(Proxy, DesktopManualProxiesGoByProtocolWithTheExceptionsJoined) {
     fDesktop.Manual("http", "plain.invalid", 3128);
     fDesktop.Manual("https", "secure.invalid", 8443);
-    fDesktop.Ignore({"localhost", "*.example.com"});
+    // An entry may hold several patterns, one a line.
+    fDesktop.Ignore({"localhost", "*.example.com\u2028.example.org"});
     struct Case {
         const char* url;
         const char* proxy;
@@ -133,7 +134,7 @@ TEST_F(Proxy, DesktopManualProxiesGoByProtocolWithTheExceptionsJoined) {
         const Lookup found = Find(c.url);
         EXPECT_TRUE(found.found) << c.url;
         EXPECT_EQ(found.proxy, c.proxy) << c.url;
-        EXPECT_EQ(found.bypass, "localhost;*.example.com") << c.url;
+        EXPECT_EQ(found.bypass, "localhost;*.example.com;.example.org") << c.url;
     }
     fDesktop.Manual("https", "", 8443);
     EXPECT_EQ(Find("https://portal.invalid/").proxy, "");
