@@ -76,7 +76,7 @@ int QK_HTTPRequest::Perform(const char* suffix, bool isPost, QK_Error** error) {
     fResponse.clear();
     fHasContentType = false;
     fPosting = isPost;
-    curl_easy_setopt(fHandle, CURLOPT_URL, address.c_str());
+    pico_curl_handle_set_url(fHandle, address.c_str());
     curl_easy_setopt(fHandle, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(fHandle, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(fHandle, CURLOPT_XFERINFOFUNCTION, OnProgress);

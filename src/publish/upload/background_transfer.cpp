@@ -102,7 +102,7 @@ void BackgroundTransfer::Run(Request request) {
     CURL* handle = shared->cancelled ? nullptr : pico_curl_handle_create();
     if (handle) {
         curl_slist* headers = Headers(request.headers);
-        curl_easy_setopt(handle, CURLOPT_URL, request.address.c_str());
+        pico_curl_handle_set_url(handle, request.address.c_str());
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
