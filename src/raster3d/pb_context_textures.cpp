@@ -291,20 +291,19 @@ uint32_t CPB_Context3d::PurgeTextures(uint32_t age) {
 }
 
 uint8_t CPB_Context3d::AttachTextureManager(CPB_TextureManager* manager) {
-    DetachTextureManager();
-    if (manager) {
-        textureManager = manager;
+    // Held before the old one is let go, so that attaching the manager this context alone holds keeps it alive.
+    if (manager)
         manager->AddRef();
-    }
+    DetachTextureManager();
+    textureManager = manager;
     return 1;
 }
 
 void CPB_Context3d::DetachTextureManager() {
     if (!textureManager)
         return;
+    // The bound textures stay bound: their mip maps are held by the bindings, not only by the entries.
     CPB_TextureManager* manager = textureManager;
-    if (textureMipMap)
-        UnbindColorTexture();
     if (manager->RemoveRef()) {
         for (int i = 0; i < manager->Count(); ++i)
             delete HolderOf(&manager->At(i));

@@ -530,6 +530,32 @@ TEST(Context3d, SharedTexturesOutliveTheirEntryWhileBound) {
     EXPECT_EQ(a.c->GetTextureManager()->Count(), 0);
 }
 
+TEST(Context3d, ManagersChangeHandsWithoutLosingTheBindingOrAnotherContextsTextures) {
+    Target t(16, 16);
+    std::vector<uint32_t> texels(8 * 8, 0xFF3366CC);
+    const CPB_PixelBucket texture = DescribeTexture(texels.data(), 8, 8);
+    ASSERT_EQ(t.c->SetTexture(&texture, 7, CPB_Context3d::kTextureManaged, 0), 1);
+    // Attaching the manager it alone holds neither frees it (ASan) nor forgets its entries.
+    CPB_TextureManager* own = t.c->GetTextureManager();
+    EXPECT_EQ(t.c->AttachTextureManager(own), 1);
+    EXPECT_EQ(t.c->GetTextureManager(), own);
+    EXPECT_EQ(t.c->IsTextureResident(7), 1);
+    // Moving to another manager destroys the old one but keeps drawing with the bound texture.
+    ContextPtr other = MakeContext();
+    std::vector<uint32_t> theirs(4 * 4, 0xFF102030);
+    const CPB_PixelBucket theirTexture = DescribeTexture(theirs.data(), 4, 4);
+    ASSERT_EQ(other->SetTexture(&theirTexture, 9, CPB_Context3d::kTextureManaged, 0), 1);
+    t.c->AttachTextureManager(other->GetTextureManager());
+    EXPECT_NE(t.c->GetTexture(), nullptr);
+    DrawScreenTriangles(*t.c, {{{0, 0, 0.5f}, {16, 0, 0.5f}, {0, 16, 0.5f}}}, CPB_Context3d::kRenderTexture);
+    EXPECT_EQ(t.bucket.Pixel(2, 2), 0xFF3366CCu);
+    // A context that goes purges only what is older than its own last clear, not the whole shared manager.
+    ContextPtr third = MakeContext();
+    third->AttachTextureManager(other->GetTextureManager());
+    third.reset();
+    EXPECT_EQ(other->IsTextureResident(9), 1);
+}
+
 TEST(Context3d, EnvironmentCoordinatesAndBumpTexels) {
     ContextPtr c = MakeContext();
     CPB_Point3d normals[3] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
