@@ -543,6 +543,8 @@ public:
 private:
     void UpdateScannerProcs();
     void UpdateZTranslate();
+    /// Points the context and its decoders at no work arrays, after they have left the active cache.
+    void ForgetWorkArrays();
     void SetTextureMode();
     /// Every span scanner, for the loops that hand a setting to all of them.
     template <class F>

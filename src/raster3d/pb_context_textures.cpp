@@ -510,6 +510,10 @@ void CPB_Context3d::GetInternalCacheBuffer(CPB_CacheBuffer& buffer) {
     buffer.zClipped = zClipped;
     buffer.renderMode = static_cast<uint8_t>(renderMode);
     // The arrays are the buffer's now: nothing here may point at them.
+    ForgetWorkArrays();
+}
+
+void CPB_Context3d::ForgetWorkArrays() {
     transformed = projected = litColors = litFor = nullptr;
     transformedUVs = envCoords = nullptr;
     lightCache = nullptr;
@@ -531,6 +535,9 @@ void CPB_Context3d::SetCachedArray(CPB_CacheBuffer* buffer) {
     if (!buffer)
         return;
     activeCache->TakeOver(*buffer);
+    // The active cache's old arrays are freed: until SetArraySpace finds the buffer's, the context has none, and a
+    // buffer without arrays leaves it drawing nothing.
+    ForgetWorkArrays();
     const CPB_CacheBuffer& c = *activeCache;
     SetVerticesArray(c.vertices, c.vertexStride, c.vertexCount);
     SetNormalsArray(c.normals, c.normalStride, c.normalCount);

@@ -609,6 +609,12 @@ TEST(Context3d, ParkedArraysComeBackWithTheirStateAndTheContextHoldsNoneMeanwhil
     EXPECT_TRUE(t.c->RenderTriangles(tri, 3, nullptr));
     t.c->FreeCachedArray(&slot);
     t.c->FreeCachedArray(&slot);
+    // A buffer without arrays takes the transformed ones away and leaves nothing to draw from (ASan).
+    Transform(*t.c);
+    CPB_CacheBuffer empty;
+    t.c->SetCachedArray(&empty);
+    EXPECT_EQ(t.c->ProjectedVertices(), nullptr);
+    EXPECT_FALSE(t.c->RenderTriangles(tri, 3, nullptr));
 }
 
 TEST(CacheBuffer, AllocSizesEachArrayAndTakeOverMovesThem) {
