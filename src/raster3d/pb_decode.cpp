@@ -207,9 +207,14 @@ CPB_Point3d Lerp(const CPB_Point3d& a, const CPB_Point3d& b, float t) {
 
 }  // namespace
 
+uint32_t DecoderClipped::SpareNormalSlot() const {
+    return std::max(context->vertexCount, context->normalCount);
+}
+
 int DecoderClipped::ClipPolygon(const uint32_t* indices, uint32_t n, uint32_t mask) {
     CPB_Context3d& c = *context;
     const float clip = c.GetClipZ();
+    const uint32_t spareNormal = SpareNormalSlot();
     struct SCorner {
         uint32_t vertex, uv, normal;
     };
@@ -238,7 +243,7 @@ int DecoderClipped::ClipPolygon(const uint32_t* indices, uint32_t n, uint32_t ma
         if (created == kSpareSlots)
             return kNothingLeft;
         const float t = (clip - zPrev) / (zCur - zPrev);
-        const SCorner made{c.vertexCount + created, c.uvCount + created, c.normalCount + created};
+        const SCorner made{c.vertexCount + created, c.uvCount + created, spareNormal + created};
         ++created;
         transformed[made.vertex] = Lerp(transformed[prev.vertex], transformed[cur.vertex], t);
         c.ProjectTranslate(&transformed[made.vertex], projOffset.x, projOffset.y, &projected[made.vertex]);

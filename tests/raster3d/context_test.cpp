@@ -389,6 +389,29 @@ TEST(Context3d, ClippingCutsAtTheNearPlaneAndRefusesWhatWouldOverrun) {
     EXPECT_EQ(clipped->ClipPolygon(tri, 3, DecoderClipped::kClipPositions), 3);
 }
 
+TEST(Context3d, VerticesMadeByACutLandPastEveryVertexAndNormal) {
+    // No normals: lit colours are kept at the vertex indices, which a cut must not overwrite.
+    Target t(32, 32);
+    CPB_Point3d v[3] = {{1, 0.6f, 0.05f}, {2, 2, 0.5f}, {14, 2, 0.5f}};
+    CPB_Point3d colours[3] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+    t.c->SetVerticesArray(v, 3, 3);
+    t.c->SetColorsArray(colours, 3, 3);
+    t.c->SetBackFaceCulling(0);
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0};
+    t.c->TransformVertices(m, {1, 1, 1}, {}, 0);
+    ASSERT_EQ(t.c->ZClipped(), 1);
+    t.c->SetRenderMode(CPB_Context3d::kRenderGouraud);
+    auto* clipped = static_cast<DecoderClipped*>(t.c->GetDecoderClipped(-1));
+    const uint32_t tri[3] = {0, 1, 2};
+    t.c->colorLightProc(t.c, tri, 3, nullptr);
+    ASSERT_EQ(clipped->ClipPolygon(tri, 3, DecoderClipped::kClipPositions | DecoderClipped::kClipColors), 4);
+    for (uint32_t k = 0; k < 4; ++k)
+        EXPECT_TRUE(clipped->outVertexIndices[k] == clipped->outNormalIndices[k] || clipped->outNormalIndices[k] >= 3)
+            << k;
+    EXPECT_EQ(t.c->litColors[1].x, 1);
+    EXPECT_EQ(t.c->litColors[2].y, 1);
+}
+
 TEST(Context3d, PolygonsOfManyCornersCutByTheNearPlaneDrawNothingAndOverrunNothing) {
     // About 8 % of the outline lies behind the near plane, so 700 corners keep more than 512 after the cut.
     for (int corners : {700, 300, 40}) {
