@@ -6,9 +6,11 @@
 #include "media/support/pb_numeric.h"
 #include "media/support/pb_offscreen.h"
 #include "raster3d/pb_context.h"
+#include "raster3d/pb_fixed.h"
 #include "raster3d/pb_scanner.h"
 #include "raster3d/pb_scanner_pick.h"
 #include "raster3d/pb_span_template.h"
+#include "raster3d/pb_window.h"
 
 namespace {
 
@@ -122,13 +124,21 @@ uint8_t CPB_Context3d::AttachBucket(const CPB_PixelBucket& bucket) {
         !AllocShadowBuffer())
         FreeShadowBuffer();
     zPixelsNeeded = uint32_t(std::max(colorBucket.mWidth, 0)) * uint32_t(std::max(colorBucket.mHeight, 0));
-    if (internalZBuffer && zPixelsAllocated != zPixelsNeeded)
-        return AllocInternalZBuffer();
+    if (internalZBuffer && (zPixelsAllocated != zPixelsNeeded || zBucket.mWidth != colorBucket.mWidth ||
+                            zBucket.mHeight != colorBucket.mHeight)) {
+        // The context's own depth buffer follows the bucket while it is the one in use; one that is not in use is
+        // let go rather than attached, so that depth stays off, or the caller's buffer stays, as they were.
+        if (zBuffer == internalZBuffer.get())
+            return AllocInternalZBuffer();
+        FreeInternalZBuffer();
+    }
     return 1;
 }
 
 uint8_t CPB_Context3d::AttachZBuffer(const CPB_PixelBucket& bucket) {
-    if (bucket.mValid && (bucket.mWidth != colorBucket.mWidth || bucket.mHeight < colorBucket.mHeight)) {
+    // Before any bucket every size is taken: the bucket attached next drops a buffer that does not fit it.
+    if (bucket.mValid && colorBucket.mValid &&
+        (bucket.mWidth != colorBucket.mWidth || bucket.mHeight < colorBucket.mHeight)) {
         AttachZBuffer(nullptr);
         return 0;
     }
@@ -158,6 +168,8 @@ uint8_t CPB_Context3d::AttachZBuffer(const CPB_PixelBucket* bucket) {
 uint8_t CPB_Context3d::AllocInternalOffscreen(uint32_t width, uint32_t height, uint32_t depth, void*, int) {
     width = std::max(width, 2u);
     height = std::max(height, 2u);
+    if (depth == 0)
+        depth = static_cast<uint32_t>(PB_GetScreenDepth());
     const int wanted = depth == 16 ? 16 : 32;
     if (internalOffscreen && internalOffscreen->Valid() && uint32_t(internalOffscreen->Bucket().mWidth) == width &&
         uint32_t(internalOffscreen->Bucket().mHeight) == height && internalOffscreen->Bucket().mDepth == wanted)
@@ -284,6 +296,8 @@ uint8_t CPB_Context3d::BlitDC(const CPB_PixelBucket* target) {
                       from.bottom + blitOffsetY};
     if (Empty(from) || Empty(to))
         return 1;
+    if (colorBucket.mDepth == 16)
+        internalOffscreen->SetBlitType(CPB_Offscreen::kBlitNoEnlarging);
     return internalOffscreen->Blit(target, &to, &from);
 }
 
@@ -321,7 +335,8 @@ uint8_t CPB_Context3d::Accum(float weight) {
         return 0;
     if (src.mDepth == 16)
         Select16BitLayout(src);
-    const int32_t w = static_cast<int32_t>(65536 * weight);
+    // 64-bit products, so that no weight makes them overflow; the sums wrap in 16 bits as the caller was told.
+    const int64_t w = PB_FloatToFixed(65536 * weight);
     const auto add = [&](int16_t& a, int32_t c, int32_t half) {
         a = static_cast<int16_t>(a + ((w * c + half + 0x8000) >> 16));
     };
@@ -362,8 +377,10 @@ uint8_t CPB_Context3d::AccumToColorBuffer(float weight) {
         return 0;
     if (dst.mDepth != 16 && dst.mDepth != 24 && dst.mDepth != 32)
         return 0;
-    const int32_t v = static_cast<int32_t>(65536 / weight);
-    const auto value = [&](int16_t a) { return (v * a + a / 2 + 0x8000) >> 16; };
+    const int64_t v = PB_FloatToFixed(65536 / weight);
+    const auto value = [&](int16_t a) {
+        return static_cast<int32_t>(std::clamp<int64_t>((v * a + a / 2 + 0x8000) >> 16, -1, 256));
+    };
     const CPB_Rect area = UsableClip();
     for (int32_t y = area.top; y < area.bottom; ++y) {
         for (int32_t x = area.left; x < area.right; ++x) {

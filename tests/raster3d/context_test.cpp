@@ -169,6 +169,26 @@ TEST(Context3d, DepthBuffersThatDoNotFitTheBucketAreRefused) {
     EXPECT_EQ(t.c->zPixelsAllocated, 48u * 40u);
     DrawScreenTriangles(*t.c, {{{0, 0, 0.5f}, {48, 0, 0.5f}, {0, 40, 0.5f}}}, CPB_Context3d::kRenderFlat);
     EXPECT_TRUE(largest.GuardsIntact());
+    // Of the same pixel count but another shape, it is made again for the bucket's width.
+    GuardedBucket tall(40, 48, 32);
+    t.c->AttachBucket(tall.Bucket());
+    ASSERT_NE(t.c->GetZBuffer(), nullptr);
+    EXPECT_EQ(t.c->GetZBuffer()->mWidth, 40);
+    // One that is kept but not in use is not switched on by a bucket of another size.
+    t.c->AttachZBuffer(nullptr);
+    t.c->AttachBucket(largest.Bucket());
+    EXPECT_EQ(t.c->GetZBuffer(), nullptr);
+}
+
+TEST(Context3d, ADepthBufferAttachedBeforeTheBucketStaysWhenItFits) {
+    GuardedBucket bucket(16, 16, 32);
+    ContextPtr c = MakeContext();
+    EXPECT_EQ(c->AttachZBuffer(DescribeDepth(bucket.ZBuffer(), 16, 16)), 1);
+    c->AttachBucket(bucket.Bucket());
+    ASSERT_NE(c->GetZBuffer(), nullptr);
+    GuardedBucket wider(20, 16, 32);
+    c->AttachBucket(wider.Bucket());
+    EXPECT_EQ(c->GetZBuffer(), nullptr);
 }
 
 TEST(Context3d, InternalOffscreenIsAtLeastTwoPixelsAndKeptWhenAskedAgain) {
@@ -180,6 +200,13 @@ TEST(Context3d, InternalOffscreenIsAtLeastTwoPixelsAndKeptWhenAskedAgain) {
     EXPECT_EQ(c->GetBucket()->mBaseAddr, pixels);
     c->FreeInternalOffscreen();
     EXPECT_FALSE(c->GetBucket()->mValid);
+    // A 16-bit colour depth blits without its second blit type.
+    ASSERT_EQ(c->AllocInternalOffscreen(4, 4, 32), 1);
+    ASSERT_EQ(c->SetDitherBlit(1), 1);
+    GuardedBucket colour16(4, 4, 16), screen(4, 4, 32);
+    c->AttachBucket(colour16.Bucket());
+    EXPECT_EQ(c->BlitDC(&screen.Bucket()), 1);
+    EXPECT_EQ(c->GetDitherBlit(), 0);
 }
 
 TEST(Context3d, AccumulationAddsWeightedChannelsAndResolvesTheAverage) {
@@ -197,6 +224,9 @@ TEST(Context3d, AccumulationAddsWeightedChannelsAndResolvesTheAverage) {
     t.bucket.Fill(0);
     ASSERT_EQ(t.c->AccumToColorBuffer(0), 1);
     EXPECT_EQ(t.bucket.Pixel(2, 2), 0xFF804020u);
+    // Weights far outside what the 16-bit sums hold wrap or saturate, but overflow nothing (UBSan).
+    EXPECT_EQ(t.c->Accum(1e6f), 1);
+    EXPECT_EQ(t.c->AccumToColorBuffer(1e-7f), 1);
     EXPECT_EQ(t.c->GetBestOffset(-5).x, t.c->GetBestOffset(0).x);
     EXPECT_FLOAT_EQ(t.c->GetBestOffset(1).x, -0.33564f);
     EXPECT_EQ(t.c->GetBestOffset(1000).x, t.c->GetBestOffset(205).x);
@@ -253,6 +283,15 @@ TEST(Context3d, BoxBehindTheCameraIsOffScreenAndVisibilityReadsTheDepthBuffer) {
     EXPECT_EQ(t.c->ZVisible(&row, 0.5f, 1, 0), 0);
     EXPECT_EQ(t.c->ZVisible(&row, 2.0f, 1, 0), 1);
     EXPECT_EQ(t.c->ZVisible(nullptr, 2.0f, 1, 9), 1);  // a finest level above 6 still looks
+    // Without a rectangle the whole bucket is looked at, whatever the clip rectangle; with one, only its part
+    // inside the clip.
+    std::fill_n(t.bucket.ZBuffer(), 256, 1 << 30);
+    t.bucket.ZBuffer()[15 * 16 + 15] = 0;
+    const CPB_Rect corner{0, 0, 8, 8};
+    t.c->SetClipRect(&corner);
+    EXPECT_EQ(t.c->ZVisible(nullptr, 0.5f, 1, 0), 1);
+    const CPB_Rect whole{0, 0, 16, 16};
+    EXPECT_EQ(t.c->ZVisible(&whole, 0.5f, 1, 0), 0);
 }
 
 // Lighting.
