@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/support/pb_numeric.h"
 #include "raster3d/pb_context.h"
 #include "raster3d/pb_fixed.h"
 #include "raster3d/pb_line_scanner.h"
@@ -570,7 +571,8 @@ PB_DecoderPair PB_MakeDecoders(EPB_Family family) {
 
 void SelectSketchColors(const CPB_Point3d* colour, uint32_t& dark, uint32_t& mid, uint32_t& light, uint32_t depth) {
     const float channels[3] = {colour->x, colour->y, colour->z};
-    const int shifts16[3] = {10, 5, 0}, shifts32[3] = {16, 8, 0};
+    // 16-bit words are packed by the current layout's shifts (5-5-5: 10, 5, 0).
+    const int shifts16[3] = {grshift16, ggshift16, gbshift16}, shifts32[3] = {16, 8, 0};
     dark = mid = light = 0;
     for (int i = 0; i < 3; ++i) {
         const int32_t x = std::clamp<int32_t>(PB_FloatToFixed(channels[i] * 65536.0f), 0, 65535);
