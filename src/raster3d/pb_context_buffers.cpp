@@ -325,14 +325,44 @@ uint8_t CPB_Context3d::ClearAccum() {
     return 1;
 }
 
+namespace {
+
+bool AccumulatesDirectly(const CPB_PixelBucket& b) {
+    return b.mDepth == 16 || b.mDepth == 24 || b.mDepth == 32;
+}
+
+}  // namespace
+
+const CPB_PixelBucket* CPB_Context3d::AccumCopy() {
+    if (!accumOffscreen || accumOffscreen->Bucket().mWidth != Width() || accumOffscreen->Bucket().mHeight != Height()) {
+        accumOffscreen =
+            std::make_unique<CPB_Offscreen>(uint32_t(std::max(Width(), 0)), uint32_t(std::max(Height(), 0)), 32u, 1, 1);
+        if (!accumOffscreen->Valid()) {
+            accumOffscreen.reset();
+            return nullptr;
+        }
+    }
+    return &accumOffscreen->Bucket();
+}
+
 uint8_t CPB_Context3d::Accum(float weight) {
     if (!AllocAccum())
         return 0;
     if (weight == 0)
         return 1;
-    const CPB_PixelBucket& src = colorBucket;
-    if (src.mDepth != 16 && src.mDepth != 24 && src.mDepth != 32)
-        return 0;
+    const CPB_PixelBucket* source = &colorBucket;
+    if (!AccumulatesDirectly(colorBucket)) {
+        // A bucket of another depth is read through a 32-bit copy of the internal offscreen.
+        if (!internalOffscreen || !AccumCopy())
+            return 0;
+        const CPB_PixelBucket* copy = accumOffscreen->BeginPlatformDrawing();
+        if (!copy)
+            return 0;
+        BlitDC(copy);
+        accumOffscreen->EndPlatformDrawing();
+        source = copy;
+    }
+    const CPB_PixelBucket& src = *source;
     if (src.mDepth == 16)
         Select16BitLayout(src);
     // 64-bit products, so that no weight makes them overflow; the sums wrap in 16 bits as the caller was told.
@@ -371,12 +401,14 @@ uint8_t CPB_Context3d::Accum(float weight) {
 uint8_t CPB_Context3d::AccumToColorBuffer(float weight) {
     if (weight == 0)
         weight = accumWeightSum;
-    const CPB_PixelBucket& dst = colorBucket;
-    if (!dst.mValid || weight == 0 ||
+    if (!colorBucket.mValid || weight == 0 ||
         int64_t{accumBuffer.Count()} != int64_t{std::max(Width(), 0)} * std::max(Height(), 0) * 4)
         return 0;
-    if (dst.mDepth != 16 && dst.mDepth != 24 && dst.mDepth != 32)
+    // A bucket of another depth is resolved into the 32-bit copy, which then goes to the internal offscreen.
+    const bool direct = AccumulatesDirectly(colorBucket);
+    if (!direct && !accumOffscreen)
         return 0;
+    const CPB_PixelBucket& dst = direct ? colorBucket : accumOffscreen->Bucket();
     const int64_t v = PB_FloatToFixed(65536 / weight);
     const auto value = [&](int16_t a) {
         return static_cast<int32_t>(std::clamp<int64_t>((v * a + a / 2 + 0x8000) >> 16, -1, 256));
@@ -407,7 +439,15 @@ uint8_t CPB_Context3d::AccumToColorBuffer(float weight) {
             }
         }
     }
-    return 1;
+    if (direct)
+        return 1;
+    const CPB_PixelBucket* target = BeginPlatformDrawing();
+    if (!target)
+        return 0;
+    accumOffscreen->SetBlitType(CPB_Offscreen::kBlitScaled);
+    const bool drawn = accumOffscreen->Blit(target, &area, &area);
+    EndPlatformDrawing();
+    return drawn;
 }
 
 CPB_Point3d CPB_Context3d::GetBestOffset(int pass) const {

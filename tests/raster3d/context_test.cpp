@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <random>
@@ -234,6 +235,27 @@ TEST(Context3d, AccumulationAddsWeightedChannelsAndResolvesTheAverage) {
     EXPECT_LE(std::fabs(t.c->GetBestOffset(150).y), 0.87f);
     t.c->SetAccumType(1);
     EXPECT_NEAR(t.c->GetBestWeight(0), 0.7978845f, 1e-6);
+}
+
+TEST(Context3d, AccumulationOfABucketOfAnotherDepthGoesThroughTheInternalOffscreen) {
+    ContextPtr c = MakeContext();
+    ASSERT_EQ(c->AllocInternalOffscreen(4, 4, 32), 1);
+    c->SetClearColor({0.5f, 0.25f, 0.125f});
+    c->ClearBucket(nullptr);
+    const CPB_PixelBucket& internal = c->GetInternalOffscreen()->Bucket();
+    ASSERT_EQ(*reinterpret_cast<const uint32_t*>(internal.PixelPtr(2, 2)), 0xFF804020u);
+    GuardedBucket grey(4, 4, 8);
+    grey.Fill(0x11);
+    c->AttachBucket(grey.Bucket());
+    EXPECT_EQ(c->AccumToColorBuffer(1), 0);  // nothing accumulated through the copy yet
+    ASSERT_EQ(c->ClearAccum(), 1);
+    ASSERT_EQ(c->Accum(0.5f), 1);
+    ASSERT_EQ(c->Accum(0.5f), 1);
+    std::memset(internal.mRow0, 0, size_t(internal.mRowBytes) * 4);
+    ASSERT_EQ(c->AccumToColorBuffer(0), 1);
+    EXPECT_EQ(*reinterpret_cast<const uint32_t*>(internal.PixelPtr(2, 2)), 0xFF804020u);
+    EXPECT_EQ(grey.Pixel(2, 2), 0x11u);
+    EXPECT_TRUE(grey.GuardsIntact());
 }
 
 // Transform.
