@@ -111,8 +111,8 @@ uint8_t CPB_Context3d::AttachBucket(const CPB_PixelBucket& bucket) {
         colorBucket = {};
         SetClipRect(CPB_Rect{});
     }
-    // A depth buffer must have the bucket's width and at least its height.
-    if (zBuffer && zBuffer != internalZBuffer.get() &&
+    // A depth buffer must have the bucket's width and at least its height; without a bucket any stays.
+    if (colorBucket.mValid && zBuffer && zBuffer != internalZBuffer.get() &&
         (zBucket.mWidth != colorBucket.mWidth || zBucket.mHeight < colorBucket.mHeight))
         AttachZBuffer(nullptr);
     for (uint32_t kind = 0; kind < 4; ++kind)
@@ -124,8 +124,9 @@ uint8_t CPB_Context3d::AttachBucket(const CPB_PixelBucket& bucket) {
         !AllocShadowBuffer())
         FreeShadowBuffer();
     zPixelsNeeded = uint32_t(std::max(colorBucket.mWidth, 0)) * uint32_t(std::max(colorBucket.mHeight, 0));
-    if (internalZBuffer && (zPixelsAllocated != zPixelsNeeded || zBucket.mWidth != colorBucket.mWidth ||
-                            zBucket.mHeight != colorBucket.mHeight)) {
+    if (colorBucket.mValid && internalZBuffer &&
+        (zPixelsAllocated != zPixelsNeeded || zBucket.mWidth != colorBucket.mWidth ||
+         zBucket.mHeight != colorBucket.mHeight)) {
         // The context's own depth buffer follows the bucket while it is the one in use; one that is not in use is
         // let go rather than attached, so that depth stays off, or the caller's buffer stays, as they were.
         if (zBuffer == internalZBuffer.get())

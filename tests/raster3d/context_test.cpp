@@ -187,6 +187,9 @@ TEST(Context3d, ADepthBufferAttachedBeforeTheBucketStaysWhenItFits) {
     EXPECT_EQ(c->AttachZBuffer(DescribeDepth(bucket.ZBuffer(), 16, 16)), 1);
     c->AttachBucket(bucket.Bucket());
     ASSERT_NE(c->GetZBuffer(), nullptr);
+    // Taking the bucket away keeps it; a bucket it does not fit drops it.
+    EXPECT_EQ(c->AttachBucket(CPB_PixelBucket{}), 1);
+    ASSERT_NE(c->GetZBuffer(), nullptr);
     GuardedBucket wider(20, 16, 32);
     c->AttachBucket(wider.Bucket());
     EXPECT_EQ(c->GetZBuffer(), nullptr);
