@@ -99,8 +99,10 @@ uint8_t CPB_Context3d::SetTexture(const CPB_PixelBucket* bucket, uint64_t id, ui
                 level0.mDepth != bucket->mDepth) {
                 DeleteTexture(id);
             } else {
-                if (flags & kTextureRebuild)
-                    (*held)->ComputeMips();
+                // Level 0 describes the pixels themselves: the levels are made again from the new ones when asked,
+                // and whenever the pixels have moved, so that nothing draws from the ones the caller had before.
+                if ((flags & kTextureRebuild) || !SameRecord(level0, *bucket))
+                    (*held)->ComputeMips(bucket);
                 mip = *held;
             }
         }

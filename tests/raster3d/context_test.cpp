@@ -617,6 +617,29 @@ TEST(Context3d, SharedTexturesOutliveTheirEntryWhileBound) {
     EXPECT_EQ(a.c->GetTextureManager()->Count(), 0);
 }
 
+TEST(Context3d, AManagedTextureBoundAgainFromOtherPixelsDrawsThem) {
+    Target t(16, 16);
+    const auto draw = [&] {
+        DrawScreenTriangles(*t.c, {{{0, 0, 0.5f}, {16, 0, 0.5f}, {0, 16, 0.5f}}}, CPB_Context3d::kRenderTexture);
+        return t.bucket.Pixel(2, 2);
+    };
+    std::vector<uint32_t> second(8 * 8, 0xFF00FF00), third(8 * 8, 0xFF0000FF);
+    const CPB_PixelBucket rebuilt = DescribeTexture(second.data(), 8, 8), moved = DescribeTexture(third.data(), 8, 8);
+    {
+        std::vector<uint32_t> first(8 * 8, 0xFFFF0000);
+        const CPB_PixelBucket texture = DescribeTexture(first.data(), 8, 8);
+        ASSERT_EQ(t.c->SetTexture(&texture, 5, CPB_Context3d::kTextureManaged, 0), 1);
+        EXPECT_EQ(draw(), 0xFFFF0000u);
+        // The entry, found by its identifier, is rebuilt from the new pixels.
+        ASSERT_EQ(t.c->SetTexture(&rebuilt, 5, CPB_Context3d::kTextureManaged | CPB_Context3d::kTextureRebuild, 0), 1);
+        EXPECT_EQ(draw(), 0xFF00FF00u);
+    }
+    // Bound from pixels elsewhere, it draws them, and nothing reads the ones gone (ASan).
+    ASSERT_EQ(t.c->SetTexture(&moved, 5, CPB_Context3d::kTextureManaged, 0), 1);
+    EXPECT_EQ(draw(), 0xFF0000FFu);
+    EXPECT_EQ(t.c->GetTextureManager()->Count(), 1);
+}
+
 TEST(Context3d, ManagersChangeHandsWithoutLosingTheBindingOrAnotherContextsTextures) {
     Target t(16, 16);
     std::vector<uint32_t> texels(8 * 8, 0xFF3366CC);
