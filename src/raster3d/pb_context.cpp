@@ -146,7 +146,9 @@ CPB_Context3d::CPB_Context3d()
 }
 
 CPB_Context3d::~CPB_Context3d() {
-    DeleteAllTextures();
+    // Only what has not been used since this context's last clear: a manager shared with other contexts keeps
+    // the textures they still draw with.
+    PurgeTextures(0);
     UnbindColorTexture();
     DetachTextureManager();
     while (platformDrawingDepth > 0)

@@ -543,6 +543,11 @@ public:
 private:
     void UpdateScannerProcs();
     void UpdateZTranslate();
+    /// The 32-bit copy through which accumulation reads and writes a bucket of another depth, made at the bucket's
+    /// size; null without memory.
+    const CPB_PixelBucket* AccumCopy();
+    /// Points the context and its decoders at no work arrays, after they have left the active cache.
+    void ForgetWorkArrays();
     void SetTextureMode();
     /// Every span scanner, for the loops that hand a setting to all of them.
     template <class F>

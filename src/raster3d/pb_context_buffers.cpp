@@ -6,9 +6,11 @@
 #include "media/support/pb_numeric.h"
 #include "media/support/pb_offscreen.h"
 #include "raster3d/pb_context.h"
+#include "raster3d/pb_fixed.h"
 #include "raster3d/pb_scanner.h"
 #include "raster3d/pb_scanner_pick.h"
 #include "raster3d/pb_span_template.h"
+#include "raster3d/pb_window.h"
 
 namespace {
 
@@ -109,8 +111,8 @@ uint8_t CPB_Context3d::AttachBucket(const CPB_PixelBucket& bucket) {
         colorBucket = {};
         SetClipRect(CPB_Rect{});
     }
-    // A depth buffer must have the bucket's width and at least its height.
-    if (zBuffer && zBuffer != internalZBuffer.get() &&
+    // A depth buffer must have the bucket's width and at least its height; without a bucket any stays.
+    if (colorBucket.mValid && zBuffer && zBuffer != internalZBuffer.get() &&
         (zBucket.mWidth != colorBucket.mWidth || zBucket.mHeight < colorBucket.mHeight))
         AttachZBuffer(nullptr);
     for (uint32_t kind = 0; kind < 4; ++kind)
@@ -122,13 +124,22 @@ uint8_t CPB_Context3d::AttachBucket(const CPB_PixelBucket& bucket) {
         !AllocShadowBuffer())
         FreeShadowBuffer();
     zPixelsNeeded = uint32_t(std::max(colorBucket.mWidth, 0)) * uint32_t(std::max(colorBucket.mHeight, 0));
-    if (internalZBuffer && zPixelsAllocated != zPixelsNeeded)
-        return AllocInternalZBuffer();
+    if (colorBucket.mValid && internalZBuffer &&
+        (zPixelsAllocated != zPixelsNeeded || zBucket.mWidth != colorBucket.mWidth ||
+         zBucket.mHeight != colorBucket.mHeight)) {
+        // The context's own depth buffer follows the bucket while it is the one in use; one that is not in use is
+        // let go rather than attached, so that depth stays off, or the caller's buffer stays, as they were.
+        if (zBuffer == internalZBuffer.get())
+            return AllocInternalZBuffer();
+        FreeInternalZBuffer();
+    }
     return 1;
 }
 
 uint8_t CPB_Context3d::AttachZBuffer(const CPB_PixelBucket& bucket) {
-    if (bucket.mValid && (bucket.mWidth != colorBucket.mWidth || bucket.mHeight < colorBucket.mHeight)) {
+    // Before any bucket every size is taken: the bucket attached next drops a buffer that does not fit it.
+    if (bucket.mValid && colorBucket.mValid &&
+        (bucket.mWidth != colorBucket.mWidth || bucket.mHeight < colorBucket.mHeight)) {
         AttachZBuffer(nullptr);
         return 0;
     }
@@ -158,6 +169,8 @@ uint8_t CPB_Context3d::AttachZBuffer(const CPB_PixelBucket* bucket) {
 uint8_t CPB_Context3d::AllocInternalOffscreen(uint32_t width, uint32_t height, uint32_t depth, void*, int) {
     width = std::max(width, 2u);
     height = std::max(height, 2u);
+    if (depth == 0)
+        depth = static_cast<uint32_t>(PB_GetScreenDepth());
     const int wanted = depth == 16 ? 16 : 32;
     if (internalOffscreen && internalOffscreen->Valid() && uint32_t(internalOffscreen->Bucket().mWidth) == width &&
         uint32_t(internalOffscreen->Bucket().mHeight) == height && internalOffscreen->Bucket().mDepth == wanted)
@@ -284,6 +297,8 @@ uint8_t CPB_Context3d::BlitDC(const CPB_PixelBucket* target) {
                       from.bottom + blitOffsetY};
     if (Empty(from) || Empty(to))
         return 1;
+    if (colorBucket.mDepth == 16)
+        internalOffscreen->SetBlitType(CPB_Offscreen::kBlitNoEnlarging);
     return internalOffscreen->Blit(target, &to, &from);
 }
 
@@ -311,17 +326,48 @@ uint8_t CPB_Context3d::ClearAccum() {
     return 1;
 }
 
+namespace {
+
+bool AccumulatesDirectly(const CPB_PixelBucket& b) {
+    return b.mDepth == 16 || b.mDepth == 24 || b.mDepth == 32;
+}
+
+}  // namespace
+
+const CPB_PixelBucket* CPB_Context3d::AccumCopy() {
+    if (!accumOffscreen || accumOffscreen->Bucket().mWidth != Width() || accumOffscreen->Bucket().mHeight != Height()) {
+        accumOffscreen =
+            std::make_unique<CPB_Offscreen>(uint32_t(std::max(Width(), 0)), uint32_t(std::max(Height(), 0)), 32u, 1, 1);
+        if (!accumOffscreen->Valid()) {
+            accumOffscreen.reset();
+            return nullptr;
+        }
+    }
+    return &accumOffscreen->Bucket();
+}
+
 uint8_t CPB_Context3d::Accum(float weight) {
     if (!AllocAccum())
         return 0;
     if (weight == 0)
         return 1;
-    const CPB_PixelBucket& src = colorBucket;
-    if (src.mDepth != 16 && src.mDepth != 24 && src.mDepth != 32)
-        return 0;
+    const CPB_PixelBucket* source = &colorBucket;
+    if (!AccumulatesDirectly(colorBucket)) {
+        // A bucket of another depth is read through a 32-bit copy of the internal offscreen.
+        if (!internalOffscreen || !AccumCopy())
+            return 0;
+        const CPB_PixelBucket* copy = accumOffscreen->BeginPlatformDrawing();
+        if (!copy)
+            return 0;
+        BlitDC(copy);
+        accumOffscreen->EndPlatformDrawing();
+        source = copy;
+    }
+    const CPB_PixelBucket& src = *source;
     if (src.mDepth == 16)
         Select16BitLayout(src);
-    const int32_t w = static_cast<int32_t>(65536 * weight);
+    // 64-bit products, so that no weight makes them overflow; the sums wrap in 16 bits as the caller was told.
+    const int64_t w = PB_FloatToFixed(65536 * weight);
     const auto add = [&](int16_t& a, int32_t c, int32_t half) {
         a = static_cast<int16_t>(a + ((w * c + half + 0x8000) >> 16));
     };
@@ -356,14 +402,18 @@ uint8_t CPB_Context3d::Accum(float weight) {
 uint8_t CPB_Context3d::AccumToColorBuffer(float weight) {
     if (weight == 0)
         weight = accumWeightSum;
-    const CPB_PixelBucket& dst = colorBucket;
-    if (!dst.mValid || weight == 0 ||
+    if (!colorBucket.mValid || weight == 0 ||
         int64_t{accumBuffer.Count()} != int64_t{std::max(Width(), 0)} * std::max(Height(), 0) * 4)
         return 0;
-    if (dst.mDepth != 16 && dst.mDepth != 24 && dst.mDepth != 32)
+    // A bucket of another depth is resolved into the 32-bit copy, which then goes to the internal offscreen.
+    const bool direct = AccumulatesDirectly(colorBucket);
+    if (!direct && !accumOffscreen)
         return 0;
-    const int32_t v = static_cast<int32_t>(65536 / weight);
-    const auto value = [&](int16_t a) { return (v * a + a / 2 + 0x8000) >> 16; };
+    const CPB_PixelBucket& dst = direct ? colorBucket : accumOffscreen->Bucket();
+    const int64_t v = PB_FloatToFixed(65536 / weight);
+    const auto value = [&](int16_t a) {
+        return static_cast<int32_t>(std::clamp<int64_t>((v * a + a / 2 + 0x8000) >> 16, -1, 256));
+    };
     const CPB_Rect area = UsableClip();
     for (int32_t y = area.top; y < area.bottom; ++y) {
         for (int32_t x = area.left; x < area.right; ++x) {
@@ -390,7 +440,15 @@ uint8_t CPB_Context3d::AccumToColorBuffer(float weight) {
             }
         }
     }
-    return 1;
+    if (direct)
+        return 1;
+    const CPB_PixelBucket* target = BeginPlatformDrawing();
+    if (!target)
+        return 0;
+    accumOffscreen->SetBlitType(CPB_Offscreen::kBlitScaled);
+    const bool drawn = accumOffscreen->Blit(target, &area, &area);
+    EndPlatformDrawing();
+    return drawn;
 }
 
 CPB_Point3d CPB_Context3d::GetBestOffset(int pass) const {

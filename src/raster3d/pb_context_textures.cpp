@@ -99,8 +99,10 @@ uint8_t CPB_Context3d::SetTexture(const CPB_PixelBucket* bucket, uint64_t id, ui
                 level0.mDepth != bucket->mDepth) {
                 DeleteTexture(id);
             } else {
-                if (flags & kTextureRebuild)
-                    (*held)->ComputeMips();
+                // Level 0 describes the pixels themselves: the levels are made again from the new ones when asked,
+                // and whenever the pixels have moved, so that nothing draws from the ones the caller had before.
+                if ((flags & kTextureRebuild) || !SameRecord(level0, *bucket))
+                    (*held)->ComputeMips(bucket);
                 mip = *held;
             }
         }
@@ -291,20 +293,19 @@ uint32_t CPB_Context3d::PurgeTextures(uint32_t age) {
 }
 
 uint8_t CPB_Context3d::AttachTextureManager(CPB_TextureManager* manager) {
-    DetachTextureManager();
-    if (manager) {
-        textureManager = manager;
+    // Held before the old one is let go, so that attaching the manager this context alone holds keeps it alive.
+    if (manager)
         manager->AddRef();
-    }
+    DetachTextureManager();
+    textureManager = manager;
     return 1;
 }
 
 void CPB_Context3d::DetachTextureManager() {
     if (!textureManager)
         return;
+    // The bound textures stay bound: their mip maps are held by the bindings, not only by the entries.
     CPB_TextureManager* manager = textureManager;
-    if (textureMipMap)
-        UnbindColorTexture();
     if (manager->RemoveRef()) {
         for (int i = 0; i < manager->Count(); ++i)
             delete HolderOf(&manager->At(i));
@@ -511,6 +512,10 @@ void CPB_Context3d::GetInternalCacheBuffer(CPB_CacheBuffer& buffer) {
     buffer.zClipped = zClipped;
     buffer.renderMode = static_cast<uint8_t>(renderMode);
     // The arrays are the buffer's now: nothing here may point at them.
+    ForgetWorkArrays();
+}
+
+void CPB_Context3d::ForgetWorkArrays() {
     transformed = projected = litColors = litFor = nullptr;
     transformedUVs = envCoords = nullptr;
     lightCache = nullptr;
@@ -532,6 +537,9 @@ void CPB_Context3d::SetCachedArray(CPB_CacheBuffer* buffer) {
     if (!buffer)
         return;
     activeCache->TakeOver(*buffer);
+    // The active cache's old arrays are freed: until SetArraySpace finds the buffer's, the context has none, and a
+    // buffer without arrays leaves it drawing nothing.
+    ForgetWorkArrays();
     const CPB_CacheBuffer& c = *activeCache;
     SetVerticesArray(c.vertices, c.vertexStride, c.vertexCount);
     SetNormalsArray(c.normals, c.normalStride, c.normalCount);

@@ -291,7 +291,8 @@ uint8_t CPB_Context3d::ProjectBBox(const CPB_Matrix3d& m, const CPB_Point3d& sca
 }
 
 int CPB_Context3d::ZVisible(const CPB_Rect* rect, float depth, uint8_t testZ, int finestLevel) {
-    CPB_Rect area = UsableClip();
+    // A rectangle is looked at within the clip rectangle; none means the whole bucket.
+    CPB_Rect area = rect ? UsableClip() : Rect();
     if (rect) {
         CPB_Rect r = *rect;
         if (portScale != 1) {
@@ -309,7 +310,7 @@ int CPB_Context3d::ZVisible(const CPB_Rect* rect, float depth, uint8_t testZ, in
         return 2;
     if (!zBuffer || !GetZBufferActive())
         return 1;
-    const int32_t v = GetZTranslation() + PB_FloatToFixed(depth * 134217728.0f);
+    const int32_t v = PB_WrapAdd(GetZTranslation(), PB_FloatToFixed(depth * 134217728.0f));
     const int finest = std::clamp(finestLevel, 0, kCoarsestLevel);
     const int32_t pitch = zBucket.mWidth;
     for (int level = kCoarsestLevel; level >= finest; --level) {

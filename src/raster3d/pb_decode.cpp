@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/support/pb_numeric.h"
 #include "raster3d/pb_context.h"
 #include "raster3d/pb_fixed.h"
 #include "raster3d/pb_line_scanner.h"
@@ -207,9 +208,14 @@ CPB_Point3d Lerp(const CPB_Point3d& a, const CPB_Point3d& b, float t) {
 
 }  // namespace
 
+uint32_t DecoderClipped::SpareNormalSlot() const {
+    return std::max(context->vertexCount, context->normalCount);
+}
+
 int DecoderClipped::ClipPolygon(const uint32_t* indices, uint32_t n, uint32_t mask) {
     CPB_Context3d& c = *context;
     const float clip = c.GetClipZ();
+    const uint32_t spareNormal = SpareNormalSlot();
     struct SCorner {
         uint32_t vertex, uv, normal;
     };
@@ -238,7 +244,7 @@ int DecoderClipped::ClipPolygon(const uint32_t* indices, uint32_t n, uint32_t ma
         if (created == kSpareSlots)
             return kNothingLeft;
         const float t = (clip - zPrev) / (zCur - zPrev);
-        const SCorner made{c.vertexCount + created, c.uvCount + created, c.normalCount + created};
+        const SCorner made{c.vertexCount + created, c.uvCount + created, spareNormal + created};
         ++created;
         transformed[made.vertex] = Lerp(transformed[prev.vertex], transformed[cur.vertex], t);
         c.ProjectTranslate(&transformed[made.vertex], projOffset.x, projOffset.y, &projected[made.vertex]);
@@ -565,7 +571,8 @@ PB_DecoderPair PB_MakeDecoders(EPB_Family family) {
 
 void SelectSketchColors(const CPB_Point3d* colour, uint32_t& dark, uint32_t& mid, uint32_t& light, uint32_t depth) {
     const float channels[3] = {colour->x, colour->y, colour->z};
-    const int shifts16[3] = {10, 5, 0}, shifts32[3] = {16, 8, 0};
+    // 16-bit words are packed by the current layout's shifts (5-5-5: 10, 5, 0).
+    const int shifts16[3] = {grshift16, ggshift16, gbshift16}, shifts32[3] = {16, 8, 0};
     dark = mid = light = 0;
     for (int i = 0; i < 3; ++i) {
         const int32_t x = std::clamp<int32_t>(PB_FloatToFixed(channels[i] * 65536.0f), 0, 65535);

@@ -119,6 +119,10 @@ public:
     uint32_t outNormalIndices[kMaxClipCorners] = {};
 
 protected:
+    /// The first spare slot of the arrays kept by normal slot (lit colours, intensities, environment
+    /// coordinates): past every vertex and every normal, so that a vertex made by a cut never lands on one read
+    /// by vertex index when there are fewer normals, nor on a normal's when there are more.
+    uint32_t SpareNormalSlot() const;
     virtual uint32_t ClipMask() const = 0;
     /// The family's work before the cut (lighting the input vertices); false to draw nothing.
     virtual bool Prepare(const uint32_t* indices, uint32_t n, const CPB_Point3d* colour) = 0;

@@ -122,7 +122,7 @@ bool DecoderClipped::DecodeLineStrip(const uint32_t* indices, uint32_t n, const 
     const CPB_Point3d* tint = colour ? colour : &c.diffuseColor;
     const auto vertex = [&](uint32_t k) { return indices ? indices[k] : k; };
     const float clip = c.GetClipZ();
-    const uint32_t s = c.vertexCount, e = c.normalCount, u = c.uvCount;
+    const uint32_t s = c.vertexCount, e = SpareNormalSlot(), u = c.uvCount;
     const uint32_t* normalIndices = c.normalIndices;
     const uint32_t* uvIndices = c.textureIndices;
     const uint32_t mode = c.GetRenderMode();
@@ -135,7 +135,8 @@ bool DecoderClipped::DecodeLineStrip(const uint32_t* indices, uint32_t n, const 
             normalIndices = nullptr;
         }
         l.SetColor(tint);
-    } else if (c.normals) {
+    } else {
+        // Without normals the procedure copies the colours unlit, as the plain lines have them.
         c.colorLightProc(&c, indices, n, tint);
     }
     EachSegment(n, strip, [&](uint32_t k) {
@@ -157,9 +158,10 @@ bool DecoderClipped::DecodeLineStrip(const uint32_t* indices, uint32_t n, const 
         }
         if ((z0 <= clip && z1 <= clip) || (z0 >= clip && z1 >= clip))
             return;
-        // Both scratch slots take the segment's ends whole, and the end behind the plane moves onto it.
+        // Both scratch slots take the segment's ends whole, and the end behind the plane moves onto it. Lit colours
+        // are kept by normal slot, so theirs lie past the normals too.
         transformed[s] = transformed[i0], transformed[s + 1] = transformed[i1];
-        litColors[s] = litColors[i0], litColors[s + 1] = litColors[i1];
+        litColors[e] = litColors[i0], litColors[e + 1] = litColors[i1];
         if (environment)
             envCoords[e] = envCoords[e0], envCoords[e + 1] = envCoords[e1];
         if (textured)
@@ -173,7 +175,7 @@ bool DecoderClipped::DecodeLineStrip(const uint32_t* indices, uint32_t n, const 
             return CPB_Point2d{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
         };
         transformed[s + moved] = lerp3(transformed[s], transformed[s + 1]);
-        litColors[s + moved] = lerp3(litColors[s], litColors[s + 1]);
+        litColors[e + moved] = lerp3(litColors[e], litColors[e + 1]);
         if (environment)
             envCoords[e + moved] = lerp2(envCoords[e], envCoords[e + 1]);
         if (textured)
@@ -185,8 +187,10 @@ bool DecoderClipped::DecodeLineStrip(const uint32_t* indices, uint32_t n, const 
         else if (textured)
             l.RealLineTo(projected[s], Widened(envCoords[e]), transformedUVs[u], projected[s + 1],
                          Widened(envCoords[e + 1]), transformedUVs[u + 1]);
-        else
-            l.RealLineTo(projected, litColors, s, s + 1);
+        else {
+            const unsigned slots[2] = {s, s + 1}, lit[2] = {e, e + 1};
+            l.RealLineTo(projected, litColors, slots, lit);
+        }
     });
     return true;
 }

@@ -487,6 +487,10 @@ void CPB_LineScanner::LowLevelVerticalLine16(int32_t slope, int32_t y0, int32_t 
     PlainLine<SPB_LinePixel16, true>(*this, slope, y0, x0, y1);
 }
 
+uint32_t LLameCountBits(uint32_t v) {
+    return static_cast<uint32_t>(std::bit_width(v));
+}
+
 // Mip levels for lines.
 
 void SelectMIP(CPB_MipMap* map, CPB_LineScanner* s) {

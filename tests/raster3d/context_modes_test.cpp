@@ -203,28 +203,37 @@ TEST(ContextModes, ModesThatLightDrawUnlitWithoutNormals) {
 }
 
 TEST(ContextModes, AClippedLineTakesItsEndsColoursAndStopsAtTheNearPlane) {
-    Target t(64, 8);
-    // Perspective, with the second end behind the eye: the line is cut where it meets the near plane.
-    std::vector<CPB_Point3d> v = {{-8, 0, 1}, {24, 0, -1}};
-    std::vector<CPB_Point3d> n = {{0, 0, -1}, {0, 0, -1}};
-    std::vector<CPB_Point3d> colours = {{1, 0, 0}, {1, 0, 0}};
-    t.c->SetVerticesArray(v.data(), 3, 2);
-    t.c->SetNormalsArray(n.data(), 3, 2);
-    t.c->SetColorsArray(colours.data(), 3, 2);
-    t.c->SetLightCache(C::kLightCacheNone);
-    t.c->SetVPTranslate({32, 4, 0});
-    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0};
-    t.c->TransformVertices(m, {1, 1, 1}, {}, 0);
-    ASSERT_EQ(t.c->ZClipped(), 1);
-    t.c->SetRenderMode(C::kRenderGouraud);
-    t.c->SetAntiAlias(0);
-    const uint32_t ends[2] = {0, 1};
-    t.c->RenderLines(ends, 2, nullptr);
-    int red = 0;
-    for (int x = 0; x < 64; ++x)
-        red += (t.bucket.Pixel(x, 4) & 0xFFFFFF) == 0xFF0000 || (t.bucket.Pixel(x, 4) & 0xFF0000) > 0xF00000;
-    EXPECT_GT(red, 4);
-    EXPECT_TRUE(t.bucket.GuardsIntact());
+    // With normals, and without: then the colours are copied unlit, as for a line wholly in front. With a third
+    // normal, the normal slot just past the vertices holds a lit colour that the cut must leave alone.
+    for (uint32_t normalCount : {2u, 0u, 3u}) {
+        Target t(64, 8);
+        // Perspective, with the second end behind the eye: the line is cut where it meets the near plane.
+        std::vector<CPB_Point3d> v = {{-8, 0, 1}, {24, 0, -1}};
+        std::vector<CPB_Point3d> n = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+        std::vector<CPB_Point3d> colours = {{1, 0, 0}, {1, 0, 0}};
+        t.c->SetVerticesArray(v.data(), 3, 2);
+        t.c->SetNormalsArray(normalCount ? n.data() : nullptr, 3, normalCount);
+        t.c->SetColorsArray(colours.data(), 3, 2);
+        t.c->SetLightCache(C::kLightCacheNone);
+        t.c->SetVPTranslate({32, 4, 0});
+        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0};
+        t.c->TransformVertices(m, {1, 1, 1}, {}, 0);
+        ASSERT_EQ(t.c->ZClipped(), 1);
+        const CPB_Point3d kept{0.25f, 0.5f, 0.75f};
+        t.c->litColors[2] = kept;
+        t.c->SetRenderMode(C::kRenderGouraud);
+        t.c->SetAntiAlias(0);
+        const uint32_t ends[2] = {0, 1};
+        t.c->RenderLines(ends, 2, nullptr);
+        int red = 0;
+        for (int x = 0; x < 64; ++x)
+            red += (t.bucket.Pixel(x, 4) & 0xFFFFFF) == 0xFF0000 || (t.bucket.Pixel(x, 4) & 0xFF0000) > 0xF00000;
+        EXPECT_GT(red, 4) << normalCount;
+        EXPECT_TRUE(t.bucket.GuardsIntact());
+        if (normalCount == 3) {
+            EXPECT_EQ(t.c->litColors[2].z, kept.z);
+        }
+    }
 }
 
 TEST(ContextModes, ShadowModeWritesOnlyTheShadowBuffer) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <random>
@@ -169,6 +170,29 @@ TEST(Context3d, DepthBuffersThatDoNotFitTheBucketAreRefused) {
     EXPECT_EQ(t.c->zPixelsAllocated, 48u * 40u);
     DrawScreenTriangles(*t.c, {{{0, 0, 0.5f}, {48, 0, 0.5f}, {0, 40, 0.5f}}}, CPB_Context3d::kRenderFlat);
     EXPECT_TRUE(largest.GuardsIntact());
+    // Of the same pixel count but another shape, it is made again for the bucket's width.
+    GuardedBucket tall(40, 48, 32);
+    t.c->AttachBucket(tall.Bucket());
+    ASSERT_NE(t.c->GetZBuffer(), nullptr);
+    EXPECT_EQ(t.c->GetZBuffer()->mWidth, 40);
+    // One that is kept but not in use is not switched on by a bucket of another size.
+    t.c->AttachZBuffer(nullptr);
+    t.c->AttachBucket(largest.Bucket());
+    EXPECT_EQ(t.c->GetZBuffer(), nullptr);
+}
+
+TEST(Context3d, ADepthBufferAttachedBeforeTheBucketStaysWhenItFits) {
+    GuardedBucket bucket(16, 16, 32);
+    ContextPtr c = MakeContext();
+    EXPECT_EQ(c->AttachZBuffer(DescribeDepth(bucket.ZBuffer(), 16, 16)), 1);
+    c->AttachBucket(bucket.Bucket());
+    ASSERT_NE(c->GetZBuffer(), nullptr);
+    // Taking the bucket away keeps it; a bucket it does not fit drops it.
+    EXPECT_EQ(c->AttachBucket(CPB_PixelBucket{}), 1);
+    ASSERT_NE(c->GetZBuffer(), nullptr);
+    GuardedBucket wider(20, 16, 32);
+    c->AttachBucket(wider.Bucket());
+    EXPECT_EQ(c->GetZBuffer(), nullptr);
 }
 
 TEST(Context3d, InternalOffscreenIsAtLeastTwoPixelsAndKeptWhenAskedAgain) {
@@ -180,6 +204,13 @@ TEST(Context3d, InternalOffscreenIsAtLeastTwoPixelsAndKeptWhenAskedAgain) {
     EXPECT_EQ(c->GetBucket()->mBaseAddr, pixels);
     c->FreeInternalOffscreen();
     EXPECT_FALSE(c->GetBucket()->mValid);
+    // A 16-bit colour depth blits without its second blit type.
+    ASSERT_EQ(c->AllocInternalOffscreen(4, 4, 32), 1);
+    ASSERT_EQ(c->SetDitherBlit(1), 1);
+    GuardedBucket colour16(4, 4, 16), screen(4, 4, 32);
+    c->AttachBucket(colour16.Bucket());
+    EXPECT_EQ(c->BlitDC(&screen.Bucket()), 1);
+    EXPECT_EQ(c->GetDitherBlit(), 0);
 }
 
 TEST(Context3d, AccumulationAddsWeightedChannelsAndResolvesTheAverage) {
@@ -197,6 +228,9 @@ TEST(Context3d, AccumulationAddsWeightedChannelsAndResolvesTheAverage) {
     t.bucket.Fill(0);
     ASSERT_EQ(t.c->AccumToColorBuffer(0), 1);
     EXPECT_EQ(t.bucket.Pixel(2, 2), 0xFF804020u);
+    // Weights far outside what the 16-bit sums hold wrap or saturate, but overflow nothing (UBSan).
+    EXPECT_EQ(t.c->Accum(1e6f), 1);
+    EXPECT_EQ(t.c->AccumToColorBuffer(1e-7f), 1);
     EXPECT_EQ(t.c->GetBestOffset(-5).x, t.c->GetBestOffset(0).x);
     EXPECT_FLOAT_EQ(t.c->GetBestOffset(1).x, -0.33564f);
     EXPECT_EQ(t.c->GetBestOffset(1000).x, t.c->GetBestOffset(205).x);
@@ -204,6 +238,27 @@ TEST(Context3d, AccumulationAddsWeightedChannelsAndResolvesTheAverage) {
     EXPECT_LE(std::fabs(t.c->GetBestOffset(150).y), 0.87f);
     t.c->SetAccumType(1);
     EXPECT_NEAR(t.c->GetBestWeight(0), 0.7978845f, 1e-6);
+}
+
+TEST(Context3d, AccumulationOfABucketOfAnotherDepthGoesThroughTheInternalOffscreen) {
+    ContextPtr c = MakeContext();
+    ASSERT_EQ(c->AllocInternalOffscreen(4, 4, 32), 1);
+    c->SetClearColor({0.5f, 0.25f, 0.125f});
+    c->ClearBucket(nullptr);
+    const CPB_PixelBucket& internal = c->GetInternalOffscreen()->Bucket();
+    ASSERT_EQ(*reinterpret_cast<const uint32_t*>(internal.PixelPtr(2, 2)), 0xFF804020u);
+    GuardedBucket grey(4, 4, 8);
+    grey.Fill(0x11);
+    c->AttachBucket(grey.Bucket());
+    EXPECT_EQ(c->AccumToColorBuffer(1), 0);  // nothing accumulated through the copy yet
+    ASSERT_EQ(c->ClearAccum(), 1);
+    ASSERT_EQ(c->Accum(0.5f), 1);
+    ASSERT_EQ(c->Accum(0.5f), 1);
+    std::memset(internal.mRow0, 0, size_t(internal.mRowBytes) * 4);
+    ASSERT_EQ(c->AccumToColorBuffer(0), 1);
+    EXPECT_EQ(*reinterpret_cast<const uint32_t*>(internal.PixelPtr(2, 2)), 0xFF804020u);
+    EXPECT_EQ(grey.Pixel(2, 2), 0x11u);
+    EXPECT_TRUE(grey.GuardsIntact());
 }
 
 // Transform.
@@ -253,6 +308,15 @@ TEST(Context3d, BoxBehindTheCameraIsOffScreenAndVisibilityReadsTheDepthBuffer) {
     EXPECT_EQ(t.c->ZVisible(&row, 0.5f, 1, 0), 0);
     EXPECT_EQ(t.c->ZVisible(&row, 2.0f, 1, 0), 1);
     EXPECT_EQ(t.c->ZVisible(nullptr, 2.0f, 1, 9), 1);  // a finest level above 6 still looks
+    // Without a rectangle the whole bucket is looked at, whatever the clip rectangle; with one, only its part
+    // inside the clip.
+    std::fill_n(t.bucket.ZBuffer(), 256, 1 << 30);
+    t.bucket.ZBuffer()[15 * 16 + 15] = 0;
+    const CPB_Rect corner{0, 0, 8, 8};
+    t.c->SetClipRect(&corner);
+    EXPECT_EQ(t.c->ZVisible(nullptr, 0.5f, 1, 0), 1);
+    const CPB_Rect whole{0, 0, 16, 16};
+    EXPECT_EQ(t.c->ZVisible(&whole, 0.5f, 1, 0), 0);
 }
 
 // Lighting.
@@ -387,6 +451,29 @@ TEST(Context3d, ClippingCutsAtTheNearPlaneAndRefusesWhatWouldOverrun) {
     v[1].z = 0.125f;  // on the plane: kept, no new vertex
     c->TransformVertices(m, {1, 1, 1}, {}, 0);
     EXPECT_EQ(clipped->ClipPolygon(tri, 3, DecoderClipped::kClipPositions), 3);
+}
+
+TEST(Context3d, VerticesMadeByACutLandPastEveryVertexAndNormal) {
+    // No normals: lit colours are kept at the vertex indices, which a cut must not overwrite.
+    Target t(32, 32);
+    CPB_Point3d v[3] = {{1, 0.6f, 0.05f}, {2, 2, 0.5f}, {14, 2, 0.5f}};
+    CPB_Point3d colours[3] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+    t.c->SetVerticesArray(v, 3, 3);
+    t.c->SetColorsArray(colours, 3, 3);
+    t.c->SetBackFaceCulling(0);
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0};
+    t.c->TransformVertices(m, {1, 1, 1}, {}, 0);
+    ASSERT_EQ(t.c->ZClipped(), 1);
+    t.c->SetRenderMode(CPB_Context3d::kRenderGouraud);
+    auto* clipped = static_cast<DecoderClipped*>(t.c->GetDecoderClipped(-1));
+    const uint32_t tri[3] = {0, 1, 2};
+    t.c->colorLightProc(t.c, tri, 3, nullptr);
+    ASSERT_EQ(clipped->ClipPolygon(tri, 3, DecoderClipped::kClipPositions | DecoderClipped::kClipColors), 4);
+    for (uint32_t k = 0; k < 4; ++k)
+        EXPECT_TRUE(clipped->outVertexIndices[k] == clipped->outNormalIndices[k] || clipped->outNormalIndices[k] >= 3)
+            << k;
+    EXPECT_EQ(t.c->litColors[1].x, 1);
+    EXPECT_EQ(t.c->litColors[2].y, 1);
 }
 
 TEST(Context3d, PolygonsOfManyCornersCutByTheNearPlaneDrawNothingAndOverrunNothing) {
@@ -530,6 +617,55 @@ TEST(Context3d, SharedTexturesOutliveTheirEntryWhileBound) {
     EXPECT_EQ(a.c->GetTextureManager()->Count(), 0);
 }
 
+TEST(Context3d, AManagedTextureBoundAgainFromOtherPixelsDrawsThem) {
+    Target t(16, 16);
+    const auto draw = [&] {
+        DrawScreenTriangles(*t.c, {{{0, 0, 0.5f}, {16, 0, 0.5f}, {0, 16, 0.5f}}}, CPB_Context3d::kRenderTexture);
+        return t.bucket.Pixel(2, 2);
+    };
+    std::vector<uint32_t> second(8 * 8, 0xFF00FF00), third(8 * 8, 0xFF0000FF);
+    const CPB_PixelBucket rebuilt = DescribeTexture(second.data(), 8, 8), moved = DescribeTexture(third.data(), 8, 8);
+    {
+        std::vector<uint32_t> first(8 * 8, 0xFFFF0000);
+        const CPB_PixelBucket texture = DescribeTexture(first.data(), 8, 8);
+        ASSERT_EQ(t.c->SetTexture(&texture, 5, CPB_Context3d::kTextureManaged, 0), 1);
+        EXPECT_EQ(draw(), 0xFFFF0000u);
+        // The entry, found by its identifier, is rebuilt from the new pixels.
+        ASSERT_EQ(t.c->SetTexture(&rebuilt, 5, CPB_Context3d::kTextureManaged | CPB_Context3d::kTextureRebuild, 0), 1);
+        EXPECT_EQ(draw(), 0xFF00FF00u);
+    }
+    // Bound from pixels elsewhere, it draws them, and nothing reads the ones gone (ASan).
+    ASSERT_EQ(t.c->SetTexture(&moved, 5, CPB_Context3d::kTextureManaged, 0), 1);
+    EXPECT_EQ(draw(), 0xFF0000FFu);
+    EXPECT_EQ(t.c->GetTextureManager()->Count(), 1);
+}
+
+TEST(Context3d, ManagersChangeHandsWithoutLosingTheBindingOrAnotherContextsTextures) {
+    Target t(16, 16);
+    std::vector<uint32_t> texels(8 * 8, 0xFF3366CC);
+    const CPB_PixelBucket texture = DescribeTexture(texels.data(), 8, 8);
+    ASSERT_EQ(t.c->SetTexture(&texture, 7, CPB_Context3d::kTextureManaged, 0), 1);
+    // Attaching the manager it alone holds neither frees it (ASan) nor forgets its entries.
+    CPB_TextureManager* own = t.c->GetTextureManager();
+    EXPECT_EQ(t.c->AttachTextureManager(own), 1);
+    EXPECT_EQ(t.c->GetTextureManager(), own);
+    EXPECT_EQ(t.c->IsTextureResident(7), 1);
+    // Moving to another manager destroys the old one but keeps drawing with the bound texture.
+    ContextPtr other = MakeContext();
+    std::vector<uint32_t> theirs(4 * 4, 0xFF102030);
+    const CPB_PixelBucket theirTexture = DescribeTexture(theirs.data(), 4, 4);
+    ASSERT_EQ(other->SetTexture(&theirTexture, 9, CPB_Context3d::kTextureManaged, 0), 1);
+    t.c->AttachTextureManager(other->GetTextureManager());
+    EXPECT_NE(t.c->GetTexture(), nullptr);
+    DrawScreenTriangles(*t.c, {{{0, 0, 0.5f}, {16, 0, 0.5f}, {0, 16, 0.5f}}}, CPB_Context3d::kRenderTexture);
+    EXPECT_EQ(t.bucket.Pixel(2, 2), 0xFF3366CCu);
+    // A context that goes purges only what is older than its own last clear, not the whole shared manager.
+    ContextPtr third = MakeContext();
+    third->AttachTextureManager(other->GetTextureManager());
+    third.reset();
+    EXPECT_EQ(other->IsTextureResident(9), 1);
+}
+
 TEST(Context3d, EnvironmentCoordinatesAndBumpTexels) {
     ContextPtr c = MakeContext();
     CPB_Point3d normals[3] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
@@ -583,6 +719,12 @@ TEST(Context3d, ParkedArraysComeBackWithTheirStateAndTheContextHoldsNoneMeanwhil
     EXPECT_TRUE(t.c->RenderTriangles(tri, 3, nullptr));
     t.c->FreeCachedArray(&slot);
     t.c->FreeCachedArray(&slot);
+    // A buffer without arrays takes the transformed ones away and leaves nothing to draw from (ASan).
+    Transform(*t.c);
+    CPB_CacheBuffer empty;
+    t.c->SetCachedArray(&empty);
+    EXPECT_EQ(t.c->ProjectedVertices(), nullptr);
+    EXPECT_FALSE(t.c->RenderTriangles(tri, 3, nullptr));
 }
 
 TEST(CacheBuffer, AllocSizesEachArrayAndTakeOverMovesThem) {

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "media/support/pb_numeric.h"
 #include "raster3d/pb_context.h"
+#include "raster3d/pb_decode.h"
 #include "raster3d/pb_light_map.h"
 #include "raster3d/pb_pixel_fx.h"
 #include "raster3d/pb_wu_quantizer.h"
@@ -150,6 +152,16 @@ int64_t RampEntry(CPB_Point3d colour, int i) {
     return int64_t{list.FindMaterialTable(&colour)->ramp32[i]};
 }
 
+/// The red field of the sketch scanner's three words for a colour, as dark x 10^6 + mid x 10^3 + light.
+int64_t SketchReds(const CPB_Point3d& colour, uint32_t depth) {
+    uint32_t dark, mid, light;
+    SelectSketchColors(&colour, dark, mid, light, depth);
+    const int shift = depth == 16 ? grshift16 : 16;
+    const uint32_t mask = depth == 16 ? 31 : 255;
+    return int64_t{(dark >> shift) & mask} * 1000000 + int64_t{(mid >> shift) & mask} * 1000 +
+           ((light >> shift) & mask);
+}
+
 std::vector<Case> Cases() {
     const CPB_Point3d grey{0.5f, 0.5f, 0.5f}, white{1, 1, 1}, black{-1, 0, 0};
     return {
@@ -191,6 +203,18 @@ std::vector<Case> Cases() {
              return int64_t{PB_TranslateColor(32, {NAN, -1, 2})};
          },
          0xFF},
+        // Sketch tones: dark, mid and light, one byte each of the number.
+        {"the sketch tones of white, 32-bit", [=] { return SketchReds(white, 32); }, 127192223},
+        {"the sketch tones of black, 32-bit", [=] { return SketchReds(black, 32); }, 127},
+        {"the sketch tones of white, 16-bit", [=] { return SketchReds(white, 16); }, 15024027},
+        {"the sketch tones of white, 16-bit 5-6-5: red at the top five bits",
+         [=] {
+             PB_Set16BitShifts(5, 6, 5);
+             const int64_t tones = SketchReds(white, 16);
+             PB_Set16BitShifts(0, 0, 0);
+             return tones;
+         },
+         15024027},
         // Ramps.
         {"the white ramp's middle", [=] { return RampEntry(white, 128); }, 0x7F7F7F},
         {"the white ramp's end", [=] { return RampEntry(white, 255); }, 0xFFFFFF},

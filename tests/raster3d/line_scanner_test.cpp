@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "media/support/pb_numeric.h"
+#include "raster3d/pb_decode.h"
 #include "raster3d/pb_line_scanner.h"
 #include "raster3d/pb_line_scanner_env.h"
 #include "raster3d/pb_mip_map.h"
@@ -53,6 +54,17 @@ void FillDepth(GuardedBucket& target, int32_t value) {
 constexpr float kZ = 1.0f / 134217728.0f;  // one depth step
 
 }  // namespace
+
+TEST(LineScanner, BitCountsOfTheTwoHelpers) {
+    // The line module counts significant bits; the decoders' helper gives the highest bit's position.
+    const struct {
+        uint32_t v, significant, highest;
+    } cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 2, 1}, {255, 8, 7}, {256, 9, 8}, {0x80000000u, 32, 31}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(LLameCountBits(c.v), c.significant) << c.v;
+        EXPECT_EQ(LameCountBits(c.v), c.highest) << c.v;
+    }
+}
 
 TEST(LineScanner, AntiAliasedCoverageOfAHorizontalLine) {
     GuardedBucket target(16, 8, 32);
