@@ -3,6 +3,7 @@
 #include "media/support/pb_numeric.h"
 #include "raster3d/pb_flat_spans.h"
 #include "raster3d/pb_multiply_tables.h"
+#include "raster3d/pb_scanner_env.h"
 #include "raster3d/pb_scanner_texture.h"
 #include "tests/raster3d/support/guarded_bucket.h"
 #include "tests/raster3d/support/span_instances.h"
@@ -35,6 +36,18 @@ constexpr LiteralCase kLiteralCases[] = {
     {"environment, constant opacity", LiteralLoop::kEnvConstant, EPB_Sampler::kPoint, kPB_EnvSetWord},
     {"environment under a texture, map alpha", LiteralLoop::kEnvMapAlpha, EPB_Sampler::kPoint, kPB_EnvMapAlphaTexWord},
     {"environment under a perspective texture", LiteralLoop::kEnvConstant, EPB_Sampler::kPoint, kPB_EnvSetPerspWord},
+    {"environment, alpha table", LiteralLoop::kEnvAlphaTable, EPB_Sampler::kPoint, kPB_EnvTexelAlphaWord},
+    {"environment under a texture, alpha table", LiteralLoop::kEnvAlphaTable, EPB_Sampler::kPoint,
+     kPB_EnvTexelAlphaTexWord},
+    {"environment under a filtered texture, alpha table", LiteralLoop::kEnvAlphaTable, EPB_Sampler::kBilerpA,
+     kPB_EnvTexelAlphaTexWord},
+    {"environment under a filtered perspective texture, alpha table", LiteralLoop::kEnvAlphaTable,
+     EPB_Sampler::kBilerpA, kPB_EnvTexelAlphaPerspWord},
+    {"bump map", LiteralLoop::kEnvBump, EPB_Sampler::kPoint, kPB_EnvTwoTextureWord},
+    {"bump map, perspective", LiteralLoop::kEnvBump, EPB_Sampler::kPoint, kPB_EnvTwoTexturePerspWord},
+    {"bump map, bilinear", LiteralLoop::kEnvBump, EPB_Sampler::kBilerp, kPB_EnvTwoTextureBilerpWord},
+    {"bump map, bilinear and perspective", LiteralLoop::kEnvBump, EPB_Sampler::kBilerp,
+     kPB_EnvTwoTextureBilerpPerspWord},
 };
 
 }  // namespace
