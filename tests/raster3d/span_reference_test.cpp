@@ -50,6 +50,12 @@ constexpr LiteralCase kLiteralCases[] = {
      kPB_EnvTwoTextureBilerpPerspWord},
 };
 
+/// Whether a loop's 16-bit pixels come from the multiply tables and the blend mask, and so follow any layout.
+bool FollowsLayout(LiteralLoop loop) {
+    return loop == LiteralLoop::kEnvMapAlpha || loop == LiteralLoop::kEnvConstant ||
+           loop == LiteralLoop::kEnvAlphaTable || loop == LiteralLoop::kEnvBump;
+}
+
 }  // namespace
 
 TEST(SpanReference, DrawsWhatTheLiteralLoopsDrawForValuesInRange) {
@@ -69,6 +75,8 @@ TEST(SpanReference, DrawsWhatTheLiteralLoopsDrawForValuesInRange) {
                 const SpanDrawer literal = [&](CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
                     return LiteralSpan(c.loop, word, c.sampler, s, a, b, first, end);
                 };
+                // Each slot in another layout, where the loop follows it.
+                options.layout = depth == 16 && FollowsLayout(c.loop) ? kLayouts16[slot % 4] : Layout16{5, 5, 5};
                 for (bool topDown : {true, false}) {
                     options.topDown = topDown;
                     options.seed = word * 7 + (topDown ? 1 : 2);
@@ -76,6 +84,7 @@ TEST(SpanReference, DrawsWhatTheLiteralLoopsDrawForValuesInRange) {
                 }
             }
     // The flat loops; the 8-bit blend of old weighed the wrong pixel, so only its opaque spans are the same.
+    options.layout = {5, 5, 5};
     for (int depth : {32, 16, 8})
         for (int slot = 0; slot < kPB_ColorSlots; ++slot) {
             if (depth == 8 && PB_SlotOpacity(slot) == EPB_Opacity::kBlend)
