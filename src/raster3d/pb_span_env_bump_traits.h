@@ -18,6 +18,11 @@ struct SPB_BumpSample {
     uint32_t du, dv;
 };
 
+/// Four bump bytes: a texel's, and its right, lower and lower-right neighbours'.
+struct SPB_BumpBlock {
+    int32_t b00, b01, b10, b11;
+};
+
 /// The bump map of the scanner's current level (`mTexture2`), one byte a texel on the base texture's grid. Its
 /// columns and rows are masked by the base masks and by its own size, so a map smaller than the texture is read
 /// within itself.
@@ -38,11 +43,23 @@ public:
     bool Ready() const { return mReady; }
     /// The byte at base texel (column, row).
     [[gnu::always_inline]] uint32_t At(uint32_t column, uint32_t row) const {
-        return mRow0[ptrdiff_t{static_cast<int32_t>(row & mMaskV)} * mStride + (column & mMaskU)];
+        return Byte(column & mMaskU, row & mMaskV);
+    }
+    /// The bytes at base texel (column, row) and right of it, below it and below right, the neighbours held at the
+    /// map's own last column and row, so that a smaller map's taps clamp as a full-size map's do.
+    [[gnu::always_inline]] SPB_BumpBlock Block(uint32_t column, uint32_t row) const {
+        const uint32_t c0 = column & mMaskU, r0 = row & mMaskV;
+        const uint32_t c1 = c0 < mMaskU ? c0 + 1 : c0, r1 = r0 < mMaskV ? r0 + 1 : r0;
+        return {int32_t(Byte(c0, r0)), int32_t(Byte(c1, r0)), int32_t(Byte(c0, r1)), int32_t(Byte(c1, r1))};
     }
     [[gnu::always_inline]] uint32_t Offset(uint32_t nibble) const { return mOffsets[nibble]; }
 
 private:
+    /// The byte at a column and row within the map.
+    [[gnu::always_inline]] uint32_t Byte(uint32_t column, uint32_t row) const {
+        return mRow0[ptrdiff_t{static_cast<int32_t>(row)} * mStride + column];
+    }
+
     const uint8_t* mRow0 = nullptr;
     ptrdiff_t mStride = 0;
     uint32_t mMaskU = 0, mMaskV = 0;
@@ -82,9 +99,7 @@ public:
             const uint32_t c1 = lastColumn ? 0 : c0 + 1, r1 = lastRow ? 0 : r0 + 1;
             const uint32_t texel = PB_QuarterFilter(mLevel.At(c0, r0), mLevel.At(c1, r0), mLevel.At(c0, r1),
                                                     mLevel.At(c1, r1), (uv.u >> 15) & 3, (uv.v >> 15) & 3);
-            const uint32_t bc1 = lastColumn ? c0 : c0 + 1, br1 = lastRow ? r0 : r0 + 1;
-            const int32_t b00 = int32_t(mBump.At(c0, r0)), b01 = int32_t(mBump.At(bc1, r0));
-            const int32_t b10 = int32_t(mBump.At(c0, br1)), b11 = int32_t(mBump.At(bc1, br1));
+            const auto [b00, b01, b10, b11] = mBump.Block(c0, r0);
             const int32_t fs = int32_t((uv.u >> 9) & 255), ft = int32_t((uv.v >> 9) & 255);
             const int32_t high = PB_BumpHalf(b00 >> 4, b01 >> 4, b10 >> 4, b11 >> 4, fs, ft);
             const int32_t low = PB_BumpHalf(b00 & 15, b01 & 15, b10 & 15, b11 & 15, fs, ft);

@@ -238,6 +238,25 @@ TEST(EnvBumpSpans, ABumpMapSmallerThanTheTextureIsReadWithinItself) {
     EXPECT_TRUE(small.GuardsIntact());
 }
 
+TEST(EnvBumpSpans, TheTapsOfASmallerBumpMapHoldAtItsLastColumn) {
+    // Filtered, a sample almost a texel right of bump column 1, the last of a 2 x 2 map, mixes that column with
+    // itself: its high nibble 15 moves the lookup two columns, where wrapping to column 0 (nibble 0) would not.
+    EnvDrawing d(Set::kBumpBilerp, 32);
+    GuardedBucket small(2, 2, 8);
+    small.Fill(0xF0);
+    for (int y = 0; y < 2; ++y)
+        small.Bucket().PixelPtr(0, y)[0] = 0;
+    d.s.mTexture2 = &small.Bucket();
+    d.s.mBumpOffsets[15] = 2;
+    d.map.Fill(0);
+    Put32(d.map, 7, 5, 0x808080);
+    d.texture.Fill(0xFFFFFF);
+    // Half a texel on from column 1's centre and 255/256 of a texel more; on row 0's centre.
+    d.Draw(true, 0, 1, 0, 5, 5, (1 << 17) + 0x10000 + (255 << 9), 0x10000);
+    EXPECT_EQ(d.target.Pixel(0, 0), 0xF8F8F8u);
+    EXPECT_TRUE(small.GuardsIntact());
+}
+
 TEST(EnvBumpSpans, MapsThatCannotBeReadDrawNothing) {
     // Selected with every map in place, then left without a bump map or handed one of 32 bits, an 8-bit texture or
     // an 8-bit environment map: nothing is drawn and nothing outside the buffers is read or written.

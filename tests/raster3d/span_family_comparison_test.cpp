@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <cstdio>
+#include <iterator>
 
 #include "raster3d/pb_flat_spans.h"
+#include "raster3d/pb_scanner_env.h"
 #include "raster3d/pb_scanner_gouraud.h"
 #include "raster3d/pb_span_families.h"
 #include "tests/raster3d/support/span_instances.h"
@@ -73,6 +75,15 @@ int OneMoreAlpha(CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
     return result;
 }
 
+/// Draws with the other alpha table: opaque where it should be clear.
+int OtherAlphaTable(CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
+    const uint8_t* table = s->mAlphaTable;
+    s->SetAlphaTableInvert(table == gAlphaTableInv ? 0 : 1);
+    const int result = inner(s, a, b, first, end);
+    s->mAlphaTable = table;
+    return result;
+}
+
 }  // namespace
 
 TEST_P(SpanFamily, EverySelectableInstanceDrawsAsTheReference) {
@@ -102,14 +113,11 @@ TEST(SpanFamilies, TheReferenceKnowsEveryListedWord) {
     SelectableInstances(PB_SpanFamilies(), &skipped);
     for (const std::string& name : skipped)
         std::printf("not compared: %s\n", name.c_str());
-    // Only a placeholder that names no word may lack tables, and the environment sets that the reference does not
-    // draw yet: those blended through the alpha table or displaced by a bump map.
+    // Only a placeholder that names no word may lack tables.
     for (const std::string& name : skipped) {
         const size_t at = name.find(" 0x");
         ASSERT_NE(at, std::string::npos) << name;
-        const uint32_t word = uint32_t(std::stoul(name.substr(at + 1), nullptr, 16));
-        const bool notYet = (word & kPB_EdgeEnv) && (word & (kPB_EdgeTexelAlpha | 0x20000u));
-        EXPECT_TRUE(word == 0 || notYet) << name;
+        EXPECT_EQ(std::stoul(name.substr(at + 1), nullptr, 16), 0u) << name;
     }
 }
 
@@ -171,10 +179,10 @@ TEST(SpanFamilies, TheComparisonCatchesPlantedFaults) {
 
 namespace {
 
-/// The environment instance of `slot` of the family with base word `word`, 32-bit or 16-bit.
-SpanInstance Env(uint32_t word, int slot, int depth) {
-    char family[32];
-    std::snprintf(family, sizeof family, "point 0x%X", word);
+/// The environment instance of `slot` of the family with sampler `sampler` and base word `word`, 32-bit or 16-bit.
+SpanInstance Env(const char* sampler, uint32_t word, int slot, int depth) {
+    char family[48];
+    std::snprintf(family, sizeof family, "%s 0x%X", sampler, word);
     const std::string where = " " + std::to_string(depth) + "-bit slot " + std::to_string(slot) + " ";
     for (SpanInstance& instance : SelectableInstances(PB_SpanFamilies()))
         if (instance.family == family && instance.name.find(where) != std::string::npos)
@@ -188,6 +196,7 @@ SpanInstance Env(uint32_t word, int slot, int depth) {
 TEST(SpanFamilies, TheComparisonCatchesPlantedEnvironmentFaults) {
     struct Fault {
         const char* what;
+        const char* sampler;
         uint32_t word;
         int slot;
         int depth;
@@ -197,7 +206,7 @@ TEST(SpanFamilies, TheComparisonCatchesPlantedEnvironmentFaults) {
     const int blend = PB_Slot(EPB_Opacity::kBlend, EPB_Depth::kTestWrite);
     const int door = PB_Slot(EPB_Opacity::kScreenDoor, EPB_Depth::kWrite);
     const Fault faults[] = {
-        {"the map read one column to the right", kPB_EnvSetWord, opaque, 32,
+        {"the map read one column to the right", "point", kPB_EnvSetWord, opaque, 32,
          [](CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
              const int32_t before = s->mR0;
              s->mR0 = static_cast<int32_t>(static_cast<uint32_t>(before) + (1u << ((25 - s->mEnvShift) & 31)));
@@ -205,7 +214,7 @@ TEST(SpanFamilies, TheComparisonCatchesPlantedEnvironmentFaults) {
              s->mR0 = before;
              return result;
          }},
-        {"red lit by the blue light", kPB_EnvSetWord, blend, 16,
+        {"red lit by the blue light", "point", kPB_EnvSetWord, blend, 16,
          [](CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
              auto* e = static_cast<CPB_ScannerGouraud*>(s);
              const int32_t red[3] = {e->mEnvR, e->mEnvR16, e->mEnvR16Half};
@@ -214,7 +223,7 @@ TEST(SpanFamilies, TheComparisonCatchesPlantedEnvironmentFaults) {
              e->mEnvR = red[0], e->mEnvR16 = red[1], e->mEnvR16Half = red[2];
              return result;
          }},
-        {"the texel lit at 255 where it should be 256", kPB_EnvSetTexWord, opaque, 32,
+        {"the texel lit at 255 where it should be 256", "point", kPB_EnvSetTexWord, opaque, 32,
          [](CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
              auto* e = static_cast<CPB_ScannerGouraud*>(s);
              const bool tint = e->mEnvTint;
@@ -225,18 +234,34 @@ TEST(SpanFamilies, TheComparisonCatchesPlantedEnvironmentFaults) {
              e->mEnvTint = tint, e->mEnvR = light[0], e->mEnvG = light[1], e->mEnvB = light[2];
              return result;
          }},
-        {"map alpha taken the other way round", kPB_EnvMapAlphaWord, opaque, 32,
+        {"map alpha taken the other way round", "point", kPB_EnvMapAlphaWord, opaque, 32, OtherAlphaTable},
+        {"the stipple by one step more", "point", kPB_EnvMapAlphaWord, door, 16, OneMoreAlpha},
+        {"texel alpha taken the other way round", "bilerp-a", kPB_EnvTexelAlphaPerspWord, opaque, 16, OtherAlphaTable},
+        {"the alpha table's entry 0 read the other way round", "point", kPB_EnvTexelAlphaWord, door, 32,
+         OtherAlphaTable},
+        {"the bump offsets one texel longer", "point", kPB_EnvTwoTextureWord, blend, 32,
          [](CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
-             const uint8_t* table = s->mAlphaTable;
-             s->SetAlphaTableInvert(table == gAlphaTableInv ? 0 : 1);
+             auto* e = static_cast<CPB_ScannerGouraud*>(s);
+             int8_t offsets[16];
+             std::copy(std::begin(e->mBumpOffsets), std::end(e->mBumpOffsets), offsets);
+             for (int8_t& offset : e->mBumpOffsets)
+                 offset = static_cast<int8_t>(static_cast<uint8_t>(offset) + 1);
              const int result = inner(s, a, b, first, end);
-             s->mAlphaTable = table;
+             std::copy(std::begin(offsets), std::end(offsets), e->mBumpOffsets);
              return result;
          }},
-        {"the stipple by one step more", kPB_EnvMapAlphaWord, door, 16, OneMoreAlpha},
+        {"the filtered texture not moved back by half a texel", "bilerp", kPB_EnvTwoTextureBilerpPerspWord, door, 16,
+         [](CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
+             const float u = s->mU0F, v = s->mV0F;
+             // Half a texel further on: 2^16 of 2^25 units of the quotient.
+             s->mU0F += s->mZ0F / 512, s->mV0F += s->mZ0F / 512;
+             const int result = inner(s, a, b, first, end);
+             s->mU0F = u, s->mV0F = v;
+             return result;
+         }},
     };
     for (const Fault& fault : faults) {
-        SpanInstance instance = Env(fault.word, fault.slot, fault.depth);
+        SpanInstance instance = Env(fault.sampler, fault.word, fault.slot, fault.depth);
         inner = instance.proc;
         instance.proc = fault.proc;
         EXPECT_NE(Compare(instance, 60), "") << fault.what;

@@ -3,6 +3,7 @@
 #include "media/support/pb_numeric.h"
 #include "raster3d/pb_flat_spans.h"
 #include "raster3d/pb_multiply_tables.h"
+#include "raster3d/pb_scanner_env.h"
 #include "raster3d/pb_scanner_texture.h"
 #include "tests/raster3d/support/guarded_bucket.h"
 #include "tests/raster3d/support/span_instances.h"
@@ -35,7 +36,25 @@ constexpr LiteralCase kLiteralCases[] = {
     {"environment, constant opacity", LiteralLoop::kEnvConstant, EPB_Sampler::kPoint, kPB_EnvSetWord},
     {"environment under a texture, map alpha", LiteralLoop::kEnvMapAlpha, EPB_Sampler::kPoint, kPB_EnvMapAlphaTexWord},
     {"environment under a perspective texture", LiteralLoop::kEnvConstant, EPB_Sampler::kPoint, kPB_EnvSetPerspWord},
+    {"environment, alpha table", LiteralLoop::kEnvAlphaTable, EPB_Sampler::kPoint, kPB_EnvTexelAlphaWord},
+    {"environment under a texture, alpha table", LiteralLoop::kEnvAlphaTable, EPB_Sampler::kPoint,
+     kPB_EnvTexelAlphaTexWord},
+    {"environment under a filtered texture, alpha table", LiteralLoop::kEnvAlphaTable, EPB_Sampler::kBilerpA,
+     kPB_EnvTexelAlphaTexWord},
+    {"environment under a filtered perspective texture, alpha table", LiteralLoop::kEnvAlphaTable,
+     EPB_Sampler::kBilerpA, kPB_EnvTexelAlphaPerspWord},
+    {"bump map", LiteralLoop::kEnvBump, EPB_Sampler::kPoint, kPB_EnvTwoTextureWord},
+    {"bump map, perspective", LiteralLoop::kEnvBump, EPB_Sampler::kPoint, kPB_EnvTwoTexturePerspWord},
+    {"bump map, bilinear", LiteralLoop::kEnvBump, EPB_Sampler::kBilerp, kPB_EnvTwoTextureBilerpWord},
+    {"bump map, bilinear and perspective", LiteralLoop::kEnvBump, EPB_Sampler::kBilerp,
+     kPB_EnvTwoTextureBilerpPerspWord},
 };
+
+/// Whether a loop's 16-bit pixels come from the multiply tables and the blend mask, and so follow any layout.
+bool FollowsLayout(LiteralLoop loop) {
+    return loop == LiteralLoop::kEnvMapAlpha || loop == LiteralLoop::kEnvConstant ||
+           loop == LiteralLoop::kEnvAlphaTable || loop == LiteralLoop::kEnvBump;
+}
 
 }  // namespace
 
@@ -56,6 +75,8 @@ TEST(SpanReference, DrawsWhatTheLiteralLoopsDrawForValuesInRange) {
                 const SpanDrawer literal = [&](CPB_Scanner* s, unsigned a, unsigned b, int first, int end) {
                     return LiteralSpan(c.loop, word, c.sampler, s, a, b, first, end);
                 };
+                // Each slot in another layout, where the loop follows it.
+                options.layout = depth == 16 && FollowsLayout(c.loop) ? kLayouts16[slot % 4] : Layout16{5, 5, 5};
                 for (bool topDown : {true, false}) {
                     options.topDown = topDown;
                     options.seed = word * 7 + (topDown ? 1 : 2);
@@ -63,6 +84,7 @@ TEST(SpanReference, DrawsWhatTheLiteralLoopsDrawForValuesInRange) {
                 }
             }
     // The flat loops; the 8-bit blend of old weighed the wrong pixel, so only its opaque spans are the same.
+    options.layout = {5, 5, 5};
     for (int depth : {32, 16, 8})
         for (int slot = 0; slot < kPB_ColorSlots; ++slot) {
             if (depth == 8 && PB_SlotOpacity(slot) == EPB_Opacity::kBlend)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -74,6 +75,10 @@ public:
         return v;
     }
     void SetPixel(int x, int y, uint32_t v) { std::memcpy(fBucket.PixelPtr(x, y), &v, size_t(fDepth / 8)); }
+    /// Row y from `pixels`, a row's worth in the surface's depth.
+    void SetRow(int y, const void* pixels) {
+        std::memcpy(fBucket.PixelPtr(0, y), pixels, size_t(fWidth) * size_t(fDepth / 8));
+    }
     void FillPadding(uint32_t pattern) {
         const int data = fWidth * fDepth / 8;
         for (int y = 0; y < fHeight; ++y)
@@ -147,6 +152,9 @@ struct Scene {
     int envWidth = 256, envHeight = 256, envPad = 0;
     bool envTopDown = true, envTint = false;
     int32_t light[3] = {255, 255, 255};  ///< the environment light channels, 0..255
+    int bumpWidth = 1, bumpHeight = 1, bumpPad = 0;
+    bool bumpTopDown = true;
+    int8_t bumpOffsets[16] = {};
 
     std::string Describe() const {
         std::ostringstream o;
@@ -162,7 +170,10 @@ struct Scene {
           << "; texture " << texWidth << "x" << texHeight << " pad " << texPad
           << (texTopDown ? " top-down" : " bottom-up") << "; environment map " << envWidth << "x" << envHeight
           << " pad " << envPad << (envTopDown ? " top-down" : " bottom-up") << " light " << light[0] << " " << light[1]
-          << " " << light[2] << (envTint ? " tinted" : "");
+          << " " << light[2] << (envTint ? " tinted" : "") << "; bump map " << bumpWidth << "x" << bumpHeight << " pad "
+          << bumpPad << (bumpTopDown ? " top-down" : " bottom-up") << " offsets";
+        for (int8_t offset : bumpOffsets)
+            o << " " << int{offset};
         return o.str();
     }
 };
@@ -190,6 +201,35 @@ int32_t DepthStep(Random& r) {
         case 3: return r.Int(-0x7FFFF, 0x7FFFF);
         case 4: return INT32_MIN;
         default: return static_cast<int32_t>(r.Word());
+    }
+}
+
+/// Whether the spans read the environment map: alone, or under a texture.
+bool ReadsEnvMap(const SpanSwitches& sw) {
+    return sw.colour == SpanSwitches::Colour::kEnvironment || sw.colour == SpanSwitches::Colour::kEnvironmentTexel;
+}
+
+/// A bump map for the scene's texture, and the offsets its nibbles select.
+void MakeBump(Random& r, bool inRange, Scene& s) {
+    // Mostly the texture's own size; else smaller, as when the texture is bound anew or has no mip map to pick the
+    // bump map's level with, or any size at all.
+    s.bumpWidth = s.texWidth, s.bumpHeight = s.texHeight;
+    switch (inRange ? 0 : r.Int(0, 5)) {
+        case 1:
+            s.bumpWidth = std::max(1, s.texWidth >> r.Int(1, 3));
+            s.bumpHeight = std::max(1, s.texHeight >> r.Int(0, 3));
+            break;
+        case 2: s.bumpWidth = r.Int(1, 40), s.bumpHeight = r.Int(1, 40); break;
+        default: break;
+    }
+    s.bumpPad = r.Int(0, 3);
+    s.bumpTopDown = inRange || r.OneIn(2);
+    // As the scanner starts, as a strength sets them, or any bytes.
+    const int kind = r.Int(0, 2);
+    const int32_t strength = r.Int(-4096, 4096);
+    for (int n = 0; n < 16; ++n) {
+        const int32_t offset = kind == 0 ? 4 * (n - 7) : kind == 1 ? ((n - 7) * strength) >> 8 : r.Int(-128, 127);
+        s.bumpOffsets[n] = static_cast<int8_t>(static_cast<uint8_t>(offset));
     }
 }
 
@@ -291,7 +331,9 @@ Scene MakeScene(Random& r, const SpanSwitches& sw, bool inRange, bool wildAnchor
     }
     if (!inRange && r.OneIn(6))
         s.mip = static_cast<int32_t>(r.Word());  // only its low five bits count
-    if (sw.colour == SpanSwitches::Colour::kEnvironment) {
+    if (sw.bump != SpanSwitches::Bump::kNone)
+        MakeBump(r, inRange, s);
+    if (ReadsEnvMap(sw)) {
         // The environment coordinates ride in the red and green planes; a constant one loses its fraction.
         for (int c = 0; c < 2; ++c)
             if (r.OneIn(5))
@@ -327,17 +369,32 @@ void FillRandom(Surface& surface, Random& r, bool texelAlpha, uint32_t keep = 0x
         }
 }
 
-/// An environment map: random colours, and alphas that are often fully one way or the other. The maps are large, so
-/// their texels come from a small generator seeded by the bench's.
-void FillMap(Surface& map, Random& r) {
-    uint64_t state = (uint64_t{r.Word()} << 32) | r.Word() | 1;
-    for (int y = 0; y < map.Height(); ++y)
-        for (int x = 0; x < map.Width(); ++x) {
+/// Texels for environment maps: random colours, and alphas that are often fully one way or the other. The maps
+/// are large, so the texels are made once and each map copies its rows from a random place among them.
+const std::vector<uint32_t>& MapTexels() {
+    static const std::vector<uint32_t> texels = [] {
+        std::vector<uint32_t> out(size_t{1} << 18);
+        uint64_t state = 0x9E3779B97F4A7C15u;
+        for (uint32_t& texel : out) {
             state ^= state << 13, state ^= state >> 7, state ^= state << 17;
             const uint32_t v = static_cast<uint32_t>(state), pick = static_cast<uint32_t>(state >> 32);
             const uint32_t alpha = (pick & 3) == 0 ? 0u : (pick & 3) == 1 ? 0xFF000000u : pick & 0xFF000000u;
-            map.SetPixel(x, y, (v & 0xFFFFFF) | alpha);
+            texel = (v & 0xFFFFFF) | alpha;
         }
+        return out;
+    }();
+    return texels;
+}
+
+void FillMap(Surface& map, Random& r) {
+    const std::vector<uint32_t>& texels = MapTexels();
+    const size_t width = size_t(map.Width());
+    size_t at = size_t(r.Int(0, int64_t(texels.size() - width)));
+    for (int y = 0; y < map.Height(); ++y, at += width) {
+        if (at + width > texels.size())
+            at = size_t(r.Int(0, int64_t(texels.size() - width)));
+        map.SetRow(y, texels.data() + at);
+    }
 }
 
 void Apply(const Scene& s, CPB_Scanner& scanner) {
@@ -430,10 +487,15 @@ std::string CompareWithReference(const SpanDrawer& drawer, const SpanSwitches& s
         Surface texture(scene.texWidth, scene.texHeight, texel8 ? 8 : 32, scene.texTopDown, scene.texPad, 0);
         FillRandom(texture, r, sw.opacity == SpanSwitches::Opacity::kTexelAlpha);
         texture.FillPadding(kTexturePad);
-        const bool env = sw.colour == SpanSwitches::Colour::kEnvironment;
+        const bool env = ReadsEnvMap(sw);
         Surface envMap(env ? scene.envWidth : 1, env ? scene.envHeight : 1, 32, scene.envTopDown, scene.envPad, 0);
         FillMap(envMap, r);
         envMap.FillPadding(kTexturePad);
+        const bool bumped = sw.bump != SpanSwitches::Bump::kNone;
+        Surface bump(scene.bumpWidth, scene.bumpHeight, 8, scene.bumpTopDown, scene.bumpPad, 0);
+        if (bumped)
+            FillRandom(bump, r, false);
+        bump.FillPadding(kTexturePad);
         if (auto* e = dynamic_cast<CPB_ScannerEnv*>(scanner.get())) {
             e->SetEnvMap(&envMap.Bucket());
             e->mEnvTint = scene.envTint;
@@ -453,6 +515,7 @@ std::string CompareWithReference(const SpanDrawer& drawer, const SpanSwitches& s
         const Surface sourceBefore(source);
         const Surface textureBefore(texture);
         const Surface envBefore(envMap);
+        const Surface bumpBefore(bump);
 
         for (int e = 0; e < CPB_Scanner::kMaxEdges; ++e)
             scanner->mEdgeX[e] = static_cast<int32_t>(r.Word()), scanner->mEdgeStep[e] = static_cast<int32_t>(r.Word());
@@ -465,6 +528,8 @@ std::string CompareWithReference(const SpanDrawer& drawer, const SpanSwitches& s
                 textured->mTexMaskU = scene.texWidth - 1;
                 textured->mTexMaskV = scene.texHeight - 1;
                 textured->mAuxBucket = scene.auxIsDest ? dest.Bucket() : source.Bucket();
+                textured->mTexture2 = bumped ? &bump.Bucket() : nullptr;
+                std::copy(std::begin(scene.bumpOffsets), std::end(scene.bumpOffsets), textured->mBumpOffsets);
             }
         };
         std::vector<int32_t> edgesBefore(scanner->mEdgeX, scanner->mEdgeX + CPB_Scanner::kMaxEdges);
@@ -481,8 +546,9 @@ std::string CompareWithReference(const SpanDrawer& drawer, const SpanSwitches& s
             fault = "wrote outside the destination or depth buffer";
         else if (!destB.Intact(kGuard) || !depthB.Intact())
             fault = "the reference wrote outside the destination or depth buffer";
-        else if (!(source == sourceBefore) || !(texture == textureBefore) || !(envMap == envBefore))
-            fault = "wrote into the blend source, texture or environment map";
+        else if (!(source == sourceBefore) || !(texture == textureBefore) || !(envMap == envBefore) ||
+                 !(bump == bumpBefore))
+            fault = "wrote into the blend source, texture, environment map or bump map";
         else if (gotEnd != wantEnd)
             fault = "returned " + std::to_string(gotEnd) + ", the reference " + std::to_string(wantEnd);
         else if (edgesGot != edgesWant)

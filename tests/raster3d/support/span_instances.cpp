@@ -8,6 +8,9 @@ namespace {
 
 using Sw = SpanSwitches;
 
+/// The template bit of the environment set whose lookup a bump map moves.
+constexpr uint32_t kBumpMapped = 0x20000;
+
 std::string Hex(uint32_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%X", v);
@@ -38,6 +41,7 @@ void FromSlot(int slot, Sw* sw, Sw::Opacity blend, Sw::Opacity doorOpacity) {
         sw->colour = Sw::Colour::kNone;
         sw->coords = Sw::Coords::kNone;
         sw->sampler = Sw::Sampler::kNone;
+        sw->bump = Sw::Bump::kNone;
         sw->opacity = Sw::Opacity::kOpaque;
         return;
     }
@@ -58,22 +62,29 @@ bool FamilySwitches(EPB_Sampler sampler, uint32_t word, int slot, int depth, Spa
     *sw = {};
     sw->destDepth = depth;
     if (word & kPB_EdgeEnv) {
-        // The reference does not yet draw the environment sets blended through the alpha table (0x200000) or
-        // displaced by a bump map (0x20000); their own tests hold them.
-        if (word & (kPB_EdgeTexelAlpha | 0x20000u))
-            return false;
         *kind = ScannerKind::kEnv;
         sw->colour = Sw::Colour::kEnvironment;
-        if ((word & kPB_EdgeTextured) == kPB_EdgeTextured) {
+        const bool textured = (word & kPB_EdgeTextured) == kPB_EdgeTextured;
+        if (textured) {
             sw->colour = Sw::Colour::kEnvironmentTexel;
             sw->coords = (word & kPB_EdgePerspective) ? Sw::Coords::kPerspective : Sw::Coords::kAffine;
             if (sampler == EPB_Sampler::kClampBilerp || sampler == EPB_Sampler::kTexel8)
                 return false;
             sw->sampler = SamplerOf(sampler);
         }
+        if (word & kBumpMapped) {
+            // The bump map lies on the texture's grid, and is filtered when the texture is.
+            if (!textured || (sampler != EPB_Sampler::kPoint && sampler != EPB_Sampler::kBilerp))
+                return false;
+            sw->bump = sampler == EPB_Sampler::kBilerp ? Sw::Bump::kBilinear : Sw::Bump::kPoint;
+        }
         if (word & kPB_EdgeMapAlpha) {
             sw->opacity = Sw::Opacity::kMapAlpha;
             FromSlot(slot, sw, Sw::Opacity::kMapAlpha, Sw::Opacity::kMapAlpha);
+        } else if (word & kPB_EdgeTexelAlpha) {
+            // Through the alpha table at the texel's alpha, or at entry 0 without a texture; stippled pixels too.
+            sw->opacity = Sw::Opacity::kTexelAlpha;
+            FromSlot(slot, sw, Sw::Opacity::kTexelAlpha, Sw::Opacity::kTexelAlpha);
         } else {
             FromSlot(slot, sw, Sw::Opacity::kConstant, Sw::Opacity::kOpaque);
         }

@@ -262,6 +262,22 @@ void RGBPixel(const Ctx& c, int32_t x, u32 t, int32_t R_, int32_t G_, int32_t B_
     Store(c, x, (rb & m) | (gr & ~m & 0xffe0));
 }
 
+/// Four texels in 256ths, all four bytes, two bytes to a multiplication: across, then down.
+u32 PairBlend(u32 P, u32 Q, u32 f) {
+    const u32 E = (((((Q & 0x00ff00ff) - (P & 0x00ff00ff)) * f) >> 8) + (P & 0x00ff00ff)) & 0x00ff00ff;
+    const u32 O = ((((Q >> 8) & 0x00ff00ff) - ((P & 0xff00ff00) >> 8)) * f + (P & 0xff00ff00)) & 0xff00ff00;
+    return O | E;
+}
+u32 PairsA(const Ctx& c, int32_t u, int32_t v) {
+    const u32 mu = W(c.t->mTexMaskU), mv = W(c.t->mTexMaskV);
+    const u32 x0 = (W(u) >> 17) & mu, y0 = (W(v) >> 17) & mv;
+    const u32 x1 = x0 == mu ? 0 : x0 + 1, y1 = y0 == mv ? 0 : y0 + 1;
+    const u32 fx = (W(u) >> 9) & 255, fy = (W(v) >> 9) & 255;
+    const u32 top = PairBlend(Texel(c, x0, y0), Texel(c, x1, y0), fx);
+    const u32 bottom = PairBlend(Texel(c, x0, y1), Texel(c, x1, y1), fx);
+    return PairBlend(top, bottom, fy);
+}
+
 // ---- The environment map alone: the texel under the dithered coordinates, lit through the multiply tables.
 
 void EnvPixel(const Ctx& c, int32_t x, u32 u, u32 v, int32_t tu, int32_t tv) {
@@ -273,10 +289,12 @@ void EnvPixel(const Ctx& c, int32_t x, u32 u, u32 v, int32_t tu, int32_t tv) {
     const u32 T = *(reinterpret_cast<const u32*>(t.mEnvBucket.mRow0) + S(row * W(t.mEnvBucket.mRowStride >> 2)) +
                     ptrdiff_t(column));
     const u32 R = (T >> 16) & 0xFF, G = (T >> 8) & 0xFF, B = T & 0xFF, A = T >> 24;
+    const bool textured = (c.F & kPB_EdgeTextured) == kPB_EdgeTextured;
+    const bool pairs = c.loop == LiteralLoop::kEnvAlphaTable && c.sampler == EPB_Sampler::kBilerpA;
+    const u32 X = !textured ? 0 : pairs ? PairsA(c, tu, tv) : Fetch(c, tu, tv);
     u32 p;
-    if ((c.F & kPB_EdgeTextured) == kPB_EdgeTextured) {
+    if (textured) {
         // Under a texture the row is the lit texel channel, L t / 2048.
-        const u32 X = Fetch(c, tu, tv);
         const u32 Lr = t.mEnvTint ? W(t.mEnvR) : 256, Lg = t.mEnvTint ? W(t.mEnvG) : 256,
                   Lb = t.mEnvTint ? W(t.mEnvB) : 256;
         const u32 rr = (Lr * ((X >> 16) & 0xFF)) >> 11, rg = (Lg * ((X >> 8) & 0xFF)) >> 11,
@@ -296,8 +314,8 @@ void EnvPixel(const Ctx& c, int32_t x, u32 u, u32 v, int32_t tu, int32_t tv) {
         p = W(bm_32[t.mEnvR16 + S(R)]) << 16 | W(bm_32[t.mEnvG16 + S(G)]) << 8 | W(bm_32[t.mEnvB16 + S(B)]);
     }
     u32 w;
-    if (c.loop == LiteralLoop::kEnvMapAlpha) {
-        const u32 a = u32{s.mAlphaTable[A]} * W(s.mAlpha);
+    if (c.loop == LiteralLoop::kEnvMapAlpha || c.loop == LiteralLoop::kEnvAlphaTable) {
+        const u32 a = u32{s.mAlphaTable[c.loop == LiteralLoop::kEnvMapAlpha ? A : X >> 24]} * W(s.mAlpha);
         if ((a >> 8) == 0)
             return;
         if (a > 0xFEFF) {
@@ -322,6 +340,69 @@ void EnvPixel(const Ctx& c, int32_t x, u32 u, u32 v, int32_t tu, int32_t tv) {
     Store(c, x, Is16(c.F) ? LaneBlend16(p, D, QWeight(w, x, c.y)) : LaneBlend32(p, D, w));
 }
 
+// ---- Bump-mapped: the bump texel under the texel moves the environment lookup by its nibbles' offsets.
+
+/// One nibble of four bump texels in 256ths, rounding down at each step.
+int32_t BumpHalf(int32_t h00, int32_t h01, int32_t h10, int32_t h11, int32_t fs, int32_t ft) {
+    const int32_t upper = h00 + (((h01 - h00) * fs) >> 8);
+    const int32_t lower = h10 + (((h11 - h10) * fs) >> 8);
+    return upper + (((lower - upper) * ft) >> 8);
+}
+
+void EnvBumpPixel(const Ctx& c, int32_t x, u32 u, u32 v, u32 s, u32 t) {
+    const CPB_Scanner& sc = *c.s;
+    const CPB_ScannerGouraud& g = *c.t;
+    const u32 E = W(25 - sc.mEnvShift) & 31;
+    const u32 mS = W(g.mTexMaskU), mT = W(g.mTexMaskV);
+    const uint8_t* bump = g.mTexture2->mRow0;
+    const u32 bp = u32(g.mTexture2->mRowStride);
+    const u32 c0 = (s >> 17) & mS, r0 = (t >> 17) & mT;
+    u32 X, high, low;
+    if (c.sampler == EPB_Sampler::kPoint) {
+        X = Texel(c, c0, r0);
+        const u32 b = bump[u32(r0 * bp + c0)];
+        high = b >> 4, low = b & 15;
+    } else {
+        const u32 c1 = c0 < mS ? c0 + 1 : 0, r1 = r0 < mT ? r0 + 1 : 0;
+        X = Packed(Texel(c, c0, r0), Texel(c, c1, r0), Texel(c, c0, r1), Texel(c, c1, r1), (s >> 15) & 3,
+                   (t >> 15) & 3);
+        const u32 bc = c0 == mS ? c0 : c0 + 1, br = r0 == mT ? r0 : r0 + 1;
+        const int32_t b00 = bump[u32(r0 * bp + c0)], b01 = bump[u32(r0 * bp + bc)];
+        const int32_t b10 = bump[u32(br * bp + c0)], b11 = bump[u32(br * bp + bc)];
+        const int32_t fs = S((s >> 9) & 255), ft = S((t >> 9) & 255);
+        high = W(BumpHalf(b00 >> 4, b01 >> 4, b10 >> 4, b11 >> 4, fs, ft));
+        low = W(BumpHalf(b00 & 15, b01 & 15, b10 & 15, b11 & 15, fs, ft));
+    }
+    const u32 d = gEnvDitherMatrix[c.y & 3][x & 3] >> 3;
+    const u32 column = (((u + d) >> E) + u32{static_cast<uint8_t>(g.mBumpOffsets[high])}) & 255;
+    const u32 row = (((v + d) >> E) + u32{static_cast<uint8_t>(g.mBumpOffsets[low])}) & 255;
+    const u32 T = *(reinterpret_cast<const u32*>(g.mEnvBucket.mRow0) + S(row * W(g.mEnvBucket.mRowStride >> 2)) +
+                    ptrdiff_t(column));
+    const u32 lR = g.mEnvTint ? W(g.mEnvR) : 256, lG = g.mEnvTint ? W(g.mEnvG) : 256,
+              lB = g.mEnvTint ? W(g.mEnvB) : 256;
+    const u32 rr = (((X >> 16) & 255) * lR) >> 11, rg = (((X >> 8) & 255) * lG) >> 11, rb = ((X & 255) * lB) >> 11;
+    u32 P;
+    if (Is16(c.F)) {
+        const u32 dv = Dither(x, c.y) >> E;
+        P = (W(rm_16[rr * 128 + ((((T >> 16) & 255) + dv) >> 2)]) |
+             W(gm_16[rg * 128 + ((((T >> 8) & 255) + dv) >> 2)]) | W(bm_16[rb * 128 + (((T & 255) + dv) >> 2)])) &
+            0xFFFF;
+    } else {
+        P = W(bm_32[rr * 256 + ((T >> 16) & 255)]) << 16 | W(bm_32[rg * 256 + ((T >> 8) & 255)]) << 8 |
+            W(bm_32[rb * 256 + (T & 255)]);
+    }
+    // The screen door has chosen the pixel already; only the translucent spans weigh it.
+    if (!(c.F & kPB_EdgeAlpha))
+        return Store(c, x, P);
+    const u32 a = W(sc.mAlpha);
+    if (a == 0)
+        return;
+    if (a > 254)
+        return Store(c, x, P);
+    const u32 D = ReadDest(c, x);
+    Store(c, x, Is16(c.F) ? LaneBlend16(P, D, QWeight(a, x, c.y)) : LaneBlend32(P, D, a));
+}
+
 // ---- Coordinates: affine, or perspective in runs of 2^k pixels.
 
 int32_t T(float p) {
@@ -331,8 +412,10 @@ int32_t T(float p) {
 std::vector<std::pair<int32_t, int32_t>> Coordinates(const Ctx& c, int32_t xs, int32_t xe) {
     const CPB_Scanner& s = *c.s;
     const int L = s.mMipLevel & 31;
-    const bool filtered = c.loop == LiteralLoop::kBilerp || c.loop == LiteralLoop::kClampBilerp ||
-                          (c.loop == LiteralLoop::kRGB && c.sampler != EPB_Sampler::kPoint);
+    const bool filtered =
+        c.loop == LiteralLoop::kBilerp || c.loop == LiteralLoop::kClampBilerp ||
+        ((c.loop == LiteralLoop::kRGB || c.loop == LiteralLoop::kEnvAlphaTable || c.loop == LiteralLoop::kEnvBump) &&
+         c.sampler != EPB_Sampler::kPoint);
     const u32 K = filtered ? 0x10000 : 0;
     const u32 dx = W(xs) - W(s.mPlaneX), dy = W(c.y) - W(s.mPlaneY);
     std::vector<std::pair<int32_t, int32_t>> out;
@@ -376,7 +459,8 @@ void Span(const Ctx& c, int32_t xs, int32_t xe) {
     u32 R = W(s.mR0) + dx * W(s.mDrDx) + dy * W(s.mDrDy);
     u32 G = W(s.mG0) + dx * W(s.mDgDx) + dy * W(s.mDgDy);
     u32 B = W(s.mB0) + dx * W(s.mDbDx) + dy * W(s.mDbDy);
-    const bool env = c.loop == LiteralLoop::kEnvMapAlpha || c.loop == LiteralLoop::kEnvConstant;
+    const bool env = c.loop == LiteralLoop::kEnvMapAlpha || c.loop == LiteralLoop::kEnvConstant ||
+                     c.loop == LiteralLoop::kEnvAlphaTable || c.loop == LiteralLoop::kEnvBump;
     if (env) {
         const u32 whole = ~0u << ((25 - s.mEnvShift) & 31);
         if (s.mDrDx == 0)
@@ -410,7 +494,9 @@ void Span(const Ctx& c, int32_t xs, int32_t xe) {
             case LiteralLoop::kClampBilerp: TexelPixel(c, x, Fetch(c, u, v)); break;
             case LiteralLoop::kRGB: RGBPixel(c, x, Fetch(c, u, v), S(R), S(G), S(B)); break;
             case LiteralLoop::kEnvMapAlpha:
-            case LiteralLoop::kEnvConstant: EnvPixel(c, x, R, G, u, v); break;
+            case LiteralLoop::kEnvConstant:
+            case LiteralLoop::kEnvAlphaTable: EnvPixel(c, x, R, G, u, v); break;
+            case LiteralLoop::kEnvBump: EnvBumpPixel(c, x, R, G, W(u), W(v)); break;
         }
     }
 }
@@ -425,10 +511,12 @@ int LiteralSpan(LiteralLoop loop, uint32_t word, EPB_Sampler sampler, CPB_Scanne
     if (s->mEdgeX[a] > s->mEdgeX[b] || (s->mEdgeX[a] == s->mEdgeX[b] && s->mEdgeStep[a] > s->mEdgeStep[b]))
         l = b, r = a;
     u32 xl = W(s->mEdgeX[l]), xr = W(s->mEdgeX[r]);
-    const EPB_Sampler own = loop == LiteralLoop::kBilerp        ? EPB_Sampler::kBilerp
-                            : loop == LiteralLoop::kClampBilerp ? EPB_Sampler::kClampBilerp
-                            : loop == LiteralLoop::kRGB         ? sampler
-                                                                : EPB_Sampler::kPoint;
+    const EPB_Sampler own =
+        loop == LiteralLoop::kBilerp        ? EPB_Sampler::kBilerp
+        : loop == LiteralLoop::kClampBilerp ? EPB_Sampler::kClampBilerp
+        : loop == LiteralLoop::kRGB || loop == LiteralLoop::kEnvAlphaTable || loop == LiteralLoop::kEnvBump
+            ? sampler
+            : EPB_Sampler::kPoint;
     Ctx c{s, dynamic_cast<CPB_ScannerGouraud*>(s), word, own, loop, 0};
     for (int y = first; y < end; ++y) {
         int32_t start = S(xl + 0x7ff) >> 12, stop = S(xr + 0x800) >> 12;

@@ -21,9 +21,15 @@ enum class LiteralLoop : uint8_t {
     kRGB,          ///< a texel times the interpolated colour through the multiply tables; any sampler
     kEnvMapAlpha,  ///< the lit environment texel, or a point-sampled texel times it, blended by its own alpha
     kEnvConstant,  ///< the same at the scanner's opacity
+    /// The lit environment texel, or a texel (point or four in 256ths) times it, blended through the alpha table by
+    /// the texel's alpha, or by entry 0 without a texture
+    kEnvAlphaTable,
+    /// A texel times the environment texel that the bump texel under it moves to, at the scanner's opacity; point
+    /// sampled, or the texel in quarters and the bump nibbles in 256ths
+    kEnvBump,
 };
 
-/// Draws as the loop for the template word `word` (for kRGB with the texels of `sampler`); the span procedure's
-/// contract otherwise.
+/// Draws as the loop for the template word `word` (for kRGB, kEnvAlphaTable and kEnvBump with the texels of
+/// `sampler`); the span procedure's contract otherwise.
 int LiteralSpan(LiteralLoop loop, uint32_t word, EPB_Sampler sampler, CPB_Scanner* scanner, unsigned a, unsigned b,
                 int first, int end);

@@ -212,13 +212,50 @@ private:
     /// Fraction bits of an environment coordinate per texel.
     int EnvShift() const { return (25 - fS.mEnvShift) & 31; }
 
-    /// The environment texel at (u, v), both moved by the same dither.
-    uint32_t EnvTexel(int32_t x, int32_t u, int32_t v) const {
+    /// The environment texel at (u, v), both moved by the same dither, then by whole texels: `moveU` columns and
+    /// `moveV` rows, either taken modulo 256.
+    uint32_t EnvTexel(int32_t x, int32_t u, int32_t v, uint32_t moveU, uint32_t moveV) const {
         const CPB_PixelBucket& map = fT->mEnvBucket;
         const uint32_t d = EnvDither(fSw.envDither, x, fY) >> 3;
-        const uint32_t column = ((static_cast<uint32_t>(u) + d) >> EnvShift()) & EnvMask(map.mWidth);
-        const uint32_t row = ((static_cast<uint32_t>(v) + d) >> EnvShift()) & EnvMask(map.mHeight);
+        const uint32_t column = (((static_cast<uint32_t>(u) + d) >> EnvShift()) + moveU) & EnvMask(map.mWidth);
+        const uint32_t row = (((static_cast<uint32_t>(v) + d) >> EnvShift()) + moveV) & EnvMask(map.mHeight);
         return Texel32(map, column, row);
+    }
+
+    /// How far the bump map moves the environment lookup at texture coordinates (u, v): the offsets of its high
+    /// and low nibble, in columns and rows, as unsigned bytes.
+    std::pair<uint32_t, uint32_t> BumpMoves(int32_t u, int32_t v) const {
+        if (fSw.bump == SpanSwitches::Bump::kNone)
+            return {0, 0};
+        const auto [high, low] = BumpNibbles(u, v);
+        const auto offset = [&](uint32_t n) { return uint32_t{static_cast<uint8_t>(fT->mBumpOffsets[n])}; };
+        return {offset(high), offset(low)};
+    }
+
+    /// The bump map's nibbles at the texel position of (u, v), high and low. The map lies on the texture's texel
+    /// grid, under the texture's masks narrowed to its own size, so that a smaller map repeats.
+    std::pair<uint32_t, uint32_t> BumpNibbles(int32_t u, int32_t v) const {
+        const CPB_PixelBucket& bump = *fT->mTexture2;
+        const uint32_t maskU = static_cast<uint32_t>(fT->mTexMaskU) & static_cast<uint32_t>(bump.mWidth - 1);
+        const uint32_t maskV = static_cast<uint32_t>(fT->mTexMaskV) & static_cast<uint32_t>(bump.mHeight - 1);
+        const uint32_t uu = static_cast<uint32_t>(u), vv = static_cast<uint32_t>(v);
+        const uint32_t i = (uu >> 17) & maskU, j = (vv >> 17) & maskV;
+        if (fSw.bump == SpanSwitches::Bump::kPoint) {
+            const uint32_t b = Texel8(bump, i, j);
+            return {b >> 4, b & 15};
+        }
+        // The neighbours are held at the last column and row; each nibble mixes in 256ths, rounding down.
+        const uint32_t i1 = i < maskU ? i + 1 : i, j1 = j < maskV ? j + 1 : j;
+        const int32_t fu = static_cast<int32_t>((uu >> 9) & 0xFF), fv = static_cast<int32_t>((vv >> 9) & 0xFF);
+        const uint32_t b00 = Texel8(bump, i, j), b10 = Texel8(bump, i1, j), b01 = Texel8(bump, i, j1),
+                       b11 = Texel8(bump, i1, j1);
+        const auto mix = [&](int shift) {
+            const auto nibble = [shift](uint32_t b) { return static_cast<int32_t>((b >> shift) & 15); };
+            const int32_t top = nibble(b00) + (((nibble(b10) - nibble(b00)) * fu) >> 8);
+            const int32_t bottom = nibble(b01) + (((nibble(b11) - nibble(b01)) * fu) >> 8);
+            return static_cast<uint32_t>(top + (((bottom - top) * fv) >> 8));
+        };
+        return {mix(4), mix(0)};
     }
 
     int32_t Offset() const {
@@ -427,7 +464,8 @@ private:
             return;
         }
         const uint32_t texel = fSw.sampler == SpanSwitches::Sampler::kNone ? 0 : Sample(x, u, v);
-        const uint32_t envTexel = Env() ? EnvTexel(x, r, g) : 0;
+        const auto [moveU, moveV] = BumpMoves(u, v);
+        const uint32_t envTexel = Env() ? EnvTexel(x, r, g, moveU, moveV) : 0;
         const uint32_t source = Source(x, texel, envTexel, r, g, b);
         switch (fSw.opacity) {
             case O::kOpaque: WritePixel(dest, Depth(), x, fY, source); break;
@@ -475,6 +513,10 @@ const char* Name(SpanSwitches::Opacity o) {
     static const char* const names[] = {"opaque", "constant", "flat", "texel-alpha", "mask", "map-alpha"};
     return names[static_cast<int>(o)];
 }
+const char* Name(SpanSwitches::Bump b) {
+    static const char* const names[] = {"none", "point", "bilinear"};
+    return names[static_cast<int>(b)];
+}
 const char* Name(EPB_Depth d) {
     static const char* const names[] = {"none", "test", "write", "test-write"};
     return names[static_cast<int>(d)];
@@ -486,6 +528,7 @@ std::string SpanSwitches::Describe() const {
     return std::to_string(destDepth) + "-bit depth=" + Name(depth) + (strictTest ? "(strict)" : "") +
            " coords=" + Name(coords) + " sampler=" + Name(sampler) + " colour=" + Name(colour) +
            " opacity=" + Name(opacity) + (screenDoor ? " screen-door" : "") +
+           (bump != Bump::kNone ? std::string(" bump=") + Name(bump) : "") +
            (envDither != 0 ? " env-dither=" + std::to_string(envDither) : "");
 }
 

@@ -10,8 +10,9 @@
 // applies the rasterizer's mends: channels and table columns clamped, 16-bit colour packed in the current layout,
 // texel rows addressed with the signed pitch, and perspective quotients converted by PB_FloatToFixed's rule. The
 // environment map is read under masks of its own size (at most 256 texels a side), the 16-bit environment colour
-// dither is shifted by at least 12, and a dither amount whose shift reaches 32 gives entries of 0. Where
-// the values stay in range it draws what the original arithmetic draws; the literal loops of span_literal.h show it.
+// dither is shifted by at least 12, and a dither amount whose shift reaches 32 gives entries of 0. A bump map is
+// read under the texture's masks and its own size. Where the values stay in range it draws what the original
+// arithmetic draws; the literal loops of span_literal.h show it.
 
 /// What one span does.
 struct SpanSwitches {
@@ -43,6 +44,13 @@ struct SpanSwitches {
         kMask,        ///< `mColor` over the blend source by the coverage texel times the scanner's alpha
         kMapAlpha,    ///< by the alpha table of the environment texel's top byte times the scanner's alpha
     };
+    /// How a bump map laid on the texture's texel grid moves the environment lookup: its high nibble picks the
+    /// offset of the column, its low nibble that of the row, from `mBumpOffsets`.
+    enum class Bump : uint8_t {
+        kNone,
+        kPoint,     ///< the bump texel under the texel position
+        kBilinear,  ///< each nibble of four bump texels blended with 8-bit weights, held at the last column and row
+    };
 
     int destDepth = 32;  ///< 8, 16 or 32
     EPB_Depth depth = EPB_Depth::kNone;
@@ -52,6 +60,7 @@ struct SpanSwitches {
     Colour colour = Colour::kNone;
     Opacity opacity = Opacity::kOpaque;
     bool screenDoor = false;
+    Bump bump = Bump::kNone;
     /// What the environment dither was set to: its entries are the threshold's shifted left by envDither + 12.
     int envDither = 0;
 
@@ -63,7 +72,7 @@ struct SpanSwitches {
 /// that every scanner class has, and a texture scanner's texture, masks and blend source when the switches need
 /// them, so `scanner` must be a CPB_ScannerGouraud or derived when they do. Environment spans read the map in
 /// `mEnvBucket`, its `mEnvShift` and the light rows `mEnvR16` (32-bit) and `mEnvR16Half` (16-bit), and likewise
-/// for green and blue.
+/// for green and blue; bump-mapped ones the 8-bit bump map in `mTexture2` and `mBumpOffsets`.
 int ReferenceSpan(const SpanSwitches& switches, CPB_Scanner* scanner, unsigned a, unsigned b, int first, int end);
 
 /// Entry (y & 3) * 4 + (x & 3) of the environment dither for an amount, as the reference takes it.
