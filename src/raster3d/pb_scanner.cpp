@@ -228,44 +228,14 @@ int32_t CPB_Scanner::DepthAt(int32_t x, int32_t y) const {
     return PB_WrapAdd(PB_PlaneAt(*this, mZ0, mDzDx, mDzDy, x, y), mZTranslate);
 }
 
-namespace {
-
-/// The edge walk: the two top edges are neighbours; the pair moves down until every edge has had its turn.
-template <class Call>
-void WalkEdges(const CPB_Scanner& s, unsigned edgeCount, Call&& call) {
-    if (edgeCount < 2)
-        return;
-    const int last = static_cast<int>(edgeCount) - 1;
-    int a = s.mTopEdge;
-    int b = a == last ? 0 : a + 1;
-    int d = 1;
-    if (s.mEdgeTop[b] != s.mEdgeTop[a]) {
-        b = a == 0 ? last : a - 1;
-        d = -1;
-    }
-    auto wrap = [last](int i) { return i < 0 ? last : i > last ? 0 : i; };
-    int line = call(a, b, s.mEdgeTop[a], std::min(s.mEdgeBottom[a], s.mEdgeBottom[b]));
-    for (int i = 0; i < last - 1; ++i) {
-        if (s.mEdgeBottom[a] < s.mEdgeBottom[b])
-            a = wrap(a - d);
-        else
-            b = wrap(b + d);
-        line = call(a, b, line, std::min(s.mEdgeBottom[a], s.mEdgeBottom[b]));
-    }
-}
-
-}  // namespace
-
 void CPB_Scanner::ScanEdges(unsigned edgeCount) {
-    WalkEdges(*this, edgeCount, [this](int a, int b, int first, int end) {
-        return ScanTwoEdges(static_cast<unsigned>(a), static_cast<unsigned>(b), first, end);
-    });
+    PB_WalkEdgePairs(*this, edgeCount,
+                     [this](unsigned a, unsigned b, int first, int end) { return ScanTwoEdges(a, b, first, end); });
 }
 
 void CPB_Scanner::ScanEdgesProc(unsigned edgeCount) {
-    WalkEdges(*this, edgeCount, [this](int a, int b, int first, int end) {
-        return mScanProc(this, static_cast<unsigned>(a), static_cast<unsigned>(b), first, end);
-    });
+    PB_WalkEdgePairs(*this, edgeCount,
+                     [this](unsigned a, unsigned b, int first, int end) { return mScanProc(this, a, b, first, end); });
 }
 
 void CPB_Scanner::ScanPlane(const CPB_Point3d* points, const unsigned* indices, unsigned count, unsigned color) {

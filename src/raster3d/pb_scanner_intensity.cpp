@@ -93,15 +93,8 @@ int CPB_ScannerIntensity::ScanTwoEdges(unsigned a, unsigned b, int first, int en
 
 void CPB_ScannerIntensity::ComputePlanes(const CPB_Point3d* p0, const CPB_Point3d* p1, const CPB_Point3d* p2, float i0,
                                          float i1, float i2) {
-    const SPB_TrianglePlanes t = SPB_TrianglePlanes::From(*p0, *p1, *p2);
-    const SPB_TrianglePlanes::SGradient z = t.Of(p0->z, p1->z, p2->z), i = t.Of(i0, i1, i2);
-    mPlaneX = t.anchorX;
-    mPlaneY = t.anchorY;
-    mDzDxF = z.dx;
-    mDzDyF = z.dy;
-    mDzDx = PB_FloatToFixed(z.dx * kPB_DepthScale);
-    mDzDy = PB_FloatToFixed(z.dy * kPB_DepthScale);
-    mZ0 = t.AtAnchor(z, p0->z, kPB_DepthScale);
+    const SPB_TrianglePlanes t = PB_DepthPlane(*this, *p0, *p1, *p2);
+    const SPB_TrianglePlanes::SGradient i = t.Of(i0, i1, i2);
     mDiDxF = i.dx;
     mDiDyF = i.dy;
     mDiDx = PB_FloatToFixed(i.dx * kPB_ColorScale);

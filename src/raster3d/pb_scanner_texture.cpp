@@ -15,10 +15,6 @@ struct SFamily {
     uint32_t perspective, affine;
 };
 
-}  // namespace
-
-namespace {
-
 /// Each byte of `mask`'s bytes moved from p toward q by floor((q - p) f / 256).
 uint32_t LerpBytes(uint32_t p, uint32_t q, uint32_t f, uint32_t mask) {
     uint32_t out = 0;
@@ -100,7 +96,7 @@ void CPB_ScannerTexture::UpdateScanner() {
     SetSlots(PB_SelectFamilySpan(*this, f.sampler, f.perspective), PB_SelectFamilySpan(*this, f.sampler, f.affine));
 }
 
-void CPB_ScannerTextureRGB::TexturePlanes(const STriangle& t, const CPB_Point3d* p0, const CPB_Point3d* p1,
+void CPB_ScannerTextureRGB::TexturePlanes(const SPB_TrianglePlanes& t, const CPB_Point3d* p0, const CPB_Point3d* p1,
                                           const CPB_Point3d* p2, const CPB_Point2d* uv0, const CPB_Point2d* uv1,
                                           const CPB_Point2d* uv2) {
     const CPB_Point3d* p[3] = {p0, p1, p2};
@@ -114,7 +110,7 @@ void CPB_ScannerTextureRGB::TexturePlanes(const STriangle& t, const CPB_Point3d*
             v[k] *= p[k]->z;
         }
     }
-    const SPlane pu = t.Of(u[0], u[1], u[2]), pv = t.Of(v[0], v[1], v[2]);
+    const SPB_TrianglePlanes::SGradient pu = t.Of(u[0], u[1], u[2]), pv = t.Of(v[0], v[1], v[2]);
     mDuDxF = pu.dx * mTexUnitsU;
     mDuDyF = pu.dy * mTexUnitsU;
     mDvDxF = pv.dx * mTexUnitsV;
@@ -136,13 +132,14 @@ void CPB_ScannerTextureRGB::ComputePlaneGradients(const CPB_Point3d* p0, const C
                                                   const CPB_Point3d* c0, const CPB_Point3d* c1, const CPB_Point3d* c2,
                                                   const CPB_Point2d* uv0, const CPB_Point2d* uv1,
                                                   const CPB_Point2d* uv2) {
-    CPB_ScannerGouraud::ComputePlaneGradients(p0, p1, p2, c0, c1, c2);
-    TexturePlanes(DepthPlane(p0, p1, p2), p0, p1, p2, uv0, uv1, uv2);
+    const SPB_TrianglePlanes t = PB_DepthPlane(*this, *p0, *p1, *p2);
+    ColorPlanes(t, c0, c1, c2);
+    TexturePlanes(t, p0, p1, p2, uv0, uv1, uv2);
 }
 
 void CPB_ScannerTexture::ComputePlaneGradients(const CPB_Point3d* p0, const CPB_Point3d* p1, const CPB_Point3d* p2,
                                                const CPB_Point2d* uv0, const CPB_Point2d* uv1, const CPB_Point2d* uv2) {
-    TexturePlanes(DepthPlane(p0, p1, p2), p0, p1, p2, uv0, uv1, uv2);
+    TexturePlanes(PB_DepthPlane(*this, *p0, *p1, *p2), p0, p1, p2, uv0, uv1, uv2);
 }
 
 void CPB_ScannerTextureRGB::ScanPlaneUV(const CPB_Point3d* points, const CPB_Point3d* colors, const CPB_Point2d* uvs,
