@@ -51,30 +51,7 @@ constexpr std::pair<int, unsigned> kModifierKeys[] = {
     {kPB_KeyControl, MODIFIER_CONTROL},
 };
 
-/// The record's kinds and the library's: a press, release or drag of any button stands for each button's, as the
-/// record tells kinds apart but not buttons.
-constexpr std::pair<InputRecord::Event::Kind, uint32_t> kEventKinds[] = {
-    {InputRecord::Event::kPress,
-     (1u << SPB_HostEvent::kLeftDown) | (1u << SPB_HostEvent::kRightDown) | (1u << SPB_HostEvent::kOtherDown)},
-    {InputRecord::Event::kRelease,
-     (1u << SPB_HostEvent::kLeftUp) | (1u << SPB_HostEvent::kRightUp) | (1u << SPB_HostEvent::kOtherUp)},
-    {InputRecord::Event::kMove, 1u << SPB_HostEvent::kMoved},
-    {InputRecord::Event::kDrag,
-     (1u << SPB_HostEvent::kLeftDragged) | (1u << SPB_HostEvent::kRightDragged) | (1u << SPB_HostEvent::kOtherDragged)},
-    {InputRecord::Event::kEnter, 1u << SPB_HostEvent::kEntered},
-    {InputRecord::Event::kExit, 1u << SPB_HostEvent::kExited},
-    {InputRecord::Event::kKeyDown, 1u << SPB_HostEvent::kKeyDown},
-    {InputRecord::Event::kKeyUp, 1u << SPB_HostEvent::kKeyUp},
-};
-
-unsigned KindsOf(uint32_t mask) {
-    unsigned kinds = 0;
-    for (const auto& [kind, bits] : kEventKinds)
-        if (mask & bits)
-            kinds |= kind;
-    return kinds;
-}
-
+/// The library's kind of a recorded event: a press, release or drag of the left, right or another button.
 int HostKind(const InputRecord::Event& event) {
     const bool right = event.button & BUTTON_RIGHT, other = !right && (event.button & BUTTON_THIRD);
     switch (event.kind) {
@@ -175,17 +152,23 @@ public:
             Of(window).Invalidate({area.left, area.top, area.right - 1, area.bottom - 1});
     }
 
-    bool EventPending(uint32_t mask) override { return InputRecord::Pending(KindsOf(mask)); }
-    void DiscardEvents(uint32_t mask) override { InputRecord::Discard(KindsOf(mask)); }
+    bool EventPending(uint32_t mask) override { return InputRecord::Pending(Wanted(mask)); }
+    void DiscardEvents(uint32_t mask) override { InputRecord::Discard(Wanted(mask)); }
     bool TakeEvent(uint32_t mask, bool wait, SPB_HostEvent* event) override {
         InputRecord::Event taken;
-        if (!event || !InputRecord::Take(KindsOf(mask), wait, &taken))
+        if (!event || !InputRecord::Take(Wanted(mask), wait, &taken))
             return false;
         *event = {HostKind(taken), FromDesktop(taken.where), taken.window};
         return true;
     }
 
 private:
+    /// The recorded events of the mask's kinds, each kind a bit: a left-button mask leaves the other buttons'
+    /// events queued.
+    static InputRecord::Wanted Wanted(uint32_t mask) {
+        return [mask](const InputRecord::Event& event) { return (mask >> HostKind(event)) & 1; };
+    }
+
     static CPB_Rect Screen(int index, bool usable) {
         const std::vector<Desktop::Screen> screens = Desktop::Screens();
         if (index < 0 || index >= static_cast<int>(screens.size()))

@@ -50,6 +50,14 @@ TEST_F(RasterHostTest, WindowsScreensAndInputReachTheLibrary) {
     EXPECT_EQ(mouse.y, 30);
     PB_FlushMouse();
     EXPECT_FALSE(PB_MouseDownsPending(0));
+    // A right click is no left one: it stays queued for whoever asks for the right button.
+    RealClick(Spot(view, {20, 30}), BUTTON_RIGHT);
+    ASSERT_TRUE(WaitFor([] { return PB_GetHost()->EventPending(1u << SPB_HostEvent::kRightUp); }));
+    EXPECT_FALSE(PB_MouseDownsPending(0));
+    EXPECT_FALSE(PB_MouseUpsPending(0));
+    EXPECT_TRUE(PB_GetHost()->EventPending(1u << SPB_HostEvent::kRightDown));
+    PB_FlushMouse();
+    EXPECT_FALSE(PB_GetHost()->EventPending(kPB_MouseEvents));
     RunBeside({"xdotool", "keydown", "shift", "keydown", "a"});
     EXPECT_TRUE(WaitFor([] { return PB_ShiftKeyDown() && PB_KeyDown(0); }));  // 0 is the key of "a"
     EXPECT_TRUE(PB_KeyDownsPending());
