@@ -72,13 +72,7 @@ public:
     void MakeKey(void* w) override { key = w; }
     bool IsWindowVisible(void* w) override { return static_cast<Window*>(w)->visible; }
     void SetWindowTitle(void* w, const char* utf8) override { static_cast<Window*>(w)->title = utf8; }
-    bool WindowTitle(void* w, char* out, unsigned size) override {
-        const std::string& title = static_cast<Window*>(w)->title;
-        if (title.size() + 1 > size)
-            return false;
-        std::memcpy(out, title.c_str(), title.size() + 1);
-        return true;
-    }
+    std::string WindowTitle(void* w) override { return static_cast<Window*>(w)->title; }
     void Invalidate(void*, const CPB_Rect&) override { ++invalidations; }
     bool EventPending(uint32_t mask) override {
         for (const SPB_HostEvent& e : events)
@@ -337,6 +331,14 @@ TEST(HostLayer, WindowsScreensAndInputGoThroughTheHost) {
     FakeHost::Window copy;
     EXPECT_TRUE(PB_WindowCopyTitle(&window, &copy));
     EXPECT_EQ(copy.title, "Story");
+    // A title too long for the room is cut, at a whole character.
+    window.title = std::string(300, 'x');
+    EXPECT_TRUE(PB_WindowCopyTitle(&window, &copy));
+    EXPECT_EQ(copy.title, std::string(254, 'x'));
+    window.title = "ab\xC3\xA9";
+    char cut[4];
+    EXPECT_TRUE(PB_GetWindowTitle(&window, cut, sizeof cut));
+    EXPECT_STREQ(cut, "ab");
     EXPECT_TRUE(PB_ShowWindow(&window));
     EXPECT_TRUE(PB_IsWindowEnabled(&window));
     EXPECT_FALSE(PB_IsWindowEnabled(&copy));

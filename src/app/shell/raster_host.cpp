@@ -1,6 +1,5 @@
 #include "app/shell/raster_host.h"
 
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -140,13 +139,7 @@ public:
     void MakeKey(void* window) override { Of(window).MakeKey(); }
     bool IsWindowVisible(void* window) override { return Of(window).IsVisible(); }
     void SetWindowTitle(void* window, const char* utf8) override { Of(window).SetTitle(utf8); }
-    bool WindowTitle(void* window, char* out, unsigned size) override {
-        const std::string title = Of(window).Title();
-        if (title.size() + 1 > size)
-            return false;
-        std::memcpy(out, title.c_str(), title.size() + 1);
-        return true;
-    }
+    std::string WindowTitle(void* window) override { return Of(window).Title(); }
     void Invalidate(void* window, const CPB_Rect& area) override {
         if (area.right > area.left && area.bottom > area.top)
             Of(window).Invalidate({area.left, area.top, area.right - 1, area.bottom - 1});
