@@ -105,7 +105,8 @@ void CPB_ScannerIntensity::ComputePlanes(const CPB_Point3d* p0, const CPB_Point3
 void CPB_ScannerIntensity::ScanPlane(const CPB_Point3d* points, const float* intensities, const unsigned* indices,
                                      const unsigned* intensityIndices, unsigned count) {
     const int edges = SetUpScanner(points, indices, count);
-    if (edges < 2 || !intensities)
+    // The planes need three corners; fewer cover no pixel anyway.
+    if (edges < 2 || !intensities || count < 3)
         return;
     const unsigned* ii = intensityIndices ? intensityIndices : indices;
     ComputePlanes(&points[indices[0]], &points[indices[1]], &points[indices[2]], intensities[ii[0]], intensities[ii[1]],
