@@ -28,6 +28,8 @@ public:
                                const CPB_Point2d* uv0, const CPB_Point2d* uv1, const CPB_Point2d* uv2);
     using CPB_ScannerGouraud::ComputePlaneGradients;
     using CPB_ScannerGouraud::ScanPlane;
+    /// Draws nothing and returns end: the perspective spans are reached through the procedure slots.
+    int ScanTwoEdgesPersp(unsigned, unsigned, int, int end) { return end; }
 
     PB_SpanProc mAffineProc = ScanTwoEdgesNULL;
     PB_SpanProc mPerspectiveProc = ScanTwoEdgesNULL;
