@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "media/support/pb_offscreen.h"
+#include "raster3d/pb_pixel_blend.h"
 #include "raster3d/pb_plane_math.h"
 #include "raster3d/pb_span_pixels.h"
 #include "raster3d/pb_span_template.h"
@@ -150,31 +151,23 @@ uint32_t CPB_ScannerSketch::Tone(int32_t intensity) const {
     return mSketchColor2;
 }
 
-namespace {
-
-/// Each of the four bytes of p moved toward q by floor((q - p) m / 256).
-uint32_t LerpBytes(uint32_t p, uint32_t q, uint32_t m) {
-    return PB_BlendField(p, q, 0xFF000000u, static_cast<int32_t>(m), 8) |
-           PB_BlendField(p, q, 0xFF0000, static_cast<int32_t>(m), 8) |
-           PB_BlendField(p, q, 0xFF00, static_cast<int32_t>(m), 8) |
-           PB_BlendField(p, q, 0xFF, static_cast<int32_t>(m), 8);
-}
-
-}  // namespace
-
 uint32_t CPB_ScannerSketch::HatchedTone(int32_t intensity, uint8_t t1, uint8_t t2, uint8_t t3) const {
     const int32_t k = intensity >> 22;
     if (k == 0 || k == 1)
-        return t1 == 0 ? 0 : t1 == 255 ? mSketchColor0 : LerpBytes(0, mSketchColor0, t1);
+        return t1 == 0 ? 0 : t1 == 255 ? mSketchColor0 : PB_LerpBytes(0, mSketchColor0, t1, 0xFFFFFFFF);
     if (k == 2) {
         const uint32_t m = (uint32_t{t2} * t1) >> 8;
-        return m == 0 ? mSketchColor0 : LerpBytes(mSketchColor0, mSketchColor1, m);
+        return m == 0 ? mSketchColor0 : PB_LerpBytes(mSketchColor0, mSketchColor1, m, 0xFFFFFFFF);
     }
     if (k == 3)
-        return t2 == 0 ? mSketchColor0 : t2 == 255 ? mSketchColor1 : LerpBytes(mSketchColor0, mSketchColor1, t2);
+        return t2 == 0     ? mSketchColor0
+               : t2 == 255 ? mSketchColor1
+                           : PB_LerpBytes(mSketchColor0, mSketchColor1, t2, 0xFFFFFFFF);
     if ((intensity >> 16) > 0x18F)
         return 0x00FFFFFF;
-    return t3 == 0 ? mSketchColor2 : t3 == 255 ? mSketchColor1 : LerpBytes(mSketchColor2, mSketchColor1, t3);
+    return t3 == 0     ? mSketchColor2
+           : t3 == 255 ? mSketchColor1
+                       : PB_LerpBytes(mSketchColor2, mSketchColor1, t3, 0xFFFFFFFF);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "raster3d/pb_fixed.h"
 #include "raster3d/pb_mip_map.h"
 #include "raster3d/pb_multiply_tables.h"
+#include "raster3d/pb_pixel_blend.h"
 #include "raster3d/pb_plane_math.h"
 #include "raster3d/pb_span_families.h"
 
@@ -15,19 +16,6 @@ struct SFamily {
     uint32_t perspective, affine;
 };
 
-/// Each byte of `mask`'s bytes moved from p toward q by floor((q - p) f / 256).
-uint32_t LerpBytes(uint32_t p, uint32_t q, uint32_t f, uint32_t mask) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        if (!((mask >> shift) & 0xFF))
-            continue;
-        const int32_t a = static_cast<int32_t>((p >> shift) & 0xFF), b = static_cast<int32_t>((q >> shift) & 0xFF);
-        const int32_t moved = ((b - a) * static_cast<int32_t>(f)) >> 8;
-        out |= (static_cast<uint32_t>(a + moved) & 0xFF & (mask >> shift)) << shift;
-    }
-    return out;
-}
-
 }  // namespace
 
 uint32_t PB_AlphaBlend32(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx, uint32_t fy,
@@ -37,8 +25,9 @@ uint32_t PB_AlphaBlend32(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
     // The bytes under the mask, and the others shifted down by 8 under it.
     auto group = [&](int shift) {
         auto in = [&](uint32_t p) { return (p >> shift) & mask; };
-        const uint32_t top = LerpBytes(in(p00), in(p10), fx, mask), bottom = LerpBytes(in(p01), in(p11), fx, mask);
-        return LerpBytes(top, bottom, fy, mask) << shift;
+        const uint32_t top = PB_LerpBytes(in(p00), in(p10), fx, mask),
+                       bottom = PB_LerpBytes(in(p01), in(p11), fx, mask);
+        return PB_LerpBytes(top, bottom, fy, mask) << shift;
     };
     return group(0) | group(8);
 }
