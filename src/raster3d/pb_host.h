@@ -79,6 +79,9 @@ public:
     virtual void MoveWindow(void* window, CPB_Point topLeft) = 0;
     /// Keeps the top left corner.
     virtual void ResizeContent(void* window, CPB_Point size) = 0;
+    /// The smallest content the user may resize the window to.
+    virtual void SetContentMinimum(void* window, CPB_Point size) = 0;
+    virtual CPB_Point ContentMinimum(void* window) = 0;
     virtual void ShowWindow(void* window, bool makeKey) = 0;
     virtual void HideWindow(void* window) = 0;
     virtual void RaiseWindow(void* window) = 0;

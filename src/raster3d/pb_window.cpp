@@ -172,8 +172,11 @@ bool PB_CenterWindow(void* window, void* parent) {
     return PB_MoveWindow(window, &centred);
 }
 
-bool PB_SetMinWindowSize(void* window, unsigned, unsigned) {
-    return window != nullptr;  // our windows ask their clients for their limits
+bool PB_SetMinWindowSize(void* window, unsigned w, unsigned h) {
+    if (IPB_Host* host = For(window))
+        host->SetContentMinimum(window, {static_cast<int32_t>(std::min<unsigned>(w, INT32_MAX)),
+                                         static_cast<int32_t>(std::min<unsigned>(h, INT32_MAX))});
+    return window != nullptr;
 }
 
 bool PB_GetNonClientPadding(void* window, int* left, int* top, int* right, int* bottom) {

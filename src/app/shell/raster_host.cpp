@@ -133,6 +133,8 @@ public:
     CPB_Point ContentSize(void* window) override { return FromDesktop(Of(window).ContentSize()); }
     void MoveWindow(void* window, CPB_Point topLeft) override { Of(window).MoveFrameTo({topLeft.x, topLeft.y}); }
     void ResizeContent(void* window, CPB_Point size) override { Of(window).SetContentSize({size.x, size.y}); }
+    void SetContentMinimum(void* window, CPB_Point size) override { Of(window).SetContentMinimum({size.x, size.y}); }
+    CPB_Point ContentMinimum(void* window) override { return FromDesktop(Of(window).ContentMinimum()); }
     void ShowWindow(void* window, bool makeKey) override { Of(window).Show(makeKey); }
     void HideWindow(void* window) override { Of(window).Hide(); }
     void RaiseWindow(void* window) override { Of(window).Raise(); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/raster_host.h"
+#include "platform/native_window.h"
 #include "raster3d/pb_host.h"
 #include "raster3d/pb_window.h"
 #include "tests/gui/support/gui_test.h"
@@ -29,6 +30,8 @@ TEST_F(RasterHostTest, WindowsScreensAndInputReachTheLibrary) {
     EXPECT_TRUE(PB_SetWindowTitle(native, title));
     EXPECT_TRUE(PB_GetWindowTitle(native, back, sizeof back));
     EXPECT_STREQ(back, "Lit ball");
+    EXPECT_TRUE(PB_SetMinWindowSize(native, 150, 120));
+    EXPECT_EQ(window->PlatformWindow()->ContentMinimum().x, 150);
 
     // The view's colour, read back from the screen through the window's coordinates.
     CPB_Point inside{50, 50};
