@@ -6,6 +6,7 @@
 
 #include "raster3d/pb_fixed.h"
 #include "raster3d/pb_flat_spans.h"
+#include "raster3d/pb_pixel_rows.h"
 #include "raster3d/pb_span_template.h"
 
 float _scandivtable[2048];
@@ -64,10 +65,7 @@ void CPB_Scanner::SetBucket(const CPB_PixelBucket* bucket) {
         return;
     }
     mBucket = *bucket;
-    mClipRect.left = std::max(mClipRect.left, 0);
-    mClipRect.top = std::max(mClipRect.top, 0);
-    mClipRect.right = std::min(mClipRect.right, mBucket.mWidth);
-    mClipRect.bottom = std::min(mClipRect.bottom, mBucket.mHeight);
+    mClipRect = PB_IntersectRect(mClipRect, PB_BucketBounds(mBucket));
 }
 
 void CPB_Scanner::SetAlphaTableInvert(unsigned char invert) {
@@ -75,12 +73,11 @@ void CPB_Scanner::SetAlphaTableInvert(unsigned char invert) {
 }
 
 void CPB_Scanner::SetClipRect(const CPB_Rect* rect) {
-    SetClipRect(rect ? *rect : CPB_Rect{0, 0, mBucket.mWidth, mBucket.mHeight});
+    SetClipRect(rect ? *rect : PB_BucketBounds(mBucket));
 }
 
 void CPB_Scanner::SetClipRect(CPB_Rect r) {
-    mClipRect = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, mBucket.mWidth),
-                 std::min(r.bottom, mBucket.mHeight)};
+    mClipRect = PB_IntersectRect(r, PB_BucketBounds(mBucket));
 }
 
 void CPB_Scanner::UpdateScanner() {

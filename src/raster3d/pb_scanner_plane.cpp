@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "raster3d/pb_pixel_rows.h"
 #include "raster3d/pb_plane_math.h"
 #include "raster3d/pb_scanner.h"
 #include "raster3d/pb_span_template.h"
@@ -45,8 +46,7 @@ void CPB_Scanner3d::SetBucket(const CPB_PixelBucket* bucket) {
         return;
     }
     mBucket = *bucket;
-    mClipRect = {std::max(mClipRect.left, 0), std::max(mClipRect.top, 0), std::min(mClipRect.right, mBucket.mWidth),
-                 std::min(mClipRect.bottom, mBucket.mHeight)};
+    mClipRect = PB_IntersectRect(mClipRect, PB_BucketBounds(mBucket));
 }
 
 void CPB_Scanner3d::SetTexture(const CPB_PixelBucket* bucket) {
