@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "base/math/qk_point.h"
 
@@ -49,10 +50,13 @@ public:
     /// 0x00RRGGBB of a point of the screen.
     static bool ScreenPixel(QK_Point where, uint32_t* rgb);
 
-    /// Whether an event of the kinds is queued.
-    static bool Pending(unsigned kinds);
-    static void Discard(unsigned kinds);
-    /// Takes the oldest event of the kinds. With `wait` it handles the desktop's events until one comes or no
-    /// button is held any more.
-    static bool Take(unsigned kinds, bool wait, Event* event);
+    /// Which events a question is about.
+    using Wanted = std::function<bool(const Event&)>;
+    /// Whether a wanted event is queued.
+    static bool Pending(const Wanted& wanted);
+    /// Drops the wanted events; the others stay queued.
+    static void Discard(const Wanted& wanted);
+    /// Takes the oldest wanted event, leaving the others queued. With `wait` it handles the desktop's events until
+    /// one comes or no button is held any more.
+    static bool Take(const Wanted& wanted, bool wait, Event* event);
 };

@@ -95,6 +95,9 @@ public:
     virtual QK_Point ContentSize() const = 0;
     /// Keeps the top left corner, and reports Resized before it returns.
     virtual void SetContentSize(QK_Point size) = 0;
+    /// A floor under the client's smallest size, for the user's resizing of a resizable window; (0, 0) for none.
+    virtual void SetContentMinimum(QK_Point smallest) = 0;
+    virtual QK_Point ContentMinimum() const = 0;
     /// The whole window with its decoration, in screen coordinates.
     virtual QK_Rect Frame() const = 0;
     virtual void MoveFrameTo(QK_Point topLeft) = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "raster3d/pb_pixel_rows.h"
+
 void PB_DescribeBucket(CPB_PixelBucket* bucket, uint8_t* base, int32_t rowBytes, int32_t width, int32_t height,
                        int32_t depth, int32_t pixelBits, int32_t pixelBytes, bool topDown, int32_t pixelFormat) {
     CPB_PixelBucket& b = *bucket;
@@ -54,14 +56,6 @@ void PB_RectFromPoints(CPB_Rect* rect, const CPB_Point* a, const CPB_Point* b) {
 
 namespace {
 
-CPB_Rect Intersect(const CPB_Rect& a, const CPB_Rect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
-bool IsEmpty(const CPB_Rect& r) {
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
 bool operator!=(const CPB_Rect& a, const CPB_Rect& b) {
     return a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom;
 }
@@ -92,20 +86,20 @@ bool PB_AdjustBlitRects(const CPB_Rect* srcBounds, const CPB_Rect* dstBounds, CP
     const int32_t dw = dstRect->Width(), dh = dstRect->Height();
     const bool scaled = sw != dw || sh != dh;
 
-    const CPB_Rect src = Intersect(*srcRect, *srcBounds);
-    if (IsEmpty(src))
+    const CPB_Rect src = PB_IntersectRect(*srcRect, *srcBounds);
+    if (PB_IsEmptyRect(src))
         return false;
     if (src != *srcRect) {
         MoveEdges(dstRect, *srcRect, src, scaled, dw, sw, dh, sh);
         *srcRect = src;
     }
-    const CPB_Rect dst = Intersect(*dstRect, *dstBounds);
-    if (IsEmpty(dst))
+    const CPB_Rect dst = PB_IntersectRect(*dstRect, *dstBounds);
+    if (PB_IsEmptyRect(dst))
         return false;
     if (!(dst != *dstRect))
         return true;
     MoveEdges(srcRect, *dstRect, dst, scaled, sw, dw, sh, dh);
-    if (IsEmpty(Intersect(*srcRect, *srcBounds)))
+    if (PB_IsEmptyRect(PB_IntersectRect(*srcRect, *srcBounds)))
         return false;
     *dstRect = dst;
     return true;
@@ -125,7 +119,7 @@ int PB_SubtractRect(const CPB_Rect* a, const CPB_Rect* b, CPB_Rect* out) {
                                {l, std::min(a->bottom, b->bottom), r, a->bottom}};
     int count = 0;
     for (const CPB_Rect& strip : strips)
-        if (!IsEmpty(strip))
+        if (!PB_IsEmptyRect(strip))
             out[count++] = strip;
     return count;
 }

@@ -22,6 +22,12 @@ struct CPB_Point3d {
 void PB_DescribeBucket(CPB_PixelBucket* bucket, uint8_t* base, int32_t rowBytes, int32_t width, int32_t height,
                        int32_t depth, int32_t pixelBits, int32_t pixelBytes, bool topDown, int32_t pixelFormat);
 
+/// Whether `bucket` describes pixels of that depth that can be read: valid, with rows, and not empty.
+inline bool PB_Readable(const CPB_PixelBucket* bucket, int32_t depth) {
+    return bucket && bucket->mValid && bucket->mRow0 && bucket->mDepth == depth && bucket->mWidth > 0 &&
+           bucket->mHeight > 0;
+}
+
 /// The part of `rect` that lies inside `parent`, sharing its pixels and its row pitch; all zero and invalid when
 /// nothing is left or the parent is invalid.
 CPB_PixelBucket PB_SubBucket(const CPB_PixelBucket& parent, const CPB_Rect& rect);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "media/support/pb_types.h"
 
@@ -78,6 +79,9 @@ public:
     virtual void MoveWindow(void* window, CPB_Point topLeft) = 0;
     /// Keeps the top left corner.
     virtual void ResizeContent(void* window, CPB_Point size) = 0;
+    /// The smallest content the user may resize the window to.
+    virtual void SetContentMinimum(void* window, CPB_Point size) = 0;
+    virtual CPB_Point ContentMinimum(void* window) = 0;
     virtual void ShowWindow(void* window, bool makeKey) = 0;
     virtual void HideWindow(void* window) = 0;
     virtual void RaiseWindow(void* window) = 0;
@@ -85,8 +89,8 @@ public:
     virtual void MakeKey(void* window) = 0;
     virtual bool IsWindowVisible(void* window) = 0;
     virtual void SetWindowTitle(void* window, const char* utf8) = 0;
-    /// The title in UTF-8, cut to fit `size` bytes with its terminator; false when it does not fit whole.
-    virtual bool WindowTitle(void* window, char* out, unsigned size) = 0;
+    /// The title in UTF-8.
+    virtual std::string WindowTitle(void* window) = 0;
     virtual void Invalidate(void* window, const CPB_Rect& area) = 0;
 
     // The input events that the host's layer queued as they went to the windows.

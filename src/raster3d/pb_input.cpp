@@ -116,14 +116,19 @@ bool PB_ResizeWindow(void* window, CPB_Point*, CPB_Rect*) {
     if (!host || !PB_MouseDown(0))
         return true;
     const CPB_Rect frame = host->WindowFrame(window);
+    // The smallest frame is the smallest content with the decoration round it.
+    const CPB_Point content = host->ContentSize(window), minimum = host->ContentMinimum(window);
+    const int64_t leastW = int64_t{minimum.x} + frame.Width() - content.x;
+    const int64_t leastH = int64_t{minimum.y} + frame.Height() - content.y;
     CPB_Point start;
     PB_GetMouse(nullptr, &start);
     while (PB_MouseDown(0)) {
         CPB_Point now;
         PB_GetMouseNoPoll(nullptr, &now);
-        const int32_t w = std::max(frame.Width() + now.x - start.x, 0);
-        const int32_t h = std::max(frame.Height() + now.y - start.y, 0);
-        PB_ResizeWindow(window, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        const int64_t w = std::max({int64_t{frame.Width()} + now.x - start.x, leastW, int64_t{0}});
+        const int64_t h = std::max({int64_t{frame.Height()} + now.y - start.y, leastH, int64_t{0}});
+        PB_ResizeWindow(window, static_cast<unsigned>(std::min<int64_t>(w, INT32_MAX)),
+                        static_cast<unsigned>(std::min<int64_t>(h, INT32_MAX)));
     }
     return true;
 }

@@ -151,8 +151,9 @@ void CPB_LightMap::DrawTrackBall(CPB_PixelBucket* dst, int cx, int cy) {
         return;
     DrawTrackBallFill(dst, cx, cy);
     if (mBlendBucket) {
+        // Out of memory, the library's allocator gives null rather than throwing.
         auto lens = std::make_unique<CPB_Offscreen>(kLightMapSide, kLightMapSide, 32);
-        if (lens->Valid()) {
+        if (lens && lens->Valid()) {
             CPB_PixelBucket picture = lens->Bucket();
             LoopDeformation(&picture, mBlendBucket, mLoopCoeff);
             IntensityBlend(dst, &picture);

@@ -12,10 +12,6 @@ namespace {
 constexpr double kDepthScale = 134217728.0;  // 2^27
 constexpr double kValueScale = 33554432.0;   // 2^25
 
-bool MapUsable(const CPB_PixelBucket* map) {
-    return map && map->mValid && map->mRow0 && map->mDepth == 32 && map->mWidth > 0 && map->mHeight > 0;
-}
-
 /// floor(log2 side).
 int Log2(int32_t side) {
     int shift = 0;
@@ -67,7 +63,7 @@ template <class P, bool kVertical>
 void EnvLine(CPB_LineScannerEnv& s, int32_t slope, int32_t major0, int32_t minor0, int32_t major1) {
     const SPB_LineTarget t = SPB_LineTarget::Of(s);
     const CPB_PixelBucket* map = s.mEnvMap;
-    if (!t.row0 || !MapUsable(map))
+    if (!t.row0 || !PB_Readable(map, 32))
         return;
     const SPB_LineRun<kVertical> run = SPB_LineRun<kVertical>::Of(t, major0, major1);
     if (run.Empty())
@@ -160,7 +156,7 @@ void EnvLine(CPB_LineScannerEnv& s, int32_t slope, int32_t major0, int32_t minor
 
 void CPB_LineScannerEnv::DrawLine(const CPB_Point3d& p0, const CPB_Point3d& a0, const CPB_Point2d* t0,
                                   const CPB_Point3d& p1, const CPB_Point3d& a1, const CPB_Point2d* t1) {
-    if (!MapUsable(mEnvMap) || !mDest)
+    if (!PB_Readable(mEnvMap, 32) || !mDest)
         return;
     const bool textured = t0 && t1;
     CPB_Point3d r0 = a0, r1 = a1, q0{}, q1{};

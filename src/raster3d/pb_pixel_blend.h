@@ -35,3 +35,17 @@ inline uint32_t PB_BlendAlpha(uint32_t d, uint32_t s, uint32_t w) {
 inline uint32_t PB_Bilinear(uint32_t a, uint32_t b, uint32_t e, uint32_t g, uint32_t fx, uint32_t fy) {
     return PB_BlendPaired(PB_BlendPaired(a, b, fx), PB_BlendPaired(e, g, fx), fy);
 }
+
+/// Each byte that `mask` selects moved from p toward q by floor((q - p) f / 256), f from 0 to 256; the bytes that it
+/// leaves out are 0.
+inline uint32_t PB_LerpBytes(uint32_t p, uint32_t q, uint32_t f, uint32_t mask) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (!((mask >> shift) & 0xFF))
+            continue;
+        const int32_t a = static_cast<int32_t>((p >> shift) & 0xFF), b = static_cast<int32_t>((q >> shift) & 0xFF);
+        const int32_t moved = ((b - a) * static_cast<int32_t>(f)) >> 8;
+        out |= (static_cast<uint32_t>(a + moved) & 0xFF & (mask >> shift)) << shift;
+    }
+    return out;
+}

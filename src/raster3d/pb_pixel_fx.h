@@ -30,6 +30,12 @@ public:
 
     void SetChopProc(PB_ChopProc proc) { mChopProc = proc; }
 
+    /// The weight of a source under `transparency`: 256 - int(transparency * 256), from 256 (opaque) down to 0
+    /// (nothing drawn); kBadWeight for a transparency that is not a number or lies outside 0..1, which draws
+    /// nothing and fails.
+    static int WeightOf(float transparency);
+    static constexpr int kBadWeight = -1;
+
     // Fills: a null rectangle is the whole bucket; a given one is first cut to mClipRect.
     bool BucketFillRect(CPB_PixelBucket* bucket, const CPB_Rect* rect, uint32_t colour);
     bool BucketFillColorRect(CPB_PixelBucket* bucket, const CPB_Rect* rect, uint32_t colour);
@@ -90,12 +96,12 @@ public:
     CPB_Rect mClipRect = kNoClip;
     bool mWrapEdges = false;  ///< The blur treats the picture as tiled.
     PB_ChopProc mChopProc = nullptr;
-    float mTransparency = 0;  ///< 0 is opaque; sources weigh 256 - int(mTransparency * 256).
+    float mTransparency = 0;  ///< 0 is opaque, 1 invisible; sources weigh WeightOf(mTransparency).
 
 private:
     bool Gauss(CPB_PixelBucket* bucket, const CPB_Rect* rect, float radius, SGaussTable* table, int depth);
-    /// int(mTransparency * 256) as a weight of the source, 0 when nothing is drawn.
-    int Weight() const;
+    /// WeightOf(mTransparency).
+    int Weight() const { return WeightOf(mTransparency); }
 };
 
 /// Halves src into dst by 2 x 2 box averages; both of depth 8, 16 (5-5-5) or 32.

@@ -34,6 +34,8 @@ bool CPB_PixelFX::BucketBlit(CPB_PixelBucket* dst, const CPB_Rect* dstRect, cons
     mDstRect = d;
     const CPB_Rect clip = PB_IntersectRect(PB_BucketBounds(*dst), mClipRect);
     const int weight = Weight();
+    if (weight == kBadWeight)
+        return false;
     if (PB_IsEmptyRect(clip) || weight == 0)
         return true;
     if (!PB_AdjustBlitRects(&srcBounds, &clip, &s, &d))

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "raster3d/pb_fixed.h"
 #include "raster3d/pb_pixel_blend.h"
 #include "raster3d/pb_pixel_fx.h"
 #include "raster3d/pb_pixel_rows.h"
@@ -30,8 +31,10 @@ bool ClipToFx(const CPB_Rect* rect, const CPB_Rect& clip, CPB_Rect* out) {
 
 }  // namespace
 
-int CPB_PixelFX::Weight() const {
-    return 256 - static_cast<int>(mTransparency * 256);
+int CPB_PixelFX::WeightOf(float transparency) {
+    // PB_FloatToFixed is defined for every float, NaN and infinities too, and answers those outside the range.
+    const int32_t t = PB_FloatToFixed(transparency * 256);
+    return t >= 0 && t <= 256 ? 256 - t : kBadWeight;
 }
 
 bool CPB_PixelFX::BucketFillRect(CPB_PixelBucket* bucket, const CPB_Rect* rect, uint32_t colour) {
@@ -62,11 +65,11 @@ bool CPB_PixelFX::BucketFillRectAlphaOrColor(CPB_PixelBucket* bucket, const CPB_
     const CPB_Rect r = PB_IntersectRect(rect ? *rect : PB_BucketBounds(*bucket), PB_BucketBounds(*bucket));
     if (PB_IsEmptyRect(r))
         return false;
-    const int t = static_cast<int>(transparency * 256);
+    const int weight = WeightOf(transparency);
     const int mode = (alphaPart ? kFillAlpha : 0) | (colorPart ? kFillColor : 0) | (proc ? kFillWithProc : 0);
-    if (t == 256 || mode == 0)
+    if (weight <= 0 || mode == 0)
         return false;
-    if (t == 0 && mode == (kFillAlpha | kFillColor)) {
+    if (weight == 256 && mode == (kFillAlpha | kFillColor)) {
         for (int32_t y = r.top; y < r.bottom; ++y) {
             uint8_t* row = PB_PixelAt(*bucket, r.left, y);
             const size_t n = static_cast<size_t>(r.Width());
@@ -81,7 +84,7 @@ bool CPB_PixelFX::BucketFillRectAlphaOrColor(CPB_PixelBucket* bucket, const CPB_
     }
     if (bucket->mDepth != 32)
         return false;
-    const uint32_t w = static_cast<uint32_t>(256 - t);
+    const uint32_t w = static_cast<uint32_t>(weight);
     for (int32_t y = r.top; y < r.bottom; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(PB_PixelAt(*bucket, r.left, y));
         for (int32_t x = 0; x < r.Width(); ++x)

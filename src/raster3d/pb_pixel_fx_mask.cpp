@@ -67,7 +67,7 @@ void ExtractAlpha(CPB_PixelBucket* dst8, const CPB_Rect& d, const CPB_PixelBucke
 bool CPB_PixelFX::BucketBlit32FromGray8(CPB_PixelBucket* dst32, const CPB_Rect* dstRect, const CPB_PixelBucket* src8,
                                         const CPB_Rect* srcRect, uint32_t colour) {
     const int weight = Weight();
-    if (weight == 0 || !dst32 || !src8 || !dst32->mValid || !src8->mValid)
+    if (weight <= 0 || !dst32 || !src8 || !dst32->mValid || !src8->mValid)
         return false;
     const CPB_Rect clip = PB_IntersectRect(PB_BucketBounds(*dst32), mClipRect);
     if (PB_IsEmptyRect(clip))
@@ -83,7 +83,7 @@ bool CPB_PixelFX::BucketBlit32FromGray8WNoResample(CPB_PixelBucket* dst32, const
                                                    const CPB_PixelBucket* src8, const CPB_Rect* srcRect,
                                                    uint32_t colour) {
     const int weight = Weight();
-    if (weight == 0 || !at || !Valid(dst32, 32) || !Valid(src8, 8))
+    if (weight <= 0 || !at || !Valid(dst32, 32) || !Valid(src8, 8))
         return false;
     if (PB_IsEmptyRect(PB_IntersectRect(PB_BucketBounds(*dst32), mClipRect)))
         return true;
@@ -98,7 +98,7 @@ bool CPB_PixelFX::BucketBlit32FromGray8WNoResample(CPB_PixelBucket* dst32, const
 bool CPB_PixelFX::BucketBlit8FromGray8(CPB_PixelBucket* dst8, const CPB_Rect* dstRect, const CPB_PixelBucket* src8,
                                        const CPB_Rect* srcRect, uint32_t value) {
     const int weight = Weight();
-    if (weight == 0 || !Valid(dst8, 8) || !Valid(src8, 8))
+    if (weight <= 0 || !Valid(dst8, 8) || !Valid(src8, 8))
         return false;
     CPB_Rect d, s;
     if (!Adjust(dst8, dstRect, src8, srcRect, PB_BucketBounds(*dst8), &d, &s))

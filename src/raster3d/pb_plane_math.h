@@ -44,6 +44,22 @@ struct SPB_TrianglePlanes {
 inline constexpr float kPB_DepthScale = 134217728.0f;  ///< 2^27
 inline constexpr float kPB_ColorScale = 33554432.0f;   ///< 2^25
 
+/// Sets a scanner's depth plane and anchor from the triangle, as every smooth-shading scanner does, and returns the
+/// triangle's set-up for the planes of its other quantities.
+template <class Scanner>
+SPB_TrianglePlanes PB_DepthPlane(Scanner& s, const CPB_Point3d& p0, const CPB_Point3d& p1, const CPB_Point3d& p2) {
+    const SPB_TrianglePlanes t = SPB_TrianglePlanes::From(p0, p1, p2);
+    const SPB_TrianglePlanes::SGradient z = t.Of(p0.z, p1.z, p2.z);
+    s.mPlaneX = t.anchorX;
+    s.mPlaneY = t.anchorY;
+    s.mDzDxF = z.dx;
+    s.mDzDyF = z.dy;
+    s.mDzDx = PB_FloatToFixed(z.dx * kPB_DepthScale);
+    s.mDzDy = PB_FloatToFixed(z.dy * kPB_DepthScale);
+    s.mZ0 = t.AtAnchor(z, p0.z, kPB_DepthScale);
+    return t;
+}
+
 /// Calls `scan(vertex indices, a indices, b indices)` for each triangle (0, k - 1, k) of the fan around the first
 /// vertex; the two attribute index lists are fanned alongside, and a null list stays null.
 template <class Scan>

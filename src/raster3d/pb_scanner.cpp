@@ -6,6 +6,7 @@
 
 #include "raster3d/pb_fixed.h"
 #include "raster3d/pb_flat_spans.h"
+#include "raster3d/pb_pixel_rows.h"
 #include "raster3d/pb_span_template.h"
 
 float _scandivtable[2048];
@@ -64,10 +65,7 @@ void CPB_Scanner::SetBucket(const CPB_PixelBucket* bucket) {
         return;
     }
     mBucket = *bucket;
-    mClipRect.left = std::max(mClipRect.left, 0);
-    mClipRect.top = std::max(mClipRect.top, 0);
-    mClipRect.right = std::min(mClipRect.right, mBucket.mWidth);
-    mClipRect.bottom = std::min(mClipRect.bottom, mBucket.mHeight);
+    mClipRect = PB_IntersectRect(mClipRect, PB_BucketBounds(mBucket));
 }
 
 void CPB_Scanner::SetAlphaTableInvert(unsigned char invert) {
@@ -75,12 +73,11 @@ void CPB_Scanner::SetAlphaTableInvert(unsigned char invert) {
 }
 
 void CPB_Scanner::SetClipRect(const CPB_Rect* rect) {
-    SetClipRect(rect ? *rect : CPB_Rect{0, 0, mBucket.mWidth, mBucket.mHeight});
+    SetClipRect(rect ? *rect : PB_BucketBounds(mBucket));
 }
 
 void CPB_Scanner::SetClipRect(CPB_Rect r) {
-    mClipRect = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, mBucket.mWidth),
-                 std::min(r.bottom, mBucket.mHeight)};
+    mClipRect = PB_IntersectRect(r, PB_BucketBounds(mBucket));
 }
 
 void CPB_Scanner::UpdateScanner() {
@@ -228,44 +225,14 @@ int32_t CPB_Scanner::DepthAt(int32_t x, int32_t y) const {
     return PB_WrapAdd(PB_PlaneAt(*this, mZ0, mDzDx, mDzDy, x, y), mZTranslate);
 }
 
-namespace {
-
-/// The edge walk: the two top edges are neighbours; the pair moves down until every edge has had its turn.
-template <class Call>
-void WalkEdges(const CPB_Scanner& s, unsigned edgeCount, Call&& call) {
-    if (edgeCount < 2)
-        return;
-    const int last = static_cast<int>(edgeCount) - 1;
-    int a = s.mTopEdge;
-    int b = a == last ? 0 : a + 1;
-    int d = 1;
-    if (s.mEdgeTop[b] != s.mEdgeTop[a]) {
-        b = a == 0 ? last : a - 1;
-        d = -1;
-    }
-    auto wrap = [last](int i) { return i < 0 ? last : i > last ? 0 : i; };
-    int line = call(a, b, s.mEdgeTop[a], std::min(s.mEdgeBottom[a], s.mEdgeBottom[b]));
-    for (int i = 0; i < last - 1; ++i) {
-        if (s.mEdgeBottom[a] < s.mEdgeBottom[b])
-            a = wrap(a - d);
-        else
-            b = wrap(b + d);
-        line = call(a, b, line, std::min(s.mEdgeBottom[a], s.mEdgeBottom[b]));
-    }
-}
-
-}  // namespace
-
 void CPB_Scanner::ScanEdges(unsigned edgeCount) {
-    WalkEdges(*this, edgeCount, [this](int a, int b, int first, int end) {
-        return ScanTwoEdges(static_cast<unsigned>(a), static_cast<unsigned>(b), first, end);
-    });
+    PB_WalkEdgePairs(*this, edgeCount,
+                     [this](unsigned a, unsigned b, int first, int end) { return ScanTwoEdges(a, b, first, end); });
 }
 
 void CPB_Scanner::ScanEdgesProc(unsigned edgeCount) {
-    WalkEdges(*this, edgeCount, [this](int a, int b, int first, int end) {
-        return mScanProc(this, static_cast<unsigned>(a), static_cast<unsigned>(b), first, end);
-    });
+    PB_WalkEdgePairs(*this, edgeCount,
+                     [this](unsigned a, unsigned b, int first, int end) { return mScanProc(this, a, b, first, end); });
 }
 
 void CPB_Scanner::ScanPlane(const CPB_Point3d* points, const unsigned* indices, unsigned count, unsigned color) {

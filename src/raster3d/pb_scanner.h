@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -133,3 +134,31 @@ private:
     /// Stores edge e, x at its first line's centre and its step in 12 fraction bits, and keeps mTopEdge.
     void EnterEdge(int e, float x, float slope, int32_t first, int32_t end);
 };
+
+/// The edge walk of a convex polygon, for any record with an edge table: the two top edges are neighbours in the
+/// table, and the pair moves down, the edge that ends first giving way to its neighbour, until every edge has had
+/// its turn. `call(a, b, first, end)` fills the lines between two edges and returns the line it stopped at.
+template <class Scanner, class Call>
+void PB_WalkEdgePairs(const Scanner& s, unsigned edgeCount, Call&& call) {
+    if (edgeCount < 2)
+        return;
+    const int last = static_cast<int>(edgeCount) - 1;
+    int a = s.mTopEdge;
+    int b = a == last ? 0 : a + 1;
+    int d = 1;
+    if (s.mEdgeTop[b] != s.mEdgeTop[a]) {
+        b = a == 0 ? last : a - 1;
+        d = -1;
+    }
+    auto wrap = [last](int i) { return i < 0 ? last : i > last ? 0 : i; };
+    int line = call(static_cast<unsigned>(a), static_cast<unsigned>(b), s.mEdgeTop[a],
+                    std::min(s.mEdgeBottom[a], s.mEdgeBottom[b]));
+    for (int i = 0; i < last - 1; ++i) {
+        if (s.mEdgeBottom[a] < s.mEdgeBottom[b])
+            a = wrap(a - d);
+        else
+            b = wrap(b + d);
+        line = call(static_cast<unsigned>(a), static_cast<unsigned>(b), line,
+                    std::min(s.mEdgeBottom[a], s.mEdgeBottom[b]));
+    }
+}

@@ -73,18 +73,15 @@ void CPB_ScannerEnv::SetEnvMap(const CPB_PixelBucket* map) {
 }
 
 bool CPB_ScannerEnv::EnvMapUsable() const {
-    const CPB_PixelBucket& m = mEnvBucket;
-    return m.mValid && m.mRow0 && m.mDepth == 32 && m.mWidth > 0 && m.mHeight > 0;
+    return PB_Readable(&mEnvBucket, 32);
 }
 
 bool CPB_ScannerEnv::BumpMapUsable() const {
-    const CPB_PixelBucket* b = mTexture2;
-    return b && b->mValid && b->mRow0 && b->mDepth == 8 && b->mWidth > 0 && b->mHeight > 0;
+    return PB_Readable(mTexture2, 8);
 }
 
 bool CPB_ScannerEnv::TextureUsable(const CPB_PixelBucket* t) const {
-    return t && t->mValid && t->mRow0 && t->mDepth == 32 && mTexMaskU >= 0 && mTexMaskV >= 0 && t->mWidth > mTexMaskU &&
-           t->mHeight > mTexMaskV;
+    return PB_Readable(t, 32) && mTexMaskU >= 0 && mTexMaskV >= 0 && t->mWidth > mTexMaskU && t->mHeight > mTexMaskV;
 }
 
 namespace {

@@ -5,13 +5,6 @@
 
 uint8_t gBumpTable[256];
 
-namespace {
-
-constexpr float kColorScale = 33554432.0f;   // 2^25
-constexpr float kDepthScale = 134217728.0f;  // 2^27
-
-}  // namespace
-
 int ShiftDiff(unsigned n) {
     for (int bits = 1; bits <= 12; ++bits)
         if (n == 1u << bits)
@@ -56,46 +49,29 @@ void CPB_ScannerGouraud::SetBumpStrength(float strength) {
         mBumpOffsets[j] = static_cast<int8_t>(static_cast<uint8_t>(PB_WrapMul(j - 7, k) >> 8));
 }
 
-CPB_ScannerGouraud::STriangle CPB_ScannerGouraud::DepthPlane(const CPB_Point3d* p0, const CPB_Point3d* p1,
-                                                             const CPB_Point3d* p2) {
-    STriangle t;
-    t.dx0 = p0->x - p2->x;
-    t.dy0 = p0->y - p2->y;
-    t.dx1 = p1->x - p2->x;
-    t.dy1 = p1->y - p2->y;
-    const float det = t.dy0 * t.dx1 - t.dx0 * t.dy1;
-    t.inv = det == 0 ? 0.0f : 1.0f / det;
-    const SPlane z = t.Of(p0->z, p1->z, p2->z);
-    mDzDxF = z.dx;
-    mDzDyF = z.dy;
-    mDzDx = PB_FloatToFixed(z.dx * kDepthScale);
-    mDzDy = PB_FloatToFixed(z.dy * kDepthScale);
-    mPlaneX = PB_FloatToFixed(p0->x + 0.5f);
-    mPlaneY = PB_FloatToFixed(p0->y + 0.5f);
-    t.ox = static_cast<float>(mPlaneX) + 0.5f - p0->x;
-    t.oy = static_cast<float>(mPlaneY) + 0.5f - p0->y;
-    mZ0 = PB_FloatToFixed((z.dx * t.ox + (z.dy * t.oy + p0->z)) * kDepthScale);
-    return t;
+void CPB_ScannerGouraud::ColorPlanes(const SPB_TrianglePlanes& t, const CPB_Point3d* c0, const CPB_Point3d* c1,
+                                     const CPB_Point3d* c2) {
+    const SPB_TrianglePlanes::SGradient r = t.Of(c0->x, c1->x, c2->x), g = t.Of(c0->y, c1->y, c2->y),
+                                        b = t.Of(c0->z, c1->z, c2->z);
+    mDrDxF = r.dx, mDgDxF = g.dx, mDbDxF = b.dx;
+    mDrDyF = r.dy, mDgDyF = g.dy, mDbDyF = b.dy;
+    mDrDx = PB_FloatToFixed(r.dx * kPB_ColorScale), mDgDx = PB_FloatToFixed(g.dx * kPB_ColorScale);
+    mDbDx = PB_FloatToFixed(b.dx * kPB_ColorScale);
+    mDrDy = PB_FloatToFixed(r.dy * kPB_ColorScale), mDgDy = PB_FloatToFixed(g.dy * kPB_ColorScale);
+    mDbDy = PB_FloatToFixed(b.dy * kPB_ColorScale);
+    mR0 = t.AtAnchor(r, c0->x, kPB_ColorScale);
+    mG0 = t.AtAnchor(g, c0->y, kPB_ColorScale);
+    mB0 = t.AtAnchor(b, c0->z, kPB_ColorScale);
 }
 
 void CPB_ScannerGouraud::ComputePlaneGradients(const CPB_Point3d* p0, const CPB_Point3d* p1, const CPB_Point3d* p2,
                                                const CPB_Point3d* c0, const CPB_Point3d* c1, const CPB_Point3d* c2) {
-    const STriangle t = DepthPlane(p0, p1, p2);
-    const SPlane r = t.Of(c0->x, c1->x, c2->x), g = t.Of(c0->y, c1->y, c2->y), b = t.Of(c0->z, c1->z, c2->z);
-    mDrDxF = r.dx, mDgDxF = g.dx, mDbDxF = b.dx;
-    mDrDyF = r.dy, mDgDyF = g.dy, mDbDyF = b.dy;
-    mDrDx = PB_FloatToFixed(r.dx * kColorScale), mDgDx = PB_FloatToFixed(g.dx * kColorScale);
-    mDbDx = PB_FloatToFixed(b.dx * kColorScale);
-    mDrDy = PB_FloatToFixed(r.dy * kColorScale), mDgDy = PB_FloatToFixed(g.dy * kColorScale);
-    mDbDy = PB_FloatToFixed(b.dy * kColorScale);
-    mR0 = PB_FloatToFixed((r.dx * t.ox + (r.dy * t.oy + c0->x)) * kColorScale);
-    mG0 = PB_FloatToFixed((g.dx * t.ox + (g.dy * t.oy + c0->y)) * kColorScale);
-    mB0 = PB_FloatToFixed((b.dx * t.ox + (b.dy * t.oy + c0->z)) * kColorScale);
+    ColorPlanes(PB_DepthPlane(*this, *p0, *p1, *p2), c0, c1, c2);
 }
 
 void CPB_ScannerGouraud::ComputePlaneGradients(const CPB_Point3d* p0, const CPB_Point3d* p1, const CPB_Point3d* p2,
                                                unsigned c0, unsigned c1, unsigned c2) {
-    const STriangle t = DepthPlane(p0, p1, p2);
+    const SPB_TrianglePlanes t = PB_DepthPlane(*this, *p0, *p1, *p2);
     int32_t* anchors[3] = {&mR0, &mG0, &mB0};
     int32_t* stepsX[3] = {&mDrDx, &mDgDx, &mDbDx};
     int32_t* stepsY[3] = {&mDrDy, &mDgDy, &mDbDy};
@@ -107,12 +83,12 @@ void CPB_ScannerGouraud::ComputePlaneGradients(const CPB_Point3d* p0, const CPB_
         const int32_t q2 = gRemapByte[(c2 >> shift) & 0xFF];
         // Differences from the pivot, in channel units of 1/256.
         const float d0 = gByte2Real[256 + q0 - q2], d1 = gByte2Real[256 + q1 - q2];
-        const SPlane p = t.Of(d0, d1, 0.0f);
+        const SPB_TrianglePlanes::SGradient p = t.Of(d0, d1, 0.0f);
         *floatsX[channel] = p.dx;
         *floatsY[channel] = p.dy;
-        *stepsX[channel] = PB_FloatToFixed(p.dx * kColorScale);
-        *stepsY[channel] = PB_FloatToFixed(p.dy * kColorScale);
-        *anchors[channel] = PB_WrapAdd(q0 << 17, PB_FloatToFixed((p.dx * t.ox + p.dy * t.oy) * kColorScale));
+        *stepsX[channel] = PB_FloatToFixed(p.dx * kPB_ColorScale);
+        *stepsY[channel] = PB_FloatToFixed(p.dy * kPB_ColorScale);
+        *anchors[channel] = PB_WrapAdd(q0 << 17, PB_FloatToFixed((p.dx * t.ox + p.dy * t.oy) * kPB_ColorScale));
     }
 }
 
@@ -141,14 +117,6 @@ void CPB_ScannerGouraud::ScanPlane_NP(const CPB_Point3d* points, const CPB_Point
                                       const unsigned* colorIndices, unsigned count) {
     if (!indices || count < 3)
         return;
-    ScanPlane(points, colors, indices, colorIndices, 3);
-    for (unsigned k = 3; k < count; ++k) {
-        const unsigned fan[3] = {indices[0], indices[k - 1], indices[k]};
-        if (colorIndices) {
-            const unsigned colorFan[3] = {colorIndices[0], colorIndices[k - 1], colorIndices[k]};
-            ScanPlane(points, colors, fan, colorFan, 3);
-        } else {
-            ScanPlane(points, colors, fan, nullptr, 3);
-        }
-    }
+    PB_FanTriangles(indices, colorIndices, nullptr, count,
+                    [&](const unsigned* v, const unsigned* c, const unsigned*) { ScanPlane(points, colors, v, c, 3); });
 }

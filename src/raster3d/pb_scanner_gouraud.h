@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "raster3d/pb_plane_math.h"
 #include "raster3d/pb_scanner.h"
 
 class CPB_MipMap;
@@ -69,16 +70,6 @@ public:
     bool mLightMapped = false;
 
 protected:
-    /// The plane of one quantity from its values at the three vertices, as `mDzDxF` and `mDzDyF` are made.
-    struct SPlane {
-        float dx, dy;
-    };
-    struct STriangle {
-        float dx0, dy0, dx1, dy1, inv, ox, oy;
-        SPlane Of(float q0, float q1, float q2) const {
-            return {(dy0 * (q1 - q2) - dy1 * (q0 - q2)) * inv, ((q0 - q2) * dx1 - dx0 * (q1 - q2)) * inv};
-        }
-    };
-    /// Depth planes and the anchor; the triangle's set-up for the other quantities.
-    STriangle DepthPlane(const CPB_Point3d* p0, const CPB_Point3d* p1, const CPB_Point3d* p2);
+    /// The colour planes from float colours over a triangle whose depth plane is set up.
+    void ColorPlanes(const SPB_TrianglePlanes& t, const CPB_Point3d* c0, const CPB_Point3d* c1, const CPB_Point3d* c2);
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "media/support/pb_offscreen.h"
+#include "raster3d/pb_pixel_blend.h"
 #include "raster3d/pb_plane_math.h"
 #include "raster3d/pb_span_pixels.h"
 #include "raster3d/pb_span_template.h"
@@ -93,15 +94,8 @@ int CPB_ScannerIntensity::ScanTwoEdges(unsigned a, unsigned b, int first, int en
 
 void CPB_ScannerIntensity::ComputePlanes(const CPB_Point3d* p0, const CPB_Point3d* p1, const CPB_Point3d* p2, float i0,
                                          float i1, float i2) {
-    const SPB_TrianglePlanes t = SPB_TrianglePlanes::From(*p0, *p1, *p2);
-    const SPB_TrianglePlanes::SGradient z = t.Of(p0->z, p1->z, p2->z), i = t.Of(i0, i1, i2);
-    mPlaneX = t.anchorX;
-    mPlaneY = t.anchorY;
-    mDzDxF = z.dx;
-    mDzDyF = z.dy;
-    mDzDx = PB_FloatToFixed(z.dx * kPB_DepthScale);
-    mDzDy = PB_FloatToFixed(z.dy * kPB_DepthScale);
-    mZ0 = t.AtAnchor(z, p0->z, kPB_DepthScale);
+    const SPB_TrianglePlanes t = PB_DepthPlane(*this, *p0, *p1, *p2);
+    const SPB_TrianglePlanes::SGradient i = t.Of(i0, i1, i2);
     mDiDxF = i.dx;
     mDiDyF = i.dy;
     mDiDx = PB_FloatToFixed(i.dx * kPB_ColorScale);
@@ -112,7 +106,8 @@ void CPB_ScannerIntensity::ComputePlanes(const CPB_Point3d* p0, const CPB_Point3
 void CPB_ScannerIntensity::ScanPlane(const CPB_Point3d* points, const float* intensities, const unsigned* indices,
                                      const unsigned* intensityIndices, unsigned count) {
     const int edges = SetUpScanner(points, indices, count);
-    if (edges < 2 || !intensities)
+    // The planes need three corners; fewer cover no pixel anyway.
+    if (edges < 2 || !intensities || count < 3)
         return;
     const unsigned* ii = intensityIndices ? intensityIndices : indices;
     ComputePlanes(&points[indices[0]], &points[indices[1]], &points[indices[2]], intensities[ii[0]], intensities[ii[1]],
@@ -156,31 +151,23 @@ uint32_t CPB_ScannerSketch::Tone(int32_t intensity) const {
     return mSketchColor2;
 }
 
-namespace {
-
-/// Each of the four bytes of p moved toward q by floor((q - p) m / 256).
-uint32_t LerpBytes(uint32_t p, uint32_t q, uint32_t m) {
-    return PB_BlendField(p, q, 0xFF000000u, static_cast<int32_t>(m), 8) |
-           PB_BlendField(p, q, 0xFF0000, static_cast<int32_t>(m), 8) |
-           PB_BlendField(p, q, 0xFF00, static_cast<int32_t>(m), 8) |
-           PB_BlendField(p, q, 0xFF, static_cast<int32_t>(m), 8);
-}
-
-}  // namespace
-
 uint32_t CPB_ScannerSketch::HatchedTone(int32_t intensity, uint8_t t1, uint8_t t2, uint8_t t3) const {
     const int32_t k = intensity >> 22;
     if (k == 0 || k == 1)
-        return t1 == 0 ? 0 : t1 == 255 ? mSketchColor0 : LerpBytes(0, mSketchColor0, t1);
+        return t1 == 0 ? 0 : t1 == 255 ? mSketchColor0 : PB_LerpBytes(0, mSketchColor0, t1, 0xFFFFFFFF);
     if (k == 2) {
         const uint32_t m = (uint32_t{t2} * t1) >> 8;
-        return m == 0 ? mSketchColor0 : LerpBytes(mSketchColor0, mSketchColor1, m);
+        return m == 0 ? mSketchColor0 : PB_LerpBytes(mSketchColor0, mSketchColor1, m, 0xFFFFFFFF);
     }
     if (k == 3)
-        return t2 == 0 ? mSketchColor0 : t2 == 255 ? mSketchColor1 : LerpBytes(mSketchColor0, mSketchColor1, t2);
+        return t2 == 0     ? mSketchColor0
+               : t2 == 255 ? mSketchColor1
+                           : PB_LerpBytes(mSketchColor0, mSketchColor1, t2, 0xFFFFFFFF);
     if ((intensity >> 16) > 0x18F)
         return 0x00FFFFFF;
-    return t3 == 0 ? mSketchColor2 : t3 == 255 ? mSketchColor1 : LerpBytes(mSketchColor2, mSketchColor1, t3);
+    return t3 == 0     ? mSketchColor2
+           : t3 == 255 ? mSketchColor1
+                       : PB_LerpBytes(mSketchColor2, mSketchColor1, t3, 0xFFFFFFFF);
 }
 
 namespace {

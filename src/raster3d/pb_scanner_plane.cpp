@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "raster3d/pb_pixel_rows.h"
 #include "raster3d/pb_plane_math.h"
 #include "raster3d/pb_scanner.h"
 #include "raster3d/pb_span_template.h"
@@ -45,8 +46,7 @@ void CPB_Scanner3d::SetBucket(const CPB_PixelBucket* bucket) {
         return;
     }
     mBucket = *bucket;
-    mClipRect = {std::max(mClipRect.left, 0), std::max(mClipRect.top, 0), std::min(mClipRect.right, mBucket.mWidth),
-                 std::min(mClipRect.bottom, mBucket.mHeight)};
+    mClipRect = PB_IntersectRect(mClipRect, PB_BucketBounds(mBucket));
 }
 
 void CPB_Scanner3d::SetTexture(const CPB_PixelBucket* bucket) {
@@ -109,25 +109,8 @@ int CPB_Scanner3d::SetUpScanner(const CPB_Point3d* points, const unsigned* indic
 }
 
 void CPB_Scanner3d::ConvexScanEdges(unsigned edgeCount) {
-    if (edgeCount < 2)
-        return;
-    const int last = static_cast<int>(edgeCount) - 1;
-    int a = mTopEdge;
-    int b = a == last ? 0 : a + 1;
-    int d = 1;
-    if (mEdgeTop[b] != mEdgeTop[a]) {
-        b = a == 0 ? last : a - 1;
-        d = -1;
-    }
-    auto wrap = [last](int i) { return i < 0 ? last : i > last ? 0 : i; };
-    int line = ScanTwoEdges(a, b, mEdgeTop[a], std::min(mEdgeBottom[a], mEdgeBottom[b]));
-    for (int i = 0; i < last - 1; ++i) {
-        if (mEdgeBottom[a] < mEdgeBottom[b])
-            a = wrap(a - d);
-        else
-            b = wrap(b + d);
-        line = ScanTwoEdges(a, b, line, std::min(mEdgeBottom[a], mEdgeBottom[b]));
-    }
+    PB_WalkEdgePairs(*this, edgeCount,
+                     [this](unsigned a, unsigned b, int first, int end) { return ScanTwoEdges(a, b, first, end); });
 }
 
 int CPB_Scanner3d::ScanTwoEdges(unsigned a, unsigned b, int first, int end) {

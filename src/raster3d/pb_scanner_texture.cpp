@@ -3,6 +3,7 @@
 #include "raster3d/pb_fixed.h"
 #include "raster3d/pb_mip_map.h"
 #include "raster3d/pb_multiply_tables.h"
+#include "raster3d/pb_pixel_blend.h"
 #include "raster3d/pb_plane_math.h"
 #include "raster3d/pb_span_families.h"
 
@@ -17,23 +18,6 @@ struct SFamily {
 
 }  // namespace
 
-namespace {
-
-/// Each byte of `mask`'s bytes moved from p toward q by floor((q - p) f / 256).
-uint32_t LerpBytes(uint32_t p, uint32_t q, uint32_t f, uint32_t mask) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        if (!((mask >> shift) & 0xFF))
-            continue;
-        const int32_t a = static_cast<int32_t>((p >> shift) & 0xFF), b = static_cast<int32_t>((q >> shift) & 0xFF);
-        const int32_t moved = ((b - a) * static_cast<int32_t>(f)) >> 8;
-        out |= (static_cast<uint32_t>(a + moved) & 0xFF & (mask >> shift)) << shift;
-    }
-    return out;
-}
-
-}  // namespace
-
 uint32_t PB_AlphaBlend32(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx, uint32_t fy,
                          uint32_t mask) {
     if (p00 == p10 && p00 == p01 && p00 == p11)
@@ -41,8 +25,9 @@ uint32_t PB_AlphaBlend32(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
     // The bytes under the mask, and the others shifted down by 8 under it.
     auto group = [&](int shift) {
         auto in = [&](uint32_t p) { return (p >> shift) & mask; };
-        const uint32_t top = LerpBytes(in(p00), in(p10), fx, mask), bottom = LerpBytes(in(p01), in(p11), fx, mask);
-        return LerpBytes(top, bottom, fy, mask) << shift;
+        const uint32_t top = PB_LerpBytes(in(p00), in(p10), fx, mask),
+                       bottom = PB_LerpBytes(in(p01), in(p11), fx, mask);
+        return PB_LerpBytes(top, bottom, fy, mask) << shift;
     };
     return group(0) | group(8);
 }
@@ -100,7 +85,7 @@ void CPB_ScannerTexture::UpdateScanner() {
     SetSlots(PB_SelectFamilySpan(*this, f.sampler, f.perspective), PB_SelectFamilySpan(*this, f.sampler, f.affine));
 }
 
-void CPB_ScannerTextureRGB::TexturePlanes(const STriangle& t, const CPB_Point3d* p0, const CPB_Point3d* p1,
+void CPB_ScannerTextureRGB::TexturePlanes(const SPB_TrianglePlanes& t, const CPB_Point3d* p0, const CPB_Point3d* p1,
                                           const CPB_Point3d* p2, const CPB_Point2d* uv0, const CPB_Point2d* uv1,
                                           const CPB_Point2d* uv2) {
     const CPB_Point3d* p[3] = {p0, p1, p2};
@@ -114,7 +99,7 @@ void CPB_ScannerTextureRGB::TexturePlanes(const STriangle& t, const CPB_Point3d*
             v[k] *= p[k]->z;
         }
     }
-    const SPlane pu = t.Of(u[0], u[1], u[2]), pv = t.Of(v[0], v[1], v[2]);
+    const SPB_TrianglePlanes::SGradient pu = t.Of(u[0], u[1], u[2]), pv = t.Of(v[0], v[1], v[2]);
     mDuDxF = pu.dx * mTexUnitsU;
     mDuDyF = pu.dy * mTexUnitsU;
     mDvDxF = pv.dx * mTexUnitsV;
@@ -136,13 +121,14 @@ void CPB_ScannerTextureRGB::ComputePlaneGradients(const CPB_Point3d* p0, const C
                                                   const CPB_Point3d* c0, const CPB_Point3d* c1, const CPB_Point3d* c2,
                                                   const CPB_Point2d* uv0, const CPB_Point2d* uv1,
                                                   const CPB_Point2d* uv2) {
-    CPB_ScannerGouraud::ComputePlaneGradients(p0, p1, p2, c0, c1, c2);
-    TexturePlanes(DepthPlane(p0, p1, p2), p0, p1, p2, uv0, uv1, uv2);
+    const SPB_TrianglePlanes t = PB_DepthPlane(*this, *p0, *p1, *p2);
+    ColorPlanes(t, c0, c1, c2);
+    TexturePlanes(t, p0, p1, p2, uv0, uv1, uv2);
 }
 
 void CPB_ScannerTexture::ComputePlaneGradients(const CPB_Point3d* p0, const CPB_Point3d* p1, const CPB_Point3d* p2,
                                                const CPB_Point2d* uv0, const CPB_Point2d* uv1, const CPB_Point2d* uv2) {
-    TexturePlanes(DepthPlane(p0, p1, p2), p0, p1, p2, uv0, uv1, uv2);
+    TexturePlanes(PB_DepthPlane(*this, *p0, *p1, *p2), p0, p1, p2, uv0, uv1, uv2);
 }
 
 void CPB_ScannerTextureRGB::ScanPlaneUV(const CPB_Point3d* points, const CPB_Point3d* colors, const CPB_Point2d* uvs,

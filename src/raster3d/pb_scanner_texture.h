@@ -28,14 +28,16 @@ public:
                                const CPB_Point2d* uv0, const CPB_Point2d* uv1, const CPB_Point2d* uv2);
     using CPB_ScannerGouraud::ComputePlaneGradients;
     using CPB_ScannerGouraud::ScanPlane;
+    /// Draws nothing and returns end: the perspective spans are reached through the procedure slots.
+    int ScanTwoEdgesPersp(unsigned, unsigned, int, int end) { return end; }
 
     PB_SpanProc mAffineProc = ScanTwoEdgesNULL;
     PB_SpanProc mPerspectiveProc = ScanTwoEdgesNULL;
     bool mTexelAlpha = false;  ///< the texture's top byte is per-texel alpha
 
 protected:
-    /// The texture planes over the triangle set up by DepthPlane.
-    void TexturePlanes(const STriangle& t, const CPB_Point3d* p0, const CPB_Point3d* p1, const CPB_Point3d* p2,
+    /// The texture planes over a triangle whose depth plane is set up, then the mip level.
+    void TexturePlanes(const SPB_TrianglePlanes& t, const CPB_Point3d* p0, const CPB_Point3d* p1, const CPB_Point3d* p2,
                        const CPB_Point2d* uv0, const CPB_Point2d* uv1, const CPB_Point2d* uv2);
     /// Stores both slots and makes the right one current.
     void SetSlots(PB_SpanProc perspective, PB_SpanProc affine);

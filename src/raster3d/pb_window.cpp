@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "raster3d/pb_bucket.h"
 #include "raster3d/pb_globals_os.h"
@@ -171,8 +172,11 @@ bool PB_CenterWindow(void* window, void* parent) {
     return PB_MoveWindow(window, &centred);
 }
 
-bool PB_SetMinWindowSize(void* window, unsigned, unsigned) {
-    return window != nullptr;  // our windows ask their clients for their limits
+bool PB_SetMinWindowSize(void* window, unsigned w, unsigned h) {
+    if (IPB_Host* host = For(window))
+        host->SetContentMinimum(window, {static_cast<int32_t>(std::min<unsigned>(w, INT32_MAX)),
+                                         static_cast<int32_t>(std::min<unsigned>(h, INT32_MAX))});
+    return window != nullptr;
 }
 
 bool PB_GetNonClientPadding(void* window, int* left, int* top, int* right, int* bottom) {
@@ -265,7 +269,17 @@ bool PB_SetWindowTitle(void* window, char* utf8) {
 
 bool PB_GetWindowTitle(void* window, char* out, unsigned size) {
     IPB_Host* host = For(window);
-    return host && out && size > 0 && host->WindowTitle(window, out, size);
+    if (!host || !out || size == 0)
+        return false;
+    const std::string title = host->WindowTitle(window);
+    // At most size - 1 bytes, and never part of a character: a cut backs off over continuation bytes.
+    size_t n = std::min<size_t>(title.size(), size - 1);
+    if (n < title.size())
+        while (n > 0 && (static_cast<unsigned char>(title[n]) & 0xC0) == 0x80)
+            --n;
+    std::memcpy(out, title.data(), n);
+    out[n] = 0;
+    return true;
 }
 
 bool PB_WindowCopyTitle(void* from, void* to) {

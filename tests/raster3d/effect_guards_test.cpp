@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -120,4 +121,34 @@ TEST(EffectGuards, TheLightMapDrawsInsideAnyPicture) {
                 ASSERT_TRUE(small.GuardsIntact() && blend.GuardsIntact() && wrongDepth.GuardsIntact())
                     << size << " at " << cx << "," << cy;
             }
+}
+
+TEST(EffectGuards, ATransparencyOutsideZeroToOneDrawsNothingAndFails) {
+    // Fills, blits and mask blits weigh their source by the transparency; one that is no weight is refused.
+    struct Case {
+        const char* name;
+        int dstDepth, srcDepth;
+        std::function<bool(CPB_PixelFX&, CPB_PixelBucket*, CPB_PixelBucket*)> run;
+    };
+    const Case cases[] = {
+        {"fill", 32, 32, [](CPB_PixelFX& fx, auto* d, auto*) { return fx.BucketFillRect(d, nullptr, 0x80FFFFFF); }},
+        {"alpha fill", 32, 32, [](CPB_PixelFX& fx, auto* d, auto*) { return fx.BucketFillAlphaRect(d, nullptr, 0); }},
+        {"blit", 32, 32, [](CPB_PixelFX& fx, auto* d, auto* s) { return fx.BucketBlit(d, nullptr, s, nullptr, 1, 0); }},
+        {"mask", 32, 8,
+         [](CPB_PixelFX& fx, auto* d, auto* s) { return fx.BucketBlit32FromGray8(d, nullptr, s, nullptr, 0xFF); }},
+        {"8-bit mask", 8, 8,
+         [](CPB_PixelFX& fx, auto* d, auto* s) { return fx.BucketBlit8FromGray8(d, nullptr, s, nullptr, 0xFF); }},
+    };
+    for (const Case& c : cases)
+        for (const float transparency : {NAN, INFINITY, -0.5f, 1.5f, 1e30f}) {
+            GuardedBucket dst(6, 4, c.dstDepth), src(6, 4, c.srcDepth);
+            dst.Fill(0x12345678);
+            src.Fill(0x9F7F5F3F);
+            CPB_PixelFX fx;
+            fx.mTransparency = transparency;
+            EXPECT_FALSE(c.run(fx, &dst.Bucket(), &src.Bucket())) << c.name << " " << transparency;
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 6; ++x)
+                    ASSERT_EQ(dst.Pixel(x, y), c.dstDepth == 8 ? 0x78u : 0x12345678u) << c.name << " " << transparency;
+        }
 }

@@ -23,6 +23,7 @@ public:
         CPB_Point origin{100, 50};  ///< of the content
         CPB_Point size{300, 200};
         int decoration = 20;  ///< a title bar above the content
+        CPB_Point minimum;
         bool visible = false;
         std::string title;
     };
@@ -62,6 +63,8 @@ public:
         win.origin = {topLeft.x, topLeft.y + win.decoration};
     }
     void ResizeContent(void* w, CPB_Point size) override { static_cast<Window*>(w)->size = size; }
+    void SetContentMinimum(void* w, CPB_Point size) override { static_cast<Window*>(w)->minimum = size; }
+    CPB_Point ContentMinimum(void* w) override { return static_cast<Window*>(w)->minimum; }
     void ShowWindow(void* w, bool makeKey) override {
         static_cast<Window*>(w)->visible = true;
         if (makeKey)
@@ -72,13 +75,7 @@ public:
     void MakeKey(void* w) override { key = w; }
     bool IsWindowVisible(void* w) override { return static_cast<Window*>(w)->visible; }
     void SetWindowTitle(void* w, const char* utf8) override { static_cast<Window*>(w)->title = utf8; }
-    bool WindowTitle(void* w, char* out, unsigned size) override {
-        const std::string& title = static_cast<Window*>(w)->title;
-        if (title.size() + 1 > size)
-            return false;
-        std::memcpy(out, title.c_str(), title.size() + 1);
-        return true;
-    }
+    std::string WindowTitle(void* w) override { return static_cast<Window*>(w)->title; }
     void Invalidate(void*, const CPB_Rect&) override { ++invalidations; }
     bool EventPending(uint32_t mask) override {
         for (const SPB_HostEvent& e : events)
@@ -89,13 +86,18 @@ public:
     void DiscardEvents(uint32_t mask) override {
         std::erase_if(events, [&](auto& e) { return mask & (1u << e.kind); });
     }
-    bool TakeEvent(uint32_t mask, bool, SPB_HostEvent* event) override {
+    /// A mouse event moves the mouse to its place. Waiting with nothing queued, the button goes up.
+    bool TakeEvent(uint32_t mask, bool wait, SPB_HostEvent* event) override {
         for (auto i = events.begin(); i != events.end(); ++i)
             if (mask & (1u << i->kind)) {
                 *event = *i;
                 events.erase(i);
+                if (kPB_MouseEvents & (1u << event->kind))
+                    mouse = event->where;
                 return true;
             }
+        if (wait)
+            buttons = 0;
         return false;
     }
 
@@ -337,6 +339,14 @@ TEST(HostLayer, WindowsScreensAndInputGoThroughTheHost) {
     FakeHost::Window copy;
     EXPECT_TRUE(PB_WindowCopyTitle(&window, &copy));
     EXPECT_EQ(copy.title, "Story");
+    // A title too long for the room is cut, at a whole character.
+    window.title = std::string(300, 'x');
+    EXPECT_TRUE(PB_WindowCopyTitle(&window, &copy));
+    EXPECT_EQ(copy.title, std::string(254, 'x'));
+    window.title = "ab\xC3\xA9";
+    char cut[4];
+    EXPECT_TRUE(PB_GetWindowTitle(&window, cut, sizeof cut));
+    EXPECT_STREQ(cut, "ab");
     EXPECT_TRUE(PB_ShowWindow(&window));
     EXPECT_TRUE(PB_IsWindowEnabled(&window));
     EXPECT_FALSE(PB_IsWindowEnabled(&copy));
@@ -385,6 +395,22 @@ TEST(HostLayer, WindowsScreensAndInputGoThroughTheHost) {
     EXPECT_FALSE(PB_DragWindow(&window, nullptr, nullptr));
     EXPECT_EQ(host.WindowFrame(&window).left, before.left + 20);
     EXPECT_EQ(host.WindowFrame(&window).top, 30);
+
+    // Resizing by the mouse follows it, but keeps the content at least as large as the window's minimum.
+    EXPECT_TRUE(PB_SetMinWindowSize(&window, 150, 120));
+    host.mouse = {700, 600};
+    host.buttons = 1;
+    host.events = {{SPB_HostEvent::kLeftDragged, {750, 640}, nullptr}, {SPB_HostEvent::kLeftDragged, {0, 0}, nullptr}};
+    window.size = {300, 200};
+    EXPECT_TRUE(PB_ResizeWindow(&window, nullptr, nullptr));
+    EXPECT_EQ(window.size.x, 150);
+    EXPECT_EQ(window.size.y, 120);
+    host.mouse = {700, 600};
+    host.buttons = 1;
+    host.events = {{SPB_HostEvent::kLeftDragged, {750, 640}, nullptr}};
+    EXPECT_TRUE(PB_ResizeWindow(&window, nullptr, nullptr));
+    EXPECT_EQ(window.size.x, 200);
+    EXPECT_EQ(window.size.y, 160);
 
     const Globals globals;
     PB_HideCursor();

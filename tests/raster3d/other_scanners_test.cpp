@@ -230,6 +230,29 @@ TEST(OtherScanners, GuardsSurviveWildVerticesAndEveryClip) {
             }
 }
 
+TEST(OtherScanners, ATwoCornerPolygonReadsOnlyItsTwoCorners) {
+    // Its two edges cover lines, but the planes must not reach for a third corner past the lists.
+    GuardedBucket target(16, 16, 32);
+    const std::vector<CPB_Point3d> points{{2, 1, 0.5f}, {9, 14, 0.5f}};
+    const std::vector<unsigned> idx{0, 1};
+    const std::vector<float> intensities{0.5f, 0.5f};
+    Ramps ramps;
+    CPB_ScannerIntensity intensity;
+    CPB_ScannerSketch sketch;
+    CPB_ScannerPick pick;
+    CPB_Scanner flat;
+    for (CPB_ScannerIntensity* s : {&intensity, static_cast<CPB_ScannerIntensity*>(&sketch)}) {
+        Attach(*s, target, true);
+        s->mRamp32 = ramps.r32;
+        s->ScanPlane(points.data(), intensities.data(), idx.data(), nullptr, 2);
+    }
+    for (CPB_Scanner* s : {static_cast<CPB_Scanner*>(&pick), &flat}) {
+        Attach(*s, target, true);
+        s->ScanPlane(points.data(), idx.data(), 2, 0xFFFFFFFF);
+    }
+    EXPECT_TRUE(target.GuardsIntact());
+}
+
 TEST(OtherScanners, TheValuesTheScannersAreGiven) {
     // Intensity to ramp index, clamped into the ramp.
     struct Ramp {

@@ -1,6 +1,5 @@
 #include "app/shell/raster_host.h"
 
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -51,30 +50,7 @@ constexpr std::pair<int, unsigned> kModifierKeys[] = {
     {kPB_KeyControl, MODIFIER_CONTROL},
 };
 
-/// The record's kinds and the library's: a press, release or drag of any button stands for each button's, as the
-/// record tells kinds apart but not buttons.
-constexpr std::pair<InputRecord::Event::Kind, uint32_t> kEventKinds[] = {
-    {InputRecord::Event::kPress,
-     (1u << SPB_HostEvent::kLeftDown) | (1u << SPB_HostEvent::kRightDown) | (1u << SPB_HostEvent::kOtherDown)},
-    {InputRecord::Event::kRelease,
-     (1u << SPB_HostEvent::kLeftUp) | (1u << SPB_HostEvent::kRightUp) | (1u << SPB_HostEvent::kOtherUp)},
-    {InputRecord::Event::kMove, 1u << SPB_HostEvent::kMoved},
-    {InputRecord::Event::kDrag,
-     (1u << SPB_HostEvent::kLeftDragged) | (1u << SPB_HostEvent::kRightDragged) | (1u << SPB_HostEvent::kOtherDragged)},
-    {InputRecord::Event::kEnter, 1u << SPB_HostEvent::kEntered},
-    {InputRecord::Event::kExit, 1u << SPB_HostEvent::kExited},
-    {InputRecord::Event::kKeyDown, 1u << SPB_HostEvent::kKeyDown},
-    {InputRecord::Event::kKeyUp, 1u << SPB_HostEvent::kKeyUp},
-};
-
-unsigned KindsOf(uint32_t mask) {
-    unsigned kinds = 0;
-    for (const auto& [kind, bits] : kEventKinds)
-        if (mask & bits)
-            kinds |= kind;
-    return kinds;
-}
-
+/// The library's kind of a recorded event: a press, release or drag of the left, right or another button.
 int HostKind(const InputRecord::Event& event) {
     const bool right = event.button & BUTTON_RIGHT, other = !right && (event.button & BUTTON_THIRD);
     switch (event.kind) {
@@ -157,35 +133,37 @@ public:
     CPB_Point ContentSize(void* window) override { return FromDesktop(Of(window).ContentSize()); }
     void MoveWindow(void* window, CPB_Point topLeft) override { Of(window).MoveFrameTo({topLeft.x, topLeft.y}); }
     void ResizeContent(void* window, CPB_Point size) override { Of(window).SetContentSize({size.x, size.y}); }
+    void SetContentMinimum(void* window, CPB_Point size) override { Of(window).SetContentMinimum({size.x, size.y}); }
+    CPB_Point ContentMinimum(void* window) override { return FromDesktop(Of(window).ContentMinimum()); }
     void ShowWindow(void* window, bool makeKey) override { Of(window).Show(makeKey); }
     void HideWindow(void* window) override { Of(window).Hide(); }
     void RaiseWindow(void* window) override { Of(window).Raise(); }
     void MakeKey(void* window) override { Of(window).MakeKey(); }
     bool IsWindowVisible(void* window) override { return Of(window).IsVisible(); }
     void SetWindowTitle(void* window, const char* utf8) override { Of(window).SetTitle(utf8); }
-    bool WindowTitle(void* window, char* out, unsigned size) override {
-        const std::string title = Of(window).Title();
-        if (title.size() + 1 > size)
-            return false;
-        std::memcpy(out, title.c_str(), title.size() + 1);
-        return true;
-    }
+    std::string WindowTitle(void* window) override { return Of(window).Title(); }
     void Invalidate(void* window, const CPB_Rect& area) override {
         if (area.right > area.left && area.bottom > area.top)
             Of(window).Invalidate({area.left, area.top, area.right - 1, area.bottom - 1});
     }
 
-    bool EventPending(uint32_t mask) override { return InputRecord::Pending(KindsOf(mask)); }
-    void DiscardEvents(uint32_t mask) override { InputRecord::Discard(KindsOf(mask)); }
+    bool EventPending(uint32_t mask) override { return InputRecord::Pending(Wanted(mask)); }
+    void DiscardEvents(uint32_t mask) override { InputRecord::Discard(Wanted(mask)); }
     bool TakeEvent(uint32_t mask, bool wait, SPB_HostEvent* event) override {
         InputRecord::Event taken;
-        if (!event || !InputRecord::Take(KindsOf(mask), wait, &taken))
+        if (!event || !InputRecord::Take(Wanted(mask), wait, &taken))
             return false;
         *event = {HostKind(taken), FromDesktop(taken.where), taken.window};
         return true;
     }
 
 private:
+    /// The recorded events of the mask's kinds, each kind a bit: a left-button mask leaves the other buttons'
+    /// events queued.
+    static InputRecord::Wanted Wanted(uint32_t mask) {
+        return [mask](const InputRecord::Event& event) { return (mask >> HostKind(event)) & 1; };
+    }
+
     static CPB_Rect Screen(int index, bool usable) {
         const std::vector<Desktop::Screen> screens = Desktop::Screens();
         if (index < 0 || index >= static_cast<int>(screens.size()))

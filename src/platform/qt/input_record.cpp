@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTabletEvent>
 #include <QWidget>
+#include <algorithm>
 #include <deque>
 #include <set>
 
@@ -194,32 +195,26 @@ bool InputRecord::ScreenPixel(QK_Point where, uint32_t* rgb) {
     return true;
 }
 
-bool InputRecord::Pending(unsigned kinds) {
+bool InputRecord::Pending(const Wanted& wanted) {
     const Recorder* recorder = Record();
-    if (!recorder)
-        return false;
-    for (const Event& event : recorder->events)
-        if (event.kind & kinds)
-            return true;
-    return false;
+    return recorder && std::ranges::any_of(recorder->events, wanted);
 }
 
-void InputRecord::Discard(unsigned kinds) {
+void InputRecord::Discard(const Wanted& wanted) {
     if (Recorder* recorder = Record())
-        std::erase_if(recorder->events, [kinds](const Event& event) { return event.kind & kinds; });
+        std::erase_if(recorder->events, wanted);
 }
 
-bool InputRecord::Take(unsigned kinds, bool wait, Event* event) {
+bool InputRecord::Take(const Wanted& wanted, bool wait, Event* event) {
     Recorder* recorder = Record();
     if (!recorder || !event)
         return false;
     for (;;) {
-        for (auto i = recorder->events.begin(); i != recorder->events.end(); ++i)
-            if (i->kind & kinds) {
-                *event = *i;
-                recorder->events.erase(i);
-                return true;
-            }
+        if (const auto i = std::ranges::find_if(recorder->events, wanted); i != recorder->events.end()) {
+            *event = *i;
+            recorder->events.erase(i);
+            return true;
+        }
         if (!wait || Buttons() == 0)
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -195,6 +195,13 @@ public:
 
     QK_Point ContentSize() const override { return {fSize.width(), fSize.height()}; }
 
+    void SetContentMinimum(QK_Point smallest) override {
+        fMinimum = QSize(smallest.x, smallest.y).expandedTo({0, 0});
+        UpdateSizeLimits();
+    }
+
+    QK_Point ContentMinimum() const override { return {fMinimum.width(), fMinimum.height()}; }
+
     void SetContentSize(QK_Point size) override {
         const QSize wanted = QSize(size.x, size.y).expandedTo({1, 1});
         if (wanted == fSize)
@@ -250,7 +257,7 @@ public:
             QK_Point low;
             QK_Point high;
             fClient.GetSizeLimits(low, high);
-            smallest = fSize.boundedTo({low.x, low.y});
+            smallest = fSize.boundedTo(QSize(low.x, low.y).expandedTo(fMinimum));
             largest = fSize.expandedTo({high.x, high.y});
         }
         fFrame->setMinimumSize(smallest.width(), smallest.height() + fMenuHeight);
@@ -313,6 +320,7 @@ private:
     unsigned fStyle;
     std::string fTitle;
     QSize fSize;                      ///< Of the content, as the client last heard it.
+    QSize fMinimum{0, 0};             ///< The floor under the client's smallest content.
     std::optional<QPoint> fPlacedAt;  ///< Where the frame was last asked to go.
     int fMenuHeight = 0;
     bool fResizing = false;  ///< The frame passes through other sizes on the way to fSize.

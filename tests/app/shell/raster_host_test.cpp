@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/raster_host.h"
+#include "platform/native_window.h"
 #include "raster3d/pb_host.h"
 #include "raster3d/pb_window.h"
 #include "tests/gui/support/gui_test.h"
@@ -29,6 +30,8 @@ TEST_F(RasterHostTest, WindowsScreensAndInputReachTheLibrary) {
     EXPECT_TRUE(PB_SetWindowTitle(native, title));
     EXPECT_TRUE(PB_GetWindowTitle(native, back, sizeof back));
     EXPECT_STREQ(back, "Lit ball");
+    EXPECT_TRUE(PB_SetMinWindowSize(native, 150, 120));
+    EXPECT_EQ(window->PlatformWindow()->ContentMinimum().x, 150);
 
     // The view's colour, read back from the screen through the window's coordinates.
     CPB_Point inside{50, 50};
@@ -50,6 +53,14 @@ TEST_F(RasterHostTest, WindowsScreensAndInputReachTheLibrary) {
     EXPECT_EQ(mouse.y, 30);
     PB_FlushMouse();
     EXPECT_FALSE(PB_MouseDownsPending(0));
+    // A right click is no left one: it stays queued for whoever asks for the right button.
+    RealClick(Spot(view, {20, 30}), BUTTON_RIGHT);
+    ASSERT_TRUE(WaitFor([] { return PB_GetHost()->EventPending(1u << SPB_HostEvent::kRightUp); }));
+    EXPECT_FALSE(PB_MouseDownsPending(0));
+    EXPECT_FALSE(PB_MouseUpsPending(0));
+    EXPECT_TRUE(PB_GetHost()->EventPending(1u << SPB_HostEvent::kRightDown));
+    PB_FlushMouse();
+    EXPECT_FALSE(PB_GetHost()->EventPending(kPB_MouseEvents));
     RunBeside({"xdotool", "keydown", "shift", "keydown", "a"});
     EXPECT_TRUE(WaitFor([] { return PB_ShiftKeyDown() && PB_KeyDown(0); }));  // 0 is the key of "a"
     EXPECT_TRUE(PB_KeyDownsPending());
