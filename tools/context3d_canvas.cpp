@@ -8,6 +8,8 @@
 
 #include "engine/mesh3d/m_material3d.h"
 #include "gfx/image/qk_image.h"
+#include "gfx/raster/poly_scan.h"
+#include "gfx/raster/poly_setup.h"
 #include "gfx/raster/qk_poly.h"
 #include "gfx/raster/qk_raster3d.h"
 #include "media/support/pb_offscreen.h"
@@ -18,9 +20,19 @@
 
 namespace {
 
-/// Eye depth runs from 1 (nearest, z = 1) to 3 (farthest, z = -1), all in front of the context's clip plane.
+/// Eye depth runs from 1 (nearest, z = 1) to 2 (farthest, z = -1), all in front of the context's clip plane. The
+/// context interpolates the reciprocal, (3 + z) / 4, which is linear in z as QK_Raster3D's depth is, so that each
+/// depth the context stores gives back the z that QK_Raster3D would hold there (DepthOf).
 float EyeDepth(float z) {
-    return 2 - std::clamp(z, -1.0f, 1.0f);
+    return 4 / (3 + std::clamp(z, -1.0f, 1.0f));
+}
+
+/// QK_Raster3D's depth, in its 16.16 units, of a value in the context's z-buffer, which holds 2^27 over the eye
+/// depth.
+int32_t DepthOf(int32_t stored) {
+    constexpr double kStoredPerInverseDepth = 134217728.0;
+    const double z = 4 * (stored / kStoredPerInverseDepth) - 3;
+    return ToFixed(float(z * kPolyDepthRange));
 }
 
 /// Colour factors of QK_Raster3D's shaded and three-tone fills, per corner. A textured face multiplies its texels
@@ -143,22 +155,28 @@ public:
         fDrawn = true;
     }
 
-    /// Copies the pixels the context drew into the target, as opaque Pixel32 (alpha, red, green, blue bytes).
+    /// Copies the pixels the context drew into the target, as opaque Pixel32 (alpha, red, green, blue bytes), and
+    /// their depths into QK_Raster3D's, so that the lines drawn there next are hidden behind these faces.
     void Finish() override {
         if (!fDrawn || !fContext->GetInternalZBuffer() || !fTarget.Is32Bit())
             return;
         const CPB_PixelBucket& from = *fContext->GetBucket();
-        int32_t* depths = fContext->GetInternalZBuffer();
-        for (int y = 0; y < std::min(fTarget.height, from.mHeight); ++y)
+        const int32_t* depths = fContext->GetInternalZBuffer();
+        const bool sameSize = fRaster.Dest().width == fTarget.width && fRaster.Dest().height == fTarget.height;
+        for (int y = 0; y < std::min(fTarget.height, from.mHeight); ++y) {
+            int32_t* lineDepths = sameSize ? fRaster.GetZRow(y) : nullptr;
             for (int x = 0; x < std::min(fTarget.width, from.mWidth); ++x) {
-                int32_t& depth = depths[ptrdiff_t{y} * from.mWidth + x];
+                const int32_t depth = depths[ptrdiff_t{y} * from.mWidth + x];
                 uint32_t word;
                 std::memcpy(&word, from.PixelPtr(x, y), 4);
                 if (depth == 0 || word == fNotDrawn)
                     continue;
                 const uint8_t pixel[4] = {0xFF, uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word)};
                 std::memcpy(fTarget.PixelPtr(x, y), pixel, 4);
+                if (lineDepths)
+                    lineDepths[x] = DepthOf(depth);
             }
+        }
         fDrawn = false;
     }
 
