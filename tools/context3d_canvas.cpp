@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -82,23 +83,16 @@ public:
     void SetImages(M_Material3D* material) override {
         ModelCanvas::SetImages(material);
         const QK_image* image = material ? material->textureImage.Image() : nullptr;
-        if (!image || !image->Is32Bit()) {
+        if (!image || !image->Is32Bit() || image->width < 1 || image->height < 1) {
             fContext->SetTexture(nullptr, 0, 0, CPB_Context3d::kChannelTexture);
             return;
         }
-        std::vector<uint32_t>& texels = fTextures[image];
-        if (texels.empty()) {
-            texels.resize(size_t(image->width) * size_t(image->height));
-            for (int y = 0; y < image->height; ++y)
-                for (int x = 0; x < image->width; ++x) {
-                    const uint8_t* p = image->PixelPtr(x, y);  // alpha, red, green, blue
-                    texels[size_t(y) * size_t(image->width) + size_t(x)] =
-                        uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-                }
-        }
+        Texture& texture = fTextures[image];
+        if (texture.texels.empty())
+            texture = TextureOf(*image);
         CPB_PixelBucket bucket;
-        PB_DescribeBucket(&bucket, reinterpret_cast<uint8_t*>(texels.data()), image->width * 4, image->width,
-                          image->height, 32, 32, 4, true, 0);
+        PB_DescribeBucket(&bucket, reinterpret_cast<uint8_t*>(texture.texels.data()), texture.width * 4, texture.width,
+                          texture.height, 32, 32, 4, true, 0);
         fContext->SetTexture(&bucket, 0, 0, CPB_Context3d::kChannelTexture);
     }
     void SetColor(rgb_color color) override {
@@ -181,6 +175,31 @@ public:
     }
 
 private:
+    /// Texels in the context's pixel order.
+    struct Texture {
+        int width = 0, height = 0;
+        std::vector<uint32_t> texels;
+    };
+
+    /// The picture's texels. The context finds a texel by masking its coordinates, so sides that are not powers of
+    /// two are resampled, nearest texel, to the nearest powers of two.
+    static Texture TextureOf(const QK_image& image) {
+        const auto side = [](int pixels) {
+            const uint32_t below = std::bit_floor(uint32_t(pixels)), above = std::bit_ceil(uint32_t(pixels));
+            return int(uint32_t(pixels) - below <= above - uint32_t(pixels) ? below : above);
+        };
+        Texture texture{side(image.width), side(image.height), {}};
+        texture.texels.resize(size_t(texture.width) * size_t(texture.height));
+        for (int y = 0; y < texture.height; ++y)
+            for (int x = 0; x < texture.width; ++x) {
+                const int64_t column = int64_t{x} * image.width / texture.width;
+                const int64_t row = int64_t{y} * image.height / texture.height;
+                const uint8_t* p = image.PixelPtr(int(column), int(row));  // alpha, red, green, blue
+                texture.texels[size_t(y) * size_t(texture.width) + size_t(x)] =
+                    uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+            }
+        return texture;
+    }
     static bool TexelsShaded(uint8_t type) { return type == kPolyTextureShaded || type == kPolyTextureThreeTone; }
     /// An alpha-tested face draws its texels filtered, and leaves out those whose filtered alpha is below
     /// QK_Raster3D's limit: the texel-alpha spans read the alpha through a table that is 0 below it and 255 above.
@@ -212,7 +231,7 @@ private:
 
     const QK_image& fTarget;
     std::unique_ptr<CPB_Context3d, ContextRelease> fContext{new CPB_Context3d};
-    std::map<const QK_image*, std::vector<uint32_t>> fTextures;  ///< in the context's pixel order
+    std::map<const QK_image*, Texture> fTextures;
     CPB_Point3d fColor{1, 1, 1};
     bool fRemoveBackfaces = false;
     bool fClockwise = false;

@@ -266,9 +266,10 @@ double PsnrOf(const std::string& a, const std::string& b) {
 }  // namespace
 
 TEST(RenderDocumentTool, DrawsModelsAndFiguresThroughThe3dContextAsTheDefaultRendererDoes) {
-    // A cube turned so that three faces show: plain; with a checkered texture that its shades dim; unshaded, so
-    // that its texture is filtered and alpha-tested, with a disc cut out of the checker; and the figure that comes
-    // with the program. Each bound is what these differences between the renderers leave:
+    // A cube turned so that three faces show: plain; with a checkered texture that its shades dim, of 64 x 64 and
+    // of 48 x 40 texels; unshaded, so that its texture is filtered and alpha-tested, with a disc cut out of the
+    // checker; and the figure that comes with the program. Each bound is what these differences between the
+    // renderers leave:
     // - The default renderer gives the first pixel of a span the values at the left edge and steps them to the
     //   right edge's at the last pixel; the context takes every value at the pixel's centre. Along a span the
     //   default's texels therefore lag by up to a pixel at its left end and lead by up to a pixel at its right.
@@ -293,6 +294,8 @@ TEST(RenderDocumentTool, DrawsModelsAndFiguresThroughThe3dContextAsTheDefaultRen
                                                           "f 1//5 3//5 7//5 5//5\nf 2//6 6//6 8//6 4//6\n");
     const std::string checker = folder.Path("checker.png");
     ASSERT_EQ(RunProgram({"convert", "-size", "64x64", "pattern:checkerboard", checker}).status, 0);
+    // The context needs sides that are powers of two; its renderer resamples this one to 32 x 32.
+    ASSERT_EQ(RunProgram({"convert", "-size", "48x40", "pattern:checkerboard", folder.Path("odd.png")}).status, 0);
     ASSERT_EQ(RunProgram({"convert", checker, "(", "-size", "64x64", "xc:black", "-fill", "white", "-draw",
                           "circle 32,32 32,4", ")", "-alpha", "off", "-compose", "copy_opacity", "-composite",
                           folder.Path("disc.png")})
@@ -320,6 +323,7 @@ TEST(RenderDocumentTool, DrawsModelsAndFiguresThroughThe3dContextAsTheDefaultRen
         double leastPsnr;
     } cases[] = {{cube, 52},
                  {texturedCube("checker.png"), 39},
+                 {texturedCube("odd.png"), 39},
                  {unshaded, 24},
                  {SourcePath("resources/Support/Figures/Robot.zl3"), 31}};
     for (const auto& c : cases) {
