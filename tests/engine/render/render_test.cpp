@@ -280,6 +280,7 @@ TEST(RenderDocumentTool, DrawsModelsAndFiguresThroughThe3dContextAsTheDefaultRen
     //   a filtered texture, and what its alpha test leaves out, sit half a texel apart.
     // - Three-tone shading picks its tone per pixel in the default and per corner in the context, whose shades
     //   then run evenly between the corners: the figure's bands are soft there.
+    // Edges go through the default renderer in both, hidden by the faces in front of them; the figure has many.
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
     const std::string corners =
