@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <vector>
 
 #include "engine/mesh3d/m_material3d.h"
 #include "gfx/image/qk_image.h"
+#include "gfx/raster/poly_scan.h"
+#include "gfx/raster/poly_setup.h"
 #include "gfx/raster/qk_poly.h"
 #include "gfx/raster/qk_raster3d.h"
 #include "media/support/pb_offscreen.h"
@@ -18,9 +21,19 @@
 
 namespace {
 
-/// Eye depth runs from 1 (nearest, z = 1) to 3 (farthest, z = -1), all in front of the context's clip plane.
+/// Eye depth runs from 1 (nearest, z = 1) to 2 (farthest, z = -1), all in front of the context's clip plane. The
+/// context interpolates the reciprocal, (3 + z) / 4, which is linear in z as QK_Raster3D's depth is, so that each
+/// depth the context stores gives back the z that QK_Raster3D would hold there (DepthOf).
 float EyeDepth(float z) {
-    return 2 - std::clamp(z, -1.0f, 1.0f);
+    return 4 / (3 + std::clamp(z, -1.0f, 1.0f));
+}
+
+/// QK_Raster3D's depth, in its 16.16 units, of a value in the context's z-buffer, which holds 2^27 over the eye
+/// depth.
+int32_t DepthOf(int32_t stored) {
+    constexpr double kStoredPerInverseDepth = 134217728.0;
+    const double z = 4 * (stored / kStoredPerInverseDepth) - 3;
+    return ToFixed(float(z * kPolyDepthRange));
 }
 
 /// Colour factors of QK_Raster3D's shaded and three-tone fills, per corner. A textured face multiplies its texels
@@ -70,23 +83,16 @@ public:
     void SetImages(M_Material3D* material) override {
         ModelCanvas::SetImages(material);
         const QK_image* image = material ? material->textureImage.Image() : nullptr;
-        if (!image || !image->Is32Bit()) {
+        if (!image || !image->Is32Bit() || image->width < 1 || image->height < 1) {
             fContext->SetTexture(nullptr, 0, 0, CPB_Context3d::kChannelTexture);
             return;
         }
-        std::vector<uint32_t>& texels = fTextures[image];
-        if (texels.empty()) {
-            texels.resize(size_t(image->width) * size_t(image->height));
-            for (int y = 0; y < image->height; ++y)
-                for (int x = 0; x < image->width; ++x) {
-                    const uint8_t* p = image->PixelPtr(x, y);  // alpha, red, green, blue
-                    texels[size_t(y) * size_t(image->width) + size_t(x)] =
-                        uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-                }
-        }
+        Texture& texture = fTextures[image];
+        if (texture.texels.empty())
+            texture = TextureOf(*image);
         CPB_PixelBucket bucket;
-        PB_DescribeBucket(&bucket, reinterpret_cast<uint8_t*>(texels.data()), image->width * 4, image->width,
-                          image->height, 32, 32, 4, true, 0);
+        PB_DescribeBucket(&bucket, reinterpret_cast<uint8_t*>(texture.texels.data()), texture.width * 4, texture.width,
+                          texture.height, 32, 32, 4, true, 0);
         fContext->SetTexture(&bucket, 0, 0, CPB_Context3d::kChannelTexture);
     }
     void SetColor(rgb_color color) override {
@@ -143,26 +149,57 @@ public:
         fDrawn = true;
     }
 
-    /// Copies the pixels the context drew into the target, as opaque Pixel32 (alpha, red, green, blue bytes).
+    /// Copies the pixels the context drew into the target, as opaque Pixel32 (alpha, red, green, blue bytes), and
+    /// their depths into QK_Raster3D's, so that the lines drawn there next are hidden behind these faces.
     void Finish() override {
         if (!fDrawn || !fContext->GetInternalZBuffer() || !fTarget.Is32Bit())
             return;
         const CPB_PixelBucket& from = *fContext->GetBucket();
-        int32_t* depths = fContext->GetInternalZBuffer();
-        for (int y = 0; y < std::min(fTarget.height, from.mHeight); ++y)
+        const int32_t* depths = fContext->GetInternalZBuffer();
+        const bool sameSize = fRaster.Dest().width == fTarget.width && fRaster.Dest().height == fTarget.height;
+        for (int y = 0; y < std::min(fTarget.height, from.mHeight); ++y) {
+            int32_t* lineDepths = sameSize ? fRaster.GetZRow(y) : nullptr;
             for (int x = 0; x < std::min(fTarget.width, from.mWidth); ++x) {
-                int32_t& depth = depths[ptrdiff_t{y} * from.mWidth + x];
+                const int32_t depth = depths[ptrdiff_t{y} * from.mWidth + x];
                 uint32_t word;
                 std::memcpy(&word, from.PixelPtr(x, y), 4);
                 if (depth == 0 || word == fNotDrawn)
                     continue;
                 const uint8_t pixel[4] = {0xFF, uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word)};
                 std::memcpy(fTarget.PixelPtr(x, y), pixel, 4);
+                if (lineDepths)
+                    lineDepths[x] = DepthOf(depth);
             }
+        }
         fDrawn = false;
     }
 
 private:
+    /// Texels in the context's pixel order.
+    struct Texture {
+        int width = 0, height = 0;
+        std::vector<uint32_t> texels;
+    };
+
+    /// The picture's texels. The context finds a texel by masking its coordinates, so sides that are not powers of
+    /// two are resampled, nearest texel, to the nearest powers of two.
+    static Texture TextureOf(const QK_image& image) {
+        const auto side = [](int pixels) {
+            const uint32_t below = std::bit_floor(uint32_t(pixels)), above = std::bit_ceil(uint32_t(pixels));
+            return int(uint32_t(pixels) - below <= above - uint32_t(pixels) ? below : above);
+        };
+        Texture texture{side(image.width), side(image.height), {}};
+        texture.texels.resize(size_t(texture.width) * size_t(texture.height));
+        for (int y = 0; y < texture.height; ++y)
+            for (int x = 0; x < texture.width; ++x) {
+                const int64_t column = int64_t{x} * image.width / texture.width;
+                const int64_t row = int64_t{y} * image.height / texture.height;
+                const uint8_t* p = image.PixelPtr(int(column), int(row));  // alpha, red, green, blue
+                texture.texels[size_t(y) * size_t(texture.width) + size_t(x)] =
+                    uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+            }
+        return texture;
+    }
     static bool TexelsShaded(uint8_t type) { return type == kPolyTextureShaded || type == kPolyTextureThreeTone; }
     /// An alpha-tested face draws its texels filtered, and leaves out those whose filtered alpha is below
     /// QK_Raster3D's limit: the texel-alpha spans read the alpha through a table that is 0 below it and 255 above.
@@ -194,7 +231,7 @@ private:
 
     const QK_image& fTarget;
     std::unique_ptr<CPB_Context3d, ContextRelease> fContext{new CPB_Context3d};
-    std::map<const QK_image*, std::vector<uint32_t>> fTextures;  ///< in the context's pixel order
+    std::map<const QK_image*, Texture> fTextures;
     CPB_Point3d fColor{1, 1, 1};
     bool fRemoveBackfaces = false;
     bool fClockwise = false;

@@ -1,12 +1,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
-#include <utility>
 
 #include "bench/raster3d/env_drawing.h"
 #include "bench/raster3d/plain_span_bench.h"
+#include "bench/raster3d/plain_span_frame.h"
 #include "raster3d/pb_multiply_tables.h"
 #include "raster3d/pb_scanner_env.h"
 #include "raster3d/pb_span_env_bump_traits.h"
@@ -54,145 +53,80 @@ int LiteralEnvSpan(CPB_Scanner* base, unsigned a, unsigned b, int first, int end
     const uint8_t* bumps = kBump ? bm->mRow0 : nullptr;
     const ptrdiff_t bumpPitch = kBump ? bm->mRowStride : 0;
     const uint32_t bmu = kBump ? mu & uint32_t(bm->mWidth - 1) : 0, bmv = kBump ? mv & uint32_t(bm->mHeight - 1) : 0;
-    const int shift = s->mMipLevel & 31;
     const uint32_t alpha = uint32_t(s->mAlpha);
     const uint32_t light[3] = {s->mEnvTint ? uint32_t(s->mEnvR) : 256, s->mEnvTint ? uint32_t(s->mEnvG) : 256,
                                s->mEnvTint ? uint32_t(s->mEnvB) : 256};
     const uint32_t flat[3] = {uint32_t(s->mEnvR >> 3), uint32_t(s->mEnvG >> 3), uint32_t(s->mEnvB >> 3)};
     const SPB_Layout16 layout = SPB_Layout16::Current();
-    const int kk = PB_PerspectiveShift(s->mDzDx);
     auto at = [&](uint32_t i, uint32_t j) { return texels[ptrdiff_t{int32_t(j)} * pitch + i]; };
     auto bumpAt = [&](uint32_t i, uint32_t j) { return bumps[ptrdiff_t{int32_t(j & bmv)} * bumpPitch + (i & bmu)]; };
-    auto level = [&](float product) {
-        return uint32_t(int32_t(uint32_t(PB_PerspectiveFixed(product)) - kOffset) >> shift);
-    };
-
-    unsigned l = a, r = b;
-    if (s->mEdgeX[a] > s->mEdgeX[b] || (s->mEdgeX[a] == s->mEdgeX[b] && s->mEdgeStep[a] > s->mEdgeStep[b]))
-        l = b, r = a;
-    uint32_t xl = uint32_t(s->mEdgeX[l]), xr = uint32_t(s->mEdgeX[r]);
-    for (int y = first; y < end; ++y, xl += uint32_t(s->mEdgeStep[l]), xr += uint32_t(s->mEdgeStep[r])) {
-        const int x0 = std::max(int32_t(xl + 2047u) >> 12, s->mClipRect.left);
-        const int x1 = std::min(int32_t(xr + 2048u) >> 12, s->mClipRect.right);
-        if (x0 >= x1)
-            continue;
-        Pixel* row = reinterpret_cast<Pixel*>(s->mBucket.mRow0 + ptrdiff_t(y) * s->mBucket.mRowStride);
-        int32_t* zRow = s->mZBuffer + ptrdiff_t(y) * s->mBucket.mWidth;
-        uint32_t z = uint32_t(s->DepthAt(x0, y));
-        uint32_t eu = uint32_t(PB_PlaneAt(*s, s->mR0, s->mDrDx, s->mDrDy, x0, y));
-        uint32_t ev = uint32_t(PB_PlaneAt(*s, s->mG0, s->mDgDx, s->mDgDy, x0, y));
-        if (s->mDrDx == 0)
-            eu &= ~0u << k;
-        if (s->mDgDx == 0)
-            ev &= ~0u << k;
-        uint32_t u = 0, v = 0, du = 0, dv = 0;
-        float w = 0, uw = 0, vw = 0, q = 0;
-        const float nW = float(1 << kk) * s->mDzDxF, nU = float(1 << kk) * s->mDuDxF, nV = float(1 << kk) * s->mDvDxF;
-        if constexpr (kPersp) {
-            const float fx = float(x0 - s->mPlaneX), fy = float(y - s->mPlaneY);
-            w = (fx * s->mDzDxF + s->mZ0F) + fy * s->mDzDyF;
-            uw = (fx * s->mDuDxF + s->mU0F) + fy * s->mDuDyF;
-            vw = (fx * s->mDvDxF + s->mV0F) + fy * s->mDvDyF;
-            q = 1.0f / w;
-            u = level(uw * q);
-            v = level(vw * q);
-            w += nW, uw += nU, vw += nV, q = 1.0f / w;
-        } else if constexpr (kTex) {
-            u = uint32_t(int32_t(uint32_t(PB_PlaneAt(*s, s->mU0, s->mDuDx, s->mDuDy, x0, y)) - kOffset) >> shift);
-            v = uint32_t(int32_t(uint32_t(PB_PlaneAt(*s, s->mV0, s->mDvDx, s->mDvDy, x0, y)) - kOffset) >> shift);
-            du = uint32_t(s->mDuDx >> shift);
-            dv = uint32_t(s->mDvDx >> shift);
-        }
-        const int length = kPersp && s->mDzDx != 0 ? 1 << kk : x1 - x0;
-        for (int x = x0; x < x1;) {
-            if constexpr (kPersp) {
-                du = uint32_t(int32_t(level(uw * q) - u) >> kk);
-                dv = uint32_t(int32_t(level(vw * q) - v) >> kk);
-            }
-            const int e = x1 - x > length ? x + length : x1;
-            if (kPersp && e < x1)
-                w += nW, uw += nU, vw += nV, q = 1.0f / w;
-            for (; x < e;
-                 ++x, u += du, v += dv, z += uint32_t(s->mDzDx), eu += uint32_t(s->mDrDx), ev += uint32_t(s->mDgDx)) {
-                if (kTest && zRow[x] > int32_t(z))
-                    continue;
-                const uint32_t dm = gDitherMatrix[y & 3][x & 3];
-                if (kDoor && dm >= alpha << 12)
-                    continue;
-                if (kWrite)
-                    zRow[x] = int32_t(z);
-                uint32_t texel = 0, bu = 0, bv = 0;
-                if constexpr (kTex) {
-                    const uint32_t i = (u >> 17) & mu, j = (v >> 17) & mv;
-                    const uint32_t i1 = i == mu ? 0 : i + 1, j1 = j == mv ? 0 : j + 1;
-                    if constexpr (F == EnvFilter::kPoint) {
-                        texel = at(i, j);
-                    } else if constexpr (F == EnvFilter::kFine) {
-                        const uint32_t fu = (u >> 9) & 0xFF, fv = (v >> 9) & 0xFF;
-                        texel =
-                            PB_Blend32(PB_Blend32(at(i, j), at(i1, j), fu), PB_Blend32(at(i, j1), at(i1, j1), fu), fv);
-                    } else {
-                        texel =
-                            PB_QuarterFilter(at(i, j), at(i1, j), at(i, j1), at(i1, j1), (u >> 15) & 3, (v >> 15) & 3);
-                    }
-                    if constexpr (kBump && F == EnvFilter::kPoint) {
-                        const uint32_t bt = bumpAt(i, j);
-                        bu = uint8_t(s->mBumpOffsets[bt >> 4]);
-                        bv = uint8_t(s->mBumpOffsets[bt & 15]);
-                    } else if constexpr (kBump) {
-                        const uint32_t bi = i == mu ? i : i + 1, bj = j == mv ? j : j + 1;
-                        const int32_t b00 = bumpAt(i, j), b01 = bumpAt(bi, j), b10 = bumpAt(i, bj),
-                                      b11 = bumpAt(bi, bj);
-                        const int32_t fs = int32_t((u >> 9) & 255), ft = int32_t((v >> 9) & 255);
-                        auto half = [&](int32_t p, int32_t q2, int32_t p1, int32_t q1) {
-                            const int32_t up = p + (((q2 - p) * fs) >> 8), lo = p1 + (((q1 - p1) * fs) >> 8);
-                            return up + (((lo - up) * ft) >> 8);
-                        };
-                        bu = uint8_t(s->mBumpOffsets[half(b00 >> 4, b01 >> 4, b10 >> 4, b11 >> 4)]);
-                        bv = uint8_t(s->mBumpOffsets[half(b00 & 15, b01 & 15, b10 & 15, b11 & 15)]);
-                    }
-                }
-                uint32_t weight = 256;
-                if constexpr (kTexelAlpha) {
-                    weight = (s->mAlphaTable[texel >> 24] * alpha) >> 8;
-                    if (weight == 0)
-                        continue;
-                } else if constexpr (kBlend) {
-                    weight = alpha;
-                    if (weight == 0)
-                        continue;
-                }
-                const uint32_t d = gEnvDitherMatrix[y & 3][x & 3] >> 3;
-                const uint32_t et =
-                    env[ptrdiff_t{int32_t((((ev + d) >> k) + bv) & emv)} * envPitch + ((((eu + d) >> k) + bu) & emu)];
-                uint32_t lv[3];
-                for (int c = 0; c < 3; ++c)
-                    lv[c] = kTex ? (light[c] * ((texel >> (16 - 8 * c)) & 255)) >> 11 : flat[c];
-                const uint32_t er = (et >> 16) & 255, eg = (et >> 8) & 255, eb = et & 255;
-                Pixel n;
-                if constexpr (k16) {
-                    const uint32_t dd = dm >> k16d;
-                    n = Pixel(rm_16[lv[0] * 128 + ((er + dd) >> 2)] | gm_16[lv[1] * 128 + ((eg + dd) >> 2)] |
-                              bm_16[lv[2] * 128 + ((eb + dd) >> 2)]);
+    constexpr EPB_PlainCoords kCoords = kPB_PlainCoords<kTex, kPersp>;
+    return PB_PlainSpans<Pixel, kCoords, kOffset>(
+        *s, a, b, first, end, PB_PlainEnvLineStart(*s, k), [&](const TPB_PlainPixel<Pixel>& p) {
+            const auto [row, zRow, x, y, z, u, v, eu, ev, blue] = p;
+            if (kTest && zRow[x] > int32_t(z))
+                return;
+            const uint32_t dm = gDitherMatrix[y & 3][x & 3];
+            if (kDoor && dm >= alpha << 12)
+                return;
+            if (kWrite)
+                zRow[x] = int32_t(z);
+            uint32_t texel = 0, bu = 0, bv = 0;
+            if constexpr (kTex) {
+                const uint32_t i = (u >> 17) & mu, j = (v >> 17) & mv;
+                const uint32_t i1 = i == mu ? 0 : i + 1, j1 = j == mv ? 0 : j + 1;
+                if constexpr (F == EnvFilter::kPoint) {
+                    texel = at(i, j);
+                } else if constexpr (F == EnvFilter::kFine) {
+                    const uint32_t fu = (u >> 9) & 0xFF, fv = (v >> 9) & 0xFF;
+                    texel = PB_Blend32(PB_Blend32(at(i, j), at(i1, j), fu), PB_Blend32(at(i, j1), at(i1, j1), fu), fv);
                 } else {
-                    n = uint32_t(bm_32[lv[0] * 256 + er]) << 16 | uint32_t(bm_32[lv[1] * 256 + eg]) << 8 |
-                        uint32_t(bm_32[lv[2] * 256 + eb]);
+                    texel = PB_QuarterFilter(at(i, j), at(i1, j), at(i, j1), at(i1, j1), (u >> 15) & 3, (v >> 15) & 3);
                 }
-                if ((kBlend || kTexelAlpha) && weight <= 254) {
-                    if constexpr (k16)
-                        n = Pixel(PB_Blend16(row[x], n, (weight + (gPB_QDitherMatrix[y & 3][x & 3] >> 5)) >> 3,
-                                             layout.rbMask));
-                    else
-                        n = PB_Blend32(row[x], n, weight);
+                if constexpr (kBump && F == EnvFilter::kPoint) {
+                    const uint32_t bt = bumpAt(i, j);
+                    bu = uint8_t(s->mBumpOffsets[bt >> 4]);
+                    bv = uint8_t(s->mBumpOffsets[bt & 15]);
+                } else if constexpr (kBump) {
+                    const uint32_t bi = i == mu ? i : i + 1, bj = j == mv ? j : j + 1;
+                    const int32_t b00 = bumpAt(i, j), b01 = bumpAt(bi, j), b10 = bumpAt(i, bj), b11 = bumpAt(bi, bj);
+                    const int32_t fs = int32_t((u >> 9) & 255), ft = int32_t((v >> 9) & 255);
+                    auto half = [&](int32_t p, int32_t q2, int32_t p1, int32_t q1) {
+                        const int32_t up = p + (((q2 - p) * fs) >> 8), lo = p1 + (((q1 - p1) * fs) >> 8);
+                        return up + (((lo - up) * ft) >> 8);
+                    };
+                    bu = uint8_t(s->mBumpOffsets[half(b00 >> 4, b01 >> 4, b10 >> 4, b11 >> 4)]);
+                    bv = uint8_t(s->mBumpOffsets[half(b00 & 15, b01 & 15, b10 & 15, b11 & 15)]);
                 }
-                row[x] = n;
             }
-        }
-    }
-    const uint32_t lines = uint32_t(end - first);
-    s->mEdgeX[l] = int32_t(uint32_t(s->mEdgeX[l]) + uint32_t(s->mEdgeStep[l]) * lines);
-    s->mEdgeX[r] = int32_t(uint32_t(s->mEdgeX[r]) + uint32_t(s->mEdgeStep[r]) * lines);
-    return end;
+            uint32_t weight = 256;
+            if constexpr (kTexelAlpha) {
+                weight = (s->mAlphaTable[texel >> 24] * alpha) >> 8;
+                if (weight == 0)
+                    return;
+            } else if constexpr (kBlend) {
+                weight = alpha;
+                if (weight == 0)
+                    return;
+            }
+            const uint32_t d = gEnvDitherMatrix[y & 3][x & 3] >> 3;
+            const uint32_t et =
+                env[ptrdiff_t{int32_t((((ev + d) >> k) + bv) & emv)} * envPitch + ((((eu + d) >> k) + bu) & emu)];
+            uint32_t lv[3];
+            for (int c = 0; c < 3; ++c)
+                lv[c] = kTex ? (light[c] * ((texel >> (16 - 8 * c)) & 255)) >> 11 : flat[c];
+            const uint32_t er = (et >> 16) & 255, eg = (et >> 8) & 255, eb = et & 255;
+            Pixel n;
+            if constexpr (k16) {
+                const uint32_t dd = dm >> k16d;
+                n = Pixel(rm_16[lv[0] * 128 + ((er + dd) >> 2)] | gm_16[lv[1] * 128 + ((eg + dd) >> 2)] |
+                          bm_16[lv[2] * 128 + ((eb + dd) >> 2)]);
+            } else {
+                n = uint32_t(bm_32[lv[0] * 256 + er]) << 16 | uint32_t(bm_32[lv[1] * 256 + eg]) << 8 |
+                    uint32_t(bm_32[lv[2] * 256 + eb]);
+            }
+            PB_PlainStore(row, x, y, n, kBlend || kTexelAlpha, weight, layout.rbMask);
+        });
 }
 
 template <EnvFilter F>

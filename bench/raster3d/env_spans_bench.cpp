@@ -1,17 +1,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <utility>
 
 #include "bench/raster3d/env_drawing.h"
 #include "bench/raster3d/plain_span_bench.h"
+#include "bench/raster3d/plain_span_frame.h"
 #include "raster3d/pb_multiply_tables.h"
 #include "raster3d/pb_scanner_env.h"
 #include "raster3d/pb_span_families.h"
 #include "raster3d/pb_span_samplers.h"
-#include "tests/raster3d/support/guarded_bucket.h"
 
 // Every instance of the environment families against the same span written out as one plain loop, with the
 // instance's features as compile-time switches: what the template must keep up with. Each pair must also draw the
@@ -50,130 +47,67 @@ int Literal(CPB_Scanner* base, unsigned a, unsigned b, int first, int end) {
     const uint32_t* texels = kTex ? reinterpret_cast<const uint32_t*>(tex->mRow0) : nullptr;
     const ptrdiff_t pitch = kTex ? tex->mRowStride >> 2 : 0;
     const uint32_t mu = uint32_t(s->mTexMaskU), mv = uint32_t(s->mTexMaskV);
-    const int shift = s->mMipLevel & 31;
     const uint32_t rbMask = SPB_Layout16::Current().rbMask;
     const uint32_t alpha = uint32_t(s->mAlpha);
     const uint32_t lr = s->mEnvTint ? uint32_t(s->mEnvR) : 256, lg = s->mEnvTint ? uint32_t(s->mEnvG) : 256,
                    lb = s->mEnvTint ? uint32_t(s->mEnvB) : 256;
-    const int k = PB_PerspectiveShift(s->mDzDx);
     auto at = [&](uint32_t i, uint32_t j) { return texels[ptrdiff_t{int32_t(j)} * pitch + i]; };
-
-    unsigned l = a, r = b;
-    if (s->mEdgeX[a] > s->mEdgeX[b] || (s->mEdgeX[a] == s->mEdgeX[b] && s->mEdgeStep[a] > s->mEdgeStep[b]))
-        l = b, r = a;
-    uint32_t xl = uint32_t(s->mEdgeX[l]), xr = uint32_t(s->mEdgeX[r]);
-    for (int y = first; y < end; ++y, xl += uint32_t(s->mEdgeStep[l]), xr += uint32_t(s->mEdgeStep[r])) {
-        const int x0 = std::max(int32_t(xl + 2047u) >> 12, s->mClipRect.left);
-        const int x1 = std::min(int32_t(xr + 2048u) >> 12, s->mClipRect.right);
-        if (x0 >= x1)
-            continue;
-        Pixel* row = reinterpret_cast<Pixel*>(s->mBucket.mRow0 + ptrdiff_t(y) * s->mBucket.mRowStride);
-        int32_t* zRow = s->mZBuffer + ptrdiff_t(y) * s->mBucket.mWidth;
-        uint32_t z = uint32_t(s->DepthAt(x0, y));
-        uint32_t eu = uint32_t(PB_PlaneAt(*s, s->mR0, s->mDrDx, s->mDrDy, x0, y));
-        uint32_t ev = uint32_t(PB_PlaneAt(*s, s->mG0, s->mDgDx, s->mDgDy, x0, y));
-        if (s->mDrDx == 0)
-            eu &= ~0u << es;
-        if (s->mDgDx == 0)
-            ev &= ~0u << es;
-        auto level = [&](float product) {
-            return uint32_t(int32_t(uint32_t(PB_PerspectiveFixed(product)) - kOffset) >> shift);
-        };
-        uint32_t u = 0, v = 0, du = 0, dv = 0;
-        float w = 0, uw = 0, vw = 0, q = 0;
-        const float nW = float(1 << k) * s->mDzDxF, nU = float(1 << k) * s->mDuDxF, nV = float(1 << k) * s->mDvDxF;
-        if constexpr (kPersp) {
-            const float fx = float(x0 - s->mPlaneX), fy = float(y - s->mPlaneY);
-            w = (fx * s->mDzDxF + s->mZ0F) + fy * s->mDzDyF;
-            uw = (fx * s->mDuDxF + s->mU0F) + fy * s->mDuDyF;
-            vw = (fx * s->mDvDxF + s->mV0F) + fy * s->mDvDyF;
-            q = 1.0f / w;
-            u = level(uw * q);
-            v = level(vw * q);
-            w += nW, uw += nU, vw += nV, q = 1.0f / w;
-        } else if constexpr (kTex) {
-            u = uint32_t(int32_t(uint32_t(PB_PlaneAt(*s, s->mU0, s->mDuDx, s->mDuDy, x0, y)) - kOffset) >> shift);
-            v = uint32_t(int32_t(uint32_t(PB_PlaneAt(*s, s->mV0, s->mDvDx, s->mDvDy, x0, y)) - kOffset) >> shift);
-            du = uint32_t(s->mDuDx >> shift);
-            dv = uint32_t(s->mDvDx >> shift);
-        }
-        const int length = kPersp && s->mDzDx != 0 ? 1 << k : x1 - x0;
-        for (int x = x0; x < x1;) {
-            if constexpr (kPersp) {
-                du = uint32_t(int32_t(level(uw * q) - u) >> k);
-                dv = uint32_t(int32_t(level(vw * q) - v) >> k);
+    constexpr EPB_PlainCoords kCoords = kPB_PlainCoords<kTex, kPersp>;
+    return PB_PlainSpans<Pixel, kCoords, kOffset>(
+        *s, a, b, first, end, PB_PlainEnvLineStart(*s, es), [&](const TPB_PlainPixel<Pixel>& p) {
+            const auto [row, zRow, x, y, z, u, v, eu, ev, blue] = p;
+            if (kTest && zRow[x] > int32_t(z))
+                return;
+            if (kDoor && gDitherMatrix[y & 3][x & 3] >= alpha << 12)
+                return;
+            if (kWrite)
+                zRow[x] = int32_t(z);
+            const uint32_t ed = gEnvDitherMatrix[y & 3][x & 3] >> 3;
+            const uint32_t m = env[ptrdiff_t{int32_t(((ev + ed) >> es) & emv)} * envPitch + (((eu + ed) >> es) & emu)];
+            uint32_t weight = alpha;
+            if constexpr (kMapAlpha) {
+                weight = (s->mAlphaTable[m >> 24] * alpha) >> 8;
+                if (weight == 0)
+                    return;
+            } else if constexpr (kBlend) {
+                if (alpha == 0)
+                    return;
             }
-            const int e = x1 - x > length ? x + length : x1;
-            if (kPersp && e < x1)
-                w += nW, uw += nU, vw += nV, q = 1.0f / w;
-            for (; x < e;
-                 ++x, u += du, v += dv, z += uint32_t(s->mDzDx), eu += uint32_t(s->mDrDx), ev += uint32_t(s->mDgDx)) {
-                if (kTest && zRow[x] > int32_t(z))
-                    continue;
-                if (kDoor && gDitherMatrix[y & 3][x & 3] >= alpha << 12)
-                    continue;
-                if (kWrite)
-                    zRow[x] = int32_t(z);
-                const uint32_t ed = gEnvDitherMatrix[y & 3][x & 3] >> 3;
-                const uint32_t m =
-                    env[ptrdiff_t{int32_t(((ev + ed) >> es) & emv)} * envPitch + (((eu + ed) >> es) & emu)];
-                uint32_t weight = alpha;
-                if constexpr (kMapAlpha) {
-                    weight = (s->mAlphaTable[m >> 24] * alpha) >> 8;
-                    if (weight == 0)
-                        continue;
-                } else if constexpr (kBlend) {
-                    if (alpha == 0)
-                        continue;
-                }
-                const uint32_t er = (m >> 16) & 0xFF, eg = (m >> 8) & 0xFF, eb = m & 0xFF;
-                uint32_t rowR, rowG, rowB;
-                if constexpr (kTex) {
-                    uint32_t t;
-                    if constexpr (F == Filter::kPoint) {
-                        t = at((u >> 17) & mu, (v >> 17) & mv);
-                    } else if constexpr (F == Filter::kFine) {
-                        const uint32_t i = (u >> 17) & mu, j = (v >> 17) & mv;
-                        const uint32_t i1 = i == mu ? 0 : i + 1, j1 = j == mv ? 0 : j + 1;
-                        const uint32_t fu = (u >> 9) & 0xFF, fv = (v >> 9) & 0xFF;
-                        t = PB_Blend32(PB_Blend32(at(i, j), at(i1, j), fu), PB_Blend32(at(i, j1), at(i1, j1), fu), fv);
-                    } else {
-                        const uint32_t i = (u >> 17) & mu, i1 = i == mu ? 0 : i + 1;
-                        const uint32_t j = (v >> 17) & mv, j1 = j == mv ? 0 : j + 1;
-                        t = PB_QuarterFilter(at(i, j), at(i1, j), at(i, j1), at(i1, j1), (u >> 15) & 3, (v >> 15) & 3);
-                    }
-                    rowR = (lr * ((t >> 16) & 0xFF)) >> 11;
-                    rowG = (lg * ((t >> 8) & 0xFF)) >> 11;
-                    rowB = (lb * (t & 0xFF)) >> 11;
+            const uint32_t er = (m >> 16) & 0xFF, eg = (m >> 8) & 0xFF, eb = m & 0xFF;
+            uint32_t rowR, rowG, rowB;
+            if constexpr (kTex) {
+                uint32_t t;
+                if constexpr (F == Filter::kPoint) {
+                    t = at((u >> 17) & mu, (v >> 17) & mv);
+                } else if constexpr (F == Filter::kFine) {
+                    const uint32_t i = (u >> 17) & mu, j = (v >> 17) & mv;
+                    const uint32_t i1 = i == mu ? 0 : i + 1, j1 = j == mv ? 0 : j + 1;
+                    const uint32_t fu = (u >> 9) & 0xFF, fv = (v >> 9) & 0xFF;
+                    t = PB_Blend32(PB_Blend32(at(i, j), at(i1, j), fu), PB_Blend32(at(i, j1), at(i1, j1), fu), fv);
                 } else {
-                    rowR = uint32_t(s->mEnvR) >> 3;
-                    rowG = uint32_t(s->mEnvG) >> 3;
-                    rowB = uint32_t(s->mEnvB) >> 3;
+                    const uint32_t i = (u >> 17) & mu, i1 = i == mu ? 0 : i + 1;
+                    const uint32_t j = (v >> 17) & mv, j1 = j == mv ? 0 : j + 1;
+                    t = PB_QuarterFilter(at(i, j), at(i1, j), at(i, j1), at(i1, j1), (u >> 15) & 3, (v >> 15) & 3);
                 }
-                Pixel n;
-                if constexpr (k16) {
-                    const uint32_t d = gDitherMatrix[y & 3][x & 3] >> ds;
-                    n = Pixel(rm_16[rowR * 128 + ((er + d) >> 2)] | gm_16[rowG * 128 + ((eg + d) >> 2)] |
-                              bm_16[rowB * 128 + ((eb + d) >> 2)]);
-                } else {
-                    n = uint32_t(bm_32[rowR * 256 + er]) << 16 | uint32_t(bm_32[rowG * 256 + eg]) << 8 |
-                        uint32_t(bm_32[rowB * 256 + eb]);
-                }
-                if ((kBlend || kMapAlpha) && weight <= 254) {
-                    if constexpr (k16)
-                        n = Pixel(
-                            PB_Blend16(row[x], n, (weight + (gPB_QDitherMatrix[y & 3][x & 3] >> 5)) >> 3, rbMask));
-                    else
-                        n = PB_Blend32(row[x], n, weight);
-                }
-                row[x] = n;
+                rowR = (lr * ((t >> 16) & 0xFF)) >> 11;
+                rowG = (lg * ((t >> 8) & 0xFF)) >> 11;
+                rowB = (lb * (t & 0xFF)) >> 11;
+            } else {
+                rowR = uint32_t(s->mEnvR) >> 3;
+                rowG = uint32_t(s->mEnvG) >> 3;
+                rowB = uint32_t(s->mEnvB) >> 3;
             }
-        }
-    }
-    const uint32_t lines = uint32_t(end - first);
-    s->mEdgeX[l] = int32_t(uint32_t(s->mEdgeX[l]) + uint32_t(s->mEdgeStep[l]) * lines);
-    s->mEdgeX[r] = int32_t(uint32_t(s->mEdgeX[r]) + uint32_t(s->mEdgeStep[r]) * lines);
-    return end;
+            Pixel n;
+            if constexpr (k16) {
+                const uint32_t d = gDitherMatrix[y & 3][x & 3] >> ds;
+                n = Pixel(rm_16[rowR * 128 + ((er + d) >> 2)] | gm_16[rowG * 128 + ((eg + d) >> 2)] |
+                          bm_16[rowB * 128 + ((eb + d) >> 2)]);
+            } else {
+                n = uint32_t(bm_32[rowR * 256 + er]) << 16 | uint32_t(bm_32[rowG * 256 + eg]) << 8 |
+                    uint32_t(bm_32[rowB * 256 + eb]);
+            }
+            PB_PlainStore(row, x, y, n, kBlend || kMapAlpha, weight, rbMask);
+        });
 }
 
 template <Filter F>

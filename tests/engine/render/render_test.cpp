@@ -266,10 +266,23 @@ double PsnrOf(const std::string& a, const std::string& b) {
 }  // namespace
 
 TEST(RenderDocumentTool, DrawsModelsAndFiguresThroughThe3dContextAsTheDefaultRendererDoes) {
-    // A cube turned so that three faces show, plain and with a checkered texture that its shades dim, and the
-    // figure that comes with the program. The figure's faces are shaded; the two renderers interpolate a quad's
-    // shades differently, which is what keeps its figure lower.
+    // A cube turned so that three faces show: plain; with a checkered texture that its shades dim, of 64 x 64 and
+    // of 48 x 40 texels; unshaded, so that its texture is filtered and alpha-tested, with a disc cut out of the
+    // checker; and the figure that comes with the program. Each bound is what these differences between the
+    // renderers leave:
+    // - The default renderer gives the first pixel of a span the values at the left edge and steps them to the
+    //   right edge's at the last pixel; the context takes every value at the pixel's centre. Along a span the
+    //   default's texels therefore lag by up to a pixel at its left end and lead by up to a pixel at its right.
+    // - The context draws a quad as two triangles, each with its own even spread of texture coordinates and
+    //   shades; the default spreads them along the quad's edges.
+    // - The context's lit texels keep five bits a channel, so a shaded checker differs by a few levels everywhere.
+    // - The default's filtered texel lies at whole texture coordinates, the context's at the middle of a texel, so
+    //   a filtered texture, and what its alpha test leaves out, sit half a texel apart.
+    // - Three-tone shading picks its tone per pixel in the default and per corner in the context, whose shades
+    //   then run evenly between the corners: the figure's bands are soft there.
+    // Edges go through the default renderer in both, hidden by the faces in front of them; the figure has many.
     const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
     const std::string corners =
         "v -1.366 -0.8145 -0.686\nv -0.366 -1.4069 0.9416\nv -1.366 1.0649 -0.0019\n"
         "v -0.366 0.4725 1.6257\nv 0.366 -0.4725 -1.6257\nv 1.366 -1.0649 0.0019\n"
@@ -280,29 +293,50 @@ TEST(RenderDocumentTool, DrawsModelsAndFiguresThroughThe3dContextAsTheDefaultRen
                                                           "f 1//1 2//1 4//1 3//1\nf 5//2 7//2 8//2 6//2\n"
                                                           "f 1//3 5//3 6//3 2//3\nf 3//4 4//4 8//4 7//4\n"
                                                           "f 1//5 3//5 7//5 5//5\nf 2//6 6//6 8//6 4//6\n");
-    ASSERT_EQ(RunProgram({"convert", "-size", "64x64", "pattern:checkerboard", folder.Path("checker.png")}).status, 0);
-    folder.Write("checker.mtl", "newmtl checker\nKd 1 1 1\nmap_Kd checker.png\n");
-    const std::string texturedCube =
-        folder.Write("textured.obj", "mtllib checker.mtl\nusemtl checker\n" + corners +
-                                         "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
-                                         "f 1/1/1 2/2/1 4/3/1 3/4/1\nf 5/1/2 7/2/2 8/3/2 6/4/2\n"
-                                         "f 1/1/3 5/2/3 6/3/3 2/4/3\nf 3/1/4 4/2/4 8/3/4 7/4/4\n"
-                                         "f 1/1/5 3/2/5 7/3/5 5/4/5\nf 2/1/6 6/2/6 8/3/6 4/4/6\n");
+    const std::string checker = folder.Path("checker.png");
+    ASSERT_EQ(RunProgram({"convert", "-size", "64x64", "pattern:checkerboard", checker}).status, 0);
+    // The context needs sides that are powers of two; its renderer resamples this one to 32 x 32.
+    ASSERT_EQ(RunProgram({"convert", "-size", "48x40", "pattern:checkerboard", folder.Path("odd.png")}).status, 0);
+    ASSERT_EQ(RunProgram({"convert", checker, "(", "-size", "64x64", "xc:black", "-fill", "white", "-draw",
+                          "circle 32,32 32,4", ")", "-alpha", "off", "-compose", "copy_opacity", "-composite",
+                          folder.Path("disc.png")})
+                  .status,
+              0);
+    const auto texturedCube = [&](const std::string& picture) {
+        const std::string name = picture.substr(0, picture.find('.'));
+        folder.Write(name + ".mtl", "newmtl " + name + "\nKd 1 1 1\nmap_Kd " + picture + "\n");
+        return folder.Write(name + ".obj", "mtllib " + name + ".mtl\nusemtl " + name + "\n" + corners +
+                                               "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                                               "f 1/1/1 2/2/1 4/3/1 3/4/1\nf 5/1/2 7/2/2 8/3/2 6/4/2\n"
+                                               "f 1/1/3 5/2/3 6/3/3 2/4/3\nf 3/1/4 4/2/4 8/3/4 7/4/4\n"
+                                               "f 1/1/5 3/2/5 7/3/5 5/4/5\nf 2/1/6 6/2/6 8/3/6 4/4/6\n");
+    };
+    // Without shading a textured face is filtered and alpha-tested.
+    const std::string unshaded = folder.Path("disc.plix");
+    ASSERT_EQ(RunProgram({tool, texturedCube("disc.png"), unshaded}).status, 0);
+    std::string document = ReadWholeFile(unshaded);
+    const size_t shading = document.find("3d_shading_mode 1");
+    ASSERT_NE(shading, document.npos);
+    folder.Write("disc.plix", document.replace(shading, 17, "3d_shading_mode 0"));
+
     const struct {
         std::string input;
         double leastPsnr;
-    } cases[] = {{cube, 40}, {texturedCube, 34}, {SourcePath("resources/Support/Figures/Robot.zl3"), 26}};
+    } cases[] = {{cube, 52},
+                 {texturedCube("checker.png"), 39},
+                 {texturedCube("odd.png"), 39},
+                 {unshaded, 24},
+                 {SourcePath("resources/Support/Figures/Robot.zl3"), 31}};
     for (const auto& c : cases) {
         for (const char* renderer : {"default", "context3d"})
-            ASSERT_EQ(
-                RunProgram({BuildPath("tools/render_document"), c.input, folder.Path(renderer + std::string(".png")),
-                            "--size", "160x120", "--frames", "1", "1", "--renderer", renderer})
-                    .status,
-                0)
+            ASSERT_EQ(RunProgram({tool, c.input, folder.Path(renderer + std::string(".png")), "--size", "320x240",
+                                  "--frames", "1", "1", "--renderer", renderer})
+                          .status,
+                      0)
                 << c.input << " " << renderer;
         EXPECT_GE(PsnrOf(folder.Path("default.png"), folder.Path("context3d.png")), c.leastPsnr) << c.input;
     }
-    EXPECT_NE(RunProgram({BuildPath("tools/render_document"), cube, "-", "--renderer", "other"}).status, 0);
+    EXPECT_NE(RunProgram({tool, cube, "-", "--renderer", "other"}).status, 0);
 }
 
 TEST(RenderDocumentTool, DrawsAWordBalloonFromTheStyleThatComesWithTheProgram) {
