@@ -235,7 +235,8 @@ TEST_F(Http, AsynchronousRequestCompletesAndDestroyingItsResponseCancelsIt) {
     EXPECT_TRUE(done.fReceived.not_cancelled);
     EXPECT_EQ(done.fReceived.body, "hello world");
 
-    // The slow reply would take a minute; destroying the response ends it at the transfer's next progress call.
+    // The slow reply would take a minute; destroying the response ends it at the transfer's next progress call, and
+    // calls none of its callbacks from then on, not even the completion.
     pico_http* http = pico_http_create();
     pico_http_response* response = pico_http_response_create();
     Received received;
@@ -245,8 +246,7 @@ TEST_F(Http, AsynchronousRequestCompletesAndDestroyingItsResponseCancelsIt) {
     ASSERT_TRUE(pico_http_request(http, response, pico_http_get));
     pico_sleep(300);
     pico_http_response_destroy(response);
-    EXPECT_TRUE(received.completed);
-    EXPECT_FALSE(received.not_cancelled);
+    EXPECT_FALSE(received.completed);
     EXPECT_LT(received.body.size(), 600u);
     pico_http_destroy(http);
 }

@@ -33,6 +33,7 @@ struct pico_http_response {
     pico_http_completion_callback _completion = nullptr;
     std::uint64_t _seek = 0;
     std::atomic<bool> _cancelled = false;  // also set from another thread, to abort a request in flight
+    std::atomic<bool> _forgotten = false;  // being destroyed: no callback of the caller's is called any more
     pico_event _done;                      // signalled while no request is in flight
 };
 
@@ -101,6 +102,8 @@ std::optional<std::string_view> HeaderValue(std::string_view line, std::string_v
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* record) {
     auto* response = static_cast<pico_http_response*>(record);
     const std::size_t length = size * count;
+    if (response->_forgotten)
+        return CURL_WRITEFUNC_ERROR;
     if (!response->_body)
         return length;
     response->_received += length;
@@ -111,7 +114,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* record
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* record) {
     auto* response = static_cast<pico_http_response*>(record);
     const std::string_view line(data, size * count);
-    if (response->_header)
+    if (response->_header && !response->_forgotten)
         response->_header(response->_user, data, line.size());
     if (auto value = HeaderValue(line, "Last-Modified:"))
         response->_last_modified = *value;
@@ -129,7 +132,7 @@ struct ProgressTarget {
 int OnProgress(void* record, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
     auto* http = static_cast<pico_http*>(record);
     pico_http_response* response = http->_response;
-    if (response->_cancelled || http->_stopping)
+    if (response->_cancelled || response->_forgotten || http->_stopping)
         return 1;
     if (total != 0)
         response->_size = std::uint64_t(total);
@@ -243,7 +246,7 @@ void* RunAsynchronous(void* record) {
     auto* http = static_cast<pico_http*>(record);
     pico_http_response* response = http->_response;
     Perform(http, response);
-    if (response->_completion)
+    if (response->_completion && !response->_forgotten)
         response->_completion(response->_user, !response->_cancelled);
     pico_event_set(&response->_done);
     return nullptr;
@@ -489,7 +492,9 @@ void pico_http_response_destroy(pico_http_response* response) {
     if (!response)
         return;
     Live(response);
-    // A request in flight still calls into the record: make it abort, and wait for it however long that takes.
+    // A request in flight still calls into the record: make it abort, and wait for it however long that takes. The
+    // caller's callbacks are done with from here on.
+    response->_forgotten = true;
     response->_cancelled = true;
     pico_event_wait(&response->_done);
     pico_event_destroy(&response->_done);
