@@ -74,7 +74,8 @@ class Http : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         // Proxies of the machine's own would stand between the tests and their stand-ins.
-        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        for (const char* name :
+             {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
             unsetenv(name);
         pico_http_initialize();
     }
@@ -197,6 +198,32 @@ TEST_F(Http, UsesTheFirstProxyOfAListAndBypassesTheHostsOfItsList) {
     EXPECT_FALSE(refused.Request(fServer.Url("/hello")));
 }
 
+TEST_F(Http, AnOptionRemovedBetweenRequestsIsGoneFromTheNext) {
+    ASSERT_NE(fServer.Port(), 0);
+    StandInServer proxy(StandInScript());
+    ASSERT_NE(proxy.Port(), 0);
+    Exchange exchange;
+    pico_http_option_string_set(exchange.fHttp, pico_http_proxy, ("127.0.0.1:" + std::to_string(proxy.Port())).c_str());
+    pico_http_option_string_set(exchange.fHttp, pico_http_header, "X-Story: 1");
+    ASSERT_TRUE(exchange.Request(fServer.Url("/hello")));
+    ASSERT_EQ(proxy.Requests().size(), 1u);
+
+    // The second request on the same connection goes direct, and sends no header from a list that is freed.
+    pico_http_option_string_set(exchange.fHttp, pico_http_proxy, nullptr);
+    pico_http_option_string_set(exchange.fHttp, pico_http_header, nullptr);
+    EXPECT_TRUE(exchange.Request(fServer.Url("/hello")));
+    EXPECT_EQ(proxy.Requests().size(), 1u);
+    EXPECT_EQ(fServer.Requests().size(), 1u);
+
+    // A POST after a PUT is sent as a POST.
+    const std::string body = "a=1";
+    pico_http_data_set(exchange.fHttp, pico_http_post_body, body.data(), body.size());
+    EXPECT_TRUE(exchange.Request(fServer.Url("/echo"), pico_http_put));
+    exchange.fReceived.body.clear();
+    EXPECT_TRUE(exchange.Request(fServer.Url("/echo"), pico_http_post));
+    EXPECT_EQ(exchange.fReceived.body, "POST a=1");
+}
+
 TEST_F(Http, AsynchronousRequestCompletesAndDestroyingItsResponseCancelsIt) {
     ASSERT_NE(fServer.Port(), 0);
     Exchange done;
@@ -208,7 +235,8 @@ TEST_F(Http, AsynchronousRequestCompletesAndDestroyingItsResponseCancelsIt) {
     EXPECT_TRUE(done.fReceived.not_cancelled);
     EXPECT_EQ(done.fReceived.body, "hello world");
 
-    // The slow reply would take a minute; destroying the response ends it at the transfer's next progress call.
+    // The slow reply would take a minute; destroying the response ends it at the transfer's next progress call, and
+    // calls none of its callbacks from then on, not even the completion.
     pico_http* http = pico_http_create();
     pico_http_response* response = pico_http_response_create();
     Received received;
@@ -218,8 +246,7 @@ TEST_F(Http, AsynchronousRequestCompletesAndDestroyingItsResponseCancelsIt) {
     ASSERT_TRUE(pico_http_request(http, response, pico_http_get));
     pico_sleep(300);
     pico_http_response_destroy(response);
-    EXPECT_TRUE(received.completed);
-    EXPECT_FALSE(received.not_cancelled);
+    EXPECT_FALSE(received.completed);
     EXPECT_LT(received.body.size(), 600u);
     pico_http_destroy(http);
 }

@@ -165,6 +165,16 @@ TEST(Sockets, SelectionSetHolds64AndAnEmptyOneFails) {
         close(ends[0]);
         close(ends[1]);
     }
+
+    // A descriptor closed since it was added fails the wait.
+    set = pico_socket_select_create();
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    pico_socket_select_add(set, ends[0], &ends);
+    close(ends[0]);
+    close(ends[1]);
+    EXPECT_EQ(pico_socket_select_wait(set, 0), pico_wait_error);
+    pico_socket_select_destroy(set);
 }
 
 TEST(Sockets, RefusedConnectionLeavesTheSocketUnconnected) {

@@ -58,6 +58,23 @@ TEST(Threads, ThreadRunsItsTargetAndHasANumber) {
         EXPECT_FALSE(pico_thread_is_running(&first));
     }
     EXPECT_EQ(runs, 2);
+
+    // A thread runs until its target returns, joined or not.
+    pico_event go;
+    pico_event_create(&go, false);
+    auto waiting = [](void* event) -> void* {
+        pico_event_wait(static_cast<pico_event*>(event));
+        return nullptr;
+    };
+    ASSERT_TRUE(pico_thread_start(&first, waiting, &go));
+    EXPECT_TRUE(pico_thread_is_running(&first));
+    pico_event_set(&go);
+    for (int i = 0; i < 10000 && pico_thread_is_running(&first); ++i)
+        pico_sleep(1);
+    EXPECT_FALSE(pico_thread_is_running(&first));
+    pico_thread_join(&first);
+    pico_event_destroy(&go);
+
     EXPECT_EQ(pico_thread_native_priority(2, 15, 47), 47);
     EXPECT_EQ(pico_thread_native_priority(-1, 15, 47), 23);
     EXPECT_EQ(pico_thread_native_priority(0, 15, 47), 31);

@@ -158,8 +158,13 @@ void Sharing::ShowError(QK_Message& message) {
 // The portal's delegate, on the job's thread
 
 const char* Sharing::publishingPortalURL() {
-    std::lock_guard lock(fSettingsMutex);
-    return fPortalURL.IsEmpty() ? nullptr : fPortalURL.Buffer();
+    // A copy of the job's thread: the main thread may set the address anew for the next job while this one reads.
+    thread_local QK_String address;
+    {
+        std::lock_guard lock(fSettingsMutex);
+        address = fPortalURL;
+    }
+    return address.IsEmpty() ? nullptr : address.Buffer();
 }
 
 bool Sharing::authenticate(PublishingPortal* portal, QK_HTTPRequest* request) {

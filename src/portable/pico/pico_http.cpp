@@ -33,6 +33,7 @@ struct pico_http_response {
     pico_http_completion_callback _completion = nullptr;
     std::uint64_t _seek = 0;
     std::atomic<bool> _cancelled = false;  // also set from another thread, to abort a request in flight
+    std::atomic<bool> _forgotten = false;  // being destroyed: no callback of the caller's is called any more
     pico_event _done;                      // signalled while no request is in flight
 };
 
@@ -101,6 +102,8 @@ std::optional<std::string_view> HeaderValue(std::string_view line, std::string_v
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* record) {
     auto* response = static_cast<pico_http_response*>(record);
     const std::size_t length = size * count;
+    if (response->_forgotten)
+        return CURL_WRITEFUNC_ERROR;
     if (!response->_body)
         return length;
     response->_received += length;
@@ -111,7 +114,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* record
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* record) {
     auto* response = static_cast<pico_http_response*>(record);
     const std::string_view line(data, size * count);
-    if (response->_header)
+    if (response->_header && !response->_forgotten)
         response->_header(response->_user, data, line.size());
     if (auto value = HeaderValue(line, "Last-Modified:"))
         response->_last_modified = *value;
@@ -129,7 +132,7 @@ struct ProgressTarget {
 int OnProgress(void* record, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
     auto* http = static_cast<pico_http*>(record);
     pico_http_response* response = http->_response;
-    if (response->_cancelled || http->_stopping)
+    if (response->_cancelled || response->_forgotten || http->_stopping)
         return 1;
     if (total != 0)
         response->_size = std::uint64_t(total);
@@ -156,27 +159,24 @@ std::string RequestUrl(const pico_http* http) {
 
 bool SetOptions(pico_http* http, pico_http_response* response) {
     CURL* curl = http->_curl;
+    // Every option is set for every request, also to its default where the connection has no value for it: the
+    // handle keeps what an earlier request set, such as a proxy or header list since removed, the list freed.
     bool ok = Set(curl, CURLOPT_VERBOSE, long(http->_verbose));
-    if (const char* proxy = Text(http, pico_http_proxy)) {
-        ok &= Set(curl, CURLOPT_PROXY, pico_curl_first_proxy(proxy).c_str());
-        ok &= Set(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY & ~CURLAUTH_DIGEST_IE));
-    }
-    if (const char* bypass = Text(http, pico_http_proxy_bypass))
-        ok &= Set(curl, CURLOPT_NOPROXY, pico_curl_no_proxy_list(bypass).c_str());
+    const char* proxy = Text(http, pico_http_proxy);
+    ok &= Set(curl, CURLOPT_PROXY, proxy ? pico_curl_first_proxy(proxy).c_str() : nullptr);
+    ok &= Set(curl, CURLOPT_PROXYAUTH, long(proxy ? CURLAUTH_ANY & ~CURLAUTH_DIGEST_IE : CURLAUTH_BASIC));
+    const char* bypass = Text(http, pico_http_proxy_bypass);
+    ok &= Set(curl, CURLOPT_NOPROXY, bypass ? pico_curl_no_proxy_list(bypass).c_str() : nullptr);
     ok &= Set(curl, CURLOPT_CONNECTTIMEOUT, long(http->_numbers[pico_http_connect_timeout]));
     const std::uint32_t timeout = http->_numbers[pico_http_transfer_timeout];
     ok &= Set(curl, CURLOPT_TIMEOUT, long(timeout ? timeout : 134217727));
-    if (const char* user = Text(http, pico_http_proxy_user))
-        ok &= Set(curl, CURLOPT_PROXYUSERNAME, user);
-    if (const char* password = Text(http, pico_http_proxy_password))
-        ok &= Set(curl, CURLOPT_PROXYPASSWORD, password);
+    ok &= Set(curl, CURLOPT_PROXYUSERNAME, Text(http, pico_http_proxy_user));
+    ok &= Set(curl, CURLOPT_PROXYPASSWORD, Text(http, pico_http_proxy_password));
     ok &= Set(curl, CURLOPT_FOLLOWLOCATION, long(http->_follow));
     const char* cookies = Text(http, pico_http_cookie_file);
     ok &= Set(curl, CURLOPT_COOKIEFILE, http->_use_cookie_file && cookies ? cookies : "");
-    if (const char* agent = Text(http, pico_http_user_agent))
-        ok &= Set(curl, CURLOPT_USERAGENT, agent);
-    if (http->_headers)
-        ok &= Set(curl, CURLOPT_HTTPHEADER, http->_headers);
+    ok &= Set(curl, CURLOPT_USERAGENT, Text(http, pico_http_user_agent));
+    ok &= Set(curl, CURLOPT_HTTPHEADER, http->_headers);
     ok &= Set(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
     ok &= Set(curl, CURLOPT_XFERINFODATA, http);
     ok &= Set(curl, CURLOPT_NOPROGRESS, 0L);
@@ -185,30 +185,28 @@ bool SetOptions(pico_http* http, pico_http_response* response) {
     ok &= Set(curl, CURLOPT_HEADERFUNCTION, OnHeader);
     ok &= Set(curl, CURLOPT_HEADERDATA, response);
     ok &= Set(curl, CURLOPT_ERRORBUFFER, response->_error);
-    switch (http->_kind) {
-        case pico_http_post:
-            ok &= Set(curl, CURLOPT_POST, 1L);
-            ok &= Set(curl, CURLOPT_POSTFIELDS, http->_post);
-            ok &= Set(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(http->_post_length));
-            break;
-        case pico_http_put:
-        case pico_http_delete:
-            ok &= Set(curl, CURLOPT_HTTPGET, 1L);
-            ok &= Set(curl, CURLOPT_CUSTOMREQUEST, http->_kind == pico_http_put ? "PUT" : "DELETE");
-            break;
-        default:
-            ok &= Set(curl, CURLOPT_HTTPGET, 1L);
-            ok &= Set(curl, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+    const char* method = http->_kind == pico_http_put ? "PUT" : http->_kind == pico_http_delete ? "DELETE" : nullptr;
+    if (http->_kind == pico_http_post) {
+        ok &= Set(curl, CURLOPT_POST, 1L);
+        ok &= Set(curl, CURLOPT_POSTFIELDS, http->_post);
+        ok &= Set(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(http->_post_length));
+    } else {
+        ok &= Set(curl, CURLOPT_HTTPGET, 1L);
     }
+    ok &= Set(curl, CURLOPT_CUSTOMREQUEST, method);
     ok &= Set(curl, CURLOPT_TCP_KEEPALIVE, long(http->_keep_alive));
-    if (const std::uint32_t limit = http->_numbers[pico_http_send_limit])
-        ok &= Set(curl, CURLOPT_MAX_SEND_SPEED_LARGE, curl_off_t(limit));
-    if (const std::uint32_t limit = http->_numbers[pico_http_receive_limit])
-        ok &= Set(curl, CURLOPT_MAX_RECV_SPEED_LARGE, curl_off_t(limit));
+    ok &= Set(curl, CURLOPT_MAX_SEND_SPEED_LARGE, curl_off_t(http->_numbers[pico_http_send_limit]));
+    ok &= Set(curl, CURLOPT_MAX_RECV_SPEED_LARGE, curl_off_t(http->_numbers[pico_http_receive_limit]));
     if (const char* authorities = Text(http, pico_http_ca_file)) {
         ok &= Set(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         ok &= Set(curl, CURLOPT_CAINFO, authorities);
         ok &= Set(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    } else {
+        // The authorities of every transfer: the built-in ones, and the setting's file when there is one.
+        char* builtIn = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_CAINFO, &builtIn);
+        ok &= Set(curl, CURLOPT_CAINFO, builtIn);
+        ok &= pico_curl_handle_prepare(curl);
     }
     ok &= Set(curl, CURLOPT_MAXREDIRS, 10L);
     if (Text(http, pico_http_path))
@@ -248,7 +246,7 @@ void* RunAsynchronous(void* record) {
     auto* http = static_cast<pico_http*>(record);
     pico_http_response* response = http->_response;
     Perform(http, response);
-    if (response->_completion)
+    if (response->_completion && !response->_forgotten)
         response->_completion(response->_user, !response->_cancelled);
     pico_event_set(&response->_done);
     return nullptr;
@@ -494,7 +492,9 @@ void pico_http_response_destroy(pico_http_response* response) {
     if (!response)
         return;
     Live(response);
-    // A request in flight still calls into the record: make it abort, and wait for it however long that takes.
+    // A request in flight still calls into the record: make it abort, and wait for it however long that takes. The
+    // caller's callbacks are done with from here on.
+    response->_forgotten = true;
     response->_cancelled = true;
     pico_event_wait(&response->_done);
     pico_event_destroy(&response->_done);

@@ -108,7 +108,7 @@ bool pico_http_request(pico_http* http, pico_http_response* response, int kind);
 bool pico_http_to_file(const char* url, const char* filename, int* response_code, std::uint64_t* bytes);
 
 pico_http_response* pico_http_response_create();
-/// Cancels a request in flight and waits for it to end.
+/// Cancels a request in flight and waits for it to end; none of the response's callbacks is called after this begins.
 void pico_http_response_destroy(pico_http_response* response);
 void pico_http_response_callback_set(pico_http_response* response, void* user, pico_http_body_callback body,
                                      pico_http_header_callback header, pico_http_progress_callback progress,

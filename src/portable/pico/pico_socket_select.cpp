@@ -87,6 +87,13 @@ int pico_socket_select_wait(pico_socket_select* set, std::uint32_t ms) {
     }
     if (got == 0)
         return pico_wait_timeout;
+    // A descriptor that is not open fails the whole wait, as it would a descriptor set's, rather than answering ready
+    // with nothing ready.
+    for (int i = 0; i < set->_count; ++i)
+        if (entries[i].revents & POLLNVAL) {
+            set->_error = EBADF;
+            return pico_wait_error;
+        }
     for (int i = 0; i < set->_count; ++i)
         set->_ready[i] = entries[i].revents & (POLLIN | POLLHUP | POLLERR);
     return pico_wait_ready;

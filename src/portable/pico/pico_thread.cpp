@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "portable/pico/pico_assert.h"
 #include "portable/pico/pico_core.h"
@@ -92,13 +93,42 @@ void ApplyPriority(pico_thread* t) {
 struct Launch {
     pico_thread_function function;
     void* argument;
+    pico_thread_life* life;
 };
+
+}  // namespace
+
+// Held by the thread and by its record, and freed by whichever lets go last. The system's own test for a thread
+// answers yes for one that has ended but is not yet joined.
+struct pico_thread_life {
+    std::atomic<int> holders{2};
+    std::atomic<bool> ended{false};
+};
+
+namespace {
+
+void LetGo(pico_thread_life* life) {
+    if (life && --life->holders == 0) {
+        life->~pico_thread_life();
+        pico_memory_free(life);
+    }
+}
 
 void* RunTarget(void* record) {
     const Launch launch = *static_cast<Launch*>(record);
     pico_memory_free(record);
     launch.function(launch.argument);
+    launch.life->ended = true;
+    LetGo(launch.life);
     return nullptr;
+}
+
+// The record no longer has a thread.
+void Forget(pico_thread* t) {
+    LetGo(t->_life);
+    t->_life = nullptr;
+    t->_has_handle = false;
+    t->_function = nullptr;
 }
 
 }  // namespace
@@ -258,13 +288,20 @@ bool pico_thread_start(pico_thread* t, pico_thread_function function, void* argu
     t->_function = function;
     t->_argument = argument;
     auto* launch = static_cast<Launch*>(pico_memory_alloc(sizeof(Launch)));
-    if (launch)
-        *launch = {function, argument};
-    t->_has_handle = launch && pthread_create(&t->_handle, nullptr, RunTarget, launch) == 0;
+    void* life = pico_memory_alloc(sizeof(pico_thread_life));
+    if (launch && life) {
+        t->_life = new (life) pico_thread_life;
+        *launch = {function, argument, t->_life};
+        t->_has_handle = pthread_create(&t->_handle, nullptr, RunTarget, launch) == 0;
+    }
     if (!t->_has_handle) {
         if (launch)
             pico_memory_free(launch);
-        t->_function = nullptr;
+        if (t->_life)
+            t->_life->holders = 1;  // no thread holds it
+        else if (life)
+            pico_memory_free(life);
+        Forget(t);
         return false;
     }
     if (t->_priority != 0)
@@ -274,7 +311,7 @@ bool pico_thread_start(pico_thread* t, pico_thread_function function, void* argu
 
 bool pico_thread_is_running(pico_thread* t) {
     PICO_ASSERT(t);
-    return t->_version == pico_version && t->_has_handle && pthread_kill(t->_handle, 0) == 0;
+    return t->_version == pico_version && t->_has_handle && !t->_life->ended;
 }
 
 void pico_thread_join(pico_thread* t) {
@@ -283,8 +320,7 @@ void pico_thread_join(pico_thread* t) {
         return;
     PICO_ASSERT(!pthread_equal(t->_handle, pthread_self()));
     pthread_join(t->_handle, nullptr);
-    t->_has_handle = false;
-    t->_function = nullptr;
+    Forget(t);
 }
 
 void pico_thread_detach(pico_thread* t) {
@@ -292,8 +328,7 @@ void pico_thread_detach(pico_thread* t) {
     if (!t->_has_handle)
         return;
     pthread_detach(t->_handle);
-    t->_has_handle = false;
-    t->_function = nullptr;
+    Forget(t);
 }
 
 void pico_thread_destroy(pico_thread* t) {

@@ -62,6 +62,9 @@ bool pico_semaphore_wait_time(pico_semaphore* s, std::uint32_t ms);
 
 using pico_thread_function = void* (*)(void* argument);
 
+/// What a thread and its record share, so that the record can tell that its thread has ended.
+struct pico_thread_life;
+
 /// A record that runs at most one thread at a time, with a priority from -2 (lowest) to 2 (highest).
 struct pico_thread {
     std::uint32_t _version;
@@ -71,11 +74,13 @@ struct pico_thread {
     pthread_t _handle;
     bool _has_handle;
     int _priority;
+    pico_thread_life* _life;  // while a thread belongs to the record
 };
 
 void pico_thread_create(pico_thread* t);
 /// No thread of this record may be running.
 bool pico_thread_start(pico_thread* t, pico_thread_function function, void* argument);
+/// False once the thread's target has returned, even before the thread is joined.
 bool pico_thread_is_running(pico_thread* t);
 void pico_thread_join(pico_thread* t);
 void pico_thread_detach(pico_thread* t);

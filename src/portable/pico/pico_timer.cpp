@@ -99,6 +99,7 @@ void pico_timer_stop(pico_timer* timer) {
     pico_event_set(&timer->_stop);
     pico_thread_detach(&timer->_current);
     timer->_previous._has_handle = false;  // kept for reference only: its thread is detached
+    timer->_previous._life = nullptr;
 }
 
 void pico_timer_close(pico_timer* timer) {

@@ -57,6 +57,7 @@ PublishTask::PublishTask(std::unique_ptr<VexoDoc> snapshot, PublishingPortal* po
     fTempFolder = QK_TempFolder().Std() + "/PanelviaTemp-" + generateUUID().Std();
     // Not below a folder that other users may write in with permissions they could read.
     fTempFolderMade = ::mkdir(fTempFolder.c_str(), 0700) == 0;
+    fTempFolderError = fTempFolderMade ? 0 : errno;
     fDocumentName = DocumentBaseName(fDocument->Name());
     Notify(kNotifyTaskStarted, AppString("/PublishingPortal/Progress/Starting=Starting…"), 0);
     Progress(AppString("/PublishingPortal/Status/Preparing=Preparing to publish…"), 0.1f);
@@ -72,7 +73,8 @@ void PublishTask::main() {
     if (StopIfCancelled())
         return;
     if (!fTempFolderMade) {
-        SetError(QK_Error::errorWithCodeAndReason(errno, std::strerror(errno), QK_HTTPRequest::kErrorDomain));
+        SetError(QK_Error::errorWithCodeAndReason(fTempFolderError, std::strerror(fTempFolderError),
+                                                  QK_HTTPRequest::kErrorDomain));
         return ReportSlot();
     }
     QK_String token;

@@ -63,6 +63,7 @@ private:
     std::string fBaseAddress;
     std::string fTempFolder;
     bool fTempFolderMade = false;
+    int fTempFolderError = 0;  ///< why it could not be made; the calls between here and `main` change errno
     std::string fDocumentName;
     std::string fUserId;
     std::unique_ptr<QK_Error> fError;

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -38,8 +39,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     BackgroundTransfer::Result& result = *static_cast<Transfer*>(user)->result;
     if (line.starts_with("HTTP/"))
         result.statusLine = line;
-    else if (line.size() > 9 && strncasecmp(line.c_str(), "location:", 9) == 0)
-        result.location = line.substr(line.find_first_not_of(' ', 9));
+    else if (line.size() >= 9 && strncasecmp(line.c_str(), "location:", 9) == 0)
+        // The server's line may hold nothing but blanks after the name.
+        result.location = line.substr(std::min(line.find_first_not_of(" \t", 9), line.size()));
     return size * count;
 }
 

@@ -100,6 +100,24 @@ TEST_F(SharingWindow, PublishingAsksInTheWindowAndSendsTheStory) {
     EXPECT_EQ(VexoGlobals::PubPortalAccessToken, "tok/1 +");
 }
 
+TEST_F(SharingWindow, AFailedPublishShowsItsCauseInTheWindow) {
+    // The job's error goes as soon as the report returns, so the alert must be shown by then.
+    Services services({"valid-token", "tok 2", "upload-status", "500"});
+    VexoGlobals::SupportServer = services.Url().c_str();
+    VexoGlobals::ExtraCertificates = services.Authority().c_str();
+    Start();
+    VexoGlobals::PubPortalAccessToken = "tok 2";  // the secret store of the tests keeps nothing
+    WhenModalTitled("PanelviaTV", [](QK_Wnd& details) {
+        ViewsOf<QK_TextControl>(*details.Layer(0))[0]->SetValue("My Story");
+        details.Layer(0)->SendMessage(MSG_OK);
+    });
+    Send(Msg::Publish);
+    ASSERT_TRUE(WaitFor([&] { return !Window().Outward().Busy(); }));
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("Failed to publish project Untitled.plix"));
+    EXPECT_THAT(fAlerts->LastLines(),
+                ElementsAre("Failed to publish project Untitled.plix", "Server responded with unexpected data"));
+}
+
 TEST_F(SharingWindow, WithoutAddressesNothingIsSent) {
     Start();
     for (const int code : {Msg::Publish, Msg::YouTubeUpload, Msg::FacebookUpload}) {

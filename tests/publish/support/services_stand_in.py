@@ -42,6 +42,7 @@ OPTIONS = {
     "fb-check": "authenticated",  # or "rejected", "pending"
     "yt-status": "200",
     "yt-reply": '{"id": "video-1"}',
+    "yt-session": "",          # the upload session's address; "" for this server's
     "feed": "",                # a file whose text the feed answers with
     "discard": "",             # with "1", bodies are read and dropped, as a benchmark wants
 }
@@ -223,7 +224,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(int(OPTIONS["yt-status"]),
                                   '{"error": {"code": 403, "message": "The channel may not upload"}}',
                                   "application/json")
-            location = f"http://127.0.0.1:{self.server.server_address[1]}/upload/session/1"
+            location = OPTIONS["yt-session"] or f"http://127.0.0.1:{self.server.server_address[1]}/upload/session/1"
             return self.reply(200, "", headers=[("Location", location)])
         self.reply(int(OPTIONS["yt-status"]), OPTIONS["yt-reply"], "application/json")
 

@@ -267,6 +267,7 @@ TEST_F(Uploading, YouTubeRefusalsAndFailuresEndWithTheirCodes) {
     const Outcome outcomes[] = {
         {"refused", {"yt-status", "403"}, 3, "The channel may not upload"},
         {"failed", {"yt-status", "500"}, 6, "The channel may not upload"},
+        {"no session address", {"yt-session", " "}, 6, "HTTP/1.1 200 OK"},
     };
     for (const Outcome& outcome : outcomes) {
         SCOPED_TRACE(outcome.name);
