@@ -290,6 +290,7 @@ void Sharing::StartUpload(int code) {
     config.service = youTube ? kQKUploadService_YouTube : kQKUploadService_Facebook;
     config.messageCode = code;
     config.messageHandler = fUploadMessages.get();
+    config.bringToFront = [this] { fWindow.SetFocus(); };
     config.movie = movie;
     config.title = movie.BaseName();
     config.description = AppString("/Windows/Main/CreatedWithPanelvia=Created with Panelvia");

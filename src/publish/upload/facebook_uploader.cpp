@@ -124,6 +124,8 @@ void FacebookUploader::ClearState() {
 }
 
 void FacebookUploader::UploadVideoFile() {
+    if (fConfig.bringToFront)
+        fConfig.bringToFront();
     fState = State::kUploading;
     BackgroundTransfer::Request request;
     request.method = "POST";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "base/io/qk_path.h"
 #include "base/text/qk_string.h"
 
@@ -20,6 +22,8 @@ struct QKUploadConfig {
     bool keepPrivate = false;
     int messageCode = 0;
     QK_Handler* messageHandler = nullptr;
+    /// Brings the program back in front of the browser that signed in, on the main thread; may be empty.
+    std::function<void()> bringToFront;
 };
 
 /// The outside addresses of the two services, all from the settings. An empty one stops its upload with code 4.

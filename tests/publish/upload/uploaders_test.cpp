@@ -119,8 +119,16 @@ TEST_F(Uploading, FacebookSignsInThroughTheBrowserAndStreamsTheMovie) {
     TestBrowser browser;
     const std::string movie = Movie(fFolder, "clip.m\"4v", 3 << 20);
     Configure(kQKUploadService_Facebook, services, movie);
+    // The program comes back in front of the browser once, after the sign-in and before the movie goes out.
+    std::size_t requestsWhenInFront = 0;
+    int timesInFront = 0;
+    fUploader.fConfig.bringToFront = [&] {
+        ++timesInFront;
+        requestsWhenInFront = Paths(services).size();
+    };
     Run();
     EXPECT_EQ(fReceiver.fErrorCode, 0) << fReceiver.fError;
+    EXPECT_EQ(timesInFront, 1);
     EXPECT_EQ(fReceiver.fURL, "https://videos.example/me/videos");
     EXPECT_EQ(fReceiver.fFrom, &fUploader);
     EXPECT_THAT(browser.Opened(), ElementsAre(services.Url("/redirect?f=fbauth&state=PLIX_5C1F-UUID")));
@@ -129,6 +137,7 @@ TEST_F(Uploading, FacebookSignsInThroughTheBrowserAndStreamsTheMovie) {
     EXPECT_THAT(paths, testing::Contains("GET /redirect?f=fbauth&state=PLIX_5C1F-UUID"));
     EXPECT_THAT(paths, testing::Contains("GET /redirect?f=fbcheck&state=PLIX_5C1F-UUID"));
     EXPECT_EQ(paths[paths.size() - 2], "GET /redirect?f=fbclear&state=PLIX_5C1F-UUID");
+    EXPECT_EQ(requestsWhenInFront, paths.size() - 1);
     EXPECT_EQ(paths.back(),
               "POST /me/videos?title=A%20story%20%26%20its%20%22title%22&description=Created%20with%20Panelvia"
               "&access_token=fb%20token%261");
