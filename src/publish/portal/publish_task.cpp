@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <thread>
 
 #include "base/io/app_paths.h"
 #include "base/message/qk_message.h"
@@ -18,6 +20,7 @@
 #include "publish/http/http_form.h"
 #include "publish/portal/portal_replies.h"
 #include "publish/portal/publishing_portal.h"
+#include "publish/portal/side_thumbnail.h"
 #include "publish/portal/submission_archive.h"
 #include "publish/portal/task_notifications.h"
 
@@ -27,10 +30,18 @@ constexpr const char* kUnexpectedData = "/PublishingPortal/Error/UnexpectedData=
 constexpr int kMostLogins = 3;
 constexpr int kUnauthorized = 401;
 constexpr int kOk = 200;
+constexpr const char* kThumbnailName = "thumbnail.jpg";
 
 void RemoveTree(const std::string& path) {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
+}
+
+void RemoveAllBut(const std::string& folder, const char* kept) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        if (entry.path().filename() != kept)
+            std::filesystem::remove_all(entry.path(), ignored);
 }
 
 }  // namespace
@@ -52,8 +63,8 @@ std::string PublishTask::DocumentBaseName(const char* name) {
     return base.empty() || base == "." || base == ".." ? "Untitled" : base;
 }
 
-PublishTask::PublishTask(std::unique_ptr<VexoDoc> snapshot, PublishingPortal* portal)
-    : fPortal(portal), fDelegate(portal->delegate()), fDocument(std::move(snapshot)) {
+PublishTask::PublishTask(std::unique_ptr<VexoDoc> snapshot, std::string savedText, PublishingPortal* portal)
+    : fPortal(portal), fDelegate(portal->delegate()), fDocument(std::move(snapshot)), fSavedText(std::move(savedText)) {
     fTempFolder = QK_TempFolder().Std() + "/PanelviaTemp-" + generateUUID().Std();
     // Not below a folder that other users may write in with permissions they could read.
     fTempFolderMade = ::mkdir(fTempFolder.c_str(), 0700) == 0;
@@ -105,8 +116,12 @@ void PublishTask::main() {
         return;
 
     const std::string folder = fTempFolder + "/" + fDocumentName;
-    const bool sent = MakeSubmission(folder, frame) &&
-                      Upload(token.Std(), folder + ".zip", folder + "/thumbnail.jpg", name, chosenSeries, synopsis);
+    bool sent = false;
+    if (MakeSubmission(folder, frame)) {
+        // Of the folder, the upload reads only the thumbnail: the rest goes while it is sent.
+        const std::jthread sweeping([&folder] { RemoveAllBut(folder, kThumbnailName); });
+        sent = Upload(token.Std(), folder + ".zip", folder + "/" + kThumbnailName, name, chosenSeries, synopsis);
+    }
     RemoveTree(folder);
     if (!sent)
         ReportSlot();
@@ -115,6 +130,12 @@ void PublishTask::main() {
 bool PublishTask::MakeSubmission(const std::string& folder, int frame) {
     RemoveTree(folder);
     Progress(AppString("/PublishingPortal/Status/Exporting=Exporting project as HTML"), 0.2f);
+    const std::string thumbnail = folder + "/" + kThumbnailName;
+    // The thumbnail is drawn while the story is exported, into the folder that the export then fills.
+    std::optional<SideThumbnail> drawing;
+    std::error_code ignored;
+    if (!fSavedText.empty() && std::filesystem::create_directory(folder, ignored))
+        drawing.emplace(*fDelegate, std::move(fSavedText), fDocument->Name(), thumbnail, frame);
     QK_Error* error = nullptr;
     if (!fDelegate->htmlExport(fDocument.get(), folder.c_str(), &error)) {
         SetError(error ? error
@@ -125,7 +146,8 @@ bool PublishTask::MakeSubmission(const std::string& folder, int frame) {
     if (StopIfCancelled())
         return false;
     Progress(AppString("/PublishingPortal/Status/GeneratingThumbnail=Generating thumbnail"), 0.3f);
-    fDelegate->thumbnail(fDocument.get(), (folder + "/thumbnail.jpg").c_str(), frame);
+    if (!drawing || !drawing->Wait())
+        fDelegate->thumbnail(fDocument.get(), thumbnail.c_str(), frame);
     if (StopIfCancelled())
         return false;
     Progress(AppString("/PublishingPortal/Status/Archiving=Creating archive"), 0.4f);
@@ -177,8 +199,7 @@ bool PublishTask::UrlForPortal(std::string& base) {
         return true;
     }
     // Only a plain https address may receive the password that the next requests carry.
-    std::unique_ptr<QK_HTTPRequest> request(QK_HTTPRequest::request(server.c_str()));
-    request->setProgressDelegate(this);
+    std::unique_ptr<QK_HTTPRequest> request = NewRequest(server);
     QK_Error* error = nullptr;
     const int length = request->get(nullptr, &error);
     if (error) {
@@ -199,9 +220,8 @@ bool PublishTask::ValidateAccessToken(const std::string& token) {
     std::string base;
     if (!UrlForPortal(base))
         return false;
-    std::unique_ptr<QK_HTTPRequest> request(
-        QK_HTTPRequest::request((base + "api/validateAccessToken.json?access_token=" + PercentEncode(token)).c_str()));
-    request->setProgressDelegate(this);
+    std::unique_ptr<QK_HTTPRequest> request =
+        NewRequest(base + "api/validateAccessToken.json?access_token=" + PercentEncode(token));
     QK_Error* error = nullptr;
     const bool answered = request->get(nullptr, &error) > 0;
     // An unanswered check only leads on to a new token.
@@ -220,8 +240,7 @@ std::string PublishTask::RequestAccessToken(const std::string& base) {
     std::unique_ptr<QK_HTTPRequest> request;
     int status = 0, logins = 0;
     for (;;) {
-        request.reset(QK_HTTPRequest::request(address.c_str()));
-        request->setProgressDelegate(this);
+        request = NewRequest(address);
         if (status == kUnauthorized) {
             if (logins > 0)
                 fPortal->reportError(fDocument.get(), QK_Error::errorWithCodeAndReason(
@@ -261,8 +280,7 @@ std::vector<QK_String> PublishTask::GetSeries(const std::string& token) {
         return names;
     const std::string address =
         base + "api/getUserSeriesNames.json/" + PercentEncode(fUserId) + "?access_token=" + PercentEncode(token);
-    std::unique_ptr<QK_HTTPRequest> request(QK_HTTPRequest::request(address.c_str()));
-    request->setProgressDelegate(this);
+    std::unique_ptr<QK_HTTPRequest> request = NewRequest(address);
     QK_Error* error = nullptr;
     const bool answered = request->get(nullptr, &error) > 0;
     // The job goes on without series, and a later failure must not show this one.
@@ -283,6 +301,13 @@ int PublishTask::AskDetails(const std::vector<QK_String>& names, QK_String& name
     return fDelegate->details(fDocument.get(), names, name, series, synopsis, frame);
 }
 
+std::unique_ptr<QK_HTTPRequest> PublishTask::NewRequest(const std::string& address) {
+    std::unique_ptr<QK_HTTPRequest> request(QK_HTTPRequest::request(address.c_str()));
+    request->setProgressDelegate(this);
+    request->joinSession(fSession);
+    return request;
+}
+
 // Upload
 
 bool PublishTask::Upload(const std::string& token, const std::string& archive, const std::string& thumbnail,
@@ -299,8 +324,7 @@ bool PublishTask::Upload(const std::string& token, const std::string& archive, c
     form.addParameter(synopsis, "synopsis");
     form.addFileParameter(archive.c_str(), "zipfile");
     form.addFileParameter(thumbnail.c_str(), "thumbnail");
-    std::unique_ptr<QK_HTTPRequest> request(QK_HTTPRequest::request((base + "api/uploadSubmission.json").c_str()));
-    request->setProgressDelegate(this);
+    std::unique_ptr<QK_HTTPRequest> request = NewRequest(base + "api/uploadSubmission.json");
     QK_Error* error = nullptr;
     request->post(nullptr, form, &error);
     std::printf("upload result: %d\n", error ? 0 : request->responseCode());
@@ -324,9 +348,7 @@ void PublishTask::GetSubmission(const std::string& id) {
     std::string base;
     if (!UrlForPortal(base))
         return;
-    std::unique_ptr<QK_HTTPRequest> request(
-        QK_HTTPRequest::request((base + "api/getSubmission.json/" + PercentEncode(id)).c_str()));
-    request->setProgressDelegate(this);
+    std::unique_ptr<QK_HTTPRequest> request = NewRequest(base + "api/getSubmission.json/" + PercentEncode(id));
     QK_Error* error = nullptr;
     if (request->get(nullptr, &error) > 0 && ContentIsJSON(*request))
         std::fprintf(stderr, "%s\n", request->response());
