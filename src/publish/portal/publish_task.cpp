@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/io/app_paths.h"
+#include "base/io/file_replacement.h"
 #include "base/message/qk_message.h"
 #include "base/message/qk_notification_center.h"
 #include "base/text/app_strings.h"
@@ -128,6 +129,8 @@ void PublishTask::main() {
 }
 
 bool PublishTask::MakeSubmission(const std::string& folder, int frame) {
+    // Everything here is read once, by the archive, and removed: waiting for the disk to hold it buys nothing.
+    const ScopedUnflushedWrites temporary;
     RemoveTree(folder);
     Progress(AppString("/PublishingPortal/Status/Exporting=Exporting project as HTML"), 0.2f);
     const std::string thumbnail = folder + "/" + kThumbnailName;

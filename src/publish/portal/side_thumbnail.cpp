@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/io/file_replacement.h"
 #include "base/io/qk_mem_stream.h"
 #include "base/result_codes.h"
 #include "engine/document/vexo_doc.h"
@@ -20,6 +21,7 @@ bool DrawCopy(PublishingPortalDelegate& delegate, const std::string& savedText, 
     if (copy->IsCorrupt())
         return false;
     copy->SetCurFrame(frame, false);
+    const ScopedUnflushedWrites temporary;  // as the job's other files
     delegate.thumbnail(copy.get(), path.c_str(), frame);
     return true;
 }
