@@ -15,6 +15,7 @@
 #include "base/message/qk_message.h"
 #include "base/message/qk_notification_center.h"
 #include "base/text/app_strings.h"
+#include "base/util/scope_guard.h"
 #include "base/util/uuid.h"
 #include "engine/document/vexo_doc.h"
 #include "portable/nano/json_document.h"
@@ -65,11 +66,14 @@ std::string PublishTask::DocumentBaseName(const char* name) {
 }
 
 PublishTask::PublishTask(std::unique_ptr<VexoDoc> snapshot, std::string savedText, PublishingPortal* portal)
-    : fPortal(portal), fDelegate(portal->delegate()), fDocument(std::move(snapshot)), fSavedText(std::move(savedText)) {
+    : fPortal(portal), fDelegate(portal->delegate()), fDocument(std::move(snapshot)) {
     fTempFolder = QK_TempFolder().Std() + "/PanelviaTemp-" + generateUUID().Std();
     // Not below a folder that other users may write in with permissions they could read.
     fTempFolderMade = ::mkdir(fTempFolder.c_str(), 0700) == 0;
     fDocumentName = DocumentBaseName(fDocument->Name());
+    // The copy is read while the job signs in and the user chooses the details.
+    if (!savedText.empty())
+        fSideThumbnail.emplace(*fDelegate, std::move(savedText), fDocument->Name());
     Notify(kNotifyTaskStarted, AppString("/PublishingPortal/Progress/Starting=Starting…"), 0);
     Progress(AppString("/PublishingPortal/Status/Preparing=Preparing to publish…"), 0.1f);
 }
@@ -134,11 +138,13 @@ bool PublishTask::MakeSubmission(const std::string& folder, int frame) {
     RemoveTree(folder);
     Progress(AppString("/PublishingPortal/Status/Exporting=Exporting project as HTML"), 0.2f);
     const std::string thumbnail = folder + "/" + kThumbnailName;
-    // The thumbnail is drawn while the story is exported, into the folder that the export then fills.
-    std::optional<SideThumbnail> drawing;
+    // The thumbnail is drawn while the story is exported, into the folder that the export then fills. Whatever way
+    // this ends, the drawing is over before the folder may go.
+    const ScopeGuard drawingEnds([this] { fSideThumbnail.reset(); });
     std::error_code ignored;
-    if (!fSavedText.empty() && std::filesystem::create_directory(folder, ignored))
-        drawing.emplace(*fDelegate, std::move(fSavedText), fDocument->Name(), thumbnail, frame);
+    const bool drawnBeside = fSideThumbnail && std::filesystem::create_directory(folder, ignored);
+    if (drawnBeside)
+        fSideThumbnail->Draw(thumbnail, frame);
     QK_Error* error = nullptr;
     if (!fDelegate->htmlExport(fDocument.get(), folder.c_str(), &error)) {
         SetError(error ? error
@@ -149,7 +155,7 @@ bool PublishTask::MakeSubmission(const std::string& folder, int frame) {
     if (StopIfCancelled())
         return false;
     Progress(AppString("/PublishingPortal/Status/GeneratingThumbnail=Generating thumbnail"), 0.3f);
-    if (!drawing || !drawing->Wait())
+    if (!drawnBeside || !fSideThumbnail->Wait())
         fDelegate->thumbnail(fDocument.get(), thumbnail.c_str(), frame);
     if (StopIfCancelled())
         return false;

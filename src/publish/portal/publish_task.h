@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "base/util/qk_error.h"
 #include "publish/http/http_request.h"
 #include "publish/http/http_session.h"
+#include "publish/portal/side_thumbnail.h"
 
 class PublishingPortal;
 class PublishingPortalDelegate;
@@ -65,7 +67,7 @@ private:
     PublishingPortal* fPortal;
     PublishingPortalDelegate* fDelegate;
     std::unique_ptr<VexoDoc> fDocument;
-    std::string fSavedText;  ///< Given up to the thumbnail's copy.
+    std::optional<SideThumbnail> fSideThumbnail;  ///< Until the export is over.
     std::string fBaseAddress;
     std::string fTempFolder;
     bool fTempFolderMade = false;
