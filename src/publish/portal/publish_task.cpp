@@ -84,6 +84,12 @@ PublishTask::~PublishTask() {
 }
 
 void PublishTask::main() {
+    // The queue lets the job go when this returns, and only then is the job deleted, on its own thread: what it holds
+    // of the engine must be gone by then, or it may outlive a program that waited for the queue.
+    const ScopeGuard releaseStory([this] {
+        fSideThumbnail.reset();
+        fDocument.reset();
+    });
     Completer completer(*this);
     if (StopIfCancelled())
         return;
