@@ -1,5 +1,7 @@
 #include "base/util/uuid.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <atomic>
 #include <ctime>
@@ -7,17 +9,25 @@
 
 namespace {
 
-/// A generator of this thread's, seeded once with 256 bits from the system. Reading the system's entropy costs tens
-/// of microseconds a word on some machines, and every layer and shape that a document loads asks for an identifier.
+std::mt19937_64 SeededGenerator() {
+    std::random_device entropy;
+    std::array<unsigned, 8> seed{};
+    for (unsigned& word : seed)
+        word = entropy();
+    std::seed_seq sequence(seed.begin(), seed.end());
+    return std::mt19937_64(sequence);
+}
+
+/// A generator of this thread's, seeded with 256 bits from the system, once and again in a child process, which would
+/// otherwise repeat its parent's identifiers. Reading the system's entropy costs tens of microseconds a word on some
+/// machines, and every layer and shape that a document loads asks for an identifier.
 std::mt19937_64& ThreadGenerator() {
-    thread_local std::mt19937_64 generator = [] {
-        std::random_device entropy;
-        std::array<unsigned, 8> seed{};
-        for (unsigned& word : seed)
-            word = entropy();
-        std::seed_seq sequence(seed.begin(), seed.end());
-        return std::mt19937_64(sequence);
-    }();
+    thread_local std::mt19937_64 generator = SeededGenerator();
+    thread_local pid_t owner = getpid();
+    if (const pid_t process = getpid(); process != owner) {
+        generator = SeededGenerator();
+        owner = process;
+    }
     return generator;
 }
 

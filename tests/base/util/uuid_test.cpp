@@ -1,6 +1,8 @@
 #include "base/util/uuid.h"
 
 #include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -19,4 +21,21 @@ TEST(Uuid, EachThreadDrawsItsOwn) {
     for (int round = 0; round < 8; ++round)
         std::thread([&first] { first.insert(generateUUID().Std()); }).join();
     EXPECT_EQ(first.size(), 8u);
+}
+
+TEST(Uuid, AChildProcessDoesNotRepeatItsParent) {
+    generateUUID();  // the parent's generator is seeded before the fork
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string id = generateUUID().Std();
+        _exit(write(ends[1], id.data(), id.size()) == ssize_t(id.size()) ? 0 : 1);
+    }
+    close(ends[1]);
+    std::string fromChild(36, '\0');
+    EXPECT_EQ(read(ends[0], fromChild.data(), fromChild.size()), 36);
+    close(ends[0]);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    EXPECT_NE(fromChild, generateUUID().Std());
 }
