@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -72,7 +71,7 @@ PublishTask::PublishTask(std::unique_ptr<VexoDoc> snapshot, std::string savedTex
     fTempFolderMade = ::mkdir(fTempFolder.c_str(), 0700) == 0;
     fDocumentName = DocumentBaseName(fDocument->Name());
     // The copy is read while the job signs in and the user chooses the details.
-    if (!savedText.empty())
+    if (fDelegate && !savedText.empty())
         fSideThumbnail.emplace(*fDelegate, std::move(savedText), fDocument->Name());
     Notify(kNotifyTaskStarted, AppString("/PublishingPortal/Progress/Starting=Starting…"), 0);
     Progress(AppString("/PublishingPortal/Status/Preparing=Preparing to publish…"), 0.1f);
