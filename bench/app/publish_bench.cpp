@@ -1,6 +1,9 @@
 #include <filesystem>
+#include <limits>
+#include <optional>
 
 #include "app/shell/portal_export.h"
+#include "base/io/file_replacement.h"
 #include "bench/ratio.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
@@ -80,18 +83,30 @@ void BM_PublishAgainstExportAndZip(benchmark::State& state) {
             WaitServingMainThread([&] { return !portal.busy(); });
         });
     };
-    const auto exportAndZip = [&] {
+    const auto exportAndZip = [&](bool flushed) {
         std::unique_ptr<VexoDoc> copy = CopyDocument(*story);
         const std::string exported = folder.Path("Bench");
         const double seconds = SecondsOf([&] {
+            std::optional<ScopedUnflushedWrites> temporary;
+            if (!flushed)
+                temporary.emplace();
             ExportForPortal(*copy, exported.c_str());
             CreateSubmissionArchive(exported + ".zip", exported);
         });
         std::filesystem::remove_all(exported);
         return seconds;
     };
-    ReportRatioOfMeasured(state, publish, exportAndZip);
-    // Two shares of the difference: the snapshot that leaves the story free to edit, and the thumbnail.
+    // The export as the user runs it waits for the disk to hold every file; the job's need not, as its files are
+    // gone a moment later. Against the same export without those waits, what is left is the job's own work.
+    double bestUnflushed = std::numeric_limits<double>::infinity();
+    ReportRatioOfMeasured(state, publish, [&] {
+        bestUnflushed = std::min(bestUnflushed, exportAndZip(false));
+        return exportAndZip(true);
+    });
+    state.counters["unflushed_baseline_ms"] = bestUnflushed * 1000;
+    state.counters["ratio_to_unflushed"] = state.counters["subject_ms"] / state.counters["unflushed_baseline_ms"];
+    // The job's own work besides: the snapshot that leaves the story free to edit, which holds up the main thread,
+    // and the thumbnail, which is drawn beside the export.
     std::unique_ptr<VexoDoc> copy = CopyDocument(*story);
     state.counters["thumbnail_ms"] =
         SecondsOf([&] { WritePortalThumbnail(*copy, folder.Path("thumbnail.jpg").c_str(), 0); }) * 1000;
@@ -100,6 +115,6 @@ void BM_PublishAgainstExportAndZip(benchmark::State& state) {
         state.SkipWithError("publishing failed");
     QK_App::ShutdownQKSystem();
 }
-BENCHMARK(BM_PublishAgainstExportAndZip)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PublishAgainstExportAndZip)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

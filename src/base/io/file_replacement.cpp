@@ -36,8 +36,13 @@ fs::path FollowLinks(fs::path path) {
     return path;
 }
 
-/// Flushes a file or a folder to the disk. A file system that has no such operation counts as success.
+thread_local bool gUnflushed = false;
+
+/// Flushes a file or a folder to the disk. A file system that has no such operation counts as success, and so does
+/// a thread that writes temporary files.
 bool SyncItem(const fs::path& path) {
+    if (gUnflushed)
+        return true;
     const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
@@ -198,7 +203,7 @@ bool FileReplacement::Finish() {
         const int descriptor = fileno(fFile);
         if (std::fflush(fFile) != 0 || failedEarlier)
             return false;
-        if (fsync(descriptor) != 0 && errno != EINVAL && errno != ENOTSUP)
+        if (!gUnflushed && fsync(descriptor) != 0 && errno != EINVAL && errno != ENOTSUP)
             return false;
         CopyOwnerAndPermissions(fTargetPath.c_str(), descriptor);
         if (!NameUnnamedSibling())
@@ -219,6 +224,16 @@ bool FileReplacement::Finish() {
     fHasSibling = false;
     SyncItem(fs::path(fTargetPath).parent_path());  // The file is in place whether or not this works.
     return true;
+}
+
+ScopedUnflushedWrites::ScopedUnflushedWrites() : fWasActive(std::exchange(gUnflushed, true)) {}
+
+ScopedUnflushedWrites::~ScopedUnflushedWrites() {
+    gUnflushed = fWasActive;
+}
+
+bool ScopedUnflushedWrites::Active() {
+    return gUnflushed;
 }
 
 void FileReplacement::Discard() {

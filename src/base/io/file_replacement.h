@@ -51,6 +51,23 @@ private:
     int fErrorNumber = 0;
 };
 
+/// While one lives, what this thread writes through `FileReplacement` is checked and renamed into place but not forced
+/// to the disk: for a folder of temporary files that are read once and then removed, where waiting for the disk buys
+/// nothing. Scopes nest; other threads keep flushing.
+class ScopedUnflushedWrites {
+public:
+    ScopedUnflushedWrites();
+    ~ScopedUnflushedWrites();
+    ScopedUnflushedWrites(const ScopedUnflushedWrites&) = delete;
+    ScopedUnflushedWrites& operator=(const ScopedUnflushedWrites&) = delete;
+
+    /// Whether this thread is inside one.
+    static bool Active();
+
+private:
+    bool fWasActive;
+};
+
 /// Makes `contents` the whole of a file, by way of a `FileReplacement`.
 [[nodiscard]] bool ReplaceFileContents(const char* path, std::string_view contents);
 

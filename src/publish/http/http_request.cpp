@@ -4,6 +4,7 @@
 
 #include "portable/pico/pico_curl.h"
 #include "publish/http/http_form.h"
+#include "publish/http/http_session.h"
 
 namespace {
 
@@ -35,6 +36,11 @@ QK_HTTPRequest::~QK_HTTPRequest() {
     if (fHandle)
         curl_easy_cleanup(fHandle);
     curl_slist_free_all(fHeaders);
+}
+
+void QK_HTTPRequest::joinSession(const QK_HTTPSession& session) {
+    if (fHandle && session.Handle())
+        curl_easy_setopt(fHandle, CURLOPT_SHARE, session.Handle());
 }
 
 void QK_HTTPRequest::addBasicAuthentication(const char* user, const char* password) {

@@ -7,6 +7,7 @@
 #include "base/util/qk_error.h"
 
 class QK_HTTPForm;
+class QK_HTTPSession;
 
 /// What a request asks of its caller while it runs. Both calls come on the request's thread.
 class HTTPRequestDelegate {
@@ -37,6 +38,8 @@ public:
     QK_HTTPRequest& operator=(const QK_HTTPRequest&) = delete;
 
     void setProgressDelegate(HTTPRequestDelegate* delegate) { fDelegate = delegate; }
+    /// Lets the request take up a connection that an earlier one of the session left open, and leave its own.
+    void joinSession(const QK_HTTPSession& session);
     void ignoreSSLErrors(bool ignore) { fIgnoreSSLErrors = ignore; }
     /// The password never reaches a log: it goes to the transfer library alone.
     void addBasicAuthentication(const char* user, const char* password);

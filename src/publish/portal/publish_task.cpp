@@ -7,17 +7,21 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "base/io/app_paths.h"
+#include "base/io/file_replacement.h"
 #include "base/message/qk_message.h"
 #include "base/message/qk_notification_center.h"
 #include "base/text/app_strings.h"
+#include "base/util/scope_guard.h"
 #include "base/util/uuid.h"
 #include "engine/document/vexo_doc.h"
 #include "portable/nano/json_document.h"
 #include "publish/http/http_form.h"
 #include "publish/portal/portal_replies.h"
 #include "publish/portal/publishing_portal.h"
+#include "publish/portal/side_thumbnail.h"
 #include "publish/portal/submission_archive.h"
 #include "publish/portal/task_notifications.h"
 
@@ -27,10 +31,18 @@ constexpr const char* kUnexpectedData = "/PublishingPortal/Error/UnexpectedData=
 constexpr int kMostLogins = 3;
 constexpr int kUnauthorized = 401;
 constexpr int kOk = 200;
+constexpr const char* kThumbnailName = "thumbnail.jpg";
 
 void RemoveTree(const std::string& path) {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
+}
+
+void RemoveAllBut(const std::string& folder, const char* kept) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        if (entry.path().filename() != kept)
+            std::filesystem::remove_all(entry.path(), ignored);
 }
 
 }  // namespace
@@ -52,13 +64,16 @@ std::string PublishTask::DocumentBaseName(const char* name) {
     return base.empty() || base == "." || base == ".." ? "Untitled" : base;
 }
 
-PublishTask::PublishTask(std::unique_ptr<VexoDoc> snapshot, PublishingPortal* portal)
+PublishTask::PublishTask(std::unique_ptr<VexoDoc> snapshot, std::string savedText, PublishingPortal* portal)
     : fPortal(portal), fDelegate(portal->delegate()), fDocument(std::move(snapshot)) {
     fTempFolder = QK_TempFolder().Std() + "/PanelviaTemp-" + generateUUID().Std();
     // Not below a folder that other users may write in with permissions they could read.
     fTempFolderMade = ::mkdir(fTempFolder.c_str(), 0700) == 0;
     fTempFolderError = fTempFolderMade ? 0 : errno;
     fDocumentName = DocumentBaseName(fDocument->Name());
+    // The copy is read while the job signs in and the user chooses the details.
+    if (fDelegate && !savedText.empty())
+        fSideThumbnail.emplace(*fDelegate, std::move(savedText), fDocument->Name());
     Notify(kNotifyTaskStarted, AppString("/PublishingPortal/Progress/Starting=Starting…"), 0);
     Progress(AppString("/PublishingPortal/Status/Preparing=Preparing to publish…"), 0.1f);
 }
@@ -69,6 +84,12 @@ PublishTask::~PublishTask() {
 }
 
 void PublishTask::main() {
+    // The queue lets the job go when this returns, and only then is the job deleted, on its own thread: what it holds
+    // of the engine must be gone by then, or it may outlive a program that waited for the queue.
+    const ScopeGuard releaseStory([this] {
+        fSideThumbnail.reset();
+        fDocument.reset();
+    });
     Completer completer(*this);
     if (StopIfCancelled())
         return;
@@ -107,16 +128,30 @@ void PublishTask::main() {
         return;
 
     const std::string folder = fTempFolder + "/" + fDocumentName;
-    const bool sent = MakeSubmission(folder, frame) &&
-                      Upload(token.Std(), folder + ".zip", folder + "/thumbnail.jpg", name, chosenSeries, synopsis);
+    bool sent = false;
+    if (MakeSubmission(folder, frame)) {
+        // Of the folder, the upload reads only the thumbnail: the rest goes while it is sent.
+        const std::jthread sweeping([&folder] { RemoveAllBut(folder, kThumbnailName); });
+        sent = Upload(token.Std(), folder + ".zip", folder + "/" + kThumbnailName, name, chosenSeries, synopsis);
+    }
     RemoveTree(folder);
     if (!sent)
         ReportSlot();
 }
 
 bool PublishTask::MakeSubmission(const std::string& folder, int frame) {
+    // Everything here is read once, by the archive, and removed: waiting for the disk to hold it buys nothing.
+    const ScopedUnflushedWrites temporary;
     RemoveTree(folder);
     Progress(AppString("/PublishingPortal/Status/Exporting=Exporting project as HTML"), 0.2f);
+    const std::string thumbnail = folder + "/" + kThumbnailName;
+    // The thumbnail is drawn while the story is exported, into the folder that the export then fills. Whatever way
+    // this ends, the drawing is over before the folder may go.
+    const ScopeGuard drawingEnds([this] { fSideThumbnail.reset(); });
+    std::error_code ignored;
+    const bool drawnBeside = fSideThumbnail && std::filesystem::create_directory(folder, ignored);
+    if (drawnBeside)
+        fSideThumbnail->Draw(thumbnail, frame);
     QK_Error* error = nullptr;
     if (!fDelegate->htmlExport(fDocument.get(), folder.c_str(), &error)) {
         SetError(error ? error
@@ -127,7 +162,8 @@ bool PublishTask::MakeSubmission(const std::string& folder, int frame) {
     if (StopIfCancelled())
         return false;
     Progress(AppString("/PublishingPortal/Status/GeneratingThumbnail=Generating thumbnail"), 0.3f);
-    fDelegate->thumbnail(fDocument.get(), (folder + "/thumbnail.jpg").c_str(), frame);
+    if (!drawnBeside || !fSideThumbnail->Wait())
+        fDelegate->thumbnail(fDocument.get(), thumbnail.c_str(), frame);
     if (StopIfCancelled())
         return false;
     Progress(AppString("/PublishingPortal/Status/Archiving=Creating archive"), 0.4f);
@@ -179,8 +215,7 @@ bool PublishTask::UrlForPortal(std::string& base) {
         return true;
     }
     // Only a plain https address may receive the password that the next requests carry.
-    std::unique_ptr<QK_HTTPRequest> request(QK_HTTPRequest::request(server.c_str()));
-    request->setProgressDelegate(this);
+    std::unique_ptr<QK_HTTPRequest> request = NewRequest(server);
     QK_Error* error = nullptr;
     const int length = request->get(nullptr, &error);
     if (error) {
@@ -201,9 +236,8 @@ bool PublishTask::ValidateAccessToken(const std::string& token) {
     std::string base;
     if (!UrlForPortal(base))
         return false;
-    std::unique_ptr<QK_HTTPRequest> request(
-        QK_HTTPRequest::request((base + "api/validateAccessToken.json?access_token=" + PercentEncode(token)).c_str()));
-    request->setProgressDelegate(this);
+    std::unique_ptr<QK_HTTPRequest> request =
+        NewRequest(base + "api/validateAccessToken.json?access_token=" + PercentEncode(token));
     QK_Error* error = nullptr;
     const bool answered = request->get(nullptr, &error) > 0;
     // An unanswered check only leads on to a new token.
@@ -222,8 +256,7 @@ std::string PublishTask::RequestAccessToken(const std::string& base) {
     std::unique_ptr<QK_HTTPRequest> request;
     int status = 0, logins = 0;
     for (;;) {
-        request.reset(QK_HTTPRequest::request(address.c_str()));
-        request->setProgressDelegate(this);
+        request = NewRequest(address);
         if (status == kUnauthorized) {
             if (logins > 0)
                 fPortal->reportError(fDocument.get(), QK_Error::errorWithCodeAndReason(
@@ -263,8 +296,7 @@ std::vector<QK_String> PublishTask::GetSeries(const std::string& token) {
         return names;
     const std::string address =
         base + "api/getUserSeriesNames.json/" + PercentEncode(fUserId) + "?access_token=" + PercentEncode(token);
-    std::unique_ptr<QK_HTTPRequest> request(QK_HTTPRequest::request(address.c_str()));
-    request->setProgressDelegate(this);
+    std::unique_ptr<QK_HTTPRequest> request = NewRequest(address);
     QK_Error* error = nullptr;
     const bool answered = request->get(nullptr, &error) > 0;
     // The job goes on without series, and a later failure must not show this one.
@@ -285,6 +317,13 @@ int PublishTask::AskDetails(const std::vector<QK_String>& names, QK_String& name
     return fDelegate->details(fDocument.get(), names, name, series, synopsis, frame);
 }
 
+std::unique_ptr<QK_HTTPRequest> PublishTask::NewRequest(const std::string& address) {
+    std::unique_ptr<QK_HTTPRequest> request(QK_HTTPRequest::request(address.c_str()));
+    request->setProgressDelegate(this);
+    request->joinSession(fSession);
+    return request;
+}
+
 // Upload
 
 bool PublishTask::Upload(const std::string& token, const std::string& archive, const std::string& thumbnail,
@@ -301,8 +340,7 @@ bool PublishTask::Upload(const std::string& token, const std::string& archive, c
     form.addParameter(synopsis, "synopsis");
     form.addFileParameter(archive.c_str(), "zipfile");
     form.addFileParameter(thumbnail.c_str(), "thumbnail");
-    std::unique_ptr<QK_HTTPRequest> request(QK_HTTPRequest::request((base + "api/uploadSubmission.json").c_str()));
-    request->setProgressDelegate(this);
+    std::unique_ptr<QK_HTTPRequest> request = NewRequest(base + "api/uploadSubmission.json");
     QK_Error* error = nullptr;
     request->post(nullptr, form, &error);
     std::printf("upload result: %d\n", error ? 0 : request->responseCode());
@@ -326,9 +364,7 @@ void PublishTask::GetSubmission(const std::string& id) {
     std::string base;
     if (!UrlForPortal(base))
         return;
-    std::unique_ptr<QK_HTTPRequest> request(
-        QK_HTTPRequest::request((base + "api/getSubmission.json/" + PercentEncode(id)).c_str()));
-    request->setProgressDelegate(this);
+    std::unique_ptr<QK_HTTPRequest> request = NewRequest(base + "api/getSubmission.json/" + PercentEncode(id));
     QK_Error* error = nullptr;
     if (request->get(nullptr, &error) > 0 && ContentIsJSON(*request))
         std::fprintf(stderr, "%s\n", request->response());

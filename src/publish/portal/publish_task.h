@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "base/thread/qk_operation.h"
 #include "base/util/qk_error.h"
 #include "publish/http/http_request.h"
+#include "publish/http/http_session.h"
+#include "publish/portal/side_thumbnail.h"
 
 class PublishingPortal;
 class PublishingPortalDelegate;
@@ -20,8 +23,9 @@ class VexoDoc;
 /// Its temporary folder is private to the user (mode 0700) and goes with the job.
 class PublishTask : public QK_Operation, public HTTPRequestDelegate {
 public:
-    /// Posts the task-started and the first progress notification.
-    PublishTask(std::unique_ptr<VexoDoc> snapshot, PublishingPortal* portal);
+    /// Posts the task-started and the first progress notification. `savedText` is what the snapshot was read from,
+    /// for the copy that the thumbnail is drawn from beside the export; without it the thumbnail follows the export.
+    PublishTask(std::unique_ptr<VexoDoc> snapshot, std::string savedText, PublishingPortal* portal);
     ~PublishTask() override;
 
     void main() override;
@@ -43,6 +47,8 @@ private:
     int AskDetails(const std::vector<QK_String>& names, QK_String& name, QK_String& series, QK_String& synopsis,
                    int& frame);
     bool UrlForPortal(std::string& base);
+    /// A request of this job's: it sees Cancel and may take up the connection that the last one left.
+    std::unique_ptr<QK_HTTPRequest> NewRequest(const std::string& address);
     bool MakeSubmission(const std::string& folder, int frame);
     bool Upload(const std::string& token, const std::string& archive, const std::string& thumbnail,
                 const QK_String& name, const QK_String& series, const QK_String& synopsis);
@@ -57,9 +63,11 @@ private:
     void Progress(const char* status, float fraction);
     void Notify(int code, const char* status, float fraction);
 
+    QK_HTTPSession fSession;  ///< Before anything that may hold a request.
     PublishingPortal* fPortal;
     PublishingPortalDelegate* fDelegate;
     std::unique_ptr<VexoDoc> fDocument;
+    std::optional<SideThumbnail> fSideThumbnail;  ///< Until the export is over.
     std::string fBaseAddress;
     std::string fTempFolder;
     bool fTempFolderMade = false;

@@ -10,12 +10,13 @@ namespace {
 
 constexpr const char* kSnapshotCaption = "temp file -  publishing";
 
-/// The document as it is in memory, independent of the one the user goes on editing.
-std::unique_ptr<VexoDoc> TakeSnapshot(VexoDoc& document) {
+/// The document as it is in memory, independent of the one the user goes on editing, and the text it was read from.
+std::unique_ptr<VexoDoc> TakeSnapshot(VexoDoc& document, std::string& savedText) {
     QK_MemStream stream;
     stream.OpenWrite();
     if (document.Save(&stream, kSnapshotCaption, false, nullptr, 0) != kResultOk)
         return nullptr;
+    savedText = stream.Text();
     stream.Rewind();
     auto snapshot = std::make_unique<VexoDoc>();
     snapshot->SetName(document.Name());
@@ -40,13 +41,14 @@ PublishingPortal::PublishingPortal() : PublishingPortal(nullptr, {}) {}
 PublishingPortal::~PublishingPortal() = default;
 
 bool PublishingPortal::publish(VexoDoc* document, QK_Error** error) {
-    std::unique_ptr<VexoDoc> snapshot = document ? TakeSnapshot(*document) : nullptr;
+    std::string savedText;
+    std::unique_ptr<VexoDoc> snapshot = document ? TakeSnapshot(*document, savedText) : nullptr;
     if (!snapshot) {
         if (error)
             *error = QK_Error::errorWithCodeAndReason(-1, "Failed to start publish task", QK_HTTPRequest::kErrorDomain);
         return false;
     }
-    fQueue->addOperation(new PublishTask(std::move(snapshot), this));
+    fQueue->addOperation(new PublishTask(std::move(snapshot), std::move(savedText), this));
     return true;
 }
 

@@ -13,7 +13,8 @@ class QK_HTTPRequest;
 class VexoDoc;
 
 /// What the publishing job needs of the program around it: the user, the stored sign-in and the exporters. Every call
-/// comes on the job's thread; those that need the user run their dialog on the main thread and wait for it.
+/// comes on the job's thread, but `thumbnail`, which comes on a second thread of the job's while `htmlExport` runs,
+/// for another copy of the story. Those that need the user run their dialog on the main thread and wait for it.
 class PublishingPortalDelegate {
 public:
     /// The portal's base address when the user has set one, else null.
@@ -25,7 +26,7 @@ public:
     /// An empty token forgets the stored one.
     virtual void saveAccessToken(const char* token) = 0;
     virtual bool htmlExport(VexoDoc* document, const char* folder, QK_Error** error) = 0;
-    /// A JPEG of the document at the frame.
+    /// A JPEG of the document at the frame. Its folder exists.
     virtual void thumbnail(VexoDoc* document, const char* path, int frame) = 0;
     /// 1 when confirmed with the four values filled in, 2 for Switch User, 0 when cancelled.
     virtual int details(VexoDoc* document, const std::vector<QK_String>& seriesNames, QK_String& name,

@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "base/io/file_replacement.h"
 #include "base/io/qk_file_lister.h"
 #include "base/io/qk_file_stream.h"
@@ -157,6 +159,27 @@ TEST(FileReplacement, ServesALibraryThatWritesToAPath) {
     EXPECT_TRUE(replacement.Commit());
     EXPECT_EQ(ReadWholeFile(path), "movie");
     EXPECT_EQ(NamesIn(folder).size(), 1u);
+}
+
+TEST(FileReplacement, UnflushedWritesAreWholeAndEndWithTheirScope) {
+    const TempDir folder;
+    {
+        const ScopedUnflushedWrites temporary;
+        { const ScopedUnflushedWrites inner; }
+        EXPECT_TRUE(ScopedUnflushedWrites::Active()) << "an inner scope leaves the outer one standing";
+        bool otherThread = true;
+        std::thread([&otherThread] { otherThread = ScopedUnflushedWrites::Active(); }).join();
+        EXPECT_FALSE(otherThread);
+        ASSERT_TRUE(ReplaceFileContents(folder.Path("page.html").c_str(), "<html>"));
+        FileReplacement named(folder.Path("picture.png").c_str());
+        std::ignore = named.TempPath();
+        std::fputs("png", named.File());
+        ASSERT_TRUE(named.Commit());
+    }
+    EXPECT_FALSE(ScopedUnflushedWrites::Active()) << "later saves are flushed again";
+    EXPECT_EQ(ReadWholeFile(folder.Path("page.html")), "<html>");
+    EXPECT_EQ(ReadWholeFile(folder.Path("picture.png")), "png");
+    EXPECT_EQ(NamesIn(folder).size(), 2u);
 }
 
 }  // namespace

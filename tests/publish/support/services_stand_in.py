@@ -57,6 +57,9 @@ def log(line):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # A reply's head and body are written apart; on a connection kept open, the body would otherwise wait for the
+    # client's delayed acknowledgement of the head.
+    disable_nagle_algorithm = True
 
     def log_message(self, format, *args):
         pass
