@@ -74,7 +74,8 @@ void BM_UploadAgainstCurl(benchmark::State& state) {
                             movie.c_str(),
                             false,
                             kCode,
-                            &done};
+                            &done,
+                            {}};
         uploader.fServers.youTubeSignIn = services.Url("/o/auth");
         uploader.fServers.youTubeToken = services.Url("/token");
         uploader.fServers.youTubeUpload = services.Url();
