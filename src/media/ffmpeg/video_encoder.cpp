@@ -25,9 +25,10 @@ constexpr int kBytesPerPixelOfLookAhead = 4;
 constexpr int kMostLookAhead = 10;
 /// x264 decides the frames' types and spreads quality over them on threads of its own, each taking rows of the frames
 /// looked ahead at, and what it decides, key frames beside a cut among them, depends on how the rows are shared. So
-/// their number is fixed, and a movie has the same frames whatever the cores: three, which is what x264 chose for
-/// itself with the 22 threads that it used to be given on 15 cores. More than one also keeps the other threads from
-/// waiting for that work. They need no pictures of their own.
+/// their number is fixed, and a movie has the same frames on any number of the encoder's threads from two (on one,
+/// x264 decides a little otherwise): three, which is what x264 chose for itself with the 22 threads that it used to
+/// be given on 15 cores. More than one also keeps the other threads from waiting for that work. They need no pictures
+/// of their own.
 constexpr int kLookAheadThreads = 3;
 /// Converting a frame's colours takes a few milliseconds, which more threads would hardly shorten.
 constexpr int kMostConversionThreads = 4;
