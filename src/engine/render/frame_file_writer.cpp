@@ -10,12 +10,32 @@ constexpr size_t kMostWaiting = 3;
 
 }  // namespace
 
-bool FrameFileWriter::Write(QK_Path path, std::string bytes, Written written) {
+bool FrameFileWriter::Write(QK_Path path, const QK_BaseImage& frame, int format, Written written) {
     std::unique_lock lock(fLock);
     fChanged.wait(lock, [this] { return fWaiting.size() < kMostWaiting || !fFailure.IsEmpty(); });
     if (!fFailure.IsEmpty())
         return false;
-    fWaiting.push_back({std::move(path), std::move(bytes), std::move(written)});
+    File file{std::move(path), {}, false, format, std::move(written)};
+    if (!fCopyInUse) {
+        // The thread touches the copy only while it is in use.
+        lock.unlock();
+        const bool copied = fCopy.CopyFrom(frame) == 0;
+        lock.lock();
+        if (copied) {
+            fCopyInUse = file.fFromCopy = true;
+            return Queue(std::move(file), lock);
+        }
+    }
+    lock.unlock();
+    const QK_String failure = EncodeFrameFile(format, frame, file.fPath, &file.fBytes);
+    lock.lock();
+    if (!failure.IsEmpty() && fFailure.IsEmpty())
+        fFailure = failure;
+    return fFailure.IsEmpty() && Queue(std::move(file), lock);
+}
+
+bool FrameFileWriter::Queue(File file, std::unique_lock<std::mutex>& /*locked*/) {
+    fWaiting.push_back(std::move(file));
     if (!fThread.joinable())
         fThread = std::jthread([this](std::stop_token stop) { WriteFiles(stop); });
     fChanged.notify_all();
@@ -32,7 +52,7 @@ void FrameFileWriter::WriteFiles(std::stop_token stop) {
         fWaiting.pop_front();
         fBusy = true;
         lock.unlock();
-        const bool written = ReplaceFileContents(file.fPath, file.fBytes);
+        const bool written = WriteFile(file);
         if (written && file.fWritten)
             file.fWritten();
         lock.lock();
@@ -40,9 +60,25 @@ void FrameFileWriter::WriteFiles(std::stop_token stop) {
         if (!written && fFailure.IsEmpty()) {
             fFailure = WriteFailureText(file.fPath);
             fWaiting.clear();
+            fCopyInUse = false;
         }
         fChanged.notify_all();
     }
+}
+
+/// On the thread, without the lock.
+bool FrameFileWriter::WriteFile(File& file) {
+    if (file.fFromCopy) {
+        const bool encoded = EncodeFrameFile(file.fFormat, fCopy, file.fPath, &file.fBytes).IsEmpty();
+        {
+            const std::scoped_lock lock(fLock);
+            fCopyInUse = false;
+        }
+        fChanged.notify_all();
+        if (!encoded)
+            return false;
+    }
+    return ReplaceFileContents(file.fPath, file.fBytes);
 }
 
 void FrameFileWriter::Finish() {

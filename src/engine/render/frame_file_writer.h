@@ -8,9 +8,11 @@
 #include <thread>
 
 #include "base/io/qk_path.h"
+#include "gfx/image/qk_base_image.h"
 
-/// Puts a render worker's encoded frames into their files on a thread of its own, so that the worker renders on
-/// while the disk takes each file, flushed and renamed into place. Files are written in the order given.
+/// Puts a render worker's frames into their files on a thread of its own, so that the worker renders on while the
+/// frame before is encoded and the disk takes its file, flushed and renamed into place. Files are written in the order
+/// given.
 class FrameFileWriter {
 public:
     /// Called on the writer's thread once a file is in place.
@@ -22,9 +24,10 @@ public:
     /// Writes what it was given.
     ~FrameFileWriter() { Finish(); }
 
-    /// Waits while a few files are still to be written, so that memory stays bounded. False after a failure, when
-    /// nothing more is written.
-    bool Write(QK_Path path, std::string bytes, Written written = {});
+    /// Encodes the frame in the image format (a `QK_ImageIo` code) on the writer's thread, from a copy, or here while
+    /// that thread is still encoding the frame before. Waits while a few files are still to be written, so that memory
+    /// stays bounded. False after a failure, when nothing more is written.
+    bool Write(QK_Path path, const QK_BaseImage& frame, int format, Written written = {});
     /// Returns when every file given is written, or has failed.
     void Finish();
     /// Why a file could not be written; empty when none has failed. Final after `Finish`.
@@ -34,14 +37,20 @@ private:
     struct File {
         QK_Path fPath;
         std::string fBytes;
+        bool fFromCopy = false;  ///< The bytes are still to be encoded from the copy, in this format.
+        int fFormat = 0;
         Written fWritten;
     };
 
+    bool Queue(File file, std::unique_lock<std::mutex>& lock);
     void WriteFiles(std::stop_token stop);
+    bool WriteFile(File& file);
 
     std::mutex fLock;  ///< Guards what follows, but the thread.
     std::condition_variable fChanged;
     std::deque<File> fWaiting;
+    QK_BaseImage fCopy;  ///< Of the one frame that the thread encodes; the thread's while `fCopyInUse`.
+    bool fCopyInUse = false;
     bool fBusy = false;
     QK_String fFailure;
     std::jthread fThread;  ///< Started with the first file.

@@ -18,14 +18,6 @@ constexpr int kMostEncoderThreads = 8;
 /// keeps up to three of the encoder's threads busy.
 constexpr int kEncoderThreadsPerWorker = 3;
 
-int ImageFormatOf(const VexoExportFormat& format) {
-    if (format.IsEqual("Image|PNG"))
-        return QK_ImageIo::Format_PNG;
-    if (format.IsEqual("Image|BMP"))
-        return QK_ImageIo::Format_BMP;
-    return format.IsEqual("Image|Targa") ? QK_ImageIo::Format_TGA : QK_ImageIo::Format_JPEG;
-}
-
 }  // namespace
 
 void BeginRenderJob(VexoRenderOptions& options) {
@@ -68,9 +60,17 @@ QK_String FrameFileNumber(const VexoRenderOptions& options, int frame) {
     return QK_String::StringWithFormat("%05d", options.fHalfFrameRate ? first + (frame - first) / 2 : frame);
 }
 
-QK_String EncodeFrameFile(const VexoRenderOptions& options, const QK_BaseImage& image, const char* path,
-                          std::string* bytes) {
-    const int result = QK_ImageIo::EncodeImage(&image, ImageFormatOf(options.fExportFormat), kJpegQuality, bytes);
+int FrameFileFormat(const VexoRenderOptions& options) {
+    const VexoExportFormat& format = options.fExportFormat;
+    if (format.IsEqual("Image|PNG"))
+        return QK_ImageIo::Format_PNG;
+    if (format.IsEqual("Image|BMP"))
+        return QK_ImageIo::Format_BMP;
+    return format.IsEqual("Image|Targa") ? QK_ImageIo::Format_TGA : QK_ImageIo::Format_JPEG;
+}
+
+QK_String EncodeFrameFile(int format, const QK_BaseImage& image, const char* path, std::string* bytes) {
+    const int result = QK_ImageIo::EncodeImage(&image, format, kJpegQuality, bytes);
     return result == 0 ? QK_String() : WriteFailureText(path);
 }
 

@@ -28,10 +28,12 @@ int EncoderThreadsFor(int cores, int renderWorkers);
 /// The five digits that name a frame's file.
 QK_String FrameFileNumber(const VexoRenderOptions& options, int frame);
 
+/// The `QK_ImageIo` code of the job's picture format.
+int FrameFileFormat(const VexoRenderOptions& options);
+
 // These return why they failed, and the empty text on success.
-/// The bytes of the frame's file in the job's format; `path` is for the message.
-QK_String EncodeFrameFile(const VexoRenderOptions& options, const QK_BaseImage& image, const char* path,
-                          std::string* bytes);
+/// The bytes of the frame's file in that format; `path` is for the message.
+QK_String EncodeFrameFile(int format, const QK_BaseImage& image, const char* path, std::string* bytes);
 QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& image);
 
 QK_String WriteFailureText(const char* path);

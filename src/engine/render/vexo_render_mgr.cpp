@@ -209,18 +209,14 @@ void VexoRenderMgr::WriteFrame(bool layerFile) {
         fSink(*options.fImage);
 }
 
-/// Encodes the frame here, and leaves the disk to the writer's thread. Its failures show at the next frame.
+/// Leaves the frame to the writer's thread, whose failures show at the next frame.
 void VexoRenderMgr::QueueFrameFile(QK_Path path, bool wholeFrame) {
-    std::string bytes;
-    fFailure = EncodeFrameFile(*fOptions, *fOptions->fImage, path, &bytes);
-    if (Failed())
-        return;
     std::atomic<bool>* done = wholeFrame && fDoneList ? &fDoneList[fCurFrame - fDoneListStart] : nullptr;
     const auto written = [done] {
         if (done)
             *done = true;
     };
-    if (!fFiles->Write(std::move(path), std::move(bytes), written))
+    if (!fFiles->Write(std::move(path), *fOptions->fImage, FrameFileFormat(*fOptions), written))
         fFailure = fFiles->Failure();
 }
 

@@ -20,7 +20,9 @@ constexpr int kMostFramesPerTick = 5;
 constexpr std::chrono::milliseconds kLongestWait(10);
 /// A worker holds about four frames' worth of images, its canvas, scratch image and output frame and the layer images
 /// that groups, masks and transitions need, and a movie's worker one more that waits for the writer: at 3840 x 2160,
-/// 140 MB a worker, and 170 MB for a movie. Fewer workers keep large frames within this.
+/// 140 MB a worker, and 170 MB for a movie. Fewer workers keep large frames within this. A worker of pictures also
+/// hands a copy of each frame to the thread that encodes and writes its files, which this leaves out: two such
+/// workers at 3840 x 2160 export in about 530 MB, and faster than one.
 constexpr int64_t kWorkerImageBudget = int64_t{256} << 20;
 constexpr int kFramesPerWorker = 4;
 

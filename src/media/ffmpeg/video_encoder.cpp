@@ -14,19 +14,22 @@ namespace {
 constexpr int kMaxRateTerm = 65535;  // All that MPEG-4 can store.
 /// What the encoder may hold, beyond the pictures it always needs, for threads of its own and for frames that it looks
 /// ahead at, in bytes; and what each of these holds for a pixel of the frame, as measured with x264. At 1280 x 720
-/// that is eight threads and four frames ahead, at 1920 x 1080 three and two, at 3840 x 2160 one and none.
+/// that is eight threads and six frames ahead, at 1920 x 1080 three and two, at 3840 x 2160 one and none.
 constexpr int64_t kThreadBudget = 112 << 20;
-constexpr int64_t kLookAheadBudget = 16 << 20;
+constexpr int64_t kLookAheadBudget = 24 << 20;
 constexpr int kBytesPerPixelOfThread = 14;
 constexpr int kBytesPerPixelOfLookAhead = 4;
-/// Enough for x264 to place its B-frames well; more changes little but the memory.
+/// Enough for x264 to place its B-frames well; more changes little but the memory. Fewer cost the picture: the sample
+/// story, decoded, lay 51.1 dB from the frames it was made of with six frames ahead, 50.5 dB with four and 53.0 dB
+/// with thirty, and its lowest frame 44.2, 43.8 and 45.3 dB.
 constexpr int kMostLookAhead = 10;
-/// x264 looks ahead on one thread of its own beside the others unless told otherwise, and with eight threads at 720p
-/// that thread holds the rest up: the encoder alone took 2.2 s for the sample story, 1.7 s with two threads looking
-/// ahead and 1.65 s with four. Each takes rows of the frames looked ahead at and needs no pictures of its own. One
-/// for every four threads does nearly all of that good, with one more thread than before.
-constexpr int kEncoderThreadsPerLookAheadThread = 4;
-constexpr int kMostLookAheadThreads = 4;
+/// x264 decides the frames' types and spreads quality over them on threads of its own, each taking rows of the frames
+/// looked ahead at, and what it decides, key frames beside a cut among them, depends on how the rows are shared. So
+/// their number is fixed, and a movie has the same frames on any number of the encoder's threads from two (on one,
+/// x264 decides a little otherwise): three, which is what x264 chose for itself with the 22 threads that it used to
+/// be given on 15 cores. More than one also keeps the other threads from waiting for that work. They need no pictures
+/// of their own.
+constexpr int kLookAheadThreads = 3;
 /// Converting a frame's colours takes a few milliseconds, which more threads would hardly shorten.
 constexpr int kMostConversionThreads = 4;
 /// Short, so that any frame is quick to reach when the movie is brought into a document.
@@ -67,9 +70,7 @@ void ChooseThreads(AVCodecContext* codec, int threads) {
     const int64_t lookAhead = kLookAheadBudget / (pixels * kBytesPerPixelOfLookAhead);
     // Only some encoders look ahead; the others have no such option.
     av_opt_set_int(codec, "rc-lookahead", std::min<int64_t>(lookAhead, kMostLookAhead), AV_OPT_SEARCH_CHILDREN);
-    const int lookAheadThreads =
-        std::clamp(codec->thread_count / kEncoderThreadsPerLookAheadThread, 1, kMostLookAheadThreads);
-    const std::string parameters = "lookahead-threads=" + std::to_string(lookAheadThreads);
+    const std::string parameters = "lookahead-threads=" + std::to_string(kLookAheadThreads);
     av_opt_set(codec, "x264-params", parameters.c_str(), AV_OPT_SEARCH_CHILDREN);
 }
 

@@ -1,3 +1,4 @@
+#include <cctype>
 #include <thread>
 
 #include "base/io/qk_file_lister.h"
@@ -227,4 +228,46 @@ TEST_F(MovieWriter, TheSilentMovieStaysWhenItsSoundDoesNotFit) {
         EXPECT_FALSE(fWriter.Close());
     }
     ExpectNumberedFrames(path, 48, MovieBackEnds::QuickTimeOnly);
+}
+
+// The encoder decides where its key frames and B-frames fall on threads of its own, and the decisions follow how it
+// shares the work among them. A movie of shots that pan and cut has the same frames on two cores and on eight.
+TEST_F(MovieWriter, AMoviesFramesAreOfTheSameTypesWhateverTheCores) {
+    constexpr int kWidth = 640;
+    constexpr int kHeight = 368;
+    constexpr int kFrames = 60;
+    const auto frameTypes = [&](int threads) {
+        const std::string path = fDir.Path("shots.mp4");
+        const QK_BaseImage size(kWidth, kHeight);
+        fWriter.fEncoderThreads = threads;
+        EXPECT_TRUE(fWriter.Open(path.c_str(), 24, kFrames, &size, kMp4));
+        QK_BaseImage frame(kWidth, kHeight);
+        for (int number = 0; number < kFrames; ++number) {
+            const int shot = number / 13;
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    const int u = x + 3 * (number % 13) * (shot % 2 ? 1 : -1);
+                    const uint32_t hash = uint32_t(u / 5 * 7919 + y / 5 * 104729 + shot * 15485863) * 2654435761u;
+                    uint8_t* pixel = frame.PixelPtr(x, y);
+                    pixel[0] = 255;
+                    pixel[1] = uint8_t(hash >> 24);
+                    pixel[2] = uint8_t((u * (shot + 1) + y) & 0xFF);
+                    pixel[3] = uint8_t(hash >> 16);
+                }
+            }
+            EXPECT_TRUE(fWriter.AddFrame(frame));
+        }
+        EXPECT_TRUE(fWriter.Close());
+        const std::string listed = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                                               "frame=pict_type", "-of", "default=nk=1:nw=1", path})
+                                       .output;
+        std::string types;
+        std::ranges::copy_if(listed, std::back_inserter(types), [](char type) { return std::isupper(type); });
+        return types;
+    };
+    // One thread is a case of its own for the encoder, and decides a little otherwise.
+    const std::string onTwo = frameTypes(2);
+    EXPECT_EQ(onTwo.size(), size_t{kFrames});
+    EXPECT_GE(std::ranges::count(onTwo, 'I'), 4) << onTwo;
+    EXPECT_EQ(frameTypes(8), onTwo);
 }

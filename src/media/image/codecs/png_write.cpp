@@ -1,7 +1,8 @@
 // Writes 32-bit PNG files with zlib alone. Rendered frames are flat colours and smooth ramps, which the Paeth filter
 // turns mostly into runs of zeros; matching runs alone then packs them within 2 % of the size that libpng's defaults
 // give, in a fraction of its time, since libpng filters a row byte by byte with a branch for each (docs/performance.md
-// has the figures). The file holds the signature, IHDR, IDAT chunks and IEND, as libpng wrote it.
+// has the figures). The file holds the signature, IHDR, IDAT chunks and IEND, as libpng wrote it. zlib deflates the
+// rows without its wrapping, whose checksum we take faster than it does.
 
 #include <zlib.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "media/image/codecs/adler32.h"
 #include "media/image/codecs/codecs.h"
 
 namespace {
@@ -22,6 +24,9 @@ constexpr int kBytesPerPixel = 4;
 /// Any level above 0 packs runs alike; this one is the quickest to set up.
 constexpr int kLevel = 1;
 constexpr int kWindowBits = 15;
+/// The two bytes that zlib puts before a stream of a 32 KB window at levels 0 and 1: the method, the window and the
+/// check bits, and no preset dictionary.
+constexpr uint8_t kStreamHead[] = {0x78, 0x01};
 constexpr int kMemoryLevel = 8;
 /// The pixel data goes out in chunks of this size, as libpng does.
 constexpr size_t kChunkBytes = 8192;
@@ -79,16 +84,26 @@ void FilterRow(const uint8_t* row, const uint8_t* above, size_t bytes, uint8_t* 
         out[i] = uint8_t(row[i] - Paeth(row[i - kBytesPerPixel], above[i], above[i - kBytesPerPixel]));
 }
 
-/// Deflates the filtered rows into IDAT chunks.
+/// Deflates the filtered rows into IDAT chunks, as a zlib stream.
 class PixelData {
 public:
     explicit PixelData(std::FILE* file) : fFile(file) {
-        fReady = deflateInit2(&fStream, kLevel, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_RLE) == Z_OK;
+        // A negative window leaves out zlib's head and checksum, which are put in here.
+        fReady = deflateInit2(&fStream, kLevel, Z_DEFLATED, -kWindowBits, kMemoryLevel, Z_RLE) == Z_OK;
+        Put(kStreamHead, sizeof kStreamHead);
     }
     ~PixelData() { deflateEnd(&fStream); }
 
-    bool Add(const uint8_t* bytes, size_t size) { return Deflate(bytes, size, Z_NO_FLUSH); }
-    bool Finish() { return Deflate(nullptr, 0, Z_FINISH) && (fUsed == 0 || Flush()); }
+    bool Add(const uint8_t* bytes, size_t size) {
+        fChecksum = Adler32(fChecksum, bytes, size);
+        return Deflate(bytes, size, Z_NO_FLUSH);
+    }
+
+    bool Finish() {
+        uint8_t checksum[4];
+        PutBigEndian(checksum, fChecksum);
+        return Deflate(nullptr, 0, Z_FINISH) && Put(checksum, sizeof checksum) && (fUsed == 0 || Flush());
+    }
 
 private:
     bool Deflate(const uint8_t* bytes, size_t size, int flush) {
@@ -106,6 +121,16 @@ private:
         return fReady && (result == Z_OK || result == Z_BUF_ERROR || result == Z_STREAM_END);
     }
 
+    /// Bytes of the stream that zlib does not write.
+    bool Put(const uint8_t* bytes, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            if (fUsed == fChunk.size() && !Flush())
+                return false;
+            fChunk[fUsed++] = bytes[i];
+        }
+        return true;
+    }
+
     bool Flush() {
         const bool written = WriteChunk(fFile, "IDAT", fChunk.data(), fUsed);
         fUsed = 0;
@@ -115,6 +140,7 @@ private:
     std::FILE* fFile;
     z_stream fStream{};
     bool fReady = false;
+    uint32_t fChecksum = 1;  // Adler-32 starts at 1.
     std::array<uint8_t, kChunkBytes> fChunk{};
     size_t fUsed = 0;
 };
