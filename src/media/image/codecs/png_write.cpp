@@ -3,6 +3,7 @@
 // give, in a fraction of its time, since libpng filters a row byte by byte with a branch for each (docs/performance.md
 // has the figures). The file holds the signature, IHDR, IDAT chunks and IEND, as libpng wrote it.
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <array>
@@ -21,8 +22,14 @@ constexpr int kPaethFilter = 4;
 constexpr int kBytesPerPixel = 4;
 /// Any level above 0 packs runs alike; this one is the quickest to set up.
 constexpr int kLevel = 1;
-constexpr int kWindowBits = 15;
-constexpr int kMemoryLevel = 8;
+/// Negative: zlib writes the bare deflate data, and we write its header and checksum around it.
+constexpr int kRawWindowBits = -15;
+/// Matching runs needs no hash table, yet zlib moves one along with the window, 2 bytes an entry for each of
+/// 2^(memory level + 7) entries every 32 KB of input: at zlib's default of 8, three times the window's own entries. A
+/// smaller table leaves room for 4,096 symbols a block, which packs the frames alike.
+constexpr int kMemoryLevel = 6;
+/// The zlib header that this window and level give: deflate, a 32 KB window, the fastest compression, and a check.
+constexpr uint8_t kZlibHeader[] = {0x78, 0x01};
 /// The pixel data goes out in chunks of this size, as libpng does.
 constexpr size_t kChunkBytes = 8192;
 
@@ -79,18 +86,39 @@ void FilterRow(const uint8_t* row, const uint8_t* above, size_t bytes, uint8_t* 
         out[i] = uint8_t(row[i] - Paeth(row[i - kBytesPerPixel], above[i], above[i - kBytesPerPixel]));
 }
 
-/// Deflates the filtered rows into IDAT chunks.
+/// Deflates the filtered rows into IDAT chunks, as a zlib stream. Its checksum comes from libdeflate, whose Adler-32
+/// is vectorised: zlib's own took a sixth of the time of packing a frame.
 class PixelData {
 public:
     explicit PixelData(std::FILE* file) : fFile(file) {
-        fReady = deflateInit2(&fStream, kLevel, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_RLE) == Z_OK;
+        fReady = deflateInit2(&fStream, kLevel, Z_DEFLATED, kRawWindowBits, kMemoryLevel, Z_RLE) == Z_OK;
+        Put(kZlibHeader, sizeof kZlibHeader);
     }
     ~PixelData() { deflateEnd(&fStream); }
 
-    bool Add(const uint8_t* bytes, size_t size) { return Deflate(bytes, size, Z_NO_FLUSH); }
-    bool Finish() { return Deflate(nullptr, 0, Z_FINISH) && (fUsed == 0 || Flush()); }
+    bool Add(const uint8_t* bytes, size_t size) {
+        fAdler = libdeflate_adler32(fAdler, bytes, size);
+        return Deflate(bytes, size, Z_NO_FLUSH);
+    }
+
+    bool Finish() {
+        if (!Deflate(nullptr, 0, Z_FINISH))
+            return false;
+        std::array<uint8_t, 4> checksum{};
+        PutBigEndian(checksum.data(), fAdler);
+        return Put(checksum.data(), checksum.size()) && (fUsed == 0 || Flush());
+    }
 
 private:
+    bool Put(const uint8_t* bytes, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            if (fUsed == fChunk.size() && !Flush())
+                return false;
+            fChunk[fUsed++] = bytes[i];
+        }
+        return true;
+    }
+
     bool Deflate(const uint8_t* bytes, size_t size, int flush) {
         fStream.next_in = const_cast<Bytef*>(bytes);
         fStream.avail_in = uInt(size);
@@ -117,6 +145,7 @@ private:
     bool fReady = false;
     std::array<uint8_t, kChunkBytes> fChunk{};
     size_t fUsed = 0;
+    uint32_t fAdler = 1;  // Adler-32 of no bytes.
 };
 
 bool WriteHeader(std::FILE* file, const QK_image& image) {
