@@ -4,31 +4,23 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <ctime>
 #include <random>
 
 namespace {
 
-std::mt19937_64 SeededGenerator() {
-    std::random_device entropy;
-    std::array<unsigned, 8> seed{};
-    for (unsigned& word : seed)
-        word = entropy();
-    std::seed_seq sequence(seed.begin(), seed.end());
-    return std::mt19937_64(sequence);
-}
-
-/// A generator of this thread's, seeded with 256 bits from the system, once and again in a child process, which would
-/// otherwise repeat its parent's identifiers. Reading the system's entropy costs tens of microseconds a word on some
-/// machines, and every layer and shape that a document loads asks for an identifier.
-std::mt19937_64& ThreadGenerator() {
-    thread_local std::mt19937_64 generator = SeededGenerator();
-    thread_local pid_t owner = getpid();
-    if (const pid_t process = getpid(); process != owner) {
-        generator = SeededGenerator();
-        owner = process;
+/// 128 bits from the system's generator, in one call. Every shape of a document asks for an identifier, and the
+/// default device reads the processor's seed instruction a word at a time: 25 to 65 µs a word on a busy virtual
+/// machine, and slower the more threads ask at once, which held up workers reading their copies of a document.
+std::array<uint32_t, 4> RandomWords() {
+    std::array<uint32_t, 4> words{};
+    if (getentropy(words.data(), sizeof words) != 0) {
+        thread_local std::random_device device;
+        for (uint32_t& word : words)
+            word = device();
     }
-    return generator;
+    return words;
 }
 
 }  // namespace
@@ -37,15 +29,11 @@ QK_String generateUUID() {
     constexpr unsigned kVersion = 0x4000;  // Random.
     constexpr unsigned kVariant = 0x8000;
 
-    std::mt19937_64& generator = ThreadGenerator();
-    const unsigned long long high = generator();
-    const unsigned long long low = generator();
-    const auto bits = [](unsigned long long word, int shift, int count) {
-        return unsigned(word >> shift) & ((1u << count) - 1u);
-    };
-    return QK_String::StringWithFormat("%08X-%04X-%04X-%04X-%04X%08X", unsigned(high >> 32), bits(high, 16, 16),
-                                       kVersion | bits(high, 0, 12), kVariant | bits(low, 48, 14), bits(low, 32, 16),
-                                       unsigned(low));
+    const std::array<uint32_t, 4> words = RandomWords();
+    const auto bits = [](uint32_t word, int count) { return word & ((uint32_t{1} << count) - 1); };
+    return QK_String::StringWithFormat("%08X-%04X-%04X-%04X-%04X%08X", words[0], words[1] >> 16,
+                                       kVersion | bits(words[2], 12), kVariant | bits(words[2] >> 16, 14),
+                                       bits(words[1], 16), words[3]);
 }
 
 QK_String generateShortUUID() {

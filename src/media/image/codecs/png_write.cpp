@@ -27,7 +27,10 @@ constexpr int kWindowBits = 15;
 /// The two bytes that zlib puts before a stream of a 32 KB window at levels 0 and 1: the method, the window and the
 /// check bits, and no preset dictionary.
 constexpr uint8_t kStreamHead[] = {0x78, 0x01};
-constexpr int kMemoryLevel = 8;
+/// Matching runs needs no hash table, yet zlib moves one along with the window, 2 bytes an entry for each of
+/// 2^(memory level + 7) entries every 32 KB of input: at zlib's default of 8, three times the window's own entries. A
+/// smaller table leaves room for 4,096 symbols a block, which packs the frames alike.
+constexpr int kMemoryLevel = 6;
 /// The pixel data goes out in chunks of this size, as libpng does.
 constexpr size_t kChunkBytes = 8192;
 
@@ -106,6 +109,15 @@ public:
     }
 
 private:
+    bool Put(const uint8_t* bytes, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            if (fUsed == fChunk.size() && !Flush())
+                return false;
+            fChunk[fUsed++] = bytes[i];
+        }
+        return true;
+    }
+
     bool Deflate(const uint8_t* bytes, size_t size, int flush) {
         fStream.next_in = const_cast<Bytef*>(bytes);
         fStream.avail_in = uInt(size);
@@ -143,6 +155,7 @@ private:
     uint32_t fChecksum = 1;  // Adler-32 starts at 1.
     std::array<uint8_t, kChunkBytes> fChunk{};
     size_t fUsed = 0;
+    uint32_t fAdler = 1;  // Adler-32 of no bytes.
 };
 
 bool WriteHeader(std::FILE* file, const QK_image& image) {
