@@ -111,7 +111,8 @@ struct TPB_EdgeScanner {
                     const auto t = sampler;
                     const auto o = opacity;
                     const uint32_t step = dz;
-                    const int32_t line = run.y, opacityOfDoor = alpha;
+                    const int32_t line = run.y;
+                    const uint32_t door = R::kScreenDoor ? PB_ScreenDoorRow(line, alpha) : 0;
                     SPB_TexCoords uv;
                     auto runs = coords.Start(run, uv);
                     int32_t x0, x1;
@@ -122,7 +123,7 @@ struct TPB_EdgeScanner {
                                 if (!Depth::Passes(static_cast<int32_t>(z), zRow[x]))
                                     continue;
                             if constexpr (R::kScreenDoor)
-                                if (!PB_ScreenDoorPasses(x, line, opacityOfDoor))
+                                if (!PB_ScreenDoorDraws(door, x))
                                     continue;
                             if constexpr (Depth::kWrites)
                                 zRow[x] = static_cast<int32_t>(z);
