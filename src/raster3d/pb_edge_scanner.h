@@ -138,9 +138,12 @@ struct TPB_EdgeScanner {
                         }
                     }
                 };
+                // Most spans stay in range: theirs is the loop laid out and aligned as the hot one.
                 if constexpr (R::Colour::kRanged)
-                    if (colour.InRange(run.x1 - run.x0, R::Dest::kUnclampedMax))
-                        return pixels.template operator()<false>();
+                    if (__builtin_expect(colour.InRange(run.x1 - run.x0, R::Dest::kUnclampedMax), 1)) {
+                        pixels.template operator()<false>();
+                        return;
+                    }
                 pixels.template operator()<true>();
             });
     }
