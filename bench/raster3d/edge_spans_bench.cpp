@@ -72,7 +72,7 @@ void InstanceAgainstLiteral(benchmark::State& state, int depth, int textureDepth
         return;
     }
     // Both into the same buffers, so that where they lie in memory weighs alike.
-    ReportRatioTakingTurns(
+    ReportRatioInRounds(
         state, [&] { return a.TimedDraw(instance); }, [&] { return a.TimedDraw(literal); });
 }
 
@@ -95,7 +95,7 @@ const bool kRegistered = [] {
                 const int textureDepth = f.sampler == EPB_Sampler::kTexel8 ? 8 : 32;
                 benchmark::RegisterBenchmark(name, InstanceAgainstLiteral, depth, textureDepth, instance, literal,
                                              alpha)
-                    ->Iterations(20)
+                    ->Iterations(30)
                     ->Unit(benchmark::kMillisecond);
             }
     }

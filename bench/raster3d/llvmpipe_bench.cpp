@@ -33,10 +33,10 @@ public:
         glClearDepth(1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glFinish();
-        const double start = PB_ThreadSeconds();
+        const double start = ThreadSeconds();
         quad();
         glFinish();
-        return PB_ThreadSeconds() - start;
+        return ThreadSeconds() - start;
     }
     uint32_t CentrePixel() const {
         uint8_t rgba[4] = {};
@@ -149,7 +149,7 @@ void AgainstSoftwareGL(benchmark::State& state, EPB_Sampler sampler, uint32_t wo
         state.SkipWithError("a quad was not drawn");
         return;
     }
-    ReportRatioTakingTurns(
+    ReportRatioInRounds(
         state, [&] { return scene.TimedDraw(proc); }, [&] { return gl.TimedDraw([&] { DrawQuad(corners); }); });
     state.counters["mpixels_per_s"] = double(SpanScene::kSize) * SpanScene::kSize / state.counters["subject_ms"] / 1e3;
 }
@@ -158,14 +158,14 @@ void AgainstSoftwareGL(benchmark::State& state, EPB_Sampler sampler, uint32_t wo
 
 // Our spans over the software OpenGL's: a ratio below 1 is faster.
 BENCHMARK_CAPTURE(AgainstSoftwareGL, GouraudWithDepth, EPB_Sampler::kPoint, kPB_GouraudWord, false, false)
-    ->Iterations(30)
+    ->Iterations(16)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AgainstSoftwareGL, AffinePoint, EPB_Sampler::kPoint, kPB_Texel32Word, false, false)
-    ->Iterations(30)
+    ->Iterations(16)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AgainstSoftwareGL, PerspectivePoint, EPB_Sampler::kPoint, kPB_Texel32PerspWord, true, false)
-    ->Iterations(30)
+    ->Iterations(16)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AgainstSoftwareGL, PerspectiveBilinear, EPB_Sampler::kBilerp, kPB_Texel32PerspWord, true, true)
-    ->Iterations(30)
+    ->Iterations(16)
     ->Unit(benchmark::kMillisecond);

@@ -62,8 +62,9 @@ void PB_RegisterAgainstPlain(std::span<const SPlainBench> benches) {
                             return;
                         }
                     }
-                    ReportRatio(
-                        state, [&] { instance.Draw(); }, [&] { loop.Draw(); });
-                })->Iterations(120);
+                    ReportRatioInRounds(
+                        state, [&] { return ThreadSecondsOf([&] { instance.Draw(); }); },
+                        [&] { return ThreadSecondsOf([&] { loop.Draw(); }); });
+                })->Iterations(60);
             }
 }

@@ -3,22 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <ctime>
-#include <limits>
 #include <random>
 #include <vector>
 
-#include <benchmark/benchmark.h>
-
+#include "bench/ratio.h"
 #include "raster3d/pb_bucket.h"
 #include "raster3d/pb_scanner_texture.h"
-
-/// The processor time this thread has had, in seconds: what a span costs, whatever else the machine runs.
-inline double PB_ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 /// What the span benchmarks draw: 512 spans of 512 pixels into a 512 x 512 bucket with depth, every pixel nearer
 /// than the cleared depth, from planes of colour, depth and texture coordinates that vary across the bucket and a
@@ -66,9 +56,9 @@ public:
         mScanner.mEdgeX[0] = 0;
         mScanner.mEdgeX[1] = (kSize << 12) - 2048;
         mScanner.mEdgeStep[0] = mScanner.mEdgeStep[1] = 0;
-        const double start = PB_ThreadSeconds();
+        const double start = ThreadSeconds();
         proc(&mScanner, 0, 1, 0, kSize);
-        return PB_ThreadSeconds() - start;
+        return ThreadSeconds() - start;
     }
     void Draw(PB_SpanProc proc) { TimedDraw(proc); }
     bool SamePixels(const SpanScene& other) const { return mPixels == other.mPixels && mDepth == other.mDepth; }
@@ -85,24 +75,3 @@ private:
     CPB_PixelBucket mBucket, mTextureBucket;
     CPB_ScannerTexture mScanner;
 };
-
-/// As ReportRatioOfMeasured, but with the two taking turns at going first: the first draw after a clear pays for
-/// what the clear left in the caches, and that should not count against either.
-template <class Subject, class Baseline>
-void ReportRatioTakingTurns(benchmark::State& state, Subject&& subject, Baseline&& baseline) {
-    double bestSubject = std::numeric_limits<double>::infinity(), bestBaseline = bestSubject;
-    bool subjectFirst = true;
-    for (auto _ : state) {
-        if (subjectFirst) {
-            bestSubject = std::min(bestSubject, subject());
-            bestBaseline = std::min(bestBaseline, baseline());
-        } else {
-            bestBaseline = std::min(bestBaseline, baseline());
-            bestSubject = std::min(bestSubject, subject());
-        }
-        subjectFirst = !subjectFirst;
-    }
-    state.counters["subject_ms"] = bestSubject * 1000;
-    state.counters["baseline_ms"] = bestBaseline * 1000;
-    state.counters["ratio"] = bestSubject / bestBaseline;
-}

@@ -111,7 +111,8 @@ struct TPB_EdgeScanner {
                     const auto t = sampler;
                     const auto o = opacity;
                     const uint32_t step = dz;
-                    const int32_t line = run.y, opacityOfDoor = alpha;
+                    const int32_t line = run.y;
+                    const uint32_t door = R::kScreenDoor ? PB_ScreenDoorRow(line, alpha) : 0;
                     SPB_TexCoords uv;
                     auto runs = coords.Start(run, uv);
                     int32_t x0, x1;
@@ -122,7 +123,7 @@ struct TPB_EdgeScanner {
                                 if (!Depth::Passes(static_cast<int32_t>(z), zRow[x]))
                                     continue;
                             if constexpr (R::kScreenDoor)
-                                if (!PB_ScreenDoorPasses(x, line, opacityOfDoor))
+                                if (!PB_ScreenDoorDraws(door, x))
                                     continue;
                             if constexpr (Depth::kWrites)
                                 zRow[x] = static_cast<int32_t>(z);
@@ -137,9 +138,12 @@ struct TPB_EdgeScanner {
                         }
                     }
                 };
+                // Most spans stay in range: theirs is the loop laid out and aligned as the hot one.
                 if constexpr (R::Colour::kRanged)
-                    if (colour.InRange(run.x1 - run.x0, R::Dest::kUnclampedMax))
-                        return pixels.template operator()<false>();
+                    if (__builtin_expect(colour.InRange(run.x1 - run.x0, R::Dest::kUnclampedMax), 1)) {
+                        pixels.template operator()<false>();
+                        return;
+                    }
                 pixels.template operator()<true>();
             });
     }

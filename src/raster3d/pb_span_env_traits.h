@@ -104,16 +104,25 @@ public:
     /// Ready with a usable map and the multiply tables built (by the scanner's update).
     bool Ready() const { return CPB_EnvFrame::Ready() && mTable32 && mRed16 && mGreen16 && mBlue16; }
 
+    /// The span's first pixel, and the 16-bit colour dither of its line: four entries of a byte each, which a
+    /// shift of 12 or more keeps them to.
+    void Begin(const CPB_Scanner& s, int32_t x, int32_t y) {
+        CPB_EnvFrame::Begin(s, x, y);
+        mDitherRow16 = 0;
+        for (int column = 0; column < 4; ++column)
+            mDitherRow16 |= (gDitherMatrix[y & 3][column] >> mDitherShift16) << (8 * column);
+    }
+
     /// The sampler's texel and this pixel's environment texel, read once the pixel is known to be drawn.
     [[gnu::always_inline]] SPB_EnvSample Sample(uint32_t texel, int32_t x, int32_t y) const {
         return {texel, Fetch(x, y)};
     }
 
 protected:
-    /// The environment texel `env` lit by the three rows, at pixel (x, y).
+    /// The environment texel `env` lit by the three rows, at pixel x of the span's line.
     template <class Dest>
     [[gnu::always_inline]] typename Dest::Pixel Lit(uint32_t rowR, uint32_t rowG, uint32_t rowB, uint32_t env,
-                                                    int32_t x, int32_t y) const {
+                                                    int32_t x, int32_t) const {
         const uint32_t r = (env >> 16) & 0xFF, g = (env >> 8) & 0xFF, b = env & 0xFF;
         if constexpr (Dest::kDepth == 32) {
             return (static_cast<uint32_t>(mTable32[rowR * 256 + r]) << 16) |
@@ -121,7 +130,7 @@ protected:
                    static_cast<uint32_t>(mTable32[rowB * 256 + b]);
         } else {
             // 0 to 7 for a map of 256.
-            const uint32_t d = gDitherMatrix[y & 3][x & 3] >> mDitherShift16;
+            const uint32_t d = (mDitherRow16 >> (8 * (x & 3))) & 0xFF;
             return static_cast<typename Dest::Pixel>(mRed16[rowR * 128 + ((r + d) >> 2)] |
                                                      mGreen16[rowG * 128 + ((g + d) >> 2)] |
                                                      mBlue16[rowB * 128 + ((b + d) >> 2)]);
@@ -130,6 +139,7 @@ protected:
 
 private:
     int mDitherShift16;
+    uint32_t mDitherRow16 = 0;
     const int32_t* mTable32;
     const int32_t* mRed16;
     const int32_t* mGreen16;

@@ -45,16 +45,22 @@ public:
     explicit CPB_ModulatedColour(const CPB_Scanner& s)
         : CPB_GouraudColour(s), mTable32(bm_32), mRed16(rm_16), mGreen16(gm_16), mBlue16(bm_16) {}
 
+    /// The span's first pixel, and its line of the dither, kept here so that a pixel reads its entry at one place.
+    void Begin(const CPB_Scanner& s, int32_t x, int32_t y) {
+        CPB_GouraudColour::Begin(s, x, y);
+        std::copy_n(gDitherMatrix[y & 3], 4, mDither);
+    }
+
     /// The columns are clamped whatever the span's range: a colour in range still reaches column 256 at white.
     template <class Dest, bool = true>
-    typename Dest::Pixel Source(const Dest&, uint32_t t, int32_t x, int32_t y) const {
+    typename Dest::Pixel Source(const Dest&, uint32_t t, int32_t x, int32_t) const {
         if constexpr (Dest::kDepth == 32) {
             const uint32_t red = static_cast<uint32_t>(mTable32[((t >> 11) & 0x1F00) + Column32(mR)]);
             const uint32_t green = static_cast<uint32_t>(mTable32[((t >> 3) & 0x1F00) + Column32(mG)]);
             const uint32_t blue = static_cast<uint32_t>(mTable32[((t << 5) & 0x1F00) + Column32(mB)]);
             return (red << 16) | (green << 8) | blue;
         } else {
-            const uint32_t d = gDitherMatrix[y & 3][x & 3];
+            const uint32_t d = mDither[x & 3];
             return static_cast<typename Dest::Pixel>(mRed16[((t >> 12) & 0xF80) + Column16(mR, d)] |
                                                      mGreen16[((t >> 4) & 0xF80) + Column16(mG, d)] |
                                                      mBlue16[((t << 4) & 0xF80) + Column16(mB, d)]);
@@ -72,4 +78,5 @@ private:
     const int32_t* mRed16;
     const int32_t* mGreen16;
     const int32_t* mBlue16;
+    uint32_t mDither[4] = {};
 };

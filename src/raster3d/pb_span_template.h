@@ -213,6 +213,20 @@ inline bool PB_ScreenDoorPasses(int32_t x, int32_t y, int32_t alpha) {
     return gDitherMatrix[y & 3][x & 3] < (static_cast<uint32_t>(alpha) << 12);
 }
 
+/// The screen door of line y at this alpha as a mask: bit (x & 31) is set where pixel x is drawn. A span tests
+/// one bit of a register, where the matrix would take a row pointer and the threshold for the whole span.
+inline uint32_t PB_ScreenDoorRow(int32_t y, int32_t alpha) {
+    uint32_t four = 0;
+    for (int32_t x = 0; x < 4; ++x)
+        four |= uint32_t{PB_ScreenDoorPasses(x, y, alpha)} << x;
+    return four * 0x11111111u;
+}
+
+/// Whether the screen door of a line, as PB_ScreenDoorRow gives it, draws pixel x.
+[[gnu::always_inline]] inline bool PB_ScreenDoorDraws(uint32_t row, int32_t x) {
+    return (row >> (static_cast<uint32_t>(x) & 31)) & 1;
+}
+
 /// A plane quantity at pixel (x, y): q0 + (x - mPlaneX) dq/dx + (y - mPlaneY) dq/dy, wrapping in 32 bits.
 inline int32_t PB_PlaneAt(const CPB_Scanner& s, int32_t q0, int32_t dqdx, int32_t dqdy, int32_t x, int32_t y) {
     const uint32_t dx = static_cast<uint32_t>(x) - static_cast<uint32_t>(s.mPlaneX);
