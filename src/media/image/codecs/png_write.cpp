@@ -109,6 +109,7 @@ public:
     }
 
 private:
+    /// Bytes of the stream that zlib does not write.
     bool Put(const uint8_t* bytes, size_t size) {
         for (size_t i = 0; i < size; ++i) {
             if (fUsed == fChunk.size() && !Flush())
@@ -133,16 +134,6 @@ private:
         return fReady && (result == Z_OK || result == Z_BUF_ERROR || result == Z_STREAM_END);
     }
 
-    /// Bytes of the stream that zlib does not write.
-    bool Put(const uint8_t* bytes, size_t size) {
-        for (size_t i = 0; i < size; ++i) {
-            if (fUsed == fChunk.size() && !Flush())
-                return false;
-            fChunk[fUsed++] = bytes[i];
-        }
-        return true;
-    }
-
     bool Flush() {
         const bool written = WriteChunk(fFile, "IDAT", fChunk.data(), fUsed);
         fUsed = 0;
@@ -155,7 +146,6 @@ private:
     uint32_t fChecksum = 1;  // Adler-32 starts at 1.
     std::array<uint8_t, kChunkBytes> fChunk{};
     size_t fUsed = 0;
-    uint32_t fAdler = 1;  // Adler-32 of no bytes.
 };
 
 bool WriteHeader(std::FILE* file, const QK_image& image) {
