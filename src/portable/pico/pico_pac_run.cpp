@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -110,6 +111,12 @@ int Converse(int socket, std::string* answer) {
 }  // namespace
 
 int pico_pac_run(const std::string& script, const std::string& url, const std::string& host, std::string* answer) {
+    // One script runs at a time. A child is a copy of this process made while other threads may hold the
+    // allocator's locks; the C library's own allocator takes care of that, but a replacement such as the address
+    // sanitizer's may not, and then a child made while another lookup's thread allocates waits for ever. Scripts run
+    // seldom and take milliseconds, so taking turns costs nothing that counts.
+    static std::mutex turns;
+    const std::lock_guard<std::mutex> turn(turns);
     answer->clear();
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
