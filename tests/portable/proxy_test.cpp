@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,13 +179,21 @@ TEST_F(Proxy, ScriptOfAFileGivesItsProxiesInOrder) {
     EXPECT_EQ(found.proxy, "");
 }
 
-// Transfers look their proxies up on their own threads, while others do too.
+// Transfers look their proxies up on their own threads, while others do too and the rest of the program allocates:
+// a script run must not depend on what locks other threads hold when it starts.
 TEST_F(Proxy, ScriptsRunForSeveralThreadsAtOnce) {
     TempDir folder;
     folder.Write("host.pac", "function FindProxyForURL(url, host) { return 'PROXY ' + host + ':1'; }");
     fDesktop.Script("file://" + folder.Path("host.pac"));
     std::vector<std::string> found(6);
     {
+        std::jthread allocating([](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                std::vector<std::unique_ptr<char[]>> blocks;
+                for (std::size_t size = 16; size < (1 << 16); size += size / 2 + 16)
+                    blocks.push_back(std::make_unique<char[]>(size));
+            }
+        });
         std::vector<std::jthread> threads;
         for (std::size_t i = 0; i < found.size(); ++i)
             threads.emplace_back(

@@ -19,8 +19,8 @@ void pico_pac_resolve(const std::string& address, const char* url, pico_proxy_re
 /// at a file address, read directly. Gives 0, an operating system error number or `pico_proxy_failed`.
 int pico_pac_fetch(const std::string& address, std::string* script);
 
-/// Runs `FindProxyForURL(url, host)` of the script in a child process that can use nothing but the helper functions,
-/// within limits of time and memory. Gives 0 and the answer, or an error code.
+/// Runs `FindProxyForURL(url, host)` of the script in a program of its own that can use nothing but the helper
+/// functions, within limits of time and memory. Gives 0 and the answer, or an error code.
 int pico_pac_run(const std::string& script, const std::string& url, const std::string& host, std::string* answer);
 
 /// The proxies of an answer, in order: "PROXY host:port" and "HTTPS host:port" give entries; "DIRECT", "SOCKS" and

@@ -16,14 +16,14 @@
 #include "portable/pico/pico_pac.h"
 
 // The engine offers a script no input or output of its own: what it can reach is the helpers, and through them the
-// two questions to the parent. The child gets one second of processor time (the kernel ends it after that) and a heap
+// two questions to the parent. The runner gets one second of processor time (the kernel ends it after that) and a heap
 // of kHeapBytes (beyond it, allocations fail and the script with them).
 
 namespace {
 
 constexpr rlim_t kCpuSeconds = 1;
 constexpr std::size_t kHeapBytes = 32 << 20;
-constexpr int kParent = 3;  // the socket's descriptor, once every other one is closed
+constexpr int kParent = pico_pac_runner_socket;
 constexpr std::size_t kMaxName = 253;
 
 // Each block carries its size ahead of it, so that the heap's budget can be kept.
@@ -145,20 +145,6 @@ void Evaluate(duk_context* context, const std::string& code, const char* name) {
 }
 
 }  // namespace
-
-bool pico_pac_send_line(int socket, std::string_view text) {
-    std::string line(text);
-    line += '\n';
-    for (std::size_t sent = 0; sent < line.size();) {
-        const ssize_t n = send(socket, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += std::size_t(n);
-    }
-    return true;
-}
 
 void pico_pac_child(int socket, const std::string& script, const std::string& url, const std::string& host) {
     if (dup2(socket, kParent) < 0)
