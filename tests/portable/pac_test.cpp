@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "portable/pico/pico_pac.h"
+#include "portable/pico/pico_pac_child.h"
 #include "portable/pico/pico_proxy.h"
 
 namespace {
@@ -155,6 +163,47 @@ TEST(Pac, ScriptsFindNoFilesOrProcesses) {
     EXPECT_EQ(RunScript("function FindProxyForURL() { return [typeof require, typeof process, typeof print, typeof "
                         "Duktape.modSearch, typeof XMLHttpRequest].join(); }"),
               "undefined,undefined,undefined,undefined,undefined");
+}
+
+// The children of this process, from every thread's list.
+std::vector<std::string> Children() {
+    std::vector<std::string> children;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream list(task.path() / "children");
+        for (std::string pid; list >> pid;)
+            children.push_back(pid);
+    }
+    return children;
+}
+
+// A script runs in a program of its own, not in a copy of this one, and holds no descriptor of ours but its socket.
+TEST(Pac, ScriptsRunInTheRunnerWithOnlyTheirSocket) {
+    std::atomic<bool> done = false;
+    std::jthread run([&done] {
+        RunScript("function FindProxyForURL(url, host) { while (true) {} }");
+        done = true;
+    });
+    std::string program;
+    std::set<std::string> descriptors;
+    while (!done && program.empty()) {
+        for (const std::string& pid : Children()) {
+            const std::filesystem::path process = "/proc/" + pid;
+            std::error_code error;
+            const std::filesystem::path exe = std::filesystem::read_symlink(process / "exe", error);
+            if (error || exe.filename() != pico_pac_runner_name)
+                continue;  // gone, or not yet the runner
+            program = exe.filename();
+            for (const auto& fd : std::filesystem::directory_iterator(process / "fd", error))
+                descriptors.insert(fd.path().filename());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(program, pico_pac_runner_name);
+    // Standard input, output and error, if this process has them, and the socket.
+    EXPECT_TRUE(descriptors.contains("3"));
+    for (const std::string& fd : descriptors)
+        EXPECT_TRUE(fd == "0" || fd == "1" || fd == "2" || fd == "3") << fd;
 }
 
 }  // namespace
