@@ -184,9 +184,14 @@ TEST(Pac, ScriptsRunInTheRunnerWithOnlyTheirSocket) {
         RunScript("function FindProxyForURL(url, host) { while (true) {} }");
         done = true;
     });
+    // The runner's own start may open a file for a moment (a sanitizer's runtime reads its maps), so its descriptors
+    // are looked at for as long as it runs: a descriptor handed down to it shows in every look.
     std::string program;
-    std::set<std::string> descriptors;
-    while (!done && program.empty()) {
+    bool sawTheSocket = false;
+    std::set<std::string> always;
+    int looks = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!done && std::chrono::steady_clock::now() < until) {
         for (const std::string& pid : Children()) {
             const std::filesystem::path process = "/proc/" + pid;
             std::error_code error;
@@ -194,15 +199,23 @@ TEST(Pac, ScriptsRunInTheRunnerWithOnlyTheirSocket) {
             if (error || exe.filename() != pico_pac_runner_name)
                 continue;  // gone, or not yet the runner
             program = exe.filename();
+            std::set<std::string> descriptors;
             for (const auto& fd : std::filesystem::directory_iterator(process / "fd", error))
                 descriptors.insert(fd.path().filename());
+            if (error)
+                continue;
+            sawTheSocket = sawTheSocket || descriptors.contains("3");
+            if (looks++ == 0)
+                always = descriptors;
+            else
+                std::erase_if(always, [&](const std::string& fd) { return !descriptors.contains(fd); });
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(program, pico_pac_runner_name);
+    EXPECT_TRUE(sawTheSocket);
     // Standard input, output and error, if this process has them, and the socket.
-    EXPECT_TRUE(descriptors.contains("3"));
-    for (const std::string& fd : descriptors)
+    for (const std::string& fd : always)
         EXPECT_TRUE(fd == "0" || fd == "1" || fd == "2" || fd == "3") << fd;
 }
 
