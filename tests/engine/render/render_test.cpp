@@ -242,6 +242,13 @@ TEST(RenderDocumentTool, WrapsAPictureSavesItAndRendersThat) {
     EXPECT_EQ(RunProgram({"convert", folder.Path("a.bmp"), "-alpha", "off", "-format", colors, "info:"}).output,
               "200 FF0000 FFFFFF");
     EXPECT_EQ(RunProgram({tool, folder.Write("bad.plix", "nonsense"), "-"}).status, 1);
+
+    // A document cut short before its layers is refused with the reader's reason, on standard error.
+    const std::string saved = ReadWholeFile(folder.Path("a.plix"));
+    const std::string cut = folder.Write("cut.plix", saved.substr(0, saved.find("\nlayer_type") + 1));
+    const ProgramResult refused = RunProgram({"sh", "-c", "\"$0\" \"$1\" - 2>&1 >/dev/null", tool, cut});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.output, HasSubstr("cut short"));
 }
 
 namespace {
