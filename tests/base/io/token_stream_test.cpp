@@ -159,6 +159,32 @@ TEST(MemStream, ReturnsToAMarkAtTheEndButClampsPositions) {
     EXPECT_TRUE(stream.AtEOF());
 }
 
+TEST(MemStream, GrowsThroughAnOverwriteAndEndsInANul) {
+    QK_MemStream stream;
+    stream.OpenWrite();
+    stream.Write("abc");
+    EXPECT_EQ(stream.RawData()[3], '\0');
+    stream.SetFilePos(1);
+    const std::string tail(1000, 'x');  // Overwrites "bc" and goes on, far beyond the first room.
+    stream.Write(tail.c_str());
+    stream.WriteChar('y');
+    EXPECT_EQ(stream.Text(), "a" + tail + "y");
+    EXPECT_EQ(stream.RawData()[stream.FileSize()], '\0');
+    stream.Rewind();
+    stream.WriteBytes("AB", 2);
+    stream.Write("C");
+    EXPECT_EQ(stream.Text().substr(0, 4), "ABCx");
+    EXPECT_EQ(stream.FileSize(), 1002);
+
+    stream.OpenWrite();
+    stream.Write("z");
+    EXPECT_EQ(stream.Text(), "z");
+    EXPECT_EQ(stream.RawData()[1], '\0');
+    stream.Close();
+    stream.Write("lost");
+    EXPECT_FALSE(stream.IsOpen());
+}
+
 TEST(MemStream, CarriesOneContextOfEachType) {
     struct Document;
     QK_MemStream stream;
