@@ -243,6 +243,9 @@ private:
     bool TakeWhile(Accept accept, int maxLength);
     template <class Number>
     bool ReadNumber(Number* value);
+    /// A whole number of a few digits followed by white space in the window, the form of nearly every int in a
+    /// document, read where it lies. False, having read nothing, for anything else.
+    bool ReadPlainInt(int* value);
     bool TakeWord(int maxLength);
     bool TakeLine(int maxLength);
     bool TakeQuoted(int maxLength);

@@ -62,6 +62,25 @@ TEST_P(BothStreams, ReadsTokens) {
     EXPECT_TRUE(stream.AtEOF());
 }
 
+TEST_P(BothStreams, ReadsWholeNumbersOfEveryForm) {
+    QK_IoStream& stream = Reading("-0 007 123456789 1234567890 -2147483648 4294967298 +5 -7. 2e3 12x - 1");
+    for (const int expected : {0, 7, 123456789, 1234567890, INT_MIN, 2, 5, -7}) {
+        int whole = 0;
+        ASSERT_TRUE(stream.Read(&whole));
+        EXPECT_EQ(whole, expected);
+    }
+    // What follows a number's digits is left for the next read.
+    int whole = 0;
+    EXPECT_STREQ(stream.Read(), ".");
+    EXPECT_TRUE(stream.Read(&whole) && whole == 2);
+    EXPECT_STREQ(stream.Read(), "e3");
+    EXPECT_TRUE(stream.Read(&whole) && whole == 12);
+    EXPECT_STREQ(stream.Read(), "x");
+    EXPECT_FALSE(stream.Read(&whole));
+    EXPECT_STREQ(stream.Read(), "-");
+    EXPECT_TRUE(stream.Read(&whole) && whole == 1);
+}
+
 TEST_P(BothStreams, ReadsBackEveryNumberOfALongText) {
     constexpr int kCount = 20'000;  // Enough for tokens to straddle the file stream's blocks.
     QK_IoStream& stream = Writing();
