@@ -110,7 +110,12 @@ void BM_PublishAgainstExportAndZip(benchmark::State& state) {
     std::unique_ptr<VexoDoc> copy = CopyDocument(*story);
     state.counters["thumbnail_ms"] =
         SecondsOf([&] { WritePortalThumbnail(*copy, folder.Path("thumbnail.jpg").c_str(), 0); }) * 1000;
-    state.counters["snapshot_ms"] = SecondsOf([&] { CopyDocument(*story); }) * 1000;
+    // One save and reload is short enough for the load of the machine to swamp it: the best of as many as the job's.
+    double bestSnapshot = std::numeric_limits<double>::infinity();
+    for (int round = 0; round < state.iterations(); ++round)
+        bestSnapshot = std::min(bestSnapshot, SecondsOf([&] { CopyDocument(*story); }));
+    state.counters["snapshot_ms"] = bestSnapshot * 1000;
+    state.counters["snapshot_to_unflushed"] = bestSnapshot / bestUnflushed;
     if (user.fFailed)
         state.SkipWithError("publishing failed");
     QK_App::ShutdownQKSystem();

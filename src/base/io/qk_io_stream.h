@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -135,7 +136,7 @@ public:
     void PopIndent();
 
     // Writing tokens. Nothing is put between them.
-    void WriteChar(char byte) { WriteBytes(&byte, 1); }
+    void WriteChar(char byte) { WriteText({&byte, 1}); }
     void WriteInt(int value);
     void WriteFloat(float value);  ///< As `CompactText`.
     void WriteBool(bool value) { WriteString(value ? "true" : "false"); }
@@ -219,6 +220,10 @@ protected:
     // The window: bytes that are in memory and not yet read. Reading from it costs no virtual call.
     const char* fCursor = nullptr;
     const char* fWindowEnd = nullptr;
+    /// A stream that writes into a buffer of its own lends the room from the cursor up to here. Writing into it copies
+    /// the bytes at the cursor and moves the cursor past them, and the end of the window with it when they reach
+    /// beyond; it costs no virtual call either. Null for streams that lend no room.
+    const char* fWriteLimit = nullptr;
 
     bool fReadMode = false;
     int fIndentLevel = 0;
@@ -238,10 +243,21 @@ private:
     bool TakeWhile(Accept accept, int maxLength);
     template <class Number>
     bool ReadNumber(Number* value);
+    /// A whole number of a few digits followed by white space in the window, the form of nearly every int in a
+    /// document, read where it lies. False, having read nothing, for anything else.
+    bool ReadPlainInt(int* value);
     bool TakeWord(int maxLength);
     bool TakeLine(int maxLength);
     bool TakeQuoted(int maxLength);
-    void WriteText(std::string_view text) { WriteBytes(text.data(), static_cast<int>(text.size())); }
+    void WriteText(std::string_view text) {
+        if (fWriteLimit && text.size() <= static_cast<size_t>(fWriteLimit - fCursor)) {
+            std::copy(text.begin(), text.end(), const_cast<char*>(fCursor));  // The lender's own bytes.
+            fCursor += text.size();
+            fWindowEnd = std::max(fWindowEnd, fCursor);
+        } else {
+            WriteBytes(text.data(), static_cast<int>(text.size()));
+        }
+    }
 
     bool fUndoFile = false;
     bool fTempFile = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "base/io/qk_io_stream.h"
 #include "base/text/ascii.h"
@@ -71,10 +72,30 @@ bool QK_IoStream::TakeQuoted(int maxLength) {
     return false;
 }
 
+bool QK_IoStream::ReadPlainInt(int* value) {
+    constexpr int kSafeDigits = 9;  // Too few to overflow.
+    const char* at = fCursor;
+    const bool negative = *at == '-';
+    at += negative;
+    const char* const digits = at;
+    int number = 0;
+    for (; at != fWindowEnd && at - digits < kSafeDigits && IsAsciiDigit(*at); ++at)
+        number = number * 10 + (*at - '0');
+    if (at == digits || at == fWindowEnd || !IsAsciiSpace(*at))
+        return false;
+    fCursor = at;
+    *value = negative ? -number : number;
+    return true;
+}
+
 template <class Number>
 bool QK_IoStream::ReadNumber(Number* value) {
     if (PeekToken() == kEndOfData)
         return false;
+    if constexpr (std::is_same_v<Number, int>) {
+        if (ReadPlainInt(value))
+            return true;
+    }
 
     // Nearly every number is followed by white space within the window, and is parsed where it lies.
     Number number = 0;

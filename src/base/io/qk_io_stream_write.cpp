@@ -1,11 +1,16 @@
 // Writing single tokens.
 
+#include <charconv>
+#include <iterator>
+#include <limits>
+
 #include "base/io/qk_io_stream.h"
 #include "base/text/number_text.h"
 
 void QK_IoStream::Indent() {
-    for (int level = 0; level < fIndentLevel; ++level)
-        Tab();
+    constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    for (int level = 0; level < fIndentLevel; level += static_cast<int>(kTabs.size()))
+        WriteText(kTabs.substr(0, fIndentLevel - level));
 }
 
 void QK_IoStream::PopIndent() {
@@ -14,7 +19,8 @@ void QK_IoStream::PopIndent() {
 }
 
 void QK_IoStream::WriteInt(int value) {
-    WriteText(std::to_string(value));
+    char text[std::numeric_limits<int>::digits10 + 2];  // The digits and a sign.
+    WriteText({text, std::to_chars(std::begin(text), std::end(text), value).ptr});
 }
 
 void QK_IoStream::WriteFloat(float value) {

@@ -29,7 +29,10 @@ public:
 private:
     void Seek(int position) override;
     void ShowInWindow(std::string_view data, size_t position);
+    /// Shows the first `length` bytes of the buffer, and lends the rest of it for writing.
+    void ShowWritten(size_t length, size_t position);
 
     const char* fData = nullptr;  ///< The window always reaches to the end of the data.
+    /// The buffer of a stream opened for writing, all of it room: what lies beyond the data is zero.
     std::string fWritten;
 };

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <type_traits>
 
 #include "base/text/ascii.h"
@@ -53,6 +55,37 @@ bool ScanNumber(std::string_view& rest, Number* value) {
     return true;
 }
 
+/// What "%.6f" prints for a value in the range of int, without its trailing zeros, from whole numbers: a float is its
+/// 24-bit mantissa times a power of two, so a million times it is exact in 64 bits before the shift, and the bits
+/// shifted out round it to the nearest, a tie to the even one, as printing does. Documents hold many such numbers.
+std::string SixDecimals(float value) {
+    constexpr int kMantissaBits = 24;
+    constexpr uint64_t kMillion = 1'000'000;
+    int exponent = 0;
+    const float fraction = std::frexp(std::fabs(value), &exponent);
+    const uint64_t scaled = static_cast<uint64_t>(std::ldexp(fraction, kMantissaBits)) * kMillion;
+    const int shift = kMantissaBits - exponent;  // From -7, for values below 2^31.
+    uint64_t micros = 0;
+    if (shift <= 0) {
+        micros = scaled << -shift;
+    } else if (shift < 64) {
+        micros = scaled >> shift;
+        const uint64_t rest = scaled & ((uint64_t{1} << shift) - 1);
+        const uint64_t half = uint64_t{1} << (shift - 1);
+        micros += rest > half || (rest == half && (micros & 1) != 0);
+    }
+
+    char text[kMaxWholeDigits + 8];
+    char* end = text;
+    if (std::signbit(value))
+        *end++ = '-';
+    end = std::to_chars(end, std::end(text), micros / kMillion).ptr;
+    *end++ = '.';
+    for (uint64_t rest = micros % kMillion, digit = kMillion / 10; rest != 0; rest %= digit, digit /= 10)
+        *end++ = static_cast<char>('0' + rest / digit);
+    return {text, end};
+}
+
 }  // namespace
 
 std::string FixedText(double value, int decimals) {
@@ -71,6 +104,7 @@ std::string CompactText(float value) {
         const float nearest = value > 0 ? std::trunc(value + 0.5f) : -std::trunc(0.5f - value);
         if (std::fabs(value - nearest) < kWholeTolerance)
             return std::to_string(static_cast<int>(nearest));
+        return SixDecimals(value);
     }
     std::string text = FixedText(value);
     text.resize(text.find_last_not_of('0') + 1);

@@ -88,13 +88,13 @@ bool KeywordTable::ReadBlock(QK_IoStream* stream, Brackets brackets, ReadSite si
     if (!nesting)
         return false;
 
-    QK_String word;
-    while (stream->Read(&word)) {
+    while (const char* token = stream->Read()) {
+        const std::string_view word = token;  // Valid until the keyword's values are read.
         if (word == brackets.fClose)
             return true;
-        if (word.BeginsWith("#"))
+        if (word.starts_with('#'))
             stream->SkipLine();
-        else if (word != brackets.fOpen && !ReadKeyword(stream, word))
+        else if (word != brackets.fOpen && !ReadKeyword(stream, token))
             return false;
     }
     return FailRead(stream, site);

@@ -28,6 +28,8 @@ public:
         const char* fClose;
     };
 
+    KeywordTable() { fKeywords.reserve(kUsualCount); }
+
     /// "keyword value".
     Keyword& Add(const char* keyword, FieldRef field, ReadSite site = {});
     /// "keyword value value ...".
@@ -64,6 +66,10 @@ public:
     void WriteMembers(VexoDocWriter& writer) const;
 
 private:
+    /// Room enough for a layer's keywords, which are the most, so that a table is not moved as it grows: one is made
+    /// for every object that is read or written.
+    static constexpr size_t kUsualCount = 64;
+
     Keyword& Append(const char* keyword, ReadSite site);
 
     std::vector<Keyword> fKeywords;

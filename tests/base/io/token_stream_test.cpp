@@ -62,6 +62,25 @@ TEST_P(BothStreams, ReadsTokens) {
     EXPECT_TRUE(stream.AtEOF());
 }
 
+TEST_P(BothStreams, ReadsWholeNumbersOfEveryForm) {
+    QK_IoStream& stream = Reading("-0 007 123456789 1234567890 -2147483648 4294967298 +5 -7. 2e3 12x - 1");
+    for (const int expected : {0, 7, 123456789, 1234567890, INT_MIN, 2, 5, -7}) {
+        int whole = 0;
+        ASSERT_TRUE(stream.Read(&whole));
+        EXPECT_EQ(whole, expected);
+    }
+    // What follows a number's digits is left for the next read.
+    int whole = 0;
+    EXPECT_STREQ(stream.Read(), ".");
+    EXPECT_TRUE(stream.Read(&whole) && whole == 2);
+    EXPECT_STREQ(stream.Read(), "e3");
+    EXPECT_TRUE(stream.Read(&whole) && whole == 12);
+    EXPECT_STREQ(stream.Read(), "x");
+    EXPECT_FALSE(stream.Read(&whole));
+    EXPECT_STREQ(stream.Read(), "-");
+    EXPECT_TRUE(stream.Read(&whole) && whole == 1);
+}
+
 TEST_P(BothStreams, ReadsBackEveryNumberOfALongText) {
     constexpr int kCount = 20'000;  // Enough for tokens to straddle the file stream's blocks.
     QK_IoStream& stream = Writing();
@@ -157,6 +176,32 @@ TEST(MemStream, ReturnsToAMarkAtTheEndButClampsPositions) {
     EXPECT_EQ(stream.FilePos(), 2);
     stream.GoToMark();
     EXPECT_TRUE(stream.AtEOF());
+}
+
+TEST(MemStream, GrowsThroughAnOverwriteAndEndsInANul) {
+    QK_MemStream stream;
+    stream.OpenWrite();
+    stream.Write("abc");
+    EXPECT_EQ(stream.RawData()[3], '\0');
+    stream.SetFilePos(1);
+    const std::string tail(1000, 'x');  // Overwrites "bc" and goes on, far beyond the first room.
+    stream.Write(tail.c_str());
+    stream.WriteChar('y');
+    EXPECT_EQ(stream.Text(), "a" + tail + "y");
+    EXPECT_EQ(stream.RawData()[stream.FileSize()], '\0');
+    stream.Rewind();
+    stream.WriteBytes("AB", 2);
+    stream.Write("C");
+    EXPECT_EQ(stream.Text().substr(0, 4), "ABCx");
+    EXPECT_EQ(stream.FileSize(), 1002);
+
+    stream.OpenWrite();
+    stream.Write("z");
+    EXPECT_EQ(stream.Text(), "z");
+    EXPECT_EQ(stream.RawData()[1], '\0');
+    stream.Close();
+    stream.Write("lost");
+    EXPECT_FALSE(stream.IsOpen());
 }
 
 TEST(MemStream, CarriesOneContextOfEachType) {

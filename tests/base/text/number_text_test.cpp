@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 
 #include "base/io/qk_mem_stream.h"
 #include "base/math/qk_vector2.h"
@@ -31,6 +33,27 @@ TEST(NumberText, FollowsTheRuleOfDocuments) {
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(CompactText(value), text);
+}
+
+/// Numbers with decimals are written the way "%.6f" writes them, to the last digit and the even one of a tie.
+TEST(NumberText, WritesDecimalsAsPrintingDoes) {
+    const auto printed = [](float value) {
+        std::string text = FixedText(value);
+        text.resize(text.find_last_not_of('0') + 1);
+        return text;
+    };
+    for (const float tie : {0.0078125f, -0.0234375f, 1.5000005f, 3.0000015f, 8388609.0f, 16777215.0f})
+        EXPECT_EQ(CompactText(tie), printed(tie)) << tie;
+    // Every 4099th float of either sign, which reaches every exponent and many a last digit.
+    for (uint32_t bits = 0; bits < 0x4f000000; bits += 4099) {
+        for (const uint32_t sign : {0u, 0x80000000u}) {
+            const float value = std::bit_cast<float>(bits | sign);
+            const std::string text = CompactText(value);
+            if (text.find('.') != std::string::npos) {
+                ASSERT_EQ(text, printed(value)) << bits;
+            }
+        }
+    }
 }
 
 TEST(NumberText, ScansOnlyFiniteNumbers) {
