@@ -92,13 +92,17 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
     }
 }
 
-/// The text without the lines that hold one of the marks.
-std::string WithoutLinesOf(const std::string& text, std::initializer_list<std::string_view> marks) {
-    std::istringstream lines(text);
-    std::string kept, line;
-    while (std::getline(lines, line)) {
-        if (std::ranges::none_of(marks, [&](std::string_view mark) { return line.find(mark) != std::string::npos; }))
-            kept += line + '\n';
+/// The text without the lines that hold one of the marks; every line that stays ends in a line feed. The stories
+/// run to tens of thousands of lines and each round filters several, so the lines are views, not copies.
+std::string WithoutLinesOf(std::string_view text, std::initializer_list<std::string_view> marks) {
+    std::string kept;
+    kept.reserve(text.size() + 1);
+    while (!text.empty()) {
+        const size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, end);
+        if (std::ranges::none_of(marks, [&](std::string_view mark) { return line.find(mark) != line.npos; }))
+            kept.append(line).push_back('\n');
+        text.remove_prefix(std::min(end + 1, text.size()));
     }
     return kept;
 }
