@@ -3,7 +3,8 @@
 // round undo takes it back to the round's start and redo forward to its end, and what it saves reads back and saves
 // again to the same bytes, but for the time of the save. A failure names the seed and the step; PANELVIA_LONG_EDIT_SEED
 // replays another seed, PANELVIA_LONG_EDIT_ACTIONS makes the day longer (the target long_edit runs 20,000), and
-// PANELVIA_LONG_EDIT_KEEP and PANELVIA_LONG_EDIT_RESUME replay the round that failed.
+// PANELVIA_LONG_EDIT_KEEP and PANELVIA_LONG_EDIT_RESUME replay the round that failed, or go on from it for as many
+// edits as PANELVIA_LONG_EDIT_ACTIONS asks.
 
 #include <gtest/gtest.h>
 
@@ -588,9 +589,11 @@ protected:
 TEST_F(LongEdit, ADayOfRandomEditsKeepsTheStorySoundUndoableAndSavedAsItIs) {
     ASSERT_NO_FATAL_FAILURE(Reopen());
     const int rounds = Rounds();
+    // A resumed day goes on from the step of its round.
+    const int lastStep = fStep + rounds * kStepsPerRound;
     for (int round = 0; round < rounds; ++round) {
         if (rounds > kRounds && round % 50 == 0) {
-            std::printf("long edit: %d of %d edits\n", fStep, rounds * kStepsPerRound);
+            std::printf("long edit: %d of %d edits\n", fStep, lastStep);
             std::fflush(stdout);
         }
         ASSERT_NO_FATAL_FAILURE(Round());
