@@ -137,7 +137,7 @@ TEST_F(TextLayerSettings, ANewLayerInTheShownOnesPlaceIsShownAfresh) {
     auto* parent = dynamic_cast<GroupLayer*>(text->Parent());
     ASSERT_NE(parent, nullptr);
 
-    void* storage = parent->RemoveLayer(text, true).release();
+    void* storage = dynamic_cast<void*>(parent->RemoveLayer(text, true).release());
     text->~TextLayer();
     auto* group = new (storage) GroupLayer;
     group->SetName("Taken over");
