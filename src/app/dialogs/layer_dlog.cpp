@@ -107,6 +107,7 @@ void LayerDlog::InitDisplay() {
         fRebuilding = false;
     }
     fRoot = new QK_LayoutView(LAYOUT_COLUMN, kRootPadding, kRootMargin);
+    RememberShown();
     if (fDoc && fLayer) {
         fMultiSelection = fDoc->CountSelectedLayers(nullptr) > 1;
         fTabs = new QK_TabView;
@@ -120,6 +121,28 @@ void LayerDlog::InitDisplay() {
     RelayoutWindow();
     if (DialogWnd())
         UpdateData(false);
+}
+
+void LayerDlog::RememberShown() {
+    fShownChain.clear();
+    for (const VexoLayer* layer = fDoc ? fLayer : nullptr; layer; layer = layer->Parent())
+        fShownChain.emplace_back(layer, layer->UUID());
+}
+
+bool LayerDlog::Shows(const VexoLayer* layer) const {
+    if (layer != fLayer)
+        return false;
+    if (!layer)
+        return true;
+    // Only a layer that the document holds may be looked at: the pointer may be left from one that went.
+    if (!fDoc || !fDoc->IsLayerValid(layer))
+        return false;
+    for (const auto& [held, uuid] : fShownChain) {
+        if (layer != held || uuid != layer->UUID())
+            return false;
+        layer = layer->Parent();
+    }
+    return layer == nullptr;
 }
 
 void LayerDlog::AddTabs() {
@@ -210,7 +233,7 @@ void LayerDlog::OnEndDialog(int code) {
 }
 
 void LayerDlog::TakeBackPreviews() {
-    if (!fDoc || !fDoc->IsLayerValid(fLayer))
+    if (!fLayer || !Shows(fLayer))
         return;
     if (ImageTab* image = Image())
         image->EndPreview();
@@ -256,7 +279,7 @@ void LayerDlog::UpdateData(bool save) {
 }
 
 void LayerDlog::Load(bool initFocus) {
-    if (!fDoc || !fLayer)
+    if (!fDoc || !fLayer || !Shows(fLayer))
         return;
     for (const auto& tab : fTabList)
         tab->Fill();
@@ -298,7 +321,7 @@ void LayerDlog::PrepareUndo(const std::vector<VexoLayer*>& targets) {
 }
 
 void LayerDlog::Store() {
-    if (!fDoc || !fLayer || CheckIfLocked(fLayer, true))
+    if (!fDoc || !fLayer || !Shows(fLayer) || CheckIfLocked(fLayer, true))
         return;
     TextTab* text = Text();
     if (text)
@@ -364,12 +387,13 @@ void LayerDlog::HandleMessage(QK_Message* message) {
                 FollowSelection(fDoc);
             return;
         case NOTIFY_LAYER_LOCK_CHANGED:
-            if (fLayer && fApplyButton && message->GetPtr("VexoLayer") == fLayer)
+            if (fLayer && fApplyButton && Shows(static_cast<const VexoLayer*>(message->GetPtr("VexoLayer"))))
                 fApplyButton->Enable(!fLayer->IsLocked());
             return;
         case NOTIFY_CONTROLS_REFRESHED: return OnPlaybackChanged(*message);
         case NOTIFY_LAYER_RENAMED:
-            if (fGeneral && fLayer && DocumentOf(*message) == fDoc && message->GetPtr("VexoLayer") == fLayer)
+            if (fGeneral && fLayer && DocumentOf(*message) == fDoc &&
+                Shows(static_cast<const VexoLayer*>(message->GetPtr("VexoLayer"))))
                 fGeneral->ShowName(fLayer->Name());
             return;
         default: break;
@@ -396,7 +420,7 @@ void LayerDlog::OnDocumentAttached(const QK_Message& message) {
 void LayerDlog::OnPlaybackChanged(const QK_Message& message) {
     if (fRebuilding || !fDoc || !message.HasKey("IsPlaying") || message.GetBool("IsPlaying"))
         return;
-    if (fLayer == fDoc->SelLayer())
+    if (Shows(fDoc->SelLayer()))
         Load(false);
     else
         FollowSelection(fDoc);
@@ -404,7 +428,7 @@ void LayerDlog::OnPlaybackChanged(const QK_Message& message) {
 
 void LayerDlog::FollowSelection(VexoDoc* doc) {
     VexoLayer* selected = doc ? doc->SelLayer() : nullptr;
-    if (selected == fLayer)
+    if (Shows(selected))
         return;
     TakeBackPreviews();
     fLayer = selected;

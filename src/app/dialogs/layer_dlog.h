@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/text/qk_string.h"
@@ -44,6 +45,10 @@ public:
 
     /// The layer whose settings show; null while nothing is selected.
     VexoLayer* ShownLayer() const { return fLayer; }
+    /// Whether the tabs stand for that very layer: the one they were built for, still in the document and held where it
+    /// was. Undo makes layers anew, and a new layer may take the place in memory of one that went, so an equal pointer
+    /// alone does not say so.
+    bool Shows(const VexoLayer* layer) const;
     VexoDoc* Doc() const { return fDoc; }
     bool IsMultiSelection() const { return fMultiSelection; }
     /// Null when the layer has no such tab.
@@ -68,6 +73,7 @@ public:
 
 private:
     void InitDisplay();
+    void RememberShown();
     void AddTabs();
     void AddButtons(QK_LayoutView& root);
     void Load(bool initFocus);
@@ -86,6 +92,8 @@ private:
 
     VexoDoc* fDoc;
     VexoLayer* fLayer;
+    /// The shown layer and those that hold it, innermost first, with their UUIDs, as when the tabs were built.
+    std::vector<std::pair<const VexoLayer*, QK_String>> fShownChain;
     bool fMultiSelection = false;
     bool fFirstLoad = true;
     bool fRebuilding = false;

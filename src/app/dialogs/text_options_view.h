@@ -114,10 +114,15 @@ private:
     void ClampField(QK_TextControl* field, int min, int max, QK_Slider* slider);
     void ClampWidth(QK_TextControl* field, QK_String& shown, float& value);
     void SendToMainWindow(int code);
+    /// The existing layer as the document now holds it; null when it is gone.
+    TextLayer* ExistingLayer() const;
 
     VexoDoc* fDoc;
     TextLayer* fLayer;
     bool fExistingLayer;
+    /// That of the existing layer, by which it is found again: undo and a cancelled preview put back copies of layers,
+    /// and another layer may take the old one's place in memory.
+    QK_String fExistingUUID;
     bool fLayerOnly;
     bool fForceLayer;
 

@@ -22,6 +22,12 @@ void TextOptionsView::SendToMainWindow(int code) {
     AppHost::Current().Send(code);
 }
 
+TextLayer* TextOptionsView::ExistingLayer() const {
+    if (!fExistingLayer || !fDoc)
+        return nullptr;
+    return dynamic_cast<TextLayer*>(fDoc->LayerByUUID(fExistingUUID, true));
+}
+
 void TextOptionsView::EnablePreview(bool on) {
     if (on) {
         if (Window())
@@ -38,7 +44,12 @@ void TextOptionsView::UpdatePreview() {
     UpdateData(true);
     if (fPreviewWithdrawn || !fDoc || !Window() || !Window()->HasFocus())
         return;
+    if (fExistingLayer)
+        fLayer = ExistingLayer();
     if (!fLayer) {
+        // The layer being edited has gone; the view makes no new one in its place.
+        if (fExistingLayer)
+            return;
         if (!fTransactionOpen) {
             fDirtyBeforePreview = fDirtyBeforePreview.value_or(fDoc->IsDirty());
             fDoc->SetDirty();
@@ -76,11 +87,8 @@ void TextOptionsView::UndoPreview() {
         for (VexoLayer* layer : fDoc->SelectedLayers())
             if (layer != fDoc->SelLayer())
                 selected.push_back(layer->UUIDString());
-        QK_String edited;
-        if (fExistingLayer && fDoc->IsLayerValid(fLayer)) {
-            edited = fLayer->UUIDString();
-            fLayer->FreeCachedImage();
-        }
+        if (TextLayer* existing = ExistingLayer())
+            existing->FreeCachedImage();
         if (!fExistingLayer) {
             fLayer = nullptr;
             if (QK_AudioMixer* mixer = AppHost::Current().SoundMixer())
@@ -97,8 +105,8 @@ void TextOptionsView::UndoPreview() {
             }
         if (VexoLayer* layer = current.IsEmpty() ? nullptr : fDoc->LayerByUUID(current, true))
             fDoc->SetSelLayer(layer, reselected, false);
-        if (fExistingLayer && !edited.IsEmpty())
-            fLayer = static_cast<TextLayer*>(fDoc->LayerByUUID(edited, true));
+        if (fExistingLayer)
+            fLayer = ExistingLayer();
         AppHost::Current().UpdatePageTabs();
         SendToMainWindow(Msg::RefreshPanels);
     }

@@ -192,8 +192,7 @@ void MainLayer::OnLayerChange() {
 void MainLayer::NotifyOtherAppWindowsLayerChanged() {
     const VexoLayer* selected = fDoc ? fDoc->SelLayer() : nullptr;
     const ObjectStopPointDlog* stopPoints = Companions() ? Companions()->ObjectStopPoint() : nullptr;
-    if ((fLayerSettings && fLayerSettings->ShownLayer() != selected) ||
-        (stopPoints && stopPoints->ShownLayer() != selected))
+    if ((fLayerSettings && !fLayerSettings->Shows(selected)) || (stopPoints && stopPoints->ShownLayer() != selected))
         Announce(NOTIFY_SELECTED_LAYER_CHANGED, fDoc);
 }
 

@@ -1,12 +1,15 @@
+#include <new>
 #include <sstream>
 #include <string>
 
 #include "app/commands/undoable_edit.h"
+#include "app/dialogs/layer/general_tab.h"
 #include "app/dialogs/layer/text_tab.h"
 #include "app/dialogs/layer_dlog.h"
 #include "app/dialogs/text_options_view.h"
 #include "app/view/main_layer.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/layer/group/group_layer.h"
 #include "engine/layer/text/text_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
@@ -118,6 +121,39 @@ TEST_F(TextLayerSettings, WhatAnUndoBringsBackStaysWhenTheDialogLeavesTheLayer) 
     Send(Msg::Redo);
     Press(dialog, KEY_ESCAPE);
     EXPECT_EQ(text->fScale.GetValue(0).x, 2) << "the redone scale went";
+}
+
+// Undo makes layers anew, and the allocator may give a new layer the place in memory of the one that the dialog shows.
+// Here that place surely goes to a group, built in the text layer's own storage; the dialog must not take the group
+// for the text it was showing.
+TEST_F(TextLayerSettings, ANewLayerInTheShownOnesPlaceIsShownAfresh) {
+    static_assert(sizeof(GroupLayer) <= sizeof(TextLayer) && alignof(GroupLayer) <= alignof(TextLayer));
+    constexpr const char* kTextTab = "/Dialogs/LayerSettings/Text=Text";
+    Start();
+    TextLayer* text = AddText("Hello", {0, 0, 0, 255});
+    LayerDlog* dialog = Open(text);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->TabLabelled(kTextTab), nullptr);
+    auto* parent = dynamic_cast<GroupLayer*>(text->Parent());
+    ASSERT_NE(parent, nullptr);
+
+    void* storage = dynamic_cast<void*>(parent->RemoveLayer(text, true).release());
+    text->~TextLayer();
+    auto* group = new (storage) GroupLayer;
+    group->SetName("Taken over");
+    parent->AddLayer(std::unique_ptr<VexoLayer>(group), true);
+    Doc()->SetSelLayer(group);
+    Send(Msg::LayersChanged);
+    EXPECT_TRUE(dialog->Shows(group));
+    EXPECT_EQ(dialog->TabLabelled(kTextTab), nullptr) << "the tabs of the text that went";
+    EXPECT_EQ(std::string(dialog->General()->NameField()->Value()), "Taken over");
+
+    // Freed as it was allocated: the group's own delete would give back less than the text layer took.
+    Doc()->SetSelLayer(parent);
+    parent->RemoveLayer(group, true).release();
+    group->~GroupLayer();
+    ::operator delete(storage);
+    Send(Msg::LayersChanged);
 }
 
 TEST_F(TextLayerSettings, CopyAllCopiesEverythingButTheText) {

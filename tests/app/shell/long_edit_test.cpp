@@ -3,7 +3,8 @@
 // round undo takes it back to the round's start and redo forward to its end, and what it saves reads back and saves
 // again to the same bytes, but for the time of the save. A failure names the seed and the step; PANELVIA_LONG_EDIT_SEED
 // replays another seed, PANELVIA_LONG_EDIT_ACTIONS makes the day longer (the target long_edit runs 20,000), and
-// PANELVIA_LONG_EDIT_KEEP and PANELVIA_LONG_EDIT_RESUME replay the round that failed.
+// PANELVIA_LONG_EDIT_KEEP and PANELVIA_LONG_EDIT_RESUME replay the round that failed, or go on from it for as many
+// edits as PANELVIA_LONG_EDIT_ACTIONS asks.
 
 #include <gtest/gtest.h>
 
@@ -92,13 +93,17 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
     }
 }
 
-/// The text without the lines that hold one of the marks.
-std::string WithoutLinesOf(const std::string& text, std::initializer_list<std::string_view> marks) {
-    std::istringstream lines(text);
-    std::string kept, line;
-    while (std::getline(lines, line)) {
-        if (std::ranges::none_of(marks, [&](std::string_view mark) { return line.find(mark) != std::string::npos; }))
-            kept += line + '\n';
+/// The text without the lines that hold one of the marks; every line that stays ends in a line feed. The stories
+/// run to tens of thousands of lines and each round filters several, so the lines are views, not copies.
+std::string WithoutLinesOf(std::string_view text, std::initializer_list<std::string_view> marks) {
+    std::string kept;
+    kept.reserve(text.size() + 1);
+    while (!text.empty()) {
+        const size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, end);
+        if (std::ranges::none_of(marks, [&](std::string_view mark) { return line.find(mark) != line.npos; }))
+            kept.append(line).push_back('\n');
+        text.remove_prefix(std::min(end + 1, text.size()));
     }
     return kept;
 }
@@ -584,9 +589,11 @@ protected:
 TEST_F(LongEdit, ADayOfRandomEditsKeepsTheStorySoundUndoableAndSavedAsItIs) {
     ASSERT_NO_FATAL_FAILURE(Reopen());
     const int rounds = Rounds();
+    // A resumed day goes on from the step of its round.
+    const int lastStep = fStep + rounds * kStepsPerRound;
     for (int round = 0; round < rounds; ++round) {
         if (rounds > kRounds && round % 50 == 0) {
-            std::printf("long edit: %d of %d edits\n", fStep, rounds * kStepsPerRound);
+            std::printf("long edit: %d of %d edits\n", fStep, lastStep);
             std::fflush(stdout);
         }
         ASSERT_NO_FATAL_FAILURE(Round());
