@@ -80,14 +80,9 @@ int Literal(CPB_Scanner* base, unsigned a, unsigned b, int first, int end) {
                 if constexpr (F == Filter::kPoint) {
                     t = at((u >> 17) & mu, (v >> 17) & mv);
                 } else if constexpr (F == Filter::kFine) {
-                    const uint32_t i = (u >> 17) & mu, j = (v >> 17) & mv;
-                    const uint32_t i1 = i == mu ? 0 : i + 1, j1 = j == mv ? 0 : j + 1;
-                    const uint32_t fu = (u >> 9) & 0xFF, fv = (v >> 9) & 0xFF;
-                    t = PB_Blend32(PB_Blend32(at(i, j), at(i1, j), fu), PB_Blend32(at(i, j1), at(i1, j1), fu), fv);
+                    t = PB_PlainFineTexel(at, u, v, mu, mv);
                 } else {
-                    const uint32_t i = (u >> 17) & mu, i1 = i == mu ? 0 : i + 1;
-                    const uint32_t j = (v >> 17) & mv, j1 = j == mv ? 0 : j + 1;
-                    t = PB_QuarterFilter(at(i, j), at(i1, j), at(i, j1), at(i1, j1), (u >> 15) & 3, (v >> 15) & 3);
+                    t = PB_PlainQuarterTexel(at, u, v, mu, mv);
                 }
                 rowR = (lr * ((t >> 16) & 0xFF)) >> 11;
                 rowG = (lg * ((t >> 8) & 0xFF)) >> 11;

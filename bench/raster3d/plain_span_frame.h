@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "raster3d/pb_scanner_gouraud.h"
+#include "raster3d/pb_span_samplers.h"
 #include "raster3d/pb_span_template.h"
 #include "raster3d/pb_span_traits.h"
 
@@ -172,4 +173,23 @@ template <class Pixel>
             n = PB_Blend32(row[x], n, weight);
     }
     row[x] = n;
+}
+
+/// The texel of a fine bilinear sample at (u, v), 16.16 in texels shifted by one, wrapping at the masks.
+template <class At>
+[[gnu::always_inline]] inline uint32_t PB_PlainFineTexel(const At& at, uint32_t u, uint32_t v, uint32_t mu,
+                                                         uint32_t mv) {
+    const uint32_t i = (u >> 17) & mu, j = (v >> 17) & mv;
+    const uint32_t i1 = i == mu ? 0 : i + 1, j1 = j == mv ? 0 : j + 1;
+    const uint32_t fu = (u >> 9) & 0xFF, fv = (v >> 9) & 0xFF;
+    return PB_Blend32(PB_Blend32(at(i, j), at(i1, j), fu), PB_Blend32(at(i, j1), at(i1, j1), fu), fv);
+}
+
+/// The texel of a quarter-step bilinear sample at (u, v), wrapping at the masks.
+template <class At>
+[[gnu::always_inline]] inline uint32_t PB_PlainQuarterTexel(const At& at, uint32_t u, uint32_t v, uint32_t mu,
+                                                            uint32_t mv) {
+    const uint32_t i = (u >> 17) & mu, i1 = i == mu ? 0 : i + 1;
+    const uint32_t j = (v >> 17) & mv, j1 = j == mv ? 0 : j + 1;
+    return PB_QuarterFilter(at(i, j), at(i1, j), at(i, j1), at(i1, j1), (u >> 15) & 3, (v >> 15) & 3);
 }

@@ -58,21 +58,14 @@ int Literal(CPB_Scanner* base, unsigned a, unsigned b, int first, int end) {
             if constexpr (F == Filter::kPoint) {
                 t = at((u >> 17) & mu, (v >> 17) & mv);
             } else if constexpr (F == Filter::kFine) {
-                const uint32_t i = (u >> 17) & mu, j = (v >> 17) & mv;
-                const uint32_t i1 = i == mu ? 0 : i + 1, j1 = j == mv ? 0 : j + 1;
-                const uint32_t fu = (u >> 9) & 0xFF, fv = (v >> 9) & 0xFF;
-                t = PB_Blend32(PB_Blend32(at(i, j), at(i1, j), fu), PB_Blend32(at(i, j1), at(i1, j1), fu), fv);
+                t = PB_PlainFineTexel(at, u, v, mu, mv);
+            } else if constexpr (F == Filter::kBilerp) {
+                t = PB_PlainQuarterTexel(at, u, v, mu, mv);
             } else {
-                uint32_t i, i1, j, j1;
-                if constexpr (F == Filter::kBilerp) {
-                    i = (u >> 17) & mu, i1 = i == mu ? 0 : i + 1;
-                    j = (v >> 17) & mv, j1 = j == mv ? 0 : j + 1;
-                } else {
-                    i = int32_t(u) < 0 ? 0 : (u >> 17) & ~mu ? mu : u >> 17;
-                    i1 = int32_t(u) < 0 || i == mu ? i : i + 1;
-                    j = int32_t(v) < 0 ? 0 : (v >> 17) & ~mv ? mv : v >> 17;
-                    j1 = int32_t(v) < 0 || j == mv ? j : j + 1;
-                }
+                const uint32_t i = int32_t(u) < 0 ? 0 : (u >> 17) & ~mu ? mu : u >> 17;
+                const uint32_t i1 = int32_t(u) < 0 || i == mu ? i : i + 1;
+                const uint32_t j = int32_t(v) < 0 ? 0 : (v >> 17) & ~mv ? mv : v >> 17;
+                const uint32_t j1 = int32_t(v) < 0 || j == mv ? j : j + 1;
                 t = PB_QuarterFilter(at(i, j), at(i1, j), at(i, j1), at(i1, j1), (u >> 15) & 3, (v >> 15) & 3);
             }
             uint32_t weight = alpha;
