@@ -38,8 +38,8 @@ int Rounded(double value) {
 
 ObjectStopPointDlog::ObjectStopPointDlog(VexoDoc* doc, int frame, QK_Wnd* owner)
     : StopPointPanel(AppString("/Dialogs/ObjectStopPointDlog/Title=Object Stop Point"), "ObjectStopPointDlog", doc,
-                     frame, owner),
-      fLayer(doc ? doc->SelLayer() : nullptr) {
+                     frame, owner) {
+    TakeSelectedLayer();
     if (fLayer && PlixUtils::IsAnimatable(fLayer)) {
         fDoc->SetCurFrame(frame, true);
         TellMainLayer(Msg::FrameChanged);
@@ -118,6 +118,16 @@ bool ObjectStopPointDlog::IsEditable(const VexoLayer* layer) const {
     return fDoc && layer && !PlixUtils::IsPage(layer) && layer != fDoc->Layer(0);
 }
 
+void ObjectStopPointDlog::TakeSelectedLayer() {
+    fLayer = fDoc ? fDoc->SelLayer() : nullptr;
+    fShown = LayerRef(fLayer);
+}
+
+bool ObjectStopPointDlog::FindShownLayer() {
+    fLayer = fShown.Find(fDoc);
+    return fLayer != nullptr;
+}
+
 int ObjectStopPointDlog::LayerFrame(int docFrame) const {
     return fLayer ? docFrame + fLayer->TotalTimingOffset() : docFrame;
 }
@@ -142,7 +152,7 @@ void ObjectStopPointDlog::ShowName() {
 void ObjectStopPointDlog::EditStopPoint(VexoDoc* doc, int frame) {
     fDisabled = false;
     fDoc = doc;
-    fLayer = fDoc ? fDoc->SelLayer() : nullptr;
+    TakeSelectedLayer();
     fStopFrame = fEditFrame = frame;
     if (IsEditable(fLayer) && PlixUtils::IsAnimatable(fLayer)) {
         fDoc->SetCurFrame(frame, true);
@@ -155,7 +165,8 @@ void ObjectStopPointDlog::EditStopPoint(VexoDoc* doc, int frame) {
 }
 
 void ObjectStopPointDlog::OnAttached() {
-    // Disabled first, so that the panel does not show the keys of a page.
+    // Disabled first, so that the panel does not show the keys of a page. Docking attaches it again later.
+    FindShownLayer();
     EnableControls();
     UpdateData(false);
     FocusFirstField();
@@ -164,10 +175,7 @@ void ObjectStopPointDlog::OnAttached() {
 
 void ObjectStopPointDlog::UpdateDisplay() {
     fNextStopFrame = fPrevStopFrame = -1;
-    if (fDoc)
-        fLayer = fDoc->SelLayer();
-    else
-        fLayer = nullptr;
+    TakeSelectedLayer();
     if (IsEditable(fLayer)) {
         fStopFrame = fEditFrame = fDoc->CurFrame();
         const int layerFrame = LayerFrame(fStopFrame);
@@ -209,7 +217,7 @@ void ObjectStopPointDlog::EnableControls() {
 
 void ObjectStopPointDlog::UpdateData(bool store) {
     // Undo makes layers anew; until the next refresh the one shown may be gone.
-    if (fDisabled || fUpdating || !fLayer || !fDoc->IsLayerValid(fLayer))
+    if (fDisabled || fUpdating || !FindShownLayer())
         return;
     fUpdating = true;
     store ? Store() : Load();
@@ -289,7 +297,7 @@ void ObjectStopPointDlog::Store() {
 }
 
 bool ObjectStopPointDlog::ValidateData() {
-    if (fDisabled || !fLayer)
+    if (fDisabled || !FindShownLayer())
         return true;
     const int layerFrame = LayerFrame(PlixUtils::PanelFrameToDocFrame(fDoc, fFrameText->IntValue()));
     const AnimChannel* channel = &fLayer->fTranslation;
@@ -307,7 +315,7 @@ bool ObjectStopPointDlog::ValidateData() {
 
 void ObjectStopPointDlog::GoToNeighbour(bool next) {
     const int neighbour = next ? fNextStopFrame : fPrevStopFrame;
-    if (!fDoc || !fLayer || neighbour == -1)
+    if (!FindShownLayer() || neighbour == -1)
         return;
     int target = neighbour - fLayer->TotalTimingOffset();
     if (!next) {
@@ -327,7 +335,7 @@ bool ObjectStopPointDlog::ResetsToFrameZeroValues() const {
 }
 
 void ObjectStopPointDlog::Reset(int which) {
-    if (!fLayer || !fDoc)
+    if (!FindShownLayer())
         return;
     const bool fromStart = ResetsToFrameZeroValues();
     switch (which) {
@@ -352,7 +360,7 @@ void ObjectStopPointDlog::Reset(int which) {
 }
 
 void ObjectStopPointDlog::DeleteStopPoint() {
-    if (!fLayer || CheckIfLocked(fLayer, true))
+    if (!FindShownLayer() || CheckIfLocked(fLayer, true))
         return;
     EndEditing();
     const int layerFrame = LayerFrame(fStopFrame);

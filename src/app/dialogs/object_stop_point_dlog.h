@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/commands/layer_ref.h"
 #include "app/dialogs/stop_point_panel.h"
 #include "engine/story/stop_point_store.h"
 
@@ -15,8 +16,8 @@ class ObjectStopPointDlog : public StopPointPanel {
 public:
     ObjectStopPointDlog(VexoDoc* doc, int frame, QK_Wnd* owner);
 
-    /// The layer whose stop point is shown; null when none is.
-    VexoLayer* ShownLayer() const { return fLayer; }
+    /// The layer whose stop point is shown, as the document now holds it; null when none is.
+    VexoLayer* ShownLayer() const { return fShown.Find(fDoc); }
 
     void EditStopPoint(VexoDoc* doc, int frame) override;
     void UpdateDisplay() override;
@@ -32,6 +33,10 @@ private:
     void DeleteStopPoint() override;
     void EndEditing() override;
     bool IsEditable(const VexoLayer* layer) const;
+    /// Shows the selected layer's stop point from now on.
+    void TakeSelectedLayer();
+    /// Finds the shown layer again at the start of an event; false when it has gone.
+    bool FindShownLayer();
     int LayerFrame(int docFrame) const;
     /// Where the layer keeps its moves: frame 0 when it may not be animated.
     int TransformFrame(int layerFrame) const;
@@ -41,6 +46,8 @@ private:
     void ShowKeys();
     void ShowName();
 
+    LayerRef fShown;
+    /// The shown layer during one event: found again from fShown by FindShownLayer or taken by TakeSelectedLayer.
     VexoLayer* fLayer = nullptr;
     ObjectStopPointKeys fKeys;  ///< At fStopFrame.
     QK_DynamicText* fNameText = nullptr;

@@ -1,6 +1,7 @@
 #include "app/dialogs/camera_stop_point_dlog.h"
 #include "app/dialogs/object_stop_point_dlog.h"
 #include "base/util/scope_guard.h"
+#include "engine/layer/vector/mesh_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gui/widgets/qk_check_box.h"
@@ -8,6 +9,7 @@
 #include "gui/widgets/qk_short_button.h"
 #include "tests/app/dialogs/support/dialog_runner.h"
 #include "tests/app/support/fake_app_host.h"
+#include "tests/app/support/layer_in_place.h"
 #include "tests/app/support/scripted_alerts.h"
 #include "tests/engine/support/channel_keys.h"
 #include "tests/engine/support/documents.h"
@@ -202,6 +204,29 @@ TEST_F(StopPointPanels, InThePanelViewFramesAreThePanelsAndGoingBackStopsAtItsSt
     EXPECT_EQ(Field(panel, kOpacity)->IntValue(), 50);
     panel.SendMessage(8102);  // Previous: the key at layer frame 0 lies before the panel's start.
     EXPECT_EQ(fDoc->CurFrame(), 10);
+}
+
+// Undo makes layers anew, and a new layer may be given the memory of the one that the panel shows. Until the panel
+// hears of the change, what is typed into it must not key the newcomer.
+TEST_F(StopPointPanels, ANewLayerInTheShownOnesPlaceIsNotEditedUnseen) {
+    auto& panel = Show<ObjectStopPointDlog>(6);
+    ASSERT_EQ(panel.ShownLayer(), fBox);
+    LayerInPlace<MeshLayer, MeshLayer> newcomer(static_cast<MeshLayer*>(fBox));
+    const ScopeGuard unselect([this] { fDoc->SetSelLayer(fPanel); });
+    ASSERT_EQ(static_cast<VexoLayer*>(newcomer.get()), fBox) << "the same address";
+    EXPECT_EQ(panel.ShownLayer(), nullptr);
+
+    Retype(Field(panel, kOpacity), "50");
+    panel.SendMessage(8106);  // Reset Scale
+    EXPECT_THAT(KeyFrames(newcomer->fAlpha), ElementsAre(0));
+    EXPECT_THAT(KeyFrames(newcomer->fScale), ElementsAre(0));
+
+    // Once shown, it is edited as any other.
+    fDoc->SetSelLayer(newcomer.get());
+    panel.UpdateDisplay();
+    EXPECT_EQ(panel.ShownLayer(), newcomer.get());
+    Retype(Field(panel, kOpacity), "50");
+    EXPECT_EQ(newcomer->fAlpha.GetValue(6), 0.5f);
 }
 
 TEST_F(StopPointPanels, LongNamesAreCutBetweenCharacters) {
