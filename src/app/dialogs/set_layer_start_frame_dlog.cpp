@@ -74,19 +74,20 @@ void SetLayerStartFrameDlog::OfferCurrentFrame() {
 }
 
 void SetLayerStartFrameDlog::UpdateDisplay() {
-    fLayer = fDoc ? fDoc->SelLayer() : nullptr;
-    if (PlixUtils::IsPage(fLayer))
-        fLayer = nullptr;
-    if (!fLayer) {
+    VexoLayer* layer = fDoc ? fDoc->SelLayer() : nullptr;
+    if (PlixUtils::IsPage(layer))
+        layer = nullptr;
+    fShown = LayerRef(layer);
+    if (!layer) {
         fLayerNameText->SetValue(AppString("/Dialogs/SetLayerStartFrameDlog/NoneSelected=(None Selected)"));
         fStartFrameText->SetValue("");
         return EnableControls(false);
     }
     if (fDoc->CountSelectedLayers() == 1)
-        fLayerNameText->SetValue(ShortenedName(fLayer->Name(), kLongestName));
+        fLayerNameText->SetValue(ShortenedName(layer->Name(), kLongestName));
     else
         fLayerNameText->SetValue(AppString("/Dialogs/SetLayerStartFrameDlog/MultipleSelected=(Multiple Selected)"));
-    fStartFrameText->SetValue(LayerStartFrame(*fLayer));
+    fStartFrameText->SetValue(LayerStartFrame(*layer));
     EnableControls(true);
 }
 
@@ -96,7 +97,8 @@ void SetLayerStartFrameDlog::EnableControls(bool enable) {
 }
 
 void SetLayerStartFrameDlog::ApplyStartFrame() {
-    if (!fDoc || !fLayer || PlixUtils::IsPage(fLayer) || !fDoc->IsLayerValid(fLayer))
+    // Until the next refresh the layer shown may have gone, and another may have its place in memory.
+    if (!fShown.Find(fDoc))
         return;
     SetSelectedLayersStartFrame(*fDoc, fNewStartText->IntValue());
     if (QK_Wnd* window = Window()) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/commands/layer_ref.h"
 #include "gui/widgets/qk_dialog.h"
 
 class NotificationWatch;
@@ -33,7 +34,7 @@ private:
     void ApplyStartFrame();
 
     VexoDoc* fDoc;
-    VexoLayer* fLayer = nullptr;  ///< The selected layer shown; never a page.
+    LayerRef fShown;  ///< The selected layer shown; never a page.
     QK_DynamicText* fLayerNameText = nullptr;
     QK_DynamicText* fStartFrameText = nullptr;
     QK_TextControl* fNewStartText = nullptr;

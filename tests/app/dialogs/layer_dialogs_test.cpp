@@ -6,6 +6,8 @@
 #include "app/dialogs/shake_dlog.h"
 #include "app/dialogs/visibility_dlog.h"
 #include "app/messages.h"
+#include "base/util/scope_guard.h"
+#include "engine/layer/vector/mesh_layer.h"
 #include "engine/story/layer_start_frame.h"
 #include "engine/story/plix_utils.h"
 #include "gui/widgets/qk_button.h"
@@ -14,6 +16,7 @@
 #include "gui/widgets/qk_slider.h"
 #include "tests/app/dialogs/support/dialog_runner.h"
 #include "tests/app/support/fake_app_host.h"
+#include "tests/app/support/layer_in_place.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/screenshot.h"
 
@@ -161,6 +164,27 @@ TEST_F(LayerDialogs, TheStartFrameDialogFollowsTheSelection) {
     dialog->UpdateDisplay();
     EXPECT_STREQ(texts[0]->Value(), "(None Selected)");
     EXPECT_FALSE(ViewsOf<QK_Button>(*dialog)[0]->IsEnabled());
+    dialog->DismissDialog();
+}
+
+// A new layer in the memory of the one shown is not retimed before the dialog has shown it.
+TEST_F(LayerDialogs, TheStartFrameDialogSetsNothingForALayerItHasNotShown) {
+    FakeAppHost host(fDoc.get());
+    fDoc->SetSelLayer(fBoxes[0]);
+    auto* dialog = new SetLayerStartFrameDlog(fDoc.get(), nullptr);
+    dialog->DoModeless(true);
+    QK_TextControl* start = ViewsOf<QK_TextControl>(*dialog)[0];
+    LayerInPlace<MeshLayer, MeshLayer> newcomer(static_cast<MeshLayer*>(fBoxes[0]));
+    const ScopeGuard unselect([this] { fDoc->SetSelLayer(fPanel); });
+    fDoc->SetSelLayer(newcomer.get());
+    start->SetValue(7);
+    dialog->SendMessage(9500);
+    EXPECT_EQ(LayerStartFrame(*newcomer.get()), 0);
+
+    dialog->UpdateDisplay();
+    start->SetValue(7);
+    dialog->SendMessage(9500);
+    EXPECT_EQ(LayerStartFrame(*newcomer.get()), 7);
     dialog->DismissDialog();
 }
 
