@@ -6,7 +6,7 @@
 LayerRef::LayerRef(const VexoLayer* layer) : fUUID(layer ? layer->UUIDString() : QK_String()) {}
 
 bool LayerRef::Is(const VexoLayer* layer) const {
-    return layer && !IsEmpty() && fUUID == layer->UUID();
+    return layer ? !IsEmpty() && fUUID == layer->UUID() : IsEmpty();
 }
 
 VexoLayer* LayerRef::Find(const VexoDoc* doc) const {

@@ -16,7 +16,7 @@ public:
 
     void Forget() { fUUID = QK_String(); }
     bool IsEmpty() const { return fUUID.IsEmpty(); }
-    /// Whether `layer` is the one remembered, or the copy that took its place; false for null.
+    /// Whether `layer` is the one remembered, or the copy that took its place; null is when none is remembered.
     bool Is(const VexoLayer* layer) const;
     /// The layer as `doc` now holds it; null when it has gone, when none is remembered and without a document.
     VexoLayer* Find(const VexoDoc* doc) const;

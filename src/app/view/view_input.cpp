@@ -71,9 +71,9 @@ void ViewInput::OnMouseDown(QK_Point where, unsigned button, unsigned modifiers,
         return;
     NoteEvent(modifiers);
     fFrameAtPress = doc->CurFrame();
-    fLayerAtPress = doc->SelLayer();
-    if (fLayerAtPress)
-        fLayerAtPress->ClearLayerKeyCount();
+    fLayerAtPress = LayerRef(doc->SelLayer());
+    if (doc->SelLayer())
+        doc->SelLayer()->ClearLayerKeyCount();
     if (button == BUTTON_RIGHT || AppHost::Current().IsSpaceDown())
         return BeginNavigating(where, modifiers);
 
@@ -164,10 +164,10 @@ void ViewInput::OnMouseUp(QK_Point where, unsigned modifiers, const QK_Message* 
 
 void ViewInput::ReportChanges() {
     VexoDoc& doc = *fView.Doc();
-    if (fLayerAtPress && doc.IsLayerValid(fLayerAtPress))
-        fLayerAtPress->ClearLayerKeyCount();
+    if (VexoLayer* pressed = fLayerAtPress.Find(&doc))
+        pressed->ClearLayerKeyCount();
     fView.DrawMe();
-    if (doc.SelLayer() != fLayerAtPress)
+    if (!fLayerAtPress.Is(doc.SelLayer()))
         AppHost::Current().Send(Msg::LayersChanged);
     if (doc.CurFrame() != fFrameAtPress)
         AppHost::Current().SendToPane(Msg::FrameChanged);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/commands/layer_ref.h"
 #include "base/math/qk_point.h"
 
 class MouseEvent;
@@ -47,7 +48,7 @@ private:
     std::unique_ptr<QK_Message> fTouchFrame;
     std::vector<QK_Point> fTouches;
     Drag fDrag = Drag::None;
-    VexoLayer* fLayerAtPress = nullptr;  ///< The tool may have deleted it since.
+    LayerRef fLayerAtPress;  ///< The tool may have deleted it since, and made another in its memory.
     int fFrameAtPress = 0;
     /// While the tool handles the mouse. What it does may take views away, and the window then tells this one of a
     /// move, which the tool must not hear in the middle of another callback.
