@@ -66,7 +66,8 @@ void Playback::Start(VexoDoc& doc) {
     fPlaying = true;
     fReachedEnd = false;
     fStartFrame = doc.CurFrame();
-    fLastPage = fStartLayer = doc.SelLayer();
+    VexoLayer* start = doc.SelLayer();
+    fLastPage = fStartLayer = LayerRef(start);
     fActionDuration = std::max(EditedActionDuration(doc), 1);
 
     const bool isStory = PlixUtils::IsPlixDocument(&doc);
@@ -75,7 +76,7 @@ void Playback::Start(VexoDoc& doc) {
         fEndFrame = panel ? PanelEndFrame(doc, *panel) : RoundToInt(doc.Fps());
     } else {
         if (isStory)
-            LayOutPages(doc);
+            LayOutPages(doc, start);
         fEndFrame = doc.EndFrame();
     }
     fUsesPhysics = doc.UsesPhysics(doc.CurFrame());
@@ -87,8 +88,8 @@ void Playback::Start(VexoDoc& doc) {
         fSound.PlayFrom(doc.CurFrame());
 }
 
-void Playback::LayOutPages(VexoDoc& doc) {
-    const VexoLayer* page = PlixUtils::ParentPage(fStartLayer);
+void Playback::LayOutPages(VexoDoc& doc, const VexoLayer* start) {
+    const VexoLayer* page = PlixUtils::ParentPage(start);
     fPagesLaidOut = true;
     doc.SetSelLayer(doc.Layer(0));
     PlixUtils::BeginPlaybackTiming(&doc);
@@ -118,7 +119,7 @@ void Playback::Stop() {
         if (std::exchange(fPagesLaidOut, false))
             RestorePages(doc);
         fPlaying = false;
-        fStartLayer = nullptr;
+        fStartLayer.Forget();
         fHost.RefreshPanels();
         fHost.ShowFrame();
     }
@@ -133,10 +134,10 @@ void Playback::RestorePages(VexoDoc& doc) {
 
     if (shown) {
         PlixUtils::SetCurrentPage(&doc, pages->LayerID(shown));
-    } else if (fStartLayer && doc.IsLayerValid(fStartLayer)) {
-        if (const VexoLayer* page = PlixUtils::ParentPage(fStartLayer))
+    } else if (VexoLayer* start = fStartLayer.Find(&doc)) {
+        if (const VexoLayer* page = PlixUtils::ParentPage(start))
             PlixUtils::SetCurrentPage(&doc, pages->LayerID(page));
-        doc.SetSelLayer(fStartLayer);
+        doc.SetSelLayer(start);
     }
     doc.SetCurFrame(frame);
 }
@@ -213,8 +214,10 @@ void Playback::Show(VexoDoc& doc, int frame) {
         return;
     if (const SwitchLayer* pages = PlixUtils::PageSwitch(&doc)) {
         const VexoLayer* page = pages->ActiveChild(frame);
-        if (std::exchange(fLastPage, page) != page)
+        if (!fLastPage.Is(page)) {
+            fLastPage = LayerRef(page);
             fHost.ShowPage();
+        }
     }
     ++fFramesShown;
     if (const float seconds = fClock.ElapsedTime(); seconds > 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/commands/layer_ref.h"
 #include "app/view/playback_sound.h"
 #include "base/text/qk_string.h"
 #include "base/thread/qk_stopwatch.h"
@@ -52,7 +53,7 @@ private:
     };
 
     void Start(VexoDoc& doc);
-    void LayOutPages(VexoDoc& doc);
+    void LayOutPages(VexoDoc& doc, const VexoLayer* start);
     void RestorePages(VexoDoc& doc);
     void RestartClock(const VexoDoc& doc, int frame);
     NextFrame FrameByClock(VexoDoc& doc);
@@ -75,8 +76,9 @@ private:
     bool fReachedEnd = false;
     bool fUsesPhysics = false;
     int fStartFrame = 0;
-    VexoLayer* fStartLayer = nullptr;      ///< It may have been deleted since.
-    const VexoLayer* fLastPage = nullptr;  ///< Only compared.
+    /// Layer scripts may delete layers while the story plays, and make others in their memory.
+    LayerRef fStartLayer;
+    LayerRef fLastPage;
     int fEndFrame = 1;
     int fActionDuration = 1;
 

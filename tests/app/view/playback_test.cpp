@@ -8,6 +8,7 @@
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "media/audio/qk_audio_mixer.h"
+#include "tests/app/support/layer_in_place.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
 #include "tests/gui/support/fake_clock.h"
@@ -38,6 +39,7 @@ protected:
     }
     void StopTimer() override { fClock.Stop(fTimer); }
     void ShowFrame() override { fShown.push_back(fDoc->CurFrame()); }
+    void ShowPage() override { ++fPagesShown; }
 
     VexoLayer* Page(int index) const { return PlixUtils::GetPage(fDoc.get(), index); }
     VexoLayer* Panel() const { return PlixUtils::GetPanel(Page(0), 0); }
@@ -53,6 +55,7 @@ protected:
     int fTimer = 0;
     float fTickSeconds = 0;
     std::vector<int> fShown;
+    int fPagesShown = 0;
 };
 
 TEST_F(PlaybackTest, ARunToTheEndLeavesTheDocumentAsItWas) {
@@ -156,6 +159,35 @@ TEST_F(PlaybackTest, TheSoundIsTheClockAndFollowsItsLayer) {
     // A script can do this without a word to the mixer.
     AsGroup(Page(0))->RemoveLayer(sound, true);
     EXPECT_FALSE(fPlayback.Sound().UpdateAudioLevels(5));
+}
+
+// Layer scripts run while the story plays. One may delete layers and make others, which the allocator may give the
+// memory of those that went: they are new layers all the same.
+TEST_F(PlaybackTest, ANewLayerInTheStartLayersPlaceIsNotSelectedAtTheEnd) {
+    fPlayback.Toggle();
+    fClock.Advance(2 * kFrame);
+    {
+        LayerInPlace<GroupLayer, GroupLayer> newcomer(static_cast<GroupLayer*>(Panel()));
+        fClock.Advance(3);
+        ASSERT_FALSE(fPlayback.IsPlaying());
+        EXPECT_NE(fDoc->SelLayer(), newcomer.get());
+        fDoc->SetSelLayer(Page(0));
+    }
+}
+
+TEST_F(PlaybackTest, ANewPageInTheShownOnesPlaceIsShown) {
+    fPlayback.Toggle();
+    fClock.Advance(2 * kFrame);
+    const int shown = fPagesShown;
+    {
+        const QK_String name = Page(0)->Name();
+        LayerInPlace<GroupLayer, GroupLayer> newcomer(static_cast<GroupLayer*>(Page(0)));
+        newcomer->SetName(name);
+        fClock.Advance(kFrame);
+        EXPECT_EQ(fPagesShown, shown + 1);
+        fPlayback.Toggle();
+        fDoc->SetSelLayer(fDoc->Layer(0));
+    }
 }
 
 }  // namespace
