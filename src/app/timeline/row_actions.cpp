@@ -57,7 +57,7 @@ bool AnyKeysSelected(GroupLayer* group) {
 void TimelineWnd::PressRow(QK_Point where, unsigned modifiers) {
     const QK_Point scrolled(where.x, where.y + fRowScrollPos);
     VexoLayer* layer = PickLayer(scrolled);
-    fPressedLayer = fDropLayer = layer;
+    fPressedLayer = fDropLayer = LayerRef(layer);
     const int frame = PickFrame(where);
     const bool inKeyBand = LayerRect(layer).bottom - scrolled.y < KeyGlyphHeight() + kKeyBandSlack;
     const bool shift = modifiers & MODIFIER_SHIFT;
@@ -69,20 +69,20 @@ void TimelineWnd::PressRow(QK_Point where, unsigned modifiers) {
         return;
     }
     if (PressRowIcons(layer, where, modifiers) || PressStartArrows(layer, scrolled)) {
-        fPressedLayer = nullptr;
+        fPressedLayer.Forget();
         Redraw();
         return;
     }
     const int layerFrame = frame + layer->TotalTimingOffset();
     if (layer->HasLayerKey(layerFrame) && inKeyBand) {
-        fPressedLayer = nullptr;
+        fPressedLayer.Forget();
         SelectKey(
             layer->IsLayerKeySelected(layerFrame), shift,
             [layer, layerFrame](bool on) { layer->SelectLayerKey(layerFrame, on); }, frame);
         return;
     }
     if (shift && AnyKeysSelected(ShownGroup())) {
-        fPressedLayer = nullptr;
+        fPressedLayer.Forget();
         return;
     }
     fPressFrame = frame;
@@ -218,20 +218,26 @@ bool TimelineWnd::TimingLocked() const {
 }
 
 void TimelineWnd::DragRow(QK_Point where) {
+    // A key may have undone the pressed layer away since: then nothing is dragged.
+    VexoLayer* pressed = fPressedLayer.Find(fDoc);
+    if (!pressed)
+        return;
     const int frame = PickFrame(where);
     const QK_Point scrolled(where.x, where.y + fRowScrollPos);
+    VexoLayer* drop = fDropLayer.Find(fDoc);
     if (fDoc->CountSelectedLayers() == 1) {
-        fDropLayer = PickLayer(scrolled, &fDropAbove);
-        if (!fDropLayer) {
+        drop = PickLayer(scrolled, &fDropAbove);
+        if (!drop) {
             const int limit = KeyframeRect().top + fLabelBandHeight + 8 + (DirectorOrCamera() ? fLayerRowHeight : 0);
             fDropAbove = scrolled.y < limit;
             GroupLayer* page = DirectorOrCamera() ? ShownGroup() : nullptr;
             if (page && page->CountLayers() > 0)
-                fDropLayer = page->Layer(fDropAbove ? page->CountLayers() - 1 : 0);
+                drop = page->Layer(fDropAbove ? page->CountLayers() - 1 : 0);
         }
     }
     if (std::abs(where.x - fDragStart.x) > kRestackReach * fFrameWidth)
-        fDropLayer = fPressedLayer;
+        drop = pressed;
+    fDropLayer = LayerRef(drop);
     int first = 0;
     int last = 0;
     VisibleFrameRange(&first, &last);
@@ -239,25 +245,25 @@ void TimelineWnd::DragRow(QK_Point where) {
         MakeFrameVisible(last + kDragScrollFrames, false);
     else if (frame < first)
         MakeFrameVisible(std::max(first - kDragScrollFrames, 0), false);
-    const bool restack = fDropLayer && fDropLayer != fPressedLayer;
+    const bool restack = drop && drop != pressed;
     if (frame == fPressFrame && !restack)
         return;
     if (std::exchange(fLayerUndoPending, false)) {
         fDoc->SetDirty();
         // The pressed layer's group, or a larger one when other selected layers lie outside it: every layer that
         // the drag retimes must come back with one undo.
-        std::vector<VexoLayer*> moved{fPressedLayer};
+        std::vector<VexoLayer*> moved{pressed};
         for (int i = 0, count = fDoc->CountSelectedLayers(); i < count; ++i)
             if (VexoLayer* layer = fDoc->GetSelectedLayer(i))
                 moved.push_back(layer);
         UndoStep::Around(moved).Record(*fDoc);
     }
     bool restackPending = restack;
-    if (restack && fDropLayer->Parent() == fPressedLayer->Parent() && fPressedLayer->Parent()) {
-        const auto* parent = static_cast<const GroupLayer*>(fPressedLayer->Parent());
-        const int pressed = parent->LayerID(fPressedLayer);
-        const int drop = parent->LayerID(fDropLayer);
-        if ((drop == pressed + 1 && !fDropAbove) || (drop == pressed - 1 && fDropAbove))
+    if (restack && drop->Parent() == pressed->Parent() && pressed->Parent()) {
+        const auto* parent = static_cast<const GroupLayer*>(pressed->Parent());
+        const int from = parent->LayerID(pressed);
+        const int to = parent->LayerID(drop);
+        if ((to == from + 1 && !fDropAbove) || (to == from - 1 && fDropAbove))
             restackPending = false;
     }
     if (!TimingLocked()) {
@@ -286,23 +292,25 @@ void TimelineWnd::DragRow(QK_Point where) {
 }
 
 void TimelineWnd::ReleaseRow(unsigned modifiers, bool doubleClick) {
-    if (doubleClick && fPressedLayer) {
+    VexoLayer* pressed = fPressedLayer.Find(fDoc);
+    VexoLayer* drop = fDropLayer.Find(fDoc);
+    if (doubleClick && pressed) {
         SendToMainLayer(Msg::EditLayerSettings);
-    } else if (fPressedLayer && fDropLayer && fDropLayer != fPressedLayer) {
-        auto* parent = static_cast<GroupLayer*>(fPressedLayer->Parent());
+    } else if (pressed && drop && drop != pressed) {
+        auto* parent = static_cast<GroupLayer*>(pressed->Parent());
         // A row of another group is no place in this one: the layer stays where it is.
         // The layer that moves is the one whose lock counts.
-        if (parent && fDropLayer->Parent() == parent && !CheckIfLocked(fPressedLayer, true)) {
-            std::unique_ptr<VexoLayer> owned = parent->RemoveLayer(fPressedLayer, false);
-            parent->InsertLayer(std::move(owned), fDropLayer, fDropAbove, false);
+        if (parent && drop->Parent() == parent && !CheckIfLocked(pressed, true)) {
+            std::unique_ptr<VexoLayer> owned = parent->RemoveLayer(pressed, false);
+            parent->InsertLayer(std::move(owned), drop, fDropAbove, false);
             fDoc->FullDepthSortAllGroups(nullptr);
             fDoc->SetDirty();
             SendToSelf(Msg::LayersChanged);
             SendToSelf(Msg::RefreshControls);
         }
     } else if (fLayerUndoPending) {
-        if (fPressedLayer && !(modifiers & (MODIFIER_COMMAND | MODIFIER_SHIFT)))
-            fDoc->SetSelLayer(fPressedLayer, false, true);
+        if (pressed && !(modifiers & (MODIFIER_COMMAND | MODIFIER_SHIFT)))
+            fDoc->SetSelLayer(pressed, false, true);
     } else {
         CheckIfLocked(fDoc->SelLayer(), true);
     }

@@ -82,7 +82,7 @@ QK_Rect BarRect(const FrameScale& scale, const QK_Rect& keys, int from, int to, 
 }  // namespace
 
 bool TimelineWnd::IsBeingDragged(VexoLayer* layer) const {
-    return fLayerPressed && fPressedLayer == layer && !fLayerUndoPending;
+    return fLayerPressed && fPressedLayer.Is(layer) && !fLayerUndoPending;
 }
 
 void TimelineWnd::DrawSeqMode(QK_Graphics* g) {
@@ -196,7 +196,7 @@ void TimelineWnd::DrawSeqLayer(QK_Graphics* g, VexoLayer* layer, int top, bool s
     g->SetSmoothing(false);
     DrawKeys(g, layer, bar, offset, scale);
     DrawLabel(g, layer, bar, top);
-    if (layer && fLayerPressed && layer == fDropLayer && layer != fPressedLayer) {
+    if (layer && fLayerPressed && fDropLayer.Is(layer) && !fPressedLayer.Is(layer)) {
         g->SetColor(QK_ColorOps::Selection);
         const int y = fDropAbove ? bar.top : bar.bottom - 1;
         g->HLine(keys.left, keys.right, y);

@@ -33,7 +33,7 @@ void TimelineWnd::OnMouseDown(QK_Point where, unsigned button, unsigned modifier
     if (!fDoc || (MouseDownChild() && MouseDownChild() != this) || fFrameSlider)
         return;
     fMouseDown = true;
-    fDropLayer = nullptr;
+    fDropLayer.Forget();
     fDragStart = where;
     fMouseLast = where;
     fPressFrame = PickFrame(where);

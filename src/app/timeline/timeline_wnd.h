@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/commands/layer_ref.h"
 #include "app/timeline/frame_scale.h"
 #include "gfx/image/qk_base_image.h"
 #include "gui/window/qk_docking_view.h"
@@ -223,6 +224,7 @@ private:
     unsigned fDragModifiers = 0;
     QK_Point fDragStart;
     QK_Point fMouseLast;
-    VexoLayer* fPressedLayer = nullptr;
-    VexoLayer* fDropLayer = nullptr;
+    /// Both found again at each event of the drag: a key may undo meanwhile, and undo makes layers anew.
+    LayerRef fPressedLayer;
+    LayerRef fDropLayer;
 };

@@ -5,12 +5,14 @@
 #include "app/view/main_layer.h"
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/layer/vector/mesh_layer.h"
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_button.h"
 #include "gui/widgets/qk_menu.h"
 #include "gui/widgets/qk_text_control.h"
 #include "gui/widgets/qk_tool_bar.h"
+#include "tests/app/support/layer_in_place.h"
 #include "tests/app/timeline/timeline_support.h"
 #include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/real_input.h"
@@ -105,6 +107,23 @@ TEST_F(TimelineMouseTest, DraggingARowRetimesItAndADropRestacksIt) {
     EXPECT_THAT(Stack(Page()), ElementsAre("Panel 1", "Sky", "Tree"));
     Send(Msg::Undo);
     EXPECT_EQ(Named("Tree")->TimingOffset(), 0);
+}
+
+// A key may undo in the middle of a drag, undo makes layers anew, and a new layer may be given the pressed one's
+// memory. The drop moves no layer that was not pressed.
+TEST_F(TimelineMouseTest, ADropMovesNoNewLayerInThePressedOnesPlace) {
+    VexoLayer* sky = Named("Sky");
+    VexoLayer* tree = Named("Tree");
+    PressMouse(At(RowPoint(sky, 40)));
+    MoveMouse(At(RowPoint(tree, 40)));
+    {
+        LayerInPlace<MeshLayer, MeshLayer> newcomer(static_cast<MeshLayer*>(sky));
+        newcomer->SetName("Newcomer");
+        ReleaseMouse(At(RowPoint(tree, 40)));
+        EXPECT_THAT(Stack(Page()), ElementsAre("Panel 1", "Newcomer", "Tree"));
+        Doc()->SetSelLayer(tree);
+    }
+    Refresh();
 }
 
 TEST_F(TimelineMouseTest, OneUndoTakesBackATimingDragAcrossGroups) {
