@@ -106,22 +106,19 @@ void PageTab::ShowLockLook(bool locked) {
     fButtons->ReplaceRolloverImage(strips.fRollover);
 }
 
-bool PageTab::PageIsThere() const {
-    return fDoc && fDoc->IsLayerValid(fPage);
-}
-
 void PageTab::InitBackground() {
     QK_Graphics* g = ViewGraphics();
-    if (!g || !PageIsThere())
+    const VexoLayer* page = Page();
+    if (!g || !page)
         return;
-    const bool current = PlixUtils::CurrentPage(fDoc) == fPage;
+    const bool current = PlixUtils::CurrentPage(fDoc) == page;
     g->SetSmoothing(true);
     g->SetBezierTolerance(2);
     QK_Rect inset = Bounds();
     inset.InsetBy(1, 1);
     g->RoundedGradientFill(inset, fCornerRadius, true, current ? QK_ColorOps::Selection : QK_ColorOps::ButtonGradient1,
                            current ? QK_ColorOps::Selection : QK_ColorOps::ButtonGradient2);
-    if (const QK_image* icon = Icon(TransitionOf(TransitionCode(*fPage)).fIcon)) {
+    if (const QK_image* icon = Icon(TransitionOf(TransitionCode(*page)).fIcon)) {
         QK_Rect square = inset;
         square.left = square.right - square.Height();
         g->BlitAlpha(icon, float(square.left + (square.Width() - icon->width) / 2),
@@ -139,20 +136,20 @@ void PageTab::InitBackground() {
     g->SetClipRect(name);
     g->SetFont(QK_App::gRegularFont);
     g->SetColor(current ? QK_ColorOps::SelectedText : QK_ColorOps::Text);
-    g->DrawString(fPage->Name(), name, kTextLeft, kTextCenter);
+    g->DrawString(page->Name(), name, kTextLeft, kTextCenter);
     g->ClearClipRect();
     QK_View::InitBackground();
 }
 
-void PageTab::SetTransition(int code) {
+void PageTab::SetTransition(VexoLayer& page, int code) {
     fDoc->SetDirty();
-    fDoc->PrepUndo(fPage, true);
-    fPage->Metadata()->Set("transition", code);
+    fDoc->PrepUndo(&page, true);
+    page.Metadata()->Set("transition", code);
     InitBackground();
     Refresh();
 }
 
-void PageTab::TogglePresentationMode() {
+void PageTab::TogglePresentationMode(VexoLayer& page) {
     const bool on = fButtons->IsButtonActive(Timeline::TogglePresentationMode);
     if (on &&
         ShowAlert(
@@ -164,8 +161,8 @@ void PageTab::TogglePresentationMode() {
         return;
     }
     fDoc->SetDirty();
-    fDoc->PrepUndo(fPage, false);
-    PlixUtils::SetPagePresentationMode(fPage, on);
+    fDoc->PrepUndo(&page, false);
+    PlixUtils::SetPagePresentationMode(&page, on);
     AppHost& host = AppHost::Current();
     host.SendToPane(Msg::RefreshControls);
     host.SendToPane(Msg::RefreshPanels);
@@ -173,30 +170,31 @@ void PageTab::TogglePresentationMode() {
 }
 
 void PageTab::HandleMessage(QK_Message* message) {
-    if (!PageIsThere())
+    VexoLayer* page = Page();
+    if (!page)
         return QK_View::HandleMessage(message);
     const int code = message->fWhat;
     switch (code) {
         case Timeline::TogglePageVisible:
             fDoc->SetDirty();
-            fPage->SetVisible(!fButtons->IsButtonActive(code));
+            page->SetVisible(!fButtons->IsButtonActive(code));
             AppHost::Current().SendToPane(Msg::RedrawViews);
             return;
         case Timeline::TogglePageLock:
             fDoc->SetDirty();
-            fPage->SetLocked(fButtons->IsButtonActive(code));
-            ShowLockLook(fPage->IsLocked());
+            page->SetLocked(fButtons->IsButtonActive(code));
+            ShowLockLook(page->IsLocked());
             fButtons->Refresh();
             return;
-        case Timeline::TogglePresentationMode: TogglePresentationMode(); return;
+        case Timeline::TogglePresentationMode: TogglePresentationMode(*page); return;
         case Timeline::TransitionDuration: {
-            auto* dialog = new TransitionDurationDlog(fPage, Window());
+            auto* dialog = new TransitionDurationDlog(page, Window());
             dialog->DoModal();
             return;
         }
         default:
             if (code >= Timeline::FirstTransition && code <= Timeline::LastTransition) {
-                SetTransition(kPageTransitions[code - Timeline::FirstTransition].fCode);
+                SetTransition(*page, kPageTransitions[code - Timeline::FirstTransition].fCode);
                 return;
             }
             QK_View::HandleMessage(message);
@@ -204,7 +202,8 @@ void PageTab::HandleMessage(QK_Message* message) {
 }
 
 void PageTab::PrepareTransitionMenu() {
-    const int transition = TransitionCode(*fPage);
+    const VexoLayer* page = Page();
+    const int transition = page ? TransitionCode(*page) : kCut;
     fTransitionMenu->UncheckAll();
     fTransitionMenu->SetEnabled(Timeline::TransitionDuration, transition != kCut);
     const int index = int(&TransitionOf(transition) - kPageTransitions);
@@ -214,13 +213,14 @@ void PageTab::PrepareTransitionMenu() {
 void PageTab::OnMouseDown(QK_Point where, unsigned button, unsigned modifiers, QK_Message* message) {
     const QK_Point press = where;
     QK_View::OnMouseDown(where, button, modifiers, message);
-    if (!PageIsThere() || !PlixUtils::IsPlixDocument(fDoc))
+    VexoLayer* page = Page();
+    if (!page || !PlixUtils::IsPlixDocument(fDoc))
         return;
     AppHost& host = AppHost::Current();
     host.SendToPane(Msg::StopPlayback);
-    if (PlixUtils::CurrentPage(fDoc) != fPage) {
-        const auto* pages = static_cast<const GroupLayer*>(fPage->Parent());
-        PlixUtils::SetCurrentPage(fDoc, pages ? pages->LayerID(fPage) : 0);
+    if (PlixUtils::CurrentPage(fDoc) != page) {
+        const auto* pages = static_cast<const GroupLayer*>(page->Parent());
+        PlixUtils::SetCurrentPage(fDoc, pages ? pages->LayerID(page) : 0);
         host.Send(Msg::LayersChanged);
         if (VexoGlobals::PlixViewMode == PLIX_VIEW_PANEL)
             host.SendToPane(Msg::DirectorView);
@@ -248,10 +248,11 @@ void PageTab::OnMouseMove(QK_Point where, unsigned modifiers, QK_Message* messag
 }
 
 void PageTab::OnMouseUp(QK_Point where, unsigned button, unsigned modifiers, QK_Message* message) {
-    if (!PageIsThere())
+    VexoLayer* page = Page();
+    if (!page)
         return QK_View::OnMouseUp(where, button, modifiers, message);
     if (message && message->GetBool("doubleclick")) {
-        fDoc->SetSelLayer(fPage, false, true);
+        fDoc->SetSelLayer(page, false, true);
         AppHost& host = AppHost::Current();
         host.SendToPane(Msg::EditLayerSettings);
         host.SendToPane(Msg::LayersChanged);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/commands/layer_ref.h"
 #include "gui/widgets/tool_strips.h"
 #include "gui/window/qk_view.h"
 
@@ -27,7 +28,8 @@ public:
     void OnMouseUp(QK_Point where, unsigned button, unsigned modifiers, QK_Message* message) override;
     void InitBackground() override;
 
-    VexoLayer* Page() const { return fPage; }
+    /// The tab's page as the document now holds it; null when it has gone.
+    VexoLayer* Page() const { return fPage.Find(fDoc); }
     QK_ToolBar* Buttons() const { return fButtons; }
     QK_Menu* TransitionMenu() const { return fTransitionMenu.get(); }
     /// The square at the right end that shows the transition and opens its menu.
@@ -36,13 +38,13 @@ public:
     void PrepareTransitionMenu();
 
 private:
-    void SetTransition(int code);
-    void TogglePresentationMode();
+    void SetTransition(VexoLayer& page, int code);
+    void TogglePresentationMode(VexoLayer& page);
     void ShowLockLook(bool locked);
-    /// The bar rebuilds its tabs a moment after pages change, so until then a tab's page may be gone.
-    bool PageIsThere() const;
 
-    VexoLayer* fPage;
+    /// The bar rebuilds its tabs a moment after pages change, so until then a tab's page may be gone, and another
+    /// layer may have its place in memory.
+    LayerRef fPage;
     VexoDoc* fDoc;
     int fCornerRadius = 3;
     QK_ToolBar* fButtons = nullptr;

@@ -19,6 +19,6 @@ public:
     QK_TextControl* DurationField() const { return fDurationField; }
 
 private:
-    VexoLayer* fPage;
+    VexoLayer* fPage;  ///< The dialog is modal: nothing edits the document while it is open.
     QK_TextControl* fDurationField;
 };

@@ -250,6 +250,22 @@ TEST_F(TimelineMouseTest, TabsReorderAndTakeATransition) {
     EXPECT_THAT(Stack(Doc()->Layer(0)), ElementsAre("Scene 1", "Scene 2"));
 }
 
+// The bar rebuilds its tabs a moment after the pages change. Until then a tab whose page has gone must not take the
+// new page that was given its memory for its own.
+TEST_F(TimelineMouseTest, ATabLeavesANewPageInItsPagesPlaceAlone) {
+    PlixUtils::AddPage(Doc());
+    PlixUtils::SetCurrentPage(Doc(), 0);
+    Doc()->SetSelLayer(Named("Sky"));
+    Timeline().UpdatePageTabs();
+    Settle();
+    PageTab& tab = *Timeline().PageTabs()->Tab(1);
+    const QK_Rect buttons = tab.Buttons()->Frame();
+    LayerInPlace<GroupLayer, GroupLayer> newcomer(static_cast<GroupLayer*>(tab.Page()));
+    EXPECT_EQ(tab.Page(), nullptr);
+    Click(Spot{&tab, {buttons.left + 11, buttons.top + 11}});
+    EXPECT_TRUE(newcomer->IsVisible());
+}
+
 TEST_F(TimelineMouseTest, TabButtonsHideAndLockThePageAndAskBeforePresentationMode) {
     PageTab& tab = *Timeline().PageTabs()->Tab(0);
     VexoLayer* page = tab.Page();
