@@ -115,6 +115,7 @@ private:
     int fLayerIndex;
     VexoDoc* fDoc;
     std::unique_ptr<VexoDoc> fPreviewDoc;
+    // Both in the preview document, which only this dialog edits, and made anew with it.
     VexoLayer* fPreviewLayer = nullptr;
     VexoLayer* fShownLayer = nullptr;
     LayerPreview* fPreview = nullptr;

@@ -38,6 +38,7 @@ constexpr int kButtonWidth = 64;
 constexpr int kRootPadding = 8;
 constexpr QK_Point kRootMargin(8, 8);
 constexpr int kLastOwnMenuItem = LayerDlog::kFirstPageEnding + 3;  ///< The menus check their items themselves.
+constexpr int kLastControl = LayerDlog::kSetSourceAudio;
 
 constexpr int kObservedNotifications[] = {NOTIFY_SELECTED_LAYER_CHANGED, NOTIFY_LAYER_LOCK_CHANGED,
                                           NOTIFY_DOCUMENT_ATTACHED, NOTIFY_CONTROLS_REFRESHED, NOTIFY_LAYER_RENAMED};
@@ -248,13 +249,13 @@ void LayerDlog::OnActivateWindow() {
         if (QK_AudioMixer* mixer = host.SoundMixer())
             mixer->RemoveAllTracks();
     }
-    if (ImageTab* image = Image(); image && fRoot && fDoc)
+    if (ImageTab* image = Image(); image && fRoot && fDoc && Shows(fLayer))
         image->ShowPreview();
     RedrawEditViews();
 }
 
 void LayerDlog::OnDeactivateWindow() {
-    if (ImageTab* image = Image(); image && fRoot && fDoc) {
+    if (ImageTab* image = Image(); image && fRoot && fDoc && Shows(fLayer)) {
         if (image->IsStill()) {
             image->EndPreview();
         } else if (std::exchange(fDeactivating, true)) {
@@ -398,10 +399,13 @@ void LayerDlog::HandleMessage(QK_Message* message) {
             return;
         default: break;
     }
+    // The tabs were built for the layer shown, and act on it only while the document holds it; until the dialog
+    // follows the selection, their controls do nothing.
+    const bool current = Shows(fLayer);
     for (const auto& tab : fTabList)
-        if (tab->HandleControl(code, *message))
+        if (current && tab->HandleControl(code, *message))
             return;
-    if (code >= kFirstBlendMode && code <= kLastOwnMenuItem)
+    if ((code >= kFirstBlendMode && code <= kLastOwnMenuItem) || (!current && code > kApply && code <= kLastControl))
         return;
     QK_Dialog::HandleMessage(message);
 }

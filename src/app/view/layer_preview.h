@@ -15,6 +15,7 @@ private:
     bool PaintContents(QK_Graphics& g) override;
 
     VexoDoc* fDoc = nullptr;
+    /// Each caller shows a document that nothing else edits meanwhile: its own, or one behind a modal dialog.
     VexoLayer* fShownLayer = nullptr;
     bool fAntialiasing = true;
 };

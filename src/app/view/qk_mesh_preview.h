@@ -20,7 +20,7 @@ private:
     bool PaintContents(QK_Graphics& g) override;
 
     std::unique_ptr<VexoDoc> fDoc;
-    VexoLayer* fMeshLayer;
+    VexoLayer* fMeshLayer;  ///< Held by fDoc, which no undo or edit outside this view reaches.
 };
 
 /// For scripts. The view that it is added to takes it over.

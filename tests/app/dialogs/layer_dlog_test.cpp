@@ -31,6 +31,7 @@
 #include "gui/widgets/qk_text_control.h"
 #include "gui/window/qk_wnd.h"
 #include "tests/app/support/fake_app_host.h"
+#include "tests/app/support/layer_in_place.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
 #include "tests/gui/support/gui_test.h"
@@ -265,6 +266,21 @@ TEST_F(LayerSettings, CancelTakesBackTheToonPreview) {
     EXPECT_FALSE(
         picture.HasToonEffect(&values[0], &values[1], &values[2], &values[3], &values[4], &values[5], &values[6]));
     EXPECT_EQ(DocumentText(*fDoc), before);
+}
+
+// Undo makes layers anew, and a new layer may be given the memory of the one shown. Until the dialog follows the
+// selection, its tabs leave the newcomer alone.
+TEST_F(LayerSettings, TheTabsLeaveANewLayerInTheShownOnesPlaceAlone) {
+    LayerDlog& dialog = Open("Picture");
+    auto& image = TabOf<ImageTab>(dialog, kImage);
+    LayerInPlace<ImageLayer, ImageLayer> newcomer(static_cast<ImageLayer*>(Named("Picture")));
+    const ScopeGuard unselect([this] { fDoc->SetSelLayer(Page(1)); });
+    image.ToonBox()->SetValue(true);
+    dialog.HandleMessage(std::make_unique<QK_Message>(LayerDlog::kToonOn).get());
+    int values[7];
+    EXPECT_FALSE(
+        newcomer->HasToonEffect(&values[0], &values[1], &values[2], &values[3], &values[4], &values[5], &values[6]));
+    EXPECT_FALSE(dialog.Shows(newcomer.get()));
 }
 
 TEST_F(LayerSettings, AToonEditReachesOnlyPicturesAndStaysAfterOK) {

@@ -24,7 +24,7 @@ private:
     /// Each target that has a sound.
     void ForEachSound(const std::function<void(AudioLayer&)>& write) const;
 
-    AudioLayer* fSound;
+    AudioLayer* fSound;  ///< The dialog's shown layer: the tab acts only while the dialog Shows() it.
     QK_Path fAudioPath;  ///< The file to set on Apply.
     QK_TextControl* fLevel = nullptr;
     QK_CheckBox* fSpatial = nullptr;

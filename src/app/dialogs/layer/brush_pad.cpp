@@ -43,7 +43,7 @@ void BrushPadBase::RedrawMe(QK_Graphics* g) {
 }
 
 M_Brush* BrushPad::Brush() const {
-    const M_Mesh* mesh = PlixUtils::PanelMesh(fPadPanel);
+    const M_Mesh* mesh = PlixUtils::PanelMesh(fPadPanel.Find(fDoc));
     if (!mesh || mesh->Shapes().empty())
         return nullptr;
     return M_Brush::FindBrush(mesh->Shapes().front()->fMyStyle.fBrushName);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/commands/layer_ref.h"
 #include "gui/widgets/qk_base_widget.h"
 
 class M_Brush;
 class M_Style;
+class VexoDoc;
 class VexoLayer;
 
 /// A square that shows the brush of a style, or "No Brush", and sends its message when it is clicked.
@@ -26,11 +28,14 @@ private:
 /// The brush of a panel's shape: that of the first shape of its panel shape layer.
 class BrushPad : public BrushPadBase {
 public:
-    BrushPad(VexoLayer* panel, int message) : BrushPadBase(message), fPadPanel(panel) {}
+    BrushPad(const VexoDoc* doc, const VexoLayer* panel, int message)
+        : BrushPadBase(message), fDoc(doc), fPadPanel(panel) {}
 
 private:
     M_Brush* Brush() const override;
-    VexoLayer* fPadPanel;
+    const VexoDoc* fDoc;
+    /// A view is drawn whenever its window asks, which need not wait for the dialog to follow an undo.
+    LayerRef fPadPanel;
 };
 
 /// The brush of a page's default panel style, as the dialog's working copy holds it.

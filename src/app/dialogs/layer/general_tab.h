@@ -101,13 +101,14 @@ private:
     /// Each panel that holds a target, and whose shape may take the dialog's style.
     void ForEachStyledPanel(const std::function<void(VexoLayer& panel)>& write) const;
 
+    // Both hold the shown layer, and so stand while the dialog Shows() it, as the tab's actions require.
     VexoLayer* fPage;   ///< The layer itself when it is a page; else the page that holds it.
     VexoLayer* fPanel;  ///< The same for a panel.
     bool fIsPage;
     bool fIsPanel;
     bool fIsFloater;
     std::unique_ptr<SceneStyle> fSceneStyle;  ///< The working copy of a page's default panel style.
-    std::set<VexoLayer*> fRestyledPages;      ///< Pages whose default style a store changed.
+    std::set<VexoLayer*> fRestyledPages;      ///< Pages whose default style a store changed; emptied by the same store.
     int fNameBinding = -1;
 
     /// The brush of the panel's first shape before the dialog changed it.

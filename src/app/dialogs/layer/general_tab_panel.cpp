@@ -86,7 +86,7 @@ void GeneralTab::AddPanel(QK_LayoutView& row) {
 
     column->PushH(ALIGN_TOP, 16);
     AddStyleRows(*column, fPanelFill, fPanelFillColor, fPanelStroke, fPanelStrokeColor, fPanelStrokeWidth);
-    fBrushPad = new BrushPad(fPanel, LayerDlog::kBrushPad);
+    fBrushPad = new BrushPad(fDialog.Doc(), fPanel, LayerDlog::kBrushPad);
     column->AddChildWithOptions(fBrushPad, ALIGN_RIGHT);
     column->Pop();
 

@@ -62,7 +62,7 @@ private:
     void ChooseSource(const QK_Message& message);
     void RevealSource();
 
-    ImageLayer* fImage;
+    ImageLayer* fImage;  ///< The dialog's shown layer: the tab acts only while the dialog Shows() it.
     bool fStill;
     bool fPreviewing = false;
     Toon fStoredToon;

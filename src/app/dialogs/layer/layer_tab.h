@@ -68,7 +68,7 @@ protected:
     QK_CheckBox* fCopyAll = nullptr;
 
 private:
-    const std::vector<VexoLayer*>* fTargets = nullptr;
+    const std::vector<VexoLayer*>* fTargets = nullptr;  ///< During a store only.
 };
 
 // Controls as the tabs make them.

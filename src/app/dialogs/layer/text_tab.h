@@ -30,7 +30,7 @@ private:
     int AfterStore() override;
     const char* CopyAllLabel() const override;
 
-    TextLayer* fText;
+    TextLayer* fText;  ///< The dialog's shown layer: the tab acts only while the dialog Shows() it.
     TextOptionsView* fView = nullptr;
     InsertTextParams fShown;  ///< The layer's settings as the view was filled with them.
 };
