@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/commands/layer_ref.h"
 #include "app/dialogs/balloon_styles.h"
 #include "base/message/qk_message.h"
 #include "engine/insert_text_params.h"
@@ -120,9 +121,9 @@ private:
     VexoDoc* fDoc;
     TextLayer* fLayer;
     bool fExistingLayer;
-    /// That of the existing layer, by which it is found again: undo and a cancelled preview put back copies of layers,
-    /// and another layer may take the old one's place in memory.
-    QK_String fExistingUUID;
+    /// The existing layer, found again by its UUID: undo and a cancelled preview put back copies of layers, and
+    /// another layer may take the old one's place in memory.
+    LayerRef fExisting;
     bool fLayerOnly;
     bool fForceLayer;
 

@@ -23,9 +23,7 @@ void TextOptionsView::SendToMainWindow(int code) {
 }
 
 TextLayer* TextOptionsView::ExistingLayer() const {
-    if (!fExistingLayer || !fDoc)
-        return nullptr;
-    return dynamic_cast<TextLayer*>(fDoc->LayerByUUID(fExistingUUID, true));
+    return fExistingLayer ? fExisting.Find<TextLayer>(fDoc) : nullptr;
 }
 
 void TextOptionsView::EnablePreview(bool on) {
