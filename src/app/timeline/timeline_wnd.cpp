@@ -133,6 +133,9 @@ void TimelineWnd::GetMinMaxSize(QK_Point* min, QK_Point* max) {
 void TimelineWnd::SetDoc(VexoDoc* doc) {
     fDoc = doc;
     fCurFrame = 0;
+    // A reopened file has the same UUIDs, but a drag does not go on into another document.
+    fPressedLayer.Forget();
+    fDropLayer.Forget();
     if (fDoc) {
         Enable(true);
         fCurFrame = fDoc->CurFrame();

@@ -38,6 +38,9 @@ bool HasTrackingPoints(const VexoLayer* layer) {
 
 void Playback::Reset() {
     const VexoDoc* doc = fHost.Doc();
+    // A reopened file has the same UUIDs, but these were the other document's.
+    fStartLayer.Forget();
+    fLastPage.Forget();
     fUsesPhysics = false;
     fEndFrame = doc ? doc->EndFrame() : 1;
     if (doc)
