@@ -119,6 +119,8 @@ private:
     TextLayer* ExistingLayer() const;
 
     VexoDoc* fDoc;
+    /// An existing layer is found again from fExisting at each use; a new text's preview is this view's own, made and
+    /// taken back while its modal dialog keeps other edits away.
     TextLayer* fLayer;
     bool fExistingLayer;
     /// The existing layer, found again by its UUID: undo and a cancelled preview put back copies of layers, and
