@@ -2,6 +2,7 @@
 
 #include "base/text/qk_string.h"
 
+class GroupLayer;
 class VexoDoc;
 class VexoLayer;
 
@@ -25,6 +26,8 @@ public:
     Kind* Find(const VexoDoc* doc) const {
         return dynamic_cast<Kind*>(Find(doc));
     }
+    /// The same among the group's own children only, which is quicker when the layer can only be one of them.
+    VexoLayer* FindChild(const GroupLayer* group) const;
 
 private:
     QK_String fUUID;

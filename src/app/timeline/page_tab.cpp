@@ -8,6 +8,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/layer/switch/switch_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gfx/draw/qk_graphics.h"
@@ -104,6 +105,10 @@ void PageTab::ShowLockLook(bool locked) {
     fButtons->ReplaceDownImage(strips.fDown);
     fButtons->ReplaceDisabledImage(strips.fDisabled);
     fButtons->ReplaceRolloverImage(strips.fRollover);
+}
+
+VexoLayer* PageTab::Page() const {
+    return fPage.FindChild(PlixUtils::PageSwitch(fDoc));
 }
 
 void PageTab::InitBackground() {

@@ -29,7 +29,7 @@ public:
     void InitBackground() override;
 
     /// The tab's page as the document now holds it; null when it has gone.
-    VexoLayer* Page() const { return fPage.Find(fDoc); }
+    VexoLayer* Page() const;
     QK_ToolBar* Buttons() const { return fButtons; }
     QK_Menu* TransitionMenu() const { return fTransitionMenu.get(); }
     /// The square at the right end that shows the transition and opens its menu.
