@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -13,6 +12,7 @@
 #include "portable/pico/pico_pac.h"
 #include "portable/pico/pico_pac_child.h"
 #include "portable/pico/pico_proxy.h"
+#include "tests/support/processes.h"
 
 namespace {
 
@@ -165,18 +165,6 @@ TEST(Pac, ScriptsFindNoFilesOrProcesses) {
               "undefined,undefined,undefined,undefined,undefined");
 }
 
-// The children of this process, from every thread's list.
-std::vector<std::string> Children() {
-    std::vector<std::string> children;
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-        std::ifstream list(task.path() / "children");
-        for (std::string pid; list >> pid;)
-            children.push_back(pid);
-    }
-    return children;
-}
-
 // A script runs in a program of its own, not in a copy of this one, and holds no descriptor of ours but its socket.
 TEST(Pac, ScriptsRunInTheRunnerWithOnlyTheirSocket) {
     std::atomic<bool> done = false;
@@ -192,7 +180,7 @@ TEST(Pac, ScriptsRunInTheRunnerWithOnlyTheirSocket) {
     int looks = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (!done && std::chrono::steady_clock::now() < until) {
-        for (const std::string& pid : Children()) {
+        for (const std::string& pid : ChildProcesses()) {
             const std::filesystem::path process = "/proc/" + pid;
             std::error_code error;
             const std::filesystem::path exe = std::filesystem::read_symlink(process / "exe", error);

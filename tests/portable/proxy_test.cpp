@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "portable/pico/pico_http.h"
 #include "portable/pico/pico_proxy.h"
 #include "tests/portable/support/stand_in_server.h"
+#include "tests/support/processes.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/temp_dir.h"
 
@@ -187,13 +187,7 @@ TEST_F(Proxy, ScriptsRunForSeveralThreadsAtOnce) {
     fDesktop.Script("file://" + folder.Path("host.pac"));
     std::vector<std::string> found(6);
     {
-        std::jthread allocating([](std::stop_token stop) {
-            while (!stop.stop_requested()) {
-                std::vector<std::unique_ptr<char[]>> blocks;
-                for (std::size_t size = 16; size < (1 << 16); size += size / 2 + 16)
-                    blocks.push_back(std::make_unique<char[]>(size));
-            }
-        });
+        std::jthread allocating(KeepAllocating);
         std::vector<std::jthread> threads;
         for (std::size_t i = 0; i < found.size(); ++i)
             threads.emplace_back(

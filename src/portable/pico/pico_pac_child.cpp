@@ -1,8 +1,5 @@
 #include "portable/pico/pico_pac_child.h"
 
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,7 +18,7 @@
 
 namespace {
 
-constexpr rlim_t kCpuSeconds = 1;
+constexpr unsigned kCpuSeconds = 1;
 constexpr std::size_t kHeapBytes = 32 << 20;
 constexpr int kParent = pico_pac_runner_socket;
 constexpr std::size_t kMaxName = 253;
@@ -130,13 +127,6 @@ duk_ret_t OwnAddress(duk_context* context) {
     return 1;
 }
 
-void Limit() {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    signal(SIGXCPU, SIG_DFL);
-    const rlimit cpu{kCpuSeconds, kCpuSeconds + 1};
-    setrlimit(RLIMIT_CPU, &cpu);
-}
-
 // Runs the code, leaving its value on the stack; on an error, fails with its text.
 void Evaluate(duk_context* context, const std::string& code, const char* name) {
     duk_push_string(context, name);
@@ -150,7 +140,7 @@ void pico_pac_child(int socket, const std::string& script, const std::string& ur
     if (dup2(socket, kParent) < 0)
         _exit(1);
     close_range(kParent + 1, ~0U, 0);
-    Limit();
+    pico_helper_confine(kCpuSeconds);
     duk_context* context = duk_create_heap(Allocate, Reallocate, Release, nullptr, Fatal);
     if (!context)
         Fail("no engine");

@@ -3,10 +3,12 @@
 #include <string>
 #include <string_view>
 
-// The program that runs a configuration script, and what it speaks with the parent over its socket.
+#include "portable/pico/pico_helper_io.h"
+
+// The helper program that runs a configuration script (pico_helper.h), and what it speaks with the parent over its
+// socket.
 //
-// The parent starts it with the socket as descriptor `pico_pac_runner_socket` and sends the request: the script, the
-// URL and the host, each as its length in bytes in decimal, a line feed and its bytes. From then on both speak lines:
+// The parent sends the request fields: the script, the URL and the host. From then on both speak lines:
 // each begins with one of the characters below and ends with a line feed. The parent replies to a question with one
 // line, empty for "none".
 
@@ -15,8 +17,7 @@ constexpr char pico_pac_failure = '!';       ///< the reason it failed follows
 constexpr char pico_pac_resolve_name = 'R';  ///< the name to resolve follows; the reply is its IPv4 address
 constexpr char pico_pac_own_address = 'M';   ///< the reply is this machine's IPv4 address
 
-/// The runner's descriptor of its socket: the first after standard error, and the only one it keeps open above it.
-constexpr int pico_pac_runner_socket = 3;
+constexpr int pico_pac_runner_socket = pico_helper_socket;
 
 /// The runner's file name; it is built beside the program.
 constexpr const char* pico_pac_runner_name = "panelvia-proxy-script";

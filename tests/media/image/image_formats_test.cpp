@@ -1,6 +1,6 @@
-#include <sys/wait.h>
+#include <FreeImage.h>
 
-#include "media/image/library/free_image_loading.h"
+#include "media/image/library/free_image_decoder.h"
 #include "media/image/qk_image_io.h"
 #include "tests/media/support/damaged_files.h"
 #include "tests/media/support/hand_made_psd.h"
@@ -111,8 +111,8 @@ TEST_F(ImageFormats, FilesCutShortFail) {
     }
 }
 
-// Damaged files on which the image library's decoder reads and writes memory that is not its own. It decodes in a copy
-// of the process, so only the copy goes down.
+// Damaged files on which the image library's decoder reads and writes memory that is not its own. It decodes in a
+// program of its own, so only that goes down.
 TEST_F(ImageFormats, FilesThatCrashTheImageLibraryFailCleanly) {
     struct Case {
         const char* name;
@@ -128,10 +128,11 @@ TEST_F(ImageFormats, FilesThatCrashTheImageLibraryFailCleanly) {
              BigEndian(0, 4) + BigEndian(0, 4) + Block(std::string(28, '\0')) + Block(std::string(644, '\0')) +
              BigEndian(1, 2) + BigEndian(19, 2)},
     };
-    const auto crashed = [](int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; };
     for (const Case& c : cases) {
         const std::string path = fDir.Write(c.name, c.contents);
-        EXPECT_EXIT((LoadFreeImageBitmap(c.format, path.c_str()), std::exit(0)), crashed, "") << c.name;
+        DecoderEnding ending{};
+        EXPECT_FALSE(DecodeInFreeImageDecoder(FreeImageDecoder(), path.c_str(), c.format, 10, &ending)) << c.name;
+        EXPECT_EQ(ending, DecoderEnding::kNoAnswer) << c.name << ": the decoder did not crash";
         QK_BaseImage image;
         EXPECT_EQ(QK_ImageIo::LoadImage(path.c_str(), &image), kResultUnknownFormat) << c.name;
     }

@@ -1,0 +1,63 @@
+#include "media/image/library/free_image_decoder.h"
+
+#include <string_view>
+
+#include "base/util/scope_guard.h"
+#include "media/image/library/free_image_decoder_protocol.h"
+#include "media/image/library/ov_memory_bitmap.h"
+#include "portable/pico/pico_helper.h"
+
+// Where the build put the decoder, for programs elsewhere in the build tree.
+#ifndef PANELVIA_IMAGE_DECODER
+#define PANELVIA_IMAGE_DECODER ""
+#endif
+
+namespace {
+
+/// A decoder that is stuck without using the processor is ended after this many times its allowance.
+constexpr unsigned kPatienceWithWaiting = 6;
+
+/// The rows of the decoder's answer, or how it failed to give them.
+std::unique_ptr<OvImage> ReceiveImage(int socket, pico_deadline deadline, DecoderEnding* ending) {
+    DecodedSize size{};
+    *ending = DecoderEnding::kNoAnswer;
+    if (!pico_helper_receive(socket, &size, sizeof size, deadline))
+        return nullptr;
+    if (size.width == 0 && size.height == 0) {
+        *ending = DecoderEnding::kUndecodable;
+        return nullptr;
+    }
+    auto image = OvIMemoryBitmap32::Create(size.width, size.height);
+    if (!image || !pico_helper_receive(socket, image->RawData(), size_t{image->RowBytes()} * size.height, deadline))
+        return nullptr;
+    *ending = DecoderEnding::kDecoded;
+    return image;
+}
+
+}  // namespace
+
+std::string FreeImageDecoder() {
+    return pico_helper_find(kFreeImageDecoderName, PANELVIA_IMAGE_DECODER);
+}
+
+std::unique_ptr<OvImage> DecodeInFreeImageDecoder(const std::string& program, const char* path, int format,
+                                                  unsigned processorSeconds, DecoderEnding* ending) {
+    DecoderEnding unused;
+    ending = ending ? ending : &unused;
+    *ending = DecoderEnding::kNotStarted;
+    const std::string_view pathText = path ? path : "";
+    if (pathText.size() > kLongestDecoderPath)
+        return nullptr;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(processorSeconds) * kPatienceWithWaiting;
+    pico_helper decoder;
+    if (pico_helper_start(&decoder, program, kFreeImageDecoderName) != 0)
+        return nullptr;
+    const ScopeGuard stop([&] { pico_helper_stop(&decoder); });
+    const std::string formatText = std::to_string(format);
+    const std::string secondsText = std::to_string(processorSeconds);
+    *ending = DecoderEnding::kNoAnswer;
+    if (!pico_helper_send_fields(decoder.socket, {formatText, secondsText, pathText}, deadline))
+        return nullptr;
+    return ReceiveImage(decoder.socket, deadline, ending);
+}

@@ -1,0 +1,75 @@
+// panelvia-image-decoder: decodes one picture with FreeImage for the program, which starts it afresh for each picture
+// and speaks to it over the socket it is given (see free_image_decoder_protocol.h). Damaged files can crash FreeImage
+// or keep it busy for ever; here they end only this process. Started any other way, it ends at once.
+
+#include <dlfcn.h>
+
+#include <charconv>
+#include <string>
+
+#include "media/image/library/free_image_decoder_protocol.h"
+#include "media/image/library/free_image_loading.h"
+#include "portable/pico/pico_helper_io.h"
+
+namespace {
+
+constexpr int kParent = pico_helper_socket;
+constexpr std::size_t kLongestNumber = 10;
+
+/// Where FreeImage uses the system's libtiff, that prints a hundred lines about unknown tags for every file.
+void SilenceLibtiff() {
+    using SetHandler = void* (*)(void* handler);
+    for (const char* name : {"TIFFSetErrorHandler", "TIFFSetWarningHandler"}) {
+        if (const auto setHandler = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, name)))
+            setHandler(nullptr);
+    }
+}
+
+bool ReadNumber(unsigned* number) {
+    std::string text;
+    if (!pico_helper_read_field(kParent, kLongestNumber, &text))
+        return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *number);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool Send(const void* data, std::size_t size) {
+    return pico_helper_send(kParent, data, size, pico_no_deadline);
+}
+
+bool SendNoImage() {
+    const DecodedSize none{0, 0};
+    return Send(&none, sizeof none);
+}
+
+/// The size and the rows, or no size for pixels that have no conversion.
+bool SendImage(OvImage&& image) {
+    if (!image.ScanLine32(0))
+        return SendNoImage();
+    const DecodedSize size{image.Width(), image.Height()};
+    if (!Send(&size, sizeof size))
+        return false;
+    for (unsigned y = 0; y < size.height; ++y)
+        if (!Send(image.ScanLine32(y), std::size_t{size.width} * sizeof(uint32_t)))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    unsigned format = 0;
+    unsigned seconds = 0;
+    std::string path;
+    if (!ReadNumber(&format) || !ReadNumber(&seconds) || !pico_helper_read_field(kParent, kLongestDecoderPath, &path))
+        return 1;
+    pico_helper_confine(seconds);
+    FreeImage_Initialise();
+    SilenceLibtiff();
+    FreeImageBitmap bitmap;
+    if (format < unsigned(FreeImage_GetFIFCount()))
+        bitmap = LoadFreeImageBitmap(FREE_IMAGE_FORMAT(format), path.c_str());
+    const bool sent = bitmap ? SendImage(OvIFreeImage(std::move(bitmap))) : SendNoImage();
+    FreeImage_DeInitialise();
+    return sent ? 0 : 1;
+}

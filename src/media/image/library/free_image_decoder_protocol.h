@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+// What the program and its FreeImage decoder, a helper program (portable/pico/pico_helper.h), say to each other.
+//
+// The request has three fields: FreeImage's number of the file's format in decimal, the processor seconds that
+// decoding may take in decimal, and the file's path. The decoder answers with a `DecodedSize`, all zero when it cannot
+// decode the file, and then with the picture's rows from the top, each `width` pixels of four bytes, blue, green, red
+// and alpha.
+
+/// The decoder's file name; it is built beside the program.
+constexpr const char* kFreeImageDecoderName = "panelvia-image-decoder";
+
+/// Longer paths than this are not asked for.
+constexpr unsigned kLongestDecoderPath = 4096;
+
+struct DecodedSize {
+    uint32_t width;
+    uint32_t height;
+};
