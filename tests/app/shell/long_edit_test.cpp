@@ -532,13 +532,16 @@ protected:
         const std::filesystem::path folder = keep;
         std::filesystem::create_directories(folder);
         std::filesystem::copy_file(fPath, folder / "round.plix", std::filesystem::copy_options::overwrite_existing);
-        std::ofstream(folder / "round.state") << fStep << '\n' << fRandom;
+        std::ofstream(folder / "round.state") << fStep << '\n' << fRandom << '\n' << fSeed << '\n';
     }
 
     void Resume(const std::filesystem::path& folder) {
         std::filesystem::copy_file(folder / "round.plix", fPath, std::filesystem::copy_options::overwrite_existing);
         std::ifstream state(folder / "round.state");
         state >> fStep >> fRandom;
+        // The seed follows; rounds kept by older builds have none.
+        if (unsigned seed = 0; state >> seed)
+            fSeed = seed;
         std::printf("long edit: resumed at step %d\n", fStep);
     }
 
