@@ -1,6 +1,11 @@
 #pragma once
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "media/ffmpeg/picture_converter.h"
 
@@ -19,20 +24,31 @@ struct VideoEncoding {
 };
 
 /// Writes 32-bit frames into a video track. Where an encoder cannot take an odd size, the last column or row is
-/// doubled.
+/// doubled. A frame is converted to the encoder's picture on the caller's thread, and encoded on a thread of the
+/// encoder's own while the caller goes on to the next.
 class VideoEncoder {
 public:
+    VideoEncoder();
+    /// Drops what still waits.
+    ~VideoEncoder();
+
     /// Adds the track to `output`, which must outlive the encoder. The size is that of the frames to come.
     bool Open(MediaOutput* output, const VideoEncoding& encoding, int width, int height, double framesPerSecond);
 
-    /// Colours that are `premultiplied` are stored straight.
+    /// Colours that are `premultiplied` are stored straight. The caller may change the frame once this returns. A
+    /// failure to encode shows at the next call or at the end.
     bool AddFrame(const QK_image& frame, bool premultiplied = false);
+    /// Waits for the frames that were added, and then encodes what the encoder still holds.
     bool Finish();
 
 private:
     bool AllocatePictures(bool scaled);
+    AvPointer<AVFrame> NewPicture() const;
     const AVFrame* SourceOf(const QK_image& frame, bool premultiplied);
     const AVFrame* ViewOf(const QK_image& frame);
+    AvPointer<AVFrame> TakeFreePicture();
+    void EncodeWaiting(std::stop_token stop);
+    bool FinishWaiting();
 
     MediaOutput* fOutput = nullptr;
     AvPointer<AVCodecContext> fCodec;
@@ -44,6 +60,14 @@ private:
     int fPadHeight = 0;
     AvPointer<AVFrame> fPadded;  ///< Made when a frame must be copied first.
     AvPointer<AVFrame> fView;
-    AvPointer<AVFrame> fStored;
     PictureConverter fConverter;
+
+    std::mutex fLock;  ///< Guards what follows, but the thread.
+    std::condition_variable_any fChanged;
+    std::vector<AvPointer<AVFrame>> fFreePictures;
+    std::deque<AvPointer<AVFrame>> fWaitingPictures;  ///< Converted, in the order of the frames.
+    int fPictures = 0;                                ///< Made so far.
+    bool fEncoding = false;
+    bool fFailed = false;
+    std::jthread fThread;  ///< Started with the first frame.
 };
