@@ -30,14 +30,15 @@ constexpr int kMostLookAhead = 10;
 /// be given on 15 cores. More than one also keeps the other threads from waiting for that work. They need no pictures
 /// of their own.
 constexpr int kLookAheadThreads = 3;
-/// Converting a frame's colours takes 3 to 4 ms on the caller's thread, while the encoder's own thread encodes the
-/// frame before: enough for four render workers. Bands on more threads cost more processor time than they save.
+/// Converting a 720p frame's colours takes 3 to 5 ms on the caller's thread, while the encoder's own thread encodes
+/// the frame before: enough for four render workers. Bands on more threads cost more processor time than they save.
 constexpr int kConversionThreads = 1;
 /// Short, so that any frame is quick to reach when the movie is brought into a document.
 constexpr int kFramesBetweenKeys = 30;
-/// One picture is encoded while the next frame is converted into the other. More would only hold memory: the
+/// One picture is encoded while the next frame is converted into a second, when that takes no more than this; a 4K
+/// frame, which renders far slower than it converts, makes do with one. More pictures would only hold memory: the
 /// encoder keeps its own copies of the frames it looks ahead at.
-constexpr int kMostPictures = 2;
+constexpr int64_t kSecondPictureBudget = 4 << 20;
 
 /// Pairs of pixels that share their colour must be whole.
 int StoredLength(int length, bool sharesColor) {
@@ -129,6 +130,8 @@ bool VideoEncoder::AllocatePictures(bool scaled) {
         return false;
     fFreePictures.push_back(std::move(picture));
     fPictures = 1;
+    const int bytes = av_image_get_buffer_size(fCodec->pix_fmt, fCodec->width, fCodec->height, 1);
+    fMostPictures = bytes <= kSecondPictureBudget ? 2 : 1;
     return true;
 }
 
@@ -213,7 +216,7 @@ bool VideoEncoder::AddFrame(const QK_image& frame, bool premultiplied) {
 /// A picture to convert the next frame into, once the thread has done with one; null after a failure.
 AvPointer<AVFrame> VideoEncoder::TakeFreePicture() {
     std::unique_lock lock(fLock);
-    if (fFreePictures.empty() && fPictures < kMostPictures && !fFailed) {
+    if (fFreePictures.empty() && fPictures < fMostPictures && !fFailed) {
         ++fPictures;
         lock.unlock();
         AvPointer<AVFrame> picture = NewPicture();

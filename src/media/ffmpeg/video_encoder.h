@@ -67,6 +67,7 @@ private:
     std::vector<AvPointer<AVFrame>> fFreePictures;
     std::deque<AvPointer<AVFrame>> fWaitingPictures;  ///< Converted, in the order of the frames.
     int fPictures = 0;                                ///< Made so far.
+    int fMostPictures = 1;                            ///< Two, unless the pictures are large.
     bool fEncoding = false;
     bool fFailed = false;
     std::jthread fThread;  ///< Started with the first frame.
