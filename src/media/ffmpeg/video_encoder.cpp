@@ -181,14 +181,7 @@ const AVFrame* VideoEncoder::ViewOf(const QK_image& frame) {
     return fView.get();
 }
 
-VideoEncoder::VideoEncoder() = default;
-
-VideoEncoder::~VideoEncoder() {
-    // Before the codec goes.
-    fThread.request_stop();
-    if (fThread.joinable())
-        fThread.join();
-}
+VideoEncoder::VideoEncoder() : fEncoding(2, [this](AvPointer<AVFrame>& picture) { return Encode(picture); }) {}
 
 bool VideoEncoder::AddFrame(const QK_image& frame, bool premultiplied) {
     if (!fTrack || !frame.Is32Bit() || frame.width != fWidth || frame.height != fHeight)
@@ -199,24 +192,24 @@ bool VideoEncoder::AddFrame(const QK_image& frame, bool premultiplied) {
     const bool converted =
         source && av_frame_make_writable(picture.get()) >= 0 && fConverter.Convert(*source, picture.get());
     av_frame_unref(fView.get());
-    const std::scoped_lock lock(fLock);
     if (!converted) {
-        if (picture)
+        if (picture) {
+            const std::scoped_lock lock(fPicturesLock);
             fFreePictures.push_back(std::move(picture));
+        }
         return false;
     }
     picture->pts = fFramesAdded++;
-    fWaitingPictures.push_back(std::move(picture));
-    if (!fThread.joinable())
-        fThread = std::jthread([this](std::stop_token stop) { EncodeWaiting(stop); });
-    fChanged.notify_all();
-    return true;
+    return fEncoding.Add(std::move(picture));
 }
 
-/// A picture to convert the next frame into, once the thread has done with one; null after a failure.
+/// A picture to convert the next frame into, once the thread has done with one; null after a failure, when the
+/// thread may have dropped the pictures that were waiting.
 AvPointer<AVFrame> VideoEncoder::TakeFreePicture() {
-    std::unique_lock lock(fLock);
-    if (fFreePictures.empty() && fPictures < fMostPictures && !fFailed) {
+    if (fEncoding.Failed())
+        return nullptr;
+    std::unique_lock lock(fPicturesLock);
+    if (fFreePictures.empty() && fPictures < fMostPictures) {
         ++fPictures;
         lock.unlock();
         AvPointer<AVFrame> picture = NewPicture();
@@ -225,45 +218,22 @@ AvPointer<AVFrame> VideoEncoder::TakeFreePicture() {
             --fPictures;
         return picture;
     }
-    fChanged.wait(lock, [this] { return !fFreePictures.empty() || fFailed; });
-    if (fFailed)
-        return nullptr;
+    // The thread gives back every picture that it takes.
+    fPictureFreed.wait(lock, [this] { return !fFreePictures.empty(); });
     AvPointer<AVFrame> picture = std::move(fFreePictures.back());
     fFreePictures.pop_back();
     return picture;
 }
 
-void VideoEncoder::EncodeWaiting(std::stop_token stop) {
-    std::unique_lock lock(fLock);
-    while (fChanged.wait(lock, stop, [this] { return !fWaitingPictures.empty(); })) {
-        AvPointer<AVFrame> picture = std::move(fWaitingPictures.front());
-        fWaitingPictures.pop_front();
-        fEncoding = true;
-        lock.unlock();
-        const bool encoded = fOutput->Encode(fCodec.get(), picture.get(), fTrack);
-        lock.lock();
-        fEncoding = false;
-        fFreePictures.push_back(std::move(picture));
-        fFailed = fFailed || !encoded;
-        if (fFailed)
-            fWaitingPictures.clear();
-        fChanged.notify_all();
-    }
-}
-
-/// Waits for the thread to encode what is waiting, and stops it.
-bool VideoEncoder::FinishWaiting() {
-    {
-        std::unique_lock lock(fLock);
-        fChanged.wait(lock, [this] { return fWaitingPictures.empty() && !fEncoding; });
-    }
-    fThread.request_stop();
-    if (fThread.joinable())
-        fThread.join();
-    const std::scoped_lock lock(fLock);
-    return !fFailed;
+/// On the thread.
+bool VideoEncoder::Encode(AvPointer<AVFrame>& picture) {
+    const bool encoded = fOutput->Encode(fCodec.get(), picture.get(), fTrack);
+    const std::scoped_lock lock(fPicturesLock);
+    fFreePictures.push_back(std::move(picture));
+    fPictureFreed.notify_all();
+    return encoded;
 }
 
 bool VideoEncoder::Finish() {
-    return fTrack && FinishWaiting() && fOutput->Encode(fCodec.get(), nullptr, fTrack);
+    return fTrack && fEncoding.Finish() && fOutput->Encode(fCodec.get(), nullptr, fTrack);
 }

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "media/ffmpeg/encoding_thread.h"
 #include "media/ffmpeg/picture_converter.h"
 
 class MediaOutput;
@@ -29,8 +28,6 @@ struct VideoEncoding {
 class VideoEncoder {
 public:
     VideoEncoder();
-    /// Drops what still waits.
-    ~VideoEncoder();
 
     /// Adds the track to `output`, which must outlive the encoder. The size is that of the frames to come.
     bool Open(MediaOutput* output, const VideoEncoding& encoding, int width, int height, double framesPerSecond);
@@ -47,8 +44,7 @@ private:
     const AVFrame* SourceOf(const QK_image& frame, bool premultiplied);
     const AVFrame* ViewOf(const QK_image& frame);
     AvPointer<AVFrame> TakeFreePicture();
-    void EncodeWaiting(std::stop_token stop);
-    bool FinishWaiting();
+    bool Encode(AvPointer<AVFrame>& picture);
 
     MediaOutput* fOutput = nullptr;
     AvPointer<AVCodecContext> fCodec;
@@ -62,13 +58,10 @@ private:
     AvPointer<AVFrame> fView;
     PictureConverter fConverter;
 
-    std::mutex fLock;  ///< Guards what follows, but the thread.
-    std::condition_variable_any fChanged;
+    std::mutex fPicturesLock;  ///< Guards the pictures, which the thread gives back when it has encoded them.
+    std::condition_variable fPictureFreed;
     std::vector<AvPointer<AVFrame>> fFreePictures;
-    std::deque<AvPointer<AVFrame>> fWaitingPictures;  ///< Converted, in the order of the frames.
-    int fPictures = 0;                                ///< Made so far.
-    int fMostPictures = 1;                            ///< Two, unless the pictures are large.
-    bool fEncoding = false;
-    bool fFailed = false;
-    std::jthread fThread;  ///< Started with the first frame.
+    int fPictures = 0;                             ///< Made so far.
+    int fMostPictures = 1;                         ///< Two, unless the pictures are large.
+    EncodingThread<AvPointer<AVFrame>> fEncoding;  ///< Last, so that it stops first.
 };
