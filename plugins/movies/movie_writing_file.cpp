@@ -5,8 +5,6 @@
 namespace {
 
 constexpr float kFullScale = 32768;
-/// The sound of this many frames may wait for its thread; more would only hold memory.
-constexpr size_t kMostWaitingSound = 8;
 
 int NumberOrZero(const BString& text) {
     long number = 0;
@@ -43,13 +41,6 @@ SoundEncoding SoundEncodingOf(const BMediaPreset& preset) {
 
 }  // namespace
 
-MovieWritingFile::~MovieWritingFile() {
-    // Before the encoders go; what still waits is dropped with the file.
-    fSoundThread.request_stop();
-    if (fSoundThread.joinable())
-        fSoundThread.join();
-}
-
 bool MovieWritingFile::SetPreset(const BMediaPreset& preset) {
     return BMediaFile::SetPreset(preset) && fOutput.Open(FileName(), preset.Attribute("container").c_str());
 }
@@ -80,46 +71,12 @@ bool MovieWritingFile::WriteSound(double /*start*/, double /*end*/, const void* 
     const std::span shorts(static_cast<const int16_t*>(samples), frames * fChannels);
     std::vector<float> floats(shorts.size());
     std::ranges::transform(shorts, floats.begin(), [](int16_t sample) { return sample / kFullScale; });
-
-    std::unique_lock lock(fSoundLock);
-    fSoundChanged.wait(lock, [this] { return fWaitingSound.size() < kMostWaitingSound || fSoundFailed; });
-    if (fSoundFailed)
-        return false;
-    fWaitingSound.push_back(std::move(floats));
-    if (!fSoundThread.joinable())
-        fSoundThread = std::jthread([this](std::stop_token stop) { EncodeSound(stop); });
-    fSoundChanged.notify_all();
-    return true;
-}
-
-void MovieWritingFile::EncodeSound(std::stop_token stop) {
-    std::unique_lock lock(fSoundLock);
-    while (fSoundChanged.wait(lock, stop, [this] { return !fWaitingSound.empty(); }) && !stop.stop_requested()) {
-        const std::vector<float> samples = std::move(fWaitingSound.front());
-        fWaitingSound.pop_front();
-        fEncodingSound = true;
-        lock.unlock();
-        const bool added = fSound.AddSamples(samples);
-        lock.lock();
-        fEncodingSound = false;
-        if (!added) {
-            fSoundFailed = true;
-            fWaitingSound.clear();
-        }
-        fSoundChanged.notify_all();
-    }
+    return fSoundThread.Add(std::move(floats));
 }
 
 /// Waits for the thread to encode what is waiting, and then encodes what the encoder still holds.
 bool MovieWritingFile::FinishSound() {
-    {
-        std::unique_lock lock(fSoundLock);
-        fSoundChanged.wait(lock, [this] { return fWaitingSound.empty() && !fEncodingSound; });
-    }
-    fSoundThread.request_stop();
-    if (fSoundThread.joinable())
-        fSoundThread.join();
-    return !fSoundFailed && fSound.Finish();
+    return fSoundThread.Finish() && fSound.Finish();
 }
 
 bool MovieWritingFile::EndWriting() {

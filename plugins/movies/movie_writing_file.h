@@ -1,11 +1,8 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <vector>
 
+#include "media/ffmpeg/encoding_thread.h"
 #include "media/ffmpeg/media_output.h"
 #include "media/ffmpeg/sound_encoder.h"
 #include "media/ffmpeg/video_encoder.h"
@@ -16,7 +13,6 @@
 class MovieWritingFile : public BMediaFile {
 public:
     using BMediaFile::BMediaFile;
-    ~MovieWritingFile() override;
 
     /// Opens the file, as the preset names its container.
     bool SetPreset(const BMediaPreset& preset) override;
@@ -28,7 +24,6 @@ public:
     bool EndWriting() override;
 
 private:
-    void EncodeSound(std::stop_token stop);
     bool FinishSound();
 
     MediaOutput fOutput;
@@ -37,10 +32,10 @@ private:
     QK_image fFrame;
     int fChannels = 0;  ///< 0 without sound.
 
-    std::mutex fSoundLock;  ///< Guards what follows, but the thread.
-    std::condition_variable_any fSoundChanged;
-    std::deque<std::vector<float>> fWaitingSound;  ///< Each what came with a frame.
-    bool fEncodingSound = false;
-    bool fSoundFailed = false;
-    std::jthread fSoundThread;  ///< Started with the first sound.
+    /// The sound of this many frames may wait for its thread; more would only hold memory.
+    static constexpr size_t kMostWaitingSound = 8;
+    /// Each item what came with a frame. Last, so that it stops before the encoders go; what still waits is dropped
+    /// with the file.
+    EncodingThread<std::vector<float>> fSoundThread{
+        kMostWaitingSound, [this](std::vector<float>& samples) { return fSound.AddSamples(samples); }};
 };

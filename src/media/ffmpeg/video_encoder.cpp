@@ -30,10 +30,15 @@ constexpr int kMostLookAhead = 10;
 /// be given on 15 cores. More than one also keeps the other threads from waiting for that work. They need no pictures
 /// of their own.
 constexpr int kLookAheadThreads = 3;
-/// Converting a frame's colours takes a few milliseconds, which more threads would hardly shorten.
-constexpr int kMostConversionThreads = 4;
+/// Converting a 720p frame's colours takes 3 to 5 ms on the caller's thread, while the encoder's own thread encodes
+/// the frame before: enough for four render workers. Bands on more threads cost more processor time than they save.
+constexpr int kConversionThreads = 1;
 /// Short, so that any frame is quick to reach when the movie is brought into a document.
 constexpr int kFramesBetweenKeys = 30;
+/// One picture is encoded while the next frame is converted into a second, when that takes no more than this; a 4K
+/// frame, which renders far slower than it converts, makes do with one. More pictures would only hold memory: the
+/// encoder keeps its own copies of the frames it looks ahead at.
+constexpr int64_t kSecondPictureBudget = 4 << 20;
 
 /// Pairs of pixels that share their colour must be whole.
 int StoredLength(int length, bool sharesColor) {
@@ -107,7 +112,7 @@ bool VideoEncoder::Open(MediaOutput* output, const VideoEncoding& encoding, int 
     fCodec->time_base = av_inv_q(rate);
     fCodec->gop_size = kFramesBetweenKeys;
     ChooseThreads(fCodec.get(), encoding.threads);
-    fConverter = PictureConverter(std::clamp(encoding.threads, 1, kMostConversionThreads));
+    fConverter = PictureConverter(kConversionThreads);
     ChooseColors(fCodec.get());
     ChooseQuality(fCodec.get(), encoding);
     if (av_set_options_string(fCodec.get(), encoding.options.c_str(), "=", ":") < 0 || !AllocatePictures(scaled))
@@ -119,16 +124,28 @@ bool VideoEncoder::Open(MediaOutput* output, const VideoEncoding& encoding, int 
 bool VideoEncoder::AllocatePictures(bool scaled) {
     fPadWidth = scaled ? fWidth : fCodec->width;
     fPadHeight = scaled ? fHeight : fCodec->height;
-    fStored = AllocatePicture(fCodec->pix_fmt, fCodec->width, fCodec->height);
     fView.reset(av_frame_alloc());
-    if (!fStored || !fView)
+    AvPointer<AVFrame> picture = NewPicture();
+    if (!fView || !picture)
         return false;
-    fStored->colorspace = fCodec->colorspace;
-    fStored->color_primaries = fCodec->color_primaries;
-    fStored->color_trc = fCodec->color_trc;
-    fStored->color_range = fCodec->color_range;
-    fStored->quality = fCodec->global_quality;
+    fFreePictures.push_back(std::move(picture));
+    fPictures = 1;
+    const int bytes = av_image_get_buffer_size(fCodec->pix_fmt, fCodec->width, fCodec->height, 1);
+    fMostPictures = bytes <= kSecondPictureBudget ? 2 : 1;
     return true;
+}
+
+/// A picture of the encoder's size, format and colours.
+AvPointer<AVFrame> VideoEncoder::NewPicture() const {
+    AvPointer<AVFrame> picture = AllocatePicture(fCodec->pix_fmt, fCodec->width, fCodec->height);
+    if (!picture)
+        return nullptr;
+    picture->colorspace = fCodec->colorspace;
+    picture->color_primaries = fCodec->color_primaries;
+    picture->color_trc = fCodec->color_trc;
+    picture->color_range = fCodec->color_range;
+    picture->quality = fCodec->global_quality;
+    return picture;
 }
 
 /// The frame as it is to be converted: its own pixels where they will do, else a copy that is padded and straight.
@@ -164,20 +181,59 @@ const AVFrame* VideoEncoder::ViewOf(const QK_image& frame) {
     return fView.get();
 }
 
+VideoEncoder::VideoEncoder() : fEncoding(2, [this](AvPointer<AVFrame>& picture) { return Encode(picture); }) {}
+
 bool VideoEncoder::AddFrame(const QK_image& frame, bool premultiplied) {
     if (!fTrack || !frame.Is32Bit() || frame.width != fWidth || frame.height != fHeight)
         return false;
-    const AVFrame* source = SourceOf(frame, premultiplied);
-    // The encoder may still be holding the pixels of the frame before.
+    AvPointer<AVFrame> picture = TakeFreePicture();
+    const AVFrame* source = picture ? SourceOf(frame, premultiplied) : nullptr;
+    // The encoder may still be holding the pixels of a frame before.
     const bool converted =
-        source && av_frame_make_writable(fStored.get()) >= 0 && fConverter.Convert(*source, fStored.get());
+        source && av_frame_make_writable(picture.get()) >= 0 && fConverter.Convert(*source, picture.get());
     av_frame_unref(fView.get());
-    if (!converted)
+    if (!converted) {
+        if (picture) {
+            const std::scoped_lock lock(fPicturesLock);
+            fFreePictures.push_back(std::move(picture));
+        }
         return false;
-    fStored->pts = fFramesAdded++;
-    return fOutput->Encode(fCodec.get(), fStored.get(), fTrack);
+    }
+    picture->pts = fFramesAdded++;
+    return fEncoding.Add(std::move(picture));
+}
+
+/// A picture to convert the next frame into, once the thread has done with one; null after a failure, when the
+/// thread may have dropped the pictures that were waiting.
+AvPointer<AVFrame> VideoEncoder::TakeFreePicture() {
+    if (fEncoding.Failed())
+        return nullptr;
+    std::unique_lock lock(fPicturesLock);
+    if (fFreePictures.empty() && fPictures < fMostPictures) {
+        ++fPictures;
+        lock.unlock();
+        AvPointer<AVFrame> picture = NewPicture();
+        lock.lock();
+        if (!picture)
+            --fPictures;
+        return picture;
+    }
+    // The thread gives back every picture that it takes.
+    fPictureFreed.wait(lock, [this] { return !fFreePictures.empty(); });
+    AvPointer<AVFrame> picture = std::move(fFreePictures.back());
+    fFreePictures.pop_back();
+    return picture;
+}
+
+/// On the thread.
+bool VideoEncoder::Encode(AvPointer<AVFrame>& picture) {
+    const bool encoded = fOutput->Encode(fCodec.get(), picture.get(), fTrack);
+    const std::scoped_lock lock(fPicturesLock);
+    fFreePictures.push_back(std::move(picture));
+    fPictureFreed.notify_all();
+    return encoded;
 }
 
 bool VideoEncoder::Finish() {
-    return fTrack && fOutput->Encode(fCodec.get(), nullptr, fTrack);
+    return fTrack && fEncoding.Finish() && fOutput->Encode(fCodec.get(), nullptr, fTrack);
 }

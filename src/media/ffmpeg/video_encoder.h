@@ -1,7 +1,11 @@
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "media/ffmpeg/encoding_thread.h"
 #include "media/ffmpeg/picture_converter.h"
 
 class MediaOutput;
@@ -19,20 +23,28 @@ struct VideoEncoding {
 };
 
 /// Writes 32-bit frames into a video track. Where an encoder cannot take an odd size, the last column or row is
-/// doubled.
+/// doubled. A frame is converted to the encoder's picture on the caller's thread, and encoded on a thread of the
+/// encoder's own while the caller goes on to the next.
 class VideoEncoder {
 public:
+    VideoEncoder();
+
     /// Adds the track to `output`, which must outlive the encoder. The size is that of the frames to come.
     bool Open(MediaOutput* output, const VideoEncoding& encoding, int width, int height, double framesPerSecond);
 
-    /// Colours that are `premultiplied` are stored straight.
+    /// Colours that are `premultiplied` are stored straight. The caller may change the frame once this returns. A
+    /// failure to encode shows at the next call or at the end.
     bool AddFrame(const QK_image& frame, bool premultiplied = false);
+    /// Waits for the frames that were added, and then encodes what the encoder still holds.
     bool Finish();
 
 private:
     bool AllocatePictures(bool scaled);
+    AvPointer<AVFrame> NewPicture() const;
     const AVFrame* SourceOf(const QK_image& frame, bool premultiplied);
     const AVFrame* ViewOf(const QK_image& frame);
+    AvPointer<AVFrame> TakeFreePicture();
+    bool Encode(AvPointer<AVFrame>& picture);
 
     MediaOutput* fOutput = nullptr;
     AvPointer<AVCodecContext> fCodec;
@@ -44,6 +56,12 @@ private:
     int fPadHeight = 0;
     AvPointer<AVFrame> fPadded;  ///< Made when a frame must be copied first.
     AvPointer<AVFrame> fView;
-    AvPointer<AVFrame> fStored;
     PictureConverter fConverter;
+
+    std::mutex fPicturesLock;  ///< Guards the pictures, which the thread gives back when it has encoded them.
+    std::condition_variable fPictureFreed;
+    std::vector<AvPointer<AVFrame>> fFreePictures;
+    int fPictures = 0;                             ///< Made so far.
+    int fMostPictures = 1;                         ///< Two, unless the pictures are large.
+    EncodingThread<AvPointer<AVFrame>> fEncoding;  ///< Last, so that it stops first.
 };
