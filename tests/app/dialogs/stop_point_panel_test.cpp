@@ -229,6 +229,23 @@ TEST_F(StopPointPanels, ANewLayerInTheShownOnesPlaceIsNotEditedUnseen) {
     EXPECT_EQ(newcomer->fAlpha.GetValue(6), 0.5f);
 }
 
+// A file from outside may give two layers one UUID, or a layer none: the panel edits the layer it shows.
+TEST_F(StopPointPanels, ALayerWhoseFileSharedOrLeftOutItsUUIDIsTheOneEdited) {
+    VexoLayer* other = NewBoxLayer(*fDoc, "Other", 1, 1, fPanel);  // After the box in the document.
+    for (const bool shared : {true, false}) {
+        fBox->SetUUID(shared ? other->UUID() : "");
+        VexoLayer* shown = shared ? other : fBox;
+        VexoLayer* unseen = shared ? fBox : other;
+        const int frame = shared ? 6 : 7;  // Each case keys a frame of its own.
+        fDoc->SetSelLayer(shown);
+        auto& panel = Show<ObjectStopPointDlog>(frame);
+        EXPECT_EQ(panel.ShownLayer(), shown) << shared;
+        Retype(Field(panel, kOpacity), "50");
+        EXPECT_EQ(shown->fAlpha.GetValue(frame), 0.5f) << shared;
+        EXPECT_FALSE(unseen->fAlpha.HasKey(frame)) << shared;
+    }
+}
+
 TEST_F(StopPointPanels, LongNamesAreCutBetweenCharacters) {
     // 49 bytes of ASCII, then a character of two bytes across the limit.
     fBox->SetName((std::string(49, 'a') + "\xC3\xA9" + "\r\nrest").c_str());
