@@ -26,8 +26,9 @@ constexpr const char* pico_pac_runner_name = "panelvia-proxy-script";
 /// there is none.
 std::string pico_pac_runner();
 
-/// Sends the text and a line feed whole, without a signal when the other end has gone. False when a send fails.
-bool pico_pac_send_line(int socket, std::string_view text);
+/// Sends the text and a line feed whole, without a signal when the other end has gone. False when a send fails or the
+/// other end has not taken it by the deadline.
+bool pico_pac_send_line(int socket, std::string_view text, pico_deadline deadline = pico_no_deadline);
 
 /// Runs in the runner, with the socket to the parent and the request it sent, and ends the process.
 [[noreturn]] void pico_pac_child(int socket, const std::string& script, const std::string& url,

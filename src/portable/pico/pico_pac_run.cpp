@@ -80,8 +80,8 @@ int Converse(int socket, pico_deadline deadline, std::string* answer) {
                 pico_log(pico_log_warning, "Proxy script failed: %.200s", rest.c_str());
                 return pico_proxy_failed;
             }
-            const bool replied = kind == pico_pac_resolve_name  ? pico_pac_send_line(socket, Resolve(rest))
-                                 : kind == pico_pac_own_address ? pico_pac_send_line(socket, OwnAddress())
+            const bool replied = kind == pico_pac_resolve_name  ? pico_pac_send_line(socket, Resolve(rest), deadline)
+                                 : kind == pico_pac_own_address ? pico_pac_send_line(socket, OwnAddress(), deadline)
                                                                 : false;
             if (!replied)
                 return pico_proxy_failed;

@@ -107,7 +107,9 @@ TEST_F(FreeImageDecoderTest, DecodersThatAreMissingOrDoNotAnswerFail) {
         {fDir.Path("missing"), DecoderEnding::kNotStarted},
         {program("no_program", "neither a script nor a program"), DecoderEnding::kNotStarted},
         {program("ends.sh", "#!/bin/sh\nexit 0\n"), DecoderEnding::kNoAnswer},
-        {program("says_no.sh", "#!/bin/sh\nprintf '\\000\\000\\000\\000\\000\\000\\000\\000' >&3\n"),
+        // It stays until the request is sent, which a busy machine could otherwise hold up past its exit.
+        {program("says_no.sh",
+                 "#!/bin/sh\nprintf '\\000\\000\\000\\000\\000\\000\\000\\000' >&3\nexec cat <&3 >/dev/null\n"),
          DecoderEnding::kUndecodable},
         // 61 x 61 pixels, and then none.
         {program("says_too_little.sh", "#!/bin/sh\nprintf '=\\000\\000\\000=\\000\\000\\000' >&3\n"),
