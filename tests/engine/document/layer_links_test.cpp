@@ -98,3 +98,17 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LinkedLayer, testing::ValuesIn(kLinks),
                          [](const testing::TestParamInfo<Link>& info) { return info.param.fName; });
 
 }  // namespace
+
+TEST(UndoSelection, RedoSelectsTheLayerThatWasSelectedThoughItsPlaceHasMoved) {
+    std::unique_ptr<VexoDoc> doc = SampleDocument();
+    const QK_String path = LayerNamed(*doc, "Path")->UUID();
+    doc->SetSelLayer(LayerNamed(*doc, "Path"));
+    doc->PrepUndo(nullptr);
+    // The new child of the first layer moves the place of every layer after it.
+    NewLayer(*doc, LT_VECTOR, "New", LayerNamed(*doc, "Kinds"));
+    for (const auto step : {&VexoDoc::Undo, &VexoDoc::Redo}) {
+        ((*doc).*step)();
+        ASSERT_NE(doc->SelLayer(), nullptr);
+        EXPECT_EQ(QK_String(doc->SelLayer()->UUID()), path);
+    }
+}
