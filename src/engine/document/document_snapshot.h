@@ -15,6 +15,8 @@ struct DocumentSnapshot {
 
     std::vector<SavedLayer> fLayers;
     bool fShallow = false;  ///< Groups are there without their children.
+    /// The selected layer, found again by its UUID: the ID is trusted only in a tree of the same shape.
+    QK_String fSelectedLayerUUID;
     int fSelectedLayerID = -1;
     std::string fProperties;
     /// In a story, the page that was shown: the camera moves in `fProperties` are that page's alone.

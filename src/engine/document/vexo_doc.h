@@ -445,7 +445,7 @@ private:
     std::unique_ptr<GroupLayer> fRootGroup;
     std::vector<VexoLayer*> fDepthSortedLayers;
     VexoLayer* fSelLayer = nullptr;
-    std::vector<VexoLayer*> fSelectedLayers;
+    std::vector<VexoLayer*> fSelectedLayers;  ///< Filled by each `CountSelectedLayers`, and read only after one.
     QK_String fCurrentDocPose;
 
     /// The levels below `fUndoCount` can be undone, and the rest redone.

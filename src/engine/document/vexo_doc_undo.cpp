@@ -47,6 +47,13 @@ VexoLayer* FindSavedLayer(const VexoDoc& doc, const DocumentSnapshot::SavedLayer
     return doc.LayerByUUID(saved.fUUID, true);
 }
 
+/// The layer to select again. A redo puts back the selection from before the step, in the tree from after it.
+VexoLayer* SavedSelection(const VexoDoc& doc, const DocumentSnapshot& snapshot) {
+    const QK_String& uuid = snapshot.fSelectedLayerUUID;
+    VexoLayer* layer = uuid.IsEmpty() ? nullptr : doc.LayerByUUID(uuid, true);
+    return layer ? layer : doc.LayerByAbsoluteID(snapshot.fSelectedLayerID);
+}
+
 /// The page that the editor shows, in a story; else null.
 VexoLayer* ShownPage(const VexoDoc& doc) {
     return PlixUtils::IsPlixDocument(&doc) ? PlixUtils::CurrentPage(&doc) : nullptr;
@@ -106,6 +113,8 @@ DocumentSnapshot VexoDoc::TakeSnapshot(std::span<VexoLayer* const> layers, bool 
     DocumentSnapshot snapshot;
     snapshot.fShallow = shallow;
     snapshot.fSelectedLayerID = LayerAbsoluteID(fSelLayer);
+    if (snapshot.fSelectedLayerID >= 0)
+        snapshot.fSelectedLayerUUID = fSelLayer->UUID();
     for (VexoLayer* given : layers) {
         VexoLayer* layer = given ? given : fRootGroup.get();
         const int id = LayerAbsoluteID(layer);
@@ -193,7 +202,7 @@ void VexoDoc::RestoreSnapshot(const DocumentSnapshot& snapshot, bool keepStyles)
         PlixUtils::RestorePageCameraMoves(this, shown);
     }
 
-    VexoLayer* selection = LayerByAbsoluteID(snapshot.fSelectedLayerID);
+    VexoLayer* selection = SavedSelection(*this, snapshot);
     SetSelLayer(selection || CountLayers() == 0 ? selection : Layer(0));
     FullDepthSort();
     if (replaceStyles)
@@ -231,6 +240,7 @@ void VexoDoc::ExchangeWithUndoLevel(int level) {
     }
     DocumentSnapshot present = TakeSnapshot(layers, false);
     present.fSelectedLayerID = fUndoLevels[level].fSelectedLayerID;
+    present.fSelectedLayerUUID = fUndoLevels[level].fSelectedLayerUUID;
     const DocumentSnapshot wanted = std::exchange(fUndoLevels[level], std::move(present));
     // Taking back a preview that began before the step would take back the step too, and lose what it brought.
     for (DocumentSnapshot& preview : fPreviews)

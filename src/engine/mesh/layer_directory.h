@@ -23,6 +23,12 @@ public:
     /// Null unless `layer` is a vector layer.
     virtual M_Mesh* MeshOf(VexoLayer* layer) const = 0;
 
+    /// The layer that a link names by `uuid`, given where it was last found. Undo puts back copies of layers, and a
+    /// new layer may be given the memory of one that went, so `cached` counts only while it is in the document and
+    /// still has that UUID. A link without a UUID yet, as a copy's is until the copy gets UUIDs of its own, goes by
+    /// the address alone. Null when the layer has gone.
+    VexoLayer* LinkedLayer(VexoLayer* cached, const QK_String& uuid) const;
+
 protected:
     ~LayerDirectory() = default;
 };

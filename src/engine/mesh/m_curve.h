@@ -152,6 +152,8 @@ private:
     std::vector<Node> fNodes;
     float fLength = kStaleLength;
     std::vector<QKi_SpacingData> fSpacing;  ///< One for each segment while `fLength` is not stale.
-    VexoLayer* fProfileLayer = nullptr;     ///< These two may dangle: they are checked before every use.
+    /// These two may dangle, or lead to another layer or curve that took the memory: they are checked before every
+    /// use, the layer by its UUID too (`LayerDirectory::LinkedLayer`).
+    VexoLayer* fProfileLayer = nullptr;
     M_Curve* fProfileCurve = nullptr;
 };

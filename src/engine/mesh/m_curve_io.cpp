@@ -44,10 +44,12 @@ bool M_Curve::Load(QK_IoStream* stream, int pointBase) {
 bool M_Curve::RefreshProfileLayerIDs(const LayerDirectory& layers) {
     if (fProfileCurveID < 0 || !fProfileLayer)
         return true;
-    if (!layers.IsLayerValid(fProfileLayer))
+    VexoLayer* layer = layers.LinkedLayer(fProfileLayer, fProfileLayerUUID);
+    if (!layer)
         return false;
-    fProfileLayerID = layers.LayerAbsoluteID(fProfileLayer);
-    fProfileLayerUUID = layers.UUIDOf(fProfileLayer);
+    fProfileLayer = layer;
+    fProfileLayerID = layers.LayerAbsoluteID(layer);
+    fProfileLayerUUID = layers.UUIDOf(layer);
     return true;
 }
 

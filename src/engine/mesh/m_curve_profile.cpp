@@ -25,17 +25,19 @@ bool M_Curve::HasProfileInOwnMesh() const {
 M_Mesh* M_Curve::ResolveProfileMesh(const LayerDirectory& layers) {
     if (HasProfileInOwnMesh())
         return fMesh;
-    // The UUID finds the layer again after undo has made it anew.
-    if (!fProfileLayerUUID.IsEmpty() && !layers.IsLayerValid(fProfileLayer)) {
-        if (VexoLayer* found = layers.LayerByUUID(fProfileLayerUUID.Buffer(), nullptr))
-            fProfileLayer = found;
-    } else if (!fProfileLayer) {
-        fProfileLayer = layers.LayerByAbsoluteID(fProfileLayerID);
-    }
-    if (!fProfileLayer || !layers.IsLayerValid(fProfileLayer))
+    // The UUID finds the layer again after undo has made it anew, and tells it from one that took its memory.
+    const bool named = fProfileLayer || !fProfileLayerUUID.IsEmpty();
+    VexoLayer* layer =
+        named ? layers.LinkedLayer(fProfileLayer, fProfileLayerUUID) : layers.LayerByAbsoluteID(fProfileLayerID);
+    // The address of a layer that has gone stays, so that saving drops the link.
+    if (!layer)
         return nullptr;
-    fProfileLayerUUID = layers.UUIDOf(fProfileLayer);
-    return layers.MeshOf(fProfileLayer);
+    // The curve's address is of the layer that was, so in another layer's mesh only the ID still says which it is.
+    if (layer != fProfileLayer)
+        fProfileCurve = nullptr;
+    fProfileLayer = layer;
+    fProfileLayerUUID = layers.UUIDOf(layer);
+    return layers.MeshOf(layer);
 }
 
 M_Curve* M_Curve::GetProfileCurve(const LayerDirectory* layers) {

@@ -2,9 +2,11 @@
 
 #include <tolua.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
+#include "engine/layer/base/layer_destruction_hook.h"
 #include "gui/window/destruction_hook.h"
 #include "script/binder/lua_handles.h"
 #include "script/gui/qk_simple_dialog.h"
@@ -15,12 +17,26 @@ namespace {
 /// Guarded by the Lua lock. Never destroyed, as a view may be destroyed at exit.
 std::vector<lua_State*>& gStates = *new std::vector<lua_State*>;
 
-void DetachEverywhere(const QK_Handler* object) {
-    const std::lock_guard lock(QK_Lua::gLuaLock);
+/// The Lua lock is held.
+void DetachLocked(const void* object) {
     for (lua_State* state : gStates) {
         lua_checkstack(state, LUA_MINSTACK);
         LuaDetach(state, object);
     }
+}
+
+void DetachEverywhere(const QK_Handler* object) {
+    const std::lock_guard lock(QK_Lua::gLuaLock);
+    DetachLocked(object);
+}
+
+/// Layers go on any thread, also while another thread runs a layer script and waits for the main thread, so this never
+/// waits for the lock: while another thread holds it, the layer's handle is left as it was.
+void DetachLayerEverywhere(const VexoLayer* layer) {
+    if (!QK_Lua::gLuaLock.Lock(0))
+        return;
+    DetachLocked(layer);
+    QK_Lua::gLuaLock.Unlock();
 }
 
 int StateIsClosing(lua_State* state) {
@@ -30,6 +46,13 @@ int StateIsClosing(lua_State* state) {
 }
 
 }  // namespace
+
+void FollowLayerLifetimes(lua_State* state) {
+    const std::lock_guard lock(QK_Lua::gLuaLock);
+    if (std::ranges::find(gStates, state) == gStates.end())
+        FollowViewLifetimes(state);
+    gLayerDestructionHook = DetachLayerEverywhere;
+}
 
 void FollowViewLifetimes(lua_State* state) {
     gStates.push_back(state);

@@ -16,8 +16,8 @@
 #include "gui/widgets/qk_slider.h"
 #include "tests/app/dialogs/support/dialog_runner.h"
 #include "tests/app/support/fake_app_host.h"
-#include "tests/app/support/layer_in_place.h"
 #include "tests/engine/support/documents.h"
+#include "tests/engine/support/layer_in_place.h"
 #include "tests/gui/support/screenshot.h"
 
 namespace {

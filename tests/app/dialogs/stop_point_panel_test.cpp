@@ -9,10 +9,10 @@
 #include "gui/widgets/qk_short_button.h"
 #include "tests/app/dialogs/support/dialog_runner.h"
 #include "tests/app/support/fake_app_host.h"
-#include "tests/app/support/layer_in_place.h"
 #include "tests/app/support/scripted_alerts.h"
 #include "tests/engine/support/channel_keys.h"
 #include "tests/engine/support/documents.h"
+#include "tests/engine/support/layer_in_place.h"
 #include "tests/gui/support/screenshot.h"
 
 using testing::ElementsAre;

@@ -4,6 +4,7 @@
 
 #include "engine/document/layer_comp.h"
 #include "engine/layer/bone/bone_layer.h"
+#include "engine/layer/note/note_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/render/render_to_image.h"
@@ -11,6 +12,7 @@
 #include "script/binder/lua_member.h"
 #include "script/binder/lua_reference.h"
 #include "tests/engine/support/documents.h"
+#include "tests/engine/support/layer_in_place.h"
 #include "tests/script/support/engine_scripting.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/temp_dir.h"
@@ -207,6 +209,35 @@ TEST_F(EngineScript, ImpossibleParentsAndEdgesAreStoredAndHarmless) {
               "");
     QK_BaseImage image;
     EXPECT_EQ(RenderSingleFrameToImage(&fDoc, 1, &image, 100, false), 0);
+}
+
+TEST_F(EngineScript, AHandleKeptOfALayerThatWentReachesNoOtherLayer) {
+    VexoLayer* group = NewLayer(fDoc, LT_GROUP, "Group");
+    NewBoxLayer(fDoc, "Old", 1, 1, group);
+    ASSERT_EQ(Run(R"(
+        group = tolua.cast(doc:Layer(0), "GroupLayer")
+        kept = tolua.cast(group:Layer(0), "MeshLayer")
+        assert(kept:Name() == "Old"))"),
+              "");
+    {
+        // A layer of another kind in the same memory: the old handle would reach it, as a vector layer.
+        LayerInPlace<MeshLayer, NoteLayer> other(static_cast<MeshLayer*>(LayerNamed(fDoc, "Old")));
+        EXPECT_EQ(Run(R"(
+            raises("invalid 'self'", kept.Name, kept)
+            raises("invalid 'self'", kept.Mesh, kept)
+            local new = group:Layer(0)
+            assert(new ~= kept and new:LayerType() == VEXO.LT_NOTE))"),
+                  "");
+    }
+    // Undo puts back a copy, which scripts are given anew.
+    ASSERT_EQ(Run(R"(kept = doc:Layer(0))"), "");
+    fDoc.PrepUndo(nullptr);
+    fDoc.RemoveLayer(group);
+    fDoc.Undo();
+    EXPECT_EQ(Run(R"(
+        raises("invalid 'self'", kept.Name, kept)
+        assert(doc:Layer(0):Name() == "Group"))"),
+              "");
 }
 
 TEST_F(EngineScript, NothingGetsTwoOwners) {

@@ -7,6 +7,7 @@
 #include "base/util/uuid.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/layer_channel_table.h"
+#include "engine/layer/base/layer_destruction_hook.h"
 #include "engine/layer/base/typed_channel.h"
 #include "engine/layer/base/vexo_render_options.h"
 #include "engine/layer/switch/switch_layer.h"
@@ -32,7 +33,10 @@ VexoLayer::VexoLayer() : fRandomNum(int(random())), fUUID(generateUUID()), fQual
     RestoreMarkerBase();
 }
 
-VexoLayer::~VexoLayer() = default;
+VexoLayer::~VexoLayer() {
+    if (const auto hook = gLayerDestructionHook.load(std::memory_order_relaxed))
+        hook(this);
+}
 
 void VexoLayer::RestoreMarkerBase() {
     fTimelineMarkers.SetValue(kMarkerBaseFrame, "");

@@ -527,6 +527,8 @@ public:
     QK_Vector2 fCachedImageOffset;
 
 protected:
+    /// The followed layer while the link still leads to it, also while undo is replacing layers; null otherwise.
+    VexoLayer* CheckedFollowLayer() const;
     /// The impulse keyed at this frame, in physics units.
     std::optional<QK_Vector2> NudgeAt(int docFrame) const;
     /// The keywords of the layer's block. A subclass adds a heading and its own after its base's.

@@ -49,13 +49,11 @@ M_Curve* VexoLayer::GetFollowingCurve() {
 void VexoLayer::UpdateFollowingCurve() {
     if (!fDoc || fDoc->IsUndoingOrRedoing())
         return;
-    if (fFollowLayer && !fDoc->IsLayerValid(fFollowLayer)) {
-        fFollowLayer = nullptr;
+    const bool wasLinked = fFollowLayer;
+    fFollowLayer = fDoc->LinkedLayer(fFollowLayer, fFollowLayerUUID);
+    if (wasLinked && !fFollowLayer)
         fFollowLayerID = -1;  // That of the last save belongs to another layer by now.
-    }
-    if (!fFollowLayer && !fFollowLayerUUID.IsEmpty())
-        fFollowLayer = fDoc->LayerByUUID(fFollowLayerUUID, true);
-    else if (!fFollowLayer && fFollowLayerID >= 0)
+    else if (!fFollowLayer && fFollowLayerUUID.IsEmpty() && fFollowLayerID >= 0)
         fFollowLayer = fDoc->LayerByAbsoluteID(fFollowLayerID);
     // An ID holds only until the tree changes. The UUID also finds the layer after undo has made it anew.
     if (fFollowLayer) {
@@ -68,6 +66,11 @@ void VexoLayer::UpdateFollowingCurve() {
         DropFollowLink();
     else
         fFollowCurve = mesh ? mesh->GetCurve(fFollowCurveID) : nullptr;
+}
+
+VexoLayer* VexoLayer::CheckedFollowLayer() const {
+    return fFollowLayer && fDoc && fDoc->LinkedLayer(fFollowLayer, fFollowLayerUUID) == fFollowLayer ? fFollowLayer
+                                                                                                     : nullptr;
 }
 
 void VexoLayer::DropFollowLink() {

@@ -25,7 +25,8 @@ const char* PatchLayer::Name() const {
 
 VexoLayer* PatchLayer::TargetLayer() const {
     UpdateTargetLayer();
-    return !fDoc || fDoc->IsLayerValid(fTarget) ? fTarget : nullptr;
+    // While undo replaces layers the link is not brought up to date, and may lead to another layer.
+    return !fDoc || (fTarget && fDoc->LinkedLayer(fTarget, fTargetUUID) == fTarget) ? fTarget : nullptr;
 }
 
 void PatchLayer::SetTargetLayer(VexoLayer* layer) {
@@ -34,18 +35,21 @@ void PatchLayer::SetTargetLayer(VexoLayer* layer) {
     fTarget = layer;
     fLastParent = fParent;
     fTargetID = -1;
-    fTargetUUID = "";
+    fTargetUUID = layer ? layer->UUID() : "";
     UpdateTargetLayer();
 }
 
 void PatchLayer::UpdateTargetLayer() const {
     if (!fDoc || fDoc->IsUndoingOrRedoing())
         return;
+    // An index names the target among the patch's siblings, so after a move only the UUID still counts.
     const bool moved = fLastParent && fLastParent != fParent;
-    if (moved || !fTarget || !fDoc->IsLayerValid(fTarget))
-        fTarget = StoredTarget();
+    VexoLayer* linked = moved ? nullptr : fDoc->LinkedLayer(fTarget, fTargetUUID);
+    fTarget = linked ? linked : StoredTarget();
     if (fTarget == this)
         fTarget = nullptr;
+    else if (fTarget)
+        fTargetUUID = fTarget->UUID();  // Undo puts back a copy, and another layer may be given this one's memory.
     fLastParent = fParent;
 }
 

@@ -53,14 +53,15 @@ private:
     void RenderCircle(const RenderContext& context);
     void RenderTarget(MeshLayer& target, bool outlines, const RenderContext& context);
 
-    // As files name the target: by a UUID, or else by its index among the patch's siblings.
-    QK_String fTargetUUID;
+    // As files name the target: by a UUID, or else by its index among the patch's siblings. Finding the target gives
+    // the UUID, which tells it from a layer that is later given its memory.
+    mutable QK_String fTargetUUID;
     int fTargetID = -1;
     bool fLegacyTargetID = false;  ///< The number is an absolute layer ID.
 
     // Worked out on demand.
     mutable VexoLayer* fTarget = nullptr;
-    mutable const VexoLayer* fLastParent = nullptr;
+    mutable const VexoLayer* fLastParent = nullptr;  ///< Compared, never followed: tells that the patch has moved.
     mutable QK_String fShownName;
 
     std::unique_ptr<CoverageMask> fMask;  ///< From the first render pass to the last.

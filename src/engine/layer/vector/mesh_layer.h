@@ -150,7 +150,8 @@ public:
     bool fExcludeLinesFromMask = false;
     int f3DMode = VECTOR3D_NONE;
     Mesh3DOptions f3DOptions;
-    VexoLayer* fHostLayer = nullptr;  ///< When set, the art is placed by that layer's transform. Not owned.
+    /// When set, the art is placed by that layer's transform. The text layer that owns this mesh, so never stale.
+    VexoLayer* fHostLayer = nullptr;
 
 protected:
     void AddKeywords(KeywordTable& table) override;

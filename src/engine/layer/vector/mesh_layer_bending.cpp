@@ -7,8 +7,8 @@ M_Curve* MeshLayer::CurveToBendWith() {
         return nullptr;
     // During undo the link is not brought up to date, so both ends of it are checked.
     M_Curve* curve = GetFollowingCurve();
-    const VexoLayer* followed = curve ? GetFollowingLayer() : nullptr;
-    const M_Mesh* mesh = followed && fDoc->IsLayerValid(followed) ? followed->VectorMesh() : nullptr;
+    const VexoLayer* followed = curve ? (GetFollowingLayer(), CheckedFollowLayer()) : nullptr;
+    const M_Mesh* mesh = followed ? followed->VectorMesh() : nullptr;
     return mesh && mesh->IsCurveValid(curve) >= 0 ? curve : nullptr;
 }
 
