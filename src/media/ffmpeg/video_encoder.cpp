@@ -204,11 +204,11 @@ bool VideoEncoder::AddFrame(const QK_image& frame, bool premultiplied) {
 }
 
 /// A picture to convert the next frame into, once the thread has done with one; null after a failure, when the
-/// thread may have dropped the pictures that were waiting.
+/// thread drops the pictures that were waiting, and so may never give another back.
 AvPointer<AVFrame> VideoEncoder::TakeFreePicture() {
-    if (fEncoding.Failed())
-        return nullptr;
     std::unique_lock lock(fPicturesLock);
+    if (fEncodeFailed)
+        return nullptr;
     if (fFreePictures.empty() && fPictures < fMostPictures) {
         ++fPictures;
         lock.unlock();
@@ -218,8 +218,10 @@ AvPointer<AVFrame> VideoEncoder::TakeFreePicture() {
             --fPictures;
         return picture;
     }
-    // The thread gives back every picture that it takes.
-    fPictureFreed.wait(lock, [this] { return !fFreePictures.empty(); });
+    // The thread gives back every picture that it takes, and says so when it fails.
+    fPictureFreed.wait(lock, [this] { return !fFreePictures.empty() || fEncodeFailed; });
+    if (fEncodeFailed)
+        return nullptr;
     AvPointer<AVFrame> picture = std::move(fFreePictures.back());
     fFreePictures.pop_back();
     return picture;
@@ -230,6 +232,7 @@ bool VideoEncoder::Encode(AvPointer<AVFrame>& picture) {
     const bool encoded = fOutput->Encode(fCodec.get(), picture.get(), fTrack);
     const std::scoped_lock lock(fPicturesLock);
     fFreePictures.push_back(std::move(picture));
+    fEncodeFailed = fEncodeFailed || !encoded;
     fPictureFreed.notify_all();
     return encoded;
 }

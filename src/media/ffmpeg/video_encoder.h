@@ -61,7 +61,9 @@ private:
     std::mutex fPicturesLock;  ///< Guards the pictures, which the thread gives back when it has encoded them.
     std::condition_variable fPictureFreed;
     std::vector<AvPointer<AVFrame>> fFreePictures;
-    int fPictures = 0;                             ///< Made so far.
-    int fMostPictures = 1;                         ///< Two, unless the pictures are large.
+    int fPictures = 0;      ///< Made so far.
+    int fMostPictures = 1;  ///< Two, unless the pictures are large.
+    /// Set with the picture that failed, before the thread drops those still waiting, so that nobody waits for them.
+    bool fEncodeFailed = false;
     EncodingThread<AvPointer<AVFrame>> fEncoding;  ///< Last, so that it stops first.
 };
