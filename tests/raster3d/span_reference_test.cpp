@@ -56,12 +56,20 @@ bool FollowsLayout(LiteralLoop loop) {
            loop == LiteralLoop::kEnvAlphaTable || loop == LiteralLoop::kEnvBump;
 }
 
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+// Each span is several times slower under the sanitizers, the thread sanitizer's most; fewer still reach every loop,
+// slot, depth and row order.
+constexpr int kSpansEach = 15;
+#else
+constexpr int kSpansEach = 60;
+#endif
+
 }  // namespace
 
 TEST(SpanReference, DrawsWhatTheLiteralLoopsDrawForValuesInRange) {
     BenchOptions options;
     options.inRange = true;
-    options.spans = 60;
+    options.spans = kSpansEach;
     for (const LiteralCase& c : kLiteralCases)
         for (int depth : {32, 16})
             for (int slot = 0; slot < kPB_ColorSlots; ++slot) {
