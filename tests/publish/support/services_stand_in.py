@@ -220,6 +220,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.reply(200, "{}", "application/json")
 
     def route_upload(self, path, args, body):
+        if OPTIONS["save"]:
+            # The types that the session request announces and that the movie goes up with.
+            with open(os.path.join(OPTIONS["save"], "yt-types.txt"), "a") as out:
+                out.write(f"{self.command} {self.headers.get('X-Upload-Content-Type', '-')}"
+                          f" {self.headers.get('Content-Type', '-')}\n")
         if self.command == "POST":
             if OPTIONS["save"]:
                 open(os.path.join(OPTIONS["save"], "yt-meta.json"), "wb").write(body)

@@ -291,6 +291,32 @@ TEST_F(Uploading, YouTubeRefusalsAndFailuresEndWithTheirCodes) {
     }
 }
 
+TEST_F(Uploading, YouTubeGetsTheMovieTypeOfTheExtension) {
+    Services services({}, false);
+    TestBrowser browser;
+    const struct {
+        const char* name;
+        const char* type;
+    } movies[] = {
+        {"clip.mp4", "video/mp4"},
+        {"clip.M4V", "video/x-m4v"},
+        {"clip.mov", "video/quicktime"},
+        {"clip", "video/mp4"},
+    };
+    std::string expected;
+    for (const auto& movie : movies) {
+        SCOPED_TRACE(movie.name);
+        fReceiver = {};
+        // From the second movie on, the stored sign-in is taken.
+        fHost.fAnswers = {0};
+        Configure(kQKUploadService_YouTube, services, Movie(fFolder, movie.name, 1000));
+        Run();
+        EXPECT_EQ(fReceiver.fErrorCode, 0) << fReceiver.fError;
+        expected += "POST " + std::string(movie.type) + " application/json; charset=UTF-8\nPUT - " + movie.type + "\n";
+    }
+    EXPECT_EQ(ReadWholeFile(services.Saved("yt-types.txt")), expected);
+}
+
 TEST_F(Uploading, AnUnreadableMovieGivesCode1) {
     Services services({}, false);
     TestBrowser browser;
