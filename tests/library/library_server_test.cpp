@@ -341,7 +341,14 @@ TEST_F(LibraryServerTest, FoldersChangeTheMapOnDiskAtOnce) {
     fHost.fYes = true;
     EXPECT_NE(Command("delItem", {{"id", "My Library/Shelf"}}).find("<OK"), std::string::npos);
     EXPECT_EQ(MapOnDisk().find("Shelf"), std::string::npos);
-    EXPECT_NE(Command("delItem", {{"id", "My Library"}}).find("<Cancel"), std::string::npos);
+    // The top folder itself, and a folder or file that the library does not hold, are refused without a question.
+    const size_t asked = fHost.Calls().size();
+    for (const char* id : {"My Library", "My Library/Gone", "\"My Library\"::/no/such.png"}) {
+        SCOPED_TRACE(id);
+        EXPECT_NE(Command("delItem", {{"id", id}}).find("<Cancel"), std::string::npos);
+    }
+    EXPECT_EQ(fHost.Calls().size(), asked);
+    EXPECT_NE(MapOnDisk().find("My Library"), std::string::npos);
 }
 
 TEST_F(LibraryServerTest, AnUnreadableMapIsKeptAside) {
@@ -353,6 +360,14 @@ TEST_F(LibraryServerTest, AnUnreadableMapIsKeptAside) {
     fHost.Name("New");
     Command("addFolderClick", {{"folderId", "My Library"}});
     EXPECT_EQ(ReadWholeFile(fPrefs.Path("LibraryMap.txt.unreadable")), damaged);
+    // A map damaged again at a later start goes beside the first, which stays as it was.
+    for (const char* next : {"LibraryMap.txt.unreadable.2", "LibraryMap.txt.unreadable.3"}) {
+        fServer.reset();
+        const std::string again = damaged + next;
+        Start(again);
+        EXPECT_EQ(ReadWholeFile(fPrefs.Path(next)), again);
+        EXPECT_EQ(ReadWholeFile(fPrefs.Path("LibraryMap.txt.unreadable")), damaged);
+    }
     // A map without the top folder gets one.
     fServer.reset();
     Start(MapText({{"Meine Bibliothek", {"/a/b.png"}}}));
