@@ -201,8 +201,10 @@ void YouTubeUploader::TokenReceived(BackgroundTransfer::Result& result) {
     fTicket.reset();
     if (result.code != CURLE_OK)
         return Finish(result.code == CURLE_OPERATION_TIMEDOUT ? kUploadTimedOut : kUploadServiceError, result.error);
+    // A refusal is read too: the service says in it why.
     nano::json_document reply;
-    if (result.status != 200 || !reply.parse(result.body) || reply.get("/access_token", "").empty())
+    const bool parsed = reply.parse(result.body);
+    if (result.status != 200 || !parsed || reply.get("/access_token", "").empty())
         return Finish(kUploadAuthorization, reply.get("/error_description", reply.get("/error", result.statusLine)));
     fAccessToken = reply.get("/access_token", "");
     if (const std::string refresh = reply.get("/refresh_token", ""); !refresh.empty())

@@ -43,6 +43,7 @@ OPTIONS = {
     "yt-status": "200",
     "yt-reply": '{"id": "video-1"}',
     "yt-session": "",          # the upload session's address; "" for this server's
+    "yt-token-reply": "",      # what the token service answers instead, with status 400
     "feed": "",                # a file whose text the feed answers with
     "discard": "",             # with "1", bodies are read and dropped, as a benchmark wants
 }
@@ -204,6 +205,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.reply(302, "", headers=[("Location", target)])
 
     def route_token(self, path, args, body):
+        if OPTIONS["yt-token-reply"]:
+            return self.reply(400, OPTIONS["yt-token-reply"], "application/json")
         form = dict(urllib.parse.parse_qsl(body.decode()))
         if form.get("grant_type") == "refresh_token":
             ok = form.get("refresh_token") == "refresh-1"

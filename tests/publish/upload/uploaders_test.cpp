@@ -277,6 +277,13 @@ TEST_F(Uploading, YouTubeRefusalsAndFailuresEndWithTheirCodes) {
         {"refused", {"yt-status", "403"}, 3, "The channel may not upload"},
         {"failed", {"yt-status", "500"}, 6, "The channel may not upload"},
         {"no session address", {"yt-session", " "}, 6, "HTTP/1.1 200 OK"},
+        // The sign-in service's own words for a code or a stored sign-in that it no longer takes.
+        {"grant described",
+         {"yt-token-reply", R"({"error":"invalid_grant","error_description":"Bad grant"})"},
+         3,
+         "Bad grant"},
+        {"grant named", {"yt-token-reply", R"({"error": "invalid_grant"})"}, 3, "invalid_grant"},
+        {"grant unexplained", {"yt-token-reply", "<html>"}, 3, "HTTP/1.1 400 Bad Request"},
     };
     for (const Outcome& outcome : outcomes) {
         SCOPED_TRACE(outcome.name);
