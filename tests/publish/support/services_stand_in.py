@@ -235,7 +235,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(int(OPTIONS["yt-status"]),
                                   '{"error": {"code": 403, "message": "The channel may not upload"}}',
                                   "application/json")
-            location = OPTIONS["yt-session"] or f"http://127.0.0.1:{self.server.server_address[1]}/upload/session/1"
+            scheme = "https" if isinstance(self.connection, ssl.SSLSocket) else "http"
+            location = OPTIONS["yt-session"] or f"{scheme}://127.0.0.1:{self.server.server_address[1]}/upload/session/1"
             return self.reply(200, "", headers=[("Location", location)])
         self.reply(int(OPTIONS["yt-status"]), OPTIONS["yt-reply"], "application/json")
 

@@ -138,6 +138,7 @@ TEST_F(Uploading, FacebookSignsInThroughTheBrowserAndStreamsTheMovie) {
     EXPECT_THAT(paths, testing::Contains("GET /redirect?f=fbcheck&state=PLIX_5C1F-UUID"));
     EXPECT_EQ(paths[paths.size() - 2], "GET /redirect?f=fbclear&state=PLIX_5C1F-UUID");
     EXPECT_EQ(requestsWhenInFront, paths.size() - 1);
+    EXPECT_EQ(RoadOf(services.Requests()), RoadOf(RealWindowLog("facebook.log")));
     EXPECT_EQ(paths.back(),
               "POST /me/videos?title=A%20story%20%26%20its%20%22title%22&description=Created%20with%20Panelvia"
               "&access_token=fb%20token%261");
@@ -248,6 +249,7 @@ TEST_F(Uploading, YouTubeSignsInAtTheLoopbackAndUploadsResumably) {
                 ElementsAre(HasSubstr("GET /o/auth?client_id=client-1&redirect_uri=http%3A%2F%2F127"), "POST /token",
                             "POST /upload/youtube/v3/videos?uploadType=resumable&part=snippet,status",
                             "PUT /upload/session/1"));
+    EXPECT_EQ(RoadOf(services.Requests()), RoadOf(RealWindowLog("youtube.log")));
     EXPECT_TRUE(ReadWholeFile(services.Saved("put.bin")) == ReadWholeFile(movie));
     nano::json_document meta;
     ASSERT_TRUE(meta.parse(ReadWholeFile(services.Saved("yt-meta.json"))));
