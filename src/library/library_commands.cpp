@@ -395,8 +395,8 @@ struct LibraryCommandBodies {
             {
                 // What cannot be removed, such as the top folder itself, is refused before the user is asked.
                 const std::lock_guard lock(s.fMapLock);
-                removable = isFolder ? s.fLibraryMap.CanRemoveFolder(path)
-                                     : s.fLibraryMap.HoldsFile(FolderOf(id), path);
+                removable =
+                    isFolder ? s.fLibraryMap.CanRemoveFolder(path) : s.fLibraryMap.HoldsFile(FolderOf(id), path);
             }
             if (removable && (isFolder || !StartsWith(path, s.fProjectLabel)) &&
                 s.Ask([&host = s.fHost] { return host.ConfirmDelete(); })) {

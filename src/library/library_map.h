@@ -15,7 +15,8 @@ public:
     LibraryMap(std::string file, std::string topLabel);
 
     /// A missing file gives an empty top folder. A damaged one is moved aside, with ".unreadable" added to its name,
-    /// or ".unreadable.2" and so on when that name is taken, so that no copy kept aside is ever overwritten. Folder keys are repaired to their parent's key, "/" and their name.
+    /// or ".unreadable.2" and so on when that name is taken, so that no copy kept aside is ever overwritten. Folder
+    /// keys are repaired to their parent's key, "/" and their name.
     void Load();
     /// By temporary file and rename. False when it could not be written.
     bool Save() const;

@@ -252,8 +252,8 @@ private:
 TEST_F(LibraryServerTest, ConnectionsThatSendNoWholeRequestAreClosedAndKeepNoOneWaiting) {
     // More than the server has threads: some silent, some stopping in the middle of their request's head.
     const IdleConnections silent(fServer->MainPort(), 60);
-    const std::string head = "GET /apps/qks/api.py?op=poll HTTP/1.1\r\nHost: 127.0.0.1:" +
-                             std::to_string(fServer->MainPort()) + "\r\n";
+    const std::string head =
+        "GET /apps/qks/api.py?op=poll HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(fServer->MainPort()) + "\r\n";
     const IdleConnections halfway(fServer->MainPort(), 50, head);
     // The request gets its answer within the time that curl is given, well below the time the server would once keep
     // an idle connection.

@@ -76,7 +76,7 @@ private:
     bool fPosting = false;
     std::optional<IdleWatch> fIdle;  ///< Of the transfer under way.
     bool fGaveUp = false;            ///< The transfer was ended for its silence.
-    std::string fCredentials;  ///< "user:password"
+    std::string fCredentials;        ///< "user:password"
     curl_slist* fHeaders = nullptr;
 };
 

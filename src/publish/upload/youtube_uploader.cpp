@@ -93,8 +93,8 @@ std::string YouTubeUploader::MIMETypeForFilename(const std::string& name, const 
     // The types that movie files are registered under. The path's own table, which sorts files into kinds, gives
     // one type to every MPEG family.
     static constexpr std::pair<std::string_view, std::string_view> kMovieTypes[] = {
-        {"mp4", "video/mp4"},       {"m4v", "video/x-m4v"},  {"mov", "video/quicktime"},   {"qt", "video/quicktime"},
-        {"mpg", "video/mpeg"},      {"mpeg", "video/mpeg"},  {"avi", "video/x-msvideo"},   {"webm", "video/webm"},
+        {"mp4", "video/mp4"},        {"m4v", "video/x-m4v"}, {"mov", "video/quicktime"}, {"qt", "video/quicktime"},
+        {"mpg", "video/mpeg"},       {"mpeg", "video/mpeg"}, {"avi", "video/x-msvideo"}, {"webm", "video/webm"},
         {"mkv", "video/x-matroska"}, {"3gp", "video/3gpp"},
     };
     const QK_String extension = QK_Path(name.c_str()).Extension();
