@@ -24,6 +24,9 @@ constexpr const char* kThumbnailPrefix = "/virtualContent/";
 constexpr const char* kPagePath = "/Dojo_1.9.1/ContentLibrary/ContentLibrary.html";
 constexpr const char* kTokenName = "libraryToken";
 constexpr int kMaxServerThreads = 100;
+/// A connection that has not sent its whole request head by then is closed, so that connections left idle cannot keep
+/// every server thread waiting.
+constexpr int kRequestTimeoutMs = 3000;
 
 /// Whether a listening socket can be bound to 127.0.0.1 at the port.
 bool PortIsFree(unsigned short port) {
@@ -68,6 +71,18 @@ void WakeListener(unsigned short port) {
 
 int OnRequest(mg_connection* connection, void* server) {
     return static_cast<ZephraContentLibraryCommands*>(server)->HandleRequest(connection);
+}
+
+int Refuse(mg_connection* connection) {
+    mg_printf(connection, "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    return 403;
+}
+
+/// Before every request, the page's files too: a page elsewhere whose name leads to 127.0.0.1 must not read them.
+int OnBeginRequest(mg_connection* connection) {
+    const mg_request_info* info = mg_get_request_info(connection);
+    const auto* server = static_cast<const ZephraContentLibraryCommands*>(info ? info->user_data : nullptr);
+    return server && server->AddressedToUs(connection) ? 0 : Refuse(connection);
 }
 
 bool StartsWith(const std::string& text, const char* prefix) {
@@ -122,6 +137,7 @@ bool ZephraContentLibraryCommands::Startup() {
     }
     const std::string ports = "127.0.0.1:" + std::to_string(fMainPort);
     const std::string threads = std::to_string(kMaxServerThreads);
+    const std::string timeout = std::to_string(kRequestTimeoutMs);
     const char* options[] = {"listening_ports",
                              ports.c_str(),
                              "document_root",
@@ -132,8 +148,11 @@ bool ZephraContentLibraryCommands::Startup() {
                              "no",
                              "enable_keep_alive",
                              "no",
+                             "request_timeout_ms",
+                             timeout.c_str(),
                              nullptr};
     mg_callbacks callbacks{};
+    callbacks.begin_request = OnBeginRequest;
     fServer = mg_start(&callbacks, this, options);
     if (!fServer) {
         fHost.WarnNoPort();
@@ -185,9 +204,13 @@ std::string ZephraContentLibraryCommands::PageAddress() const {
     return "http://127.0.0.1:" + std::to_string(fMainPort) + kPagePath + "?token=" + fToken;
 }
 
-bool ZephraContentLibraryCommands::Authorized(mg_connection* connection) const {
+bool ZephraContentLibraryCommands::AddressedToUs(mg_connection* connection) const {
     const char* host = mg_get_header(connection, "Host");
-    if (!host || std::string(host) != "127.0.0.1:" + std::to_string(fMainPort))
+    return host && std::string(host) == "127.0.0.1:" + std::to_string(fMainPort);
+}
+
+bool ZephraContentLibraryCommands::Authorized(mg_connection* connection) const {
+    if (!AddressedToUs(connection))
         return false;
     char cookie[64] = {};
     const char* cookies = mg_get_header(connection, "Cookie");
@@ -206,10 +229,8 @@ int ZephraContentLibraryCommands::HandleRequest(mg_connection* connection) {
         std::atomic<int>& count;
         ~Leaving() { --count; }
     } leaving{fRequestsInHandler};
-    if (!Authorized(connection)) {
-        mg_printf(connection, "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        return 403;
-    }
+    if (!Authorized(connection))
+        return Refuse(connection);
     LibraryConnection request(connection);
     const std::string uri = request.Uri();
     if (uri == kCommandUri)

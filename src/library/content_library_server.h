@@ -19,8 +19,8 @@ class LibraryConnection;
 struct LibraryCommandBodies;
 
 /// The content library's command server: a web server of our own on 127.0.0.1 that serves the library page, answers
-/// its commands with XML, and serves its images and the thumbnails of listed files. Every request that acts must
-/// carry the token made at start-up and the Host 127.0.0.1:port; else it gets 403.
+/// its commands with XML, and serves its images and the thumbnails of listed files. Every request must name the Host
+/// 127.0.0.1:port, and every one that acts must also carry the token made at start-up; else it gets 403.
 class ZephraContentLibraryCommands {
 public:
     struct Settings {
@@ -59,6 +59,8 @@ public:
 
     /// For the server's callbacks.
     int HandleRequest(mg_connection* connection);
+    /// Whether the request names this server as its Host, "127.0.0.1:port". Every request must.
+    bool AddressedToUs(mg_connection* connection) const;
     /// The localised text of a "key=default".
     std::string Label(const char* keyAndDefault) const;
 

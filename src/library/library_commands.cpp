@@ -391,7 +391,14 @@ struct LibraryCommandBodies {
         if (!IsProjectItem(id)) {
             const std::string path = FileOf(id);
             const bool isFolder = StartsWith(path, s.fMyLibraryLabel) && !IsLibraryItem(id);
-            if ((isFolder || !StartsWith(path, s.fProjectLabel)) &&
+            bool removable = false;
+            {
+                // What cannot be removed, such as the top folder itself, is refused before the user is asked.
+                const std::lock_guard lock(s.fMapLock);
+                removable =
+                    isFolder ? s.fLibraryMap.CanRemoveFolder(path) : s.fLibraryMap.HoldsFile(FolderOf(id), path);
+            }
+            if (removable && (isFolder || !StartsWith(path, s.fProjectLabel)) &&
                 s.Ask([&host = s.fHost] { return host.ConfirmDelete(); })) {
                 const std::lock_guard lock(s.fMapLock);
                 done = isFolder ? s.fLibraryMap.RemoveFolder(path) : s.fLibraryMap.RemoveFile(FolderOf(id), path);

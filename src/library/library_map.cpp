@@ -1,6 +1,9 @@
 #include "library/library_map.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 
 #include "base/io/qk_file_stream.h"
@@ -42,6 +45,27 @@ std::string BookmarkOf(std::string_view path) {
     return access.SerializedSecurityInfo().Std();
 }
 
+/// Moves a damaged file to its name with ".unreadable" added, or ".unreadable.2" and so on when that is taken: no
+/// copy kept earlier is ever replaced.
+void SetAside(const std::string& file) {
+    constexpr int kMostCopies = 1000;
+    for (int number = 1; number <= kMostCopies; ++number) {
+        const std::string aside = file + ".unreadable" + (number == 1 ? "" : "." + std::to_string(number));
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return;
+        if (errno == EEXIST)
+            continue;
+        // A file system that cannot refuse to replace: a link is made only where no file is.
+        if (errno != EINVAL || ::link(file.c_str(), aside.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return;
+        }
+        ::unlink(file.c_str());
+        return;
+    }
+}
+
 bool IsBelowOrSame(std::string_view folder, std::string_view ancestor) {
     return folder == ancestor || (folder.starts_with(ancestor) && folder[ancestor.size()] == '/');
 }
@@ -58,8 +82,7 @@ void LibraryMap::Load() {
         // A map that cannot be read whole is kept aside rather than overwritten by what could be read of it.
         if (fRoot.Load(fFile.c_str()) != QK_Message::FileLoad::kRead) {
             fRoot.ClearKeys();
-            const std::string aside = fFile + ".unreadable";
-            std::rename(fFile.c_str(), aside.c_str());
+            SetAside(fFile);
         }
     }
     EnsureTopFolder();
@@ -165,23 +188,30 @@ bool LibraryMap::MoveFolder(std::string_view folder, std::string_view target) {
     return Commit(std::move(next));
 }
 
-bool LibraryMap::RemoveFile(std::string_view folder, std::string_view path) {
-    QK_Message next(fRoot);
-    QK_Message* source = FolderIn(next, folder);
+bool LibraryMap::HoldsFile(std::string_view folder, std::string_view path) const {
+    const QK_Message* source = Folder(folder);
     const std::string key(path);
-    if (!source || !source->HasKey(key.c_str()) || source->ValueIsQK_Message(key.c_str()))
+    return source && source->HasKey(key.c_str()) && !source->ValueIsQK_Message(key.c_str());
+}
+
+bool LibraryMap::CanRemoveFolder(std::string_view folder) const {
+    const QK_Message* parent = Folder(ParentOf(folder));
+    return parent && parent->ValueIsQK_Message(std::string(folder).c_str());
+}
+
+bool LibraryMap::RemoveFile(std::string_view folder, std::string_view path) {
+    if (!HoldsFile(folder, path))
         return false;
-    source->Remove(key.c_str());
+    QK_Message next(fRoot);
+    FolderIn(next, folder)->Remove(std::string(path).c_str());
     return Commit(std::move(next));
 }
 
 bool LibraryMap::RemoveFolder(std::string_view folder) {
-    QK_Message next(fRoot);
-    QK_Message* parent = FolderIn(next, ParentOf(folder));
-    const std::string key(folder);
-    if (!parent || !parent->ValueIsQK_Message(key.c_str()))
+    if (!CanRemoveFolder(folder))
         return false;
-    parent->Remove(key.c_str());
+    QK_Message next(fRoot);
+    FolderIn(next, ParentOf(folder))->Remove(std::string(folder).c_str());
     return Commit(std::move(next));
 }
 

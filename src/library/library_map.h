@@ -15,7 +15,8 @@ public:
     LibraryMap(std::string file, std::string topLabel);
 
     /// A missing file gives an empty top folder. A damaged one is moved aside, with ".unreadable" added to its name,
-    /// and never overwritten. Folder keys are repaired to their parent's key, "/" and their name.
+    /// or ".unreadable.2" and so on when that name is taken, so that no copy kept aside is ever overwritten. Folder
+    /// keys are repaired to their parent's key, "/" and their name.
     void Load();
     /// By temporary file and rename. False when it could not be written.
     bool Save() const;
@@ -35,6 +36,10 @@ public:
     /// folder, a folder moved into itself or a descendant, or a map that cannot be saved.
     bool MoveFile(std::string_view fromFolder, std::string_view path, std::string_view target);
     bool MoveFolder(std::string_view folder, std::string_view target);
+    /// Whether `RemoveFile` and `RemoveFolder` would find something to remove. A top folder has no parent to be
+    /// removed from.
+    bool HoldsFile(std::string_view folder, std::string_view path) const;
+    bool CanRemoveFolder(std::string_view folder) const;
     /// False when nothing was removed.
     bool RemoveFile(std::string_view folder, std::string_view path);
     bool RemoveFolder(std::string_view folder);

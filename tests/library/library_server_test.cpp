@@ -192,6 +192,78 @@ TEST_F(LibraryServerTest, ListensOnLoopbackOnlyAndChecksTokenAndHost) {
     EXPECT_EQ(fServer->Token().size(), 32u);
 }
 
+TEST_F(LibraryServerTest, EveryRequestMustNameTheLibraryAsItsHost) {
+    const std::string page = "/Dojo_1.9.1/ContentLibrary/ContentLibrary.html";
+    const std::string other = "Host: 127.0.0.1:" + std::to_string(FreeLoopbackPort());
+    // The page, its scripts and a file that is not there are the server's own files, served to nobody else.
+    for (const std::string& path :
+         {page, std::string("/Dojo_1.9.1/ContentLibrary/ContentLibrary.js"), std::string("/no/such/file"),
+          std::string("/apps/qks/api.py?op=poll"), std::string("/assets/search.png")}) {
+        SCOPED_TRACE(path);
+        for (const std::string& host : {std::string("Host: evil.example"), other, std::string("Host:")}) {
+            const Reply reply = Get(path, true, {"-H", host});
+            EXPECT_EQ(reply.status, 403) << host;
+            EXPECT_EQ(reply.body, "") << host;
+        }
+    }
+    EXPECT_EQ(Get(page, false).status, 200);
+}
+
+/// Connected to the port, each having said `said` and then nothing more.
+class IdleConnections {
+public:
+    IdleConnections(unsigned short port, int count, const std::string& said = "") {
+        for (int i = 0; i < count; ++i) {
+            const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            if (!said.empty()) {
+                EXPECT_EQ(::send(socket, said.data(), said.size(), MSG_NOSIGNAL), ssize_t(said.size()));
+            }
+            fSockets.push_back(socket);
+        }
+    }
+    ~IdleConnections() {
+        for (const int socket : fSockets)
+            ::close(socket);
+    }
+    /// How many the server has closed, looking for at most `seconds` at each.
+    int ClosedByServer(int seconds) const {
+        int closed = 0;
+        for (const int socket : fSockets) {
+            const timeval wait{seconds, 0};
+            ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+            char bytes[256];
+            ssize_t got = 0;
+            while ((got = ::recv(socket, bytes, sizeof bytes, 0)) > 0) {
+            }
+            closed += got == 0;
+        }
+        return closed;
+    }
+
+private:
+    std::vector<int> fSockets;
+};
+
+TEST_F(LibraryServerTest, ConnectionsThatSendNoWholeRequestAreClosedAndKeepNoOneWaiting) {
+    // More than the server has threads: some silent, some stopping in the middle of their request's head.
+    const IdleConnections silent(fServer->MainPort(), 60);
+    const std::string head =
+        "GET /apps/qks/api.py?op=poll HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(fServer->MainPort()) + "\r\n";
+    const IdleConnections halfway(fServer->MainPort(), 50, head);
+    // The request gets its answer within the time that curl is given, well below the time the server would once keep
+    // an idle connection.
+    const Reply reply = Get("/apps/qks/api.py?op=poll");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_NE(reply.body.find("<OK"), std::string::npos);
+    EXPECT_EQ(silent.ClosedByServer(20), 60);
+    EXPECT_EQ(halfway.ClosedByServer(20), 50);
+}
+
 TEST_F(LibraryServerTest, TakesTheNextPortWhenTheFirstIsTaken) {
     const unsigned short taken = fServer->MainPort();
     StandInHost host;
@@ -341,7 +413,14 @@ TEST_F(LibraryServerTest, FoldersChangeTheMapOnDiskAtOnce) {
     fHost.fYes = true;
     EXPECT_NE(Command("delItem", {{"id", "My Library/Shelf"}}).find("<OK"), std::string::npos);
     EXPECT_EQ(MapOnDisk().find("Shelf"), std::string::npos);
-    EXPECT_NE(Command("delItem", {{"id", "My Library"}}).find("<Cancel"), std::string::npos);
+    // The top folder itself, and a folder or file that the library does not hold, are refused without a question.
+    const size_t asked = fHost.Calls().size();
+    for (const char* id : {"My Library", "My Library/Gone", "\"My Library\"::/no/such.png"}) {
+        SCOPED_TRACE(id);
+        EXPECT_NE(Command("delItem", {{"id", id}}).find("<Cancel"), std::string::npos);
+    }
+    EXPECT_EQ(fHost.Calls().size(), asked);
+    EXPECT_NE(MapOnDisk().find("My Library"), std::string::npos);
 }
 
 TEST_F(LibraryServerTest, AnUnreadableMapIsKeptAside) {
@@ -353,6 +432,14 @@ TEST_F(LibraryServerTest, AnUnreadableMapIsKeptAside) {
     fHost.Name("New");
     Command("addFolderClick", {{"folderId", "My Library"}});
     EXPECT_EQ(ReadWholeFile(fPrefs.Path("LibraryMap.txt.unreadable")), damaged);
+    // A map damaged again at a later start goes beside the first, which stays as it was.
+    for (const char* next : {"LibraryMap.txt.unreadable.2", "LibraryMap.txt.unreadable.3"}) {
+        fServer.reset();
+        const std::string again = damaged + next;
+        Start(again);
+        EXPECT_EQ(ReadWholeFile(fPrefs.Path(next)), again);
+        EXPECT_EQ(ReadWholeFile(fPrefs.Path("LibraryMap.txt.unreadable")), damaged);
+    }
     // A map without the top folder gets one.
     fServer.reset();
     Start(MapText({{"Meine Bibliothek", {"/a/b.png"}}}));

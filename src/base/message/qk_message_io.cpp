@@ -24,29 +24,42 @@ void WritePair(QK_IoStream& stream, const char* key, const char* text) {
     stream.Newline();
 }
 
+/// Where reading the pairs of a message stopped.
+enum class PairsEnd {
+    kEndLine,    ///< at the message's end line
+    kEndOfText,  ///< where a key would begin
+    kDamage,
+};
+
+PairsEnd ReadPairs(QK_Message& message, QK_IoStream& stream) {
+    const StreamNesting nesting(stream);
+    QK_String key;
+    QK_String text;
+    while (nesting) {
+        if (stream.PeekToken() < 0)
+            return PairsEnd::kEndOfText;
+        if (!stream.ReadQuoteString(&key) || !stream.ReadQuoteString(&text))
+            return PairsEnd::kDamage;
+        if (key == kEndKey)
+            return PairsEnd::kEndLine;
+        if (key == kCodeKey) {
+            message.fWhat = text.AsInt();
+        } else if (key == kSubMessageKey) {
+            message.Set(text, new QK_Message);
+            if (!message.GetMessage(text)->Load(&stream))
+                return PairsEnd::kDamage;
+        } else {
+            message.Set(key, text);
+        }
+    }
+    return PairsEnd::kDamage;
+}
+
 }  // namespace
 
 bool QK_Message::Load(QK_IoStream* stream) {
     ClearKeys();
-    if (!stream)
-        return false;
-    const StreamNesting nesting(*stream);
-    QK_String key;
-    QK_String text;
-    while (nesting && stream->ReadQuoteString(&key) && stream->ReadQuoteString(&text)) {
-        if (key == kEndKey)
-            return true;
-        if (key == kCodeKey) {
-            fWhat = text.AsInt();
-        } else if (key == kSubMessageKey) {
-            Set(text, new QK_Message);
-            if (!GetMessage(text)->Load(stream))
-                return false;
-        } else {
-            Set(key, text);
-        }
-    }
-    return false;
+    return stream && ReadPairs(*this, *stream) == PairsEnd::kEndLine;
 }
 
 void QK_Message::Save(QK_IoStream* stream, bool withCode) const {
@@ -73,8 +86,16 @@ QK_Message::FileLoad QK_Message::Load(const char* path) {
     QK_FileStream stream;
     if (stream.Open(path, true) != kResultOk)
         return FileLoad::kNotOpened;
-    // An empty message saves an empty file, which has no end line.
-    return Load(&stream) || stream.FileSize() == 0 ? FileLoad::kRead : FileLoad::kDamaged;
+    ClearKeys();
+    PairsEnd end = ReadPairs(*this, stream);
+    if (end != PairsEnd::kEndLine)
+        // An empty message saves an empty file, which has no end line.
+        return end == PairsEnd::kEndOfText && stream.FileSize() == 0 ? FileLoad::kRead : FileLoad::kDamaged;
+    // A file holds one message, but someone who edits it by hand appends lines after its end line: they count too.
+    do
+        end = ReadPairs(*this, stream);
+    while (end == PairsEnd::kEndLine);
+    return end == PairsEnd::kEndOfText ? FileLoad::kRead : FileLoad::kDamaged;
 }
 
 bool QK_Message::Save(const char* path) const {

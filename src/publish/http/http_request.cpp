@@ -89,8 +89,8 @@ int QK_HTTPRequest::Perform(const char* suffix, bool isPost, QK_Error** error) {
     curl_easy_setopt(fHandle, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(fHandle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(fHandle, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
-    curl_easy_setopt(fHandle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(fHandle, CURLOPT_LOW_SPEED_TIME, kIdleSeconds);
+    fIdle.emplace(std::chrono::seconds(gIdleSeconds));
+    fGaveUp = false;
     curl_easy_setopt(fHandle, CURLOPT_HTTPHEADER, fHeaders);
     if (fIgnoreSSLErrors) {
         curl_easy_setopt(fHandle, CURLOPT_SSL_VERIFYPEER, 0L);
@@ -103,7 +103,9 @@ int QK_HTTPRequest::Perform(const char* suffix, bool isPost, QK_Error** error) {
     if (!isPost)
         curl_easy_setopt(fHandle, CURLOPT_HTTPGET, 1L);
 
-    const CURLcode result = curl_easy_perform(fHandle);
+    CURLcode result = curl_easy_perform(fHandle);
+    if (result == CURLE_ABORTED_BY_CALLBACK && fGaveUp)
+        result = CURLE_OPERATION_TIMEDOUT;
     long status = 0;
     if (curl_easy_getinfo(fHandle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status != 0)
         fResponseCode = int(status);
@@ -125,8 +127,13 @@ size_t QK_HTTPRequest::OnBody(char* data, size_t size, size_t count, void* reque
     return size * count;
 }
 
-int QK_HTTPRequest::OnProgress(void* request, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded) {
+int QK_HTTPRequest::OnProgress(void* request, curl_off_t, curl_off_t downloaded, curl_off_t uploadTotal,
+                               curl_off_t uploaded) {
     auto* self = static_cast<QK_HTTPRequest*>(request);
+    if (self->fIdle->Expired(std::uint64_t(downloaded) + std::uint64_t(uploaded))) {
+        self->fGaveUp = true;
+        return 1;
+    }
     HTTPRequestDelegate* delegate = self->fDelegate;
     if (!delegate)
         return 0;

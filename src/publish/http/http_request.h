@@ -2,9 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <optional>
 #include <string>
 
 #include "base/util/qk_error.h"
+#include "publish/http/idle_watch.h"
 
 class QK_HTTPForm;
 class QK_HTTPSession;
@@ -23,12 +25,13 @@ protected:
 
 /// One blocking HTTP request over one transfer handle: GET or multipart POST, the reply gathered in memory.
 ///
-/// Every request connects within 30 s and gives up when less than a byte a second arrives for 60 s, but has no limit
-/// on its whole length, which would cut long uploads.
+/// Every request connects within 30 s and gives up, with the transfer library's time-out, 60 s after the last byte
+/// that went either way, but has no limit on its whole length, which would cut long uploads.
 class QK_HTTPRequest {
 public:
     static constexpr long kConnectSeconds = 30;
-    static constexpr long kIdleSeconds = 60;
+    /// Seconds. Tests shorten it.
+    static inline long gIdleSeconds = 60;
     static constexpr const char* kErrorDomain = "QKErrorDomain";
 
     [[nodiscard]] static QK_HTTPRequest* request(const char* address) { return new QK_HTTPRequest(address); }
@@ -71,7 +74,9 @@ private:
     int fResponseCode = 0;
     bool fIgnoreSSLErrors = false;
     bool fPosting = false;
-    std::string fCredentials;  ///< "user:password"
+    std::optional<IdleWatch> fIdle;  ///< Of the transfer under way.
+    bool fGaveUp = false;            ///< The transfer was ended for its silence.
+    std::string fCredentials;        ///< "user:password"
     curl_slist* fHeaders = nullptr;
 };
 

@@ -9,6 +9,7 @@
 
 #include "base/thread/main_thread.h"
 #include "portable/pico/pico_curl.h"
+#include "publish/http/idle_watch.h"
 
 /// What the worker and the main thread share. `cancelled` is set on the main thread and read by both.
 struct BackgroundTransfer::Shared {
@@ -25,6 +26,8 @@ struct Transfer {
     BackgroundTransfer::Result* result;
     std::atomic<bool>* cancelled;
     std::function<void(std::uint64_t, std::uint64_t)> onProgress;
+    IdleWatch idle{std::chrono::seconds(BackgroundTransfer::gIdleSeconds)};
+    bool gaveUp = false;  ///< ended for its silence
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -51,10 +54,14 @@ size_t OnRead(char* buffer, size_t size, size_t count, void* user) {
     return body.Failed() ? CURL_READFUNC_ABORT : filled;
 }
 
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded) {
+int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded) {
     auto& transfer = *static_cast<Transfer*>(user);
     if (*transfer.cancelled)
         return 1;
+    if (transfer.idle.Expired(std::uint64_t(downloaded) + std::uint64_t(uploaded))) {
+        transfer.gaveUp = true;
+        return 1;
+    }
     if (uploadTotal > 0)
         transfer.onProgress(std::uint64_t(uploaded), std::uint64_t(uploadTotal));
     return 0;
@@ -107,8 +114,6 @@ void BackgroundTransfer::Run(Request request) {
         pico_curl_handle_set_url(handle, request.address.c_str());
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, gIdleSeconds);
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBody);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
         curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -127,7 +132,9 @@ void BackgroundTransfer::Run(Request request) {
             curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
             curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.c_str());
         }
-        const CURLcode code = curl_easy_perform(handle);
+        CURLcode code = curl_easy_perform(handle);
+        if (code == CURLE_ABORTED_BY_CALLBACK && transfer.gaveUp)
+            code = CURLE_OPERATION_TIMEDOUT;
         result->code = code;
         if (code != CURLE_OK)
             result->error = curl_easy_strerror(code);

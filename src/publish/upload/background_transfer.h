@@ -14,8 +14,8 @@
 /// One HTTP request that runs on a worker of its own, while its progress and its end reach the main thread. Made and
 /// destroyed on the main thread; destroying it cancels the request, and nothing it posted is delivered afterwards.
 ///
-/// It connects within 30 s and gives up when less than a byte a second moves for 30 s, but the whole transfer may
-/// take as long as it needs.
+/// It connects within 30 s and gives up, with the transfer library's time-out, 30 s after the last byte that went
+/// either way, but the whole transfer may take as long as it needs.
 class BackgroundTransfer {
 public:
     static constexpr long kConnectSeconds = 30;

@@ -4,6 +4,9 @@
 #include <openssl/sha.h>
 #include <sys/random.h>
 
+#include <string_view>
+#include <utility>
+
 #include "base/io/qk_path.h"
 #include "base/text/app_strings.h"
 #include "engine/engine_host.h"
@@ -87,8 +90,18 @@ std::vector<std::string> YouTubeUploader::Tags(const std::string& keywords) {
 }
 
 std::string YouTubeUploader::MIMETypeForFilename(const std::string& name, const std::string& fallback) {
-    const QK_String type = QK_Path(name.c_str()).TypeFromExtension();
-    return type.IsEmpty() || type == "application/octet-stream" ? fallback : type.Std();
+    // The types that movie files are registered under. The path's own table, which sorts files into kinds, gives
+    // one type to every MPEG family.
+    static constexpr std::pair<std::string_view, std::string_view> kMovieTypes[] = {
+        {"mp4", "video/mp4"},        {"m4v", "video/x-m4v"}, {"mov", "video/quicktime"}, {"qt", "video/quicktime"},
+        {"mpg", "video/mpeg"},       {"mpeg", "video/mpeg"}, {"avi", "video/x-msvideo"}, {"webm", "video/webm"},
+        {"mkv", "video/x-matroska"}, {"3gp", "video/3gpp"},
+    };
+    const QK_String extension = QK_Path(name.c_str()).Extension();
+    for (const auto& [known, type] : kMovieTypes)
+        if (extension.Std() == known)
+            return std::string(type);
+    return fallback;
 }
 
 std::string YouTubeUploader::CodeChallenge(const std::string& verifier) {
@@ -188,8 +201,10 @@ void YouTubeUploader::TokenReceived(BackgroundTransfer::Result& result) {
     fTicket.reset();
     if (result.code != CURLE_OK)
         return Finish(result.code == CURLE_OPERATION_TIMEDOUT ? kUploadTimedOut : kUploadServiceError, result.error);
+    // A refusal is read too: the service says in it why.
     nano::json_document reply;
-    if (result.status != 200 || !reply.parse(result.body) || reply.get("/access_token", "").empty())
+    const bool parsed = reply.parse(result.body);
+    if (result.status != 200 || !parsed || reply.get("/access_token", "").empty())
         return Finish(kUploadAuthorization, reply.get("/error_description", reply.get("/error", result.statusLine)));
     fAccessToken = reply.get("/access_token", "");
     if (const std::string refresh = reply.get("/refresh_token", ""); !refresh.empty())

@@ -25,7 +25,7 @@ public:
     std::string KeychainItemName() const { return fClientName + ": YouTube Login"; }
     /// Keywords "a, b" become the tags "a" and " b".
     static std::vector<std::string> Tags(const std::string& keywords);
-    /// The movie's MIME type by its extension; "video/mp4" when that says nothing.
+    /// The MIME type of a movie by its extension; `fallback` for an extension of no known movie type.
     static std::string MIMETypeForFilename(const std::string& name, const std::string& fallback);
     /// The JSON of the video resource: snippet and status.
     std::string VideoResource() const;

@@ -98,6 +98,7 @@ TEST_F(SharingWindow, PublishingAsksInTheWindowAndSendsTheStory) {
     EXPECT_THAT(fields, HasSubstr(R"("name": "My Story", "filename": "Untitled", "series": "Beta")"));
     EXPECT_EQ(VexoGlobals::PubPortalLastUploadedTitle, "My Story");
     EXPECT_EQ(VexoGlobals::PubPortalAccessToken, "tok/1 +");
+    EXPECT_EQ(RoadOf(services.Requests()), RoadOf(RealWindowLog("publish.log")));
 }
 
 TEST_F(SharingWindow, AFailedPublishShowsItsCauseInTheWindow) {

@@ -129,6 +129,40 @@ TEST(Message, FileCutShortIsReportedWithWhatCameBefore) {
     EXPECT_EQ(loaded.Load(path.c_str()), QK_Message::FileLoad::kDamaged);
 }
 
+TEST(Message, FileKeepsPairsAppendedAfterItsEndLine) {
+    const TempDir folder;
+    QK_Message message;
+    message.Set("Locale", "EN");
+    message.Set("Recent", new QK_Message);
+    message.GetMessage("Recent")->Set("File1", "a.plix");
+    const std::string path = folder.Path("settings");
+    ASSERT_TRUE(message.Save(path.c_str()));
+    const std::string saved = ReadWholeFile(path);
+
+    // What a user adds by hand at the end of the file, after the last end line.
+    ASSERT_TRUE(ReplaceFileContents(path.c_str(), saved + "\"supportServer\"\t\"https://support.example\"\n"
+                                                          "  \"Locale\" \"DE\"\n\n"));
+    QK_Message loaded;
+    EXPECT_EQ(loaded.Load(path.c_str()), QK_Message::FileLoad::kRead);
+    EXPECT_STREQ(loaded.GetString("supportServer"), "https://support.example");
+    EXPECT_STREQ(loaded.GetString("Locale"), "DE") << "the later line wins";
+    EXPECT_EQ(loaded.GetKeyId("Locale"), 0);
+    EXPECT_STREQ(loaded.GetMessage("Recent")->GetString("File1"), "a.plix");
+    EXPECT_FALSE(loaded.GetMessage("Recent")->HasKey("supportServer"));
+
+    // A second end line, and a line that is not two quoted fields, after the end.
+    ASSERT_TRUE(ReplaceFileContents(path.c_str(), saved + "\"a\" \"1\"\n\"QK_Message_end\" \"TRUE\"\n\"b\" \"2\"\n"));
+    EXPECT_EQ(loaded.Load(path.c_str()), QK_Message::FileLoad::kRead);
+    EXPECT_TRUE(loaded.HasKey("a") && loaded.HasKey("b"));
+    for (const char* damage : {"supportServer https://support.example\n", "\"supportServer\"\n",
+                               "\"supportServer\" \"https://support.example\n"}) {
+        SCOPED_TRACE(damage);
+        ASSERT_TRUE(ReplaceFileContents(path.c_str(), saved + "\"a\" \"1\"\n" + damage));
+        EXPECT_EQ(loaded.Load(path.c_str()), QK_Message::FileLoad::kDamaged);
+        EXPECT_TRUE(loaded.HasKey("a") && loaded.HasKey("Recent"));
+    }
+}
+
 TEST(Message, KeepsQuotesUnlessEscapesAreOff) {
     QK_Message message;
     message.Set("a\"b", "C:\\\"x\"");

@@ -111,6 +111,19 @@ TEST_F(App, PreferencesSurviveARestartAFullDiskAndDamage) {
     EXPECT_THAT(warnings, ElementsAre(PrefsFile(), PrefsFile())) << "the damage is named";
 }
 
+TEST_F(App, AKeyAddedAtTheEndOfTheSettingsFileIsKept) {
+    ASSERT_TRUE(fApp->SavePrefs());
+    // The line that the README gives to copy, added after the file's last line.
+    const std::string added = "\"supportServer\"\t\"https://support.example\"\n";
+    ASSERT_TRUE(ReplaceFileContents(PrefsFile().c_str(), ReadWholeFile(PrefsFile()) + added));
+    fApp->Launch();
+    EXPECT_STREQ(fApp->Prefs()->GetString("supportServer"), "https://support.example");
+    EXPECT_TRUE(warnings.empty());
+    RestartApp();
+    EXPECT_STREQ(fApp->Prefs()->GetString("supportServer"), "https://support.example");
+    EXPECT_TRUE(ReadWholeFile(PrefsFile()).ends_with("\"QK_Message_end\"\t\"TRUE\"\n"));
+}
+
 TEST_F(App, StringsComeFromTheChosenLocale) {
     QK_App::SetResourceDir(fHome.Path().c_str());
     fHome.Write("Strings/Strings.FR.txt", "/Strings/Locale=FR\n/Strings/OK=D'accord\n");

@@ -10,6 +10,7 @@
 #include "base/message/qk_message.h"
 #include "base/message/qk_notification_center.h"
 #include "base/thread/main_thread.h"
+#include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "publish/http/http_request.h"
 #include "publish/portal/publish_task.h"
@@ -301,6 +302,17 @@ TEST_F(Publishing, ARefusedConnectionIsReportedWithItsCause) {
     Publish(services, RefusingAddress());
     EXPECT_THAT(fUser.Causes(), ElementsAre(CURLE_COULDNT_CONNECT));
     EXPECT_THAT(services.Requests(), IsEmpty());
+}
+
+TEST_F(Publishing, APortalThatStopsAnsweringTheUploadIsGivenUpAndReported) {
+    QK_HTTPRequest::gIdleSeconds = 1;
+    const ScopeGuard restore([] { QK_HTTPRequest::gIdleSeconds = 60; });
+    Services services({"hang", "/portal/api/uploadSubmission.json"});
+    Publish(services);
+    EXPECT_THAT(fUser.Causes(), ElementsAre(CURLE_OPERATION_TIMEDOUT));
+    ASSERT_EQ(fUser.fReports.size(), 1u);
+    EXPECT_EQ(fUser.fReports[0].reason, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+    EXPECT_TRUE(services.Requests().back().starts_with("POST /portal/api/uploadSubmission.json"));
 }
 
 TEST_F(Publishing, AFailedExportIsReported) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -51,6 +52,27 @@ TestBrowser::~TestBrowser() {
 std::vector<std::string> TestBrowser::Opened() const {
     std::vector<std::string> lines;
     std::istringstream log(ReadWholeFile(fFolder.Path("opened")));
+    for (std::string line; std::getline(log, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> RoadOf(const std::vector<std::string>& lines) {
+    static const std::regex kChanging("([?&](state|code_challenge|redirect_uri|title|description)=)[^& ]*");
+    std::vector<std::string> road;
+    for (const std::string& line : lines) {
+        if (line.find("?f=update&") != std::string::npos || line.find("?f=fbauth&") != std::string::npos)
+            continue;
+        std::string step = std::regex_replace(line.substr(0, line.rfind(' ')), kChanging, "$1*");
+        if (road.empty() || road.back() != step)
+            road.push_back(std::move(step));
+    }
+    return road;
+}
+
+std::vector<std::string> RealWindowLog(const std::string& name) {
+    std::vector<std::string> lines;
+    std::istringstream log(ReadWholeFile(SourcePath("tests/publish/support/real_window/" + name)));
     for (std::string line; std::getline(log, line);)
         lines.push_back(line);
     return lines;

@@ -48,5 +48,13 @@ private:
     TempDir fFolder;
 };
 
+/// The road that a request log shows: each line without its body's length, with the values that change from run to run
+/// (the sign-in's state and challenge, the loopback address, a movie's title and description) as "*", without the
+/// update check of a launch and the browser's own visit to the sign-in page, and with a poll repeated as one line.
+std::vector<std::string> RoadOf(const std::vector<std::string>& lines);
+/// The request log of the stand-in kept from a run of the program in its window, in
+/// tests/publish/support/real_window.
+std::vector<std::string> RealWindowLog(const std::string& name);
+
 /// Runs what other threads queue for the main thread until `done` holds, or a minute has passed. False then.
 bool ServeMainThreadUntil(const std::function<bool()>& done);

@@ -43,6 +43,7 @@ OPTIONS = {
     "yt-status": "200",
     "yt-reply": '{"id": "video-1"}',
     "yt-session": "",          # the upload session's address; "" for this server's
+    "yt-token-reply": "",      # what the token service answers instead, with status 400
     "feed": "",                # a file whose text the feed answers with
     "discard": "",             # with "1", bodies are read and dropped, as a benchmark wants
 }
@@ -204,6 +205,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.reply(302, "", headers=[("Location", target)])
 
     def route_token(self, path, args, body):
+        if OPTIONS["yt-token-reply"]:
+            return self.reply(400, OPTIONS["yt-token-reply"], "application/json")
         form = dict(urllib.parse.parse_qsl(body.decode()))
         if form.get("grant_type") == "refresh_token":
             ok = form.get("refresh_token") == "refresh-1"
@@ -220,6 +223,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.reply(200, "{}", "application/json")
 
     def route_upload(self, path, args, body):
+        if OPTIONS["save"]:
+            # The types that the session request announces and that the movie goes up with.
+            with open(os.path.join(OPTIONS["save"], "yt-types.txt"), "a") as out:
+                out.write(f"{self.command} {self.headers.get('X-Upload-Content-Type', '-')}"
+                          f" {self.headers.get('Content-Type', '-')}\n")
         if self.command == "POST":
             if OPTIONS["save"]:
                 open(os.path.join(OPTIONS["save"], "yt-meta.json"), "wb").write(body)
@@ -227,7 +235,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(int(OPTIONS["yt-status"]),
                                   '{"error": {"code": 403, "message": "The channel may not upload"}}',
                                   "application/json")
-            location = OPTIONS["yt-session"] or f"http://127.0.0.1:{self.server.server_address[1]}/upload/session/1"
+            scheme = "https" if isinstance(self.connection, ssl.SSLSocket) else "http"
+            location = OPTIONS["yt-session"] or f"{scheme}://127.0.0.1:{self.server.server_address[1]}/upload/session/1"
             return self.reply(200, "", headers=[("Location", location)])
         self.reply(int(OPTIONS["yt-status"]), OPTIONS["yt-reply"], "application/json")
 

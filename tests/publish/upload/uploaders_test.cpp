@@ -138,6 +138,7 @@ TEST_F(Uploading, FacebookSignsInThroughTheBrowserAndStreamsTheMovie) {
     EXPECT_THAT(paths, testing::Contains("GET /redirect?f=fbcheck&state=PLIX_5C1F-UUID"));
     EXPECT_EQ(paths[paths.size() - 2], "GET /redirect?f=fbclear&state=PLIX_5C1F-UUID");
     EXPECT_EQ(requestsWhenInFront, paths.size() - 1);
+    EXPECT_EQ(RoadOf(services.Requests()), RoadOf(RealWindowLog("facebook.log")));
     EXPECT_EQ(paths.back(),
               "POST /me/videos?title=A%20story%20%26%20its%20%22title%22&description=Created%20with%20Panelvia"
               "&access_token=fb%20token%261");
@@ -248,6 +249,7 @@ TEST_F(Uploading, YouTubeSignsInAtTheLoopbackAndUploadsResumably) {
                 ElementsAre(HasSubstr("GET /o/auth?client_id=client-1&redirect_uri=http%3A%2F%2F127"), "POST /token",
                             "POST /upload/youtube/v3/videos?uploadType=resumable&part=snippet,status",
                             "PUT /upload/session/1"));
+    EXPECT_EQ(RoadOf(services.Requests()), RoadOf(RealWindowLog("youtube.log")));
     EXPECT_TRUE(ReadWholeFile(services.Saved("put.bin")) == ReadWholeFile(movie));
     nano::json_document meta;
     ASSERT_TRUE(meta.parse(ReadWholeFile(services.Saved("yt-meta.json"))));
@@ -277,6 +279,13 @@ TEST_F(Uploading, YouTubeRefusalsAndFailuresEndWithTheirCodes) {
         {"refused", {"yt-status", "403"}, 3, "The channel may not upload"},
         {"failed", {"yt-status", "500"}, 6, "The channel may not upload"},
         {"no session address", {"yt-session", " "}, 6, "HTTP/1.1 200 OK"},
+        // The sign-in service's own words for a code or a stored sign-in that it no longer takes.
+        {"grant described",
+         {"yt-token-reply", R"({"error":"invalid_grant","error_description":"Bad grant"})"},
+         3,
+         "Bad grant"},
+        {"grant named", {"yt-token-reply", R"({"error": "invalid_grant"})"}, 3, "invalid_grant"},
+        {"grant unexplained", {"yt-token-reply", "<html>"}, 3, "HTTP/1.1 400 Bad Request"},
     };
     for (const Outcome& outcome : outcomes) {
         SCOPED_TRACE(outcome.name);
@@ -289,6 +298,32 @@ TEST_F(Uploading, YouTubeRefusalsAndFailuresEndWithTheirCodes) {
         EXPECT_EQ(fReceiver.fErrorCode, outcome.code);
         EXPECT_EQ(fReceiver.fError, outcome.error);
     }
+}
+
+TEST_F(Uploading, YouTubeGetsTheMovieTypeOfTheExtension) {
+    Services services({}, false);
+    TestBrowser browser;
+    const struct {
+        const char* name;
+        const char* type;
+    } movies[] = {
+        {"clip.mp4", "video/mp4"},
+        {"clip.M4V", "video/x-m4v"},
+        {"clip.mov", "video/quicktime"},
+        {"clip", "video/mp4"},
+    };
+    std::string expected;
+    for (const auto& movie : movies) {
+        SCOPED_TRACE(movie.name);
+        fReceiver = {};
+        // From the second movie on, the stored sign-in is taken.
+        fHost.fAnswers = {0};
+        Configure(kQKUploadService_YouTube, services, Movie(fFolder, movie.name, 1000));
+        Run();
+        EXPECT_EQ(fReceiver.fErrorCode, 0) << fReceiver.fError;
+        expected += "POST " + std::string(movie.type) + " application/json; charset=UTF-8\nPUT - " + movie.type + "\n";
+    }
+    EXPECT_EQ(ReadWholeFile(services.Saved("yt-types.txt")), expected);
 }
 
 TEST_F(Uploading, AnUnreadableMovieGivesCode1) {
