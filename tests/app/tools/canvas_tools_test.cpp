@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <string>
 
 #include "app/tools/script_manager.h"
 #include "app/tools/tool_script.h"
@@ -175,6 +177,40 @@ TEST_F(CanvasTools, CutPanelsCutsThePanelsThatTheLineCrosses) {
     EXPECT_EQ(PlixUtils::CountPanels(Page()), 1);
     EXPECT_FALSE(Panel(0)->SecondarySelection());
     EXPECT_FALSE(Doc()->IsUndoable());
+}
+
+TEST_F(CanvasTools, CutPanelsLeavesAGridInReadingOrderForTheAutomaticCamera) {
+    Pick("QK_CutPanels");
+    VexoLayer* panel = Panel(0);
+    const QK_BBox box = PlixUtils::PanelBounds(panel);
+    const QK_Vector2 middle = box.Center2D();
+    Doc()->SetSelLayer(nullptr);
+    Doc()->ClearSecondarySelection();
+    // Drawn upwards, then from the left: each way round the cut would leave the halves the other way round.
+    DragThrough({Seen(*panel, {middle.x, box.fMin.y - 0.2f}), Seen(*panel, {middle.x, box.fMax.y + 0.2f})});
+    ASSERT_EQ(PlixUtils::CountPanels(Page()), 2);
+    Doc()->ClearSecondarySelection();
+    DragThrough({Seen(*panel, {box.fMin.x - 0.5f, middle.y}), Seen(*panel, {box.fMax.x + 0.5f, middle.y})});
+    SaveScreenshot(&Window(), "tool_cut_panels_grid");
+    ASSERT_EQ(PlixUtils::CountPanels(Page()), 4);
+
+    // Left to right, top to bottom, each with a name of its own.
+    const std::vector<std::pair<float, float>> corners = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+    for (int i = 0; i < 4; ++i) {
+        const QK_Vector2 at = PlixUtils::PanelBoundsWithTransform(Panel(i), 0).Center2D() - middle;
+        EXPECT_EQ(at.x > 0 ? 1.0f : -1.0f, corners[i].first) << i;
+        EXPECT_EQ(at.y > 0 ? 1.0f : -1.0f, corners[i].second) << i;
+        EXPECT_EQ(std::string(Panel(i)->Name()), "Panel " + std::to_string(i + 1));
+    }
+
+    // Arrange > Auto Camera All visits them in that order.
+    Doc()->SetSelLayer(Panel(0));
+    Send(Msg::AutoCameraAll);
+    std::vector<int> starts;
+    for (int i = 0; i < 4; ++i)
+        starts.push_back(-Panel(i)->TimingOffset());
+    EXPECT_TRUE(std::ranges::is_sorted(starts)) << testing::PrintToString(starts);
+    EXPECT_LT(starts.front(), starts.back());
 }
 
 /// The vector layer that a drawing tool made in the panel, above its outline.
