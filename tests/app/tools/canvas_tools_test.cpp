@@ -213,6 +213,30 @@ TEST_F(CanvasTools, CutPanelsLeavesAGridInReadingOrderForTheAutomaticCamera) {
     EXPECT_LT(starts.front(), starts.back());
 }
 
+TEST_F(CanvasTools, OnlyAChangeToTheStoryMarksItChanged) {
+    ASSERT_EQ(Window().Title(), "Untitled.plix - Panelvia");
+    Pick("QK_Move");
+    VexoLayer* panel = Panel(0);
+    Doc()->SetSelLayer(nullptr);
+    // A click selects the panel; the frame, the zoom and the view change; none of it is an edit.
+    DragThrough({Seen(*panel, {0.1f, 0.1f})});
+    EXPECT_EQ(Doc()->SelLayer(), panel);
+    for (const int code : {int(Msg::NextFrame), int(Msg::LastFrame), int(Msg::FirstFrame), int(Msg::ZoomIn),
+                           int(Msg::CameraView), int(Msg::PanelView), int(Msg::DirectorView)}) {
+        Send(code);
+        Settle();
+        EXPECT_FALSE(Doc()->IsDirty()) << code;
+    }
+    DragThrough({Seen(*Panel(0), {0.2f, -0.1f})});
+    EXPECT_EQ(Window().Title(), "Untitled.plix - Panelvia");
+    EXPECT_FALSE(Doc()->IsDirty());
+
+    // A drag that moves the panel is one.
+    DragThrough({Seen(*Panel(0), {0.1f, 0.1f}), Seen(*Panel(0), {0.3f, 0.1f})});
+    EXPECT_TRUE(Doc()->IsDirty());
+    EXPECT_EQ(Window().Title(), "*Untitled.plix - Panelvia");
+}
+
 /// The vector layer that a drawing tool made in the panel, above its outline.
 MeshLayer* NewArt(VexoLayer* panel) {
     auto* group = static_cast<GroupLayer*>(panel);
