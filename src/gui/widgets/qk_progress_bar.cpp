@@ -37,4 +37,6 @@ void QK_ProgressBar::RedrawMe(QK_Graphics* g) {
         g->ClearClipRect();
     }
     PaintRing(g, Bounds(), radius, true);
+    if (!fLabel.IsEmpty())
+        PaintText(g, fLabel, Bounds(), kTextCenter, QK_ColorOps::Text);
 }
