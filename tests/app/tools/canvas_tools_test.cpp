@@ -29,6 +29,7 @@
 #include "script/gui/qki_console_view.h"
 #include "tests/app/support/tool_test.h"
 #include "tests/engine/support/documents.h"
+#include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
 
@@ -235,6 +236,32 @@ TEST_F(CanvasTools, OnlyAChangeToTheStoryMarksItChanged) {
     DragThrough({Seen(*Panel(0), {0.1f, 0.1f}), Seen(*Panel(0), {0.3f, 0.1f})});
     EXPECT_TRUE(Doc()->IsDirty());
     EXPECT_EQ(Window().Title(), "*Untitled.plix - Panelvia");
+}
+
+TEST_F(CanvasTools, PlaybackShowsTheStoryWithoutTheSelection) {
+    // The pixels of the view in the colour in which the tools mark the selection.
+    const auto marked = [this](const char* name) {
+        Settle();
+        SaveScreenshot(&Window(), name);
+        const QK_BaseImage shot = Screenshot(&Window());
+        QK_Rect view = fView->Bounds();
+        fView->ViewToLayer(view);
+        int count = 0;
+        for (int y = std::max(view.top, 0); y <= std::min(view.bottom, shot.Height() - 1); ++y) {
+            for (int x = std::max(view.left, 0); x <= std::min(view.right, shot.Width() - 1); ++x)
+                count += shot.Row32(y)[x].Color() == VexoGlobals::SelCol;
+        }
+        return count;
+    };
+    Pick("QK_Move");
+    Click({fView, Seen(*Panel(0), {0.1f, 0.1f})});
+    ASSERT_EQ(Doc()->SelLayer(), Panel(0));
+    EXPECT_GT(marked("tool_selected"), 0);
+    FakeClock clock;
+    Send(Msg::TogglePlayback);
+    clock.Advance(5.0 / Doc()->Fps());
+    EXPECT_EQ(marked("tool_playing"), 0);
+    Send(Msg::TogglePlayback);
 }
 
 /// The vector layer that a drawing tool made in the panel, above its outline.
