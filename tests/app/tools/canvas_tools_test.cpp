@@ -181,17 +181,8 @@ TEST_F(CanvasTools, CutPanelsCutsThePanelsThatTheLineCrosses) {
 }
 
 TEST_F(CanvasTools, CutPanelsLeavesAGridInReadingOrderForTheAutomaticCamera) {
-    Pick("QK_CutPanels");
-    VexoLayer* panel = Panel(0);
-    const QK_BBox box = PlixUtils::PanelBounds(panel);
-    const QK_Vector2 middle = box.Center2D();
-    Doc()->SetSelLayer(nullptr);
-    Doc()->ClearSecondarySelection();
-    // Drawn upwards, then from the left: each way round the cut would leave the halves the other way round.
-    DragThrough({Seen(*panel, {middle.x, box.fMin.y - 0.2f}), Seen(*panel, {middle.x, box.fMax.y + 0.2f})});
-    ASSERT_EQ(PlixUtils::CountPanels(Page()), 2);
-    Doc()->ClearSecondarySelection();
-    DragThrough({Seen(*panel, {box.fMin.x - 0.5f, middle.y}), Seen(*panel, {box.fMax.x + 0.5f, middle.y})});
+    const QK_Vector2 middle = PlixUtils::PanelBounds(Panel(0)).Center2D();
+    CutIntoAGrid();
     SaveScreenshot(&Window(), "tool_cut_panels_grid");
     ASSERT_EQ(PlixUtils::CountPanels(Page()), 4);
 

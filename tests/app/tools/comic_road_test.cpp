@@ -57,17 +57,14 @@ protected:
         SaveScreenshot(&Window(), std::string("road_") + step);
     }
 
-    /// Two cuts with the Cut Panels tool, the first drawn upwards and the second from the left.
-    void CutIntoAGrid() {
-        Pick("QK_CutPanels");
-        VexoLayer* panel = Panel(0);
-        const QK_BBox box = PlixUtils::PanelBounds(panel);
-        const QK_Vector2 middle = box.Center2D();
-        Doc()->SetSelLayer(nullptr);
-        Doc()->ClearSecondarySelection();
-        DragThrough({Seen(*panel, {middle.x, box.fMin.y - 0.2f}), Seen(*panel, {middle.x, box.fMax.y + 0.2f})});
-        Doc()->ClearSecondarySelection();
-        DragThrough({Seen(*panel, {box.fMin.x - 0.5f, middle.y}), Seen(*panel, {box.fMax.x + 0.5f, middle.y})});
+    /// Project Settings > Background audio, with the file chosen.
+    void SetMusic(const std::string& music) {
+        fFileDialogs.WillChoose({music});
+        WhenModal([](QK_Wnd& dialog) {
+            Click(ViewsOf<QK_CheckBox>(*dialog.Layer(0)).at(1));
+            dialog.Layer(0)->SendMessage(MSG_OK);
+        });
+        Send(Msg::ProjectSettings);
     }
 
     /// Through the export dialog, as File > Export Movie does, on the test's clock; waits for the window to close.
@@ -156,12 +153,7 @@ TEST_F(ComicRoad, TwoPagesFromAGridOfPanelsToAMovieAndPictures) {
 
     // Music over the whole story: Project Settings > Background audio, the file's first sample already loud.
     const std::string music = fFiles.Sound("music.wav", "0.5*cos(2*PI*440*t)", 20);
-    fFileDialogs.WillChoose({music});
-    WhenModal([](QK_Wnd& dialog) {
-        Click(ViewsOf<QK_CheckBox>(*dialog.Layer(0)).at(1));
-        dialog.Layer(0)->SendMessage(MSG_OK);
-    });
-    Send(Msg::ProjectSettings);
+    SetMusic(music);
     EXPECT_EQ(PlixUtils::BackgroundAudio(Doc()), music);
 
     // The automatic camera tours the grid, and a second page follows, into which the first fades.
@@ -234,12 +226,7 @@ TEST_F(ComicRoad, TwoPagesFromAGridOfPanelsToAMovieAndPictures) {
 // sound of every export starts on its frame.
 TEST_F(ComicRoad, DISABLED_TheMusicSoundsFromTheMoviesFirstFrame) {
     const std::string music = fFiles.Sound("music.wav", "0.5*cos(2*PI*440*t)", 5);
-    fFileDialogs.WillChoose({music});
-    WhenModal([](QK_Wnd& dialog) {
-        Click(ViewsOf<QK_CheckBox>(*dialog.Layer(0)).at(1));
-        dialog.Layer(0)->SendMessage(MSG_OK);
-    });
-    Send(Msg::ProjectSettings);
+    SetMusic(music);
     ASSERT_EQ(PlixUtils::BackgroundAudio(Doc()), music);
     fClock.emplace();
     const std::string movie = fFiles.Path("story.mp4");
