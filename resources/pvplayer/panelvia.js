@@ -1407,10 +1407,13 @@
         this.pool.Give(incoming);
     };
 
+    // A see-through story keeps the pages of a transition see-through too, as every other frame is.
     Renderer.prototype.DrawOnBackground = function (layer, frame, camera) {
         const target = this.pool.Take();
-        target.fillStyle = this.doc.backColor;
-        target.fillRect(0, 0, this.width, this.height);
+        if (!this.doc.transparentBackground) {
+            target.fillStyle = this.doc.backColor;
+            target.fillRect(0, 0, this.width, this.height);
+        }
         const saved = this.doc.camera;
         this.doc.camera = camera;
         if (layer)
@@ -1426,6 +1429,19 @@
         context.setTransform(1, 0, 0, 1, 0, 0);
         switch (id) {
             case 100:  // crossfade
+                if (this.doc.transparentBackground) {
+                    // Adding the two faded pages mixes their coverage as well as their colours.
+                    const weight = Math.round(p * 255) / 255;
+                    const mixed = this.pool.Take();
+                    mixed.globalAlpha = 1 - weight;
+                    mixed.drawImage(outgoing.canvas, 0, 0);
+                    mixed.globalCompositeOperation = 'lighter';
+                    mixed.globalAlpha = weight;
+                    mixed.drawImage(incoming.canvas, 0, 0);
+                    copy(mixed);
+                    this.pool.Give(mixed);
+                    break;
+                }
                 copy(outgoing);
                 context.globalAlpha = Math.round(p * 255) / 255;
                 copy(incoming);

@@ -7,6 +7,7 @@
 #include "base/message/qk_message.h"
 #include "base/text/app_strings.h"
 #include "engine/vexo_globals.h"
+#include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_tab_view.h"
 #include "gui/window/qk_app.h"
 #include "gui/window/qk_layout_view.h"
@@ -62,5 +63,7 @@ void PrefsDlog::OnEndDialog(int code) {
         QK_App::gApp->SavePrefs();
     } else {
         fSwatches.RestoreTargets();
+        // The shadows follow the window's background, as a theme left them.
+        QK_ColorOps::FinalizeColors();
     }
 }

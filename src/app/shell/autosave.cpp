@@ -1,5 +1,10 @@
 #include "app/shell/autosave.h"
 
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <string_view>
+
 #include "base/io/file_lock.h"
 #include "base/io/qk_file_stream.h"
 #include "base/result_codes.h"
@@ -23,11 +28,38 @@ bool IsTryingOutBones(const VexoDoc& doc) {
            (doc.fCurrentToolName == "QK_ManipulateBones" || doc.fCurrentToolName == "QK_BoneStrength");
 }
 
+/// The number of "Autosave N.plix" or "Autosave N.lock"; 1 for "Autosave.plix" and "Autosave.lock", 0 for others.
+int NumberOf(std::string_view name) {
+    for (const std::string_view extension : {".plix", ".lock"}) {
+        if (!name.ends_with(extension))
+            continue;
+        const std::string_view stem = name.substr(0, name.size() - extension.size());
+        if (stem == "Autosave")
+            return 1;
+        int number = 0;
+        const std::string_view lead = "Autosave ";
+        if (stem.starts_with(lead)) {
+            const char* end = stem.data() + stem.size();
+            const auto [stop, error] = std::from_chars(stem.data() + lead.size(), end, number);
+            return error == std::errc() && stop == end && number > 1 ? number : 0;
+        }
+    }
+    return 0;
+}
+
+/// A run that ends removes its files; one that crashed leaves them, in any of the numbers that were in use.
+int HighestNumberIn(const QK_Path& folder) {
+    int highest = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Std(), error))
+        highest = std::max(highest, NumberOf(entry.path().filename().string()));
+    return highest;
+}
+
 }  // namespace
 
 Autosave::Autosave(const QK_Path& folder, bool takeLeftover) {
-    // Lock files stay, so they tell how many numbers have ever been in use.
-    for (int number = 1; takeLeftover && LockFileOf(NumberedFile(folder, number)).FileExists(); ++number) {
+    for (int number = 1, highest = takeLeftover ? HighestNumberIn(folder) : 0; number <= highest; ++number) {
         if (NumberedFile(folder, number).FileExists() && Claim(NumberedFile(folder, number)))
             return;
     }
@@ -39,6 +71,8 @@ Autosave::Autosave(const QK_Path& folder, bool takeLeftover) {
 
 Autosave::~Autosave() {
     fFile.DeleteFile();
+    if (fLock)
+        fLock->RemoveFile();
 }
 
 bool Autosave::Claim(const QK_Path& file) {

@@ -10,8 +10,9 @@ class VexoDoc;
 
 /// The copy of the open document from which work is recovered after a crash.
 ///
-/// Each running copy of the program has a file of its own: "Autosave.plix", "Autosave 2.plix" and so on. The file goes
-/// with this object, so one that is there from the start was left by a crash.
+/// Each running copy of the program has a file of its own: "Autosave.plix", "Autosave 2.plix" and so on, claimed by a
+/// lock beside it. The file and its lock go with this object, so a file that is there from the start was left by a
+/// crash.
 class Autosave {
 public:
     static constexpr float kIntervalSeconds = 30;

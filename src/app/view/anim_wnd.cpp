@@ -65,6 +65,19 @@ void AddFileMenu(QK_Layer& layer) {
     layer.AddMenuBar(bar);
 }
 
+/// "Rendering frames: 45%", or "... on thread 2" when there are several.
+QK_String ThreadBarLabel(size_t thread, size_t threads, float done) {
+    QK_String label(threads > 1 ? AppString("/Windows/Animation/RenderingOnThread=Rendering frames on thread") +
+                                      std::string(" ") + std::to_string(thread + 1)
+                                : std::string(AppString("/Windows/Animation/Rendering=Rendering frames")));
+    return label + ": " + std::to_string(RoundToInt(std::clamp(done, 0.0f, 1.0f) * 100)).c_str() + "%";
+}
+
+QK_String MovieBarLabel(float done) {
+    return QK_String(AppString("/Windows/Animation/WritingMovie=Writing the movie")) + ": " +
+           std::to_string(RoundToInt(std::clamp(done, 0.0f, 1.0f) * 100)).c_str() + "%";
+}
+
 void ReportOpenFailure(const QK_Error* error) {
     if (error && error->fCode == kErrorQTCompression.code) {
         Warn(AppString("/Windows/Animation/IncompaticleCompression=The compression method you chose does not appear to "
@@ -203,19 +216,34 @@ void AnimWnd::ShowProgress() {
     const BackgroundRender::Progress progress = fRender->Poll(fPicture);
     const bool succeeded = progress.fDone && progress.fFailure.IsEmpty();
     MatchThreadBars(progress.fThreads.size());
-    for (size_t bar = 0; bar < fThreadBars.size() && bar < progress.fThreads.size(); ++bar)
+    for (size_t bar = 0; bar < fThreadBars.size() && bar < progress.fThreads.size(); ++bar) {
         fThreadBars[bar]->SetValue(succeeded ? 1 : progress.fThreads[bar]);
-    if (fMovieBar)
+        fThreadBars[bar]->SetLabel(ThreadBarLabel(bar, fThreadBars.size(), fThreadBars[bar]->Value()));
+    }
+    if (fMovieBar) {
         fMovieBar->SetValue(succeeded ? 1 : progress.fMovie);
+        fMovieBar->SetLabel(MovieBarLabel(fMovieBar->Value()));
+    }
     fView->Refresh();
     if (!progress.fDone)
         return;
+    if (succeeded)
+        ShowFinished();
 
     fMovieWritten = succeeded && MakesMovie();
     StopRender();
     if (!succeeded)
         Warn(progress.fFailure);
     fTimer = SetTimer(kCloseSeconds, this, kCloseTick);
+}
+
+/// The first bar says where the export went, and the title that it is done.
+void AnimWnd::ShowFinished() {
+    const QK_String where = fOptions->fExportFormat.IsType(kExportFormatImage) ? fOptions->fOutputPath.Parent().Std()
+                                                                               : fOptions->fOutputPath.Std();
+    fThreadBars.front()->SetLabel(QK_String(AppString("/Windows/Animation/SavedIn=Finished, saved in")) + " " + where);
+    SetTitle(QK_String(AppString("/Windows/Animation/Exported=Exported")) + " " + fOptions->fOutputPath.Name());
+    fThreadBars.front()->Refresh();
 }
 
 /// The job may use fewer threads than expected, as a large frame or a 3D scene renders on one. Each thread has a bar,

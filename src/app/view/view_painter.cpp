@@ -161,9 +161,10 @@ void ViewPainter::DrawTracingImage() {
     fTracingLayer->DrawMe(fDoc, &fGraphics, fScratch, &mode, nullptr, &idle, nullptr);
 }
 
+/// Playback shows the story as it will be seen, without the marks of editing.
 void ViewPainter::DrawEditingOverlay(const Request& request) {
     VexoLayer* selected = fDoc->SelLayer();
-    if (!selected)
+    if (!selected || request.fState == VexoDrawStatus::kPlaying)
         return;
     fGraphics.SetSmoothing(true);
     VexoLayerDrawMode mode{kDrawOverlay};

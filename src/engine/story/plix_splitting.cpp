@@ -10,6 +10,7 @@
 #include "engine/story/layer_view.h"
 #include "engine/story/panel_shape.h"
 #include "engine/story/plix_utils.h"
+#include "engine/story/reading_order.h"
 
 namespace {
 
@@ -110,12 +111,14 @@ std::vector<VexoLayer*> PanelsToCut(VexoLayer& page, QK_Vector2 viewA, QK_Vector
     return cut;
 }
 
-void SplitInTwo(VexoLayer* panel, QK_Vector2 viewA, QK_Vector2 viewB, float gap) {
+/// Returns the copy, which keeps the other side.
+VexoLayer* SplitInTwo(VexoLayer* panel, QK_Vector2 viewA, QK_Vector2 viewB, float gap) {
     const LineInPanel line(*panel, viewA, viewB);
     VexoLayer* copy = panel->Doc()->DuplicateLayer(panel, false);
     copy->SetSecondarySelection(true);
     CutAndRecenter(panel, line.a, line.b, gap, false);
     CutAndRecenter(copy, line.a, line.b, gap, true);
+    return copy;
 }
 
 }  // namespace
@@ -130,6 +133,20 @@ void PlixUtils::SplitPanels(VexoLayer* page, QK_Vector2 a, QK_Vector2 b, float g
         SplitInTwo(panel, a, b, gap);
     if (locked && panels.empty())
         EngineHost::Current().ReportLockedLayer(*locked);
+}
+
+void PlixUtils::CutPanels(VexoLayer* page, QK_Vector2 a, QK_Vector2 b, float gap) {
+    if (!IsPage(page) || !page->Doc())
+        return;
+    gap = GapOrLeast(*page, gap);
+    VexoLayer* locked = nullptr;
+    std::vector<VexoLayer*> pieces = PanelsToCut(*page, a, b, gap, &locked);
+    for (size_t i = 0, cut = pieces.size(); i < cut; ++i)
+        pieces.push_back(SplitInTwo(pieces[i], a, b, gap));
+    if (locked && pieces.empty())
+        EngineHost::Current().ReportLockedLayer(*locked);
+    PutInReadingOrder(*page, pieces);
+    NumberApart(*page, pieces);
 }
 
 bool PlixUtils::SplitsPanels(VexoLayer* page, QK_Vector2 a, QK_Vector2 b, float gap) {

@@ -191,6 +191,9 @@ public:
 
     /// Cuts the selected panels along a line, which is given as the user sees it, like the gap.
     static void SplitPanels(VexoLayer* page, QK_Vector2 a, QK_Vector2 b, float gap);
+    /// The Cut Panels tool: cuts as SplitPanels does, then leaves the halves in reading order (rows from the top, each
+    /// from the left) among the places they hold in the page, numbered apart when they share a numbered name.
+    static void CutPanels(VexoLayer* page, QK_Vector2 a, QK_Vector2 b, float gap);
     /// Whether SplitPanels would cut any panel, so that a tool records an undo step only for a real cut.
     static bool SplitsPanels(VexoLayer* page, QK_Vector2 a, QK_Vector2 b, float gap);
     /// For these two the line is in the panel's space.

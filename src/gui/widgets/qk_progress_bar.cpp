@@ -5,6 +5,7 @@
 
 #include "base/math/numeric.h"
 #include "gfx/draw/qk_graphics.h"
+#include "gfx/font/qk_font.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/widget_paint.h"
 
@@ -37,4 +38,10 @@ void QK_ProgressBar::RedrawMe(QK_Graphics* g) {
         g->ClearClipRect();
     }
     PaintRing(g, Bounds(), radius, true);
+    // A label too long for the bar keeps its start in view.
+    if (!fLabel.IsEmpty()) {
+        const QK_Rect room = Inset(Bounds(), 4, 0);
+        PaintText(g, fLabel, room, Font()->StringWidth(fLabel) > room.Width() ? kTextLeft : kTextCenter,
+                  QK_ColorOps::Text);
+    }
 }

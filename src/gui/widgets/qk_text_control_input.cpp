@@ -20,10 +20,14 @@ void QK_TextControl::ShowCaret() {
     Redraw();
 }
 
-void QK_TextControl::OnMouseDown(QK_Point where, unsigned, unsigned, QK_Message*) {
+void QK_TextControl::OnMouseDown(QK_Point where, unsigned, unsigned, QK_Message* message) {
     if (!EditsItself())
         return;
-    fBuffer.MoveCaret(FindPos(where), false);
+    // A double or triple click takes the whole line, so that what is typed next replaces it.
+    if (message && message->GetBool("doubleclick"))
+        fBuffer.SelectAll();
+    else
+        fBuffer.MoveCaret(FindPos(where), false);
     fLastDragX = where.x;
     ShowCaret();
 }

@@ -59,6 +59,22 @@ void AddOptionRows(QFileDialog& dialog, std::vector<FileDialog::Option>& options
     showRowsThatApply();
 }
 
+/// A folder that the user names but that is not there yet is made, as the desktop's own dialogs do, in place of
+/// Qt's refusal.
+class FolderMakingDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        if (fileMode() == QFileDialog::Directory) {
+            const QStringList chosen = selectedFiles();
+            if (chosen.size() == 1 && !QFileInfo::exists(chosen.front()) && QFileInfo(chosen.front()).dir().exists())
+                QDir().mkdir(chosen.front());
+        }
+        QFileDialog::accept();
+    }
+};
+
 void Configure(QFileDialog& dialog, FileDialog& question) {
     constexpr QFileDialog::FileMode kModes[] = {QFileDialog::ExistingFile, QFileDialog::ExistingFiles,
                                                 QFileDialog::AnyFile, QFileDialog::Directory};
@@ -114,7 +130,7 @@ std::vector<std::string> FileDialog::Run() {
         return gAnswerer(*this);
 
     NativeWindow* keyWindow = NativeWindow::KeyWindow();
-    QFileDialog dialog(keyWindow ? ContentWidget::Of(*keyWindow).window() : nullptr);
+    FolderMakingDialog dialog(keyWindow ? ContentWidget::Of(*keyWindow).window() : nullptr);
     Configure(dialog, *this);
 
     std::vector<std::string> paths;

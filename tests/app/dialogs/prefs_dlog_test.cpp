@@ -96,6 +96,9 @@ TEST_F(Preferences, TheStrokeWidthIsShownInPixelsOfNewDocuments) {
 
 TEST_F(Preferences, CancelPutsBackEveryColourThatAThemeOrASwatchChanged) {
     const rgb_color background = QK_ColorOps::WindowBackground;
+    // Those that the theme sets beside the swatches: the timeline draws its page dividers in the shadows.
+    const std::vector<rgb_color> derived = {QK_ColorOps::Shadow1, QK_ColorOps::Shadow2,
+                                            QK_ColorOps::ScrollViewBackground};
     const rgb_color fill = VexoGlobals::FillCol;
     Run(
         [&](PrefsDlog& dialog) {
@@ -107,6 +110,8 @@ TEST_F(Preferences, CancelPutsBackEveryColourThatAThemeOrASwatchChanged) {
         },
         KEY_ESCAPE);
     EXPECT_EQ(QK_ColorOps::WindowBackground, background);
+    EXPECT_EQ(std::vector<rgb_color>({QK_ColorOps::Shadow1, QK_ColorOps::Shadow2, QK_ColorOps::ScrollViewBackground}),
+              derived);
     EXPECT_EQ(VexoGlobals::FillCol, fill);
 }
 

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <filesystem>
+
 #include "app/app_info.h"
 #include "app/shell/autosave.h"
 #include "app/shell/document_files.h"
@@ -39,6 +42,14 @@ std::vector<int> TimingIn(const std::string& path) {
     for (int page = 0; page < PlixUtils::CountPages(doc.get()); ++page)
         timing.push_back(PlixUtils::GetPage(doc.get(), page)->TimingOffset());
     return timing;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
 }
 
 using MainWindow = AppTest;
@@ -334,6 +345,14 @@ TEST_F(StillClock, NeitherASaveDuringPlaybackNorAnAutosaveBehindTheMovieDialogJo
     EXPECT_TRUE(pagesApart(OpenDocument(fHome.Path("Played.plix").c_str()).get()));
 }
 
+TEST_F(MainWindow, AQuitLeavesNoAutosaveNorItsLockBehind) {
+    Start();
+    const std::string prefs = QK_App::gApp->PrefsDir().Std();
+    EXPECT_THAT(FilesIn(prefs), testing::Contains("Autosave.lock"));
+    Relaunch();
+    EXPECT_THAT(FilesIn(prefs), testing::Not(testing::Contains(testing::StartsWith("Autosave"))));
+}
+
 TEST(Autosave, RunningCopiesKeepApartAndWhatACrashLeftIsFound) {
     const TempDir folder;
     {
@@ -343,6 +362,8 @@ TEST(Autosave, RunningCopiesKeepApartAndWhatACrashLeftIsFound) {
         EXPECT_EQ(first.File().Name(), "Autosave.plix");
         EXPECT_EQ(second.File().Name(), "Autosave 2.plix");
     }
+    // Runs that end take their files with them, their locks too.
+    EXPECT_THAT(FilesIn(folder.Path()), IsEmpty());
     const std::string left = folder.Write("Autosave 2.plix", "left by a crash");
     EXPECT_EQ(Autosave(folder.Path()).File().Std(), left);
 }

@@ -14,6 +14,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/base/vexo_layer.h"
+#include "engine/story/plix_utils.h"
 #include "gui/widgets/qk_color_swatch.h"
 #include "gui/widgets/qk_tool_bar.h"
 #include "gui/window/qk_layout_view.h"
@@ -104,6 +105,20 @@ protected:
     }
     void DragThrough(std::initializer_list<QK_Point> points, unsigned modifiers = 0) {
         DragThrough(std::vector<QK_Point>(points), modifiers);
+    }
+
+    /// Cuts the page's first panel into two rows of two with the Cut Panels tool: the first cut drawn upwards, the
+    /// second from the left, each way round that would leave the halves the other way round.
+    void CutIntoAGrid() {
+        Pick("QK_CutPanels");
+        VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(Doc()), 0);
+        const QK_BBox box = PlixUtils::PanelBounds(panel);
+        const QK_Vector2 middle = box.Center2D();
+        Doc()->SetSelLayer(nullptr);
+        Doc()->ClearSecondarySelection();
+        DragThrough({Seen(*panel, {middle.x, box.fMin.y - 0.2f}), Seen(*panel, {middle.x, box.fMax.y + 0.2f})});
+        Doc()->ClearSecondarySelection();
+        DragThrough({Seen(*panel, {box.fMin.x - 0.5f, middle.y}), Seen(*panel, {box.fMax.x + 0.5f, middle.y})});
     }
 
     /// What the tool options row holds of that kind, in order.

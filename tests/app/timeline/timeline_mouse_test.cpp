@@ -205,6 +205,25 @@ TEST_F(TimelineMouseTest, TheEyeHidesALayerAndTheDocumentMustBeSaved) {
     EXPECT_TRUE(Doc()->IsDirty());
 }
 
+TEST_F(TimelineMouseTest, PickingALayerAFrameOrAViewLeavesTheDocumentUnchanged) {
+    Doc()->SetClean();
+    Click(At(RowPoint(PlixUtils::GetPanel(Page(), 0), 40)));
+    EXPECT_FALSE(Doc()->IsDirty()) << "row";
+    Click(At(RowPoint(Named("Tree"), 40)));
+    Click(At(RowPoint(Named("Sky"), 40)), BUTTON_LEFT, MODIFIER_SHIFT);
+    EXPECT_FALSE(Doc()->IsDirty()) << "rows";
+    Drag(At(RulerPoint(12)), At(RulerPoint(25)));
+    EXPECT_FALSE(Doc()->IsDirty()) << "ruler";
+    Click(At(KeyPoint(Named("Tree"), 20)));
+    EXPECT_FALSE(Doc()->IsDirty()) << "key";
+    Click(At(TabPoint(0)));
+    EXPECT_FALSE(Doc()->IsDirty()) << "tab";
+    for (const int mode : {PLIX_VIEW_CAMERA, PLIX_VIEW_PANEL, PLIX_VIEW_DIRECTOR}) {
+        ShowMode(mode);
+        EXPECT_FALSE(Doc()->IsDirty()) << mode;
+    }
+}
+
 TEST_F(TimelineMouseTest, ALongNameIsCutToItsRowAndLeavesItsButtonsInReach) {
     VexoLayer* tree = Named("Tree");
     tree->SetName(std::string(400, 'W').c_str());

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <string>
 
 #include "app/tools/script_manager.h"
 #include "app/tools/tool_script.h"
@@ -27,6 +29,7 @@
 #include "script/gui/qki_console_view.h"
 #include "tests/app/support/tool_test.h"
 #include "tests/engine/support/documents.h"
+#include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
 
@@ -175,6 +178,81 @@ TEST_F(CanvasTools, CutPanelsCutsThePanelsThatTheLineCrosses) {
     EXPECT_EQ(PlixUtils::CountPanels(Page()), 1);
     EXPECT_FALSE(Panel(0)->SecondarySelection());
     EXPECT_FALSE(Doc()->IsUndoable());
+}
+
+TEST_F(CanvasTools, CutPanelsLeavesAGridInReadingOrderForTheAutomaticCamera) {
+    const QK_Vector2 middle = PlixUtils::PanelBounds(Panel(0)).Center2D();
+    CutIntoAGrid();
+    SaveScreenshot(&Window(), "tool_cut_panels_grid");
+    ASSERT_EQ(PlixUtils::CountPanels(Page()), 4);
+
+    // Left to right, top to bottom, each with a name of its own.
+    const std::vector<std::pair<float, float>> corners = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+    for (int i = 0; i < 4; ++i) {
+        const QK_Vector2 at = PlixUtils::PanelBoundsWithTransform(Panel(i), 0).Center2D() - middle;
+        EXPECT_EQ(at.x > 0 ? 1.0f : -1.0f, corners[i].first) << i;
+        EXPECT_EQ(at.y > 0 ? 1.0f : -1.0f, corners[i].second) << i;
+        EXPECT_EQ(std::string(Panel(i)->Name()), "Panel " + std::to_string(i + 1));
+    }
+
+    // Arrange > Auto Camera All visits them in that order.
+    Doc()->SetSelLayer(Panel(0));
+    Send(Msg::AutoCameraAll);
+    std::vector<int> starts;
+    for (int i = 0; i < 4; ++i)
+        starts.push_back(-Panel(i)->TimingOffset());
+    EXPECT_TRUE(std::ranges::is_sorted(starts)) << testing::PrintToString(starts);
+    EXPECT_LT(starts.front(), starts.back());
+}
+
+TEST_F(CanvasTools, OnlyAChangeToTheStoryMarksItChanged) {
+    ASSERT_EQ(Window().Title(), "Untitled.plix - Panelvia");
+    Pick("QK_Move");
+    VexoLayer* panel = Panel(0);
+    Doc()->SetSelLayer(nullptr);
+    // A click selects the panel; the frame, the zoom and the view change; none of it is an edit.
+    DragThrough({Seen(*panel, {0.1f, 0.1f})});
+    EXPECT_EQ(Doc()->SelLayer(), panel);
+    for (const int code : {int(Msg::NextFrame), int(Msg::LastFrame), int(Msg::FirstFrame), int(Msg::ZoomIn),
+                           int(Msg::CameraView), int(Msg::PanelView), int(Msg::DirectorView)}) {
+        Send(code);
+        Settle();
+        EXPECT_FALSE(Doc()->IsDirty()) << code;
+    }
+    DragThrough({Seen(*Panel(0), {0.2f, -0.1f})});
+    EXPECT_EQ(Window().Title(), "Untitled.plix - Panelvia");
+    EXPECT_FALSE(Doc()->IsDirty());
+
+    // A drag that moves the panel is one.
+    DragThrough({Seen(*Panel(0), {0.1f, 0.1f}), Seen(*Panel(0), {0.3f, 0.1f})});
+    EXPECT_TRUE(Doc()->IsDirty());
+    EXPECT_EQ(Window().Title(), "*Untitled.plix - Panelvia");
+}
+
+TEST_F(CanvasTools, PlaybackShowsTheStoryWithoutTheSelection) {
+    // The pixels of the view in the colour in which the tools mark the selection.
+    const auto marked = [this](const char* name) {
+        Settle();
+        SaveScreenshot(&Window(), name);
+        const QK_BaseImage shot = Screenshot(&Window());
+        QK_Rect view = fView->Bounds();
+        fView->ViewToLayer(view);
+        int count = 0;
+        for (int y = std::max(view.top, 0); y <= std::min(view.bottom, shot.Height() - 1); ++y) {
+            for (int x = std::max(view.left, 0); x <= std::min(view.right, shot.Width() - 1); ++x)
+                count += shot.Row32(y)[x].Color() == VexoGlobals::SelCol;
+        }
+        return count;
+    };
+    Pick("QK_Move");
+    Click({fView, Seen(*Panel(0), {0.1f, 0.1f})});
+    ASSERT_EQ(Doc()->SelLayer(), Panel(0));
+    EXPECT_GT(marked("tool_selected"), 0);
+    FakeClock clock;
+    Send(Msg::TogglePlayback);
+    clock.Advance(5.0 / Doc()->Fps());
+    EXPECT_EQ(marked("tool_playing"), 0);
+    Send(Msg::TogglePlayback);
 }
 
 /// The vector layer that a drawing tool made in the panel, above its outline.

@@ -30,6 +30,15 @@ Window* OpenWindowOfKind() {
     return nullptr;
 }
 
+std::vector<QK_ProgressBar*> Bars(QK_Wnd& window) {
+    std::vector<QK_ProgressBar*> bars;
+    for (int index = 0; index < window.Layer(0)->CountChildren(); ++index) {
+        if (auto* bar = dynamic_cast<QK_ProgressBar*>(window.Layer(0)->GetChild(index)))
+            bars.push_back(bar);
+    }
+    return bars;
+}
+
 class ExportWindowsTest : public AppTest {
 protected:
     void SetUp() override {
@@ -152,9 +161,37 @@ TEST_F(ExportWindowsTest, ExportMovieWritesTheMovieThatTheDialogAsksFor) {
         return VexoGlobals::PreviousExportedMovie == movie;
     }));
     SaveScreenshot(OpenWindowOfKind<AnimWnd>(), "export_window");
+    // It says that it is done, and where the movie is; the movie's bar says what it measured.
+    const std::vector<QK_ProgressBar*> bars = Bars(*OpenWindowOfKind<AnimWnd>());
+    ASSERT_GE(bars.size(), 2u);
+    EXPECT_EQ(bars.front()->Label(), QK_String("Finished, saved in ") + movie.Buffer());
+    EXPECT_EQ(bars.back()->Label(), "Writing the movie: 100%");
+    EXPECT_EQ(OpenWindowOfKind<AnimWnd>()->Title(), "Exported story.mp4");
     EXPECT_TRUE(fAlerts->Take().empty());
     EXPECT_GT(movie.FileSize(), 1000);
     delete OpenWindowOfKind<AnimWnd>();  // Closing it would start the desktop's player.
+}
+
+TEST_F(ExportWindowsTest, EachBarSaysWhatItMeasures) {
+    auto options = std::make_unique<VexoRenderOptions>();
+    options->fExportFormat = VexoExportFormat::FromString("Image|PNG");
+    options->fOutputPath = PathOf("frame.png");
+    options->fEndFrame = 1000000;
+    const WeakPtr<AnimWnd> window = new AnimWnd({0, 0, 351, 211}, Doc(), std::move(options), nullptr, true, false);
+    ASSERT_TRUE(WaitFor([&] { return FramesWritten() > 0; }));
+    Settle();
+    SaveScreenshot(window.Get(), "export_window_rendering");
+    const std::vector<QK_ProgressBar*> bars = Bars(*window);
+    ASSERT_FALSE(bars.empty());
+    for (size_t index = 0; index < bars.size(); ++index) {
+        const std::string lead =
+            bars.size() == 1 ? "Rendering frames: " : "Rendering frames on thread " + std::to_string(index + 1) + ": ";
+        EXPECT_TRUE(bars[index]->Label().BeginsWith(lead.c_str())) << bars[index]->Label().Buffer();
+        EXPECT_TRUE(bars[index]->Label().EndsWith("%"));
+    }
+    fAlerts->WillPress(1);
+    window->CloseWindow();
+    EXPECT_TRUE(WaitFor([&] { return !window; }));
 }
 
 TEST_F(ExportWindowsTest, ClosingDuringAnExportAsksFirst) {

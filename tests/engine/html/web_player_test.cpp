@@ -606,6 +606,29 @@ TEST(WebPlayerFlags, TheStoryPlaysSeeThroughAndFillsTheWindowWhenItSaysSo) {
     }
 }
 
+/// A see-through story stays see-through in a crossfade, as in the frames before and after it; the panel, opaque on
+/// both pages, stays opaque.
+TEST(WebPlayerFlags, ASeeThroughStoryKeepsItsBackgroundClearInATransition) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    const std::unique_ptr<VexoDoc> doc = NewStory(2);
+    doc->SetShape(kWidth, kHeight);
+    doc->SetPath(files.Path("seethrough.plix").c_str());
+    VexoLayer* first = PlixUtils::GetPage(doc.get(), 0);
+    PlixUtils::SetPageDuration(first, 48);
+    first->Metadata()->Set(kTransitionKey, 100);
+    doc->Layer(0)->Metadata()->Set("transparent_background", true);
+    const PlaybackTiming timing(*doc);
+    for (const int frame : {10, 43, 60}) {
+        SCOPED_TRACE(frame);
+        const QK_BaseImage canvas = PlayedFrame(*doc, files, frame);
+        ASSERT_EQ(canvas.Width(), kWidth);
+        EXPECT_EQ(ColorAt(canvas, 0, 0).a, 0);
+        EXPECT_EQ(ColorAt(canvas, kWidth - 1, kHeight - 1).a, 0);
+        EXPECT_EQ(ColorAt(canvas, kWidth / 2, kHeight / 2).a, 255);
+    }
+}
+
 /// How many pixels of the middle row lie well between the red of the background and that of the box.
 int SoftPixels(const QK_BaseImage& image) {
     int soft = 0;

@@ -76,4 +76,29 @@ TEST_P(StoryExport, TheMovieHasEveryPageTheCrossfadeAndTheSound) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, StoryExport, testing::Values("mov", "mp4"));
 
+using StoryPictures = StoryExport;
+
+/// Pictures keep their alpha: the page around the panel is clear in every frame, the crossfade's too, and the panel,
+/// where both pages are opaque, stays opaque while its colour fades.
+TEST_P(StoryPictures, EveryFrameHasTheSameBackground) {
+    ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), fFiles.Path("story.plix"), fMovie}).status, 0);
+    const std::string bytes = RunProgram({"ffmpeg", "-v", "error", "-i", fFiles.Path("story_%05d.png"), "-vf",
+                                          "format=rgba", "-f", "rawvideo", "-"})
+                                  .output;
+    constexpr int kWidth = 64, kHeight = 48;
+    std::vector<rgb_color> pixels(bytes.size() / sizeof(rgb_color));
+    std::memcpy(pixels.data(), bytes.data(), pixels.size() * sizeof(rgb_color));
+    ASSERT_EQ(std::ssize(pixels), kFrames * kWidth * kHeight);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const rgb_color* picture = pixels.data() + frame * kWidth * kHeight;
+        EXPECT_EQ(picture[0].a, 0) << frame;
+        EXPECT_EQ(picture[kWidth * kHeight - 1].a, 0) << frame;
+        EXPECT_EQ(picture[kHeight / 2 * kWidth + kWidth / 2].a, 255) << frame;
+    }
+    const rgb_color halfway = pixels[(36 + 6) * kWidth * kHeight + kHeight / 2 * kWidth + kWidth / 2];
+    EXPECT_THAT(halfway, IsNearColor(rgb_color{128, 0, 128, 255}, 16));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, StoryPictures, testing::Values("png"));
+
 }  // namespace

@@ -87,6 +87,22 @@ TEST_F(TextControlTest, TypingIsFilteredAndReportedOnceWhenEditingEnds) {
     EXPECT_EQ(fClock.CountTimers(), 0);
 }
 
+TEST_F(TextControlTest, ADoubleOrTripleClickTakesTheWholeValueToBeTypedOver) {
+    for (const int clicks : {2, 3}) {
+        auto* field = new QK_TextControl(100, "", 1, FIELD_UFLOAT);
+        QK_Wnd* window = ShowInWindow(field);
+        field->SetValue("100");
+        DoubleClick(field);
+        if (clicks == 3) {
+            PressMouse(field);
+            ReleaseMouse(field);
+        }
+        TypeText(window, "15");
+        PressKey(window, KEY_RETURN);
+        EXPECT_STREQ(field->Value(), "15") << clicks;
+    }
+}
+
 TEST_F(TextControlTest, ANumberFieldRefusesTextThatIsNoNumberAndShowsItsValueAgain) {
     const struct {
         unsigned kind;

@@ -2,6 +2,9 @@
 
 #include <sys/resource.h>
 
+#include <filesystem>
+#include <future>
+
 #include "base/thread/qk_thread.h"
 #include "base/util/scope_guard.h"
 #include "gfx/draw/qk_graphics.h"
@@ -13,6 +16,7 @@
 #include "gui/window/qk_menu_source.h"
 #include "gui/window/qk_web_wnd.h"
 #include "platform/event_loop.h"
+#include "platform/file_dialog.h"
 #include "platform/native_pane.h"
 #include "platform/timer_source.h"
 #include "tests/base/support/function_handler.h"
@@ -20,6 +24,8 @@
 #include "tests/gui/support/probe_view.h"
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/screenshot.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 using testing::ElementsAre;
 
@@ -288,6 +294,22 @@ TEST_F(OnScreen, PopupsAndDialogsBorrowTheKeyboardButNotesDoNot) {
     });
     EXPECT_EQ(dialog->DoModal(), MSG_CANCEL);
     EXPECT_TRUE(typingReaches(view));
+}
+
+TEST_F(OnScreen, AFolderDialogMakesTheNewFolderThatIsTypedIntoIt) {
+    const TempDir home;
+    FileDialog dialog{
+        .kind = FileDialog::kChooseFolder, .title = "Choose the story's folder", .startFolder = home.Path()};
+    // The dialog is modal: the user types while it runs.
+    auto typing = std::async(std::launch::async, RunProgram,
+                             std::vector<std::string>{"sh", "-c",
+                                                      "xdotool search --sync --onlyvisible --name \"story's folder\" "
+                                                      "windowactivate --sync && xdotool type -- 'New story' && "
+                                                      "xdotool key Return"});
+    const std::vector<std::string> chosen = dialog.Run();
+    EXPECT_EQ(typing.get().status, 0);
+    EXPECT_THAT(chosen, ElementsAre(home.Path("New story")));
+    EXPECT_TRUE(std::filesystem::is_directory(home.Path("New story")));
 }
 
 TEST_F(OnScreen, NonAsciiTextIsTypedAndPasted) {

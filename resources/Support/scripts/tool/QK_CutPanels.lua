@@ -1,6 +1,6 @@
 -- Draws a line across the page that cuts each selected panel it crosses in two, leaving a gutter between the halves
 -- as wide as the field beside the tool's button, in pixels of the frame. With no panel selected, every panel that
--- the line crosses is cut.
+-- the line crosses is cut. The halves are left in reading order, which the automatic camera follows.
 ScriptName = "QK_CutPanels"
 QK_CutPanels = {}
 
@@ -53,7 +53,7 @@ function QK_CutPanels:OnMouseUp(context, event)
     if cuts then
         PV.RecordEdit(context, page)
     end
-    VEXO.PlixUtils:SplitPanels(page, from, to, gap)
+    VEXO.PlixUtils:CutPanels(page, from, to, gap)
     if cuts then
         context:Click()
     elseif markedAll then

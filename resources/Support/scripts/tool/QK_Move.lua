@@ -89,11 +89,14 @@ function QK_Move:OnMouseDown(context, event)
         mode = "move"
     end
     local layer = context.layer
-    if not PV.BeginEdit(context, layer) then
+    if context.document == nil or not PV.CanEdit(context, layer) then
         return
     end
     local frame = PV.LayerFrame(context, layer)
     self.mode = mode
+    -- A click only selects: the undo step and the changed mark wait for the mouse to move.
+    self.edited = false
+    self.pressedAt = {x = event.pt.x, y = event.pt.y}
     self.uuid = layer:UUID()
     self.startTranslation = layer.fTranslation:GetValue(frame)
     self.startScale = layer.fScale:GetValue(frame)
@@ -110,6 +113,13 @@ function QK_Move:OnMouseMoved(context, event)
     local layer = PV.LayerByUUID(context, self.uuid)
     if self.mode == nil or layer == nil then
         return
+    end
+    if not self.edited then
+        if event.pt.x == self.pressedAt.x and event.pt.y == self.pressedAt.y then
+            return
+        end
+        PV.RecordEdit(context, layer)
+        self.edited = true
     end
     local frame = PV.LayerFrame(context, layer)
     if self.mode == "move" then

@@ -12,14 +12,22 @@ void ColorSwatchTable::Add(QK_LayoutView* layout, const char* label, rgb_color* 
     fEntries.push_back({swatch, target, *target});
 }
 
+void ColorSwatchTable::Keep(rgb_color* target) {
+    fEntries.push_back({nullptr, target, *target});
+}
+
 void ColorSwatchTable::ShowTargets() {
-    for (const Entry& entry : fEntries)
-        entry.fSwatch->SetValue(*entry.fTarget);
+    for (const Entry& entry : fEntries) {
+        if (entry.fSwatch)
+            entry.fSwatch->SetValue(*entry.fTarget);
+    }
 }
 
 void ColorSwatchTable::TakeSwatches() {
-    for (const Entry& entry : fEntries)
-        *entry.fTarget = entry.fSwatch->Value();
+    for (const Entry& entry : fEntries) {
+        if (entry.fSwatch)
+            *entry.fTarget = entry.fSwatch->Value();
+    }
 }
 
 void ColorSwatchTable::RestoreTargets() {

@@ -14,6 +14,8 @@ public:
 
     /// A label and under it a swatch for `target`, in the open column of the layout.
     void Add(QK_LayoutView* layout, const char* label, rgb_color* target);
+    /// A variable without a swatch, which something else in the dialog may change, to be put back like the others.
+    void Keep(rgb_color* target);
     /// Every swatch shows its variable.
     void ShowTargets();
     /// Every variable takes its swatch's colour.
@@ -23,7 +25,7 @@ public:
 
 private:
     struct Entry {
-        QK_ColorSwatch* fSwatch;
+        QK_ColorSwatch* fSwatch;  ///< Null for a kept variable.
         rgb_color* fTarget;
         rgb_color fSaved;
     };

@@ -103,6 +103,8 @@ void PrefsInterfaceColorsTab::LayOutSwatches() {
         {"HighlightColor", &C::HighlightColor},
         {"Selection", &C::Selection},
     };
+    // A theme sets this one too.
+    fSwatches.Keep(&C::ScrollViewBackground);
     fPage->PushH();
     for (size_t first = 0; first < std::size(swatches); first += kSwatchesInAColumn) {
         fPage->PushV(ALIGN_TOP, 0);

@@ -73,6 +73,7 @@ void BindPanels(Utils& utils) {
         .ClassFunction("ArrangePanelIn3D", kNil<&U::ArrangePanelIn3D>)
         .ClassFunction("SplitPanels", kNil<&U::SplitPanels>)
         .ClassFunction("SplitsPanels", kNil<&U::SplitsPanels>)
+        .ClassFunction("CutPanels", kNil<&U::CutPanels>)
         .ClassFunction("SnapPanelToGrid", kNil<&U::SnapPanelToGrid>)
         .ClassFunction("PanelInheritsDefaultStyle", kNil<&U::PanelInheritsDefaultStyle>)
         .ClassFunction("SetPanelInheritsDefaultStyle", kNil<&U::SetPanelInheritsDefaultStyle>)

@@ -1,6 +1,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/base/layer_rendering.h"
+#include "engine/layer/base/vexo_render_options.h"
 #include "engine/layer/group/layer_draw_call.h"
 #include "engine/layer/group/layer_space.h"
 #include "engine/layer/switch/switch_layer.h"
@@ -10,10 +11,17 @@
 
 namespace {
 
-/// Makes the context's target an opaque picture of a child (may be null) on the document's background.
+/// Whether the frame keeps its alpha, as a transparent export does: then a transition must too, or the frames of one
+/// export would differ in their background.
+bool KeepsAlpha(const RenderContext& context) {
+    return context.fOptions && context.fOptions->fTransparentBackground;
+}
+
+/// Makes the context's target a picture of a child (may be null) on the frame's background: the document's colour,
+/// opaque, or nothing where the frame keeps its alpha.
 void RenderOnBackground(VexoLayer* child, VexoLayer& parent, const RenderContext& context) {
-    rgb_color background = context.fDoc->BackCol();
-    background.a = 255;
+    rgb_color background = KeepsAlpha(context) ? rgb_color{} : context.fDoc->BackCol();
+    background.a = KeepsAlpha(context) ? 0 : 255;
     QK_ImageOps::Clear(context.fTarget, background);
     LayerImage::TouchAll(context.fTarget);
     if (!child)
@@ -25,7 +33,7 @@ void RenderOnBackground(VexoLayer* child, VexoLayer& parent, const RenderContext
     rendering.ForceImage(context.fGraphics->Width(), context.fGraphics->Height());
     rendering.RenderPasses();
     rendering.Finish();
-    BlendLayerImage(rendering.Image(), context.fTarget, rendering.Offset(), BM_NORMAL, false);
+    BlendLayerImage(rendering.Image(), context.fTarget, rendering.Offset(), BM_NORMAL, KeepsAlpha(context));
 }
 
 }  // namespace
@@ -99,5 +107,5 @@ void SwitchLayer::RenderTransition(const RenderContext& context, int id, int end
     doc->SetCurFrame(SaturateToInt(int64_t{endFrame} - TotalTimingOffset()), false);
     RenderOnBackground(ChildFor(fSwitchValues.GetValue(endFrame)), *this, offscreen);
     doc->SetCurFrame(shownFrame, false);
-    ComposeTransition(id, progress, incoming, context.fTarget);
+    ComposeTransition(id, progress, incoming, context.fTarget, !KeepsAlpha(context));
 }

@@ -1,6 +1,7 @@
 #include "engine/layer/switch/transition.h"
 
 #include "gfx/draw/qk_graphics.h"
+#include "gfx/image/pixel32.h"
 #include "gfx/image/qk_image_ops.h"
 
 namespace {
@@ -44,15 +45,34 @@ float SwapUnderCover(float progress, const QK_image* incoming, const QK_image* t
     return 2 * (1 - progress);
 }
 
+/// Each channel of the target becomes the mix of both pictures: colour and coverage fade together.
+void Mix(const QK_image* incoming, const QK_image* target, float progress) {
+    if (!incoming->Is32Bit() || !target->Is32Bit() || incoming->width != target->width ||
+        incoming->height != target->height)
+        return;
+    const int weight = RoundToByte(progress * 255);
+    const auto mix = [weight](uint8_t from, uint8_t to) {
+        return uint8_t((from * (255 - weight) + to * weight + 127) / 255);
+    };
+    for (int y = 0; y < target->height; ++y) {
+        const Pixel32* in = incoming->Row32(y);
+        Pixel32* out = target->Row32(y);
+        for (int x = 0; x < target->width; ++x)
+            out[x] = {mix(out[x].a, in[x].a), mix(out[x].r, in[x].r), mix(out[x].g, in[x].g), mix(out[x].b, in[x].b)};
+    }
+}
+
 float Squared(float value) {
     return value * value;
 }
 
 }  // namespace
 
-void ComposeTransition(int id, float progress, const QK_image* incoming, const QK_image* target) {
+void ComposeTransition(int id, float progress, const QK_image* incoming, const QK_image* target, bool opaque) {
     switch (id) {
         case kTransitionCrossfade:
+            if (!opaque)
+                return Mix(incoming, target, progress);
             Ops::SetAlpha(incoming, RoundToByte(progress * 255));
             return Ops::BlitAlpha(incoming, target, 0, 0);
         case kTransitionFadeToBlack:
