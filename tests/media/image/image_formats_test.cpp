@@ -4,6 +4,7 @@
 #include "media/image/qk_image_io.h"
 #include "tests/media/support/damaged_files.h"
 #include "tests/media/support/hand_made_psd.h"
+#include "tests/media/support/icc_profiles.h"
 #include "tests/media/support/image_files.h"
 
 namespace {
@@ -199,11 +200,30 @@ TEST_F(ImageFormats, GifThatClaimsMorePixelsThanItsCodesCouldGiveIsRefused) {
     EXPECT_EQ(image.Width(), 8);
 }
 
-TEST_F(ImageFormats, CmykJpegGoesThroughTheInkGains) {
-    const QK_BaseImage image =
-        Load(WriteWithMagick(QK_BaseImage(8, 8), "-alpha off -negate -colorspace CMYK -quality 100", "white.jpg"));
-    ASSERT_TRUE(image.IsValid());
-    EXPECT_EQ(image.Row32(3)[3], (Pixel32{255, 255, 237, 234}));
+// Adobe stores the inks inverted, and YCCK as a luminance and two colour differences with black; other readers
+// turn them into RGB with the plain formula when the file has no profile, and through its profile when it has one.
+TEST_F(ImageFormats, CmykJpegsLoadAsOtherReadersShowThem) {
+    QK_BaseImage picture = MakeTestPicture(61, 45, false);
+    picture.Row32(10)[10] = {255, 230, 30, 30};
+    for (const char* options : {"-colorspace CMYK -quality 100", "-colorspace CMYK -define jpeg:colorspace=5 -quality 100"}) {
+        const std::string path = WriteWithMagick(picture, options, "cmyk.jpg");
+        const QK_BaseImage image = Load(path);
+        EXPECT_LE(LargestPixelDifference(image, ReadWithMagick(path)), 2) << options;
+        EXPECT_LE(LargestPixelDifference(image, ReadWithPil(path)), 2) << options;
+        ASSERT_TRUE(image.IsValid());
+        EXPECT_NEAR(image.Row32(10)[10].r, 230, 3) << options;
+        EXPECT_NEAR(image.Row32(10)[10].g, 30, 3) << options;
+    }
+
+    const std::string profile = WriteCmykProfile(fDir.Path("press.icc"));
+    const std::string srgb = WriteSrgbProfile(fDir.Path("srgb.icc"));
+    for (const char* options : {"-colorspace CMYK -quality 100 -profile ", "-colorspace CMYK -define jpeg:colorspace=5 -profile "}) {
+        const std::string path = WriteWithMagick(picture, options + profile, "profiled.jpg");
+        const QK_BaseImage image = Load(path);
+        const QK_BaseImage expected = ReadWithMagick(path, "-intent Perceptual -profile " + srgb);
+        EXPECT_LE(LargestPixelDifference(image, expected), 2) << options;
+        EXPECT_GT(LargestPixelDifference(image, ReadWithMagick(path)), 10) << "the profile counts";
+    }
 }
 
 // ImageMagick writes the fifth header; GIMP writes the fourth, and some programs store the rows from the top down.
