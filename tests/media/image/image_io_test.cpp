@@ -85,7 +85,7 @@ TEST_F(ImageIo, AFullDiskIsReportedAndSparesTheOldFile) {
         QK_PsdWriter writer;
         results.push_back(writer.Open(path.c_str()));
         writer.WriteHeader(61, 45);
-        wroteLayers = writer.EndLayers();
+        wroteLayers = writer.EndLayers(*MakeTestPicture(61, 45, false).Image());
     }
     EXPECT_EQ(results, (std::vector{-7, -7, -7, -7, 0}));
     EXPECT_FALSE(wroteLayers);

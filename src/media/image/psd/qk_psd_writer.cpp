@@ -25,6 +25,12 @@ void GatherRow(const QK_image& image, int y, uint8_t Pixel32::*component, std::v
     std::transform(row, row + image.width, values.begin(), [=](const Pixel32& pixel) { return pixel.*component; });
 }
 
+/// The flattened picture has no transparency of its own: what shows through is white, as in other programs' files.
+uint8_t OverWhite(const Pixel32& pixel, uint8_t Pixel32::*component) {
+    const int value = pixel.*component * pixel.a + 255 * (255 - pixel.a);
+    return static_cast<uint8_t>((value + 127) / 255);
+}
+
 }  // namespace
 
 QK_PsdWriter::QK_PsdWriter() = default;
@@ -112,8 +118,9 @@ void QK_PsdWriter::WriteLayer(const QK_image* image) {
     }
 }
 
-bool QK_PsdWriter::EndLayers() {
-    if (!fFile || fWidth < 1 || fHeight < 1) {
+bool QK_PsdWriter::EndLayers(const QK_image& picture) {
+    if (!fFile || fWidth < 1 || fHeight < 1 || !picture.Is32Bit() || picture.width != fWidth ||
+        picture.height != fHeight) {
         Close();
         return false;
     }
@@ -125,7 +132,7 @@ bool QK_PsdWriter::EndLayers() {
     FillInLength(kLayersLengthField, kLayersLengthField + kLengthSize);
     WriteBytes4(0);  // No global mask.
     FillInLength(kSectionLengthField, kSectionLengthField + kLengthSize);
-    WriteComposite();
+    WriteComposite(picture);
     Seek(kLayerCountField);
     WriteBytes2(fLayersWritten);
 
@@ -162,16 +169,39 @@ bool QK_PsdWriter::WriteCompressedChannel(const QK_image& image, Component compo
     return true;
 }
 
-void QK_PsdWriter::WriteComposite() {
-    std::vector<uint8_t> whiteRow;
-    PackBits(std::vector<uint8_t>(fWidth, 255), whiteRow);
-    fFailed = fFailed || whiteRow.size() > UINT16_MAX;
-    const int64_t rows = int64_t{kCompositeChannels} * fHeight;
+/// Red, then green, then blue, each row by row; packed unless a row would be too long to count.
+void QK_PsdWriter::WriteComposite(const QK_image& picture) {
+    std::vector<uint8_t> values(fWidth);
+    std::vector<uint8_t> packed;
+    std::vector<size_t> rowLengths;
+    bool fits = true;
+    for (const PsdChannel& channel : std::span(kPsdChannels).subspan(1, kCompositeChannels)) {
+        for (int y = 0; y < fHeight; ++y) {
+            const Pixel32* row = picture.Row32(y);
+            std::transform(row, row + fWidth, values.begin(),
+                           [&](const Pixel32& pixel) { return OverWhite(pixel, channel.component); });
+            const size_t start = packed.size();
+            PackBits(values, packed);
+            fits = fits && packed.size() - start <= UINT16_MAX;
+            rowLengths.push_back(packed.size() - start);
+        }
+    }
+    if (!fits) {
+        WriteBytes2(kPsdRaw);
+        for (const PsdChannel& channel : std::span(kPsdChannels).subspan(1, kCompositeChannels)) {
+            for (int y = 0; y < fHeight; ++y) {
+                const Pixel32* row = picture.Row32(y);
+                std::transform(row, row + fWidth, values.begin(),
+                               [&](const Pixel32& pixel) { return OverWhite(pixel, channel.component); });
+                WriteBytes(values);
+            }
+        }
+        return;
+    }
     WriteBytes2(kPsdPackBits);
-    for (int64_t row = 0; row < rows; ++row)
-        WriteBytes2(whiteRow.size());
-    for (int64_t row = 0; row < rows; ++row)
-        WriteBytes(whiteRow);
+    for (const size_t length : rowLengths)
+        WriteBytes2(length);
+    WriteBytes(packed);
 }
 
 void QK_PsdWriter::WriteBytes(std::span<const uint8_t> bytes) {
