@@ -1,6 +1,7 @@
 #include "media/image/psd/qk_psd_writer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "base/io/file_replacement.h"
@@ -171,31 +172,25 @@ bool QK_PsdWriter::WriteCompressedChannel(const QK_image& image, Component compo
 
 /// Red, then green, then blue, each row by row; packed unless a row would be too long to count.
 void QK_PsdWriter::WriteComposite(const QK_image& picture) {
-    std::vector<uint8_t> values(fWidth);
-    std::vector<uint8_t> packed;
-    std::vector<size_t> rowLengths;
-    bool fits = true;
+    std::vector<uint8_t> rows;
+    rows.reserve(size_t{kCompositeChannels} * fWidth * fHeight);
     for (const PsdChannel& channel : std::span(kPsdChannels).subspan(1, kCompositeChannels)) {
         for (int y = 0; y < fHeight; ++y) {
             const Pixel32* row = picture.Row32(y);
-            std::transform(row, row + fWidth, values.begin(),
+            std::transform(row, row + fWidth, std::back_inserter(rows),
                            [&](const Pixel32& pixel) { return OverWhite(pixel, channel.component); });
-            const size_t start = packed.size();
-            PackBits(values, packed);
-            fits = fits && packed.size() - start <= UINT16_MAX;
-            rowLengths.push_back(packed.size() - start);
         }
     }
-    if (!fits) {
+    std::vector<uint8_t> packed;
+    std::vector<size_t> rowLengths;
+    for (size_t start = 0; start < rows.size(); start += fWidth) {
+        const size_t packedStart = packed.size();
+        PackBits(std::span(rows).subspan(start, fWidth), packed);
+        rowLengths.push_back(packed.size() - packedStart);
+    }
+    if (std::ranges::any_of(rowLengths, [](size_t length) { return length > UINT16_MAX; })) {
         WriteBytes2(kPsdRaw);
-        for (const PsdChannel& channel : std::span(kPsdChannels).subspan(1, kCompositeChannels)) {
-            for (int y = 0; y < fHeight; ++y) {
-                const Pixel32* row = picture.Row32(y);
-                std::transform(row, row + fWidth, values.begin(),
-                               [&](const Pixel32& pixel) { return OverWhite(pixel, channel.component); });
-                WriteBytes(values);
-            }
-        }
+        WriteBytes(rows);
         return;
     }
     WriteBytes2(kPsdPackBits);
