@@ -28,7 +28,7 @@ TEST_F(ImageIo, ListsItsFormatsOnceHoweverOftenItStarts) {
     EXPECT_EQ(QK_ImageIo::CountWriteFormats(), 4);
     EXPECT_STREQ(QK_ImageIo::GetWriteFormatName(QK_ImageIo::Format_TGA), "Targa");
     EXPECT_STREQ(QK_ImageIo::GetWriteFormatName(4), "");
-    EXPECT_EQ(QK_ImageIo::ReadFormatList.Std(), "*.jpg;*.bmp;*.gif;*.tga;*.png;*.jpeg;*.psd;*.tif;*.tiff");
+    EXPECT_EQ(QK_ImageIo::ReadFormatList.Std(), "*.jpg;*.bmp;*.gif;*.tga;*.png;*.jpeg;*.psd;*.tif;*.tiff;*.exr");
     char filter[QK_ImageIo::kFilterCapacity];
     QK_ImageIo::GetWriteFilter(filter);
     EXPECT_STREQ(filter, "JPG|*.jpg|BMP|*.bmp|TGA|*.tga|PNG|*.png||");
