@@ -8,6 +8,7 @@
 
 #include "media/image/codecs/codecs.h"
 #include "media/image/codecs/color_table.h"
+#include "media/image/image_limits.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ public:
             return false;
         fFile.Skip(8);  // The file's size, and two reserved words.
         const uint32_t pixelOffset = fFile.U32();
-        if (!ReadInfoAndColors() || fWidth < 1 || fHeight < 1 || pixelOffset < fFile.Position())
+        if (!ReadInfoAndColors() || !IsLoadableSize(fWidth, fHeight) || pixelOffset < fFile.Position())
             return false;
         fFile.Skip(pixelOffset - fFile.Position());
         fRows = fFile.Take(PaddedRowSize(fWidth, fDepth) * fHeight);
@@ -102,15 +103,12 @@ public:
 private:
     Pixel32 PixelAt(const uint8_t* row, int x) const {
         switch (fDepth) {
-        case kIndexedDepth:
-            return fColors[row[x]];
-        case kTrueColorDepth:
-            return PixelFromBgr(row + 3 * x);
-        case kWordDepth:
-            return FromMasks(row[2 * x] | row[2 * x + 1] << 8);
-        default:
-            return FromMasks(row[4 * x] | row[4 * x + 1] << 8 | row[4 * x + 2] << 16 |
-                             static_cast<uint32_t>(row[4 * x + 3]) << 24);
+            case kIndexedDepth: return fColors[row[x]];
+            case kTrueColorDepth: return PixelFromBgr(row + 3 * x);
+            case kWordDepth: return FromMasks(row[2 * x] | row[2 * x + 1] << 8);
+            default:
+                return FromMasks(row[4 * x] | row[4 * x + 1] << 8 | row[4 * x + 2] << 16 |
+                                 static_cast<uint32_t>(row[4 * x + 3]) << 24);
         }
     }
 
@@ -161,8 +159,8 @@ private:
     /// be sRGB, as other readers show them.
     bool ReadMasks(uint32_t headerSize, uint32_t compression) {
         // The second OS/2 header gives the same numbers to other compressions.
-        if (compression != kUncompressed && (headerSize == kOs2V2HeaderSize ||
-                                             (compression != kBitFields && compression != kAlphaBitFields)))
+        if (compression != kUncompressed &&
+            (headerSize == kOs2V2HeaderSize || (compression != kBitFields && compression != kAlphaBitFields)))
             return false;
         if (compression == kUncompressed) {
             const bool words = fDepth == kWordDepth;
