@@ -215,8 +215,8 @@ private:
 /// The operators that plain PostScript may use for its paths to be read here; other programs' EPS files define
 /// procedures of their own, transform and colour their art in ways that this reader does not follow.
 constexpr std::string_view kPlainPostScript[] = {
-    "moveto", "rmoveto", "lineto", "rlineto", "curveto", "rcurveto", "setgray",
-    "fill",   "newpath", "closepath", "gsave", "grestore", "showpage",
+    "moveto", "rmoveto", "lineto",    "rlineto", "curveto",  "rcurveto", "setgray",
+    "fill",   "newpath", "closepath", "gsave",   "grestore", "showpage",
 };
 
 constexpr const char* kDialects =
@@ -245,13 +245,14 @@ std::string DialectFault(QK_IoStream& stream) {
         // A PDF file has an alert of its own.
         if (isIllustrator || EqualsIgnoringCase(token.substr(0, 4), "%pdf"))
             return {};
-        if (token.starts_with('%') || !inBody || std::ranges::none_of(token, [](char c) { return IsAsciiUpper(c) || IsAsciiLower(c); }))
+        if (token.starts_with('%') || !inBody ||
+            std::ranges::none_of(token, [](char c) { return IsAsciiUpper(c) || IsAsciiLower(c); }))
             continue;
         const Command command(token);
         if (std::ranges::find(kPlainPostScript, command.name.View()) == std::end(kPlainPostScript)) {
             const std::string from = creator.empty() ? "" : " (from " + creator + ")";
-            return "This file is PostScript of another kind" + from + ": it uses \"" + std::string(command.name.View()) +
-                   "\". " + kDialects;
+            return "This file is PostScript of another kind" + from + ": it uses \"" +
+                   std::string(command.name.View()) + "\". " + kDialects;
         }
     }
     return {};

@@ -26,7 +26,8 @@ SvgStructure CheckSvgStructure(std::string_view text) {
             if (rootDone)
                 result.fault = "The SVG file holds more than one drawing.";
             else if (!IsSvgElement(tag.name))
-                result.fault = "The file is not an SVG drawing: its first element is \"" + std::string(tag.name) + "\".";
+                result.fault =
+                    "The file is not an SVG drawing: its first element is \"" + std::string(tag.name) + "\".";
             else
                 result.frame = SvgDrawingFrame(tag);
         }

@@ -8,7 +8,7 @@
 
 /// What a first pass over an SVG file's tags finds: whether it is one whole drawing, and its frame.
 struct SvgStructure {
-    std::string fault;              ///< Why the file cannot be read; empty when it can.
+    std::string fault;             ///< Why the file cannot be read; empty when it can.
     std::optional<QK_BBox> frame;  ///< See SvgDrawingFrame.
 };
 

@@ -221,7 +221,8 @@ TEST_F(SmallWindows, VectorArtThatCannotBeReadIsRefusedWithItsReason) {
         const char* contents;
         const char* reason;
     } cases[] = {
-        {Msg::ImportSVG, "cut.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><g><rect width=\"9\" height=", "cut short"},
+        {Msg::ImportSVG, "cut.svg",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><g><rect width=\"9\" height=", "cut short"},
         {Msg::ImportIllustrator, "lines.eps",
          "%!PS-Adobe-3.0 EPSF-3.0\n0 0 1 setrgbcolor 0 0 moveto 9 0 lineto 0 9 lineto fill\n",
          "Only Adobe Illustrator files"},

@@ -29,10 +29,10 @@ protected:
 
     QK_BaseImage Theirs(const std::string& file, int width, int height) {
         const std::string png = fFolder.Path("theirs.png");
-        EXPECT_EQ(RunProgram({"rsvg-convert", "-w", std::to_string(width), "-h", std::to_string(height), "-o", png,
-                              file})
-                      .status,
-                  0);
+        EXPECT_EQ(
+            RunProgram({"rsvg-convert", "-w", std::to_string(width), "-h", std::to_string(height), "-o", png, file})
+                .status,
+            0);
         return Loaded(png);
     }
 
@@ -48,7 +48,8 @@ protected:
         return image;
     }
 
-    /// The length of the run of dark, opaque pixels that starts at the first dark one from (x, y) in the direction given.
+    /// The length of the run of dark, opaque pixels that starts at the first dark one from (x, y) in the direction
+    /// given.
     static int DarkRun(const QK_BaseImage& image, int x, int y, int dx, int dy) {
         const auto isDark = [&] { return image.Row32(y)[x].a > 128 && image.Row32(y)[x].g < 128; };
         while (x >= 0 && y >= 0 && x < image.Width() && y < image.Height() && !isDark())
@@ -81,7 +82,8 @@ protected:
 // librsvg strokes in the file's units, so a scale widens the stroke with the shape, and a stretch widens the edges
 // that run across it.
 TEST_F(OutsideArt, StrokesAreAsWideAsTheirTransformMakesThem) {
-    const std::string file = fFolder.Write("strokes.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="300">
+    const std::string file =
+        fFolder.Write("strokes.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="300">
 <rect width="300" height="300" fill="white"/>
 <g transform="scale(3)"><circle cx="30" cy="30" r="20" fill="none" stroke="black" stroke-width="4"/></g>
 <g transform="translate(180 40) scale(2,1)"><rect width="40" height="200" fill="none" stroke="black" stroke-width="8"/></g>
@@ -127,7 +129,8 @@ TEST_F(OutsideArt, ADrawingFillsTheFrameThatItsSizeAndViewBoxGive) {
         EXPECT_EQ(ours.Row32(270)[x], theirs.Row32(270)[x]) << "column " << x << " holds the background";
 
     // A view box of another shape than the size is centred in it, as "xMidYMid meet" says.
-    const std::string wide = fFolder.Write("wide.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200"
+    const std::string wide =
+        fFolder.Write("wide.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200"
 viewBox="0 0 100 50"><rect width="100" height="50" fill="black" stroke="red" stroke-width="6"/></svg>)svg");
     const QK_BaseImage wideOurs = Ours(wide, "200x200");
     const QK_BaseImage wideTheirs = Theirs(wide, 200, 200);

@@ -77,8 +77,8 @@ TEST_F(AddMedia, EachKindOfFileStartsNowInThePanelOrOnThePage) {
     EXPECT_EQ(fDoc->SelLayer(), sound);
     EXPECT_EQ(static_cast<ImageLayer*>(Add(fFiles.NumberedMovie("a.mov", 2, 30)))->CurMovieFrame(), 0);
     const std::string exr = fFiles.Path("Glow.exr");
-    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i", "color=c=red:s=16x8", "-frames:v", "1",
-                          "-pix_fmt", "gbrpf32le", exr})
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i", "color=c=red:s=16x8", "-frames:v",
+                          "1", "-pix_fmt", "gbrpf32le", exr})
                   .status,
               0);
     const auto* glow = static_cast<ImageLayer*>(Add(exr));

@@ -205,7 +205,8 @@ TEST_F(ImageFormats, GifThatClaimsMorePixelsThanItsCodesCouldGiveIsRefused) {
 TEST_F(ImageFormats, CmykJpegsLoadAsOtherReadersShowThem) {
     QK_BaseImage picture = MakeTestPicture(61, 45, false);
     picture.Row32(10)[10] = {255, 230, 30, 30};
-    for (const char* options : {"-colorspace CMYK -quality 100", "-colorspace CMYK -define jpeg:colorspace=5 -quality 100"}) {
+    for (const char* options :
+         {"-colorspace CMYK -quality 100", "-colorspace CMYK -define jpeg:colorspace=5 -quality 100"}) {
         const std::string path = WriteWithMagick(picture, options, "cmyk.jpg");
         const QK_BaseImage image = Load(path);
         EXPECT_LE(LargestPixelDifference(image, ReadWithMagick(path)), 2) << options;
@@ -217,7 +218,8 @@ TEST_F(ImageFormats, CmykJpegsLoadAsOtherReadersShowThem) {
 
     const std::string profile = WriteCmykProfile(fDir.Path("press.icc"));
     const std::string srgb = WriteSrgbProfile(fDir.Path("srgb.icc"));
-    for (const char* options : {"-colorspace CMYK -quality 100 -profile ", "-colorspace CMYK -define jpeg:colorspace=5 -profile "}) {
+    for (const char* options :
+         {"-colorspace CMYK -quality 100 -profile ", "-colorspace CMYK -define jpeg:colorspace=5 -profile "}) {
         const std::string path = WriteWithMagick(picture, options + profile, "profiled.jpg");
         const QK_BaseImage image = Load(path);
         const QK_BaseImage expected = ReadWithMagick(path, "-intent Perceptual -profile " + srgb);

@@ -21,8 +21,8 @@ cmsHTRANSFORM TransformFor(const std::vector<uint8_t>& profile, bool inverted) {
     cmsHTRANSFORM transform = nullptr;
     if (cmsGetColorSpace(from) == cmsSigCmykData) {
         const cmsHPROFILE to = cmsCreate_sRGBProfile();
-        transform = cmsCreateTransform(from, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, to, TYPE_RGB_8,
-                                       INTENT_PERCEPTUAL, 0);
+        transform =
+            cmsCreateTransform(from, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, to, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
         cmsCloseProfile(to);
     }
     cmsCloseProfile(from);

@@ -114,9 +114,7 @@ private:
     }
 
     /// Adobe's files, nearly all of them, store the inks inverted, so that 255 is none.
-    void PrepareInks() {
-        fInks = std::make_unique<InkConversion>(ReadProfile(fCodec), fCodec.saw_Adobe_marker);
-    }
+    void PrepareInks() { fInks = std::make_unique<InkConversion>(ReadProfile(fCodec), fCodec.saw_Adobe_marker); }
 
     static constexpr int kIccMarker = JPEG_APP0 + 2;
     static constexpr unsigned kLongestMarker = 0xFFFF;
