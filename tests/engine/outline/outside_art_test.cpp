@@ -154,6 +154,10 @@ TEST_F(OutsideArt, ACutSvgIsRefusedAsItsMakerRefusesIt) {
         EXPECT_THAT(refused.output, HasSubstr("cut short")) << length;
     }
     const std::string crossed = fFolder.Write("crossed.svg", "<svg><g><rect width='5' height='5'/></svg></g>");
+    const std::string verbatim = fFolder.Write(
+        "verbatim.svg",
+        "<svg><style><![CDATA[ a > b { fill: red } <g> ]]></style><!-- <g> --><rect width='5' height='5'/></svg>");
+    EXPECT_EQ(Refusal(verbatim).status, 0) << "tags in comments and character data count for nothing";
     EXPECT_THAT(Refusal(crossed).output, HasSubstr("closes \"svg\" where \"g\" is open"));
 }
 
