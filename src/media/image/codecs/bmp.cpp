@@ -122,9 +122,9 @@ private:
         if (!IsKnownHeader(headerSize))
             return false;
         fWidth = static_cast<int>(isShort ? fFile.U16() : fFile.U32());
-        const int32_t height = static_cast<int32_t>(isShort ? int16_t(fFile.U16()) : fFile.U32());
+        const int32_t height = isShort ? int32_t{fFile.U16()} : static_cast<int32_t>(fFile.U32());
         // Rows are stored from the bottom up, or from the top down when the height is negative.
-        fTopDown = height < 0 && !isShort;
+        fTopDown = height < 0;
         fHeight = height == INT32_MIN ? 0 : height < 0 ? -height : height;
         const int planes = fFile.U16();
         fDepth = fFile.U16();
