@@ -109,9 +109,10 @@ std::optional<Request> ParseArguments(int count, char** arguments) {
     return valid ? std::optional(request) : std::nullopt;
 }
 
-/// Centres a layer in the frame, whose height spans two units.
-void FillFrameHeight(VexoLayer& layer) {
-    const QK_BBox bounds = layer.Bounds(0);
+/// Centres a layer in the frame, whose height spans two units: the part of it that the file shows, when the file
+/// says, or else all of it.
+void FillFrameHeight(VexoLayer& layer, const QK_BBox& shown) {
+    const QK_BBox bounds = shown.IsUnset() ? layer.Bounds(0) : shown;
     if (bounds.IsUnset() || bounds.Extent().y < kEpsilon)
         return;
     const float scale = 2 / bounds.Extent().y;
@@ -133,21 +134,22 @@ void AddMediaAtTopLevel(VexoDoc& doc, const char* path) {
     doc.fCameraZoom = VexoDoc().fCameraZoom;
 }
 
-/// A new plain document around the file; null when nothing can be made of it.
-std::unique_ptr<VexoDoc> DocumentAround(const QK_Path& path) {
+/// A new plain document around the file; null when nothing can be made of it, with the reason when there is one.
+std::unique_ptr<VexoDoc> DocumentAround(const QK_Path& path, QK_String* reason) {
     auto doc = std::make_unique<VexoDoc>();
     const QK_String extension = path.Extension();
+    QK_BBox shown;
     if (extension == "svg") {
-        doc->ImportSVG(path, true, nullptr, false, true, nullptr, true);
+        doc->ImportSVG(path, true, nullptr, false, true, nullptr, true, reason, &shown);
     } else if (extension == "ai" || extension == "eps") {
-        doc->ImportIllustrator(path, true, nullptr, false, true, nullptr, true);
+        doc->ImportIllustrator(path, true, nullptr, false, true, nullptr, true, reason);
     } else {
         AddMediaAtTopLevel(*doc, path);
     }
     if (doc->CountLayers() == 0)
         return nullptr;
     for (const auto& layer : doc->Layers())
-        FillFrameHeight(*layer);
+        FillFrameHeight(*layer, shown);
     doc->SetEndFrame(std::max(1, doc->Layer(0)->LayerDuration()));
     return doc;
 }
@@ -238,7 +240,7 @@ Failure Run(Request request) {
     QK_String reason;
     const bool isDocument = request.fInput.Extension() == "plix" || request.fInput.Extension() == "zphr";
     const std::unique_ptr<VexoDoc> doc =
-        isDocument ? OpenDocument(request.fInput, &reason) : DocumentAround(request.fInput);
+        isDocument ? OpenDocument(request.fInput, &reason) : DocumentAround(request.fInput, &reason);
     if (!doc)
         return "Could not open " + request.fInput + (reason.IsEmpty() ? reason : ": " + reason);
     if (request.fSize)

@@ -41,10 +41,10 @@ void MeshOf200000PointsOver20000(benchmark::State& state) {
 BENCHMARK(MeshOf200000PointsOver20000)->Iterations(5);
 
 void ImportPaths(int count) {
-    std::string svg;
+    std::string svg = "<svg>";
     for (int path = 0; path < count; ++path)
         svg += "<path d='M" + std::to_string(path) + " 0c4-4 9 0 9 4s-3 7-6 4z'/>";
-    TextStream stream(svg);
+    TextStream stream(svg + "</svg>");
     M_Mesh mesh;
     TextObj(&mesh, 0, 1).ImportSVG(stream, 720, false, {}, false);
 }

@@ -79,7 +79,7 @@ void Psd(const SeedFolder& seeds) {
     writer.WriteLayerInfo("Top", "mul ", 128);
     for (int layer = 0; layer < 3; ++layer)
         writer.WriteLayer(picture);
-    if (!writer.EndLayers())
+    if (!writer.EndLayers(*picture.Image()))
         throw std::runtime_error("cannot write " + path);
     seeds.AddFile("ours.psd", path);
 }

@@ -31,3 +31,11 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments) {
     result.output = ReadWholeFile(outputPath);
     return result;
 }
+
+std::string PythonWith(const std::string& module) {
+    for (const char* python : {"/usr/bin/python3", "python3"}) {
+        if (RunProgram({python, "-c", "import " + module}).status == 0)
+            return python;
+    }
+    return "python3";
+}

@@ -11,3 +11,6 @@ struct ProgramResult {
 
 /// Runs the program `arguments[0]`, found on the PATH, without a shell, and waits for it.
 ProgramResult RunProgram(const std::vector<std::string>& arguments);
+
+/// A Python 3 that can import `module`: the system's, whose packages the tests install, before any other on the PATH.
+std::string PythonWith(const std::string& module);

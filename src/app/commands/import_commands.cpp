@@ -98,11 +98,12 @@ void AddVectorArt(CommandContext& context, const QK_Path& file) {
         (new GenericProgress(AppString("/Windows/Main/ImportVectorFile=Import Vector File"), window))->ShowOver(window);
     context.Doc()->PrepUndo(nullptr);
     const auto import = context.Code() == Msg::ImportSVG ? &VexoDoc::ImportSVG : &VexoDoc::ImportIllustrator;
+    QK_String reason;
     const bool imported = (context.Doc()->*import)(file, true, nullptr, false, VexoGlobals::AutoScaleVectorImport,
-                                                   GenericProgressProc, false);
+                                                   GenericProgressProc, false, &reason, nullptr);
     context.Doc()->Refresh();
     if (!imported)
-        Warn(AppString("/Windows/Main/CantOpenFile1=Could not open file."), file);
+        Warn(AppString("/Windows/Main/CantOpenFile1=Could not open file."), file, reason.IsEmpty() ? nullptr : reason);
 }
 
 /// Tries a figure file once, so that a folder of figures that cannot be found is set in the preferences first.

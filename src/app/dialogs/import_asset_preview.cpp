@@ -77,7 +77,8 @@ void ImportAssetDlog::AddAssetLayer() {
         fShownLayer = group;
     } else if (extension == "svg" || extension == "ai" || extension == "eps") {
         const auto import = extension == "svg" ? &VexoDoc::ImportSVG : &VexoDoc::ImportIllustrator;
-        if ((doc.*import)(fAssetPath, true, nullptr, false, true, GenericProgressProc, false) && doc.CountLayers() > 1)
+        if ((doc.*import)(fAssetPath, true, nullptr, false, true, GenericProgressProc, false, nullptr, nullptr) &&
+            doc.CountLayers() > 1)
             fPreviewLayer = fShownLayer = doc.Layer(doc.CountLayers() - 1);
     } else if (extension == "zphr" || extension == "vexo") {
         QK_FileStream stream;

@@ -32,6 +32,7 @@ constexpr MimeType kMimeTypes[] = {
     {"bmp", "image/x-bmp"},
     {"tif tiff", "image/tiff"},
     {"psd", "image/x-photoshop"},
+    {"exr", "image/x-exr"},
     {"mov qt", "video/quicktime"},
     {"mpg mpeg mp4 m4v", "video/mpeg"},
     {"avi", "video/x-msvideo"},

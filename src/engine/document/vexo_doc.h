@@ -24,6 +24,7 @@ class GroupLayer;
 class KeywordTable;
 class LayerComp;
 class M_Style;
+class QK_BBox;
 class QK_BaseImage;
 class QK_Matrix;
 class QK_SecureAccess;
@@ -333,10 +334,14 @@ public:
     // Import and export
 
     using ImportProgress = void (*)(bool done, float fraction);
+    /// When the file cannot be read, `reason` receives why. `drawingFrame` receives the part of the new art that the
+    /// file's maker shows (an SVG file's size and view box), unset when the file does not say.
     bool ImportIllustrator(const char* path, bool newLayer, rgb_color* fillColor, bool limitSubdivision, bool normalize,
-                           ImportProgress progress, bool noPointLimit);
+                           ImportProgress progress, bool noPointLimit, QK_String* reason = nullptr,
+                           QK_BBox* drawingFrame = nullptr);
     bool ImportSVG(const char* path, bool newLayer, rgb_color* fillColor, bool limitSubdivision, bool normalize,
-                   ImportProgress progress, bool noPointLimit);
+                   ImportProgress progress, bool noPointLimit, QK_String* reason = nullptr,
+                   QK_BBox* drawingFrame = nullptr);
     /// `format` is libsndfile's. True when the file was written.
     bool ExportSoundtrack(const char* path, int firstFrame, int lastFrame, int format, int sampleRate);
     void Export(QK_IoStream* stream, VexoExportType type, QK_Message& options);

@@ -69,13 +69,14 @@ bool ImportOutlines(VexoDoc& doc, OutlineFormat format, const char* path, bool i
 }  // namespace
 
 bool VexoDoc::ImportIllustrator(const char* path, bool newLayer, rgb_color* fillColor, bool limitSubdivision,
-                                bool normalize, ImportProgress progress, bool noPointLimit) {
+                                bool normalize, ImportProgress progress, bool noPointLimit, QK_String* reason,
+                                QK_BBox* drawingFrame) {
     return ImportOutlines(*this, OutlineFormat::Illustrator, path, newLayer,
-                          {fillColor, normalize, limitSubdivision, noPointLimit, progress});
+                          {fillColor, normalize, limitSubdivision, noPointLimit, progress, reason, drawingFrame});
 }
 
 bool VexoDoc::ImportSVG(const char* path, bool newLayer, rgb_color* fillColor, bool limitSubdivision, bool normalize,
-                        ImportProgress progress, bool noPointLimit) {
+                        ImportProgress progress, bool noPointLimit, QK_String* reason, QK_BBox* drawingFrame) {
     return ImportOutlines(*this, OutlineFormat::SVG, path, newLayer,
-                          {fillColor, normalize, limitSubdivision, noPointLimit, progress});
+                          {fillColor, normalize, limitSubdivision, noPointLimit, progress, reason, drawingFrame});
 }

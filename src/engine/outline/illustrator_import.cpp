@@ -212,6 +212,52 @@ private:
     bool fIsBlackOnly = false;
 };
 
+/// The operators that plain PostScript may use for its paths to be read here; other programs' EPS files define
+/// procedures of their own, transform and colour their art in ways that this reader does not follow.
+constexpr std::string_view kPlainPostScript[] = {
+    "moveto", "rmoveto", "lineto",    "rlineto", "curveto",  "rcurveto", "setgray",
+    "fill",   "newpath", "closepath", "gsave",   "grestore", "showpage",
+};
+
+constexpr const char* kDialects =
+    "Only Adobe Illustrator files of version 8 or earlier are read, and EPS files that draw with moveto, lineto, "
+    "curveto, setgray and fill alone.";
+
+/// Why the file is not in a dialect that this reader follows; empty when it is. An Illustrator file says so in its
+/// comments before its art begins.
+std::string DialectFault(QK_IoStream& stream) {
+    bool isIllustrator = false;
+    bool inBody = true;
+    std::string creator;
+    for (std::string raw = ReadIllustratorToken(stream); !raw.empty(); raw = ReadIllustratorToken(stream)) {
+        const std::string_view token = TrimAsciiSpace(raw);
+        QK_String lower(token);
+        lower.ToLower();
+        if (lower.BeginsWith("%%creator:")) {
+            creator = TrimAsciiSpace(token.substr(10));
+            isIllustrator |= lower.Contains("adobe illustrator");
+        }
+        isIllustrator |= lower.BeginsWith("%ai") || lower.BeginsWith("%%ai");
+        if (lower == "%%beginprolog" || lower == "%%beginsetup")
+            inBody = false;
+        else if (lower == "%%endprolog" || lower == "%%endsetup")
+            inBody = true;
+        // A PDF file has an alert of its own.
+        if (isIllustrator || EqualsIgnoringCase(token.substr(0, 4), "%pdf"))
+            return {};
+        if (token.starts_with('%') || !inBody ||
+            std::ranges::none_of(token, [](char c) { return IsAsciiUpper(c) || IsAsciiLower(c); }))
+            continue;
+        const Command command(token);
+        if (std::ranges::find(kPlainPostScript, command.name.View()) == std::end(kPlainPostScript)) {
+            const std::string from = creator.empty() ? "" : " (from " + creator + ")";
+            return "This file is PostScript of another kind" + from + ": it uses \"" +
+                   std::string(command.name.View()) + "\". " + kDialects;
+        }
+    }
+    return {};
+}
+
 /// Shows why, when the import cannot go on.
 bool MustStop(std::string_view token, bool hasTooManyPoints) {
     if (EqualsIgnoringCase(token.substr(0, 4), "%pdf")) {
@@ -240,6 +286,11 @@ void TextObj::ImportIllustrator(QK_IoStream& stream, int docHeight, bool limitSu
     fSimplifyAngle = kSimplifyAngle;
     fLimitSubdivision = limitSubdivision;
     fDocHeight = docHeight;
+    if (const std::string fault = DialectFault(stream); !fault.empty()) {
+        stream.SetErrorMessage(fault.c_str());
+        return;
+    }
+    stream.Rewind();
     const CleanupPause pause(*fMesh);
     IllustratorReader reader(*this, docHeight);
     const int size = stream.FileSize();

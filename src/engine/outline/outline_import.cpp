@@ -7,8 +7,9 @@
 
 namespace {
 
-/// Centres the points and scales them to 2 units. Returns the larger side that they had.
-float Normalize(M_Mesh& mesh) {
+/// Centres the points and scales them to 2 units; the drawing's frame, when there is one, follows them. Returns the
+/// larger side that they had.
+float Normalize(M_Mesh& mesh, QK_BBox& frame) {
     QK_BBox box;
     for (const auto& point : mesh.Points())
         box.AccumulatePoint(point->fPos);
@@ -18,6 +19,13 @@ float Normalize(M_Mesh& mesh) {
         point->fSelected = false;
         point->fPos = (point->fPos - box.Center2D()) * scale;
         point->SetPos(point->fPos, 0);
+    }
+    if (!frame.IsUnset()) {
+        const QK_Vector2 corners[] = {(frame.fMin.XY() - box.Center2D()) * scale,
+                                      (frame.fMax.XY() - box.Center2D()) * scale};
+        frame.Clear();
+        for (const QK_Vector2& corner : corners)
+            frame.AccumulatePoint(corner);
     }
     return extent;
 }
@@ -49,6 +57,12 @@ OutlineImportResult ImportOutlineFile(M_Mesh& mesh, OutlineFormat format, const 
     const auto read = isSvg ? &TextObj::ImportSVG : &TextObj::ImportIllustrator;
     TextObj builder(&mesh, 0, 1);
     (builder.*read)(stream, docHeight, options.limitSubdivision, options.progress, options.noPointLimit);
+    if (stream.HasError()) {
+        if (options.reason)
+            *options.reason = stream.ErrorMessage();
+        return GiveUp(OutlineImportResult::Unreadable, options.progress);
+    }
+    QK_BBox frame = builder.DrawingFrame();
     if (mesh.GetNumPoints() == (isSvg ? 0 : pointsBefore))
         return GiveUp(OutlineImportResult::NoArt, options.progress);
 
@@ -57,9 +71,11 @@ OutlineImportResult ImportOutlineFile(M_Mesh& mesh, OutlineFormat format, const 
     if (options.normalize) {
         // A width is a fraction of the frame's height, which is 2 units: it shrinks with the points, by 2 / extent,
         // from the file's units, which the reader divided by the document's height.
-        const float extent = Normalize(mesh);
+        const float extent = Normalize(mesh, frame);
         if (isSvg && extent > kEpsilon)
             ScaleOutlines(mesh, static_cast<float>(docHeight) / extent);
     }
+    if (options.drawingFrame)
+        *options.drawingFrame = frame;
     return OutlineImportResult::Imported;
 }

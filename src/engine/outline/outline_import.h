@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/text/qk_string.h"
 #include "engine/outline/text_obj.h"
 
 enum class OutlineFormat { Illustrator, SVG };
@@ -10,9 +11,13 @@ struct OutlineImportOptions {
     bool limitSubdivision = false;         ///< These two concern Illustrator files only.
     bool noPointLimit = false;
     OutlineProgress progress;
+    /// When given, they receive why the file could not be read, and the drawing's own frame in the units of the
+    /// imported art (unset when the file gives none; see TextObj::DrawingFrame).
+    QK_String* reason = nullptr;
+    QK_BBox* drawingFrame = nullptr;
 };
 
-enum class OutlineImportResult { NotOpened, NoArt, Imported };
+enum class OutlineImportResult { NotOpened, Unreadable, NoArt, Imported };
 
 /// Adds the art of a file to `mesh`, at frame 0. After `Imported`, the end of the work is the caller's to report, once
 /// the mesh's layer is in place; in the other cases it has been reported.

@@ -10,6 +10,8 @@
 #include "engine/outline/svg_color.h"
 #include "engine/outline/svg_path.h"
 #include "engine/outline/svg_scanner.h"
+#include "engine/outline/svg_stroke.h"
+#include "engine/outline/svg_structure.h"
 #include "engine/outline/svg_style.h"
 #include "engine/outline/svg_tag.h"
 #include "engine/outline/text_obj.h"
@@ -101,19 +103,22 @@ private:
         (this->*draw)(tag);
         if (firstCurve == fMesh.GetNumCurves())
             return;
+        const SvgTransform& transform = fStyles.Top().transform;
+        const SVGAttrib::Paint& paint = fStyles.Top().paint;
+        if (paint.stroked)
+            WidenStrokesAcross(fMesh, firstCurve, transform, fPen.CurFrame());
         for (int pointID = firstPoint; pointID < fMesh.GetNumPoints(); ++pointID) {
             M_Point& point = *fMesh.GetPoint(pointID);
-            point.SetPos(fStyles.Top().transform.ToDocument(point.fPos), fPen.CurFrame());
+            point.SetPos(transform.ToDocument(point.fPos), fPen.CurFrame());
         }
 
         // A mere line has nothing to fill, and a fill would leave it out of the shape.
         const bool hasArea = std::any_of(fMesh.Curves().begin() + firstCurve, fMesh.Curves().end(),
                                          [](const auto& curve) { return curve->GetNumPoints() > 2; });
-        const SVGAttrib::Paint& paint = fStyles.Top().paint;
         M_Shape& shape = *fShapes.emplace_back(std::make_unique<M_Shape>(fPen.CurFrame()));
         fPen.PaintShape(shape, firstCurve, fMesh.GetNumCurves() - 1,
                         {paint.filled && hasArea, paint.stroked, SvgColor(paint.fillRGB, paint.fillAlpha),
-                         SvgColor(paint.strokeRGB, paint.strokeAlpha), paint.lineWidth});
+                         SvgColor(paint.strokeRGB, paint.strokeAlpha), paint.lineWidth * transform.Expansion()});
     }
 
     /// Returns the curve's ID.
@@ -171,6 +176,14 @@ void TextObj::ImportSVG(QK_IoStream& stream, int docHeight, bool, const OutlineP
     fDocHeight = docHeight;
     std::string contents(std::max(stream.FileSize(), 0), '\0');
     contents.resize(std::max(stream.ReadBytes(contents.data(), static_cast<int>(contents.size())), 0));
+
+    const SvgStructure structure = CheckSvgStructure(contents);
+    if (!structure.fault.empty()) {
+        stream.SetErrorMessage(structure.fault.c_str());
+        return;
+    }
+    if (structure.frame)
+        fDrawingFrame = *structure.frame;
 
     const CleanupPause pause(*fMesh);
     SVGParser parser(*this);

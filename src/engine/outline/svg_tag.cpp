@@ -1,15 +1,21 @@
 #include "engine/outline/svg_tag.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/text/ascii.h"
 #include "engine/outline/svg_scanner.h"
 
 bool TakeSvgTag(std::string_view& text, std::string_view& tag) {
     TakeUntil(text, "<");
-    while (text.starts_with("!--")) {
-        text.remove_prefix(std::min(text.size(), text.find("-->")));
-        TakeUntil(text, "<");
+    // Comments and character data may hold any text, tags included.
+    constexpr std::pair<std::string_view, std::string_view> kVerbatim[] = {{"!--", "-->"}, {"![CDATA[", "]]>"}};
+    for (auto skipped = kVerbatim; skipped != std::end(kVerbatim);) {
+        skipped = std::ranges::find_if(kVerbatim, [&](const auto& pair) { return text.starts_with(pair.first); });
+        if (skipped != std::end(kVerbatim)) {
+            text.remove_prefix(std::min(text.size(), text.find(skipped->second)));
+            TakeUntil(text, "<");
+        }
     }
     const size_t available = text.size();
     tag = TakeUntil(text, EqualsIgnoringCase(text.substr(0, 8), "!doctype") ? "[>" : ">");

@@ -1,5 +1,6 @@
 #include "engine/outline/svg_transform.h"
 
+#include <cmath>
 #include <vector>
 
 #include "base/text/ascii.h"
@@ -48,6 +49,22 @@ SvgTransform SvgTransform::operator*(const SvgTransform& inner) const {
 
 QK_Vector2 SvgTransform::ToDocument(const QK_Vector2& point) const {
     return {TextObj::Tame(a * point.x + c * point.y + e), TextObj::Tame(-(b * point.x + d * point.y + f))};
+}
+
+float SvgTransform::Expansion() const {
+    return std::sqrt(std::fabs(a * d - b * c));
+}
+
+bool SvgTransform::IsConformal() const {
+    constexpr float kTolerance = 1e-3f;
+    const float scale = a * a + b * b;
+    return std::fabs(scale - (c * c + d * d)) <= kTolerance * scale && std::fabs(a * c + b * d) <= kTolerance * scale;
+}
+
+float SvgTransform::WidthAcross(QK_Vector2 along) const {
+    const float stretched = std::hypot(a * along.x + c * along.y, b * along.x + d * along.y);
+    const float expansion = Expansion();
+    return stretched > kEpsilon && expansion > kEpsilon ? expansion / stretched : 1;
 }
 
 SvgTransform ParseSvgTransform(std::string_view list) {

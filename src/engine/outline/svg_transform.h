@@ -11,6 +11,14 @@ struct SvgTransform {
     /// Also turns the y axis, which points down in the file and up in a document.
     QK_Vector2 ToDocument(const QK_Vector2& point) const;
 
+    /// How much the map enlarges widths on average: the square root of the area it gives a unit square.
+    float Expansion() const;
+    /// Whether every direction is enlarged alike, so that a stroke keeps one width.
+    bool IsConformal() const;
+    /// The width across a stroke whose direction in the file is `along` (a unit vector), in multiples of
+    /// `Expansion()`. Strokes are drawn in the file's own units, so a stretch widens the edges that run across it.
+    float WidthAcross(QK_Vector2 along) const;
+
     float a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "base/math/qk_bbox.h"
 #include "base/math/qk_vector2.h"
 #include "base/math/rgb_color.h"
 
@@ -80,6 +81,10 @@ public:
     /// Keeps a coordinate from a file so small that squares and sums of it stay finite.
     static float Tame(float value);
 
+    /// After an import: the part of the file's coordinates that its maker shows, when the file says (an SVG
+    /// file's size and view box); unset otherwise.
+    const QK_BBox& DrawingFrame() const { return fDrawingFrame; }
+
 private:
     class Layout;
 
@@ -101,4 +106,5 @@ private:
     QK_Vector2 fLastPoint;
     QK_Vector2 fStartDir;  ///< Both of unit length.
     QK_Vector2 fPrevDir;
+    QK_BBox fDrawingFrame;
 };

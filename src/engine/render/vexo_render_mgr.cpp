@@ -190,7 +190,7 @@ void VexoRenderMgr::WriteFrame(bool layerFile) {
             fFailure = AddMovieFrame(options, *options.fImage);
         ++fMovieFrame;
     } else if (fPsdWriter) {
-        if (!fPsdWriter->EndLayers())
+        if (!fPsdWriter->EndLayers(*options.fImage->Image()))
             fFailure = WriteFailureText(fPsdPath);
         options.fPsdWriter = nullptr;
         fPsdWriter.reset();

@@ -114,7 +114,7 @@ void QK_ImageIo::InitImageLoader() {
     Format_TGA = Find(gWriteFormats, &ImgWriteFormat::extension, "tga");
     Format_PNG = Find(gWriteFormats, &ImgWriteFormat::extension, "png");
     Format_PSD = kPsdFormatNumber;
-    ReadFormatList = ReadPatterns() + ";*.jpeg;*.psd;*.tif;*.tiff";
+    ReadFormatList = ReadPatterns() + ";*.jpeg;*.psd;*.tif;*.tiff;*.exr";
 }
 
 void QK_ImageIo::ExitImageLoader() {

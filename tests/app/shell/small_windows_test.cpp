@@ -213,6 +213,31 @@ TEST_F(SmallWindows, ImportingVectorArtLeavesNoProgressBehind) {
     EXPECT_STREQ(Doc()->SelLayer()->Name(), "box.svg");
 }
 
+TEST_F(SmallWindows, VectorArtThatCannotBeReadIsRefusedWithItsReason) {
+    Start();
+    const struct {
+        int code;
+        const char* name;
+        const char* contents;
+        const char* reason;
+    } cases[] = {
+        {Msg::ImportSVG, "cut.svg",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><g><rect width=\"9\" height=", "cut short"},
+        {Msg::ImportIllustrator, "lines.eps",
+         "%!PS-Adobe-3.0 EPSF-3.0\n0 0 1 setrgbcolor 0 0 moveto 9 0 lineto 0 9 lineto fill\n",
+         "Only Adobe Illustrator files"},
+    };
+    for (const auto& c : cases) {
+        const int layers = Doc()->CountLayers();
+        fAlerts->WillPress(0);
+        Send(c.code, fHome.Write(c.name, c.contents));
+        Settle();
+        EXPECT_THAT(fAlerts->Take(), testing::ElementsAre("Could not open file.")) << c.name;
+        EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::HasSubstr(c.reason))) << c.name;
+        EXPECT_EQ(Doc()->CountLayers(), layers) << c.name;
+    }
+}
+
 TEST_F(SmallWindows, TheStatusBarCutsItsLeftTextBeforeTheRightOne) {
     Start();
     StatusBar& bar = *Window().GetMainLayer()->GetStatusBar();

@@ -161,10 +161,10 @@ TEST_F(ScriptInterfaceTest, NewAndOpenTakeTheDocumentThatTheWindowShowsThen) {
 TEST_F(ScriptInterfaceTest, FilesGoToTheWindowUnderTheCommandOfTheirType) {
     TempDir folder;
     ScriptInterface context(&fDoc, nullptr);
-    for (const char* name : {"a.PNG", "b.EPS", "c.svg", "d.obj", "e.wav", "f.txt", "g.zlz"})
+    for (const char* name : {"a.PNG", "b.EPS", "c.svg", "d.obj", "e.wav", "f.txt", "g.zlz", "h.exr"})
         context.FileImport(folder.Write(name, "x").c_str());
     EXPECT_THAT(fHost.TakeCodes(), ElementsAre(Msg::ImportImage, Msg::ImportIllustrator, Msg::ImportSVG, Msg::ImportOBJ,
-                                               Msg::ImportSound, 0, Msg::ImportFigure));
+                                               Msg::ImportSound, 0, Msg::ImportFigure, Msg::ImportImage));
     context.FileOpen(folder.Write("notes.txt", "x").c_str());
     EXPECT_THAT(fHost.TakeCodes(), IsEmpty());
     for (const int code : {int(Msg::FirstNewKey) - 1, int(Msg::FirstNewKey), int(Msg::LastNewKey), Msg::LastNewKey + 1})

@@ -12,10 +12,13 @@
 #include "tests/support/temp_dir.h"
 
 using testing::ElementsAre;
+using testing::HasSubstr;
+using namespace std::string_literals;
 
 namespace {
 
 constexpr int kDocHeight = 400;
+constexpr const char* kIllustratorHeader = "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n";
 
 void WritePaint(std::ostream& out, const char* name, rgb_color color) {
     out << name << "='rgb(" << +color.r << ',' << +color.g << ',' << +color.b << ")' " << name << "-opacity='"
@@ -113,7 +116,7 @@ TEST_F(OutlineImport, SvgPathsMayOmitSeparatorsAndMoves) {
         {"M0 0A0 5 0 0 0 4 4a1 1 0 000 0", {0, 4}},
     };
     for (const auto& [data, lastCurve] : cases) {
-        Import(OutlineFormat::SVG, std::string("<path stroke='red' d='") + data + "'/>");
+        Import(OutlineFormat::SVG, std::string("<svg><path stroke='red' d='") + data + "'/></svg>");
         EXPECT_EQ(Xs(*fMesh.Curves().back()), lastCurve) << data;
         EXPECT_EQ(fMesh.GetNumShapes(), 1) << data;
     }
@@ -123,16 +126,16 @@ TEST_F(OutlineImport, ArtIsCentredAndScaledEvenWithoutExtent) {
     const rgb_color red = {255, 0, 0, 255};
     fOptions.normalize = true;
     fOptions.fillColor = &red;
-    Import(OutlineFormat::SVG, R"(<rect x="7" width="100" height="50" stroke="red" stroke-width="5"/>)");
+    Import(OutlineFormat::SVG, R"(<svg><rect x="7" width="100" height="50" stroke="red" stroke-width="5"/></svg>)");
     EXPECT_THAT(fMesh.GetPoint(2)->fAnimPos.GetValue(0), IsAt(1, -0.5f));
     EXPECT_FLOAT_EQ(Style(0).fLineWidth, 0.05f) << "a 20th of the width, as in the file: the frame is 2 units high";
     EXPECT_EQ(Style(0).fFillCol.value, red);
 
-    Import(OutlineFormat::SVG, R"(<line x1="3" x2="3" stroke="red" stroke-width="4"/>)");
+    Import(OutlineFormat::SVG, R"(<svg><line x1="3" x2="3" stroke="red" stroke-width="4"/></svg>)");
     EXPECT_THAT(fMesh.GetPoint(1)->fPos, IsAt(0, 0));
     EXPECT_FLOAT_EQ(Style(0).fLineWidth, 4.0f / kDocHeight);
 
-    Import(OutlineFormat::Illustrator, "%%BoundingBox: 0 5 100 5\n2 w 0 0 m 10 0 l S\n");
+    Import(OutlineFormat::Illustrator, kIllustratorHeader + "%%BoundingBox: 0 5 100 5\n2 w 0 0 m 10 0 l S\n"s);
     EXPECT_FLOAT_EQ(Style(0).fLineWidth, 2.0f / kDocHeight) << "a flat box scales by 1";
     EXPECT_TRUE(fMesh.GetPoint(1)->fPos.IsFinite());
 
@@ -165,7 +168,7 @@ TEST_F(OutlineImport, IllustratorPathsArePaintedInTheirColours) {
 }
 
 TEST_F(OutlineImport, IllustratorDropsPathsClosedOnTwoPoints) {
-    Import(OutlineFormat::Illustrator, "0 0 m 10 0 l f\n5 5 m 20 5 l S\n30 0 m 40 0 l s\n");
+    Import(OutlineFormat::Illustrator, kIllustratorHeader + "0 0 m 10 0 l f\n5 5 m 20 5 l S\n30 0 m 40 0 l s\n"s);
     EXPECT_EQ(fMesh.GetNumCurves(), 1);
     EXPECT_EQ(fMesh.GetNumPoints(), 2);
     ASSERT_EQ(fMesh.GetNumShapes(), 1);
@@ -174,7 +177,7 @@ TEST_F(OutlineImport, IllustratorDropsPathsClosedOnTwoPoints) {
 
 TEST_F(OutlineImport, IllustratorStopsAtPdfAndAtTooManyPoints) {
     EXPECT_EQ(Import(OutlineFormat::Illustrator, std::string("%PDF-1.4\n") + kArtwork), OutlineImportResult::NoArt);
-    std::string many;
+    std::string many = kIllustratorHeader;
     for (int i = 0; i < 3500; ++i)
         many += "0 0 m 1 0 l 1 1 l n\n";
     EXPECT_EQ(Import(OutlineFormat::Illustrator, many), OutlineImportResult::Imported);

@@ -157,6 +157,23 @@ TEST_F(Rendering, ALayeredFileHasEachVisibleLayer) {
     EXPECT_EQ(RunProgram({"identify", "-format", "%l,", path}).output, ",Haze,Square,");
     EXPECT_EQ(RunProgram({"convert", path + "[2]", "-format", "%[hex:p{140,20}] %[fx:p{5,5}.a]", "info:"}).output,
               "FF0000FF 0");
+
+    // The flattened picture, which readers of a single picture show, is the frame itself, over white where the frame
+    // is transparent.
+    ASSERT_EQ(Run(VexoRenderMgr(), "Image|PNG", fFolder.Path("flat.png")), "");
+    const std::string frame = fFolder.Path("flat_00012.png");
+    EXPECT_EQ(RunProgram({"convert", path + "[0]", "(", frame, "-background", "white", "-flatten", ")", "-compose",
+                          "difference", "-composite", "-format", "%[fx:round(maxima*255)]", "info:"})
+                  .output,
+              "0");
+    constexpr const char* kLargestDifference =
+        "import sys\n"
+        "from PIL import Image, ImageChops\n"
+        "flat = Image.open(sys.argv[1]).convert('RGB')\n"
+        "frame = Image.open(sys.argv[2]).convert('RGBA')\n"
+        "frame = Image.alpha_composite(Image.new('RGBA', frame.size, 'white'), frame).convert('RGB')\n"
+        "print(max(high for low, high in ImageChops.difference(flat, frame).getextrema()))\n";
+    EXPECT_EQ(RunProgram({PythonWith("PIL"), "-c", kLargestDifference, path, frame}).output, "0\n");
 }
 
 TEST_F(Rendering, AFileThatCannotBeWrittenFailsTheJob) {

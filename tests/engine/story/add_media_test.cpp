@@ -3,6 +3,7 @@
 #include "tests/engine/story/story_fixture.h"
 #include "tests/engine/support/media_scene.h"
 #include "tests/media/support/hand_made_psd.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -75,6 +76,15 @@ TEST_F(AddMedia, EachKindOfFileStartsNowInThePanelOrOnThePage) {
     EXPECT_EQ(sound->TimingOffset(), -11);
     EXPECT_EQ(fDoc->SelLayer(), sound);
     EXPECT_EQ(static_cast<ImageLayer*>(Add(fFiles.NumberedMovie("a.mov", 2, 30)))->CurMovieFrame(), 0);
+    const std::string exr = fFiles.Path("Glow.exr");
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i", "color=c=red:s=16x8", "-frames:v",
+                          "1", "-pix_fmt", "gbrpf32le", exr})
+                  .status,
+              0);
+    const auto* glow = static_cast<ImageLayer*>(Add(exr));
+    ASSERT_TRUE(glow);
+    EXPECT_STREQ(glow->Name(), "Glow");
+    EXPECT_EQ(glow->PixelWidth(), 16) << "the picture itself, not the box of a missing one";
 
     const std::string before = DocumentText(*fDoc);
     fUser.fButtons = {0};

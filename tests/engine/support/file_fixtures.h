@@ -23,7 +23,8 @@ inline constexpr const char* kDrawing = R"svg(<?xml version="1.0"?>
 
 /// Illustrator art: paths of every operator, colours, groups, text and PostScript spellings.
 inline constexpr const char* kArtwork =
-    "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 100 200\n%%BeginProlog\n9 9 m 8 8 l 7 9 l f\n%%EndSetup\n"
+    "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n%%BoundingBox: 0 0 100 200\n%%BeginProlog\n9 9 m 8 8 l 7 9 l "
+    "f\n%%EndSetup\n"
     "0 0 0 1 k 1 0 0 0.5 K 3 w\n0 0 m\n100 0 L\n100 50 l\n0 50 L\n0 0 l\nb\n"
     "*u\r0.5 g\r10 10 m 20 10 l 20 20 l f\r30 10 m 40 10 l 40 20 l f\r*U\r"
     "(a 1 2 l b) Tx 0 1 0 XA 50 10 m 50 30 70 30 70 10 c 80 0 90 10 v S\n"

@@ -4,6 +4,7 @@
 #include "media/image/qk_image_io.h"
 #include "tests/media/support/damaged_files.h"
 #include "tests/media/support/hand_made_psd.h"
+#include "tests/media/support/icc_profiles.h"
 #include "tests/media/support/image_files.h"
 
 namespace {
@@ -42,7 +43,13 @@ const Variant kVariants[] = {
     {"os2.bmp", kMagick, "-alpha off -colors 100 -define bmp:format=bmp2", kOpaque, kPlugin},
     {"nibbles.bmp", kMagick, "-alpha off -colors 12 -define bmp:format=bmp3", kOpaque, kLibrary},
     {"runs.bmp", kMagick, "-alpha off -colors 100 -compress RLE -define bmp:format=bmp3", kOpaque, kLibrary},
-    {"words.bmp", kFfmpeg, "-pix_fmt rgb565le", kOpaque, kLibrary, 4},
+    {"words.bmp", kFfmpeg, "-pix_fmt rgb565le", kOpaque, kPlugin, 4},
+    // ImageMagick's own kind, with the fifth header.
+    {"v5.bmp", kMagick, "-alpha off", kOpaque, kPlugin},
+    {"v5_alpha.bmp", kMagick, "", kWithAlpha, kPlugin},
+    {"v5_words.bmp", kMagick, "-alpha off -define bmp:subtype=RGB565", kOpaque, kPlugin},
+    // ImageMagick widens 4-bit channels by shifting them (0xB becomes 0xB0), we by repeating their bits (0xBB).
+    {"v5_nibbles.bmp", kMagick, "-define bmp:subtype=ARGB4444", kWithAlpha, kPlugin, 15},
     {"plain.gif", kFfmpeg, "", kOpaque, kPlugin},
     {"interlaced.gif", kMagick, "-interlace GIF", kWithAlpha, kPlugin},
     {"true.tga", kMagick, "-alpha off", kOpaque, kPlugin},
@@ -193,11 +200,71 @@ TEST_F(ImageFormats, GifThatClaimsMorePixelsThanItsCodesCouldGiveIsRefused) {
     EXPECT_EQ(image.Width(), 8);
 }
 
-TEST_F(ImageFormats, CmykJpegGoesThroughTheInkGains) {
-    const QK_BaseImage image =
-        Load(WriteWithMagick(QK_BaseImage(8, 8), "-alpha off -negate -colorspace CMYK -quality 100", "white.jpg"));
-    ASSERT_TRUE(image.IsValid());
-    EXPECT_EQ(image.Row32(3)[3], (Pixel32{255, 255, 237, 234}));
+// Adobe stores the inks inverted, and YCCK as a luminance and two colour differences with black; other readers
+// turn them into RGB with the plain formula when the file has no profile, and through its profile when it has one.
+TEST_F(ImageFormats, CmykJpegsLoadAsOtherReadersShowThem) {
+    QK_BaseImage picture = MakeTestPicture(61, 45, false);
+    picture.Row32(10)[10] = {255, 230, 30, 30};
+    for (const char* options :
+         {"-colorspace CMYK -quality 100", "-colorspace CMYK -define jpeg:colorspace=5 -quality 100"}) {
+        const std::string path = WriteWithMagick(picture, options, "cmyk.jpg");
+        const QK_BaseImage image = Load(path);
+        EXPECT_LE(LargestPixelDifference(image, ReadWithMagick(path)), 2) << options;
+        EXPECT_LE(LargestPixelDifference(image, ReadWithPil(path)), 2) << options;
+        ASSERT_TRUE(image.IsValid());
+        EXPECT_NEAR(image.Row32(10)[10].r, 230, 3) << options;
+        EXPECT_NEAR(image.Row32(10)[10].g, 30, 3) << options;
+    }
+
+    const std::string profile = WriteCmykProfile(fDir.Path("press.icc"));
+    const std::string srgb = WriteSrgbProfile(fDir.Path("srgb.icc"));
+    for (const char* options :
+         {"-colorspace CMYK -quality 100 -profile ", "-colorspace CMYK -define jpeg:colorspace=5 -profile "}) {
+        const std::string path = WriteWithMagick(picture, options + profile, "profiled.jpg");
+        const QK_BaseImage image = Load(path);
+        const QK_BaseImage expected = ReadWithMagick(path, "-intent Perceptual -profile " + srgb);
+        EXPECT_LE(LargestPixelDifference(image, expected), 2) << options;
+        EXPECT_GT(LargestPixelDifference(image, ReadWithMagick(path)), 10) << "the profile counts";
+    }
+}
+
+// ImageMagick writes the fifth header; GIMP writes the fourth, and some programs store the rows from the top down.
+// Both are made from ImageMagick's file, which then reads them itself.
+TEST_F(ImageFormats, BmpWithTheFourthHeaderOrRowsFromTheTopLoad) {
+    const std::string v5 = ReadWholeFile(WriteWithMagick(MakeTestPicture(61, 45, true), "", "v5.bmp"));
+    const auto field = [](const std::string& file, size_t at) {
+        uint32_t value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = value << 8 | uint8_t(file[at + i]);
+        return value;
+    };
+    const auto setField = [](std::string& file, size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = char(value >> (8 * i));
+    };
+    ASSERT_EQ(field(v5, 14), 124u);
+
+    std::string v4 = v5;
+    v4.erase(14 + 108, 16);  // The rendering intent and the profile.
+    setField(v4, 2, field(v5, 2) - 16);
+    setField(v4, 10, field(v5, 10) - 16);
+    setField(v4, 14, 108);
+
+    std::string topDown = v5;
+    const size_t pixels = field(v5, 10);
+    const size_t rowSize = 61 * 4;
+    for (int y = 0; y < 45; ++y)
+        topDown.replace(pixels + y * rowSize, rowSize, v5, pixels + (44 - y) * rowSize, rowSize);
+    setField(topDown, 22, static_cast<uint32_t>(-45));
+
+    for (const auto& [name, contents] : {std::pair("v4.bmp", v4), std::pair("top_down.bmp", topDown)}) {
+        const std::string path = fDir.Write(name, contents);
+        const QK_BaseImage expected = ReadWithMagick(path);
+        ASSERT_TRUE(expected.IsValid()) << name;
+        EXPECT_EQ(LargestPixelDifference(Load(path), expected), 0) << name;
+        QK_BaseImage thumbnail;
+        EXPECT_EQ(QK_ImageIo::LoadThumbnail(path.c_str(), &thumbnail, 0), kResultOk) << name;
+    }
 }
 
 TEST_F(ImageFormats, UnusedFourthByteOfABmpIsNotAlpha) {

@@ -28,7 +28,7 @@ TEST_F(ImageIo, ListsItsFormatsOnceHoweverOftenItStarts) {
     EXPECT_EQ(QK_ImageIo::CountWriteFormats(), 4);
     EXPECT_STREQ(QK_ImageIo::GetWriteFormatName(QK_ImageIo::Format_TGA), "Targa");
     EXPECT_STREQ(QK_ImageIo::GetWriteFormatName(4), "");
-    EXPECT_EQ(QK_ImageIo::ReadFormatList.Std(), "*.jpg;*.bmp;*.gif;*.tga;*.png;*.jpeg;*.psd;*.tif;*.tiff");
+    EXPECT_EQ(QK_ImageIo::ReadFormatList.Std(), "*.jpg;*.bmp;*.gif;*.tga;*.png;*.jpeg;*.psd;*.tif;*.tiff;*.exr");
     char filter[QK_ImageIo::kFilterCapacity];
     QK_ImageIo::GetWriteFilter(filter);
     EXPECT_STREQ(filter, "JPG|*.jpg|BMP|*.bmp|TGA|*.tga|PNG|*.png||");
@@ -85,7 +85,7 @@ TEST_F(ImageIo, AFullDiskIsReportedAndSparesTheOldFile) {
         QK_PsdWriter writer;
         results.push_back(writer.Open(path.c_str()));
         writer.WriteHeader(61, 45);
-        wroteLayers = writer.EndLayers();
+        wroteLayers = writer.EndLayers(*MakeTestPicture(61, 45, false).Image());
     }
     EXPECT_EQ(results, (std::vector{-7, -7, -7, -7, 0}));
     EXPECT_FALSE(wroteLayers);

@@ -26,11 +26,12 @@ protected:
         writer.WriteLayerInfo(std::string(300, 'n').c_str(), "mul ", 128);
         for (int layer = 0; layer < 3; ++layer)
             writer.WriteLayer(fPicture);
-        EXPECT_TRUE(writer.EndLayers());
+        EXPECT_TRUE(writer.EndLayers(*fFlattened.Image()));
         return fDir.Path("two.psd");
     }
 
     const QK_BaseImage fPicture = MakeTestPicture(150, 9, true);
+    const QK_BaseImage fFlattened = MakeTestPicture(150, 9, false);
     QK_PsdReader fReader;
     QK_BaseImage fImage;
 };
@@ -52,14 +53,25 @@ TEST(PackBits, ChoosesRunsAndLiterals) {
     }
 }
 
-TEST_F(Psd, AnOutsideReaderFindsTheLayersOverAWhiteComposite) {
+TEST_F(Psd, OutsideReadersFindTheLayersAndTheFlattenedPicture) {
     const std::string path = WriteTwoLayers();
     EXPECT_EQ(RunProgram({"identify", "-format", "%[compose] ", path}).output, "Over Over Multiply ");
     EXPECT_EQ(LargestPixelDifference(ReadWithMagick(path + "[1]"), fPicture), 0);
-    QK_BaseImage white(fPicture.Width(), fPicture.Height());
-    white.Clear({255, 255, 255, 255});
-    EXPECT_EQ(LargestPixelDifference(ReadWithMagick(path + "[0]"), white), 0);
-    EXPECT_EQ(LargestPixelDifference(Load(path), white), 0);
+    EXPECT_EQ(LargestPixelDifference(ReadWithMagick(path + "[0]"), fFlattened), 0);
+    EXPECT_EQ(LargestPixelDifference(Load(path), fFlattened), 0);
+    EXPECT_EQ(LargestPixelDifference(ReadWithPil(path), fFlattened), 0);
+
+    // What shows through a transparent picture is white.
+    QK_PsdWriter writer;
+    writer.Open(fDir.Path("clear.psd").c_str());
+    writer.WriteHeader(fPicture.Width(), fPicture.Height());
+    ASSERT_TRUE(writer.EndLayers(*fPicture.Image()));
+    const QK_BaseImage composite = ReadWithPil(fDir.Path("clear.psd"));
+    ASSERT_TRUE(composite.IsValid());
+    EXPECT_EQ(composite.Row32(0)[0], (Pixel32{255, 255, 255, 255}));
+    const Pixel32 half = fPicture.Row32(8)[149];
+    ASSERT_EQ(half.a, 128);
+    EXPECT_NEAR(composite.Row32(8)[149].r, (half.r * 128 + 255 * 127) / 255.0, 1);
 }
 
 TEST_F(Psd, ReadsBackItsOwnFilesAlsoGzipped) {
@@ -84,18 +96,24 @@ TEST_F(Psd, WriterCompletesOrAbandonsWhatItWasNotGiven) {
     const std::string path = fDir.Write("a.psd", "old");
     QK_PsdWriter writer;
     EXPECT_EQ(writer.Open(fDir.Path("no/such/folder.psd").c_str()), kResultReadFailed);
-    EXPECT_FALSE(writer.EndLayers());
+    const QK_BaseImage small(3, 2);
+    EXPECT_FALSE(writer.EndLayers(*small.Image()));
 
     writer.Open(path.c_str());
     writer.WriteHeader(3, 2);
     writer.WriteLayerInfo("Wrong size", "norm", 255);
     writer.WriteLayer(fPicture);
-    EXPECT_FALSE(writer.EndLayers());
+    EXPECT_FALSE(writer.EndLayers(*small.Image()));
     EXPECT_EQ(ReadWholeFile(path), "old");
 
     writer.Open(path.c_str());
     writer.WriteHeader(3, 2);
-    ASSERT_TRUE(writer.EndLayers());
+    EXPECT_FALSE(writer.EndLayers(*fPicture.Image())) << "a flattened picture of another size";
+    EXPECT_EQ(ReadWholeFile(path), "old");
+
+    writer.Open(path.c_str());
+    writer.WriteHeader(3, 2);
+    ASSERT_TRUE(writer.EndLayers(*small.Image()));
     ASSERT_EQ(fReader.Open(path.c_str()), kResultOk);
     EXPECT_STREQ(fReader.LayerName(0), "Empty Layer");
     EXPECT_EQ(LargestPixelDifference(Load(path + "*0*"), QK_BaseImage(3, 2)), 0);

@@ -80,15 +80,35 @@ std::string ImageFileTest::WriteWithFfmpeg(const QK_BaseImage& picture, std::str
     return fDir.Path(name);
 }
 
-QK_BaseImage ImageFileTest::ReadWithMagick(const std::string& path) {
+QK_BaseImage ImageFileTest::ReadWithMagick(const std::string& path, std::string_view options) {
     const std::string pixelsPath = fDir.Path("read.rgba");
-    std::istringstream size(
-        RunProgram({"convert", path, "-auto-orient", "-print", "%w %h", "-depth", "8", pixelsPath}).output);
+    std::vector<std::string> command = {"convert", path, "-auto-orient"};
+    std::istringstream words{std::string(options)};
+    for (std::string word; words >> word;)
+        command.push_back(word);
+    command.insert(command.end(), {"-print", "%w %h", "-depth", "8", pixelsPath});
+    return FromRawPixels(RunProgram(command).output, pixelsPath);
+}
+
+QK_BaseImage ImageFileTest::ReadWithPil(const std::string& path) {
+    const std::string pixelsPath = fDir.Path("read.rgba");
+    constexpr const char* kScript =
+        "import sys\n"
+        "from PIL import Image\n"
+        "picture = Image.open(sys.argv[1]).convert('RGBA')\n"
+        "open(sys.argv[2], 'wb').write(picture.tobytes())\n"
+        "print(picture.width, picture.height)\n";
+    static const std::string python = PythonWith("PIL");
+    return FromRawPixels(RunProgram({python, "-c", kScript, path, pixelsPath}).output, pixelsPath);
+}
+
+QK_BaseImage ImageFileTest::FromRawPixels(const std::string& sizeLine, const std::string& pixelsPath) {
+    std::istringstream size(sizeLine);
     int width = 0;
     int height = 0;
     size >> width >> height;
     const std::string bytes = ReadWholeFile(pixelsPath);
-    if (bytes.size() != size_t{4} * width * height)
+    if (bytes.size() != size_t{4} * width * height || width == 0)
         return {};
 
     QK_BaseImage picture(width, height);

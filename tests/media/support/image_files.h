@@ -25,8 +25,10 @@ protected:
     std::string WriteWithMagick(const QK_BaseImage& picture, std::string_view options, std::string_view name);
     std::string WriteWithFfmpeg(const QK_BaseImage& picture, std::string_view options, std::string_view name);
 
-    /// "file.psd[1]" is the first layer of a file.
-    QK_BaseImage ReadWithMagick(const std::string& path);
+    /// "file.psd[1]" is the first layer of a file. `options` come before the output, such as "-profile p.icc".
+    QK_BaseImage ReadWithMagick(const std::string& path, std::string_view options = {});
+    /// As Python's imaging library shows the file, converted to RGBA.
+    QK_BaseImage ReadWithPil(const std::string& path);
 
     /// Through QK_ImageIo; empty on failure.
     static QK_BaseImage Load(const std::string& path, int maxSide = 0, bool defringe = false);
@@ -35,4 +37,6 @@ protected:
 
 private:
     std::string WriteRawPixels(const QK_BaseImage& picture);
+    /// "width height" on `sizeLine`, and the RGBA bytes in the file.
+    static QK_BaseImage FromRawPixels(const std::string& sizeLine, const std::string& pixelsPath);
 };

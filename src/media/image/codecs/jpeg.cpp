@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include <jpeglib.h>
 
 #include "base/math/numeric.h"
 #include "media/image/codecs/codecs.h"
+#include "media/image/codecs/ink_conversion.h"
 #include "media/image/codecs/opaque_pixel.h"
 #include "media/input_file.h"
 
@@ -33,24 +36,25 @@ JSAMPARRAY AllocateRow(Codec& codec, JDIMENSION samples) {
     return codec.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&codec), JPOOL_IMAGE, samples, 1);
 }
 
-/// The inks come inverted, so that 255 is none. The gains are a rough match for a press.
-Pixel32 FromInks(const JSAMPLE* cmyk) {
-    const auto channel = [&](int ink, float gain) {
-        return ClampToByte(static_cast<int>((cmyk[3] * gain) * (cmyk[ink] / 255.0f)));
-    };
-    return OpaquePixel(channel(0, 1.17f), channel(1, 0.933f), channel(2, 0.921f));
-}
-
 void ConvertRow(const JSAMPLE* samples, int components, std::span<Pixel32> row) {
     for (Pixel32& pixel : row) {
         if (components == 3)
             pixel = OpaquePixel(samples[0], samples[1], samples[2]);
-        else if (components == 4)
-            pixel = FromInks(samples);
         else
             pixel = OpaquePixel(samples[0], samples[0], samples[0]);
         samples += components;
     }
+}
+
+/// The file's ICC profile; empty when it has none.
+std::vector<uint8_t> ReadProfile(jpeg_decompress_struct& codec) {
+    JOCTET* data = nullptr;
+    unsigned int size = 0;
+    if (!jpeg_read_icc_profile(&codec, &data, &size))
+        return {};
+    std::vector<uint8_t> profile(data, data + size);
+    std::free(data);
+    return profile;
 }
 
 /// The largest of 8, 4, 2 and 1 that leaves the longer side at least `maxSide`.
@@ -74,6 +78,7 @@ public:
             return false;
         jpeg_create_decompress(&fCodec);
         jpeg_stdio_src(&fCodec, fFile.get());
+        jpeg_save_markers(&fCodec, kIccMarker, kLongestMarker);
         jpeg_read_header(&fCodec, TRUE);
         fCodec.scale_num = 1;
         fCodec.scale_denom = ReductionFor(std::max(fCodec.image_width, fCodec.image_height), maxSide);
@@ -91,15 +96,29 @@ public:
     }
 
 private:
+    /// CMYK and YCCK files come out as CMYK.
     void DecodeRows(const QK_image& image) {
         jpeg_start_decompress(&fCodec);
+        if (fCodec.output_components == 4 && !fInks)
+            PrepareInks();
         const JSAMPARRAY samples = AllocateRow(fCodec, fWidth * fCodec.output_components);
         for (int y = 0; y < fHeight; ++y) {
             jpeg_read_scanlines(&fCodec, samples, 1);
-            ConvertRow(*samples, fCodec.output_components, std::span(image.Row32(y), fWidth));
+            const std::span row(image.Row32(y), fWidth);
+            if (fInks)
+                fInks->Convert(*samples, row);
+            else
+                ConvertRow(*samples, fCodec.output_components, row);
         }
         jpeg_finish_decompress(&fCodec);
     }
+
+    /// Adobe's files, nearly all of them, store the inks inverted, so that 255 is none.
+    void PrepareInks() { fInks = std::make_unique<InkConversion>(ReadProfile(fCodec), fCodec.saw_Adobe_marker); }
+
+    static constexpr int kIccMarker = JPEG_APP0 + 2;
+    static constexpr unsigned kLongestMarker = 0xFFFF;
+    std::unique_ptr<InkConversion> fInks;  ///< Made before the rows are read, outside the library's calls.
 
     InputFile fFile;
     RecoveringErrors fErrors;

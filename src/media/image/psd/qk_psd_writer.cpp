@@ -1,6 +1,7 @@
 #include "media/image/psd/qk_psd_writer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "base/io/file_replacement.h"
@@ -23,6 +24,12 @@ void GatherRow(const QK_image& image, int y, uint8_t Pixel32::*component, std::v
     values.resize(image.width);
     const Pixel32* row = image.Row32(y);
     std::transform(row, row + image.width, values.begin(), [=](const Pixel32& pixel) { return pixel.*component; });
+}
+
+/// The flattened picture has no transparency of its own: what shows through is white, as in other programs' files.
+uint8_t OverWhite(const Pixel32& pixel, uint8_t Pixel32::*component) {
+    const int value = pixel.*component * pixel.a + 255 * (255 - pixel.a);
+    return static_cast<uint8_t>((value + 127) / 255);
 }
 
 }  // namespace
@@ -112,8 +119,9 @@ void QK_PsdWriter::WriteLayer(const QK_image* image) {
     }
 }
 
-bool QK_PsdWriter::EndLayers() {
-    if (!fFile || fWidth < 1 || fHeight < 1) {
+bool QK_PsdWriter::EndLayers(const QK_image& picture) {
+    if (!fFile || fWidth < 1 || fHeight < 1 || !picture.Is32Bit() || picture.width != fWidth ||
+        picture.height != fHeight) {
         Close();
         return false;
     }
@@ -125,7 +133,7 @@ bool QK_PsdWriter::EndLayers() {
     FillInLength(kLayersLengthField, kLayersLengthField + kLengthSize);
     WriteBytes4(0);  // No global mask.
     FillInLength(kSectionLengthField, kSectionLengthField + kLengthSize);
-    WriteComposite();
+    WriteComposite(picture);
     Seek(kLayerCountField);
     WriteBytes2(fLayersWritten);
 
@@ -162,16 +170,33 @@ bool QK_PsdWriter::WriteCompressedChannel(const QK_image& image, Component compo
     return true;
 }
 
-void QK_PsdWriter::WriteComposite() {
-    std::vector<uint8_t> whiteRow;
-    PackBits(std::vector<uint8_t>(fWidth, 255), whiteRow);
-    fFailed = fFailed || whiteRow.size() > UINT16_MAX;
-    const int64_t rows = int64_t{kCompositeChannels} * fHeight;
+/// Red, then green, then blue, each row by row; packed unless a row would be too long to count.
+void QK_PsdWriter::WriteComposite(const QK_image& picture) {
+    std::vector<uint8_t> rows;
+    rows.reserve(size_t{kCompositeChannels} * fWidth * fHeight);
+    for (const PsdChannel& channel : std::span(kPsdChannels).subspan(1, kCompositeChannels)) {
+        for (int y = 0; y < fHeight; ++y) {
+            const Pixel32* row = picture.Row32(y);
+            std::transform(row, row + fWidth, std::back_inserter(rows),
+                           [&](const Pixel32& pixel) { return OverWhite(pixel, channel.component); });
+        }
+    }
+    std::vector<uint8_t> packed;
+    std::vector<size_t> rowLengths;
+    for (size_t start = 0; start < rows.size(); start += fWidth) {
+        const size_t packedStart = packed.size();
+        PackBits(std::span(rows).subspan(start, fWidth), packed);
+        rowLengths.push_back(packed.size() - packedStart);
+    }
+    if (std::ranges::any_of(rowLengths, [](size_t length) { return length > UINT16_MAX; })) {
+        WriteBytes2(kPsdRaw);
+        WriteBytes(rows);
+        return;
+    }
     WriteBytes2(kPsdPackBits);
-    for (int64_t row = 0; row < rows; ++row)
-        WriteBytes2(whiteRow.size());
-    for (int64_t row = 0; row < rows; ++row)
-        WriteBytes(whiteRow);
+    for (const size_t length : rowLengths)
+        WriteBytes2(length);
+    WriteBytes(packed);
 }
 
 void QK_PsdWriter::WriteBytes(std::span<const uint8_t> bytes) {

@@ -11,7 +11,8 @@ class FileReplacement;
 struct Pixel32;
 struct QK_image;
 
-/// Writes a layered 8-bit Photoshop file. Every layer has the document's size, and the composite is plain white.
+/// Writes a layered 8-bit Photoshop file. Every layer has the document's size, and the composite, which readers that
+/// do not read layers show, is the flattened picture.
 ///
 /// Call Open, WriteHeader, WriteLayerInfo for every layer from the bottom up, WriteLayer for each in the same order,
 /// and EndLayers. Nothing at the path changes before that succeeds. Without an open file the calls do nothing.
@@ -31,16 +32,16 @@ public:
     /// `image` has 32 bits and the document's size. Does nothing once every declared layer has its pixels.
     void WriteLayer(const QK_image* image);
 
-    /// Finishes and closes the file; layers that were given no pixels are transparent.
-    /// False when this or any earlier step failed.
-    [[nodiscard]] bool EndLayers();
+    /// Finishes and closes the file; layers that were given no pixels are transparent. `picture` is the flattened
+    /// picture, 32 bits and of the document's size. False when this or any earlier step failed.
+    [[nodiscard]] bool EndLayers(const QK_image& picture);
 
 private:
     using Component = uint8_t Pixel32::*;
 
     void WriteChannel(const QK_image& image, Component component);
     bool WriteCompressedChannel(const QK_image& image, Component component);
-    void WriteComposite();
+    void WriteComposite(const QK_image& picture);
 
     void WriteBytes(std::span<const uint8_t> bytes);
     void WriteText(std::string_view text);

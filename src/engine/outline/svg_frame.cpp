@@ -1,0 +1,91 @@
+#include "engine/outline/svg_frame.h"
+
+#include <algorithm>
+
+#include "base/text/ascii.h"
+#include "engine/outline/svg_scanner.h"
+#include "engine/outline/svg_tag.h"
+
+namespace {
+
+/// A length of the root element in its user units, which are pixels of 96 to the inch; percentages and other
+/// relative lengths say nothing of the size.
+std::optional<float> RootLength(std::string_view text) {
+    text = TrimAsciiSpace(text);
+    static constexpr std::pair<std::string_view, float> kUnits[] = {
+        {"px", 1}, {"pt", 96.0f / 72}, {"pc", 16}, {"mm", 96 / 25.4f}, {"cm", 96 / 2.54f}, {"in", 96},
+    };
+    const std::optional<float> number = SvgScanner(text).Number();
+    if (!number || *number <= 0)
+        return std::nullopt;
+    const size_t digits = text.find_last_of("0123456789.");
+    const std::string_view unit = text.substr(digits == text.npos ? text.size() : digits + 1);
+    if (unit.empty())
+        return number;
+    for (const auto& [name, factor] : kUnits) {
+        if (EqualsIgnoringCase(unit, name))
+            return *number * factor;
+    }
+    return std::nullopt;
+}
+
+struct Box {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+std::optional<Box> ViewBox(std::string_view text) {
+    SvgScanner scanner(text);
+    Box box;
+    for (float* field : {&box.x, &box.y, &box.width, &box.height}) {
+        const std::optional<float> number = scanner.Number();
+        if (!number)
+            return std::nullopt;
+        *field = *number;
+    }
+    return box.width > 0 && box.height > 0 ? std::optional(box) : std::nullopt;
+}
+
+/// Where in the viewport a view box of another shape goes: 0 at the start, 0.5 in the middle, 1 at the end.
+float Alignment(std::string_view align, std::string_view axis) {
+    const size_t at = align.find(axis);
+    if (at == align.npos)
+        return 0.5f;
+    const std::string_view where = align.substr(at + 1, 3);
+    return where == "Min" ? 0 : where == "Max" ? 1 : 0.5f;
+}
+
+/// The viewport in the view box's units, as "meet" or "slice" fits the box into it.
+Box FitViewBox(const Box& box, float width, float height, std::string_view aspect) {
+    aspect = TrimAsciiSpace(aspect);
+    if (aspect.starts_with("defer"))
+        aspect = TrimAsciiSpace(aspect.substr(5));
+    if (aspect.starts_with("none"))
+        return box;  // Stretched to fill; the frame is the box, whatever its shape.
+    const float across = width / box.width;
+    const float down = height / box.height;
+    const float scale = aspect.find("slice") != aspect.npos ? std::max(across, down) : std::min(across, down);
+    const float shownWidth = width / scale;
+    const float shownHeight = height / scale;
+    return {box.x - (shownWidth - box.width) * Alignment(aspect, "x"),
+            box.y - (shownHeight - box.height) * Alignment(aspect, "Y"), shownWidth, shownHeight};
+}
+
+}  // namespace
+
+std::optional<QK_BBox> SvgDrawingFrame(const SvgTag& root) {
+    const std::optional<Box> viewBox = ViewBox(root.Value("viewBox"));
+    const std::optional<float> width = RootLength(root.Value("width"));
+    const std::optional<float> height = RootLength(root.Value("height"));
+    Box shown;
+    if (viewBox)
+        shown = width && height ? FitViewBox(*viewBox, *width, *height, root.Value("preserveAspectRatio")) : *viewBox;
+    else if (width && height)
+        shown = {0, 0, *width, *height};
+    else
+        return std::nullopt;
+
+    QK_BBox frame;
+    frame.AccumulatePoint(QK_Vector2(shown.x, -shown.y));
+    frame.AccumulatePoint(QK_Vector2(shown.x + shown.width, -(shown.y + shown.height)));
+    return frame;
+}

@@ -1,0 +1,199 @@
+// Vector art from other programs, drawn by the document renderer and set beside their own renderings.
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <random>
+#include <sstream>
+
+#include "gfx/image/qk_base_image.h"
+#include "media/image/qk_image_io.h"
+#include "tests/support/project_paths.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing::HasSubstr;
+
+class OutsideArt : public testing::Test {
+protected:
+    OutsideArt() { QK_ImageIo::InitImageLoader(); }
+
+    /// Through render_document at the given size; empty when it fails.
+    QK_BaseImage Ours(const std::string& file, const std::string& size) {
+        const std::string png = fFolder.Path("ours.png");
+        return RunProgram({BuildPath("tools/render_document"), file, png, "--size", size}).status == 0 ? Loaded(png)
+                                                                                                       : QK_BaseImage();
+    }
+
+    QK_BaseImage Theirs(const std::string& file, int width, int height) {
+        const std::string png = fFolder.Path("theirs.png");
+        EXPECT_EQ(
+            RunProgram({"rsvg-convert", "-w", std::to_string(width), "-h", std::to_string(height), "-o", png, file})
+                .status,
+            0);
+        return Loaded(png);
+    }
+
+    /// Standard error and the exit status of render_document.
+    ProgramResult Refusal(const std::string& file) {
+        return RunProgram({"sh", "-c", "\"$0\" \"$1\" - 2>&1 >/dev/null", BuildPath("tools/render_document"), file});
+    }
+
+    static QK_BaseImage Loaded(const std::string& path) {
+        QK_BaseImage image;
+        if (QK_ImageIo::LoadImage(path.c_str(), &image) != 0)
+            image.Free();
+        return image;
+    }
+
+    /// The length of the run of dark, opaque pixels that starts at the first dark one from (x, y) in the direction
+    /// given.
+    static int DarkRun(const QK_BaseImage& image, int x, int y, int dx, int dy) {
+        const auto isDark = [&] { return image.Row32(y)[x].a > 128 && image.Row32(y)[x].g < 128; };
+        while (x >= 0 && y >= 0 && x < image.Width() && y < image.Height() && !isDark())
+            x += dx, y += dy;
+        int run = 0;
+        for (; x >= 0 && y >= 0 && x < image.Width() && y < image.Height() && isDark(); x += dx, y += dy)
+            ++run;
+        return run;
+    }
+
+    static double Psnr(const QK_BaseImage& a, const QK_BaseImage& b) {
+        if (!a.IsValid() || a.Width() != b.Width() || a.Height() != b.Height())
+            return 0;
+        double squares = 0;
+        for (int y = 0; y < a.Height(); ++y) {
+            for (int x = 0; x < a.Width(); ++x) {
+                const Pixel32 p = a.Row32(y)[x];
+                const Pixel32 q = b.Row32(y)[x];
+                for (const int d : {p.r - q.r, p.g - q.g, p.b - q.b})
+                    squares += double(d) * d;
+            }
+        }
+        const double mean = squares / (3.0 * a.Width() * a.Height());
+        return mean == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mean);
+    }
+
+    TempDir fFolder;
+};
+
+// librsvg strokes in the file's units, so a scale widens the stroke with the shape, and a stretch widens the edges
+// that run across it.
+TEST_F(OutsideArt, StrokesAreAsWideAsTheirTransformMakesThem) {
+    const std::string file =
+        fFolder.Write("strokes.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="300">
+<rect width="300" height="300" fill="white"/>
+<g transform="scale(3)"><circle cx="30" cy="30" r="20" fill="none" stroke="black" stroke-width="4"/></g>
+<g transform="translate(180 40) scale(2,1)"><rect width="40" height="200" fill="none" stroke="black" stroke-width="8"/></g>
+</svg>)svg");
+    const QK_BaseImage ours = Ours(file, "300x300");
+    const QK_BaseImage theirs = Theirs(file, 300, 300);
+    ASSERT_TRUE(ours.IsValid());
+    struct Probe {
+        const char* what;
+        int x, y, dx, dy;
+        int width;
+    };
+    const Probe probes[] = {
+        {"the circle's left edge", 0, 90, 1, 0, 12},
+        {"the circle's top", 90, 0, 0, 1, 12},
+        {"the rectangle's left edge", 150, 140, 1, 0, 16},
+        {"the rectangle's top edge", 220, 0, 0, 1, 8},
+    };
+    for (const Probe& probe : probes) {
+        EXPECT_NEAR(DarkRun(theirs, probe.x, probe.y, probe.dx, probe.dy), probe.width, 1) << probe.what;
+        EXPECT_NEAR(DarkRun(ours, probe.x, probe.y, probe.dx, probe.dy), probe.width, 1) << probe.what;
+    }
+}
+
+// A drawing's size and view box place it; a stroke that reaches past its background must not shrink it.
+TEST_F(OutsideArt, ADrawingFillsTheFrameThatItsSizeAndViewBoxGive) {
+    std::mt19937 random(34);
+    const auto uniform = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+    std::ostringstream scene;
+    scene << R"(<svg xmlns="http://www.w3.org/2000/svg" width="960" height="540" viewBox="0 0 1920 1080">)"
+          << R"(<rect width="1920" height="1080" fill="#d8e0f0"/>)";
+    for (int shape = 0; shape < 500; ++shape) {
+        scene << "<rect x='" << uniform(0, 1800) << "' y='" << uniform(0, 1000) << "' width='" << uniform(20, 200)
+              << "' height='" << uniform(20, 120) << "' fill='rgb(" << uniform(0, 255) << ',' << uniform(0, 255) << ','
+              << uniform(0, 255) << ")' stroke='#202020' stroke-width='" << uniform(2, 6) << "'/>";
+    }
+    const std::string file = fFolder.Write("scene.svg", scene.str() + "</svg>");
+    const QK_BaseImage ours = Ours(file, "960x540");
+    const QK_BaseImage theirs = Theirs(file, 960, 540);
+    ASSERT_TRUE(ours.IsValid());
+    EXPECT_GT(Psnr(ours, theirs), 28);
+    for (const int x : {0, 959})
+        EXPECT_EQ(ours.Row32(270)[x], theirs.Row32(270)[x]) << "column " << x << " holds the background";
+
+    // A view box of another shape than the size is centred in it, as "xMidYMid meet" says.
+    const std::string wide =
+        fFolder.Write("wide.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200"
+viewBox="0 0 100 50"><rect width="100" height="50" fill="black" stroke="red" stroke-width="6"/></svg>)svg");
+    const QK_BaseImage wideOurs = Ours(wide, "200x200");
+    const QK_BaseImage wideTheirs = Theirs(wide, 200, 200);
+    ASSERT_TRUE(wideOurs.IsValid());
+    EXPECT_EQ(DarkRun(wideOurs, 100, 0, 0, 1), DarkRun(wideTheirs, 100, 0, 0, 1));
+    EXPECT_GT(Psnr(wideOurs, wideTheirs), 20) << "the edges of the stroke differ by a pixel";
+}
+
+TEST_F(OutsideArt, ACutSvgIsRefusedAsItsMakerRefusesIt) {
+    const std::string whole = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">
+<g fill="red"><rect width="50" height="50"/><circle cx="70" cy="70" r="20"/></g>
+<path d="M0 100 L100 0" stroke="blue"/>
+</svg>
+)svg";
+    ASSERT_EQ(Refusal(fFolder.Write("whole.svg", whole)).status, 0);
+    for (size_t length = 20; length + 2 < whole.size(); length += 23) {
+        const std::string cut = fFolder.Write("cut.svg", whole.substr(0, length));
+        EXPECT_NE(RunProgram({"rsvg-convert", "-o", fFolder.Path("cut.png"), cut}).status, 0) << length;
+        const ProgramResult refused = Refusal(cut);
+        EXPECT_EQ(refused.status, 1) << length;
+        EXPECT_THAT(refused.output, HasSubstr("cut short")) << length;
+    }
+    const std::string crossed = fFolder.Write("crossed.svg", "<svg><g><rect width='5' height='5'/></svg></g>");
+    const std::string verbatim = fFolder.Write(
+        "verbatim.svg",
+        "<svg><style><![CDATA[ a > b { fill: red } <g> ]]></style><!-- <g> --><rect width='5' height='5'/></svg>");
+    EXPECT_EQ(Refusal(verbatim).status, 0) << "tags in comments and character data count for nothing";
+    EXPECT_THAT(Refusal(crossed).output, HasSubstr("closes \"svg\" where \"g\" is open"));
+}
+
+// cairo writes EPS with procedures of its own and a flipped page; other PostScript colours its paths in ways that
+// the Illustrator reader does not follow. Both are refused, saying what is read.
+TEST_F(OutsideArt, EpsOfOtherDialectsIsRefusedWithWhatIsRead) {
+    const std::string fromCairo = fFolder.Path("cairo.eps");
+    ASSERT_EQ(RunProgram({PythonWith("cairo"), "-c",
+                          "import cairo, sys\n"
+                          "s = cairo.PSSurface(sys.argv[1], 100, 80)\n"
+                          "s.set_eps(True)\n"
+                          "c = cairo.Context(s)\n"
+                          "c.set_source_rgb(0.9, 0.1, 0.1)\n"
+                          "c.rectangle(10, 10, 60, 30)\n"
+                          "c.fill()\n"
+                          "s.finish()\n",
+                          fromCairo})
+                  .status,
+              0);
+    const std::string postScript = fFolder.Write("lines.eps",
+                                                 "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n"
+                                                 "0.2 0.6 0.9 setrgbcolor\n10 10 moveto 90 10 lineto 50 90 lineto "
+                                                 "closepath fill\nshowpage\n");
+    for (const std::string& file : {fromCairo, postScript}) {
+        const ProgramResult refused = Refusal(file);
+        EXPECT_EQ(refused.status, 1) << file;
+        EXPECT_THAT(refused.output, HasSubstr("Only Adobe Illustrator files of version 8 or earlier")) << file;
+    }
+    EXPECT_THAT(Refusal(fromCairo).output, HasSubstr("(from cairo"));
+
+    // Plain PostScript paths in grey are read.
+    const std::string grey = fFolder.Write("grey.eps",
+                                           "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n"
+                                           "0.5 setgray\n10 10 moveto 90 10 lineto 50 90 lineto closepath fill\n"
+                                           "showpage\n");
+    EXPECT_EQ(Refusal(grey).status, 0);
+}
+
+}  // namespace
