@@ -10,6 +10,7 @@
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
 #include "engine/story/plix_utils.h"
+#include "gfx/image/qk_image_ops.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ std::vector<QK_Vector2> OutlinePoints(const M_Mesh& mesh) {
 }
 
 /// True when the layer has anything to show. A picture from before may have outlived an edit, so it is never used.
-bool RenderAfresh(VexoLayer& layer, int smallestSide, int largestSide) {
+bool RenderAfresh(VexoLayer& layer, int smallestSide, int largestSide, int docFrame) {
     layer.FreeCachedImage();
     layer.fCachedImageOffset = {};
     layer.fCachedImageWidth = layer.fCachedImageHeight = 0;
@@ -54,7 +55,42 @@ bool RenderAfresh(VexoLayer& layer, int smallestSide, int largestSide) {
         return false;
     // The player shows and hides the picture, so it must not be blank because the layer is hidden just now.
     const ScopedValue shown(layer.fVisibility, AnimBool(true));
-    return layer.CacheLayerImage(layer.Doc()->CurFrame(), smallestSide, largestSide, true) == kResultOk;
+    return layer.CacheLayerImage(docFrame, smallestSide, largestSide, true) == kResultOk;
+}
+
+bool RenderAfresh(VexoLayer& layer, int smallestSide, int largestSide) {
+    return layer.Doc() && RenderAfresh(layer, smallestSide, largestSide, layer.Doc()->CurFrame());
+}
+
+/// The document's frames at which the colours of the layer's shapes change, in order: a shape drawn after the
+/// layer's first frame is transparent until the frame it was drawn at.
+std::vector<int> ShapeColorFrames(const VexoLayer& layer) {
+    std::vector<int> frames;
+    const int offset = layer.TotalTimingOffset();
+    for (const auto& shape : layer.VectorMesh()->Shapes()) {
+        for (const AnimColor* channel : {&shape->fMyStyle.fFillCol, &shape->fMyStyle.fLineCol}) {
+            for (int id = 0; id < channel->CountKeys(); ++id)
+                frames.push_back(channel->GetKeyWhen(id) - offset);
+        }
+    }
+    std::ranges::sort(frames);
+    frames.erase(std::ranges::unique(frames).begin(), frames.end());
+    return frames;
+}
+
+/// Renders the vector art as it is at the current frame or, when nothing of it shows there, at the first frame
+/// where something does, so that art drawn after the first frame does not leave a blank picture.
+bool RenderVisibleArt(VexoLayer& layer) {
+    if (!RenderAfresh(layer, kSmallestVectorSide, kLargestVectorSide))
+        return false;
+    if (!QK_ImageOps::IsImageTransparent(layer.fCachedImage))
+        return true;
+    for (const int frame : ShapeColorFrames(layer)) {
+        if (frame != layer.Doc()->CurFrame() && RenderAfresh(layer, kSmallestVectorSide, kLargestVectorSide, frame) &&
+            !QK_ImageOps::IsImageTransparent(layer.fCachedImage))
+            return true;
+    }
+    return RenderAfresh(layer, kSmallestVectorSide, kLargestVectorSide);
 }
 
 }  // namespace
@@ -78,7 +114,7 @@ void LayerWriter::WritePanelOutline(VexoLayer& layer) {
 
 void LayerWriter::WriteVectorPicture(VexoLayer& layer) {
     QK_String name = "vector" + std::to_string(NextNumber("vectorID"));
-    if (RenderAfresh(layer, kSmallestVectorSide, kLargestVectorSide) && fStream.IsDiskFile()) {
+    if (RenderVisibleArt(layer) && fStream.IsDiskFile()) {
         const QK_Path path = NewFile(ImagesFolder(), name + ".png");
         SaveExportedPicture(layer.fCachedImage, path, fStream);
         name = path.Name();

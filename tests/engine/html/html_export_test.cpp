@@ -12,10 +12,13 @@
 #include "base/io/qk_file_stream.h"
 #include "base/io/qk_mem_stream.h"
 #include "engine/layer/image/image_layer.h"
+#include "engine/layer/vector/mesh_layer.h"
+#include "engine/mesh/shape_builder.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
 #include "engine/story/playback_timing.h"
 #include "engine/story/plix_utils.h"
+#include "gfx/image/qk_image_ops.h"
 #include "media/image/qk_image_io.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
@@ -174,6 +177,28 @@ TEST_F(HTMLExportTest, APictureOfVectorArtShowsItAsItIsNow) {
     ASSERT_EQ(QK_ImageIo::LoadImage((fFolder + "/images/vector1.png").c_str(), &picture), 0);
     EXPECT_THAT(ColorAt(picture, picture.Width() / 2, picture.Height() / 2), IsNearColor(kBlue, 2));
     EXPECT_FALSE(art->fCachedImage.IsValid());
+}
+
+TEST_F(HTMLExportTest, ArtDrawnAfterTheFirstFrameIsInItsPicture) {
+    // A ball and its path, drawn at frame 17 as a drawing tool makes shapes: transparent until that frame.
+    constexpr int kDrawnAt = 17;
+    auto* art = static_cast<MeshLayer*>(NewLayer(*fDoc, LT_VECTOR, "Ball", fFirstPage));
+    M_Mesh& mesh = *art->VectorMesh();
+    mesh.AddLonePoint({-0.1f, -0.1f}, kDrawnAt);
+    for (const QK_Vector2 corner : {QK_Vector2(0.1f, -0.1f), {0.1f, 0.1f}, {-0.1f, 0.1f}, {-0.1f, -0.1f}})
+        mesh.AppendPoint(corner, kDrawnAt);
+    mesh.WeldPoints(mesh.GetNumPoints() - 1, 0, kDrawnAt);
+    mesh.SelectAll();
+    ShapeRequest request;
+    request.frame = kDrawnAt;
+    ASSERT_GE(art->CreateShape(request), 0);
+    fDoc->SetCurFrame(0);
+
+    ASSERT_TRUE(Export());
+    QK_BaseImage picture;
+    ASSERT_EQ(QK_ImageIo::LoadImage((fFolder + "/images/vector1.png").c_str(), &picture), 0);
+    EXPECT_FALSE(QK_ImageOps::IsImageTransparent(picture));
+    EXPECT_EQ(ColorAt(picture, picture.Width() / 2, picture.Height() / 2).a, 255);
 }
 
 TEST_F(HTMLExportTest, LayersShareAPictureOnlyWhenTheyShowTheSamePixels) {
