@@ -74,6 +74,49 @@ TEST_F(PictureLayer, APictureTheSizeOfTheFrameCoversEveryEdgeAlike) {
     }
 }
 
+TEST_F(PictureLayer, APictureAtItsOwnSizeOnThePixelGridIsCopiedPixelForPixel) {
+    // White, with a black line one pixel wide down column 100.
+    QK_BaseImage lined = SolidImage(200, 200, kWhite);
+    QK_ImageOps::FillRect(lined, {100, 0, 100, 199}, kBlack);
+    ImageLayer& layer = AddImage(fFiles.Picture("lined.png", lined));
+    const struct {
+        const char* what;
+        QK_Vector3 move;  // In pixels.
+        float scale;
+        bool exact;
+    } cases[] = {
+        {"in place", {0, 0, 0}, 1, true},
+        {"moved by whole pixels", {-30, 12, 0}, 1, true},
+        {"moved by half a pixel", {0.5f, 0, 0}, 1, false},
+        {"scaled", {0, 0, 0}, 1.5f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        constexpr float kUnitsPerPixel = 0.01f;
+        layer.fTranslation.SetValue(0, c.move * kUnitsPerPixel);
+        layer.fScale.SetValue(0, {c.scale, c.scale, 1});
+        for (const bool antialias : {true, false}) {
+            fOptions.fAntialias = antialias;
+            const QK_BaseImage& frame = Render();
+            const int line = 100 + RoundToInt(c.move.x);
+            int grey = 0;  // Filtering leaves pixels about the line neither black nor white.
+            for (int x = line - 3; x <= line + 3; ++x)
+                grey += ColorAt(frame, x, 50).r != 0 && ColorAt(frame, x, 50).r != 255;
+            if (c.exact) {
+                EXPECT_EQ(ColorAt(frame, line - 1, 50), kWhite) << antialias;
+                EXPECT_EQ(ColorAt(frame, line, 50), kBlack) << antialias;
+                EXPECT_EQ(ColorAt(frame, line + 1, 50), kWhite) << antialias;
+            } else if (antialias) {
+                EXPECT_GT(grey, 0);
+            }
+        }
+    }
+    fOptions.fAntialias = true;
+    layer.fTranslation.SetValue(0, {});
+    layer.fScale.SetValue(0, {1, 1, 1});
+    EXPECT_LE(MaxDifference(Render().Image(), lined.Image()), 1);
+}
+
 TEST_F(PictureLayer, CropsAndMirrorsAlikeInRendersAndOnTheCanvas) {
     ImageLayer& layer = AddImage(fFiles.Quadrants("a.png"));
     Crop(layer, {1, 0.75f, 0}, {0.25f, 0, 0});
