@@ -78,6 +78,17 @@ TEST_F(ExportRoads, AnOffsetBoneMovesTheArmInMoviesAsInRenderFrame) {
     }
 }
 
+TEST_F(ExportRoads, AFigureDrawsTheSameWhenItsDocumentIsOpenedAgain) {
+    // The figure is read into a document of another size, which the frame then takes, as a user may resize it.
+    const std::string figure = SourcePath("resources/Support/Figures/Robot.zl3");
+    const std::string document = fFolder.Path("robot.plix");
+    RenderDocument(figure, document, {"--size", "320x240"});
+    RenderDocument(figure, fFolder.Path("imported.png"), {"--size", "320x240", "--frames", "1", "1"});
+    RenderDocument(document, fFolder.Path("reopened.png"), {"--frames", "1", "1"});
+    EXPECT_TRUE(ReadWholeFile(fFolder.Path("imported.png")) == ReadWholeFile(fFolder.Path("reopened.png")));
+    EXPECT_EQ(Psnr(Load(fFolder.Path("imported.png")), Load(fFolder.Path("reopened.png"))), 99);
+}
+
 /// The first sample, of the file's sound decoded at 44.1 kHz, that is louder than a tenth of full scale; -1 when
 /// none is.
 int FirstLoudSample(const std::string& path) {
