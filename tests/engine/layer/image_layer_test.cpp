@@ -7,6 +7,7 @@
 #include "engine/skeleton/skeleton.h"
 #include "gfx/image/pixel_loops.h"
 #include "gfx/image/qk_image_ops.h"
+#include "media/movie/movie_formats.h"
 #include "tests/engine/support/damage.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
@@ -420,6 +421,28 @@ TEST_F(MovieLayer, ShowsTheRightFrameAtEachDocumentFrame) {
         }
         EXPECT_EQ(shown, expected) << name;
         layer.SetVisible(false);
+    }
+}
+
+TEST_F(MovieLayer, AMovieAt29Point97KeepsToItsSoundForTenMinutes) {
+    // Frames stamped at 30000/1001 a second. The frame that a document frame asks for does not depend on how many
+    // the file has, so a short one stands for ten minutes.
+    constexpr double kStampedRate = 30000.0 / 1001;
+    QK_InitMediaPlugins();  // As the program reads movies, which rounds their rate.
+    ImageLayer& layer = AddImage(fFiles.Movie("ntsc.mov", "color=s=16x16:r=30000/1001,trim=end_frame=30"));
+    layer.LoadImage(32, &fDoc);
+    EXPECT_FLOAT_EQ(layer.MovieFps(), 30) << "read at the rounded rate";
+    for (const float fps : {30.0f, 24.0f, float(kStampedRate)}) {
+        fDoc.SetFps(fps);
+        const int tenMinutes = RoundToInt(600 * fps) + 1;  // Frame 1 shows the movie's first frame.
+        for (const int frame : {2, tenMinutes}) {
+            SCOPED_TRACE(testing::Message() << fps << " fps, frame " << frame);
+            fDoc.SetCurFrame(frame);
+            const double seconds = (frame - 1) / double(fps);
+            EXPECT_NEAR(layer.CurMovieFrame(), RoundToInt(seconds * kStampedRate), 1) << "the clock";
+            const double heard = layer.FrameToAudioTime(frame, 1 / fps);
+            EXPECT_NEAR(layer.CurMovieFrame(), RoundToInt(heard * kStampedRate), 1) << "its sound";
+        }
     }
 }
 
