@@ -1,6 +1,7 @@
 #include "app/shell/web_export.h"
 
 #include "app/app_info.h"
+#include "app/shell/alerts.h"
 #include "app/shell/folder_copy.h"
 #include "app/shell/ibooks_widget.h"
 #include "app/support_folders.h"
@@ -45,6 +46,17 @@ QK_Message ExporterOptions(const VexoDoc& doc, const ExportHTMLOptions& options,
     return message;
 }
 
+/// Once for each export: the user may have animated these, and the page will not show it.
+void TellOfStillLayers(const QK_StringList& layers) {
+    if (layers.Count() == 0)
+        return;
+    ShowAlert(EngineAlert::Kind::Information,
+              {AppString("/Windows/Main/HTML5StillLayers=The web player shows these layers as still pictures, without "
+                         "the animation of their points or bones:"),
+               QK_String::Join(layers, ", ")},
+              {AppString("/Strings/OK=OK")});
+}
+
 }  // namespace
 
 std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOptions& options, bool preview) {
@@ -76,7 +88,11 @@ std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOpt
     const QK_Path player = QK_App::ResourceDir().Child(kPlayerFolder);
     if (exporter.LinksLocalPlayer() && !(player.DirExists() && CopyItem(player, folder.Child(kPlayerFolder))))
         return ExportError(kResultWriteFailed, player);
-    return stream.Commit() ? nullptr : ExportError(kResultWriteFailed, page);
+    if (!stream.Commit())
+        return ExportError(kResultWriteFailed, page);
+    if (!preview)
+        TellOfStillLayers(exporter.StillLayers());
+    return nullptr;
 }
 
 std::unique_ptr<QK_Error> ExportDocumentIBooksWidget(VexoDoc& doc, const ExportIBooksOptions& options) {

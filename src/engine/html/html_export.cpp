@@ -54,6 +54,9 @@ bool HTMLExport::ExportHTML() {
     fPage->Write(QK_String::StringWithFormat("\t<canvas id=\"%s_canvas\" width=\"%d\" height=\"%d\"></canvas>\n",
                                              fProjectName.Buffer(), fDoc->Width(), fDoc->Height()));
     fPage->Write("</div>\n\n</body>\n</html>\n");
+    fStillLayers.Clear();
+    fOptions->SetPtr("stillLayers", &fStillLayers);
+    const ScopeGuard forget([this] { fOptions->SetPtr("stillLayers", nullptr); });
     return WriteScript();
 }
 

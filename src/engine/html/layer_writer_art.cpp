@@ -5,10 +5,14 @@
 #include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/html/layer_writer.h"
+#include "engine/layer/base/layer_codes.h"
 #include "engine/layer/text/text_layer.h"
+#include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_curve.h"
 #include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_point.h"
 #include "engine/mesh/m_shape.h"
+#include "engine/skeleton/skeleton.h"
 #include "engine/story/plix_utils.h"
 #include "gfx/image/qk_image_ops.h"
 
@@ -78,6 +82,35 @@ std::vector<int> ShapeColorFrames(const VexoLayer& layer) {
     return frames;
 }
 
+bool HasKeyedShapes(const M_Mesh& mesh) {
+    return std::ranges::any_of(mesh.Shapes(), [](const auto& shape) {
+        return shape->fMyStyle.fFillCol.CountKeys() > 1 || shape->fMyStyle.fLineCol.CountKeys() > 1;
+    });
+}
+
+/// Whether bones that move bend the art, rather than carry the layer whole, as the player can.
+bool BendsWithMovingBones(const VexoLayer& layer) {
+    const M_Skeleton* skeleton = layer.ControllingSkeleton();
+    if (!skeleton || layer.LayerParentBone() != kNoParentBone)
+        return false;
+    const auto isBound = [](const auto& point) { return point->fParent != M_Point::kNoBone; };
+    if (!std::ranges::any_of(layer.VectorMesh()->Points(), isBound))
+        return false;
+    for (const auto [id, bone] : skeleton->Bones()) {
+        for (const AnimChannel* channel : bone.Channels()) {
+            if (channel->CountKeys() > 1)
+                return true;
+        }
+    }
+    return false;
+}
+
+/// The player shows vector art as one picture, which neither its points nor the bones that bend it move.
+bool LosesAnimationInThePlayer(VexoLayer& layer) {
+    return static_cast<MeshLayer&>(layer).HasAnimatedArt() || HasKeyedShapes(*layer.VectorMesh()) ||
+           BendsWithMovingBones(layer);
+}
+
 /// Renders the vector art as it is at the current frame or, when nothing of it shows there, at the first frame
 /// where something does, so that art drawn after the first frame does not leave a blank picture.
 bool RenderVisibleArt(VexoLayer& layer) {
@@ -113,6 +146,9 @@ void LayerWriter::WritePanelOutline(VexoLayer& layer) {
 }
 
 void LayerWriter::WriteVectorPicture(VexoLayer& layer) {
+    if (auto* still = static_cast<QK_StringList*>(fOptions.GetPtr("stillLayers"));
+        still && LosesAnimationInThePlayer(layer))
+        still->AddIfUnique(layer.Name());
     QK_String name = "vector" + std::to_string(NextNumber("vectorID"));
     if (RenderVisibleArt(layer) && fStream.IsDiskFile()) {
         const QK_Path path = NewFile(ImagesFolder(), name + ".png");

@@ -14,6 +14,7 @@
 #include "engine/layer/image/image_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_point.h"
 #include "engine/mesh/m_shape.h"
 #include "engine/mesh/shape_builder.h"
 #include "engine/story/playback_timing.h"
@@ -22,6 +23,7 @@
 #include "media/image/qk_image_io.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
+#include "tests/engine/support/rigged_arm.h"
 
 namespace {
 
@@ -199,6 +201,37 @@ TEST_F(HTMLExportTest, ArtDrawnAfterTheFirstFrameIsInItsPicture) {
     ASSERT_EQ(QK_ImageIo::LoadImage((fFolder + "/images/vector1.png").c_str(), &picture), 0);
     EXPECT_FALSE(QK_ImageOps::IsImageTransparent(picture));
     EXPECT_EQ(ColorAt(picture, picture.Width() / 2, picture.Height() / 2).a, 255);
+}
+
+TEST_F(HTMLExportTest, ItNamesTheLayersWhoseArtTheirPictureHoldsStill) {
+    const auto keyed = [](VexoLayer* layer) {
+        M_Point& corner = *layer->VectorMesh()->GetPoint(0);
+        corner.SetPos(corner.fPos + QK_Vector2(0.1f, 0), 12);
+        return layer;
+    };
+    const auto recoloured = [](VexoLayer* layer) {
+        layer->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(12, kBlue);
+        return layer;
+    };
+    keyed(NewBoxLayer(*fDoc, "Waving", 0.2f, 0.2f, fFirstPage));
+    recoloured(NewBoxLayer(*fDoc, "Blushing", 0.2f, 0.2f, fFirstPage));
+    NewBoxLayer(*fDoc, "Still", 0.2f, 0.2f, fFirstPage)->fTranslation.SetValue(12, {0.5f, 0, 0});
+    keyed(NewBoxLayer(*fDoc, "Hidden", 0.2f, 0.2f, fFirstPage))->SetVisible(false);
+    PlixUtils::SetCurrentPage(fDoc.get(), 0);
+    AddRiggedArm(*fDoc);  // The elbow bends the arm, which the player cannot.
+    QK_Message options;
+    std::filesystem::create_directories(fFolder);
+    QK_MemStream page;
+    page.OpenWrite();
+    options.Set("htmlFolderPath", fFolder.c_str());
+    HTMLExport exporter(&page, fDoc.get(), &options);
+    ASSERT_TRUE(exporter.ExportHTML());
+    std::vector<std::string> names;
+    for (int i = 0; i < exporter.StillLayers().Count(); ++i)
+        names.emplace_back(exporter.StillLayers()[i]);
+    std::ranges::sort(names);
+    EXPECT_THAT(names, testing::ElementsAre("Arm", "Blushing", "Waving"));
+    EXPECT_EQ(options.GetPtr("stillLayers"), nullptr);
 }
 
 TEST_F(HTMLExportTest, LayersShareAPictureOnlyWhenTheyShowTheSamePixels) {
