@@ -46,14 +46,28 @@ QK_Message ExporterOptions(const VexoDoc& doc, const ExportHTMLOptions& options,
     return message;
 }
 
-/// Once for each export: the user may have animated these, and the page will not show it.
-void TellOfStillLayers(const QK_StringList& layers) {
-    if (layers.Count() == 0)
+/// Once for each export: the user may have animated these, or put them there, and the page will not show it.
+void TellOfLayersShownOtherwise(const HTMLExport& exporter) {
+    const QK_StringList& still = exporter.StillLayers();
+    const QK_StringList& leftOut = exporter.LeftOutLayers();
+    if (still.Count() == 0 && leftOut.Count() == 0)
         return;
+    const QK_String stillLine =
+        still.Count() == 0 ? QK_String()
+                           : AppString(
+                                 "/Windows/Main/HTML5StillLayers=Still pictures, without the animation of their "
+                                 "points or bones:") +
+                                 QK_String(" ") + QK_String::Join(still, ", ");
+    const QK_String leftOutLine =
+        leftOut.Count() == 0 ? QK_String()
+                             : AppString("/Windows/Main/HTML5LeftOutLayers=Left out, as it cannot show them:") +
+                                   QK_String(" ") + QK_String::Join(leftOut, ", ");
+    const char* first = still.Count() > 0 ? stillLine.Buffer() : leftOutLine.Buffer();
+    const char* second = still.Count() > 0 && leftOut.Count() > 0 ? leftOutLine.Buffer() : nullptr;
     ShowAlert(EngineAlert::Kind::Information,
-              {AppString("/Windows/Main/HTML5StillLayers=The web player shows these layers as still pictures, without "
-                         "the animation of their points or bones:"),
-               QK_String::Join(layers, ", ")},
+              {AppString("/Windows/Main/HTML5LayersShownOtherwise=The web player shows these layers otherwise than "
+                         "the program does."),
+               first, second},
               {AppString("/Strings/OK=OK")});
 }
 
@@ -91,7 +105,7 @@ std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOpt
     if (!stream.Commit())
         return ExportError(kResultWriteFailed, page);
     if (!preview)
-        TellOfStillLayers(exporter.StillLayers());
+        TellOfLayersShownOtherwise(exporter);
     return nullptr;
 }
 

@@ -55,8 +55,13 @@ bool HTMLExport::ExportHTML() {
                                              fProjectName.Buffer(), fDoc->Width(), fDoc->Height()));
     fPage->Write("</div>\n\n</body>\n</html>\n");
     fStillLayers.Clear();
+    fLeftOutLayers.Clear();
     fOptions->SetPtr("stillLayers", &fStillLayers);
-    const ScopeGuard forget([this] { fOptions->SetPtr("stillLayers", nullptr); });
+    fOptions->SetPtr("leftOutLayers", &fLeftOutLayers);
+    const ScopeGuard forget([this] {
+        fOptions->SetPtr("stillLayers", nullptr);
+        fOptions->SetPtr("leftOutLayers", nullptr);
+    });
     return WriteScript();
 }
 

@@ -22,6 +22,9 @@ public:
     /// After the export, the names of the vector layers whose point or bone animation the player does not show, as
     /// it shows each as one picture.
     const QK_StringList& StillLayers() const { return fStillLayers; }
+    /// After the export, the names of the layers that it left out, as the player cannot show them: 3D models and
+    /// figures, particles and movies.
+    const QK_StringList& LeftOutLayers() const { return fLeftOutLayers; }
 
 private:
     void WriteHead();
@@ -34,4 +37,5 @@ private:
     QK_String fProjectName;
     QK_Path fFolder;
     QK_StringList fStillLayers;
+    QK_StringList fLeftOutLayers;
 };

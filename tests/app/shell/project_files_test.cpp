@@ -197,8 +197,12 @@ TEST_F(ProjectFiles, AnExportSaysOnceWhichLayersThePlayerHoldsStill) {
         corner.SetPos(corner.fPos + QK_Vector2(0.1f, 0), 12);
     }
     ASSERT_EQ(ExportDocumentToHTML(*Doc(), options, false), nullptr);
-    EXPECT_THAT(fAlerts->Take(), ElementsAre(testing::HasSubstr("still pictures")));
-    EXPECT_THAT(fAlerts->LastLines(), testing::Contains("Waving, Nodding"));
+    EXPECT_THAT(fAlerts->Take(), ElementsAre(testing::HasSubstr("otherwise")));
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::EndsWith(": Waving, Nodding")));
+    NewLayer(*Doc(), LT_3D, "Model", panel);
+    ASSERT_EQ(ExportDocumentToHTML(*Doc(), options, false), nullptr);
+    EXPECT_THAT(fAlerts->Take(), testing::SizeIs(1));
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::EndsWith("cannot show them: Model")));
     ASSERT_EQ(Window().Preview().Export(*Doc()), nullptr);
     EXPECT_THAT(fAlerts->Take(), testing::IsEmpty()) << "a preview says nothing";
 }
