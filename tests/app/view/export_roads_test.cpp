@@ -275,6 +275,51 @@ TEST_P(EveryRoad, TheWebPlayerShowsAllButWhatTheExportSaysItHoldsStill) {
         EXPECT_GE(Psnr(played[i], engine[i]), kWebPlayer) << "frame " << kFrames[i];
 }
 
+/// The pixels of that colour, give or take a little, in the lower right of the picture, where the ball is.
+int CountOf(const QK_BaseImage& image, rgb_color color) {
+    int count = 0;
+    for (int y = image.Height() * 3 / 5; y < image.Height(); ++y) {
+        for (int x = image.Width() * 3 / 5; x < image.Width(); ++x) {
+            const rgb_color pixel = ColorAt(image, x, y);
+            count += std::abs(pixel.r - color.r) + std::abs(pixel.g - color.g) + std::abs(pixel.b - color.b) < 12;
+        }
+    }
+    return count;
+}
+
+class DrawnCharacterInBrowser : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        Start();
+    }
+};
+
+TEST_F(DrawnCharacterInBrowser, TheWebPlayerShowsTheBallDrawnAtFrame17) {
+    // The ball and its outline are drawn in the engine's colours at frame 20; before 17 they are not there.
+    const TempDir folder;
+    const std::unique_ptr<VexoDoc> doc = OpenDocument(DrawnCharacter(folder).c_str());
+    ASSERT_NE(doc, nullptr);
+    const rgb_color fill = LayerNamed(*doc, "Ball")->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.GetValue(17);
+    ExportHTMLOptions options;
+    options.fExportFolder = folder.Path("site").c_str();
+    ASSERT_EQ(ExportDocumentToHTML(*doc, options, false), nullptr);
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::HasSubstr("Ball"))) << "its colours are keyed";
+    QK_BaseImage engine;
+    {
+        const PlaybackTiming timing(*doc);
+        ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 21, &engine, kWidth, false), 0);
+    }
+    const std::string canvas = folder.Path("played.png");
+    ASSERT_EQ(RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"),
+                          "open:file://" + folder.Path("site") + "/index.html?frame=21", "canvas:" + canvas})
+                  .status,
+              0);
+    const int drawn = CountOf(engine, fill);
+    ASSERT_GT(drawn, 100);
+    EXPECT_NEAR(CountOf(Load(canvas), fill), drawn, drawn / 5);
+}
+
 TEST_P(EveryRoad, ADocumentSavedAndOpenedAgainRendersAsBefore) {
     const std::unique_ptr<VexoDoc> reopened = OpenDocument(fDocument.c_str());
     ASSERT_NE(reopened, nullptr);
