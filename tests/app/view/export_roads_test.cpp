@@ -31,6 +31,7 @@
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/rigged_arm.h"
 #include "tests/gfx/support/test_images.h"
+#include "tests/media/support/decoded_frame.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -182,14 +183,8 @@ protected:
         return fFolder.Path(base + QK_String::StringWithFormat("_%05d.", frame).Std() + extension);
     }
 
-    /// Frame `index`, from 0, of a movie, as FFmpeg decodes it.
     QK_BaseImage MovieFrame(const std::string& movie, int index) const {
-        const std::string path = fFolder.Path("decoded.png");
-        EXPECT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-i", movie, "-vf",
-                              "select=eq(n\\," + std::to_string(index) + ")", "-frames:v", "1", path})
-                      .status,
-                  0);
-        return Load(path);
+        return DecodedFrame(movie, index, fFolder.Path("decoded.png"));
     }
 
     /// The layers that the export said the web player holds still, as the user read them.

@@ -13,6 +13,7 @@
 #include "tests/engine/support/documents.h"
 #include "tests/gfx/support/test_images.h"
 #include "tests/gui/support/fake_clock.h"
+#include "tests/media/support/decoded_frame.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -76,16 +77,8 @@ protected:
         return nullptr;
     }
 
-    /// Frame `index`, from 0, as FFmpeg decodes it.
     QK_BaseImage MovieFrame(const std::string& movie, int index) const {
-        const std::string path = fFolder.Path("decoded.png");
-        EXPECT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-i", movie, "-vf",
-                              "select=eq(n\\," + std::to_string(index) + ")", "-frames:v", "1", path})
-                      .status,
-                  0);
-        QK_BaseImage frame;
-        EXPECT_EQ(QK_ImageIo::LoadImage(path.c_str(), &frame), 0);
-        return frame;
+        return DecodedFrame(movie, index, fFolder.Path("decoded.png"));
     }
 
     VexoLayer* fRig = nullptr;

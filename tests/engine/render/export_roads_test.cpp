@@ -16,6 +16,7 @@
 #include "tests/engine/support/media_scene.h"
 #include "tests/engine/support/rigged_arm.h"
 #include "tests/gfx/support/test_images.h"
+#include "tests/media/support/decoded_frame.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -49,14 +50,9 @@ protected:
         ASSERT_EQ(RunProgram(arguments).status, 0) << output;
     }
 
-    /// Frame `index` (from 0) of a movie, as FFmpeg decodes it, in a PNG file.
-    std::string MovieFrame(const std::string& movie, int index) {
-        const std::string path = fFolder.Path("decoded.png");
-        EXPECT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-i", movie, "-vf",
-                              "select=eq(n\\," + std::to_string(index) + ")", "-frames:v", "1", path})
-                      .status,
-                  0);
-        return path;
+    /// Frame `index`, from 0, of a movie.
+    QK_BaseImage MovieFrame(const std::string& movie, int index) const {
+        return DecodedFrame(movie, index, fFolder.Path("decoded.png"));
     }
 
     MediaFiles fFiles;
@@ -74,7 +70,7 @@ TEST_F(ExportRoads, AnOffsetBoneMovesTheArmInMoviesAsInRenderFrame) {
     for (const char* threads : {"1", "4"}) {
         const std::string movie = fFolder.Path(std::string("arm") + threads + ".mp4");
         RenderDocument(shifted, movie, {"--frames", "0", "21", "--threads", threads});
-        EXPECT_GE(Psnr(Load(MovieFrame(movie, 21)), frame), 35) << threads;
+        EXPECT_GE(Psnr(MovieFrame(movie, 21), frame), 35) << threads;
     }
 }
 
