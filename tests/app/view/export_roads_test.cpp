@@ -43,7 +43,7 @@ constexpr int kHeight = 240;
 constexpr int kLongestSide = 640;
 // Frames of the story's timeline, all on its first page, where frame N shows the page's frame N - 1.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// Every road is several times slower under the sanitizers, so they look at fewer frames.
+// Every road is several times slower under the sanitizers, so they look at fewer frames, and of fewer stories.
 constexpr int kFrames[] = {2, 18};
 #else
 constexpr int kFrames[] = {2, 12, 18, 24};
@@ -130,11 +130,14 @@ std::string Template(const char* name) {
 
 const Case kCases[] = {
     {"SampleStory", [](const TempDir&) { return BuildPath("resources/Support/Templates/Startup/StartupFile.plix"); }},
-    {"FourSquare", [](const TempDir&) { return Template("Four Square"); }},
     {"FullFrame", [](const TempDir&) { return Template("Full Frame"); }},
+    {"DrawnCharacter", DrawnCharacter},
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The other layouts are made as the first one is; under the sanitizers it stands for them.
+    {"FourSquare", [](const TempDir&) { return Template("Four Square"); }},
     {"StripOfThree", [](const TempDir&) { return Template("Strip of Three"); }},
     {"WideOpening", [](const TempDir&) { return Template("Wide Opening"); }},
-    {"DrawnCharacter", DrawnCharacter},
+#endif
 };
 
 class EveryRoad : public AppTest, public testing::WithParamInterface<Case> {
