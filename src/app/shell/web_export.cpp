@@ -1,6 +1,7 @@
 #include "app/shell/web_export.h"
 
 #include "app/app_info.h"
+#include "app/shell/alerts.h"
 #include "app/shell/folder_copy.h"
 #include "app/shell/ibooks_widget.h"
 #include "app/support_folders.h"
@@ -45,6 +46,31 @@ QK_Message ExporterOptions(const VexoDoc& doc, const ExportHTMLOptions& options,
     return message;
 }
 
+/// Once for each export: the user may have animated these, or put them there, and the page will not show it.
+void TellOfLayersShownOtherwise(const HTMLExport& exporter) {
+    const QK_StringList& still = exporter.StillLayers();
+    const QK_StringList& leftOut = exporter.LeftOutLayers();
+    if (still.Count() == 0 && leftOut.Count() == 0)
+        return;
+    const QK_String stillLine =
+        still.Count() == 0 ? QK_String()
+                           : AppString(
+                                 "/Windows/Main/HTML5StillLayers=Still pictures, without the animation of their "
+                                 "points or bones:") +
+                                 QK_String(" ") + QK_String::Join(still, ", ");
+    const QK_String leftOutLine =
+        leftOut.Count() == 0 ? QK_String()
+                             : AppString("/Windows/Main/HTML5LeftOutLayers=Left out, as it cannot show them:") +
+                                   QK_String(" ") + QK_String::Join(leftOut, ", ");
+    const char* first = still.Count() > 0 ? stillLine.Buffer() : leftOutLine.Buffer();
+    const char* second = still.Count() > 0 && leftOut.Count() > 0 ? leftOutLine.Buffer() : nullptr;
+    ShowAlert(EngineAlert::Kind::Information,
+              {AppString("/Windows/Main/HTML5LayersShownOtherwise=The web player shows these layers otherwise than "
+                         "the program does."),
+               first, second},
+              {AppString("/Strings/OK=OK")});
+}
+
 }  // namespace
 
 std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOptions& options, bool preview) {
@@ -76,7 +102,11 @@ std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOpt
     const QK_Path player = QK_App::ResourceDir().Child(kPlayerFolder);
     if (exporter.LinksLocalPlayer() && !(player.DirExists() && CopyItem(player, folder.Child(kPlayerFolder))))
         return ExportError(kResultWriteFailed, player);
-    return stream.Commit() ? nullptr : ExportError(kResultWriteFailed, page);
+    if (!stream.Commit())
+        return ExportError(kResultWriteFailed, page);
+    if (!preview)
+        TellOfLayersShownOtherwise(exporter);
+    return nullptr;
 }
 
 std::unique_ptr<QK_Error> ExportDocumentIBooksWidget(VexoDoc& doc, const ExportIBooksOptions& options) {

@@ -54,7 +54,9 @@ void SoundtrackMixer::Mix(std::span<float> samples) {
             samples[i + channel] = MixChannel(channel);
         for (Track& track : fTracks)
             track.fHead.Advance(track.fStep, track.fSound.channels);
-        if (const int frame = RoundToInt(fFps * fTime); frame != fFrame)
+        // The frame whose time holds this sample's: frame 1 runs from 0 to 1 / fps. Rounding would take the next
+        // frame half a frame early, and send a sound that plays on undisturbed back to its start there.
+        if (const int frame = FloorToInt(fFps * fTime) + 1; frame != fFrame)
             FollowFrame(frame);
         fTime += fSecondsPerSample;
     }

@@ -54,6 +54,14 @@ bool HTMLExport::ExportHTML() {
     fPage->Write(QK_String::StringWithFormat("\t<canvas id=\"%s_canvas\" width=\"%d\" height=\"%d\"></canvas>\n",
                                              fProjectName.Buffer(), fDoc->Width(), fDoc->Height()));
     fPage->Write("</div>\n\n</body>\n</html>\n");
+    fStillLayers.Clear();
+    fLeftOutLayers.Clear();
+    fOptions->SetPtr("stillLayers", &fStillLayers);
+    fOptions->SetPtr("leftOutLayers", &fLeftOutLayers);
+    const ScopeGuard forget([this] {
+        fOptions->SetPtr("stillLayers", nullptr);
+        fOptions->SetPtr("leftOutLayers", nullptr);
+    });
     return WriteScript();
 }
 

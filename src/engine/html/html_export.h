@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/io/qk_path.h"
+#include "base/text/qk_string_list.h"
 
 class QK_IoStream;
 class QK_Message;
@@ -18,6 +19,12 @@ public:
     /// False when the script file or a picture could not be written.
     bool ExportHTML();
     bool LinksLocalPlayer() const;
+    /// After the export, the names of the vector layers whose point or bone animation the player does not show, as
+    /// it shows each as one picture.
+    const QK_StringList& StillLayers() const { return fStillLayers; }
+    /// After the export, the names of the layers that it left out, as the player cannot show them: 3D models and
+    /// figures, particles and movies.
+    const QK_StringList& LeftOutLayers() const { return fLeftOutLayers; }
 
 private:
     void WriteHead();
@@ -29,4 +36,6 @@ private:
     QK_Message* fOptions;
     QK_String fProjectName;
     QK_Path fFolder;
+    QK_StringList fStillLayers;
+    QK_StringList fLeftOutLayers;
 };

@@ -43,6 +43,14 @@ bool IsWritten(VexoLayer& layer) {
     return layer.IsGroupType() || layer.LayerType() == LT_VECTOR || layer.LayerType() == LT_TEXT;
 }
 
+/// A layer that draws what the player has no way to show: a 3D model or figure, particles, a movie.
+bool IsLeftOut(VexoLayer& layer) {
+    if (!layer.IsVisible() || layer.IsEditOnly())
+        return false;
+    const int type = layer.LayerType();
+    return type == LT_3D || type == LT_PARTICLE || (type == LT_IMAGE && layer.IsVideoType());
+}
+
 /// Lets bones bake their locks and dynamics by stepping through their layer's frames.
 class LayerTimeline : public SkeletonTimeline {
 public:
@@ -63,8 +71,12 @@ void LayerWriter::WriteLayers(LayerSpan layers) {
     fStream.Write("\"layers\":[\\\n");
     bool first = true;
     for (const auto& layer : layers) {
-        if (!IsWritten(*layer))
+        if (!IsWritten(*layer)) {
+            if (auto* leftOut = static_cast<QK_StringList*>(fOptions.GetPtr("leftOutLayers"));
+                leftOut && IsLeftOut(*layer))
+                leftOut->AddIfUnique(layer->Name());
             continue;
+        }
         if (!std::exchange(first, false))
             fStream.JSONContinue();
         WriteLayer(*layer);

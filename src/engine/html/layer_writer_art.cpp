@@ -5,11 +5,16 @@
 #include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/html/layer_writer.h"
+#include "engine/layer/base/layer_codes.h"
 #include "engine/layer/text/text_layer.h"
+#include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_curve.h"
 #include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_point.h"
 #include "engine/mesh/m_shape.h"
+#include "engine/skeleton/skeleton.h"
 #include "engine/story/plix_utils.h"
+#include "gfx/image/qk_image_ops.h"
 
 namespace {
 
@@ -46,7 +51,7 @@ std::vector<QK_Vector2> OutlinePoints(const M_Mesh& mesh) {
 }
 
 /// True when the layer has anything to show. A picture from before may have outlived an edit, so it is never used.
-bool RenderAfresh(VexoLayer& layer, int smallestSide, int largestSide) {
+bool RenderAfresh(VexoLayer& layer, int smallestSide, int largestSide, int docFrame) {
     layer.FreeCachedImage();
     layer.fCachedImageOffset = {};
     layer.fCachedImageWidth = layer.fCachedImageHeight = 0;
@@ -54,7 +59,71 @@ bool RenderAfresh(VexoLayer& layer, int smallestSide, int largestSide) {
         return false;
     // The player shows and hides the picture, so it must not be blank because the layer is hidden just now.
     const ScopedValue shown(layer.fVisibility, AnimBool(true));
-    return layer.CacheLayerImage(layer.Doc()->CurFrame(), smallestSide, largestSide, true) == kResultOk;
+    return layer.CacheLayerImage(docFrame, smallestSide, largestSide, true) == kResultOk;
+}
+
+bool RenderAfresh(VexoLayer& layer, int smallestSide, int largestSide) {
+    return layer.Doc() && RenderAfresh(layer, smallestSide, largestSide, layer.Doc()->CurFrame());
+}
+
+/// The document's frames at which the colours of the layer's shapes change, in order: a shape drawn after the
+/// layer's first frame is transparent until the frame it was drawn at.
+std::vector<int> ShapeColorFrames(const VexoLayer& layer) {
+    std::vector<int> frames;
+    const int offset = layer.TotalTimingOffset();
+    for (const auto& shape : layer.VectorMesh()->Shapes()) {
+        for (const AnimColor* channel : {&shape->fMyStyle.fFillCol, &shape->fMyStyle.fLineCol}) {
+            for (int id = 0; id < channel->CountKeys(); ++id)
+                frames.push_back(channel->GetKeyWhen(id) - offset);
+        }
+    }
+    std::ranges::sort(frames);
+    frames.erase(std::ranges::unique(frames).begin(), frames.end());
+    return frames;
+}
+
+bool HasKeyedShapes(const M_Mesh& mesh) {
+    return std::ranges::any_of(mesh.Shapes(), [](const auto& shape) {
+        return shape->fMyStyle.fFillCol.CountKeys() > 1 || shape->fMyStyle.fLineCol.CountKeys() > 1;
+    });
+}
+
+/// Whether bones that move bend the art, rather than carry the layer whole, as the player can.
+bool BendsWithMovingBones(const VexoLayer& layer) {
+    const M_Skeleton* skeleton = layer.ControllingSkeleton();
+    if (!skeleton || layer.LayerParentBone() != kNoParentBone)
+        return false;
+    const auto isBound = [](const auto& point) { return point->fParent != M_Point::kNoBone; };
+    if (!std::ranges::any_of(layer.VectorMesh()->Points(), isBound))
+        return false;
+    for (const auto [id, bone] : skeleton->Bones()) {
+        for (const AnimChannel* channel : bone.Channels()) {
+            if (channel->CountKeys() > 1)
+                return true;
+        }
+    }
+    return false;
+}
+
+/// The player shows vector art as one picture, which neither its points nor the bones that bend it move.
+bool LosesAnimationInThePlayer(VexoLayer& layer) {
+    return static_cast<MeshLayer&>(layer).HasAnimatedArt() || HasKeyedShapes(*layer.VectorMesh()) ||
+           BendsWithMovingBones(layer);
+}
+
+/// Renders the vector art as it is at the current frame or, when nothing of it shows there, at the first frame
+/// where something does, so that art drawn after the first frame does not leave a blank picture.
+bool RenderVisibleArt(VexoLayer& layer) {
+    if (!RenderAfresh(layer, kSmallestVectorSide, kLargestVectorSide))
+        return false;
+    if (!QK_ImageOps::IsImageTransparent(layer.fCachedImage))
+        return true;
+    for (const int frame : ShapeColorFrames(layer)) {
+        if (frame != layer.Doc()->CurFrame() && RenderAfresh(layer, kSmallestVectorSide, kLargestVectorSide, frame) &&
+            !QK_ImageOps::IsImageTransparent(layer.fCachedImage))
+            return true;
+    }
+    return RenderAfresh(layer, kSmallestVectorSide, kLargestVectorSide);
 }
 
 }  // namespace
@@ -77,8 +146,11 @@ void LayerWriter::WritePanelOutline(VexoLayer& layer) {
 }
 
 void LayerWriter::WriteVectorPicture(VexoLayer& layer) {
+    if (auto* still = static_cast<QK_StringList*>(fOptions.GetPtr("stillLayers"));
+        still && LosesAnimationInThePlayer(layer))
+        still->AddIfUnique(layer.Name());
     QK_String name = "vector" + std::to_string(NextNumber("vectorID"));
-    if (RenderAfresh(layer, kSmallestVectorSide, kLargestVectorSide) && fStream.IsDiskFile()) {
+    if (RenderVisibleArt(layer) && fStream.IsDiskFile()) {
         const QK_Path path = NewFile(ImagesFolder(), name + ".png");
         SaveExportedPicture(layer.fCachedImage, path, fStream);
         name = path.Name();

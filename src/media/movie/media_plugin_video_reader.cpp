@@ -36,6 +36,7 @@ bool MediaPluginVideoReader::SelectVideo() {
     fFrameCount = std::max(info.frameCount, 1);
     // Callers divide by the rate, so a very slow movie must not round to 0.
     fFramesPerSecond = static_cast<float>(std::max(1.0, std::round(info.framesPerSecond)));
+    fExactFramesPerSecond = info.framesPerSecond > 0 ? info.framesPerSecond : 0;
     fHasAlpha = info.hasAlpha;
     fBottomUp = info.bottomUp;
     return true;

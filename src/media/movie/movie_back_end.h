@@ -15,6 +15,7 @@ public:
     int GetWidth() const { return fWidth; }
     int GetHeight() const { return fHeight; }
     float GetFps() const { return fFramesPerSecond; }
+    double GetExactFps() const { return fExactFramesPerSecond > 0 ? fExactFramesPerSecond : fFramesPerSecond; }
     int GetNumFrames() const { return fFrameCount; }
     int GetCurFrame() const { return fCurrentFrame; }
 
@@ -22,7 +23,8 @@ protected:
     int fWidth = 0;
     int fHeight = 0;
     float fFramesPerSecond = -1;
-    int fFrameCount = 1;  ///< At least 1.
+    double fExactFramesPerSecond = 0;  ///< Where `fFramesPerSecond` is rounded, the stream's own rate; else 0.
+    int fFrameCount = 1;               ///< At least 1.
     int fCurrentFrame = 0;
 };
 

@@ -44,6 +44,10 @@ float QK_MovieReader::GetFps() const {
     return fBackEnd ? fBackEnd->GetFps() : kClosedFramesPerSecond;
 }
 
+double QK_MovieReader::GetExactFps() const {
+    return fBackEnd ? fBackEnd->GetExactFps() : kClosedFramesPerSecond;
+}
+
 int QK_MovieReader::GetNumFrames() const {
     return fBackEnd ? fBackEnd->GetNumFrames() : 1;
 }

@@ -23,6 +23,8 @@ public:
     int GetHeight() const;
     /// A whole number when a plug-in reads the movie. -1, with a size of 0, for a movie that has only sound.
     float GetFps() const;
+    /// The rate at which the frames are stamped, where `GetFps` may round it: 29.97 for a movie it reads at 30.
+    double GetExactFps() const;
     int GetNumFrames() const;
     /// The frame delivered last, plus one unless a plug-in reads the movie.
     int GetCurFrame() const;

@@ -9,6 +9,8 @@
 #include "app/shell/web_export.h"
 #include "engine/document/document_stream.h"
 #include "engine/layer/image/image_layer.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_point.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "media/image/qk_image_io.h"
@@ -181,6 +183,28 @@ TEST_F(ProjectFiles, AnExportCarriesItsPlayerOrFails) {
     EXPECT_THAT(ReadWholeFile(fHome.Path("site/index.html")), testing::HasSubstr("pvplayer/panelvia.js"));
     EXPECT_EQ(ReadWholeFile(fHome.Path("site/pvplayer/panelvia.js")), "// The player");
     QK_App::SetResourceDir("");
+}
+
+TEST_F(ProjectFiles, AnExportSaysOnceWhichLayersThePlayerHoldsStill) {
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(Doc()), 0);
+    const ExportHTMLOptions options{.fStyleSheetPath = {}, .fExportFolder = fHome.Path("site")};
+    NewBoxLayer(*Doc(), "Still", 0.2f, 0.2f, panel);
+    ASSERT_EQ(ExportDocumentToHTML(*Doc(), options, false), nullptr);
+    EXPECT_THAT(fAlerts->Take(), testing::IsEmpty()) << "nothing is lost";
+
+    for (const char* name : {"Waving", "Nodding"}) {
+        M_Point& corner = *NewBoxLayer(*Doc(), name, 0.2f, 0.2f, panel)->VectorMesh()->GetPoint(0);
+        corner.SetPos(corner.fPos + QK_Vector2(0.1f, 0), 12);
+    }
+    ASSERT_EQ(ExportDocumentToHTML(*Doc(), options, false), nullptr);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre(testing::HasSubstr("otherwise")));
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::EndsWith(": Waving, Nodding")));
+    NewLayer(*Doc(), LT_3D, "Model", panel);
+    ASSERT_EQ(ExportDocumentToHTML(*Doc(), options, false), nullptr);
+    EXPECT_THAT(fAlerts->Take(), testing::SizeIs(1));
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::EndsWith("cannot show them: Model")));
+    ASSERT_EQ(Window().Preview().Export(*Doc()), nullptr);
+    EXPECT_THAT(fAlerts->Take(), testing::IsEmpty()) << "a preview says nothing";
 }
 
 TEST_F(ProjectFiles, ThePreviewAndTheWidgetWearTheShippedStyles) {

@@ -12,13 +12,18 @@
 #include "base/io/qk_file_stream.h"
 #include "base/io/qk_mem_stream.h"
 #include "engine/layer/image/image_layer.h"
+#include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_point.h"
 #include "engine/mesh/m_shape.h"
+#include "engine/mesh/shape_builder.h"
 #include "engine/story/playback_timing.h"
 #include "engine/story/plix_utils.h"
+#include "gfx/image/qk_image_ops.h"
 #include "media/image/qk_image_io.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
+#include "tests/engine/support/rigged_arm.h"
 
 namespace {
 
@@ -174,6 +179,59 @@ TEST_F(HTMLExportTest, APictureOfVectorArtShowsItAsItIsNow) {
     ASSERT_EQ(QK_ImageIo::LoadImage((fFolder + "/images/vector1.png").c_str(), &picture), 0);
     EXPECT_THAT(ColorAt(picture, picture.Width() / 2, picture.Height() / 2), IsNearColor(kBlue, 2));
     EXPECT_FALSE(art->fCachedImage.IsValid());
+}
+
+TEST_F(HTMLExportTest, ArtDrawnAfterTheFirstFrameIsInItsPicture) {
+    // A ball and its path, drawn at frame 17 as a drawing tool makes shapes: transparent until that frame.
+    constexpr int kDrawnAt = 17;
+    auto* art = static_cast<MeshLayer*>(NewLayer(*fDoc, LT_VECTOR, "Ball", fFirstPage));
+    M_Mesh& mesh = *art->VectorMesh();
+    mesh.AddLonePoint({-0.1f, -0.1f}, kDrawnAt);
+    for (const QK_Vector2 corner : {QK_Vector2(0.1f, -0.1f), {0.1f, 0.1f}, {-0.1f, 0.1f}, {-0.1f, -0.1f}})
+        mesh.AppendPoint(corner, kDrawnAt);
+    mesh.WeldPoints(mesh.GetNumPoints() - 1, 0, kDrawnAt);
+    mesh.SelectAll();
+    ShapeRequest request;
+    request.frame = kDrawnAt;
+    ASSERT_GE(art->CreateShape(request), 0);
+    fDoc->SetCurFrame(0);
+
+    ASSERT_TRUE(Export());
+    QK_BaseImage picture;
+    ASSERT_EQ(QK_ImageIo::LoadImage((fFolder + "/images/vector1.png").c_str(), &picture), 0);
+    EXPECT_FALSE(QK_ImageOps::IsImageTransparent(picture));
+    EXPECT_EQ(ColorAt(picture, picture.Width() / 2, picture.Height() / 2).a, 255);
+}
+
+TEST_F(HTMLExportTest, ItNamesTheLayersWhoseArtTheirPictureHoldsStill) {
+    const auto keyed = [](VexoLayer* layer) {
+        M_Point& corner = *layer->VectorMesh()->GetPoint(0);
+        corner.SetPos(corner.fPos + QK_Vector2(0.1f, 0), 12);
+        return layer;
+    };
+    const auto recoloured = [](VexoLayer* layer) {
+        layer->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(12, kBlue);
+        return layer;
+    };
+    keyed(NewBoxLayer(*fDoc, "Waving", 0.2f, 0.2f, fFirstPage));
+    recoloured(NewBoxLayer(*fDoc, "Blushing", 0.2f, 0.2f, fFirstPage));
+    NewBoxLayer(*fDoc, "Still", 0.2f, 0.2f, fFirstPage)->fTranslation.SetValue(12, {0.5f, 0, 0});
+    keyed(NewBoxLayer(*fDoc, "Hidden", 0.2f, 0.2f, fFirstPage))->SetVisible(false);
+    PlixUtils::SetCurrentPage(fDoc.get(), 0);
+    AddRiggedArm(*fDoc);  // The elbow bends the arm, which the player cannot.
+    QK_Message options;
+    std::filesystem::create_directories(fFolder);
+    QK_MemStream page;
+    page.OpenWrite();
+    options.Set("htmlFolderPath", fFolder.c_str());
+    HTMLExport exporter(&page, fDoc.get(), &options);
+    ASSERT_TRUE(exporter.ExportHTML());
+    std::vector<std::string> names;
+    for (int i = 0; i < exporter.StillLayers().Count(); ++i)
+        names.emplace_back(exporter.StillLayers()[i]);
+    std::ranges::sort(names);
+    EXPECT_THAT(names, testing::ElementsAre("Arm", "Blushing", "Waving"));
+    EXPECT_EQ(options.GetPtr("stillLayers"), nullptr);
 }
 
 TEST_F(HTMLExportTest, LayersShareAPictureOnlyWhenTheyShowTheSamePixels) {

@@ -106,10 +106,13 @@ TEST_F(Sound, TheMixFollowsVolumePanVisibilityAndTime) {
     AudioLayer& ramp = AddSound("c.wav", "t", 0.75f);
     ramp.SetTimingOffset(-5);
     EXPECT_THAT(MixAt(0.5f), Is(0, 0));
-    EXPECT_THAT(MixAt(0.75f), Is(0.2f, 0.2f)) << "sound starts half a frame late";
-    EXPECT_THAT(MixAt(1.6f), Is(0, 0));
+    // Layer frame 1, the document's frame 6, begins half a second in: the sound starts there, on its frame.
+    EXPECT_THAT(MixAt(0.5f), Is(0, 0));
+    EXPECT_THAT(MixAt(0.75f), Is(0.25f, 0.25f));
+    EXPECT_THAT(MixAt(1.65f), Is(0, 0));
     ramp.SetAudioLooping(true);
-    EXPECT_THAT(MixAt(1.6f), Is(0.15f, 0.15f));
+    // Looping, it has begun again by layer frame 12, the document's 17th, which plays it from 0.2 seconds in.
+    EXPECT_THAT(MixAt(1.65f), Is(0.25f, 0.25f));
 }
 
 TEST_F(Sound, AFullDiskFailsAndLeavesTheOldSoundtrack) {

@@ -7,6 +7,7 @@
 #include "engine/skeleton/skeleton.h"
 #include "gfx/image/pixel_loops.h"
 #include "gfx/image/qk_image_ops.h"
+#include "media/movie/movie_formats.h"
 #include "tests/engine/support/damage.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
@@ -72,6 +73,49 @@ TEST_F(PictureLayer, APictureTheSizeOfTheFrameCoversEveryEdgeAlike) {
         EXPECT_THAT(frame.Row32(0)[x].Color(), IsNearColor(x < 100 ? kRed : kGreen, 2)) << x;
         EXPECT_THAT(frame.Row32(199)[x].Color(), IsNearColor(x < 100 ? kBlue : kBlack, 2)) << x;
     }
+}
+
+TEST_F(PictureLayer, APictureAtItsOwnSizeOnThePixelGridIsCopiedPixelForPixel) {
+    // White, with a black line one pixel wide down column 100.
+    QK_BaseImage lined = SolidImage(200, 200, kWhite);
+    QK_ImageOps::FillRect(lined, {100, 0, 100, 199}, kBlack);
+    ImageLayer& layer = AddImage(fFiles.Picture("lined.png", lined));
+    const struct {
+        const char* what;
+        QK_Vector3 move;  // In pixels.
+        float scale;
+        bool exact;
+    } cases[] = {
+        {"in place", {0, 0, 0}, 1, true},
+        {"moved by whole pixels", {-30, 12, 0}, 1, true},
+        {"moved by half a pixel", {0.5f, 0, 0}, 1, false},
+        {"scaled", {0, 0, 0}, 1.5f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        constexpr float kUnitsPerPixel = 0.01f;
+        layer.fTranslation.SetValue(0, c.move * kUnitsPerPixel);
+        layer.fScale.SetValue(0, {c.scale, c.scale, 1});
+        for (const bool antialias : {true, false}) {
+            fOptions.fAntialias = antialias;
+            const QK_BaseImage& frame = Render();
+            const int line = 100 + RoundToInt(c.move.x);
+            int grey = 0;  // Filtering leaves pixels about the line neither black nor white.
+            for (int x = line - 3; x <= line + 3; ++x)
+                grey += ColorAt(frame, x, 50).r != 0 && ColorAt(frame, x, 50).r != 255;
+            if (c.exact) {
+                EXPECT_EQ(ColorAt(frame, line - 1, 50), kWhite) << antialias;
+                EXPECT_EQ(ColorAt(frame, line, 50), kBlack) << antialias;
+                EXPECT_EQ(ColorAt(frame, line + 1, 50), kWhite) << antialias;
+            } else if (antialias) {
+                EXPECT_GT(grey, 0);
+            }
+        }
+    }
+    fOptions.fAntialias = true;
+    layer.fTranslation.SetValue(0, {});
+    layer.fScale.SetValue(0, {1, 1, 1});
+    EXPECT_LE(MaxDifference(Render().Image(), lined.Image()), 1);
 }
 
 TEST_F(PictureLayer, CropsAndMirrorsAlikeInRendersAndOnTheCanvas) {
@@ -377,6 +421,28 @@ TEST_F(MovieLayer, ShowsTheRightFrameAtEachDocumentFrame) {
         }
         EXPECT_EQ(shown, expected) << name;
         layer.SetVisible(false);
+    }
+}
+
+TEST_F(MovieLayer, AMovieAt29Point97KeepsToItsSoundForTenMinutes) {
+    // Frames stamped at 30000/1001 a second. The frame that a document frame asks for does not depend on how many
+    // the file has, so a short one stands for ten minutes.
+    constexpr double kStampedRate = 30000.0 / 1001;
+    QK_InitMediaPlugins();  // As the program reads movies, which rounds their rate.
+    ImageLayer& layer = AddImage(fFiles.Movie("ntsc.mov", "color=s=16x16:r=30000/1001,trim=end_frame=30"));
+    layer.LoadImage(32, &fDoc);
+    EXPECT_FLOAT_EQ(layer.MovieFps(), 30) << "read at the rounded rate";
+    for (const float fps : {30.0f, 24.0f, float(kStampedRate)}) {
+        fDoc.SetFps(fps);
+        const int tenMinutes = RoundToInt(600 * fps) + 1;  // Frame 1 shows the movie's first frame.
+        for (const int frame : {2, tenMinutes}) {
+            SCOPED_TRACE(testing::Message() << fps << " fps, frame " << frame);
+            fDoc.SetCurFrame(frame);
+            const double seconds = (frame - 1) / double(fps);
+            EXPECT_NEAR(layer.CurMovieFrame(), RoundToInt(seconds * kStampedRate), 1) << "the clock";
+            const double heard = layer.FrameToAudioTime(frame, 1 / fps);
+            EXPECT_NEAR(layer.CurMovieFrame(), RoundToInt(heard * kStampedRate), 1) << "its sound";
+        }
     }
 }
 

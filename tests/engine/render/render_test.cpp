@@ -270,21 +270,12 @@ TEST(RenderDocumentTool, WrapsAPictureSavesItAndRendersThat) {
 
 namespace {
 
-/// The peak signal-to-noise ratio of two pictures of one size, over red, green and blue, in dB.
+/// Of two picture files, as `Psnr` measures it; 0 when either cannot be read.
 double PsnrOf(const std::string& a, const std::string& b) {
     QK_BaseImage first, second;
-    if (QK_ImageIo::LoadImage(a.c_str(), &first) != 0 || QK_ImageIo::LoadImage(b.c_str(), &second) != 0 ||
-        first.Width() != second.Width() || first.Height() != second.Height())
+    if (QK_ImageIo::LoadImage(a.c_str(), &first) != 0 || QK_ImageIo::LoadImage(b.c_str(), &second) != 0)
         return 0;
-    double squares = 0;
-    for (int y = 0; y < first.Height(); ++y)
-        for (int x = 0; x < first.Width(); ++x) {
-            const rgb_color p = ColorAt(first.Image(), x, y), q = ColorAt(second.Image(), x, y);
-            for (const int d : {p.r - q.r, p.g - q.g, p.b - q.b})
-                squares += double(d) * d;
-        }
-    const double mean = squares / (3.0 * first.Width() * first.Height());
-    return mean == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mean);
+    return Psnr(first, second);
 }
 
 }  // namespace

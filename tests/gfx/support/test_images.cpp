@@ -1,6 +1,7 @@
 #include "tests/gfx/support/test_images.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -68,6 +69,22 @@ int MaxDifference(const QK_image* a, const QK_image* b) {
         }
     }
     return greatest;
+}
+
+double Psnr(const QK_image* a, const QK_image* b) {
+    if (a->width != b->width || a->height != b->height || !a->IsValid())
+        return 0;
+    double squares = 0;
+    for (int y = 0; y < a->height; ++y) {
+        for (int x = 0; x < a->width; ++x) {
+            const rgb_color p = ColorAt(a, x, y);
+            const rgb_color q = ColorAt(b, x, y);
+            for (const int d : {p.r - q.r, p.g - q.g, p.b - q.b})
+                squares += double(d) * d;
+        }
+    }
+    const double mean = squares / (3.0 * a->width * a->height);
+    return mean == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mean);
 }
 
 void PrintTo(const rgb_color& color, std::ostream* out) {

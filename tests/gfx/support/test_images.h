@@ -18,6 +18,10 @@ QK_BaseImage SolidImage(int width, int height, rgb_color color);
 /// Random 32-bit pixels, with many fully transparent and fully opaque ones among them.
 QK_BaseImage RandomImage(int width, int height, unsigned seed = 1);
 
+/// The peak signal-to-noise ratio of two pictures over red, green and blue, in dB: 99 for equal ones, 0 for pictures
+/// of different sizes.
+double Psnr(const QK_image* a, const QK_image* b);
+
 /// The greatest difference in any channel of any pixel: 0 for equal images, 256 for images of different sizes.
 int MaxDifference(const QK_image* a, const QK_image* b);
 

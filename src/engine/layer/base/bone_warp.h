@@ -16,6 +16,8 @@ public:
     BoneWarp(const BoneWarp&) = delete;
     BoneWarp& operator=(const BoneWarp&) = delete;
 
+    /// False when every point stays where it is.
+    bool Moves() const { return fSkeleton != nullptr; }
     QK_Vector2 operator()(QK_Vector2 point) const;
     /// The same for a point off the layer's plane, which keeps its height above the skeleton.
     QK_Vector3 InSpace(const QK_Vector3& point) const;

@@ -185,6 +185,9 @@ private:
     QK_Vector2 LayerToPixel(QK_Vector2 position, const QK_image& image) const;
 
     float MovieFileFps() const;
+    /// `MovieFps` at the rate that the frames are stamped at, which the movie's own sound keeps to, where the file's
+    /// rate is read rounded.
+    float StampedMovieFps() const;
     bool HasFrameToShow(const VexoDoc& doc) const;
     void ShowCurrentMovieFrame();
     void DecodeMovieFrame(int frame);

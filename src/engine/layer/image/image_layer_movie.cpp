@@ -46,6 +46,12 @@ void ImageLayer::SetMovieFps(float fps) {
         fInterpretedFps = fps;
 }
 
+/// At the rounded rate a 29.97 movie would fall behind its sound by a frame every 33 seconds.
+float ImageLayer::StampedMovieFps() const {
+    const double exact = fMovieReader ? fMovieReader->GetExactFps() : 0;
+    return MovieFileFps() > 0 && exact > 0 ? MovieFps() * float(exact / MovieFileFps()) : MovieFps();
+}
+
 float ImageLayer::PlaybackRate() const {
     return MovieFileFps() > 0 ? MovieFps() / MovieFileFps() : 1;
 }
@@ -58,7 +64,7 @@ int ImageLayer::CurMovieFrame() const {
     const int restart = fJumpToFrame.GetKeyWhen(fJumpToFrame.GetClosestKeyID(layerFrame));
     const float elapsed = float(layerFrame) - float(restart != 0 ? restart : 1);
     // Before the start only the sign matters, but to a reversed loop.
-    const int played = RoundToInt((elapsed > 0 ? elapsed / fDoc->Fps() : elapsed) * MovieFps());
+    const int played = RoundToInt((elapsed > 0 ? elapsed / fDoc->Fps() : elapsed) * StampedMovieFps());
 
     const int count = fMovieReader->GetNumFrames();
     const bool atRest = fDoc->CurFrame() == 0 && TotalTimingOffset() == 0;
@@ -75,7 +81,8 @@ int ImageLayer::MovieDuration() {
     if (!fMovieReader)
         return 0;
     const int count = fMovieReader->GetNumFrames();
-    const int frames = fDoc && MovieFps() > 0 ? RoundToInt(float(count) * fDoc->Fps() / MovieFps()) : count;
+    const float rate = StampedMovieFps();
+    const int frames = fDoc && rate > 0 ? RoundToInt(float(count) * fDoc->Fps() / rate) : count;
     return std::max(frames, AudioLayer::LayerDuration());
 }
 

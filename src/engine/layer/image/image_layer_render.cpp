@@ -31,15 +31,19 @@ void ImageLayer::RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, co
     const bool framed = g->Width() != target->width || g->Height() != target->height;
     PictureRenderer renderer(*g, *target, framed ? options->fImageMargin : 0,
                              SupersamplingFactor(*options, fQualityLevel));
+    const QK_image* picture = fImage.IsValid() ? fImage.Image() : PlaceholderPicture(false);
+    const std::vector<PictureRect> tiles = Tiles();
     g->Push();
     ApplyLayerTransform(doc, g);
+    bool copied = false;
     {
         const BoneWarp bones(fParentBone == kBoneWarpedImage ? this : nullptr, *doc, CurDocFrame());
+        copied = !bones.Moves() && tiles.size() == 1 && renderer.CopyOnPixelGrid(tiles[0], *picture);
         const float step = IsElbowBindInEffect() ? kElbowCellStep : kCellStep;
-        for (const PictureRect& tile : Tiles())
-            renderer.Add(tile, step, std::cref(bones));
+        for (size_t i = 0; i < tiles.size() && !copied; ++i)
+            renderer.Add(tiles[i], step, std::cref(bones));
     }
     g->Pop();
-    renderer.Render(fImage.IsValid() ? fImage.Image() : PlaceholderPicture(false), fSamplingMode,
-                    options->fSupersampleImage);
+    if (!copied)
+        renderer.Render(picture, fSamplingMode, options->fSupersampleImage);
 }

@@ -17,6 +17,8 @@ constexpr int kBorder = 8;
 constexpr float kHalfSample = 0.5f;
 /// Far outside any target, and exact as a float.
 constexpr int kFarthestSample = 1 << 24;
+/// Pixels by which a corner may miss the grid and still be taken as on it: well below what filtering would show.
+constexpr float kOnGrid = 1.0f / 256;
 
 /// Averages each block of samples into the top left corner of the same image.
 template <int kFactor>
@@ -104,6 +106,43 @@ void PictureRenderer::Rasterize(const QK_image* picture, int samplingMode, const
         }
         raster.DrawPoly_f(&poly);
     }
+}
+
+bool PictureRenderer::CopyOnPixelGrid(const PictureRect& tile, const QK_image& picture) const {
+    if (!picture.Is32Bit() || tile.fTexelFrom != QK_Vector2(0, 0) || tile.fTexelTo != QK_Vector2(1, 1) ||
+        fGraphics.ViewPixelScaling() != 1)
+        return false;
+    // In the context's pixels, where the sides of the picture's texels lie on whole numbers.
+    const QK_Vector2 half(float(fGraphics.Width()) / 2, float(fGraphics.Height()) / 2);
+    const auto pixel = [&](QK_Vector2 place) -> std::optional<QK_Vector2> {
+        QK_Vector2 screen;
+        if (!fGraphics.WorldToScreen(tile.PointAt(place), screen))
+            return std::nullopt;
+        return QK_Vector2(screen.x * half.y + half.x - float(fMargin), half.y - screen.y * half.y - float(fMargin));
+    };
+    const std::optional<QK_Vector2> leftTop = pixel({0, 0});
+    if (!leftTop || !leftTop->IsFinite() || std::abs(leftTop->x) > kFarthestSample ||
+        std::abs(leftTop->y) > kFarthestSample)
+        return false;
+    const QK_Point corner(RoundToInt(leftTop->x), RoundToInt(leftTop->y));
+    const QK_Vector2 size(float(picture.width), float(picture.height));
+    for (const QK_Vector2 place : {QK_Vector2(0, 0), {1, 0}, {0, 1}, {1, 1}}) {
+        const std::optional<QK_Vector2> at = pixel(place);
+        const QK_Vector2 expected(float(corner.x) + place.x * size.x, float(corner.y) + place.y * size.y);
+        if (!at || std::abs(at->x - expected.x) > kOnGrid || std::abs(at->y - expected.y) > kOnGrid)
+            return false;
+    }
+
+    const QK_Rect area = QK_Rect(corner.x, corner.y, corner.x + picture.width - 1, corner.y + picture.height - 1)
+                             .Intersection(fTarget.Bounds());
+    if (!area.IsNormal())
+        return true;
+    LayerImage::Touch(&fTarget, area);
+    QK_Rect source = area;
+    source.OffsetBy(-corner.x, -corner.y);
+    const QK_image shown = picture.View(source);
+    QK_ImageOps::BlitAlpha(&shown, &fTarget, area.left, area.top, true);
+    return true;
 }
 
 void PictureRenderer::Render(const QK_image* picture, int samplingMode, QK_BaseImage* buffer) const {

@@ -22,6 +22,9 @@ public:
     void Add(const PictureRect& tile, float step, const PictureRect::Warp& warp);
     /// Supersampling works in `buffer`, which is made as large as it needs to be, and does nothing without the memory.
     void Render(const QK_image* picture, int samplingMode, QK_BaseImage* buffer) const;
+    /// When the tile shows the whole picture upright, at its own size and on whole pixels, composites it pixel for
+    /// pixel, since filtering would only blur it, and answers true; otherwise does nothing.
+    bool CopyOnPixelGrid(const PictureRect& tile, const QK_image& picture) const;
 
 private:
     /// In samples, from the target's top left corner.

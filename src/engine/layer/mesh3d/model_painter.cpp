@@ -28,6 +28,7 @@ ModelPainter::ModelPainter(Mesh3DLayer& layer, VexoDoc& doc, ModelCanvas& canvas
       fOptions(layer.f3DOptions),
       fFromVectorArt(layer.fSourceVectorLayer != nullptr),
       fFigure(layer.IsZelkoLayer()),
+      fFigureEdgeWidth(layer.FigureEdgeWidth()),
       fCanvas(canvas),
       fSettings(settings),
       fModel(layer, doc, settings.fToClipSpace, mesh),
@@ -141,12 +142,18 @@ void ModelPainter::DrawEdges() {
     }
 }
 
+float ModelPainter::EdgeWidthOf(const M_Material3D* material) const {
+    if (fFigure)
+        return fFigureEdgeWidth;
+    return material ? material->edgeWidth : fMesh.DefaultEdgeWidth();
+}
+
 /// Nothing for an edge that does not show. A pen without a material has the default colour.
 std::optional<ModelPainter::Pen> ModelPainter::PenFor(const M_Edge3D& edge) const {
     const M_Face3D& first = *fMesh.Face(edge.face1);
     const M_Material3D* firstMaterial = MaterialOf(first);
     if (edge.face2 < 0)
-        return fOptions.fSilhouetteEdges && !fFigure ? std::optional(Pen{firstMaterial, fMesh.DefaultEdgeWidth()})
+        return fOptions.fSilhouetteEdges && !fFigure ? std::optional(Pen{firstMaterial, EdgeWidthOf(nullptr)})
                                                      : std::nullopt;
 
     const M_Face3D& second = *fMesh.Face(edge.face2);
@@ -154,7 +161,6 @@ std::optional<ModelPainter::Pen> ModelPainter::PenFor(const M_Edge3D& edge) cons
     if (fOptions.fBackfaceRemoval && first.viewNormal.z < 0 && second.viewNormal.z < 0)
         return std::nullopt;
 
-    const auto widthOf = [this](const M_Material3D* of) { return of ? of->edgeWidth : fMesh.DefaultEdgeWidth(); };
     const auto wantsBorder = [this](const M_Face3D& face) {
         return face.matID > 0 && MaterialOf(face) && MaterialOf(face)->drawEdges;
     };
@@ -167,10 +173,10 @@ std::optional<ModelPainter::Pen> ModelPainter::PenFor(const M_Edge3D& edge) cons
     if (!silhouette && !border && !crease)
         return std::nullopt;
     if (fFromVectorArt)
-        return Pen{firstMaterial, widthOf(firstMaterial)};
+        return Pen{firstMaterial, EdgeWidthOf(firstMaterial)};
     if (border && !silhouette)
-        return Pen{secondMaterial, std::max(widthOf(firstMaterial), widthOf(secondMaterial))};
-    return Pen{nullptr, fMesh.DefaultEdgeWidth()};
+        return Pen{secondMaterial, std::max(EdgeWidthOf(firstMaterial), EdgeWidthOf(secondMaterial))};
+    return Pen{nullptr, EdgeWidthOf(nullptr)};
 }
 
 void ModelPainter::DrawEdge(const M_Edge3D& edge) {

@@ -49,6 +49,8 @@ private:
     PolyType TypeOfFaces(bool textured) const;
     void DrawRandomStroke(const M_Face3D& face);
     std::optional<Pen> PenFor(const M_Edge3D& edge) const;
+    /// In document heights; `material` may be null.
+    float EdgeWidthOf(const M_Material3D* material) const;
     void DrawEdge(const M_Edge3D& edge);
     void DrawLine(const QK_Vector3& from, const QK_Vector3& to);
 
@@ -56,6 +58,9 @@ private:
     const Mesh3DOptions& fOptions;
     const bool fFromVectorArt;
     const bool fFigure;  ///< A figure's open sides are not outlined.
+    /// A figure's edges are one pixel wide at the document's height as it is now, whatever it was when the scene
+    /// was read, so that they are the same when the document is opened again. In document heights.
+    const float fFigureEdgeWidth;
     ModelCanvas& fCanvas;
     const ModelPaintSettings fSettings;
     const ProjectedModel fModel;

@@ -153,6 +153,9 @@ public:
     /// When set, the art is placed by that layer's transform. The text layer that owns this mesh, so never stale.
     VexoLayer* fHostLayer = nullptr;
 
+    /// Whether any of its points moves or changes between keys.
+    bool HasAnimatedArt();
+
 protected:
     void AddKeywords(KeywordTable& table) override;
 
@@ -169,7 +172,6 @@ private:
         bool fTried = false;  ///< To read the file.
     };
 
-    bool HasAnimatedArt();
     bool IsStillFlatArt();
     bool IsModelCurrent(bool render);
     bool IsInInterpolatingSwitch() const;

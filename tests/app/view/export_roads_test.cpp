@@ -1,0 +1,337 @@
+// Every road out of the program draws what the render window draws, for the stories that come with the program and
+// for one with a little of everything: the render window's own rendering, the command-line renderer on one worker
+// and on four, its PNG pictures, its MP4 and AVI movies as FFmpeg decodes them, the HTML5 export in headless
+// Chromium, and the document saved and opened again. Frames are compared by their PSNR.
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/shell/web_export.h"
+#include "app/view/background_render.h"
+#include "engine/document/document_stream.h"
+#include "engine/insert_text_params.h"
+#include "engine/layer/base/vexo_render_options.h"
+#include "engine/layer/image/image_layer.h"
+#include "engine/layer/mesh3d/mesh3d_layer.h"
+#include "engine/layer/text/text_layer.h"
+#include "engine/layer/vector/mesh_layer.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_point.h"
+#include "engine/mesh/m_shape.h"
+#include "engine/mesh/shape_builder.h"
+#include "engine/render/render_to_image.h"
+#include "engine/story/playback_timing.h"
+#include "engine/story/plix_utils.h"
+#include "gfx/image/qk_image_ops.h"
+#include "media/image/qk_image_io.h"
+#include "tests/app/support/app_test.h"
+#include "tests/engine/support/documents.h"
+#include "tests/engine/support/rigged_arm.h"
+#include "tests/gfx/support/test_images.h"
+#include "tests/media/support/decoded_frame.h"
+#include "tests/support/project_paths.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr int kLongestSide = 640;
+// Frames of the story's timeline, all on its first page, where frame N shows the page's frame N - 1.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Every road is several times slower under the sanitizers, so they look at fewer frames, and of fewer stories.
+constexpr int kFrames[] = {2, 18};
+#else
+constexpr int kFrames[] = {2, 12, 18, 24};
+#endif
+constexpr int kLastFrame = std::end(kFrames)[-1];
+
+// The least PSNR, in dB, of a road against the render window.
+constexpr double kPixelRoads = 45;
+constexpr double kMovies = 35;
+// The player draws the edges of pictures about half a pixel from where the engine does: the sample story, whose
+// outlines are many, comes to 24.2.
+constexpr double kWebPlayer = 24;
+
+/// A story with a little of everything, on a page of 30 frames, saved in `folder`.
+std::string DrawnCharacter(const TempDir& folder) {
+    std::unique_ptr<VexoDoc> doc = NewStory();
+    doc->SetShape(kWidth, kHeight);
+    VexoLayer* page = PlixUtils::CurrentPage(doc.get());
+    PlixUtils::SetPageDuration(page, 30);
+    PlixUtils::UpdateDocumentDuration(doc.get());
+    VexoLayer* panel = PlixUtils::GetPanel(page, 0);
+
+    // A picture of the frame's own size, under the rest.
+    QK_BaseImage lined = SolidImage(kWidth, kHeight, {235, 235, 220, 255});
+    QK_ImageOps::FillRect(lined, {100, 0, 100, kHeight - 1}, {20, 20, 20, 255});
+    const std::string picture = folder.Path("lined.png");
+    QK_ImageIo::SaveImage(picture.c_str(), &lined, QK_ImageIo::Format_PNG, 100);
+    auto* photo = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Photo", panel));
+    photo->SetSourceImage(picture.c_str());
+
+    // A box whose corner is keyed, the rigged arm with its upper bone offset, and a ball drawn at frame 17.
+    M_Point& corner = *NewBoxLayer(*doc, "Waving", 0.3f, 0.3f, panel)->VectorMesh()->GetPoint(0);
+    corner.SetPos(corner.fPos + QK_Vector2(0.2f, 0.1f), 20);
+    AddRiggedArm(*doc, {0, 0.2f});
+    auto* ball = static_cast<MeshLayer*>(NewLayer(*doc, LT_VECTOR, "Ball", panel));
+    ball->fMesh.AddLonePoint({0.4f, -0.5f}, 17);
+    for (const QK_Vector2 at : {QK_Vector2(0.6f, -0.5f), {0.6f, -0.3f}, {0.4f, -0.3f}, {0.4f, -0.5f}})
+        ball->fMesh.AppendPoint(at, 17);
+    ball->fMesh.WeldPoints(ball->fMesh.GetNumPoints() - 1, 0, 17);
+    ball->fMesh.SelectAll();
+    ShapeRequest request;
+    request.frame = 17;
+    ball->CreateShape(request);
+
+    // The figure that comes with the program, and words.
+    auto* robot = static_cast<Mesh3DLayer*>(NewLayer(*doc, LT_3D, "Robot", panel));
+    robot->SetSourceMesh(SourcePath("resources/Support/Figures/Robot.zl3").c_str(), false);
+    robot->fScale.SetValue(0, {0.6f, 0.6f, 0.6f});
+    robot->fTranslation.SetValue(0, {-0.8f, -0.3f, 0});
+    auto* words = static_cast<TextLayer*>(NewLayer(*doc, LT_TEXT, "Words", panel));
+    InsertTextParams params = words->TextParams();
+    params.fText = "Hello";
+    params.fFontName = "DejaVu Sans Bold";
+    words->SetTextParams(&params);
+    words->fTranslation.SetValue(0, {0.5f, 0.5f, 0});
+
+    const std::string path = folder.Path("character.plix");
+    doc->SetPath(path.c_str());
+    EXPECT_EQ(doc->Save("character"), kResultOk);
+    return path;
+}
+
+/// A copy of the picture on the colour, as the render window saves and shows it.
+QK_BaseImage Flattened(const QK_BaseImage& picture, rgb_color background) {
+    QK_BaseImage flat = SolidImage(picture.Width(), picture.Height(), background);
+    QK_ImageOps::BlitAlpha(picture, flat, 0, 0);
+    return flat;
+}
+
+QK_BaseImage Load(const std::string& path) {
+    QK_BaseImage image;
+    EXPECT_EQ(QK_ImageIo::LoadImage(path.c_str(), &image), 0) << path;
+    return image;
+}
+
+struct Case {
+    const char* fName;
+    std::string (*fDocument)(const TempDir& folder);
+};
+
+std::string Template(const char* name) {
+    return BuildPath(std::string("resources/Support/Templates/") + name + "/" + name + ".plix");
+}
+
+const Case kCases[] = {
+    {"SampleStory", [](const TempDir&) { return BuildPath("resources/Support/Templates/Startup/StartupFile.plix"); }},
+    {"FullFrame", [](const TempDir&) { return Template("Full Frame"); }},
+    {"DrawnCharacter", DrawnCharacter},
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The other layouts are made as the first one is; under the sanitizers it stands for them.
+    {"FourSquare", [](const TempDir&) { return Template("Four Square"); }},
+    {"StripOfThree", [](const TempDir&) { return Template("Strip of Three"); }},
+    {"WideOpening", [](const TempDir&) { return Template("Wide Opening"); }},
+#endif
+};
+
+class EveryRoad : public AppTest, public testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        Start();
+        fDocument = GetParam().fDocument(fFolder);
+        fDoc = OpenDocument(fDocument.c_str());
+        ASSERT_NE(fDoc, nullptr) << fDocument;
+        // A large story is looked at smaller, as the roads cost as many pixels as they show.
+        const float scale = std::min(1.0f, float(kLongestSide) / float(std::max(fDoc->Width(), fDoc->Height())));
+        fDoc->SetShape(RoundToInt(float(fDoc->Width()) * scale), RoundToInt(float(fDoc->Height()) * scale));
+        PlixUtils::SetCurrentPage(fDoc.get(), 0);
+        // The other roads read the document at this size too.
+        fDocument = fFolder.Path("story.plix");
+        fDoc->SetPath(fDocument.c_str());
+        ASSERT_EQ(fDoc->Save("story"), kResultOk);
+    }
+
+    /// What the render window renders of a frame of the story, at full quality, on the colour of the document.
+    QK_BaseImage RenderWindow(int frame) const {
+        fDoc->SetCurFrame(frame - 1);
+        VexoRenderOptions options;
+        options.fStartFrame = options.fEndFrame = fDoc->CurFrame();
+        options.fTransparentBackground = true;
+        options.fMultithreaded = false;
+        QK_BaseImage picture;
+        {
+            BackgroundRender render(CopyDocument(*fDoc), options, true);
+            while (!render.Poll(picture).fDone)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            render.Poll(picture);
+        }
+        return Flattened(picture, fDoc->BackCol());
+    }
+
+    void RenderDocument(const std::string& output, std::vector<std::string> options) const {
+        std::vector<std::string> arguments = {BuildPath("tools/render_document"), fDocument, output};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        ASSERT_EQ(RunProgram(arguments).status, 0) << output;
+    }
+
+    /// The files of the command-line renderer, which gives each picture its frame's number.
+    std::string Numbered(const char* base, int frame, const char* extension) const {
+        return fFolder.Path(base + QK_String::StringWithFormat("_%05d.", frame).Std() + extension);
+    }
+
+    QK_BaseImage MovieFrame(const std::string& movie, int index) const {
+        return DecodedFrame(movie, index, fFolder.Path("decoded.png"));
+    }
+
+    /// The layers that the export said the web player holds still, as the user read them.
+    std::vector<std::string> ExportSite(VexoDoc& doc, const std::string& folder) {
+        ExportHTMLOptions options;
+        options.fExportFolder = folder.c_str();
+        EXPECT_EQ(ExportDocumentToHTML(doc, options, false), nullptr);
+        std::vector<std::string> named;
+        if (fAlerts->Take().empty())
+            return named;
+        // Each line after the headline ends in a list of names.
+        for (size_t line = 1; line < fAlerts->LastLines().size(); ++line) {
+            std::string names = fAlerts->LastLines()[line];
+            if (names.find(": ") == names.npos)
+                continue;
+            names.erase(0, names.find(": ") + 2);
+            for (size_t end; (end = names.find(", ")) != names.npos; names.erase(0, end + 2))
+                named.push_back(names.substr(0, end));
+            named.push_back(names);
+        }
+        return named;
+    }
+
+    /// The player's canvas at each of the frames, in headless Chromium.
+    std::vector<QK_BaseImage> Played(const std::string& folder) const {
+        std::vector<std::string> steps = {"python3", SourcePath("tests/engine/support/play_page.py")};
+        for (const int frame : kFrames) {
+            steps.push_back("open:file://" + folder + "/index.html?frame=" + std::to_string(frame));
+            steps.push_back("canvas:" + folder + "/played_" + std::to_string(frame) + ".png");
+        }
+        EXPECT_EQ(RunProgram(steps).status, 0);
+        std::vector<QK_BaseImage> canvases;
+        for (const int frame : kFrames)
+            canvases.push_back(Load(folder + "/played_" + std::to_string(frame) + ".png"));
+        return canvases;
+    }
+
+    TempDir fFolder;
+    std::string fDocument;
+    std::unique_ptr<VexoDoc> fDoc;
+};
+
+TEST_P(EveryRoad, EveryRoadDrawsWhatTheRenderWindowDraws) {
+    const std::string range[] = {"--frames", "1", std::to_string(kLastFrame)};
+    RenderDocument(fFolder.Path("one.png"), {range[0], range[1], range[2], "--threads", "1"});
+    RenderDocument(fFolder.Path("four.bmp"), {range[0], range[1], range[2], "--threads", "4"});
+    RenderDocument(fFolder.Path("story.mp4"), {range[0], range[1], range[2], "--threads", "4"});
+    RenderDocument(fFolder.Path("story.avi"), {range[0], range[1], range[2]});
+
+    for (const int frame : kFrames) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        const QK_BaseImage window = RenderWindow(frame);
+        // Pictures of the PNG sequence have no background, which the render window's saved picture has.
+        EXPECT_GE(Psnr(Flattened(Load(Numbered("one", frame, "png")), fDoc->BackCol()), window), kPixelRoads)
+            << "one worker";
+        EXPECT_GE(Psnr(Load(Numbered("four", frame, "bmp")), window), kPixelRoads) << "four workers";
+        // The movies begin at the story's frame 1.
+        EXPECT_GE(Psnr(MovieFrame(fFolder.Path("story.avi"), frame - 1), window), kPixelRoads) << "AVI";
+        EXPECT_GE(Psnr(MovieFrame(fFolder.Path("story.mp4"), frame - 1), window), kMovies) << "MP4";
+    }
+}
+
+TEST_P(EveryRoad, TheWebPlayerShowsAllButWhatTheExportSaysItHoldsStill) {
+    const std::vector<std::string> still = ExportSite(*fDoc, fFolder.Path("site"));
+    // Those are left out of the comparison: hidden in the engine's frames and in a second export.
+    for (const std::string& name : still)
+        LayerNamed(*fDoc, name.c_str())->SetVisible(false);
+    const std::string folder = fFolder.Path(still.empty() ? "site" : "without");
+    if (!still.empty())
+        ExportSite(*fDoc, folder);
+    std::vector<QK_BaseImage> engine;
+    {
+        const PlaybackTiming timing(*fDoc);
+        for (const int frame : kFrames) {
+            engine.emplace_back();
+            EXPECT_EQ(RenderSingleFrameToImage(fDoc.get(), frame, &engine.back(),
+                                               std::max(fDoc->Width(), fDoc->Height()), false),
+                      0);
+        }
+    }
+    const std::vector<QK_BaseImage> played = Played(folder);
+    for (size_t i = 0; i < std::size(kFrames); ++i)
+        EXPECT_GE(Psnr(played[i], engine[i]), kWebPlayer) << "frame " << kFrames[i];
+}
+
+/// The pixels of that colour, give or take a little, in the lower right of the picture, where the ball is.
+int CountOf(const QK_BaseImage& image, rgb_color color) {
+    int count = 0;
+    for (int y = image.Height() * 3 / 5; y < image.Height(); ++y) {
+        for (int x = image.Width() * 3 / 5; x < image.Width(); ++x) {
+            const rgb_color pixel = ColorAt(image, x, y);
+            count += std::abs(pixel.r - color.r) + std::abs(pixel.g - color.g) + std::abs(pixel.b - color.b) < 12;
+        }
+    }
+    return count;
+}
+
+class DrawnCharacterInBrowser : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        Start();
+    }
+};
+
+TEST_F(DrawnCharacterInBrowser, TheWebPlayerShowsTheBallDrawnAtFrame17) {
+    // The ball and its outline are drawn in the engine's colours at frame 20; before 17 they are not there.
+    const TempDir folder;
+    const std::unique_ptr<VexoDoc> doc = OpenDocument(DrawnCharacter(folder).c_str());
+    ASSERT_NE(doc, nullptr);
+    const rgb_color fill = LayerNamed(*doc, "Ball")->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.GetValue(17);
+    ExportHTMLOptions options;
+    options.fExportFolder = folder.Path("site").c_str();
+    ASSERT_EQ(ExportDocumentToHTML(*doc, options, false), nullptr);
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::HasSubstr("Ball"))) << "its colours are keyed";
+    QK_BaseImage engine;
+    {
+        const PlaybackTiming timing(*doc);
+        ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 21, &engine, kWidth, false), 0);
+    }
+    const std::string canvas = folder.Path("played.png");
+    ASSERT_EQ(RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"),
+                          "open:file://" + folder.Path("site") + "/index.html?frame=21", "canvas:" + canvas})
+                  .status,
+              0);
+    const int drawn = CountOf(engine, fill);
+    ASSERT_GT(drawn, 100);
+    EXPECT_NEAR(CountOf(Load(canvas), fill), drawn, drawn / 5);
+}
+
+TEST_P(EveryRoad, ADocumentSavedAndOpenedAgainRendersAsBefore) {
+    const std::unique_ptr<VexoDoc> reopened = OpenDocument(fDocument.c_str());
+    ASSERT_NE(reopened, nullptr);
+    const std::string again = fFolder.Path("again.plix");
+    reopened->SetPath(again.c_str());
+    ASSERT_EQ(reopened->Save("again"), kResultOk);
+    const std::string frames = std::to_string(kLastFrame);
+    RenderDocument(fFolder.Path("before.bmp"), {"--frames", frames, frames});
+    fDocument = again;
+    RenderDocument(fFolder.Path("after.bmp"), {"--frames", frames, frames});
+    EXPECT_TRUE(ReadWholeFile(fFolder.Path("before.bmp")) == ReadWholeFile(fFolder.Path("after.bmp")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, EveryRoad, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.fName); });
+
+}  // namespace

@@ -1,0 +1,110 @@
+// A user shifts a bone with Offset Bone in the edit view, and the movie shows the arm where Render Frame does.
+
+#include <gtest/gtest.h>
+
+#include "app/view/anim_wnd.h"
+#include "engine/skeleton/skeleton.h"
+#include "engine/vexo_globals.h"
+#include "gfx/image/qk_image_ops.h"
+#include "gui/widgets/qk_check_box.h"
+#include "gui/window/qk_layer.h"
+#include "media/image/qk_image_io.h"
+#include "tests/app/support/tool_test.h"
+#include "tests/engine/support/documents.h"
+#include "tests/gfx/support/test_images.h"
+#include "tests/gui/support/fake_clock.h"
+#include "tests/media/support/decoded_frame.h"
+#include "tests/support/project_paths.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int kFrame = 20;
+constexpr int kDrag = 52;  // Pixels.
+
+/// The small rigged story that the program builds from its script for trying the bone tools.
+class OffsetBoneExport : public ToolTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        Start(SourcePath("tools/rigged_story.lua"));
+        ASSERT_TRUE(WaitFor([] { return Doc() && LayerNamed(*Doc(), "Arm"); }));
+        Doc()->SetShape(320, 180);
+        fRig = LayerNamed(*Doc(), "Rig");
+        fView = Window().GetMainLayer()->CurEditView();
+        ASSERT_NE(fView, nullptr);
+        // The elbow bent by frame 20, as Manipulate Bones keys it.
+        fRig->Skeleton()->GetBone(1)->fAnimAngle.SetValue(kFrame, 0.8f);
+        Doc()->SetSelLayer(fRig);
+        Doc()->SetCurFrame(kFrame);
+        Settle();
+    }
+
+    /// Exports the story as the menu item does, through its dialog, with multi-threaded rendering on or off.
+    void ExportMovie(const std::string& movie, bool threads) {
+        VexoGlobals::PreferredExportFormat = "Preset|MP4 (H.264-AAC)";
+        fFileDialogs.WillChoose({movie});
+        WhenModal([threads](QK_Wnd& dialog) {
+            QK_CheckBox* box = FindCheckBox(*dialog.Layer(0), "Enable multi-threaded rendering");
+            ASSERT_NE(box, nullptr);
+            box->SetValue(threads);
+            dialog.Layer(0)->SendMessage(MSG_OK);
+        });
+        FakeClock clock;
+        Send(Msg::ExportMovie);
+        ASSERT_TRUE(WaitFor([&] {
+            clock.Advance(0.05);
+            return VexoGlobals::PreviousExportedMovie == movie.c_str();
+        }));
+        for (QK_Wnd* window : QK_Wnd::AllWindows()) {
+            if (dynamic_cast<AnimWnd*>(window)) {
+                delete window;  // Closing it would start the desktop's player.
+                break;
+            }
+        }
+    }
+
+    template <class Parent>
+    static QK_CheckBox* FindCheckBox(const Parent& parent, std::string_view label) {
+        for (int i = 0; i < parent.CountChildren(); ++i) {
+            QK_View* child = parent.GetChild(i);
+            if (auto* box = dynamic_cast<QK_CheckBox*>(child); box && label == box->Label())
+                return box;
+            if (QK_CheckBox* found = FindCheckBox(*child, label))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QK_BaseImage MovieFrame(const std::string& movie, int index) const {
+        return DecodedFrame(movie, index, fFolder.Path("decoded.png"));
+    }
+
+    VexoLayer* fRig = nullptr;
+    TempDir fFolder;
+};
+
+TEST_F(OffsetBoneExport, TheMovieShowsTheBoneWhereRenderFrameDoes) {
+    Pick("QK_OffsetBone");
+    const QK_Point onUpper = Seen(*fRig, {-0.3f, 0.1f});
+    DragThrough({onUpper, onUpper + QK_Point(0, -kDrag / 2), onUpper + QK_Point(0, -kDrag)});
+    ASSERT_GT(fRig->Skeleton()->GetBone(0)->fOffset.Mag(), 0.1f);
+
+    const std::string rendered = fFolder.Path("frame.png");
+    Send(Msg::RenderFrame, rendered);
+    QK_BaseImage picture;
+    ASSERT_EQ(QK_ImageIo::LoadImage(rendered.c_str(), &picture), 0);
+    // The picture is saved with a transparent background, which a movie shows in the document's colour.
+    const QK_BaseImage frame = SolidImage(picture.Width(), picture.Height(), Doc()->BackCol());
+    QK_ImageOps::BlitAlpha(picture, frame, 0, 0);
+
+    for (const bool threads : {false, true}) {
+        const std::string movie = fFolder.Path(threads ? "threads.mp4" : "one.mp4");
+        ExportMovie(movie, threads);
+        // The story's frames count from 1 in a movie, so that its first page's frame 20 is the movie's 21st.
+        EXPECT_GE(Psnr(MovieFrame(movie, kFrame), frame), 35) << threads;
+    }
+}
+
+}  // namespace

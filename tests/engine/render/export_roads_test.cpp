@@ -1,0 +1,135 @@
+// Every road out of the program draws what Render Frame draws: the render window's single frame, a job on one
+// worker and on four, the movies and picture sequences decoded by FFmpeg, and a document saved and opened again.
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "base/io/qk_mem_stream.h"
+#include "engine/document/document_stream.h"
+#include "engine/html/html_export.h"
+#include "engine/layer/audio/audio_layer.h"
+#include "engine/story/playback_timing.h"
+#include "engine/story/plix_utils.h"
+#include "media/image/qk_image_io.h"
+#include "tests/engine/support/documents.h"
+#include "tests/engine/support/media_scene.h"
+#include "tests/engine/support/rigged_arm.h"
+#include "tests/gfx/support/test_images.h"
+#include "tests/media/support/decoded_frame.h"
+#include "tests/support/project_paths.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+std::unique_ptr<VexoDoc> RiggedArm(QK_Vector2 offset) {
+    std::unique_ptr<VexoDoc> doc = NewStory();
+    doc->SetShape(kWidth, kHeight);
+    AddRiggedArm(*doc, offset);
+    return doc;
+}
+
+QK_BaseImage Load(const std::string& path) {
+    QK_BaseImage image;
+    EXPECT_EQ(QK_ImageIo::LoadImage(path.c_str(), &image), 0) << path;
+    return image;
+}
+
+class ExportRoads : public testing::Test {
+protected:
+    ExportRoads() { QK_ImageIo::InitImageLoader(); }
+
+    /// Runs the command-line renderer; its frames count on the story's timeline.
+    void RenderDocument(const std::string& document, const std::string& output, std::vector<std::string> options) {
+        std::vector<std::string> arguments = {BuildPath("tools/render_document"), document, output};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        ASSERT_EQ(RunProgram(arguments).status, 0) << output;
+    }
+
+    /// Frame `index`, from 0, of a movie.
+    QK_BaseImage MovieFrame(const std::string& movie, int index) const {
+        return DecodedFrame(movie, index, fFolder.Path("decoded.png"));
+    }
+
+    MediaFiles fFiles;
+    TempDir fFolder;
+};
+
+TEST_F(ExportRoads, AnOffsetBoneMovesTheArmInMoviesAsInRenderFrame) {
+    const std::string shifted = fFolder.Write("shifted.plix", DocumentText(*RiggedArm({0, 0.4f})));
+    const std::string rest = fFolder.Write("rest.plix", DocumentText(*RiggedArm({0, 0})));
+    RenderDocument(shifted, fFolder.Path("frame.bmp"), {"--frames", "21", "21"});
+    RenderDocument(rest, fFolder.Path("rest.bmp"), {"--frames", "21", "21"});
+    const QK_BaseImage frame = Load(fFolder.Path("frame.bmp"));
+    ASSERT_LT(Psnr(frame, Load(fFolder.Path("rest.bmp"))), 30) << "the offset moves the arm";
+
+    for (const char* threads : {"1", "4"}) {
+        const std::string movie = fFolder.Path(std::string("arm") + threads + ".mp4");
+        RenderDocument(shifted, movie, {"--frames", "0", "21", "--threads", threads});
+        EXPECT_GE(Psnr(MovieFrame(movie, 21), frame), 35) << threads;
+    }
+}
+
+TEST_F(ExportRoads, AFigureDrawsTheSameWhenItsDocumentIsOpenedAgain) {
+    // The figure is read into a document of another size, which the frame then takes, as a user may resize it.
+    const std::string figure = SourcePath("resources/Support/Figures/Robot.zl3");
+    const std::string document = fFolder.Path("robot.plix");
+    RenderDocument(figure, document, {"--size", "320x240"});
+    RenderDocument(figure, fFolder.Path("imported.png"), {"--size", "320x240", "--frames", "1", "1"});
+    RenderDocument(document, fFolder.Path("reopened.png"), {"--frames", "1", "1"});
+    EXPECT_TRUE(ReadWholeFile(fFolder.Path("imported.png")) == ReadWholeFile(fFolder.Path("reopened.png")));
+    EXPECT_EQ(Psnr(Load(fFolder.Path("imported.png")), Load(fFolder.Path("reopened.png"))), 99);
+}
+
+/// The first sample, of the file's sound decoded at 44.1 kHz, that is louder than a tenth of full scale; -1 when
+/// none is.
+int FirstLoudSample(const std::string& path) {
+    const std::string bytes =
+        RunProgram({"ffmpeg", "-v", "error", "-i", path, "-ac", "1", "-ar", "44100", "-f", "s16le", "-"}).output;
+    for (size_t at = 0; at + 1 < bytes.size(); at += 2) {
+        const int16_t sample = int16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
+        if (std::abs(sample) > 3277)
+            return int(at / 2);
+    }
+    return -1;
+}
+
+TEST_F(ExportRoads, TheSoundtrackStartsOnItsFrame) {
+    // A tone in the story's first page. Its layer's frame 1, the page's second, plays the start of the sound; a
+    // frame lasts 1837.5 samples.
+    std::unique_ptr<VexoDoc> story = NewStory();
+    story->SetShape(64, 48);
+    auto* sound = static_cast<AudioLayer*>(NewLayer(*story, LT_AUDIO, "Tone", PlixUtils::CurrentPage(story.get())));
+    ASSERT_EQ(sound->SetAudioFile(fFiles.Sound("tone.wav", "0.5*sin(6283*t)", 1).c_str()), kResultOk);
+    const std::string document = fFolder.Write("tone.plix", DocumentText(*story));
+
+    // The encoder's own delay is taken off when the movie is decoded, but its filter smears the start a little.
+    constexpr int kSmear = 64;
+    const auto onItsFrame = testing::AllOf(testing::Ge(1837), testing::Le(1838 + kSmear));
+    const std::string movie = fFolder.Path("tone.mp4");
+    RenderDocument(document, movie, {});
+    EXPECT_THAT(FirstLoudSample(movie), onItsFrame);
+
+    const std::unique_ptr<VexoDoc> exported = OpenDocument(document.c_str());
+    ASSERT_NE(exported, nullptr);
+    QK_Message options;
+    options.Set("htmlFolderPath", fFolder.Path("site").c_str());
+    std::filesystem::create_directories(fFolder.Path("site"));
+    QK_MemStream page;
+    page.OpenWrite();
+    {
+        const PlaybackTiming timing(*exported);  // As the export command lays the pages out.
+        ASSERT_TRUE(HTMLExport(&page, exported.get(), &options).ExportHTML());
+    }
+    for (const char* file : {"soundtrack_hi.wav", "soundtrack_lo.wav", "soundtrack.ogg", "soundtrack.mp4"}) {
+        const std::string path = fFolder.Path(std::string("site/audio/") + file);
+        ASSERT_TRUE(std::filesystem::exists(path)) << file;
+        EXPECT_THAT(FirstLoudSample(path), onItsFrame) << file;
+    }
+}
+
+}  // namespace
