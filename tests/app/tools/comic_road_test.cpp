@@ -222,9 +222,7 @@ TEST_F(ComicRoad, TwoPagesFromAGridOfPanelsToAMovieAndPictures) {
     EXPECT_THAT(opaque, testing::IsEmpty());
 }
 
-// Disabled while the sound of an exported movie starts some milliseconds after its first frame; enable it when the
-// sound of every export starts on its frame.
-TEST_F(ComicRoad, DISABLED_TheMusicSoundsFromTheMoviesFirstFrame) {
+TEST_F(ComicRoad, TheMusicSoundsFromTheMoviesFirstFrame) {
     const std::string music = fFiles.Sound("music.wav", "0.5*cos(2*PI*440*t)", 5);
     SetMusic(music);
     ASSERT_EQ(PlixUtils::BackgroundAudio(Doc()), music);
