@@ -37,6 +37,15 @@ void InheritSelectedStyle(M_Shape& shape) {
     }
 }
 
+void TakeToolStyle(M_Style& style, const ShapeRequest& request) {
+    if (!request.skipFillStyle)
+        style.fFillCol.StartAt(request.frame, QK_ColorVector(VexoGlobals::ToolFillCol));
+    if (!request.skipLineStyle) {
+        style.fLineCol.StartAt(request.frame, QK_ColorVector(VexoGlobals::ToolLineCol));
+        style.fLineWidth = VexoGlobals::ToolLineWidth;
+    }
+}
+
 /// Leaves the colour one key, at the shape's frame, and makes it transparent before that.
 void KeyFromFrameOn(AnimColor& channel, const ShapeRequest& request) {
     QK_ColorVector color = channel.GetValue(request.frame);
@@ -52,6 +61,8 @@ std::unique_ptr<M_Shape> NewStyledShape(const ShapeRequest& request) {
     auto shape = std::make_unique<M_Shape>(request.frame);
     ClearNewShapeActions();
     shape->CopyStyleProperties(VexoGlobals::NewShapeProperties, request.skipFillStyle, request.skipLineStyle);
+    if (request.toolStyle && !VexoGlobals::NewShapeProperties)
+        TakeToolStyle(shape->fMyStyle, request);
     InheritSelectedStyle(*shape);
     KeyFromFrameOn(shape->fMyStyle.fFillCol, request);
     KeyFromFrameOn(shape->fMyStyle.fLineCol, request);

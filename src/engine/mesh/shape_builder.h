@@ -20,6 +20,9 @@ struct ShapeRequest {
     bool previewWasOpen = false;
     /// When given, a filled shape must pass it. The shape knows its mesh, but is not in it yet.
     std::function<bool(M_Shape&)> isClosed;
+    /// Without a template shape the shape takes the drawing tools' own fill, line and width, not the defaults of
+    /// new styles, which panels take.
+    bool toolStyle = false;
 };
 
 /// Makes a shape of the selected segments, in the style that new shapes get, or restyles the shape that covers exactly

@@ -50,6 +50,12 @@ function QK_SelectShape:OnMouseDown(context, event)
     context.view:DrawMe()
 end
 
+--- The Delete key deletes the selected shapes.
+function QK_SelectShape:DeleteSelection(context)
+    self.shown = nil
+    return PV.DeleteSelected(context, "Shapes")
+end
+
 function QK_SelectShape:DoLayout(context, row)
     PV.AddStyleOptions(self, row)
     self:UpdateWidgets(context)
