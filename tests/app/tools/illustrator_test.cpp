@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 #include "app/dialogs/layer/text_tab.h"
 #include "app/dialogs/layer_dlog.h"
@@ -41,6 +43,17 @@ constexpr rgb_color kGreen = {40, 160, 60, 255};
 constexpr rgb_color kHandColour = {200, 90, 60, 255};
 /// The message of the Insert Text dialog's first balloon style.
 constexpr int kFirstBalloonMessage = 20301;
+
+/// The layer of that name in the group or below it, or null.
+VexoLayer* FindNamed(VexoLayer& group, const char* name) {
+    if (std::string(group.Name()) == name)
+        return &group;
+    for (const auto& child : group.Children()) {
+        if (VexoLayer* found = FindNamed(*child, name))
+            return found;
+    }
+    return nullptr;
+}
 
 /// The pop-up menu below the view that has an item with the message.
 QK_PopupMenu* MenuWith(const QK_View& view, int message) {
@@ -113,10 +126,11 @@ protected:
     static std::string StatusText() { return Window().GetMainLayer()->GetStatusBar()->TextLeft(); }
     static std::string ToolDescription() { return Window().GetMainLayer()->CurTool()->fDescription.Std(); }
 
-    /// Closes the story and opens it from its file again.
-    static void Reopen(const std::string& path) {
+    /// Closes the story and opens it from its file again, in a new edit view.
+    void Reopen(const std::string& path) {
         Send(Msg::Close);
         Send(Msg::Open, path);
+        fView = Window().GetMainLayer()->CurEditView();
     }
 
     /// Two clicks, then Return: a straight line from Add Point.
@@ -392,30 +406,58 @@ TEST_F(Illustrator, TheStatusBarSaysWhenNewArtIsHidden) {
 }
 
 TEST_F(Illustrator, OnePressedToolInTheBarsAgreesWithTheOptionsAfterOpen) {
+    // The pressed buttons of the tool bars: at most one, and that of the current tool.
+    const auto expectOnePressed = [](const char* when) {
+        SCOPED_TRACE(when);
+        const ToolScript* current = Window().GetMainLayer()->CurTool();
+        ASSERT_NE(current, nullptr);
+        PlixToolView& tools = *Window().GetMainLayer()->ToolView();
+        std::vector<QK_ToolBar*> bars = {tools.fMoveBar, tools.fCreateBar, tools.fLayerBar};
+        bars.insert(bars.end(), tools.fMoreToolBars.begin(), tools.fMoreToolBars.end());
+        int pressed = 0;
+        for (const auto& [code, tool] : ListedTools()) {
+            for (const QK_ToolBar* bar : bars) {
+                if (bar->HasButton(code) && bar->IsButtonActive(code)) {
+                    ++pressed;
+                    EXPECT_EQ(tool, current) << tool->fTableName << " is pressed, but " << current->fTableName
+                                             << " is the tool";
+                }
+            }
+        }
+        EXPECT_LE(pressed, 1);
+        EXPECT_EQ(StatusText(), current->fDescription.Std());
+    };
     const std::string story = fFolder.Path("tools.plix");
     ClickToolButton("QK_CurveProfile");
     Send(Msg::SaveAs, story);
+    // The view modes bring tools of their own, and the director view's back.
+    Send(Msg::CameraView);
+    expectOnePressed("camera view");
+    Send(Msg::DirectorView);
+    expectOnePressed("director view");
     ClickToolButton("QK_Freehand");
-    ClickToolButton("QK_SelectShape");
+    Send(Msg::PanelView);
+    expectOnePressed("panel view");
     Reopen(story);
     Shot("bars_after_open");
-    const ToolScript* current = Window().GetMainLayer()->CurTool();
-    ASSERT_NE(current, nullptr);
-    PlixToolView& tools = *Window().GetMainLayer()->ToolView();
-    std::vector<QK_ToolBar*> bars = {tools.fMoveBar, tools.fCreateBar, tools.fLayerBar};
-    bars.insert(bars.end(), tools.fMoreToolBars.begin(), tools.fMoreToolBars.end());
-    int pressed = 0;
-    for (const auto& [code, tool] : ListedTools()) {
-        for (const QK_ToolBar* bar : bars) {
-            if (bar->HasButton(code) && bar->IsButtonActive(code)) {
-                ++pressed;
-                EXPECT_EQ(tool, current) << tool->fTableName << " is pressed, but " << current->fTableName
-                                         << " is the tool";
-            }
-        }
-    }
-    EXPECT_EQ(pressed, 1);
-    EXPECT_EQ(StatusText(), current->fDescription.Std());
+    expectOnePressed("opened");
+
+    // Bind Points, picked on a rigged story, is no use in a story without bones.
+    Send(Msg::Open, SourcePath("tools/rigged_story.lua"));
+    ASSERT_TRUE(WaitFor([] { return PanelGroup().CountLayers() > 1; }));
+    fView = Window().GetMainLayer()->CurEditView();
+    const std::string rigged = fFolder.Path("rigged.plix");
+    Send(Msg::SaveAs, rigged);
+    VexoLayer* arm = FindNamed(PanelGroup(), "Arm");
+    ASSERT_NE(arm, nullptr);
+    Doc()->SetSelLayer(arm);
+    Send(Msg::LayersChanged);
+    ClickToolButton("QK_BindPoints");
+    Reopen(story);
+    Shot("bars_after_open_from_rig");
+    expectOnePressed("opened after Bind Points");
+    Reopen(rigged);
+    expectOnePressed("the rig opened again");
 }
 
 TEST_F(Illustrator, FollowCurvePicksAWideLineAnywhereOnIt) {
@@ -510,6 +552,43 @@ TEST_F(Illustrator, ABalloonLeavesRoomInThePanelAndEditingItsTextRefitsIt) {
     const QK_BBox edited = PlixUtils::LayerBoundsWithTransform(text, 0);
     EXPECT_GE(edited.fMin.x, panel.fMin.x);
     EXPECT_LE(edited.fMax.x, panel.fMax.x);
+}
+
+TEST_F(Illustrator, TheBoneToolsShowTheRigOfTheStoryOpenedAgain) {
+    Send(Msg::Open, SourcePath("tools/rigged_story.lua"));
+    ASSERT_TRUE(WaitFor([] { return PanelGroup().CountLayers() > 1; }));
+    const std::string story = fFolder.Path("rigged.plix");
+    Send(Msg::SaveAs, story);
+    Reopen(story);
+    Doc()->SetSelLayer(Panel());
+    Settle();
+    VexoLayer* rig = nullptr;
+    for (int i = 0; i < PanelGroup().CountLayers(); ++i)
+        rig = PanelGroup().Layer(i)->LayerType() == LT_BONE ? PanelGroup().Layer(i) : rig;
+    ASSERT_NE(rig, nullptr);
+    // Along the upper bone's diamond, from its widest point towards its tip.
+    const QK_Point across = Seen(*rig, {-0.5f + 0.2f, 0.1f + 0.015f});
+    // The column of pixels across it, which the bones' lines cross.
+    const auto column = [&] {
+        std::vector<rgb_color> seen;
+        for (int dy = -4; dy <= 4; ++dy)
+            seen.push_back(ColorOnScreen({fView, across + QK_Point(0, dy)}));
+        return seen;
+    };
+    const auto differs = [](const std::vector<rgb_color>& a, const std::vector<rgb_color>& b) {
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (std::abs(a[i].r - b[i].r) + std::abs(a[i].g - b[i].g) + std::abs(a[i].b - b[i].b) > 60)
+                return true;
+        }
+        return false;
+    };
+    ClickToolButton("QK_Move");
+    const std::vector<rgb_color> art = column();
+    for (const char* tool : {"QK_SelectBone", "QK_ManipulateBones", "QK_BoneStrength", "QK_OffsetBone"}) {
+        ClickToolButton(tool);
+        Shot((std::string("bones_") + tool).c_str());
+        EXPECT_TRUE(differs(column(), art)) << tool << " shows the rig with the panel selected";
+    }
 }
 
 }  // namespace

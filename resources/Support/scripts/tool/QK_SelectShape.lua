@@ -52,8 +52,12 @@ end
 
 --- The Delete key deletes the selected shapes.
 function QK_SelectShape:DeleteSelection(context)
-    self.shown = nil
-    return PV.DeleteSelected(context, "Shapes")
+    local deleted = PV.DeleteSelected(context, "Shapes")
+    if deleted then
+        self.shown = nil
+        self:UpdateWidgets(context)
+    end
+    return deleted
 end
 
 function QK_SelectShape:DoLayout(context, row)
