@@ -40,7 +40,8 @@ int DeleteSelectedShapes(M_Mesh& mesh) {
     }
     // From the highest ID down, since a deletion renumbers the curves above it.
     for (const int curveID : curves) {
-        const bool used = std::ranges::any_of(mesh.Shapes(), [curveID](const auto& shape) { return RunsAlong(*shape, curveID); });
+        const bool used =
+            std::ranges::any_of(mesh.Shapes(), [curveID](const auto& shape) { return RunsAlong(*shape, curveID); });
         if (curveID >= 0 && curveID < mesh.GetNumCurves() && !used)
             mesh.DeleteCurve(curveID);
     }

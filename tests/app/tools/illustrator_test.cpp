@@ -26,8 +26,8 @@
 #include "gui/widgets/qk_menu.h"
 #include "gui/widgets/qk_popup_menu.h"
 #include "gui/widgets/qk_slider.h"
-#include "tests/app/support/tool_test.h"
 #include "gui/widgets/qk_text_control.h"
+#include "tests/app/support/panel_art_test.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/temp_dir.h"
@@ -71,26 +71,12 @@ QK_PopupMenu* MenuWith(const QK_View& view, int message) {
     return nullptr;
 }
 
-class Illustrator : public ToolTest {
+class Illustrator : public PanelArtTest {
 protected:
-    void SetUp() override {
-        ToolTest::SetUp();
-        Doc()->SetShape(320, 180);
-        Settle();
-    }
-
     void Shot(const char* step) {
         Settle();
         SaveScreenshot(&Window(), std::string("illustrator_") + step);
     }
-
-    static VexoLayer* Panel(int index = 0) { return PlixUtils::GetPanel(PlixUtils::CurrentPage(Doc()), index); }
-    QK_Point At(float x, float y) const { return Seen(*Panel(), {x, y}); }
-
-    static GroupLayer& PanelGroup() { return *static_cast<GroupLayer*>(Panel()); }
-    /// The art layer that the tools draw on: the one in front of the panel's others.
-    static VexoLayer& ArtLayer() { return *PanelGroup().Layer(PanelGroup().CountLayers() - 1); }
-    static M_Mesh& Art() { return *ArtLayer().VectorMesh(); }
 
     /// The fill that the panel's outline shape shows.
     static rgb_color PanelFill(VexoLayer* panel) {
@@ -98,22 +84,6 @@ protected:
         if (!mesh || mesh->GetNumShapes() == 0)
             return {};
         return mesh->GetShape(0)->fMyStyle.fFillCol.GetValue(0).AsColorStruct();
-    }
-
-    static rgb_color FillOf(const M_Shape* shape) {
-        return shape ? shape->fMyStyle.fFillCol.GetValue(0).AsColorStruct() : rgb_color{};
-    }
-
-    /// The filled shape of the art whose box holds the panel point, from the front.
-    static const M_Shape* ShapeAround(QK_Vector2 point) {
-        for (int i = Art().GetNumShapes() - 1; i >= 0; --i) {
-            QK_Vector2 low, high;
-            Art().GetShape(i)->ShapeBounds(&low, &high);
-            if (Art().GetShape(i)->fHasFill && point.x >= low.x && point.x <= high.x && point.y >= low.y &&
-                point.y <= high.y)
-                return Art().GetShape(i);
-        }
-        return nullptr;
     }
 
     static int CountOutlines(const M_Mesh& mesh) {
@@ -419,8 +389,8 @@ TEST_F(Illustrator, OnePressedToolInTheBarsAgreesWithTheOptionsAfterOpen) {
             for (const QK_ToolBar* bar : bars) {
                 if (bar->HasButton(code) && bar->IsButtonActive(code)) {
                     ++pressed;
-                    EXPECT_EQ(tool, current) << tool->fTableName << " is pressed, but " << current->fTableName
-                                             << " is the tool";
+                    EXPECT_EQ(tool, current)
+                        << tool->fTableName << " is pressed, but " << current->fTableName << " is the tool";
                 }
             }
         }
