@@ -37,15 +37,6 @@ void InheritSelectedStyle(M_Shape& shape) {
     }
 }
 
-void TakeToolStyle(M_Style& style, const ShapeRequest& request) {
-    if (!request.skipFillStyle)
-        style.fFillCol.StartAt(request.frame, QK_ColorVector(VexoGlobals::ToolFillCol));
-    if (!request.skipLineStyle) {
-        style.fLineCol.StartAt(request.frame, QK_ColorVector(VexoGlobals::ToolLineCol));
-        style.fLineWidth = VexoGlobals::ToolLineWidth;
-    }
-}
-
 /// Leaves the colour one key, at the shape's frame, and makes it transparent before that.
 void KeyFromFrameOn(AnimColor& channel, const ShapeRequest& request) {
     QK_ColorVector color = channel.GetValue(request.frame);
@@ -62,7 +53,7 @@ std::unique_ptr<M_Shape> NewStyledShape(const ShapeRequest& request) {
     ClearNewShapeActions();
     shape->CopyStyleProperties(VexoGlobals::NewShapeProperties, request.skipFillStyle, request.skipLineStyle);
     if (request.toolStyle && !VexoGlobals::NewShapeProperties)
-        TakeToolStyle(shape->fMyStyle, request);
+        ApplyToolStyle(shape->fMyStyle, request.frame, !request.skipFillStyle, !request.skipLineStyle);
     InheritSelectedStyle(*shape);
     KeyFromFrameOn(shape->fMyStyle.fFillCol, request);
     KeyFromFrameOn(shape->fMyStyle.fLineCol, request);
@@ -131,6 +122,15 @@ int BuildShapeFromSelection(M_Mesh& mesh, const ShapeRequest& request) {
         return -1;
     mesh.AddShape(std::move(shape));
     return request.filled && request.fillBehindOutlines ? SinkBehindOutlines(mesh) : mesh.GetNumShapes() - 1;
+}
+
+void ApplyToolStyle(M_Style& style, int frame, bool fill, bool line) {
+    if (fill)
+        style.fFillCol.StartAt(frame, QK_ColorVector(VexoGlobals::ToolFillCol));
+    if (line) {
+        style.fLineCol.StartAt(frame, QK_ColorVector(VexoGlobals::ToolLineCol));
+        style.fLineWidth = VexoGlobals::ToolLineWidth;
+    }
 }
 
 void ClearNewShapeActions() {

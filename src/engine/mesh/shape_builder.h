@@ -4,6 +4,7 @@
 
 class M_Mesh;
 class M_Shape;
+class M_Style;
 
 /// How `BuildShapeFromSelection` makes its shape.
 struct ShapeRequest {
@@ -28,6 +29,10 @@ struct ShapeRequest {
 /// Makes a shape of the selected segments, in the style that new shapes get, or restyles the shape that covers exactly
 /// those. Returns its index, or -1.
 int BuildShapeFromSelection(M_Mesh& mesh, const ShapeRequest& request);
+
+/// Gives the style the drawing tools' own fill, line and width from the frame on, as a new shape takes them when no
+/// template shape is set.
+void ApplyToolStyle(M_Style& style, int frame, bool fill = true, bool line = true);
 
 /// Removes the actions from the channels of the shape whose style new shapes get.
 void ClearNewShapeActions();
