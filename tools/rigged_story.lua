@@ -19,8 +19,12 @@ local function Outline(context, name, points, fill)
     mesh:AppendPoint(v, 0)
     mesh:WeldPoints(#points, 0, 0)
     mesh:SelectAll()
-    VEXO.VexoGlobals.FillCol = fill
+    -- The shape takes the drawing tools' fill, which is the user's: it is lent for the shape and given back.
+    local lent = VEXO.VexoGlobals.ToolFillCol
+    local toolFill = QK.ColorOps:RgbColor(lent.r, lent.g, lent.b, lent.a)
+    VEXO.VexoGlobals.ToolFillCol = fill
     context:CreateShape(true)
+    VEXO.VexoGlobals.ToolFillCol = toolFill
     mesh:SelectNone()
     return layer
 end

@@ -47,6 +47,9 @@ public:
     virtual bool IsSpaceDown() { return false; }
     virtual bool IsCopyable() { return false; }
     virtual bool IsPasteable() { return false; }
+    /// The status bar tells what a tool has just done, until the tool changes; an empty note brings back the
+    /// current tool's description.
+    virtual void ShowToolNote(const char* /*note*/) {}
     /// Closes the layer settings dialog if it is open.
     virtual void DismissLayerSettings() {}
     virtual QK_AudioMixer* SoundMixer() { return nullptr; }

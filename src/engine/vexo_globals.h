@@ -111,6 +111,12 @@ public:
     static inline rgb_color FillCol = {192, 192, 192, 255};
     static inline rgb_color LineCol = {0, 0, 0, 255};
     static inline float LineWidth = 1.0f / 90;  ///< Document units.
+    // The drawing tools' own fill, line and width, which their options show and change when no template shape is
+    // set. They are apart from the three above, which new panels take, so that drawing never recolours panels.
+    // The first fill is a blue that stands out on the grey of a new panel.
+    static inline rgb_color ToolFillCol = {70, 130, 200, 255};
+    static inline rgb_color ToolLineCol = {0, 0, 0, 255};
+    static inline float ToolLineWidth = 1.0f / 90;  ///< Document units.
     static inline float DefaultOpacity = 0.1f;
     static inline bool ScaleCompensation = true;
     static inline bool GapFilling = false;

@@ -18,6 +18,25 @@ constexpr int kQualityAlwaysOff = kObsoleteQualityBit | LDQ_GRAY_UNSELECTED;
 constexpr int kQualityAlwaysOn = LDQ_WIREFRAME | LDQ_FILLS | LDQ_OUTLINES | LDQ_IMAGES | LDQ_BRUSHES;
 constexpr int kLargestExportID = 100000;
 constexpr const char* kDisableCursorsKey = "DisableCursors";
+/// Written since the drawing tools keep a fill of their own; older files lack it.
+constexpr const char* kToolFillKey = "ToolColFill";
+constexpr rgb_color kPanelFill = {192, 192, 192, 255};
+constexpr rgb_color kPanelLine = {0, 0, 0, 255};
+constexpr float kPanelLineWidth = 1.0f / 90;
+
+/// Before the drawing tools had a fill, line and width of their own, they changed the panels' defaults, so what an
+/// older file holds there is what the tools left: it becomes theirs, and new panels get their own defaults back.
+void SeparateToolStyle(const QK_Message& prefs) {
+    if (prefs.HasKey(kToolFillKey) || !prefs.HasKey("VexoColFill"))
+        return;
+    if (G::FillCol != kPanelFill)
+        G::ToolFillCol = G::FillCol;
+    G::ToolLineCol = G::LineCol;
+    G::ToolLineWidth = G::LineWidth;
+    G::FillCol = kPanelFill;
+    G::LineCol = kPanelLine;
+    G::LineWidth = kPanelLineWidth;
+}
 
 constexpr QK_Point kCursorHotSpot = {7, 7};
 constexpr struct {
@@ -125,6 +144,7 @@ void VexoGlobals::InitializeGlobals() {
 void VexoGlobals::LoadGlobals(QK_Message* prefs) {
     for (const Setting& setting : EngineSettings())
         setting.Load(*prefs);
+    SeparateToolStyle(*prefs);
     for (const SecurePath& path : kSecurePaths)
         path.Load(*prefs);
     for (Credential& credential : gCredentials)

@@ -348,6 +348,7 @@ void TextOptionsView::InitPoseControls() {
             fPoseColumn->AddChild(new QK_StaticText(LocalizedPoseName(pose)));
             auto* slider = new QK_Slider(kPoseSliderLength, false, false, kFirstPoseSlider + n);
             slider->SetRange(0, 100);
+            slider->SetValue(0);  // A new slider stands at the bottom of its first range, not of this one.
             slider->SetConstantMessages(true);
             auto* field = new QK_TextControl(kPoseFieldWidth, "000", kFirstPoseField + n, FIELD_INT);
             field->SetValue(0);

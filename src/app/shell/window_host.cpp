@@ -2,7 +2,9 @@
 
 #include "app/shell/plix.h"
 #include "app/shell/plix_wnd.h"
+#include "app/shell/status_bar.h"
 #include "app/timeline/timeline_wnd.h"
+#include "app/tools/tool_script.h"
 #include "app/view/main_layer.h"
 #include "gui/widgets/qk_dialog.h"
 #include "gui/window/event_scope.h"
@@ -46,6 +48,14 @@ void WindowHost::PostToWindow(int code) {
 
 bool WindowHost::IsPlaying() {
     return GetMainLayer() && GetMainLayer()->IsPlaying();
+}
+
+void WindowHost::ShowToolNote(const char* note) {
+    MainLayer* layer = GetMainLayer();
+    if (!layer || !layer->GetStatusBar())
+        return;
+    const ToolScript* tool = layer->CurTool();
+    layer->GetStatusBar()->SetTextLeft(note && *note ? QK_String(note) : tool ? tool->fDescription : QK_String());
 }
 
 bool WindowHost::IsSpaceDown() {

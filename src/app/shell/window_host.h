@@ -22,6 +22,7 @@ public:
     bool IsSpaceDown() override;
     bool IsCopyable() override;
     bool IsPasteable() override;
+    void ShowToolNote(const char* note) override;
     void DismissLayerSettings() override;
     QK_AudioMixer* SoundMixer() override;
     void UpdateSoundMixer() override;

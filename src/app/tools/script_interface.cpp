@@ -92,6 +92,10 @@ void ScriptInterface::UpdateUI() {
     AppHost::Current().Send(Msg::RefreshPanels);
 }
 
+void ScriptInterface::ShowNote(const char* note) {
+    AppHost::Current().ShowToolNote(note);
+}
+
 bool ScriptInterface::IsPlaying() {
     return AppHost::Current().IsPlaying();
 }

@@ -48,6 +48,8 @@ public:
 
     void SetCurFrame(int frame);
     void UpdateUI();
+    /// Shows in the status bar what the tool has just done; empty brings back the tool's description.
+    void ShowNote(const char* note);
     bool IsPlaying();
     void NewKeyframe(int code);
     void UpdateSelectedChannels();

@@ -74,7 +74,8 @@ int ScriptInterface::CreateShape(bool filled, MeshLayer* layer, M_Mesh* mesh, bo
                          .skipFillStyle = skipFillStyle,
                          .skipLineStyle = skipLineStyle,
                          .previewWasOpen = gBadSelectedShape,
-                         .isClosed = nullptr};
+                         .isClosed = nullptr,
+                         .toolStyle = true};
     return layer ? layer->CreateShape(request) : BuildShapeFromSelection(*mesh, request);
 }
 

@@ -55,6 +55,12 @@ long ToolScript::DrawMe(ScriptInterface* scriptInterface, PlixView* view) {
     return Call("DrawMe", Then::Collect, scriptInterface, view);
 }
 
+bool ToolScript::DeleteSelection(ScriptInterface* scriptInterface) {
+    bool deleted = false;
+    Ask("DeleteSelection", Then::Collect, &deleted, scriptInterface);
+    return deleted;
+}
+
 long ToolScript::HandleMessage(ScriptInterface* scriptInterface, PlixView* view, int code) {
     return Call("HandleMessage", Then::Collect, scriptInterface, view, code);
 }

@@ -30,6 +30,9 @@ public:
     /// Whether the tool took the touch frame.
     bool OnInputDeviceEvent(ScriptInterface* scriptInterface, InputDeviceEvent* event);
     long DrawMe(ScriptInterface* scriptInterface, PlixView* view);
+    /// The Delete key: the tool deletes the points or shapes that it has picked. False when it has none picked, or
+    /// knows no such thing, and the key deletes the layer.
+    bool DeleteSelection(ScriptInterface* scriptInterface);
     long HandleMessage(ScriptInterface* scriptInterface, PlixView* view, int code);
     /// The tool adds its option widgets to the row, which the tool options bar shows while the tool is current.
     /// Their messages come back through HandleMessage.

@@ -51,8 +51,11 @@ void CurrentTool::Activate(ToolScript* tool) {
         doc->fCurrentToolName = tool ? tool->fTableName : QK_String();
     for (PlixView* view : views.All())
         view->SetCurTool(tool);
-    if (PlixToolView* bars = fLayer.ToolView(); bars && bars->fOptions)
-        bars->fOptions->ShowTool(tool);
+    if (PlixToolView* bars = fLayer.ToolView()) {
+        bars->ShowCurrentTool(tool);
+        if (bars->fOptions)
+            bars->fOptions->ShowTool(tool);
+    }
     if (views.Current())
         views.FocusCurrent();
     else
@@ -102,6 +105,17 @@ void CurrentTool::UpdateWidgets() {
         return;
     ScriptInterface context(fLayer.Doc(), fLayer.CurEditView());
     fTool->UpdateWidgets(&context);
+}
+
+bool CurrentTool::DeleteSelection() {
+    VexoDoc* doc = fLayer.Doc();
+    if (!fTool || !doc || !fLayer.CurEditView())
+        return false;
+    ScriptInterface context(doc, fLayer.CurEditView());
+    if (!fTool->DeleteSelection(&context))
+        return false;
+    fLayer.SendMessage(Msg::RefreshPanels);
+    return true;
 }
 
 void CurrentTool::SendKey(int key, unsigned modifiers) {

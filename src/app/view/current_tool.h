@@ -29,6 +29,8 @@ public:
     void UpdateWidgets();
     /// Refreshes what the tool has changed.
     void SendKey(int key, unsigned modifiers);
+    /// The Delete key: true when the tool deleted what it had picked, so that the key deletes no layer.
+    bool DeleteSelection();
 
 private:
     bool IsEnabled(ToolScript& tool) const;

@@ -115,8 +115,9 @@ bool KeyboardInput::SpecialKey(int key, unsigned modifiers, int rawKey) {
         case KEY_ESCAPE: fLayer.SendMessage(Msg::ResetView); return true;
         case KEY_DELETE:
         case KEY_BACKSPACE:
-            // Floating panels pass on the keys that they have no use for, and these must not delete a layer.
-            if (fLayer.Window() && fLayer.Window()->HasFocus())
+            // Floating panels pass on the keys that they have no use for, and these must not delete a layer. The
+            // points or shapes that the tool has picked go first; only without them does the layer go.
+            if (fLayer.Window() && fLayer.Window()->HasFocus() && !fLayer.Tool().DeleteSelection())
                 fLayer.SendMessage(Msg::Clear);
             return true;
         case KEY_TAB:

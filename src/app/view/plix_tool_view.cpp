@@ -233,6 +233,13 @@ void PlixToolView::ShowTool(int code) {
         bar->UnsetAllButtons(code);
 }
 
+void PlixToolView::ShowCurrentTool(const ToolScript* tool) {
+    for (const auto& [code, listed] : ListedTools()) {
+        if (listed == tool && !tool->fIsOneClick)
+            ShowTool(code);
+    }
+}
+
 void PlixToolView::CyclePanelTools(bool forward) {
     std::vector<int> codes = fCreateToolCodes;
     std::erase_if(codes, [this](int code) {

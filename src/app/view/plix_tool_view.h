@@ -13,6 +13,7 @@ class QK_LayoutView;
 class QK_TextControl;
 class QK_ToolBar;
 class ToolOptionsView;
+class ToolScript;
 class VexoDoc;
 
 /// The strip of tool bars along the top of the timeline. Every press goes to the main layer, which then has the strip
@@ -39,6 +40,9 @@ public:
     /// Shows the outcome of a playback, view mode or tool message, and passes nothing on.
     void HandleMessageIsolated(QK_Message* message);
     void CyclePanelTools(bool forward);
+    /// Presses the tool's button, and only that one in all the bars. Without a tool, or for a tool without a button,
+    /// the bars stay as they are.
+    void ShowCurrentTool(const ToolScript* tool);
 
     /// The frame field, which holds a time code when the settings ask for those.
     int FrameValue();

@@ -7,6 +7,7 @@
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/mesh/m_mesh.h"
+#include "engine/mesh/shape_builder.h"
 #include "engine/vexo_globals.h"
 
 namespace {
@@ -64,6 +65,8 @@ bool QK_MeshPreview::CreateShape(bool filled) {
     auto shape = std::make_unique<M_Shape>(0);
     if (VexoGlobals::NewShapeProperties)
         shape->CopyStyleProperties(VexoGlobals::NewShapeProperties, false, false, fDoc->Path());
+    else
+        ApplyToolStyle(shape->fMyStyle, 0);
     shape->SetCurFrame(0);
     shape->fHasFill = filled;
     shape->fHasOutline = true;

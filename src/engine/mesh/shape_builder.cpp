@@ -52,6 +52,8 @@ std::unique_ptr<M_Shape> NewStyledShape(const ShapeRequest& request) {
     auto shape = std::make_unique<M_Shape>(request.frame);
     ClearNewShapeActions();
     shape->CopyStyleProperties(VexoGlobals::NewShapeProperties, request.skipFillStyle, request.skipLineStyle);
+    if (request.toolStyle && !VexoGlobals::NewShapeProperties)
+        ApplyToolStyle(shape->fMyStyle, request.frame, !request.skipFillStyle, !request.skipLineStyle);
     InheritSelectedStyle(*shape);
     KeyFromFrameOn(shape->fMyStyle.fFillCol, request);
     KeyFromFrameOn(shape->fMyStyle.fLineCol, request);
@@ -120,6 +122,15 @@ int BuildShapeFromSelection(M_Mesh& mesh, const ShapeRequest& request) {
         return -1;
     mesh.AddShape(std::move(shape));
     return request.filled && request.fillBehindOutlines ? SinkBehindOutlines(mesh) : mesh.GetNumShapes() - 1;
+}
+
+void ApplyToolStyle(M_Style& style, int frame, bool fill, bool line) {
+    if (fill)
+        style.fFillCol.StartAt(frame, QK_ColorVector(VexoGlobals::ToolFillCol));
+    if (line) {
+        style.fLineCol.StartAt(frame, QK_ColorVector(VexoGlobals::ToolLineCol));
+        style.fLineWidth = VexoGlobals::ToolLineWidth;
+    }
 }
 
 void ClearNewShapeActions() {

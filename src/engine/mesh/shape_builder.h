@@ -4,6 +4,7 @@
 
 class M_Mesh;
 class M_Shape;
+class M_Style;
 
 /// How `BuildShapeFromSelection` makes its shape.
 struct ShapeRequest {
@@ -20,11 +21,18 @@ struct ShapeRequest {
     bool previewWasOpen = false;
     /// When given, a filled shape must pass it. The shape knows its mesh, but is not in it yet.
     std::function<bool(M_Shape&)> isClosed;
+    /// Without a template shape the shape takes the drawing tools' own fill, line and width, not the defaults of
+    /// new styles, which panels take.
+    bool toolStyle = false;
 };
 
 /// Makes a shape of the selected segments, in the style that new shapes get, or restyles the shape that covers exactly
 /// those. Returns its index, or -1.
 int BuildShapeFromSelection(M_Mesh& mesh, const ShapeRequest& request);
+
+/// Gives the style the drawing tools' own fill, line and width from the frame on, as a new shape takes them when no
+/// template shape is set.
+void ApplyToolStyle(M_Style& style, int frame, bool fill = true, bool line = true);
 
 /// Removes the actions from the channels of the shape whose style new shapes get.
 void ClearNewShapeActions();

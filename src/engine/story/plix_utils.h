@@ -167,10 +167,15 @@ public:
     static VexoLayer* DuplicatePanel(VexoDoc* doc, VexoLayer* page, int index, bool offset);
     /// Into the middle of the current panel, or else onto the page, starting at the current frame (plix_add_text.cpp).
     static TextLayer* AddTextLayer(VexoDoc* doc, const InsertTextParams* params);
-    /// Shrinks a text layer, balloon and all, to at most nine tenths of its panel's width and height, and moves it
+    /// Shrinks a text layer to at most nine tenths of its panel's width and height, or half of them when it has a
+    /// balloon, so that the balloon leaves room for the art, and moves it
     /// the least that puts it wholly inside the panel, a little way from the edge, at frame 0 (plix_add_text.cpp).
     /// Nothing for other layers or for text that is not in a panel.
     static void FitTextInPanel(VexoLayer* text);
+    /// Gives a text layer new settings. A text that the fit had shrunk to its panel is fitted again from its own
+    /// size, so that a shorter text is not left as small as the long one had to be; a text sized by hand keeps its
+    /// size while it fits (plix_add_text.cpp).
+    static void ReplaceTextParams(TextLayer& text, const InsertTextParams& params);
     /// Makes a layer of a picture, movie, sound or model in the selected panel or on the page or, without `toPage`, in
     /// the selected group (plix_add_media.cpp). `method` (may be null) keeps an answer that the user applies to all
     /// files. Of a Photoshop file's layers, the last is returned.

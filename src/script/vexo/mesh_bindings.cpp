@@ -1,6 +1,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/mesh/m_mesh.h"
+#include "engine/mesh/mesh_deletion.h"
 #include "script/vexo/vexo_families.h"
 
 namespace {
@@ -121,6 +122,8 @@ void BindMeshEdits(LuaClass<M_Mesh>& mesh) {
         .Method("SelectConnected", &M_Mesh::SelectConnected)
         .Method("DeleteEdge", &M_Mesh::DeleteEdge)
         .Method("DeleteShape", &M_Mesh::DeleteShape)
+        .Method("DeleteSelectedPoints", [](M_Mesh& self) { return DeleteSelectedPoints(self); })
+        .Method("DeleteSelectedShapes", [](M_Mesh& self) { return DeleteSelectedShapes(self); })
         .Method("LowerShape", &M_Mesh::LowerShape)
         .Method("RaiseShape", &M_Mesh::RaiseShape)
         .Method("PlaceShapeAbove", &M_Mesh::PlaceShapeAbove)

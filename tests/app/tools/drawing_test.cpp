@@ -227,7 +227,10 @@ TEST_F(Drawing, AddPointShowsTheCurveClosesItAndFillsIt) {
     Settle();
     ASSERT_EQ(Art().GetNumPoints(), 4);
     EXPECT_TRUE(Art().GetCurve(0)->fClosed);
-    EXPECT_EQ(Art().GetNumShapes(), 0);
+    // The curve has one line, along all of it.
+    ASSERT_EQ(Art().GetNumShapes(), 1);
+    EXPECT_FALSE(Art().GetShape(0)->fHasFill);
+    EXPECT_EQ(Art().GetShape(0)->GetNumEdges(), 4);
 
     // Fill Closed Curve makes a shape of it in the options' fill, as one more step.
     const std::vector<QK_Button*> buttons = Options<QK_Button>();
@@ -235,11 +238,13 @@ TEST_F(Drawing, AddPointShowsTheCurveClosesItAndFillsIt) {
     Click(buttons[1]);
     Settle();
     SaveScreenshot(&Window(), "drawing_add_point_filled");
-    ASSERT_EQ(Art().GetNumShapes(), 1);
+    // The fill goes behind the curve's line.
+    ASSERT_EQ(Art().GetNumShapes(), 2);
     EXPECT_TRUE(Art().GetShape(0)->fHasFill);
     EXPECT_EQ(Art().GetShape(0)->fMyStyle.fFillCol.GetValue(0).AsColorStruct(), kRed);
+    EXPECT_FALSE(Art().GetShape(1)->fHasFill);
     Doc()->Undo();
-    EXPECT_EQ(Art().GetNumShapes(), 0);
+    EXPECT_EQ(Art().GetNumShapes(), 1);
     EXPECT_TRUE(Art().GetCurve(0)->fClosed);
 
     // New Curve starts another curve instead of joining the last point: its first click marks where it starts.

@@ -5,13 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "app/view/anim_wnd.h"
-#include "engine/layer/group/group_layer.h"
-#include "engine/mesh/m_mesh.h"
-#include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gui/widgets/qk_button.h"
 #include "gui/widgets/qk_check_box.h"
-#include "tests/app/support/tool_test.h"
+#include "tests/app/support/panel_art_test.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,42 +19,11 @@ constexpr rgb_color kShirt = {40, 90, 200, 255};
 constexpr rgb_color kRed = {200, 40, 40, 255};
 constexpr rgb_color kHat = {30, 30, 30, 255};
 
-class DrawnCharacterWalk : public ToolTest {
+class DrawnCharacterWalk : public PanelArtTest {
 protected:
-    void SetUp() override {
-        ToolTest::SetUp();
-        Doc()->SetShape(320, 180);
-        Settle();
-    }
-
     void Shot(const char* step) {
         Settle();
         SaveScreenshot(&Window(), std::string("character_") + step);
-    }
-
-    static VexoLayer* Panel() { return PlixUtils::GetPanel(PlixUtils::CurrentPage(Doc()), 0); }
-    QK_Point At(float x, float y) const { return Seen(*Panel(), {x, y}); }
-
-    /// The art layer that the tools draw on: the one in front of the panel's others.
-    static M_Mesh& Art() {
-        auto& panel = *static_cast<GroupLayer*>(Panel());
-        return *panel.Layer(panel.CountLayers() - 1)->VectorMesh();
-    }
-
-    /// The filled shape of the art whose box holds the panel point.
-    static const M_Shape* ShapeAround(QK_Vector2 point) {
-        for (int i = Art().GetNumShapes() - 1; i >= 0; --i) {
-            QK_Vector2 low, high;
-            Art().GetShape(i)->ShapeBounds(&low, &high);
-            if (Art().GetShape(i)->fHasFill && point.x >= low.x && point.x <= high.x && point.y >= low.y &&
-                point.y <= high.y)
-                return Art().GetShape(i);
-        }
-        return nullptr;
-    }
-
-    static rgb_color FillOf(const M_Shape* shape) {
-        return shape ? shape->fMyStyle.fFillCol.GetValue(0).AsColorStruct() : rgb_color{};
     }
 
     TempDir fFolder;

@@ -299,7 +299,8 @@ const ToolCase kCases[] = {
          EveryTool::SetSwatch(0, kRed);
          Click({t.fView, t.At("Box", {0, 0})});
          Settle();
-         EXPECT_EQ(VexoGlobals::FillCol, boxFill) << "without a template shape, the defaults are the template";
+         EXPECT_EQ(VexoGlobals::ToolFillCol, boxFill)
+             << "without a template shape, the tools' own style is the template";
          EXPECT_FALSE(EveryTool::Doc()->IsUndoable());
          // With Alt, the shape takes the fill of new shapes.
          EveryTool::SetSwatch(0, kRed);

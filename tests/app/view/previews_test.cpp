@@ -37,7 +37,7 @@ TEST_F(PreviewsTest, MeshPreviewFillsAClosedSelectionOnce) {
     preview->AutoZoom();
     preview->Refresh();
     SaveScreenshot(window, "mesh_preview");
-    EXPECT_EQ(preview->ViewGraphics()->PixelColor(100, 50), VexoGlobals::FillCol);
+    EXPECT_EQ(preview->ViewGraphics()->PixelColor(100, 50), VexoGlobals::ToolFillCol) << "the tools' own fill";
 }
 
 TEST_F(PreviewsTest, FontPreviewContrastsWithTheFillColor) {

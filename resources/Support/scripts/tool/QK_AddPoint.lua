@@ -1,6 +1,7 @@
 -- Adds points and pulls curves out of them. Each click adds a point joined to the last one; a click on the first
 -- point of the curve closes it, and Fill Closed Curve in the options turns a closed curve into a shape in the
--- colours of the options. A press on the end of another curve continues that curve, and Return starts a new one.
+-- colours of the options; every curve has a line in the line colour and width of the options. A press on the end
+-- of another curve continues that curve, and Return starts a new one.
 -- The new point follows the mouse until the release; dropping it on another point joins the two.
 ScriptName = "QK_AddPoint"
 QK_AddPoint = {}
@@ -117,17 +118,50 @@ function QK_AddPoint:OnMouseMoved(context, event)
     context.view:DrawMe()
 end
 
---- The curve that holds the point, or nil.
+--- The curve that holds the point and its ID, or nil.
 local function CurveOf(mesh, id)
     for c = 0, mesh:CountCurves() - 1 do
         local curve = mesh:Curve(c)
         for i = 0, curve:CountPoints() - 1 do
             if mesh:PointID(curve:Point(i)) == id then
-                return curve
+                return curve, c
             end
         end
     end
-    return nil
+    return nil, -1
+end
+
+--- Whether each edge of the shape lies on the curve.
+local function OnlyAlong(shape, curveID)
+    for e = 0, shape:CountEdges() - 1 do
+        local edgeCurve = shape:GetEdge(e, 0, 0)
+        if edgeCurve ~= curveID then
+            return false
+        end
+    end
+    return shape:CountEdges() > 0
+end
+
+--- Gives the curve through the point a line in the colours and width of the options, as Freehand's strokes have:
+--- the lines that it had while it was shorter give way to one along the whole curve, closed or not. The point stays
+--- the one selected.
+local function OutlineCurve(context, layer, mesh, id)
+    local curve, curveID = CurveOf(mesh, id)
+    if curve == nil then
+        return
+    end
+    for s = mesh:CountShapes() - 1, 0, -1 do
+        local shape = mesh:Shape(s)
+        if not shape.fHasFill and OnlyAlong(shape, curveID) then
+            mesh:DeleteShape(s)
+        end
+    end
+    mesh:SelectNone()
+    curve:SelectCurvePoints()
+    context.layer = layer
+    context:CreateShape(false)
+    mesh:SelectNone()
+    mesh:Point(id).fSelected = true
 end
 
 function QK_AddPoint:OnMouseUp(context, event)
@@ -160,7 +194,8 @@ function QK_AddPoint:OnMouseUp(context, event)
             self.closed = {uuid = layer:UUID(), id = target}
         end
     end
-    PV.EndDrawing(context, layer)
+    OutlineCurve(context, layer, mesh, self.last.id)
+    PV.EndDrawing(context, layer, true)
 end
 
 function QK_AddPoint:OnKeyDown(context, event)
@@ -192,7 +227,8 @@ function QK_AddPoint:FillClosedCurve(context)
     curve:SelectCurvePoints()
     context:SetSelLayer(layer, false, true)
     context.layer = layer
-    context:CreateShape(true)
+    -- The fill goes behind the curve's line.
+    context:CreateShape(true, true)
     self.closed = nil
     self.last = nil
     context:UpdateUI()

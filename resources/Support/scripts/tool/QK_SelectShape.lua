@@ -50,6 +50,16 @@ function QK_SelectShape:OnMouseDown(context, event)
     context.view:DrawMe()
 end
 
+--- The Delete key deletes the selected shapes.
+function QK_SelectShape:DeleteSelection(context)
+    local deleted = PV.DeleteSelected(context, "Shapes")
+    if deleted then
+        self.shown = nil
+        self:UpdateWidgets(context)
+    end
+    return deleted
+end
+
 function QK_SelectShape:DoLayout(context, row)
     PV.AddStyleOptions(self, row)
     self:UpdateWidgets(context)

@@ -89,6 +89,11 @@ function QK_TranslatePoints:OnMouseUp(context, event)
     PV.EndDrawing(context, layer)
 end
 
+--- The Delete key deletes the selected points of a drawing, with the segments through them.
+function QK_TranslatePoints:DeleteSelection(context)
+    return PV.DeleteSelected(context, "Points")
+end
+
 function QK_TranslatePoints:DrawMe(context, view)
     local layer = Target(context)
     if layer == nil then

@@ -205,6 +205,7 @@ function PV.BeginDrawing(context, pt)
     if layer == nil or (not made and not PV.BeginEdit(context, layer)) then
         return nil
     end
+    PV.beganOutside = pt ~= nil and not PV.InPanelOf(context, pt, layer)
     local mesh = layer:Mesh()
     mesh:SelectNone()
     return layer, mesh, PV.LayerFrame(context, layer)
@@ -224,10 +225,35 @@ function PV.AddCurve(context, layer, mesh, frame, pixels, closed)
     return first
 end
 
---- Keys what a drawing tool made and tells the panels.
-function PV.EndDrawing(context, layer)
+--- Whether the view pixel lies on the panel that holds the layer, where the panel shows what is drawn; true for a
+--- layer in no panel.
+function PV.InPanelOf(context, pt, layer)
+    local panel = VEXO.PlixUtils:ParentPanel(layer)
+    local at = PV.PanelAt(context, pt)
+    return panel == nil or (at ~= nil and at:UUID() == panel:UUID())
+end
+
+--- What the status bar says after a drawing: why the new art may not be seen, or nothing.
+function PV.DrawingNote(context)
+    if PV.beganOutside then
+        return VEXO.Localize("/Tools/Status/OutsidePanel=This began outside the panel, which shows only what lies "
+            .. "inside its outline")
+    end
+    if context.frame ~= 0 then
+        return string.format(VEXO.Localize("/Tools/Status/FromFrame=The new art appears from frame %d. Go to frame 0 "
+            .. "to draw what shows from the start"), context.frame)
+    end
+    return ""
+end
+
+--- Keys what a drawing tool made or moved and tells the panels. For new art (`made`), the status bar says when it
+--- is hidden.
+function PV.EndDrawing(context, layer, made)
     PV.KeyPoints(context, layer)
     context:UpdateUI()
+    if made then
+        context:ShowNote(PV.DrawingNote(context))
+    end
 end
 
 --- Draws one new shape, filled or outlined, in one undo step, begun at the view pixel `pt`: `build(layer, mesh, frame)`
@@ -239,7 +265,43 @@ function PV.DrawShape(context, pt, filled, build)
     end
     build(layer, mesh, frame)
     context:CreateShape(filled)
-    PV.EndDrawing(context, layer)
+    PV.EndDrawing(context, layer, true)
+end
+
+--- For a tool's DeleteSelection: deletes the selected points ("Points") or shapes ("Shapes") of the selected vector
+--- layer as one undo step. False when it has none selected, or is a panel's outline, so that the Delete key
+--- deletes the layer instead; true also when the layer is locked, which the user is told.
+function PV.DeleteSelected(context, what)
+    local layer = context:LayerAsVector(context.layer)
+    if layer == nil or context.document == nil or PV.IsPanelShape(layer) then
+        return false
+    end
+    local mesh = layer:Mesh()
+    local any = false
+    if what == "Points" then
+        for id = 0, mesh:CountPoints() - 1 do
+            any = any or mesh:Point(id).fSelected
+        end
+    else
+        for id = 0, mesh:CountShapes() - 1 do
+            any = any or mesh:Shape(id).fSelected
+        end
+    end
+    if not any then
+        return false
+    end
+    if PV.CanEdit(context, layer) then
+        PV.RecordEdit(context, layer)
+        if what == "Points" then
+            mesh:DeleteSelectedPoints()
+        else
+            mesh:DeleteSelectedShapes()
+        end
+        context.document:Refresh()
+        context:UpdateUI()
+        context.view:DrawMe()
+    end
+    return true
 end
 
 --- Gives a tool its name, its label and the description that the status bar shows.
@@ -378,14 +440,15 @@ local function StyleOf(style)
     }
 end
 
---- Without a template shape, new shapes take the engine's default fill, line and width.
+--- Without a template shape, new shapes take the drawing tools' own fill, line and width, which the program
+--- remembers. The defaults of new styles are the panels' and change only in the preferences.
 local kDefaults = {
-    Fill = function() return VEXO.VexoGlobals.FillCol end,
-    Line = function() return VEXO.VexoGlobals.LineCol end,
-    Width = function() return VEXO.VexoGlobals.LineWidth end,
-    SetFill = function(_, color) VEXO.VexoGlobals.FillCol = color end,
-    SetLine = function(_, color) VEXO.VexoGlobals.LineCol = color end,
-    SetWidth = function(width) VEXO.VexoGlobals.LineWidth = width end,
+    Fill = function() return VEXO.VexoGlobals.ToolFillCol end,
+    Line = function() return VEXO.VexoGlobals.ToolLineCol end,
+    Width = function() return VEXO.VexoGlobals.ToolLineWidth end,
+    SetFill = function(_, color) VEXO.VexoGlobals.ToolFillCol = color end,
+    SetLine = function(_, color) VEXO.VexoGlobals.ToolLineCol = color end,
+    SetWidth = function(width) VEXO.VexoGlobals.ToolLineWidth = width end,
 }
 
 --- The fill, line and width that new shapes take: the template shape's, or the defaults.
@@ -540,17 +603,24 @@ function PV.ShapeAt(context, pt)
     return layer, layer:Mesh():ShapeID(shape)
 end
 
---- The bone layer that the bone tools work on: the selected one, or the one that controls the selected layer.
+--- The bone layer that the bone tools work on, and show: the selected one, or the one that controls the selected
+--- layer, else the first one in the selected layer, in its panel, or in the current panel.
 function PV.BoneLayer(context)
     local layer = context.layer
-    if layer == nil then
-        return nil
-    end
-    local bones = context:LayerAsBone(layer)
+    local bones = layer and (context:LayerAsBone(layer) or layer:ControllingBoneLayer())
     if bones ~= nil then
         return bones
     end
-    return layer:ControllingBoneLayer()
+    local isBone = function(each) return each:LayerType() == VEXO.LT_BONE end
+    local panel = layer and VEXO.PlixUtils:ParentPanel(layer)
+        or (context.document and VEXO.PlixUtils:CurrentPanel(context.document))
+    for _, within in ipairs({layer or false, panel or false}) do
+        local found = within and PV.FindInTree(within, isBone)
+        if found then
+            return context:LayerAsBone(found)
+        end
+    end
+    return nil
 end
 
 --- The bone of the bone layer under the pixel, or -1.
@@ -569,9 +639,36 @@ end
 
 -- Curves under the mouse
 
---- The vector layer, curve and segment under the pixel (nil when there is none), the panel outlines left out.
+--- How far from a curve's centre, in view pixels, a click on its drawn line is looked for.
+local kWidestLineReach = 48
+
+--- The shape whose line, as drawn without its fill, lies under the pixel; nil when none does.
+local function LineAt(context, pt)
+    local shape = context.view:PickGlobalShape(pt)
+    if shape == nil or not shape.fHasOutline then
+        return nil
+    end
+    local filled = shape.fHasFill
+    shape.fHasFill = false
+    local again = context.view:PickGlobalShape(pt)
+    shape.fHasFill = filled
+    return again == shape and shape or nil
+end
+
+--- The vector layer, curve and segment under the pixel (nil when there is none), the panel outlines left out. A
+--- click anywhere on a wide line finds the curve along its middle.
 function PV.CurveAt(context, pt)
     local layer, curveID, segment = context.view:PickGlobalEdge(pt, -1, -1)
+    local line = (layer == nil or curveID == nil or curveID < 0) and LineAt(context, pt) or nil
+    local reach = 6
+    while line ~= nil and reach <= kWidestLineReach do
+        layer, curveID, segment = context.view:PickGlobalEdge(pt, -1, -1, reach)
+        if layer ~= nil and curveID ~= nil and curveID >= 0 and line:ContainsEdge(curveID, segment) then
+            break
+        end
+        layer, curveID = nil, -1
+        reach = reach * 2
+    end
     local vector = context:LayerAsVector(layer)
     if vector == nil or curveID == nil or curveID < 0 or PV.IsPanelShape(vector) then
         return nil, nil, -1

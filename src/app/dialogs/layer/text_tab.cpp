@@ -5,6 +5,7 @@
 #include "app/dialogs/layer_dlog.h"
 #include "app/dialogs/text_options_view.h"
 #include "engine/layer/text/text_layer.h"
+#include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gui/window/qk_layout_view.h"
 
@@ -93,7 +94,7 @@ int TextTab::AfterStore() {
                 auto& text = static_cast<TextLayer&>(layer);
                 InsertTextParams merged = text.TextParams();
                 if (MergeTextParams(merged, edited, fShown, CopiesAll())) {
-                    text.SetTextParams(&merged);
+                    PlixUtils::ReplaceTextParams(text, merged);
                     ++written;
                 }
             });

@@ -51,6 +51,7 @@ void BindState(InterfaceClass& si) {
         .Method("Click", &SI::Click)
         .Method("SetCurFrame", &SI::SetCurFrame)
         .Method("UpdateUI", &SI::UpdateUI)
+        .Method("ShowNote", &SI::ShowNote)
         .Method("IsPlaying", &SI::IsPlaying)
         .Method("IsCopyable", &SI::IsCopyable)
         .Method("Copy", kNil<&SI::Copy>, {nullptr})
