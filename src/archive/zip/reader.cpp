@@ -1,4 +1,9 @@
 #include "archive/zip/reader.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "archive/nio/stream_helpers.h"
 
 #include "archive/basic/exception.h"
@@ -34,12 +39,52 @@ void reader::_run() {
     }
     end_header_group group;
     uint64_t at = read_end_header_group(fBuffered, group);
-    if (at == 0 || group.total_entries == 0)
+    if (group.disk_number != 0 || group.central_disk != 0 || group.total_disks > 1)
+        throw basic::format_exception("the archive is split over several files, which is not supported");
+    if (at == 0)
         return;
     if (!fBuffered.seek(group.central_offset))
         throw basic::format_exception("bad zip end header");
-    for (uint64_t i = 0; i < group.total_entries; ++i)
-        _read_item();
+    // The whole directory is read and checked before the first item is handed over.
+    std::vector<item_header> headers;
+    for (uint64_t i = 0; i < group.total_entries; ++i) {
+        headers.emplace_back();
+        read_item_header(fBuffered, headers.back());
+        if (headers.back().disk_number_start != 0)
+            throw basic::format_exception("the archive is split over several files, which is not supported");
+    }
+    _check_count(group, headers.size());
+    _check_overlaps(headers);
+    for (const item_header& header : headers)
+        _read_item(header);
+}
+
+void reader::_check_count(const end_header_group& group, uint64_t counted) {
+    if (uint64_t(fBuffered.tell()) >= group.central_offset + group.central_size)
+        return;
+    uint32_t sig = 0;
+    if (bytes::get_signature(fBuffered, sig) && sig == signature::kCentral)
+        throw basic::item_format_exception("the zip end record counts " + std::to_string(counted) +
+                                           " items, but the central directory holds more");
+}
+
+void reader::_check_overlaps(const std::vector<item_header>& headers) {
+    // Each item takes at least a bare local header and its compressed data; the next item may only begin after it.
+    constexpr uint64_t kBareLocalHeader = 30;
+    std::vector<const item_header*> order;
+    order.reserve(headers.size());
+    for (const item_header& header : headers)
+        order.push_back(&header);
+    std::stable_sort(order.begin(), order.end(), [](const item_header* a, const item_header* b) {
+        return a->local_header_offset < b->local_header_offset;
+    });
+    for (size_t i = 1; i < order.size(); ++i) {
+        const item_header& before = *order[i - 1];
+        uint64_t end = before.local_header_offset + kBareLocalHeader + before.compressed_size;
+        if (end < before.local_header_offset || end > order[i]->local_header_offset)
+            throw basic::item_format_exception("zip items \"" + before.name + "\" and \"" + order[i]->name +
+                                               "\" overlap (a possible zip bomb)");
+    }
 }
 
 void reader::_offer_item(const item_header& header) {
@@ -57,6 +102,10 @@ void reader::_offer_item(const item_header& header) {
 void reader::_read_item() {
     item_header header;
     read_item_header(fBuffered, header);
+    _read_item(header);
+}
+
+void reader::_read_item(const item_header& header) {
     if (header.directory) {
         _offer_item(header);
         if (fSequential)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "archive/generic/handles.h"
 #include "archive/generic/reader.h"
@@ -21,6 +22,11 @@ protected:
 
 private:
     void _read_item();
+    void _read_item(const item_header& header);
+    /// Refuses an end record that counts fewer items than the directory holds.
+    void _check_count(const end_header_group& group, uint64_t counted);
+    /// Refuses items whose data would overlap another's.
+    static void _check_overlaps(const std::vector<item_header>& headers);
     void _offer_item(const item_header& header);
     /// Skips an item's data: its compressed size, its descriptor, or a decoding to nowhere when the size is unknown.
     void _advance(const item_header& header);

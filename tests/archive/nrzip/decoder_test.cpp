@@ -56,8 +56,8 @@ TEST(ArchiveDecoder, DamagedArchiveSaysSoWhenTheListingEnds) {
     temp.Write("damaged.zip", bytes);
     NRZipHandle handle = nullptr;
     ASSERT_TRUE(NRZipArchiveOpen(archive.c_str(), nullptr, &handle));
+    // The directory is read whole before its first item is handed out.
     NRZipItemHandle item = nullptr;
-    EXPECT_TRUE(NRZipGetNextItemHandle(handle, &item));
     EXPECT_FALSE(NRZipGetNextItemHandle(handle, &item));
     ASSERT_NE(NRZipGetLastErrorMessage(handle), nullptr);
     EXPECT_STREQ(NRZipGetLastErrorMessage(handle), "bad zip item header");
@@ -116,13 +116,13 @@ TEST(ArchiveDecoder, SizesAndDataMustAgree) {
     };
     const Row rows[] = {
         {"more data than its size",
-         {.name = "x", .data = "0123456789", .local_uncompressed = 4},
+         {.name = "x", .data = "0123456789", .local_uncompressed = 4, .central_uncompressed = 4},
          "zip item data is longer than its size"},
         {"less data than its size",
-         {.name = "x", .data = "0123", .local_uncompressed = 9},
+         {.name = "x", .data = "0123", .local_uncompressed = 9, .central_uncompressed = 9},
          "zip item data does not match its size"},
         {"encrypted but shorter than its header",
-         {.name = "x", .data = "01234", .flags = 1, .local_compressed = 5},
+         {.name = "x", .data = "01234", .flags = 1, .local_compressed = 5, .central_compressed = 5},
          "zip item is shorter than its encryption header"},
     };
     for (const Row& row : rows) {
