@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -77,6 +78,21 @@ std::string Parent(std::string folder) {
     return slash == 0 ? "/" : folder.substr(0, slash);
 }
 
+// The folder under a name that ends in its own name: "pub/sub/.." becomes the folder that it is, so that the items'
+// names begin with that folder's name and not with dots.
+std::string OwnName(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    std::string last = folder.substr(folder.rfind('/') == std::string::npos ? 0 : folder.rfind('/') + 1);
+    if (last == "." || last == "..") {
+        if (char* resolved = ::realpath(folder.c_str(), nullptr)) {
+            folder = resolved;
+            std::free(resolved);
+        }
+    }
+    return folder;
+}
+
 int Create(const char* archive, const char* folder, const Options& options) {
     NRZipHandle handle = nullptr;
     const char* passphrase = options.has_passphrase ? options.passphrase.c_str() : nullptr;
@@ -85,11 +101,12 @@ int Create(const char* archive, const char* folder, const Options& options) {
         NRZipArchiveFinish(handle, nullptr);
         return Fail(text.c_str());
     }
-    std::string trimmed = folder;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.pop_back();
+    std::string trimmed = OwnName(folder);
     std::string root = Parent(trimmed);
-    if (!NRZipAddPath(handle, trimmed.c_str(), root.c_str(), options.encryption != kNRZipNoEncryption)) {
+    bool added = NRZipAddPath(handle, trimmed.c_str(), root.c_str(), options.encryption != kNRZipNoEncryption);
+    if (const char* warnings = NRZipGetWarnings(handle))
+        std::fprintf(stderr, "%s", warnings);
+    if (!added) {
         std::string text = NRZipGetLastErrorMessage(handle);
         NRZipArchiveFinish(handle, nullptr);
         return Fail(text.c_str());

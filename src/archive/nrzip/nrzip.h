@@ -43,6 +43,9 @@ bool NRZipDirectoryCreate(NRZipHandle handle, const char* name, _NRZipItemInfo* 
 bool NRZipFileCreate(NRZipHandle handle, const char* name, _NRZipItemInfo* info, bool encrypt);
 bool NRZipFileWrite(NRZipHandle handle, const void* data, size_t length);
 bool NRZipFileFinish(NRZipHandle handle);
+/// What NRZipAddPath passed over so far (pipes, sockets, devices, files that cannot be opened), one line an entry
+/// saying why; null when nothing was. Valid until the next call on the handle.
+const char* NRZipGetWarnings(NRZipHandle handle);
 /// Finishes the archive and releases the handle, whatever the result. On failure the text is kept for
 /// NRZipGetLastErrorMessage(nullptr).
 bool NRZipArchiveFinish(NRZipHandle handle, uint64_t* archive_size);
