@@ -118,6 +118,8 @@ int Create(const char* archive, const char* folder, const Options& options) {
 
 // Closes a reading handle, failing with its text when it holds one.
 int CloseReading(NRZipHandle handle) {
+    if (const char* warnings = NRZipGetWarnings(handle))
+        std::fprintf(stderr, "%s", warnings);
     if (const char* text = NRZipGetLastErrorMessage(handle)) {
         std::string kept = text;
         NRZipArchiveClose(handle);

@@ -343,10 +343,6 @@ bool CNRZipArchiveEncoder::CanOpen(const std::string& path, std::string* reason)
     return true;
 }
 
-void CNRZipArchiveEncoder::Warn(const std::string& path, const std::string& why) {
-    fWarnings += "skipped " + path + ": " + why + "\n";
-}
-
 void CNRZipArchiveEncoder::AddDirectory(const std::string& path, const struct ::stat& status, const std::string& root,
                                         bool encrypt) {
     if (path.empty())

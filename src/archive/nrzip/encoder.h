@@ -38,9 +38,6 @@ public:
         fProgressData = user_data;
     }
 
-    /// What the adds so far passed over, and why: one line an entry, empty when nothing was.
-    const std::string& Warnings() const { return fWarnings; }
-
     /// The part of `name` below `root`: cut only where the name continues with '/' or equals the root.
     static std::string Unroot(const std::string& name, const std::string& root);
 
@@ -89,7 +86,6 @@ private:
     void Report(const std::string& path, bool is_file, uint64_t size);
     /// Whether the file opens for reading; `reason` (when given) says why not.
     static bool CanOpen(const std::string& path, std::string* reason);
-    void Warn(const std::string& path, const std::string& why);
     /// Raises the writer's own failure once its thread has ended on one.
     void CheckWriter();
     bool IsArchive(const Identity& identity) const;
@@ -123,7 +119,6 @@ private:
     std::vector<Identity> fWalking;  // the folders being walked, outermost first
     // Files queued for the writer to open and read itself, when no one watches the progress.
     std::vector<std::unique_ptr<nio::input>> fQueuedInputs;
-    std::string fWarnings;
     bool fIncomplete = false;  // an add failed
     std::string fIncompleteText;
     bool fWriterEnded = false;

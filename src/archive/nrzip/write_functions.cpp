@@ -70,14 +70,6 @@ bool NRZipFileFinish(NRZipHandle handle) {
                                          [&](CNRZipArchiveEncoder& e) { e.FinishFileEncoding(); });
 }
 
-const char* NRZipGetWarnings(NRZipHandle handle) {
-    auto* error = static_cast<CNRZipError*>(handle);
-    if (!error || !error->ValidateClassID(kWriting))
-        return nullptr;
-    const std::string& warnings = static_cast<CNRZipArchiveEncoder*>(error)->Warnings();
-    return warnings.empty() ? nullptr : warnings.c_str();
-}
-
 bool NRZipArchiveFinish(NRZipHandle handle, uint64_t* archive_size) {
     auto* error = static_cast<CNRZipError*>(handle);
     if (!error || !error->ValidateClassID(kWriting))

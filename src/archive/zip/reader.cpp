@@ -16,7 +16,8 @@ namespace {
 constexpr uint32_t kDosAttributeMask = 0x37;
 
 uint32_t UnixMode(const item_header& header) {
-    return header.host_system == host::kUnix ? (header.external_attributes >> 16) & 07777 : 0;
+    // The permission bits and the file type (a symbolic link from `zip -y`, for one).
+    return header.host_system == host::kUnix ? (header.external_attributes >> 16) & 0177777 : 0;
 }
 
 }  // namespace
