@@ -85,7 +85,7 @@ void input::begin() {
     }
     if (fDecryption)
         current = &fDecryption->attach(*current);
-    fDecompressor = make_decompressor(fHeader, *current, length);
+    fDecompressor = make_decompressor(fHeader, *current, length, fSizeKnown);
     fCrc = std::make_unique<nio::digest_input<crc::crc32>>(*fDecompressor);
     fDecompressor->begin();
     fCrc->begin();

@@ -38,16 +38,21 @@ void reader::_run() {
         }
         return;
     }
+    for (const item_header& header : _read_directory())
+        _read_item(header);
+}
+
+std::vector<item_header> reader::_read_directory() {
+    std::vector<item_header> headers;
     end_header_group group;
     uint64_t at = read_end_header_group(fBuffered, group);
     if (group.disk_number != 0 || group.central_disk != 0 || group.total_disks > 1)
         throw basic::format_exception("the archive is split over several files, which is not supported");
     if (at == 0)
-        return;
+        return headers;
     if (!fBuffered.seek(group.central_offset))
         throw basic::format_exception("bad zip end header");
     // The whole directory is read and checked before the first item is handed over.
-    std::vector<item_header> headers;
     for (uint64_t i = 0; i < group.total_entries; ++i) {
         headers.emplace_back();
         read_item_header(fBuffered, headers.back());
@@ -56,8 +61,62 @@ void reader::_run() {
     }
     _check_count(group, headers.size());
     _check_overlaps(headers);
-    for (const item_header& header : headers)
-        _read_item(header);
+    return headers;
+}
+
+void reader::begin() {
+    if (fSequential) {
+        generic::reader::begin();
+        return;
+    }
+    // The directory is read whole at once, so its elements need no worker: they are handed out from here.
+    fHeaders.clear();
+    fNext = 0;
+    fStep = kItemStep;
+    fKept.reset();
+    fBuffered.begin();
+    fKept.reset(basic::catch_cloned([this] { fHeaders = _read_directory(); }));
+    if (fKept)
+        _mark_failed();
+}
+
+generic::element* reader::next() {
+    if (fSequential)
+        return generic::reader::next();
+    if (fKept || fNext >= fHeaders.size())
+        return nullptr;
+    const item_header& header = fHeaders[fNext];
+    if (fStep == kItemStep) {
+        generic::item& item = _fill_item(header);
+        bool asks = fPassphrase.empty() && header.encryption != encryption::kNone;
+        fStep = header.directory ? kItemStep : asks ? kPassphraseStep : kForkStep;
+        if (header.directory)
+            ++fNext;
+        return &item;
+    }
+    if (fStep == kPassphraseStep) {
+        fStep = kForkStep;
+        return &fPassphraseRequest;
+    }
+    _fill_fork(header);
+    fStep = kItemStep;
+    ++fNext;
+    return &fFork;
+}
+
+void reader::done() {
+    if (fSequential)
+        generic::reader::done();
+}
+
+void reader::end() {
+    if (fSequential) {
+        generic::reader::end();
+        return;
+    }
+    fBuffered.end();
+    if (fKept)
+        fKept->raise();
 }
 
 void reader::_check_count(const end_header_group& group, uint64_t counted) {
@@ -88,8 +147,7 @@ void reader::_check_overlaps(const std::vector<item_header>& headers) {
     }
 }
 
-void reader::_offer_item(const item_header& header) {
-    _acquire();  // the consumer is done with the element before it is filled again
+generic::item& reader::_fill_item(const item_header& header) {
     generic::item& item = header.directory ? static_cast<generic::item&>(fDirectory) : fFile;
     item.name = header.name;
     if (!header.directory && (item.name.empty() || item.name == "-"))
@@ -97,7 +155,25 @@ void reader::_offer_item(const item_header& header) {
     item.creation_time = item.modification_time = header.time.value;
     item.attributes = header.external_attributes & kDosAttributeMask;
     item.mode = UnixMode(header);
-    _offer(&item);
+    return item;
+}
+
+void reader::_fill_fork(const item_header& header) {
+    fFork = generic::fork();
+    fFork.name = fFile.name;
+    fFork.expected_size = header.uncompressed_size;
+    fFork.packed_size = header.compressed_size;
+    fFork.crc = header.crc;
+    fFork.locator.position = header.local_header_offset;
+    fFork.locator.central_known = true;
+    fFork.locator.central_compressed_size = header.compressed_size;
+    fFork.locator.central_uncompressed_size = header.uncompressed_size;
+    fFork.locator.central_crc = header.crc;
+}
+
+void reader::_offer_item(const item_header& header) {
+    _acquire();  // the consumer is done with the element before it is filled again
+    _offer(&_fill_item(header));
 }
 
 void reader::_read_item() {
@@ -119,11 +195,7 @@ void reader::_read_item(const item_header& header) {
         _offer(&fPassphraseRequest);
     }
     _acquire();
-    fFork = generic::fork();
-    fFork.name = fFile.name;
-    fFork.expected_size = header.uncompressed_size;
-    fFork.packed_size = header.compressed_size;
-    fFork.crc = header.crc;
+    _fill_fork(header);
     if (fSequential) {
         uint64_t start = uint64_t(fBuffered.tell());
         fItemInput = std::make_unique<input>(fBuffered, header, fPassphrase);
@@ -141,11 +213,6 @@ void reader::_read_item(const item_header& header) {
         done();
         return;
     }
-    fFork.locator.position = header.local_header_offset;
-    fFork.locator.central_known = true;
-    fFork.locator.central_compressed_size = header.compressed_size;
-    fFork.locator.central_uncompressed_size = header.uncompressed_size;
-    fFork.locator.central_crc = header.crc;
     _offer(&fFork);
 }
 
