@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -295,12 +296,22 @@ void CNRZipArchiveDecoder::Restore(const zip_item_info& item, const std::string&
 
 void CNRZipArchiveDecoder::ExtractFile(zip_item_info* item, const std::string& path, bool restore) {
     nio::input& data = *StartFileDecoding(item);
-    // The data goes to a temporary sibling that replaces the target only once every check has passed.
+    // A new file is written under its name and removed if a check fails; one that is there already is replaced by a
+    // temporary sibling only once every check has passed.
     fs::file temporary;
     std::string folder = fs::folder_part(path);
+    bool direct = false;
     try {
-        fs::create_parents(path);
-        temporary.create_temp(folder.empty() ? "." : folder);
+        if (folder != fLastFolder) {
+            fs::create_parents(path);
+            fLastFolder = folder;
+        }
+        temporary.set_path(path);
+        direct = temporary._open(path, fs::file::kCreateNew) != -1;
+        if (!direct && errno != EEXIST)
+            throw fs::filesystem_exception("cannot create", path);
+        if (!direct)
+            temporary.create_temp(folder.empty() ? "." : folder);
         nio::buffered_output buffered(temporary, 65536);
         std::unique_ptr<char[]> chunk(new char[65536]);
         while (size_t n = data.read(chunk.get(), 65536)) {
@@ -310,7 +321,7 @@ void CNRZipArchiveDecoder::ExtractFile(zip_item_info* item, const std::string& p
         buffered.flush();
         temporary.close();
         FinishFileDecoding();
-        if (::rename(temporary.path().c_str(), path.c_str()) != 0)
+        if (!direct && ::rename(temporary.path().c_str(), path.c_str()) != 0)
             throw fs::filesystem_exception("cannot create", path);
     } catch (...) {
         if (fOpenItem) {
@@ -322,7 +333,8 @@ void CNRZipArchiveDecoder::ExtractFile(zip_item_info* item, const std::string& p
             }
         }
         temporary.close();
-        if (!temporary.path().empty())
+        // What this call created goes: the new file, or the sibling; never a file that was there before.
+        if (direct || (!temporary.path().empty() && temporary.path() != path))
             ::unlink(temporary.path().c_str());
         throw;
     }

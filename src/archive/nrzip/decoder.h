@@ -85,6 +85,7 @@ private:
     // Unique by name and local header offset, so that two items of one name are both reachable.
     std::map<std::pair<std::string, uint64_t>, zip_item_info> fItems;
     std::string fOpenName;
+    std::string fLastFolder;           // the folder whose parents the last extraction made
     std::set<std::string> fMadeLinks;  // the links this handle made, relative to the folder extracted to
     uint64_t fArchiveSize = 0;
     uint64_t fUnpacked = 0;  // bytes extracted or read so far

@@ -91,6 +91,11 @@ TEST(ArchiveDecoder, FailedItemIsClosedSoTheNextOneOpens) {
     EXPECT_FALSE(NRZipExtractItemTo(handle, bad, temp.Path("out").c_str(), true, false));
     EXPECT_STREQ(NRZipGetLastErrorMessage(handle), "digest mismatch, data is invalid");
     EXPECT_EQ(ReadWholeFile(temp.Path("out/bad.txt")), "");  // nothing half-checked is left behind
+    // A file that is there already stays as it was.
+    temp.Write("kept/bad.txt", "the older file");
+    EXPECT_FALSE(NRZipExtractItemTo(handle, bad, temp.Path("kept").c_str(), true, false));
+    EXPECT_EQ(ReadWholeFile(temp.Path("kept/bad.txt")), "the older file");
+    EXPECT_EQ(RunShell("ls -A " + Quote(temp.Path("kept"))).text, "bad.txt\n");
     EXPECT_TRUE(NRZipExtractItemTo(handle, good, temp.Path("out").c_str(), true, false))
         << NRZipGetLastErrorMessage(handle);
     EXPECT_EQ(ReadWholeFile(temp.Path("out/good.txt")), "fine");
