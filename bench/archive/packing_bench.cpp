@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,97 @@ void BM_PackExportFolderAgainstZip(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_PackExportFolderAgainstZip)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// One file of 53 MB, half text and half pictures that hardly compress, as a long movie export would give.
+const std::string& LargeFile() {
+    static const std::string path = [] {
+        const TempDir& folder = ExportFolder();
+        std::string text;
+        for (int i = 0; text.size() < 26'500'000; ++i)
+            text += "{\"frame\":" + std::to_string(i) + ",\"layer\":\"camera\",\"x\":" + std::to_string(i * 37 % 1920) +
+                    ",\"y\":" + std::to_string(i * 53 % 1080) + "}\n";
+        std::string picture(26'500'000, '\0');
+        uint32_t state = 11;
+        for (size_t i = 0; i < picture.size(); ++i) {
+            state = state * 1664525 + 1013904223;
+            picture[i] = char(i % 64 < 48 ? state >> 24 : 0);
+        }
+        return folder.Write("large/movie.bin", text + picture);
+    }();
+    return path;
+}
+
+void BM_PackOneLargeFileAgainstZip(benchmark::State& state) {
+    const TempDir& folder = ExportFolder();
+    const std::string& file = LargeFile();
+    std::string ours = folder.Path("large_ours.zip"), theirs = folder.Path("large_theirs.zip");
+    ReportRatio(
+        state,
+        [&] {
+            NRZipHandle handle = nullptr;
+            NRZipArchiveCreate(ours.c_str(), true, kNRZipDeflate, 5, nullptr, 0, &handle);
+            NRZipAddPath(handle, file.c_str(), folder.Path("large").c_str(), false);
+            NRZipArchiveFinish(handle, nullptr);
+        },
+        [&] {
+            ::unlink(theirs.c_str());
+            RunProgram(
+                {"sh", "-c", "cd " + Quote(folder.Path("large")) + " && zip -q -5 " + Quote(theirs) + " movie.bin"});
+        });
+}
+BENCHMARK(BM_PackOneLargeFileAgainstZip)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// Extracts every item of `archive` below `target`, as the extraction tool does.
+void ExtractAll(const std::string& archive, const std::string& target) {
+    NRZipHandle handle = nullptr;
+    if (!NRZipArchiveOpen(archive.c_str(), nullptr, &handle))
+        std::abort();
+    NRZipItemHandle item = nullptr;
+    while (NRZipGetNextItemHandle(handle, &item))
+        if (!NRZipExtractItemTo(handle, item, target.c_str(), true, true))
+            std::abort();
+    NRZipArchiveClose(handle);
+}
+
+// Unpacking an archive that zip made, against `unzip -q` of it; each side's output is removed before it starts,
+// and the removal is not timed.
+void UnpackAgainstUnzip(benchmark::State& state, const std::string& archive) {
+    const TempDir& folder = ExportFolder();
+    std::string ours = folder.Path("unpacked_ours"), theirs = folder.Path("unpacked_theirs");
+    ReportRatioOfMeasured(
+        state,
+        [&] {
+            RunProgram({"rm", "-rf", ours});
+            return SecondsOf([&] { ExtractAll(archive, ours); });
+        },
+        [&] {
+            RunProgram({"rm", "-rf", theirs});
+            return SecondsOf([&] { RunProgram({"unzip", "-q", "-d", theirs, archive}); });
+        });
+}
+
+void BM_UnpackExportFolderAgainstUnzip(benchmark::State& state) {
+    const TempDir& folder = ExportFolder();
+    static const std::string archive = [&] {
+        std::string path = folder.Path("zipped_folder.zip");
+        RunProgram({"sh", "-c", "cd " + Quote(folder.Path("export")) + " && zip -q -r -5 " + Quote(path) + " site"});
+        return path;
+    }();
+    UnpackAgainstUnzip(state, archive);
+}
+BENCHMARK(BM_UnpackExportFolderAgainstUnzip)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+void BM_UnpackOneLargeFileAgainstUnzip(benchmark::State& state) {
+    const TempDir& folder = ExportFolder();
+    static const std::string archive = [&] {
+        LargeFile();
+        std::string path = folder.Path("zipped_large.zip");
+        RunProgram({"sh", "-c", "cd " + Quote(folder.Path("large")) + " && zip -q -5 " + Quote(path) + " movie.bin"});
+        return path;
+    }();
+    UnpackAgainstUnzip(state, archive);
+}
+BENCHMARK(BM_UnpackOneLargeFileAgainstUnzip)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 long PeakKilobytes() {
     rusage usage{};

@@ -84,7 +84,8 @@ void Dcl(const SeedFolder& seeds) {
     seeds.Add("literals.dcl", std::string("\x00\x06\x00\x01\x80\x7f\xff\x01", 8));
 }
 
-void Archives(const SeedFolder& seeds) {
+// Archives of every method, with `encryption` (the password target's seeds) or without.
+void ArchivesOf(const SeedFolder& seeds, bool encrypted) {
     struct Kind {
         const char* name;
         int method, level, encryption;
@@ -100,6 +101,8 @@ void Archives(const SeedFolder& seeds) {
     folder.Write("story/empty.txt", "");
     folder.Write("story/pictures/one.bin", archive_test::noise(500));
     for (const Kind& kind : kinds) {
+        if ((kind.encryption != kNRZipNoEncryption) != encrypted)
+            continue;
         const std::string path = folder.Path(kind.name);
         NRZipHandle archive = nullptr;
         if (NRZipArchiveCreate(path.c_str(), true, kind.method, kind.level, "secret", kind.encryption, &archive) &&
@@ -118,6 +121,7 @@ const SeedRegistration kShrink("shrink", Shrink);
 const SeedRegistration kReduce("reduce", Reduce);
 const SeedRegistration kImplode("implode", Implode);
 const SeedRegistration kDcl("dcl", Dcl);
-const SeedRegistration kArchives("zip_archive", Archives);
+const SeedRegistration kArchives("zip_archive", [](const SeedFolder& seeds) { ArchivesOf(seeds, false); });
+const SeedRegistration kPasswordArchives("zip_password", [](const SeedFolder& seeds) { ArchivesOf(seeds, true); });
 
 }  // namespace

@@ -1,67 +1,42 @@
 // A zip archive through the plain reading functions, as extraction reads it: every item by random access, and the
-// whole archive again from the front.
+// whole archive again from the front. Encrypted items are passed over: deriving their keys is slow under the
+// sanitizers, and `zip_password` reads them.
 
-#include "archive/fs/file.h"
-#include "archive/nrzip/nrzip.h"
-#include "archive/zip/reader.h"
-#include "fuzz/support/fuzz_input.h"
+#include <algorithm>
+
+#include "fuzz/support/zip_reading.h"
 
 namespace {
 
-constexpr size_t kPiece = 65536;
-constexpr int64_t kItemLimit = int64_t(1) << 28;  // bytes read of one item before it counts as endless
-
-void ReadEveryItem(const std::string& path) {
-    NRZipHandle archive = nullptr;
-    if (!NRZipArchiveOpen(path.c_str(), "secret", &archive)) {
-        FUZZ_CHECK(*NRZipGetLastErrorMessage(archive) != '\0');
-        NRZipArchiveClose(archive);
-        return;
-    }
-    static char buffer[kPiece];
-    NRZipItemHandle item = nullptr;
-    while (NRZipGetNextItemHandle(archive, &item)) {
-        if (!NRZipFileOpen(archive, item))
-            continue;
-        int64_t total = 0;
-        for (int64_t got; total < kItemLimit && (got = NRZipFileRead(archive, buffer, sizeof buffer)) > 0;)
-            total += got;
-        NRZipFileClose(archive);
-    }
-    NRZipArchiveClose(archive);
-}
-
-void WalkFromTheFront(const std::string& path) {
+// Which of the archive's items, in the order of its directory, are encrypted; empty when it cannot be listed.
+std::vector<bool> EncryptedItems(const std::string& path) {
+    std::vector<bool> encrypted;
     fs::file in(path, fs::file::kRead);
-    zip::reader reader(in, true, false);
-    reader.set_passphrase("secret");
+    zip::reader reader(in, false, false);
     reader.begin();
-    static char buffer[kPiece];
     while (generic::element* e = reader.next()) {
-        if (generic::fork* fork = e->as_fork()) {
-            int64_t total = 0;
-            while (total < kItemLimit)
-                if (size_t got = fork->input->read(buffer, sizeof buffer))
-                    total += int64_t(got);
-                else
-                    break;
-        }
-        reader.done();
+        if (e->as_passphrase() && !encrypted.empty())
+            encrypted.back() = true;
+        else if (e->as_directory() || e->as_file())
+            encrypted.push_back(false);
     }
     try {
         reader.end();
     } catch (const basic::exception&) {
     }
+    return encrypted;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = InputFile("input.zip", data, size);
-    ReadEveryItem(path);
-    try {
-        WalkFromTheFront(path);
-    } catch (const basic::exception&) {
-    }
+    std::vector<bool> encrypted = EncryptedItems(path);
+    // What one archive may unpack to, by the default limits of the reading functions.
+    const int64_t allowed = std::max<int64_t>(int64_t(100) << 20, int64_t(1000) * int64_t(size));
+    FUZZ_CHECK(zip_fuzz::ReadEveryItem(path, nullptr, encrypted) <= allowed);
+    // From the front, an encrypted item's keys are derived as soon as it is met.
+    if (std::find(encrypted.begin(), encrypted.end(), true) == encrypted.end())
+        zip_fuzz::WalkFromTheFront(path, "");
     return 0;
 }

@@ -5,10 +5,12 @@
 //   zip_archive list ARCHIVE
 //
 // `create` adds FOLDER with its parent as the root, as publishing does, so that every name begins with the folder's
-// own name. Exits 0, or 1 with the toolkit's error text on standard error.
+// own name. Exits 0, or 1 with the toolkit's error text on standard error; what was passed over (a pipe or socket
+// when packing, a link that would point outside the folder when extracting) is said there too, one line each.
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -77,6 +79,21 @@ std::string Parent(std::string folder) {
     return slash == 0 ? "/" : folder.substr(0, slash);
 }
 
+// The folder under a name that ends in its own name: "pub/sub/.." becomes the folder that it is, so that the items'
+// names begin with that folder's name and not with dots.
+std::string OwnName(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    std::string last = folder.substr(folder.rfind('/') == std::string::npos ? 0 : folder.rfind('/') + 1);
+    if (last == "." || last == "..") {
+        if (char* resolved = ::realpath(folder.c_str(), nullptr)) {
+            folder = resolved;
+            std::free(resolved);
+        }
+    }
+    return folder;
+}
+
 int Create(const char* archive, const char* folder, const Options& options) {
     NRZipHandle handle = nullptr;
     const char* passphrase = options.has_passphrase ? options.passphrase.c_str() : nullptr;
@@ -85,11 +102,12 @@ int Create(const char* archive, const char* folder, const Options& options) {
         NRZipArchiveFinish(handle, nullptr);
         return Fail(text.c_str());
     }
-    std::string trimmed = folder;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.pop_back();
+    std::string trimmed = OwnName(folder);
     std::string root = Parent(trimmed);
-    if (!NRZipAddPath(handle, trimmed.c_str(), root.c_str(), options.encryption != kNRZipNoEncryption)) {
+    bool added = NRZipAddPath(handle, trimmed.c_str(), root.c_str(), options.encryption != kNRZipNoEncryption);
+    if (const char* warnings = NRZipGetWarnings(handle))
+        std::fprintf(stderr, "%s", warnings);
+    if (!added) {
         std::string text = NRZipGetLastErrorMessage(handle);
         NRZipArchiveFinish(handle, nullptr);
         return Fail(text.c_str());
@@ -101,6 +119,8 @@ int Create(const char* archive, const char* folder, const Options& options) {
 
 // Closes a reading handle, failing with its text when it holds one.
 int CloseReading(NRZipHandle handle) {
+    if (const char* warnings = NRZipGetWarnings(handle))
+        std::fprintf(stderr, "%s", warnings);
     if (const char* text = NRZipGetLastErrorMessage(handle)) {
         std::string kept = text;
         NRZipArchiveClose(handle);

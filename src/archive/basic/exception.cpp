@@ -3,8 +3,24 @@
 #include <new>
 #include <stdexcept>
 #include <typeinfo>
+#include <utility>
 
 namespace basic {
+
+item_format_exception::item_format_exception(std::string text) : format_exception(""), fText(std::move(text)) {
+    fMessage = fText.c_str();
+}
+
+item_format_exception::item_format_exception(const item_format_exception& other)
+    : format_exception(""), fText(other.fText) {
+    fMessage = fText.c_str();
+}
+
+item_format_exception& item_format_exception::operator=(const item_format_exception& other) {
+    fText = other.fText;
+    fMessage = fText.c_str();
+    return *this;
+}
 
 std_exception::std_exception(std_type::type type, const char* message)
     : exception(""), fType(type), fText(message ? message : "") {

@@ -64,6 +64,20 @@ BASIC_EXCEPTION_KIND(version_exception, exception);
 /// A wait that took too long.
 BASIC_EXCEPTION_KIND(timeout_exception, exception);
 
+/// Bad data of one named item: a format failure whose text names it, so it is built at the throw.
+class item_format_exception : public format_exception {
+public:
+    explicit item_format_exception(std::string text);
+    item_format_exception(const item_format_exception& other);
+    item_format_exception& operator=(const item_format_exception& other);
+
+    item_format_exception* clone() const override { return new item_format_exception(*this); }
+    [[noreturn]] void raise() const override { throw *this; }
+
+private:
+    std::string fText;
+};
+
 namespace std_type {
 /// Which standard exception a `std_exception` stands for.
 enum type : int {

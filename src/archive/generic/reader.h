@@ -39,6 +39,8 @@ protected:
     void _acquire();
     /// Makes `e` the current element and tells the consumer.
     void _offer(element* e);
+    /// For a format that walks on the consumer's thread: the walk has ended on a failure.
+    void _mark_failed() { fFailed.store(true, std::memory_order_release); }
 
     std::string fPassphrase;
     nio::input& fInput;

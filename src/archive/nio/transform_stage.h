@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "archive/nio/filter.h"
 #include "archive/nio/pipe.h"
@@ -97,16 +100,47 @@ private:
     stage_thread<T> fStage;
 };
 
+/// Collects what a transform writes, up to the size its data promised.
+class capped_memory_output : public output {
+public:
+    explicit capped_memory_output(uint64_t cap) : fCap(cap) {}
+
+    void write(const char* bytes, size_t n) override {
+        if (n > fCap - fData.size())
+            throw basic::format_exception("zip item data is longer than its size");
+        fData.append(bytes, n);
+        fAccepted += n;
+    }
+    const std::string& data() const { return fData; }
+
+private:
+    uint64_t fCap;
+    std::string fData;
+};
+
 /// A decompressing stage: an input from which the caller reads plain data. The transform `T` reads the stage's
-/// source on a thread of its own and writes into a pipe that the stage reads.
+/// source on a thread of its own and writes into a pipe that the stage reads. Data known to be small is decoded at
+/// `begin` on the caller's thread instead, into memory: for many small items a thread and its hand-overs would cost
+/// more than the decoding.
 template <class T>
 class transform_input : public filter_input {
 public:
-    /// Make the transform with `source` as its source and `pipe()` as its sink.
-    transform_input(input& source, size_t pipe_size = 65536) : filter_input(source), fStage(pipe_size) {}
+    /// Decoded sizes up to this are decoded on the caller's thread.
+    static constexpr uint64_t kInCallerSize = uint64_t(1) << 20;
+    static constexpr uint64_t kUnknownSize = UINT64_MAX;
+
+    /// Make the transform with `source` as its source and `target()` as its sink. `size` is the decoded size when
+    /// it is known for sure.
+    transform_input(input& source, uint64_t size = kUnknownSize, size_t pipe_size = 65536)
+        : filter_input(source), fStage(pipe_size) {
+        if (size <= kInCallerSize)
+            fMemory = std::make_unique<capped_memory_output>(size);
+    }
     ~transform_input() override { abandon(); }
 
     nio::pipe& pipe() { return fStage.pipe(); }
+    /// What the transform writes into.
+    output& target() { return fMemory ? static_cast<output&>(*fMemory) : fStage.pipe(); }
     void set_transform(std::unique_ptr<T> transform) { fStage.set_transform(std::move(transform)); }
     T& transformer() { return *fStage.transform(); }
 
@@ -116,13 +150,34 @@ public:
             fStage.transform()->set_source(source);
     }
 
-    void begin() override { fStage.start(); }
+    void begin() override {
+        if (!fMemory) {
+            fStage.start();
+            return;
+        }
+        fStage.transform()->run();
+        fInCallerBegun = true;
+    }
     /// The consumer may stop before the transform has written everything: it is let go quietly.
-    void end() override { fStage.stop(false, true); }
-    void abandon() override { fStage.stop(false, false); }
+    void end() override {
+        fInCallerBegun = false;
+        fStage.stop(false, true);
+    }
+    void abandon() override {
+        fInCallerBegun = false;
+        fStage.stop(false, false);
+    }
 
 protected:
     size_t _read(char* buffer, size_t n) override {
+        if (fMemory) {
+            if (!fInCallerBegun)
+                return 0;
+            size_t got = std::min<uint64_t>(n, fMemory->data().size() - fDelivered);
+            std::memcpy(buffer, fMemory->data().data() + fDelivered, got);
+            fDelivered += got;
+            return got;
+        }
         if (!fStage.begun())
             return 0;
         try {
@@ -137,6 +192,8 @@ protected:
 
 private:
     stage_thread<T> fStage;
+    std::unique_ptr<capped_memory_output> fMemory;
+    bool fInCallerBegun = false;
 };
 
 }  // namespace nio

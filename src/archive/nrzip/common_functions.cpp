@@ -36,3 +36,11 @@ const char* NRZipGetLastErrorMessage(NRZipHandle handle) {
         return "error message processing problem";
     }
 }
+
+const char* NRZipGetWarnings(NRZipHandle handle) {
+    auto* error = static_cast<CNRZipError*>(handle);
+    if (!error)
+        return nullptr;
+    const std::string& warnings = error->Warnings();
+    return warnings.empty() ? nullptr : warnings.c_str();
+}

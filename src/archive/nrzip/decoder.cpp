@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "archive/basic/exception.h"
 #include "archive/fs/attributes.h"
@@ -13,22 +16,27 @@
 
 namespace {
 
+// The fields of a path, split at '/' and, since a DOS host's names use it, at '\\' too.
+std::vector<std::string> Fields(const std::string& path) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = std::min(path.find_first_of("/\\", start), path.size());
+        fields.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return fields;
+}
+
 // A stored name may only name a place inside the folder it is extracted to.
 bool IsSafeName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos)
+    if (name.empty() || name.front() == '/' || name.front() == '\\' || name.find('\0') != std::string::npos)
         return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t slash = name.find('/', start);
-        std::string field = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (field == "..")
-            return false;
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    return true;
+    std::vector<std::string> fields = Fields(name);
+    return std::find(fields.begin(), fields.end(), "..") == fields.end();
 }
+
+constexpr size_t kLongestLink = 4096;  // bytes of a link's target, as PATH_MAX
 
 void CheckName(const std::string& name) {
     if (!IsSafeName(name))
@@ -38,6 +46,67 @@ void CheckName(const std::string& name) {
 }  // namespace
 
 CNRZipArchiveDecoder::CNRZipArchiveDecoder() : CNRZipError(kReading) {}
+
+// Whether `target`, read from the folder that holds `placed` (a name relative to the extraction folder), stays
+// inside the extraction folder without passing through a link that this extraction made.
+bool CNRZipArchiveDecoder::LinkStaysInside(const std::string& placed, const std::string& target) const {
+    if (target.empty() || target.front() == '/' || target.find('\0') != std::string::npos)
+        return false;
+    std::vector<std::string> walked = Fields(placed);
+    walked.pop_back();  // the link itself
+    for (const std::string& field : Fields(target)) {
+        if (field.empty() || field == ".")
+            continue;
+        if (field == "..") {
+            if (walked.empty())
+                return false;
+            walked.pop_back();
+            continue;
+        }
+        walked.push_back(field);
+        if (PassesMadeLink(walked))
+            return false;  // where a link leads is not known from its name
+    }
+    return true;
+}
+
+bool CNRZipArchiveDecoder::PassesMadeLink(const std::vector<std::string>& fields) const {
+    std::string prefix;
+    for (const std::string& field : fields) {
+        if (field.empty() || field == ".")
+            continue;
+        prefix += (prefix.empty() ? "" : "/") + field;
+        if (fMadeLinks.count(prefix))
+            return true;
+    }
+    return false;
+}
+
+void CNRZipArchiveDecoder::SetLimits(uint64_t max_bytes, uint32_t max_ratio, uint64_t free_bytes) {
+    fMaxBytes = max_bytes;
+    fMaxRatio = max_ratio;
+    fFreeBytes = free_bytes;
+}
+
+uint64_t CNRZipArchiveDecoder::Allowance() const {
+    uint64_t allowed = UINT64_MAX;
+    if (fMaxRatio != 0 && fArchiveSize <= UINT64_MAX / fMaxRatio)
+        allowed = std::max(fFreeBytes, fArchiveSize * fMaxRatio);
+    if (fMaxBytes != 0)
+        allowed = std::min(allowed, fMaxBytes);
+    return allowed;
+}
+
+void CNRZipArchiveDecoder::CheckAllowance(const std::string& name, uint64_t more) const {
+    uint64_t allowed = Allowance();
+    if (fUnpacked > allowed || more > allowed - fUnpacked)
+        throw basic::item_format_exception(
+            "extracting \"" + name + "\" would unpack more than " + std::to_string(allowed) +
+            " bytes from this archive, its limit (" + std::to_string(fMaxRatio) + " times its size past the first " +
+            std::to_string(fFreeBytes) + " bytes" +
+            (fMaxBytes ? ", at most " + std::to_string(fMaxBytes) + " bytes" : std::string()) +
+            "): a possible zip bomb");
+}
 
 CNRZipArchiveDecoder::~CNRZipArchiveDecoder() {
     fOpenItem = nullptr;
@@ -49,6 +118,7 @@ void CNRZipArchiveDecoder::Init(const char* path, const char* password) {
     struct stat status;
     if (::stat(path, &status) != 0)
         throw basic::exception("the archive does not exist");
+    fArchiveSize = uint64_t(status.st_size);
     fPassphrase = password && *password ? password : kPlaceholderPassphrase;
     fReaderFile.set_path(path);
     fReaderFile.open();
@@ -157,14 +227,54 @@ void CNRZipArchiveDecoder::ExtractItem(zip_item_info* item, const char* path, bo
         CheckName(item->name);
         target = item->name;
     }
-    ExtractAt(item, target, restore);
+    ExtractAt(item, target, path ? fs::last_name(target) : target, restore);
 }
 
-void CNRZipArchiveDecoder::ExtractAt(zip_item_info* item, const std::string& target, bool restore) {
-    if (item->kind == 1)
+void CNRZipArchiveDecoder::ExtractAt(zip_item_info* item, const std::string& target, const std::string& placed,
+                                     bool restore) {
+    if (PassesMadeLink(Fields(placed)))
+        throw basic::format_exception("zip item name leads through a link that the archive made");
+    if (item->kind == 1 && S_ISLNK(item->mode))
+        ExtractLink(item, target, placed);
+    else if (item->kind == 1)
         ExtractFile(item, target, restore);
     else
         CreateDirectory(item, target, restore);
+}
+
+void CNRZipArchiveDecoder::ExtractLink(zip_item_info* item, const std::string& path, const std::string& placed) {
+    // The item's data is the link's target.
+    if (item->size > kLongestLink)
+        throw basic::format_exception("zip item of a symbolic link is too long");
+    nio::input& data = *StartFileDecoding(item);
+    std::string target(kLongestLink + 1, '\0');
+    size_t got = 0;
+    try {
+        while (size_t n = data.read(target.data() + got, target.size() - got))
+            got += n;
+        FinishFileDecoding();
+    } catch (...) {
+        fOpenItem = nullptr;
+        throw;
+    }
+    target.resize(got);
+    if (!LinkStaysInside(placed, target)) {
+        Warn(path, "it is a symbolic link to " + target + ", which is outside the folder extracted to");
+        return;
+    }
+    fs::create_parents(path);
+    ::unlink(path.c_str());
+    if (::symlink(target.c_str(), path.c_str()) != 0)
+        throw fs::filesystem_exception("cannot create", path);
+    fMadeLinks.insert(Joined(Fields(placed)));
+}
+
+std::string CNRZipArchiveDecoder::Joined(const std::vector<std::string>& fields) {
+    std::string joined;
+    for (const std::string& field : fields)
+        if (!field.empty() && field != ".")
+            joined += (joined.empty() ? "" : "/") + field;
+    return joined;
 }
 
 void CNRZipArchiveDecoder::ExtractItemTo(zip_item_info* item, const char* folder, bool keep_paths, bool restore) {
@@ -173,7 +283,7 @@ void CNRZipArchiveDecoder::ExtractItemTo(zip_item_info* item, const char* folder
     std::string name = item->kind == 1 && !keep_paths ? fs::last_name(item->name) : item->name;
     CheckName(name);
     std::string base = folder ? folder : "";
-    ExtractAt(item, base.empty() ? name : base + "/" + name, restore);
+    ExtractAt(item, base.empty() ? name : base + "/" + name, name, restore);
 }
 
 void CNRZipArchiveDecoder::Restore(const zip_item_info& item, const std::string& path, bool folder) {
@@ -186,20 +296,32 @@ void CNRZipArchiveDecoder::Restore(const zip_item_info& item, const std::string&
 
 void CNRZipArchiveDecoder::ExtractFile(zip_item_info* item, const std::string& path, bool restore) {
     nio::input& data = *StartFileDecoding(item);
-    // The data goes to a temporary sibling that replaces the target only once every check has passed.
+    // A new file is written under its name and removed if a check fails; one that is there already is replaced by a
+    // temporary sibling only once every check has passed.
     fs::file temporary;
     std::string folder = fs::folder_part(path);
+    bool direct = false;
     try {
-        fs::create_parents(path);
-        temporary.create_temp(folder.empty() ? "." : folder);
+        if (folder != fLastFolder) {
+            fs::create_parents(path);
+            fLastFolder = folder;
+        }
+        temporary.set_path(path);
+        direct = temporary._open(path, fs::file::kCreateNew) != -1;
+        if (!direct && errno != EEXIST)
+            throw fs::filesystem_exception("cannot create", path);
+        if (!direct)
+            temporary.create_temp(folder.empty() ? "." : folder);
         nio::buffered_output buffered(temporary, 65536);
         std::unique_ptr<char[]> chunk(new char[65536]);
-        while (size_t n = data.read(chunk.get(), 65536))
+        while (size_t n = data.read(chunk.get(), 65536)) {
+            Unpacked(item->name, n);
             buffered.write(chunk.get(), n);
+        }
         buffered.flush();
         temporary.close();
         FinishFileDecoding();
-        if (::rename(temporary.path().c_str(), path.c_str()) != 0)
+        if (!direct && ::rename(temporary.path().c_str(), path.c_str()) != 0)
             throw fs::filesystem_exception("cannot create", path);
     } catch (...) {
         if (fOpenItem) {
@@ -211,7 +333,8 @@ void CNRZipArchiveDecoder::ExtractFile(zip_item_info* item, const std::string& p
             }
         }
         temporary.close();
-        if (!temporary.path().empty())
+        // What this call created goes: the new file, or the sibling; never a file that was there before.
+        if (direct || (!temporary.path().empty() && temporary.path() != path))
             ::unlink(temporary.path().c_str());
         throw;
     }
@@ -230,8 +353,15 @@ nio::input* CNRZipArchiveDecoder::StartFileDecoding(zip_item_info* item) {
         throw basic::exception("cannot start file decoding while previous file decoding is in progress");
     if (!item)
         throw basic::exception("zero file pointer is specified");
+    CheckAllowance(item->name, item->size);
     fOpenItem = (*fDecoder)->open(item->locator);
+    fOpenName = item->name;
     return fOpenItem;
+}
+
+void CNRZipArchiveDecoder::Unpacked(const std::string& name, uint64_t bytes) {
+    CheckAllowance(name, bytes);
+    fUnpacked += bytes;
 }
 
 size_t CNRZipArchiveDecoder::DecodeNextPortion(void* buffer, size_t length) {
@@ -239,7 +369,9 @@ size_t CNRZipArchiveDecoder::DecodeNextPortion(void* buffer, size_t length) {
         throw basic::exception("cannot decode buffer - decoding is not started");
     if (length == 0)
         return 0;
-    return fOpenItem->read(static_cast<char*>(buffer), length);
+    size_t got = fOpenItem->read(static_cast<char*>(buffer), length);
+    Unpacked(fOpenName, got);
+    return got;
 }
 
 void CNRZipArchiveDecoder::FinishFileDecoding() {

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "archive/fs/file.h"
 #include "archive/generic/element.h"
@@ -49,9 +51,26 @@ public:
     void FinishFileDecoding();
     /// Ends the reader and the decoder; their failures are passed on only when asked.
     void Close();
+    /// See NRZipSetExtractionLimits.
+    void SetLimits(uint64_t max_bytes, uint32_t max_ratio, uint64_t free_bytes);
+
+    static constexpr uint32_t kDefaultMaxRatio = 1000;
+    static constexpr uint64_t kDefaultFreeBytes = uint64_t(100) << 20;
 
 private:
-    void ExtractAt(zip_item_info* item, const std::string& target, bool restore);
+    /// `placed`: where the item goes, relative to the folder extracted to.
+    void ExtractAt(zip_item_info* item, const std::string& target, const std::string& placed, bool restore);
+    /// Makes a symbolic link that stays inside the folder extracted to, or passes over it with a warning.
+    void ExtractLink(zip_item_info* item, const std::string& path, const std::string& placed);
+    bool LinkStaysInside(const std::string& placed, const std::string& target) const;
+    /// Whether the path of these fields passes through, or is, a link that this handle made.
+    bool PassesMadeLink(const std::vector<std::string>& fields) const;
+    static std::string Joined(const std::vector<std::string>& fields);
+    /// The bytes that the handle may unpack in all.
+    uint64_t Allowance() const;
+    /// Refuses `more` bytes of the item `name` when they would pass the allowance.
+    void CheckAllowance(const std::string& name, uint64_t more) const;
+    void Unpacked(const std::string& name, uint64_t bytes);
     void ExtractFile(zip_item_info* item, const std::string& path, bool restore);
     void CreateDirectory(zip_item_info* item, const std::string& path, bool restore);
     void StartReader();
@@ -65,4 +84,12 @@ private:
     std::string fPassphrase;
     // Unique by name and local header offset, so that two items of one name are both reachable.
     std::map<std::pair<std::string, uint64_t>, zip_item_info> fItems;
+    std::string fOpenName;
+    std::string fLastFolder;           // the folder whose parents the last extraction made
+    std::set<std::string> fMadeLinks;  // the links this handle made, relative to the folder extracted to
+    uint64_t fArchiveSize = 0;
+    uint64_t fUnpacked = 0;  // bytes extracted or read so far
+    uint64_t fMaxBytes = 0;
+    uint32_t fMaxRatio = kDefaultMaxRatio;
+    uint64_t fFreeBytes = kDefaultFreeBytes;
 };

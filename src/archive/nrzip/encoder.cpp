@@ -1,14 +1,19 @@
 #include "archive/nrzip/encoder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "archive/basic/exception.h"
 #include "archive/fs/attributes.h"
 #include "archive/fs/directory.h"
 #include "archive/fs/filesystem_exception.h"
+#include "archive/fs/paths.h"
 #include "archive/fs/time.h"
 
 namespace {
@@ -81,8 +86,10 @@ CNRZipArchiveEncoder::~CNRZipArchiveEncoder() {
 }
 
 void CNRZipArchiveEncoder::ReleaseWriter() {
-    if (!fWriter)
+    if (!fWriter) {
+        DiscardArchive();
         return;
+    }
     generic::writer& writer = **fWriter;
     if (fEncodingInProgress)
         fStreamPipe.abandon();
@@ -96,7 +103,7 @@ void CNRZipArchiveEncoder::ReleaseWriter() {
         }
     }
     fWriter.reset();
-    fArchive.close();
+    DiscardArchive();
 }
 
 void CNRZipArchiveEncoder::Init(const char* path, uint32_t method, uint32_t level, const char* password, int encryption,
@@ -105,14 +112,51 @@ void CNRZipArchiveEncoder::Init(const char* path, uint32_t method, uint32_t leve
         throw basic::exception("no archive file is specified (zero pointer to string)");
     SpecifyCompression(method, level);
     SpecifyEncryption(password, uint32_t(encryption));
-    fArchive.set_path(path);
-    fArchive.create(overwrite);
-    struct stat status;
-    if (::fstat(fArchive.descriptor(), &status) == 0)
-        fArchiveIdentity = {status.st_dev, status.st_ino};
+    CreateArchive(path, overwrite);
     fWriter = std::make_unique<zip::writer_interface>(fArchive);
     (*fWriter)->begin();
     fEncodingInProgress = false;
+}
+
+void CNRZipArchiveEncoder::CreateArchive(const std::string& path, bool overwrite) {
+    // The archive is written under a temporary sibling name and takes its own name only once it is complete, so a
+    // failed one never stands where a good one is expected. A link is followed to the file it names.
+    fTarget = path;
+    struct stat status;
+    bool exists = ::stat(path.c_str(), &status) == 0;
+    if (exists && !overwrite)
+        throw fs::filesystem_exception("cannot create", path, EEXIST);
+    if (exists && S_ISDIR(status.st_mode))
+        throw fs::filesystem_exception("cannot create", path, EISDIR);
+    if (exists && !S_ISREG(status.st_mode)) {
+        // A pipe or a device is written as it is: it cannot be replaced, nor removed.
+        fArchive.set_path(fTarget);
+        fArchive.create(overwrite);
+        return;
+    }
+    struct stat link;
+    if (exists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            fTarget = resolved;
+            std::free(resolved);
+        }
+    }
+    if (exists)
+        fOldArchiveIdentity = {status.st_dev, status.st_ino};
+    fs::create_parents(fTarget);
+    std::string folder = fs::folder_part(fTarget);
+    fArchive.create_temp(folder.empty() ? "." : folder);
+    if (exists)
+        ::fchmod(fArchive.descriptor(), status.st_mode & 07777);
+    if (::fstat(fArchive.descriptor(), &status) == 0)
+        fArchiveIdentity = {status.st_dev, status.st_ino};
+}
+
+void CNRZipArchiveEncoder::DiscardArchive() {
+    fArchive.close();
+    if (!fArchive.path().empty() && fArchive.path() != fTarget)
+        ::unlink(fArchive.path().c_str());
+    fArchive.set_path("");
 }
 
 void CNRZipArchiveEncoder::SpecifyCompression(uint32_t method, uint32_t level) {
@@ -154,9 +198,37 @@ std::string CNRZipArchiveEncoder::Unroot(const std::string& name, const std::str
                  (name.size() == base.size() || name[base.size()] == '/');
     if (below)
         kept = name.substr(base.size());
-    if (!kept.empty() && kept.front() == '/')
+    // What is below the root is resolved as text ("a/./b/../c" is "a/c"). A stored name never begins with "/" or
+    // "..": it must name a place inside the folder it is extracted to.
+    kept = LexicalPath(kept);
+    while (!kept.empty() && kept.front() == '/')
         kept.erase(0, 1);
+    while (kept == ".." || kept.compare(0, 3, "../") == 0)
+        kept.erase(0, kept.size() > 2 ? 3 : 2);
     return kept;
+}
+
+std::string CNRZipArchiveEncoder::LexicalPath(const std::string& path) {
+    bool absolute = !path.empty() && path.front() == '/';
+    std::vector<std::string> fields;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = std::min(path.find('/', start), path.size());
+        std::string field = path.substr(start, slash - start);
+        if (field == "..") {
+            if (!fields.empty() && fields.back() != "..")
+                fields.pop_back();
+            else if (!absolute)
+                fields.push_back(field);
+        } else if (!field.empty() && field != ".") {
+            fields.push_back(field);
+        }
+        start = slash + 1;
+    }
+    std::string joined = absolute ? "/" : "";
+    for (size_t i = 0; i < fields.size(); ++i)
+        joined += (i ? "/" : "") + fields[i];
+    return joined;
 }
 
 void CNRZipArchiveEncoder::Report(const std::string& path, bool is_file, uint64_t size) {
@@ -168,7 +240,11 @@ void CNRZipArchiveEncoder::Report(const std::string& path, bool is_file, uint64_
 }
 
 bool CNRZipArchiveEncoder::IsArchive(const Identity& identity) const {
-    return identity.device == fArchiveIdentity.device && identity.inode == fArchiveIdentity.inode;
+    auto same = [&identity](const Identity& other) {
+        return identity.device == other.device && identity.inode == other.inode;
+    };
+    // The archive being replaced is no content of the new one either.
+    return same(fArchiveIdentity) || (fOldArchiveIdentity.inode != 0 && same(fOldArchiveIdentity));
 }
 
 void CNRZipArchiveEncoder::CalculatePath(const std::string& path) {
@@ -191,9 +267,8 @@ void CNRZipArchiveEncoder::CalculatePath(const std::string& path) {
                 CalculatePath(*entry);
             fWalking.pop_back();
             ++fItemsLeft;
-        } else if (!IsArchive(identity)) {
-            fs::file probe(path, fs::file::kRead);  // an unreadable file is not counted
-            fBytesLeft += S_ISREG(status.st_mode) ? uint64_t(status.st_size) : 0;
+        } else if (S_ISREG(status.st_mode) && !IsArchive(identity) && CanOpen(path, nullptr)) {
+            fBytesLeft += uint64_t(status.st_size);
             ++fItemsLeft;
             ++fFilesLeft;
         }
@@ -203,7 +278,18 @@ void CNRZipArchiveEncoder::CalculatePath(const std::string& path) {
     }
 }
 
+void CNRZipArchiveEncoder::CheckEncryption(bool encrypt) const {
+    // Plain data where encryption was asked for would be a silent surprise.
+    if (encrypt && fCipherPairs != kEncryptions[0].pairs && fPassword.empty())
+        throw basic::exception("encryption is asked for, but the passphrase is empty");
+}
+
 void CNRZipArchiveEncoder::AddPath(const char* path, const char* root, bool encrypt) {
+    Adding([&] { AddPathOnce(path, root, encrypt); });
+}
+
+void CNRZipArchiveEncoder::AddPathOnce(const char* path, const char* root, bool encrypt) {
+    CheckEncryption(encrypt);
     CheckWriter();
     fItemsLeft = fFilesLeft = 0;
     fBytesLeft = 0;
@@ -239,8 +325,22 @@ void CNRZipArchiveEncoder::AddPathString(const std::string& path, const std::str
         throw basic::exception("path does not exist");
     if (S_ISDIR(status.st_mode))
         AddDirectory(path, status, root, encrypt);
-    else
+    else if (S_ISREG(status.st_mode))
         AddFile(path, status, root, encrypt);
+    else
+        Warn(path, "it is a pipe, a socket or a device, not a file");  // opening a pipe would wait for a writer
+}
+
+bool CNRZipArchiveEncoder::CanOpen(const std::string& path, std::string* reason) {
+    // Without blocking, in case the file has become a pipe since it was looked at.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (reason)
+            *reason = std::string("it cannot be opened: ") + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    return true;
 }
 
 void CNRZipArchiveEncoder::AddDirectory(const std::string& path, const struct ::stat& status, const std::string& root,
@@ -283,7 +383,7 @@ void CNRZipArchiveEncoder::AddDirectory(const std::string& path, const struct ::
     info.creation_time = attributes.creation_time.value;
     info.modification_time = attributes.modification_time.value;
     info.attributes = attributes.dos_attributes;
-    CreateDirectory(info, root);
+    CreateDirectory(info, root, false);
 }
 
 void CNRZipArchiveEncoder::AddFile(const std::string& path, const struct ::stat& status, const std::string& root,
@@ -295,17 +395,21 @@ void CNRZipArchiveEncoder::AddFile(const std::string& path, const struct ::stat&
         return;
     fs::attributes attributes;
     attributes.load(status);
-    uint64_t size = S_ISREG(status.st_mode) ? uint64_t(status.st_size) : 0;
-    // An unreadable file is skipped. A queued file is opened by the writer when its turn comes.
+    uint64_t size = uint64_t(status.st_size);
+    // A file that cannot be opened is skipped, and said so. A queued file is opened by the writer when its turn comes.
+    std::string reason;
+    if (!CanOpen(path, &reason)) {
+        Warn(path, reason);
+        return;
+    }
     if (fProgress) {
         try {
             fSource.set_path(path);
             fSource.open();
-        } catch (const fs::filesystem_exception&) {
+        } catch (const fs::filesystem_exception& failure) {
+            Warn(path, std::string("it cannot be opened: ") + failure.what());
             return;
         }
-    } else if (::access(path.c_str(), R_OK) != 0) {
-        return;
     }
     fItemsLeft = std::max<uint32_t>(fItemsLeft, 1);
     fFilesLeft = std::max<uint32_t>(fFilesLeft, 1);
@@ -339,17 +443,22 @@ void CNRZipArchiveEncoder::AddFile(const std::string& path, const struct ::stat&
 }
 
 void CNRZipArchiveEncoder::CreateDirectory(const char* name, _NRZipItemInfo* info) {
-    CreateDirectory(RecordOf(name, info), "");
+    Adding([&] { CreateDirectory(RecordOf(name, info), "", true); });
 }
 
-void CNRZipArchiveEncoder::CreateDirectory(const _NRZipItemInfo& info, const std::string& root) {
+void CNRZipArchiveEncoder::CreateDirectory(const _NRZipItemInfo& info, const std::string& root, bool asked) {
     if (fEncodingInProgress)
         throw basic::exception("cannot add directory while file encoding is in progress");
-    if (!info.name || !*info.name)
-        throw basic::exception("name of the directory to create is missing or empty");
+    std::string name = info.name ? Unroot(info.name, root) : "";
+    if (name.empty()) {
+        // The root folder of a walk has no item of its own.
+        if (asked)
+            throw basic::exception("name of the directory to create is missing or empty");
+        return;
+    }
     CheckWriter();
     generic::directory folder;
-    folder.name = Unroot(info.name, root);
+    folder.name = name;
     folder.creation_time = info.creation_time ? info.creation_time : NowAsFiletime();
     folder.modification_time = info.modification_time ? info.modification_time : NowAsFiletime();
     folder.attributes = info.attributes ? info.attributes : kDosDirectory;
@@ -403,8 +512,9 @@ generic::fork& CNRZipArchiveEncoder::PrepareFileEncoding(const _NRZipItemInfo& i
                                                          bool encrypt, nio::input* data) {
     if (fEncodingInProgress)
         throw basic::exception("cannot start file encoding while previous file encoding is in progress");
-    if (!info.name || !*info.name)
+    if (!info.name || Unroot(info.name, root).empty())
         throw basic::exception("name of the file to create is missing or empty");
+    CheckEncryption(encrypt);
     CheckWriter();
     generic::writer& writer = **fWriter;
     SetWriterSettings(encrypt);
@@ -428,14 +538,20 @@ generic::fork& CNRZipArchiveEncoder::PrepareFileEncoding(const _NRZipItemInfo& i
 }
 
 void CNRZipArchiveEncoder::StartFileEncoding(const char* name, _NRZipItemInfo* info, bool encrypt) {
-    generic::fork& fork = PrepareFileEncoding(RecordOf(name, info), "", encrypt);
-    fork.input = &fStreamPipe;
-    fStreamPipe.begin();
-    (*fWriter)->resume_and_return();
-    fEncodingInProgress = true;
+    Adding([&] {
+        generic::fork& fork = PrepareFileEncoding(RecordOf(name, info), "", encrypt);
+        fork.input = &fStreamPipe;
+        fStreamPipe.begin();
+        (*fWriter)->resume_and_return();
+        fEncodingInProgress = true;
+    });
 }
 
 void CNRZipArchiveEncoder::EncodeNextPortion(const void* data, size_t length) {
+    Adding([&] { EncodePortion(data, length); });
+}
+
+void CNRZipArchiveEncoder::EncodePortion(const void* data, size_t length) {
     if (!fEncodingInProgress)
         throw basic::exception("cannot encode buffer - encoding is not started");
     if (length == 0)
@@ -452,12 +568,14 @@ void CNRZipArchiveEncoder::EncodeNextPortion(const void* data, size_t length) {
 }
 
 void CNRZipArchiveEncoder::FinishFileEncoding() {
-    if (!fEncodingInProgress)
-        throw basic::exception("cannot finish file encoding - it is not started");
-    fStreamPipe.finish();
-    (*fWriter)->wait();
-    fEncodingInProgress = false;
-    CheckWriter();
+    Adding([&] {
+        if (!fEncodingInProgress)
+            throw basic::exception("cannot finish file encoding - it is not started");
+        fStreamPipe.finish();
+        (*fWriter)->wait();
+        fEncodingInProgress = false;
+        CheckWriter();
+    });
 }
 
 void CNRZipArchiveEncoder::CheckWriter() {
@@ -482,9 +600,14 @@ void CNRZipArchiveEncoder::CheckWriter() {
 bool CNRZipArchiveEncoder::Done(uint64_t* final_size) {
     if (final_size)
         *final_size = 0;
+    // After a failed add, the archive lacks something it was asked to hold.
+    if (fIncomplete) {
+        SetLastErrorMessage(("the archive is not complete, so it was not kept: " + fIncompleteText).c_str());
+        ReleaseWriter();
+        return false;
+    }
     if (!fWriter)
         return true;
-    bool earlier_failure = HasError();
     bool completed = false;
     try {
         CheckWriter();
@@ -496,9 +619,14 @@ bool CNRZipArchiveEncoder::Done(uint64_t* final_size) {
         }
         fWriterEnded = true;
         writer.end();
+        uint64_t size = uint64_t(std::max<int64_t>(0, fArchive.size()));
+        fArchive.close();
+        if (::rename(fArchive.path().c_str(), fTarget.c_str()) != 0)
+            throw fs::filesystem_exception("cannot create", fTarget);
+        fArchive.set_path("");
         completed = true;
-        if (final_size && !earlier_failure)
-            *final_size = uint64_t(std::max<int64_t>(0, fArchive.size()));
+        if (final_size)
+            *final_size = size;
     } catch (const basic::exception& failure) {
         SetLastErrorMessage(failure.what());
     } catch (const std::exception&) {

@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "archive/basic/exception.h"
 #include "archive/fs/file.h"
 #include "archive/nio/pipe.h"
 #include "archive/nrzip/error.h"
 #include "archive/nrzip/nrzip.h"
 #include "archive/zip/writer.h"
-
-namespace basic {
-class cloneable_exception;
-}
 
 /// The object behind a writing handle: the archive file, the zip writer with its thread, the pipe for items the
 /// caller streams in, the settings, and the progress counters. Every operation throws on failure.
@@ -50,16 +47,45 @@ private:
         ino_t inode;
     };
 
+    /// Runs an add; its failure leaves the archive incomplete, which makes Done fail.
+    template <class Body>
+    void Adding(Body&& body) {
+        try {
+            body();
+        } catch (const basic::exception& failure) {
+            MarkIncomplete(failure.what());
+            throw;
+        } catch (...) {
+            MarkIncomplete("unidentified problem while adding to the archive");
+            throw;
+        }
+    }
+    void MarkIncomplete(const char* text) {
+        if (!fIncomplete)
+            fIncompleteText = text;
+        fIncomplete = true;
+    }
+    void AddPathOnce(const char* path, const char* root, bool encrypt);
+    void EncodePortion(const void* data, size_t length);
+    void CreateArchive(const std::string& path, bool overwrite);
+    /// Removes an archive that was not completed.
+    void DiscardArchive();
     void CalculatePath(const std::string& path);
     void AddPathString(const std::string& path, const std::string& root, bool encrypt);
     void AddDirectory(const std::string& path, const struct ::stat& status, const std::string& root, bool encrypt);
     void AddFile(const std::string& path, const struct ::stat& status, const std::string& root, bool encrypt);
-    void CreateDirectory(const _NRZipItemInfo& info, const std::string& root);
+    /// `asked`: the caller named the folder, so an empty name is a failure rather than the walk's root.
+    void CreateDirectory(const _NRZipItemInfo& info, const std::string& root, bool asked);
+    void CheckEncryption(bool encrypt) const;
+    /// The path with "." and empty fields dropped and ".." resolved against the fields before it.
+    static std::string LexicalPath(const std::string& path);
     /// Queues a file item and returns the writer's fork once the writer asks for it. With `data`, the writer reads the
     /// data at once and returns the fork after it.
     generic::fork& PrepareFileEncoding(const _NRZipItemInfo& info, const std::string& root, bool encrypt,
                                        nio::input* data = nullptr);
     void Report(const std::string& path, bool is_file, uint64_t size);
+    /// Whether the file opens for reading; `reason` (when given) says why not.
+    static bool CanOpen(const std::string& path, std::string* reason);
     /// Raises the writer's own failure once its thread has ended on one.
     void CheckWriter();
     bool IsArchive(const Identity& identity) const;
@@ -87,10 +113,14 @@ private:
     NRZipProgressCallback fProgress = nullptr;
     void* fProgressData = nullptr;
 
+    std::string fTarget;  // the archive's own name; it is written under a temporary one
     Identity fArchiveIdentity{};
+    Identity fOldArchiveIdentity{};  // the file that the archive replaces, if any
     std::vector<Identity> fWalking;  // the folders being walked, outermost first
     // Files queued for the writer to open and read itself, when no one watches the progress.
     std::vector<std::unique_ptr<nio::input>> fQueuedInputs;
+    bool fIncomplete = false;  // an add failed
+    std::string fIncompleteText;
     bool fWriterEnded = false;
     std::unique_ptr<basic::cloneable_exception> fWriterFailure;
 };

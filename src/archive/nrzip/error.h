@@ -18,8 +18,13 @@ public:
     bool HasError() const { return fLastError != "OK"; }
     /// True when the handle is of the expected kind; otherwise records why not.
     bool ValidateClassID(uint32_t expected);
+    /// Records that `path` was passed over, and why.
+    void Warn(const std::string& path, const std::string& why) { fWarnings += "skipped " + path + ": " + why + "\n"; }
+    /// What was passed over so far: one line an entry, empty when nothing was.
+    const std::string& Warnings() const { return fWarnings; }
 
 private:
+    std::string fWarnings;
     uint32_t fClassId;
     std::string fLastError = "OK";
 };

@@ -60,6 +60,15 @@ int64_t NRZipFileRead(NRZipHandle handle, void* buffer, size_t length);
 bool NRZipFileClose(NRZipHandle handle);
 bool NRZipArchiveClose(NRZipHandle handle);
 
+/// What the handle passed over so far, one line an entry saying why; null when nothing was. Valid until the next
+/// call on the handle. Writing: pipes, sockets, devices and files that cannot be opened. Reading: symbolic links
+/// that would point outside the folder extracted to.
+const char* NRZipGetWarnings(NRZipHandle handle);
+/// Limits what a reading handle extracts, in all, counted over its extractions and reads: at most `max_bytes`
+/// (0: no such limit), and past the first `free_bytes` at most `max_ratio` times the archive's own size (0: no such
+/// limit). The defaults: no byte limit, 1,000 times past the first 100 MB. An item that would pass a limit is refused.
+bool NRZipSetExtractionLimits(NRZipHandle handle, uint64_t max_bytes, uint32_t max_ratio, uint64_t free_bytes);
+
 /// The running zip CRC-32: start with 0.
 uint32_t NRZipCRC(uint32_t crc, const unsigned char* buffer, size_t length);
 /// The handle's last failure, or null while there is none. For a null handle, the text of the last failed finish or

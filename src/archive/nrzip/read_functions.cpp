@@ -84,6 +84,10 @@ bool NRZipFileClose(NRZipHandle handle) {
                             [&](Decoder& d) { d.FinishFileDecoding(); });
 }
 
+bool NRZipSetExtractionLimits(NRZipHandle handle, uint64_t max_bytes, uint32_t max_ratio, uint64_t free_bytes) {
+    return Guarded<Decoder>(handle, kReading, "", [&](Decoder& d) { d.SetLimits(max_bytes, max_ratio, free_bytes); });
+}
+
 bool NRZipArchiveClose(NRZipHandle handle) {
     auto* error = static_cast<CNRZipError*>(handle);
     if (!error || !error->ValidateClassID(kReading))

@@ -20,8 +20,10 @@ public:
 /// A decompressing stage: what is read was inflated from the source on a thread of its own.
 class input : public nio::transform_input<decompressor> {
 public:
-    input(nio::input& source, int extent) : nio::transform_input<decompressor>(source) {
-        set_transform(std::make_unique<decompressor>(source, pipe(), extent));
+    /// `size`: the decoded size, when it is known for sure.
+    input(nio::input& source, int extent, uint64_t size = kUnknownSize)
+        : nio::transform_input<decompressor>(source, size) {
+        set_transform(std::make_unique<decompressor>(source, target(), extent));
     }
 };
 

@@ -18,8 +18,10 @@ public:
 /// A decompressing stage; the model's parameters come from the stream.
 class input : public nio::transform_input<decompressor> {
 public:
-    explicit input(nio::input& source) : nio::transform_input<decompressor>(source) {
-        set_transform(std::make_unique<decompressor>(source, pipe()));
+    /// `size`: the decoded size, when it is known for sure.
+    explicit input(nio::input& source, uint64_t size = kUnknownSize)
+        : nio::transform_input<decompressor>(source, size) {
+        set_transform(std::make_unique<decompressor>(source, target()));
     }
 };
 

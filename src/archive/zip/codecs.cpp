@@ -29,9 +29,9 @@ constexpr int kPpmdRestoreMethod = 0;  // the zip writer restarts a full model
 
 // A decoding stage for a transform made over the source and the stage's pipe, with `arguments` after them.
 template <class T, class... Arguments>
-std::unique_ptr<nio::filter_input> DecodingStage(nio::input& source, Arguments... arguments) {
-    auto stage = std::make_unique<nio::transform_input<T>>(source);
-    stage->set_transform(std::make_unique<T>(source, stage->pipe(), arguments...));
+std::unique_ptr<nio::filter_input> DecodingStage(nio::input& source, uint64_t known_size, Arguments... arguments) {
+    auto stage = std::make_unique<nio::transform_input<T>>(source, known_size);
+    stage->set_transform(std::make_unique<T>(source, stage->target(), arguments...));
     return stage;
 }
 
@@ -68,23 +68,25 @@ std::unique_ptr<nio::transform> make_compressing_run(uint32_t method, nio::input
     }
 }
 
-std::unique_ptr<nio::filter_input> make_decompressor(const item_header& header, nio::input& source, uint64_t length) {
+std::unique_ptr<nio::filter_input> make_decompressor(const item_header& header, nio::input& source, uint64_t length,
+                                                     bool size_known) {
     uint64_t size = header.uncompressed_size;
+    uint64_t known = size_known ? size : nio::transform_input<deflate::decompressor>::kUnknownSize;
     switch (header.method) {
-        case method::kShrunk: return DecodingStage<pk::shrink_decoder>(source, length, size);
+        case method::kShrunk: return DecodingStage<pk::shrink_decoder>(source, known, length, size);
         case method::kReduced1:
         case method::kReduced1 + 1:
         case method::kReduced1 + 2:
-        case method::kReduced4: return DecodingStage<pk::reduce_decoder>(source, int(header.method) - 1, size);
+        case method::kReduced4: return DecodingStage<pk::reduce_decoder>(source, known, int(header.method) - 1, size);
         case method::kImploded:
-            return DecodingStage<pk::implode_decoder>(source, size, bool(header.flags & flag::kImplode3Trees),
+            return DecodingStage<pk::implode_decoder>(source, known, size, bool(header.flags & flag::kImplode3Trees),
                                                       bool(header.flags & flag::kImplode8K));
-        case method::kDclImploded: return DecodingStage<pk::dcl_decoder>(source);
-        case method::kPpmd: return std::make_unique<ppmdi::input>(source);
+        case method::kDclImploded: return DecodingStage<pk::dcl_decoder>(source, known);
+        case method::kPpmd: return std::make_unique<ppmdi::input>(source, known);
         case method::kStored: return std::make_unique<stored_input>(source);
-        case method::kDeflated: return std::make_unique<deflate::input>(source, kDeflateExtent);
-        case method::kDeflate64: return std::make_unique<deflate::input>(source, kDeflate64Extent);
-        case method::kBzip2: return std::make_unique<bzip2::input>(source);
+        case method::kDeflated: return std::make_unique<deflate::input>(source, kDeflateExtent, known);
+        case method::kDeflate64: return std::make_unique<deflate::input>(source, kDeflate64Extent, known);
+        case method::kBzip2: return std::make_unique<bzip2::input>(source, known);
         default: throw basic::format_exception("unsupported zip compression method");
     }
 }

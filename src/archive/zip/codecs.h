@@ -16,7 +16,9 @@ std::unique_ptr<nio::filter_output> make_compressor(uint32_t method, nio::output
 
 /// The decompressing stage of the item's method over `source`, which holds `length` bytes of compressed data
 /// (UINT64_MAX when the length is unknown); throws "unsupported zip compression method".
-std::unique_ptr<nio::filter_input> make_decompressor(const item_header& header, nio::input& source, uint64_t length);
+/// `size_known`: the header's uncompressed size is sure (its data is checked against it).
+std::unique_ptr<nio::filter_input> make_decompressor(const item_header& header, nio::input& source, uint64_t length,
+                                                     bool size_known = false);
 
 /// The compressor of `method` as a synchronous run from `source` to `sink`, for a writer that pulls an item's data
 /// itself; null for methods that compress as they are written to (stored, bzip2).

@@ -16,17 +16,27 @@ constexpr uint64_t kAesCode = 10;
 
 input::input(nio::input& source, const item_header& header, std::string passphrase, const generic::data* locator)
     : nio::filter_input(source), fHeader(header), fPassphrase(std::move(passphrase)) {
-    bool descriptor = (fHeader.flags & flag::kDescriptor) && !fHeader.central;
-    // A stream that could not seek leaves the sizes to a descriptor; the directory has them. A stored item cannot
-    // be found without them, nor can an encrypted one: reading on through the cipher passes the data's end.
-    bool unfindable = fHeader.method == method::kStored || (fHeader.flags & flag::kEncrypted);
-    if (descriptor && unfindable && fHeader.compressed_size == 0 && locator && locator->central_known) {
-        fHeader.compressed_size = locator->central_compressed_size;
-        fHeader.uncompressed_size = locator->central_uncompressed_size;
-        fHeader.crc = locator->central_crc;
-        fHeader.central = true;
-    }
+    if (locator && locator->central_known)
+        TakeCentralSizes(*locator);
     fSizeKnown = !(fHeader.flags & flag::kDescriptor) || fHeader.central;
+}
+
+void input::TakeCentralSizes(const generic::data& locator) {
+    // A stream that could not seek leaves the sizes to a descriptor, with zeros in the local header; the directory
+    // has them. Sizes that the local header does give must agree with the directory's, or the item's extent is a lie.
+    bool descriptor = fHeader.flags & flag::kDescriptor;
+    auto differs = [descriptor](uint64_t local, uint64_t central) {
+        return (local != 0 || !descriptor) && local != central;
+    };
+    if (differs(fHeader.compressed_size, locator.central_compressed_size) ||
+        differs(fHeader.uncompressed_size, locator.central_uncompressed_size))
+        throw basic::item_format_exception("the sizes of zip item \"" + fHeader.name +
+                                           "\" in its local header differ from those in the central directory");
+    fHeader.compressed_size = locator.central_compressed_size;
+    fHeader.uncompressed_size = locator.central_uncompressed_size;
+    if (fHeader.crc == 0)
+        fHeader.crc = locator.central_crc;
+    fHeader.central = true;
 }
 
 input::~input() {
@@ -75,7 +85,7 @@ void input::begin() {
     }
     if (fDecryption)
         current = &fDecryption->attach(*current);
-    fDecompressor = make_decompressor(fHeader, *current, length);
+    fDecompressor = make_decompressor(fHeader, *current, length, fSizeKnown);
     fCrc = std::make_unique<nio::digest_input<crc::crc32>>(*fDecompressor);
     fDecompressor->begin();
     fCrc->begin();

@@ -31,6 +31,7 @@ protected:
     [[noreturn]] virtual void _get_passphrase();
 
 private:
+    void TakeCentralSizes(const generic::data& locator);
     uint64_t DataLength() const;
     void ReadDescriptor();
     void RestoreSignature();

@@ -1,4 +1,9 @@
 #include "archive/zip/reader.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "archive/nio/stream_helpers.h"
 
 #include "archive/basic/exception.h"
@@ -11,7 +16,8 @@ namespace {
 constexpr uint32_t kDosAttributeMask = 0x37;
 
 uint32_t UnixMode(const item_header& header) {
-    return header.host_system == host::kUnix ? (header.external_attributes >> 16) & 07777 : 0;
+    // The permission bits and the file type (a symbolic link from `zip -y`, for one).
+    return header.host_system == host::kUnix ? (header.external_attributes >> 16) & 0177777 : 0;
 }
 
 }  // namespace
@@ -32,18 +38,116 @@ void reader::_run() {
         }
         return;
     }
-    end_header_group group;
-    uint64_t at = read_end_header_group(fBuffered, group);
-    if (at == 0 || group.total_entries == 0)
-        return;
-    if (!fBuffered.seek(group.central_offset))
-        throw basic::format_exception("bad zip end header");
-    for (uint64_t i = 0; i < group.total_entries; ++i)
-        _read_item();
+    for (const item_header& header : _read_directory())
+        _read_item(header);
 }
 
-void reader::_offer_item(const item_header& header) {
-    _acquire();  // the consumer is done with the element before it is filled again
+std::vector<item_header> reader::_read_directory() {
+    std::vector<item_header> headers;
+    end_header_group group;
+    uint64_t at = read_end_header_group(fBuffered, group);
+    if (group.disk_number != 0 || group.central_disk != 0 || group.total_disks > 1)
+        throw basic::format_exception("the archive is split over several files, which is not supported");
+    if (at == 0)
+        return headers;
+    if (!fBuffered.seek(group.central_offset))
+        throw basic::format_exception("bad zip end header");
+    // The whole directory is read and checked before the first item is handed over.
+    for (uint64_t i = 0; i < group.total_entries; ++i) {
+        headers.emplace_back();
+        read_item_header(fBuffered, headers.back());
+        if (headers.back().disk_number_start != 0)
+            throw basic::format_exception("the archive is split over several files, which is not supported");
+    }
+    _check_count(group, headers.size());
+    _check_overlaps(headers);
+    return headers;
+}
+
+void reader::begin() {
+    if (fSequential) {
+        generic::reader::begin();
+        return;
+    }
+    // The directory is read whole at once, so its elements need no worker: they are handed out from here.
+    fHeaders.clear();
+    fNext = 0;
+    fStep = kItemStep;
+    fKept.reset();
+    fBuffered.begin();
+    fKept.reset(basic::catch_cloned([this] { fHeaders = _read_directory(); }));
+    if (fKept)
+        _mark_failed();
+}
+
+generic::element* reader::next() {
+    if (fSequential)
+        return generic::reader::next();
+    if (fKept || fNext >= fHeaders.size())
+        return nullptr;
+    const item_header& header = fHeaders[fNext];
+    if (fStep == kItemStep) {
+        generic::item& item = _fill_item(header);
+        bool asks = fPassphrase.empty() && header.encryption != encryption::kNone;
+        fStep = header.directory ? kItemStep : asks ? kPassphraseStep : kForkStep;
+        if (header.directory)
+            ++fNext;
+        return &item;
+    }
+    if (fStep == kPassphraseStep) {
+        fStep = kForkStep;
+        return &fPassphraseRequest;
+    }
+    _fill_fork(header);
+    fStep = kItemStep;
+    ++fNext;
+    return &fFork;
+}
+
+void reader::done() {
+    if (fSequential)
+        generic::reader::done();
+}
+
+void reader::end() {
+    if (fSequential) {
+        generic::reader::end();
+        return;
+    }
+    fBuffered.end();
+    if (fKept)
+        fKept->raise();
+}
+
+void reader::_check_count(const end_header_group& group, uint64_t counted) {
+    if (uint64_t(fBuffered.tell()) >= group.central_offset + group.central_size)
+        return;
+    uint32_t sig = 0;
+    if (bytes::get_signature(fBuffered, sig) && sig == signature::kCentral)
+        throw basic::item_format_exception("the zip end record counts " + std::to_string(counted) +
+                                           " items, but the central directory holds more");
+}
+
+void reader::_check_overlaps(const std::vector<item_header>& headers) {
+    // Each item takes at least a bare local header and its compressed data; the next item may only begin after it.
+    constexpr uint64_t kBareLocalHeader = 30;
+    std::vector<const item_header*> order;
+    order.reserve(headers.size());
+    for (const item_header& header : headers)
+        order.push_back(&header);
+    std::stable_sort(order.begin(), order.end(), [](const item_header* a, const item_header* b) {
+        return a->local_header_offset < b->local_header_offset;
+    });
+    for (size_t i = 1; i < order.size(); ++i) {
+        const item_header& before = *order[i - 1];
+        uint64_t end = before.local_header_offset + kBareLocalHeader + before.compressed_size;
+        if (end < before.local_header_offset || end > order[i]->local_header_offset)
+            throw basic::item_format_exception("zip items \"" + before.name + "\" and \"" + order[i]->name +
+                                               "\" overlap (a possible zip bomb)");
+    }
+}
+
+generic::item& reader::_fill_item(const item_header& header) {
     generic::item& item = header.directory ? static_cast<generic::item&>(fDirectory) : fFile;
     item.name = header.name;
     if (!header.directory && (item.name.empty() || item.name == "-"))
@@ -51,12 +155,34 @@ void reader::_offer_item(const item_header& header) {
     item.creation_time = item.modification_time = header.time.value;
     item.attributes = header.external_attributes & kDosAttributeMask;
     item.mode = UnixMode(header);
-    _offer(&item);
+    return item;
+}
+
+void reader::_fill_fork(const item_header& header) {
+    fFork = generic::fork();
+    fFork.name = fFile.name;
+    fFork.expected_size = header.uncompressed_size;
+    fFork.packed_size = header.compressed_size;
+    fFork.crc = header.crc;
+    fFork.locator.position = header.local_header_offset;
+    fFork.locator.central_known = true;
+    fFork.locator.central_compressed_size = header.compressed_size;
+    fFork.locator.central_uncompressed_size = header.uncompressed_size;
+    fFork.locator.central_crc = header.crc;
+}
+
+void reader::_offer_item(const item_header& header) {
+    _acquire();  // the consumer is done with the element before it is filled again
+    _offer(&_fill_item(header));
 }
 
 void reader::_read_item() {
     item_header header;
     read_item_header(fBuffered, header);
+    _read_item(header);
+}
+
+void reader::_read_item(const item_header& header) {
     if (header.directory) {
         _offer_item(header);
         if (fSequential)
@@ -69,11 +195,7 @@ void reader::_read_item() {
         _offer(&fPassphraseRequest);
     }
     _acquire();
-    fFork = generic::fork();
-    fFork.name = fFile.name;
-    fFork.expected_size = header.uncompressed_size;
-    fFork.packed_size = header.compressed_size;
-    fFork.crc = header.crc;
+    _fill_fork(header);
     if (fSequential) {
         uint64_t start = uint64_t(fBuffered.tell());
         fItemInput = std::make_unique<input>(fBuffered, header, fPassphrase);
@@ -91,11 +213,6 @@ void reader::_read_item() {
         done();
         return;
     }
-    fFork.locator.position = header.local_header_offset;
-    fFork.locator.central_known = true;
-    fFork.locator.central_compressed_size = header.compressed_size;
-    fFork.locator.central_uncompressed_size = header.uncompressed_size;
-    fFork.locator.central_crc = header.crc;
     _offer(&fFork);
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "archive/basic/exception.h"
@@ -74,6 +75,28 @@ TEST(Deflate, EveryLevelInflatesWithZlib) {
         EXPECT_LT(stream.size(), data.size() / 2) << level;
         EXPECT_EQ(decompress(stream, 15, 4093), data) << level;
     }
+}
+
+// Each level has its own row of lazy length, nice length and chain limit, and each row changes what is found: on
+// text whose three-byte prefixes repeat in long chains, no two levels give the same stream, and level 9, with the
+// longest chains, is the smallest of them.
+TEST(Deflate, EachLevelSearchesAsItsRowSays) {
+    std::string data;
+    uint32_t state = 12345;
+    static const char* const kWords[] = {"the ", "then ", "there ", "these ", "they ", "them ", "thesis ", "theme "};
+    while (data.size() < 400000) {
+        state = state * 1103515245u + 12345u;
+        data += kWords[(state >> 16) & 7];
+        if ((state >> 8 & 31) == 0)
+            data += std::to_string(state % 1000) + "\n";
+    }
+    std::vector<std::string> streams;
+    for (int level = 1; level <= 9; ++level)
+        streams.push_back(compress(data, 15, level, true));
+    for (int level = 2; level <= 9; ++level)
+        EXPECT_NE(streams[level - 1], streams[level - 2]) << level;
+    for (int level = 1; level <= 8; ++level)
+        EXPECT_LT(streams[8].size(), streams[level - 1].size()) << level;
 }
 
 TEST(Deflate, OptimalLevelsInflateWithZlibAndBeatLevel9) {

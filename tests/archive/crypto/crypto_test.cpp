@@ -150,6 +150,11 @@ TEST(KeyDerivation, SplitsOneDerivedRunIntoTheThreeKeys) {
     std::vector<char> a(1), b(1), c(1);
     pk::make_keys("pass", salt2, a, b, c);
     EXPECT_EQ(hex(std::string{a[0], b[0], c[0]}), "a38a1a");
+    // A passphrase longer than a block is keyed by its digest (the value is Python's hashlib.pbkdf2_hmac).
+    pk::make_keys(std::string(70, 'p'), salt, key1, key2, verifier);
+    std::string const longer = std::string(key1.begin(), key1.end()) + std::string(key2.begin(), key2.end()) +
+                               std::string(verifier.begin(), verifier.end());
+    EXPECT_EQ(hex(longer), "b4d121e72d5321c8b6dad56f0289145ff01f0f0a210764d869bba666cdf32b5c755e501b176c6a9d4d2b");
 }
 
 TEST(Rijndael, PublishedVectorsForEveryKeySize) {

@@ -56,8 +56,8 @@ TEST(ArchiveDecoder, DamagedArchiveSaysSoWhenTheListingEnds) {
     temp.Write("damaged.zip", bytes);
     NRZipHandle handle = nullptr;
     ASSERT_TRUE(NRZipArchiveOpen(archive.c_str(), nullptr, &handle));
+    // The directory is read whole before its first item is handed out.
     NRZipItemHandle item = nullptr;
-    EXPECT_TRUE(NRZipGetNextItemHandle(handle, &item));
     EXPECT_FALSE(NRZipGetNextItemHandle(handle, &item));
     ASSERT_NE(NRZipGetLastErrorMessage(handle), nullptr);
     EXPECT_STREQ(NRZipGetLastErrorMessage(handle), "bad zip item header");
@@ -91,6 +91,11 @@ TEST(ArchiveDecoder, FailedItemIsClosedSoTheNextOneOpens) {
     EXPECT_FALSE(NRZipExtractItemTo(handle, bad, temp.Path("out").c_str(), true, false));
     EXPECT_STREQ(NRZipGetLastErrorMessage(handle), "digest mismatch, data is invalid");
     EXPECT_EQ(ReadWholeFile(temp.Path("out/bad.txt")), "");  // nothing half-checked is left behind
+    // A file that is there already stays as it was.
+    temp.Write("kept/bad.txt", "the older file");
+    EXPECT_FALSE(NRZipExtractItemTo(handle, bad, temp.Path("kept").c_str(), true, false));
+    EXPECT_EQ(ReadWholeFile(temp.Path("kept/bad.txt")), "the older file");
+    EXPECT_EQ(RunShell("ls -A " + Quote(temp.Path("kept"))).text, "bad.txt\n");
     EXPECT_TRUE(NRZipExtractItemTo(handle, good, temp.Path("out").c_str(), true, false))
         << NRZipGetLastErrorMessage(handle);
     EXPECT_EQ(ReadWholeFile(temp.Path("out/good.txt")), "fine");
@@ -116,13 +121,13 @@ TEST(ArchiveDecoder, SizesAndDataMustAgree) {
     };
     const Row rows[] = {
         {"more data than its size",
-         {.name = "x", .data = "0123456789", .local_uncompressed = 4},
+         {.name = "x", .data = "0123456789", .local_uncompressed = 4, .central_uncompressed = 4},
          "zip item data is longer than its size"},
         {"less data than its size",
-         {.name = "x", .data = "0123", .local_uncompressed = 9},
+         {.name = "x", .data = "0123", .local_uncompressed = 9, .central_uncompressed = 9},
          "zip item data does not match its size"},
         {"encrypted but shorter than its header",
-         {.name = "x", .data = "01234", .flags = 1, .local_compressed = 5},
+         {.name = "x", .data = "01234", .flags = 1, .local_compressed = 5, .central_compressed = 5},
          "zip item is shorter than its encryption header"},
     };
     for (const Row& row : rows) {

@@ -53,12 +53,22 @@ TEST(ArchiveEncoder, CallsFailWithTheirTexts) {
                  "cannot start file encoding while previous file encoding is in progress");
     EXPECT_TRUE(NRZipFileWrite(handle, "data", 4));
     EXPECT_TRUE(NRZipFileFinish(handle));
-    // An earlier failure does not spoil an archive that the writer completed.
-    EXPECT_TRUE(NRZipArchiveFinish(handle, nullptr));
-    EXPECT_EQ(Names(temp.Path("a.zip")), "one\n");
+    // Adds failed, so the archive lacks what it was asked to hold: finishing says so, and leaves no file.
+    EXPECT_FALSE(NRZipArchiveFinish(handle, nullptr));
+    EXPECT_STREQ(NRZipGetLastErrorMessage(nullptr), "the archive is not complete, so it was not kept: empty path name");
+    EXPECT_EQ(RunShell("ls -A " + Quote(temp.Path())).text, "");
+
+    // A failed setting adds nothing and spoils nothing.
+    ASSERT_TRUE(NRZipArchiveCreate(temp.Path("b.zip").c_str(), true, 1, 5, nullptr, 0, &handle));
+    EXPECT_FALSE(NRZipSpecifyCompression(handle, 7, 3));
+    EXPECT_TRUE(NRZipFileCreate(handle, "one", nullptr, false));
+    EXPECT_TRUE(NRZipFileWrite(handle, "data", 4));
+    EXPECT_TRUE(NRZipFileFinish(handle));
+    EXPECT_TRUE(NRZipArchiveFinish(handle, nullptr)) << NRZipGetLastErrorMessage(nullptr);
+    EXPECT_EQ(Names(temp.Path("b.zip")), "one\n");
 
     NRZipHandle reading = nullptr;
-    ASSERT_TRUE(NRZipArchiveOpen(temp.Path("a.zip").c_str(), nullptr, &reading));
+    ASSERT_TRUE(NRZipArchiveOpen(temp.Path("b.zip").c_str(), nullptr, &reading));
     EXPECT_FALSE(NRZipAddPath(reading, "x", nullptr, false));
     EXPECT_STREQ(NRZipGetLastErrorMessage(reading), "inadmissible usage of archive handle obtained for writing");
     EXPECT_TRUE(NRZipArchiveClose(reading));

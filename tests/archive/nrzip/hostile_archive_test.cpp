@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/nrzip/nrzip.h"
 #include "tests/archive/support/archive_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -86,6 +87,8 @@ TEST(ArchiveHostile, NamesThatLeaveTheTargetAreRefused) {
         {.name = "/tmp/absolute-escape.txt", .data = "x"},
         {.name = "a/../../escaped2.txt", .data = "x"},
         {.name = "..\\escaped3.txt", .data = "x", .host = 0},  // a DOS host's separator becomes '/'
+        {.name = "sub/..\\..\\escaped3.txt", .data = "x", .host = 0},
+        {.name = "sub\\..\\..\\escaped3.txt", .data = "x", .host = 3},
         {.name = std::string("nul\0hidden.txt", 14), .data = "x"},
     };
     for (const CraftItem& item : hostile) {
@@ -103,6 +106,108 @@ TEST(ArchiveHostile, NamesThatLeaveTheTargetAreRefused) {
         EXPECT_FALSE(Exists(target + "/nul"));
         EXPECT_FALSE(Exists("/tmp/absolute-escape.txt"));
         RunShell("rm -rf " + Quote(target));
+    }
+}
+
+// Writes the Python script `script` into `temp` and runs it there.
+void RunPython(const TempDir& temp, const std::string& script) {
+    temp.Write("make.py", script);
+    CommandResult result = RunShell("cd " + Quote(temp.Path()) + " && python3 make.py");
+    ASSERT_EQ(result.status, 0) << result.text;
+}
+
+// `zip -y` stores links as links: inside the folder they are made again, pointing outside they are passed over.
+TEST(ArchiveHostile, SymbolicLinksStayInsideTheTarget) {
+    if (!HaveProgram("zip"))
+        GTEST_SKIP() << "zip is not installed";
+    TempDir temp;
+    MakeTree(temp.Path("site"), {"target.txt=t", "sub/", "sub/s.txt=s"});
+    const std::pair<const char*, const char*> links[] = {
+        {"site/in.txt", "target.txt"}, {"site/dirlink", "sub"},       {"site/sub/up.txt", "../target.txt"},
+        {"site/out", "../../../x"},    {"site/abs", "/etc/hostname"}, {"site/sub/climb", "../../../x"}};
+    for (const auto& [name, target] : links)
+        ASSERT_EQ(::symlink(target, temp.Path(name).c_str()), 0);
+    ASSERT_EQ(RunShell("cd " + Quote(temp.Path()) + " && zip -qry links.zip site").status, 0);
+    std::string out = temp.Path("out");
+    CommandResult result = RunShell(Tool("extract " + Quote(temp.Path("links.zip")) + " " + Quote(out)));
+    EXPECT_EQ(result.status, 0) << result.text;
+    for (const char* made : {"site/in.txt", "site/dirlink", "site/sub/up.txt"}) {
+        struct stat status;
+        ASSERT_EQ(::lstat((out + "/" + made).c_str(), &status), 0) << made;
+        EXPECT_TRUE(S_ISLNK(status.st_mode)) << made;
+    }
+    EXPECT_EQ(ReadWholeFile(out + "/site/sub/up.txt"), "t");
+    for (const char* skipped : {"site/out", "site/abs", "site/sub/climb"}) {
+        EXPECT_FALSE(Exists(out + "/" + skipped)) << skipped;
+        EXPECT_NE(result.text.find("skipped " + out + "/" + skipped + ": it is a symbolic link to"), std::string::npos)
+            << result.text;
+    }
+
+    // A link that the archive made is no way out: neither for a later item nor for a later link.
+    RunPython(temp,
+              "import zipfile\n"
+              "def link(z, name, target):\n"
+              "    info = zipfile.ZipInfo(name)\n"
+              "    info.create_system = 3\n"
+              "    info.external_attr = 0o120777 << 16\n"
+              "    z.writestr(info, target)\n"
+              "with zipfile.ZipFile('through.zip', 'w') as z:\n"
+              "    link(z, 'here', '.')\n"
+              "    link(z, 'up', 'here/../escaped')\n"
+              "with zipfile.ZipFile('into.zip', 'w') as z:\n"
+              "    link(z, 'here', '.')\n"
+              "    z.writestr('here/x.txt', 'x')\n");
+    std::string deep = temp.Path("deep/target");
+    result = RunShell(Tool("extract " + Quote(temp.Path("through.zip")) + " " + Quote(deep)));
+    EXPECT_EQ(result.status, 0) << result.text;
+    EXPECT_FALSE(Exists(deep + "/up"));
+    EXPECT_NE(result.text.find("skipped " + deep + "/up"), std::string::npos) << result.text;
+    result = RunShell(Tool("extract " + Quote(temp.Path("into.zip")) + " " + Quote(deep)));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.text.find("zip item name leads through a link that the archive made"), std::string::npos)
+        << result.text;
+}
+
+// Output far beyond what the archive's size makes plausible is refused, at the default limits and at the caller's.
+TEST(ArchiveHostile, ExtractionPastItsLimitIsRefused) {
+    TempDir temp;
+    RunPython(temp,
+              "import zipfile\n"
+              "with zipfile.ZipFile('bomb.zip', 'w', zipfile.ZIP_BZIP2) as z:\n"
+              "    with z.open('zeros.bin', 'w', force_zip64=True) as f:\n"
+              "        for i in range(110): f.write(bytes(1 << 20))\n"
+              "with zipfile.ZipFile('small.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+              "    for i in range(4): z.writestr('part%d.bin' % i, bytes(1 << 20))\n");
+    CommandResult result = RunShell(Tool("extract " + Quote(temp.Path("bomb.zip")) + " " + Quote(temp.Path("out"))));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.text.find("extracting \"zeros.bin\" would unpack more than 104857600 bytes from this archive, "
+                               "its limit (1000 times its size past the first 104857600 bytes): a possible zip bomb"),
+              std::string::npos)
+        << result.text;
+    EXPECT_FALSE(Exists(temp.Path("out/zeros.bin")));
+
+    // 4 MB from some 16 KB: within the defaults, but not within 1 MB, nor within 10 times past the first 2 MB.
+    struct Limit {
+        uint64_t max_bytes;
+        uint32_t max_ratio;
+        uint64_t free_bytes;
+        int extracted;  // items
+    };
+    const Limit limits[] = {{0, 1000, 100 << 20, 4}, {1 << 20, 0, 0, 1}, {0, 10, 2 << 20, 2}, {0, 0, 0, 4}};
+    for (const Limit& limit : limits) {
+        NRZipHandle handle = nullptr;
+        ASSERT_TRUE(NRZipArchiveOpen(temp.Path("small.zip").c_str(), nullptr, &handle));
+        ASSERT_TRUE(NRZipSetExtractionLimits(handle, limit.max_bytes, limit.max_ratio, limit.free_bytes));
+        int extracted = 0;
+        NRZipItemHandle item = nullptr;
+        while (NRZipGetNextItemHandle(handle, &item) &&
+               NRZipExtractItemTo(handle, item, temp.Path("small").c_str(), true, false))
+            ++extracted;
+        EXPECT_EQ(extracted, limit.extracted) << limit.max_bytes << " " << limit.max_ratio;
+        if (extracted < 4) {
+            EXPECT_NE(std::string(NRZipGetLastErrorMessage(handle)).find("a possible zip bomb"), std::string::npos);
+        }
+        NRZipArchiveClose(handle);
     }
 }
 

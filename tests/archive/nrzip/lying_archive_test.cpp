@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/archive/support/archive_support.h"
+#include "tests/support/temp_dir.h"
+
+// Archives whose records lie about their items, and archives that other programs write to streams, as the
+// extraction tool meets them.
+
+namespace {
+
+std::string Tool(const std::string& arguments) {
+    return Quote(ZipArchiveTool()) + " " + arguments;
+}
+
+// Runs a Python script in `folder`; the script writes its archive there.
+void RunPython(const TempDir& folder, const std::string& script) {
+    folder.Write("make.py", script);
+    CommandResult result = RunShell("cd " + Quote(folder.Path()) + " && python3 make.py");
+    ASSERT_EQ(result.status, 0) << result.text;
+}
+
+// Python lines that write "lie.zip".
+struct Lie {
+    const char* name;
+    const char* script;
+    const char* expected;  // a part of the error text
+};
+
+const Lie kLies[] = {
+    {"central size below the local one",
+     "import zipfile, struct\n"
+     "with zipfile.ZipFile('lie.zip', 'w', zipfile.ZIP_STORED) as z: z.writestr('big.txt', b'A' * 100000)\n"
+     "b = bytearray(open('lie.zip', 'rb').read())\n"
+     "c = b.find(b'PK\\x01\\x02')\n"
+     "struct.pack_into('<II', b, c + 20, 100, 100)\n"
+     "open('lie.zip', 'wb').write(b)",
+     "the sizes of zip item \"big.txt\" in its local header differ from those in the central directory"},
+    {"twenty items over one local header",
+     "import zlib, struct\n"
+     "plain = bytes(1 << 20)\n"
+     "c = zlib.compressobj(9, zlib.DEFLATED, -15)\n"
+     "raw = c.compress(plain) + c.flush()\n"
+     "crc = zlib.crc32(plain)\n"
+     "local = struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 8, 0, 0x21, crc, len(raw), len(plain), 2, 0) + b'z0' + "
+     "raw\n"
+     "cd = b''\n"
+     "for i in range(20):\n"
+     "    n = b'z%d' % i\n"
+     "    cd += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 20, 20, 0, 8, 0, 0x21, crc, len(raw), len(plain),\n"
+     "                      len(n), 0, 0, 0, 0, 0, 0) + n\n"
+     "end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 20, 20, len(cd), len(local), 0)\n"
+     "open('lie.zip', 'wb').write(local + cd + end)",
+     "zip items \"z0\" and \"z1\" overlap (a possible zip bomb)"},
+    {"end record counting 0 of 9",
+     "import zipfile, struct\n"
+     "with zipfile.ZipFile('lie.zip', 'w') as z:\n"
+     "    for i in range(9): z.writestr('f%d.txt' % i, 'item %d' % i)\n"
+     "b = bytearray(open('lie.zip', 'rb').read())\n"
+     "e = b.rfind(b'PK\\x05\\x06')\n"
+     "struct.pack_into('<HH', b, e + 8, 0, 0)\n"
+     "open('lie.zip', 'wb').write(b)",
+     "the zip end record counts 0 items, but the central directory holds more"},
+    {"end record counting 3 of 9",
+     "import zipfile, struct\n"
+     "with zipfile.ZipFile('lie.zip', 'w') as z:\n"
+     "    for i in range(9): z.writestr('f%d.txt' % i, 'item %d' % i)\n"
+     "b = bytearray(open('lie.zip', 'rb').read())\n"
+     "e = b.rfind(b'PK\\x05\\x06')\n"
+     "struct.pack_into('<HH', b, e + 8, 3, 3)\n"
+     "open('lie.zip', 'wb').write(b)",
+     "the zip end record counts 3 items, but the central directory holds more"},
+};
+
+TEST(ArchiveLies, EachLieIsRefusedBeforeAnythingIsWritten) {
+    for (const Lie& lie : kLies) {
+        TempDir temp;
+        RunPython(temp, lie.script);
+        std::string target = temp.Path("out");
+        CommandResult result = RunShell(Tool("extract " + Quote(temp.Path("lie.zip")) + " " + Quote(target)));
+        EXPECT_EQ(result.status, 1) << lie.name;
+        EXPECT_NE(result.text.find(lie.expected), std::string::npos) << lie.name << ": " << result.text;
+        // Nothing at all was extracted: each lie is seen before the first item's data.
+        EXPECT_EQ(RunShell("[ ! -d " + Quote(target) + " ] || find " + Quote(target) + " -type f").text, "")
+            << lie.name;
+    }
+}
+
+TEST(ArchiveLies, SplitArchivesAreRefusedAtListing) {
+    if (!HaveProgram("zip"))
+        GTEST_SKIP() << "zip is not installed";
+    TempDir temp;
+    RunPython(temp, "import random\nrandom.seed(7)\nopen('noise.bin', 'wb').write(random.randbytes(300000))");
+    CommandResult made = RunShell("cd " + Quote(temp.Path()) + " && zip -q -s 100k split.zip noise.bin");
+    ASSERT_EQ(made.status, 0) << made.text;
+    CommandResult result = RunShell(Tool("list " + Quote(temp.Path("split.zip"))));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.text.find("the archive is split over several files, which is not supported"), std::string::npos)
+        << result.text;
+}
+
+// Writers on a stream that cannot seek leave every size to a descriptor; the central directory holds them all.
+struct Stream {
+    const char* name;
+    const char* program;
+    const char* command;  // run in a folder that holds nums.txt; writes stream.zip
+};
+
+const Stream kStreams[] = {
+    {"zip bzip2 to a pipe", "zip", "zip -q -Z bzip2 - nums.txt | cat > stream.zip"},
+    {"zip deflate to a pipe", "zip", "zip -q - nums.txt | cat > stream.zip"},
+    {"zip stored to a pipe", "zip", "zip -q -0 - nums.txt | cat > stream.zip"},
+    {"Python bzip2 to a pipe", "python3",
+     "python3 -c 'import sys, zipfile\n"
+     "with zipfile.ZipFile(sys.stdout.buffer, \"w\", zipfile.ZIP_BZIP2) as z: z.write(\"nums.txt\")' | cat > "
+     "stream.zip"},
+    {"Python deflate to a pipe", "python3",
+     "python3 -c 'import sys, zipfile\n"
+     "with zipfile.ZipFile(sys.stdout.buffer, \"w\", zipfile.ZIP_DEFLATED) as z: z.write(\"nums.txt\")' | cat > "
+     "stream.zip"},
+};
+
+TEST(ArchiveStreams, EveryMethodTakesItsSizesFromTheDirectory) {
+    TempDir temp;
+    std::string numbers;
+    for (int i = 0; i < 20000; ++i)
+        numbers += std::to_string(i) + "\n";
+    temp.Write("nums.txt", numbers);
+    for (const Stream& stream : kStreams) {
+        if (!HaveProgram(stream.program)) {
+            std::printf("%s is not installed: %s skipped\n", stream.program, stream.name);
+            continue;
+        }
+        CommandResult made = RunShell("cd " + Quote(temp.Path()) + " && " + stream.command);
+        ASSERT_EQ(made.status, 0) << stream.name << ": " << made.text;
+        std::string target = temp.Path("out");
+        RunShell("rm -rf " + Quote(target));
+        CommandResult result = RunShell(Tool("extract " + Quote(temp.Path("stream.zip")) + " " + Quote(target)));
+        EXPECT_EQ(result.status, 0) << stream.name << ": " << result.text;
+        EXPECT_EQ(ReadWholeFile(target + "/nums.txt"), numbers) << stream.name;
+    }
+}
+
+}  // namespace

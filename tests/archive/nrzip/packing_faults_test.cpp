@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "archive/nrzip/encoder.h"
+#include "archive/nrzip/nrzip.h"
+#include "tests/archive/support/archive_support.h"
+#include "tests/support/temp_dir.h"
+
+// What packing a folder meets on disk besides plain files and folders, and what a failed add leaves behind.
+
+namespace {
+
+std::string Names(const std::string& archive) {
+    return RunShell(Quote(ZipArchiveTool()) + " list " + Quote(archive) + " | cut -f5 | sort").text;
+}
+
+// A listening socket bound to `path`, closed when the object goes; the file stays until the folder goes.
+class BoundSocket {
+public:
+    explicit BoundSocket(const std::string& path) : fFd(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        fBound = fFd >= 0 && path.size() < sizeof address.sun_path &&
+                 ::bind(fFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~BoundSocket() {
+        if (fFd >= 0)
+            ::close(fFd);
+    }
+    bool bound() const { return fBound; }
+
+private:
+    int fFd;
+    bool fBound = false;
+};
+
+void CountCalls(const char*, bool, uint64_t, uint32_t, uint32_t, uint64_t, uint64_t, void* data) {
+    ++*static_cast<int*>(data);
+}
+
+// A pipe would make the packer wait for a writer for ever, a socket cannot be opened: each is passed over with a
+// warning, whether or not anyone watches the progress, and whether it lies in the folder or is named itself.
+TEST(ArchivePacking, SpecialFilesAreSkippedWithAWarningOnEveryRoad) {
+    TempDir temp;
+    MakeTree(temp.Path("site"), {"a.txt=a", "sub/", "sub/b.txt=b"});
+    ASSERT_EQ(::mkfifo(temp.Path("site/pipe").c_str(), 0644), 0);
+    BoundSocket socket(temp.Path("site/sub/socket"));
+    ASSERT_TRUE(socket.bound());
+    ASSERT_EQ(::symlink("/dev/null", temp.Path("site/device").c_str()), 0);
+    for (bool watched : {false, true}) {
+        for (const char* path : {"site", "site/pipe"}) {
+            std::string label = std::string(path) + (watched ? ", watched" : ", unwatched");
+            std::string archive = temp.Path("out.zip");
+            NRZipHandle handle = nullptr;
+            ASSERT_TRUE(NRZipArchiveCreate(archive.c_str(), true, 1, 5, nullptr, 0, &handle));
+            int calls = 0;
+            if (watched)
+                NRZipSetProgressCallback(handle, CountCalls, &calls);
+            EXPECT_TRUE(NRZipAddPath(handle, temp.Path(path).c_str(), temp.Path().c_str(), false))
+                << label << ": " << NRZipGetLastErrorMessage(handle);
+            std::string warnings = NRZipGetWarnings(handle) ? NRZipGetWarnings(handle) : "";
+            ASSERT_TRUE(NRZipArchiveFinish(handle, nullptr)) << label << ": " << NRZipGetLastErrorMessage(nullptr);
+            EXPECT_NE(warnings.find("skipped " + temp.Path("site/pipe") + ": it is a pipe, a socket or a device"),
+                      std::string::npos)
+                << label << ": " << warnings;
+            if (std::string(path) == "site") {
+                EXPECT_EQ(Names(archive), "site\nsite/a.txt\nsite/sub\nsite/sub/b.txt\n") << label;
+                EXPECT_NE(warnings.find("skipped " + temp.Path("site/sub/socket")), std::string::npos) << warnings;
+                EXPECT_NE(warnings.find("skipped " + temp.Path("site/device")), std::string::npos) << warnings;
+                EXPECT_EQ(calls, watched ? 4 : 0) << label;
+            } else {
+                EXPECT_EQ(Names(archive), "") << label;
+            }
+        }
+    }
+    // The tool says so on standard error and succeeds.
+    CommandResult result =
+        RunShell(Quote(ZipArchiveTool()) + " create " + Quote(temp.Path("t.zip")) + " " + Quote(temp.Path("site")));
+    EXPECT_EQ(result.status, 0) << result.text;
+    EXPECT_NE(result.text.find("skipped " + temp.Path("site/pipe")), std::string::npos) << result.text;
+}
+
+TEST(ArchivePacking, UnreadableFileIsSkippedAndReported) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "as root every file can be read; the socket case covers a file that cannot be opened";
+    TempDir temp;
+    MakeTree(temp.Path("site"), {"a.txt=a", "locked.txt=secret"});
+    ASSERT_EQ(::chmod(temp.Path("site/locked.txt").c_str(), 0), 0);
+    for (bool watched : {false, true}) {
+        NRZipHandle handle = nullptr;
+        std::string archive = temp.Path("out.zip");
+        ASSERT_TRUE(NRZipArchiveCreate(archive.c_str(), true, 1, 5, nullptr, 0, &handle));
+        int calls = 0;
+        if (watched)
+            NRZipSetProgressCallback(handle, CountCalls, &calls);
+        EXPECT_TRUE(NRZipAddPath(handle, temp.Path("site").c_str(), temp.Path().c_str(), false));
+        ASSERT_NE(NRZipGetWarnings(handle), nullptr);
+        EXPECT_NE(std::string(NRZipGetWarnings(handle)).find("skipped " + temp.Path("site/locked.txt")),
+                  std::string::npos);
+        ASSERT_TRUE(NRZipArchiveFinish(handle, nullptr)) << NRZipGetLastErrorMessage(nullptr);
+        EXPECT_EQ(Names(archive), "site\nsite/a.txt\n");
+    }
+}
+
+// A failed add means the archive lacks what it was asked to hold: finishing fails, and no archive takes the name,
+// nor does an older one lose it.
+TEST(ArchivePacking, FailedAddLeavesNoArchive) {
+    TempDir temp;
+    MakeTree(temp.Path("site"), {"a.txt=a", "z.txt=z"});
+    ASSERT_EQ(::symlink("gone", temp.Path("site/m-dangling").c_str()), 0);
+    std::string archive = temp.Write("out/old.zip", "the older archive");
+    NRZipHandle handle = nullptr;
+    ASSERT_TRUE(NRZipArchiveCreate(archive.c_str(), true, 1, 5, nullptr, 0, &handle));
+    EXPECT_FALSE(NRZipAddPath(handle, temp.Path("site").c_str(), temp.Path().c_str(), false));
+    EXPECT_STREQ(NRZipGetLastErrorMessage(handle), "path does not exist");
+    EXPECT_FALSE(NRZipArchiveFinish(handle, nullptr));
+    EXPECT_STREQ(NRZipGetLastErrorMessage(nullptr),
+                 "the archive is not complete, so it was not kept: path does not exist");
+    EXPECT_EQ(ReadWholeFile(archive), "the older archive");
+    EXPECT_EQ(RunShell("ls -A " + Quote(temp.Path("out"))).text, "old.zip\n");
+
+    // A streamed item that fails does the same, and so does the tool.
+    ASSERT_TRUE(NRZipArchiveCreate(temp.Path("out/new.zip").c_str(), true, 1, 5, nullptr, 0, &handle));
+    EXPECT_TRUE(NRZipFileCreate(handle, "one", nullptr, false));
+    EXPECT_FALSE(NRZipFileCreate(handle, "two", nullptr, false));
+    EXPECT_TRUE(NRZipFileFinish(handle));
+    EXPECT_FALSE(NRZipArchiveFinish(handle, nullptr));
+    CommandResult result = RunShell(Quote(ZipArchiveTool()) + " create " + Quote(temp.Path("out/tool.zip")) + " " +
+                                    Quote(temp.Path("site")));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(RunShell("ls -A " + Quote(temp.Path("out"))).text, "old.zip\n");
+}
+
+TEST(ArchivePacking, StoredNamesNeverClimbOutOfTheTarget) {
+    struct Row {
+        const char* name;
+        const char* root;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"./a.txt", "", "a.txt"},
+        {"../a.txt", "", "a.txt"},
+        {"../../x/../a.txt", "", "a.txt"},
+        {"pub/sub/../a.txt", "pub/sub", "a.txt"},
+        {"pub/sub/../sub/b.txt", "pub/sub/..", "sub/b.txt"},
+        {"/a/./b//x", "/a/", "b/x"},
+        {"/a/b/..", "/a", ""},
+        {".", "", ""},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(CNRZipArchiveEncoder::Unroot(row.name, row.root), row.expected) << row.name << " " << row.root;
+
+    // The roads of the issue: a folder given with dots, and items named with them.
+    TempDir temp;
+    MakeTree(temp.Path("pub"), {"a.txt=a", "sub/", "sub/b.txt=b"});
+    NRZipHandle handle = nullptr;
+    std::string archive = temp.Path("dd.zip");
+    ASSERT_TRUE(NRZipArchiveCreate(archive.c_str(), true, 1, 5, nullptr, 0, &handle));
+    EXPECT_FALSE(NRZipDirectoryCreate(handle, "./", nullptr));
+    EXPECT_STREQ(NRZipGetLastErrorMessage(handle), "name of the directory to create is missing or empty");
+    EXPECT_FALSE(NRZipFileCreate(handle, "..", nullptr, false));
+    EXPECT_STREQ(NRZipGetLastErrorMessage(handle), "name of the file to create is missing or empty");
+    NRZipArchiveFinish(handle, nullptr);
+    ASSERT_TRUE(NRZipArchiveCreate(archive.c_str(), true, 1, 5, nullptr, 0, &handle));
+    ASSERT_TRUE(NRZipAddPath(handle, temp.Path("pub/sub/..").c_str(), temp.Path("pub/sub").c_str(), false));
+    ASSERT_TRUE(NRZipAddPath(handle, temp.Path("pub/.").c_str(), temp.Path().c_str(), false));
+    ASSERT_TRUE(NRZipFileCreate(handle, "../../evil.txt", nullptr, false));
+    ASSERT_TRUE(NRZipFileFinish(handle));
+    ASSERT_TRUE(NRZipArchiveFinish(handle, nullptr)) << NRZipGetLastErrorMessage(nullptr);
+    EXPECT_EQ(Names(archive), "a.txt\nevil.txt\npub\npub/a.txt\npub/sub\npub/sub/b.txt\nsub\nsub/b.txt\n");
+    if (HaveProgram("unzip")) {
+        // unzip warns about names that climb; it has nothing to say here.
+        CommandResult listed = RunShell("unzip -l " + Quote(archive));
+        EXPECT_EQ(listed.text.find(".."), std::string::npos) << listed.text;
+    }
+    CommandResult tool =
+        RunShell("cd " + Quote(temp.Path()) + " && " + Quote(ZipArchiveTool()) +
+                 " create tool.zip pub/sub/.. && cd pub && " + Quote(ZipArchiveTool()) + " create ../dot.zip .");
+    ASSERT_EQ(tool.status, 0) << tool.text;
+    EXPECT_EQ(Names(temp.Path("tool.zip")), "pub\npub/a.txt\npub/sub\npub/sub/b.txt\n");
+    EXPECT_EQ(Names(temp.Path("dot.zip")), "pub\npub/a.txt\npub/sub\npub/sub/b.txt\n");
+}
+
+TEST(ArchivePacking, EncryptionWithAnEmptyPassphraseIsRefused) {
+    TempDir temp;
+    MakeTree(temp.Path("site"), {"a.txt=a"});
+    for (int kind : {kNRZipTraditional, kNRZipAes256}) {
+        NRZipHandle handle = nullptr;
+        ASSERT_TRUE(NRZipArchiveCreate(temp.Path("e.zip").c_str(), true, 1, 5, "", kind, &handle));
+        EXPECT_FALSE(NRZipAddPath(handle, temp.Path("site").c_str(), temp.Path().c_str(), true));
+        EXPECT_STREQ(NRZipGetLastErrorMessage(handle), "encryption is asked for, but the passphrase is empty");
+        EXPECT_FALSE(NRZipFileCreate(handle, "b.txt", nullptr, true));
+        EXPECT_STREQ(NRZipGetLastErrorMessage(handle), "encryption is asked for, but the passphrase is empty");
+        EXPECT_FALSE(NRZipArchiveFinish(handle, nullptr));
+    }
+    // Without the flag, or without a kind of encryption, nothing is asked for.
+    NRZipHandle handle = nullptr;
+    ASSERT_TRUE(NRZipArchiveCreate(temp.Path("p.zip").c_str(), true, 1, 5, "", kNRZipNoEncryption, &handle));
+    EXPECT_TRUE(NRZipAddPath(handle, temp.Path("site").c_str(), temp.Path().c_str(), true));
+    EXPECT_TRUE(NRZipArchiveFinish(handle, nullptr));
+    CommandResult tool = RunShell(Quote(ZipArchiveTool()) + " create " + Quote(temp.Path("t.zip")) + " " +
+                                  Quote(temp.Path("site")) + " --encryption 2");
+    EXPECT_EQ(tool.status, 1);
+    EXPECT_NE(tool.text.find("encryption is asked for, but the passphrase is empty"), std::string::npos) << tool.text;
+}
+
+}  // namespace
