@@ -9,10 +9,12 @@
 #include "base/io/app_paths.h"
 #include "base/thread/qk_thread.h"
 #include "engine/document/document_stream.h"
+#include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/base/vexo_render_options.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/layer/image/image_layer.h"
 #include "engine/render/render_job.h"
 #include "engine/render/vexo_render_mgr.h"
 #include "engine/render/vexo_threaded_render_mgr.h"
@@ -230,6 +232,21 @@ Failure Render(VexoDoc& doc, const Request& request) {
                                                             : RenderMovie(options, request.fThreads, request.fCores);
 }
 
+/// A picture or movie of the document that does not read, which would be drawn as a placeholder.
+Failure UnreadableMedia(VexoDoc& doc) {
+    Failure failure;
+    ForEachLayer(doc.Layers(), [&](VexoLayer& layer) {
+        auto* picture = dynamic_cast<ImageLayer*>(&layer);
+        if (!picture || !failure.IsEmpty())
+            return;
+        picture->LoadMedia(&doc);
+        if (const int result = picture->SourceResult(); result != kResultOk)
+            failure = "Could not read " + picture->SourceFile() + ": " +
+                      PlixUtils::UnreadableMediaReason(picture->SourceFile(), result);
+    });
+    return failure;
+}
+
 Failure Run(Request request) {
     request.fInput.AbsolutePath();
     if (request.fOutput != "-")
@@ -241,6 +258,8 @@ Failure Run(Request request) {
         isDocument ? OpenDocument(request.fInput, &reason) : DocumentAround(request.fInput);
     if (!doc)
         return "Could not open " + request.fInput + (reason.IsEmpty() ? reason : ": " + reason);
+    if (Failure unreadable = UnreadableMedia(*doc); !unreadable.IsEmpty())
+        return unreadable;
     if (request.fSize)
         doc->SetShape(request.fSize->first, request.fSize->second);
     if (request.fOutput.Extension() != "plix")
