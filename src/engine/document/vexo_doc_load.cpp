@@ -20,10 +20,13 @@ constexpr int kFirstPromisingVersion = gVersion10File + 1;
 /// and metadata, which may be empty, stand between the settings and the camera, so that a file with all of these has
 /// them whole. Without an end mark, this is how a file cut before its layers tells.
 constexpr std::string_view kAlwaysBeforeLayers[] = {
-    "dimensions",      "frame_range",   "fps",          "back_color",  "noise_grain",     "allow_3d",
-    "depth_sort",      "distance_sort", "depth_of_field", "global_render_style", "stereo_mode", "stereo_separation",
-    "extra_swf_frame", "color_palette", "soundtrack",   "camera_track", "camera_zoom",    "camera_roll",
-    "camera_pan_tilt", kLayersHeading,
+    "dimensions",          "frame_range",   "fps",
+    "back_color",          "noise_grain",   "allow_3d",
+    "depth_sort",          "distance_sort", "depth_of_field",
+    "global_render_style", "stereo_mode",   "stereo_separation",
+    "extra_swf_frame",     "color_palette", "soundtrack",
+    "camera_track",        "camera_zoom",   "camera_roll",
+    "camera_pan_tilt",     kLayersHeading,
 };
 
 /// Which of kAlwaysBeforeLayers a document has shown so far.

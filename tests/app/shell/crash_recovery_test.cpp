@@ -116,10 +116,11 @@ TEST(CommandLineRun, ReportsGoToStandardErrorAndNoAlertWaitsForAClick) {
     WriteSettingsOfAReturningUser(home);
     home.Write("config/Norvale/Panelvia/1/QK_OpenGLInitTest", "");  // As a crash in OpenGL leaves it.
     const std::string picture = home.Write("notes.png", "only words");
+    const std::string addPicture = "VEXO.PlixUtils:AddMedia(context.document, [[" + picture + "]])";
     const std::string script = home.Write("run.lua", R"(
         function VexoScript(context)
             context.document:Layer(99)
-            VEXO.PlixUtils:AddMedia(context.document, [[)" + picture + R"(]])
+            )" + addPicture + R"(
             context:Quit()
         end)");
     const std::string errors = home.Path("errors.txt");

@@ -174,9 +174,11 @@ TEST_F(MainWindow, BadFilesAreReportedAndLeaveTheOpenStoryAsItWas) {
     EXPECT_THAT(fAlerts->Take(), ElementsAre("Could not open file.", "Could not open file."));
     // An older file cut before its layers, and one that is not text at all: the alert names the file and says why.
     Send(Msg::Open, fHome.Write("Cut.plix", "application/x-vnd.qk_vexodoc\nversion 46\ndimensions 640 360\n"));
-    EXPECT_THAT(fAlerts->LastLines(), testing::Contains("Cut.plix: This file ends early, and may have been cut short: some of "
-                                               "the document is missing."));
-    Send(Msg::Open, fHome.Write("Junk.plix", "C\xFF\x01m\xFE" "C"));
+    EXPECT_THAT(fAlerts->LastLines(),
+                testing::Contains("Cut.plix: This file ends early, and may have been cut short: some of "
+                                  "the document is missing."));
+    const char kNotText[] = {'C', '\xFF', '\x01', 'm', '\xFE', 'C', '\0'};
+    Send(Msg::Open, fHome.Write("Junk.plix", kNotText));
     EXPECT_THAT(fAlerts->LastLines(), testing::Contains("Junk.plix: Bad file header: this is not a document."));
     EXPECT_THAT(fAlerts->Take(), ElementsAre("Could not open file.", "Could not open file."));
     // Cancel in the Open dialog and in the New dialog.
@@ -565,7 +567,8 @@ TEST_F(MainWindow, APictureThatCannotBeReadIsReportedWithWhatIsWrongWithIt) {
         Send(bad.command, bad.path);
         EXPECT_EQ(fAlerts->Take().size(), 1u) << bad.name;
         const char* kind = bad.command == Msg::ImportMovie ? "The movie \"" : "The picture \"";
-        EXPECT_THAT(fAlerts->LastLines(), ElementsAre(kind + std::string(bad.name) + "\" could not be read.", bad.reason));
+        EXPECT_THAT(fAlerts->LastLines(),
+                    ElementsAre(kind + std::string(bad.name) + "\" could not be read.", bad.reason));
     }
     EXPECT_EQ(DocumentText(*Doc()), before);
     EXPECT_FALSE(Doc()->IsDirty());
