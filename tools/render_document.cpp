@@ -268,11 +268,25 @@ Failure Run(Request request) {
     return doc->Save(doc->Name()) == 0 ? Failure() : WriteFailureText(request.fOutput);
 }
 
+/// Finds the word balloons and the figures that come with the program where the program finds them, and prints what
+/// it would be told, such as why a picture does not read: nobody is there to press OK.
+class ToolHost : public SupportFolderHost {
+public:
+    using SupportFolderHost::SupportFolderHost;
+
+    int Alert(EngineAlert& alert) override {
+        for (const char* line : alert.fLines) {
+            if (line && *line)
+                std::fprintf(stderr, "%s\n", line);
+        }
+        return EngineHost::Alert(alert);
+    }
+};
+
 }  // namespace
 
 int main(int count, char** arguments) {
-    // The word balloons and the figures that come with the program, found where the program finds them.
-    SupportFolderHost host(QK_ResourceFolder().Child("Support"));
+    ToolHost host(QK_ResourceFolder().Child("Support"));
     const ScopedEngineHost installed(host);
     QK_ImageIo::InitImageLoader();
     QK_InitMediaPlugins();
