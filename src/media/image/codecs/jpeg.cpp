@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 #include "base/math/numeric.h"
 #include "media/image/codecs/codecs.h"
@@ -22,9 +24,18 @@ struct RecoveringErrors : jpeg_error_mgr {
             codec->err->output_message(codec);
             std::longjmp(static_cast<RecoveringErrors*>(codec->err)->recovery, 1);
         };
+        // The library makes up the rows of a file that ends early, however many it claims: a cut file is damaged.
+        defaultEmit = emit_message;
+        emit_message = [](j_common_ptr codec, int level) {
+            auto* errors = static_cast<RecoveringErrors*>(codec->err);
+            if (level < 0 && errors->msg_code == JWRN_JPEG_EOF)
+                errors->error_exit(codec);
+            errors->defaultEmit(codec, level);
+        };
     }
 
     std::jmp_buf recovery;
+    void (*defaultEmit)(j_common_ptr codec, int level) = nullptr;
 };
 
 /// One row of samples that lives as long as the codec's image.
