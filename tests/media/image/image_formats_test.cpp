@@ -204,7 +204,7 @@ TEST_F(ImageFormats, OurJpegReaderRefusesAFileThatEndsEarly) {
     ASSERT_NE(frame, std::string::npos);
     // The frame header: length, precision, then the height and the width.
     claims.replace(frame + 5, 4, "\x0F\xA0\x0F\xA0");
-    for (const std::string& text : {whole, claims}) {
+    for (const std::string& text : {whole, claims, claims + "\xFF\xD9"}) {
         const std::string path = fDir.Write("read.jpg", text);
         const std::unique_ptr<ImgRead> reader = NewJPEGRead();
         ASSERT_TRUE(reader->Start(path.c_str(), 0));
