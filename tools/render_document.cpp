@@ -9,10 +9,12 @@
 #include "base/io/app_paths.h"
 #include "base/thread/qk_thread.h"
 #include "engine/document/document_stream.h"
+#include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/base/vexo_render_options.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/layer/image/image_layer.h"
 #include "engine/render/render_job.h"
 #include "engine/render/vexo_render_mgr.h"
 #include "engine/render/vexo_threaded_render_mgr.h"
@@ -232,6 +234,21 @@ Failure Render(VexoDoc& doc, const Request& request) {
                                                             : RenderMovie(options, request.fThreads, request.fCores);
 }
 
+/// A picture or movie of the document that does not read, which would be drawn as a placeholder.
+Failure UnreadableMedia(VexoDoc& doc) {
+    Failure failure;
+    ForEachLayer(doc.Layers(), [&](VexoLayer& layer) {
+        auto* picture = dynamic_cast<ImageLayer*>(&layer);
+        if (!picture || !failure.IsEmpty())
+            return;
+        picture->LoadMedia(&doc);
+        if (const int result = picture->SourceResult(); result != kResultOk)
+            failure = "Could not read " + picture->SourceFile() + ": " +
+                      PlixUtils::UnreadableMediaReason(picture->SourceFile(), result);
+    });
+    return failure;
+}
+
 Failure Run(Request request) {
     request.fInput.AbsolutePath();
     if (request.fOutput != "-")
@@ -243,6 +260,8 @@ Failure Run(Request request) {
         isDocument ? OpenDocument(request.fInput, &reason) : DocumentAround(request.fInput, &reason);
     if (!doc)
         return "Could not open " + request.fInput + (reason.IsEmpty() ? reason : ": " + reason);
+    if (Failure unreadable = UnreadableMedia(*doc); !unreadable.IsEmpty())
+        return unreadable;
     if (request.fSize)
         doc->SetShape(request.fSize->first, request.fSize->second);
     if (request.fOutput.Extension() != "plix")
@@ -251,11 +270,25 @@ Failure Run(Request request) {
     return doc->Save(doc->Name()) == 0 ? Failure() : WriteFailureText(request.fOutput);
 }
 
+/// Finds the word balloons and the figures that come with the program where the program finds them, and prints what
+/// it would be told, such as why a picture does not read: nobody is there to press OK.
+class ToolHost : public SupportFolderHost {
+public:
+    using SupportFolderHost::SupportFolderHost;
+
+    int Alert(EngineAlert& alert) override {
+        for (const char* line : alert.fLines) {
+            if (line && *line)
+                std::fprintf(stderr, "%s\n", line);
+        }
+        return EngineHost::Alert(alert);
+    }
+};
+
 }  // namespace
 
 int main(int count, char** arguments) {
-    // The word balloons and the figures that come with the program, found where the program finds them.
-    SupportFolderHost host(QK_ResourceFolder().Child("Support"));
+    ToolHost host(QK_ResourceFolder().Child("Support"));
     const ScopedEngineHost installed(host);
     QK_ImageIo::InitImageLoader();
     QK_InitMediaPlugins();

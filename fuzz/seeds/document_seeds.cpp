@@ -17,6 +17,14 @@ void Documents(const SeedFolder& seeds) {
         seeds.AddFile(entry.path().stem().string() + ".plix", entry.path());
 }
 
-const SeedRegistration kSeeds("document", Documents);
+void Stories(const SeedFolder& seeds) {
+    seeds.Add("one_page.zphr", DocumentText(*NewStory(1)));
+    seeds.Add("three_pages.zphr", DocumentText(*NewStory(3)));
+}
+
+const SeedRegistration kSeeds[] = {
+    {"document", Documents},
+    {"story", Stories},
+};
 
 }  // namespace

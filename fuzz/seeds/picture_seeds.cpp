@@ -48,6 +48,16 @@ const Variant kVariants[] = {
     {"targa", "words.tga", kFfmpeg, "-pix_fmt rgb555le", false},
     {"targa", "grey.tga", kFfmpeg, "-pix_fmt gray", false},
     {"targa", "indexed.tga", kMagick, "-alpha off -colors 100", false},
+    {"png", "true.png", kFfmpeg, "-pix_fmt rgb24", false},
+    {"png", "alpha.png", kMagick, "", true},
+    {"png", "indexed.png", kMagick, "-alpha off -colors 100", false},
+    {"png", "interlaced.png", kMagick, "-interlace PNG", true},
+    {"png", "deep.png", kMagick, "-depth 16", true},
+    {"png", "grey.png", kFfmpeg, "-pix_fmt gray", false},
+    {"jpeg", "plain.jpg", kFfmpeg, "", false},
+    {"jpeg", "progressive.jpg", kMagick, "-interlace JPEG", false},
+    {"jpeg", "grey.jpg", kMagick, "-colorspace Gray", false},
+    {"jpeg", "cmyk.jpg", kMagick, "-colorspace CMYK", false},
     {"psd", "composite.psd", kMagick, "-alpha off -compress RLE", false},
     {"psd", "layers.psd", kMagick, "", true},
 };
@@ -88,6 +98,8 @@ const SeedRegistration kSeeds[] = {
     {"bmp", [](const SeedFolder& seeds) { Variants("bmp", seeds); }},
     {"gif", [](const SeedFolder& seeds) { Variants("gif", seeds); }},
     {"targa", [](const SeedFolder& seeds) { Variants("targa", seeds); }},
+    {"png", [](const SeedFolder& seeds) { Variants("png", seeds); }},
+    {"jpeg", [](const SeedFolder& seeds) { Variants("jpeg", seeds); }},
     {"psd", Psd},
 };
 

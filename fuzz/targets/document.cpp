@@ -1,32 +1,11 @@
 // A document: opened, a frame drawn, saved and opened again. What was saved must open.
 
-#include "engine/document/document_stream.h"
-#include "engine/document/vexo_doc.h"
-#include "engine/render/render_to_image.h"
-#include "fuzz/support/fuzz_input.h"
-#include "gfx/image/qk_base_image.h"
-#include "media/image/qk_image_io.h"
+#include "fuzz/targets/document_input.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    QK_ImageIo::InitImageLoader();
-    return 0;
+    return InitializeDocumentReading();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    constexpr int kLongSide = 48;
-    const std::unique_ptr<VexoDoc> doc = OpenDocument(InputFile("input.plix", data, size).c_str());
-    if (!doc)
-        return 0;
-    QK_BaseImage image;
-    RenderSingleFrameToImage(doc.get(), doc->StartFrame(), &image, kLongSide, false);
-
-    const std::string saved = ScratchPath("saved.plix");
-    doc->SetPath(saved.c_str());
-    FUZZ_CHECK(doc->Save(doc->Name()) == 0);
-    QK_String error;
-    const std::unique_ptr<VexoDoc> again = OpenDocument(saved.c_str(), &error);
-    if (!again)
-        std::fprintf(stderr, "%s\n", error.Buffer());
-    FUZZ_CHECK(again != nullptr);
-    return 0;
+    return ReadDocumentInput("input.plix", data, size);
 }

@@ -1,5 +1,7 @@
 #include "app/shell/app_engine_host.h"
 
+#include <cstdio>
+
 #include "app/commands/lock_check.h"
 #include "app/dialogs/effects/style_dlog.h"
 #include "app/shell/plix.h"
@@ -12,6 +14,7 @@
 #include "gui/window/qk_cursor.h"
 #include "media/image/qk_image_io.h"
 #include "platform/secret_store.h"
+#include "script/host/qk_lua.h"
 
 namespace {
 
@@ -48,6 +51,15 @@ QK_Path ImageFile(const char* name) {
 int AppEngineHost::Alert(EngineAlert& alert) {
     // This answer stands when the program is ending and nothing can be shown.
     int button = EngineHost::Alert(alert);
+    // A script run from the command line has nobody to press OK, and would never end: what it is told goes to
+    // standard error. It is still asked its questions.
+    if (QK_Lua::gSendOutputToStdout && alert.fKind != EngineAlert::Kind::Question) {
+        QK_String text;
+        for (const char* line : alert.fLines)
+            text += line && *line ? QK_String(text.IsEmpty() ? "" : " ") + line : QK_String();
+        std::fprintf(stderr, "%s\n", text.Buffer());
+        return button;
+    }
     RunOnMainThread([&] {
         QK_AlertInfo info = AlertInfoFor(alert);
         button = QK_DoAlert(nullptr, info);

@@ -75,7 +75,7 @@ std::unique_ptr<VexoDoc> ReadDocumentOrWarn(const QK_Path& file) {
     std::unique_ptr<VexoDoc> doc = OpenDocument(file, &error);
     if (!doc)
         Warn(AppString("/Windows/Main/CantOpenFile1=Could not open file."),
-             AppString("/Windows/Main/CantOpenFile2=Error details:"), error);
+             AppString("/Windows/Main/CantOpenFile2=Error details:"), file.Name() + ": " + error);
     return doc;
 }
 

@@ -5,6 +5,7 @@
 #include "base/math/numeric.h"
 #include "engine/anim/anim_channel.h"
 #include "engine/io/field_ref.h"
+#include "engine/io/file_version.h"
 #include "engine/io/read_error.h"
 #include "engine/io/vexo_doc_writer.h"
 
@@ -103,7 +104,9 @@ bool AnimChannel::ReadEntries(QK_IoStream* stream, int depth) {
             return stream->FailUnknownKeyword(QK_String(word));
         }
     }
-    return (stream->AtEOF() && !skipsUnknownWords) || FailRead(stream);
+    // Older files may end a block with the file; a document of the present version that does so was cut short.
+    const bool mayEndWithFile = stream->Version() < gVersion10File && !skipsUnknownWords;
+    return (stream->AtEOF() && mayEndWithFile) || FailRead(stream);
 }
 
 bool AnimChannel::ReadBlock(QK_IoStream* stream, int depth) {

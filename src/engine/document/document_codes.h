@@ -6,6 +6,8 @@ inline constexpr const char* kDocumentMimeType = "application/x-vnd.qk_vexodoc";
 /// without the promise were written before it and end wherever they end.
 inline constexpr const char* kEndMarkPromise = "#ends_with_end_mark";
 inline constexpr const char* kEndMark = "#end";
+/// The comment line that every writer puts before the layers, whether there are any or not.
+inline constexpr const char* kLayersHeading = "### layers";
 /// The metadata key under which a file holds its picture, as a JPEG in Base64.
 inline constexpr const char* kDocumentThumbnailKey = "DocumentThumbnail";
 

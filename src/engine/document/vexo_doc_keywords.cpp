@@ -141,10 +141,11 @@ void VexoDoc::AddContentKeywords(KeywordTable& table) {
     table.Heading("### layer comps");
     table.AddCustom("layercomp", readComp, writeComps).Site(374);
 
-    // The document does without its metadata, so damage there is no error.
+    // The document does without its metadata, so damage there is no error; but metadata that runs to the end of the
+    // file means that the file was cut short.
     const auto readMetadata = [this](QK_IoStream* stream) {
-        fMetadata.Load(stream);
-        return true;
+        return fMetadata.Load(stream) || stream->Version() < gVersion10File || stream->PeekToken() >= 0 ||
+               FailRead(stream);
     };
     const auto writeMetadata = [this](QK_IoStream* stream) {
         const ScopedIndent indent(*stream);
@@ -168,7 +169,7 @@ void VexoDoc::AddContentKeywords(KeywordTable& table) {
             layer->Save(stream);
         }
     };
-    table.Heading("### layers");
+    table.Heading(kLayersHeading);
     table
         .AddCustom(
             "layer_type", [this](QK_IoStream* stream) { return ReadLayer(stream); }, writeLayers)

@@ -57,37 +57,30 @@ bool AgreesToComposite(const QK_Path& path) {
     return EngineHost::Current().Alert(question) == 0;
 }
 
-/// What the picture's reader found wrong with it.
-const char* ReasonForUnreadable(const QK_Path& path, int result) {
-    if (!path.FileExists())
-        return AppString("/PlixUtils/ImageMissing=The file is missing.");
-    if (result == kResultNoMemory)
-        return AppString("/PlixUtils/ImageTooLarge=There is not enough memory for a picture this large.");
-    if (result == kResultReadFailed)
-        return AppString("/PlixUtils/ImageNoLayer=There is not enough memory for it, or it has no such layer.");
-    return AppString(
-        "/PlixUtils/ImageUnreadable=It is damaged, or it is in no picture format that this program can read.");
+bool IsMovie(const QK_Path& path) {
+    return path.Supertype() == "video";
 }
 
 void WarnUnreadableImage(const QK_Path& path, int result) {
-    const QK_String title = TextAbout("/PlixUtils/UnreadableImage=The picture \"%s\" could not be read.", path.Name());
-    EngineAlert alert = {
-        EngineAlert::Kind::Warning, {title, ReasonForUnreadable(path, result)}, {AppString("/Strings/OK=OK")}};
+    const QK_String title =
+        IsMovie(path) ? TextAbout("/PlixUtils/UnreadableMovie=The movie \"%s\" could not be read.", path.Name())
+                      : TextAbout("/PlixUtils/UnreadableImage=The picture \"%s\" could not be read.", path.Name());
+    EngineAlert alert = {EngineAlert::Kind::Warning,
+                         {title, PlixUtils::UnreadableMediaReason(path, result)},
+                         {AppString("/Strings/OK=OK")}};
     EngineHost::Current().Alert(alert);
 }
 
-/// Null, after a warning, for a picture that cannot be read: the layer would show only a placeholder. A Photoshop
-/// file's own reader has had its say before.
+/// Null, after a warning, for a picture or movie that cannot be read: the layer would show only a placeholder.
 std::unique_ptr<VexoLayer> NewImageLayer(VexoDoc& doc, const QK_Path& path) {
     auto layer = std::make_unique<ImageLayer>();
     layer->SetDoc(&doc);
-    const int result = layer->ReplaceSourceImage(path);
-    if (layer->IsMovieLayer()) {
-        layer->SetPersistentMovieFrames(true, true);
-    } else if (result != kResultOk && path.Type() != kPhotoshopType) {
+    if (const int result = layer->ReplaceSourceImage(path); result != kResultOk) {
         WarnUnreadableImage(path, result);
         return nullptr;
     }
+    if (layer->IsMovieLayer())
+        layer->SetPersistentMovieFrames(true, true);
     return layer;
 }
 
@@ -167,6 +160,19 @@ VexoLayer* AddPhotoshopFile(const MediaTarget& target, const QK_Path& path, PSDI
 }
 
 }  // namespace
+
+const char* PlixUtils::UnreadableMediaReason(const char* file, int result) {
+    const QK_Path path(file);
+    if (!path.FileExists())
+        return AppString("/PlixUtils/ImageMissing=The file is missing.");
+    if (result == kResultNoMemory)
+        return AppString("/PlixUtils/ImageTooLarge=There is not enough memory for a picture this large.");
+    if (IsMovie(path))
+        return AppString(
+            "/PlixUtils/MovieUnreadable=It is damaged, or it is in no movie format that this program can read.");
+    return AppString(
+        "/PlixUtils/ImageUnreadable=It is damaged, or it is in no picture format that this program can read.");
+}
 
 VexoLayer* PlixUtils::AddMedia(VexoDoc* doc, const char* path, bool toPage, PSDImportMethod* method, bool) {
     const std::optional<MediaTarget> target = doc && path ? MediaTarget::Find(*doc, toPage) : std::nullopt;

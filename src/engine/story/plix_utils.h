@@ -181,6 +181,8 @@ public:
     /// files. Of a Photoshop file's layers, the last is returned.
     static VexoLayer* AddMedia(VexoDoc* doc, const char* path, bool toPage, PSDImportMethod* method,
                                bool unused = false);
+    /// Why a picture or movie did not read, for the user: `result` is what its loader gave (plix_add_media.cpp).
+    static const char* UnreadableMediaReason(const char* path, int result);
 
     // Layout (plix_fitting.cpp, plix_snapping.cpp, plix_splitting.cpp, plix_depth.cpp)
 

@@ -14,3 +14,24 @@ void pico_helper_confine(unsigned processor_seconds) {
     setrlimit(RLIMIT_CPU, &processor);
     setrlimit(RLIMIT_CORE, &noCore);
 }
+
+bool pico_helper_limits_memory() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
+void pico_helper_limit_memory(std::size_t bytes) {
+    if (!pico_helper_limits_memory())
+        return;
+    const rlimit space{bytes, bytes};
+    setrlimit(RLIMIT_AS, &space);
+}

@@ -36,3 +36,9 @@ bool pico_helper_read_field(int socket, std::size_t max_size, std::string* field
 /// In a helper: ends it with its parent, writes no core file when it crashes, and lets the kernel end it once it has
 /// used `processor_seconds` of processor time.
 void pico_helper_confine(unsigned processor_seconds);
+
+/// In a helper: lets it map at most `bytes` of address space, so that a file that claims a huge size fails to allocate
+/// it rather than taking the machine's memory. Builds with a sanitizer, which reserves far more for its own use, set no
+/// limit; `pico_helper_limits_memory` says whether this build does.
+void pico_helper_limit_memory(std::size_t bytes);
+bool pico_helper_limits_memory();

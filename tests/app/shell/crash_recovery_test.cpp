@@ -115,9 +115,12 @@ TEST(CommandLineRun, ReportsGoToStandardErrorAndNoAlertWaitsForAClick) {
     const TempDir home;
     WriteSettingsOfAReturningUser(home);
     home.Write("config/Norvale/Panelvia/1/QK_OpenGLInitTest", "");  // As a crash in OpenGL leaves it.
+    const std::string picture = home.Write("notes.png", "only words");
+    const std::string addPicture = "VEXO.PlixUtils:AddMedia(context.document, [[" + picture + "]])";
     const std::string script = home.Write("run.lua", R"(
         function VexoScript(context)
             context.document:Layer(99)
+            )" + addPicture + R"(
             context:Quit()
         end)");
     const std::string errors = home.Path("errors.txt");
@@ -125,6 +128,9 @@ TEST(CommandLineRun, ReportsGoToStandardErrorAndNoAlertWaitsForAClick) {
     EXPECT_TRUE(Eventually([&] { return !program.IsRunning(); })) << ReadWholeFile(errors);
     EXPECT_NE(ReadWholeFile(errors).find("VexoDoc:Layer - out of range"), std::string::npos) << ReadWholeFile(errors);
     EXPECT_NE(ReadWholeFile(errors).find("OpenGL failed to initialize"), std::string::npos) << ReadWholeFile(errors);
+    EXPECT_NE(ReadWholeFile(errors).find("The picture \"notes.png\" could not be read. It is damaged"),
+              std::string::npos)
+        << ReadWholeFile(errors);
 }
 
 TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {

@@ -10,6 +10,7 @@
 #include "app/view/plix_view.h"
 #include "base/result_codes.h"
 #include "engine/document/document_stream.h"
+#include "engine/document/layer_walk.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gfx/image/qk_base_image.h"
@@ -22,6 +23,7 @@
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/fake_clock.h"
 #include "tests/media/support/numbered_movie.h"
+#include "tests/support/run_program.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -180,6 +182,15 @@ TEST_F(MainWindow, BadFilesAreReportedAndLeaveTheOpenStoryAsItWas) {
     // The file is read before the story is closed, so there is no question about saving it.
     Send(Msg::Open, fHome.Write("Bad.plix", "application/x-vnd.qk_vexodoc\nversion 46\nnonsense {"));
     Send(Msg::Open, fHome.Write("Bad.mov", "no movie"));
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("Could not open file.", "Could not open file."));
+    // An older file cut before its layers, and one that is not text at all: the alert names the file and says why.
+    Send(Msg::Open, fHome.Write("Cut.plix", "application/x-vnd.qk_vexodoc\nversion 46\ndimensions 640 360\n"));
+    EXPECT_THAT(fAlerts->LastLines(),
+                testing::Contains("Cut.plix: This file ends early, and may have been cut short: some of "
+                                  "the document is missing."));
+    const char kNotText[] = {'C', '\xFF', '\x01', 'm', '\xFE', 'C', '\0'};
+    Send(Msg::Open, fHome.Write("Junk.plix", kNotText));
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains("Junk.plix: Bad file header: this is not a document."));
     EXPECT_THAT(fAlerts->Take(), ElementsAre("Could not open file.", "Could not open file."));
     // Cancel in the Open dialog and in the New dialog.
     Send(Msg::Open);
@@ -549,29 +560,45 @@ TEST_F(MainWindow, APictureThatCannotBeReadIsReportedWithWhatIsWrongWithIt) {
     const std::string whole = fHome.Path("Whole.png");
     ASSERT_EQ(QK_ImageIo::SaveImage(whole.c_str(), &picture, QK_ImageIo::Format_PNG, 100), kResultOk);
     const std::string bytes = ReadWholeFile(whole);
+    const std::string photoshop = fHome.Path("Whole.psd");
+    ASSERT_EQ(RunProgram({"convert", "-size", "40x30", "xc:blue", photoshop}).status, 0);
+    QK_MovieWriter writer;
+    const std::string movie = fHome.Path("Whole.mp4");
+    ASSERT_TRUE(WriteNumberedMovie(writer, movie, "Preset|MP4 (H.264-AAC)", 64, 48, 20));
+    const std::string movieBytes = ReadWholeFile(movie);
 
     const char* kDamaged = "It is damaged, or it is in no picture format that this program can read.";
     const struct {
         const char* name;
         std::string path;
         const char* reason;
+        int command = Msg::ImportImage;
     } kCases[] = {
         {"Notes.png", fHome.Write("Notes.png", "only words"), kDamaged},
         {"Cut.png", fHome.Write("Cut.png", bytes.substr(0, bytes.size() / 2)), kDamaged},
         {"Notes.jpg", fHome.Write("Notes.jpg", "only words"), kDamaged},
         {"Gone.png", fHome.Path("Gone.png"), "The file is missing."},
+        {"Junk.psd", fHome.Write("Junk.psd", "junkpsd"), kDamaged},
+        {"Cut.psd", fHome.Write("Cut.psd", ReadWholeFile(photoshop).substr(0, 30)), kDamaged},
+        {"Half.mp4", fHome.Write("Half.mp4", movieBytes.substr(0, movieBytes.size() / 2)),
+         "It is damaged, or it is in no movie format that this program can read.", Msg::ImportMovie},
     };
     const std::string before = DocumentText(*Doc());
     for (const auto& bad : kCases) {
-        Send(Msg::ImportImage, bad.path);
-        EXPECT_EQ(fAlerts->Take().size(), 1u);
+        Send(bad.command, bad.path);
+        EXPECT_EQ(fAlerts->Take().size(), 1u) << bad.name;
+        const char* kind = bad.command == Msg::ImportMovie ? "The movie \"" : "The picture \"";
         EXPECT_THAT(fAlerts->LastLines(),
-                    ElementsAre(std::string("The picture \"") + bad.name + "\" could not be read.", bad.reason));
+                    ElementsAre(kind + std::string(bad.name) + "\" could not be read.", bad.reason));
     }
     EXPECT_EQ(DocumentText(*Doc()), before);
     EXPECT_FALSE(Doc()->IsDirty());
 
-    Send(Msg::ImportImage, whole);
+    for (const std::string& good : {whole, photoshop})
+        Send(Msg::ImportImage, good);
+    Send(Msg::ImportMovie, movie);
     EXPECT_THAT(fAlerts->Take(), IsEmpty());
-    EXPECT_NE(LayerNamed(*Doc(), "Whole"), nullptr);
+    int added = 0;
+    ForEachLayer(Doc()->Layers(), [&](VexoLayer& layer) { added += std::string_view(layer.Name()) == "Whole"; });
+    EXPECT_EQ(added, 3);
 }

@@ -187,6 +187,41 @@ TEST(DocumentFile, AFileCutBetweenTwoLinesIsRefusedUnlessItWasWrittenBeforeItsEn
         << "an older file ends wherever it ends";
 }
 
+TEST(DocumentFile, AFileOfThePresentVersionWithoutItsEndMarkIsRefusedWhereverItIsCutButAfterAWholeLayer) {
+    VexoDoc doc;
+    for (const char* name : {"A", "B", "C", "D"})
+        NewBoxLayer(doc, name, 1, 1);
+    doc.Metadata()->Set("Notes", std::string(30000, 'n').c_str());
+    std::string older = DocumentText(doc);
+    older.erase(older.rfind("#end"));
+    older.erase(older.find("#ends_with_end_mark\n"), std::string_view("#ends_with_end_mark\n").size());
+    ASSERT_EQ(ReadDocument(older)->CountLayers(), 4);
+
+    std::vector<size_t> cuts;
+    for (size_t end = older.find('\n'); end + 1 < older.size(); end = older.find('\n', end + 1))
+        cuts.push_back(end + 1);
+    for (size_t cut = 1000; cut < older.size(); cut += 1000)
+        cuts.push_back(cut);
+    int whole = 0;
+    for (const size_t cut : cuts) {
+        // Nothing tells a file cut just before a top-level layer from one that had no more layers.
+        const bool afterWholeLayer = older.compare(cut, 11, "layer_type ") == 0;
+        std::string error;
+        const auto read = ReadDocument(older.substr(0, cut), Medium::Disk, &error);
+        ASSERT_EQ(read->IsCorrupt(), !afterWholeLayer) << older.substr(0, cut);
+        whole += afterWholeLayer;
+        if (afterWholeLayer)
+            EXPECT_EQ(read->CountLayers(), whole - 1);
+        else
+            EXPECT_FALSE(error.empty());
+    }
+    EXPECT_EQ(whole, 4);
+    std::string error;
+    ReadDocument(kHeader, Medium::Disk, &error);
+    EXPECT_THAT(error, HasSubstr("cut short"));
+    EXPECT_FALSE(ReadDocument(kHeader, Medium::Memory)->IsCorrupt());
+}
+
 TEST(DocumentFile, OldAndOddValuesAreBroughtUpToDate) {
     const auto doc = ReadDocument(kHeader + R"(version 28 dimensions 0 100 fps -2 frame_range 11 50 render_scale 2
         depth_of_field true 2 1 0.5 global_render_style 1 2 1 stereo_separation 0.1 color_palette "a\"
@@ -208,8 +243,14 @@ TEST(DocumentFile, OldAndOddValuesAreBroughtUpToDate) {
 }
 
 TEST(DocumentFile, ASizeOrRateThatIsNotFiniteIsIgnored) {
+    VexoDoc blank;
+    blank.SetShape(872, 100);
+    const std::string text = DocumentText(blank);
     for (const char* rate : {"inf", "nan", "1e99"}) {
-        const auto doc = ReadDocument(kHeader + "version 46 fps " + rate + " dimensions " + rate + " 100");
+        std::string odd = text;
+        odd.replace(odd.find("fps 30"), 6, std::string("fps ") + rate);
+        odd.replace(odd.find("dimensions 872"), 14, std::string("dimensions ") + rate);
+        const auto doc = ReadDocument(odd);
         EXPECT_FALSE(doc->IsCorrupt()) << rate;
         EXPECT_EQ(std::tuple(doc->Fps(), doc->Width(), doc->Height()), std::tuple(30, 872, 100)) << rate;
     }

@@ -268,6 +268,45 @@ TEST(RenderDocumentTool, WrapsAPictureSavesItAndRendersThat) {
     EXPECT_THAT(refused.output, HasSubstr("cut short"));
 }
 
+TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    ASSERT_EQ(RunProgram({"convert", "-size", "40x30", "xc:blue", folder.Path("whole.psd")}).status, 0);
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "2",
+                          "-pix_fmt", "yuv420p", folder.Path("whole.mp4")})
+                  .status,
+              0);
+    const std::string psd = ReadWholeFile(folder.Path("whole.psd"));
+    const std::string movie = ReadWholeFile(folder.Path("whole.mp4"));
+    folder.Write("junk.psd", "junkpsd");
+    folder.Write("cut.psd", psd.substr(0, 30));
+    folder.Write("half.mp4", movie.substr(0, movie.size() / 2));
+    ASSERT_EQ(RunProgram({tool, folder.Path("whole.psd"), folder.Path("a.plix")}).status, 0);
+    const std::string document = ReadWholeFile(folder.Path("a.plix"));
+    const std::string named = "image \"whole.psd\"";
+    ASSERT_THAT(document, HasSubstr(named));
+
+    const std::pair<const char*, const char*> kCases[] = {
+        {"whole.psd", nullptr},
+        {"whole.mp4", nullptr},
+        {"gone.psd", "The file is missing."},
+        {"junk.psd", "It is damaged, or it is in no picture format"},
+        {"cut.psd", "It is damaged, or it is in no picture format"},
+        {"half.mp4", "It is damaged, or it is in no movie format"},
+    };
+    for (const auto& [file, reason] : kCases) {
+        std::string text = document;
+        text.replace(text.find(named), named.size(), std::string("image \"") + file + "\"");
+        const std::string path = folder.Write("uses.plix", text);
+        const ProgramResult result = RunProgram({"sh", "-c", "\"$0\" \"$1\" - 2>&1 >/dev/null", tool, path});
+        EXPECT_EQ(result.status, reason ? 1 : 0) << file << result.output;
+        if (reason) {
+            EXPECT_THAT(result.output, HasSubstr(folder.Path(file) + ": " + reason));
+            EXPECT_NE(RunProgram({tool, folder.Path(file), "-"}).status, 0) << file;
+        }
+    }
+}
+
 namespace {
 
 /// Of two picture files, as `Psnr` measures it; 0 when either cannot be read.

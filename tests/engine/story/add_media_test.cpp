@@ -41,9 +41,10 @@ protected:
         return PlixUtils::AddMedia(fDoc, path.c_str(), true, method);
     }
 
-    /// On a canvas of 100 by 50 pixels, which is 1 by 0.5 units.
+    /// On a canvas of 100 by 50 pixels, which is 1 by 0.5 units, with a grey composite of three raw channels.
     std::string Psd(const std::vector<HandMadeLayer>& layers) {
-        return fFiles.Write("cast.psd", HandMadeFile(layers, 8, 3, {100, 50}));
+        const std::string composite = "\0\0"s + std::string(3 * 100 * 50, '\x80');
+        return fFiles.Write("cast.psd", HandMadeFile(layers, 8, 3, {100, 50}) + composite);
     }
 
     MediaFiles fFiles;

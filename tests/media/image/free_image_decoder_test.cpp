@@ -7,13 +7,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "base/util/scope_guard.h"
 #include "media/image/library/free_image_decoder_protocol.h"
 #include "media/image/qk_image_io.h"
+#include "portable/pico/pico_helper_io.h"
 #include "tests/media/support/image_files.h"
 #include "tests/support/processes.h"
 
@@ -25,20 +28,38 @@ using namespace std::chrono_literals;
 // The processor time that the tests allow a decode; the deadline is several times as long.
 constexpr unsigned kSeconds = 10;
 
-// The descriptors of a running decoder, each with what it names; empty while there is none.
-std::map<std::string, std::string> DecoderDescriptors() {
+// The folder in /proc of a running decoder; empty while there is none.
+std::filesystem::path DecoderProcess() {
     for (const std::string& pid : ChildProcesses()) {
         const std::filesystem::path process = "/proc/" + pid;
         std::error_code error;
-        if (std::filesystem::read_symlink(process / "exe", error).filename() != kFreeImageDecoderName || error)
-            continue;  // gone, or not yet the decoder
-        std::map<std::string, std::string> descriptors;
-        for (const auto& fd : std::filesystem::directory_iterator(process / "fd", error))
-            descriptors[fd.path().filename()] = std::filesystem::read_symlink(fd.path(), error).string();
-        if (!error)
-            return descriptors;
+        if (std::filesystem::read_symlink(process / "exe", error).filename() == kFreeImageDecoderName && !error)
+            return process;
     }
-    return {};
+    return {};  // gone, or not yet the decoder
+}
+
+// The descriptors of a running decoder, each with what it names; empty while there is none.
+std::map<std::string, std::string> DecoderDescriptors(const std::filesystem::path& process) {
+    std::error_code error;
+    std::map<std::string, std::string> descriptors;
+    for (const auto& fd : std::filesystem::directory_iterator(process / "fd", error))
+        descriptors[fd.path().filename()] = std::filesystem::read_symlink(fd.path(), error).string();
+    return error ? std::map<std::string, std::string>() : descriptors;
+}
+
+// The soft limit of a running decoder on its address space, in bytes, as /proc gives it.
+std::string AddressSpaceLimit(const std::filesystem::path& process) {
+    std::ifstream limits(process / "limits");
+    for (std::string line; std::getline(limits, line);) {
+        if (line.starts_with("Max address space")) {
+            std::istringstream fields(line.substr(std::string_view("Max address space").size()));
+            std::string soft;
+            fields >> soft;
+            return soft;
+        }
+    }
+    return "";
 }
 
 // The decoder is a program of its own, not a copy of this one, and holds nothing of ours but its socket. It is given a
@@ -59,7 +80,9 @@ TEST_F(FreeImageDecoderTest, DecodesInAProgramOfItsOwnWithOnlyItsSocket) {
          writer < 0 && std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(5ms))
         writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(writer, 0) << "the decoder did not open its file";
-    const std::map<std::string, std::string> seen = DecoderDescriptors();
+    const std::filesystem::path process = DecoderProcess();
+    const std::map<std::string, std::string> seen = DecoderDescriptors(process);
+    const std::string addressSpace = AddressSpaceLimit(process);
     close(writer);  // the decoder reads an empty file
     decode.join();
 
@@ -67,6 +90,20 @@ TEST_F(FreeImageDecoderTest, DecodesInAProgramOfItsOwnWithOnlyItsSocket) {
     for (const auto& [fd, what] : seen)
         EXPECT_TRUE(fd == "0" || fd == "1" || fd == "2" || fd == "3" || what == pipe) << fd << " " << what;
     EXPECT_EQ(ending, DecoderEnding::kUndecodable);
+    if (pico_helper_limits_memory()) {
+        EXPECT_EQ(addressSpace, std::to_string(1 << 30));
+    }
+}
+
+// A PNG whose text chunk claims nearly 2 GB fails in the decoder, which may not map that much, as a damaged file does.
+TEST_F(FreeImageDecoderTest, AFileThatClaimsAHugeChunkIsUndecodable) {
+    const std::string whole = ReadWholeFile(WriteWithMagick(MakeTestPicture(20, 20, true), "", "a.png"));
+    const size_t firstData = whole.find("IDAT") - 4;
+    std::string claim = whole.substr(0, firstData) + "\x7F\x00\x00\x25" + "tEXtComment" + std::string(1500, 'x');
+    const std::string path = fDir.Write("claims.png", claim);
+    DecoderEnding ending{};
+    EXPECT_EQ(DecodeInFreeImageDecoder(FreeImageDecoder(), path.c_str(), FIF_PNG, kSeconds, &ending), nullptr);
+    EXPECT_NE(ending, DecoderEnding::kDecoded);
 }
 
 // A decoder that starts while other threads hold locks (the allocator's above all) must not find them held.

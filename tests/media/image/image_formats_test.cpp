@@ -1,5 +1,6 @@
 #include <FreeImage.h>
 
+#include "media/image/codecs/codecs.h"
 #include "media/image/library/free_image_decoder.h"
 #include "media/image/qk_image_io.h"
 #include "tests/media/support/damaged_files.h"
@@ -264,6 +265,23 @@ TEST_F(ImageFormats, BmpWithTheFourthHeaderOrRowsFromTheTopLoad) {
         EXPECT_EQ(LargestPixelDifference(Load(path), expected), 0) << name;
         QK_BaseImage thumbnail;
         EXPECT_EQ(QK_ImageIo::LoadThumbnail(path.c_str(), &thumbnail, 0), kResultOk) << name;
+    }
+// Our own reader does not make up the rows of a file that ends early: half a file that claims 4000 x 4000 pixels
+// would otherwise be decoded whole.
+TEST_F(ImageFormats, OurJpegReaderRefusesAFileThatEndsEarly) {
+    const std::string whole =
+        ReadWholeFile(WriteWithMagick(MakeTestPicture(64, 48, false), "-colorspace CMYK -quality 90", "cmyk.jpg"));
+    std::string claims = whole.substr(0, whole.size() / 2);
+    const size_t frame = claims.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    // The frame header: length, precision, then the height and the width.
+    claims.replace(frame + 5, 4, "\x0F\xA0\x0F\xA0");
+    for (const std::string& text : {whole, claims, claims + "\xFF\xD9"}) {
+        const std::string path = fDir.Write("read.jpg", text);
+        const std::unique_ptr<ImgRead> reader = NewJPEGRead();
+        ASSERT_TRUE(reader->Start(path.c_str(), 0));
+        const QK_BaseImage image(reader->Width(), reader->Height());
+        EXPECT_EQ(reader->Finish(*image.Image()), text == whole) << reader->Width();
     }
 }
 

@@ -43,6 +43,8 @@ public:
     int LoadImage(QK_CachedImage* image, VexoDoc* doc);
     void UnloadImage();
     void LoadMedia(VexoDoc* doc) override { LoadImage(32, doc); }
+    /// What the last reading of the source gave: 0, or the loader's error while a placeholder stands in for it.
+    int SourceResult() const { return fSourceResult; }
     /// Its pixels may be shared with other layers.
     QK_CachedImage* Image() { return &fImage; }
     int PixelWidth() const { return fImage.Width(); }
@@ -165,6 +167,7 @@ protected:
 
 private:
     static constexpr int kNoMovieFrame = -1000000;
+    int fSourceResult = 0;
 
     struct MaskingPoint {
         QK_Vector2 fSeed;  ///< In the layer's space.

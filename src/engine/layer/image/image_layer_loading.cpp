@@ -82,6 +82,7 @@ int ImageLayer::LoadImage(int depth, VexoDoc* doc) {
     if (fImage.PixelBits() != depth) {
         UnloadImage();
         result = LoadSource(depth, doc);
+        fSourceResult = result;
         if (result == kResultOk)
             fSourceModDate = SourceFile().ModificationDate();
         if (!fImage.IsValid())

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 #include "base/math/numeric.h"
 #include "media/image/codecs/codecs.h"
@@ -25,9 +27,19 @@ struct RecoveringErrors : jpeg_error_mgr {
             codec->err->output_message(codec);
             std::longjmp(static_cast<RecoveringErrors*>(codec->err)->recovery, 1);
         };
+        // The library makes up the rows of a file whose picture data ends early, with the file or at a marker,
+        // however many it claims: such a file is damaged.
+        defaultEmit = emit_message;
+        emit_message = [](j_common_ptr codec, int level) {
+            auto* errors = static_cast<RecoveringErrors*>(codec->err);
+            if (level < 0 && (errors->msg_code == JWRN_JPEG_EOF || errors->msg_code == JWRN_HIT_MARKER))
+                errors->error_exit(codec);
+            errors->defaultEmit(codec, level);
+        };
     }
 
     std::jmp_buf recovery;
+    void (*defaultEmit)(j_common_ptr codec, int level) = nullptr;
 };
 
 /// One row of samples that lives as long as the codec's image.

@@ -17,8 +17,9 @@ namespace {
 /// A decoder that is stuck without using the processor is ended after this many times its allowance.
 constexpr unsigned kPatienceWithWaiting = 6;
 
-/// The rows of the decoder's answer, or how it failed to give them.
-std::unique_ptr<OvImage> ReceiveImage(int socket, pico_deadline deadline, DecoderEnding* ending) {
+}  // namespace
+
+std::unique_ptr<OvImage> ReceiveDecodedImage(int socket, pico_deadline deadline, DecoderEnding* ending) {
     DecodedSize size{};
     *ending = DecoderEnding::kNoAnswer;
     if (!pico_helper_receive(socket, &size, sizeof size, deadline))
@@ -27,14 +28,13 @@ std::unique_ptr<OvImage> ReceiveImage(int socket, pico_deadline deadline, Decode
         *ending = DecoderEnding::kUndecodable;
         return nullptr;
     }
-    auto image = OvIMemoryBitmap32::Create(size.width, size.height);
+    // Filled as the rows arrive, so that a decoder that claims a huge picture and then ends has cost little.
+    auto image = OvIMemoryBitmap32::Create(size.width, size.height, false);
     if (!image || !pico_helper_receive(socket, image->RawData(), size_t{image->RowBytes()} * size.height, deadline))
         return nullptr;
     *ending = DecoderEnding::kDecoded;
     return image;
 }
-
-}  // namespace
 
 std::string FreeImageDecoder() {
     return pico_helper_find(kFreeImageDecoderName, PANELVIA_IMAGE_DECODER);
@@ -59,5 +59,5 @@ std::unique_ptr<OvImage> DecodeInFreeImageDecoder(const std::string& program, co
     *ending = DecoderEnding::kNoAnswer;
     if (!pico_helper_send_fields(decoder.socket, {formatText, secondsText, pathText}, deadline))
         return nullptr;
-    return ReceiveImage(decoder.socket, deadline, ending);
+    return ReceiveDecodedImage(decoder.socket, deadline, ending);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -21,3 +22,7 @@ std::string FreeImageDecoder();
 /// alpha, or null when that fails; `ending`, if given, says how it ended.
 std::unique_ptr<OvImage> DecodeInFreeImageDecoder(const std::string& program, const char* path, int format,
                                                   unsigned processorSeconds, DecoderEnding* ending = nullptr);
+
+/// Reads the decoder's answer from its socket: the picture, or null with `ending` saying how it failed to come.
+std::unique_ptr<OvImage> ReceiveDecodedImage(int socket, std::chrono::steady_clock::time_point deadline,
+                                             DecoderEnding* ending);

@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kParent = pico_helper_socket;
 constexpr std::size_t kLongestNumber = 10;
+/// Room for FreeImage, its libraries and a picture of some 100 million pixels with its 32-bit copy; a file that
+/// claims more (a PNG's text chunk may claim 2 GB) fails to allocate it.
+constexpr std::size_t kAddressSpace = std::size_t{1} << 30;
 
 /// Where FreeImage uses the system's libtiff, that prints a hundred lines about unknown tags for every file.
 void SilenceLibtiff() {
@@ -64,6 +67,7 @@ int main() {
     if (!ReadNumber(&format) || !ReadNumber(&seconds) || !pico_helper_read_field(kParent, kLongestDecoderPath, &path))
         return 1;
     pico_helper_confine(seconds);
+    pico_helper_limit_memory(kAddressSpace);
     FreeImage_Initialise();
     SilenceLibtiff();
     FreeImageBitmap bitmap;

@@ -26,12 +26,15 @@ public:
         fPixelType = kType;
     }
 
-    /// With a cleared buffer of its own; null when that cannot be had.
-    static std::unique_ptr<OvIMemoryBitmap> Create(unsigned width, unsigned height) {
+    /// With a buffer of its own, cleared unless it is about to be filled; null when that cannot be had. An uncleared
+    /// buffer takes memory only as it is written.
+    static std::unique_ptr<OvIMemoryBitmap> Create(unsigned width, unsigned height, bool cleared = true) {
         const size_t rowBytes = size_t{width} * kBits / 8;
         if (!IsLoadableSize(width, height) || rowBytes > UINT32_MAX)
             return nullptr;
-        std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[rowBytes * height]());
+        const size_t bytes = rowBytes * height;
+        std::unique_ptr<uint8_t[]> buffer(cleared ? new (std::nothrow) uint8_t[bytes]()
+                                                  : new (std::nothrow) uint8_t[bytes]);
         if (!buffer)
             return nullptr;
         auto bitmap = std::make_unique<OvIMemoryBitmap>(width, height, buffer.get(), rowBytes, false);
