@@ -266,6 +266,8 @@ TEST_F(ImageFormats, BmpWithTheFourthHeaderOrRowsFromTheTopLoad) {
         QK_BaseImage thumbnail;
         EXPECT_EQ(QK_ImageIo::LoadThumbnail(path.c_str(), &thumbnail, 0), kResultOk) << name;
     }
+}
+
 // Our own reader does not make up the rows of a file that ends early: half a file that claims 4000 x 4000 pixels
 // would otherwise be decoded whole.
 TEST_F(ImageFormats, OurJpegReaderRefusesAFileThatEndsEarly) {
