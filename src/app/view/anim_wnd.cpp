@@ -156,6 +156,7 @@ void AnimWnd::LayOut(QK_Point size, rgb_color background, bool menuBar) {
         else
             fMovieBar = bar;
     }
+    LabelBars();
     fView = new PictureView({0, bars * step, size.x - 1, size.y - 1}, fPicture, background);
     layer->AddChild(fView);
     if (menuBar)
@@ -216,14 +217,11 @@ void AnimWnd::ShowProgress() {
     const BackgroundRender::Progress progress = fRender->Poll(fPicture);
     const bool succeeded = progress.fDone && progress.fFailure.IsEmpty();
     MatchThreadBars(progress.fThreads.size());
-    for (size_t bar = 0; bar < fThreadBars.size() && bar < progress.fThreads.size(); ++bar) {
+    for (size_t bar = 0; bar < fThreadBars.size() && bar < progress.fThreads.size(); ++bar)
         fThreadBars[bar]->SetValue(succeeded ? 1 : progress.fThreads[bar]);
-        fThreadBars[bar]->SetLabel(ThreadBarLabel(bar, fThreadBars.size(), fThreadBars[bar]->Value()));
-    }
-    if (fMovieBar) {
+    if (fMovieBar)
         fMovieBar->SetValue(succeeded ? 1 : progress.fMovie);
-        fMovieBar->SetLabel(MovieBarLabel(fMovieBar->Value()));
-    }
+    LabelBars();
     fView->Refresh();
     if (!progress.fDone)
         return;
@@ -235,6 +233,14 @@ void AnimWnd::ShowProgress() {
     if (!succeeded)
         Warn(progress.fFailure);
     fTimer = SetTimer(kCloseSeconds, this, kCloseTick);
+}
+
+/// Each bar says what it measures and how far it is, from the moment it is there.
+void AnimWnd::LabelBars() {
+    for (size_t bar = 0; bar < fThreadBars.size(); ++bar)
+        fThreadBars[bar]->SetLabel(ThreadBarLabel(bar, fThreadBars.size(), fThreadBars[bar]->Value()));
+    if (fMovieBar)
+        fMovieBar->SetLabel(MovieBarLabel(fMovieBar->Value()));
 }
 
 /// The first bar says where the export went, and the title that it is done.
@@ -266,6 +272,7 @@ void AnimWnd::MatchThreadBars(size_t threads) {
     }
     if (fMovieBar)
         fMovieBar->SetLocation(0, int(fThreadBars.size()) * step);
+    LabelBars();
     layer.InitBackground();
     layer.Refresh();
 }

@@ -36,6 +36,7 @@ private:
     void DrawFirstFrame(VexoDoc& doc);
     bool OpenMovie(VexoDoc& doc);
     void ShowProgress();
+    void LabelBars();
     void ShowFinished();
     void MatchThreadBars(size_t threads);
     void StopRender();

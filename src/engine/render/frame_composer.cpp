@@ -4,10 +4,10 @@
 #include "engine/layer/base/camera_transform.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/base/vexo_render_options.h"
+#include "engine/render/render_job.h"
 #include "engine/vexo_globals.h"
 #include "gfx/raster/qk_raster3d.h"
 #include "media/image/psd/qk_psd_writer.h"
-#include "media/movie/qk_movie_writer.h"
 
 namespace {
 
@@ -73,8 +73,7 @@ bool FrameComposer::AttachGraphics() {
 
 void FrameComposer::ClearOutput() {
     // Alpha starts at 0 in either case, so that it ends as the layers' coverage.
-    const bool keepsAlpha = fOptions->fMovieWriter && fOptions->fMovieWriter->WillConvertToPremultipliedAlpha();
-    rgb_color background = fOptions->fTransparentBackground || keepsAlpha ? rgb_color{} : fOptions->fDoc->BackCol();
+    rgb_color background = FramesKeepAlpha(*fOptions) ? rgb_color{} : fOptions->fDoc->BackCol();
     background.a = 0;
     fOptions->fImage->Clear(background);
     if (fOptions->fRaster3D)

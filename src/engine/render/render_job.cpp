@@ -36,6 +36,11 @@ void FitBackgroundToOutput(VexoRenderOptions& options) {
         options.fTransparentBackground = false;
 }
 
+bool FramesKeepAlpha(const VexoRenderOptions& options) {
+    return options.fTransparentBackground ||
+           (options.fMovieWriter && options.fMovieWriter->WillConvertToPremultipliedAlpha());
+}
+
 float FractionOfRange(int frame, int first, int last) {
     return last < first ? 0 : (float(frame) - float(first)) / (float(last) - float(first) + 1);
 }

@@ -15,6 +15,10 @@ void BeginRenderJob(VexoRenderOptions& options);
 /// Turns the background on or off as the output format needs it.
 void FitBackgroundToOutput(VexoRenderOptions& options);
 
+/// Whether the frames keep the layers' coverage as their alpha, with nothing behind them: a see-through background,
+/// or a movie that keeps alpha.
+bool FramesKeepAlpha(const VexoRenderOptions& options);
+
 /// How much of the frames from `first` to `last` lies before `frame`.
 float FractionOfRange(int frame, int first, int last);
 

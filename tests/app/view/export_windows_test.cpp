@@ -178,17 +178,23 @@ TEST_F(ExportWindowsTest, EachBarSaysWhatItMeasures) {
     options->fOutputPath = PathOf("frame.png");
     options->fEndFrame = 1000000;
     const WeakPtr<AnimWnd> window = new AnimWnd({0, 0, 351, 211}, Doc(), std::move(options), nullptr, true, false);
+    const auto expectLabelled = [&](const char* when) {
+        const std::vector<QK_ProgressBar*> bars = Bars(*window);
+        ASSERT_FALSE(bars.empty());
+        for (size_t index = 0; index < bars.size(); ++index) {
+            const std::string lead = bars.size() == 1
+                                         ? "Rendering frames: "
+                                         : "Rendering frames on thread " + std::to_string(index + 1) + ": ";
+            EXPECT_TRUE(bars[index]->Label().BeginsWith(lead.c_str())) << when << bars[index]->Label().Buffer();
+            EXPECT_TRUE(bars[index]->Label().EndsWith("%")) << when;
+        }
+    };
+    // From the start, before the export has been asked how far it is.
+    expectLabelled("at first: ");
     ASSERT_TRUE(WaitFor([&] { return FramesWritten() > 0; }));
     Settle();
     SaveScreenshot(window.Get(), "export_window_rendering");
-    const std::vector<QK_ProgressBar*> bars = Bars(*window);
-    ASSERT_FALSE(bars.empty());
-    for (size_t index = 0; index < bars.size(); ++index) {
-        const std::string lead =
-            bars.size() == 1 ? "Rendering frames: " : "Rendering frames on thread " + std::to_string(index + 1) + ": ";
-        EXPECT_TRUE(bars[index]->Label().BeginsWith(lead.c_str())) << bars[index]->Label().Buffer();
-        EXPECT_TRUE(bars[index]->Label().EndsWith("%"));
-    }
+    expectLabelled("rendering: ");
     fAlerts->WillPress(1);
     window->CloseWindow();
     EXPECT_TRUE(WaitFor([&] { return !window; }));

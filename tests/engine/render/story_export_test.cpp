@@ -1,8 +1,14 @@
 #include <cstring>
 
+#include "engine/layer/base/vexo_render_options.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
+#include "engine/render/vexo_threaded_render_mgr.h"
 #include "engine/story/plix_utils.h"
+#include "gfx/image/qk_base_image.h"
+#include "media/image/qk_image_io.h"
+#include "media/movie/movie_formats.h"
+#include "media/movie/qk_movie_writer.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
 #include "tests/support/project_paths.h"
@@ -100,5 +106,48 @@ TEST_P(StoryPictures, EveryFrameHasTheSameBackground) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, StoryPictures, testing::Values("png"));
+
+/// A movie that keeps its alpha keeps it through the crossfade too.
+TEST(StorySeeThroughMovie, TheCrossfadeKeepsTheBackgroundClear) {
+    QK_ImageIo::InitImageLoader();
+    QK_InitMediaPlugins();
+    constexpr int kWidth = 64, kHeight = 48, kFrames = 40;
+    const std::unique_ptr<VexoDoc> doc = NewStory(2);
+    doc->SetShape(kWidth, kHeight);
+    for (int index = 0; index < 2; ++index)
+        PlixUtils::SetPageDuration(PlixUtils::GetPage(doc.get(), index), 20);
+    PlixUtils::GetPage(doc.get(), 0)->Metadata()->Set(kTransitionKey, 100);
+    PlixUtils::BeginPlaybackTiming(doc.get());
+
+    MediaFiles files;
+    const std::string path = files.Path("story.mov");
+    QK_BaseImage image(kWidth, kHeight);
+    QK_MovieWriter writer;
+    writer.fCodec = int(0x706E6720);  // 'png ', with alpha
+    writer.fDepth = 32;
+    ASSERT_TRUE(writer.Open(path.c_str(), doc->Fps(), kFrames, &image, "Movie|QuickTime Movie"));
+    ASSERT_TRUE(writer.WillConvertToPremultipliedAlpha());
+    VexoRenderOptions options;
+    options.fDoc = doc.get();
+    options.fImage = &image;
+    options.fStartFrame = 1;
+    options.fEndFrame = kFrames;
+    options.fMovieWriter = &writer;
+    options.fExportFormat = VexoExportFormat::FromString("Movie|QuickTime Movie");
+    options.fOutputPath = path.c_str();
+    VexoThreadedRenderMgr manager;
+    manager.SetOptions(&options);
+    while (manager.Tick()) {
+    }
+    const std::string failure = manager.Failure();
+    ASSERT_EQ(failure, "");
+    ASSERT_TRUE(writer.Close());
+
+    const std::string bytes =
+        RunProgram({"ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgba", "-"}).output;
+    ASSERT_EQ(bytes.size(), size_t{kFrames} * kWidth * kHeight * 4);
+    for (int frame = 0; frame < kFrames; ++frame)
+        EXPECT_EQ(uint8_t(bytes[size_t(frame) * kWidth * kHeight * 4 + 3]), 0) << frame;
+}
 
 }  // namespace

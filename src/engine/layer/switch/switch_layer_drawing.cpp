@@ -6,15 +6,16 @@
 #include "engine/layer/group/layer_space.h"
 #include "engine/layer/switch/switch_layer.h"
 #include "engine/layer/switch/transition.h"
+#include "engine/render/render_job.h"
 #include "engine/skeleton/skeleton.h"
 #include "gfx/image/qk_image_ops.h"
 
 namespace {
 
-/// Whether the frame keeps its alpha, as a transparent export does: then a transition must too, or the frames of one
-/// export would differ in their background.
+/// Whether the frame keeps its alpha, as a see-through export and a movie with alpha do: then a transition must too,
+/// or the frames of one export would differ in their background.
 bool KeepsAlpha(const RenderContext& context) {
-    return context.fOptions && context.fOptions->fTransparentBackground;
+    return context.fOptions && FramesKeepAlpha(*context.fOptions);
 }
 
 /// Makes the context's target a picture of a child (may be null) on the frame's background: the document's colour,
