@@ -3,8 +3,8 @@
 #include <functional>
 #include <random>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "archive/basic/exception.h"
 #include "archive/codec/bit_output.h"
