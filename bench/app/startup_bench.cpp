@@ -15,10 +15,8 @@ extern char** environ;
 
 namespace {
 
-/// The program's own waits, which are not start-up work: the splash stays for 3 s, and a script named on the command
-/// line runs 2 s after the main window has opened its document. The splash looks at its clock every 40 ms, so up to
-/// that much of its wait is still counted against the program.
-constexpr double kSplashSeconds = 3;
+/// The program's own wait, which is not start-up work: a script named on the command line runs 2 s after the main
+/// window has opened its document. The splash waits for nothing: it goes when the document shows.
 constexpr double kScriptDelaySeconds = 2;
 
 /// It tells the benchmark that the main window stands with its document, and quits.
@@ -90,7 +88,7 @@ void BM_StartUpOverEmptyGLWindow(benchmark::State& state) {
     ReportRatioOfMeasured(
         state,
         [&] {
-            return SecondsUntilShown({PANELVIA_PROGRAM, script}) - kSplashSeconds - kScriptDelaySeconds;
+            return SecondsUntilShown({PANELVIA_PROGRAM, script}) - kScriptDelaySeconds;
         },
         [] { return SecondsUntilShown({EMPTY_GL_WINDOW_PROGRAM}); });
 }

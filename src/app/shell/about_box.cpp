@@ -1,5 +1,7 @@
 #include "app/shell/about_box.h"
 
+#include <algorithm>
+
 #include "app/shell/picture_layer.h"
 #include "base/io/file_replacement.h"
 #include "gfx/draw/qk_graphics.h"
@@ -116,4 +118,8 @@ private:
 
 int AboutBox(QK_Wnd* owner, int seconds) {
     return (new AboutLayer(seconds))->RunModal(owner);
+}
+
+QK_Wnd* ShowSplash(QK_Wnd* owner, int seconds) {
+    return (new AboutLayer(std::max(seconds, 1)))->ShowNow(owner);
 }

@@ -21,17 +21,34 @@ PictureLayer::PictureLayer(const char* name) : fPicture(LocalizedPicture(name)) 
     SetShape(fPicture->width, fPicture->height);
 }
 
-int PictureLayer::RunModal(QK_Wnd* owner, bool endedByPressesElsewhere) {
+QK_Wnd* PictureLayer::MakeWindow(QK_Wnd* owner) {
     auto* window = new QK_Wnd(QK_App::gApp->Name(), Bounds(), false, WND_BORDERLESS, owner);
-    window->SetEndedByPressesElsewhere(endedByPressesElsewhere);
     window->AddLayer(this);
     window->CenterOnParentScreen();
+    return window;
+}
+
+int PictureLayer::RunModal(QK_Wnd* owner, bool endedByPressesElsewhere) {
+    QK_Wnd* window = MakeWindow(owner);
+    window->SetEndedByPressesElsewhere(endedByPressesElsewhere);
     return window->DoModal();
 }
 
+QK_Wnd* PictureLayer::ShowNow(QK_Wnd* owner) {
+    QK_Wnd* window = MakeWindow(owner);
+    window->Show();
+    // The work that follows keeps the event loop from painting it.
+    window->ForceImmediateRedrawRect(window->Bounds());
+    return window;
+}
+
 void PictureLayer::Dismiss() {
-    if (Window())
+    if (!Window())
+        return;
+    if (Window()->IsRunningModal())
         Window()->EndModal(MSG_OK);
+    else
+        Window()->CloseWindow();
 }
 
 void PictureLayer::InitBackground() {

@@ -13,6 +13,9 @@ public:
     /// Shows the layer in a borderless window, which deletes it. Returns MSG_OK. With `endedByPressesElsewhere`, a
     /// press in another window puts it away too.
     int RunModal(QK_Wnd* owner, bool endedByPressesElsewhere = false);
+    /// Shows the layer in a borderless window, which deletes it, and puts it on the screen before it returns. The
+    /// window goes when the layer is put away or when it is closed.
+    QK_Wnd* ShowNow(QK_Wnd* owner);
 
     void OnMouseDown(QK_Point, unsigned, unsigned, QK_Message*) override { Dismiss(); }
     void OnMouseDownOutside(QK_Point, unsigned, unsigned, QK_Message*) override { Dismiss(); }
@@ -26,4 +29,7 @@ protected:
     void DimUnless(bool works, QK_Rect rect);
 
     const QK_image* fPicture;
+
+private:
+    QK_Wnd* MakeWindow(QK_Wnd* owner);
 };

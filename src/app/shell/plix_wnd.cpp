@@ -25,6 +25,7 @@
 #include "gui/window/qk_docking_view.h"
 #include "gui/window/qk_screen.h"
 #include "gui/window/qk_web_wnd.h"
+#include "gui/window/weak_ptr.h"
 #include "platform/native_window.h"
 #include "script/host/qk_lua.h"
 
@@ -96,7 +97,8 @@ void PlixWnd::ArrangeMe() {
 }
 
 void PlixWnd::OnCreate() {
-    AboutBox(this, kSplashSeconds);
+    // The splash covers the loading, and goes as soon as the story shows.
+    const WeakPtr<QK_Wnd> splash = ShowSplash(this, kSplashSeconds);
     const QK_Rect screen = QK_Screen::MainScreenSafeBounds();
     if (Bounds().Width() > screen.Width() || Bounds().Height() > screen.Height())
         ArrangeMe();
@@ -109,6 +111,8 @@ void PlixWnd::OnCreate() {
     fMainLayer->UpdateMenuKeyBindings();
     MakeRoomForDecoration(*this, screen);
     OpenStartupDocument();
+    if (splash)
+        splash->CloseWindow();
     SetTimer(Autosave::kIntervalSeconds, this, Msg::AutosaveTick);
     fSharing->CheckForUpdates();
 }

@@ -1,5 +1,7 @@
 #include "engine/document/soundtrack.h"
 
+#include <algorithm>
+
 #include "base/io/app_paths.h"
 #include "base/io/file_replacement.h"
 #include "engine/document/soundtrack_mixer.h"
@@ -12,15 +14,28 @@ constexpr int kDefaultFormat = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 /// The Vorbis encoder takes its input on the stack, and so only this much at a time.
 constexpr size_t kBlockSamples = 65536;
 
-bool WriteMix(SoundtrackMixer& mixer, int64_t frames, SNDFILE* file) {
+/// Writes `samples` interleaved samples, which `fill` gives a block at a time, and puts the file in place.
+template <typename Fill>
+bool WriteSoundFile(const char* path, int64_t samples, int format, int sampleRate, Fill fill) {
+    FileReplacement replacement(path);
+    SF_INFO info = {};
+    info.samplerate = sampleRate;
+    info.channels = kMixChannels;
+    info.format = format != 0 ? format : kDefaultFormat;
+    SNDFILE* file = replacement.IsOpen() ? QK_sf_open(replacement.TempPath(), SFM_WRITE, &info) : nullptr;
+    if (!file)
+        return false;
+
+    // The blocks are the same whatever the source, so that an encoder sees the same input.
     std::vector<float> block;
-    for (int64_t left = frames * kMixChannels; left > 0; left -= int64_t(block.size())) {
+    bool written = true;
+    for (int64_t left = samples; left > 0 && written; left -= int64_t(block.size())) {
         block.resize(std::min<size_t>(left, kBlockSamples));
-        mixer.Mix(block);
-        if (sf_write_float(file, block.data(), sf_count_t(block.size())) != sf_count_t(block.size()))
-            return false;
+        fill(std::span<float>(block));
+        written = sf_write_float(file, block.data(), sf_count_t(block.size())) == sf_count_t(block.size());
     }
-    return sf_error(file) == SF_ERR_NO_ERROR;
+    written = written && sf_error(file) == SF_ERR_NO_ERROR;
+    return sf_close(file) == 0 && written && replacement.Commit();
 }
 
 }  // namespace
@@ -32,18 +47,34 @@ bool VexoDoc::ExportSoundtrack(const char* path, int firstFrame, int lastFrame, 
     if (layers.empty() || sampleRate < 1 || frames < 1)
         return false;
 
-    FileReplacement replacement(path);
-    SF_INFO info = {};
-    info.samplerate = sampleRate;
-    info.channels = kMixChannels;
-    info.format = format != 0 ? format : kDefaultFormat;
-    SNDFILE* file = replacement.IsOpen() ? QK_sf_open(replacement.TempPath(), SFM_WRITE, &info) : nullptr;
-    if (!file)
-        return false;
-
     SoundtrackMixer mixer(layers, Fps(), firstFrame, sampleRate);
-    const bool written = WriteMix(mixer, frames, file);
-    return sf_close(file) == 0 && written && replacement.Commit();
+    return WriteSoundFile(path, int64_t{frames} * kMixChannels, format, sampleRate,
+                          [&](std::span<float> block) { mixer.Mix(block); });
+}
+
+std::vector<float> MixSoundtrack(VexoDoc& doc, int firstFrame, int lastFrame, int sampleRate) {
+    std::vector<VexoLayer*> layers;
+    doc.GatherAudioLayers(layers);
+    const int frames = RoundToInt(sampleRate * (double(lastFrame) - firstFrame + 1) / doc.Fps());
+    if (layers.empty() || sampleRate < 1 || frames < 1)
+        return {};
+
+    SoundtrackMixer mixer(layers, doc.Fps(), firstFrame, sampleRate);
+    std::vector<float> samples(size_t(frames) * kMixChannels);
+    // In the blocks of a file, as the mixer's state runs on from one block to the next either way.
+    for (size_t start = 0; start < samples.size(); start += kBlockSamples)
+        mixer.Mix(std::span(samples).subspan(start, std::min(kBlockSamples, samples.size() - start)));
+    return samples;
+}
+
+bool WriteSoundtrack(const char* path, std::span<const float> samples, int format, int sampleRate) {
+    if (samples.empty() || sampleRate < 1)
+        return false;
+    size_t next = 0;
+    return WriteSoundFile(path, int64_t(samples.size()), format, sampleRate, [&](std::span<float> block) {
+        std::copy_n(samples.begin() + std::ptrdiff_t(next), block.size(), block.begin());
+        next += block.size();
+    });
 }
 
 const char* QK_MixSoundtrack(VexoDoc* doc, int firstFrame, int lastFrame) {

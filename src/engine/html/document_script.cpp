@@ -1,8 +1,15 @@
 
 
+#include <array>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include "base/io/file_replacement.h"
 #include "base/io/qk_io_stream.h"
 #include "base/text/app_strings.h"
 #include "base/util/scope_guard.h"
+#include "engine/document/soundtrack.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/html/layer_writer.h"
 #include "engine/io/type_tag.h"
@@ -38,32 +45,70 @@ void NoticeMovedSounds(VexoDoc& doc) {
     doc.fHTML5AudioOffsets = std::move(offsets);
 }
 
-/// Writes the mix in every format, unless `reuse` finds it there, and names each file. True when there is any.
+/// The files of one mix, in the order that the player's keys are written.
+enum MixFile { kLowWav, kHighWav, kMp4, kOgg, kMixFileCount };
+
+struct MixFileName {
+    const char* fKeyEnding;
+    const char* fFileEnding;
+};
+
+constexpr MixFileName kMixFiles[kMixFileCount] = {
+    {"_wav_lo", "_lo.wav"}, {"_wav_hi", "_hi.wav"}, {"_mp4", ".mp4"}, {"_ogg", ".ogg"}};
+
+/// Runs `write` on a thread of its own, as the encoders take most of the export's time, and flushes as the caller
+/// would.
+std::jthread WriteAside(std::function<void()> write) {
+    return std::jthread([write = std::move(write), unflushed = ScopedUnflushedWrites::Active()] {
+        std::optional<ScopedUnflushedWrites> temporary;
+        if (unflushed)
+            temporary.emplace();
+        write();
+    });
+}
+
+/// Writes the mix in every format, unless `reuse` finds it there, and names each file. True when there is any. The
+/// document is mixed here, and the files are encoded side by side; the MP4 is made from the 44100 Hz WAV.
 bool WriteMix(VexoDoc& doc, QK_IoStream& stream, const QK_Path& exportFolder, const Mix& mix, bool reuse) {
     const ScopedValue scope(doc.fHTML5AudioScope, mix.fScope);
     const QK_String folder = AppString("/Vexo/Document/audio=audio");
     exportFolder.Child(folder).CreateDir();
-    const auto address = [&](const char* ending) { return folder + "/" + mix.fBaseName + ending; };
-    const auto offer = [&](const char* keyEnding, const char* fileEnding, auto write) {
-        const QK_Path path = exportFolder.Child(address(fileEnding));
-        const bool present = (reuse && path.FileExists()) || write(path);
-        if (present)
-            stream.JSONWrite(QK_String(mix.fKey) + keyEnding, address(fileEnding).URLEncode().Buffer(), true);
-        return present;
-    };
-    const auto mixedAs = [&](int format, int rate) {
-        return [&, format, rate](const char* path) {
-            return doc.ExportSoundtrack(path, mix.fFirstFrame, mix.fLastFrame, format, rate);
-        };
-    };
-
-    bool any = offer("_wav_lo", "_lo.wav", mixedAs(kWav, kLowRate));
-    if (offer("_wav_hi", "_hi.wav", mixedAs(kWav, kHighRate))) {
-        const QK_Path wav = exportFolder.Child(address("_hi.wav"));
-        offer("_mp4", ".mp4", [&](const char* path) { return QK_ConvertWAVToMP4Audio(wav, path); });
-        any = true;
+    const auto address = [&](MixFile file) { return folder + "/" + mix.fBaseName + kMixFiles[file].fFileEnding; };
+    std::array<QK_Path, kMixFileCount> paths;
+    std::array<bool, kMixFileCount> present = {};
+    for (int file = 0; file < kMixFileCount; ++file) {
+        paths[file] = exportFolder.Child(address(MixFile(file)));
+        present[file] = reuse && paths[file].FileExists();
     }
-    any |= offer("_ogg", ".ogg", mixedAs(kVorbis, kHighRate));
+
+    const std::vector<float> low =
+        present[kLowWav] ? std::vector<float>() : MixSoundtrack(doc, mix.fFirstFrame, mix.fLastFrame, kLowRate);
+    const std::vector<float> high = present[kHighWav] && present[kOgg]
+                                        ? std::vector<float>()
+                                        : MixSoundtrack(doc, mix.fFirstFrame, mix.fLastFrame, kHighRate);
+    {
+        std::vector<std::jthread> writers;
+        if (!present[kLowWav])
+            writers.push_back(
+                WriteAside([&] { present[kLowWav] = WriteSoundtrack(paths[kLowWav], low, kWav, kLowRate); }));
+        writers.push_back(WriteAside([&] {
+            if (!present[kHighWav])
+                present[kHighWav] = WriteSoundtrack(paths[kHighWav], high, kWav, kHighRate);
+            if (present[kHighWav] && !present[kMp4])
+                present[kMp4] = QK_ConvertWAVToMP4Audio(paths[kHighWav], paths[kMp4]);
+        }));
+        if (!present[kOgg])
+            writers.push_back(
+                WriteAside([&] { present[kOgg] = WriteSoundtrack(paths[kOgg], high, kVorbis, kHighRate); }));
+    }
+
+    for (int file = 0; file < kMixFileCount; ++file) {
+        // The MP4 is offered only beside its WAV.
+        if (present[file] && (file != kMp4 || present[kHighWav]))
+            stream.JSONWrite(QK_String(mix.fKey) + kMixFiles[file].fKeyEnding,
+                             address(MixFile(file)).URLEncode().Buffer(), true);
+    }
+    const bool any = present[kLowWav] || present[kHighWav] || present[kOgg];
     if (any)
         stream.JSONWrite(mix.fKey, true, true);
     return any;

@@ -19,6 +19,12 @@ constexpr float kDefaultNoiseAmplitude = 8.0f;
 constexpr float kDefaultNoiseScale = 32.0f;
 constexpr float kEmptyBBoxExtent = 1000000.0f;
 
+/// The colour's entry in the system palette, for an 8-bit target. Only such a target builds the palette's table of
+/// nearest colours, which takes as long as drawing a frame.
+uint8_t PaletteIndex(const QK_image& target, const rgb_color& color) {
+    return target.pixelBits == 8 ? QK_ColorOps::PackColor8(color) : 0;
+}
+
 }  // namespace
 
 QK_Graphics::QK_Graphics() : fTouched(kNoPixels), fRows(std::make_unique<EdgeTable>()) {
@@ -33,6 +39,7 @@ QK_Graphics::~QK_Graphics() = default;
 
 int QK_Graphics::AttachToImage(const QK_image* image) {
     fImage = image && image->IsValid() ? *image : QK_image{};
+    fColor8 = PaletteIndex(fImage, fColor);
     fMask.Resize(fImage.width, fImage.height);
     ClearClipRect();
     ResetTouchedRect();
@@ -138,7 +145,7 @@ void QK_Graphics::ClearTouchedRect(const rgb_color& color) {
 
 void QK_Graphics::SetColor(const rgb_color& color) {
     fColor = color;
-    fColor8 = QK_ColorOps::PackColor8(color);
+    fColor8 = PaletteIndex(fImage, color);
     fColor15 = PackPixel15(color);
     fColor16 = PackPixel16(color);
     fColor32 = PackPixel32(color);

@@ -532,7 +532,7 @@ TEST_F(MainWindow, OutdatedShortcutsAreUpdatedOrDroppedAsTheUserChooses) {
 TEST_F(MainWindow, PreferencesOfNoKnownVersionAreDroppedButForTheLocale) {
     fApp->Prefs()->Set("Locale", "FR");
     fApp->Prefs()->Set("Stale", true);
-    // The splash, and then the wizard and the welcome screen of a first run.
+    // The wizard and the welcome screen of a first run; the splash waits for neither.
     std::vector<std::string> shown;
     std::function<void(QK_Wnd&)> accept = [&](QK_Wnd& window) {
         shown.push_back(window.Title().Std());
@@ -546,7 +546,7 @@ TEST_F(MainWindow, PreferencesOfNoKnownVersionAreDroppedButForTheLocale) {
 
     EXPECT_FALSE(fApp->Prefs()->HasKey("Stale"));
     EXPECT_STREQ(fApp->Prefs()->GetString("Locale"), "FR");
-    EXPECT_THAT(shown, ElementsAre("Panelvia", "What Type of Project Do You Want To Create?", "Panelvia"));
+    EXPECT_THAT(shown, ElementsAre("What Type of Project Do You Want To Create?", "Panelvia"));
     EXPECT_TRUE(QK_Path(fHome.Path("Panelvia/Templates")).DirExists());
     EXPECT_TRUE(QK_Path(fHome.Path("Panelvia/readme/Read Me.txt")).FileExists());
     EXPECT_EQ(PlixUtils::CountPages(Doc()), 1);

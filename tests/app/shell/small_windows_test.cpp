@@ -13,6 +13,7 @@
 #include "gfx/font/qk_font.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gui/window/framework_messages.h"
+#include "gui/window/weak_ptr.h"
 #include "tests/app/support/app_test.h"
 #include "tests/gfx/support/test_images.h"
 #include "tests/gui/support/fake_clock.h"
@@ -118,19 +119,25 @@ protected:
     FakeClock fClock;
 };
 
-TEST_F(TimedWindows, TheSplashGoesByItselfAndTheAboutBoxWaitsForTheUser) {
+TEST_F(TimedWindows, TheSplashGoesByItselfOrWithTheStoryAndTheAboutBoxWaitsForTheUser) {
     Start();
-    WhenModal([this](QK_Wnd& splash) {
-        fClock.Advance(2.9);
-        SaveScreenshot(&splash, "splash");
-        EXPECT_TRUE(splash.ContinueModal()) << "the splash went early";
-        fClock.Advance(0.2);
-        if (splash.ContinueModal()) {
-            ADD_FAILURE() << "the splash is still there";
-            splash.EndModal(MSG_OK);
-        }
-    });
-    EXPECT_EQ(AboutBox(&Window(), 3), MSG_OK);
+    const WeakPtr<QK_Wnd> splash = ShowSplash(&Window(), 3);
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(splash->IsShowing()) << "it is not on the screen before the work that it covers";
+    EXPECT_FALSE(splash->IsRunningModal()) << "it would keep the story back";
+    fClock.Advance(2.9);
+    ASSERT_TRUE(splash) << "the splash went early";
+    SaveScreenshot(splash, "splash");
+    fClock.Advance(0.2);
+    EXPECT_FALSE(splash) << "the splash is still there";
+
+    // The story has shown before its time is up.
+    const int timers = fClock.CountTimers();
+    const WeakPtr<QK_Wnd> early = ShowSplash(&Window(), 3);
+    ASSERT_TRUE(early);
+    early->CloseWindow();
+    EXPECT_FALSE(early);
+    EXPECT_EQ(fClock.CountTimers(), timers) << "its timer outlived it";
 
     WhenModal([this](QK_Wnd& about) {
         fClock.Advance(5);

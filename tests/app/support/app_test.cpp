@@ -37,7 +37,6 @@ void AppTest::Relaunch() {
 void AppTest::Start(const std::string& startupPath) {
     fApp->Prefs()->Set("PanelviaVersion", kBuildNumber);
     VexoGlobals::SaveGlobals(fApp->Prefs());
-    WhenModal([](QK_Wnd& splash) { splash.EndModal(MSG_OK); });
     fApp->ReadyToRun(startupPath.c_str());
     Settle();
 }

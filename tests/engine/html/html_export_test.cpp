@@ -117,16 +117,21 @@ TEST_F(HTMLExportTest, TheScriptHoldsJSONWhateverTheTextsAndPanels) {
     EXPECT_STREQ(firstPage[1]["name"].GetString(), "It's C:\\ </script> ../up");
     EXPECT_STREQ(firstPage[1]["htmlClickAction"].GetString(), kHostileText);
 
-    // Every sound that the script names was written.
+    // Every sound that the script names was written, and the formats keep their order, though written side by side.
     int sounds = 0;
+    std::vector<std::string> background;
     for (const auto& member : json.GetObject()) {
         const std::string key = member.name.GetString();
         if (key.starts_with("backgroundAudio_") || key.starts_with("soundtrack_")) {
             EXPECT_TRUE(std::filesystem::exists(fFolder + "/" + member.value.GetString())) << key;
             ++sounds;
         }
+        if (key.starts_with("backgroundAudio_"))
+            background.push_back(key);
     }
     EXPECT_GE(sounds, 2);
+    EXPECT_THAT(background, testing::ElementsAre("backgroundAudio_wav_lo", "backgroundAudio_wav_hi",
+                                                 "backgroundAudio_mp4", "backgroundAudio_ogg"));
     EXPECT_TRUE(json["backgroundAudio"].GetBool());
 }
 

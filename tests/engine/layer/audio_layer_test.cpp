@@ -1,5 +1,8 @@
 #include <sndfile.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "engine/document/soundtrack.h"
 #include "tests/base/support/file_size_limit.h"
 #include "tests/engine/support/documents.h"
@@ -88,6 +91,37 @@ TEST_F(Sound, TheSoundtrackHasTheExactLengthOfItsFrames) {
     const QK_Path temporary = QK_MixSoundtrack(&fDoc, 1, 24);
     EXPECT_EQ(QK_AudioExtractor(temporary).NumFrames(), 44100);
     temporary.DeleteFile();
+}
+
+TEST_F(Sound, AMixHeldInMemoryWritesTheFileThatTheDocumentWrites) {
+    EXPECT_TRUE(MixSoundtrack(fDoc, 1, 20, 44100).empty()) << "nothing to hear";
+    EXPECT_FALSE(WriteSoundtrack(fFiles.Path("none.wav").c_str(), {}, 0, 44100));
+    EXPECT_FALSE(std::filesystem::exists(fFiles.Path("none.wav")));
+
+    // Long enough for several of the encoder's blocks, and moving so that a block out of place would show.
+    AudioLayer& layer = AddSound("a.wav", "0.5*sin(1000*t)", 2);
+    layer.SetSpatialPositioning(true);
+    layer.fTranslation.SetValue(0, QK_Vector3(-1, 0, 0));
+    layer.fTranslation.SetValue(20, QK_Vector3(1, 0, 0));
+    for (const auto& [format, rate] : {std::pair{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 11025},
+                                       {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100},
+                                       {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100}}) {
+        SCOPED_TRACE(rate);
+        const std::string byDocument = fFiles.Path("document.sound");
+        const std::string fromMemory = fFiles.Path("memory.sound");
+        ASSERT_TRUE(fDoc.ExportSoundtrack(byDocument.c_str(), 3, 19, format, rate));
+        const std::vector<float> mix = MixSoundtrack(fDoc, 3, 19, rate);
+        EXPECT_EQ(mix.size(), (size_t(rate) * 17 + 5) / 10 * 2) << "17 frames at 10 a second, rounded";
+        ASSERT_TRUE(WriteSoundtrack(fromMemory.c_str(), mix, format, rate));
+        if (format & SF_FORMAT_WAV) {
+            EXPECT_EQ(ReadWholeFile(fromMemory), ReadWholeFile(byDocument));
+        } else {
+            // An Ogg stream takes a random serial number, so the sound is compared.
+            const QK_AudioExtractor expected(byDocument.c_str()), actual(fromMemory.c_str());
+            ASSERT_EQ(actual.NumFrames(), expected.NumFrames());
+            EXPECT_TRUE(std::equal(actual.Buffer(), actual.Buffer() + actual.NumFrames() * 2, expected.Buffer()));
+        }
+    }
 }
 
 TEST_F(Sound, TheMixFollowsVolumePanVisibilityAndTime) {
