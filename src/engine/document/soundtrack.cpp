@@ -26,24 +26,29 @@ bool WriteMix(SoundtrackMixer& mixer, int64_t frames, SNDFILE* file) {
 }  // namespace
 
 bool VexoDoc::ExportSoundtrack(const char* path, int firstFrame, int lastFrame, int format, int sampleRate) {
+    FileReplacement replacement(path);
+    return ExportSoundtrack(replacement, firstFrame, lastFrame, format, sampleRate) && replacement.Commit();
+}
+
+bool VexoDoc::ExportSoundtrack(FileReplacement& replacement, int firstFrame, int lastFrame, int format,
+                               int sampleRate) {
     std::vector<VexoLayer*> layers;
     GatherAudioLayers(layers);
     const int frames = RoundToInt(sampleRate * (double(lastFrame) - firstFrame + 1) / Fps());
     if (layers.empty() || sampleRate < 1 || frames < 1)
         return false;
 
-    FileReplacement replacement(path);
     SF_INFO info = {};
     info.samplerate = sampleRate;
     info.channels = kMixChannels;
     info.format = format != 0 ? format : kDefaultFormat;
-    SNDFILE* file = replacement.IsOpen() ? QK_sf_open(replacement.TempPath(), SFM_WRITE, &info) : nullptr;
+    SNDFILE* file = replacement.IsOpen() ? QK_sf_open(replacement.OpenablePath().c_str(), SFM_WRITE, &info) : nullptr;
     if (!file)
         return false;
 
     SoundtrackMixer mixer(layers, Fps(), firstFrame, sampleRate);
     const bool written = WriteMix(mixer, frames, file);
-    return sf_close(file) == 0 && written && replacement.Commit();
+    return sf_close(file) == 0 && written;
 }
 
 const char* QK_MixSoundtrack(VexoDoc* doc, int firstFrame, int lastFrame) {
