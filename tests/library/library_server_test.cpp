@@ -19,6 +19,7 @@
 #include "base/message/qk_message.h"
 #include "library/content_library_server.h"
 #include "library/library_host.h"
+#include "library/library_ids.h"
 #include "tests/support/free_port.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
@@ -197,23 +198,6 @@ std::vector<std::string> ListeningAddresses(unsigned short port) {
     return addresses;
 }
 
-/// `path` for a URL: percent-encoded but for its slashes and the characters that need no encoding.
-std::string UrlPath(const std::string& path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string url;
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || std::strchr("/-._~", c)) {
-            url += c;
-        } else {
-            url += '%';
-            url += kHex[byte >> 4];
-            url += kHex[byte & 0xF];
-        }
-    }
-    return url;
-}
-
 TEST_F(LibraryServerTest, ListensOnLoopbackOnlyAndChecksTokenAndHost) {
     char loopback[9];  // the kernel prints an address as the number that its bytes in memory make
     std::snprintf(loopback, sizeof loopback, "%08X", htonl(INADDR_LOOPBACK));
@@ -310,7 +294,7 @@ TEST_F(LibraryServerTest, ProjectFoldersAndThumbnails) {
     EXPECT_NE(thumbnail.body.find("Content-Type: image/png"), std::string::npos);
     EXPECT_NE(thumbnail.body.find("Content-Length: "), std::string::npos);
     EXPECT_NE(thumbnail.body.find(ReadWholeFile(picture)), std::string::npos);
-    const Reply other = Get("/virtualContent" + UrlPath(BuildPath("resources/KeyBindings.json")));
+    const Reply other = Get("/virtualContent" + library_ids::UrlPath(BuildPath("resources/KeyBindings.json")));
     EXPECT_EQ(other.body, ReadWholeFile(BuildPath("resources/missing_img.png")));
 
     EXPECT_EQ(Get("/assets/catIconcurrentprojectSelected.png").body,
