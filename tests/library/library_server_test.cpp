@@ -560,8 +560,10 @@ TEST_F(LibraryServerTest, AHardKillKeepsTheLastChange) {
     TempDir& library = fPrefs;
     library.Write("LibraryMap.txt", MapText({{"My Library", {"/a/tree.png"}}}));
     ProgramResult served;
+    const TempDir killedCopysTemporaryFiles;  // which the killed copy cannot remove itself
     std::thread program([&] {
         served = RunProgram({"env", std::string(kServeFolderVariable) + "=" + library.Path(),
+                             "TMPDIR=" + killedCopysTemporaryFiles.Path(),
                              std::filesystem::read_symlink("/proc/self/exe").string(),
                              "--gtest_filter=LibraryServerTest.ServesUntilKilled"});
     });
