@@ -26,15 +26,33 @@ install_packages() {
 
     echo "Installing: ${missing[*]}" >&2
     ((EUID == 0)) || as_root=(sudo)
+    # The browser and the window manager that the tests use would become the machine's defaults where they rank above
+    # what the user has: whatever those pointed at before is chosen again afterwards.
+    local name defaults=()
+    for name in x-www-browser gnome-www-browser x-window-manager x-session-manager; do
+        [[ ! -e /etc/alternatives/$name ]] || defaults+=("$name" "$(readlink -f "/etc/alternatives/$name")")
+    done
     "${as_root[@]}" apt-get update
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    set -- "${defaults[@]}"
+    while (($#)); do
+        [[ $(readlink -f "/etc/alternatives/$1") == "$2" ]] || "${as_root[@]}" update-alternatives --set "$1" "$2"
+        shift 2
+    done
 }
 
-# configure PRESET: prepares the preset's build folder, and leaves its path in $build.
+# configure PRESET: prepares the preset's build folder, and leaves its path in $build. A folder that was configured
+# from the checkout under another path, such as the one that .ci/run reaches through a link, is configured afresh,
+# so that the build sees the path that it is run from.
 configure() {
     build=$root/build
     [[ $1 == default ]] || build+=-$1
-    [[ -f $build/build.ninja ]] || cmake -S "$root" --preset "$1"
+    if [[ -f $build/CMakeCache.txt ]] && ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$build/CMakeCache.txt"; then
+        echo "$build was configured from the checkout under another path: configuring it again from $root" >&2
+        rm -f "$build/CMakeCache.txt" "$build/build.ninja"
+    fi
+    # From a folder outside the checkout: CMake run inside a linked path joins the link's name to its paths twice.
+    [[ -f $build/build.ninja ]] || (cd / && cmake -S "$root" --preset "$1")
 }
 
 # with_locale NAME COMMAND...: runs the command under a locale such as de_DE.UTF-8. The locale is compiled into

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/io/app_paths.h"
+#include "base/io/file_replacement.h"
 #include "base/thread/qk_thread.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/layer_walk.h"
@@ -176,13 +177,16 @@ Failure RenderMovie(VexoRenderOptions& options, int threads, int cores) {
     const int workers =
         VexoThreadedRenderMgr::WorkersFor(threads, options.fImage->Width(), options.fImage->Height(), true);
     writer.fEncoderThreads = EncoderThreadsFor(cores, workers);
-    const QK_Path sound = options.fOutputPath + ".sound.wav";
+    // Never committed: the replacement's own temporary file, which has no name where the file system allows it, is
+    // the mix, so that a kill leaves nothing beside the movie.
+    const QK_Path soundPath = options.fOutputPath + ".sound.wav";
+    FileReplacement sound(soundPath);
     std::vector<VexoLayer*> sounds;
     doc.GatherAudioLayers(sounds);
     if (!sounds.empty()) {
         if (!doc.ExportSoundtrack(sound, options.fStartFrame, options.fEndFrame, kWavFormat, kSampleRate))
-            return WriteFailureText(sound);
-        writer.SetSoundtrack(sound);
+            return WriteFailureText(soundPath);
+        writer.SetSoundtrack(sound.OpenablePath().c_str());
     }
     options.fMovieWriter = &writer;
 
@@ -192,7 +196,6 @@ Failure RenderMovie(VexoRenderOptions& options, int threads, int cores) {
     Failure failure = opened ? RunJob(options, threads) : Failure();
     if (failure.IsEmpty() && !(opened && writer.AddSoundtrack() && writer.Close()))
         failure = WriteFailureText(options.fOutputPath);
-    sound.DeleteFile();
     return failure;
 }
 

@@ -1,5 +1,8 @@
 #include "library/library_ids.h"
 
+#include <cctype>
+#include <cstring>
+
 namespace library_ids {
 
 namespace {
@@ -55,6 +58,22 @@ std::string_view ParentOf(std::string_view path) {
 std::string_view LeafOf(std::string_view path) {
     const size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string UrlPath(std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string url;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::strchr("/-._~", c)) {
+            url += c;
+        } else {
+            url += '%';
+            url += kHex[byte >> 4];
+            url += kHex[byte & 0xF];
+        }
+    }
+    return url;
 }
 
 }  // namespace library_ids

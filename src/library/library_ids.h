@@ -28,4 +28,8 @@ std::string_view ParentOf(std::string_view path);
 /// The text after the last '/', all of it without one.
 std::string_view LeafOf(std::string_view path);
 
+/// A file's path as the path of an address: percent-encoded but for '/' and the characters that need no encoding, so
+/// that spaces, '#', '?' and '%' in names survive.
+std::string UrlPath(std::string_view path);
+
 }  // namespace library_ids

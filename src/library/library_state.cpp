@@ -10,6 +10,7 @@
 #include "base/message/qk_message.h"
 #include "library/content_library_server.h"
 #include "library/library_host.h"
+#include "library/library_ids.h"
 
 namespace {
 
@@ -174,18 +175,5 @@ std::string ZephraContentLibraryCommands::ThumbnailUrl(const std::string& file) 
         picture = ResourcePath("VideoDocument.png");
     else if (type.starts_with("audio/"))
         picture = ResourcePath("AudioIcon.png");
-    // Percent-encoded, keeping '/', so that '#', '?' and '%' in names survive.
-    std::string url = "http://127.0.0.1:" + std::to_string(fMainPort) + "/virtualContent";
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (const char c : picture) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || std::strchr("/-._~", c)) {
-            url += c;
-        } else {
-            url += '%';
-            url += kHex[byte >> 4];
-            url += kHex[byte & 0xF];
-        }
-    }
-    return url;
+    return "http://127.0.0.1:" + std::to_string(fMainPort) + "/virtualContent" + library_ids::UrlPath(picture);
 }

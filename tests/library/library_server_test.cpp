@@ -8,14 +8,18 @@
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "base/message/qk_message.h"
 #include "library/content_library_server.h"
 #include "library/library_host.h"
+#include "library/library_ids.h"
 #include "tests/support/free_port.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
@@ -172,10 +176,32 @@ size_t Count(const std::string& text, const std::string& part) {
     return count;
 }
 
+/// The local addresses that listen for TCP on `port`, as the kernel's tables write them: "0100007F" is 127.0.0.1 on
+/// this byte order, and "00000000000000000000000000000000" every IPv6 address.
+std::vector<std::string> ListeningAddresses(unsigned short port) {
+    constexpr const char* kListen = "0A";  // the state column's TCP_LISTEN
+    char portText[8];
+    std::snprintf(portText, sizeof portText, ":%04X", port);
+    std::vector<std::string> addresses;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::istringstream lines(ReadWholeFile(table));
+        std::string line;
+        std::getline(lines, line);  // the heading
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            if (state == kListen && local.ends_with(portText))
+                addresses.push_back(local.substr(0, local.size() - std::strlen(portText)));
+        }
+    }
+    return addresses;
+}
+
 TEST_F(LibraryServerTest, ListensOnLoopbackOnlyAndChecksTokenAndHost) {
-    const std::string listening = RunProgram({"ss", "-ltnH", "sport = :" + std::to_string(fServer->MainPort())}).output;
-    EXPECT_NE(listening.find("127.0.0.1:" + std::to_string(fServer->MainPort())), std::string::npos) << listening;
-    EXPECT_EQ(Count(listening, "LISTEN"), 1u) << listening;
+    char loopback[9];  // the kernel prints an address as the number that its bytes in memory make
+    std::snprintf(loopback, sizeof loopback, "%08X", htonl(INADDR_LOOPBACK));
+    EXPECT_EQ(ListeningAddresses(fServer->MainPort()), std::vector<std::string>{loopback});
 
     const std::string command = "/apps/qks/api.py?op=poll";
     EXPECT_EQ(Get(command).status, 200);
@@ -340,7 +366,7 @@ TEST_F(LibraryServerTest, ProjectFoldersAndThumbnails) {
     EXPECT_NE(thumbnail.body.find("Content-Type: image/png"), std::string::npos);
     EXPECT_NE(thumbnail.body.find("Content-Length: "), std::string::npos);
     EXPECT_NE(thumbnail.body.find(ReadWholeFile(picture)), std::string::npos);
-    const Reply other = Get("/virtualContent" + BuildPath("resources/KeyBindings.json"));
+    const Reply other = Get("/virtualContent" + library_ids::UrlPath(BuildPath("resources/KeyBindings.json")));
     EXPECT_EQ(other.body, ReadWholeFile(BuildPath("resources/missing_img.png")));
 
     EXPECT_EQ(Get("/assets/catIconcurrentprojectSelected.png").body,
@@ -621,8 +647,10 @@ TEST_F(LibraryServerTest, AHardKillKeepsTheLastChange) {
     TempDir& library = fPrefs;
     library.Write("LibraryMap.txt", MapText({{"My Library", {"/a/tree.png"}}}));
     ProgramResult served;
+    const TempDir killedCopysTemporaryFiles;  // which the killed copy cannot remove itself
     std::thread program([&] {
         served = RunProgram({"env", std::string(kServeFolderVariable) + "=" + library.Path(),
+                             "TMPDIR=" + killedCopysTemporaryFiles.Path(),
                              std::filesystem::read_symlink("/proc/self/exe").string(),
                              "--gtest_filter=LibraryServerTest.ServesUntilKilled"});
     });

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -78,16 +79,29 @@ TEST(Pac, HelpersOfNamesAndAddresses) {
         {"shExpMatch('a1b', 'a?b')", "true"},
         {"shExpMatch('a12b', 'a?b')", "false"},
         {"shExpMatch('x(y)+z', 'x(y)+z')", "true"},
-        {"dnsResolve('localhost')", "127.0.0.1"},
         {"dnsResolve('10.1.2.3')", "10.1.2.3"},
         {"dnsResolve('bad name')", "null"},
         {"isResolvable('127.0.0.1')", "true"},
-        {"isInNet('localhost', '127.0.0.0', '255.0.0.0')", "true"},
         {"isInNet('10.1.2.3', '10.1.0.0', '255.255.0.0')", "true"},
         {"isInNet('10.2.2.3', '10.1.0.0', '255.255.0.0')", "false"},
         {"isInNet('200.1.2.3', '200.1.2.0', '255.255.255.0')", "true"},
         {"isInNet('10.1.2.3', '10.1.0', '255.255.0.0')", "false"},
         {"/^\\d+\\.\\d+\\.\\d+\\.\\d+$/.test(myIpAddress())", "true"},
+    });
+}
+
+// The name service answers for "localhost" from the machine's hosts file, which a minimal system may lack.
+TEST(Pac, HelpersResolveNamesThroughTheNameService) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    if (getaddrinfo("localhost", nullptr, &hints, &found) != 0)
+        GTEST_SKIP() << "\"localhost\" does not resolve here: this machine has no hosts file that names it";
+    freeaddrinfo(found);
+    ExpectValues({
+        {"dnsResolve('localhost')", "127.0.0.1"},
+        {"isInNet('localhost', '127.0.0.0', '255.0.0.0')", "true"},
+        {"isResolvable('localhost')", "true"},
     });
 }
 

@@ -9,8 +9,9 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:vorbis_info_init\n"
            "leak:libdbus\n"
            // A library that curl loads makes a locale in its constructor under any locale but C, and keeps it; the
-           // quick unwinder sees only the C library's frame of it.
-           "leak:__argz_add_sep\n"
+           // quick unwinder sees only the C library's frame of it, which glibc names "argz_add_sep" or
+           // "__argz_add_sep" by version. A pattern matches anywhere in a name, so this one matches both.
+           "leak:argz_add_sep\n"
            // The TLS library's own state of a transfer that a publish or upload test cancels; the quick unwinder sees
            // only the library's frames of it.
            "leak:libcrypto.so\n";
@@ -28,9 +29,10 @@ extern "C" const char* __asan_default_options() {
 }
 
 /// The reports inside outside libraries that the thread sanitizer cannot see the synchronisation of, each with its
-/// reason. Programs that a test starts inherit them.
+/// reason. Programs that a test starts inherit them. The sanitizers split their options at spaces, so the path is
+/// quoted.
 extern "C" {
-const char* kThreadSanitizerOptions = "suppressions=" PANELVIA_SOURCE_DIR "/tests/support/thread_sanitizer.supp";
+const char* kThreadSanitizerOptions = "suppressions=\"" PANELVIA_SOURCE_DIR "/tests/support/thread_sanitizer.supp\"";
 }
 
 extern "C" const char* __tsan_default_options() {

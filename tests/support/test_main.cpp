@@ -2,13 +2,16 @@
 
 #include <cstdlib>
 
+#include "tests/support/desktop_opener.h"
 #include "tests/support/temp_dir.h"
 
 /// Where the thread sanitizer finds what it passes over (sanitizer_defaults.cpp).
 extern "C" const char* kThreadSanitizerOptions;
 
-/// What the leak check passes over in the programs that a test starts, which lack the test programs' own list.
-constexpr const char* kLeakSanitizerOptions = "suppressions=" PANELVIA_SOURCE_DIR "/tests/support/leak_sanitizer.supp";
+/// What the leak check passes over in the programs that a test starts, which lack the test programs' own list. The
+/// sanitizers split their options at spaces, so the path is quoted.
+constexpr const char* kLeakSanitizerOptions =
+    "suppressions=\"" PANELVIA_SOURCE_DIR "/tests/support/leak_sanitizer.supp\"";
 
 int main(int argc, char** argv) {
     // However a test program is started, it never sees the user's own folders or secrets.
@@ -17,6 +20,7 @@ int main(int argc, char** argv) {
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         unsetenv(name);
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    InstallDesktopOpenerStandIn(home.Path());
 #if defined(__SANITIZE_THREAD__)
     setenv("TSAN_OPTIONS", kThreadSanitizerOptions, 0);
 #endif

@@ -7,6 +7,7 @@
 #include "gui/window/qk_app.h"
 
 class EngineHost;
+class FileReplacement;
 class QK_KeyBinding;
 class ScriptManager;
 class VexoDoc;
@@ -39,8 +40,9 @@ public:
     QK_Path UserSupportFilesFolder(const char* name) override { return UserSupportFolder(name); }
     static void LoadBrushes();
     static void ReleaseBrushes();
-    /// A temporary ".wav" file with the document's sound, for the caller to delete; empty when there is none.
-    static QK_Path MixSoundtrack(VexoDoc* doc, int firstFrame, int lastFrame);
+    /// A temporary ".wav" file with the document's sound, which goes with the object and has no name where the file
+    /// system allows it (open it by `OpenablePath`); null when there is no sound.
+    static std::unique_ptr<FileReplacement> MixSoundtrack(VexoDoc* doc, int firstFrame, int lastFrame);
     /// Patterns like "*.wav;*.aif".
     static QK_String ImportableFileExtensionsList();
     static QK_String SnapshotableImportFileExtensionsList();

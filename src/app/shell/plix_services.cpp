@@ -9,6 +9,7 @@
 #include "app/tools/script_manager.h"
 #include "app/tools/tool_script.h"
 #include "base/io/app_paths.h"
+#include "base/io/file_replacement.h"
 #include "base/io/qk_dir_lister.h"
 #include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
@@ -46,10 +47,12 @@ void Plix::ReleaseBrushes() {
     VexoGlobals::BrushList.clear();
 }
 
-QK_Path Plix::MixSoundtrack(VexoDoc* doc, int firstFrame, int lastFrame) {
-    const QK_Path file = QK_TempFilename() + ".wav";
-    return doc->ExportSoundtrack(file, firstFrame, lastFrame, kDefaultSoundFormat, kSoundtrackSampleRate) ? file
-                                                                                                          : QK_Path();
+std::unique_ptr<FileReplacement> Plix::MixSoundtrack(VexoDoc* doc, int firstFrame, int lastFrame) {
+    // Never committed: the replacement's own temporary file is the mix.
+    auto mix = std::make_unique<FileReplacement>(QK_TempFilename() + ".wav");
+    return doc->ExportSoundtrack(*mix, firstFrame, lastFrame, kDefaultSoundFormat, kSoundtrackSampleRate)
+               ? std::move(mix)
+               : nullptr;
 }
 
 QK_String Plix::ImportableFileExtensionsList() {

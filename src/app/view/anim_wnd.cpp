@@ -206,8 +206,8 @@ bool AnimWnd::OpenMovie(VexoDoc& doc) {
     const int cores = fOptions->fMultithreaded ? QK_ProcessorCount() : 1;
     fWriter->fEncoderThreads = EncoderThreadsFor(cores, std::min(cores, VexoThreadedRenderMgr::kMostThreads));
     fSoundtrack = Plix::MixSoundtrack(&doc, fOptions->fStartFrame, fOptions->fEndFrame);
-    if (!fSoundtrack.IsEmpty())
-        fWriter->SetSoundtrack(fSoundtrack);
+    if (fSoundtrack)
+        fWriter->SetSoundtrack(fSoundtrack->OpenablePath().c_str());
     fOptions->fMovieWriter = fWriter.get();
     return fWriter->Open(fOptions->fOutputPath, doc.Fps() / step, frames, &fPicture,
                          VexoExportFormat::ToString(fOptions->fExportFormat));
@@ -283,8 +283,7 @@ void AnimWnd::StopRender() {
     fRender.reset();
     if (wasRendering && MakesMovie() && fOptions->fOutputPath.FileExists())
         VexoGlobals::PreviousExportedMovie = fOptions->fOutputPath;
-    if (!fSoundtrack.IsEmpty())
-        std::exchange(fSoundtrack, {}).DeleteFile();
+    fSoundtrack.reset();
 }
 
 void AnimWnd::HandleMessage(QK_Message* message) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/io/file_replacement.h"
 #include "engine/layer/base/vexo_render_options.h"
 #include "gfx/image/qk_base_image.h"
 #include "gui/window/qk_wnd.h"
@@ -44,7 +45,7 @@ private:
     std::unique_ptr<VexoRenderOptions> fOptions;
     bool fReportsClosing;
     QK_BaseImage fPicture;
-    QK_Path fSoundtrack;  ///< A temporary file.
+    std::unique_ptr<FileReplacement> fSoundtrack;  ///< A temporary file, never committed.
     std::unique_ptr<QK_MovieWriter> fWriter;
     std::unique_ptr<BackgroundRender> fRender;  ///< Null once the export is over.
     bool fMovieWritten = false;

@@ -185,6 +185,14 @@ const char* FileReplacement::TempPath() {
     return fTempPath.c_str();
 }
 
+std::string FileReplacement::OpenablePath() {
+    if (!fUnnamed)
+        return fTempPath;
+    if (std::fflush(fFile) != 0)
+        fErrorNumber = errno;
+    return std::string(kOwnDescriptors) + "/" + std::to_string(fileno(fFile));
+}
+
 bool FileReplacement::Commit() {
     if (!IsOpen())
         return false;
@@ -206,6 +214,15 @@ bool FileReplacement::Finish() {
         if (!gUnflushed && fsync(descriptor) != 0 && errno != EINVAL && errno != ENOTSUP)
             return false;
         CopyOwnerAndPermissions(fTargetPath.c_str(), descriptor);
+        // A new file takes its name at once, so that no kill can leave a sibling under a name that is never saved
+        // again; a file that is replaced goes by way of a named sibling, which the next save of it removes.
+        struct stat status {};
+        if (lstat(fTargetPath.c_str(), &status) != 0 && errno == ENOENT && LinkUnnamed(descriptor, fTargetPath)) {
+            fUnnamed = false;
+            const bool closed = std::fclose(std::exchange(fFile, nullptr)) == 0;
+            SyncItem(fs::path(fTargetPath).parent_path());
+            return closed;
+        }
         if (!NameUnnamedSibling())
             return false;
     }

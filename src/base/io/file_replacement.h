@@ -29,6 +29,10 @@ public:
     /// Its path, for a library that opens the file itself and has closed it before `Commit`. The extension is the
     /// target's. Asking for it gives the sibling a name.
     const char* TempPath();
+    /// A path by which a library can open the temporary file itself, and write it, while this object lives. While the
+    /// file has no name this is its descriptor's entry under /proc, so that a writer killed on the way still leaves
+    /// nothing behind; otherwise it is the sibling's path. The target's name tells a library the file's type.
+    std::string OpenablePath();
 
     [[nodiscard]] bool Commit();
 

@@ -14,15 +14,15 @@ constexpr int kDefaultFormat = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 /// The Vorbis encoder takes its input on the stack, and so only this much at a time.
 constexpr size_t kBlockSamples = 65536;
 
-/// Writes `samples` interleaved samples, which `fill` gives a block at a time, and puts the file in place.
+/// Writes `samples` interleaved samples, which `fill` gives a block at a time, into the replacement, which the
+/// caller puts in place (or keeps unnamed, as a movie's soundtrack).
 template <typename Fill>
-bool WriteSoundFile(const char* path, int64_t samples, int format, int sampleRate, Fill fill) {
-    FileReplacement replacement(path);
+bool WriteSoundFile(FileReplacement& replacement, int64_t samples, int format, int sampleRate, Fill fill) {
     SF_INFO info = {};
     info.samplerate = sampleRate;
     info.channels = kMixChannels;
     info.format = format != 0 ? format : kDefaultFormat;
-    SNDFILE* file = replacement.IsOpen() ? QK_sf_open(replacement.TempPath(), SFM_WRITE, &info) : nullptr;
+    SNDFILE* file = replacement.IsOpen() ? QK_sf_open(replacement.OpenablePath().c_str(), SFM_WRITE, &info) : nullptr;
     if (!file)
         return false;
 
@@ -35,12 +35,18 @@ bool WriteSoundFile(const char* path, int64_t samples, int format, int sampleRat
         written = sf_write_float(file, block.data(), sf_count_t(block.size())) == sf_count_t(block.size());
     }
     written = written && sf_error(file) == SF_ERR_NO_ERROR;
-    return sf_close(file) == 0 && written && replacement.Commit();
+    return sf_close(file) == 0 && written;
 }
 
 }  // namespace
 
 bool VexoDoc::ExportSoundtrack(const char* path, int firstFrame, int lastFrame, int format, int sampleRate) {
+    FileReplacement replacement(path);
+    return ExportSoundtrack(replacement, firstFrame, lastFrame, format, sampleRate) && replacement.Commit();
+}
+
+bool VexoDoc::ExportSoundtrack(FileReplacement& replacement, int firstFrame, int lastFrame, int format,
+                               int sampleRate) {
     std::vector<VexoLayer*> layers;
     GatherAudioLayers(layers);
     const int frames = RoundToInt(sampleRate * (double(lastFrame) - firstFrame + 1) / Fps());
@@ -48,7 +54,7 @@ bool VexoDoc::ExportSoundtrack(const char* path, int firstFrame, int lastFrame, 
         return false;
 
     SoundtrackMixer mixer(layers, Fps(), firstFrame, sampleRate);
-    return WriteSoundFile(path, int64_t{frames} * kMixChannels, format, sampleRate,
+    return WriteSoundFile(replacement, int64_t{frames} * kMixChannels, format, sampleRate,
                           [&](std::span<float> block) { mixer.Mix(block); });
 }
 
@@ -71,10 +77,13 @@ bool WriteSoundtrack(const char* path, std::span<const float> samples, int forma
     if (samples.empty() || sampleRate < 1)
         return false;
     size_t next = 0;
-    return WriteSoundFile(path, int64_t(samples.size()), format, sampleRate, [&](std::span<float> block) {
-        std::copy_n(samples.begin() + std::ptrdiff_t(next), block.size(), block.begin());
-        next += block.size();
-    });
+    FileReplacement replacement(path);
+    return WriteSoundFile(replacement, int64_t(samples.size()), format, sampleRate,
+                          [&](std::span<float> block) {
+                              std::copy_n(samples.begin() + std::ptrdiff_t(next), block.size(), block.begin());
+                              next += block.size();
+                          }) &&
+           replacement.Commit();
 }
 
 const char* QK_MixSoundtrack(VexoDoc* doc, int firstFrame, int lastFrame) {

@@ -20,6 +20,7 @@
 #include "engine/mesh/layer_directory.h"
 #include "engine/style/selected_style.h"
 
+class FileReplacement;
 class GroupLayer;
 class KeywordTable;
 class LayerComp;
@@ -344,6 +345,8 @@ public:
                    QK_BBox* drawingFrame = nullptr);
     /// `format` is libsndfile's. True when the file was written.
     bool ExportSoundtrack(const char* path, int firstFrame, int lastFrame, int format, int sampleRate);
+    /// The same into a replacement that the caller commits, or keeps uncommitted as a temporary file.
+    bool ExportSoundtrack(FileReplacement& file, int firstFrame, int lastFrame, int format, int sampleRate);
     void Export(QK_IoStream* stream, VexoExportType type, QK_Message& options);
 
     /// Posts a notification that carries this document, as the pointer "VexoDoc".

@@ -1,5 +1,6 @@
 #include "media/audio/audio_system.h"
 
+#include <dlfcn.h>
 #include <portaudio.h>
 
 #include <cmath>
@@ -99,11 +100,31 @@ public:
     }
 };
 
+/// The sound server's and the sound driver's libraries, which PortAudio loads, print each device that they cannot
+/// open, and each server that does not run, on standard error: on a machine without them that is dozens of lines at
+/// every start, about nothing the user asked for. PortAudio's own error codes still say what failed. The libraries are
+/// reached by name, as the program does not link them itself.
+void IgnoreAlsaMessage(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+                       const char* /*format*/, ...) {}
+
+void SilenceSoundLibraries() {
+    using JackPrinter = void (*)(const char*);
+    using JackSetPrinter = void (*)(JackPrinter);
+    for (const char* setter : {"jack_set_error_function", "jack_set_info_function"}) {
+        if (auto set = reinterpret_cast<JackSetPrinter>(dlsym(RTLD_DEFAULT, setter)))
+            set([](const char*) {});
+    }
+    using AlsaSetPrinter = int (*)(decltype(&IgnoreAlsaMessage));
+    if (auto set = reinterpret_cast<AlsaSetPrinter>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler")))
+        set(IgnoreAlsaMessage);
+}
+
 }  // namespace
 
 int QK_InitAudio() {
     if (gAudioAvailable)
         return paNoError;
+    SilenceSoundLibraries();
     const PaError error = Pa_Initialize();
     gAudioAvailable = error == paNoError;
     return error;

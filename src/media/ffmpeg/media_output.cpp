@@ -13,11 +13,17 @@ bool MediaOutput::Open(const char* path, const char* container) {
     fFile = std::make_unique<FileReplacement>(path);
     if (!fFile->IsOpen())
         return false;
-    const std::string url = AvFileUrl(fFile->TempPath());
+    // The target's name chooses the container where none is given; the library then writes, and reopens to move the
+    // index, by way of the temporary file, which has no name where the file system allows it.
     AVFormatContext* format = nullptr;
-    avformat_alloc_output_context2(&format, nullptr, container, url.c_str());
+    avformat_alloc_output_context2(&format, nullptr, container, AvFileUrl(path).c_str());
     fFormat.reset(format);
     if (!fFormat)
+        return false;
+    const std::string url = AvFileUrl(fFile->OpenablePath().c_str());
+    av_freep(&format->url);
+    format->url = av_strdup(url.c_str());
+    if (!format->url)
         return false;
     // With its index in front, a movie plays before all of it has been downloaded. Other containers lack the option.
     av_opt_set(format, "movflags", "+faststart", AV_OPT_SEARCH_CHILDREN);

@@ -102,9 +102,25 @@ void DeleteClosedWidgets() {
 
 }  // namespace
 
+namespace {
+
+/// Qt warns when the session names no runtime folder, which many a desktop does not, and then uses a folder of its
+/// own that serves as well: the warning is dropped, and every other message goes where it went.
+QtMessageHandler gQtMessages = nullptr;
+
+void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (gQtMessages)
+        gQtMessages(type, context, message);
+}
+
+}  // namespace
+
 void Desktop::Start(const std::string& applicationName, bool openGL) {
     if (gApplication)
         return;
+    gQtMessages = qInstallMessageHandler(FilterQtMessages);
     // Pop-ups are placed in screen coordinates, which only X offers.
     if (qEnvironmentVariable("QT_QPA_PLATFORM", "wayland").contains(QStringLiteral("wayland")))
         qputenv("QT_QPA_PLATFORM", "xcb");

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/thread/main_thread.h"
 #include "engine/layer/base/layer_destruction_hook.h"
 #include "gui/window/destruction_hook.h"
 #include "script/binder/lua_handles.h"
@@ -25,9 +26,14 @@ void DetachLocked(const void* object) {
     }
 }
 
+/// Views go inside a window's event, while the window is locked, and a thread that holds the Lua lock for a layer
+/// script may be waiting for the main thread. So the lock is only ever tried, and while another thread has it the
+/// main thread serves that thread until it lets go: waiting for the lock outright would close a cycle of the two locks.
 void DetachEverywhere(const QK_Handler* object) {
-    const std::lock_guard lock(QK_Lua::gLuaLock);
+    if (!QK_Lua::gLuaLock.Lock(0))
+        WaitServingMainThread([] { return QK_Lua::gLuaLock.Lock(0); });
     DetachLocked(object);
+    QK_Lua::gLuaLock.Unlock();
 }
 
 /// Layers go on any thread, also while another thread runs a layer script and waits for the main thread, so this never

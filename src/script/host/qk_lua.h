@@ -107,10 +107,10 @@ public:
 
     /// Recursive, and never destroyed.
     ///
-    /// The main thread takes it both inside a window's event (a view that goes detaches its Lua handles) and around
-    /// one (a script that shows a dialog), so it comes before a window's lock at one time and after it at another.
-    /// That cannot deadlock: only the main thread ever takes a window's lock, and a render thread that holds this
-    /// lock for a layer script takes no window's lock.
+    /// A script that shows a dialog or the console holds it while that window is locked for its events. Code that runs
+    /// while a window is locked, such as the detaching of a view's handles, only tries it and serves the main thread
+    /// meanwhile (`WaitServingMainThread`), since a render thread may hold it for a layer script and wait for the
+    /// main thread.
     static QK_Locker& gLuaLock;
 
     /// Sends "print" to standard output and script errors to standard error, for a script run from the command line.

@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "app/shell/autosave.h"
 #include "base/message/qk_message.h"
@@ -174,6 +175,39 @@ TEST(InterruptedSaves, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
 
     // A killed save leaves no temporary file behind once the same file has been saved again.
     EXPECT_TRUE(leftovers.empty()) << leftovers.size() << " temporary files are left, such as " << *leftovers.begin();
+}
+
+// Save As gives a document a name that is not saved again, so a kill there must not leave a temporary file at all.
+TEST(InterruptedSaves, AKilledSaveUnderANewNameLeavesNothingBehind) {
+    const TempDir folder;
+    const std::unique_ptr<VexoDoc> doc = NewStory(1);
+    for (int layer = 0; layer < 40; ++layer)
+        NewBoxLayer(*doc, ("Box " + std::to_string(layer)).c_str(), 1, 0.5f);
+    const auto start = std::chrono::steady_clock::now();
+    doc->SetPath(folder.Path("Timing.plix").c_str());
+    ASSERT_EQ(doc->Save("Story"), 0);
+    const std::chrono::steady_clock::duration save = std::chrono::steady_clock::now() - start;
+
+    constexpr int kSaveAsKills = 100;
+    for (int kill = 0; kill < kSaveAsKills; ++kill) {
+        const pid_t saver = fork();
+        if (saver == 0) {
+            for (int copy = 0;; ++copy) {
+                doc->SetPath(
+                    folder.Path("Copy " + std::to_string(kill) + "-" + std::to_string(copy) + ".plix").c_str());
+                std::ignore = doc->Save("Story");
+            }
+        }
+        ASSERT_GT(saver, 0);
+        std::this_thread::sleep_for(save * 3 * kill / kSaveAsKills);
+        ::kill(saver, SIGKILL);
+        waitpid(saver, nullptr, 0);
+    }
+    std::vector<std::string> hidden;
+    for (const std::string& name : NamesIn(folder))
+        if (name.starts_with("."))
+            hidden.push_back(name);
+    EXPECT_TRUE(hidden.empty()) << hidden.size() << " temporary files are left, such as " << hidden.front();
 }
 
 TEST(InterruptedSaves, AWriteThatFailsAnywhereIsReportedAndKeepsTheOldFile) {

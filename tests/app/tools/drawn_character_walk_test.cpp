@@ -10,6 +10,7 @@
 #include "gui/widgets/qk_check_box.h"
 #include "tests/app/support/panel_art_test.h"
 #include "tests/gui/support/screenshot.h"
+#include "tests/support/desktop_opener.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -85,13 +86,18 @@ TEST_F(DrawnCharacterWalk, FromAnEmptyProjectToAMovieOfADrawnCharacter) {
     ASSERT_TRUE(WaitFor([&] { return VexoGlobals::PreviousExportedMovie == movie.c_str(); }));
     EXPECT_GT(QK_Path(movie.c_str()).FileSize(), 1000);
     EXPECT_TRUE(fAlerts->Take().empty());
-    for (QK_Wnd* window : QK_Wnd::AllWindows()) {
-        if (auto* exporting = dynamic_cast<AnimWnd*>(window)) {
-            SaveScreenshot(exporting, "character_6_exported");
-            delete exporting;  // Closing it would start the desktop's player.
-            break;
-        }
-    }
+    const auto exportWindow = [] {
+        for (QK_Wnd* window : QK_Wnd::AllWindows())
+            if (auto* exporting = dynamic_cast<AnimWnd*>(window))
+                return exporting;
+        return static_cast<AnimWnd*>(nullptr);
+    };
+    if (AnimWnd* exporting = exportWindow())
+        SaveScreenshot(exporting, "character_6_exported");
+    // The window closes itself and shows the movie on the desktop.
+    ASSERT_TRUE(WaitFor([&] { return !exportWindow(); }));
+    ASSERT_TRUE(WaitFor([&] { return !OpenedOnTheDesktop().empty(); }));
+    EXPECT_EQ(OpenedOnTheDesktop(), std::vector<std::string>{"file://" + movie});
 }
 
 }  // namespace

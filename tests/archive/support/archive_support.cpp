@@ -31,7 +31,7 @@ std::string Quote(const std::string& text) {
 }
 
 CommandResult RunShell(const std::string& command) {
-    ProgramResult run = RunProgram({"sh", "-c", command + " 2>&1"});
+    ProgramResult run = RunProgram({"bash", "-o", "pipefail", "-c", command + " 2>&1"});
     // A shell warns that the environment names a locale this machine lacks; that is no output of the command.
     std::string text;
     size_t start = 0;

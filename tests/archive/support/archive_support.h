@@ -15,7 +15,8 @@ struct CommandResult {
     std::string text;
 };
 
-/// Runs a command line through the shell; arguments must be quoted by the caller (see `Quote`).
+/// Runs a command line through bash; arguments must be quoted by the caller (see `Quote`). A pipeline fails when any
+/// of its programs fails, so that a tool that dies while it writes into `| cat > file` is no success.
 CommandResult RunShell(const std::string& command);
 std::string Quote(const std::string& text);
 

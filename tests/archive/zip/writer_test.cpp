@@ -95,6 +95,8 @@ TEST(ArchiveWriter, ArchiveWrittenIntoAPipeReadsBack) {
     for (int i = 0; i < 3000; ++i)
         text += std::to_string(i * i) + "\n";
     MakeTree(temp.Path("in/site"), {"a.txt=" + text, "sub/", "sub/b.txt=b"});
+    // A tool that dies while it writes into the pipe must not pass for one that wrote the archive.
+    ASSERT_NE(RunShell("false | cat > " + Quote(temp.Path("failed.zip"))).status, 0);
     const struct { int method, encryption; } cases[] = {{0, 0}, {1, 0}, {1, 1}, {1, 2}, {2, 2}, {0, 1}};
     for (const auto& c : cases) {
         std::string name = "m" + std::to_string(c.method) + "e" + std::to_string(c.encryption);

@@ -161,6 +161,32 @@ TEST(FileReplacement, ServesALibraryThatWritesToAPath) {
     EXPECT_EQ(NamesIn(folder).size(), 1u);
 }
 
+TEST(FileReplacement, ALibraryOpensTheUnnamedFileByItsPathAndAKillLeavesNothing) {
+    const TempDir folder;
+    const std::string path = folder.Path("movie.mp4");
+    const pid_t writer = fork();
+    if (writer == 0) {
+        FileReplacement replacement(path.c_str());
+        if (FILE* file = std::fopen(replacement.OpenablePath().c_str(), "wb")) {
+            std::fputs("half a movie", file);
+            std::fclose(file);
+        }
+        _exit(0);  // As a kill would end it, with nothing cleaned up.
+    }
+    ASSERT_EQ(waitpid(writer, nullptr, 0), writer);
+    EXPECT_TRUE(NamesIn(folder).empty());
+
+    FileReplacement replacement(path.c_str());
+    FILE* file = std::fopen(replacement.OpenablePath().c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("movie", file);
+    std::fclose(file);
+    EXPECT_TRUE(NamesIn(folder).empty());
+    EXPECT_TRUE(replacement.Commit());
+    EXPECT_EQ(ReadWholeFile(path), "movie");
+    EXPECT_EQ(NamesIn(folder).size(), 1u);
+}
+
 TEST(FileReplacement, UnflushedWritesAreWholeAndEndWithTheirScope) {
     const TempDir folder;
     {

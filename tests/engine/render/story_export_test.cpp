@@ -1,4 +1,12 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <set>
 
 #include "engine/layer/base/vexo_render_options.h"
 #include "engine/mesh/m_mesh.h"
@@ -77,6 +85,61 @@ TEST_P(StoryExport, TheMovieHasEveryPageTheCrossfadeAndTheSound) {
         const uint8_t faded = uint8_t(std::clamp(frame - 37, 0, 12) * 255 / 12);
         const rgb_color expected = frame >= 73 ? kGreen : rgb_color{uint8_t(255 - faded), 0, faded, 255};
         EXPECT_THAT(colors[frame - 1], IsNearColor(expected, 10)) << frame;
+    }
+}
+
+/// The files in `folder` that process `pid` has open, by the names that the kernel gives them.
+std::set<std::string> OpenFilesIn(pid_t pid, const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error);
+        if (target.starts_with(folder + "/"))
+            names.insert(target);
+    }
+    return names;
+}
+
+std::set<std::string> NamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename());
+    return names;
+}
+
+// A kill while the soundtrack is mixed, or while the movie is written, leaves nothing beside the movie: its temporary
+// files have no names, or the next export of that movie removes them.
+TEST_P(StoryExport, AKilledExportLeavesNothingBesideTheMovie) {
+    const std::set<std::string> before = NamesIn(fFiles.Path());
+    const std::string tool = BuildPath("tools/render_document");
+    const std::string story = fFiles.Path("story.plix");
+    const std::set<std::string> theDocument = {fFiles.Path("story.plix"), fFiles.Path("tone.wav")};
+    for (size_t stage = 1; stage <= 2; ++stage) {
+        std::vector<char*> argv = {const_cast<char*>(tool.c_str()), const_cast<char*>(story.c_str()),
+                                   const_cast<char*>(fMovie.c_str()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+
+        // Killed once it has had this many files of its own open beside the story, one after another or together.
+        std::set<std::string> seen;
+        int status = 0;
+        while (seen.size() < stage && waitpid(pid, &status, WNOHANG) == 0) {
+            for (const std::string& name : OpenFilesIn(pid, fFiles.Path()))
+                if (!theDocument.contains(name))
+                    seen.insert(name);
+        }
+        const bool killed = kill(pid, SIGKILL) == 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(killed && WIFSIGNALED(status)) << "the export ended before " << stage << " files were open";
+
+        std::set<std::string> after = NamesIn(fFiles.Path());
+        after.erase(std::filesystem::path(fMovie).filename());  // an earlier version, whole
+        EXPECT_EQ(after, before) << "after a kill at stage " << stage;
     }
 }
 

@@ -1,6 +1,14 @@
 #include <gmock/gmock.h>
+#include <tolua.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "base/thread/main_thread.h"
 #include "gfx/draw/qk_graphics.h"
+#include "gui/window/qk_view.h"
+#include "script/binder/lua_handles.h"
 #include "tests/gui/support/gui_test.h"
 #include "tests/script/support/engine_scripting.h"
 
@@ -88,6 +96,27 @@ TEST_F(GuiTable, WidgetsMenusAndListsFollowTheirOverloads) {
         for _, widget in ipairs {text, slider, bar, popup, list} do dialog:GetLayout():AddChild(widget) end
         dialog:delete())"),
               "");
+}
+
+// A render thread may hold the Lua lock for a layer script and wait for the main thread, while the main thread lets a
+// view go inside a window's event: the view's handle is detached all the same, and neither thread waits for ever.
+TEST_F(GuiTable, AViewGoesWhileAnotherThreadHoldsTheLuaLockAndWaitsForTheMainThread) {
+    auto* view = new QK_View({0, 0, 9, 9}, 0);
+    LendObject(fLua, "view", *view);
+    std::atomic<bool> holding = false;
+    std::jthread script([&] {
+        const std::lock_guard lock(QK_Lua::gLuaLock);
+        holding = true;
+        RunOnMainThread([] {});
+    });
+    while (!holding)
+        std::this_thread::yield();
+    delete view;
+    script.join();
+
+    lua_getglobal(fLua, "view");
+    EXPECT_EQ(LuaObjectAt(fLua, -1), nullptr);
+    lua_pop(fLua, 1);
 }
 
 }  // namespace
