@@ -55,6 +55,7 @@ public:
     const uint8_t* mBumpTable = gBumpTable;
     CPB_MipMap* mMipMap = nullptr;  ///< when set, each polygon picks its level
     CPB_MipMap* mMipMap2 = nullptr;
+    float mMipAtX = 0, mMipAtY = 0;  ///< where the mip level is measured, in pixels from the anchor's centre
     int8_t mBumpOffsets[16] = {};
     int32_t mTexMaskU = 0, mTexMaskU0 = 0;  ///< of the current level, and of level 0
     int32_t mTexMaskV = 0, mTexMaskV0 = 0;
