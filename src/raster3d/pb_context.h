@@ -554,6 +554,9 @@ private:
     void ForEachScanner(F&& f);
     /// The clip rectangle limited to the colour bucket, which is what scanners and the context's own loops use.
     CPB_Rect UsableClip() const;
+    /// A rectangle's left and right scaled by the port scale into the bucket's columns, and back.
+    CPB_Rect ToPort(CPB_Rect rect) const;
+    CPB_Rect FromPort(CPB_Rect rect) const;
     /// `rect` (scaled by the port scale) or the whole bucket, within UsableClip.
     CPB_Rect ClearArea(const CPB_Rect* rect) const;
     bool MatrixTransform(const float* m, const CPB_Point3d& scale, const CPB_Point3d& translate, const CPB_Point3d* src,

@@ -95,12 +95,7 @@ CPB_Rect Intersect(const CPB_Rect& a, const CPB_Rect& b) {
 }  // namespace
 
 CPB_Rect CPB_Context3d::ClearArea(const CPB_Rect* rect) const {
-    CPB_Rect r = rect ? *rect : Rect();
-    if (rect && portScale != 1) {
-        r.left = static_cast<int32_t>(float(r.left) * portScale);
-        r.right = static_cast<int32_t>(float(r.right) * portScale);
-    }
-    return Intersect(r, UsableClip());
+    return Intersect(rect ? ToPort(*rect) : Rect(), UsableClip());
 }
 
 uint8_t CPB_Context3d::AttachBucket(const CPB_PixelBucket& bucket) {

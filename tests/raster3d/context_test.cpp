@@ -66,7 +66,7 @@ TEST(Context3d, SettersStoreWhatTheyPromise) {
     const struct {
         float opacity;
         int32_t alpha;
-    } opacities[] = {{0.5f, 128}, {1.5f, 256}, {1, 256}, {-3, 0}};
+    } opacities[] = {{0.5f, 128}, {1.5f, 256}, {1, 256}, {-3, 0}, {NAN, 0}, {-INFINITY, 0}};
     for (const auto& o : opacities) {
         c->SetOpacity(o.opacity);
         EXPECT_EQ(c->flatScanner->mAlpha, o.alpha) << o.opacity;
@@ -94,6 +94,17 @@ TEST(Context3d, ClipRectWithPortScaleIsStoredScaledAndNeverReachesPastTheBucket)
     EXPECT_EQ(t.c->flatScanner->mClipRect.left, 0);
     t.c->ClearBucket(nullptr);
     EXPECT_TRUE(t.bucket.GuardsIntact());
+    // Edges that the port scale carries past the int32 range stay as far out as they go, rather than wrapping
+    // round to an empty or reversed rectangle.
+    t.c->SetClipRect(CPB_Rect{INT32_MIN + 64, 0, INT32_MAX - 64, 10});
+    EXPECT_EQ(t.c->clipRect.left, INT32_MIN);
+    EXPECT_EQ(t.c->clipRect.right, INT32_MAX);
+    EXPECT_EQ(t.c->flatScanner->mClipRect.left, 0);
+    EXPECT_EQ(t.c->flatScanner->mClipRect.right, 40);
+    EXPECT_LT(t.c->GetClipRect().left, -1e9);
+    EXPECT_GT(t.c->GetClipRect().right, 1e9);
+    const CPB_Rect huge{INT32_MIN + 64, 0, INT32_MAX - 64, 10};
+    EXPECT_EQ(t.c->ZVisible(&huge, 0.5f, 0, 0), 1);
 }
 
 TEST(Context3d, ValidateSettingsFallsBackToWhatCanBeDrawn) {
