@@ -58,18 +58,16 @@ bool IsPowerOfTwo(int32_t v) {
 
 }  // namespace
 
-int32_t gEnvDitherAmt = 0;
-
-/// Rebuilds the environment dither thresholds for an amount: the base values shifted by amount + 12.
-void ModifyDitherEnv(int32_t amount) {
-    if (amount == gEnvDitherAmt)
-        return;
-    gEnvDitherAmt = amount;
+/// Rebuilds this context's environment dither thresholds for an amount: the base values shifted by amount + 12.
+/// They are the context's own, so that one context's amount never reaches another's pixels.
+void CPB_Context3d::ModifyDitherEnv(int32_t amount) {
+    envDitherAmount = amount;
     const int s = amount + kDitherShift;
     for (int i = 0; i < 16; ++i) {
         const uint32_t base = uint32_t(kDitherBase[i]);
-        gEnvDitherMatrix[i / 4][i % 4] = s > 0 ? (s < 32 ? base << s : 0) : (-s < 32 ? base >> -s : 0);
+        envDither[i / 4][i % 4] = s > 0 ? (s < 32 ? base << s : 0) : (-s < 32 ? base >> -s : 0);
     }
+    envScanner->mEnvDither = envDither;
 }
 
 CPB_Context3d::CPB_Context3d()
@@ -158,6 +156,7 @@ CPB_Context3d::~CPB_Context3d() {
     FreeAccum();
     FreeShadowBuffer();
     FreeEnvMap();
+    Release16Bit();
     ClearBumpMap();
 }
 
@@ -514,7 +513,7 @@ uint32_t CPB_Context3d::GetRenderHint(uint32_t hint) const {
         case kHintPlanarPolygons: return textureScanner->mPlanarPolygons;
         case kHintTexelAlpha: return textureScanner->mTexelAlpha;
         case kHintFlatTexel: return textureScanner->mColor;
-        case kHintEnvDither: return static_cast<uint32_t>(gEnvDitherAmt);
+        case kHintEnvDither: return static_cast<uint32_t>(envDitherAmount);
         case kHintAlphaTableInvert: return alphaTableInvert;
         case kHintKept: return static_cast<uint32_t>(hint14);
         case kHintAlwaysOne: return 1;

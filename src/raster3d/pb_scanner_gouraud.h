@@ -67,6 +67,8 @@ public:
     int32_t mEnvR = 0, mEnvG = 0, mEnvB = 0;
     int32_t mEnvR16Half = 0, mEnvG16Half = 0, mEnvB16Half = 0;
     CPB_PixelBucket mEnvBucket;  ///< the environment map
+    /// The thresholds that dither the environment coordinates: a context's own, or gEnvDitherMatrix when null.
+    const uint32_t (*mEnvDither)[4] = nullptr;
     CPB_PixelBucket mAuxBucket;  ///< the blend source of the coverage spans
     bool mLightMapped = false;
 
