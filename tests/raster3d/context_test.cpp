@@ -752,3 +752,48 @@ TEST(CacheBuffer, AllocSizesEachArrayAndTakeOverMovesThem) {
 }
 
 }  // namespace
+
+TEST(Context3d, AWideFloorAroundTheEyeCoversWhatItCovers) {
+    // A floor one unit below the eye reaching S units every way, half of it behind the eye: the near plane cuts it,
+    // and the cut corners land far outside the screen. Each pixel is compared with its ray's own meeting with the
+    // floor, away from the floor's edges.
+    constexpr int kSide = 256;
+    constexpr double kFocal = 200, kCentre = kSide / 2.0;
+    for (const float s : {100.0f, 3000.0f, 10000.0f, 1e6f}) {
+        Target t(kSide, kSide);
+        t.c->SetClearColor({0, 0, 0});
+        t.c->ClearBucket(nullptr);
+        t.c->SetNearPlane(0.125f);
+        std::vector<CPB_Point3d> floor = {{-s, 1, -s}, {s, 1, -s}, {s, 1, s}, {-s, 1, s}};
+        t.c->SetVerticesArray(floor.data(), 3, 4);
+        t.c->SetBackFaceCulling(0);
+        t.c->SetRenderMode(CPB_Context3d::kRenderFlat);
+        const float projective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+        t.c->TransformVertices(projective, {float(kFocal), float(kFocal), 1}, {float(kCentre), float(kCentre), 0}, 0);
+        const uint32_t triangles[6] = {0, 1, 2, 0, 2, 3};
+        const CPB_Point3d white{1, 1, 1};
+        t.c->RenderTriangles(triangles, 6, &white);
+
+        const auto onFloor = [&](double px, double py) {
+            const double dx = (px - kCentre) / kFocal, dy = (py - kCentre) / kFocal;
+            if (dy <= 0)
+                return false;
+            const double z = 1 / dy, x = dx * z;
+            return z >= 0.125 && z <= s && std::abs(x) <= s;
+        };
+        int wrong = 0, covered = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const double cx = x + 0.5, cy = y + 0.5;
+                const bool expected = onFloor(cx, cy);
+                if (onFloor(cx - 0.5, cy) != expected || onFloor(cx + 0.5, cy) != expected ||
+                    onFloor(cx, cy - 0.5) != expected || onFloor(cx, cy + 0.5) != expected)
+                    continue;
+                covered += expected;
+                wrong += ((t.bucket.Pixel(x, y) & 0xFFFFFF) != 0) != expected;
+            }
+        EXPECT_EQ(wrong, 0) << "floor reaching " << s;
+        EXPECT_GT(covered, kSide * kSide / 4) << s;
+        EXPECT_TRUE(t.bucket.GuardsIntact());
+    }
+}
