@@ -8,6 +8,7 @@
 #include "raster3d/pb_fixed.h"
 #include "raster3d/pb_flat_spans.h"
 #include "raster3d/pb_pixel_rows.h"
+#include "raster3d/pb_plane_math.h"
 #include "raster3d/pb_span_template.h"
 
 float _scandivtable[2048];
@@ -302,11 +303,11 @@ void CPB_Scanner::ComputePlaneGradients(const CPB_Point3d* p0, const CPB_Point3d
     mDzDyF = (dz0 * dx1 - dx0 * dz1) * inv;
     mDzDx = PB_FloatToFixed(mDzDxF * 134217728.0f);
     mDzDy = PB_FloatToFixed(mDzDyF * 134217728.0f);
-    mPlaneX = PB_FloatToFixed(p0->x + 0.5f);
-    mPlaneY = PB_FloatToFixed(p0->y + 0.5f);
-    const float oy = (static_cast<float>(mPlaneY) + 0.5f) - p0->y;
-    const float ox = (static_cast<float>(mPlaneX) + 0.5f) - p0->x;
-    mZ0 = PB_FloatToFixed((p0->z + oy * mDzDyF + ox * mDzDxF) * 134217728.0f);
+    // Anchored as the smooth scanners' planes are: inside the clip rectangle, wrapping where it leaves the triangle.
+    const SPB_TrianglePlanes t = SPB_TrianglePlanes::From(*p0, *p1, *p2, &mClipRect);
+    mPlaneX = t.anchorX;
+    mPlaneY = t.anchorY;
+    mZ0 = PB_FloatToFixedWrapped((p0->z + t.oy * mDzDyF + t.ox * mDzDxF) * 134217728.0f);
 }
 
 int32_t CPB_Scanner::DepthAt(int32_t x, int32_t y) const {

@@ -797,3 +797,54 @@ TEST(Context3d, AWideFloorAroundTheEyeCoversWhatItCovers) {
         EXPECT_TRUE(t.bucket.GuardsIntact());
     }
 }
+
+TEST(Context3d, NearClippedTrianglesKeepTheirDepthAsExactAsOthers) {
+    // Triangles that reach behind the eye are cut at the near plane, and their cut corners land far off the screen.
+    // The depth written at each pixel is compared with near / w at the pixel's own ray, from the triangle's plane in
+    // doubles; the worst relative error of a clipped triangle is held to what unclipped ones reach.
+    constexpr int kSide = 128;
+    constexpr double kFocal = 100, kCentre = kSide / 2.0, kNear = 0.125;
+    std::mt19937 rng(38);
+    std::uniform_real_distribution<float> across(-6, 6), deep(-4, 30);
+    double worst[2] = {0, 0};
+    int drawn[2] = {0, 0};
+    for (int round = 0; round < 200; ++round) {
+        std::vector<CPB_Point3d> corners(3);
+        for (CPB_Point3d& p : corners)
+            p = {across(rng), across(rng) * 0.5f, deep(rng)};
+        const bool clipped = std::any_of(corners.begin(), corners.end(), [](auto& p) { return p.z < kNear; });
+        Target t(kSide, kSide);
+        t.c->ClearZBuffer(nullptr);
+        t.c->SetNearPlane(float(kNear));
+        t.c->SetVerticesArray(corners.data(), 3, 3);
+        t.c->SetBackFaceCulling(0);
+        t.c->SetRenderMode(CPB_Context3d::kRenderFlat);
+        const float projective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+        t.c->TransformVertices(projective, {float(kFocal), float(kFocal), 1}, {float(kCentre), float(kCentre), 0}, 0);
+        const uint32_t triangle[3] = {0, 1, 2};
+        const CPB_Point3d white{1, 1, 1};
+        t.c->RenderTriangles(triangle, 3, &white);
+
+        // The plane n . p = d of the corners, in doubles.
+        const double ax = corners[1].x - corners[0].x, ay = corners[1].y - corners[0].y, az = corners[1].z - corners[0].z;
+        const double bx = corners[2].x - corners[0].x, by = corners[2].y - corners[0].y, bz = corners[2].z - corners[0].z;
+        const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+        const double d = nx * corners[0].x + ny * corners[0].y + nz * corners[0].z;
+        const int32_t* depth = t.bucket.ZBuffer();
+        for (int y = 2; y < kSide - 2; ++y)
+            for (int x = 2; x < kSide - 2; ++x) {
+                if ((t.bucket.Pixel(x, y) & 0xFFFFFF) == 0)
+                    continue;
+                const double rx = (x + 0.5 - kCentre) / kFocal, ry = (y + 0.5 - kCentre) / kFocal;
+                const double w = d / (nx * rx + ny * ry + nz);
+                if (!(w > kNear))
+                    continue;
+                const double exact = kNear / w, written = (depth[y * kSide + x] - t.c->GetZTranslation()) / 134217728.0;
+                worst[clipped] = std::max(worst[clipped], std::abs(written - exact) / exact);
+                ++drawn[clipped];
+            }
+    }
+    ASSERT_GT(drawn[0], 1000);
+    ASSERT_GT(drawn[1], 1000);
+    EXPECT_LT(worst[1], std::max(2 * worst[0], 1e-4)) << "unclipped at most " << worst[0];
+}
