@@ -848,3 +848,54 @@ TEST(Context3d, NearClippedTrianglesKeepTheirDepthAsExactAsOthers) {
     ASSERT_GT(drawn[1], 1000);
     EXPECT_LT(worst[1], std::max(2 * worst[0], 1e-4)) << "unclipped at most " << worst[0];
 }
+
+TEST(Context3d, AFloorTiledFarFromItsOriginKeepsItsTexels) {
+    // A floor one unit below the eye whose texture coordinates start 64,000 texels out, past what 17 fraction bits
+    // hold in 32: each pixel near the eye, where a texel covers several pixels, shows the texel of its own ray.
+    constexpr int kSide = 128, kTexture = 64;
+    constexpr double kFocal = 100, kCentre = kSide / 2.0, kOffset = 1000;
+    std::vector<uint32_t> texels(kTexture * kTexture);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8 & 0xFFFFFF) | 1;
+    Target t(kSide, kSide);
+    t.c->ClearZBuffer(nullptr);
+    t.c->SetNearPlane(0.125f);
+    const CPB_PixelBucket texture = DescribeTexture(texels.data(), kTexture, kTexture);
+    t.c->SetTexture(&texture, 0, 0, CPB_Context3d::kChannelTexture);
+    const float s = 40;
+    std::vector<CPB_Point3d> floor = {{-s, 1, 0.5f}, {s, 1, 0.5f}, {s, 1, s}, {-s, 1, s}};
+    std::vector<CPB_Point2d> uvs;
+    for (const CPB_Point3d& p : floor)  // one texture every four units
+        uvs.push_back({float(p.x / 4 + kOffset), float(p.z / 4 + kOffset)});
+    t.c->SetVerticesArray(floor.data(), 3, 4);
+    t.c->SetTextureCoordsArray(uvs.data(), 2, 4);
+    t.c->SetBackFaceCulling(0);
+    t.c->SetPerspectiveCorrect(1);
+    t.c->SetRenderMode(CPB_Context3d::kRenderTexture);
+    const float projective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+    t.c->TransformVertices(projective, {float(kFocal), float(kFocal), 1}, {float(kCentre), float(kCentre), 0}, 0);
+    t.c->TransformUV();
+    const uint32_t square[4] = {0, 1, 2, 3};
+    const CPB_Point3d white{1, 1, 1};
+    t.c->RenderPolygon(square, 4, &white);
+
+    int compared = 0, matching = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const double dx = (x + 0.5 - kCentre) / kFocal, dy = (y + 0.5 - kCentre) / kFocal;
+            if (dy <= 0)
+                continue;
+            const double z = 1 / dy, fx = dx * z;
+            // Near the eye only, where a pixel steps at most a third of a texel, and away from texel edges.
+            if (z < 0.6 || std::abs(fx) > s - 1 || z / kFocal * kTexture / 4 > 0.34)
+                continue;
+            const double u = (fx / 4 + kOffset) * kTexture, v = (z / 4 + kOffset) * kTexture;
+            if (std::abs(u - std::round(u)) < 0.2 || std::abs(v - std::round(v)) < 0.2)
+                continue;
+            const int column = int(std::floor(u)) % kTexture, row = int(std::floor(v)) % kTexture;
+            ++compared;
+            matching += (t.bucket.Pixel(x, y) & 0xFFFFFF) == (texels[size_t(row) * kTexture + column] & 0xFFFFFF);
+        }
+    ASSERT_GT(compared, 500);
+    EXPECT_GT(matching, compared * 95 / 100) << matching << " of " << compared;
+}
