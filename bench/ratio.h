@@ -25,6 +25,13 @@ inline double ThreadSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+/// The processor time of the whole process, in seconds: for work that a library hands to threads of its own.
+inline double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 /// The thread's processor seconds that one call of `work` takes.
 template <class Work>
 double ThreadSecondsOf(Work&& work) {

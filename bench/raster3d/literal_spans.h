@@ -28,7 +28,7 @@ inline uint32_t Blend16(uint32_t d, uint32_t s, uint32_t a, int x, int y, uint32
 
 inline int32_t Fixed(float p) {
     const double v = double(p) * 33554432.0;
-    return v >= -2147483648.0 && v < 2147483648.0 ? int32_t(v) : INT32_MIN;
+    return v >= -0x1p62 && v < 0x1p62 ? int32_t(uint32_t(int64_t(v))) : INT32_MIN;
 }
 
 }  // namespace literal

@@ -14,9 +14,11 @@
 
 namespace {
 
-// The same 512 spans of 512 pixels with depth, drawn by Mesa's software rasterizer on one thread: a context with
-// no surface, drawing into a framebuffer object of 32-bit colour and depth, timed by the processor time of the
-// thread. Skipped where it is missing.
+// The same 512 spans of 512 pixels with depth, drawn by Mesa's software rasterizer: a context with no surface,
+// drawing into a framebuffer object of 32-bit colour and depth, timed by the processor time of the whole process.
+// The driver reads its thread count once, when it is first loaded: a bench before this one (the context benches'
+// peer) may have started it with a drawing thread of its own, whose work the calling thread's time would leave out.
+// Skipped where it is missing.
 
 class SoftwareGL {
 public:
@@ -26,17 +28,18 @@ public:
     }
     bool Ready() const { return mReady; }
 
-    /// Clears, then draws the quad that covers the target; returns the thread's seconds of the drawing alone.
+    /// Clears, then draws the quad that covers the target; returns the process's processor seconds of the drawing
+    /// alone, on whichever of the driver's threads it ran.
     template <class Quad>
     double TimedDraw(Quad&& quad) {
         glClearColor(0.25f, 0.5f, 0.125f, 0);
         glClearDepth(1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glFinish();
-        const double start = ThreadSeconds();
+        const double start = ProcessSeconds();
         quad();
         glFinish();
-        return ThreadSeconds() - start;
+        return ProcessSeconds() - start;
     }
     uint32_t CentrePixel() const {
         uint8_t rgba[4] = {};

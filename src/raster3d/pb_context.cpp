@@ -58,18 +58,16 @@ bool IsPowerOfTwo(int32_t v) {
 
 }  // namespace
 
-int32_t gEnvDitherAmt = 0;
-
-/// Rebuilds the environment dither thresholds for an amount: the base values shifted by amount + 12.
-void ModifyDitherEnv(int32_t amount) {
-    if (amount == gEnvDitherAmt)
-        return;
-    gEnvDitherAmt = amount;
+/// Rebuilds this context's environment dither thresholds for an amount: the base values shifted by amount + 12.
+/// They are the context's own, so that one context's amount never reaches another's pixels.
+void CPB_Context3d::ModifyDitherEnv(int32_t amount) {
+    envDitherAmount = amount;
     const int s = amount + kDitherShift;
     for (int i = 0; i < 16; ++i) {
         const uint32_t base = uint32_t(kDitherBase[i]);
-        gEnvDitherMatrix[i / 4][i % 4] = s > 0 ? (s < 32 ? base << s : 0) : (-s < 32 ? base >> -s : 0);
+        envDither[i / 4][i % 4] = s > 0 ? (s < 32 ? base << s : 0) : (-s < 32 ? base >> -s : 0);
     }
+    envScanner->mEnvDither = envDither;
 }
 
 CPB_Context3d::CPB_Context3d()
@@ -158,6 +156,7 @@ CPB_Context3d::~CPB_Context3d() {
     FreeAccum();
     FreeShadowBuffer();
     FreeEnvMap();
+    Release16Bit();
     ClearBumpMap();
 }
 
@@ -377,7 +376,8 @@ void CPB_Context3d::SetOpacity(float value) {
     if (value == opacity)
         return;
     opacity = value;
-    const int32_t alpha = value >= 1 ? 256 : static_cast<int32_t>(256 * std::max(value, 0.0f));
+    // Not a number draws nothing, as an opacity of 0 does.
+    const int32_t alpha = value >= 1 ? 256 : value > 0 ? static_cast<int32_t>(256 * value) : 0;
     for (CPB_Scanner* s : {flatScanner.get(), static_cast<CPB_Scanner*>(gouraudScanner.get()),
                            static_cast<CPB_Scanner*>(envScanner.get()), static_cast<CPB_Scanner*>(textureScanner.get()),
                            static_cast<CPB_Scanner*>(textureRGBScanner.get())})
@@ -391,23 +391,30 @@ void CPB_Context3d::SetClipRect(const CPB_Rect* rect) {
     SetClipRect(rect ? *rect : CPB_Rect{0, 0, Width(), Height()});
 }
 
-void CPB_Context3d::SetClipRect(CPB_Rect rect) {
+CPB_Rect CPB_Context3d::ToPort(CPB_Rect rect) const {
     if (portScale != 1) {
-        rect.left = static_cast<int32_t>(float(rect.left) * portScale);
-        rect.right = static_cast<int32_t>(float(rect.right) * portScale);
+        rect.left = PB_FloatToIntSaturated(float(rect.left) * portScale);
+        rect.right = PB_FloatToIntSaturated(float(rect.right) * portScale);
     }
-    clipRect = rect;
+    return rect;
+}
+
+CPB_Rect CPB_Context3d::FromPort(CPB_Rect rect) const {
+    if (portScale != 1) {
+        rect.left = PB_FloatToIntSaturated(float(rect.left) / portScale);
+        rect.right = PB_FloatToIntSaturated(float(rect.right) / portScale);
+    }
+    return rect;
+}
+
+void CPB_Context3d::SetClipRect(CPB_Rect rect) {
+    clipRect = ToPort(rect);
     if (colorBucket.mValid)
         UpdateScanners(kUpdateClip);
 }
 
 CPB_Rect CPB_Context3d::GetClipRect() const {
-    CPB_Rect r = clipRect;
-    if (portScale != 1) {
-        r.left = static_cast<int32_t>(float(r.left) / portScale);
-        r.right = static_cast<int32_t>(float(r.right) / portScale);
-    }
-    return r;
+    return FromPort(clipRect);
 }
 
 void CPB_Context3d::SetPortScale(float scale) {
@@ -422,7 +429,7 @@ void CPB_Context3d::SetClearColor(CPB_Point3d colour) {
 
 void CPB_Context3d::SetLineBias(float bias) {
     lineBias = bias;
-    lineBiasZ = static_cast<int32_t>(float(kZFrameRange >> 12) * bias);
+    lineBiasZ = PB_FloatToIntSaturated(float(kZFrameRange >> 12) * bias);
 }
 
 void CPB_Context3d::SetBlitOffset(int32_t x, int32_t y) {
@@ -506,7 +513,7 @@ uint32_t CPB_Context3d::GetRenderHint(uint32_t hint) const {
         case kHintPlanarPolygons: return textureScanner->mPlanarPolygons;
         case kHintTexelAlpha: return textureScanner->mTexelAlpha;
         case kHintFlatTexel: return textureScanner->mColor;
-        case kHintEnvDither: return static_cast<uint32_t>(gEnvDitherAmt);
+        case kHintEnvDither: return static_cast<uint32_t>(envDitherAmount);
         case kHintAlphaTableInvert: return alphaTableInvert;
         case kHintKept: return static_cast<uint32_t>(hint14);
         case kHintAlwaysOne: return 1;

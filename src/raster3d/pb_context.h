@@ -186,7 +186,11 @@ public:
     virtual bool BackFaceTriangles(const uint32_t* indices, uint32_t count);
 
     // Buffers.
+    /// Draws into the bucket from now on. The 16-bit layout is the process's: a 16-bit bucket of another layout than
+    /// one that another context draws into is refused (0, with no bucket attached, and `LastError()` says why).
     virtual uint8_t AttachBucket(const CPB_PixelBucket& bucket);
+    /// Why the last refused call was refused; empty when nothing was.
+    const char* LastError() const { return lastError; }
     virtual uint8_t AttachZBuffer(const CPB_PixelBucket& bucket);
     virtual uint8_t AttachZBuffer(const CPB_PixelBucket* bucket);
     virtual uint8_t AllocInternalOffscreen(uint32_t width, uint32_t height, uint32_t depth, void* view = nullptr,
@@ -419,6 +423,10 @@ public:
     uint32_t clearCount = 0;
     int32_t hint14 = 12;
     CPB_PixelBucket colorBucket;
+    int layout16 = -1;  ///< the 16-bit layout code that this context holds, -1 for none
+    int32_t envDitherAmount = 0;
+    uint32_t envDither[4][4] = {};  ///< the environment dither thresholds of envDitherAmount
+    const char* lastError = "";
     CPB_PixelBucket zBucket;
     CPB_PixelBucket blendSource;
     int32_t* zBuffer = nullptr;
@@ -541,6 +549,10 @@ public:
     SPB_BitArrayInfo backFaceInfo;
 
 private:
+    void ModifyDitherEnv(int32_t amount);
+    /// AttachBucket once the bucket's 16-bit layout, if any, is held.
+    uint8_t AttachHeldBucket(const CPB_PixelBucket& bucket);
+    void Release16Bit();
     void UpdateScannerProcs();
     void UpdateZTranslate();
     /// The 32-bit copy through which accumulation reads and writes a bucket of another depth, made at the bucket's
@@ -554,6 +566,9 @@ private:
     void ForEachScanner(F&& f);
     /// The clip rectangle limited to the colour bucket, which is what scanners and the context's own loops use.
     CPB_Rect UsableClip() const;
+    /// A rectangle's left and right scaled by the port scale into the bucket's columns, and back.
+    CPB_Rect ToPort(CPB_Rect rect) const;
+    CPB_Rect FromPort(CPB_Rect rect) const;
     /// `rect` (scaled by the port scale) or the whole bucket, within UsableClip.
     CPB_Rect ClearArea(const CPB_Rect* rect) const;
     bool MatrixTransform(const float* m, const CPB_Point3d& scale, const CPB_Point3d& translate, const CPB_Point3d* src,

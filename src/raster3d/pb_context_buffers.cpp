@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "media/support/pb_numeric.h"
@@ -67,21 +68,59 @@ uint8_t ClearByte(float c) {
     return static_cast<uint8_t>(std::clamp(v, 0, 255));
 }
 
-/// Sets the process's 16-bit layout to the channel widths, writing nothing when it holds them already, so that
-/// contexts on several threads attaching buckets of one layout don't disturb each other.
-void Use16BitLayout(int red, int green, int blue) {
-    const int blueShift = blue - 5, greenShift = blueShift + green, redShift = greenShift + red;
-    if (gbshift16 != blueShift || ggshift16 != greenShift || grshift16 != redShift)
-        PB_Set16BitShifts(red, green, blue);
+/// The layout codes of 16-bit buckets that differ: 10 (6-5-5), 11 (5-5-6), 12 (5-6-5), and 0 for every other (5-5-5).
+int LayoutCode(const CPB_PixelBucket& b) {
+    return b.mPixelFormat >= 10 && b.mPixelFormat <= 12 ? b.mPixelFormat : 0;
 }
 
-void Select16BitLayout(const CPB_PixelBucket& b) {
-    switch (b.mPixelFormat) {
-        case 10: Use16BitLayout(6, 5, 5); break;
-        case 11: Use16BitLayout(5, 5, 6); break;
-        case 12: Use16BitLayout(5, 6, 5); break;
-        default: Use16BitLayout(5, 5, 5);
+/// The process's 16-bit layout, which every 16-bit span reads, and how many contexts draw with it. While any do, no
+/// other layout may be set: it would change the pixels of the others under them, on whatever thread they run.
+struct SLayout16 {
+    std::mutex lock;
+    int code = 0;
+    int users = 0;
+};
+
+constexpr const char* kLayoutTaken = "another 3D context draws into 16-bit pixels of another channel layout";
+
+SLayout16& Layout16() {
+    static SLayout16 layout;
+    return layout;
+}
+
+void Set16BitLayout(int code) {
+    switch (code) {
+        case 10: PB_Set16BitShifts(6, 5, 5); break;
+        case 11: PB_Set16BitShifts(5, 5, 6); break;
+        case 12: PB_Set16BitShifts(5, 6, 5); break;
+        default: PB_Set16BitShifts(5, 5, 5);
     }
+}
+
+/// Makes `held` (a context's layout, -1 for none) the layout `wanted`, unless another context holds another one.
+bool Hold16BitLayout(int& held, int wanted) {
+    if (held == wanted)
+        return true;
+    SLayout16& layout = Layout16();
+    const std::scoped_lock guard(layout.lock);
+    const int others = layout.users - (held >= 0 ? 1 : 0);
+    if (others > 0 && layout.code != wanted)
+        return false;
+    if (held < 0)
+        ++layout.users;
+    if (layout.code != wanted || layout.users == 1)
+        Set16BitLayout(wanted);
+    layout.code = held = wanted;
+    return true;
+}
+
+void Release16BitLayout(int& held) {
+    if (held < 0)
+        return;
+    SLayout16& layout = Layout16();
+    const std::scoped_lock guard(layout.lock);
+    --layout.users;
+    held = -1;
 }
 
 bool Empty(const CPB_Rect& r) {
@@ -95,15 +134,27 @@ CPB_Rect Intersect(const CPB_Rect& a, const CPB_Rect& b) {
 }  // namespace
 
 CPB_Rect CPB_Context3d::ClearArea(const CPB_Rect* rect) const {
-    CPB_Rect r = rect ? *rect : Rect();
-    if (rect && portScale != 1) {
-        r.left = static_cast<int32_t>(float(r.left) * portScale);
-        r.right = static_cast<int32_t>(float(r.right) * portScale);
-    }
-    return Intersect(r, UsableClip());
+    return Intersect(rect ? ToPort(*rect) : Rect(), UsableClip());
+}
+
+void CPB_Context3d::Release16Bit() {
+    Release16BitLayout(layout16);
 }
 
 uint8_t CPB_Context3d::AttachBucket(const CPB_PixelBucket& bucket) {
+    const bool sixteen = bucket.mValid && bucket.mDepth == 16;
+    const bool refused = sixteen && !Hold16BitLayout(layout16, LayoutCode(bucket));
+    if (!sixteen || refused)
+        Release16BitLayout(layout16);
+    lastError = refused ? kLayoutTaken : "";
+    if (refused) {
+        AttachHeldBucket(CPB_PixelBucket{});
+        return 0;
+    }
+    return AttachHeldBucket(bucket);
+}
+
+uint8_t CPB_Context3d::AttachHeldBucket(const CPB_PixelBucket& bucket) {
     if (bucket.mValid) {
         colorBucket = bucket;
         SetClipRect(CPB_Rect{0, 0, bucket.mWidth, bucket.mHeight});
@@ -117,8 +168,6 @@ uint8_t CPB_Context3d::AttachBucket(const CPB_PixelBucket& bucket) {
         AttachZBuffer(nullptr);
     for (uint32_t kind = 0; kind < 4; ++kind)
         UpdateScanners(kind);
-    if (colorBucket.mDepth == 16)
-        Select16BitLayout(colorBucket);
     // The shadow buffer is indexed as the bucket is: it follows the bucket's size.
     if (shadowBucket && (shadowBucket->mWidth != colorBucket.mWidth || shadowBucket->mHeight != colorBucket.mHeight) &&
         !AllocShadowBuffer())
@@ -364,8 +413,10 @@ uint8_t CPB_Context3d::Accum(float weight) {
         source = copy;
     }
     const CPB_PixelBucket& src = *source;
-    if (src.mDepth == 16)
-        Select16BitLayout(src);
+    if (src.mDepth == 16 && !Hold16BitLayout(layout16, LayoutCode(src))) {
+        lastError = kLayoutTaken;
+        return 0;
+    }
     // 64-bit products, so that no weight makes them overflow; the sums wrap in 16 bits as the caller was told.
     const int64_t w = PB_FloatToFixed(65536 * weight);
     const auto add = [&](int16_t& a, int32_t c, int32_t half) {

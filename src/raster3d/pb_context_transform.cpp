@@ -294,11 +294,7 @@ int CPB_Context3d::ZVisible(const CPB_Rect* rect, float depth, uint8_t testZ, in
     // A rectangle is looked at within the clip rectangle; none means the whole bucket.
     CPB_Rect area = rect ? UsableClip() : Rect();
     if (rect) {
-        CPB_Rect r = *rect;
-        if (portScale != 1) {
-            r.left = static_cast<int32_t>(float(r.left) * portScale);
-            r.right = static_cast<int32_t>(float(r.right) * portScale);
-        }
+        const CPB_Rect r = ToPort(*rect);
         area = {std::max(area.left, r.left), std::max(area.top, r.top), std::min(area.right, r.right),
                 std::min(area.bottom, r.bottom)};
         if (area.left >= area.right || area.top >= area.bottom)

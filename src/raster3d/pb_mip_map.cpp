@@ -92,8 +92,6 @@ void CPB_MipMap::Init(const CPB_PixelBucket* source) {
     }
     mValid = true;
     ComputeMips();
-    mScaleU = mWidthF * 0.00390625f * 0.75f;
-    mScaleV = mHeightF * 0.00390625f * 0.75f;
     const float x = 2048.0f / std::sqrt(static_cast<float>(mBase.mWidth) * mBase.mWidth +
                                         static_cast<float>(mBase.mHeight) * mBase.mHeight);
     mLineBase = x > 1 ? x * 0.25f : 0.25f;
@@ -126,14 +124,45 @@ int32_t CPB_MipMap::MaskV(int index) const {
     return std::min(static_cast<int32_t>(static_cast<uint32_t>(mBase.mHeight - 1) >> level), Level(level).mHeight - 1);
 }
 
+namespace {
+
+/// A polygon's footprint: the longer of the steps that one pixel across and one line down take in the texture, in
+/// level-0 texels (the gradients are in 256 texels a unit). Under perspective the gradients are those of u z and v z,
+/// so the true ones of u and v are taken at the polygon's centroid.
+float TexelFootprint(const CPB_ScannerGouraud& s, float scaleU, float scaleV) {
+    float dudx = s.mDuDxF, dudy = s.mDuDyF, dvdx = s.mDvDxF, dvdy = s.mDvDyF;
+    if (s.mPerspective) {
+        const float x = s.mMipAtX, y = s.mMipAtY;
+        const float z = s.mZ0F + s.mDzDxF * x + s.mDzDyF * y;
+        if (!(z > 0))
+            return 0;
+        const float u = (s.mU0F + s.mDuDxF * x + s.mDuDyF * y) / z, v = (s.mV0F + s.mDvDxF * x + s.mDvDyF * y) / z;
+        dudx = (dudx - u * s.mDzDxF) / z;
+        dudy = (dudy - u * s.mDzDyF) / z;
+        dvdx = (dvdx - v * s.mDzDxF) / z;
+        dvdy = (dvdy - v * s.mDzDyF) / z;
+    }
+    dudx *= scaleU, dudy *= scaleU, dvdx *= scaleV, dvdy *= scaleV;
+    const float across = std::sqrt(dudx * dudx + dvdx * dvdx), down = std::sqrt(dudy * dudy + dvdy * dvdy);
+    return 256 * std::max(across, down);
+}
+
+/// The nearest level to log2 of the footprint, halves rounding to the finer level; 0 for a footprint of a texel or
+/// less, and for one that is not a number.
+int NearestLevel(float footprint) {
+    constexpr float kSqrt2 = 1.41421356f;
+    const float scaled = footprint * kSqrt2;
+    return scaled >= 2 && scaled < 1e30f ? PB_FloatExponent(scaled) : scaled >= 1e30f ? 127 : 0;
+}
+
+}  // namespace
+
 void SelectMIP(CPB_ScannerGouraud* s) {
     CPB_MipMap* m = s->mMipMap;
     if (!m)
         return;
-    const float fu = std::max(std::fabs(s->mDuDxF), std::fabs(s->mDuDyF)) * m->mScaleU;
-    const float fv = std::max(std::fabs(s->mDvDxF), std::fabs(s->mDvDyF)) * m->mScaleV;
-    const int t = PB_FloatExponent(std::max(fu, fv) * m->mMipBias);
-    m->PickMip(t + m->LevelCount());
+    const float footprint = TexelFootprint(*s, 1, 1) * m->mMipBias;
+    m->PickMip(NearestLevel(footprint));
     const int level = m->mLevel;
     s->mTexture = m->mCurrent;
     // The level's own side bounds the mask, for sides that are not powers of two.
@@ -143,7 +172,10 @@ void SelectMIP(CPB_ScannerGouraud* s) {
         std::min(static_cast<int32_t>(static_cast<uint32_t>(s->mTexMaskV0) >> level), m->mCurrent->mHeight - 1);
     s->mMipLevel = level;
     if (CPB_MipMap* second = s->mMipMap2) {
-        second->PickMip(t + second->LevelCount());
+        // The second texture's footprint in its own texels: the gradients are in the first texture's.
+        const float scaleU = m->mWidthF > 0 ? second->mWidthF / m->mWidthF : 1;
+        const float scaleV = m->mHeightF > 0 ? second->mHeightF / m->mHeightF : 1;
+        second->PickMip(NearestLevel(TexelFootprint(*s, scaleU, scaleV) * m->mMipBias));
         s->mTexture2 = second->mCurrent;
     }
 }

@@ -42,7 +42,6 @@ public:
     const CPB_PixelBucket* mCurrent = nullptr;
     float mWidthF = 0, mHeightF = 0;
     CPB_PixelBucket mBase;
-    float mScaleU = 0, mScaleV = 0;  ///< side / 256 x 0.75
     float mLineBase = 0.25f;
     float mMipBias = 1;     ///< the polygons' level bias factor
     float mLineFactor = 1;  ///< the lines' level factor: mMipBias x mLineBase
@@ -59,8 +58,9 @@ private:
 /// floor(log2 v) from v's exponent bits: -127 for 0, and what the bits say for others.
 int PB_FloatExponent(float v);
 
-/// Picks the polygon's level from its texture gradients and points the scanner's texture, masks and level at it,
-/// and the second texture at the same step of its own map.
+/// Picks the polygon's level as GL does: the level nearest to log2 of the longest texel footprint of a pixel, measured
+/// at the polygon's centroid (`mMipAtX`, `mMipAtY`), and points the scanner's texture, masks and level at it; the
+/// second texture gets the level of its own footprint in its own map.
 void SelectMIP(CPB_ScannerGouraud* scanner);
 
 /// A line's level from its texture steps per pixel (2^25 to a texel unit), clamped to the map's levels.

@@ -1,12 +1,14 @@
 #include "raster3d/pb_scanner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "raster3d/pb_fixed.h"
 #include "raster3d/pb_flat_spans.h"
 #include "raster3d/pb_pixel_rows.h"
+#include "raster3d/pb_plane_math.h"
 #include "raster3d/pb_span_template.h"
 
 float _scandivtable[2048];
@@ -98,17 +100,97 @@ void CPB_Scanner::EnterEdge(int e, float x, float slope, int32_t first, int32_t 
         mTopEdge = e;
 }
 
+namespace {
+
+/// How far past the clip rectangle an outline may reach before it is cut: edge x has 12 fraction bits in 32, so
+/// every edge position and per-line step must stay well inside 2^19 pixels.
+constexpr double kGuardBand = 65536;
+constexpr double kGuardLimit = 262144;
+
+/// One pass of polygon clipping against a line: keeps the side where `inside(p)` holds, and puts the crossing of
+/// each edge that passes the line at `cross(p, v)`.
+template <class Inside, class Cross>
+void ClipOutline(const std::vector<CPB_Point3d>& in, std::vector<CPB_Point3d>& out, Inside inside, Cross cross) {
+    out.clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+        const CPB_Point3d& p = in[i];
+        const CPB_Point3d& v = in[(i + 1) % in.size()];
+        if (inside(p))
+            out.push_back(p);
+        if (inside(p) != inside(v))
+            out.push_back(cross(p, v));
+    }
+}
+
+}  // namespace
+
+bool CPB_Scanner::CutToGuardBand(const CPB_Point3d* points, const unsigned* indices, unsigned count) {
+    const double left = std::max(double(mClipRect.left) - kGuardBand, -kGuardLimit);
+    const double right = std::min(double(mClipRect.right) + kGuardBand, kGuardLimit);
+    const double top = std::max(double(mClipRect.top) - kGuardBand, -kGuardLimit);
+    const double bottom = std::min(double(mClipRect.bottom) + kGuardBand, kGuardLimit);
+    auto at = [&](unsigned i) -> const CPB_Point3d& { return points[indices ? indices[i] : i]; };
+    bool past = false;
+    for (unsigned i = 0; i < count; ++i) {
+        const CPB_Point3d& p = at(i);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return false;
+        past = past || p.x < left || p.x > right || p.y < top || p.y > bottom;
+    }
+    if (!past)
+        return false;
+    // In doubles, so that a crossing near the screen is as exact as its corners allow, however far they lie.
+    std::vector<CPB_Point3d> a(count), b;
+    for (unsigned i = 0; i < count; ++i)
+        a[i] = at(i);
+    const auto along = [](const CPB_Point3d& p, const CPB_Point3d& v, double t) {
+        return CPB_Point3d{float(p.x + (double(v.x) - p.x) * t), float(p.y + (double(v.y) - p.y) * t),
+                           float(p.z + (double(v.z) - p.z) * t)};
+    };
+    const auto vertical = [&](double x) {
+        return [&, x](const CPB_Point3d& p, const CPB_Point3d& v) {
+            CPB_Point3d c = along(p, v, (x - p.x) / (double(v.x) - p.x));
+            c.x = float(x);
+            return c;
+        };
+    };
+    const auto horizontal = [&](double y) {
+        return [&, y](const CPB_Point3d& p, const CPB_Point3d& v) {
+            CPB_Point3d c = along(p, v, (y - p.y) / (double(v.y) - p.y));
+            c.y = float(y);
+            return c;
+        };
+    };
+    ClipOutline(a, b, [&](const CPB_Point3d& p) { return p.x >= left; }, vertical(left));
+    ClipOutline(b, a, [&](const CPB_Point3d& p) { return p.x <= right; }, vertical(right));
+    ClipOutline(a, b, [&](const CPB_Point3d& p) { return p.y >= top; }, horizontal(top));
+    ClipOutline(b, mGuardScratch, [&](const CPB_Point3d& p) { return p.y <= bottom; }, horizontal(bottom));
+    return true;
+}
+
+unsigned CPB_Scanner::GuardedCount() const {
+    const size_t n = mGuardScratch.size();
+    return n >= 2 && n <= static_cast<size_t>(kMaxEdges) ? static_cast<unsigned>(n) : 0;
+}
+
 int CPB_Scanner::SetUpScanner(const CPB_Point3d* points, const unsigned* indices, unsigned count) {
     mTopEdge = 0;
     if (!points || !indices || count < 2 || count > static_cast<unsigned>(kMaxEdges))
         return 0;
+    if (CutToGuardBand(points, indices, count))
+        return GuardedCount() ? EnterOutline(mGuardScratch.data(), nullptr, GuardedCount()) : 0;
+    return EnterOutline(points, indices, count);
+}
+
+int CPB_Scanner::EnterOutline(const CPB_Point3d* points, const unsigned* indices, unsigned count) {
+    auto at = [&](unsigned i) -> const CPB_Point3d* { return &points[indices ? indices[i] : i]; };
     const float clipLeft = static_cast<float>(mClipRect.left), clipRight = static_cast<float>(mClipRect.right);
     bool allLeft = true, allRight = true;
     int edges = 0;
-    const CPB_Point3d* p = &points[indices[count - 1]];
+    const CPB_Point3d* p = at(count - 1);
     int64_t pY = SubLineY(p->y);
     for (unsigned i = 0; i < count; ++i) {
-        const CPB_Point3d* v = &points[indices[i]];
+        const CPB_Point3d* v = at(i);
         const int64_t vY = SubLineY(v->y);
         allLeft = allLeft && v->x < clipLeft;
         allRight = allRight && v->x > clipRight;
@@ -136,6 +218,13 @@ int CPB_Scanner::SetUpScannerClipped(const CPB_Point3d* points, const unsigned* 
     mTopEdge = 0;
     if (!points || count < 2 || count > static_cast<unsigned>(kMaxEdges))
         return 0;
+    if (CutToGuardBand(points, indices, count)) {
+        if (!GuardedCount())
+            return 0;
+        points = mGuardScratch.data();
+        indices = nullptr;
+        count = GuardedCount();
+    }
     auto at = [&](unsigned i) -> const CPB_Point3d& { return points[indices ? indices[i] : i]; };
     const float clipLeft = static_cast<float>(mClipRect.left);
     unsigned leftCount = 0;
@@ -214,11 +303,11 @@ void CPB_Scanner::ComputePlaneGradients(const CPB_Point3d* p0, const CPB_Point3d
     mDzDyF = (dz0 * dx1 - dx0 * dz1) * inv;
     mDzDx = PB_FloatToFixed(mDzDxF * 134217728.0f);
     mDzDy = PB_FloatToFixed(mDzDyF * 134217728.0f);
-    mPlaneX = PB_FloatToFixed(p0->x + 0.5f);
-    mPlaneY = PB_FloatToFixed(p0->y + 0.5f);
-    const float oy = (static_cast<float>(mPlaneY) + 0.5f) - p0->y;
-    const float ox = (static_cast<float>(mPlaneX) + 0.5f) - p0->x;
-    mZ0 = PB_FloatToFixed((p0->z + oy * mDzDyF + ox * mDzDxF) * 134217728.0f);
+    // Anchored as the smooth scanners' planes are: inside the clip rectangle, wrapping where it leaves the triangle.
+    const SPB_TrianglePlanes t = SPB_TrianglePlanes::From(*p0, *p1, *p2, &mClipRect);
+    mPlaneX = t.anchorX;
+    mPlaneY = t.anchorY;
+    mZ0 = PB_FloatToFixedWrapped((p0->z + t.oy * mDzDyF + t.ox * mDzDxF) * 134217728.0f);
 }
 
 int32_t CPB_Scanner::DepthAt(int32_t x, int32_t y) const {

@@ -129,7 +129,17 @@ public:
     int32_t DepthAt(int32_t x, int32_t y) const;
 
 private:
-    std::vector<CPB_Point3d> mClipScratch;  ///< ClipEdges' outline
+    std::vector<CPB_Point3d> mClipScratch;   ///< ClipEdges' outline
+    std::vector<CPB_Point3d> mGuardScratch;  ///< an outline cut to the guard band
+
+    /// Cuts the outline to the guard band around the clip rectangle into mGuardScratch when some corner lies past
+    /// it, so that edge positions fit their fixed point; false (draw as given) when every corner lies inside or one
+    /// is not finite.
+    bool CutToGuardBand(const CPB_Point3d* points, const unsigned* indices, unsigned count);
+    /// The corners of the cut outline, or 0 when too few or too many are left to set up.
+    unsigned GuardedCount() const;
+    /// SetUpScanner's edges of an outline; null indices mean 0, 1, 2, ...
+    int EnterOutline(const CPB_Point3d* points, const unsigned* indices, unsigned count);
 
     /// Stores edge e, x at its first line's centre and its step in 12 fraction bits, and keeps mTopEdge.
     void EnterEdge(int e, float x, float slope, int32_t first, int32_t end);

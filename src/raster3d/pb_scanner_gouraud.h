@@ -55,6 +55,7 @@ public:
     const uint8_t* mBumpTable = gBumpTable;
     CPB_MipMap* mMipMap = nullptr;  ///< when set, each polygon picks its level
     CPB_MipMap* mMipMap2 = nullptr;
+    float mMipAtX = 0, mMipAtY = 0;  ///< where the mip level is measured, in pixels from the anchor's centre
     int8_t mBumpOffsets[16] = {};
     int32_t mTexMaskU = 0, mTexMaskU0 = 0;  ///< of the current level, and of level 0
     int32_t mTexMaskV = 0, mTexMaskV0 = 0;
@@ -66,6 +67,8 @@ public:
     int32_t mEnvR = 0, mEnvG = 0, mEnvB = 0;
     int32_t mEnvR16Half = 0, mEnvG16Half = 0, mEnvB16Half = 0;
     CPB_PixelBucket mEnvBucket;  ///< the environment map
+    /// The thresholds that dither the environment coordinates: a context's own, or gEnvDitherMatrix when null.
+    const uint32_t (*mEnvDither)[4] = nullptr;
     CPB_PixelBucket mAuxBucket;  ///< the blend source of the coverage spans
     bool mLightMapped = false;
 

@@ -113,8 +113,11 @@ void CPB_ScannerTextureRGB::TexturePlanes(const SPB_TrianglePlanes& t, const CPB
     mV0F = mDvDxF * t.ox + (mDvDyF * t.oy + v[0] * mTexUnitsV);
     mU0 = PB_FloatToFixed(mU0F * kCoordScale);
     mV0 = PB_FloatToFixed(mV0F * kCoordScale);
-    if (mMipMap)
+    if (mMipMap) {
+        mMipAtX = (p0->x + p1->x + p2->x) / 3 - (static_cast<float>(t.anchorX) + 0.5f);
+        mMipAtY = (p0->y + p1->y + p2->y) / 3 - (static_cast<float>(t.anchorY) + 0.5f);
         SelectMIP(this);
+    }
 }
 
 void CPB_ScannerTextureRGB::ComputePlaneGradients(const CPB_Point3d* p0, const CPB_Point3d* p1, const CPB_Point3d* p2,

@@ -8,7 +8,7 @@
 
 // The traits that the environment families add to the edge scanner. Every pixel reads one texel of the environment
 // map at its environment coordinates (which ride in the red and green planes, 25 fraction bits per map), dithered by
-// gEnvDitherMatrix. The environment colours hand that texel on with the sampler's sample (SPB_EnvSample), so that
+// the scanner's thresholds (gEnvDitherMatrix unless its context set its own). The environment colours hand that texel on with the sampler's sample (SPB_EnvSample), so that
 // the map-alpha opacity can weigh the pixel by the map's alpha before the colour is made.
 
 /// A sample of the environment families: the texture's texel (0 where none is read) and the environment texel,
@@ -39,7 +39,8 @@ inline uint32_t PB_EnvMask(int32_t size) {
 class CPB_EnvFrame {
 public:
     explicit CPB_EnvFrame(const CPB_ScannerGouraud& s)
-        : mShift((25 - s.mEnvShift) & 31), mDu(static_cast<uint32_t>(s.mDrDx)), mDv(static_cast<uint32_t>(s.mDgDx)) {
+        : mShift((25 - s.mEnvShift) & 31), mDu(static_cast<uint32_t>(s.mDrDx)), mDv(static_cast<uint32_t>(s.mDgDx)),
+          mDither(s.mEnvDither ? s.mEnvDither : gEnvDitherMatrix) {
         const CPB_PixelBucket& m = s.mEnvBucket;
         mReady = m.mValid && m.mRow0 && m.mDepth == 32 && m.mWidth > 0 && m.mHeight > 0;
         if (mReady) {
@@ -69,7 +70,7 @@ public:
     }
     /// The environment texel of pixel (x, y) at the current coordinates, moved by `du` columns and `dv` rows.
     [[gnu::always_inline]] uint32_t Fetch(int32_t x, int32_t y, uint32_t du = 0, uint32_t dv = 0) const {
-        const uint32_t d = gEnvDitherMatrix[y & 3][x & 3] >> 3;
+        const uint32_t d = mDither[y & 3][x & 3] >> 3;
         const uint32_t column = (((mU + d) >> mShift) + du) & mMaskU, row = (((mV + d) >> mShift) + dv) & mMaskV;
         return mRow0[ptrdiff_t{static_cast<int32_t>(row)} * mStride + column];
     }
@@ -77,6 +78,7 @@ public:
 private:
     int mShift;
     uint32_t mDu, mDv;
+    const uint32_t (*mDither)[4];
     uint32_t mU = 0, mV = 0;
     const uint32_t* mRow0 = nullptr;
     ptrdiff_t mStride = 0;

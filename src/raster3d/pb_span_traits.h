@@ -217,13 +217,14 @@ private:
     uint32_t mDu, mDv;
 };
 
-/// A perspective product in level-0 texels with 17 fraction bits: truncated, and -2147483648 when it is NaN or
-/// lies outside the int32 range (at w = 0 and on slivers).
+/// A perspective product in level-0 texels with 17 fraction bits: truncated and wrapped into 32 bits, as texture
+/// coordinates wrap (a texture tiled thousands of times keeps its texels however far its coordinates reach), and
+/// -2147483648 when it is NaN or so large that its texels are lost (at w = 0 and on slivers).
 inline int32_t PB_PerspectiveFixed(float product) {
     const double scaled = static_cast<double>(product) * 33554432.0;
-    if (!(scaled >= -2147483648.0 && scaled < 2147483648.0))
+    if (!(scaled >= -0x1p62 && scaled < 0x1p62))
         return INT32_MIN;
-    return static_cast<int32_t>(scaled);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(scaled))));
 }
 
 /// The subspan shift of the perspective runs: 6, 5, 4 or 3 as |dz/dx|, taken unsigned, is below 32, 2048,

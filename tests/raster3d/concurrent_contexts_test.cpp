@@ -57,3 +57,57 @@ TEST(ConcurrentContexts, DrawAsTheyDrawAlone) {
 }
 
 }  // namespace
+
+TEST(ConcurrentContexts, HoldOneSixteenBitLayoutAtATime) {
+    // The 16-bit layout is the process's: a second layout would change what the first context's pixels mean.
+    GuardedBucket wide(8, 8, 16), plain(8, 8, 16), alsoWide(8, 8, 16);
+    CPB_PixelBucket greenSix = wide.Bucket(), fiveFiveFive = plain.Bucket(), greenSixToo = alsoWide.Bucket();
+    greenSix.mPixelFormat = greenSixToo.mPixelFormat = 12;
+    fiveFiveFive.mPixelFormat = 0;
+    const auto clearRed = [](C& c) {
+        c.SetClearColor({200.0f / 255, 0, 0});
+        c.ClearBucket(nullptr);
+        return c.GetBucket()->mValid ? *reinterpret_cast<const uint16_t*>(c.GetBucket()->PixelPtr(3, 3)) : -1;
+    };
+
+    ContextPtr first = MakeContext(), second = MakeContext(), third = MakeContext();
+    ASSERT_EQ(first->AttachBucket(greenSix), 1);
+    EXPECT_EQ(clearRed(*first), 0xC800);
+    EXPECT_EQ(second->AttachBucket(fiveFiveFive), 0);
+    EXPECT_STRNE(second->LastError(), "");
+    EXPECT_FALSE(second->GetBucket()->mValid);
+    EXPECT_EQ(clearRed(*first), 0xC800);  // still 5-6-5
+
+    ASSERT_EQ(third->AttachBucket(greenSixToo), 1);  // the same layout is shared
+    EXPECT_STREQ(third->LastError(), "");
+    EXPECT_EQ(clearRed(*third), 0xC800);
+
+    // Once no context draws in 5-6-5, the other layout may be had.
+    first.reset();
+    EXPECT_EQ(second->AttachBucket(fiveFiveFive), 0);
+    GuardedBucket deep(8, 8, 32);
+    ASSERT_EQ(third->AttachBucket(deep.Bucket()), 1);
+    ASSERT_EQ(second->AttachBucket(fiveFiveFive), 1);
+    EXPECT_EQ(clearRed(*second), 0x6400);
+    EXPECT_TRUE(wide.GuardsIntact() && plain.GuardsIntact() && alsoWide.GuardsIntact());
+}
+
+TEST(ConcurrentContexts, KeepTheirOwnEnvironmentDither) {
+    const auto drawEnvironment = [](Target& t) {
+        t.bucket.Fill(0);
+        t.c->ClearZBuffer(nullptr);
+        DrawScreenPolygon(*t.c, {{3, 2, 1}, {44, 9, 2}, {30, 45, 3}, {6, 38, 1.5f}}, C::kRenderEnvironment);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                pixels.push_back(t.bucket.Pixel(x, y));
+        return pixels;
+    };
+    Target first(kSide, kSide), second(kSide, kSide);
+    const std::vector<uint32_t> before = drawEnvironment(first);
+    second.c->SetRenderHint(C::kHintEnvDither, 6u);
+    EXPECT_EQ(second.c->GetRenderHint(C::kHintEnvDither), 6u);
+    EXPECT_NE(drawEnvironment(second), before);  // the amount shows in the pixels
+    EXPECT_EQ(first.c->GetRenderHint(C::kHintEnvDither), 0u);
+    EXPECT_EQ(drawEnvironment(first), before);
+}

@@ -66,7 +66,7 @@ TEST(Context3d, SettersStoreWhatTheyPromise) {
     const struct {
         float opacity;
         int32_t alpha;
-    } opacities[] = {{0.5f, 128}, {1.5f, 256}, {1, 256}, {-3, 0}};
+    } opacities[] = {{0.5f, 128}, {1.5f, 256}, {1, 256}, {-3, 0}, {NAN, 0}, {-INFINITY, 0}};
     for (const auto& o : opacities) {
         c->SetOpacity(o.opacity);
         EXPECT_EQ(c->flatScanner->mAlpha, o.alpha) << o.opacity;
@@ -94,6 +94,17 @@ TEST(Context3d, ClipRectWithPortScaleIsStoredScaledAndNeverReachesPastTheBucket)
     EXPECT_EQ(t.c->flatScanner->mClipRect.left, 0);
     t.c->ClearBucket(nullptr);
     EXPECT_TRUE(t.bucket.GuardsIntact());
+    // Edges that the port scale carries past the int32 range stay as far out as they go, rather than wrapping
+    // round to an empty or reversed rectangle.
+    t.c->SetClipRect(CPB_Rect{INT32_MIN + 64, 0, INT32_MAX - 64, 10});
+    EXPECT_EQ(t.c->clipRect.left, INT32_MIN);
+    EXPECT_EQ(t.c->clipRect.right, INT32_MAX);
+    EXPECT_EQ(t.c->flatScanner->mClipRect.left, 0);
+    EXPECT_EQ(t.c->flatScanner->mClipRect.right, 40);
+    EXPECT_LT(t.c->GetClipRect().left, -1e9);
+    EXPECT_GT(t.c->GetClipRect().right, 1e9);
+    const CPB_Rect huge{INT32_MIN + 64, 0, INT32_MAX - 64, 10};
+    EXPECT_EQ(t.c->ZVisible(&huge, 0.5f, 0, 0), 1);
 }
 
 TEST(Context3d, ValidateSettingsFallsBackToWhatCanBeDrawn) {
@@ -741,3 +752,150 @@ TEST(CacheBuffer, AllocSizesEachArrayAndTakeOverMovesThem) {
 }
 
 }  // namespace
+
+TEST(Context3d, AWideFloorAroundTheEyeCoversWhatItCovers) {
+    // A floor one unit below the eye reaching S units every way, half of it behind the eye: the near plane cuts it,
+    // and the cut corners land far outside the screen. Each pixel is compared with its ray's own meeting with the
+    // floor, away from the floor's edges.
+    constexpr int kSide = 256;
+    constexpr double kFocal = 200, kCentre = kSide / 2.0;
+    for (const float s : {100.0f, 3000.0f, 10000.0f, 1e6f}) {
+        Target t(kSide, kSide);
+        t.c->SetClearColor({0, 0, 0});
+        t.c->ClearBucket(nullptr);
+        t.c->SetNearPlane(0.125f);
+        std::vector<CPB_Point3d> floor = {{-s, 1, -s}, {s, 1, -s}, {s, 1, s}, {-s, 1, s}};
+        t.c->SetVerticesArray(floor.data(), 3, 4);
+        t.c->SetBackFaceCulling(0);
+        t.c->SetRenderMode(CPB_Context3d::kRenderFlat);
+        const float projective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+        t.c->TransformVertices(projective, {float(kFocal), float(kFocal), 1}, {float(kCentre), float(kCentre), 0}, 0);
+        const uint32_t triangles[6] = {0, 1, 2, 0, 2, 3};
+        const CPB_Point3d white{1, 1, 1};
+        t.c->RenderTriangles(triangles, 6, &white);
+
+        const auto onFloor = [&](double px, double py) {
+            const double dx = (px - kCentre) / kFocal, dy = (py - kCentre) / kFocal;
+            if (dy <= 0)
+                return false;
+            const double z = 1 / dy, x = dx * z;
+            return z >= 0.125 && z <= s && std::abs(x) <= s;
+        };
+        int wrong = 0, covered = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const double cx = x + 0.5, cy = y + 0.5;
+                const bool expected = onFloor(cx, cy);
+                if (onFloor(cx - 0.5, cy) != expected || onFloor(cx + 0.5, cy) != expected ||
+                    onFloor(cx, cy - 0.5) != expected || onFloor(cx, cy + 0.5) != expected)
+                    continue;
+                covered += expected;
+                wrong += ((t.bucket.Pixel(x, y) & 0xFFFFFF) != 0) != expected;
+            }
+        EXPECT_EQ(wrong, 0) << "floor reaching " << s;
+        EXPECT_GT(covered, kSide * kSide / 4) << s;
+        EXPECT_TRUE(t.bucket.GuardsIntact());
+    }
+}
+
+TEST(Context3d, NearClippedTrianglesKeepTheirDepthAsExactAsOthers) {
+    // Triangles that reach behind the eye are cut at the near plane, and their cut corners land far off the screen.
+    // The depth written at each pixel is compared with near / w at the pixel's own ray, from the triangle's plane in
+    // doubles; the worst relative error of a clipped triangle is held to what unclipped ones reach.
+    constexpr int kSide = 128;
+    constexpr double kFocal = 100, kCentre = kSide / 2.0, kNear = 0.125;
+    std::mt19937 rng(38);
+    std::uniform_real_distribution<float> across(-6, 6), deep(-4, 30);
+    double worst[2] = {0, 0};
+    int drawn[2] = {0, 0};
+    for (int round = 0; round < 200; ++round) {
+        std::vector<CPB_Point3d> corners(3);
+        for (CPB_Point3d& p : corners)
+            p = {across(rng), across(rng) * 0.5f, deep(rng)};
+        const bool clipped = std::any_of(corners.begin(), corners.end(), [](auto& p) { return p.z < kNear; });
+        Target t(kSide, kSide);
+        t.c->ClearZBuffer(nullptr);
+        t.c->SetNearPlane(float(kNear));
+        t.c->SetVerticesArray(corners.data(), 3, 3);
+        t.c->SetBackFaceCulling(0);
+        t.c->SetRenderMode(CPB_Context3d::kRenderFlat);
+        const float projective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+        t.c->TransformVertices(projective, {float(kFocal), float(kFocal), 1}, {float(kCentre), float(kCentre), 0}, 0);
+        const uint32_t triangle[3] = {0, 1, 2};
+        const CPB_Point3d white{1, 1, 1};
+        t.c->RenderTriangles(triangle, 3, &white);
+
+        // The plane n . p = d of the corners, in doubles.
+        const double ax = corners[1].x - corners[0].x, ay = corners[1].y - corners[0].y, az = corners[1].z - corners[0].z;
+        const double bx = corners[2].x - corners[0].x, by = corners[2].y - corners[0].y, bz = corners[2].z - corners[0].z;
+        const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+        const double d = nx * corners[0].x + ny * corners[0].y + nz * corners[0].z;
+        const int32_t* depth = t.bucket.ZBuffer();
+        for (int y = 2; y < kSide - 2; ++y)
+            for (int x = 2; x < kSide - 2; ++x) {
+                if ((t.bucket.Pixel(x, y) & 0xFFFFFF) == 0)
+                    continue;
+                const double rx = (x + 0.5 - kCentre) / kFocal, ry = (y + 0.5 - kCentre) / kFocal;
+                const double w = d / (nx * rx + ny * ry + nz);
+                if (!(w > kNear))
+                    continue;
+                const double exact = kNear / w, written = (depth[y * kSide + x] - t.c->GetZTranslation()) / 134217728.0;
+                worst[clipped] = std::max(worst[clipped], std::abs(written - exact) / exact);
+                ++drawn[clipped];
+            }
+    }
+    ASSERT_GT(drawn[0], 1000);
+    ASSERT_GT(drawn[1], 1000);
+    EXPECT_LT(worst[1], std::max(2 * worst[0], 1e-4)) << "unclipped at most " << worst[0];
+}
+
+TEST(Context3d, AFloorTiledFarFromItsOriginKeepsItsTexels) {
+    // A floor one unit below the eye whose texture coordinates start 64,000 texels out, past what 17 fraction bits
+    // hold in 32: each pixel near the eye, where a texel covers several pixels, shows the texel of its own ray.
+    constexpr int kSide = 128, kTexture = 64;
+    constexpr double kFocal = 100, kCentre = kSide / 2.0, kOffset = 1000;
+    std::vector<uint32_t> texels(kTexture * kTexture);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8 & 0xFFFFFF) | 1;
+    Target t(kSide, kSide);
+    t.c->ClearZBuffer(nullptr);
+    t.c->SetNearPlane(0.125f);
+    const CPB_PixelBucket texture = DescribeTexture(texels.data(), kTexture, kTexture);
+    t.c->SetTexture(&texture, 0, 0, CPB_Context3d::kChannelTexture);
+    const float s = 40;
+    std::vector<CPB_Point3d> floor = {{-s, 1, 0.5f}, {s, 1, 0.5f}, {s, 1, s}, {-s, 1, s}};
+    std::vector<CPB_Point2d> uvs;
+    for (const CPB_Point3d& p : floor)  // one texture every four units
+        uvs.push_back({float(p.x / 4 + kOffset), float(p.z / 4 + kOffset)});
+    t.c->SetVerticesArray(floor.data(), 3, 4);
+    t.c->SetTextureCoordsArray(uvs.data(), 2, 4);
+    t.c->SetBackFaceCulling(0);
+    t.c->SetPerspectiveCorrect(1);
+    t.c->SetRenderMode(CPB_Context3d::kRenderTexture);
+    const float projective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+    t.c->TransformVertices(projective, {float(kFocal), float(kFocal), 1}, {float(kCentre), float(kCentre), 0}, 0);
+    t.c->TransformUV();
+    const uint32_t square[4] = {0, 1, 2, 3};
+    const CPB_Point3d white{1, 1, 1};
+    t.c->RenderPolygon(square, 4, &white);
+
+    int compared = 0, matching = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const double dx = (x + 0.5 - kCentre) / kFocal, dy = (y + 0.5 - kCentre) / kFocal;
+            if (dy <= 0)
+                continue;
+            const double z = 1 / dy, fx = dx * z;
+            // Near the eye only, where a pixel steps at most a third of a texel, and away from texel edges.
+            if (z < 0.6 || std::abs(fx) > s - 1 || z / kFocal * kTexture / 4 > 0.34)
+                continue;
+            const double u = (fx / 4 + kOffset) * kTexture, v = (z / 4 + kOffset) * kTexture;
+            if (std::abs(u - std::round(u)) < 0.2 || std::abs(v - std::round(v)) < 0.2)
+                continue;
+            const int column = int(std::floor(u)) % kTexture, row = int(std::floor(v)) % kTexture;
+            ++compared;
+            matching += (t.bucket.Pixel(x, y) & 0xFFFFFF) == (texels[size_t(row) * kTexture + column] & 0xFFFFFF);
+        }
+    ASSERT_GT(compared, 500);
+    EXPECT_GT(matching, compared * 95 / 100) << matching << " of " << compared;
+}

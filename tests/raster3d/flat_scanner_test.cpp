@@ -305,3 +305,36 @@ TEST(FlatScanner, SixteenBitLevelsPackByTheCurrentLayout) {
     }
     PB_Set16BitShifts(0, 0, 0);
 }
+
+TEST(FlatScanner, FarCornersCoverWhatTheyCover) {
+    // Edge positions are fixed point: a corner hundreds of thousands of pixels away must not wrap them. Each
+    // triangle is drawn as given and mirrored, and compared away from its edges with the plain rules.
+    constexpr int kSide = 512;
+    int compared = 0;
+    for (const float far : {5e5f, 6e5f, 1e6f, 1e7f, 3e9f})
+        for (const bool mirrored : {false, true})
+            for (const bool tall : {false, true}) {
+                GuardedBucket target(kSide, kSide, 32);
+                FlatScanner scanner(target);
+                std::vector<CPB_Point3d> poly = {{-far, 260, 0}, {400, 100, 0}, {400, 500, 0}};
+                for (CPB_Point3d& p : poly) {
+                    if (mirrored)
+                        p.x = kSide - p.x;
+                    if (tall)
+                        std::swap(p.x, p.y);
+                }
+                scanner.Draw(poly, 0xFFFFFFFF);
+                int wrong = 0;
+                for (int y = 0; y < kSide; ++y)
+                    for (int x = 0; x < kSide; ++x) {
+                        const ReferenceCoverage ref = ReferenceAt(poly, {0, 0, kSide, kSide}, x, y, true);
+                        if (ref.margin < 0.5)
+                            continue;
+                        ++compared;
+                        wrong += (target.Pixel(x, y) != 0) != ref.covered;
+                    }
+                EXPECT_EQ(wrong, 0) << far << (mirrored ? " mirrored" : "") << (tall ? " tall" : "");
+                EXPECT_TRUE(target.GuardsIntact());
+            }
+    EXPECT_GT(compared, 100000);
+}

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "raster3d/pb_context.h"
 #include "raster3d/pb_mip_map.h"
 #include "raster3d/pb_scanner_texture.h"
+#include "tests/raster3d/support/context_fixture.h"
 #include "tests/raster3d/support/guarded_bucket.h"
 
 namespace {
@@ -98,29 +101,123 @@ TEST(MipMap, MasksStayInsideEachLevel) {
     }
 }
 
-TEST(MipMap, PolygonSelectionFollowsTheFootprint) {
+TEST(MipMap, PolygonSelectionIsTheNearestLevelToTheFootprint) {
     GuardedBucket source(256, 256, 32);
     CPB_MipMap map(&source.Bucket());
     CPB_ScannerTexture scanner;
     scanner.SetTexture(&source.Bucket(), 0);
     scanner.mMipMap = &map;
-    // mScaleU is 0.75: a footprint f needs gradients f / 0.75.
+    scanner.mPerspective = false;
+    // The gradients are in 256 texels a unit: a footprint of f texels a pixel is a gradient of f / 256. The level is
+    // log2 f rounded to the nearest, whichever of the two directions is longer.
     struct Case {
-        float footprint;
+        float dudx, dvdy;
         int level;
-    } cases[] = {{0, 0}, {1.5f / 128, 0}, {1.5f / 64, 1}, {1.5f / 32, 2}, {1.5f / 2, 6}, {1.5f, 7}, {1e9f, 7}};
+    } cases[] = {{0, 0, 0},     {1, 1, 0},   {1.4f, 0, 0}, {1.5f, 0, 1}, {0, 2, 1},     {4, 1, 2},
+                 {2.9f, 0, 2},  {3, 0, 2},   {16, 0, 4},   {0, 22, 4},   {24, 24, 5},   {1e9f, 0, 7},
+                 {NAN, 0, 0},   {INFINITY, 0, 7}};
     for (const Case& c : cases) {
-        scanner.mDuDxF = c.footprint / 0.75f;
-        scanner.mDuDyF = scanner.mDvDxF = scanner.mDvDyF = 0;
+        scanner.mDuDxF = c.dudx / 256;
+        scanner.mDvDyF = c.dvdy / 256;
+        scanner.mDuDyF = scanner.mDvDxF = 0;
         SelectMIP(&scanner);
-        EXPECT_EQ(scanner.mMipLevel, c.level) << c.footprint;
+        EXPECT_EQ(scanner.mMipLevel, c.level) << c.dudx << " " << c.dvdy;
         EXPECT_EQ(scanner.mTexture, &map.Level(c.level));
         EXPECT_EQ(scanner.mTexMaskU, 255 >> c.level);
     }
+    // A step of 3 texels across and 4 down the texture in one pixel is a footprint of 5.
+    scanner.mDuDxF = 3.0f / 256, scanner.mDvDxF = 4.0f / 256, scanner.mDuDyF = scanner.mDvDyF = 0;
+    SelectMIP(&scanner);
+    EXPECT_EQ(scanner.mMipLevel, 2);
     map.PickMip(-3);
     EXPECT_EQ(map.mLevel, 0);
     map.PickMip(40);
     EXPECT_EQ(map.mLevel, 7);
+}
+
+namespace {
+
+/// The level a textured square picks in a context, found by painting every level a colour of its own. The square
+/// covers the 64 x 64 target and steps `texelsPerPixel` texels of the `side` wide texture a pixel; with `perspective`
+/// it lies at eye depth 4 through a perspective transform, which puts it at the same pixels.
+int DrawnLevel(int side, float texelsPerPixel, bool perspective) {
+    constexpr int kTarget = 64;
+    Target t(kTarget, kTarget);
+    std::vector<uint32_t> texels(size_t(side) * side, 0xFF000000);
+    const CPB_PixelBucket texture = DescribeTexture(texels.data(), side, side);
+    t.c->SetTexture(&texture, 0, CPB_Context3d::kTextureManaged, CPB_Context3d::kChannelTexture);
+    CPB_MipMap* map = t.c->textureMipMap;
+    if (!map)
+        return -1;
+    for (int k = 1; k <= map->LevelCount(); ++k) {
+        const CPB_PixelBucket& level = map->Level(k);
+        for (int y = 0; y < level.mHeight; ++y)
+            for (int x = 0; x < level.mWidth; ++x) {
+                const uint32_t paint = 0xFF000000u | uint32_t(k);
+                std::memcpy(level.PixelPtr(x, y), &paint, 4);
+            }
+    }
+    const float depth = perspective ? 4 : 1, uvEnd = kTarget * texelsPerPixel / side;
+    std::vector<CPB_Point3d> points;
+    std::vector<CPB_Point2d> uvs;
+    for (auto [x, y] : {std::pair{0, 0}, {kTarget, 0}, {kTarget, kTarget}, {0, kTarget}}) {
+        points.push_back({x * depth, y * depth, perspective ? depth : 0.5f});
+        uvs.push_back({uvEnd * x / kTarget, uvEnd * y / kTarget});
+    }
+    t.c->SetVerticesArray(points.data(), 3, uint32_t(points.size()));
+    t.c->SetTextureCoordsArray(uvs.data(), 2, uint32_t(uvs.size()));
+    t.c->SetBackFaceCulling(0);
+    t.c->SetPerspectiveCorrect(perspective);
+    t.c->SetRenderMode(CPB_Context3d::kRenderTexture);
+    const float orthographic[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float projective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+    t.c->TransformVertices(perspective ? projective : orthographic, {1, 1, 1}, {}, 0);
+    t.c->TransformUV();
+    const uint32_t square[4] = {0, 1, 2, 3};
+    const CPB_Point3d white{1, 1, 1};
+    t.c->RenderPolygon(square, 4, &white);
+    return int(t.bucket.Pixel(kTarget / 2, kTarget / 2) & 0xFF);
+}
+
+}  // namespace
+
+TEST(MipMap, ContextsPickTheLevelThatGlPicks) {
+    // GL's nearest level for a square that steps 1, 4 and 16 texels a pixel: 0, 2 and 4, whatever the texture's side
+    // and whether the square is drawn with perspective correction (the smallest level bounds it).
+    for (const int side : {64, 256, 1024})
+        for (const float ratio : {1.0f, 4.0f, 16.0f})
+            for (const bool perspective : {false, true}) {
+                const int expected = std::min(int(std::log2(ratio)), int(std::log2(side - 1)));
+                EXPECT_EQ(DrawnLevel(side, ratio, perspective), expected)
+                    << side << " wide at " << ratio << ":1" << (perspective ? ", in perspective" : "");
+            }
+}
+
+TEST(MipMap, AOneTexelCheckerMinifiedFourTimesIsGrey) {
+    // Point sampled at level 0 it would land on one colour of the checker only.
+    constexpr int kSide = 256, kTarget = 64;
+    std::vector<uint32_t> texels(size_t(kSide) * kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            texels[size_t(y) * kSide + x] = (x + y) % 2 ? 0xFFFFFFFF : 0xFF000000;
+    Target t(kTarget, kTarget);
+    const CPB_PixelBucket texture = DescribeTexture(texels.data(), kSide, kSide);
+    t.c->SetTexture(&texture, 0, CPB_Context3d::kTextureManaged, CPB_Context3d::kChannelTexture);
+    std::vector<CPB_Point3d> points = {{0, 0, 0.5f}, {kTarget, 0, 0.5f}, {kTarget, kTarget, 0.5f}, {0, kTarget, 0.5f}};
+    std::vector<CPB_Point2d> uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    t.c->SetVerticesArray(points.data(), 3, 4);
+    t.c->SetTextureCoordsArray(uvs.data(), 2, 4);
+    t.c->SetBackFaceCulling(0);
+    t.c->SetRenderMode(CPB_Context3d::kRenderTexture);
+    TransformAll(*t.c);
+    const uint32_t square[4] = {0, 1, 2, 3};
+    const CPB_Point3d white{1, 1, 1};
+    t.c->RenderPolygon(square, 4, &white);
+    double sum = 0;
+    for (int y = 8; y < kTarget - 8; ++y)
+        for (int x = 8; x < kTarget - 8; ++x)
+            sum += t.bucket.Pixel(x, y) & 0xFF;
+    EXPECT_NEAR(sum / ((kTarget - 16) * (kTarget - 16)), 127.5, 2);
 }
 
 TEST(MipMap, LineSelectionScalesTheStepsBeforeMultiplying) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -51,13 +52,17 @@ int32_t PlaneAt(int32_t q0, int32_t dqdx, int32_t dqdy, int32_t dx, int32_t dy) 
     return Add(Add(q0, Times(dx, dqdx)), Times(dy, dqdy));
 }
 
-/// A perspective product as a fixed-point coordinate: times 2^25 in double, truncated; the most negative value when
-/// it does not fit.
+/// A perspective product as a fixed-point coordinate: times 2^25 in double, truncated, and taken modulo 2^32; the
+/// most negative value when it is not a number or past 2^62.
 int32_t ToFixed(float product) {
     const double scaled = static_cast<double>(product) * 33554432.0;
-    if (!(scaled >= -2147483648.0 && scaled < 2147483648.0))
+    if (!(scaled >= -0x1p62 && scaled < 0x1p62))
         return INT32_MIN;
-    return static_cast<int32_t>(scaled);
+    const double wrapped = std::fmod(std::trunc(scaled), 4294967296.0);
+    const double signedValue = wrapped >= 2147483648.0 ? wrapped - 4294967296.0
+                               : wrapped < -2147483648.0 ? wrapped + 4294967296.0
+                                                         : wrapped;
+    return static_cast<int32_t>(signedValue);
 }
 
 uint32_t Byte(uint32_t word, int lane) {
