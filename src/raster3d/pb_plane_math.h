@@ -39,7 +39,9 @@ struct SPB_TrianglePlanes {
         return t;
     }
     /// v held to first .. end - 1; a NaN corner's INT32_MIN is held too.
-    static int32_t PB_Inside(int32_t v, int32_t first, int32_t end) { return v < first ? first : v >= end ? end - 1 : v; }
+    static int32_t PB_Inside(int32_t v, int32_t first, int32_t end) {
+        return v < first ? first : v >= end ? end - 1 : v;
+    }
     /// The gradients of a quantity with values q0, q1, q2 at the vertices.
     SGradient Of(float q0, float q1, float q2) const {
         return {(dy0 * (q1 - q2) - dy1 * (q0 - q2)) * inv, ((q0 - q2) * dx1 - dx0 * (q1 - q2)) * inv};

@@ -161,10 +161,14 @@ bool CPB_Scanner::CutToGuardBand(const CPB_Point3d* points, const unsigned* indi
             return c;
         };
     };
-    ClipOutline(a, b, [&](const CPB_Point3d& p) { return p.x >= left; }, vertical(left));
-    ClipOutline(b, a, [&](const CPB_Point3d& p) { return p.x <= right; }, vertical(right));
-    ClipOutline(a, b, [&](const CPB_Point3d& p) { return p.y >= top; }, horizontal(top));
-    ClipOutline(b, mGuardScratch, [&](const CPB_Point3d& p) { return p.y <= bottom; }, horizontal(bottom));
+    ClipOutline(
+        a, b, [&](const CPB_Point3d& p) { return p.x >= left; }, vertical(left));
+    ClipOutline(
+        b, a, [&](const CPB_Point3d& p) { return p.x <= right; }, vertical(right));
+    ClipOutline(
+        a, b, [&](const CPB_Point3d& p) { return p.y >= top; }, horizontal(top));
+    ClipOutline(
+        b, mGuardScratch, [&](const CPB_Point3d& p) { return p.y <= bottom; }, horizontal(bottom));
     return true;
 }
 

@@ -8,8 +8,9 @@
 
 // The traits that the environment families add to the edge scanner. Every pixel reads one texel of the environment
 // map at its environment coordinates (which ride in the red and green planes, 25 fraction bits per map), dithered by
-// the scanner's thresholds (gEnvDitherMatrix unless its context set its own). The environment colours hand that texel on with the sampler's sample (SPB_EnvSample), so that
-// the map-alpha opacity can weigh the pixel by the map's alpha before the colour is made.
+// the scanner's thresholds (gEnvDitherMatrix unless its context set its own). The environment colours hand that texel
+// on with the sampler's sample (SPB_EnvSample), so that the map-alpha opacity can weigh the pixel by the map's alpha
+// before the colour is made.
 
 /// A sample of the environment families: the texture's texel (0 where none is read) and the environment texel,
 /// 0xAARRGGBB.
@@ -39,7 +40,9 @@ inline uint32_t PB_EnvMask(int32_t size) {
 class CPB_EnvFrame {
 public:
     explicit CPB_EnvFrame(const CPB_ScannerGouraud& s)
-        : mShift((25 - s.mEnvShift) & 31), mDu(static_cast<uint32_t>(s.mDrDx)), mDv(static_cast<uint32_t>(s.mDgDx)),
+        : mShift((25 - s.mEnvShift) & 31),
+          mDu(static_cast<uint32_t>(s.mDrDx)),
+          mDv(static_cast<uint32_t>(s.mDgDx)),
           mDither(s.mEnvDither ? s.mEnvDither : gEnvDitherMatrix) {
         const CPB_PixelBucket& m = s.mEnvBucket;
         mReady = m.mValid && m.mRow0 && m.mDepth == 32 && m.mWidth > 0 && m.mHeight > 0;

@@ -826,8 +826,10 @@ TEST(Context3d, NearClippedTrianglesKeepTheirDepthAsExactAsOthers) {
         t.c->RenderTriangles(triangle, 3, &white);
 
         // The plane n . p = d of the corners, in doubles.
-        const double ax = corners[1].x - corners[0].x, ay = corners[1].y - corners[0].y, az = corners[1].z - corners[0].z;
-        const double bx = corners[2].x - corners[0].x, by = corners[2].y - corners[0].y, bz = corners[2].z - corners[0].z;
+        const double ax = corners[1].x - corners[0].x, ay = corners[1].y - corners[0].y,
+                     az = corners[1].z - corners[0].z;
+        const double bx = corners[2].x - corners[0].x, by = corners[2].y - corners[0].y,
+                     bz = corners[2].z - corners[0].z;
         const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
         const double d = nx * corners[0].x + ny * corners[0].y + nz * corners[0].z;
         const int32_t* depth = t.bucket.ZBuffer();

@@ -113,9 +113,8 @@ TEST(MipMap, PolygonSelectionIsTheNearestLevelToTheFootprint) {
     struct Case {
         float dudx, dvdy;
         int level;
-    } cases[] = {{0, 0, 0},     {1, 1, 0},   {1.4f, 0, 0}, {1.5f, 0, 1}, {0, 2, 1},     {4, 1, 2},
-                 {2.9f, 0, 2},  {3, 0, 2},   {16, 0, 4},   {0, 22, 4},   {24, 24, 5},   {1e9f, 0, 7},
-                 {NAN, 0, 0},   {INFINITY, 0, 7}};
+    } cases[] = {{0, 0, 0}, {1, 1, 0},  {1.4f, 0, 0}, {1.5f, 0, 1}, {0, 2, 1},    {4, 1, 2},   {2.9f, 0, 2},
+                 {3, 0, 2}, {16, 0, 4}, {0, 22, 4},   {24, 24, 5},  {1e9f, 0, 7}, {NAN, 0, 0}, {INFINITY, 0, 7}};
     for (const Case& c : cases) {
         scanner.mDuDxF = c.dudx / 256;
         scanner.mDvDyF = c.dvdy / 256;

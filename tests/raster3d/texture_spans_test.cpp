@@ -304,10 +304,18 @@ TEST(TextureSpans, PerspectiveRunsShortenWithTheDepthSlope) {
     const struct {
         float product;
         int32_t fixed;
-    } conversions[] = {{0.5f, 0x1000000},      {-1.0f / 33554432, -1},    {std::nextafter(64.0f, 0.0f), 2147483520},
-                       {64.0f, INT32_MIN},     {-64.0f, INT32_MIN},       {65.0f, INT32_MIN + 0x2000000},
-                       {-65.0f, INT32_MAX - 0x1FFFFFF}, {1024.0f + 0.5f, 0x1000000}, {inf, INT32_MIN},
-                       {-inf, INT32_MIN},      {std::nanf(""), INT32_MIN}, {1e30f, INT32_MIN}};
+    } conversions[] = {{0.5f, 0x1000000},
+                       {-1.0f / 33554432, -1},
+                       {std::nextafter(64.0f, 0.0f), 2147483520},
+                       {64.0f, INT32_MIN},
+                       {-64.0f, INT32_MIN},
+                       {65.0f, INT32_MIN + 0x2000000},
+                       {-65.0f, INT32_MAX - 0x1FFFFFF},
+                       {1024.0f + 0.5f, 0x1000000},
+                       {inf, INT32_MIN},
+                       {-inf, INT32_MIN},
+                       {std::nanf(""), INT32_MIN},
+                       {1e30f, INT32_MIN}};
     for (const auto& c : conversions)
         EXPECT_EQ(PB_PerspectiveFixed(c.product), c.fixed) << c.product;
 }

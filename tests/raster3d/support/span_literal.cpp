@@ -408,7 +408,8 @@ void EnvBumpPixel(const Ctx& c, int32_t x, u32 u, u32 v, u32 s, u32 t) {
 int32_t T(float p) {
     // Wrapped into 32 bits, as texture coordinates wrap; the most negative value past 2^62 and for NaN.
     const double v = static_cast<double>(p) * 33554432.0;
-    return v >= -0x1p62 && v < 0x1p62 ? static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(v))) : INT32_MIN;
+    return v >= -0x1p62 && v < 0x1p62 ? static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(v)))
+                                      : INT32_MIN;
 }
 
 std::vector<std::pair<int32_t, int32_t>> Coordinates(const Ctx& c, int32_t xs, int32_t xe) {

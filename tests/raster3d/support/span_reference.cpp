@@ -59,7 +59,7 @@ int32_t ToFixed(float product) {
     if (!(scaled >= -0x1p62 && scaled < 0x1p62))
         return INT32_MIN;
     const double wrapped = std::fmod(std::trunc(scaled), 4294967296.0);
-    const double signedValue = wrapped >= 2147483648.0 ? wrapped - 4294967296.0
+    const double signedValue = wrapped >= 2147483648.0   ? wrapped - 4294967296.0
                                : wrapped < -2147483648.0 ? wrapped + 4294967296.0
                                                          : wrapped;
     return static_cast<int32_t>(signedValue);
