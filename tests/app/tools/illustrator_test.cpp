@@ -347,6 +347,29 @@ TEST_F(Illustrator, DeleteTakesThePickedPointsOrShapesAndOnlyThenTheLayer) {
     EXPECT_NE(&ArtLayer(), art);
 }
 
+TEST_F(Illustrator, DeleteWithAddPointTakesTheLastPointAndLeavesTheDrawing) {
+    Doc()->SetSelLayer(Panel());
+    ClickToolButton("QK_CreateShape");
+    DragThrough({At(-0.5f, 0.3f), At(-0.4f, 0.2f), At(-0.3f, 0.1f)});
+    VexoLayer* art = &ArtLayer();
+    ClickToolButton("QK_AddPoint");
+    for (const QK_Point point : {At(0.1f, 0.3f), At(0.2f, 0.2f), At(0.3f, 0.1f)}) {
+        Click({fView, point});
+        Settle();
+    }
+    const int points = Art().GetNumPoints();
+    PressKey(&Window(), KEY_BACKSPACE);
+    Settle();
+    ASSERT_EQ(&ArtLayer(), art) << "the drawing stays";
+    EXPECT_EQ(Art().GetNumPoints(), points - 1);
+    EXPECT_NE(ShapeAround({-0.4f, 0.2f}), nullptr);
+    Send(Msg::Undo);
+    EXPECT_EQ(Art().GetNumPoints(), points);
+    // The next clicks start a new curve, not one from the point that went.
+    ClickLine(At(0.5f, -0.2f), At(0.6f, -0.4f));
+    EXPECT_EQ(Art().GetNumPoints(), points + 2);
+}
+
 TEST_F(Illustrator, TheStatusBarSaysWhenNewArtIsHidden) {
     Doc()->SetSelLayer(Panel());
     ClickToolButton("QK_CreateShape");

@@ -198,6 +198,18 @@ function QK_AddPoint:OnMouseUp(context, event)
     PV.EndDrawing(context, layer, true)
 end
 
+--- The Delete key deletes the point added last, which stays selected, with its segments; the next click starts a
+--- new curve.
+function QK_AddPoint:DeleteSelection(context)
+    local deleted = PV.DeleteSelected(context, "Points")
+    if deleted then
+        self.last = nil
+        self.closed = nil
+        self.pending = nil
+    end
+    return deleted
+end
+
 function QK_AddPoint:OnKeyDown(context, event)
     if event.keyCode == QK.GUI.KEY_RETURN then
         self.last = nil
