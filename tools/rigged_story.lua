@@ -9,6 +9,7 @@ local function Outline(context, name, points, fill)
     layer:SetName(name)
     local mesh = layer:Mesh()
     local v = QK.Vector2:new_local()
+    tolua.takeownership(v)
     v:Set(points[1][1], points[1][2])
     mesh:AddLonePoint(v, 0)
     for i = 2, #points do
@@ -36,6 +37,7 @@ local function AddBone(skeleton, parent, base, length, angle, name)
     bone.fParent = parent
     bone.fLength = length
     local v = QK.Vector2:new_local()
+    tolua.takeownership(v)
     v:Set(base[1], base[2])
     bone.fAnimPos:SetValue(0, v)
     bone.fPos = v
