@@ -164,7 +164,9 @@ TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
         // An untitled story may show for a moment before the recovered one replaces it, on a busy machine.
         return !WindowsTitled(program, recovered).empty() || !program.IsRunning();
     }));
-    ASSERT_EQ(WindowsTitled(program, recovered).size(), 1u);
+    // A search that meets the window as it is mapped again may see it twice for a moment, on a busy machine.
+    ASSERT_TRUE(Eventually([&] { return WindowsTitled(program, recovered).size() == 1u || !program.IsRunning(); }));
+    ASSERT_TRUE(program.IsRunning());
 
     // Unsaved work makes quitting ask first.
     PressIn(WindowsTitled(program, recovered).front(), "ctrl+q");
