@@ -77,8 +77,8 @@ std::vector<int> ShapeColorFrames(const VexoLayer& layer) {
                 frames.push_back(channel->GetKeyWhen(id) - offset);
         }
     }
-    std::ranges::sort(frames);
-    frames.erase(std::ranges::unique(frames).begin(), frames.end());
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
     return frames;
 }
 
