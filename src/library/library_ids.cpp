@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/text/percent_encode.h"
+
 namespace library_ids {
 
 namespace {
@@ -61,19 +63,7 @@ std::string_view LeafOf(std::string_view path) {
 }
 
 std::string UrlPath(std::string_view path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string url;
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || std::strchr("/-._~", c)) {
-            url += c;
-        } else {
-            url += '%';
-            url += kHex[byte >> 4];
-            url += kHex[byte & 0xF];
-        }
-    }
-    return url;
+    return PercentEncode(path, "/");
 }
 
 }  // namespace library_ids

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/text/percent_encode.h"
 #include "base/util/qk_error.h"
 #include "publish/http/idle_watch.h"
 
@@ -82,5 +83,3 @@ private:
 
 /// The address without the "/" at its end, to which a path is added.
 std::string WithoutTrailingSlash(std::string address);
-/// Every byte but letters, digits and "-._~" as "%XX".
-std::string PercentEncode(std::string_view text);
