@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -146,6 +147,8 @@ void RequestBehindIdleConnections(benchmark::State& state) {
         const double seconds = poll();
         for (const int socket : idle)
             ::close(socket);
+        // Let the server see them go before the request without them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return seconds;
     };
     ReportRatioOfMeasured(state, behindIdleConnections, poll);
