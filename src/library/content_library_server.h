@@ -18,7 +18,7 @@ class QK_Message;
 class LibraryConnection;
 struct LibraryCommandBodies;
 
-/// The content library's command server: a web server on 127.0.0.1 that serves the library page, answers
+/// The content library's command server: a web server of our own on 127.0.0.1 that serves the library page, answers
 /// its commands with XML, and serves its images and the thumbnails of listed files. Every request must name the Host
 /// 127.0.0.1:port, and every one that acts must also carry the token made at start-up; else it gets 403.
 class ZephraContentLibraryCommands {
