@@ -1,11 +1,13 @@
-// The library server: what a listing costs as folders grow and against the bare scan, and how soon a change reaches
-// a waiting long poll against an empty request.
+// The library server: what a listing costs as folders grow and against the bare scan, how soon a change reaches a
+// waiting long poll against an empty request, and a request behind idle connections against one without them.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "base/io/qk_path.h"
 #include "bench/ratio.h"
@@ -35,14 +37,19 @@ public:
     void WarnNoPort() override {}
 };
 
-/// A GET with the token; the whole reply, read until the server closes.
-std::string Request(const ZephraContentLibraryCommands& server, const std::string& query) {
+int ConnectTo(const ZephraContentLibraryCommands& server) {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(server.MainPort());
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    return socket;
+}
+
+/// A GET with the token; the whole reply, read until the server closes.
+std::string Request(const ZephraContentLibraryCommands& server, const std::string& query) {
+    const int socket = ConnectTo(server);
     const std::string host = "127.0.0.1:" + std::to_string(server.MainPort());
     const std::string request = "GET /apps/qks/api.py?token=" + server.Token() + "&" + query +
                                 " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
@@ -127,5 +134,25 @@ void ChangeReachesTheLongPoll(benchmark::State& state) {
                           [&] { return SecondsOf([&] { Request(*library.server, "op=poll"); }); });
 }
 BENCHMARK(ChangeReachesTheLongPoll)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+/// A request with three times as many connections open before it as the server has threads, each saying nothing,
+/// against one with none.
+void RequestBehindIdleConnections(benchmark::State& state) {
+    Library library(10);
+    const auto poll = [&] { return SecondsOf([&] { Request(*library.server, "op=poll"); }); };
+    const auto behindIdleConnections = [&] {
+        std::vector<int> idle;
+        for (int i = 0; i < 300; ++i)
+            idle.push_back(ConnectTo(*library.server));
+        const double seconds = poll();
+        for (const int socket : idle)
+            ::close(socket);
+        // Let the server see them go before the request without them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return seconds;
+    };
+    ReportRatioOfMeasured(state, behindIdleConnections, poll);
+}
+BENCHMARK(RequestBehindIdleConnections)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

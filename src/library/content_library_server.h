@@ -12,9 +12,9 @@
 #include "library/library_map.h"
 
 class LibraryHost;
+class LibraryHttpServer;
+class LibraryRequest;
 class QK_Message;
-struct mg_connection;
-struct mg_context;
 class LibraryConnection;
 struct LibraryCommandBodies;
 
@@ -57,10 +57,6 @@ public:
     /// Main thread: files dropped on the page.
     void AddToUserLibrary(const std::vector<std::string>& paths, const std::vector<std::string>& extensions);
 
-    /// For the server's callbacks.
-    int HandleRequest(mg_connection* connection);
-    /// Whether the request names this server as its Host, "127.0.0.1:port". Every request must.
-    bool AddressedToUs(mg_connection* connection) const;
     /// The localised text of a "key=default".
     std::string Label(const char* keyAndDefault) const;
 
@@ -76,7 +72,13 @@ private:
     void AbandonOpenQuestion();
     bool WriteStateFile(const std::string& path, const std::string& text) const;
 
-    bool Authorized(mg_connection* connection) const;
+    /// Every request: the page's files, or what HandleRequest serves.
+    void Dispatch(LibraryRequest& request);
+    /// The commands, the page's images and the thumbnails, for a request with the token.
+    void HandleRequest(LibraryRequest& request);
+    /// Whether the request names this server as its Host, "127.0.0.1:port". Every request must.
+    bool AddressedToUs(const LibraryRequest& request) const;
+    bool Authorized(const LibraryRequest& request) const;
     void HandleCommand(const std::string& op, LibraryConnection& connection);
     void ServeAsset(LibraryConnection& connection, const std::string& uri);
     void ServeThumbnail(LibraryConnection& connection, const std::string& path);
@@ -93,7 +95,7 @@ private:
     Settings fSettings;
     unsigned short fMainPort = 0;
     std::string fToken;
-    mg_context* fServer = nullptr;
+    std::unique_ptr<LibraryHttpServer> fServer;
 
     // Guarded by fMapLock.
     mutable std::mutex fMapLock;
@@ -109,9 +111,6 @@ private:
     std::condition_variable fChanged;
     bool fLongPollWaiting = false;
     std::atomic<bool> fShuttingDown = false;
-    /// Requests inside a handler. The server drops what a handler writes once it is stopping, so shut-down lets them
-    /// finish their replies first.
-    std::atomic<int> fRequestsInHandler = 0;
 
     std::mutex fSearchLock;
     std::vector<std::string> fSearchTerms;

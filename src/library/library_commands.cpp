@@ -1,6 +1,5 @@
 // The commands of the library page.
 
-#include <civetweb.h>
 #include <cstring>
 #include <functional>
 #include <memory>

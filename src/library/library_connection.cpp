@@ -1,54 +1,14 @@
 #include "library/library_connection.h"
 
-#include <civetweb.h>
-#include <cstring>
-#include <vector>
+#include "library/library_http_server.h"
 
-#include "base/text/ascii.h"
-
-namespace {
-
-std::string ReadBody(mg_connection* connection) {
-    const mg_request_info* info = mg_get_request_info(connection);
-    std::string body;
-    if (!info || !info->request_method || std::strcmp(info->request_method, "POST") != 0)
-        return body;
-    char buffer[8192];
-    for (int read; (read = mg_read(connection, buffer, sizeof buffer)) > 0;)
-        body.append(buffer, static_cast<size_t>(read));
-    return body;
-}
-
-/// mg_get_var with a buffer that grows until the value fits.
-bool GetVarFrom(const std::string& data, const char* name, std::string* value) {
-    if (data.empty())
-        return false;
-    std::vector<char> buffer(data.size() + 1);
-    const int length = mg_get_var(data.data(), data.size(), name, buffer.data(), buffer.size());
-    if (length < 0)
-        return false;
-    value->assign(buffer.data(), static_cast<size_t>(length));
-    return true;
-}
-
-}  // namespace
-
-LibraryConnection::LibraryConnection(mg_connection* connection)
-    : fConnection(connection), fBody(ReadBody(connection)) {}
+LibraryConnection::LibraryConnection(LibraryRequest& request) : fRequest(request) {}
 
 std::string LibraryConnection::GetVar(const char* name) const {
-    std::string value;
-    if (GetVarFrom(fBody, name, &value))
-        return value;
-    const mg_request_info* info = mg_get_request_info(fConnection);
-    if (info && info->query_string)
-        GetVarFrom(info->query_string, name, &value);
-    return value;
-}
-
-std::string LibraryConnection::Uri() const {
-    const mg_request_info* info = mg_get_request_info(fConnection);
-    return info && info->local_uri ? info->local_uri : "";
+    if (fRequest.Method() == "POST")
+        if (std::optional<std::string> value = FormVariable(fRequest.Body(), name))
+            return *value;
+    return FormVariable(fRequest.Query(), name).value_or("");
 }
 
 void LibraryConnection::PrintResponseHeader() {
@@ -75,6 +35,5 @@ void LibraryConnection::Print(const std::string& text) {
 
 void LibraryConnection::Write(const void* bytes, size_t length) {
     // One call: the reply is written once, not copied in pieces.
-    if (length > 0)
-        mg_write(fConnection, bytes, length);
+    fRequest.Write(bytes, length);
 }

@@ -2,16 +2,15 @@
 
 #include <string>
 
-struct mg_connection;
+class LibraryRequest;
 
 /// One request to the library's server and its reply.
 class LibraryConnection {
 public:
-    explicit LibraryConnection(mg_connection* connection);
+    explicit LibraryConnection(LibraryRequest& request);
 
     /// A form variable of the query or of a form-encoded body (the body wins), decoded; empty when absent.
     std::string GetVar(const char* name) const;
-    std::string Uri() const;
 
     /// The XML reply header. The body follows with Print and ends with the connection.
     void PrintResponseHeader();
@@ -20,6 +19,5 @@ public:
     void Write(const void* bytes, size_t length);
 
 private:
-    mg_connection* fConnection;
-    std::string fBody;
+    LibraryRequest& fRequest;
 };

@@ -235,26 +235,66 @@ TEST_F(LibraryServerTest, EveryRequestMustNameTheLibraryAsItsHost) {
     EXPECT_EQ(Get(page, false).status, 200);
 }
 
+int ConnectTo(unsigned short port) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return socket;
+}
+
+void SendAll(int socket, std::string_view text) {
+    EXPECT_EQ(::send(socket, text.data(), text.size(), MSG_NOSIGNAL), ssize_t(text.size()));
+}
+
+/// All that the server sends until it closes, for at most 20 seconds of silence.
+std::string ReadToEnd(int socket) {
+    const timeval wait{20, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::string reply;
+    char bytes[65536];
+    for (ssize_t got; (got = ::recv(socket, bytes, sizeof bytes, 0)) > 0;)
+        reply.append(bytes, static_cast<size_t>(got));
+    ::close(socket);
+    return reply;
+}
+
+/// The request sent as it stands, in pieces `pause` apart; the whole reply.
+std::string Exchange(unsigned short port, const std::vector<std::string>& pieces,
+                     std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
+    const int socket = ConnectTo(port);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            std::this_thread::sleep_for(pause);
+        SendAll(socket, pieces[i]);
+    }
+    return ReadToEnd(socket);
+}
+
 /// Connected to the port, each having said `said` and then nothing more.
 class IdleConnections {
 public:
     IdleConnections(unsigned short port, int count, const std::string& said = "") {
         for (int i = 0; i < count; ++i) {
-            const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(port);
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-            if (!said.empty()) {
-                EXPECT_EQ(::send(socket, said.data(), said.size(), MSG_NOSIGNAL), ssize_t(said.size()));
-            }
-            fSockets.push_back(socket);
+            fSockets.push_back(ConnectTo(port));
+            if (!said.empty())
+                SendAll(fSockets.back(), said);
         }
     }
     ~IdleConnections() {
         for (const int socket : fSockets)
             ::close(socket);
+    }
+    /// How many the server has closed by now.
+    int ClosedAlready() const {
+        int closed = 0;
+        for (const int socket : fSockets) {
+            char byte;
+            closed += ::recv(socket, &byte, 1, MSG_DONTWAIT | MSG_PEEK) >= 0;
+        }
+        return closed;
     }
     /// How many the server has closed, looking for at most `seconds` at each.
     int ClosedByServer(int seconds) const {
@@ -276,18 +316,96 @@ private:
 };
 
 TEST_F(LibraryServerTest, ConnectionsThatSendNoWholeRequestAreClosedAndKeepNoOneWaiting) {
-    // More than the server has threads: some silent, some stopping in the middle of their request's head.
-    const IdleConnections silent(fServer->MainPort(), 60);
-    const std::string head =
-        "GET /apps/qks/api.py?op=poll HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(fServer->MainPort()) + "\r\n";
-    const IdleConnections halfway(fServer->MainPort(), 50, head);
-    // The request gets its answer within the time that curl is given, well below the time the server would once keep
-    // an idle connection.
-    const Reply reply = Get("/apps/qks/api.py?op=poll");
-    EXPECT_EQ(reply.status, 200);
-    EXPECT_NE(reply.body.find("<OK"), std::string::npos);
-    EXPECT_EQ(silent.ClosedByServer(20), 60);
-    EXPECT_EQ(halfway.ClosedByServer(20), 50);
+    const unsigned short port = fServer->MainPort();
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    const std::string cookie = "Cookie: libraryToken=" + fServer->Token() + "\r\n";
+    // Three times as many as the server has threads: silent, stopping in the middle of their request's head, and
+    // stopping before the body that their head announces.
+    const auto opened = std::chrono::steady_clock::now();
+    const IdleConnections silent(port, 150);
+    const IdleConnections halfway(port, 75, "GET /apps/qks/api.py?op=poll HTTP/1.1\r\n" + host);
+    const IdleConnections bodiless(
+        port, 75, "POST /apps/qks/api.py HTTP/1.1\r\n" + host + cookie + "Content-Length: 7\r\n\r\nop=");
+
+    // A sender slower than the server's time-out as a whole, though never silent that long, is served.
+    std::string slowReply;
+    std::thread slow([&] {
+        const std::string body = "op=poll";
+        slowReply = Exchange(port,
+                             {"POST /apps/qks/api.py HTTP/1.1\r\n", host + cookie,
+                              "Content-Length: " + std::to_string(body.size()) + "\r\n", "\r\n", "op=", "poll"},
+                             std::chrono::milliseconds(800));
+    });
+
+    // A request now is answered at once, while every idle connection is still open: before the time-out that
+    // closes them could have freed a thread for it.
+    const std::string reply = Exchange(port, {"GET /apps/qks/api.py?op=poll HTTP/1.1\r\n" + host + cookie + "\r\n"});
+    const auto answeredAfter = std::chrono::steady_clock::now() - opened;
+    RecordProperty("answeredAfterMs",
+                   int(std::chrono::duration_cast<std::chrono::milliseconds>(answeredAfter).count()));
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 OK\r\n")) << reply;
+    EXPECT_NE(reply.find("<OK"), std::string::npos) << reply;
+    EXPECT_EQ(silent.ClosedAlready() + halfway.ClosedAlready() + bodiless.ClosedAlready(), 0);
+
+    EXPECT_EQ(silent.ClosedByServer(20), 150);
+    EXPECT_EQ(halfway.ClosedByServer(20), 75);
+    EXPECT_EQ(bodiless.ClosedByServer(20), 75);
+    slow.join();
+    EXPECT_NE(slowReply.find("<OK"), std::string::npos) << slowReply;
+}
+
+TEST_F(LibraryServerTest, MalformedRequestsAndPathsOutsideTheResourcesAreRefused) {
+    const unsigned short port = fServer->MainPort();
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    const std::string page = "/Dojo_1.9.1/ContentLibrary/ContentLibrary.html";
+    const std::string passwd = "/etc/passwd";
+    struct Case {
+        std::string request;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"GET " + page + " HTTP/1.1\r\n" + host + "\r\n", "200 OK"},
+        {"GET /Dojo_1.9.1/../ContentLibrary/./../Dojo_1.9.1/ContentLibrary/ContentLibrary.html HTTP/1.1\r\n" + host +
+             "\r\n",
+         "200 OK"},
+        {"GET /../../../../../.." + passwd + " HTTP/1.1\r\n" + host + "\r\n", "404 "},
+        {"GET /Dojo_1.9.1/%2e%2e/%2E%2E/%2e%2e/%2e%2e/%2e%2e" + passwd + " HTTP/1.1\r\n" + host + "\r\n", "404 "},
+        {"GET /Dojo_1.9.1/..%2f..%2f..%2f..%2f..%2f..%2fetc%2fpasswd HTTP/1.1\r\n" + host + "\r\n", "404 "},
+        {"GET /Dojo_1.9.1/ContentLibrary/ HTTP/1.1\r\n" + host + "\r\n", "404 "},
+        {"GET /a%00b HTTP/1.1\r\n" + host + "\r\n", "400 "},
+        {"GET /a%zz HTTP/1.1\r\n" + host + "\r\n", "400 "},
+        {"GET http://127.0.0.1/ HTTP/1.1\r\n" + host + "\r\n", "400 "},
+        {"NOT A REQUEST\r\n\r\n", "400 "},
+        {"GET / HTTP/1.1\r\n" + host + "No colon here\r\n\r\n", "400 "},
+        {"GET " + page + " HTTP/1.1\r\n\r\n", "403 "},
+        {"DELETE " + page + " HTTP/1.1\r\n" + host + "\r\n", "405 "},
+        {"POST /apps/qks/api.py HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "501 "},
+        {"POST /apps/qks/api.py HTTP/1.1\r\n" + host + "Content-Length: 999999999\r\n\r\n", "413 "},
+        {"POST /apps/qks/api.py HTTP/1.1\r\n" + host + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab", "400 "},
+        {"GET / HTTP/1.1\r\n" + host + "X-Long: " + std::string(20000, 'x') + "\r\n\r\n", "431 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request.substr(0, 120));
+        const std::string reply = Exchange(port, {c.request});
+        EXPECT_TRUE(reply.starts_with("HTTP/1.1 " + c.status)) << reply.substr(0, 200);
+        EXPECT_EQ(reply.find("root:"), std::string::npos);
+    }
+
+    // A page's headers alone, for HEAD; a body that waits to be asked for, and form names in any case.
+    const std::string head = Exchange(port, {"HEAD " + page + " HTTP/1.1\r\n" + host + "\r\n"});
+    EXPECT_TRUE(head.starts_with("HTTP/1.1 200 OK\r\n")) << head;
+    EXPECT_NE(head.find("Content-Type: text/html"), std::string::npos) << head;
+    EXPECT_TRUE(head.ends_with("\r\n\r\n")) << head;
+    const int waiting = ConnectTo(port);
+    SendAll(waiting, "POST /apps/qks/api.py?op=nothing HTTP/1.1\r\n" + host + "Cookie: libraryToken=" +
+                         fServer->Token() + "\r\nExpect: 100-continue\r\nContent-Length: 7\r\n\r\n");
+    char asked[64] = {};
+    const timeval wait{20, 0};
+    ::setsockopt(waiting, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    EXPECT_GT(::recv(waiting, asked, sizeof asked - 1, 0), 0);
+    EXPECT_STREQ(asked, "HTTP/1.1 100 Continue\r\n\r\n");
+    SendAll(waiting, "OP=poll");
+    EXPECT_NE(ReadToEnd(waiting).find("<OK"), std::string::npos);
 }
 
 TEST_F(LibraryServerTest, TakesTheNextPortWhenTheFirstIsTaken) {

@@ -36,7 +36,7 @@ protected:
         for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
             std::string name;
             std::ifstream(task.path() / "comm") >> name;
-            count += name.starts_with("civetweb");
+            count += name.starts_with("libhttp-");
         }
         return count;
     }
