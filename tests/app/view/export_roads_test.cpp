@@ -54,9 +54,8 @@ constexpr int kLastFrame = std::end(kFrames)[-1];
 // The least PSNR, in dB, of a road against the render window.
 constexpr double kPixelRoads = 45;
 constexpr double kMovies = 35;
-// The player draws the edges of pictures about half a pixel from where the engine does: the sample story, whose
-// outlines are many, comes to 24.2.
-constexpr double kWebPlayer = 24;
+// The player shows vector art as pictures, which it scales, so their edges are softer than the engine's.
+constexpr double kWebPlayer = 25;
 
 /// A story with a little of everything, on a page of 30 frames, saved in `folder`.
 std::string DrawnCharacter(const TempDir& folder) {
