@@ -57,14 +57,27 @@ constexpr double kMovies = 35;
 // The player shows vector art as pictures, which it scales, so their edges are softer than the engine's.
 constexpr double kWebPlayer = 25;
 
-/// A story with a little of everything, on a page of 30 frames, saved in `folder`.
-std::string DrawnCharacter(const TempDir& folder) {
+/// A story of the frames' size, on a page of 30 frames.
+std::unique_ptr<VexoDoc> StoryOfOnePage() {
     std::unique_ptr<VexoDoc> doc = NewStory();
     doc->SetShape(kWidth, kHeight);
-    VexoLayer* page = PlixUtils::CurrentPage(doc.get());
-    PlixUtils::SetPageDuration(page, 30);
+    PlixUtils::SetPageDuration(PlixUtils::CurrentPage(doc.get()), 30);
     PlixUtils::UpdateDocumentDuration(doc.get());
-    VexoLayer* panel = PlixUtils::GetPanel(page, 0);
+    return doc;
+}
+
+/// Saves the story in `folder` under the name, and gives its path.
+std::string SavedIn(const TempDir& folder, VexoDoc& doc, const char* name) {
+    const std::string path = folder.Path(std::string(name) + ".plix");
+    doc.SetPath(path.c_str());
+    EXPECT_EQ(doc.Save(name), kResultOk);
+    return path;
+}
+
+/// A story with a little of everything, on a page of 30 frames, saved in `folder`.
+std::string DrawnCharacter(const TempDir& folder) {
+    std::unique_ptr<VexoDoc> doc = StoryOfOnePage();
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(doc.get()), 0);
 
     // A picture of the frame's own size, under the rest.
     QK_BaseImage lined = SolidImage(kWidth, kHeight, {235, 235, 220, 255});
@@ -100,21 +113,14 @@ std::string DrawnCharacter(const TempDir& folder) {
     words->SetTextParams(&params);
     words->fTranslation.SetValue(0, {0.5f, 0.5f, 0});
 
-    const std::string path = folder.Path("character.plix");
-    doc->SetPath(path.c_str());
-    EXPECT_EQ(doc->Save("character"), kResultOk);
-    return path;
+    return SavedIn(folder, *doc, "character");
 }
 
 /// Sparks thrown up by an emitter that crosses the panel, over a fountain that is hidden, on a page of 30 frames,
 /// saved in `folder`.
 std::string Sparks(const TempDir& folder) {
-    std::unique_ptr<VexoDoc> doc = NewStory();
-    doc->SetShape(kWidth, kHeight);
-    VexoLayer* page = PlixUtils::CurrentPage(doc.get());
-    PlixUtils::SetPageDuration(page, 30);
-    PlixUtils::UpdateDocumentDuration(doc.get());
-    VexoLayer* panel = PlixUtils::GetPanel(page, 0);
+    std::unique_ptr<VexoDoc> doc = StoryOfOnePage();
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(doc.get()), 0);
 
     auto* hidden = NewLayer<ParticleLayer>(*doc, "Fountain", panel);
     NewBoxLayer(*doc, "Drop", 0.1f, 0.1f, hidden);
@@ -126,10 +132,7 @@ std::string Sparks(const TempDir& folder) {
     for (ParticleLayer* layer : {hidden, sparks})
         layer->SetRandomSeed(1234);
 
-    const std::string path = folder.Path("sparks.plix");
-    doc->SetPath(path.c_str());
-    EXPECT_EQ(doc->Save("sparks"), kResultOk);
-    return path;
+    return SavedIn(folder, *doc, "sparks");
 }
 
 /// A copy of the picture on the colour, as the render window saves and shows it.
