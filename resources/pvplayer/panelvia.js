@@ -1271,17 +1271,54 @@
 
     Renderer.prototype.OutlinePath = function (context, layer, frame) {
         const matrix = layer.FullTransform(this.doc, frame);
+        const points = layer.points;
+        const start = this.Project(matrix, points[0].x, points[0].y);
         context.beginPath();
-        layer.points.forEach((point, index) => {
-            const p = this.Project(matrix, point.x, point.y);
-            if (index === 0)
-                context.moveTo(p[0], p[1]);
-            else
+        context.moveTo(start[0], start[1]);
+        if (points.length === kRoundOutlinePoints) {
+            for (const point of points.slice(1)) {
+                const p = this.Project(matrix, point.x, point.y);
                 context.lineTo(p[0], p[1]);
-        });
+            }
+        } else {
+            for (let i = 0; i < points.length; ++i) {
+                const [a, b, c] = CornerSegment(points, i).map((p) => this.Project(matrix, p[0], p[1]));
+                context.bezierCurveTo(a[0], a[1], b[0], b[1], c[0], c[1]);
+            }
+        }
         context.closePath();
         return matrix;
     };
+
+    // An outline comes as 36 points along its curve when its corners are rounded, and as its corners otherwise. The
+    // program draws the edge between two corners as a curve whose handles reach a thousandth of the edge along the
+    // corners' mean directions, so that the edges bow out a little; so does the player, or its outline would lie
+    // inside the program's.
+    const kRoundOutlinePoints = 36;
+    const kCornerCurvature = 0.001;
+
+    // The last three control points of the edge from corner i to the next, in the outline's own space.
+    function CornerSegment(points, i) {
+        const n = points.length;
+        const at = (k) => [points[(k + n) % n].x, points[(k + n) % n].y];
+        const p0 = at(i), p1 = at(i + 1);
+        const reach = Math.hypot(p1[0] - p0[0], p1[1] - p0[1]) * kCornerCurvature;
+        const d0 = CornerDirection(Minus(p0, at(i - 1)), Minus(p1, p0));
+        const d1 = CornerDirection(Minus(p0, p1), Minus(p1, at(i + 2)));
+        return [[p0[0] + d0[0] * reach, p0[1] + d0[1] * reach], [p1[0] + d1[0] * reach, p1[1] + d1[1] * reach], p1];
+    }
+
+    // Between the directions into and out of a corner, each weighted by the length of the other side.
+    function CornerDirection(into, out) {
+        const kShortest = 1e-6;
+        const a = Math.hypot(into[0], into[1]), b = Math.hypot(out[0], out[1]);
+        const u = a > kShortest ? [into[0] / a, into[1] / a] : into, v = b > kShortest ? [out[0] / b, out[1] / b] : out;
+        const ua = a > kShortest ? a : 1, vb = b > kShortest ? b : 1;
+        const m = (ua + vb) * 0.5 * 0.8;
+        const d = [u[0] * (0.2 * vb + m) + v[0] * (0.2 * ua + m), u[1] * (0.2 * vb + m) + v[1] * (0.2 * ua + m)];
+        const length = Math.hypot(d[0], d[1]);
+        return length > kShortest ? [d[0] / length, d[1] / length] : [0, 1];
+    }
 
     Renderer.prototype.DrawOutline = function (context, layer, frame, fill, stroke) {
         if (layer.points.length < 2)
@@ -1328,9 +1365,11 @@
             const piece = this.pool.Take();
             if (group.isPanel && index === 0 && child instanceof MeshLayer) {
                 // An outline without a fill masks as if it had one, and is seen only as its line, drawn on top.
+                // Its line goes into the mask and shows under the content, as in the program, so that a line drawn
+                // again on top has its soft edge drawn twice there too.
                 if (!child.hasFill)
                     mode = MM_ADD_MASK_INVIS;
-                this.DrawOutline(piece, child, frame, true, child.hasOutline && !this.LinesOnTop(group, frame));
+                this.DrawOutline(piece, child, frame, true, child.hasOutline);
             } else {
                 this.DrawLayer(piece, child, frame);
             }

@@ -40,6 +40,9 @@ bool IsWritten(VexoLayer& layer) {
         return layer.VectorMesh()->GetNumShapes() == 1 && layer.VectorMesh()->GetShape(0)->GetNumEdges() > 0;
     if (layer.LayerType() == LT_IMAGE)
         return !layer.IsVideoType();
+    // The player has no particles: it would draw each of the layer's children once, standing where it was made.
+    if (layer.LayerType() == LT_PARTICLE)
+        return false;
     return layer.IsGroupType() || layer.LayerType() == LT_VECTOR || layer.LayerType() == LT_TEXT;
 }
 

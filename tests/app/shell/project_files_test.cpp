@@ -1,6 +1,7 @@
 #include <utime.h>
 
 #include <ctime>
+#include <filesystem>
 
 #include "app/shell/gathered_project.h"
 #include "app/shell/project_details_box.h"
@@ -38,6 +39,14 @@ protected:
     }
 
     static bool Exists(const std::string& path) { return QK_Path(path).ItemExists(); }
+
+    /// The export's one script, which holds the story.
+    static std::string ScriptOf(const std::string& site) {
+        std::string script;
+        for (const auto& entry : std::filesystem::directory_iterator(site + "/scripts"))
+            script += ReadWholeFile(entry.path().string());
+        return script;
+    }
 
     static int CountMediaOnDisk(const VexoDoc& doc) {
         int count = 0;
@@ -200,9 +209,16 @@ TEST_F(ProjectFiles, AnExportSaysOnceWhichLayersThePlayerHoldsStill) {
     EXPECT_THAT(fAlerts->Take(), ElementsAre(testing::HasSubstr("otherwise")));
     EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::EndsWith(": Waving, Nodding")));
     NewLayer(*Doc(), LT_3D, "Model", panel);
+    NewBoxLayer(*Doc(), "Drop", 0.05f, 0.05f, NewLayer(*Doc(), LT_PARTICLE, "Fountain", panel));
+    NewBoxLayer(*Doc(), "Ember", 0.05f, 0.05f, NewLayer(*Doc(), LT_PARTICLE, "Fire", panel))
+        ->Parent()
+        ->SetVisible(false);
     ASSERT_EQ(ExportDocumentToHTML(*Doc(), options, false), nullptr);
     EXPECT_THAT(fAlerts->Take(), testing::SizeIs(1));
-    EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::EndsWith("cannot show them: Model")));
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::EndsWith("cannot show them: Model, Fountain")));
+    const std::string script = ScriptOf(fHome.Path("site"));
+    for (const char* name : {"Fountain", "Drop", "Fire", "Ember"})
+        EXPECT_THAT(script, testing::Not(testing::HasSubstr(name))) << "a particle is no picture of its own";
     ASSERT_EQ(Window().Preview().Export(*Doc()), nullptr);
     EXPECT_THAT(fAlerts->Take(), testing::IsEmpty()) << "a preview says nothing";
 }

@@ -1,7 +1,7 @@
-// Every road out of the program draws what the render window draws, for the stories that come with the program and
-// for one with a little of everything: the render window's own rendering, the command-line renderer on one worker
-// and on four, its PNG pictures, its MP4 and AVI movies as FFmpeg decodes them, the HTML5 export in headless
-// Chromium, and the document saved and opened again. Frames are compared by their PSNR.
+// Every road out of the program draws what the render window draws, for the stories that come with the program, for
+// one with a little of everything and for one of particles: the render window's own rendering, the command-line
+// renderer on one worker and on four, its PNG pictures, its MP4 and AVI movies as FFmpeg decodes them, the HTML5 export
+// in headless Chromium, and the document saved and opened again. Frames are compared by their PSNR.
 
 #include <gmock/gmock.h>
 
@@ -16,6 +16,7 @@
 #include "engine/layer/base/vexo_render_options.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/layer/mesh3d/mesh3d_layer.h"
+#include "engine/layer/particle/particle_layer.h"
 #include "engine/layer/text/text_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
@@ -53,18 +54,30 @@ constexpr int kLastFrame = std::end(kFrames)[-1];
 // The least PSNR, in dB, of a road against the render window.
 constexpr double kPixelRoads = 45;
 constexpr double kMovies = 35;
-// The player draws the edges of pictures about half a pixel from where the engine does: the sample story, whose
-// outlines are many, comes to 24.2.
-constexpr double kWebPlayer = 24;
+// The player shows vector art as pictures, which it scales, so their edges are softer than the engine's.
+constexpr double kWebPlayer = 25;
+
+/// A story of the frames' size, on a page of 30 frames.
+std::unique_ptr<VexoDoc> StoryOfOnePage() {
+    std::unique_ptr<VexoDoc> doc = NewStory();
+    doc->SetShape(kWidth, kHeight);
+    PlixUtils::SetPageDuration(PlixUtils::CurrentPage(doc.get()), 30);
+    PlixUtils::UpdateDocumentDuration(doc.get());
+    return doc;
+}
+
+/// Saves the story in `folder` under the name, and gives its path.
+std::string SavedIn(const TempDir& folder, VexoDoc& doc, const char* name) {
+    const std::string path = folder.Path(std::string(name) + ".plix");
+    doc.SetPath(path.c_str());
+    EXPECT_EQ(doc.Save(name), kResultOk);
+    return path;
+}
 
 /// A story with a little of everything, on a page of 30 frames, saved in `folder`.
 std::string DrawnCharacter(const TempDir& folder) {
-    std::unique_ptr<VexoDoc> doc = NewStory();
-    doc->SetShape(kWidth, kHeight);
-    VexoLayer* page = PlixUtils::CurrentPage(doc.get());
-    PlixUtils::SetPageDuration(page, 30);
-    PlixUtils::UpdateDocumentDuration(doc.get());
-    VexoLayer* panel = PlixUtils::GetPanel(page, 0);
+    std::unique_ptr<VexoDoc> doc = StoryOfOnePage();
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(doc.get()), 0);
 
     // A picture of the frame's own size, under the rest.
     QK_BaseImage lined = SolidImage(kWidth, kHeight, {235, 235, 220, 255});
@@ -100,10 +113,26 @@ std::string DrawnCharacter(const TempDir& folder) {
     words->SetTextParams(&params);
     words->fTranslation.SetValue(0, {0.5f, 0.5f, 0});
 
-    const std::string path = folder.Path("character.plix");
-    doc->SetPath(path.c_str());
-    EXPECT_EQ(doc->Save("character"), kResultOk);
-    return path;
+    return SavedIn(folder, *doc, "character");
+}
+
+/// Sparks thrown up by an emitter that crosses the panel, over a fountain that is hidden, on a page of 30 frames,
+/// saved in `folder`.
+std::string Sparks(const TempDir& folder) {
+    std::unique_ptr<VexoDoc> doc = StoryOfOnePage();
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(doc.get()), 0);
+
+    auto* hidden = NewLayer<ParticleLayer>(*doc, "Fountain", panel);
+    NewBoxLayer(*doc, "Drop", 0.1f, 0.1f, hidden);
+    hidden->SetVisible(false);
+    auto* sparks = NewLayer<ParticleLayer>(*doc, "Sparks", panel);
+    NewBoxLayer(*doc, "Spark", 0.04f, 0.04f, sparks);
+    sparks->fTranslation.SetValue(0, {-0.6f, -0.4f, 0});
+    sparks->fTranslation.SetValue(30, {0.6f, -0.4f, 0});
+    for (ParticleLayer* layer : {hidden, sparks})
+        layer->SetRandomSeed(1234);
+
+    return SavedIn(folder, *doc, "sparks");
 }
 
 /// A copy of the picture on the colour, as the render window saves and shows it.
@@ -132,6 +161,7 @@ const Case kCases[] = {
     {"SampleStory", [](const TempDir&) { return BuildPath("resources/Support/Templates/Startup/StartupFile.plix"); }},
     {"FullFrame", [](const TempDir&) { return Template("Full Frame"); }},
     {"DrawnCharacter", DrawnCharacter},
+    {"Sparks", Sparks},
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // The other layouts are made as the first one is; under the sanitizers it stands for them.
     {"FourSquare", [](const TempDir&) { return Template("Four Square"); }},

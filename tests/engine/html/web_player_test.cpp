@@ -14,11 +14,13 @@
 #include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/html/html_export.h"
+#include "engine/layer/base/camera_transform.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/layer/text/qk_word_balloon.h"
 #include "engine/layer/text/text_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_point.h"
 #include "engine/mesh/m_shape.h"
 #include "engine/render/render_to_image.h"
 #include "engine/skeleton/bone.h"
@@ -604,6 +606,33 @@ TEST(WebPlayerFlags, TheStoryPlaysSeeThroughAndFillsTheWindowWhenItSaysSo) {
         else
             EXPECT_EQ(played[2], kWidth);
     }
+}
+
+/// A panel's edges bow out a little between its corners, and its line's soft outer edge is drawn twice, once under
+/// the panel's content and once on top: the player draws both as the program does. Looked at closely, the top of a
+/// wide panel over a picture shows them.
+TEST(WebPlayerPanels, APanelsOutlineLiesWhereTheProgramDrawsIt) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    const std::unique_ptr<VexoDoc> doc = NewStory();
+    doc->SetShape(kWidth, kHeight);
+    doc->SetPath(files.Path("panel.plix").c_str());
+    VexoLayer* page = PlixUtils::CurrentPage(doc.get());
+    VexoLayer* panel = PlixUtils::GetPanel(page, 0);
+    for (const auto& point : AsGroup(panel)->Layer(0)->VectorMesh()->Points())
+        point->SetPos({point->fPos.x * 3, point->fPos.y}, 0);
+    auto* picture = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Sky", panel));
+    picture->SetSourceImage(files.Picture("sky.png", SolidImage(64, 64, {110, 190, 235, 255})).c_str());
+    picture->fScale.SetValue(0, {8, 3, 1});
+    auto* group = static_cast<GroupLayer*>(page);
+    group->fCameraTrack.SetValue(0, {0, 0.7f, kDefaultCameraDistance});
+    group->fCameraZoom.SetValue(0, 6);
+
+    const PlaybackTiming timing(*doc);
+    QK_BaseImage render;
+    ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
+    const QK_BaseImage played = PlayedFrame(*doc, files, 1);
+    EXPECT_GE(Psnr(played, render), 35);
 }
 
 /// A see-through story stays see-through in a crossfade, as in the frames before and after it; the panel, opaque on

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/layer/particle/particle.h"
+#include "engine/story/playback_timing.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/layer_scene.h"
 #include "tests/gfx/support/test_images.h"
@@ -55,6 +56,25 @@ TEST_F(ParticleLayerTest, AFrameIsTheSameByAnyWayForwardAndAfterAReload) {
         for (size_t i = 0; i < direct.size(); ++i)
             EXPECT_LT((again[i] - direct[i]).Mag(), 1e-4f);
     }
+}
+
+TEST(ParticlesOfAPage, AreTheSameWhenThePagesAreLaidEndToEndForPlaying) {
+    // Playing puts the second page after the first, from frame 31 on: its particles start there, and not at frame 0.
+    const std::unique_ptr<VexoDoc> doc = NewStory(2);
+    PlixUtils::SetPageDuration(PlixUtils::GetPage(doc.get(), 0), 30);
+    auto& layer = *NewLayer<ParticleLayer>(*doc, "Sparks", PlixUtils::GetPanel(PlixUtils::GetPage(doc.get(), 1), 0));
+    NewBoxLayer(*doc, "Spark", 0.04f, 0.04f, &layer);
+    layer.SetRandomSeed(7);
+    doc->SetCurFrame(11);
+    const std::vector<QK_Vector3> edited = LivePositions(layer);
+    ASSERT_EQ(edited.size(), 100u);
+
+    const PlaybackTiming timing(*doc);
+    doc->SetCurFrame(42);
+    const std::vector<QK_Vector3> played = LivePositions(layer);
+    ASSERT_EQ(played.size(), edited.size());
+    for (size_t i = 0; i < edited.size(); ++i)
+        EXPECT_LT((played[i] - edited[i]).Mag(), 1e-5f) << i;
 }
 
 TEST_F(ParticleLayerTest, AStepBackUndoesAStepForward) {

@@ -9,6 +9,7 @@
 #include "engine/layer/particle/particle_system.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
+#include "engine/story/plix_utils.h"
 
 namespace {
 
@@ -80,9 +81,19 @@ void ParticleLayer::SetRandomSeed(int seed) {
 
 void ParticleLayer::Resimulate() {
     const int shown = fSystem->Frame();
-    Evaluate(0);
-    if (shown != 0)
+    const int first = FirstFrame();
+    Evaluate(first);
+    if (shown != first)
         SetCurFrame(shown);
+}
+
+int ParticleLayer::FirstFrame() const {
+    // The timing that counts stops at a particle layer above, as the layer's own does.
+    for (const VexoLayer* outer = fParent; outer && outer->LayerType() != LT_PARTICLE; outer = outer->Parent()) {
+        if (PlixUtils::IsPage(outer))
+            return SaturateToInt(-int64_t{outer->TimingOffset()});
+    }
+    return 0;
 }
 
 bool ParticleLayer::IsBaseValidSource() const {
@@ -101,17 +112,18 @@ void ParticleLayer::ForgetChild(const VexoLayer& child) {
 void ParticleLayer::SetCurFrame(int docFrame) {
     if (fLoading)
         return;
+    const int first = FirstFrame();
     const bool backward = docFrame < fSystem->Frame();
     // As a particle itself, the layer is taken back for every copy, and has to look the same each time.
     const bool replays = backward && fParent && fParent->LayerType() == LT_PARTICLE;
-    if (docFrame != 0 && (replays || fSystem->IsStale()))
-        Evaluate(0);
-    else if (docFrame != 0 && backward && DocToLayerFrame(docFrame) == 1)
+    if (docFrame != first && (replays || fSystem->IsStale()))
+        Evaluate(first);
+    else if (docFrame != first && backward && DocToLayerFrame(docFrame) == 1)
         Evaluate(docFrame - 1);
 
-    // Frame 0 starts afresh, so the frames before it cannot matter after it.
+    // The first frame starts afresh, so the frames before it cannot matter after it.
     const int64_t earliest =
-        std::max<int64_t>(int64_t{docFrame} - ParticleSystem::kLongestRun, docFrame < 0 ? INT_MIN : 0);
+        std::max<int64_t>(int64_t{docFrame} - ParticleSystem::kLongestRun, docFrame < first ? INT_MIN : first);
     for (int64_t frame = std::max(fSystem->Frame() + int64_t{1}, earliest); frame < docFrame; ++frame)
         Evaluate(int(frame));
     Evaluate(docFrame);

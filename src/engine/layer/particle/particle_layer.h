@@ -19,7 +19,7 @@ public:
     // The setters only store. Follow them with FinalizeSettings.
 
     const ParticleSettings& Settings() const { return fSettings; }
-    /// Simulates again from frame 0.
+    /// Simulates again from the first frame.
     void FinalizeSettings();
     /// Does so by itself, but keeps the particles' own seeds.
     void SetRandomSeed(int seed);
@@ -56,6 +56,9 @@ public:
     bool IsBaseValidSource() const;
     /// In drawing order; see particle.h.
     std::span<const Particle> Particles() const;
+    /// The document frame at which the particles start afresh: 0, or, while a story's pages are laid end to end for
+    /// playing, the first frame of the layer's page. So a page shows the same particles however it is played.
+    int FirstFrame() const;
 
     // As a layer
 

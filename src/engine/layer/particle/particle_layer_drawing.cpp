@@ -103,7 +103,7 @@ void ParticleLayer::DrawSourceCurves(const LayerDrawCall& call) {
 void ParticleLayer::DrawParticles(const LayerDrawCall& call) {
     LayerSpace floating(call.fGraphics);
     LeaveLayerIfFloating(*this, floating);
-    const bool showsWaiting = call.fDoc->CurFrame() == 0;
+    const bool showsWaiting = call.fDoc->CurFrame() == FirstFrame();
     for (Particle& particle : fSystem->Particles()) {
         if (!(particle.fActive || showsWaiting) || !particle.fPreview || !HasVisibleChild(particle) ||
             !call.Admits(*particle.fChild))

@@ -55,7 +55,7 @@ void ParticleSystem::MoveTo(int docFrame) {
     fAcceleration = Direction(fSettings.fAccelAngle) * fSettings.fAccelRate / fFps;
 
     const int from = std::exchange(fFrame, docFrame);
-    if (docFrame == 0) {
+    if (docFrame == fLayer.FirstFrame()) {
         Reset();
     } else if (docFrame > from) {
         StepForward(docFrame);
@@ -125,7 +125,7 @@ void ParticleSystem::Move(Particle& particle, float damping) const {
 }
 
 void ParticleSystem::Reset() {
-    const QK_Matrix transform = LayerTransformAt(0);
+    const QK_Matrix transform = LayerTransformAt(fLayer.FirstFrame());
     for (int index = 0; index < std::ssize(fParticles); ++index) {
         Particle& particle = fParticles[index] = {};
         SeedLaunch(index, 1);
@@ -179,7 +179,7 @@ void ParticleSystem::StepForward(int docFrame) {
     const int layerFrame = fLayer.DocToLayerFrame(docFrame);
     const bool emitting = fLayer.fRunningTrack.GetValue(layerFrame);
     const QK_Matrix transform = LayerTransformAt(docFrame);
-    const QK_Matrix before = docFrame < 1 ? transform : LayerTransformAt(docFrame - 1);
+    const QK_Matrix before = docFrame <= fLayer.FirstFrame() ? transform : LayerTransformAt(docFrame - 1);
     const QK_Matrix inverse = transform.Inverse();
 
     const auto launch = [&](Particle& particle) {

@@ -27,10 +27,10 @@ public:
 
     /// The document frame that the particles show.
     int Frame() const { return fFrame; }
-    /// True when they must start again from frame 0: there are new ones, or the layer's timing has changed.
+    /// True when they must start again from the first frame: there are new ones, or the layer's timing has changed.
     bool IsStale() const;
-    /// Frame 0 starts afresh. Of the frames on the way, only the last is stepped going forward, and the first and the
-    /// last going backward.
+    /// The layer's first frame starts afresh. Of the frames on the way, only the last is stepped going forward, and the
+    /// first and the last going backward.
     void MoveTo(int docFrame);
 
     /// From the space of the particle's child to the layer's.
