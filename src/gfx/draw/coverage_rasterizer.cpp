@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "gfx/image/coverage_plane.h"
 #include "gfx/raster/pixel_coordinates.h"
 
 namespace {
@@ -99,10 +100,11 @@ CoverageRasterizer::CoverageRasterizer() : fScanner(std::make_unique<Scanner>())
 
 CoverageRasterizer::~CoverageRasterizer() = default;
 
-QK_Rect CoverageRasterizer::Fill(std::span<const OutlineEdge> outline, const QK_image& target, rgb_color color) {
+template <class Row>
+QK_Rect CoverageRasterizer::Sweep(std::span<const OutlineEdge> outline, const QK_image& image, Row&& row) {
     auto& [cells, scanline] = *fScanner;
-    cells.clip_box(0, 0, std::min<double>(target.width, kCoordinateLimit),
-                   std::min<double>(target.height, kCoordinateLimit));  // also forgets the last outline
+    cells.clip_box(0, 0, std::min<double>(image.width, kCoordinateLimit),
+                   std::min<double>(image.height, kCoordinateLimit));  // also forgets the last outline
     for (size_t i = 0; i < outline.size(); ++i) {
         const OutlineEdge& edge = outline[i];
         if (i == 0 || !IsSamePoint(edge.from, outline[i - 1].to))
@@ -112,12 +114,29 @@ QK_Rect CoverageRasterizer::Fill(std::span<const OutlineEdge> outline, const QK_
     if (!cells.rewind_scanlines())
         return kNoPixels;
 
-    const CoverageBlender blender(color);
     QK_Rect touched = kNoPixels;
     scanline.reset(cells.min_x(), cells.max_x());
-    while (cells.sweep_scanline(scanline) && scanline.y() < target.height) {
-        BlendScanline(scanline, target, blender);
+    while (cells.sweep_scanline(scanline) && scanline.y() < image.height) {
+        row(scanline);
         touched = {cells.min_x(), std::min(touched.top, scanline.y()), cells.max_x(), scanline.y()};
     }
     return touched;
+}
+
+QK_Rect CoverageRasterizer::Fill(std::span<const OutlineEdge> outline, const QK_image& target, rgb_color color) {
+    const CoverageBlender blender(color);
+    return Sweep(outline, target, [&](const agg::scanline_p8& scanline) { BlendScanline(scanline, target, blender); });
+}
+
+QK_Rect CoverageRasterizer::AddCoverage(std::span<const OutlineEdge> outline, const QK_image& plane) {
+    return Sweep(outline, plane, [&](const agg::scanline_p8& scanline) {
+        uint8_t* row = plane.RowPtr(scanline.y());
+        for (const auto& span : std::span(scanline.begin(), scanline.num_spans())) {
+            const int count = std::min<int>(std::abs(span.len), plane.width - span.x);
+            if (span.len < 0)
+                AddCoverageRun(row + span.x, span.covers[0], count);
+            else
+                ::AddCoverage(row + span.x, span.covers, count);
+        }
+    });
 }

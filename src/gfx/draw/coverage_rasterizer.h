@@ -22,8 +22,14 @@ public:
     /// Moves all four bytes of each pixel toward the colour by coverage × alpha. An edge that does not start where the
     /// one before it ends closes the contour and opens another. Returns the pixels touched, or kNoPixels.
     QK_Rect Fill(std::span<const OutlineEdge> outline, const QK_image& target, rgb_color color);
+    /// Adds the outline's coverage to an 8-bit plane (coverage_plane.h), as Fill with white would to a transparent
+    /// buffer's bytes. Returns the pixels touched, or kNoPixels.
+    QK_Rect AddCoverage(std::span<const OutlineEdge> outline, const QK_image& plane);
 
 private:
     struct Scanner;
+    /// Calls `row(scanline)` for each row of the outline's coverage within `image`.
+    template <class Row>
+    QK_Rect Sweep(std::span<const OutlineEdge> outline, const QK_image& image, Row&& row);
     std::unique_ptr<Scanner> fScanner;
 };
