@@ -1,5 +1,6 @@
 #include "engine/layer/vector/shape_buffer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/draw/x_graphics.h"
@@ -13,18 +14,6 @@ constexpr int kPlaneBits = 8;
 
 /// Planes that went back, all zero; the most recently used comes last.
 thread_local std::vector<QK_BaseImage> gSparePlanes;
-
-QK_BaseImage TakeZeroPlane(int width, int height) {
-    for (auto spare = gSparePlanes.end(); spare != gSparePlanes.begin();) {
-        --spare;
-        if (spare->Width() == width && spare->Height() == height) {
-            QK_BaseImage plane = std::move(*spare);
-            gSparePlanes.erase(spare);
-            return plane;
-        }
-    }
-    return QK_BaseImage(width, height, kPlaneBits);
-}
 
 /// Zeroes what was gathered, and keeps the plane for the next buffer of its size.
 void GivePlaneBack(QK_BaseImage plane, const std::optional<QK_Rect>& gathered) {
@@ -46,7 +35,7 @@ ShapeBuffer::ShapeBuffer(XGraphics& g)
     : fGraphics(g), fOwnImage(*g.Image()), fOwnTouched(g.TouchedRect()), fImage(g.Width(), g.Height()) {
     g.AttachToImage(fImage.Image());
     if (fImage.IsValid()) {
-        fPlane = TakeZeroPlane(g.Width(), g.Height());
+        fPlane = TakeZeroImage(gSparePlanes, g.Width(), g.Height(), kPlaneBits);
         g.CollectCoverage(fPlane.Image());
     }
 }
