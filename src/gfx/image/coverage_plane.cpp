@@ -162,7 +162,8 @@ int BlitRowVectors(const uint8_t* plane, Pixel32* pixels, int count, rgb_color c
 }  // namespace
 
 void AddCoverage(uint8_t* plane, const uint8_t* covers, int count) {
-    for (int x = AddCoverageVectors(plane, covers, count); x < count; ++x)
+    constexpr int kFewest = 16;  // what a shape's edge gives in a row, mostly, which vectors would not speed up
+    for (int x = count < kFewest ? 0 : AddCoverageVectors(plane, covers, count); x < count; ++x)
         plane[x] = AlphaOver(covers[x], plane[x]);
 }
 
