@@ -237,8 +237,8 @@ void ShapeRenderer::Composite(const Finish& finish, ShapeBuffer& buffer) {
     const std::optional<QK_Rect> gathered = buffer.Gathered();
     if (!painted && !gathered)
         return;
-    QK_Rect drawn = painted.value_or(*gathered);
-    if (gathered)
+    QK_Rect drawn = painted ? *painted : *gathered;
+    if (painted && gathered)
         drawn.Accumulate(*gathered);
     const QK_Rect area = finish.IsPlain() ? drawn : EffectArea(finish, drawn);
 
