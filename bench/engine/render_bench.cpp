@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "bench/bare_agg.h"
 #include "bench/ratio.h"
@@ -195,11 +196,49 @@ void OneThreadOverSkia(benchmark::State& state) {
 }
 BENCHMARK(OneThreadOverSkia)->Iterations(3)->Unit(benchmark::kSecond);
 
+/// Every frame's shapes where they are drawn, for drawing on several threads at once.
+std::vector<std::vector<Blob>> PlacedBlobs(const MovingShapes& scene) {
+    std::vector<std::vector<Blob>> frames(kFrames);
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        for (int index = 0; index < scene.fDoc.CountLayers(); ++index) {
+            const QK_Vector3 place = scene.fDoc.Layer(index)->fTranslation.GetValue(frame) * kPixelsPerUnit;
+            for (const Blob& blob : scene.fBlobs[index])
+                frames[size_t(frame - 1)].push_back(MovingShapes::Shifted(blob, {place.x, -place.y}));
+        }
+    }
+    return frames;
+}
+
+/// Bare AGG on every `step`th frame from `first`, into a picture of its own.
+void DrawFramesWithBareAgg(const std::vector<std::vector<Blob>>& frames, size_t first, size_t step) {
+    QK_BaseImage image(kWidth, kHeight);
+    BareAgg bare(*image.Image());
+    for (size_t frame = first; frame < frames.size(); frame += step) {
+        image.Clear(kWhite);
+        for (const Blob& blob : frames[frame])
+            bare.Draw(blob);
+    }
+}
+
+/// The counter "bare_agg_one_over_four" is what four threads can gain on this machine at this moment: bare AGG drawing
+/// the frames on one thread, over four threads that each draw every fourth frame on their own, with nothing shared.
 void OneThreadOverFour(benchmark::State& state) {
     MovingShapes scene;
-    ReportRatio(
-        state, [&] { Render(VexoRenderMgr(), scene.fDoc, kFrames); },
-        [&] { Render(VexoThreadedRenderMgr(), scene.fDoc, kFrames); });
+    const std::vector<std::vector<Blob>> frames = PlacedBlobs(scene);
+    double bestOne = std::numeric_limits<double>::infinity(), bestFour = bestOne;
+    ReportRatioOfMeasured(
+        state, [&] { return SecondsOf([&] { Render(VexoRenderMgr(), scene.fDoc, kFrames); }); },
+        [&] {
+            const double seconds = SecondsOf([&] { Render(VexoThreadedRenderMgr(), scene.fDoc, kFrames); });
+            bestOne = std::min(bestOne, SecondsOf([&] { DrawFramesWithBareAgg(frames, 0, 1); }));
+            bestFour = std::min(bestFour, SecondsOf([&] {
+                                    std::vector<std::jthread> threads;
+                                    for (size_t first = 0; first < 4; ++first)
+                                        threads.emplace_back([&, first] { DrawFramesWithBareAgg(frames, first, 4); });
+                                }));
+            return seconds;
+        });
+    state.counters["bare_agg_one_over_four"] = bestOne / bestFour;
 }
 BENCHMARK(OneThreadOverFour)->Iterations(3)->Unit(benchmark::kSecond);
 
