@@ -1,6 +1,12 @@
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
 
 #include "bench/bare_agg.h"
 #include "bench/ratio.h"
@@ -21,6 +27,8 @@
 #include "tests/engine/support/mesh_fixtures.h"
 #include "tests/gfx/support/test_images.h"
 #include "tests/support/temp_dir.h"
+
+extern char** environ;
 
 namespace {
 
@@ -85,6 +93,29 @@ struct MovingShapes {
         }
     }
 
+    /// For the Node script of the Skia baseline (skia_shapes.js says how the file is laid out).
+    void WriteShapes(const std::string& path) const {
+        std::vector<float> values{float(kWidth), float(kHeight), float(kFrames), 0};
+        int shapes = 0;
+        for (int frame = 1; frame <= kFrames; ++frame) {
+            for (int index = 0; index < fDoc.CountLayers(); ++index) {
+                const QK_Vector3 place = fDoc.Layer(index)->fTranslation.GetValue(frame) * kPixelsPerUnit;
+                for (const Blob& blob : fBlobs[index]) {
+                    const Blob shifted = Shifted(blob, {place.x, -place.y});
+                    values.insert(values.end(), {shifted[0][0].x, shifted[0][0].y});
+                    for (const BezierCurve& curve : shifted) {
+                        for (int point = 1; point < 4; ++point)
+                            values.insert(values.end(), {curve[point].x, curve[point].y});
+                    }
+                    shapes += frame == 1;
+                }
+            }
+        }
+        values[3] = float(shapes);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(values.data()), std::streamsize(values.size() * sizeof(float)));
+    }
+
     static Blob Shifted(Blob blob, QK_Vector2 by) {
         for (BezierCurve& curve : blob) {
             for (QK_Vector2& point : curve)
@@ -104,11 +135,110 @@ void OneThreadOverBareAgg(benchmark::State& state) {
 }
 BENCHMARK(OneThreadOverBareAgg)->Iterations(3)->Unit(benchmark::kSecond);
 
+/// What `arguments` print, found on the PATH; nothing when it cannot be run or fails.
+std::optional<std::string> OutputOf(std::vector<std::string> arguments) {
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    int output[2];
+    if (pipe(output) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    pid_t child = 0;
+    const bool started = posix_spawnp(&child, pointers[0], &actions, nullptr, pointers.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+    std::string text;
+    char chunk[256];
+    for (ssize_t got; started && (got = read(output[0], chunk, sizeof(chunk))) > 0;)
+        text.append(chunk, size_t(got));
+    close(output[0]);
+    int status = 0;
+    if (!started || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return text;
+}
+
+/// The Skia baseline: the same paths, filled and stroked alike, through the npm package @napi-rs/canvas, which the
+/// target skia_canvas installs into the build folder. Node and the package are optional; without them the benchmark
+/// says so and skips. The counter "bare_agg_over_skia" sets the other baseline against this one.
+void OneThreadOverSkia(benchmark::State& state) {
+    const std::string package = SKIA_CANVAS_FOLDER;
+    if (!std::filesystem::exists(package + "/node_modules/@napi-rs/canvas/package.json") ||
+        !OutputOf({"node", "--version"})) {
+        state.SkipWithError("needs Node and @napi-rs/canvas: cmake --build build --target skia_canvas");
+        return;
+    }
+    MovingShapes scene;
+    const TempDir folder;
+    scene.WriteShapes(folder.Path("shapes"));
+    std::vector<std::string> skia{"node", SKIA_SCRIPT, package, folder.Path("shapes"), "1"};
+    if (const char* dump = std::getenv("PANELVIA_DUMP_IMAGES"))
+        skia.push_back(std::string(dump) + "/skia last frame.png");
+
+    double bestAgg = std::numeric_limits<double>::infinity();
+    ReportRatioOfMeasured(
+        state, [&] { return SecondsOf([&] { Render(VexoRenderMgr(), scene.fDoc, kFrames); }); },
+        [&] {
+            bestAgg = std::min(bestAgg, SecondsOf([&] { scene.DrawWithBareAgg(); }));
+            const std::optional<std::string> seconds = OutputOf(skia);
+            if (!seconds) {
+                state.SkipWithError("the Skia baseline failed");
+                return std::numeric_limits<double>::infinity();
+            }
+            return std::stod(*seconds);
+        });
+    state.counters["bare_agg_over_skia"] = bestAgg / (state.counters["baseline_ms"] / 1000);
+}
+BENCHMARK(OneThreadOverSkia)->Iterations(3)->Unit(benchmark::kSecond);
+
+/// Every frame's shapes where they are drawn, for drawing on several threads at once.
+std::vector<std::vector<Blob>> PlacedBlobs(const MovingShapes& scene) {
+    std::vector<std::vector<Blob>> frames(kFrames);
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        for (int index = 0; index < scene.fDoc.CountLayers(); ++index) {
+            const QK_Vector3 place = scene.fDoc.Layer(index)->fTranslation.GetValue(frame) * kPixelsPerUnit;
+            for (const Blob& blob : scene.fBlobs[index])
+                frames[size_t(frame - 1)].push_back(MovingShapes::Shifted(blob, {place.x, -place.y}));
+        }
+    }
+    return frames;
+}
+
+/// Bare AGG on every `step`th frame from `first`, into a picture of its own.
+void DrawFramesWithBareAgg(const std::vector<std::vector<Blob>>& frames, size_t first, size_t step) {
+    QK_BaseImage image(kWidth, kHeight);
+    BareAgg bare(*image.Image());
+    for (size_t frame = first; frame < frames.size(); frame += step) {
+        image.Clear(kWhite);
+        for (const Blob& blob : frames[frame])
+            bare.Draw(blob);
+    }
+}
+
+/// The counter "bare_agg_one_over_four" is what four threads can gain on this machine at this moment: bare AGG drawing
+/// the frames on one thread, over four threads that each draw every fourth frame on their own, with nothing shared.
 void OneThreadOverFour(benchmark::State& state) {
     MovingShapes scene;
-    ReportRatio(
-        state, [&] { Render(VexoRenderMgr(), scene.fDoc, kFrames); },
-        [&] { Render(VexoThreadedRenderMgr(), scene.fDoc, kFrames); });
+    const std::vector<std::vector<Blob>> frames = PlacedBlobs(scene);
+    double bestOne = std::numeric_limits<double>::infinity(), bestFour = bestOne;
+    ReportRatioOfMeasured(
+        state, [&] { return SecondsOf([&] { Render(VexoRenderMgr(), scene.fDoc, kFrames); }); },
+        [&] {
+            const double seconds = SecondsOf([&] { Render(VexoThreadedRenderMgr(), scene.fDoc, kFrames); });
+            bestOne = std::min(bestOne, SecondsOf([&] { DrawFramesWithBareAgg(frames, 0, 1); }));
+            bestFour = std::min(bestFour, SecondsOf([&] {
+                                    std::vector<std::jthread> threads;
+                                    for (size_t first = 0; first < 4; ++first)
+                                        threads.emplace_back([&, first] { DrawFramesWithBareAgg(frames, first, 4); });
+                                }));
+            return seconds;
+        });
+    state.counters["bare_agg_one_over_four"] = bestOne / bestFour;
 }
 BENCHMARK(OneThreadOverFour)->Iterations(3)->Unit(benchmark::kSecond);
 

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "gfx/draw/coverage_cells.h"
+#include "gfx/image/coverage_plane.h"
 #include "gfx/raster/pixel_coordinates.h"
 
 namespace {
@@ -72,18 +74,60 @@ private:
     uint16_t fWeightedBlock[kBlockBytes];  ///< colour × alpha, plus the half that rounds
 };
 
-/// A negative length marks a run of one coverage. Clipping leaves cells in the column just past the image.
-void BlendScanline(const agg::scanline_p8& scanline, const QK_image& target, const CoverageBlender& blender) {
-    Pixel32* row = target.Row32(scanline.y());
-    for (const auto& span : std::span(scanline.begin(), scanline.num_spans())) {
-        const int count = std::min<int>(std::abs(span.len), target.width - span.x);
-        if (span.len < 0) {
-            blender.BlendRun(row + span.x, count, span.covers[0]);
-            continue;
+/// Where Sweep hands coverage: `Run(y, x, count, cover)` for pixels of one coverage, `Covers(y, x, covers, count)`
+/// for pixels of their own. Both stay inside the image.
+struct ColorSink {
+    const QK_image& target;
+    const CoverageBlender& blender;
+
+    void Run(int y, int x, int count, uint8_t cover) const { blender.BlendRun(target.Row32(y) + x, count, cover); }
+    void Covers(int y, int x, const uint8_t* covers, int count) const {
+        Pixel32* row = target.Row32(y) + x;
+        for (int i = 0; i < count; ++i) {
+            if (covers[i] != 0)
+                blender.BlendPixel(row[i], covers[i]);
         }
-        for (int i = 0; i < count; ++i)
-            blender.BlendPixel(row[span.x + i], span.covers[i]);
     }
+};
+
+struct PlaneSink {
+    const QK_image& plane;
+
+    void Run(int y, int x, int count, uint8_t cover) const { AddCoverageRun(plane.RowPtr(y) + x, cover, count); }
+    void Covers(int y, int x, const uint8_t* covers, int count) const {
+        AddCoverage(plane.RowPtr(y) + x, covers, count);
+    }
+};
+
+/// A negative length marks a run of one coverage. Clipping leaves cells in the column just past the image.
+template <class Sink>
+void HandScanline(const Sink& sink, const agg::scanline_p8& scanline, int width) {
+    for (const auto& span : std::span(scanline.begin(), scanline.num_spans())) {
+        const int count = std::min<int>(std::abs(span.len), width - span.x);
+        if (count <= 0)
+            continue;
+        if (span.len < 0)
+            sink.Run(scanline.y(), span.x, count, span.covers[0]);
+        else
+            sink.Covers(scanline.y(), span.x, span.covers, count);
+    }
+}
+
+/// The cells that an outline's edges can reach once clipped to `clip`, in 1/256 pixel.
+QK_Rect CellBounds(std::span<const OutlineEdge> outline, const QK_Rect& clip) {
+    int left = clip.right, top = clip.bottom, right = clip.left, bottom = clip.top;
+    for (const OutlineEdge& edge : outline) {
+        for (const QK_Vector2 point : {edge.from, edge.to}) {
+            const int x = std::clamp(ToSubpixels(point.x), clip.left, clip.right);
+            const int y = std::clamp(ToSubpixels(point.y), clip.top, clip.bottom);
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    const int shift = agg::poly_subpixel_shift;
+    return {left >> shift, top >> shift, right >> shift, bottom >> shift};
 }
 
 }  // namespace
@@ -91,18 +135,27 @@ void BlendScanline(const agg::scanline_p8& scanline, const QK_image& target, con
 struct CoverageRasterizer::Scanner {
     agg::rasterizer_scanline_aa<> cells;
     agg::scanline_p8 scanline;
+    agg::rasterizer_sl_clip_int clipper;
+    CoverageCells grid;
 };
 
-CoverageRasterizer::CoverageRasterizer() : fScanner(std::make_unique<Scanner>()) {
+CoverageRasterizer::CoverageRasterizer(Cells cells) : fScanner(std::make_unique<Scanner>()), fCells(cells) {
     fScanner->cells.filling_rule(agg::fill_even_odd);
 }
 
 CoverageRasterizer::~CoverageRasterizer() = default;
 
-QK_Rect CoverageRasterizer::Fill(std::span<const OutlineEdge> outline, const QK_image& target, rgb_color color) {
-    auto& [cells, scanline] = *fScanner;
-    cells.clip_box(0, 0, std::min<double>(target.width, kCoordinateLimit),
-                   std::min<double>(target.height, kCoordinateLimit));  // also forgets the last outline
+template <class Sink>
+QK_Rect CoverageRasterizer::Sweep(std::span<const OutlineEdge> outline, const QK_image& image, const Sink& sink) {
+    const int shift = agg::poly_subpixel_shift;
+    const QK_Rect clip(0, 0, agg::iround(std::min<double>(image.width, kCoordinateLimit) * (1 << shift)),
+                       agg::iround(std::min<double>(image.height, kCoordinateLimit) * (1 << shift)));
+    if (fCells == Cells::kBest && !outline.empty() && fScanner->grid.Begin(CellBounds(outline, clip)))
+        return SweepGrid(outline, image, clip, sink);
+
+    auto& [cells, scanline, clipper, grid] = *fScanner;
+    cells.clip_box(0, 0, std::min<double>(image.width, kCoordinateLimit),
+                   std::min<double>(image.height, kCoordinateLimit));  // also forgets the last outline
     for (size_t i = 0; i < outline.size(); ++i) {
         const OutlineEdge& edge = outline[i];
         if (i == 0 || !IsSamePoint(edge.from, outline[i - 1].to))
@@ -112,12 +165,51 @@ QK_Rect CoverageRasterizer::Fill(std::span<const OutlineEdge> outline, const QK_
     if (!cells.rewind_scanlines())
         return kNoPixels;
 
-    const CoverageBlender blender(color);
     QK_Rect touched = kNoPixels;
     scanline.reset(cells.min_x(), cells.max_x());
-    while (cells.sweep_scanline(scanline) && scanline.y() < target.height) {
-        BlendScanline(scanline, target, blender);
+    while (cells.sweep_scanline(scanline) && scanline.y() < image.height) {
+        HandScanline(sink, scanline, image.width);
         touched = {cells.min_x(), std::min(touched.top, scanline.y()), cells.max_x(), scanline.y()};
     }
-    return touched;
+    // The cells reach one column past the image, where nothing is drawn.
+    return touched.IsNormal() ? image.Bounds().Intersection(touched) : kNoPixels;
+}
+
+template <class Sink>
+QK_Rect CoverageRasterizer::SweepGrid(std::span<const OutlineEdge> outline, const QK_image& image, const QK_Rect& clip,
+                                      const Sink& sink) {
+    auto& [cells, scanline, clipper, grid] = *fScanner;
+    clipper.clip_box(clip.left, clip.top, clip.right, clip.bottom);
+    // As AGG's rasterizer does: a new contour, and the end, close the one before with a line to its start.
+    int startX = 0, startY = 0;
+    bool open = false;
+    const auto close = [&] {
+        if (open)
+            clipper.line_to(grid, startX, startY);
+        open = false;
+    };
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const OutlineEdge& edge = outline[i];
+        if (i == 0 || !IsSamePoint(edge.from, outline[i - 1].to)) {
+            close();
+            clipper.move_to(startX = ToSubpixels(edge.from.x), startY = ToSubpixels(edge.from.y));
+        }
+        clipper.line_to(grid, ToSubpixels(edge.to.x), ToSubpixels(edge.to.y));
+        open = true;
+    }
+    close();
+
+    const auto [top, bottom] = grid.Sweep(image.height, image.width, sink);
+    if (top > bottom)
+        return kNoPixels;
+    return image.Bounds().Intersection({grid.MinColumn(), top, grid.MaxColumn(), bottom});
+}
+
+QK_Rect CoverageRasterizer::Fill(std::span<const OutlineEdge> outline, const QK_image& target, rgb_color color) {
+    const CoverageBlender blender(color);
+    return Sweep(outline, target, ColorSink{target, blender});
+}
+
+QK_Rect CoverageRasterizer::AddCoverage(std::span<const OutlineEdge> outline, const QK_image& plane) {
+    return Sweep(outline, plane, PlaneSink{plane});
 }

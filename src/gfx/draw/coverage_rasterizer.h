@@ -16,14 +16,29 @@ struct OutlineEdge {
 /// finds the coverage. Storage is kept from one outline to the next.
 class CoverageRasterizer {
 public:
-    CoverageRasterizer();
+    /// Where the cells are kept: in a dense grid over the outline where it fits, else AGG's own sparse list, which
+    /// costs more to sort and sweep but gives the same coverage.
+    enum class Cells { kBest, kSparse };
+
+    explicit CoverageRasterizer(Cells cells = Cells::kBest);
     ~CoverageRasterizer();
 
     /// Moves all four bytes of each pixel toward the colour by coverage × alpha. An edge that does not start where the
     /// one before it ends closes the contour and opens another. Returns the pixels touched, or kNoPixels.
     QK_Rect Fill(std::span<const OutlineEdge> outline, const QK_image& target, rgb_color color);
+    /// Adds the outline's coverage to an 8-bit plane (coverage_plane.h), as Fill with white would to a transparent
+    /// buffer's bytes. Returns the pixels touched, or kNoPixels.
+    QK_Rect AddCoverage(std::span<const OutlineEdge> outline, const QK_image& plane);
 
 private:
     struct Scanner;
+    /// Hands the outline's coverage within `image` to the sink, row by row.
+    template <class Sink>
+    QK_Rect Sweep(std::span<const OutlineEdge> outline, const QK_image& image, const Sink& sink);
+    /// Sweep for an outline whose cells fit the dense grid.
+    template <class Sink>
+    QK_Rect SweepGrid(std::span<const OutlineEdge> outline, const QK_image& image, const QK_Rect& clip,
+                      const Sink& sink);
     std::unique_ptr<Scanner> fScanner;
+    Cells fCells;
 };

@@ -27,7 +27,7 @@ uint8_t PaletteIndex(const QK_image& target, const rgb_color& color) {
 
 }  // namespace
 
-QK_Graphics::QK_Graphics() : fTouched(kNoPixels), fRows(std::make_unique<EdgeTable>()) {
+QK_Graphics::QK_Graphics() : fTouched(kNoPixels), fCollected(kNoPixels), fRows(std::make_unique<EdgeTable>()) {
     ResetState();
 }
 
@@ -43,6 +43,7 @@ int QK_Graphics::AttachToImage(const QK_image* image) {
     fMask.Resize(fImage.width, fImage.height);
     ClearClipRect();
     ResetTouchedRect();
+    CollectCoverage(nullptr);
     return fImage.bits ? kResultOk : kResultBadArgument;
 }
 
@@ -121,6 +122,17 @@ void QK_Graphics::SetClipRect(QK_Rect rect) {
 void QK_Graphics::ClearClipRect() {
     fClipRect = fImage.Bounds();
     fClipImage = fImage;
+}
+
+void QK_Graphics::CollectCoverage(const QK_image* plane) {
+    const bool fits = plane && plane->IsValid() && plane->pixelBytes == 1 && plane->width == fImage.width &&
+                      plane->height == fImage.height;
+    fPlane = fits ? *plane : QK_image{};
+    fCollected = kNoPixels;
+}
+
+std::optional<QK_Rect> QK_Graphics::CollectedRect() const {
+    return fCollected.IsNormal() ? std::optional(fCollected) : std::nullopt;
 }
 
 std::optional<QK_Rect> QK_Graphics::TouchedRect() const {

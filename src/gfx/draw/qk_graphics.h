@@ -119,6 +119,12 @@ public:
     /// Fills shapes on 32-bit targets with exact area coverage, whatever the smoothing.
     void EnableExternalRaster(bool enable) { fExternalRaster = enable; }
     bool ExternalRaster() const { return fExternalRaster; }
+    /// While a plane is given, exact fills on a 32-bit target add their coverage to it (coverage_plane.h) and leave the
+    /// target as it is. The plane is 8-bit and of the target's size, and stays the caller's; null paints the target
+    /// again, and so does attaching another image.
+    void CollectCoverage(const QK_image* plane);
+    /// The pixels of the plane that exact fills covered since it was given.
+    std::optional<QK_Rect> CollectedRect() const;
     /// With the external rasterizer, strokes each fill thinly to hide the seams between neighbours.
     void EnableGapFilling(bool enable) { fGapFilling = enable; }
     bool GapFilling() const { return fGapFilling; }
@@ -439,7 +445,9 @@ private:
     void DrawStringAt(const char* text, QK_Point baseline);
     void DrawShadowAt(const char* text, QK_Point baseline, int blur, int opacity);
 
-    QK_Rect fTouched;  ///< reversed while nothing has been written
+    QK_Rect fTouched;    ///< reversed while nothing has been written
+    QK_image fPlane;     ///< where exact fills gather coverage, when it has pixels
+    QK_Rect fCollected;  ///< what they covered there, reversed while nothing
     QK_Vector2 fBBoxMin;
     QK_Vector2 fBBoxMax;
 

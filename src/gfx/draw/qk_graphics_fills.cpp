@@ -56,7 +56,11 @@ void QK_Graphics::_EndShape(bool coverage) {
     }
     if (!fCoverage)
         fCoverage = std::make_unique<CoverageRasterizer>();
-    Touch(fCoverage->Fill(fOutline, fImage, fColor));
+    if (!fPlane.IsValid()) {
+        Touch(fCoverage->Fill(fOutline, fImage, fColor));
+    } else if (const QK_Rect covered = fCoverage->AddCoverage(fOutline, fPlane); covered.IsNormal()) {
+        fCollected.Accumulate(covered);
+    }
 }
 
 void QK_Graphics::_EndShapeSelected() {

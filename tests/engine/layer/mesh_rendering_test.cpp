@@ -9,6 +9,7 @@
 #include "engine/style/effects/ss_crayon.h"
 #include "engine/style/effects/ss_gradient2.h"
 #include "engine/style/m_brush.h"
+#include "gfx/image/coverage_plane.h"
 #include "gfx/image/pixel_loops.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gfx/image/qk_image_ops.h"
@@ -164,6 +165,23 @@ TEST_F(VectorArt, PaintingCoverageEqualsItsThreeSteps) {
     QK_ImageOps::RescaleAlpha(coverage, 0, 255, color.a);
     QK_ImageOps::BlitAlpha(coverage, stepwise, -3, 15, true);
     EXPECT_EQ(MaxDifference(fused, stepwise), 0);
+}
+
+TEST_F(VectorArt, AShapesPlaneLaysItsCoverageAsItsBufferWould) {
+    const rgb_color color{200, 90, 40, 150};
+    QK_BaseImage plane(61, 40, 8);
+    const QK_BaseImage noise = RandomImage(61, 40, 3);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 61; ++x)
+            plane.RowPtr(y)[x] = noise.Row32(y)[x].g;
+    }
+    QK_BaseImage buffer(61, 40);
+    MergeCoveragePlane(plane, buffer, 0, 0);
+    const QK_BaseImage fromBuffer = RandomImage(50, 50, 2);
+    const QK_BaseImage fromPlane = RandomImage(50, 50, 2);
+    BlitCoverage(buffer, color, fromBuffer, -3, 15);
+    BlitCoveragePlane(plane, color, fromPlane, -3, 15);
+    EXPECT_EQ(MaxDifference(fromBuffer, fromPlane), 0);
 }
 
 TEST_F(VectorArt, NeighboringFillsShowNoSeam) {

@@ -15,25 +15,25 @@ constexpr size_t kMostSpareImages = 8;
 thread_local std::vector<QK_BaseImage> gSpareImages;  // All transparent; the most recently used comes last.
 thread_local std::vector<LayerImage*> gLiveImages;
 
-QK_BaseImage TakeTransparentImage(int width, int height) {
-    for (auto spare = gSpareImages.end(); spare != gSpareImages.begin();) {
+}  // namespace
+
+QK_BaseImage TakeZeroImage(std::vector<QK_BaseImage>& pool, int width, int height, int pixelBits) {
+    for (auto spare = pool.end(); spare != pool.begin();) {
         --spare;
-        if (spare->Width() == width && spare->Height() == height) {
+        if (spare->Width() == width && spare->Height() == height && spare->PixelBits() == pixelBits) {
             QK_BaseImage image = std::move(*spare);
-            gSpareImages.erase(spare);
+            pool.erase(spare);
             return image;
         }
     }
-    return QK_BaseImage(width, height);
+    return QK_BaseImage(width, height, pixelBits);
 }
-
-}  // namespace
 
 int LayerImage::Initialize(int width, int height, int pixelBits) {
     Free();
     if (pixelBits != 32 || width <= 0 || height <= 0)
         return kResultBadArgument;
-    fPixels = TakeTransparentImage(width, height);
+    fPixels = TakeZeroImage(gSpareImages, width, height, 32);
     if (!fPixels.IsValid())
         return kResultNoMemory;
     fImage = *fPixels.Image();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "gfx/image/qk_base_image.h"
 
@@ -46,3 +47,7 @@ private:
     QK_BaseImage fPixels;
     std::optional<QK_Rect> fTouched;
 };
+
+/// For pools of images whose bytes are all 0: takes one of that size and depth from `pool`, the most recently added
+/// first, or makes a new one.
+QK_BaseImage TakeZeroImage(std::vector<QK_BaseImage>& pool, int width, int height, int pixelBits);

@@ -8,6 +8,9 @@ class XGraphics;
 
 /// A transparent image into which a context draws for a while, in place of its own. One part of a shape is drawn there
 /// in white, so that red holds its coverage, and is then coloured and laid on the target.
+///
+/// Exact fills, which make most shapes, gather their coverage in an 8-bit plane beside the image instead, a quarter of
+/// its bytes; a plain part is laid on the target from the plane alone.
 class ShapeBuffer {
 public:
     explicit ShapeBuffer(XGraphics& g);
@@ -17,8 +20,14 @@ public:
 
     /// False when memory was short.
     bool IsValid() const { return fImage.IsValid(); }
-    /// Pixels that the caller is about to change.
+    /// Pixels that the caller is about to change. The plane's coverage is drawn into them first.
     QK_image Claim(const QK_Rect& pixels);
+
+    /// What was drawn into the image, and what was gathered in the plane, since the buffer was made.
+    std::optional<QK_Rect> Painted() const;
+    std::optional<QK_Rect> Gathered() const;
+    /// A view of the plane, for a part that nothing painted into the image.
+    QK_image PlaneView(const QK_Rect& pixels) const { return fPlane.View(pixels); }
 
 private:
     void NoteDrawnPixels();
@@ -27,6 +36,7 @@ private:
     const QK_image fOwnImage;
     const std::optional<QK_Rect> fOwnTouched;
     LayerImage fImage;
+    QK_BaseImage fPlane;
 };
 
 /// Lays a colour on `target` as far as the red of `coverage` says. In one step, it gives the pixels that

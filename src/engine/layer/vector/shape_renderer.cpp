@@ -13,6 +13,7 @@
 #include "engine/layer/vector/shape_buffer.h"
 #include "engine/style/effects/ss_vertex_gradient.h"
 #include "engine/style/m_brush.h"
+#include "gfx/image/coverage_plane.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gfx/image/qk_image_ops.h"
 
@@ -232,18 +233,27 @@ void ShapeRenderer::ApplyFinish(const Finish& finish, const QK_image& view, cons
 }
 
 void ShapeRenderer::Composite(const Finish& finish, ShapeBuffer& buffer) {
-    const XGraphics& g = *fContext.fGraphics;
-    const std::optional<QK_Rect> drawn = g.TouchedRect();
-    if (!drawn)
+    const std::optional<QK_Rect> painted = buffer.Painted();
+    const std::optional<QK_Rect> gathered = buffer.Gathered();
+    if (!painted && !gathered)
         return;
-    const QK_Rect area = finish.IsPlain() ? *drawn : EffectArea(finish, *drawn);
-    const QK_image view = buffer.Claim(area);
+    QK_Rect drawn = painted ? *painted : *gathered;
+    if (painted && gathered)
+        drawn.Accumulate(*gathered);
+    const QK_Rect area = finish.IsPlain() ? drawn : EffectArea(finish, drawn);
 
+    const XGraphics& g = *fContext.fGraphics;
     const QK_image* target = fContext.fTarget;
     QK_Rect place = area;
     if (g.Width() != target->width || g.Height() != target->height)
         place.OffsetBy(-fContext.fOptions->fImageMargin, -fContext.fOptions->fImageMargin);
     LayerImage::Touch(target, place);
+    if (finish.IsPlain() && !painted) {
+        const QK_image plane = buffer.PlaneView(area);
+        return BlitCoveragePlane(&plane, finish.fColor, target, place.left, place.top);
+    }
+
+    const QK_image view = buffer.Claim(area);
     if (finish.IsPlain())
         return BlitCoverage(&view, finish.fColor, target, place.left, place.top);
 

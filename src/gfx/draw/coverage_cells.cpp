@@ -1,0 +1,209 @@
+#include "gfx/draw/coverage_cells.h"
+
+#include <agg_basics.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kShift = 8;
+constexpr int kScale = 1 << kShift;
+constexpr int kMask = kScale - 1;
+static_assert(kShift == agg::poly_subpixel_shift);
+
+}  // namespace
+
+bool CoverageCells::Begin(const QK_Rect& cells) {
+    const int64_t count = int64_t{cells.Width()} * cells.Height();
+    if (!cells.IsNormal() || count > kMostCells)
+        return false;
+    fBounds = cells;
+    fStride = cells.Width();
+    if (fCells.size() < size_t(count))
+        fCells.resize(size_t(count));
+    fFirst.assign(size_t(cells.Height()), cells.right + 1);
+    fLast.assign(size_t(cells.Height()), cells.left - 1);
+    if (fCovers.size() < size_t(fStride))
+        fCovers.resize(size_t(fStride));
+    fCurrent = nullptr;
+    fMinColumn = kMaxPixelCoordinate;
+    fMaxColumn = -kMaxPixelCoordinate;
+    return true;
+}
+
+void CoverageCells::MoveTo(int column, int row) {
+    const int index = row - fBounds.top;
+    fCurrent = &fCells[size_t(index) * size_t(fStride) + size_t(column - fBounds.left)];
+    fFirst[size_t(index)] = std::min(fFirst[size_t(index)], column);
+    fLast[size_t(index)] = std::max(fLast[size_t(index)], column);
+}
+
+// The steps below are AGG's (rasterizer_cells_aa::render_hline and line), but for adding to the grid's cells where
+// AGG starts a cell of its own, and for a long line, which it halves, being drawn once rather than again whole.
+
+void CoverageCells::RenderRow(int ey, int x1, int y1, int x2, int y2) {
+    int ex1 = x1 >> kShift;
+    const int ex2 = x2 >> kShift;
+    const int fx1 = x1 & kMask;
+    const int fx2 = x2 & kMask;
+
+    if (y1 == y2) {
+        MoveTo(ex2, ey);
+        return;
+    }
+    if (ex1 == ex2) {
+        const int delta = y2 - y1;
+        fCurrent->cover += delta;
+        fCurrent->area += (fx1 + fx2) * delta;
+        return;
+    }
+
+    int p = (kScale - fx1) * (y2 - y1);
+    int first = kScale;
+    int incr = 1;
+    long long dx = (long long)x2 - (long long)x1;
+    if (dx < 0) {
+        p = fx1 * (y2 - y1);
+        first = 0;
+        incr = -1;
+        dx = -dx;
+    }
+    int delta = int(p / dx);
+    int mod = int(p % dx);
+    if (mod < 0) {
+        delta--;
+        mod += int(dx);
+    }
+    fCurrent->cover += delta;
+    fCurrent->area += (fx1 + first) * delta;
+    ex1 += incr;
+    MoveTo(ex1, ey);
+    y1 += delta;
+
+    if (ex1 != ex2) {
+        p = kScale * (y2 - y1 + delta);
+        int lift = int(p / dx);
+        int rem = int(p % dx);
+        if (rem < 0) {
+            lift--;
+            rem += int(dx);
+        }
+        mod -= int(dx);
+        while (ex1 != ex2) {
+            delta = lift;
+            mod += rem;
+            if (mod >= 0) {
+                mod -= int(dx);
+                delta++;
+            }
+            fCurrent->cover += delta;
+            fCurrent->area += kScale * delta;
+            y1 += delta;
+            ex1 += incr;
+            MoveTo(ex1, ey);
+        }
+    }
+    delta = y2 - y1;
+    fCurrent->cover += delta;
+    fCurrent->area += (fx2 + kScale - first) * delta;
+}
+
+void CoverageCells::line(int x1, int y1, int x2, int y2) {
+    constexpr long long kLongest = 16384 << kShift;
+    long long dx = (long long)x2 - (long long)x1;
+    if (dx >= kLongest || dx <= -kLongest) {
+        const int cx = int(((long long)x1 + (long long)x2) >> 1);
+        const int cy = int(((long long)y1 + (long long)y2) >> 1);
+        line(x1, y1, cx, cy);
+        line(cx, cy, x2, y2);
+        return;
+    }
+
+    long long dy = (long long)y2 - (long long)y1;
+    const int ex1 = x1 >> kShift;
+    const int ex2 = x2 >> kShift;
+    int ey1 = y1 >> kShift;
+    const int ey2 = y2 >> kShift;
+    const int fy1 = y1 & kMask;
+    const int fy2 = y2 & kMask;
+    fMinColumn = std::min({fMinColumn, ex1, ex2});
+    fMaxColumn = std::max({fMaxColumn, ex1, ex2});
+
+    MoveTo(ex1, ey1);
+    if (ey1 == ey2) {
+        RenderRow(ey1, x1, fy1, x2, fy2);
+        return;
+    }
+
+    int incr = 1;
+    if (dx == 0) {
+        const int ex = x1 >> kShift;
+        const int twoFx = (x1 - (ex << kShift)) << 1;
+        int first = kScale;
+        if (dy < 0) {
+            first = 0;
+            incr = -1;
+        }
+        int delta = first - fy1;
+        fCurrent->cover += delta;
+        fCurrent->area += twoFx * delta;
+        ey1 += incr;
+        MoveTo(ex, ey1);
+        delta = first + first - kScale;
+        const int area = twoFx * delta;
+        while (ey1 != ey2) {
+            fCurrent->cover += delta;
+            fCurrent->area += area;
+            ey1 += incr;
+            MoveTo(ex, ey1);
+        }
+        delta = fy2 - kScale + first;
+        fCurrent->cover += delta;
+        fCurrent->area += twoFx * delta;
+        return;
+    }
+
+    long long p = (kScale - fy1) * dx;
+    int first = kScale;
+    if (dy < 0) {
+        p = fy1 * dx;
+        first = 0;
+        incr = -1;
+        dy = -dy;
+    }
+    int delta = int(p / dy);
+    int mod = int(p % dy);
+    if (mod < 0) {
+        delta--;
+        mod += int(dy);
+    }
+    int xFrom = x1 + delta;
+    RenderRow(ey1, x1, fy1, xFrom, first);
+    ey1 += incr;
+    MoveTo(xFrom >> kShift, ey1);
+
+    if (ey1 != ey2) {
+        p = kScale * dx;
+        int lift = int(p / dy);
+        int rem = int(p % dy);
+        if (rem < 0) {
+            lift--;
+            rem += int(dy);
+        }
+        mod -= int(dy);
+        while (ey1 != ey2) {
+            delta = lift;
+            mod += rem;
+            if (mod >= 0) {
+                mod -= int(dy);
+                delta++;
+            }
+            const int xTo = xFrom + delta;
+            RenderRow(ey1, xFrom, kScale - first, xTo, first);
+            xFrom = xTo;
+            ey1 += incr;
+            MoveTo(xFrom >> kShift, ey1);
+        }
+    }
+    RenderRow(ey1, xFrom, kScale - first, x2, fy2);
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "gfx/raster/pixel_coordinates.h"
+
+/// The cells of an outline's exact coverage, in 1/256 pixel, laid out as a dense grid over the outline's bounds: each
+/// line adds to the cells it crosses by the integer steps of AGG's own cell rasterizer, so that the coverage is the
+/// same to the bit, but no cell is stored apart, sorted or looked for. Only the cells of each row between the first
+/// and the last that a line reached are swept, and each is zero again once swept.
+class CoverageCells {
+public:
+    /// The most cells a grid may hold; an outline whose bounds hold more is left to AGG's sparse cells.
+    static constexpr int64_t kMostCells = 1 << 19;
+
+    /// Prepares for lines within these cells; false when there are too many.
+    bool Begin(const QK_Rect& cells);
+    /// Adds a line between two points in 1/256 pixel, inside the bounds given to Begin. AGG's clippers call it so.
+    void line(int x1, int y1, int x2, int y2);
+
+    /// The columns of all the lines' ends since Begin, whether they covered anything or not.
+    int MinColumn() const { return fMinColumn; }
+    int MaxColumn() const { return fMaxColumn; }
+
+    /// Hands each row below `rows` its coverage under the even-odd rule, 0 to 255, in columns below `columns`:
+    /// `sink.Covers(y, x, covers, count)` for the cells that lines crossed, `sink.Run(y, x, count, cover)` for the
+    /// stretches between them that share one coverage. Returns the first and the last row that got any, the first
+    /// above the last when none did. Leaves every cell zero.
+    template <class Sink>
+    std::pair<int, int> Sweep(int rows, int columns, const Sink& sink);
+
+private:
+    struct Cell {
+        int cover = 0;
+        int area = 0;
+    };
+
+    void MoveTo(int column, int row);
+    void RenderRow(int row, int x1, int y1, int x2, int y2);
+    /// The even-odd coverage of a cell whose running cover and area are these.
+    static uint8_t Coverage(int cover, int area);
+    /// The first index from `x` to `last` whose cell is not zero, or last + 1.
+    static int SkipZeroCells(const Cell* cells, int x, int last);
+    /// Sweeps one row's cells from column `first` to `last` into the sink; false when it handed nothing.
+    template <class Sink>
+    bool SweepRow(int y, int first, int last, int columns, const Sink& sink);
+
+    QK_Rect fBounds;
+    int fStride = 0;
+    std::vector<Cell> fCells;
+    std::vector<int> fFirst;  ///< of each row, the first column that a line reached; above fLast when none
+    std::vector<int> fLast;
+    std::vector<uint8_t> fCovers;
+    Cell* fCurrent = nullptr;
+    int fMinColumn = 0;
+    int fMaxColumn = 0;
+};
+
+inline uint8_t CoverageCells::Coverage(int cover, int area) {
+    constexpr int kShift = 8;  // AGG's 1/256 pixel
+    int coverage = std::abs(((cover << (kShift + 1)) - area) >> (2 * kShift + 1 - 8));
+    coverage &= 511;
+    if (coverage > 256)
+        coverage = 512 - coverage;
+    return static_cast<uint8_t>(coverage > 255 ? 255 : coverage);
+}
+
+inline int CoverageCells::SkipZeroCells(const Cell* cells, int x, int last) {
+    // Four cells a step: the inside of a shape is long runs of them.
+    constexpr int kStep = 4;
+    for (; x + kStep - 1 <= last; x += kStep) {
+        uint64_t words[kStep];
+        std::memcpy(words, cells + x, sizeof(words));
+        if ((words[0] | words[1] | words[2] | words[3]) != 0)
+            break;
+    }
+    while (x <= last && (cells[x].cover | cells[x].area) == 0)
+        ++x;
+    return x;
+}
+
+template <class Sink>
+std::pair<int, int> CoverageCells::Sweep(int rows, int columns, const Sink& sink) {
+    int top = rows;
+    int bottom = -1;
+    for (int y = fBounds.top; y <= fBounds.bottom; ++y) {
+        const size_t index = size_t(y - fBounds.top);
+        const int first = fFirst[index];
+        const int last = fLast[index];
+        if (first > last)
+            continue;
+        fFirst[index] = fBounds.right + 1;
+        fLast[index] = fBounds.left - 1;
+        if (SweepRow(y, first, last, y < rows ? columns : 0, sink)) {
+            top = std::min(top, y);
+            bottom = y;
+        }
+    }
+    return {top, bottom};
+}
+
+template <class Sink>
+bool CoverageCells::SweepRow(int y, int first, int last, int columns, const Sink& sink) {
+    // Indexed by column from here on: the row's cells, as far left as the grid reaches.
+    Cell* const row = fCells.data() + size_t(y - fBounds.top) * size_t(fStride);
+    const auto cells = [row, left = fBounds.left](int column) -> Cell& { return row[column - left]; };
+    bool handed = false;
+    int cover = 0;
+    int x = first;
+    while (x <= last) {
+        // The cells that lines crossed, one after the other.
+        int count = 0;
+        uint8_t any = 0;
+        for (; x <= last && (cells(x).cover | cells(x).area) != 0; ++x, ++count) {
+            cover += cells(x).cover;
+            fCovers[size_t(count)] = Coverage(cover, cells(x).area);
+            any |= fCovers[size_t(count)];
+            cells(x) = {};
+        }
+        const int start = x - count;
+        if (any != 0 && start < columns) {
+            sink.Covers(y, start, fCovers.data(), std::min(count, columns - start));
+            handed = true;
+        }
+        // And the stretch up to the next, all of the running cover.
+        const int from = x;
+        x = fBounds.left + SkipZeroCells(row, x - fBounds.left, last - fBounds.left);
+        const int end = std::min(x <= last ? x : last + 1, columns);
+        if (const uint8_t coverage = Coverage(cover, 0); coverage != 0 && end > from) {
+            sink.Run(y, from, end - from, coverage);
+            handed = true;
+        }
+    }
+    return handed;
+}

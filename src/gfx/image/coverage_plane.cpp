@@ -1,0 +1,203 @@
+#include "gfx/image/coverage_plane.h"
+
+#include <cstring>
+
+#include "gfx/image/alpha_math.h"
+#include "gfx/image/pixel_loops.h"
+#include "gfx/image/vector_level.h"
+
+// The helpers that pass wide vectors by value are all inlined, so no call passes them in registers that the
+// processor may lack, which is what this warning is about.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+// Vectors of plane bytes, of the 16-bit lanes they widen to, and of pixels cut into 32 or 16-bit lanes.
+using Bytes4 = uint8_t __attribute__((vector_size(4)));
+using Bytes8 = uint8_t __attribute__((vector_size(8)));
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+using Bytes32 = uint8_t __attribute__((vector_size(32)));
+using Shorts16 = uint16_t __attribute__((vector_size(32)));
+using Shorts32 = uint16_t __attribute__((vector_size(64)));
+using Words4 = uint32_t __attribute__((vector_size(16)));
+using Words8 = uint32_t __attribute__((vector_size(32)));
+using PixelShorts8 = uint16_t __attribute__((vector_size(16)));
+using PixelShorts16 = uint16_t __attribute__((vector_size(32)));
+
+template <class Vector>
+[[gnu::always_inline]] inline Vector Load(const void* from) {
+    Vector vector;
+    std::memcpy(&vector, from, sizeof(vector));
+    return vector;
+}
+
+template <class Vector>
+[[gnu::always_inline]] inline void Store(void* to, Vector vector) {
+    std::memcpy(to, &vector, sizeof(vector));
+}
+
+/// MulAlpha, lane by lane; both below 256.
+template <class Vector>
+[[gnu::always_inline]] inline Vector Mul(Vector alpha, Vector value) {
+    const Vector product = alpha * value + 128;
+    return (product + (product >> 8)) >> 8;
+}
+
+/// The plane's loops, written once over the width of their vectors; each returns how many bytes it did.
+template <class Bytes, class Shorts>
+struct CoverageLanes {
+    static constexpr int kBytes = sizeof(Bytes);
+
+    [[gnu::always_inline]] static Bytes Covered(Bytes plane, Bytes covers) {
+        const auto wide = __builtin_convertvector(plane, Shorts);
+        const auto cover = __builtin_convertvector(covers, Shorts);
+        return __builtin_convertvector(cover + Mul<Shorts>(255 - cover, wide), Bytes);
+    }
+
+    [[gnu::always_inline]] static int Add(uint8_t* plane, const uint8_t* covers, int count) {
+        int done = 0;
+        for (; done + kBytes <= count; done += kBytes)
+            Store(plane + done, Covered(Load<Bytes>(plane + done), Load<Bytes>(covers + done)));
+        return done;
+    }
+
+    [[gnu::always_inline]] static int AddRun(uint8_t* plane, uint8_t cover, int count) {
+        const Bytes covers = cover - Bytes{};
+        int done = 0;
+        for (; done + kBytes <= count; done += kBytes)
+            Store(plane + done, Covered(Load<Bytes>(plane + done), covers));
+        return done;
+    }
+};
+
+/// The blit's loop over as many pixels a step as `Bytes` holds plane bytes; it returns how many pixels it did.
+template <class Bytes, class Words, class PixelShorts>
+struct BlitLanes {
+    static constexpr int kPixels = sizeof(Bytes);
+    static_assert(kPixels <= 8);
+
+    /// The pixels mixed with `paint` (whose alpha byte is 255) at the weights of their plane bytes.
+    [[gnu::always_inline]] static void Blit(const uint8_t* plane, Pixel32* pixels, unsigned alpha, Words paint) {
+        const Words weight = Mul<Words>(__builtin_convertvector(Load<Bytes>(plane), Words), alpha - Words{});
+        const auto both = reinterpret_cast<PixelShorts>(weight | weight << 16);
+        const auto under = Load<PixelShorts>(pixels);
+        const auto over = reinterpret_cast<PixelShorts>(paint);
+        const PixelShorts rest = both ^ 0xFF;
+        const PixelShorts even = Mul<PixelShorts>(both, over & 0xFF) + Mul<PixelShorts>(rest, under & 0xFF);
+        const PixelShorts odd = Mul<PixelShorts>(both, over >> 8) + Mul<PixelShorts>(rest, under >> 8);
+        Store(pixels, even | odd << 8);
+    }
+
+    [[gnu::always_inline]] static int Row(const uint8_t* plane, Pixel32* pixels, int count, rgb_color color) {
+        const Words paint = (PackPixel32(color) | kAlphaBits) - Words{};
+        int done = 0;
+        for (; done + kPixels <= count; done += kPixels) {
+            uint64_t any = 0;
+            std::memcpy(&any, plane + done, kPixels);
+            if (any != 0)
+                Blit(plane + done, pixels + done, color.a, paint);
+        }
+        return done;
+    }
+};
+
+constexpr int kCacheLine = 64;
+constexpr int kPrefetchRows = 2;
+
+void BlitPixels(const uint8_t* plane, Pixel32* pixels, int count, rgb_color color) {
+    const Pixel32 paint = Pixel32::FromWord(PackPixel32(color) | kAlphaBits);
+    for (int x = 0; x < count; ++x) {
+        if (plane[x] != 0)
+            pixels[x] = MixPixels(MulAlpha(plane[x], color.a), paint, pixels[x]);
+    }
+}
+
+// Each loop below does what it can at the thread's level and leaves the rest to the scalar code.
+
+#ifdef __x86_64__
+#define PANELVIA_AVX2 [[gnu::target("avx2")]]
+#else
+#define PANELVIA_AVX2
+#endif
+
+PANELVIA_AVX2 int AddCoverageAvx2(uint8_t* plane, const uint8_t* covers, int count) {
+    return CoverageLanes<Bytes32, Shorts32>::Add(plane, covers, count);
+}
+
+PANELVIA_AVX2 int AddCoverageRunAvx2(uint8_t* plane, uint8_t cover, int count) {
+    return CoverageLanes<Bytes32, Shorts32>::AddRun(plane, cover, count);
+}
+
+PANELVIA_AVX2 int BlitRowAvx2(const uint8_t* plane, Pixel32* pixels, int count, rgb_color color) {
+    return BlitLanes<Bytes8, Words8, PixelShorts16>::Row(plane, pixels, count, color);
+}
+
+int AddCoverageVectors(uint8_t* plane, const uint8_t* covers, int count) {
+    switch (CurrentVectorLevel()) {
+        case VectorLevel::kAvx2: return AddCoverageAvx2(plane, covers, count);
+        case VectorLevel::kSse2: return CoverageLanes<Bytes16, Shorts16>::Add(plane, covers, count);
+        case VectorLevel::kScalar: break;
+    }
+    return 0;
+}
+
+int AddCoverageRunVectors(uint8_t* plane, uint8_t cover, int count) {
+    switch (CurrentVectorLevel()) {
+        case VectorLevel::kAvx2: return AddCoverageRunAvx2(plane, cover, count);
+        case VectorLevel::kSse2: return CoverageLanes<Bytes16, Shorts16>::AddRun(plane, cover, count);
+        case VectorLevel::kScalar: break;
+    }
+    return 0;
+}
+
+int BlitRowVectors(const uint8_t* plane, Pixel32* pixels, int count, rgb_color color) {
+    switch (CurrentVectorLevel()) {
+        case VectorLevel::kAvx2: return BlitRowAvx2(plane, pixels, count, color);
+        case VectorLevel::kSse2: return BlitLanes<Bytes4, Words4, PixelShorts8>::Row(plane, pixels, count, color);
+        case VectorLevel::kScalar: break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void AddCoverage(uint8_t* plane, const uint8_t* covers, int count) {
+    constexpr int kFewest = 16;  // what a shape's edge gives in a row, mostly, which vectors would not speed up
+    for (int x = count < kFewest ? 0 : AddCoverageVectors(plane, covers, count); x < count; ++x)
+        plane[x] = AlphaOver(covers[x], plane[x]);
+}
+
+void AddCoverageRun(uint8_t* plane, uint8_t cover, int count) {
+    if (cover == 255) {
+        std::memset(plane, 255, size_t(count));
+        return;
+    }
+    for (int x = AddCoverageRunVectors(plane, cover, count); x < count; ++x)
+        plane[x] = AlphaOver(cover, plane[x]);
+}
+
+void BlitCoveragePlane(const QK_image* plane, rgb_color color, const QK_image* target, int x, int y) {
+    const Overlap overlap(plane, target, x, y);
+    if (overlap.src.pixelBytes != 1 || !overlap.dst.Is32Bit())
+        return;
+    const int width = overlap.dst.width;
+    for (int row = 0; row < overlap.dst.height; ++row) {
+        const uint8_t* covers = overlap.src.RowPtr(row);
+        Pixel32* pixels = overlap.dst.Row32(row);
+        // Each row of a picture lies in a page of its own, where the processor's own prefetching starts afresh.
+        if (row + kPrefetchRows < overlap.dst.height) {
+            const uint8_t* ahead = overlap.dst.RowPtr(row + kPrefetchRows);
+            for (int byte = 0; byte < width * 4; byte += kCacheLine)
+                __builtin_prefetch(ahead + byte, 1);
+        }
+        const int done = BlitRowVectors(covers, pixels, width, color);
+        BlitPixels(covers + done, pixels + done, width - done, color);
+    }
+}
+
+void MergeCoveragePlane(const QK_image* plane, const QK_image* buffer, int x, int y) {
+    ForEachPixelPair<uint8_t, Pixel32>(Overlap(plane, buffer, x, y), [](uint8_t cover, Pixel32& pixel) {
+        if (cover != 0)
+            pixel = Pixel32::FromWord(cover * 0x01010101u + MulAlphaWord(255 - cover, pixel.Word()));
+    });
+}

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "gfx/draw/coverage_rasterizer.h"
+#include "tests/gfx/support/test_images.h"
+
+namespace {
+
+/// Contours of random corners, some far outside the picture, some on whole and half pixels, some on one row or
+/// column, as curves, cut strokes and clipped shapes give.
+std::vector<OutlineEdge> RandomOutline(std::mt19937& random, float reach) {
+    std::vector<OutlineEdge> outline;
+    const auto coordinate = [&](float size) {
+        switch (random() % 5) {
+            case 0: return float(int(random() % unsigned(size)));
+            case 1: return float(int(random() % unsigned(size))) + 0.5f;
+            default: return std::uniform_real_distribution(-reach, size + reach)(random);
+        }
+    };
+    for (int contour = 0, contours = 1 + int(random() % 3); contour < contours; ++contour) {
+        std::vector<QK_Vector2> corners;
+        for (int i = 0, count = 3 + int(random() % 8); i < count; ++i) {
+            QK_Vector2 corner(coordinate(70), coordinate(50));
+            if (!corners.empty() && random() % 6 == 0)
+                corner.y = corners.back().y;  // a horizontal edge
+            if (!corners.empty() && random() % 6 == 0)
+                corner.x = corners.back().x;  // a vertical one
+            corners.push_back(corner);
+        }
+        for (size_t i = 0; i < corners.size(); ++i) {
+            // Most contours close themselves; the rest are closed by the rasterizer.
+            if (i + 1 < corners.size() || random() % 3 != 0)
+                outline.push_back({corners[i], corners[(i + 1) % corners.size()]});
+        }
+    }
+    return outline;
+}
+
+TEST(CoverageRasterizer, TheDenseGridCoversAsAggsOwnCellsDo) {
+    std::mt19937 random(7);
+    CoverageRasterizer dense;
+    CoverageRasterizer sparse(CoverageRasterizer::Cells::kSparse);
+    for (int round = 0; round < 400; ++round) {
+        const float reach = round % 4 == 0 ? 30000.0f : 20.0f;
+        const std::vector<OutlineEdge> outline = RandomOutline(random, reach);
+        const rgb_color color{uint8_t(random()), uint8_t(random()), uint8_t(random()),
+                              uint8_t(random() % 2 ? 255 : random())};
+        const QK_BaseImage under = RandomImage(70, 50, unsigned(round));
+        QK_BaseImage fromDense, fromSparse;
+        fromDense.CopyFrom(under);
+        fromSparse.CopyFrom(under);
+        EXPECT_EQ(dense.Fill(outline, *fromDense.Image(), color), sparse.Fill(outline, *fromSparse.Image(), color))
+            << round;
+        ASSERT_EQ(MaxDifference(fromDense, fromSparse), 0) << round;
+
+        QK_BaseImage planeDense(70, 50, 8), planeSparse(70, 50, 8);
+        for (int twice = 0; twice < 2; ++twice) {
+            EXPECT_EQ(dense.AddCoverage(outline, *planeDense.Image()),
+                      sparse.AddCoverage(outline, *planeSparse.Image()));
+        }
+        for (int y = 0; y < 50; ++y) {
+            for (int x = 0; x < 70; ++x)
+                ASSERT_EQ(planeDense.RowPtr(y)[x], planeSparse.RowPtr(y)[x]) << round << ": " << x << ", " << y;
+        }
+    }
+}
+
+}  // namespace

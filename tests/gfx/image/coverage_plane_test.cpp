@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "gfx/image/coverage_plane.h"
+#include "gfx/image/vector_level.h"
+#include "tests/gfx/support/test_images.h"
+
+namespace {
+
+constexpr VectorLevel kLevels[] = {VectorLevel::kScalar, VectorLevel::kSse2, VectorLevel::kAvx2};
+
+int Mul(int alpha, int value) {
+    return (alpha * value + 127) / 255;
+}
+
+/// Bytes with many zeros and many 255s among them, as a shape's coverage has.
+std::vector<uint8_t> RandomCoverage(size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& byte : bytes) {
+        const unsigned pick = random() % 6;
+        byte = pick < 2 ? 0 : pick == 2 ? 255 : uint8_t(random());
+    }
+    return bytes;
+}
+
+QK_BaseImage RandomPlane(int width, int height, unsigned seed) {
+    QK_BaseImage plane(width, height, 8);
+    const std::vector<uint8_t> bytes = RandomCoverage(size_t(width) * height, seed);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(bytes.begin() + y * width, width, plane.RowPtr(y));
+    return plane;
+}
+
+TEST(CoveragePlane, AddingCoverageGivesTheCoverageOfBothAtEveryWidth) {
+    for (const int count : {1, 15, 16, 17, 31, 32, 33, 100}) {
+        const std::vector<uint8_t> before = RandomCoverage(size_t(count), 1);
+        const std::vector<uint8_t> covers = RandomCoverage(size_t(count), 2);
+        for (const VectorLevel level : kLevels) {
+            const ScopedVectorLevel scoped(level);
+            std::vector<uint8_t> plane = before;
+            AddCoverage(plane.data(), covers.data(), count);
+            std::vector<uint8_t> run = before;
+            AddCoverageRun(run.data(), covers[0], count);
+            for (int x = 0; x < count; ++x) {
+                ASSERT_EQ(plane[size_t(x)], covers[size_t(x)] + Mul(255 - covers[size_t(x)], before[size_t(x)]))
+                    << count << " at " << x << ", level " << int(level);
+                ASSERT_EQ(run[size_t(x)], covers[0] + Mul(255 - covers[0], before[size_t(x)])) << count << " at " << x;
+            }
+        }
+    }
+}
+
+TEST(CoveragePlane, BlittingMixesTheOpaqueColourByCoverageTimesAlphaAtEveryWidth) {
+    const QK_BaseImage plane = RandomPlane(61, 40, 3);
+    const QK_BaseImage under = RandomImage(50, 50, 4);
+    for (const rgb_color color : {rgb_color{200, 90, 40, 150}, rgb_color{0, 0, 0, 255}, rgb_color{9, 250, 3, 1}}) {
+        for (const VectorLevel level : kLevels) {
+            const ScopedVectorLevel scoped(level);
+            QK_BaseImage target;
+            target.CopyFrom(under);
+            BlitCoveragePlane(plane, color, target, -3, 15);
+            for (int y = 0; y < 50; ++y) {
+                for (int x = 0; x < 50; ++x) {
+                    const bool inside = x + 3 < 61 && y >= 15;
+                    const int weight = inside ? Mul(plane.RowPtr(y - 15)[x + 3], color.a) : 0;
+                    const Pixel32 old = under.Row32(y)[x];
+                    const auto mix = [&](int over, int was) {
+                        return uint8_t(Mul(weight, over) + Mul(255 - weight, was));
+                    };
+                    const Pixel32 expected{mix(255, old.a), mix(color.r, old.r), mix(color.g, old.g),
+                                           mix(color.b, old.b)};
+                    ASSERT_EQ(target.Row32(y)[x], expected) << x << ", " << y << " at level " << int(level);
+                }
+            }
+        }
+    }
+}
+
+TEST(CoveragePlane, MergingDrawsWhiteAtEachCoverage) {
+    const QK_BaseImage plane = RandomPlane(20, 10, 5);
+    const QK_BaseImage under = RandomImage(20, 10, 6);
+    QK_BaseImage buffer;
+    buffer.CopyFrom(under);
+    MergeCoveragePlane(plane, buffer, 0, 0);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            const int cover = plane.RowPtr(y)[x];
+            const Pixel32 old = under.Row32(y)[x];
+            const auto over = [&](int was) { return uint8_t(cover + Mul(255 - cover, was)); };
+            ASSERT_EQ(buffer.Row32(y)[x], (Pixel32{over(old.a), over(old.r), over(old.g), over(old.b)}))
+                << x << ", " << y;
+        }
+    }
+}
+
+}  // namespace
