@@ -30,6 +30,9 @@ constexpr size_t kMaxHeadBytes = 16 * 1024;
 constexpr size_t kMaxBodyBytes = 4 * 1024 * 1024;
 /// Connections whose requests have not all arrived. Past this the oldest is closed to make room.
 constexpr size_t kMaxArriving = 512;
+/// Connections taken at most before those already there are looked at again, so that a crowd of new ones cannot push
+/// out one whose request is on its way.
+constexpr int kAcceptsPerRound = 64;
 
 const char* StatusText(int status) {
     switch (status) {
@@ -309,12 +312,20 @@ void LibraryHttpServer::State::Listen() {
         arriving.resize(kept);
         if (!polled[1].revents)
             continue;
-        for (;;) {
+        for (int accepts = 0; accepts < kAcceptsPerRound;) {
             const int socket = ::accept4(listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (socket >= 0) {
-                if (arriving.size() >= kMaxArriving)
-                    closeOldest();
-                arriving.push_back({socket, Clock::now(), {}, 0, {}});
+                // A request is mostly there with its connection: read it now.
+                ++accepts;
+                Arriving connection{socket, Clock::now(), {}, 0, {}};
+                const Progress progress = Receive(connection);
+                if (progress == Progress::kWhole) {
+                    HandOver(connection);
+                } else if (progress == Progress::kWaiting) {
+                    if (arriving.size() >= kMaxArriving)
+                        closeOldest();
+                    arriving.push_back(std::move(connection));
+                }
                 continue;
             }
             if (errno == EINTR || errno == ECONNABORTED)
