@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -404,6 +405,45 @@ TEST_F(LibraryServerTest, RequestsAmidAFloodOfNewConnectionsAreAnswered) {
         thread.join();
     EXPECT_EQ(answered, 20);
     RecordProperty("floodConnections", opened.load());
+}
+
+TEST_F(LibraryServerTest, WhatUnfinishedRequestsHoldTogetherIsBounded) {
+    // Bodies of nearly the most that one request may send, each kept from its end by a byte now and then: more than
+    // the server holds for all of them together. It closes the oldest, and a request that comes now is answered.
+    constexpr int kSenders = 20;
+    constexpr size_t kLength = 4 * 1024 * 1024;
+    const unsigned short port = fServer->MainPort();
+    const std::string head = "POST /apps/qks/api.py HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                             "\r\nContent-Length: " + std::to_string(kLength) + "\r\n\r\n";
+    const std::string body(kLength - 1000, 'x');
+    std::vector<int> senders;
+    for (int i = 0; i < kSenders; ++i) {
+        senders.push_back(ConnectTo(port));
+        SendAll(senders.back(), head + body);
+    }
+    const auto closedByServer = [&senders] {
+        int closed = 0;
+        for (const int socket : senders) {
+            char byte;
+            const ssize_t got = ::recv(socket, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+            closed += got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        }
+        return closed;
+    };
+    for (int attempt = 0; attempt < 100 && closedByServer() < 4; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (const int socket : senders)
+            ::send(socket, "x", 1, MSG_NOSIGNAL);  // never silent for the server's time-out
+    }
+    EXPECT_GE(closedByServer(), 4);
+    EXPECT_LT(closedByServer(), kSenders);
+
+    const std::string reply =
+        Exchange(port, {"POST /apps/qks/api.py HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                        "\r\nCookie: libraryToken=" + fServer->Token() + "\r\nContent-Length: 7\r\n\r\nop=poll"});
+    EXPECT_NE(reply.find("<OK"), std::string::npos) << reply;
+    for (const int socket : senders)
+        ::close(socket);
 }
 
 TEST_F(LibraryServerTest, MalformedRequestsAndPathsOutsideTheResourcesAreRefused) {
