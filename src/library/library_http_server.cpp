@@ -30,6 +30,11 @@ constexpr size_t kMaxHeadBytes = 16 * 1024;
 constexpr size_t kMaxBodyBytes = 4 * 1024 * 1024;
 /// Connections whose requests have not all arrived. Past this the oldest is closed to make room.
 constexpr size_t kMaxArriving = 512;
+/// What the connections whose requests have not all arrived may hold together. Past it the oldest are closed.
+constexpr size_t kMaxArrivingBytes = 64 * 1024 * 1024;
+/// Connections taken at most before those already there are looked at again, so that a crowd of new ones cannot push
+/// out one whose request is on its way.
+constexpr int kAcceptsPerRound = 64;
 
 const char* StatusText(int status) {
     switch (status) {
@@ -267,7 +272,9 @@ void LibraryHttpServer::State::Listen() {
     std::vector<Arriving> arriving;  // in the order they came
     std::vector<pollfd> polled;
     Clock::time_point pausedUntil;
-    const auto closeOldest = [&arriving] {
+    size_t held = 0;  // the bytes of the arriving connections
+    const auto closeOldest = [&arriving, &held] {
+        held -= arriving.front().bytes.size();
         ::close(arriving.front().socket);
         arriving.erase(arriving.begin());
     };
@@ -293,6 +300,8 @@ void LibraryHttpServer::State::Listen() {
         }
         now = Clock::now();
         size_t kept = 0;
+        size_t oldest = 0;  // the first of the kept ones that is still open
+        held = 0;
         for (size_t i = 0; i < arriving.size(); ++i) {
             Arriving& connection = arriving[i];
             const Progress progress = polled[2 + i].revents ? Receive(connection) : Progress::kWaiting;
@@ -301,20 +310,38 @@ void LibraryHttpServer::State::Listen() {
             } else if (progress == Progress::kWaiting && now - connection.lastHeard >= idle) {
                 ::close(connection.socket);  // silent for too long
             } else if (progress == Progress::kWaiting) {
+                held += connection.bytes.size();
                 if (kept != i)
                     arriving[kept] = std::move(connection);
                 ++kept;
+                // Too much is held: the oldest go, however far their requests have come.
+                for (; held > kMaxArrivingBytes && oldest < kept; ++oldest) {
+                    held -= arriving[oldest].bytes.size();
+                    ::close(arriving[oldest].socket);
+                }
             }
         }
         arriving.resize(kept);
+        arriving.erase(arriving.begin(), arriving.begin() + static_cast<std::ptrdiff_t>(oldest));
         if (!polled[1].revents)
             continue;
-        for (;;) {
+        for (int accepts = 0; accepts < kAcceptsPerRound;) {
             const int socket = ::accept4(listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (socket >= 0) {
-                if (arriving.size() >= kMaxArriving)
-                    closeOldest();
-                arriving.push_back({socket, Clock::now(), {}, 0, {}});
+                // A request is mostly there with its connection: read it now.
+                ++accepts;
+                Arriving connection{socket, Clock::now(), {}, 0, {}};
+                const Progress progress = Receive(connection);
+                if (progress == Progress::kWhole) {
+                    HandOver(connection);
+                } else if (progress == Progress::kWaiting) {
+                    if (arriving.size() >= kMaxArriving)
+                        closeOldest();
+                    held += connection.bytes.size();
+                    arriving.push_back(std::move(connection));
+                    while (held > kMaxArrivingBytes)
+                        closeOldest();
+                }
                 continue;
             }
             if (errno == EINTR || errno == ECONNABORTED)

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -352,6 +356,94 @@ TEST_F(LibraryServerTest, ConnectionsThatSendNoWholeRequestAreClosedAndKeepNoOne
     EXPECT_EQ(bodiless.ClosedByServer(20), 75);
     slow.join();
     EXPECT_NE(slowReply.find("<OK"), std::string::npos) << slowReply;
+}
+
+TEST_F(LibraryServerTest, RequestsAmidAFloodOfNewConnectionsAreAnswered) {
+    // Two threads open connections that say nothing as fast as they can, a few hundred of them open at a time: far
+    // more than the server keeps waiting, so that it must close some to make room, but never a request on its way.
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, 4096));
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    const unsigned short port = fServer->MainPort();
+    std::atomic<bool> flooding = true;
+    std::atomic<int> opened = 0;
+    std::vector<std::thread> flood;
+    for (int thread = 0; thread < 2; ++thread) {
+        flood.emplace_back([&] {
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            std::deque<int> open;
+            while (flooding) {
+                const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+                if (socket >= 0 && ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                    open.push_back(socket);
+                    ++opened;
+                } else if (socket >= 0) {
+                    ::close(socket);
+                }
+                for (; open.size() > 700; open.pop_front())
+                    ::close(open.front());
+            }
+            for (const int socket : open)
+                ::close(socket);
+        });
+    }
+    for (int attempt = 0; attempt < 400 && opened < 2000; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(opened, 2000);
+
+    const std::string request = "GET /apps/qks/api.py?op=poll HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                "\r\nCookie: libraryToken=" + fServer->Token() + "\r\n\r\n";
+    int answered = 0;
+    for (int round = 0; round < 20; ++round)
+        answered += Exchange(port, {request}).find("<OK") != std::string::npos;
+    flooding = false;
+    for (std::thread& thread : flood)
+        thread.join();
+    EXPECT_EQ(answered, 20);
+    RecordProperty("floodConnections", opened.load());
+}
+
+TEST_F(LibraryServerTest, WhatUnfinishedRequestsHoldTogetherIsBounded) {
+    // Bodies of nearly the most that one request may send, each kept from its end by a byte now and then: more than
+    // the server holds for all of them together. It closes the oldest, and a request that comes now is answered.
+    constexpr int kSenders = 20;
+    constexpr size_t kLength = 4 * 1024 * 1024;
+    const unsigned short port = fServer->MainPort();
+    const std::string head = "POST /apps/qks/api.py HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                             "\r\nContent-Length: " + std::to_string(kLength) + "\r\n\r\n";
+    const std::string body(kLength - 1000, 'x');
+    std::vector<int> senders;
+    for (int i = 0; i < kSenders; ++i) {
+        senders.push_back(ConnectTo(port));
+        SendAll(senders.back(), head + body);
+    }
+    const auto closedByServer = [&senders] {
+        int closed = 0;
+        for (const int socket : senders) {
+            char byte;
+            const ssize_t got = ::recv(socket, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+            closed += got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        }
+        return closed;
+    };
+    for (int attempt = 0; attempt < 100 && closedByServer() < 4; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (const int socket : senders)
+            ::send(socket, "x", 1, MSG_NOSIGNAL);  // never silent for the server's time-out
+    }
+    EXPECT_GE(closedByServer(), 4);
+    EXPECT_LT(closedByServer(), kSenders);
+
+    const std::string reply =
+        Exchange(port, {"POST /apps/qks/api.py HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                        "\r\nCookie: libraryToken=" + fServer->Token() + "\r\nContent-Length: 7\r\n\r\nop=poll"});
+    EXPECT_NE(reply.find("<OK"), std::string::npos) << reply;
+    for (const int socket : senders)
+        ::close(socket);
 }
 
 TEST_F(LibraryServerTest, MalformedRequestsAndPathsOutsideTheResourcesAreRefused) {

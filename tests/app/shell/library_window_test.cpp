@@ -160,6 +160,9 @@ TEST_F(LibraryWindow, AListedItemIsAddedToTheStoryAndDeletedOnlyAfterYes) {
     fAlerts->WillPress(1);
     EXPECT_NE(Run("op=delItem", "\"My Library\"::" + picture).find(R"(<OK op="delItem")"), std::string::npos);
     EXPECT_EQ(fAlerts->Take().size(), 2u);
+    // The top folder itself cannot go, and nobody is asked about it (an alert would take its last button, Yes).
+    EXPECT_NE(Run("op=delItem", "My Library").find("<Cancel"), std::string::npos);
+    EXPECT_TRUE(fAlerts->Take().empty());
     QK_Message saved;
     ASSERT_EQ(saved.Load(QK_App::gApp->PrefsDir().Child("LibraryMap.txt")), QK_Message::FileLoad::kRead);
     EXPECT_EQ(saved.GetMessage("My Library")->CountKeys(), 0);
