@@ -199,9 +199,9 @@ std::vector<uint32_t> DrawOurs(const Scene& scene) {
     return pixels;
 }
 
-/// Our picture against the peer's, at every pixel more than half a pixel from each triangle's outline on the
-/// screen and whose two nearest triangles are not a tie that depth buffers of 24 bits cannot part. Empty when they
-/// agree, else what differs and which of the two shows the triangle that is really nearest.
+/// Our picture against the peer's and against the triangle that is really nearest, at every pixel more than half a
+/// pixel from each triangle's outline on the screen and whose two nearest triangles are not a tie that depth buffers
+/// of 24 bits cannot part. Empty when all three agree, else what differs.
 std::string Disagreement(const Scene& scene, const std::vector<uint32_t>& ours, const std::vector<uint32_t>& theirs) {
     std::vector<SeenTriangle> seen;
     for (size_t i = 0; i < scene.points.size(); i += 3)
@@ -212,7 +212,7 @@ std::string Disagreement(const Scene& scene, const std::vector<uint32_t>& ours, 
                uint32_t(std::lround(c.z * 255));
     };
     const uint32_t grey = uint32_t(std::lround(kClearGrey * 255)) * 0x010101u;
-    int compared = 0, differing = 0, oursRight = 0, theirsRight = 0;
+    int compared = 0, differing = 0, oursRight = 0, theirsRight = 0, oursWrong = 0;
     std::ostringstream first;
     for (int y = 0; y < kView; ++y)
         for (int x = 0; x < kView; ++x) {
@@ -244,6 +244,7 @@ std::string Disagreement(const Scene& scene, const std::vector<uint32_t>& ours, 
             ++compared;
             const uint32_t mine = ours[size_t(y) * kView + x], peer = theirs[size_t(y) * kView + x];
             const uint32_t truth = front < seen.size() ? colourOf(front) : grey;
+            oursWrong += !SameColour(mine, truth);
             if (SameColour(mine, peer))
                 continue;
             oursRight += SameColour(mine, truth);
@@ -253,11 +254,12 @@ std::string Disagreement(const Scene& scene, const std::vector<uint32_t>& ours, 
                       << ", the peer's " << peer << ", nearest " << truth;
         }
     EXPECT_GT(compared, kView * kView / 4);
-    if (!differing)
+    if (!differing && !oursWrong)
         return {};
     std::ostringstream out;
-    out << differing << " of " << compared << " pixels differ, ours right at " << oursRight << ", the peer's at "
-        << theirsRight << ";" << first.str();
+    out << oursWrong << " of " << compared << " pixels do not show the nearest triangle; " << differing
+        << " differ from the peer's, ours right at " << oursRight << ", the peer's at " << theirsRight << ";"
+        << first.str();
     return out.str();
 }
 
