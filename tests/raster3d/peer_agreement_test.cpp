@@ -37,6 +37,46 @@ bool SameColour(uint32_t a, uint32_t b) {
     return true;
 }
 
+/// Draws the triangles, given in pixels, with the peer and flat with the context, and expects the same colour at
+/// every pixel more than half a pixel from every edge, of which there must be at least `minimum`.
+void ExpectTheSamePicture(GlPeer& peer, int side, std::vector<CPB_Point3d> points, std::vector<CPB_Point3d> colours,
+                          int minimum) {
+    peer.Draw(points, nullptr, &colours, {}, false);
+    const std::vector<uint32_t> theirs = peer.Pixels();
+
+    Target t(side, side);
+    t.c->SetClearColor({kClearGrey, kClearGrey, kClearGrey});
+    t.c->ClearBucket(nullptr);
+    t.c->SetVerticesArray(points.data(), 3, uint32_t(points.size()));
+    t.c->SetBackFaceCulling(0);
+    t.c->SetRenderMode(CPB_Context3d::kRenderFlat);
+    Transform(*t.c);
+    for (uint32_t i = 0; i < points.size(); i += 3) {
+        const uint32_t triangle[3] = {i, i + 1, i + 2};
+        t.c->RenderTriangles(triangle, 3, &colours[i]);
+    }
+    EXPECT_TRUE(t.bucket.GuardsIntact());
+
+    int compared = 0, excused = 0, differing = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const bool same = SameColour(t.bucket.Pixel(x, y), theirs[size_t(y) * side + x]);
+            double nearest = 1e9;
+            for (size_t k = 0; k < points.size(); k += 3)
+                for (int e = 0; e < 3; ++e)
+                    nearest =
+                        std::min(nearest, DistanceToSegment(x + 0.5, y + 0.5, points[k + e], points[k + (e + 1) % 3]));
+            if (nearest <= 0.5) {
+                excused += !same;
+                continue;
+            }
+            ++compared;
+            differing += !same;
+        }
+    EXPECT_EQ(differing, 0) << "of " << compared << " compared, " << excused << " excused";
+    EXPECT_GT(compared, minimum);
+}
+
 TEST(PeerAgreement, TrianglesCoverTheSamePixelsInTheSameDepthOrder) {
     const std::unique_ptr<GlPeer> peer = GlPeer::Make(kSide, kSide);
     if (!peer)
@@ -55,39 +95,24 @@ TEST(PeerAgreement, TrianglesCoverTheSamePixelsInTheSameDepthOrder) {
         const CPB_Point3d colour{float(i % 251) / 255, float(i / 251 + 1) / 255, float(i * 7 % 253) / 255};
         colours.insert(colours.end(), 3, colour);
     }
-    peer->Draw(points, nullptr, &colours, {}, false);
-    const std::vector<uint32_t> theirs = peer->Pixels();
+    ExpectTheSamePicture(*peer, kSide, points, colours, kSide * kSide / 4);
+}
 
-    Target t(kSide, kSide);
-    t.c->SetClearColor({kClearGrey, kClearGrey, kClearGrey});
-    t.c->ClearBucket(nullptr);
-    t.c->SetVerticesArray(points.data(), 3, uint32_t(points.size()));
-    t.c->SetBackFaceCulling(0);
-    t.c->SetRenderMode(CPB_Context3d::kRenderFlat);
-    Transform(*t.c);
-    for (uint32_t i = 0; i < points.size(); i += 3) {
-        const uint32_t triangle[3] = {i, i + 1, i + 2};
-        t.c->RenderTriangles(triangle, 3, &colours[i]);
+TEST(PeerAgreement, ATriangleReachingFarOffTheScreenCoversWhatItCovers) {
+    // One corner far to the left or right of a 512-pixel screen and two on it: past 2^19 pixels, edge positions
+    // in fixed point would wrap.
+    constexpr int kWide = 512;
+    const std::unique_ptr<GlPeer> peer = GlPeer::Make(kWide, kWide);
+    if (!peer)
+        GTEST_SKIP() << "no EGL peer here";
+    const std::vector<CPB_Point3d> colours(3, {0.9f, 0.6f, 0.3f});
+    for (const float far : {5e5f, 6e5f, 1e6f, 1e8f}) {
+        SCOPED_TRACE(far);
+        ExpectTheSamePicture(*peer, kWide, {{-far, 260, 0.5f}, {400, 100, 0.5f}, {400, 500, 0.5f}}, colours,
+                             kWide * kWide / 8);
+        ExpectTheSamePicture(*peer, kWide, {{kWide + far, 260, 0.5f}, {100, 100, 0.5f}, {100, 500, 0.5f}}, colours,
+                             kWide * kWide / 8);
     }
-
-    int compared = 0, excused = 0, differing = 0;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            const bool same = SameColour(t.bucket.Pixel(x, y), theirs[size_t(y) * kSide + x]);
-            double nearest = 1e9;
-            for (size_t k = 0; k < points.size(); k += 3)
-                for (int e = 0; e < 3; ++e)
-                    nearest =
-                        std::min(nearest, DistanceToSegment(x + 0.5, y + 0.5, points[k + e], points[k + (e + 1) % 3]));
-            if (nearest <= 0.5) {
-                excused += !same;
-                continue;
-            }
-            ++compared;
-            differing += !same;
-        }
-    EXPECT_EQ(differing, 0) << "of " << compared << " compared, " << excused << " excused";
-    EXPECT_GT(compared, kSide * kSide / 4);
 }
 
 // --- Perspective scenes ---------------------------------------------------------------------------------------
