@@ -37,6 +37,11 @@ bool SameColour(uint32_t a, uint32_t b) {
     return true;
 }
 
+/// The colour of triangle i: no two of the first 60,000 or so lie within one step a channel of each other.
+CPB_Point3d DistinctColour(int i) {
+    return {float(i % 251) / 255, float(i / 251 + 1) / 255, float(i * 7 % 253) / 255};
+}
+
 /// Draws the triangles, given in pixels, with the peer and flat with the context, and expects the same colour at
 /// every pixel more than half a pixel from every edge, of which there must be at least `minimum`.
 void ExpectTheSamePicture(GlPeer& peer, int side, std::vector<CPB_Point3d> points, std::vector<CPB_Point3d> colours,
@@ -92,8 +97,7 @@ TEST(PeerAgreement, TrianglesCoverTheSamePixelsInTheSameDepthOrder) {
         points.push_back({x, y, z});
         points.push_back({x + s * unit(rng) + 1, y + s * (unit(rng) - 0.5f), z});
         points.push_back({x + s * (unit(rng) - 0.5f), y + s * unit(rng) + 1, z});
-        const CPB_Point3d colour{float(i % 251) / 255, float(i / 251 + 1) / 255, float(i * 7 % 253) / 255};
-        colours.insert(colours.end(), 3, colour);
+        colours.insert(colours.end(), 3, DistinctColour(i));
     }
     ExpectTheSamePicture(*peer, kSide, points, colours, kSide * kSide / 4);
 }
@@ -129,9 +133,7 @@ struct Scene {
     void Add(const CPB_Point3d& a, const CPB_Point3d& b, const CPB_Point3d& c) {
         const int i = int(points.size() / 3);
         points.insert(points.end(), {a, b, c});
-        // Colours no two triangles share, even to within one step.
-        const CPB_Point3d colour{float(i % 251) / 255, float(i / 251 + 1) / 255, float(i * 7 % 253) / 255};
-        colours.insert(colours.end(), 3, colour);
+        colours.insert(colours.end(), 3, DistinctColour(i));
     }
     void AddQuad(const CPB_Point3d& a, const CPB_Point3d& b, const CPB_Point3d& c, const CPB_Point3d& d) {
         Add(a, b, c);
