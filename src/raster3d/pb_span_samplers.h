@@ -29,6 +29,10 @@ public:
     [[gnu::always_inline]] T At(uint32_t column, uint32_t row) const {
         return mRow0[ptrdiff_t{static_cast<int32_t>(row)} * mStride + column];
     }
+    /// The first texel of a row of the level, inside its mask.
+    [[gnu::always_inline]] const T* Row(uint32_t row) const {
+        return mRow0 + ptrdiff_t{static_cast<int32_t>(row)} * mStride;
+    }
 
     uint32_t mMaskU, mMaskV;
 
@@ -105,8 +109,11 @@ public:
         uint32_t i, i1, j, j1;
         Taps(uv.u, mLevel.mMaskU, i, i1);
         Taps(uv.v, mLevel.mMaskV, j, j1);
-        return PB_QuarterFilter(mLevel.At(i, j), mLevel.At(i1, j), mLevel.At(i, j1), mLevel.At(i1, j1),
-                                (uv.u >> 15) & 3, (uv.v >> 15) & 3);
+        // Each of the two rows is found once and read twice. Four row-times-stride indices led the compiler to pick
+        // the wrapped second column with a conditional move, which every texel load then waited on.
+        const uint32_t* const top = mLevel.Row(j);
+        const uint32_t* const bottom = mLevel.Row(j1);
+        return PB_QuarterFilter(top[i], top[i1], bottom[i], bottom[i1], (uv.u >> 15) & 3, (uv.v >> 15) & 3);
     }
 
 private:

@@ -56,6 +56,23 @@ public:
         glFinish();
     }
 
+    void UsePerspective(float focal, float nearPlane) override {
+        const float w = float(fTarget.Width()), h = float(fTarget.Height());
+        // Column by column, what x, y, z and 1 give to clip x, y, z and w: y is down on the screen and up in GL,
+        // and clip z = z - 2 near over clip w = z makes the window's depth 1 - near / z.
+        // clang-format off
+        const GLfloat projection[16] = {
+            2 * focal / w, 0,              0,              0,  // x
+            0,             -2 * focal / h, 0,              0,  // y
+            0,             0,              1,              1,  // z
+            0,             0,              -2 * nearPlane, 0,  // 1
+        };
+        // clang-format on
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(projection);
+        glMatrixMode(GL_MODELVIEW);
+    }
+
     std::vector<uint32_t> Pixels() override {
         const int width = fTarget.Width(), height = fTarget.Height();
         std::vector<uint32_t> rgba(size_t(width) * size_t(height));
