@@ -12,6 +12,8 @@
 #include "engine/render/render_job.h"
 #include "engine/render/vexo_render_mgr.h"
 #include "gfx/image/qk_image_ops.h"
+#include "gfx/image/yuv420_image.h"
+#include "media/movie/qk_movie_writer.h"
 
 namespace {
 
@@ -49,9 +51,14 @@ struct VexoThreadedRenderMgr::Worker {
     QK_String fFailure;  // Written before fEnded.
 
     // A finished frame, which belongs to the owner while it is waiting. The worker meanwhile renders the next. Only
-    // a movie's workers and the one whose frames are shown hand their frames over, and need the second image.
+    // a movie's workers and the one whose frames are shown hand their frames over. A movie whose encoder takes its
+    // frames as they are stored gets them converted here, while they are still in the worker's cache; only frames
+    // that are shown are handed over whole, in the second image.
     bool fHandsOver = false;
+    bool fConverts = false;
     QK_BaseImage fFinished;
+    Yuv420Image fConverted;
+    Yuv420Image fConvertedFinished;
     bool fFrameWaiting = false;
 
     QK_ThreadHandle fThread = nullptr;
@@ -120,9 +127,14 @@ bool VexoThreadedRenderMgr::StartWorkers() {
 std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker(int index, int count) const {
     const auto [width, height] = FrameSizeOf(*fOptions);
     auto worker = std::make_unique<Worker>();
-    worker->fHandsOver = fOptions->fMovieWriter || (fDisplayBuffer && index == 0);
+    const bool shown = fDisplayBuffer && index == 0;
+    worker->fHandsOver = fOptions->fMovieWriter || shown;
+    worker->fConverts = fOptions->fMovieWriter && fOptions->fMovieWriter->TakesYuv420Frames();
+    const bool keepsFrame = shown || (fOptions->fMovieWriter && !worker->fConverts);
     if (worker->fImage.Initialize(width, height, 32) != 0 ||
-        (worker->fHandsOver && worker->fFinished.Initialize(width, height, 32) != 0))
+        (keepsFrame && worker->fFinished.Initialize(width, height, 32) != 0) ||
+        (worker->fConverts &&
+         !(worker->fConverted.Initialize(width, height) && worker->fConvertedFinished.Initialize(width, height))))
         return nullptr;
 
     VexoRenderOptions& options = worker->fOptions = *fOptions;
@@ -179,13 +191,18 @@ bool VexoThreadedRenderMgr::MayGoOn() {
 }
 
 void VexoThreadedRenderMgr::HandOver(Worker& worker, QK_BaseImage& frame) {
+    if (worker.fConverts)
+        ConvertToYuv420(*frame.Image(), worker.fConverted);
     std::unique_lock lock(fLock);
     // A movie needs every frame. Other frames are only for show, and never hold the worker up.
     if (worker.fOptions.fMovieWriter)
         fChanged.wait(lock, [&] { return !worker.fFrameWaiting || fStopping; });
     if (worker.fFrameWaiting)
         return;
-    std::swap(frame, worker.fFinished);
+    if (worker.fConverts)
+        std::swap(worker.fConverted, worker.fConvertedFinished);
+    if (worker.fFinished.IsValid())
+        std::swap(frame, worker.fFinished);
     worker.fFrameWaiting = true;
     fChanged.notify_all();
 }
@@ -212,7 +229,8 @@ bool VexoThreadedRenderMgr::TakeFrames() {
         if (fDisplayBuffer && &worker == fWorkers.front().get())
             QK_ImageOps::Blit(worker.fFinished, *fDisplayBuffer);
         if (fOptions->fMovieWriter) {
-            fFailure = AddMovieFrame(*fOptions, worker.fFinished);
+            fFailure = worker.fConverts ? AddMovieFrame(*fOptions, worker.fConvertedFinished)
+                                        : AddMovieFrame(*fOptions, worker.fFinished);
             fNextMovieFrame = SaturateToInt(int64_t{fNextMovieFrame} + fOptions->fFrameStep);
         }
         lock.lock();
@@ -255,6 +273,8 @@ void VexoThreadedRenderMgr::EndRendering() {
         worker->fDoc.reset();
         for (QK_BaseImage* image : {&worker->fImage, &worker->fSupersampleImage, &worker->fFinished})
             image->Free();
+        worker->fConverted.Free();
+        worker->fConvertedFinished.Free();
     }
     fFreeze.reset();
     fCopier.reset();
