@@ -102,10 +102,17 @@ bool VexoThreadedRenderMgr::StartWorkers() {
     const auto [width, height] = FrameSizeOf(options);
     const int count = int(std::min<int64_t>(frames, WorkersFor(fThreadLimit, width, height, options.fMovieWriter)));
     fFreeze.emplace();
-    fCopier.emplace(*options.fDoc);
+    // Written before the first worker starts on the caller's document, when it may.
+    fCopiesToMake = count - fLendsDocument;
+    if (fCopiesToMake > 0)
+        fCopier.emplace(*options.fDoc);
+    // Asked before a worker may be at work on the caller's document.
+    const int layerID = options.fLayer ? options.fDoc->LayerAbsoluteID(options.fLayer) : -1;
+    if (fLendsDocument)
+        options.fDoc->UseBakedPhysics(true);
     fRunning = true;
     for (int index = 0; index < count && !Failed(); ++index) {
-        std::unique_ptr<Worker> worker = MakeWorker(index, count);
+        std::unique_ptr<Worker> worker = MakeWorker(index, count, layerID);
         const auto run = [](void* data) {
             auto& self = *static_cast<Worker*>(data);
             self.fOwner->RenderLoop(self);
@@ -124,7 +131,8 @@ bool VexoThreadedRenderMgr::StartWorkers() {
     return true;
 }
 
-std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker(int index, int count) const {
+std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker(int index, int count,
+                                                                                 int layerID) const {
     const auto [width, height] = FrameSizeOf(*fOptions);
     auto worker = std::make_unique<Worker>();
     const bool shown = fDisplayBuffer && index == 0;
@@ -138,9 +146,11 @@ std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker
         return nullptr;
 
     VexoRenderOptions& options = worker->fOptions = *fOptions;
-    options.fDoc = nullptr;  // The worker reads its copy.
-    options.fLayer = nullptr;
-    worker->fLayerID = fOptions->fLayer ? fOptions->fDoc->LayerAbsoluteID(fOptions->fLayer) : -1;
+    if (!fLendsDocument || index > 0) {
+        options.fDoc = nullptr;  // The worker reads its copy.
+        options.fLayer = nullptr;
+    }
+    worker->fLayerID = layerID;
     options.fImage = &worker->fImage;
     options.fSupersampleImage = fOptions->fSupersampleImage ? &worker->fSupersampleImage : nullptr;
     options.fStartFrame += index * options.fFrameStep;
@@ -150,8 +160,13 @@ std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker
 }
 
 /// On the worker's thread, so that the workers read their copies side by side.
-bool VexoThreadedRenderMgr::CopyDocumentFor(Worker& worker) const {
+bool VexoThreadedRenderMgr::CopyDocumentFor(Worker& worker) {
+    if (worker.fOptions.fDoc)
+        return true;  // The caller's.
     worker.fDoc = fCopier->Copy();
+    // The text is as large as the document, and not needed once every worker has read its own.
+    if (--fCopiesToMake == 0)
+        fCopier.reset();
     if (!worker.fDoc)
         return false;
     worker.fDoc->UseBakedPhysics(true);
