@@ -52,13 +52,12 @@ struct VexoThreadedRenderMgr::Worker {
 
     // A finished frame, which belongs to the owner while it is waiting. The worker meanwhile renders the next. Only
     // a movie's workers and the one whose frames are shown hand their frames over. A movie whose encoder takes its
-    // frames as they are stored gets them converted here, while they are still in the worker's cache; only frames
-    // that are shown are handed over whole, in the second image.
+    // frames as they are stored gets them converted, once the owner has taken the frame before, from the image
+    // the worker drew them in; only frames that are shown are handed over whole, in the second image.
     bool fHandsOver = false;
     bool fConverts = false;
     QK_BaseImage fFinished;
-    Yuv420Image fConverted;
-    Yuv420Image fConvertedFinished;
+    Yuv420Image fConverted;  ///< The movie's frame, as its encoder stores it.
     bool fFrameWaiting = false;
 
     QK_ThreadHandle fThread = nullptr;
@@ -141,8 +140,7 @@ std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker
     const bool keepsFrame = shown || (fOptions->fMovieWriter && !worker->fConverts);
     if (worker->fImage.Initialize(width, height, 32) != 0 ||
         (keepsFrame && worker->fFinished.Initialize(width, height, 32) != 0) ||
-        (worker->fConverts &&
-         !(worker->fConverted.Initialize(width, height) && worker->fConvertedFinished.Initialize(width, height))))
+        (worker->fConverts && !worker->fConverted.Initialize(width, height)))
         return nullptr;
 
     VexoRenderOptions& options = worker->fOptions = *fOptions;
@@ -206,16 +204,18 @@ bool VexoThreadedRenderMgr::MayGoOn() {
 }
 
 void VexoThreadedRenderMgr::HandOver(Worker& worker, QK_BaseImage& frame) {
-    if (worker.fConverts)
-        ConvertToYuv420(*frame.Image(), worker.fConverted);
     std::unique_lock lock(fLock);
     // A movie needs every frame. Other frames are only for show, and never hold the worker up.
     if (worker.fOptions.fMovieWriter)
         fChanged.wait(lock, [&] { return !worker.fFrameWaiting || fStopping; });
     if (worker.fFrameWaiting)
         return;
-    if (worker.fConverts)
-        std::swap(worker.fConverted, worker.fConvertedFinished);
+    if (worker.fConverts) {
+        // The owner has added the frame before to the movie, and touches the planes only while a frame waits.
+        lock.unlock();
+        ConvertToYuv420(*frame.Image(), worker.fConverted);
+        lock.lock();
+    }
     if (worker.fFinished.IsValid())
         std::swap(frame, worker.fFinished);
     worker.fFrameWaiting = true;
@@ -244,7 +244,7 @@ bool VexoThreadedRenderMgr::TakeFrames() {
         if (fDisplayBuffer && &worker == fWorkers.front().get())
             QK_ImageOps::Blit(worker.fFinished, *fDisplayBuffer);
         if (fOptions->fMovieWriter) {
-            fFailure = worker.fConverts ? AddMovieFrame(*fOptions, worker.fConvertedFinished)
+            fFailure = worker.fConverts ? AddMovieFrame(*fOptions, worker.fConverted)
                                         : AddMovieFrame(*fOptions, worker.fFinished);
             fNextMovieFrame = SaturateToInt(int64_t{fNextMovieFrame} + fOptions->fFrameStep);
         }
@@ -289,7 +289,6 @@ void VexoThreadedRenderMgr::EndRendering() {
         for (QK_BaseImage* image : {&worker->fImage, &worker->fSupersampleImage, &worker->fFinished})
             image->Free();
         worker->fConverted.Free();
-        worker->fConvertedFinished.Free();
     }
     fFreeze.reset();
     fCopier.reset();
