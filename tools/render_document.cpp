@@ -161,6 +161,7 @@ Failure RunJob(VexoRenderOptions& options, int threads) {
     VexoRenderMgr single;
     VexoThreadedRenderMgr threaded;
     threaded.SetThreadLimit(threads);
+    threaded.LendDocument(true);
     // A movie is written on this thread while a worker renders the next frame.
     const bool useWorkers = threads > 1 || options.fMovieWriter;
     VexoRenderMgrBase& manager = useWorkers ? static_cast<VexoRenderMgrBase&>(threaded) : single;

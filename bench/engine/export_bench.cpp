@@ -4,13 +4,24 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/thread/qk_thread.h"
 #include "bench/ratio.h"
+#include "engine/document/document_stream.h"
+#include "engine/document/vexo_doc.h"
+#include "engine/render/render_job.h"
+#include "engine/story/plix_utils.h"
+#include "media/image/qk_image_io.h"
+#include "media/movie/movie_formats.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,23 +29,29 @@ extern char** environ;
 
 namespace {
 
-/// What one run of the program took.
+constexpr int kLongStoryRounds = 10;
+constexpr int kStoryFrames = 409;
+
+/// What one run of a program took.
 struct Run {
     double seconds = 0;
-    double megabytes = 0;  ///< Its peak resident memory.
+    double processorSeconds = 0;  ///< Of all its threads, which a loaded machine does not spoil.
+    double megabytes = 0;         ///< Its peak resident memory.
 };
 
-/// Spawns the program, waits for it and stops the benchmark when it fails.
-Run RunProgramMeasured(std::vector<std::string> arguments) {
+pid_t Spawn(std::vector<std::string>& arguments, const posix_spawn_file_actions_t* actions = nullptr) {
     std::vector<char*> pointers;
     for (std::string& argument : arguments)
         pointers.push_back(argument.data());
     pointers.push_back(nullptr);
-
-    const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
-    if (posix_spawn(&child, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0)
+    if (posix_spawnp(&child, pointers[0], actions, nullptr, pointers.data(), environ) != 0)
         std::abort();
+    return child;
+}
+
+/// Waits for a child, and stops the benchmark when it failed.
+Run WaitFor(pid_t child, const std::vector<std::string>& arguments, std::chrono::steady_clock::time_point start) {
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
@@ -43,7 +60,72 @@ Run RunProgramMeasured(std::vector<std::string> arguments) {
         std::fprintf(stderr, "%s failed on %s (status %d)\n", arguments[0].c_str(), arguments[2].c_str(), status);
         std::abort();
     }
-    return {seconds, double(usage.ru_maxrss) / 1024};
+    const auto inSeconds = [](timeval time) { return double(time.tv_sec) + double(time.tv_usec) * 1e-6; };
+    return {seconds, inSeconds(usage.ru_utime) + inSeconds(usage.ru_stime), double(usage.ru_maxrss) / 1024};
+}
+
+/// Spawns the program and waits for it.
+Run RunProgramMeasured(std::vector<std::string> arguments) {
+    const auto start = std::chrono::steady_clock::now();
+    return WaitFor(Spawn(arguments), arguments, start);
+}
+
+/// What a program prints.
+std::string OutputOf(const std::string& command) {
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[256];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    if (!pipe || pclose(pipe) != 0)
+        std::abort();
+    return output;
+}
+
+/// The words of a command line, which has no quoted ones.
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream stream(line);
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    return words;
+}
+
+/// x264 alone, as a movie export gives it its frames: FFmpeg decodes the movie in one process and encodes the frames
+/// in another at the presets' quality, with the encoder's settings of the export; only the second is measured.
+Run EncoderAlone(const std::string& movie, int threads) {
+    const std::string stream = OutputOf(
+        "ffprobe -v error -select_streams v:0 -show_entries "
+        "stream=width,height,avg_frame_rate -of csv=p=0:s=x '" +
+        movie + "'");
+    const std::string size = stream.substr(0, stream.rfind('x'));
+    const std::string rate = stream.substr(stream.rfind('x') + 1, stream.find('\n') - stream.rfind('x') - 1);
+    std::vector<std::string> decoder = Words("ffmpeg -v error -f rawvideo -pix_fmt yuv420p -");
+    decoder.insert(decoder.begin() + 3, {"-i", movie});
+    // As the export sets x264 for a 720p frame: the preset's quality, a key frame every 30, six frames ahead.
+    std::vector<std::string> encoder = Words("ffmpeg -v error -f rawvideo -pix_fmt yuv420p -s " + size + " -r " + rate +
+                                             " -i - -c:v libx264 -crf 18 -g 30 -threads " + std::to_string(threads) +
+                                             " -rc-lookahead 6 -x264-params lookahead-threads=3 -colorspace bt709"
+                                             " -color_primaries bt709 -color_trc bt709 -f null -");
+    int ends[2];
+    if (pipe(ends) != 0)
+        std::abort();
+    posix_spawn_file_actions_t toPipe, fromPipe;
+    posix_spawn_file_actions_init(&toPipe);
+    posix_spawn_file_actions_adddup2(&toPipe, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&toPipe, ends[0]);
+    posix_spawn_file_actions_init(&fromPipe);
+    posix_spawn_file_actions_adddup2(&fromPipe, ends[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&fromPipe, ends[1]);
+    const pid_t decoding = Spawn(decoder, &toPipe);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t encoding = Spawn(encoder, &fromPipe);
+    close(ends[0]);
+    close(ends[1]);
+    posix_spawn_file_actions_destroy(&toPipe);
+    posix_spawn_file_actions_destroy(&fromPipe);
+    WaitFor(decoding, decoder, start);
+    return WaitFor(encoding, encoder, start);
 }
 
 /// Made once, as the build makes the story that opens at first start.
@@ -56,29 +138,72 @@ const std::string& SampleStory() {
     return story;
 }
 
+/// The sample story with its three pages ten times over, made once beside it, so that its media are found.
+const std::string& LongStory() {
+    static const std::string story = [] {
+        QK_ImageIo::InitImageLoader();
+        QK_InitMediaPlugins();
+        const std::string path = SampleStory().substr(0, SampleStory().rfind('/')) + "/LongStory.plix";
+        std::unique_ptr<VexoDoc> doc = OpenDocument(SampleStory().c_str());
+        const int pages = doc ? PlixUtils::CountPages(doc.get()) : 0;
+        for (int round = 1; round < kLongStoryRounds; ++round) {
+            for (int page = 0; page < pages; ++page)
+                PlixUtils::DuplicatePage(doc.get(), page);
+        }
+        if (!doc || pages == 0)
+            std::abort();
+        PlixUtils::UpdateDocumentDuration(doc.get());
+        doc->SetPath(path.c_str());
+        if (doc->Save(doc->Name()) != 0)
+            std::abort();
+        return path;
+    }();
+    return story;
+}
+
 /// Renders the sample story into `output` ("-" for nowhere) on `workers` render workers.
-Run Export(const std::string& output, int workers, std::vector<std::string> more = {}) {
-    std::vector<std::string> arguments{RENDER_DOCUMENT_PROGRAM, SampleStory(), output, "--threads",
-                                       std::to_string(workers)};
+Run Export(const std::string& output, int workers, std::vector<std::string> more = {},
+           const std::string& story = SampleStory()) {
+    std::vector<std::string> arguments{RENDER_DOCUMENT_PROGRAM, story, output, "--threads", std::to_string(workers)};
     arguments.insert(arguments.end(), more.begin(), more.end());
     return RunProgramMeasured(std::move(arguments));
 }
 
-/// An export over rendering the same frames with no output, with the export's peak memory.
+/// An export over rendering the same frames with no output, in time and in processor time ("cpu_ratio"), with the
+/// export's peak memory.
 void ReportExport(benchmark::State& state, const std::string& extension) {
     const int workers = int(state.range(0));
     const TempDir folder;
     const std::string output = folder.Path("story." + extension);
     double megabytes = 0;
+    double exportSeconds = std::numeric_limits<double>::infinity(), renderSeconds = exportSeconds;
     ReportRatioOfMeasured(
         state,
         [&] {
             const Run run = Export(output, workers);
             megabytes = std::max(megabytes, run.megabytes);
+            exportSeconds = std::min(exportSeconds, run.processorSeconds);
             return run.seconds;
         },
-        [&] { return Export("-", workers).seconds; });
+        [&] {
+            const Run run = Export("-", workers);
+            renderSeconds = std::min(renderSeconds, run.processorSeconds);
+            return run.seconds;
+        });
     state.counters["MB"] = megabytes;
+    state.counters["cpu_ratio"] = exportSeconds / renderSeconds;
+    state.counters["cpu_s"] = exportSeconds;
+    state.counters["render_cpu_s"] = renderSeconds;
+    if (extension != "mp4")
+        return;
+    // The aim: rendering and the encoder, and next to nothing for what lies between them.
+    double encoderSeconds = std::numeric_limits<double>::infinity();
+    for (int run = 0; run < 3; ++run) {
+        const int threads = EncoderThreadsFor(QK_ProcessorCount(), workers);
+        encoderSeconds = std::min(encoderSeconds, EncoderAlone(output, threads).processorSeconds);
+    }
+    state.counters["x264_cpu_s"] = encoderSeconds;
+    state.counters["cpu_over_render_and_x264"] = exportSeconds / (renderSeconds + encoderSeconds);
 }
 
 void Mp4OverRenderingAlone(benchmark::State& state) {
@@ -91,18 +216,22 @@ void PngSequenceOverRenderingAlone(benchmark::State& state) {
 }
 BENCHMARK(PngSequenceOverRenderingAlone)->Arg(1)->Arg(4)->Iterations(3)->Unit(benchmark::kSecond);
 
-/// Memory does not grow with the length of the movie, and a 4K frame is bounded too. Ten times the story's frames
-/// run on past its end, with its soundtrack; the 4K movie keeps to its first hundred frames, since length does not
-/// count. Four workers asked for at 4K render on fewer, as memory allows.
+/// Memory follows neither the length of the document nor that of the movie, and a 4K frame is bounded too: the story
+/// and the long story whole, and the long story's first frames, as many as the story has, on one worker and on four;
+/// the whole story at 4K, where four workers asked for render on fewer, as memory allows.
 void PeakMemoryOfMp4(benchmark::State& state) {
     const TempDir folder;
     const std::string output = folder.Path("story.mp4");
+    const std::string storyFrames = std::to_string(kStoryFrames);
     for (auto _ : state) {
-        state.counters["MB_story_long_1_worker"] = Export(output, 1, {"--frames", "1", "4090"}).megabytes;
-        state.counters["MB_story_long_4_workers"] = Export(output, 4, {"--frames", "1", "4090"}).megabytes;
-        state.counters["MB_4K_1_worker"] = Export(output, 1, {"--size", "3840x2160", "--frames", "1", "100"}).megabytes;
-        state.counters["MB_4K_4_workers"] =
-            Export(output, 4, {"--size", "3840x2160", "--frames", "1", "100"}).megabytes;
+        for (const int workers : {1, 4}) {
+            const std::string suffix = workers == 1 ? "_1_worker" : "_4_workers";
+            state.counters["MB_story" + suffix] = Export(output, workers).megabytes;
+            state.counters["MB_story_long" + suffix] = Export(output, workers, {}, LongStory()).megabytes;
+            state.counters["MB_story_long_start" + suffix] =
+                Export(output, workers, {"--frames", "1", storyFrames}, LongStory()).megabytes;
+            state.counters["MB_4K" + suffix] = Export(output, workers, {"--size", "3840x2160"}).megabytes;
+        }
     }
 }
 BENCHMARK(PeakMemoryOfMp4)->Iterations(1)->Unit(benchmark::kSecond);

@@ -66,6 +66,10 @@ bool MovieWritingFile::WriteFrame(double /*start*/, double /*end*/, const void* 
     return fVideo.AddFrame(fFrame);
 }
 
+bool MovieWritingFile::WriteFrame(double /*start*/, double /*end*/, const Yuv420Image& frame) {
+    return fVideo.AddFrame(frame);
+}
+
 /// A failure shows at the next call or at the end.
 bool MovieWritingFile::WriteSound(double /*start*/, double /*end*/, const void* samples, long frames) {
     const std::span shorts(static_cast<const int16_t*>(samples), frames * fChannels);

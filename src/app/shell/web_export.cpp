@@ -5,6 +5,7 @@
 #include "app/shell/folder_copy.h"
 #include "app/shell/ibooks_widget.h"
 #include "app/support_folders.h"
+#include "base/io/file_replacement.h"
 #include "base/io/qk_file_stream.h"
 #include "base/result_codes.h"
 #include "base/text/app_strings.h"
@@ -76,6 +77,8 @@ void TellOfLayersShownOtherwise(const HTMLExport& exporter) {
 std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOptions& options, bool preview) {
     // The folder has the document's name, as that of a gathered project has, so it may hold the user's work.
     const QK_Path& folder = options.fExportFolder;
+    // Each file is flushed before it takes its name; its folder, when the export has written them all.
+    const ScopedFolderFlushesAtEnd folderFlushes;
     folder.CreateDir();
     if (!preview) {
         for (const char* name : kWidgetOwnFiles)

@@ -47,6 +47,7 @@ void BackgroundRender::RenderLoop(std::stop_token stop) {
     VexoThreadedRenderMgr threaded;
     threaded.SetDisplayBuffer(&fFrame);
     threaded.SetThreadLimit(fWorkerLimit);
+    threaded.LendDocument(true);  // The job's own copy.
     VexoRenderMgrBase& manager = fUsesWorkers ? static_cast<VexoRenderMgrBase&>(threaded) : single;
     manager.SetOptions(&fOptions);
 

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <utility>
@@ -37,6 +39,12 @@ fs::path FollowLinks(fs::path path) {
 }
 
 thread_local bool gUnflushed = false;
+std::atomic<int64_t> gDiskFlushes = 0;
+
+bool Flush(int descriptor) {
+    ++gDiskFlushes;
+    return fsync(descriptor) == 0 || errno == EINVAL || errno == ENOTSUP;
+}
 
 /// Flushes a file or a folder to the disk. A file system that has no such operation counts as success, and so does
 /// a thread that writes temporary files.
@@ -46,8 +54,17 @@ bool SyncItem(const fs::path& path) {
     const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    const bool synced = fsync(descriptor) == 0 || errno == EINVAL || errno == ENOTSUP;
+    const bool synced = Flush(descriptor);
     return close(descriptor) == 0 && synced;
+}
+
+thread_local ScopedFolderFlushesAtEnd* gFolderFlushes = nullptr;
+
+/// After a file took its name there. The file is in place whether or not this works.
+void SyncFolderOf(const std::string& file) {
+    const fs::path folder = fs::path(file).parent_path();
+    if (!gUnflushed && !ScopedFolderFlushesAtEnd::Defer(folder))
+        SyncItem(folder);
 }
 
 /// As far as the file system and our rights allow; a file that cannot take them is still worth saving.
@@ -211,7 +228,7 @@ bool FileReplacement::Finish() {
         const int descriptor = fileno(fFile);
         if (std::fflush(fFile) != 0 || failedEarlier)
             return false;
-        if (!gUnflushed && fsync(descriptor) != 0 && errno != EINVAL && errno != ENOTSUP)
+        if (!gUnflushed && !Flush(descriptor))
             return false;
         CopyOwnerAndPermissions(fTargetPath.c_str(), descriptor);
         // A new file takes its name at once, so that no kill can leave a sibling under a name that is never saved
@@ -220,7 +237,7 @@ bool FileReplacement::Finish() {
         if (lstat(fTargetPath.c_str(), &status) != 0 && errno == ENOENT && LinkUnnamed(descriptor, fTargetPath)) {
             fUnnamed = false;
             const bool closed = std::fclose(std::exchange(fFile, nullptr)) == 0;
-            SyncItem(fs::path(fTargetPath).parent_path());
+            SyncFolderOf(fTargetPath);
             return closed;
         }
         if (!NameUnnamedSibling())
@@ -239,8 +256,12 @@ bool FileReplacement::Finish() {
     if (std::rename(fTempPath.c_str(), fTargetPath.c_str()) != 0)
         return false;
     fHasSibling = false;
-    SyncItem(fs::path(fTargetPath).parent_path());  // The file is in place whether or not this works.
+    SyncFolderOf(fTargetPath);
     return true;
+}
+
+int64_t FileReplacement::DiskFlushes() {
+    return gDiskFlushes;
 }
 
 ScopedUnflushedWrites::ScopedUnflushedWrites() : fWasActive(std::exchange(gUnflushed, true)) {}
@@ -251,6 +272,36 @@ ScopedUnflushedWrites::~ScopedUnflushedWrites() {
 
 bool ScopedUnflushedWrites::Active() {
     return gUnflushed;
+}
+
+ScopedFolderFlushesAtEnd::ScopedFolderFlushesAtEnd(ScopedFolderFlushesAtEnd* shared)
+    : fPrevious(gFolderFlushes),
+      fTarget(shared           ? shared->fTarget
+              : gFolderFlushes ? gFolderFlushes
+                               : this) {
+    gFolderFlushes = fTarget;
+}
+
+ScopedFolderFlushesAtEnd::~ScopedFolderFlushesAtEnd() {
+    gFolderFlushes = fPrevious;
+    if (fTarget != this)
+        return;
+    for (const std::string& folder : fFolders)
+        SyncItem(folder);
+}
+
+ScopedFolderFlushesAtEnd* ScopedFolderFlushesAtEnd::Current() {
+    return gFolderFlushes;
+}
+
+bool ScopedFolderFlushesAtEnd::Defer(const std::string& folder) {
+    ScopedFolderFlushesAtEnd* scope = gFolderFlushes;
+    if (!scope)
+        return false;
+    const std::scoped_lock lock(scope->fLock);
+    if (std::find(scope->fFolders.begin(), scope->fFolders.end(), folder) == scope->fFolders.end())
+        scope->fFolders.push_back(folder);
+    return true;
 }
 
 void FileReplacement::Discard() {

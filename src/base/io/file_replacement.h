@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// The one safe way to write a file: into a temporary sibling, which `Commit` flushes to the disk, checks and renames
 /// over the target. Until then, and after any failure, the old file is whole. A symbolic link is followed, the old
@@ -39,6 +42,9 @@ public:
     /// The errno of the step that failed; 0 when none has.
     int ErrorNumber() const { return fErrorNumber; }
 
+    /// How often this process has asked for a file or folder to be flushed to the disk: each costs a wait for it.
+    static int64_t DiskFlushes();
+
 private:
     bool Open();
     bool CreateTemporary(unsigned permissions);
@@ -70,6 +76,29 @@ public:
 
 private:
     bool fWasActive;
+};
+
+/// While one lives, each file that this thread puts in place through `FileReplacement` is flushed to the disk before
+/// it takes its name, as always, but the folders that name them are flushed once each, when the outermost scope ends:
+/// for an export of many files into a few folders. Until then a crash may lose a new name, never a whole file.
+class ScopedFolderFlushesAtEnd {
+public:
+    /// With `shared`, a scope of another thread that outlives this one, what this thread writes joins it.
+    explicit ScopedFolderFlushesAtEnd(ScopedFolderFlushesAtEnd* shared = nullptr);
+    ~ScopedFolderFlushesAtEnd();
+    ScopedFolderFlushesAtEnd(const ScopedFolderFlushesAtEnd&) = delete;
+    ScopedFolderFlushesAtEnd& operator=(const ScopedFolderFlushesAtEnd&) = delete;
+
+    /// The outermost scope of this thread; null for none.
+    static ScopedFolderFlushesAtEnd* Current();
+    /// Remembers the folder for the end of the outermost scope; false when this thread is in none.
+    static bool Defer(const std::string& folder);
+
+private:
+    ScopedFolderFlushesAtEnd* fPrevious;
+    ScopedFolderFlushesAtEnd* fTarget;  ///< This, unless it joins another.
+    std::mutex fLock;                   ///< Guards the folders, which the threads that join add to.
+    std::vector<std::string> fFolders;  ///< In the order they were first named.
 };
 
 /// Makes `contents` the whole of a file, by way of a `FileReplacement`.

@@ -59,10 +59,12 @@ constexpr MixFileName kMixFiles[kMixFileCount] = {
 /// Runs `write` on a thread of its own, as the encoders take most of the export's time, and flushes as the caller
 /// would.
 std::jthread WriteAside(std::function<void()> write) {
-    return std::jthread([write = std::move(write), unflushed = ScopedUnflushedWrites::Active()] {
+    return std::jthread([write = std::move(write), unflushed = ScopedUnflushedWrites::Active(),
+                         folders = ScopedFolderFlushesAtEnd::Current()] {
         std::optional<ScopedUnflushedWrites> temporary;
         if (unflushed)
             temporary.emplace();
+        const ScopedFolderFlushesAtEnd sameFolders(folders);
         write();
     });
 }

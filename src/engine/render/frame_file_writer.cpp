@@ -43,6 +43,8 @@ bool FrameFileWriter::Queue(File file, std::unique_lock<std::mutex>& /*locked*/)
 }
 
 void FrameFileWriter::WriteFiles(std::stop_token stop) {
+    // Each file is flushed before it takes its name; the folder that names them, once, when the last is in place.
+    const ScopedFolderFlushesAtEnd folderFlush;
     std::unique_lock lock(fLock);
     while (true) {
         fChanged.wait(lock, [&] { return !fWaiting.empty() || stop.stop_requested(); });

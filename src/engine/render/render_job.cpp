@@ -6,6 +6,7 @@
 #include "base/util/qk_error.h"
 #include "engine/layer/base/vexo_render_options.h"
 #include "gfx/image/qk_base_image.h"
+#include "gfx/image/yuv420_image.h"
 #include "media/image/qk_image_io.h"
 #include "media/movie/qk_movie_writer.h"
 
@@ -79,11 +80,35 @@ QK_String EncodeFrameFile(int format, const QK_BaseImage& image, const char* pat
     return result == 0 ? QK_String() : WriteFailureText(path);
 }
 
-QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& image) {
-    if (options.fMovieWriter->AddFrame(image))
-        return {};
+namespace {
+
+/// The reason, when the writer gives one.
+QK_String MovieFailureText(const VexoRenderOptions& options) {
     const QK_Error* error = options.fMovieWriter->GetError();
     return WriteFailureText(options.fOutputPath) + (error ? " " + error->fReason : QK_String());
+}
+
+}  // namespace
+
+QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& image,
+                        std::unique_ptr<Yuv420Image>& converted) {
+    QK_MovieWriter& writer = *options.fMovieWriter;
+    if (!writer.TakesYuv420Frames())
+        return AddMovieFrame(options, image);
+    if (!converted)
+        converted = std::make_unique<Yuv420Image>();
+    if (!converted->IsSizeOf(*image.Image()) && !converted->Initialize(image.Width(), image.Height()))
+        return MemoryFailureText();
+    ConvertToYuv420(*image.Image(), *converted);
+    return AddMovieFrame(options, *converted);
+}
+
+QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& image) {
+    return options.fMovieWriter->AddFrame(image) ? QK_String() : MovieFailureText(options);
+}
+
+QK_String AddMovieFrame(const VexoRenderOptions& options, const Yuv420Image& frame) {
+    return options.fMovieWriter->AddFrame(frame) ? QK_String() : MovieFailureText(options);
 }
 
 QK_String WriteFailureText(const char* path) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "base/io/qk_path.h"
 
 class QK_BaseImage;
+class Yuv420Image;
 struct VexoRenderOptions;
 
 // What both render managers know about a job and its output.
@@ -39,6 +41,10 @@ int FrameFileFormat(const VexoRenderOptions& options);
 /// The bytes of the frame's file in that format; `path` is for the message.
 QK_String EncodeFrameFile(int format, const QK_BaseImage& image, const char* path, std::string* bytes);
 QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& image);
+/// Converts the frame first, into `converted` (made when needed), when the movie stores frames so.
+QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& image,
+                        std::unique_ptr<Yuv420Image>& converted);
+QK_String AddMovieFrame(const VexoRenderOptions& options, const Yuv420Image& frame);
 
 QK_String WriteFailureText(const char* path);
 QK_String MemoryFailureText();

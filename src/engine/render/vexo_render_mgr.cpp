@@ -10,6 +10,7 @@
 #include "engine/render/frame_finishing.h"
 #include "engine/render/render_job.h"
 #include "gfx/image/qk_image_ops.h"
+#include "gfx/image/yuv420_image.h"
 #include "media/image/psd/qk_psd_writer.h"
 
 namespace {
@@ -187,7 +188,7 @@ void VexoRenderMgr::WriteFrame(bool layerFile) {
     bool queued = false;  // The writer marks the frame done when its file is in place.
     if (options.fMovieWriter) {
         if (!fSink)
-            fFailure = AddMovieFrame(options, *options.fImage);
+            fFailure = AddMovieFrame(options, *options.fImage, fConverted);
         ++fMovieFrame;
     } else if (fPsdWriter) {
         if (!fPsdWriter->EndLayers(*options.fImage->Image()))

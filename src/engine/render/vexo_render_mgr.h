@@ -11,6 +11,7 @@
 class FrameComposer;
 class FrameFileWriter;
 class QK_PsdWriter;
+class Yuv420Image;
 
 /// Renders a range of frames on the calling thread, and writes them as numbered pictures, as layered files or into a
 /// movie. One thread makes, ticks and destroys it.
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<FrameComposer> fComposer;
     std::unique_ptr<FrameFileWriter> fFiles;
     std::unique_ptr<QK_PsdWriter> fPsdWriter;
+    std::unique_ptr<Yuv420Image> fConverted;  ///< A movie's frame, as its encoder stores it.
     QK_String fPsdPath;
     QK_BaseImage fLeftView;
     FrameSink fSink;

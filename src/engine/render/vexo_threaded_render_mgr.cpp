@@ -12,6 +12,8 @@
 #include "engine/render/render_job.h"
 #include "engine/render/vexo_render_mgr.h"
 #include "gfx/image/qk_image_ops.h"
+#include "gfx/image/yuv420_image.h"
+#include "media/movie/qk_movie_writer.h"
 
 namespace {
 
@@ -49,9 +51,13 @@ struct VexoThreadedRenderMgr::Worker {
     QK_String fFailure;  // Written before fEnded.
 
     // A finished frame, which belongs to the owner while it is waiting. The worker meanwhile renders the next. Only
-    // a movie's workers and the one whose frames are shown hand their frames over, and need the second image.
+    // a movie's workers and the one whose frames are shown hand their frames over. A movie whose encoder takes its
+    // frames as they are stored gets them converted, once the owner has taken the frame before, from the image
+    // the worker drew them in; only frames that are shown are handed over whole, in the second image.
     bool fHandsOver = false;
+    bool fConverts = false;
     QK_BaseImage fFinished;
+    Yuv420Image fConverted;  ///< The movie's frame, as its encoder stores it.
     bool fFrameWaiting = false;
 
     QK_ThreadHandle fThread = nullptr;
@@ -95,10 +101,17 @@ bool VexoThreadedRenderMgr::StartWorkers() {
     const auto [width, height] = FrameSizeOf(options);
     const int count = int(std::min<int64_t>(frames, WorkersFor(fThreadLimit, width, height, options.fMovieWriter)));
     fFreeze.emplace();
-    fCopier.emplace(*options.fDoc);
+    // Written before the first worker starts on the caller's document, when it may.
+    fCopiesToMake = count - fLendsDocument;
+    if (fCopiesToMake > 0)
+        fCopier.emplace(*options.fDoc);
+    // Asked before a worker may be at work on the caller's document.
+    const int layerID = options.fLayer ? options.fDoc->LayerAbsoluteID(options.fLayer) : -1;
+    if (fLendsDocument)
+        options.fDoc->UseBakedPhysics(true);
     fRunning = true;
     for (int index = 0; index < count && !Failed(); ++index) {
-        std::unique_ptr<Worker> worker = MakeWorker(index, count);
+        std::unique_ptr<Worker> worker = MakeWorker(index, count, layerID);
         const auto run = [](void* data) {
             auto& self = *static_cast<Worker*>(data);
             self.fOwner->RenderLoop(self);
@@ -117,18 +130,25 @@ bool VexoThreadedRenderMgr::StartWorkers() {
     return true;
 }
 
-std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker(int index, int count) const {
+std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker(int index, int count,
+                                                                                 int layerID) const {
     const auto [width, height] = FrameSizeOf(*fOptions);
     auto worker = std::make_unique<Worker>();
-    worker->fHandsOver = fOptions->fMovieWriter || (fDisplayBuffer && index == 0);
+    const bool shown = fDisplayBuffer && index == 0;
+    worker->fHandsOver = fOptions->fMovieWriter || shown;
+    worker->fConverts = fOptions->fMovieWriter && fOptions->fMovieWriter->TakesYuv420Frames();
+    const bool keepsFrame = shown || (fOptions->fMovieWriter && !worker->fConverts);
     if (worker->fImage.Initialize(width, height, 32) != 0 ||
-        (worker->fHandsOver && worker->fFinished.Initialize(width, height, 32) != 0))
+        (keepsFrame && worker->fFinished.Initialize(width, height, 32) != 0) ||
+        (worker->fConverts && !worker->fConverted.Initialize(width, height)))
         return nullptr;
 
     VexoRenderOptions& options = worker->fOptions = *fOptions;
-    options.fDoc = nullptr;  // The worker reads its copy.
-    options.fLayer = nullptr;
-    worker->fLayerID = fOptions->fLayer ? fOptions->fDoc->LayerAbsoluteID(fOptions->fLayer) : -1;
+    if (!fLendsDocument || index > 0) {
+        options.fDoc = nullptr;  // The worker reads its copy.
+        options.fLayer = nullptr;
+    }
+    worker->fLayerID = layerID;
     options.fImage = &worker->fImage;
     options.fSupersampleImage = fOptions->fSupersampleImage ? &worker->fSupersampleImage : nullptr;
     options.fStartFrame += index * options.fFrameStep;
@@ -138,8 +158,13 @@ std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker
 }
 
 /// On the worker's thread, so that the workers read their copies side by side.
-bool VexoThreadedRenderMgr::CopyDocumentFor(Worker& worker) const {
+bool VexoThreadedRenderMgr::CopyDocumentFor(Worker& worker) {
+    if (worker.fOptions.fDoc)
+        return true;  // The caller's.
     worker.fDoc = fCopier->Copy();
+    // The text is as large as the document, and not needed once every worker has read its own.
+    if (--fCopiesToMake == 0)
+        fCopier.reset();
     if (!worker.fDoc)
         return false;
     worker.fDoc->UseBakedPhysics(true);
@@ -185,7 +210,14 @@ void VexoThreadedRenderMgr::HandOver(Worker& worker, QK_BaseImage& frame) {
         fChanged.wait(lock, [&] { return !worker.fFrameWaiting || fStopping; });
     if (worker.fFrameWaiting)
         return;
-    std::swap(frame, worker.fFinished);
+    if (worker.fConverts) {
+        // The owner has added the frame before to the movie, and touches the planes only while a frame waits.
+        lock.unlock();
+        ConvertToYuv420(*frame.Image(), worker.fConverted);
+        lock.lock();
+    }
+    if (worker.fFinished.IsValid())
+        std::swap(frame, worker.fFinished);
     worker.fFrameWaiting = true;
     fChanged.notify_all();
 }
@@ -212,7 +244,8 @@ bool VexoThreadedRenderMgr::TakeFrames() {
         if (fDisplayBuffer && &worker == fWorkers.front().get())
             QK_ImageOps::Blit(worker.fFinished, *fDisplayBuffer);
         if (fOptions->fMovieWriter) {
-            fFailure = AddMovieFrame(*fOptions, worker.fFinished);
+            fFailure = worker.fConverts ? AddMovieFrame(*fOptions, worker.fConverted)
+                                        : AddMovieFrame(*fOptions, worker.fFinished);
             fNextMovieFrame = SaturateToInt(int64_t{fNextMovieFrame} + fOptions->fFrameStep);
         }
         lock.lock();
@@ -255,6 +288,7 @@ void VexoThreadedRenderMgr::EndRendering() {
         worker->fDoc.reset();
         for (QK_BaseImage* image : {&worker->fImage, &worker->fSupersampleImage, &worker->fFinished})
             image->Free();
+        worker->fConverted.Free();
     }
     fFreeze.reset();
     fCopier.reset();

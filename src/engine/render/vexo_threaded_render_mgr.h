@@ -16,7 +16,7 @@ class QK_BaseImage;
 /// Renders a range of frames on up to four threads. Each has a copy of the document, with physics baked, and takes
 /// every n-th frame. Workers write picture files themselves; `Tick` puts their movie frames into the movie, in order.
 ///
-/// The caller's document is read only by the first `Tick`.
+/// The caller's document is read only by the first `Tick`, unless it is lent to the job.
 class VexoThreadedRenderMgr : public VexoRenderMgrBase {
 public:
     static constexpr int kMostThreads = 4;
@@ -31,6 +31,10 @@ public:
     void SetOptions(VexoRenderOptions* options) override;
     /// Before the first `Tick`. By default there is a thread for each processor.
     void SetThreadLimit(int threads) { fThreadLimit = threads; }
+    /// Before the first `Tick`: the caller's document belongs to the job, which may change it, so the first worker
+    /// renders it, switched to baked physics as the copies are, and one copy fewer is made. So a job on one worker
+    /// holds the document once, however long it is.
+    void LendDocument(bool lend) { fLendsDocument = lend; }
     /// `Tick` copies a recently finished frame into this image (null for none), for showing progress.
     void SetDisplayBuffer(QK_BaseImage* image) { fDisplayBuffer = image; }
 
@@ -51,8 +55,8 @@ private:
     struct Worker;
 
     bool StartWorkers();
-    std::unique_ptr<Worker> MakeWorker(int index, int count) const;
-    bool CopyDocumentFor(Worker& worker) const;
+    std::unique_ptr<Worker> MakeWorker(int index, int count, int layerID) const;
+    bool CopyDocumentFor(Worker& worker);
     void RenderLoop(Worker& worker);
     bool MayGoOn();
     void HandOver(Worker& worker, QK_BaseImage& frame);
@@ -63,6 +67,7 @@ private:
     VexoRenderOptions* fOptions = nullptr;
     QK_BaseImage* fDisplayBuffer = nullptr;
     int fThreadLimit;
+    bool fLendsDocument = false;
     bool fStartPending = false;
     bool fRunning = false;
     int fNextMovieFrame = 0;
@@ -70,6 +75,7 @@ private:
     std::vector<std::unique_ptr<Worker>> fWorkers;
     std::optional<QK_ImageCache::Freeze> fFreeze;  ///< The workers draw pictures that this thread loaded.
     std::optional<DocumentCopier> fCopier;         ///< The caller's document, from which each worker reads its own.
+    std::atomic<int> fCopiesToMake = 0;            ///< By workers yet to read theirs; the last lets the copier go.
 
     // The lock guards the flags below, and what each worker shares.
     std::mutex fLock;

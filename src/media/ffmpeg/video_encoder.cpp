@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gfx/image/qk_image_ops.h"
+#include "gfx/image/yuv420_image.h"
 #include "media/ffmpeg/av_library.h"
 #include "media/ffmpeg/media_output.h"
 
@@ -122,6 +123,7 @@ bool VideoEncoder::Open(MediaOutput* output, const VideoEncoding& encoding, int 
 }
 
 bool VideoEncoder::AllocatePictures(bool scaled) {
+    fScaled = scaled;
     fPadWidth = scaled ? fWidth : fCodec->width;
     fPadHeight = scaled ? fHeight : fCodec->height;
     fView.reset(av_frame_alloc());
@@ -193,12 +195,41 @@ bool VideoEncoder::AddFrame(const QK_image& frame, bool premultiplied) {
         source && av_frame_make_writable(picture.get()) >= 0 && fConverter.Convert(*source, picture.get());
     av_frame_unref(fView.get());
     if (!converted) {
-        if (picture) {
-            const std::scoped_lock lock(fPicturesLock);
-            fFreePictures.push_back(std::move(picture));
-        }
+        GiveBack(std::move(picture));
         return false;
     }
+    return Queue(std::move(picture));
+}
+
+bool VideoEncoder::TakesYuv420() const {
+    return fTrack && !fScaled && fCodec->pix_fmt == AV_PIX_FMT_YUV420P && fCodec->colorspace == AVCOL_SPC_BT709 &&
+           fCodec->color_range == AVCOL_RANGE_MPEG;
+}
+
+bool VideoEncoder::AddFrame(const Yuv420Image& frame) {
+    if (!TakesYuv420() || frame.Width() != fWidth || frame.Height() != fHeight)
+        return false;
+    AvPointer<AVFrame> picture = TakeFreePicture();
+    if (!picture || av_frame_make_writable(picture.get()) < 0) {
+        GiveBack(std::move(picture));
+        return false;
+    }
+    using enum Yuv420Image::Plane;
+    for (const Yuv420Image::Plane plane : {kLuma, kBlueDifference, kRedDifference}) {
+        av_image_copy_plane(picture->data[plane], picture->linesize[plane], frame.PlaneBits(plane),
+                            frame.PlaneWidth(plane), frame.PlaneWidth(plane), frame.PlaneHeight(plane));
+    }
+    return Queue(std::move(picture));
+}
+
+void VideoEncoder::GiveBack(AvPointer<AVFrame> picture) {
+    if (picture) {
+        const std::scoped_lock lock(fPicturesLock);
+        fFreePictures.push_back(std::move(picture));
+    }
+}
+
+bool VideoEncoder::Queue(AvPointer<AVFrame> picture) {
     picture->pts = fFramesAdded++;
     return fEncoding.Add(std::move(picture));
 }

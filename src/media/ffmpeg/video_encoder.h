@@ -9,6 +9,7 @@
 #include "media/ffmpeg/picture_converter.h"
 
 class MediaOutput;
+class Yuv420Image;
 
 /// How frames are stored. The names are FFmpeg's.
 struct VideoEncoding {
@@ -35,6 +36,10 @@ public:
     /// Colours that are `premultiplied` are stored straight. The caller may change the frame once this returns. A
     /// failure to encode shows at the next call or at the end.
     bool AddFrame(const QK_image& frame, bool premultiplied = false);
+    /// Whether the encoder stores frames as they come in a `Yuv420Image`, with no conversion of its own.
+    bool TakesYuv420() const;
+    /// A frame of the size given to `Open`, which the caller may change once this returns.
+    bool AddFrame(const Yuv420Image& frame);
     /// Waits for the frames that were added, and then encodes what the encoder still holds.
     bool Finish();
 
@@ -44,6 +49,8 @@ private:
     const AVFrame* SourceOf(const QK_image& frame, bool premultiplied);
     const AVFrame* ViewOf(const QK_image& frame);
     AvPointer<AVFrame> TakeFreePicture();
+    void GiveBack(AvPointer<AVFrame> picture);
+    bool Queue(AvPointer<AVFrame> picture);
     bool Encode(AvPointer<AVFrame>& picture);
 
     MediaOutput* fOutput = nullptr;
@@ -52,6 +59,7 @@ private:
     int fWidth = 0;
     int fHeight = 0;
     int64_t fFramesAdded = 0;
+    bool fScaled = false;
     int fPadWidth = 0;  ///< The size of the frames that the converter is given.
     int fPadHeight = 0;
     AvPointer<AVFrame> fPadded;  ///< Made when a frame must be copied first.

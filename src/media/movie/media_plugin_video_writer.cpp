@@ -84,18 +84,30 @@ bool MediaPluginVideoWriter::WriteSound(double start, double end) {
     return got == 0 || fFile->WriteSound(start, end, fSamples.data(), long(got));
 }
 
-bool MediaPluginVideoWriter::AddFrame(const QK_image* frame) {
+/// `write` gets the frame's start and end, in seconds.
+template <class Write>
+bool MediaPluginVideoWriter::AddFrameBy(Write write) {
     if (!fWriting)
         return false;
     const double duration = 1 / fFramesPerSecond;
     const double start = fFramesWritten * duration;
-    const void* pixels = frame ? PackedPixels(*frame) : nullptr;
-    if (!pixels || !fFile->WriteFrame(start, start + duration, pixels) || !WriteSound(start, start + duration)) {
+    if (!write(start, start + duration) || !WriteSound(start, start + duration)) {
         fMissingFrame = true;
         return kErrorWriteFailed.RaiseOn(this);
     }
     ++fFramesWritten;
     return true;
+}
+
+bool MediaPluginVideoWriter::AddFrame(const QK_image* frame) {
+    return AddFrameBy([&](double start, double end) {
+        const void* pixels = frame ? PackedPixels(*frame) : nullptr;
+        return pixels && fFile->WriteFrame(start, end, pixels);
+    });
+}
+
+bool MediaPluginVideoWriter::AddFrame(const Yuv420Image& frame) {
+    return AddFrameBy([&](double start, double end) { return fFile->WriteFrame(start, end, frame); });
 }
 
 bool MediaPluginVideoWriter::Close() {

@@ -19,6 +19,8 @@ public:
 
     bool Open(const char* path, float fps, int frameCount, const QK_image* frameImage) override;
     bool AddFrame(const QK_image* frame) override;
+    bool TakesYuv420Frames() const override { return fWriting && fFile->TakesYuv420Frames(); }
+    bool AddFrame(const Yuv420Image& frame) override;
     bool AddSoundtrack(const char* /*path*/) override { return true; }
     bool Close() override;
     /// Lets go of the file without finishing it.
@@ -28,6 +30,8 @@ private:
     bool OpenPresetFile(const char* path);
     bool AddAudioStream();
     const void* PackedPixels(const QK_image& frame);
+    template <class Write>
+    bool AddFrameBy(Write write);
     bool WriteSound(double start, double end);
     int64_t FirstSoundFrameOf(int frame) const;
 

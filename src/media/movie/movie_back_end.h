@@ -3,6 +3,7 @@
 #include "media/qk_media_base_io.h"
 
 struct QK_image;
+class Yuv420Image;
 
 /// What QK_MovieReader hands its work to.
 class MovieReaderBackEnd : public QK_MediaBaseIO {
@@ -40,6 +41,9 @@ public:
     virtual bool Close() = 0;
 
     virtual bool WantsPremultipliedAlpha() const { return false; }
+    /// After `Open`: whether frames may come converted already, as the encoder stores them.
+    virtual bool TakesYuv420Frames() const { return false; }
+    virtual bool AddFrame(const Yuv420Image& /*frame*/) { return false; }
 
     /// Before `Open`: how many threads the encoder may keep busy.
     void SetEncoderThreads(int threads) { fEncoderThreads = threads; }

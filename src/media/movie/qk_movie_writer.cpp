@@ -59,6 +59,14 @@ bool QK_MovieWriter::AddFrame(const QK_image* frame) {
     return fBackEnd && fBackEnd->AddFrame(frame);
 }
 
+bool QK_MovieWriter::TakesYuv420Frames() const {
+    return fBackEnd && fBackEnd->TakesYuv420Frames();
+}
+
+bool QK_MovieWriter::AddFrame(const Yuv420Image& frame) {
+    return fBackEnd && fBackEnd->AddFrame(frame);
+}
+
 bool QK_MovieWriter::AddSoundtrack() {
     return fSoundtrack.IsEmpty() || (fBackEnd && fBackEnd->AddSoundtrack(fSoundtrack));
 }

@@ -8,6 +8,7 @@
 class MovieWriterBackEnd;
 class QK_BaseImage;
 struct QK_image;
+class Yuv420Image;
 
 enum class MovieIOFormat { None = 0, QuickTime = 1 };
 
@@ -32,6 +33,10 @@ public:
 
     /// Appends a frame of the size given to `Open`.
     bool AddFrame(const QK_image* frame);
+    /// Whether the movie stores its frames as a `Yuv420Image` holds them, so that they may come converted already,
+    /// by the thread that drew them (`ConvertToYuv420`). False before `Open`.
+    bool TakesYuv420Frames() const;
+    bool AddFrame(const Yuv420Image& frame);
     /// After the last frame. True also when there is no soundtrack, or it was written along with the frames.
     bool AddSoundtrack();
     /// Finishes the file and puts it in place. False when the movie was not written; true when none was open.

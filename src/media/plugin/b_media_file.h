@@ -6,6 +6,8 @@
 #include "media/plugin/b_media_stream.h"
 #include "media/support/b_pix_map.h"
 
+class Yuv420Image;
+
 /// A movie or sound file as a plug-in reads or writes it. A plug-in overrides what it can do; the rest fails softly.
 class BMediaFile {
 public:
@@ -69,6 +71,10 @@ public:
     virtual bool BeginWriting() { return false; }
     /// The pixels are laid out as in the pixel map.
     virtual bool WriteFrame(double /*start*/, double /*end*/, const void* /*pixels*/) { return false; }
+    /// Whether frames may come as they are stored, once the video stream is added: so they are converted where they
+    /// were drawn.
+    virtual bool TakesYuv420Frames() const { return false; }
+    virtual bool WriteFrame(double /*start*/, double /*end*/, const Yuv420Image& /*frame*/) { return false; }
     virtual bool WriteSound(double /*start*/, double /*end*/, const void* /*samples*/, long /*frames*/) {
         return false;
     }

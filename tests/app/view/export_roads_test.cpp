@@ -7,10 +7,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "app/shell/web_export.h"
 #include "app/view/background_render.h"
+#include "base/io/file_replacement.h"
 #include "engine/document/document_stream.h"
 #include "engine/insert_text_params.h"
 #include "engine/layer/base/vexo_render_options.h"
@@ -280,8 +282,25 @@ TEST_P(EveryRoad, EveryRoadDrawsWhatTheRenderWindowDraws) {
     }
 }
 
+/// The regular files below the folder, and the folders that hold them.
+std::pair<int, int> FilesAndTheirFolders(const std::string& folder) {
+    std::set<std::filesystem::path> folders;
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            ++files;
+            folders.insert(entry.path().parent_path());
+        }
+    }
+    return {files, int(folders.size())};
+}
+
 TEST_P(EveryRoad, TheWebPlayerShowsAllButWhatTheExportSaysItHoldsStill) {
+    const int64_t flushes = FileReplacement::DiskFlushes();
     const std::vector<std::string> still = ExportSite(*fDoc, fFolder.Path("site"));
+    // Every file is whole on the disk before it takes its name; each folder is flushed once, at the end.
+    const auto [files, folders] = FilesAndTheirFolders(fFolder.Path("site"));
+    EXPECT_EQ(FileReplacement::DiskFlushes() - flushes, files + folders) << files << " files in " << folders;
     // Those are left out of the comparison: hidden in the engine's frames and in a second export.
     for (const std::string& name : still)
         LayerNamed(*fDoc, name.c_str())->SetVisible(false);

@@ -208,4 +208,45 @@ TEST(FileReplacement, UnflushedWritesAreWholeAndEndWithTheirScope) {
     EXPECT_EQ(NamesIn(folder).size(), 2u);
 }
 
+// An export of many files waits for the disk once for each file and once for each folder, and every file is whole
+// and in place as soon as it is committed.
+TEST(FileReplacement, FoldersAreFlushedOnceAtTheEndOfTheirScope) {
+    const TempDir folder;
+    ASSERT_TRUE(ReplaceFileContents(folder.Path("old.js").c_str(), "old"));
+    const int64_t alone = FileReplacement::DiskFlushes();
+    ASSERT_TRUE(ReplaceFileContents(folder.Path("old.js").c_str(), "older"));
+    EXPECT_EQ(FileReplacement::DiskFlushes() - alone, 2) << "outside a scope, the file and its folder";
+    ASSERT_EQ(mkdir(folder.Path("audio").c_str(), 0700), 0);
+
+    const int64_t before = FileReplacement::DiskFlushes();
+    {
+        const ScopedFolderFlushesAtEnd flushes;
+        ASSERT_TRUE(ReplaceFileContents(folder.Path("old.js").c_str(), "new"));
+        ASSERT_TRUE(ReplaceFileContents(folder.Path("index.html").c_str(), "<html>"));
+        FileReplacement named(folder.Path("picture.png").c_str());
+        std::ignore = named.TempPath();
+        std::fputs("png", named.File());
+        ASSERT_TRUE(named.Commit());
+        {
+            ScopedFolderFlushesAtEnd inner;
+            bool written = false;
+            std::thread([&] {
+                const ScopedFolderFlushesAtEnd joined(&inner);
+                written = ReplaceFileContents(folder.Path("audio/sound.wav").c_str(), "wav") &&
+                          ReplaceFileContents(folder.Path("audio/sound.ogg").c_str(), "ogg");
+            }).join();
+            EXPECT_TRUE(written);
+        }
+        EXPECT_EQ(FileReplacement::DiskFlushes() - before, 5) << "each file once, and no folder yet";
+        EXPECT_EQ(ReadWholeFile(folder.Path("old.js")), "new");
+        EXPECT_EQ(ReadWholeFile(folder.Path("index.html")), "<html>");
+        EXPECT_EQ(ReadWholeFile(folder.Path("picture.png")), "png");
+        EXPECT_EQ(ReadWholeFile(folder.Path("audio/sound.ogg")), "ogg");
+        EXPECT_EQ(ScopedFolderFlushesAtEnd::Current(), &flushes);
+    }
+    EXPECT_EQ(FileReplacement::DiskFlushes() - before, 7) << "and then the two folders";
+    EXPECT_EQ(ScopedFolderFlushesAtEnd::Current(), nullptr);
+    EXPECT_EQ(NamesIn(folder).size(), 4u) << "nothing left beside the files";
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "base/io/file_replacement.h"
 #include "media/image/qk_image_io.h"
 #include "tests/support/temp_dir.h"
 
@@ -17,6 +18,7 @@ TEST(FrameFileWriter, EachFileHoldsTheFrameItWasGiven) {
     constexpr int kFrames = 40;
     std::atomic<int> written = 0;
     QK_BaseImage frame(320, 200);
+    const int64_t flushes = FileReplacement::DiskFlushes();
     {
         FrameFileWriter writer;
         for (int number = 0; number < kFrames; ++number) {
@@ -28,6 +30,7 @@ TEST(FrameFileWriter, EachFileHoldsTheFrameItWasGiven) {
         EXPECT_EQ(writer.Failure(), "");
         EXPECT_EQ(written, kFrames);
     }
+    EXPECT_EQ(FileReplacement::DiskFlushes() - flushes, kFrames + 1) << "each file, and the folder once";
     for (int number = 0; number < kFrames; ++number) {
         QK_BaseImage read;
         ASSERT_EQ(QK_ImageIo::LoadImage(folder.Path(std::to_string(number) + ".png").c_str(), &read), 0);

@@ -83,12 +83,17 @@ protected:
 TEST_F(Rendering, FourThreadsGiveTheFramesOfOne) {
     fDoc.SetNoiseGrain(20);
     fSquare->fMotionBlur.SetValue(0, true);
-    const TempDir other;
     ASSERT_EQ(Run(VexoRenderMgr(), "Image|PNG", fFolder.Path("shot.png")), "");
-    ASSERT_EQ(Run(VexoThreadedRenderMgr(), "Image|PNG", other.Path("shot.png")), "");
-    ASSERT_EQ(FilesIn(other).size(), 9u);
-    for (const std::string& name : FilesIn(fFolder))
-        EXPECT_TRUE(ReadWholeFile(fFolder.Path(name)) == ReadWholeFile(other.Path(name))) << name;
+    // The first worker may render the caller's document itself, where that belongs to the job.
+    for (const bool lent : {false, true}) {
+        const TempDir other;
+        VexoThreadedRenderMgr manager;
+        manager.LendDocument(lent);
+        ASSERT_EQ(Run(std::move(manager), "Image|PNG", other.Path("shot.png")), "");
+        ASSERT_EQ(FilesIn(other).size(), 9u);
+        for (const std::string& name : FilesIn(fFolder))
+            EXPECT_TRUE(ReadWholeFile(fFolder.Path(name)) == ReadWholeFile(other.Path(name))) << name << lent;
+    }
 }
 
 TEST_F(Rendering, HalfRateNumbersFilesWithoutGapsEvenInADottedFolder) {

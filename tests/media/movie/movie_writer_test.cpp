@@ -4,10 +4,13 @@
 #include "base/io/qk_file_lister.h"
 #include "base/message/qk_message.h"
 #include "base/util/scope_guard.h"
+#include "gfx/image/yuv420_image.h"
 #include "media/audio/qk_audio_extractor.h"
 #include "media/movie/quicktime_settings.h"
 #include "tests/base/support/file_size_limit.h"
+#include "tests/gfx/support/test_images.h"
 #include "tests/media/movie/movie_test.h"
+#include "tests/media/support/decoded_frame.h"
 
 namespace {
 
@@ -108,6 +111,54 @@ TEST_F(MovieWriter, Mp4IsWhatBrowsersPlay) {
     EXPECT_STREQ(Probe(path, "v", "profile,width,height,pix_fmt,avg_frame_rate"), "High,162,92,yuv420p,2997/100");
     const std::string contents = ReadWholeFile(path);
     EXPECT_LT(contents.find("moov"), contents.find("mdat"));
+}
+
+// Where the encoder stores frames as `Yuv420Image` holds them, a render worker converts them, and the movie shows what
+// it shows when it converts them itself; elsewhere the frames must come whole.
+TEST_F(MovieWriter, TakesFramesConvertedAlreadyWhereItStoresThemSo) {
+    const struct {
+        const char* format;
+        bool takesConverted;
+    } cases[] = {{kMp4, true},
+                 {"Preset|QuickTime (H.264-PCM)", true},
+                 {"Preset|MP4 (JPEG-AAC)", false},  // Full range.
+                 {"Preset|QuickTime (ProRes 422-AAC)", false},
+                 {"Preset|iPhone Movie (480x320)", false},  // Scaled.
+                 {kQuickTime, false}};
+    const QK_BaseImage picture = MakeNumberedFrame(161, 91, 77);
+    Yuv420Image converted;
+    ASSERT_TRUE(converted.Initialize(161, 91));
+    ASSERT_TRUE(ConvertToYuv420(*picture.Image(), converted));
+    for (const auto& c : cases) {
+        for (const bool convertedAlready : {false, true}) {
+            if (convertedAlready && !c.takesConverted)
+                continue;
+            QK_MovieWriter writer;
+            const std::string path = fDir.Path(convertedAlready ? "converted.mov" : "whole.mov");
+            EXPECT_FALSE(writer.TakesYuv420Frames()) << "not before it opens";
+            ASSERT_TRUE(writer.Open(path.c_str(), 24, 3, &picture, c.format)) << c.format;
+            EXPECT_EQ(writer.TakesYuv420Frames(), c.takesConverted) << c.format;
+            for (int frame = 0; frame < 3; ++frame)
+                ASSERT_TRUE(convertedAlready ? writer.AddFrame(converted) : writer.AddFrame(picture.Image()));
+            ASSERT_TRUE(writer.Close());
+        }
+        if (!c.takesConverted)
+            continue;
+        const QK_BaseImage whole = DecodedFrame(fDir.Path("whole.mov"), 1, fDir.Path("decoded.png"));
+        const QK_BaseImage fromConverted = DecodedFrame(fDir.Path("converted.mov"), 1, fDir.Path("decoded.png"));
+        EXPECT_EQ(FrameNumber(fromConverted), 77);
+        // Without the doubled edges, as close to the picture as the movie of whole frames.
+        const QK_image shown = fromConverted.Image()->View(picture.Image()->Bounds());
+        const QK_image shownWhole = whole.Image()->View(picture.Image()->Bounds());
+        EXPECT_GT(Psnr(&shown, picture.Image()), Psnr(&shownWhole, picture.Image()) - 0.5) << c.format;
+        EXPECT_GT(Psnr(&shown, picture.Image()), 30) << c.format;
+        EXPECT_GT(Psnr(fromConverted, whole), 45) << c.format;
+    }
+    QK_MovieWriter writer;
+    ASSERT_TRUE(writer.Open(fDir.Path("other.mp4").c_str(), 24, 3, &picture, kMp4));
+    Yuv420Image otherSize;
+    ASSERT_TRUE(otherSize.Initialize(160, 91));
+    EXPECT_FALSE(writer.AddFrame(otherSize));
 }
 
 TEST_F(MovieWriter, SoundIsNeitherCutNorShiftedWhenAFrameIsNoWholeNumberOfSamples) {

@@ -1,0 +1,224 @@
+#include "gfx/image/yuv420_image.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "gfx/image/pixel32.h"
+#include "gfx/image/qk_image.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr double kRedWeight = 0.2126;  // BT.709's share of each primary in luma.
+constexpr double kBlueWeight = 0.0722;
+constexpr double kGreenWeight = 1 - kRedWeight - kBlueWeight;
+constexpr double kLumaRange = 219.0 / 255;  // Studio range: 16 to 235, and 16 to 240 for the differences.
+constexpr double kDifferenceRange = 224.0 / 255 / 2;
+
+/// Luma is the weighted sum of a pixel's primaries in 17.15 fixed point; a colour difference that of four pixels'
+/// sums in 16.16, two of its bits standing for the division by four.
+constexpr int kLumaBits = 15;
+constexpr int kDifferenceBits = 16;
+constexpr int kDifferenceScale = 1 << (kDifferenceBits - 2);
+
+constexpr int16_t Fixed(double value, int scale) {
+    return int16_t(value < 0 ? value * scale - 0.5 : value * scale + 0.5);
+}
+
+constexpr int16_t kLumaRed = Fixed(kRedWeight * kLumaRange, 1 << kLumaBits);
+constexpr int16_t kLumaGreen = Fixed(kGreenWeight * kLumaRange, 1 << kLumaBits);
+constexpr int16_t kLumaBlue = Fixed(kBlueWeight * kLumaRange, 1 << kLumaBits);
+constexpr int32_t kLumaBias = (16 << kLumaBits) + (1 << (kLumaBits - 1));
+
+// The weights of a difference add up to nothing, so that greys have none.
+constexpr int16_t kBlueDiffRed = Fixed(-kRedWeight / (1 - kBlueWeight) * kDifferenceRange, kDifferenceScale);
+constexpr int16_t kBlueDiffGreen = Fixed(-kGreenWeight / (1 - kBlueWeight) * kDifferenceRange, kDifferenceScale);
+constexpr int16_t kBlueDiffBlue = int16_t(-kBlueDiffRed - kBlueDiffGreen);
+constexpr int16_t kRedDiffGreen = Fixed(-kGreenWeight / (1 - kRedWeight) * kDifferenceRange, kDifferenceScale);
+constexpr int16_t kRedDiffBlue = Fixed(-kBlueWeight / (1 - kRedWeight) * kDifferenceRange, kDifferenceScale);
+constexpr int16_t kRedDiffRed = int16_t(-kRedDiffGreen - kRedDiffBlue);
+constexpr int32_t kDifferenceBias = (128 << kDifferenceBits) + (1 << (kDifferenceBits - 1));
+
+uint8_t LumaOf(Pixel32 pixel) {
+    return uint8_t((kLumaRed * pixel.r + kLumaGreen * pixel.g + kLumaBlue * pixel.b + kLumaBias) >> kLumaBits);
+}
+
+/// The two differences of the square whose pixels' primaries add up to these sums.
+void DifferencesOf(int red, int green, int blue, uint8_t* blueDifference, uint8_t* redDifference) {
+    const auto stored = [](int value) { return uint8_t(std::clamp(value >> kDifferenceBits, 0, 255)); };
+    *blueDifference = stored(kBlueDiffRed * red + kBlueDiffGreen * green + kBlueDiffBlue * blue + kDifferenceBias);
+    *redDifference = stored(kRedDiffRed * red + kRedDiffGreen * green + kRedDiffBlue * blue + kDifferenceBias);
+}
+
+/// The planes' rows that two rows of the frame make.
+struct RowPair {
+    const Pixel32* top;
+    const Pixel32* bottom;
+    uint8_t* lumaTop;
+    uint8_t* lumaBottom;
+    uint8_t* blueDifference;
+    uint8_t* redDifference;
+};
+
+/// From column `x`, two at a time, to the stored width; a column past the frame's last doubles it.
+void ConvertColumns(const RowPair& rows, int x, int width, int storedWidth) {
+    for (; x < storedWidth; x += 2) {
+        const int right = std::min(x + 1, width - 1);
+        const Pixel32 square[] = {rows.top[x], rows.top[right], rows.bottom[x], rows.bottom[right]};
+        rows.lumaTop[x] = LumaOf(square[0]);
+        rows.lumaTop[x + 1] = LumaOf(square[1]);
+        rows.lumaBottom[x] = LumaOf(square[2]);
+        rows.lumaBottom[x + 1] = LumaOf(square[3]);
+        int red = 0, green = 0, blue = 0;
+        for (const Pixel32& pixel : square) {
+            red += pixel.r;
+            green += pixel.g;
+            blue += pixel.b;
+        }
+        DifferencesOf(red, green, blue, &rows.blueDifference[x / 2], &rows.redDifference[x / 2]);
+    }
+}
+
+#if defined(__SSE2__)
+
+/// One primary of four pixels, as 32-bit lanes; `shift` is its place in the pixel's word.
+template <int shift>
+__m128i Primary(__m128i pixels) {
+    return _mm_and_si128(_mm_srli_epi32(pixels, shift), _mm_set1_epi32(0xff));
+}
+
+/// Eight pixels' primaries, as 16-bit lanes.
+struct Primaries {
+    __m128i red, green, blue;
+};
+
+Primaries PrimariesOf(const Pixel32* pixels) {
+    static_assert(offsetof(Pixel32, r) == 1 && offsetof(Pixel32, g) == 2 && offsetof(Pixel32, b) == 3);
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 4));
+    return {_mm_packs_epi32(Primary<8>(first), Primary<8>(second)),
+            _mm_packs_epi32(Primary<16>(first), Primary<16>(second)),
+            _mm_packs_epi32(_mm_srli_epi32(first, 24), _mm_srli_epi32(second, 24))};
+}
+
+/// Four weighted sums of the 16-bit lanes, each plus the bias and shifted down: `redGreen` holds red and green
+/// weights in turn, `blueNone` blue and 0.
+__m128i WeightedSums(__m128i red, __m128i green, __m128i blue, __m128i redGreen, __m128i blueNone, __m128i bias,
+                     int bits) {
+    const __m128i sum = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(red, green), redGreen),
+                                      _mm_madd_epi16(_mm_unpacklo_epi16(blue, _mm_setzero_si128()), blueNone));
+    return _mm_sra_epi32(_mm_add_epi32(sum, bias), _mm_cvtsi32_si128(bits));
+}
+
+__m128i Pair(int16_t first, int16_t second) {
+    return _mm_set1_epi32(int32_t(uint32_t(uint16_t(first)) | uint32_t(uint16_t(second)) << 16));
+}
+
+void StoreLuma(const Primaries& p, uint8_t* row) {
+    const __m128i redGreen = Pair(kLumaRed, kLumaGreen), blueNone = Pair(kLumaBlue, 0);
+    const __m128i bias = _mm_set1_epi32(kLumaBias);
+    const __m128i low = WeightedSums(p.red, p.green, p.blue, redGreen, blueNone, bias, kLumaBits);
+    const __m128i high = WeightedSums(_mm_unpackhi_epi64(p.red, p.red), _mm_unpackhi_epi64(p.green, p.green),
+                                      _mm_unpackhi_epi64(p.blue, p.blue), redGreen, blueNone, bias, kLumaBits);
+    const __m128i luma = _mm_packs_epi32(low, high);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row), _mm_packus_epi16(luma, luma));
+}
+
+/// Four squares' sums of one primary over both rows, as the low four 16-bit lanes.
+__m128i SquareSums(__m128i top, __m128i bottom) {
+    const __m128i pairs = _mm_madd_epi16(_mm_add_epi16(top, bottom), _mm_set1_epi16(1));
+    return _mm_packs_epi32(pairs, pairs);
+}
+
+void StoreDifference(__m128i red, __m128i green, __m128i blue, int16_t toRed, int16_t toGreen, int16_t toBlue,
+                     uint8_t* row) {
+    const __m128i sums = WeightedSums(red, green, blue, Pair(toRed, toGreen), Pair(toBlue, 0),
+                                      _mm_set1_epi32(kDifferenceBias), kDifferenceBits);
+    const __m128i words = _mm_packs_epi32(sums, sums);
+    const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::memcpy(row, &bytes, sizeof bytes);
+}
+
+/// Eight columns at a time, as far as they fit; returns the first column left.
+int ConvertColumnsWide(const RowPair& rows, int width) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const Primaries top = PrimariesOf(rows.top + x);
+        const Primaries bottom = PrimariesOf(rows.bottom + x);
+        StoreLuma(top, rows.lumaTop + x);
+        StoreLuma(bottom, rows.lumaBottom + x);
+        const __m128i red = SquareSums(top.red, bottom.red);
+        const __m128i green = SquareSums(top.green, bottom.green);
+        const __m128i blue = SquareSums(top.blue, bottom.blue);
+        StoreDifference(red, green, blue, kBlueDiffRed, kBlueDiffGreen, kBlueDiffBlue, rows.blueDifference + x / 2);
+        StoreDifference(red, green, blue, kRedDiffRed, kRedDiffGreen, kRedDiffBlue, rows.redDifference + x / 2);
+    }
+    return x;
+}
+
+#else
+
+int ConvertColumnsWide(const RowPair&, int) {
+    return 0;
+}
+
+#endif
+
+}  // namespace
+
+bool Yuv420Image::Initialize(int width, int height) {
+    if (width < 1 || height < 1)
+        return false;
+    const int storedWidth = width + width % 2;
+    const int storedHeight = height + height % 2;
+    const size_t luma = size_t(storedWidth) * storedHeight;
+    try {
+        fBytes.resize(luma + luma / 2);
+    } catch (const std::bad_alloc&) {
+        Free();
+        return false;
+    }
+    fWidth = width;
+    fHeight = height;
+    fStoredWidth = storedWidth;
+    fStoredHeight = storedHeight;
+    return true;
+}
+
+void Yuv420Image::Free() {
+    *this = Yuv420Image();
+}
+
+uint8_t* Yuv420Image::PlaneBits(Plane plane) {
+    const size_t luma = size_t(fStoredWidth) * fStoredHeight;
+    const size_t offsets[] = {0, luma, luma + luma / 4};
+    return fBytes.empty() ? nullptr : fBytes.data() + offsets[plane];
+}
+
+bool Yuv420Image::IsSizeOf(const QK_image& frame) const {
+    return fWidth > 0 && frame.width == fWidth && frame.height == fHeight;
+}
+
+bool ConvertToYuv420(const QK_image& frame, Yuv420Image& image) {
+    if (!frame.Is32Bit() || !image.IsSizeOf(frame))
+        return false;
+    using enum Yuv420Image::Plane;
+    const int lumaWidth = image.PlaneWidth(kLuma);
+    const int differenceWidth = image.PlaneWidth(kBlueDifference);
+    for (int y = 0; y < image.PlaneHeight(kLuma); y += 2) {
+        const RowPair rows{
+            frame.Row32(y),
+            frame.Row32(std::min(y + 1, frame.height - 1)),
+            image.PlaneBits(kLuma) + ptrdiff_t(y) * lumaWidth,
+            image.PlaneBits(kLuma) + ptrdiff_t(y + 1) * lumaWidth,
+            image.PlaneBits(kBlueDifference) + ptrdiff_t(y / 2) * differenceWidth,
+            image.PlaneBits(kRedDifference) + ptrdiff_t(y / 2) * differenceWidth,
+        };
+        ConvertColumns(rows, ConvertColumnsWide(rows, frame.width), frame.width, lumaWidth);
+    }
+    return true;
+}
