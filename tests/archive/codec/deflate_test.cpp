@@ -120,6 +120,31 @@ TEST(Deflate, ZlibOutputInflatesHereAtEveryLevel) {
         EXPECT_EQ(decompress(archive_test::zlib_deflate(data, level), 15, 1000), data) << level;
 }
 
+TEST(Inflate, CopiesOfEveryShortGapAndLengthAcrossTheEndsOfTheInputAtHand) {
+    // Repeats of every gap from 1 to 40 and of many lengths, with literals of long codewords between them, so
+    // that overlapping copies, copies a word at a time and codewords beyond the tables' first look-up all occur;
+    // read in pieces of many sizes, so that symbols fall on the ends of the bytes at hand.
+    std::mt19937 random(9);
+    std::string data;
+    for (int round = 0; round < 40; ++round)
+        for (size_t gap = 1; gap <= 40; ++gap) {
+            std::string pattern;
+            for (size_t i = 0; i < gap; ++i)
+                pattern += static_cast<char>(random() % 256);
+            size_t const length = gap + 3 + random() % 300;
+            for (size_t i = 0; i < length; ++i)
+                data += pattern[i % gap];
+            data += archive_test::noise(random() % 7, static_cast<uint32_t>(round * 100 + gap));
+        }
+    data += archive_test::mixed_data(100000, 4);
+    std::string const zlib = archive_test::zlib_deflate(data, 9);
+    std::string const d64 = compress(data + std::string(70000, 'q') + data, 16, 9, true);
+    for (size_t const piece : std::initializer_list<size_t>{1, 7, 16, 17, 1000, size_t{1} << 20}) {
+        EXPECT_EQ(decompress(zlib, 15, piece), data) << piece;
+        EXPECT_EQ(decompress(d64, 16, piece), data + std::string(70000, 'q') + data) << piece;
+    }
+}
+
 TEST(Deflate, AMatchFinderThatTakesOverTheTablesOfAnotherItemWritesTheSameStream) {
     // A thread's next match finder takes over the tables of its last one, clearing only what that one wrote.
     std::string const tiny = archive_test::mixed_data(1500, 14);  // its heads are cleared one by one
