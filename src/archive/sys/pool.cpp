@@ -102,6 +102,17 @@ void pool::_submit(task& work) {
 
 void pool::_join(task& work) {
     std::unique_lock lock(fMutex);
+    // Work that no thread has taken yet runs here: the joining thread would only wait for it, and a thread that
+    // waits for its own work while every pooled thread waits for it in turn would wait for ever.
+    auto const queued = std::find(fQueue.begin(), fQueue.end(), &work);
+    if (queued != fQueue.end()) {
+        fQueue.erase(queued);
+        lock.unlock();
+        work.fKept.reset(basic::catch_cloned([&work] { work.fBody->run(); }));
+        lock.lock();
+        work.fDone = true;
+        return;
+    }
     fDone.wait(lock, [&] { return work.fDone; });
 }
 

@@ -24,7 +24,7 @@ public:
 
     /// Queues `body` on the shared pool; it runs as soon as one of the pool's threads is free.
     void start(basic::runnable& body);
-    /// Waits until the body has run (a body still queued runs first).
+    /// Waits until the body has run; a body that no thread has taken yet runs on the calling thread.
     void join();
     bool running() const { return fBody != nullptr; }
     /// Throws a copy of the failure that ended the body, if any; it stays kept.
