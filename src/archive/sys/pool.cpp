@@ -59,8 +59,11 @@ pool::~pool() {
 }
 
 void pool::set_limit(size_t limit) {
-    std::lock_guard lock(fMutex);
-    fLimit = std::max<size_t>(2, limit == 0 ? Cores() : limit);
+    {
+        std::lock_guard lock(fMutex);
+        fLimit = std::max<size_t>(2, limit == 0 ? Cores() : limit);
+    }
+    fWork.notify_all();
 }
 
 size_t pool::limit() const {
@@ -119,8 +122,9 @@ void pool::_join(task& work) {
 void pool::_worker() {
     std::unique_lock lock(fMutex);
     for (;;) {
-        fWork.wait(lock, [this] { return fClosing || !fQueue.empty(); });
-        if (fQueue.empty())
+        // Threads made under a higher limit stay, but no more than the limit run work at once.
+        fWork.wait(lock, [this] { return fClosing || (!fQueue.empty() && fBusy < fLimit); });
+        if (fClosing && fQueue.empty())
             return;
         task* work = fQueue.front();
         fQueue.pop_front();
@@ -134,6 +138,8 @@ void pool::_worker() {
         --fBusy;
         ++fIdle;
         fDone.notify_all();
+        if (!fQueue.empty())
+            fWork.notify_one();
     }
 }
 

@@ -170,6 +170,46 @@ TEST(Deflate, AMatchFinderThatTakesOverTheTablesOfAnotherItemWritesTheSameStream
     }).join();
 }
 
+// A long input parsed a segment at a time on several threads gives the stream that one parse of it gives.
+TEST(Deflate, ParallelParseWritesTheSameStream) {
+    std::mt19937 random(21);
+    auto picture = [&](size_t size) {  // rows of grain with a little black between them
+        std::string out(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            out[i] = static_cast<char>(i % 64 < 48 ? random() >> 24 : 0);
+        return out;
+    };
+    std::string repeats;  // short matches far back, where a stored block may cost less
+    std::string const base = archive_test::noise(40000, 8);
+    while (repeats.size() < 900000)
+        repeats += random() % 2 ? base.substr(random() % 39000, 3 + random() % 3) : std::string(1, char(random()));
+    struct Case {
+        char const* what;
+        std::string data;
+    } const cases[] = {
+        {"text", archive_test::mixed_data(3'000'000, 12)},
+        {"pictures", picture(2'000'000)},
+        {"noise", archive_test::noise(1'500'000, 5)},
+        {"far repeats", repeats},
+        {"runs longer than a segment", std::string(700000, 'a') + archive_test::mixed_data(300000, 2) +
+                                           std::string(1'200'000, '\0') + "end"},
+        {"a little", "only this"},
+        {"nothing", ""},
+    };
+    for (Case const& c : cases)
+        for (int level : {1, 5, 9})
+            for (int extent : {15, 16}) {
+                std::string const one = compress(c.data, extent, level, true);
+                string_input in(c.data, 70000);
+                string_output out;
+                deflate::compressor compressor(in, out, extent, level, true);
+                compressor.set_parallel_workers(3);
+                compressor.run();
+                EXPECT_TRUE(out.data == one) << c.what << ", level " << level << ", extent " << extent << ": "
+                                              << out.data.size() << " bytes, against " << one.size();
+            }
+}
+
 TEST(Deflate, IncompressibleInputGoesStored) {
     std::string const data = archive_test::noise(200000);
     std::string const stream = compress(data, 15, 6, true);
