@@ -167,7 +167,7 @@ uint64_t parallel_input::available() const {
 uint8_t const* parallel_input::_bytes_before(long count) const {
     size_t const length = static_cast<size_t>(count);
     uint64_t const from = fCoder - length;
-    fScratch.resize(length);
+    fScratch.resize(std::max<size_t>(length, 1));  // never null, even for an empty block
     size_t done = 0;
     for (auto const& piece : fChunks) {
         uint64_t const at = from + done;
