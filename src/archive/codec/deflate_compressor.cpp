@@ -53,7 +53,7 @@ void compressor::_run() {
     fMaxMatch = fZip && fExtent == 16 ? 257 : 258;
     unsigned workers = fWorkers;
     if (workers == 0 && fExpectedSize >= kParallelSize)
-        workers = static_cast<unsigned>(sys::pool::shared().limit());
+        workers = static_cast<unsigned>(std::min<size_t>(sys::pool::shared().limit(), kParallelWorkers));
     if (fLevel <= 9 && workers >= 2 && fWindowSize <= 65536)
         fFinder = std::make_unique<parallel_input>(*fSource, fWindowSize, fMaxMatch, fLevel, workers);
     else if (fLevel <= 9)

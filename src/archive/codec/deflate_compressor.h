@@ -24,6 +24,8 @@ public:
     // An input expected to be at least this large is parsed a segment at a time on the threads of the codec pool,
     // when there are two or more of them, at levels 1 to 9. The stream is the same.
     static constexpr uint64_t kParallelSize = uint64_t{2} << 20;
+    // At most this many segments at a time; each holds up to 3 MB of symbols while it waits to be joined.
+    static constexpr unsigned kParallelWorkers = 8;
     void parse_in_parallel_from(uint64_t expected_size) { fExpectedSize = expected_size; }
     // Whatever the size, with `workers` segments at a time (0: as usual).
     void set_parallel_workers(unsigned workers) { fWorkers = workers; }

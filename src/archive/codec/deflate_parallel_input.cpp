@@ -90,7 +90,8 @@ struct parallel_input::segment : basic::runnable {
         if (primed != 0)
             finder->prime(primed);
         coder = start;
-        records.reserve(static_cast<size_t>(limit - start) / 4);
+        // As many as the segment can yield: only the pages written to take memory.
+        records.reserve(static_cast<size_t>(limit - start) + max_match);
         while (coder < limit && !finder->ended())
             step();
     }
