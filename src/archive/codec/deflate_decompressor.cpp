@@ -139,7 +139,7 @@ decompressor::decompressor(nio::input& source, nio::output& sink, int extent)
       fLiterals(std::make_unique<literal_decoder>()),
       fDistances(std::make_unique<distance_decoder>()),
       fSecondary(std::make_unique<secondary_decoder>()),
-      fFast(std::make_unique<fast_tables>()) {
+      fFast(std::make_unique_for_overwrite<fast_tables>()) {
     // Distances of Deflate64 are accepted in every mode, so at least 64 KiB of history stay behind.
     size_t const history = std::max<size_t>(size_t{1} << fExtent, 65536);
     fWindow = std::make_unique<lz::output_window>(sink, history, fMaxMatch + 65536 + (size_t{1} << 18));
