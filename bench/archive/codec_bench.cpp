@@ -49,13 +49,12 @@ std::string deflate_ours(std::string const& data, int level) {
     return out.data;
 }
 
-std::string inflate_ours(std::string const& stream) {
+// Into `out`, whose buffer is kept from one call to the next, as the baseline keeps its own.
+void inflate_ours(std::string const& stream, string_output& out) {
     string_input in(stream);
-    string_output out;
-    out.data.reserve(10'500'000);
+    out.data.clear();
     deflate::decompressor decompressor(in, out, 15);
     decompressor.run();
-    return out.data;
 }
 
 // Level 5 against zlib's level 6: the ratio should stay below 1.3, and "size_ratio" below 1.02.
@@ -69,13 +68,15 @@ void DeflateLevel5(benchmark::State& state) {
 }
 BENCHMARK(DeflateLevel5)->Unit(benchmark::kMillisecond)->Iterations(6);
 
-// Against zlib's inflate of the same stream; the ratio should stay below 1.3.
+// Against zlib's inflate of the same stream; the ratio should stay below 1.2.
 void Inflate(benchmark::State& state) {
     std::string const stream = archive_test::zlib_deflate(sample(), 6);
-    std::string out;
+    string_output ours;
+    std::string theirs;
     ReportRatio(
-        state, [&] { benchmark::DoNotOptimize(inflate_ours(stream)); },
-        [&] { archive_test::zlib_inflate(stream, out); });
+        state, [&] { inflate_ours(stream, ours); }, [&] { archive_test::zlib_inflate(stream, theirs); });
+    if (ours.data != theirs)
+        state.SkipWithError("the two inflated streams differ");
 }
 BENCHMARK(Inflate)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -88,6 +88,38 @@ public:
 
     int available() const { return fCount; }
 
+    // A decoder's inner loop keeps the bits in locals, since its stores through byte pointers would otherwise
+    // make the compiler reload them after each one: it takes them out, refills them with `refill_fast` while at
+    // least 8 bytes are unread, and puts them back before any other call.
+    struct state {
+        uint64_t bits;
+        int count;
+        char const* next;
+        char const* end;
+
+        size_t unread() const { return static_cast<size_t>(end - next); }
+        // At least 56 bits held afterwards; needs 8 unread bytes.
+        void refill_fast() {
+            static_assert(LsbFirst);
+            uint64_t word;
+            std::memcpy(&word, next, 8);
+            bits |= word << count;
+            next += (63 - count) >> 3;
+            count |= 56;
+        }
+        uint64_t peek(int n) const { return bits & ((uint64_t{1} << n) - 1); }
+        void consume(int n) {
+            bits >>= n;
+            count -= n;
+        }
+    };
+    state take_state() const { return {fBits, fCount, fNext, fEnd}; }
+    void put_state(state const& s) {
+        fBits = s.bits;
+        fCount = s.count;
+        fNext = s.next;
+    }
+
     // Drops the bits up to the next byte boundary.
     void align() { consume(fCount % 8); }
 

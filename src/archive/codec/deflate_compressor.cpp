@@ -5,7 +5,9 @@
 #include "archive/basic/exception.h"
 #include "archive/codec/deflate_new_input.h"
 #include "archive/codec/deflate_old_input.h"
+#include "archive/codec/deflate_parallel_input.h"
 #include "archive/codec/deflate_tables.h"
+#include "archive/sys/pool.h"
 
 namespace deflate {
 
@@ -49,7 +51,12 @@ void compressor::_run() {
     fWindowSize = uint64_t{1} << fExtent;
     // Length 258 would need Deflate64's symbol 285, which carries 16 extra bits there.
     fMaxMatch = fZip && fExtent == 16 ? 257 : 258;
-    if (fLevel <= 9)
+    unsigned workers = fWorkers;
+    if (workers == 0 && fExpectedSize >= kParallelSize)
+        workers = static_cast<unsigned>(std::min<size_t>(sys::pool::shared().limit(), kParallelWorkers));
+    if (fLevel <= 9 && workers >= 2 && fWindowSize <= 65536)
+        fFinder = std::make_unique<parallel_input>(*fSource, fWindowSize, fMaxMatch, fLevel, workers);
+    else if (fLevel <= 9)
         fFinder = std::make_unique<old_input>(*fSource, fWindowSize, fMaxMatch, fLevel);
     else
         fFinder = std::make_unique<new_input>(*fSource, fWindowSize, fMaxMatch,
@@ -66,6 +73,8 @@ void compressor::_run() {
     // The hash-chain finder's calls are direct, and mostly inlined, in the loop that runs for every symbol.
     if (auto* chain = dynamic_cast<old_input*>(fFinder.get()))
         _compress(*chain);
+    else if (auto* parallel = dynamic_cast<parallel_input*>(fFinder.get()))
+        _compress(*parallel);
     else
         _compress(*fFinder);
     fBits.flush();

@@ -21,6 +21,15 @@ public:
     int extent() const { return fExtent; }
     int level() const { return fLevel; }
 
+    // An input expected to be at least this large is parsed a segment at a time on the threads of the codec pool,
+    // when there are two or more of them, at levels 1 to 9. The stream is the same.
+    static constexpr uint64_t kParallelSize = uint64_t{2} << 20;
+    // At most this many segments at a time; each holds up to 3 MB of symbols while it waits to be joined.
+    static constexpr unsigned kParallelWorkers = 8;
+    void parse_in_parallel_from(uint64_t expected_size) { fExpectedSize = expected_size; }
+    // Whatever the size, with `workers` segments at a time (0: as usual).
+    void set_parallel_workers(unsigned workers) { fWorkers = workers; }
+
     // The fast-bytes count of the optimal parser, index level; 0 for levels 0 to 9.
     static constexpr int _level_good_match_length[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 96, 128, 160, 192, 256};
 
@@ -45,6 +54,8 @@ private:
     int fExtent;
     int fLevel;
     bool fZip;
+    uint64_t fExpectedSize = 0;
+    unsigned fWorkers = 0;
     uint64_t fWindowSize = 0;
     unsigned fMaxMatch = 258;
     std::unique_ptr<match_input> fFinder;

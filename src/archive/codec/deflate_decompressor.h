@@ -26,10 +26,19 @@ private:
     using distance_decoder = huffman::decoder<50, 15, 8>;
     using secondary_decoder = huffman::decoder<19, 7, 7>;
 
+    // The inner loop's look-up tables: the first kFastLiteralBits (kFastDistanceBits) bits of the stream give a
+    // literal, the end of the block, or a length (a distance) with its base and extra bits, so that a symbol and
+    // its extra bits are taken in one step. An entry of 0 sends a longer codeword to the decoder's own search.
+    static constexpr int kFastLiteralBits = 11;
+    static constexpr int kFastDistanceBits = 9;
+    struct fast_tables;
+
     bool _begin_block();
     void _read_dynamic_tables();
+    void _build_fast_tables(uint8_t const* literal_sizes, uint8_t const* distance_sizes);
     void _inflate_stored();
     void _inflate_data();
+    bool _inflate_fast(uint8_t*& out, uint8_t* limit);
     void _check_padding() const;
 
     int fExtent;
@@ -41,6 +50,7 @@ private:
     std::unique_ptr<distance_decoder> fDistances;
     std::unique_ptr<secondary_decoder> fSecondary;
     std::unique_ptr<lz::output_window> fWindow;
+    std::unique_ptr<fast_tables> fFast;
     int fBlockType = 0;
 };
 

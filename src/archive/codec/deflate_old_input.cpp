@@ -77,6 +77,7 @@ void old_input::init() {
     fTables.dirty = 0;
     fTables.slid = false;
     fStringPosition = fCoderPosition = fMatchStart = fLookahead = 0;
+    fWindowStart = 0;
     fInputEnded = false;
     _refill();
     fHash = ((uint32_t{fWindow[0]} << kHashShift) ^ fWindow[1]) & kHashMask;
@@ -102,6 +103,7 @@ void old_input::_slide() {
     fTables.slid = true;
     uint32_t const h = static_cast<uint32_t>(fHistory);
     std::memcpy(fWindow, fWindow + h, h);
+    fWindowStart += h;
     fStringPosition -= h;
     fCoderPosition -= h;
     fMatchStart = fMatchStart >= h ? fMatchStart - h : 0;
@@ -120,6 +122,18 @@ void old_input::_refill() {
         fLookahead += static_cast<uint32_t>(got);
         fTables.dirty = std::max<uint64_t>(fTables.dirty, fStringPosition + fLookahead);
     }
+}
+
+void old_input::prime(uint32_t bytes) {
+    uint32_t hash = fHash;
+    for (uint32_t position = 0; position < bytes; ++position) {
+        hash = ((hash << kHashShift) ^ fWindow[position + 2]) & kHashMask;
+        fPrev[position & (fHistory - 1)] = fHead[hash];
+        fHead[hash] = position;
+    }
+    fHash = hash;
+    fStringPosition = fCoderPosition = bytes;
+    fLookahead -= bytes;
 }
 
 // The step loop keeps the finder's state in locals: the stores into the hash tables might otherwise alias the

@@ -27,6 +27,18 @@ public:
     bool holds(uint64_t bytes_before) const override { return bytes_before <= fCoderPosition; }
     unsigned longest_match(uint64_t& distance) override;
 
+    // For a parse that starts inside a stream, whose window begins with history it must not code: links the first
+    // `bytes` positions into the chains, as if they had been coded, and starts at the position after them. Call
+    // after `init`, with at least `bytes` + 262 bytes read.
+    void prime(uint32_t bytes);
+    // The state that decides the rest of the parse: the next position to look at (counted from the start of what
+    // the finder read), whether the byte before it is still to be coded, and the match found there (its start
+    // counted the same way), which counts only when it is 3 or longer.
+    uint64_t next_position() const { return fWindowStart + fStringPosition; }
+    bool literal_pending() const { return fMatchAvailable; }
+    unsigned pending_length() const { return fMatchLength; }
+    uint64_t pending_start() const { return fWindowStart + fMatchStart; }
+
 private:
     static constexpr unsigned kMinLookahead = 262;
     static constexpr unsigned kHashBits = 15;
@@ -65,6 +77,7 @@ private:
     uint32_t* fHead = nullptr;
     uint32_t* fPrev = nullptr;
 
+    uint64_t fWindowStart = 0;  // what the window has moved by since `init`
     uint32_t fStringPosition = 0;
     uint32_t fCoderPosition = 0;  // the next byte the coder has not yet covered
     uint32_t fMatchStart = 0;

@@ -17,7 +17,7 @@ public:
         : fSink(&sink),
           fWindow(window),
           fSize(window + slack),
-          fBuffer(std::make_unique_for_overwrite<uint8_t[]>(fSize + 8)) {}  // 8 bytes for word-sized copies
+          fBuffer(std::make_unique_for_overwrite<uint8_t[]>(fSize + 16)) {}  // for copies of 16 bytes a step
 
     // Starts with `n` zero bytes of history that are never passed on: copies from before the data read zeros.
     void prefill_zeros(size_t n) {

@@ -8,11 +8,12 @@
 #include "archive/nio/filter.h"
 #include "archive/nio/pipe.h"
 #include "archive/nio/transform.h"
-#include "archive/sys/thread.h"
+#include "archive/sys/pool.h"
 
 namespace nio {
 
-/// What both kinds of codec stage hold: the pipe, the transform and the thread that runs it.
+/// What both kinds of codec stage hold: the pipe, the transform and the task that runs it on the shared pool
+/// of codec threads.
 template <class T>
 class stage_thread {
 public:
@@ -23,14 +24,14 @@ public:
     void set_transform(std::unique_ptr<T> transform) { fTransform = std::move(transform); }
     bool begun() const { return fBegun; }
 
-    /// Starts the transform on its thread, once until the stage stops.
+    /// Starts the transform on the pool, once until the stage stops.
     void start() {
         if (fBegun)
             return;
         fBegun = true;
         fEnded = false;
         fPipe.begin();
-        fThread.start(*fTransform);
+        fTask.start(*fTransform);
     }
 
     /// Finishes the pipe (the writing side is done) or abandons it, joins the thread, and raises what the transform
@@ -44,15 +45,15 @@ public:
             fPipe.finish();
         else
             fPipe.abandon();
-        fThread.join();
+        fTask.join();
         if (raise)
-            fThread.raise();
+            fTask.raise();
     }
 
 private:
     nio::pipe fPipe;
     std::unique_ptr<T> fTransform;
-    sys::thread fThread;
+    sys::task fTask;
     bool fBegun = false;
     bool fEnded = false;
 };

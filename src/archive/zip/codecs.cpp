@@ -2,6 +2,7 @@
 
 #include "archive/basic/exception.h"
 #include "archive/codec/bzip2_output.h"
+#include "archive/codec/deflate_compressor.h"
 #include "archive/codec/legacy_decoders.h"
 #include "archive/stage/bzip2_stage.h"
 #include "archive/stage/deflate_stage.h"
@@ -58,11 +59,15 @@ bool compresses_by_run(uint32_t method) {
 }
 
 std::unique_ptr<nio::transform> make_compressing_run(uint32_t method, nio::input& source, nio::output& sink, int level,
-                                                     int param) {
+                                                     int param, uint64_t expected_size) {
     switch (method) {
-        case method::kDeflated: return std::make_unique<deflate::compressor>(source, sink, kDeflateExtent, level, true);
-        case method::kDeflate64:
-            return std::make_unique<deflate::compressor>(source, sink, kDeflate64Extent, level, true);
+        case method::kDeflated:
+        case method::kDeflate64: {
+            int const extent = method == method::kDeflated ? kDeflateExtent : kDeflate64Extent;
+            auto compressor = std::make_unique<deflate::compressor>(source, sink, extent, level, true);
+            compressor->parse_in_parallel_from(expected_size);
+            return compressor;
+        }
         case method::kPpmd: return std::make_unique<ppmdi::compressor>(source, sink, param, level, kPpmdRestoreMethod);
         default: return nullptr;
     }

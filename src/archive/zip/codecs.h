@@ -21,9 +21,10 @@ std::unique_ptr<nio::filter_input> make_decompressor(const item_header& header, 
                                                      bool size_known = false);
 
 /// The compressor of `method` as a synchronous run from `source` to `sink`, for a writer that pulls an item's data
-/// itself; null for methods that compress as they are written to (stored, bzip2).
+/// itself; null for methods that compress as they are written to (stored, bzip2). `expected_size`, the size the
+/// item is expected to have, lets deflate parse a large item on several threads.
 std::unique_ptr<nio::transform> make_compressing_run(uint32_t method, nio::input& source, nio::output& sink, int level,
-                                                     int param);
+                                                     int param, uint64_t expected_size = 0);
 
 /// Whether `method` has a synchronous run.
 bool compresses_by_run(uint32_t method);

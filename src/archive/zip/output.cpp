@@ -62,7 +62,7 @@ void output::pump(nio::input& source) {
         return;
     }
     std::unique_ptr<nio::transform> run =
-        make_compressing_run(fHeader.method, plain, _begin_encryption(), fLevel, fParam);
+        make_compressing_run(fHeader.method, plain, _begin_encryption(), fLevel, fParam, fHeader.uncompressed_size);
     plain.begin();
     run->run();
     plain.end();

@@ -120,6 +120,31 @@ TEST(Deflate, ZlibOutputInflatesHereAtEveryLevel) {
         EXPECT_EQ(decompress(archive_test::zlib_deflate(data, level), 15, 1000), data) << level;
 }
 
+TEST(Inflate, CopiesOfEveryShortGapAndLengthAcrossTheEndsOfTheInputAtHand) {
+    // Repeats of every gap from 1 to 40 and of many lengths, with literals of long codewords between them, so
+    // that overlapping copies, copies a word at a time and codewords beyond the tables' first look-up all occur;
+    // read in pieces of many sizes, so that symbols fall on the ends of the bytes at hand.
+    std::mt19937 random(9);
+    std::string data;
+    for (int round = 0; round < 40; ++round)
+        for (size_t gap = 1; gap <= 40; ++gap) {
+            std::string pattern;
+            for (size_t i = 0; i < gap; ++i)
+                pattern += static_cast<char>(random() % 256);
+            size_t const length = gap + 3 + random() % 300;
+            for (size_t i = 0; i < length; ++i)
+                data += pattern[i % gap];
+            data += archive_test::noise(random() % 7, static_cast<uint32_t>(round * 100 + gap));
+        }
+    data += archive_test::mixed_data(100000, 4);
+    std::string const zlib = archive_test::zlib_deflate(data, 9);
+    std::string const d64 = compress(data + std::string(70000, 'q') + data, 16, 9, true);
+    for (size_t const piece : std::initializer_list<size_t>{1, 7, 16, 17, 1000, size_t{1} << 20}) {
+        EXPECT_EQ(decompress(zlib, 15, piece), data) << piece;
+        EXPECT_EQ(decompress(d64, 16, piece), data + std::string(70000, 'q') + data) << piece;
+    }
+}
+
 TEST(Deflate, AMatchFinderThatTakesOverTheTablesOfAnotherItemWritesTheSameStream) {
     // A thread's next match finder takes over the tables of its last one, clearing only what that one wrote.
     std::string const tiny = archive_test::mixed_data(1500, 14);  // its heads are cleared one by one
@@ -143,6 +168,46 @@ TEST(Deflate, AMatchFinderThatTakesOverTheTablesOfAnotherItemWritesTheSameStream
         compress(mid, 16, 5, true);  // tables of another size are not taken over
         EXPECT_EQ(compress(small, 15, 5, true), small_alone);
     }).join();
+}
+
+// A long input parsed a segment at a time on several threads gives the stream that one parse of it gives.
+TEST(Deflate, ParallelParseWritesTheSameStream) {
+    std::mt19937 random(21);
+    auto picture = [&](size_t size) {  // rows of grain with a little black between them
+        std::string out(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            out[i] = static_cast<char>(i % 64 < 48 ? random() >> 24 : 0);
+        return out;
+    };
+    std::string repeats;  // short matches far back, where a stored block may cost less
+    std::string const base = archive_test::noise(40000, 8);
+    while (repeats.size() < 900000)
+        repeats += random() % 2 ? base.substr(random() % 39000, 3 + random() % 3) : std::string(1, char(random()));
+    struct Case {
+        char const* what;
+        std::string data;
+    } const cases[] = {
+        {"text", archive_test::mixed_data(3'000'000, 12)},
+        {"pictures", picture(2'000'000)},
+        {"noise", archive_test::noise(1'500'000, 5)},
+        {"far repeats", repeats},
+        {"runs longer than a segment", std::string(700000, 'a') + archive_test::mixed_data(300000, 2) +
+                                           std::string(1'200'000, '\0') + "end"},
+        {"a little", "only this"},
+        {"nothing", ""},
+    };
+    for (Case const& c : cases)
+        for (int level : {1, 5, 9})
+            for (int extent : {15, 16}) {
+                std::string const one = compress(c.data, extent, level, true);
+                string_input in(c.data, 70000);
+                string_output out;
+                deflate::compressor compressor(in, out, extent, level, true);
+                compressor.set_parallel_workers(3);
+                compressor.run();
+                EXPECT_TRUE(out.data == one) << c.what << ", level " << level << ", extent " << extent << ": "
+                                              << out.data.size() << " bytes, against " << one.size();
+            }
 }
 
 TEST(Deflate, IncompressibleInputGoesStored) {

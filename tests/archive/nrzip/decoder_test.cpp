@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive/nrzip/nrzip.h"
+#include "archive/sys/pool.h"
 #include "tests/archive/support/archive_support.h"
+#include "tests/archive/support/memory_channels.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -153,6 +156,80 @@ TEST(ArchiveDecoder, StoredItemOfAStreamTakesItsSizesFromTheDirectory) {
     ASSERT_EQ(result.status, 0) << result.text;
     EXPECT_EQ(ReadWholeFile(temp.Path("out/s.txt")), "streamed content");
     EXPECT_EQ(ReadWholeFile(temp.Path("out/t.txt")), "next");
+}
+
+// Items too large to be decoded into memory run on the pool's threads: however many items and extractions there
+// are, no more threads decode at once than the pool's limit, and each item still ends as it did on a thread of its
+// own: whole, in its error, or let go half read.
+TEST(ArchiveDecoder, LargeItemsShareTheBoundedPoolOfCodecThreads) {
+    TempDir temp;
+    std::string const archive = temp.Path("large.zip");
+    constexpr int kItems = 10;
+    std::vector<std::string> contents;
+    NRZipHandle writing = nullptr;
+    ASSERT_TRUE(NRZipArchiveCreate(archive.c_str(), true, kNRZipDeflate, 1, nullptr, 0, &writing));
+    for (int i = 0; i < kItems; ++i) {
+        contents.push_back(archive_test::mixed_data(1'300'000 + size_t(i), uint32_t(i)));
+        std::string const name = "item" + std::to_string(i);
+        ASSERT_TRUE(NRZipFileCreate(writing, name.c_str(), nullptr, false));
+        ASSERT_TRUE(NRZipFileWrite(writing, contents.back().data(), contents.back().size()));
+        ASSERT_TRUE(NRZipFileFinish(writing));
+    }
+    ASSERT_TRUE(NRZipArchiveFinish(writing, nullptr)) << NRZipGetLastErrorMessage(nullptr);
+    // A copy whose item 3 is damaged half-way through its data.
+    std::string bytes = ReadWholeFile(archive);
+    size_t const third = bytes.find("item3");
+    size_t const fourth = bytes.find("item4");
+    ASSERT_LT(third, fourth);
+    bytes[(third + fourth) / 2] ^= 0x55;
+    std::string const damaged = temp.Write("damaged.zip", bytes);
+
+    sys::pool& pool = sys::pool::shared();
+    size_t const limit = pool.limit();
+    pool.set_limit(2);
+    pool.reset_most_busy();
+    size_t const made = pool.threads_made();
+    auto extract = [&](int n, std::string& failures) {
+        std::string const from = n % 2 ? damaged : archive;
+        std::string const folder = temp.Path("out" + std::to_string(n));
+        NRZipHandle handle = nullptr;
+        if (!NRZipArchiveOpen(from.c_str(), nullptr, &handle)) {
+            failures += "cannot open\n";
+            return;
+        }
+        NRZipItemHandle item = nullptr;
+        for (int i = 0; NRZipGetNextItemHandle(handle, &item); ++i) {
+            if (i == 6) {  // read a little and let it go
+                char head[1000];
+                if (!NRZipFileOpen(handle, item) || NRZipFileRead(handle, head, sizeof head) != sizeof head ||
+                    std::string(head, sizeof head) != contents[6].substr(0, sizeof head))
+                    failures += "item 6 does not begin as it should\n";
+                NRZipFileClose(handle);
+                continue;
+            }
+            bool const done = NRZipExtractItemTo(handle, item, folder.c_str(), true, false);
+            bool const spoiled = n % 2 && i == 3;
+            if (done == spoiled)
+                failures += "item " + std::to_string(i) + (done ? " passed\n" : " failed\n");
+            else if (done && ReadWholeFile(folder + "/item" + std::to_string(i)) != contents[size_t(i)])
+                failures += "item " + std::to_string(i) + " differs\n";
+        }
+        NRZipArchiveClose(handle);
+    };
+    std::vector<std::string> failures(4);
+    std::vector<std::thread> extractions;
+    for (int n = 0; n < 4; ++n)
+        extractions.emplace_back(extract, n, std::ref(failures[size_t(n)]));
+    for (std::thread& extraction : extractions)
+        extraction.join();
+    size_t const busy = pool.most_busy(), made_now = pool.threads_made() - made;
+    pool.set_limit(limit);
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(failures[size_t(n)], "") << "extraction " << n;
+    // 36 large items were decoded, four extractions at a time.
+    EXPECT_GE(busy, 1u);
+    EXPECT_LE(busy, 2u);
+    EXPECT_LE(made_now, 2u);
 }
 
 }  // namespace

@@ -93,6 +93,38 @@ TEST_P(ArchiveMethods, EveryToolThatKnowsTheMethodReadsIt) {
     EXPECT_TRUE(SameTrees(temp.Path("in"), temp.Path("out"), difference)) << difference;
 }
 
+// An item large enough to be parsed a segment at a time on several threads: text, bytes that do not compress and a
+// run longer than a segment, in deflate and Deflate64.
+TEST(ArchiveLargeItems, EveryToolThatKnowsTheMethodReadsThem) {
+    TempDir temp;
+    std::string data;
+    for (int i = 0; data.size() < 2'000'000; ++i)
+        data += "{\"frame\":" + std::to_string(i) + ",\"x\":" + std::to_string(i * 37 % 1920) + "}\n";
+    uint32_t state = 99;
+    for (int i = 0; i < 1'000'000; ++i) {
+        state = state * 1103515245 + 12345;
+        data += char(i % 64 < 48 ? state >> 24 : 0);
+    }
+    data += std::string(700'000, '\0') + "end";
+    MakeTree(temp.Path("in/site"), {"movie.bin=" + data});
+    for (int method : {1, 2}) {
+        std::string const archive = temp.Path("large" + std::to_string(method) + ".zip");
+        CommandResult made = RunShell(Tool("create " + Quote(archive) + " " + Quote(temp.Path("in/site")) +
+                                           " --method " + std::to_string(method) + " --level 5"));
+        ASSERT_EQ(made.status, 0) << made.text;
+        for (const Judge& judge : kJudges) {
+            if (!HaveProgram(judge.program) || (method == 2 && !judge.knows_deflate64))
+                continue;
+            CommandResult result = RunShell(Fill(judge.command, archive));
+            EXPECT_EQ(result.status, 0) << judge.program << ", method " << method << ": " << result.text;
+        }
+        std::string const out = temp.Path("out" + std::to_string(method));
+        CommandResult back = RunShell(Tool("extract " + Quote(archive) + " " + Quote(out)));
+        ASSERT_EQ(back.status, 0) << back.text;
+        EXPECT_TRUE(ReadWholeFile(out + "/site/movie.bin") == data) << method;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryMethodAndCipher, ArchiveMethods,
                          testing::Values(Case{0, 0}, Case{0, 1}, Case{0, 2}, Case{1, 0}, Case{1, 1}, Case{1, 2},
                                          Case{2, 0}, Case{2, 1}, Case{2, 2}, Case{3, 0}, Case{3, 1}, Case{3, 2},
