@@ -31,7 +31,9 @@ unsigned length_of(uint64_t record) {
     return record & kMatchFlag ? static_cast<unsigned>((record >> 16) & 0xFF) + 3 : 1;
 }
 
-bool pending(uint64_t state) { return (state & 1) != 0; }
+bool pending(uint64_t state) {
+    return (state & 1) != 0;
+}
 
 }  // namespace
 
@@ -233,8 +235,8 @@ void parallel_input::_feed() {
 
 void parallel_input::_drop_chunks() {
     // Kept: the history of the next segment to hand out, and what a stored block may copy.
-    uint64_t const needed = std::min(fNextStart >= fHistory ? fNextStart - fHistory : 0,
-                                     fCoder >= 65536 ? fCoder - 65536 : 0);
+    uint64_t const needed =
+        std::min(fNextStart >= fHistory ? fNextStart - fHistory : 0, fCoder >= 65536 ? fCoder - 65536 : 0);
     while (!fChunks.empty() && fChunks.front()->offset + fChunks.front()->size <= needed)
         fChunks.pop_front();
 }

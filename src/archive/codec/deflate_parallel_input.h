@@ -21,8 +21,7 @@ namespace deflate {
 // that holds simply goes on, on the compressor's thread.
 class parallel_input final : public match_input {
 public:
-    parallel_input(nio::input& source, uint64_t history_size, unsigned max_match_length, int level,
-                   unsigned workers);
+    parallel_input(nio::input& source, uint64_t history_size, unsigned max_match_length, int level, unsigned workers);
     ~parallel_input() override;
 
     // The bytes a segment covers, for a window of `history_size`.
@@ -87,11 +86,11 @@ private:
     uint64_t fSegment;
 
     std::deque<std::shared_ptr<chunk const>> fChunks;  // read and still needed, in order
-    uint64_t fLoaded = 0;                               // the end of what was read
+    uint64_t fLoaded = 0;                              // the end of what was read
     bool fSourceEnded = false;
     uint64_t fNextStart = 0;  // where the next segment to hand out starts
 
-    std::unique_ptr<segment> fCurrent;  // the parse that holds
+    std::unique_ptr<segment> fCurrent;   // the parse that holds
     uint64_t const* fRecords = nullptr;  // its symbols
     size_t fCount = 0;
     size_t fIndex = 0;  // the next of them
@@ -105,8 +104,8 @@ private:
     uint64_t fNextCoder = 0;
     uint64_t fNextState = 0;
 
-    uint64_t fCoder = 0;         // the next byte not yet coded
-    uint64_t fLastState = 0;     // the state after the last symbol
+    uint64_t fCoder = 0;      // the next byte not yet coded
+    uint64_t fLastState = 0;  // the state after the last symbol
     // The window of one finder going through the input, as reading a file would move it: `holds` answers as it
     // would.
     uint64_t fWindowStart = 0;

@@ -8,11 +8,15 @@ namespace sys {
 
 namespace {
 
-size_t Cores() { return std::max(2u, std::thread::hardware_concurrency()); }
+size_t Cores() {
+    return std::max(2u, std::thread::hardware_concurrency());
+}
 
 }  // namespace
 
-task::~task() { join(); }
+task::~task() {
+    join();
+}
 
 void task::start(basic::runnable& body) {
     if (fBody)

@@ -191,8 +191,8 @@ TEST(Deflate, ParallelParseWritesTheSameStream) {
         {"pictures", picture(2'000'000)},
         {"noise", archive_test::noise(1'500'000, 5)},
         {"far repeats", repeats},
-        {"runs longer than a segment", std::string(700000, 'a') + archive_test::mixed_data(300000, 2) +
-                                           std::string(1'200'000, '\0') + "end"},
+        {"runs longer than a segment",
+         std::string(700000, 'a') + archive_test::mixed_data(300000, 2) + std::string(1'200'000, '\0') + "end"},
         {"a little", "only this"},
         {"nothing", ""},
     };
@@ -206,7 +206,7 @@ TEST(Deflate, ParallelParseWritesTheSameStream) {
                 compressor.set_parallel_workers(3);
                 compressor.run();
                 EXPECT_TRUE(out.data == one) << c.what << ", level " << level << ", extent " << extent << ": "
-                                              << out.data.size() << " bytes, against " << one.size();
+                                             << out.data.size() << " bytes, against " << one.size();
             }
 }
 
