@@ -157,7 +157,8 @@ std::string SecondPage(const TempDir& folder) {
     floor->fTranslation.SetValue(0, {0, -0.6f, 0});
     floor->fPhysicsOptions.fStaticBody = true;
     for (const float x : {0.3f, 0.6f}) {
-        VexoLayer* crate = NewBoxLayer(*doc, "Crate", 0.15f, 0.15f, world);
+        // Each of its own name, as the web player's check hides the layers that the export names.
+        VexoLayer* crate = NewBoxLayer(*doc, x < 0.5f ? "Crate" : "Chest", 0.15f, 0.15f, world);
         crate->fTranslation.SetValue(0, {x, 0.5f, 0});
         crate->fRotationZ.SetValue(0, x);
         crate->fPhysicsOptions.fRespawnInterval = 10;
