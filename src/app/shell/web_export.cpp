@@ -57,7 +57,7 @@ void TellOfLayersShownOtherwise(const HTMLExport& exporter) {
         still.Count() == 0 ? QK_String()
                            : AppString(
                                  "/Windows/Main/HTML5StillLayers=Still pictures, without the animation of their "
-                                 "points or bones:") +
+                                 "points, bones or physics:") +
                                  QK_String(" ") + QK_String::Join(still, ", ");
     const QK_String leftOutLine =
         leftOut.Count() == 0 ? QK_String()

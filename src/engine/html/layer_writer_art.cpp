@@ -105,10 +105,16 @@ bool BendsWithMovingBones(const VexoLayer& layer) {
     return false;
 }
 
-/// The player shows vector art as one picture, which neither its points nor the bones that bend it move.
+/// Whether a group's physics moves the layer by a body of its own, of which the player knows nothing.
+bool MovesWithABody(VexoLayer& layer) {
+    return !layer.fPhysicsOptions.fStaticBody && layer.IsPhysicsInEffect(-1);
+}
+
+/// The player shows vector art as one picture, which neither its points nor the bones that bend it move, and it has
+/// no physics.
 bool LosesAnimationInThePlayer(VexoLayer& layer) {
     return static_cast<MeshLayer&>(layer).HasAnimatedArt() || HasKeyedShapes(*layer.VectorMesh()) ||
-           BendsWithMovingBones(layer);
+           BendsWithMovingBones(layer) || MovesWithABody(layer);
 }
 
 /// Renders the vector art as it is at the current frame or, when nothing of it shows there, at the first frame

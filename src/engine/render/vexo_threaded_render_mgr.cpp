@@ -167,7 +167,8 @@ bool VexoThreadedRenderMgr::CopyDocumentFor(Worker& worker) {
         fCopier.reset();
     if (!worker.fDoc)
         return false;
-    worker.fDoc->UseBakedPhysics(true);
+    // The copy runs its own physics, which replays alike in every copy from the frame it is switched on: a baked
+    // playback would hold still the layers whose bodies' motion is kept in no channel.
     worker.fOptions.fDoc = worker.fDoc.get();
     worker.fOptions.fLayer = worker.fLayerID >= 0 ? worker.fDoc->LayerByAbsoluteID(worker.fLayerID) : nullptr;
     return true;

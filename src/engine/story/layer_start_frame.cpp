@@ -1,5 +1,6 @@
 #include "engine/story/layer_start_frame.h"
 
+#include "base/math/numeric.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/story/layer_lock.h"
@@ -7,6 +8,11 @@
 
 int LayerStartFrame(const VexoLayer& layer) {
     return -layer.TotalTimingOffset();
+}
+
+int PageStartFrame(const VexoLayer& layer) {
+    const VexoLayer* page = PlixUtils::ParentPage(&layer);
+    return page ? SaturateToInt(-int64_t{page->TimingOffset()}) : 0;
 }
 
 void SetSelectedLayersStartFrame(VexoDoc& doc, int frame) {

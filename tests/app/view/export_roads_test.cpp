@@ -16,6 +16,7 @@
 #include "engine/document/document_stream.h"
 #include "engine/insert_text_params.h"
 #include "engine/layer/base/vexo_render_options.h"
+#include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/layer/mesh3d/mesh3d_layer.h"
 #include "engine/layer/particle/particle_layer.h"
@@ -26,6 +27,7 @@
 #include "engine/mesh/m_shape.h"
 #include "engine/mesh/shape_builder.h"
 #include "engine/render/render_to_image.h"
+#include "engine/skeleton/skeleton.h"
 #include "engine/story/playback_timing.h"
 #include "engine/story/plix_utils.h"
 #include "gfx/image/qk_image_ops.h"
@@ -44,7 +46,7 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr int kLongestSide = 640;
-// Frames of the story's timeline, all on its first page, where frame N shows the page's frame N - 1.
+// Frames of a page, where frame N is the page's frame N - 1 and, on the story's first page, the story's frame N.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // Every road is several times slower under the sanitizers, so they look at fewer frames, and of fewer stories.
 constexpr int kFrames[] = {2, 18};
@@ -59,11 +61,12 @@ constexpr double kMovies = 35;
 // The player shows vector art as pictures, which it scales, so their edges are softer than the engine's.
 constexpr double kWebPlayer = 25;
 
-/// A story of the frames' size, on a page of 30 frames.
-std::unique_ptr<VexoDoc> StoryOfOnePage() {
-    std::unique_ptr<VexoDoc> doc = NewStory();
+/// A story of the frames' size, on pages of 30 frames.
+std::unique_ptr<VexoDoc> StoryOfOnePage(int pages = 1) {
+    std::unique_ptr<VexoDoc> doc = NewStory(pages);
     doc->SetShape(kWidth, kHeight);
-    PlixUtils::SetPageDuration(PlixUtils::CurrentPage(doc.get()), 30);
+    for (int page = 0; page < pages; ++page)
+        PlixUtils::SetPageDuration(PlixUtils::GetPage(doc.get(), page), 30);
     PlixUtils::UpdateDocumentDuration(doc.get());
     return doc;
 }
@@ -118,23 +121,58 @@ std::string DrawnCharacter(const TempDir& folder) {
     return SavedIn(folder, *doc, "character");
 }
 
-/// Sparks thrown up by an emitter that crosses the panel, over a fountain that is hidden, on a page of 30 frames,
-/// saved in `folder`.
-std::string Sparks(const TempDir& folder) {
-    std::unique_ptr<VexoDoc> doc = StoryOfOnePage();
-    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(doc.get()), 0);
+/// Sparks thrown up by an emitter that crosses the panel, over a fountain that is hidden, in the story's current page.
+void AddSparks(VexoDoc& doc) {
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(&doc), 0);
 
-    auto* hidden = NewLayer<ParticleLayer>(*doc, "Fountain", panel);
-    NewBoxLayer(*doc, "Drop", 0.1f, 0.1f, hidden);
+    auto* hidden = NewLayer<ParticleLayer>(doc, "Fountain", panel);
+    NewBoxLayer(doc, "Drop", 0.1f, 0.1f, hidden);
     hidden->SetVisible(false);
-    auto* sparks = NewLayer<ParticleLayer>(*doc, "Sparks", panel);
-    NewBoxLayer(*doc, "Spark", 0.04f, 0.04f, sparks);
+    auto* sparks = NewLayer<ParticleLayer>(doc, "Sparks", panel);
+    NewBoxLayer(doc, "Spark", 0.04f, 0.04f, sparks);
     sparks->fTranslation.SetValue(0, {-0.6f, -0.4f, 0});
     sparks->fTranslation.SetValue(30, {0.6f, -0.4f, 0});
     for (ParticleLayer* layer : {hidden, sparks})
         layer->SetRandomSeed(1234);
+}
 
+/// The sparks on a page of 30 frames, saved in `folder`.
+std::string Sparks(const TempDir& folder) {
+    std::unique_ptr<VexoDoc> doc = StoryOfOnePage();
+    AddSparks(*doc);
     return SavedIn(folder, *doc, "sparks");
+}
+
+/// What runs from a page's first frame on, on the second of two pages of 30 frames, saved in `folder`: the sparks,
+/// crates that fall onto a floor and are thrown in again every 10 frames, and the rigged arm raised quickly, its lower
+/// bone swinging behind.
+std::string SecondPage(const TempDir& folder) {
+    std::unique_ptr<VexoDoc> doc = StoryOfOnePage(2);
+    NewBoxLayer(*doc, "Cover", 0.5f, 0.5f, PlixUtils::GetPanel(PlixUtils::GetPage(doc.get(), 0), 0));
+    PlixUtils::SetCurrentPage(doc.get(), 1);
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(doc.get()), 0);
+    AddSparks(*doc);
+
+    auto* world = NewLayer<GroupLayer>(*doc, "World", panel);
+    world->EnablePhysics(0, true);
+    VexoLayer* floor = NewBoxLayer(*doc, "Floor", 1.6f, 0.1f, world);
+    floor->fTranslation.SetValue(0, {0, -0.6f, 0});
+    floor->fPhysicsOptions.fStaticBody = true;
+    for (const float x : {0.3f, 0.6f}) {
+        // Each of its own name, as the web player's check hides the layers that the export names.
+        VexoLayer* crate = NewBoxLayer(*doc, x < 0.5f ? "Crate" : "Chest", 0.15f, 0.15f, world);
+        crate->fTranslation.SetValue(0, {x, 0.5f, 0});
+        crate->fRotationZ.SetValue(0, x);
+        crate->fPhysicsOptions.fRespawnInterval = 10;
+    }
+
+    VexoLayer* rig = AddRiggedArm(*doc);
+    rig->fTranslation.SetValue(0, {0, -0.3f, 0});
+    rig->fTranslation.SetValue(6, {0, 0.2f, 0});
+    rig->Skeleton()->GetBone(1)->fBoneDynamics.SetValue(0, true);
+
+    PlixUtils::SetCurrentPage(doc.get(), 0);
+    return SavedIn(folder, *doc, "second");
 }
 
 /// A copy of the picture on the colour, as the render window saves and shows it.
@@ -153,6 +191,8 @@ QK_BaseImage Load(const std::string& path) {
 struct Case {
     const char* fName;
     std::string (*fDocument)(const TempDir& folder);
+    /// The page whose frames are compared.
+    int fPage = 0;
 };
 
 std::string Template(const char* name) {
@@ -164,6 +204,7 @@ const Case kCases[] = {
     {"FullFrame", [](const TempDir&) { return Template("Full Frame"); }},
     {"DrawnCharacter", DrawnCharacter},
     {"Sparks", Sparks},
+    {"SecondPage", SecondPage, 1},
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // The other layouts are made as the first one is; under the sanitizers it stands for them.
     {"FourSquare", [](const TempDir&) { return Template("Four Square"); }},
@@ -183,14 +224,21 @@ protected:
         // A large story is looked at smaller, as the roads cost as many pixels as they show.
         const float scale = std::min(1.0f, float(kLongestSide) / float(std::max(fDoc->Width(), fDoc->Height())));
         fDoc->SetShape(RoundToInt(float(fDoc->Width()) * scale), RoundToInt(float(fDoc->Height()) * scale));
-        PlixUtils::SetCurrentPage(fDoc.get(), 0);
+        PlixUtils::SetCurrentPage(fDoc.get(), GetParam().fPage);
+        {
+            const PlaybackTiming timing(*fDoc);
+            fPageStart = -PlixUtils::CurrentPage(fDoc.get())->TimingOffset();
+        }
         // The other roads read the document at this size too.
         fDocument = fFolder.Path("story.plix");
         fDoc->SetPath(fDocument.c_str());
         ASSERT_EQ(fDoc->Save("story"), kResultOk);
     }
 
-    /// What the render window renders of a frame of the story, at full quality, on the colour of the document.
+    /// The story's frame that shows frame N of the page.
+    int InStory(int frame) const { return fPageStart + frame - 1; }
+
+    /// What the render window renders of a frame of the page, at full quality, on the colour of the document.
     QK_BaseImage RenderWindow(int frame) const {
         fDoc->SetCurFrame(frame - 1);
         VexoRenderOptions options;
@@ -247,7 +295,7 @@ protected:
     std::vector<QK_BaseImage> Played(const std::string& folder) const {
         std::vector<std::string> steps = {"python3", SourcePath("tests/engine/support/play_page.py")};
         for (const int frame : kFrames) {
-            steps.push_back("open:file://" + folder + "/index.html?frame=" + std::to_string(frame));
+            steps.push_back("open:file://" + folder + "/index.html?frame=" + std::to_string(InStory(frame)));
             steps.push_back("canvas:" + folder + "/played_" + std::to_string(frame) + ".png");
         }
         EXPECT_EQ(RunProgram(steps).status, 0);
@@ -260,10 +308,12 @@ protected:
     TempDir fFolder;
     std::string fDocument;
     std::unique_ptr<VexoDoc> fDoc;
+    /// The story's frame at which the page starts.
+    int fPageStart = 1;
 };
 
 TEST_P(EveryRoad, EveryRoadDrawsWhatTheRenderWindowDraws) {
-    const std::string range[] = {"--frames", "1", std::to_string(kLastFrame)};
+    const std::string range[] = {"--frames", std::to_string(InStory(1)), std::to_string(InStory(kLastFrame))};
     RenderDocument(fFolder.Path("one.png"), {range[0], range[1], range[2], "--threads", "1"});
     RenderDocument(fFolder.Path("four.bmp"), {range[0], range[1], range[2], "--threads", "4"});
     RenderDocument(fFolder.Path("story.mp4"), {range[0], range[1], range[2], "--threads", "4"});
@@ -272,11 +322,14 @@ TEST_P(EveryRoad, EveryRoadDrawsWhatTheRenderWindowDraws) {
     for (const int frame : kFrames) {
         SCOPED_TRACE(testing::Message() << "frame " << frame);
         const QK_BaseImage window = RenderWindow(frame);
+        const std::string dumped = std::string(GetParam().fName) + "_" + std::to_string(frame) + "_";
+        DumpImage(window, dumped + "window");
+        DumpImage(Load(Numbered("four", InStory(frame), "bmp")), dumped + "four");
         // Pictures of the PNG sequence have no background, which the render window's saved picture has.
-        EXPECT_GE(Psnr(Flattened(Load(Numbered("one", frame, "png")), fDoc->BackCol()), window), kPixelRoads)
+        EXPECT_GE(Psnr(Flattened(Load(Numbered("one", InStory(frame), "png")), fDoc->BackCol()), window), kPixelRoads)
             << "one worker";
-        EXPECT_GE(Psnr(Load(Numbered("four", frame, "bmp")), window), kPixelRoads) << "four workers";
-        // The movies begin at the story's frame 1.
+        EXPECT_GE(Psnr(Load(Numbered("four", InStory(frame), "bmp")), window), kPixelRoads) << "four workers";
+        // The movies begin at the page's frame 0.
         EXPECT_GE(Psnr(MovieFrame(fFolder.Path("story.avi"), frame - 1), window), kPixelRoads) << "AVI";
         EXPECT_GE(Psnr(MovieFrame(fFolder.Path("story.mp4"), frame - 1), window), kMovies) << "MP4";
     }
@@ -312,14 +365,18 @@ TEST_P(EveryRoad, TheWebPlayerShowsAllButWhatTheExportSaysItHoldsStill) {
         const PlaybackTiming timing(*fDoc);
         for (const int frame : kFrames) {
             engine.emplace_back();
-            EXPECT_EQ(RenderSingleFrameToImage(fDoc.get(), frame, &engine.back(),
+            EXPECT_EQ(RenderSingleFrameToImage(fDoc.get(), InStory(frame), &engine.back(),
                                                std::max(fDoc->Width(), fDoc->Height()), false),
                       0);
         }
     }
     const std::vector<QK_BaseImage> played = Played(folder);
-    for (size_t i = 0; i < std::size(kFrames); ++i)
+    for (size_t i = 0; i < std::size(kFrames); ++i) {
+        const std::string dumped = std::string(GetParam().fName) + "_" + std::to_string(kFrames[i]) + "_";
+        DumpImage(engine[i], dumped + "engine");
+        DumpImage(played[i], dumped + "played");
         EXPECT_GE(Psnr(played[i], engine[i]), kWebPlayer) << "frame " << kFrames[i];
+    }
 }
 
 /// The pixels of that colour, give or take a little, in the lower right of the picture, where the ball is.
@@ -373,7 +430,7 @@ TEST_P(EveryRoad, ADocumentSavedAndOpenedAgainRendersAsBefore) {
     const std::string again = fFolder.Path("again.plix");
     reopened->SetPath(again.c_str());
     ASSERT_EQ(reopened->Save("again"), kResultOk);
-    const std::string frames = std::to_string(kLastFrame);
+    const std::string frames = std::to_string(InStory(kLastFrame));
     RenderDocument(fFolder.Path("before.bmp"), {"--frames", frames, frames});
     fDocument = again;
     RenderDocument(fFolder.Path("after.bmp"), {"--frames", frames, frames});

@@ -11,6 +11,7 @@
 
 #include "base/io/qk_file_stream.h"
 #include "base/io/qk_mem_stream.h"
+#include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
@@ -222,6 +223,11 @@ TEST_F(HTMLExportTest, ItNamesTheLayersWhoseArtTheirPictureHoldsStill) {
     recoloured(NewBoxLayer(*fDoc, "Blushing", 0.2f, 0.2f, fFirstPage));
     NewBoxLayer(*fDoc, "Still", 0.2f, 0.2f, fFirstPage)->fTranslation.SetValue(12, {0.5f, 0, 0});
     keyed(NewBoxLayer(*fDoc, "Hidden", 0.2f, 0.2f, fFirstPage))->SetVisible(false);
+    // The player has no physics: a body that falls is held still, and one that stays put shows as it is.
+    auto* world = NewLayer<GroupLayer>(*fDoc, "World", fFirstPage);
+    world->EnablePhysics(0, true);
+    NewBoxLayer(*fDoc, "Falling", 0.2f, 0.2f, world);
+    NewBoxLayer(*fDoc, "Floor", 0.2f, 0.2f, world)->fPhysicsOptions.fStaticBody = true;
     PlixUtils::SetCurrentPage(fDoc.get(), 0);
     AddRiggedArm(*fDoc);  // The elbow bends the arm, which the player cannot.
     QK_Message options;
@@ -235,7 +241,7 @@ TEST_F(HTMLExportTest, ItNamesTheLayersWhoseArtTheirPictureHoldsStill) {
     for (int i = 0; i < exporter.StillLayers().Count(); ++i)
         names.emplace_back(exporter.StillLayers()[i]);
     std::ranges::sort(names);
-    EXPECT_THAT(names, testing::ElementsAre("Arm", "Blushing", "Waving"));
+    EXPECT_THAT(names, testing::ElementsAre("Arm", "Blushing", "Falling", "Waving"));
     EXPECT_EQ(options.GetPtr("stillLayers"), nullptr);
 }
 

@@ -3,6 +3,8 @@
 #include "engine/layer/bone/bone_layer.h"
 #include "engine/physics/physics_world.h"
 #include "engine/skeleton/skeleton.h"
+#include "engine/story/playback_timing.h"
+#include "engine/story/plix_utils.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/layer_scene.h"
 #include "tests/gfx/support/test_images.h"
@@ -149,6 +151,74 @@ TEST_F(PhysicsTest, NoLayerKeepsABodyOfAWorldThatItHasLeft) {
     fBox.SetVisible(false);
     fDoc.SetCurFrame(0);
     EXPECT_EQ(fBox.fPhysicsBody, nullptr);
+}
+
+TEST(PhysicsOfAPage, IsTheSameWhenThePagesAreLaidEndToEndForPlaying) {
+    // Playing puts the second page after the first, from frame 31 on: its world and its springs start there, and the
+    // crate is thrown in again every 10 frames of the page, as while the page is edited.
+    const std::unique_ptr<VexoDoc> doc = NewStory(2);
+    PlixUtils::SetPageDuration(PlixUtils::GetPage(doc.get(), 0), 30);
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::GetPage(doc.get(), 1), 0);
+    auto& world = *NewLayer<GroupLayer>(*doc, "World", panel);
+    world.EnablePhysics(0, true);
+    VexoLayer& crate = *NewBoxLayer(*doc, "Crate", 0.2f, 0.2f, &world);
+    crate.fPhysicsOptions.fRespawnInterval = 10;
+    crate.fPhysicsNudge.SetValue(0, {0.5f, 0});
+    crate.fPhysicsNudge.SetValue(3, {0.5f, 0});
+    // A pendulum in the world, and an arm that swings on springs as its layer is raised.
+    const auto addBones = [](BoneLayer& rig, QK_Vector2 base) {
+        for (int id = 0; id < 2; ++id) {
+            M_Bone& bone = *rig.Skeleton()->AddBone(0);
+            bone.fParent = id - 1;
+            bone.fLength = 0.4f;
+            bone.fPhysicsTorque = 0;
+            bone.fAnimPos.SetValue(0, id == 0 ? base : QK_Vector2(bone.fLength, 0));
+            bone.fAnimAngle.SetValue(0, 0);
+        }
+        return rig.Skeleton()->GetBone(1);
+    };
+    auto& pendulum = *NewLayer<BoneLayer>(*doc, "Pendulum", &world);
+    pendulum.fPhysicsOptions.fPivotOnOrigin = true;
+    M_Bone& hanging = *addBones(pendulum, {0.4f, 0.5f});
+    auto& rig = *NewLayer<BoneLayer>(*doc, "Rig", panel);
+    rig.fTranslation.SetValue(4, {});
+    rig.fTranslation.SetValue(6, {0, 0.5f, 0});
+    M_Bone& swinging = *addBones(rig, {});
+    swinging.fBoneDynamics.SetValue(0, true);
+
+    struct Pose {
+        QK_Vector2 fCrate;
+        QK_Vector2 fPendulum;
+        float fSpring;
+    };
+    const auto place = [&](int frame) {
+        doc->SetCurFrame(frame);
+        QK_Matrix transform;
+        crate.GetFullTransform(frame, &transform, nullptr);
+        return Pose{transform.Transformed(QK_Vector2()), hanging.MovedTip(), swinging.fAngle};
+    };
+    std::vector<Pose> edited;
+    PlixUtils::SetCurrentPage(doc.get(), 1);
+    for (int frame = 0; frame <= 25; ++frame)
+        edited.push_back(place(frame));
+    ASSERT_LT(edited[9].fCrate.y, -0.1f) << "it falls";
+    ASSERT_LT(edited[9].fPendulum.y, 0.4f) << "it drops";
+    ASSERT_GT(std::abs(edited[9].fSpring), 0.01f) << "it swings";
+
+    PlixUtils::SetCurrentPage(doc.get(), 0);
+    {
+        const PlaybackTiming timing(*doc);
+        for (int frame = 1; frame <= 25; ++frame) {
+            const Pose played = place(31 + frame);
+            EXPECT_LT((played.fCrate - edited[frame].fCrate).Mag(), 1e-4f) << frame;
+            EXPECT_LT((played.fPendulum - edited[frame].fPendulum).Mag(), 1e-4f) << frame;
+            EXPECT_NEAR(played.fSpring, edited[frame].fSpring, 1e-4f) << frame;
+        }
+    }
+    // Playing leaves the keys of the page's first frame as they were, and keys nothing before it.
+    EXPECT_EQ(hanging.fAnimAngle.GetValue(0), 0);
+    EXPECT_EQ(crate.fTranslation.GetKeyWhen(0), 0);
+    EXPECT_EQ(hanging.fAnimAngle.GetKeyWhen(0), 0);
 }
 
 TEST(PhysicsWorldTest, WildNumbersDoNotReachTheSolver) {

@@ -14,6 +14,7 @@
 #include "engine/physics/physics_body.h"
 #include "engine/skeleton/bone.h"
 #include "engine/skeleton/skeleton.h"
+#include "engine/story/layer_start_frame.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 
@@ -255,7 +256,7 @@ void LayerPlacement::AddBones(QK_Matrix& matrix) const {
 /// A body moves the layer on from where its keys had it when the simulation began.
 void LayerPlacement::AddPhysics(QK_Matrix& matrix) {
     const PhysicsBody* body = fLayer.fPhysicsBody;
-    if (!body || fDocFrame <= 0)
+    if (!body || fDocFrame <= PageStartFrame(fLayer))
         return;
     if (!body->IsStatic()) {
         const QK_Matrix fromWorld = fLayer.fPhysicsLayerMatrix.Inverse();

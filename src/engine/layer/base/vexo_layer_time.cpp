@@ -5,6 +5,7 @@
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/physics/physics_body.h"
+#include "engine/story/layer_start_frame.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ void VexoLayer::ClearPhysicsBodies() {
 
 std::optional<QK_Vector2> VexoLayer::NudgeAt(int docFrame) const {
     const int layerFrame = DocToLayerFrame(docFrame);
-    if (docFrame <= 0 || !fPhysicsNudge.HasKey(layerFrame))
+    if (!fPhysicsNudge.HasKey(layerFrame) || docFrame <= PageStartFrame(*this))
         return std::nullopt;
     const QK_Vector2 nudge = fPhysicsNudge.GetValue(layerFrame);
     return nudge.SquaredMag() > kEpsilon ? std::optional(nudge * kPhysicsUnitsPerLayerUnit) : std::nullopt;
@@ -126,7 +127,7 @@ void VexoLayer::ApplyPhysicsNudge(int docFrame) {
 }
 
 void VexoLayer::DrivePhysicsBody(int docFrame) {
-    if (docFrame > 0 && fPhysicsJoint && fPhysicsOptions.fEnableMotor)
+    if (fPhysicsJoint && fPhysicsOptions.fEnableMotor && docFrame > PageStartFrame(*this))
         fPhysicsJoint->SetMotorSpeed(fPhysicsOptions.fMotorSpeed.value);
 
     const int interval = fPhysicsOptions.fRespawnInterval;

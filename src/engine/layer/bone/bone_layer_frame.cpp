@@ -6,6 +6,7 @@
 #include "engine/layer/bone/bone_layer.h"
 #include "engine/layer/bone/bone_reaching.h"
 #include "engine/skeleton/skeleton.h"
+#include "engine/story/layer_start_frame.h"
 #include "engine/vexo_globals.h"
 
 namespace {
@@ -59,7 +60,7 @@ void BoneLayer::SetCurFrame(int docFrame) {
 void BoneLayer::PoseAt(int docFrame, bool withDynamics) {
     M_Skeleton& skeleton = *fSkeleton;
     const int layerFrame = DocToLayerFrame(docFrame);
-    const bool hasBodies = ValidateBonePhysics(docFrame) && docFrame > 0;
+    const bool hasBodies = ValidateBonePhysics(docFrame) && docFrame > PageStartFrame(*this);
     const bool simulated = hasBodies && !fPhysicsOptions.fStaticBody;
 
     for (auto [id, bone] : skeleton.Bones())

@@ -4,6 +4,7 @@
 #include "engine/layer/bone/bone_layer.h"
 #include "engine/physics/physics_world.h"
 #include "engine/skeleton/skeleton.h"
+#include "engine/story/layer_start_frame.h"
 
 namespace {
 
@@ -71,13 +72,14 @@ void RelateToParents(M_Skeleton& skeleton) {
 
 void BoneLayer::BuildPhysicsBodies(int frame, PhysicsWorld* world, int& category, int& group) {
     fPhysicsCollisionIndex = category;
-    fLastRespawnFrame = 0;
+    const int first = PageStartFrame(*this);
+    fLastRespawnFrame = first;
     ForgetBoneBodies(*this);
     if (!IsFullyVisible() || !fPhysicsOptions.fPhysicsEnabled)
         return;
 
-    const int poseFrame = std::max(frame - 1, 0);
-    if (frame > 0)
+    const int poseFrame = std::max(frame - 1, first);
+    if (frame > first)
         UpdateSkeletonFrame(DocToLayerFrame(poseFrame));
     PlaceInWorld(*this, frame, poseFrame);
     BuildBoneBodies(*this, *world, frame, group);
@@ -93,7 +95,7 @@ void BoneLayer::BuildPhysicsBodies(int frame, PhysicsWorld* world, int& category
                              {.fLimited = true});
     }
     ++group;
-    if (frame > 0)
+    if (frame > first)
         UpdateSkeletonFrame(fCurFrame);
 }
 
@@ -132,7 +134,7 @@ void BoneLayer::DriveBoneBodies(int docFrame) {
 /// A body's angle is its turn since the frame before the simulation began.
 void BoneLayer::ReadBoneBodies(int docFrame) {
     const int start = AsGroup(PhysicsParent(docFrame))->MostRecentPhysicsKeyframe(docFrame);
-    const int poseFrame = DocToLayerFrame(std::max(start, 1) - 1);
+    const int poseFrame = DocToLayerFrame(std::max(start, PageStartFrame(*this) + 1) - 1);
     const QK_Matrix fromWorld = fPhysicsBodyMatrix.Inverse();
     for (auto [id, bone] : fSkeleton->Bones()) {
         if (!bone.fPhysicsBody)

@@ -2,6 +2,7 @@
 #include "engine/layer/group/group_layer.h"
 #include "engine/physics/physics_world.h"
 #include "engine/skeleton/skeleton.h"
+#include "engine/story/layer_start_frame.h"
 
 namespace {
 
@@ -155,11 +156,13 @@ bool GroupLayer::StepPhysics(int fromDocFrame, int docFrame) {
         DeletePhysicsWorld();
         return false;
     }
-    if (docFrame <= 0 || docFrame == fromDocFrame)
+    // The page's first frame shows the layers as they are keyed, and the world is built again after it.
+    const int first = PageStartFrame(*this);
+    if (docFrame <= first || docFrame == fromDocFrame)
         return false;
 
     int reached = fromDocFrame;
-    if (!fPhysicsWorld || reached == 0 || reached < start || docFrame < reached) {
+    if (!fPhysicsWorld || reached == first || reached < start || docFrame < reached) {
         InitializePhysics(start);
         reached = start - 1;
     }

@@ -6,6 +6,7 @@
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/layer/vector/shape_contours.h"
 #include "engine/physics/physics_world.h"
+#include "engine/story/layer_start_frame.h"
 #include "gfx/gl/tessellator.h"
 
 namespace {
@@ -91,20 +92,21 @@ QK_Matrix LayerToWorld(VexoLayer& layer, int frame, int startFrame) {
 void MeshLayer::BuildPhysicsBodies(int frame, PhysicsWorld* world, int& category, int& group) {
     const VexoPhysicsOptions& options = fPhysicsOptions;
     fPhysicsCollisionIndex = category;
-    fLastRespawnFrame = 0;
+    const int first = PageStartFrame(*this);
+    fLastRespawnFrame = first;
     ClearPhysicsBodies();
     if (!IsFullyVisible() || !options.fPhysicsEnabled)
         return;
 
-    // The body takes over from where the keys have the layer one frame earlier.
-    const int lastKeyed = std::max(frame - 1, 0);
+    // The body takes over from where the keys have the layer one frame earlier, or at the page's first frame.
+    const int lastKeyed = std::max(frame - 1, first);
     fTranslation.AddKey(DocToLayerFrame(lastKeyed));
     fRotationZ.AddKey(DocToLayerFrame(lastKeyed));
     fPhysicsLayerMatrix = ParentToWorld(*this, lastKeyed, frame);
     fPhysicsBodyMatrix = LayerToWorld(*this, lastKeyed, frame);
     fPhysicsSpawnPos = CenterOf(fMesh, fPhysicsBodyMatrix);
     QK_Vector2 velocity = options.fInitialVelocity * kPhysicsUnitsPerLayerUnit;
-    if (options.fInitialVelocity.Mag() <= kEpsilon && lastKeyed > 0 && fDoc)
+    if (options.fInitialVelocity.Mag() <= kEpsilon && lastKeyed > first && fDoc)
         velocity = (fPhysicsSpawnPos - CenterOf(fMesh, LayerToWorld(*this, lastKeyed - 1, frame))) * fDoc->Fps();
 
     const VexoLayer* boneLayer = ControllingBoneLayer();
