@@ -307,6 +307,41 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
     }
 }
 
+TEST(RenderDocumentTool, LoadsTheMovieLibrariesOnlyForAJobThatReadsOrWritesAMovie) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    ASSERT_EQ(RunProgram({"convert", "-size", "40x30", "xc:blue", folder.Path("blue.png")}).status, 0);
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "1",
+                          "-pix_fmt", "yuv420p", folder.Path("clip.mp4")})
+                  .status,
+              0);
+    ASSERT_EQ(RunProgram({tool, folder.Path("blue.png"), folder.Path("picture.plix")}).status, 0);
+    ASSERT_EQ(RunProgram({tool, folder.Path("clip.mp4"), folder.Path("movie.plix")}).status, 0);
+
+    const struct {
+        const char* document;
+        const char* output;
+        bool loads;
+    } kCases[] = {
+        {"picture.plix", "frame.png", false},
+        {"picture.plix", "-", false},
+        {"movie.plix", "-", true},
+        {"picture.plix", "out.mp4", true},
+    };
+    for (const auto& [document, output, loads] : kCases) {
+        const std::string target = output == std::string("-") ? output : folder.Path(output);
+        // The dynamic linker names each library as it opens it.
+        const ProgramResult result = RunProgram({"sh", "-c", "LD_DEBUG=libs \"$0\" \"$1\" \"$2\" 2>&1 >/dev/null", tool,
+                                                 folder.Path(document), target});
+        EXPECT_EQ(result.status, 0) << document << " " << output;
+        EXPECT_EQ(result.output.find("libavformat.so") != std::string::npos, loads) << document << " " << output;
+    }
+    EXPECT_THAT(RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv",
+                            folder.Path("out.mp4")})
+                    .output,
+                HasSubstr("stream,h264"));
+}
+
 namespace {
 
 /// Of two picture files, as `Psnr` measures it; 0 when either cannot be read.
