@@ -4,6 +4,7 @@
 // and no compressed sound does not load them. Its functions are called through a table, under their own names: this
 // header follows FFmpeg's, which it must not precede.
 
+// clang-format off
 #define PANELVIA_AV_FUNCTIONS(X)                                                                                       \
     X(av_audio_fifo_alloc) X(av_audio_fifo_free) X(av_audio_fifo_read) X(av_audio_fifo_size) X(av_audio_fifo_write)    \
     X(av_buffer_create) X(av_channel_layout_default) X(av_d2q) X(av_dict_free) X(av_dict_set)                          \
@@ -22,6 +23,7 @@
     X(swr_get_out_samples) X(swr_init) X(swr_set_matrix) X(sws_alloc_context) X(sws_freeContext)                       \
     X(sws_getCoefficients) X(sws_getContext) X(sws_init_context) X(sws_scale) X(sws_scale_frame)                       \
     X(sws_setColorspaceDetails)
+// clang-format on
 
 struct AvFunctions {
 #define PANELVIA_AV_MEMBER(name) decltype(&::name) name = nullptr;

@@ -46,8 +46,8 @@ Loaded Load() {
         loaded.error = std::string(name) + " is in none of " + kLibraries[0] + " and the others";
         return false;
     };
-#define PANELVIA_AV_FIND(name)                                                                                         \
-    if (!find(loaded.functions.name, #name))                                                                           \
+#define PANELVIA_AV_FIND(name)               \
+    if (!find(loaded.functions.name, #name)) \
         return loaded;
     PANELVIA_AV_FUNCTIONS(PANELVIA_AV_FIND)
 #undef PANELVIA_AV_FIND
@@ -66,7 +66,8 @@ bool LoadAvLibraries() {
     if (library.error.empty())
         return true;
     static std::once_flag once;
-    std::call_once(once, [&] { std::fprintf(stderr, "The movie libraries could not be loaded: %s\n", library.error.c_str()); });
+    std::call_once(
+        once, [&] { std::fprintf(stderr, "The movie libraries could not be loaded: %s\n", library.error.c_str()); });
     return false;
 }
 

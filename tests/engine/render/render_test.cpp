@@ -331,8 +331,8 @@ TEST(RenderDocumentTool, LoadsTheMovieLibrariesOnlyForAJobThatReadsOrWritesAMovi
     for (const auto& [document, output, loads] : kCases) {
         const std::string target = output == std::string("-") ? output : folder.Path(output);
         // The dynamic linker names each library as it opens it.
-        const ProgramResult result = RunProgram({"sh", "-c", "LD_DEBUG=libs \"$0\" \"$1\" \"$2\" 2>&1 >/dev/null", tool,
-                                                 folder.Path(document), target});
+        const ProgramResult result = RunProgram(
+            {"sh", "-c", "LD_DEBUG=libs \"$0\" \"$1\" \"$2\" 2>&1 >/dev/null", tool, folder.Path(document), target});
         EXPECT_EQ(result.status, 0) << document << " " << output;
         EXPECT_EQ(result.output.find("libavformat.so") != std::string::npos, loads) << document << " " << output;
     }
