@@ -268,14 +268,23 @@ TEST(RenderDocumentTool, WrapsAPictureSavesItAndRendersThat) {
     EXPECT_THAT(refused.output, HasSubstr("cut short"));
 }
 
+namespace {
+
+/// A blue picture, in the format its name gives, and a movie of two seconds, made by the outside programs.
+void MakePictureAndMovie(const std::string& picture, const std::string& movie) {
+    ASSERT_EQ(RunProgram({"convert", "-size", "40x30", "xc:blue", picture}).status, 0);
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "2",
+                          "-pix_fmt", "yuv420p", movie})
+                  .status,
+              0);
+}
+
+}  // namespace
+
 TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
-    ASSERT_EQ(RunProgram({"convert", "-size", "40x30", "xc:blue", folder.Path("whole.psd")}).status, 0);
-    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "2",
-                          "-pix_fmt", "yuv420p", folder.Path("whole.mp4")})
-                  .status,
-              0);
+    ASSERT_NO_FATAL_FAILURE(MakePictureAndMovie(folder.Path("whole.psd"), folder.Path("whole.mp4")));
     const std::string psd = ReadWholeFile(folder.Path("whole.psd"));
     const std::string movie = ReadWholeFile(folder.Path("whole.mp4"));
     folder.Write("junk.psd", "junkpsd");
@@ -310,11 +319,7 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
 TEST(RenderDocumentTool, LoadsTheMovieLibrariesOnlyForAJobThatReadsOrWritesAMovie) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
-    ASSERT_EQ(RunProgram({"convert", "-size", "40x30", "xc:blue", folder.Path("blue.png")}).status, 0);
-    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "1",
-                          "-pix_fmt", "yuv420p", folder.Path("clip.mp4")})
-                  .status,
-              0);
+    ASSERT_NO_FATAL_FAILURE(MakePictureAndMovie(folder.Path("blue.png"), folder.Path("clip.mp4")));
     ASSERT_EQ(RunProgram({tool, folder.Path("blue.png"), folder.Path("picture.plix")}).status, 0);
     ASSERT_EQ(RunProgram({tool, folder.Path("clip.mp4"), folder.Path("movie.plix")}).status, 0);
 
