@@ -86,6 +86,7 @@ bool QK_FileStream::Commit() {
 void QK_FileStream::Close() {
     FILE* const file = std::exchange(fFile, nullptr);
     fCursor = fWindowEnd = nullptr;
+    fWindowEndOffset = -1;
     if (file && !fReplacement) {
         const bool failedEarlier = std::ferror(file);  // Perhaps in a write through `RawFile`.
         const bool closed = std::fclose(file) == 0;
@@ -106,6 +107,7 @@ FILE* QK_FileStream::RawFile() {
         std::fseek(fFile, fCursor - fWindowEnd, SEEK_CUR);
         fCursor = fWindowEnd = nullptr;
     }
+    fWindowEndOffset = -1;
     return fFile;
 }
 
@@ -123,7 +125,10 @@ int QK_FileStream::FileSize() {
 }
 
 int QK_FileStream::FilePos() {
-    return IsOpen() ? ClampToInt(std::ftell(fFile) - (fWindowEnd - fCursor)) : 0;
+    if (!IsOpen())
+        return 0;
+    const long long windowEnd = fReadMode && fWindowEndOffset >= 0 ? fWindowEndOffset : std::ftell(fFile);
+    return ClampToInt(windowEnd - (fWindowEnd - fCursor));
 }
 
 bool QK_FileStream::AtEOF() {
@@ -149,6 +154,7 @@ bool QK_FileStream::Refill() {
     const size_t count = std::fread(fReadAhead.data(), 1, fReadAhead.size(), fFile);
     fCursor = fReadAhead.data();
     fWindowEnd = fCursor + count;
+    fWindowEndOffset = fReadMode ? std::ftell(fFile) : -1;
     if (count == 0)
         return false;
     std::clearerr(fFile);  // Reading ahead to the end is not yet meeting it.
@@ -167,5 +173,6 @@ void QK_FileStream::Seek(int position) {
         }
     }
     fCursor = fWindowEnd = nullptr;
+    fWindowEndOffset = -1;
     std::fseek(fFile, std::max(position, 0), SEEK_SET);
 }

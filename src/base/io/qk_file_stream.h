@@ -57,6 +57,9 @@ private:
     std::unique_ptr<FileReplacement> fReplacement;
     std::vector<char> fReadAhead;
     long long fSizeForReading = 0;
+    /// Where the window ends in the file, while reading and while no one else has moved the file; otherwise -1. It
+    /// spares asking the system for the position at each count that is checked against what the file holds.
+    long long fWindowEndOffset = -1;
     bool fWriteFailed = false;
     bool fReportsWriteErrors = true;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-// FFmpeg's headers and what every user of them needs. For the source files of this folder only.
+// FFmpeg's headers and what every user of them needs. For the source files that call FFmpeg only.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -16,6 +16,7 @@ extern "C" {
 
 #include <string>
 
+#include "media/ffmpeg/av_functions.h"
 #include "media/ffmpeg/av_pointer.h"
 
 /// Failures are results here; FFmpeg would also print a line for each damaged packet.

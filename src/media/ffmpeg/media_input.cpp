@@ -35,7 +35,7 @@ std::span<AVStream*> Streams(const AVFormatContext* format) {
 
 bool MediaInput::Open(const char* path) {
     *this = MediaInput();
-    if (!IsRegularFile(path))
+    if (!IsRegularFile(path) || !LoadAvLibraries())
         return false;
     SilenceAvLog();
 

@@ -9,10 +9,10 @@ MediaOutput::MediaOutput() = default;
 MediaOutput::~MediaOutput() = default;
 
 bool MediaOutput::Open(const char* path, const char* container) {
-    SilenceAvLog();
     fFile = std::make_unique<FileReplacement>(path);
-    if (!fFile->IsOpen())
+    if (!fFile->IsOpen() || !LoadAvLibraries())
         return false;
+    SilenceAvLog();
     // The target's name chooses the container where none is given; the library then writes, and reopens to move the
     // index, by way of the temporary file, which has no name where the file system allows it.
     AVFormatContext* format = nullptr;

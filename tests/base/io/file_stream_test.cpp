@@ -40,6 +40,40 @@ TEST(FileStream, HandsOverItsFileAtTheRightPlace) {
     EXPECT_STREQ(stream.Read(), "ail");
 }
 
+TEST(FileStream, KnowsItsPositionAcrossWindowsSeeksAndHandingOver) {
+    // Words of seven bytes, over more than two windows of reading ahead.
+    constexpr int kWords = 12'000;
+    constexpr int kWordBytes = 7;
+    std::string text;
+    for (int i = 0; i < kWords; ++i)
+        text += "w" + std::to_string(10'000 + i) + " ";
+    const TempDir folder;
+    QK_FileStream stream;
+    ASSERT_EQ(stream.Open(folder.Write("words", text).c_str(), true), kResultOk);
+
+    const auto readAt = [&](int word) {
+        EXPECT_EQ(std::string(stream.Read()), "w" + std::to_string(10'000 + word));
+        return stream.FilePos() - word * kWordBytes;
+    };
+    const int afterFirst = readAt(0);
+    for (int i = 1; i < kWords; ++i)
+        ASSERT_EQ(readAt(i), afterFirst) << i;
+    for (const int word : {6'000, 10, 11, 11'999, 0}) {
+        stream.SetFilePos(word * kWordBytes);
+        EXPECT_EQ(readAt(word), afterFirst) << word;
+    }
+    stream.SetFilePos(5 * kWordBytes);
+    FILE* const file = stream.RawFile();
+    for (int i = 0; i < kWordBytes; ++i)
+        std::fgetc(file);
+    EXPECT_EQ(stream.FilePos(), 6 * kWordBytes);
+    EXPECT_EQ(readAt(6), afterFirst);
+    // A count is checked against what is left after the position, at two bytes an item.
+    const int left = kWords * kWordBytes - 6 * kWordBytes - afterFirst;
+    EXPECT_TRUE(stream.CountFits(left / 2));
+    EXPECT_FALSE(stream.CountFits(left / 2 + 1));
+}
+
 TEST(FileStream, ReportsAFullDeviceOnceAndRemembersIt) {
     for (const int lines : {1, 10'000}) {  // Met only at the closing, or during the writes.
         const CapturedReports alerts(SetWriteErrorHandler);

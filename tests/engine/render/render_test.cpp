@@ -273,14 +273,23 @@ TEST(RenderDocumentTool, WrapsAPictureSavesItAndRendersThat) {
     EXPECT_THAT(refused.output, HasSubstr("cut short"));
 }
 
+namespace {
+
+/// A blue picture, in the format its name gives, and a movie of two seconds, made by the outside programs.
+void MakePictureAndMovie(const std::string& picture, const std::string& movie) {
+    ASSERT_EQ(RunProgram({"convert", "-size", "40x30", "xc:blue", picture}).status, 0);
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "2",
+                          "-pix_fmt", "yuv420p", movie})
+                  .status,
+              0);
+}
+
+}  // namespace
+
 TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
-    ASSERT_EQ(RunProgram({"convert", "-size", "40x30", "xc:blue", folder.Path("whole.psd")}).status, 0);
-    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "2",
-                          "-pix_fmt", "yuv420p", folder.Path("whole.mp4")})
-                  .status,
-              0);
+    ASSERT_NO_FATAL_FAILURE(MakePictureAndMovie(folder.Path("whole.psd"), folder.Path("whole.mp4")));
     const std::string psd = ReadWholeFile(folder.Path("whole.psd"));
     const std::string movie = ReadWholeFile(folder.Path("whole.mp4"));
     folder.Write("junk.psd", "junkpsd");
@@ -310,6 +319,37 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
             EXPECT_NE(RunProgram({tool, folder.Path(file), "-"}).status, 0) << file;
         }
     }
+}
+
+TEST(RenderDocumentTool, LoadsTheMovieLibrariesOnlyForAJobThatReadsOrWritesAMovie) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    ASSERT_NO_FATAL_FAILURE(MakePictureAndMovie(folder.Path("blue.png"), folder.Path("clip.mp4")));
+    ASSERT_EQ(RunProgram({tool, folder.Path("blue.png"), folder.Path("picture.plix")}).status, 0);
+    ASSERT_EQ(RunProgram({tool, folder.Path("clip.mp4"), folder.Path("movie.plix")}).status, 0);
+
+    const struct {
+        const char* document;
+        const char* output;
+        bool loads;
+    } kCases[] = {
+        {"picture.plix", "frame.png", false},
+        {"picture.plix", "-", false},
+        {"movie.plix", "-", true},
+        {"picture.plix", "out.mp4", true},
+    };
+    for (const auto& [document, output, loads] : kCases) {
+        const std::string target = output == std::string("-") ? output : folder.Path(output);
+        // The dynamic linker names each library as it opens it.
+        const ProgramResult result = RunProgram(
+            {"sh", "-c", "LD_DEBUG=libs \"$0\" \"$1\" \"$2\" 2>&1 >/dev/null", tool, folder.Path(document), target});
+        EXPECT_EQ(result.status, 0) << document << " " << output;
+        EXPECT_EQ(result.output.find("libavformat.so") != std::string::npos, loads) << document << " " << output;
+    }
+    EXPECT_THAT(RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv",
+                            folder.Path("out.mp4")})
+                    .output,
+                HasSubstr("stream,h264"));
 }
 
 namespace {

@@ -1,6 +1,9 @@
 #include "media/image/library/ov_free_image_format.h"
 
 #include <FreeImage.h>
+#include <dlfcn.h>
+
+#include <cstdio>
 
 #include "base/io/qk_path.h"
 #include "media/image/library/free_image_decoder.h"
@@ -40,18 +43,55 @@ private:
     FREE_IMAGE_FORMAT fFormat;
 };
 
+#define PANELVIA_STRING(text) #text
+#define PANELVIA_VERSION(number) PANELVIA_STRING(number)
+
 }  // namespace
 
-OvIFreeImageFormat::OvIFreeImageFormat() {
-    FreeImage_Initialise();
-}
+/// FreeImage and the score of libraries it brings are opened when a picture first comes to it, not at start.
+struct OvIFreeImageFormat::Library {
+    decltype(&FreeImage_Initialise) initialise = nullptr;
+    decltype(&FreeImage_DeInitialise) deinitialise = nullptr;
+    decltype(&FreeImage_GetFileType) getFileType = nullptr;
+
+    /// Null, having said why on the standard error once, when FreeImage cannot be opened.
+    static const Library* Get() {
+        static const Library* const library = []() -> const Library* {
+            static Library loaded;
+            void* handle = dlopen("libfreeimage.so." PANELVIA_VERSION(FREEIMAGE_MAJOR_VERSION), RTLD_NOW | RTLD_LOCAL);
+            if (handle) {
+                loaded.initialise = reinterpret_cast<decltype(initialise)>(dlsym(handle, "FreeImage_Initialise"));
+                loaded.deinitialise = reinterpret_cast<decltype(deinitialise)>(dlsym(handle, "FreeImage_DeInitialise"));
+                loaded.getFileType = reinterpret_cast<decltype(getFileType)>(dlsym(handle, "FreeImage_GetFileType"));
+            }
+            if (!loaded.initialise || !loaded.deinitialise || !loaded.getFileType) {
+                std::fprintf(stderr, "FreeImage could not be loaded: %s\n",
+                             handle ? "a function is missing" : dlerror());
+                return nullptr;
+            }
+            return &loaded;
+        }();
+        return library;
+    }
+};
+
+OvIFreeImageFormat::OvIFreeImageFormat() = default;
 
 OvIFreeImageFormat::~OvIFreeImageFormat() {
-    FreeImage_DeInitialise();
+    if (fInitialised)
+        Library::Get()->deinitialise();
 }
 
 std::unique_ptr<OvImageSource> OvIFreeImageFormat::SourceFromFile(const char* path) const {
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path);
+    std::call_once(fOpening, [this] {
+        if (const Library* library = Library::Get()) {
+            library->initialise(FALSE);
+            fInitialised = true;
+        }
+    });
+    if (!fInitialised)
+        return nullptr;
+    const FREE_IMAGE_FORMAT format = Library::Get()->getFileType(path, 0);
     if (format == FIF_UNKNOWN || format == FIF_EXR || (format == FIF_BMP && IsRunLengthBmp(path)))
         return nullptr;
     return std::make_unique<OvIFreeImageSource>(path, format);

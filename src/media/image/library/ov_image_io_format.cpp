@@ -1,15 +1,11 @@
 #include "media/image/library/ov_image_io_format.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <string>
 
 #include "base/io/file_replacement.h"
 #include "base/util/scope_guard.h"
+#include "media/ffmpeg/av_library.h"
 #include "media/image/library/ov_memory_bitmap.h"
 #include "media/input_file.h"
 
@@ -33,7 +29,7 @@ const AVCodec* FindDecoder(const char* path) {
         return nullptr;
     for (const StillFormat& format : kStillFormats) {
         if (std::string_view(head, sizeof head).starts_with(format.signature))
-            return avcodec_find_decoder(format.codec);
+            return LoadAvLibraries() ? avcodec_find_decoder(format.codec) : nullptr;
     }
     return nullptr;
 }
