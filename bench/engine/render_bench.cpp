@@ -63,21 +63,31 @@ struct MovingShapes {
         for (std::vector<Blob>& blobs : fBlobs) {
             VexoLayer& layer = *NewLayer(fDoc, LT_VECTOR, "Shapes");
             layer.fTranslation.SetValue(kFrames, {between(-0.2f, 0.2f), between(-0.2f, 0.2f), 0});
-            while (blobs.size() < 25) {
-                blobs.push_back(MakeBlob({between(0, kWidth), between(0, kHeight)}, 70, random));
-                AddShape(*layer.VectorMesh(), blobs.back());
-            }
+            while (blobs.size() < 25)
+                blobs.push_back(
+                    AddShape(*layer.VectorMesh(), MakeBlob({between(0, kWidth), between(0, kHeight)}, 70, random)));
         }
     }
 
-    static void AddShape(M_Mesh& mesh, const Blob& blob) {
+    /// Adds a shape through the blob's corners, and returns the curves that the mesh draws through them (its own
+    /// handles, not the blob's), in pixels, for the baselines to draw the same outline.
+    static Blob AddShape(M_Mesh& mesh, const Blob& blob) {
         std::vector<QK_Vector2> corners;
         for (const BezierCurve& curve : blob)
             corners.push_back(QK_Vector2(curve[0].x - kWidth / 2, kHeight / 2 - curve[0].y) / kPixelsPerUnit);
-        M_Shape& shape = AddShapeOver(mesh, AddCurveThrough(mesh, corners, true));
+        const M_Curve& curve = AddCurveThrough(mesh, corners, true);
+        M_Shape& shape = AddShapeOver(mesh, curve);
         shape.fHasOutline = true;
         shape.fMyStyle.fFillCol.SetValue(0, rgb_color{200, 90, 40, 150});
         shape.fMyStyle.fLineWidth = kOutlineWidth / kHeight;
+        Blob drawn;
+        for (int segment = 0; segment < kCorners; ++segment) {
+            const BezierControls controls = curve.ControlPoints(segment, true);
+            for (size_t point = 0; point < controls.size(); ++point)
+                drawn[size_t(segment)][point] = {controls[point].x * kPixelsPerUnit + kWidth / 2,
+                                                 kHeight / 2 - controls[point].y * kPixelsPerUnit};
+        }
+        return drawn;
     }
 
     void DrawWithBareAgg() {
@@ -91,6 +101,7 @@ struct MovingShapes {
                     bare.Draw(Shifted(blob, {place.x, -place.y}));
             }
         }
+        DumpImage(image, "bare agg last frame");
     }
 
     /// For the Node script of the Skia baseline (skia_shapes.js says how the file is laid out).
