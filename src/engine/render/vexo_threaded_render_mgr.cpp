@@ -107,8 +107,6 @@ bool VexoThreadedRenderMgr::StartWorkers() {
         fCopier.emplace(*options.fDoc);
     // Asked before a worker may be at work on the caller's document.
     const int layerID = options.fLayer ? options.fDoc->LayerAbsoluteID(options.fLayer) : -1;
-    if (fLendsDocument)
-        options.fDoc->UseBakedPhysics(true);
     fRunning = true;
     for (int index = 0; index < count && !Failed(); ++index) {
         std::unique_ptr<Worker> worker = MakeWorker(index, count, layerID);

@@ -13,8 +13,9 @@
 
 class QK_BaseImage;
 
-/// Renders a range of frames on up to four threads. Each has a copy of the document, with physics baked, and takes
-/// every n-th frame. Workers write picture files themselves; `Tick` puts their movie frames into the movie, in order.
+/// Renders a range of frames on up to four threads. Each has a copy of the document, which runs its own physics, and
+/// takes every n-th frame. Workers write picture files themselves; `Tick` puts their movie frames into the movie, in
+/// order.
 ///
 /// The caller's document is read only by the first `Tick`, unless it is lent to the job.
 class VexoThreadedRenderMgr : public VexoRenderMgrBase {
@@ -32,7 +33,7 @@ public:
     /// Before the first `Tick`. By default there is a thread for each processor.
     void SetThreadLimit(int threads) { fThreadLimit = threads; }
     /// Before the first `Tick`: the caller's document belongs to the job, which may change it, so the first worker
-    /// renders it, switched to baked physics as the copies are, and one copy fewer is made. So a job on one worker
+    /// renders it, running its physics as the copies do, and one copy fewer is made. So a job on one worker
     /// holds the document once, however long it is.
     void LendDocument(bool lend) { fLendsDocument = lend; }
     /// `Tick` copies a recently finished frame into this image (null for none), for showing progress.
