@@ -1,6 +1,8 @@
 #include "archive/codec/ppmd_suballocator.h"
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 namespace ppmdi {
 
@@ -14,16 +16,17 @@ suballocator::suballocator() {
 
 void suballocator::StartSubAllocator(uint32_t megabytes) {
     uint32_t const size = megabytes << 20;
-    if (size == fSize && !fHeap.empty())
+    if (size == fSize && fHeap)
         return;
     StopSubAllocator();
-    fHeap.assign(size_t{size} + kUnitSize, 0);
+    fHeap.reset(static_cast<uint8_t*>(std::calloc(size_t{size} + kUnitSize, 1)));
+    if (!fHeap)
+        throw std::bad_alloc();
     fSize = size;
 }
 
 void suballocator::StopSubAllocator() {
-    fHeap.clear();
-    fHeap.shrink_to_fit();
+    fHeap.reset();
     fSize = 0;
 }
 
@@ -154,7 +157,7 @@ uint32_t suballocator::ExpandUnits(uint32_t block, uint32_t units) {
         return block;
     uint32_t const grown = AllocUnits(units + 1);
     if (grown != 0) {
-        std::memcpy(fHeap.data() + grown, fHeap.data() + block, units * kUnitSize);
+        std::memcpy(fHeap.get() + grown, fHeap.get() + block, units * kUnitSize);
         InsertNode(block, old_index);
     }
     return grown;
@@ -167,7 +170,7 @@ uint32_t suballocator::ShrinkUnits(uint32_t block, uint32_t old_units, uint32_t 
         return block;
     if (fFreeCount[new_index] != 0) {
         uint32_t const smaller = RemoveNode(new_index);
-        std::memcpy(fHeap.data() + smaller, fHeap.data() + block, new_units * kUnitSize);
+        std::memcpy(fHeap.get() + smaller, fHeap.get() + block, new_units * kUnitSize);
         InsertNode(block, old_index);
         return smaller;
     }
@@ -193,7 +196,7 @@ uint32_t suballocator::MoveUnitsUp(uint32_t block, uint32_t units) {
     if (block > units_start + 16384 || fFreeCount[index] == 0 || fFreeHead[index] < block)
         return block;
     uint32_t const moved = RemoveNode(index);
-    std::memcpy(fHeap.data() + moved, fHeap.data() + block, units * kUnitSize);
+    std::memcpy(fHeap.get() + moved, fHeap.get() + block, units * kUnitSize);
     if (block != units_start)
         InsertNode(block, index);
     else

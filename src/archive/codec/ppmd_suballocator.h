@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace ppmdi {
 
@@ -35,8 +36,8 @@ public:
 
     uint32_t size() const { return fSize; }
     uint32_t free_count(int index) const { return fFreeCount[index]; }
-    uint8_t* base() { return fHeap.data(); }
-    uint8_t const* base() const { return fHeap.data(); }
+    uint8_t* base() { return fHeap.get(); }
+    uint8_t const* base() const { return fHeap.get(); }
 
     uint32_t text = 0;
     uint32_t units_start = 0;
@@ -54,10 +55,10 @@ private:
 
     uint32_t u32(uint32_t at) const {
         uint32_t v;
-        std::memcpy(&v, fHeap.data() + at, 4);
+        std::memcpy(&v, fHeap.get() + at, 4);
         return v;
     }
-    void set_u32(uint32_t at, uint32_t v) { std::memcpy(fHeap.data() + at, &v, 4); }
+    void set_u32(uint32_t at, uint32_t v) { std::memcpy(fHeap.get() + at, &v, 4); }
 
     // A free block: its stamp, the next block of its list and its number of units.
     uint32_t stamp(uint32_t block) const { return u32(block); }
@@ -70,7 +71,12 @@ private:
     void GlueFreeBlocks();
     uint32_t AllocUnitsRare(int index);
 
-    std::vector<uint8_t> fHeap;  // the heap and one guard unit past its end
+    struct release {
+        void operator()(uint8_t* heap) const { std::free(heap); }
+    };
+    // The heap and one guard unit past its end. Taken zeroed from the system, which maps zero pages as they are
+    // first touched: a stream that declares 256 MiB and codes a few bytes costs a few pages, not 256 MiB of writes.
+    std::unique_ptr<uint8_t[], release> fHeap;
     uint32_t fSize = 0;
     uint32_t fFreeHead[kClasses] = {};
     uint32_t fFreeCount[kClasses] = {};
