@@ -1,5 +1,8 @@
 #include "archive/codec/ppmd_suballocator.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -14,19 +17,37 @@ suballocator::suballocator() {
     }
 }
 
+suballocator::~suballocator() {
+    StopSubAllocator();
+}
+
 void suballocator::StartSubAllocator(uint32_t megabytes) {
     uint32_t const size = megabytes << 20;
     if (size == fSize && fHeap)
         return;
     StopSubAllocator();
-    fHeap.reset(static_cast<uint8_t*>(std::calloc(size_t{size} + kUnitSize, 1)));
-    if (!fHeap)
+    size_t const page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size_t const usable = (size_t{size} + kUnitSize + page - 1) / page * page;
+    void* const mapping = mmap(nullptr, usable + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
         throw std::bad_alloc();
+    auto* const start = static_cast<uint8_t*>(mapping);
+    if (mprotect(start + usable, page, PROT_NONE) != 0) {
+        munmap(mapping, usable + page);
+        throw std::bad_alloc();
+    }
+    fMapping = mapping;
+    fMappingSize = usable + page;
+    fHeap = start + usable - (size_t{size} + kUnitSize);
     fSize = size;
 }
 
 void suballocator::StopSubAllocator() {
-    fHeap.reset();
+    if (fMapping)
+        munmap(fMapping, fMappingSize);
+    fMapping = nullptr;
+    fMappingSize = 0;
+    fHeap = nullptr;
     fSize = 0;
 }
 
@@ -157,7 +178,7 @@ uint32_t suballocator::ExpandUnits(uint32_t block, uint32_t units) {
         return block;
     uint32_t const grown = AllocUnits(units + 1);
     if (grown != 0) {
-        std::memcpy(fHeap.get() + grown, fHeap.get() + block, units * kUnitSize);
+        std::memcpy(fHeap + grown, fHeap + block, units * kUnitSize);
         InsertNode(block, old_index);
     }
     return grown;
@@ -170,7 +191,7 @@ uint32_t suballocator::ShrinkUnits(uint32_t block, uint32_t old_units, uint32_t 
         return block;
     if (fFreeCount[new_index] != 0) {
         uint32_t const smaller = RemoveNode(new_index);
-        std::memcpy(fHeap.get() + smaller, fHeap.get() + block, new_units * kUnitSize);
+        std::memcpy(fHeap + smaller, fHeap + block, new_units * kUnitSize);
         InsertNode(block, old_index);
         return smaller;
     }
@@ -196,7 +217,7 @@ uint32_t suballocator::MoveUnitsUp(uint32_t block, uint32_t units) {
     if (block > units_start + 16384 || fFreeCount[index] == 0 || fFreeHead[index] < block)
         return block;
     uint32_t const moved = RemoveNode(index);
-    std::memcpy(fHeap.get() + moved, fHeap.get() + block, units * kUnitSize);
+    std::memcpy(fHeap + moved, fHeap + block, units * kUnitSize);
     if (block != units_start)
         InsertNode(block, index);
     else
