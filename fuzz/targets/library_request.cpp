@@ -5,6 +5,7 @@
 // page's nor listed in the library.
 
 #include <arpa/inet.h>
+#include <civetweb.h>
 #include <expat.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -110,18 +111,11 @@ void ReplaceAll(std::string& text, std::string_view from, const std::string& to)
         text.replace(at, from.size(), to);
 }
 
-/// What the request names, decoded once as the server decodes variables.
-std::string Decoded(std::string_view text) {
-    std::string decoded;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            decoded += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-            i += 2;
-        } else {
-            decoded += text[i] == '+' ? ' ' : text[i];
-        }
-    }
+/// The request decoded once, as the server kit decodes form variables.
+std::string Decoded(const std::string& text) {
+    std::string decoded(text.size() + 1, '\0');
+    const int length = mg_url_decode(text.data(), int(text.size()), decoded.data(), int(decoded.size()), 1);
+    decoded.resize(length < 0 ? 0 : size_t(length));
     return decoded;
 }
 
