@@ -152,6 +152,10 @@ std::string Exchange(Library& library, const std::string& request) {
             break;
         reply.append(buffer, size_t(got));
     }
+    // Hung up with a reset, which leaves no connection waiting out its time on either side: at hundreds of requests
+    // a second, those would use up the loopback's ports within minutes.
+    const linger reset{1, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     ::close(socket);
     return reply;
 }
