@@ -124,6 +124,13 @@ std::string Decoded(const std::string& text) {
 std::string Exchange(Library& library, const std::string& request) {
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     FUZZ_CHECK(socket >= 0);
+    // Each connection comes from another address of the loopback's: the server hangs up first, and the connections
+    // that it then keeps waiting out their time would soon leave one address no port to connect from.
+    static uint32_t connections = 0;
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl(0x7F000000 | (1 + ++connections % 0xFFFFF0));
+    FUZZ_CHECK(::bind(socket, reinterpret_cast<sockaddr*>(&source), sizeof source) == 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(library.server->MainPort());
@@ -152,10 +159,6 @@ std::string Exchange(Library& library, const std::string& request) {
             break;
         reply.append(buffer, size_t(got));
     }
-    // Hung up with a reset, which leaves no connection waiting out its time on either side: at hundreds of requests
-    // a second, those would use up the loopback's ports within minutes.
-    const linger reset{1, 0};
-    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     ::close(socket);
     return reply;
 }
