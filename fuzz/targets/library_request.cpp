@@ -12,7 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <random>
 
@@ -135,7 +137,20 @@ std::string Exchange(Library& library, const std::string& request) {
     address.sin_family = AF_INET;
     address.sin_port = htons(library.server->MainPort());
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    FUZZ_CHECK(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    bool connected = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    // The fuzzer's alarm may interrupt a connection that waits for the server; it goes on being made.
+    if (!connected && errno == EINTR) {
+        pollfd writable{socket, POLLOUT, 0};
+        int error = 0;
+        socklen_t length = sizeof error;
+        while (::poll(&writable, 1, -1) < 0 && errno == EINTR) {
+        }
+        connected = ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        errno = error;
+    }
+    if (!connected)
+        std::perror("connecting to the library's server");
+    FUZZ_CHECK(connected);
     for (size_t sent = 0; sent < request.size();) {
         const ssize_t written = ::send(socket, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
         if (written <= 0)
