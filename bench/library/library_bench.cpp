@@ -15,27 +15,12 @@
 #include "library/library_host.h"
 #include "library/library_map.h"
 #include "library/xml_reply.h"
+#include "tests/library/support/cancelling_host.h"
 #include "tests/support/free_port.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-class QuietHost : public LibraryHost {
-public:
-    bool ConfirmDelete() override { return false; }
-    std::optional<std::string> AskFolderName(const std::string&) override { return {}; }
-    bool AskAddToMyLibrary() override { return false; }
-    void WarnProjectReadOnly() override {}
-    void WarnFolderExists() override {}
-    std::vector<std::string> ChooseFiles() override { return {}; }
-    void AddToStory(const std::string&) override {}
-    void OpenAddress(const std::string&) override {}
-    void RevealFile(const std::string&) override {}
-    void PreviewSound(const std::string&) override {}
-    bool IsInsideWindow(int, int) override { return false; }
-    void WarnNoPort() override {}
-};
 
 int ConnectTo(const ZephraContentLibraryCommands& server) {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -94,7 +79,7 @@ struct Library {
     }
 
     TempDir prefs;
-    QuietHost host;
+    CancellingHost host;
     std::unique_ptr<ZephraContentLibraryCommands> server;
     std::unique_ptr<LibraryMap> map;
 };

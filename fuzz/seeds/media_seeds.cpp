@@ -1,9 +1,11 @@
-// Seeds of the sound and OpenEXR readers, written by ffmpeg as the tests write theirs, and of the picture decoder's
-// answers.
+// Seeds of the sound, movie and OpenEXR readers, written by ffmpeg as the tests write theirs, and of the picture
+// decoder's answers.
 
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "fuzz/seeds/seed_maker.h"
 #include "tests/media/support/image_files.h"
@@ -67,6 +69,44 @@ void DecoderReplies(const SeedFolder& seeds) {
     seeds.Add("cut.bin", sizeOf(6, 4) + rows.substr(0, 30));
 }
 
+// Movies of a few frames of 32 by 24 in the kinds that people import: the frames' numbers, and sound beside them.
+constexpr std::pair<const char*, const char*> kMovies[] = {
+    {"mpeg4.mov", "-c:v mpeg4 -q:v 5"},
+    {"h264.mp4", "-c:v libx264 -pix_fmt yuv420p -bf 2 -g 2"},
+    {"mjpeg.avi", "-c:v mjpeg -q:v 8"},
+    {"png.mov", "-c:v png -pix_fmt rgba"},
+};
+
+void Movies(const SeedFolder& seeds) {
+    const TempDir folder;
+    for (const auto& [name, codec] : kMovies) {
+        const std::string path = folder.Path(name);
+        std::vector<std::string> command = {"ffmpeg",
+                                            "-v",
+                                            "error",
+                                            "-nostdin",
+                                            "-y",
+                                            "-f",
+                                            "lavfi",
+                                            "-i",
+                                            "testsrc=size=32x24:rate=8:duration=0.5",
+                                            "-f",
+                                            "lavfi",
+                                            "-i",
+                                            "sine=frequency=440:sample_rate=8000:duration=0.5",
+                                            "-shortest"};
+        for (size_t start = 0, blank; start != std::string::npos;
+             start = blank == std::string::npos ? blank : blank + 1) {
+            blank = std::string_view(codec).find(' ', start);
+            command.emplace_back(std::string_view(codec).substr(start, blank - start));
+        }
+        command.push_back(path);
+        if (RunProgram(command).status != 0)
+            throw std::runtime_error("cannot write " + path);
+        seeds.AddFile(name, path);
+    }
+}
+
 /// The presets that come with the movie plug-in, and a small file of one preset.
 void MediaPresets(const SeedFolder& seeds) {
     seeds.AddFile("shipped.xml", SourcePath("plugins/movies/presets.xml"));
@@ -85,6 +125,7 @@ const SeedRegistration kSeeds[] = {
     {"media_preset", MediaPresets},
     {"wav", Sounds},
     {"exr", OpenExrPictures},
+    {"movie", Movies},
 };
 
 }  // namespace

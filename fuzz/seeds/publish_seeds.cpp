@@ -1,4 +1,5 @@
-// Seeds of the readers of what the portal, the update feed and the browser send back, as their tests write them.
+// Seeds of the readers of what the portal, the update feed, the video services and the browser send back, and of what
+// proxy configuration scripts answer, as their tests write them.
 
 #include "fuzz/seeds/seed_maker.h"
 
@@ -20,10 +21,28 @@ void LoopbackQueries(const SeedFolder& seeds) {
     seeds.Add("refused.txt", "error=access_denied&state=Xy9&&=&x");
 }
 
+/// A status line, then the body.
+void UploadReplies(const SeedFolder& seeds) {
+    seeds.Add("signed_in.txt", "HTTP/1.1 200 OK\n{\"status\": \"authenticated\", \"accessToken\": \"fb token&1\"}");
+    seeds.Add("rejected.txt", "HTTP/1.1 200 OK\n{\"status\": \"rejected\", \"reason\": \"The user said no\"}");
+    seeds.Add("pending.txt", "HTTP/1.1 200 OK\n{\"status\": \"pending\"}");
+    seeds.Add("token.txt",
+              "HTTP/1.1 200 OK\n{\"access_token\": \"ya29.a\", \"refresh_token\": \"1//r\", \"expires_in\": 3599}");
+    seeds.Add("refused.txt",
+              "HTTP/1.1 400 Bad Request\n{\"error\": \"invalid_grant\", \"error_description\": \"Bad Request\"}");
+    seeds.Add("failed.txt", "HTTP/1.1 403 Forbidden\n{\"error\": {\"code\": 403, \"message\": \"Bad video\"}}");
+    seeds.Add("uploaded.txt", "HTTP/1.1 201 Created\n{\"id\": \"1234\"}");
+    seeds.Add("page.txt", "HTTP/1.1 502 Bad Gateway\n<html>");
+}
+
+void ProxyAnswers(const SeedFolder& seeds) {
+    seeds.Add("proxies.txt", "PROXY one:3128; HTTPS two:8443; SOCKS three:1080; DIRECT");
+    seeds.Add("loose.txt", " proxy  [::1]:8080 ;HTTPS two;; PROXY three:70000");
+}
+
 const SeedRegistration kSeeds[] = {
-    {"portal_reply", PortalReplies},
-    {"update_feed", UpdateFeeds},
-    {"loopback_query", LoopbackQueries},
+    {"upload_reply", UploadReplies}, {"proxy_answer", ProxyAnswers},      {"portal_reply", PortalReplies},
+    {"update_feed", UpdateFeeds},    {"loopback_query", LoopbackQueries},
 };
 
 }  // namespace

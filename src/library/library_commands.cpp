@@ -129,7 +129,7 @@ struct LibraryCommandBodies {
     static void ScanFolder(Server& s, LibraryConnection& connection) {
         const std::string id = connection.GetVar("id");
         XmlReply reply;
-        reply.Open("OK").Attr("op", "scanFolder").Attr("id", CanWriteXml(id) ? id : "");
+        reply.Open("OK").Attr("op", "scanFolder").Attr("id", id);
         {
             const std::lock_guard lock(s.fMapLock);
             if (StartsWith(id, s.fProjectScenePrefix) || id == s.fProjectLabel)
@@ -143,7 +143,7 @@ struct LibraryCommandBodies {
     static void ScanCategory(Server& s, LibraryConnection& connection) {
         const std::string id = connection.GetVar("id");
         XmlReply reply;
-        reply.Open("OK").Attr("op", "scanFolder").Attr("id", CanWriteXml(id) ? id : "");
+        reply.Open("OK").Attr("op", "scanFolder").Attr("id", id);
         if (id == "currentproject") {
             const std::lock_guard lock(s.fMapLock);
             AddFolderEntry(reply, s.fProjectLabel, s.fProjectLabel);

@@ -37,7 +37,7 @@ XmlReply& XmlReply::Attr(std::string_view name, std::string_view value) {
     fText += ' ';
     fText += name;
     fText += "=\"";
-    AppendEscaped(fText, value);
+    AppendEscaped(fText, CanWriteXml(value) ? value : std::string_view());
     fText += '"';
     return *this;
 }

@@ -5,7 +5,8 @@
 #include <vector>
 
 /// Builds the body of a command reply: the declaration, then elements with attributes and no text, written in the
-/// order they are added. Values are escaped; the caller leaves out what `CanWriteXml` refuses.
+/// order they are added. Values are escaped, and one that `CanWriteXml` refuses is written empty, so that a reply
+/// stays well-formed whatever a request brought; a caller that would rather leave out the whole element checks first.
 class XmlReply {
 public:
     /// Opens an element inside the innermost open one.

@@ -544,6 +544,17 @@ TEST_F(LibraryServerTest, ListingsAreWellFormedAndInInsertionOrder) {
     EXPECT_LT(category.find("Current Project"), category.find("My Library"));
 }
 
+// An id that the page did not get from us, as any program on the machine may send, comes back only when XML can
+// carry it.
+TEST_F(LibraryServerTest, RepliesLeaveOutIdsThatXmlCannotCarry) {
+    for (const char* id : {"ctl\x01", "bad\xff\xfe", "\"My Library\"::/a/cut\xc3"}) {
+        SCOPED_TRACE(testing::PrintToString(id));
+        for (const char* op : {"queryItemOps", "addItem", "doubleClickItem", "showInFinder"})
+            EXPECT_EQ(Command(op, {{"id", id}}).find(id), std::string::npos) << op;
+    }
+    EXPECT_NE(Command("queryItemOps", {{"id", "a&b"}}).find(R"(id="a&amp;b")"), std::string::npos);
+}
+
 TEST_F(LibraryServerTest, ProjectFoldersAndThumbnails) {
     auto project = std::make_unique<QK_Message>();
     auto page = std::make_unique<QK_Message>();

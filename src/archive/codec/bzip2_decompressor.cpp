@@ -34,6 +34,8 @@ void decompressor::_run() {
     for (bool first = true; _stream_follows(first); first = false)
         _decode_stream();
     _flush();
+    fTT.reset();
+    fTTSize = 0;
 }
 
 // Looks at the next ten bytes, which stay unread: "BZh", the block-size digit and a block or end magic.
@@ -67,12 +69,14 @@ void decompressor::_decode_stream() {
     if (digit < '1' || digit > '9')
         throw basic::algorithm_exception("bad bzip2 block size");
     fBlockSize = static_cast<uint32_t>(digit - '0') * 100000;
-    fTT.assign(fBlockSize, 0);
+    if (fTTSize < fBlockSize) {
+        fTT.reset();
+        fTT.reset(new uint32_t[fBlockSize]);
+        fTTSize = fBlockSize;
+    }
     fCombinedCrc = 0;
     while (_decode_block()) {
     }
-    fTT.clear();
-    fTT.shrink_to_fit();
 }
 
 bool decompressor::_decode_block() {

@@ -36,7 +36,10 @@ private:
 
     std::unique_ptr<bits_type> fBits;
     uint32_t fBlockSize = 0;
-    std::vector<uint32_t> fTT;
+    // The block's work array, taken at the first stream and kept for the streams that follow. It is not cleared: a
+    // block reads only the entries that it has written.
+    std::unique_ptr<uint32_t[]> fTT;
+    uint32_t fTTSize = 0;
 
     // One block.
     uint32_t fStoredBlockCrc = 0;

@@ -1,6 +1,11 @@
 #include "archive/codec/ppmd_suballocator.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <new>
+#include <vector>
 
 namespace ppmdi {
 
@@ -12,18 +17,37 @@ suballocator::suballocator() {
     }
 }
 
+suballocator::~suballocator() {
+    StopSubAllocator();
+}
+
 void suballocator::StartSubAllocator(uint32_t megabytes) {
     uint32_t const size = megabytes << 20;
-    if (size == fSize && !fHeap.empty())
+    if (size == fSize && fHeap)
         return;
     StopSubAllocator();
-    fHeap.assign(size_t{size} + kUnitSize, 0);
+    size_t const page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size_t const usable = (size_t{size} + kUnitSize + page - 1) / page * page;
+    void* const mapping = mmap(nullptr, usable + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
+        throw std::bad_alloc();
+    auto* const start = static_cast<uint8_t*>(mapping);
+    if (mprotect(start + usable, page, PROT_NONE) != 0) {
+        munmap(mapping, usable + page);
+        throw std::bad_alloc();
+    }
+    fMapping = mapping;
+    fMappingSize = usable + page;
+    fHeap = start + usable - (size_t{size} + kUnitSize);
     fSize = size;
 }
 
 void suballocator::StopSubAllocator() {
-    fHeap.clear();
-    fHeap.shrink_to_fit();
+    if (fMapping)
+        munmap(fMapping, fMappingSize);
+    fMapping = nullptr;
+    fMappingSize = 0;
+    fHeap = nullptr;
     fSize = 0;
 }
 
@@ -154,7 +178,7 @@ uint32_t suballocator::ExpandUnits(uint32_t block, uint32_t units) {
         return block;
     uint32_t const grown = AllocUnits(units + 1);
     if (grown != 0) {
-        std::memcpy(fHeap.data() + grown, fHeap.data() + block, units * kUnitSize);
+        std::memcpy(fHeap + grown, fHeap + block, units * kUnitSize);
         InsertNode(block, old_index);
     }
     return grown;
@@ -167,7 +191,7 @@ uint32_t suballocator::ShrinkUnits(uint32_t block, uint32_t old_units, uint32_t 
         return block;
     if (fFreeCount[new_index] != 0) {
         uint32_t const smaller = RemoveNode(new_index);
-        std::memcpy(fHeap.data() + smaller, fHeap.data() + block, new_units * kUnitSize);
+        std::memcpy(fHeap + smaller, fHeap + block, new_units * kUnitSize);
         InsertNode(block, old_index);
         return smaller;
     }
@@ -193,7 +217,7 @@ uint32_t suballocator::MoveUnitsUp(uint32_t block, uint32_t units) {
     if (block > units_start + 16384 || fFreeCount[index] == 0 || fFreeHead[index] < block)
         return block;
     uint32_t const moved = RemoveNode(index);
-    std::memcpy(fHeap.data() + moved, fHeap.data() + block, units * kUnitSize);
+    std::memcpy(fHeap + moved, fHeap + block, units * kUnitSize);
     if (block != units_start)
         InsertNode(block, index);
     else

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace ppmdi {
 
@@ -16,6 +16,9 @@ public:
     static constexpr uint32_t kFreeStamp = 0xFFFFFFFF;
 
     suballocator();
+    ~suballocator();
+    suballocator(suballocator const&) = delete;
+    suballocator& operator=(suballocator const&) = delete;
 
     // Allocates (or keeps) a heap of `megabytes` MiB.
     void StartSubAllocator(uint32_t megabytes);
@@ -35,8 +38,8 @@ public:
 
     uint32_t size() const { return fSize; }
     uint32_t free_count(int index) const { return fFreeCount[index]; }
-    uint8_t* base() { return fHeap.data(); }
-    uint8_t const* base() const { return fHeap.data(); }
+    uint8_t* base() { return fHeap; }
+    uint8_t const* base() const { return fHeap; }
 
     uint32_t text = 0;
     uint32_t units_start = 0;
@@ -54,10 +57,10 @@ private:
 
     uint32_t u32(uint32_t at) const {
         uint32_t v;
-        std::memcpy(&v, fHeap.data() + at, 4);
+        std::memcpy(&v, fHeap + at, 4);
         return v;
     }
-    void set_u32(uint32_t at, uint32_t v) { std::memcpy(fHeap.data() + at, &v, 4); }
+    void set_u32(uint32_t at, uint32_t v) { std::memcpy(fHeap + at, &v, 4); }
 
     // A free block: its stamp, the next block of its list and its number of units.
     uint32_t stamp(uint32_t block) const { return u32(block); }
@@ -70,7 +73,12 @@ private:
     void GlueFreeBlocks();
     uint32_t AllocUnitsRare(int index);
 
-    std::vector<uint8_t> fHeap;  // the heap and one guard unit past its end
+    // The heap and one guard unit past its end, mapped from the system as zero pages that are only taken when first
+    // touched: a stream that declares 256 MiB and codes a few bytes costs a few pages. The heap ends where the
+    // mapping does, before a page that may not be touched, so that a reference past the guard unit faults.
+    uint8_t* fHeap = nullptr;
+    void* fMapping = nullptr;
+    size_t fMappingSize = 0;
     uint32_t fSize = 0;
     uint32_t fFreeHead[kClasses] = {};
     uint32_t fFreeCount[kClasses] = {};

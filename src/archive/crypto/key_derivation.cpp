@@ -11,8 +11,16 @@ namespace {
 
 constexpr int kIterations = 1000;
 
+template <typename T, size_t N>
+void wipe(T (&values)[N]) {
+    volatile T* value = values;
+    for (size_t i = 0; i < N; ++i)
+        value[i] = 0;
+}
+
 // HMAC-SHA1 under one key, with both padded keys hashed once: each of the 1000 rounds then costs two compressions
-// where keying it anew cost four.
+// where keying it anew cost four. A round's message is the previous 20-byte value, so the block of each side is
+// padded once and compressed straight from the keyed chaining values.
 class keyed_prf {
 public:
     explicit keyed_prf(std::string const& passphrase) {
@@ -28,13 +36,21 @@ public:
         for (auto& byte : key)
             byte ^= 0x36;
         fInner.update(reinterpret_cast<char const*>(key), sizeof key);
+        std::memcpy(fInnerState, sha::digest::kInitial, sizeof fInnerState);
+        sha::digest::compress(fInnerState, key);
         for (auto& byte : key)
             byte ^= 0x36 ^ 0x5C;
         fOuter.update(reinterpret_cast<char const*>(key), sizeof key);
-        volatile unsigned char* wipe = key;
-        for (size_t i = 0; i < sizeof key; ++i)
-            wipe[i] = 0;
+        std::memcpy(fOuterState, sha::digest::kInitial, sizeof fOuterState);
+        sha::digest::compress(fOuterState, key);
+        wipe(key);
     }
+    ~keyed_prf() {
+        wipe(fInnerState);
+        wipe(fOuterState);
+    }
+    keyed_prf(keyed_prf const&) = delete;
+    keyed_prf& operator=(keyed_prf const&) = delete;
 
     // The value over the two pieces of data, one after the other.
     void run(char const* data, size_t length, char const* more, size_t more_length, unsigned char* out) const {
@@ -49,23 +65,54 @@ public:
         std::memcpy(out, outer.value(), 20);
     }
 
+    // The value over a 20-byte message that fills the first 20 bytes of `block`, whose padding `pad` has written;
+    // the value replaces the message. `state` is scratch.
+    void run_padded(unsigned char* block, uint32_t* state) const {
+        std::memcpy(state, fInnerState, sizeof fInnerState);
+        sha::digest::compress(state, block);
+        store(state, block);
+        std::memcpy(state, fOuterState, sizeof fOuterState);
+        sha::digest::compress(state, block);
+        store(state, block);
+    }
+
+    // The padding of a 20-byte message after the 64 bytes of a padded key.
+    static void pad(unsigned char* block) {
+        std::memset(block + 20, 0, 44);
+        block[20] = 0x80;
+        constexpr uint32_t bits = (64 + 20) * 8;
+        block[62] = static_cast<unsigned char>(bits >> 8);
+        block[63] = static_cast<unsigned char>(bits);
+    }
+
 private:
+    static void store(uint32_t const* state, unsigned char* out) {
+        for (size_t i = 0; i < 20; ++i)
+            out[i] = static_cast<unsigned char>(state[i / 4] >> (24 - 8 * (i % 4)));
+    }
+
     sha::digest fInner;
     sha::digest fOuter;
+    uint32_t fInnerState[5];
+    uint32_t fOuterState[5];
 };
 
 // One 20-byte block of PBKDF2: U1 = PRF(P, S || INT(i)), Uk = PRF(P, Uk-1), T = U1 ^ ... ^ Uc.
 void derive_block(keyed_prf const& prf, std::vector<char> const& salt, uint32_t index, unsigned char* out) {
     char const count[4] = {static_cast<char>(index >> 24), static_cast<char>(index >> 16),
                            static_cast<char>(index >> 8), static_cast<char>(index)};
-    unsigned char u[20];
-    prf.run(salt.data(), salt.size(), count, 4, u);
-    std::memcpy(out, u, 20);
+    unsigned char block[64];
+    uint32_t state[5];
+    prf.run(salt.data(), salt.size(), count, 4, block);
+    std::memcpy(out, block, 20);
+    keyed_prf::pad(block);
     for (int i = 1; i < kIterations; ++i) {
-        prf.run(reinterpret_cast<char const*>(u), 20, nullptr, 0, u);
+        prf.run_padded(block, state);
         for (size_t j = 0; j < 20; ++j)
-            out[j] ^= u[j];
+            out[j] ^= block[j];
     }
+    wipe(block);
+    wipe(state);
 }
 
 }  // namespace

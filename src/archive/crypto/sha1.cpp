@@ -23,11 +23,7 @@ digest::~digest() {
 }
 
 void digest::begin() {
-    fState[0] = 0x67452301;
-    fState[1] = 0xEFCDAB89;
-    fState[2] = 0x98BADCFE;
-    fState[3] = 0x10325476;
-    fState[4] = 0xC3D2E1F0;
+    std::memcpy(fState, kInitial, sizeof fState);
     fBits = 0;
     fEnded = false;
 }
@@ -71,14 +67,14 @@ void digest::end() {
     _wipe();
 }
 
-void digest::_block(unsigned char const* block) {
+void digest::compress(uint32_t state[5], unsigned char const* block) {
     uint32_t w[80];
     for (int i = 0; i < 16; ++i)
         w[i] = uint32_t{block[4 * i]} << 24 | uint32_t{block[4 * i + 1]} << 16 | uint32_t{block[4 * i + 2]} << 8 |
                block[4 * i + 3];
     for (int i = 16; i < 80; ++i)
         w[i] = rotate(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
-    uint32_t a = fState[0], b = fState[1], c = fState[2], d = fState[3], e = fState[4];
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
     for (int i = 0; i < 80; ++i) {
         uint32_t f, k;
         if (i < 20) {
@@ -101,11 +97,11 @@ void digest::_block(unsigned char const* block) {
         b = a;
         a = t;
     }
-    fState[0] += a;
-    fState[1] += b;
-    fState[2] += c;
-    fState[3] += d;
-    fState[4] += e;
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
 }
 
 void digest::_wipe() {

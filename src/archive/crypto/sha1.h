@@ -20,8 +20,13 @@ public:
     void end() override;
     void update(char const* data, size_t length) override;
 
+    // The chaining value before the first block.
+    static constexpr uint32_t kInitial[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+    // The compression of one 64-byte block into a chaining value, for callers that pad their own blocks.
+    static void compress(uint32_t state[5], unsigned char const* block);
+
 private:
-    void _block(unsigned char const* block);
+    void _block(unsigned char const* block) { compress(fState, block); }
     void _wipe();
 
     uint32_t fState[5]{};

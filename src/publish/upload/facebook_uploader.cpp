@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "portable/nano/json_document.h"
 #include "publish/http/http_request.h"
 #include "publish/upload/browser.h"
+#include "publish/upload/upload_replies.h"
 
 FacebookUploader::Polling FacebookUploader::gPolling;
 
@@ -89,24 +89,17 @@ void FacebookUploader::CheckAuthStatusCompleted(BackgroundTransfer::Result& resu
     if (result.code != CURLE_OK) {
         error = result.error;
     } else {
-        nano::json_document reply;
-        const bool parsed = reply.parse(result.body);
-        const std::string status = parsed ? reply.get("/status", "") : "";
-        if (status == "authenticated" || status == "rejected") {
-            if (status == "rejected")
-                error = reply.get("/reason", "Unspecified Failure");
-            else if (reply.has_object("/accessToken", true))
-                fToken = reply.get("/accessToken", "");
-            else
-                error = "Missing authentication token";
-            if (error.empty())
-                return ClearState();
-            fToken.clear();
-        } else if (std::chrono::steady_clock::now() - fSignInStart < gPolling.limit) {
-            return CheckAuthStatus(gPolling.interval);
-        } else {
-            error = "Timed Out";
+        const SignInStatus status = FacebookSignInStatus(result.body);
+        if (status.kind == SignInStatus::Kind::kSignedIn) {
+            fToken = status.token;
+            return ClearState();
         }
+        if (status.kind == SignInStatus::Kind::kRefused)
+            error = status.error;
+        else if (std::chrono::steady_clock::now() - fSignInStart < gPolling.limit)
+            return CheckAuthStatus(gPolling.interval);
+        else
+            error = "Timed Out";
     }
     HandleError(error, kUploadAuthorization);
 }
@@ -151,12 +144,8 @@ void FacebookUploader::UploadVideoFileCompleted(BackgroundTransfer::Result& resu
         return Finish(kUploadTimedOut, result.error);
     if (result.code != CURLE_OK)
         return Finish(kUploadServiceError, result.error);
-    nano::json_document reply;
-    const bool object = reply.parse(result.body) && !result.body.empty() && result.body.find('{') != std::string::npos;
-    if (object && reply.has_object("/error", false))
-        return Finish(kUploadServiceError, reply.get("/error/message", ""));
-    if (result.status < 200 || result.status > 299)
-        return Finish(kUploadServiceError, result.statusLine);
+    if (const std::optional<std::string> failure = FacebookUploadFailure(result.status, result.statusLine, result.body))
+        return Finish(kUploadServiceError, *failure);
     Finish(0, "", fServers.facebookSite.empty() ? "" : WithoutTrailingSlash(fServers.facebookSite) + "/me/videos");
 }
 

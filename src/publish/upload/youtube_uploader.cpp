@@ -11,9 +11,9 @@
 #include "base/text/app_strings.h"
 #include "engine/engine_host.h"
 #include "platform/secret_store.h"
-#include "portable/nano/json_document.h"
 #include "publish/http/http_request.h"
 #include "publish/upload/browser.h"
+#include "publish/upload/upload_replies.h"
 
 namespace {
 
@@ -201,14 +201,12 @@ void YouTubeUploader::TokenReceived(BackgroundTransfer::Result& result) {
     fTicket.reset();
     if (result.code != CURLE_OK)
         return Finish(result.code == CURLE_OPERATION_TIMEDOUT ? kUploadTimedOut : kUploadServiceError, result.error);
-    // A refusal is read too: the service says in it why.
-    nano::json_document reply;
-    const bool parsed = reply.parse(result.body);
-    if (result.status != 200 || !parsed || reply.get("/access_token", "").empty())
-        return Finish(kUploadAuthorization, reply.get("/error_description", reply.get("/error", result.statusLine)));
-    fAccessToken = reply.get("/access_token", "");
-    if (const std::string refresh = reply.get("/refresh_token", ""); !refresh.empty())
-        SecretStore::Save(KeychainItemName(), refresh);
+    const TokenReply reply = YouTubeTokenReply(result.status, result.statusLine, result.body);
+    if (reply.accessToken.empty())
+        return Finish(kUploadAuthorization, reply.error);
+    fAccessToken = reply.accessToken;
+    if (!reply.refreshToken.empty())
+        SecretStore::Save(KeychainItemName(), reply.refreshToken);
     UploadVideo();
 }
 
@@ -271,10 +269,8 @@ void YouTubeUploader::VideoSent(BackgroundTransfer::Result& result) {
 }
 
 void YouTubeUploader::FinishWithReply(const BackgroundTransfer::Result& result) {
-    nano::json_document reply;
-    reply.parse(result.body);
-    const std::string message = reply.get("/error/message", result.statusLine);
-    Finish(result.status == 403 ? kUploadAuthorization : kUploadServiceError, message);
+    Finish(result.status == 403 ? kUploadAuthorization : kUploadServiceError,
+           YouTubeErrorMessage(result.statusLine, result.body));
 }
 
 void YouTubeUploader::Start(BackgroundTransfer::Request request, BackgroundTransfer::Done done, bool progress) {

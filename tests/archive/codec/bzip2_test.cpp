@@ -90,6 +90,8 @@ TEST(Bzip2, ConcatenatedAndEmptyStreamsDecodeInOrder) {
     std::string rest;
     EXPECT_EQ(decompress(compress(a, 3) + kEmptyStream + compress(b, 5) + "trailing", &rest), a + b);
     EXPECT_EQ(rest, "trailing");
+    // A smaller block after a larger one reads none of what the larger one left in the work array.
+    EXPECT_EQ(decompress(compress(b, 9) + compress(a, 1) + compress(a + a, 2)), b + a + a + a);
     EXPECT_EQ(decompress(kEmptyStream), "");
     EXPECT_EQ(decompress(""), "");
 }

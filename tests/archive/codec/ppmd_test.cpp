@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -52,6 +53,29 @@ TEST(Ppmd, HeaderCarriesTheClampedParameters) {
     EXPECT_EQ(high.memory(), 256);
     EXPECT_EQ(high.order(), 16);
     EXPECT_EQ(high.restore_method(), 0);
+}
+
+/// A line of /proc/self/status in kB, such as the peak of resident memory "VmHWM".
+long StatusKilobytes(std::string const& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stol(line.substr(field.size() + 1));
+    return -1;
+}
+
+// Any stream may declare the largest model, 256 MiB, and code a few bytes: the model takes only the memory it uses.
+TEST(Ppmd, AModelTakesOnlyTheMemoryItUses) {
+    std::string const text = archive_test::mixed_data(20000, 5);
+    std::string const stream = compress(text, 256, 8, 0);
+    unsigned const header = static_cast<uint8_t>(stream[0]) | static_cast<uint8_t>(stream[1]) << 8;
+    ASSERT_EQ((header >> 4 & 0xFF) + 1, 256u);
+    // Writing 5 there starts the peak of resident memory again from what the process holds now.
+    if (!(std::ofstream("/proc/self/clear_refs") << "5" << std::flush))
+        GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+    long const before = StatusKilobytes("VmHWM");
+    EXPECT_EQ(decompress(stream), text);
+    EXPECT_LT(StatusKilobytes("VmHWM") - before, 64 * 1024);
 }
 
 TEST(Ppmd, EveryRestorationRoundTripsWhenTheModelOverflows) {

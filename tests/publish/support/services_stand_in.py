@@ -40,6 +40,7 @@ OPTIONS = {
     "fb-reply": '{"id": "1234"}',
     "fb-status": "200",
     "fb-check": "authenticated",  # or "rejected", "pending"
+    "fb-check-reply": "",      # what a poll after the sign-in answers instead
     "yt-status": "200",
     "yt-reply": '{"id": "video-1"}',
     "yt-session": "",          # the upload session's address; "" for this server's
@@ -140,6 +141,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif action == "fbcheck":
             if args.get("state") not in STATE["fb-signed-in"] or OPTIONS["fb-check"] == "pending":
                 self.json(200, {"status": "pending"})
+            elif OPTIONS["fb-check-reply"]:
+                self.json(200, OPTIONS["fb-check-reply"])
             elif OPTIONS["fb-check"] == "rejected":
                 self.json(200, {"status": "rejected", "reason": "The user said no"})
             else:

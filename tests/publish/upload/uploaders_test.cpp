@@ -164,6 +164,12 @@ struct Outcome {
 TEST_F(Uploading, FacebookFailuresEndWithTheirCodes) {
     const Outcome outcomes[] = {
         {"rejected", {"fb-check", "rejected"}, 3, "The user said no"},
+        {"rejected for no reason", {"fb-check-reply", R"({"status": "rejected", "reason": ""})"}, 3,
+         "Unspecified Failure"},
+        {"signed in without a token", {"fb-check-reply", R"({"status": "authenticated", "accessToken": ""})"}, 3,
+         "Missing authentication token"},
+        {"signed in with no token", {"fb-check-reply", R"({"status": "authenticated"})"}, 3,
+         "Missing authentication token"},
         {"never signed in", {"fb-check", "pending"}, 3, "Timed Out"},
         {"service error", {"fb-reply", "{\"error\": {\"message\": \"Bad video\"}}"}, 6, "Bad video"},
         {"bare status", {"fb-status", "500", "fb-reply", ""}, 6, "HTTP/1.1 500 Internal Server Error"},

@@ -1,0 +1,51 @@
+#include "publish/upload/upload_replies.h"
+
+#include "portable/nano/json_document.h"
+
+SignInStatus FacebookSignInStatus(const std::string& body) {
+    nano::json_document reply;
+    const std::string status = reply.parse(body) ? reply.get("/status", "") : "";
+    SignInStatus outcome;
+    if (status == "rejected") {
+        outcome.kind = SignInStatus::Kind::kRefused;
+        outcome.error = reply.get("/reason", "");
+        if (outcome.error.empty())
+            outcome.error = "Unspecified Failure";
+    } else if (status == "authenticated") {
+        outcome.token = reply.get("/accessToken", "");
+        outcome.kind = outcome.token.empty() ? SignInStatus::Kind::kRefused : SignInStatus::Kind::kSignedIn;
+        if (outcome.token.empty())
+            outcome.error = "Missing authentication token";
+    }
+    return outcome;
+}
+
+std::optional<std::string> FacebookUploadFailure(long status, const std::string& statusLine, const std::string& body) {
+    nano::json_document reply;
+    const bool object = reply.parse(body) && !body.empty() && body.find('{') != std::string::npos;
+    if (object && reply.has_object("/error", false))
+        return reply.get("/error/message", "");
+    if (status < 200 || status > 299)
+        return statusLine;
+    return std::nullopt;
+}
+
+TokenReply YouTubeTokenReply(long status, const std::string& statusLine, const std::string& body) {
+    // A refusal is read too: the service says in it why.
+    nano::json_document reply;
+    const bool parsed = reply.parse(body);
+    TokenReply outcome;
+    if (status != 200 || !parsed || reply.get("/access_token", "").empty()) {
+        outcome.error = reply.get("/error_description", reply.get("/error", statusLine));
+        return outcome;
+    }
+    outcome.accessToken = reply.get("/access_token", "");
+    outcome.refreshToken = reply.get("/refresh_token", "");
+    return outcome;
+}
+
+std::string YouTubeErrorMessage(const std::string& statusLine, const std::string& body) {
+    nano::json_document reply;
+    reply.parse(body);
+    return reply.get("/error/message", statusLine);
+}

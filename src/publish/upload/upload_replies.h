@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// How the video uploaders read what the services answer.
+
+/// Where a Facebook sign-in stands, as the redirect service answers a poll.
+struct SignInStatus {
+    enum class Kind { kPending, kSignedIn, kRefused };
+    Kind kind = Kind::kPending;
+    std::string token;  ///< Never empty once signed in.
+    std::string error;  ///< Never empty once refused.
+};
+/// Anything but an "authenticated" or "rejected" object is still pending. Signed in without a token is refused.
+SignInStatus FacebookSignInStatus(const std::string& body);
+
+/// Why the Facebook upload failed, or nothing when it went up: the service's error message, else for a status outside
+/// 2xx the status line.
+std::optional<std::string> FacebookUploadFailure(long status, const std::string& statusLine, const std::string& body);
+
+/// The token service's answer: an access token, or why there is none.
+struct TokenReply {
+    std::string accessToken;
+    std::string refreshToken;  ///< Empty when the service keeps the old one.
+    std::string error;
+};
+TokenReply YouTubeTokenReply(long status, const std::string& statusLine, const std::string& body);
+
+/// The message of a failed YouTube request: the service's, else the status line.
+std::string YouTubeErrorMessage(const std::string& statusLine, const std::string& body);
