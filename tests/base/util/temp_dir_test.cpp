@@ -2,33 +2,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
-#include <string>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-/// Points the temporary folder of this process, and of the programs that it starts, at `path` for a while.
-class TemporaryFolderIn {
-public:
-    explicit TemporaryFolderIn(const std::string& path) {
-        if (const char* old = getenv("TMPDIR"))
-            fOld = old;
-        setenv("TMPDIR", path.c_str(), 1);
-    }
-    ~TemporaryFolderIn() {
-        if (fOld)
-            setenv("TMPDIR", fOld->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-
-private:
-    std::optional<std::string> fOld;
-};
 
 TEST(TempDir, AProgramThatEndsThroughExitLeavesNoFolderAndAForkedChildKeepsItsParents) {
     const TempDir scratch;
