@@ -28,17 +28,38 @@ install_packages() {
     ((EUID == 0)) || as_root=(sudo)
     # The browser and the window manager that the tests use would become the machine's defaults where they rank above
     # what the user has: whatever those pointed at before is chosen again afterwards.
-    local name defaults=()
-    for name in x-www-browser gnome-www-browser x-window-manager x-session-manager; do
-        [[ ! -e /etc/alternatives/$name ]] || defaults+=("$name" "$(readlink -f "/etc/alternatives/$name")")
-    done
+    local defaults
+    defaults=$(current_defaults)
     "${as_root[@]}" apt-get update
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-    set -- "${defaults[@]}"
-    while (($#)); do
-        [[ $(readlink -f "/etc/alternatives/$1") == "$2" ]] || "${as_root[@]}" update-alternatives --set "$1" "$2"
-        shift 2
+    restore_defaults "$defaults"
+}
+
+# The alternatives system's links, and the command that changes them; the test of the two functions below points both
+# at folders of its own.
+alternatives=/etc/alternatives
+update_alternatives() {
+    if ((EUID == 0)); then update-alternatives "$@"; else sudo update-alternatives "$@"; fi
+}
+
+# current_defaults: a line "NAME ALTERNATIVE" for each of the desktop's defaults that the tests' packages provide too.
+# The link is read one step only: that is the registered alternative, which may itself be a link, as a browser in
+# /usr/bin often is to where it is installed.
+current_defaults() {
+    local name
+    for name in x-www-browser gnome-www-browser x-window-manager x-session-manager; do
+        [[ ! -L $alternatives/$name ]] || printf '%s %s\n' "$name" "$(readlink "$alternatives/$name")"
     done
+}
+
+# restore_defaults LINES: chooses again each alternative that current_defaults gave, where it has changed since.
+restore_defaults() {
+    local name path
+    while read -r name path; do
+        [[ -n $name && $(readlink "$alternatives/$name") != "$path" ]] || continue
+        update_alternatives --set "$name" "$path" ||
+            echo "The install changed the default $name, and $path could not be chosen again." >&2
+    done <<<"$1"
 }
 
 # configure PRESET: prepares the preset's build folder, and leaves its path in $build. A folder that was configured

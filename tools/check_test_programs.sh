@@ -5,6 +5,8 @@
 set -euo pipefail
 shopt -s extglob
 source "$(dirname "$0")/../scripts/common.sh"
+# dpkg's answers are read below, which it would give in the user's language.
+export LC_ALL=C
 
 if ! command -v dpkg-query >/dev/null; then
     echo "This is not Debian: the programs that tests run are not checked against scripts/packages.txt." >&2

@@ -17,8 +17,10 @@ int main(int argc, char** argv) {
     // However a test program is started, it never sees the user's own folders or secrets.
     const TempDir home;
     setenv("HOME", home.Path().c_str(), 1);
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
         unsetenv(name);
+    // The software renderer finds the cache folder through the user database, not HOME, unless it is named.
+    setenv("XDG_CACHE_HOME", home.Path(".cache").c_str(), 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     InstallDesktopOpenerStandIn(home.Path());
 #if defined(__SANITIZE_THREAD__)

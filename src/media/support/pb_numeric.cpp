@@ -56,14 +56,22 @@ void PB_SeedRand(unsigned seed) {
 void PB_Set16BitShifts(int red, int green, int blue) {
     if (red + green + blue == 0)
         red = green = blue = kChannelBits;
-    gbshift16 = blue - kChannelBits;
-    ggshift16 = gbshift16 + green;
-    grshift16 = ggshift16 + red;
-    gbmask16 = BitAt(blue) - 1;
-    ggmask16 = (BitAt(green) - 1) << blue;
-    grmask16 = (BitAt(red) - 1) << (blue + green);
-    grbmask16 = grmask16 | gbmask16;
-    ghmask16 = ~(BitAt(grshift16) | BitAt(ggshift16) | BitAt(gbshift16));
+    const int bshift = blue - kChannelBits, gshift = bshift + green, rshift = gshift + red;
+    const int bmask = BitAt(blue) - 1, gmask = (BitAt(green) - 1) << blue, rmask = (BitAt(red) - 1) << (blue + green);
+    // Contexts of every depth read the words while they draw, also on other threads: a word that is right already is
+    // left alone, so that setting the layout that they draw with again writes nothing under them.
+    const auto store = [](int& word, int value) {
+        if (word != value)
+            word = value;
+    };
+    store(gbshift16, bshift);
+    store(ggshift16, gshift);
+    store(grshift16, rshift);
+    store(gbmask16, bmask);
+    store(ggmask16, gmask);
+    store(grmask16, rmask);
+    store(grbmask16, rmask | bmask);
+    store(ghmask16, ~(BitAt(rshift) | BitAt(gshift) | BitAt(bshift)));
 }
 
 void NV_BuildSqrtTable() {

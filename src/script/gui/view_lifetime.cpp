@@ -6,7 +6,6 @@
 #include <mutex>
 #include <vector>
 
-#include "base/thread/main_thread.h"
 #include "engine/layer/base/layer_destruction_hook.h"
 #include "gui/window/destruction_hook.h"
 #include "script/binder/lua_handles.h"
@@ -26,14 +25,10 @@ void DetachLocked(const void* object) {
     }
 }
 
-/// Views go inside a window's event, while the window is locked, and a thread that holds the Lua lock for a layer
-/// script may be waiting for the main thread. So the lock is only ever tried, and while another thread has it the
-/// main thread serves that thread until it lets go: waiting for the lock outright would close a cycle of the two locks.
+/// Views go inside a window's event, while the window is locked; the Lua lock serves the main thread while it waits.
 void DetachEverywhere(const QK_Handler* object) {
-    if (!QK_Lua::gLuaLock.Lock(0))
-        WaitServingMainThread([] { return QK_Lua::gLuaLock.Lock(0); });
+    const std::lock_guard lock(QK_Lua::gLuaLock);
     DetachLocked(object);
-    QK_Lua::gLuaLock.Unlock();
 }
 
 /// Layers go on any thread, also while another thread runs a layer script and waits for the main thread, so this never

@@ -10,10 +10,19 @@ extern "C" {
 #include <new>
 
 #include "base/math/numeric.h"
+#include "base/thread/main_thread.h"
 #include "script/binder/lua_handles.h"
 #include "script/qk/qk_package.h"
 
-QK_Locker& QK_Lua::gLuaLock = *new QK_Locker;
+QK_LuaLock& QK_Lua::gLuaLock = *new QK_LuaLock;
+
+bool QK_LuaLock::Lock(int milliseconds) {
+    if (milliseconds >= 0 || !QK_IsMainThread())
+        return QK_Locker::Lock(milliseconds);
+    if (!QK_Locker::Lock(0))
+        WaitServingMainThread([this] { return QK_Locker::Lock(0); });
+    return true;
+}
 
 namespace {
 

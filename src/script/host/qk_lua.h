@@ -11,6 +11,17 @@
 class QK_Wnd;
 struct lua_State;
 
+/// The lock of every Lua state: recursive, and taken with std::lock_guard as any QK_Locker. The main thread never waits
+/// for it outright. It locks windows for their events and runs scripts inside them, which may show a dialog or the
+/// console and so lock a window under this lock; and a rendering thread may hold this lock for a layer script and
+/// wait for the main thread. So on the main thread the lock is tried, and while another thread has it the main thread
+/// serves the threads that wait for it (`WaitServingMainThread`) until it is free.
+class QK_LuaLock : public QK_Locker {
+public:
+    bool Lock(int milliseconds = kWaitForever);
+    void lock() { Lock(); }
+};
+
 /// One Lua state, and the only way in which the program runs Lua. Any thread may use it: every operation takes
 /// `gLuaLock`.
 ///
@@ -105,13 +116,8 @@ public:
     int CompleteCall(float* out);
     int CompleteCall(QK_String* out);
 
-    /// Recursive, and never destroyed.
-    ///
-    /// A script that shows a dialog or the console holds it while that window is locked for its events. Code that runs
-    /// while a window is locked, such as the detaching of a view's handles, only tries it and serves the main thread
-    /// meanwhile (`WaitServingMainThread`), since a render thread may hold it for a layer script and wait for the
-    /// main thread.
-    static QK_Locker& gLuaLock;
+    /// Never destroyed.
+    static QK_LuaLock& gLuaLock;
 
     /// Sends "print" to standard output and script errors to standard error, for a script run from the command line.
     static inline bool gSendOutputToStdout = false;

@@ -24,7 +24,13 @@
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+// Each round of saves is many times slower under the thread sanitizer, which looks at the saves and not at where a
+// kill lands; the optimised build tries the many moments.
+constexpr int kKills = 40;
+#else
 constexpr int kKills = 200;
+#endif
 
 std::string WithoutTime(std::string document) {
     constexpr std::string_view kTimeLine = "### Created: ";

@@ -24,6 +24,8 @@
 #include "tests/gui/support/fake_clock.h"
 #include "tests/media/support/numbered_movie.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/temporary_folder.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -490,6 +492,9 @@ TEST_F(MainWindow, WithoutItsShortcutsTheProgramEndsAfterSayingSo) {
     // The program has many threads by now, so the child starts afresh.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const TempDir noResources;
+    // The child ends at once, with its temporary folders still there.
+    const TempDir childsTemporaryFiles;
+    const TemporaryFolderIn temporary(childsTemporaryFiles.Path());
     EXPECT_EXIT(
         {
             QK_App::SetResourceDir(noResources.Path().c_str());
