@@ -178,7 +178,9 @@ QK_Rect CoverageRasterizer::Sweep(std::span<const OutlineEdge> outline, const QK
 template <class Sink>
 QK_Rect CoverageRasterizer::SweepGrid(std::span<const OutlineEdge> outline, const QK_image& image, const QK_Rect& clip,
                                       const Sink& sink) {
-    auto& [cells, scanline, clipper, grid] = *fScanner;
+    // Plain references, not a structured binding: the lambda below uses them, which not every compiler takes.
+    auto& clipper = fScanner->clipper;
+    auto& grid = fScanner->grid;
     clipper.clip_box(clip.left, clip.top, clip.right, clip.bottom);
     // As AGG's rasterizer does: a new contour, and the end, close the one before with a line to its start.
     int startX = 0, startY = 0;
