@@ -532,7 +532,6 @@ void CPB_Context3d::SetRenderHintf(uint32_t hint, float value) {
         envScanner->SetBumpStrength(value);
     } else if (hint == kHintMipBias && textureMipMap) {
         textureMipMap->mMipBias = value;
-        textureMipMap->mLineFactor = value * textureMipMap->mLineBase;
     }
 }
 
