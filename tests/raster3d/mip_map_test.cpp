@@ -136,18 +136,14 @@ TEST(MipMap, PolygonSelectionIsTheNearestLevelToTheFootprint) {
 
 namespace {
 
-/// The level a textured square picks in a context, found by painting every level a colour of its own. The square
-/// covers the 64 x 64 target and steps `texelsPerPixel` texels of the `side` wide texture a pixel; with `perspective`
-/// it lies at eye depth 4 through a perspective transform, which puts it at the same pixels.
-int DrawnLevel(int side, float texelsPerPixel, bool perspective) {
-    constexpr int kTarget = 64;
-    Target t(kTarget, kTarget);
-    std::vector<uint32_t> texels(size_t(side) * side, 0xFF000000);
+/// Binds the `side` wide texels as a managed texture and paints each of its levels k the colour k: the level a
+/// drawing picked is the blue of its pixels. False without levels.
+bool BindPaintedLevels(Target& t, std::vector<uint32_t>& texels, int side) {
     const CPB_PixelBucket texture = DescribeTexture(texels.data(), side, side);
     t.c->SetTexture(&texture, 0, CPB_Context3d::kTextureManaged, CPB_Context3d::kChannelTexture);
     CPB_MipMap* map = t.c->textureMipMap;
     if (!map)
-        return -1;
+        return false;
     for (int k = 1; k <= map->LevelCount(); ++k) {
         const CPB_PixelBucket& level = map->Level(k);
         for (int y = 0; y < level.mHeight; ++y)
@@ -156,6 +152,18 @@ int DrawnLevel(int side, float texelsPerPixel, bool perspective) {
                 std::memcpy(level.PixelPtr(x, y), &paint, 4);
             }
     }
+    return true;
+}
+
+/// The level a textured square picks in a context, found by painting every level a colour of its own. The square
+/// covers the 64 x 64 target and steps `texelsPerPixel` texels of the `side` wide texture a pixel; with `perspective`
+/// it lies at eye depth 4 through a perspective transform, which puts it at the same pixels.
+int DrawnLevel(int side, float texelsPerPixel, bool perspective) {
+    constexpr int kTarget = 64;
+    Target t(kTarget, kTarget);
+    std::vector<uint32_t> texels(size_t(side) * side, 0xFF000000);
+    if (!BindPaintedLevels(t, texels, side))
+        return -1;
     const float depth = perspective ? 4 : 1, uvEnd = kTarget * texelsPerPixel / side;
     std::vector<CPB_Point3d> points;
     std::vector<CPB_Point2d> uvs;
@@ -249,19 +257,8 @@ int DrawnLineLevel(int side, float texelsPerPixel, int dx, int dy) {
     constexpr int kTarget = 64;
     Target t(kTarget, kTarget);
     std::vector<uint32_t> texels(size_t(side) * side, 0xFF000000);
-    const CPB_PixelBucket texture = DescribeTexture(texels.data(), side, side);
-    t.c->SetTexture(&texture, 0, CPB_Context3d::kTextureManaged, CPB_Context3d::kChannelTexture);
-    CPB_MipMap* map = t.c->textureMipMap;
-    if (!map)
+    if (!BindPaintedLevels(t, texels, side))
         return -1;
-    for (int k = 1; k <= map->LevelCount(); ++k) {
-        const CPB_PixelBucket& level = map->Level(k);
-        for (int y = 0; y < level.mHeight; ++y)
-            for (int x = 0; x < level.mWidth; ++x) {
-                const uint32_t paint = 0xFF000000u | uint32_t(k);
-                std::memcpy(level.PixelPtr(x, y), &paint, 4);
-            }
-    }
     const float length = std::sqrt(float(dx * dx + dy * dy));
     std::vector<CPB_Point3d> points = {{2.5f, 2.5f, 0.5f}, {2.5f + dx, 2.5f + dy, 0.5f}};
     std::vector<CPB_Point2d> uvs = {{0, 0.5f}, {length * texelsPerPixel / side, 0.5f}};
