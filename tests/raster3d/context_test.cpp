@@ -618,7 +618,9 @@ TEST(Context3d, WildValuesInEveryFloatSetterDrawInsideTheBucket) {
                               CPB_Context3d::kRenderWireframe};
     std::vector<uint32_t> texels(64 * 64, 0xFF806040);
     const CPB_PixelBucket texture = DescribeTexture(texels.data(), 64, 64);
-    const std::vector<CPB_Point3d> square = {{-5, -3, 0.5f}, {30, 1, 0.6f}, {38, 20, 0.4f}, {2, 19, 0.5f}};
+    std::vector<CPB_Point3d> square = {{-5, -3, 0.5f}, {30, 1, 0.6f}, {38, 20, 0.4f}, {2, 19, 0.5f}};
+    std::vector<CPB_Point3d> normals(4, CPB_Point3d{0.3f, -0.2f, -0.93f});
+    std::vector<CPB_Point2d> uvs = {{0, 0}, {3e4f, 0}, {3e4f, 2}, {0, 2}};
     const uint32_t ends[4] = {0, 2, 1, 3};
     const CPB_Point3d white{1, 1, 1};
     for (size_t k = 0; k < std::size(setters); ++k)
@@ -628,6 +630,11 @@ TEST(Context3d, WildValuesInEveryFloatSetterDrawInsideTheBucket) {
                 t.c->SetTexture(&texture, 0, CPB_Context3d::kTextureManaged, CPB_Context3d::kChannelTexture);
                 setters[k](*t.c, f);
                 DrawScreenPolygon(*t.c, square, mode);
+                // The polygon's arrays were its own: the lines bring theirs.
+                t.c->SetVerticesArray(square.data(), 3, 4);
+                t.c->SetNormalsArray(normals.data(), 3, 4);
+                t.c->SetTextureCoordsArray(uvs.data(), 2, 4);
+                TransformAll(*t.c);
                 t.c->RenderLines(ends, 4, &white);
                 t.c->RenderLine(-2, 3, 40, 9, &white, 1);
                 t.c->ClearBucket(nullptr);
