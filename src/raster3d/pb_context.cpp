@@ -346,7 +346,12 @@ void CPB_Context3d::UpdateScannerProcs() {
 
 void CPB_Context3d::UpdateZTranslate() {
     ForEachScanner([&](CPB_Scanner& s) { s.mZTranslate = zTranslation + zBase; });
-    lines->mZOffset = envLines->mZOffset = zTranslation + zBase + lineBiasZ;
+    lines->mZOffset = envLines->mZOffset = LineZOffset();
+}
+
+int32_t CPB_Context3d::LineZOffset() const {
+    const int64_t sum = int64_t{zTranslation} + zBase + lineBiasZ;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 // Settings.
@@ -499,7 +504,7 @@ void CPB_Context3d::SetRenderHint(uint32_t hint, uint32_t value) {
             if (!pickScanner->mPickPixels)
                 pickScanner->mHits.Add({pickID, static_cast<int32_t>(clipZ * 134217728.0f), 0, 0});
             break;
-        case kHintLineZOffset: lines->mZOffset = envLines->mZOffset = lineBiasZ + zTranslation + zBase; break;
+        case kHintLineZOffset: lines->mZOffset = envLines->mZOffset = LineZOffset(); break;
         default: break;
     }
 }
@@ -532,7 +537,6 @@ void CPB_Context3d::SetRenderHintf(uint32_t hint, float value) {
         envScanner->SetBumpStrength(value);
     } else if (hint == kHintMipBias && textureMipMap) {
         textureMipMap->mMipBias = value;
-        textureMipMap->mLineFactor = value * textureMipMap->mLineBase;
     }
 }
 

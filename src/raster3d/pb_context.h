@@ -555,6 +555,8 @@ private:
     void Release16Bit();
     void UpdateScannerProcs();
     void UpdateZTranslate();
+    /// The lines' depth offset: the polygons' and the line bias, held to the int range however large the bias.
+    int32_t LineZOffset() const;
     /// The 32-bit copy through which accumulation reads and writes a bucket of another depth, made at the bucket's
     /// size; null without memory.
     const CPB_PixelBucket* AccumCopy();

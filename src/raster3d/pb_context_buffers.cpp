@@ -108,7 +108,8 @@ bool Hold16BitLayout(int& held, int wanted) {
         return false;
     if (held < 0)
         ++layout.users;
-    if (layout.code != wanted || layout.users == 1)
+    // Rewritten only when it changes: other threads read the shifts without the lock.
+    if (layout.code != wanted)
         Set16BitLayout(wanted);
     layout.code = held = wanted;
     return true;

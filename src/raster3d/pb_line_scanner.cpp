@@ -493,10 +493,10 @@ uint32_t LLameCountBits(uint32_t v) {
 
 // Mip levels for lines.
 
-void SelectMIP(CPB_MipMap* map, CPB_LineScanner* s) {
+void SelectMIP(CPB_MipMap* map, CPB_LineScanner* s, float slope) {
     if (!map || !s || !map->Valid())
         return;
-    const int level = PB_SelectLineMip(*map, s->mStep0, s->mStep1);
+    const int level = PB_SelectLineMip(*map, s->mStep0, s->mStep1, slope);
     map->PickMip(level);
     s->mCurTexture = map->mCurrent;
     s->mVal0 >>= level;

@@ -151,6 +151,6 @@ public:
 /// The number of significant bits of v: its highest set bit's position plus one, 0 for 0.
 uint32_t LLameCountBits(uint32_t v);
 
-/// Picks a line's texture level from its texture steps (in mStep0 and mStep1), points the scanner's texture at it
-/// and scales its coordinates and masks; RestoreTexture undoes it.
-void SelectMIP(CPB_MipMap* map, CPB_LineScanner* scanner);
+/// Picks a line's texture level from its texture steps (in mStep0 and mStep1) and its slope (minor over major),
+/// points the scanner's texture at it and scales its coordinates and masks; RestoreTexture undoes it.
+void SelectMIP(CPB_MipMap* map, CPB_LineScanner* scanner, float slope = 0);

@@ -178,6 +178,8 @@ void CPB_LineScanner::RealLineTo(const CPB_Point3d& p0, const CPB_Point3d& a0, c
         mVal1 = PB_LineFixed((mTexOffsetV + double(c0.y)) * h, kValueScale);
         mStep0 = PB_LineFixed((double(c1.x) - c0.x) * v * w, kValueScale);
         mStep1 = PB_LineFixed((double(c1.y) - c0.y) * v * h, kValueScale);
+        if (mMipMap)
+            SelectMIP(mMipMap, this, slope);
     } else {
         auto start = [](float c) { return std::clamp(PB_LineFixed(c * kValueScale + 0.5, 1), 0, 0x1FFFFFF); };
         auto step = [v](float c0, float c1) { return PB_LineFixed((double(c1) - c0) * v * kValueScale + 0.5, 1); };

@@ -193,7 +193,7 @@ void CPB_LineScannerEnv::DrawLine(const CPB_Point3d& p0, const CPB_Point3d& a0, 
         mTexDu = PB_LineFixed(w * (double(pb1->x) - pb0->x) * g, kValueScale);
         mTexDv = PB_LineFixed(h * (double(pb1->y) - pb0->y) * g, kValueScale);
         if (mMipMap)
-            SelectMIPLight(mMipMap, this);
+            SelectMIPLight(mMipMap, this, slope);
     }
     // The 16-bit tables follow a layout set since they were built.
     InitMultiplyTables(0);
@@ -216,10 +216,10 @@ void CPB_LineScannerEnv::LowLevelVerticalLineColor16(int32_t slope, int32_t y0, 
     EnvLine<SPB_LinePixel16, true>(*this, slope, y0, x0, y1);
 }
 
-void SelectMIPLight(CPB_MipMap* map, CPB_LineScannerEnv* s) {
+void SelectMIPLight(CPB_MipMap* map, CPB_LineScannerEnv* s, float slope) {
     if (!map || !s || !map->Valid())
         return;
-    const int level = PB_SelectLineMip(*map, s->mTexDu, s->mTexDv);
+    const int level = PB_SelectLineMip(*map, s->mTexDu, s->mTexDv, slope);
     map->PickMip(level);
     s->mCurTexture = map->mCurrent;
     s->mTexU >>= level;

@@ -41,4 +41,4 @@ private:
 
 /// Picks the line's texture level from its texture steps, as SelectMIP does, on the environment line's own
 /// texture coordinates.
-void SelectMIPLight(CPB_MipMap* map, CPB_LineScannerEnv* scanner);
+void SelectMIPLight(CPB_MipMap* map, CPB_LineScannerEnv* scanner, float slope = 0);

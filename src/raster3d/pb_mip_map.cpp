@@ -65,7 +65,6 @@ CPB_MipMap::CPB_MipMap(std::unique_ptr<CPB_Offscreen> source) {
 void CPB_MipMap::Init(const CPB_PixelBucket* source) {
     mValid = false;
     mLevels.clear();
-    mLineFactor = 1;
     mBase = *source;
     mCurrent = &mBase;
     mLevel = 0;
@@ -92,11 +91,7 @@ void CPB_MipMap::Init(const CPB_PixelBucket* source) {
     }
     mValid = true;
     ComputeMips();
-    const float x = 2048.0f / std::sqrt(static_cast<float>(mBase.mWidth) * mBase.mWidth +
-                                        static_cast<float>(mBase.mHeight) * mBase.mHeight);
-    mLineBase = x > 1 ? x * 0.25f : 0.25f;
     mMipBias = 1;
-    mLineFactor = mLineBase;
 }
 
 void CPB_MipMap::ComputeMips(const CPB_PixelBucket* newBase) {
@@ -180,10 +175,11 @@ void SelectMIP(CPB_ScannerGouraud* s) {
     }
 }
 
-int PB_SelectLineMip(const CPB_MipMap& map, int32_t du, int32_t dv) {
-    // The steps are in 2^25 to a texel unit; scaled first, so that their product stays a footprint.
-    constexpr float kStepScale = 1.0f / 33554432.0f;
-    const float a = static_cast<float>(dv) * kStepScale * (static_cast<float>(du) * kStepScale) * map.mLineFactor;
-    const int t = PB_FloatExponent(a) >> 1;
-    return std::clamp(t + map.LevelCount(), 0, map.LevelCount());
+int PB_SelectLineMip(const CPB_MipMap& map, int32_t du, int32_t dv, float slope) {
+    // The steps are level-0 texels with 17 fraction bits for a pixel along the major axis; a pixel of the line's own
+    // length is 1 / sqrt(1 + slope^2) of such a step.
+    constexpr float kTexel = 1.0f / 131072.0f;
+    const float u = static_cast<float>(du) * kTexel, v = static_cast<float>(dv) * kTexel;
+    const float along = std::sqrt((u * u + v * v) / (1 + slope * slope));
+    return std::clamp(NearestLevel(along * map.mMipBias), 0, map.LevelCount());
 }

@@ -42,9 +42,7 @@ public:
     const CPB_PixelBucket* mCurrent = nullptr;
     float mWidthF = 0, mHeightF = 0;
     CPB_PixelBucket mBase;
-    float mLineBase = 0.25f;
-    float mMipBias = 1;     ///< the polygons' level bias factor
-    float mLineFactor = 1;  ///< the lines' level factor: mMipBias x mLineBase
+    float mMipBias = 1;  ///< scales the footprint of polygons and lines alike
 
 private:
     struct SLevel {
@@ -63,5 +61,7 @@ int PB_FloatExponent(float v);
 /// second texture gets the level of its own footprint in its own map.
 void SelectMIP(CPB_ScannerGouraud* scanner);
 
-/// A line's level from its texture steps per pixel (2^25 to a texel unit), clamped to the map's levels.
-int PB_SelectLineMip(const CPB_MipMap& map, int32_t du, int32_t dv);
+/// A line's level as GL picks it: the level nearest to log2 of the texels that one pixel of the line's length
+/// steps, from the texture steps per pixel along the major axis (level-0 texels, 17 fraction bits) and the line's
+/// slope (minor over major), clamped to the map's levels.
+int PB_SelectLineMip(const CPB_MipMap& map, int32_t du, int32_t dv, float slope);

@@ -591,6 +591,58 @@ TEST(Context3d, GuardsSurviveWildVerticesPortScaleBottomUpBucketsAndEveryClip) {
                     }
 }
 
+TEST(Context3d, WildValuesInEveryFloatSetterDrawInsideTheBucket) {
+    // Each setter taking a float gets values that no conversion to an integer survives unchecked; the context then
+    // draws polygons and lines in the modes that read them, with a managed texture so that its levels are picked.
+    using Setter = void (*)(CPB_Context3d&, float);
+    const Setter setters[] = {
+        [](CPB_Context3d& c, float f) { c.SetNearPlane(f); },
+        [](CPB_Context3d& c, float f) { c.SetFarPlane(f); },
+        [](CPB_Context3d& c, float f) { c.SetPortScale(f); },
+        [](CPB_Context3d& c, float f) { c.SetRenderHintf(CPB_Context3d::kHintEnvFactor, f); },
+        [](CPB_Context3d& c, float f) { c.SetRenderHintf(CPB_Context3d::kHintBumpStrength, f); },
+        [](CPB_Context3d& c, float f) { c.SetRenderHintf(CPB_Context3d::kHintMipBias, f); },
+        [](CPB_Context3d& c, float f) { c.SetOpacity(f); },
+        [](CPB_Context3d& c, float f) { c.SetLineBias(f); },
+        [](CPB_Context3d& c, float f) { c.SetLightMinMax(0, f, 2 * f); },
+        [](CPB_Context3d& c, float f) { c.SetLightRange(0, -f, f); },
+        [](CPB_Context3d& c, float f) { c.SetSpecularParams(f, f); },
+        [](CPB_Context3d& c, float f) { c.SetFogAmount(f); },
+        [](CPB_Context3d& c, float f) { c.SetFogRange(f, 2 * f); },
+        [](CPB_Context3d& c, float f) { c.SetTextureScale(f, 1 / f); },
+        [](CPB_Context3d& c, float f) { c.SetTextureTranslate(f, -f); },
+    };
+    const float wild[] = {kNan, kInf, -kInf, 3e38f, -3e38f, 3e9f, -3e9f, 1e-38f, 0};
+    const uint32_t modes[] = {CPB_Context3d::kRenderTexture, CPB_Context3d::kRenderTextureLit,
+                              CPB_Context3d::kRenderGouraud, CPB_Context3d::kRenderEnvironmentTexture,
+                              CPB_Context3d::kRenderWireframe};
+    std::vector<uint32_t> texels(64 * 64, 0xFF806040);
+    const CPB_PixelBucket texture = DescribeTexture(texels.data(), 64, 64);
+    std::vector<CPB_Point3d> square = {{-5, -3, 0.5f}, {30, 1, 0.6f}, {38, 20, 0.4f}, {2, 19, 0.5f}};
+    std::vector<CPB_Point3d> normals(4, CPB_Point3d{0.3f, -0.2f, -0.93f});
+    std::vector<CPB_Point2d> uvs = {{0, 0}, {3e4f, 0}, {3e4f, 2}, {0, 2}};
+    const uint32_t ends[4] = {0, 2, 1, 3};
+    const CPB_Point3d white{1, 1, 1};
+    for (size_t k = 0; k < std::size(setters); ++k)
+        for (const float f : wild)
+            for (const uint32_t mode : modes) {
+                Target t(33, 17);
+                t.c->SetTexture(&texture, 0, CPB_Context3d::kTextureManaged, CPB_Context3d::kChannelTexture);
+                setters[k](*t.c, f);
+                DrawScreenPolygon(*t.c, square, mode);
+                // The polygon's arrays were its own: the lines bring theirs.
+                t.c->SetVerticesArray(square.data(), 3, 4);
+                t.c->SetNormalsArray(normals.data(), 3, 4);
+                t.c->SetTextureCoordsArray(uvs.data(), 2, 4);
+                TransformAll(*t.c);
+                t.c->RenderLines(ends, 4, &white);
+                t.c->RenderLine(-2, 3, 40, 9, &white, 1);
+                t.c->ClearBucket(nullptr);
+                t.c->ClearZBuffer(nullptr);
+                ASSERT_TRUE(t.bucket.GuardsIntact()) << "setter " << k << " given " << f << " in mode " << mode;
+            }
+}
+
 // Textures.
 
 TEST(Context3d, SharedTexturesOutliveTheirEntryWhileBound) {

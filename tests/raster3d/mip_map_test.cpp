@@ -136,18 +136,14 @@ TEST(MipMap, PolygonSelectionIsTheNearestLevelToTheFootprint) {
 
 namespace {
 
-/// The level a textured square picks in a context, found by painting every level a colour of its own. The square
-/// covers the 64 x 64 target and steps `texelsPerPixel` texels of the `side` wide texture a pixel; with `perspective`
-/// it lies at eye depth 4 through a perspective transform, which puts it at the same pixels.
-int DrawnLevel(int side, float texelsPerPixel, bool perspective) {
-    constexpr int kTarget = 64;
-    Target t(kTarget, kTarget);
-    std::vector<uint32_t> texels(size_t(side) * side, 0xFF000000);
+/// Binds the `side` wide texels as a managed texture and paints each of its levels k the colour k: the level a
+/// drawing picked is the blue of its pixels. False without levels.
+bool BindPaintedLevels(Target& t, std::vector<uint32_t>& texels, int side) {
     const CPB_PixelBucket texture = DescribeTexture(texels.data(), side, side);
     t.c->SetTexture(&texture, 0, CPB_Context3d::kTextureManaged, CPB_Context3d::kChannelTexture);
     CPB_MipMap* map = t.c->textureMipMap;
     if (!map)
-        return -1;
+        return false;
     for (int k = 1; k <= map->LevelCount(); ++k) {
         const CPB_PixelBucket& level = map->Level(k);
         for (int y = 0; y < level.mHeight; ++y)
@@ -156,6 +152,18 @@ int DrawnLevel(int side, float texelsPerPixel, bool perspective) {
                 std::memcpy(level.PixelPtr(x, y), &paint, 4);
             }
     }
+    return true;
+}
+
+/// The level a textured square picks in a context, found by painting every level a colour of its own. The square
+/// covers the 64 x 64 target and steps `texelsPerPixel` texels of the `side` wide texture a pixel; with `perspective`
+/// it lies at eye depth 4 through a perspective transform, which puts it at the same pixels.
+int DrawnLevel(int side, float texelsPerPixel, bool perspective) {
+    constexpr int kTarget = 64;
+    Target t(kTarget, kTarget);
+    std::vector<uint32_t> texels(size_t(side) * side, 0xFF000000);
+    if (!BindPaintedLevels(t, texels, side))
+        return -1;
     const float depth = perspective ? 4 : 1, uvEnd = kTarget * texelsPerPixel / side;
     std::vector<CPB_Point3d> points;
     std::vector<CPB_Point2d> uvs;
@@ -219,17 +227,62 @@ TEST(MipMap, AOneTexelCheckerMinifiedFourTimesIsGrey) {
     EXPECT_NEAR(sum / ((kTarget - 16) * (kTarget - 16)), 127.5, 2);
 }
 
-TEST(MipMap, LineSelectionScalesTheStepsBeforeMultiplying) {
+TEST(MipMap, LinesPickTheLevelNearestToTheirFootprintAlongTheirLength) {
+    // Steps in level-0 texels for a pixel along the major axis; a diagonal pixel of length is 1/sqrt(2) of that step.
     GuardedBucket source(256, 256, 32);
     CPB_MipMap map(&source.Bucket());
-    EXPECT_EQ(PB_SelectLineMip(map, 0, 0), 0);
-    EXPECT_EQ(PB_SelectLineMip(map, 1 << 25, 0), 0);
-    // A line stepping a little in both directions keeps the base; each fourfold area moves one level.
-    // Raw steps multiplied would pick the smallest level for this line.
-    EXPECT_EQ(PB_SelectLineMip(map, 1 << 17, 1 << 17), 0);
-    const int level = PB_SelectLineMip(map, 1 << 20, -(1 << 20));
-    EXPECT_GT(level, 0);
-    EXPECT_LT(level, 6);
-    EXPECT_EQ(PB_SelectLineMip(map, 1 << 21, 1 << 21), level + 1);
-    EXPECT_EQ(PB_SelectLineMip(map, 1 << 30, 1 << 30), 7);
+    constexpr int32_t kTexel = 1 << 17;
+    struct Case {
+        float du, dv, slope;
+        int level;
+    } cases[] = {
+        {0, 0, 0, 0},         {1, 0, 0, 0},  {0, -1, 0.5f, 0}, {4, 0, 0, 2},        {0, 4, 0, 2},
+        {-16, 0, 0, 4},       {3, -3, 0, 2}, {6, 0, 1, 2},     {6, 0, 0, 3},        {2.5f, 0, 0, 1},
+        {12000, 12000, 0, 7}, {6, 0, -1, 2}, {4, 0, NAN, 0},   {4, 0, INFINITY, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PB_SelectLineMip(map, int32_t(c.du * kTexel), int32_t(c.dv * kTexel), c.slope), c.level)
+            << c.du << ", " << c.dv << " at slope " << c.slope;
+    // The polygons' bias factor scales the lines' footprint too.
+    map.mMipBias = 4;
+    EXPECT_EQ(PB_SelectLineMip(map, kTexel, 0, 0), 2);
+}
+
+namespace {
+
+/// The level a textured line picks in a context, found by painting every level a colour of its own. The line runs
+/// from (2, 2) along `dx`, `dy` pixels and steps `texelsPerPixel` texels of the `side` wide texture along u for each
+/// pixel of its length.
+int DrawnLineLevel(int side, float texelsPerPixel, int dx, int dy) {
+    constexpr int kTarget = 64;
+    Target t(kTarget, kTarget);
+    std::vector<uint32_t> texels(size_t(side) * side, 0xFF000000);
+    if (!BindPaintedLevels(t, texels, side))
+        return -1;
+    const float length = std::sqrt(float(dx * dx + dy * dy));
+    std::vector<CPB_Point3d> points = {{2.5f, 2.5f, 0.5f}, {2.5f + dx, 2.5f + dy, 0.5f}};
+    std::vector<CPB_Point2d> uvs = {{0, 0.5f}, {length * texelsPerPixel / side, 0.5f}};
+    t.c->SetVerticesArray(points.data(), 3, 2);
+    t.c->SetTextureCoordsArray(uvs.data(), 2, 2);
+    t.c->SetAntiAlias(0);
+    t.c->SetRenderMode(CPB_Context3d::kRenderTexture);
+    TransformAll(*t.c);
+    const uint32_t ends[2] = {0, 1};
+    const CPB_Point3d white{1, 1, 1};
+    t.c->RenderLines(ends, 2, &white);
+    return int(t.bucket.Pixel(2 + dx / 2, 2 + dy / 2) & 0xFF);
+}
+
+}  // namespace
+
+TEST(MipMap, TexturedLinesPickTheLevelThatGlPicks) {
+    // Minified along the line only, as a line drawn along a texture's rows is: the level of the texels one pixel of
+    // the line's length steps, across and diagonally.
+    for (const int side : {64, 256, 1024})
+        for (const float ratio : {1.0f, 4.0f, 16.0f})
+            for (const auto& [dx, dy] : {std::pair{56, 0}, {0, 56}, {40, 40}}) {
+                const int expected = std::min(int(std::log2(ratio)), int(std::log2(side - 1)));
+                EXPECT_EQ(DrawnLineLevel(side, ratio, dx, dy), expected)
+                    << side << " wide at " << ratio << ":1 along " << dx << ", " << dy;
+            }
 }
