@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <thread>
@@ -196,9 +197,15 @@ TEST(Deflate, ParallelParseWritesTheSameStream) {
         {"a little", "only this"},
         {"nothing", ""},
     };
+#if defined(__SANITIZE_THREAD__)
+    // The thread checker runs the same hand-overs on fewer levels and one window, in the time that a test may take.
+    std::initializer_list<int> const levels = {1, 9}, extents = {15};
+#else
+    std::initializer_list<int> const levels = {1, 5, 9}, extents = {15, 16};
+#endif
     for (Case const& c : cases)
-        for (int level : {1, 5, 9})
-            for (int extent : {15, 16}) {
+        for (int level : levels)
+            for (int extent : extents) {
                 std::string const one = compress(c.data, extent, level, true);
                 string_input in(c.data, 70000);
                 string_output out;

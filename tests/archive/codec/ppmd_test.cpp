@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <random>
 #include <string>
 
@@ -80,7 +81,13 @@ TEST(Ppmd, AModelTakesOnlyTheMemoryItUses) {
 
 TEST(Ppmd, EveryRestorationRoundTripsWhenTheModelOverflows) {
     std::string const& text = overflowing_text();
-    for (int order : {2, 5, 8, 16})
+#if defined(__SANITIZE_THREAD__)
+    // One thread, and so nothing for the thread checker to see: the lowest and the highest order are enough there.
+    std::initializer_list<int> const orders = {2, 16};
+#else
+    std::initializer_list<int> const orders = {2, 5, 8, 16};
+#endif
+    for (int order : orders)
         for (int method : {0, 1, 2}) {
             std::string const stream = compress(text, 1, order, method);
             EXPECT_LT(stream.size(), text.size() / 3) << order << " " << method;
