@@ -9,6 +9,20 @@ namespace {
 constexpr int kShift = 8;
 constexpr int kScale = 1 << kShift;
 constexpr int kMask = kScale - 1;
+
+/// `p / d` rounded down, and what is left over (0 to d - 1), for the steps of an edge across cells; `d` is positive.
+struct FloorQuotient {
+    int quotient;
+    int remainder;
+};
+FloorQuotient FloorDivide(long long p, long long d) {
+    FloorQuotient step{int(p / d), int(p % d)};
+    if (step.remainder < 0) {
+        --step.quotient;
+        step.remainder += int(d);
+    }
+    return step;
+}
 static_assert(kShift == agg::poly_subpixel_shift);
 
 }  // namespace
@@ -68,12 +82,9 @@ void CoverageCells::RenderRow(int ey, int x1, int y1, int x2, int y2) {
         incr = -1;
         dx = -dx;
     }
-    int delta = int(p / dx);
-    int mod = int(p % dx);
-    if (mod < 0) {
-        delta--;
-        mod += int(dx);
-    }
+    const FloorQuotient start = FloorDivide(p, dx);
+    int delta = start.quotient;
+    int mod = start.remainder;
     fCurrent->cover += delta;
     fCurrent->area += (fx1 + first) * delta;
     ex1 += incr;
@@ -82,12 +93,8 @@ void CoverageCells::RenderRow(int ey, int x1, int y1, int x2, int y2) {
 
     if (ex1 != ex2) {
         p = kScale * (y2 - y1 + delta);
-        int lift = int(p / dx);
-        int rem = int(p % dx);
-        if (rem < 0) {
-            lift--;
-            rem += int(dx);
-        }
+        const FloorQuotient step = FloorDivide(p, dx);
+        const int lift = step.quotient, rem = step.remainder;
         mod -= int(dx);
         while (ex1 != ex2) {
             delta = lift;
@@ -171,12 +178,9 @@ void CoverageCells::line(int x1, int y1, int x2, int y2) {
         incr = -1;
         dy = -dy;
     }
-    int delta = int(p / dy);
-    int mod = int(p % dy);
-    if (mod < 0) {
-        delta--;
-        mod += int(dy);
-    }
+    const FloorQuotient start = FloorDivide(p, dy);
+    int delta = start.quotient;
+    int mod = start.remainder;
     int xFrom = x1 + delta;
     RenderRow(ey1, x1, fy1, xFrom, first);
     ey1 += incr;
@@ -184,12 +188,8 @@ void CoverageCells::line(int x1, int y1, int x2, int y2) {
 
     if (ey1 != ey2) {
         p = kScale * dx;
-        int lift = int(p / dy);
-        int rem = int(p % dy);
-        if (rem < 0) {
-            lift--;
-            rem += int(dy);
-        }
+        const FloorQuotient step = FloorDivide(p, dy);
+        const int lift = step.quotient, rem = step.remainder;
         mod -= int(dy);
         while (ey1 != ey2) {
             delta = lift;
