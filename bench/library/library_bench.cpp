@@ -16,6 +16,7 @@
 #include "library/library_map.h"
 #include "library/xml_reply.h"
 #include "tests/library/support/cancelling_host.h"
+#include "tests/library/support/loopback_connection.h"
 #include "tests/support/free_port.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/temp_dir.h"
@@ -23,13 +24,7 @@
 namespace {
 
 int ConnectTo(const ZephraContentLibraryCommands& server) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(server.MainPort());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    return socket;
+    return ConnectToLoopback(server.MainPort());
 }
 
 /// A GET with the token; the whole reply, read until the server closes.
@@ -39,12 +34,7 @@ std::string Request(const ZephraContentLibraryCommands& server, const std::strin
     const std::string request = "GET /apps/qks/api.py?token=" + server.Token() + "&" + query +
                                 " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
     ::send(socket, request.data(), request.size(), 0);
-    std::string reply;
-    char buffer[65536];
-    for (ssize_t read; (read = ::recv(socket, buffer, sizeof buffer, 0)) > 0;)
-        reply.append(buffer, static_cast<size_t>(read));
-    ::close(socket);
-    return reply;
+    return ReadUntilClosed(socket);
 }
 
 /// A library with one folder of `count` files.

@@ -24,6 +24,7 @@
 #include "library/content_library_server.h"
 #include "library/library_host.h"
 #include "library/library_ids.h"
+#include "tests/library/support/loopback_connection.h"
 #include "tests/support/free_port.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
@@ -240,12 +241,8 @@ TEST_F(LibraryServerTest, EveryRequestMustNameTheLibraryAsItsHost) {
 }
 
 int ConnectTo(unsigned short port) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int socket = ConnectToLoopback(port);
+    EXPECT_GE(socket, 0);
     return socket;
 }
 
@@ -257,12 +254,7 @@ void SendAll(int socket, std::string_view text) {
 std::string ReadToEnd(int socket) {
     const timeval wait{20, 0};
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    std::string reply;
-    char bytes[65536];
-    for (ssize_t got; (got = ::recv(socket, bytes, sizeof bytes, 0)) > 0;)
-        reply.append(bytes, static_cast<size_t>(got));
-    ::close(socket);
-    return reply;
+    return ReadUntilClosed(socket);
 }
 
 /// The request sent as it stands, in pieces `pause` apart; the whole reply.
