@@ -154,8 +154,14 @@ bool ZephraContentLibraryCommands::AddressedToUs(const LibraryRequest& request) 
 bool ZephraContentLibraryCommands::Authorized(const LibraryRequest& request) const {
     if (!AddressedToUs(request))
         return false;
-    const std::string* cookies = request.Header("Cookie");
-    return (cookies && CookieValue(*cookies, kTokenName) == fToken) || FormVariable(request.Query(), "token") == fToken;
+    if (const std::string* cookies = request.Header("Cookie")) {
+        for (const std::string& value : CookieValues(*cookies, kTokenName)) {
+            if (SameSecret(value, fToken))
+                return true;
+        }
+    }
+    const std::optional<std::string> given = FormVariable(request.Query(), "token");
+    return given && SameSecret(*given, fToken);
 }
 
 void ZephraContentLibraryCommands::Dispatch(LibraryRequest& request) {

@@ -555,7 +555,8 @@ std::optional<std::string> FormVariable(std::string_view data, std::string_view 
     return std::nullopt;
 }
 
-std::optional<std::string> CookieValue(std::string_view cookies, std::string_view name) {
+std::vector<std::string> CookieValues(std::string_view cookies, std::string_view name) {
+    std::vector<std::string> values;
     for (size_t at = 0; at < cookies.size();) {
         const size_t end = std::min(cookies.find(';', at), cookies.size());
         const std::string_view pair = TrimAsciiSpace(cookies.substr(at, end - at));
@@ -564,9 +565,18 @@ std::optional<std::string> CookieValue(std::string_view cookies, std::string_vie
             std::string_view value = TrimAsciiSpace(pair.substr(equals + 1));
             if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
                 value = value.substr(1, value.size() - 2);
-            return std::string(value);
+            values.emplace_back(value);
         }
         at = end + 1;
     }
-    return std::nullopt;
+    return values;
+}
+
+bool SameSecret(std::string_view given, std::string_view secret) {
+    if (given.size() != secret.size() || secret.empty())
+        return false;
+    unsigned char difference = 0;
+    for (size_t at = 0; at < secret.size(); ++at)
+        difference |= static_cast<unsigned char>(given[at] ^ secret[at]);
+    return difference == 0;
 }

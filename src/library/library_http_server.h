@@ -80,5 +80,8 @@ void ServeFile(LibraryRequest& request, const std::string& root);
 /// The value of a form variable in "a=1&b=2" form, its name matched in any case and its value decoded, '+' as a
 /// blank; nothing when the name is not there.
 std::optional<std::string> FormVariable(std::string_view data, std::string_view name);
-/// The value of a cookie of a Cookie header; nothing when it is not there.
-std::optional<std::string> CookieValue(std::string_view cookies, std::string_view name);
+/// The values of every cookie of that name in a Cookie header, in their order: a browser sends one for each path and
+/// domain that set it.
+std::vector<std::string> CookieValues(std::string_view cookies, std::string_view name);
+/// Whether a given text is the secret, taking as long whichever byte differs (the length is no secret).
+bool SameSecret(std::string_view given, std::string_view secret);

@@ -213,6 +213,12 @@ TEST_F(LibraryServerTest, ListensOnLoopbackOnlyAndChecksTokenAndHost) {
     EXPECT_EQ(Get(command, false).status, 403);
     EXPECT_EQ(Get(command, false, {"--cookie", "libraryToken=00000000000000000000000000000000"}).status, 403);
     EXPECT_EQ(Get(command + "&token=" + fServer->Token(), false).status, 200);
+    EXPECT_EQ(Get(command + "&token=" + fServer->Token().substr(1), false).status, 403);
+    // A browser sends a cookie for each path that set one: a stale one before ours must not lock the page out.
+    EXPECT_EQ(Get(command, false,
+                  {"--cookie", "libraryToken=00000000000000000000000000000000; libraryToken=" + fServer->Token()})
+                  .status,
+              200);
     EXPECT_EQ(Get(command, true, {"-H", "Host: evil.example:80"}).status, 403);
     EXPECT_EQ(Get("/assets/search.png", false).status, 403);
     EXPECT_EQ(Get("/virtualContent/etc/passwd", false).status, 403);
