@@ -2,6 +2,8 @@
 
 #include "bench/ratio.h"
 #include "gfx/image/qk_image_ops.h"
+#include "gfx/image/vector_level.h"
+#include "gfx/image/yuv420_image.h"
 #include "tests/gfx/support/test_images.h"
 
 namespace {
@@ -61,5 +63,33 @@ BENCHMARK_CAPTURE(FourTimesTheRadius, Blur, InPlace<QK_ImageOps::Blur>);
 BENCHMARK_CAPTURE(FourTimesTheRadius, BlurQuick, InPlace<QK_ImageOps::BlurQuick>);
 BENCHMARK_CAPTURE(FourTimesTheRadius, BlurFloat, InPlace<QK_ImageOps::BlurFloat>);
 BENCHMARK_CAPTURE(FourTimesTheRadius, AlphaBlurFloat, InPlace<QK_ImageOps::AlphaBlurFloat>);
+
+/// A 720p frame, the size of a movie's, converted for its encoder at each width of vectors against the 128-bit one,
+/// which every x86-64 processor has; and against a memcpy of the frame, the least that reading it costs.
+void Yuv420OverSse2(benchmark::State& state) {
+    const VectorLevel level = VectorLevel(state.range(0));
+    const QK_BaseImage frame = RandomImage(1280, 720, 3);
+    const QK_BaseImage copy = RandomImage(1280, 720);
+    Yuv420Image image;
+    image.Initialize(1280, 720);
+    const auto convert = [&](VectorLevel at) {
+        const ScopedVectorLevel scoped(at);
+        ConvertToYuv420(*frame.Image(), image);
+    };
+    ReportRatioInRounds(
+        state, [&] { return SecondsOf([&] { convert(level); }); },
+        [&] { return SecondsOf([&] { convert(VectorLevel::kSse2); }); });
+    double copySeconds = std::numeric_limits<double>::infinity();
+    for (int round = 0; round < 5; ++round)
+        copySeconds = std::min(copySeconds, SecondsOf([&] {
+                                   std::memcpy(copy.Bits(), frame.Bits(), size_t(copy.Height()) * copy.RowBytes());
+                               }));
+    state.counters["over_memcpy"] = state.counters["subject_ms"] / (copySeconds * 1000);
+}
+BENCHMARK(Yuv420OverSse2)
+    ->Arg(int(VectorLevel::kScalar))
+    ->Arg(int(VectorLevel::kAvx2))
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,8 +6,11 @@
 
 #include "gfx/image/pixel32.h"
 #include "gfx/image/qk_image.h"
+#include "gfx/image/vector_level.h"
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -143,9 +146,8 @@ void StoreDifference(__m128i red, __m128i green, __m128i blue, int16_t toRed, in
     std::memcpy(row, &bytes, sizeof bytes);
 }
 
-/// Eight columns at a time, as far as they fit; returns the first column left.
-int ConvertColumnsWide(const RowPair& rows, int width) {
-    int x = 0;
+/// From column `x`, eight columns at a time, as far as they fit; returns the first column left.
+int ConvertColumnsWide(const RowPair& rows, int x, int width) {
     for (; x + 8 <= width; x += 8) {
         const Primaries top = PrimariesOf(rows.top + x);
         const Primaries bottom = PrimariesOf(rows.bottom + x);
@@ -162,11 +164,104 @@ int ConvertColumnsWide(const RowPair& rows, int width) {
 
 #else
 
-int ConvertColumnsWide(const RowPair&, int) {
-    return 0;
+int ConvertColumnsWide(const RowPair&, int x, int) {
+    return x;
 }
 
 #endif
+
+#if defined(__x86_64__)
+
+// With 256 bits, each pixel's word stays in its 32-bit lane: its red and blue bytes are taken as one pair of 16-bit
+// lanes and its alpha and green as another, so that one multiply-add each weighs them, with the same weights and
+// sums as above. The instructions that pack lanes work in halves of 128 bits, which a permutation puts back in order.
+
+/// Red and blue, and alpha and green, of eight pixels, each as a pair of 16-bit lanes.
+struct PixelPairs {
+    __m256i redBlue, alphaGreen;
+};
+
+[[gnu::target("avx2")]] PixelPairs PairsOf(const Pixel32* pixels) {
+    const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
+    return {_mm256_and_si256(_mm256_srli_epi32(words, 8), low), _mm256_and_si256(words, low)};
+}
+
+/// Per pixel, the weighted sum of its primaries.
+[[gnu::target("avx2")]] __m256i Weighed(const PixelPairs& pairs, int16_t toRed, int16_t toGreen, int16_t toBlue) {
+    const __m256i redBlue = _mm256_set1_epi32(int32_t(uint32_t(uint16_t(toRed)) | uint32_t(uint16_t(toBlue)) << 16));
+    const __m256i green = _mm256_set1_epi32(int32_t(uint32_t(uint16_t(toGreen)) << 16));
+    return _mm256_add_epi32(_mm256_madd_epi16(pairs.redBlue, redBlue), _mm256_madd_epi16(pairs.alphaGreen, green));
+}
+
+/// Sixteen 32-bit values, in order, as bytes; each must lie in the 16-bit range, and is held to 0 to 255.
+[[gnu::target("avx2")]] __m128i Bytes(__m256i first, __m256i second) {
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(first, second), 0xd8);
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0xd8));
+}
+
+[[gnu::target("avx2")]] __m256i LumaOf(const PixelPairs& pairs) {
+    const __m256i sums =
+        _mm256_add_epi32(Weighed(pairs, kLumaRed, kLumaGreen, kLumaBlue), _mm256_set1_epi32(kLumaBias));
+    return _mm256_srai_epi32(sums, kLumaBits);
+}
+
+[[gnu::target("avx2")]] void StoreLumaWide(const PixelPairs& first, const PixelPairs& second, uint8_t* row) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), Bytes(LumaOf(first), LumaOf(second)));
+}
+
+/// The primaries of each column's two pixels, added up.
+[[gnu::target("avx2")]] PixelPairs Added(const PixelPairs& top, const PixelPairs& bottom) {
+    return {_mm256_add_epi16(top.redBlue, bottom.redBlue), _mm256_add_epi16(top.alphaGreen, bottom.alphaGreen)};
+}
+
+/// Eight squares' differences, from the columns' sums of sixteen columns.
+[[gnu::target("avx2")]] void StoreDifferenceWide(const PixelPairs& first, const PixelPairs& second, int16_t toRed,
+                                                 int16_t toGreen, int16_t toBlue, uint8_t* row) {
+    // The weighted sums of a square's two columns add up to that of its primaries' sums.
+    const __m256i squares =
+        _mm256_hadd_epi32(Weighed(first, toRed, toGreen, toBlue), Weighed(second, toRed, toGreen, toBlue));
+    const __m256i stored =
+        _mm256_srai_epi32(_mm256_add_epi32(squares, _mm256_set1_epi32(kDifferenceBias)), kDifferenceBits);
+    // The halves add up the squares 0, 1, 4, 5 and 2, 3, 6, 7, which the permutation puts in order.
+    const __m256i ordered = _mm256_permutevar8x32_epi32(stored, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+    const __m128i bytes = Bytes(ordered, ordered);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row), bytes);
+}
+
+/// Sixteen columns at a time, as far as they fit; returns the first column left.
+[[gnu::target("avx2")]] int ConvertColumnsAvx2(const RowPair& rows, int width) {
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const PixelPairs top[] = {PairsOf(rows.top + x), PairsOf(rows.top + x + 8)};
+        const PixelPairs bottom[] = {PairsOf(rows.bottom + x), PairsOf(rows.bottom + x + 8)};
+        StoreLumaWide(top[0], top[1], rows.lumaTop + x);
+        StoreLumaWide(bottom[0], bottom[1], rows.lumaBottom + x);
+        const PixelPairs columns[] = {Added(top[0], bottom[0]), Added(top[1], bottom[1])};
+        StoreDifferenceWide(columns[0], columns[1], kBlueDiffRed, kBlueDiffGreen, kBlueDiffBlue,
+                            rows.blueDifference + x / 2);
+        StoreDifferenceWide(columns[0], columns[1], kRedDiffRed, kRedDiffGreen, kRedDiffBlue,
+                            rows.redDifference + x / 2);
+    }
+    return x;
+}
+
+#endif
+
+/// As far as the thread's vectors go, the widest first; returns the first column left to the scalar code.
+int ConvertColumnsVectors(const RowPair& rows, int width) {
+    switch (CurrentVectorLevel()) {
+#if defined(__x86_64__)
+        case VectorLevel::kAvx2: return ConvertColumnsWide(rows, ConvertColumnsAvx2(rows, width), width);
+#else
+        case VectorLevel::kAvx2:
+#endif
+        case VectorLevel::kSse2: return ConvertColumnsWide(rows, 0, width);
+        case VectorLevel::kScalar: break;
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -218,7 +313,7 @@ bool ConvertToYuv420(const QK_image& frame, Yuv420Image& image) {
             image.PlaneBits(kBlueDifference) + ptrdiff_t(y / 2) * differenceWidth,
             image.PlaneBits(kRedDifference) + ptrdiff_t(y / 2) * differenceWidth,
         };
-        ConvertColumns(rows, ConvertColumnsWide(rows, frame.width), frame.width, lumaWidth);
+        ConvertColumns(rows, ConvertColumnsVectors(rows, frame.width), frame.width, lumaWidth);
     }
     return true;
 }

@@ -37,5 +37,6 @@ private:
 };
 
 /// Converts an opaque 32-bit frame of the image's size into it, in one pass over the frame (its alpha is left out). Two
-/// rows at a time with SSE2 where the processor has it. False, and the image unchanged, when the sizes differ.
+/// rows at a time, with the widest vectors that the processor has (`CurrentVectorLevel`); every width of them gives the
+/// same bytes. False, and the image unchanged, when the sizes differ.
 bool ConvertToYuv420(const QK_image& frame, Yuv420Image& image);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gfx/image/qk_base_image.h"
+#include "gfx/image/vector_level.h"
 #include "gfx/image/yuv420_image.h"
 #include "tests/gfx/support/test_images.h"
 
@@ -84,6 +86,28 @@ TEST(Yuv420Image, RoundsEachSampleAndAveragesEachSquare) {
                     ASSERT_NEAR(Sample(image, plane, x, y), sum / 4, 0.53) << width << ": " << x << ", " << y;
                 }
             }
+        }
+    }
+}
+
+// Movies stay the same bytes on any processor: each width of vectors gives what the scalar code gives, at every width
+// of frame, whole steps of the widest and any columns that they leave.
+TEST(Yuv420Image, EveryWidthOfVectorsGivesTheSameBytes) {
+    for (const int width : {1, 7, 8, 15, 16, 17, 24, 31, 32, 33, 50}) {
+        const QK_BaseImage frame = RandomImage(width, 5, unsigned(width));
+        std::vector<uint8_t> expected;
+        for (const VectorLevel level : {VectorLevel::kScalar, VectorLevel::kSse2, VectorLevel::kAvx2}) {
+            const ScopedVectorLevel scoped(level);
+            Yuv420Image image;
+            ASSERT_TRUE(image.Initialize(width, 5));
+            ASSERT_TRUE(ConvertToYuv420(*frame.Image(), image));
+            const Yuv420Image& converted = image;
+            const uint8_t* end = converted.PlaneBits(kRedDifference) +
+                                 size_t(converted.PlaneWidth(kRedDifference)) * converted.PlaneHeight(kRedDifference);
+            const std::vector<uint8_t> bytes(converted.PlaneBits(kLuma), end);
+            if (expected.empty())
+                expected = bytes;
+            ASSERT_EQ(bytes, expected) << "width " << width << ", level " << int(level);
         }
     }
 }
