@@ -2,7 +2,7 @@
 
 /// While one lives, memory that the process touches is backed by pages of the ordinary size, even where a library asks
 /// for huge ones. x264 asks for them for its frames, and a huge page is resident whole, however little of it is used:
-/// a movie's encoder at 720p holds some 24 MB more so. They may nest, on any thread.
+/// a movie's encoder at 720p holds some 23 MB more so. They may nest, on any thread.
 class [[nodiscard]] ScopedNoHugePages {
 public:
     ScopedNoHugePages();
