@@ -1,5 +1,9 @@
 #include "engine/render/vexo_threaded_render_mgr.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 
@@ -27,6 +31,12 @@ constexpr std::chrono::milliseconds kLongestWait(10);
 /// workers at 3840 x 2160 export in about 530 MB, and faster than one.
 constexpr int64_t kWorkerImageBudget = int64_t{256} << 20;
 constexpr int kFramesPerWorker = 4;
+
+/// From this size the heap maps each block from the system, and gives it back when it is freed. By default the heap
+/// raises that size to that of each mapped block that is given back, the document's text for one, and from then on
+/// keeps blocks up to that size in its arenas, one for each worker, where they stay in memory once freed. Setting the
+/// size keeps it where it is: a job on four workers then holds 6 to 8 MB less at 720p.
+constexpr int kLeastMappedBlock = 1 << 20;
 
 /// Width and height of the job's frames.
 std::pair<int, int> FrameSizeOf(const VexoRenderOptions& options) {
@@ -90,6 +100,9 @@ void VexoThreadedRenderMgr::SetOptions(VexoRenderOptions* options) {
 }
 
 bool VexoThreadedRenderMgr::StartWorkers() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, kLeastMappedBlock);
+#endif
     VexoRenderOptions& options = *fOptions;
     options.fRenderStyle = options.fDoc->GlobalRenderStyle();
     FitBackgroundToOutput(options);

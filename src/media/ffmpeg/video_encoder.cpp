@@ -97,6 +97,8 @@ bool VideoEncoder::Open(MediaOutput* output, const VideoEncoding& encoding, int 
     const AVRational rate = av_d2q(framesPerSecond, kMaxRateTerm);
     if (!encoder || format == AV_PIX_FMT_NONE || rate.num < 1 || rate.den < 1 || width < 1 || height < 1)
         return false;
+    // Huge pages would not make the encoder faster: x264 takes the same processor time without them.
+    fOrdinaryPages.emplace();
     fCodec.reset(avcodec_alloc_context3(encoder));
     if (!fCodec)
         return false;

@@ -2,9 +2,11 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/util/no_huge_pages.h"
 #include "media/ffmpeg/encoding_thread.h"
 #include "media/ffmpeg/picture_converter.h"
 
@@ -53,6 +55,8 @@ private:
     bool Queue(AvPointer<AVFrame> picture);
     bool Encode(AvPointer<AVFrame>& picture);
 
+    /// From `Open` on, and until the encoder has freed its frames.
+    std::optional<ScopedNoHugePages> fOrdinaryPages;
     MediaOutput* fOutput = nullptr;
     AvPointer<AVCodecContext> fCodec;
     const AVStream* fTrack = nullptr;

@@ -1,7 +1,12 @@
 #include <gmock/gmock.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "engine/document/vexo_doc.h"
 #include "engine/insert_text_params.h"
@@ -94,6 +99,31 @@ TEST_F(Rendering, FourThreadsGiveTheFramesOfOne) {
         for (const std::string& name : FilesIn(fFolder))
             EXPECT_TRUE(ReadWholeFile(fFolder.Path(name)) == ReadWholeFile(other.Path(name))) << name << lent;
     }
+}
+
+// A worker frees blocks of a few megabytes, after the heap has given back larger ones, such as the document's text.
+// They go back to the system, rather than stay in memory in the worker's arena for the rest of the process.
+TEST_F(Rendering, AfterAJobLargeBlocksThatAreFreedGoBack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
+    GTEST_SKIP() << "The heap is not the system's own";
+#endif
+    ASSERT_EQ(Run(VexoThreadedRenderMgr(), "Image|PNG", fFolder.Path("shot.png")), "");
+    std::thread([] {
+        constexpr size_t kMegabyte = size_t{1} << 20;
+        void* volatile larger = std::malloc(24 * kMegabyte);
+        std::free(larger);
+        const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+        for (int round = 0; round < 3; ++round) {
+            auto* block = static_cast<uint8_t*>(std::malloc(4 * kMegabyte));
+            ASSERT_NE(block, nullptr);
+            std::memset(block, 1, 4 * kMegabyte);
+            const uintptr_t start = (uintptr_t(block) + page - 1) / page * page;
+            std::free(block);
+            unsigned char resident = 0;
+            // The page is no longer there to ask about.
+            EXPECT_NE(mincore(reinterpret_cast<void*>(start), page, &resident), 0) << round;
+        }
+    }).join();
 }
 
 TEST_F(Rendering, HalfRateNumbersFilesWithoutGapsEvenInADottedFolder) {

@@ -3,6 +3,7 @@
 
 #include "base/io/qk_file_lister.h"
 #include "base/message/qk_message.h"
+#include "base/util/no_huge_pages.h"
 #include "base/util/scope_guard.h"
 #include "gfx/image/yuv420_image.h"
 #include "media/audio/qk_audio_extractor.h"
@@ -159,6 +160,25 @@ TEST_F(MovieWriter, TakesFramesConvertedAlreadyWhereItStoresThemSo) {
     Yuv420Image otherSize;
     ASSERT_TRUE(otherSize.Initialize(160, 91));
     EXPECT_FALSE(writer.AddFrame(otherSize));
+}
+
+// Huge pages would make the encoder's frames cost more memory, and the encoder no faster. Two movies may be written
+// at once, and the process gets its huge pages back when the last is done.
+TEST_F(MovieWriter, TheEncoderKeepsToOrdinaryPagesWhileItIsOpen) {
+    const bool before = ScopedNoHugePages::InForce();
+    const QK_BaseImage picture = MakeNumberedFrame(64, 48, 1);
+    QK_MovieWriter first, second;
+    ASSERT_TRUE(first.Open(fDir.Path("first.mp4").c_str(), 24, 1, &picture, kMp4));
+    ASSERT_TRUE(second.Open(fDir.Path("second.mp4").c_str(), 24, 1, &picture, kMp4));
+#if defined(__linux__)
+    EXPECT_TRUE(ScopedNoHugePages::InForce());
+#endif
+    ASSERT_TRUE(first.AddFrame(picture.Image()) && first.Close());
+#if defined(__linux__)
+    EXPECT_TRUE(ScopedNoHugePages::InForce()) << "while the second is open";
+#endif
+    ASSERT_TRUE(second.AddFrame(picture.Image()) && second.Close());
+    EXPECT_EQ(ScopedNoHugePages::InForce(), before);
 }
 
 TEST_F(MovieWriter, SoundIsNeitherCutNorShiftedWhenAFrameIsNoWholeNumberOfSamples) {
