@@ -1,24 +1,14 @@
 #define PANELVIA_AV_LOADER
 #include "media/ffmpeg/av_library.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
-#include <type_traits>
-#include <vector>
+
+#include "base/util/opened_libraries.h"
 
 namespace {
-
-constexpr const char* kLibraries[] = {
-    "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
-    "libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR),
-    "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
-    "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
-    "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
-};
 
 struct Loaded {
     AvFunctions functions;
@@ -27,30 +17,20 @@ struct Loaded {
 
 Loaded Load() {
     Loaded loaded;
-    std::vector<void*> libraries;
-    for (const char* name : kLibraries) {
-        void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            loaded.error = dlerror();
-            return loaded;
-        }
-        libraries.push_back(library);
-    }
-    const auto find = [&](auto& function, const char* name) {
-        for (void* library : libraries) {
-            if (void* symbol = dlsym(library, name)) {
-                function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(symbol);
-                return true;
-            }
-        }
-        loaded.error = std::string(name) + " is in none of " + kLibraries[0] + " and the others";
-        return false;
+    OpenedLibraries libraries{
+        "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
+        "libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR),
+        "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
+        "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
+        "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
     };
-#define PANELVIA_AV_FIND(name)               \
-    if (!find(loaded.functions.name, #name)) \
-        return loaded;
-    PANELVIA_AV_FUNCTIONS(PANELVIA_AV_FIND)
-#undef PANELVIA_AV_FIND
+    AvFunctions& table = loaded.functions;
+    bool found = libraries.Error().empty();
+    if (found) {
+        PANELVIA_AV_FUNCTIONS(PANELVIA_FIND_LIBRARY_FUNCTION)
+    }
+    if (!found)
+        loaded.error = libraries.Error();
     return loaded;
 }
 

@@ -1,0 +1,26 @@
+#include "base/util/opened_libraries.h"
+
+#include <dlfcn.h>
+
+OpenedLibraries::OpenedLibraries(std::initializer_list<const char*> names) {
+    fFirstName = names.size() > 0 ? *names.begin() : "";
+    for (const char* name : names) {
+        void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* reason = dlerror();
+            fError = reason ? reason : name;
+            return;
+        }
+        fLibraries.push_back(library);
+    }
+}
+
+void* OpenedLibraries::Symbol(const char* name) {
+    for (void* library : fLibraries) {
+        if (void* symbol = dlsym(library, name))
+            return symbol;
+    }
+    if (fError.empty())
+        fError = std::string(name) + " is in none of " + fFirstName + " and the others";
+    return nullptr;
+}
