@@ -4,7 +4,6 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "base/text/qk_string.h"
@@ -43,20 +42,15 @@ struct UnicodeFunctions {
     PANELVIA_UNICODE_FUNCTIONS(PANELVIA_LIBRARY_FUNCTION)
 };
 
+void FindUnicode(OpenedLibraries& libraries, UnicodeFunctions& table, bool& found) {
+    PANELVIA_UNICODE_FUNCTIONS(PANELVIA_FIND_UNICODE_FUNCTION)
+}
+
 /// Null when the library cannot be loaded, which is said once on the standard error.
 const UnicodeFunctions* Unicode() {
-    static const UnicodeFunctions* const loaded = [] {
-        static UnicodeFunctions table;
-        OpenedLibraries libraries{"libicuuc.so." U_ICU_VERSION_SHORT};
-        bool found = libraries.Error().empty();
-        if (found) {
-            PANELVIA_UNICODE_FUNCTIONS(PANELVIA_FIND_UNICODE_FUNCTION)
-        }
-        if (!found)
-            std::fprintf(stderr, "The Unicode library could not be loaded: %s\n", libraries.Error().c_str());
-        return found ? &table : nullptr;
-    }();
-    return loaded;
+    static const LibraryTable<UnicodeFunctions> library({"libicuuc.so." U_ICU_VERSION_SHORT}, FindUnicode,
+                                                        "The Unicode library");
+    return library.Load() ? &library.Get() : nullptr;
 }
 
 /// What `produce(buffer, capacity, status)` writes, asked once for its length and once for its units.

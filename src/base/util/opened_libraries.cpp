@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 OpenedLibraries::OpenedLibraries(std::initializer_list<const char*> names) {
     fFirstName = names.size() > 0 ? *names.begin() : "";
     for (const char* name : names) {
@@ -23,4 +26,15 @@ void* OpenedLibraries::Symbol(const char* name) {
     if (fError.empty())
         fError = std::string(name) + " is in none of " + fFirstName + " and the others";
     return nullptr;
+}
+
+bool LibraryLoading::Load() const {
+    if (fError.empty())
+        return true;
+    std::call_once(fSaid, [&] { std::fprintf(stderr, "%s could not be loaded: %s\n", fWhat, fError.c_str()); });
+    return false;
+}
+
+void LibraryLoading::Stop() const {
+    std::abort();
 }

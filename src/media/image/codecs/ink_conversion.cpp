@@ -2,9 +2,6 @@
 
 #include <lcms2.h>
 
-#include <cstdio>
-#include <mutex>
-
 #include "base/util/opened_libraries.h"
 #include "media/image/codecs/opaque_pixel.h"
 
@@ -21,21 +18,15 @@ struct ColourFunctions {
     PANELVIA_COLOUR_FUNCTIONS(PANELVIA_LIBRARY_FUNCTION)
 };
 
+void FindColour(OpenedLibraries& libraries, ColourFunctions& table, bool& found) {
+    PANELVIA_COLOUR_FUNCTIONS(PANELVIA_FIND_LIBRARY_FUNCTION)
+}
+
 /// Null when the library cannot be loaded, which is said once on the standard error; the inks are then converted
 /// without the profile.
 const ColourFunctions* ColourLibrary() {
-    static const ColourFunctions* const loaded = [] {
-        static ColourFunctions table;
-        OpenedLibraries libraries{"liblcms2.so.2"};
-        bool found = libraries.Error().empty();
-        if (found) {
-            PANELVIA_COLOUR_FUNCTIONS(PANELVIA_FIND_LIBRARY_FUNCTION)
-        }
-        if (!found)
-            std::fprintf(stderr, "The colour library could not be loaded: %s\n", libraries.Error().c_str());
-        return found ? &table : nullptr;
-    }();
-    return loaded;
+    static const LibraryTable<ColourFunctions> library({"liblcms2.so.2"}, FindColour, "The colour library");
+    return library.Load() ? &library.Get() : nullptr;
 }
 
 /// a × b / 255, rounded.
