@@ -14,12 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "base/io/app_paths.h"
 #include "base/thread/qk_thread.h"
 #include "bench/ratio.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/layer/base/vexo_render_options.h"
 #include "engine/render/render_job.h"
+#include "engine/render/vexo_render_mgr.h"
 #include "engine/story/plix_utils.h"
+#include "engine/support_folder_host.h"
 #include "media/image/qk_image_io.h"
 #include "media/movie/movie_formats.h"
 #include "tests/support/project_paths.h"
@@ -215,6 +219,64 @@ void PngSequenceOverRenderingAlone(benchmark::State& state) {
     ReportExport(state, "png");
 }
 BENCHMARK(PngSequenceOverRenderingAlone)->Arg(1)->Arg(4)->Iterations(3)->Unit(benchmark::kSecond);
+
+/// The frame that the one-frame runs draw: the second page's, where the story has the most on show.
+constexpr int kFrameAlone = 200;
+
+/// A story's frame drawn as `render_document` draws it, in this process, again and again, with the story read, its
+/// media loaded and its memory in use already: the best time of a frame, and the best processor time.
+Run FrameInItsOwnLoop(const std::string& story, int frame, int rounds) {
+    SupportFolderHost host(QK_ResourceFolder().Child("Support"));
+    const ScopedEngineHost installed(host);
+    QK_ImageIo::InitImageLoader();
+    QK_InitMediaPlugins();
+    const std::unique_ptr<VexoDoc> doc = OpenDocument(story.c_str());
+    if (!doc)
+        std::abort();
+    PlixUtils::BeginPlaybackTiming(doc.get());
+    QK_BaseImage image(doc->Width(), doc->Height());
+    QK_BaseImage supersampleImage;
+    VexoRenderOptions options;
+    options.fDoc = doc.get();
+    options.fImage = &image;
+    options.fSupersampleImage = &supersampleImage;
+    options.fVariableWidths = true;
+    options.fStartFrame = options.fEndFrame = frame;
+    Run best{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    for (int round = 0; round < rounds; ++round) {
+        const double start = ThreadSeconds();
+        best.seconds = std::min(best.seconds, SecondsOf([&] {
+                                    VexoRenderMgr manager;
+                                    manager.SetOptions(&options);
+                                    while (manager.Tick()) {
+                                    }
+                                }));
+        best.processorSeconds = std::min(best.processorSeconds, ThreadSeconds() - start);
+    }
+    return best;
+}
+
+/// A run of `render_document` that draws one frame of the story, start-up and reading included, over the same frame
+/// drawn in its own loop; "cpu_ratio" compares their processor times.
+void OneFrameRunOverTheFrameInItsOwnLoop(benchmark::State& state) {
+    const std::string frame = std::to_string(kFrameAlone);
+    double runSeconds = std::numeric_limits<double>::infinity();
+    double frameSeconds = runSeconds;
+    ReportRatioOfMeasured(
+        state,
+        [&] {
+            const Run run = RunProgramMeasured({RENDER_DOCUMENT_PROGRAM, SampleStory(), "-", "--frames", frame, frame});
+            runSeconds = std::min(runSeconds, run.processorSeconds);
+            return run.seconds;
+        },
+        [&] {
+            const Run loop = FrameInItsOwnLoop(SampleStory(), kFrameAlone, 10);
+            frameSeconds = std::min(frameSeconds, loop.processorSeconds);
+            return loop.seconds;
+        });
+    state.counters["cpu_ratio"] = runSeconds / frameSeconds;
+}
+BENCHMARK(OneFrameRunOverTheFrameInItsOwnLoop)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 /// Memory follows neither the length of the document nor that of the movie, and a 4K frame is bounded too: the story
 /// and the long story whole, and the long story's first frames, as many as the story has, on one worker and on four;

@@ -1,5 +1,7 @@
 # Some of the tests run the program itself.
 add_dependencies(app_tests panelvia)
+# The recording window's test reads what it wrote with libsndfile itself.
+target_link_libraries(app_tests PRIVATE PkgConfig::SNDFILE)
 
 # A compiled Lua module for the tests of the scripts folders. It is not part of the test program.
 set(lua_module app/tools/scripts/modules/pv_test_module.cpp)

@@ -1,5 +1,3 @@
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +13,7 @@
 #include "media/audio/pitch_shifter.h"
 #include "media/audio/qk_audio_extractor.h"
 #include "media/audio/qk_audio_recorder.h"
+#include "media/audio/sound_library.h"
 
 namespace {
 
@@ -78,7 +77,7 @@ void AudioRecordingWnd::ApplyPitchShift() {
 bool AudioRecordingWnd::WriteWAV(const char* path) const {
     const QK_AudioExtractor& sound = *fPlaybackSound;
     FileReplacement replacement(path);
-    if (!replacement.IsOpen())
+    if (!replacement.IsOpen() || !LoadSoundLibrary())
         return false;
     SF_INFO info{};
     info.frames = sound.NumFrames();

@@ -1,11 +1,13 @@
 // The operations that count characters rather than bytes.
 
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
+#include <string>
 
 #include "base/text/qk_string.h"
+#include "base/util/opened_libraries.h"
 
 namespace {
 
@@ -26,13 +28,66 @@ int AdvanceCharacters(const char* bytes, int index, int count) {
     return index;
 }
 
-icu::UnicodeString Decomposed(const char* text, bool foldCase) {
-    icu::UnicodeString units = icu::UnicodeString::fromUTF8(text);
-    if (foldCase)
-        units.foldCase();
+// ICU is opened when a text is first compared by its characters, so that a job that compares none does not load its
+// library and its data. Its functions carry the version in their names, which the header's macros add.
+// clang-format off
+#define PANELVIA_UNICODE_FUNCTIONS(X)                                                                                  \
+    X(u_strFindFirst) X(u_strFoldCase) X(u_strFromUTF8WithSub) X(unorm2_getNFDInstance) X(unorm2_normalize)
+// clang-format on
+#define PANELVIA_NAME_TEXT(name) #name
+#define PANELVIA_VERSIONED_NAME(name) PANELVIA_NAME_TEXT(name)
+#define PANELVIA_FIND_UNICODE_FUNCTION(name) found = libraries.Find(table.name, PANELVIA_VERSIONED_NAME(name)) && found;
+
+struct UnicodeFunctions {
+    PANELVIA_UNICODE_FUNCTIONS(PANELVIA_LIBRARY_FUNCTION)
+};
+
+void FindUnicode(OpenedLibraries& libraries, UnicodeFunctions& table, bool& found) {
+    PANELVIA_UNICODE_FUNCTIONS(PANELVIA_FIND_UNICODE_FUNCTION)
+}
+
+/// Null when the library cannot be loaded, which is said once on the standard error.
+const UnicodeFunctions* Unicode() {
+    static const LibraryTable<UnicodeFunctions> library({"libicuuc.so." U_ICU_VERSION_SHORT}, FindUnicode,
+                                                        "The Unicode library");
+    return library.Load() ? &library.Get() : nullptr;
+}
+
+/// What `produce(buffer, capacity, status)` writes, asked once for its length and once for its units.
+template <typename Produce>
+std::u16string Produced(Produce produce) {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFDInstance(status);
-    return U_SUCCESS(status) ? normalizer->normalize(units, status) : units;
+    const int32_t length = produce(nullptr, 0, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+        return {};
+    std::u16string units(static_cast<size_t>(std::max(length, 0)), u'\0');
+    status = U_ZERO_ERROR;
+    produce(units.data(), length, &status);
+    return units;
+}
+
+/// The text's characters decomposed (NFD), case-folded first on request. A byte that begins no character becomes
+/// U+FFFD.
+std::u16string Decomposed(const UnicodeFunctions& icu, const char* text, bool foldCase) {
+    constexpr UChar32 kReplacement = 0xFFFD;
+    std::u16string units = Produced([&](UChar* out, int32_t room, UErrorCode* status) {
+        int32_t length = 0;
+        icu.u_strFromUTF8WithSub(out, room, &length, text, -1, kReplacement, nullptr, status);
+        return length;
+    });
+    if (foldCase) {
+        units = Produced([&](UChar* out, int32_t room, UErrorCode* status) {
+            return icu.u_strFoldCase(out, room, units.data(), int32_t(units.size()), U_FOLD_CASE_DEFAULT, status);
+        });
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* normalizer = icu.unorm2_getNFDInstance(&status);
+    if (U_FAILURE(status))
+        return units;
+    std::u16string decomposed = Produced([&](UChar* out, int32_t room, UErrorCode* failure) {
+        return icu.unorm2_normalize(normalizer, units.data(), int32_t(units.size()), out, room, failure);
+    });
+    return decomposed.empty() && !units.empty() ? units : decomposed;
 }
 
 }  // namespace
@@ -40,9 +95,13 @@ icu::UnicodeString Decomposed(const char* text, bool foldCase) {
 bool QK_String::Contains_Unicode(const char* text, bool caseInsensitive) const {
     if (IsEmpty() || !text || !*text)
         return false;
-    const icu::UnicodeString whole = Decomposed(Buffer(), caseInsensitive);
-    const icu::UnicodeString part = Decomposed(text, caseInsensitive);
-    return whole.indexOf(part) >= 0;
+    const UnicodeFunctions* icu = Unicode();
+    if (!icu)
+        return fText.find(text) != std::string::npos;
+    const std::u16string whole = Decomposed(*icu, Buffer(), caseInsensitive);
+    const std::u16string part = Decomposed(*icu, text, caseInsensitive);
+    return !part.empty() &&
+           icu->u_strFindFirst(whole.data(), int32_t(whole.size()), part.data(), int32_t(part.size())) != nullptr;
 }
 
 int QK_String::AdvanceOneUTF8Character(const char* bytes, int index) {

@@ -58,13 +58,13 @@ SNDFILE* QK_sf_open(const char* path, int mode, SF_INFO* info) {
     // libsndfile keeps the outcome of the last open in a global.
     static std::mutex lock;
     const std::lock_guard guard(lock);
-    return path ? sf_open(path, mode, info) : nullptr;
+    return path && LoadSoundLibrary() ? sf_open(path, mode, info) : nullptr;
 }
 
 template <typename Sample>
 DecodedSound<Sample> DecodeSoundFile(const char* path) {
     SF_INFO info{};
-    const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(QK_sf_open(path, SFM_READ, &info), sf_close);
+    const SoundFilePointer file(QK_sf_open(path, SFM_READ, &info));
     if (!file || info.samplerate < 1)
         return {};
 

@@ -1,12 +1,18 @@
 #pragma once
 
-#include <sndfile.h>
-
 #include <cstdlib>
 #include <memory>
 
-/// Opens a file through libsndfile, with SFM_READ or SFM_WRITE; null on failure.
+#include "media/audio/sound_library.h"
+
+/// Opens a file through libsndfile, with SFM_READ or SFM_WRITE; null on failure, and when the library cannot be loaded.
 SNDFILE* QK_sf_open(const char* path, int mode, SF_INFO* info);
+
+struct SoundFileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+/// An open sound file, closed when it goes.
+using SoundFilePointer = std::unique_ptr<SNDFILE, SoundFileCloser>;
 
 /// All of a sound file as interleaved samples of type float or short.
 template <typename Sample>
@@ -36,7 +42,7 @@ public:
     int64_t Read(short* samples, int64_t frames);
 
 private:
-    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> fFile{nullptr, sf_close};
+    SoundFilePointer fFile;
     SF_INFO fInfo{};
     int64_t fFrames = 0;
     int64_t fFramesRead = 0;

@@ -4,6 +4,8 @@
 // and no compressed sound does not load them. Its functions are called through a table, under their own names: this
 // header follows FFmpeg's, which it must not precede.
 
+#include "base/util/opened_libraries.h"
+
 // clang-format off
 #define PANELVIA_AV_FUNCTIONS(X)                                                                                       \
     X(av_audio_fifo_alloc) X(av_audio_fifo_free) X(av_audio_fifo_read) X(av_audio_fifo_size) X(av_audio_fifo_write)    \
@@ -26,9 +28,7 @@
 // clang-format on
 
 struct AvFunctions {
-#define PANELVIA_AV_MEMBER(name) decltype(&::name) name = nullptr;
-    PANELVIA_AV_FUNCTIONS(PANELVIA_AV_MEMBER)
-#undef PANELVIA_AV_MEMBER
+    PANELVIA_AV_FUNCTIONS(PANELVIA_LIBRARY_FUNCTION)
 };
 
 /// Opens FFmpeg unless it is open. When it cannot be, says why on the standard error, once, and is false: each road

@@ -116,6 +116,10 @@ TEST(String, FindsTextWhateverItsComposition) {
     EXPECT_TRUE(S("CAF\u00c9").Contains_Unicode("e\u0301", true));
     EXPECT_FALSE(S("CAF\u00c9").Contains_Unicode("e\u0301", false));
     EXPECT_FALSE(S("abc").Contains_Unicode("", true));
+    EXPECT_TRUE(S("a\xff"
+                  "b")
+                    .Contains_Unicode("\xff", false))
+        << "bytes that begin no character match as U+FFFD";
 }
 
 TEST(String, EncodesReversibly) {

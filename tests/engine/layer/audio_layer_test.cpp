@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "engine/document/soundtrack.h"
 #include "tests/base/support/file_size_limit.h"
@@ -147,6 +148,31 @@ TEST_F(Sound, TheMixFollowsVolumePanVisibilityAndTime) {
     ramp.SetAudioLooping(true);
     // Looping, it has begun again by layer frame 12, the document's 17th, which plays it from 0.2 seconds in.
     EXPECT_THAT(MixAt(1.65f), Is(0.25f, 0.25f));
+}
+
+TEST_F(Sound, AReadDocumentDecodesItsSoundsWhenTheyAreFirstAskedFor) {
+    AddSound("a.wav", "t/4", 2.5f);
+    AddLayer<AudioLayer>().SetAudioFile(fFiles.Write("junk.wav", "no sound").c_str());
+    const std::vector<float> heard = MixSoundtrack(fDoc, 1, 20, 16000);
+    const std::unique_ptr<VexoDoc> read = Reloaded(fDoc);
+    auto& sound = static_cast<AudioLayer&>(*read->Layer(0));
+    auto& junk = static_cast<AudioLayer&>(*read->Layer(1));
+
+    // Workers that render copies of a document may all ask at once.
+    std::vector<const QK_AudioExtractor*> asked(8);
+    {
+        std::vector<std::jthread> threads;
+        for (auto& answer : asked)
+            threads.emplace_back([&] { answer = sound.AudioData(); });
+    }
+    ASSERT_NE(asked[0], nullptr);
+    EXPECT_EQ(std::ranges::count(asked, asked[0]), 8) << "one sound, decoded once";
+    EXPECT_EQ(sound.LayerDuration(), 26);
+    EXPECT_NEAR(sound.MaxAmplitude(), 0.62f, 0.01f);
+    EXPECT_EQ(MixSoundtrack(*read, 1, 20, 16000), heard);
+    EXPECT_EQ(junk.AudioData(), nullptr);
+    EXPECT_EQ(junk.LayerDuration(), -1);
+    EXPECT_EQ(junk.GetAmplitude(0, 1), 0);
 }
 
 TEST_F(Sound, AFullDiskFailsAndLeavesTheOldSoundtrack) {

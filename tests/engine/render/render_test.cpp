@@ -2,11 +2,14 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/document/vexo_doc.h"
 #include "engine/insert_text_params.h"
@@ -351,35 +354,58 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
     }
 }
 
-TEST(RenderDocumentTool, LoadsTheMovieLibrariesOnlyForAJobThatReadsOrWritesAMovie) {
+TEST(RenderDocumentTool, LoadsTheMovieAndSoundLibrariesOnlyForAJobThatNeedsThem) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
     ASSERT_NO_FATAL_FAILURE(MakePictureAndMovie(folder.Path("blue.png"), folder.Path("clip.mp4")));
-    ASSERT_EQ(RunProgram({tool, folder.Path("blue.png"), folder.Path("picture.plix")}).status, 0);
-    ASSERT_EQ(RunProgram({tool, folder.Path("clip.mp4"), folder.Path("movie.plix")}).status, 0);
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=1",
+                          folder.Path("tone.wav")})
+                  .status,
+              0);
+    for (const char* media : {"blue.png", "clip.mp4", "tone.wav"})
+        ASSERT_EQ(RunProgram({tool, folder.Path(media), folder.Path(media) + ".plix"}).status, 0) << media;
 
+    // FFmpeg brings the others itself, so a job that opens it is not asked about them.
+    constexpr const char* kMovies = "libavformat.so";
+    constexpr const char* kSound = "libsndfile.so";
+    constexpr const char* kLibraries[] = {kMovies,     kSound,        "libGL.so",   "libGLU.so",
+                                          "libX11.so", "libicuuc.so", "liblcms2.so"};
     const struct {
         const char* document;
         const char* output;
-        bool loads;
+        std::vector<std::string> loaded;
     } kCases[] = {
-        {"picture.plix", "frame.png", false},
-        {"picture.plix", "-", false},
-        {"movie.plix", "-", true},
-        {"picture.plix", "out.mp4", true},
+        {"blue.png.plix", "frame.png", {}},
+        {"blue.png.plix", "-", {}},
+        {"tone.wav.plix", "-", {}},
+        {"clip.mp4.plix", "-", {kMovies}},
+        {"blue.png.plix", "out.mp4", {kMovies}},
+        {"tone.wav.plix", "tone.mp4", {kMovies, kSound}},
     };
-    for (const auto& [document, output, loads] : kCases) {
+    for (const auto& [document, output, loaded] : kCases) {
+        SCOPED_TRACE(std::string(document) + " " + output);
         const std::string target = output == std::string("-") ? output : folder.Path(output);
         // The dynamic linker names each library as it opens it.
         const ProgramResult result = RunProgram(
             {"sh", "-c", "LD_DEBUG=libs \"$0\" \"$1\" \"$2\" 2>&1 >/dev/null", tool, folder.Path(document), target});
-        EXPECT_EQ(result.status, 0) << document << " " << output;
-        EXPECT_EQ(result.output.find("libavformat.so") != std::string::npos, loads) << document << " " << output;
+        EXPECT_EQ(result.status, 0);
+        for (const std::string library : kLibraries) {
+            const bool opened = result.output.find(library) != std::string::npos;
+            if (std::ranges::count(loaded, library) > 0) {
+                EXPECT_TRUE(opened) << library;
+            } else if (std::ranges::count(loaded, kMovies) == 0) {
+                EXPECT_FALSE(opened) << library;
+            }
+        }
     }
-    EXPECT_THAT(RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv",
-                            folder.Path("out.mp4")})
-                    .output,
-                HasSubstr("stream,h264"));
+    for (const auto& [movie, streams] :
+         {std::pair{"out.mp4", "stream,h264\n"}, {"tone.mp4", "stream,h264\nstream,aac\n"}}) {
+        EXPECT_EQ(RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv",
+                              folder.Path(movie)})
+                      .output,
+                  streams)
+            << movie;
+    }
 }
 
 namespace {

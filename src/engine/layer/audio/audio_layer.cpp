@@ -27,25 +27,31 @@ constexpr ChannelGroup kGroups[] = {
 AudioLayer::AudioLayer() = default;
 
 AudioLayer::~AudioLayer() {
-    if (fAudio)
+    if (fAudio || fSoundPending)
         VexoGlobals::NoteAudioChange();
 }
 
 int AudioLayer::SetAudioFile(const char* path, bool reverse, bool reload, const QK_SecureAccess*) {
     const QK_Path newPath(path);
-    if (!reload && (fAudio || !newPath.IsEmpty()))
+    std::unique_lock guard(fSoundLock);
+    const bool hadSound = fAudio || fSoundPending;
+    if (!reload && (hadSound || !newPath.IsEmpty())) {
+        guard.unlock();
         QK_NotificationCenter::SharedCenter()->PostNotification(NOTIFY_SOUND_WILL_CHANGE);
+        guard.lock();
+    }
 
     const QK_Path oldPath = std::exchange(fAudioFile, newPath);
     fAudioFileModDate = fAudioFile.ModificationDate();
     fAudioReversed = reverse;
     fMaxAmplitude = -1;
     const bool readable = !fAudioFile.IsEmpty() && fAudioFile.IsReadableFilePath();
-    const bool hadSound = fAudio != nullptr;
-    fAudio = readable ? SharedSound(fAudioFile, reverse, !reload) : nullptr;
-    if (fAudio || hadSound)
+    fSoundPending = reload && readable;
+    fAudio = readable && !fSoundPending ? SharedSound(fAudioFile, reverse, true) : nullptr;
+    guard.unlock();
+    if (fAudio || fSoundPending || hadSound)
         VexoGlobals::NoteAudioChange();
-    if (!fAudio)
+    if (!fAudio && !fSoundPending)
         return readable ? kResultReadFailed : kResultNotOpened;
 
     if (fDoc && oldPath != fAudioFile)
@@ -57,33 +63,46 @@ bool AudioLayer::HoldsSoundOf(const QK_Path& path, bool reverse) const {
     return fAudioFile == path && fAudioReversed == reverse && fAudioFileModDate == path.ModificationDate();
 }
 
+const QK_AudioExtractor* AudioLayer::Sound() const {
+    const std::scoped_lock guard(fSoundLock);
+    if (std::exchange(fSoundPending, false)) {
+        // Decoded copies of a document share one sound.
+        fAudio = SharedSound(fAudioFile, fAudioReversed, false);
+    }
+    return fAudio.get();
+}
+
 const char* AudioLayer::AudioFile(QK_SecureAccess** access) const {
     return WithoutAccessRecord(fAudioFile, access);
 }
 
 float AudioLayer::GetAmplitude(float start, float length) const {
-    return fAudio ? fAudio->GetAmplitude(start, length) : 0;
+    const QK_AudioExtractor* sound = Sound();
+    return sound ? sound->GetAmplitude(start, length) : 0;
 }
 
 float AudioLayer::GetRMSAmplitude(float start, float length) const {
-    return fAudio ? fAudio->GetRMSAmplitude(start, length) : 0;
+    const QK_AudioExtractor* sound = Sound();
+    return sound ? sound->GetRMSAmplitude(start, length) : 0;
 }
 
 float AudioLayer::GetMaxAmplitude(float start, float length) const {
-    return fAudio ? fAudio->GetMaxAmplitude(start, length) : 0;
+    const QK_AudioExtractor* sound = Sound();
+    return sound ? sound->GetMaxAmplitude(start, length) : 0;
 }
 
 float AudioLayer::MaxAmplitude() {
-    if (!fAudio)
+    const QK_AudioExtractor* sound = Sound();
+    if (!sound)
         return 1;
     if (fMaxAmplitude > 0)
         return fMaxAmplitude;
 
     // No window is shorter than a sample, whatever frame rate a file claims.
-    const double step = std::max(1.0 / FramesPerSecond(), 1.0 / fAudio->SampleRate());
+    const double step = std::max(1.0 / FramesPerSecond(), 1.0 / sound->SampleRate());
     fMaxAmplitude = kLeastMaxAmplitude;
-    for (double time = 0; time < fAudio->Duration(); time += step)
-        fMaxAmplitude = std::max(fMaxAmplitude, std::fabs(fAudio->GetRMSAmplitude(float(time), float(step))));
+    for (double time = 0; time < sound->Duration(); time += step)
+        fMaxAmplitude = std::max(fMaxAmplitude, std::fabs(sound->GetRMSAmplitude(float(time), float(step))));
     return fMaxAmplitude;
 }
 
@@ -149,7 +168,8 @@ float AudioLayer::FramesPerSecond() const {
 }
 
 int AudioLayer::LayerDuration() {
-    return fAudio ? TruncateToInt(std::trunc(fAudio->Duration() * FramesPerSecond()) + 1.0) : -1;
+    const QK_AudioExtractor* sound = Sound();
+    return sound ? TruncateToInt(std::trunc(sound->Duration() * FramesPerSecond()) + 1.0) : -1;
 }
 
 void AudioLayer::SetCurFrame(int docFrame) {

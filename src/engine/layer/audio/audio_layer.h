@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+
 #include "engine/layer/base/vexo_layer.h"
 #include "media/audio/qk_audio_extractor.h"
 
@@ -18,13 +20,15 @@ public:
 
     // The sound
 
-    /// Decodes the file, with `reverse` last sample first. `reload` is for a layer that has just been read, and tells
-    /// no observer. Returns 0, -6 when the file cannot be opened, or -5 when it holds no sound; the path is kept.
+    /// Decodes the file, with `reverse` last sample first. Returns 0, -6 when the file cannot be opened, or -5 when it
+    /// holds no sound; the path is kept. `reload` is for a layer that has just been read: it tells no observer, and
+    /// leaves a readable file to be decoded when the sound is first asked for, since a job that draws frames seldom
+    /// needs it; it then returns 0 or -6.
     int SetAudioFile(const char* path, bool reverse = false, bool reload = false,
                      const QK_SecureAccess* access = nullptr);
     const char* AudioFile(QK_SecureAccess** access = nullptr) const;
     /// Null without a sound.
-    const QK_AudioExtractor* AudioData() const { return fAudio.get(); }
+    const QK_AudioExtractor* AudioData() const { return Sound(); }
 
     // Of a window of the sound, in seconds; 0 without a sound.
     float GetAmplitude(float start, float length) const;
@@ -108,8 +112,12 @@ protected:
 private:
     float MediaFrame(int layerFrame) const;
     float FramesPerSecond() const;
+    /// The decoded sound, decoding it first when a read layer has not yet; null without one. Any thread may ask.
+    const QK_AudioExtractor* Sound() const;
 
-    std::shared_ptr<const QK_AudioExtractor> fAudio;
+    mutable std::mutex fSoundLock;  ///< Guards the two below, which a first question fills.
+    mutable std::shared_ptr<const QK_AudioExtractor> fAudio;
+    mutable bool fSoundPending = false;  ///< A readable file that nobody has asked to hear yet.
     long long fAudioFileModDate = 0;
     float fMaxAmplitude = -1;  ///< Negative until it is measured.
     QK_String fAudioText;

@@ -2,9 +2,32 @@
 
 #include <lcms2.h>
 
+#include "base/util/opened_libraries.h"
 #include "media/image/codecs/opaque_pixel.h"
 
 namespace {
+
+// Little CMS is opened when a picture first carries a profile, so that a job that meets none does not load it.
+// clang-format off
+#define PANELVIA_COLOUR_FUNCTIONS(X)                                                                                   \
+    X(cmsCloseProfile) X(cmsCreateTransform) X(cmsCreate_sRGBProfile) X(cmsDeleteTransform) X(cmsDoTransform)         \
+    X(cmsGetColorSpace) X(cmsOpenProfileFromMem)
+// clang-format on
+
+struct ColourFunctions {
+    PANELVIA_COLOUR_FUNCTIONS(PANELVIA_LIBRARY_FUNCTION)
+};
+
+void FindColour(OpenedLibraries& libraries, ColourFunctions& table, bool& found) {
+    PANELVIA_COLOUR_FUNCTIONS(PANELVIA_FIND_LIBRARY_FUNCTION)
+}
+
+/// Null when the library cannot be loaded, which is said once on the standard error; the inks are then converted
+/// without the profile.
+const ColourFunctions* ColourLibrary() {
+    static const LibraryTable<ColourFunctions> library({"liblcms2.so.2"}, FindColour, "The colour library");
+    return library.Load() ? &library.Get() : nullptr;
+}
 
 /// a × b / 255, rounded.
 uint8_t Multiply(int a, int b) {
@@ -13,19 +36,20 @@ uint8_t Multiply(int a, int b) {
 }
 
 cmsHTRANSFORM TransformFor(const std::vector<uint8_t>& profile, bool inverted) {
-    if (profile.empty())
+    const ColourFunctions* cms = profile.empty() ? nullptr : ColourLibrary();
+    if (!cms)
         return nullptr;
-    const cmsHPROFILE from = cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size()));
+    const cmsHPROFILE from = cms->cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size()));
     if (!from)
         return nullptr;
     cmsHTRANSFORM transform = nullptr;
-    if (cmsGetColorSpace(from) == cmsSigCmykData) {
-        const cmsHPROFILE to = cmsCreate_sRGBProfile();
-        transform =
-            cmsCreateTransform(from, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, to, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
-        cmsCloseProfile(to);
+    if (cms->cmsGetColorSpace(from) == cmsSigCmykData) {
+        const cmsHPROFILE to = cms->cmsCreate_sRGBProfile();
+        transform = cms->cmsCreateTransform(from, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, to, TYPE_RGB_8,
+                                            INTENT_PERCEPTUAL, 0);
+        cms->cmsCloseProfile(to);
     }
-    cmsCloseProfile(from);
+    cms->cmsCloseProfile(from);
     return transform;
 }
 
@@ -36,14 +60,14 @@ InkConversion::InkConversion(const std::vector<uint8_t>& profile, bool inverted)
 
 InkConversion::~InkConversion() {
     if (fTransform)
-        cmsDeleteTransform(static_cast<cmsHTRANSFORM>(fTransform));
+        ColourLibrary()->cmsDeleteTransform(static_cast<cmsHTRANSFORM>(fTransform));
 }
 
 void InkConversion::Convert(const uint8_t* inks, std::span<Pixel32> row) {
     if (fTransform) {
         fRgb.resize(row.size() * 3);
-        cmsDoTransform(static_cast<cmsHTRANSFORM>(fTransform), inks, fRgb.data(),
-                       static_cast<cmsUInt32Number>(row.size()));
+        ColourLibrary()->cmsDoTransform(static_cast<cmsHTRANSFORM>(fTransform), inks, fRgb.data(),
+                                        static_cast<cmsUInt32Number>(row.size()));
         for (size_t x = 0; x < row.size(); ++x)
             row[x] = OpaquePixel(fRgb[3 * x], fRgb[3 * x + 1], fRgb[3 * x + 2]);
         return;

@@ -1,0 +1,38 @@
+#pragma once
+
+// libsndfile and the codecs that it brings are opened on first use, so that a job that reads and writes no sound does
+// not load them. Its functions are called through a table, under their own names: this header follows libsndfile's,
+// and a new function goes into the list.
+
+#include <sndfile.h>
+
+#include "base/util/opened_libraries.h"
+
+// clang-format off
+#define PANELVIA_SOUND_FUNCTIONS(X)                                                                                    \
+    X(sf_close) X(sf_error) X(sf_open) X(sf_open_fd) X(sf_readf_float) X(sf_readf_short) X(sf_write_float)             \
+    X(sf_writef_float)
+// clang-format on
+
+struct SoundFunctions {
+    PANELVIA_SOUND_FUNCTIONS(PANELVIA_LIBRARY_FUNCTION)
+};
+
+/// Opens libsndfile unless it is open. When it cannot be, says why on the standard error, once, and is false: each
+/// road that opens a sound file asks this first, and fails as on a file that cannot be read.
+bool LoadSoundLibrary();
+
+/// libsndfile's functions, which must have been loaded.
+const SoundFunctions& SoundLibrary();
+
+// The loader names the functions itself.
+#ifndef PANELVIA_SOUND_LOADER
+#define sf_close (SoundLibrary().sf_close)
+#define sf_error (SoundLibrary().sf_error)
+#define sf_open (SoundLibrary().sf_open)
+#define sf_open_fd (SoundLibrary().sf_open_fd)
+#define sf_readf_float (SoundLibrary().sf_readf_float)
+#define sf_readf_short (SoundLibrary().sf_readf_short)
+#define sf_write_float (SoundLibrary().sf_write_float)
+#define sf_writef_float (SoundLibrary().sf_writef_float)
+#endif
