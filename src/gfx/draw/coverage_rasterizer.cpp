@@ -99,6 +99,37 @@ struct PlaneSink {
     }
 };
 
+/// Lays coverage straight on a picture as BlitCoveragePlane would lay it from a plane. The picture's pixel (x, y) is
+/// the sweep's (x + shift.x, y + shift.y); what falls outside the picture is dropped.
+struct PictureSink {
+    const QK_image& picture;
+    QK_Point shift;
+    rgb_color color;
+
+    /// The row's pixels from x to x + count that the picture holds: where they start, and how many they are.
+    Pixel32* Clipped(int y, int& x, int& count) const {
+        const int row = y - shift.y;
+        int left = x - shift.x;
+        int right = std::min(left + count, picture.width);
+        if (row < 0 || row >= picture.height || right <= 0)
+            return nullptr;
+        const int skipped = std::max(0, -left);
+        left += skipped;
+        count = right - left;
+        x = skipped;
+        return count > 0 ? picture.Row32(row) + left : nullptr;
+    }
+
+    void Run(int y, int x, int count, uint8_t cover) const {
+        if (Pixel32* pixels = Clipped(y, x, count))
+            BlitCoverageRun(pixels, count, cover, color);
+    }
+    void Covers(int y, int x, const uint8_t* covers, int count) const {
+        if (Pixel32* pixels = Clipped(y, x, count))
+            BlitCoverageRow(covers + x, pixels, count, color);
+    }
+};
+
 /// A negative length marks a run of one coverage. Clipping leaves cells in the column just past the image.
 template <class Sink>
 void HandScanline(const Sink& sink, const agg::scanline_p8& scanline, int width) {
@@ -214,4 +245,11 @@ QK_Rect CoverageRasterizer::Fill(std::span<const OutlineEdge> outline, const QK_
 
 QK_Rect CoverageRasterizer::AddCoverage(std::span<const OutlineEdge> outline, const QK_image& plane) {
     return Sweep(outline, plane, PlaneSink{plane});
+}
+
+QK_Rect CoverageRasterizer::Lay(std::span<const OutlineEdge> outline, const QK_image& image, const QK_image& picture,
+                                QK_Point shift, rgb_color color) {
+    if (!picture.Is32Bit())
+        return kNoPixels;
+    return Sweep(outline, image, PictureSink{picture, shift, color});
 }

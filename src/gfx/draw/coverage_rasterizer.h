@@ -30,6 +30,12 @@ public:
     /// buffer's bytes. Returns the pixels touched, or kNoPixels.
     QK_Rect AddCoverage(std::span<const OutlineEdge> outline, const QK_image& plane);
 
+    /// Lays the outline's coverage within `image` on a 32-bit `picture` in `color`, giving the pixels that adding it
+    /// to an empty plane and BlitCoveragePlane would; pixel (x, y) of the picture is (x + shift.x, y + shift.y) of
+    /// the image. Returns the image's pixels that it covered (some may lie outside the picture), or kNoPixels.
+    QK_Rect Lay(std::span<const OutlineEdge> outline, const QK_image& image, const QK_image& picture, QK_Point shift,
+                rgb_color color);
+
 private:
     struct Scanner;
     /// Hands the outline's coverage within `image` to the sink, row by row.

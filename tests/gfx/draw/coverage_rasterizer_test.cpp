@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gfx/draw/coverage_rasterizer.h"
+#include "gfx/image/coverage_plane.h"
 #include "tests/gfx/support/test_images.h"
 
 namespace {
@@ -64,6 +65,32 @@ TEST(CoverageRasterizer, TheDenseGridCoversAsAggsOwnCellsDo) {
             for (int x = 0; x < 70; ++x)
                 ASSERT_EQ(planeDense.RowPtr(y)[x], planeSparse.RowPtr(y)[x]) << round << ": " << x << ", " << y;
         }
+    }
+}
+
+// Runs of one coverage go through their own loop, so shapes with large insides are among the outlines; the pictures
+// are placed so that every side of the image is cut off in some rounds.
+TEST(CoverageRasterizer, LaysAFillOnAPictureAsItsPlaneWouldBeLaid) {
+    std::mt19937 random(11);
+    CoverageRasterizer dense;
+    CoverageRasterizer sparse(CoverageRasterizer::Cells::kSparse);
+    const QK_BaseImage image(70, 50);
+    for (int round = 0; round < 300; ++round) {
+        const std::vector<OutlineEdge> outline = RandomOutline(random, round % 3 == 0 ? 200.0f : 20.0f);
+        const rgb_color color{uint8_t(random()), uint8_t(random()), uint8_t(random()), uint8_t(random())};
+        const QK_Point shift(int(random() % 21) - 10, int(random() % 21) - 10);
+        const int width = 50 + int(random() % 40);
+        const int height = 30 + int(random() % 40);
+        CoverageRasterizer& rasterizer = round % 2 ? dense : sparse;
+
+        QK_BaseImage plane(70, 50, 8);
+        QK_BaseImage fromPlane = RandomImage(width, height, unsigned(round));
+        const QK_Rect gathered = rasterizer.AddCoverage(outline, *plane.Image());
+        BlitCoveragePlane(plane, color, fromPlane, -shift.x, -shift.y);
+
+        QK_BaseImage laid = RandomImage(width, height, unsigned(round));
+        EXPECT_EQ(rasterizer.Lay(outline, *image.Image(), *laid.Image(), shift, color), gathered) << round;
+        ASSERT_EQ(MaxDifference(fromPlane, laid), 0) << round;
     }
 }
 
