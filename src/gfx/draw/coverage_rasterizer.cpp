@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "gfx/draw/coverage_cells.h"
+#include "gfx/draw/coverage_window.h"
 #include "gfx/image/coverage_plane.h"
 #include "gfx/raster/pixel_coordinates.h"
 
@@ -75,11 +76,13 @@ private:
 };
 
 /// Where Sweep hands coverage: `Run(y, x, count, cover)` for pixels of one coverage, `Covers(y, x, covers, count)`
-/// for pixels of their own. Both stay inside the image.
+/// for pixels of their own. Both stay inside the image, and inside the pixels given to `Prepare` first, which says
+/// whether to go on.
 struct ColorSink {
     const QK_image& target;
     const CoverageBlender& blender;
 
+    static bool Prepare(const QK_Rect&) { return true; }
     void Run(int y, int x, int count, uint8_t cover) const { blender.BlendRun(target.Row32(y) + x, count, cover); }
     void Covers(int y, int x, const uint8_t* covers, int count) const {
         Pixel32* row = target.Row32(y) + x;
@@ -93,10 +96,19 @@ struct ColorSink {
 struct PlaneSink {
     const QK_image& plane;
 
+    static bool Prepare(const QK_Rect&) { return true; }
     void Run(int y, int x, int count, uint8_t cover) const { AddCoverageRun(plane.RowPtr(y) + x, cover, count); }
     void Covers(int y, int x, const uint8_t* covers, int count) const {
         AddCoverage(plane.RowPtr(y) + x, covers, count);
     }
+};
+
+struct WindowSink {
+    CoverageWindow& window;
+
+    bool Prepare(const QK_Rect& pixels) const { return window.Include(pixels); }
+    void Run(int y, int x, int count, uint8_t cover) const { AddCoverageRun(window.At(x, y), cover, count); }
+    void Covers(int y, int x, const uint8_t* covers, int count) const { AddCoverage(window.At(x, y), covers, count); }
 };
 
 /// Lays coverage straight on a picture as BlitCoveragePlane would lay it from a plane. The picture's pixel (x, y) is
@@ -106,6 +118,7 @@ struct PictureSink {
     QK_Point shift;
     rgb_color color;
 
+    static bool Prepare(const QK_Rect&) { return true; }
     /// The row's pixels from x to x + count that the picture holds: where they start, and how many they are.
     Pixel32* Clipped(int y, int& x, int& count) const {
         const int row = y - shift.y;
@@ -181,7 +194,12 @@ QK_Rect CoverageRasterizer::Sweep(std::span<const OutlineEdge> outline, const QK
     const int shift = agg::poly_subpixel_shift;
     const QK_Rect clip(0, 0, agg::iround(std::min<double>(image.width, kCoordinateLimit) * (1 << shift)),
                        agg::iround(std::min<double>(image.height, kCoordinateLimit) * (1 << shift)));
-    if (fCells == Cells::kBest && !outline.empty() && fScanner->grid.Begin(CellBounds(outline, clip)))
+    if (outline.empty())
+        return kNoPixels;
+    const QK_Rect reach = CellBounds(outline, clip);
+    if (!sink.Prepare(image.Bounds().Intersection(reach)))
+        return kNoPixels;
+    if (fCells == Cells::kBest && fScanner->grid.Begin(reach))
         return SweepGrid(outline, image, clip, sink);
 
     auto& [cells, scanline, clipper, grid] = *fScanner;
@@ -245,6 +263,11 @@ QK_Rect CoverageRasterizer::Fill(std::span<const OutlineEdge> outline, const QK_
 
 QK_Rect CoverageRasterizer::AddCoverage(std::span<const OutlineEdge> outline, const QK_image& plane) {
     return Sweep(outline, plane, PlaneSink{plane});
+}
+
+QK_Rect CoverageRasterizer::AddCoverage(std::span<const OutlineEdge> outline, const QK_image& image,
+                                        CoverageWindow& window) {
+    return Sweep(outline, image, WindowSink{window});
 }
 
 QK_Rect CoverageRasterizer::Lay(std::span<const OutlineEdge> outline, const QK_image& image, const QK_image& picture,

@@ -125,10 +125,8 @@ void QK_Graphics::ClearClipRect() {
     fClipImage = fImage;
 }
 
-void QK_Graphics::CollectCoverage(const QK_image* plane) {
-    const bool fits = plane && plane->IsValid() && plane->pixelBytes == 1 && plane->width == fImage.width &&
-                      plane->height == fImage.height;
-    fPlane = fits ? *plane : QK_image{};
+void QK_Graphics::CollectCoverage(CoverageWindow* window) {
+    fWindow = window;
     fCollected = kNoPixels;
 }
 

@@ -59,9 +59,9 @@ void QK_Graphics::_EndShape(bool coverage) {
     if (fLayPicture.IsValid()) {
         fLaid = fCoverage->Lay(fOutline, fImage, fLayPicture, fLayShift, fLayColor);
         fLayPicture = {};
-    } else if (!fPlane.IsValid()) {
+    } else if (!fWindow) {
         Touch(fCoverage->Fill(fOutline, fImage, fColor));
-    } else if (const QK_Rect covered = fCoverage->AddCoverage(fOutline, fPlane); covered.IsNormal()) {
+    } else if (const QK_Rect covered = fCoverage->AddCoverage(fOutline, fImage, *fWindow); covered.IsNormal()) {
         fCollected.Accumulate(covered);
     }
 }

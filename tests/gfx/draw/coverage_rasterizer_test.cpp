@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gfx/draw/coverage_rasterizer.h"
+#include "gfx/draw/coverage_window.h"
 #include "gfx/image/coverage_plane.h"
 #include "tests/gfx/support/test_images.h"
 
@@ -65,6 +66,47 @@ TEST(CoverageRasterizer, TheDenseGridCoversAsAggsOwnCellsDo) {
             for (int x = 0; x < 70; ++x)
                 ASSERT_EQ(planeDense.RowPtr(y)[x], planeSparse.RowPtr(y)[x]) << round << ": " << x << ", " << y;
         }
+    }
+}
+
+// Several outlines a round, small ones first, so that the window grows while it holds coverage; the window is used
+// again round after round, so that what one round leaves behind would show in the next.
+TEST(CoverageRasterizer, AWindowGathersWhatAPictureSizedPlaneWould) {
+    std::mt19937 random(5);
+    CoverageRasterizer rasterizer;
+    CoverageWindow window;
+    const QK_BaseImage image(70, 50);
+    for (int round = 0; round < 200; ++round) {
+        QK_BaseImage plane(70, 50, 8);
+        window.Begin(70, 50);
+        QK_Rect covered = kNoPixels;
+        for (int outline = 0, count = 1 + int(random() % 4); outline < count; ++outline) {
+            std::vector<OutlineEdge> edges = RandomOutline(random, outline == count - 1 ? 20.0f : 0.0f);
+            if (outline + 1 < count) {
+                // A small outline somewhere in the picture.
+                const QK_Vector2 at(float(random() % 60), float(random() % 40));
+                for (OutlineEdge& edge : edges) {
+                    edge.from = at + edge.from * 0.15f;
+                    edge.to = at + edge.to * 0.15f;
+                }
+            }
+            const QK_Rect onPlane = rasterizer.AddCoverage(edges, *plane.Image());
+            ASSERT_EQ(rasterizer.AddCoverage(edges, *image.Image(), window), onPlane) << round;
+            covered.Accumulate(onPlane);
+        }
+        const QK_Rect area = window.Area();
+        for (int y = 0; y < 50; ++y) {
+            for (int x = 0; x < 70; ++x) {
+                const bool held = x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
+                ASSERT_EQ(held ? *window.At(x, y) : 0, plane.RowPtr(y)[x]) << round << ": " << x << ", " << y;
+            }
+        }
+        if (covered.IsNormal()) {
+            const QK_image view = window.View(covered);
+            EXPECT_EQ(view.width, covered.Width()) << round;
+            EXPECT_EQ(view.bits, window.At(covered.left, covered.top)) << round;
+        }
+        window.End();
     }
 }
 
