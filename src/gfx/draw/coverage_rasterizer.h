@@ -47,7 +47,7 @@ private:
     QK_Rect Sweep(std::span<const OutlineEdge> outline, const QK_image& image, const Sink& sink);
     /// Sweep for an outline whose cells fit the dense grid.
     template <class Sink>
-    QK_Rect SweepGrid(std::span<const OutlineEdge> outline, const QK_image& image, const QK_Rect& clip,
+    QK_Rect SweepGrid(std::span<const OutlineEdge> outline, const QK_image& image, const QK_Rect& clip, bool inside,
                       const Sink& sink);
     std::unique_ptr<Scanner> fScanner;
     Cells fCells;

@@ -44,8 +44,9 @@ TEST(CoverageRasterizer, TheDenseGridCoversAsAggsOwnCellsDo) {
     std::mt19937 random(7);
     CoverageRasterizer dense;
     CoverageRasterizer sparse(CoverageRasterizer::Cells::kSparse);
-    for (int round = 0; round < 400; ++round) {
-        const float reach = round % 4 == 0 ? 30000.0f : 20.0f;
+    // The last rounds keep inside the picture, where the grid takes the lines without AGG's clipper.
+    for (int round = 0; round < 500; ++round) {
+        const float reach = round % 4 == 0 ? 30000.0f : round >= 400 ? 0.0f : 20.0f;
         const std::vector<OutlineEdge> outline = RandomOutline(random, reach);
         const rgb_color color{uint8_t(random()), uint8_t(random()), uint8_t(random()),
                               uint8_t(random() % 2 ? 255 : random())};
