@@ -70,12 +70,18 @@ inline uint8_t CoverageCells::Coverage(int cover, int area) {
 }
 
 inline int CoverageCells::SkipZeroCells(const Cell* cells, int x, int last) {
-    // Four cells a step: the inside of a shape is long runs of them.
-    constexpr int kStep = 4;
+    // Eight cells, a cache line, a step: the inside of a shape is long runs of them. The loads go straight into
+    // vector registers; an array of words would pass through the stack.
+    using Lanes = uint64_t __attribute__((vector_size(16)));
+    constexpr int kStep = 8;
+    const auto lanes = [cells](int at) {
+        Lanes value;
+        std::memcpy(&value, cells + at, sizeof(value));
+        return value;
+    };
     for (; x + kStep - 1 <= last; x += kStep) {
-        uint64_t words[kStep];
-        std::memcpy(words, cells + x, sizeof(words));
-        if ((words[0] | words[1] | words[2] | words[3]) != 0)
+        const Lanes any = lanes(x) | lanes(x + 2) | lanes(x + 4) | lanes(x + 6);
+        if ((any[0] | any[1]) != 0)
             break;
     }
     while (x <= last && (cells[x].cover | cells[x].area) == 0)

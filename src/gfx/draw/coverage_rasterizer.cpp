@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "gfx/draw/coverage_cells.h"
+#include "gfx/draw/coverage_window.h"
 #include "gfx/image/coverage_plane.h"
 #include "gfx/raster/pixel_coordinates.h"
 
@@ -75,11 +76,13 @@ private:
 };
 
 /// Where Sweep hands coverage: `Run(y, x, count, cover)` for pixels of one coverage, `Covers(y, x, covers, count)`
-/// for pixels of their own. Both stay inside the image.
+/// for pixels of their own. Both stay inside the image, and inside the pixels given to `Prepare` first, which says
+/// whether to go on.
 struct ColorSink {
     const QK_image& target;
     const CoverageBlender& blender;
 
+    static bool Prepare(const QK_Rect&) { return true; }
     void Run(int y, int x, int count, uint8_t cover) const { blender.BlendRun(target.Row32(y) + x, count, cover); }
     void Covers(int y, int x, const uint8_t* covers, int count) const {
         Pixel32* row = target.Row32(y) + x;
@@ -93,9 +96,50 @@ struct ColorSink {
 struct PlaneSink {
     const QK_image& plane;
 
+    static bool Prepare(const QK_Rect&) { return true; }
     void Run(int y, int x, int count, uint8_t cover) const { AddCoverageRun(plane.RowPtr(y) + x, cover, count); }
     void Covers(int y, int x, const uint8_t* covers, int count) const {
         AddCoverage(plane.RowPtr(y) + x, covers, count);
+    }
+};
+
+struct WindowSink {
+    CoverageWindow& window;
+
+    bool Prepare(const QK_Rect& pixels) const { return window.Include(pixels); }
+    void Run(int y, int x, int count, uint8_t cover) const { AddCoverageRun(window.At(x, y), cover, count); }
+    void Covers(int y, int x, const uint8_t* covers, int count) const { AddCoverage(window.At(x, y), covers, count); }
+};
+
+/// Lays coverage straight on a picture as BlitCoveragePlane would lay it from a plane. The picture's pixel (x, y) is
+/// the sweep's (x + shift.x, y + shift.y); what falls outside the picture is dropped.
+struct PictureSink {
+    const QK_image& picture;
+    QK_Point shift;
+    rgb_color color;
+
+    static bool Prepare(const QK_Rect&) { return true; }
+    /// The row's pixels from x to x + count that the picture holds: where they start, and how many they are.
+    Pixel32* Clipped(int y, int& x, int& count) const {
+        const int row = y - shift.y;
+        int left = x - shift.x;
+        int right = std::min(left + count, picture.width);
+        if (row < 0 || row >= picture.height || right <= 0)
+            return nullptr;
+        const int skipped = std::max(0, -left);
+        left += skipped;
+        count = right - left;
+        x = skipped;
+        return count > 0 ? picture.Row32(row) + left : nullptr;
+    }
+
+    void Run(int y, int x, int count, uint8_t cover) const {
+        if (Pixel32* pixels = Clipped(y, x, count))
+            BlitCoverageRun(pixels, count, cover, color);
+    }
+    void Covers(int y, int x, const uint8_t* covers, int count) const {
+        if (Pixel32* pixels = Clipped(y, x, count))
+            BlitCoverageRow(covers + x, pixels, count, color);
     }
 };
 
@@ -113,21 +157,34 @@ void HandScanline(const Sink& sink, const agg::scanline_p8& scanline, int width)
     }
 }
 
-/// The cells that an outline's edges can reach once clipped to `clip`, in 1/256 pixel.
-QK_Rect CellBounds(std::span<const OutlineEdge> outline, const QK_Rect& clip) {
-    int left = clip.right, top = clip.bottom, right = clip.left, bottom = clip.top;
-    for (const OutlineEdge& edge : outline) {
-        for (const QK_Vector2 point : {edge.from, edge.to}) {
-            const int x = std::clamp(ToSubpixels(point.x), clip.left, clip.right);
-            const int y = std::clamp(ToSubpixels(point.y), clip.top, clip.bottom);
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
+/// Where an outline's edges lie, in 1/256 pixel, before any clipping.
+QK_Rect SubpixelBounds(std::span<const OutlineEdge> outline) {
+    // Both ends of an edge at once, as four lanes: from.x, from.y, to.x, to.y.
+    using Lanes = float __attribute__((vector_size(16)));
+    static_assert(sizeof(OutlineEdge) == sizeof(Lanes));
+    const auto lanes = [](const OutlineEdge& edge) {
+        Lanes value;
+        std::memcpy(&value, &edge, sizeof(value));
+        return value;
+    };
+    Lanes low = lanes(outline.front());
+    Lanes high = low;
+    for (const OutlineEdge& edge : outline.subspan(1)) {
+        const Lanes ends = lanes(edge);
+        low = ends < low ? ends : low;
+        high = ends > high ? ends : high;
     }
+    // Rounding toward zero keeps the order of coordinates, so the bounds' own are those of the extreme points.
+    return {ToSubpixels(std::min(low[0], low[2])), ToSubpixels(std::min(low[1], low[3])),
+            ToSubpixels(std::max(high[0], high[2])), ToSubpixels(std::max(high[1], high[3]))};
+}
+
+/// The cells that edges within these bounds can reach once clipped to `clip`.
+QK_Rect CellBounds(const QK_Rect& subpixels, const QK_Rect& clip) {
     const int shift = agg::poly_subpixel_shift;
-    return {left >> shift, top >> shift, right >> shift, bottom >> shift};
+    const auto cell = [shift](int subpixel, int low, int high) { return std::clamp(subpixel, low, high) >> shift; };
+    return {cell(subpixels.left, clip.left, clip.right), cell(subpixels.top, clip.top, clip.bottom),
+            cell(subpixels.right, clip.left, clip.right), cell(subpixels.bottom, clip.top, clip.bottom)};
 }
 
 }  // namespace
@@ -150,8 +207,14 @@ QK_Rect CoverageRasterizer::Sweep(std::span<const OutlineEdge> outline, const QK
     const int shift = agg::poly_subpixel_shift;
     const QK_Rect clip(0, 0, agg::iround(std::min<double>(image.width, kCoordinateLimit) * (1 << shift)),
                        agg::iround(std::min<double>(image.height, kCoordinateLimit) * (1 << shift)));
-    if (fCells == Cells::kBest && !outline.empty() && fScanner->grid.Begin(CellBounds(outline, clip)))
-        return SweepGrid(outline, image, clip, sink);
+    if (outline.empty())
+        return kNoPixels;
+    const QK_Rect subpixels = SubpixelBounds(outline);
+    const QK_Rect reach = CellBounds(subpixels, clip);
+    if (!sink.Prepare(image.Bounds().Intersection(reach)))
+        return kNoPixels;
+    if (fCells == Cells::kBest && fScanner->grid.Begin(reach))
+        return SweepGrid(outline, image, clip, clip.Intersection(subpixels) == subpixels, sink);
 
     auto& [cells, scanline, clipper, grid] = *fScanner;
     cells.clip_box(0, 0, std::min<double>(image.width, kCoordinateLimit),
@@ -177,26 +240,42 @@ QK_Rect CoverageRasterizer::Sweep(std::span<const OutlineEdge> outline, const QK
 
 template <class Sink>
 QK_Rect CoverageRasterizer::SweepGrid(std::span<const OutlineEdge> outline, const QK_image& image, const QK_Rect& clip,
-                                      const Sink& sink) {
-    // Plain references, not a structured binding: the lambda below uses them, which not every compiler takes.
+                                      bool inside, const Sink& sink) {
+    // Plain references, not a structured binding: the lambdas below use them, which not every compiler takes.
     auto& clipper = fScanner->clipper;
     auto& grid = fScanner->grid;
     clipper.clip_box(clip.left, clip.top, clip.right, clip.bottom);
+    // An outline inside the clip box goes straight to the grid, as the clipper would hand it on.
+    int lastX = 0, lastY = 0;
+    const auto moveTo = [&](int x, int y) {
+        if (!inside)
+            clipper.move_to(x, y);
+        lastX = x;
+        lastY = y;
+    };
+    const auto lineTo = [&](int x, int y) {
+        if (inside)
+            grid.line(lastX, lastY, x, y);
+        else
+            clipper.line_to(grid, x, y);
+        lastX = x;
+        lastY = y;
+    };
     // As AGG's rasterizer does: a new contour, and the end, close the one before with a line to its start.
     int startX = 0, startY = 0;
     bool open = false;
     const auto close = [&] {
         if (open)
-            clipper.line_to(grid, startX, startY);
+            lineTo(startX, startY);
         open = false;
     };
     for (size_t i = 0; i < outline.size(); ++i) {
         const OutlineEdge& edge = outline[i];
         if (i == 0 || !IsSamePoint(edge.from, outline[i - 1].to)) {
             close();
-            clipper.move_to(startX = ToSubpixels(edge.from.x), startY = ToSubpixels(edge.from.y));
+            moveTo(startX = ToSubpixels(edge.from.x), startY = ToSubpixels(edge.from.y));
         }
-        clipper.line_to(grid, ToSubpixels(edge.to.x), ToSubpixels(edge.to.y));
+        lineTo(ToSubpixels(edge.to.x), ToSubpixels(edge.to.y));
         open = true;
     }
     close();
@@ -214,4 +293,16 @@ QK_Rect CoverageRasterizer::Fill(std::span<const OutlineEdge> outline, const QK_
 
 QK_Rect CoverageRasterizer::AddCoverage(std::span<const OutlineEdge> outline, const QK_image& plane) {
     return Sweep(outline, plane, PlaneSink{plane});
+}
+
+QK_Rect CoverageRasterizer::AddCoverage(std::span<const OutlineEdge> outline, const QK_image& image,
+                                        CoverageWindow& window) {
+    return Sweep(outline, image, WindowSink{window});
+}
+
+QK_Rect CoverageRasterizer::Lay(std::span<const OutlineEdge> outline, const QK_image& image, const QK_image& picture,
+                                QK_Point shift, rgb_color color) {
+    if (!picture.Is32Bit())
+        return kNoPixels;
+    return Sweep(outline, image, PictureSink{picture, shift, color});
 }

@@ -6,6 +6,8 @@
 #include "base/math/qk_vector2.h"
 #include "gfx/image/qk_image.h"
 
+class CoverageWindow;
+
 /// A straight edge in pixels.
 struct OutlineEdge {
     QK_Vector2 from;
@@ -29,6 +31,14 @@ public:
     /// Adds the outline's coverage to an 8-bit plane (coverage_plane.h), as Fill with white would to a transparent
     /// buffer's bytes. Returns the pixels touched, or kNoPixels.
     QK_Rect AddCoverage(std::span<const OutlineEdge> outline, const QK_image& plane);
+    /// The same into a window over the pixels of `image`, which it makes room in first.
+    QK_Rect AddCoverage(std::span<const OutlineEdge> outline, const QK_image& image, CoverageWindow& window);
+
+    /// Lays the outline's coverage within `image` on a 32-bit `picture` in `color`, giving the pixels that adding it
+    /// to an empty plane and BlitCoveragePlane would; pixel (x, y) of the picture is (x + shift.x, y + shift.y) of
+    /// the image. Returns the image's pixels that it covered (some may lie outside the picture), or kNoPixels.
+    QK_Rect Lay(std::span<const OutlineEdge> outline, const QK_image& image, const QK_image& picture, QK_Point shift,
+                rgb_color color);
 
 private:
     struct Scanner;
@@ -37,7 +47,7 @@ private:
     QK_Rect Sweep(std::span<const OutlineEdge> outline, const QK_image& image, const Sink& sink);
     /// Sweep for an outline whose cells fit the dense grid.
     template <class Sink>
-    QK_Rect SweepGrid(std::span<const OutlineEdge> outline, const QK_image& image, const QK_Rect& clip,
+    QK_Rect SweepGrid(std::span<const OutlineEdge> outline, const QK_image& image, const QK_Rect& clip, bool inside,
                       const Sink& sink);
     std::unique_ptr<Scanner> fScanner;
     Cells fCells;

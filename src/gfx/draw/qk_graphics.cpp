@@ -44,6 +44,7 @@ int QK_Graphics::AttachToImage(const QK_image* image) {
     ClearClipRect();
     ResetTouchedRect();
     CollectCoverage(nullptr);
+    LayNextCoverageOn(nullptr, {}, {});
     return fImage.bits ? kResultOk : kResultBadArgument;
 }
 
@@ -124,15 +125,24 @@ void QK_Graphics::ClearClipRect() {
     fClipImage = fImage;
 }
 
-void QK_Graphics::CollectCoverage(const QK_image* plane) {
-    const bool fits = plane && plane->IsValid() && plane->pixelBytes == 1 && plane->width == fImage.width &&
-                      plane->height == fImage.height;
-    fPlane = fits ? *plane : QK_image{};
+void QK_Graphics::CollectCoverage(CoverageWindow* window) {
+    fWindow = window;
     fCollected = kNoPixels;
 }
 
 std::optional<QK_Rect> QK_Graphics::CollectedRect() const {
     return fCollected.IsNormal() ? std::optional(fCollected) : std::nullopt;
+}
+
+void QK_Graphics::LayNextCoverageOn(const QK_image* picture, QK_Point shift, rgb_color color) {
+    fLayPicture = picture && picture->Is32Bit() ? *picture : QK_image{};
+    fLayShift = shift;
+    fLayColor = color;
+    fLaid = kNoPixels;
+}
+
+std::optional<QK_Rect> QK_Graphics::LaidRect() const {
+    return fLaid.IsNormal() ? std::optional(fLaid) : std::nullopt;
 }
 
 std::optional<QK_Rect> QK_Graphics::TouchedRect() const {

@@ -24,6 +24,7 @@
 #include "gfx/raster/pixel_types.h"
 
 class CoverageRasterizer;
+class CoverageWindow;
 class EdgeTable;
 class QK_Font;
 class QK_Raster;
@@ -119,12 +120,20 @@ public:
     /// Fills shapes on 32-bit targets with exact area coverage, whatever the smoothing.
     void EnableExternalRaster(bool enable) { fExternalRaster = enable; }
     bool ExternalRaster() const { return fExternalRaster; }
-    /// While a plane is given, exact fills on a 32-bit target add their coverage to it (coverage_plane.h) and leave the
-    /// target as it is. The plane is 8-bit and of the target's size, and stays the caller's; null paints the target
-    /// again, and so does attaching another image.
-    void CollectCoverage(const QK_image* plane);
-    /// The pixels of the plane that exact fills covered since it was given.
+    /// While a window is given, exact fills on a 32-bit target add their coverage to it (coverage_plane.h) and leave
+    /// the target as it is. The window has begun for the target's size, and stays the caller's; null paints the
+    /// target again, and so does attaching another image.
+    void CollectCoverage(CoverageWindow* window);
+    /// The pixels of the window that exact fills covered since it was given.
     std::optional<QK_Rect> CollectedRect() const;
+    /// The next exact fill on a 32-bit target is laid straight on `picture` in `color` instead, as collecting its
+    /// coverage in an empty plane and BlitCoveragePlane would lay it; the picture's pixel (x, y) is the target's
+    /// (x + shift.x, y + shift.y). Only one fill is, since two that overlap would add their coverage first: the ones
+    /// after it are collected or painted as without this. The picture stays the caller's; null forgets it, and so does
+    /// attaching another image.
+    void LayNextCoverageOn(const QK_image* picture, QK_Point shift, rgb_color color);
+    /// The target's pixels that the fill laid on the picture covered, some of which may lie outside the picture.
+    std::optional<QK_Rect> LaidRect() const;
     /// With the external rasterizer, strokes each fill thinly to hide the seams between neighbours.
     void EnableGapFilling(bool enable) { fGapFilling = enable; }
     bool GapFilling() const { return fGapFilling; }
@@ -445,9 +454,13 @@ private:
     void DrawStringAt(const char* text, QK_Point baseline);
     void DrawShadowAt(const char* text, QK_Point baseline, int blur, int opacity);
 
-    QK_Rect fTouched;    ///< reversed while nothing has been written
-    QK_image fPlane;     ///< where exact fills gather coverage, when it has pixels
-    QK_Rect fCollected;  ///< what they covered there, reversed while nothing
+    QK_Rect fTouched;                   ///< reversed while nothing has been written
+    CoverageWindow* fWindow = nullptr;  ///< where exact fills gather coverage, when there is one
+    QK_Rect fCollected;                 ///< what they covered there, reversed while nothing
+    QK_image fLayPicture;               ///< where the next exact fill goes, when it has pixels
+    QK_Point fLayShift;
+    rgb_color fLayColor{};
+    QK_Rect fLaid;  ///< what it covered, reversed while nothing
     QK_Vector2 fBBoxMin;
     QK_Vector2 fBBoxMax;
 

@@ -56,9 +56,12 @@ void QK_Graphics::_EndShape(bool coverage) {
     }
     if (!fCoverage)
         fCoverage = std::make_unique<CoverageRasterizer>();
-    if (!fPlane.IsValid()) {
+    if (fLayPicture.IsValid()) {
+        fLaid = fCoverage->Lay(fOutline, fImage, fLayPicture, fLayShift, fLayColor);
+        fLayPicture = {};
+    } else if (!fWindow) {
         Touch(fCoverage->Fill(fOutline, fImage, fColor));
-    } else if (const QK_Rect covered = fCoverage->AddCoverage(fOutline, fPlane); covered.IsNormal()) {
+    } else if (const QK_Rect covered = fCoverage->AddCoverage(fOutline, fImage, *fWindow); covered.IsNormal()) {
         fCollected.Accumulate(covered);
     }
 }

@@ -78,7 +78,11 @@ struct BlitLanes {
 
     /// The pixels mixed with `paint` (whose alpha byte is 255) at the weights of their plane bytes.
     [[gnu::always_inline]] static void Blit(const uint8_t* plane, Pixel32* pixels, unsigned alpha, Words paint) {
-        const Words weight = Mul<Words>(__builtin_convertvector(Load<Bytes>(plane), Words), alpha - Words{});
+        Mix(Mul<Words>(__builtin_convertvector(Load<Bytes>(plane), Words), alpha - Words{}), pixels, paint);
+    }
+
+    /// The pixels mixed with `paint` at a weight of its own for each.
+    [[gnu::always_inline]] static void Mix(Words weight, Pixel32* pixels, Words paint) {
         const auto both = reinterpret_cast<PixelShorts>(weight | weight << 16);
         const auto under = Load<PixelShorts>(pixels);
         const auto over = reinterpret_cast<PixelShorts>(paint);
@@ -97,6 +101,15 @@ struct BlitLanes {
             if (any != 0)
                 Blit(plane + done, pixels + done, color.a, paint);
         }
+        return done;
+    }
+
+    [[gnu::always_inline]] static int Run(Pixel32* pixels, int count, uint8_t cover, rgb_color color) {
+        const Words paint = (PackPixel32(color) | kAlphaBits) - Words{};
+        const Words weight = unsigned{MulAlpha(cover, color.a)} - Words{};
+        int done = 0;
+        for (; done + kPixels <= count; done += kPixels)
+            Mix(weight, pixels + done, paint);
         return done;
     }
 };
@@ -132,6 +145,10 @@ PANELVIA_AVX2 int BlitRowAvx2(const uint8_t* plane, Pixel32* pixels, int count, 
     return BlitLanes<Bytes8, Words8, PixelShorts16>::Row(plane, pixels, count, color);
 }
 
+PANELVIA_AVX2 int BlitRunAvx2(Pixel32* pixels, int count, uint8_t cover, rgb_color color) {
+    return BlitLanes<Bytes8, Words8, PixelShorts16>::Run(pixels, count, cover, color);
+}
+
 int AddCoverageVectors(uint8_t* plane, const uint8_t* covers, int count) {
     switch (CurrentVectorLevel()) {
         case VectorLevel::kAvx2: return AddCoverageAvx2(plane, covers, count);
@@ -154,6 +171,15 @@ int BlitRowVectors(const uint8_t* plane, Pixel32* pixels, int count, rgb_color c
     switch (CurrentVectorLevel()) {
         case VectorLevel::kAvx2: return BlitRowAvx2(plane, pixels, count, color);
         case VectorLevel::kSse2: return BlitLanes<Bytes4, Words4, PixelShorts8>::Row(plane, pixels, count, color);
+        case VectorLevel::kScalar: break;
+    }
+    return 0;
+}
+
+int BlitRunVectors(Pixel32* pixels, int count, uint8_t cover, rgb_color color) {
+    switch (CurrentVectorLevel()) {
+        case VectorLevel::kAvx2: return BlitRunAvx2(pixels, count, cover, color);
+        case VectorLevel::kSse2: return BlitLanes<Bytes4, Words4, PixelShorts8>::Run(pixels, count, cover, color);
         case VectorLevel::kScalar: break;
     }
     return 0;
@@ -190,9 +216,22 @@ void BlitCoveragePlane(const QK_image* plane, rgb_color color, const QK_image* t
             for (int byte = 0; byte < width * 4; byte += kCacheLine)
                 __builtin_prefetch(ahead + byte, 1);
         }
-        const int done = BlitRowVectors(covers, pixels, width, color);
-        BlitPixels(covers + done, pixels + done, width - done, color);
+        BlitCoverageRow(covers, pixels, width, color);
     }
+}
+
+void BlitCoverageRow(const uint8_t* covers, Pixel32* pixels, int count, rgb_color color) {
+    const int done = BlitRowVectors(covers, pixels, count, color);
+    BlitPixels(covers + done, pixels + done, count - done, color);
+}
+
+void BlitCoverageRun(Pixel32* pixels, int count, uint8_t cover, rgb_color color) {
+    if (cover == 0)
+        return;
+    const Pixel32 paint = Pixel32::FromWord(PackPixel32(color) | kAlphaBits);
+    const unsigned weight = MulAlpha(cover, color.a);
+    for (int x = BlitRunVectors(pixels, count, cover, color); x < count; ++x)
+        pixels[x] = MixPixels(weight, paint, pixels[x]);
 }
 
 void MergeCoveragePlane(const QK_image* plane, const QK_image* buffer, int x, int y) {

@@ -18,5 +18,10 @@ void AddCoverageRun(uint8_t* plane, uint8_t cover, int count);
 /// BlitCoverage gives for a buffer whose red bytes hold the plane.
 void BlitCoveragePlane(const QK_image* plane, rgb_color color, const QK_image* target, int x, int y);
 
+/// One row of BlitCoveragePlane: `count` pixels mixed with the colour by their own coverage.
+void BlitCoverageRow(const uint8_t* covers, Pixel32* pixels, int count, rgb_color color);
+/// The same with one coverage for every pixel.
+void BlitCoverageRun(Pixel32* pixels, int count, uint8_t cover, rgb_color color);
+
 /// Draws the plane into a 32-bit `buffer` at (x, y) as white at each byte's coverage would have been drawn.
 void MergeCoveragePlane(const QK_image* plane, const QK_image* buffer, int x, int y);

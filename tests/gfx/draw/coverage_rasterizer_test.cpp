@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "gfx/draw/coverage_rasterizer.h"
+#include "gfx/draw/coverage_window.h"
+#include "gfx/image/coverage_plane.h"
 #include "tests/gfx/support/test_images.h"
 
 namespace {
@@ -42,8 +44,9 @@ TEST(CoverageRasterizer, TheDenseGridCoversAsAggsOwnCellsDo) {
     std::mt19937 random(7);
     CoverageRasterizer dense;
     CoverageRasterizer sparse(CoverageRasterizer::Cells::kSparse);
-    for (int round = 0; round < 400; ++round) {
-        const float reach = round % 4 == 0 ? 30000.0f : 20.0f;
+    // The last rounds keep inside the picture, where the grid takes the lines without AGG's clipper.
+    for (int round = 0; round < 500; ++round) {
+        const float reach = round % 4 == 0 ? 30000.0f : round >= 400 ? 0.0f : 20.0f;
         const std::vector<OutlineEdge> outline = RandomOutline(random, reach);
         const rgb_color color{uint8_t(random()), uint8_t(random()), uint8_t(random()),
                               uint8_t(random() % 2 ? 255 : random())};
@@ -64,6 +67,73 @@ TEST(CoverageRasterizer, TheDenseGridCoversAsAggsOwnCellsDo) {
             for (int x = 0; x < 70; ++x)
                 ASSERT_EQ(planeDense.RowPtr(y)[x], planeSparse.RowPtr(y)[x]) << round << ": " << x << ", " << y;
         }
+    }
+}
+
+// Several outlines a round, small ones first, so that the window grows while it holds coverage; the window is used
+// again round after round, so that what one round leaves behind would show in the next.
+TEST(CoverageRasterizer, AWindowGathersWhatAPictureSizedPlaneWould) {
+    std::mt19937 random(5);
+    CoverageRasterizer rasterizer;
+    CoverageWindow window;
+    const QK_BaseImage image(70, 50);
+    for (int round = 0; round < 200; ++round) {
+        QK_BaseImage plane(70, 50, 8);
+        window.Begin(70, 50);
+        QK_Rect covered = kNoPixels;
+        for (int outline = 0, count = 1 + int(random() % 4); outline < count; ++outline) {
+            std::vector<OutlineEdge> edges = RandomOutline(random, outline == count - 1 ? 20.0f : 0.0f);
+            if (outline + 1 < count) {
+                // A small outline somewhere in the picture.
+                const QK_Vector2 at(float(random() % 60), float(random() % 40));
+                for (OutlineEdge& edge : edges) {
+                    edge.from = at + edge.from * 0.15f;
+                    edge.to = at + edge.to * 0.15f;
+                }
+            }
+            const QK_Rect onPlane = rasterizer.AddCoverage(edges, *plane.Image());
+            ASSERT_EQ(rasterizer.AddCoverage(edges, *image.Image(), window), onPlane) << round;
+            covered.Accumulate(onPlane);
+        }
+        const QK_Rect area = window.Area();
+        for (int y = 0; y < 50; ++y) {
+            for (int x = 0; x < 70; ++x) {
+                const bool held = x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
+                ASSERT_EQ(held ? *window.At(x, y) : 0, plane.RowPtr(y)[x]) << round << ": " << x << ", " << y;
+            }
+        }
+        if (covered.IsNormal()) {
+            const QK_image view = window.View(covered);
+            EXPECT_EQ(view.width, covered.Width()) << round;
+            EXPECT_EQ(view.bits, window.At(covered.left, covered.top)) << round;
+        }
+        window.End();
+    }
+}
+
+// Runs of one coverage go through their own loop, so shapes with large insides are among the outlines; the pictures
+// are placed so that every side of the image is cut off in some rounds.
+TEST(CoverageRasterizer, LaysAFillOnAPictureAsItsPlaneWouldBeLaid) {
+    std::mt19937 random(11);
+    CoverageRasterizer dense;
+    CoverageRasterizer sparse(CoverageRasterizer::Cells::kSparse);
+    const QK_BaseImage image(70, 50);
+    for (int round = 0; round < 300; ++round) {
+        const std::vector<OutlineEdge> outline = RandomOutline(random, round % 3 == 0 ? 200.0f : 20.0f);
+        const rgb_color color{uint8_t(random()), uint8_t(random()), uint8_t(random()), uint8_t(random())};
+        const QK_Point shift(int(random() % 21) - 10, int(random() % 21) - 10);
+        const int width = 50 + int(random() % 40);
+        const int height = 30 + int(random() % 40);
+        CoverageRasterizer& rasterizer = round % 2 ? dense : sparse;
+
+        QK_BaseImage plane(70, 50, 8);
+        QK_BaseImage fromPlane = RandomImage(width, height, unsigned(round));
+        const QK_Rect gathered = rasterizer.AddCoverage(outline, *plane.Image());
+        BlitCoveragePlane(plane, color, fromPlane, -shift.x, -shift.y);
+
+        QK_BaseImage laid = RandomImage(width, height, unsigned(round));
+        EXPECT_EQ(rasterizer.Lay(outline, *image.Image(), *laid.Image(), shift, color), gathered) << round;
+        ASSERT_EQ(MaxDifference(fromPlane, laid), 0) << round;
     }
 }
 

@@ -1,32 +1,41 @@
 #include "engine/layer/vector/shape_buffer.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "engine/draw/x_graphics.h"
+#include "gfx/draw/coverage_window.h"
 #include "gfx/image/coverage_plane.h"
 #include "gfx/image/pixel_loops.h"
 #include "gfx/image/qk_image_ops.h"
 
 namespace {
 
-constexpr int kPlaneBits = 8;
+/// Windows that went back, all zero; the most recently used comes last. A buffer inside another takes a second one.
+thread_local std::vector<std::unique_ptr<CoverageWindow>> gSpareWindows;
 
-/// Planes that went back, all zero; the most recently used comes last.
-thread_local std::vector<QK_BaseImage> gSparePlanes;
-
-/// Zeroes what was gathered, and keeps the plane for the next buffer of its size.
-void GivePlaneBack(QK_BaseImage plane, const std::optional<QK_Rect>& gathered) {
-    if (!plane.IsValid())
-        return;
-    if (gathered) {
-        for (int y = gathered->top; y <= gathered->bottom; ++y)
-            std::fill_n(plane.PixelPtr(gathered->left, y), gathered->Width(), uint8_t{0});
+std::unique_ptr<CoverageWindow> TakeWindow(int width, int height) {
+    std::unique_ptr<CoverageWindow> window;
+    if (gSpareWindows.empty()) {
+        window = std::make_unique<CoverageWindow>();
+    } else {
+        window = std::move(gSpareWindows.back());
+        gSpareWindows.pop_back();
     }
-    constexpr size_t kMostSparePlanes = 2;
-    if (gSparePlanes.size() == kMostSparePlanes)
-        gSparePlanes.erase(gSparePlanes.begin());
-    gSparePlanes.push_back(std::move(plane));
+    window->Begin(width, height);
+    return window;
+}
+
+/// Zeroes what was gathered, and keeps the window for the next buffer.
+void GiveWindowBack(std::unique_ptr<CoverageWindow> window) {
+    if (!window)
+        return;
+    window->End();
+    constexpr size_t kMostSpareWindows = 2;
+    if (gSpareWindows.size() == kMostSpareWindows)
+        gSpareWindows.erase(gSpareWindows.begin());
+    gSpareWindows.push_back(std::move(window));
 }
 
 }  // namespace
@@ -35,14 +44,14 @@ ShapeBuffer::ShapeBuffer(XGraphics& g)
     : fGraphics(g), fOwnImage(*g.Image()), fOwnTouched(g.TouchedRect()), fImage(g.Width(), g.Height()) {
     g.AttachToImage(fImage.Image());
     if (fImage.IsValid()) {
-        fPlane = TakeZeroImage(gSparePlanes, g.Width(), g.Height(), kPlaneBits);
-        g.CollectCoverage(fPlane.Image());
+        fWindow = TakeWindow(g.Width(), g.Height());
+        g.CollectCoverage(fWindow.get());
     }
 }
 
 ShapeBuffer::~ShapeBuffer() {
     NoteDrawnPixels();
-    GivePlaneBack(std::move(fPlane), Gathered());
+    GiveWindowBack(std::move(fWindow));
     fGraphics.AttachToImage(&fOwnImage);
     if (fOwnTouched)
         fGraphics.Touch(*fOwnTouched);
@@ -60,14 +69,17 @@ QK_image ShapeBuffer::Claim(const QK_Rect& pixels) {
     NoteDrawnPixels();
     fImage.Touch(pixels);
     if (const std::optional<QK_Rect> gathered = Gathered()) {
-        const QK_image plane = fPlane.View(*gathered);
+        const QK_image plane = fWindow->View(*gathered);
         MergeCoveragePlane(&plane, fImage.Image(), gathered->left, gathered->top);
         fImage.Touch(*gathered);
-        const QK_Rect merged = *gathered;
         fGraphics.CollectCoverage(nullptr);
-        GivePlaneBack(std::move(fPlane), merged);
+        GiveWindowBack(std::move(fWindow));
     }
     return fImage.View(pixels);
+}
+
+QK_image ShapeBuffer::PlaneView(const QK_Rect& pixels) const {
+    return fWindow ? fWindow->View(pixels) : QK_image{};
 }
 
 void ShapeBuffer::NoteDrawnPixels() {

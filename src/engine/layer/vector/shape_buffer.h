@@ -1,16 +1,18 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "engine/layer/base/layer_image.h"
 
+class CoverageWindow;
 class XGraphics;
 
 /// A transparent image into which a context draws for a while, in place of its own. One part of a shape is drawn there
 /// in white, so that red holds its coverage, and is then coloured and laid on the target.
 ///
-/// Exact fills, which make most shapes, gather their coverage in an 8-bit plane beside the image instead, a quarter of
-/// its bytes; a plain part is laid on the target from the plane alone.
+/// Exact fills, which make most shapes, gather their coverage in an 8-bit plane beside the image instead, only as large
+/// as what they cover; a plain part is laid on the target from the plane alone.
 class ShapeBuffer {
 public:
     explicit ShapeBuffer(XGraphics& g);
@@ -27,7 +29,7 @@ public:
     std::optional<QK_Rect> Painted() const;
     std::optional<QK_Rect> Gathered() const;
     /// A view of the plane, for a part that nothing painted into the image.
-    QK_image PlaneView(const QK_Rect& pixels) const { return fPlane.View(pixels); }
+    QK_image PlaneView(const QK_Rect& pixels) const;
 
 private:
     void NoteDrawnPixels();
@@ -36,7 +38,7 @@ private:
     const QK_image fOwnImage;
     const std::optional<QK_Rect> fOwnTouched;
     LayerImage fImage;
-    QK_BaseImage fPlane;
+    std::unique_ptr<CoverageWindow> fWindow;
 };
 
 /// Lays a colour on `target` as far as the red of `coverage` says. In one step, it gives the pixels that

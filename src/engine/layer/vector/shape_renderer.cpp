@@ -147,9 +147,27 @@ void ShapeRenderer::RenderPart(XGraphics& g, ShapePart part, bool direct) {
     g.SetColor(QK_ColorOps::White);
     g.UseBBox(!finish.IsPlain());
     g.ClearBBox();
+    if (CanLayFillDirectly(g, part, finish))
+        g.LayNextCoverageOn(fContext.fTarget, TargetShift(g), finish.fColor);
     Trace(g, part);
+    const std::optional<QK_Rect> laid = g.LaidRect();
+    g.LayNextCoverageOn(nullptr, {}, {});
     g.UseBBox(false);
-    Composite(finish, buffer);
+    Composite(finish, buffer, laid);
+}
+
+bool ShapeRenderer::CanLayFillDirectly(const XGraphics& g, ShapePart part, const Finish& finish) const {
+    // Seams and gap filling stroke more outlines into the part, whose coverage must add up before it is laid.
+    if (part != ShapePart::Fill || !finish.IsPlain() || g.GapFilling() || !g.ExternalRaster())
+        return false;
+    return std::ranges::none_of(fTracer.fShape.Edges(),
+                                [&](const ShapeEdge& edge) { return fRendering.IsSeam(edge, fShapeID); });
+}
+
+QK_Point ShapeRenderer::TargetShift(const XGraphics& g) const {
+    const QK_image* target = fContext.fTarget;
+    const int margin = g.Width() != target->width || g.Height() != target->height ? fContext.fOptions->fImageMargin : 0;
+    return {margin, margin};
 }
 
 void ShapeRenderer::Trace(XGraphics& g, ShapePart part) {
@@ -232,7 +250,15 @@ void ShapeRenderer::ApplyFinish(const Finish& finish, const QK_image& view, cons
     }
 }
 
-void ShapeRenderer::Composite(const Finish& finish, ShapeBuffer& buffer) {
+void ShapeRenderer::Composite(const Finish& finish, ShapeBuffer& buffer, const std::optional<QK_Rect>& laid) {
+    const XGraphics& g = *fContext.fGraphics;
+    const QK_image* target = fContext.fTarget;
+    const QK_Point shift = TargetShift(g);
+    if (laid) {
+        QK_Rect place = *laid;
+        place.OffsetBy(-shift.x, -shift.y);
+        LayerImage::Touch(target, place);
+    }
     const std::optional<QK_Rect> painted = buffer.Painted();
     const std::optional<QK_Rect> gathered = buffer.Gathered();
     if (!painted && !gathered)
@@ -242,11 +268,8 @@ void ShapeRenderer::Composite(const Finish& finish, ShapeBuffer& buffer) {
         drawn.Accumulate(*gathered);
     const QK_Rect area = finish.IsPlain() ? drawn : EffectArea(finish, drawn);
 
-    const XGraphics& g = *fContext.fGraphics;
-    const QK_image* target = fContext.fTarget;
     QK_Rect place = area;
-    if (g.Width() != target->width || g.Height() != target->height)
-        place.OffsetBy(-fContext.fOptions->fImageMargin, -fContext.fOptions->fImageMargin);
+    place.OffsetBy(-shift.x, -shift.y);
     LayerImage::Touch(target, place);
     if (finish.IsPlain() && !painted) {
         const QK_image plane = buffer.PlaneView(area);

@@ -32,6 +32,10 @@ private:
     };
 
     bool CanDrawDirectly() const;
+    /// Whether the part is one exact fill at most, which can go straight on the target without its buffer's plane.
+    bool CanLayFillDirectly(const XGraphics& g, ShapePart part, const Finish& finish) const;
+    /// Where the context's pixels lie on the target.
+    QK_Point TargetShift(const XGraphics& g) const;
     void ApplyRenderStyle(XGraphics& g);
     Finish FinishOf(ShapePart part);
     void RenderPart(XGraphics& g, ShapePart part, bool direct);
@@ -40,7 +44,7 @@ private:
     void TraceStroke(XGraphics& g);
     QK_Rect EffectArea(const Finish& finish, const QK_Rect& drawn);
     void ApplyFinish(const Finish& finish, const QK_image& view, const QK_Rect& area);
-    void Composite(const Finish& finish, ShapeBuffer& buffer);
+    void Composite(const Finish& finish, ShapeBuffer& buffer, const std::optional<QK_Rect>& laid);
 
     MeshLayer& fLayer;
     MeshRendering& fRendering;

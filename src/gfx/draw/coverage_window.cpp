@@ -1,0 +1,90 @@
+#include "gfx/draw/coverage_window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+/// What a window grows by on each side beyond what is asked: a stroke's next segments, mostly.
+constexpr int kLeastMargin = 16;
+
+}  // namespace
+
+void CoverageWindow::Begin(int width, int height) {
+    End();
+    fWidth = width;
+    fHeight = height;
+    fArea = kNoPixels;
+    fIncluded = kNoPixels;
+}
+
+QK_Rect CoverageWindow::Grown(const QK_Rect& pixels) const {
+    QK_Rect grown = pixels;
+    if (fArea.IsNormal()) {
+        grown.Accumulate(fArea);
+        // Past the first outline, each growth makes room for as much again, so that a shape grows its window a few
+        // times at most.
+        grown.InsetBy(-std::max(kLeastMargin, grown.Width() / 4), -std::max(kLeastMargin, grown.Height() / 4));
+    } else {
+        grown.InsetBy(-kLeastMargin, -kLeastMargin);
+    }
+    return grown.Intersection({0, 0, fWidth - 1, fHeight - 1});
+}
+
+bool CoverageWindow::Include(const QK_Rect& pixels) {
+    const QK_Rect wanted = pixels.Intersection({0, 0, fWidth - 1, fHeight - 1});
+    if (!wanted.IsNormal())
+        return true;
+    if (fArea.IsNormal() && fArea.Intersection(wanted) == wanted) {
+        fIncluded.Accumulate(wanted);
+        return true;
+    }
+
+    const QK_Rect area = Grown(wanted);
+    const size_t size = size_t(area.Width()) * size_t(area.Height());
+    try {
+        if (fSpare.size() < size)
+            fSpare.resize(size);
+    } catch (const std::bad_alloc&) {
+        End();
+        fArea = kNoPixels;
+        return false;
+    }
+    // What was included moves to the new layout, and its old bytes are zeroed, so that both buffers are 0 outside
+    // what they hold.
+    if (fIncluded.IsNormal()) {
+        for (int y = fIncluded.top; y <= fIncluded.bottom; ++y) {
+            uint8_t* from = At(fIncluded.left, y);
+            std::memcpy(fSpare.data() + ptrdiff_t(y - area.top) * area.Width() + (fIncluded.left - area.left), from,
+                        size_t(fIncluded.Width()));
+            std::memset(from, 0, size_t(fIncluded.Width()));
+        }
+    }
+    fBytes.swap(fSpare);
+    fArea = area;
+    fIncluded.Accumulate(wanted);
+    return true;
+}
+
+void CoverageWindow::End() {
+    if (fIncluded.IsNormal()) {
+        for (int y = fIncluded.top; y <= fIncluded.bottom; ++y)
+            std::memset(At(fIncluded.left, y), 0, size_t(fIncluded.Width()));
+    }
+    fIncluded = kNoPixels;
+}
+
+QK_image CoverageWindow::View(const QK_Rect& pixels) {
+    const QK_Rect inside = fArea.Intersection(pixels);
+    if (!inside.IsNormal())
+        return {};
+    QK_image view;
+    view.bits = At(inside.left, inside.top);
+    view.width = inside.Width();
+    view.height = inside.Height();
+    view.pixelBits = 8;
+    view.pixelBytes = 1;
+    view.rowBytes = fArea.Width();
+    return view;
+}
