@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "archive/codec/huffman_encoder.h"
+
+/// Compresses bytes into bare deflate data (no zlib head or checksum) by runs alone: a byte that repeats the one
+/// before it for 3 bytes or more goes as a match at distance 1, everything else as a literal, in blocks with codes of
+/// their own. A filtered picture is mostly long runs of zeros, which this finds 16 bytes a step, where a general
+/// compressor looks at every byte; the data are as small as those of zlib's run-length strategy.
+class RunDeflater {
+public:
+    RunDeflater();
+    RunDeflater(const RunDeflater&) = delete;
+    RunDeflater& operator=(const RunDeflater&) = delete;
+    ~RunDeflater();
+
+    /// Compresses more bytes; a run may go on from the bytes of the call before.
+    void Add(const uint8_t* bytes, size_t size);
+    /// Ends the data with its last block. Nothing may be added after it.
+    void Finish();
+
+    /// The compressed bytes that are ready; `Take` removes the first `size` of them.
+    const uint8_t* Output() const { return fOut.data(); }
+    size_t OutputSize() const { return fUsed; }
+    void Take(size_t size);
+
+private:
+    void EndRun();
+    void AddRun(size_t length);
+    void AddLiteral(uint8_t byte);
+    void AddMatch(size_t length);
+    void PushSymbol(uint16_t symbol);
+    void WriteBlock(bool last);
+    void WriteCodeLengths(int literals, int distances);
+    void PutBits(uint32_t value, int count);
+    void Reserve(size_t bytes);
+
+    /// A literal's byte, or a match's length - 3 plus 256, all at distance 1.
+    std::unique_ptr<uint16_t[]> fSymbols;
+    size_t fSymbolCount = 0;
+    bool fHasPrevious = false;  ///< A match needs a byte before it.
+    uint8_t fPrevious = 0;
+    size_t fRun = 0;  ///< Bytes after the last symbol that repeat `fPrevious`.
+
+    huffman::encoder fLiterals;
+    huffman::encoder fDistances;
+    huffman::encoder fCodeLengths;
+
+    std::vector<uint8_t> fOut;  ///< Its first `fUsed` bytes are written.
+    size_t fUsed = 0;
+    uint64_t fBits = 0;  ///< Bits not yet in `fOut`, the first in the lowest.
+    int fBitCount = 0;
+};
