@@ -44,6 +44,30 @@ size_t RunLength(const uint8_t* bytes, size_t size, uint8_t value) {
     return length;
 }
 
+/// How many bytes from the first, which is a literal, come before a run of 3 or more begins (a byte that repeats the
+/// one before it twice more), or before a run that reaches the end and may go on past it.
+size_t LiteralsBeforeRun(const uint8_t* bytes, size_t size) {
+    size_t at = 1;
+#ifdef __SSE2__
+    const auto load = [](const uint8_t* from) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)); };
+    for (; at + 2 + 16 <= size; at += 16) {
+        const __m128i before = load(bytes + at - 1);
+        const __m128i repeats = _mm_and_si128(_mm_cmpeq_epi8(before, load(bytes + at)),
+                                              _mm_and_si128(_mm_cmpeq_epi8(before, load(bytes + at + 1)),
+                                                            _mm_cmpeq_epi8(before, load(bytes + at + 2))));
+        if (const unsigned starts = unsigned(_mm_movemask_epi8(repeats)); starts != 0)
+            return at + unsigned(__builtin_ctz(starts));
+    }
+#endif
+    for (; at < size; ++at) {
+        const uint8_t before = bytes[at - 1];
+        if (bytes[at] == before && (at + 1 == size || bytes[at + 1] == before) &&
+            (at + 2 >= size || bytes[at + 2] == before))
+            return at;
+    }
+    return size;
+}
+
 }  // namespace
 
 RunDeflater::RunDeflater() : fSymbols(std::make_unique_for_overwrite<uint16_t[]>(kBlockSymbols)) {
@@ -58,15 +82,28 @@ RunDeflater::~RunDeflater() = default;
 
 void RunDeflater::Add(const uint8_t* bytes, size_t size) {
     for (size_t at = 0; at < size;) {
-        const size_t run = fHasPrevious ? RunLength(bytes + at, size - at, fPrevious) : 0;
-        at += run;
-        fRun += run;
-        if (at == size)
-            return;  // The run may go on in the next bytes.
-        EndRun();
-        // A byte unlike the one before it matches nothing at distance 1.
-        AddLiteral(bytes[at++]);
+        if (fHasPrevious) {
+            const size_t run = RunLength(bytes + at, size - at, fPrevious);
+            at += run;
+            fRun += run;
+            if (at == size)
+                return;  // The run may go on in the next bytes.
+            EndRun();
+        }
+        // A byte unlike the one before it matches nothing at distance 1, and starts literals.
+        const size_t literals = LiteralsBeforeRun(bytes + at, size - at);
+        AddLiterals(bytes + at, literals);
+        at += literals;
     }
+}
+
+void RunDeflater::AddLiterals(const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        PushSymbol(bytes[i]);
+        fLiterals.add(bytes[i]);
+    }
+    fPrevious = bytes[count - 1];
+    fHasPrevious = true;
 }
 
 void RunDeflater::EndRun() {
@@ -74,7 +111,7 @@ void RunDeflater::EndRun() {
         AddRun(fRun);
     else
         for (size_t i = 0; i < fRun; ++i)
-            AddLiteral(fPrevious);
+            AddLiterals(&fPrevious, 1);
     fRun = 0;
 }
 
@@ -93,13 +130,6 @@ void RunDeflater::AddRun(size_t length) {
         AddMatch(kMaxMatch);
     if (left != 0)
         AddMatch(left);
-}
-
-void RunDeflater::AddLiteral(uint8_t byte) {
-    PushSymbol(byte);
-    fLiterals.add(byte);
-    fPrevious = byte;
-    fHasPrevious = true;
 }
 
 void RunDeflater::AddMatch(size_t length) {
@@ -168,24 +198,42 @@ void RunDeflater::WriteBlock(bool last) {
             PutBits(uint32_t(extra), extraBits);
     });
 
-    // Every match is at distance 1, the first distance code, which has no extra bits.
+    // Each symbol's bits, a match's with its extra bits and its distance (1, the first distance code, which has no
+    // extra bits), so that the loop below looks up one code a symbol.
     const uint32_t distanceCode = fDistances.codeword(0);
     const int distanceSize = fDistances.size(0);
-    for (size_t i = 0; i < fSymbolCount; ++i) {
-        const unsigned symbol = fSymbols[i];
-        if (symbol < kFirstMatchSymbol) {
-            PutBits(fLiterals.codeword(int(symbol)), fLiterals.size(int(symbol)));
-            continue;
-        }
-        const unsigned code = symbol - kFirstMatchSymbol;
+    for (int literal = 0; literal < kFirstMatchSymbol; ++literal) {
+        fCodes[size_t(literal)] = fLiterals.codeword(literal);
+        fCodeSizes[size_t(literal)] = uint8_t(fLiterals.size(literal));
+    }
+    for (unsigned code = 0; code <= kMaxMatch - kMinMatch; ++code) {
         const unsigned slot = deflate::length_slot_index[code];
         const int lengthSymbol = deflate::kFirstLength + int(slot);
         const int size = fLiterals.size(lengthSymbol);
         const int extraBits = deflate::length_slot_bits[slot];
         const uint32_t extra = code - deflate::length_slot_start[slot];
-        PutBits(fLiterals.codeword(lengthSymbol) | extra << size | distanceCode << (size + extraBits),
-                size + extraBits + distanceSize);
+        fCodes[kFirstMatchSymbol + code] =
+            fLiterals.codeword(lengthSymbol) | extra << size | distanceCode << (size + extraBits);
+        fCodeSizes[kFirstMatchSymbol + code] = uint8_t(size + extraBits + distanceSize);
     }
+    uint8_t* out = fOut.data() + fUsed;
+    uint64_t bits = fBits;
+    int count = fBitCount;
+    for (size_t i = 0; i < fSymbolCount; ++i) {
+        const unsigned symbol = fSymbols[i];
+        bits |= uint64_t(fCodes[symbol]) << count;
+        count += fCodeSizes[symbol];
+        if (count >= 32) {
+            const uint8_t word[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
+            std::memcpy(out, word, 4);
+            out += 4;
+            bits >>= 32;
+            count -= 32;
+        }
+    }
+    fUsed = size_t(out - fOut.data());
+    fBits = bits;
+    fBitCount = count;
     PutBits(fLiterals.codeword(deflate::kEndOfBlock), fLiterals.size(deflate::kEndOfBlock));
     fSymbolCount = 0;
     fLiterals.begin();

@@ -31,7 +31,7 @@ public:
 private:
     void EndRun();
     void AddRun(size_t length);
-    void AddLiteral(uint8_t byte);
+    void AddLiterals(const uint8_t* bytes, size_t count);
     void AddMatch(size_t length);
     void PushSymbol(uint16_t symbol);
     void WriteBlock(bool last);
@@ -49,6 +49,12 @@ private:
     huffman::encoder fLiterals;
     huffman::encoder fDistances;
     huffman::encoder fCodeLengths;
+
+    /// 256 literals and 256 lengths of a match.
+    static constexpr size_t kSymbolValues = 512;
+    /// The bits of each symbol value in the block being written, and how many.
+    uint32_t fCodes[kSymbolValues] = {};
+    uint8_t fCodeSizes[kSymbolValues] = {};
 
     std::vector<uint8_t> fOut;  ///< Its first `fUsed` bytes are written.
     size_t fUsed = 0;

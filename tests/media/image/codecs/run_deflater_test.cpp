@@ -72,6 +72,7 @@ TEST(RunDeflater, GivesBackWhatItWasGiven) {
         {"one byte", {{42}}},
         {"runs", runs},
         {"a run across pieces", {{0, 0}, {0}, std::vector<uint8_t>(300, 0), {0, 0, 9}}},
+        {"short runs at the ends of pieces", {{1, 2, 3, 3}, {3, 3, 4}, {5, 6, 7, 7}, {8}, {9, 9}, {9}}},
         {"a run from the first byte", {std::vector<uint8_t>(1000, 7)}},
         {"speckled", {speckled}},
         {"few values", {fewValues}},
