@@ -16,6 +16,7 @@
 
 #include "media/image/codecs/adler32.h"
 #include "media/image/codecs/codecs.h"
+#include "media/image/codecs/paeth_filter.h"
 #include "media/image/codecs/run_deflater.h"
 
 namespace {
@@ -50,38 +51,6 @@ bool WriteChunk(std::FILE* file, const char (&type)[5], const uint8_t* data, siz
     return std::fwrite(head.data(), 1, head.size(), file) == head.size() &&
            (size == 0 || std::fwrite(data, 1, size, file) == size) &&
            std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
-}
-
-/// Our pixels hold alpha, red, green and blue; PNG's red, green, blue and alpha.
-void ToRGBA(const uint8_t* pixels, int width, uint8_t* out) {
-    for (int x = 0; x < width; ++x, pixels += kBytesPerPixel, out += kBytesPerPixel) {
-        out[0] = pixels[1];
-        out[1] = pixels[2];
-        out[2] = pixels[3];
-        out[3] = pixels[0];
-    }
-}
-
-/// Of the left, upper and upper-left bytes, the one nearest to left + upper - upper-left, ties in that order. It has
-/// no branch, and works in 16 bits, so that the loop around it is vectorised eight bytes at a time.
-inline int16_t Paeth(int16_t left, int16_t up, int16_t upLeft) {
-    const auto distance = [](int16_t difference) { return int16_t(difference < 0 ? -difference : difference); };
-    const int16_t fromUp = int16_t(up - upLeft);
-    const int16_t fromLeft = int16_t(left - upLeft);
-    const int16_t toLeft = distance(fromUp);
-    const int16_t toUp = distance(fromLeft);
-    const int16_t toUpLeft = distance(int16_t(fromUp + fromLeft));
-    const int16_t upOrUpLeft = toUp <= toUpLeft ? up : upLeft;
-    return toLeft <= toUp && toLeft <= toUpLeft ? left : upOrUpLeft;
-}
-
-/// `out` takes the filter's code and then the row's filtered bytes. `above` is the row before, zeros for the first.
-void FilterRow(const uint8_t* row, const uint8_t* above, size_t bytes, uint8_t* out) {
-    *out++ = kPaethFilter;
-    for (size_t i = 0; i < kBytesPerPixel && i < bytes; ++i)
-        out[i] = uint8_t(row[i] - above[i]);  // Left and upper left are 0, so the upper byte is the nearest.
-    for (size_t i = kBytesPerPixel; i < bytes; ++i)
-        out[i] = uint8_t(row[i] - Paeth(row[i - kBytesPerPixel], above[i], above[i - kBytesPerPixel]));
 }
 
 /// Compresses the filtered rows into IDAT chunks, as a zlib stream.
@@ -139,14 +108,12 @@ bool WritePNG(std::FILE* file, const QK_image& image, int /*quality*/) {
     if (image.width < 1 || image.height < 1 || !WriteHeader(file, image))
         return false;
     const size_t rowBytes = size_t(image.width) * kBytesPerPixel;
-    std::vector<uint8_t> rows(2 * rowBytes);  // This row and the one before, as PNG orders the bytes.
-    std::vector<uint8_t> above(rowBytes);     // Zeros above the first row.
+    const std::vector<uint8_t> zeros(rowBytes);  // Above the first row.
     std::vector<uint8_t> filtered(1 + rowBytes);
+    filtered[0] = kPaethFilter;
     PixelData data(file);
     for (int y = 0; y < image.height; ++y) {
-        uint8_t* row = rows.data() + (y % 2) * rowBytes;
-        ToRGBA(image.RowPtr(y), image.width, row);
-        FilterRow(row, y == 0 ? above.data() : rows.data() + ((y + 1) % 2) * rowBytes, rowBytes, filtered.data());
+        PaethFilterRow(image.RowPtr(y), y == 0 ? zeros.data() : image.RowPtr(y - 1), image.width, &filtered[1]);
         if (!data.Add(filtered.data(), filtered.size()))
             return false;
     }
