@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "archive/basic/exception.h"
+#include "archive/codec/deflate_code_lengths.h"
 #include "archive/codec/deflate_new_input.h"
 #include "archive/codec/deflate_old_input.h"
 #include "archive/codec/deflate_parallel_input.h"
-#include "archive/codec/deflate_code_lengths.h"
 #include "archive/codec/deflate_tables.h"
 #include "archive/sys/pool.h"
 

@@ -35,8 +35,8 @@ void FilterPixels(const uint8_t* row, const uint8_t* above, int from, int to, ui
         for (int i = 0; i < kBytesPerPixel; ++i) {
             const int at = x * kBytesPerPixel + i;
             // Before the first pixel, left and upper left are 0, so the upper byte is the nearest.
-            const int predicted = x == 0 ? above[at]
-                                         : Paeth(row[at - kBytesPerPixel], above[at], above[at - kBytesPerPixel]);
+            const int predicted =
+                x == 0 ? above[at] : Paeth(row[at - kBytesPerPixel], above[at], above[at - kBytesPerPixel]);
             filtered[i] = uint8_t(row[at] - predicted);
         }
         uint8_t* pixel = out + x * kBytesPerPixel;

@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "media/image/codecs/adler32.h"
 #include "media/image/codecs/codecs.h"
 #include "media/image/codecs/paeth_filter.h"
 #include "media/image/codecs/run_deflater.h"
@@ -59,7 +58,6 @@ public:
     explicit PixelData(std::FILE* file) : fFile(file) {}
 
     bool Add(const uint8_t* bytes, size_t size) {
-        fChecksum = Adler32(fChecksum, bytes, size);
         fDeflater.Add(bytes, size);
         return fDeflater.OutputSize() < kChunkBytes || Flush();
     }
@@ -79,7 +77,7 @@ private:
         fDeflater.Take(fDeflater.OutputSize());
         if (last) {
             uint8_t checksum[4];
-            PutBigEndian(checksum, fChecksum);
+            PutBigEndian(checksum, fDeflater.Checksum());
             fChunk.insert(fChunk.end(), std::begin(checksum), std::end(checksum));
         }
         return WriteChunk(fFile, "IDAT", fChunk.data(), fChunk.size());
@@ -88,7 +86,6 @@ private:
     std::FILE* fFile;
     RunDeflater fDeflater;
     bool fStarted = false;
-    uint32_t fChecksum = 1;  // Adler-32 starts at 1.
     std::vector<uint8_t> fChunk;
 };
 

@@ -5,6 +5,7 @@
 
 #include "archive/codec/deflate_code_lengths.h"
 #include "archive/codec/deflate_tables.h"
+#include "media/image/codecs/adler32.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -52,9 +53,9 @@ size_t LiteralsBeforeRun(const uint8_t* bytes, size_t size) {
     const auto load = [](const uint8_t* from) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)); };
     for (; at + 2 + 16 <= size; at += 16) {
         const __m128i before = load(bytes + at - 1);
-        const __m128i repeats = _mm_and_si128(_mm_cmpeq_epi8(before, load(bytes + at)),
-                                              _mm_and_si128(_mm_cmpeq_epi8(before, load(bytes + at + 1)),
-                                                            _mm_cmpeq_epi8(before, load(bytes + at + 2))));
+        const __m128i repeats = _mm_and_si128(
+            _mm_cmpeq_epi8(before, load(bytes + at)),
+            _mm_and_si128(_mm_cmpeq_epi8(before, load(bytes + at + 1)), _mm_cmpeq_epi8(before, load(bytes + at + 2))));
         if (const unsigned starts = unsigned(_mm_movemask_epi8(repeats)); starts != 0)
             return at + unsigned(__builtin_ctz(starts));
     }
@@ -102,16 +103,19 @@ void RunDeflater::AddLiterals(const uint8_t* bytes, size_t count) {
         PushSymbol(bytes[i]);
         fLiterals.add(bytes[i]);
     }
+    fChecksum = Adler32(fChecksum, bytes, count);
     fPrevious = bytes[count - 1];
     fHasPrevious = true;
 }
 
 void RunDeflater::EndRun() {
-    if (fRun >= kMinMatch)
+    if (fRun >= kMinMatch) {
         AddRun(fRun);
-    else
+        fChecksum = Adler32OfRun(fChecksum, fPrevious, fRun);
+    } else {
         for (size_t i = 0; i < fRun; ++i)
             AddLiterals(&fPrevious, 1);
+    }
     fRun = 0;
 }
 

@@ -23,6 +23,10 @@ public:
     /// Ends the data with its last block. Nothing may be added after it.
     void Finish();
 
+    /// The Adler-32 of the bytes given, which ends a zlib stream; whole after `Finish`. Runs are summed in a few steps
+    /// each, as they are found, so that the bytes are read once.
+    uint32_t Checksum() const { return fChecksum; }
+
     /// The compressed bytes that are ready; `Take` removes the first `size` of them.
     const uint8_t* Output() const { return fOut.data(); }
     size_t OutputSize() const { return fUsed; }
@@ -44,7 +48,8 @@ private:
     size_t fSymbolCount = 0;
     bool fHasPrevious = false;  ///< A match needs a byte before it.
     uint8_t fPrevious = 0;
-    size_t fRun = 0;  ///< Bytes after the last symbol that repeat `fPrevious`.
+    size_t fRun = 0;         ///< Bytes after the last symbol that repeat `fPrevious`.
+    uint32_t fChecksum = 1;  // Adler-32 starts at 1.
 
     huffman::encoder fLiterals;
     huffman::encoder fDistances;

@@ -10,7 +10,7 @@
 namespace {
 
 /// Compresses the pieces one after the other, as the rows of a picture come.
-std::vector<uint8_t> Deflate(const std::vector<std::vector<uint8_t>>& pieces) {
+std::vector<uint8_t> Deflate(const std::vector<std::vector<uint8_t>>& pieces, uint32_t* checksum = nullptr) {
     RunDeflater deflater;
     std::vector<uint8_t> out;
     for (const std::vector<uint8_t>& piece : pieces) {
@@ -21,6 +21,8 @@ std::vector<uint8_t> Deflate(const std::vector<std::vector<uint8_t>>& pieces) {
         deflater.Take(half);
     }
     deflater.Finish();
+    if (checksum)
+        *checksum = deflater.Checksum();
     out.insert(out.end(), deflater.Output(), deflater.Output() + deflater.OutputSize());
     return out;
 }
@@ -57,14 +59,15 @@ std::vector<uint8_t> Noise(size_t size, uint32_t seed, int values = 256) {
 }
 
 // Runs of every length around the edges of a match (3 and 258) and of their sums, runs that go on from one piece to
-// the next, runs of the first byte (which has nothing before it to match), blocks full of symbols, and noise.
+// the next, runs of the first byte (which has nothing before it to match), blocks full of symbols, and noise; with
+// the checksum of a zlib stream, which sums runs apart from literals.
 TEST(RunDeflater, GivesBackWhatItWasGiven) {
     std::vector<std::vector<uint8_t>> runs;
     for (const size_t length : {1, 2, 3, 4, 257, 258, 259, 260, 261, 262, 515, 516, 517, 518, 519, 5121})
         runs.push_back(std::vector<uint8_t>(length, uint8_t(length)));
     std::vector<uint8_t> speckled(200000, 0);
     for (size_t i = 0; i < speckled.size(); i += 7)
-        speckled[i] = uint8_t(i);  // A literal and a short run, many blocks' worth.
+        speckled[i] = uint8_t(i);                          // A literal and a short run, many blocks' worth.
     std::vector<uint8_t> fewValues = Noise(100000, 3, 3);  // Short runs among literals.
 
     const std::vector<std::pair<std::string, std::vector<std::vector<uint8_t>>>> cases = {
@@ -81,7 +84,9 @@ TEST(RunDeflater, GivesBackWhatItWasGiven) {
     };
     for (const auto& [name, pieces] : cases) {
         const std::vector<uint8_t> all = Joined(pieces);
-        EXPECT_EQ(Inflate(Deflate(pieces), all.size()), all) << name;
+        uint32_t checksum = 0;
+        EXPECT_EQ(Inflate(Deflate(pieces, &checksum), all.size()), all) << name;
+        EXPECT_EQ(checksum, adler32(1, all.data(), uInt(all.size()))) << name;
     }
 }
 
