@@ -1,9 +1,9 @@
 #include "media/image/codecs/paeth_filter.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "gfx/image/vector_level.h"
+#include "gfx/image/vector_memory.h"
 
 // The helpers that pass wide vectors by value are all inlined, so no call passes them in registers that the
 // processor may lack, which is what this warning is about.
@@ -45,18 +45,6 @@ void FilterPixels(const uint8_t* row, const uint8_t* above, int from, int to, ui
         pixel[2] = filtered[3];
         pixel[3] = filtered[0];
     }
-}
-
-template <class Vector>
-[[gnu::always_inline]] inline Vector Load(const void* from) {
-    Vector vector;
-    std::memcpy(&vector, from, sizeof(vector));
-    return vector;
-}
-
-template <class Vector>
-[[gnu::always_inline]] inline void Store(void* to, Vector vector) {
-    std::memcpy(to, &vector, sizeof(vector));
 }
 
 /// The filter over 16 bytes a step, from the second pixel, in 16-bit lanes; it returns how many pixels it did.
