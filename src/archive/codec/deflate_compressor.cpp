@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "archive/basic/exception.h"
+#include "archive/codec/deflate_code_lengths.h"
 #include "archive/codec/deflate_new_input.h"
 #include "archive/codec/deflate_old_input.h"
 #include "archive/codec/deflate_parallel_input.h"
@@ -197,59 +198,12 @@ void compressor::_deflate_dynamic(int hlit, int hdist, int hclen) {
     fBits.write_bits(lit.codeword(kEndOfBlock), lit.size(kEndOfBlock));
 }
 
-// The runs of a code-length sequence: equal lengths go as 16 (repeat the previous 3 to 6 times), zeros as 17
-// (3 to 10) or 18 (11 to 138). `acquire` counts the symbols, `write` sends them; both walk the runs alike.
-namespace {
-
-template <typename Emit>
-void walk_runs(uint8_t const* lengths, int n, Emit&& emit) {
-    int previous = -1;
-    int next = lengths[0];
-    int count = 0;
-    int max_count = next == 0 ? 138 : 7;
-    int min_count = next == 0 ? 3 : 4;
-    for (int i = 0; i < n; ++i) {
-        int const current = next;
-        next = i + 1 < n ? lengths[i + 1] : -1;
-        if (++count < max_count && current == next)
-            continue;
-        if (count < min_count) {
-            for (int k = 0; k < count; ++k)
-                emit(current, 0);
-        } else if (current != 0) {
-            if (current != previous) {
-                emit(current, 0);
-                --count;
-            }
-            emit(16, count - 3);
-        } else if (count <= 10) {
-            emit(17, count - 3);
-        } else {
-            emit(18, count - 11);
-        }
-        count = 0;
-        previous = current;
-        if (next == 0) {
-            max_count = 138;
-            min_count = 3;
-        } else if (current == next) {
-            max_count = 6;
-            min_count = 3;
-        } else {
-            max_count = 7;
-            min_count = 4;
-        }
-    }
-}
-
-}  // namespace
-
 void compressor::_secondary_acquire(uint8_t const* lengths, int n) {
-    walk_runs(lengths, n, [this](int symbol, int) { fSecondaryEncoder.add(symbol); });
+    walk_code_length_runs(lengths, n, [this](int symbol, int) { fSecondaryEncoder.add(symbol); });
 }
 
 void compressor::_secondary_write(uint8_t const* lengths, int n) {
-    walk_runs(lengths, n, [this](int symbol, int extra) { _write_secondary_symbol(symbol, extra); });
+    walk_code_length_runs(lengths, n, [this](int symbol, int extra) { _write_secondary_symbol(symbol, extra); });
 }
 
 void compressor::_write_secondary_symbol(int symbol, int extra_value) {

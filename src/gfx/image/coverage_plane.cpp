@@ -5,6 +5,7 @@
 #include "gfx/image/alpha_math.h"
 #include "gfx/image/pixel_loops.h"
 #include "gfx/image/vector_level.h"
+#include "gfx/image/vector_memory.h"
 
 // The helpers that pass wide vectors by value are all inlined, so no call passes them in registers that the
 // processor may lack, which is what this warning is about.
@@ -23,18 +24,6 @@ using Words4 = uint32_t __attribute__((vector_size(16)));
 using Words8 = uint32_t __attribute__((vector_size(32)));
 using PixelShorts8 = uint16_t __attribute__((vector_size(16)));
 using PixelShorts16 = uint16_t __attribute__((vector_size(32)));
-
-template <class Vector>
-[[gnu::always_inline]] inline Vector Load(const void* from) {
-    Vector vector;
-    std::memcpy(&vector, from, sizeof(vector));
-    return vector;
-}
-
-template <class Vector>
-[[gnu::always_inline]] inline void Store(void* to, Vector vector) {
-    std::memcpy(to, &vector, sizeof(vector));
-}
 
 /// MulAlpha, lane by lane; both below 256.
 template <class Vector>

@@ -80,3 +80,15 @@ uint32_t Adler32(uint32_t adler, const uint8_t* data, size_t size) {
     SumBytes(data, size, first, second);
     return uint32_t(second % kModulus << 16 | first % kModulus);
 }
+
+uint32_t Adler32OfRun(uint32_t adler, uint8_t value, uint64_t length) {
+    // Over n bytes of v the first sum grows by n v and the second by n times the first plus v n (n + 1) / 2. Both
+    // are taken modulo a prime, so n may be too: n (n + 1) / 2 and m (m + 1) / 2 agree for n and m that do.
+    const uint64_t first = adler & 0xFFFF;
+    const uint64_t second = adler >> 16;
+    const uint64_t n = length % kModulus;
+    const uint64_t triangle = n * (n + 1) / 2 % kModulus;
+    const uint64_t newFirst = (first + n * value) % kModulus;
+    const uint64_t newSecond = (second + n * first + value * triangle) % kModulus;
+    return uint32_t(newSecond << 16 | newFirst);
+}

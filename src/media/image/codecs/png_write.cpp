@@ -1,18 +1,22 @@
-// Writes 32-bit PNG files with zlib alone. Rendered frames are flat colours and smooth ramps, which the Paeth filter
-// turns mostly into runs of zeros; matching runs alone then packs them within 2 % of the size that libpng's defaults
-// give, in a fraction of its time, since libpng filters a row byte by byte with a branch for each (docs/performance.md
-// has the figures). The file holds the signature, IHDR, IDAT chunks and IEND, as libpng wrote it. zlib deflates the
-// rows without its wrapping, whose checksum we take faster than it does.
+// Writes 32-bit PNG files. Rendered frames are flat colours and smooth ramps, which the Paeth filter turns mostly
+// into runs of zeros; matching runs alone then packs them within 2 % of the size that libpng's defaults give, in a
+// fraction of its time, since libpng filters a row byte by byte with a branch for each (docs/performance.md has the
+// figures). The file holds the signature, IHDR, IDAT chunks and IEND, as libpng wrote it. The rows are compressed by
+// our own run-length deflater, which finds a run 16 bytes a step, and wrapped as a zlib stream here; zlib only
+// gives the chunks' CRC.
 
 #include <zlib.h>
 
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <vector>
 
-#include "media/image/codecs/adler32.h"
 #include "media/image/codecs/codecs.h"
+#include "media/image/codecs/paeth_filter.h"
+#include "media/image/codecs/run_deflater.h"
 
 namespace {
 
@@ -21,17 +25,10 @@ constexpr int kBitDepth = 8;
 constexpr int kColorTypeRGBA = 6;
 constexpr int kPaethFilter = 4;
 constexpr int kBytesPerPixel = 4;
-/// Any level above 0 packs runs alike; this one is the quickest to set up.
-constexpr int kLevel = 1;
-constexpr int kWindowBits = 15;
-/// The two bytes that zlib puts before a stream of a 32 KB window at levels 0 and 1: the method, the window and the
-/// check bits, and no preset dictionary.
+/// The two bytes before a zlib stream of a 32 KB window and the fastest level: the method, the window and the check
+/// bits, and no preset dictionary.
 constexpr uint8_t kStreamHead[] = {0x78, 0x01};
-/// Matching runs needs no hash table, yet zlib moves one along with the window, 2 bytes an entry for each of
-/// 2^(memory level + 7) entries every 32 KB of input: at zlib's default of 8, three times the window's own entries. A
-/// smaller table leaves room for 4,096 symbols a block, which packs the frames alike.
-constexpr int kMemoryLevel = 6;
-/// The pixel data goes out in chunks of this size, as libpng does.
+/// The pixel data goes out in chunks of at least this size, but the last.
 constexpr size_t kChunkBytes = 8192;
 
 void PutBigEndian(uint8_t* at, uint32_t value) {
@@ -55,97 +52,41 @@ bool WriteChunk(std::FILE* file, const char (&type)[5], const uint8_t* data, siz
            std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
 }
 
-/// Our pixels hold alpha, red, green and blue; PNG's red, green, blue and alpha.
-void ToRGBA(const uint8_t* pixels, int width, uint8_t* out) {
-    for (int x = 0; x < width; ++x, pixels += kBytesPerPixel, out += kBytesPerPixel) {
-        out[0] = pixels[1];
-        out[1] = pixels[2];
-        out[2] = pixels[3];
-        out[3] = pixels[0];
-    }
-}
-
-/// Of the left, upper and upper-left bytes, the one nearest to left + upper - upper-left, ties in that order. It has
-/// no branch, and works in 16 bits, so that the loop around it is vectorised eight bytes at a time.
-inline int16_t Paeth(int16_t left, int16_t up, int16_t upLeft) {
-    const auto distance = [](int16_t difference) { return int16_t(difference < 0 ? -difference : difference); };
-    const int16_t fromUp = int16_t(up - upLeft);
-    const int16_t fromLeft = int16_t(left - upLeft);
-    const int16_t toLeft = distance(fromUp);
-    const int16_t toUp = distance(fromLeft);
-    const int16_t toUpLeft = distance(int16_t(fromUp + fromLeft));
-    const int16_t upOrUpLeft = toUp <= toUpLeft ? up : upLeft;
-    return toLeft <= toUp && toLeft <= toUpLeft ? left : upOrUpLeft;
-}
-
-/// `out` takes the filter's code and then the row's filtered bytes. `above` is the row before, zeros for the first.
-void FilterRow(const uint8_t* row, const uint8_t* above, size_t bytes, uint8_t* out) {
-    *out++ = kPaethFilter;
-    for (size_t i = 0; i < kBytesPerPixel && i < bytes; ++i)
-        out[i] = uint8_t(row[i] - above[i]);  // Left and upper left are 0, so the upper byte is the nearest.
-    for (size_t i = kBytesPerPixel; i < bytes; ++i)
-        out[i] = uint8_t(row[i] - Paeth(row[i - kBytesPerPixel], above[i], above[i - kBytesPerPixel]));
-}
-
-/// Deflates the filtered rows into IDAT chunks, as a zlib stream.
+/// Compresses the filtered rows into IDAT chunks, as a zlib stream.
 class PixelData {
 public:
-    explicit PixelData(std::FILE* file) : fFile(file) {
-        // A negative window leaves out zlib's head and checksum, which are put in here.
-        fReady = deflateInit2(&fStream, kLevel, Z_DEFLATED, -kWindowBits, kMemoryLevel, Z_RLE) == Z_OK;
-        Put(kStreamHead, sizeof kStreamHead);
-    }
-    ~PixelData() { deflateEnd(&fStream); }
+    explicit PixelData(std::FILE* file) : fFile(file) {}
 
     bool Add(const uint8_t* bytes, size_t size) {
-        fChecksum = Adler32(fChecksum, bytes, size);
-        return Deflate(bytes, size, Z_NO_FLUSH);
+        fDeflater.Add(bytes, size);
+        return fDeflater.OutputSize() < kChunkBytes || Flush();
     }
 
     bool Finish() {
-        uint8_t checksum[4];
-        PutBigEndian(checksum, fChecksum);
-        return Deflate(nullptr, 0, Z_FINISH) && Put(checksum, sizeof checksum) && (fUsed == 0 || Flush());
+        fDeflater.Finish();
+        return Flush(true);
     }
 
 private:
-    /// Bytes of the stream that zlib does not write.
-    bool Put(const uint8_t* bytes, size_t size) {
-        for (size_t i = 0; i < size; ++i) {
-            if (fUsed == fChunk.size() && !Flush())
-                return false;
-            fChunk[fUsed++] = bytes[i];
+    /// Puts what is compressed so far into a chunk: the stream's head before the first, its checksum after the last.
+    bool Flush(bool last = false) {
+        fChunk.clear();
+        if (!std::exchange(fStarted, true))
+            fChunk.insert(fChunk.end(), std::begin(kStreamHead), std::end(kStreamHead));
+        fChunk.insert(fChunk.end(), fDeflater.Output(), fDeflater.Output() + fDeflater.OutputSize());
+        fDeflater.Take(fDeflater.OutputSize());
+        if (last) {
+            uint8_t checksum[4];
+            PutBigEndian(checksum, fDeflater.Checksum());
+            fChunk.insert(fChunk.end(), std::begin(checksum), std::end(checksum));
         }
-        return true;
-    }
-
-    bool Deflate(const uint8_t* bytes, size_t size, int flush) {
-        fStream.next_in = const_cast<Bytef*>(bytes);
-        fStream.avail_in = uInt(size);
-        int result = Z_OK;
-        do {
-            if (fUsed == fChunk.size() && !Flush())
-                return false;
-            fStream.next_out = fChunk.data() + fUsed;
-            fStream.avail_out = uInt(fChunk.size() - fUsed);
-            result = deflate(&fStream, flush);
-            fUsed = fChunk.size() - fStream.avail_out;
-        } while (fReady && result == Z_OK && (fStream.avail_in > 0 || fStream.avail_out == 0 || flush == Z_FINISH));
-        return fReady && (result == Z_OK || result == Z_BUF_ERROR || result == Z_STREAM_END);
-    }
-
-    bool Flush() {
-        const bool written = WriteChunk(fFile, "IDAT", fChunk.data(), fUsed);
-        fUsed = 0;
-        return written;
+        return WriteChunk(fFile, "IDAT", fChunk.data(), fChunk.size());
     }
 
     std::FILE* fFile;
-    z_stream fStream{};
-    bool fReady = false;
-    uint32_t fChecksum = 1;  // Adler-32 starts at 1.
-    std::array<uint8_t, kChunkBytes> fChunk{};
-    size_t fUsed = 0;
+    RunDeflater fDeflater;
+    bool fStarted = false;
+    std::vector<uint8_t> fChunk;
 };
 
 bool WriteHeader(std::FILE* file, const QK_image& image) {
@@ -164,14 +105,12 @@ bool WritePNG(std::FILE* file, const QK_image& image, int /*quality*/) {
     if (image.width < 1 || image.height < 1 || !WriteHeader(file, image))
         return false;
     const size_t rowBytes = size_t(image.width) * kBytesPerPixel;
-    std::vector<uint8_t> rows(2 * rowBytes);  // This row and the one before, as PNG orders the bytes.
-    std::vector<uint8_t> above(rowBytes);     // Zeros above the first row.
+    const std::vector<uint8_t> zeros(rowBytes);  // Above the first row.
     std::vector<uint8_t> filtered(1 + rowBytes);
+    filtered[0] = kPaethFilter;
     PixelData data(file);
     for (int y = 0; y < image.height; ++y) {
-        uint8_t* row = rows.data() + (y % 2) * rowBytes;
-        ToRGBA(image.RowPtr(y), image.width, row);
-        FilterRow(row, y == 0 ? above.data() : rows.data() + ((y + 1) % 2) * rowBytes, rowBytes, filtered.data());
+        PaethFilterRow(image.RowPtr(y), y == 0 ? zeros.data() : image.RowPtr(y - 1), image.width, &filtered[1]);
         if (!data.Add(filtered.data(), filtered.size()))
             return false;
     }

@@ -30,4 +30,19 @@ TEST(Adler32, GivesZlibsNumbers) {
     }
 }
 
+// A run's sum, taken without going through its bytes, is zlib's over them: for runs around the modulus and far
+// past it, of the largest byte, from starts near the modulus in either sum.
+TEST(Adler32, SumsARunAsZlibSumsItsBytes) {
+    for (const size_t length : {0, 1, 2, 258, 65520, 65521, 65522, 131043, 300000}) {
+        for (const uint8_t value : {0, 1, 255}) {
+            const std::vector<uint8_t> run(length, value);
+            // zlib answers 1 for no bytes at all, which have no address.
+            for (const uint32_t start : {1u, 0xFFF0FFF0u, 0x1234ABCDu})
+                EXPECT_EQ(Adler32OfRun(start, value, length),
+                          length == 0 ? start : adler32(start, run.data(), uInt(length)))
+                    << length << " bytes of " << int(value) << ", start " << start;
+        }
+    }
+}
+
 }  // namespace

@@ -1,0 +1,129 @@
+#include "media/image/codecs/paeth_filter.h"
+
+#include <cstdlib>
+
+#include "gfx/image/vector_level.h"
+#include "gfx/image/vector_memory.h"
+
+// The helpers that pass wide vectors by value are all inlined, so no call passes them in registers that the
+// processor may lack, which is what this warning is about.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+constexpr int kBytesPerPixel = 4;
+
+/// Of the left, upper and upper-left bytes, the one nearest to left + upper - upper-left, ties in that order.
+int Paeth(int left, int up, int upLeft) {
+    const int toLeft = std::abs(up - upLeft);
+    const int toUp = std::abs(left - upLeft);
+    const int toUpLeft = std::abs(up - upLeft + left - upLeft);
+    if (toLeft <= toUp && toLeft <= toUpLeft)
+        return left;
+    return toUp <= toUpLeft ? up : upLeft;
+}
+
+/// Alpha, red, green, blue to red, green, blue, alpha, a pixel a 32-bit lane (bytes in memory order).
+template <class Words>
+[[gnu::always_inline]] inline Words ToRGBA(Words pixels) {
+    return pixels >> 8 | pixels << 24;
+}
+
+void FilterPixels(const uint8_t* row, const uint8_t* above, int from, int to, uint8_t* out) {
+    for (int x = from; x < to; ++x) {
+        uint8_t filtered[kBytesPerPixel];
+        for (int i = 0; i < kBytesPerPixel; ++i) {
+            const int at = x * kBytesPerPixel + i;
+            // Before the first pixel, left and upper left are 0, so the upper byte is the nearest.
+            const int predicted =
+                x == 0 ? above[at] : Paeth(row[at - kBytesPerPixel], above[at], above[at - kBytesPerPixel]);
+            filtered[i] = uint8_t(row[at] - predicted);
+        }
+        uint8_t* pixel = out + x * kBytesPerPixel;
+        pixel[0] = filtered[1];
+        pixel[1] = filtered[2];
+        pixel[2] = filtered[3];
+        pixel[3] = filtered[0];
+    }
+}
+
+/// The filter over 16 bytes a step, from the second pixel, in 16-bit lanes; it returns how many pixels it did.
+template <class Shorts>
+struct PaethLanes {
+    using Bytes = uint8_t __attribute__((vector_size(16)));
+    using Words = uint32_t __attribute__((vector_size(16)));
+    using Longs = uint64_t __attribute__((vector_size(16)));
+    static constexpr int kPixels = sizeof(Bytes) / kBytesPerPixel;
+
+    [[gnu::always_inline]] static int Row(const uint8_t* row, const uint8_t* above, int width, uint8_t* out) {
+        int x = 1;
+        for (; x + kPixels <= width; x += kPixels) {
+            const int at = x * kBytesPerPixel;
+            const Bytes pixels = Load<Bytes>(row + at);
+            const Bytes left = Load<Bytes>(row + at - kBytesPerPixel);
+            const Bytes up = Load<Bytes>(above + at);
+            const Bytes upLeft = Load<Bytes>(above + at - kBytesPerPixel);
+            // Where a row repeats the one above, the upper byte is the nearest and nothing is left: most of a frame.
+            const auto same = reinterpret_cast<Longs>((pixels ^ up) | (left ^ upLeft));
+            if ((same[0] | same[1]) == 0) {
+                Store(out + at, Bytes{});
+                continue;
+            }
+            const Shorts predicted = Predict(__builtin_convertvector(left, Shorts), __builtin_convertvector(up, Shorts),
+                                             __builtin_convertvector(upLeft, Shorts));
+            const Bytes filtered = pixels - __builtin_convertvector(predicted, Bytes);
+            Store(out + at, ToRGBA(reinterpret_cast<Words>(filtered)));
+        }
+        return x;
+    }
+
+    /// Paeth's choice, lane by lane, without a branch.
+    [[gnu::always_inline]] static Shorts Predict(Shorts left, Shorts up, Shorts upLeft) {
+        const Shorts fromUp = up - upLeft;
+        const Shorts fromLeft = left - upLeft;
+        const Shorts toLeft = Distance(fromUp);
+        const Shorts toUp = Distance(fromLeft);
+        const Shorts toUpLeft = Distance(fromUp + fromLeft);
+        const Shorts takeLeft = (toLeft <= toUp) & (toLeft <= toUpLeft);
+        const Shorts takeUp = toUp <= toUpLeft;
+        const Shorts upOrUpLeft = (up & takeUp) | (upLeft & ~takeUp);
+        return (left & takeLeft) | (upOrUpLeft & ~takeLeft);
+    }
+
+    [[gnu::always_inline]] static Shorts Distance(Shorts difference) {
+        const Shorts sign = difference >> 15;
+        return (difference ^ sign) - sign;
+    }
+};
+
+/// Sixteen 16-bit lanes: one register with AVX2, two without.
+using Shorts16 = int16_t __attribute__((vector_size(32)));
+
+#ifdef __x86_64__
+#define PANELVIA_AVX2 [[gnu::target("avx2")]]
+#else
+#define PANELVIA_AVX2
+#endif
+
+PANELVIA_AVX2 int FilterRowAvx2(const uint8_t* row, const uint8_t* above, int width, uint8_t* out) {
+    return PaethLanes<Shorts16>::Row(row, above, width, out);
+}
+
+/// The pixels done with vectors, from the second.
+int FilterRowVectors(const uint8_t* row, const uint8_t* above, int width, uint8_t* out) {
+    switch (CurrentVectorLevel()) {
+        case VectorLevel::kAvx2: return FilterRowAvx2(row, above, width, out);
+        case VectorLevel::kSse2: return PaethLanes<Shorts16>::Row(row, above, width, out);
+        case VectorLevel::kScalar: break;
+    }
+    return 1;
+}
+
+}  // namespace
+
+void PaethFilterRow(const uint8_t* row, const uint8_t* above, int width, uint8_t* out) {
+    if (width < 1)
+        return;
+    FilterPixels(row, above, 0, 1, out);
+    FilterPixels(row, above, FilterRowVectors(row, above, width, out), width, out);
+}

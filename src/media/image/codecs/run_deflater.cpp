@@ -1,0 +1,265 @@
+#include "media/image/codecs/run_deflater.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "archive/codec/deflate_code_lengths.h"
+#include "archive/codec/deflate_tables.h"
+#include "media/image/codecs/adler32.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr size_t kMinMatch = 3;
+constexpr size_t kMaxMatch = 258;
+constexpr uint16_t kFirstMatchSymbol = 256;
+/// Symbols a block: smaller blocks fit their codes to the picture's parts more closely, but each costs its codes,
+/// built and sent. Against 8,192 a frame's file is 0.4 % larger, and packed 15 % faster.
+constexpr size_t kBlockSymbols = 16384;
+/// The most bits a symbol takes: a code of 15 bits and 5 extra bits, then 1 bit for the distance.
+constexpr size_t kMostSymbolBits = 21;
+/// A block's header: the code-length code and up to 286 + 30 code lengths of 7 + 7 bits.
+constexpr size_t kMostHeaderBytes = 600;
+constexpr int kDistanceSymbols = 30;
+constexpr int kCodeLengthSymbols = 19;
+constexpr int kMostCodeLengthBits = 7;
+constexpr int kMostCodeBits = 15;
+constexpr uint32_t kDynamicBlock = 2;
+
+/// How many bytes from the first are `value`.
+size_t RunLength(const uint8_t* bytes, size_t size, uint8_t value) {
+    size_t length = 0;
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi8(char(value));
+    for (; length + 16 <= size; length += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + length));
+        const unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
+        if (equal != 0xFFFF)
+            return length + unsigned(__builtin_ctz(~equal));
+    }
+#endif
+    while (length < size && bytes[length] == value)
+        ++length;
+    return length;
+}
+
+/// How many bytes from the first, which is a literal, come before a run of 3 or more begins (a byte that repeats the
+/// one before it twice more), or before a run that reaches the end and may go on past it.
+size_t LiteralsBeforeRun(const uint8_t* bytes, size_t size) {
+    size_t at = 1;
+#ifdef __SSE2__
+    const auto load = [](const uint8_t* from) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)); };
+    for (; at + 2 + 16 <= size; at += 16) {
+        const __m128i before = load(bytes + at - 1);
+        const __m128i repeats = _mm_and_si128(
+            _mm_cmpeq_epi8(before, load(bytes + at)),
+            _mm_and_si128(_mm_cmpeq_epi8(before, load(bytes + at + 1)), _mm_cmpeq_epi8(before, load(bytes + at + 2))));
+        if (const unsigned starts = unsigned(_mm_movemask_epi8(repeats)); starts != 0)
+            return at + unsigned(__builtin_ctz(starts));
+    }
+#endif
+    for (; at < size; ++at) {
+        const uint8_t before = bytes[at - 1];
+        if (bytes[at] == before && (at + 1 == size || bytes[at + 1] == before) &&
+            (at + 2 >= size || bytes[at + 2] == before))
+            return at;
+    }
+    return size;
+}
+
+}  // namespace
+
+RunDeflater::RunDeflater() : fSymbols(std::make_unique_for_overwrite<uint16_t[]>(kBlockSymbols)) {
+    fLiterals.init(deflate::kLiteralSymbols, deflate::length_slot_bits.data(), deflate::kFirstLength, kMostCodeBits);
+    fDistances.init(kDistanceSymbols, deflate::distance_slot_bits.data(), 0, kMostCodeBits);
+    fCodeLengths.init(kCodeLengthSymbols, deflate::secondary_bits.data(), 0, kMostCodeLengthBits);
+    fLiterals.begin();
+    fDistances.begin();
+}
+
+RunDeflater::~RunDeflater() = default;
+
+void RunDeflater::Add(const uint8_t* bytes, size_t size) {
+    for (size_t at = 0; at < size;) {
+        if (fHasPrevious) {
+            const size_t run = RunLength(bytes + at, size - at, fPrevious);
+            at += run;
+            fRun += run;
+            if (at == size)
+                return;  // The run may go on in the next bytes.
+            EndRun();
+        }
+        // A byte unlike the one before it matches nothing at distance 1, and starts literals.
+        const size_t literals = LiteralsBeforeRun(bytes + at, size - at);
+        AddLiterals(bytes + at, literals);
+        at += literals;
+    }
+}
+
+void RunDeflater::AddLiterals(const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        PushSymbol(bytes[i]);
+        fLiterals.add(bytes[i]);
+    }
+    fChecksum = Adler32(fChecksum, bytes, count);
+    fPrevious = bytes[count - 1];
+    fHasPrevious = true;
+}
+
+void RunDeflater::EndRun() {
+    if (fRun >= kMinMatch) {
+        AddRun(fRun);
+        fChecksum = Adler32OfRun(fChecksum, fPrevious, fRun);
+    } else {
+        for (size_t i = 0; i < fRun; ++i)
+            AddLiterals(&fPrevious, 1);
+    }
+    fRun = 0;
+}
+
+/// A run of the byte before, of at least the shortest match, as matches of the longest length.
+void RunDeflater::AddRun(size_t length) {
+    size_t left = length % kMaxMatch;
+    size_t whole = length / kMaxMatch;
+    if (left != 0 && left < kMinMatch && whole > 0) {
+        // The last whole match and the rest become two matches, the second as short as matches go.
+        --whole;
+        left += kMaxMatch - kMinMatch;
+        AddMatch(left);
+        left = kMinMatch;
+    }
+    for (; whole > 0; --whole)
+        AddMatch(kMaxMatch);
+    if (left != 0)
+        AddMatch(left);
+}
+
+void RunDeflater::AddMatch(size_t length) {
+    const size_t code = length - kMinMatch;
+    PushSymbol(uint16_t(kFirstMatchSymbol + code));
+    fLiterals.add(deflate::kFirstLength + deflate::length_slot_index[code]);
+    fDistances.add(0);
+}
+
+void RunDeflater::PushSymbol(uint16_t symbol) {
+    if (fSymbolCount == kBlockSymbols)
+        WriteBlock(false);
+    fSymbols[fSymbolCount++] = symbol;
+}
+
+void RunDeflater::Finish() {
+    EndRun();
+    WriteBlock(true);
+    Reserve(8);
+    for (; fBitCount > 0; fBitCount -= 8, fBits >>= 8)
+        fOut[fUsed++] = uint8_t(fBits);
+    fBitCount = 0;
+    fBits = 0;
+}
+
+void RunDeflater::Take(size_t size) {
+    std::memmove(fOut.data(), fOut.data() + size, fUsed - size);
+    fUsed -= size;
+}
+
+void RunDeflater::WriteBlock(bool last) {
+    Reserve(kMostHeaderBytes + (fSymbolCount + 1) * kMostSymbolBits / 8 + 1);
+    fLiterals.add(deflate::kEndOfBlock);
+    uint8_t literalSizes[deflate::kLiteralSymbols];
+    uint8_t distanceSizes[kDistanceSymbols];
+    fLiterals.make_tree(literalSizes);
+    fDistances.make_tree(distanceSizes);
+    int literals = deflate::kLiteralSymbols;
+    while (literals > deflate::kFirstLength && literalSizes[literals - 1] == 0)
+        --literals;
+    int distances = kDistanceSymbols;
+    while (distances > 1 && distanceSizes[distances - 1] == 0)
+        --distances;
+
+    PutBits(last ? 1 : 0, 1);
+    PutBits(kDynamicBlock, 2);
+    // Both sets of code lengths run together, which the code-length code may do.
+    uint8_t sizes[deflate::kLiteralSymbols + kDistanceSymbols];
+    std::copy_n(literalSizes, literals, sizes);
+    std::copy_n(distanceSizes, distances, sizes + literals);
+    fCodeLengths.begin();
+    deflate::walk_code_length_runs(sizes, literals + distances, [this](int symbol, int) { fCodeLengths.add(symbol); });
+    uint8_t codeLengthSizes[kCodeLengthSymbols];
+    fCodeLengths.make_tree(codeLengthSizes);
+    int codeLengths = kCodeLengthSymbols;
+    while (codeLengths > 4 && codeLengthSizes[deflate::secondary_map[size_t(codeLengths) - 1]] == 0)
+        --codeLengths;
+    PutBits(uint32_t(literals - deflate::kFirstLength), 5);
+    PutBits(uint32_t(distances - 1), 5);
+    PutBits(uint32_t(codeLengths - 4), 4);
+    for (int i = 0; i < codeLengths; ++i)
+        PutBits(codeLengthSizes[deflate::secondary_map[size_t(i)]], 3);
+    deflate::walk_code_length_runs(sizes, literals + distances, [this](int symbol, int extra) {
+        PutBits(fCodeLengths.codeword(symbol), fCodeLengths.size(symbol));
+        if (const int extraBits = deflate::secondary_bits[size_t(symbol)]; extraBits != 0)
+            PutBits(uint32_t(extra), extraBits);
+    });
+
+    // Each symbol's bits, a match's with its extra bits and its distance (1, the first distance code, which has no
+    // extra bits), so that the loop below looks up one code a symbol.
+    const uint32_t distanceCode = fDistances.codeword(0);
+    const int distanceSize = fDistances.size(0);
+    for (int literal = 0; literal < kFirstMatchSymbol; ++literal) {
+        fCodes[size_t(literal)] = fLiterals.codeword(literal);
+        fCodeSizes[size_t(literal)] = uint8_t(fLiterals.size(literal));
+    }
+    for (unsigned code = 0; code <= kMaxMatch - kMinMatch; ++code) {
+        const unsigned slot = deflate::length_slot_index[code];
+        const int lengthSymbol = deflate::kFirstLength + int(slot);
+        const int size = fLiterals.size(lengthSymbol);
+        const int extraBits = deflate::length_slot_bits[slot];
+        const uint32_t extra = code - deflate::length_slot_start[slot];
+        fCodes[kFirstMatchSymbol + code] =
+            fLiterals.codeword(lengthSymbol) | extra << size | distanceCode << (size + extraBits);
+        fCodeSizes[kFirstMatchSymbol + code] = uint8_t(size + extraBits + distanceSize);
+    }
+    uint8_t* out = fOut.data() + fUsed;
+    uint64_t bits = fBits;
+    int count = fBitCount;
+    for (size_t i = 0; i < fSymbolCount; ++i) {
+        const unsigned symbol = fSymbols[i];
+        bits |= uint64_t(fCodes[symbol]) << count;
+        count += fCodeSizes[symbol];
+        if (count >= 32) {
+            const uint8_t word[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
+            std::memcpy(out, word, 4);
+            out += 4;
+            bits >>= 32;
+            count -= 32;
+        }
+    }
+    fUsed = size_t(out - fOut.data());
+    fBits = bits;
+    fBitCount = count;
+    PutBits(fLiterals.codeword(deflate::kEndOfBlock), fLiterals.size(deflate::kEndOfBlock));
+    fSymbolCount = 0;
+    fLiterals.begin();
+    fDistances.begin();
+}
+
+void RunDeflater::PutBits(uint32_t value, int count) {
+    fBits |= uint64_t(value) << fBitCount;
+    fBitCount += count;
+    if (fBitCount >= 32) {
+        const uint32_t word = uint32_t(fBits);
+        const uint8_t bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+        std::memcpy(fOut.data() + fUsed, bytes, 4);
+        fUsed += 4;
+        fBits >>= 32;
+        fBitCount -= 32;
+    }
+}
+
+/// Room for `bytes` more, which `PutBits` then needs not check.
+void RunDeflater::Reserve(size_t bytes) {
+    if (fOut.size() < fUsed + bytes)
+        fOut.resize(std::max(fUsed + bytes, 2 * fOut.size()));
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "archive/codec/huffman_encoder.h"
+
+/// Compresses bytes into bare deflate data (no zlib head or checksum) by runs alone: a byte that repeats the one
+/// before it for 3 bytes or more goes as a match at distance 1, everything else as a literal, in blocks with codes of
+/// their own. A filtered picture is mostly long runs of zeros, which this finds 16 bytes a step, where a general
+/// compressor looks at every byte; the data are as small as those of zlib's run-length strategy.
+class RunDeflater {
+public:
+    RunDeflater();
+    RunDeflater(const RunDeflater&) = delete;
+    RunDeflater& operator=(const RunDeflater&) = delete;
+    ~RunDeflater();
+
+    /// Compresses more bytes; a run may go on from the bytes of the call before.
+    void Add(const uint8_t* bytes, size_t size);
+    /// Ends the data with its last block. Nothing may be added after it.
+    void Finish();
+
+    /// The Adler-32 of the bytes given, which ends a zlib stream; whole after `Finish`. Runs are summed in a few steps
+    /// each, as they are found, so that the bytes are read once.
+    uint32_t Checksum() const { return fChecksum; }
+
+    /// The compressed bytes that are ready; `Take` removes the first `size` of them.
+    const uint8_t* Output() const { return fOut.data(); }
+    size_t OutputSize() const { return fUsed; }
+    void Take(size_t size);
+
+private:
+    void EndRun();
+    void AddRun(size_t length);
+    void AddLiterals(const uint8_t* bytes, size_t count);
+    void AddMatch(size_t length);
+    void PushSymbol(uint16_t symbol);
+    void WriteBlock(bool last);
+    void WriteCodeLengths(int literals, int distances);
+    void PutBits(uint32_t value, int count);
+    void Reserve(size_t bytes);
+
+    /// A literal's byte, or a match's length - 3 plus 256, all at distance 1.
+    std::unique_ptr<uint16_t[]> fSymbols;
+    size_t fSymbolCount = 0;
+    bool fHasPrevious = false;  ///< A match needs a byte before it.
+    uint8_t fPrevious = 0;
+    size_t fRun = 0;         ///< Bytes after the last symbol that repeat `fPrevious`.
+    uint32_t fChecksum = 1;  // Adler-32 starts at 1.
+
+    huffman::encoder fLiterals;
+    huffman::encoder fDistances;
+    huffman::encoder fCodeLengths;
+
+    /// 256 literals and 256 lengths of a match.
+    static constexpr size_t kSymbolValues = 512;
+    /// The bits of each symbol value in the block being written, and how many.
+    uint32_t fCodes[kSymbolValues] = {};
+    uint8_t fCodeSizes[kSymbolValues] = {};
+
+    std::vector<uint8_t> fOut;  ///< Its first `fUsed` bytes are written.
+    size_t fUsed = 0;
+    uint64_t fBits = 0;  ///< Bits not yet in `fOut`, the first in the lowest.
+    int fBitCount = 0;
+};

@@ -1,0 +1,119 @@
+#include "media/image/codecs/run_deflater.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// Compresses the pieces one after the other, as the rows of a picture come.
+std::vector<uint8_t> Deflate(const std::vector<std::vector<uint8_t>>& pieces, uint32_t* checksum = nullptr) {
+    RunDeflater deflater;
+    std::vector<uint8_t> out;
+    for (const std::vector<uint8_t>& piece : pieces) {
+        deflater.Add(piece.data(), piece.size());
+        // Taking part of what is ready leaves the rest in order.
+        const size_t half = deflater.OutputSize() / 2;
+        out.insert(out.end(), deflater.Output(), deflater.Output() + half);
+        deflater.Take(half);
+    }
+    deflater.Finish();
+    if (checksum)
+        *checksum = deflater.Checksum();
+    out.insert(out.end(), deflater.Output(), deflater.Output() + deflater.OutputSize());
+    return out;
+}
+
+/// zlib's inflater, which checks every code and distance, and that the data end where the last block says.
+std::vector<uint8_t> Inflate(const std::vector<uint8_t>& data, size_t expected) {
+    z_stream stream{};
+    EXPECT_EQ(inflateInit2(&stream, -15), Z_OK);
+    std::vector<uint8_t> out(expected + 16);
+    stream.next_in = const_cast<Bytef*>(data.data());
+    stream.avail_in = uInt(data.size());
+    stream.next_out = out.data();
+    stream.avail_out = uInt(out.size());
+    EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END) << (stream.msg ? stream.msg : "");
+    EXPECT_EQ(stream.avail_in, 0u) << "bytes after the last block";
+    out.resize(stream.total_out);
+    inflateEnd(&stream);
+    return out;
+}
+
+std::vector<uint8_t> Joined(const std::vector<std::vector<uint8_t>>& pieces) {
+    std::vector<uint8_t> all;
+    for (const std::vector<uint8_t>& piece : pieces)
+        all.insert(all.end(), piece.begin(), piece.end());
+    return all;
+}
+
+std::vector<uint8_t> Noise(size_t size, uint32_t seed, int values = 256) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(size);
+    for (uint8_t& byte : bytes)
+        byte = uint8_t(random() % unsigned(values));
+    return bytes;
+}
+
+// Runs of every length around the edges of a match (3 and 258) and of their sums, runs that go on from one piece to
+// the next, runs of the first byte (which has nothing before it to match), blocks full of symbols, and noise; with
+// the checksum of a zlib stream, which sums runs apart from literals.
+TEST(RunDeflater, GivesBackWhatItWasGiven) {
+    std::vector<std::vector<uint8_t>> runs;
+    for (const size_t length : {1, 2, 3, 4, 257, 258, 259, 260, 261, 262, 515, 516, 517, 518, 519, 5121})
+        runs.push_back(std::vector<uint8_t>(length, uint8_t(length)));
+    std::vector<uint8_t> speckled(200000, 0);
+    for (size_t i = 0; i < speckled.size(); i += 7)
+        speckled[i] = uint8_t(i);                          // A literal and a short run, many blocks' worth.
+    std::vector<uint8_t> fewValues = Noise(100000, 3, 3);  // Short runs among literals.
+
+    const std::vector<std::pair<std::string, std::vector<std::vector<uint8_t>>>> cases = {
+        {"nothing", {}},
+        {"one byte", {{42}}},
+        {"runs", runs},
+        {"a run across pieces", {{0, 0}, {0}, std::vector<uint8_t>(300, 0), {0, 0, 9}}},
+        {"short runs at the ends of pieces", {{1, 2, 3, 3}, {3, 3, 4}, {5, 6, 7, 7}, {8}, {9, 9}, {9}}},
+        {"a run from the first byte", {std::vector<uint8_t>(1000, 7)}},
+        {"speckled", {speckled}},
+        {"few values", {fewValues}},
+        {"noise", {Noise(70000, 1), Noise(3, 2), {}, Noise(5000, 4)}},
+        {"zeros", {std::vector<uint8_t>(4000000, 0)}},
+    };
+    for (const auto& [name, pieces] : cases) {
+        const std::vector<uint8_t> all = Joined(pieces);
+        uint32_t checksum = 0;
+        EXPECT_EQ(Inflate(Deflate(pieces, &checksum), all.size()), all) << name;
+        EXPECT_EQ(checksum, adler32(1, all.data(), uInt(all.size()))) << name;
+    }
+}
+
+/// zlib's run-length strategy, which matches at distance 1 alone too.
+size_t ZlibRunLengthSize(const std::vector<uint8_t>& bytes) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_RLE), Z_OK);
+    std::vector<uint8_t> out(deflateBound(&stream, uLong(bytes.size())));
+    stream.next_in = const_cast<Bytef*>(bytes.data());
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = out.data();
+    stream.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    deflateEnd(&stream);
+    return stream.total_out;
+}
+
+// Rows of zeros (what a filtered picture mostly is), short runs among few values, and noise pack as small as zlib
+// packs them by runs, or within 1 %.
+TEST(RunDeflater, PacksAsSmallAsZlibByRuns) {
+    const std::vector<uint8_t> zeros(720 * 5121, 0);
+    const std::vector<std::vector<uint8_t>> rows(720, std::vector<uint8_t>(5121, 0));
+    EXPECT_LE(Deflate(rows).size(), ZlibRunLengthSize(zeros) * 101 / 100);
+    for (const int values : {2, 8, 256}) {
+        const std::vector<uint8_t> noise = Noise(300000, 5, values);
+        EXPECT_LE(Deflate({noise}).size(), ZlibRunLengthSize(noise) * 101 / 100) << values << " values";
+    }
+}
+
+}  // namespace
