@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "archive/fs/file.h"
 #include "archive/nrzip/nrzip.h"
@@ -17,8 +16,8 @@ namespace zip_fuzz {
 constexpr size_t kPiece = 65536;
 constexpr int64_t kItemLimit = int64_t(1) << 28;  // bytes read of one item before it counts as endless
 
-/// Reads every item but those whose place in the listing `skip` marks; returns the bytes they gave.
-inline int64_t ReadEveryItem(const std::string& path, const char* passphrase, const std::vector<bool>& skip = {}) {
+/// Reads every item; returns the bytes they gave.
+inline int64_t ReadEveryItem(const std::string& path, const char* passphrase) {
     NRZipHandle archive = nullptr;
     if (!NRZipArchiveOpen(path.c_str(), passphrase, &archive)) {
         FUZZ_CHECK(*NRZipGetLastErrorMessage(archive) != '\0');
@@ -28,9 +27,7 @@ inline int64_t ReadEveryItem(const std::string& path, const char* passphrase, co
     static char buffer[kPiece];
     int64_t unpacked = 0;
     NRZipItemHandle item = nullptr;
-    for (size_t index = 0; NRZipGetNextItemHandle(archive, &item); ++index) {
-        if (index < skip.size() && skip[index])
-            continue;
+    while (NRZipGetNextItemHandle(archive, &item)) {
         if (!NRZipFileOpen(archive, item))
             continue;
         int64_t total = 0;

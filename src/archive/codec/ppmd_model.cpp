@@ -52,7 +52,7 @@ void model::_restart() {
     set_states(root, array);
     for (int i = 0; i < 256; ++i) {
         uint32_t const s = array + static_cast<uint32_t>(i) * kStateSize;
-        *p(s) = static_cast<uint8_t>(i);
+        set_sym(s, i);
         set_freq(s, 1);
         set_successor(s, 0);
     }
@@ -198,7 +198,7 @@ void model::rescale(uint32_t context) {
             uint32_t const successor_of_first = successor(first);
             fMemory.FreeUnits(first, static_cast<uint32_t>((old_top + 2) >> 1));
             uint32_t const s = one_state(context);
-            *p(s) = static_cast<uint8_t>(symbol);
+            set_sym(s, symbol);
             set_freq(s, f);
             set_successor(s, successor_of_first);
             set_flags(context, (flags(context) & 0x10) + (symbol >= 0x40 ? 0x08 : 0));
@@ -268,7 +268,7 @@ uint32_t model::create_successors(bool skip, uint32_t s1, uint32_t context) {
     if (listed == 0)
         return h;
 
-    int const t = *p(up);
+    int const t = byte(up);
     int new_flags = (symbol >= 0x40 ? 0x10 : 0) | (t >= 0x40 ? 0x08 : 0);
     int new_freq;
     if (binary(h)) {
@@ -286,7 +286,7 @@ uint32_t model::create_successors(bool skip, uint32_t s1, uint32_t context) {
         set_top_index(c, 0);
         set_flags(c, new_flags);
         uint32_t const os = one_state(c);
-        *p(os) = static_cast<uint8_t>(t);
+        set_sym(os, t);
         set_freq(os, new_freq);
         set_successor(os, up + 1);
         set_suffix(c, h);
@@ -393,7 +393,7 @@ void model::update(uint32_t h) {
         fContext = fTopContext = created;
         return;
     }
-    *p(fMemory.text) = static_cast<uint8_t>(symbol);
+    set_byte(fMemory.text, symbol);
     uint32_t y = ++fMemory.text;
     if (fMemory.text >= fMemory.units_start)
         return restore(fTopContext, h, x);
@@ -432,7 +432,7 @@ void model::update(uint32_t h) {
             uint32_t const array = fMemory.AllocUnits(1);
             if (array == 0)
                 return restore(q, h, x);
-            std::memcpy(p(array), p(one_state(q)), kStateSize);
+            copy(array, one_state(q), kStateSize);
             set_states(q, array);
             int const qf = freq(array);
             set_freq(array, qf < 30 ? 2 * qf : 120);
@@ -451,7 +451,7 @@ void model::update(uint32_t h) {
         }
         int const top = top_index(q) + 1;
         uint32_t const s = states(q) + static_cast<uint32_t>(top) * kStateSize;
-        *p(s) = static_cast<uint8_t>(symbol);
+        set_sym(s, symbol);
         set_freq(s, static_cast<int>(new_freq));
         set_successor(s, y);
         set_top_index(q, top);
@@ -491,7 +491,7 @@ void model::restore(uint32_t stop, uint32_t h, uint32_t successor_context) {
             uint32_t const array = states(q);
             int const symbol = sym(array);
             set_flags(q, (flags(q) & 0x10) + (symbol >= 0x40 ? 0x08 : 0));
-            std::memcpy(p(one_state(q)), p(array), kStateSize);
+            copy(one_state(q), array, kStateSize);
             fMemory.SpecialFreeUnit(array);
             set_freq(one_state(q), (freq(one_state(q)) + 11) >> 3);
         } else {
@@ -574,7 +574,7 @@ uint32_t model::cut_off(uint32_t c, int order) {
         if (last == 0) {
             int const symbol = sym(array);
             set_flags(c, (flags(c) & 0x10) + (symbol >= 0x40 ? 0x08 : 0));
-            std::memcpy(p(one_state(c)), p(array), kStateSize);
+            copy(one_state(c), array, kStateSize);
             fMemory.FreeUnits(array, old_units);
             set_freq(one_state(c), (freq(one_state(c)) + 11) >> 3);
         } else {

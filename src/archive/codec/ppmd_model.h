@@ -80,30 +80,33 @@ public:
     int current_symbol() const { return sym(fCurrentState); }
 
 private:
-    // Heap access.
-    uint8_t* p(uint32_t at) { return fMemory.base() + at; }
-    uint8_t const* p(uint32_t at) const { return fMemory.base() + at; }
-    uint32_t u32(uint32_t at) const {
+    // Heap access: a 32-bit offset from the start of the heap, which a running model holds.
+    ARCHIVE_UNCHECKED_ADDRESSING uint8_t* p(uint32_t at) { return fMemory.base() + at; }
+    ARCHIVE_UNCHECKED_ADDRESSING uint8_t const* p(uint32_t at) const { return fMemory.base() + at; }
+    ARCHIVE_UNCHECKED_ADDRESSING int byte(uint32_t at) const { return *p(at); }
+    ARCHIVE_UNCHECKED_ADDRESSING void set_byte(uint32_t at, int v) { *p(at) = static_cast<uint8_t>(v); }
+    ARCHIVE_UNCHECKED_ADDRESSING uint32_t u32(uint32_t at) const {
         uint32_t v;
         std::memcpy(&v, p(at), 4);
         return v;
     }
-    void set_u32(uint32_t at, uint32_t v) { std::memcpy(p(at), &v, 4); }
-    uint16_t u16(uint32_t at) const {
+    ARCHIVE_UNCHECKED_ADDRESSING void set_u32(uint32_t at, uint32_t v) { std::memcpy(p(at), &v, 4); }
+    ARCHIVE_UNCHECKED_ADDRESSING uint16_t u16(uint32_t at) const {
         uint16_t v;
         std::memcpy(&v, p(at), 2);
         return v;
     }
-    void set_u16(uint32_t at, uint32_t v) {
+    ARCHIVE_UNCHECKED_ADDRESSING void set_u16(uint32_t at, uint32_t v) {
         uint16_t const w = static_cast<uint16_t>(v);
         std::memcpy(p(at), &w, 2);
     }
+    ARCHIVE_UNCHECKED_ADDRESSING void copy(uint32_t to, uint32_t from, uint32_t n) { std::memcpy(p(to), p(from), n); }
 
     // Contexts.
-    int top_index(uint32_t c) const { return *p(c); }
-    void set_top_index(uint32_t c, int v) { *p(c) = static_cast<uint8_t>(v); }
-    int flags(uint32_t c) const { return *p(c + 1); }
-    void set_flags(uint32_t c, int v) { *p(c + 1) = static_cast<uint8_t>(v); }
+    int top_index(uint32_t c) const { return byte(c); }
+    void set_top_index(uint32_t c, int v) { set_byte(c, v); }
+    int flags(uint32_t c) const { return byte(c + 1); }
+    void set_flags(uint32_t c, int v) { set_byte(c + 1, v); }
     uint32_t total(uint32_t c) const { return u16(c + 2); }
     void set_total(uint32_t c, uint32_t v) { set_u16(c + 2, v); }
     uint32_t states(uint32_t c) const { return u32(c + 4); }
@@ -113,12 +116,13 @@ private:
 
     // States.
     static constexpr uint32_t kStateSize = 6;
-    int sym(uint32_t s) const { return *p(s); }
-    int freq(uint32_t s) const { return *p(s + 1); }
-    void set_freq(uint32_t s, int v) { *p(s + 1) = static_cast<uint8_t>(v); }
+    int sym(uint32_t s) const { return byte(s); }
+    void set_sym(uint32_t s, int v) { set_byte(s, v); }
+    int freq(uint32_t s) const { return byte(s + 1); }
+    void set_freq(uint32_t s, int v) { set_byte(s + 1, v); }
     uint32_t successor(uint32_t s) const { return u32(s + 2); }
     void set_successor(uint32_t s, uint32_t v) { set_u32(s + 2, v); }
-    void swap_states(uint32_t a, uint32_t b) {
+    ARCHIVE_UNCHECKED_ADDRESSING void swap_states(uint32_t a, uint32_t b) {
         uint8_t t[kStateSize];
         std::memcpy(t, p(a), kStateSize);
         std::memcpy(p(a), p(b), kStateSize);
@@ -140,8 +144,9 @@ private:
     void refresh(uint32_t context, uint32_t old_units, int scale);
     uint32_t cut_off(uint32_t context, int order);
     uint32_t remove_binary_contexts(uint32_t context, int order);
-    void mask(int symbol) { fMasks[symbol] = fMaskStamp; }
-    bool masked(int symbol) const { return fMasks[symbol] == fMaskStamp; }
+    // The masks are indexed by byte value.
+    void mask(uint8_t symbol) { fMasks[symbol] = fMaskStamp; }
+    bool masked(uint8_t symbol) const { return fMasks[symbol] == fMaskStamp; }
 
     suballocator fMemory;
     int fMaxOrder = 0;

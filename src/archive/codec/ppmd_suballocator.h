@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "archive/basic/sanitizer.h"
+
 namespace ppmdi {
 
 // The model's memory: one heap of 12-byte units. Every reference is a 32-bit offset from the heap's start
@@ -55,12 +57,12 @@ private:
                                                         32, 36, 40, 44, 48,  52,  56,  60,  64,  68,  72,  76, 80,
                                                         84, 88, 92, 96, 100, 104, 108, 112, 116, 120, 124, 128};
 
-    uint32_t u32(uint32_t at) const {
+    ARCHIVE_UNCHECKED_ADDRESSING uint32_t u32(uint32_t at) const {
         uint32_t v;
         std::memcpy(&v, fHeap + at, 4);
         return v;
     }
-    void set_u32(uint32_t at, uint32_t v) { std::memcpy(fHeap + at, &v, 4); }
+    ARCHIVE_UNCHECKED_ADDRESSING void set_u32(uint32_t at, uint32_t v) { std::memcpy(fHeap + at, &v, 4); }
 
     // A free block: its stamp, the next block of its list and its number of units.
     uint32_t stamp(uint32_t block) const { return u32(block); }

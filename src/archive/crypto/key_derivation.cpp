@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "archive/basic/sanitizer.h"
 #include "archive/crypto/sha1.h"
 
 namespace pk {
@@ -65,54 +66,63 @@ public:
         std::memcpy(out, outer.value(), 20);
     }
 
-    // The value over a 20-byte message that fills the first 20 bytes of `block`, whose padding `pad` has written;
-    // the value replaces the message. `state` is scratch.
-    void run_padded(unsigned char* block, uint32_t* state) const {
-        std::memcpy(state, fInnerState, sizeof fInnerState);
-        sha::digest::compress(state, block);
-        store(state, block);
-        std::memcpy(state, fOuterState, sizeof fOuterState);
-        sha::digest::compress(state, block);
-        store(state, block);
+    // The value over a 20-byte message given as the first five words of `block`, whose other words `pad` has
+    // written; the value replaces the message. Both sides hash a 20-byte message after their 64-byte key, so one
+    // padding serves both.
+    ARCHIVE_UNCHECKED_ADDRESSING void run_padded(uint32_t (&block)[16]) const {
+        uint32_t state[5];
+        for (int i = 0; i < 5; ++i)
+            state[i] = fInnerState[i];
+        sha::digest::compress_words(state, block);
+        for (int i = 0; i < 5; ++i)
+            block[i] = state[i];
+        for (int i = 0; i < 5; ++i)
+            state[i] = fOuterState[i];
+        sha::digest::compress_words(state, block);
+        for (int i = 0; i < 5; ++i)
+            block[i] = state[i];
+        wipe(state);
     }
 
     // The padding of a 20-byte message after the 64 bytes of a padded key.
-    static void pad(unsigned char* block) {
-        std::memset(block + 20, 0, 44);
-        block[20] = 0x80;
-        constexpr uint32_t bits = (64 + 20) * 8;
-        block[62] = static_cast<unsigned char>(bits >> 8);
-        block[63] = static_cast<unsigned char>(bits);
+    static void pad(uint32_t (&block)[16]) {
+        block[5] = 0x80000000;
+        for (int i = 6; i < 15; ++i)
+            block[i] = 0;
+        block[15] = (64 + 20) * 8;
     }
 
 private:
-    static void store(uint32_t const* state, unsigned char* out) {
-        for (size_t i = 0; i < 20; ++i)
-            out[i] = static_cast<unsigned char>(state[i / 4] >> (24 - 8 * (i % 4)));
-    }
-
     sha::digest fInner;
     sha::digest fOuter;
     uint32_t fInnerState[5];
     uint32_t fOuterState[5];
 };
 
-// One 20-byte block of PBKDF2: U1 = PRF(P, S || INT(i)), Uk = PRF(P, Uk-1), T = U1 ^ ... ^ Uc.
-void derive_block(keyed_prf const& prf, std::vector<char> const& salt, uint32_t index, unsigned char* out) {
+// One 20-byte block of PBKDF2: U1 = PRF(P, S || INT(i)), Uk = PRF(P, Uk-1), T = U1 ^ ... ^ Uc. The rounds work on
+// words, which the digest reads four bytes to a word, most significant first.
+ARCHIVE_UNCHECKED_ADDRESSING void derive_block(keyed_prf const& prf, std::vector<char> const& salt, uint32_t index,
+                                               unsigned char* out) {
     char const count[4] = {static_cast<char>(index >> 24), static_cast<char>(index >> 16),
                            static_cast<char>(index >> 8), static_cast<char>(index)};
-    unsigned char block[64];
-    uint32_t state[5];
-    prf.run(salt.data(), salt.size(), count, 4, block);
-    std::memcpy(out, block, 20);
+    unsigned char first[20];
+    prf.run(salt.data(), salt.size(), count, 4, first);
+    uint32_t block[16];
+    uint32_t sum[5];
+    for (int i = 0; i < 5; ++i)
+        sum[i] = block[i] = uint32_t{first[4 * i]} << 24 | uint32_t{first[4 * i + 1]} << 16 |
+                            uint32_t{first[4 * i + 2]} << 8 | first[4 * i + 3];
     keyed_prf::pad(block);
-    for (int i = 1; i < kIterations; ++i) {
-        prf.run_padded(block, state);
-        for (size_t j = 0; j < 20; ++j)
-            out[j] ^= block[j];
+    for (int round = 1; round < kIterations; ++round) {
+        prf.run_padded(block);
+        for (int i = 0; i < 5; ++i)
+            sum[i] ^= block[i];
     }
+    for (int i = 0; i < 20; ++i)
+        out[i] = static_cast<unsigned char>(sum[i / 4] >> (24 - 8 * (i % 4)));
+    wipe(first);
     wipe(block);
-    wipe(state);
+    wipe(sum);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ public:
     static constexpr uint32_t kInitial[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
     // The compression of one 64-byte block into a chaining value, for callers that pad their own blocks.
     static void compress(uint32_t state[5], unsigned char const* block);
+    // The same for a block given as its 16 words, each read from four bytes most significant first.
+    static void compress_words(uint32_t state[5], uint32_t const words[16]);
 
 private:
     void _block(unsigned char const* block) { compress(fState, block); }

@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <vector>
+#ifdef ARCHIVE_REMEMBER_DERIVED_KEYS
+#include <mutex>
+#endif
 
 #include "archive/basic/exception.h"
 #include "archive/crypto/aes_cipher.h"
@@ -24,12 +27,55 @@ struct AesKeys {
     std::vector<char> encryption, authentication, verifier;
 };
 
+#ifdef ARCHIVE_REMEMBER_DERIVED_KEYS
+// The fuzz build remembers its last few derivations. A fuzzer changes the same archives over and over and mostly
+// leaves their salts alone, and the thousand rounds of each item's derivation, for every item of every input, took
+// most of its time. A remembered derivation gives the keys that deriving them again would; the program itself keeps
+// no keys past the item they open.
+class remembered_derivations {
+public:
+    bool find(const std::string& passphrase, const std::vector<char>& salt, size_t key_size, AesKeys& keys) {
+        std::lock_guard<std::mutex> lock(fMutex);
+        for (const entry& known : fEntries)
+            if (known.passphrase == passphrase && known.salt == salt && known.keys.encryption.size() == key_size) {
+                keys = known.keys;
+                return true;
+            }
+        return false;
+    }
+    void keep(const std::string& passphrase, const std::vector<char>& salt, const AesKeys& keys) {
+        std::lock_guard<std::mutex> lock(fMutex);
+        if (fEntries.size() == kKept)
+            fEntries.pop_back();
+        fEntries.insert(fEntries.begin(), entry{passphrase, salt, keys});
+    }
+
+private:
+    static constexpr size_t kKept = 16;
+    struct entry {
+        std::string passphrase;
+        std::vector<char> salt;
+        AesKeys keys;
+    };
+    std::mutex fMutex;
+    std::vector<entry> fEntries;
+};
+#endif
+
 AesKeys DeriveKeys(const std::string& passphrase, const std::vector<char>& salt, size_t key_size) {
     AesKeys keys;
+#ifdef ARCHIVE_REMEMBER_DERIVED_KEYS
+    static remembered_derivations remembered;
+    if (remembered.find(passphrase, salt, key_size, keys))
+        return keys;
+#endif
     keys.encryption.resize(key_size);
     keys.authentication.resize(key_size);
     keys.verifier.resize(kVerifier);
     pk::make_keys(passphrase, salt, keys.encryption, keys.authentication, keys.verifier);
+#ifdef ARCHIVE_REMEMBER_DERIVED_KEYS
+    remembered.keep(passphrase, salt, keys);
+#endif
     return keys;
 }
 
