@@ -64,6 +64,13 @@ std::vector<std::string> Families() {
 
 class SpanFamily : public testing::TestWithParam<std::string> {};
 
+#if defined(__SANITIZE_THREAD__)
+// Each span is many times slower under the thread sanitizer; fewer still reach every instance, layout and row order.
+constexpr int kSpansEach = 30;
+#else
+constexpr int kSpansEach = 80;
+#endif
+
 // A planted fault rides on a correct instance, which it calls through `inner`.
 PB_SpanProc inner;
 
@@ -95,7 +102,7 @@ TEST_P(SpanFamily, EverySelectableInstanceDrawsAsTheReference) {
         if (!instance.proc)
             ADD_FAILURE() << instance.name << " is listed but has no procedure";
         else
-            EXPECT_EQ(Compare(instance, 80), "") << instance.name;
+            EXPECT_EQ(Compare(instance, kSpansEach), "") << instance.name;
     }
     EXPECT_GT(compared, 0);
 }

@@ -13,11 +13,12 @@ namespace {
 
 constexpr const char* kLogVariable = "PANELVIA_TEST_OPENED_LOG";
 
-/// The generic opener's manner: an address goes to `$BROWSER` where one is set; anything else only to the log.
+/// A web address goes to `$BROWSER` where a test set one; anything else, such as a movie's file:// address, only to the
+/// log.
 constexpr const char* kOpener = R"(#!/bin/sh
 printf '%s\n' "$1" >>"$PANELVIA_TEST_OPENED_LOG"
 case $1 in
-*://*) [ -z "$BROWSER" ] || exec "$BROWSER" "$1" ;;
+http://* | https://*) [ -z "$BROWSER" ] || exec "$BROWSER" "$1" ;;
 esac
 )";
 

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     // The software renderer finds the cache folder through the user database, not HOME, unless it is named.
     setenv("XDG_CACHE_HOME", home.Path(".cache").c_str(), 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    // Nor the user's browser: a test that opens pages names a stand-in of its own.
+    unsetenv("BROWSER");
     InstallDesktopOpenerStandIn(home.Path());
 #if defined(__SANITIZE_THREAD__)
     setenv("TSAN_OPTIONS", kThreadSanitizerOptions, 0);

@@ -143,7 +143,14 @@ void AwaitWindow(QK_Wnd* window) {
 bool WaitFor(const std::function<bool()>& condition) {
     using Clock = std::chrono::steady_clock;
     constexpr int kStepMicroseconds = 1000;
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer makes work that a test waits for, such as an export of a few hundred frames, many times
+    // slower, and slower still on a loaded machine.
+    constexpr auto kPatience = std::chrono::seconds(90);
+#else
+    constexpr auto kPatience = std::chrono::seconds(30);
+#endif
+    const auto deadline = Clock::now() + kPatience;
     for (Desktop::ProcessEvents(); !condition(); Desktop::ProcessEvents()) {
         if (Clock::now() > deadline)
             return false;
