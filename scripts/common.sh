@@ -28,11 +28,14 @@ install_packages() {
     ((EUID == 0)) || as_root=(sudo)
     # The browser and the window manager that the tests use would become the machine's defaults where they rank above
     # what the user has: whatever those pointed at before is chosen again afterwards.
-    local defaults
+    # An install that fails may have set up some of the packages, so they are chosen again then too.
+    local defaults status=0
     defaults=$(current_defaults)
-    "${as_root[@]}" apt-get update
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    "${as_root[@]}" apt-get update &&
+        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" ||
+        status=$?
     restore_defaults "$defaults"
+    return $status
 }
 
 # The alternatives system's links, and the command that changes them; the test of the two functions below points both

@@ -13,11 +13,14 @@ if ! command -v dpkg-query >/dev/null; then
     exit 0
 fi
 
-# The programs named where tests start them: RunProgram's first argument, the first word of a shell command, the
-# programs that a test asks for, and the judges of the archive tests ({"unzip", "unzip -Z1 ..."}).
+# The programs named where tests start them: the first argument of each way that a test starts a program (a list of
+# arguments, or a list that is built up from such a start), the first word of a shell command, the programs that a
+# test asks for, and the judges of the archive tests ({"unzip", "unzip -Z1 ..."}).
 programs() {
     cd "$root"
-    grep -rhoE '(RunProgram\(\{|HaveProgram\(|RunShell\()"[A-Za-z0-9_.+-]+' tests | sed -E 's/.*"//'
+    local starts='RunProgram\(\{|RunBeside\(\{|Spawn\(\{|HaveProgram\(|RunShell\(|run_command\(|std::system\(\(|execvp\('
+    local lists='(arguments|command|words) = \{'
+    grep -rhoE "($starts|$lists)\"[A-Za-z0-9_][A-Za-z0-9_.+-]*" tests | sed -E 's/.*"//'
     grep -rhoE '\{"([a-z0-9_.+-]+)", *"\1 ' tests/archive | sed -E 's/^\{"([^"]+)".*/\1/'
     grep -hoE '^(Xvfb|openbox|xprop)\b|\b(Xvfb|openbox|xprop) ' scripts/with-display | tr -d ' '
 }

@@ -41,4 +41,36 @@ if [[ $after != "$expected" ]]; then
     printf 'The defaults after the install:\n%s\nexpected:\n%s\n' "$after" "$expected" >&2
     exit 1
 fi
+
+# An install that fails after a package has taken the default over, through install_packages itself: the package
+# tools are stand-ins that find nothing installed and set up the browser before they fail.
+update_alternatives --remove x-www-browser "$scratch/bin/chromium"
+update_alternatives --auto x-www-browser
+mkdir "$scratch/tools"
+cat >"$scratch/tools/apt-get" <<EOF
+#!/bin/sh
+[ "\$1" = update ] && exit 0
+update-alternatives --altdir "$alternatives" --admindir "$scratch/admin" --log /dev/null --quiet \\
+    --install "$scratch/x-www-browser" x-www-browser "$scratch/bin/chromium" 80
+exit 100
+EOF
+printf '#!/bin/sh\n' >"$scratch/tools/dpkg-query"
+printf '#!/bin/sh\nexec "$@"\n' >"$scratch/tools/sudo"
+chmod +x "$scratch/tools/"*
+# As the scripts run it: a failing command ends them.
+set +e
+(
+    set -e
+    PATH=$scratch/tools:$PATH install_packages build test 2>/dev/null
+)
+installed=$?
+set -e
+if ((installed == 0)); then
+    echo "The failed install was reported as done." >&2
+    exit 1
+fi
+if [[ $(readlink "$alternatives/x-www-browser") != "$scratch/bin/own-browser" ]]; then
+    echo "After a failed install the default browser is $(readlink "$alternatives/x-www-browser")." >&2
+    exit 1
+fi
 echo "The defaults were kept."

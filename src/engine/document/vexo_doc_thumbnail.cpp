@@ -1,7 +1,5 @@
 #include <algorithm>
 
-#include "base/io/app_paths.h"
-#include "base/io/file_replacement.h"
 #include "base/result_codes.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/render/render_to_image.h"
@@ -15,19 +13,25 @@ namespace {
 constexpr int kDefaultThumbnailSide = 512;
 constexpr int kThumbnailQuality = 70;
 
+/// `image` scaled into a picture of the document's aspect, whose longer side is `maxSide`.
+int ThumbnailOfPicture(const VexoDoc& doc, QK_BaseImage* image, int maxSide, QK_BaseImage* thumbnail) {
+    if (!image || !image->IsValid())
+        return kResultEmptyImage;
+    const float aspect = doc.AspectRatio();
+    const int width = aspect > 1 ? maxSide : std::max(TruncateToInt(float(maxSide) * aspect), 1);
+    const int height = aspect > 1 ? std::max(TruncateToInt(float(maxSide) / aspect), 1) : maxSide;
+    if (const int result = thumbnail->Initialize(width, height, image->PixelBits()); result != kResultOk)
+        return result;
+    QK_ImageOps::StretchBlit(image->Image(), thumbnail->Image(), 0, 0, width, height, true);
+    return kResultOk;
+}
+
 }  // namespace
 
 int VexoDoc::WriteThumbnail(const char* path, QK_BaseImage* image, int, int maxSide, int format, int quality) const {
-    if (!image || !image->IsValid())
-        return kResultEmptyImage;
-    const float aspect = AspectRatio();
-    const int width = aspect > 1 ? maxSide : std::max(TruncateToInt(float(maxSide) * aspect), 1);
-    const int height = aspect > 1 ? std::max(TruncateToInt(float(maxSide) / aspect), 1) : maxSide;
     QK_BaseImage thumbnail;
-    if (const int result = thumbnail.Initialize(width, height, image->PixelBits()); result != kResultOk)
-        return result;
-    QK_ImageOps::StretchBlit(image->Image(), thumbnail.Image(), 0, 0, width, height, true);
-    return QK_ImageIo::SaveImage(path, &thumbnail, format, quality);
+    const int result = ThumbnailOfPicture(*this, image, maxSide, &thumbnail);
+    return result == kResultOk ? QK_ImageIo::SaveImage(path, &thumbnail, format, quality) : result;
 }
 
 int VexoDoc::WriteThumbnail(const char* path, int frame, int, int maxSide, int format, int quality) {
@@ -36,18 +40,19 @@ int VexoDoc::WriteThumbnail(const char* path, int frame, int, int maxSide, int f
     return result == kResultOk ? QK_ImageIo::SaveImage(path, &thumbnail, format, quality) : result;
 }
 
-/// Of the picture or, failing that, of the current frame. Empty when neither can be made.
+/// Of the picture or, failing that, of the current frame. Empty when neither can be made. The JPEG is made in memory,
+/// so that a save that is killed leaves no picture in the temporary folder.
 QK_String VexoDoc::EncodedThumbnail(QK_BaseImage* image) {
     const int side =
         VexoGlobals::DocumentThumbnailSize != 0 ? VexoGlobals::DocumentThumbnailSize : kDefaultThumbnailSide;
-    const QK_Path file = QK_TempFilename();
-    const auto writeFrom = [&](auto source) {
-        return WriteThumbnail(file, source, side, side, QK_ImageIo::Format_JPEG, kThumbnailQuality) == kResultOk;
-    };
-    if (!writeFrom(image) && !writeFrom(fCurFrame))
-        return "";
     std::string bytes;
-    const bool read = ReadFileContents(file, &bytes);
-    file.DeleteFile();
-    return read ? QK_String::Base64EncodedStringFromData(bytes.data(), int(bytes.size())) : "";
+    const auto encoded = [&](int made, const QK_BaseImage& thumbnail) {
+        return made == kResultOk &&
+               QK_ImageIo::EncodeImage(&thumbnail, QK_ImageIo::Format_JPEG, kThumbnailQuality, &bytes) == kResultOk;
+    };
+    QK_BaseImage ofPicture, ofFrame;
+    if (!encoded(ThumbnailOfPicture(*this, image, side, &ofPicture), ofPicture) &&
+        !encoded(RenderSingleFrameToImage(this, fCurFrame, &ofFrame, side, false), ofFrame))
+        return "";
+    return QK_String::Base64EncodedStringFromData(bytes.data(), int(bytes.size()));
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -22,9 +23,13 @@ namespace {
 /// The program, running beside the test with a home folder of its own, and killed at the latest when this goes.
 class RunningProgram {
 public:
-    /// With an `errorLog`, standard error goes to that file.
-    RunningProgram(const TempDir& home, const std::vector<std::string>& arguments, const std::string& errorLog = "") {
-        std::vector<std::string> words = {"env", "HOME=" + home.Path()};
+    /// With an `errorLog`, standard error goes to that file, and with an `outputLog` standard output. `environment`
+    /// are further words for env(1), such as "-u NAME" or "NAME=VALUE".
+    RunningProgram(const TempDir& home, const std::vector<std::string>& arguments, const std::string& errorLog = "",
+                   const std::string& outputLog = "", const std::vector<std::string>& environment = {}) {
+        std::vector<std::string> words = {"env"};
+        words.insert(words.end(), environment.begin(), environment.end());
+        words.push_back("HOME=" + home.Path());
         for (const auto& [variable, folder] : {std::pair{"CONFIG", "config"}, {"DATA", "data"}, {"STATE", "state"}})
             words.push_back("XDG_" + std::string(variable) + "_HOME=" + home.Path(folder));
         words.push_back(BuildPath("panelvia"));
@@ -37,9 +42,11 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        if (!errorLog.empty())
-            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                             0600);
+        for (const auto& [descriptor, log] : {std::pair{STDERR_FILENO, &errorLog}, {STDOUT_FILENO, &outputLog}}) {
+            if (!log->empty())
+                posix_spawn_file_actions_addopen(&actions, descriptor, log->c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                                 0600);
+        }
         if (posix_spawnp(&fPid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
             fPid = 0;
         posix_spawn_file_actions_destroy(&actions);
@@ -131,6 +138,24 @@ TEST(CommandLineRun, ReportsGoToStandardErrorAndNoAlertWaitsForAClick) {
     EXPECT_NE(ReadWholeFile(errors).find("The picture \"notes.png\" could not be read. It is damaged"),
               std::string::npos)
         << ReadWholeFile(errors);
+}
+
+// The sound libraries report every device and server that they do not find, and Qt a session without a runtime
+// folder: none of it is about anything the user asked for, so a start that goes well prints nothing at all.
+TEST(CommandLineRun, AStartThatGoesWellPrintsNothing) {
+    const TempDir home;
+    WriteSettingsOfAReturningUser(home);
+    const std::string script = home.Write("quit.lua", "function VexoScript(context) context:Quit() end");
+    // Qt then makes a runtime folder of its own in the temporary folder, which is the test's. The leak check's report
+    // at exit, in a build with the address sanitizer, is no message of the program's.
+    const std::string temporary = home.Path("tmp");
+    std::filesystem::create_directory(temporary);
+    const std::string errors = home.Path("errors.txt"), output = home.Path("output.txt");
+    RunningProgram program(home, {script}, errors, output,
+                           {"-u", "XDG_RUNTIME_DIR", "TMPDIR=" + temporary, "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); }));
+    EXPECT_EQ(ReadWholeFile(errors), "");
+    EXPECT_EQ(ReadWholeFile(output), "");
 }
 
 TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {

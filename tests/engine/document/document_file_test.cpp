@@ -1,4 +1,6 @@
 #include <gmock/gmock.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "tests/base/support/file_size_limit.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/temporary_folder.h"
 
 using testing::HasSubstr;
 
@@ -353,6 +356,35 @@ TEST(DocumentFile, TheThumbnailLivesInTheFileOnly) {
     ASSERT_EQ(doc.WriteThumbnail(file.c_str(), 0, 64, 64, QK_ImageIo::Format_PNG, 0), kResultOk);
     ASSERT_EQ(QK_ImageIo::LoadImage(file.c_str(), &view), kResultOk);
     EXPECT_EQ(view.Width(), 64);
+    QK_ImageIo::ExitImageLoader();
+}
+
+// A save that is killed leaves behind only what it has named, so the thumbnail is made without a file of its own.
+TEST(DocumentFile, TheThumbnailIsMadeWithoutATemporaryFile) {
+    QK_ImageIo::InitImageLoader();
+    const TempDir dir, temporary;
+    const TemporaryFolderIn scope(temporary.Path());
+    VexoDoc doc;
+    NewBoxLayer(doc, "Box", 1, 1);
+    doc.SetPath(dir.Path("story.plix").c_str());
+    QK_BaseImage view(100, 100);
+    std::memset(view.PixelPtr(0, 0), 255, size_t(view.RowBytes()) * 100);
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, temporary.Path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    ASSERT_EQ(doc.Save(nullptr, true, &view), kResultOk);
+    std::vector<std::string> made;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            made.emplace_back(event->len ? event->name : "");
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    EXPECT_THAT(made, testing::IsEmpty());
+    EXPECT_THAT(ReadWholeFile(doc.Path()), HasSubstr("\"/9j/"));
     QK_ImageIo::ExitImageLoader();
 }
 
