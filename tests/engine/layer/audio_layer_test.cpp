@@ -1,10 +1,15 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <thread>
 
 #include "engine/document/soundtrack.h"
+#include "engine/render/vexo_export_format.h"
+#include "engine/render/vexo_threaded_render_mgr.h"
+#include "media/movie/movie_formats.h"
+#include "media/movie/qk_movie_writer.h"
 #include "tests/base/support/file_size_limit.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
@@ -173,6 +178,59 @@ TEST_F(Sound, AReadDocumentDecodesItsSoundsWhenTheyAreFirstAskedFor) {
     EXPECT_EQ(junk.AudioData(), nullptr);
     EXPECT_EQ(junk.LayerDuration(), -1);
     EXPECT_EQ(junk.GetAmplitude(0, 1), 0);
+}
+
+// A document that has just been read is rendered to a movie while it plays: the playback and the timeline may be the
+// first to ask for its sounds while the render workers copy and draw it, one of them the document itself.
+TEST_F(Sound, APlayingDocumentDecodesItsSoundsWhileItRendersToAMovie) {
+    QK_InitMediaPlugins();
+    AddSound("a.wav", "t/4", 2.5f);
+    AddSound("b.wav", "0.5*sin(1000*t)", 1.5f);
+    const std::unique_ptr<VexoDoc> read = Reloaded(fDoc);
+    const auto& first = static_cast<const AudioLayer&>(*read->Layer(0));
+    auto& second = static_cast<AudioLayer&>(*read->Layer(1));
+
+    QK_BaseImage image(64, 48);
+    const std::string movie = fFiles.Path("movie.mp4");
+    VexoRenderOptions options;
+    options.fDoc = read.get();
+    options.fImage = &image;
+    options.fStartFrame = 1;
+    options.fEndFrame = 20;
+    options.fExportFormat = VexoExportFormat::FromString("Preset|MP4 (H.264-AAC)");
+    options.fOutputPath = movie.c_str();
+    QK_MovieWriter writer;
+    ASSERT_TRUE(writer.Open(movie.c_str(), 10, 20, &image, "Preset|MP4 (H.264-AAC)"));
+    options.fMovieWriter = &writer;
+    VexoThreadedRenderMgr manager;
+    manager.LendDocument(true);
+    manager.SetOptions(&options);
+
+    std::array<const QK_AudioExtractor*, 2> played{};
+    float loudest = 0;
+    int duration = 0;
+    {
+        // What the playback hands its mixer, which then reads the samples on a thread of its own.
+        std::jthread playback([&] {
+            played = {first.AudioData(), second.AudioData()};
+            if (played[1])
+                loudest = played[1]->GetMaxAmplitude(0, 1.5f);
+        });
+        std::jthread timeline([&] { duration = second.LayerDuration(); });
+        while (manager.Tick()) {
+        }
+    }
+    EXPECT_STREQ(manager.Failure(), "");
+    EXPECT_TRUE(writer.Close());
+    EXPECT_GT(std::filesystem::file_size(movie), 0u);
+    ASSERT_NE(played[0], nullptr);
+    ASSERT_NE(played[1], nullptr);
+    EXPECT_EQ(played[0], first.AudioData());
+    EXPECT_EQ(played[1], second.AudioData());
+    EXPECT_NEAR(played[0]->Duration(), 2.5, 0.01);
+    EXPECT_NEAR(loudest, 0.5f, 0.01f);
+    EXPECT_EQ(duration, 16);
+    EXPECT_NEAR(first.GetMaxAmplitude(2, 0.5f), 0.62f, 0.01f);
 }
 
 TEST_F(Sound, AFullDiskFailsAndLeavesTheOldSoundtrack) {

@@ -1,4 +1,6 @@
+#include <array>
 #include <cctype>
+#include <latch>
 #include <thread>
 
 #include "base/io/qk_file_lister.h"
@@ -179,6 +181,53 @@ TEST_F(MovieWriter, TheEncoderKeepsToOrdinaryPagesWhileItIsOpen) {
 #endif
     ASSERT_TRUE(second.AddFrame(picture.Image()) && second.Close());
     EXPECT_EQ(ScopedNoHugePages::InForce(), before);
+}
+
+// Two movies written at once, each from a thread of its own: their encoders open and close at the same moments, and
+// either may end first.
+TEST_F(MovieWriter, EncodersOnSeveralThreadsOpenAndCloseInEitherOrder) {
+    const bool before = ScopedNoHugePages::InForce();
+    const QK_BaseImage picture = MakeNumberedFrame(64, 48, 1);
+    for (const bool firstEndsFirst : {true, false}) {
+        SCOPED_TRACE(firstEndsFirst ? "the first ends first" : "the second ends first");
+        std::latch opened(2);
+        std::latch firstClosed(1);
+        std::array<bool, 2> written{};
+        std::array<bool, 2> keptWhileOtherOpen{};
+        const auto write = [&](int index) {
+            QK_MovieWriter writer;
+            const std::string path = fDir.Path(index == 0 ? "first.mp4" : "second.mp4");
+            const bool endsFirst = (index == 0) == firstEndsFirst;
+            const bool open = writer.Open(path.c_str(), 24, 1, &picture, kMp4);
+            opened.arrive_and_wait();
+            if (!open) {
+                if (endsFirst)
+                    firstClosed.count_down();
+                return;
+            }
+            bool added = true;
+            for (int frame = 0; frame < 3; ++frame)
+                added = writer.AddFrame(MakeNumberedFrame(64, 48, frame).Image()) && added;
+            if (!endsFirst)
+                firstClosed.wait();
+            written[index] = added && writer.Close();
+            if (endsFirst) {
+                keptWhileOtherOpen[index] = ScopedNoHugePages::InForce();
+                firstClosed.count_down();
+            }
+        };
+        {
+            std::jthread first(write, 0);
+            std::jthread second(write, 1);
+        }
+        EXPECT_TRUE(written[0] && written[1]);
+#if defined(__linux__)
+        EXPECT_TRUE(keptWhileOtherOpen[firstEndsFirst ? 0 : 1]) << "while the other is open";
+#endif
+        EXPECT_EQ(ScopedNoHugePages::InForce(), before);
+        for (const char* name : {"first.mp4", "second.mp4"})
+            EXPECT_STREQ(Probe(fDir.Path(name), "v", "nb_read_frames"), "3") << name;
+    }
 }
 
 TEST_F(MovieWriter, SoundIsNeitherCutNorShiftedWhenAFrameIsNoWholeNumberOfSamples) {
