@@ -268,6 +268,19 @@ TEST_F(ImageFormats, BmpWithTheFourthHeaderOrRowsFromTheTopLoad) {
     }
 }
 
+// ImageMagick writes pictures of two or sixteen colours with one or four bits a pixel, under the newer headers too;
+// an odd width leaves part of the last byte of each row unused.
+TEST_F(ImageFormats, BmpOfTwoOrSixteenColorsLoadsAsImageMagickReadsIt) {
+    const QK_BaseImage picture = MakeTestPicture(61, 45, false);
+    for (const char* options : {"-type bilevel", "-colors 16 -compress None", "-type bilevel -define bmp:format=bmp3",
+                                "-colors 16 -compress None -define bmp:format=bmp3"}) {
+        const std::string path = WriteWithMagick(picture, options, "few.bmp");
+        const QK_BaseImage expected = ReadWithMagick(path);
+        ASSERT_TRUE(expected.IsValid()) << options;
+        EXPECT_EQ(LargestPixelDifference(Load(path), expected), 0) << options;
+    }
+}
+
 // Our own reader does not make up the rows of a file that ends early: half a file that claims 4000 x 4000 pixels
 // would otherwise be decoded whole.
 TEST_F(ImageFormats, OurJpegReaderRefusesAFileThatEndsEarly) {
