@@ -42,12 +42,16 @@ const Variant kVariants[] = {
     {"true.bmp", kFfmpeg, "-pix_fmt bgr24", kOpaque, kPlugin},
     {"indexed.bmp", kMagick, "-alpha off -colors 100 -compress none -define bmp:format=bmp3", kOpaque, kPlugin},
     {"os2.bmp", kMagick, "-alpha off -colors 100 -define bmp:format=bmp2", kOpaque, kPlugin},
-    {"nibbles.bmp", kMagick, "-alpha off -colors 12 -define bmp:format=bmp3", kOpaque, kLibrary},
+    {"nibbles.bmp", kMagick, "-alpha off -colors 12 -define bmp:format=bmp3", kOpaque, kPlugin},
+    {"mono.bmp", kMagick, "-alpha off -type bilevel -define bmp:format=bmp3", kOpaque, kPlugin},
     {"runs.bmp", kMagick, "-alpha off -colors 100 -compress RLE -define bmp:format=bmp3", kOpaque, kLibrary},
     {"words.bmp", kFfmpeg, "-pix_fmt rgb565le", kOpaque, kPlugin, 4},
     // ImageMagick's own kind, with the fifth header.
     {"v5.bmp", kMagick, "-alpha off", kOpaque, kPlugin},
     {"v5_alpha.bmp", kMagick, "", kWithAlpha, kPlugin},
+    // Two colours come with the fourth header, and sixteen with the fifth.
+    {"v4_mono.bmp", kMagick, "-alpha off -type bilevel", kOpaque, kPlugin},
+    {"v5_sixteen.bmp", kMagick, "-alpha off -colors 16 -compress None", kOpaque, kPlugin},
     {"v5_words.bmp", kMagick, "-alpha off -define bmp:subtype=RGB565", kOpaque, kPlugin},
     // ImageMagick widens 4-bit channels by shifting them (0xB becomes 0xB0), we by repeating their bits (0xBB).
     {"v5_nibbles.bmp", kMagick, "-define bmp:subtype=ARGB4444", kWithAlpha, kPlugin, 15},

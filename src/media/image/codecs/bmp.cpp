@@ -1,4 +1,4 @@
-// Uncompressed BMP files of 8, 16, 24 and 32 bits, with any of the Windows and OS/2 headers. The image library
+// Uncompressed BMP files of 1, 4, 8, 16, 24 and 32 bits, with any of the Windows and OS/2 headers. The image library
 // reads the other kinds.
 
 #include <algorithm>
@@ -23,6 +23,8 @@ constexpr uint32_t kOs2V2HeaderSize = 64;
 /// The fourth and fifth Windows headers, which add a colour space, and then a rendering intent and an ICC profile.
 constexpr uint32_t kV4HeaderSize = 108;
 constexpr uint32_t kV5HeaderSize = 124;
+constexpr int kTwoColorDepth = 1;
+constexpr int kSixteenColorDepth = 4;
 constexpr int kIndexedDepth = 8;
 constexpr int kWordDepth = 16;
 constexpr int kTrueColorDepth = 24;
@@ -103,6 +105,8 @@ public:
 private:
     Pixel32 PixelAt(const uint8_t* row, int x) const {
         switch (fDepth) {
+            case kTwoColorDepth: return fColors[row[x / 8] >> (7 - x % 8) & 1];
+            case kSixteenColorDepth: return fColors[row[x / 2] >> (x % 2 ? 0 : 4) & 0xF];
             case kIndexedDepth: return fColors[row[x]];
             case kTrueColorDepth: return PixelFromBgr(row + 3 * x);
             case kWordDepth: return FromMasks(row[2 * x] | row[2 * x + 1] << 8);
@@ -145,9 +149,9 @@ private:
             ReadMaskWords(compression == kAlphaBitFields ? 4 : 3);
         if (planes != 1 || fFile.Failed())
             return false;
-        if (fDepth == kIndexedDepth)
+        if (fDepth == kTwoColorDepth || fDepth == kSixteenColorDepth || fDepth == kIndexedDepth)
             return compression == kUncompressed &&
-                   fColors.ReadBgr(fFile, colorCount == 0 ? ColorTable::kCapacity : colorCount, isShort ? 3 : 4);
+                   fColors.ReadBgr(fFile, colorCount == 0 ? 1u << fDepth : colorCount, isShort ? 3 : 4);
         if (fDepth == kTrueColorDepth)
             return compression == kUncompressed;
         return (fDepth == kWordDepth || fDepth == kLongDepth) &&
