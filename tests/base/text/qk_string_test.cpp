@@ -120,6 +120,12 @@ TEST(String, FindsTextWhateverItsComposition) {
                   "b")
                     .Contains_Unicode("\xff", false))
         << "bytes that begin no character match as U+FFFD";
+    // Folding may make a text longer than it was, and the longer text must be searched whole.
+    EXPECT_TRUE(S("Die STRASSE").Contains_Unicode("stra\u00dfe", true));
+    EXPECT_TRUE(S("o\ufb03ce").Contains_Unicode("FFICE", true));
+    EXPECT_FALSE(S("o\ufb03ce").Contains_Unicode("FFICE", false));
+    const S longText = (std::string(3000, 'x') + "\u00df\u00c9").c_str();
+    EXPECT_TRUE(longText.Contains_Unicode("xSSe\u0301", true));
 }
 
 TEST(String, EncodesReversibly) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <latch>
 #include <thread>
 
 #include "engine/document/soundtrack.h"
@@ -231,6 +232,27 @@ TEST_F(Sound, APlayingDocumentDecodesItsSoundsWhileItRendersToAMovie) {
     EXPECT_NEAR(loudest, 0.5f, 0.01f);
     EXPECT_EQ(duration, 16);
     EXPECT_NEAR(first.GetMaxAmplitude(2, 0.5f), 0.62f, 0.01f);
+}
+
+TEST_F(Sound, CopiesReadSideBySideShareTheSoundTheyFirstAskFor) {
+    AudioLayer& original = AddSound("a.wav", "t/4", 60);
+    // Each worker reads its own copy, and asks for the sound on its own thread; no layer holds it before.
+    std::vector<std::unique_ptr<VexoDoc>> copies;
+    for (int i = 0; i < 6; ++i)
+        copies.push_back(Reloaded(fDoc));
+    original.SetAudioFile("");
+    std::vector<const QK_AudioExtractor*> asked(copies.size());
+    {
+        std::latch start(std::ptrdiff_t(copies.size()));
+        std::vector<std::jthread> threads;
+        for (size_t i = 0; i < copies.size(); ++i)
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                asked[i] = static_cast<AudioLayer&>(*copies[i]->Layer(0)).AudioData();
+            });
+    }
+    ASSERT_NE(asked[0], nullptr);
+    EXPECT_EQ(std::ranges::count(asked, asked[0]), std::ptrdiff_t(asked.size())) << "one sound, decoded once";
 }
 
 TEST_F(Sound, AFullDiskFailsAndLeavesTheOldSoundtrack) {
