@@ -20,7 +20,10 @@ programs() {
     cd "$root"
     local starts='RunProgram\(\{|RunBeside\(\{|Spawn\(\{|HaveProgram\(|RunShell\(|run_command\(|std::system\(\(|execvp\('
     local lists='(arguments|command|words) = \{'
-    grep -rhoE "($starts|$lists)\"[A-Za-z0-9_][A-Za-z0-9_.+-]*" tests | sed -E 's/.*"//'
+    # A shell command may set variables before its program ("LANG=C python3 ..."): those are passed over, and a name
+    # that is being set is no program.
+    grep -rhoP "($starts|$lists)\"(?:[A-Za-z_][A-Za-z0-9_]*=\S* )*[A-Za-z0-9_][A-Za-z0-9_.+-]*(?![=A-Za-z0-9_.+-])" tests |
+        sed -E 's/.*[" ]//'
     grep -rhoE '\{"([a-z0-9_.+-]+)", *"\1 ' tests/archive | sed -E 's/^\{"([^"]+)".*/\1/'
     grep -hoE '^(Xvfb|openbox|xprop)\b|\b(Xvfb|openbox|xprop) ' scripts/with-display | tr -d ' '
 }

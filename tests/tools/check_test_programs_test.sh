@@ -22,6 +22,7 @@ starts=(
     'RunShell("python3 -c 1 | wc -l");'
     'run_command("python3 -c 1", &out);'
     'std::system(("python3 " + script).c_str());'
+    'std::system(("LANG=C python3 " + script).c_str());'
     'execvp("python3", argv.data());'
     'std::vector<std::string> arguments = {"python3", "-c", ""};'
 )
@@ -39,4 +40,13 @@ for start in "${starts[@]}"; do
         status=1
     fi
 done
+
+# A variable that a shell command sets before a program of its own is no program to look for.
+printf 'void Start() {\n    std::system(("BROWSER='"'"'" + browser + "'"'"' " + self).c_str());\n}\n' \
+    >"$scratch/tests/start_test.cpp"
+printf '[build]\nbash\n[test]\n' >"$scratch/scripts/packages.txt"
+if ! output=$("$scratch/tools/check_test_programs.sh" 2>&1); then
+    printf 'Took a variable for a program:\n%s\n' "$output" >&2
+    status=1
+fi
 exit $status

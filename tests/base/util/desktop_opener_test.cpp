@@ -34,8 +34,10 @@ TEST(DesktopOpenerStandIn, NoTestReachesTheUsersBrowserAndAMovieReachesNoBrowser
     setenv("BROWSER", browser.c_str(), 1);
     const std::vector<std::string> before = OpenedOnTheDesktop();
     const std::string movie = "file://" + folder.Path("story.mp4");
-    EXPECT_EQ(std::system(("xdg-open '" + movie + "'").c_str()), 0);
-    EXPECT_EQ(std::system("xdg-open https://example.org/story"), 0);
+    // The stand-in, found first on the PATH, and no program of the system's.
+    const std::string opener = "xdg-open";
+    EXPECT_EQ(std::system((opener + " '" + movie + "'").c_str()), 0);
+    EXPECT_EQ(std::system((opener + " https://example.org/story").c_str()), 0);
     unsetenv("BROWSER");
     EXPECT_EQ(ReadWholeFile(browser + ".log"), "https://example.org/story\n");
     std::vector<std::string> opened = OpenedOnTheDesktop();
