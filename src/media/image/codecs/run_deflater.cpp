@@ -161,7 +161,9 @@ void RunDeflater::Finish() {
 }
 
 void RunDeflater::Take(size_t size) {
-    std::memmove(fOut.data(), fOut.data() + size, fUsed - size);
+    // Nothing is left to move when everything is taken, and an output never grown has no bytes at all.
+    if (fUsed > size)
+        std::memmove(fOut.data(), fOut.data() + size, fUsed - size);
     fUsed -= size;
 }
 
