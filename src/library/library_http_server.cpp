@@ -42,9 +42,9 @@ const char* StatusText(int status) {
         case 400: return "Bad Request";
         case 404: return "Not Found";
         case 405: return "Method Not Allowed";
+        case 411: return "Length Required";
         case 413: return "Content Too Large";
         case 431: return "Request Header Fields Too Large";
-        case 501: return "Not Implemented";
         default: return "Error";
     }
 }
@@ -179,7 +179,7 @@ int ParseHead(std::string_view text, Head& head) {
             head.bodyLength = length;
             haveLength = true;
         } else if (EqualsIgnoringCase(name, "Transfer-Encoding")) {
-            return 501;  // the page sends its forms with a length
+            return 411;  // a body must come with its length, as the page sends its forms
         } else if (EqualsIgnoringCase(name, "Expect")) {
             head.expectsContinue = EqualsIgnoringCase(value, "100-continue");
         }

@@ -469,7 +469,7 @@ TEST_F(LibraryServerTest, MalformedRequestsAndPathsOutsideTheResourcesAreRefused
         {"GET / HTTP/1.1\r\n" + host + "No colon here\r\n\r\n", "400 "},
         {"GET " + page + " HTTP/1.1\r\n\r\n", "403 "},
         {"DELETE " + page + " HTTP/1.1\r\n" + host + "\r\n", "405 "},
-        {"POST /apps/qks/api.py HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "501 "},
+        {"POST /apps/qks/api.py HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "411 "},
         {"POST /apps/qks/api.py HTTP/1.1\r\n" + host + "Content-Length: 999999999\r\n\r\n", "413 "},
         {"POST /apps/qks/api.py HTTP/1.1\r\n" + host + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab", "400 "},
         {"GET / HTTP/1.1\r\n" + host + "X-Long: " + std::string(20000, 'x') + "\r\n\r\n", "431 "},
