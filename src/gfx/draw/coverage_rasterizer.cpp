@@ -17,7 +17,10 @@ namespace {
 constexpr float kCoordinateLimit = 23000.0f;
 constexpr unsigned kFullCoverage = 255;
 
+/// A coordinate that is not a number counts as 0, here and in SubpixelBounds, so that the grid holds every line.
 int ToSubpixels(float coordinate) {
+    if (std::isnan(coordinate))
+        return 0;
     return static_cast<int>(std::clamp(coordinate, -kCoordinateLimit, kCoordinateLimit) *
                             float{agg::poly_subpixel_scale});
 }
@@ -165,7 +168,7 @@ QK_Rect SubpixelBounds(std::span<const OutlineEdge> outline) {
     const auto lanes = [](const OutlineEdge& edge) {
         Lanes value;
         std::memcpy(&value, &edge, sizeof(value));
-        return value;
+        return value == value ? value : Lanes{};
     };
     Lanes low = lanes(outline.front());
     Lanes high = low;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -134,6 +135,41 @@ TEST(CoverageRasterizer, LaysAFillOnAPictureAsItsPlaneWouldBeLaid) {
         QK_BaseImage laid = RandomImage(width, height, unsigned(round));
         EXPECT_EQ(rasterizer.Lay(outline, *image.Image(), *laid.Image(), shift, color), gathered) << round;
         ASSERT_EQ(MaxDifference(fromPlane, laid), 0) << round;
+    }
+}
+
+// A coordinate that is not a number, which a degenerate transform or a script can give, counts as 0, wherever it lies
+// in the outline, on every road: nothing is written outside the grid or the picture.
+TEST(CoverageRasterizer, ACoordinateThatIsNoNumberCountsAsZero) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    CoverageRasterizer dense;
+    CoverageRasterizer sparse(CoverageRasterizer::Cells::kSparse);
+    CoverageWindow window;
+    const QK_BaseImage image(64, 48);
+    for (int corner = 0; corner < 8; ++corner) {
+        std::vector<QK_Vector2> corners = {{10.5f, 10}, {50, 12}, {52, 40.5f}, {12, 38}};
+        std::vector<QK_Vector2> zeroed = corners;
+        (corner % 2 ? corners[corner / 2].y : corners[corner / 2].x) = nan;
+        (corner % 2 ? zeroed[corner / 2].y : zeroed[corner / 2].x) = 0;
+        std::vector<OutlineEdge> outline, expected;
+        for (size_t i = 0; i < corners.size(); ++i) {
+            outline.push_back({corners[i], corners[(i + 1) % corners.size()]});
+            expected.push_back({zeroed[i], zeroed[(i + 1) % zeroed.size()]});
+        }
+        const rgb_color color{200, 30, 90, 255};
+        QK_BaseImage want = RandomImage(64, 48, unsigned(corner));
+        const QK_Rect wanted = sparse.Fill(expected, *want.Image(), color);
+        for (CoverageRasterizer* rasterizer : {&dense, &sparse}) {
+            QK_BaseImage filled = RandomImage(64, 48, unsigned(corner));
+            EXPECT_EQ(rasterizer->Fill(outline, *filled.Image(), color), wanted) << corner;
+            EXPECT_EQ(MaxDifference(filled, want), 0) << corner;
+
+            QK_BaseImage laid = RandomImage(64, 48, unsigned(corner));
+            EXPECT_EQ(rasterizer->Lay(outline, *image.Image(), *laid.Image(), {}, color), wanted) << corner;
+            window.Begin(64, 48);
+            EXPECT_EQ(rasterizer->AddCoverage(outline, *image.Image(), window), wanted) << corner;
+            window.End();
+        }
     }
 }
 

@@ -79,6 +79,32 @@ TEST(CoveragePlane, BlittingMixesTheOpaqueColourByCoverageTimesAlphaAtEveryWidth
     }
 }
 
+// A run of one coverage, as exact fills lay the insides of shapes, at each width of vectors and with every count of
+// pixels that whole steps of them leave over.
+TEST(CoveragePlane, ARunMixesAsARowOfOneCoverageDoes) {
+    const QK_BaseImage under = RandomImage(40, 1, 7);
+    for (const rgb_color color : {rgb_color{200, 90, 40, 150}, rgb_color{0, 0, 0, 255}, rgb_color{9, 250, 3, 1}}) {
+        for (const int cover : {0, 1, 128, 254, 255}) {
+            for (const int count : {1, 3, 4, 5, 8, 9, 15, 16, 17, 33}) {
+                const std::vector<uint8_t> covers(size_t(count), static_cast<uint8_t>(cover));
+                QK_BaseImage row;
+                row.CopyFrom(under);
+                {
+                    const ScopedVectorLevel scalar(VectorLevel::kScalar);
+                    BlitCoverageRow(covers.data(), row.Row32(0) + 1, count, color);
+                }
+                for (const VectorLevel level : kLevels) {
+                    const ScopedVectorLevel scoped(level);
+                    QK_BaseImage run;
+                    run.CopyFrom(under);
+                    BlitCoverageRun(run.Row32(0) + 1, count, uint8_t(cover), color);
+                    ASSERT_EQ(MaxDifference(run, row), 0) << count << " at " << cover << ", level " << int(level);
+                }
+            }
+        }
+    }
+}
+
 TEST(CoveragePlane, MergingDrawsWhiteAtEachCoverage) {
     const QK_BaseImage plane = RandomPlane(20, 10, 5);
     const QK_BaseImage under = RandomImage(20, 10, 6);
