@@ -2,11 +2,17 @@
 
 #include "base/math/numeric.h"
 #include "gfx/image/alpha_math.h"
+#include "gfx/image/alpha_rows.h"
 #include "gfx/image/compositing.h"
 
 void QK_ImageOps::BlitAlpha(const QK_image* src, const QK_image* dst, int x, int y, bool accumulate) {
-    CompositeImages(src, dst, x, y, accumulate,
-                    [](PixelQuad source, PixelQuad destination) { return CompositeQuads(source, destination); });
+    if (!HasPixels32(src))
+        return Blit(src, dst, x, y);
+    const Overlap overlap(src, dst, x, y);
+    if (!overlap.Is32Bit())
+        return;
+    for (int row = 0; row < overlap.dst.height; ++row)
+        CompositeRow(overlap.src.Row32(row), overlap.dst.Row32(row), overlap.dst.width, accumulate);
 }
 
 void QK_ImageOps::BlitAlphaMod(const QK_image* src, const QK_image* dst, int x, int y, int offset, bool accumulate) {

@@ -1,0 +1,195 @@
+#include "gfx/image/alpha_rows.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "gfx/image/alpha_math.h"
+#include "gfx/image/qk_image_ops.h"
+#include "gfx/image/vector_level.h"
+#include "gfx/image/vector_memory.h"
+
+// The helpers that pass wide vectors by value are all inlined, so no call passes them in registers that the
+// processor may lack, which is what this warning is about.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+constexpr uint32_t kAlphaByte = 0xFF;
+
+// ---- One pixel at a time: the reference, and the ends of rows.
+
+template <bool kAccumulate>
+void CompositePixels(const Pixel32* source, Pixel32* destination, int count) {
+    for (int x = 0; x < count; ++x) {
+        if (source[x].a == 0)
+            continue;
+        const Pixel32 over = CompositeOver(source[x], destination[x]);
+        destination[x] = kAccumulate ? over : Pixel32{destination[x].a, over.r, over.g, over.b};
+    }
+}
+
+void DividePixels(Pixel32* pixels, int count) {
+    for (int x = 0; x < count; ++x) {
+        Pixel32& pixel = pixels[x];
+        if (pixel.a == 0 || pixel.a == 255)
+            continue;  // the table gives every value back at both
+        const auto& divided = QK_ImageOps::gAlphaBlack[pixel.a];
+        pixel = {pixel.a, divided[pixel.r], divided[pixel.g], divided[pixel.b]};
+    }
+}
+
+// ---- Many pixels a step. Words holds the pixels, Shorts the same bytes as 16-bit lanes, Floats and Ints one
+// 32-bit lane for each pixel.
+
+using Words4 = uint32_t __attribute__((vector_size(16)));
+using Shorts8 = uint16_t __attribute__((vector_size(16)));
+using Floats4 = float __attribute__((vector_size(16)));
+using Ints4 = int32_t __attribute__((vector_size(16)));
+using Words8 = uint32_t __attribute__((vector_size(32)));
+using Shorts16 = uint16_t __attribute__((vector_size(32)));
+using Floats8 = float __attribute__((vector_size(32)));
+using Ints8 = int32_t __attribute__((vector_size(32)));
+
+/// Whether any bit of the vector is set.
+[[gnu::always_inline]] inline bool AnyBits(Words4 lanes) {
+#ifdef __SSE2__
+    return _mm_movemask_epi8(reinterpret_cast<__m128i>(lanes == 0)) != 0xFFFF;
+#else
+    using Longs = uint64_t __attribute__((vector_size(16)));
+    const auto halves = reinterpret_cast<Longs>(lanes);
+    return (halves[0] | halves[1]) != 0;
+#endif
+}
+
+[[gnu::always_inline]] inline bool AnyBits(Words8 lanes) {
+    return AnyBits(__builtin_shufflevector(lanes, lanes, 0, 1, 2, 3) | __builtin_shufflevector(lanes, lanes, 4, 5, 6, 7));
+}
+
+/// MulAlpha, lane by lane; both below 256.
+[[gnu::always_inline]] inline Shorts8 Mul(Shorts8 alpha, Shorts8 value) {
+    const Shorts8 product = alpha * value + 128;
+#ifdef __SSE2__
+    // The same as below in one instruction, which the compiler does not find by itself.
+    return reinterpret_cast<Shorts8>(_mm_mulhi_epu16(reinterpret_cast<__m128i>(product), _mm_set1_epi16(257)));
+#else
+    return (product + (product >> 8)) >> 8;
+#endif
+}
+
+[[gnu::always_inline]] inline Shorts16 Mul(Shorts16 alpha, Shorts16 value) {
+    const Shorts16 product = alpha * value + 128;
+    return (product + (product >> 8)) >> 8;
+}
+
+/// The loops, written once over the width of their vectors; each returns how many pixels it did.
+template <class Words, class Shorts, class Floats, class Ints>
+struct AlphaLanes {
+    static constexpr int kPixels = sizeof(Words) / sizeof(uint32_t);
+
+    /// MixPixels, with each pixel's weight (below 256) in its lane of `weights`.
+    [[gnu::always_inline]] static Words Mix(Words weights, Words over, Words under) {
+        const auto weight = reinterpret_cast<Shorts>(weights | weights << 16);
+        const Shorts rest = weight ^ 0xFF;
+        const auto top = reinterpret_cast<Shorts>(over);
+        const auto bottom = reinterpret_cast<Shorts>(under);
+        const Shorts even = Mul(weight, top & 0xFF) + Mul(rest, bottom & 0xFF);
+        const Shorts odd = Mul(weight, top >> 8) + Mul(rest, bottom >> 8);
+        return reinterpret_cast<Words>(even | odd << 8);
+    }
+
+    template <bool kAccumulate>
+    [[gnu::always_inline]] static int Composite(const Pixel32* source, Pixel32* destination, int count) {
+        int done = 0;
+        for (; done + kPixels <= count; done += kPixels) {
+            const Words over = Load<Words>(source + done);
+            const Words alphas = over & kAlphaByte;
+            if (!AnyBits(alphas))
+                continue;  // most of a layer is empty
+            const Words under = Load<Words>(destination + done);
+            // An opaque source gives its own colour, and an alpha of 255 when accumulating, as mixing would.
+            const Words mixed = AnyBits(alphas ^ kAlphaByte) ? Mix(alphas, over | kAlphaByte, under) : over | kAlphaByte;
+            Store(destination + done, kAccumulate ? mixed : (mixed & ~kAlphaByte) | (under & kAlphaByte));
+        }
+        return done;
+    }
+
+    /// DivAlpha in floats: (255 × value + alpha / 2 + 0.5) / alpha truncated is the integer quotient of the table,
+    /// since its fraction lies at least 0.5 / alpha from a whole number, far more than the error of multiplying by a
+    /// rounded reciprocal, below 2^-23 of a quotient that is at most 65,153.
+    [[gnu::always_inline]] static int Divide(Pixel32* pixels, int count) {
+        int done = 0;
+        for (; done + kPixels <= count; done += kPixels) {
+            const Words words = Load<Words>(pixels + done);
+            const Words alphas = words & kAlphaByte;
+            if (!AnyBits(reinterpret_cast<Words>(alphas - 1 < 254)))
+                continue;  // alphas of 0 and 255 leave the colours as they are
+            const auto alpha = reinterpret_cast<Ints>(alphas);
+            // No division by 0: those pixels are kept whole below.
+            const Floats reciprocal = 1.0f / __builtin_convertvector(alpha - (alpha == 0), Floats);
+            const Floats half = __builtin_convertvector(alpha >> 1, Floats) + 0.5f;
+            Words divided = alphas;
+            for (int shift = 8; shift < 32; shift += 8) {
+                const auto value = reinterpret_cast<Ints>(words >> shift & kAlphaByte);
+                const Floats quotient = (__builtin_convertvector(value, Floats) * 255.0f + half) * reciprocal;
+                const Floats limited = quotient < 255.0f ? quotient : 255.0f;
+                divided |= reinterpret_cast<Words>(__builtin_convertvector(limited, Ints)) << shift;
+            }
+            Store(pixels + done, alphas == 0 ? words : divided);
+        }
+        return done;
+    }
+};
+
+using Sse2Lanes = AlphaLanes<Words4, Shorts8, Floats4, Ints4>;
+using Avx2Lanes = AlphaLanes<Words8, Shorts16, Floats8, Ints8>;
+
+#ifdef __x86_64__
+#define PANELVIA_AVX2 [[gnu::target("avx2")]]
+#else
+#define PANELVIA_AVX2
+#endif
+
+PANELVIA_AVX2 int CompositeAvx2(const Pixel32* source, Pixel32* destination, int count, bool accumulate) {
+    return accumulate ? Avx2Lanes::Composite<true>(source, destination, count)
+                      : Avx2Lanes::Composite<false>(source, destination, count);
+}
+
+PANELVIA_AVX2 int DivideAvx2(Pixel32* pixels, int count) {
+    return Avx2Lanes::Divide(pixels, count);
+}
+
+int CompositeVectors(const Pixel32* source, Pixel32* destination, int count, bool accumulate) {
+    switch (CurrentVectorLevel()) {
+        case VectorLevel::kAvx2: return CompositeAvx2(source, destination, count, accumulate);
+        case VectorLevel::kSse2:
+            return accumulate ? Sse2Lanes::Composite<true>(source, destination, count)
+                              : Sse2Lanes::Composite<false>(source, destination, count);
+        case VectorLevel::kScalar: break;
+    }
+    return 0;
+}
+
+int DivideVectors(Pixel32* pixels, int count) {
+    switch (CurrentVectorLevel()) {
+        case VectorLevel::kAvx2: return DivideAvx2(pixels, count);
+        case VectorLevel::kSse2: return Sse2Lanes::Divide(pixels, count);
+        case VectorLevel::kScalar: break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void CompositeRow(const Pixel32* source, Pixel32* destination, int count, bool accumulate) {
+    const int done = CompositeVectors(source, destination, count, accumulate);
+    if (accumulate)
+        CompositePixels<true>(source + done, destination + done, count - done);
+    else
+        CompositePixels<false>(source + done, destination + done, count - done);
+}
+
+void DivideRowByAlpha(Pixel32* pixels, int count) {
+    const int done = DivideVectors(pixels, count);
+    DividePixels(pixels + done, count - done);
+}
