@@ -92,4 +92,50 @@ BENCHMARK(Yuv420OverSse2)
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
 
+/// A frame of a layer, as the story's come: mostly empty, with an opaque part and a translucent one.
+QK_BaseImage LayerFrame() {
+    QK_BaseImage layer = SolidImage(1920, 1080, {0, 0, 0, 0});
+    QK_ImageOps::FillRect(layer, {200, 100, 1100, 700}, {40, 90, 200, 255});
+    QK_ImageOps::FillRect(layer, {900, 500, 1500, 1000}, {100, 45, 100, 100});
+    return layer;
+}
+
+/// BlitAlpha of a full-HD layer onto a frame, accumulating as layers are composited, and PrepForBlackAlpha of it, at
+/// each width of vectors against one pixel at a time. Random pixels leave no shortcut to take; the layer has them.
+void AlphaRowsOverScalar(benchmark::State& state, void (*operation)(const QK_BaseImage& source, const QK_image* target),
+                         QK_BaseImage (*make)()) {
+    const VectorLevel level = VectorLevel(state.range(0));
+    const QK_BaseImage source = make();
+    const QK_BaseImage target = RandomImage(1920, 1080, 2);
+    const auto run = [&](VectorLevel at) {
+        const ScopedVectorLevel scoped(at);
+        operation(source, target);
+    };
+    ReportRatioInRounds(
+        state, [&] { return SecondsOf([&] { run(level); }); },
+        [&] { return SecondsOf([&] { run(VectorLevel::kScalar); }); });
+}
+
+void Composite(const QK_BaseImage& source, const QK_image* target) {
+    QK_ImageOps::BlitAlpha(source, target, 0, 0, true);
+}
+
+/// In place: dividing again keeps every alpha, so every run does the same work.
+void Divide(const QK_BaseImage& source, const QK_image*) {
+    QK_ImageOps::PrepForBlackAlpha(source);
+}
+
+QK_BaseImage RandomFrame() {
+    return RandomImage(1920, 1080, 1);
+}
+
+void ForEachLevel(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(int(VectorLevel::kSse2))->Arg(int(VectorLevel::kAvx2))->Iterations(15)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(AlphaRowsOverScalar, BlitAlphaRandom, Composite, RandomFrame)->Apply(ForEachLevel);
+BENCHMARK_CAPTURE(AlphaRowsOverScalar, BlitAlphaLayer, Composite, LayerFrame)->Apply(ForEachLevel);
+BENCHMARK_CAPTURE(AlphaRowsOverScalar, PrepForBlackAlphaRandom, Divide, RandomFrame)->Apply(ForEachLevel);
+BENCHMARK_CAPTURE(AlphaRowsOverScalar, PrepForBlackAlphaLayer, Divide, LayerFrame)->Apply(ForEachLevel);
+
 }  // namespace

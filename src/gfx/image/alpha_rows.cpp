@@ -106,9 +106,14 @@ struct AlphaLanes {
             const Words alphas = over & kAlphaByte;
             if (!AnyBits(alphas))
                 continue;  // most of a layer is empty
+            // An opaque source gives itself, as mixing would; accumulating, the destination need not even be read.
+            const bool opaque = !AnyBits(alphas ^ kAlphaByte);
+            if (opaque && kAccumulate) {
+                Store(destination + done, over);
+                continue;
+            }
             const Words under = Load<Words>(destination + done);
-            // An opaque source gives its own colour, and an alpha of 255 when accumulating, as mixing would.
-            const Words mixed = AnyBits(alphas ^ kAlphaByte) ? Mix(alphas, over | kAlphaByte, under) : over | kAlphaByte;
+            const Words mixed = opaque ? over : Mix(alphas, over | kAlphaByte, under);
             Store(destination + done, kAccumulate ? mixed : (mixed & ~kAlphaByte) | (under & kAlphaByte));
         }
         return done;
@@ -150,46 +155,46 @@ using Avx2Lanes = AlphaLanes<Words8, Shorts16, Floats8, Ints8>;
 #define PANELVIA_AVX2
 #endif
 
-PANELVIA_AVX2 int CompositeAvx2(const Pixel32* source, Pixel32* destination, int count, bool accumulate) {
-    return accumulate ? Avx2Lanes::Composite<true>(source, destination, count)
-                      : Avx2Lanes::Composite<false>(source, destination, count);
+template <bool kAccumulate>
+PANELVIA_AVX2 int CompositeAvx2(const Pixel32* source, Pixel32* destination, int count) {
+    return Avx2Lanes::Composite<kAccumulate>(source, destination, count);
 }
 
 PANELVIA_AVX2 int DivideAvx2(Pixel32* pixels, int count) {
     return Avx2Lanes::Divide(pixels, count);
 }
 
-int CompositeVectors(const Pixel32* source, Pixel32* destination, int count, bool accumulate) {
-    switch (CurrentVectorLevel()) {
-        case VectorLevel::kAvx2: return CompositeAvx2(source, destination, count, accumulate);
-        case VectorLevel::kSse2:
-            return accumulate ? Sse2Lanes::Composite<true>(source, destination, count)
-                              : Sse2Lanes::Composite<false>(source, destination, count);
-        case VectorLevel::kScalar: break;
-    }
-    return 0;
-}
+// Each row as wide vectors as the level allows, then narrower ones for what is left of it, then one pixel at a time.
 
-int DivideVectors(Pixel32* pixels, int count) {
-    switch (CurrentVectorLevel()) {
-        case VectorLevel::kAvx2: return DivideAvx2(pixels, count);
-        case VectorLevel::kSse2: return Sse2Lanes::Divide(pixels, count);
-        case VectorLevel::kScalar: break;
+template <bool kAccumulate>
+void CompositeRows(const QK_image& source, const QK_image& destination, VectorLevel level) {
+    const int width = destination.width;
+    for (int row = 0; row < destination.height; ++row) {
+        const Pixel32* from = source.Row32(row);
+        Pixel32* to = destination.Row32(row);
+        int done = level == VectorLevel::kAvx2 ? CompositeAvx2<kAccumulate>(from, to, width) : 0;
+        if (level != VectorLevel::kScalar)
+            done += Sse2Lanes::Composite<kAccumulate>(from + done, to + done, width - done);
+        CompositePixels<kAccumulate>(from + done, to + done, width - done);
     }
-    return 0;
 }
 
 }  // namespace
 
-void CompositeRow(const Pixel32* source, Pixel32* destination, int count, bool accumulate) {
-    const int done = CompositeVectors(source, destination, count, accumulate);
+void CompositeImage(const QK_image& source, const QK_image& destination, bool accumulate) {
     if (accumulate)
-        CompositePixels<true>(source + done, destination + done, count - done);
+        CompositeRows<true>(source, destination, CurrentVectorLevel());
     else
-        CompositePixels<false>(source + done, destination + done, count - done);
+        CompositeRows<false>(source, destination, CurrentVectorLevel());
 }
 
-void DivideRowByAlpha(Pixel32* pixels, int count) {
-    const int done = DivideVectors(pixels, count);
-    DividePixels(pixels + done, count - done);
+void DivideByAlpha(const QK_image& image) {
+    const VectorLevel level = CurrentVectorLevel();
+    for (int row = 0; row < image.height; ++row) {
+        Pixel32* pixels = image.Row32(row);
+        int done = level == VectorLevel::kAvx2 ? DivideAvx2(pixels, image.width) : 0;
+        if (level != VectorLevel::kScalar)
+            done += Sse2Lanes::Divide(pixels + done, image.width - done);
+        DividePixels(pixels + done, image.width - done);
+    }
 }

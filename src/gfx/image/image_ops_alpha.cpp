@@ -89,8 +89,7 @@ void QK_ImageOps::PrepForBlackAlpha(const QK_image* image) {
     const Overlap whole(image, image);
     if (!whole.Is32Bit())
         return;
-    for (int row = 0; row < whole.dst.height; ++row)
-        DivideRowByAlpha(whole.dst.Row32(row), whole.dst.width);
+    DivideByAlpha(whole.dst);
 }
 
 void QK_ImageOps::PremultiplyAlpha(const QK_image* image) {

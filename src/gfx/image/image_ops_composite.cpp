@@ -11,8 +11,7 @@ void QK_ImageOps::BlitAlpha(const QK_image* src, const QK_image* dst, int x, int
     const Overlap overlap(src, dst, x, y);
     if (!overlap.Is32Bit())
         return;
-    for (int row = 0; row < overlap.dst.height; ++row)
-        CompositeRow(overlap.src.Row32(row), overlap.dst.Row32(row), overlap.dst.width, accumulate);
+    CompositeImage(overlap.src, overlap.dst, accumulate);
 }
 
 void QK_ImageOps::BlitAlphaMod(const QK_image* src, const QK_image* dst, int x, int y, int offset, bool accumulate) {
