@@ -1,10 +1,7 @@
 #include "gfx/image/alpha_rows.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "gfx/image/alpha_math.h"
+#include "gfx/image/pixel_quad.h"
 #include "gfx/image/qk_image_ops.h"
 #include "gfx/image/vector_level.h"
 #include "gfx/image/vector_memory.h"
@@ -40,19 +37,15 @@ void DividePixels(Pixel32* pixels, int count) {
 }
 
 // ---- Many pixels a step. Words holds the pixels, Shorts the same bytes as 16-bit lanes, Floats and Ints one
-// 32-bit lane for each pixel.
+// 32-bit lane for each pixel: the types of pixel_quad.h for 128-bit vectors, and these for 256-bit ones.
 
-using Words4 = uint32_t __attribute__((vector_size(16)));
-using Shorts8 = uint16_t __attribute__((vector_size(16)));
-using Floats4 = float __attribute__((vector_size(16)));
-using Ints4 = int32_t __attribute__((vector_size(16)));
 using Words8 = uint32_t __attribute__((vector_size(32)));
 using Shorts16 = uint16_t __attribute__((vector_size(32)));
 using Floats8 = float __attribute__((vector_size(32)));
 using Ints8 = int32_t __attribute__((vector_size(32)));
 
 /// Whether any bit of the vector is set.
-[[gnu::always_inline]] inline bool AnyBits(Words4 lanes) {
+[[gnu::always_inline]] inline bool AnyBits(PixelQuad lanes) {
 #ifdef __SSE2__
     return _mm_movemask_epi8(reinterpret_cast<__m128i>(lanes == 0)) != 0xFFFF;
 #else
@@ -67,14 +60,8 @@ using Ints8 = int32_t __attribute__((vector_size(32)));
 }
 
 /// MulAlpha, lane by lane; both below 256.
-[[gnu::always_inline]] inline Shorts8 Mul(Shorts8 alpha, Shorts8 value) {
-    const Shorts8 product = alpha * value + 128;
-#ifdef __SSE2__
-    // The same as below in one instruction, which the compiler does not find by itself.
-    return reinterpret_cast<Shorts8>(_mm_mulhi_epu16(reinterpret_cast<__m128i>(product), _mm_set1_epi16(257)));
-#else
-    return (product + (product >> 8)) >> 8;
-#endif
+[[gnu::always_inline]] inline ShortLanes Mul(ShortLanes alpha, ShortLanes value) {
+    return MulAlphaLanes(alpha, value);
 }
 
 [[gnu::always_inline]] inline Shorts16 Mul(Shorts16 alpha, Shorts16 value) {
@@ -120,8 +107,8 @@ struct AlphaLanes {
     }
 
     /// DivAlpha in floats: (255 × value + alpha / 2 + 0.5) / alpha truncated is the integer quotient of the table,
-    /// since its fraction lies at least 0.5 / alpha from a whole number, far more than the error of multiplying by a
-    /// rounded reciprocal, below 2^-23 of a quotient that is at most 65,153.
+    /// since its fraction lies at least 0.5 / alpha from a whole number, while multiplying by the rounded reciprocal
+    /// errs by less than numerator / alpha × 2^-23, far less for a numerator below 65,153.
     [[gnu::always_inline]] static int Divide(Pixel32* pixels, int count) {
         int done = 0;
         for (; done + kPixels <= count; done += kPixels) {
@@ -146,7 +133,7 @@ struct AlphaLanes {
     }
 };
 
-using Sse2Lanes = AlphaLanes<Words4, Shorts8, Floats4, Ints4>;
+using Sse2Lanes = AlphaLanes<PixelQuad, ShortLanes, FloatLanes, IntLanes>;
 using Avx2Lanes = AlphaLanes<Words8, Shorts16, Floats8, Ints8>;
 
 #ifdef __x86_64__
