@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "bench/ratio.h"
+#include "gfx/image/alpha_rows.h"
 #include "gfx/image/qk_image_ops.h"
 #include "gfx/image/vector_level.h"
 #include "gfx/image/yuv420_image.h"
@@ -133,9 +134,34 @@ void ForEachLevel(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(int(VectorLevel::kSse2))->Arg(int(VectorLevel::kAvx2))->Iterations(15)->Unit(benchmark::kMillisecond);
 }
 
+/// A group's mask: adding a layer's alphas to the plane of coverage, and scaling a frame's alphas by it, each against
+/// one pixel at a time. Neither does work that depends on the values it changes.
+void MaskOverScalar(benchmark::State& state, bool add) {
+    const VectorLevel level = VectorLevel(state.range(0));
+    const QK_BaseImage layer = LayerFrame();
+    const QK_BaseImage target = RandomImage(1920, 1080, 2);
+    QK_BaseImage plane(1920, 1080, 8);
+    for (int y = 0; y < plane.Height(); ++y) {
+        for (int x = 0; x < plane.Width(); ++x)
+            plane.RowPtr(y)[x] = layer.Row32(y)[x].a;
+    }
+    const auto run = [&](VectorLevel at) {
+        const ScopedVectorLevel scoped(at);
+        if (add)
+            AddAlphasToPlane(*layer.Image(), *plane.Image());
+        else
+            QK_ImageOps::BlitAlphaScale(plane, target, 0, 0);
+    };
+    ReportRatioInRounds(
+        state, [&] { return SecondsOf([&] { run(level); }); },
+        [&] { return SecondsOf([&] { run(VectorLevel::kScalar); }); });
+}
+
 BENCHMARK_CAPTURE(AlphaRowsOverScalar, BlitAlphaRandom, Composite, RandomFrame)->Apply(ForEachLevel);
 BENCHMARK_CAPTURE(AlphaRowsOverScalar, BlitAlphaLayer, Composite, LayerFrame)->Apply(ForEachLevel);
 BENCHMARK_CAPTURE(AlphaRowsOverScalar, PrepForBlackAlphaRandom, Divide, RandomFrame)->Apply(ForEachLevel);
 BENCHMARK_CAPTURE(AlphaRowsOverScalar, PrepForBlackAlphaLayer, Divide, LayerFrame)->Apply(ForEachLevel);
+BENCHMARK_CAPTURE(MaskOverScalar, AddingAlphas, true)->Apply(ForEachLevel);
+BENCHMARK_CAPTURE(MaskOverScalar, BlitAlphaScale, false)->Apply(ForEachLevel);
 
 }  // namespace

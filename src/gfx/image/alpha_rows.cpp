@@ -1,5 +1,8 @@
 #include "gfx/image/alpha_rows.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "gfx/image/alpha_math.h"
 #include "gfx/image/pixel_quad.h"
 #include "gfx/image/qk_image_ops.h"
@@ -36,9 +39,22 @@ void DividePixels(Pixel32* pixels, int count) {
     }
 }
 
+void ScalePixels(const uint8_t* plane, Pixel32* pixels, int count) {
+    for (int x = 0; x < count; ++x)
+        pixels[x].a = MulAlpha(plane[x], pixels[x].a);
+}
+
+template <bool kAdd>
+void AddPixels(const Pixel32* pixels, uint8_t* plane, int count) {
+    for (int x = 0; x < count; ++x)
+        plane[x] = uint8_t(kAdd ? std::min(plane[x] + pixels[x].a, 255) : std::max(plane[x] - pixels[x].a, 0));
+}
+
 // ---- Many pixels a step. Words holds the pixels, Shorts the same bytes as 16-bit lanes, Floats and Ints one
 // 32-bit lane for each pixel: the types of pixel_quad.h for 128-bit vectors, and these for 256-bit ones.
 
+using Bytes4 = uint8_t __attribute__((vector_size(4)));
+using Bytes8 = uint8_t __attribute__((vector_size(8)));
 using Words8 = uint32_t __attribute__((vector_size(32)));
 using Shorts16 = uint16_t __attribute__((vector_size(32)));
 using Floats8 = float __attribute__((vector_size(32)));
@@ -59,6 +75,18 @@ using Ints8 = int32_t __attribute__((vector_size(32)));
     return AnyBits(__builtin_shufflevector(lanes, lanes, 0, 1, 2, 3) | __builtin_shufflevector(lanes, lanes, 4, 5, 6, 7));
 }
 
+/// The alpha byte of each pixel.
+[[gnu::always_inline]] inline Bytes4 AlphaBytes(PixelQuad pixels) {
+    const auto bytes = reinterpret_cast<ByteLanes>(pixels);
+    return __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12);
+}
+
+[[gnu::always_inline]] inline Bytes8 AlphaBytes(Words8 pixels) {
+    using Bytes32 = uint8_t __attribute__((vector_size(32)));
+    const auto bytes = reinterpret_cast<Bytes32>(pixels);
+    return __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12, 16, 20, 24, 28);
+}
+
 /// MulAlpha, lane by lane; both below 256.
 [[gnu::always_inline]] inline ShortLanes Mul(ShortLanes alpha, ShortLanes value) {
     return MulAlphaLanes(alpha, value);
@@ -69,10 +97,12 @@ using Ints8 = int32_t __attribute__((vector_size(32)));
     return (product + (product >> 8)) >> 8;
 }
 
-/// The loops, written once over the width of their vectors; each returns how many pixels it did.
-template <class Words, class Shorts, class Floats, class Ints>
+/// The loops, written once over the width of their vectors; each returns how many pixels it did. Bytes holds a
+/// plane byte for each pixel.
+template <class Words, class Shorts, class Floats, class Ints, class Bytes>
 struct AlphaLanes {
     static constexpr int kPixels = sizeof(Words) / sizeof(uint32_t);
+    static_assert(sizeof(Bytes) == kPixels && kPixels <= 8);
 
     /// MixPixels, with each pixel's weight (below 256) in its lane of `weights`.
     [[gnu::always_inline]] static Words Mix(Words weights, Words over, Words under) {
@@ -131,10 +161,50 @@ struct AlphaLanes {
         }
         return done;
     }
+
+    /// The plane's bytes as one number, to test a step of them at once.
+    [[gnu::always_inline]] static uint64_t PlaneBits(const uint8_t* plane) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, plane, kPixels);
+        return bits;
+    }
+
+    [[gnu::always_inline]] static int Scale(const uint8_t* plane, Pixel32* pixels, int count) {
+        constexpr uint64_t kOpen = ~uint64_t{0} >> (64 - 8 * kPixels);
+        int done = 0;
+        for (; done + kPixels <= count; done += kPixels) {
+            if (PlaneBits(plane + done) == kOpen)
+                continue;  // 255 keeps every alpha, and a mask is mostly open
+            const Words words = Load<Words>(pixels + done);
+            // The upper halves of the lanes multiply by 0, which leaves them 0.
+            const auto weights = reinterpret_cast<Shorts>(__builtin_convertvector(Load<Bytes>(plane + done), Words));
+            const auto scaled = reinterpret_cast<Words>(Mul(weights, reinterpret_cast<Shorts>(words & kAlphaByte)));
+            Store(pixels + done, (words & ~kAlphaByte) | scaled);
+        }
+        return done;
+    }
+
+    template <bool kAdd>
+    [[gnu::always_inline]] static int Add(const Pixel32* pixels, uint8_t* plane, int count) {
+        int done = 0;
+        for (; done + kPixels <= count; done += kPixels) {
+            const Words alphas = Load<Words>(pixels + done) & kAlphaByte;
+            if (!AnyBits(alphas))
+                continue;  // transparent pixels change nothing
+            const Bytes was = Load<Bytes>(plane + done);
+            const Bytes alpha = AlphaBytes(alphas);
+            // Stopping at 255 or 0, in the manner of AddBytes and SubtractBytes.
+            if constexpr (kAdd)
+                Store(plane + done, was + (alpha < ~was ? alpha : ~was));
+            else
+                Store(plane + done, was - (alpha < was ? alpha : was));
+        }
+        return done;
+    }
 };
 
-using Sse2Lanes = AlphaLanes<PixelQuad, ShortLanes, FloatLanes, IntLanes>;
-using Avx2Lanes = AlphaLanes<Words8, Shorts16, Floats8, Ints8>;
+using Sse2Lanes = AlphaLanes<PixelQuad, ShortLanes, FloatLanes, IntLanes, Bytes4>;
+using Avx2Lanes = AlphaLanes<Words8, Shorts16, Floats8, Ints8, Bytes8>;
 
 #ifdef __x86_64__
 #define PANELVIA_AVX2 [[gnu::target("avx2")]]
@@ -149,6 +219,28 @@ PANELVIA_AVX2 int CompositeAvx2(const Pixel32* source, Pixel32* destination, int
 
 PANELVIA_AVX2 int DivideAvx2(Pixel32* pixels, int count) {
     return Avx2Lanes::Divide(pixels, count);
+}
+
+PANELVIA_AVX2 int ScaleAvx2(const uint8_t* plane, Pixel32* pixels, int count) {
+    return Avx2Lanes::Scale(plane, pixels, count);
+}
+
+template <bool kAdd>
+PANELVIA_AVX2 int AddAvx2(const Pixel32* pixels, uint8_t* plane, int count) {
+    return Avx2Lanes::Add<kAdd>(pixels, plane, count);
+}
+
+template <bool kAdd>
+void AddRows(const QK_image& pixels, const QK_image& plane) {
+    const VectorLevel level = CurrentVectorLevel();
+    for (int row = 0; row < plane.height; ++row) {
+        const Pixel32* from = pixels.Row32(row);
+        uint8_t* to = plane.RowPtr(row);
+        int done = level == VectorLevel::kAvx2 ? AddAvx2<kAdd>(from, to, plane.width) : 0;
+        if (level != VectorLevel::kScalar)
+            done += Sse2Lanes::Add<kAdd>(from + done, to + done, plane.width - done);
+        AddPixels<kAdd>(from + done, to + done, plane.width - done);
+    }
 }
 
 // Each row as wide vectors as the level allows, then narrower ones for what is left of it, then one pixel at a time.
@@ -184,4 +276,24 @@ void DivideByAlpha(const QK_image& image) {
             done += Sse2Lanes::Divide(pixels + done, image.width - done);
         DividePixels(pixels + done, image.width - done);
     }
+}
+
+void ScaleAlphasByPlane(const QK_image& plane, const QK_image& pixels) {
+    const VectorLevel level = CurrentVectorLevel();
+    for (int row = 0; row < pixels.height; ++row) {
+        const uint8_t* from = plane.RowPtr(row);
+        Pixel32* to = pixels.Row32(row);
+        int done = level == VectorLevel::kAvx2 ? ScaleAvx2(from, to, pixels.width) : 0;
+        if (level != VectorLevel::kScalar)
+            done += Sse2Lanes::Scale(from + done, to + done, pixels.width - done);
+        ScalePixels(from + done, to + done, pixels.width - done);
+    }
+}
+
+void AddAlphasToPlane(const QK_image& pixels, const QK_image& plane) {
+    AddRows<true>(pixels, plane);
+}
+
+void SubtractAlphasFromPlane(const QK_image& pixels, const QK_image& plane) {
+    AddRows<false>(pixels, plane);
 }

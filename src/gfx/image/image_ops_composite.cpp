@@ -30,8 +30,9 @@ void QK_ImageOps::BlitAlphaMin(const QK_image* src, const QK_image* dst, int x, 
 }
 
 void QK_ImageOps::BlitAlphaScale(const QK_image* src, const QK_image* dst, int x, int y) {
-    ForEachPixelPair<uint8_t, Pixel32>(Overlap(src, dst, x, y),
-                                       [](uint8_t mask, Pixel32& pixel) { pixel.a = MulAlpha(mask, pixel.a); });
+    const Overlap overlap(src, dst, x, y);
+    if (overlap.src.pixelBytes == 1 && overlap.dst.pixelBytes == 4)
+        ScaleAlphasByPlane(overlap.src, overlap.dst);
 }
 
 void QK_ImageOps::BlitAlphaMask(const QK_image* src, const QK_image* dst, int x, int y) {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <random>
 
+#include "gfx/image/alpha_rows.h"
 #include "gfx/image/qk_image_ops.h"
 #include "gfx/image/vector_level.h"
 #include "tests/gfx/support/test_images.h"
 
-// BlitAlpha and PrepForBlackAlpha at every width of vectors, against the rules written out a byte at a time.
+// BlitAlpha, PrepForBlackAlpha and the operations between a coverage plane and alphas at every width of vectors,
+// against the rules written out a byte at a time.
 
 namespace {
 
@@ -142,6 +144,71 @@ TEST(AlphaRows, PrepForBlackAlphaGivesTheTableForEveryAlphaAndValueAndLeavesTheR
                     const Pixel32 pixel = before->Row32(y)[x];
                     ASSERT_EQ(actual.Row32(y)[x], inside.Contains(QK_Point(x, y)) ? Divided(pixel) : pixel)
                         << "level " << int(level) << " at " << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
+/// A plane of coverage in runs as well: closed, open, or anything.
+QK_BaseImage RunsPlane(int width, int height, unsigned seed) {
+    QK_BaseImage plane(width, height, 8);
+    const QK_BaseImage runs = RunsImage(width, height, seed);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            plane.RowPtr(y)[x] = runs.Row32(y)[x].a;
+    }
+    return plane;
+}
+
+struct PlaneCase {
+    const char* name;
+    void (*operation)(const QK_image& plane, const QK_image& pixels);
+    int (*rule)(int coverage, int alpha);  ///< the new coverage, or the new alpha for Scale
+    bool changesPlane;
+};
+
+const PlaneCase kPlaneCases[] = {
+    {"scale", [](const QK_image& plane, const QK_image& pixels) { ScaleAlphasByPlane(plane, pixels); },
+     [](int coverage, int alpha) { return Mul(coverage, alpha); }, false},
+    {"add", [](const QK_image& plane, const QK_image& pixels) { AddAlphasToPlane(pixels, plane); },
+     [](int coverage, int alpha) { return std::min(coverage + alpha, 255); }, true},
+    {"subtract", [](const QK_image& plane, const QK_image& pixels) { SubtractAlphasFromPlane(pixels, plane); },
+     [](int coverage, int alpha) { return std::max(coverage - alpha, 0); }, true},
+};
+
+TEST(AlphaRows, APlaneAndAlphasMeetByTheirRuleAtEveryWidthOfVectors) {
+    const QK_BaseImage planeBefore = RunsPlane(61, 9, 6);
+    const QK_BaseImage pixelsBefore = RunsImage(61, 9, 7);
+    // Views that start and end between vectors, of one size in both images but at other places in each.
+    constexpr QK_Rect kInPlane[] = {{0, 0, 60, 8}, {1, 2, 33, 6}, {5, 0, 5, 8}, {9, 1, 25, 1}};
+    constexpr QK_Point kShift[] = {{0, 0}, {2, -1}, {50, 0}, {-3, 3}};
+    for (const VectorLevel level : kLevels) {
+        const ScopedVectorLevel scoped(level);
+        for (const PlaneCase& test : kPlaneCases) {
+            for (size_t place = 0; place < std::size(kInPlane); ++place) {
+                QK_Rect inPixels = kInPlane[place];
+                inPixels.OffsetBy(kShift[place].x, kShift[place].y);
+                const QK_BaseImage plane = Copy(planeBefore);
+                const QK_BaseImage pixels = Copy(pixelsBefore);
+                test.operation(plane.View(kInPlane[place]), pixels.View(inPixels));
+                for (int y = 0; y < 9; ++y) {
+                    for (int x = 0; x < 61; ++x) {
+                        const QK_Point at(x, y), there(x + kShift[place].x, y + kShift[place].y);
+                        const int coverage = planeBefore.RowPtr(y)[x];
+                        const bool met = kInPlane[place].Contains(at);
+                        const int expectedCoverage =
+                            met && test.changesPlane ? test.rule(coverage, pixelsBefore.Row32(there.y)[there.x].a)
+                                                     : coverage;
+                        ASSERT_EQ(plane.RowPtr(y)[x], expectedCoverage)
+                            << test.name << " at level " << int(level) << ", place " << place << ": " << x << ", " << y;
+                        Pixel32 pixel = pixelsBefore.Row32(y)[x];
+                        const bool scaled = !test.changesPlane && inPixels.Contains(at);
+                        if (scaled)
+                            pixel.a = uint8_t(test.rule(planeBefore.RowPtr(y - kShift[place].y)[x - kShift[place].x], pixel.a));
+                        ASSERT_EQ(pixels.Row32(y)[x], pixel)
+                            << test.name << " at level " << int(level) << ", place " << place << ": " << x << ", " << y;
+                    }
                 }
             }
         }
