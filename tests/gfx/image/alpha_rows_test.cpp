@@ -215,4 +215,24 @@ TEST(AlphaRows, APlaneAndAlphasMeetByTheirRuleAtEveryWidthOfVectors) {
     }
 }
 
+TEST(AlphaRows, RescalingAlphasMapsEveryPixelOfAViewWhetherTransparentOnesStaySoOrNot) {
+    const QK_BaseImage before = RunsImage(37, 5, 8);
+    const QK_Rect inside(1, 0, 35, 4);
+    // From 0 to 255 keeps 0 at 0, so transparent pixels may be passed over; from 255 to 0 makes them 200.
+    for (const auto& [low, high] : {std::pair{0, 255}, std::pair{255, 0}}) {
+        QK_BaseImage actual = Copy(before);
+        const QK_image view = actual.View(inside);
+        Ops::RescaleAlpha(&view, low, high, 200);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 37; ++x) {
+                Pixel32 pixel = before.Row32(y)[x];
+                const float scaled = (float(pixel.a) - float(low)) / (float(high) - float(low)) * 200.0f;
+                if (inside.Contains(QK_Point(x, y)))
+                    pixel.a = uint8_t(scaled + 0.5f);
+                ASSERT_EQ(actual.Row32(y)[x], pixel) << low << " to " << high << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 }  // namespace
