@@ -131,7 +131,10 @@ QK_BaseImage RandomFrame() {
 }
 
 void ForEachLevel(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(int(VectorLevel::kSse2))->Arg(int(VectorLevel::kAvx2))->Iterations(15)->Unit(benchmark::kMillisecond);
+    benchmark->Arg(int(VectorLevel::kSse2))
+        ->Arg(int(VectorLevel::kAvx2))
+        ->Iterations(15)
+        ->Unit(benchmark::kMillisecond);
 }
 
 /// A group's mask: adding a layer's alphas to the plane of coverage, and scaling a frame's alphas by it, each against

@@ -72,7 +72,8 @@ using Ints8 = int32_t __attribute__((vector_size(32)));
 }
 
 [[gnu::always_inline]] inline bool AnyBits(Words8 lanes) {
-    return AnyBits(__builtin_shufflevector(lanes, lanes, 0, 1, 2, 3) | __builtin_shufflevector(lanes, lanes, 4, 5, 6, 7));
+    return AnyBits(__builtin_shufflevector(lanes, lanes, 0, 1, 2, 3) |
+                   __builtin_shufflevector(lanes, lanes, 4, 5, 6, 7));
 }
 
 /// The alpha byte of each pixel.

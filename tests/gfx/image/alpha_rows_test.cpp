@@ -77,9 +77,9 @@ struct Place {
 };
 
 constexpr Place kPlaces[] = {
-    {{0, 0, 0, 0}, 0, 0},       {{0, 0, 6, 2}, 0, 0},     {{0, 0, 7, 1}, 1, 0},       {{1, 0, 9, 4}, 3, 2},
-    {{3, 1, 33, 4}, -5, 1},     {{0, 0, 63, 2}, 0, 0},    {{5, 0, 71, 8}, 13, -2},    {{0, 0, 99, 11}, -9, -1},
-    {{2, 2, 18, 11}, 70, 3},
+    {{0, 0, 0, 0}, 0, 0},    {{0, 0, 6, 2}, 0, 0},     {{0, 0, 7, 1}, 1, 0},
+    {{1, 0, 9, 4}, 3, 2},    {{3, 1, 33, 4}, -5, 1},   {{0, 0, 63, 2}, 0, 0},
+    {{5, 0, 71, 8}, 13, -2}, {{0, 0, 99, 11}, -9, -1}, {{2, 2, 18, 11}, 70, 3},
 };
 
 TEST(AlphaRows, BlitAlphaGivesTheRuleAtEveryWidthOfVectorsAndEveryPlace) {
@@ -197,15 +197,16 @@ TEST(AlphaRows, APlaneAndAlphasMeetByTheirRuleAtEveryWidthOfVectors) {
                         const QK_Point at(x, y), there(x + kShift[place].x, y + kShift[place].y);
                         const int coverage = planeBefore.RowPtr(y)[x];
                         const bool met = kInPlane[place].Contains(at);
-                        const int expectedCoverage =
-                            met && test.changesPlane ? test.rule(coverage, pixelsBefore.Row32(there.y)[there.x].a)
-                                                     : coverage;
+                        const int expectedCoverage = met && test.changesPlane
+                                                         ? test.rule(coverage, pixelsBefore.Row32(there.y)[there.x].a)
+                                                         : coverage;
                         ASSERT_EQ(plane.RowPtr(y)[x], expectedCoverage)
                             << test.name << " at level " << int(level) << ", place " << place << ": " << x << ", " << y;
                         Pixel32 pixel = pixelsBefore.Row32(y)[x];
                         const bool scaled = !test.changesPlane && inPixels.Contains(at);
                         if (scaled)
-                            pixel.a = uint8_t(test.rule(planeBefore.RowPtr(y - kShift[place].y)[x - kShift[place].x], pixel.a));
+                            pixel.a = uint8_t(
+                                test.rule(planeBefore.RowPtr(y - kShift[place].y)[x - kShift[place].x], pixel.a));
                         ASSERT_EQ(pixels.Row32(y)[x], pixel)
                             << test.name << " at level " << int(level) << ", place " << place << ": " << x << ", " << y;
                     }
