@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "bench/ratio.h"
+#include "gfx/image/alpha_rows.h"
 #include "gfx/image/qk_image_ops.h"
 #include "gfx/image/vector_level.h"
 #include "gfx/image/yuv420_image.h"
@@ -91,5 +92,79 @@ BENCHMARK(Yuv420OverSse2)
     ->Arg(int(VectorLevel::kAvx2))
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
+
+/// A frame of a layer, as the story's come: mostly empty, with an opaque part and a translucent one.
+QK_BaseImage LayerFrame() {
+    QK_BaseImage layer = SolidImage(1920, 1080, {0, 0, 0, 0});
+    QK_ImageOps::FillRect(layer, {200, 100, 1100, 700}, {40, 90, 200, 255});
+    QK_ImageOps::FillRect(layer, {900, 500, 1500, 1000}, {100, 45, 100, 100});
+    return layer;
+}
+
+/// BlitAlpha of a full-HD layer onto a frame, accumulating as layers are composited, and PrepForBlackAlpha of it, at
+/// each width of vectors against one pixel at a time. Random pixels leave no shortcut to take; the layer has them.
+void AlphaRowsOverScalar(benchmark::State& state, void (*operation)(const QK_BaseImage& source, const QK_image* target),
+                         QK_BaseImage (*make)()) {
+    const VectorLevel level = VectorLevel(state.range(0));
+    const QK_BaseImage source = make();
+    const QK_BaseImage target = RandomImage(1920, 1080, 2);
+    const auto run = [&](VectorLevel at) {
+        const ScopedVectorLevel scoped(at);
+        operation(source, target);
+    };
+    ReportRatioInRounds(
+        state, [&] { return SecondsOf([&] { run(level); }); },
+        [&] { return SecondsOf([&] { run(VectorLevel::kScalar); }); });
+}
+
+void Composite(const QK_BaseImage& source, const QK_image* target) {
+    QK_ImageOps::BlitAlpha(source, target, 0, 0, true);
+}
+
+/// In place: dividing again keeps every alpha, so every run does the same work.
+void Divide(const QK_BaseImage& source, const QK_image*) {
+    QK_ImageOps::PrepForBlackAlpha(source);
+}
+
+QK_BaseImage RandomFrame() {
+    return RandomImage(1920, 1080, 1);
+}
+
+void ForEachLevel(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(int(VectorLevel::kSse2))
+        ->Arg(int(VectorLevel::kAvx2))
+        ->Iterations(15)
+        ->Unit(benchmark::kMillisecond);
+}
+
+/// A group's mask: adding a layer's alphas to the plane of coverage, and scaling a frame's alphas by it, each against
+/// one pixel at a time. Neither does work that depends on the values it changes.
+void MaskOverScalar(benchmark::State& state, bool add) {
+    const VectorLevel level = VectorLevel(state.range(0));
+    const QK_BaseImage layer = LayerFrame();
+    const QK_BaseImage target = RandomImage(1920, 1080, 2);
+    QK_BaseImage plane(1920, 1080, 8);
+    for (int y = 0; y < plane.Height(); ++y) {
+        for (int x = 0; x < plane.Width(); ++x)
+            plane.RowPtr(y)[x] = layer.Row32(y)[x].a;
+    }
+    const auto run = [&](VectorLevel at) {
+        const ScopedVectorLevel scoped(at);
+        if (add)
+            AddAlphasToPlane(*layer.Image(), *plane.Image());
+        else
+            QK_ImageOps::BlitAlphaScale(plane, target, 0, 0);
+    };
+    ReportRatioInRounds(
+        state, [&] { return SecondsOf([&] { run(level); }); },
+        [&] { return SecondsOf([&] { run(VectorLevel::kScalar); }); });
+}
+
+BENCHMARK_CAPTURE(AlphaRowsOverScalar, BlitAlphaRandom, Composite, RandomFrame)->Apply(ForEachLevel);
+BENCHMARK_CAPTURE(AlphaRowsOverScalar, BlitAlphaLayer, Composite, LayerFrame)->Apply(ForEachLevel);
+BENCHMARK_CAPTURE(AlphaRowsOverScalar, PrepForBlackAlphaRandom, Divide, RandomFrame)->Apply(ForEachLevel);
+BENCHMARK_CAPTURE(AlphaRowsOverScalar, PrepForBlackAlphaLayer, Divide, LayerFrame)->Apply(ForEachLevel);
+BENCHMARK_CAPTURE(MaskOverScalar, AddingAlphas, true)->Apply(ForEachLevel);
+BENCHMARK_CAPTURE(MaskOverScalar, BlitAlphaScale, false)->Apply(ForEachLevel);
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "base/math/numeric.h"
 #include "base/result_codes.h"
+#include "gfx/image/alpha_rows.h"
 #include "gfx/image/pixel_loops.h"
 #include "gfx/image/qk_image_ops.h"
 
@@ -85,18 +86,10 @@ void QK_ImageOps::RescaleAlpha(const QK_image* image, int low, int high, int max
 }
 
 void QK_ImageOps::PrepForBlackAlpha(const QK_image* image) {
-    MapQuads(image, [](PixelQuad pixels) {
-        // Most of a layer is empty or solid, and dividing changes neither.
-        if (AllTransparent(pixels) || AllTransparent(~pixels))
-            return pixels;
-#pragma GCC unroll 4
-        for (int lane = 0; lane < kQuadPixels; ++lane) {
-            const rgb_color color = UnpackPixel32(pixels[lane]);
-            const auto& divided = gAlphaBlack[color.a];
-            pixels[lane] = PackPixel32({divided[color.r], divided[color.g], divided[color.b], color.a});
-        }
-        return pixels;
-    });
+    const Overlap whole(image, image);
+    if (!whole.Is32Bit())
+        return;
+    DivideByAlpha(whole.dst);
 }
 
 void QK_ImageOps::PremultiplyAlpha(const QK_image* image) {

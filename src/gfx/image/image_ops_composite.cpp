@@ -2,11 +2,16 @@
 
 #include "base/math/numeric.h"
 #include "gfx/image/alpha_math.h"
+#include "gfx/image/alpha_rows.h"
 #include "gfx/image/compositing.h"
 
 void QK_ImageOps::BlitAlpha(const QK_image* src, const QK_image* dst, int x, int y, bool accumulate) {
-    CompositeImages(src, dst, x, y, accumulate,
-                    [](PixelQuad source, PixelQuad destination) { return CompositeQuads(source, destination); });
+    if (!HasPixels32(src))
+        return Blit(src, dst, x, y);
+    const Overlap overlap(src, dst, x, y);
+    if (!overlap.Is32Bit())
+        return;
+    CompositeImage(overlap.src, overlap.dst, accumulate);
 }
 
 void QK_ImageOps::BlitAlphaMod(const QK_image* src, const QK_image* dst, int x, int y, int offset, bool accumulate) {
@@ -25,8 +30,9 @@ void QK_ImageOps::BlitAlphaMin(const QK_image* src, const QK_image* dst, int x, 
 }
 
 void QK_ImageOps::BlitAlphaScale(const QK_image* src, const QK_image* dst, int x, int y) {
-    ForEachPixelPair<uint8_t, Pixel32>(Overlap(src, dst, x, y),
-                                       [](uint8_t mask, Pixel32& pixel) { pixel.a = MulAlpha(mask, pixel.a); });
+    const Overlap overlap(src, dst, x, y);
+    if (overlap.src.pixelBytes == 1 && overlap.dst.pixelBytes == 4)
+        ScaleAlphasByPlane(overlap.src, overlap.dst);
 }
 
 void QK_ImageOps::BlitAlphaMask(const QK_image* src, const QK_image* dst, int x, int y) {

@@ -24,7 +24,21 @@ Overlap::Overlap(const QK_image* source, const QK_image* destination, int x, int
 }
 
 void MapAlphas(const QK_image* image, const ByteTable& table) {
-    ForEachPixel(image, [&](Pixel32& pixel) { pixel.a = table[pixel.a]; });
+    if (table[0] != 0)
+        return ForEachPixel(image, [&](Pixel32& pixel) { pixel.a = table[pixel.a]; });
+    // Most of a layer is transparent, and stays so: pass over it four pixels a step without writing it.
+    for (int y = 0; HasPixels32(image) && y < image->height; ++y) {
+        Pixel32* row = image->Row32(y);
+        int x = 0;
+        for (; x + kQuadPixels <= image->width; x += kQuadPixels) {
+            if (AllTransparent(LoadQuad(row + x)))
+                continue;
+            for (int lane = x; lane < x + kQuadPixels; ++lane)
+                row[lane].a = table[row[lane].a];
+        }
+        for (; x < image->width; ++x)
+            row[x].a = table[row[x].a];
+    }
 }
 
 void MapColors(const QK_image* image, const ByteTable& table) {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/layer/base/layer_image.h"
-#include "gfx/image/alpha_math.h"
+#include "gfx/image/alpha_rows.h"
 #include "gfx/image/qk_image_ops.h"
 
 namespace {
@@ -67,20 +67,14 @@ void CoverageMask::Include(QK_Rect pixels) {
     fArea = pixels;
 }
 
-/// Calls `visit(coverage, pixel)` where the stored rectangle and the image's touched one meet.
-template <class Visit>
-void CoverageMask::ForEachPixel(const LayerImage& image, Visit visit) const {
-    const QK_Rect shared = TouchedBy(image).Intersection(fArea);
-    if (!fPlane.IsValid() || !shared.IsNormal())
-        return;
-    const QK_Point corner = CornerIn(image);
-    const int width = shared.Width();
-    for (int y = shared.top; y <= shared.bottom; ++y) {
-        uint8_t* __restrict coverage = fPlane.PixelPtr(shared.left - fArea.left, y - fArea.top);
-        Pixel32* __restrict pixels = image.Row32(y + corner.y) + shared.left + corner.x;
-        for (int x = 0; x < width; ++x)
-            visit(coverage[x], pixels[x]);
-    }
+std::pair<QK_image, QK_image> CoverageMask::SharedViews(const LayerImage& image) const {
+    QK_Rect inPlane = TouchedBy(image).Intersection(fArea);
+    if (!fPlane.IsValid() || !inPlane.IsNormal())
+        return {};
+    QK_Rect inImage = inPlane;
+    inImage.OffsetBy(CornerIn(image).x, CornerIn(image).y);
+    inPlane.OffsetBy(-fArea.left, -fArea.top);
+    return {fPlane.View(inPlane), image.View(inImage)};
 }
 
 void CoverageMask::Add(const LayerImage& image, bool expand) {
@@ -92,14 +86,15 @@ void CoverageMask::Add(const LayerImage& image, bool expand) {
     }
     if (fOutside != kOpen)
         Include(TouchedBy(image));
-    ForEachPixel(image,
-                 [](uint8_t& coverage, Pixel32 pixel) { coverage = uint8_t(std::min(coverage + pixel.a, 255)); });
+    const auto [plane, pixels] = SharedViews(image);
+    AddAlphasToPlane(pixels, plane);
 }
 
 void CoverageMask::Subtract(const LayerImage& image) {
     if (fOutside != 0)
         Include(TouchedBy(image));
-    ForEachPixel(image, [](uint8_t& coverage, Pixel32 pixel) { coverage = uint8_t(std::max(coverage - pixel.a, 0)); });
+    const auto [plane, pixels] = SharedViews(image);
+    SubtractAlphasFromPlane(pixels, plane);
 }
 
 void CoverageMask::Crop(LayerImage& image) const {
@@ -116,8 +111,6 @@ void CoverageMask::Apply(LayerImage& image) const {
     if (!fValid)
         return;
     Crop(image);
-    ForEachPixel(image, [](uint8_t coverage, Pixel32& pixel) {
-        if (coverage != kOpen)
-            pixel.a = MulAlpha(coverage, pixel.a);
-    });
+    const auto [plane, pixels] = SharedViews(image);
+    QK_ImageOps::BlitAlphaScale(&plane, &pixels, 0, 0);
 }

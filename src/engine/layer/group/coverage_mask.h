@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "gfx/image/qk_base_image.h"
 
 class LayerImage;
@@ -28,8 +30,8 @@ private:
     QK_Point CornerIn(const LayerImage& image) const;
     QK_Rect TouchedBy(const LayerImage& image) const;
     void Include(QK_Rect pixels);
-    template <class Visit>
-    void ForEachPixel(const LayerImage& image, Visit visit) const;
+    /// The plane and the image where the stored rectangle and the image's touched one meet; empty when they do not.
+    std::pair<QK_image, QK_image> SharedViews(const LayerImage& image) const;
 
     const QK_Rect fBounds;
     uint8_t fOutside;  ///< The value of every pixel outside fArea.

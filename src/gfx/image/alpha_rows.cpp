@@ -1,0 +1,300 @@
+#include "gfx/image/alpha_rows.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gfx/image/alpha_math.h"
+#include "gfx/image/pixel_quad.h"
+#include "gfx/image/qk_image_ops.h"
+#include "gfx/image/vector_level.h"
+#include "gfx/image/vector_memory.h"
+
+// The helpers that pass wide vectors by value are all inlined, so no call passes them in registers that the
+// processor may lack, which is what this warning is about.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+constexpr uint32_t kAlphaByte = 0xFF;
+
+// ---- One pixel at a time: the reference, and the ends of rows.
+
+template <bool kAccumulate>
+void CompositePixels(const Pixel32* source, Pixel32* destination, int count) {
+    for (int x = 0; x < count; ++x) {
+        if (source[x].a == 0)
+            continue;
+        const Pixel32 over = CompositeOver(source[x], destination[x]);
+        destination[x] = kAccumulate ? over : Pixel32{destination[x].a, over.r, over.g, over.b};
+    }
+}
+
+void DividePixels(Pixel32* pixels, int count) {
+    for (int x = 0; x < count; ++x) {
+        Pixel32& pixel = pixels[x];
+        if (pixel.a == 0 || pixel.a == 255)
+            continue;  // the table gives every value back at both
+        const auto& divided = QK_ImageOps::gAlphaBlack[pixel.a];
+        pixel = {pixel.a, divided[pixel.r], divided[pixel.g], divided[pixel.b]};
+    }
+}
+
+void ScalePixels(const uint8_t* plane, Pixel32* pixels, int count) {
+    for (int x = 0; x < count; ++x)
+        pixels[x].a = MulAlpha(plane[x], pixels[x].a);
+}
+
+template <bool kAdd>
+void AddPixels(const Pixel32* pixels, uint8_t* plane, int count) {
+    for (int x = 0; x < count; ++x)
+        plane[x] = uint8_t(kAdd ? std::min(plane[x] + pixels[x].a, 255) : std::max(plane[x] - pixels[x].a, 0));
+}
+
+// ---- Many pixels a step. Words holds the pixels, Shorts the same bytes as 16-bit lanes, Floats and Ints one
+// 32-bit lane for each pixel: the types of pixel_quad.h for 128-bit vectors, and these for 256-bit ones.
+
+using Bytes4 = uint8_t __attribute__((vector_size(4)));
+using Bytes8 = uint8_t __attribute__((vector_size(8)));
+using Words8 = uint32_t __attribute__((vector_size(32)));
+using Shorts16 = uint16_t __attribute__((vector_size(32)));
+using Floats8 = float __attribute__((vector_size(32)));
+using Ints8 = int32_t __attribute__((vector_size(32)));
+
+/// Whether any bit of the vector is set.
+[[gnu::always_inline]] inline bool AnyBits(PixelQuad lanes) {
+#ifdef __SSE2__
+    return _mm_movemask_epi8(reinterpret_cast<__m128i>(lanes == 0)) != 0xFFFF;
+#else
+    using Longs = uint64_t __attribute__((vector_size(16)));
+    const auto halves = reinterpret_cast<Longs>(lanes);
+    return (halves[0] | halves[1]) != 0;
+#endif
+}
+
+[[gnu::always_inline]] inline bool AnyBits(Words8 lanes) {
+    return AnyBits(__builtin_shufflevector(lanes, lanes, 0, 1, 2, 3) |
+                   __builtin_shufflevector(lanes, lanes, 4, 5, 6, 7));
+}
+
+/// The alpha byte of each pixel.
+[[gnu::always_inline]] inline Bytes4 AlphaBytes(PixelQuad pixels) {
+    const auto bytes = reinterpret_cast<ByteLanes>(pixels);
+    return __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12);
+}
+
+[[gnu::always_inline]] inline Bytes8 AlphaBytes(Words8 pixels) {
+    using Bytes32 = uint8_t __attribute__((vector_size(32)));
+    const auto bytes = reinterpret_cast<Bytes32>(pixels);
+    return __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12, 16, 20, 24, 28);
+}
+
+/// MulAlpha, lane by lane; both below 256.
+[[gnu::always_inline]] inline ShortLanes Mul(ShortLanes alpha, ShortLanes value) {
+    return MulAlphaLanes(alpha, value);
+}
+
+[[gnu::always_inline]] inline Shorts16 Mul(Shorts16 alpha, Shorts16 value) {
+    const Shorts16 product = alpha * value + 128;
+    return (product + (product >> 8)) >> 8;
+}
+
+/// The loops, written once over the width of their vectors; each returns how many pixels it did. Bytes holds a
+/// plane byte for each pixel.
+template <class Words, class Shorts, class Floats, class Ints, class Bytes>
+struct AlphaLanes {
+    static constexpr int kPixels = sizeof(Words) / sizeof(uint32_t);
+    static_assert(sizeof(Bytes) == kPixels && kPixels <= 8);
+
+    /// MixPixels, with each pixel's weight (below 256) in its lane of `weights`.
+    [[gnu::always_inline]] static Words Mix(Words weights, Words over, Words under) {
+        const auto weight = reinterpret_cast<Shorts>(weights | weights << 16);
+        const Shorts rest = weight ^ 0xFF;
+        const auto top = reinterpret_cast<Shorts>(over);
+        const auto bottom = reinterpret_cast<Shorts>(under);
+        const Shorts even = Mul(weight, top & 0xFF) + Mul(rest, bottom & 0xFF);
+        const Shorts odd = Mul(weight, top >> 8) + Mul(rest, bottom >> 8);
+        return reinterpret_cast<Words>(even | odd << 8);
+    }
+
+    template <bool kAccumulate>
+    [[gnu::always_inline]] static int Composite(const Pixel32* source, Pixel32* destination, int count) {
+        int done = 0;
+        for (; done + kPixels <= count; done += kPixels) {
+            const Words over = Load<Words>(source + done);
+            const Words alphas = over & kAlphaByte;
+            if (!AnyBits(alphas))
+                continue;  // most of a layer is empty
+            // An opaque source gives itself, as mixing would; accumulating, the destination need not even be read.
+            const bool opaque = !AnyBits(alphas ^ kAlphaByte);
+            if (opaque && kAccumulate) {
+                Store(destination + done, over);
+                continue;
+            }
+            const Words under = Load<Words>(destination + done);
+            const Words mixed = opaque ? over : Mix(alphas, over | kAlphaByte, under);
+            Store(destination + done, kAccumulate ? mixed : (mixed & ~kAlphaByte) | (under & kAlphaByte));
+        }
+        return done;
+    }
+
+    /// DivAlpha in floats: (255 × value + alpha / 2 + 0.5) / alpha truncated is the integer quotient of the table,
+    /// since its fraction lies at least 0.5 / alpha from a whole number, while multiplying by the rounded reciprocal
+    /// errs by less than numerator / alpha × 2^-23, far less for a numerator below 65,153.
+    [[gnu::always_inline]] static int Divide(Pixel32* pixels, int count) {
+        int done = 0;
+        for (; done + kPixels <= count; done += kPixels) {
+            const Words words = Load<Words>(pixels + done);
+            const Words alphas = words & kAlphaByte;
+            if (!AnyBits(reinterpret_cast<Words>(alphas - 1 < 254)))
+                continue;  // alphas of 0 and 255 leave the colours as they are
+            const auto alpha = reinterpret_cast<Ints>(alphas);
+            // No division by 0: those pixels are kept whole below.
+            const Floats reciprocal = 1.0f / __builtin_convertvector(alpha - (alpha == 0), Floats);
+            const Floats half = __builtin_convertvector(alpha >> 1, Floats) + 0.5f;
+            Words divided = alphas;
+            for (int shift = 8; shift < 32; shift += 8) {
+                const auto value = reinterpret_cast<Ints>(words >> shift & kAlphaByte);
+                const Floats quotient = (__builtin_convertvector(value, Floats) * 255.0f + half) * reciprocal;
+                const Floats limited = quotient < 255.0f ? quotient : 255.0f;
+                divided |= reinterpret_cast<Words>(__builtin_convertvector(limited, Ints)) << shift;
+            }
+            Store(pixels + done, alphas == 0 ? words : divided);
+        }
+        return done;
+    }
+
+    /// The plane's bytes as one number, to test a step of them at once.
+    [[gnu::always_inline]] static uint64_t PlaneBits(const uint8_t* plane) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, plane, kPixels);
+        return bits;
+    }
+
+    [[gnu::always_inline]] static int Scale(const uint8_t* plane, Pixel32* pixels, int count) {
+        constexpr uint64_t kOpen = ~uint64_t{0} >> (64 - 8 * kPixels);
+        int done = 0;
+        for (; done + kPixels <= count; done += kPixels) {
+            if (PlaneBits(plane + done) == kOpen)
+                continue;  // 255 keeps every alpha, and a mask is mostly open
+            const Words words = Load<Words>(pixels + done);
+            // The upper halves of the lanes multiply by 0, which leaves them 0.
+            const auto weights = reinterpret_cast<Shorts>(__builtin_convertvector(Load<Bytes>(plane + done), Words));
+            const auto scaled = reinterpret_cast<Words>(Mul(weights, reinterpret_cast<Shorts>(words & kAlphaByte)));
+            Store(pixels + done, (words & ~kAlphaByte) | scaled);
+        }
+        return done;
+    }
+
+    template <bool kAdd>
+    [[gnu::always_inline]] static int Add(const Pixel32* pixels, uint8_t* plane, int count) {
+        int done = 0;
+        for (; done + kPixels <= count; done += kPixels) {
+            const Words alphas = Load<Words>(pixels + done) & kAlphaByte;
+            if (!AnyBits(alphas))
+                continue;  // transparent pixels change nothing
+            const Bytes was = Load<Bytes>(plane + done);
+            const Bytes alpha = AlphaBytes(alphas);
+            // Stopping at 255 or 0, in the manner of AddBytes and SubtractBytes.
+            if constexpr (kAdd)
+                Store(plane + done, was + (alpha < ~was ? alpha : ~was));
+            else
+                Store(plane + done, was - (alpha < was ? alpha : was));
+        }
+        return done;
+    }
+};
+
+using Sse2Lanes = AlphaLanes<PixelQuad, ShortLanes, FloatLanes, IntLanes, Bytes4>;
+using Avx2Lanes = AlphaLanes<Words8, Shorts16, Floats8, Ints8, Bytes8>;
+
+#ifdef __x86_64__
+#define PANELVIA_AVX2 [[gnu::target("avx2")]]
+#else
+#define PANELVIA_AVX2
+#endif
+
+template <bool kAccumulate>
+PANELVIA_AVX2 int CompositeAvx2(const Pixel32* source, Pixel32* destination, int count) {
+    return Avx2Lanes::Composite<kAccumulate>(source, destination, count);
+}
+
+PANELVIA_AVX2 int DivideAvx2(Pixel32* pixels, int count) {
+    return Avx2Lanes::Divide(pixels, count);
+}
+
+PANELVIA_AVX2 int ScaleAvx2(const uint8_t* plane, Pixel32* pixels, int count) {
+    return Avx2Lanes::Scale(plane, pixels, count);
+}
+
+template <bool kAdd>
+PANELVIA_AVX2 int AddAvx2(const Pixel32* pixels, uint8_t* plane, int count) {
+    return Avx2Lanes::Add<kAdd>(pixels, plane, count);
+}
+
+template <bool kAdd>
+void AddRows(const QK_image& pixels, const QK_image& plane) {
+    const VectorLevel level = CurrentVectorLevel();
+    for (int row = 0; row < plane.height; ++row) {
+        const Pixel32* from = pixels.Row32(row);
+        uint8_t* to = plane.RowPtr(row);
+        int done = level == VectorLevel::kAvx2 ? AddAvx2<kAdd>(from, to, plane.width) : 0;
+        if (level != VectorLevel::kScalar)
+            done += Sse2Lanes::Add<kAdd>(from + done, to + done, plane.width - done);
+        AddPixels<kAdd>(from + done, to + done, plane.width - done);
+    }
+}
+
+// Each row as wide vectors as the level allows, then narrower ones for what is left of it, then one pixel at a time.
+
+template <bool kAccumulate>
+void CompositeRows(const QK_image& source, const QK_image& destination, VectorLevel level) {
+    const int width = destination.width;
+    for (int row = 0; row < destination.height; ++row) {
+        const Pixel32* from = source.Row32(row);
+        Pixel32* to = destination.Row32(row);
+        int done = level == VectorLevel::kAvx2 ? CompositeAvx2<kAccumulate>(from, to, width) : 0;
+        if (level != VectorLevel::kScalar)
+            done += Sse2Lanes::Composite<kAccumulate>(from + done, to + done, width - done);
+        CompositePixels<kAccumulate>(from + done, to + done, width - done);
+    }
+}
+
+}  // namespace
+
+void CompositeImage(const QK_image& source, const QK_image& destination, bool accumulate) {
+    if (accumulate)
+        CompositeRows<true>(source, destination, CurrentVectorLevel());
+    else
+        CompositeRows<false>(source, destination, CurrentVectorLevel());
+}
+
+void DivideByAlpha(const QK_image& image) {
+    const VectorLevel level = CurrentVectorLevel();
+    for (int row = 0; row < image.height; ++row) {
+        Pixel32* pixels = image.Row32(row);
+        int done = level == VectorLevel::kAvx2 ? DivideAvx2(pixels, image.width) : 0;
+        if (level != VectorLevel::kScalar)
+            done += Sse2Lanes::Divide(pixels + done, image.width - done);
+        DividePixels(pixels + done, image.width - done);
+    }
+}
+
+void ScaleAlphasByPlane(const QK_image& plane, const QK_image& pixels) {
+    const VectorLevel level = CurrentVectorLevel();
+    for (int row = 0; row < pixels.height; ++row) {
+        const uint8_t* from = plane.RowPtr(row);
+        Pixel32* to = pixels.Row32(row);
+        int done = level == VectorLevel::kAvx2 ? ScaleAvx2(from, to, pixels.width) : 0;
+        if (level != VectorLevel::kScalar)
+            done += Sse2Lanes::Scale(from + done, to + done, pixels.width - done);
+        ScalePixels(from + done, to + done, pixels.width - done);
+    }
+}
+
+void AddAlphasToPlane(const QK_image& pixels, const QK_image& plane) {
+    AddRows<true>(pixels, plane);
+}
+
+void SubtractAlphasFromPlane(const QK_image& pixels, const QK_image& plane) {
+    AddRows<false>(pixels, plane);
+}
