@@ -63,7 +63,7 @@ bool QK_MovieWriter::TakesYuv420Frames() const {
     return fBackEnd && fBackEnd->TakesYuv420Frames();
 }
 
-bool QK_MovieWriter::AddFrame(const Yuv420Image& frame) {
+bool QK_MovieWriter::AddFrame(Yuv420Image& frame) {
     return fBackEnd && fBackEnd->AddFrame(frame);
 }
 

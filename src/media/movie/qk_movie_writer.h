@@ -36,7 +36,9 @@ public:
     /// Whether the movie stores its frames as a `Yuv420Image` holds them, so that they may come converted already,
     /// by the thread that drew them (`ConvertToYuv420`). False before `Open`.
     bool TakesYuv420Frames() const;
-    bool AddFrame(const Yuv420Image& frame);
+    /// Takes the frame's planes with no copy, and leaves it planes of the same size in their place, whose pixels are
+    /// an earlier frame's or none: the next frame is converted into them.
+    bool AddFrame(Yuv420Image& frame);
     /// After the last frame. True also when there is no soundtrack, or it was written along with the frames.
     bool AddSoundtrack();
     /// Finishes the file and puts it in place. False when the movie was not written; true when none was open.
