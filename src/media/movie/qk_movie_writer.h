@@ -75,3 +75,18 @@ private:
     std::unique_ptr<MovieWriterBackEnd> fBackEnd;
     std::unique_ptr<QK_Error> fCloseError;
 };
+
+/// While it lives, the libraries that writing a movie takes are loaded on a thread of its own, so that what comes
+/// before `Open`, mixing the soundtrack for one, goes on meanwhile; `Open` waits for them where they are not loaded
+/// yet, as does the destructor. Whether they could be loaded is for `Open` to say.
+class QK_MovieLibrariesLoading {
+public:
+    QK_MovieLibrariesLoading();
+    ~QK_MovieLibrariesLoading();
+    QK_MovieLibrariesLoading(const QK_MovieLibrariesLoading&) = delete;
+    QK_MovieLibrariesLoading& operator=(const QK_MovieLibrariesLoading&) = delete;
+
+private:
+    struct Thread;
+    std::unique_ptr<Thread> fThread;
+};
