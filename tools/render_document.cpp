@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "base/io/app_paths.h"
 #include "base/io/file_replacement.h"
@@ -253,10 +254,22 @@ Failure UnreadableMedia(VexoDoc& doc) {
     return failure;
 }
 
+/// Whether the output's extension names a movie format.
+bool WritesMovie(const Request& request) {
+    return request.fOutput != "-" && std::ranges::any_of(kFormats, [&](const auto& entry) {
+               return request.fOutput.Extension() == entry.first &&
+                      !std::string_view(entry.second).starts_with("Image");
+           });
+}
+
 Failure Run(Request request) {
     request.fInput.AbsolutePath();
     if (request.fOutput != "-")
         request.fOutput.AbsolutePath();
+    // A movie's libraries load while the document is read and its sound mixed.
+    std::optional<QK_MovieLibrariesLoading> loading;
+    if (WritesMovie(request))
+        loading.emplace();
 
     QK_String reason;
     const bool isDocument = request.fInput.Extension() == "plix" || request.fInput.Extension() == "zphr";

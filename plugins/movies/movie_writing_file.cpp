@@ -66,7 +66,7 @@ bool MovieWritingFile::WriteFrame(double /*start*/, double /*end*/, const void* 
     return fVideo.AddFrame(fFrame);
 }
 
-bool MovieWritingFile::WriteFrame(double /*start*/, double /*end*/, const Yuv420Image& frame) {
+bool MovieWritingFile::WriteFrame(double /*start*/, double /*end*/, Yuv420Image& frame) {
     return fVideo.AddFrame(frame);
 }
 

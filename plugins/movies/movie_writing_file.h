@@ -21,7 +21,7 @@ public:
     bool BeginWriting() override { return fOutput.Begin(); }
     bool WriteFrame(double start, double end, const void* pixels) override;
     bool TakesYuv420Frames() const override { return fVideo.TakesYuv420(); }
-    bool WriteFrame(double start, double end, const Yuv420Image& frame) override;
+    bool WriteFrame(double start, double end, Yuv420Image& frame) override;
     bool WriteSound(double start, double end, const void* samples, long frames) override;
     bool EndWriting() override;
 

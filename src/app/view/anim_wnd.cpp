@@ -205,6 +205,7 @@ bool AnimWnd::OpenMovie(VexoDoc& doc) {
     fWriter->fHardwareAcceleration = VexoGlobals::MediaHardwareAccelerationEnabled;
     const int cores = fOptions->fMultithreaded ? QK_ProcessorCount() : 1;
     fWriter->fEncoderThreads = EncoderThreadsFor(cores, std::min(cores, VexoThreadedRenderMgr::kMostThreads));
+    const QK_MovieLibrariesLoading loading;  // While the sound is mixed.
     fSoundtrack = Plix::MixSoundtrack(&doc, fOptions->fStartFrame, fOptions->fEndFrame);
     if (fSoundtrack)
         fWriter->SetSoundtrack(fSoundtrack->OpenablePath().c_str());

@@ -107,7 +107,7 @@ QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& im
     return options.fMovieWriter->AddFrame(image) ? QK_String() : MovieFailureText(options);
 }
 
-QK_String AddMovieFrame(const VexoRenderOptions& options, const Yuv420Image& frame) {
+QK_String AddMovieFrame(const VexoRenderOptions& options, Yuv420Image& frame) {
     return options.fMovieWriter->AddFrame(frame) ? QK_String() : MovieFailureText(options);
 }
 

@@ -44,7 +44,8 @@ QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& im
 /// Converts the frame first, into `converted` (made when needed), when the movie stores frames so.
 QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& image,
                         std::unique_ptr<Yuv420Image>& converted);
-QK_String AddMovieFrame(const VexoRenderOptions& options, const Yuv420Image& frame);
+/// Hands the frame's planes to the movie, which leaves it others of the same size to convert the next frame into.
+QK_String AddMovieFrame(const VexoRenderOptions& options, Yuv420Image& frame);
 
 QK_String WriteFailureText(const char* path);
 QK_String MemoryFailureText();

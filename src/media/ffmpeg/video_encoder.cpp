@@ -142,14 +142,17 @@ bool VideoEncoder::AllocatePictures(bool scaled) {
 /// A picture of the encoder's size, format and colours.
 AvPointer<AVFrame> VideoEncoder::NewPicture() const {
     AvPointer<AVFrame> picture = AllocatePicture(fCodec->pix_fmt, fCodec->width, fCodec->height);
-    if (!picture)
-        return nullptr;
-    picture->colorspace = fCodec->colorspace;
-    picture->color_primaries = fCodec->color_primaries;
-    picture->color_trc = fCodec->color_trc;
-    picture->color_range = fCodec->color_range;
-    picture->quality = fCodec->global_quality;
+    if (picture)
+        DescribeColors(*picture);
     return picture;
+}
+
+void VideoEncoder::DescribeColors(AVFrame& picture) const {
+    picture.colorspace = fCodec->colorspace;
+    picture.color_primaries = fCodec->color_primaries;
+    picture.color_trc = fCodec->color_trc;
+    picture.color_range = fCodec->color_range;
+    picture.quality = fCodec->global_quality;
 }
 
 /// The frame as it is to be converted: its own pixels where they will do, else a copy that is padded and straight.
@@ -208,20 +211,92 @@ bool VideoEncoder::TakesYuv420() const {
            fCodec->color_range == AVCOL_RANGE_MPEG;
 }
 
-bool VideoEncoder::AddFrame(const Yuv420Image& frame) {
+bool VideoEncoder::AddFrame(Yuv420Image& frame) {
     if (!TakesYuv420() || frame.Width() != fWidth || frame.Height() != fHeight)
         return false;
-    AvPointer<AVFrame> picture = TakeFreePicture();
-    if (!picture || av_frame_make_writable(picture.get()) < 0) {
-        GiveBack(std::move(picture));
+    std::unique_ptr<Yuv420Image> planes = TakeFreePlanes();
+    if (!planes)
         return false;
+    std::swap(frame, *planes);
+    AvPointer<AVFrame> picture = Lend(std::move(planes));
+    return picture && Queue(std::move(picture));
+}
+
+/// Planes of the frames' size that the encoder holds no longer, or new ones while fewer than the most are lent; null
+/// after a failure or when memory runs out.
+std::unique_ptr<Yuv420Image> VideoEncoder::TakeFreePlanes() {
+    std::unique_lock lock(fPicturesLock);
+    if (fFreePlanes.empty() && fPlanes < fMostPictures && !fEncodeFailed) {
+        ++fPlanes;
+        lock.unlock();
+        auto planes = std::make_unique<Yuv420Image>();
+        if (planes->Initialize(fWidth, fHeight))
+            return planes;
+        lock.lock();
+        --fPlanes;
+        return nullptr;
     }
+    // Every picture made of planes gives them back when the encoder, or the thread that drops it, lets it go.
+    fPictureFreed.wait(lock, [this] { return !fFreePlanes.empty() || fEncodeFailed; });
+    if (fEncodeFailed)
+        return nullptr;
+    std::unique_ptr<Yuv420Image> planes = std::move(fFreePlanes.back());
+    fFreePlanes.pop_back();
+    return planes;
+}
+
+namespace {
+
+/// Marks a picture made of lent planes.
+constexpr char kLentPlanes = 0;
+
+/// Planes that a picture is made of, until the encoder lets it go.
+struct LentPlanes {
+    std::mutex* lock;
+    std::condition_variable* freed;
+    std::vector<std::unique_ptr<Yuv420Image>>* freePlanes;
+    std::unique_ptr<Yuv420Image> planes;
+};
+
+}  // namespace
+
+/// A picture made of the planes, with no copy: its buffer is theirs, and gives them back when it is freed. The
+/// encoder only reads it, and copies what it keeps of a frame.
+AvPointer<AVFrame> VideoEncoder::Lend(std::unique_ptr<Yuv420Image> planes) {
+    AvPointer<AVFrame> picture(av_frame_alloc());
+    auto lent = std::make_unique<LentPlanes>(&fPicturesLock, &fPictureFreed, &fFreePlanes, std::move(planes));
+    const Yuv420Image& frame = *lent->planes;
     using enum Yuv420Image::Plane;
-    for (const Yuv420Image::Plane plane : {kLuma, kBlueDifference, kRedDifference}) {
-        av_image_copy_plane(picture->data[plane], picture->linesize[plane], frame.PlaneBits(plane),
-                            frame.PlaneWidth(plane), frame.PlaneWidth(plane), frame.PlaneHeight(plane));
+    const size_t bytes = size_t(frame.PlaneBits(kRedDifference) - frame.PlaneBits(kLuma)) +
+                         size_t(frame.PlaneWidth(kRedDifference)) * frame.PlaneHeight(kRedDifference);
+    AVBufferRef* buffer = picture ? av_buffer_create(const_cast<uint8_t*>(frame.PlaneBits(kLuma)), bytes,
+                                                     &GiveBackPlanes, lent.get(), AV_BUFFER_FLAG_READONLY)
+                                  : nullptr;
+    if (!buffer) {
+        const std::scoped_lock lock(fPicturesLock);
+        fFreePlanes.push_back(std::move(lent->planes));
+        return nullptr;
     }
-    return Queue(std::move(picture));
+    lent.release();  // The buffer's now.
+    picture->buf[0] = buffer;
+    picture->format = fCodec->pix_fmt;
+    picture->width = fCodec->width;
+    picture->height = fCodec->height;
+    for (const Yuv420Image::Plane plane : {kLuma, kBlueDifference, kRedDifference}) {
+        picture->data[plane] = const_cast<uint8_t*>(frame.PlaneBits(plane));
+        picture->linesize[plane] = frame.PlaneWidth(plane);
+    }
+    picture->opaque = const_cast<char*>(&kLentPlanes);
+    DescribeColors(*picture);
+    return picture;
+}
+
+/// When the last reference to a picture made of lent planes is dropped; never under the pictures' lock.
+void VideoEncoder::GiveBackPlanes(void* lent, uint8_t* /*data*/) {
+    const std::unique_ptr<LentPlanes> planes(static_cast<LentPlanes*>(lent));
+    const std::scoped_lock lock(*planes->lock);
+    planes->freePlanes->push_back(std::move(planes->planes));
+    planes->freed->notify_all();
 }
 
 void VideoEncoder::GiveBack(AvPointer<AVFrame> picture) {
@@ -263,8 +338,13 @@ AvPointer<AVFrame> VideoEncoder::TakeFreePicture() {
 /// On the thread.
 bool VideoEncoder::Encode(AvPointer<AVFrame>& picture) {
     const bool encoded = fOutput->Encode(fCodec.get(), picture.get(), fTrack);
+    // A picture of lent planes gives them back as it goes, and takes the lock for that.
+    const bool lent = picture->opaque == &kLentPlanes;
+    if (lent)
+        picture.reset();
     const std::scoped_lock lock(fPicturesLock);
-    fFreePictures.push_back(std::move(picture));
+    if (!lent)
+        fFreePictures.push_back(std::move(picture));
     fEncodeFailed = fEncodeFailed || !encoded;
     fPictureFreed.notify_all();
     return encoded;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,8 +11,9 @@
 #include "media/ffmpeg/encoding_thread.h"
 #include "media/ffmpeg/picture_converter.h"
 
+#include "gfx/image/yuv420_image.h"
+
 class MediaOutput;
-class Yuv420Image;
 
 /// How frames are stored. The names are FFmpeg's.
 struct VideoEncoding {
@@ -40,23 +42,42 @@ public:
     bool AddFrame(const QK_image& frame, bool premultiplied = false);
     /// Whether the encoder stores frames as they come in a `Yuv420Image`, with no conversion of its own.
     bool TakesYuv420() const;
-    /// A frame of the size given to `Open`, which the caller may change once this returns.
-    bool AddFrame(const Yuv420Image& frame);
+    /// A frame of the size given to `Open`. Its planes go to the encoder as they are, with no copy, and the frame
+    /// gets planes of the same size in their place, which hold an earlier frame or nothing: the caller converts the
+    /// next frame into them.
+    bool AddFrame(Yuv420Image& frame);
     /// Waits for the frames that were added, and then encodes what the encoder still holds.
     bool Finish();
 
 private:
     bool AllocatePictures(bool scaled);
     AvPointer<AVFrame> NewPicture() const;
+    void DescribeColors(AVFrame& picture) const;
     const AVFrame* SourceOf(const QK_image& frame, bool premultiplied);
     const AVFrame* ViewOf(const QK_image& frame);
     AvPointer<AVFrame> TakeFreePicture();
     void GiveBack(AvPointer<AVFrame> picture);
+    std::unique_ptr<Yuv420Image> TakeFreePlanes();
+    AvPointer<AVFrame> Lend(std::unique_ptr<Yuv420Image> planes);
+    static void GiveBackPlanes(void* lent, uint8_t* data);
     bool Queue(AvPointer<AVFrame> picture);
     bool Encode(AvPointer<AVFrame>& picture);
 
     /// From `Open` on, and until the encoder has freed its frames.
     std::optional<ScopedNoHugePages> fOrdinaryPages;
+    /// Guards the pictures and planes, which the thread gives back when it has encoded them. Before the encoder, which
+    /// may still hold planes when it is freed.
+    std::mutex fPicturesLock;
+    std::condition_variable fPictureFreed;
+    std::vector<AvPointer<AVFrame>> fFreePictures;
+    int fPictures = 0;      ///< Made so far.
+    int fMostPictures = 1;  ///< Two, unless the pictures are large; as many planes lent at most.
+    /// Planes that were lent to the encoder and that it has let go, for the frames to come. Each is freed, and given
+    /// back here, when the encoder drops the last reference to the picture made of it, whichever thread that is.
+    std::vector<std::unique_ptr<Yuv420Image>> fFreePlanes;
+    int fPlanes = 0;  ///< Made so far.
+    /// Set with the picture that failed, before the thread drops those still waiting, so that nobody waits for them.
+    bool fEncodeFailed = false;
     MediaOutput* fOutput = nullptr;
     AvPointer<AVCodecContext> fCodec;
     const AVStream* fTrack = nullptr;
@@ -70,12 +91,5 @@ private:
     AvPointer<AVFrame> fView;
     PictureConverter fConverter;
 
-    std::mutex fPicturesLock;  ///< Guards the pictures, which the thread gives back when it has encoded them.
-    std::condition_variable fPictureFreed;
-    std::vector<AvPointer<AVFrame>> fFreePictures;
-    int fPictures = 0;      ///< Made so far.
-    int fMostPictures = 1;  ///< Two, unless the pictures are large.
-    /// Set with the picture that failed, before the thread drops those still waiting, so that nobody waits for them.
-    bool fEncodeFailed = false;
     EncodingThread<AvPointer<AVFrame>> fEncoding;  ///< Last, so that it stops first.
 };

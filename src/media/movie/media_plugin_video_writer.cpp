@@ -106,7 +106,7 @@ bool MediaPluginVideoWriter::AddFrame(const QK_image* frame) {
     });
 }
 
-bool MediaPluginVideoWriter::AddFrame(const Yuv420Image& frame) {
+bool MediaPluginVideoWriter::AddFrame(Yuv420Image& frame) {
     return AddFrameBy([&](double start, double end) { return fFile->WriteFrame(start, end, frame); });
 }
 

@@ -20,7 +20,7 @@ public:
     bool Open(const char* path, float fps, int frameCount, const QK_image* frameImage) override;
     bool AddFrame(const QK_image* frame) override;
     bool TakesYuv420Frames() const override { return fWriting && fFile->TakesYuv420Frames(); }
-    bool AddFrame(const Yuv420Image& frame) override;
+    bool AddFrame(Yuv420Image& frame) override;
     bool AddSoundtrack(const char* /*path*/) override { return true; }
     bool Close() override;
     /// Lets go of the file without finishing it.

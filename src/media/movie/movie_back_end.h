@@ -43,7 +43,8 @@ public:
     virtual bool WantsPremultipliedAlpha() const { return false; }
     /// After `Open`: whether frames may come converted already, as the encoder stores them.
     virtual bool TakesYuv420Frames() const { return false; }
-    virtual bool AddFrame(const Yuv420Image& /*frame*/) { return false; }
+    /// Takes the frame's planes, and leaves it others of the same size.
+    virtual bool AddFrame(Yuv420Image& /*frame*/) { return false; }
 
     /// Before `Open`: how many threads the encoder may keep busy.
     void SetEncoderThreads(int threads) { fEncoderThreads = threads; }

@@ -1,6 +1,10 @@
 #include "media/movie/qk_movie_writer.h"
 
+#include <system_error>
+#include <thread>
+
 #include "gfx/image/qk_base_image.h"
+#include "media/ffmpeg/av_library.h"
 #include "media/movie/media_plugin_video_writer.h"
 #include "media/movie/movie_formats.h"
 #include "media/movie/qt_writer.h"
@@ -63,7 +67,7 @@ bool QK_MovieWriter::TakesYuv420Frames() const {
     return fBackEnd && fBackEnd->TakesYuv420Frames();
 }
 
-bool QK_MovieWriter::AddFrame(const Yuv420Image& frame) {
+bool QK_MovieWriter::AddFrame(Yuv420Image& frame) {
     return fBackEnd && fBackEnd->AddFrame(frame);
 }
 
@@ -92,3 +96,19 @@ bool QK_MovieWriter::ChooseCompression(MovieIOFormat format, int, int, void*) {
     const auto& runDialog = TheQuickTimeHost().chooseCompression;
     return format == MovieIOFormat::QuickTime && runDialog && runDialog();
 }
+
+struct QK_MovieLibrariesLoading::Thread {
+    std::jthread fThread;
+};
+
+// Loading FFmpeg and what it brings takes tens of milliseconds, mostly in the dynamic linker. Its table is made once,
+// on first use, so a caller that comes meanwhile waits for this thread's.
+// Without a thread, `Open` loads them itself.
+QK_MovieLibrariesLoading::QK_MovieLibrariesLoading() {
+    try {
+        fThread = std::make_unique<Thread>(std::jthread([] { LoadAvLibraries(); }));
+    } catch (const std::system_error&) {
+    }
+}
+
+QK_MovieLibrariesLoading::~QK_MovieLibrariesLoading() = default;

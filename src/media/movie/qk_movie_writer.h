@@ -36,7 +36,9 @@ public:
     /// Whether the movie stores its frames as a `Yuv420Image` holds them, so that they may come converted already,
     /// by the thread that drew them (`ConvertToYuv420`). False before `Open`.
     bool TakesYuv420Frames() const;
-    bool AddFrame(const Yuv420Image& frame);
+    /// Takes the frame's planes with no copy, and leaves it planes of the same size in their place, whose pixels are
+    /// an earlier frame's or none: the next frame is converted into them.
+    bool AddFrame(Yuv420Image& frame);
     /// After the last frame. True also when there is no soundtrack, or it was written along with the frames.
     bool AddSoundtrack();
     /// Finishes the file and puts it in place. False when the movie was not written; true when none was open.
@@ -72,4 +74,19 @@ private:
     QK_Path fSoundtrack;
     std::unique_ptr<MovieWriterBackEnd> fBackEnd;
     std::unique_ptr<QK_Error> fCloseError;
+};
+
+/// While it lives, the libraries that writing a movie takes are loaded on a thread of its own, so that what comes
+/// before `Open`, mixing the soundtrack for one, goes on meanwhile; `Open` waits for them where they are not loaded
+/// yet, as does the destructor. Whether they could be loaded is for `Open` to say.
+class QK_MovieLibrariesLoading {
+public:
+    QK_MovieLibrariesLoading();
+    ~QK_MovieLibrariesLoading();
+    QK_MovieLibrariesLoading(const QK_MovieLibrariesLoading&) = delete;
+    QK_MovieLibrariesLoading& operator=(const QK_MovieLibrariesLoading&) = delete;
+
+private:
+    struct Thread;
+    std::unique_ptr<Thread> fThread;
 };

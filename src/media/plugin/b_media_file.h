@@ -74,7 +74,8 @@ public:
     /// Whether frames may come as they are stored, once the video stream is added: so they are converted where they
     /// were drawn.
     virtual bool TakesYuv420Frames() const { return false; }
-    virtual bool WriteFrame(double /*start*/, double /*end*/, const Yuv420Image& /*frame*/) { return false; }
+    /// Takes the frame's planes, and leaves it others of the same size (`VideoEncoder::AddFrame`).
+    virtual bool WriteFrame(double /*start*/, double /*end*/, Yuv420Image& /*frame*/) { return false; }
     virtual bool WriteSound(double /*start*/, double /*end*/, const void* /*samples*/, long /*frames*/) {
         return false;
     }

@@ -1,6 +1,7 @@
 #include <array>
 #include <cctype>
 #include <latch>
+#include <set>
 #include <thread>
 
 #include "base/io/qk_file_lister.h"
@@ -141,8 +142,12 @@ TEST_F(MovieWriter, TakesFramesConvertedAlreadyWhereItStoresThemSo) {
             EXPECT_FALSE(writer.TakesYuv420Frames()) << "not before it opens";
             ASSERT_TRUE(writer.Open(path.c_str(), 24, 3, &picture, c.format)) << c.format;
             EXPECT_EQ(writer.TakesYuv420Frames(), c.takesConverted) << c.format;
-            for (int frame = 0; frame < 3; ++frame)
-                ASSERT_TRUE(convertedAlready ? writer.AddFrame(converted) : writer.AddFrame(picture.Image()));
+            // As a worker does: the writer takes the planes, and leaves others to convert the next frame into.
+            for (int frame = 0; frame < 3; ++frame) {
+                ASSERT_TRUE(convertedAlready
+                                ? ConvertToYuv420(*picture.Image(), converted) && writer.AddFrame(converted)
+                                : writer.AddFrame(picture.Image()));
+            }
             ASSERT_TRUE(writer.Close());
         }
         if (!c.takesConverted)
@@ -162,6 +167,33 @@ TEST_F(MovieWriter, TakesFramesConvertedAlreadyWhereItStoresThemSo) {
     Yuv420Image otherSize;
     ASSERT_TRUE(otherSize.Initialize(160, 91));
     EXPECT_FALSE(writer.AddFrame(otherSize));
+}
+
+// The encoder takes converted frames' planes as they are, and the caller converts the next frame into the planes it
+// gets back, at once, while the encoder may still be at work on frames before: each frame is shown as it was added.
+TEST_F(MovieWriter, ConvertedFramesAreHandedOverWithNoCopy) {
+    constexpr int kFrames = 12;
+    const std::string path = fDir.Path("handed.mp4");
+    const QK_BaseImage first = MakeNumberedFrame(96, 64, 0);
+    QK_MovieWriter writer;
+    ASSERT_TRUE(writer.Open(path.c_str(), 24, kFrames, &first, kMp4));
+    ASSERT_TRUE(writer.TakesYuv420Frames());
+    Yuv420Image converted;
+    ASSERT_TRUE(converted.Initialize(96, 64));
+    std::set<const uint8_t*> planes;
+    for (int number = 0; number < kFrames; ++number) {
+        ASSERT_TRUE(ConvertToYuv420(*MakeNumberedFrame(96, 64, number).Image(), converted));
+        const uint8_t* handed = converted.PlaneBits(Yuv420Image::kLuma);
+        planes.insert(handed);
+        ASSERT_TRUE(writer.AddFrame(converted)) << number;
+        EXPECT_NE(converted.PlaneBits(Yuv420Image::kLuma), handed) << "taken, not copied";
+        EXPECT_EQ(converted.Width(), 96);
+        EXPECT_EQ(converted.Height(), 64);
+    }
+    // The same few planes go round.
+    EXPECT_LE(planes.size(), 3u);
+    ASSERT_TRUE(writer.Close());
+    ExpectNumberedFrames(path, kFrames, MovieBackEnds::PluginsOnly);
 }
 
 // Huge pages would make the encoder's frames cost more memory, and the encoder no faster. Two movies may be written
