@@ -47,7 +47,11 @@ uint8_t* MapAligned(size_t bytes) {
 }  // namespace
 
 bool PageMemory::MapsOnItsOwn(size_t bytes) {
-#if defined(__linux__)
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer guards the heap's blocks only.
+    (void)bytes;
+    return false;
+#elif defined(__linux__)
     return bytes >= kLeastMappedBytes && !ScopedNoHugePages::InForce();
 #else
     (void)bytes;
@@ -57,9 +61,9 @@ bool PageMemory::MapsOnItsOwn(size_t bytes) {
 
 PageMemory::PageMemory(size_t bytes) {
 #if defined(__linux__)
-    fMapped = MapsOnItsOwn(bytes);
-    if (fMapped)
+    if (MapsOnItsOwn(bytes))
         fBytes = MapAligned(bytes);
+    fMapped = fBytes != nullptr;
 #endif
     if (!fMapped)
         fBytes = static_cast<uint8_t*>(std::calloc(1, bytes));

@@ -4,9 +4,10 @@
 #include <cstdint>
 
 /// A zero-filled block of memory for a large buffer that is drawn on whole, such as a frame or a layer image. A block
-/// that spans several huge pages is mapped from the system on its own, aligned to them, and offered to the kernel for
-/// huge pages: its first touch then costs one fault for each 2 MB rather than one for each 4 KB. Smaller blocks, and
-/// any block while the process keeps huge pages off (`ScopedNoHugePages`), come from the heap.
+/// of a huge page (2 MB) or more is mapped from the system on its own, aligned to huge pages, and offered to the
+/// kernel for them: its first touch then costs one fault for each 2 MB rather than one for each 4 KB, and none of it
+/// costs anything until touched. Smaller blocks, any block while the process keeps huge pages off
+/// (`ScopedNoHugePages`), and every block under the address sanitizer come from the heap.
 class PageMemory {
 public:
     PageMemory() = default;

@@ -58,6 +58,9 @@ TEST(PageMemory, GivesZeroesOfEverySizeAndTakesThemBack) {
 }
 
 TEST(PageMemory, MapsALargeBlockForHugePagesUnlessTheyAreOff) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the address sanitizer every block comes from the heap";
+#endif
     if (ScopedNoHugePages::InForce() || !std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
         GTEST_SKIP() << "this process may not have huge pages, or the kernel has none";
     const size_t bytes = 6 * kMegabyte;
@@ -85,6 +88,8 @@ TEST(PageMemory, GivesBackWhatItMapped) {
         }
         return 0L;
     };
+    if (!PageMemory::MapsOnItsOwn(7 * kMegabyte))
+        GTEST_SKIP() << "the heap holds every block now";
     { const PageMemory first(7 * kMegabyte + 5); }
     const long before = mappedKilobytes();
     for (int round = 0; round < 64; ++round) {
