@@ -88,6 +88,9 @@ TEST(PageMemory, GivesBackWhatItMapped) {
         }
         return 0L;
     };
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer maps memory of its own beside the program's";
+#endif
     if (!PageMemory::MapsOnItsOwn(7 * kMegabyte))
         GTEST_SKIP() << "the heap holds every block now";
     { const PageMemory first(7 * kMegabyte + 5); }
