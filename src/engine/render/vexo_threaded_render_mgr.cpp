@@ -103,6 +103,7 @@ bool VexoThreadedRenderMgr::StartWorkers() {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, kLeastMappedBlock);
 #endif
+    fOrdinaryPages.emplace();
     VexoRenderOptions& options = *fOptions;
     options.fRenderStyle = options.fDoc->GlobalRenderStyle();
     FitBackgroundToOutput(options);
@@ -304,6 +305,7 @@ void VexoThreadedRenderMgr::EndRendering() {
     }
     fFreeze.reset();
     fCopier.reset();
+    fOrdinaryPages.reset();
 }
 
 int VexoThreadedRenderMgr::CurFrame() const {

@@ -35,14 +35,14 @@ int QK_BaseImage::Initialize(int width, int height, int pixelBits) {
     if (rowBytes > kMaxImageBytes / height)
         return kResultNoMemory;
 
-    // calloc hands out large blocks as untouched zero pages, which cost nothing until they are drawn on.
-    fStorage.reset(static_cast<uint8_t*>(std::calloc(height, rowBytes)));
-    fImage = {fStorage.get(), width, height, pixelBits, pixelBytes, static_cast<int32_t>(rowBytes)};
+    // Large blocks come as untouched zero pages, which cost nothing until they are drawn on.
+    fStorage = PageMemory(size_t(height) * size_t(rowBytes));
+    fImage = {fStorage.Bytes(), width, height, pixelBits, pixelBytes, static_cast<int32_t>(rowBytes)};
     return IsValid() ? kResultOk : kResultNoMemory;
 }
 
 void QK_BaseImage::Free() {
-    fStorage.reset();
+    fStorage.Free();
     fImage.bits = nullptr;
 }
 

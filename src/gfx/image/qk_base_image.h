@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/result_codes.h"
+#include "base/util/page_memory.h"
 #include "gfx/image/qk_image.h"
 
 /// An image that owns its pixels. Descriptors and views of it stay good until it is freed or changes size.
@@ -55,9 +56,5 @@ protected:
     QK_image fImage;
 
 private:
-    struct FreeMemory {
-        void operator()(uint8_t* memory) const { std::free(memory); }
-    };
-
-    std::unique_ptr<uint8_t, FreeMemory> fStorage;
+    PageMemory fStorage;
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+/// A zero-filled block of memory for a large buffer that is drawn on whole, such as a frame or a layer image. A block
+/// of a huge page (2 MB) or more is mapped from the system on its own, aligned to huge pages, and offered to the
+/// kernel for them: its first touch then costs one fault for each 2 MB rather than one for each 4 KB, and none of it
+/// costs anything until touched. Smaller blocks, any block while the process keeps huge pages off
+/// (`ScopedNoHugePages`), and every block under the address sanitizer come from the heap.
+class PageMemory {
+public:
+    PageMemory() = default;
+    /// Empty when the memory cannot be had.
+    explicit PageMemory(size_t bytes);
+    PageMemory(PageMemory&& other) noexcept;
+    PageMemory& operator=(PageMemory&& other) noexcept;
+    PageMemory(const PageMemory&) = delete;
+    PageMemory& operator=(const PageMemory&) = delete;
+    ~PageMemory() { Free(); }
+
+    uint8_t* Bytes() const { return fBytes; }
+    void Free();
+
+    /// Whether a block of this size would be mapped on its own now.
+    static bool MapsOnItsOwn(size_t bytes);
+
+private:
+    uint8_t* fBytes = nullptr;
+    size_t fSize = 0;
+    bool fMapped = false;
+};
