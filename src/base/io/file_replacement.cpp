@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <utility>
@@ -100,11 +101,41 @@ bool IsSiblingOf(const std::string& name, const fs::path& target) {
            name.ends_with(extension);
 }
 
-/// Siblings whose writers were killed: a living writer holds the lock of its own.
+/// An identifier as `generateUUID` makes them: hex digits in groups of 8, 4, 4, 4 and 12.
+bool IsUUID(std::string_view text) {
+    if (text.size() != kUUIDBytes)
+        return false;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const bool dash = at == 8 || at == 13 || at == 18 || at == 23;
+        if (dash ? text[at] != '-' : !std::isxdigit(static_cast<unsigned char>(text[at])))
+            return false;
+    }
+    return true;
+}
+
+/// Whether `name` is that of a sibling of some file of the folder.
+bool IsSiblingOfAny(const std::string& name) {
+    for (size_t extension = 0; extension <= kMaxExtensionBytes && extension + kUUIDBytes + 3 <= name.size();
+         ++extension) {
+        const size_t id = name.size() - extension - kUUIDBytes;
+        if (name[id - 1] == '.' && IsUUID(std::string_view(name).substr(id, kUUIDBytes)) &&
+            IsSiblingOf(name, fs::path(name.substr(1, id - 2))))
+            return true;
+    }
+    return false;
+}
+
+/// Siblings whose writers were killed: a living writer holds the lock of its own. In a scope of many files, a folder
+/// is swept once, at its first file, for the siblings of all its files, since reading a large folder for each of them
+/// would cost more than writing them.
 void RemoveStaleSiblings(const fs::path& target) {
+    const bool inScope = ScopedFolderFlushesAtEnd::Current() != nullptr;
+    if (inScope && !ScopedFolderFlushesAtEnd::FirstSweepOf(target.parent_path()))
+        return;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(target.parent_path(), error)) {
-        if (!IsSiblingOf(entry.path().filename().string(), target) || !entry.is_regular_file(error))
+        const std::string name = entry.path().filename().string();
+        if (!(inScope ? IsSiblingOfAny(name) : IsSiblingOf(name, target)) || !entry.is_regular_file(error))
             continue;
         const int descriptor = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (descriptor < 0)
@@ -288,6 +319,17 @@ ScopedFolderFlushesAtEnd::~ScopedFolderFlushesAtEnd() {
         return;
     for (const std::string& folder : fFolders)
         SyncItem(folder);
+}
+
+bool ScopedFolderFlushesAtEnd::FirstSweepOf(const std::string& folder) {
+    ScopedFolderFlushesAtEnd* scope = gFolderFlushes;
+    if (!scope)
+        return false;
+    const std::scoped_lock lock(scope->fLock);
+    if (std::find(scope->fSwept.begin(), scope->fSwept.end(), folder) != scope->fSwept.end())
+        return false;
+    scope->fSwept.push_back(folder);
+    return true;
 }
 
 ScopedFolderFlushesAtEnd* ScopedFolderFlushesAtEnd::Current() {
