@@ -1,6 +1,8 @@
 #include "media/image/codecs/paeth_filter.h"
 
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #include "gfx/image/vector_level.h"
 #include "gfx/image/vector_memory.h"
@@ -66,7 +68,11 @@ struct PaethLanes {
             // Where a row repeats the one above, the upper byte is the nearest and nothing is left: most of a frame.
             const auto same = reinterpret_cast<Longs>((pixels ^ up) | (left ^ upLeft));
             if ((same[0] | same[1]) == 0) {
-                Store(out + at, Bytes{});
+                // Such stretches are long: the rest of this one goes by 32 bytes a step, and filters to zeros.
+                const int end = at + int(sizeof(Bytes));
+                const int more = SameBytes(row + end, above + end, width * kBytesPerPixel - end) / kBytesPerPixel;
+                std::memset(out + at, 0, size_t(kPixels + more) * kBytesPerPixel);
+                x += more;
                 continue;
             }
             const Shorts predicted = Predict(__builtin_convertvector(left, Shorts), __builtin_convertvector(up, Shorts),
@@ -75,6 +81,25 @@ struct PaethLanes {
             Store(out + at, ToRGBA(reinterpret_cast<Words>(filtered)));
         }
         return x;
+    }
+
+    /// How many of the `size` bytes from the first are alike in both.
+    [[gnu::always_inline]] static int SameBytes(const uint8_t* a, const uint8_t* b, int size) {
+        static_assert(std::endian::native == std::endian::little);
+        using Wide = uint64_t __attribute__((vector_size(32)));
+        int at = 0;
+        for (; at + int(sizeof(Wide)) <= size; at += int(sizeof(Wide))) {
+            const Wide differ = Load<Wide>(a + at) ^ Load<Wide>(b + at);
+            if ((differ[0] | differ[1] | differ[2] | differ[3]) == 0)
+                continue;
+            for (int word = 0;; ++word) {
+                if (differ[word] != 0)  // The lowest bits are the first byte.
+                    return at + word * 8 + __builtin_ctzll(differ[word]) / 8;
+            }
+        }
+        while (at < size && a[at] == b[at])
+            ++at;
+        return at;
     }
 
     /// Paeth's choice, lane by lane, without a branch.
