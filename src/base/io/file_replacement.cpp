@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <utility>
 
@@ -26,6 +27,8 @@ constexpr size_t kMaxExtensionBytes = 32;
 constexpr size_t kMaxNameBytes = 255;
 constexpr size_t kUUIDBytes = 36;
 constexpr const char* kOwnDescriptors = "/proc/self/fd";
+/// Longer than any file system's clock is coarse.
+constexpr std::chrono::seconds kYoungSibling(60);
 
 /// Where a chain of links ends, even when nothing is there yet.
 fs::path FollowLinks(fs::path path) {
@@ -127,15 +130,18 @@ bool IsSiblingOfAny(const std::string& name) {
 
 /// Siblings whose writers were killed: a living writer holds the lock of its own. In a scope of many files, a folder
 /// is swept once, at its first file, for the siblings of all its files, since reading a large folder for each of them
-/// would cost more than writing them.
+/// would cost more than writing them; those just made are left, since their writers, which may be writing other
+/// files of the folder at the same time, may not have taken their locks yet.
 void RemoveStaleSiblings(const fs::path& target) {
     const bool inScope = ScopedFolderFlushesAtEnd::Current() != nullptr;
     if (inScope && !ScopedFolderFlushesAtEnd::FirstSweepOf(target.parent_path()))
         return;
+    const fs::file_time_type young = fs::file_time_type::clock::now() - kYoungSibling;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(target.parent_path(), error)) {
         const std::string name = entry.path().filename().string();
-        if (!(inScope ? IsSiblingOfAny(name) : IsSiblingOf(name, target)) || !entry.is_regular_file(error))
+        if (!(inScope ? IsSiblingOfAny(name) : IsSiblingOf(name, target)) || !entry.is_regular_file(error) ||
+            (inScope && entry.last_write_time(error) > young))
             continue;
         const int descriptor = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (descriptor < 0)
