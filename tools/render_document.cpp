@@ -160,6 +160,7 @@ std::unique_ptr<VexoDoc> DocumentAround(const QK_Path& path, QK_String* reason) 
 
 Failure RunJob(VexoRenderOptions& options, int threads) {
     VexoRenderMgr single;
+    single.SetFramesUnseen(true);  // The image is not looked at again.
     VexoThreadedRenderMgr threaded;
     threaded.SetThreadLimit(threads);
     threaded.LendDocument(true);

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <utility>
 
@@ -25,6 +27,8 @@ constexpr size_t kMaxExtensionBytes = 32;
 constexpr size_t kMaxNameBytes = 255;
 constexpr size_t kUUIDBytes = 36;
 constexpr const char* kOwnDescriptors = "/proc/self/fd";
+/// Longer than any file system's clock is coarse.
+constexpr std::chrono::seconds kYoungSibling(60);
 
 /// Where a chain of links ends, even when nothing is there yet.
 fs::path FollowLinks(fs::path path) {
@@ -100,11 +104,44 @@ bool IsSiblingOf(const std::string& name, const fs::path& target) {
            name.ends_with(extension);
 }
 
-/// Siblings whose writers were killed: a living writer holds the lock of its own.
+/// An identifier as `generateUUID` makes them: hex digits in groups of 8, 4, 4, 4 and 12.
+bool IsUUID(std::string_view text) {
+    if (text.size() != kUUIDBytes)
+        return false;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const bool dash = at == 8 || at == 13 || at == 18 || at == 23;
+        if (dash ? text[at] != '-' : !std::isxdigit(static_cast<unsigned char>(text[at])))
+            return false;
+    }
+    return true;
+}
+
+/// Whether `name` is that of a sibling of some file of the folder.
+bool IsSiblingOfAny(const std::string& name) {
+    for (size_t extension = 0; extension <= kMaxExtensionBytes && extension + kUUIDBytes + 3 <= name.size();
+         ++extension) {
+        const size_t id = name.size() - extension - kUUIDBytes;
+        if (name[id - 1] == '.' && IsUUID(std::string_view(name).substr(id, kUUIDBytes)) &&
+            IsSiblingOf(name, fs::path(name.substr(1, id - 2))))
+            return true;
+    }
+    return false;
+}
+
+/// Siblings whose writers were killed: a living writer holds the lock of its own. In a scope of many files, a folder
+/// is swept once, at its first file, for the siblings of all its files, since reading a large folder for each of them
+/// would cost more than writing them; those just made are left, since their writers, which may be writing other
+/// files of the folder at the same time, may not have taken their locks yet.
 void RemoveStaleSiblings(const fs::path& target) {
+    const bool inScope = ScopedFolderFlushesAtEnd::Current() != nullptr;
+    if (inScope && !ScopedFolderFlushesAtEnd::FirstSweepOf(target.parent_path()))
+        return;
+    const fs::file_time_type young = fs::file_time_type::clock::now() - kYoungSibling;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(target.parent_path(), error)) {
-        if (!IsSiblingOf(entry.path().filename().string(), target) || !entry.is_regular_file(error))
+        const std::string name = entry.path().filename().string();
+        if (!(inScope ? IsSiblingOfAny(name) : IsSiblingOf(name, target)) || !entry.is_regular_file(error) ||
+            (inScope && entry.last_write_time(error) > young))
             continue;
         const int descriptor = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (descriptor < 0)
@@ -288,6 +325,17 @@ ScopedFolderFlushesAtEnd::~ScopedFolderFlushesAtEnd() {
         return;
     for (const std::string& folder : fFolders)
         SyncItem(folder);
+}
+
+bool ScopedFolderFlushesAtEnd::FirstSweepOf(const std::string& folder) {
+    ScopedFolderFlushesAtEnd* scope = gFolderFlushes;
+    if (!scope)
+        return false;
+    const std::scoped_lock lock(scope->fLock);
+    if (std::find(scope->fSwept.begin(), scope->fSwept.end(), folder) != scope->fSwept.end())
+        return false;
+    scope->fSwept.push_back(folder);
+    return true;
 }
 
 ScopedFolderFlushesAtEnd* ScopedFolderFlushesAtEnd::Current() {

@@ -80,7 +80,9 @@ private:
 
 /// While one lives, each file that this thread puts in place through `FileReplacement` is flushed to the disk before
 /// it takes its name, as always, but the folders that name them are flushed once each, when the outermost scope ends:
-/// for an export of many files into a few folders. Until then a crash may lose a new name, never a whole file.
+/// for an export of many files into a few folders. Until then a crash may lose a new name, never a whole file. Each
+/// folder is also cleared once, at its first file, of the temporary siblings that killed writers left beside any of
+/// its files, instead of at each file for its own.
 class ScopedFolderFlushesAtEnd {
 public:
     /// With `shared`, a scope of another thread that outlives this one, what this thread writes joins it.
@@ -93,12 +95,15 @@ public:
     static ScopedFolderFlushesAtEnd* Current();
     /// Remembers the folder for the end of the outermost scope; false when this thread is in none.
     static bool Defer(const std::string& folder);
+    /// True the first time that this thread's scope is asked about `folder`; false after, and outside any scope.
+    static bool FirstSweepOf(const std::string& folder);
 
 private:
     ScopedFolderFlushesAtEnd* fPrevious;
     ScopedFolderFlushesAtEnd* fTarget;  ///< This, unless it joins another.
     std::mutex fLock;                   ///< Guards the folders, which the threads that join add to.
     std::vector<std::string> fFolders;  ///< In the order they were first named.
+    std::vector<std::string> fSwept;    ///< Cleared of stale siblings.
 };
 
 /// Makes `contents` the whole of a file, by way of a `FileReplacement`.

@@ -1,5 +1,7 @@
 #include "engine/render/frame_file_writer.h"
 
+#include <typeinfo>
+
 #include "base/io/file_replacement.h"
 #include "engine/render/render_job.h"
 
@@ -8,9 +10,24 @@ namespace {
 /// Enough to ride out a slow flush; each is one encoded frame.
 constexpr size_t kMostWaiting = 3;
 
+/// Whether the pixels of `frame` can be exchanged for those of `copy`: both hold their own, of one size.
+bool CanExchange(const QK_BaseImage& frame, const QK_BaseImage& copy) {
+    return typeid(frame) == typeid(QK_BaseImage) && typeid(copy) == typeid(QK_BaseImage) && copy.IsValid() &&
+           frame.Width() == copy.Width() && frame.Height() == copy.Height() && frame.PixelBits() == copy.PixelBits();
+}
+
 }  // namespace
 
 bool FrameFileWriter::Write(QK_Path path, const QK_BaseImage& frame, int format, Written written) {
+    return Put(std::move(path), frame, nullptr, format, std::move(written));
+}
+
+bool FrameFileWriter::Take(QK_Path path, QK_BaseImage& frame, int format, Written written) {
+    return Put(std::move(path), frame, &frame, format, std::move(written));
+}
+
+bool FrameFileWriter::Put(QK_Path path, const QK_BaseImage& frame, QK_BaseImage* takeable, int format,
+                          Written written) {
     std::unique_lock lock(fLock);
     fChanged.wait(lock, [this] { return fWaiting.size() < kMostWaiting || !fFailure.IsEmpty(); });
     if (!fFailure.IsEmpty())
@@ -19,7 +36,10 @@ bool FrameFileWriter::Write(QK_Path path, const QK_BaseImage& frame, int format,
     if (!fCopyInUse) {
         // The thread touches the copy only while it is in use.
         lock.unlock();
-        const bool copied = fCopy.CopyFrom(frame) == 0;
+        const bool exchanged = takeable && CanExchange(*takeable, fCopy);
+        if (exchanged)
+            std::swap(*takeable, fCopy);
+        const bool copied = exchanged || fCopy.CopyFrom(frame) == 0;
         lock.lock();
         if (copied) {
             fCopyInUse = file.fFromCopy = true;

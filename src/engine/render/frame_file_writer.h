@@ -28,6 +28,9 @@ public:
     /// that thread is still encoding the frame before. Waits while a few files are still to be written, so that memory
     /// stays bounded. False after a failure, when nothing more is written.
     bool Write(QK_Path path, const QK_BaseImage& frame, int format, Written written = {});
+    /// As `Write`, but for a caller that draws its next frame over the pixels: the thread may take them instead of a
+    /// copy, leaving in their place those of a frame that it wrote before, of the same size.
+    bool Take(QK_Path path, QK_BaseImage& frame, int format, Written written = {});
     /// Returns when every file given is written, or has failed.
     void Finish();
     /// Why a file could not be written; empty when none has failed. Final after `Finish`.
@@ -42,6 +45,7 @@ private:
         Written fWritten;
     };
 
+    bool Put(QK_Path path, const QK_BaseImage& frame, QK_BaseImage* takeable, int format, Written written);
     bool Queue(File file, std::unique_lock<std::mutex>& lock);
     void WriteFiles(std::stop_token stop);
     bool WriteFile(File& file);

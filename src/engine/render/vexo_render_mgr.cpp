@@ -217,7 +217,12 @@ void VexoRenderMgr::QueueFrameFile(QK_Path path, bool wholeFrame) {
         if (done)
             *done = true;
     };
-    if (!fFiles->Write(std::move(path), *fOptions->fImage, FrameFileFormat(*fOptions), written))
+    // A frame shown after it is written must stay.
+    QK_BaseImage& frame = *fOptions->fImage;
+    const int format = FrameFileFormat(*fOptions);
+    const bool queued = fFramesUnseen && !fSink ? fFiles->Take(std::move(path), frame, format, written)
+                                                : fFiles->Write(std::move(path), frame, format, written);
+    if (!queued)
         fFailure = fFiles->Failure();
 }
 

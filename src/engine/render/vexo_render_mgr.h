@@ -29,6 +29,9 @@ public:
     void SetOptions(VexoRenderOptions* options) override;
     /// For a share of a larger job: renders every `fFrameStep`-th frame, and numbers files from `fJobStartFrame`.
     void SetShareOfJob(VexoRenderOptions* options, FrameSink sink);
+    /// Nobody looks at the output image between frames, nor after the job: the thread that writes picture files may
+    /// take a finished frame's pixels instead of copying them. Kept from job to job.
+    void SetFramesUnseen(bool unseen) { fFramesUnseen = unseen; }
     /// `list[frame - firstFrame]` is set when a frame's picture has been written.
     void SetDoneList(std::atomic<bool>* list, int firstFrame);
 
@@ -71,6 +74,7 @@ private:
     std::atomic<bool>* fDoneList = nullptr;
     int fDoneListStart = 0;
 
+    bool fFramesUnseen = false;
     bool fRunning = false;
     bool fStarted = false;
     bool fFramePrepared = false;

@@ -193,6 +193,7 @@ void VexoThreadedRenderMgr::RenderLoop(Worker& worker) {
         VexoRenderMgr::FrameSink handOver;
         if (worker.fHandsOver)
             handOver = [&](QK_BaseImage& frame) { HandOver(worker, frame); };
+        manager.SetFramesUnseen(!worker.fHandsOver);  // The worker's own image, which only a hand-over shows.
         manager.SetShareOfJob(&worker.fOptions, std::move(handOver));
         while (MayGoOn() && manager.Tick())
             worker.fCurFrame = manager.CurFrame();

@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "base/io/file_replacement.h"
@@ -179,6 +181,69 @@ TEST(FileReplacement, AWriterKilledOnTheWayLeavesNothingOnceTheFileIsSavedAgain)
     ASSERT_TRUE(ReplaceFileContents(path.c_str(), "new"));
     EXPECT_THAT(NamesIn(folder), ElementsAre(QK_Path(livingPath.c_str()).Name(), QK_String("story.plix")));
     EXPECT_EQ(ReadWholeFile(path), "new");
+}
+
+/// A writer of `path` that is killed with its temporary sibling named; returns the sibling's name.
+QK_String LeaveNamedSibling(const std::string& path) {
+    int ends[2];
+    if (pipe(ends) != 0)
+        return "";
+    const pid_t writer = fork();
+    if (writer == 0) {
+        FileReplacement replacement(path.c_str());
+        const std::string sibling = replacement.TempPath();
+        std::ignore = write(ends[1], sibling.data(), sibling.size());
+        _exit(0);  // As a kill would end it, with nothing cleaned up.
+    }
+    close(ends[1]);
+    char name[4096] = {};
+    const ssize_t size = read(ends[0], name, sizeof name - 1);
+    close(ends[0]);
+    waitpid(writer, nullptr, 0);
+    return size > 0 ? QK_Path(name).Name() : QK_String();
+}
+
+/// As if it had been left there an hour ago.
+void Age(const TempDir& folder, const QK_String& name) {
+    std::filesystem::last_write_time(folder.Path(name.View()),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+// In an export of many files, a folder is read once for what killed writers left, at its first file, and cleared
+// then of what they left beside any of its files; a living writer's sibling, one just made (whose writer may not
+// hold its lock yet) and files of other names stay.
+TEST(FileReplacement, AScopeClearsAFolderOfStaleSiblingsOnceForAllItsFiles) {
+    const TempDir folder;
+    folder.Write(".notes.txt", "mine");
+    folder.Write(".frame.png.not-an-identifier-of-36-bytes-!!.png", "mine too");
+    const QK_String first = LeaveNamedSibling(folder.Path("frame_00001.png"));
+    const QK_String second = LeaveNamedSibling(folder.Path("frame_00002"));
+    const QK_String fresh = LeaveNamedSibling(folder.Path("frame_00005.png"));
+    ASSERT_FALSE(first.IsEmpty());
+    ASSERT_FALSE(second.IsEmpty());
+    ASSERT_FALSE(fresh.IsEmpty());
+    Age(folder, first);
+    Age(folder, second);
+    FileReplacement living(folder.Path("frame_00003.png").c_str());
+    const QK_String livingName = QK_Path(living.TempPath()).Name();
+    Age(folder, livingName);
+    {
+        const ScopedFolderFlushesAtEnd flushes;
+        ASSERT_TRUE(ReplaceFileContents(folder.Path("frame_00004.png").c_str(), "4"));
+        const std::vector<QK_String> names = NamesIn(folder);
+        EXPECT_THAT(names, testing::Not(testing::Contains(first)));
+        EXPECT_THAT(names, testing::Not(testing::Contains(second)));
+        EXPECT_THAT(names, testing::IsSupersetOf({livingName, fresh, QK_String(".notes.txt"),
+                                                  QK_String(".frame.png.not-an-identifier-of-36-bytes-!!.png")}));
+
+        const QK_String later = LeaveNamedSibling(folder.Path("frame_00001.png"));
+        Age(folder, later);
+        ASSERT_TRUE(ReplaceFileContents(folder.Path("frame_00001.png").c_str(), "1"));
+        EXPECT_THAT(NamesIn(folder), testing::Contains(later)) << "the folder was read at its first file only";
+    }
+    ASSERT_TRUE(ReplaceFileContents(folder.Path("frame_00001.png").c_str(), "1"));
+    EXPECT_EQ(NamesIn(folder).size(), 6u) << "outside a scope, each file clears its own";
+    EXPECT_EQ(ReadWholeFile(folder.Path("frame_00004.png")), "4");
 }
 
 TEST(FileReplacement, ServesALibraryThatWritesToAPath) {

@@ -1,8 +1,13 @@
 #include "engine/layer/switch/transition.h"
 
 #include "gfx/draw/qk_graphics.h"
-#include "gfx/image/pixel32.h"
 #include "gfx/image/qk_image_ops.h"
+#include "gfx/image/vector_level.h"
+#include "gfx/image/vector_memory.h"
+
+// The helpers that pass wide vectors by value are all inlined, so no call passes them in registers that the
+// processor may lack, which is what this warning is about.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
@@ -45,20 +50,54 @@ float SwapUnderCover(float progress, const QK_image* incoming, const QK_image* t
     return 2 * (1 - progress);
 }
 
-/// Each channel of the target becomes the mix of both pictures: colour and coverage fade together.
+/// (from * (255 - weight) + to * weight + 127) / 255, which never passes 65,152: the division by 255 is exact for
+/// every such sum as (sum + 1 + sum / 256) / 256, which fits in 16 bits, so that the lanes can be 16 bits wide.
+template <class Shorts>
+[[gnu::always_inline]] inline Shorts MixLanes(Shorts from, Shorts to, Shorts weight) {
+    const Shorts sum = from * (255 - weight) + to * weight + 127;
+    return (sum + 1 + (sum >> 8)) >> 8;
+}
+
+/// Sixteen bytes a step; returns how many it did.
+template <class Shorts>
+[[gnu::always_inline]] inline int MixBytes(const uint8_t* in, uint8_t* out, int count, int weight) {
+    using Bytes = uint8_t __attribute__((vector_size(16)));
+    int at = 0;
+    for (; at + int(sizeof(Bytes)) <= count; at += int(sizeof(Bytes))) {
+        const Shorts mixed =
+            MixLanes(__builtin_convertvector(Load<Bytes>(out + at), Shorts),
+                     __builtin_convertvector(Load<Bytes>(in + at), Shorts), Shorts{} + uint16_t(weight));
+        Store(out + at, __builtin_convertvector(mixed, Bytes));
+    }
+    return at;
+}
+
+/// Sixteen 16-bit lanes: one register with AVX2, two without.
+using Shorts16 = uint16_t __attribute__((vector_size(32)));
+
+#ifdef __x86_64__
+[[gnu::target("avx2")]]
+#endif
+int MixBytesAvx2(const uint8_t* in, uint8_t* out, int count, int weight) {
+    return MixBytes<Shorts16>(in, out, count, weight);
+}
+
+/// Each channel of the target becomes the mix of both pictures: colour and coverage fade together. Every byte of a
+/// pixel is mixed alike, so the rows are mixed as bytes.
 void Mix(const QK_image* incoming, const QK_image* target, float progress) {
     if (!incoming->Is32Bit() || !target->Is32Bit() || incoming->width != target->width ||
         incoming->height != target->height)
         return;
     const int weight = RoundToByte(progress * 255);
-    const auto mix = [weight](uint8_t from, uint8_t to) {
-        return uint8_t((from * (255 - weight) + to * weight + 127) / 255);
-    };
+    const int count = target->width * 4;
+    const bool avx2 = CurrentVectorLevel() == VectorLevel::kAvx2;
+    const bool vectors = CurrentVectorLevel() != VectorLevel::kScalar;
     for (int y = 0; y < target->height; ++y) {
-        const Pixel32* in = incoming->Row32(y);
-        Pixel32* out = target->Row32(y);
-        for (int x = 0; x < target->width; ++x)
-            out[x] = {mix(out[x].a, in[x].a), mix(out[x].r, in[x].r), mix(out[x].g, in[x].g), mix(out[x].b, in[x].b)};
+        const uint8_t* in = incoming->RowPtr(y);
+        uint8_t* out = target->RowPtr(y);
+        int at = avx2 ? MixBytesAvx2(in, out, count, weight) : vectors ? MixBytes<Shorts16>(in, out, count, weight) : 0;
+        for (; at < count; ++at)
+            out[at] = uint8_t((out[at] * (255 - weight) + in[at] * weight + 127) / 255);
     }
 }
 

@@ -47,7 +47,7 @@ void FilterPixels(const uint8_t* row, const uint8_t* above, int from, int to, ui
     }
 }
 
-/// The filter over 16 bytes a step, from the second pixel, in 16-bit lanes; it returns how many pixels it did.
+/// The filter over 16 or 32 bytes a step, from the second pixel, in 16-bit lanes; it returns how many pixels it did.
 template <class Shorts>
 struct PaethLanes {
     using Bytes = uint8_t __attribute__((vector_size(16)));
@@ -55,26 +55,43 @@ struct PaethLanes {
     using Longs = uint64_t __attribute__((vector_size(16)));
     static constexpr int kPixels = sizeof(Bytes) / kBytesPerPixel;
 
+    using Wide = uint64_t __attribute__((vector_size(32)));
+
     [[gnu::always_inline]] static int Row(const uint8_t* row, const uint8_t* above, int width, uint8_t* out) {
         int x = 1;
-        for (; x + kPixels <= width; x += kPixels) {
+        // Where a row repeats the one above, the upper byte is the nearest and nothing is left: most of a frame, so
+        // that is looked for 32 bytes a step before the filter's lanes.
+        for (; x + 2 * kPixels <= width; x += 2 * kPixels) {
             const int at = x * kBytesPerPixel;
-            const Bytes pixels = Load<Bytes>(row + at);
-            const Bytes left = Load<Bytes>(row + at - kBytesPerPixel);
-            const Bytes up = Load<Bytes>(above + at);
-            const Bytes upLeft = Load<Bytes>(above + at - kBytesPerPixel);
-            // Where a row repeats the one above, the upper byte is the nearest and nothing is left: most of a frame.
-            const auto same = reinterpret_cast<Longs>((pixels ^ up) | (left ^ upLeft));
-            if ((same[0] | same[1]) == 0) {
-                Store(out + at, Bytes{});
+            const Wide differ = (Load<Wide>(row + at) ^ Load<Wide>(above + at)) |
+                                (Load<Wide>(row + at - kBytesPerPixel) ^ Load<Wide>(above + at - kBytesPerPixel));
+            if ((differ[0] | differ[1] | differ[2] | differ[3]) == 0) {
+                Store(out + at, Wide{});
                 continue;
             }
-            const Shorts predicted = Predict(__builtin_convertvector(left, Shorts), __builtin_convertvector(up, Shorts),
-                                             __builtin_convertvector(upLeft, Shorts));
-            const Bytes filtered = pixels - __builtin_convertvector(predicted, Bytes);
-            Store(out + at, ToRGBA(reinterpret_cast<Words>(filtered)));
+            Block(row, above, at, out);
+            Block(row, above, at + int(sizeof(Bytes)), out);
         }
+        for (; x + kPixels <= width; x += kPixels)
+            Block(row, above, x * kBytesPerPixel, out);
         return x;
+    }
+
+    /// The 16 bytes from `at`.
+    [[gnu::always_inline]] static void Block(const uint8_t* row, const uint8_t* above, int at, uint8_t* out) {
+        const Bytes pixels = Load<Bytes>(row + at);
+        const Bytes left = Load<Bytes>(row + at - kBytesPerPixel);
+        const Bytes up = Load<Bytes>(above + at);
+        const Bytes upLeft = Load<Bytes>(above + at - kBytesPerPixel);
+        const auto same = reinterpret_cast<Longs>((pixels ^ up) | (left ^ upLeft));
+        if ((same[0] | same[1]) == 0) {
+            Store(out + at, Bytes{});
+            return;
+        }
+        const Shorts predicted = Predict(__builtin_convertvector(left, Shorts), __builtin_convertvector(up, Shorts),
+                                         __builtin_convertvector(upLeft, Shorts));
+        const Bytes filtered = pixels - __builtin_convertvector(predicted, Bytes);
+        Store(out + at, ToRGBA(reinterpret_cast<Words>(filtered)));
     }
 
     /// Paeth's choice, lane by lane, without a branch.

@@ -168,7 +168,8 @@ void RunDeflater::Take(size_t size) {
 }
 
 void RunDeflater::WriteBlock(bool last) {
-    Reserve(kMostHeaderBytes + (fSymbolCount + 1) * kMostSymbolBits / 8 + 1);
+    // Eight bytes more, which the last symbol's store may pass.
+    Reserve(kMostHeaderBytes + (fSymbolCount + 1) * kMostSymbolBits / 8 + 1 + 8);
     fLiterals.add(deflate::kEndOfBlock);
     uint8_t literalSizes[deflate::kLiteralSymbols];
     uint8_t distanceSizes[kDistanceSymbols];
@@ -223,20 +224,24 @@ void RunDeflater::WriteBlock(bool last) {
             fLiterals.codeword(lengthSymbol) | extra << size | distanceCode << (size + extraBits);
         fCodeSizes[kFirstMatchSymbol + code] = uint8_t(size + extraBits + distanceSize);
     }
+    // The pending bits go out whole bytes at a time after each symbol, without a branch: eight bytes are stored,
+    // of which those complete are kept. Fewer than 8 bits then wait, so a symbol's 21 bits always fit.
     uint8_t* out = fOut.data() + fUsed;
     uint64_t bits = fBits;
     int count = fBitCount;
+    for (; count >= 8; count -= 8, bits >>= 8)
+        *out++ = uint8_t(bits);
     for (size_t i = 0; i < fSymbolCount; ++i) {
         const unsigned symbol = fSymbols[i];
         bits |= uint64_t(fCodes[symbol]) << count;
         count += fCodeSizes[symbol];
-        if (count >= 32) {
-            const uint8_t word[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
-            std::memcpy(out, word, 4);
-            out += 4;
-            bits >>= 32;
-            count -= 32;
-        }
+        const uint8_t word[8] = {uint8_t(bits),       uint8_t(bits >> 8),  uint8_t(bits >> 16), uint8_t(bits >> 24),
+                                 uint8_t(bits >> 32), uint8_t(bits >> 40), uint8_t(bits >> 48), uint8_t(bits >> 56)};
+        std::memcpy(out, word, 8);
+        const int whole = count >> 3;
+        out += whole;
+        bits >>= whole * 8;
+        count &= 7;
     }
     fUsed = size_t(out - fOut.data());
     fBits = bits;

@@ -31,12 +31,13 @@ std::vector<uint8_t> Reference(const std::vector<uint8_t>& row, const std::vecto
 }
 
 // Every width of vector gives PNG's bytes: for rows of any length (the vectors' tails), of noise, of extremes where
-// the differences overflow a byte, and of rows that repeat the one above here and there.
+// the differences overflow a byte, of rows that repeat the one above here and there, and of rows that repeat it but
+// for a byte or two anywhere in a long stretch.
 TEST(PaethFilter, GivesPngsBytesAtEveryVectorLevel) {
     std::mt19937 random(11);
     for (const int width : {1, 2, 4, 5, 8, 9, 16, 17, 31, 640}) {
         const size_t bytes = size_t(width) * 4;
-        for (int kind = 0; kind < 3; ++kind) {
+        for (int kind = 0; kind < 4; ++kind) {
             std::vector<uint8_t> above(bytes), row(bytes);
             for (size_t i = 0; i < bytes; ++i) {
                 above[i] = kind == 1 ? uint8_t(random() % 2 * 255) : uint8_t(random());
@@ -47,6 +48,11 @@ TEST(PaethFilter, GivesPngsBytesAtEveryVectorLevel) {
                     row[i] = random() % 4 == 0 ? row[i] : above[i];  // Stretches alike, and others not.
                 for (size_t i = 0; i + 64 <= bytes; i += 128)
                     std::copy_n(above.begin() + long(i), 64, row.begin() + long(i));
+            }
+            if (kind == 3) {
+                row = above;
+                for (size_t i = random() % 80; i < bytes; i += 1 + random() % 150)
+                    row[i] = uint8_t(row[i] + 1 + random() % 255);
             }
             const std::vector<uint8_t> expected = Reference(row, above);
             for (const VectorLevel level : {VectorLevel::kScalar, VectorLevel::kSse2, VectorLevel::kAvx2}) {
