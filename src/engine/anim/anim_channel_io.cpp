@@ -90,8 +90,8 @@ bool AnimChannel::ReadPoses(QK_IoStream* stream, int depth) {
 bool AnimChannel::ReadEntries(QK_IoStream* stream, int depth) {
     // The block of a 3D vector may hold words that we do not know, but it must have its closing bracket.
     const bool skipsUnknownWords = ChannelType() == CHANNEL_VEC3;
-    while (const char* token = stream->Read()) {
-        const std::string_view word = token;
+    std::string_view word;
+    while (stream->ReadWord(&word)) {
         if (word == "]")
             return true;
         if (word == "keys") {
@@ -101,7 +101,7 @@ bool AnimChannel::ReadEntries(QK_IoStream* stream, int depth) {
             if (!ReadPoses(stream, depth))
                 return false;
         } else if (word != "[" && !skipsUnknownWords) {
-            return stream->FailUnknownKeyword(QK_String(word));
+            return stream->FailUnknownKeyword(word);
         }
     }
     // Older files may end a block with the file; a document of the present version that does so was cut short.

@@ -88,23 +88,22 @@ bool KeywordTable::ReadBlock(QK_IoStream* stream, Brackets brackets, ReadSite si
     if (!nesting)
         return false;
 
-    while (const char* token = stream->Read()) {
-        const std::string_view word = token;  // Valid until the keyword's values are read.
+    std::string_view word;  // Valid until the keyword's values are read.
+    while (stream->ReadWord(&word)) {
         if (word == brackets.fClose)
             return true;
         if (word.starts_with('#'))
             stream->SkipLine();
-        else if (word != brackets.fOpen && !ReadKeyword(stream, token))
+        else if (word != brackets.fOpen && !ReadKeyword(stream, word))
             return false;
     }
     return FailRead(stream, site);
 }
 
-bool KeywordTable::ReadKeyword(QK_IoStream* stream, const char* keyword) const {
-    const std::string_view name = keyword;
+bool KeywordTable::ReadKeyword(QK_IoStream* stream, std::string_view keyword) const {
     const auto entry = std::find_if(fKeywords.rbegin(), fKeywords.rend(),
-                                    [name](const Keyword& candidate) { return candidate.fName == name; });
-    if (name.empty() || entry == fKeywords.rend())
+                                    [keyword](const Keyword& candidate) { return candidate.fName == keyword; });
+    if (keyword.empty() || entry == fKeywords.rend())
         return stream->FailUnknownKeyword(keyword);
     return entry->Read(stream);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <vector>
 
 #include "engine/io/keyword.h"
 
@@ -56,7 +57,7 @@ public:
     /// value, the end of the stream and absurdly deep nesting of blocks record an error on the stream and give false.
     bool ReadBlock(QK_IoStream* stream, Brackets brackets, ReadSite site = {}) const;
     /// Reads the values of one keyword, for a reader with a loop of its own. Fails as ReadBlock does.
-    bool ReadKeyword(QK_IoStream* stream, const char* keyword) const;
+    bool ReadKeyword(QK_IoStream* stream, std::string_view keyword) const;
 
     /// The lines between the brackets, one level deeper.
     void WriteBlock(QK_IoStream* stream, Brackets brackets) const;
