@@ -62,13 +62,19 @@ bool AnimChannel::ReadKeys(QK_IoStream* stream) {
 
     for (int id = 0; id < count; ++id) {
         ResizeKeys(id + 1);
-        KeyTiming& key = EditKey(id);
-        key.fInterp.Reset();
+        KeyTiming key = {0, InterpSetting()};
         if (!stream->Read(&key.fWhen) || !key.fInterp.Load(stream, Kind().fBezierDimensions) ||
             !ValueField(id).Read(stream))
             return FailRead(stream);
         if (key.fInterp.interpMode == INTERP_CYCLE && stream->Version() < kVersionCycleStart)
             ConvertOldCycle(key.fInterp);
+        // Most channels have one key with a record that the pool holds, and then need no store.
+        const KeyRecordPool::Index pooled =
+            count == 1 && !HasOwnRecords() ? KeyRecordPool::Find(key) : KeyRecordPool::kNotPooled;
+        if (pooled != KeyRecordPool::kNotPooled)
+            fFirstRecord = pooled;
+        else
+            EditKey(id) = std::move(key);
     }
     return true;
 }

@@ -96,7 +96,9 @@ private:
 
         const BezierHandles& Get() const;
         BezierHandles& Edit();
-        bool operator==(const HandleStore& other) const { return Get() == other.Get(); }
+        bool operator==(const HandleStore& other) const {
+            return (!fHandles && !other.fHandles) || Get() == other.Get();
+        }
 
     private:
         std::unique_ptr<BezierHandles> fHandles;
