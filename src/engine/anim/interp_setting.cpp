@@ -61,6 +61,11 @@ InterpSetting InterpSetting::ForNewKey() {
     return interp;
 }
 
+// The preferences that the constructor and SetDefaultMode read.
+InterpSetting::NewKeyPreferences InterpSetting::CurrentNewKeyPreferences() {
+    return {VexoGlobals::DefaultInterp, VexoGlobals::DefaultInterval};
+}
+
 void InterpSetting::SetMode(int mode, float newVal1, float newVal2) {
     interpMode = mode;
     val1 = newVal1;
