@@ -62,10 +62,16 @@ public:
     /// Replaces the keyword's JSON form. `writer` writes keys and values; null leaves the keyword out.
     Keyword& Json(JsonWriter writer);
 
+    /// Only a table makes keywords.
+    class PassKey {
+        friend class KeywordTable;
+        PassKey() = default;
+    };
+    Keyword(PassKey, std::string_view name, ReadSite site) : fName(name), fSite(site) {}
+
 private:
     friend class KeywordTable;
 
-    Keyword(std::string_view name, ReadSite site) : fName(name), fSite(site) {}
     bool IsWritten(int version, bool toDisk) const;
     bool ReadValues(QK_IoStream* stream) const;
     bool Read(QK_IoStream* stream) const;

@@ -7,9 +7,43 @@
 #include "engine/anim/anim_channel.h"
 #include "engine/io/vexo_doc_writer.h"
 
+namespace {
+
+/// The room of tables that went, which this thread's next tables take. Tables nest a few deep, as blocks do.
+class SpareRoom {
+public:
+    std::vector<Keyword> Take() {
+        if (fSpare.empty())
+            return {};
+        std::vector<Keyword> room = std::move(fSpare.back());
+        fSpare.pop_back();
+        return room;
+    }
+    void GiveBack(std::vector<Keyword>&& room) {
+        constexpr size_t kMaxKept = 8;
+        room.clear();
+        if (room.capacity() > 0 && fSpare.size() < kMaxKept)
+            fSpare.push_back(std::move(room));
+    }
+
+private:
+    std::vector<std::vector<Keyword>> fSpare;
+};
+
+thread_local SpareRoom gSpareRoom;
+
+}  // namespace
+
+KeywordTable::KeywordTable() : fKeywords(gSpareRoom.Take()) {
+    fKeywords.reserve(kUsualCount);
+}
+
+KeywordTable::~KeywordTable() {
+    gSpareRoom.GiveBack(std::move(fKeywords));
+}
+
 Keyword& KeywordTable::Append(const char* keyword, ReadSite site) {
-    fKeywords.push_back(Keyword(keyword, site));
-    return fKeywords.back();
+    return fKeywords.emplace_back(Keyword::PassKey(), keyword, site);
 }
 
 Keyword& KeywordTable::Add(const char* keyword, FieldRef field, ReadSite site) {

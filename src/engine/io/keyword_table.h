@@ -29,7 +29,10 @@ public:
         const char* fClose;
     };
 
-    KeywordTable() { fKeywords.reserve(kUsualCount); }
+    KeywordTable();
+    ~KeywordTable();
+    KeywordTable(KeywordTable&&) noexcept = default;
+    KeywordTable& operator=(KeywordTable&&) noexcept = default;
 
     /// "keyword value".
     Keyword& Add(const char* keyword, FieldRef field, ReadSite site = {});
@@ -68,7 +71,7 @@ public:
 
 private:
     /// Room enough for a layer's keywords, which are the most, so that a table is not moved as it grows: one is made
-    /// for every object that is read or written.
+    /// for every object that is read or written, and each thread keeps the room of those that went for the next.
     static constexpr size_t kUsualCount = 64;
 
     Keyword& Append(const char* keyword, ReadSite site);
