@@ -107,7 +107,8 @@ public:
 
     const char* Read();  ///< A bare word, valid until the next read; null at the end.
     /// As Read, but the word is not copied where it lies whole in memory: `word` views it there, valid until the next
-    /// read, and is not terminated. For readers that only compare or look up words.
+    /// read, and is not terminated. For readers that only compare or look up words. Like Read's, the word that it
+    /// gives ends at a null byte.
     bool ReadWord(std::string_view* word);
     bool Read(QK_String* word);
     bool Read(int bufferSize, char* buffer) { return ReadString(bufferSize, buffer); }

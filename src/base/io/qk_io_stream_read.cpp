@@ -279,8 +279,10 @@ const char* QK_IoStream::Read() {
 }
 
 bool QK_IoStream::ReadWord(std::string_view* word) {
-    // As Read: a file's overlong word comes in pieces.
-    return TakeWordView(kMaxTokenLength, word) || (IsDiskFile() && !word->empty());
+    // As Read: a file's overlong word comes in pieces, and a word ends at a null byte.
+    const bool taken = TakeWordView(kMaxTokenLength, word) || (IsDiskFile() && !word->empty());
+    *word = word->substr(0, word->find('\0'));
+    return taken;
 }
 
 bool QK_IoStream::Read(QK_String* word) {

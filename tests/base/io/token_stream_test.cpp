@@ -173,7 +173,8 @@ std::tuple<bool, Number, std::string> ScannedAlone(std::string_view text, std::s
     NumberScanner scanner(text);
     Number number = -1;
     const bool read = scanner.Read(&number);
-    return {read, number, std::string(scanner.Rest().empty() ? next : scanner.Rest())};
+    const std::string_view rest = scanner.Rest().empty() ? next : scanner.Rest();
+    return {read, number, std::string(rest.substr(0, rest.find('\0')))};  // A word ends at a null byte.
 }
 
 template <class Number>
@@ -218,7 +219,8 @@ TEST(TokenStream, ReadsEveryFormOfNumberAndWordWhereverItLies) {
                                        "-",
                                        "nan",
                                        "true",
-                                       "keys"};
+                                       "keys",
+                                       std::string_view("ke\0ys", 5)};
     const TempDir folder;
     const auto check = [&](QK_IoStream& stream, std::string_view text, std::string_view next,
                            const std::string& where) {
@@ -228,7 +230,10 @@ TEST(TokenStream, ReadsEveryFormOfNumberAndWordWhereverItLies) {
         EXPECT_EQ(ReadFromStream<int>(stream), ScannedAlone<int>(text, next)) << text << where;
         stream.GoToMark();
         std::string_view word;
-        EXPECT_TRUE(stream.ReadWord(&word) && word == text) << text << where;
+        EXPECT_TRUE(stream.ReadWord(&word)) << text << where;
+        const std::string viewed(word);
+        stream.GoToMark();
+        EXPECT_EQ(viewed, stream.Read()) << text << where;
         // A file must spell a boolean exactly; text in memory need only begin with it.
         const auto says = [&](std::string_view spelt) {
             return stream.IsDiskFile() ? text == spelt : text.starts_with(spelt);
