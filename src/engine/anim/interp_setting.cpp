@@ -61,11 +61,6 @@ InterpSetting InterpSetting::ForNewKey() {
     return interp;
 }
 
-// The preferences that the constructor and SetDefaultMode read.
-InterpSetting::NewKeyPreferences InterpSetting::CurrentNewKeyPreferences() {
-    return {VexoGlobals::DefaultInterp, VexoGlobals::DefaultInterval};
-}
-
 void InterpSetting::SetMode(int mode, float newVal1, float newVal2) {
     interpMode = mode;
     val1 = newVal1;
@@ -181,4 +176,9 @@ void InterpSetting::Save(QK_IoStream* stream, int dimensions, const AnimChannel*
 
 void InterpSetting::Save(VexoDocWriter& writer, int, const AnimChannel*, bool) const {
     writer.WriteTypeTagObject("InterpSetting");
+}
+
+// The preferences that the constructor and SetDefaultMode read.
+InterpSetting::NewKeyPreferences InterpSetting::CurrentNewKeyPreferences() {
+    return {VexoGlobals::DefaultInterp, VexoGlobals::DefaultInterval};
 }
