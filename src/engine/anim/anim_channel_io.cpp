@@ -62,19 +62,13 @@ bool AnimChannel::ReadKeys(QK_IoStream* stream) {
 
     for (int id = 0; id < count; ++id) {
         ResizeKeys(id + 1);
+        // Read aside, for KeepReadKey, which spares a channel of one key a store.
         KeyTiming key = {0, InterpSetting()};
         if (!stream->Read(&key.fWhen) || !key.fInterp.Load(stream, Kind().fBezierDimensions) ||
             !ValueField(id).Read(stream))
             return FailRead(stream);
-        if (key.fInterp.interpMode == INTERP_CYCLE && stream->Version() < kVersionCycleStart)
-            ConvertOldCycle(key.fInterp);
-        // Most channels have one key with a record that the pool holds, and then need no store.
-        const KeyRecordPool::Index pooled =
-            count == 1 && !HasOwnRecords() ? KeyRecordPool::Find(key) : KeyRecordPool::kNotPooled;
-        if (pooled != KeyRecordPool::kNotPooled)
-            fFirstRecord = pooled;
-        else
-            EditKey(id) = std::move(key);
+        const bool oldCycleForm = stream->Version() < kVersionCycleStart;
+        KeepReadKey(id, count == 1, std::move(key), oldCycleForm);
     }
     return true;
 }
@@ -220,4 +214,17 @@ void AnimChannel::ExportHTML5(QK_IoStream* stream, QK_Message&) const {
         });
     });
     stream->Write('}');
+}
+
+// After the read sites of this file, so that the lines that their errors name stay where they were.
+void AnimChannel::KeepReadKey(int id, bool onlyKey, KeyTiming key, bool oldCycleForm) {
+    if (oldCycleForm && key.fInterp.interpMode == INTERP_CYCLE)
+        ConvertOldCycle(key.fInterp);
+    // Most channels have one key with a record that the pool holds, and then need no store.
+    const KeyRecordPool::Index pooled =
+        onlyKey && !HasOwnRecords() ? KeyRecordPool::Find(key) : KeyRecordPool::kNotPooled;
+    if (pooled != KeyRecordPool::kNotPooled)
+        fFirstRecord = pooled;
+    else
+        EditKey(id) = std::move(key);
 }
