@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr size_t kReadAheadBytes = 32 * 1024;
-
 long long SizeOnDisk(FILE* file) {
     struct stat status {};
     return fstat(fileno(file), &status) == 0 ? status.st_size : 0;

@@ -17,6 +17,9 @@ class FileReplacement;
 ///     return stream.Commit();
 class QK_FileStream : public QK_IoStream {
 public:
+    /// How much is read from the file at a time; a token may straddle two such reads.
+    static constexpr int kReadAheadBytes = 32 * 1024;
+
     QK_FileStream();
     ~QK_FileStream() override;
 

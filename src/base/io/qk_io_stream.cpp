@@ -39,8 +39,9 @@ bool QK_IoStream::Fail(const char* what) {
     return false;
 }
 
-bool QK_IoStream::FailUnknownKeyword(const char* keyword) {
-    return Fail(QK_String("Unknown keyword: ") + keyword);
+bool QK_IoStream::FailUnknownKeyword(std::string_view keyword) {
+    // The message is made before Fail reads the data again, which may move what `keyword` views.
+    return Fail(QK_String("Unknown keyword: ") + QK_String(keyword));
 }
 
 bool QK_IoStream::CountFits(long long count, int minItemBytes) {

@@ -70,7 +70,7 @@ public:
     int CurrentLine();  ///< From 1. It reads the data again from the start, so keep it for errors.
     /// Sets the message "`what` at line N" and returns false: `if (!stream->Read(&x)) return stream->Fail();`
     bool Fail(const char* what = "Read error");
-    bool FailUnknownKeyword(const char* keyword);  ///< "Unknown keyword: `keyword` at line N".
+    bool FailUnknownKeyword(std::string_view keyword);  ///< "Unknown keyword: `keyword` at line N".
 
     // Checks on what a file claims. For depth, see `StreamNesting`.
     /// Whether `count` is not negative and so many items, of at least `minItemBytes` each, fit the rest of the data.
@@ -106,6 +106,10 @@ public:
     bool ReadRect(QK_Rect* value);
 
     const char* Read();  ///< A bare word, valid until the next read; null at the end.
+    /// As Read, but the word is not copied where it lies whole in memory: `word` views it there, valid until the next
+    /// read, and is not terminated. For readers that only compare or look up words. Like Read's, the word that it
+    /// gives ends at a null byte.
+    bool ReadWord(std::string_view* word);
     bool Read(QK_String* word);
     bool Read(int bufferSize, char* buffer) { return ReadString(bufferSize, buffer); }
     bool Read(char* byte) { return ReadChar(byte); }
@@ -246,7 +250,12 @@ private:
     /// A whole number of a few digits followed by white space in the window, the form of nearly every int in a
     /// document, read where it lies. False, having read nothing, for anything else.
     bool ReadPlainInt(int* value);
+    /// A number of the writer's form with a few digits and perhaps a point, followed by white space in the window,
+    /// read where it lies. False, having read nothing, for anything else.
+    bool ReadPlainDecimal(float* value);
     bool TakeWord(int maxLength);
+    /// As TakeWord, but a word that ends within the window is viewed there, not collected.
+    bool TakeWordView(int maxLength, std::string_view* word);
     bool TakeLine(int maxLength);
     bool TakeQuoted(int maxLength);
     void WriteText(std::string_view text) {

@@ -1,7 +1,9 @@
 // Reading bytes, lines and single tokens.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 #include "base/io/qk_io_stream.h"
@@ -46,6 +48,20 @@ bool QK_IoStream::TakeWord(int maxLength) {
     return PeekToken() != kEndOfData && TakeWhile(kIsWordByte, maxLength);
 }
 
+bool QK_IoStream::TakeWordView(int maxLength, std::string_view* word) {
+    if (PeekToken() != kEndOfData) {
+        const char* end = std::find_if_not(fCursor, fWindowEnd, kIsWordByte);
+        if (end != fWindowEnd && end - fCursor <= maxLength) {
+            *word = {fCursor, end};
+            fCursor = end;
+            return true;
+        }
+    }
+    const bool taken = TakeWord(maxLength);
+    *word = fToken;
+    return taken;
+}
+
 bool QK_IoStream::TakeLine(int maxLength) {
     fToken.clear();
     if (PeekByte() == kEndOfData || !TakeWhile(kIsLineByte, maxLength))
@@ -88,12 +104,49 @@ bool QK_IoStream::ReadPlainInt(int* value) {
     return true;
 }
 
+bool QK_IoStream::ReadPlainDecimal(float* value) {
+    // Digits that make at most 2^24 and at most ten decimals are each exact in a float, and so is the power of ten
+    // that divides them: one division, which rounds correctly, gives what a full parse gives.
+    constexpr uint64_t kExactMantissa = uint64_t{1} << 24;
+    constexpr int kMaxDigits = 18;  // Too few to overflow 64 bits.
+    constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    constexpr int kMaxDecimals = std::size(kPowersOfTen) - 1;
+
+    const char* at = fCursor;
+    const bool negative = *at == '-';
+    at += negative;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    const auto takeDigits = [&] {
+        const char* const start = at;
+        for (; at != fWindowEnd && IsAsciiDigit(*at) && digits < kMaxDigits; ++at, ++digits)
+            mantissa = mantissa * 10 + (*at - '0');
+        return static_cast<int>(at - start);
+    };
+    if (takeDigits() == 0)
+        return false;
+    if (at != fWindowEnd && *at == '.') {
+        ++at;
+        decimals = takeDigits();
+    }
+    if (at == fWindowEnd || !IsAsciiSpace(*at) || mantissa > kExactMantissa || decimals > kMaxDecimals)
+        return false;
+    const float number = static_cast<float>(mantissa) / kPowersOfTen[decimals];
+    *value = negative ? -number : number;
+    fCursor = at;
+    return true;
+}
+
 template <class Number>
 bool QK_IoStream::ReadNumber(Number* value) {
     if (PeekToken() == kEndOfData)
         return false;
     if constexpr (std::is_same_v<Number, int>) {
         if (ReadPlainInt(value))
+            return true;
+    } else {
+        if (ReadPlainDecimal(value))
             return true;
     }
 
@@ -121,9 +174,12 @@ bool QK_IoStream::ReadNumber(Number* value) {
 }
 
 int QK_IoStream::PeekToken() {
-    while (IsAsciiSpace(PeekByte()))
-        ++fCursor;
-    return PeekByte();
+    while (PeekByte() != kEndOfData) {
+        fCursor = std::find_if(fCursor, fWindowEnd, kIsWordByte);
+        if (fCursor != fWindowEnd)
+            return static_cast<unsigned char>(*fCursor);
+    }
+    return kEndOfData;
 }
 
 int QK_IoStream::ReadBytes(void* bytes, int count) {
@@ -183,10 +239,11 @@ bool QK_IoStream::ReadFloat(float* value) {
 }
 
 bool QK_IoStream::ReadBool(bool* value) {
-    if (!TakeWord(kMaxTokenLength))
+    std::string_view token;
+    if (!TakeWordView(kMaxTokenLength, &token))
         return false;
     // A file must spell the word exactly; text in memory need only begin with it.
-    const auto says = [this](const char* word) { return IsDiskFile() ? fToken == word : fToken.starts_with(word); };
+    const auto says = [&](std::string_view word) { return IsDiskFile() ? token == word : token.starts_with(word); };
     const bool isTrue = says("true") || says("1");
     if (!isTrue && !says("false") && !says("0"))
         return false;
@@ -219,6 +276,13 @@ const char* QK_IoStream::Read() {
     // A file's overlong word comes in pieces, so that a reader can still skip it.
     const bool taken = TakeWord(kMaxTokenLength) || (IsDiskFile() && !fToken.empty());
     return taken ? fToken.c_str() : nullptr;
+}
+
+bool QK_IoStream::ReadWord(std::string_view* word) {
+    // As Read: a file's overlong word comes in pieces, and a word ends at a null byte.
+    const bool taken = TakeWordView(kMaxTokenLength, word) || (IsDiskFile() && !word->empty());
+    *word = word->substr(0, word->find('\0'));
+    return taken;
 }
 
 bool QK_IoStream::Read(QK_String* word) {

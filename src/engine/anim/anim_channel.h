@@ -268,6 +268,8 @@ private:
     bool ReadBlock(QK_IoStream* stream, int depth);
     bool ReadEntries(QK_IoStream* stream, int depth);
     bool ReadKeys(QK_IoStream* stream);
+    /// Stores a key that ReadKeys has read, converting a cycle from the form of old files.
+    void KeepReadKey(int id, bool onlyKey, KeyTiming key, bool oldCycleForm);
     bool ReadPoses(QK_IoStream* stream, int depth);
     void WriteKeys(QK_IoStream* stream);
     void WritePoses(QK_IoStream* stream);

@@ -62,13 +62,13 @@ bool AnimChannel::ReadKeys(QK_IoStream* stream) {
 
     for (int id = 0; id < count; ++id) {
         ResizeKeys(id + 1);
-        KeyTiming& key = EditKey(id);
-        key.fInterp.Reset();
+        // Read aside, for KeepReadKey, which spares a channel of one key a store.
+        KeyTiming key = {0, InterpSetting()};
         if (!stream->Read(&key.fWhen) || !key.fInterp.Load(stream, Kind().fBezierDimensions) ||
             !ValueField(id).Read(stream))
             return FailRead(stream);
-        if (key.fInterp.interpMode == INTERP_CYCLE && stream->Version() < kVersionCycleStart)
-            ConvertOldCycle(key.fInterp);
+        const bool oldCycleForm = stream->Version() < kVersionCycleStart;
+        KeepReadKey(id, count == 1, std::move(key), oldCycleForm);
     }
     return true;
 }
@@ -90,8 +90,8 @@ bool AnimChannel::ReadPoses(QK_IoStream* stream, int depth) {
 bool AnimChannel::ReadEntries(QK_IoStream* stream, int depth) {
     // The block of a 3D vector may hold words that we do not know, but it must have its closing bracket.
     const bool skipsUnknownWords = ChannelType() == CHANNEL_VEC3;
-    while (const char* token = stream->Read()) {
-        const std::string_view word = token;
+    std::string_view word;
+    while (stream->ReadWord(&word)) {
         if (word == "]")
             return true;
         if (word == "keys") {
@@ -101,7 +101,7 @@ bool AnimChannel::ReadEntries(QK_IoStream* stream, int depth) {
             if (!ReadPoses(stream, depth))
                 return false;
         } else if (word != "[" && !skipsUnknownWords) {
-            return stream->FailUnknownKeyword(QK_String(word));
+            return stream->FailUnknownKeyword(word);
         }
     }
     // Older files may end a block with the file; a document of the present version that does so was cut short.
@@ -214,4 +214,17 @@ void AnimChannel::ExportHTML5(QK_IoStream* stream, QK_Message&) const {
         });
     });
     stream->Write('}');
+}
+
+// After the read sites of this file, so that the lines that their errors name stay where they were.
+void AnimChannel::KeepReadKey(int id, bool onlyKey, KeyTiming key, bool oldCycleForm) {
+    if (oldCycleForm && key.fInterp.interpMode == INTERP_CYCLE)
+        ConvertOldCycle(key.fInterp);
+    // Most channels have one key with a record that the pool holds, and then need no store.
+    const KeyRecordPool::Index pooled =
+        onlyKey && !HasOwnRecords() ? KeyRecordPool::Find(key) : KeyRecordPool::kNotPooled;
+    if (pooled != KeyRecordPool::kNotPooled)
+        fFirstRecord = pooled;
+    else
+        EditKey(id) = std::move(key);
 }

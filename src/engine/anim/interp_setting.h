@@ -40,6 +40,13 @@ struct InterpSetting {
     void Reset() { *this = InterpSetting(); }
     /// The record of a new key, whose mode is the one the user prefers.
     static InterpSetting ForNewKey();
+    /// What ForNewKey follows: while these stay the same, so does the record it gives.
+    struct NewKeyPreferences {
+        int fMode;
+        int fInterval;
+        bool operator==(const NewKeyPreferences&) const = default;
+    };
+    static NewKeyPreferences CurrentNewKeyPreferences();
 
     void SetMode(int mode, float newVal1, float newVal2);
     /// The mode and parameters of a new key; the other fields stay.
@@ -96,7 +103,9 @@ private:
 
         const BezierHandles& Get() const;
         BezierHandles& Edit();
-        bool operator==(const HandleStore& other) const { return Get() == other.Get(); }
+        bool operator==(const HandleStore& other) const {
+            return (!fHandles && !other.fHandles) || Get() == other.Get();
+        }
 
     private:
         std::unique_ptr<BezierHandles> fHandles;

@@ -41,11 +41,15 @@ KeyRecordPool::Index KeyRecordPool::Find(const KeyTiming& record) {
 }
 
 KeyRecordPool::Index KeyRecordPool::NewKeyAtStart() {
-    // Every channel that is made asks, and the preferences seldom change, so each thread remembers the last answer.
+    // Every channel that is made asks, and the preferences seldom change, so each thread remembers the last answer
+    // and the preferences it was given for.
     thread_local Index last = kNotPooled;
-    const KeyTiming record = {0, InterpSetting::ForNewKey()};
-    if (last == kNotPooled || Get(last) != record)
-        last = Find(record);
+    thread_local InterpSetting::NewKeyPreferences lastPreferences = {};
+    const InterpSetting::NewKeyPreferences preferences = InterpSetting::CurrentNewKeyPreferences();
+    if (last == kNotPooled || preferences != lastPreferences) {
+        last = Find({0, InterpSetting::ForNewKey()});
+        lastPreferences = preferences;
+    }
     return last;
 }
 

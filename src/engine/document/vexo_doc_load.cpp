@@ -119,7 +119,7 @@ bool VexoDoc::ReadAllKeywords(QK_IoStream* stream, int* selectedLayer) {
         if (word == "layer_type" && isPresentVersion() && !written.AllSeen())
             return FailCutShort(stream);
         written.Saw(word.View());
-        if (!(word == "version" && fVersion < 0 ? ReadVersion(stream) : table.ReadKeyword(stream, word)))
+        if (!(word == "version" && fVersion < 0 ? ReadVersion(stream) : table.ReadKeyword(stream, word.View())))
             return false;
     }
     // A word too long to read must not pass for the end of the document.

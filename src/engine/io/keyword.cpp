@@ -1,10 +1,18 @@
 #include "engine/io/keyword.h"
 
+#include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "base/io/qk_io_stream.h"
 #include "engine/io/file_version.h"
 #include "engine/io/vexo_doc_writer.h"
+
+FieldList::FieldList(std::initializer_list<FieldRef> fields) : fCount(static_cast<std::uint8_t>(fields.size())) {
+    if (fields.size() > kCapacity)
+        std::abort();
+    std::uninitialized_copy(fields.begin(), fields.end(), reinterpret_cast<FieldRef*>(fBytes));
+}
 
 Keyword& Keyword::WriteIf(bool condition) {
     fWritten = fWritten && condition;

@@ -1,12 +1,39 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <new>
 #include <string_view>
-#include <vector>
+#include <type_traits>
 
 #include "engine/io/field_ref.h"
 #include "engine/io/read_error.h"
+
+/// The values of one keyword, at most kCapacity of them. A table is made for every object that is read or written,
+/// so they are kept inline.
+class FieldList {
+public:
+    static constexpr std::size_t kCapacity = 4;
+
+    FieldList() = default;
+    /// More than kCapacity fields is a fault of the table, and ends the program.
+    FieldList(std::initializer_list<FieldRef> fields);
+
+    const FieldRef* begin() const { return std::launder(reinterpret_cast<const FieldRef*>(fBytes)); }
+    const FieldRef* end() const { return begin() + fCount; }
+    std::size_t size() const { return fCount; }
+    bool empty() const { return fCount == 0; }
+    const FieldRef& front() const { return *begin(); }
+
+private:
+    static_assert(std::is_trivially_copyable_v<FieldRef>, "fields are copied as bytes");
+
+    alignas(FieldRef) std::byte fBytes[kCapacity * sizeof(FieldRef)] = {};
+    std::uint8_t fCount = 0;
+};
 
 /// One line of a KeywordTable. The conditions govern writing only: every keyword is read wherever it stands.
 class Keyword {
@@ -35,10 +62,16 @@ public:
     /// Replaces the keyword's JSON form. `writer` writes keys and values; null leaves the keyword out.
     Keyword& Json(JsonWriter writer);
 
+    /// Only a table makes keywords.
+    class PassKey {
+        friend class KeywordTable;
+        PassKey() = default;
+    };
+    Keyword(PassKey, std::string_view name, ReadSite site) : fName(name), fSite(site) {}
+
 private:
     friend class KeywordTable;
 
-    Keyword(std::string_view name, ReadSite site) : fName(name), fSite(site) {}
     bool IsWritten(int version, bool toDisk) const;
     bool ReadValues(QK_IoStream* stream) const;
     bool Read(QK_IoStream* stream) const;
@@ -48,7 +81,7 @@ private:
     std::string_view fName;  // Ends in a null; empty for a line that is only written.
     ReadSite fSite;
     bool fSiteCountsValues = false;
-    std::vector<FieldRef> fFields;
+    FieldList fFields;
     Reader fReader;  // With fWriter and fJsonWriter, serves a keyword without fields.
     Writer fWriter;
     JsonWriter fJsonWriter;

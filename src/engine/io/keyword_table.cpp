@@ -7,9 +7,43 @@
 #include "engine/anim/anim_channel.h"
 #include "engine/io/vexo_doc_writer.h"
 
+namespace {
+
+/// The room of tables that went, which this thread's next tables take. Tables nest a few deep, as blocks do.
+class SpareRoom {
+public:
+    std::vector<Keyword> Take() {
+        if (fSpare.empty())
+            return {};
+        std::vector<Keyword> room = std::move(fSpare.back());
+        fSpare.pop_back();
+        return room;
+    }
+    void GiveBack(std::vector<Keyword>&& room) {
+        constexpr size_t kMaxKept = 8;
+        room.clear();
+        if (room.capacity() > 0 && fSpare.size() < kMaxKept)
+            fSpare.push_back(std::move(room));
+    }
+
+private:
+    std::vector<std::vector<Keyword>> fSpare;
+};
+
+thread_local SpareRoom gSpareRoom;
+
+}  // namespace
+
+KeywordTable::KeywordTable() : fKeywords(gSpareRoom.Take()) {
+    fKeywords.reserve(kUsualCount);
+}
+
+KeywordTable::~KeywordTable() {
+    gSpareRoom.GiveBack(std::move(fKeywords));
+}
+
 Keyword& KeywordTable::Append(const char* keyword, ReadSite site) {
-    fKeywords.push_back(Keyword(keyword, site));
-    return fKeywords.back();
+    return fKeywords.emplace_back(Keyword::PassKey(), keyword, site);
 }
 
 Keyword& KeywordTable::Add(const char* keyword, FieldRef field, ReadSite site) {
@@ -88,23 +122,22 @@ bool KeywordTable::ReadBlock(QK_IoStream* stream, Brackets brackets, ReadSite si
     if (!nesting)
         return false;
 
-    while (const char* token = stream->Read()) {
-        const std::string_view word = token;  // Valid until the keyword's values are read.
+    std::string_view word;  // Valid until the keyword's values are read.
+    while (stream->ReadWord(&word)) {
         if (word == brackets.fClose)
             return true;
         if (word.starts_with('#'))
             stream->SkipLine();
-        else if (word != brackets.fOpen && !ReadKeyword(stream, token))
+        else if (word != brackets.fOpen && !ReadKeyword(stream, word))
             return false;
     }
     return FailRead(stream, site);
 }
 
-bool KeywordTable::ReadKeyword(QK_IoStream* stream, const char* keyword) const {
-    const std::string_view name = keyword;
+bool KeywordTable::ReadKeyword(QK_IoStream* stream, std::string_view keyword) const {
     const auto entry = std::find_if(fKeywords.rbegin(), fKeywords.rend(),
-                                    [name](const Keyword& candidate) { return candidate.fName == name; });
-    if (name.empty() || entry == fKeywords.rend())
+                                    [keyword](const Keyword& candidate) { return candidate.fName == keyword; });
+    if (keyword.empty() || entry == fKeywords.rend())
         return stream->FailUnknownKeyword(keyword);
     return entry->Read(stream);
 }

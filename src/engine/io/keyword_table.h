@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <vector>
 
 #include "engine/io/keyword.h"
 
@@ -28,7 +29,10 @@ public:
         const char* fClose;
     };
 
-    KeywordTable() { fKeywords.reserve(kUsualCount); }
+    KeywordTable();
+    ~KeywordTable();
+    KeywordTable(KeywordTable&&) noexcept = default;
+    KeywordTable& operator=(KeywordTable&&) noexcept = default;
 
     /// "keyword value".
     Keyword& Add(const char* keyword, FieldRef field, ReadSite site = {});
@@ -56,7 +60,7 @@ public:
     /// value, the end of the stream and absurdly deep nesting of blocks record an error on the stream and give false.
     bool ReadBlock(QK_IoStream* stream, Brackets brackets, ReadSite site = {}) const;
     /// Reads the values of one keyword, for a reader with a loop of its own. Fails as ReadBlock does.
-    bool ReadKeyword(QK_IoStream* stream, const char* keyword) const;
+    bool ReadKeyword(QK_IoStream* stream, std::string_view keyword) const;
 
     /// The lines between the brackets, one level deeper.
     void WriteBlock(QK_IoStream* stream, Brackets brackets) const;
@@ -67,7 +71,7 @@ public:
 
 private:
     /// Room enough for a layer's keywords, which are the most, so that a table is not moved as it grows: one is made
-    /// for every object that is read or written.
+    /// for every object that is read or written, and each thread keeps the room of those that went for the next.
     static constexpr size_t kUsualCount = 64;
 
     Keyword& Append(const char* keyword, ReadSite site);

@@ -5,6 +5,7 @@
 #include "base/io/qk_json_writer.h"
 #include "base/io/qk_mem_stream.h"
 #include "base/io/stream_guards.h"
+#include "base/text/number_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -164,6 +165,101 @@ TEST_P(BothStreams, OverwritesWithoutShorteningAndNeverWhenReading) {
     EXPECT_STREQ(stream.Read(), "abc-Xef");
     EXPECT_EQ(stream.FileSize(), 11);
     EXPECT_EQ(Reading("abc").WriteBytes("x", 1), 0);
+}
+
+/// What reading `text` as a number gives, and the word that is left after it, with `next` following the text.
+template <class Number>
+std::tuple<bool, Number, std::string> ScannedAlone(std::string_view text, std::string_view next) {
+    NumberScanner scanner(text);
+    Number number = -1;
+    const bool read = scanner.Read(&number);
+    const std::string_view rest = scanner.Rest().empty() ? next : scanner.Rest();
+    return {read, number, std::string(rest.substr(0, rest.find('\0')))};  // A word ends at a null byte.
+}
+
+template <class Number>
+std::tuple<bool, Number, std::string> ReadFromStream(QK_IoStream& stream) {
+    Number number = -1;
+    const bool read = stream.Read(&number);
+    const char* word = stream.Read();
+    return {read, number, word ? word : ""};
+}
+
+/// Numbers and words read alike wherever they lie in the data: amid it, as its last bytes, and across the edge of
+/// what a file stream has read ahead, split at each of their bytes.
+TEST(TokenStream, ReadsEveryFormOfNumberAndWordWhereverItLies) {
+    const std::string_view kTexts[] = {"0",
+                                       "-0",
+                                       "7",
+                                       "12.5",
+                                       "-0.35",
+                                       "3.7321",
+                                       "0.024691",
+                                       "1.",
+                                       "-7.",
+                                       ".5",
+                                       "-.25",
+                                       "+5",
+                                       "1e3",
+                                       "2.5E-2",
+                                       "16777216",
+                                       "16777217",
+                                       "1677721.7",
+                                       "0.16777217",
+                                       "123456789.123",
+                                       "0.0000000001",
+                                       "-0.00000000001",
+                                       "4294967298",
+                                       "-2147483648",
+                                       "99999999999999999999",
+                                       "3.4e39",
+                                       "1e-50",
+                                       "1.5.3",
+                                       "12x",
+                                       "-",
+                                       "nan",
+                                       "true",
+                                       "keys",
+                                       std::string_view("ke\0ys", 5)};
+    const TempDir folder;
+    const auto check = [&](QK_IoStream& stream, std::string_view text, std::string_view next,
+                           const std::string& where) {
+        stream.Mark();
+        EXPECT_EQ(ReadFromStream<float>(stream), ScannedAlone<float>(text, next)) << text << where;
+        stream.GoToMark();
+        EXPECT_EQ(ReadFromStream<int>(stream), ScannedAlone<int>(text, next)) << text << where;
+        stream.GoToMark();
+        std::string_view word;
+        EXPECT_TRUE(stream.ReadWord(&word)) << text << where;
+        const std::string viewed(word);
+        stream.GoToMark();
+        EXPECT_EQ(viewed, stream.Read()) << text << where;
+        // A file must spell a boolean exactly; text in memory need only begin with it.
+        const auto says = [&](std::string_view spelt) {
+            return stream.IsDiskFile() ? text == spelt : text.starts_with(spelt);
+        };
+        const bool isTrue = says("true") || says("1");
+        bool flag = !isTrue;
+        stream.GoToMark();
+        const bool readable = isTrue || says("false") || says("0");
+        EXPECT_EQ(stream.Read(&flag), readable) << text << where;
+        EXPECT_EQ(flag, readable ? isTrue : !isTrue) << text << where;  // A failed read leaves it alone.
+    };
+    for (const std::string_view text : kTexts) {
+        const std::string amid = "\t " + std::string(text) + "\n\tnext";
+        const std::string last = " " + std::string(text);
+        QK_MemStream memory;
+        memory.OpenRead(amid);
+        check(memory, text, "next", " amid memory");
+        memory.OpenRead(last);
+        check(memory, text, "", " last in memory");
+        for (size_t split = 0; split <= text.size(); ++split) {
+            const std::string padding(QK_FileStream::kReadAheadBytes - split, ' ');
+            QK_FileStream file;
+            ASSERT_EQ(file.Open(folder.Write("split", padding + std::string(text) + " next").c_str(), true), kResultOk);
+            check(file, text, "next", " split after " + std::to_string(split));
+        }
+    }
 }
 
 TEST(MemStream, ReturnsToAMarkAtTheEndButClampsPositions) {

@@ -47,6 +47,31 @@ TEST(ChannelText, EveryTypeIsRewrittenByteForByte) {
     ExpectRewritten<AnimVec3>(handles + " 1 -1 0.5 0.6 0 0.1 0.2 1", "1 2 3", "-3.25 4 0");
 }
 
+TEST(ChannelText, AnOnlyKeyKeepsItsRecord) {
+    // Records that channels share and records of their own, read into a new channel and into one that had more keys
+    // and an action.
+    const std::pair<Medium, const char*> records[] = {
+        {Medium::Disk, "0 1 0.1 0.5 1 0 0 0"},     {Medium::Disk, "0 3 0.2 0.7 2 4 1 9"},
+        {Medium::Disk, "7 0 0.1 0.5 1 0 0 0"},     {Medium::Disk, "0 9 0.1 0.5 0.3 -0.2 0.333333 0.333333 1 0 0 0"},
+        {Medium::Memory, "0 2 0.1 0.5 1 0 0 0 1"},
+    };
+    for (const auto& [medium, record] : records) {
+        SCOPED_TRACE(record);
+        const std::string text = std::string("[\n\tkeys 1\n\t\t") + record + " 8\n]\n";
+        AnimVal fresh;
+        AnimVal used = Keyed({{4, 1}, {9, 2}});
+        AddAction(used, "Hop", {{2, 1}});
+        for (AnimVal* channel : {&fresh, &used}) {
+            TextStream stream(text, medium);
+            ASSERT_TRUE(channel->Load(&stream)) << stream.ErrorMessage();
+            EXPECT_EQ(channel->CountKeys(), 1);
+            EXPECT_EQ(channel->PoseCount(), 0);
+            EXPECT_EQ(channel->GetValue(100), 8);
+            EXPECT_EQ(SavedText(*channel, medium), text);
+        }
+    }
+}
+
 TEST(ChannelText, OldVersionsHaveFewerFields) {
     const std::pair<int, const char*> records[] = {
         {33, "9 0.1 0.5"},

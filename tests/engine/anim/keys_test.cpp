@@ -27,8 +27,15 @@ TEST(ChannelKeys, AreFoundByFrame) {
 }
 
 TEST(ChannelKeys, NewKeysTakeThePreferredModeAndTheCachedValue) {
+    AnimVal before(3);  // Made under other preferences.
     const ScopedValue preferred(VexoGlobals::DefaultInterp, INTERP_STEP);
     AnimVal channel(3);
+    const ScopedValue interval(VexoGlobals::DefaultInterval, 4);
+    InterpSetting first;
+    AnimVal(3).GetKeyInterpByID(0, first);
+    EXPECT_EQ(std::pair(first.interpMode, first.interval), std::pair(int(INTERP_STEP), 4));
+    EXPECT_EQ(channel.GetKeyInterpModeByID(0), INTERP_STEP);
+    EXPECT_EQ(before.GetKeyInterpModeByID(0), INTERP_SMOOTH);
     channel.SetCurFrame(6);
     channel.value = 9;
     channel.AddKey(4);

@@ -255,7 +255,7 @@ void VexoLayer::SaveAsTypedObject(VexoDocWriter& writer, const char* type) {
 }
 
 bool VexoLayer::LoadGeneric(QK_IoStream* stream, const QK_String& keyword) {
-    const bool read = GenericKeywords().ReadKeyword(stream, keyword);
+    const bool read = GenericKeywords().ReadKeyword(stream, keyword.View());
     ApplyOldDefaults(stream);
     return read;
 }
