@@ -45,11 +45,15 @@ bool CoverageCells::Begin(const QK_Rect& cells) {
     return true;
 }
 
-void CoverageCells::MoveTo(int column, int row) {
-    const int index = row - fBounds.top;
-    fCurrent = &fCells[size_t(index) * size_t(fStride) + size_t(column - fBounds.left)];
-    fFirst[size_t(index)] = std::min(fFirst[size_t(index)], column);
-    fLast[size_t(index)] = std::max(fLast[size_t(index)], column);
+inline void CoverageCells::Reach(int column, int row) {
+    const size_t index = size_t(row - fBounds.top);
+    fFirst[index] = std::min(fFirst[index], column);
+    fLast[index] = std::max(fLast[index], column);
+}
+
+inline void CoverageCells::MoveTo(int column, int row) {
+    fCurrent = &fCells[size_t(row - fBounds.top) * size_t(fStride) + size_t(column - fBounds.left)];
+    Reach(column, row);
 }
 
 // The steps below are AGG's (rasterizer_cells_aa::render_hline and line), but for adding to the grid's cells where
@@ -82,13 +86,15 @@ void CoverageCells::RenderRow(int ey, int x1, int y1, int x2, int y2) {
         incr = -1;
         dx = -dx;
     }
+    // The cells from here to ex2 lie side by side in the row, whose reach already holds this one.
+    Reach(ex2, ey);
     const FloorQuotient start = FloorDivide(p, dx);
     int delta = start.quotient;
     int mod = start.remainder;
     fCurrent->cover += delta;
     fCurrent->area += (fx1 + first) * delta;
     ex1 += incr;
-    MoveTo(ex1, ey);
+    fCurrent += incr;
     y1 += delta;
 
     if (ex1 != ex2) {
@@ -107,7 +113,7 @@ void CoverageCells::RenderRow(int ey, int x1, int y1, int x2, int y2) {
             fCurrent->area += kScale * delta;
             y1 += delta;
             ex1 += incr;
-            MoveTo(ex1, ey);
+            fCurrent += incr;
         }
     }
     delta = y2 - y1;

@@ -39,7 +39,10 @@ private:
         int area = 0;
     };
 
-    void MoveTo(int column, int row);
+    /// Makes the cell current, and widens its row's reach over it.
+    [[gnu::always_inline]] void MoveTo(int column, int row);
+    /// Widens the row's reach over the column.
+    [[gnu::always_inline]] void Reach(int column, int row);
     void RenderRow(int row, int x1, int y1, int x2, int y2);
     /// The even-odd coverage of a cell whose running cover and area are these.
     static uint8_t Coverage(int cover, int area);
