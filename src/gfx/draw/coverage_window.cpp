@@ -67,6 +67,21 @@ bool CoverageWindow::Include(const QK_Rect& pixels) {
     return true;
 }
 
+void CoverageWindow::Reserve(const QK_Rect& pixels) {
+    const QK_Rect wanted = pixels.Intersection({0, 0, fWidth - 1, fHeight - 1});
+    if (fIncluded.IsNormal() || !wanted.IsNormal())
+        return;
+    const QK_Rect area = Grown(wanted);
+    const size_t size = size_t(area.Width()) * size_t(area.Height());
+    try {
+        if (fBytes.size() < size)
+            fBytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    fArea = area;
+}
+
 void CoverageWindow::End() {
     if (fIncluded.IsNormal()) {
         for (int y = fIncluded.top; y <= fIncluded.bottom; ++y)
