@@ -117,6 +117,8 @@ bool CoverageCells::SweepRow(int y, int first, int last, int columns, const Sink
     // Indexed by column from here on: the row's cells, as far left as the grid reaches.
     Cell* const row = fCells.data() + size_t(y - fBounds.top) * size_t(fStride);
     const auto cells = [row, left = fBounds.left](int column) -> Cell& { return row[column - left]; };
+    // A pointer of its own, which the stores of coverage below cannot be taken to change.
+    uint8_t* const covers = fCovers.data();
     bool handed = false;
     int cover = 0;
     int x = first;
@@ -125,14 +127,16 @@ bool CoverageCells::SweepRow(int y, int first, int last, int columns, const Sink
         int count = 0;
         uint8_t any = 0;
         for (; x <= last && (cells(x).cover | cells(x).area) != 0; ++x, ++count) {
-            cover += cells(x).cover;
-            fCovers[size_t(count)] = Coverage(cover, cells(x).area);
-            any |= fCovers[size_t(count)];
-            cells(x) = {};
+            Cell& cell = cells(x);
+            cover += cell.cover;
+            const uint8_t coverage = Coverage(cover, cell.area);
+            covers[count] = coverage;
+            any |= coverage;
+            cell = {};
         }
         const int start = x - count;
         if (any != 0 && start < columns) {
-            sink.Covers(y, start, fCovers.data(), std::min(count, columns - start));
+            sink.Covers(y, start, covers, std::min(count, columns - start));
             handed = true;
         }
         // And the stretch up to the next, all of the running cover.
