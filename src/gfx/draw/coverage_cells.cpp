@@ -31,10 +31,17 @@ bool CoverageCells::Begin(const QK_Rect& cells) {
     const int64_t count = int64_t{cells.Width()} * cells.Height();
     if (!cells.IsNormal() || count > kMostCells)
         return false;
+    if (fCellCount < size_t(count)) {
+        const size_t grown = std::min(std::max(size_t(count), 2 * fCellCount), size_t(kMostCells));
+        fCells.reset();
+        fCellCount = 0;
+        fCells.reset(static_cast<Cell*>(std::calloc(grown, sizeof(Cell))));
+        if (!fCells)
+            return false;
+        fCellCount = grown;
+    }
     fBounds = cells;
     fStride = cells.Width();
-    if (fCells.size() < size_t(count))
-        fCells.resize(size_t(count));
     fFirst.assign(size_t(cells.Height()), cells.right + 1);
     fLast.assign(size_t(cells.Height()), cells.left - 1);
     if (fCovers.size() < size_t(fStride))

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -52,9 +54,16 @@ private:
     template <class Sink>
     bool SweepRow(int y, int first, int last, int columns, const Sink& sink);
 
+    struct FreeCells {
+        void operator()(Cell* cells) const { std::free(cells); }
+    };
+
     QK_Rect fBounds;
     int fStride = 0;
-    std::vector<Cell> fCells;
+    /// Zero between outlines, so a larger grid is a new zeroed block, which nothing needs to be copied into, and
+    /// whose untouched pages the system hands out only when they are reached.
+    std::unique_ptr<Cell[], FreeCells> fCells;
+    size_t fCellCount = 0;
     std::vector<int> fFirst;  ///< of each row, the first column that a line reached; above fLast when none
     std::vector<int> fLast;
     std::vector<uint8_t> fCovers;
@@ -115,7 +124,7 @@ std::pair<int, int> CoverageCells::Sweep(int rows, int columns, const Sink& sink
 template <class Sink>
 bool CoverageCells::SweepRow(int y, int first, int last, int columns, const Sink& sink) {
     // Indexed by column from here on: the row's cells, as far left as the grid reaches.
-    Cell* const row = fCells.data() + size_t(y - fBounds.top) * size_t(fStride);
+    Cell* const row = fCells.get() + size_t(y - fBounds.top) * size_t(fStride);
     const auto cells = [row, left = fBounds.left](int column) -> Cell& { return row[column - left]; };
     // A pointer of its own, which the stores of coverage below cannot be taken to change.
     uint8_t* const covers = fCovers.data();
