@@ -128,6 +128,16 @@ void CoverageCells::RenderRow(int ey, int x1, int y1, int x2, int y2) {
     fCurrent->area += (fx2 + kScale - first) * delta;
 }
 
+inline void CoverageCells::AddRow(int ey, int x1, int y1, int x2, int y2) {
+    if (y1 != y2 && (x1 >> kShift) == (x2 >> kShift)) {
+        const int delta = y2 - y1;
+        fCurrent->cover += delta;
+        fCurrent->area += ((x1 & kMask) + (x2 & kMask)) * delta;
+        return;
+    }
+    RenderRow(ey, x1, y1, x2, y2);
+}
+
 void CoverageCells::line(int x1, int y1, int x2, int y2) {
     constexpr long long kLongest = 16384 << kShift;
     long long dx = (long long)x2 - (long long)x1;
@@ -151,7 +161,7 @@ void CoverageCells::line(int x1, int y1, int x2, int y2) {
 
     MoveTo(ex1, ey1);
     if (ey1 == ey2) {
-        RenderRow(ey1, x1, fy1, x2, fy2);
+        AddRow(ey1, x1, fy1, x2, fy2);
         return;
     }
 
@@ -195,7 +205,7 @@ void CoverageCells::line(int x1, int y1, int x2, int y2) {
     int delta = start.quotient;
     int mod = start.remainder;
     int xFrom = x1 + delta;
-    RenderRow(ey1, x1, fy1, xFrom, first);
+    AddRow(ey1, x1, fy1, xFrom, first);
     ey1 += incr;
     MoveTo(xFrom >> kShift, ey1);
 
@@ -212,11 +222,11 @@ void CoverageCells::line(int x1, int y1, int x2, int y2) {
                 delta++;
             }
             const int xTo = xFrom + delta;
-            RenderRow(ey1, xFrom, kScale - first, xTo, first);
+            AddRow(ey1, xFrom, kScale - first, xTo, first);
             xFrom = xTo;
             ey1 += incr;
             MoveTo(xFrom >> kShift, ey1);
         }
     }
-    RenderRow(ey1, xFrom, kScale - first, x2, fy2);
+    AddRow(ey1, xFrom, kScale - first, x2, fy2);
 }
