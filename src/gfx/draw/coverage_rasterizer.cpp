@@ -9,6 +9,7 @@
 
 #include "gfx/draw/coverage_cells.h"
 #include "gfx/draw/coverage_window.h"
+#include "gfx/image/alpha_math.h"
 #include "gfx/image/coverage_plane.h"
 #include "gfx/raster/pixel_coordinates.h"
 
@@ -103,12 +104,27 @@ struct PlaneSink {
     }
 };
 
+/// A stroke's segments are thin: most of what they hand over is a few bytes, which are added in place, as the
+/// plane's own loops add them one at a time.
 struct WindowSink {
+    static constexpr int kFewBytes = 16;
     CoverageWindow& window;
 
     bool Prepare(const QK_Rect& pixels) const { return window.Include(pixels); }
-    void Run(int y, int x, int count, uint8_t cover) const { AddCoverageRun(window.At(x, y), cover, count); }
-    void Covers(int y, int x, const uint8_t* covers, int count) const { AddCoverage(window.At(x, y), covers, count); }
+    void Run(int y, int x, int count, uint8_t cover) const {
+        uint8_t* plane = window.At(x, y);
+        if (count >= kFewBytes)
+            return AddCoverageRun(plane, cover, count);
+        for (int i = 0; i < count; ++i)
+            plane[i] = AlphaOver(cover, plane[i]);
+    }
+    void Covers(int y, int x, const uint8_t* covers, int count) const {
+        uint8_t* plane = window.At(x, y);
+        if (count >= kFewBytes)
+            return AddCoverage(plane, covers, count);
+        for (int i = 0; i < count; ++i)
+            plane[i] = AlphaOver(covers[i], plane[i]);
+    }
 };
 
 /// Lays coverage straight on a picture as BlitCoveragePlane would lay it from a plane. The picture's pixel (x, y) is
