@@ -134,7 +134,17 @@ struct PictureSink {
     QK_Point shift;
     rgb_color color;
 
-    static bool Prepare(const QK_Rect&) { return true; }
+    /// Asks for the first and the last pixels of each row that the outline may reach, while its cells are added.
+    bool Prepare(const QK_Rect& pixels) const {
+        for (int y = pixels.top; y <= pixels.bottom; ++y) {
+            for (const int x : {pixels.left, pixels.right}) {
+                int at = x, count = 1;
+                if (const Pixel32* pixel = Clipped(y, at, count))
+                    __builtin_prefetch(pixel, 1);
+            }
+        }
+        return true;
+    }
     /// The row's pixels from x to x + count that the picture holds: where they start, and how many they are.
     Pixel32* Clipped(int y, int& x, int& count) const {
         const int row = y - shift.y;
