@@ -31,10 +31,17 @@ bool CoverageCells::Begin(const QK_Rect& cells) {
     const int64_t count = int64_t{cells.Width()} * cells.Height();
     if (!cells.IsNormal() || count > kMostCells)
         return false;
+    if (fCellCount < size_t(count)) {
+        const size_t grown = std::min(std::max(size_t(count), 2 * fCellCount), size_t(kMostCells));
+        fCells.reset();
+        fCellCount = 0;
+        fCells.reset(static_cast<Cell*>(std::calloc(grown, sizeof(Cell))));
+        if (!fCells)
+            return false;
+        fCellCount = grown;
+    }
     fBounds = cells;
     fStride = cells.Width();
-    if (fCells.size() < size_t(count))
-        fCells.resize(size_t(count));
     fFirst.assign(size_t(cells.Height()), cells.right + 1);
     fLast.assign(size_t(cells.Height()), cells.left - 1);
     if (fCovers.size() < size_t(fStride))
@@ -45,11 +52,15 @@ bool CoverageCells::Begin(const QK_Rect& cells) {
     return true;
 }
 
-void CoverageCells::MoveTo(int column, int row) {
-    const int index = row - fBounds.top;
-    fCurrent = &fCells[size_t(index) * size_t(fStride) + size_t(column - fBounds.left)];
-    fFirst[size_t(index)] = std::min(fFirst[size_t(index)], column);
-    fLast[size_t(index)] = std::max(fLast[size_t(index)], column);
+inline void CoverageCells::Reach(int column, int row) {
+    const size_t index = size_t(row - fBounds.top);
+    fFirst[index] = std::min(fFirst[index], column);
+    fLast[index] = std::max(fLast[index], column);
+}
+
+inline void CoverageCells::MoveTo(int column, int row) {
+    fCurrent = &fCells[size_t(row - fBounds.top) * size_t(fStride) + size_t(column - fBounds.left)];
+    Reach(column, row);
 }
 
 // The steps below are AGG's (rasterizer_cells_aa::render_hline and line), but for adding to the grid's cells where
@@ -82,13 +93,15 @@ void CoverageCells::RenderRow(int ey, int x1, int y1, int x2, int y2) {
         incr = -1;
         dx = -dx;
     }
+    // The cells from here to ex2 lie side by side in the row, whose reach already holds this one.
+    Reach(ex2, ey);
     const FloorQuotient start = FloorDivide(p, dx);
     int delta = start.quotient;
     int mod = start.remainder;
     fCurrent->cover += delta;
     fCurrent->area += (fx1 + first) * delta;
     ex1 += incr;
-    MoveTo(ex1, ey);
+    fCurrent += incr;
     y1 += delta;
 
     if (ex1 != ex2) {
@@ -107,12 +120,22 @@ void CoverageCells::RenderRow(int ey, int x1, int y1, int x2, int y2) {
             fCurrent->area += kScale * delta;
             y1 += delta;
             ex1 += incr;
-            MoveTo(ex1, ey);
+            fCurrent += incr;
         }
     }
     delta = y2 - y1;
     fCurrent->cover += delta;
     fCurrent->area += (fx2 + kScale - first) * delta;
+}
+
+inline void CoverageCells::AddRow(int ey, int x1, int y1, int x2, int y2) {
+    if (y1 != y2 && (x1 >> kShift) == (x2 >> kShift)) {
+        const int delta = y2 - y1;
+        fCurrent->cover += delta;
+        fCurrent->area += ((x1 & kMask) + (x2 & kMask)) * delta;
+        return;
+    }
+    RenderRow(ey, x1, y1, x2, y2);
 }
 
 void CoverageCells::line(int x1, int y1, int x2, int y2) {
@@ -138,7 +161,7 @@ void CoverageCells::line(int x1, int y1, int x2, int y2) {
 
     MoveTo(ex1, ey1);
     if (ey1 == ey2) {
-        RenderRow(ey1, x1, fy1, x2, fy2);
+        AddRow(ey1, x1, fy1, x2, fy2);
         return;
     }
 
@@ -182,7 +205,7 @@ void CoverageCells::line(int x1, int y1, int x2, int y2) {
     int delta = start.quotient;
     int mod = start.remainder;
     int xFrom = x1 + delta;
-    RenderRow(ey1, x1, fy1, xFrom, first);
+    AddRow(ey1, x1, fy1, xFrom, first);
     ey1 += incr;
     MoveTo(xFrom >> kShift, ey1);
 
@@ -199,11 +222,11 @@ void CoverageCells::line(int x1, int y1, int x2, int y2) {
                 delta++;
             }
             const int xTo = xFrom + delta;
-            RenderRow(ey1, xFrom, kScale - first, xTo, first);
+            AddRow(ey1, xFrom, kScale - first, xTo, first);
             xFrom = xTo;
             ey1 += incr;
             MoveTo(xFrom >> kShift, ey1);
         }
     }
-    RenderRow(ey1, xFrom, kScale - first, x2, fy2);
+    AddRow(ey1, xFrom, kScale - first, x2, fy2);
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -39,8 +41,13 @@ private:
         int area = 0;
     };
 
-    void MoveTo(int column, int row);
+    /// Makes the cell current, and widens its row's reach over it.
+    [[gnu::always_inline]] void MoveTo(int column, int row);
+    /// Widens the row's reach over the column.
+    [[gnu::always_inline]] void Reach(int column, int row);
     void RenderRow(int row, int x1, int y1, int x2, int y2);
+    /// RenderRow without the call where the line stays in one cell of the row, as most do.
+    [[gnu::always_inline]] void AddRow(int row, int x1, int y1, int x2, int y2);
     /// The even-odd coverage of a cell whose running cover and area are these.
     static uint8_t Coverage(int cover, int area);
     /// The first index from `x` to `last` whose cell is not zero, or last + 1.
@@ -49,9 +56,16 @@ private:
     template <class Sink>
     bool SweepRow(int y, int first, int last, int columns, const Sink& sink);
 
+    struct FreeCells {
+        void operator()(Cell* cells) const { std::free(cells); }
+    };
+
     QK_Rect fBounds;
     int fStride = 0;
-    std::vector<Cell> fCells;
+    /// Zero between outlines, so a larger grid is a new zeroed block, which nothing needs to be copied into, and
+    /// whose untouched pages the system hands out only when they are reached.
+    std::unique_ptr<Cell[], FreeCells> fCells;
+    size_t fCellCount = 0;
     std::vector<int> fFirst;  ///< of each row, the first column that a line reached; above fLast when none
     std::vector<int> fLast;
     std::vector<uint8_t> fCovers;
@@ -112,8 +126,10 @@ std::pair<int, int> CoverageCells::Sweep(int rows, int columns, const Sink& sink
 template <class Sink>
 bool CoverageCells::SweepRow(int y, int first, int last, int columns, const Sink& sink) {
     // Indexed by column from here on: the row's cells, as far left as the grid reaches.
-    Cell* const row = fCells.data() + size_t(y - fBounds.top) * size_t(fStride);
+    Cell* const row = fCells.get() + size_t(y - fBounds.top) * size_t(fStride);
     const auto cells = [row, left = fBounds.left](int column) -> Cell& { return row[column - left]; };
+    // A pointer of its own, which the stores of coverage below cannot be taken to change.
+    uint8_t* const covers = fCovers.data();
     bool handed = false;
     int cover = 0;
     int x = first;
@@ -122,14 +138,16 @@ bool CoverageCells::SweepRow(int y, int first, int last, int columns, const Sink
         int count = 0;
         uint8_t any = 0;
         for (; x <= last && (cells(x).cover | cells(x).area) != 0; ++x, ++count) {
-            cover += cells(x).cover;
-            fCovers[size_t(count)] = Coverage(cover, cells(x).area);
-            any |= fCovers[size_t(count)];
-            cells(x) = {};
+            Cell& cell = cells(x);
+            cover += cell.cover;
+            const uint8_t coverage = Coverage(cover, cell.area);
+            covers[count] = coverage;
+            any |= coverage;
+            cell = {};
         }
         const int start = x - count;
         if (any != 0 && start < columns) {
-            sink.Covers(y, start, fCovers.data(), std::min(count, columns - start));
+            sink.Covers(y, start, covers, std::min(count, columns - start));
             handed = true;
         }
         // And the stretch up to the next, all of the running cover.

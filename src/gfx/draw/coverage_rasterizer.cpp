@@ -9,6 +9,7 @@
 
 #include "gfx/draw/coverage_cells.h"
 #include "gfx/draw/coverage_window.h"
+#include "gfx/image/alpha_math.h"
 #include "gfx/image/coverage_plane.h"
 #include "gfx/raster/pixel_coordinates.h"
 
@@ -106,12 +107,27 @@ struct PlaneSink {
     }
 };
 
+/// A stroke's segments are thin: most of what they hand over is a few bytes, which are added in place, as the
+/// plane's own loops add them one at a time.
 struct WindowSink {
+    static constexpr int kFewBytes = 16;
     CoverageWindow& window;
 
     bool Prepare(const QK_Rect& pixels) const { return window.Include(pixels); }
-    void Run(int y, int x, int count, uint8_t cover) const { AddCoverageRun(window.At(x, y), cover, count); }
-    void Covers(int y, int x, const uint8_t* covers, int count) const { AddCoverage(window.At(x, y), covers, count); }
+    void Run(int y, int x, int count, uint8_t cover) const {
+        uint8_t* plane = window.At(x, y);
+        if (count >= kFewBytes)
+            return AddCoverageRun(plane, cover, count);
+        for (int i = 0; i < count; ++i)
+            plane[i] = AlphaOver(cover, plane[i]);
+    }
+    void Covers(int y, int x, const uint8_t* covers, int count) const {
+        uint8_t* plane = window.At(x, y);
+        if (count >= kFewBytes)
+            return AddCoverage(plane, covers, count);
+        for (int i = 0; i < count; ++i)
+            plane[i] = AlphaOver(covers[i], plane[i]);
+    }
 };
 
 /// Lays coverage straight on a picture as BlitCoveragePlane would lay it from a plane. The picture's pixel (x, y) is
@@ -121,7 +137,17 @@ struct PictureSink {
     QK_Point shift;
     rgb_color color;
 
-    static bool Prepare(const QK_Rect&) { return true; }
+    /// Asks for the first and the last pixels of each row that the outline may reach, while its cells are added.
+    bool Prepare(const QK_Rect& pixels) const {
+        for (int y = pixels.top; y <= pixels.bottom; ++y) {
+            for (const int x : {pixels.left, pixels.right}) {
+                int at = x, count = 1;
+                if (const Pixel32* pixel = Clipped(y, at, count))
+                    __builtin_prefetch(pixel, 1);
+            }
+        }
+        return true;
+    }
     /// The row's pixels from x to x + count that the picture holds: where they start, and how many they are.
     Pixel32* Clipped(int y, int& x, int& count) const {
         const int row = y - shift.y;

@@ -9,6 +9,18 @@ namespace {
 /// What a window grows by on each side beyond what is asked: a stroke's next segments, mostly.
 constexpr int kLeastMargin = 16;
 
+/// Makes `bytes` hold the bytes of `area`, the new ones 0; false when memory ran short.
+bool HoldArea(std::vector<uint8_t>& bytes, const QK_Rect& area) {
+    const size_t size = size_t(area.Width()) * size_t(area.Height());
+    try {
+        if (bytes.size() < size)
+            bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void CoverageWindow::Begin(int width, int height) {
@@ -42,11 +54,7 @@ bool CoverageWindow::Include(const QK_Rect& pixels) {
     }
 
     const QK_Rect area = Grown(wanted);
-    const size_t size = size_t(area.Width()) * size_t(area.Height());
-    try {
-        if (fSpare.size() < size)
-            fSpare.resize(size);
-    } catch (const std::bad_alloc&) {
+    if (!HoldArea(fSpare, area)) {
         End();
         fArea = kNoPixels;
         return false;
@@ -65,6 +73,14 @@ bool CoverageWindow::Include(const QK_Rect& pixels) {
     fArea = area;
     fIncluded.Accumulate(wanted);
     return true;
+}
+
+void CoverageWindow::Reserve(const QK_Rect& pixels) {
+    const QK_Rect wanted = pixels.Intersection({0, 0, fWidth - 1, fHeight - 1});
+    if (fIncluded.IsNormal() || !wanted.IsNormal())
+        return;
+    if (const QK_Rect area = Grown(wanted); HoldArea(fBytes, area))
+        fArea = area;
 }
 
 void CoverageWindow::End() {

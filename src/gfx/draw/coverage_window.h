@@ -17,6 +17,9 @@ public:
     /// Makes room for these pixels of the picture, clipped to it; each new byte is 0. False when memory ran short,
     /// and then it holds nothing.
     bool Include(const QK_Rect& pixels);
+    /// While it holds nothing, lays itself out over these pixels of the picture and a margin, so that outlines
+    /// within them never move what it holds to a larger layout. Holds no more pixels than before.
+    void Reserve(const QK_Rect& pixels);
     /// Zeroes every byte, ready for the next Begin.
     void End();
 

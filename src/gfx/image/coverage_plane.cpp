@@ -105,6 +105,8 @@ struct BlitLanes {
 
 constexpr int kCacheLine = 64;
 constexpr int kPrefetchRows = 2;
+/// The pixels of the narrowest vector loop: the 128-bit one's.
+constexpr int kFewestBlitPixels = 4;
 
 void BlitPixels(const uint8_t* plane, Pixel32* pixels, int count, rgb_color color) {
     const Pixel32 paint = Pixel32::FromWord(PackPixel32(color) | kAlphaBits);
@@ -210,7 +212,8 @@ void BlitCoveragePlane(const QK_image* plane, rgb_color color, const QK_image* t
 }
 
 void BlitCoverageRow(const uint8_t* covers, Pixel32* pixels, int count, rgb_color color) {
-    const int done = BlitRowVectors(covers, pixels, count, color);
+    // A shape's edge gives a row a pixel or two, fewer than the narrowest vector takes.
+    const int done = count < kFewestBlitPixels ? 0 : BlitRowVectors(covers, pixels, count, color);
     BlitPixels(covers + done, pixels + done, count - done, color);
 }
 
@@ -219,7 +222,7 @@ void BlitCoverageRun(Pixel32* pixels, int count, uint8_t cover, rgb_color color)
         return;
     const Pixel32 paint = Pixel32::FromWord(PackPixel32(color) | kAlphaBits);
     const unsigned weight = MulAlpha(cover, color.a);
-    for (int x = BlitRunVectors(pixels, count, cover, color); x < count; ++x)
+    for (int x = count < kFewestBlitPixels ? 0 : BlitRunVectors(pixels, count, cover, color); x < count; ++x)
         pixels[x] = MixPixels(weight, paint, pixels[x]);
 }
 

@@ -72,17 +72,26 @@ TEST(CoverageRasterizer, TheDenseGridCoversAsAggsOwnCellsDo) {
 }
 
 // Several outlines a round, small ones first, so that the window grows while it holds coverage; the window is used
-// again round after round, so that what one round leaves behind would show in the next.
+// again round after round, so that what one round leaves behind would show in the next. Some rounds lay the window
+// out over some pixels first, of any size and partly outside, or ask for that again while it holds coverage.
 TEST(CoverageRasterizer, AWindowGathersWhatAPictureSizedPlaneWould) {
     std::mt19937 random(5);
     CoverageRasterizer rasterizer;
     CoverageWindow window;
     const QK_BaseImage image(70, 50);
-    for (int round = 0; round < 200; ++round) {
+    const auto someArea = [&] {
+        const int left = int(random() % 90) - 10, top = int(random() % 70) - 10;
+        return QK_Rect(left, top, left + int(random() % 60), top + int(random() % 40));
+    };
+    for (int round = 0; round < 300; ++round) {
         QK_BaseImage plane(70, 50, 8);
         window.Begin(70, 50);
+        if (round % 3 == 1)
+            window.Reserve(someArea());
         QK_Rect covered = kNoPixels;
         for (int outline = 0, count = 1 + int(random() % 4); outline < count; ++outline) {
+            if (round % 3 == 2 && outline > 0)
+                window.Reserve(someArea());
             std::vector<OutlineEdge> edges = RandomOutline(random, outline == count - 1 ? 20.0f : 0.0f);
             if (outline + 1 < count) {
                 // A small outline somewhere in the picture.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <tuple>
 
 #include "gfx/image/qk_color_ops.h"
 #include "gfx/image/qk_image_ops.h"
@@ -28,6 +30,25 @@ TEST(BaseImage, KeepsItsPixelsOnlyAtTheSameSize) {
     EXPECT_EQ(ColorAt(image, 3, 3), QK_ColorOps::Red);
     image.Initialize(4, 5, 32);
     EXPECT_EQ(ColorAt(image, 3, 3), QK_ColorOps::Clear);
+}
+
+// A picture of two huge pages or more starts on one; small ones and large ones alike are zero and hold every byte.
+TEST(BaseImage, LargeImagesStartOnAHugePageAndHoldAllTheirBytes) {
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    for (const auto& [width, height, huge] : {std::tuple{1920, 1080, true}, {1024, 1025, true}, {1000, 1000, false}}) {
+        QK_BaseImage image(width, height);
+        ASSERT_TRUE(image.IsValid());
+        const QK_image& pixels = *image.Image();
+        if (huge) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(pixels.bits) % kHugePage, 0u) << width << " x " << height;
+        }
+        for (int y : {0, height / 2, height - 1}) {
+            for (int x : {0, width - 1})
+                EXPECT_EQ(pixels.Row32(y)[x].Word(), 0u) << x << ", " << y;
+        }
+        QK_ImageOps::Clear(&pixels, QK_ColorOps::Red);
+        EXPECT_EQ(ColorAt(image, width - 1, height - 1), QK_ColorOps::Red);
+    }
 }
 
 TEST(BaseImage, ViewsAreClipped) {

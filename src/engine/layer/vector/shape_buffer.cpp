@@ -82,6 +82,11 @@ QK_image ShapeBuffer::PlaneView(const QK_Rect& pixels) const {
     return fWindow ? fWindow->View(pixels) : QK_image{};
 }
 
+void ShapeBuffer::Reserve(const QK_Rect& pixels) {
+    if (fWindow)
+        fWindow->Reserve(pixels);
+}
+
 void ShapeBuffer::NoteDrawnPixels() {
     if (const std::optional<QK_Rect> drawn = fGraphics.TouchedRect())
         fImage.Touch(*drawn);

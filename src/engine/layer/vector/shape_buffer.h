@@ -30,6 +30,8 @@ public:
     std::optional<QK_Rect> Gathered() const;
     /// A view of the plane, for a part that nothing painted into the image.
     QK_image PlaneView(const QK_Rect& pixels) const;
+    /// Lays the plane out over these pixels before anything is gathered, where the part is expected to lie.
+    void Reserve(const QK_Rect& pixels);
 
 private:
     void NoteDrawnPixels();

@@ -67,6 +67,7 @@ void ShapeRenderer::Render() {
     g.ApplyMatrix(fRendering.fTransform);
     fTracer.DrawInto(g, fLayer.HasScaleCompensation() && KeepsScaleCompensation(fStyle));
     ApplyRenderStyle(g);
+    fFillPixels.reset();
 
     if (shape.fHasFill && !fContext.fOptions->fLinesOnly && fLayer.FillAndStrokeDisplay() != kShowStrokesOnly)
         RenderPart(g, ShapePart::Fill, direct);
@@ -142,6 +143,9 @@ void ShapeRenderer::RenderPart(XGraphics& g, ShapePart part, bool direct) {
     ShapeBuffer buffer(g);
     if (!buffer.IsValid())
         return;
+    // An outline runs along the fill's edge, so its plane is laid out over the fill's pixels at once.
+    if (part == ShapePart::Stroke && fFillPixels)
+        buffer.Reserve(*fFillPixels);
     if (!finish.IsPlain())
         fTracer.fBounds.emplace();
     g.SetColor(QK_ColorOps::White);
@@ -153,6 +157,8 @@ void ShapeRenderer::RenderPart(XGraphics& g, ShapePart part, bool direct) {
     const std::optional<QK_Rect> laid = g.LaidRect();
     g.LayNextCoverageOn(nullptr, {}, {});
     g.UseBBox(false);
+    if (part == ShapePart::Fill)
+        fFillPixels = laid ? laid : buffer.Gathered();
     Composite(finish, buffer, laid);
 }
 
