@@ -16,7 +16,11 @@ constexpr uint8_t kOpen = 255;
 
 /// Storage of freed planes, the most recently freed last. A mask inside another takes a second one.
 thread_local std::vector<std::vector<uint8_t>> gSparePlanes;
-constexpr size_t kMostSparePlanes = 3;
+constexpr size_t kMostSparePlanes = 2;
+/// Larger planes are kept by nobody: a render worker's heap maps blocks of that size from the system and gives them
+/// back whole when they are freed, so they cost no trimming, and a spare as large as a 4K panel would only raise the
+/// job's peak.
+constexpr size_t kLargestSparePlane = size_t{1} << 20;
 /// As any image's rows.
 constexpr int kRowAlignment = 4;
 
@@ -90,6 +94,10 @@ void MaskPlane::Free() {
     if (!IsValid())
         return;
     fImage = {};
+    if (fBytes.capacity() > kLargestSparePlane) {
+        fBytes = {};
+        return;
+    }
     if (gSparePlanes.size() == kMostSparePlanes)
         gSparePlanes.erase(gSparePlanes.begin());
     gSparePlanes.push_back(std::move(fBytes));

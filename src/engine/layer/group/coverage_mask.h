@@ -7,9 +7,9 @@
 
 class LayerImage;
 
-/// An 8-bit plane, zero when made, whose bytes the thread keeps for the next plane when it is freed. Masks are made
-/// anew for every frame: freeing a plane would let a worker's heap give the pages back to the system, and the next
-/// frame's plane would fault in fresh ones.
+/// An 8-bit plane, zero when made, whose bytes the thread keeps for the next plane when it is freed, up to a size.
+/// Masks are made anew for every frame: freeing a plane would let a worker's heap give the pages back to the system,
+/// and the next frame's plane would fault in fresh ones.
 class MaskPlane : public QK_BaseImage {
 public:
     MaskPlane() = default;
