@@ -14,9 +14,10 @@ namespace {
 
 constexpr uint8_t kOpen = 255;
 
-/// Storage of freed planes, the most recently freed last. A mask inside another takes a second one.
+/// Storage of freed planes, the most recently freed last. One is enough for the masks of a frame, which follow each
+/// other; more would only sit in memory.
 thread_local std::vector<std::vector<uint8_t>> gSparePlanes;
-constexpr size_t kMostSparePlanes = 2;
+constexpr size_t kMostSparePlanes = 1;
 /// Larger planes are kept by nobody: a render worker's heap maps blocks of that size from the system and gives them
 /// back whole when they are freed, so they cost no trimming, and a spare as large as a 4K panel would only raise the
 /// job's peak.
