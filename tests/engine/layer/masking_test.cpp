@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "engine/engine_host.h"
+#include "engine/layer/group/coverage_mask.h"
 #include "engine/layer/note/note_layer.h"
 #include "engine/layer/patch/patch_layer.h"
 #include "engine/layer/switch/switch_layer.h"
@@ -167,6 +171,29 @@ TEST_F(MaskingTest, ANoteIsRenderedOnlyOnRequestAsATranslucentLabel) {
         EXPECT_NEAR(fScene.At(0.035f, -0.035f).r, (87 + 255) / 2, 2) << rendered;
         EXPECT_EQ(fScene.At(0.1f, -0.005f), kSceneBlack) << rendered;
     }
+}
+
+/// A mask is made for every frame: the next plane takes the bytes of the last, and they are zero again. On a thread
+/// of its own, whose spare planes are only those of this test.
+TEST(MaskPlane, TakesTheBytesOfTheLastPlaneAndZeroesThem) {
+    std::thread([] {
+        MaskPlane first;
+        ASSERT_EQ(first.Initialize(120, 50, 8), kResultOk);
+        std::fill_n(first.Bits(), first.RowBytes() * first.Height(), uint8_t{0xAB});
+        const uint8_t* bytes = first.Bits();
+        first.Free();
+
+        MaskPlane second;
+        ASSERT_EQ(second.Initialize(90, 40, 8), kResultOk);
+        EXPECT_EQ(second.Bits(), bytes);
+        EXPECT_EQ(second.RowBytes(), 92);
+        EXPECT_TRUE(std::all_of(second.Bits(), second.Bits() + second.RowBytes() * second.Height(),
+                                [](uint8_t byte) { return byte == 0; }));
+        MaskPlane moved = std::move(second);
+        EXPECT_FALSE(second.IsValid());
+        EXPECT_EQ(moved.Bits(), bytes);
+        EXPECT_EQ(MaskPlane().Initialize(0, 10, 8), kResultBadArgument);
+    }).join();
 }
 
 }  // namespace

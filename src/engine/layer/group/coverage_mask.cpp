@@ -1,7 +1,10 @@
 #include "engine/layer/group/coverage_mask.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "engine/layer/base/layer_image.h"
 #include "gfx/image/alpha_rows.h"
@@ -10,6 +13,35 @@
 namespace {
 
 constexpr uint8_t kOpen = 255;
+
+/// Storage of freed planes, the most recently freed last. One is enough for the masks of a frame, which follow each
+/// other; more would only sit in memory.
+thread_local std::vector<std::vector<uint8_t>> gSparePlanes;
+constexpr size_t kMostSparePlanes = 1;
+/// Larger planes are kept by nobody: a render worker's heap maps blocks of that size from the system and gives them
+/// back whole when they are freed, so they cost no trimming, and a spare as large as a 4K panel would only raise the
+/// job's peak.
+constexpr size_t kLargestSparePlane = size_t{1} << 20;
+/// As any image's rows.
+constexpr int kRowAlignment = 4;
+
+/// The smallest spare that holds `bytes`, else the largest, which then grows.
+std::vector<uint8_t> TakeSpareBytes(size_t bytes) {
+    auto chosen = gSparePlanes.end();
+    for (auto spare = gSparePlanes.begin(); spare != gSparePlanes.end(); ++spare) {
+        const bool holds = spare->capacity() >= bytes;
+        const bool better = chosen == gSparePlanes.end() ||
+                            (holds ? chosen->capacity() < bytes || spare->capacity() < chosen->capacity()
+                                   : chosen->capacity() < bytes && spare->capacity() > chosen->capacity());
+        if (better)
+            chosen = spare;
+    }
+    if (chosen == gSparePlanes.end())
+        return {};
+    std::vector<uint8_t> taken = std::move(*chosen);
+    gSparePlanes.erase(chosen);
+    return taken;
+}
 
 /// Gives each pixel of `to` the greatest alpha of the 3 × 3 pixels around it in `from`.
 void SpreadAlpha(const LayerImage& from, LayerImage& to) {
@@ -30,6 +62,47 @@ void SpreadAlpha(const LayerImage& from, LayerImage& to) {
 }
 
 }  // namespace
+
+MaskPlane& MaskPlane::operator=(MaskPlane&& other) noexcept {
+    if (this != &other) {
+        Free();
+        fBytes = std::move(other.fBytes);
+        fImage = std::exchange(other.fImage, {});
+    }
+    return *this;
+}
+
+int MaskPlane::Initialize(int width, int height, int pixelBits) {
+    Free();
+    const int pixelBytes = QK_image::BytesForDepth(pixelBits);
+    if (width < 1 || height < 1 || pixelBytes == 0)
+        return kResultBadArgument;
+    const int64_t rowBytes = (int64_t{width} * pixelBytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+    if (rowBytes > INT_MAX / height)
+        return kResultNoMemory;
+    fBytes = TakeSpareBytes(size_t(rowBytes) * size_t(height));
+    try {
+        fBytes.assign(size_t(rowBytes) * size_t(height), 0);
+    } catch (const std::bad_alloc&) {
+        fBytes = {};
+        return kResultNoMemory;
+    }
+    fImage = {fBytes.data(), width, height, pixelBits, pixelBytes, int32_t(rowBytes)};
+    return kResultOk;
+}
+
+void MaskPlane::Free() {
+    if (!IsValid())
+        return;
+    fImage = {};
+    if (fBytes.capacity() > kLargestSparePlane) {
+        fBytes = {};
+        return;
+    }
+    if (gSparePlanes.size() == kMostSparePlanes)
+        gSparePlanes.erase(gSparePlanes.begin());
+    gSparePlanes.push_back(std::move(fBytes));
+}
 
 CoverageMask::CoverageMask(int width, int height, bool open)
     : fBounds(0, 0, width - 1, height - 1), fOutside(open ? kOpen : 0) {}
@@ -58,8 +131,8 @@ void CoverageMask::Include(QK_Rect pixels) {
         return;
     if (fPlane.IsValid())
         pixels.Accumulate(fArea);
-    QK_BaseImage plane(pixels.Width(), pixels.Height(), 8);
-    fValid = fValid && plane.IsValid();
+    MaskPlane plane;
+    fValid = fValid && plane.Initialize(pixels.Width(), pixels.Height(), 8) == kResultOk;
     if (plane.IsValid() && fOutside != 0)
         std::memset(plane.Bits(), fOutside, size_t(plane.RowBytes()) * plane.Height());
     QK_ImageOps::Blit(fPlane, plane, fArea.left - pixels.left, fArea.top - pixels.top);

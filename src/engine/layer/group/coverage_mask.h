@@ -1,10 +1,28 @@
 #pragma once
 
 #include <utility>
+#include <vector>
 
 #include "gfx/image/qk_base_image.h"
 
 class LayerImage;
+
+/// An 8-bit plane, zero when made, whose bytes the thread keeps for the next plane when it is freed, up to a size.
+/// Masks are made anew for every frame: freeing a plane would let a worker's heap give the pages back to the system,
+/// and the next frame's plane would fault in fresh ones.
+class MaskPlane : public QK_BaseImage {
+public:
+    MaskPlane() = default;
+    MaskPlane(MaskPlane&& other) noexcept { *this = std::move(other); }
+    MaskPlane& operator=(MaskPlane&& other) noexcept;
+    ~MaskPlane() override { MaskPlane::Free(); }
+
+    int Initialize(int width, int height, int pixelBits) override;
+    void Free() override;
+
+private:
+    std::vector<uint8_t> fBytes;
+};
 
 /// How far each pixel of a target lets masked layers through, from 0 to 255. Only the rectangle that layers have
 /// changed is stored, so a small panel costs little in a large frame.
@@ -36,6 +54,6 @@ private:
     const QK_Rect fBounds;
     uint8_t fOutside;  ///< The value of every pixel outside fArea.
     QK_Rect fArea;     ///< Of fPlane, while that is valid.
-    QK_BaseImage fPlane;
+    MaskPlane fPlane;
     bool fValid = true;
 };
