@@ -54,6 +54,6 @@ private:
     const int fShapeID;
     const unsigned fSeed;  ///< Differs with the frame, the layer and the shape.
     ShapeTracer fTracer;
-    std::unique_ptr<M_ShapeStyle> fFillStrokes;
-    std::optional<QK_Rect> fFillPixels;  ///< What the fill covered in the part's buffer, once it is drawn.  ///< The render style's, in place of the shape's fill effects.
+    std::unique_ptr<M_ShapeStyle> fFillStrokes;  ///< The render style's, in place of the shape's fill effects.
+    std::optional<QK_Rect> fFillPixels;          ///< What the fill covered in the part's buffer, once it is drawn.
 };
