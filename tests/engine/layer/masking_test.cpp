@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 #include "engine/engine_host.h"
+#include "engine/layer/base/layer_image.h"
 #include "engine/layer/group/coverage_mask.h"
 #include "engine/layer/note/note_layer.h"
 #include "engine/layer/patch/patch_layer.h"
 #include "engine/layer/switch/switch_layer.h"
 #include "gfx/font/qk_font.h"
+#include "gfx/image/alpha_math.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/layer_scene.h"
 #include "tests/gfx/support/test_images.h"
@@ -194,6 +197,46 @@ TEST(MaskPlane, TakesTheBytesOfTheLastPlaneAndZeroesThem) {
         EXPECT_EQ(moved.Bits(), bytes);
         EXPECT_EQ(MaskPlane().Initialize(0, 10, 8), kResultBadArgument);
     }).join();
+}
+
+/// Every coverage against every alpha, in rows long enough for the loops that take many pixels at once and for
+/// those that take the rest.
+TEST(CoverageMask, AddsSubtractsAndAppliesEachPairOfBytesExactly) {
+    static constexpr int kWidth = 256 + 13;
+    static constexpr int kHeight = 256;
+    const auto image = [](auto alphaAt) {
+        auto pixels = std::make_unique<LayerImage>(kWidth, kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x)
+                pixels->Row32(y)[x] = {uint8_t(alphaAt(x % 256, y)), 10, 20, 30};
+        }
+        pixels->TouchAll();
+        return pixels;
+    };
+    const auto across = [](int x, int) { return x; };
+    const auto down = [](int, int y) { return y; };
+    const auto expectAlphas = [&](const LayerImage& pixels, auto alphaAt) {
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const Pixel32 pixel = pixels.Row32(y)[x];
+                wrong += pixel != Pixel32{uint8_t(alphaAt(x % 256, y)), 10, 20, 30};
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    };
+
+    CoverageMask mask(kWidth, kHeight, false);
+    mask.Add(*image(across));
+    const std::unique_ptr<LayerImage> masked = image(down);
+    mask.Apply(*masked);
+    expectAlphas(*masked, [](int x, int y) { return MulAlpha(x, y); });
+
+    mask.Add(*image(across));
+    mask.Subtract(*image(down));
+    const std::unique_ptr<LayerImage> opaque = image([](int, int) { return 255; });
+    mask.Apply(*opaque);
+    expectAlphas(*opaque, [](int x, int y) { return std::max(std::min(2 * x, 255) - y, 0); });
 }
 
 }  // namespace
