@@ -1,8 +1,7 @@
 // Packing through the plain functions, as publishing does, against the zip program; and the memory an item costs.
 
-#include <sys/resource.h>
-
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -150,10 +149,20 @@ void BM_UnpackOneLargeFileAgainstUnzip(benchmark::State& state) {
 }
 BENCHMARK(BM_UnpackOneLargeFileAgainstUnzip)->Unit(benchmark::kMillisecond)->Iterations(7);
 
+// The process's peak resident memory since the last `ResetPeak`, from the kernel's VmHWM.
 long PeakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+// Sets the peak back to what the process holds now, so that the benchmarks run before this one, which peak far
+// higher, do not hide what an item costs.
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // Streams `bytes` of mixed data into one deflated item of an archive that goes nowhere.
@@ -179,6 +188,7 @@ void StreamItem(uint64_t bytes) {
 // The peak memory of the process grows by what the larger item costs beyond the smaller one: flat means ratio 1.
 void BM_MemoryOfAGigabyteAgainstTenMegabytes(benchmark::State& state) {
     for (auto _ : state) {
+        ResetPeak();
         long before = PeakKilobytes();
         StreamItem(10ull << 20);
         long after_small = PeakKilobytes();
