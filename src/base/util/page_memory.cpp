@@ -1,5 +1,6 @@
 #include "base/util/page_memory.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -25,6 +26,8 @@ uintptr_t RoundUp(uintptr_t value, size_t step) {
 
 /// Maps a huge page more than needed, then gives back the ends so that the block starts on a huge page's boundary.
 uint8_t* MapAligned(size_t bytes) {
+    if (bytes > SIZE_MAX - 2 * kHugePageBytes)
+        return nullptr;  // the sums below would wrap around
     const size_t mapped = bytes + kHugePageBytes;
     void* const mapping = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED)

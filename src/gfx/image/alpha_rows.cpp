@@ -8,6 +8,7 @@
 #include "gfx/image/qk_image_ops.h"
 #include "gfx/image/vector_level.h"
 #include "gfx/image/vector_memory.h"
+#include "gfx/image/wide_lanes.h"
 
 // The helpers that pass wide vectors by value are all inlined, so no call passes them in registers that the
 // processor may lack, which is what this warning is about.
@@ -51,14 +52,11 @@ void AddPixels(const Pixel32* pixels, uint8_t* plane, int count) {
 }
 
 // ---- Many pixels a step. Words holds the pixels, Shorts the same bytes as 16-bit lanes, Floats and Ints one
-// 32-bit lane for each pixel: the types of pixel_quad.h for 128-bit vectors, and these for 256-bit ones.
+// 32-bit lane for each pixel: the types of pixel_quad.h for 128-bit vectors, and those of wide_lanes.h for 256-bit
+// ones.
 
 using Bytes4 = uint8_t __attribute__((vector_size(4)));
 using Bytes8 = uint8_t __attribute__((vector_size(8)));
-using Words8 = uint32_t __attribute__((vector_size(32)));
-using Shorts16 = uint16_t __attribute__((vector_size(32)));
-using Floats8 = float __attribute__((vector_size(32)));
-using Ints8 = int32_t __attribute__((vector_size(32)));
 
 /// Whether any bit of the vector is set.
 [[gnu::always_inline]] inline bool AnyBits(PixelQuad lanes) {
@@ -83,7 +81,6 @@ using Ints8 = int32_t __attribute__((vector_size(32)));
 }
 
 [[gnu::always_inline]] inline Bytes8 AlphaBytes(Words8 pixels) {
-    using Bytes32 = uint8_t __attribute__((vector_size(32)));
     const auto bytes = reinterpret_cast<Bytes32>(pixels);
     return __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12, 16, 20, 24, 28);
 }
@@ -206,12 +203,6 @@ struct AlphaLanes {
 
 using Sse2Lanes = AlphaLanes<PixelQuad, ShortLanes, FloatLanes, IntLanes, Bytes4>;
 using Avx2Lanes = AlphaLanes<Words8, Shorts16, Floats8, Ints8, Bytes8>;
-
-#ifdef __x86_64__
-#define PANELVIA_AVX2 [[gnu::target("avx2")]]
-#else
-#define PANELVIA_AVX2
-#endif
 
 template <bool kAccumulate>
 PANELVIA_AVX2 int CompositeAvx2(const Pixel32* source, Pixel32* destination, int count) {

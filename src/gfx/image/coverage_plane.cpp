@@ -6,6 +6,7 @@
 #include "gfx/image/pixel_loops.h"
 #include "gfx/image/vector_level.h"
 #include "gfx/image/vector_memory.h"
+#include "gfx/image/wide_lanes.h"
 
 // The helpers that pass wide vectors by value are all inlined, so no call passes them in registers that the
 // processor may lack, which is what this warning is about.
@@ -17,11 +18,8 @@ namespace {
 using Bytes4 = uint8_t __attribute__((vector_size(4)));
 using Bytes8 = uint8_t __attribute__((vector_size(8)));
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
-using Bytes32 = uint8_t __attribute__((vector_size(32)));
-using Shorts16 = uint16_t __attribute__((vector_size(32)));
 using Shorts32 = uint16_t __attribute__((vector_size(64)));
 using Words4 = uint32_t __attribute__((vector_size(16)));
-using Words8 = uint32_t __attribute__((vector_size(32)));
 using PixelShorts8 = uint16_t __attribute__((vector_size(16)));
 using PixelShorts16 = uint16_t __attribute__((vector_size(32)));
 
@@ -117,12 +115,6 @@ void BlitPixels(const uint8_t* plane, Pixel32* pixels, int count, rgb_color colo
 }
 
 // Each loop below does what it can at the thread's level and leaves the rest to the scalar code.
-
-#ifdef __x86_64__
-#define PANELVIA_AVX2 [[gnu::target("avx2")]]
-#else
-#define PANELVIA_AVX2
-#endif
 
 PANELVIA_AVX2 int AddCoverageAvx2(uint8_t* plane, const uint8_t* covers, int count) {
     return CoverageLanes<Bytes32, Shorts32>::Add(plane, covers, count);

@@ -101,3 +101,12 @@ TEST(PageMemory, GivesBackWhatItMapped) {
     }
     EXPECT_LT(mappedKilobytes() - before, 4096);
 }
+
+TEST(PageMemory, RefusesASizeThatNoAddressSpaceHolds) {
+    // Rounding such a size up to whole huge pages would wrap around, and give a block far smaller than asked for.
+    for (const size_t bytes : {SIZE_MAX, SIZE_MAX - 4096, SIZE_MAX - 2 * kMegabyte + 1}) {
+        SCOPED_TRACE(bytes);
+        const PageMemory block(bytes);
+        EXPECT_EQ(block.Bytes(), nullptr);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "gfx/image/vector_level.h"
 #include "gfx/image/vector_memory.h"
+#include "gfx/image/wide_lanes.h"
 
 // The helpers that pass wide vectors by value are all inlined, so no call passes them in registers that the
 // processor may lack, which is what this warning is about.
@@ -113,24 +114,18 @@ struct PaethLanes {
     }
 };
 
-/// Sixteen 16-bit lanes: one register with AVX2, two without.
-using Shorts16 = int16_t __attribute__((vector_size(32)));
-
-#ifdef __x86_64__
-#define PANELVIA_AVX2 [[gnu::target("avx2")]]
-#else
-#define PANELVIA_AVX2
-#endif
+/// Sixteen signed 16-bit lanes: one register with AVX2, two without.
+using SignedShorts16 = int16_t __attribute__((vector_size(32)));
 
 PANELVIA_AVX2 int FilterRowAvx2(const uint8_t* row, const uint8_t* above, int width, uint8_t* out) {
-    return PaethLanes<Shorts16>::Row(row, above, width, out);
+    return PaethLanes<SignedShorts16>::Row(row, above, width, out);
 }
 
 /// The pixels done with vectors, from the second.
 int FilterRowVectors(const uint8_t* row, const uint8_t* above, int width, uint8_t* out) {
     switch (CurrentVectorLevel()) {
         case VectorLevel::kAvx2: return FilterRowAvx2(row, above, width, out);
-        case VectorLevel::kSse2: return PaethLanes<Shorts16>::Row(row, above, width, out);
+        case VectorLevel::kSse2: return PaethLanes<SignedShorts16>::Row(row, above, width, out);
         case VectorLevel::kScalar: break;
     }
     return 1;
