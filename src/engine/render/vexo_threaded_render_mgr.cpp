@@ -103,7 +103,6 @@ bool VexoThreadedRenderMgr::StartWorkers() {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, kLeastMappedBlock);
 #endif
-    fOrdinaryPages.emplace();
     VexoRenderOptions& options = *fOptions;
     options.fRenderStyle = options.fDoc->GlobalRenderStyle();
     FitBackgroundToOutput(options);
@@ -306,7 +305,6 @@ void VexoThreadedRenderMgr::EndRendering() {
     }
     fFreeze.reset();
     fCopier.reset();
-    fOrdinaryPages.reset();
 }
 
 int VexoThreadedRenderMgr::CurFrame() const {

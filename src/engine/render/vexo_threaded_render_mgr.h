@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "base/util/no_huge_pages.h"
 #include "engine/document/document_stream.h"
 #include "engine/render/vexo_render_mgr_base.h"
 #include "media/image/qk_image_cache.h"
@@ -77,7 +76,6 @@ private:
     std::vector<std::unique_ptr<Worker>> fWorkers;
     /// While the workers run: a huge page would round the drawn part of each of their images up to 2 MB, which a job
     /// pays once for each worker, where memory is what limits it.
-    std::optional<ScopedNoHugePages> fOrdinaryPages;
     std::optional<QK_ImageCache::Freeze> fFreeze;  ///< The workers draw pictures that this thread loaded.
     std::optional<DocumentCopier> fCopier;         ///< The caller's document, from which each worker reads its own.
     std::atomic<int> fCopiesToMake = 0;            ///< By workers yet to read theirs; the last lets the copier go.

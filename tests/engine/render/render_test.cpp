@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/util/no_huge_pages.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/insert_text_params.h"
 #include "engine/layer/base/vexo_layer.h"
@@ -235,19 +234,6 @@ TEST_F(Rendering, CancellingEndsAPausedJob) {
     manager.EndRendering();
     EXPECT_FALSE(manager.Tick());
     EXPECT_FALSE(manager.Failed());
-}
-
-// Huge pages would round the drawn part of each worker's images up to 2 MB, which a job pays once for each worker.
-TEST_F(Rendering, WorkersKeepToOrdinaryPagesWhileTheyRun) {
-    if (ScopedNoHugePages::InForce())
-        GTEST_SKIP() << "this process keeps to ordinary pages throughout";
-    fOptions.fEndFrame = 1'000'000;
-    VexoThreadedRenderMgr manager;
-    manager.SetOptions(&fOptions);
-    ASSERT_TRUE(manager.Tick());
-    EXPECT_TRUE(ScopedNoHugePages::InForce());
-    manager.EndRendering();
-    EXPECT_FALSE(ScopedNoHugePages::InForce()) << "after the job";
 }
 
 TEST_F(Rendering, StereoViewsLieSideBySide) {
