@@ -54,22 +54,25 @@ bool CoverageWindow::Include(const QK_Rect& pixels) {
     }
 
     const QK_Rect area = Grown(wanted);
-    if (!HoldArea(fSpare, area)) {
+    if (!HoldArea(fBytes, area)) {
         End();
         fArea = kNoPixels;
         return false;
     }
-    // What was included moves to the new layout, and its old bytes are zeroed, so that both buffers are 0 outside
-    // what they hold.
+    // What was included moves to the new layout within the same bytes. The new layout holds the old one, so each row
+    // moves towards the end, never onto a row still to move: they go from the last to the first, and what each leaves
+    // behind is zeroed, so that the bytes stay 0 outside what they hold.
     if (fIncluded.IsNormal()) {
-        for (int y = fIncluded.top; y <= fIncluded.bottom; ++y) {
+        const ptrdiff_t width = fIncluded.Width();
+        for (int y = fIncluded.bottom; y >= fIncluded.top; --y) {
             uint8_t* from = At(fIncluded.left, y);
-            std::memcpy(fSpare.data() + ptrdiff_t(y - area.top) * area.Width() + (fIncluded.left - area.left), from,
-                        size_t(fIncluded.Width()));
-            std::memset(from, 0, size_t(fIncluded.Width()));
+            uint8_t* to = fBytes.data() + ptrdiff_t(y - area.top) * area.Width() + (fIncluded.left - area.left);
+            if (to == from)
+                continue;
+            std::memmove(to, from, size_t(width));
+            std::memset(from, 0, size_t(std::min(to - from, width)));
         }
     }
-    fBytes.swap(fSpare);
     fArea = area;
     fIncluded.Accumulate(wanted);
     return true;

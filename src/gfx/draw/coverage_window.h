@@ -39,5 +39,4 @@ private:
     QK_Rect fArea = kNoPixels;
     QK_Rect fIncluded = kNoPixels;  ///< outside it, every byte is 0
     std::vector<uint8_t> fBytes;    ///< the area's rows, one after the other; beyond them, all 0
-    std::vector<uint8_t> fSpare;    ///< all 0, for growing into
 };
