@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <tuple>
 
+#include "base/util/page_memory.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gfx/image/qk_image_ops.h"
 #include "gfx/image/qk_mip_map.h"
@@ -39,7 +40,8 @@ TEST(BaseImage, LargeImagesStartOnAHugePageAndHoldAllTheirBytes) {
         QK_BaseImage image(width, height);
         ASSERT_TRUE(image.IsValid());
         const QK_image& pixels = *image.Image();
-        if (huge) {
+        // Under the address sanitizer, or while the process keeps to ordinary pages, every block comes from the heap.
+        if (huge && PageMemory::MapsOnItsOwn(size_t(pixels.rowBytes) * size_t(height))) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(pixels.bits) % kHugePage, 0u) << width << " x " << height;
         }
         for (int y : {0, height / 2, height - 1}) {
