@@ -264,7 +264,8 @@ struct LentPlanes {
 /// encoder only reads it, and copies what it keeps of a frame.
 AvPointer<AVFrame> VideoEncoder::Lend(std::unique_ptr<Yuv420Image> planes) {
     AvPointer<AVFrame> picture(av_frame_alloc());
-    auto lent = std::make_unique<LentPlanes>(&fPicturesLock, &fPictureFreed, &fFreePlanes, std::move(planes));
+    auto lent =
+        std::unique_ptr<LentPlanes>(new LentPlanes{&fPicturesLock, &fPictureFreed, &fFreePlanes, std::move(planes)});
     const Yuv420Image& frame = *lent->planes;
     using enum Yuv420Image::Plane;
     const size_t bytes = size_t(frame.PlaneBits(kRedDifference) - frame.PlaneBits(kLuma)) +

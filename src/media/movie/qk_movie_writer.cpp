@@ -106,7 +106,7 @@ struct QK_MovieLibrariesLoading::Thread {
 // Without a thread, `Open` loads them itself.
 QK_MovieLibrariesLoading::QK_MovieLibrariesLoading() {
     try {
-        fThread = std::make_unique<Thread>(std::jthread([] { LoadAvLibraries(); }));
+        fThread.reset(new Thread{std::jthread([] { LoadAvLibraries(); })});
     } catch (const std::system_error&) {
     }
 }
