@@ -28,17 +28,26 @@ int QK_BaseImage::Initialize(int width, int height, int pixelBits) {
         return kResultOk;
     Free();
 
+    QK_image layout;
+    if (const int result = Layout(width, height, pixelBits, layout); result != kResultOk)
+        return result;
+
+    // Large blocks come as untouched zero pages, which cost nothing until they are drawn on.
+    fStorage = PageMemory(size_t(height) * size_t(layout.rowBytes));
+    fImage = layout;
+    fImage.bits = fStorage.Bytes();
+    return IsValid() ? kResultOk : kResultNoMemory;
+}
+
+int QK_BaseImage::Layout(int width, int height, int pixelBits, QK_image& layout) {
     const int pixelBytes = QK_image::BytesForDepth(pixelBits);
     if (width < 1 || height < 1 || pixelBytes == 0)
         return kResultBadArgument;
     const int64_t rowBytes = (int64_t{width} * pixelBytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
     if (rowBytes > kMaxImageBytes / height)
         return kResultNoMemory;
-
-    // Large blocks come as untouched zero pages, which cost nothing until they are drawn on.
-    fStorage = PageMemory(size_t(height) * size_t(rowBytes));
-    fImage = {fStorage.Bytes(), width, height, pixelBits, pixelBytes, static_cast<int32_t>(rowBytes)};
-    return IsValid() ? kResultOk : kResultNoMemory;
+    layout = {nullptr, width, height, pixelBits, pixelBytes, static_cast<int32_t>(rowBytes)};
+    return kResultOk;
 }
 
 void QK_BaseImage::Free() {

@@ -21,6 +21,9 @@ public:
     /// Makes zero-filled pixels, but keeps the present ones, uncleared, when size and depth are unchanged.
     /// Returns 0, -3 for a bad size or depth, or -1 when the pixels do not fit in memory; a failure leaves it empty.
     virtual int Initialize(int width, int height, int pixelBits);
+    /// The layout of an image of this size and depth, its `bits` left null: 0, or -3 for a bad size or depth, or -1
+    /// for one whose bytes an int cannot count. Images of every kind lay out their rows so.
+    static int Layout(int width, int height, int pixelBits, QK_image& layout);
     virtual void Free();
     /// Becomes a copy of `source`, which must not be a view of this image. Returns as Initialize, or -4 for no pixels.
     int CopyFrom(const QK_image* source);

@@ -1,7 +1,6 @@
 #include "engine/layer/group/coverage_mask.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -22,8 +21,6 @@ constexpr size_t kMostSparePlanes = 1;
 /// back whole when they are freed, so they cost no trimming, and a spare as large as a 4K panel would only raise the
 /// job's peak.
 constexpr size_t kLargestSparePlane = size_t{1} << 20;
-/// As any image's rows.
-constexpr int kRowAlignment = 4;
 
 /// The smallest spare that holds `bytes`, else the largest, which then grows.
 std::vector<uint8_t> TakeSpareBytes(size_t bytes) {
@@ -74,20 +71,19 @@ MaskPlane& MaskPlane::operator=(MaskPlane&& other) noexcept {
 
 int MaskPlane::Initialize(int width, int height, int pixelBits) {
     Free();
-    const int pixelBytes = QK_image::BytesForDepth(pixelBits);
-    if (width < 1 || height < 1 || pixelBytes == 0)
-        return kResultBadArgument;
-    const int64_t rowBytes = (int64_t{width} * pixelBytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
-    if (rowBytes > INT_MAX / height)
-        return kResultNoMemory;
-    fBytes = TakeSpareBytes(size_t(rowBytes) * size_t(height));
+    QK_image layout;
+    if (const int result = QK_BaseImage::Layout(width, height, pixelBits, layout); result != kResultOk)
+        return result;
+    const size_t bytes = size_t(layout.rowBytes) * size_t(height);
+    fBytes = TakeSpareBytes(bytes);
     try {
-        fBytes.assign(size_t(rowBytes) * size_t(height), 0);
+        fBytes.assign(bytes, 0);
     } catch (const std::bad_alloc&) {
         fBytes = {};
         return kResultNoMemory;
     }
-    fImage = {fBytes.data(), width, height, pixelBits, pixelBytes, int32_t(rowBytes)};
+    fImage = layout;
+    fImage.bits = fBytes.data();
     return kResultOk;
 }
 
