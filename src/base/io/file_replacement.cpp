@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <utility>
 
 #include "base/util/uuid.h"
@@ -128,27 +129,39 @@ bool IsSiblingOfAny(const std::string& name) {
     return false;
 }
 
-/// Siblings whose writers were killed: a living writer holds the lock of its own. In a scope of many files, a folder
-/// is swept once, at its first file, for the siblings of all its files, since reading a large folder for each of them
-/// would cost more than writing them; those just made are left, since their writers, which may be writing other
-/// files of the folder at the same time, may not have taken their locks yet.
+/// Removes a sibling whose writer was killed: a living writer holds the lock of its own.
+void RemoveIfStale(const fs::path& sibling) {
+    const int descriptor = open(sibling.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return;
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+        unlink(sibling.c_str());
+    close(descriptor);
+}
+
+/// Siblings whose writers were killed. In a scope of many files, a folder is swept once, at its first file, for the
+/// siblings of all its files, since reading a large folder for each of them would cost more than writing them; those
+/// just made are put off, since their writers, which may be writing other files of the folder at the same time, may
+/// not have taken their locks yet, and each is tried again when the scope writes the file it belongs to, as a file
+/// outside a scope clears its own.
 void RemoveStaleSiblings(const fs::path& target) {
     const bool inScope = ScopedFolderFlushesAtEnd::Current() != nullptr;
-    if (inScope && !ScopedFolderFlushesAtEnd::FirstSweepOf(target.parent_path()))
+    if (inScope && !ScopedFolderFlushesAtEnd::FirstSweepOf(target.parent_path())) {
+        for (const std::string& sibling : ScopedFolderFlushesAtEnd::TakePutOffSiblingsOf(target))
+            RemoveIfStale(sibling);
         return;
+    }
     const fs::file_time_type young = fs::file_time_type::clock::now() - kYoungSibling;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(target.parent_path(), error)) {
         const std::string name = entry.path().filename().string();
-        if (!(inScope ? IsSiblingOfAny(name) : IsSiblingOf(name, target)) || !entry.is_regular_file(error) ||
-            (inScope && entry.last_write_time(error) > young))
+        const bool own = IsSiblingOf(name, target);
+        if (!(own || (inScope && IsSiblingOfAny(name))) || !entry.is_regular_file(error))
             continue;
-        const int descriptor = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (descriptor < 0)
-            continue;
-        if (flock(descriptor, LOCK_EX | LOCK_NB) == 0)
-            unlink(entry.path().c_str());
-        close(descriptor);
+        if (!own && entry.last_write_time(error) > young)
+            ScopedFolderFlushesAtEnd::PutOff(entry.path().string());
+        else
+            RemoveIfStale(entry.path());
     }
 }
 
@@ -336,6 +349,31 @@ bool ScopedFolderFlushesAtEnd::FirstSweepOf(const std::string& folder) {
         return false;
     scope->fSwept.push_back(folder);
     return true;
+}
+
+void ScopedFolderFlushesAtEnd::PutOff(std::string sibling) {
+    if (ScopedFolderFlushesAtEnd* scope = gFolderFlushes) {
+        const std::scoped_lock lock(scope->fLock);
+        scope->fPutOff.push_back(std::move(sibling));
+    }
+}
+
+std::vector<std::string> ScopedFolderFlushesAtEnd::TakePutOffSiblingsOf(const std::string& target) {
+    std::vector<std::string> taken;
+    ScopedFolderFlushesAtEnd* scope = gFolderFlushes;
+    if (!scope)
+        return taken;
+    const fs::path file(target);
+    const auto belongs = [&file](const std::string& sibling) {
+        const fs::path path(sibling);
+        return path.parent_path() == file.parent_path() && IsSiblingOf(path.filename().string(), file);
+    };
+    const std::scoped_lock lock(scope->fLock);
+    const auto kept = std::stable_partition(scope->fPutOff.begin(), scope->fPutOff.end(),
+                                            [&](const std::string& sibling) { return !belongs(sibling); });
+    std::move(kept, scope->fPutOff.end(), std::back_inserter(taken));
+    scope->fPutOff.erase(kept, scope->fPutOff.end());
+    return taken;
 }
 
 ScopedFolderFlushesAtEnd* ScopedFolderFlushesAtEnd::Current() {

@@ -82,7 +82,7 @@ private:
 /// it takes its name, as always, but the folders that name them are flushed once each, when the outermost scope ends:
 /// for an export of many files into a few folders. Until then a crash may lose a new name, never a whole file. Each
 /// folder is also cleared once, at its first file, of the temporary siblings that killed writers left beside any of
-/// its files, instead of at each file for its own.
+/// its files, instead of at each file for its own; those too young then are cleared by the file they belong to.
 class ScopedFolderFlushesAtEnd {
 public:
     /// With `shared`, a scope of another thread that outlives this one, what this thread writes joins it.
@@ -97,6 +97,10 @@ public:
     static bool Defer(const std::string& folder);
     /// True the first time that this thread's scope is asked about `folder`; false after, and outside any scope.
     static bool FirstSweepOf(const std::string& folder);
+    /// Keeps a sibling that was too young to clear at its folder's sweep for the file that it belongs to.
+    static void PutOff(std::string sibling);
+    /// The siblings put off for the file at `target`, which this thread's scope then forgets.
+    static std::vector<std::string> TakePutOffSiblingsOf(const std::string& target);
 
 private:
     ScopedFolderFlushesAtEnd* fPrevious;
@@ -104,6 +108,7 @@ private:
     std::mutex fLock;                   ///< Guards the folders, which the threads that join add to.
     std::vector<std::string> fFolders;  ///< In the order they were first named.
     std::vector<std::string> fSwept;    ///< Cleared of stale siblings.
+    std::vector<std::string> fPutOff;   ///< Paths of siblings too young at their folder's sweep.
 };
 
 /// Makes `contents` the whole of a file, by way of a `FileReplacement`.

@@ -74,8 +74,6 @@ private:
     int fNextMovieFrame = 0;
     int64_t fFramesTaken = 0;
     std::vector<std::unique_ptr<Worker>> fWorkers;
-    /// While the workers run: a huge page would round the drawn part of each of their images up to 2 MB, which a job
-    /// pays once for each worker, where memory is what limits it.
     std::optional<QK_ImageCache::Freeze> fFreeze;  ///< The workers draw pictures that this thread loaded.
     std::optional<DocumentCopier> fCopier;         ///< The caller's document, from which each worker reads its own.
     std::atomic<int> fCopiesToMake = 0;            ///< By workers yet to read theirs; the last lets the copier go.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <set>
+#include <string>
 
 #include "base/io/file_replacement.h"
 #include "media/image/qk_image_io.h"
@@ -46,6 +49,34 @@ TEST(FrameFileWriter, EachFileHoldsTheFrameItWasGiven) {
             EXPECT_EQ(pixel[2], 255 - number) << number;
         }
     }
+}
+
+// An export run again at once after one that was killed: what the killed writers left beside its files, however
+// young, is gone when the files are written, as when each file is saved on its own.
+TEST(FrameFileWriter, ClearsWhatKilledWritersLeftBesideItsFiles) {
+    QK_ImageIo::InitImageLoader();
+    const TempDir folder;
+    // Named, unlocked temporary siblings, as a writer killed between their link and their rename leaves them.
+    const std::set<std::string> leftovers = {".0.png.0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3.png",
+                                             ".2.png.1A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3.png",
+                                             ".3.png.2A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3.png"};
+    for (const std::string& name : leftovers)
+        folder.Write(name, "part of a frame");
+    folder.Write(".9.png.3A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3.png", "of a file that this export does not write");
+    QK_BaseImage frame(64, 48);
+    {
+        FrameFileWriter writer;
+        for (int number = 0; number < 4; ++number)
+            ASSERT_TRUE(
+                writer.Take(folder.Path(std::to_string(number) + ".png").c_str(), frame, QK_ImageIo::Format_PNG));
+        writer.Finish();
+        EXPECT_EQ(writer.Failure(), "");
+    }
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>(
+                         {"0.png", "1.png", "2.png", "3.png", ".9.png.3A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3.png"}));
 }
 
 }  // namespace

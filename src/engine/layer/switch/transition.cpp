@@ -4,6 +4,7 @@
 #include "gfx/image/qk_image_ops.h"
 #include "gfx/image/vector_level.h"
 #include "gfx/image/vector_memory.h"
+#include "gfx/image/wide_lanes.h"
 
 // The helpers that pass wide vectors by value are all inlined, so no call passes them in registers that the
 // processor may lack, which is what this warning is about.
@@ -72,13 +73,8 @@ template <class Shorts>
     return at;
 }
 
-/// Sixteen 16-bit lanes: one register with AVX2, two without.
-using Shorts16 = uint16_t __attribute__((vector_size(32)));
-
-#ifdef __x86_64__
-[[gnu::target("avx2")]]
-#endif
-int MixBytesAvx2(const uint8_t* in, uint8_t* out, int count, int weight) {
+/// In sixteen 16-bit lanes: one register with AVX2, two without.
+PANELVIA_AVX2 int MixBytesAvx2(const uint8_t* in, uint8_t* out, int count, int weight) {
     return MixBytes<Shorts16>(in, out, count, weight);
 }
 
