@@ -13,6 +13,7 @@ public:
     QK_RandomNumberGenerator& operator=(const QK_RandomNumberGenerator& other);
     ~QK_RandomNumberGenerator();
 
+    /// Takes effect at the next number drawn, so that seeding for work that draws none costs nothing.
     void Seed(unsigned int seed);
 
     uint32_t genrand_int32();
@@ -26,4 +27,6 @@ public:
 private:
     struct Engine;  // Keeps <random> out of this header.
     std::unique_ptr<Engine> fEngine;
+    unsigned int fPendingSeed = 0;
+    bool fSeedPending = false;
 };

@@ -42,20 +42,18 @@ bool CoverageCells::Begin(const QK_Rect& cells) {
     }
     fBounds = cells;
     fStride = cells.Width();
-    fFirst.assign(size_t(cells.Height()), cells.right + 1);
-    fLast.assign(size_t(cells.Height()), cells.left - 1);
+    if (fReaches.size() < size_t(cells.Height()))
+        fReaches.resize(size_t(cells.Height()));
     if (fCovers.size() < size_t(fStride))
         fCovers.resize(size_t(fStride));
     fCurrent = nullptr;
-    fMinColumn = kMaxPixelCoordinate;
-    fMaxColumn = -kMaxPixelCoordinate;
     return true;
 }
 
 inline void CoverageCells::Reach(int column, int row) {
-    const size_t index = size_t(row - fBounds.top);
-    fFirst[index] = std::min(fFirst[index], column);
-    fLast[index] = std::max(fLast[index], column);
+    RowReach& reach = fReaches.data()[row - fBounds.top];
+    reach.first = std::min(reach.first, column);
+    reach.last = std::max(reach.last, column);
 }
 
 inline void CoverageCells::MoveTo(int column, int row) {
@@ -151,13 +149,10 @@ void CoverageCells::line(int x1, int y1, int x2, int y2) {
 
     long long dy = (long long)y2 - (long long)y1;
     const int ex1 = x1 >> kShift;
-    const int ex2 = x2 >> kShift;
     int ey1 = y1 >> kShift;
     const int ey2 = y2 >> kShift;
     const int fy1 = y1 & kMask;
     const int fy2 = y2 & kMask;
-    fMinColumn = std::min({fMinColumn, ex1, ex2});
-    fMaxColumn = std::max({fMaxColumn, ex1, ex2});
 
     MoveTo(ex1, ey1);
     if (ey1 == ey2) {

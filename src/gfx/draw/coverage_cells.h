@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -24,7 +25,7 @@ public:
     /// Adds a line between two points in 1/256 pixel, inside the bounds given to Begin. AGG's clippers call it so.
     void line(int x1, int y1, int x2, int y2);
 
-    /// The columns of all the lines' ends since Begin, whether they covered anything or not.
+    /// The columns of all the lines' ends since Begin, whether they covered anything or not; known once swept.
     int MinColumn() const { return fMinColumn; }
     int MaxColumn() const { return fMaxColumn; }
 
@@ -66,8 +67,13 @@ private:
     /// whose untouched pages the system hands out only when they are reached.
     std::unique_ptr<Cell[], FreeCells> fCells;
     size_t fCellCount = 0;
-    std::vector<int> fFirst;  ///< of each row, the first column that a line reached; above fLast when none
-    std::vector<int> fLast;
+    /// Of each row, the first and the last column that a line reached, the ends of every line among them; the
+    /// first above the last when none, as every row is outside Begin and Sweep.
+    struct RowReach {
+        int first = std::numeric_limits<int>::max();
+        int last = std::numeric_limits<int>::min();
+    };
+    std::vector<RowReach> fReaches;
     std::vector<uint8_t> fCovers;
     Cell* fCurrent = nullptr;
     int fMinColumn = 0;
@@ -107,14 +113,18 @@ template <class Sink>
 std::pair<int, int> CoverageCells::Sweep(int rows, int columns, const Sink& sink) {
     int top = rows;
     int bottom = -1;
+    fMinColumn = kMaxPixelCoordinate;
+    fMaxColumn = -kMaxPixelCoordinate;
+    RowReach* const reaches = fReaches.data();
     for (int y = fBounds.top; y <= fBounds.bottom; ++y) {
-        const size_t index = size_t(y - fBounds.top);
-        const int first = fFirst[index];
-        const int last = fLast[index];
+        RowReach& reach = reaches[y - fBounds.top];
+        const int first = reach.first;
+        const int last = reach.last;
         if (first > last)
             continue;
-        fFirst[index] = fBounds.right + 1;
-        fLast[index] = fBounds.left - 1;
+        reach = {};
+        fMinColumn = std::min(fMinColumn, first);
+        fMaxColumn = std::max(fMaxColumn, last);
         if (SweepRow(y, first, last, y < rows ? columns : 0, sink)) {
             top = std::min(top, y);
             bottom = y;

@@ -44,6 +44,18 @@ TEST(RandomNumberGenerator, IsTheMersenneTwisterAndCopiesContinue) {
     EXPECT_EQ(copy.Random(), 581869302 / 2);
 }
 
+TEST(RandomNumberGenerator, CopiesOfASeedNotYetDrawnFromStartAtIt) {
+    QK_RandomNumberGenerator generator(1);
+    generator.genrand_int32();
+    generator.Seed(5489);
+    const QK_RandomNumberGenerator copy = generator;
+    QK_RandomNumberGenerator assigned(7);
+    assigned = copy;
+    for (QK_RandomNumberGenerator* each : {&generator, &assigned})
+        EXPECT_EQ(each->genrand_int32(), 3499211612u);
+    EXPECT_EQ(QK_RandomNumberGenerator(copy).genrand_int32(), 3499211612u);
+}
+
 TEST(Noise, InterpolatesTheSeededLattice) {
     SeededRandom lattice(666);
     const float first = lattice.NextSigned();
