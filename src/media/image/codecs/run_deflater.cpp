@@ -5,10 +5,12 @@
 
 #include "archive/codec/deflate_code_lengths.h"
 #include "archive/codec/deflate_tables.h"
+#include "gfx/image/vector_level.h"
+#include "gfx/image/wide_lanes.h"
 #include "media/image/codecs/adler32.h"
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -29,38 +31,17 @@ constexpr int kMostCodeLengthBits = 7;
 constexpr int kMostCodeBits = 15;
 constexpr uint32_t kDynamicBlock = 2;
 
-/// How many bytes from the first are `value`.
-size_t RunLength(const uint8_t* bytes, size_t size, uint8_t value) {
+/// How many bytes from the first are `value`, one byte at a time.
+size_t RunLengthBytes(const uint8_t* bytes, size_t size, uint8_t value) {
     size_t length = 0;
-#ifdef __SSE2__
-    const __m128i wanted = _mm_set1_epi8(char(value));
-    for (; length + 16 <= size; length += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + length));
-        const unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
-        if (equal != 0xFFFF)
-            return length + unsigned(__builtin_ctz(~equal));
-    }
-#endif
     while (length < size && bytes[length] == value)
         ++length;
     return length;
 }
 
-/// How many bytes from the first, which is a literal, come before a run of 3 or more begins (a byte that repeats the
-/// one before it twice more), or before a run that reaches the end and may go on past it.
-size_t LiteralsBeforeRun(const uint8_t* bytes, size_t size) {
-    size_t at = 1;
-#ifdef __SSE2__
-    const auto load = [](const uint8_t* from) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)); };
-    for (; at + 2 + 16 <= size; at += 16) {
-        const __m128i before = load(bytes + at - 1);
-        const __m128i repeats = _mm_and_si128(
-            _mm_cmpeq_epi8(before, load(bytes + at)),
-            _mm_and_si128(_mm_cmpeq_epi8(before, load(bytes + at + 1)), _mm_cmpeq_epi8(before, load(bytes + at + 2))));
-        if (const unsigned starts = unsigned(_mm_movemask_epi8(repeats)); starts != 0)
-            return at + unsigned(__builtin_ctz(starts));
-    }
-#endif
+/// How many bytes from `at`, which is at least 1, come before a byte that repeats the one before it twice more, or
+/// before a run that reaches the end and may go on past it; one byte at a time.
+size_t LiteralsBeforeRunBytes(const uint8_t* bytes, size_t size, size_t at) {
     for (; at < size; ++at) {
         const uint8_t before = bytes[at - 1];
         if (bytes[at] == before && (at + 1 == size || bytes[at + 1] == before) &&
@@ -68,6 +49,98 @@ size_t LiteralsBeforeRun(const uint8_t* bytes, size_t size) {
             return at;
     }
     return size;
+}
+
+#ifdef __SSE2__
+// The same scans over 16 or 32 bytes a step. Each stops where a step no longer fits, for a narrower one to go on.
+
+[[gnu::always_inline]] inline __m128i Load16(const uint8_t* from) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+}
+
+PANELVIA_AVX2 [[gnu::always_inline]] inline __m256i Load32(const uint8_t* from) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+}
+
+size_t RunLengthSse2(const uint8_t* bytes, size_t size, uint8_t value) {
+    const __m128i wanted = _mm_set1_epi8(char(value));
+    size_t length = 0;
+    for (; length + 16 <= size; length += 16) {
+        const unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(Load16(bytes + length), wanted)));
+        if (equal != 0xFFFF)
+            return length + unsigned(__builtin_ctz(~equal));
+    }
+    return length;
+}
+
+PANELVIA_AVX2 size_t RunLengthAvx2(const uint8_t* bytes, size_t size, uint8_t value) {
+    const __m256i wanted = _mm256_set1_epi8(char(value));
+    size_t length = 0;
+    // Runs are mostly long: two steps a test while they last.
+    for (; length + 64 <= size; length += 64) {
+        const __m256i differ = _mm256_or_si256(_mm256_xor_si256(Load32(bytes + length), wanted),
+                                               _mm256_xor_si256(Load32(bytes + length + 32), wanted));
+        if (!_mm256_testz_si256(differ, differ))
+            break;
+    }
+    for (; length + 32 <= size; length += 32) {
+        const unsigned equal = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Load32(bytes + length), wanted)));
+        if (equal != 0xFFFFFFFF)
+            return length + unsigned(__builtin_ctz(~equal));
+    }
+    return length;
+}
+
+size_t LiteralsBeforeRunSse2(const uint8_t* bytes, size_t size, size_t at) {
+    for (; at + 2 + 16 <= size; at += 16) {
+        const __m128i before = Load16(bytes + at - 1);
+        const __m128i repeats = _mm_and_si128(_mm_cmpeq_epi8(before, Load16(bytes + at)),
+                                              _mm_and_si128(_mm_cmpeq_epi8(before, Load16(bytes + at + 1)),
+                                                            _mm_cmpeq_epi8(before, Load16(bytes + at + 2))));
+        if (const unsigned starts = unsigned(_mm_movemask_epi8(repeats)); starts != 0)
+            return at + unsigned(__builtin_ctz(starts));
+    }
+    return at;
+}
+
+PANELVIA_AVX2 size_t LiteralsBeforeRunAvx2(const uint8_t* bytes, size_t size) {
+    size_t at = 1;
+    for (; at + 2 + 32 <= size; at += 32) {
+        const __m256i before = Load32(bytes + at - 1);
+        const __m256i repeats = _mm256_and_si256(_mm256_cmpeq_epi8(before, Load32(bytes + at)),
+                                                 _mm256_and_si256(_mm256_cmpeq_epi8(before, Load32(bytes + at + 1)),
+                                                                  _mm256_cmpeq_epi8(before, Load32(bytes + at + 2))));
+        if (const unsigned starts = unsigned(_mm256_movemask_epi8(repeats)); starts != 0)
+            return at + unsigned(__builtin_ctz(starts));
+    }
+    return at;
+}
+#endif
+
+/// How many bytes from the first are `value`: as wide a step as the level has, then narrower ones.
+size_t RunLength(const uint8_t* bytes, size_t size, uint8_t value, VectorLevel level) {
+    size_t length = 0;
+#ifdef __SSE2__
+    if (level == VectorLevel::kAvx2)
+        length = RunLengthAvx2(bytes, size, value);
+    // A step that found another byte ends the run there, which the next step sees at once.
+    if (level != VectorLevel::kScalar)
+        length += RunLengthSse2(bytes + length, size - length, value);
+#endif
+    return length + RunLengthBytes(bytes + length, size - length, value);
+}
+
+/// How many bytes from the first, which is a literal, come before a run of 3 or more begins (a byte that repeats the
+/// one before it twice more), or before a run that reaches the end and may go on past it.
+size_t LiteralsBeforeRun(const uint8_t* bytes, size_t size, VectorLevel level) {
+    size_t at = 1;
+#ifdef __SSE2__
+    if (level == VectorLevel::kAvx2)
+        at = LiteralsBeforeRunAvx2(bytes, size);
+    if (level != VectorLevel::kScalar)
+        at = LiteralsBeforeRunSse2(bytes, size, at);
+#endif
+    return LiteralsBeforeRunBytes(bytes, size, at);
 }
 
 }  // namespace
@@ -83,9 +156,10 @@ RunDeflater::RunDeflater() : fSymbols(std::make_unique_for_overwrite<uint16_t[]>
 RunDeflater::~RunDeflater() = default;
 
 void RunDeflater::Add(const uint8_t* bytes, size_t size) {
+    const VectorLevel level = CurrentVectorLevel();
     for (size_t at = 0; at < size;) {
         if (fHasPrevious) {
-            const size_t run = RunLength(bytes + at, size - at, fPrevious);
+            const size_t run = RunLength(bytes + at, size - at, fPrevious, level);
             at += run;
             fRun += run;
             if (at == size)
@@ -93,7 +167,7 @@ void RunDeflater::Add(const uint8_t* bytes, size_t size) {
             EndRun();
         }
         // A byte unlike the one before it matches nothing at distance 1, and starts literals.
-        const size_t literals = LiteralsBeforeRun(bytes + at, size - at);
+        const size_t literals = LiteralsBeforeRun(bytes + at, size - at, level);
         AddLiterals(bytes + at, literals);
         at += literals;
     }
