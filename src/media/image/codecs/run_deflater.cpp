@@ -174,9 +174,18 @@ void RunDeflater::Add(const uint8_t* bytes, size_t size) {
 }
 
 void RunDeflater::AddLiterals(const uint8_t* bytes, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        PushSymbol(bytes[i]);
-        fLiterals.add(bytes[i]);
+    // As many as the block has room for at a time, so that the loop has no test but its end.
+    for (size_t done = 0; done < count;) {
+        if (fSymbolCount == kBlockSymbols)
+            WriteBlock(false);
+        const size_t room = std::min(count - done, kBlockSymbols - fSymbolCount);
+        uint16_t* const symbols = &fSymbols[fSymbolCount];
+        for (size_t i = 0; i < room; ++i) {
+            symbols[i] = bytes[done + i];
+            fLiterals.add(bytes[done + i]);
+        }
+        fSymbolCount += room;
+        done += room;
     }
     fChecksum = Adler32(fChecksum, bytes, count);
     fPrevious = bytes[count - 1];
@@ -298,17 +307,18 @@ void RunDeflater::WriteBlock(bool last) {
             fLiterals.codeword(lengthSymbol) | extra << size | distanceCode << (size + extraBits);
         fCodeSizes[kFirstMatchSymbol + code] = uint8_t(size + extraBits + distanceSize);
     }
-    // The pending bits go out whole bytes at a time after each symbol, without a branch: eight bytes are stored,
-    // of which those complete are kept. Fewer than 8 bits then wait, so a symbol's 21 bits always fit.
+    // The pending bits go out whole bytes at a time after each pair of symbols, without a branch: eight bytes are
+    // stored, of which those complete are kept. Fewer than 8 bits then wait, so two symbols' 42 bits always fit.
     uint8_t* out = fOut.data() + fUsed;
     uint64_t bits = fBits;
     int count = fBitCount;
     for (; count >= 8; count -= 8, bits >>= 8)
         *out++ = uint8_t(bits);
-    for (size_t i = 0; i < fSymbolCount; ++i) {
-        const unsigned symbol = fSymbols[i];
+    const auto put = [&](unsigned symbol) {
         bits |= uint64_t(fCodes[symbol]) << count;
         count += fCodeSizes[symbol];
+    };
+    const auto store = [&] {
         const uint8_t word[8] = {uint8_t(bits),       uint8_t(bits >> 8),  uint8_t(bits >> 16), uint8_t(bits >> 24),
                                  uint8_t(bits >> 32), uint8_t(bits >> 40), uint8_t(bits >> 48), uint8_t(bits >> 56)};
         std::memcpy(out, word, 8);
@@ -316,6 +326,16 @@ void RunDeflater::WriteBlock(bool last) {
         out += whole;
         bits >>= whole * 8;
         count &= 7;
+    };
+    size_t i = 0;
+    for (; i + 2 <= fSymbolCount; i += 2) {
+        put(fSymbols[i]);
+        put(fSymbols[i + 1]);
+        store();
+    }
+    if (i < fSymbolCount) {
+        put(fSymbols[i]);
+        store();
     }
     fUsed = size_t(out - fOut.data());
     fBits = bits;
