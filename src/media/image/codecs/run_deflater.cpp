@@ -13,6 +13,10 @@
 #include <immintrin.h>
 #endif
 
+// The scans' helpers that pass wide vectors by value are inlined into the functions compiled for their width, so no
+// call passes them in registers that the processor may lack, which is what this warning is about.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 
 constexpr size_t kMinMatch = 3;
@@ -52,68 +56,79 @@ size_t LiteralsBeforeRunBytes(const uint8_t* bytes, size_t size, size_t at) {
 }
 
 #ifdef __SSE2__
-// The same scans over 16 or 32 bytes a step. Each stops where a step no longer fits, for a narrower one to go on.
+// The same scans over 16 or 32 bytes a step, written once over the instructions of each width. Each stops where a
+// step no longer fits, for a narrower one to go on. The AVX2 instructions are not forced inline, so that they go
+// only into the functions compiled for AVX2 that inline the scans.
 
-[[gnu::always_inline]] inline __m128i Load16(const uint8_t* from) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-}
+struct Sse2Lanes {
+    using Vector = __m128i;
+    static constexpr size_t kWidth = 16;
+    static constexpr unsigned kAll = 0xFFFF;
+    static Vector Load(const uint8_t* from) { return _mm_loadu_si128(reinterpret_cast<const Vector*>(from)); }
+    static Vector Repeat(uint8_t value) { return _mm_set1_epi8(char(value)); }
+    static Vector Equal(Vector a, Vector b) { return _mm_cmpeq_epi8(a, b); }
+    static Vector Both(Vector a, Vector b) { return _mm_and_si128(a, b); }
+    /// A bit for each byte, set where its lane is all ones.
+    static unsigned Bits(Vector lanes) { return unsigned(_mm_movemask_epi8(lanes)); }
+    /// Whether the two steps from `from` all hold `wanted`.
+    static bool BothRepeat(const uint8_t* from, Vector wanted) {
+        return Bits(Both(Equal(Load(from), wanted), Equal(Load(from + kWidth), wanted))) == kAll;
+    }
+};
 
-PANELVIA_AVX2 [[gnu::always_inline]] inline __m256i Load32(const uint8_t* from) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-}
+struct Avx2Lanes {
+    using Vector = __m256i;
+    static constexpr size_t kWidth = 32;
+    static constexpr unsigned kAll = 0xFFFFFFFF;
+    PANELVIA_AVX2 static Vector Load(const uint8_t* from) {
+        return _mm256_loadu_si256(reinterpret_cast<const Vector*>(from));
+    }
+    PANELVIA_AVX2 static Vector Repeat(uint8_t value) { return _mm256_set1_epi8(char(value)); }
+    PANELVIA_AVX2 static Vector Equal(Vector a, Vector b) { return _mm256_cmpeq_epi8(a, b); }
+    PANELVIA_AVX2 static Vector Both(Vector a, Vector b) { return _mm256_and_si256(a, b); }
+    PANELVIA_AVX2 static unsigned Bits(Vector lanes) { return unsigned(_mm256_movemask_epi8(lanes)); }
+    PANELVIA_AVX2 static bool BothRepeat(const uint8_t* from, Vector wanted) {
+        const Vector differ =
+            _mm256_or_si256(_mm256_xor_si256(Load(from), wanted), _mm256_xor_si256(Load(from + kWidth), wanted));
+        return _mm256_testz_si256(differ, differ);
+    }
+};
 
-size_t RunLengthSse2(const uint8_t* bytes, size_t size, uint8_t value) {
-    const __m128i wanted = _mm_set1_epi8(char(value));
+template <class Lanes>
+[[gnu::always_inline]] inline size_t RunLengthLanes(const uint8_t* bytes, size_t size, uint8_t value) {
+    const auto wanted = Lanes::Repeat(value);
     size_t length = 0;
-    for (; length + 16 <= size; length += 16) {
-        const unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(Load16(bytes + length), wanted)));
-        if (equal != 0xFFFF)
+    // Runs are mostly long: two steps a test while they last.
+    while (length + 2 * Lanes::kWidth <= size && Lanes::BothRepeat(bytes + length, wanted))
+        length += 2 * Lanes::kWidth;
+    for (; length + Lanes::kWidth <= size; length += Lanes::kWidth) {
+        const unsigned equal = Lanes::Bits(Lanes::Equal(Lanes::Load(bytes + length), wanted));
+        if (equal != Lanes::kAll)
             return length + unsigned(__builtin_ctz(~equal));
     }
     return length;
+}
+
+/// From `at`, as LiteralsBeforeRunBytes.
+template <class Lanes>
+[[gnu::always_inline]] inline size_t LiteralsBeforeRunLanes(const uint8_t* bytes, size_t size, size_t at) {
+    for (; at + 2 + Lanes::kWidth <= size; at += Lanes::kWidth) {
+        const auto before = Lanes::Load(bytes + at - 1);
+        const auto repeats = Lanes::Both(Lanes::Equal(before, Lanes::Load(bytes + at)),
+                                         Lanes::Both(Lanes::Equal(before, Lanes::Load(bytes + at + 1)),
+                                                     Lanes::Equal(before, Lanes::Load(bytes + at + 2))));
+        if (const unsigned starts = Lanes::Bits(repeats); starts != 0)
+            return at + unsigned(__builtin_ctz(starts));
+    }
+    return at;
 }
 
 PANELVIA_AVX2 size_t RunLengthAvx2(const uint8_t* bytes, size_t size, uint8_t value) {
-    const __m256i wanted = _mm256_set1_epi8(char(value));
-    size_t length = 0;
-    // Runs are mostly long: two steps a test while they last.
-    for (; length + 64 <= size; length += 64) {
-        const __m256i differ = _mm256_or_si256(_mm256_xor_si256(Load32(bytes + length), wanted),
-                                               _mm256_xor_si256(Load32(bytes + length + 32), wanted));
-        if (!_mm256_testz_si256(differ, differ))
-            break;
-    }
-    for (; length + 32 <= size; length += 32) {
-        const unsigned equal = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Load32(bytes + length), wanted)));
-        if (equal != 0xFFFFFFFF)
-            return length + unsigned(__builtin_ctz(~equal));
-    }
-    return length;
-}
-
-size_t LiteralsBeforeRunSse2(const uint8_t* bytes, size_t size, size_t at) {
-    for (; at + 2 + 16 <= size; at += 16) {
-        const __m128i before = Load16(bytes + at - 1);
-        const __m128i repeats = _mm_and_si128(_mm_cmpeq_epi8(before, Load16(bytes + at)),
-                                              _mm_and_si128(_mm_cmpeq_epi8(before, Load16(bytes + at + 1)),
-                                                            _mm_cmpeq_epi8(before, Load16(bytes + at + 2))));
-        if (const unsigned starts = unsigned(_mm_movemask_epi8(repeats)); starts != 0)
-            return at + unsigned(__builtin_ctz(starts));
-    }
-    return at;
+    return RunLengthLanes<Avx2Lanes>(bytes, size, value);
 }
 
 PANELVIA_AVX2 size_t LiteralsBeforeRunAvx2(const uint8_t* bytes, size_t size) {
-    size_t at = 1;
-    for (; at + 2 + 32 <= size; at += 32) {
-        const __m256i before = Load32(bytes + at - 1);
-        const __m256i repeats = _mm256_and_si256(_mm256_cmpeq_epi8(before, Load32(bytes + at)),
-                                                 _mm256_and_si256(_mm256_cmpeq_epi8(before, Load32(bytes + at + 1)),
-                                                                  _mm256_cmpeq_epi8(before, Load32(bytes + at + 2))));
-        if (const unsigned starts = unsigned(_mm256_movemask_epi8(repeats)); starts != 0)
-            return at + unsigned(__builtin_ctz(starts));
-    }
-    return at;
+    return LiteralsBeforeRunLanes<Avx2Lanes>(bytes, size, 1);
 }
 #endif
 
@@ -125,7 +140,7 @@ size_t RunLength(const uint8_t* bytes, size_t size, uint8_t value, VectorLevel l
         length = RunLengthAvx2(bytes, size, value);
     // A step that found another byte ends the run there, which the next step sees at once.
     if (level != VectorLevel::kScalar)
-        length += RunLengthSse2(bytes + length, size - length, value);
+        length += RunLengthLanes<Sse2Lanes>(bytes + length, size - length, value);
 #endif
     return length + RunLengthBytes(bytes + length, size - length, value);
 }
@@ -138,7 +153,7 @@ size_t LiteralsBeforeRun(const uint8_t* bytes, size_t size, VectorLevel level) {
     if (level == VectorLevel::kAvx2)
         at = LiteralsBeforeRunAvx2(bytes, size);
     if (level != VectorLevel::kScalar)
-        at = LiteralsBeforeRunSse2(bytes, size, at);
+        at = LiteralsBeforeRunLanes<Sse2Lanes>(bytes, size, at);
 #endif
     return LiteralsBeforeRunBytes(bytes, size, at);
 }
