@@ -31,8 +31,8 @@ public:
     /// As `Write`, but for a caller that draws its next frame over the pixels: the thread may take them instead of a
     /// copy, leaving in their place those of a frame that it wrote before, of the same size. With `overBlack` the
     /// frame's colours are still composited over black, as its layers left them, and the file gets them straight:
-    /// the encoder makes them so as it goes, which costs less than a pass of its own over the frame. The frame's
-    /// pixels, taken or not, are left for drawing over.
+    /// the encoder makes them so as it goes, mostly on the thread, so that the caller makes no pass of its own over
+    /// the frame. The frame's pixels, taken or not, are left for drawing over.
     bool Take(QK_Path path, QK_BaseImage& frame, int format, bool overBlack, Written written = {});
     /// Returns when every file given is written, or has failed.
     void Finish();
