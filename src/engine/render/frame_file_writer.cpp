@@ -19,20 +19,20 @@ bool CanExchange(const QK_BaseImage& frame, const QK_BaseImage& copy) {
 }  // namespace
 
 bool FrameFileWriter::Write(QK_Path path, const QK_BaseImage& frame, int format, Written written) {
-    return Put(std::move(path), frame, nullptr, format, std::move(written));
+    return Put(std::move(path), frame, nullptr, format, false, std::move(written));
 }
 
-bool FrameFileWriter::Take(QK_Path path, QK_BaseImage& frame, int format, Written written) {
-    return Put(std::move(path), frame, &frame, format, std::move(written));
+bool FrameFileWriter::Take(QK_Path path, QK_BaseImage& frame, int format, bool overBlack, Written written) {
+    return Put(std::move(path), frame, &frame, format, overBlack, std::move(written));
 }
 
-bool FrameFileWriter::Put(QK_Path path, const QK_BaseImage& frame, QK_BaseImage* takeable, int format,
+bool FrameFileWriter::Put(QK_Path path, const QK_BaseImage& frame, QK_BaseImage* takeable, int format, bool overBlack,
                           Written written) {
     std::unique_lock lock(fLock);
     fChanged.wait(lock, [this] { return fWaiting.size() < kMostWaiting || !fFailure.IsEmpty(); });
     if (!fFailure.IsEmpty())
         return false;
-    File file{std::move(path), {}, false, format, std::move(written)};
+    File file{std::move(path), {}, false, format, overBlack, std::move(written)};
     if (!fCopyInUse) {
         // The thread touches the copy only while it is in use.
         lock.unlock();
@@ -47,7 +47,9 @@ bool FrameFileWriter::Put(QK_Path path, const QK_BaseImage& frame, QK_BaseImage*
         }
     }
     lock.unlock();
-    const QK_String failure = EncodeFrameFile(format, frame, file.fPath, &file.fBytes);
+    // Frames over black are only ever taken.
+    const QK_String failure = overBlack ? EncodeFrameFileOverBlack(format, *takeable, file.fPath, &file.fBytes)
+                                        : EncodeFrameFile(format, frame, file.fPath, &file.fBytes);
     lock.lock();
     if (!failure.IsEmpty() && fFailure.IsEmpty())
         fFailure = failure;
@@ -91,7 +93,10 @@ void FrameFileWriter::WriteFiles(std::stop_token stop) {
 /// On the thread, without the lock.
 bool FrameFileWriter::WriteFile(File& file) {
     if (file.fFromCopy) {
-        const bool encoded = EncodeFrameFile(file.fFormat, fCopy, file.fPath, &file.fBytes).IsEmpty();
+        const QK_String failure = file.fOverBlack
+                                      ? EncodeFrameFileOverBlack(file.fFormat, fCopy, file.fPath, &file.fBytes)
+                                      : EncodeFrameFile(file.fFormat, fCopy, file.fPath, &file.fBytes);
+        const bool encoded = failure.IsEmpty();
         {
             const std::scoped_lock lock(fLock);
             fCopyInUse = false;

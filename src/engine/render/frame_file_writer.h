@@ -29,8 +29,11 @@ public:
     /// stays bounded. False after a failure, when nothing more is written.
     bool Write(QK_Path path, const QK_BaseImage& frame, int format, Written written = {});
     /// As `Write`, but for a caller that draws its next frame over the pixels: the thread may take them instead of a
-    /// copy, leaving in their place those of a frame that it wrote before, of the same size.
-    bool Take(QK_Path path, QK_BaseImage& frame, int format, Written written = {});
+    /// copy, leaving in their place those of a frame that it wrote before, of the same size. With `overBlack` the
+    /// frame's colours are still composited over black, as its layers left them, and the file gets them straight:
+    /// the encoder makes them so as it goes, mostly on the thread, so that the caller makes no pass of its own over
+    /// the frame. The frame's pixels, taken or not, are left for drawing over.
+    bool Take(QK_Path path, QK_BaseImage& frame, int format, bool overBlack, Written written = {});
     /// Returns when every file given is written, or has failed.
     void Finish();
     /// Why a file could not be written; empty when none has failed. Final after `Finish`.
@@ -42,10 +45,12 @@ private:
         std::string fBytes;
         bool fFromCopy = false;  ///< The bytes are still to be encoded from the copy, in this format.
         int fFormat = 0;
+        bool fOverBlack = false;
         Written fWritten;
     };
 
-    bool Put(QK_Path path, const QK_BaseImage& frame, QK_BaseImage* takeable, int format, Written written);
+    bool Put(QK_Path path, const QK_BaseImage& frame, QK_BaseImage* takeable, int format, bool overBlack,
+             Written written);
     bool Queue(File file, std::unique_lock<std::mutex>& lock);
     void WriteFiles(std::stop_token stop);
     bool WriteFile(File& file);

@@ -80,6 +80,11 @@ QK_String EncodeFrameFile(int format, const QK_BaseImage& image, const char* pat
     return result == 0 ? QK_String() : WriteFailureText(path);
 }
 
+QK_String EncodeFrameFileOverBlack(int format, QK_BaseImage& image, const char* path, std::string* bytes) {
+    const int result = QK_ImageIo::EncodeImageOverBlack(&image, format, kJpegQuality, bytes);
+    return result == 0 ? QK_String() : WriteFailureText(path);
+}
+
 namespace {
 
 /// The reason, when the writer gives one.

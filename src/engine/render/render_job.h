@@ -40,6 +40,8 @@ int FrameFileFormat(const VexoRenderOptions& options);
 // These return why they failed, and the empty text on success.
 /// The bytes of the frame's file in that format; `path` is for the message.
 QK_String EncodeFrameFile(int format, const QK_BaseImage& image, const char* path, std::string* bytes);
+/// The same for a frame whose colours are still composited over black, which become straight in place.
+QK_String EncodeFrameFileOverBlack(int format, QK_BaseImage& image, const char* path, std::string* bytes);
 QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& image);
 /// Converts the frame first, into `converted` (made when needed), when the movie stores frames so.
 QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& image,

@@ -12,6 +12,7 @@
 #include "gfx/image/qk_image_ops.h"
 #include "gfx/image/yuv420_image.h"
 #include "media/image/psd/qk_psd_writer.h"
+#include "media/image/qk_image_io.h"
 
 namespace {
 
@@ -166,12 +167,21 @@ bool VexoRenderMgr::FinishStereoView() {
 }
 
 void VexoRenderMgr::FinishFrame() {
-    if (fOptions->fTransparentBackground)
+    fFrameOverBlack = fOptions->fTransparentBackground && FileMakesFrameStraight();
+    if (fOptions->fTransparentBackground && !fFrameOverBlack)
         QK_ImageOps::PrepForBlackAlpha(*fOptions->fImage);
     if (fOptions->fDoc->NoiseGrain() > 0)
         AddNoiseGrain();
     if (fOptions->fNTSCSafe)
         NTSCColors();
+}
+
+/// Whether the frame goes to a PNG file alone, as it is when finished: the file's encoder then makes its colours
+/// straight as it goes.
+bool VexoRenderMgr::FileMakesFrameStraight() const {
+    const VexoRenderOptions& options = *fOptions;
+    return fFramesUnseen && !fSink && !options.fMovieWriter && !fPsdWriter && !options.fOutputPath.IsEmpty() &&
+           FrameFileFormat(options) == QK_ImageIo::Format_PNG && options.fDoc->NoiseGrain() <= 0 && !options.fNTSCSafe;
 }
 
 void VexoRenderMgr::AddNoiseGrain() {
@@ -220,7 +230,7 @@ void VexoRenderMgr::QueueFrameFile(QK_Path path, bool wholeFrame) {
     // A frame shown after it is written must stay.
     QK_BaseImage& frame = *fOptions->fImage;
     const int format = FrameFileFormat(*fOptions);
-    const bool queued = fFramesUnseen && !fSink ? fFiles->Take(std::move(path), frame, format, written)
+    const bool queued = fFramesUnseen && !fSink ? fFiles->Take(std::move(path), frame, format, fFrameOverBlack, written)
                                                 : fFiles->Write(std::move(path), frame, format, written);
     if (!queued)
         fFailure = fFiles->Failure();

@@ -58,6 +58,7 @@ private:
     bool OpenLayeredFile();
     bool FinishStereoView();
     void FinishFrame();
+    bool FileMakesFrameStraight() const;
     void WriteFrame(bool layerFile);
     void QueueFrameFile(QK_Path path, bool wholeFrame);
     bool EndJob();
@@ -75,6 +76,7 @@ private:
     int fDoneListStart = 0;
 
     bool fFramesUnseen = false;
+    bool fFrameOverBlack = false;  ///< The finished frame's colours are still composited over black.
     bool fRunning = false;
     bool fStarted = false;
     bool fFramePrepared = false;

@@ -39,6 +39,21 @@ int Find(const std::vector<Record>& records, const char* Record::*field, const Q
     return found == records.end() ? -1 : static_cast<int>(found - records.begin());
 }
 
+/// The bytes that `write` gives for a 32-bit image. Returns as QK_ImageIo::SaveImage.
+int Encode(ImgWriteFormat::Write write, const QK_image& image, int quality, std::string* bytes) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* file = open_memstream(&buffer, &size);
+    if (!file)
+        return kResultWriteFailed;
+    const bool written = write(file, image, quality);
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed)
+        bytes->assign(buffer, size);
+    std::free(buffer);
+    return written && closed ? kResultOk : kResultWriteFailed;
+}
+
 const ImgWriteFormat* WriteFormat(int index) {
     return index >= 0 && index < std::ssize(gWriteFormats) ? &gWriteFormats[index] : nullptr;
 }
@@ -167,19 +182,19 @@ int QK_ImageIo::EncodeImage(const QK_BaseImage* image, int format, int quality, 
     const ImgWriteFormat* writeFormat = WriteFormat(format);
     if (!writeFormat)
         return kResultUnknownFormat;
+    return image->Image()->Is32Bit() ? Encode(writeFormat->write, *image->Image(), quality, bytes) : kResultWriteFailed;
+}
+
+int QK_ImageIo::EncodeImageOverBlack(QK_BaseImage* image, int format, int quality, std::string* bytes) {
+    const ImgWriteFormat* writeFormat = WriteFormat(format);
+    if (!writeFormat)
+        return kResultUnknownFormat;
     if (!image->Image()->Is32Bit())
         return kResultWriteFailed;
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&buffer, &size);
-    if (!file)
-        return kResultWriteFailed;
-    const bool written = writeFormat->write(file, *image->Image(), quality);
-    const bool closed = std::fclose(file) == 0;
-    if (written && closed)
-        bytes->assign(buffer, size);
-    std::free(buffer);
-    return written && closed ? kResultOk : kResultWriteFailed;
+    if (writeFormat->writeOverBlack)
+        return Encode(writeFormat->writeOverBlack, *image->Image(), quality, bytes);
+    QK_ImageOps::PrepForBlackAlpha(image->Image());
+    return Encode(writeFormat->write, *image->Image(), quality, bytes);
 }
 
 int QK_ImageIo::CountWriteFormats() {

@@ -40,6 +40,10 @@ public:
     static int SaveImage(const char* path, const QK_BaseImage* image, int format, int quality);
     /// The bytes of the file that SaveImage would write, for writing later. Returns as SaveImage.
     static int EncodeImage(const QK_BaseImage* image, int format, int quality, std::string* bytes);
+    /// As EncodeImage, for an image whose colours are composited over black, as layers leave them: they are made
+    /// straight in place, as QK_ImageOps::PrepForBlackAlpha makes them, and the file gets them so. A PNG makes each
+    /// row straight as it encodes it, rather than in a pass of its own. A failure may leave only some rows straight.
+    static int EncodeImageOverBlack(QK_BaseImage* image, int format, int quality, std::string* bytes);
 
     static int CountWriteFormats();
     /// Empty for a number that names no format.

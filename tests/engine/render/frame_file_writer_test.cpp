@@ -31,7 +31,7 @@ TEST(FrameFileWriter, EachFileHoldsTheFrameItWasGiven) {
                 frame.Clear({uint8_t(number * 6), uint8_t(255 - number), 7, 255});
                 const std::string path = folder.Path(std::to_string(number) + ".png");
                 const auto done = [&] { ++written; };
-                ASSERT_TRUE(take ? writer.Take(path.c_str(), frame, QK_ImageIo::Format_PNG, done)
+                ASSERT_TRUE(take ? writer.Take(path.c_str(), frame, QK_ImageIo::Format_PNG, false, done)
                                  : writer.Write(path.c_str(), frame, QK_ImageIo::Format_PNG, done));
                 ASSERT_EQ(frame.Width(), 320);  // Ready for the next, whichever pixels it holds.
                 ASSERT_EQ(frame.Height(), 200);

@@ -104,6 +104,27 @@ TEST_F(Rendering, FourThreadsGiveTheFramesOfOne) {
     }
 }
 
+// Frames that nobody looks at go to their PNG files with their colours still over black, and the encoder makes them
+// straight as it goes: the files are those of frames made straight first, and hold edges that are partly clear.
+TEST_F(Rendering, UnseenPicturesAreMadeStraightByTheirEncoder) {
+    ASSERT_EQ(Run(VexoRenderMgr(), "Image|PNG", fFolder.Path("shot.png")), "");
+    const TempDir other;
+    VexoRenderMgr unseen;
+    unseen.SetFramesUnseen(true);
+    ASSERT_EQ(Run(std::move(unseen), "Image|PNG", other.Path("shot.png")), "");
+    ASSERT_EQ(FilesIn(other), FilesIn(fFolder));
+    for (const std::string& name : FilesIn(fFolder))
+        EXPECT_TRUE(ReadWholeFile(fFolder.Path(name)) == ReadWholeFile(other.Path(name))) << name;
+    QK_BaseImage frame;
+    ASSERT_EQ(QK_ImageIo::LoadImage(other.Path(FilesIn(other)[0]).c_str(), &frame), 0);
+    int partlyClear = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+            partlyClear += frame.Row32(y)[x].a > 0 && frame.Row32(y)[x].a < 255;
+    }
+    EXPECT_GT(partlyClear, 100);
+}
+
 // A worker frees blocks of a few megabytes, after the heap has given back larger ones, such as the document's text.
 // They go back to the system, rather than stay in memory in the worker's arena for the rest of the process.
 TEST_F(Rendering, AfterAJobLargeBlocksThatAreFreedGoBack) {

@@ -5,6 +5,7 @@
 
 #include "base/text/qk_string.h"
 #include "base/util/scope_guard.h"
+#include "gfx/image/qk_image_ops.h"
 #include "media/image/codecs/codecs.h"
 #include "media/image/color_key.h"
 #include "media/image/psd/qk_psd_writer.h"
@@ -50,6 +51,24 @@ TEST_F(ImageIo, AnOutsideReaderSeesWhatWasSaved) {
     // Noise fills several chunks of pixel data, and meets every case of the row filter.
     const QK_BaseImage noise = RandomImage(301, 200);
     EXPECT_EQ(LargestPixelDifference(ReadWithMagick(Save(noise, QK_ImageIo::Format_PNG)), noise), 0);
+}
+
+// Colours composited over black come out straight, as PrepForBlackAlpha makes them, both from the PNG encoder, which
+// makes each row so as it goes, and from a format that is given them straight; the image is left straight too.
+TEST_F(ImageIo, EncodesColoursOverBlackStraight) {
+    QK_BaseImage overBlack = RandomImage(301, 200);  // Noise has every alpha.
+    QK_ImageOps::PremultiplyAlpha(overBlack.Image());
+    for (const int format : {QK_ImageIo::Format_PNG, QK_ImageIo::Format_TGA}) {
+        QK_BaseImage straight, encoded;
+        ASSERT_EQ(straight.CopyFrom(overBlack), 0);
+        ASSERT_EQ(encoded.CopyFrom(overBlack), 0);
+        QK_ImageOps::PrepForBlackAlpha(straight.Image());
+        std::string expected, bytes;
+        ASSERT_EQ(QK_ImageIo::EncodeImage(&straight, format, 90, &expected), kResultOk);
+        ASSERT_EQ(QK_ImageIo::EncodeImageOverBlack(&encoded, format, 90, &bytes), kResultOk);
+        EXPECT_TRUE(bytes == expected) << QK_ImageIo::GetWriteFormatName(format);
+        EXPECT_EQ(LargestPixelDifference(encoded, straight), 0) << QK_ImageIo::GetWriteFormatName(format);
+    }
 }
 
 TEST_F(ImageIo, RefusesWhatAFormatCannotHold) {

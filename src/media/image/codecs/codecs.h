@@ -14,3 +14,4 @@ bool WriteJPEG(std::FILE* file, const QK_image& image, int quality);
 bool WriteBMP(std::FILE* file, const QK_image& image, int quality);
 bool WriteTGA(std::FILE* file, const QK_image& image, int quality);
 bool WritePNG(std::FILE* file, const QK_image& image, int quality);
+bool WritePNGOverBlack(std::FILE* file, const QK_image& image, int quality);

@@ -11,13 +11,13 @@ constexpr ImgReadType kJpegReadTypes[] = {
     {"image/x-targa", "tga", NewTGARead},
 };
 constexpr ImgWriteFormat kJpegWriteFormats[] = {
-    {"JPEG", "jpg", WriteJPEG},
-    {"BMP", "bmp", WriteBMP},
-    {"Targa", "tga", WriteTGA},
+    {"JPEG", "jpg", WriteJPEG, nullptr},
+    {"BMP", "bmp", WriteBMP, nullptr},
+    {"Targa", "tga", WriteTGA, nullptr},
 };
 
 constexpr ImgReadType kPngReadTypes[] = {{"image/png", "png", NewPNGRead}};
-constexpr ImgWriteFormat kPngWriteFormats[] = {{"PNG", "png", WritePNG}};
+constexpr ImgWriteFormat kPngWriteFormats[] = {{"PNG", "png", WritePNG, WritePNGOverBlack}};
 
 // The order gives the write formats their numbers.
 constexpr ImgPlugin kPlugins[] = {

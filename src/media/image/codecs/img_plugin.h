@@ -33,10 +33,15 @@ struct ImgReadType {
 };
 
 struct ImgWriteFormat {
+    /// Encodes a 32-bit image. The caller checks the stream for errors.
+    using Write = bool (*)(std::FILE* file, const QK_image& image, int quality);
+
     const char* name;
     const char* extension;
-    /// Encodes a 32-bit image. The caller checks the stream for errors.
-    bool (*write)(std::FILE* file, const QK_image& image, int quality);
+    Write write;
+    /// The same for an image whose colours are composited over black, which it makes straight in place as it goes;
+    /// null for a format that takes them straight alone.
+    Write writeOverBlack;
 };
 
 /// A group of file formats that QK_ImageIo reads and writes.

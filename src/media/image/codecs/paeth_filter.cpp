@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#ifdef __SSE2__
+#include <immintrin.h>
+#endif
+
 #include "gfx/image/vector_level.h"
 #include "gfx/image/vector_memory.h"
 #include "gfx/image/wide_lanes.h"
@@ -48,8 +52,40 @@ void FilterPixels(const uint8_t* row, const uint8_t* above, int from, int to, ui
     }
 }
 
+/// Whether the 32 bytes from `at` and the 32 from the pixel before repeat those above, with the widest test there is.
+/// Not always inlined, so that the AVX2 form goes only into functions compiled for AVX2.
+struct RepeatsAboveSse2 {
+    static bool Test(const uint8_t* row, const uint8_t* above, int at) {
+        using Bytes = uint8_t __attribute__((vector_size(16)));
+        const Bytes differ =
+            (Load<Bytes>(row + at) ^ Load<Bytes>(above + at)) |
+            (Load<Bytes>(row + at + 16) ^ Load<Bytes>(above + at + 16)) |
+            (Load<Bytes>(row + at - kBytesPerPixel) ^ Load<Bytes>(above + at - kBytesPerPixel)) |
+            (Load<Bytes>(row + at + 16 - kBytesPerPixel) ^ Load<Bytes>(above + at + 16 - kBytesPerPixel));
+#ifdef __SSE2__
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(reinterpret_cast<__m128i>(differ), _mm_setzero_si128())) == 0xFFFF;
+#else
+        const auto longs = reinterpret_cast<uint64_t __attribute__((vector_size(16)))>(differ);
+        return (longs[0] | longs[1]) == 0;
+#endif
+    }
+};
+
+struct RepeatsAboveAvx2 {
+    PANELVIA_AVX2 static bool Test(const uint8_t* row, const uint8_t* above, int at) {
+        const Bytes32 differ = (Load<Bytes32>(row + at) ^ Load<Bytes32>(above + at)) |
+                               (Load<Bytes32>(row + at - kBytesPerPixel) ^ Load<Bytes32>(above + at - kBytesPerPixel));
+#ifdef __SSE2__
+        return _mm256_testz_si256(reinterpret_cast<__m256i>(differ), reinterpret_cast<__m256i>(differ));
+#else
+        const auto longs = reinterpret_cast<uint64_t __attribute__((vector_size(32)))>(differ);
+        return (longs[0] | longs[1] | longs[2] | longs[3]) == 0;
+#endif
+    }
+};
+
 /// The filter over 16 or 32 bytes a step, from the second pixel, in 16-bit lanes; it returns how many pixels it did.
-template <class Shorts>
+template <class Shorts, class RepeatsAbove>
 struct PaethLanes {
     using Bytes = uint8_t __attribute__((vector_size(16)));
     using Words = uint32_t __attribute__((vector_size(16)));
@@ -64,9 +100,7 @@ struct PaethLanes {
         // that is looked for 32 bytes a step before the filter's lanes.
         for (; x + 2 * kPixels <= width; x += 2 * kPixels) {
             const int at = x * kBytesPerPixel;
-            const Wide differ = (Load<Wide>(row + at) ^ Load<Wide>(above + at)) |
-                                (Load<Wide>(row + at - kBytesPerPixel) ^ Load<Wide>(above + at - kBytesPerPixel));
-            if ((differ[0] | differ[1] | differ[2] | differ[3]) == 0) {
+            if (RepeatsAbove::Test(row, above, at)) {
                 Store(out + at, Wide{});
                 continue;
             }
@@ -118,14 +152,14 @@ struct PaethLanes {
 using SignedShorts16 = int16_t __attribute__((vector_size(32)));
 
 PANELVIA_AVX2 int FilterRowAvx2(const uint8_t* row, const uint8_t* above, int width, uint8_t* out) {
-    return PaethLanes<SignedShorts16>::Row(row, above, width, out);
+    return PaethLanes<SignedShorts16, RepeatsAboveAvx2>::Row(row, above, width, out);
 }
 
 /// The pixels done with vectors, from the second.
 int FilterRowVectors(const uint8_t* row, const uint8_t* above, int width, uint8_t* out) {
     switch (CurrentVectorLevel()) {
         case VectorLevel::kAvx2: return FilterRowAvx2(row, above, width, out);
-        case VectorLevel::kSse2: return PaethLanes<SignedShorts16>::Row(row, above, width, out);
+        case VectorLevel::kSse2: return PaethLanes<SignedShorts16, RepeatsAboveSse2>::Row(row, above, width, out);
         case VectorLevel::kScalar: break;
     }
     return 1;

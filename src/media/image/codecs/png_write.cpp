@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "gfx/image/qk_image_ops.h"
 #include "media/image/codecs/codecs.h"
 #include "media/image/codecs/paeth_filter.h"
 #include "media/image/codecs/run_deflater.h"
@@ -99,9 +100,9 @@ bool WriteHeader(std::FILE* file, const QK_image& image) {
            WriteChunk(file, "IHDR", header.data(), header.size());
 }
 
-}  // namespace
-
-bool WritePNG(std::FILE* file, const QK_image& image, int /*quality*/) {
+/// With `overBlack` the image's colours are composited over black, and each row is made straight in place before it
+/// is filtered, while it is at hand; the row above it is straight already.
+bool WriteImage(std::FILE* file, const QK_image& image, bool overBlack) {
     if (image.width < 1 || image.height < 1 || !WriteHeader(file, image))
         return false;
     const size_t rowBytes = size_t(image.width) * kBytesPerPixel;
@@ -110,9 +111,23 @@ bool WritePNG(std::FILE* file, const QK_image& image, int /*quality*/) {
     filtered[0] = kPaethFilter;
     PixelData data(file);
     for (int y = 0; y < image.height; ++y) {
+        if (overBlack) {
+            const QK_image row = image.View({0, y, image.width - 1, y});
+            QK_ImageOps::PrepForBlackAlpha(&row);
+        }
         PaethFilterRow(image.RowPtr(y), y == 0 ? zeros.data() : image.RowPtr(y - 1), image.width, &filtered[1]);
         if (!data.Add(filtered.data(), filtered.size()))
             return false;
     }
     return data.Finish() && WriteChunk(file, "IEND", nullptr, 0);
+}
+
+}  // namespace
+
+bool WritePNG(std::FILE* file, const QK_image& image, int /*quality*/) {
+    return WriteImage(file, image, false);
+}
+
+bool WritePNGOverBlack(std::FILE* file, const QK_image& image, int /*quality*/) {
+    return WriteImage(file, image, true);
 }

@@ -5,11 +5,17 @@
 
 #include "archive/codec/deflate_code_lengths.h"
 #include "archive/codec/deflate_tables.h"
+#include "gfx/image/vector_level.h"
+#include "gfx/image/wide_lanes.h"
 #include "media/image/codecs/adler32.h"
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
+
+// The scans' helpers that pass wide vectors by value are inlined into the functions compiled for their width, so no
+// call passes them in registers that the processor may lack, which is what this warning is about.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
@@ -29,38 +35,17 @@ constexpr int kMostCodeLengthBits = 7;
 constexpr int kMostCodeBits = 15;
 constexpr uint32_t kDynamicBlock = 2;
 
-/// How many bytes from the first are `value`.
-size_t RunLength(const uint8_t* bytes, size_t size, uint8_t value) {
+/// How many bytes from the first are `value`, one byte at a time.
+size_t RunLengthBytes(const uint8_t* bytes, size_t size, uint8_t value) {
     size_t length = 0;
-#ifdef __SSE2__
-    const __m128i wanted = _mm_set1_epi8(char(value));
-    for (; length + 16 <= size; length += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + length));
-        const unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
-        if (equal != 0xFFFF)
-            return length + unsigned(__builtin_ctz(~equal));
-    }
-#endif
     while (length < size && bytes[length] == value)
         ++length;
     return length;
 }
 
-/// How many bytes from the first, which is a literal, come before a run of 3 or more begins (a byte that repeats the
-/// one before it twice more), or before a run that reaches the end and may go on past it.
-size_t LiteralsBeforeRun(const uint8_t* bytes, size_t size) {
-    size_t at = 1;
-#ifdef __SSE2__
-    const auto load = [](const uint8_t* from) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)); };
-    for (; at + 2 + 16 <= size; at += 16) {
-        const __m128i before = load(bytes + at - 1);
-        const __m128i repeats = _mm_and_si128(
-            _mm_cmpeq_epi8(before, load(bytes + at)),
-            _mm_and_si128(_mm_cmpeq_epi8(before, load(bytes + at + 1)), _mm_cmpeq_epi8(before, load(bytes + at + 2))));
-        if (const unsigned starts = unsigned(_mm_movemask_epi8(repeats)); starts != 0)
-            return at + unsigned(__builtin_ctz(starts));
-    }
-#endif
+/// How many bytes from `at`, which is at least 1, come before a byte that repeats the one before it twice more, or
+/// before a run that reaches the end and may go on past it; one byte at a time.
+size_t LiteralsBeforeRunBytes(const uint8_t* bytes, size_t size, size_t at) {
     for (; at < size; ++at) {
         const uint8_t before = bytes[at - 1];
         if (bytes[at] == before && (at + 1 == size || bytes[at + 1] == before) &&
@@ -68,6 +53,109 @@ size_t LiteralsBeforeRun(const uint8_t* bytes, size_t size) {
             return at;
     }
     return size;
+}
+
+#ifdef __SSE2__
+// The same scans over 16 or 32 bytes a step, written once over the instructions of each width. Each stops where a
+// step no longer fits, for a narrower one to go on. The AVX2 instructions are not forced inline, so that they go
+// only into the functions compiled for AVX2 that inline the scans.
+
+struct Sse2Lanes {
+    using Vector = __m128i;
+    static constexpr size_t kWidth = 16;
+    static constexpr unsigned kAll = 0xFFFF;
+    static Vector Load(const uint8_t* from) { return _mm_loadu_si128(reinterpret_cast<const Vector*>(from)); }
+    static Vector Repeat(uint8_t value) { return _mm_set1_epi8(char(value)); }
+    static Vector Equal(Vector a, Vector b) { return _mm_cmpeq_epi8(a, b); }
+    static Vector Both(Vector a, Vector b) { return _mm_and_si128(a, b); }
+    /// A bit for each byte, set where its lane is all ones.
+    static unsigned Bits(Vector lanes) { return unsigned(_mm_movemask_epi8(lanes)); }
+    /// Whether the two steps from `from` all hold `wanted`.
+    static bool BothRepeat(const uint8_t* from, Vector wanted) {
+        return Bits(Both(Equal(Load(from), wanted), Equal(Load(from + kWidth), wanted))) == kAll;
+    }
+};
+
+struct Avx2Lanes {
+    using Vector = __m256i;
+    static constexpr size_t kWidth = 32;
+    static constexpr unsigned kAll = 0xFFFFFFFF;
+    PANELVIA_AVX2 static Vector Load(const uint8_t* from) {
+        return _mm256_loadu_si256(reinterpret_cast<const Vector*>(from));
+    }
+    PANELVIA_AVX2 static Vector Repeat(uint8_t value) { return _mm256_set1_epi8(char(value)); }
+    PANELVIA_AVX2 static Vector Equal(Vector a, Vector b) { return _mm256_cmpeq_epi8(a, b); }
+    PANELVIA_AVX2 static Vector Both(Vector a, Vector b) { return _mm256_and_si256(a, b); }
+    PANELVIA_AVX2 static unsigned Bits(Vector lanes) { return unsigned(_mm256_movemask_epi8(lanes)); }
+    PANELVIA_AVX2 static bool BothRepeat(const uint8_t* from, Vector wanted) {
+        const Vector differ =
+            _mm256_or_si256(_mm256_xor_si256(Load(from), wanted), _mm256_xor_si256(Load(from + kWidth), wanted));
+        return _mm256_testz_si256(differ, differ);
+    }
+};
+
+template <class Lanes>
+[[gnu::always_inline]] inline size_t RunLengthLanes(const uint8_t* bytes, size_t size, uint8_t value) {
+    const auto wanted = Lanes::Repeat(value);
+    size_t length = 0;
+    // Runs are mostly long: two steps a test while they last.
+    while (length + 2 * Lanes::kWidth <= size && Lanes::BothRepeat(bytes + length, wanted))
+        length += 2 * Lanes::kWidth;
+    for (; length + Lanes::kWidth <= size; length += Lanes::kWidth) {
+        const unsigned equal = Lanes::Bits(Lanes::Equal(Lanes::Load(bytes + length), wanted));
+        if (equal != Lanes::kAll)
+            return length + unsigned(__builtin_ctz(~equal));
+    }
+    return length;
+}
+
+/// From `at`, as LiteralsBeforeRunBytes.
+template <class Lanes>
+[[gnu::always_inline]] inline size_t LiteralsBeforeRunLanes(const uint8_t* bytes, size_t size, size_t at) {
+    for (; at + 2 + Lanes::kWidth <= size; at += Lanes::kWidth) {
+        const auto before = Lanes::Load(bytes + at - 1);
+        const auto repeats = Lanes::Both(Lanes::Equal(before, Lanes::Load(bytes + at)),
+                                         Lanes::Both(Lanes::Equal(before, Lanes::Load(bytes + at + 1)),
+                                                     Lanes::Equal(before, Lanes::Load(bytes + at + 2))));
+        if (const unsigned starts = Lanes::Bits(repeats); starts != 0)
+            return at + unsigned(__builtin_ctz(starts));
+    }
+    return at;
+}
+
+PANELVIA_AVX2 size_t RunLengthAvx2(const uint8_t* bytes, size_t size, uint8_t value) {
+    return RunLengthLanes<Avx2Lanes>(bytes, size, value);
+}
+
+PANELVIA_AVX2 size_t LiteralsBeforeRunAvx2(const uint8_t* bytes, size_t size) {
+    return LiteralsBeforeRunLanes<Avx2Lanes>(bytes, size, 1);
+}
+#endif
+
+/// How many bytes from the first are `value`: as wide a step as the level has, then narrower ones.
+size_t RunLength(const uint8_t* bytes, size_t size, uint8_t value, VectorLevel level) {
+    size_t length = 0;
+#ifdef __SSE2__
+    if (level == VectorLevel::kAvx2)
+        length = RunLengthAvx2(bytes, size, value);
+    // A step that found another byte ends the run there, which the next step sees at once.
+    if (level != VectorLevel::kScalar)
+        length += RunLengthLanes<Sse2Lanes>(bytes + length, size - length, value);
+#endif
+    return length + RunLengthBytes(bytes + length, size - length, value);
+}
+
+/// How many bytes from the first, which is a literal, come before a run of 3 or more begins (a byte that repeats the
+/// one before it twice more), or before a run that reaches the end and may go on past it.
+size_t LiteralsBeforeRun(const uint8_t* bytes, size_t size, VectorLevel level) {
+    size_t at = 1;
+#ifdef __SSE2__
+    if (level == VectorLevel::kAvx2)
+        at = LiteralsBeforeRunAvx2(bytes, size);
+    if (level != VectorLevel::kScalar)
+        at = LiteralsBeforeRunLanes<Sse2Lanes>(bytes, size, at);
+#endif
+    return LiteralsBeforeRunBytes(bytes, size, at);
 }
 
 }  // namespace
@@ -83,9 +171,10 @@ RunDeflater::RunDeflater() : fSymbols(std::make_unique_for_overwrite<uint16_t[]>
 RunDeflater::~RunDeflater() = default;
 
 void RunDeflater::Add(const uint8_t* bytes, size_t size) {
+    const VectorLevel level = CurrentVectorLevel();
     for (size_t at = 0; at < size;) {
         if (fHasPrevious) {
-            const size_t run = RunLength(bytes + at, size - at, fPrevious);
+            const size_t run = RunLength(bytes + at, size - at, fPrevious, level);
             at += run;
             fRun += run;
             if (at == size)
@@ -93,16 +182,25 @@ void RunDeflater::Add(const uint8_t* bytes, size_t size) {
             EndRun();
         }
         // A byte unlike the one before it matches nothing at distance 1, and starts literals.
-        const size_t literals = LiteralsBeforeRun(bytes + at, size - at);
+        const size_t literals = LiteralsBeforeRun(bytes + at, size - at, level);
         AddLiterals(bytes + at, literals);
         at += literals;
     }
 }
 
 void RunDeflater::AddLiterals(const uint8_t* bytes, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        PushSymbol(bytes[i]);
-        fLiterals.add(bytes[i]);
+    // As many as the block has room for at a time, so that the loop has no test but its end.
+    for (size_t done = 0; done < count;) {
+        if (fSymbolCount == kBlockSymbols)
+            WriteBlock(false);
+        const size_t room = std::min(count - done, kBlockSymbols - fSymbolCount);
+        uint16_t* const symbols = &fSymbols[fSymbolCount];
+        for (size_t i = 0; i < room; ++i) {
+            symbols[i] = bytes[done + i];
+            fLiterals.add(bytes[done + i]);
+        }
+        fSymbolCount += room;
+        done += room;
     }
     fChecksum = Adler32(fChecksum, bytes, count);
     fPrevious = bytes[count - 1];
@@ -224,17 +322,18 @@ void RunDeflater::WriteBlock(bool last) {
             fLiterals.codeword(lengthSymbol) | extra << size | distanceCode << (size + extraBits);
         fCodeSizes[kFirstMatchSymbol + code] = uint8_t(size + extraBits + distanceSize);
     }
-    // The pending bits go out whole bytes at a time after each symbol, without a branch: eight bytes are stored,
-    // of which those complete are kept. Fewer than 8 bits then wait, so a symbol's 21 bits always fit.
+    // The pending bits go out whole bytes at a time after each pair of symbols, without a branch: eight bytes are
+    // stored, of which those complete are kept. Fewer than 8 bits then wait, so two symbols' 42 bits always fit.
     uint8_t* out = fOut.data() + fUsed;
     uint64_t bits = fBits;
     int count = fBitCount;
     for (; count >= 8; count -= 8, bits >>= 8)
         *out++ = uint8_t(bits);
-    for (size_t i = 0; i < fSymbolCount; ++i) {
-        const unsigned symbol = fSymbols[i];
+    const auto put = [&](unsigned symbol) {
         bits |= uint64_t(fCodes[symbol]) << count;
         count += fCodeSizes[symbol];
+    };
+    const auto store = [&] {
         const uint8_t word[8] = {uint8_t(bits),       uint8_t(bits >> 8),  uint8_t(bits >> 16), uint8_t(bits >> 24),
                                  uint8_t(bits >> 32), uint8_t(bits >> 40), uint8_t(bits >> 48), uint8_t(bits >> 56)};
         std::memcpy(out, word, 8);
@@ -242,6 +341,16 @@ void RunDeflater::WriteBlock(bool last) {
         out += whole;
         bits >>= whole * 8;
         count &= 7;
+    };
+    size_t i = 0;
+    for (; i + 2 <= fSymbolCount; i += 2) {
+        put(fSymbols[i]);
+        put(fSymbols[i + 1]);
+        store();
+    }
+    if (i < fSymbolCount) {
+        put(fSymbols[i]);
+        store();
     }
     fUsed = size_t(out - fOut.data());
     fBits = bits;

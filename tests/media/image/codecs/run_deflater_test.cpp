@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "gfx/image/vector_level.h"
+
 namespace {
 
 /// Compresses the pieces one after the other, as the rows of a picture come.
@@ -60,7 +62,7 @@ std::vector<uint8_t> Noise(size_t size, uint32_t seed, int values = 256) {
 
 // Runs of every length around the edges of a match (3 and 258) and of their sums, runs that go on from one piece to
 // the next, runs of the first byte (which has nothing before it to match), blocks full of symbols, and noise; with
-// the checksum of a zlib stream, which sums runs apart from literals.
+// the checksum of a zlib stream, which sums runs apart from literals; at every width of vector.
 TEST(RunDeflater, GivesBackWhatItWasGiven) {
     std::vector<std::vector<uint8_t>> runs;
     for (const size_t length : {1, 2, 3, 4, 257, 258, 259, 260, 261, 262, 515, 516, 517, 518, 519, 5121})
@@ -69,6 +71,12 @@ TEST(RunDeflater, GivesBackWhatItWasGiven) {
     for (size_t i = 0; i < speckled.size(); i += 7)
         speckled[i] = uint8_t(i);                          // A literal and a short run, many blocks' worth.
     std::vector<uint8_t> fewValues = Noise(100000, 3, 3);  // Short runs among literals.
+    std::vector<uint8_t> everyEnd;  // Runs and literals that end at every place in a step of two vectors.
+    for (size_t length = 1; length <= 130; ++length) {
+        everyEnd.insert(everyEnd.end(), length, uint8_t(length));
+        everyEnd.insert(everyEnd.end(), {uint8_t(length + 1), uint8_t(length + 2), uint8_t(length + 3)});
+        everyEnd.resize(everyEnd.size() + length % 7, uint8_t(0));
+    }
 
     const std::vector<std::pair<std::string, std::vector<std::vector<uint8_t>>>> cases = {
         {"nothing", {}},
@@ -79,14 +87,24 @@ TEST(RunDeflater, GivesBackWhatItWasGiven) {
         {"a run from the first byte", {std::vector<uint8_t>(1000, 7)}},
         {"speckled", {speckled}},
         {"few values", {fewValues}},
+        {"runs and literals ending everywhere", {everyEnd}},
         {"noise", {Noise(70000, 1), Noise(3, 2), {}, Noise(5000, 4)}},
         {"zeros", {std::vector<uint8_t>(4000000, 0)}},
     };
     for (const auto& [name, pieces] : cases) {
         const std::vector<uint8_t> all = Joined(pieces);
-        uint32_t checksum = 0;
-        EXPECT_EQ(Inflate(Deflate(pieces, &checksum), all.size()), all) << name;
-        EXPECT_EQ(checksum, adler32(1, all.data(), uInt(all.size()))) << name;
+        std::vector<uint8_t> widest;
+        for (const VectorLevel level : {VectorLevel::kAvx2, VectorLevel::kSse2, VectorLevel::kScalar}) {
+            const ScopedVectorLevel limited(level);
+            uint32_t checksum = 0;
+            const std::vector<uint8_t> data = Deflate(pieces, &checksum);
+            EXPECT_EQ(Inflate(data, all.size()), all) << name << ", level " << int(level);
+            EXPECT_EQ(checksum, adler32(1, all.data(), uInt(all.size()))) << name << ", level " << int(level);
+            // Every level finds the same runs.
+            if (level == VectorLevel::kAvx2)
+                widest = data;
+            EXPECT_EQ(data, widest) << name << ", level " << int(level);
+        }
     }
 }
 
