@@ -67,8 +67,8 @@ TEST(FrameFileWriter, ClearsWhatKilledWritersLeftBesideItsFiles) {
     {
         FrameFileWriter writer;
         for (int number = 0; number < 4; ++number)
-            ASSERT_TRUE(
-                writer.Take(folder.Path(std::to_string(number) + ".png").c_str(), frame, QK_ImageIo::Format_PNG));
+            ASSERT_TRUE(writer.Take(folder.Path(std::to_string(number) + ".png").c_str(), frame, QK_ImageIo::Format_PNG,
+                                    false));
         writer.Finish();
         EXPECT_EQ(writer.Failure(), "");
     }
