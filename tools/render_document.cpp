@@ -10,6 +10,7 @@
 #include "base/io/app_paths.h"
 #include "base/io/file_replacement.h"
 #include "base/thread/qk_thread.h"
+#include "base/util/huge_page_heap.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
@@ -53,6 +54,9 @@ constexpr std::pair<const char*, const char*> kFormats[] = {
     {"avi", "Preset|AVI Movie (Uncompressed)"},
     {"wmv", "Preset|WMV Movie (High Quality)"},
 };
+
+/// Room enough in the heap for reading the sample story and drawing a frame of it.
+constexpr size_t kHugePageHeapBytes = size_t{32} << 20;
 
 // libsndfile's code for a WAV file of 16-bit samples.
 constexpr int kWavFormat = 0x010002;
@@ -306,11 +310,15 @@ public:
 }  // namespace
 
 int main(int count, char** arguments) {
+    const std::optional<Request> request = ParseArguments(count, arguments);
+    // Pictures are drawn in a short life whose memory is mostly touched once, where huge pages save most of the
+    // faults. A movie's encoder keeps the process from them, and its workers have heaps of their own.
+    if (request && !WritesMovie(*request))
+        ReserveHugePageHeap(kHugePageHeapBytes);
     ToolHost host(QK_ResourceFolder().Child("Support"));
     const ScopedEngineHost installed(host);
     QK_ImageIo::InitImageLoader();
     QK_InitMediaPlugins();
-    const std::optional<Request> request = ParseArguments(count, arguments);
     const Failure failure = request ? Run(*request) : Failure(kUsage);
     if (!failure.IsEmpty())
         std::fprintf(stderr, "%s\n", failure.Buffer());

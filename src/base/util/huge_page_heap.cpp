@@ -1,0 +1,47 @@
+#include "base/util/huge_page_heap.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__linux__) && defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr uintptr_t kHugePageBytes = uintptr_t{2} << 20;
+/// The C library's own bound on where it maps a block on its own.
+constexpr int kLargestHeapBlock = 32 << 20;
+/// A block that surely does not fit the heap's current top, so that asking for it grows the heap.
+constexpr size_t kGrowingBlock = size_t{1} << 20;
+/// What the heap grows by beyond a request, as the C library sets it.
+constexpr int kUsualTopPad = 128 << 10;
+
+}  // namespace
+
+bool ReserveHugePageHeap(size_t bytes) {
+#if defined(__linux__) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    if (bytes == 0 || bytes > size_t{1} << 30)
+        return false;
+    // A fixed bound also keeps the library from raising it as mapped blocks come back.
+    if (mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock) == 0)
+        return false;
+    // Freed room at the top stays for the blocks that follow, as a short process wants.
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes));
+    mallopt(M_TOP_PAD, static_cast<int>(bytes));
+    const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
+    // Volatile, so that the compiler cannot leave the pair out.
+    void* volatile grower = std::malloc(kGrowingBlock);
+    std::free(grower);
+    mallopt(M_TOP_PAD, kUsualTopPad);
+    const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
+    // Only whole huge pages can be backed by one; the advice does not stretch to later growth, which is ordinary.
+    const uintptr_t start = (before + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    return grower && after > start && madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE) == 0;
+#else
+    (void)bytes;
+    return false;
+#endif
+}
