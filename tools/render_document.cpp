@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -267,7 +268,8 @@ bool WritesMovie(const Request& request) {
            });
 }
 
-Failure Run(Request request) {
+/// Does the job; the document that it reads is left in `doc`.
+Failure Run(Request request, std::unique_ptr<VexoDoc>& doc) {
     request.fInput.AbsolutePath();
     if (request.fOutput != "-")
         request.fOutput.AbsolutePath();
@@ -278,8 +280,7 @@ Failure Run(Request request) {
 
     QK_String reason;
     const bool isDocument = request.fInput.Extension() == "plix" || request.fInput.Extension() == "zphr";
-    const std::unique_ptr<VexoDoc> doc =
-        isDocument ? OpenDocument(request.fInput, &reason) : DocumentAround(request.fInput, &reason);
+    doc = isDocument ? OpenDocument(request.fInput, &reason) : DocumentAround(request.fInput, &reason);
     if (!doc)
         return "Could not open " + request.fInput + (reason.IsEmpty() ? reason : ": " + reason);
     if (Failure unreadable = UnreadableMedia(*doc); !unreadable.IsEmpty())
@@ -307,6 +308,17 @@ public:
     }
 };
 
+/// Ends the process. Every file it wrote is closed by now, and what is left is memory, which the kernel takes back
+/// whole: the document, the caches and the libraries' tables are not taken apart first. Under a sanitizer the program
+/// ends as usual, so that what it checks at the end is checked.
+int EndProcess(int status) {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    std::fflush(nullptr);
+    std::_Exit(status);
+#endif
+    return status;
+}
+
 }  // namespace
 
 int main(int count, char** arguments) {
@@ -319,8 +331,9 @@ int main(int count, char** arguments) {
     const ScopedEngineHost installed(host);
     QK_ImageIo::InitImageLoader();
     QK_InitMediaPlugins();
-    const Failure failure = request ? Run(*request) : Failure(kUsage);
+    std::unique_ptr<VexoDoc> doc;
+    const Failure failure = request ? Run(*request, doc) : Failure(kUsage);
     if (!failure.IsEmpty())
         std::fprintf(stderr, "%s\n", failure.Buffer());
-    return failure.IsEmpty() ? 0 : 1;
+    return EndProcess(failure.IsEmpty() ? 0 : 1);
 }
