@@ -22,7 +22,7 @@ constexpr int kUsualTopPad = 128 << 10;
 }  // namespace
 
 bool ReserveHugePageHeap(size_t bytes) {
-#if defined(__linux__) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__linux__) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     if (bytes == 0 || bytes > size_t{1} << 30)
         return false;
     // A fixed bound also keeps the library from raising it as mapped blocks come back.

@@ -49,8 +49,8 @@ bool LargeBlocksLieInTheReservedHeap() {
 }  // namespace
 
 TEST(HugePageHeap, KeepsLargeBlocksInTheHeapOnMemoryOfferedForHugePages) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "under the address sanitizer the heap is the sanitizer's";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "under a sanitizer the heap is the sanitizer's";
 #endif
     if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
         GTEST_SKIP() << "the kernel has no huge pages";
