@@ -14,7 +14,7 @@ namespace {
 constexpr uintptr_t kHugePageBytes = uintptr_t{2} << 20;
 /// The C library's own bound on where it maps a block on its own.
 constexpr int kLargestHeapBlock = 32 << 20;
-/// A block that surely does not fit the heap's current top, so that asking for it grows the heap.
+/// A block larger than the heap's top once it is trimmed, so that asking for it grows the heap.
 constexpr size_t kGrowingBlock = size_t{1} << 20;
 /// What the heap grows by beyond a request, as the C library sets it.
 constexpr int kUsualTopPad = 128 << 10;
@@ -30,6 +30,8 @@ bool ReserveHugePageHeap(size_t bytes) {
         return false;
     // Freed room at the top stays for the blocks that follow, as a short process wants.
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes));
+    // With the top given back first, asking for the block below surely grows the heap.
+    malloc_trim(0);
     mallopt(M_TOP_PAD, static_cast<int>(bytes));
     const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
     // Volatile, so that the compiler cannot leave the pair out.
