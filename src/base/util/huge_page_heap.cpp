@@ -16,6 +16,8 @@ constexpr uintptr_t kHugePageBytes = uintptr_t{2} << 20;
 constexpr int kLargestHeapBlock = 32 << 20;
 /// A block larger than the heap's top once it is trimmed, so that asking for it grows the heap.
 constexpr size_t kGrowingBlock = size_t{1} << 20;
+/// Below this, room under the first huge page's boundary is left to be used.
+constexpr uintptr_t kLeastFiller = 64 << 10;
 /// What the heap grows by beyond a request, as the C library sets it.
 constexpr int kUsualTopPad = 128 << 10;
 
@@ -41,7 +43,14 @@ bool ReserveHugePageHeap(size_t bytes) {
     const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
     // Only whole huge pages can be backed by one; the advice does not stretch to later growth, which is ordinary.
     const uintptr_t start = (before + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-    return grower && after > start && madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE) == 0;
+    if (!grower || after <= start || madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE) != 0)
+        return false;
+    // What the heap holds below the first boundary would be taken first, a small page at a time. A block that fills
+    // it is kept for good, so that what follows lies above; only its ends are ever touched.
+    static void* filler = nullptr;
+    if (!filler && start - before >= kLeastFiller)
+        filler = std::malloc(start - before);
+    return true;
 #else
     (void)bytes;
     return false;
