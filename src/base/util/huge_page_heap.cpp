@@ -14,12 +14,15 @@ namespace {
 constexpr uintptr_t kHugePageBytes = uintptr_t{2} << 20;
 /// The C library's own bound on where it maps a block on its own.
 constexpr int kLargestHeapBlock = 32 << 20;
-/// A block larger than the heap's top once it is trimmed, so that asking for it grows the heap.
-constexpr size_t kGrowingBlock = size_t{1} << 20;
-/// Below this, room under the first huge page's boundary is left to be used.
-constexpr uintptr_t kLeastFiller = 64 << 10;
 /// What the heap grows by beyond a request, as the C library sets it.
 constexpr int kUsualTopPad = 128 << 10;
+/// A block larger than the heap's top once it is trimmed, which is at most the usual pad and a page, so that asking
+/// for it grows the heap.
+constexpr size_t kGrowingBlock = size_t{256} << 10;
+/// Room for the bytes that the library writes at a block's ends.
+constexpr uintptr_t kPageBytes = 4096;
+/// Below this, room under the first huge page's boundary is left to be used.
+constexpr uintptr_t kLeastFiller = 64 << 10;
 
 }  // namespace
 
@@ -41,12 +44,16 @@ bool ReserveHugePageHeap(size_t bytes) {
     std::free(grower);
     mallopt(M_TOP_PAD, kUsualTopPad);
     const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
-    // Only whole huge pages can be backed by one; the advice does not stretch to later growth, which is ordinary.
-    const uintptr_t start = (before + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    // Only whole huge pages can be backed by one, and only where no small page has been touched yet: growing the heap
+    // wrote at the ends of the block, which lie below `before + kGrowingBlock` and a page. The advice does not
+    // stretch to later growth, which is ordinary.
+    const uintptr_t touched = before + kGrowingBlock + 2 * kPageBytes;
+    const uintptr_t start = (touched + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
     if (!grower || after <= start || madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE) != 0)
         return false;
     // What the heap holds below the first boundary would be taken first, a small page at a time. A block that fills
-    // it is kept for good, so that what follows lies above; only its ends are ever touched.
+    // it, from the top's start at or below `before`, is kept for good, so that what follows lies above; only its ends
+    // are ever touched, and neither lies above the boundary.
     static void* filler = nullptr;
     if (!filler && start - before >= kLeastFiller)
         filler = std::malloc(start - before);
