@@ -10,20 +10,20 @@
 
 namespace {
 
+void FindOpenExr(OpenedLibraries& libraries, OpenExrFunctions& table, bool& found) {
+    PANELVIA_OPEN_EXR_FUNCTIONS(PANELVIA_FIND_LIBRARY_FUNCTION)
+}
+
 /// The first four bytes of every OpenEXR file; the module checks the rest.
 constexpr unsigned char kMagic[] = {0x76, 0x2f, 0x31, 0x01};
 
 bool BeginsAsOpenExr(const char* path) {
     FILE* const file = std::fopen(path, "rbe");
-    unsigned char start[sizeof kMagic] = {};
-    const bool read = file && std::fread(start, 1, sizeof start, file) == sizeof start;
+    unsigned char start[sizeof(kMagic)] = {};
+    const bool read = file && std::fread(start, 1, sizeof(start), file) == sizeof(start);
     if (file)
         std::fclose(file);
-    return read && std::memcmp(start, kMagic, sizeof kMagic) == 0;
-}
-
-void FindOpenExr(OpenedLibraries& libraries, OpenExrFunctions& table, bool& found) {
-    PANELVIA_OPEN_EXR_FUNCTIONS(PANELVIA_FIND_LIBRARY_FUNCTION)
+    return read && std::memcmp(start, kMagic, sizeof(kMagic)) == 0;
 }
 
 /// Beside the program in the build tree, and under the prefix when installed, as the media plug-ins are.
