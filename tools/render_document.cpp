@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "base/io/app_paths.h"
 #include "base/io/file_replacement.h"
 #include "base/thread/qk_thread.h"
+#include "base/util/huge_page_heap.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
@@ -53,6 +55,9 @@ constexpr std::pair<const char*, const char*> kFormats[] = {
     {"avi", "Preset|AVI Movie (Uncompressed)"},
     {"wmv", "Preset|WMV Movie (High Quality)"},
 };
+
+/// Room enough in the heap for reading the sample story and drawing a frame of it.
+constexpr size_t kHugePageHeapBytes = size_t{32} << 20;
 
 // libsndfile's code for a WAV file of 16-bit samples.
 constexpr int kWavFormat = 0x010002;
@@ -263,7 +268,8 @@ bool WritesMovie(const Request& request) {
            });
 }
 
-Failure Run(Request request) {
+/// Does the job; the document that it reads is left in `doc`.
+Failure Run(Request request, std::unique_ptr<VexoDoc>& doc) {
     request.fInput.AbsolutePath();
     if (request.fOutput != "-")
         request.fOutput.AbsolutePath();
@@ -274,8 +280,7 @@ Failure Run(Request request) {
 
     QK_String reason;
     const bool isDocument = request.fInput.Extension() == "plix" || request.fInput.Extension() == "zphr";
-    const std::unique_ptr<VexoDoc> doc =
-        isDocument ? OpenDocument(request.fInput, &reason) : DocumentAround(request.fInput, &reason);
+    doc = isDocument ? OpenDocument(request.fInput, &reason) : DocumentAround(request.fInput, &reason);
     if (!doc)
         return "Could not open " + request.fInput + (reason.IsEmpty() ? reason : ": " + reason);
     if (Failure unreadable = UnreadableMedia(*doc); !unreadable.IsEmpty())
@@ -303,16 +308,32 @@ public:
     }
 };
 
+/// Ends the process. Every file it wrote is closed by now, and what is left is memory, which the kernel takes back
+/// whole: the document, the caches and the libraries' tables are not taken apart first. Under a sanitizer the program
+/// ends as usual, so that what it checks at the end is checked.
+int EndProcess(int status) {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    std::fflush(nullptr);
+    std::_Exit(status);
+#endif
+    return status;
+}
+
 }  // namespace
 
 int main(int count, char** arguments) {
+    const std::optional<Request> request = ParseArguments(count, arguments);
+    // Pictures are drawn in a short life whose memory is mostly touched once, where huge pages save most of the
+    // faults. A movie's encoder keeps the process from them, and its workers have heaps of their own.
+    if (request && !WritesMovie(*request))
+        ReserveHugePageHeap(kHugePageHeapBytes);
     ToolHost host(QK_ResourceFolder().Child("Support"));
     const ScopedEngineHost installed(host);
     QK_ImageIo::InitImageLoader();
     QK_InitMediaPlugins();
-    const std::optional<Request> request = ParseArguments(count, arguments);
-    const Failure failure = request ? Run(*request) : Failure(kUsage);
+    std::unique_ptr<VexoDoc> doc;
+    const Failure failure = request ? Run(*request, doc) : Failure(kUsage);
     if (!failure.IsEmpty())
         std::fprintf(stderr, "%s\n", failure.Buffer());
-    return failure.IsEmpty() ? 0 : 1;
+    return EndProcess(failure.IsEmpty() ? 0 : 1);
 }

@@ -1,4 +1,4 @@
-target_link_libraries(media_tests PRIVATE PkgConfig::IMAGE_CODECS)
+target_link_libraries(media_tests PRIVATE PkgConfig::IMAGE_CODECS PkgConfig::OPENEXR)
 # The pictures with colour profiles that the tests make are made with Little CMS itself.
 target_link_libraries(media_test_support PUBLIC PkgConfig::LCMS)
 

@@ -383,14 +383,19 @@ TEST(RenderDocumentTool, LoadsTheMovieAndSoundLibrariesOnlyForAJobThatNeedsThem)
                           folder.Path("tone.wav")})
                   .status,
               0);
-    for (const char* media : {"blue.png", "clip.mp4", "tone.wav"})
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=blue:s=40x30", "-frames:v", "1",
+                          folder.Path("blue.exr")})
+                  .status,
+              0);
+    for (const char* media : {"blue.png", "clip.mp4", "tone.wav", "blue.exr"})
         ASSERT_EQ(RunProgram({tool, folder.Path(media), folder.Path(media) + ".plix"}).status, 0) << media;
 
     // FFmpeg brings the others itself, so a job that opens it is not asked about them.
     constexpr const char* kMovies = "libavformat.so";
     constexpr const char* kSound = "libsndfile.so";
-    constexpr const char* kLibraries[] = {kMovies,     kSound,        "libGL.so",   "libGLU.so",
-                                          "libX11.so", "libicuuc.so", "liblcms2.so"};
+    constexpr const char* kOpenExr = "libOpenEXR-3_1.so";
+    constexpr const char* kLibraries[] = {kMovies,     kSound,        "libGL.so",    "libGLU.so",
+                                          "libX11.so", "libicuuc.so", "liblcms2.so", kOpenExr};
     const struct {
         const char* document;
         const char* output;
@@ -399,6 +404,7 @@ TEST(RenderDocumentTool, LoadsTheMovieAndSoundLibrariesOnlyForAJobThatNeedsThem)
         {"blue.png.plix", "frame.png", {}},
         {"blue.png.plix", "-", {}},
         {"tone.wav.plix", "-", {}},
+        {"blue.exr.plix", "exr.png", {kOpenExr, "liblcms2.so"}},
         {"clip.mp4.plix", "-", {kMovies}},
         {"blue.png.plix", "out.mp4", {kMovies}},
         {"tone.wav.plix", "tone.mp4", {kMovies, kSound}},
@@ -419,6 +425,9 @@ TEST(RenderDocumentTool, LoadsTheMovieAndSoundLibrariesOnlyForAJobThatNeedsThem)
             }
         }
     }
+    // Read through the module that links OpenEXR, as the library itself reads it: blue, in its gamma.
+    EXPECT_EQ(RunProgram({"convert", folder.Path("exr.png"), "-format", "%[hex:p{436,243}]", "info:"}).output,
+              "0D00FEFF");
     for (const auto& [movie, streams] :
          {std::pair{"out.mp4", "stream,h264\n"}, {"tone.mp4", "stream,h264\nstream,aac\n"}}) {
         EXPECT_EQ(RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv",

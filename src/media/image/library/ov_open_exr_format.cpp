@@ -1,65 +1,70 @@
 #include "media/image/library/ov_open_exr_format.h"
 
-#include <ImfChannelList.h>
-#include <ImfFloatAttribute.h>
-#include <ImfHeader.h>
-#include <ImfRgbaFile.h>
-#include <ImfTestFile.h>
-
-#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
-#include "base/math/numeric.h"
+#include "base/io/app_paths.h"
 #include "media/image/image_limits.h"
+#include "media/image/library/open_exr_module.h"
 
 namespace {
 
-constexpr char kGammaAttribute[] = "zelkoGamma";
-constexpr float kDefaultExponent = 0.45454544f;
+void FindOpenExr(OpenedLibraries& libraries, OpenExrFunctions& table, bool& found) {
+    PANELVIA_OPEN_EXR_FUNCTIONS(PANELVIA_FIND_LIBRARY_FUNCTION)
+}
 
-/// The library allocates by the sizes in a header before we see them.
-constexpr int kLongestSide = 1 << 17;
-constexpr int kLongestTileSide = 1 << 13;
+/// The first four bytes of every OpenEXR file; the module checks the rest.
+constexpr unsigned char kMagic[] = {0x76, 0x2f, 0x31, 0x01};
 
-uint8_t ToByte(half value) {
-    return ClampToByte(TruncateToInt(half(value * 255.0f)));
+bool BeginsAsOpenExr(const char* path) {
+    FILE* const file = std::fopen(path, "rbe");
+    unsigned char start[sizeof(kMagic)] = {};
+    const bool read = file && std::fread(start, 1, sizeof(start), file) == sizeof(start);
+    if (file)
+        std::fclose(file);
+    return read && std::memcmp(start, kMagic, sizeof(kMagic)) == 0;
+}
+
+/// Beside the program in the build tree, and under the prefix when installed, as the media plug-ins are.
+std::string ModulePath() {
+    const QK_Path beside = QK_AppPath().Child("lib/panelvia").Child(kOpenExrModuleName);
+    return (beside.FileExists() ? beside : QK_AppDir().Child("lib/panelvia").Child(kOpenExrModuleName)).Std();
+}
+
+/// Opened on first use; null, having said why once, when it cannot be.
+const OpenExrFunctions* OpenExr() {
+    static const std::string path = ModulePath();
+    static const LibraryTable<OpenExrFunctions> library({path.c_str()}, FindOpenExr, "The OpenEXR reader");
+    return library.Load() ? &library.Get() : nullptr;
 }
 
 /// Reads its rows from the file as they are asked for.
 class OvIOpenEXR : public OvImage {
 public:
-    explicit OvIOpenEXR(const char* path) : fFile(path) {
-        const Imath::Box2i& window = fFile.dataWindow();
-        fWidth = window.max.x - window.min.x + 1;
-        fHeight = window.max.y - window.min.y + 1;
+    OvIOpenEXR(const OpenExrFunctions& functions, PanelviaExrFile* file) : fFunctions(functions), fFile(file) {
+        fFunctions.PanelviaExrDescribe(fFile, &fWidth, &fHeight, &fChannels, &fBitsPerPixel);
         fOrder = kRGBA;
         fPixelType = kFloats;
-        CountChannels();
-        if (const auto* gamma = fFile.header().findTypedAttribute<Imf::FloatAttribute>(kGammaAttribute))
-            fExponent = 1 / gamma->value();
-
-        // With no stride between rows they all land in fRow. The library wants the address that x = 0 would have.
-        fRow.resize(fWidth);
-        const uintptr_t origin = reinterpret_cast<uintptr_t>(fRow.data()) - window.min.x * sizeof(Imf::Rgba);
-        fFile.setFrameBuffer(reinterpret_cast<Imf::Rgba*>(origin), 1, 0);
     }
+    ~OvIOpenEXR() override { fFunctions.PanelviaExrClose(fFile); }
+    OvIOpenEXR(const OvIOpenEXR&) = delete;
+    OvIOpenEXR& operator=(const OvIOpenEXR&) = delete;
 
     uint8_t* ScanLine(unsigned y) override {
-        if (!ReadRow(y))
+        if (y >= fHeight)
             return nullptr;
-        fLine.clear();
-        for (const Imf::Rgba& pixel : fRow)
-            fLine.insert(fLine.end(), {ForDisplay(pixel.r), ForDisplay(pixel.g), ForDisplay(pixel.b), ToByte(pixel.a)});
+        fLine.resize(size_t{4} * fWidth);
+        fFunctions.PanelviaExrReadBytes(fFile, y, fLine.data());
         return fLine.data();
     }
 
     /// Alpha first, and linear.
     float* ScanLineFloat(unsigned y) override {
-        if (!ReadRow(y))
+        if (y >= fHeight)
             return nullptr;
-        fFloatLine.clear();
-        for (const Imf::Rgba& pixel : fRow)
-            fFloatLine.insert(fFloatLine.end(), {pixel.a, pixel.r, pixel.g, pixel.b});
+        fFloatLine.resize(size_t{4} * fWidth);
+        fFunctions.PanelviaExrReadFloats(fFile, y, fFloatLine.data());
         return fFloatLine.data();
     }
 
@@ -69,67 +74,40 @@ protected:
     }
 
 private:
-    void CountChannels() {
-        fChannels = 0;
-        fBitsPerPixel = 0;
-        const Imf::ChannelList& channels = fFile.header().channels();
-        for (auto channel = channels.begin(); channel != channels.end(); ++channel) {
-            ++fChannels;
-            fBitsPerPixel += channel.channel().type == Imf::HALF ? 16 : 32;
-        }
-    }
-
-    /// A row that the file lacks is transparent, so that an unfinished render still shows what it has.
-    bool ReadRow(unsigned y) {
-        if (y >= fHeight)
-            return false;
-        try {
-            fFile.readPixels(fFile.dataWindow().min.y + static_cast<int>(y));
-        } catch (const std::exception&) {
-            std::ranges::fill(fRow, Imf::Rgba(0.0f, 0.0f, 0.0f, 0.0f));
-        }
-        return true;
-    }
-
-    uint8_t ForDisplay(half linear) const {
-        return linear > 0 ? ToByte(half(std::pow(static_cast<float>(linear), fExponent))) : 0;
-    }
-
-    Imf::RgbaInputFile fFile;
-    float fExponent = kDefaultExponent;
-    std::vector<Imf::Rgba> fRow;
+    const OpenExrFunctions& fFunctions;
+    PanelviaExrFile* fFile;
     std::vector<uint8_t> fLine;
 };
 
 class OvIOpenEXRSource : public OvImageSource {
 public:
-    explicit OvIOpenEXRSource(const char* path) : fPath(path) {}
+    OvIOpenEXRSource(const OpenExrFunctions& functions, const char* path) : fFunctions(functions), fPath(path) {}
 
     const char* Type() const override { return "exr"; }
 
     std::unique_ptr<OvImage> Image(unsigned) override {
-        try {
-            auto image = std::make_unique<OvIOpenEXR>(fPath.c_str());
-            return IsLoadableSize(image->Width(), image->Height()) ? std::move(image) : nullptr;
-        } catch (const std::exception&) {
+        PanelviaExrFile* const file = fFunctions.PanelviaExrOpen(fPath.c_str());
+        if (!file)
             return nullptr;
-        }
+        auto image = std::make_unique<OvIOpenEXR>(fFunctions, file);
+        return IsLoadableSize(image->Width(), image->Height()) ? std::move(image) : nullptr;
     }
 
 private:
+    const OpenExrFunctions& fFunctions;
     std::string fPath;
 };
 
 }  // namespace
 
-OvIOpenEXRFormat::OvIOpenEXRFormat() {
-    Imf::Header::setMaxImageSize(kLongestSide, kLongestSide);
-    Imf::Header::setMaxTileSize(kLongestTileSide, kLongestTileSide);
-}
+OvIOpenEXRFormat::OvIOpenEXRFormat() = default;
 
 std::unique_ptr<OvImageSource> OvIOpenEXRFormat::SourceFromFile(const char* path) const {
-    if (!Imf::isOpenExrFile(path))
+    if (!path || !BeginsAsOpenExr(path))
         return nullptr;
-    auto source = std::make_unique<OvIOpenEXRSource>(path);
+    const OpenExrFunctions* functions = OpenExr();
+    if (!functions || !functions->PanelviaExrIsFile(path))
+        return nullptr;
+    auto source = std::make_unique<OvIOpenEXRSource>(*functions, path);
     return source->Image(0) ? std::move(source) : nullptr;
 }
