@@ -36,34 +36,6 @@ function(panelvia_packages name)
     pkg_check_modules(${name} REQUIRED QUIET IMPORTED_TARGET GLOBAL ${ARGN})
 endfunction()
 
-# panelvia_static_packages(NAME module...): as panelvia_packages, but linked from the static archives of the modules and
-# of every library that they need, when each has one, so that a program maps and relocates fewer shared libraries as
-# it starts. The C library's own (libm and the like) stay shared. Without an archive for each, the shared libraries.
-function(panelvia_static_packages name)
-    pkg_check_modules(${name} REQUIRED QUIET ${ARGN})
-    set(archives "")
-    foreach(library IN LISTS ${name}_STATIC_LIBRARIES)
-        if(library MATCHES "^(m|dl|pthread|rt|c)$")
-            list(APPEND archives ${library})
-            continue()
-        endif()
-        find_library(PANELVIA_ARCHIVE_${library} NAMES lib${library}.a HINTS ${${name}_STATIC_LIBRARY_DIRS})
-        if(NOT PANELVIA_ARCHIVE_${library})
-            panelvia_packages(${name} ${ARGN})
-            return()
-        endif()
-        list(APPEND archives "${PANELVIA_ARCHIVE_${library}}")
-    endforeach()
-    # Each kept where it last stands, after all that need it, as a linker that reads archives once wants.
-    list(REVERSE archives)
-    list(REMOVE_DUPLICATES archives)
-    list(REVERSE archives)
-    add_library(PkgConfig::${name} INTERFACE IMPORTED GLOBAL)
-    target_include_directories(PkgConfig::${name} INTERFACE ${${name}_STATIC_INCLUDE_DIRS})
-    target_compile_options(PkgConfig::${name} INTERFACE ${${name}_STATIC_CFLAGS_OTHER})
-    target_link_libraries(PkgConfig::${name} INTERFACE ${archives})
-endfunction()
-
 # panelvia_media_plugin(NAME FOLDER folder SOURCES file... [PRESETS file...])
 #
 # Makes the target NAME_plugin, which builds the bundle NAME.pmp in the folder.
