@@ -13,6 +13,12 @@ void CompositeImage(const QK_image& source, const QK_image& destination, bool ac
 /// Each colour byte of a 32-bit image divided by its pixel's alpha, as QK_ImageOps::gAlphaBlack gives it.
 void DivideByAlpha(const QK_image& image);
 
+/// DivideByAlpha on `source` when `divide`, then ScaleAlphasByPlane by `plane` when that is given and valid, then
+/// CompositeImage, in one pass over images of one size that gives the destination the same bytes as the three and
+/// leaves the source as it was.
+void LayImage(const QK_image& source, const QK_image* plane, const QK_image& destination, bool divide,
+              bool accumulate);
+
 // An 8-bit plane of coverage beside the alphas of a 32-bit image, two images of one size.
 
 /// Each alpha multiplied by the plane's byte at its place, as MulAlpha.

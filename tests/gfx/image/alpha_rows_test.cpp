@@ -216,6 +216,55 @@ TEST(AlphaRows, APlaneAndAlphasMeetByTheirRuleAtEveryWidthOfVectors) {
     }
 }
 
+TEST(AlphaRows, LayingAnImageGivesWhatItsPassesGiveOneAfterTheOther) {
+    const QK_BaseImage pairs = EveryPair();
+    const QK_BaseImage pairsUnder = RunsImage(256, 256, 9);
+    const QK_BaseImage pairsPlane = RunsPlane(256, 256, 10);
+    // Rows that end between vectors, and runs of every kind in the plane as well as in both images.
+    const QK_BaseImage runs = RunsImage(75, 13, 11);
+    const QK_BaseImage runsUnder = RunsImage(75, 13, 12);
+    const QK_BaseImage runsPlane = RunsPlane(75, 13, 13);
+    const struct {
+        const QK_BaseImage* source;
+        const QK_BaseImage* under;
+        const QK_BaseImage* plane;
+    } kImages[] = {{&pairs, &pairsUnder, &pairsPlane}, {&runs, &runsUnder, &runsPlane}};
+    for (const VectorLevel level : kLevels) {
+        const ScopedVectorLevel scoped(level);
+        for (const auto& images : kImages) {
+            for (const bool divide : {false, true}) {
+                for (const bool scale : {false, true}) {
+                    for (const bool accumulate : {false, true}) {
+                        QK_BaseImage passes = Copy(*images.source);
+                        if (divide)
+                            DivideByAlpha(*passes.Image());
+                        if (scale)
+                            ScaleAlphasByPlane(*images.plane->Image(), *passes.Image());
+                        QK_BaseImage expected = Copy(*images.under);
+                        CompositeImage(*passes.Image(), *expected.Image(), accumulate);
+
+                        const QK_BaseImage source = Copy(*images.source);
+                        QK_BaseImage actual = Copy(*images.under);
+                        LayImage(*source.Image(), scale ? images.plane->Image() : nullptr, *actual.Image(), divide,
+                                 accumulate);
+                        const auto same = [](const QK_BaseImage& one, const QK_BaseImage& other) {
+                            for (int y = 0; y < one.Height(); ++y) {
+                                if (!std::equal(one.Row32(y), one.Row32(y) + one.Width(), other.Row32(y)))
+                                    return false;
+                            }
+                            return true;
+                        };
+                        EXPECT_TRUE(same(actual, expected)) << "level " << int(level) << ", width "
+                                                            << source.Width() << ", dividing " << divide
+                                                            << ", scaling " << scale << ", accumulating " << accumulate;
+                        EXPECT_TRUE(same(source, *images.source)) << "the source changed";
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(AlphaRows, RescalingAlphasMapsEveryPixelOfAViewWhetherTransparentOnesStaySoOrNot) {
     const QK_BaseImage before = RunsImage(37, 5, 8);
     const QK_Rect inside(1, 0, 35, 4);

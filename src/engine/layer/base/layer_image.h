@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -47,6 +48,16 @@ private:
     QK_BaseImage fPixels;
     std::optional<QK_Rect> fTouched;
 };
+
+/// Coverage that scales a layer image's alphas as it is blended: `fPlane`, 8 bits a pixel, lies over the rectangle
+/// `fAt` of the image, which is its size; elsewhere the alphas stay.
+struct AlphaPlane {
+    QK_image fPlane;
+    QK_Rect fAt;
+};
+
+/// The parts of `all` outside `inner`, which lies inside it: above, left, right and below. Those not normal are empty.
+std::array<QK_Rect, 4> MarginsAround(const QK_Rect& all, const QK_Rect& inner);
 
 /// For pools of images whose bytes are all 0: takes one of that size and depth from `pool`, the most recently added
 /// first, or makes a new one.

@@ -72,6 +72,8 @@ public:
         }
         if (mode == MM_MASKED && fChild.BlendingMode() != BM_NORMAL)
             BlendInsideCoverage();
+        else if (mode == MM_MASKED && fMask)
+            BlendThroughMask();
         else
             fRendering.Blend();
     }
@@ -84,7 +86,7 @@ private:
         // Effects can bring pixels in from outside the mask.
         if (fMask && fChild.MaskingMode() == MM_MASKED && !fRendering.HasEffects())
             fMask->Crop(fRendering.Image());
-        fRendering.Finish();
+        fRendering.ApplyEffects();
     }
 
     void ChangeMask(bool expand) {
@@ -95,8 +97,16 @@ private:
             fMask->Add(fRendering.Image(), expand);
         else if (SubtractsFromMask(mode))
             fMask->Subtract(fRendering.Image());
-        else if (mode == MM_MASKED)
+        // A normal blend scales the alphas by the mask as it lays the image down.
+        else if (mode == MM_MASKED && fChild.BlendingMode() != BM_NORMAL) {
+            fRendering.Straighten();
             fMask->Apply(fRendering.Image());
+        }
+    }
+
+    void BlendThroughMask() {
+        const std::optional<AlphaPlane> scale = fMask->CropForScaling(fRendering.Image());
+        fRendering.Blend(true, scale ? &*scale : nullptr);
     }
 
     /// Changes the colours of what the group shows so far, but not its coverage.
