@@ -51,14 +51,15 @@ void ScalePixels(const uint8_t* plane, Pixel32* pixels, int count) {
         pixels[x].a = MulAlpha(plane[x], pixels[x].a);
 }
 
-/// The source's pixels, divided and scaled as the flags say, composited; the source stays as it was.
+/// The source's pixels, divided and scaled as the flags say, composited, and then set to 0.
 template <bool kDivide, bool kScale, bool kAccumulate>
-void LayPixels(const Pixel32* source, const uint8_t* plane, Pixel32* destination, int count) {
+void LayPixels(Pixel32* source, const uint8_t* plane, Pixel32* destination, int count) {
     for (int x = 0; x < count; ++x) {
         Pixel32 pixel = kDivide ? DividePixel(source[x]) : source[x];
         if constexpr (kScale)
             pixel.a = MulAlpha(plane[x], pixel.a);
         CompositePixel<kAccumulate>(pixel, destination[x]);
+        source[x] = {};
     }
 }
 
@@ -218,13 +219,16 @@ struct AlphaLanes {
         return done;
     }
 
-    /// Divide, Scale and Composite in registers, as LayPixels.
+    /// Divide, Scale and Composite in registers, as LayPixels. Only the source's steps that were not all 0
+    /// already are written.
     template <bool kDivide, bool kScale, bool kAccumulate>
-    [[gnu::always_inline]] static int Lay(const Pixel32* source, const uint8_t* plane, Pixel32* destination,
-                                          int count) {
+    [[gnu::always_inline]] static int Lay(Pixel32* source, const uint8_t* plane, Pixel32* destination, int count) {
         int done = 0;
         for (; done + kPixels <= count; done += kPixels) {
             Words words = Load<Words>(source + done);
+            if (!AnyBits(words))
+                continue;  // most of a layer is empty
+            Store(source + done, Words{});
             const Words alphas = words & kAlphaByte;
             if (!AnyBits(alphas))
                 continue;  // nothing to divide, scale or lay
@@ -273,7 +277,7 @@ PANELVIA_AVX2 int ScaleAvx2(const uint8_t* plane, Pixel32* pixels, int count) {
 }
 
 template <bool kDivide, bool kScale, bool kAccumulate>
-PANELVIA_AVX2 int LayAvx2(const Pixel32* source, const uint8_t* plane, Pixel32* destination, int count) {
+PANELVIA_AVX2 int LayAvx2(Pixel32* source, const uint8_t* plane, Pixel32* destination, int count) {
     return Avx2Lanes::Lay<kDivide, kScale, kAccumulate>(source, plane, destination, count);
 }
 
@@ -282,7 +286,7 @@ void LayRows(const QK_image& source, const QK_image* plane, const QK_image& dest
     const VectorLevel level = CurrentVectorLevel();
     const int width = destination.width;
     for (int row = 0; row < destination.height; ++row) {
-        const Pixel32* from = source.Row32(row);
+        Pixel32* from = source.Row32(row);
         // Without a plane, the lanes are given the source's row in its place, which they do not read.
         const uint8_t* scale = kScale ? plane->RowPtr(row) : reinterpret_cast<const uint8_t*>(from);
         Pixel32* to = destination.Row32(row);
@@ -376,7 +380,7 @@ void LayImage(const QK_image& source, const QK_image* plane, const QK_image& des
     else if (scale)
         LayRows<false, true>(source, plane, destination, accumulate);
     else
-        CompositeImage(source, destination, accumulate);
+        LayRows<false, false>(source, nullptr, destination, accumulate);
 }
 
 void AddAlphasToPlane(const QK_image& pixels, const QK_image& plane) {

@@ -14,8 +14,8 @@ void CompositeImage(const QK_image& source, const QK_image& destination, bool ac
 void DivideByAlpha(const QK_image& image);
 
 /// DivideByAlpha on `source` when `divide`, then ScaleAlphasByPlane by `plane` when that is given and valid, then
-/// CompositeImage, in one pass over images of one size that gives the destination the same bytes as the three and
-/// leaves the source as it was.
+/// CompositeImage, in one pass over images of one size that gives the destination the same bytes as the three. It
+/// leaves every byte of the source 0, as an image that is done with is cleared, but writes only where one was not.
 void LayImage(const QK_image& source, const QK_image* plane, const QK_image& destination, bool divide,
               bool accumulate);
 

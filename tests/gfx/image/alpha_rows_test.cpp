@@ -243,7 +243,7 @@ TEST(AlphaRows, LayingAnImageGivesWhatItsPassesGiveOneAfterTheOther) {
                         QK_BaseImage expected = Copy(*images.under);
                         CompositeImage(*passes.Image(), *expected.Image(), accumulate);
 
-                        const QK_BaseImage source = Copy(*images.source);
+                        QK_BaseImage source = Copy(*images.source);
                         QK_BaseImage actual = Copy(*images.under);
                         LayImage(*source.Image(), scale ? images.plane->Image() : nullptr, *actual.Image(), divide,
                                  accumulate);
@@ -257,7 +257,9 @@ TEST(AlphaRows, LayingAnImageGivesWhatItsPassesGiveOneAfterTheOther) {
                         EXPECT_TRUE(same(actual, expected)) << "level " << int(level) << ", width "
                                                             << source.Width() << ", dividing " << divide
                                                             << ", scaling " << scale << ", accumulating " << accumulate;
-                        EXPECT_TRUE(same(source, *images.source)) << "the source changed";
+                        QK_BaseImage empty(source.Width(), source.Height());
+                        empty.Clear(rgb_color{});
+                        EXPECT_TRUE(same(source, empty)) << "the source is left with pixels";
                     }
                 }
             }

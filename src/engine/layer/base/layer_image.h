@@ -22,6 +22,8 @@ public:
     int Initialize(int width, int height, int pixelBits) override;
     void Free() override;
     void ClearTouched();
+    /// For code that has set every touched byte to 0 itself.
+    void ForgetTouched() { fTouched.reset(); }
     /// Clears all that lies outside the rectangle.
     void CropTo(const QK_Rect& kept);
 

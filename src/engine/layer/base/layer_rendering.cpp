@@ -81,10 +81,13 @@ void LayerRendering::Blend(bool accumulateAlpha, const AlphaPlane* scale) {
     if (!fImage.Touched())
         return;
 
-    // In one pass over each part of the image: divided, scaled, and laid on the target.
+    // In one pass over each part of the image: divided, scaled, laid on the target and cleared.
     const QK_Rect touched = *fImage.Touched();
     QK_Rect reach = fContext.fTarget->Bounds();
     reach.OffsetBy(-Offset(), -Offset());
+    const QK_Rect laid = touched.Intersection(reach);
+    if (!laid.IsNormal())
+        return fImage.ClearTouched();
     const auto lay = [&](const QK_Rect& part, const QK_image* plane) {
         const QK_Rect inImage = part.Intersection(reach);
         if (!inImage.IsNormal())
@@ -106,7 +109,12 @@ void LayerRendering::Blend(bool accumulateAlpha, const AlphaPlane* scale) {
     } else {
         lay(touched, nullptr);
     }
-    QK_Rect place = touched;
+    for (const QK_Rect& margin : MarginsAround(touched, laid)) {
+        const QK_image beyond = fImage.View(margin);
+        QK_ImageOps::Clear(&beyond, rgb_color{});
+    }
+    fImage.ForgetTouched();
+    QK_Rect place = laid;
     place.OffsetBy(Offset(), Offset());
     LayerImage::Touch(fContext.fTarget, place);
 }

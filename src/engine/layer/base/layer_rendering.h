@@ -45,8 +45,9 @@ public:
         ApplyEffects();
         Straighten();
     }
-    /// Lays the image on the target by the layer's blending mode. With `scale`, whose plane lies over the image, the
-    /// image's alphas are first scaled by it, where the mode is normal (others take the image as it is).
+    /// Lays the image on the target by the layer's blending mode; a normal one leaves the image empty. With `scale`,
+    /// whose plane lies over the image, the image's alphas are first scaled by it, where the mode is normal (others
+    /// take the image as it is).
     void Blend(bool accumulateAlpha = true, const AlphaPlane* scale = nullptr);
 
 private:
