@@ -51,22 +51,28 @@ void ScalePixels(const uint8_t* plane, Pixel32* pixels, int count) {
         pixels[x].a = MulAlpha(plane[x], pixels[x].a);
 }
 
-/// The source's pixels, divided and scaled as the flags say, composited, and then set to 0.
-template <bool kDivide, bool kScale, bool kAccumulate>
-void LayPixels(Pixel32* source, const uint8_t* plane, Pixel32* destination, int count) {
-    for (int x = 0; x < count; ++x) {
-        Pixel32 pixel = kDivide ? DividePixel(source[x]) : source[x];
-        if constexpr (kScale)
-            pixel.a = MulAlpha(plane[x], pixel.a);
-        CompositePixel<kAccumulate>(pixel, destination[x]);
-        source[x] = {};
-    }
-}
-
 template <bool kAdd>
 void AddPixels(const Pixel32* pixels, uint8_t* plane, int count) {
     for (int x = 0; x < count; ++x)
         plane[x] = uint8_t(kAdd ? std::min(plane[x] + pixels[x].a, 255) : std::max(plane[x] - pixels[x].a, 0));
+}
+
+/// How a lay uses its plane.
+enum PlaneUse { kNoPlane, kScaleByPlane, kAddToPlane };
+
+/// The source's pixels, their alphas added to the plane or the pixels divided and scaled as the flags say,
+/// composited, and then set to 0.
+template <bool kDivide, PlaneUse kPlane, bool kAccumulate>
+void LayPixels(Pixel32* source, uint8_t* plane, Pixel32* destination, int count) {
+    if constexpr (kPlane == kAddToPlane)
+        AddPixels<true>(source, plane, count);
+    for (int x = 0; x < count; ++x) {
+        Pixel32 pixel = kDivide ? DividePixel(source[x]) : source[x];
+        if constexpr (kPlane == kScaleByPlane)
+            pixel.a = MulAlpha(plane[x], pixel.a);
+        CompositePixel<kAccumulate>(pixel, destination[x]);
+        source[x] = {};
+    }
 }
 
 // ---- Many pixels a step. Words holds the pixels, Shorts the same bytes as 16-bit lanes, Floats and Ints one
@@ -219,10 +225,10 @@ struct AlphaLanes {
         return done;
     }
 
-    /// Divide, Scale and Composite in registers, as LayPixels. Only the source's steps that were not all 0
+    /// Add, Divide, Scale and Composite in registers, as LayPixels. Only the source's steps that were not all 0
     /// already are written.
-    template <bool kDivide, bool kScale, bool kAccumulate>
-    [[gnu::always_inline]] static int Lay(Pixel32* source, const uint8_t* plane, Pixel32* destination, int count) {
+    template <bool kDivide, PlaneUse kPlane, bool kAccumulate>
+    [[gnu::always_inline]] static int Lay(Pixel32* source, uint8_t* plane, Pixel32* destination, int count) {
         int done = 0;
         for (; done + kPixels <= count; done += kPixels) {
             Words words = Load<Words>(source + done);
@@ -231,14 +237,28 @@ struct AlphaLanes {
             Store(source + done, Words{});
             const Words alphas = words & kAlphaByte;
             if (!AnyBits(alphas))
-                continue;  // nothing to divide, scale or lay
+                continue;  // nothing to add, divide, scale or lay
+            if constexpr (kPlane == kAddToPlane)
+                AddStep<true>(alphas, plane + done);
             if (kDivide && Divides(alphas))
                 words = Divided(words);
-            if (kScale && Scales(plane + done))
+            if (kPlane == kScaleByPlane && Scales(plane + done))
                 words = Scaled(plane + done, words);
             CompositeStep<kAccumulate>(words, destination + done);
         }
         return done;
+    }
+
+    /// One step of Add, for alphas not all 0.
+    template <bool kAdd>
+    [[gnu::always_inline]] static void AddStep(Words alphas, uint8_t* plane) {
+        const Bytes was = Load<Bytes>(plane);
+        const Bytes alpha = AlphaBytes(alphas);
+        // Stopping at 255 or 0, in the manner of AddBytes and SubtractBytes.
+        if constexpr (kAdd)
+            Store(plane, was + (alpha < ~was ? alpha : ~was));
+        else
+            Store(plane, was - (alpha < was ? alpha : was));
     }
 
     template <bool kAdd>
@@ -246,15 +266,8 @@ struct AlphaLanes {
         int done = 0;
         for (; done + kPixels <= count; done += kPixels) {
             const Words alphas = Load<Words>(pixels + done) & kAlphaByte;
-            if (!AnyBits(alphas))
-                continue;  // transparent pixels change nothing
-            const Bytes was = Load<Bytes>(plane + done);
-            const Bytes alpha = AlphaBytes(alphas);
-            // Stopping at 255 or 0, in the manner of AddBytes and SubtractBytes.
-            if constexpr (kAdd)
-                Store(plane + done, was + (alpha < ~was ? alpha : ~was));
-            else
-                Store(plane + done, was - (alpha < was ? alpha : was));
+            if (AnyBits(alphas))  // transparent pixels change nothing
+                AddStep<kAdd>(alphas, plane + done);
         }
         return done;
     }
@@ -276,33 +289,42 @@ PANELVIA_AVX2 int ScaleAvx2(const uint8_t* plane, Pixel32* pixels, int count) {
     return Avx2Lanes::Scale(plane, pixels, count);
 }
 
-template <bool kDivide, bool kScale, bool kAccumulate>
-PANELVIA_AVX2 int LayAvx2(Pixel32* source, const uint8_t* plane, Pixel32* destination, int count) {
-    return Avx2Lanes::Lay<kDivide, kScale, kAccumulate>(source, plane, destination, count);
+template <bool kDivide, PlaneUse kPlane, bool kAccumulate>
+PANELVIA_AVX2 int LayAvx2(Pixel32* source, uint8_t* plane, Pixel32* destination, int count) {
+    return Avx2Lanes::Lay<kDivide, kPlane, kAccumulate>(source, plane, destination, count);
 }
 
-template <bool kDivide, bool kScale, bool kAccumulate>
+template <bool kDivide, PlaneUse kPlane, bool kAccumulate>
 void LayRows(const QK_image& source, const QK_image* plane, const QK_image& destination) {
     const VectorLevel level = CurrentVectorLevel();
     const int width = destination.width;
     for (int row = 0; row < destination.height; ++row) {
         Pixel32* from = source.Row32(row);
-        // Without a plane, the lanes are given the source's row in its place, which they do not read.
-        const uint8_t* scale = kScale ? plane->RowPtr(row) : reinterpret_cast<const uint8_t*>(from);
+        // Without a plane, the lanes are given the source's row in its place, which they do not touch.
+        uint8_t* bytes = kPlane != kNoPlane ? plane->RowPtr(row) : reinterpret_cast<uint8_t*>(from);
         Pixel32* to = destination.Row32(row);
-        int done = level == VectorLevel::kAvx2 ? LayAvx2<kDivide, kScale, kAccumulate>(from, scale, to, width) : 0;
+        int done = level == VectorLevel::kAvx2 ? LayAvx2<kDivide, kPlane, kAccumulate>(from, bytes, to, width) : 0;
         if (level != VectorLevel::kScalar)
-            done += Sse2Lanes::Lay<kDivide, kScale, kAccumulate>(from + done, scale + done, to + done, width - done);
-        LayPixels<kDivide, kScale, kAccumulate>(from + done, scale + done, to + done, width - done);
+            done += Sse2Lanes::Lay<kDivide, kPlane, kAccumulate>(from + done, bytes + done, to + done, width - done);
+        LayPixels<kDivide, kPlane, kAccumulate>(from + done, bytes + done, to + done, width - done);
     }
 }
 
-template <bool kDivide, bool kScale>
+template <bool kDivide, PlaneUse kPlane>
 void LayRows(const QK_image& source, const QK_image* plane, const QK_image& destination, bool accumulate) {
     if (accumulate)
-        LayRows<kDivide, kScale, true>(source, plane, destination);
+        LayRows<kDivide, kPlane, true>(source, plane, destination);
     else
-        LayRows<kDivide, kScale, false>(source, plane, destination);
+        LayRows<kDivide, kPlane, false>(source, plane, destination);
+}
+
+template <PlaneUse kPlane>
+void LayRows(const QK_image& source, const QK_image* plane, const QK_image& destination, bool divide,
+             bool accumulate) {
+    if (divide)
+        LayRows<true, kPlane>(source, plane, destination, accumulate);
+    else
+        LayRows<false, kPlane>(source, plane, destination, accumulate);
 }
 
 template <bool kAdd>
@@ -370,17 +392,14 @@ void ScaleAlphasByPlane(const QK_image& plane, const QK_image& pixels) {
     }
 }
 
-void LayImage(const QK_image& source, const QK_image* plane, const QK_image& destination, bool divide,
-              bool accumulate) {
-    const bool scale = plane && plane->IsValid();
-    if (divide && scale)
-        LayRows<true, true>(source, plane, destination, accumulate);
-    else if (divide)
-        LayRows<true, false>(source, nullptr, destination, accumulate);
-    else if (scale)
-        LayRows<false, true>(source, plane, destination, accumulate);
+void LayImage(const QK_image& source, const QK_image* plane, bool addToPlane, const QK_image& destination,
+              bool divide, bool accumulate) {
+    if (!plane || !plane->IsValid())
+        LayRows<kNoPlane>(source, nullptr, destination, divide, accumulate);
+    else if (addToPlane)
+        LayRows<kAddToPlane>(source, plane, destination, divide, accumulate);
     else
-        LayRows<false, false>(source, nullptr, destination, accumulate);
+        LayRows<kScaleByPlane>(source, plane, destination, divide, accumulate);
 }
 
 void AddAlphasToPlane(const QK_image& pixels, const QK_image& plane) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
+#include <string>
 
 #include "gfx/image/alpha_rows.h"
 #include "gfx/image/qk_image_ops.h"
@@ -216,7 +218,7 @@ TEST(AlphaRows, APlaneAndAlphasMeetByTheirRuleAtEveryWidthOfVectors) {
     }
 }
 
-TEST(AlphaRows, LayingAnImageGivesWhatItsPassesGiveOneAfterTheOther) {
+TEST(AlphaRows, LayingAnImageGivesWhatItsPassesGiveOneAfterTheOtherAndLeavesItEmpty) {
     const QK_BaseImage pairs = EveryPair();
     const QK_BaseImage pairsUnder = RunsImage(256, 256, 9);
     const QK_BaseImage pairsPlane = RunsPlane(256, 256, 10);
@@ -229,37 +231,46 @@ TEST(AlphaRows, LayingAnImageGivesWhatItsPassesGiveOneAfterTheOther) {
         const QK_BaseImage* under;
         const QK_BaseImage* plane;
     } kImages[] = {{&pairs, &pairsUnder, &pairsPlane}, {&runs, &runsUnder, &runsPlane}};
+    enum { kNone, kScale, kAdd };
+    const auto same = [](const QK_BaseImage& one, const QK_BaseImage& other) {
+        const size_t bytes = size_t(one.Width()) * one.PixelBytes();
+        for (int y = 0; y < one.Height(); ++y) {
+            if (std::memcmp(one.RowPtr(y), other.RowPtr(y), bytes) != 0)
+                return false;
+        }
+        return true;
+    };
     for (const VectorLevel level : kLevels) {
         const ScopedVectorLevel scoped(level);
         for (const auto& images : kImages) {
+            QK_BaseImage empty(images.source->Width(), images.source->Height());
+            empty.Clear(rgb_color{});
             for (const bool divide : {false, true}) {
-                for (const bool scale : {false, true}) {
+                for (const int plane : {kNone, kScale, kAdd}) {
                     for (const bool accumulate : {false, true}) {
                         QK_BaseImage passes = Copy(*images.source);
+                        QK_BaseImage expectedPlane = Copy(*images.plane);
+                        if (plane == kAdd)
+                            AddAlphasToPlane(*passes.Image(), *expectedPlane.Image());
                         if (divide)
                             DivideByAlpha(*passes.Image());
-                        if (scale)
-                            ScaleAlphasByPlane(*images.plane->Image(), *passes.Image());
+                        if (plane == kScale)
+                            ScaleAlphasByPlane(*expectedPlane.Image(), *passes.Image());
                         QK_BaseImage expected = Copy(*images.under);
                         CompositeImage(*passes.Image(), *expected.Image(), accumulate);
 
                         QK_BaseImage source = Copy(*images.source);
                         QK_BaseImage actual = Copy(*images.under);
-                        LayImage(*source.Image(), scale ? images.plane->Image() : nullptr, *actual.Image(), divide,
-                                 accumulate);
-                        const auto same = [](const QK_BaseImage& one, const QK_BaseImage& other) {
-                            for (int y = 0; y < one.Height(); ++y) {
-                                if (!std::equal(one.Row32(y), one.Row32(y) + one.Width(), other.Row32(y)))
-                                    return false;
-                            }
-                            return true;
-                        };
-                        EXPECT_TRUE(same(actual, expected)) << "level " << int(level) << ", width "
-                                                            << source.Width() << ", dividing " << divide
-                                                            << ", scaling " << scale << ", accumulating " << accumulate;
-                        QK_BaseImage empty(source.Width(), source.Height());
-                        empty.Clear(rgb_color{});
-                        EXPECT_TRUE(same(source, empty)) << "the source is left with pixels";
+                        QK_BaseImage actualPlane = Copy(*images.plane);
+                        LayImage(*source.Image(), plane == kNone ? nullptr : actualPlane.Image(), plane == kAdd,
+                                 *actual.Image(), divide, accumulate);
+                        const std::string what = "level " + std::to_string(int(level)) + ", width " +
+                                                 std::to_string(source.Width()) + ", dividing " +
+                                                 std::to_string(divide) + ", plane " + std::to_string(plane) +
+                                                 ", accumulating " + std::to_string(accumulate);
+                        EXPECT_TRUE(same(actual, expected)) << what;
+                        EXPECT_TRUE(same(actualPlane, expectedPlane)) << what << ": the plane";
+                        EXPECT_TRUE(same(source, empty)) << what << ": the source is left with pixels";
                     }
                 }
             }

@@ -51,11 +51,13 @@ private:
     std::optional<QK_Rect> fTouched;
 };
 
-/// Coverage that scales a layer image's alphas as it is blended: `fPlane`, 8 bits a pixel, lies over the rectangle
-/// `fAt` of the image, which is its size; elsewhere the alphas stay.
+/// Coverage that a layer image meets as it is blended: `fPlane`, 8 bits a pixel, lies over the rectangle `fAt` of the
+/// image, which is its size. It scales the image's alphas there, or, when it gathers, each of its bytes is raised by
+/// the alpha at its place, up to 255.
 struct AlphaPlane {
     QK_image fPlane;
     QK_Rect fAt;
+    bool fGathers = false;
 };
 
 /// The parts of `all` outside `inner`, which lies inside it: above, left, right and below. Those not normal are empty.

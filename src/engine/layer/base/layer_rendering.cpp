@@ -81,7 +81,8 @@ void LayerRendering::Blend(bool accumulateAlpha, const AlphaPlane* scale) {
     if (!fImage.Touched())
         return;
 
-    // In one pass over each part of the image: divided, scaled, laid on the target and cleared.
+    // In one pass over each part of the image: its coverage gathered or the image divided and scaled, laid on the
+    // target and cleared.
     const QK_Rect touched = *fImage.Touched();
     QK_Rect reach = fContext.fTarget->Bounds();
     reach.OffsetBy(-Offset(), -Offset());
@@ -94,7 +95,8 @@ void LayerRendering::Blend(bool accumulateAlpha, const AlphaPlane* scale) {
             return;
         QK_Rect inTarget = inImage;
         inTarget.OffsetBy(Offset(), Offset());
-        LayImage(fImage.View(inImage), plane, fContext.fTarget->View(inTarget), fPremultiplied, accumulateAlpha);
+        LayImage(fImage.View(inImage), plane, plane && scale->fGathers, fContext.fTarget->View(inTarget),
+                 fPremultiplied, accumulateAlpha);
     };
     const QK_Rect scaled = scale && scale->fPlane.IsValid() ? touched.Intersection(scale->fAt) : QK_Rect{0, 0, -1, -1};
     if (scaled.IsNormal()) {

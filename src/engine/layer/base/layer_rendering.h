@@ -45,9 +45,9 @@ public:
         ApplyEffects();
         Straighten();
     }
-    /// Lays the image on the target by the layer's blending mode; a normal one leaves the image empty. With `scale`,
-    /// whose plane lies over the image, the image's alphas are first scaled by it, where the mode is normal (others
-    /// take the image as it is).
+    /// Lays the image on the target by the layer's blending mode; a normal one leaves the image empty. A normal mode
+    /// also meets `scale`, whose plane lies over the image, before: the image's alphas are scaled by it, or added to it
+    /// when it gathers. Other modes leave it alone.
     void Blend(bool accumulateAlpha = true, const AlphaPlane* scale = nullptr);
 
 private:

@@ -160,10 +160,17 @@ void CoverageMask::Add(const LayerImage& image, bool expand) {
             return Add(spread);
         }
     }
+    if (const std::optional<AlphaPlane> gathering = IncludeForAdding(image))
+        AddAlphasToPlane(image.View(gathering->fAt), gathering->fPlane);
+}
+
+std::optional<AlphaPlane> CoverageMask::IncludeForAdding(const LayerImage& image) {
     if (fOutside != kOpen)
         Include(TouchedBy(image));
-    const auto [plane, pixels] = SharedViews(image);
-    AddAlphasToPlane(pixels, plane);
+    std::optional<AlphaPlane> shared = SharedPlane(image);
+    if (shared)
+        shared->fGathers = true;
+    return shared;
 }
 
 void CoverageMask::Subtract(const LayerImage& image) {

@@ -37,6 +37,9 @@ public:
 
     /// With `expand`, the image's alpha first spreads by a pixel.
     void Add(const LayerImage& image, bool expand = false);
+    /// Add's work (without `expand`) left to a blend that adds the alphas as it lays the image down: makes room, and
+    /// gives the part of the plane that gathers them, with where it lies in the image; nothing when none would.
+    std::optional<AlphaPlane> IncludeForAdding(const LayerImage& image);
     void Subtract(const LayerImage& image);
     /// Clears those parts of the image that lie outside the mask's open rectangle.
     void Crop(LayerImage& image) const;
