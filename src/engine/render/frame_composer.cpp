@@ -136,8 +136,9 @@ void FrameComposer::RenderPass(VexoLayer& layer) {
 }
 
 void FrameComposer::FinishLayer() {
-    fRendering->Finish();
+    fRendering->ApplyEffects();
     if (fOptions->fPsdWriter) {
+        fRendering->Straighten();
         QK_Rect frame = fOptions->fImage->Image()->Bounds();
         frame.OffsetBy(fOptions->fImageMargin, fOptions->fImageMargin);
         const QK_image pixels = fRendering->Image().View(frame);

@@ -21,23 +21,29 @@ constexpr uint32_t kAlphaByte = 0xFF;
 // ---- One pixel at a time: the reference, and the ends of rows.
 
 template <bool kAccumulate>
+void CompositePixel(Pixel32 source, Pixel32& destination) {
+    if (source.a == 0)
+        return;
+    const Pixel32 over = CompositeOver(source, destination);
+    destination = kAccumulate ? over : Pixel32{destination.a, over.r, over.g, over.b};
+}
+
+Pixel32 DividePixel(Pixel32 pixel) {
+    if (pixel.a == 0 || pixel.a == 255)
+        return pixel;  // the table gives every value back at both
+    const auto& divided = QK_ImageOps::gAlphaBlack[pixel.a];
+    return {pixel.a, divided[pixel.r], divided[pixel.g], divided[pixel.b]};
+}
+
+template <bool kAccumulate>
 void CompositePixels(const Pixel32* source, Pixel32* destination, int count) {
-    for (int x = 0; x < count; ++x) {
-        if (source[x].a == 0)
-            continue;
-        const Pixel32 over = CompositeOver(source[x], destination[x]);
-        destination[x] = kAccumulate ? over : Pixel32{destination[x].a, over.r, over.g, over.b};
-    }
+    for (int x = 0; x < count; ++x)
+        CompositePixel<kAccumulate>(source[x], destination[x]);
 }
 
 void DividePixels(Pixel32* pixels, int count) {
-    for (int x = 0; x < count; ++x) {
-        Pixel32& pixel = pixels[x];
-        if (pixel.a == 0 || pixel.a == 255)
-            continue;  // the table gives every value back at both
-        const auto& divided = QK_ImageOps::gAlphaBlack[pixel.a];
-        pixel = {pixel.a, divided[pixel.r], divided[pixel.g], divided[pixel.b]};
-    }
+    for (int x = 0; x < count; ++x)
+        pixels[x] = DividePixel(pixels[x]);
 }
 
 void ScalePixels(const uint8_t* plane, Pixel32* pixels, int count) {
@@ -49,6 +55,24 @@ template <bool kAdd>
 void AddPixels(const Pixel32* pixels, uint8_t* plane, int count) {
     for (int x = 0; x < count; ++x)
         plane[x] = uint8_t(kAdd ? std::min(plane[x] + pixels[x].a, 255) : std::max(plane[x] - pixels[x].a, 0));
+}
+
+/// How a lay uses its plane.
+enum PlaneUse { kNoPlane, kScaleByPlane, kAddToPlane };
+
+/// The source's pixels, their alphas added to the plane or the pixels divided and scaled as the flags say,
+/// composited, and then set to 0.
+template <bool kDivide, PlaneUse kPlane, bool kAccumulate>
+void LayPixels(Pixel32* source, uint8_t* plane, Pixel32* destination, int count) {
+    if constexpr (kPlane == kAddToPlane)
+        AddPixels<true>(source, plane, count);
+    for (int x = 0; x < count; ++x) {
+        Pixel32 pixel = kDivide ? DividePixel(source[x]) : source[x];
+        if constexpr (kPlane == kScaleByPlane)
+            pixel.a = MulAlpha(plane[x], pixel.a);
+        CompositePixel<kAccumulate>(pixel, destination[x]);
+        source[x] = {};
+    }
 }
 
 // ---- Many pixels a step. Words holds the pixels, Shorts the same bytes as 16-bit lanes, Floats and Ints one
@@ -113,49 +137,60 @@ struct AlphaLanes {
         return reinterpret_cast<Words>(even | odd << 8);
     }
 
+    /// One step of Composite.
+    template <bool kAccumulate>
+    [[gnu::always_inline]] static void CompositeStep(Words over, Pixel32* destination) {
+        const Words alphas = over & kAlphaByte;
+        if (!AnyBits(alphas))
+            return;  // most of a layer is empty
+        // An opaque source gives itself, as mixing would; accumulating, the destination need not even be read.
+        const bool opaque = !AnyBits(alphas ^ kAlphaByte);
+        if (opaque && kAccumulate)
+            return Store(destination, over);
+        const Words under = Load<Words>(destination);
+        const Words mixed = opaque ? over : Mix(alphas, over | kAlphaByte, under);
+        Store(destination, kAccumulate ? mixed : (mixed & ~kAlphaByte) | (under & kAlphaByte));
+    }
+
     template <bool kAccumulate>
     [[gnu::always_inline]] static int Composite(const Pixel32* source, Pixel32* destination, int count) {
         int done = 0;
-        for (; done + kPixels <= count; done += kPixels) {
-            const Words over = Load<Words>(source + done);
-            const Words alphas = over & kAlphaByte;
-            if (!AnyBits(alphas))
-                continue;  // most of a layer is empty
-            // An opaque source gives itself, as mixing would; accumulating, the destination need not even be read.
-            const bool opaque = !AnyBits(alphas ^ kAlphaByte);
-            if (opaque && kAccumulate) {
-                Store(destination + done, over);
-                continue;
-            }
-            const Words under = Load<Words>(destination + done);
-            const Words mixed = opaque ? over : Mix(alphas, over | kAlphaByte, under);
-            Store(destination + done, kAccumulate ? mixed : (mixed & ~kAlphaByte) | (under & kAlphaByte));
-        }
+        for (; done + kPixels <= count; done += kPixels)
+            CompositeStep<kAccumulate>(Load<Words>(source + done), destination + done);
         return done;
     }
 
     /// DivAlpha in floats: (255 × value + alpha / 2 + 0.5) / alpha truncated is the integer quotient of the table,
     /// since its fraction lies at least 0.5 / alpha from a whole number, while multiplying by the rounded reciprocal
     /// errs by less than numerator / alpha × 2^-23, far less for a numerator below 65,153.
+    /// Whether dividing by these alphas changes anything: those of 0 and 255 leave the colours as they are.
+    [[gnu::always_inline]] static bool Divides(Words alphas) {
+        return AnyBits(reinterpret_cast<Words>(alphas - 1 < 254));
+    }
+
+    /// One step of Divide, on pixels of which Divides holds.
+    [[gnu::always_inline]] static Words Divided(Words words) {
+        const Words alphas = words & kAlphaByte;
+        const auto alpha = reinterpret_cast<Ints>(alphas);
+        // No division by 0: those pixels are kept whole below.
+        const Floats reciprocal = 1.0f / __builtin_convertvector(alpha - (alpha == 0), Floats);
+        const Floats half = __builtin_convertvector(alpha >> 1, Floats) + 0.5f;
+        Words divided = alphas;
+        for (int shift = 8; shift < 32; shift += 8) {
+            const auto value = reinterpret_cast<Ints>(words >> shift & kAlphaByte);
+            const Floats quotient = (__builtin_convertvector(value, Floats) * 255.0f + half) * reciprocal;
+            const Floats limited = quotient < 255.0f ? quotient : 255.0f;
+            divided |= reinterpret_cast<Words>(__builtin_convertvector(limited, Ints)) << shift;
+        }
+        return alphas == 0 ? words : divided;
+    }
+
     [[gnu::always_inline]] static int Divide(Pixel32* pixels, int count) {
         int done = 0;
         for (; done + kPixels <= count; done += kPixels) {
             const Words words = Load<Words>(pixels + done);
-            const Words alphas = words & kAlphaByte;
-            if (!AnyBits(reinterpret_cast<Words>(alphas - 1 < 254)))
-                continue;  // alphas of 0 and 255 leave the colours as they are
-            const auto alpha = reinterpret_cast<Ints>(alphas);
-            // No division by 0: those pixels are kept whole below.
-            const Floats reciprocal = 1.0f / __builtin_convertvector(alpha - (alpha == 0), Floats);
-            const Floats half = __builtin_convertvector(alpha >> 1, Floats) + 0.5f;
-            Words divided = alphas;
-            for (int shift = 8; shift < 32; shift += 8) {
-                const auto value = reinterpret_cast<Ints>(words >> shift & kAlphaByte);
-                const Floats quotient = (__builtin_convertvector(value, Floats) * 255.0f + half) * reciprocal;
-                const Floats limited = quotient < 255.0f ? quotient : 255.0f;
-                divided |= reinterpret_cast<Words>(__builtin_convertvector(limited, Ints)) << shift;
-            }
-            Store(pixels + done, alphas == 0 ? words : divided);
+            if (Divides(words & kAlphaByte))
+                Store(pixels + done, Divided(words));
         }
         return done;
     }
@@ -167,19 +202,63 @@ struct AlphaLanes {
         return bits;
     }
 
-    [[gnu::always_inline]] static int Scale(const uint8_t* plane, Pixel32* pixels, int count) {
+    /// Whether the plane's bytes change any alpha: 255 keeps every one, and a mask is mostly open.
+    [[gnu::always_inline]] static bool Scales(const uint8_t* plane) {
         constexpr uint64_t kOpen = ~uint64_t{0} >> (64 - 8 * kPixels);
+        return PlaneBits(plane) != kOpen;
+    }
+
+    /// One step of Scale.
+    [[gnu::always_inline]] static Words Scaled(const uint8_t* plane, Words words) {
+        // The upper halves of the lanes multiply by 0, which leaves them 0.
+        const auto weights = reinterpret_cast<Shorts>(__builtin_convertvector(Load<Bytes>(plane), Words));
+        const auto scaled = reinterpret_cast<Words>(Mul(weights, reinterpret_cast<Shorts>(words & kAlphaByte)));
+        return (words & ~kAlphaByte) | scaled;
+    }
+
+    [[gnu::always_inline]] static int Scale(const uint8_t* plane, Pixel32* pixels, int count) {
         int done = 0;
         for (; done + kPixels <= count; done += kPixels) {
-            if (PlaneBits(plane + done) == kOpen)
-                continue;  // 255 keeps every alpha, and a mask is mostly open
-            const Words words = Load<Words>(pixels + done);
-            // The upper halves of the lanes multiply by 0, which leaves them 0.
-            const auto weights = reinterpret_cast<Shorts>(__builtin_convertvector(Load<Bytes>(plane + done), Words));
-            const auto scaled = reinterpret_cast<Words>(Mul(weights, reinterpret_cast<Shorts>(words & kAlphaByte)));
-            Store(pixels + done, (words & ~kAlphaByte) | scaled);
+            if (Scales(plane + done))
+                Store(pixels + done, Scaled(plane + done, Load<Words>(pixels + done)));
         }
         return done;
+    }
+
+    /// Add, Divide, Scale and Composite in registers, as LayPixels. Only the source's steps that were not all 0
+    /// already are written.
+    template <bool kDivide, PlaneUse kPlane, bool kAccumulate>
+    [[gnu::always_inline]] static int Lay(Pixel32* source, uint8_t* plane, Pixel32* destination, int count) {
+        int done = 0;
+        for (; done + kPixels <= count; done += kPixels) {
+            Words words = Load<Words>(source + done);
+            if (!AnyBits(words))
+                continue;  // most of a layer is empty
+            Store(source + done, Words{});
+            const Words alphas = words & kAlphaByte;
+            if (!AnyBits(alphas))
+                continue;  // nothing to add, divide, scale or lay
+            if constexpr (kPlane == kAddToPlane)
+                AddStep<true>(alphas, plane + done);
+            if (kDivide && Divides(alphas))
+                words = Divided(words);
+            if (kPlane == kScaleByPlane && Scales(plane + done))
+                words = Scaled(plane + done, words);
+            CompositeStep<kAccumulate>(words, destination + done);
+        }
+        return done;
+    }
+
+    /// One step of Add, for alphas not all 0.
+    template <bool kAdd>
+    [[gnu::always_inline]] static void AddStep(Words alphas, uint8_t* plane) {
+        const Bytes was = Load<Bytes>(plane);
+        const Bytes alpha = AlphaBytes(alphas);
+        // Stopping at 255 or 0, in the manner of AddBytes and SubtractBytes.
+        if constexpr (kAdd)
+            Store(plane, was + (alpha < ~was ? alpha : ~was));
+        else
+            Store(plane, was - (alpha < was ? alpha : was));
     }
 
     template <bool kAdd>
@@ -187,15 +266,8 @@ struct AlphaLanes {
         int done = 0;
         for (; done + kPixels <= count; done += kPixels) {
             const Words alphas = Load<Words>(pixels + done) & kAlphaByte;
-            if (!AnyBits(alphas))
-                continue;  // transparent pixels change nothing
-            const Bytes was = Load<Bytes>(plane + done);
-            const Bytes alpha = AlphaBytes(alphas);
-            // Stopping at 255 or 0, in the manner of AddBytes and SubtractBytes.
-            if constexpr (kAdd)
-                Store(plane + done, was + (alpha < ~was ? alpha : ~was));
-            else
-                Store(plane + done, was - (alpha < was ? alpha : was));
+            if (AnyBits(alphas))  // transparent pixels change nothing
+                AddStep<kAdd>(alphas, plane + done);
         }
         return done;
     }
@@ -215,6 +287,44 @@ PANELVIA_AVX2 int DivideAvx2(Pixel32* pixels, int count) {
 
 PANELVIA_AVX2 int ScaleAvx2(const uint8_t* plane, Pixel32* pixels, int count) {
     return Avx2Lanes::Scale(plane, pixels, count);
+}
+
+template <bool kDivide, PlaneUse kPlane, bool kAccumulate>
+PANELVIA_AVX2 int LayAvx2(Pixel32* source, uint8_t* plane, Pixel32* destination, int count) {
+    return Avx2Lanes::Lay<kDivide, kPlane, kAccumulate>(source, plane, destination, count);
+}
+
+template <bool kDivide, PlaneUse kPlane, bool kAccumulate>
+void LayRows(const QK_image& source, const QK_image* plane, const QK_image& destination) {
+    const VectorLevel level = CurrentVectorLevel();
+    const int width = destination.width;
+    for (int row = 0; row < destination.height; ++row) {
+        Pixel32* from = source.Row32(row);
+        // Without a plane, the lanes are given the source's row in its place, which they do not touch.
+        uint8_t* bytes = kPlane != kNoPlane ? plane->RowPtr(row) : reinterpret_cast<uint8_t*>(from);
+        Pixel32* to = destination.Row32(row);
+        int done = level == VectorLevel::kAvx2 ? LayAvx2<kDivide, kPlane, kAccumulate>(from, bytes, to, width) : 0;
+        if (level != VectorLevel::kScalar)
+            done += Sse2Lanes::Lay<kDivide, kPlane, kAccumulate>(from + done, bytes + done, to + done, width - done);
+        LayPixels<kDivide, kPlane, kAccumulate>(from + done, bytes + done, to + done, width - done);
+    }
+}
+
+template <bool kDivide, PlaneUse kPlane>
+void LayRows(const QK_image& source, const QK_image* plane, const QK_image& destination, bool accumulate) {
+    if (accumulate)
+        LayRows<kDivide, kPlane, true>(source, plane, destination);
+    else
+        LayRows<kDivide, kPlane, false>(source, plane, destination);
+}
+
+template <PlaneUse kPlane>
+void LayRows(const QK_image& source, const QK_image* plane, const QK_image& destination, bool divide,
+             bool accumulate) {
+    if (divide)
+        LayRows<true, kPlane>(source, plane, destination, accumulate);
+    else
+        LayRows<false, kPlane>(source, plane, destination, accumulate);
 }
 
 template <bool kAdd>
@@ -280,6 +390,16 @@ void ScaleAlphasByPlane(const QK_image& plane, const QK_image& pixels) {
             done += Sse2Lanes::Scale(from + done, to + done, pixels.width - done);
         ScalePixels(from + done, to + done, pixels.width - done);
     }
+}
+
+void LayImage(const QK_image& source, const QK_image* plane, bool addToPlane, const QK_image& destination,
+              bool divide, bool accumulate) {
+    if (!plane || !plane->IsValid())
+        LayRows<kNoPlane>(source, nullptr, destination, divide, accumulate);
+    else if (addToPlane)
+        LayRows<kAddToPlane>(source, plane, destination, divide, accumulate);
+    else
+        LayRows<kScaleByPlane>(source, plane, destination, divide, accumulate);
 }
 
 void AddAlphasToPlane(const QK_image& pixels, const QK_image& plane) {

@@ -13,6 +13,13 @@ void CompositeImage(const QK_image& source, const QK_image& destination, bool ac
 /// Each colour byte of a 32-bit image divided by its pixel's alpha, as QK_ImageOps::gAlphaBlack gives it.
 void DivideByAlpha(const QK_image& image);
 
+/// With a `plane` that is valid, AddAlphasToPlane when `addToPlane`; DivideByAlpha on `source` when `divide`; with
+/// the plane and not `addToPlane`, ScaleAlphasByPlane; then CompositeImage. In one pass over images of one size, which
+/// gives the destination and the plane the same bytes as those passes one after the other. It leaves every byte of
+/// the source 0, as an image that is done with is cleared, but writes only where one was not.
+void LayImage(const QK_image& source, const QK_image* plane, bool addToPlane, const QK_image& destination,
+              bool divide, bool accumulate);
+
 // An 8-bit plane of coverage beside the alphas of a 32-bit image, two images of one size.
 
 /// Each alpha multiplied by the plane's byte at its place, as MulAlpha.

@@ -113,6 +113,35 @@ TEST_F(MaskingTest, ExcludedLinesStayVisibleAndExpansionCoversTheEdge) {
     EXPECT_EQ(fScene.At(0.55f, 0), kSceneBlack);
 }
 
+/// The images are laid down and cleared in one pass, and the part of a translucent group's image that lies beyond the
+/// frame is cleared on its own.
+TEST_F(MaskingTest, LayerImagesGoBackToThePoolEmpty) {
+    GroupLayer& group = fScene.AddLayer<GroupLayer>();
+    group.fAlpha.SetValue(0, 0.5f);
+    // Both reach past the frame's right edge into the margin.
+    AddSquareLayer(group, {0.9f, 0}, 0.6f, R).SetMaskingMode(MM_ADD_MASK);
+    AddSquareLayer(group, {0.5f, 0}, 1.4f, B);
+    group.SetGroupMask(GROUP_MASK_HIDE_ALL);
+    QK_BaseImage first;
+    first.CopyFrom(fScene.Render());
+    EXPECT_EQ(Strip(), "WWW?");
+    EXPECT_EQ(MaxDifference(fScene.Render().Image(), first.Image()), 0) << "the second frame, from the pool";
+
+    const int margin = fScene.fOptions.fImageMargin;
+    ASSERT_GT(margin, 0);
+    std::vector<std::unique_ptr<LayerImage>> pooled;
+    for (int taken = 0; taken < 8; ++taken) {
+        pooled.push_back(std::make_unique<LayerImage>(fScene.fPicture.Width() + 2 * margin,
+                                                      fScene.fPicture.Height() + 2 * margin));
+        const LayerImage& image = *pooled.back();
+        for (int y = 0; y < image.Height(); ++y) {
+            const Pixel32* row = image.Row32(y);
+            ASSERT_TRUE(std::all_of(row, row + image.Width(), [](Pixel32 pixel) { return pixel == Pixel32{}; }))
+                << "image " << taken << ", row " << y;
+        }
+    }
+}
+
 TEST_F(MaskingTest, APanelClipsItsContentUnderItsBorder) {
     GroupLayer& page = AddChild<GroupLayer>(fScene.AddLayer<SwitchLayer>());
     GroupLayer& panel = AddSquarePanel(page, {}, 1);

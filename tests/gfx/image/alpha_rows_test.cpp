@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
+#include <string>
 
 #include "gfx/image/alpha_rows.h"
 #include "gfx/image/qk_image_ops.h"
@@ -209,6 +211,66 @@ TEST(AlphaRows, APlaneAndAlphasMeetByTheirRuleAtEveryWidthOfVectors) {
                                 test.rule(planeBefore.RowPtr(y - kShift[place].y)[x - kShift[place].x], pixel.a));
                         ASSERT_EQ(pixels.Row32(y)[x], pixel)
                             << test.name << " at level " << int(level) << ", place " << place << ": " << x << ", " << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(AlphaRows, LayingAnImageGivesWhatItsPassesGiveOneAfterTheOtherAndLeavesItEmpty) {
+    const QK_BaseImage pairs = EveryPair();
+    const QK_BaseImage pairsUnder = RunsImage(256, 256, 9);
+    const QK_BaseImage pairsPlane = RunsPlane(256, 256, 10);
+    // Rows that end between vectors, and runs of every kind in the plane as well as in both images.
+    const QK_BaseImage runs = RunsImage(75, 13, 11);
+    const QK_BaseImage runsUnder = RunsImage(75, 13, 12);
+    const QK_BaseImage runsPlane = RunsPlane(75, 13, 13);
+    const struct {
+        const QK_BaseImage* source;
+        const QK_BaseImage* under;
+        const QK_BaseImage* plane;
+    } kImages[] = {{&pairs, &pairsUnder, &pairsPlane}, {&runs, &runsUnder, &runsPlane}};
+    enum { kNone, kScale, kAdd };
+    const auto same = [](const QK_BaseImage& one, const QK_BaseImage& other) {
+        const size_t bytes = size_t(one.Width()) * one.PixelBytes();
+        for (int y = 0; y < one.Height(); ++y) {
+            if (std::memcmp(one.RowPtr(y), other.RowPtr(y), bytes) != 0)
+                return false;
+        }
+        return true;
+    };
+    for (const VectorLevel level : kLevels) {
+        const ScopedVectorLevel scoped(level);
+        for (const auto& images : kImages) {
+            QK_BaseImage empty(images.source->Width(), images.source->Height());
+            empty.Clear(rgb_color{});
+            for (const bool divide : {false, true}) {
+                for (const int plane : {kNone, kScale, kAdd}) {
+                    for (const bool accumulate : {false, true}) {
+                        QK_BaseImage passes = Copy(*images.source);
+                        QK_BaseImage expectedPlane = Copy(*images.plane);
+                        if (plane == kAdd)
+                            AddAlphasToPlane(*passes.Image(), *expectedPlane.Image());
+                        if (divide)
+                            DivideByAlpha(*passes.Image());
+                        if (plane == kScale)
+                            ScaleAlphasByPlane(*expectedPlane.Image(), *passes.Image());
+                        QK_BaseImage expected = Copy(*images.under);
+                        CompositeImage(*passes.Image(), *expected.Image(), accumulate);
+
+                        QK_BaseImage source = Copy(*images.source);
+                        QK_BaseImage actual = Copy(*images.under);
+                        QK_BaseImage actualPlane = Copy(*images.plane);
+                        LayImage(*source.Image(), plane == kNone ? nullptr : actualPlane.Image(), plane == kAdd,
+                                 *actual.Image(), divide, accumulate);
+                        const std::string what = "level " + std::to_string(int(level)) + ", width " +
+                                                 std::to_string(source.Width()) + ", dividing " +
+                                                 std::to_string(divide) + ", plane " + std::to_string(plane) +
+                                                 ", accumulating " + std::to_string(accumulate);
+                        EXPECT_TRUE(same(actual, expected)) << what;
+                        EXPECT_TRUE(same(actualPlane, expectedPlane)) << what << ": the plane";
+                        EXPECT_TRUE(same(source, empty)) << what << ": the source is left with pixels";
                     }
                 }
             }

@@ -17,6 +17,13 @@ thread_local std::vector<LayerImage*> gLiveImages;
 
 }  // namespace
 
+std::array<QK_Rect, 4> MarginsAround(const QK_Rect& all, const QK_Rect& inner) {
+    return {{{all.left, all.top, all.right, inner.top - 1},
+             {all.left, inner.top, inner.left - 1, inner.bottom},
+             {inner.right + 1, inner.top, all.right, inner.bottom},
+             {all.left, inner.bottom + 1, all.right, all.bottom}}};
+}
+
 QK_BaseImage TakeZeroImage(std::vector<QK_BaseImage>& pool, int width, int height, int pixelBits) {
     for (auto spare = pool.end(); spare != pool.begin();) {
         --spare;
@@ -61,13 +68,8 @@ void LayerImage::ClearTouched() {
 void LayerImage::CropTo(const QK_Rect& kept) {
     if (!fTouched || !fTouched->Intersection(kept).IsNormal())
         return ClearTouched();
-    const QK_Rect all = *fTouched;
-    const QK_Rect inner = all.Intersection(kept);
-    const QK_Rect margins[] = {{all.left, all.top, all.right, inner.top - 1},
-                               {all.left, inner.top, inner.left - 1, inner.bottom},
-                               {inner.right + 1, inner.top, all.right, inner.bottom},
-                               {all.left, inner.bottom + 1, all.right, all.bottom}};
-    for (const QK_Rect& margin : margins) {
+    const QK_Rect inner = fTouched->Intersection(kept);
+    for (const QK_Rect& margin : MarginsAround(*fTouched, inner)) {
         const QK_image view = View(margin);
         QK_ImageOps::Clear(&view, rgb_color{});
     }

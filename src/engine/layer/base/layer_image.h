@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,8 @@ public:
     int Initialize(int width, int height, int pixelBits) override;
     void Free() override;
     void ClearTouched();
+    /// For code that has set every touched byte to 0 itself.
+    void ForgetTouched() { fTouched.reset(); }
     /// Clears all that lies outside the rectangle.
     void CropTo(const QK_Rect& kept);
 
@@ -47,6 +50,18 @@ private:
     QK_BaseImage fPixels;
     std::optional<QK_Rect> fTouched;
 };
+
+/// Coverage that a layer image meets as it is blended: `fPlane`, 8 bits a pixel, lies over the rectangle `fAt` of the
+/// image, which is its size. It scales the image's alphas there, or, when it gathers, each of its bytes is raised by
+/// the alpha at its place, up to 255.
+struct AlphaPlane {
+    QK_image fPlane;
+    QK_Rect fAt;
+    bool fGathers = false;
+};
+
+/// The parts of `all` outside `inner`, which lies inside it: above, left, right and below. Those not normal are empty.
+std::array<QK_Rect, 4> MarginsAround(const QK_Rect& all, const QK_Rect& inner);
 
 /// For pools of images whose bytes are all 0: takes one of that size and depth from `pool`, the most recently added
 /// first, or makes a new one.

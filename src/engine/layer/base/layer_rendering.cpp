@@ -1,15 +1,19 @@
 #include "engine/layer/base/layer_rendering.h"
 
 #include <iterator>
+#include <utility>
 
 #include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/base/vexo_render_options.h"
+#include "gfx/image/alpha_rows.h"
 #include "gfx/image/qk_image_ops.h"
 
 namespace {
+
+constexpr int kBlendingModes = BM_LUMINOSITY + 1;
 
 void RenderOnePass(VexoLayer& layer, int pass, const RenderContext& context) {
     layer.RenderMe(context.fDoc, context.fGraphics, context.fTarget, context.fScratch, pass, context.fOptions);
@@ -50,33 +54,87 @@ void LayerRendering::RenderPass(int pass) {
     RenderOnePass(fLayer, pass, offscreen);
 }
 
-void LayerRendering::Finish() {
+void LayerRendering::ApplyEffects() {
     if (fHasEffects) {
         fLayer.PostRender(fContext.fDoc, fContext.fGraphics, fContext.fTarget, &fImage, fContext.fScratch,
                           fContext.fOptions);
     } else {
-        const QK_image touched = fImage.TouchedView();
-        QK_ImageOps::PrepForBlackAlpha(&touched);
+        fPremultiplied = fImage.IsValid();
     }
 }
 
-void LayerRendering::Blend(bool accumulateAlpha) {
+void LayerRendering::Straighten() {
+    if (!std::exchange(fPremultiplied, false))
+        return;
+    const QK_image touched = fImage.TouchedView();
+    QK_ImageOps::PrepForBlackAlpha(&touched);
+}
+
+void LayerRendering::Blend(bool accumulateAlpha, const AlphaPlane* scale) {
     if (!fImage.IsValid())
         return;
     fLayer.PrepForBlending(fImage.Image(), fContext.fTarget, fContext.fDoc->BackCol(), -Offset());
-    BlendLayerImage(fImage, fContext.fTarget, Offset(), fLayer.BlendingMode(), accumulateAlpha);
+    if (!BlendsNormally(fLayer.BlendingMode())) {
+        Straighten();
+        return BlendLayerImage(fImage, fContext.fTarget, Offset(), fLayer.BlendingMode(), accumulateAlpha);
+    }
+    if (!fImage.Touched())
+        return;
+
+    // In one pass over each part of the image: its coverage gathered or the image divided and scaled, laid on the
+    // target and cleared.
+    const QK_Rect touched = *fImage.Touched();
+    QK_Rect reach = fContext.fTarget->Bounds();
+    reach.OffsetBy(-Offset(), -Offset());
+    const QK_Rect laid = touched.Intersection(reach);
+    if (!laid.IsNormal())
+        return fImage.ClearTouched();
+    const auto lay = [&](const QK_Rect& part, const QK_image* plane) {
+        const QK_Rect inImage = part.Intersection(reach);
+        if (!inImage.IsNormal())
+            return;
+        QK_Rect inTarget = inImage;
+        inTarget.OffsetBy(Offset(), Offset());
+        LayImage(fImage.View(inImage), plane, plane && scale->fGathers, fContext.fTarget->View(inTarget),
+                 fPremultiplied, accumulateAlpha);
+    };
+    const QK_Rect scaled = scale && scale->fPlane.IsValid() ? touched.Intersection(scale->fAt) : QK_Rect{0, 0, -1, -1};
+    if (scaled.IsNormal()) {
+        QK_Rect inPlane = scaled;
+        inPlane.OffsetBy(-scale->fAt.left, -scale->fAt.top);
+        const QK_image plane = scale->fPlane.View(inPlane);
+        lay(scaled, &plane);
+        for (const QK_Rect& margin : MarginsAround(touched, scaled)) {
+            if (margin.IsNormal())
+                lay(margin, nullptr);
+        }
+    } else {
+        lay(touched, nullptr);
+    }
+    for (const QK_Rect& margin : MarginsAround(touched, laid)) {
+        const QK_image beyond = fImage.View(margin);
+        QK_ImageOps::Clear(&beyond, rgb_color{});
+    }
+    fImage.ForgetTouched();
+    QK_Rect place = laid;
+    place.OffsetBy(Offset(), Offset());
+    LayerImage::Touch(fContext.fTarget, place);
 }
 
 void RenderLayer(VexoLayer& layer, const RenderContext& context) {
     LayerRendering rendering(layer, context);
     rendering.RenderPasses();
-    rendering.Finish();
+    rendering.ApplyEffects();
     rendering.Blend();
 }
 
 void RenderAllPasses(VexoLayer& layer, const RenderContext& context) {
     for (int pass = 0, passes = layer.CountRenderPasses(); pass < passes; ++pass)
         RenderOnePass(layer, pass, context);
+}
+
+bool BlendsNormally(int blendingMode) {
+    return blendingMode == BM_NORMAL || blendingMode < 0 || blendingMode >= kBlendingModes;
 }
 
 void BlendLayerImage(const LayerImage& image, const QK_image* target, int offset, int blendingMode,
@@ -91,8 +149,9 @@ void BlendLayerImage(const LayerImage& image, const QK_image* target, int offset
     QK_Rect place = *image.Touched();
     place.OffsetBy(offset, offset);
     const QK_image touched = image.TouchedView();
-    const bool known = blendingMode >= 0 && blendingMode < std::ssize(kBlends);
-    kBlends[known ? blendingMode : BM_NORMAL](&touched, target, place.left, place.top, accumulateAlpha);
+    static_assert(std::size(kBlends) == kBlendingModes);
+    kBlends[BlendsNormally(blendingMode) ? BM_NORMAL : blendingMode](&touched, target, place.left, place.top,
+                                                                      accumulateAlpha);
     LayerImage::Touch(target, place);
 }
 

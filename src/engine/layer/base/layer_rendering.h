@@ -35,17 +35,31 @@ public:
 
     void RenderPasses();
     void RenderPass(int pass);
+    /// Applies the effects. An image without effects keeps its colours premultiplied: Blend divides them as it lays
+    /// them down, and Straighten before.
+    void ApplyEffects();
+    /// Divides the colours of an image that ApplyEffects left premultiplied.
+    void Straighten();
     /// Applies the effects, and leaves the image in straight colour.
-    void Finish();
-    /// Lays the image on the target by the layer's blending mode.
-    void Blend(bool accumulateAlpha = true);
+    void Finish() {
+        ApplyEffects();
+        Straighten();
+    }
+    /// Lays the image on the target by the layer's blending mode; a normal one leaves the image empty. A normal mode
+    /// also meets `scale`, whose plane lies over the image, before: the image's alphas are scaled by it, or added to it
+    /// when it gathers. Other modes leave it alone.
+    void Blend(bool accumulateAlpha = true, const AlphaPlane* scale = nullptr);
 
 private:
     VexoLayer& fLayer;
     RenderContext fContext;
     LayerImage fImage;
     bool fHasEffects;
+    bool fPremultiplied = false;
 };
+
+/// Whether a BM_ mode lays an image on its target by plain alpha compositing, as unknown modes do too.
+bool BlendsNormally(int blendingMode);
 
 void RenderLayer(VexoLayer& layer, const RenderContext& context);
 

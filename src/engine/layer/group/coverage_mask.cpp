@@ -136,14 +136,21 @@ void CoverageMask::Include(QK_Rect pixels) {
     fArea = pixels;
 }
 
-std::pair<QK_image, QK_image> CoverageMask::SharedViews(const LayerImage& image) const {
+std::optional<AlphaPlane> CoverageMask::SharedPlane(const LayerImage& image) const {
     QK_Rect inPlane = TouchedBy(image).Intersection(fArea);
     if (!fPlane.IsValid() || !inPlane.IsNormal())
-        return {};
+        return std::nullopt;
     QK_Rect inImage = inPlane;
     inImage.OffsetBy(CornerIn(image).x, CornerIn(image).y);
     inPlane.OffsetBy(-fArea.left, -fArea.top);
-    return {fPlane.View(inPlane), image.View(inImage)};
+    return AlphaPlane{fPlane.View(inPlane), inImage};
+}
+
+std::pair<QK_image, QK_image> CoverageMask::SharedViews(const LayerImage& image) const {
+    const std::optional<AlphaPlane> shared = SharedPlane(image);
+    if (!shared)
+        return {};
+    return {shared->fPlane, image.View(shared->fAt)};
 }
 
 void CoverageMask::Add(const LayerImage& image, bool expand) {
@@ -153,10 +160,17 @@ void CoverageMask::Add(const LayerImage& image, bool expand) {
             return Add(spread);
         }
     }
+    if (const std::optional<AlphaPlane> gathering = IncludeForAdding(image))
+        AddAlphasToPlane(image.View(gathering->fAt), gathering->fPlane);
+}
+
+std::optional<AlphaPlane> CoverageMask::IncludeForAdding(const LayerImage& image) {
     if (fOutside != kOpen)
         Include(TouchedBy(image));
-    const auto [plane, pixels] = SharedViews(image);
-    AddAlphasToPlane(pixels, plane);
+    std::optional<AlphaPlane> shared = SharedPlane(image);
+    if (shared)
+        shared->fGathers = true;
+    return shared;
 }
 
 void CoverageMask::Subtract(const LayerImage& image) {
@@ -174,6 +188,13 @@ void CoverageMask::Crop(LayerImage& image) const {
     QK_Rect open = fArea;
     open.OffsetBy(CornerIn(image).x, CornerIn(image).y);
     image.CropTo(open);
+}
+
+std::optional<AlphaPlane> CoverageMask::CropForScaling(LayerImage& image) const {
+    if (!fValid)
+        return std::nullopt;
+    Crop(image);
+    return SharedPlane(image);
 }
 
 void CoverageMask::Apply(LayerImage& image) const {

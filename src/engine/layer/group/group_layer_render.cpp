@@ -60,8 +60,11 @@ public:
         Render(parts);
         if (!fRendering.Image().IsValid())
             return;
+        // A normal blend of the image that is shown does the mask's work as it lays the image down.
+        const bool laidWithMask = fMask && parts != kFills && fChild.BlendingMode() == BM_NORMAL &&
+                                  (mode == MM_MASKED || (AddsToMask(mode) && !IsUnseen(mode) && !expandMask));
         if (fMask)
-            ChangeMask(expandMask);
+            ChangeMask(expandMask, laidWithMask);
 
         const bool unseen = fMask && fMask->IsValid() && IsUnseen(mode);
         if (parts == kFills) {
@@ -72,6 +75,8 @@ public:
         }
         if (mode == MM_MASKED && fChild.BlendingMode() != BM_NORMAL)
             BlendInsideCoverage();
+        else if (laidWithMask)
+            BlendWithMask();
         else
             fRendering.Blend();
     }
@@ -84,19 +89,31 @@ private:
         // Effects can bring pixels in from outside the mask.
         if (fMask && fChild.MaskingMode() == MM_MASKED && !fRendering.HasEffects())
             fMask->Crop(fRendering.Image());
-        fRendering.Finish();
+        fRendering.ApplyEffects();
     }
 
-    void ChangeMask(bool expand) {
+    /// All but what is left to the blend.
+    void ChangeMask(bool expand, bool laidWithMask) {
         const int mode = fChild.MaskingMode();
         if (ClearsMask(mode))
             fMask->Close();
-        if (AddsToMask(mode))
+        if (laidWithMask)
+            return;
+        if (AddsToMask(mode)) {
             fMask->Add(fRendering.Image(), expand);
-        else if (SubtractsFromMask(mode))
+        } else if (SubtractsFromMask(mode)) {
             fMask->Subtract(fRendering.Image());
-        else if (mode == MM_MASKED)
+        } else if (mode == MM_MASKED) {
+            fRendering.Straighten();
             fMask->Apply(fRendering.Image());
+        }
+    }
+
+    void BlendWithMask() {
+        LayerImage& image = fRendering.Image();
+        const std::optional<AlphaPlane> plane =
+            fChild.MaskingMode() == MM_MASKED ? fMask->CropForScaling(image) : fMask->IncludeForAdding(image);
+        fRendering.Blend(true, plane ? &*plane : nullptr);
     }
 
     /// Changes the colours of what the group shows so far, but not its coverage.

@@ -134,7 +134,7 @@ void ParticleLayer::RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target,
             EnterParticle(*this, particle, space);
             rendering.RenderPasses();
         }
-        rendering.Finish();
+        rendering.ApplyEffects();
         rendering.Blend();
     }
 }
