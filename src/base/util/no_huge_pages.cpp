@@ -1,16 +1,24 @@
 #include "base/util/no_huge_pages.h"
 
+#include <atomic>
+#include <fstream>
 #include <mutex>
+#include <string>
 
 #if defined(__linux__)
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
 std::mutex gLock;
 int gLiving = 0;          // Guarded by the lock.
-bool gTurnedOff = false;  ///< By the first that lives, which the last puts back.
+bool gTurnedOff = false;  ///< The whole process, by the first that lives, which the last puts back.
+/// Read without the lock by every call of `madvise`.
+std::atomic<int> gRefusing = 0;
 
 #if defined(__linux__)
 bool HugePagesOff() {
@@ -19,6 +27,18 @@ bool HugePagesOff() {
 bool TurnHugePagesOff(bool off) {
     return prctl(PR_SET_THP_DISABLE, off ? 1 : 0, 0, 0, 0) == 0;
 }
+/// Whether the kernel gives huge pages to mappings that did not ask for them: then turning requests away is not enough.
+bool HugePagesUnasked() {
+    static const bool unasked = [] {
+        std::string modes;
+        std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), modes);
+        return modes.find("[always]") != std::string::npos;
+    }();
+    return unasked;
+}
+int Advise(void* address, size_t length, int advice) {
+    return int(syscall(SYS_madvise, address, length, advice));
+}
 #else
 bool HugePagesOff() {
     return false;
@@ -26,22 +46,54 @@ bool HugePagesOff() {
 bool TurnHugePagesOff(bool) {
     return false;
 }
+bool HugePagesUnasked() {
+    return false;
+}
 #endif
 
 }  // namespace
 
+#if defined(__linux__)
+// Every library of the process that advises the kernel on its memory comes here first (the programs export it), so
+// that a request for huge pages can be turned away while an encoder is open.
+extern "C" int madvise(void* address, size_t length, int advice) noexcept {
+    if (advice == MADV_HUGEPAGE && gRefusing.load(std::memory_order_relaxed) > 0)
+        advice = MADV_NOHUGEPAGE;
+    return Advise(address, length, advice);
+}
+#endif
+
 ScopedNoHugePages::ScopedNoHugePages() {
     const std::scoped_lock lock(gLock);
-    if (gLiving++ == 0)
-        gTurnedOff = !HugePagesOff() && TurnHugePagesOff(true);
+    if (gLiving++ == 0) {
+        gRefusing.store(1);
+        gTurnedOff = HugePagesUnasked() && !HugePagesOff() && TurnHugePagesOff(true);
+    }
 }
 
 ScopedNoHugePages::~ScopedNoHugePages() {
     const std::scoped_lock lock(gLock);
-    if (--gLiving == 0 && gTurnedOff)
-        TurnHugePagesOff(false);
+    if (--gLiving == 0) {
+        if (gTurnedOff)
+            TurnHugePagesOff(false);
+        gTurnedOff = false;
+        gRefusing.store(0);
+    }
 }
 
 bool ScopedNoHugePages::InForce() {
     return HugePagesOff();
+}
+
+bool ScopedNoHugePages::Refusing() {
+    return gRefusing.load() > 0;
+}
+
+void ScopedNoHugePages::OfferHugePages(void* block, size_t bytes) {
+#if defined(__linux__)
+    Advise(block, bytes, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
 }

@@ -41,7 +41,7 @@ uint8_t* MapAligned(size_t bytes) {
         munmap(reinterpret_cast<void*>(end), first + mapped - end);
     auto* const block = reinterpret_cast<uint8_t*>(start);
     // Only advice: where the kernel has no huge pages to give, the block is made of ordinary ones.
-    madvise(block, bytes, MADV_HUGEPAGE);
+    ScopedNoHugePages::OfferHugePages(block, bytes);
     return block;
 }
 

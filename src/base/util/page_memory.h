@@ -6,8 +6,9 @@
 /// A zero-filled block of memory for a large buffer that is drawn on whole, such as a frame or a layer image. A block
 /// of a huge page (2 MB) or more is mapped from the system on its own, aligned to huge pages, and offered to the
 /// kernel for them: its first touch then costs one fault for each 2 MB rather than one for each 4 KB, and none of it
-/// costs anything until touched. Smaller blocks, any block while the process keeps huge pages off
-/// (`ScopedNoHugePages`), and every block under the address sanitizer come from the heap.
+/// costs anything until touched. An open encoder, which turns away the huge pages that libraries ask for, leaves these
+/// blocks theirs (`ScopedNoHugePages`). Smaller blocks, any block while the whole process is kept from huge pages, and
+/// every block under the address sanitizer come from the heap.
 class PageMemory {
 public:
     PageMemory() = default;

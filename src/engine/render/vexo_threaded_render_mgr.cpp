@@ -37,6 +37,15 @@ constexpr int kFramesPerWorker = 4;
 /// keeps blocks up to that size in its arenas, one for each worker, where they stay in memory once freed. Setting the
 /// size keeps it where it is: a job on four workers then holds 6 to 8 MB less at 720p.
 constexpr int kLeastMappedBlock = 1 << 20;
+/// A job on one worker has memory to spare: its blocks are mapped only from the size from which images are mapped on
+/// their own anyway, and the top of its arena is given back only beyond twice that, as the heap does by default. So
+/// the planes of a group's mask, 1.2 MB at 720p and made again for every frame, stay in the arena rather than come
+/// from the system page by page: 22,000 page faults fewer in a movie of the story, in 3.5 MB more; on four workers
+/// the same would cost 4 MB more.
+constexpr int kLeastMappedBlockOfOneWorker = 2 << 20;
+constexpr int kLeastKeptTopOfOneWorker = 2 * kLeastMappedBlockOfOneWorker;
+/// What the heap keeps at the top of an arena before it gives it back, as it starts.
+constexpr int kLeastKeptTop = 128 << 10;
 
 /// Width and height of the job's frames.
 std::pair<int, int> FrameSizeOf(const VexoRenderOptions& options) {
@@ -100,9 +109,6 @@ void VexoThreadedRenderMgr::SetOptions(VexoRenderOptions* options) {
 }
 
 bool VexoThreadedRenderMgr::StartWorkers() {
-#if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, kLeastMappedBlock);
-#endif
     VexoRenderOptions& options = *fOptions;
     options.fRenderStyle = options.fDoc->GlobalRenderStyle();
     FitBackgroundToOutput(options);
@@ -113,6 +119,11 @@ bool VexoThreadedRenderMgr::StartWorkers() {
     const int64_t frames = (int64_t{options.fEndFrame} - options.fStartFrame) / options.fFrameStep + 1;
     const auto [width, height] = FrameSizeOf(options);
     const int count = int(std::min<int64_t>(frames, WorkersFor(fThreadLimit, width, height, options.fMovieWriter)));
+#if defined(__GLIBC__)
+    // Each job sets both, whatever a job before it set.
+    mallopt(M_MMAP_THRESHOLD, count == 1 ? kLeastMappedBlockOfOneWorker : kLeastMappedBlock);
+    mallopt(M_TRIM_THRESHOLD, count == 1 ? kLeastKeptTopOfOneWorker : kLeastKeptTop);
+#endif
     fFreeze.emplace();
     // Written before the first worker starts on the caller's document, when it may.
     fCopiesToMake = count - fLendsDocument;

@@ -1,36 +1,20 @@
 #include "base/util/page_memory.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "base/util/no_huge_pages.h"
+#include "tests/base/support/mapping_flags.h"
 
 namespace {
 
 constexpr size_t kMegabyte = size_t{1} << 20;
-
-/// The flags of the mapping that holds `address`, as /proc/self/smaps gives them; empty when none does.
-std::string MappingFlags(const void* address) {
-    std::ifstream smaps("/proc/self/smaps");
-    const auto wanted = reinterpret_cast<uintptr_t>(address);
-    bool inside = false;
-    for (std::string line; std::getline(smaps, line);) {
-        uintptr_t start = 0, end = 0;
-        char dash = 0;
-        std::istringstream range(line);
-        if (range >> std::hex >> start >> dash >> end && dash == '-') {
-            inside = start <= wanted && wanted < end;
-        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
-            return line;
-        }
-    }
-    return {};
-}
 
 bool AllZero(const uint8_t* bytes, size_t count) {
     return std::all_of(bytes, bytes + count, [](uint8_t byte) { return byte == 0; });
@@ -57,25 +41,29 @@ TEST(PageMemory, GivesZeroesOfEverySizeAndTakesThemBack) {
     }
 }
 
-TEST(PageMemory, MapsALargeBlockForHugePagesUnlessTheyAreOff) {
+TEST(PageMemory, MapsALargeBlockForHugePagesEvenWhileAnEncoderRefusesThem) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "under the address sanitizer every block comes from the heap";
 #endif
-    if (ScopedNoHugePages::InForce() || !std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
-        GTEST_SKIP() << "this process may not have huge pages, or the kernel has none";
+    if (ScopedNoHugePages::InForce() || !HugePagesOnlyWhereAsked())
+        GTEST_SKIP() << "this process may not have huge pages, or the kernel gives them unasked";
     const size_t bytes = 6 * kMegabyte;
-    ASSERT_TRUE(PageMemory::MapsOnItsOwn(bytes));
     EXPECT_FALSE(PageMemory::MapsOnItsOwn(kMegabyte));
-    {
+    for (const bool refusing : {false, true}) {
+        SCOPED_TRACE(refusing ? "while huge pages are refused to libraries" : "before");
+        std::optional<ScopedNoHugePages> refused;
+        if (refusing)
+            refused.emplace();
+        ASSERT_TRUE(PageMemory::MapsOnItsOwn(bytes));
         const PageMemory block(bytes);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(block.Bytes()) % (2 * kMegabyte), 0u);
         EXPECT_NE(MappingFlags(block.Bytes()).find(" hg"), std::string::npos) << MappingFlags(block.Bytes());
     }
-    const ScopedNoHugePages off;
+    // A process kept from huge pages whole, as by the one that started it, gets every block from the heap.
+    ASSERT_EQ(prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0);
+    EXPECT_TRUE(ScopedNoHugePages::InForce());
     EXPECT_FALSE(PageMemory::MapsOnItsOwn(bytes));
-    const PageMemory block(bytes);
-    ASSERT_NE(block.Bytes(), nullptr);
-    EXPECT_EQ(MappingFlags(block.Bytes()).find(" hg"), std::string::npos) << MappingFlags(block.Bytes());
+    prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
 }
 
 TEST(PageMemory, GivesBackWhatItMapped) {

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -126,17 +127,18 @@ TEST_F(Rendering, UnseenPicturesAreMadeStraightByTheirEncoder) {
 }
 
 // A worker frees blocks of a few megabytes, after the heap has given back larger ones, such as the document's text.
-// They go back to the system, rather than stay in memory in the worker's arena for the rest of the process.
+// They go back to the system, rather than stay in memory in the worker's arena for the rest of the process. After a
+// job on one worker, a block of the size of a mask's plane, which each frame makes and frees, stays in the arena
+// rather than come from the system page by page each time.
 TEST_F(Rendering, AfterAJobLargeBlocksThatAreFreedGoBack) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
     GTEST_SKIP() << "The heap is not the system's own";
 #endif
-    ASSERT_EQ(Run(VexoThreadedRenderMgr(), "Image|PNG", fFolder.Path("shot.png")), "");
-    std::thread([] {
-        constexpr size_t kMegabyte = size_t{1} << 20;
+    constexpr size_t kMegabyte = size_t{1} << 20;
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto largeBlocksGoBack = [&] {
         void* volatile larger = std::malloc(24 * kMegabyte);
         std::free(larger);
-        const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
         for (int round = 0; round < 3; ++round) {
             auto* block = static_cast<uint8_t*>(std::malloc(4 * kMegabyte));
             ASSERT_NE(block, nullptr);
@@ -147,6 +149,30 @@ TEST_F(Rendering, AfterAJobLargeBlocksThatAreFreedGoBack) {
             // The page is no longer there to ask about.
             EXPECT_NE(mincore(reinterpret_cast<void*>(start), page, &resident), 0) << round;
         }
+    };
+    ASSERT_EQ(Run(VexoThreadedRenderMgr(), "Image|PNG", fFolder.Path("shot.png")), "");
+    std::thread(largeBlocksGoBack).join();
+
+    fOptions.fEndFrame = fOptions.fStartFrame;
+    ASSERT_EQ(Run(VexoThreadedRenderMgr(), "Image|PNG", fFolder.Path("one.png")), "");
+    std::thread([&] {
+        largeBlocksGoBack();
+        const auto faults = [] {
+            rusage usage{};
+            getrusage(RUSAGE_THREAD, &usage);
+            return usage.ru_minflt;
+        };
+        const size_t maskPlane = kMegabyte + kMegabyte / 5;
+        long faulted = 0;
+        for (int round = 0; round < 8; ++round) {
+            const long before = faults();
+            auto* block = static_cast<uint8_t*>(std::malloc(maskPlane));
+            ASSERT_NE(block, nullptr);
+            std::memset(block, 1, maskPlane);
+            std::free(block);
+            faulted += round > 0 ? faults() - before : 0;
+        }
+        EXPECT_LT(faulted, long(maskPlane / page)) << "page faults in seven rounds";
     }).join();
 }
 

@@ -1,3 +1,6 @@
+#include <dlfcn.h>
+#include <sys/mman.h>
+
 #include <array>
 #include <cctype>
 #include <latch>
@@ -7,11 +10,13 @@
 #include "base/io/qk_file_lister.h"
 #include "base/message/qk_message.h"
 #include "base/util/no_huge_pages.h"
+#include "base/util/page_memory.h"
 #include "base/util/scope_guard.h"
 #include "gfx/image/yuv420_image.h"
 #include "media/audio/qk_audio_extractor.h"
 #include "media/movie/quicktime_settings.h"
 #include "tests/base/support/file_size_limit.h"
+#include "tests/base/support/mapping_flags.h"
 #include "tests/gfx/support/test_images.h"
 #include "tests/media/movie/movie_test.h"
 #include "tests/media/support/decoded_frame.h"
@@ -196,29 +201,53 @@ TEST_F(MovieWriter, ConvertedFramesAreHandedOverWithNoCopy) {
     ExpectNumberedFrames(path, kFrames, MovieBackEnds::PluginsOnly);
 }
 
-// Huge pages would make the encoder's frames cost more memory, and the encoder no faster. Two movies may be written
-// at once, and the process gets its huge pages back when the last is done.
+// Huge pages would make the encoder's frames cost more memory, and the encoder no faster: what a library that the
+// program loads asks them for, through the program's own call, gets ordinary pages while an encoder is open, and the
+// workers' frames keep theirs. Two movies may be written at once, and a library is answered as before when the last
+// is done.
 TEST_F(MovieWriter, TheEncoderKeepsToOrdinaryPagesWhileItIsOpen) {
-    const bool before = ScopedNoHugePages::InForce();
+#if !defined(__linux__)
+    GTEST_SKIP() << "only Linux has huge pages for a mapping";
+#endif
+    if (ScopedNoHugePages::InForce() || !HugePagesOnlyWhereAsked())
+        GTEST_SKIP() << "this process may not have huge pages, or the kernel gives them unasked";
+    // As FFmpeg's libraries reach it.
+    using Advise = int (*)(void*, size_t, int);
+    const auto advise = reinterpret_cast<Advise>(dlsym(RTLD_DEFAULT, "madvise"));
+    ASSERT_NE(advise, nullptr);
+    constexpr size_t kBytes = size_t{4} << 20;
+    const auto libraryAsks = [&] {
+        void* const block = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        EXPECT_NE(block, MAP_FAILED);
+        EXPECT_EQ(advise(block, kBytes, MADV_HUGEPAGE), 0);
+        const bool granted = MappingFlags(block).find(" hg") != std::string::npos;
+        munmap(block, kBytes);
+        return granted;
+    };
+    const auto workersHave = [] {
+        const PageMemory frame(size_t{6} << 20);
+        return frame.Bytes() && MappingFlags(frame.Bytes()).find(" hg") != std::string::npos;
+    };
+    ASSERT_TRUE(libraryAsks());
     const QK_BaseImage picture = MakeNumberedFrame(64, 48, 1);
     QK_MovieWriter first, second;
     ASSERT_TRUE(first.Open(fDir.Path("first.mp4").c_str(), 24, 1, &picture, kMp4));
     ASSERT_TRUE(second.Open(fDir.Path("second.mp4").c_str(), 24, 1, &picture, kMp4));
-#if defined(__linux__)
-    EXPECT_TRUE(ScopedNoHugePages::InForce());
+    EXPECT_FALSE(libraryAsks());
+#if !defined(__SANITIZE_ADDRESS__)  // which takes every block from the heap
+    EXPECT_TRUE(workersHave());
 #endif
     ASSERT_TRUE(first.AddFrame(picture.Image()) && first.Close());
-#if defined(__linux__)
-    EXPECT_TRUE(ScopedNoHugePages::InForce()) << "while the second is open";
-#endif
+    EXPECT_FALSE(libraryAsks()) << "while the second is open";
     ASSERT_TRUE(second.AddFrame(picture.Image()) && second.Close());
-    EXPECT_EQ(ScopedNoHugePages::InForce(), before);
+    EXPECT_TRUE(libraryAsks());
+    EXPECT_FALSE(ScopedNoHugePages::InForce());
 }
 
 // Two movies written at once, each from a thread of its own: their encoders open and close at the same moments, and
 // either may end first.
 TEST_F(MovieWriter, EncodersOnSeveralThreadsOpenAndCloseInEitherOrder) {
-    const bool before = ScopedNoHugePages::InForce();
+    const bool before = ScopedNoHugePages::Refusing();
     const QK_BaseImage picture = MakeNumberedFrame(64, 48, 1);
     for (const bool firstEndsFirst : {true, false}) {
         SCOPED_TRACE(firstEndsFirst ? "the first ends first" : "the second ends first");
@@ -244,7 +273,7 @@ TEST_F(MovieWriter, EncodersOnSeveralThreadsOpenAndCloseInEitherOrder) {
                 firstClosed.wait();
             written[index] = added && writer.Close();
             if (endsFirst) {
-                keptWhileOtherOpen[index] = ScopedNoHugePages::InForce();
+                keptWhileOtherOpen[index] = ScopedNoHugePages::Refusing();
                 firstClosed.count_down();
             }
         };
@@ -256,7 +285,7 @@ TEST_F(MovieWriter, EncodersOnSeveralThreadsOpenAndCloseInEitherOrder) {
 #if defined(__linux__)
         EXPECT_TRUE(keptWhileOtherOpen[firstEndsFirst ? 0 : 1]) << "while the other is open";
 #endif
-        EXPECT_EQ(ScopedNoHugePages::InForce(), before);
+        EXPECT_EQ(ScopedNoHugePages::Refusing(), before);
         for (const char* name : {"first.mp4", "second.mp4"})
             EXPECT_STREQ(Probe(fDir.Path(name), "v", "nb_read_frames"), "3") << name;
     }
