@@ -5,7 +5,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -76,10 +78,30 @@ struct Library {
 
 constexpr const char* kListing = "op=scanFolder&id=My%20Library/Big";
 
+/// As ReportRatio, by the processor time of the whole process: the server's thread and the client's, but not the
+/// time that the machine's other work takes from them, which a request of tens of milliseconds meets more often than
+/// one of a few. The counter "wall_ratio" gives the best wall times' ratio too.
+template <class Subject, class Baseline>
+void ReportProcessorRatio(benchmark::State& state, Subject&& subject, Baseline&& baseline) {
+    // The kernel adds the time of the server's thread to the process when that thread next waits, which may come
+    // after the reply has arrived: the clock is read again once it has surely done so.
+    constexpr auto kServerSettles = std::chrono::milliseconds(20);
+    double wallSubject = std::numeric_limits<double>::infinity(), wallBaseline = wallSubject;
+    const auto timed = [=](auto& work, double& bestWall) {
+        const double start = ProcessSeconds();
+        bestWall = std::min(bestWall, SecondsOf(work));
+        std::this_thread::sleep_for(kServerSettles);
+        return ProcessSeconds() - start;
+    };
+    ReportRatioOfMeasured(
+        state, [&] { return timed(subject, wallSubject); }, [&] { return timed(baseline, wallBaseline); });
+    state.counters["wall_ratio"] = wallSubject / wallBaseline;
+}
+
 void ListingGrowsWithTheFolder(benchmark::State& state) {
     Library small(500);
     Library large(5000);
-    ReportRatio(
+    ReportProcessorRatio(
         state, [&] { benchmark::DoNotOptimize(Request(*large.server, kListing)); },
         [&] { benchmark::DoNotOptimize(Request(*small.server, kListing)); });
 }
@@ -87,7 +109,7 @@ BENCHMARK(ListingGrowsWithTheFolder)->Unit(benchmark::kMillisecond)->Iterations(
 
 void ListingAgainstTheBareScan(benchmark::State& state) {
     Library large(5000);
-    ReportRatio(
+    ReportProcessorRatio(
         state, [&] { benchmark::DoNotOptimize(Request(*large.server, kListing)); },
         [&] { benchmark::DoNotOptimize(large.BareListing()); });
 }

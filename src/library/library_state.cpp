@@ -3,7 +3,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "base/io/file_replacement.h"
 #include "base/io/qk_path.h"
@@ -159,13 +158,11 @@ bool ZephraContentLibraryCommands::WriteStateFile(const std::string& path, const
 std::string ZephraContentLibraryCommands::ThumbnailUrl(const std::string& file) const {
     // An alias (a symbolic link) shows what its target is; the address keeps the listed path, which the thumbnail
     // service resolves again.
-    std::error_code error;
-    const std::string target =
-        std::filesystem::is_symlink(file, error) ? std::filesystem::canonical(file, error).string() : file;
-    const QK_Path path((error || target.empty() ? file : target).c_str());
+    // The alias is followed once, here, and not again for the type.
+    const QK_Path path = QK_Path(file.c_str()).OriginalFile();
     if (path.Extension().Std().empty())
         return {};
-    const std::string type = path.TypeFromExtension().Std();
+    const std::string type = path.TypeOfOwnExtension().Std();
     std::string picture = file;
     if (type == "application/x-vnd.qk_plixdoc")
         picture = ResourcePath("DocumentIcon.png");

@@ -1,6 +1,8 @@
 #include "base/io/qk_mem_stream.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 int QK_MemStream::OpenRead(const char* data, int size) {
     Close();
@@ -12,17 +14,27 @@ int QK_MemStream::OpenRead(const char* data, int size) {
     return kResultOk;
 }
 
+std::unique_ptr<char, QK_MemStream::FreeBytes> QK_MemStream::ZeroedRoom(size_t room) {
+    std::unique_ptr<char, FreeBytes> bytes(static_cast<char*>(std::calloc(room + 1, 1)));
+    if (!bytes)
+        throw std::bad_alloc();
+    return bytes;
+}
+
 int QK_MemStream::OpenWrite(int expectedSize) {
+    constexpr size_t kLeastRoom = 15;
     Close();
     fIndentLevel = 0;
     fReadMode = false;
-    fWritten.resize(std::max<size_t>(expectedSize, fWritten.capacity()));
+    fRoom = std::max<size_t>(std::max(expectedSize, 0), kLeastRoom);
+    fWritten = ZeroedRoom(fRoom);
     ShowWritten(0, 0);
     return kResultOk;
 }
 
 void QK_MemStream::Close() {
-    std::string().swap(fWritten);
+    fWritten.reset();
+    fRoom = 0;
     ShowInWindow({}, 0);
     fWriteLimit = nullptr;
     fMark = 0;
@@ -38,13 +50,15 @@ int QK_MemStream::WriteBytes(const void* bytes, int count) {
     // Only what the lent room cannot hold comes here: the buffer grows, at least to twice its size.
     const size_t position = FilePos();
     const size_t length = std::max<size_t>(FileSize(), position + count);
-    if (length > fWritten.size()) {
-        std::string grown(std::max(length, 2 * fWritten.size()), '\0');
-        std::copy_n(fWritten.data(), FileSize(), grown.data());
-        grown.replace(position, count, static_cast<const char*>(bytes), count);  // They may lie in the old buffer.
-        fWritten.swap(grown);
+    if (length > fRoom) {
+        const size_t room = std::max(length, 2 * fRoom);
+        auto grown = ZeroedRoom(room);
+        std::copy_n(fWritten.get(), FileSize(), grown.get());
+        std::copy_n(static_cast<const char*>(bytes), count, grown.get() + position);  // They may lie in the old buffer.
+        fWritten = std::move(grown);
+        fRoom = room;
     } else {
-        fWritten.replace(position, count, static_cast<const char*>(bytes), count);
+        std::memmove(fWritten.get() + position, bytes, count);  // They may lie in the buffer itself.
     }
     ShowWritten(length, position + count);
     return count;
@@ -55,8 +69,8 @@ void QK_MemStream::Seek(int position) {
 }
 
 void QK_MemStream::ShowWritten(size_t length, size_t position) {
-    ShowInWindow({fWritten.data(), length}, position);
-    fWriteLimit = fWritten.data() + fWritten.size();
+    ShowInWindow({fWritten.get(), length}, position);
+    fWriteLimit = fWritten.get() + fRoom;
 }
 
 void QK_MemStream::ShowInWindow(std::string_view data, size_t position) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <string>
+#include <cstdlib>
+#include <memory>
 #include <string_view>
 
 #include "base/io/qk_io_stream.h"
@@ -32,7 +33,15 @@ private:
     /// Shows the first `length` bytes of the buffer, and lends the rest of it for writing.
     void ShowWritten(size_t length, size_t position);
 
+    struct FreeBytes {
+        void operator()(char* bytes) const { std::free(bytes); }
+    };
+    /// `room` zero bytes and a NUL after them. Zeroed by the allocator, which leaves large ones untouched, so that
+    /// a large buffer's pages are given to it only as they are written.
+    static std::unique_ptr<char, FreeBytes> ZeroedRoom(size_t room);
+
     const char* fData = nullptr;  ///< The window always reaches to the end of the data.
-    /// The buffer of a stream opened for writing, all of it room: what lies beyond the data is zero.
-    std::string fWritten;
+    /// The buffer of a stream opened for writing, fRoom bytes of it room: what lies beyond the data is zero.
+    std::unique_ptr<char, FreeBytes> fWritten;
+    size_t fRoom = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "base/text/qk_string_list.h"
 #include "base/util/uuid.h"
@@ -163,10 +164,19 @@ bool QK_Path::IsInside(const char* folder) const {
 }
 
 QK_String QK_Path::TypeFromExtension() const {
-    const QK_String extension = OriginalFile().Extension();
+    return OriginalFile().TypeOfOwnExtension();
+}
+
+QK_String QK_Path::TypeOfOwnExtension() const {
+    const QK_String extension = Extension();
+    const std::string_view wanted = extension.View();
     for (const MimeType& type : kMimeTypes) {
-        if (QK_String(type.fExtensions).Split(" ").Contains(extension))
-            return type.fType;
+        for (std::string_view rest = type.fExtensions; !rest.empty();) {
+            const size_t space = rest.find(' ');
+            if (rest.substr(0, space) == wanted)
+                return type.fType;
+            rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+        }
     }
     return kUnknownType;
 }

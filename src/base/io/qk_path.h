@@ -44,6 +44,7 @@ public:
 
     // MIME types.
     QK_String TypeFromExtension() const;             ///< "application/octet-stream" when it is not known.
+    QK_String TypeOfOwnExtension() const;            ///< The same, by this path's name even when it is an alias.
     QK_String Type() const;                          ///< The same, but empty for a missing file of unknown extension.
     QK_String Supertype() const;                     ///< "image", "video", "audio", "text" or "application".
     void SetType(const char* /*mimeType*/) const {}  ///< Files here carry no type apart from their extension.

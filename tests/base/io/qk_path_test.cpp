@@ -34,6 +34,8 @@ TEST(Path, SplitsJoinsAndClassifies) {
         {P("x").AbsolutePath().Name(), "x"},
         {P("/x/movie.M4V").TypeFromExtension(), "video/mpeg"},
         {P("/x/noext").TypeFromExtension(), "application/octet-stream"},
+        {P("/x/song.AIFC").TypeOfOwnExtension(), "audio/x-aiff"},
+        {P("/x/a.aif c").TypeOfOwnExtension(), "application/octet-stream"},
         {P("/x/noext").Type(), ""},
         {P("/x/a.flac").Supertype(), "audio"},
     };
@@ -47,6 +49,7 @@ TEST(Path, CopiesWithoutHarmToTheSource) {
     const P link = folder.Path("link");
     source.CreateAlias(link);
     EXPECT_EQ(link.Type().Std(), "image/png");
+    EXPECT_EQ(link.TypeOfOwnExtension().Std(), "application/octet-stream");
     for (const P& same : {link, P(folder.Path("./a.png"))})
         EXPECT_TRUE(source.CopyFile(same));
     EXPECT_EQ(ReadWholeFile(source.Std()), "pixels");

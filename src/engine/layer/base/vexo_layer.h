@@ -161,8 +161,11 @@ public:
     virtual void SetCurFrameFromDoc(VexoDoc* doc);
     void UpdateCurFrame(bool previousFirst);
     /// For a loop that sets the frame of `layers` one after the other: while layer `index` is set, asks the processor
-    /// for what setting the next one reads of that layer itself. A large document's layers do not fit its cache.
+    /// for what setting the next ones reads of them. A large document's layers do not fit its cache.
     static void PrefetchAhead(LayerSpan layers, size_t index);
+    /// Asks the processor, without waiting, for what setting the frame reads outside the layer object itself, such as
+    /// a vector layer's points, curves and shapes. PrefetchAhead calls it a layer ahead.
+    virtual void PrefetchFrameData() const {}
     /// Both are 0 while an action is being edited.
     int TimingOffset() const { return IsEditingPose() ? 0 : fTimingOffset; }
     int TotalTimingOffset() const;

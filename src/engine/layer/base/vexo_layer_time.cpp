@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "base/util/prefetch.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/layer_channel_table.h"
 #include "engine/layer/base/vexo_layer.h"
@@ -54,16 +55,17 @@ void VexoLayer::SetCurFrame(int docFrame) {
 }
 
 // The channels open the layer, followed by the other fields that setting its frame reads, up to fTimelineMarkers.
-// Fetching the rest of the layer too, or its drawing, would push out as much as it brings.
+// Fetching the rest of the layer too, or its drawing, would push out as much as it brings. That head is asked for two
+// layers ahead; one layer ahead, when the head has arrived, what its lists point to.
 void VexoLayer::PrefetchAhead(LayerSpan layers, size_t index) {
-    if (index + 1 >= layers.size())
-        return;
-    constexpr size_t kCacheLine = 64;
-    const VexoLayer& next = *layers[index + 1];
-    const char* start = reinterpret_cast<const char*>(&next);
-    const char* end = reinterpret_cast<const char*>(&next.fTimelineMarkers);
-    for (const char* line = start; line < end; line += kCacheLine)
-        __builtin_prefetch(line);
+    if (index + 2 < layers.size()) {
+        const VexoLayer& later = *layers[index + 2];
+        const char* start = reinterpret_cast<const char*>(&later);
+        const char* end = reinterpret_cast<const char*>(&later.fTimelineMarkers);
+        PrefetchBytes(start, size_t(end - start));
+    }
+    if (index + 1 < layers.size())
+        layers[index + 1]->PrefetchFrameData();
 }
 
 void VexoLayer::SetCurFrameFromDoc(VexoDoc* doc) {

@@ -48,6 +48,7 @@ public:
     // Frames, bones and bending (mesh_layer_frame.cpp, mesh_layer_bending.cpp)
 
     void SetCurFrame(int docFrame) override;
+    void PrefetchFrameData() const override;
     /// Of the keyed positions, before bones, with room for the strokes.
     QK_BBox Bounds(int docFrame) override;
     void DeleteParentBone(int deletedID) override;

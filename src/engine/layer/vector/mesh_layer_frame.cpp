@@ -1,10 +1,16 @@
 #include <algorithm>
 
+#include "base/util/prefetch.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/skeleton/skeleton.h"
 #include "engine/vexo_globals.h"
 
 void MeshLayer::SetCurFrame(int docFrame) {
+    // The curves have arrived by now (PrefetchFrameData); their curvatures lie apart again, and are read last.
+    for (const auto& curve : fMesh.Curves()) {
+        for (int position = 0; position < curve->GetNumPoints(); ++position)
+            __builtin_prefetch(curve->GetCurvature(position));
+    }
     fMesh.PurgeCurveLengths();
     VexoLayer::SetCurFrame(docFrame);
     EvaluateMesh(VexoGlobals::FBXPreviewMode ? 0 : fCurFrame);
@@ -15,6 +21,18 @@ void MeshLayer::SetCurFrame(int docFrame) {
         BendWithCurve();
     }
     RunLayerScript();
+}
+
+// What EvaluateMesh reads and writes: the objects that the mesh's lists point to, which lie apart from the layer.
+void MeshLayer::PrefetchFrameData() const {
+    for (const auto& point : fMesh.Points())
+        PrefetchMembers(*point, &M_Point::fPos, &M_Point::fColorStrength);
+    for (const auto& curve : fMesh.Curves())
+        PrefetchBytes(curve.get(), sizeof(M_Curve));
+    for (const auto& shape : fMesh.Shapes()) {
+        PrefetchMembers(*shape, &M_Shape::fEffectScale, &M_Shape::f3DThickness);
+        PrefetchMembers(shape->fMyStyle, &M_Style::fFillCol, &M_Style::fLineEffect);
+    }
 }
 
 void MeshLayer::EvaluateMesh(int layerFrame) {
