@@ -62,14 +62,12 @@ protected:
 };
 
 TEST_F(ClosingDuringARender, AnExportWhoseLayerScriptWaitsForTheMainThreadStops) {
-    constexpr int kFirstExported = 5;
     const std::string marker = fHome.Path("rendering");
-    // Only the export renders a frame past the one shown, and its script then waits for the main thread to deliver
-    // the notice of the new name.
+    // The window shows frame 0 and the export starts at frame 5, so only the export's script marks that it runs, and
+    // then waits for the main thread to deliver the notice of the new name.
     const std::string script = fHome.Write("rename.lua", R"(
         function LayerScript(context)
-            if context.frame >= )" + std::to_string(kFirstExported) +
-                                                              R"( then
+            if context.frame >= 5 then
                 io.open([[)" + marker + R"(]], "w"):close()
                 context.document:Layer(0):SetName("Renamed")
             end
@@ -81,7 +79,7 @@ TEST_F(ClosingDuringARender, AnExportWhoseLayerScriptWaitsForTheMainThreadStops)
 
     auto options = std::make_unique<VexoRenderOptions>();
     options->fOutputPath = fHome.Path("frame.png").c_str();
-    options->fStartFrame = kFirstExported;
+    options->fStartFrame = 5;
     options->fEndFrame = 1000;
     const WeakPtr<AnimWnd> window = new AnimWnd({0, 0, 351, 211}, Doc(), std::move(options), nullptr, true, false);
     // No event is handled meanwhile, so the render thread is left waiting.
