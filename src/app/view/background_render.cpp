@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "base/thread/main_thread.h"
 #include "base/thread/qk_thread.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/render/render_job.h"
@@ -33,7 +34,15 @@ BackgroundRender::BackgroundRender(std::unique_ptr<VexoDoc> doc, const VexoRende
     fThread = std::jthread([this](std::stop_token stop) { RenderLoop(stop); });
 }
 
-BackgroundRender::~BackgroundRender() = default;
+BackgroundRender::~BackgroundRender() {
+    fThread.request_stop();
+    // The job may be waiting for the main thread, for an alert or a layer script's notice: it is served until the job
+    // has seen the stop and ended, or the join would wait for it forever.
+    WaitServingMainThread([this] {
+        const std::lock_guard lock(fLock);
+        return fProgress.fDone;
+    });
+}
 
 BackgroundRender::Progress BackgroundRender::Poll(QK_BaseImage& picture) {
     const std::lock_guard lock(fLock);
