@@ -319,8 +319,7 @@ void LayRows(const QK_image& source, const QK_image* plane, const QK_image& dest
 }
 
 template <PlaneUse kPlane>
-void LayRows(const QK_image& source, const QK_image* plane, const QK_image& destination, bool divide,
-             bool accumulate) {
+void LayRows(const QK_image& source, const QK_image* plane, const QK_image& destination, bool divide, bool accumulate) {
     if (divide)
         LayRows<true, kPlane>(source, plane, destination, accumulate);
     else
@@ -392,8 +391,8 @@ void ScaleAlphasByPlane(const QK_image& plane, const QK_image& pixels) {
     }
 }
 
-void LayImage(const QK_image& source, const QK_image* plane, bool addToPlane, const QK_image& destination,
-              bool divide, bool accumulate) {
+void LayImage(const QK_image& source, const QK_image* plane, bool addToPlane, const QK_image& destination, bool divide,
+              bool accumulate) {
     if (!plane || !plane->IsValid())
         LayRows<kNoPlane>(source, nullptr, destination, divide, accumulate);
     else if (addToPlane)

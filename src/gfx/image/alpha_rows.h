@@ -17,8 +17,8 @@ void DivideByAlpha(const QK_image& image);
 /// the plane and not `addToPlane`, ScaleAlphasByPlane; then CompositeImage. In one pass over images of one size, which
 /// gives the destination and the plane the same bytes as those passes one after the other. It leaves every byte of
 /// the source 0, as an image that is done with is cleared, but writes only where one was not.
-void LayImage(const QK_image& source, const QK_image* plane, bool addToPlane, const QK_image& destination,
-              bool divide, bool accumulate);
+void LayImage(const QK_image& source, const QK_image* plane, bool addToPlane, const QK_image& destination, bool divide,
+              bool accumulate);
 
 // An 8-bit plane of coverage beside the alphas of a 32-bit image, two images of one size.
 

@@ -13,9 +13,9 @@
 #include "base/message/qk_handler.h"
 #include "base/message/qk_notification_center.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/layer/base/layer_codes.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/story/plix_utils.h"
-#include "engine/layer/base/layer_codes.h"
 #include "gui/window/weak_ptr.h"
 #include "tests/app/support/app_test.h"
 

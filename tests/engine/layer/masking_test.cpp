@@ -131,8 +131,8 @@ TEST_F(MaskingTest, LayerImagesGoBackToThePoolEmpty) {
     ASSERT_GT(margin, 0);
     std::vector<std::unique_ptr<LayerImage>> pooled;
     for (int taken = 0; taken < 8; ++taken) {
-        pooled.push_back(std::make_unique<LayerImage>(fScene.fPicture.Width() + 2 * margin,
-                                                      fScene.fPicture.Height() + 2 * margin));
+        pooled.push_back(
+            std::make_unique<LayerImage>(fScene.fPicture.Width() + 2 * margin, fScene.fPicture.Height() + 2 * margin));
         const LayerImage& image = *pooled.back();
         for (int y = 0; y < image.Height(); ++y) {
             const Pixel32* row = image.Row32(y);

@@ -151,7 +151,7 @@ void BlendLayerImage(const LayerImage& image, const QK_image* target, int offset
     const QK_image touched = image.TouchedView();
     static_assert(std::size(kBlends) == kBlendingModes);
     kBlends[BlendsNormally(blendingMode) ? BM_NORMAL : blendingMode](&touched, target, place.left, place.top,
-                                                                      accumulateAlpha);
+                                                                     accumulateAlpha);
     LayerImage::Touch(target, place);
 }
 
