@@ -224,10 +224,6 @@ TEST_F(MovieWriter, TheEncoderKeepsToOrdinaryPagesWhileItIsOpen) {
         munmap(block, kBytes);
         return granted;
     };
-    const auto workersHave = [] {
-        const PageMemory frame(size_t{6} << 20);
-        return frame.Bytes() && MappingFlags(frame.Bytes()).find(" hg") != std::string::npos;
-    };
     ASSERT_TRUE(libraryAsks());
     const QK_BaseImage picture = MakeNumberedFrame(64, 48, 1);
     QK_MovieWriter first, second;
@@ -235,7 +231,11 @@ TEST_F(MovieWriter, TheEncoderKeepsToOrdinaryPagesWhileItIsOpen) {
     ASSERT_TRUE(second.Open(fDir.Path("second.mp4").c_str(), 24, 1, &picture, kMp4));
     EXPECT_FALSE(libraryAsks());
 #if !defined(__SANITIZE_ADDRESS__)  // which takes every block from the heap
-    EXPECT_TRUE(workersHave());
+    {
+        // As a worker's frame is mapped.
+        const PageMemory frame(size_t{6} << 20);
+        EXPECT_TRUE(frame.Bytes() && MappingFlags(frame.Bytes()).find(" hg") != std::string::npos);
+    }
 #endif
     ASSERT_TRUE(first.AddFrame(picture.Image()) && first.Close());
     EXPECT_FALSE(libraryAsks()) << "while the second is open";
