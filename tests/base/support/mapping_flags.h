@@ -5,23 +5,33 @@
 #include <sstream>
 #include <string>
 
-/// The flags of the mapping that holds `address`, as /proc/self/smaps gives them (" hg" where huge pages were asked
-/// for, " nh" where they were refused); empty when none does.
-inline std::string MappingFlags(const void* address) {
+/// The mapping that holds an address, as /proc/self/smaps gives it; both empty when none does.
+struct MappingLines {
+    std::string fRange;  ///< Its first line: addresses, access, offset, device, inode and name ("[heap]").
+    std::string fFlags;  ///< Its "VmFlags:" line.
+};
+
+inline MappingLines MappingOf(const void* address) {
     std::ifstream smaps("/proc/self/smaps");
     const auto wanted = reinterpret_cast<uintptr_t>(address);
-    bool inside = false;
+    std::string found;
     for (std::string line; std::getline(smaps, line);) {
         uintptr_t start = 0, end = 0;
         char dash = 0;
         std::istringstream range(line);
         if (range >> std::hex >> start >> dash >> end && dash == '-') {
-            inside = start <= wanted && wanted < end;
-        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
-            return line;
+            found = start <= wanted && wanted < end ? line : "";
+        } else if (!found.empty() && line.rfind("VmFlags:", 0) == 0) {
+            return {found, line};
         }
     }
     return {};
+}
+
+/// The flags of the mapping that holds `address` (" hg" where huge pages were asked for, " nh" where they were
+/// refused); empty when none does.
+inline std::string MappingFlags(const void* address) {
+    return MappingOf(address).fFlags;
 }
 
 /// Whether the kernel gives huge pages only where they are asked for, as it may not to every process.
