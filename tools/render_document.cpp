@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -208,13 +209,32 @@ Failure RenderMovie(VexoRenderOptions& options, int threads, int cores) {
 }
 
 Failure RenderPictures(VexoRenderOptions& options, int threads) {
+    if (options.fOutputPath.IsEmpty() || options.fStartFrame != options.fEndFrame)
+        return RunJob(options, threads);
+    // A single picture is drawn under its frame's number, as every picture is, but in a folder of its own beside the
+    // file asked for, so that a numbered file of that name already there is left alone; then it takes the name.
+    const QK_Path wanted = options.fOutputPath;
+    const QK_Path parent = wanted.Parent();
+    std::string folder = std::string(parent.IsEmpty() ? "." : parent.Buffer()) + "/.render_document-XXXXXX";
+    if (!mkdtemp(folder.data()))
+        return WriteFailureText(wanted);
+    const struct RemovedAtEnd {
+        const std::string& path;
+        ~RemovedAtEnd() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removed{folder};
+    options.fOutputPath = QK_Path(folder.c_str()).Child(wanted.Name());
     Failure failure = RunJob(options, threads);
-    if (!failure.IsEmpty() || options.fOutputPath.IsEmpty() || options.fStartFrame != options.fEndFrame)
+    const QK_Path drawn = options.fOutputPath;
+    options.fOutputPath = wanted;
+    if (!failure.IsEmpty())
         return failure;
     const QK_String number =
         (options.fExportFormat.IsEqual("Image|PSD") ? "" : "_") + FrameFileNumber(options, options.fStartFrame);
-    const bool renamed = std::rename(InsertBeforeExtension(options.fOutputPath, number), options.fOutputPath) == 0;
-    return renamed ? Failure() : WriteFailureText(options.fOutputPath);
+    const bool renamed = std::rename(InsertBeforeExtension(drawn, number), wanted) == 0;
+    return renamed ? Failure() : WriteFailureText(wanted);
 }
 
 Failure Render(VexoDoc& doc, const Request& request) {

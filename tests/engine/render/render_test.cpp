@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -351,6 +352,35 @@ TEST(RenderDocumentTool, WrapsAPictureSavesItAndRendersThat) {
     const ProgramResult refused = RunProgram({"sh", "-c", "\"$0\" \"$1\" - 2>&1 >/dev/null", tool, cut});
     EXPECT_EQ(refused.status, 1);
     EXPECT_THAT(refused.output, HasSubstr("cut short"));
+}
+
+// A single picture is drawn under its frame's number and then takes the name asked for: a file of the user's that
+// has that numbered name already stays as it was, and nothing is left beside the picture.
+TEST(RenderDocumentTool, ASinglePictureLeavesANumberedFileOfItsNameAlone) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    const std::string picture = folder.Path("red.png");
+    ASSERT_EQ(RunProgram({"convert", "-size", "30x60", "xc:red", picture}).status, 0);
+    ASSERT_EQ(RunProgram({tool, picture, folder.Path("a.plix"), "--size", "200x100"}).status, 0);
+    // The numbered name that the first frame of a sequence gets.
+    const TempDir sequence;
+    ASSERT_EQ(RunProgram({tool, folder.Path("a.plix"), sequence.Path("one.png"), "--frames", "1", "2"}).status, 0);
+    std::string numbered;
+    for (const auto& entry : std::filesystem::directory_iterator(sequence.Path()))
+        numbered =
+            std::min(numbered.empty() ? entry.path().filename().string() : numbered, entry.path().filename().string());
+    ASSERT_THAT(numbered, testing::StartsWith("one"));
+    const std::string mine = folder.Write(numbered, "the user's own");
+
+    ASSERT_EQ(RunProgram({tool, folder.Path("a.plix"), folder.Path("one.png"), "--frames", "1", "1"}).status, 0);
+    EXPECT_EQ(ReadWholeFile(mine), "the user's own");
+    EXPECT_EQ(
+        RunProgram({"convert", folder.Path("one.png"), "-alpha", "off", "-format", "%[hex:p{100,50}]", "info:"}).output,
+        "FF0000");
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>({"red.png", "a.plix", "one.png", numbered}));
 }
 
 namespace {
