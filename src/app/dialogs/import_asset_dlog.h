@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,7 +28,8 @@ class VexoLayer;
 /// PNG files, each of which becomes an image layer of the user's document.
 ///
 /// Snapshots render on a worker thread, one at a time. The worker hands its result to the main thread without waiting
-/// for it, so closing the dialog or resetting it during a run can wait for the worker and take its last snapshot.
+/// for it, so closing the dialog or resetting it during a run can wait for the worker (serving the main thread, which
+/// a layer script or an alert may make the worker wait for) and take its last snapshot.
 class ImportAssetDlog : public QK_Dialog {
 public:
     /// `layerIndex` picks the top-level layer of an engine document, counted from the bottom.
@@ -108,7 +110,7 @@ private:
     void StartWorker();
     void HandleResult(const Result& result);
     void FinishRun();
-    /// Waits for the worker, which never waits for this thread, and takes its snapshot.
+    /// Waits for the worker, serving the main thread meanwhile, and takes its snapshot.
     void EndRun();
 
     QK_Path fAssetPath;
@@ -152,6 +154,7 @@ private:
     std::optional<std::jthread> fSnapThread;
     std::mutex fResultLock;
     std::optional<Result> fResult;
+    std::atomic<bool> fWorkerEnded = false;  ///< The worker has posted its result.
     GenericProgress* fProgress = nullptr;
     /// What a posted result looks for: gone once the dialog is.
     std::shared_ptr<ImportAssetDlog*> fAlive = std::make_shared<ImportAssetDlog*>(this);

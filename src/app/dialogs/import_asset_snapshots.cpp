@@ -96,9 +96,10 @@ void ImportAssetDlog::StartRun(bool cancellable) {
 }
 
 void ImportAssetDlog::StartWorker() {
-    // The worker renders the preview document, which nothing changes until the run ends, and posts what it made.
-    // It never waits for the main thread, so the main thread may wait for it.
+    // The worker renders the preview document, which nothing changes until the run ends, and posts what it made
+    // without waiting for it. While it renders it may wait for the main thread (a layer script's notice, an alert).
     std::weak_ptr<ImportAssetDlog*> alive = fAlive;
+    fWorkerEnded = false;
     fSnapThread.emplace([this, alive, frame = fNextFrame, size = fSnapshotSize, doc = fPreviewDoc.get()] {
         Result result;
         QK_BaseImage image;
@@ -120,10 +121,12 @@ void ImportAssetDlog::StartWorker() {
                 (*dialog)->HandleMessage(&done);
             }
         });
+        fWorkerEnded = true;
     });
 }
 
 void ImportAssetDlog::HandleResult(const Result& result) {
+    // The worker has posted its result, which is all it had left to do.
     if (fSnapThread) {
         fSnapThread->join();
         fSnapThread.reset();
@@ -169,8 +172,13 @@ void ImportAssetDlog::EndRun() {
     if (!fSnapThread)
         return;
     fCancelRequested = true;
-    fSnapThread->join();
-    fSnapThread.reset();
+    // The main thread is served meanwhile, or a worker waiting for it would be waited for forever. What it serves may
+    // be the worker's own result, which then ends the run here.
+    WaitServingMainThread([this] { return !fSnapThread || fWorkerEnded; });
+    if (fSnapThread) {
+        fSnapThread->join();
+        fSnapThread.reset();
+    }
     std::optional<Result> result;
     {
         const std::lock_guard lock(fResultLock);

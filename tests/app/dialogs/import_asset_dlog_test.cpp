@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "base/io/qk_file_lister.h"
@@ -13,6 +15,8 @@
 #include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_slider.h"
 #include "media/image/qk_image_io.h"
+#include "tests/app/support/app_test.h"
+#include "tests/app/support/main_thread_waits.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/mesh_fixtures.h"
 #include "tests/gui/support/gui_test.h"
@@ -186,6 +190,78 @@ TEST_F(Snapshots, AModelIsFittedIntoTheFrameAndGetsTheThreeDimensionalControls) 
     SaveScreenshot(dialog->DialogWnd(), "snapshot_dialog_model");
     Press(dialog, MSG_OK);
     Settle();
+}
+
+}  // namespace
+
+namespace {
+
+/// The dialog in the running program, whose host runs layer scripts.
+class SnapshotsInTheProgram : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        if (const char* home = std::getenv("HOME"))
+            fOldHome = home;
+        setenv("HOME", fHome.Path().c_str(), 1);
+        Start();
+    }
+    void TearDown() override {
+        AppTest::TearDown();
+        setenv("HOME", fOldHome.c_str(), 1);
+    }
+
+    std::string fOldHome;
+};
+
+TEST_F(SnapshotsInTheProgram, ClosingWhileALayerScriptWaitsForTheMainThreadKeepsTheSnapshot) {
+    constexpr int kFirstSnapshot = 3;
+    const std::string marker = fHome.Path("rendering");
+    // The preview stays at frame 0, so only the snapshot's thread reaches the range's frames. There the script marks
+    // that it runs and renames a layer, and the thread waits for the main thread to deliver the notice.
+    const std::string script = fHome.Write("rename.lua", R"(
+        function LayerScript(context)
+            if context.frame >= )" + std::to_string(kFirstSnapshot) +
+                                                             R"( then
+                io.open([[)" + marker + R"(]], "w"):close()
+                context.document:Layer(0):SetName("Renamed")
+            end
+        end)");
+    VexoDoc scene;
+    auto ball = std::make_unique<MeshLayer>();
+    AddShapeOver(ball->fMesh, AddSquare(ball->fMesh, {-0.5f, -0.5f}));
+    ball->fTranslation.SetValue(10, {1, 0, 0});
+    ball->SetLayerScript(script.c_str());
+    scene.AddLayer(std::move(ball));
+    scene.SetPath(fHome.Path("Scene.zphr").c_str());
+    ASSERT_EQ(scene.Save(""), kResultOk);
+    const RenameObserver observer;
+    const size_t layers = PlixUtils::CurrentPage(Doc())->Children().size();
+
+    auto* dialog = new ImportAssetDlog(scene.Path(), Doc(), &Window(), 0);
+    dialog->DoModeless(false);
+    AwaitWindow(dialog->DialogWnd());
+    dialog->PromptRangeBox()->SetValue(true);
+    WhenModal([](QK_Wnd&) {
+        RealKey("ctrl+a");
+        RealType(std::to_string(kFirstSnapshot));
+        RealKey("Return");
+    });
+    QK_Message snap(ImportAssetDlog::kSnap);
+    dialog->HandleMessage(&snap);
+    ASSERT_EQ(dialog->fRangeStart, kFirstSnapshot);
+    // No event is handled meanwhile, so the snapshot's thread is left waiting.
+    for (int step = 0; step < 30000 && !QK_Path(marker.c_str()).FileExists(); ++step)
+        usleep(1000);
+    ASSERT_TRUE(QK_Path(marker.c_str()).FileExists()) << "the snapshot did not reach the script";
+    {
+        const HangGuard guard("closing the snapshot dialog");
+        QK_Message close(MSG_OK);
+        dialog->HandleMessage(&close);
+    }
+    Settle();
+    EXPECT_EQ(PlixUtils::CurrentPage(Doc())->Children().size(), layers + 1) << "the snapshot is kept";
+    EXPECT_GE(observer.fHeard, 1);
 }
 
 }  // namespace
