@@ -1,6 +1,7 @@
 #include "media/image/codecs/paeth_filter.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <immintrin.h>
@@ -73,8 +74,13 @@ struct RepeatsAboveSse2 {
 
 struct RepeatsAboveAvx2 {
     PANELVIA_AVX2 static bool Test(const uint8_t* row, const uint8_t* above, int at) {
-        const Bytes32 differ = (Load<Bytes32>(row + at) ^ Load<Bytes32>(above + at)) |
-                               (Load<Bytes32>(row + at - kBytesPerPixel) ^ Load<Bytes32>(above + at - kBytesPerPixel));
+        // Loaded here rather than through a call: a wide vector may not cross into a function compiled without AVX.
+        Bytes32 lanes[4];
+        std::memcpy(&lanes[0], row + at, sizeof(Bytes32));
+        std::memcpy(&lanes[1], above + at, sizeof(Bytes32));
+        std::memcpy(&lanes[2], row + at - kBytesPerPixel, sizeof(Bytes32));
+        std::memcpy(&lanes[3], above + at - kBytesPerPixel, sizeof(Bytes32));
+        const Bytes32 differ = (lanes[0] ^ lanes[1]) | (lanes[2] ^ lanes[3]);
 #ifdef __SSE2__
         return _mm256_testz_si256(reinterpret_cast<__m256i>(differ), reinterpret_cast<__m256i>(differ));
 #else

@@ -76,6 +76,11 @@ struct Sse2Lanes {
     }
 };
 
+// clang refuses a wide vector passed between a function compiled for AVX2 and one compiled without it, which scans
+// written once over both widths do; built by it, the scans take SSE2's steps only.
+#ifndef __clang__
+#define PANELVIA_RUN_SCANS_AVX2 1
+
 struct Avx2Lanes {
     using Vector = __m256i;
     static constexpr size_t kWidth = 32;
@@ -93,6 +98,7 @@ struct Avx2Lanes {
         return _mm256_testz_si256(differ, differ);
     }
 };
+#endif
 
 template <class Lanes>
 [[gnu::always_inline]] inline size_t RunLengthLanes(const uint8_t* bytes, size_t size, uint8_t value) {
@@ -123,6 +129,7 @@ template <class Lanes>
     return at;
 }
 
+#ifdef PANELVIA_RUN_SCANS_AVX2
 PANELVIA_AVX2 size_t RunLengthAvx2(const uint8_t* bytes, size_t size, uint8_t value) {
     return RunLengthLanes<Avx2Lanes>(bytes, size, value);
 }
@@ -131,13 +138,16 @@ PANELVIA_AVX2 size_t LiteralsBeforeRunAvx2(const uint8_t* bytes, size_t size) {
     return LiteralsBeforeRunLanes<Avx2Lanes>(bytes, size, 1);
 }
 #endif
+#endif
 
 /// How many bytes from the first are `value`: as wide a step as the level has, then narrower ones.
 size_t RunLength(const uint8_t* bytes, size_t size, uint8_t value, VectorLevel level) {
     size_t length = 0;
 #ifdef __SSE2__
+#ifdef PANELVIA_RUN_SCANS_AVX2
     if (level == VectorLevel::kAvx2)
         length = RunLengthAvx2(bytes, size, value);
+#endif
     // A step that found another byte ends the run there, which the next step sees at once.
     if (level != VectorLevel::kScalar)
         length += RunLengthLanes<Sse2Lanes>(bytes + length, size - length, value);
@@ -150,8 +160,10 @@ size_t RunLength(const uint8_t* bytes, size_t size, uint8_t value, VectorLevel l
 size_t LiteralsBeforeRun(const uint8_t* bytes, size_t size, VectorLevel level) {
     size_t at = 1;
 #ifdef __SSE2__
+#ifdef PANELVIA_RUN_SCANS_AVX2
     if (level == VectorLevel::kAvx2)
         at = LiteralsBeforeRunAvx2(bytes, size);
+#endif
     if (level != VectorLevel::kScalar)
         at = LiteralsBeforeRunLanes<Sse2Lanes>(bytes, size, at);
 #endif
