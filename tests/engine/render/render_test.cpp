@@ -332,14 +332,22 @@ TEST_F(Rendering, ASinglePictureHoldsItsLayerWholeHoweverLargeItsBox) {
     }
 }
 
+/// A red picture of 30 × 60, red.png, made by the outside program, and a.plix of 200 × 100 that the tool wraps it in,
+/// both in the folder.
+void WrapRedPicture(const TempDir& folder) {
+    const std::string picture = folder.Path("red.png");
+    ASSERT_EQ(RunProgram({"convert", "-size", "30x60", "xc:red", picture}).status, 0);
+    ASSERT_EQ(
+        RunProgram({BuildPath("tools/render_document"), picture, folder.Path("a.plix"), "--size", "200x100"}).status,
+        0);
+}
+
 }  // namespace
 
 TEST(RenderDocumentTool, WrapsAPictureSavesItAndRendersThat) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
-    const std::string picture = folder.Path("red.png");
-    ASSERT_EQ(RunProgram({"convert", "-size", "30x60", "xc:red", picture}).status, 0);
-    ASSERT_EQ(RunProgram({tool, picture, folder.Path("a.plix"), "--size", "200x100"}).status, 0);
+    ASSERT_NO_FATAL_FAILURE(WrapRedPicture(folder));
     ASSERT_EQ(RunProgram({tool, folder.Path("a.plix"), folder.Path("a.bmp"), "--threads", "2"}).status, 0);
     const std::string colors = "%w %[hex:p{100,1}] %[hex:p{70,50}]";
     EXPECT_EQ(RunProgram({"convert", folder.Path("a.bmp"), "-alpha", "off", "-format", colors, "info:"}).output,
@@ -359,9 +367,7 @@ TEST(RenderDocumentTool, WrapsAPictureSavesItAndRendersThat) {
 TEST(RenderDocumentTool, ASinglePictureLeavesANumberedFileOfItsNameAlone) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
-    const std::string picture = folder.Path("red.png");
-    ASSERT_EQ(RunProgram({"convert", "-size", "30x60", "xc:red", picture}).status, 0);
-    ASSERT_EQ(RunProgram({tool, picture, folder.Path("a.plix"), "--size", "200x100"}).status, 0);
+    ASSERT_NO_FATAL_FAILURE(WrapRedPicture(folder));
     // The numbered name that the first frame of a sequence gets.
     const TempDir sequence;
     ASSERT_EQ(RunProgram({tool, folder.Path("a.plix"), sequence.Path("one.png"), "--frames", "1", "2"}).status, 0);
