@@ -389,6 +389,39 @@ TEST(RenderDocumentTool, ASinglePictureLeavesANumberedFileOfItsNameAlone) {
     EXPECT_EQ(names, std::set<std::string>({"red.png", "a.plix", "one.png", numbered}));
 }
 
+// What a writer killed between linking and renaming a frame's file leaves beside it is gone once the export has
+// written that frame again, however young it is; a leftover of a frame this export does not write is left alone.
+TEST(RenderDocumentTool, ASequenceClearsWhatKilledWritersLeftBesideItsFrames) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    ASSERT_NO_FATAL_FAILURE(WrapRedPicture(folder));
+    const TempDir first;
+    ASSERT_EQ(RunProgram({tool, folder.Path("a.plix"), first.Path("f.png"), "--frames", "1", "2"}).status, 0);
+    std::set<std::string> frames;
+    for (const auto& entry : std::filesystem::directory_iterator(first.Path()))
+        frames.insert(entry.path().filename().string());
+    ASSERT_EQ(frames.size(), 2u);
+    const TempDir again;
+    const std::string uuid = ".0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3.png";
+    for (const std::string& frame : frames)
+        again.Write("." + frame + uuid, "part of a frame");
+    const std::string other = "." + *frames.begin() + "x" + uuid;
+    again.Write(other, "of a file that this export does not write");
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(threads);
+        ASSERT_EQ(
+            RunProgram({tool, folder.Path("a.plix"), again.Path("f.png"), "--frames", "1", "2", "--threads", threads})
+                .status,
+            0);
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(again.Path()))
+            names.insert(entry.path().filename().string());
+        std::set<std::string> expected = frames;
+        expected.insert(other);
+        EXPECT_EQ(names, expected);
+    }
+}
+
 namespace {
 
 /// A blue picture, in the format its name gives, and a movie of two seconds, made by the outside programs.
