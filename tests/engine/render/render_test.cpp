@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +41,15 @@ constexpr int kHeight = 80;
 constexpr rgb_color kRed{255, 0, 0, 255};
 
 /// A red square that crosses the upper half of a blue frame, ten pixels a frame, over a blurred one.
+/// The names in the folder, sorted.
+std::vector<std::string> FilesIn(const TempDir& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename());
+    std::ranges::sort(names);
+    return names;
+}
+
 class Rendering : public testing::Test {
 protected:
     Rendering() {
@@ -73,14 +81,6 @@ protected:
         while (manager.Tick()) {
         }
         return manager.Failure();
-    }
-
-    static std::vector<std::string> FilesIn(const TempDir& folder) {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-            names.push_back(entry.path().filename());
-        std::ranges::sort(names);
-        return names;
     }
 
     VexoDoc fDoc;
@@ -342,6 +342,16 @@ void WrapRedPicture(const TempDir& folder) {
         0);
 }
 
+/// The names, sorted, that frames 1 and 2 of the folder's a.plix get as a sequence whose file is called `name`.
+std::vector<std::string> SequenceNames(const TempDir& folder, const char* name) {
+    const TempDir sequence;
+    EXPECT_EQ(RunProgram({BuildPath("tools/render_document"), folder.Path("a.plix"), sequence.Path(name), "--frames",
+                          "1", "2"})
+                  .status,
+              0);
+    return FilesIn(sequence);
+}
+
 }  // namespace
 
 TEST(RenderDocumentTool, WrapsAPictureSavesItAndRendersThat) {
@@ -369,12 +379,9 @@ TEST(RenderDocumentTool, ASinglePictureLeavesANumberedFileOfItsNameAlone) {
     const std::string tool = BuildPath("tools/render_document");
     ASSERT_NO_FATAL_FAILURE(WrapRedPicture(folder));
     // The numbered name that the first frame of a sequence gets.
-    const TempDir sequence;
-    ASSERT_EQ(RunProgram({tool, folder.Path("a.plix"), sequence.Path("one.png"), "--frames", "1", "2"}).status, 0);
-    std::string numbered;
-    for (const auto& entry : std::filesystem::directory_iterator(sequence.Path()))
-        numbered =
-            std::min(numbered.empty() ? entry.path().filename().string() : numbered, entry.path().filename().string());
+    const std::vector<std::string> sequence = SequenceNames(folder, "one.png");
+    ASSERT_FALSE(sequence.empty());
+    const std::string numbered = sequence[0];
     ASSERT_THAT(numbered, testing::StartsWith("one"));
     const std::string mine = folder.Write(numbered, "the user's own");
 
@@ -383,10 +390,9 @@ TEST(RenderDocumentTool, ASinglePictureLeavesANumberedFileOfItsNameAlone) {
     EXPECT_EQ(
         RunProgram({"convert", folder.Path("one.png"), "-alpha", "off", "-format", "%[hex:p{100,50}]", "info:"}).output,
         "FF0000");
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-        names.insert(entry.path().filename().string());
-    EXPECT_EQ(names, std::set<std::string>({"red.png", "a.plix", "one.png", numbered}));
+    std::vector<std::string> expected = {"red.png", "a.plix", "one.png", numbered};
+    std::ranges::sort(expected);
+    EXPECT_EQ(FilesIn(folder), expected);
 }
 
 // What a writer killed between linking and renaming a frame's file leaves beside it is gone once the export has
@@ -395,11 +401,7 @@ TEST(RenderDocumentTool, ASequenceClearsWhatKilledWritersLeftBesideItsFrames) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
     ASSERT_NO_FATAL_FAILURE(WrapRedPicture(folder));
-    const TempDir first;
-    ASSERT_EQ(RunProgram({tool, folder.Path("a.plix"), first.Path("f.png"), "--frames", "1", "2"}).status, 0);
-    std::set<std::string> frames;
-    for (const auto& entry : std::filesystem::directory_iterator(first.Path()))
-        frames.insert(entry.path().filename().string());
+    const std::vector<std::string> frames = SequenceNames(folder, "f.png");
     ASSERT_EQ(frames.size(), 2u);
     const TempDir again;
     const std::string uuid = ".0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3.png";
@@ -413,12 +415,10 @@ TEST(RenderDocumentTool, ASequenceClearsWhatKilledWritersLeftBesideItsFrames) {
             RunProgram({tool, folder.Path("a.plix"), again.Path("f.png"), "--frames", "1", "2", "--threads", threads})
                 .status,
             0);
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(again.Path()))
-            names.insert(entry.path().filename().string());
-        std::set<std::string> expected = frames;
-        expected.insert(other);
-        EXPECT_EQ(names, expected);
+        std::vector<std::string> expected = frames;
+        expected.push_back(other);
+        std::ranges::sort(expected);
+        EXPECT_EQ(FilesIn(again), expected);
     }
 }
 
