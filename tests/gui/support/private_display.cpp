@@ -56,9 +56,18 @@ PrivateDisplay::PrivateDisplay() {
 }
 
 PrivateDisplay::~PrivateDisplay() {
+    // A server or window manager that does not go within a few seconds of being asked is killed, so that a test's
+    // end never waits on them for good.
+    constexpr int kStepMicroseconds = 2000;
+    constexpr int kStepsBeforeKilling = 2500;
     for (const pid_t child : fChildren | std::views::reverse) {
         kill(child, SIGTERM);
-        waitpid(child, nullptr, 0);
+        int step = 0;
+        while (waitpid(child, nullptr, WNOHANG) == 0) {
+            if (++step == kStepsBeforeKilling)
+                kill(child, SIGKILL);
+            usleep(kStepMicroseconds);
+        }
     }
 }
 
