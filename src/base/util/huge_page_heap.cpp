@@ -1,5 +1,6 @@
 #include "base/util/huge_page_heap.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 
@@ -28,7 +29,8 @@ constexpr uintptr_t kLeastFiller = 64 << 10;
 
 bool ReserveHugePageHeap(size_t bytes) {
 #if defined(__linux__) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    if (bytes == 0 || bytes > size_t{1} << 30)
+    // The trim threshold below is twice the room, and the library takes it as an int.
+    if (bytes == 0 || bytes > size_t{INT_MAX} / 2)
         return false;
     // A fixed bound also keeps the library from raising it as mapped blocks come back.
     if (mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock) == 0)

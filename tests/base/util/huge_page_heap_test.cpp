@@ -38,4 +38,5 @@ TEST(HugePageHeap, KeepsLargeBlocksInTheHeapOnMemoryOfferedForHugePages) {
         GTEST_SKIP() << "the kernel has no huge pages";
     EXPECT_EXIT(_exit(LargeBlocksLieInTheReservedHeap() ? 0 : 1), testing::ExitedWithCode(0), "");
     EXPECT_FALSE(ReserveHugePageHeap(0));
+    EXPECT_FALSE(ReserveHugePageHeap(size_t{1} << 30));  // twice that would not fit the library's int
 }
