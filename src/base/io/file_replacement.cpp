@@ -90,12 +90,19 @@ void CopyOwnerAndPermissions(const char* from, const char* to) {
     }
 }
 
+/// Whether the sibling of `target` would be too long a name as ".NAME.ID.EXT".
+bool TakesShortSibling(const fs::path& target) {
+    const size_t extension = std::min(target.extension().string().size(), kMaxExtensionBytes);
+    return 1 + target.filename().string().size() + 1 + kUUIDBytes + extension > kMaxNameBytes;
+}
+
 /// ".NAME.ID.EXT", so that the next save of the same file knows it; ".ID.EXT" for a name too long for that.
 fs::path SiblingPath(const fs::path& target) {
     const std::string extension = target.extension().string().substr(0, kMaxExtensionBytes);
     const std::string id = generateUUID().Std();
-    const std::string named = "." + target.filename().string() + "." + id + extension;
-    return target.parent_path() / (named.size() <= kMaxNameBytes ? named : "." + id + extension);
+    if (TakesShortSibling(target))
+        return target.parent_path() / ("." + id + extension);
+    return target.parent_path() / ("." + target.filename().string() + "." + id + extension);
 }
 
 bool IsSiblingOf(const std::string& name, const fs::path& target) {
@@ -117,8 +124,19 @@ bool IsUUID(std::string_view text) {
     return true;
 }
 
+/// Whether `name` is ".ID.EXT", the sibling of some file whose name is too long to say which.
+bool IsShortSibling(const std::string& name) {
+    if (name.size() < 1 + kUUIDBytes || name[0] != '.' || !IsUUID(std::string_view(name).substr(1, kUUIDBytes)))
+        return false;
+    const std::string_view extension = std::string_view(name).substr(1 + kUUIDBytes);
+    return extension.empty() ||
+           (extension.size() <= kMaxExtensionBytes && extension[0] == '.' && extension.find('.', 1) == extension.npos);
+}
+
 /// Whether `name` is that of a sibling of some file of the folder.
 bool IsSiblingOfAny(const std::string& name) {
+    if (IsShortSibling(name))
+        return true;
     for (size_t extension = 0; extension <= kMaxExtensionBytes && extension + kUUIDBytes + 3 <= name.size();
          ++extension) {
         const size_t id = name.size() - extension - kUUIDBytes;
@@ -151,17 +169,21 @@ void RemoveStaleSiblings(const fs::path& target) {
             RemoveIfStale(sibling);
         return;
     }
+    // A sibling of the short form may be this file's or that of any other with a long name, whose writer may have
+    // just made it: such a file clears those that are not young.
+    const bool mayOwnShortSiblings = TakesShortSibling(target);
     const fs::file_time_type young = fs::file_time_type::clock::now() - kYoungSibling;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(target.parent_path(), error)) {
         const std::string name = entry.path().filename().string();
         const bool own = IsSiblingOf(name, target);
-        if (!(own || (inScope && IsSiblingOfAny(name))) || !entry.is_regular_file(error))
+        const bool other = (inScope && IsSiblingOfAny(name)) || (mayOwnShortSiblings && IsShortSibling(name));
+        if (!(own || other) || !entry.is_regular_file(error))
             continue;
-        if (!own && entry.last_write_time(error) > young)
-            ScopedFolderFlushesAtEnd::PutOff(entry.path().string());
-        else
+        if (own || entry.last_write_time(error) <= young)
             RemoveIfStale(entry.path());
+        else if (inScope)
+            ScopedFolderFlushesAtEnd::PutOff(entry.path().string());
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "base/io/file_replacement.h"
@@ -244,6 +246,38 @@ TEST(FileReplacement, AScopeClearsAFolderOfStaleSiblingsOnceForAllItsFiles) {
     ASSERT_TRUE(ReplaceFileContents(folder.Path("frame_00001.png").c_str(), "1"));
     EXPECT_EQ(NamesIn(folder).size(), 6u) << "outside a scope, each file clears its own";
     EXPECT_EQ(ReadWholeFile(folder.Path("frame_00004.png")), "4");
+}
+
+// A name too long to be told in its sibling's gives a sibling ".ID.EXT", which may be any such file's: a file of such
+// a name clears those that killed writers left an hour ago, in a scope or outside one, and leaves one just made, a
+// living writer's and its own kind's look-alikes alone.
+TEST(FileReplacement, AFileWithALongNameClearsWhatKilledWritersOfSuchNamesLeft) {
+    const std::string longName = std::string(230, 'f') + ".png";
+    for (const bool inScope : {false, true}) {
+        const TempDir folder;
+        const std::string path = folder.Write(longName, "old");
+        const QK_String stale = LeaveNamedSibling(path);
+        const QK_String otherStale = LeaveNamedSibling(folder.Path(std::string(240, 'g') + ".tga"));
+        const QK_String fresh = LeaveNamedSibling(path);
+        ASSERT_EQ(stale.Length(), 1 + 36 + 4);
+        ASSERT_EQ(otherStale.Length(), 1 + 36 + 4);
+        Age(folder, stale);
+        Age(folder, otherStale);
+        folder.Write(".0123456789abcdef0123456789abcdef.png", "mine");
+        FileReplacement living(folder.Path(std::string(240, 'h') + ".png").c_str());
+        const QK_String livingName = QK_Path(living.TempPath()).Name();
+        Age(folder, livingName);
+        {
+            std::optional<ScopedFolderFlushesAtEnd> flushes;
+            if (inScope)
+                flushes.emplace();
+            ASSERT_TRUE(ReplaceFileContents(path.c_str(), "new"));
+        }
+        EXPECT_THAT(NamesIn(folder), testing::UnorderedElementsAre(QK_String(".0123456789abcdef0123456789abcdef.png"),
+                                                                   fresh, livingName, QK_String(longName.c_str())))
+            << (inScope ? "in a scope" : "outside a scope");
+        EXPECT_EQ(ReadWholeFile(path), "new");
+    }
 }
 
 TEST(FileReplacement, ServesALibraryThatWritesToAPath) {
