@@ -173,6 +173,10 @@ Failure RunJob(VexoRenderOptions& options, int threads) {
     // A movie is written on this thread while a worker renders the next frame.
     const bool useWorkers = threads > 1 || options.fMovieWriter;
     VexoRenderMgrBase& manager = useWorkers ? static_cast<VexoRenderMgrBase&>(threaded) : single;
+    // A worker may be the first to ask for a movie, and loading the plug-ins then would move the working folder
+    // under the other threads.
+    if (useWorkers)
+        QK_LoadMediaPluginsIfAsked();
     manager.SetOptions(&options);
     while (manager.Tick()) {
     }
@@ -350,7 +354,11 @@ int main(int count, char** arguments) {
     ToolHost host(QK_ResourceFolder().Child("Support"));
     const ScopedEngineHost installed(host);
     QK_ImageIo::InitImageLoader();
-    QK_InitMediaPlugins();
+    // A movie is written through the plug-ins; any other job loads them only if a layer asks for a movie.
+    if (request && WritesMovie(*request))
+        QK_InitMediaPlugins();
+    else
+        QK_InitMediaPluginsWhenAsked();
     std::unique_ptr<VexoDoc> doc;
     const Failure failure = request ? Run(*request, doc) : Failure(kUsage);
     if (!failure.IsEmpty())

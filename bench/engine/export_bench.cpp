@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -16,6 +17,7 @@
 
 #include "base/io/app_paths.h"
 #include "base/thread/qk_thread.h"
+#include "bench/engine/moving_shapes.h"
 #include "bench/ratio.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
@@ -256,27 +258,64 @@ Run FrameInItsOwnLoop(const std::string& story, int frame, int rounds) {
     return best;
 }
 
-/// A run of `render_document` that draws one frame of the story, start-up and reading included, over the same frame
-/// drawn in its own loop; "cpu_ratio" compares their processor times.
-void OneFrameRunOverTheFrameInItsOwnLoop(benchmark::State& state) {
-    const std::string frame = std::to_string(kFrameAlone);
+/// A run of `render_document` that draws one frame of a document, start-up and reading included, over the same frame
+/// drawn in its own loop, in wall time ("ratio") and in processor time ("cpu_ratio", with each side's best processor
+/// time in "subject_cpu_ms" and "baseline_cpu_ms"). The loop's best is taken over ten times as many frames as the
+/// runs, which a loaded machine favours; "cpu_ratio_median", the median over the rounds of one run's processor time
+/// over the best frame of the loop that follows it, leaves out the rounds that load upset.
+void ReportOneFrameRun(benchmark::State& state, const std::string& document, int frameAlone) {
+    const std::string frame = std::to_string(frameAlone);
     double runSeconds = std::numeric_limits<double>::infinity();
     double frameSeconds = runSeconds;
+    double lastRunSeconds = 0;
+    std::vector<double> ratios;
     ReportRatioOfMeasured(
         state,
         [&] {
-            const Run run = RunProgramMeasured({RENDER_DOCUMENT_PROGRAM, SampleStory(), "-", "--frames", frame, frame});
+            const Run run = RunProgramMeasured({RENDER_DOCUMENT_PROGRAM, document, "-", "--frames", frame, frame});
             runSeconds = std::min(runSeconds, run.processorSeconds);
+            lastRunSeconds = run.processorSeconds;
             return run.seconds;
         },
         [&] {
-            const Run loop = FrameInItsOwnLoop(SampleStory(), kFrameAlone, 10);
+            const Run loop = FrameInItsOwnLoop(document, frameAlone, 10);
             frameSeconds = std::min(frameSeconds, loop.processorSeconds);
+            ratios.push_back(lastRunSeconds / loop.processorSeconds);
             return loop.seconds;
         });
     state.counters["cpu_ratio"] = runSeconds / frameSeconds;
+    state.counters["subject_cpu_ms"] = runSeconds * 1000;
+    state.counters["baseline_cpu_ms"] = frameSeconds * 1000;
+    const auto middle = ratios.begin() + std::ptrdiff_t(ratios.size() / 2);
+    std::nth_element(ratios.begin(), middle, ratios.end());
+    state.counters["cpu_ratio_median"] = ratios.empty() ? 0 : *middle;
+}
+
+/// The sample story's frame.
+void OneFrameRunOverTheFrameInItsOwnLoop(benchmark::State& state) {
+    ReportOneFrameRun(state, SampleStory(), kFrameAlone);
 }
 BENCHMARK(OneFrameRunOverTheFrameInItsOwnLoop)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+/// The drawing benchmarks' scene of moving shapes, saved once as a document.
+const std::string& ShapesDocument() {
+    static const TempDir folder;
+    static const std::string document = [] {
+        MovingShapes scene;
+        const std::string path = folder.Path("Shapes.plix");
+        scene.fDoc.SetPath(path.c_str());
+        if (scene.fDoc.Save(scene.fDoc.Name()) != 0)
+            std::abort();
+        return path;
+    }();
+    return document;
+}
+
+/// A frame of the scene halfway through its moves.
+void ShapesOneFrameRunOverTheFrameInItsOwnLoop(benchmark::State& state) {
+    ReportOneFrameRun(state, ShapesDocument(), kFrames / 2);
+}
+BENCHMARK(ShapesOneFrameRunOverTheFrameInItsOwnLoop)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 /// Memory follows neither the length of the document nor that of the movie, and a 4K frame is bounded too: the story
 /// and the long story whole, and the long story's first frames, as many as the story has, on one worker and on four;

@@ -27,9 +27,9 @@ public:
     constexpr bool IsOpaque() const { return a > kNearlyOne; }
     constexpr bool IsTransparent() const { return a < kEpsilon; }
 
-    constexpr rgb_color AsColorStruct() const {
-        return {RoundToByte(r * 255), RoundToByte(g * 255), RoundToByte(b * 255), RoundToByte(a * 255)};
-    }
+    /// Each channel as RoundToByte(channel * 255) gives it: NaN and values at or below 0 give 0, those from 254.5/255
+    /// up give 255.
+    constexpr rgb_color AsColorStruct() const { return {ByteOf(r), ByteOf(g), ByteOf(b), ByteOf(a)}; }
     constexpr operator rgb_color() const { return AsColorStruct(); }
     /// The index in the system palette.
     uint8_t As8bitColor() const;
@@ -60,6 +60,14 @@ public:
 
 private:
     static constexpr float kNearlyOne = 0.999999f;
+
+    /// RoundToByte(channel * 255), the same byte for every float, without the saturating steps that a byte does not
+    /// need: every colour channel makes its colour at every frame.
+    static constexpr uint8_t ByteOf(float channel) {
+        const double scaled = channel * 255;                   // the product of floats, as RoundToByte is given it
+        const double rounded = scaled > 0 ? scaled + 0.5 : 0;  // NaN too gives 0
+        return static_cast<uint8_t>(static_cast<int>(rounded < 255 ? rounded : 255));
+    }
 
     static constexpr float ClampToUnit(float value) { return value < 0 ? 0 : value > 1 ? 1 : value; }
 };

@@ -19,29 +19,41 @@ constexpr size_t kLeastMappedBytes = kHugePageBytes;
 #if defined(__linux__)
 
 constexpr size_t kPageBytes = 4096;
+/// Up to this much of its last huge page may a block leave unused, so that a tail nearly as large as a huge page (that
+/// of a 1920 x 1080 frame is 1.9 MB) faults in as one, not as some 500 ordinary pages; where more would be left unused,
+/// the block ends on the ordinary page after its last byte.
+constexpr size_t kMostUnusedOfLastHugePage = kHugePageBytes / 8;
 
 uintptr_t RoundUp(uintptr_t value, size_t step) {
     return (value + step - 1) / step * step;
 }
 
-/// Maps a huge page more than needed, then gives back the ends so that the block starts on a huge page's boundary.
-uint8_t* MapAligned(size_t bytes) {
+/// Where a block of `bytes` from `start`, a huge page's boundary, ends its mapping.
+uintptr_t MappingEnd(uintptr_t start, size_t bytes) {
+    const uintptr_t hugeEnd = RoundUp(start + bytes, kHugePageBytes);
+    return hugeEnd - (start + bytes) <= kMostUnusedOfLastHugePage ? hugeEnd : RoundUp(start + bytes, kPageBytes);
+}
+
+/// Maps two huge pages more than needed, then gives back the ends so that the block starts on a huge page's boundary
+/// and ends where `MappingEnd` says; the mapping's length goes to `length`.
+uint8_t* MapAligned(size_t bytes, size_t& length) {
     if (bytes > SIZE_MAX - 2 * kHugePageBytes)
         return nullptr;  // the sums below would wrap around
-    const size_t mapped = bytes + kHugePageBytes;
+    const size_t mapped = bytes + 2 * kHugePageBytes;
     void* const mapping = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED)
         return nullptr;
     const auto first = reinterpret_cast<uintptr_t>(mapping);
     const uintptr_t start = RoundUp(first, kHugePageBytes);
-    const uintptr_t end = RoundUp(start + bytes, kPageBytes);
+    const uintptr_t end = MappingEnd(start, bytes);
     if (start > first)
         munmap(mapping, start - first);
     if (first + mapped > end)
         munmap(reinterpret_cast<void*>(end), first + mapped - end);
     auto* const block = reinterpret_cast<uint8_t*>(start);
+    length = end - start;
     // Only advice: where the kernel has no huge pages to give, the block is made of ordinary ones.
-    ScopedNoHugePages::OfferHugePages(block, bytes);
+    ScopedNoHugePages::OfferHugePages(block, length);
     return block;
 }
 
@@ -65,12 +77,13 @@ bool PageMemory::MapsOnItsOwn(size_t bytes) {
 PageMemory::PageMemory(size_t bytes) {
 #if defined(__linux__)
     if (MapsOnItsOwn(bytes))
-        fBytes = MapAligned(bytes);
+        fBytes = MapAligned(bytes, fSize);
     fMapped = fBytes != nullptr;
 #endif
     if (!fMapped)
         fBytes = static_cast<uint8_t*>(std::calloc(1, bytes));
-    fSize = fBytes ? bytes : 0;
+    if (!fMapped)
+        fSize = fBytes ? bytes : 0;
 }
 
 PageMemory::PageMemory(PageMemory&& other) noexcept

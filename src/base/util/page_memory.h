@@ -28,6 +28,6 @@ public:
 
 private:
     uint8_t* fBytes = nullptr;
-    size_t fSize = 0;
+    size_t fSize = 0;  ///< What was mapped or allocated, which for a mapping may be more than was asked for.
     bool fMapped = false;
 };

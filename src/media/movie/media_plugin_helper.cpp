@@ -1,5 +1,6 @@
 #include "media/movie/media_plugin_helper.h"
 
+#include "media/movie/movie_formats.h"
 #include "media/plugin/b_media_plugin.h"
 
 namespace {
@@ -23,6 +24,7 @@ MediaPluginPresetInfo Describe(const BMediaPreset& preset) {
 }  // namespace
 
 const std::vector<MediaPluginPresetInfo>* MediaPluginHelper::GetOutputPresets(bool visibleOnly) {
+    QK_LoadMediaPluginsIfAsked();
     const BArray<BMediaPreset> presets = BMediaPlugin::AvailableOutputPresets();
     fPresets.clear();
     for (const BMediaPreset& preset : presets) {

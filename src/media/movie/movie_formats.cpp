@@ -1,5 +1,8 @@
 #include "media/movie/movie_formats.h"
 
+#include <atomic>
+#include <mutex>
+
 #include "base/io/app_paths.h"
 #include "media/movie/media_plugin_helper.h"
 #include "media/plugin/b_media_plugin.h"
@@ -7,6 +10,13 @@
 namespace {
 
 bool gIsMediaPluginsAvailable = false;
+/// Set by `QK_InitMediaPluginsWhenAsked`; then the first question loads the plug-ins, once.
+std::atomic<bool> gLoadWhenAsked = false;
+std::once_flag gLoadedWhenAsked;
+
+void LoadMediaPlugins() {
+    gIsMediaPluginsAvailable = BMediaPlugin::LoadPlugins(nullptr, nullptr, 0) > 0;
+}
 
 /// An empty record when there is none of that name.
 MediaPluginPresetInfo FindPreset(const char* name) {
@@ -23,10 +33,20 @@ MediaPluginPresetInfo FindPreset(const char* name) {
 }  // namespace
 
 void QK_InitMediaPlugins() {
-    gIsMediaPluginsAvailable = BMediaPlugin::LoadPlugins(nullptr, nullptr, 0) > 0;
+    LoadMediaPlugins();
+}
+
+void QK_InitMediaPluginsWhenAsked() {
+    gLoadWhenAsked.store(true);
+}
+
+void QK_LoadMediaPluginsIfAsked() {
+    if (gLoadWhenAsked.load())
+        std::call_once(gLoadedWhenAsked, LoadMediaPlugins);
 }
 
 bool QK_IsMediaPluginsAvailable() {
+    QK_LoadMediaPluginsIfAsked();
     return gIsMediaPluginsAvailable;
 }
 

@@ -13,6 +13,12 @@ inline constexpr char kAviMoviePreset[] = "AVI Movie (Uncompressed)";
 /// Loads the media plug-ins that came with the program. Call it at start-up, before other threads run; until then
 /// there are no presets.
 void QK_InitMediaPlugins();
+/// For a program whose job may never need them: the plug-ins load when they are first asked for (by
+/// `QK_IsMediaPluginsAvailable`, which every road to them takes first, or `QK_LoadMediaPluginsIfAsked`). Loading
+/// changes the working folder for a moment, so the program asks on its own thread before it starts others that might.
+void QK_InitMediaPluginsWhenAsked();
+/// Loads the plug-ins now if `QK_InitMediaPluginsWhenAsked` left them for later; otherwise nothing.
+void QK_LoadMediaPluginsIfAsked();
 bool QK_IsMediaPluginsAvailable();
 
 /// Appends the names of the presets that are not hidden. False when there are no presets, or the list stays empty.

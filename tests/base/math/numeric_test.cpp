@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/math/curve_spacing.h"
 #include "base/math/qk_color_vector.h"
@@ -128,6 +131,32 @@ TEST(ColorVector, ConvertsToBytesAndPixels) {
     EXPECT_EQ(QK_ColorVector(1, 0, 0).As15bitColor(), 0x7C00);
     EXPECT_EQ(QK_ColorVector(238 / 255.0f, 0, 0).As8bitColor(), 215);
     EXPECT_EQ((QK_ColorVector(0, 0, 0, 0.5f) + QK_ColorVector()).a, 0.5f);
+}
+
+TEST(ColorVector, RoundsEveryChannelAsRoundToByteDoes) {
+    const auto check = [](float value) {
+        const rgb_color color = QK_ColorVector(value, value, value, value).AsColorStruct();
+        const uint8_t expected = RoundToByte(value * 255);
+        ASSERT_TRUE(color.r == expected && color.g == expected && color.b == expected && color.a == expected)
+            << value << " gives " << int(color.r) << ", not " << int(expected);
+    };
+    for (const float value : {0.0f, -0.0f, 1.0f, NAN, -NAN, INFINITY, -INFINITY, 1e-45f, -1e-45f, 3e38f, -3e38f})
+        ASSERT_NO_FATAL_FAILURE(check(value));
+    // Where each byte begins, and a float to either side.
+    for (int byte = 0; byte <= 256; ++byte) {
+        const float start = (float(byte) - 0.5f) / 255;
+        for (const float value : {std::nextafter(start, -1.0f), start, std::nextafter(start, 2.0f)})
+            ASSERT_NO_FATAL_FAILURE(check(value));
+    }
+    // Floats from all over their range, by their bits.
+    for (uint64_t bits = 0; bits <= 0xFFFFFFFF; bits += 997) {
+        float value;
+        const auto word = static_cast<uint32_t>(bits);
+        std::memcpy(&value, &word, sizeof value);
+        if (QK_ColorVector(value, 0, 0).AsColorStruct().r != RoundToByte(value * 255)) {
+            ASSERT_NO_FATAL_FAILURE(check(value));
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "base/util/page_memory.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/util/no_huge_pages.h"
 #include "tests/base/support/mapping_flags.h"
@@ -81,13 +83,54 @@ TEST(PageMemory, GivesBackWhatItMapped) {
 #endif
     if (!PageMemory::MapsOnItsOwn(7 * kMegabyte))
         GTEST_SKIP() << "the heap holds every block now";
-    { const PageMemory first(7 * kMegabyte + 5); }
-    const long before = mappedKilobytes();
-    for (int round = 0; round < 64; ++round) {
-        PageMemory block(7 * kMegabyte + 5 + size_t(round) * 4096);
-        block.Bytes()[7 * kMegabyte] = 1;
+    // Blocks that end on the ordinary page after their last byte, and blocks whose mapping runs on to the end of
+    // their last huge page.
+    for (const size_t first : {7 * kMegabyte + 5, 8 * kMegabyte - 100'000}) {
+        SCOPED_TRACE(first);
+        { const PageMemory warm(first); }
+        const long before = mappedKilobytes();
+        for (int round = 0; round < 64; ++round) {
+            PageMemory block(first + size_t(round) * 512);
+            block.Bytes()[7 * kMegabyte] = 1;
+        }
+        EXPECT_LT(mappedKilobytes() - before, 4096);
     }
-    EXPECT_LT(mappedKilobytes() - before, 4096);
+}
+
+TEST(PageMemory, EndsABlockOnItsLastHugePageWhenLittleOfThatWouldGoUnused) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the address sanitizer every block comes from the heap";
+#endif
+    // Whether [from, from + bytes) is mapped, page by page.
+    const auto mapped = [](const uint8_t* from, size_t bytes) {
+        std::vector<unsigned char> resident((bytes + 4095) / 4096);
+        return mincore(const_cast<uint8_t*>(from), bytes, resident.data()) == 0;
+    };
+    struct Case {
+        size_t bytes;
+        size_t mappingEnd;  ///< From the block's start.
+    };
+    const Case cases[] = {
+        {1920 * 1080 * 4, 8 * kMegabyte},                              // a frame: 94 KB of its last huge page unused
+        {8 * kMegabyte - 256 * 1024, 8 * kMegabyte},                   // as much unused as may be
+        {8 * kMegabyte - 256 * 1024 - 1, 8 * kMegabyte - 256 * 1024},  // a byte more
+        {7 * kMegabyte + 5, 7 * kMegabyte + 4096},                     // a tail of one page
+        {4 * kMegabyte, 4 * kMegabyte},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.bytes);
+        if (!PageMemory::MapsOnItsOwn(test.bytes))
+            GTEST_SKIP() << "the heap holds every block now";
+        PageMemory block(test.bytes);
+        ASSERT_NE(block.Bytes(), nullptr);
+        EXPECT_TRUE(mapped(block.Bytes(), test.mappingEnd));
+        EXPECT_FALSE(mapped(block.Bytes() + test.mappingEnd, 4096)) << "the rest of the mapping is given back";
+        block.Bytes()[test.bytes - 1] = 1;
+        const uint8_t* const start = block.Bytes();
+        block.Free();
+        EXPECT_FALSE(mapped(start, 4096));
+        EXPECT_FALSE(mapped(start + test.mappingEnd - 4096, 4096)) << "the whole mapping is given back";
+    }
 }
 
 TEST(PageMemory, RefusesASizeThatNoAddressSpaceHolds) {

@@ -485,12 +485,14 @@ TEST(RenderDocumentTool, LoadsTheMovieAndSoundLibrariesOnlyForAJobThatNeedsThem)
     for (const char* media : {"blue.png", "clip.mp4", "tone.wav", "blue.exr"})
         ASSERT_EQ(RunProgram({tool, folder.Path(media), folder.Path(media) + ".plix"}).status, 0) << media;
 
-    // FFmpeg brings the others itself, so a job that opens it is not asked about them.
+    // FFmpeg brings the others itself, so a job that opens it is not asked about them. The media plug-in loads only
+    // for a movie.
     constexpr const char* kMovies = "libavformat.so";
     constexpr const char* kSound = "libsndfile.so";
     constexpr const char* kOpenExr = "libOpenEXR-3_1.so";
-    constexpr const char* kLibraries[] = {kMovies,     kSound,        "libGL.so",    "libGLU.so",
-                                          "libX11.so", "libicuuc.so", "liblcms2.so", kOpenExr};
+    constexpr const char* kPlugin = "/Movies.so";
+    constexpr const char* kLibraries[] = {kMovies,       kSound,        "libGL.so", "libGLU.so", "libX11.so",
+                                          "libicuuc.so", "liblcms2.so", kOpenExr,   kPlugin};
     const struct {
         const char* document;
         const char* output;
@@ -500,9 +502,9 @@ TEST(RenderDocumentTool, LoadsTheMovieAndSoundLibrariesOnlyForAJobThatNeedsThem)
         {"blue.png.plix", "-", {}},
         {"tone.wav.plix", "-", {}},
         {"blue.exr.plix", "exr.png", {kOpenExr, "liblcms2.so"}},
-        {"clip.mp4.plix", "-", {kMovies}},
-        {"blue.png.plix", "out.mp4", {kMovies}},
-        {"tone.wav.plix", "tone.mp4", {kMovies, kSound}},
+        {"clip.mp4.plix", "-", {kMovies, kPlugin}},
+        {"blue.png.plix", "out.mp4", {kMovies, kPlugin}},
+        {"tone.wav.plix", "tone.mp4", {kMovies, kSound, kPlugin}},
     };
     for (const auto& [document, output, loaded] : kCases) {
         SCOPED_TRACE(std::string(document) + " " + output);
