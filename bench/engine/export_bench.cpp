@@ -45,13 +45,13 @@ struct Run {
     double megabytes = 0;         ///< Its peak resident memory.
 };
 
-pid_t Spawn(std::vector<std::string>& arguments, const posix_spawn_file_actions_t* actions = nullptr) {
+pid_t Spawn(std::vector<std::string>& arguments) {
     std::vector<char*> pointers;
     for (std::string& argument : arguments)
         pointers.push_back(argument.data());
     pointers.push_back(nullptr);
     pid_t child = 0;
-    if (posix_spawnp(&child, pointers[0], actions, nullptr, pointers.data(), environ) != 0)
+    if (posix_spawnp(&child, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0)
         std::abort();
     return child;
 }
@@ -97,41 +97,50 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
-/// x264 alone, as a movie export gives it its frames: FFmpeg decodes the movie in one process and encodes the frames
-/// in another at the presets' quality, with the encoder's settings of the export; only the second is measured.
-Run EncoderAlone(const std::string& movie, int threads) {
-    const std::string stream = OutputOf(
-        "ffprobe -v error -select_streams v:0 -show_entries "
-        "stream=width,height,avg_frame_rate -of csv=p=0:s=x '" +
-        movie + "'");
-    const std::string size = stream.substr(0, stream.rfind('x'));
-    const std::string rate = stream.substr(stream.rfind('x') + 1, stream.find('\n') - stream.rfind('x') - 1);
-    std::vector<std::string> decoder = Words("ffmpeg -v error -f rawvideo -pix_fmt yuv420p -");
-    decoder.insert(decoder.begin() + 3, {"-i", movie});
-    // As the export sets x264 for a 720p frame: the preset's quality, a key frame every 30, six frames ahead.
-    std::vector<std::string> encoder = Words("ffmpeg -v error -f rawvideo -pix_fmt yuv420p -s " + size + " -r " + rate +
-                                             " -i - -c:v libx264 -crf 18 -g 30 -threads " + std::to_string(threads) +
-                                             " -rc-lookahead 6 -x264-params lookahead-threads=3 -colorspace bt709"
-                                             " -color_primaries bt709 -color_trc bt709 -f null -");
-    int ends[2];
-    if (pipe(ends) != 0)
+/// A stream's entries, as ffprobe prints them, one after the other with "x" between them.
+std::vector<std::string> StreamEntries(const std::string& movie, const std::string& stream, const std::string& names) {
+    const std::string line = OutputOf("ffprobe -v error -select_streams " + stream + " -show_entries stream=" + names +
+                                      " -of csv=p=0:s=x '" + movie + "'");
+    std::vector<std::string> entries;
+    std::istringstream entriesOfLine(line.substr(0, line.find('\n')));
+    for (std::string entry; std::getline(entriesOfLine, entry, 'x');)
+        entries.push_back(entry);
+    return entries;
+}
+
+/// The encoders of a movie by themselves, in FFmpeg, on the movie's own frames and sound decoded into files first, so
+/// that nothing else runs beside them.
+struct EncodersAlone {
+    std::vector<std::string> video;  ///< x264, as the export sets it.
+    std::vector<std::string> sound;  ///< The soundtrack's, at the preset's bit rate: the export encodes it too.
+};
+
+EncodersAlone DecodeForEncoders(const std::string& movie, int threads) {
+    const std::vector<std::string> frames = StreamEntries(movie, "v:0", "width,height,avg_frame_rate");
+    const std::vector<std::string> sound = StreamEntries(movie, "a:0", "sample_rate,channels");
+    if (frames.size() != 3 || sound.size() != 2)
         std::abort();
-    posix_spawn_file_actions_t toPipe, fromPipe;
-    posix_spawn_file_actions_init(&toPipe);
-    posix_spawn_file_actions_adddup2(&toPipe, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&toPipe, ends[0]);
-    posix_spawn_file_actions_init(&fromPipe);
-    posix_spawn_file_actions_adddup2(&fromPipe, ends[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&fromPipe, ends[1]);
-    const pid_t decoding = Spawn(decoder, &toPipe);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t encoding = Spawn(encoder, &fromPipe);
-    close(ends[0]);
-    close(ends[1]);
-    posix_spawn_file_actions_destroy(&toPipe);
-    posix_spawn_file_actions_destroy(&fromPipe);
-    WaitFor(decoding, decoder, start);
-    return WaitFor(encoding, encoder, start);
+    const std::string rawFrames = movie + ".yuv";
+    const std::string rawSound = movie + ".f32";
+    RunProgramMeasured({"ffmpeg", "-v", "error", "-y", "-i", movie, "-map", "0:v:0", "-f", "rawvideo", "-pix_fmt",
+                        "yuv420p", rawFrames, "-map", "0:a:0", "-f", "f32le", rawSound});
+    // A path may hold spaces.
+    const auto reading = [](const std::string& words, const std::string& path) {
+        std::vector<std::string> command = Words(words);
+        std::ranges::replace(command, std::string("FILE"), path);
+        return command;
+    };
+    // As the export sets x264 for a 720p frame: the preset's quality, a key frame every 30, six frames ahead.
+    return {
+        .video = reading("ffmpeg -v error -f rawvideo -pix_fmt yuv420p -s " + frames[0] + "x" + frames[1] + " -r " +
+                             frames[2] + " -i FILE -c:v libx264 -crf 18 -g 30 -threads " + std::to_string(threads) +
+                             " -rc-lookahead 6 -x264-params lookahead-threads=3 -colorspace bt709"
+                             " -color_primaries bt709 -color_trc bt709 -f null -",
+                         rawFrames),
+        .sound = reading(
+            "ffmpeg -v error -f f32le -ar " + sound[0] + " -ac " + sound[1] + " -i FILE -c:a aac -b:a 192k -f null -",
+            rawSound),
+    };
 }
 
 /// Made once, as the build makes the story that opens at first start.
@@ -202,14 +211,42 @@ void ReportExport(benchmark::State& state, const std::string& extension) {
     state.counters["render_cpu_s"] = renderSeconds;
     if (extension != "mp4")
         return;
-    // The aim: rendering and the encoder, and next to nothing for what lies between them.
-    double encoderSeconds = std::numeric_limits<double>::infinity();
+    // The aim: rendering and the encoders, and next to nothing for what lies between them. Beside them, the three run
+    // at once in processes of their own, as they do in the export, where they share the processor's caches and
+    // memory: what the export cannot do better than.
+    const EncodersAlone encoders = DecodeForEncoders(output, EncoderThreadsFor(QK_ProcessorCount(), workers));
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    Run video{kNever, kNever}, sound{kNever, kNever}, together{kNever, kNever};
     for (int run = 0; run < 3; ++run) {
-        const int threads = EncoderThreadsFor(QK_ProcessorCount(), workers);
-        encoderSeconds = std::min(encoderSeconds, EncoderAlone(output, threads).processorSeconds);
+        const Run videoRun = RunProgramMeasured(encoders.video);
+        video = {std::min(video.seconds, videoRun.seconds),
+                 std::min(video.processorSeconds, videoRun.processorSeconds)};
+        sound.processorSeconds = std::min(sound.processorSeconds, RunProgramMeasured(encoders.sound).processorSeconds);
+        std::vector<std::vector<std::string>> programs{
+            {RENDER_DOCUMENT_PROGRAM, SampleStory(), "-", "--threads", std::to_string(workers)},
+            encoders.video,
+            encoders.sound};
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<pid_t> children;
+        for (std::vector<std::string>& program : programs)
+            children.push_back(Spawn(program));
+        double processorSeconds = 0;
+        for (size_t child = 0; child < children.size(); ++child)
+            processorSeconds += WaitFor(children[child], programs[child], start).processorSeconds;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        together = {std::min(together.seconds, seconds), std::min(together.processorSeconds, processorSeconds)};
     }
-    state.counters["x264_cpu_s"] = encoderSeconds;
-    state.counters["cpu_over_render_and_x264"] = exportSeconds / (renderSeconds + encoderSeconds);
+    const double renderWallSeconds = state.counters["baseline_ms"] / 1000;
+    state.counters["x264_cpu_s"] = video.processorSeconds;
+    state.counters["cpu_over_render_and_x264"] = exportSeconds / (renderSeconds + video.processorSeconds);
+    state.counters["aac_cpu_s"] = sound.processorSeconds;
+    state.counters["cpu_over_render_and_encoders"] =
+        exportSeconds / (renderSeconds + video.processorSeconds + sound.processorSeconds);
+    state.counters["cpu_over_side_by_side"] = exportSeconds / together.processorSeconds;
+    // Whether the encoder alone already takes longer than rendering, which then bounds the export's time.
+    state.counters["x264_s"] = video.seconds;
+    state.counters["x264_over_render"] = video.seconds / renderWallSeconds;
+    state.counters["side_by_side_over_render"] = together.seconds / renderWallSeconds;
 }
 
 void Mp4OverRenderingAlone(benchmark::State& state) {

@@ -31,6 +31,14 @@ constexpr std::chrono::milliseconds kLongestWait(10);
 /// workers at 3840 x 2160 export in about 530 MB, and faster than one.
 constexpr int64_t kWorkerImageBudget = int64_t{256} << 20;
 constexpr int kFramesPerWorker = 4;
+/// x264 takes frames in bursts, as it decides their types and waits for its threads, and a frame of the story takes
+/// about as long to render as to encode on the threads that one worker is given. So a lone worker of a movie whose
+/// encoder takes its frames as they are stored may be this many converted frames ahead of the encoder, as far as the
+/// budget allows, rather than wait for it after each: in a movie of the story its waits went from about 1 s to 0.1 s,
+/// the whole export's time to 0.93 of before, for 12 MB more. Several workers take turns, and so are ahead by one
+/// frame each already; four have no memory to spare for more.
+constexpr int kMostFramesAheadOfOneWorker = 8;
+constexpr int64_t kFramesAheadBudget = int64_t{16} << 20;
 
 /// From this size the heap maps each block from the system, and gives it back when it is freed. By default the heap
 /// raises that size to that of each mapped block that is given back, the document's text for one, and from then on
@@ -46,6 +54,11 @@ constexpr int kLeastMappedBlockOfOneWorker = 2 << 20;
 constexpr int kLeastKeptTopOfOneWorker = 2 * kLeastMappedBlockOfOneWorker;
 /// What the heap keeps at the top of an arena before it gives it back, as it starts.
 constexpr int kLeastKeptTop = 128 << 10;
+
+int FramesAheadOfOneWorker(int width, int height) {
+    const int64_t bytes = int64_t{std::max(width, 1)} * std::max(height, 1) * 3 / 2;
+    return int(std::clamp<int64_t>(kFramesAheadBudget / bytes, 1, kMostFramesAheadOfOneWorker));
+}
 
 /// Width and height of the job's frames.
 std::pair<int, int> FrameSizeOf(const VexoRenderOptions& options) {
@@ -69,15 +82,17 @@ struct VexoThreadedRenderMgr::Worker {
     std::atomic<bool> fEnded = false;
     QK_String fFailure;  // Written before fEnded.
 
-    // A finished frame, which belongs to the owner while it is waiting. The worker meanwhile renders the next. Only
+    // Finished frames, which belong to the owner while they are waiting. The worker meanwhile renders the next. Only
     // a movie's workers and the one whose frames are shown hand their frames over. A movie whose encoder takes its
-    // frames as they are stored gets them converted, once the owner has taken the frame before, from the image
-    // the worker drew them in; only frames that are shown are handed over whole, in the second image.
+    // frames as they are stored gets them converted, into a slot that the owner has emptied, from the image the
+    // worker drew them in; only frames that are shown are handed over whole, in the second image, one at a time.
     bool fHandsOver = false;
     bool fConverts = false;
     QK_BaseImage fFinished;
-    Yuv420Image fConverted;  ///< The movie's frame, as its encoder stores it.
-    bool fFrameWaiting = false;
+    std::vector<Yuv420Image> fConverted;  ///< The movie's frames, as its encoder stores them, taken in turn.
+    int fFirstWaiting = 0;                ///< The slot of the frame that the owner takes next.
+    int fFramesWaiting = 0;
+    int fMostWaiting = 1;
 
     QK_ThreadHandle fThread = nullptr;
     VexoThreadedRenderMgr* fOwner = nullptr;
@@ -160,9 +175,13 @@ std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker
     worker->fHandsOver = fOptions->fMovieWriter || shown;
     worker->fConverts = fOptions->fMovieWriter && fOptions->fMovieWriter->TakesYuv420Frames();
     const bool keepsFrame = shown || (fOptions->fMovieWriter && !worker->fConverts);
+    if (worker->fConverts)
+        worker->fMostWaiting = count == 1 && !keepsFrame ? FramesAheadOfOneWorker(width, height) : 1;
+    worker->fConverted.resize(worker->fConverts ? worker->fMostWaiting : 0);
+    const auto initialized = [&](Yuv420Image& slot) { return slot.Initialize(width, height); };
     if (worker->fImage.Initialize(width, height, 32) != 0 ||
         (keepsFrame && worker->fFinished.Initialize(width, height, 32) != 0) ||
-        (worker->fConverts && !worker->fConverted.Initialize(width, height)))
+        !std::ranges::all_of(worker->fConverted, initialized))
         return nullptr;
 
     VexoRenderOptions& options = worker->fOptions = *fOptions;
@@ -229,27 +248,29 @@ bool VexoThreadedRenderMgr::MayGoOn() {
 
 void VexoThreadedRenderMgr::HandOver(Worker& worker, QK_BaseImage& frame) {
     std::unique_lock lock(fLock);
+    const auto full = [&] { return worker.fFramesWaiting == worker.fMostWaiting; };
     // A movie needs every frame. Other frames are only for show, and never hold the worker up.
     if (worker.fOptions.fMovieWriter)
-        fChanged.wait(lock, [&] { return !worker.fFrameWaiting || fStopping; });
-    if (worker.fFrameWaiting)
+        fChanged.wait(lock, [&] { return !full() || fStopping; });
+    if (full())
         return;
     if (worker.fConverts) {
-        // The owner has added the frame before to the movie, and touches the planes only while a frame waits.
+        // The owner touches only the slots of frames that wait, and this one is free.
+        Yuv420Image& slot = worker.fConverted[(worker.fFirstWaiting + worker.fFramesWaiting) % worker.fMostWaiting];
         lock.unlock();
-        ConvertToYuv420(*frame.Image(), worker.fConverted);
+        ConvertToYuv420(*frame.Image(), slot);
         lock.lock();
     }
     if (worker.fFinished.IsValid())
         std::swap(frame, worker.fFinished);
-    worker.fFrameWaiting = true;
+    ++worker.fFramesWaiting;
     fChanged.notify_all();
 }
 
 /// The worker whose frame is to be taken next, when it has one.
 VexoThreadedRenderMgr::Worker* VexoThreadedRenderMgr::NextInTurn() const {
     Worker* worker = fWorkers[fOptions->fMovieWriter ? fFramesTaken % fWorkers.size() : 0].get();
-    return worker->fFrameWaiting ? worker : nullptr;
+    return worker->fFramesWaiting > 0 ? worker : nullptr;
 }
 
 bool VexoThreadedRenderMgr::IsFinished() const {
@@ -268,13 +289,14 @@ bool VexoThreadedRenderMgr::TakeFrames() {
         if (fDisplayBuffer && &worker == fWorkers.front().get())
             QK_ImageOps::Blit(worker.fFinished, *fDisplayBuffer);
         if (fOptions->fMovieWriter) {
-            fFailure = worker.fConverts ? AddMovieFrame(*fOptions, worker.fConverted)
+            fFailure = worker.fConverts ? AddMovieFrame(*fOptions, worker.fConverted[worker.fFirstWaiting])
                                         : AddMovieFrame(*fOptions, worker.fFinished);
             fNextMovieFrame = SaturateToInt(int64_t{fNextMovieFrame} + fOptions->fFrameStep);
         }
         lock.lock();
         ++fFramesTaken;
-        worker.fFrameWaiting = false;
+        worker.fFirstWaiting = (worker.fFirstWaiting + 1) % worker.fMostWaiting;
+        --worker.fFramesWaiting;
         fChanged.notify_all();
     }
     return !Failed() && !IsFinished();
@@ -312,7 +334,7 @@ void VexoThreadedRenderMgr::EndRendering() {
         worker->fDoc.reset();
         for (QK_BaseImage* image : {&worker->fImage, &worker->fSupersampleImage, &worker->fFinished})
             image->Free();
-        worker->fConverted.Free();
+        worker->fConverted.clear();
     }
     fFreeze.reset();
     fCopier.reset();

@@ -210,27 +210,36 @@ TEST(RenderWorkers, LargeFramesRenderOnFewerSoThatTheirImagesFitInMemory) {
     }
 }
 
+// A lone worker keeps more frames waiting for an encoder that takes them as it stores them than this movie has, and
+// several workers one each: the movies of both are the same.
 TEST_F(Rendering, MoviesHoldTheirFramesInOrderAndUpright) {
     for (const auto& [format, name] :
          {std::pair("Movie|QuickTime Movie", "a.mov"), {"Preset|MP4 (H.264-AAC)", "b.mp4"}}) {
-        SCOPED_TRACE(format);
-        const std::string path = fFolder.Path(name);
-        QK_MovieWriter writer;
-        writer.fCodec = int(0x706E6720);  // 'png ', with alpha
-        ASSERT_TRUE(writer.Open(path.c_str(), 24, 9, &fImage, format));
-        fOptions.fMovieWriter = &writer;
-        ASSERT_EQ(Run(VexoThreadedRenderMgr(), format, path), "");
-        const bool hasAlpha = writer.WillConvertToPremultipliedAlpha();
-        ASSERT_TRUE(writer.Close());
+        std::vector<std::string> movies;
+        for (const int workers : {1, 4}) {
+            SCOPED_TRACE(std::string(format) + " on " + std::to_string(workers));
+            const std::string path = fFolder.Path(std::to_string(workers) + name);
+            QK_MovieWriter writer;
+            writer.fCodec = int(0x706E6720);  // 'png ', with alpha
+            ASSERT_TRUE(writer.Open(path.c_str(), 24, 9, &fImage, format));
+            fOptions.fMovieWriter = &writer;
+            VexoThreadedRenderMgr manager;
+            manager.SetThreadLimit(workers);
+            ASSERT_EQ(Run(std::move(manager), format, path), "");
+            const bool hasAlpha = writer.WillConvertToPremultipliedAlpha();
+            ASSERT_TRUE(writer.Close());
 
-        const std::string pixels =
-            RunProgram({"ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgba", "-"}).output;
-        ASSERT_EQ(pixels.size(), 9u * kWidth * kHeight * 4);
-        for (int frame = 1; frame <= 9; ++frame) {
-            const QK_Point at = SquareAt(frame);
-            EXPECT_GT(uint8_t(pixels[(((frame - 1) * kHeight + at.y) * kWidth + at.x) * 4]), 220) << frame;
+            const std::string pixels =
+                RunProgram({"ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgba", "-"}).output;
+            ASSERT_EQ(pixels.size(), 9u * kWidth * kHeight * 4);
+            for (int frame = 1; frame <= 9; ++frame) {
+                const QK_Point at = SquareAt(frame);
+                EXPECT_GT(uint8_t(pixels[(((frame - 1) * kHeight + at.y) * kWidth + at.x) * 4]), 220) << frame;
+            }
+            EXPECT_EQ(uint8_t(pixels[3]), hasAlpha ? 0 : 255);
+            movies.push_back(ReadWholeFile(path));
         }
-        EXPECT_EQ(uint8_t(pixels[3]), hasAlpha ? 0 : 255);
+        EXPECT_TRUE(movies[0] == movies[1]) << format;
     }
     EXPECT_EQ(fDoc.BackCol().b, 255);
 }
