@@ -157,6 +157,30 @@ void OneThreadOverFour(benchmark::State& state) {
 }
 BENCHMARK(OneThreadOverFour)->Iterations(3)->Unit(benchmark::kSecond);
 
+/// Where four workers lose against one thread, from jobs of all the frames and of the first few, each side's best
+/// time: "ratio" is a frame drawn by one of four workers at work at once over a frame drawn by one thread alone (the
+/// start of a job drops out of the difference), "four_start_ms" and "one_start_ms" what a job costs beyond its frames
+/// on four workers (the copies of the document, the threads, the workers' first touch of their pictures) and on one,
+/// which, as a difference of best times, may come out a little below 0 when it is next to nothing.
+void FourWorkersFrameOverOneThreads(benchmark::State& state) {
+    constexpr int kFewFrames = 4;
+    MovingShapes scene;
+    double four = std::numeric_limits<double>::infinity(), fourFew = four, one = four, oneFew = four;
+    for (auto _ : state) {
+        four = std::min(four, SecondsOf([&] { Render(VexoThreadedRenderMgr(), scene.fDoc, kFrames); }));
+        one = std::min(one, SecondsOf([&] { Render(VexoRenderMgr(), scene.fDoc, kFrames); }));
+        fourFew = std::min(fourFew, SecondsOf([&] { Render(VexoThreadedRenderMgr(), scene.fDoc, kFewFrames); }));
+        oneFew = std::min(oneFew, SecondsOf([&] { Render(VexoRenderMgr(), scene.fDoc, kFewFrames); }));
+    }
+    // Each of four workers draws every fourth frame.
+    const double fourFrame = (four - fourFew) / double(kFrames / 4 - kFewFrames / 4);
+    const double oneFrame = (one - oneFew) / double(kFrames - kFewFrames);
+    state.counters["ratio"] = fourFrame / oneFrame;
+    state.counters["four_start_ms"] = (fourFew - fourFrame * (kFewFrames / 4)) * 1000;
+    state.counters["one_start_ms"] = (oneFew - oneFrame * kFewFrames) * 1000;
+}
+BENCHMARK(FourWorkersFrameOverOneThreads)->Iterations(5)->Unit(benchmark::kSecond);
+
 /// Measured in a process of its own, since the peak of this one only ever grows.
 double PeakMegabytes(int frames) {
     const pid_t child = fork();
