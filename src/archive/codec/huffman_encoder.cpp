@@ -57,7 +57,7 @@ uint32_t reversed(uint32_t value, int size) {
 }
 
 // The heap's array has room past `top`, so that the second child may be read before it is known to be there: the
-// choice between the two children then takes no branch, which the weights would make a guess.
+// lighter of the two is then chosen without a branch, whose guess the weights would often make wrong.
 void sift_down(uint64_t* heap, int top, int at) {
     uint64_t const entry = heap[at];
     for (int child = at * 2; child <= top; child = at * 2) {
