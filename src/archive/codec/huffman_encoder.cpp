@@ -56,11 +56,12 @@ uint32_t reversed(uint32_t value, int size) {
     return all >> (32 - size);
 }
 
+// The heap's array has room past `top`, so that the second child may be read before it is known to be there: the
+// lighter of the two is then chosen without a branch, whose guess the weights would often make wrong.
 void sift_down(uint64_t* heap, int top, int at) {
     uint64_t const entry = heap[at];
     for (int child = at * 2; child <= top; child = at * 2) {
-        if (child < top && goes_first(heap[child + 1], heap[child]))
-            ++child;
+        child += static_cast<int>(child < top) & static_cast<int>(goes_first(heap[child + 1], heap[child]));
         if (goes_first(entry, heap[child]))
             break;
         heap[at] = heap[child];

@@ -87,6 +87,12 @@ uint32_t Adler32OfRun(uint32_t adler, uint8_t value, uint64_t length) {
     const uint64_t first = adler & 0xFFFF;
     const uint64_t second = adler >> 16;
     const uint64_t n = length % kModulus;
+    if (value == 0) {
+        // Most of a filtered picture: zeros leave the first sum as it was (below twice the modulus, so one
+        // subtraction reduces it) and add n times it to the second.
+        const uint64_t reduced = first < kModulus ? first : first - kModulus;
+        return uint32_t((second + n * reduced) % kModulus << 16 | reduced);
+    }
     const uint64_t triangle = n * (n + 1) / 2 % kModulus;
     const uint64_t newFirst = (first + n * value) % kModulus;
     const uint64_t newSecond = (second + n * first + value * triangle) % kModulus;

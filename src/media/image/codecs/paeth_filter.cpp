@@ -90,7 +90,8 @@ struct RepeatsAboveAvx2 {
     }
 };
 
-/// The filter over 16 or 32 bytes a step, from the second pixel, in 16-bit lanes; it returns how many pixels it did.
+/// The filter over 16 or 32 bytes a step, from the second pixel, in 16-bit lanes; it returns how many pixels it did,
+/// which is all of a row wider than a step.
 template <class Shorts, class RepeatsAbove>
 struct PaethLanes {
     using Bytes = uint8_t __attribute__((vector_size(16)));
@@ -115,6 +116,12 @@ struct PaethLanes {
         }
         for (; x + kPixels <= width; x += kPixels)
             Block(row, above, x * kBytesPerPixel, out);
+        // The last pixels as a step that overlaps those before it, which it filters again to the same bytes: each
+        // depends only on the rows, not on what the filter wrote.
+        if (x < width && width > kPixels) {
+            Block(row, above, (width - kPixels) * kBytesPerPixel, out);
+            x = width;
+        }
         return x;
     }
 

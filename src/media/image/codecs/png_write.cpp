@@ -2,10 +2,8 @@
 // into runs of zeros; matching runs alone then packs them within 2 % of the size that libpng's defaults give, in a
 // fraction of its time, since libpng filters a row byte by byte with a branch for each (docs/performance.md has the
 // figures). The file holds the signature, IHDR, IDAT chunks and IEND, as libpng wrote it. The rows are compressed by
-// our own run-length deflater, which finds a run 16 bytes a step, and wrapped as a zlib stream here; zlib only
-// gives the chunks' CRC.
-
-#include <zlib.h>
+// our own run-length deflater, which finds a run 16 or 32 bytes a step, and wrapped as a zlib stream here. The chunks'
+// CRC is the archive's, which folds 64 bytes a step where the processor multiplies without carries.
 
 #include <array>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/crc/digest.h"
 #include "gfx/image/qk_image_ops.h"
 #include "media/image/codecs/codecs.h"
 #include "media/image/codecs/paeth_filter.h"
@@ -43,11 +42,11 @@ bool WriteChunk(std::FILE* file, const char (&type)[5], const uint8_t* data, siz
     std::array<uint8_t, 8> head{};
     PutBigEndian(head.data(), uint32_t(size));
     std::memcpy(head.data() + 4, type, 4);
-    uLong crc = crc32(0, head.data() + 4, 4);
-    if (size > 0)  // Without data, crc32 answers its initial value.
-        crc = crc32(crc, data, uInt(size));
+    uint32_t crc = crc::update_crc32(0, reinterpret_cast<const char*>(head.data() + 4), 4);
+    if (size > 0)
+        crc = crc::update_crc32(crc, reinterpret_cast<const char*>(data), size);
     std::array<uint8_t, 4> tail{};
-    PutBigEndian(tail.data(), uint32_t(crc));
+    PutBigEndian(tail.data(), crc);
     return std::fwrite(head.data(), 1, head.size(), file) == head.size() &&
            (size == 0 || std::fwrite(data, 1, size, file) == size) &&
            std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
@@ -100,6 +99,16 @@ bool WriteHeader(std::FILE* file, const QK_image& image) {
            WriteChunk(file, "IHDR", header.data(), header.size());
 }
 
+/// Rows are asked for this far ahead of the one being filtered: a frame comes from another thread, whose cache
+/// holds much of it, and each of its lines takes a while to come over.
+constexpr int kRowsAhead = 2;
+constexpr size_t kCacheLineBytes = 64;
+
+void PrefetchRow(const uint8_t* row, size_t bytes) {
+    for (size_t at = 0; at < bytes; at += kCacheLineBytes)
+        __builtin_prefetch(row + at);
+}
+
 /// With `overBlack` the image's colours are composited over black, and each row is made straight in place before it
 /// is filtered, while it is at hand; the row above it is straight already.
 bool WriteImage(std::FILE* file, const QK_image& image, bool overBlack) {
@@ -111,6 +120,8 @@ bool WriteImage(std::FILE* file, const QK_image& image, bool overBlack) {
     filtered[0] = kPaethFilter;
     PixelData data(file);
     for (int y = 0; y < image.height; ++y) {
+        if (y + kRowsAhead < image.height)
+            PrefetchRow(image.RowPtr(y + kRowsAhead), rowBytes);
         if (overBlack) {
             const QK_image row = image.View({0, y, image.width - 1, y});
             QK_ImageOps::PrepForBlackAlpha(&row);

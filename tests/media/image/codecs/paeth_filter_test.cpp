@@ -35,7 +35,7 @@ std::vector<uint8_t> Reference(const std::vector<uint8_t>& row, const std::vecto
 // for a byte or two anywhere in a long stretch.
 TEST(PaethFilter, GivesPngsBytesAtEveryVectorLevel) {
     std::mt19937 random(11);
-    for (const int width : {1, 2, 4, 5, 8, 9, 16, 17, 31, 640}) {
+    for (const int width : {1, 2, 4, 5, 7, 8, 9, 16, 17, 31, 640}) {
         const size_t bytes = size_t(width) * 4;
         for (int kind = 0; kind < 4; ++kind) {
             std::vector<uint8_t> above(bytes), row(bytes);
