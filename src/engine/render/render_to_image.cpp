@@ -117,8 +117,7 @@ void AimCamera(VexoDoc& doc, const QK_BBox& bounds, TemporaryChanges& changes) {
 int RenderSingleFrameToImage(VexoDoc* doc, int frame, QK_BaseImage* image, int longSide, bool quickRender) {
     TemporaryChanges changes;
     changes.LookPlainlyAt(*doc);
-    while (doc->CurFrame() != frame)
-        doc->SetCurFrame(std::min(doc->CurFrame() + 1, frame), false);
+    VexoRenderMgr::BringDocumentToFrame(*doc, frame, false);
 
     VexoRenderOptions options;
     options.fDoc = doc;

@@ -1,5 +1,7 @@
 #include "engine/render/vexo_render_mgr.h"
 
+#include <algorithm>
+
 #include "base/math/seeded_random.h"
 #include "base/thread/main_thread.h"
 #include "engine/document/vexo_doc.h"
@@ -123,14 +125,16 @@ bool VexoRenderMgr::PrepareFrame() {
     return !IsLayered(*fOptions) || OpenLayeredFile() || Fail(WriteFailureText(fPsdPath));
 }
 
-/// Physics and bone dynamics build each frame on the one before it, so the document passes through all of them.
-void VexoRenderMgr::MoveDocumentToFrame() {
-    VexoDoc& doc = *fOptions->fDoc;
-    const bool notify = QK_IsMainThread();
-    if (doc.CurFrame() > fCurFrame)
-        doc.SetCurFrame(fCurFrame, notify);
-    while (doc.CurFrame() < fCurFrame)
+void VexoRenderMgr::BringDocumentToFrame(VexoDoc& doc, int frame, bool notify) {
+    // Stepping back, bone dynamics would go on from the state of the later frame.
+    if (doc.CurFrame() > frame)
+        doc.SetCurFrame(std::min(frame, 0), notify);
+    while (doc.CurFrame() < frame)
         doc.SetCurFrame(doc.CurFrame() + 1, notify);
+}
+
+void VexoRenderMgr::MoveDocumentToFrame() {
+    BringDocumentToFrame(*fOptions->fDoc, fCurFrame, QK_IsMainThread());
 }
 
 bool VexoRenderMgr::OpenLayeredFile() {

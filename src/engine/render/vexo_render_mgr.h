@@ -11,6 +11,7 @@
 class FrameComposer;
 class FrameFileWriter;
 class QK_PsdWriter;
+class VexoDoc;
 class Yuv420Image;
 
 /// Renders a range of frames on the calling thread, and writes them as numbered pictures, as layered files or into a
@@ -25,6 +26,10 @@ public:
     ~VexoRenderMgr() override;
 
     static void InitRenderOptions(VexoRenderOptions* options);
+    /// Moves `doc` to `frame` through every frame before it, as physics and bone dynamics build each frame on the one
+    /// before. A document past `frame` goes back to frame 0 (or `frame`, when that is before it) and through them
+    /// again, so that the frame is drawn as a document just opened draws it.
+    static void BringDocumentToFrame(VexoDoc& doc, int frame, bool notify);
 
     void SetOptions(VexoRenderOptions* options) override;
     /// For a share of a larger job: renders every `fFrameStep`-th frame, and numbers files from `fJobStartFrame`.

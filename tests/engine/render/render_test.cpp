@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/insert_text_params.h"
 #include "engine/layer/base/vexo_layer.h"
@@ -21,11 +22,13 @@
 #include "engine/render/render_to_image.h"
 #include "engine/render/vexo_render_mgr.h"
 #include "engine/render/vexo_threaded_render_mgr.h"
+#include "engine/skeleton/skeleton.h"
 #include "engine/story/plix_utils.h"
 #include "media/image/qk_image_io.h"
 #include "media/movie/movie_formats.h"
 #include "media/movie/qk_movie_writer.h"
 #include "tests/engine/support/documents.h"
+#include "tests/engine/support/rigged_arm.h"
 #include "tests/gfx/support/test_images.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
@@ -104,6 +107,58 @@ TEST_F(Rendering, FourThreadsGiveTheFramesOfOne) {
         for (const std::string& name : FilesIn(fFolder))
             EXPECT_TRUE(ReadWholeFile(fFolder.Path(name)) == ReadWholeFile(other.Path(name))) << name << lent;
     }
+}
+
+// A document that shows a later frame than the job's first goes back through the frames before it, since bone
+// dynamics build each frame on the one before: the job draws what it draws of a document opened afresh, on one worker
+// and on four, the first of which renders the caller's document itself.
+TEST(RenderingFromALaterFrame, DrawsTheFramesOfADocumentOpenedAfresh) {
+    QK_ImageIo::InitImageLoader();
+    std::unique_ptr<VexoDoc> doc = NewStory();
+    doc->SetShape(kWidth, kHeight);
+    VexoLayer* rig = AddRiggedArm(*doc);
+    rig->fTranslation.SetValue(0, {0, -0.3f, 0});
+    rig->fTranslation.SetValue(12, {0, 0.3f, 0});
+    rig->Skeleton()->GetBone(1)->fBoneDynamics.SetValue(0, true);
+    QK_BaseImage image(kWidth, kHeight);
+    const auto render = [&](VexoDoc& rendered, VexoRenderMgrBase&& manager, const TempDir& folder) -> std::string {
+        VexoRenderOptions options;
+        options.fDoc = &rendered;
+        options.fImage = &image;
+        options.fStartFrame = 8;
+        options.fEndFrame = 11;
+        options.fExportFormat = VexoExportFormat::FromString("Image|PNG");
+        options.fOutputPath = folder.Path("arm.png").c_str();
+        manager.SetOptions(&options);
+        while (manager.Tick()) {
+        }
+        return manager.Failure();
+    };
+    const TempDir afresh;
+    ASSERT_EQ(render(*CopyDocument(*doc), VexoRenderMgr(), afresh), "");
+    ASSERT_EQ(FilesIn(afresh).size(), 4u);
+
+    for (const int threads : {1, 4}) {
+        for (int frame = 1; frame <= 30; ++frame)
+            doc->SetCurFrame(frame);
+        const TempDir later;
+        VexoThreadedRenderMgr workers;
+        workers.SetThreadLimit(threads);
+        workers.LendDocument(true);
+        ASSERT_EQ(threads == 1 ? render(*doc, VexoRenderMgr(), later) : render(*doc, std::move(workers), later), "");
+        ASSERT_EQ(FilesIn(later), FilesIn(afresh));
+        for (const std::string& name : FilesIn(afresh))
+            EXPECT_TRUE(ReadWholeFile(afresh.Path(name)) == ReadWholeFile(later.Path(name))) << name << threads;
+    }
+
+    // So does a single picture, as a thumbnail or a snapshot is made.
+    QK_BaseImage afreshPicture, laterPicture;
+    ASSERT_EQ(RenderSingleFrameToImage(CopyDocument(*doc).get(), 9, &afreshPicture, kWidth, false), 0);
+    for (int frame = 1; frame <= 30; ++frame)
+        doc->SetCurFrame(frame);
+    ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 9, &laterPicture, kWidth, false), 0);
+    EXPECT_EQ(doc->CurFrame(), 30);
+    EXPECT_EQ(MaxDifference(afreshPicture, laterPicture), 0);
 }
 
 // Frames that nobody looks at go to their PNG files with their colours still over black, and the encoder makes them
