@@ -43,7 +43,8 @@ TEST(ArchiveZip64, ItemsBeyondFourGibibytes) {
              Quote(archive)},
         {"unzip", "unzip -p " + Quote(archive) + " site/small.txt"},
         {"7zz", "7zz e -so " + Quote(archive) + " site/small.txt 2>/dev/null"},
-        {"bsdtar", "bsdtar -xOf " + Quote(archive) + " site/small.txt"},
+        // Its complaints (a locale it cannot load, say) are not the item's text.
+        {"bsdtar", "bsdtar -xOf " + Quote(archive) + " site/small.txt 2>/dev/null"},
     };
     for (const auto& reader : readers) {
         if (!HaveProgram(reader.program))
