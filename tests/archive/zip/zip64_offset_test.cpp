@@ -42,9 +42,9 @@ TEST(ArchiveZip64, ItemsBeyondFourGibibytes) {
              "sys.stdout.write(z.read(\"site/small.txt\").decode())' " +
              Quote(archive)},
         {"unzip", "unzip -p " + Quote(archive) + " site/small.txt"},
-        {"7zz", "7zz e -so " + Quote(archive) + " site/small.txt 2>/dev/null"},
+        {"7zz", "{ 7zz e -so " + Quote(archive) + " site/small.txt 2>/dev/null; }"},
         // Its complaints (a locale it cannot load, say) are not the item's text.
-        {"bsdtar", "bsdtar -xOf " + Quote(archive) + " site/small.txt 2>/dev/null"},
+        {"bsdtar", "{ bsdtar -xOf " + Quote(archive) + " site/small.txt 2>/dev/null; }"},
     };
     for (const auto& reader : readers) {
         if (!HaveProgram(reader.program))
