@@ -42,8 +42,9 @@ TEST(ArchiveZip64, ItemsBeyondFourGibibytes) {
              "sys.stdout.write(z.read(\"site/small.txt\").decode())' " +
              Quote(archive)},
         {"unzip", "unzip -p " + Quote(archive) + " site/small.txt"},
+        // A reader's complaints (about a locale it cannot load, say) are not the item's text; in braces, its errors
+        // go nowhere in spite of the run's own redirection of them.
         {"7zz", "{ 7zz e -so " + Quote(archive) + " site/small.txt 2>/dev/null; }"},
-        // Its complaints (a locale it cannot load, say) are not the item's text.
         {"bsdtar", "{ bsdtar -xOf " + Quote(archive) + " site/small.txt 2>/dev/null; }"},
     };
     for (const auto& reader : readers) {
