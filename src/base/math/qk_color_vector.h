@@ -1,7 +1,45 @@
 #pragma once
 
+#include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "base/math/numeric.h"
 #include "base/math/rgb_color.h"
+
+namespace color_bytes {
+
+/// RoundToByte(channel * 255), the same byte for every float, without the saturating steps that a byte does not
+/// need: every colour channel makes its colour at every frame.
+constexpr uint8_t Of(float channel) {
+    const double scaled = channel * 255;                   // the product of floats, as RoundToByte is given it
+    const double rounded = scaled > 0 ? scaled + 0.5 : 0;  // NaN too gives 0
+    return static_cast<uint8_t>(static_cast<int>(rounded < 255 ? rounded : 255));
+}
+
+/// Of() for four channels at once, without its branches where the processor allows: max(x, 0) gives 0 for NaN as
+/// the comparison does, and 0 + 0.5 truncates to 0.
+inline rgb_color OfFour(float red, float green, float blue, float alpha) {
+#ifdef __SSE2__
+    const __m128 scaled = _mm_mul_ps(_mm_setr_ps(red, green, blue, alpha), _mm_set1_ps(255));
+    const auto rounded = [](__m128d wide) {
+        const __m128d positive = _mm_max_pd(wide, _mm_setzero_pd());
+        return _mm_cvttpd_epi32(_mm_min_pd(_mm_add_pd(positive, _mm_set1_pd(0.5)), _mm_set1_pd(255)));
+    };
+    const __m128i low = rounded(_mm_cvtps_pd(scaled));
+    const __m128i high = rounded(_mm_cvtps_pd(_mm_movehl_ps(scaled, scaled)));
+    const __m128i words = _mm_packs_epi32(_mm_unpacklo_epi64(low, high), _mm_setzero_si128());
+    const auto packed = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    return {static_cast<uint8_t>(packed), static_cast<uint8_t>(packed >> 8), static_cast<uint8_t>(packed >> 16),
+            static_cast<uint8_t>(packed >> 24)};
+#else
+    return {Of(red), Of(green), Of(blue), Of(alpha)};
+#endif
+}
+
+}  // namespace color_bytes
 
 /// A colour in floats, nominally 0 to 1, for animating and mixing. The default is opaque white.
 /// Arithmetic works on red, green and blue, and keeps the alpha of the left operand.
@@ -29,7 +67,10 @@ public:
 
     /// Each channel as RoundToByte(channel * 255) gives it: NaN and values at or below 0 give 0, those from 254.5/255
     /// up give 255.
-    constexpr rgb_color AsColorStruct() const { return {ByteOf(r), ByteOf(g), ByteOf(b), ByteOf(a)}; }
+    constexpr rgb_color AsColorStruct() const {
+        using namespace color_bytes;
+        return std::is_constant_evaluated() ? rgb_color{Of(r), Of(g), Of(b), Of(a)} : OfFour(r, g, b, a);
+    }
     constexpr operator rgb_color() const { return AsColorStruct(); }
     /// The index in the system palette.
     uint8_t As8bitColor() const;
@@ -60,14 +101,6 @@ public:
 
 private:
     static constexpr float kNearlyOne = 0.999999f;
-
-    /// RoundToByte(channel * 255), the same byte for every float, without the saturating steps that a byte does not
-    /// need: every colour channel makes its colour at every frame.
-    static constexpr uint8_t ByteOf(float channel) {
-        const double scaled = channel * 255;                   // the product of floats, as RoundToByte is given it
-        const double rounded = scaled > 0 ? scaled + 0.5 : 0;  // NaN too gives 0
-        return static_cast<uint8_t>(static_cast<int>(rounded < 255 ? rounded : 255));
-    }
 
     static constexpr float ClampToUnit(float value) { return value < 0 ? 0 : value > 1 ? 1 : value; }
 };

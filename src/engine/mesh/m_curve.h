@@ -52,6 +52,13 @@ public:
     AnimVal* GetCurvature(int position);
     float GetCurvature(int position, int frame) const;
     void SetCurvature(int position, float curvature, int frame);
+    /// Gives `visit` each position's curvature in order, without GetCurvature's wrapping: setting the frame visits
+    /// them all.
+    template <class Visit>
+    void ForEachCurvature(const Visit& visit) {
+        for (const Node& node : fNodes)
+            visit(node.curvature.get());
+    }
     /// Whether the curve is open and `position` is its first or last.
     bool IsLooseEnd(int position) const { return !fClosed && (position == 0 || position == GetNumPoints() - 1); }
 

@@ -156,6 +156,11 @@ TEST(ColorVector, RoundsEveryChannelAsRoundToByteDoes) {
         if (QK_ColorVector(value, 0, 0).AsColorStruct().r != RoundToByte(value * 255)) {
             ASSERT_NO_FATAL_FAILURE(check(value));
         }
+        // Each channel by itself, whatever its neighbours hold.
+        const QK_ColorVector mixed(-value, value, 0.5f, value * 2);
+        const rgb_color expected{RoundToByte(mixed.r * 255), RoundToByte(mixed.g * 255), RoundToByte(mixed.b * 255),
+                                 RoundToByte(mixed.a * 255)};
+        ASSERT_TRUE(mixed.AsColorStruct() == expected) << value;
     }
 }
 

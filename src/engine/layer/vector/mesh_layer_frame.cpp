@@ -7,10 +7,8 @@
 
 void MeshLayer::SetCurFrame(int docFrame) {
     // The curves have arrived by now (PrefetchFrameData); their curvatures lie apart again, and are read last.
-    for (const auto& curve : fMesh.Curves()) {
-        for (int position = 0; position < curve->GetNumPoints(); ++position)
-            __builtin_prefetch(curve->GetCurvature(position));
-    }
+    for (const auto& curve : fMesh.Curves())
+        curve->ForEachCurvature([](const AnimVal* curvature) { __builtin_prefetch(curvature); });
     fMesh.PurgeCurveLengths();
     VexoLayer::SetCurFrame(docFrame);
     EvaluateMesh(VexoGlobals::FBXPreviewMode ? 0 : fCurFrame);
@@ -39,8 +37,7 @@ void MeshLayer::EvaluateMesh(int layerFrame) {
     for (const auto& curve : fMesh.Curves()) {
         curve->fStartPercent.SetCurFrame(layerFrame);
         curve->fEndPercent.SetCurFrame(layerFrame);
-        for (int position = 0; position < curve->GetNumPoints(); ++position)
-            curve->GetCurvature(position)->SetCurFrame(layerFrame);
+        curve->ForEachCurvature([=](AnimVal* curvature) { curvature->SetCurFrame(layerFrame); });
     }
     for (const auto& shape : fMesh.Shapes())
         shape->SetCurFrame(layerFrame);
