@@ -178,7 +178,7 @@ std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker
     if (worker->fConverts)
         worker->fMostWaiting = count == 1 && !keepsFrame ? FramesAheadOfOneWorker(width, height) : 1;
     worker->fConverted.resize(worker->fConverts ? worker->fMostWaiting : 0);
-    const auto initialized = [&](Yuv420Image& slot) { return slot.Initialize(width, height); };
+    const auto initialized = [w = width, h = height](Yuv420Image& slot) { return slot.Initialize(w, h); };
     if (worker->fImage.Initialize(width, height, 32) != 0 ||
         (keepsFrame && worker->fFinished.Initialize(width, height, 32) != 0) ||
         !std::ranges::all_of(worker->fConverted, initialized))

@@ -17,6 +17,8 @@
 #include "engine/insert_text_params.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/base/vexo_render_options.h"
+#include "engine/layer/group/group_layer.h"
+#include "engine/layer/particle/particle_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
 #include "engine/render/render_to_image.h"
@@ -28,6 +30,7 @@
 #include "media/movie/movie_formats.h"
 #include "media/movie/qk_movie_writer.h"
 #include "tests/engine/support/documents.h"
+#include "tests/engine/support/layer_scene.h"
 #include "tests/engine/support/rigged_arm.h"
 #include "tests/gfx/support/test_images.h"
 #include "tests/support/project_paths.h"
@@ -110,16 +113,30 @@ TEST_F(Rendering, FourThreadsGiveTheFramesOfOne) {
 }
 
 // A document that shows a later frame than the job's first goes back through the frames before it, since bone
-// dynamics build each frame on the one before: the job draws what it draws of a document opened afresh, on one worker
-// and on four, the first of which renders the caller's document itself.
+// dynamics, physics and particles build each frame on the one before: the job draws what it draws of a document opened
+// afresh, on one worker and on four, the first of which renders the caller's document itself.
 TEST(RenderingFromALaterFrame, DrawsTheFramesOfADocumentOpenedAfresh) {
     QK_ImageIo::InitImageLoader();
-    std::unique_ptr<VexoDoc> doc = NewStory();
-    doc->SetShape(kWidth, kHeight);
-    VexoLayer* rig = AddRiggedArm(*doc);
+    std::unique_ptr<VexoDoc> built = NewStory();
+    built->SetShape(kWidth, kHeight);
+    VexoLayer* rig = AddRiggedArm(*built);
     rig->fTranslation.SetValue(0, {0, -0.3f, 0});
     rig->fTranslation.SetValue(12, {0, 0.3f, 0});
     rig->Skeleton()->GetBone(1)->fBoneDynamics.SetValue(0, true);
+    auto& panel = static_cast<GroupLayer&>(*PlixUtils::GetPanel(PlixUtils::CurrentPage(built.get()), 0));
+    auto& falling = AddChild<GroupLayer>(panel, "Falling");
+    AddSquareLayer(falling, {0.2f, 0.3f}, 0.2f, kSceneBlue);
+    AddSquareLayer(falling, {0.25f, 0.6f}, 0.2f, kSceneGreen);
+    AddSquareLayer(falling, {0, -0.6f}, 1.5f).fPhysicsOptions.fStaticBody = true;
+    falling.EnablePhysics(1, true);
+    auto& sparks = AddChild<ParticleLayer>(panel, "Sparks");
+    AddSquareLayer(sparks, {}, 0.04f);
+    sparks.SetRandomSeed(7);
+    sparks.FinalizeSettings();
+    // As it is read from a file: the particles of a document just made drift from those of its copies in the last
+    // bits of a float.
+    const std::unique_ptr<VexoDoc> doc = CopyDocument(*built);
+    ASSERT_TRUE(doc);
     QK_BaseImage image(kWidth, kHeight);
     const auto render = [&](VexoDoc& rendered, VexoRenderMgrBase&& manager, const TempDir& folder) -> std::string {
         VexoRenderOptions options;
