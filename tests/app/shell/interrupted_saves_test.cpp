@@ -189,10 +189,15 @@ TEST(InterruptedSaves, AKilledSaveUnderANewNameLeavesNothingBehind) {
     const std::unique_ptr<VexoDoc> doc = NewStory(1);
     for (int layer = 0; layer < 40; ++layer)
         NewBoxLayer(*doc, ("Box " + std::to_string(layer)).c_str(), 1, 0.5f);
-    const auto start = std::chrono::steady_clock::now();
+    // The kills fall within the first three saves' time. A save is timed as the quickest of three, and at most a
+    // tenth of a second, since one that waits for a disk busy with other work would stretch the kills over minutes.
+    std::chrono::steady_clock::duration save = std::chrono::milliseconds(100);
     doc->SetPath(folder.Path("Timing.plix").c_str());
-    ASSERT_EQ(doc->Save("Story"), 0);
-    const std::chrono::steady_clock::duration save = std::chrono::steady_clock::now() - start;
+    for (int timing = 0; timing < 3; ++timing) {
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(doc->Save("Story"), 0);
+        save = std::min(save, std::chrono::steady_clock::now() - start);
+    }
 
     constexpr int kSaveAsKills = 100;
     for (int kill = 0; kill < kSaveAsKills; ++kill) {
