@@ -8,6 +8,9 @@
 namespace huffman {
 
 void encoder::init(int symbols, uint8_t const* extra_bits, int extra_base, int max_size) {
+    // A code needs two codewords, and the symbols added to make them up must be symbols of the alphabet.
+    if (symbols < 2)
+        throw basic::algorithm_exception("a Huffman code needs at least two symbols");
     fSymbols = symbols;
     fExtraBits = extra_bits;
     fExtraBase = extra_base;
@@ -96,7 +99,7 @@ void encoder::make_tree(uint8_t* sizes) {
     if (max_code < 0)
         max_code = 0;
     while (top < 2) {
-        int const s = max_code < 2 ? ++max_code : 0;
+        int const s = max_code < 2 && max_code + 1 < n ? ++max_code : 0;
         fFrequency[static_cast<size_t>(s)] = 1;
         fDepth[static_cast<size_t>(s)] = 0;
         heap[++top] = entry(s);

@@ -42,6 +42,9 @@ TEST(HuffmanEncoder, EveryCodeHasTwoCodewordsAndTheAddedOnesCostNothing) {
         {{0, 5, 0, 0}, {0, 1, 1, 0}},  // only 1: adds 2
         {{0, 0, 0, 5}, {1, 0, 0, 1}},  // a higher one: adds 0
         {{0, 0, 0, 0}, {0, 1, 1, 0}},  // none: adds 1 and 2
+        {{5, 0}, {1, 1}},              // two symbols: what is added stays within them
+        {{0, 5}, {1, 1}},
+        {{0, 0}, {1, 1}},
     };
     for (Case const& c : cases) {
         uint64_t cost = 0;
@@ -51,6 +54,10 @@ TEST(HuffmanEncoder, EveryCodeHasTwoCodewordsAndTheAddedOnesCostNothing) {
             total += f;
         EXPECT_EQ(cost, total);
     }
+}
+
+TEST(HuffmanEncoder, RefusesAnAlphabetOfOneSymbol) {
+    EXPECT_THROW(sizes_for({5}, 15), basic::algorithm_exception);
 }
 
 TEST(HuffmanEncoder, LengthLimitKeepsTheCodeComplete) {
