@@ -37,6 +37,10 @@ TEST(HugePageHeap, KeepsLargeBlocksInTheHeapOnMemoryOfferedForHugePages) {
     if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
         GTEST_SKIP() << "the kernel has no huge pages";
     EXPECT_EXIT(_exit(LargeBlocksLieInTheReservedHeap() ? 0 : 1), testing::ExitedWithCode(0), "");
+}
+
+// Refused before anything is set, so this runs in the test's own process, with or without huge pages.
+TEST(HugePageHeap, RefusesSizesItCannotSet) {
     EXPECT_FALSE(ReserveHugePageHeap(0));
     EXPECT_FALSE(ReserveHugePageHeap(size_t{1} << 30));  // twice that would not fit the library's int
 }
