@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "engine/layer/particle/particle_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
+#include "engine/render/frame_history.h"
 #include "engine/render/render_to_image.h"
 #include "engine/render/vexo_render_mgr.h"
 #include "engine/render/vexo_threaded_render_mgr.h"
@@ -176,6 +178,106 @@ TEST(RenderingFromALaterFrame, DrawsTheFramesOfADocumentOpenedAfresh) {
     ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 9, &laterPicture, kWidth, false), 0);
     EXPECT_EQ(doc->CurFrame(), 30);
     EXPECT_EQ(MaxDifference(afreshPicture, laterPicture), 0);
+}
+
+// Only a document whose frames cannot build on those before may go straight to a frame: one kind of layer or setting
+// at a time, each of which makes a plain document of vector layers in a group build on them.
+TEST(FramesBuildOnThoseBefore, HoldsForEverythingThatCarriesStateFromFrameToFrame) {
+    const auto plain = [] {
+        auto doc = std::make_unique<VexoDoc>();
+        auto* group = static_cast<GroupLayer*>(NewLayer(*doc, LT_GROUP, "Group"));
+        NewBoxLayer(*doc, "Box", 0.5f, 0.5f, group);
+        NewBoxLayer(*doc, "Other", 0.5f, 0.5f);
+        return doc;
+    };
+    const auto group = [](VexoDoc& doc) { return static_cast<GroupLayer*>(LayerNamed(doc, "Group")); };
+    const std::pair<const char*, std::function<void(VexoDoc&)>> kCases[] = {
+        {"a layer script", [](VexoDoc& doc) { LayerNamed(doc, "Box")->SetLayerScript("drift.lua"); }},
+        {"a followed curve",
+         [](VexoDoc& doc) {
+             VexoLayer* other = LayerNamed(doc, "Other");
+             LayerNamed(doc, "Box")->SetFollowingCurve(other, other->VectorMesh()->GetCurve(0), 0.5f, false);
+         }},
+        {"a group's physics", [&](VexoDoc& doc) { group(doc)->EnablePhysics(5, true); }},
+        {"a depth-sorted group", [&](VexoDoc& doc) { group(doc)->SetDepthSorted(true); }},
+        {"a group's keyed order", [&](VexoDoc& doc) { group(doc)->EnableLayerOrdering(true); }},
+        {"a depth-sorted document", [](VexoDoc& doc) { doc.SetDepthSorted(true); }},
+        {"particles", [](VexoDoc& doc) { NewLayer(doc, LT_PARTICLE, "Sparks"); }},
+        {"bones", [](VexoDoc& doc) { AddRiggedArm(doc); }},
+        {"a nested picture", [&](VexoDoc& doc) { NewLayer(doc, LT_IMAGE, "Picture", group(doc)); }},
+    };
+    EXPECT_FALSE(FramesBuildOnThoseBefore(*plain()));
+    for (const auto& [what, add] : kCases) {
+        const std::unique_ptr<VexoDoc> doc = plain();
+        add(*doc);
+        EXPECT_TRUE(FramesBuildOnThoseBefore(*doc)) << what;
+    }
+}
+
+// Such a document, which a job takes straight to its first frame and each worker of four past the others' frames,
+// draws the frames that stepping through every frame drew: moving points, a layer that hides and shows again, a
+// nested group that moves, motion blur, on one worker and four, and as a single picture from a later frame.
+TEST(RenderingFromALaterFrame, GoesStraightToTheFrameOfADocumentWhoseFramesStandAlone) {
+    QK_ImageIo::InitImageLoader();
+    VexoDoc built;
+    built.SetShape(kWidth, kHeight);
+    auto* group = static_cast<GroupLayer*>(NewLayer(built, LT_GROUP, "Group"));
+    group->fTranslation.SetValue(20, {0.5f, 0, 0});
+    VexoLayer* box = NewBoxLayer(built, "Box", 0.5f, 0.5f, group);
+    box->fMotionBlur.SetValue(0, true);
+    M_Point& corner = *box->VectorMesh()->GetPoint(0);
+    corner.fAnimPos.SetValue(0, corner.fAnimPos.value);
+    corner.fAnimPos.SetValue(16, corner.fAnimPos.value + QK_Vector2(0.3f, 0.2f));
+    VexoLayer* blinking = NewBoxLayer(built, "Blinking", 0.3f, 0.6f);
+    blinking->fTranslation.SetValue(20, {-0.6f, 0.1f, 0});
+    blinking->fVisibility.SetValue(3, false);
+    blinking->fVisibility.SetValue(9, true);
+    const std::unique_ptr<VexoDoc> doc = CopyDocument(built);
+    ASSERT_TRUE(doc);
+    ASSERT_FALSE(FramesBuildOnThoseBefore(*doc));
+
+    QK_BaseImage image(kWidth, kHeight);
+    const auto render = [&](VexoDoc& rendered, VexoRenderMgrBase&& manager, const TempDir& folder) -> std::string {
+        VexoRenderOptions options;
+        options.fDoc = &rendered;
+        options.fImage = &image;
+        options.fStartFrame = 10;
+        options.fEndFrame = 17;
+        options.fExportFormat = VexoExportFormat::FromString("Image|PNG");
+        options.fOutputPath = folder.Path("box.png").c_str();
+        manager.SetOptions(&options);
+        while (manager.Tick()) {
+        }
+        return manager.Failure();
+    };
+    const std::unique_ptr<VexoDoc> stepped = CopyDocument(*doc);
+    for (int frame = 1; frame < 10; ++frame)
+        stepped->SetCurFrame(frame);
+    const TempDir everyFrame;
+    ASSERT_EQ(render(*stepped, VexoRenderMgr(), everyFrame), "");
+    ASSERT_EQ(FilesIn(everyFrame).size(), 8u);
+
+    for (const int threads : {1, 4}) {
+        const TempDir straight;
+        VexoThreadedRenderMgr workers;
+        workers.SetThreadLimit(threads);
+        const std::unique_ptr<VexoDoc> fresh = CopyDocument(*doc);
+        ASSERT_EQ(
+            threads == 1 ? render(*fresh, VexoRenderMgr(), straight) : render(*fresh, std::move(workers), straight),
+            "");
+        ASSERT_EQ(FilesIn(straight), FilesIn(everyFrame));
+        for (const std::string& name : FilesIn(everyFrame))
+            EXPECT_TRUE(ReadWholeFile(everyFrame.Path(name)) == ReadWholeFile(straight.Path(name))) << name << threads;
+    }
+
+    QK_BaseImage steppedPicture, laterPicture;
+    const std::unique_ptr<VexoDoc> steppedCopy = CopyDocument(*doc);
+    for (int frame = 1; frame < 12; ++frame)
+        steppedCopy->SetCurFrame(frame);
+    ASSERT_EQ(RenderSingleFrameToImage(steppedCopy.get(), 12, &steppedPicture, kWidth, false), 0);
+    doc->SetCurFrame(30);
+    ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 12, &laterPicture, kWidth, false), 0);
+    EXPECT_EQ(MaxDifference(steppedPicture, laterPicture), 0);
 }
 
 // Frames that nobody looks at go to their PNG files with their colours still over black, and the encoder makes them
