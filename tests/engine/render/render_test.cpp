@@ -20,6 +20,7 @@
 #include "engine/layer/base/vexo_render_options.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/particle/particle_layer.h"
+#include "engine/layer/switch/switch_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
 #include "engine/render/frame_history.h"
@@ -191,6 +192,10 @@ TEST(FramesBuildOnThoseBefore, HoldsForEverythingThatCarriesStateFromFrameToFram
         return doc;
     };
     const auto group = [](VexoDoc& doc) { return static_cast<GroupLayer*>(LayerNamed(doc, "Group")); };
+    // A story's pages lie in a switch, which has no bones.
+    const std::unique_ptr<VexoDoc> story = NewStory(2);
+    NewBoxLayer(*story, "Box", 0.5f, 0.5f, PlixUtils::GetPanel(PlixUtils::CurrentPage(story.get()), 0));
+    EXPECT_FALSE(FramesBuildOnThoseBefore(*story));
     const std::pair<const char*, std::function<void(VexoDoc&)>> kCases[] = {
         {"a layer script", [](VexoDoc& doc) { LayerNamed(doc, "Box")->SetLayerScript("drift.lua"); }},
         {"a followed curve",
@@ -204,6 +209,10 @@ TEST(FramesBuildOnThoseBefore, HoldsForEverythingThatCarriesStateFromFrameToFram
         {"a depth-sorted document", [](VexoDoc& doc) { doc.SetDepthSorted(true); }},
         {"particles", [](VexoDoc& doc) { NewLayer(doc, LT_PARTICLE, "Sparks"); }},
         {"bones", [](VexoDoc& doc) { AddRiggedArm(doc); }},
+        {"a morphing switch",
+         [&](VexoDoc& doc) {
+             static_cast<SwitchLayer*>(NewLayer(doc, LT_SWITCH, "Switch", group(doc)))->SetInterpMode(true);
+         }},
         {"a nested picture", [&](VexoDoc& doc) { NewLayer(doc, LT_IMAGE, "Picture", group(doc)); }},
     };
     EXPECT_FALSE(FramesBuildOnThoseBefore(*plain()));
@@ -219,20 +228,21 @@ TEST(FramesBuildOnThoseBefore, HoldsForEverythingThatCarriesStateFromFrameToFram
 // nested group that moves, motion blur, on one worker and four, and as a single picture from a later frame.
 TEST(RenderingFromALaterFrame, GoesStraightToTheFrameOfADocumentWhoseFramesStandAlone) {
     QK_ImageIo::InitImageLoader();
-    VexoDoc built;
-    built.SetShape(kWidth, kHeight);
-    auto* group = static_cast<GroupLayer*>(NewLayer(built, LT_GROUP, "Group"));
+    std::unique_ptr<VexoDoc> built = NewStory();
+    built->SetShape(kWidth, kHeight);
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(built.get()), 0);
+    auto* group = static_cast<GroupLayer*>(NewLayer(*built, LT_GROUP, "Group", panel));
     group->fTranslation.SetValue(20, {0.5f, 0, 0});
-    VexoLayer* box = NewBoxLayer(built, "Box", 0.5f, 0.5f, group);
+    VexoLayer* box = NewBoxLayer(*built, "Box", 0.5f, 0.5f, group);
     box->fMotionBlur.SetValue(0, true);
     M_Point& corner = *box->VectorMesh()->GetPoint(0);
     corner.fAnimPos.SetValue(0, corner.fAnimPos.value);
     corner.fAnimPos.SetValue(16, corner.fAnimPos.value + QK_Vector2(0.3f, 0.2f));
-    VexoLayer* blinking = NewBoxLayer(built, "Blinking", 0.3f, 0.6f);
+    VexoLayer* blinking = NewBoxLayer(*built, "Blinking", 0.3f, 0.6f, panel);
     blinking->fTranslation.SetValue(20, {-0.6f, 0.1f, 0});
     blinking->fVisibility.SetValue(3, false);
     blinking->fVisibility.SetValue(9, true);
-    const std::unique_ptr<VexoDoc> doc = CopyDocument(built);
+    const std::unique_ptr<VexoDoc> doc = CopyDocument(*built);
     ASSERT_TRUE(doc);
     ASSERT_FALSE(FramesBuildOnThoseBefore(*doc));
 
