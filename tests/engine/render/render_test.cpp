@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/document/document_stream.h"
@@ -57,6 +59,22 @@ std::vector<std::string> FilesIn(const TempDir& folder) {
         names.push_back(entry.path().filename());
     std::ranges::sort(names);
     return names;
+}
+
+/// Renders frames `first` to `last` of `doc` into `image`, as PNG pictures named after `name` in `folder`; the job's
+/// failure.
+std::string RenderPngs(VexoDoc& doc, QK_BaseImage& image, VexoRenderMgrBase&& manager, const TempDir& folder,
+                       std::pair<int, int> frames, const char* name) {
+    VexoRenderOptions options;
+    options.fDoc = &doc;
+    options.fImage = &image;
+    std::tie(options.fStartFrame, options.fEndFrame) = frames;
+    options.fExportFormat = VexoExportFormat::FromString("Image|PNG");
+    options.fOutputPath = folder.Path(name).c_str();
+    manager.SetOptions(&options);
+    while (manager.Tick()) {
+    }
+    return manager.Failure();
 }
 
 class Rendering : public testing::Test {
@@ -141,18 +159,8 @@ TEST(RenderingFromALaterFrame, DrawsTheFramesOfADocumentOpenedAfresh) {
     const std::unique_ptr<VexoDoc> doc = CopyDocument(*built);
     ASSERT_TRUE(doc);
     QK_BaseImage image(kWidth, kHeight);
-    const auto render = [&](VexoDoc& rendered, VexoRenderMgrBase&& manager, const TempDir& folder) -> std::string {
-        VexoRenderOptions options;
-        options.fDoc = &rendered;
-        options.fImage = &image;
-        options.fStartFrame = 8;
-        options.fEndFrame = 11;
-        options.fExportFormat = VexoExportFormat::FromString("Image|PNG");
-        options.fOutputPath = folder.Path("arm.png").c_str();
-        manager.SetOptions(&options);
-        while (manager.Tick()) {
-        }
-        return manager.Failure();
+    const auto render = [&](VexoDoc& rendered, VexoRenderMgrBase&& manager, const TempDir& folder) {
+        return RenderPngs(rendered, image, std::move(manager), folder, {8, 11}, "arm.png");
     };
     const TempDir afresh;
     ASSERT_EQ(render(*CopyDocument(*doc), VexoRenderMgr(), afresh), "");
@@ -247,18 +255,8 @@ TEST(RenderingFromALaterFrame, GoesStraightToTheFrameOfADocumentWhoseFramesStand
     ASSERT_FALSE(FramesBuildOnThoseBefore(*doc));
 
     QK_BaseImage image(kWidth, kHeight);
-    const auto render = [&](VexoDoc& rendered, VexoRenderMgrBase&& manager, const TempDir& folder) -> std::string {
-        VexoRenderOptions options;
-        options.fDoc = &rendered;
-        options.fImage = &image;
-        options.fStartFrame = 10;
-        options.fEndFrame = 17;
-        options.fExportFormat = VexoExportFormat::FromString("Image|PNG");
-        options.fOutputPath = folder.Path("box.png").c_str();
-        manager.SetOptions(&options);
-        while (manager.Tick()) {
-        }
-        return manager.Failure();
+    const auto render = [&](VexoDoc& rendered, VexoRenderMgrBase&& manager, const TempDir& folder) {
+        return RenderPngs(rendered, image, std::move(manager), folder, {10, 17}, "box.png");
     };
     const std::unique_ptr<VexoDoc> stepped = CopyDocument(*doc);
     for (int frame = 1; frame < 10; ++frame)
