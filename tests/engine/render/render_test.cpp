@@ -31,6 +31,8 @@
 #include "engine/render/vexo_threaded_render_mgr.h"
 #include "engine/skeleton/skeleton.h"
 #include "engine/story/plix_utils.h"
+#include "engine/style/effects/ss_gradient2.h"
+#include "engine/style/m_style.h"
 #include "media/image/qk_image_io.h"
 #include "media/movie/movie_formats.h"
 #include "media/movie/qk_movie_writer.h"
@@ -222,6 +224,20 @@ TEST(FramesBuildOnThoseBefore, HoldsForEverythingThatCarriesStateFromFrameToFram
              static_cast<SwitchLayer*>(NewLayer(doc, LT_SWITCH, "Switch", group(doc)))->SetInterpMode(true);
          }},
         {"a nested picture", [&](VexoDoc& doc) { NewLayer(doc, LT_IMAGE, "Picture", group(doc)); }},
+        // Stops that meet keep the order that sorting them at the frame before left.
+        {"a gradient",
+         [](VexoDoc& doc) {
+             LayerNamed(doc, "Box")
+                 ->VectorMesh()
+                 ->GetShape(0)
+                 ->fMyStyle.AddFillEffect(std::make_unique<SS_Gradient2>());
+         }},
+        {"a gradient in a style",
+         [](VexoDoc& doc) {
+             auto style = std::make_unique<M_Style>();
+             style->AddFillEffect(std::make_unique<SS_Gradient2>());
+             doc.AddStyle(std::move(style));
+         }},
     };
     EXPECT_FALSE(FramesBuildOnThoseBefore(*plain()));
     for (const auto& [what, add] : kCases) {
@@ -286,6 +302,42 @@ TEST(RenderingFromALaterFrame, GoesStraightToTheFrameOfADocumentWhoseFramesStand
     doc->SetCurFrame(30);
     ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 12, &laterPicture, kWidth, false), 0);
     EXPECT_EQ(MaxDifference(steppedPicture, laterPicture), 0);
+}
+
+// A gradient's stops that cross and meet again keep the order that the frames before left them in, so a job draws
+// such a document by stepping through them: what going straight to the frame would draw differs.
+TEST(RenderingFromALaterFrame, StepsThroughAGradientWhoseStopsCrossAndMeetAgain) {
+    QK_ImageIo::InitImageLoader();
+    VexoDoc built;
+    built.SetShape(kWidth, kHeight);
+    M_Shape& shape = *NewBoxLayer(built, "Box", 2.5f, 1.5f)->VectorMesh()->GetShape(0);
+    auto gradient = std::make_unique<SS_Gradient2>();
+    gradient->PurgeEntries();
+    gradient->AddEntry(0, {0, 0, 255, 255});
+    GradientEntry& moving = *gradient->AddEntry(0.2f, {255, 0, 0, 255});
+    moving.fLocation.SetValue(6, 0.8f);
+    moving.fLocation.SetValue(12, 0.5f);
+    gradient->AddEntry(0.5f, {0, 255, 0, 255});
+    gradient->AddEntry(1, {255, 255, 255, 255});
+    shape.fMyStyle.AddFillEffect(std::move(gradient));
+    const std::unique_ptr<VexoDoc> doc = CopyDocument(built);
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(FramesBuildOnThoseBefore(*doc));
+
+    QK_BaseImage image(kWidth, kHeight);
+    const auto picture = [&](VexoDoc& rendered) {
+        const TempDir folder;
+        EXPECT_EQ(RenderPngs(rendered, image, VexoRenderMgr(), folder, {12, 12}, "box.png"), "");
+        return ReadWholeFile(folder.Path(FilesIn(folder).at(0)));
+    };
+    const std::unique_ptr<VexoDoc> stepped = CopyDocument(*doc);
+    for (int frame = 1; frame < 12; ++frame)
+        stepped->SetCurFrame(frame);
+    const std::unique_ptr<VexoDoc> leapt = CopyDocument(*doc);
+    leapt->SetCurFrame(12);
+    const std::string steppedPicture = picture(*stepped);
+    EXPECT_FALSE(steppedPicture == picture(*leapt)) << "the stops meet as they were left";
+    EXPECT_TRUE(steppedPicture == picture(*CopyDocument(*doc)));
 }
 
 // Frames that nobody looks at go to their PNG files with their colours still over black, and the encoder makes them
