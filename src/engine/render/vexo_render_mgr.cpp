@@ -1,6 +1,7 @@
 #include "engine/render/vexo_render_mgr.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/math/seeded_random.h"
 #include "base/thread/main_thread.h"
@@ -128,7 +129,7 @@ bool VexoRenderMgr::PrepareFrame() {
 
 void VexoRenderMgr::BringDocumentToFrame(VexoDoc& doc, int frame, bool notify) {
     // Only a step to the next frame is left to the loop below, where asking would cost more than it could save.
-    const bool leaps = doc.CurFrame() > frame || frame - doc.CurFrame() > 1;
+    const bool leaps = doc.CurFrame() > frame || int64_t{frame} - doc.CurFrame() > 1;
     if (leaps && !FramesBuildOnThoseBefore(doc)) {
         doc.SetCurFrame(frame, notify);
         return;
