@@ -13,6 +13,7 @@
 #include "base/io/file_replacement.h"
 #include "base/thread/qk_thread.h"
 #include "base/util/huge_page_heap.h"
+#include "base/util/page_memory.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
@@ -348,9 +349,12 @@ int EndProcess(int status) {
 int main(int count, char** arguments) {
     const std::optional<Request> request = ParseArguments(count, arguments);
     // Pictures are drawn in a short life whose memory is mostly touched once, where huge pages save most of the
-    // faults. A movie's encoder keeps the process from them, and its workers have heaps of their own.
-    if (request && !WritesMovie(*request))
+    // faults. A movie's encoder keeps the process from them, and its workers have heaps of their own. A single frame
+    // touches each of its images once, so their tails are worth a huge page too.
+    if (request && !WritesMovie(*request)) {
         ReserveHugePageHeap(kHugePageHeapBytes);
+        PageMemory::EndBlocksOnHugePages(request->fFrames && request->fFrames->first == request->fFrames->second);
+    }
     ToolHost host(QK_ResourceFolder().Child("Support"));
     const ScopedEngineHost installed(host);
     QK_ImageIo::InitImageLoader();

@@ -1,5 +1,6 @@
 #include "base/util/page_memory.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -28,10 +29,15 @@ uintptr_t RoundUp(uintptr_t value, size_t step) {
     return (value + step - 1) / step * step;
 }
 
+/// Set by `PageMemory::EndBlocksOnHugePages`.
+std::atomic<bool> gBlocksEndOnHugePages{false};
+
 /// Where a block of `bytes` from `start`, a huge page's boundary, ends its mapping.
 uintptr_t MappingEnd(uintptr_t start, size_t bytes) {
     const uintptr_t hugeEnd = RoundUp(start + bytes, kHugePageBytes);
-    return hugeEnd - (start + bytes) <= kMostUnusedOfLastHugePage ? hugeEnd : RoundUp(start + bytes, kPageBytes);
+    const bool wholePage =
+        gBlocksEndOnHugePages.load(std::memory_order_relaxed) || hugeEnd - (start + bytes) <= kMostUnusedOfLastHugePage;
+    return wholePage ? hugeEnd : RoundUp(start + bytes, kPageBytes);
 }
 
 /// Maps two huge pages more than needed, then gives back the ends so that the block starts on a huge page's boundary
@@ -71,6 +77,14 @@ bool PageMemory::MapsOnItsOwn(size_t bytes) {
 #else
     (void)bytes;
     return false;
+#endif
+}
+
+void PageMemory::EndBlocksOnHugePages(bool on) {
+#if defined(__linux__)
+    gBlocksEndOnHugePages.store(on, std::memory_order_relaxed);
+#else
+    (void)on;
 #endif
 }
 

@@ -25,6 +25,11 @@ public:
 
     /// Whether a block of this size would be mapped on its own now.
     static bool MapsOnItsOwn(size_t bytes);
+    /// While on, a block mapped on its own runs on to the end of its last huge page however much of that page goes
+    /// unused, where it otherwise ends on the ordinary page after its last byte when more than an eighth would. For a
+    /// short process that draws a frame once, whose images' tails would fault in 4 KB at a time (a 1280 x 720 frame's
+    /// 1.7 MB as 412 faults): it costs up to 2 MB of memory a block. Set it before other threads map blocks.
+    static void EndBlocksOnHugePages(bool on);
 
 private:
     uint8_t* fBytes = nullptr;

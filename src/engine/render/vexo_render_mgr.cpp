@@ -1,6 +1,7 @@
 #include "engine/render/vexo_render_mgr.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/math/seeded_random.h"
 #include "base/thread/main_thread.h"
@@ -10,6 +11,7 @@
 #include "engine/render/frame_composer.h"
 #include "engine/render/frame_file_writer.h"
 #include "engine/render/frame_finishing.h"
+#include "engine/render/frame_history.h"
 #include "engine/render/render_job.h"
 #include "gfx/image/qk_image_ops.h"
 #include "gfx/image/yuv420_image.h"
@@ -126,6 +128,12 @@ bool VexoRenderMgr::PrepareFrame() {
 }
 
 void VexoRenderMgr::BringDocumentToFrame(VexoDoc& doc, int frame, bool notify) {
+    // Only a step to the next frame is left to the loop below, where asking would cost more than it could save.
+    const bool leaps = doc.CurFrame() > frame || int64_t{frame} - doc.CurFrame() > 1;
+    if (leaps && !FramesBuildOnThoseBefore(doc)) {
+        doc.SetCurFrame(frame, notify);
+        return;
+    }
     // Stepping back, bone dynamics would go on from the state of the later frame.
     if (doc.CurFrame() > frame)
         doc.SetCurFrame(std::min(frame, 0), notify);

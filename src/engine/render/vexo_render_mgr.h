@@ -28,7 +28,8 @@ public:
     static void InitRenderOptions(VexoRenderOptions* options);
     /// Moves `doc` to `frame` through every frame before it, as physics and bone dynamics build each frame on the one
     /// before. A document past `frame` goes back to frame 0 (or `frame`, when that is before it) and through them
-    /// again, so that the frame is drawn as a document just opened draws it.
+    /// again, so that the frame is drawn as a document just opened draws it. A document whose frames do not build on
+    /// each other (`FramesBuildOnThoseBefore`) goes straight to `frame`, which shows the same.
     static void BringDocumentToFrame(VexoDoc& doc, int frame, bool notify);
 
     void SetOptions(VexoRenderOptions* options) override;

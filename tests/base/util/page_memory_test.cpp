@@ -109,16 +109,25 @@ TEST(PageMemory, EndsABlockOnItsLastHugePageWhenLittleOfThatWouldGoUnused) {
     struct Case {
         size_t bytes;
         size_t mappingEnd;  ///< From the block's start.
+        bool onHugePages;   ///< Whether blocks are told to end on their last huge page.
     };
     const Case cases[] = {
-        {1920 * 1080 * 4, 8 * kMegabyte},                              // a frame: 94 KB of its last huge page unused
-        {8 * kMegabyte - 256 * 1024, 8 * kMegabyte},                   // as much unused as may be
-        {8 * kMegabyte - 256 * 1024 - 1, 8 * kMegabyte - 256 * 1024},  // a byte more
-        {7 * kMegabyte + 5, 7 * kMegabyte + 4096},                     // a tail of one page
-        {4 * kMegabyte, 4 * kMegabyte},
+        {1920 * 1080 * 4, 8 * kMegabyte, false},                              // a frame: 94 KB of its last page unused
+        {8 * kMegabyte - 256 * 1024, 8 * kMegabyte, false},                   // as much unused as may be
+        {8 * kMegabyte - 256 * 1024 - 1, 8 * kMegabyte - 256 * 1024, false},  // a byte more
+        {7 * kMegabyte + 5, 7 * kMegabyte + 4096, false},                     // a tail of one page
+        {4 * kMegabyte, 4 * kMegabyte, false},
+        {1280 * 720 * 4, 4 * kMegabyte, true},  // a 720p frame: 304 KB of its last huge page unused
+        {7 * kMegabyte + 5, 8 * kMegabyte, true},
+        {4 * kMegabyte, 4 * kMegabyte, true},
     };
+    struct Restored {
+        ~Restored() { PageMemory::EndBlocksOnHugePages(false); }
+    } restored;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.bytes);
+        SCOPED_TRACE(test.onHugePages ? "on huge pages" : "as usual");
+        PageMemory::EndBlocksOnHugePages(test.onHugePages);
         if (!PageMemory::MapsOnItsOwn(test.bytes))
             GTEST_SKIP() << "the heap holds every block now";
         PageMemory block(test.bytes);

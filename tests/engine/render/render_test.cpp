@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/document/document_stream.h"
@@ -19,13 +22,17 @@
 #include "engine/layer/base/vexo_render_options.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/particle/particle_layer.h"
+#include "engine/layer/switch/switch_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
+#include "engine/render/frame_history.h"
 #include "engine/render/render_to_image.h"
 #include "engine/render/vexo_render_mgr.h"
 #include "engine/render/vexo_threaded_render_mgr.h"
 #include "engine/skeleton/skeleton.h"
 #include "engine/story/plix_utils.h"
+#include "engine/style/effects/ss_gradient2.h"
+#include "engine/style/m_style.h"
 #include "media/image/qk_image_io.h"
 #include "media/movie/movie_formats.h"
 #include "media/movie/qk_movie_writer.h"
@@ -54,6 +61,22 @@ std::vector<std::string> FilesIn(const TempDir& folder) {
         names.push_back(entry.path().filename());
     std::ranges::sort(names);
     return names;
+}
+
+/// Renders frames `first` to `last` of `doc` into `image`, as PNG pictures named after `name` in `folder`; the job's
+/// failure.
+std::string RenderPngs(VexoDoc& doc, QK_BaseImage& image, VexoRenderMgrBase&& manager, const TempDir& folder,
+                       std::pair<int, int> frames, const char* name) {
+    VexoRenderOptions options;
+    options.fDoc = &doc;
+    options.fImage = &image;
+    std::tie(options.fStartFrame, options.fEndFrame) = frames;
+    options.fExportFormat = VexoExportFormat::FromString("Image|PNG");
+    options.fOutputPath = folder.Path(name).c_str();
+    manager.SetOptions(&options);
+    while (manager.Tick()) {
+    }
+    return manager.Failure();
 }
 
 class Rendering : public testing::Test {
@@ -138,18 +161,8 @@ TEST(RenderingFromALaterFrame, DrawsTheFramesOfADocumentOpenedAfresh) {
     const std::unique_ptr<VexoDoc> doc = CopyDocument(*built);
     ASSERT_TRUE(doc);
     QK_BaseImage image(kWidth, kHeight);
-    const auto render = [&](VexoDoc& rendered, VexoRenderMgrBase&& manager, const TempDir& folder) -> std::string {
-        VexoRenderOptions options;
-        options.fDoc = &rendered;
-        options.fImage = &image;
-        options.fStartFrame = 8;
-        options.fEndFrame = 11;
-        options.fExportFormat = VexoExportFormat::FromString("Image|PNG");
-        options.fOutputPath = folder.Path("arm.png").c_str();
-        manager.SetOptions(&options);
-        while (manager.Tick()) {
-        }
-        return manager.Failure();
+    const auto render = [&](VexoDoc& rendered, VexoRenderMgrBase&& manager, const TempDir& folder) {
+        return RenderPngs(rendered, image, std::move(manager), folder, {8, 11}, "arm.png");
     };
     const TempDir afresh;
     ASSERT_EQ(render(*CopyDocument(*doc), VexoRenderMgr(), afresh), "");
@@ -176,6 +189,155 @@ TEST(RenderingFromALaterFrame, DrawsTheFramesOfADocumentOpenedAfresh) {
     ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 9, &laterPicture, kWidth, false), 0);
     EXPECT_EQ(doc->CurFrame(), 30);
     EXPECT_EQ(MaxDifference(afreshPicture, laterPicture), 0);
+}
+
+// Only a document whose frames cannot build on those before may go straight to a frame: one kind of layer or setting
+// at a time, each of which makes a plain document of vector layers in a group build on them.
+TEST(FramesBuildOnThoseBefore, HoldsForEverythingThatCarriesStateFromFrameToFrame) {
+    const auto plain = [] {
+        auto doc = std::make_unique<VexoDoc>();
+        auto* group = static_cast<GroupLayer*>(NewLayer(*doc, LT_GROUP, "Group"));
+        NewBoxLayer(*doc, "Box", 0.5f, 0.5f, group);
+        NewBoxLayer(*doc, "Other", 0.5f, 0.5f);
+        return doc;
+    };
+    const auto group = [](VexoDoc& doc) { return static_cast<GroupLayer*>(LayerNamed(doc, "Group")); };
+    // A story's pages lie in a switch, which has no bones.
+    const std::unique_ptr<VexoDoc> story = NewStory(2);
+    NewBoxLayer(*story, "Box", 0.5f, 0.5f, PlixUtils::GetPanel(PlixUtils::CurrentPage(story.get()), 0));
+    EXPECT_FALSE(FramesBuildOnThoseBefore(*story));
+    const std::pair<const char*, std::function<void(VexoDoc&)>> kCases[] = {
+        {"a layer script", [](VexoDoc& doc) { LayerNamed(doc, "Box")->SetLayerScript("drift.lua"); }},
+        {"a followed curve",
+         [](VexoDoc& doc) {
+             VexoLayer* other = LayerNamed(doc, "Other");
+             LayerNamed(doc, "Box")->SetFollowingCurve(other, other->VectorMesh()->GetCurve(0), 0.5f, false);
+         }},
+        {"a group's physics", [&](VexoDoc& doc) { group(doc)->EnablePhysics(5, true); }},
+        {"a depth-sorted group", [&](VexoDoc& doc) { group(doc)->SetDepthSorted(true); }},
+        {"a group's keyed order", [&](VexoDoc& doc) { group(doc)->EnableLayerOrdering(true); }},
+        {"a depth-sorted document", [](VexoDoc& doc) { doc.SetDepthSorted(true); }},
+        {"particles", [](VexoDoc& doc) { NewLayer(doc, LT_PARTICLE, "Sparks"); }},
+        {"bones", [](VexoDoc& doc) { AddRiggedArm(doc); }},
+        {"a morphing switch",
+         [&](VexoDoc& doc) {
+             static_cast<SwitchLayer*>(NewLayer(doc, LT_SWITCH, "Switch", group(doc)))->SetInterpMode(true);
+         }},
+        {"a nested picture", [&](VexoDoc& doc) { NewLayer(doc, LT_IMAGE, "Picture", group(doc)); }},
+        // Stops that meet keep the order that sorting them at the frame before left.
+        {"a gradient",
+         [](VexoDoc& doc) {
+             LayerNamed(doc, "Box")
+                 ->VectorMesh()
+                 ->GetShape(0)
+                 ->fMyStyle.AddFillEffect(std::make_unique<SS_Gradient2>());
+         }},
+        {"a gradient in a style",
+         [](VexoDoc& doc) {
+             auto style = std::make_unique<M_Style>();
+             style->AddFillEffect(std::make_unique<SS_Gradient2>());
+             doc.AddStyle(std::move(style));
+         }},
+    };
+    EXPECT_FALSE(FramesBuildOnThoseBefore(*plain()));
+    for (const auto& [what, add] : kCases) {
+        const std::unique_ptr<VexoDoc> doc = plain();
+        add(*doc);
+        EXPECT_TRUE(FramesBuildOnThoseBefore(*doc)) << what;
+    }
+}
+
+// Such a document, which a job takes straight to its first frame and each worker of four past the others' frames,
+// draws the frames that stepping through every frame drew: moving points, a layer that hides and shows again, a
+// nested group that moves, motion blur, on one worker and four, and as a single picture from a later frame.
+TEST(RenderingFromALaterFrame, GoesStraightToTheFrameOfADocumentWhoseFramesStandAlone) {
+    QK_ImageIo::InitImageLoader();
+    std::unique_ptr<VexoDoc> built = NewStory();
+    built->SetShape(kWidth, kHeight);
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(built.get()), 0);
+    auto* group = static_cast<GroupLayer*>(NewLayer(*built, LT_GROUP, "Group", panel));
+    group->fTranslation.SetValue(20, {0.5f, 0, 0});
+    VexoLayer* box = NewBoxLayer(*built, "Box", 0.5f, 0.5f, group);
+    box->fMotionBlur.SetValue(0, true);
+    M_Point& corner = *box->VectorMesh()->GetPoint(0);
+    corner.fAnimPos.SetValue(0, corner.fAnimPos.value);
+    corner.fAnimPos.SetValue(16, corner.fAnimPos.value + QK_Vector2(0.3f, 0.2f));
+    VexoLayer* blinking = NewBoxLayer(*built, "Blinking", 0.3f, 0.6f, panel);
+    blinking->fTranslation.SetValue(20, {-0.6f, 0.1f, 0});
+    blinking->fVisibility.SetValue(3, false);
+    blinking->fVisibility.SetValue(9, true);
+    const std::unique_ptr<VexoDoc> doc = CopyDocument(*built);
+    ASSERT_TRUE(doc);
+    ASSERT_FALSE(FramesBuildOnThoseBefore(*doc));
+
+    QK_BaseImage image(kWidth, kHeight);
+    const auto render = [&](VexoDoc& rendered, VexoRenderMgrBase&& manager, const TempDir& folder) {
+        return RenderPngs(rendered, image, std::move(manager), folder, {10, 17}, "box.png");
+    };
+    const std::unique_ptr<VexoDoc> stepped = CopyDocument(*doc);
+    for (int frame = 1; frame < 10; ++frame)
+        stepped->SetCurFrame(frame);
+    const TempDir everyFrame;
+    ASSERT_EQ(render(*stepped, VexoRenderMgr(), everyFrame), "");
+    ASSERT_EQ(FilesIn(everyFrame).size(), 8u);
+
+    for (const int threads : {1, 4}) {
+        const TempDir straight;
+        VexoThreadedRenderMgr workers;
+        workers.SetThreadLimit(threads);
+        const std::unique_ptr<VexoDoc> fresh = CopyDocument(*doc);
+        ASSERT_EQ(
+            threads == 1 ? render(*fresh, VexoRenderMgr(), straight) : render(*fresh, std::move(workers), straight),
+            "");
+        ASSERT_EQ(FilesIn(straight), FilesIn(everyFrame));
+        for (const std::string& name : FilesIn(everyFrame))
+            EXPECT_TRUE(ReadWholeFile(everyFrame.Path(name)) == ReadWholeFile(straight.Path(name))) << name << threads;
+    }
+
+    QK_BaseImage steppedPicture, laterPicture;
+    const std::unique_ptr<VexoDoc> steppedCopy = CopyDocument(*doc);
+    for (int frame = 1; frame < 12; ++frame)
+        steppedCopy->SetCurFrame(frame);
+    ASSERT_EQ(RenderSingleFrameToImage(steppedCopy.get(), 12, &steppedPicture, kWidth, false), 0);
+    doc->SetCurFrame(30);
+    ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 12, &laterPicture, kWidth, false), 0);
+    EXPECT_EQ(MaxDifference(steppedPicture, laterPicture), 0);
+}
+
+// A gradient's stops that cross and meet again keep the order that the frames before left them in, so a job draws
+// such a document by stepping through them: what going straight to the frame would draw differs.
+TEST(RenderingFromALaterFrame, StepsThroughAGradientWhoseStopsCrossAndMeetAgain) {
+    QK_ImageIo::InitImageLoader();
+    VexoDoc built;
+    built.SetShape(kWidth, kHeight);
+    M_Shape& shape = *NewBoxLayer(built, "Box", 2.5f, 1.5f)->VectorMesh()->GetShape(0);
+    auto gradient = std::make_unique<SS_Gradient2>();
+    gradient->PurgeEntries();
+    gradient->AddEntry(0, {0, 0, 255, 255});
+    GradientEntry& moving = *gradient->AddEntry(0.2f, {255, 0, 0, 255});
+    moving.fLocation.SetValue(6, 0.8f);
+    moving.fLocation.SetValue(12, 0.5f);
+    gradient->AddEntry(0.5f, {0, 255, 0, 255});
+    gradient->AddEntry(1, {255, 255, 255, 255});
+    shape.fMyStyle.AddFillEffect(std::move(gradient));
+    const std::unique_ptr<VexoDoc> doc = CopyDocument(built);
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(FramesBuildOnThoseBefore(*doc));
+
+    QK_BaseImage image(kWidth, kHeight);
+    const auto picture = [&](VexoDoc& rendered) {
+        const TempDir folder;
+        EXPECT_EQ(RenderPngs(rendered, image, VexoRenderMgr(), folder, {12, 12}, "box.png"), "");
+        return ReadWholeFile(folder.Path(FilesIn(folder).at(0)));
+    };
+    const std::unique_ptr<VexoDoc> stepped = CopyDocument(*doc);
+    for (int frame = 1; frame < 12; ++frame)
+        stepped->SetCurFrame(frame);
+    const std::unique_ptr<VexoDoc> leapt = CopyDocument(*doc);
+    leapt->SetCurFrame(12);
+    const std::string steppedPicture = picture(*stepped);
+    EXPECT_FALSE(steppedPicture == picture(*leapt)) << "the stops meet as they were left";
+    EXPECT_TRUE(steppedPicture == picture(*CopyDocument(*doc)));
 }
 
 // Frames that nobody looks at go to their PNG files with their colours still over black, and the encoder makes them
