@@ -43,6 +43,7 @@ struct Run {
     double seconds = 0;
     double processorSeconds = 0;  ///< Of all its threads, which a loaded machine does not spoil.
     double megabytes = 0;         ///< Its peak resident memory.
+    double systemSeconds = 0;     ///< Of the processor time, the kernel's: the file system's share, and page faults.
 };
 
 pid_t Spawn(std::vector<std::string>& arguments) {
@@ -67,7 +68,8 @@ Run WaitFor(pid_t child, const std::vector<std::string>& arguments, std::chrono:
         std::abort();
     }
     const auto inSeconds = [](timeval time) { return double(time.tv_sec) + double(time.tv_usec) * 1e-6; };
-    return {seconds, inSeconds(usage.ru_utime) + inSeconds(usage.ru_stime), double(usage.ru_maxrss) / 1024};
+    return {seconds, inSeconds(usage.ru_utime) + inSeconds(usage.ru_stime), double(usage.ru_maxrss) / 1024,
+            inSeconds(usage.ru_stime)};
 }
 
 /// Spawns the program and waits for it.
@@ -185,30 +187,46 @@ Run Export(const std::string& output, int workers, std::vector<std::string> more
 }
 
 /// An export over rendering the same frames with no output, in time and in processor time ("cpu_ratio"), with the
-/// export's peak memory.
+/// export's peak memory, and the kernel's share of each side's best processor time ("sys_s", "render_sys_s"). Each
+/// round exports, then renders: "cpu_ratio_paired" is the median over the rounds of the two's processor times, which
+/// a machine whose speed drifts between rounds upsets less than the ratio of the best times.
 void ReportExport(benchmark::State& state, const std::string& extension) {
     const int workers = int(state.range(0));
     const TempDir folder;
     const std::string output = folder.Path("story." + extension);
     double megabytes = 0;
-    double exportSeconds = std::numeric_limits<double>::infinity(), renderSeconds = exportSeconds;
+    Run exported{0, std::numeric_limits<double>::infinity()}, rendered = exported;
+    double lastExport = 0;
+    std::vector<double> pairRatios;
     ReportRatioOfMeasured(
         state,
         [&] {
             const Run run = Export(output, workers);
             megabytes = std::max(megabytes, run.megabytes);
-            exportSeconds = std::min(exportSeconds, run.processorSeconds);
+            if (run.processorSeconds < exported.processorSeconds)
+                exported = run;
+            lastExport = run.processorSeconds;
             return run.seconds;
         },
         [&] {
             const Run run = Export("-", workers);
-            renderSeconds = std::min(renderSeconds, run.processorSeconds);
+            if (run.processorSeconds < rendered.processorSeconds)
+                rendered = run;
+            pairRatios.push_back(lastExport / run.processorSeconds);
             return run.seconds;
         });
+    const double exportSeconds = exported.processorSeconds, renderSeconds = rendered.processorSeconds;
     state.counters["MB"] = megabytes;
     state.counters["cpu_ratio"] = exportSeconds / renderSeconds;
+    if (!pairRatios.empty()) {
+        const auto middle = pairRatios.begin() + std::ptrdiff_t(pairRatios.size() / 2);
+        std::nth_element(pairRatios.begin(), middle, pairRatios.end());
+        state.counters["cpu_ratio_paired"] = *middle;
+    }
     state.counters["cpu_s"] = exportSeconds;
     state.counters["render_cpu_s"] = renderSeconds;
+    state.counters["sys_s"] = exported.systemSeconds;
+    state.counters["render_sys_s"] = rendered.systemSeconds;
     if (extension != "mp4")
         return;
     // The aim: rendering and the encoders, and next to nothing for what lies between them. Beside them, the three run
@@ -257,7 +275,7 @@ BENCHMARK(Mp4OverRenderingAlone)->Arg(1)->Arg(4)->Iterations(3)->Unit(benchmark:
 void PngSequenceOverRenderingAlone(benchmark::State& state) {
     ReportExport(state, "png");
 }
-BENCHMARK(PngSequenceOverRenderingAlone)->Arg(1)->Arg(4)->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(PngSequenceOverRenderingAlone)->Arg(1)->Arg(4)->Iterations(5)->Unit(benchmark::kSecond);
 
 /// The frame that the one-frame runs draw: the second page's, where the story has the most on show.
 constexpr int kFrameAlone = 200;
