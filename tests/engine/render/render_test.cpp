@@ -23,6 +23,9 @@
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/particle/particle_layer.h"
 #include "engine/layer/switch/switch_layer.h"
+#include "engine/layer/text/text_layer.h"
+#include "engine/layer/vector/mesh_layer.h"
+#include "engine/mesh/m_curve.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
 #include "engine/render/frame_history.h"
@@ -31,6 +34,7 @@
 #include "engine/render/vexo_threaded_render_mgr.h"
 #include "engine/skeleton/skeleton.h"
 #include "engine/story/plix_utils.h"
+#include "engine/style/effects/ss_crayon.h"
 #include "engine/style/effects/ss_gradient2.h"
 #include "engine/style/m_style.h"
 #include "media/image/qk_image_io.h"
@@ -77,6 +81,22 @@ std::string RenderPngs(VexoDoc& doc, QK_BaseImage& image, VexoRenderMgrBase&& ma
     while (manager.Tick()) {
     }
     return manager.Failure();
+}
+
+/// The PNG file of frame `frame` of `doc`, drawn by a job of that frame alone.
+std::string PngOfFrame(VexoDoc& doc, QK_BaseImage& image, int frame) {
+    const TempDir folder;
+    EXPECT_EQ(RenderPngs(doc, image, VexoRenderMgr(), folder, {frame, frame}, "frame.png"), "");
+    const std::vector<std::string> files = FilesIn(folder);
+    return files.size() == 1 ? ReadWholeFile(folder.Path(files[0])) : "";
+}
+
+/// A copy of `doc` that has been set to each frame before `frame`, as stepping through them leaves it.
+std::unique_ptr<VexoDoc> SteppedUpTo(VexoDoc& doc, int frame) {
+    std::unique_ptr<VexoDoc> stepped = CopyDocument(doc);
+    for (int earlier = 1; earlier < frame; ++earlier)
+        stepped->SetCurFrame(earlier);
+    return stepped;
 }
 
 class Rendering : public testing::Test {
@@ -325,19 +345,121 @@ TEST(RenderingFromALaterFrame, StepsThroughAGradientWhoseStopsCrossAndMeetAgain)
     ASSERT_TRUE(FramesBuildOnThoseBefore(*doc));
 
     QK_BaseImage image(kWidth, kHeight);
-    const auto picture = [&](VexoDoc& rendered) {
-        const TempDir folder;
-        EXPECT_EQ(RenderPngs(rendered, image, VexoRenderMgr(), folder, {12, 12}, "box.png"), "");
-        return ReadWholeFile(folder.Path(FilesIn(folder).at(0)));
-    };
-    const std::unique_ptr<VexoDoc> stepped = CopyDocument(*doc);
-    for (int frame = 1; frame < 12; ++frame)
-        stepped->SetCurFrame(frame);
     const std::unique_ptr<VexoDoc> leapt = CopyDocument(*doc);
     leapt->SetCurFrame(12);
-    const std::string steppedPicture = picture(*stepped);
-    EXPECT_FALSE(steppedPicture == picture(*leapt)) << "the stops meet as they were left";
-    EXPECT_TRUE(steppedPicture == picture(*CopyDocument(*doc)));
+    const std::string steppedPicture = PngOfFrame(*SteppedUpTo(*doc, 12), image, 12);
+    EXPECT_FALSE(steppedPicture == PngOfFrame(*leapt, image, 12)) << "the stops meet as they were left";
+    EXPECT_TRUE(steppedPicture == PngOfFrame(*CopyDocument(*doc), image, 12));
+}
+
+// Every other kind and feature that such a document may hold is drawn at a frame as stepping there draws it, whether
+// the job goes straight to the frame from the first or back from a later one, or four workers go past each other's:
+// a switch keyed from child to child, a skeleton without bones whose child fades out and in, a group that starts late
+// and hides a while, a masked group whose unseen mask moves and fades, a style of the document's own that keys its
+// colour, with a shadow and a soft edge, a hand-drawn look with animated noise, a noisy key, a line drawn on, halo and
+// crayon fills, a text balloon, a sound and a moving camera.
+TEST(RenderingFromALaterFrame, EveryKindThatMayGoStraightToAFrameDrawsItAsSteppingDoes) {
+    QK_ImageIo::InitImageLoader();
+    std::unique_ptr<VexoDoc> built = NewStory();
+    built->SetShape(kWidth, kHeight);
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(built.get()), 0);
+    built->fCameraTrack.SetValue(20, QK_Vector3(0.2f, 0.1f, VexoDoc::kDefaultCameraZ));
+    const auto moveCorner = [](VexoLayer& layer, int corner, int frame, QK_Vector2 by) {
+        AnimVec2& position = layer.VectorMesh()->GetPoint(corner)->fAnimPos;
+        position.SetValue(0, position.value);
+        position.SetValue(frame, position.value + by);
+    };
+
+    auto& sketched = static_cast<MeshLayer&>(*NewBoxLayer(*built, "Sketched", 0.6f, 0.5f, panel));
+    sketched.fNoisyShapes = sketched.fNoisyLines = sketched.fAnimatedNoise = true;
+    sketched.fNoiseInterval = 2;
+    M_Style& sketchedStyle = sketched.VectorMesh()->GetShape(0)->fMyStyle;
+    sketchedStyle.SetHalo(0.01f, 0.02f, {0, 255, 0, 255}, false);
+    auto crayon = std::make_unique<SS_Crayon>();
+    crayon->fReduceRandomness = true;
+    sketchedStyle.AddFillEffect(std::move(crayon));
+    moveCorner(sketched, 0, 16, {0.3f, 0.2f});
+    sketched.VectorMesh()->GetPoint(0)->fAnimPos.SetKeyInterp(0, INTERP_NOISY, 0.05f, 0.5f);
+    M_Curve& outline = *sketched.VectorMesh()->GetCurve(0);
+    outline.fEndPercent.SetValue(0, 0.1f);
+    outline.fEndPercent.SetValue(15, 1);
+
+    auto* switched = static_cast<SwitchLayer*>(NewLayer(*built, LT_SWITCH, "Switch", panel));
+    VexoLayer* first = NewBoxLayer(*built, "First", 0.3f, 0.3f, switched);
+    VexoLayer* second = NewBoxLayer(*built, "Second", 0.2f, 0.5f, switched);
+    first->fTranslation.SetValue(20, {-0.5f, 0.2f, 0});
+    second->fTranslation.SetValue(20, {0.5f, -0.2f, 0});
+    moveCorner(*first, 1, 18, {0.2f, 0.3f});
+    switched->SetValue(0, "First");
+    switched->SetValue(5, "Second");
+    switched->SetValue(11, "First");
+
+    VexoLayer* rig = NewLayer(*built, LT_BONE, "Rig", panel);
+    rig->fRotationZ.SetValue(20, 40);
+    VexoLayer* fading = NewBoxLayer(*built, "Fading", 0.4f, 0.2f, rig);
+    for (const auto& [frame, alpha] : std::initializer_list<std::pair<int, float>>{{0, 1}, {4, 0}, {10, 0}, {14, 1}})
+        fading->fAlpha.SetValue(frame, alpha);
+    moveCorner(*fading, 2, 12, {-0.3f, 0.3f});
+
+    auto* late = static_cast<GroupLayer*>(NewLayer(*built, LT_GROUP, "Late", panel));
+    VexoLayer* lateBox = NewBoxLayer(*built, "LateBox", 0.2f, 0.2f, late);
+    lateBox->fTranslation.SetValue(10, {0.6f, 0.3f, 0});
+    lateBox->fVisibility.SetValue(2, false);
+    lateBox->fVisibility.SetValue(6, true);
+    late->SetTimingOffset(3);
+
+    auto* masked = static_cast<GroupLayer*>(NewLayer(*built, LT_GROUP, "Masked", panel));
+    masked->SetGroupMask(GROUP_MASK_HIDE_ALL);
+    VexoLayer* mask = NewBoxLayer(*built, "Mask", 0.5f, 0.5f, masked);
+    mask->SetMaskingMode(MM_ADD_MASK_INVIS);
+    mask->fTranslation.SetValue(20, {0.8f, 0.2f, 0});
+    mask->fAlpha.SetValue(6, 0);
+    mask->fAlpha.SetValue(13, 1);
+    moveCorner(*mask, 3, 15, {0.3f, -0.3f});
+    VexoLayer* behind = NewBoxLayer(*built, "Behind", 1.5f, 0.8f, masked);
+    behind->fLayerShadow.SetValue(0, true);
+    behind->fShadowNoiseAmp.SetValue(10, 0.3f);
+
+    auto style = std::make_unique<M_Style>();
+    style->fName = "Shared";
+    style->SetShadow(30, 0.05f, 0.02f, {0, 0, 0, 200});
+    style->SetSoftEdge(0.02f);
+    style->fFillCol.SetValue(0, QK_ColorVector(rgb_color{200, 0, 0, 255}));
+    style->fFillCol.SetValue(14, QK_ColorVector(rgb_color{0, 200, 0, 255}));
+    M_Shape& styled = *second->VectorMesh()->GetShape(0);
+    styled.fInheritedStyle = built->AddStyle(std::move(style));
+    styled.fInheritedStyleName = "Shared";
+    styled.fMyStyle.fDefineFillCol = false;
+
+    NewLayer(*built, LT_AUDIO, "Sound", panel);
+    InsertTextParams params;
+    params.fText = "Hi";
+    params.fBalloonStyle = "speech";
+    TextLayer* text = PlixUtils::AddTextLayer(built.get(), &params);
+    ASSERT_NE(text, nullptr);
+    text->fTranslation.SetValue(12, {0.3f, 0.3f, 0});
+    text->fAlpha.SetValue(7, 0.5f);
+
+    const std::unique_ptr<VexoDoc> doc = CopyDocument(*built);
+    ASSERT_TRUE(doc);
+    ASSERT_FALSE(FramesBuildOnThoseBefore(*doc));
+    QK_BaseImage image(kWidth, kHeight);
+    const std::unique_ptr<VexoDoc> later = CopyDocument(*doc);
+    for (const int frame : {3, 5, 7, 9, 11, 12, 14, 17, 25}) {
+        const std::string stepped = PngOfFrame(*SteppedUpTo(*doc, frame), image, frame);
+        EXPECT_TRUE(stepped == PngOfFrame(*CopyDocument(*doc), image, frame)) << "from the first, frame " << frame;
+        later->SetCurFrame(40);
+        EXPECT_TRUE(stepped == PngOfFrame(*later, image, frame)) << "from a later one, frame " << frame;
+    }
+
+    const TempDir everyFrame, straight;
+    ASSERT_EQ(RenderPngs(*SteppedUpTo(*doc, 2), image, VexoRenderMgr(), everyFrame, {2, 19}, "range.png"), "");
+    VexoThreadedRenderMgr workers;
+    workers.SetThreadLimit(4);
+    ASSERT_EQ(RenderPngs(*CopyDocument(*doc), image, std::move(workers), straight, {2, 19}, "range.png"), "");
+    ASSERT_EQ(FilesIn(straight), FilesIn(everyFrame));
+    for (const std::string& name : FilesIn(everyFrame))
+        EXPECT_TRUE(ReadWholeFile(everyFrame.Path(name)) == ReadWholeFile(straight.Path(name))) << name;
 }
 
 // Frames that nobody looks at go to their PNG files with their colours still over black, and the encoder makes them
