@@ -58,8 +58,10 @@ TEST(CoveragePlane, BlittingMixesTheOpaqueColourByCoverageTimesAlphaAtEveryWidth
     const QK_BaseImage plane = RandomPlane(61, 40, 3);
     const QK_BaseImage under = RandomImage(50, 50, 4);
     // Rows of 50 and 46 pixels: whole steps of eight and what they leave, of four and two.
-    for (const auto& [color, shift] : {std::pair{rgb_color{200, 90, 40, 150}, 3}, {rgb_color{0, 0, 0, 255}, 3},
-                                       {rgb_color{9, 250, 3, 1}, 3}, {rgb_color{200, 90, 40, 150}, 15}}) {
+    for (const auto& [color, shift] : {std::pair{rgb_color{200, 90, 40, 150}, 3},
+                                       {rgb_color{0, 0, 0, 255}, 3},
+                                       {rgb_color{9, 250, 3, 1}, 3},
+                                       {rgb_color{200, 90, 40, 150}, 15}}) {
         for (const VectorLevel level : kLevels) {
             const ScopedVectorLevel scoped(level);
             QK_BaseImage target;
