@@ -114,28 +114,66 @@ void BlitPixels(const uint8_t* plane, Pixel32* pixels, int count, rgb_color colo
     }
 }
 
-// Each loop below does what it can at the thread's level and leaves the rest to the scalar code.
+// Each loop below does what it can at the thread's level and leaves the rest to the scalar code. What the widest
+// vectors leave over goes through narrower ones first: a stroke's rows are a few dozen bytes, and their tails would
+// otherwise be much of them.
+
+/// The plane's loops at the widest vectors and then at each narrower one, for what the wider left over.
+template <class... Lanes>
+[[gnu::always_inline]] inline int AddInSteps(uint8_t* plane, const uint8_t* covers, int count) {
+    int done = 0;
+    ((done += Lanes::Add(plane + done, covers + done, count - done)), ...);
+    return done;
+}
+
+template <class... Lanes>
+[[gnu::always_inline]] inline int AddRunInSteps(uint8_t* plane, uint8_t cover, int count) {
+    int done = 0;
+    ((done += Lanes::AddRun(plane + done, cover, count - done)), ...);
+    return done;
+}
+
+using CoverageLanes32 = CoverageLanes<Bytes32, Shorts32>;
+using CoverageLanes16 = CoverageLanes<Bytes16, Shorts16>;
+using CoverageLanes8 = CoverageLanes<Bytes8, PixelShorts8>;
+using BlitLanes8 = BlitLanes<Bytes8, Words8, PixelShorts16>;
+using BlitLanes4 = BlitLanes<Bytes4, Words4, PixelShorts8>;
 
 PANELVIA_AVX2 int AddCoverageAvx2(uint8_t* plane, const uint8_t* covers, int count) {
-    return CoverageLanes<Bytes32, Shorts32>::Add(plane, covers, count);
+    return AddInSteps<CoverageLanes32, CoverageLanes16, CoverageLanes8>(plane, covers, count);
 }
 
 PANELVIA_AVX2 int AddCoverageRunAvx2(uint8_t* plane, uint8_t cover, int count) {
-    return CoverageLanes<Bytes32, Shorts32>::AddRun(plane, cover, count);
+    return AddRunInSteps<CoverageLanes32, CoverageLanes16, CoverageLanes8>(plane, cover, count);
+}
+
+/// The blit's loops likewise.
+template <class... Lanes>
+[[gnu::always_inline]] inline int BlitRowInSteps(const uint8_t* plane, Pixel32* pixels, int count, rgb_color color) {
+    int done = 0;
+    ((done += Lanes::Row(plane + done, pixels + done, count - done, color)), ...);
+    return done;
+}
+
+template <class... Lanes>
+[[gnu::always_inline]] inline int BlitRunInSteps(Pixel32* pixels, int count, uint8_t cover, rgb_color color) {
+    int done = 0;
+    ((done += Lanes::Run(pixels + done, count - done, cover, color)), ...);
+    return done;
 }
 
 PANELVIA_AVX2 int BlitRowAvx2(const uint8_t* plane, Pixel32* pixels, int count, rgb_color color) {
-    return BlitLanes<Bytes8, Words8, PixelShorts16>::Row(plane, pixels, count, color);
+    return BlitRowInSteps<BlitLanes8, BlitLanes4>(plane, pixels, count, color);
 }
 
 PANELVIA_AVX2 int BlitRunAvx2(Pixel32* pixels, int count, uint8_t cover, rgb_color color) {
-    return BlitLanes<Bytes8, Words8, PixelShorts16>::Run(pixels, count, cover, color);
+    return BlitRunInSteps<BlitLanes8, BlitLanes4>(pixels, count, cover, color);
 }
 
 int AddCoverageVectors(uint8_t* plane, const uint8_t* covers, int count) {
     switch (CurrentVectorLevel()) {
         case VectorLevel::kAvx2: return AddCoverageAvx2(plane, covers, count);
-        case VectorLevel::kSse2: return CoverageLanes<Bytes16, Shorts16>::Add(plane, covers, count);
+        case VectorLevel::kSse2: return AddInSteps<CoverageLanes16, CoverageLanes8>(plane, covers, count);
         case VectorLevel::kScalar: break;
     }
     return 0;
@@ -144,7 +182,7 @@ int AddCoverageVectors(uint8_t* plane, const uint8_t* covers, int count) {
 int AddCoverageRunVectors(uint8_t* plane, uint8_t cover, int count) {
     switch (CurrentVectorLevel()) {
         case VectorLevel::kAvx2: return AddCoverageRunAvx2(plane, cover, count);
-        case VectorLevel::kSse2: return CoverageLanes<Bytes16, Shorts16>::AddRun(plane, cover, count);
+        case VectorLevel::kSse2: return AddRunInSteps<CoverageLanes16, CoverageLanes8>(plane, cover, count);
         case VectorLevel::kScalar: break;
     }
     return 0;
@@ -153,7 +191,7 @@ int AddCoverageRunVectors(uint8_t* plane, uint8_t cover, int count) {
 int BlitRowVectors(const uint8_t* plane, Pixel32* pixels, int count, rgb_color color) {
     switch (CurrentVectorLevel()) {
         case VectorLevel::kAvx2: return BlitRowAvx2(plane, pixels, count, color);
-        case VectorLevel::kSse2: return BlitLanes<Bytes4, Words4, PixelShorts8>::Row(plane, pixels, count, color);
+        case VectorLevel::kSse2: return BlitLanes4::Row(plane, pixels, count, color);
         case VectorLevel::kScalar: break;
     }
     return 0;
@@ -162,7 +200,7 @@ int BlitRowVectors(const uint8_t* plane, Pixel32* pixels, int count, rgb_color c
 int BlitRunVectors(Pixel32* pixels, int count, uint8_t cover, rgb_color color) {
     switch (CurrentVectorLevel()) {
         case VectorLevel::kAvx2: return BlitRunAvx2(pixels, count, cover, color);
-        case VectorLevel::kSse2: return BlitLanes<Bytes4, Words4, PixelShorts8>::Run(pixels, count, cover, color);
+        case VectorLevel::kSse2: return BlitLanes4::Run(pixels, count, cover, color);
         case VectorLevel::kScalar: break;
     }
     return 0;

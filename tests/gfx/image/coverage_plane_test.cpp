@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "gfx/image/coverage_plane.h"
@@ -35,7 +36,7 @@ QK_BaseImage RandomPlane(int width, int height, unsigned seed) {
 }
 
 TEST(CoveragePlane, AddingCoverageGivesTheCoverageOfBothAtEveryWidth) {
-    for (const int count : {1, 15, 16, 17, 31, 32, 33, 100}) {
+    for (const int count : {1, 15, 16, 17, 24, 31, 32, 33, 56, 63, 100}) {
         const std::vector<uint8_t> before = RandomCoverage(size_t(count), 1);
         const std::vector<uint8_t> covers = RandomCoverage(size_t(count), 2);
         for (const VectorLevel level : kLevels) {
@@ -56,23 +57,28 @@ TEST(CoveragePlane, AddingCoverageGivesTheCoverageOfBothAtEveryWidth) {
 TEST(CoveragePlane, BlittingMixesTheOpaqueColourByCoverageTimesAlphaAtEveryWidth) {
     const QK_BaseImage plane = RandomPlane(61, 40, 3);
     const QK_BaseImage under = RandomImage(50, 50, 4);
-    for (const rgb_color color : {rgb_color{200, 90, 40, 150}, rgb_color{0, 0, 0, 255}, rgb_color{9, 250, 3, 1}}) {
+    // Rows of 50 and 46 pixels: whole steps of eight and what they leave, of four and two.
+    for (const auto& [color, shift] : {std::pair{rgb_color{200, 90, 40, 150}, 3},
+                                       {rgb_color{0, 0, 0, 255}, 3},
+                                       {rgb_color{9, 250, 3, 1}, 3},
+                                       {rgb_color{200, 90, 40, 150}, 15}}) {
         for (const VectorLevel level : kLevels) {
             const ScopedVectorLevel scoped(level);
             QK_BaseImage target;
             target.CopyFrom(under);
-            BlitCoveragePlane(plane, color, target, -3, 15);
+            BlitCoveragePlane(plane, color, target, -shift, 15);
             for (int y = 0; y < 50; ++y) {
                 for (int x = 0; x < 50; ++x) {
-                    const bool inside = x + 3 < 61 && y >= 15;
-                    const int weight = inside ? Mul(plane.RowPtr(y - 15)[x + 3], color.a) : 0;
+                    const bool inside = x + shift < 61 && y >= 15;
+                    const int weight = inside ? Mul(plane.RowPtr(y - 15)[x + shift], color.a) : 0;
                     const Pixel32 old = under.Row32(y)[x];
                     const auto mix = [&](int over, int was) {
                         return uint8_t(Mul(weight, over) + Mul(255 - weight, was));
                     };
                     const Pixel32 expected{mix(255, old.a), mix(color.r, old.r), mix(color.g, old.g),
                                            mix(color.b, old.b)};
-                    ASSERT_EQ(target.Row32(y)[x], expected) << x << ", " << y << " at level " << int(level);
+                    ASSERT_EQ(target.Row32(y)[x], expected)
+                        << x << ", " << y << " at level " << int(level) << ", shifted by " << shift;
                 }
             }
         }
@@ -85,7 +91,7 @@ TEST(CoveragePlane, ARunMixesAsARowOfOneCoverageDoes) {
     const QK_BaseImage under = RandomImage(40, 1, 7);
     for (const rgb_color color : {rgb_color{200, 90, 40, 150}, rgb_color{0, 0, 0, 255}, rgb_color{9, 250, 3, 1}}) {
         for (const int cover : {0, 1, 128, 254, 255}) {
-            for (const int count : {1, 3, 4, 5, 8, 9, 15, 16, 17, 33}) {
+            for (const int count : {1, 3, 4, 5, 8, 9, 12, 15, 16, 17, 33}) {
                 const std::vector<uint8_t> covers(size_t(count), static_cast<uint8_t>(cover));
                 QK_BaseImage row;
                 row.CopyFrom(under);
