@@ -229,6 +229,11 @@ void VexoThreadedRenderMgr::RenderLoop(Worker& worker) {
         manager.EndRendering();
         failure = manager.Failure();
     }
+    // The job ends when its last worker does, so each lets go here of its copy and of the picture it drew in, side by
+    // side with the others, rather than the owner after them one by one. Frames handed over stay for the owner.
+    worker.fDoc.reset();
+    worker.fImage.Free();
+    worker.fSupersampleImage.Free();
 
     const std::scoped_lock lock(fLock);
     worker.fFailure = failure;
