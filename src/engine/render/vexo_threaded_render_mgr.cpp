@@ -90,6 +90,7 @@ struct VexoThreadedRenderMgr::Worker {
     bool fConverts = false;
     QK_BaseImage fFinished;
     std::vector<Yuv420Image> fConverted;  ///< The movie's frames, as its encoder stores them, taken in turn.
+    std::vector<int> fWaitingFrames;      ///< The number of the frame in each slot, rising from slot to slot.
     int fFirstWaiting = 0;                ///< The slot of the frame that the owner takes next.
     int fFramesWaiting = 0;
     int fMostWaiting = 1;
@@ -116,7 +117,6 @@ void VexoThreadedRenderMgr::SetOptions(VexoRenderOptions* options) {
     fFailure = "";
     fStartPending = options && options->fDoc;
     fStopping = false;
-    fFramesTaken = 0;
     if (options) {
         BeginRenderJob(*options);
         fNextMovieFrame = options->fStartFrame;
@@ -146,6 +146,10 @@ bool VexoThreadedRenderMgr::StartWorkers() {
         fCopier.emplace(*options.fDoc);
     // Asked before a worker may be at work on the caller's document.
     const int layerID = options.fLayer ? options.fDoc->LayerAbsoluteID(options.fLayer) : -1;
+    // Each worker starts on one of the first frames, and takes the others as it goes.
+    fLastFrame = options.fEndFrame;
+    fDealStep = options.fFrameStep;
+    fFrameToDeal = options.fStartFrame + int64_t{count} * options.fFrameStep;
     fRunning = true;
     for (int index = 0; index < count && !Failed(); ++index) {
         std::unique_ptr<Worker> worker = MakeWorker(index, count, layerID);
@@ -178,6 +182,7 @@ std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker
     if (worker->fConverts)
         worker->fMostWaiting = count == 1 && !keepsFrame ? FramesAheadOfOneWorker(width, height) : 1;
     worker->fConverted.resize(worker->fConverts ? worker->fMostWaiting : 0);
+    worker->fWaitingFrames.resize(size_t(worker->fMostWaiting));
     const auto initialized = [w = width, h = height](Yuv420Image& slot) { return slot.Initialize(w, h); };
     if (worker->fImage.Initialize(width, height, 32) != 0 ||
         (keepsFrame && worker->fFinished.Initialize(width, height, 32) != 0) ||
@@ -193,7 +198,6 @@ std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker
     options.fImage = &worker->fImage;
     options.fSupersampleImage = fOptions->fSupersampleImage ? &worker->fSupersampleImage : nullptr;
     options.fStartFrame += index * options.fFrameStep;
-    options.fFrameStep *= count;
     worker->fCurFrame = options.fStartFrame;
     return worker;
 }
@@ -221,19 +225,41 @@ void VexoThreadedRenderMgr::RenderLoop(Worker& worker) {
         VexoRenderMgr manager;
         VexoRenderMgr::FrameSink handOver;
         if (worker.fHandsOver)
-            handOver = [&](QK_BaseImage& frame) { HandOver(worker, frame); };
+            handOver = [&](QK_BaseImage& frame) { HandOver(worker, frame, manager.CurFrame()); };
         manager.SetFramesUnseen(!worker.fHandsOver);  // The worker's own image, which only a hand-over shows.
         manager.SetShareOfJob(&worker.fOptions, std::move(handOver));
-        while (MayGoOn() && manager.Tick())
-            worker.fCurFrame = manager.CurFrame();
+        DealFrameAfter(worker, worker.fCurFrame);
+        while (MayGoOn() && manager.Tick()) {
+            if (manager.CurFrame() != worker.fCurFrame) {
+                worker.fCurFrame = manager.CurFrame();
+                DealFrameAfter(worker, worker.fCurFrame);
+            }
+        }
         manager.EndRendering();
         failure = manager.Failure();
     }
+    // The job ends when its last worker does, so each lets go here of its copy and of the picture it drew in, side by
+    // side with the others, rather than the owner after them one by one. Frames handed over stay for the owner.
+    worker.fDoc.reset();
+    worker.fImage.Free();
+    worker.fSupersampleImage.Free();
 
     const std::scoped_lock lock(fLock);
     worker.fFailure = failure;
     worker.fEnded = true;
     fChanged.notify_all();
+}
+
+/// Frames are dealt as workers come to them, so that a worker that draws more slowly than the others, on a busy core or
+/// with frames that cost more, takes fewer of them, and none waits long for the last. A worker is dealt the frame after
+/// its current one as it starts on that: its manager, which moves on by its options' step when it has finished a frame,
+/// and stops at their end frame, is then pointed at the dealt frame, or stopped after this one when none is left.
+void VexoThreadedRenderMgr::DealFrameAfter(Worker& worker, int current) {
+    const int64_t next = fFrameToDeal.fetch_add(fDealStep);
+    if (next <= fLastFrame)
+        worker.fOptions.fFrameStep = int(next - current);
+    else
+        worker.fOptions.fEndFrame = current;
 }
 
 /// Waits out a pause. A worker asks between all the steps of a frame, and on a busy machine the owner may be held up
@@ -246,7 +272,7 @@ bool VexoThreadedRenderMgr::MayGoOn() {
     return !fStopping;
 }
 
-void VexoThreadedRenderMgr::HandOver(Worker& worker, QK_BaseImage& frame) {
+void VexoThreadedRenderMgr::HandOver(Worker& worker, QK_BaseImage& frame, int number) {
     std::unique_lock lock(fLock);
     const auto full = [&] { return worker.fFramesWaiting == worker.fMostWaiting; };
     // A movie needs every frame. Other frames are only for show, and never hold the worker up.
@@ -254,9 +280,11 @@ void VexoThreadedRenderMgr::HandOver(Worker& worker, QK_BaseImage& frame) {
         fChanged.wait(lock, [&] { return !full() || fStopping; });
     if (full())
         return;
+    const int free = (worker.fFirstWaiting + worker.fFramesWaiting) % worker.fMostWaiting;
+    worker.fWaitingFrames[size_t(free)] = number;
     if (worker.fConverts) {
         // The owner touches only the slots of frames that wait, and this one is free.
-        Yuv420Image& slot = worker.fConverted[(worker.fFirstWaiting + worker.fFramesWaiting) % worker.fMostWaiting];
+        Yuv420Image& slot = worker.fConverted[size_t(free)];
         lock.unlock();
         ConvertToYuv420(*frame.Image(), slot);
         lock.lock();
@@ -267,10 +295,14 @@ void VexoThreadedRenderMgr::HandOver(Worker& worker, QK_BaseImage& frame) {
     fChanged.notify_all();
 }
 
-/// The worker whose frame is to be taken next, when it has one.
+/// The worker whose frame is to be taken next, when it has one: the next frame of the movie, or any shown frame.
 VexoThreadedRenderMgr::Worker* VexoThreadedRenderMgr::NextInTurn() const {
-    Worker* worker = fWorkers[fOptions->fMovieWriter ? fFramesTaken % fWorkers.size() : 0].get();
-    return worker->fFramesWaiting > 0 ? worker : nullptr;
+    const auto next = [this](const auto& worker) {
+        return worker->fFramesWaiting > 0 &&
+               (!fOptions->fMovieWriter || worker->fWaitingFrames[size_t(worker->fFirstWaiting)] == fNextMovieFrame);
+    };
+    const auto found = std::ranges::find_if(fWorkers, next);
+    return found == fWorkers.end() ? nullptr : found->get();
 }
 
 bool VexoThreadedRenderMgr::IsFinished() const {
@@ -294,7 +326,6 @@ bool VexoThreadedRenderMgr::TakeFrames() {
             fNextMovieFrame = SaturateToInt(int64_t{fNextMovieFrame} + fOptions->fFrameStep);
         }
         lock.lock();
-        ++fFramesTaken;
         worker.fFirstWaiting = (worker.fFirstWaiting + 1) % worker.fMostWaiting;
         --worker.fFramesWaiting;
         fChanged.notify_all();
@@ -347,8 +378,9 @@ int VexoThreadedRenderMgr::CurFrame() const {
 float VexoThreadedRenderMgr::PercentDone(int thread) const {
     if (fWorkers.empty())
         return 0;
+    // Each worker's frames lie all over the job's.
     const Worker& worker = *fWorkers[thread >= 0 && thread < NumThreads() ? thread : 0];
-    return FractionOfRange(worker.fCurFrame, worker.fOptions.fStartFrame, worker.fOptions.fEndFrame);
+    return FractionOfRange(worker.fCurFrame, fOptions->fStartFrame, fOptions->fEndFrame);
 }
 
 float VexoThreadedRenderMgr::PercentMovieDone() const {

@@ -14,8 +14,8 @@
 class QK_BaseImage;
 
 /// Renders a range of frames on up to four threads. Each has a copy of the document, which runs its own physics, and
-/// takes every n-th frame. Workers write picture files themselves; `Tick` puts their movie frames into the movie, in
-/// order.
+/// takes the next frame that none has taken as it starts on one. Workers write picture files themselves; `Tick` puts
+/// their movie frames into the movie, in order.
 ///
 /// The caller's document is read only by the first `Tick`, unless it is lent to the job.
 class VexoThreadedRenderMgr : public VexoRenderMgrBase {
@@ -59,8 +59,9 @@ private:
     std::unique_ptr<Worker> MakeWorker(int index, int count, int layerID) const;
     bool CopyDocumentFor(Worker& worker);
     void RenderLoop(Worker& worker);
+    void DealFrameAfter(Worker& worker, int current);
     bool MayGoOn();
-    void HandOver(Worker& worker, QK_BaseImage& frame);
+    void HandOver(Worker& worker, QK_BaseImage& frame, int number);
     Worker* NextInTurn() const;
     bool IsFinished() const;
     bool TakeFrames();
@@ -72,7 +73,9 @@ private:
     bool fStartPending = false;
     bool fRunning = false;
     int fNextMovieFrame = 0;
-    int64_t fFramesTaken = 0;
+    int fLastFrame = 0;  ///< The job's. Frames are dealt `fDealStep` apart up to it.
+    int fDealStep = 1;
+    std::atomic<int64_t> fFrameToDeal = 0;  ///< The next frame that no worker has taken; beyond the last when none is.
     std::vector<std::unique_ptr<Worker>> fWorkers;
     std::optional<QK_ImageCache::Freeze> fFreeze;  ///< The workers draw pictures that this thread loaded.
     std::optional<DocumentCopier> fCopier;         ///< The caller's document, from which each worker reads its own.
