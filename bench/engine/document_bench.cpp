@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include "base/text/ascii.h"
+#include "bench/engine/moving_shapes.h"
 #include "bench/ratio.h"
 #include "engine/document/document_stream.h"
 #include "tests/engine/support/documents.h"
@@ -73,5 +75,45 @@ void LoadingManyMetadataKeysOverFewer(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(ReadDocument(fewer)); });
 }
 BENCHMARK(LoadingManyMetadataKeysOverFewer)->Iterations(5);
+
+/// Reading the drawing benchmarks' scene from its text (1.3 MB, most of it channels of one key), as a file is read,
+/// over splitting the same text into its words in a plain loop, which any reader must do: "subject_ms" is the reading
+/// alone, the document's teardown left out.
+void ReadingTheShapesDocumentOverSplittingItIntoWords(benchmark::State& state) {
+    MovingShapes scene;
+    const std::string text = DocumentText(scene.fDoc);
+    ReportRatioInRounds(
+        state,
+        [&] {
+            std::unique_ptr<VexoDoc> doc;
+            const double seconds = SecondsOf([&] { doc = ReadDocument(text); });
+            if (!doc || doc->IsCorrupt())
+                std::abort();
+            return seconds;
+        },
+        [&] {
+            constexpr auto isSpace = [](char c) { return IsAsciiSpace(c); };
+            return SecondsOf([&] {
+                size_t words = 0;
+                for (auto at = text.begin(); at != text.end(); ++words) {
+                    at = std::find_if_not(at, text.end(), isSpace);
+                    at = std::find_if(at, text.end(), isSpace);
+                }
+                benchmark::DoNotOptimize(words);
+            });
+        });
+}
+BENCHMARK(ReadingTheShapesDocumentOverSplittingItIntoWords)->Iterations(15);
+
+/// The start of a job on four workers, for the scene: the caller's document saved as text, over one copy read from
+/// that text and torn down again (each worker reads one, side by side).
+void SavingTheShapesDocumentAsTextOverACopy(benchmark::State& state) {
+    MovingShapes scene;
+    const DocumentCopier copier(scene.fDoc);
+    ReportRatioInRounds(
+        state, [&] { return SecondsOf([&] { benchmark::DoNotOptimize(DocumentCopier(scene.fDoc)); }); },
+        [&] { return SecondsOf([&] { benchmark::DoNotOptimize(copier.Copy()); }); });
+}
+BENCHMARK(SavingTheShapesDocumentAsTextOverACopy)->Iterations(15);
 
 }  // namespace
