@@ -245,13 +245,14 @@ private:
     int PeekByte() { return fCursor != fWindowEnd || Refill() ? static_cast<unsigned char>(*fCursor) : -1; }
     template <class Accept>
     bool TakeWhile(Accept accept, int maxLength);
+    /// The general form of a number, which may straddle two windows; the plain forms below read nearly all of them.
     template <class Number>
     bool ReadNumber(Number* value);
-    /// A whole number of a few digits followed by white space in the window, the form of nearly every int in a
-    /// document, read where it lies. False, having read nothing, for anything else.
+    /// A whole number of a few digits after white space and followed by it in the window, the form of nearly every
+    /// int in a document, read where it lies. False, having read nothing, for anything else.
     bool ReadPlainInt(int* value);
-    /// A number of the writer's form with a few digits and perhaps a point, followed by white space in the window,
-    /// read where it lies. False, having read nothing, for anything else.
+    /// A number of the writer's form with a few digits and perhaps a point, after white space and followed by it in
+    /// the window, read where it lies. False, having read nothing, for anything else.
     bool ReadPlainDecimal(float* value);
     bool TakeWord(int maxLength);
     /// As TakeWord, but a word that ends within the window is viewed there, not collected.

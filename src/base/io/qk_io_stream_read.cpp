@@ -50,7 +50,7 @@ bool QK_IoStream::TakeWord(int maxLength) {
 
 bool QK_IoStream::TakeWordView(int maxLength, std::string_view* word) {
     if (PeekToken() != kEndOfData) {
-        const char* end = std::find_if_not(fCursor, fWindowEnd, kIsWordByte);
+        const char* end = FindAsciiSpace(fCursor, fWindowEnd);
         if (end != fWindowEnd && end - fCursor <= maxLength) {
             *word = {fCursor, end};
             fCursor = end;
@@ -88,14 +88,18 @@ bool QK_IoStream::TakeQuoted(int maxLength) {
     return false;
 }
 
-bool QK_IoStream::ReadPlainInt(int* value) {
+// Inlined into the reader of its type, which it spares the general form for nearly every number.
+[[gnu::always_inline]] inline bool QK_IoStream::ReadPlainInt(int* value) {
     constexpr int kSafeDigits = 9;  // Too few to overflow.
-    const char* at = fCursor;
+    const char* at = SkipAsciiSpace(fCursor, fWindowEnd);
+    if (at == fWindowEnd)
+        return false;
     const bool negative = *at == '-';
     at += negative;
     const char* const digits = at;
+    const char* const limit = digits + std::min<ptrdiff_t>(kSafeDigits, fWindowEnd - digits);
     int number = 0;
-    for (; at != fWindowEnd && at - digits < kSafeDigits && IsAsciiDigit(*at); ++at)
+    for (; at != limit && IsAsciiDigit(*at); ++at)
         number = number * 10 + (*at - '0');
     if (at == digits || at == fWindowEnd || !IsAsciiSpace(*at))
         return false;
@@ -104,15 +108,18 @@ bool QK_IoStream::ReadPlainInt(int* value) {
     return true;
 }
 
-bool QK_IoStream::ReadPlainDecimal(float* value) {
+// Inlined into the reader of its type, which it spares the general form for nearly every number.
+[[gnu::always_inline]] inline bool QK_IoStream::ReadPlainDecimal(float* value) {
     // Digits that make at most 2^24 and at most ten decimals are each exact in a float, and so is the power of ten
     // that divides them: one division, which rounds correctly, gives what a full parse gives.
     constexpr uint64_t kExactMantissa = uint64_t{1} << 24;
     constexpr int kMaxDigits = 18;  // Too few to overflow 64 bits.
-    constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
     constexpr int kMaxDecimals = std::size(kPowersOfTen) - 1;
 
-    const char* at = fCursor;
+    const char* at = SkipAsciiSpace(fCursor, fWindowEnd);
+    if (at == fWindowEnd)
+        return false;
     const bool negative = *at == '-';
     at += negative;
     uint64_t mantissa = 0;
@@ -132,7 +139,7 @@ bool QK_IoStream::ReadPlainDecimal(float* value) {
     }
     if (at == fWindowEnd || !IsAsciiSpace(*at) || mantissa > kExactMantissa || decimals > kMaxDecimals)
         return false;
-    const float number = static_cast<float>(mantissa) / kPowersOfTen[decimals];
+    const float number = static_cast<float>(static_cast<uint32_t>(mantissa)) / kPowersOfTen[decimals];
     *value = negative ? -number : number;
     fCursor = at;
     return true;
@@ -140,17 +147,11 @@ bool QK_IoStream::ReadPlainDecimal(float* value) {
 
 template <class Number>
 bool QK_IoStream::ReadNumber(Number* value) {
+    // The window may end in white space before the number.
     if (PeekToken() == kEndOfData)
         return false;
-    if constexpr (std::is_same_v<Number, int>) {
-        if (ReadPlainInt(value))
-            return true;
-    } else {
-        if (ReadPlainDecimal(value))
-            return true;
-    }
 
-    // Nearly every number is followed by white space within the window, and is parsed where it lies.
+    // Nearly every other number is followed by white space within the window too, and is parsed where it lies.
     Number number = 0;
     NumberScanner inPlace({fCursor, fWindowEnd});
     if (inPlace.Read(&number) && !inPlace.Rest().empty() && IsAsciiSpace(inPlace.Rest().front())) {
@@ -175,7 +176,7 @@ bool QK_IoStream::ReadNumber(Number* value) {
 
 int QK_IoStream::PeekToken() {
     while (PeekByte() != kEndOfData) {
-        fCursor = std::find_if(fCursor, fWindowEnd, kIsWordByte);
+        fCursor = SkipAsciiSpace(fCursor, fWindowEnd);
         if (fCursor != fWindowEnd)
             return static_cast<unsigned char>(*fCursor);
     }
@@ -231,11 +232,11 @@ bool QK_IoStream::ReadStringLine(QK_String* line) {
 }
 
 bool QK_IoStream::ReadInt(int* value) {
-    return ReadNumber(value);
+    return ReadPlainInt(value) || ReadNumber(value);
 }
 
 bool QK_IoStream::ReadFloat(float* value) {
-    return ReadNumber(value);
+    return ReadPlainDecimal(value) || ReadNumber(value);
 }
 
 bool QK_IoStream::ReadBool(bool* value) {
@@ -281,7 +282,8 @@ const char* QK_IoStream::Read() {
 bool QK_IoStream::ReadWord(std::string_view* word) {
     // As Read: a file's overlong word comes in pieces, and a word ends at a null byte.
     const bool taken = TakeWordView(kMaxTokenLength, word) || (IsDiskFile() && !word->empty());
-    *word = word->substr(0, word->find('\0'));
+    // Words are short: a plain search beats a call of memchr.
+    *word = word->substr(0, std::find(word->begin(), word->end(), '\0') - word->begin());
     return taken;
 }
 

@@ -262,6 +262,36 @@ TEST(TokenStream, ReadsEveryFormOfNumberAndWordWhereverItLies) {
     }
 }
 
+/// White space is passed over eight bytes at a time where it can be: runs of every length up to any byte that is not
+/// white space, control bytes and bytes above 127 included, and words of every length up to each white byte.
+TEST(TokenStream, FindsTheEndsOfWhiteSpaceAndWordsOfAnyLength) {
+    constexpr std::string_view kWhite = " \t\n\v\f\r";
+    for (int length = 0; length < 20; ++length) {
+        std::string run;
+        for (int index = 0; index < length; ++index)
+            run += kWhite[size_t(index + length) % kWhite.size()];
+        for (int byte = 1; byte < 256; ++byte) {
+            if (kWhite.find(char(byte)) != std::string_view::npos)
+                continue;
+            const std::string text = run + char(byte) + run + "end";
+            QK_MemStream stream;
+            stream.OpenRead(text);
+            ASSERT_EQ(stream.PeekToken(), byte) << length;
+            EXPECT_EQ(stream.FilePos(), length) << byte;
+        }
+        for (const char white : kWhite) {
+            const std::string word(size_t(length) + 1, 'w');
+            const std::string text = run + word + white + "next";
+            QK_MemStream stream;
+            stream.OpenRead(text);
+            std::string_view read;
+            ASSERT_TRUE(stream.ReadWord(&read));
+            EXPECT_EQ(read, word) << int(white);
+            EXPECT_TRUE(stream.ReadWord(&read) && read == "next") << length;
+        }
+    }
+}
+
 TEST(MemStream, ReturnsToAMarkAtTheEndButClampsPositions) {
     QK_MemStream stream;
     EXPECT_EQ(stream.OpenRead("abc", 0), kResultBadArgument);
