@@ -155,6 +155,44 @@ TEST_P(BothStreams, RefusesAbsurdCountsAndKeepsTheFirstError) {
     EXPECT_STREQ(stream.ErrorMessage(), "Unknown keyword: x at line 2");
 }
 
+/// Numbers are written as CompactText and to_chars give them, whether they go into a buffer's room or not, and an
+/// overwrite touches no byte after them.
+TEST_P(BothStreams, WritesNumbersAsTheirTextsAndNoByteMore) {
+    const float kFloats[] = {0,
+                             -0.0f,
+                             0.1f,
+                             -6.283185f,
+                             0.002778f,
+                             1e-7f,
+                             1677721.7f,
+                             2147483520.0f,
+                             3e9f,
+                             -1e20f,
+                             3.4e38f,
+                             std::numeric_limits<float>::quiet_NaN(),
+                             -std::numeric_limits<float>::infinity()};
+    const int kInts[] = {0, -2, 24, INT_MAX, INT_MIN};
+    QK_IoStream& stream = Writing();
+    std::string expected;
+    for (int round = 0; round < 200; ++round) {  // Past the room that a memory stream starts with, many times over.
+        for (const float value : kFloats) {
+            stream.WriteSpaced(value, round);
+            expected += CompactText(value) + " " + std::to_string(round);
+        }
+        for (const int value : kInts) {
+            stream.Write(value);
+            expected += std::to_string(value);
+        }
+    }
+    stream.Rewind();
+    stream.WriteSpaced(7, 0.5f);
+    expected.replace(0, 5, "7 0.5");
+    stream.Rewind();
+    std::string text(expected.size() + 1, '\0');
+    text.resize(size_t(stream.ReadBytes(text.data(), int(text.size()))));
+    EXPECT_EQ(text, expected);
+}
+
 TEST_P(BothStreams, OverwritesWithoutShorteningAndNeverWhenReading) {
     QK_IoStream& stream = Writing();
     stream.Write("abc def ghi");
