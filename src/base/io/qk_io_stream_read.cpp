@@ -49,7 +49,8 @@ bool QK_IoStream::TakeWord(int maxLength) {
 }
 
 bool QK_IoStream::TakeWordView(int maxLength, std::string_view* word) {
-    if (PeekToken() != kEndOfData) {
+    fCursor = SkipAsciiSpace(fCursor, fWindowEnd);  // What PeekToken does, but for a window of white space.
+    if (fCursor != fWindowEnd || PeekToken() != kEndOfData) {
         const char* end = FindAsciiSpace(fCursor, fWindowEnd);
         if (end != fWindowEnd && end - fCursor <= maxLength) {
             *word = {fCursor, end};

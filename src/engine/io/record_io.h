@@ -37,8 +37,20 @@ public:
     bool Holds(int version) const { return !fReading || Since(version); }
     bool IsDiskFile() const { return fStream->IsDiskFile(); }
 
-    /// Values that continue the line, with one space between any two.
-    void Values(Fields fields, ReadSite site = {});
+    /// Values that continue the line, with one space between any two. Inline, since records are read and written by
+    /// the million, a few values at a time.
+    void Values(Fields fields, ReadSite site = {}) {
+        for (const FieldRef& field : fields) {
+            if (fReading) {
+                fOk = fOk && (field.Read(fStream) || FailRead(fStream, site));
+                continue;
+            }
+            if (fAfterValue)
+                fStream->Space();
+            field.Write(fStream);
+            fAfterValue = true;
+        }
+    }
     /// Values on an indented line of their own.
     void Line(Fields fields, ReadSite site = {});
     /// A channel's block, with its actions.
