@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 #include "base/text/ascii.h"
 #include "bench/engine/moving_shapes.h"
@@ -115,5 +117,25 @@ void SavingTheShapesDocumentAsTextOverACopy(benchmark::State& state) {
         [&] { return SecondsOf([&] { benchmark::DoNotOptimize(copier.Copy()); }); });
 }
 BENCHMARK(SavingTheShapesDocumentAsTextOverACopy)->Iterations(15);
+
+/// What io costs a job on four workers, for the scene: the caller's document saved as text and three copies read from
+/// it side by side, each on a thread of its own, and torn down there ("subject_ms"), over the text and one copy on
+/// this thread. Beyond 1 is what reading side by side loses: fresh heaps, shared caches and memory.
+void CopyingTheShapesDocumentForThreeWorkersOverForOne(benchmark::State& state) {
+    constexpr int kCopies = 3;
+    MovingShapes scene;
+    ReportRatioInRounds(
+        state,
+        [&] {
+            return SecondsOf([&] {
+                const DocumentCopier copier(scene.fDoc);
+                std::vector<std::jthread> workers;
+                for (int index = 0; index < kCopies; ++index)
+                    workers.emplace_back([&] { benchmark::DoNotOptimize(copier.Copy()); });
+            });
+        },
+        [&] { return SecondsOf([&] { benchmark::DoNotOptimize(DocumentCopier(scene.fDoc).Copy()); }); });
+}
+BENCHMARK(CopyingTheShapesDocumentForThreeWorkersOverForOne)->Iterations(15);
 
 }  // namespace
