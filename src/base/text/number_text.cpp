@@ -98,9 +98,16 @@ char* SixDecimals(float value, char* out) {
         *end++ = '-';
     end = std::to_chars(end, out + kUsualCompactTextRoom, micros / kMillion).ptr;
     *end++ = '.';
-    for (uint64_t rest = micros % kMillion, digit = kMillion / 10; rest != 0; rest %= digit, digit /= 10)
-        *end++ = static_cast<char>('0' + rest / digit);
-    return end;
+    // The decimals from the last, by divisions that the compiler makes multiplications; trailing zeros are left out.
+    constexpr int kDecimals = 6;
+    char decimals[kDecimals];
+    uint32_t rest = static_cast<uint32_t>(micros % kMillion);
+    for (int index = kDecimals - 1; index >= 0; --index, rest /= 10)
+        decimals[index] = static_cast<char>('0' + rest % 10);
+    int count = kDecimals;
+    while (count > 0 && decimals[count - 1] == '0')
+        --count;
+    return std::copy_n(decimals, count, end);
 }
 
 }  // namespace
