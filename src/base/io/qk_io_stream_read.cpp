@@ -18,6 +18,64 @@ constexpr int kBufferReserve = 2;  // What a caller's buffer must have beyond th
 constexpr auto kIsWordByte = [](char byte) { return !IsAsciiSpace(byte); };
 constexpr auto kIsLineByte = [](char byte) { return byte != '\n' && byte != '\r'; };
 
+// The plain forms of the two kinds of number, which spare the general form nearly every number of a document. Each
+// reads from `at` to `end`, the rest of the window, and gives the end of the number, or null having read nothing.
+
+/// A whole number of a few digits after white space and followed by it.
+[[gnu::always_inline]] inline const char* ReadPlainInt(const char* at, const char* end, int* value) {
+    constexpr int kSafeDigits = 9;  // Too few to overflow.
+    at = SkipAsciiSpace(at, end);
+    if (at == end)
+        return nullptr;
+    const bool negative = *at == '-';
+    at += negative;
+    const char* const digits = at;
+    const char* const limit = digits + std::min<ptrdiff_t>(kSafeDigits, end - digits);
+    int number = 0;
+    for (; at != limit && IsAsciiDigit(*at); ++at)
+        number = number * 10 + (*at - '0');
+    if (at == digits || at == end || !IsAsciiSpace(*at))
+        return nullptr;
+    *value = negative ? -number : number;
+    return at;
+}
+
+/// A number of the writer's form, a few digits and perhaps a point, after white space and followed by it.
+[[gnu::always_inline]] inline const char* ReadPlainDecimal(const char* at, const char* end, float* value) {
+    // Digits that make at most 2^24 and at most ten decimals are each exact in a float, and so is the power of ten
+    // that divides them: one division, which rounds correctly, gives what a full parse gives.
+    constexpr uint64_t kExactMantissa = uint64_t{1} << 24;
+    constexpr int kMaxDigits = 18;  // Too few to overflow 64 bits.
+    static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    constexpr int kMaxDecimals = std::size(kPowersOfTen) - 1;
+
+    at = SkipAsciiSpace(at, end);
+    if (at == end)
+        return nullptr;
+    const bool negative = *at == '-';
+    at += negative;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    const auto takeDigits = [&] {
+        const char* const start = at;
+        for (; at != end && IsAsciiDigit(*at) && digits < kMaxDigits; ++at, ++digits)
+            mantissa = mantissa * 10 + (*at - '0');
+        return static_cast<int>(at - start);
+    };
+    if (takeDigits() == 0)
+        return nullptr;
+    if (at != end && *at == '.') {
+        ++at;
+        decimals = takeDigits();
+    }
+    if (at == end || !IsAsciiSpace(*at) || mantissa > kExactMantissa || decimals > kMaxDecimals)
+        return nullptr;
+    const float number = static_cast<float>(static_cast<uint32_t>(mantissa)) / kPowersOfTen[decimals];
+    *value = negative ? -number : number;
+    return at;
+}
+
 /// Copies as much of `text` as fits, terminated.
 void CopyToBuffer(std::string_view text, int bufferSize, char* buffer) {
     if (bufferSize > 0)
@@ -87,63 +145,6 @@ bool QK_IoStream::TakeQuoted(int maxLength) {
         fToken += byte;
     }
     return false;
-}
-
-// Inlined into the reader of its type, which it spares the general form for nearly every number.
-[[gnu::always_inline]] inline bool QK_IoStream::ReadPlainInt(int* value) {
-    constexpr int kSafeDigits = 9;  // Too few to overflow.
-    const char* at = SkipAsciiSpace(fCursor, fWindowEnd);
-    if (at == fWindowEnd)
-        return false;
-    const bool negative = *at == '-';
-    at += negative;
-    const char* const digits = at;
-    const char* const limit = digits + std::min<ptrdiff_t>(kSafeDigits, fWindowEnd - digits);
-    int number = 0;
-    for (; at != limit && IsAsciiDigit(*at); ++at)
-        number = number * 10 + (*at - '0');
-    if (at == digits || at == fWindowEnd || !IsAsciiSpace(*at))
-        return false;
-    fCursor = at;
-    *value = negative ? -number : number;
-    return true;
-}
-
-// Inlined into the reader of its type, which it spares the general form for nearly every number.
-[[gnu::always_inline]] inline bool QK_IoStream::ReadPlainDecimal(float* value) {
-    // Digits that make at most 2^24 and at most ten decimals are each exact in a float, and so is the power of ten
-    // that divides them: one division, which rounds correctly, gives what a full parse gives.
-    constexpr uint64_t kExactMantissa = uint64_t{1} << 24;
-    constexpr int kMaxDigits = 18;  // Too few to overflow 64 bits.
-    static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    constexpr int kMaxDecimals = std::size(kPowersOfTen) - 1;
-
-    const char* at = SkipAsciiSpace(fCursor, fWindowEnd);
-    if (at == fWindowEnd)
-        return false;
-    const bool negative = *at == '-';
-    at += negative;
-    uint64_t mantissa = 0;
-    int digits = 0;
-    int decimals = 0;
-    const auto takeDigits = [&] {
-        const char* const start = at;
-        for (; at != fWindowEnd && IsAsciiDigit(*at) && digits < kMaxDigits; ++at, ++digits)
-            mantissa = mantissa * 10 + (*at - '0');
-        return static_cast<int>(at - start);
-    };
-    if (takeDigits() == 0)
-        return false;
-    if (at != fWindowEnd && *at == '.') {
-        ++at;
-        decimals = takeDigits();
-    }
-    if (at == fWindowEnd || !IsAsciiSpace(*at) || mantissa > kExactMantissa || decimals > kMaxDecimals)
-        return false;
-    const float number = static_cast<float>(static_cast<uint32_t>(mantissa)) / kPowersOfTen[decimals];
-    *value = negative ? -number : number;
-    fCursor = at;
-    return true;
 }
 
 template <class Number>
@@ -233,11 +234,19 @@ bool QK_IoStream::ReadStringLine(QK_String* line) {
 }
 
 bool QK_IoStream::ReadInt(int* value) {
-    return ReadPlainInt(value) || ReadNumber(value);
+    if (const char* next = ReadPlainInt(fCursor, fWindowEnd, value)) {
+        fCursor = next;
+        return true;
+    }
+    return ReadNumber(value);
 }
 
 bool QK_IoStream::ReadFloat(float* value) {
-    return ReadPlainDecimal(value) || ReadNumber(value);
+    if (const char* next = ReadPlainDecimal(fCursor, fWindowEnd, value)) {
+        fCursor = next;
+        return true;
+    }
+    return ReadNumber(value);
 }
 
 bool QK_IoStream::ReadBool(bool* value) {
