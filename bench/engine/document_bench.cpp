@@ -1,5 +1,9 @@
 #include <algorithm>
+#include <thread>
+#include <vector>
 
+#include "base/text/ascii.h"
+#include "bench/engine/moving_shapes.h"
 #include "bench/ratio.h"
 #include "engine/document/document_stream.h"
 #include "tests/engine/support/documents.h"
@@ -73,5 +77,65 @@ void LoadingManyMetadataKeysOverFewer(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(ReadDocument(fewer)); });
 }
 BENCHMARK(LoadingManyMetadataKeysOverFewer)->Iterations(5);
+
+/// Reading the drawing benchmarks' scene from its text (1.3 MB, most of it channels of one key), as a file is read,
+/// over splitting the same text into its words in a plain loop, which any reader must do: "subject_ms" is the reading
+/// alone, the document's teardown left out.
+void ReadingTheShapesDocumentOverSplittingItIntoWords(benchmark::State& state) {
+    MovingShapes scene;
+    const std::string text = DocumentText(scene.fDoc);
+    ReportRatioInRounds(
+        state,
+        [&] {
+            std::unique_ptr<VexoDoc> doc;
+            const double seconds = SecondsOf([&] { doc = ReadDocument(text); });
+            if (!doc || doc->IsCorrupt())
+                std::abort();
+            return seconds;
+        },
+        [&] {
+            constexpr auto isSpace = [](char c) { return IsAsciiSpace(c); };
+            return SecondsOf([&] {
+                size_t words = 0;
+                for (auto at = text.begin(); at != text.end(); ++words) {
+                    at = std::find_if_not(at, text.end(), isSpace);
+                    at = std::find_if(at, text.end(), isSpace);
+                }
+                benchmark::DoNotOptimize(words);
+            });
+        });
+}
+BENCHMARK(ReadingTheShapesDocumentOverSplittingItIntoWords)->Iterations(15);
+
+/// The start of a job on four workers, for the scene: the caller's document saved as text, over one copy read from
+/// that text and torn down again (each worker reads one, side by side).
+void SavingTheShapesDocumentAsTextOverACopy(benchmark::State& state) {
+    MovingShapes scene;
+    const DocumentCopier copier(scene.fDoc);
+    ReportRatioInRounds(
+        state, [&] { return SecondsOf([&] { benchmark::DoNotOptimize(DocumentCopier(scene.fDoc)); }); },
+        [&] { return SecondsOf([&] { benchmark::DoNotOptimize(copier.Copy()); }); });
+}
+BENCHMARK(SavingTheShapesDocumentAsTextOverACopy)->Iterations(15);
+
+/// What io costs a job on four workers, for the scene: the caller's document saved as text and three copies read from
+/// it side by side, each on a thread of its own, and torn down there ("subject_ms"), over the text and one copy on
+/// this thread. Beyond 1 is what reading side by side loses: fresh heaps, shared caches and memory.
+void CopyingTheShapesDocumentForThreeWorkersOverForOne(benchmark::State& state) {
+    constexpr int kCopies = 3;
+    MovingShapes scene;
+    ReportRatioInRounds(
+        state,
+        [&] {
+            return SecondsOf([&] {
+                const DocumentCopier copier(scene.fDoc);
+                std::vector<std::jthread> workers;
+                for (int index = 0; index < kCopies; ++index)
+                    workers.emplace_back([&] { benchmark::DoNotOptimize(copier.Copy()); });
+            });
+        },
+        [&] { return SecondsOf([&] { benchmark::DoNotOptimize(DocumentCopier(scene.fDoc).Copy()); }); });
+}
+BENCHMARK(CopyingTheShapesDocumentForThreeWorkersOverForOne)->Iterations(15);
 
 }  // namespace

@@ -245,14 +245,10 @@ private:
     int PeekByte() { return fCursor != fWindowEnd || Refill() ? static_cast<unsigned char>(*fCursor) : -1; }
     template <class Accept>
     bool TakeWhile(Accept accept, int maxLength);
+    /// The general form of a number, which may straddle two windows. Nearly every number of a document is read by a
+    /// plain form before it comes to this.
     template <class Number>
     bool ReadNumber(Number* value);
-    /// A whole number of a few digits followed by white space in the window, the form of nearly every int in a
-    /// document, read where it lies. False, having read nothing, for anything else.
-    bool ReadPlainInt(int* value);
-    /// A number of the writer's form with a few digits and perhaps a point, followed by white space in the window,
-    /// read where it lies. False, having read nothing, for anything else.
-    bool ReadPlainDecimal(float* value);
     bool TakeWord(int maxLength);
     /// As TakeWord, but a word that ends within the window is viewed there, not collected.
     bool TakeWordView(int maxLength, std::string_view* word);

@@ -18,6 +18,64 @@ constexpr int kBufferReserve = 2;  // What a caller's buffer must have beyond th
 constexpr auto kIsWordByte = [](char byte) { return !IsAsciiSpace(byte); };
 constexpr auto kIsLineByte = [](char byte) { return byte != '\n' && byte != '\r'; };
 
+// The plain forms of the two kinds of number, which spare the general form nearly every number of a document. Each
+// reads from `at` to `end`, the rest of the window, and gives the end of the number, or null having read nothing.
+
+/// A whole number of a few digits after white space and followed by it.
+[[gnu::always_inline]] inline const char* ReadPlainInt(const char* at, const char* end, int* value) {
+    constexpr int kSafeDigits = 9;  // Too few to overflow.
+    at = SkipAsciiSpace(at, end);
+    if (at == end)
+        return nullptr;
+    const bool negative = *at == '-';
+    at += negative;
+    const char* const digits = at;
+    const char* const limit = digits + std::min<ptrdiff_t>(kSafeDigits, end - digits);
+    int number = 0;
+    for (; at != limit && IsAsciiDigit(*at); ++at)
+        number = number * 10 + (*at - '0');
+    if (at == digits || at == end || !IsAsciiSpace(*at))
+        return nullptr;
+    *value = negative ? -number : number;
+    return at;
+}
+
+/// A number of the writer's form, a few digits and perhaps a point, after white space and followed by it.
+[[gnu::always_inline]] inline const char* ReadPlainDecimal(const char* at, const char* end, float* value) {
+    // Digits that make at most 2^24 and at most ten decimals are each exact in a float, and so is the power of ten
+    // that divides them: one division, which rounds correctly, gives what a full parse gives.
+    constexpr uint64_t kExactMantissa = uint64_t{1} << 24;
+    constexpr int kMaxDigits = 18;  // Too few to overflow 64 bits.
+    static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    constexpr int kMaxDecimals = std::size(kPowersOfTen) - 1;
+
+    at = SkipAsciiSpace(at, end);
+    if (at == end)
+        return nullptr;
+    const bool negative = *at == '-';
+    at += negative;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    const auto takeDigits = [&] {
+        const char* const start = at;
+        for (; at != end && IsAsciiDigit(*at) && digits < kMaxDigits; ++at, ++digits)
+            mantissa = mantissa * 10 + (*at - '0');
+        return static_cast<int>(at - start);
+    };
+    if (takeDigits() == 0)
+        return nullptr;
+    if (at != end && *at == '.') {
+        ++at;
+        decimals = takeDigits();
+    }
+    if (at == end || !IsAsciiSpace(*at) || mantissa > kExactMantissa || decimals > kMaxDecimals)
+        return nullptr;
+    const float number = static_cast<float>(static_cast<uint32_t>(mantissa)) / kPowersOfTen[decimals];
+    *value = negative ? -number : number;
+    return at;
+}
+
 /// Copies as much of `text` as fits, terminated.
 void CopyToBuffer(std::string_view text, int bufferSize, char* buffer) {
     if (bufferSize > 0)
@@ -49,8 +107,9 @@ bool QK_IoStream::TakeWord(int maxLength) {
 }
 
 bool QK_IoStream::TakeWordView(int maxLength, std::string_view* word) {
-    if (PeekToken() != kEndOfData) {
-        const char* end = std::find_if_not(fCursor, fWindowEnd, kIsWordByte);
+    fCursor = SkipAsciiSpace(fCursor, fWindowEnd);  // What PeekToken does, but for a window of white space.
+    if (fCursor != fWindowEnd || PeekToken() != kEndOfData) {
+        const char* end = FindAsciiSpace(fCursor, fWindowEnd);
         if (end != fWindowEnd && end - fCursor <= maxLength) {
             *word = {fCursor, end};
             fCursor = end;
@@ -88,69 +147,13 @@ bool QK_IoStream::TakeQuoted(int maxLength) {
     return false;
 }
 
-bool QK_IoStream::ReadPlainInt(int* value) {
-    constexpr int kSafeDigits = 9;  // Too few to overflow.
-    const char* at = fCursor;
-    const bool negative = *at == '-';
-    at += negative;
-    const char* const digits = at;
-    int number = 0;
-    for (; at != fWindowEnd && at - digits < kSafeDigits && IsAsciiDigit(*at); ++at)
-        number = number * 10 + (*at - '0');
-    if (at == digits || at == fWindowEnd || !IsAsciiSpace(*at))
-        return false;
-    fCursor = at;
-    *value = negative ? -number : number;
-    return true;
-}
-
-bool QK_IoStream::ReadPlainDecimal(float* value) {
-    // Digits that make at most 2^24 and at most ten decimals are each exact in a float, and so is the power of ten
-    // that divides them: one division, which rounds correctly, gives what a full parse gives.
-    constexpr uint64_t kExactMantissa = uint64_t{1} << 24;
-    constexpr int kMaxDigits = 18;  // Too few to overflow 64 bits.
-    constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    constexpr int kMaxDecimals = std::size(kPowersOfTen) - 1;
-
-    const char* at = fCursor;
-    const bool negative = *at == '-';
-    at += negative;
-    uint64_t mantissa = 0;
-    int digits = 0;
-    int decimals = 0;
-    const auto takeDigits = [&] {
-        const char* const start = at;
-        for (; at != fWindowEnd && IsAsciiDigit(*at) && digits < kMaxDigits; ++at, ++digits)
-            mantissa = mantissa * 10 + (*at - '0');
-        return static_cast<int>(at - start);
-    };
-    if (takeDigits() == 0)
-        return false;
-    if (at != fWindowEnd && *at == '.') {
-        ++at;
-        decimals = takeDigits();
-    }
-    if (at == fWindowEnd || !IsAsciiSpace(*at) || mantissa > kExactMantissa || decimals > kMaxDecimals)
-        return false;
-    const float number = static_cast<float>(mantissa) / kPowersOfTen[decimals];
-    *value = negative ? -number : number;
-    fCursor = at;
-    return true;
-}
-
 template <class Number>
 bool QK_IoStream::ReadNumber(Number* value) {
+    // The window may end in white space before the number.
     if (PeekToken() == kEndOfData)
         return false;
-    if constexpr (std::is_same_v<Number, int>) {
-        if (ReadPlainInt(value))
-            return true;
-    } else {
-        if (ReadPlainDecimal(value))
-            return true;
-    }
 
-    // Nearly every number is followed by white space within the window, and is parsed where it lies.
+    // Nearly every other number is followed by white space within the window too, and is parsed where it lies.
     Number number = 0;
     NumberScanner inPlace({fCursor, fWindowEnd});
     if (inPlace.Read(&number) && !inPlace.Rest().empty() && IsAsciiSpace(inPlace.Rest().front())) {
@@ -175,7 +178,7 @@ bool QK_IoStream::ReadNumber(Number* value) {
 
 int QK_IoStream::PeekToken() {
     while (PeekByte() != kEndOfData) {
-        fCursor = std::find_if(fCursor, fWindowEnd, kIsWordByte);
+        fCursor = SkipAsciiSpace(fCursor, fWindowEnd);
         if (fCursor != fWindowEnd)
             return static_cast<unsigned char>(*fCursor);
     }
@@ -231,10 +234,18 @@ bool QK_IoStream::ReadStringLine(QK_String* line) {
 }
 
 bool QK_IoStream::ReadInt(int* value) {
+    if (const char* next = ReadPlainInt(fCursor, fWindowEnd, value)) {
+        fCursor = next;
+        return true;
+    }
     return ReadNumber(value);
 }
 
 bool QK_IoStream::ReadFloat(float* value) {
+    if (const char* next = ReadPlainDecimal(fCursor, fWindowEnd, value)) {
+        fCursor = next;
+        return true;
+    }
     return ReadNumber(value);
 }
 
@@ -281,7 +292,8 @@ const char* QK_IoStream::Read() {
 bool QK_IoStream::ReadWord(std::string_view* word) {
     // As Read: a file's overlong word comes in pieces, and a word ends at a null byte.
     const bool taken = TakeWordView(kMaxTokenLength, word) || (IsDiskFile() && !word->empty());
-    *word = word->substr(0, word->find('\0'));
+    // Words are short: a plain search beats a call of memchr.
+    *word = word->substr(0, std::find(word->begin(), word->end(), '\0') - word->begin());
     return taken;
 }
 

@@ -19,12 +19,33 @@ void QK_IoStream::PopIndent() {
 }
 
 void QK_IoStream::WriteInt(int value) {
-    char text[std::numeric_limits<int>::digits10 + 2];  // The digits and a sign.
+    constexpr int kLongest = std::numeric_limits<int>::digits10 + 2;  // The digits and a sign.
+    // Documents hold more whole numbers than anything else, so they go straight into lent room, as WriteText would
+    // copy them: to_chars writes no byte beyond the number.
+    if (fWriteLimit && fWriteLimit - fCursor >= kLongest) {
+        char* const at = const_cast<char*>(fCursor);  // The lender's own bytes.
+        fCursor = std::to_chars(at, at + kLongest, value).ptr;
+        fWindowEnd = std::max(fWindowEnd, fCursor);
+        return;
+    }
+    char text[kLongest];
     WriteText({text, std::to_chars(std::begin(text), std::end(text), value).ptr});
 }
 
 void QK_IoStream::WriteFloat(float value) {
-    WriteText(CompactText(value));
+    // As WriteInt: a usual value goes straight into lent room, where its text writes no byte beyond itself.
+    if (fWriteLimit && fWriteLimit - fCursor >= kUsualCompactTextRoom) {
+        if (char* end = WriteUsualCompactText(value, const_cast<char*>(fCursor))) {
+            fCursor = end;
+            fWindowEnd = std::max(fWindowEnd, fCursor);
+            return;
+        }
+    }
+    char usual[kUsualCompactTextRoom];
+    if (const char* end = WriteUsualCompactText(value, usual))
+        WriteText({usual, end});
+    else
+        WriteText(CompactText(value));
 }
 
 void QK_IoStream::WriteString(const char* text) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // Character classes that, unlike those of <cctype>, ignore the locale and accept any byte.
@@ -25,6 +28,58 @@ constexpr char ToAsciiLower(char c) {
 }
 constexpr char ToAsciiUpper(char c) {
     return IsAsciiLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+namespace ascii_detail {
+
+/// The top bit of each of the eight bytes that is white space, the others clear. Exact for every byte: no sum carries
+/// from one byte into the next.
+constexpr std::uint64_t SpaceBytes(std::uint64_t bytes) {
+    constexpr std::uint64_t kEach = 0x0101010101010101;
+    constexpr std::uint64_t kLow7 = kEach * 0x7F;
+    constexpr std::uint64_t kTop = kEach * 0x80;
+    const std::uint64_t low = bytes & kLow7;
+    const std::uint64_t fromBlank = bytes ^ (kEach * ' ');
+    const std::uint64_t blank = ~(((fromBlank & kLow7) + kLow7) | fromBlank | kLow7);
+    const std::uint64_t atLeastTab = low + kEach * (0x80 - '\t');
+    const std::uint64_t pastReturn = low + kEach * (0x80 - '\r' - 1);
+    const std::uint64_t control = atLeastTab & ~pastReturn & ~bytes;
+    return (blank | control) & kTop;
+}
+
+/// The first byte from `at` on for which IsAsciiSpace gives `kSpace`, or `end`. Most runs in a document are of one
+/// byte, a value or a space between two; longer ones, such as its indentation, are taken eight bytes at a time.
+template <bool kSpace>
+[[gnu::always_inline]] inline const char* FindFirst(const char* at, const char* end) {
+    constexpr std::ptrdiff_t kWord = sizeof(std::uint64_t);
+    constexpr std::uint64_t kTop = 0x8080808080808080;
+    if (end - at >= 2 && IsAsciiSpace(at[1]) == kSpace)
+        return IsAsciiSpace(at[0]) == kSpace ? at : at + 1;
+    for (; end - at >= kWord; at += kWord) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, at, kWord);
+        const std::uint64_t found = kSpace ? SpaceBytes(bytes) : ~SpaceBytes(bytes) & kTop;
+        if (found != 0) {
+            const int bit =
+                std::endian::native == std::endian::little ? std::countr_zero(found) : std::countl_zero(found);
+            return at + bit / 8;
+        }
+    }
+    while (at != end && IsAsciiSpace(*at) != kSpace)
+        ++at;
+    return at;
+}
+
+}  // namespace ascii_detail
+
+/// The first byte from `at` on that is not white space, or `end`.
+[[gnu::always_inline]] inline const char* SkipAsciiSpace(const char* at, const char* end) {
+    return ascii_detail::FindFirst<false>(at, end);
+}
+
+/// The first byte from `at` on that is white space, or `end`.
+[[gnu::always_inline]] inline const char* FindAsciiSpace(const char* at, const char* end) {
+    return ascii_detail::FindFirst<true>(at, end);
 }
 
 constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {

@@ -1,12 +1,14 @@
 #include "base/text/number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <type_traits>
+#include <utility>
 
 #include "base/text/ascii.h"
 
@@ -55,15 +57,31 @@ bool ScanNumber(std::string_view& rest, Number* value) {
     return true;
 }
 
+/// What frexp gives for the magnitude of a finite value, its fraction as a whole number of 24 bits: for all but the
+/// tiniest, the bits of the float as they are, without the calls.
+std::pair<uint64_t, int> MantissaAndExponent(float value) {
+    constexpr int kStoredBits = 23;
+    constexpr uint32_t kExponentMask = 0xFF;
+    constexpr int kFrexpBias = 126;  // frexp's fraction lies in [0.5, 1), one power of two under the stored form.
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    const int biased = static_cast<int>((bits >> kStoredBits) & kExponentMask);
+    if (biased == 0) {
+        int exponent = 0;
+        const float fraction = std::frexp(std::fabs(value), &exponent);
+        return {static_cast<uint64_t>(std::ldexp(fraction, kStoredBits + 1)), exponent};
+    }
+    const uint32_t stored = bits & ((uint32_t{1} << kStoredBits) - 1);
+    return {stored | (uint32_t{1} << kStoredBits), biased - kFrexpBias};
+}
+
 /// What "%.6f" prints for a value in the range of int, without its trailing zeros, from whole numbers: a float is its
 /// 24-bit mantissa times a power of two, so a million times it is exact in 64 bits before the shift, and the bits
 /// shifted out round it to the nearest, a tie to the even one, as printing does. Documents hold many such numbers.
-std::string SixDecimals(float value) {
+char* SixDecimals(float value, char* out) {
     constexpr int kMantissaBits = 24;
     constexpr uint64_t kMillion = 1'000'000;
-    int exponent = 0;
-    const float fraction = std::frexp(std::fabs(value), &exponent);
-    const uint64_t scaled = static_cast<uint64_t>(std::ldexp(fraction, kMantissaBits)) * kMillion;
+    const auto [mantissa, exponent] = MantissaAndExponent(value);
+    const uint64_t scaled = mantissa * kMillion;
     const int shift = kMantissaBits - exponent;  // From -7, for values below 2^31.
     uint64_t micros = 0;
     if (shift <= 0) {
@@ -75,15 +93,21 @@ std::string SixDecimals(float value) {
         micros += rest > half || (rest == half && (micros & 1) != 0);
     }
 
-    char text[kMaxWholeDigits + 8];
-    char* end = text;
+    char* end = out;
     if (std::signbit(value))
         *end++ = '-';
-    end = std::to_chars(end, std::end(text), micros / kMillion).ptr;
+    end = std::to_chars(end, out + kUsualCompactTextRoom, micros / kMillion).ptr;
     *end++ = '.';
-    for (uint64_t rest = micros % kMillion, digit = kMillion / 10; rest != 0; rest %= digit, digit /= 10)
-        *end++ = static_cast<char>('0' + rest / digit);
-    return {text, end};
+    // The decimals from the last, by divisions that the compiler makes multiplications; trailing zeros are left out.
+    constexpr int kDecimals = 6;
+    char decimals[kDecimals];
+    uint32_t rest = static_cast<uint32_t>(micros % kMillion);
+    for (int index = kDecimals - 1; index >= 0; --index, rest /= 10)
+        decimals[index] = static_cast<char>('0' + rest % 10);
+    int count = kDecimals;
+    while (count > 0 && decimals[count - 1] == '0')
+        --count;
+    return std::copy_n(decimals, count, end);
 }
 
 }  // namespace
@@ -94,18 +118,25 @@ std::string FixedText(double value, int decimals) {
     return {text, std::to_chars(text, std::end(text), value, std::chars_format::fixed, precision).ptr};
 }
 
-std::string CompactText(float value) {
+char* WriteUsualCompactText(float value, char* out) {
+    const auto written = [out](std::string_view text) { return std::copy(text.begin(), text.end(), out); };
     if (std::isnan(value))
-        return "0";
+        return written("0");
     if (std::isinf(value))
-        return "1000000";
+        return written("1000000");
+    if (value < -kIntLimit || value >= kIntLimit)
+        return nullptr;
 
-    if (value >= -kIntLimit && value < kIntLimit) {
-        const float nearest = value > 0 ? std::trunc(value + 0.5f) : -std::trunc(0.5f - value);
-        if (std::fabs(value - nearest) < kWholeTolerance)
-            return std::to_string(static_cast<int>(nearest));
-        return SixDecimals(value);
-    }
+    const float nearest = value > 0 ? std::trunc(value + 0.5f) : -std::trunc(0.5f - value);
+    if (std::fabs(value - nearest) < kWholeTolerance)
+        return std::to_chars(out, out + kUsualCompactTextRoom, static_cast<int>(nearest)).ptr;
+    return SixDecimals(value, out);
+}
+
+std::string CompactText(float value) {
+    char usual[kUsualCompactTextRoom];
+    if (const char* end = WriteUsualCompactText(value, usual))
+        return std::string(usual, static_cast<size_t>(end - usual));
     std::string text = FixedText(value);
     text.resize(text.find_last_not_of('0') + 1);
     return text;

@@ -12,6 +12,13 @@ std::string FixedText(double value, int decimals = 6);
 /// the range of int ends in a point, not-a-number is 0, and both infinities are 1000000.
 std::string CompactText(float value);
 
+/// Room enough for WriteUsualCompactText.
+inline constexpr int kUsualCompactTextRoom = 24;
+/// CompactText of a value in the range of int, not-a-number and the infinities included, written at `out`, which has
+/// room for kUsualCompactTextRoom bytes: the end of the text, which has no terminator. Null, having written nothing,
+/// for any other value.
+char* WriteUsualCompactText(float value, char* out);
+
 /// Reads numbers off the front of a text, as scanf does: white space is skipped, then the longest number is taken.
 /// A read that finds no number (or one that is not finite) returns false and leaves its target alone.
 class NumberScanner {

@@ -21,16 +21,19 @@ std::unique_ptr<VexoDoc> CopyDocument(VexoDoc& doc) {
 }
 
 DocumentCopier::DocumentCopier(VexoDoc& doc)
-    : fPath(doc.Path()), fName(doc.Name()), fFirstLayerVisible(doc.CountLayers() > 0 && doc.Layer(0)->IsVisible()) {
-    QK_MemStream stream;
-    stream.OpenWrite();
-    doc.Save(&stream);
-    fText = stream.Text();
+    : fSaved(std::make_unique<QK_MemStream>()),
+      fPath(doc.Path()),
+      fName(doc.Name()),
+      fFirstLayerVisible(doc.CountLayers() > 0 && doc.Layer(0)->IsVisible()) {
+    fSaved->OpenWrite();
+    doc.Save(fSaved.get());
 }
+
+DocumentCopier::~DocumentCopier() = default;
 
 std::unique_ptr<VexoDoc> DocumentCopier::Copy() const {
     QK_MemStream stream;
-    if (stream.OpenRead(fText) != kResultOk)
+    if (stream.OpenRead(fSaved->Text()) != kResultOk)
         return nullptr;
     auto copy = std::make_unique<VexoDoc>();
     copy->SetPath(fPath);

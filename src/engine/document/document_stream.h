@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "base/io/qk_path.h"
 #include "base/io/stream_guards.h"
@@ -31,10 +30,12 @@ std::unique_ptr<VexoDoc> CopyDocument(VexoDoc& doc);
 class DocumentCopier {
 public:
     explicit DocumentCopier(VexoDoc& doc);
+    ~DocumentCopier();
     std::unique_ptr<VexoDoc> Copy() const;
 
 private:
-    std::string fText;
+    /// Keeps the text where it was written, as large as the document: a copy of it would cost as much again.
+    std::unique_ptr<QK_MemStream> fSaved;
     QK_Path fPath;
     QK_String fName;
     bool fFirstLayerVisible = false;

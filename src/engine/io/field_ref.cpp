@@ -51,20 +51,25 @@ bool ReadEnum(QK_IoStream* stream, void* address) {
 }  // namespace
 
 template <class Form>
-FieldRef FieldRef::Make(typename Form::Value& value) {
+constexpr FieldRef::Codec FieldRef::CodecOf() {
     using Value = typename Form::Value;
-    static constexpr Codec kCodec = {
+    return {
         [](QK_IoStream* stream, void* address) { return Form::Read(stream, static_cast<Value*>(address)); },
         [](QK_IoStream* stream, const void* address) { Form::Write(stream, *static_cast<const Value*>(address)); },
         [](VexoDocWriter& writer, const void* address) { writer.Write(*static_cast<const Value*>(address)); },
     };
+}
+
+template <class Form>
+FieldRef FieldRef::Make(typename Form::Value& value) {
+    static constexpr Codec kCodec = CodecOf<Form>();
     return FieldRef(&value, &kCodec);
 }
 
-FieldRef::FieldRef(bool& value) : FieldRef(Make<PlainForm<bool>>(value)) {}
-FieldRef::FieldRef(unsigned char& value) : FieldRef(Make<PlainForm<unsigned char>>(value)) {}
-FieldRef::FieldRef(int& value) : FieldRef(Make<PlainForm<int>>(value)) {}
-FieldRef::FieldRef(float& value) : FieldRef(Make<PlainForm<float>>(value)) {}
+constinit const FieldRef::Codec FieldRef::kBoolCodec = CodecOf<PlainForm<bool>>();
+constinit const FieldRef::Codec FieldRef::kByteCodec = CodecOf<PlainForm<unsigned char>>();
+constinit const FieldRef::Codec FieldRef::kIntCodec = CodecOf<PlainForm<int>>();
+constinit const FieldRef::Codec FieldRef::kFloatCodec = CodecOf<PlainForm<float>>();
 FieldRef::FieldRef(QK_String& text) : FieldRef(Make<QuotedForm>(text)) {}
 FieldRef::FieldRef(QK_Path& path) : FieldRef(Path(path)) {}
 FieldRef::FieldRef(QK_Vector2& value) : FieldRef(Make<PlainForm<QK_Vector2>>(value)) {}

@@ -13,10 +13,11 @@ class VexoDocWriter;
 /// A reference to a variable of any type that documents hold, which can read it and write it.
 class FieldRef {
 public:
-    FieldRef(bool& value);
-    FieldRef(unsigned char& value);
-    FieldRef(int& value);
-    FieldRef(float& value);
+    // The numbers that records hold most, whose references are made where they are asked for.
+    FieldRef(bool& value) : FieldRef(&value, &kBoolCodec) {}
+    FieldRef(unsigned char& value) : FieldRef(&value, &kByteCodec) {}
+    FieldRef(int& value) : FieldRef(&value, &kIntCodec) {}
+    FieldRef(float& value) : FieldRef(&value, &kFloatCodec) {}
     /// A quoted string.
     FieldRef(QK_String& text);
     /// A quoted path, relative to the document where that is possible.
@@ -52,7 +53,14 @@ private:
     FieldRef(void* address, const Codec* codec) : fAddress(address), fCodec(codec) {}
     static FieldRef EnumAt(void* address);
     template <class Form>
+    static constexpr Codec CodecOf();
+    template <class Form>
     static FieldRef Make(typename Form::Value& value);
+
+    static const Codec kBoolCodec;
+    static const Codec kByteCodec;
+    static const Codec kIntCodec;
+    static const Codec kFloatCodec;
 
     void* fAddress;
     const Codec* fCodec;

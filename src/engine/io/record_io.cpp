@@ -1,28 +1,6 @@
 #include "engine/io/record_io.h"
 
-#include "base/io/qk_io_stream.h"
 #include "engine/anim/anim_channel.h"
-
-bool RecordIo::Since(int version) const {
-    return fStream->Version() >= version;
-}
-
-bool RecordIo::IsDiskFile() const {
-    return fStream->IsDiskFile();
-}
-
-void RecordIo::Values(Fields fields, ReadSite site) {
-    for (const FieldRef& field : fields) {
-        if (fReading) {
-            fOk = fOk && (field.Read(fStream) || FailRead(fStream, site));
-            continue;
-        }
-        if (fAfterValue)
-            fStream->Space();
-        field.Write(fStream);
-        fAfterValue = true;
-    }
-}
 
 void RecordIo::Line(Fields fields, ReadSite site) {
     BeginLine();
@@ -35,23 +13,5 @@ void RecordIo::Channel(AnimChannel& channel) {
         fOk = fOk && channel.Load(fStream);
     else
         channel.Save(fStream);
-    fAfterValue = false;
-}
-
-void RecordIo::BeginLine() {
-    if (!fReading)
-        fStream->Indent();
-    fAfterValue = false;
-}
-
-void RecordIo::EndLine() {
-    if (!fReading)
-        fStream->Newline();
-    fAfterValue = false;
-}
-
-void RecordIo::Space() {
-    if (!fReading)
-        fStream->Space();
     fAfterValue = false;
 }

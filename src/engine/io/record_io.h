@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "base/io/qk_io_stream.h"
 #include "engine/io/field_ref.h"
 #include "engine/io/read_error.h"
 
@@ -31,22 +32,46 @@ public:
     bool IsReading() const { return fReading; }
     bool Ok() const { return fOk; }
     /// Whether the stream has this format version or a later one.
-    bool Since(int version) const;
+    bool Since(int version) const { return fStream->Version() >= version; }
     /// For a value that came with `version` and is written whatever the stream's version: whether the text has it.
     bool Holds(int version) const { return !fReading || Since(version); }
-    bool IsDiskFile() const;
+    bool IsDiskFile() const { return fStream->IsDiskFile(); }
 
-    /// Values that continue the line, with one space between any two.
-    void Values(Fields fields, ReadSite site = {});
+    /// Values that continue the line, with one space between any two. Inline, since records are read and written by
+    /// the million, a few values at a time.
+    void Values(Fields fields, ReadSite site = {}) {
+        for (const FieldRef& field : fields) {
+            if (fReading) {
+                fOk = fOk && (field.Read(fStream) || FailRead(fStream, site));
+                continue;
+            }
+            if (fAfterValue)
+                fStream->Space();
+            field.Write(fStream);
+            fAfterValue = true;
+        }
+    }
     /// Values on an indented line of their own.
     void Line(Fields fields, ReadSite site = {});
     /// A channel's block, with its actions.
     void Channel(AnimChannel& channel);
 
-    void BeginLine();
-    void EndLine();
+    void BeginLine() {
+        if (!fReading)
+            fStream->Indent();
+        fAfterValue = false;
+    }
+    void EndLine() {
+        if (!fReading)
+            fStream->Newline();
+        fAfterValue = false;
+    }
     /// A space after the last value.
-    void Space();
+    void Space() {
+        if (!fReading)
+            fStream->Space();
+        fAfterValue = false;
+    }
 
 private:
     RecordIo(QK_IoStream* stream, bool reading) : fStream(stream), fReading(reading) {}

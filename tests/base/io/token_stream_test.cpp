@@ -155,6 +155,44 @@ TEST_P(BothStreams, RefusesAbsurdCountsAndKeepsTheFirstError) {
     EXPECT_STREQ(stream.ErrorMessage(), "Unknown keyword: x at line 2");
 }
 
+/// Numbers are written as CompactText and to_chars give them, whether they go into a buffer's room or not, and an
+/// overwrite touches no byte after them.
+TEST_P(BothStreams, WritesNumbersAsTheirTextsAndNoByteMore) {
+    const float kFloats[] = {0,
+                             -0.0f,
+                             0.1f,
+                             -6.283185f,
+                             0.002778f,
+                             1e-7f,
+                             1677721.7f,
+                             2147483520.0f,
+                             3e9f,
+                             -1e20f,
+                             3.4e38f,
+                             std::numeric_limits<float>::quiet_NaN(),
+                             -std::numeric_limits<float>::infinity()};
+    const int kInts[] = {0, -2, 24, INT_MAX, INT_MIN};
+    QK_IoStream& stream = Writing();
+    std::string expected;
+    for (int round = 0; round < 200; ++round) {  // Past the room that a memory stream starts with, many times over.
+        for (const float value : kFloats) {
+            stream.WriteSpaced(value, round);
+            expected += CompactText(value) + " " + std::to_string(round);
+        }
+        for (const int value : kInts) {
+            stream.Write(value);
+            expected += std::to_string(value);
+        }
+    }
+    stream.Rewind();
+    stream.WriteSpaced(7, 0.5f);
+    expected.replace(0, 5, "7 0.5");
+    stream.Rewind();
+    std::string text(expected.size() + 1, '\0');
+    text.resize(size_t(stream.ReadBytes(text.data(), int(text.size()))));
+    EXPECT_EQ(text, expected);
+}
+
 TEST_P(BothStreams, OverwritesWithoutShorteningAndNeverWhenReading) {
     QK_IoStream& stream = Writing();
     stream.Write("abc def ghi");
@@ -258,6 +296,36 @@ TEST(TokenStream, ReadsEveryFormOfNumberAndWordWhereverItLies) {
             QK_FileStream file;
             ASSERT_EQ(file.Open(folder.Write("split", padding + std::string(text) + " next").c_str(), true), kResultOk);
             check(file, text, "next", " split after " + std::to_string(split));
+        }
+    }
+}
+
+/// White space is passed over eight bytes at a time where it can be: runs of every length up to any byte that is not
+/// white space, control bytes and bytes above 127 included, and words of every length up to each white byte.
+TEST(TokenStream, FindsTheEndsOfWhiteSpaceAndWordsOfAnyLength) {
+    constexpr std::string_view kWhite = " \t\n\v\f\r";
+    for (int length = 0; length < 20; ++length) {
+        std::string run;
+        for (int index = 0; index < length; ++index)
+            run += kWhite[size_t(index + length) % kWhite.size()];
+        for (int byte = 1; byte < 256; ++byte) {
+            if (kWhite.find(char(byte)) != std::string_view::npos)
+                continue;
+            const std::string text = run + char(byte) + run + "end";
+            QK_MemStream stream;
+            stream.OpenRead(text);
+            ASSERT_EQ(stream.PeekToken(), byte) << length;
+            EXPECT_EQ(stream.FilePos(), length) << byte;
+        }
+        for (const char white : kWhite) {
+            const std::string word(size_t(length) + 1, 'w');
+            const std::string text = run + word + white + "next";
+            QK_MemStream stream;
+            stream.OpenRead(text);
+            std::string_view read;
+            ASSERT_TRUE(stream.ReadWord(&read));
+            EXPECT_EQ(read, word) << int(white);
+            EXPECT_TRUE(stream.ReadWord(&read) && read == "next") << length;
         }
     }
 }
