@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -106,6 +108,55 @@ TEST(CoveragePlane, ARunMixesAsARowOfOneCoverageDoes) {
                     BlitCoverageRun(run.Row32(0) + 1, count, uint8_t(cover), color);
                     ASSERT_EQ(MaxDifference(run, row), 0) << count << " at " << cover << ", level " << int(level);
                 }
+            }
+        }
+    }
+}
+
+// Every length from nothing to past two of the widest steps, at every offset within a vector, through each level of
+// vectors and the narrower ones that take what it leaves: the bytes and pixels the scalar code gives, and none
+// touched beyond the row.
+TEST(CoveragePlane, EveryLevelGivesTheScalarRowsAtEveryLengthAndOffset) {
+    constexpr int kMostCount = 72;
+    constexpr int kOffsets = 32;
+    constexpr int kRoom = kOffsets + kMostCount + kOffsets;
+    const std::vector<uint8_t> plane = RandomCoverage(kRoom, 8);
+    const std::vector<uint8_t> covers = RandomCoverage(kRoom, 9);
+    const QK_BaseImage under = RandomImage(kRoom, 1, 10);
+    const rgb_color color{200, 90, 40, 150};
+    struct Rows {
+        std::vector<uint8_t> added, addedRun;
+        QK_BaseImage blitted, blittedRun;
+    };
+    const auto rowsAt = [&](int offset, int count) {
+        Rows rows{plane, plane, {}, {}};
+        rows.blitted.CopyFrom(under);
+        rows.blittedRun.CopyFrom(under);
+        AddCoverage(rows.added.data() + offset, covers.data() + offset, count);
+        AddCoverageRun(rows.addedRun.data() + offset, covers[size_t(offset)], count);
+        BlitCoverageRow(covers.data() + offset, rows.blitted.Row32(0) + offset, count, color);
+        BlitCoverageRun(rows.blittedRun.Row32(0) + offset, count, 77, color);
+        return rows;
+    };
+    for (int offset = 0; offset < kOffsets; ++offset) {
+        for (int count = 0; count <= kMostCount; ++count) {
+            Rows scalar;
+            {
+                const ScopedVectorLevel scoped(VectorLevel::kScalar);
+                scalar = rowsAt(offset, count);
+            }
+            ASSERT_TRUE(std::equal(scalar.added.begin(), scalar.added.begin() + offset, plane.begin()));
+            ASSERT_TRUE(
+                std::equal(scalar.added.begin() + offset + count, scalar.added.end(), plane.begin() + offset + count));
+            for (const VectorLevel level : kLevels) {
+                const ScopedVectorLevel scoped(level);
+                const Rows vectors = rowsAt(offset, count);
+                const std::string where = std::to_string(count) + " from " + std::to_string(offset) + " at level " +
+                                          std::to_string(int(level));
+                ASSERT_EQ(vectors.added, scalar.added) << where;
+                ASSERT_EQ(vectors.addedRun, scalar.addedRun) << where;
+                ASSERT_EQ(MaxDifference(vectors.blitted, scalar.blitted), 0) << where;
+                ASSERT_EQ(MaxDifference(vectors.blittedRun, scalar.blittedRun), 0) << where;
             }
         }
     }
