@@ -139,19 +139,43 @@ protected:
     TempDir fFolder;
 };
 
+// Workers are dealt frames as they come to them: every frame of the job, at every step, once, also for a job of fewer
+// frames than workers.
 TEST_F(Rendering, FourThreadsGiveTheFramesOfOne) {
     fDoc.SetNoiseGrain(20);
     fSquare->fMotionBlur.SetValue(0, true);
-    ASSERT_EQ(Run(VexoRenderMgr(), "Image|PNG", fFolder.Path("shot.png")), "");
-    // The first worker may render the caller's document itself, where that belongs to the job.
-    for (const bool lent : {false, true}) {
-        const TempDir other;
-        VexoThreadedRenderMgr manager;
-        manager.LendDocument(lent);
-        ASSERT_EQ(Run(std::move(manager), "Image|PNG", other.Path("shot.png")), "");
-        ASSERT_EQ(FilesIn(other).size(), 9u);
-        for (const std::string& name : FilesIn(fFolder))
-            EXPECT_TRUE(ReadWholeFile(fFolder.Path(name)) == ReadWholeFile(other.Path(name))) << name << lent;
+    struct Case {
+        int start, end, step;
+        bool halfRate;
+        size_t files;
+        int workers;
+    };
+    for (const Case& job : {Case{1, 9, 1, false, 9, 4},
+                            {1, 9, 1, true, 5, 4},
+                            {2, 12, 1, true, 6, 4},
+                            {1, 12, 3, false, 4, 4},
+                            {4, 5, 1, false, 2, 2}}) {
+        const std::string what = std::to_string(job.start) + " to " + std::to_string(job.end) + " by " +
+                                 std::to_string(job.step) + (job.halfRate ? " at half rate" : "");
+        fOptions.fStartFrame = job.start;
+        fOptions.fEndFrame = job.end;
+        fOptions.fFrameStep = job.step;
+        fOptions.fHalfFrameRate = job.halfRate;
+        const TempDir one;
+        ASSERT_EQ(Run(VexoRenderMgr(), "Image|PNG", one.Path("shot.png")), "") << what;
+        ASSERT_EQ(FilesIn(one).size(), job.files) << what;
+        // The first worker may render the caller's document itself, where that belongs to the job.
+        for (const bool lent : {false, true}) {
+            const TempDir other;
+            VexoThreadedRenderMgr manager;
+            manager.SetThreadLimit(4);
+            manager.LendDocument(lent);
+            ASSERT_EQ(Run(std::move(manager), "Image|PNG", other.Path("shot.png")), "") << what;
+            EXPECT_EQ(manager.NumThreads(), job.workers) << what;
+            ASSERT_EQ(FilesIn(other), FilesIn(one)) << what;
+            for (const std::string& name : FilesIn(one))
+                EXPECT_TRUE(ReadWholeFile(one.Path(name)) == ReadWholeFile(other.Path(name))) << name << lent << what;
+        }
     }
 }
 
