@@ -140,7 +140,7 @@ protected:
 };
 
 // Workers are dealt frames as they come to them: every frame of the job, at every step, once, also for a job of fewer
-// frames than workers.
+// frames than workers, and of a single layer, which each worker finds in its copy.
 TEST_F(Rendering, FourThreadsGiveTheFramesOfOne) {
     fDoc.SetNoiseGrain(20);
     fSquare->fMotionBlur.SetValue(0, true);
@@ -149,18 +149,22 @@ TEST_F(Rendering, FourThreadsGiveTheFramesOfOne) {
         bool halfRate;
         size_t files;
         int workers;
+        bool squareOnly = false;
     };
     for (const Case& job : {Case{1, 9, 1, false, 9, 4},
                             {1, 9, 1, true, 5, 4},
                             {2, 12, 1, true, 6, 4},
                             {1, 12, 3, false, 4, 4},
-                            {4, 5, 1, false, 2, 2}}) {
+                            {4, 5, 1, false, 2, 2},
+                            {1, 9, 2, false, 5, 4, true}}) {
         const std::string what = std::to_string(job.start) + " to " + std::to_string(job.end) + " by " +
-                                 std::to_string(job.step) + (job.halfRate ? " at half rate" : "");
+                                 std::to_string(job.step) + (job.halfRate ? " at half rate" : "") +
+                                 (job.squareOnly ? " of one layer" : "");
         fOptions.fStartFrame = job.start;
         fOptions.fEndFrame = job.end;
         fOptions.fFrameStep = job.step;
         fOptions.fHalfFrameRate = job.halfRate;
+        fOptions.fLayer = job.squareOnly ? fSquare : nullptr;
         const TempDir one;
         ASSERT_EQ(Run(VexoRenderMgr(), "Image|PNG", one.Path("shot.png")), "") << what;
         ASSERT_EQ(FilesIn(one).size(), job.files) << what;
