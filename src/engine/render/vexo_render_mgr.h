@@ -39,8 +39,8 @@ public:
     /// For a share of a larger job: renders every `fFrameStep`-th frame, and numbers files from `fJobStartFrame`.
     void SetShareOfJob(VexoRenderOptions* options, FrameSink sink);
     /// For a share of a larger job whose frames are dealt as they are drawn: starts at `fStartFrame`, and then draws
-    /// whatever frame `source` gives, in place of stepping through the options' range. Kept from job to job; null
-    /// steps through the range again.
+    /// whatever frame `source` gives, in place of stepping through the options' range (a done list's frames must lie
+    /// within the list). Kept from job to job; null steps through the range again.
     void SetFrameSource(FrameSource source) { fSource = std::move(source); }
     /// Nobody looks at the output image between frames, nor after the job: the thread that writes picture files may
     /// take a finished frame's pixels instead of copying them. Kept from job to job.
