@@ -92,11 +92,20 @@ bool VexoRenderMgr::Tick() {
         return true;
     }
 
-    if (fCurFrame >= fOptions->fEndFrame || fOptions->fEndFrame - fCurFrame < fOptions->fFrameStep)
+    const std::optional<int> next = NextFrame();
+    if (!next)
         return EndJob();
-    fCurFrame += fOptions->fFrameStep;
+    fCurFrame = *next;
     fFramePrepared = false;
     return true;
+}
+
+std::optional<int> VexoRenderMgr::NextFrame() {
+    if (fSource)
+        return fSource();
+    if (fCurFrame >= fOptions->fEndFrame || fOptions->fEndFrame - fCurFrame < fOptions->fFrameStep)
+        return std::nullopt;
+    return fCurFrame + fOptions->fFrameStep;
 }
 
 bool VexoRenderMgr::RenderABit() {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "base/io/qk_path.h"
 #include "engine/render/vexo_render_mgr_base.h"
@@ -21,6 +22,8 @@ public:
     /// Is shown each finished frame, and stands in for the movie writer. It may exchange its pixels for others of the
     /// same size.
     using FrameSink = std::function<void(QK_BaseImage& frame)>;
+    /// Is asked, when a frame is finished, for the frame to draw next, or none to end the job.
+    using FrameSource = std::function<std::optional<int>()>;
 
     VexoRenderMgr();
     ~VexoRenderMgr() override;
@@ -35,6 +38,10 @@ public:
     void SetOptions(VexoRenderOptions* options) override;
     /// For a share of a larger job: renders every `fFrameStep`-th frame, and numbers files from `fJobStartFrame`.
     void SetShareOfJob(VexoRenderOptions* options, FrameSink sink);
+    /// For a share of a larger job whose frames are dealt as they are drawn: starts at `fStartFrame`, and then draws
+    /// whatever frame `source` gives, in place of stepping through the options' range (a done list's frames must lie
+    /// within the list). Kept from job to job; null steps through the range again.
+    void SetFrameSource(FrameSource source) { fSource = std::move(source); }
     /// Nobody looks at the output image between frames, nor after the job: the thread that writes picture files may
     /// take a finished frame's pixels instead of copying them. Kept from job to job.
     void SetFramesUnseen(bool unseen) { fFramesUnseen = unseen; }
@@ -63,6 +70,7 @@ private:
     void MoveDocumentToFrame();
     bool OpenLayeredFile();
     bool FinishStereoView();
+    std::optional<int> NextFrame();
     void FinishFrame();
     bool FileMakesFrameStraight() const;
     void WriteFrame(bool layerFile);
@@ -78,6 +86,7 @@ private:
     QK_String fPsdPath;
     QK_BaseImage fLeftView;
     FrameSink fSink;
+    FrameSource fSource;
     std::atomic<bool>* fDoneList = nullptr;
     int fDoneListStart = 0;
 

@@ -79,6 +79,7 @@ struct VexoThreadedRenderMgr::Worker {
     int fLayerID = -1;  ///< Of the single layer to render, if any.
 
     std::atomic<int> fCurFrame = 0;
+    std::optional<int> fDealt;  ///< The frame it draws after the one at hand.
     std::atomic<bool> fEnded = false;
     QK_String fFailure;  // Written before fEnded.
 
@@ -228,12 +229,9 @@ void VexoThreadedRenderMgr::RenderLoop(Worker& worker) {
             handOver = [&](QK_BaseImage& frame) { HandOver(worker, frame, manager.CurFrame()); };
         manager.SetFramesUnseen(!worker.fHandsOver);  // The worker's own image, which only a hand-over shows.
         manager.SetShareOfJob(&worker.fOptions, std::move(handOver));
-        DealFrameAfter(worker, worker.fCurFrame);
+        worker.fDealt = DealFrame();
+        manager.SetFrameSource([&] { return NextFrameOf(worker); });
         while (MayGoOn() && manager.Tick()) {
-            if (manager.CurFrame() != worker.fCurFrame) {
-                worker.fCurFrame = manager.CurFrame();
-                DealFrameAfter(worker, worker.fCurFrame);
-            }
         }
         manager.EndRendering();
         failure = manager.Failure();
@@ -251,15 +249,21 @@ void VexoThreadedRenderMgr::RenderLoop(Worker& worker) {
 }
 
 /// Frames are dealt as workers come to them, so that a worker that draws more slowly than the others, on a busy core or
-/// with frames that cost more, takes fewer of them, and none waits long for the last. A worker is dealt the frame after
-/// its current one as it starts on that: its manager, which moves on by its options' step when it has finished a frame,
-/// and stops at their end frame, is then pointed at the dealt frame, or stopped after this one when none is left.
-void VexoThreadedRenderMgr::DealFrameAfter(Worker& worker, int current) {
+/// with frames that cost more, takes fewer of them, and none waits long for the last. A worker is dealt a frame as it
+/// starts on the one before, and ends after the frame at hand when none was left.
+std::optional<int> VexoThreadedRenderMgr::DealFrame() {
     const int64_t next = fFrameToDeal.fetch_add(fDealStep);
-    if (next <= fLastFrame)
-        worker.fOptions.fFrameStep = int(next - current);
-    else
-        worker.fOptions.fEndFrame = current;
+    return next <= fLastFrame ? std::optional<int>(int(next)) : std::nullopt;
+}
+
+/// Asked by the worker's manager when it has finished a frame.
+std::optional<int> VexoThreadedRenderMgr::NextFrameOf(Worker& worker) {
+    const std::optional<int> next = std::exchange(worker.fDealt, std::nullopt);
+    if (next) {
+        worker.fCurFrame = *next;
+        worker.fDealt = DealFrame();
+    }
+    return next;
 }
 
 /// Waits out a pause. A worker asks between all the steps of a frame, and on a busy machine the owner may be held up

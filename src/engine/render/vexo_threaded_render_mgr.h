@@ -59,7 +59,8 @@ private:
     std::unique_ptr<Worker> MakeWorker(int index, int count, int layerID) const;
     bool CopyDocumentFor(Worker& worker);
     void RenderLoop(Worker& worker);
-    void DealFrameAfter(Worker& worker, int current);
+    std::optional<int> DealFrame();
+    std::optional<int> NextFrameOf(Worker& worker);
     bool MayGoOn();
     void HandOver(Worker& worker, QK_BaseImage& frame, int number);
     Worker* NextInTurn() const;

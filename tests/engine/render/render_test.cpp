@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -181,6 +182,28 @@ TEST_F(Rendering, FourThreadsGiveTheFramesOfOne) {
                 EXPECT_TRUE(ReadWholeFile(one.Path(name)) == ReadWholeFile(other.Path(name))) << name << lent << what;
         }
     }
+}
+
+// A manager told its frames one by one draws each as a job of the whole range draws it, going back for one before the
+// last, and asks for the next only when it has finished one.
+TEST_F(Rendering, AManagerToldItsFramesDrawsThoseItIsTold) {
+    ASSERT_EQ(Run(VexoRenderMgr(), "Image|PNG", fFolder.Path("shot.png")), "");
+    const TempDir told;
+    std::vector<int> frames = {7, 3};
+    int asked = 0;
+    VexoRenderMgr manager;
+    manager.SetFrameSource([&]() -> std::optional<int> {
+        ++asked;
+        EXPECT_EQ(manager.CurFrame(), asked == 1 ? 1 : frames[size_t(asked - 2)]);
+        if (asked > int(frames.size()))
+            return std::nullopt;
+        return frames[size_t(asked - 1)];
+    });
+    ASSERT_EQ(Run(std::move(manager), "Image|PNG", told.Path("shot.png")), "");
+    EXPECT_EQ(asked, 3);
+    EXPECT_THAT(FilesIn(told), ElementsAre("shot_00001.png", "shot_00003.png", "shot_00007.png"));
+    for (const std::string& name : FilesIn(told))
+        EXPECT_TRUE(ReadWholeFile(fFolder.Path(name)) == ReadWholeFile(told.Path(name))) << name;
 }
 
 // A document that shows a later frame than the job's first goes back through the frames before it, since bone
