@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "base/app_identity.h"
@@ -86,6 +88,17 @@ bool Eventually(const std::function<bool()>& condition) {
     return true;
 }
 
+/// `text` as a pattern that matches just that text.
+std::string LiteralPattern(const std::string& text) {
+    std::string pattern = "^";
+    for (const char c : text) {
+        if (std::string_view(".[]()*+?{}|^$\\").find(c) != std::string_view::npos)
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "$";
+}
+
 /// The program's shown windows that have exactly this title. Other tests share the display, and their windows are
 /// never touched.
 std::vector<std::string> WindowsTitled(const RunningProgram& program, const std::string& title) {
@@ -96,8 +109,10 @@ std::vector<std::string> WindowsTitled(const RunningProgram& program, const std:
     for (int tries = 0; tries < 3 && windows.empty(); ++tries) {
         if (tries > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::istringstream ids(RunProgram({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(program.Pid()),
-                                           "--name", "^" + title + "$"})
+        // Without "--all" a window passes when it meets any one of the conditions: every window of the program,
+        // whatever its title, and every window of another program that has the title.
+        std::istringstream ids(RunProgram({"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                           std::to_string(program.Pid()), "--name", LiteralPattern(title)})
                                    .output);
         for (std::string id; ids >> id;)
             windows.push_back(id);
@@ -181,7 +196,8 @@ TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
     }
 
     RunningProgram program(home, {});
-    const std::string recovered = "Recovered File.plix - Panelvia";
+    // The star marks changes that are not saved.
+    const std::string recovered = std::string("*Recovered File.plix - ") + kApplicationName;
     // The splash and then the question whether to recover, which Return answers with Yes.
     ASSERT_TRUE(Eventually([&] {
         for (const std::string& window : WindowsTitled(program, kApplicationName))
@@ -193,9 +209,16 @@ TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
     ASSERT_TRUE(Eventually([&] { return WindowsTitled(program, recovered).size() == 1u || !program.IsRunning(); }));
     ASSERT_TRUE(program.IsRunning());
 
-    // Unsaved work makes quitting ask first.
+    // Unsaved work makes quitting ask first. The splash may still be showing, under the same title as the question.
+    const std::vector<std::string> before = WindowsTitled(program, kApplicationName);
     PressIn(WindowsTitled(program, recovered).front(), "ctrl+q");
-    ASSERT_TRUE(Eventually([&] { return !WindowsTitled(program, kApplicationName).empty() || !program.IsRunning(); }));
+    ASSERT_TRUE(Eventually([&] {
+        for (const std::string& window : WindowsTitled(program, kApplicationName)) {
+            if (std::find(before.begin(), before.end(), window) == before.end())
+                return true;
+        }
+        return !program.IsRunning();
+    }));
     EXPECT_TRUE(program.IsRunning()) << "it quit without asking";
     // A search that meets a window as it goes finds nothing, so ask again.
     EXPECT_TRUE(Eventually([&] { return WindowsTitled(program, recovered).size() == 1u || !program.IsRunning(); }));
