@@ -210,14 +210,19 @@ TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
     ASSERT_TRUE(program.IsRunning());
 
     // Unsaved work makes quitting ask first. The splash may still be showing, under the same title as the question.
+    // A key is lost when the window cannot be activated or another one takes the focus first, on a busy machine, so
+    // it is pressed until the question shows; the question holds the window, which then takes no more keys.
     const std::vector<std::string> before = WindowsTitled(program, kApplicationName);
-    PressIn(WindowsTitled(program, recovered).front(), "ctrl+q");
     ASSERT_TRUE(Eventually([&] {
         for (const std::string& window : WindowsTitled(program, kApplicationName)) {
             if (std::find(before.begin(), before.end(), window) == before.end())
                 return true;
         }
-        return !program.IsRunning();
+        if (!program.IsRunning())
+            return true;
+        for (const std::string& window : WindowsTitled(program, recovered))
+            PressIn(window, "ctrl+q");
+        return false;
     }));
     EXPECT_TRUE(program.IsRunning()) << "it quit without asking";
     // A search that meets a window as it goes finds nothing, so ask again.
