@@ -886,7 +886,7 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
     }
 }
 
-TEST(RenderDocumentTool, LoadsTheMovieAndSoundLibrariesOnlyForAJobThatNeedsThem) {
+TEST(RenderDocumentTool, LoadsTheMovieSoundAndFontLibrariesOnlyForAJobThatNeedsThem) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
     ASSERT_NO_FATAL_FAILURE(MakePictureAndMovie(folder.Path("blue.png"), folder.Path("clip.mp4")));
@@ -907,8 +907,9 @@ TEST(RenderDocumentTool, LoadsTheMovieAndSoundLibrariesOnlyForAJobThatNeedsThem)
     constexpr const char* kSound = "libsndfile.so";
     constexpr const char* kOpenExr = "libOpenEXR-3_1.so";
     constexpr const char* kPlugin = "/Movies.so";
-    constexpr const char* kLibraries[] = {kMovies,       kSound,        "libGL.so", "libGLU.so", "libX11.so",
-                                          "libicuuc.so", "liblcms2.so", kOpenExr,   kPlugin};
+    constexpr const char* kLibraries[] = {
+        kMovies,       kSound,   "libGL.so",       "libGLU.so",        "libX11.so", "libicuuc.so",
+        "liblcms2.so", kOpenExr, "libfreetype.so", "libfontconfig.so", kPlugin};
     const struct {
         const char* document;
         const char* output;
