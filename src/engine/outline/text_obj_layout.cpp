@@ -1,8 +1,5 @@
 // Setting a text in a font's outlines.
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 
 #include "base/math/qk_bbox.h"
@@ -12,6 +9,7 @@
 #include "engine/mesh/shape_builder.h"
 #include "engine/outline/text_obj.h"
 #include "gfx/font/code_points.h"
+#include "gfx/font/freetype_library.h"
 #include "gfx/font/qk_font.h"
 
 namespace {

@@ -1,9 +1,8 @@
 #include "gfx/font/bitmap_font_tables.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
+
+#include "gfx/font/freetype_library.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 #include "gfx/font/font_catalog.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <memory>
 
+#include "gfx/font/fontconfig_library.h"
 #include "gfx/font/qk_font.h"
 
 namespace {
@@ -74,6 +73,8 @@ std::optional<FontLocation> LocationOf(const Pattern& font, int style) {
 }  // namespace
 
 std::vector<std::string> InstalledFontFiles() {
+    if (!LoadFontconfigLibrary())
+        return {};
     const Owned<FcFontSet> fonts = List(Pattern(FcPatternCreate(), FcPatternDestroy));
     std::vector<std::string> paths;
     for (int i = 0; fonts && i < fonts->nfont; ++i)
@@ -84,11 +85,15 @@ std::vector<std::string> InstalledFontFiles() {
 }
 
 std::string InterfaceFontFamily() {
+    if (!LoadFontconfigLibrary())
+        return {};
     const Pattern font = Nearest(Request(FC_FAMILY, "sans-serif", QK_Font::kPlain));
     return font ? TextOf(font.get(), FC_FAMILY) : std::string();
 }
 
 std::optional<FontLocation> FindFont(const std::string& name, int style) {
+    if (!LoadFontconfigLibrary())
+        return std::nullopt;
     if (FirstInstalled(FC_FAMILY, name))
         return LocationOf(Nearest(Request(FC_FAMILY, name, style)), style);
 
@@ -99,6 +104,8 @@ std::optional<FontLocation> FindFont(const std::string& name, int style) {
 }
 
 std::optional<FontLocation> FindFallbackFont(const std::string& name, int style, char32_t character) {
+    if (!LoadFontconfigLibrary())
+        return std::nullopt;
     const Owned<FcCharSet> needed(FcCharSetCreate(), FcCharSetDestroy);
     FcCharSetAddChar(needed.get(), character);
     const Pattern request = Request(FC_FAMILY, name, style);

@@ -1,9 +1,8 @@
 #include "gfx/font/freetype_file.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <mutex>
+
+#include "gfx/font/freetype_library.h"
 
 namespace {
 
@@ -39,7 +38,8 @@ void FreeTypeFileCloser::operator()(FT_Face face) const {
 
 FreeTypeFile OpenFreeTypeFile(const char* path, int faceIndex) {
     std::lock_guard lock(gLibraryLock);
-    if (!path || faceIndex < 0 || (gOpenFaces == 0 && FT_Init_FreeType(&gFTLibrary) != 0))
+    // Every other call works on a face, so the library is loaded here, where faces are made.
+    if (!path || faceIndex < 0 || !LoadFreeTypeLibrary() || (gOpenFaces == 0 && FT_Init_FreeType(&gFTLibrary) != 0))
         return nullptr;
     ++gOpenFaces;
 

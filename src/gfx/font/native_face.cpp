@@ -1,15 +1,10 @@
 #include "gfx/font/native_face.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_ADVANCES_H
-#include FT_OUTLINE_H
-#include FT_SYNTHESIS_H
-
 #include <algorithm>
 
 #include "base/math/numeric.h"
 #include "gfx/font/code_points.h"
+#include "gfx/font/freetype_library.h"
 #include "gfx/font/glyph_blit.h"
 
 namespace {

@@ -1,11 +1,9 @@
 #include "gfx/font/outline_face.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 
 #include "gfx/font/code_points.h"
+#include "gfx/font/freetype_library.h"
 #include "gfx/font/glyph_blit.h"
 #include "gfx/font/qk_font.h"
 

@@ -69,8 +69,9 @@ int LoadWithPlugin(const char* path, const QK_String& mimeType, QK_BaseImage* im
     const int type = Find(gReadTypes, &ImgReadType::mimeType, mimeType);
     if (type < 0)
         return kResultUnknownFormat;
+    // Null when the format's library cannot be loaded.
     const std::unique_ptr<ImgRead> read = gReadTypes[type].create();
-    if (!read->Start(path, maxSide) || !IsLoadableSize(read->Width(), read->Height()))
+    if (!read || !read->Start(path, maxSide) || !IsLoadableSize(read->Width(), read->Height()))
         return kResultNotOpened;
     // Even at an unchanged size, for an image of the cache has to let go of pixels that it shares.
     if (image->Initialize(read->Width(), read->Height(), 32) != kResultOk)

@@ -886,7 +886,7 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
     }
 }
 
-TEST(RenderDocumentTool, LoadsTheMovieAndSoundLibrariesOnlyForAJobThatNeedsThem) {
+TEST(RenderDocumentTool, LoadsTheMovieSoundFontAndPictureLibrariesOnlyForAJobThatNeedsThem) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
     ASSERT_NO_FATAL_FAILURE(MakePictureAndMovie(folder.Path("blue.png"), folder.Path("clip.mp4")));
@@ -907,17 +907,24 @@ TEST(RenderDocumentTool, LoadsTheMovieAndSoundLibrariesOnlyForAJobThatNeedsThem)
     constexpr const char* kSound = "libsndfile.so";
     constexpr const char* kOpenExr = "libOpenEXR-3_1.so";
     constexpr const char* kPlugin = "/Movies.so";
-    constexpr const char* kLibraries[] = {kMovies,       kSound,        "libGL.so", "libGLU.so", "libX11.so",
-                                          "libicuuc.so", "liblcms2.so", kOpenExr,   kPlugin};
+    // PNG files are written by our own encoder, and read through libpng.
+    constexpr const char* kPng = "libpng16.so";
+    constexpr const char* kJpeg = "libjpeg.so";
+    constexpr const char* kLibraries[] = {
+        kMovies,  kSound,           "libGL.so",         "libGLU.so", "libX11.so", "libicuuc.so", "liblcms2.so",
+        kOpenExr, "libfreetype.so", "libfontconfig.so", kPng,        kJpeg,       kPlugin};
     const struct {
         const char* document;
         const char* output;
         std::vector<std::string> loaded;
     } kCases[] = {
-        {"blue.png.plix", "frame.png", {}},
-        {"blue.png.plix", "-", {}},
+        {"blue.png.plix", "frame.png", {kPng}},
+        {"blue.png.plix", "-", {kPng}},
+        {"blue.png.plix", "frame.jpg", {kPng, kJpeg}},
         {"tone.wav.plix", "-", {}},
-        {"blue.exr.plix", "exr.png", {kOpenExr, "liblcms2.so"}},
+        {"tone.wav.plix", "frame.png", {}},
+        // FreeImage, which is asked about a picture that no reader of ours takes, brings libpng and libjpeg.
+        {"blue.exr.plix", "exr.png", {kOpenExr, "liblcms2.so", kPng, kJpeg}},
         {"clip.mp4.plix", "-", {kMovies, kPlugin}},
         {"blue.png.plix", "out.mp4", {kMovies, kPlugin}},
         {"tone.wav.plix", "tone.mp4", {kMovies, kSound, kPlugin}},

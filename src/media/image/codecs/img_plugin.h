@@ -29,6 +29,7 @@ protected:
 struct ImgReadType {
     const char* mimeType;
     const char* extension;
+    /// Null when the library that reads the format cannot be loaded.
     std::unique_ptr<ImgRead> (*create)();
 };
 

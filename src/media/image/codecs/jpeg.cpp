@@ -7,13 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include <jpeglib.h>
-// After jpeglib.h, which it needs.
-#include <jerror.h>
-
 #include "base/math/numeric.h"
 #include "media/image/codecs/codecs.h"
 #include "media/image/codecs/ink_conversion.h"
+#include "media/image/codecs/jpeg_library.h"
 #include "media/image/codecs/opaque_pixel.h"
 #include "media/input_file.h"
 
@@ -180,9 +177,9 @@ private:
 }  // namespace
 
 std::unique_ptr<ImgRead> NewJPEGRead() {
-    return std::make_unique<JPEGRead>();
+    return LoadJpegLibrary() ? std::make_unique<JPEGRead>() : nullptr;
 }
 
 bool WriteJPEG(std::FILE* file, const QK_image& image, int quality) {
-    return JPEGWrite().Write(file, image, quality);
+    return LoadJpegLibrary() && JPEGWrite().Write(file, image, quality);
 }

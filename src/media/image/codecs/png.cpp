@@ -1,9 +1,8 @@
 // Reading PNG files, through libpng. Its errors come back by longjmp, so no object with a destructor may be made
 // between a setjmp and a call into the library.
 
-#include <png.h>
-
 #include "media/image/codecs/codecs.h"
+#include "media/image/codecs/png_library.h"
 #include "media/input_file.h"
 
 namespace {
@@ -61,5 +60,5 @@ private:
 }  // namespace
 
 std::unique_ptr<ImgRead> NewPNGRead() {
-    return std::make_unique<PNGRead>();
+    return LoadPngLibrary() ? std::make_unique<PNGRead>() : nullptr;
 }
