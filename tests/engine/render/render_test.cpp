@@ -958,6 +958,46 @@ TEST(RenderDocumentTool, LoadsTheMovieSoundFontAndPictureLibrariesOnlyForAJobTha
     }
 }
 
+TEST(RenderDocumentTool, APictureLibraryThatCannotBeOpenedFailsOnlyTheJobsThatNeedIt) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    ASSERT_EQ(RunProgram({"convert", "-size", "40x30", "xc:blue", folder.Path("blue.png")}).status, 0);
+    ASSERT_EQ(RunProgram({"convert", "-size", "40x30", "xc:blue", folder.Path("blue.jpg")}).status, 0);
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=1",
+                          folder.Path("tone.wav")})
+                  .status,
+              0);
+    for (const char* media : {"blue.png", "blue.jpg", "tone.wav"})
+        ASSERT_EQ(RunProgram({tool, folder.Path(media), folder.Path(media) + ".plix"}).status, 0) << media;
+    // The dynamic linker looks in this folder first, and finds files that are no libraries under both names.
+    folder.Write("broken/libpng16.so.16", "not a library");
+    folder.Write("broken/libjpeg.so.62", "not a library");
+
+    const std::string damaged = ": It is damaged, or it is in no picture format";
+    const struct {
+        const char* document;
+        const char* output;
+        int status;
+        std::vector<std::string> said;
+    } kCases[] = {
+        {"blue.png.plix", "-", 1, {"libpng could not be loaded", folder.Path("blue.png") + damaged}},
+        {"blue.jpg.plix", "-", 1, {"libjpeg could not be loaded", folder.Path("blue.jpg") + damaged}},
+        {"tone.wav.plix", "frame.jpg", 1, {"libjpeg could not be loaded", "could not be written"}},
+        // Our own encoder writes PNG files.
+        {"tone.wav.plix", "frame.png", 0, {}},
+    };
+    for (const auto& [document, output, status, said] : kCases) {
+        SCOPED_TRACE(std::string(document) + " " + output);
+        const std::string target = output == std::string("-") ? output : folder.Path(output);
+        const ProgramResult result =
+            RunProgram({"sh", "-c", "LD_LIBRARY_PATH=\"$0\" \"$1\" \"$2\" \"$3\" 2>&1 >/dev/null",
+                        folder.Path("broken"), tool, folder.Path(document), target});
+        EXPECT_EQ(result.status, status) << result.output;
+        for (const std::string& words : said)
+            EXPECT_THAT(result.output, HasSubstr(words));
+    }
+}
+
 namespace {
 
 /// Of two picture files, as `Psnr` measures it; 0 when either cannot be read.

@@ -29,7 +29,7 @@ protected:
 struct ImgReadType {
     const char* mimeType;
     const char* extension;
-    /// Null when the library that reads the format cannot be loaded.
+    /// Makes a reader; makes none, giving null, when the library that reads the format cannot be loaded.
     std::unique_ptr<ImgRead> (*create)();
 };
 
