@@ -230,6 +230,11 @@ TEST(TokenStream, ReadsEveryFormOfNumberAndWordWhereverItLies) {
                                        "-0",
                                        "7",
                                        "12.5",
+                                       "0.1",
+                                       "-0.5",
+                                       "9.9",
+                                       "0.1.",
+                                       "1.23",
                                        "-0.35",
                                        "3.7321",
                                        "0.024691",
@@ -286,9 +291,14 @@ TEST(TokenStream, ReadsEveryFormOfNumberAndWordWhereverItLies) {
     for (const std::string_view text : kTexts) {
         const std::string amid = "\t " + std::string(text) + "\n\tnext";
         const std::string last = " " + std::string(text);
+        // The values of a line, one space apart, which the readers try first.
+        const std::string spaced = "x " + std::string(text) + " next";
         QK_MemStream memory;
         memory.OpenRead(amid);
         check(memory, text, "next", " amid memory");
+        memory.OpenRead(spaced);
+        memory.Read();
+        check(memory, text, "next", " one space apart in memory");
         memory.OpenRead(last);
         check(memory, text, "", " last in memory");
         for (size_t split = 0; split <= text.size(); ++split) {
