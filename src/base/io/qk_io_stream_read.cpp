@@ -1,6 +1,7 @@
 // Reading bytes, lines and single tokens.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -106,9 +107,8 @@ const char* ReadPlain(const char* at, const char* end, float* value) {
     return ReadPlainDecimal(at, end, value);
 }
 
-/// What ReadInt and ReadFloat try first, inline: the commonest forms, with the white space before them. A whole number
-/// often begins a line; the other values of a line are one space apart. Gives the end of the number, or null having
-/// read nothing.
+/// What ReadInt and ReadFloat try first, inline: the commonest forms, a value after a single byte of white space, as
+/// the values of a line are. Gives the end of the number, or null having read nothing.
 template <class Number>
 [[gnu::always_inline]] inline const char* ReadInline(const char* at, const char* end, Number* value) {
     int small = 0;
@@ -117,9 +117,8 @@ template <class Number>
         return next;
     }
     if constexpr (std::is_same_v<Number, int>) {
-        while (at != end && IsAsciiSpace(*at))
-            ++at;
-        return ReadPlainInt(at, end, value);
+        at = AfterOneSpace(at, end);
+        return at ? ReadPlainInt(at, end, value) : nullptr;
     } else {
         if (const char* next = ReadSpacedTenths(at, end, &small)) {
             *value = static_cast<float>(small) / 10.0f;  // As ReadPlainDecimal divides.
@@ -128,6 +127,27 @@ template <class Number>
         at = AfterOneSpace(at, end);
         return at ? ReadPlainDecimal(at, end, value) : nullptr;
     }
+}
+
+/// The first byte from `at` on that is white space or null, or `end`: where a word ends. As FindAsciiSpace, eight
+/// bytes at a time past the first two.
+[[gnu::always_inline]] inline const char* FindWordEnd(const char* at, const char* end) {
+    constexpr std::ptrdiff_t kWord = sizeof(std::uint64_t);
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+    constexpr auto endsWord = [](char byte) { return IsAsciiSpace(byte) || byte == '\0'; };
+    if (end - at >= 2 && endsWord(at[1]))
+        return endsWord(at[0]) ? at : at + 1;
+    for (; end - at >= kWord; at += kWord) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, at, kWord);
+        const std::uint64_t nulls = ~(((bytes & kLow7) + kLow7) | bytes | kLow7);  // Exact, as SpaceBytes is.
+        if (const std::uint64_t found = ascii_detail::SpaceBytes(bytes) | nulls) {
+            const int bit =
+                std::endian::native == std::endian::little ? std::countr_zero(found) : std::countl_zero(found);
+            return at + bit / 8;
+        }
+    }
+    return std::find_if(at, end, endsWord);
 }
 
 /// Copies as much of `text` as fits, terminated.
@@ -347,9 +367,8 @@ const char* QK_IoStream::Read() {
 bool QK_IoStream::ReadWord(std::string_view* word) {
     // Most words are short, come after a space or a line's indentation, and end within the window, where they are
     // looked at in one pass. The rest, and words that hold a null byte, take the general path.
-    const char* const start = std::find_if_not(fCursor, fWindowEnd, [](char byte) { return IsAsciiSpace(byte); });
-    const char* const end =
-        std::find_if(start, fWindowEnd, [](char byte) { return IsAsciiSpace(byte) || byte == '\0'; });
+    const char* const start = SkipAsciiSpace(fCursor, fWindowEnd);
+    const char* const end = FindWordEnd(start, fWindowEnd);
     if (end != fWindowEnd && end != start && IsAsciiSpace(*end) && end - start <= kMaxTokenLength) {
         *word = {start, end};
         fCursor = end;

@@ -310,8 +310,9 @@ TEST(TokenStream, ReadsEveryFormOfNumberAndWordWhereverItLies) {
     }
 }
 
-/// White space is passed over eight bytes at a time where it can be: runs of every length up to any byte that is not
-/// white space, control bytes and bytes above 127 included, and words of every length up to each white byte.
+/// White space and words are passed over eight bytes at a time where they can be: runs of every length up to any byte
+/// that is not white space, control bytes and bytes above 127 included, and words of every length up to each white
+/// byte or a null.
 TEST(TokenStream, FindsTheEndsOfWhiteSpaceAndWordsOfAnyLength) {
     constexpr std::string_view kWhite = " \t\n\v\f\r";
     for (int length = 0; length < 20; ++length) {
@@ -333,6 +334,12 @@ TEST(TokenStream, FindsTheEndsOfWhiteSpaceAndWordsOfAnyLength) {
             QK_MemStream stream;
             stream.OpenRead(text);
             std::string_view read;
+            ASSERT_TRUE(stream.ReadWord(&read));
+            EXPECT_EQ(read, word) << int(white);
+            EXPECT_TRUE(stream.ReadWord(&read) && read == "next") << length;
+            // A word ends at a null byte, and what follows it up to white space is passed over.
+            const std::string cut = run + word + '\0' + "rest" + white + "next";
+            stream.OpenRead(cut);
             ASSERT_TRUE(stream.ReadWord(&read));
             EXPECT_EQ(read, word) << int(white);
             EXPECT_TRUE(stream.ReadWord(&read) && read == "next") << length;
