@@ -150,6 +150,19 @@ template <class Number>
     return std::find_if(at, end, endsWord);
 }
 
+/// Views the word from `cursor` on, past white space, and moves the cursor past it, where the word ends within the
+/// window at white space, has no null byte and is no longer than `maxLength`; otherwise does nothing and gives false.
+[[gnu::always_inline]] inline bool ViewWordInWindow(const char*& cursor, const char* end, int maxLength,
+                                                    std::string_view* word) {
+    const char* const start = SkipAsciiSpace(cursor, end);
+    const char* const wordEnd = FindWordEnd(start, end);
+    if (wordEnd == end || wordEnd == start || !IsAsciiSpace(*wordEnd) || wordEnd - start > maxLength)
+        return false;
+    *word = {start, wordEnd};
+    cursor = wordEnd;
+    return true;
+}
+
 /// Copies as much of `text` as fits, terminated.
 void CopyToBuffer(std::string_view text, int bufferSize, char* buffer) {
     if (bufferSize > 0)
@@ -224,7 +237,8 @@ bool QK_IoStream::TakeQuoted(int maxLength) {
 template <class Number>
 __attribute__((noinline)) bool QK_IoStream::ReadNumber(Number* value) {
     // The window may end in white space before the number.
-    if (PeekToken() == kEndOfData)
+    fCursor = SkipAsciiSpace(fCursor, fWindowEnd);  // What PeekToken does, but for a window of white space.
+    if (fCursor == fWindowEnd && PeekToken() == kEndOfData)
         return false;
     if (const char* next = ReadPlain(fCursor, fWindowEnd, value)) {
         fCursor = next;
@@ -326,7 +340,7 @@ bool QK_IoStream::ReadFloat(float* value) {
 
 bool QK_IoStream::ReadBool(bool* value) {
     std::string_view token;
-    if (!TakeWordView(kMaxTokenLength, &token))
+    if (!ViewWordInWindow(fCursor, fWindowEnd, kMaxTokenLength, &token) && !TakeWordView(kMaxTokenLength, &token))
         return false;
     // A file must spell the word exactly; text in memory need only begin with it.
     const auto says = [&](std::string_view word) { return IsDiskFile() ? token == word : token.starts_with(word); };
@@ -366,21 +380,13 @@ const char* QK_IoStream::Read() {
 
 bool QK_IoStream::ReadWord(std::string_view* word) {
     // Most words are short, come after a space or a line's indentation, and end within the window, where they are
-    // looked at in one pass. The rest, and words that hold a null byte, take the general path.
-    const char* const start = SkipAsciiSpace(fCursor, fWindowEnd);
-    const char* const end = FindWordEnd(start, fWindowEnd);
-    if (end != fWindowEnd && end != start && IsAsciiSpace(*end) && end - start <= kMaxTokenLength) {
-        *word = {start, end};
-        fCursor = end;
+    // looked at in one pass.
+    if (ViewWordInWindow(fCursor, fWindowEnd, kMaxTokenLength, word))
         return true;
-    }
-    return [this](std::string_view * taken) __attribute__((noinline)) {
-        // As Read: a file's overlong word comes in pieces, and a word ends at a null byte.
-        const bool found = TakeWordView(kMaxTokenLength, taken) || (IsDiskFile() && !taken->empty());
-        *taken = taken->substr(0, std::find(taken->begin(), taken->end(), '\0') - taken->begin());
-        return found;
-    }
-    (word);
+    // As Read: a file's overlong word comes in pieces, and a word ends at a null byte.
+    const bool taken = TakeWordView(kMaxTokenLength, word) || (IsDiskFile() && !word->empty());
+    *word = word->substr(0, std::find(word->begin(), word->end(), '\0') - word->begin());
+    return taken;
 }
 
 bool QK_IoStream::Read(QK_String* word) {
