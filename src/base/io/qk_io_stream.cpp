@@ -45,6 +45,11 @@ bool QK_IoStream::FailUnknownKeyword(std::string_view keyword) {
 }
 
 bool QK_IoStream::CountFits(long long count, int minItemBytes) {
+    // The window is data not yet read, so a count that its bytes hold fits without asking the stream where it is. Most
+    // counts are of a few items: a channel's keys, a curve's points.
+    const long long inWindow = fWindowEnd - fCursor;
+    if (count >= 0 && count <= inWindow && count * std::max(minItemBytes, 1) <= inWindow)
+        return true;
     const int rest = std::max(FileSize() - FilePos(), 0);
     return count >= 0 && count <= rest / std::max(minItemBytes, 1);
 }

@@ -1,6 +1,7 @@
 // Reading bytes, lines and single tokens.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -19,12 +20,36 @@ constexpr auto kIsWordByte = [](char byte) { return !IsAsciiSpace(byte); };
 constexpr auto kIsLineByte = [](char byte) { return byte != '\n' && byte != '\r'; };
 
 // The plain forms of the two kinds of number, which spare the general form nearly every number of a document. Each
-// reads from `at` to `end`, the rest of the window, and gives the end of the number, or null having read nothing.
+// reads from `at`, past the white space before the number, to `end`, the rest of the window, and gives the end of the
+// number, or null having read nothing.
 
-/// A whole number of a few digits after white space and followed by it.
+/// One digit after a single byte of white space and followed by another, the commonest number of a document, which
+/// both forms below read too, at twice the cost.
+[[gnu::always_inline]] inline const char* ReadSpacedDigit(const char* at, const char* end, int* digit) {
+    if (end - at < 3 || !IsAsciiSpace(at[0]) || !IsAsciiDigit(at[1]) || !IsAsciiSpace(at[2]))
+        return nullptr;
+    *digit = at[1] - '0';
+    return at + 2;
+}
+
+/// A digit, a point and a digit between two single bytes of white space, as every key's interpolation has twice, which
+/// ReadPlainDecimal reads the same way, at three times the cost: the tenths.
+[[gnu::always_inline]] inline const char* ReadSpacedTenths(const char* at, const char* end, int* tenths) {
+    if (end - at < 5 || !IsAsciiSpace(at[0]) || !IsAsciiDigit(at[1]) || at[2] != '.' || !IsAsciiDigit(at[3]) ||
+        !IsAsciiSpace(at[4]))
+        return nullptr;
+    *tenths = (at[1] - '0') * 10 + (at[3] - '0');
+    return at + 4;
+}
+
+/// Where a value begins that follows a single byte of white space, as the values of a line do; otherwise null.
+[[gnu::always_inline]] inline const char* AfterOneSpace(const char* at, const char* end) {
+    return end - at >= 2 && IsAsciiSpace(at[0]) && !IsAsciiSpace(at[1]) ? at + 1 : nullptr;
+}
+
+/// A whole number of a few digits followed by white space.
 [[gnu::always_inline]] inline const char* ReadPlainInt(const char* at, const char* end, int* value) {
     constexpr int kSafeDigits = 9;  // Too few to overflow.
-    at = SkipAsciiSpace(at, end);
     if (at == end)
         return nullptr;
     const bool negative = *at == '-';
@@ -40,7 +65,7 @@ constexpr auto kIsLineByte = [](char byte) { return byte != '\n' && byte != '\r'
     return at;
 }
 
-/// A number of the writer's form, a few digits and perhaps a point, after white space and followed by it.
+/// A number of the writer's form, a few digits and perhaps a point, followed by white space.
 [[gnu::always_inline]] inline const char* ReadPlainDecimal(const char* at, const char* end, float* value) {
     // Digits that make at most 2^24 and at most ten decimals are each exact in a float, and so is the power of ten
     // that divides them: one division, which rounds correctly, gives what a full parse gives.
@@ -49,7 +74,6 @@ constexpr auto kIsLineByte = [](char byte) { return byte != '\n' && byte != '\r'
     static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
     constexpr int kMaxDecimals = std::size(kPowersOfTen) - 1;
 
-    at = SkipAsciiSpace(at, end);
     if (at == end)
         return nullptr;
     const bool negative = *at == '-';
@@ -74,6 +98,69 @@ constexpr auto kIsLineByte = [](char byte) { return byte != '\n' && byte != '\r'
     const float number = static_cast<float>(static_cast<uint32_t>(mantissa)) / kPowersOfTen[decimals];
     *value = negative ? -number : number;
     return at;
+}
+
+const char* ReadPlain(const char* at, const char* end, int* value) {
+    return ReadPlainInt(at, end, value);
+}
+const char* ReadPlain(const char* at, const char* end, float* value) {
+    return ReadPlainDecimal(at, end, value);
+}
+
+/// What ReadInt and ReadFloat try first, inline: the commonest forms, a value after a single byte of white space, as
+/// the values of a line are. Gives the end of the number, or null having read nothing.
+template <class Number>
+[[gnu::always_inline]] inline const char* ReadInline(const char* at, const char* end, Number* value) {
+    int small = 0;
+    if (const char* next = ReadSpacedDigit(at, end, &small)) {
+        *value = static_cast<Number>(small);
+        return next;
+    }
+    if constexpr (std::is_same_v<Number, int>) {
+        at = AfterOneSpace(at, end);
+        return at ? ReadPlainInt(at, end, value) : nullptr;
+    } else {
+        if (const char* next = ReadSpacedTenths(at, end, &small)) {
+            *value = static_cast<float>(small) / 10.0f;  // As ReadPlainDecimal divides.
+            return next;
+        }
+        at = AfterOneSpace(at, end);
+        return at ? ReadPlainDecimal(at, end, value) : nullptr;
+    }
+}
+
+/// The first byte from `at` on that is white space or null, or `end`: where a word ends. As FindAsciiSpace, eight
+/// bytes at a time past the first two.
+[[gnu::always_inline]] inline const char* FindWordEnd(const char* at, const char* end) {
+    constexpr std::ptrdiff_t kWord = sizeof(std::uint64_t);
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+    constexpr auto endsWord = [](char byte) { return IsAsciiSpace(byte) || byte == '\0'; };
+    if (end - at >= 2 && endsWord(at[1]))
+        return endsWord(at[0]) ? at : at + 1;
+    for (; end - at >= kWord; at += kWord) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, at, kWord);
+        const std::uint64_t nulls = ~(((bytes & kLow7) + kLow7) | bytes | kLow7);  // Exact, as SpaceBytes is.
+        if (const std::uint64_t found = ascii_detail::SpaceBytes(bytes) | nulls) {
+            const int bit =
+                std::endian::native == std::endian::little ? std::countr_zero(found) : std::countl_zero(found);
+            return at + bit / 8;
+        }
+    }
+    return std::find_if(at, end, endsWord);
+}
+
+/// Views the word from `cursor` on, past white space, and moves the cursor past it, where the word ends within the
+/// window at white space, has no null byte and is no longer than `maxLength`; otherwise does nothing and gives false.
+[[gnu::always_inline]] inline bool ViewWordInWindow(const char*& cursor, const char* end, int maxLength,
+                                                    std::string_view* word) {
+    const char* const start = SkipAsciiSpace(cursor, end);
+    const char* const wordEnd = FindWordEnd(start, end);
+    if (wordEnd == end || wordEnd == start || !IsAsciiSpace(*wordEnd) || wordEnd - start > maxLength)
+        return false;
+    *word = {start, wordEnd};
+    cursor = wordEnd;
+    return true;
 }
 
 /// Copies as much of `text` as fits, terminated.
@@ -148,10 +235,15 @@ bool QK_IoStream::TakeQuoted(int maxLength) {
 }
 
 template <class Number>
-bool QK_IoStream::ReadNumber(Number* value) {
+__attribute__((noinline)) bool QK_IoStream::ReadNumber(Number* value) {
     // The window may end in white space before the number.
-    if (PeekToken() == kEndOfData)
+    fCursor = SkipAsciiSpace(fCursor, fWindowEnd);  // What PeekToken does, but for a window of white space.
+    if (fCursor == fWindowEnd && PeekToken() == kEndOfData)
         return false;
+    if (const char* next = ReadPlain(fCursor, fWindowEnd, value)) {
+        fCursor = next;
+        return true;
+    }
 
     // Nearly every other number is followed by white space within the window too, and is parsed where it lies.
     Number number = 0;
@@ -233,25 +325,22 @@ bool QK_IoStream::ReadStringLine(QK_String* line) {
     return true;
 }
 
+// Each tries the commonest forms inline, and leaves everything else to a call of its own, so that the first tries need
+// no room on the stack.
+
 bool QK_IoStream::ReadInt(int* value) {
-    if (const char* next = ReadPlainInt(fCursor, fWindowEnd, value)) {
-        fCursor = next;
-        return true;
-    }
-    return ReadNumber(value);
+    const char* const next = ReadInline(fCursor, fWindowEnd, value);
+    return next ? (fCursor = next, true) : ReadNumber(value);
 }
 
 bool QK_IoStream::ReadFloat(float* value) {
-    if (const char* next = ReadPlainDecimal(fCursor, fWindowEnd, value)) {
-        fCursor = next;
-        return true;
-    }
-    return ReadNumber(value);
+    const char* const next = ReadInline(fCursor, fWindowEnd, value);
+    return next ? (fCursor = next, true) : ReadNumber(value);
 }
 
 bool QK_IoStream::ReadBool(bool* value) {
     std::string_view token;
-    if (!TakeWordView(kMaxTokenLength, &token))
+    if (!ViewWordInWindow(fCursor, fWindowEnd, kMaxTokenLength, &token) && !TakeWordView(kMaxTokenLength, &token))
         return false;
     // A file must spell the word exactly; text in memory need only begin with it.
     const auto says = [&](std::string_view word) { return IsDiskFile() ? token == word : token.starts_with(word); };
@@ -290,9 +379,12 @@ const char* QK_IoStream::Read() {
 }
 
 bool QK_IoStream::ReadWord(std::string_view* word) {
+    // Most words are short, come after a space or a line's indentation, and end within the window, where they are
+    // looked at in one pass.
+    if (ViewWordInWindow(fCursor, fWindowEnd, kMaxTokenLength, word))
+        return true;
     // As Read: a file's overlong word comes in pieces, and a word ends at a null byte.
     const bool taken = TakeWordView(kMaxTokenLength, word) || (IsDiskFile() && !word->empty());
-    // Words are short: a plain search beats a call of memchr.
     *word = word->substr(0, std::find(word->begin(), word->end(), '\0') - word->begin());
     return taken;
 }

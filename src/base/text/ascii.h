@@ -9,7 +9,10 @@
 // Character classes that, unlike those of <cctype>, ignore the locale and accept any byte.
 
 constexpr bool IsAsciiSpace(int c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    // One look at a mask: the two comparisons of ' ' and of '\t' to '\r' would each be a branch, which the spaces and
+    // the line feeds of a document, in turn, would defeat.
+    constexpr std::uint64_t kSpaces = std::uint64_t{1} << ' ' | std::uint64_t{0x1F} << '\t';
+    return static_cast<unsigned>(c) <= ' ' && ((kSpaces >> c) & 1) != 0;
 }
 constexpr bool IsAsciiDigit(int c) {
     return c >= '0' && c <= '9';

@@ -1,6 +1,8 @@
 #include "engine/io/keyword_table.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <utility>
 
 #include "base/io/stream_guards.h"
@@ -122,24 +124,82 @@ bool KeywordTable::ReadBlock(QK_IoStream* stream, Brackets brackets, ReadSite si
     if (!nesting)
         return false;
 
+    // A block is written in the order of its table, so the keyword read next is nearly always one of the entries after
+    // the last one read. Where no two entries share a name, the first that matches from there on is the one to read;
+    // that is known once a second keyword comes, since most blocks of small tables hold one or two.
+    enum class Names { kUnknown, kDiffer, kShared } names = Names::kUnknown;
+    size_t next = 0;
+    const std::string_view open = brackets.fOpen;
+    const std::string_view close = brackets.fClose;
     std::string_view word;  // Valid until the keyword's values are read.
     while (stream->ReadWord(&word)) {
-        if (word == brackets.fClose)
+        if (word == close)
             return true;
-        if (word.starts_with('#'))
+        if (word.starts_with('#')) {
             stream->SkipLine();
-        else if (word != brackets.fOpen && !ReadKeyword(stream, word))
+            continue;
+        }
+        if (word == open)
+            continue;
+        if (names == Names::kUnknown && next > 0)
+            names = NamesDiffer() ? Names::kDiffer : Names::kShared;
+        const Keyword* entry = names == Names::kDiffer ? FindFrom(next, word) : FindLast(word);
+        if (!entry)
+            return stream->FailUnknownKeyword(word);
+        next = static_cast<size_t>(entry - fKeywords.data()) + 1;
+        if (!entry->Read(stream))
             return false;
     }
     return FailRead(stream, site);
 }
 
 bool KeywordTable::ReadKeyword(QK_IoStream* stream, std::string_view keyword) const {
+    const Keyword* entry = FindLast(keyword);
+    return entry ? entry->Read(stream) : stream->FailUnknownKeyword(keyword);
+}
+
+const Keyword* KeywordTable::FindLast(std::string_view keyword) const {
     const auto entry = std::find_if(fKeywords.rbegin(), fKeywords.rend(),
                                     [keyword](const Keyword& candidate) { return candidate.fName == keyword; });
-    if (keyword.empty() || entry == fKeywords.rend())
-        return stream->FailUnknownKeyword(keyword);
-    return entry->Read(stream);
+    return keyword.empty() || entry == fKeywords.rend() ? nullptr : &*entry;
+}
+
+const Keyword* KeywordTable::FindFrom(size_t from, std::string_view keyword) const {
+    if (keyword.empty())
+        return nullptr;
+    const auto named = [keyword](const Keyword& candidate) { return candidate.fName == keyword; };
+    const auto start = fKeywords.begin() + static_cast<std::ptrdiff_t>(std::min(from, fKeywords.size()));
+    if (const auto entry = std::find_if(start, fKeywords.end(), named); entry != fKeywords.end())
+        return &*entry;
+    if (const auto entry = std::find_if(fKeywords.begin(), start, named); entry != start)
+        return &*entry;
+    return nullptr;
+}
+
+bool KeywordTable::NamesDiffer() const {
+    // Names are told apart first by their length and their first and last bytes, which few of one table share, in an
+    // open table at most half full.
+    constexpr size_t kSlots = 256;
+    if (fKeywords.size() >= kSlots / 2)
+        return false;
+    std::array<std::uint8_t, kSlots> slots{};  // An entry's index and 1; 0 for none.
+    for (size_t index = 0; index < fKeywords.size(); ++index) {
+        const std::string_view name = fKeywords[index].fName;
+        if (name.empty())
+            continue;
+        const std::uint32_t key = static_cast<std::uint32_t>(name.size()) << 16 |
+                                  static_cast<std::uint32_t>(static_cast<unsigned char>(name.front())) << 8 |
+                                  static_cast<unsigned char>(name.back());
+        for (size_t slot = (key * 0x9E3779B1u) >> 24;; slot = (slot + 1) % kSlots) {
+            if (slots[slot] == 0) {
+                slots[slot] = static_cast<std::uint8_t>(index + 1);
+                break;
+            }
+            if (fKeywords[slots[slot] - 1].fName == name)
+                return false;
+        }
+    }
+    return true;
 }
 
 void KeywordTable::WriteBlock(QK_IoStream* stream, Brackets brackets) const {

@@ -75,6 +75,12 @@ private:
     static constexpr size_t kUsualCount = 64;
 
     Keyword& Append(const char* keyword, ReadSite site);
+    /// The entry that reading `keyword` reads: the last of that name. Null for none, and for an empty keyword.
+    const Keyword* FindLast(std::string_view keyword) const;
+    /// As FindLast, for a table where NamesDiffer: the entry is looked for from `from` on, and then from the start.
+    const Keyword* FindFrom(size_t from, std::string_view keyword) const;
+    /// Whether no two entries have one name, so that the first entry of a name is also the last.
+    bool NamesDiffer() const;
 
     std::vector<Keyword> fKeywords;
 };

@@ -230,6 +230,11 @@ TEST(TokenStream, ReadsEveryFormOfNumberAndWordWhereverItLies) {
                                        "-0",
                                        "7",
                                        "12.5",
+                                       "0.1",
+                                       "-0.5",
+                                       "9.9",
+                                       "0.1.",
+                                       "1.23",
                                        "-0.35",
                                        "3.7321",
                                        "0.024691",
@@ -286,9 +291,14 @@ TEST(TokenStream, ReadsEveryFormOfNumberAndWordWhereverItLies) {
     for (const std::string_view text : kTexts) {
         const std::string amid = "\t " + std::string(text) + "\n\tnext";
         const std::string last = " " + std::string(text);
+        // The values of a line, one space apart, which the readers try first.
+        const std::string spaced = "x " + std::string(text) + " next";
         QK_MemStream memory;
         memory.OpenRead(amid);
         check(memory, text, "next", " amid memory");
+        memory.OpenRead(spaced);
+        memory.Read();
+        check(memory, text, "next", " one space apart in memory");
         memory.OpenRead(last);
         check(memory, text, "", " last in memory");
         for (size_t split = 0; split <= text.size(); ++split) {
@@ -300,8 +310,9 @@ TEST(TokenStream, ReadsEveryFormOfNumberAndWordWhereverItLies) {
     }
 }
 
-/// White space is passed over eight bytes at a time where it can be: runs of every length up to any byte that is not
-/// white space, control bytes and bytes above 127 included, and words of every length up to each white byte.
+/// White space and words are passed over eight bytes at a time where they can be: runs of every length up to any byte
+/// that is not white space, control bytes and bytes above 127 included, and words of every length up to each white
+/// byte or a null.
 TEST(TokenStream, FindsTheEndsOfWhiteSpaceAndWordsOfAnyLength) {
     constexpr std::string_view kWhite = " \t\n\v\f\r";
     for (int length = 0; length < 20; ++length) {
@@ -323,6 +334,12 @@ TEST(TokenStream, FindsTheEndsOfWhiteSpaceAndWordsOfAnyLength) {
             QK_MemStream stream;
             stream.OpenRead(text);
             std::string_view read;
+            ASSERT_TRUE(stream.ReadWord(&read));
+            EXPECT_EQ(read, word) << int(white);
+            EXPECT_TRUE(stream.ReadWord(&read) && read == "next") << length;
+            // A word ends at a null byte, and what follows it up to white space is passed over.
+            const std::string cut = run + word + '\0' + "rest" + white + "next";
+            stream.OpenRead(cut);
             ASSERT_TRUE(stream.ReadWord(&read));
             EXPECT_EQ(read, word) << int(white);
             EXPECT_TRUE(stream.ReadWord(&read) && read == "next") << length;

@@ -71,6 +71,26 @@ TEST(KeywordTable, OneTableReadsAndWrites) {
     EXPECT_EQ(copy.fShade, Lamp::Shade::None);
 }
 
+/// Of two entries with one name the later is read, as a subclass's overrides its base's, in whatever order a block
+/// has its keywords.
+TEST(KeywordTable, ReadsTheLaterOfTwoEntriesWithOneName) {
+    int first = 0;
+    int base = 0;
+    int second = 0;
+    int override = 0;
+    KeywordTable table;
+    table.Add("first", first);
+    table.Add("width", base);
+    table.Add("second", second);
+    table.Add("width", override);
+    TextStream stream("{ first 1 second 2 first 3 width 4 }");
+    ASSERT_TRUE(table.ReadBlock(&stream, kBraces)) << stream.ErrorMessage();
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(second, 2);
+    EXPECT_EQ(base, 0);
+    EXPECT_EQ(override, 4);
+}
+
 TEST(KeywordTable, DamageGivesTheInnermostError) {
     std::string nested;
     for (int depth = 0; depth < 50'000; ++depth)
