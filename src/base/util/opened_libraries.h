@@ -82,3 +82,34 @@ private:
 #define PANELVIA_LIBRARY_FUNCTION(name) decltype(&::name) name = nullptr;
 /// Finds the member `name` of `table` in `libraries`; `found` stays true while all are found.
 #define PANELVIA_FIND_LIBRARY_FUNCTION(name) found = libraries.Find(table.name, #name) && found;
+
+/// Defines `accessor`, which gives the `LibraryTable` of `Functions`, made on first use: the libraries named after
+/// `what` opened in turn, and in them the functions that `LIST` names (as `LIST(X)` gives `X(name) X(name) ...`).
+#define PANELVIA_LIBRARY_TABLE(accessor, Functions, LIST, what, ...)                                                \
+    static const LibraryTable<Functions>& accessor() {                                                              \
+        static const LibraryTable<Functions> library(                                                               \
+            {__VA_ARGS__},                                                                                          \
+            [](OpenedLibraries& libraries, Functions& table, bool& found) { LIST(PANELVIA_FIND_LIBRARY_FUNCTION) }, \
+            what);                                                                                                  \
+        return library;                                                                                             \
+    }
+
+/// Declares, in a library's header, `Functions`, the table of the functions that `LIST` names, and the two ways to it:
+/// `load`, which opens the libraries unless they are open and, when they cannot be, says why on the standard error,
+/// once, and is false; and `get`, the functions, which must have been loaded.
+#define PANELVIA_LIBRARY_FUNCTIONS(Functions, LIST, load, get) \
+    struct Functions {                                         \
+        LIST(PANELVIA_LIBRARY_FUNCTION)                        \
+    };                                                         \
+    bool load();                                               \
+    const Functions& get();
+
+/// Defines, in one source file, what `PANELVIA_LIBRARY_FUNCTIONS` declared, from the libraries named after `what`.
+#define PANELVIA_LIBRARY_LOADER(Functions, LIST, load, get, what, ...)           \
+    PANELVIA_LIBRARY_TABLE(Functions##Table, Functions, LIST, what, __VA_ARGS__) \
+    bool load() {                                                                \
+        return Functions##Table().Load();                                        \
+    }                                                                            \
+    const Functions& get() {                                                     \
+        return Functions##Table().Get();                                         \
+    }

@@ -17,16 +17,8 @@
     X(FcPatternGetMatrix) X(FcPatternGetString)
 // clang-format on
 
-struct FontconfigFunctions {
-    PANELVIA_FONTCONFIG_FUNCTIONS(PANELVIA_LIBRARY_FUNCTION)
-};
-
-/// Opens Fontconfig unless it is open. When it cannot be, says why on the standard error, once, and is false: each
-/// question about the installed fonts asks this first, and finds no font then.
-bool LoadFontconfigLibrary();
-
-/// Fontconfig's functions, which must have been loaded.
-const FontconfigFunctions& FontconfigLibrary();
+// Fontconfig's table. Each question about the installed fonts loads it first, and finds no font when it cannot.
+PANELVIA_LIBRARY_FUNCTIONS(FontconfigFunctions, PANELVIA_FONTCONFIG_FUNCTIONS, LoadFontconfigLibrary, FontconfigLibrary)
 
 // The loader names the functions itself.
 #ifndef PANELVIA_FONTCONFIG_LOADER

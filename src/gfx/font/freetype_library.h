@@ -21,15 +21,8 @@
     X(FT_Set_Pixel_Sizes)
 // clang-format on
 
-struct FreeTypeFunctions {
-    PANELVIA_FREETYPE_FUNCTIONS(PANELVIA_LIBRARY_FUNCTION)
-};
-
-/// Opens FreeType unless it is open. When it cannot be, says why on the standard error, once, and is false.
-bool LoadFreeTypeLibrary();
-
-/// FreeType's functions, which must have been loaded.
-const FreeTypeFunctions& FreeTypeLibrary();
+// FreeType's table.
+PANELVIA_LIBRARY_FUNCTIONS(FreeTypeFunctions, PANELVIA_FREETYPE_FUNCTIONS, LoadFreeTypeLibrary, FreeTypeLibrary)
 
 // The loader names the functions itself.
 #ifndef PANELVIA_FREETYPE_LOADER

@@ -1,24 +1,13 @@
 #define PANELVIA_GL_LOADER
 #include "gfx/gl/opengl.h"
 
-namespace {
-
-void FindGl(OpenedLibraries& libraries, GlFunctions& table, bool& found) {
-    PANELVIA_GL_FUNCTIONS(PANELVIA_FIND_LIBRARY_FUNCTION)
-}
-
-void FindGlu(OpenedLibraries& libraries, GluFunctions& table, bool& found) {
-    PANELVIA_GLU_FUNCTIONS(PANELVIA_FIND_LIBRARY_FUNCTION)
-}
-
-}  // namespace
+PANELVIA_LIBRARY_TABLE(GlTable, GlFunctions, PANELVIA_GL_FUNCTIONS, "OpenGL", "libGL.so.1")
+PANELVIA_LIBRARY_TABLE(GluTable, GluFunctions, PANELVIA_GLU_FUNCTIONS, "GLU", "libGLU.so.1")
 
 const GlFunctions& Gl() {
-    static const LibraryTable<GlFunctions> library({"libGL.so.1"}, FindGl, "OpenGL");
-    return library.Get();
+    return GlTable().Get();
 }
 
 const GluFunctions& Glu() {
-    static const LibraryTable<GluFunctions> library({"libGLU.so.1"}, FindGlu, "GLU");
-    return library.Get();
+    return GluTable().Get();
 }

@@ -14,16 +14,9 @@
     X(sf_writef_float)
 // clang-format on
 
-struct SoundFunctions {
-    PANELVIA_SOUND_FUNCTIONS(PANELVIA_LIBRARY_FUNCTION)
-};
-
-/// Opens libsndfile unless it is open. When it cannot be, says why on the standard error, once, and is false: each
-/// road that opens a sound file asks this first, and fails as on a file that cannot be read.
-bool LoadSoundLibrary();
-
-/// libsndfile's functions, which must have been loaded.
-const SoundFunctions& SoundLibrary();
+// libsndfile's table. Each road that opens a sound file loads it first, and fails as on a file that cannot be read
+// when it cannot.
+PANELVIA_LIBRARY_FUNCTIONS(SoundFunctions, PANELVIA_SOUND_FUNCTIONS, LoadSoundLibrary, SoundLibrary)
 
 // The loader names the functions itself.
 #ifndef PANELVIA_SOUND_LOADER

@@ -27,16 +27,8 @@
     X(sws_setColorspaceDetails)
 // clang-format on
 
-struct AvFunctions {
-    PANELVIA_AV_FUNCTIONS(PANELVIA_LIBRARY_FUNCTION)
-};
-
-/// Opens FFmpeg unless it is open. When it cannot be, says why on the standard error, once, and is false: each road
-/// that leads to FFmpeg asks this first.
-bool LoadAvLibraries();
-
-/// FFmpeg's functions, which must have been loaded.
-const AvFunctions& Av();
+// FFmpeg's table. Each road that leads to FFmpeg loads it first.
+PANELVIA_LIBRARY_FUNCTIONS(AvFunctions, PANELVIA_AV_FUNCTIONS, LoadAvLibraries, Av)
 
 // The loader names the functions itself.
 #ifndef PANELVIA_AV_LOADER

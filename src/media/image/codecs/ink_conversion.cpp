@@ -18,15 +18,12 @@ struct ColourFunctions {
     PANELVIA_COLOUR_FUNCTIONS(PANELVIA_LIBRARY_FUNCTION)
 };
 
-void FindColour(OpenedLibraries& libraries, ColourFunctions& table, bool& found) {
-    PANELVIA_COLOUR_FUNCTIONS(PANELVIA_FIND_LIBRARY_FUNCTION)
-}
+PANELVIA_LIBRARY_TABLE(ColourTable, ColourFunctions, PANELVIA_COLOUR_FUNCTIONS, "The colour library", "liblcms2.so.2")
 
 /// Null when the library cannot be loaded, which is said once on the standard error; the inks are then converted
 /// without the profile.
 const ColourFunctions* ColourLibrary() {
-    static const LibraryTable<ColourFunctions> library({"liblcms2.so.2"}, FindColour, "The colour library");
-    return library.Load() ? &library.Get() : nullptr;
+    return ColourTable().Load() ? &ColourTable().Get() : nullptr;
 }
 
 /// a × b / 255, rounded.

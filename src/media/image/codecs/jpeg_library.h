@@ -21,16 +21,9 @@
     X(jpeg_write_scanlines)
 // clang-format on
 
-struct JpegFunctions {
-    PANELVIA_JPEG_FUNCTIONS(PANELVIA_LIBRARY_FUNCTION)
-};
-
-/// Opens libjpeg unless it is open. When it cannot be, says why on the standard error, once, and is false: a JPEG
-/// file then reads as one that cannot be opened, and is not written.
-bool LoadJpegLibrary();
-
-/// libjpeg's functions, which must have been loaded.
-const JpegFunctions& JpegLibrary();
+// libjpeg's table. When libjpeg cannot be opened, a JPEG file reads as one that cannot be opened, and is not
+// written.
+PANELVIA_LIBRARY_FUNCTIONS(JpegFunctions, PANELVIA_JPEG_FUNCTIONS, LoadJpegLibrary, JpegLibrary)
 
 // The loader names the functions itself; jpeg_create_compress and jpeg_create_decompress call the capitalised ones.
 #ifndef PANELVIA_JPEG_LOADER

@@ -16,16 +16,8 @@
     X(png_set_longjmp_fn) X(png_set_strip_16) X(png_set_swap_alpha)
 // clang-format on
 
-struct PngFunctions {
-    PANELVIA_PNG_FUNCTIONS(PANELVIA_LIBRARY_FUNCTION)
-};
-
-/// Opens libpng unless it is open. When it cannot be, says why on the standard error, once, and is false: a PNG file
-/// then reads as one that cannot be opened.
-bool LoadPngLibrary();
-
-/// libpng's functions, which must have been loaded.
-const PngFunctions& PngLibrary();
+// libpng's table. When libpng cannot be opened, a PNG file reads as one that cannot be opened.
+PANELVIA_LIBRARY_FUNCTIONS(PngFunctions, PANELVIA_PNG_FUNCTIONS, LoadPngLibrary, PngLibrary)
 
 // The loader names the functions itself; png_jmpbuf calls png_set_longjmp_fn.
 #ifndef PANELVIA_PNG_LOADER
