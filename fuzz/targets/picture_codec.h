@@ -12,6 +12,7 @@ inline int DecodePicture(std::unique_ptr<ImgRead> (*create)(), const char* name,
     const std::string path = InputFile(name, data, size);
     for (const int maxSide : {0, 16}) {
         const std::unique_ptr<ImgRead> reader = create();
+        FUZZ_CHECK(reader);  // Null only when the format's library cannot be opened: nothing could be tested.
         if (!reader->Start(path.c_str(), maxSide) || !IsLoadableSize(reader->Width(), reader->Height()))
             return 0;
         QK_BaseImage image(reader->Width(), reader->Height());

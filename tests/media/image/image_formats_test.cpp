@@ -285,7 +285,7 @@ TEST_F(ImageFormats, OurJpegReaderRefusesAFileThatEndsEarly) {
     for (const std::string& text : {whole, claims, claims + "\xFF\xD9"}) {
         const std::string path = fDir.Write("read.jpg", text);
         const std::unique_ptr<ImgRead> reader = NewJPEGRead();
-        ASSERT_TRUE(reader->Start(path.c_str(), 0));
+        ASSERT_TRUE(reader && reader->Start(path.c_str(), 0));
         const QK_BaseImage image(reader->Width(), reader->Height());
         EXPECT_EQ(reader->Finish(*image.Image()), text == whole) << reader->Width();
     }

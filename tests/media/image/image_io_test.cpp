@@ -129,7 +129,7 @@ TEST_F(ImageIo, DecodesJpegAtTheSmallestScaleThatIsLargeEnough) {
     const std::string path = Save(MakeTestPicture(400, 300, false), QK_ImageIo::Format_JPEG);
     for (const auto& [maxSide, width] : {std::pair{30, 50}, {100, 100}, {150, 200}, {250, 400}, {0, 400}}) {
         const auto read = NewJPEGRead();
-        ASSERT_TRUE(read->Start(path.c_str(), maxSide));
+        ASSERT_TRUE(read && read->Start(path.c_str(), maxSide));
         EXPECT_EQ(read->Width(), width);
     }
 }
