@@ -1,8 +1,10 @@
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -181,16 +183,42 @@ void FourWorkersFrameOverOneThreads(benchmark::State& state) {
 }
 BENCHMARK(FourWorkersFrameOverOneThreads)->Iterations(5)->Unit(benchmark::kSecond);
 
-/// Measured in a process of its own, since the peak of this one only ever grows.
-double PeakMegabytes(int frames) {
-    const pid_t child = fork();
-    if (child == 0) {
+/// Set in the environment of a process that `PeakMegabytes` starts: the number of frames it draws, and all it does.
+constexpr const char* kPeakFramesVariable = "PANELVIA_BENCH_PEAK_FRAMES";
+
+void FramesOnFourWorkers(benchmark::State& state) {
+    const int frames = std::atoi(std::getenv(kPeakFramesVariable));
+    for (auto _ : state) {
         MovingShapes scene;
         Render(VexoThreadedRenderMgr(), scene.fDoc, frames);
-        _exit(0);
     }
+}
+[[maybe_unused]] const bool kPeakFramesRegistered =
+    std::getenv(kPeakFramesVariable) &&
+    benchmark::RegisterBenchmark("FramesOnFourWorkers", FramesOnFourWorkers)->Iterations(1) != nullptr;
+
+/// Measured in a new process of this program, which draws only those frames: a fork of this one would count the
+/// pages that it shares with this process, as large as the benchmarks before it left the heap.
+double PeakMegabytes(int frames) {
+    std::vector<std::string> environment{std::string(kPeakFramesVariable) + "=" + std::to_string(frames)};
+    for (char** entry = environ; *entry; ++entry)
+        environment.emplace_back(*entry);
+    std::vector<char*> variables;
+    for (std::string& variable : environment)
+        variables.push_back(variable.data());
+    variables.push_back(nullptr);
+    std::string program = "engine_bench", filter = "--benchmark_filter=^FramesOnFourWorkers/";
+    char* arguments[] = {program.data(), filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const bool started = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, arguments, variables.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
     rusage usage{};
-    wait4(child, nullptr, 0, &usage);
+    if (!started || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::numeric_limits<double>::quiet_NaN();
     return double(usage.ru_maxrss) / 1024;
 }
 
@@ -199,6 +227,8 @@ void PeakMemoryWithFourThreads(benchmark::State& state) {
         state.counters["MB_48_frames"] = PeakMegabytes(kFrames);
         state.counters["MB_480_frames"] = PeakMegabytes(10 * kFrames);
     }
+    if (std::isnan(state.counters["MB_48_frames"]) || std::isnan(state.counters["MB_480_frames"]))
+        state.SkipWithError("the process that draws the frames failed");
 }
 BENCHMARK(PeakMemoryWithFourThreads)->Iterations(1)->Unit(benchmark::kSecond);
 
