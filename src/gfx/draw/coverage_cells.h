@@ -46,8 +46,8 @@ private:
     [[gnu::always_inline]] void MoveTo(int column, int row);
     /// Widens the row's reach over the column.
     [[gnu::always_inline]] void Reach(int column, int row);
-    void RenderRow(int row, int x1, int y1, int x2, int y2);
-    /// RenderRow without the call where the line stays in one cell of the row, as most do.
+    [[gnu::always_inline]] void RenderRow(int row, int x1, int y1, int x2, int y2);
+    /// RenderRow's first test alone where the line stays in one cell of the row, as most do.
     [[gnu::always_inline]] void AddRow(int row, int x1, int y1, int x2, int y2);
     /// The even-odd coverage of a cell whose running cover and area are these.
     static uint8_t Coverage(int cover, int area);

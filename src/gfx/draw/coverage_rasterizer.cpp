@@ -125,6 +125,15 @@ struct WindowSink {
         uint8_t* plane = window.At(x, y);
         if (count >= kFewBytes)
             return AddCoverage(plane, covers, count);
+        // The segments of a stroke meet only at their ends, so most bytes are still 0, over which a cover is itself.
+        uint8_t any = 0;
+        for (int i = 0; i < count; ++i)
+            any |= plane[i];
+        if (any == 0) {
+            for (int i = 0; i < count; ++i)
+                plane[i] = covers[i];
+            return;
+        }
         for (int i = 0; i < count; ++i)
             plane[i] = AlphaOver(covers[i], plane[i]);
     }

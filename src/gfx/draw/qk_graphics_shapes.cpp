@@ -118,8 +118,9 @@ void QK_Graphics::AddPixelEdge(QK_Vector2 from, QK_Vector2 to, float tFrom, floa
 }
 
 void QK_Graphics::_AddLine(const QK_Vector2* ends, float ta, float tb) {
-    const QK_Vector2 from = Displaced(ends[0], ta);
-    const QK_Vector2 to = Displaced(ends[1], tb);
+    // Most outlines have no noise: their ends are taken as they are, without a call for each.
+    const QK_Vector2 from = fBezierNoise ? Displaced(ends[0], ta) : ends[0];
+    const QK_Vector2 to = fBezierNoise ? Displaced(ends[1], tb) : ends[1];
     if (!from.IsFinite() || !to.IsFinite())
         return;
     if (UsesCoverageRaster())
