@@ -220,6 +220,17 @@ protected:
     virtual bool Refill() { return false; }
     /// Moves to a position from 0 to the size, both included.
     virtual void Seek(int /*position*/) {}
+    /// Whether that many bytes or more follow the position.
+    virtual bool HasBytesLeft(long long bytes);
+    /// Moves the cursor to `end`, past bytes just copied into lent room, and the end of the window with it when they
+    /// reach beyond it.
+    void PassWritten(const char* end) {
+        fCursor = end;
+        if (fCursor > fWindowEnd) {
+            fWindowEnd = fCursor;
+            *const_cast<char*>(fWindowEnd) = '\0';  // The byte that the lender keeps beyond its limit, at most.
+        }
+    }
 
     // The window: bytes that are in memory and not yet read. Reading from it costs no virtual call.
     const char* fCursor = nullptr;
@@ -255,15 +266,6 @@ private:
     bool TakeWordView(int maxLength, std::string_view* word);
     bool TakeLine(int maxLength);
     bool TakeQuoted(int maxLength);
-    /// Moves the cursor to `end`, past bytes just copied into lent room, and the end of the window with it when they
-    /// reach beyond it.
-    void PassWritten(const char* end) {
-        fCursor = end;
-        if (fCursor > fWindowEnd) {
-            fWindowEnd = fCursor;
-            *const_cast<char*>(fWindowEnd) = '\0';  // The byte that the lender keeps beyond its limit, at most.
-        }
-    }
     void WriteText(std::string_view text) {
         if (fWriteLimit && text.size() <= static_cast<size_t>(fWriteLimit - fCursor)) {
             PassWritten(std::copy(text.begin(), text.end(), const_cast<char*>(fCursor)));  // The lender's own bytes.
