@@ -60,7 +60,12 @@ bool ChunkedText::WaitForChunkAt(size_t offset, Chunk* chunk, size_t* index) {
 
 ChunkedText::Writer::Writer(ChunkedText& text) : fText(text) {
     fReadMode = false;
-    StartChunk();
+    try {
+        StartChunk();
+    } catch (...) {
+        fText.Finish();  // The readers come to the end of what there is: nothing.
+        throw;
+    }
 }
 
 ChunkedText::Writer::~Writer() {
@@ -90,26 +95,26 @@ int ChunkedText::Writer::WriteBytes(const void* bytes, int count) {
 }
 
 void ChunkedText::Writer::StartChunk() {
+    char* next = fStart ? fStart + kChunkBytes : nullptr;
     if (fStart) {
         const size_t size = size_t(fCursor - fStart);
         fText.Add({fStart, size, fOffset});
         fOffset += size;
     }
+    // Nothing is lent until the next chunk is had, and so a writer that fails here adds nothing twice.
+    fStart = nullptr;
+    fCursor = fWindowEnd = fWriteLimit = nullptr;
     if (fChunksLeft > 0) {
         --fChunksLeft;
-        fStart += kChunkBytes;
     } else {
         PageMemory block(kChunksPerBlock * kChunkBytes);
-        if (!block.Bytes()) {
-            fStart = nullptr;
-            fCursor = fWindowEnd = fWriteLimit = nullptr;
-            fText.Finish();  // The readers come to the end of what there is.
+        if (!block.Bytes())
             throw std::bad_alloc();
-        }
-        fStart = reinterpret_cast<char*>(block.Bytes());
+        next = reinterpret_cast<char*>(block.Bytes());
         fText.fBlocks.push_back(std::move(block));
         fChunksLeft = kChunksPerBlock - 1;
     }
+    fStart = next;
     fCursor = fWindowEnd = fStart;
     fWriteLimit = fStart + kChunkBytes - 1;
 }
