@@ -45,6 +45,15 @@ void Render(VexoRenderMgrBase&& manager, VexoDoc& doc, int frames) {
     DumpImage(image, "last frame");
 }
 
+/// On as many workers as the machine has, up to four. The job is lent the document, as every export lends its own,
+/// since nothing here touches it while the job runs: the first worker renders it and only the others read copies, so
+/// that what a job costs beyond its frames is what an export pays.
+void RenderOnWorkers(VexoDoc& doc, int frames) {
+    VexoThreadedRenderMgr manager;
+    manager.LendDocument(true);
+    Render(std::move(manager), doc, frames);
+}
+
 void OneThreadOverBareAgg(benchmark::State& state) {
     MovingShapes scene;
     ReportRatio(
@@ -146,7 +155,7 @@ void OneThreadOverFour(benchmark::State& state) {
     ReportRatioOfMeasured(
         state, [&] { return SecondsOf([&] { Render(VexoRenderMgr(), scene.fDoc, kFrames); }); },
         [&] {
-            const double seconds = SecondsOf([&] { Render(VexoThreadedRenderMgr(), scene.fDoc, kFrames); });
+            const double seconds = SecondsOf([&] { RenderOnWorkers(scene.fDoc, kFrames); });
             bestOne = std::min(bestOne, SecondsOf([&] { DrawFramesWithBareAgg(frames, 0, 1); }));
             bestFour = std::min(bestFour, SecondsOf([&] {
                                     std::vector<std::jthread> threads;
@@ -169,9 +178,9 @@ void FourWorkersFrameOverOneThreads(benchmark::State& state) {
     MovingShapes scene;
     double four = std::numeric_limits<double>::infinity(), fourFew = four, one = four, oneFew = four;
     for (auto _ : state) {
-        four = std::min(four, SecondsOf([&] { Render(VexoThreadedRenderMgr(), scene.fDoc, kFrames); }));
+        four = std::min(four, SecondsOf([&] { RenderOnWorkers(scene.fDoc, kFrames); }));
         one = std::min(one, SecondsOf([&] { Render(VexoRenderMgr(), scene.fDoc, kFrames); }));
-        fourFew = std::min(fourFew, SecondsOf([&] { Render(VexoThreadedRenderMgr(), scene.fDoc, kFewFrames); }));
+        fourFew = std::min(fourFew, SecondsOf([&] { RenderOnWorkers(scene.fDoc, kFewFrames); }));
         oneFew = std::min(oneFew, SecondsOf([&] { Render(VexoRenderMgr(), scene.fDoc, kFewFrames); }));
     }
     // Each of four workers draws every fourth frame.
@@ -190,7 +199,7 @@ void FramesOnFourWorkers(benchmark::State& state) {
     const int frames = std::atoi(std::getenv(kPeakFramesVariable));
     for (auto _ : state) {
         MovingShapes scene;
-        Render(VexoThreadedRenderMgr(), scene.fDoc, frames);
+        RenderOnWorkers(scene.fDoc, frames);
     }
 }
 [[maybe_unused]] const bool kPeakFramesRegistered =

@@ -3,6 +3,7 @@
 #include "base/io/qk_io_stream.h"
 
 #include <algorithm>
+#include <limits>
 
 void QK_IoStream::SetContextSlot(const void* tag, const void* object) {
     std::erase_if(fContexts, [tag](const auto& slot) { return slot.first == tag; });
@@ -50,8 +51,12 @@ bool QK_IoStream::CountFits(long long count, int minItemBytes) {
     const long long inWindow = fWindowEnd - fCursor;
     if (count >= 0 && count <= inWindow && count * std::max(minItemBytes, 1) <= inWindow)
         return true;
-    const int rest = std::max(FileSize() - FilePos(), 0);
-    return count >= 0 && count <= rest / std::max(minItemBytes, 1);
+    // No data is larger than an int can count, and so the product cannot overflow.
+    return count >= 0 && count <= std::numeric_limits<int>::max() && HasBytesLeft(count * std::max(minItemBytes, 1));
+}
+
+bool QK_IoStream::HasBytesLeft(long long bytes) {
+    return bytes <= std::max(FileSize() - FilePos(), 0);
 }
 
 bool QK_IoStream::ReadCount(int* count, int minItemBytes) {

@@ -220,13 +220,25 @@ protected:
     virtual bool Refill() { return false; }
     /// Moves to a position from 0 to the size, both included.
     virtual void Seek(int /*position*/) {}
+    /// Whether that many bytes or more follow the position.
+    virtual bool HasBytesLeft(long long bytes);
+    /// Moves the cursor to `end`, past bytes just copied into lent room, and the end of the window with it when they
+    /// reach beyond it.
+    void PassWritten(const char* end) {
+        fCursor = end;
+        if (fCursor > fWindowEnd) {
+            fWindowEnd = fCursor;
+            *const_cast<char*>(fWindowEnd) = '\0';  // The byte that the lender keeps beyond its limit, at most.
+        }
+    }
 
     // The window: bytes that are in memory and not yet read. Reading from it costs no virtual call.
     const char* fCursor = nullptr;
     const char* fWindowEnd = nullptr;
     /// A stream that writes into a buffer of its own lends the room from the cursor up to here. Writing into it copies
     /// the bytes at the cursor and moves the cursor past them, and the end of the window with it when they reach
-    /// beyond; it costs no virtual call either. Null for streams that lend no room.
+    /// beyond; it costs no virtual call either. The lender keeps one byte of its own beyond the limit, where a NUL
+    /// is written after the data whenever the data grows. Null for streams that lend no room.
     const char* fWriteLimit = nullptr;
 
     bool fReadMode = false;
@@ -256,9 +268,7 @@ private:
     bool TakeQuoted(int maxLength);
     void WriteText(std::string_view text) {
         if (fWriteLimit && text.size() <= static_cast<size_t>(fWriteLimit - fCursor)) {
-            std::copy(text.begin(), text.end(), const_cast<char*>(fCursor));  // The lender's own bytes.
-            fCursor += text.size();
-            fWindowEnd = std::max(fWindowEnd, fCursor);
+            PassWritten(std::copy(text.begin(), text.end(), const_cast<char*>(fCursor)));  // The lender's own bytes.
         } else {
             WriteBytes(text.data(), static_cast<int>(text.size()));
         }

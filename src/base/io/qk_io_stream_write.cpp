@@ -24,8 +24,7 @@ void QK_IoStream::WriteInt(int value) {
     // copy them: to_chars writes no byte beyond the number.
     if (fWriteLimit && fWriteLimit - fCursor >= kLongest) {
         char* const at = const_cast<char*>(fCursor);  // The lender's own bytes.
-        fCursor = std::to_chars(at, at + kLongest, value).ptr;
-        fWindowEnd = std::max(fWindowEnd, fCursor);
+        PassWritten(std::to_chars(at, at + kLongest, value).ptr);
         return;
     }
     char text[kLongest];
@@ -36,8 +35,7 @@ void QK_IoStream::WriteFloat(float value) {
     // As WriteInt: a usual value goes straight into lent room, where its text writes no byte beyond itself.
     if (fWriteLimit && fWriteLimit - fCursor >= kUsualCompactTextRoom) {
         if (char* end = WriteUsualCompactText(value, const_cast<char*>(fCursor))) {
-            fCursor = end;
-            fWindowEnd = std::max(fWindowEnd, fCursor);
+            PassWritten(end);
             return;
         }
     }

@@ -14,11 +14,15 @@ int QK_MemStream::OpenRead(const char* data, int size) {
     return kResultOk;
 }
 
-std::unique_ptr<char, QK_MemStream::FreeBytes> QK_MemStream::ZeroedRoom(size_t room) {
-    std::unique_ptr<char, FreeBytes> bytes(static_cast<char*>(std::calloc(room + 1, 1)));
-    if (!bytes)
+void QK_MemStream::GrowRoom(size_t room) {
+    // The heap lengthens a block in place where it can, and moves a block that it maps on its own by remapping its
+    // pages: neither copies the text, nor touches pages that the text has not reached yet.
+    char* const grown = static_cast<char*>(std::realloc(fWritten.get(), room + 1));
+    if (!grown)
         throw std::bad_alloc();
-    return bytes;
+    (void)fWritten.release();  // Given back by realloc, or now `grown`.
+    fWritten.reset(grown);
+    fRoom = room;
 }
 
 int QK_MemStream::OpenWrite(int expectedSize) {
@@ -27,7 +31,10 @@ int QK_MemStream::OpenWrite(int expectedSize) {
     fIndentLevel = 0;
     fReadMode = false;
     fRoom = std::max<size_t>(std::max(expectedSize, 0), kLeastRoom);
-    fWritten = ZeroedRoom(fRoom);
+    fWritten.reset(static_cast<char*>(std::malloc(fRoom + 1)));
+    if (!fWritten)
+        throw std::bad_alloc();
+    fWritten.get()[0] = '\0';
     ShowWritten(0, 0);
     return kResultOk;
 }
@@ -51,15 +58,16 @@ int QK_MemStream::WriteBytes(const void* bytes, int count) {
     const size_t position = FilePos();
     const size_t length = std::max<size_t>(FileSize(), position + count);
     if (length > fRoom) {
-        const size_t room = std::max(length, 2 * fRoom);
-        auto grown = ZeroedRoom(room);
-        std::copy_n(fWritten.get(), FileSize(), grown.get());
-        std::copy_n(static_cast<const char*>(bytes), count, grown.get() + position);  // They may lie in the old buffer.
-        fWritten = std::move(grown);
-        fRoom = room;
-    } else {
-        std::memmove(fWritten.get() + position, bytes, count);  // They may lie in the buffer itself.
+        // The bytes may lie in the buffer, which may move.
+        const auto* const from = static_cast<const char*>(bytes);
+        const bool own = from >= fWritten.get() && from < fWritten.get() + fRoom;
+        const size_t offset = own ? size_t(from - fWritten.get()) : 0;
+        GrowRoom(std::max(length, 2 * fRoom));
+        if (own)
+            bytes = fWritten.get() + offset;
     }
+    std::memmove(fWritten.get() + position, bytes, count);  // They may lie in the buffer itself.
+    fWritten.get()[length] = '\0';
     ShowWritten(length, position + count);
     return count;
 }

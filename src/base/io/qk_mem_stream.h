@@ -36,12 +36,13 @@ private:
     struct FreeBytes {
         void operator()(char* bytes) const { std::free(bytes); }
     };
-    /// `room` zero bytes and a NUL after them. Zeroed by the allocator, which leaves large ones untouched, so that
-    /// a large buffer's pages are given to it only as they are written.
-    static std::unique_ptr<char, FreeBytes> ZeroedRoom(size_t room);
+    /// To `room` bytes and the one beyond them, keeping what was written. Nothing beyond the data is set: a large
+    /// buffer's pages are given to it only as they are written.
+    void GrowRoom(size_t room);
 
     const char* fData = nullptr;  ///< The window always reaches to the end of the data.
-    /// The buffer of a stream opened for writing, fRoom bytes of it room: what lies beyond the data is zero.
+    /// The buffer of a stream opened for writing: fRoom bytes of room, which it lends, and one beyond them, so that a
+    /// NUL always follows the data.
     std::unique_ptr<char, FreeBytes> fWritten;
     size_t fRoom = 0;
 };

@@ -1,5 +1,6 @@
 #include "engine/document/document_stream.h"
 
+#include "base/io/chunked_text.h"
 #include "base/io/qk_file_stream.h"
 #include "base/io/qk_mem_stream.h"
 #include "engine/document/vexo_doc.h"
@@ -20,21 +21,26 @@ std::unique_ptr<VexoDoc> CopyDocument(VexoDoc& doc) {
     return DocumentCopier(doc).Copy();
 }
 
-DocumentCopier::DocumentCopier(VexoDoc& doc)
-    : fSaved(std::make_unique<QK_MemStream>()),
+DocumentCopier::DocumentCopier(VexoDoc& doc) : DocumentCopier(doc, WriteLater()) {
+    Write();
+}
+
+DocumentCopier::DocumentCopier(VexoDoc& doc, WriteLater)
+    : fDoc(doc),
+      fText(std::make_unique<ChunkedText>()),
       fPath(doc.Path()),
       fName(doc.Name()),
-      fFirstLayerVisible(doc.CountLayers() > 0 && doc.Layer(0)->IsVisible()) {
-    fSaved->OpenWrite();
-    doc.Save(fSaved.get());
-}
+      fFirstLayerVisible(doc.CountLayers() > 0 && doc.Layer(0)->IsVisible()) {}
 
 DocumentCopier::~DocumentCopier() = default;
 
+void DocumentCopier::Write() {
+    ChunkedText::Writer stream(*fText);
+    fDoc.Save(&stream);
+}
+
 std::unique_ptr<VexoDoc> DocumentCopier::Copy() const {
-    QK_MemStream stream;
-    if (stream.OpenRead(fSaved->Text()) != kResultOk)
-        return nullptr;
+    ChunkedText::Reader stream(*fText);
     auto copy = std::make_unique<VexoDoc>();
     copy->SetPath(fPath);
     copy->SetName(fName);

@@ -6,6 +6,7 @@
 #include "base/io/stream_guards.h"
 
 class LayerDirectory;
+class ChunkedText;
 class QK_MemStream;
 class VexoDoc;
 
@@ -26,16 +27,26 @@ void OpenForCopying(QK_MemStream& stream, VexoDoc* doc);
 std::unique_ptr<VexoDoc> CopyDocument(VexoDoc& doc);
 
 /// `CopyDocument` in two halves: the document is written once, and read back as often as copies are wanted, on any
-/// thread and on several at once.
+/// thread and on several at once. Copies may be begun before the document is written, on other threads, and then read
+/// its text as it is written.
 class DocumentCopier {
 public:
+    /// Writes the document.
     explicit DocumentCopier(VexoDoc& doc);
+    /// Notes the document, which `Write` writes later.
+    struct WriteLater {};
+    DocumentCopier(VexoDoc& doc, WriteLater);
     ~DocumentCopier();
+
+    /// Once, after the second constructor, on the thread that may touch the document: a copy begun before waits for
+    /// the text that it needs.
+    void Write();
     std::unique_ptr<VexoDoc> Copy() const;
 
 private:
-    /// Keeps the text where it was written, as large as the document: a copy of it would cost as much again.
-    std::unique_ptr<QK_MemStream> fSaved;
+    VexoDoc& fDoc;
+    /// The text, in the chunks in which it was written: a copy of it would cost as much again.
+    std::unique_ptr<ChunkedText> fText;
     QK_Path fPath;
     QK_String fName;
     bool fFirstLayerVisible = false;

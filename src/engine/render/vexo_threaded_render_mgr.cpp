@@ -79,9 +79,9 @@ struct VexoThreadedRenderMgr::Worker {
     int fLayerID = -1;  ///< Of the single layer to render, if any.
 
     std::atomic<int> fCurFrame = 0;
-    std::optional<int> fDealt;  ///< The frame it draws after the one at hand.
-    std::atomic<bool> fEnded = false;
-    QK_String fFailure;  // Written before fEnded.
+    std::optional<int> fDealt;        ///< The frame it draws after the one at hand.
+    std::atomic<bool> fEnded = true;  ///< Until its thread starts, and once it has ended.
+    QK_String fFailure;               // Written before fEnded.
 
     // Finished frames, which belong to the owner while they are waiting. The worker meanwhile renders the next. Only
     // a movie's workers and the one whose frames are shown hand their frames over. A movie whose encoder takes its
@@ -141,10 +141,10 @@ bool VexoThreadedRenderMgr::StartWorkers() {
     mallopt(M_TRIM_THRESHOLD, count == 1 ? kLeastKeptTopOfOneWorker : kLeastKeptTop);
 #endif
     fFreeze.emplace();
-    // Written before the first worker starts on the caller's document, when it may.
     fCopiesToMake = count - fLendsDocument;
+    std::shared_ptr<DocumentCopier> copier;  // This thread's, while it writes.
     if (fCopiesToMake > 0)
-        fCopier.emplace(*options.fDoc);
+        fCopier = copier = std::make_shared<DocumentCopier>(*options.fDoc, DocumentCopier::WriteLater());
     // Asked before a worker may be at work on the caller's document.
     const int layerID = options.fLayer ? options.fDoc->LayerAbsoluteID(options.fLayer) : -1;
     // Each worker starts on one of the first frames, and takes the others as it goes.
@@ -153,23 +153,36 @@ bool VexoThreadedRenderMgr::StartWorkers() {
     fFrameToDeal = options.fStartFrame + int64_t{count} * options.fFrameStep;
     fRunning = true;
     for (int index = 0; index < count && !Failed(); ++index) {
-        std::unique_ptr<Worker> worker = MakeWorker(index, count, layerID);
-        const auto run = [](void* data) {
-            auto& self = *static_cast<Worker*>(data);
-            self.fOwner->RenderLoop(self);
-            return 0u;
-        };
-        if (worker) {
-            worker->fOwner = this;
-            worker->fThread =
-                QK_SpawnThread(run, worker.get(), 0, QK_String::StringWithFormat("Render Loop %d", index));
-        }
-        if (worker && worker->fThread)
+        if (std::unique_ptr<Worker> worker = MakeWorker(index, count, layerID))
             fWorkers.push_back(std::move(worker));
         else
             fFailure = MemoryFailureText();
     }
+    // The workers that copy the document read its text as it is written, and the first, when it is lent the
+    // caller's document, starts on it once it is written.
+    const size_t firstCopying = fLendsDocument ? 1 : 0;
+    for (size_t index = firstCopying; index < fWorkers.size(); ++index)
+        Spawn(*fWorkers[index], int(index));
+    if (copier)
+        copier->Write();
+    if (firstCopying > 0 && !fWorkers.empty())
+        Spawn(*fWorkers.front(), 0);
     return true;
+}
+
+void VexoThreadedRenderMgr::Spawn(Worker& worker, int index) {
+    const auto run = [](void* data) {
+        auto& self = *static_cast<Worker*>(data);
+        self.fOwner->RenderLoop(self);
+        return 0u;
+    };
+    worker.fOwner = this;
+    worker.fEnded = false;
+    worker.fThread = QK_SpawnThread(run, &worker, 0, QK_String::StringWithFormat("Render Loop %d", index));
+    if (!worker.fThread) {
+        fFailure = MemoryFailureText();
+        worker.fEnded = true;
+    }
 }
 
 std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker(int index, int count,

@@ -57,6 +57,7 @@ private:
 
     bool StartWorkers();
     std::unique_ptr<Worker> MakeWorker(int index, int count, int layerID) const;
+    void Spawn(Worker& worker, int index);
     bool CopyDocumentFor(Worker& worker);
     void RenderLoop(Worker& worker);
     std::optional<int> DealFrame();
@@ -79,8 +80,10 @@ private:
     std::atomic<int64_t> fFrameToDeal = 0;  ///< The next frame that no worker has taken; beyond the last when none is.
     std::vector<std::unique_ptr<Worker>> fWorkers;
     std::optional<QK_ImageCache::Freeze> fFreeze;  ///< The workers draw pictures that this thread loaded.
-    std::optional<DocumentCopier> fCopier;         ///< The caller's document, from which each worker reads its own.
-    std::atomic<int> fCopiesToMake = 0;            ///< By workers yet to read theirs; the last lets the copier go.
+    /// The caller's document, from which each worker reads its own. The owner's thread writes it while the workers
+    /// begin to read, and the last of them lets it go.
+    std::shared_ptr<DocumentCopier> fCopier;
+    std::atomic<int> fCopiesToMake = 0;  ///< By workers yet to read theirs; the last lets the copier go.
 
     // The lock guards the flags below, and what each worker shares.
     std::mutex fLock;

@@ -380,6 +380,25 @@ TEST(MemStream, GrowsThroughAnOverwriteAndEndsInANul) {
     stream.Write("z");
     EXPECT_EQ(stream.Text(), "z");
     EXPECT_EQ(stream.RawData()[1], '\0');
+
+    // Numbers go straight into the room, and the buffer moves as it grows, far beyond the size from which the heap
+    // maps blocks on their own: each keeps a NUL after the data. Bytes that the stream holds itself may be written
+    // again while it grows.
+    std::string expected = "z";
+    for (int round = 0; stream.FileSize() < (3 << 20); ++round) {
+        stream.Write(round);
+        stream.Write(0.25f);
+        expected += std::to_string(round) + "0.25";
+        ASSERT_EQ(stream.RawData()[stream.FileSize()], '\0') << round;
+        if (round % 4096 == 0) {
+            const std::string_view own = stream.Text();
+            stream.WriteBytes(own.data(), int(own.size()));
+            expected += expected;
+            ASSERT_EQ(stream.Text(), expected) << round;
+        }
+    }
+    EXPECT_EQ(stream.Text(), expected);
+    EXPECT_EQ(stream.RawData()[stream.FileSize()], '\0');
     stream.Close();
     stream.Write("lost");
     EXPECT_FALSE(stream.IsOpen());

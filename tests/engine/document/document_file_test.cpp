@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "base/io/chunked_text.h"
 #include "engine/document/document_stream.h"
 #include "engine/layer/patch/patch_layer.h"
 #include "engine/mesh/m_mesh.h"
@@ -71,19 +74,31 @@ camera_track
 )"));
 }
 
+/// Read once the text is written, and begun before, while it is written in many chunks.
 TEST(DocumentFile, CopiesReadOnSeveralThreadsAtOnceAreWholeAndAlike) {
     const auto original = SampleDocument();
-    const DocumentCopier copier(*original);
-    std::vector<std::unique_ptr<VexoDoc>> copies(4);
-    {
-        std::vector<std::jthread> readers;
-        for (std::unique_ptr<VexoDoc>& copy : copies)
-            readers.emplace_back([&] { copy = copier.Copy(); });
-    }
+    for (int box = 0; box < 400; ++box)
+        NewBoxLayer(*original, ("More " + std::to_string(box)).c_str(), 0.5f, 0.25f);
     const std::string expected = DocumentText(*CopyDocument(*original), Medium::Memory);
-    for (const std::unique_ptr<VexoDoc>& copy : copies) {
-        ASSERT_TRUE(copy);
-        EXPECT_EQ(DocumentText(*copy, Medium::Memory), expected);
+    ASSERT_GT(expected.size(), 4 * ChunkedText::kChunkBytes);
+    for (const bool before : {false, true}) {
+        std::optional<DocumentCopier> copier;
+        if (before)
+            copier.emplace(*original, DocumentCopier::WriteLater());
+        else
+            copier.emplace(*original);
+        std::vector<std::unique_ptr<VexoDoc>> copies(4);
+        {
+            std::vector<std::jthread> readers;
+            for (std::unique_ptr<VexoDoc>& copy : copies)
+                readers.emplace_back([&] { copy = copier->Copy(); });
+            if (before)
+                copier->Write();
+        }
+        for (const std::unique_ptr<VexoDoc>& copy : copies) {
+            ASSERT_TRUE(copy) << before;
+            EXPECT_EQ(DocumentText(*copy, Medium::Memory), expected) << before;
+        }
     }
 }
 
