@@ -18,6 +18,7 @@
 #include "base/io/app_paths.h"
 #include "base/thread/qk_thread.h"
 #include "bench/engine/moving_shapes.h"
+#include "bench/peak_memory.h"
 #include "bench/ratio.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
@@ -68,7 +69,10 @@ Run WaitFor(pid_t child, const std::vector<std::string>& arguments, std::chrono:
         std::abort();
     }
     const auto inSeconds = [](timeval time) { return double(time.tv_sec) + double(time.tv_usec) * 1e-6; };
-    return {seconds, inSeconds(usage.ru_utime) + inSeconds(usage.ru_stime), double(usage.ru_maxrss) / 1024,
+    // Unknown when it is no more than this process's own peak, which the kernel counts in the child's.
+    const double megabytes = double(usage.ru_maxrss) / 1024;
+    return {seconds, inSeconds(usage.ru_utime) + inSeconds(usage.ru_stime),
+            megabytes > OwnPeakMegabytes() ? megabytes : std::numeric_limits<double>::quiet_NaN(),
             inSeconds(usage.ru_stime)};
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "bench/engine/moving_shapes.h"
+#include "bench/peak_memory.h"
 #include "bench/ratio.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_render_options.h"
@@ -194,6 +195,8 @@ BENCHMARK(FourWorkersFrameOverOneThreads)->Iterations(5)->Unit(benchmark::kSecon
 
 /// Set in the environment of a process that `PeakMegabytes` starts: the number of frames it draws, and all it does.
 constexpr const char* kPeakFramesVariable = "PANELVIA_BENCH_PEAK_FRAMES";
+/// Where that process writes its peak.
+constexpr int kPeakOutput = 3;
 
 void FramesOnFourWorkers(benchmark::State& state) {
     const int frames = std::atoi(std::getenv(kPeakFramesVariable));
@@ -201,13 +204,17 @@ void FramesOnFourWorkers(benchmark::State& state) {
         MovingShapes scene;
         RenderOnWorkers(scene.fDoc, frames);
     }
+    // Not its resource usage's peak, which holds the peak of the benchmark process that started it.
+    const std::string peak = std::to_string(OwnPeakMegabytes());
+    if (write(kPeakOutput, peak.data(), peak.size()) != ssize_t(peak.size()))
+        state.SkipWithError("could not give the peak");
 }
 [[maybe_unused]] const bool kPeakFramesRegistered =
     std::getenv(kPeakFramesVariable) &&
     benchmark::RegisterBenchmark("FramesOnFourWorkers", FramesOnFourWorkers)->Iterations(1) != nullptr;
 
-/// Measured in a new process of this program, which draws only those frames: a fork of this one would count the
-/// pages that it shares with this process, as large as the benchmarks before it left the heap.
+/// Measured in a new process of this program, which draws only those frames and gives its own peak: a fork of this
+/// process would count the pages that it shares with this one, as large as the benchmarks before it left the heap.
 double PeakMegabytes(int frames) {
     std::vector<std::string> environment{std::string(kPeakFramesVariable) + "=" + std::to_string(frames)};
     for (char** entry = environ; *entry; ++entry)
@@ -218,17 +225,28 @@ double PeakMegabytes(int frames) {
     variables.push_back(nullptr);
     std::string program = "engine_bench", filter = "--benchmark_filter=^FramesOnFourWorkers/";
     char* arguments[] = {program.data(), filter.data(), nullptr};
+    int peak[2];
+    if (pipe(peak) != 0)
+        return std::numeric_limits<double>::quiet_NaN();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, peak[0]);  // Before the write end takes its number, which it may hold.
+    posix_spawn_file_actions_adddup2(&actions, peak[1], kPeakOutput);
     pid_t child = 0;
     const bool started = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, arguments, variables.data()) == 0;
     posix_spawn_file_actions_destroy(&actions);
+    close(peak[1]);
+    std::string text;
+    char chunk[64];
+    for (ssize_t got; started && (got = read(peak[0], chunk, sizeof(chunk))) > 0;)
+        text.append(chunk, size_t(got));
+    close(peak[0]);
     int status = 0;
-    rusage usage{};
-    if (!started || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!started || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        text.empty())
         return std::numeric_limits<double>::quiet_NaN();
-    return double(usage.ru_maxrss) / 1024;
+    return std::atof(text.c_str());
 }
 
 void PeakMemoryWithFourThreads(benchmark::State& state) {
