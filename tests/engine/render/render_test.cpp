@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
 #include "engine/render/frame_history.h"
+#include "engine/render/render_job.h"
 #include "engine/render/render_to_image.h"
 #include "engine/render/vexo_render_mgr.h"
 #include "engine/render/vexo_threaded_render_mgr.h"
@@ -686,6 +688,32 @@ TEST_F(Rendering, AFileThatCannotBeWrittenFailsTheJob) {
 
     std::filesystem::create_symlink("/dev/full", fFolder.Path("full_00003.png"));
     EXPECT_THAT(Run(VexoThreadedRenderMgr(), "Image|PNG", fFolder.Path("full.png")), HasSubstr("full_00003.png"));
+}
+
+// With no thread to be had, as when the system's threads or memory run out, the pictures of one worker are written
+// all the same, on the worker's own thread, and a job that needs workers fails with a message; neither ends the
+// program.
+TEST_F(Rendering, AJobWithoutThreadsWritesItsPicturesOrFails) {
+    ASSERT_EQ(Run(VexoRenderMgr(), "Image|PNG", fFolder.Path("usual.png")), "");
+    pthread_attr_t defaults, unstartable;
+    ASSERT_EQ(pthread_getattr_default_np(&defaults), 0);
+    ASSERT_EQ(pthread_getattr_default_np(&unstartable), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&unstartable, size_t{1} << 46), 0);  // No stack of this size can be mapped.
+    ASSERT_EQ(pthread_setattr_default_np(&unstartable), 0);
+    const std::string alone = Run(VexoRenderMgr(), "Image|PNG", fFolder.Path("alone.png"));
+    const std::string workers = Run(VexoThreadedRenderMgr(), "Image|PNG", fFolder.Path("workers.png"));
+    pthread_setattr_default_np(&defaults);
+    pthread_attr_destroy(&unstartable);
+    pthread_attr_destroy(&defaults);
+
+    EXPECT_EQ(alone, "");
+    for (int frame = 1; frame <= 9; ++frame) {
+        const std::string number = "_0000" + std::to_string(frame) + ".png";
+        const std::string written = ReadWholeFile(fFolder.Path("alone" + number));
+        EXPECT_TRUE(!written.empty() && written == ReadWholeFile(fFolder.Path("usual" + number))) << frame;
+    }
+    EXPECT_EQ(workers, MemoryFailureText().Buffer());
+    EXPECT_FALSE(std::filesystem::exists(fFolder.Path("workers_00001.png")));
 }
 
 TEST_F(Rendering, CancellingEndsAPausedJob) {
