@@ -1,5 +1,4 @@
 #include <gmock/gmock.h>
-#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -43,6 +42,7 @@
 #include "media/image/qk_image_io.h"
 #include "media/movie/movie_formats.h"
 #include "media/movie/qk_movie_writer.h"
+#include "tests/base/support/no_new_threads.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/layer_scene.h"
 #include "tests/engine/support/rigged_arm.h"
@@ -695,16 +695,12 @@ TEST_F(Rendering, AFileThatCannotBeWrittenFailsTheJob) {
 // program.
 TEST_F(Rendering, AJobWithoutThreadsWritesItsPicturesOrFails) {
     ASSERT_EQ(Run(VexoRenderMgr(), "Image|PNG", fFolder.Path("usual.png")), "");
-    pthread_attr_t defaults, unstartable;
-    ASSERT_EQ(pthread_getattr_default_np(&defaults), 0);
-    ASSERT_EQ(pthread_getattr_default_np(&unstartable), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&unstartable, size_t{1} << 46), 0);  // No stack of this size can be mapped.
-    ASSERT_EQ(pthread_setattr_default_np(&unstartable), 0);
-    const std::string alone = Run(VexoRenderMgr(), "Image|PNG", fFolder.Path("alone.png"));
-    const std::string workers = Run(VexoThreadedRenderMgr(), "Image|PNG", fFolder.Path("workers.png"));
-    pthread_setattr_default_np(&defaults);
-    pthread_attr_destroy(&unstartable);
-    pthread_attr_destroy(&defaults);
+    std::string alone, workers;
+    {
+        const NoNewThreads noThreads;
+        alone = Run(VexoRenderMgr(), "Image|PNG", fFolder.Path("alone.png"));
+        workers = Run(VexoThreadedRenderMgr(), "Image|PNG", fFolder.Path("workers.png"));
+    }
 
     EXPECT_EQ(alone, "");
     for (int frame = 1; frame <= 9; ++frame) {
