@@ -1,6 +1,7 @@
 #include "app/view/background_render.h"
 
 #include <chrono>
+#include <system_error>
 
 #include "base/thread/main_thread.h"
 #include "base/thread/qk_thread.h"
@@ -31,7 +32,15 @@ BackgroundRender::BackgroundRender(std::unique_ptr<VexoDoc> doc, const VexoRende
     fWorkerLimit = fOptions.fMultithreaded ? QK_ProcessorCount() : 1;
     fUsesWorkers = fOptions.fMultithreaded || (severalCores && fOptions.fMovieWriter && !fDoc->UsesZelko());
     fFrame.Clear(fDoc->BackCol());
-    fThread = std::jthread([this](std::stop_token stop) { RenderLoop(stop); });
+    try {
+        fThread = std::jthread([this](std::stop_token stop) { RenderLoop(stop); });
+    } catch (const std::system_error&) {
+        // No thread can be had, when the system's threads or memory have run out: the job is over before it began,
+        // as one that memory could not be had for.
+        (void)FinishMovie(false);  // Closes an open movie: the user is told of the memory, as in any failed job.
+        fProgress.fFailure = MemoryFailureText();
+        fProgress.fDone = true;
+    }
 }
 
 BackgroundRender::~BackgroundRender() {

@@ -1,5 +1,6 @@
 #include "engine/render/frame_file_writer.h"
 
+#include <system_error>
 #include <typeinfo>
 
 #include "base/io/file_replacement.h"
@@ -56,10 +57,18 @@ bool FrameFileWriter::Put(QK_Path path, const QK_BaseImage& frame, QK_BaseImage*
     return fFailure.IsEmpty() && Queue(std::move(file), lock);
 }
 
-bool FrameFileWriter::Queue(File file, std::unique_lock<std::mutex>& /*locked*/) {
+bool FrameFileWriter::Queue(File file, std::unique_lock<std::mutex>& lock) {
+    if (!fThread.joinable()) {
+        try {
+            fThread = std::jthread([this](std::stop_token stop) { WriteFiles(stop); });
+        } catch (const std::system_error&) {
+            // No thread can be had, when the system's threads or memory have run out: the file is written here, in
+            // its turn, since no file is left waiting without a thread, and nothing waits for a thread that never came.
+            WriteNext(std::move(file), lock);
+            return fFailure.IsEmpty();
+        }
+    }
     fWaiting.push_back(std::move(file));
-    if (!fThread.joinable())
-        fThread = std::jthread([this](std::stop_token stop) { WriteFiles(stop); });
     fChanged.notify_all();
     return true;
 }
@@ -74,23 +83,27 @@ void FrameFileWriter::WriteFiles(std::stop_token stop) {
             return;
         File file = std::move(fWaiting.front());
         fWaiting.pop_front();
-        fBusy = true;
-        lock.unlock();
-        const bool written = WriteFile(file);
-        if (written && file.fWritten)
-            file.fWritten();
-        lock.lock();
-        fBusy = false;
-        if (!written && fFailure.IsEmpty()) {
-            fFailure = WriteFailureText(file.fPath);
-            fWaiting.clear();
-            fCopyInUse = false;
-        }
-        fChanged.notify_all();
+        WriteNext(std::move(file), lock);
     }
 }
 
-/// On the thread, without the lock.
+void FrameFileWriter::WriteNext(File file, std::unique_lock<std::mutex>& lock) {
+    fBusy = true;
+    lock.unlock();
+    const bool written = WriteFile(file);
+    if (written && file.fWritten)
+        file.fWritten();
+    lock.lock();
+    fBusy = false;
+    if (!written && fFailure.IsEmpty()) {
+        fFailure = WriteFailureText(file.fPath);
+        fWaiting.clear();
+        fCopyInUse = false;
+    }
+    fChanged.notify_all();
+}
+
+/// Without the lock, on the thread, or on the caller's when no thread could be started.
 bool FrameFileWriter::WriteFile(File& file) {
     if (file.fFromCopy) {
         const QK_String failure = file.fOverBlack

@@ -15,7 +15,7 @@
 /// given.
 class FrameFileWriter {
 public:
-    /// Called on the writer's thread once a file is in place.
+    /// Called on the writer's thread once a file is in place; on the caller's when no thread could be started.
     using Written = std::function<void()>;
 
     FrameFileWriter() = default;
@@ -53,6 +53,8 @@ private:
              Written written);
     bool Queue(File file, std::unique_lock<std::mutex>& lock);
     void WriteFiles(std::stop_token stop);
+    /// Writes the file, which is no longer waiting, without the lock, and notes a failure.
+    void WriteNext(File file, std::unique_lock<std::mutex>& lock);
     bool WriteFile(File& file);
 
     std::mutex fLock;  ///< Guards what follows, but the thread.

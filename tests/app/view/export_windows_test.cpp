@@ -15,6 +15,7 @@
 #include "gui/window/qk_screen.h"
 #include "media/image/qk_image_io.h"
 #include "tests/app/support/app_test.h"
+#include "tests/base/support/no_new_threads.h"
 #include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
@@ -118,6 +119,17 @@ TEST_F(ExportWindowsTest, AFinishedRenderOutlivesItsDocument) {
 TEST_F(ExportWindowsTest, ARenderThatCannotRunEndsWithAWarning) {
     Doc()->SetShape(30000, 20000);  // Its frame would not fit in memory.
     Send(Msg::RenderFrame, PathOf("frame.png").Buffer());
+    EXPECT_THAT(fAlerts->Take(), testing::ElementsAre("There is not enough memory to render the document."));
+    EXPECT_TRUE(WaitFor([] { return !OpenWindowOfKind<RenderWnd>(); }));
+    EXPECT_FALSE(PathOf("frame.png").FileExists());
+}
+
+// As when the system's threads or memory have run out: the render warns, and the program goes on.
+TEST_F(ExportWindowsTest, ARenderWhoseThreadCannotStartEndsWithAWarning) {
+    {
+        const NoNewThreads noThreads;
+        Send(Msg::RenderFrame, PathOf("frame.png").Buffer());
+    }
     EXPECT_THAT(fAlerts->Take(), testing::ElementsAre("There is not enough memory to render the document."));
     EXPECT_TRUE(WaitFor([] { return !OpenWindowOfKind<RenderWnd>(); }));
     EXPECT_FALSE(PathOf("frame.png").FileExists());

@@ -30,6 +30,7 @@
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
 #include "engine/render/frame_history.h"
+#include "engine/render/render_job.h"
 #include "engine/render/render_to_image.h"
 #include "engine/render/vexo_render_mgr.h"
 #include "engine/render/vexo_threaded_render_mgr.h"
@@ -41,6 +42,7 @@
 #include "media/image/qk_image_io.h"
 #include "media/movie/movie_formats.h"
 #include "media/movie/qk_movie_writer.h"
+#include "tests/base/support/no_new_threads.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/layer_scene.h"
 #include "tests/engine/support/rigged_arm.h"
@@ -686,6 +688,28 @@ TEST_F(Rendering, AFileThatCannotBeWrittenFailsTheJob) {
 
     std::filesystem::create_symlink("/dev/full", fFolder.Path("full_00003.png"));
     EXPECT_THAT(Run(VexoThreadedRenderMgr(), "Image|PNG", fFolder.Path("full.png")), HasSubstr("full_00003.png"));
+}
+
+// With no thread to be had, as when the system's threads or memory run out, the pictures of one worker are written
+// all the same, on the worker's own thread, and a job that needs workers fails with a message; neither ends the
+// program.
+TEST_F(Rendering, AJobWithoutThreadsWritesItsPicturesOrFails) {
+    ASSERT_EQ(Run(VexoRenderMgr(), "Image|PNG", fFolder.Path("usual.png")), "");
+    std::string alone, workers;
+    {
+        const NoNewThreads noThreads;
+        alone = Run(VexoRenderMgr(), "Image|PNG", fFolder.Path("alone.png"));
+        workers = Run(VexoThreadedRenderMgr(), "Image|PNG", fFolder.Path("workers.png"));
+    }
+
+    EXPECT_EQ(alone, "");
+    for (int frame = 1; frame <= 9; ++frame) {
+        const std::string number = "_0000" + std::to_string(frame) + ".png";
+        const std::string written = ReadWholeFile(fFolder.Path("alone" + number));
+        EXPECT_TRUE(!written.empty() && written == ReadWholeFile(fFolder.Path("usual" + number))) << frame;
+    }
+    EXPECT_EQ(workers, MemoryFailureText().Buffer());
+    EXPECT_FALSE(std::filesystem::exists(fFolder.Path("workers_00001.png")));
 }
 
 TEST_F(Rendering, CancellingEndsAPausedJob) {
