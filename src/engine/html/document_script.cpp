@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "base/io/file_replacement.h"
@@ -57,16 +58,21 @@ constexpr MixFileName kMixFiles[kMixFileCount] = {
     {"_wav_lo", "_lo.wav"}, {"_wav_hi", "_hi.wav"}, {"_mp4", ".mp4"}, {"_ogg", ".ogg"}};
 
 /// Runs `write` on a thread of its own, as the encoders take most of the export's time, and flushes as the caller
-/// would.
-std::jthread WriteAside(std::function<void()> write) {
-    return std::jthread([write = std::move(write), unflushed = ScopedUnflushedWrites::Active(),
-                         folders = ScopedFolderFlushesAtEnd::Current()] {
-        std::optional<ScopedUnflushedWrites> temporary;
-        if (unflushed)
-            temporary.emplace();
-        const ScopedFolderFlushesAtEnd sameFolders(folders);
+/// would. Where no thread can be had, as when the system's threads or memory have run out, it runs here.
+std::jthread WriteAside(const std::function<void()>& write) {
+    try {
+        return std::jthread(
+            [write, unflushed = ScopedUnflushedWrites::Active(), folders = ScopedFolderFlushesAtEnd::Current()] {
+                std::optional<ScopedUnflushedWrites> temporary;
+                if (unflushed)
+                    temporary.emplace();
+                const ScopedFolderFlushesAtEnd sameFolders(folders);
+                write();
+            });
+    } catch (const std::system_error&) {
         write();
-    });
+        return {};
+    }
 }
 
 /// Writes the mix in every format, unless `reuse` finds it there, and names each file. True when there is any. The

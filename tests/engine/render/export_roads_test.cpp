@@ -12,6 +12,7 @@
 #include "engine/story/playback_timing.h"
 #include "engine/story/plix_utils.h"
 #include "media/image/qk_image_io.h"
+#include "tests/base/support/no_new_threads.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
 #include "tests/engine/support/rigged_arm.h"
@@ -114,21 +115,29 @@ TEST_F(ExportRoads, TheSoundtrackStartsOnItsFrame) {
     RenderDocument(document, movie, {});
     EXPECT_THAT(FirstLoudSample(movie), onItsFrame);
 
-    const std::unique_ptr<VexoDoc> exported = OpenDocument(document.c_str());
-    ASSERT_NE(exported, nullptr);
-    QK_Message options;
-    options.Set("htmlFolderPath", fFolder.Path("site").c_str());
-    std::filesystem::create_directories(fFolder.Path("site"));
-    QK_MemStream page;
-    page.OpenWrite();
-    {
+    const auto exportSite = [&](const std::string& site) {
+        const std::unique_ptr<VexoDoc> exported = OpenDocument(document.c_str());
+        ASSERT_NE(exported, nullptr);
+        QK_Message options;
+        options.Set("htmlFolderPath", fFolder.Path(site).c_str());
+        std::filesystem::create_directories(fFolder.Path(site));
+        QK_MemStream page;
+        page.OpenWrite();
         const PlaybackTiming timing(*exported);  // As the export command lays the pages out.
         ASSERT_TRUE(HTMLExport(&page, exported.get(), &options).ExportHTML());
+    };
+    exportSite("site");
+    {
+        // The soundtrack's encoders run side by side; where no thread can be had, one after the other.
+        const NoNewThreads noThreads;
+        exportSite("site without threads");
     }
-    for (const char* file : {"soundtrack_hi.wav", "soundtrack_lo.wav", "soundtrack.ogg", "soundtrack.mp4"}) {
-        const std::string path = fFolder.Path(std::string("site/audio/") + file);
-        ASSERT_TRUE(std::filesystem::exists(path)) << file;
-        EXPECT_THAT(FirstLoudSample(path), onItsFrame) << file;
+    for (const std::string site : {"site", "site without threads"}) {
+        for (const char* file : {"soundtrack_hi.wav", "soundtrack_lo.wav", "soundtrack.ogg", "soundtrack.mp4"}) {
+            const std::string path = fFolder.Path(site + "/audio/" + file);
+            ASSERT_TRUE(std::filesystem::exists(path)) << site << ": " << file;
+            EXPECT_THAT(FirstLoudSample(path), onItsFrame) << site << ": " << file;
+        }
     }
 }
 
