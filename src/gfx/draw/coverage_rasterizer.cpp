@@ -225,6 +225,21 @@ QK_Rect CellBounds(const QK_Rect& subpixels, const QK_Rect& clip) {
             cell(subpixels.right, clip.left, clip.right), cell(subpixels.bottom, clip.top, clip.bottom)};
 }
 
+/// AGG's cells draw a line 16384 pixels or more across twice, in halves as they mean to and then whole as well. Such a
+/// line is halved here until no piece of it is that wide, as the grid halves its own, so that no clipped piece is.
+constexpr int kWidestLine = 16384;
+
+void LineInHalves(agg::rasterizer_scanline_aa<>& cells, int x1, int y1, int x2, int y2) {
+    if (std::abs((long long)x2 - x1) < (static_cast<long long>(kWidestLine) << agg::poly_subpixel_shift)) {
+        cells.line_to(x2, y2);
+        return;
+    }
+    const int cx = int(((long long)x1 + x2) >> 1);
+    const int cy = int(((long long)y1 + y2) >> 1);
+    LineInHalves(cells, x1, y1, cx, cy);
+    LineInHalves(cells, cx, cy, x2, y2);
+}
+
 }  // namespace
 
 struct CoverageRasterizer::Scanner {
@@ -257,11 +272,20 @@ QK_Rect CoverageRasterizer::Sweep(std::span<const OutlineEdge> outline, const QK
     auto& [cells, scanline, clipper, grid] = *fScanner;
     cells.clip_box(0, 0, std::min<double>(image.width, kCoordinateLimit),
                    std::min<double>(image.height, kCoordinateLimit));  // also forgets the last outline
+    int lastX = 0, lastY = 0;
     for (size_t i = 0; i < outline.size(); ++i) {
         const OutlineEdge& edge = outline[i];
-        if (i == 0 || !IsSamePoint(edge.from, outline[i - 1].to))
-            cells.move_to(ToSubpixels(edge.from.x), ToSubpixels(edge.from.y));
-        cells.line_to(ToSubpixels(edge.to.x), ToSubpixels(edge.to.y));
+        if (i == 0 || !IsSamePoint(edge.from, outline[i - 1].to)) {
+            lastX = ToSubpixels(edge.from.x);
+            lastY = ToSubpixels(edge.from.y);
+            cells.move_to(lastX, lastY);
+        }
+        if (image.width < kWidestLine)
+            cells.line_to(ToSubpixels(edge.to.x), ToSubpixels(edge.to.y));  // Clipped to the picture, none is as wide.
+        else
+            LineInHalves(cells, lastX, lastY, ToSubpixels(edge.to.x), ToSubpixels(edge.to.y));
+        lastX = ToSubpixels(edge.to.x);
+        lastY = ToSubpixels(edge.to.y);
     }
     if (!cells.rewind_scanlines())
         return kNoPixels;

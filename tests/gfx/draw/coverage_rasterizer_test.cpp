@@ -121,6 +121,20 @@ TEST(CoverageRasterizer, AWindowGathersWhatAPictureSizedPlaneWould) {
     }
 }
 
+// AGG's own cells draw a line 16384 pixels or more across twice, in halves and then whole: only a picture that wide
+// has one once the lines are clipped to it.
+TEST(CoverageRasterizer, AggsCellsCoverALineAcrossAVeryWidePictureOnce) {
+    const std::vector<OutlineEdge> sliver{
+        {{0.5f, 0.5f}, {16999.5f, 1.25f}}, {{16999.5f, 1.25f}, {16999.5f, 2.5f}}, {{16999.5f, 2.5f}, {0.5f, 2.0f}}};
+    QK_BaseImage fromDense(17000, 3), fromSparse(17000, 3);
+    fromDense.Clear(rgb_color{255, 255, 255, 255});
+    fromSparse.Clear(rgb_color{255, 255, 255, 255});
+    const rgb_color color{200, 90, 40, 255};
+    EXPECT_EQ(CoverageRasterizer().Fill(sliver, *fromDense.Image(), color),
+              CoverageRasterizer(CoverageRasterizer::Cells::kSparse).Fill(sliver, *fromSparse.Image(), color));
+    EXPECT_EQ(MaxDifference(fromDense, fromSparse), 0);
+}
+
 // Runs of one coverage go through their own loop, so shapes with large insides are among the outlines; the pictures
 // are placed so that every side of the image is cut off in some rounds.
 TEST(CoverageRasterizer, LaysAFillOnAPictureAsItsPlaneWouldBeLaid) {
