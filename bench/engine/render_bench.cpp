@@ -62,28 +62,44 @@ void OneThreadOverBareAgg(benchmark::State& state) {
 }
 BENCHMARK(OneThreadOverBareAgg)->Iterations(3)->Unit(benchmark::kSecond);
 
-/// What `arguments` print, found on the PATH; nothing when it cannot be run or fails.
-std::optional<std::string> OutputOf(std::vector<std::string> arguments) {
+/// Pointers to the texts, and a null after them, as a program's arguments and environment are given.
+std::vector<char*> PointersTo(std::vector<std::string>& texts) {
     std::vector<char*> pointers;
-    for (std::string& argument : arguments)
-        pointers.push_back(argument.data());
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
     pointers.push_back(nullptr);
-    int output[2];
-    if (pipe(output) != 0)
+    return pointers;
+}
+
+/// What a program run with `arguments` writes on `output`, its standard output by default; any other number leaves
+/// its standard output nowhere. It is found on the PATH unless `path` is given, and has `variables` beside the
+/// environment of this process. Nothing when it cannot be run or fails.
+std::optional<std::string> OutputOf(std::vector<std::string> arguments, const char* path = nullptr,
+                                    std::vector<std::string> variables = {}, int output = STDOUT_FILENO) {
+    for (char** entry = environ; *entry; ++entry)
+        variables.emplace_back(*entry);
+    const std::vector<char*> argumentPointers = PointersTo(arguments), variablePointers = PointersTo(variables);
+    int ends[2];
+    if (pipe(ends) != 0)
         return std::nullopt;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
+    if (output != STDOUT_FILENO)
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);  // Before the write end takes its number, which it may hold.
+    posix_spawn_file_actions_adddup2(&actions, ends[1], output);
     pid_t child = 0;
-    const bool started = posix_spawnp(&child, pointers[0], &actions, nullptr, pointers.data(), environ) == 0;
+    const bool started =
+        (path ? posix_spawn(&child, path, &actions, nullptr, argumentPointers.data(), variablePointers.data())
+              : posix_spawnp(&child, argumentPointers[0], &actions, nullptr, argumentPointers.data(),
+                             variablePointers.data())) == 0;
     posix_spawn_file_actions_destroy(&actions);
-    close(output[1]);
+    close(ends[1]);
     std::string text;
     char chunk[256];
-    for (ssize_t got; started && (got = read(output[0], chunk, sizeof(chunk))) > 0;)
+    for (ssize_t got; started && (got = read(ends[0], chunk, sizeof(chunk))) > 0;)
         text.append(chunk, size_t(got));
-    close(output[0]);
+    close(ends[0]);
     int status = 0;
     if (!started || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
@@ -216,37 +232,10 @@ void FramesOnFourWorkers(benchmark::State& state) {
 /// Measured in a new process of this program, which draws only those frames and gives its own peak: a fork of this
 /// process would count the pages that it shares with this one, as large as the benchmarks before it left the heap.
 double PeakMegabytes(int frames) {
-    std::vector<std::string> environment{std::string(kPeakFramesVariable) + "=" + std::to_string(frames)};
-    for (char** entry = environ; *entry; ++entry)
-        environment.emplace_back(*entry);
-    std::vector<char*> variables;
-    for (std::string& variable : environment)
-        variables.push_back(variable.data());
-    variables.push_back(nullptr);
-    std::string program = "engine_bench", filter = "--benchmark_filter=^FramesOnFourWorkers/";
-    char* arguments[] = {program.data(), filter.data(), nullptr};
-    int peak[2];
-    if (pipe(peak) != 0)
-        return std::numeric_limits<double>::quiet_NaN();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, peak[0]);  // Before the write end takes its number, which it may hold.
-    posix_spawn_file_actions_adddup2(&actions, peak[1], kPeakOutput);
-    pid_t child = 0;
-    const bool started = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, arguments, variables.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(peak[1]);
-    std::string text;
-    char chunk[64];
-    for (ssize_t got; started && (got = read(peak[0], chunk, sizeof(chunk))) > 0;)
-        text.append(chunk, size_t(got));
-    close(peak[0]);
-    int status = 0;
-    if (!started || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        text.empty())
-        return std::numeric_limits<double>::quiet_NaN();
-    return std::atof(text.c_str());
+    const std::optional<std::string> peak =
+        OutputOf({"engine_bench", "--benchmark_filter=^FramesOnFourWorkers/"}, "/proc/self/exe",
+                 {std::string(kPeakFramesVariable) + "=" + std::to_string(frames)}, kPeakOutput);
+    return peak && !peak->empty() ? std::atof(peak->c_str()) : std::numeric_limits<double>::quiet_NaN();
 }
 
 void PeakMemoryWithFourThreads(benchmark::State& state) {
