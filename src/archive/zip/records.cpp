@@ -104,7 +104,10 @@ void WriteCommon(nio::output& out, const item_header& header, bool local, const 
     if (header.central && header.test_mode && !local)
         needed = 0;
     put16(out, needed);
-    put16(out, header.flags);
+    // Other readers take a name whose flag is not set for code page 437, whatever the host: a Unix host's names are
+    // UTF-8, and say so where that matters. A name that is not well-formed UTF-8 is left as it is.
+    const bool utf8 = header.host_system == host::kUnix && AnyHighBit(name) && is_utf8(name);
+    put16(out, header.flags | (utf8 ? flag::kUtf8Name : 0));
     put16(out, header.encryption == encryption::kAes ? method::kAesMarker : header.method);
     uint32_t dos = header.time.get_dos();
     header.check_byte = uint8_t(dos >> 8);

@@ -42,6 +42,7 @@ constexpr uint16_t kEncrypted = 1 << 0;
 constexpr uint16_t kImplode8K = 1 << 1;
 constexpr uint16_t kImplode3Trees = 1 << 2;
 constexpr uint16_t kDescriptor = 1 << 3;
+constexpr uint16_t kUtf8Name = 1 << 11;  // the name (and comment) are UTF-8, not code page 437
 }  // namespace flag
 
 namespace host {

@@ -91,4 +91,37 @@ TEST(ArchiveRoad, PublishedFolderPassesEveryToolAndExtractsIdentically) {
     ::umask(old_mask);
 }
 
+// A story's folder takes the document's name, and the user's style sheets keep theirs: a name beyond ASCII reads the
+// same in every tool, which takes a name for code page 437 unless its flag says UTF-8, and extracts to the same tree.
+TEST(ArchiveRoad, NamesBeyondAsciiReadTheSameInEveryTool) {
+    TempDir temp;
+    const std::string site = "f\xC3\xAAte \xE6\x97\xA5\xE6\x9C\xAC";
+    const std::string sheet = "css/\xC3\xA9t\xC3\xA9 #1.css";
+    MakeTree(temp.Path("export/" + site), {"index.html=<html></html>", "css/", sheet + "=p{}", "plain.txt=a"});
+    std::string archive = temp.Path("story.zip");
+    PackLikePublishing(archive, temp.Path("export/" + site), temp.Path("export"));
+
+    const std::string listers[] = {
+        "python3 -c 'import sys,zipfile; sys.stdout.buffer.write(\"\\n\".join(zipfile.ZipFile(sys.argv[1]).namelist())"
+        ".encode())' ARCHIVE",
+        "bsdtar -tf ARCHIVE",
+    };
+    for (std::string command : listers) {
+        if (!HaveProgram(command.substr(0, command.find(' '))))
+            continue;
+        command.replace(command.find("ARCHIVE"), 7, Quote(archive));
+        CommandResult listing = RunShell("LC_ALL=C.UTF-8 " + command);
+        ASSERT_EQ(listing.status, 0) << command << ": " << listing.text;
+        EXPECT_NE(listing.text.find(site + "/" + sheet), std::string::npos) << command << ": " << listing.text;
+        EXPECT_NE(listing.text.find(site + "/plain.txt"), std::string::npos) << command << ": " << listing.text;
+    }
+    if (HaveProgram("python3")) {
+        const std::string extract =
+            "python3 -c 'import sys,zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' ";
+        ASSERT_EQ(RunShell(extract + Quote(archive) + " " + Quote(temp.Path("by_python"))).status, 0);
+        std::string difference;
+        EXPECT_TRUE(SameTrees(temp.Path("export"), temp.Path("by_python"), difference)) << difference;
+    }
+}
+
 }  // namespace
