@@ -110,6 +110,13 @@ bool WriteMix(VexoDoc& doc, QK_IoStream& stream, const QK_Path& exportFolder, co
                 WriteAside([&] { present[kOgg] = WriteSoundtrack(paths[kOgg], high, kVorbis, kHighRate); }));
     }
 
+    // Every player can play the WAVs, so a mix whose WAV could not be written, as on a full disk, would leave the page
+    // without its sound, or some browsers without theirs: the export fails. An encoder that is missing only leaves
+    // out the Ogg or the MP4.
+    for (const MixFile file : {kLowWav, kHighWav}) {
+        if (!present[file] && !(file == kLowWav ? low : high).empty())
+            stream.SetErrorMessage("Could not write " + paths[file]);
+    }
     for (int file = 0; file < kMixFileCount; ++file) {
         // The MP4 is offered only beside its WAV.
         if (present[file] && (file != kMp4 || present[kHighWav]))

@@ -16,7 +16,9 @@
 #include "engine/vexo_globals.h"
 #include "media/image/qk_image_io.h"
 #include "tests/app/support/app_test.h"
+#include "tests/base/support/file_size_limit.h"
 #include "tests/engine/support/documents.h"
+#include "tests/engine/support/media_scene.h"
 #include "tests/gui/support/screenshot.h"
 
 using testing::ElementsAre;
@@ -178,6 +180,21 @@ TEST_F(ProjectFiles, AnExportThatCannotBeWrittenFails) {
     fHome.Write("site/scripts", "");
     EXPECT_NE(ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = {}, .fExportFolder = fHome.Path("site")}, false),
               nullptr);
+}
+
+TEST_F(ProjectFiles, AnExportWhoseSoundCannotBeWrittenFails) {
+    const MediaFiles files;
+    PlixUtils::SetPageDuration(PlixUtils::GetPage(Doc(), 0), 300);
+    PlixUtils::UpdateDocumentDuration(Doc());
+    Send(Msg::ImportSound, files.Sound("tone.wav", "0.5*sin(2*PI*440*t)", 10));
+    const ExportHTMLOptions options{.fStyleSheetPath = {}, .fExportFolder = fHome.Path("site")};
+    {
+        // Ten seconds of the mix take 441 kB as the smaller WAV; the player's files and the Ogg fit.
+        const FileSizeLimit fullDisk(200000);
+        EXPECT_NE(ExportDocumentToHTML(*Doc(), options, false), nullptr);
+    }
+    ASSERT_EQ(ExportDocumentToHTML(*Doc(), options, false), nullptr);
+    EXPECT_THAT(ScriptOf(fHome.Path("site")), testing::HasSubstr("audio/soundtrack_lo.wav"));
 }
 
 TEST_F(ProjectFiles, AnExportCarriesItsPlayerOrFails) {
