@@ -10,6 +10,7 @@
 #include "app/view/picture_view.h"
 #include "app/view/preview_view.h"
 #include "app/view/view_painter.h"
+#include "base/io/app_paths.h"
 #include "base/util/scope_guard.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
@@ -78,6 +79,8 @@ QK_String MovieBarLabel(float done) {
            std::to_string(RoundToInt(std::clamp(done, 0.0f, 1.0f) * 100)).c_str() + "%";
 }
 
+constexpr char kUnableToCreateMovie[] = "/Windows/Animation/UnableToCreateMovie=Unable to create movie";
+
 void ReportOpenFailure(const QK_Error* error) {
     if (error && error->fCode == kErrorQTCompression.code) {
         Warn(AppString("/Windows/Animation/IncompaticleCompression=The compression method you chose does not appear to "
@@ -85,8 +88,7 @@ void ReportOpenFailure(const QK_Error* error) {
              AppString("/Windows/Animation/IncompatibleCompression2=with Zephra Studio. Please choose another type of "
                        "movie compression."));
     } else {
-        Warn(AppString("/Windows/Animation/UnableToCreateMovie=Unable to create movie"),
-             error ? error->fReason.Buffer() : nullptr);
+        Warn(AppString(kUnableToCreateMovie), error ? error->fReason.Buffer() : nullptr);
     }
 }
 
@@ -173,7 +175,7 @@ void AnimWnd::Start(std::unique_ptr<VexoDoc> doc) {
     if (MakesMovie()) {
         DrawFirstFrame(*doc);
         if (!OpenMovie(*doc))
-            return ReportOpenFailure(fWriter->GetError());
+            return;
     }
     fRender = std::make_unique<BackgroundRender>(std::move(doc), *fOptions, true);
     fTimer = SetTimer(kProgressSeconds, this, MSG_TIMER);
@@ -207,11 +209,22 @@ bool AnimWnd::OpenMovie(VexoDoc& doc) {
     fWriter->fEncoderThreads = EncoderThreadsFor(cores, std::min(cores, VexoThreadedRenderMgr::kMostThreads));
     const QK_MovieLibrariesLoading loading;  // While the sound is mixed.
     fSoundtrack = Plix::MixSoundtrack(&doc, fOptions->fStartFrame, fOptions->fEndFrame);
+    std::vector<VexoLayer*> sounds;
+    doc.GatherAudioLayers(sounds);
+    // The mix of a story with sound fails only where it cannot be written, as on a full disk: the movie would be
+    // silent.
+    if (!fSoundtrack && !sounds.empty()) {
+        Warn(AppString(kUnableToCreateMovie), WriteFailureText(QK_TempFolder()));
+        return false;
+    }
     if (fSoundtrack)
         fWriter->SetSoundtrack(fSoundtrack->OpenablePath().c_str());
     fOptions->fMovieWriter = fWriter.get();
-    return fWriter->Open(fOptions->fOutputPath, doc.Fps() / step, frames, &fPicture,
-                         VexoExportFormat::ToString(fOptions->fExportFormat));
+    const bool opened = fWriter->Open(fOptions->fOutputPath, doc.Fps() / step, frames, &fPicture,
+                                      VexoExportFormat::ToString(fOptions->fExportFormat));
+    if (!opened)
+        ReportOpenFailure(fWriter->GetError());
+    return opened;
 }
 
 void AnimWnd::ShowProgress() {

@@ -35,6 +35,7 @@ private:
     void LayOut(QK_Point size, rgb_color background, bool menuBar);
     void Start(std::unique_ptr<VexoDoc> doc);
     void DrawFirstFrame(VexoDoc& doc);
+    /// False after telling the user why.
     bool OpenMovie(VexoDoc& doc);
     void ShowProgress();
     void LabelBars();

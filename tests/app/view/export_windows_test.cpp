@@ -15,7 +15,9 @@
 #include "gui/window/qk_screen.h"
 #include "media/image/qk_image_io.h"
 #include "tests/app/support/app_test.h"
+#include "tests/base/support/file_size_limit.h"
 #include "tests/base/support/no_new_threads.h"
+#include "tests/engine/support/media_scene.h"
 #include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
@@ -284,6 +286,34 @@ TEST_F(ExportWindowsTest, FramesThatCannotBeWrittenGiveOneWarning) {
     }));
     EXPECT_EQ(alerts.size(), 1u);
     EXPECT_FALSE(QK_Path(PathOf("missing")).DirExists());
+}
+
+TEST_F(ExportWindowsTest, AMovieWhoseSoundCannotBeMixedIsNotMadeSilent) {
+    const MediaFiles files;
+    Send(Msg::ImportSound, files.Sound("tone.wav", "0.5*sin(2*PI*440*t)", 1));
+    const auto exportMovie = [&](const char* name) {
+        auto options = std::make_unique<VexoRenderOptions>();
+        options->fExportFormat = VexoExportFormat::FromString("Preset|MP4 (H.264-AAC)");
+        options->fOutputPath = PathOf(name);
+        options->fEndFrame = 30;
+        const WeakPtr<AnimWnd> window = new AnimWnd({0, 0, 351, 211}, Doc(), std::move(options), nullptr, true, false);
+        std::vector<std::string> alerts;
+        EXPECT_TRUE(WaitFor([&] {
+            for (std::string& alert : fAlerts->Take())
+                alerts.push_back(std::move(alert));
+            return !window || alerts.size() > 0;
+        }));
+        delete window.Get();
+        return alerts;
+    };
+    {
+        // A second of the mix takes 176 kB, the movie a few.
+        const FileSizeLimit fullDisk(100000);
+        EXPECT_EQ(exportMovie("silent.mp4").size(), 1u);
+    }
+    EXPECT_FALSE(QK_Path(PathOf("silent.mp4")).FileExists());
+    EXPECT_TRUE(exportMovie("sound.mp4").empty());
+    EXPECT_GT(QK_Path(PathOf("sound.mp4")).FileSize(), 1000);
 }
 
 TEST_F(ExportWindowsTest, TheRenderAndExportWindowsFitBetweenTheirLeastSizeAndTheScreen) {
