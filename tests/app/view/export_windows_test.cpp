@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "app/shell/autosave.h"
@@ -71,6 +72,26 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(fFolder.Path()))
             count += entry.path().extension() == ".png" || entry.path().extension() == ".jpg";
         return count;
+    }
+
+    /// Exports the story to the file in a window of its own, as the export command does once its dialog is answered.
+    WeakPtr<AnimWnd> ExportWindow(const char* format, const char* name, int lastFrame) const {
+        auto options = std::make_unique<VexoRenderOptions>();
+        options->fExportFormat = VexoExportFormat::FromString(format);
+        options->fOutputPath = PathOf(name);
+        options->fEndFrame = lastFrame;
+        return new AnimWnd({0, 0, 351, 211}, Doc(), std::move(options), nullptr, true, false);
+    }
+
+    /// The headlines of the alerts shown until `done` holds for them.
+    std::vector<std::string> AlertsUntil(const std::function<bool(const std::vector<std::string>&)>& done) {
+        std::vector<std::string> alerts;
+        EXPECT_TRUE(WaitFor([&] {
+            for (std::string& alert : fAlerts->Take())
+                alerts.push_back(std::move(alert));
+            return done(alerts);
+        }));
+        return alerts;
     }
 
     static constexpr double kPoll = 0.05;
@@ -273,36 +294,20 @@ TEST_F(ExportWindowsTest, QuittingDuringAnExportAsksAndThenStopsItsThreads) {
 }
 
 TEST_F(ExportWindowsTest, FramesThatCannotBeWrittenGiveOneWarning) {
-    auto options = std::make_unique<VexoRenderOptions>();
-    options->fExportFormat = VexoExportFormat::FromString("Image|PNG");
-    options->fOutputPath = PathOf("missing/frame.png");
-    options->fEndFrame = 3;
-    const WeakPtr<AnimWnd> window = new AnimWnd({0, 0, 351, 211}, Doc(), std::move(options), nullptr, true, false);
-    std::vector<std::string> alerts;
-    ASSERT_TRUE(WaitFor([&] {
-        for (std::string& alert : fAlerts->Take())
-            alerts.push_back(std::move(alert));
-        return !window;
-    }));
-    EXPECT_EQ(alerts.size(), 1u);
+    const WeakPtr<AnimWnd> window = ExportWindow("Image|PNG", "missing/frame.png", 3);
+    EXPECT_EQ(AlertsUntil([&](const auto&) { return !window; }).size(), 1u);
     EXPECT_FALSE(QK_Path(PathOf("missing")).DirExists());
 }
 
 TEST_F(ExportWindowsTest, AMovieWhoseSoundCannotBeMixedIsNotMadeSilent) {
     const MediaFiles files;
     Send(Msg::ImportSound, files.Sound("tone.wav", "0.5*sin(2*PI*440*t)", 1));
+    // Until the movie is written, or the export has given up; the window goes before it would show the movie.
     const auto exportMovie = [&](const char* name) {
-        auto options = std::make_unique<VexoRenderOptions>();
-        options->fExportFormat = VexoExportFormat::FromString("Preset|MP4 (H.264-AAC)");
-        options->fOutputPath = PathOf(name);
-        options->fEndFrame = 30;
-        const WeakPtr<AnimWnd> window = new AnimWnd({0, 0, 351, 211}, Doc(), std::move(options), nullptr, true, false);
-        std::vector<std::string> alerts;
-        EXPECT_TRUE(WaitFor([&] {
-            for (std::string& alert : fAlerts->Take())
-                alerts.push_back(std::move(alert));
-            return !window || alerts.size() > 0;
-        }));
+        const WeakPtr<AnimWnd> window = ExportWindow("Preset|MP4 (H.264-AAC)", name, 30);
+        const std::vector<std::string> alerts = AlertsUntil([&](const std::vector<std::string>& shown) {
+            return !shown.empty() || VexoGlobals::PreviousExportedMovie == PathOf(name);
+        });
         delete window.Get();
         return alerts;
     };
