@@ -41,7 +41,8 @@ public:
     static void LoadBrushes();
     static void ReleaseBrushes();
     /// A temporary ".wav" file with the document's sound, which goes with the object and has no name where the file
-    /// system allows it (open it by `OpenablePath`); null when there is no sound.
+    /// system allows it (open it by `OpenablePath`); null when there is no sound, or when the temporary folder
+    /// cannot take it.
     static std::unique_ptr<FileReplacement> MixSoundtrack(VexoDoc* doc, int firstFrame, int lastFrame);
     /// Patterns like "*.wav;*.aif".
     static QK_String ImportableFileExtensionsList();
