@@ -178,8 +178,11 @@ void TimelineWnd::SetFrame(int frame, bool partial) {
         fFrameSlider->SetValue(frame);
         return;
     }
-    if (frame > fFrameCapacity)
+    // The scroll range follows at once, or the frame could not be scrolled into view below.
+    if (frame > fFrameCapacity) {
         fFrameCapacity = frame + 48;
+        FixupScrollbars();
+    }
     fCurFrame = frame;
     if (fDoc->CurFrame() != frame)
         fDoc->SetCurFrame(frame, true);

@@ -1,10 +1,14 @@
+#include <string>
+
 #include "app/timeline/page_tab.h"
+#include "app/view/main_layer.h"
 #include "app/view/plix_tool_view.h"
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/group/group_layer.h"
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_scroll_bar.h"
+#include "gui/widgets/qk_text_control.h"
 #include "gui/widgets/qk_tool_bar.h"
 #include "gui/window/qk_app.h"
 #include "gui/window/qk_wnd.h"
@@ -181,6 +185,23 @@ TEST_F(TimelineViewTest, APlaybackStepPutsBackWhatTheLineCovered) {
     EXPECT_EQ(Column(x), stepped);
     // The line itself moved on.
     EXPECT_NE(Column(timeline.Scale().X(11)), stepped);
+}
+
+// The ruler covers 1024 frames at first; a frame typed beyond them widens the scroll range, so that the ruler can
+// scroll to it.
+TEST_F(TimelineViewTest, AFrameTypedBeyondTheRulerIsScrolledIntoView) {
+    QK_TextControl* field = Window().GetMainLayer()->ToolView()->fFrameField;
+    for (const int frame : {2000, 1000000, 12}) {
+        Click(field);
+        field->SelectAll();
+        TypeText(&Window(), std::to_string(frame));
+        PressKey(&Window(), KEY_RETURN);
+        Settle();
+        ASSERT_EQ(Doc()->CurFrame(), frame);
+        const FrameScale scale = Timeline().Scale();
+        EXPECT_LE(scale.fFirst, frame);
+        EXPECT_GE(scale.fLast, frame);
+    }
 }
 
 }  // namespace
