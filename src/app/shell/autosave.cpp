@@ -63,16 +63,26 @@ Autosave::Autosave(const QK_Path& folder, bool takeLeftover) {
         if (NumberedFile(folder, number).FileExists() && Claim(NumberedFile(folder, number)))
             return;
     }
-    int number = 1;
-    // A file is gone at the end of the run that owns it, so a leftover that is not taken must not be owned.
-    while (!Claim(NumberedFile(folder, number)) || (!takeLeftover && fFile.FileExists()))
-        ++number;
+    ClaimFree(folder, !takeLeftover);
 }
 
 Autosave::~Autosave() {
     fFile.DeleteFile();
     if (fLock)
         fLock->RemoveFile();
+}
+
+void Autosave::ClaimFree(const QK_Path& folder, bool skipLeftovers) {
+    int number = 1;
+    // A file is gone at the end of the run that owns it, so a leftover that is not taken must not be owned.
+    while (!Claim(NumberedFile(folder, number)) || (skipLeftovers && fFile.FileExists()))
+        ++number;
+}
+
+void Autosave::LeaveLeftover() {
+    // Its lock is let go and its lock file stays, as a crash leaves them, so that the next start offers it again.
+    fLock.reset();
+    ClaimFree(fFile.Parent(), true);
 }
 
 bool Autosave::Claim(const QK_Path& file) {

@@ -29,11 +29,16 @@ public:
     ~Autosave();
 
     const QK_Path& File() const { return fFile; }
+    /// Leaves the file that a crash left, which this run could not read back (one of a newer build, say), for a later
+    /// run, and takes a free one.
+    void LeaveLeftover();
     /// The document keeps its path and its dirty flag. After a failure the last copy is still whole.
     bool Write(VexoDoc& doc);
 
 private:
     bool Claim(const QK_Path& file);
+    /// The first file that no running copy holds; with `skipLeftovers`, also none that a crash left.
+    void ClaimFree(const QK_Path& folder, bool skipLeftovers);
 
     QK_Path fFile;
     std::unique_ptr<FileLock> fLock;

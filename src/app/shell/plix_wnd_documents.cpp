@@ -82,6 +82,9 @@ ToolScript* ToolNamed(ScriptManager* scripts, const QK_String& tableName) {
 void PlixWnd::OpenStartupDocument() {
     if (fAutosave->File().FileExists() && UserWantsRecovery()) {
         Restore(fAutosave->File(), true, nullptr);
+        // The only copy of that work would be lost to this run's first autosave, or to its quitting.
+        if (!fDoc)
+            fAutosave->LeaveLeftover();
     } else if (!fStartupPath.IsEmpty()) {
         Restore(fStartupPath, false, nullptr);
     } else if (VexoGlobals::StartupFile == "LastSaved" && !VexoGlobals::LastSavedDocument.IsEmpty()) {

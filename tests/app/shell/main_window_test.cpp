@@ -316,6 +316,31 @@ TEST_F(MainWindow, AutosavedWorkComesBackAsAModifiedDocument) {
     EXPECT_TRUE(Doc()->IsDirty() && !Doc()->HasPath());
 }
 
+// What a crash left and this build cannot read, such as the copy of a newer build, stays for a run that can: this
+// run autosaves beside it, and its quitting leaves it there.
+TEST_F(MainWindow, ACopyThatCannotBeRecoveredStaysForALaterRun) {
+    Start();
+    const QK_Path autosave = Window().Autosaver().File();
+    Relaunch();
+    const std::string newer = "application/x-vnd.qk_vexodoc\nversion 9999\n";
+    QK_Path(fHome.Write("left by a newer build", newer)).CopyFile(autosave);
+    fAlerts->WillPress(kYes);
+    Start();
+    EXPECT_THAT(fAlerts->Take(),
+                ElementsAre("It appears that a file was not properly saved last time.", "Could not open file."));
+    EXPECT_EQ(Doc(), nullptr);
+    EXPECT_NE(Window().Autosaver().File(), autosave);
+    Send(Msg::NewEmptyDocument);
+    Send(Msg::AddScene);
+    Send(Msg::AutosaveTick);
+    EXPECT_EQ(PagesIn(Window().Autosaver().File().Std()), 2);
+    Relaunch();
+    EXPECT_EQ(ReadWholeFile(autosave.Std()), newer);
+    fAlerts->WillPress(kNo);
+    Start();
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("It appears that a file was not properly saved last time."));
+}
+
 TEST_F(MainWindow, AScriptRunAsksNothingAndLeavesWhatACrashLeftForLater) {
     Start();
     const QK_Path autosave = Window().Autosaver().File();
