@@ -1,8 +1,37 @@
 #include "app/shell/folder_copy.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "base/io/qk_dir_lister.h"
+
+namespace {
+
+constexpr size_t kMaxNameBytes = 255;
+/// What a number for a conflict adds: its separator and up to seven digits.
+constexpr size_t kConflictNumberBytes = 8;
+
+/// Whether the byte continues a character of UTF-8 rather than starting one.
+bool ContinuesCharacter(char byte) {
+    constexpr unsigned kContinuationMask = 0xC0;
+    constexpr unsigned kContinuation = 0x80;
+    return (static_cast<unsigned char>(byte) & kContinuationMask) == kContinuation;
+}
+
+}  // namespace
+
+QK_Path FreeSiblingFolder(const QK_Path& target, const char* suffix) {
+    std::string name = target.Name().Std();
+    const size_t room = kMaxNameBytes - std::min(std::strlen(suffix) + kConflictNumberBytes, kMaxNameBytes);
+    if (name.size() > room) {
+        size_t end = room;
+        while (end > 0 && ContinuesCharacter(name[end]))
+            --end;
+        name.resize(end);
+    }
+    return target.Parent().Child((name + suffix).c_str()).RenameOnConflict("-");
+}
 
 bool MirrorFolders(const QK_Path& source, const QK_Path& target, std::vector<FileCopy>* files) {
     bool madeAll = target.CreateDir();
@@ -31,7 +60,7 @@ bool ReplaceFolder(const QK_Path& target, QK_Path fresh) {
         return fresh.RenameFile(target.Name());
 
     QK_Path old = target;
-    if (!old.RenameFile(QK_Path(target + "-replaced").RenameOnConflict("-").Name()))
+    if (!old.RenameFile(FreeSiblingFolder(target, "-replaced").Name()))
         return false;
     if (!fresh.RenameFile(target.Name())) {
         old.RenameFile(target.Name());

@@ -27,7 +27,7 @@ QK_Path GatheredDocumentPath(const QK_Path& folder) {
 GatherResult GatherProject(VexoDoc& doc, const QK_Path& folder) {
     // The document names its media by relative paths, so the folder can be renamed afterwards.
     const QK_Path target = folder.OriginalFile();
-    const QK_Path fresh = QK_Path(target + "-gathering").RenameOnConflict("-");
+    const QK_Path fresh = FreeSiblingFolder(target, "-gathering");
     if (!fresh.CreateDir())
         return GatherResult::Failed;
 

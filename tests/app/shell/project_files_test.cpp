@@ -2,6 +2,8 @@
 
 #include <ctime>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "app/shell/gathered_project.h"
 #include "app/shell/project_details_box.h"
@@ -132,6 +134,19 @@ TEST_F(ProjectFiles, AGatheredProjectOutlivesItsOriginalsARegatheringAndExports)
     ExportDocumentToHTML(*Doc(), options, false);
     ExportDocumentIBooksWidget(*Doc(), options);
     EXPECT_TRUE(IsWholeProject(document));
+}
+
+// The folders that a gathering sets up beside its own are named after it, and must still fit when its name is as long
+// as one may be with the document's in it.
+TEST_F(ProjectFiles, AFolderOfTheLongestNameIsGatheredAndGatheredAgain) {
+    Send(Msg::ImportImage, Picture("photo.png"));
+    const std::string name(255 - std::string_view(".plix").size(), 'g');
+    const std::string folder = fHome.Path(name);
+    for (int round = 0; round < 2; ++round) {
+        Send(Msg::GatherMedia, folder);
+        EXPECT_THAT(fAlerts->Take(), IsEmpty()) << round;
+        EXPECT_TRUE(IsWholeProject(folder + "/" + name + ".plix")) << round;
+    }
 }
 
 TEST_F(ProjectFiles, AGatheringThatLosesMediaReplacesNothing) {
