@@ -115,7 +115,7 @@ std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOpt
 std::unique_ptr<QK_Error> ExportDocumentIBooksWidget(VexoDoc& doc, const ExportIBooksOptions& options) {
     // The bundle is made in a new folder: a gathered project of the same name must not become part of it.
     const QK_Path bundle = options.fExportFolder + ".wdgt";
-    const QK_Path fresh = QK_Path(options.fExportFolder + "-exporting").RenameOnConflict("-");
+    const QK_Path fresh = FreeSiblingFolder(options.fExportFolder, "-exporting");
     ExportHTMLOptions html = options;
     html.fScaleImages = true;
     html.fFullScreen = true;

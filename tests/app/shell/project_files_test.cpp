@@ -136,16 +136,20 @@ TEST_F(ProjectFiles, AGatheredProjectOutlivesItsOriginalsARegatheringAndExports)
     EXPECT_TRUE(IsWholeProject(document));
 }
 
-// The folders that a gathering sets up beside its own are named after it, and must still fit when its name is as long
-// as one may be with the document's in it.
-TEST_F(ProjectFiles, AFolderOfTheLongestNameIsGatheredAndGatheredAgain) {
+// The folders that a gathering or an export sets up beside its own are named after it, and must still fit when its
+// name is as long as one may be with the document's in it, or the widget's extension.
+TEST_F(ProjectFiles, AFolderOfTheLongestNameIsGatheredGatheredAgainAndExported) {
     Send(Msg::ImportImage, Picture("photo.png"));
     const std::string name(255 - std::string_view(".plix").size(), 'g');
     const std::string folder = fHome.Path(name);
+    ExportIBooksOptions options;
+    options.fExportFolder = folder.c_str();
     for (int round = 0; round < 2; ++round) {
         Send(Msg::GatherMedia, folder);
         EXPECT_THAT(fAlerts->Take(), IsEmpty()) << round;
         EXPECT_TRUE(IsWholeProject(folder + "/" + name + ".plix")) << round;
+        EXPECT_FALSE(ExportDocumentIBooksWidget(*Doc(), options)) << round;
+        EXPECT_TRUE(Exists(folder + ".wdgt/index.html")) << round;
     }
 }
 
