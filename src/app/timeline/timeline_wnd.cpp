@@ -277,7 +277,10 @@ void TimelineWnd::UpdatePalette(bool keepSummaries) {
 void TimelineWnd::AddKey(int /*channelID*/) {
     if (!fDoc)
         return;
+    const int capacity = fFrameCapacity;
     GrowCapacity(fDoc->CurFrame());
+    if (fFrameCapacity != capacity)
+        FixupScrollbars();
     DrawMe(false);
     Refresh();
 }
@@ -285,7 +288,11 @@ void TimelineWnd::AddKey(int /*channelID*/) {
 void TimelineWnd::UpdateSelChannels() {
     if (!fDoc || !fDoc->SelLayer())
         return;
+    const int capacity = fFrameCapacity;
     GrowCapacityForChannels(true);
+    // Keys moved past the ruler's end can be scrolled to.
+    if (fFrameCapacity != capacity)
+        FixupScrollbars();
     DrawMe(false);
     Refresh();
 }
