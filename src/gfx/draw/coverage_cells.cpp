@@ -52,28 +52,37 @@ bool CoverageCells::Begin(const QK_Rect& cells) {
     return true;
 }
 
-inline void CoverageCells::Reach(int column, int row) {
-    RowReach& reach = fReaches.data()[row - fBounds.top];
-    reach.first = std::min(reach.first, column);
-    reach.last = std::max(reach.last, column);
+inline void CoverageCells::EnterRow(int row) {
+    fRowCells = fCells.get() + size_t(row - fBounds.top) * size_t(fStride);
+    fRowReach = fReaches.data() + (row - fBounds.top);
 }
 
-inline void CoverageCells::MoveTo(int column, int row) {
-    fCurrent = &fCells[size_t(row - fBounds.top) * size_t(fStride) + size_t(column - fBounds.left)];
-    Reach(column, row);
+inline void CoverageCells::StepRow(int step) {
+    fRowCells += ptrdiff_t(step) * fStride;
+    fRowReach += step;
+}
+
+inline void CoverageCells::Reach(int column) {
+    fRowReach->first = std::min(fRowReach->first, column);
+    fRowReach->last = std::max(fRowReach->last, column);
+}
+
+inline void CoverageCells::MoveTo(int column) {
+    fCurrent = fRowCells + (column - fBounds.left);
+    Reach(column);
 }
 
 // The steps below are AGG's (rasterizer_cells_aa::render_hline and line), but for adding to the grid's cells where
 // AGG starts a cell of its own, and for a long line, which it halves, being drawn once rather than again whole.
 
-inline void CoverageCells::RenderRow(int ey, int x1, int y1, int x2, int y2) {
+inline void CoverageCells::RenderRow(int x1, int y1, int x2, int y2) {
     int ex1 = x1 >> kShift;
     const int ex2 = x2 >> kShift;
     const int fx1 = x1 & kMask;
     const int fx2 = x2 & kMask;
 
     if (y1 == y2) {
-        MoveTo(ex2, ey);
+        MoveTo(ex2);
         return;
     }
     if (ex1 == ex2) {
@@ -94,7 +103,7 @@ inline void CoverageCells::RenderRow(int ey, int x1, int y1, int x2, int y2) {
         dx = -dx;
     }
     // The cells from here to ex2 lie side by side in the row, whose reach already holds this one.
-    Reach(ex2, ey);
+    Reach(ex2);
     const FloorQuotient start = FloorDivide(p, dx);
     int delta = start.quotient;
     int mod = start.remainder;
@@ -128,14 +137,14 @@ inline void CoverageCells::RenderRow(int ey, int x1, int y1, int x2, int y2) {
     fCurrent->area += (fx2 + kScale - first) * delta;
 }
 
-inline void CoverageCells::AddRow(int ey, int x1, int y1, int x2, int y2) {
+inline void CoverageCells::AddRow(int x1, int y1, int x2, int y2) {
     if (y1 != y2 && (x1 >> kShift) == (x2 >> kShift)) {
         const int delta = y2 - y1;
         fCurrent->cover += delta;
         fCurrent->area += ((x1 & kMask) + (x2 & kMask)) * delta;
         return;
     }
-    RenderRow(ey, x1, y1, x2, y2);
+    RenderRow(x1, y1, x2, y2);
 }
 
 void CoverageCells::line(int x1, int y1, int x2, int y2) {
@@ -156,9 +165,10 @@ void CoverageCells::line(int x1, int y1, int x2, int y2) {
     const int fy1 = y1 & kMask;
     const int fy2 = y2 & kMask;
 
-    MoveTo(ex1, ey1);
+    EnterRow(ey1);
+    MoveTo(ex1);
     if (ey1 == ey2) {
-        AddRow(ey1, x1, fy1, x2, fy2);
+        AddRow(x1, fy1, x2, fy2);
         return;
     }
 
@@ -175,14 +185,16 @@ void CoverageCells::line(int x1, int y1, int x2, int y2) {
         fCurrent->cover += delta;
         fCurrent->area += twoFx * delta;
         ey1 += incr;
-        MoveTo(ex, ey1);
+        StepRow(incr);
+        MoveTo(ex);
         delta = first + first - kScale;
         const int area = twoFx * delta;
         while (ey1 != ey2) {
             fCurrent->cover += delta;
             fCurrent->area += area;
             ey1 += incr;
-            MoveTo(ex, ey1);
+            StepRow(incr);
+            MoveTo(ex);
         }
         delta = fy2 - kScale + first;
         fCurrent->cover += delta;
@@ -202,9 +214,10 @@ void CoverageCells::line(int x1, int y1, int x2, int y2) {
     int delta = start.quotient;
     int mod = start.remainder;
     int xFrom = x1 + delta;
-    AddRow(ey1, x1, fy1, xFrom, first);
+    AddRow(x1, fy1, xFrom, first);
     ey1 += incr;
-    MoveTo(xFrom >> kShift, ey1);
+    StepRow(incr);
+    MoveTo(xFrom >> kShift);
 
     if (ey1 != ey2) {
         p = kScale * dx;
@@ -219,11 +232,12 @@ void CoverageCells::line(int x1, int y1, int x2, int y2) {
                 delta++;
             }
             const int xTo = xFrom + delta;
-            AddRow(ey1, xFrom, kScale - first, xTo, first);
+            AddRow(xFrom, kScale - first, xTo, first);
             xFrom = xTo;
             ey1 += incr;
-            MoveTo(xFrom >> kShift, ey1);
+            StepRow(incr);
+            MoveTo(xFrom >> kShift);
         }
     }
-    AddRow(ey1, xFrom, kScale - first, x2, fy2);
+    AddRow(xFrom, kScale - first, x2, fy2);
 }

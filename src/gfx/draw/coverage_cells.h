@@ -30,9 +30,10 @@ public:
     int MaxColumn() const { return fMaxColumn; }
 
     /// Hands each row below `rows` its coverage under the even-odd rule, 0 to 255, in columns below `columns`:
-    /// `sink.Covers(y, x, covers, count)` for the cells that lines crossed, `sink.Run(y, x, count, cover)` for the
-    /// stretches between them that share one coverage. Returns the first and the last row that got any, the first
-    /// above the last when none did. Leaves every cell zero.
+    /// `sink.Covers(y, x, covers, count)` for the cells that lines crossed (or each as it is found, where the sink
+    /// takes them so: kLaysEachCell), `sink.Run(y, x, count, cover)` for the stretches between them that share one
+    /// coverage. Returns the first and the last row that got any, the first above the last when none did. Leaves
+    /// every cell zero.
     template <class Sink>
     std::pair<int, int> Sweep(int rows, int columns, const Sink& sink);
 
@@ -42,13 +43,25 @@ private:
         int area = 0;
     };
 
-    /// Makes the cell current, and widens its row's reach over it.
-    [[gnu::always_inline]] void MoveTo(int column, int row);
-    /// Widens the row's reach over the column.
-    [[gnu::always_inline]] void Reach(int column, int row);
-    [[gnu::always_inline]] void RenderRow(int row, int x1, int y1, int x2, int y2);
+    /// Makes the row current: its cells and its reach.
+    [[gnu::always_inline]] void EnterRow(int row);
+    /// Makes the row `step` rows from the current one current.
+    [[gnu::always_inline]] void StepRow(int step);
+    /// Makes the current row's cell current, and widens the row's reach over it.
+    [[gnu::always_inline]] void MoveTo(int column);
+    /// Widens the current row's reach over the column.
+    [[gnu::always_inline]] void Reach(int column);
+    [[gnu::always_inline]] void RenderRow(int x1, int y1, int x2, int y2);
     /// RenderRow's first test alone where the line stays in one cell of the row, as most do.
-    [[gnu::always_inline]] void AddRow(int row, int x1, int y1, int x2, int y2);
+    [[gnu::always_inline]] void AddRow(int x1, int y1, int x2, int y2);
+    /// Whether the sink takes the crossed cells one by one in place of Covers: `sink.RowFrom(y, x)` gives what lays
+    /// them in row y from column x on (x below `columns`), whose `Cover(column, coverage)` lays a cell's coverage
+    /// as Covers would have. Most crossed cells come a few at a time, for which gathering them costs more than it
+    /// saves.
+    template <class Sink>
+    static constexpr bool kLaysEachCell = requires(const Sink& sink) {
+        sink.RowFrom(0, 0).Cover(0, uint8_t{0});
+    };
     /// The even-odd coverage of a cell whose running cover and area are these.
     static uint8_t Coverage(int cover, int area);
     /// The first index from `x` to `last` whose cell is not zero, or last + 1.
@@ -76,6 +89,9 @@ private:
     std::vector<RowReach> fReaches;
     std::vector<uint8_t> fCovers;
     Cell* fCurrent = nullptr;
+    /// The current row's cells, from the grid's left column on, and its reach; a line steps from row to row.
+    Cell* fRowCells = nullptr;
+    RowReach* fRowReach = nullptr;
     int fMinColumn = 0;
     int fMaxColumn = 0;
 };
@@ -140,6 +156,13 @@ bool CoverageCells::SweepRow(int y, int first, int last, int columns, const Sink
     const auto cells = [row, left = fBounds.left](int column) -> Cell& { return row[column - left]; };
     // A pointer of its own, which the stores of coverage below cannot be taken to change.
     uint8_t* const covers = fCovers.data();
+    // What lays each crossed cell as it comes, for a sink that takes them so; columns from `columns` on get nothing.
+    const auto laid = [&] {
+        if constexpr (kLaysEachCell<Sink>)
+            return first < columns ? sink.RowFrom(y, first) : decltype(sink.RowFrom(y, first)){};
+        else
+            return 0;
+    }();
     bool handed = false;
     int cover = 0;
     int x = first;
@@ -147,17 +170,31 @@ bool CoverageCells::SweepRow(int y, int first, int last, int columns, const Sink
         // The cells that lines crossed, one after the other.
         int count = 0;
         uint8_t any = 0;
-        for (; x <= last && (cells(x).cover | cells(x).area) != 0; ++x, ++count) {
-            Cell& cell = cells(x);
-            cover += cell.cover;
-            const uint8_t coverage = Coverage(cover, cell.area);
-            covers[count] = coverage;
-            any |= coverage;
-            cell = {};
+        if constexpr (kLaysEachCell<Sink>) {
+            // Laid as they come, which is what Covers would make of them, without gathering them first.
+            for (; x <= last && (cells(x).cover | cells(x).area) != 0; ++x, ++count) {
+                Cell& cell = cells(x);
+                cover += cell.cover;
+                const uint8_t coverage = Coverage(cover, cell.area);
+                if (x < columns)
+                    laid.Cover(x, coverage);
+                any |= coverage;
+                cell = {};
+            }
+        } else {
+            for (; x <= last && (cells(x).cover | cells(x).area) != 0; ++x, ++count) {
+                Cell& cell = cells(x);
+                cover += cell.cover;
+                const uint8_t coverage = Coverage(cover, cell.area);
+                covers[count] = coverage;
+                any |= coverage;
+                cell = {};
+            }
         }
         const int start = x - count;
         if (any != 0 && start < columns) {
-            sink.Covers(y, start, covers, std::min(count, columns - start));
+            if constexpr (!kLaysEachCell<Sink>)
+                sink.Covers(y, start, covers, std::min(count, columns - start));
             handed = true;
         }
         // And the stretch up to the next, all of the running cover.

@@ -11,6 +11,7 @@
 #include "gfx/draw/coverage_window.h"
 #include "gfx/image/alpha_math.h"
 #include "gfx/image/coverage_plane.h"
+#include "gfx/image/pixel_quad.h"
 #include "gfx/raster/pixel_coordinates.h"
 
 namespace {
@@ -108,7 +109,7 @@ struct PlaneSink {
 };
 
 /// A stroke's segments are thin: most of what they hand over is a few bytes, which are added in place, as the
-/// plane's own loops add them one at a time.
+/// plane's own loops add them one at a time; a crossed cell's coverage goes into its byte as it is found.
 struct WindowSink {
     static constexpr int kFewBytes = 16;
     CoverageWindow& window;
@@ -125,18 +126,17 @@ struct WindowSink {
         uint8_t* plane = window.At(x, y);
         if (count >= kFewBytes)
             return AddCoverage(plane, covers, count);
-        // The segments of a stroke meet only at their ends, so most bytes are still 0, over which a cover is itself.
-        uint8_t any = 0;
-        for (int i = 0; i < count; ++i)
-            any |= plane[i];
-        if (any == 0) {
-            for (int i = 0; i < count; ++i)
-                plane[i] = covers[i];
-            return;
-        }
         for (int i = 0; i < count; ++i)
             plane[i] = AlphaOver(covers[i], plane[i]);
     }
+
+    /// A row's bytes from a column on.
+    struct Row {
+        uint8_t* bytes = nullptr;
+        int first = 0;
+        void Cover(int x, uint8_t cover) const { bytes[x - first] = AlphaOver(cover, bytes[x - first]); }
+    };
+    Row RowFrom(int y, int x) const { return {window.At(x, y), x}; }
 };
 
 /// Lays coverage straight on a picture as BlitCoveragePlane would lay it from a plane. The picture's pixel (x, y) is
@@ -178,6 +178,28 @@ struct PictureSink {
     void Covers(int y, int x, const uint8_t* covers, int count) const {
         if (Pixel32* pixels = Clipped(y, x, count))
             BlitCoverageRow(covers + x, pixels, count, color);
+    }
+
+    /// A row of the picture, for the sweep's columns from `shift` on; none where the row lies outside it.
+    struct Row {
+        Pixel32* pixels = nullptr;
+        int shift = 0;
+        unsigned width = 0;
+        Pixel32 paint;
+        uint8_t alpha = 0;
+        /// A pixel as BlitCoverageRow lays it.
+        void Cover(int x, uint8_t cover) const {
+            const unsigned column = unsigned(x - shift);
+            if (column < width && cover != 0)
+                pixels[column] = MixPixels(MulAlpha(cover, alpha), paint, pixels[column]);
+        }
+    };
+    Row RowFrom(int y, int) const {
+        const int row = y - shift.y;
+        if (row < 0 || row >= picture.height)
+            return {};
+        return {picture.Row32(row), shift.x, unsigned(picture.width),
+                Pixel32::FromWord(PackPixel32(color) | kAlphaBits), color.a};
     }
 };
 
