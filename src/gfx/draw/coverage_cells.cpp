@@ -48,34 +48,48 @@ bool CoverageCells::Begin(const QK_Rect& cells) {
         fReaches.resize(size_t(cells.Height()));
     if (fCovers.size() < size_t(fStride))
         fCovers.resize(size_t(fStride));
-    fCurrent = nullptr;
     return true;
 }
 
-inline void CoverageCells::EnterRow(int row) {
-    fRowCells = fCells.get() + size_t(row - fBounds.top) * size_t(fStride);
-    fRowReach = fReaches.data() + (row - fBounds.top);
-}
+struct CoverageCells::Pen {
+    Cell* const cells;
+    RowReach* const reaches;
+    const int top;
+    const int left;
+    const ptrdiff_t stride;
+    Cell* current = nullptr;
+    Cell* rowCells = nullptr;   ///< the current row's, from the grid's left column on
+    RowReach* reach = nullptr;  ///< the current row's
 
-inline void CoverageCells::StepRow(int step) {
-    fRowCells += ptrdiff_t(step) * fStride;
-    fRowReach += step;
-}
-
-inline void CoverageCells::Reach(int column) {
-    fRowReach->first = std::min(fRowReach->first, column);
-    fRowReach->last = std::max(fRowReach->last, column);
-}
-
-inline void CoverageCells::MoveTo(int column) {
-    fCurrent = fRowCells + (column - fBounds.left);
-    Reach(column);
-}
+    /// Makes the row current.
+    void EnterRow(int row) {
+        rowCells = cells + (row - top) * stride;
+        reach = reaches + (row - top);
+    }
+    /// Makes the row `step` rows from the current one current.
+    void StepRow(int step) {
+        rowCells += step * stride;
+        reach += step;
+    }
+    /// Widens the current row's reach over the column.
+    void Reach(int column) {
+        reach->first = std::min(reach->first, column);
+        reach->last = std::max(reach->last, column);
+    }
+    /// Makes the current row's cell current, and widens the row's reach over it.
+    void MoveTo(int column) {
+        current = rowCells + (column - left);
+        Reach(column);
+    }
+    [[gnu::always_inline]] void RenderRow(int x1, int y1, int x2, int y2);
+    /// RenderRow's first test alone where the line stays in one cell of the row, as most do.
+    [[gnu::always_inline]] void AddRow(int x1, int y1, int x2, int y2);
+};
 
 // The steps below are AGG's (rasterizer_cells_aa::render_hline and line), but for adding to the grid's cells where
 // AGG starts a cell of its own, and for a long line, which it halves, being drawn once rather than again whole.
 
-inline void CoverageCells::RenderRow(int x1, int y1, int x2, int y2) {
+inline void CoverageCells::Pen::RenderRow(int x1, int y1, int x2, int y2) {
     int ex1 = x1 >> kShift;
     const int ex2 = x2 >> kShift;
     const int fx1 = x1 & kMask;
@@ -87,8 +101,8 @@ inline void CoverageCells::RenderRow(int x1, int y1, int x2, int y2) {
     }
     if (ex1 == ex2) {
         const int delta = y2 - y1;
-        fCurrent->cover += delta;
-        fCurrent->area += (fx1 + fx2) * delta;
+        current->cover += delta;
+        current->area += (fx1 + fx2) * delta;
         return;
     }
 
@@ -107,10 +121,10 @@ inline void CoverageCells::RenderRow(int x1, int y1, int x2, int y2) {
     const FloorQuotient start = FloorDivide(p, dx);
     int delta = start.quotient;
     int mod = start.remainder;
-    fCurrent->cover += delta;
-    fCurrent->area += (fx1 + first) * delta;
+    current->cover += delta;
+    current->area += (fx1 + first) * delta;
     ex1 += incr;
-    fCurrent += incr;
+    current += incr;
     y1 += delta;
 
     if (ex1 != ex2) {
@@ -125,23 +139,23 @@ inline void CoverageCells::RenderRow(int x1, int y1, int x2, int y2) {
                 mod -= int(dx);
                 delta++;
             }
-            fCurrent->cover += delta;
-            fCurrent->area += kScale * delta;
+            current->cover += delta;
+            current->area += kScale * delta;
             y1 += delta;
             ex1 += incr;
-            fCurrent += incr;
+            current += incr;
         }
     }
     delta = y2 - y1;
-    fCurrent->cover += delta;
-    fCurrent->area += (fx2 + kScale - first) * delta;
+    current->cover += delta;
+    current->area += (fx2 + kScale - first) * delta;
 }
 
-inline void CoverageCells::AddRow(int x1, int y1, int x2, int y2) {
+inline void CoverageCells::Pen::AddRow(int x1, int y1, int x2, int y2) {
     if (y1 != y2 && (x1 >> kShift) == (x2 >> kShift)) {
         const int delta = y2 - y1;
-        fCurrent->cover += delta;
-        fCurrent->area += ((x1 & kMask) + (x2 & kMask)) * delta;
+        current->cover += delta;
+        current->area += ((x1 & kMask) + (x2 & kMask)) * delta;
         return;
     }
     RenderRow(x1, y1, x2, y2);
@@ -165,10 +179,11 @@ void CoverageCells::line(int x1, int y1, int x2, int y2) {
     const int fy1 = y1 & kMask;
     const int fy2 = y2 & kMask;
 
-    EnterRow(ey1);
-    MoveTo(ex1);
+    Pen pen{fCells.get(), fReaches.data(), fBounds.top, fBounds.left, fStride};
+    pen.EnterRow(ey1);
+    pen.MoveTo(ex1);
     if (ey1 == ey2) {
-        AddRow(x1, fy1, x2, fy2);
+        pen.AddRow(x1, fy1, x2, fy2);
         return;
     }
 
@@ -182,23 +197,23 @@ void CoverageCells::line(int x1, int y1, int x2, int y2) {
             incr = -1;
         }
         int delta = first - fy1;
-        fCurrent->cover += delta;
-        fCurrent->area += twoFx * delta;
+        pen.current->cover += delta;
+        pen.current->area += twoFx * delta;
         ey1 += incr;
-        StepRow(incr);
-        MoveTo(ex);
+        pen.StepRow(incr);
+        pen.MoveTo(ex);
         delta = first + first - kScale;
         const int area = twoFx * delta;
         while (ey1 != ey2) {
-            fCurrent->cover += delta;
-            fCurrent->area += area;
+            pen.current->cover += delta;
+            pen.current->area += area;
             ey1 += incr;
-            StepRow(incr);
-            MoveTo(ex);
+            pen.StepRow(incr);
+            pen.MoveTo(ex);
         }
         delta = fy2 - kScale + first;
-        fCurrent->cover += delta;
-        fCurrent->area += twoFx * delta;
+        pen.current->cover += delta;
+        pen.current->area += twoFx * delta;
         return;
     }
 
@@ -214,10 +229,10 @@ void CoverageCells::line(int x1, int y1, int x2, int y2) {
     int delta = start.quotient;
     int mod = start.remainder;
     int xFrom = x1 + delta;
-    AddRow(x1, fy1, xFrom, first);
+    pen.AddRow(x1, fy1, xFrom, first);
     ey1 += incr;
-    StepRow(incr);
-    MoveTo(xFrom >> kShift);
+    pen.StepRow(incr);
+    pen.MoveTo(xFrom >> kShift);
 
     if (ey1 != ey2) {
         p = kScale * dx;
@@ -232,12 +247,12 @@ void CoverageCells::line(int x1, int y1, int x2, int y2) {
                 delta++;
             }
             const int xTo = xFrom + delta;
-            AddRow(xFrom, kScale - first, xTo, first);
+            pen.AddRow(xFrom, kScale - first, xTo, first);
             xFrom = xTo;
             ey1 += incr;
-            StepRow(incr);
-            MoveTo(xFrom >> kShift);
+            pen.StepRow(incr);
+            pen.MoveTo(xFrom >> kShift);
         }
     }
-    AddRow(xFrom, kScale - first, x2, fy2);
+    pen.AddRow(xFrom, kScale - first, x2, fy2);
 }

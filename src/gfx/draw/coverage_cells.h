@@ -43,17 +43,9 @@ private:
         int area = 0;
     };
 
-    /// Makes the row current: its cells and its reach.
-    [[gnu::always_inline]] void EnterRow(int row);
-    /// Makes the row `step` rows from the current one current.
-    [[gnu::always_inline]] void StepRow(int step);
-    /// Makes the current row's cell current, and widens the row's reach over it.
-    [[gnu::always_inline]] void MoveTo(int column);
-    /// Widens the current row's reach over the column.
-    [[gnu::always_inline]] void Reach(int column);
-    [[gnu::always_inline]] void RenderRow(int x1, int y1, int x2, int y2);
-    /// RenderRow's first test alone where the line stays in one cell of the row, as most do.
-    [[gnu::always_inline]] void AddRow(int x1, int y1, int x2, int y2);
+    /// Where a line is in the grid while it is added (coverage_cells.cpp): a value of its own, which the stores to
+    /// the cells cannot be taken to change, so that it stays in registers.
+    struct Pen;
     /// Whether the sink takes the crossed cells one by one in place of Covers: `sink.RowFrom(y, x)` gives what lays
     /// them in row y from column x on (x below `columns`), whose `Cover(column, coverage)` lays a cell's coverage
     /// as Covers would have. Most crossed cells come a few at a time, for which gathering them costs more than it
@@ -88,10 +80,6 @@ private:
     };
     std::vector<RowReach> fReaches;
     std::vector<uint8_t> fCovers;
-    Cell* fCurrent = nullptr;
-    /// The current row's cells, from the grid's left column on, and its reach; a line steps from row to row.
-    Cell* fRowCells = nullptr;
-    RowReach* fRowReach = nullptr;
     int fMinColumn = 0;
     int fMaxColumn = 0;
 };

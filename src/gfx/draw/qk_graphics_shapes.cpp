@@ -121,7 +121,8 @@ void QK_Graphics::_AddLine(const QK_Vector2* ends, float ta, float tb) {
     // Most outlines have no noise: their ends are taken as they are, without a call for each.
     const QK_Vector2 from = fBezierNoise ? Displaced(ends[0], ta) : ends[0];
     const QK_Vector2 to = fBezierNoise ? Displaced(ends[1], tb) : ends[1];
-    if (!from.IsFinite() || !to.IsFinite())
+    // A finite coordinate less itself is 0; an infinite one, or one that is not a number, gives one that is not.
+    if ((from.x - from.x) + (from.y - from.y) + (to.x - to.x) + (to.y - to.y) != 0.0f)
         return;
     if (UsesCoverageRaster())
         fOutline.push_back({from, to});

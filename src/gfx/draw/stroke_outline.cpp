@@ -26,6 +26,9 @@ int SegmentCount(const StrokeShape& shape) {
 /// A segment is drawn when the parameter at the end of the one after it lies in the range.
 std::optional<RibRange> RibsInRange(const StrokeShape& shape, int count) {
     const float t1 = shape.t1 >= kNearlyOne ? 1.0f : shape.t1;
+    // Each parameter below lies in (0, 1], so a range that holds them all takes every rib.
+    if (shape.t0 <= 0.0f && t1 >= 1.0f && count >= 0)
+        return RibRange{0, count};
     std::optional<RibRange> range;
     if (shape.t0 <= kEpsilon)
         range = RibRange{0, 0};
@@ -58,10 +61,13 @@ bool StrokeOutline::Build(const StrokeShape& shape) {
     const QK_Vector2* points = shape.points;
     const float startHalf = std::max(shape.startWidth, 0.0f) * 0.5f;
     const float endHalf = std::max(shape.endWidth, 0.0f) * 0.5f;
-    QK_Vector2 next = QK_Math::BezierPoint(StepParameter(range->first, count), points);
+    float tNext = StepParameter(range->first, count);
+    QK_Vector2 next = QK_Math::BezierPoint(tNext, points);
     for (int rib = range->first; rib <= range->last; ++rib) {
         QK_Vector2 center = next;
-        next = QK_Math::BezierPoint(StepParameter(rib + 1, count), points);
+        const float t = tNext;
+        tNext = StepParameter(rib + 1, count);
+        next = QK_Math::BezierPoint(tNext, points);
         QK_Vector2 tangent = next - center;
         if (rib == 0) {
             tangent = EndTangent(points, 0.0f, points[1] - points[0], shape.options.startTangent);
@@ -69,7 +75,6 @@ bool StrokeOutline::Build(const StrokeShape& shape) {
         } else if (rib == count) {
             tangent = EndTangent(points, 1.0f, points[3] - points[2], shape.options.endTangent);
         }
-        const float t = StepParameter(rib, count);
         const QK_Vector2 offset = tangent.GetOrthogonal().Norm() * QK_Math::Slerp(t, startHalf, endHalf);
         fRibs.push_back({center + offset, center - offset, t});
     }
