@@ -117,23 +117,28 @@ template <class Sink>
 std::pair<int, int> CoverageCells::Sweep(int rows, int columns, const Sink& sink) {
     int top = rows;
     int bottom = -1;
-    fMinColumn = kMaxPixelCoordinate;
-    fMaxColumn = -kMaxPixelCoordinate;
+    // Locals, which the sink's stores cannot be taken to change.
+    int minColumn = kMaxPixelCoordinate;
+    int maxColumn = -kMaxPixelCoordinate;
     RowReach* const reaches = fReaches.data();
-    for (int y = fBounds.top; y <= fBounds.bottom; ++y) {
-        RowReach& reach = reaches[y - fBounds.top];
+    const int firstRow = fBounds.top;
+    const int lastRow = fBounds.bottom;
+    for (int y = firstRow; y <= lastRow; ++y) {
+        RowReach& reach = reaches[y - firstRow];
         const int first = reach.first;
         const int last = reach.last;
         if (first > last)
             continue;
         reach = {};
-        fMinColumn = std::min(fMinColumn, first);
-        fMaxColumn = std::max(fMaxColumn, last);
+        minColumn = std::min(minColumn, first);
+        maxColumn = std::max(maxColumn, last);
         if (SweepRow(y, first, last, y < rows ? columns : 0, sink)) {
             top = std::min(top, y);
             bottom = y;
         }
     }
+    fMinColumn = minColumn;
+    fMaxColumn = maxColumn;
     return {top, bottom};
 }
 
