@@ -56,7 +56,7 @@ private:
     };
     /// The even-odd coverage of a cell whose running cover and area are these.
     static uint8_t Coverage(int cover, int area);
-    /// The first index from `x` to `last` whose cell is not zero, or last + 1.
+    /// The first index from `x` to `last` whose cell is not zero, or one past `last` (x itself when x is already).
     static int SkipZeroCells(const Cell* cells, int x, int last);
     /// Sweeps one row's cells from column `first` to `last` into the sink; false when it handed nothing.
     template <class Sink>
@@ -86,8 +86,9 @@ private:
 
 inline uint8_t CoverageCells::Coverage(int cover, int area) {
     constexpr int kShift = 8;  // AGG's 1/256 pixel
-    int coverage = std::abs(((cover << (kShift + 1)) - area) >> (2 * kShift + 1 - 8));
-    coverage &= 511;
+    // AGG takes the magnitude before the lowest nine bits, but the fold below gives the same for a value and its
+    // negative, whose nine bits are 512 less these (or both 0), so the sign can stay.
+    int coverage = (((cover << (kShift + 1)) - area) >> (2 * kShift + 1 - 8)) & 511;
     if (coverage > 256)
         coverage = 512 - coverage;
     return static_cast<uint8_t>(coverage > 255 ? 255 : coverage);
@@ -190,9 +191,10 @@ bool CoverageCells::SweepRow(int y, int first, int last, int columns, const Sink
                 sink.Covers(y, start, covers, std::min(count, columns - start));
             handed = true;
         }
-        // And the stretch up to the next, all of the running cover.
+        // And the stretch up to the next, all of the running cover, from the cell that ended the crossed ones, which
+        // is zero.
         const int from = x;
-        x = fBounds.left + SkipZeroCells(row, x - fBounds.left, last - fBounds.left);
+        x = fBounds.left + SkipZeroCells(row, x + 1 - fBounds.left, last - fBounds.left);
         const int end = std::min(x <= last ? x : last + 1, columns);
         if (const uint8_t coverage = Coverage(cover, 0); coverage != 0 && end > from) {
             sink.Run(y, from, end - from, coverage);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gfx/draw/stroke_outline.h"
 #include "tests/gfx/support/canvas.h"
 #include "tests/gfx/support/test_images.h"
 
@@ -15,6 +16,33 @@ TEST(Strokes, ChordCountsAreEvenAndBounded) {
     EXPECT_EQ(BezierChordCount(curve, 4, 128), 6);
     EXPECT_EQ(BezierChordCount(curve, 100, 128), 2);
     EXPECT_EQ(BezierChordCount(curve, 0, 128), 128);
+}
+
+// A whole curve takes all its ribs at once; a range that starts just after 0 counts its ribs one by one, and must
+// come to the same.
+TEST(Strokes, AWholeCurveHasTheRibsOfARangeThatOnlyJustHoldsIt) {
+    const QK_Vector2 curve[] = {{0, 0}, {30, 40}, {60, -10}, {90, 30}};
+    StrokeShape shape;
+    shape.points = curve;
+    shape.startWidth = 6;
+    shape.endWidth = 2;
+    shape.tolerance = 4;
+    shape.maxSubdivision = 64;
+    StrokeOutline whole, inside;
+    ASSERT_TRUE(whole.Build(shape));
+    shape.t0 = kEpsilon / 2;
+    shape.t1 = 1;
+    ASSERT_TRUE(inside.Build(shape));
+
+    const int chords = BezierChordCount(curve, shape.tolerance, shape.maxSubdivision);
+    ASSERT_EQ(whole.Ribs().size(), size_t(chords) + 1);
+    ASSERT_EQ(inside.Ribs().size(), whole.Ribs().size());
+    for (size_t i = 0; i < whole.Ribs().size(); ++i) {
+        const StrokeRib& rib = whole.Ribs()[i];
+        EXPECT_EQ(rib.t, StepParameter(int(i), chords)) << i;
+        EXPECT_EQ(rib.left, inside.Ribs()[i].left) << i;
+        EXPECT_EQ(rib.right, inside.Ribs()[i].right) << i;
+    }
 }
 
 TEST(Strokes, WidthsTaperAlongASmoothStep) {
