@@ -180,7 +180,7 @@ struct PictureSink {
             BlitCoverageRow(covers + x, pixels, count, color);
     }
 
-    /// A row of the picture, for the sweep's columns from `shift` on; none where the row lies outside it.
+    /// A row of the picture, whose pixel x is the sweep's x + shift; no pixels where the row lies outside it.
     struct Row {
         Pixel32* pixels = nullptr;
         int shift = 0;
