@@ -15,7 +15,10 @@ void DeselectAllKeys(AnimChannel& channel) {
 
 }  // namespace
 
-M_Point::M_Point(int frame) {
+// Meshes are read a point at a time, each made at frame 0, where the channels need no start of their own.
+M_Point::M_Point(int frame) : fAnimPos(fPos), fWidth(1.0f), fColor(VexoGlobals::FillCol), fColorStrength(1.0f) {
+    if (frame == 0)
+        return;
     fAnimPos.StartAt(frame, fPos);
     fWidth.StartAt(frame, 1.0f);
     fColor.StartAt(frame, VexoGlobals::FillCol);
