@@ -128,31 +128,31 @@ void InterpSetting::SetBezierInPercentage(int dimension, float percentage) {
 
 // Everything after the mode and its first parameter.
 void InterpSetting::TransferTail(RecordIo& io, int dimensions) {
-    io.Values({val2});
+    io.Values(val2);
     if (interpMode == INTERP_BEZIER && io.Since(kVersionBezier)) {
         BezierHandles& h = fBezier.Edit();
         for (int d = 0; d < std::min(dimensions, kMaxDimensions); ++d)
             io.Values({h.outAngle[d], h.inAngle[d], h.outPercentage[d], h.inPercentage[d]});
     }
     if (io.Since(kVersionInterval))
-        io.Values({interval});
+        io.Values(interval);
     if (io.Since(kVersionHold))
-        io.Values({hold});
+        io.Values(hold);
     if (io.Since(kVersionStagger)) {
         int staggerNumber = stagger;
-        io.Values({staggerNumber});
+        io.Values(staggerNumber);
         stagger = staggerNumber != 0;
     }
     if (io.Since(kVersionTags))
-        io.Values({tags});
+        io.Values(tags);
     if (!io.IsDiskFile())
-        io.Values({flags});
+        io.Values(flags);
     io.Space();
 }
 
 bool InterpSetting::Load(QK_IoStream* stream, int dimensions) {
     RecordIo io = RecordIo::Reading(stream);
-    io.Values({interpMode, val1});
+    io.Values(interpMode, val1);
     TransferTail(io, dimensions);
     return io.Ok();
 }
@@ -169,7 +169,7 @@ void InterpSetting::Save(QK_IoStream* stream, int dimensions, const AnimChannel*
         }
         io.Values({interpMode, index});
     } else {
-        io.Values({interpMode, val1});
+        io.Values(interpMode, val1);
     }
     TransferTail(io, dimensions);
 }

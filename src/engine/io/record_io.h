@@ -1,10 +1,16 @@
 #pragma once
 
+#include <concepts>
 #include <initializer_list>
 
 #include "base/io/qk_io_stream.h"
 #include "engine/io/field_ref.h"
 #include "engine/io/read_error.h"
+
+/// The types that a stream reads and writes as one plain token, as their FieldRefs do.
+template <class Value>
+concept PlainValue = std::same_as<Value, int> || std::same_as<Value, float> || std::same_as<Value, bool> ||
+    std::same_as<Value, unsigned char>;
 
 /// Reads or writes a record whose values are known by their order, so that one function describes both directions:
 ///
@@ -51,8 +57,32 @@ public:
             fAfterValue = true;
         }
     }
+    /// The same for numbers and booleans, without the indirect calls of a FieldRef: the records of keys and points are
+    /// made of them, and read by the million. `io.Values(a, b)` reads or writes what `io.Values({a, b})` does.
+    template <PlainValue Value>
+    void Values(Value& value, ReadSite site = {}) {
+        if (fReading) {
+            fOk = fOk && (fStream->Read(&value) || FailRead(fStream, site));
+            return;
+        }
+        if (fAfterValue)
+            fStream->Space();
+        fStream->Write(value);
+        fAfterValue = true;
+    }
+    template <PlainValue First, PlainValue Second>
+    void Values(First& first, Second& second, ReadSite site = {}) {
+        Values(first, site);
+        Values(second, site);
+    }
     /// Values on an indented line of their own.
     void Line(Fields fields, ReadSite site = {});
+    template <PlainValue Value>
+    void Line(Value& value, ReadSite site = {}) {
+        BeginLine();
+        Values(value, site);
+        EndLine();
+    }
     /// A channel's block, with its actions.
     void Channel(AnimChannel& channel);
 

@@ -12,15 +12,15 @@ bool M_Point::Transfer(RecordIo& io) {
         io.Channel(fWidth);
     } else {
         float width = 1;
-        io.Line({width});
+        io.Line(width);
         fWidth.SetValue(0, width);
     }
-    io.Line({fParent});
-    io.Line({fSelected});
+    io.Line(fParent);
+    io.Line(fSelected);
     if (!io.IsDiskFile())
-        io.Line({fHidden});
+        io.Line(fHidden);
     if (io.Since(kVersionPointColors)) {
-        io.Line({fColored});
+        io.Line(fColored);
         io.Channel(fColor);
         io.Channel(fColorStrength);
     }
