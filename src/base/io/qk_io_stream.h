@@ -8,6 +8,7 @@
 
 #include "base/math/math_fwd.h"
 #include "base/result_codes.h"
+#include "base/text/ascii.h"
 #include "base/text/qk_string.h"
 
 class QK_Path;
@@ -110,6 +111,15 @@ public:
     /// read, and is not terminated. For readers that only compare or look up words. Like Read's, the word that it
     /// gives ends at a null byte.
     bool ReadWord(std::string_view* word);
+    /// Passes over the next word where it is `word` (which holds no white space and no null byte) and ends at white
+    /// space within the window, and then gives true; otherwise moves nothing and gives false, and the word is still
+    /// to be read. For the brackets and keywords that a reader nearly always finds in one place.
+    [[gnu::always_inline]] bool SkipWord(std::string_view word) {
+        return SkipTextAt(SkipAsciiSpace(fCursor, fWindowEnd), word);
+    }
+    /// As SkipWord, for text that begins at the cursor, its white space included, such as the rest of a record that
+    /// nearly every object holds: a reader that knows what reading `text` gives need not read it value by value.
+    [[gnu::always_inline]] bool SkipText(std::string_view text) { return SkipTextAt(fCursor, text); }
     bool Read(QK_String* word);
     bool Read(int bufferSize, char* buffer) { return ReadString(bufferSize, buffer); }
     bool Read(char* byte) { return ReadChar(byte); }
@@ -254,6 +264,19 @@ private:
     void SetContextSlot(const void* tag, const void* object);
     void* ContextSlot(const void* tag) const;
 
+    /// Moves the cursor past `text` where the window holds it at `at`, followed by white space.
+    [[gnu::always_inline]] bool SkipTextAt(const char* at, std::string_view text) {
+        if (fWindowEnd - at <= std::ssize(text))
+            return false;
+        for (size_t index = 0; index < text.size(); ++index) {  // A few bytes, which a literal unrolls.
+            if (at[index] != text[index])
+                return false;
+        }
+        if (!IsAsciiSpace(at[text.size()]))
+            return false;
+        fCursor = at + text.size();
+        return true;
+    }
     int PeekByte() { return fCursor != fWindowEnd || Refill() ? static_cast<unsigned char>(*fCursor) : -1; }
     template <class Accept>
     bool TakeWhile(Accept accept, int maxLength);

@@ -179,6 +179,8 @@ protected:
     virtual void SwapValues(int a, int b) = 0;
     virtual void MirrorFirstValue() = 0;
     virtual FieldRef ValueField(int id) = 0;
+    /// What `ValueField(id).Read(stream)` does, with one call less: a document reads one for every key.
+    virtual bool ReadValue(int id, QK_IoStream* stream) = 0;
     virtual void ExportValue(QK_IoStream* stream, int id) const = 0;
     /// How much one Bezier dimension changes from `frame` to the next frame.
     virtual float Slope(int frame, int dimension) const = 0;
@@ -267,7 +269,11 @@ private:
     void ResizeKeys(int count);
     bool ReadBlock(QK_IoStream* stream, int depth);
     bool ReadEntries(QK_IoStream* stream, int depth);
+    /// As ReadEntries, the usual form first.
+    bool ReadUsualEntries(QK_IoStream* stream, int depth);
     bool ReadKeys(QK_IoStream* stream);
+    /// As `stream->Read(frame)`.
+    static bool ReadKeyFrame(QK_IoStream* stream, int* frame);
     /// Stores a key that ReadKeys has read, converting a cycle from the form of old files.
     void KeepReadKey(int id, bool onlyKey, KeyTiming key, bool oldCycleForm);
     bool ReadPoses(QK_IoStream* stream, int depth);

@@ -64,8 +64,8 @@ bool AnimChannel::ReadKeys(QK_IoStream* stream) {
         ResizeKeys(id + 1);
         // Read aside, for KeepReadKey, which spares a channel of one key a store.
         KeyTiming key = {0, InterpSetting()};
-        if (!stream->Read(&key.fWhen) || !key.fInterp.Load(stream, Kind().fBezierDimensions) ||
-            !ValueField(id).Read(stream))
+        if (!ReadKeyFrame(stream, &key.fWhen) || !key.fInterp.Load(stream, Kind().fBezierDimensions) ||
+            !ReadValue(id, stream))
             return FailRead(stream);
         const bool oldCycleForm = stream->Version() < kVersionCycleStart;
         KeepReadKey(id, count == 1, std::move(key), oldCycleForm);
@@ -109,6 +109,14 @@ bool AnimChannel::ReadEntries(QK_IoStream* stream, int depth) {
     return (stream->AtEOF() && mayEndWithFile) || FailRead(stream);
 }
 
+// Nearly every block is "[ keys N ... ]", whose words are passed over where they lie. Anything else is read word by
+// word, from where this stopped, which is what the loop of ReadEntries would have read there too.
+bool AnimChannel::ReadUsualEntries(QK_IoStream* stream, int depth) {
+    if (!stream->SkipWord("[") || !stream->SkipWord("keys"))
+        return ReadEntries(stream, depth);
+    return ReadKeys(stream) && (stream->SkipWord("]") || ReadEntries(stream, depth));
+}
+
 bool AnimChannel::ReadBlock(QK_IoStream* stream, int depth) {
     fActivePose = kNoPose;
     const auto clearPoses = [&] {
@@ -118,11 +126,11 @@ bool AnimChannel::ReadBlock(QK_IoStream* stream, int depth) {
     clearPoses();
     ResizeKeys(1);
 
-    const bool read = ReadEntries(stream, depth);
+    const bool read = ReadUsualEntries(stream, depth);
     if (!read) {
         clearPoses();
         ResizeKeys(1);
-    } else if (stream->IsDiskFile()) {
+    } else if (KeyCount() > 1 && stream->IsDiskFile()) {  // One key is in order, and has no duplicate.
         MakeKeyframesConsistent(true);
     }
     MirrorFirstValue();
@@ -227,4 +235,12 @@ void AnimChannel::KeepReadKey(int id, bool onlyKey, KeyTiming key, bool oldCycle
         fFirstRecord = pooled;
     else
         EditKey(id) = std::move(key);
+}
+
+// Nearly every key is at frame 0, and begins a line, where a number costs most to read.
+bool AnimChannel::ReadKeyFrame(QK_IoStream* stream, int* frame) {
+    if (!stream->SkipWord("0"))
+        return stream->Read(frame);
+    *frame = 0;
+    return true;
 }

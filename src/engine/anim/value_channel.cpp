@@ -284,6 +284,15 @@ FieldRef ValueChannel<Value, Cached>::ValueField(int id) {
 }
 
 template <class Value, class Cached>
+bool ValueChannel<Value, Cached>::ReadValue(int id, QK_IoStream* stream) {
+    // A string's field reads it quoted; every other value is read by the stream's own form for its type.
+    if constexpr (std::is_same_v<Value, QK_String>)
+        return ValueField(id).Read(stream);
+    else
+        return stream->Read(&KeyValue(id));
+}
+
+template <class Value, class Cached>
 void ValueChannel<Value, Cached>::ExportValue(QK_IoStream* stream, int id) const {
     stream->JSONWriteValue(KeyValue(id));
 }

@@ -90,6 +90,7 @@ private:
     void SwapValues(int a, int b) final;
     void MirrorFirstValue() final;
     FieldRef ValueField(int id) final;
+    bool ReadValue(int id, QK_IoStream* stream) final;
     void ExportValue(QK_IoStream* stream, int id) const final;
     float Slope(int frame, int dimension) const final;
 

@@ -277,6 +277,14 @@ TEST(TokenStream, ReadsEveryFormOfNumberAndWordWhereverItLies) {
         const std::string viewed(word);
         stream.GoToMark();
         EXPECT_EQ(viewed, stream.Read()) << text << where;
+        // A word passed over is the word read, and one that cannot be passed over moves nothing; in memory, a word that
+        // has no null byte and white space after it always can.
+        const int afterWord = stream.FilePos();
+        stream.GoToMark();
+        const int beforeWord = stream.FilePos();
+        const bool skipped = stream.SkipWord(viewed);
+        EXPECT_EQ(stream.FilePos(), skipped ? afterWord : beforeWord) << text << where;
+        EXPECT_TRUE(skipped || stream.IsDiskFile() || viewed.size() < text.size() || next.empty()) << text << where;
         // A file must spell a boolean exactly; text in memory need only begin with it.
         const auto says = [&](std::string_view spelt) {
             return stream.IsDiskFile() ? text == spelt : text.starts_with(spelt);
