@@ -150,7 +150,7 @@ void InterpSetting::TransferTail(RecordIo& io, int dimensions) {
     io.Space();
 }
 
-bool InterpSetting::Load(QK_IoStream* stream, int dimensions) {
+bool InterpSetting::LoadValues(QK_IoStream* stream, int dimensions) {
     RecordIo io = RecordIo::Reading(stream);
     io.Values(interpMode, val1);
     TransferTail(io, dimensions);

@@ -78,6 +78,10 @@ struct InterpSetting {
 
 private:
     void TransferTail(RecordIo& io, int dimensions);
+    /// Load, value by value.
+    bool LoadValues(QK_IoStream* stream, int dimensions);
+    /// Sets the numbers that a record of the present format holds, and the flags where `withFlags`.
+    void TakeNumbers(const InterpSetting& record, bool withFlags);
 
     // The handle that leaves this key and the one that arrives at the next, for each dimension of the value. Angles
     // are radians from the time axis; lengths are fractions of the segment's length in frames.

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <cstdint>
+#include <tuple>
+
 #include "base/message/qk_message.h"
 #include "engine/anim/anim_bool.h"
 #include "engine/anim/anim_color.h"
@@ -51,9 +54,16 @@ TEST(ChannelText, AnOnlyKeyKeepsItsRecord) {
     // Records that channels share and records of their own, read into a new channel and into one that had more keys
     // and an action.
     const std::pair<Medium, const char*> records[] = {
-        {Medium::Disk, "0 1 0.1 0.5 1 0 0 0"},     {Medium::Disk, "0 3 0.2 0.7 2 4 1 9"},
-        {Medium::Disk, "7 0 0.1 0.5 1 0 0 0"},     {Medium::Disk, "0 9 0.1 0.5 0.3 -0.2 0.333333 0.333333 1 0 0 0"},
+        {Medium::Disk, "0 1 0.1 0.5 1 0 0 0"},
+        {Medium::Disk, "0 3 0.2 0.7 2 4 1 9"},
+        {Medium::Disk, "7 0 0.1 0.5 1 0 0 0"},
+        {Medium::Disk, "0 9 0.1 0.5 0.3 -0.2 0.333333 0.333333 1 0 0 0"},
         {Medium::Memory, "0 2 0.1 0.5 1 0 0 0 1"},
+        // The record of nearly every key, which is passed over whole, and records that differ from it only at the end.
+        {Medium::Memory, "0 1 0.1 0.5 1 0 0 0 0"},
+        {Medium::Memory, "0 1 0.1 0.5 1 0 0 0 1"},
+        {Medium::Disk, "0 1 0.1 0.5 1 0 0 4"},
+        {Medium::Disk, "0 1 0.1 0.5 1 0 1 0"},
     };
     for (const auto& [medium, record] : records) {
         SCOPED_TRACE(record);
@@ -70,6 +80,19 @@ TEST(ChannelText, AnOnlyKeyKeepsItsRecord) {
             EXPECT_EQ(SavedText(*channel, medium), text);
         }
     }
+
+    // What that record holds, which a text that ends it early or goes on from its last value does not.
+    InterpSetting interp;
+    Loaded<AnimVal>("[ keys 1 0 1 0.1 0.5 1 0 0 0 8 ]").GetKeyInterp(0, interp);
+    EXPECT_EQ(std::tie(interp.interpMode, interp.val1, interp.val2, interp.interval, interp.hold, interp.stagger,
+                       interp.tags, interp.flags),
+              std::make_tuple(INTERP_SMOOTH, 0.1f, 0.5f, 1, 0, false, 0, std::uint8_t{0}));
+    const AnimVal goesOn = Loaded<AnimVal>("[ keys 1 0 1 0.1 0.5 1 0 0 05 8 ]");
+    goesOn.GetKeyInterp(0, interp);
+    EXPECT_EQ(interp.tags, 5);
+    EXPECT_EQ(goesOn.value, 8);
+    TextStream cut("[ keys 1 0 1 0.1 0.5 1 0 0 0");
+    EXPECT_FALSE(AnimVal().Load(&cut));
 }
 
 TEST(ChannelText, OldVersionsHaveFewerFields) {
