@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -61,6 +62,9 @@ std::string PublishTask::DocumentBaseName(const char* name) {
     std::string base = std::filesystem::path(name ? name : "").filename().string();
     if (const size_t dot = base.rfind('.'); dot != std::string::npos)
         base.resize(dot);
+    // The name becomes the archive's top folder. Zip names separate folders with "/" alone, and an unpacker of a
+    // system that separates them with a backslash would take "..\..\x" two folders above the submission's.
+    std::ranges::replace(base, '\\', '_');
     return base.empty() || base == "." || base == ".." ? "Untitled" : base;
 }
 

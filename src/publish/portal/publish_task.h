@@ -33,8 +33,8 @@ public:
     bool transferMayGoOn() override { return !isCancelled(); }
 
     const std::string& TempFolder() const { return fTempFolder; }
-    /// The last path component of the snapshot's name without its extension; "Untitled" when that is empty, "."
-    /// or "..".
+    /// The last path component of the snapshot's name without its extension, each backslash made "_"; "Untitled"
+    /// when that is empty, "." or "..".
     static std::string DocumentBaseName(const char* name);
 
 private:

@@ -167,12 +167,13 @@ public:
 
 class Publishing : public testing::Test {
 protected:
-    /// Publishes a two-page story named Story.plix at frame 5 through the stand-in, and waits for the job's end.
-    void Publish(Services& services, std::string redirect = "") {
+    /// Publishes a two-page story, named Story.plix unless told, at frame 5 through the stand-in, and waits for the
+    /// job's end.
+    void Publish(Services& services, std::string redirect = "", const char* name = "Story.plix") {
         PublishingPortal portal(&fUser, redirect.empty() ? services.Url() : redirect);
         fUser.fQueue = &portal.Queue();
         std::unique_ptr<VexoDoc> doc = NewStory(2);
-        doc->SetName("Story.plix");
+        doc->SetName(name);
         doc->SetEndFrame(48);
         doc->SetCurFrame(5, false);
         QK_Error* error = nullptr;
@@ -232,6 +233,20 @@ TEST_F(Publishing, SendsTheStoryInTheOrderOfTheSignIn) {
     EXPECT_GE(fObserver.fPercents.back(), 0.99f);
     EXPECT_EQ(fUser.fTempMode, 0700u);
     EXPECT_FALSE(std::filesystem::exists(fUser.fTempFolder));
+}
+
+TEST_F(Publishing, ANameWithBackslashesIsOneFolderOfTheArchive) {
+    Services services;
+    Publish(services, "", "..\\..\\evil.plix");
+    EXPECT_THAT(fUser.fReports, IsEmpty());
+    const ProgramResult listing = RunProgram({"unzip", "-Z1", services.Saved("zipfile")});
+    ASSERT_EQ(listing.status, 0);
+    std::istringstream names(listing.output);
+    int count = 0;
+    for (std::string name; std::getline(names, name); ++count)
+        EXPECT_TRUE(name.starts_with(".._.._evil/") && name.find('\\') == std::string::npos) << name;
+    EXPECT_EQ(count, 5);
+    EXPECT_THAT(ReadWholeFile(services.Saved("fields.json")), HasSubstr(R"("filename": ".._.._evil")"));
 }
 
 TEST_F(Publishing, AValidStoredTokenNeedsNoLogin) {
@@ -364,7 +379,7 @@ TEST_F(Publishing, CancelEndsTheJobAtEveryStepWithoutAReport) {
 TEST(PublishTaskNames, TheDocumentNameIsNeverAPathStep) {
     const std::pair<const char*, const char*> cases[] = {
         {"Story.plix", "Story"}, {"...plix", "Untitled"}, {"..", "Untitled"},    {"", "Untitled"},
-        {"a.b.plix", "a.b"},     {"dir/x.plix", "x"},     {".plix", "Untitled"},
+        {"a.b.plix", "a.b"},     {"dir/x.plix", "x"},     {".plix", "Untitled"}, {"..\\..\\x.plix", ".._.._x"},
     };
     for (const auto& [name, base] : cases)
         EXPECT_EQ(PublishTask::DocumentBaseName(name), base) << name;
