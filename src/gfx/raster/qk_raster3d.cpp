@@ -15,20 +15,23 @@ constexpr int kLineDepthAllowance = 20;
 constexpr int kLineGuardBand = 4096;
 
 /// Keeps the vertices with w + sign × coordinate >= 0.
+///
+/// Distances and cuts are worked out in double: a face that reaches far beyond the view has coordinates many orders
+/// above w, and in float the cut of such an edge loses w altogether, which folds the face into a line.
 struct ClipPlane {
     PolyValue coordinate;
-    float sign;
+    double sign;
 
-    float Distance(const QK_polyVertex& vertex) const { return vertex.w + sign * vertex[coordinate]; }
+    double Distance(const QK_polyVertex& vertex) const { return vertex.w + sign * vertex[coordinate]; }
 };
 
 // The spans clip x.
 constexpr ClipPlane kClipPlanes[] = {{kPolyZ, -1}, {kPolyZ, 1}, {kPolyY, -1}, {kPolyY, 1}};
 
-QK_polyVertex Interpolated(const QK_polyVertex& from, const QK_polyVertex& to, float t) {
+QK_polyVertex Interpolated(const QK_polyVertex& from, const QK_polyVertex& to, double t) {
     QK_polyVertex vertex;
     for (int i = 0; i < kPolyValueCount; ++i)
-        vertex[i] = from[i] + (to[i] - from[i]) * t;
+        vertex[i] = static_cast<float>(from[i] + (double{to[i]} - from[i]) * t);
     return vertex;
 }
 
@@ -44,8 +47,8 @@ void ClipToPlane(QK_poly& poly, const ClipPlane& plane) {
     for (int i = 0; i < poly.count; ++i) {
         const QK_polyVertex& from = poly.vertices[i];
         const QK_polyVertex& to = poly.vertices[(i + 1) % poly.count];
-        const float fromDistance = plane.Distance(from);
-        const float toDistance = plane.Distance(to);
+        const double fromDistance = plane.Distance(from);
+        const double toDistance = plane.Distance(to);
         if (fromDistance >= 0)
             keep(from);
         if (fromDistance * toDistance < 0)

@@ -45,6 +45,22 @@ TEST(Mesh3DLayer, TheNearerFaceHidesTheFartherInEitherOrder) {
     }
 }
 
+TEST(Mesh3DLayer, AFaceThatReachesFarBeyondTheViewStillCoversIt) {
+    for (const float reach : {10.0f, 1e7f, 3e7f, 1e9f, 1e12f}) {
+        SCOPED_TRACE(reach);
+        VectorScene scene;
+        M_Mesh3D& mesh = *scene.AddLayer<Mesh3DLayer>().Mesh();
+        mesh.CreateNewMaterial()->color = {255, 0, 0, 255};
+        mesh.AddPoint(QK_Vector3(-reach, -reach, 0));
+        mesh.AddPoint(QK_Vector3(reach, -reach, 0));
+        mesh.AddPoint(QK_Vector3(0, reach, 0));
+        mesh.AddFace(0, 1, 2);
+        scene.Render();
+        EXPECT_EQ(scene.CountInked(), scene.fPicture.Width() * scene.fPicture.Height());
+        EXPECT_EQ(scene.At(0.9f, 0.9f).g, 0);
+    }
+}
+
 TEST(Mesh3DLayer, AFaceTurnedAwayIsNeitherDrawnNorPicked) {
     VectorScene scene;
     Mesh3DLayer& layer = scene.AddLayer<Mesh3DLayer>();
