@@ -31,13 +31,14 @@ public:
           fPenY(-int64_t{std::max(startLine, 0)} * face->height),
           fLineStarts{fMesh.GetNumPoints()} {}
 
+    /// A tab is set as a space, as a saved text layer keeps it: faces have no glyph for it, and would show a box.
     void Run(const std::u32string& text, const OutlineProgress& progress) {
         for (size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '\r' || text[i] == '\n') {
                 if (text.compare(i, 2, U"\r\n") == 0)
                     ++i;
                 NewLine();
-            } else if (AddGlyph(FT_Get_Char_Index(fFace, text[i])) && progress) {
+            } else if (AddGlyph(FT_Get_Char_Index(fFace, text[i] == '\t' ? U' ' : text[i])) && progress) {
                 progress(false, static_cast<float>(i + 1) / text.size());
             }
         }

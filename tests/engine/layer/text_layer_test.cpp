@@ -78,6 +78,24 @@ TEST_F(Text, IsCenteredOnItsLayerAndAnOKeepsItsHole) {
     }
 }
 
+// Faces have no glyph for a tab: it showed as a box in the view and in exports, while the saved text has a space.
+TEST_F(Text, SetsATabAsTheSpaceThatItIsSavedAs) {
+    const auto positions = [this](const char* text) {
+        std::vector<QK_Vector2> points;
+        for (const auto& point : Set(text).Points())
+            points.push_back(point->fPos);
+        return points;
+    };
+    fParams.fTextSize = 200;
+    const std::vector<QK_Vector2> spaced = positions("A B");
+    Render();
+    const int inked = CountInked();
+    EXPECT_GT(inked, 0);
+    EXPECT_TRUE(positions("A\tB") == spaced);
+    Render();
+    EXPECT_EQ(CountInked(), inked);
+}
+
 TEST_F(Text, OpenGLShowsAPictureOfIt) {
     const GLContext context(400, 200);
     ASSERT_TRUE(context.IsValid());
