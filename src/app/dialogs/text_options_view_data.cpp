@@ -23,8 +23,21 @@ void ShowSlider(QK_Slider* slider, QK_TextControl* field, int value) {
     field->SetValue(slider->Value());
 }
 
-/// The slider's value, which its field then shows too.
+/// As ShowSlider, but the field shows the value itself where the slider's range does not reach it, as a script or a
+/// file may have set it.
+void ShowSetting(QK_Slider* slider, QK_TextControl* field, int value) {
+    slider->SetValue(value);
+    field->SetValue(value);
+}
+
+/// The slider's value, which its field then shows too; until the slider is moved, the value that ShowSetting showed
+/// beyond its range, so that a setting the user left alone stays as it was.
 int ReadSlider(QK_Slider* slider, QK_TextControl* field) {
+    const int shown = field->IntValue();
+    int min = 0, max = 0;
+    slider->GetRange(&min, &max);
+    if ((shown < min || shown > max) && std::clamp(shown, min, max) == slider->Value())
+        return shown;
     field->SetValue(slider->Value());
     return slider->Value();
 }
@@ -148,9 +161,9 @@ void TextOptionsView::LoadControls(const InsertTextParams& params) {
     // A font that is not installed leaves the choice as it was; with none yet, the first one is taken.
     if (!fFontList->SetSelItem(params.fFontName, true) && fFontList->SelItem() < 0 && fFontList->CountItems() > 0)
         fFontList->SetSelItem(std::clamp(params.fFontIndex, 0, fFontList->CountItems() - 1), true);
-    ShowSlider(fScaleSlider, fScaleField, params.fTextSize);
-    ShowSlider(fLeadingSlider, fLeadingField, params.fLeading);
-    ShowSlider(fKerningSlider, fKerningField, params.fKerning);
+    ShowSetting(fScaleSlider, fScaleField, params.fTextSize);
+    ShowSetting(fLeadingSlider, fLeadingField, params.fLeading);
+    ShowSetting(fKerningSlider, fKerningField, params.fKerning);
 
     int balloon = kNoBalloon;
     for (int index = 0; index < int(fStyles.size()) && !params.fBalloonStyle.IsEmpty(); ++index) {
@@ -164,7 +177,7 @@ void TextOptionsView::LoadControls(const InsertTextParams& params) {
     fBalloonMenu->Redraw();
     fBalloonFill->SetValue(params.fBalloonFill);
     fBalloonStroke->SetValue(params.fBalloonStroke);
-    ShowSlider(fSizeSlider, fSizeField, params.fBalloonSize);
+    ShowSetting(fSizeSlider, fSizeField, params.fBalloonSize);
     fBalloonFillColor->SetValue(params.fBalloonFillCol);
     fBalloonLineColor->SetValue(params.fBalloonLineCol);
     fProportional->SetValue(params.fBalloonSizeProportional);

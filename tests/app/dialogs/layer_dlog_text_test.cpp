@@ -65,6 +65,11 @@ TEST_F(TextLayerSettings, OpensOnTheTextTabAndChangesNothingUntouched) {
     Start();
     TextLayer* hello = AddText("Hello", {200, 0, 0, 255});
     TextLayer* there = AddText("There", {0, 0, 200, 255});
+    // A script may set what the sliders cannot reach.
+    InsertTextParams beyond = hello->TextParams();
+    beyond.fTextSize = 1000;
+    beyond.fKerning = -300;
+    hello->SetTextParams(&beyond);
     const std::string before = SettingsText(*Doc());
     LayerDlog* dialog = Open(hello, there);
     ASSERT_NE(dialog, nullptr);
