@@ -47,9 +47,14 @@ std::string Latin1ToUtf8(const std::string& text) {
 }  // namespace
 
 bool is_utf8(const std::string& text) {
-    for (size_t i = 0; i < text.size();)
-        if (NextCodePoint(text, i) < 0)
+    // Well-formed as strict readers take it: no longer form than the code needs, no surrogate, nothing past U+10FFFF.
+    constexpr int32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
+        const int32_t code = NextCodePoint(text, i);
+        if (code < 0 || code < kLeast[i - start - 1] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
             return false;
+    }
     return true;
 }
 

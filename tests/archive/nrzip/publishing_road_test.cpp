@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "archive/nrzip/nrzip.h"
 #include "tests/archive/support/archive_support.h"
@@ -121,6 +122,36 @@ TEST(ArchiveRoad, NamesBeyondAsciiReadTheSameInEveryTool) {
         ASSERT_EQ(RunShell(extract + Quote(archive) + " " + Quote(temp.Path("by_python"))).status, 0);
         std::string difference;
         EXPECT_TRUE(SameTrees(temp.Path("export"), temp.Path("by_python"), difference)) << difference;
+    }
+}
+
+// A name's flag says UTF-8 only where its bytes are that, as strict readers take it: a Unix name may hold any bytes,
+// and a surrogate, an overlong form or a code beyond Unicode under the flag makes such a reader refuse the archive.
+TEST(ArchiveRoad, NamesThatAreNotUtf8StayReadableInEveryTool) {
+    TempDir temp;
+    const std::string names[] = {"surrogate \xED\xA0\x80.css", "overlong \xC0\xAF.txt", "beyond \xF4\x90\x80\x80.txt",
+                                 "lead \xF5\x80\x80\x80.txt", "\xC3\xA9t\xC3\xA9.txt"};
+    std::vector<std::string> tree = {"index.html=<html></html>"};
+    for (const std::string& name : names)
+        tree.push_back(name + "=x");
+    MakeTree(temp.Path("export/site"), tree);
+    std::string archive = temp.Path("story.zip");
+    PackLikePublishing(archive, temp.Path("export/site"), temp.Path("export"));
+
+    const Judge judges[] = {
+        {"python3",
+         "python3 -c 'import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
+         "sys.exit(z.testzip() is not None or len(z.namelist()) != 7)' ARCHIVE"},
+        {"7zz", "7zz t ARCHIVE"},
+        {"unzip", "unzip -tq ARCHIVE"},
+    };
+    for (const Judge& judge : judges) {
+        if (!HaveProgram(judge.program))
+            continue;
+        std::string command = judge.command;
+        command.replace(command.find("ARCHIVE"), 7, Quote(archive));
+        const CommandResult result = RunShell("LC_ALL=C.UTF-8 " + command + " 2>&1");
+        EXPECT_EQ(result.status, 0) << command << ": " << result.text;
     }
 }
 
