@@ -59,11 +59,8 @@ int HighestNumberIn(const QK_Path& folder) {
 }  // namespace
 
 Autosave::Autosave(const QK_Path& folder, bool takeLeftover) {
-    for (int number = 1, highest = takeLeftover ? HighestNumberIn(folder) : 0; number <= highest; ++number) {
-        if (NumberedFile(folder, number).FileExists() && Claim(NumberedFile(folder, number)))
-            return;
-    }
-    ClaimFree(folder, !takeLeftover);
+    if (!takeLeftover || !ClaimLeftover(folder, 1))
+        ClaimFree(folder, !takeLeftover);
 }
 
 Autosave::~Autosave() {
@@ -79,10 +76,23 @@ void Autosave::ClaimFree(const QK_Path& folder, bool skipLeftovers) {
         ++number;
 }
 
-void Autosave::LeaveLeftover() {
+bool Autosave::ClaimLeftover(const QK_Path& folder, int number) {
+    for (const int highest = HighestNumberIn(folder); number <= highest; ++number) {
+        if (NumberedFile(folder, number).FileExists() && Claim(NumberedFile(folder, number)))
+            return true;
+    }
+    return false;
+}
+
+bool Autosave::LeaveLeftover() {
     // Its lock is let go and its lock file stays, as a crash leaves them, so that the next start offers it again.
     fLock.reset();
-    ClaimFree(fFile.Parent(), true);
+    const QK_Path folder = fFile.Parent();
+    // Those after it come next, or they would wait behind it for as long as no run can read it.
+    if (ClaimLeftover(folder, NumberOf(fFile.Name().Std()) + 1))
+        return true;
+    ClaimFree(folder, true);
+    return false;
 }
 
 bool Autosave::Claim(const QK_Path& file) {

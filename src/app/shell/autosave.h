@@ -30,13 +30,15 @@ public:
 
     const QK_Path& File() const { return fFile; }
     /// Leaves the file that a crash left, which this run could not read back (one of a newer build, say), for a later
-    /// run, and takes a free one.
-    void LeaveLeftover();
+    /// run, and takes the next that a crash left, or else a free one. True when it took another that a crash left.
+    bool LeaveLeftover();
     /// The document keeps its path and its dirty flag. After a failure the last copy is still whole.
     bool Write(VexoDoc& doc);
 
 private:
     bool Claim(const QK_Path& file);
+    /// The first file from `number` on that a crash left and no running copy holds; false when there is none.
+    bool ClaimLeftover(const QK_Path& folder, int number);
     /// The first file that no running copy holds; with `skipLeftovers`, also none that a crash left.
     void ClaimFree(const QK_Path& folder, bool skipLeftovers);
 

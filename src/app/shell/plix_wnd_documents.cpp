@@ -82,9 +82,10 @@ ToolScript* ToolNamed(ScriptManager* scripts, const QK_String& tableName) {
 void PlixWnd::OpenStartupDocument() {
     if (fAutosave->File().FileExists() && UserWantsRecovery()) {
         Restore(fAutosave->File(), true, nullptr);
-        // The only copy of that work would be lost to this run's first autosave, or to its quitting.
-        if (!fDoc)
-            fAutosave->LeaveLeftover();
+        // The only copy of that work would be lost to this run's first autosave, or to its quitting; another that a
+        // crash left is offered in its place.
+        while (!fDoc && fAutosave->LeaveLeftover() && UserWantsRecovery())
+            Restore(fAutosave->File(), true, nullptr);
     } else if (!fStartupPath.IsEmpty()) {
         Restore(fStartupPath, false, nullptr);
     } else if (VexoGlobals::StartupFile == "LastSaved" && !VexoGlobals::LastSavedDocument.IsEmpty()) {

@@ -341,6 +341,31 @@ TEST_F(MainWindow, ACopyThatCannotBeRecoveredStaysForALaterRun) {
     EXPECT_THAT(fAlerts->Take(), ElementsAre("It appears that a file was not properly saved last time."));
 }
 
+// Every copy that crashes left is offered in turn: one that cannot be read must not keep those after it from coming
+// back.
+TEST_F(MainWindow, ACopyThatCannotBeRecoveredHidesNoOtherThatCan) {
+    Start();
+    const QK_Path autosave = Window().Autosaver().File();
+    Send(Msg::AddScene);
+    Send(Msg::AutosaveTick);
+    ASSERT_EQ(PagesIn(autosave.Std()), 2);
+    autosave.CopyFile(fHome.Path("left by a crash").c_str());
+    Relaunch();
+    // A newer build's crash left the first file, one of this build's the second.
+    QK_Path(fHome.Write("left by a newer build", "application/x-vnd.qk_vexodoc\nversion 9999\n")).CopyFile(autosave);
+    QK_Path(fHome.Path("left by a crash")).CopyFile(autosave.AddFileNameSuffix(2, " "));
+    // The second answer closes the warning that the first copy cannot be opened.
+    for (const int answer : {int(kYes), 0, int(kYes)})
+        fAlerts->WillPress(answer);
+    Start();
+    const char* const offer = "It appears that a file was not properly saved last time.";
+    EXPECT_THAT(fAlerts->Take(), ElementsAre(offer, "Could not open file.", offer));
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_EQ(PlixUtils::CountPages(Doc()), 2);
+    Relaunch();
+    EXPECT_TRUE(autosave.FileExists());
+}
+
 TEST_F(MainWindow, AScriptRunAsksNothingAndLeavesWhatACrashLeftForLater) {
     Start();
     const QK_Path autosave = Window().Autosaver().File();
