@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -159,26 +161,44 @@ const std::string& SampleStory() {
     return story;
 }
 
-/// The sample story with its three pages ten times over, made once beside it, so that its media are found.
+/// The sample story with its three pages repeated while `more` asks for another round, saved once as `name` beside
+/// it, so that its media are found.
+std::string RepeatedSampleStory(const char* name, const std::function<bool(const VexoDoc&, int round)>& more) {
+    QK_ImageIo::InitImageLoader();
+    QK_InitMediaPlugins();
+    const std::string path = SampleStory().substr(0, SampleStory().rfind('/') + 1) + name;
+    std::unique_ptr<VexoDoc> doc = OpenDocument(SampleStory().c_str());
+    const int pages = doc ? PlixUtils::CountPages(doc.get()) : 0;
+    if (!doc || pages == 0)
+        std::abort();
+    for (int round = 1; more(*doc, round); ++round) {
+        for (int page = 0; page < pages; ++page)
+            PlixUtils::DuplicatePage(doc.get(), page);
+    }
+    PlixUtils::UpdateDocumentDuration(doc.get());
+    doc->SetPath(path.c_str());
+    if (doc->Save(doc->Name()) != 0)
+        std::abort();
+    return path;
+}
+
+/// The sample story with its three pages ten times over.
 const std::string& LongStory() {
-    static const std::string story = [] {
-        QK_ImageIo::InitImageLoader();
-        QK_InitMediaPlugins();
-        const std::string path = SampleStory().substr(0, SampleStory().rfind('/')) + "/LongStory.plix";
-        std::unique_ptr<VexoDoc> doc = OpenDocument(SampleStory().c_str());
-        const int pages = doc ? PlixUtils::CountPages(doc.get()) : 0;
-        for (int round = 1; round < kLongStoryRounds; ++round) {
-            for (int page = 0; page < pages; ++page)
-                PlixUtils::DuplicatePage(doc.get(), page);
-        }
-        if (!doc || pages == 0)
-            std::abort();
-        PlixUtils::UpdateDocumentDuration(doc.get());
-        doc->SetPath(path.c_str());
-        if (doc->Save(doc->Name()) != 0)
-            std::abort();
-        return path;
-    }();
+    static const std::string story =
+        RepeatedSampleStory("LongStory.plix", [](const VexoDoc&, int round) { return round < kLongStoryRounds; });
+    return story;
+}
+
+/// The sample story's pages over and over, until it has at least `kManyPanels` panels.
+constexpr int kManyPanels = 2000;
+
+const std::string& StoryOfManyPanels() {
+    static const std::string story = RepeatedSampleStory("ManyPanels.plix", [](const VexoDoc& doc, int) {
+        int panels = 0;
+        for (int page = 0; page < PlixUtils::CountPages(&doc); ++page)
+            panels += PlixUtils::CountPanels(PlixUtils::GetPage(&doc, page));
+        return panels < kManyPanels;
+    });
     return story;
 }
 
@@ -280,6 +300,26 @@ void PngSequenceOverRenderingAlone(benchmark::State& state) {
     ReportExport(state, "png");
 }
 BENCHMARK(PngSequenceOverRenderingAlone)->Arg(1)->Arg(4)->Iterations(5)->Unit(benchmark::kSecond);
+
+/// Saving a story of at least 2,000 panels to its file, as the Save command does (aside, flushed, then put in place),
+/// over reading it from that file, each in wall time ("ratio", the median of rounds; "subject_ms" and
+/// "baseline_ms" the best of each), with the file's size in "MB".
+void SavingAStoryOfManyPanelsOverReadingIt(benchmark::State& state) {
+    std::unique_ptr<VexoDoc> doc = OpenDocument(StoryOfManyPanels().c_str());
+    if (!doc)
+        std::abort();
+    ReportRatioInRounds(
+        state,
+        [&] {
+            return SecondsOf([&] {
+                if (doc->Save(doc->Name()) != 0)
+                    std::abort();
+            });
+        },
+        [&] { return SecondsOf([&] { benchmark::DoNotOptimize(OpenDocument(StoryOfManyPanels().c_str())); }); });
+    state.counters["MB"] = double(std::filesystem::file_size(StoryOfManyPanels())) / 1e6;
+}
+BENCHMARK(SavingAStoryOfManyPanelsOverReadingIt)->Iterations(5)->Unit(benchmark::kSecond);
 
 /// The frame that the one-frame runs draw: the second page's, where the story has the most on show.
 constexpr int kFrameAlone = 200;
