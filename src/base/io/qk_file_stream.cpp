@@ -72,6 +72,7 @@ int QK_FileStream::OpenReplacement(const char* path) {
 bool QK_FileStream::Commit() {
     if (!IsOpen())
         return false;
+    StopGathering();
     if (fReplacement && !fWriteFailed) {
         fFile = nullptr;
         if (!fReplacement->Commit())
@@ -82,6 +83,9 @@ bool QK_FileStream::Commit() {
 }
 
 void QK_FileStream::Close() {
+    if (!fReplacement)  // A replacement that is not committed is thrown away.
+        StopGathering();
+    fWriteLimit = nullptr;
     FILE* const file = std::exchange(fFile, nullptr);
     fCursor = fWindowEnd = nullptr;
     fWindowEndOffset = -1;
@@ -100,8 +104,25 @@ void QK_FileStream::NoteWriteFailure() {
         ReportWriteError(fPathname);
 }
 
+void QK_FileStream::WriteGathered() {
+    const char* const start = fWriteBehind.data();
+    const size_t count = size_t(fCursor - start);
+    if (count > 0 && std::fwrite(start, 1, count, fFile) < count)
+        NoteWriteFailure();
+    fCursor = fWindowEnd = start;
+}
+
+void QK_FileStream::StopGathering() {
+    if (!fWriteLimit)
+        return;
+    WriteGathered();
+    fCursor = fWindowEnd = fWriteLimit = nullptr;
+}
+
 FILE* QK_FileStream::RawFile() {
-    if (fCursor) {  // Give back what was read ahead.
+    if (fWriteLimit) {
+        StopGathering();
+    } else if (fCursor) {  // Give back what was read ahead.
         std::fseek(fFile, fCursor - fWindowEnd, SEEK_CUR);
         fCursor = fWindowEnd = nullptr;
     }
@@ -114,6 +135,7 @@ long long QK_FileStream::FileSizeX() {
         return 0;
     if (fReadMode)
         return fSizeForReading;
+    StopGathering();
     std::fflush(fFile);
     return SizeOnDisk(fFile);
 }
@@ -125,6 +147,8 @@ int QK_FileStream::FileSize() {
 int QK_FileStream::FilePos() {
     if (!IsOpen())
         return 0;
+    if (fWriteLimit)
+        return ClampToInt(std::ftell(fFile) + (fCursor - fWriteBehind.data()));
     const long long windowEnd = fReadMode && fWindowEndOffset >= 0 ? fWindowEndOffset : std::ftell(fFile);
     return ClampToInt(windowEnd - (fWindowEnd - fCursor));
 }
@@ -136,6 +160,20 @@ bool QK_FileStream::AtEOF() {
 int QK_FileStream::WriteBytes(const void* bytes, int count) {
     if (fReadMode || !IsOpen() || !bytes || count <= 0)
         return 0;
+    // Only what the lent room cannot hold comes here, and the first write. Text shorter than the room is gathered,
+    // so that the file sees one write for many tokens.
+    if (count < kWriteBehindBytes) {
+        if (fWriteLimit) {
+            WriteGathered();
+        } else {
+            RawFile();
+            fWriteBehind.resize(kWriteBehindBytes + 1);
+            fCursor = fWindowEnd = fWriteBehind.data();
+            fWriteLimit = fCursor + kWriteBehindBytes;
+        }
+        PassWritten(std::copy_n(static_cast<const char*>(bytes), count, const_cast<char*>(fCursor)));
+        return count;
+    }
     const int written = static_cast<int>(std::fwrite(bytes, 1, count, RawFile()));
     if (written < count)
         NoteWriteFailure();
@@ -145,6 +183,7 @@ int QK_FileStream::WriteBytes(const void* bytes, int count) {
 bool QK_FileStream::Refill() {
     if (!IsOpen())
         return false;
+    StopGathering();
     if (!fReadMode && (std::fflush(fFile) != 0 || std::ferror(fFile)))
         NoteWriteFailure();
 
@@ -162,6 +201,7 @@ bool QK_FileStream::Refill() {
 void QK_FileStream::Seek(int position) {
     if (!IsOpen())
         return;
+    StopGathering();
     // Readers often step back by one token. That stays within the window, and needs no new read.
     if (fCursor && !std::feof(fFile)) {
         const long long distance = static_cast<long long>(position) - FilePos();

@@ -19,6 +19,8 @@ class QK_FileStream : public QK_IoStream {
 public:
     /// How much is read from the file at a time; a token may straddle two such reads.
     static constexpr int kReadAheadBytes = 32 * 1024;
+    /// How much written text is gathered before it goes to the file in one write.
+    static constexpr int kWriteBehindBytes = 64 * 1024;
 
     QK_FileStream();
     ~QK_FileStream() override;
@@ -54,11 +56,18 @@ private:
     void Seek(int position) override;
     void Reset(bool forReading);
     void NoteWriteFailure();
+    /// Writes what was gathered in the lent room, which stays lent.
+    void WriteGathered();
+    /// Writes what was gathered and lends no more room, so that the file itself is at the stream's position.
+    void StopGathering();
 
     QK_String fPathname;
     FILE* fFile = nullptr;  ///< Belongs to `fReplacement` when there is one.
     std::unique_ptr<FileReplacement> fReplacement;
     std::vector<char> fReadAhead;
+    /// While writing, the room lent from `fWriteLimit` down: the text gathered lies from its start to the cursor,
+    /// and the file holds all that came before. One byte beyond the limit is the lender's own.
+    std::vector<char> fWriteBehind;
     long long fSizeForReading = 0;
     /// Where the window ends in the file, while reading and while no one else has moved the file; otherwise -1. It
     /// spares asking the system for the position at each count that is checked against what the file holds.

@@ -78,6 +78,37 @@ TEST(FileStream, KnowsItsPositionAcrossWindowsSeeksAndHandingOver) {
     EXPECT_FALSE(stream.CountFits(left / 2 + 1));
 }
 
+TEST(FileStream, WritesInOrderWhatItGathersAroundPositionsHandingOverAndReadingBack) {
+    // Numbers over more than two rooms of gathered text, a text longer than the room, and the file handed over.
+    const TempDir folder;
+    const std::string path = folder.Path("written");
+    std::string expected;
+    QK_FileStream stream;
+    ASSERT_EQ(stream.Open(path.c_str(), false), kResultOk);
+    for (int i = 0; i < 30'000; ++i) {
+        stream.WriteSpaced(i, 0.5f);
+        stream.Newline();
+        expected += std::to_string(i) + " 0.5\n";
+        if (i % 7'000 == 0) {
+            ASSERT_EQ(stream.FilePos(), int(expected.size())) << i;
+        }
+        if (i == 20'000) {
+            std::fputs("raw ", stream.RawFile());
+            const std::string longText(QK_FileStream::kWriteBehindBytes + 5, 'x');
+            stream.WriteString(longText.c_str());
+            expected += "raw " + longText;
+        }
+    }
+    EXPECT_EQ(stream.FileSize(), int(expected.size()));
+    stream.SetFilePos(0);
+    int first = -1;
+    EXPECT_TRUE(stream.ReadInt(&first));
+    EXPECT_EQ(first, 0);
+    stream.Close();
+    EXPECT_FALSE(stream.WriteFailed());
+    EXPECT_EQ(ReadWholeFile(path), expected);
+}
+
 TEST(FileStream, ReportsAFullDeviceOnceAndRemembersIt) {
     for (const int lines : {1, 10'000}) {  // Met only at the closing, or during the writes.
         const CapturedReports alerts(SetWriteErrorHandler);
