@@ -334,8 +334,9 @@ void VexoLayer::RelinkLayerReferences(GroupLayer* group) {
         return;
     if (!fFollowLayerUUID.IsEmpty())
         fFollowLayer = group ? group->LayerByUUID(fFollowLayerUUID, true) : nullptr;
-    // The group may be a copy that is not in the document yet, and is about to get new UUIDs.
-    if (group && group->IsMyChild(fFollowLayer))
+    // The group may be a copy that is not in the document yet, and is about to get new UUIDs. Most layers follow
+    // none, and asking the group about no layer would walk all of it for each of them.
+    if (group && fFollowLayer && group->IsMyChild(fFollowLayer))
         fFollowLayerUUID = "";
     else
         UpdateFollowingCurve();
