@@ -14,6 +14,7 @@
 #include "base/thread/qk_thread.h"
 #include "base/util/huge_page_heap.h"
 #include "base/util/page_memory.h"
+#include "base/util/sanitizers.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
@@ -337,7 +338,7 @@ public:
 /// whole: the document, the caches and the libraries' tables are not taken apart first. Under a sanitizer the program
 /// ends as usual, so that what it checks at the end is checked.
 int EndProcess(int status) {
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !PANELVIA_ADDRESS_SANITIZER && !PANELVIA_THREAD_SANITIZER
     std::fflush(nullptr);
     std::_Exit(status);
 #endif

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "base/util/sanitizers.h"
 #include "raster3d/pb_flat_spans.h"
 #include "raster3d/pb_scanner_env.h"
 #include "raster3d/pb_scanner_gouraud.h"
@@ -64,7 +65,7 @@ std::vector<std::string> Families() {
 
 class SpanFamily : public testing::TestWithParam<std::string> {};
 
-#if defined(__SANITIZE_THREAD__)
+#if PANELVIA_THREAD_SANITIZER
 // Each span is many times slower under the thread sanitizer; fewer still reach every instance, layout and row order.
 constexpr int kSpansEach = 30;
 #else

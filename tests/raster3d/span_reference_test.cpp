@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/util/sanitizers.h"
 #include "media/support/pb_numeric.h"
 #include "raster3d/pb_flat_spans.h"
 #include "raster3d/pb_multiply_tables.h"
@@ -56,7 +57,7 @@ bool FollowsLayout(LiteralLoop loop) {
            loop == LiteralLoop::kEnvAlphaTable || loop == LiteralLoop::kEnvBump;
 }
 
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#if PANELVIA_THREAD_SANITIZER || PANELVIA_ADDRESS_SANITIZER
 // Each span is several times slower under the sanitizers, the thread sanitizer's most; fewer still reach every loop,
 // slot, depth and row order.
 constexpr int kSpansEach = 15;

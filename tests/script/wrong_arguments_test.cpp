@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/io/qk_secure_access.h"
+#include "base/util/sanitizers.h"
 #include "engine/document/layer_comp.h"
 #include "engine/layer/image/tracking_point.h"
 #include "engine/layer/mesh3d/mesh3d_layer.h"
@@ -188,7 +189,7 @@ std::string ConstructedSamples(lua_State* state) {
 class WrongArguments : public GuiTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(WrongArguments, NeverCrash) {
-#ifdef __SANITIZE_ADDRESS__
+#if PANELVIA_ADDRESS_SANITIZER
     const __lsan::ScopedDisabler scriptsOwnWhatTheyMake;
 #endif
     const std::set<std::string> kWaiting = {"Alert", "DoModal", "Snooze"};

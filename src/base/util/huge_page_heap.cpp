@@ -1,4 +1,5 @@
 #include "base/util/huge_page_heap.h"
+#include "base/util/sanitizers.h"
 
 #include <climits>
 #include <cstdint>
@@ -28,7 +29,7 @@ constexpr uintptr_t kLeastFiller = 64 << 10;
 }  // namespace
 
 bool ReserveHugePageHeap(size_t bytes) {
-#if defined(__linux__) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__linux__) && defined(__GLIBC__) && !PANELVIA_ADDRESS_SANITIZER && !PANELVIA_THREAD_SANITIZER
     // The trim threshold below is twice the room, and the library takes it as an int.
     if (bytes == 0 || bytes > size_t{INT_MAX} / 2)
         return false;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/util/no_huge_pages.h"
+#include "base/util/sanitizers.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -68,7 +69,7 @@ uint8_t* MapAligned(size_t bytes, size_t& length) {
 }  // namespace
 
 bool PageMemory::MapsOnItsOwn(size_t bytes) {
-#if defined(__SANITIZE_ADDRESS__)
+#if PANELVIA_ADDRESS_SANITIZER
     // The address sanitizer guards the heap's blocks only.
     (void)bytes;
     return false;

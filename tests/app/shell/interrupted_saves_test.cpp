@@ -17,6 +17,7 @@
 
 #include "app/shell/autosave.h"
 #include "base/message/qk_message.h"
+#include "base/util/sanitizers.h"
 #include "tests/base/support/captured_reports.h"
 #include "tests/base/support/file_size_limit.h"
 #include "tests/engine/support/documents.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_THREAD__)
+#if PANELVIA_THREAD_SANITIZER
 // Each round of saves is many times slower under the thread sanitizer, which looks at the saves and not at where a
 // kill lands; the optimised build tries the many moments.
 constexpr int kKills = 40;

@@ -31,6 +31,7 @@
 #include "app/tools/tool_script.h"
 #include "app/view/main_layer.h"
 #include "base/result_codes.h"
+#include "base/util/sanitizers.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/layer_walk.h"
 #include "engine/layer/group/group_layer.h"
@@ -45,11 +46,11 @@
 namespace {
 
 constexpr unsigned kDefaultSeed = 20261228;
-#if defined(__SANITIZE_THREAD__)
+#if PANELVIA_THREAD_SANITIZER
 // The sanitizers make each step several times slower, and this one most; a few rounds still check every edit under
 // them.
 constexpr int kRounds = 2;
-#elif defined(__SANITIZE_ADDRESS__)
+#elif PANELVIA_ADDRESS_SANITIZER
 constexpr int kRounds = 4;
 #else
 constexpr int kRounds = 16;

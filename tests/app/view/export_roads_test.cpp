@@ -13,6 +13,7 @@
 #include "app/shell/web_export.h"
 #include "app/view/background_render.h"
 #include "base/io/file_replacement.h"
+#include "base/util/sanitizers.h"
 #include "engine/document/document_stream.h"
 #include "engine/insert_text_params.h"
 #include "engine/layer/base/vexo_render_options.h"
@@ -47,7 +48,7 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr int kLongestSide = 640;
 // Frames of a page, where frame N is the page's frame N - 1 and, on the story's first page, the story's frame N.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if PANELVIA_ADDRESS_SANITIZER || PANELVIA_THREAD_SANITIZER
 // Every road is several times slower under the sanitizers, so they look at fewer frames, and of fewer stories.
 constexpr int kFrames[] = {2, 18};
 #else
@@ -205,7 +206,7 @@ const Case kCases[] = {
     {"DrawnCharacter", DrawnCharacter},
     {"Sparks", Sparks},
     {"SecondPage", SecondPage, 1},
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !PANELVIA_ADDRESS_SANITIZER && !PANELVIA_THREAD_SANITIZER
     // The other layouts are made as the first one is; under the sanitizers it stands for them.
     {"FourSquare", [](const TempDir&) { return Template("Four Square"); }},
     {"StripOfThree", [](const TempDir&) { return Template("Strip of Three"); }},

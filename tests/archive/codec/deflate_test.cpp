@@ -15,6 +15,7 @@
 #include "archive/codec/deflate_old_input.h"
 #include "archive/codec/deflate_tables.h"
 #include "archive/codec/huffman_decoder.h"
+#include "base/util/sanitizers.h"
 #include "tests/archive/support/memory_channels.h"
 
 namespace {
@@ -197,7 +198,7 @@ TEST(Deflate, ParallelParseWritesTheSameStream) {
         {"a little", "only this"},
         {"nothing", ""},
     };
-#if defined(__SANITIZE_THREAD__)
+#if PANELVIA_THREAD_SANITIZER
     // The thread checker runs the same hand-overs on fewer levels and one window, in the time that a test may take.
     std::initializer_list<int> const levels = {1, 9}, extents = {15};
 #else

@@ -8,6 +8,7 @@
 #include "archive/basic/exception.h"
 #include "archive/codec/ppmd_codec.h"
 #include "archive/codec/ppmd_model.h"
+#include "base/util/sanitizers.h"
 #include "tests/archive/support/memory_channels.h"
 #include "tests/archive/support/single_zip.h"
 #include "tests/support/temp_dir.h"
@@ -81,7 +82,7 @@ TEST(Ppmd, AModelTakesOnlyTheMemoryItUses) {
 
 TEST(Ppmd, EveryRestorationRoundTripsWhenTheModelOverflows) {
     std::string const& text = overflowing_text();
-#if defined(__SANITIZE_THREAD__)
+#if PANELVIA_THREAD_SANITIZER
     // One thread, and so nothing for the thread checker to see: the lowest and the highest order are enough there.
     std::initializer_list<int> const orders = {2, 16};
 #else

@@ -1,4 +1,5 @@
 #include "base/util/huge_page_heap.h"
+#include "base/util/sanitizers.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -31,7 +32,7 @@ bool LargeBlocksLieInTheReservedHeap() {
 }  // namespace
 
 TEST(HugePageHeap, KeepsLargeBlocksInTheHeapOnMemoryOfferedForHugePages) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if PANELVIA_ADDRESS_SANITIZER || PANELVIA_THREAD_SANITIZER
     GTEST_SKIP() << "under a sanitizer the heap is the sanitizer's";
 #endif
     if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))

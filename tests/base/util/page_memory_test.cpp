@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/util/no_huge_pages.h"
+#include "base/util/sanitizers.h"
 #include "tests/base/support/mapping_flags.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST(PageMemory, GivesZeroesOfEverySizeAndTakesThemBack) {
 }
 
 TEST(PageMemory, MapsALargeBlockForHugePagesEvenWhileAnEncoderRefusesThem) {
-#if defined(__SANITIZE_ADDRESS__)
+#if PANELVIA_ADDRESS_SANITIZER
     GTEST_SKIP() << "under the address sanitizer every block comes from the heap";
 #endif
     if (ScopedNoHugePages::InForce() || !HugePagesOnlyWhereAsked())
@@ -78,7 +79,7 @@ TEST(PageMemory, GivesBackWhatItMapped) {
         }
         return 0L;
     };
-#if defined(__SANITIZE_THREAD__)
+#if PANELVIA_THREAD_SANITIZER
     GTEST_SKIP() << "the thread sanitizer maps memory of its own beside the program's";
 #endif
     if (!PageMemory::MapsOnItsOwn(7 * kMegabyte))
@@ -98,7 +99,7 @@ TEST(PageMemory, GivesBackWhatItMapped) {
 }
 
 TEST(PageMemory, EndsABlockOnItsLastHugePageWhenLittleOfThatWouldGoUnused) {
-#if defined(__SANITIZE_ADDRESS__)
+#if PANELVIA_ADDRESS_SANITIZER
     GTEST_SKIP() << "under the address sanitizer every block comes from the heap";
 #endif
     // Whether [from, from + bytes) is mapped, page by page.

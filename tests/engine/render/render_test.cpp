@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/util/sanitizers.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/insert_text_params.h"
@@ -541,7 +542,7 @@ TEST_F(Rendering, UnseenPicturesAreMadeStraightByTheirEncoder) {
 // job on one worker, a block of the size of a mask's plane, which each frame makes and frees, stays in the arena
 // rather than come from the system page by page each time.
 TEST_F(Rendering, AfterAJobLargeBlocksThatAreFreedGoBack) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
+#if PANELVIA_ADDRESS_SANITIZER || PANELVIA_THREAD_SANITIZER || !defined(__GLIBC__)
     GTEST_SKIP() << "The heap is not the system's own";
 #endif
     constexpr size_t kMegabyte = size_t{1} << 20;

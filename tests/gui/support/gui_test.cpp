@@ -9,6 +9,7 @@
 
 #include "base/io/app_paths.h"
 #include "base/thread/main_thread.h"
+#include "base/util/sanitizers.h"
 #include "gfx/image/qk_color_ops.h"
 #include "platform/desktop.h"
 #include "platform/native_window.h"
@@ -143,7 +144,7 @@ void AwaitWindow(QK_Wnd* window) {
 bool WaitFor(const std::function<bool()>& condition) {
     using Clock = std::chrono::steady_clock;
     constexpr int kStepMicroseconds = 1000;
-#if defined(__SANITIZE_THREAD__)
+#if PANELVIA_THREAD_SANITIZER
     // The thread sanitizer makes work that a test waits for, such as an export of a few hundred frames, many times
     // slower, and slower still on a loaded machine.
     constexpr auto kPatience = std::chrono::seconds(90);

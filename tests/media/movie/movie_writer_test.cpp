@@ -11,6 +11,7 @@
 #include "base/message/qk_message.h"
 #include "base/util/no_huge_pages.h"
 #include "base/util/page_memory.h"
+#include "base/util/sanitizers.h"
 #include "base/util/scope_guard.h"
 #include "gfx/image/yuv420_image.h"
 #include "media/audio/qk_audio_extractor.h"
@@ -230,7 +231,7 @@ TEST_F(MovieWriter, TheEncoderKeepsToOrdinaryPagesWhileItIsOpen) {
     ASSERT_TRUE(first.Open(fDir.Path("first.mp4").c_str(), 24, 1, &picture, kMp4));
     ASSERT_TRUE(second.Open(fDir.Path("second.mp4").c_str(), 24, 1, &picture, kMp4));
     EXPECT_FALSE(libraryAsks());
-#if !defined(__SANITIZE_ADDRESS__)  // which takes every block from the heap
+#if !PANELVIA_ADDRESS_SANITIZER  // which takes every block from the heap
     {
         // As a worker's frame is mapped.
         const PageMemory frame(size_t{6} << 20);
