@@ -54,6 +54,7 @@ public:
     TextLayer* PreviewLayer() const { return fLayer; }
     QK_TextControl* LineWidthField() const { return fLineWidth; }
     QK_TextControl* TextField() const { return fText; }
+    QK_TextControl* FontFilterField() const { return fFontFilter; }
 
 private:
     // Message codes of the controls; the pose controls count up from their first code.

@@ -98,8 +98,12 @@ void TextOptionsView::ReadControls(InsertTextParams& params) {
     params.fMakeLayer = fLayerOnly || fMakeLayer->Value();
     if (const int checked = fJustification->Menu()->FirstCheckedMsg(); checked >= kJustifyLeft)
         params.fJustification = checked - kJustifyLeft;
-    params.fFontIndex = fFontList->SelItem();
-    params.fFontName = fFontList->SelItem() >= 0 ? fFontList->SelItemLabel() : "";
+    // A filter that hides every font leaves none selected, and the text keeps the font it had: an empty name draws
+    // nothing.
+    if (fFontList->SelItem() >= 0) {
+        params.fFontIndex = fFontList->SelItem();
+        params.fFontName = fFontList->SelItemLabel();
+    }
     params.fTextSize = ReadSlider(fScaleSlider, fScaleField);
     params.fLeading = ReadSlider(fLeadingSlider, fLeadingField);
     params.fKerning = ReadSlider(fKerningSlider, fKerningField);

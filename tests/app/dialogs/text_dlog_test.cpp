@@ -4,6 +4,7 @@
 
 #include "app/dialogs/balloon_styles.h"
 #include "app/dialogs/text_options_view.h"
+#include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/text/qk_word_balloon.h"
@@ -109,6 +110,35 @@ TEST_F(InsertText, ShowsTheTextAndItsBalloonWhileTyping) {
     EXPECT_TRUE(Doc()->IsDirty());
     EXPECT_STREQ(VexoGlobals::InsertText.fText, "Hello!");
     EXPECT_STREQ(VexoGlobals::InsertText.fBalloonStyle, "speech");
+    VexoGlobals::InsertText = before;
+}
+
+// The filter only narrows the list: a filter that hides every font must not leave the text without one, which would
+// make it draw nothing.
+TEST_F(InsertText, AFilterThatMatchesNoFontKeepsTheFontThatWasChosen) {
+    Start();
+    const InsertTextParams before = VexoGlobals::InsertText;
+    QK_String chosen;
+    WhenModal([&](QK_Wnd& window) {
+        TextOptionsView& view = *DialogIn(window).OptionsView();
+        AwaitWindow(&window);
+        RealType("Hello!");
+        ASSERT_TRUE(
+            WaitFor([&] { return view.PreviewLayer() && view.PreviewLayer()->TextParams().fText == "Hello!"; }));
+        chosen = view.PreviewLayer()->TextParams().fFontName;
+        RealClick(Spot(view.FontFilterField()));
+        RealType("no such font");
+        ASSERT_TRUE(WaitFor([&] { return QK_String(view.FontFilterField()->Value()) == "no such font"; }));
+        RealKey("Return");
+    });
+    Send(Msg::InsertText);
+    ASSERT_EQ(CountTextLayers(), 1);
+    auto* text = static_cast<TextLayer*>(
+        FindLayer(Doc()->Layers(), [](VexoLayer& layer) { return layer.LayerType() == LT_TEXT; }));
+    EXPECT_FALSE(chosen.IsEmpty());
+    EXPECT_STREQ(text->TextParams().fFontName, chosen);
+    text->UpdateMesh();
+    EXPECT_GT(text->Mesh()->GetNumShapes(), 0) << "the text is drawn";
     VexoGlobals::InsertText = before;
 }
 
