@@ -41,7 +41,9 @@ void Announce(int code, VexoDoc* doc) {
 
 /// Opens a story at the page at which it was saved.
 void RestoreCurrentPage(VexoDoc& doc) {
-    PlixUtils::SetCurrentPage(&doc, 0);
+    // A story may have no page yet; asking for its first would report an error in the script console.
+    if (PlixUtils::CountPages(&doc) > 0)
+        PlixUtils::SetCurrentPage(&doc, 0);
     QK_String pageUUID;
     if (doc.CountLayers() == 0 || !doc.Layer(0)->Metadata()->Get(kCurrentSceneKey, &pageUUID))
         return;

@@ -19,6 +19,7 @@
 #include "media/image/qk_image_io.h"
 #include "media/movie/qk_movie_writer.h"
 #include "tests/app/support/app_test.h"
+#include "tests/base/support/captured_reports.h"
 #include "tests/base/support/file_size_limit.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/fake_clock.h"
@@ -212,6 +213,20 @@ TEST_F(MainWindow, BadFilesAreReportedAndLeaveTheOpenStoryAsItWas) {
     EXPECT_EQ(Window().Title(), "Panelvia");
     Send(Msg::NewEmptyDocument);
     EXPECT_EQ(PlixUtils::CountPages(Doc()), 1);
+}
+
+// A script can take every page away; such a story opens, with nothing in the script console, and takes a new page.
+TEST_F(MainWindow, AStoryWithoutPagesOpensWithoutAnError) {
+    Start();
+    const std::string path = fHome.Write("No pages.plix", DocumentText(*NewStory(0)));
+    const CapturedReports errors(SetScriptErrorHandler);
+    Send(Msg::Open, path);
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_EQ(PlixUtils::CountPages(Doc()), 0);
+    EXPECT_THAT(errors.Lines(), IsEmpty());
+    Send(Msg::AddScene);
+    EXPECT_EQ(PlixUtils::CountPages(Doc()), 1);
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
 }
 
 TEST_F(MainWindow, TheTitleMarksChangesThatAreNotSaved) {
