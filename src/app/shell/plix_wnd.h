@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/shell/companion_windows.h"
+#include "app/shell/file_stamp.h"
 #include "app/shell/recent_files.h"
 #include "app/shell/web_export.h"
 #include "gui/window/qk_wnd.h"
@@ -72,6 +73,9 @@ private:
     void OpenStartupDocument();
     void OpenScript(const QK_Path& path);
     bool SaveToPath();
+    /// False when someone else saved over the document's file since this window read or wrote it, and the user
+    /// chooses to keep that file.
+    bool MayReplaceFile();
     void ShowDocument(std::unique_ptr<VexoDoc> doc);
     void DropDocument();
     void AddToRecentFiles(const char* path);
@@ -80,6 +84,7 @@ private:
     QK_Path fStartupPath;
     std::unique_ptr<AppHost> fHost;
     std::unique_ptr<VexoDoc> fDoc;
+    FileStamp fFileSeen;  ///< Of the document's file, as this window last read or wrote it.
     MainLayer* fMainLayer = nullptr;
     CompanionWindows fCompanions{*this};
     RecentFiles fRecentFiles;

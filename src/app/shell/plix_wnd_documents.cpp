@@ -167,6 +167,7 @@ void PlixWnd::RunDelayedScript() {
 
 void PlixWnd::ShowDocument(std::unique_ptr<VexoDoc> doc) {
     fDoc = std::move(doc);
+    fFileSeen = fDoc->HasPath() ? FileStamp(fDoc->Path()) : FileStamp();
     VexoGlobals::CurrentDocument = fDoc.get();
     fDoc->OnDirtyChange([this] { UpdateTitle(); });
     UpdateTitle();
@@ -214,9 +215,10 @@ void PlixWnd::DropDocument() {
 }
 
 void PlixWnd::OnFileSave() {
-    if (fDoc && fDoc->HasPath())
-        SaveToPath();
-    else if (fDoc)
+    if (fDoc && fDoc->HasPath()) {
+        if (MayReplaceFile())
+            SaveToPath();
+    } else if (fDoc)
         SendMessage(Msg::SaveAs);
 }
 
@@ -244,10 +246,23 @@ bool PlixWnd::SaveToPath() {
                        "read-only disk."));
         return false;
     }
+    fFileSeen = FileStamp(fDoc->Path());
     VexoGlobals::LastSavedDocument = fDoc->Path();
     AddToRecentFiles(fDoc->Path());
     UpdateTitle();
     return true;
+}
+
+bool PlixWnd::MayReplaceFile() {
+    if (!fFileSeen.IsReplaced(fDoc->Path()))
+        return true;
+    enum { kCancel, kSaveAnyway };
+    return ShowAlert(EngineAlert::Kind::Warning,
+                     {AppString("/Windows/Main/FileChanged1=This document's file was changed by another program, or "
+                                "by another copy of this one, since it was opened or saved here."),
+                      AppString("/Windows/Main/FileChanged2=Saving replaces the file, and those changes are lost.")},
+                     {AppString("/Strings/Cancel=Cancel"), AppString("/Windows/Main/SaveAnyway=Save Anyway")}) ==
+           kSaveAnyway;
 }
 
 void PlixWnd::AutosaveIfSafe() {

@@ -229,6 +229,47 @@ TEST_F(MainWindow, AStoryWithoutPagesOpensWithoutAnError) {
     EXPECT_THAT(fAlerts->Take(), IsEmpty());
 }
 
+// Two copies of the program on one story: the second to save must not replace the first one's work without a word.
+TEST_F(MainWindow, SavingOverAFileThatAnotherCopySavedAsksFirst) {
+    enum { kKeepTheirs, kSaveAnyway };
+    const char* const question =
+        "This document's file was changed by another program, or by another copy of this "
+        "one, since it was opened or saved here.";
+    Start();
+    const std::string path = fHome.Write("Shared.plix", DocumentText(*NewStory(1)));
+    Send(Msg::Open, path);
+    Send(Msg::AddScene);
+    Send(Msg::Save);
+    Send(Msg::AddScene);
+    Send(Msg::Save);
+    EXPECT_THAT(fAlerts->Take(), IsEmpty()) << "its own saves ask nothing";
+    ASSERT_EQ(PagesIn(path), 3);
+
+    // The other copy saves as every save does: it puts a new file in place.
+    std::filesystem::rename(fHome.Write("Other copy.plix", DocumentText(*NewStory(5))), path);
+    Send(Msg::AddScene);
+    fAlerts->WillPress(kKeepTheirs);
+    Send(Msg::Save);
+    // Quitting asks to save; keeping the other copy's file keeps this window open with its work.
+    fAlerts->WillPress(kYes);
+    fAlerts->WillPress(kKeepTheirs);
+    Send(MSG_QUIT);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre(question, kSaveQuestion, question));
+    EXPECT_FALSE(fApp->IsTerminating());
+    EXPECT_EQ(PagesIn(path), 5);
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_TRUE(Doc()->IsDirty());
+
+    fAlerts->WillPress(kSaveAnyway);
+    Send(Msg::Save);
+    EXPECT_EQ(PagesIn(path), 4);
+    EXPECT_FALSE(Doc()->IsDirty());
+    Send(Msg::AddScene);
+    Send(Msg::Save);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre(question)) << "the file is this window's again";
+    EXPECT_EQ(PagesIn(path), 5);
+}
+
 TEST_F(MainWindow, TheTitleMarksChangesThatAreNotSaved) {
     Start();
     EXPECT_EQ(Window().Title(), "Untitled.plix - Panelvia");
