@@ -256,12 +256,14 @@ bool PlixWnd::SaveToPath() {
 bool PlixWnd::MayReplaceFile() {
     if (!fFileSeen.IsReplaced(fDoc->Path()))
         return true;
-    enum { kCancel, kSaveAnyway };
-    return ShowAlert(EngineAlert::Kind::Warning,
+    // Escape, the close box and an alert that cannot be shown take the last button, which declines.
+    enum { kSaveAnyway, kCancel };
+    // A question, so that a script run from the command line asks it too.
+    return ShowAlert(EngineAlert::Kind::Question,
                      {AppString("/Windows/Main/FileChanged1=This document's file was changed by another program, or "
                                 "by another copy of this one, since it was opened or saved here."),
                       AppString("/Windows/Main/FileChanged2=Saving replaces the file, and those changes are lost.")},
-                     {AppString("/Strings/Cancel=Cancel"), AppString("/Windows/Main/SaveAnyway=Save Anyway")}) ==
+                     {AppString("/Windows/Main/SaveAnyway=Save Anyway"), AppString("/Strings/Cancel=Cancel")}) ==
            kSaveAnyway;
 }
 

@@ -231,7 +231,7 @@ TEST_F(MainWindow, AStoryWithoutPagesOpensWithoutAnError) {
 
 // Two copies of the program on one story: the second to save must not replace the first one's work without a word.
 TEST_F(MainWindow, SavingOverAFileThatAnotherCopySavedAsksFirst) {
-    enum { kKeepTheirs, kSaveAnyway };
+    enum { kSaveAnyway, kKeepTheirs };
     const char* const question =
         "This document's file was changed by another program, or by another copy of this "
         "one, since it was opened or saved here.";
