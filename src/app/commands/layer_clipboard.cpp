@@ -10,6 +10,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/story/plix_utils.h"
+#include "engine/style/m_style.h"
 
 namespace {
 
@@ -42,6 +43,9 @@ VexoLayer* PutAbove(GroupLayer& container, std::unique_ptr<VexoLayer> layer, con
 
 }  // namespace
 
+LayerClipboard::LayerClipboard() = default;
+LayerClipboard::~LayerClipboard() = default;
+
 bool LayerClipboard::CanCopyFrom(const VexoDoc* doc) {
     // The page switch is selected while the pages play.
     return PlixUtils::IsPlixDocument(doc) && doc->SelLayer() && doc->SelLayer() != doc->Layer(0) &&
@@ -62,6 +66,19 @@ void LayerClipboard::CopySelection(VexoDoc& doc) {
         OpenForCopying(stream, &doc);
         layer->Save(&stream);
         fRecords.push_back({layer->LayerType(), PlixUtils::IsPanel(layer), std::string(stream.Text())});
+    }
+    fStyles.clear();
+    for (int index = 0; index < doc.CountStyles(); ++index) {
+        M_Style* style = doc.Style(index);
+        if (std::ranges::any_of(layers, [&](VexoLayer* layer) { return doc.IsStyleUsed(style, layer); }))
+            fStyles.push_back(std::make_unique<M_Style>(*style, doc.Path()));
+    }
+}
+
+void LayerClipboard::AddMissingStyles(VexoDoc& doc) const {
+    for (const auto& style : fStyles) {
+        if (!doc.Style(style->fName.Buffer()))
+            doc.AddStyle(std::make_unique<M_Style>(*style, doc.Path()));
     }
 }
 
@@ -89,6 +106,7 @@ void LayerClipboard::Paste(VexoDoc& doc) const {
     const VexoLayer* target = TopOfSelection(doc);
     const bool staysInPanel = panel && std::ranges::none_of(fRecords, &Record::fIsPanel);
     const UndoableEdit edit(&doc, UndoStep::Of(staysInPanel ? panel : page), kRefreshFrame | kAfterAddOrRemove);
+    AddMissingStyles(doc);
 
     bool isFirst = true;
     for (const Record& record : fRecords) {

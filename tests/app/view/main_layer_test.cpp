@@ -11,8 +11,12 @@
 #include "app/view/plix_view.h"
 #include "base/message/qk_notification_center.h"
 #include "base/util/scope_guard.h"
+#include "engine/document/layer_walk.h"
 #include "engine/draw/x_graphics.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_shape.h"
 #include "engine/story/plix_utils.h"
+#include "engine/style/m_style.h"
 #include "engine/vexo_globals.h"
 #include "gui/keys/key_names.h"
 #include "gui/keys/qk_key_binding_manager.h"
@@ -207,6 +211,43 @@ TEST_F(MainLayerTest, PastedLayersLandAboveTheSelectionWithIdentitiesOfTheirOwn)
     Layer().Clipboard().Paste(movie);
     EXPECT_EQ(movie.CountLayers(), 0);
     EXPECT_FALSE(movie.IsDirty() || movie.IsUndoable());
+}
+
+// A layer whose shape takes its fill from a style of the document keeps that fill in the next document, which gets
+// the style once however often it is pasted; the undo of the paste takes the style back too.
+TEST_F(MainLayerTest, PastedLayersBringTheStylesTheyUseIntoAnotherDocument) {
+    auto style = std::make_unique<M_Style>();
+    style->fName = "Brick red";
+    style->fFillCol.SetValue(0, QK_ColorVector(rgb_color{180, 40, 20, 255}));
+    M_Shape& shape = *Named("A")->VectorMesh()->GetShape(0);
+    shape.fInheritedStyleName = style->fUUID;
+    shape.fMyStyle.fDefineFillCol = false;
+    Doc()->AddStyle(std::move(style));
+    Doc()->AddStyle(std::make_unique<M_Style>())->fName = "Unused";
+    Doc()->RelinkStyles();
+    Send(Msg::Copy);
+
+    fAlerts->WillPress(1);
+    Send(Msg::NewEmptyDocument);
+    ASSERT_EQ(Doc()->CountStyles(), 0);
+    Send(Msg::Paste);
+    Send(Msg::Paste);
+    ASSERT_EQ(Doc()->CountStyles(), 1);
+    EXPECT_EQ(Doc()->Style(0)->fName, "Brick red");
+    int pastedCount = 0;
+    ForEachLayer(Doc()->Layers(), [&](VexoLayer& layer) {
+        if (std::string_view(layer.Name()) != "A")
+            return;
+        ++pastedCount;
+        const M_Shape& pasted = *layer.VectorMesh()->GetShape(0);
+        ASSERT_EQ(pasted.fInheritedStyle, Doc()->Style(0));
+        EXPECT_EQ(pasted.fInheritedStyle->fFillCol.value, (rgb_color{180, 40, 20, 255}));
+    });
+    EXPECT_EQ(pastedCount, 2);
+    Send(Msg::Undo);
+    EXPECT_EQ(Doc()->CountStyles(), 1);
+    Send(Msg::Undo);
+    EXPECT_EQ(Doc()->CountStyles(), 0);
 }
 
 TEST_F(MainLayerTest, ClearLeavesWhatIsLockedAndTheLastPage) {
