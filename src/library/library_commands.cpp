@@ -114,6 +114,7 @@ struct LibraryCommandBodies {
     }
 
     static void ListLibrary(Server& s, XmlReply& reply, const std::string& id) {
+        s.fLibraryMap.TakeOutsideChanges();
         const QK_Message* folder = s.fLibraryMap.Folder(id);
         if (!folder)
             return;
@@ -192,6 +193,7 @@ struct LibraryCommandBodies {
             const std::lock_guard lock(s.fMapLock);
             if (s.fProjectMap)
                 SearchIn(s, reply, *s.fProjectMap, s.fProjectLabel, true);
+            s.fLibraryMap.TakeOutsideChanges();
             SearchIn(s, reply, s.fLibraryMap.Root(), "", false);
             s.fSearchPending = false;
         }
@@ -259,6 +261,7 @@ struct LibraryCommandBodies {
     static std::string ListedFile(Server& s, const std::string& id) {
         std::string file = FileOf(id);
         const std::lock_guard lock(s.fMapLock);
+        s.fLibraryMap.TakeOutsideChanges();
         return s.fLibraryMap.ListsFile(file) || s.ListedInProject(file) ? file : std::string();
     }
 

@@ -77,14 +77,36 @@ LibraryMap::LibraryMap(std::string file, std::string topLabel)
 
 void LibraryMap::Load() {
     fRoot.ClearKeys();
-    struct stat info {};
-    if (::stat(fFile.c_str(), &info) == 0 && info.st_size > 0) {
+    fStamp = StampOnDisk();
+    if (fStamp && fStamp->size > 0) {
         // A map that cannot be read whole is kept aside rather than overwritten by what could be read of it.
         if (fRoot.Load(fFile.c_str()) != QK_Message::FileLoad::kRead) {
             fRoot.ClearKeys();
             SetAside(fFile);
+            fStamp.reset();
         }
     }
+    EnsureTopFolder();
+    RepairKeys(fRoot, "");
+}
+
+std::optional<LibraryMap::FileStamp> LibraryMap::StampOnDisk() const {
+    struct stat info {};
+    if (::stat(fFile.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileStamp{info.st_ino, static_cast<unsigned long long>(info.st_size), info.st_ctim.tv_sec,
+                     info.st_ctim.tv_nsec};
+}
+
+void LibraryMap::TakeOutsideChanges() {
+    const std::optional<FileStamp> now = StampOnDisk();
+    if (!now || now == fStamp)
+        return;
+    QK_Message theirs;
+    if (theirs.Load(fFile.c_str()) != QK_Message::FileLoad::kRead)
+        return;
+    fRoot = std::move(theirs);
+    fStamp = now;
     EnsureTopFolder();
     RepairKeys(fRoot, "");
 }
@@ -94,8 +116,12 @@ void LibraryMap::EnsureTopFolder() {
         fRoot.Set(fTopLabel.c_str(), new QK_Message);
 }
 
-bool LibraryMap::Save() const {
-    return fRoot.Save(fFile.c_str());
+bool LibraryMap::Save() {
+    TakeOutsideChanges();
+    if (!fRoot.Save(fFile.c_str()))
+        return false;
+    fStamp = StampOnDisk();
+    return true;
 }
 
 QK_Message* LibraryMap::Folder(std::string_view id) const {
@@ -123,6 +149,7 @@ bool LibraryMap::Commit(QK_Message changed) {
     if (!changed.Save(fFile.c_str()))
         return false;
     fRoot = std::move(changed);
+    fStamp = StampOnDisk();
     return true;
 }
 
@@ -142,6 +169,7 @@ bool LibraryMap::ListsFile(std::string_view path) const {
 }
 
 std::string LibraryMap::AddFolder(std::string_view parent, std::string_view name) {
+    TakeOutsideChanges();
     QK_Message next(fRoot);
     QK_Message* folder = FolderIn(next, parent);
     if (!folder || name.empty() || name.find('/') != std::string_view::npos ||
@@ -155,6 +183,7 @@ std::string LibraryMap::AddFolder(std::string_view parent, std::string_view name
 }
 
 bool LibraryMap::MoveFile(std::string_view fromFolder, std::string_view path, std::string_view target) {
+    TakeOutsideChanges();
     QK_Message next(fRoot);
     QK_Message* source = FolderIn(next, fromFolder);
     QK_Message* destination = FolderIn(next, target);
@@ -169,6 +198,7 @@ bool LibraryMap::MoveFile(std::string_view fromFolder, std::string_view path, st
 }
 
 bool LibraryMap::MoveFolder(std::string_view folder, std::string_view target) {
+    TakeOutsideChanges();
     QK_Message next(fRoot);
     const std::string parentId(ParentOf(folder));
     QK_Message* source = FolderIn(next, parentId);
@@ -200,6 +230,7 @@ bool LibraryMap::CanRemoveFolder(std::string_view folder) const {
 }
 
 bool LibraryMap::RemoveFile(std::string_view folder, std::string_view path) {
+    TakeOutsideChanges();
     if (!HoldsFile(folder, path))
         return false;
     QK_Message next(fRoot);
@@ -208,6 +239,7 @@ bool LibraryMap::RemoveFile(std::string_view folder, std::string_view path) {
 }
 
 bool LibraryMap::RemoveFolder(std::string_view folder) {
+    TakeOutsideChanges();
     if (!CanRemoveFolder(folder))
         return false;
     QK_Message next(fRoot);
@@ -216,6 +248,7 @@ bool LibraryMap::RemoveFolder(std::string_view folder) {
 }
 
 bool LibraryMap::AddFile(std::string_view folder, std::string_view path, bool replace) {
+    TakeOutsideChanges();
     QK_Message next(fRoot);
     QK_Message* target = FolderIn(next, folder);
     const std::string key(path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,7 +9,9 @@
 /// The user's library folders and the files they refer to, kept in a message file. Each folder is a sub-message
 /// stored in its parent under the folder's whole path ("My Library/Props/Trees" lies in "My Library/Props"); each
 /// file is an entry of its folder, keyed by the file's absolute path, whose value is its access bookmark. Every change
-/// is saved at once, and a change that cannot be saved is not made. Not thread-safe: its owner locks.
+/// is saved at once, and a change that cannot be saved is not made. What another program (another copy of this one)
+/// saved in the file meanwhile is taken in before each change and each save, so that neither loses the other's
+/// work. Not thread-safe: its owner locks.
 class LibraryMap {
 public:
     /// `topLabel` names the top folder, which is made whenever it is missing.
@@ -18,8 +21,11 @@ public:
     /// or ".unreadable.2" and so on when that name is taken, so that no copy kept aside is ever overwritten. Folder
     /// keys are repaired to their parent's key, "/" and their name.
     void Load();
-    /// By temporary file and rename. False when it could not be written.
-    bool Save() const;
+    /// By temporary file and rename, after taking in what another program saved. False when it could not be written.
+    bool Save();
+    /// Reads the file again when another program has replaced or changed it since this map last read or wrote it,
+    /// and it reads whole; else the map stays as it is.
+    void TakeOutsideChanges();
 
     const QK_Message& Root() const { return fRoot; }
     const std::string& TopLabel() const { return fTopLabel; }
@@ -51,8 +57,17 @@ private:
     /// Saves the changed copy of the map and makes it the map; false, keeping the map, when it cannot be saved.
     bool Commit(QK_Message changed);
     void EnsureTopFolder();
+    /// What tells one state of the file from another: its inode (every save renames a new file over it), size and
+    /// time of change.
+    struct FileStamp {
+        unsigned long long inode, size;
+        long long seconds, nanoseconds;
+        bool operator==(const FileStamp&) const = default;
+    };
+    std::optional<FileStamp> StampOnDisk() const;
 
     std::string fFile;
     std::string fTopLabel;
     QK_Message fRoot;
+    std::optional<FileStamp> fStamp;  ///< The file as this map last read or wrote it; none when it was missing.
 };

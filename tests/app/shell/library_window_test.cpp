@@ -11,6 +11,7 @@
 #include "base/util/scope_guard.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
+#include "gui/window/framework_messages.h"
 #include "gui/window/qk_app.h"
 #include "gui/window/window_menu.h"
 #include "library/content_library_server.h"
@@ -252,6 +253,36 @@ TEST_F(LibraryWindow, SwitchedOffTheLibraryLeavesItsPanelEmpty) {
     EXPECT_EQ(Library()->CountChildren(), 0);
     EXPECT_EQ(ServerThreads(), 0);
     Send(Msg::ToggleLibrary);
+}
+
+// Another copy of the program keeps its own library panel over the same map: what either adds is shown by the other,
+// and survives the other's changes and its closing.
+TEST_F(LibraryWindow, WhatAnotherCopyAddsMeanwhileIsShownAndKept) {
+    if (RanInItsOwnProcess())
+        return;
+    Start();
+    TempDir files;
+    const std::string ours = files.Write("ours.png", "");
+    ListInLibrary({});
+    Send(Msg::ToggleLibrary);
+    ASSERT_TRUE(PageWaits());
+
+    ListInLibrary({"/pictures/theirs.png"});
+    EXPECT_NE(Run("op=scanFolder&id=My+Library").find("theirs.png"), std::string::npos);
+    ListInLibrary({"/pictures/theirs.png", "/pictures/later.png"});
+    QK_Message dropped(MSG_WEB_FILE_DROP);
+    dropped.Set(ours.c_str(), true);
+    Library()->HandleMessage(&dropped);
+    ListInLibrary({"/pictures/theirs.png", "/pictures/later.png", ours, "/pictures/last.png"});
+    Send(Msg::ToggleLibrary);
+    ASSERT_EQ(Library(), nullptr);
+
+    QK_Message saved;
+    ASSERT_EQ(saved.Load(QK_App::gApp->PrefsDir().Child("LibraryMap.txt")), QK_Message::FileLoad::kRead);
+    const QK_Message& top = *saved.GetMessage("My Library");
+    for (const std::string& file : {std::string("/pictures/later.png"), ours, std::string("/pictures/last.png")})
+        EXPECT_TRUE(top.HasKey(file.c_str())) << file;
+    EXPECT_EQ(top.CountKeys(), 4);
 }
 
 class LibraryPreview : public LibraryWindow {
