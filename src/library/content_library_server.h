@@ -70,6 +70,8 @@ private:
     /// The question's answer, or "no" as RunOnMain fails.
     bool Ask(std::function<bool()> question);
     void AbandonOpenQuestion();
+    /// Server threads: tells the user when the map refused a change because it could not be saved.
+    void ReportUnsaved();
     bool WriteStateFile(const std::string& path, const std::string& text) const;
 
     /// Every request: the page's files, or what HandleRequest serves.

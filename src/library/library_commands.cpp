@@ -361,6 +361,7 @@ struct LibraryCommandBodies {
             }
             if (exists)
                 s.RunOnMain([&host = s.fHost] { host.WarnFolderExists(); });
+            s.ReportUnsaved();
             if (!key.empty())
                 reply.Leaf("Folder", {"label", **name, "id", key, "segmentId", "", "thumbnail", ""});
         }
@@ -380,6 +381,7 @@ struct LibraryCommandBodies {
             else if (IsProjectItem(id) && s.ListedInProject(FileOf(id)))
                 done = s.fLibraryMap.AddFile(target, FileOf(id), true);
         }
+        s.ReportUnsaved();
         XmlReply reply;
         reply.Open(done ? "OK" : "Cancel").Attr("op", "moveItemsToFolder");
         Reply(s, connection, reply);
@@ -405,6 +407,7 @@ struct LibraryCommandBodies {
                 const std::lock_guard lock(s.fMapLock);
                 done = isFolder ? s.fLibraryMap.RemoveFolder(path) : s.fLibraryMap.RemoveFile(FolderOf(id), path);
             }
+            s.ReportUnsaved();
         }
         XmlReply reply;
         if (done)
@@ -438,6 +441,7 @@ struct LibraryCommandBodies {
                 for (const std::string& path : *chosen)
                     s.fLibraryMap.AddFile(target, path, false);
             }
+            s.ReportUnsaved();
         }
         connection.PrintResponseHeader();
         s.Announce(target);

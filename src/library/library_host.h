@@ -26,6 +26,8 @@ public:
     virtual void WarnProjectReadOnly() = 0;
     /// A folder that already exists cannot be made again.
     virtual void WarnFolderExists() = 0;
+    /// A change to the library was not made, as the library's file could not be saved.
+    virtual void WarnNotSaved() = 0;
     /// Empty when cancelled.
     virtual std::vector<std::string> ChooseFiles() = 0;
 

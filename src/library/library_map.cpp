@@ -146,8 +146,10 @@ QK_Message* LibraryMap::FolderIn(QK_Message& root, std::string_view id) {
 }
 
 bool LibraryMap::Commit(QK_Message changed) {
-    if (!changed.Save(fFile.c_str()))
+    if (!changed.Save(fFile.c_str())) {
+        fSaveFailed = true;
         return false;
+    }
     fRoot = std::move(changed);
     fStamp = StampOnDisk();
     return true;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/message/qk_message.h"
 
@@ -26,6 +27,8 @@ public:
     /// Reads the file again when another program has replaced or changed it since this map last read or wrote it,
     /// and it reads whole; else the map stays as it is.
     void TakeOutsideChanges();
+    /// Whether a change was refused since the last call because the map could not be saved; clears it.
+    bool TakeSaveFailure() { return std::exchange(fSaveFailed, false); }
 
     const QK_Message& Root() const { return fRoot; }
     const std::string& TopLabel() const { return fTopLabel; }
@@ -70,4 +73,5 @@ private:
     std::string fTopLabel;
     QK_Message fRoot;
     std::optional<FileStamp> fStamp;  ///< The file as this map last read or wrote it; none when it was missing.
+    bool fSaveFailed = false;
 };

@@ -134,6 +134,7 @@ void ZephraContentLibraryCommands::AddToUserLibrary(const std::vector<std::strin
         target = fMyLibraryLabel;
     }
     bool added = false;
+    bool unsaved = false;
     {
         const std::lock_guard lock(fMapLock);
         if (!fLibraryMap.FolderExists(target))
@@ -146,9 +147,22 @@ void ZephraContentLibraryCommands::AddToUserLibrary(const std::vector<std::strin
             if (accepted)
                 added = fLibraryMap.AddFile(target, path, true) || added;
         }
+        unsaved = fLibraryMap.TakeSaveFailure();
     }
+    if (unsaved)
+        fHost.WarnNotSaved();
     if (added)
         Announce(target);
+}
+
+void ZephraContentLibraryCommands::ReportUnsaved() {
+    bool unsaved = false;
+    {
+        const std::lock_guard lock(fMapLock);
+        unsaved = fLibraryMap.TakeSaveFailure();
+    }
+    if (unsaved)
+        RunOnMain([&host = fHost] { host.WarnNotSaved(); });
 }
 
 bool ZephraContentLibraryCommands::WriteStateFile(const std::string& path, const std::string& text) const {

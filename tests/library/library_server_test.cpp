@@ -49,6 +49,7 @@ public:
     bool AskAddToMyLibrary() override { return Record("addInstead"), fYes; }
     void WarnProjectReadOnly() override { Record("readOnly"); }
     void WarnFolderExists() override { Record("exists"); }
+    void WarnNotSaved() override { Record("notSaved"); }
     std::vector<std::string> ChooseFiles() override { return Record("choose"), std::vector<std::string>(); }
     void AddToStory(const std::string& path) override { Record("add " + path); }
     void OpenAddress(const std::string& url) override { Record("open " + url); }
@@ -639,13 +640,17 @@ TEST_F(LibraryServerTest, FoldersChangeTheMapOnDiskAtOnce) {
               std::string::npos);
     EXPECT_NE(MapOnDisk().find("My Library/Shelf/Props/Trees"), std::string::npos);
 
-    // A change that cannot be saved is not made: here a folder stands where the map is to go.
+    // A change that cannot be saved is not made, and the user hears of it: here a folder stands where the map is to go.
     const std::string saved = MapOnDisk();
     std::filesystem::remove(fPrefs.Path("LibraryMap.txt"));
     std::filesystem::create_directory(fPrefs.Path("LibraryMap.txt"));
     fHost.Name("Lost");
+    const size_t callsBefore = fHost.Calls().size();
     EXPECT_EQ(Command("addFolderClick", {{"folderId", "My Library"}}).find("<Folder"), std::string::npos);
     EXPECT_NE(Command("delItem", {{"id", "My Library/Shelf"}}).find("<Cancel"), std::string::npos);
+    const std::vector<std::string> calls = fHost.Calls();
+    EXPECT_EQ(std::vector(calls.begin() + std::ptrdiff_t(callsBefore), calls.end()),
+              (std::vector<std::string>{"name", "notSaved", "confirm", "notSaved"}));
     std::filesystem::remove(fPrefs.Path("LibraryMap.txt"));
     fPrefs.Write("LibraryMap.txt", saved);
     const std::string kept = Command("scanFolder", {{"id", "My Library"}});

@@ -197,6 +197,12 @@ void LibraryWnd::WarnFolderExists() {
     Warn(QK_App::AppString("/Windows/Library/FolderAlreadyExists=A folder already exists with that name."));
 }
 
+void LibraryWnd::WarnNotSaved() {
+    Warn(QK_App::AppString("/Windows/Library/NotSaved=The library could not be saved, so it was left as it was."),
+         QK_App::AppString("/Windows/Library/NotSavedWhy=Make sure that the folder of the preferences can be written "
+                           "to, and that the disk is not full."));
+}
+
 std::vector<std::string> LibraryWnd::ChooseFiles() {
     FileDialog dialog;
     dialog.kind = FileDialog::kOpenFiles;

@@ -285,6 +285,37 @@ TEST_F(LibraryWindow, WhatAnotherCopyAddsMeanwhileIsShownAndKept) {
     EXPECT_EQ(top.CountKeys(), 4);
 }
 
+// Where the library's file cannot be written, a dropped file and a deletion that the user has confirmed are refused,
+// and the user is told so.
+TEST_F(LibraryWindow, AChangeThatCannotBeSavedIsRefusedAndSaysSo) {
+    if (RanInItsOwnProcess())
+        return;
+    Start();
+    TempDir files;
+    const std::string kept = files.Write("kept.png", "");
+    ListInLibrary({kept});
+    Send(Msg::ToggleLibrary);
+    ASSERT_TRUE(PageWaits());
+    const std::string map = QK_App::gApp->PrefsDir().Child("LibraryMap.txt").Std();
+    std::filesystem::remove(map);
+    std::filesystem::create_directory(map);
+    const ScopeGuard restore([&] { std::filesystem::remove(map); });
+
+    QK_Message dropped(MSG_WEB_FILE_DROP);
+    dropped.Set(files.Write("new.png", "").c_str(), true);
+    Library()->HandleMessage(&dropped);
+    fAlerts->WillPress(1);
+    EXPECT_NE(Run("op=delItem", "\"My Library\"::" + kept).find("<Cancel"), std::string::npos);
+    const std::string notSaved = "The library could not be saved, so it was left as it was.";
+    EXPECT_EQ(fAlerts->Take(),
+              (std::vector<std::string>{notSaved, "The reference for this entry will be deleted from the library.",
+                                        notSaved}));
+    const std::string listed = Run("op=scanFolder&id=My+Library");
+    EXPECT_NE(listed.find("kept.png"), std::string::npos);
+    EXPECT_EQ(listed.find("new.png"), std::string::npos);
+    Send(Msg::ToggleLibrary);
+}
+
 class LibraryPreview : public LibraryWindow {
 protected:
     FakeClock fClock;        ///< Playback and the preview's timer go by it.
