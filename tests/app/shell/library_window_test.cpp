@@ -76,6 +76,13 @@ protected:
         return reply;
     }
 
+    /// A file dropped on the page.
+    static void Drop(const std::string& file) {
+        QK_Message dropped(MSG_WEB_FILE_DROP);
+        dropped.Set(file.c_str(), true);
+        Library()->HandleMessage(&dropped);
+    }
+
     static bool PageWaits() {
         return WaitFor([] { return Library() && Library()->Commands() && Library()->Commands()->LongPollWaiting(); });
     }
@@ -261,8 +268,6 @@ TEST_F(LibraryWindow, WhatAnotherCopyAddsMeanwhileIsShownAndKept) {
     if (RanInItsOwnProcess())
         return;
     Start();
-    TempDir files;
-    const std::string ours = files.Write("ours.png", "");
     ListInLibrary({});
     Send(Msg::ToggleLibrary);
     ASSERT_TRUE(PageWaits());
@@ -270,9 +275,9 @@ TEST_F(LibraryWindow, WhatAnotherCopyAddsMeanwhileIsShownAndKept) {
     ListInLibrary({"/pictures/theirs.png"});
     EXPECT_NE(Run("op=scanFolder&id=My+Library").find("theirs.png"), std::string::npos);
     ListInLibrary({"/pictures/theirs.png", "/pictures/later.png"});
-    QK_Message dropped(MSG_WEB_FILE_DROP);
-    dropped.Set(ours.c_str(), true);
-    Library()->HandleMessage(&dropped);
+    TempDir files;
+    const std::string ours = files.Write("ours.png", "");
+    Drop(ours);
     ListInLibrary({"/pictures/theirs.png", "/pictures/later.png", ours, "/pictures/last.png"});
     Send(Msg::ToggleLibrary);
     ASSERT_EQ(Library(), nullptr);
@@ -301,9 +306,7 @@ TEST_F(LibraryWindow, AChangeThatCannotBeSavedIsRefusedAndSaysSo) {
     std::filesystem::create_directory(map);
     const ScopeGuard restore([&] { std::filesystem::remove(map); });
 
-    QK_Message dropped(MSG_WEB_FILE_DROP);
-    dropped.Set(files.Write("new.png", "").c_str(), true);
-    Library()->HandleMessage(&dropped);
+    Drop(files.Write("new.png", ""));
     fAlerts->WillPress(1);
     EXPECT_NE(Run("op=delItem", "\"My Library\"::" + kept).find("<Cancel"), std::string::npos);
     const std::string notSaved = "The library could not be saved, so it was left as it was.";
