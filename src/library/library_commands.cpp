@@ -155,10 +155,12 @@ struct LibraryCommandBodies {
 
     static void SearchIn(Server& s, XmlReply& reply, const QK_Message& folder, const std::string& folderId,
                          bool project) {
+        // By characters, so that case and the composing of accents do not count beyond ASCII either; the terms and
+        // names are lower-cased as ASCII still, for a system without the Unicode library.
         auto matches = [&s](const std::string& name) {
-            const std::string lower = Lower(name);
+            const QK_String text(Lower(name));
             for (const std::string& term : s.fSearchTerms)
-                if (lower.find(term) != std::string::npos)
+                if (text.Contains_Unicode(term.c_str(), true))
                     return true;
             return false;
         };

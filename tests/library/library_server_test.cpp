@@ -596,14 +596,19 @@ TEST_F(LibraryServerTest, ProjectFoldersAndThumbnails) {
 
 TEST_F(LibraryServerTest, SearchFindsNamesIgnoringCase) {
     fServer.reset();
-    Start(MapText({{"My Library", {}}, {"My Library/Trees", {"/a/Oak.png", "/a/pine.png"}}}));
+    // Beyond ASCII too, and whether the name's accents are composed or, as some systems write file names, not.
+    Start(MapText(
+        {{"My Library", {}},
+         {"My Library/Trees",
+          {"/a/Oak.png", "/a/pine.png", "/a/\u00c9t\u00e9 \u00e0 la plage.png", "/a/Cafe\u0301 \u00d6l.png"}}}));
     struct Case {
         const char* key;
         size_t items;
         size_t folders;
     };
-    for (const Case& c :
-         {Case{"OAK", 1, 0}, Case{"oak pine", 2, 0}, Case{"oak  pine", 1, 0}, Case{" oak", 0, 0}, Case{"tree", 0, 1}}) {
+    for (const Case& c : {Case{"OAK", 1, 0}, Case{"oak pine", 2, 0}, Case{"oak  pine", 1, 0}, Case{" oak", 0, 0},
+                          Case{"tree", 0, 1}, Case{"\u00e9t\u00e9", 1, 0}, Case{"\u00c9T\u00c9", 1, 0},
+                          Case{"caf\u00e9", 1, 0}, Case{"\u00f6l", 1, 0}, Case{"cafe", 1, 0}}) {
         const std::string found = Command("search", {{"key", c.key}});
         EXPECT_EQ(Count(found, "<Item "), c.items) << c.key;
         EXPECT_EQ(Count(found, "<Folder "), c.folders) << c.key;
