@@ -60,6 +60,17 @@ bool QK_IoStream::HasBytesLeft(long long bytes) {
 }
 
 bool QK_IoStream::ReadCount(int* count, int minItemBytes) {
+    // Nearly every count is a single digit that ends within the window, and fits what follows it there: the general
+    // form of a number, which a count that begins a line would take, reads that digit the same way.
+    const char* const at = SkipAsciiSpace(fCursor, fWindowEnd);
+    if (fWindowEnd - at >= 2 && IsAsciiDigit(at[0]) && IsAsciiSpace(at[1])) {
+        const int digit = at[0] - '0';
+        if (digit * std::max(minItemBytes, 1) <= fWindowEnd - (at + 1)) {
+            fCursor = at + 1;
+            *count = digit;
+            return true;
+        }
+    }
     int claimed = 0;
     if (!ReadInt(&claimed) || !CountFits(claimed, minItemBytes))
         return false;

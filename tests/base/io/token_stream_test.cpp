@@ -155,6 +155,23 @@ TEST_P(BothStreams, RefusesAbsurdCountsAndKeepsTheFirstError) {
     EXPECT_STREQ(stream.ErrorMessage(), "Unknown keyword: x at line 2");
 }
 
+/// A count of one digit, after a space or at a line's start, must fit what follows it as any other count must.
+TEST_P(BothStreams, ReadsCountsOfOneDigitWhereverTheyStand) {
+    QK_IoStream& stream = Reading("keys 1\n\t\t\t2\n\t\t\t\t7 1\t9 9");
+    int count = 0;
+    std::string_view word;
+    ASSERT_TRUE(stream.ReadWord(&word));
+    ASSERT_TRUE(stream.ReadCount(&count));
+    EXPECT_EQ(count, 1);
+    ASSERT_TRUE(stream.ReadCount(&count, 4));
+    EXPECT_EQ(count, 2);
+    EXPECT_FALSE(stream.ReadCount(&count));  // Seven items of two bytes are more than the rest.
+    EXPECT_EQ(count, 2);
+    ASSERT_TRUE(stream.ReadCount(&count));
+    EXPECT_EQ(count, 1);
+    EXPECT_FALSE(stream.ReadCount(&count));
+}
+
 /// Numbers are written as CompactText and to_chars give them, whether they go into a buffer's room or not, and an
 /// overwrite touches no byte after them.
 TEST_P(BothStreams, WritesNumbersAsTheirTextsAndNoByteMore) {
