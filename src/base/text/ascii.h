@@ -6,6 +6,10 @@
 #include <cstring>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // Character classes that, unlike those of <cctype>, ignore the locale and accept any byte.
 
 constexpr bool IsAsciiSpace(int c) {
@@ -51,13 +55,28 @@ constexpr std::uint64_t SpaceBytes(std::uint64_t bytes) {
 }
 
 /// The first byte from `at` on for which IsAsciiSpace gives `kSpace`, or `end`. Most runs in a document are of one
-/// byte, a value or a space between two; longer ones, such as its indentation, are taken eight bytes at a time.
+/// byte, a value or a space between two; longer ones, such as its indentation, are taken many bytes at a time.
 template <bool kSpace>
 [[gnu::always_inline]] inline const char* FindFirst(const char* at, const char* end) {
     constexpr std::ptrdiff_t kWord = sizeof(std::uint64_t);
     constexpr std::uint64_t kTop = 0x8080808080808080;
     if (end - at >= 2 && IsAsciiSpace(at[1]) == kSpace)
         return IsAsciiSpace(at[0]) == kSpace ? at : at + 1;
+#ifdef __SSE2__
+    // Sixteen bytes at a time, which hold nearly every indentation and word whole. A byte is white space where it is a
+    // blank, or where it lies from '\t' to '\r': its distance from '\t' is then its distance clamped to that range.
+    constexpr std::ptrdiff_t kBlock = sizeof(__m128i);
+    for (; end - at >= kBlock; at += kBlock) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i fromTab = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8('\r' - '\t')), fromTab);
+        const __m128i blank = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+        const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, blank)));
+        const unsigned found = kSpace ? spaces : ~spaces & 0xFFFFu;
+        if (found != 0)
+            return at + std::countr_zero(found);
+    }
+#endif
     for (; end - at >= kWord; at += kWord) {
         std::uint64_t bytes;
         std::memcpy(&bytes, at, kWord);
