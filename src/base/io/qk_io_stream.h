@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -268,7 +270,17 @@ private:
     [[gnu::always_inline]] bool SkipTextAt(const char* at, std::string_view text) {
         if (fWindowEnd - at <= std::ssize(text))
             return false;
-        for (size_t index = 0; index < text.size(); ++index) {  // A few bytes, which a literal unrolls.
+        // Eight bytes at a time, and then the rest one by one: a literal unrolls both into a few comparisons.
+        size_t index = 0;
+        for (; text.size() - index >= sizeof(std::uint64_t); index += sizeof(std::uint64_t)) {
+            std::uint64_t here;
+            std::uint64_t wanted;
+            std::memcpy(&here, at + index, sizeof here);
+            std::memcpy(&wanted, text.data() + index, sizeof wanted);
+            if (here != wanted)
+                return false;
+        }
+        for (; index < text.size(); ++index) {
             if (at[index] != text[index])
                 return false;
         }

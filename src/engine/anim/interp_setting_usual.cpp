@@ -24,7 +24,9 @@ bool InterpSetting::Load(QK_IoStream* stream, int dimensions) {
     // Where the usual record's text follows, it is passed over, and gives what reading that text value by value gave
     // once. Anything else is read value by value.
     const bool onDisk = stream->IsDiskFile();
-    if (stream->Version() >= kVersionOfUsualRecord && stream->SkipText(onDisk ? kUsualRecordOnDisk : kUsualRecord)) {
+    // Each text is passed as a literal of its own, which the comparison unrolls.
+    if (stream->Version() >= kVersionOfUsualRecord &&
+        (onDisk ? stream->SkipText(kUsualRecordOnDisk) : stream->SkipText(kUsualRecord))) {
         static const InterpSetting kUsual = [] {
             QK_MemStream text;
             text.OpenRead(kUsualRecordAndEnd);
