@@ -266,7 +266,12 @@ private:
     void SortKeys();
     void RemoveDuplicateKeys();
     void DeletePoseAt(int index);
-    void ResizeKeys(int count);
+    /// Reading sizes the keys again and again, and nearly always finds them of that size already.
+    void ResizeKeys(int count) {
+        if (count != KeyCount())
+            ChangeKeyCount(count);
+    }
+    void ChangeKeyCount(int count);
     bool ReadBlock(QK_IoStream* stream, int depth);
     bool ReadEntries(QK_IoStream* stream, int depth);
     /// As ReadEntries, the usual form first.

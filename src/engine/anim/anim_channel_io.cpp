@@ -46,7 +46,7 @@ void ExportArray(QK_IoStream* stream, const char* key, int count, WriteItem writ
 
 }  // namespace
 
-void AnimChannel::ResizeKeys(int count) {
+void AnimChannel::ChangeKeyCount(int count) {
     EraseKeys(count, KeyCount());
     while (KeyCount() < count) {
         InsertKey(KeyCount(), {0, InterpSetting()});

@@ -25,19 +25,24 @@ static_assert(KeyRecordPool::kCapacity <= KeyRecordPool::kNotPooled, "every entr
 KeyRecordPool::Index KeyRecordPool::Find(const KeyTiming& record) {
     if (record.fWhen != 0 || record.fInterp.interpMode == INTERP_BEZIER)
         return kNotPooled;
+    // Reading asks for one record after another that are nearly always the same, so each thread first tries the entry
+    // that it found last, which was published before it was handed out.
+    thread_local Index last = kNotPooled;
+    if (last != kNotPooled && Get(last) == record)
+        return last;
     const int published = gCount.load(std::memory_order_acquire);
     if (const Index found = Search(record, 0, published); found != kNotPooled)
-        return found;
+        return last = found;
 
     const std::lock_guard lock(gAdding);
     const int count = gCount.load(std::memory_order_relaxed);
     if (const Index found = Search(record, published, count); found != kNotPooled)
-        return found;
+        return last = found;
     if (count == kCapacity)
         return kNotPooled;
     new (gEntries[count]) KeyTiming(record);
     gCount.store(count + 1, std::memory_order_release);
-    return static_cast<Index>(count);
+    return last = static_cast<Index>(count);
 }
 
 KeyRecordPool::Index KeyRecordPool::NewKeyAtStart() {
