@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/io/qk_io_stream.h"
+#include "engine/anim/anim_channel.h"
 #include "engine/io/file_version.h"
 #include "engine/io/vexo_doc_writer.h"
 
@@ -62,7 +63,10 @@ bool Keyword::IsWritten(int version, bool toDisk) const {
 }
 
 bool Keyword::ReadValues(QK_IoStream* stream) const {
-    const Reader& reader = stream->Version() < fOldReaderBefore ? fOldReader : fReader;
+    const bool old = stream->Version() < fOldReaderBefore;
+    if (fChannel && !old)
+        return fChannel->Load(stream) || FailRead(stream, fSite);
+    const Reader& reader = old ? fOldReader : fReader;
     if (reader)
         return reader(stream) || FailRead(stream, fSite);
 
@@ -88,8 +92,12 @@ void Keyword::Write(QK_IoStream* stream) const {
     if (!IsWritten(stream->Version(), stream->IsDiskFile()))
         return;
     if (fFields.empty()) {
-        if (fWriter)
+        if (fWriter) {
             fWriter(stream);
+        } else if (fChannel) {
+            stream->WriteIndentedLine(fName.data());
+            fChannel->Save(stream);
+        }
         return;
     }
     stream->Indent();
@@ -106,6 +114,9 @@ void Keyword::Write(VexoDocWriter& writer) const {
         return;
     if (fJsonWriter) {
         fJsonWriter(writer);
+    } else if (fChannel) {
+        writer.WriteKey(fName.data());
+        fChannel->Save(writer);
     } else if (fFields.size() == 1) {
         writer.WriteKey(fName.data());
         fFields.front().Write(writer);

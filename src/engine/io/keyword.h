@@ -82,7 +82,9 @@ private:
     ReadSite fSite;
     bool fSiteCountsValues = false;
     FieldList fFields;
-    Reader fReader;  // With fWriter and fJsonWriter, serves a keyword without fields.
+    /// A channel's block, which a document holds in every object, read and written without a Reader's indirection.
+    AnimChannel* fChannel = nullptr;
+    Reader fReader;  // With fWriter and fJsonWriter, serves a keyword without fields or channel.
     Writer fWriter;
     JsonWriter fJsonWriter;
     Reader fOldReader;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <utility>
 
@@ -59,15 +60,9 @@ Keyword& KeywordTable::Add(const char* keyword, std::initializer_list<FieldRef> 
 }
 
 Keyword& KeywordTable::Add(const char* keyword, AnimChannel& channel, ReadSite site) {
-    const auto read = [&channel](QK_IoStream* stream) { return channel.Load(stream); };
-    const auto write = [keyword, &channel](QK_IoStream* stream) {
-        stream->WriteIndentedLine(keyword);
-        channel.Save(stream);
-    };
-    return AddCustom(keyword, read, write, site).Json([keyword, &channel](VexoDocWriter& writer) {
-        writer.WriteKey(keyword);
-        channel.Save(writer);
-    });
+    Keyword& entry = Append(keyword, site);
+    entry.fChannel = &channel;
+    return entry;
 }
 
 Keyword& KeywordTable::AddBlock(const char* keyword, Keyword::Reader read, Keyword::Writer write, ReadSite site) {
@@ -125,9 +120,11 @@ bool KeywordTable::ReadBlock(QK_IoStream* stream, Brackets brackets, ReadSite si
         return false;
 
     // A block is written in the order of its table, so the keyword read next is nearly always one of the entries after
-    // the last one read. Where no two entries share a name, the first that matches from there on is the one to read;
-    // that is known once a second keyword comes, since most blocks of small tables hold one or two.
-    enum class Names { kUnknown, kDiffer, kShared } names = Names::kUnknown;
+    // the last one read. The first that matches from there on is the one to read unless a later entry of its name
+    // hides it, as a subclass's entry hides its base's; which entries are hidden is known once a second keyword comes,
+    // since most blocks of small tables hold one or two.
+    enum class Names { kUnknown, kDiffer, kShadowed, kUntold } names = Names::kUnknown;
+    Shadowed shadowed;
     size_t next = 0;
     const std::string_view open = brackets.fOpen;
     const std::string_view close = brackets.fClose;
@@ -142,8 +139,10 @@ bool KeywordTable::ReadBlock(QK_IoStream* stream, Brackets brackets, ReadSite si
         if (word == open)
             continue;
         if (names == Names::kUnknown && next > 0)
-            names = NamesDiffer() ? Names::kDiffer : Names::kShared;
-        const Keyword* entry = names == Names::kDiffer ? FindFrom(next, word) : FindLast(word);
+            names = !MarkShadowed(shadowed) ? Names::kUntold : shadowed.none() ? Names::kDiffer : Names::kShadowed;
+        const Keyword* entry = names == Names::kDiffer     ? FindFrom(next, word)
+                               : names == Names::kShadowed ? FindUnshadowed(next, word, shadowed)
+                                                           : FindLast(word);
         if (!entry)
             return stream->FailUnknownKeyword(word);
         next = static_cast<size_t>(entry - fKeywords.data()) + 1;
@@ -176,13 +175,20 @@ const Keyword* KeywordTable::FindFrom(size_t from, std::string_view keyword) con
     return nullptr;
 }
 
-bool KeywordTable::NamesDiffer() const {
+const Keyword* KeywordTable::FindUnshadowed(size_t from, std::string_view keyword, const Shadowed& shadowed) const {
+    const Keyword* entry = FindFrom(from, keyword);
+    return entry && shadowed[static_cast<size_t>(entry - fKeywords.data())] ? FindLast(keyword) : entry;
+}
+
+bool KeywordTable::MarkShadowed(Shadowed& shadowed) const {
     // Names are told apart first by their length and their first and last bytes, which few of one table share, in an
-    // open table at most half full.
-    constexpr size_t kSlots = 256;
-    if (fKeywords.size() >= kSlots / 2)
+    // open table at most half full, of a power of two slots. A slot holds the last entry of its name so far.
+    if (fKeywords.size() >= kMaxTold)
         return false;
-    std::array<std::uint8_t, kSlots> slots{};  // An entry's index and 1; 0 for none.
+    const int bits = std::bit_width(std::max<size_t>(2 * fKeywords.size() - 1, 15));
+    const size_t mask = (size_t{1} << bits) - 1;
+    std::array<std::uint16_t, 2 * kMaxTold> slots;  // An entry's index and 1; 0 for none.
+    std::fill_n(slots.begin(), mask + 1, 0);
     for (size_t index = 0; index < fKeywords.size(); ++index) {
         const std::string_view name = fKeywords[index].fName;
         if (name.empty())
@@ -190,13 +196,16 @@ bool KeywordTable::NamesDiffer() const {
         const std::uint32_t key = static_cast<std::uint32_t>(name.size()) << 16 |
                                   static_cast<std::uint32_t>(static_cast<unsigned char>(name.front())) << 8 |
                                   static_cast<unsigned char>(name.back());
-        for (size_t slot = (key * 0x9E3779B1u) >> 24;; slot = (slot + 1) % kSlots) {
+        for (size_t slot = (key * 0x9E3779B1u) >> (32 - bits);; slot = (slot + 1) & mask) {
             if (slots[slot] == 0) {
-                slots[slot] = static_cast<std::uint8_t>(index + 1);
+                slots[slot] = static_cast<std::uint16_t>(index + 1);
                 break;
             }
-            if (fKeywords[slots[slot] - 1].fName == name)
-                return false;
+            if (fKeywords[slots[slot] - 1].fName == name) {
+                shadowed.set(slots[slot] - 1);
+                slots[slot] = static_cast<std::uint16_t>(index + 1);
+                break;
+            }
         }
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <initializer_list>
 #include <vector>
 
@@ -77,10 +78,18 @@ private:
     Keyword& Append(const char* keyword, ReadSite site);
     /// The entry that reading `keyword` reads: the last of that name. Null for none, and for an empty keyword.
     const Keyword* FindLast(std::string_view keyword) const;
-    /// As FindLast, for a table where NamesDiffer: the entry is looked for from `from` on, and then from the start.
+    /// As FindLast, for a table where no entry is hidden: the entry is looked for from `from` on, and then from the
+    /// start.
     const Keyword* FindFrom(size_t from, std::string_view keyword) const;
-    /// Whether no two entries have one name, so that the first entry of a name is also the last.
-    bool NamesDiffer() const;
+    /// The most entries for which MarkShadowed can tell.
+    static constexpr size_t kMaxTold = 256;
+    using Shadowed = std::bitset<kMaxTold>;
+    /// Marks each entry that a later entry of the same name hides from reading. False, marking nothing, for a table
+    /// too large to tell.
+    bool MarkShadowed(Shadowed& shadowed) const;
+    /// As FindLast, for a table whose hidden entries are marked: the entry is looked for as FindFrom looks, and from
+    /// the end only when the one found is hidden.
+    const Keyword* FindUnshadowed(size_t from, std::string_view keyword, const Shadowed& shadowed) const;
 
     std::vector<Keyword> fKeywords;
 };

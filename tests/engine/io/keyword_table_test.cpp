@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <string>
+#include <vector>
+
 #include "base/io/qk_path.h"
 #include "base/message/qk_message.h"
 #include "engine/anim/anim_bool.h"
@@ -89,6 +92,23 @@ TEST(KeywordTable, ReadsTheLaterOfTwoEntriesWithOneName) {
     EXPECT_EQ(second, 2);
     EXPECT_EQ(base, 0);
     EXPECT_EQ(override, 4);
+
+    // So too in a table of more entries than layers have, each read where it follows the last one read.
+    std::vector<std::string> names;
+    for (int index = 0; index < 200; ++index)
+        names.push_back("k" + std::to_string(index));
+    std::vector<int> values(names.size() + 1);
+    KeywordTable large;
+    for (size_t index = 0; index < names.size(); ++index)
+        large.Add(names[index].c_str(), values[index]);
+    large.Add("k7", values.back());
+    TextStream many("{ k0 1 k7 2 k150 3 k8 4 }");
+    ASSERT_TRUE(large.ReadBlock(&many, kBraces)) << many.ErrorMessage();
+    EXPECT_EQ(values[0], 1);
+    EXPECT_EQ(values[7], 0);
+    EXPECT_EQ(values.back(), 2);
+    EXPECT_EQ(values[150], 3);
+    EXPECT_EQ(values[8], 4);
 }
 
 TEST(KeywordTable, DamageGivesTheInnermostError) {
