@@ -83,6 +83,12 @@ public:
         Values(value, site);
         EndLine();
     }
+    template <PlainValue First, PlainValue Second>
+    void Line(First& first, Second& second, ReadSite site = {}) {
+        BeginLine();
+        Values(first, second, site);
+        EndLine();
+    }
     /// A channel's block, with its actions.
     void Channel(AnimChannel& channel);
 

@@ -29,7 +29,7 @@ bool M_Curve::Load(QK_IoStream* stream, int pointBase) {
     PurgeLength();
     for (int position = 0; position < count && io.Ok(); ++position) {
         Node& node = fNodes.emplace_back(Node{-1, true, std::make_unique<AnimVal>()});
-        io.Line({node.pointID, node.segmentOn});
+        io.Line(node.pointID, node.segmentOn);
         io.Channel(*node.curvature);
         node.pointID = RebasedID(node.pointID, pointBase);
     }
@@ -66,7 +66,7 @@ void M_Curve::Save(QK_IoStream* stream) {
 
     ScopedIndent indent(*stream);
     for (Node& node : fNodes) {
-        io.Line({node.pointID, node.segmentOn});
+        io.Line(node.pointID, node.segmentOn);
         io.Channel(*node.curvature);
     }
     io.Channel(fStartPercent);

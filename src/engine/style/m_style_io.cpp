@@ -27,7 +27,7 @@ QK_String ChangePrefix(const QK_String& name, const QK_String& from, const char*
 bool TransferEffect(RecordIo& io, std::unique_ptr<M_ShapeStyle>& effect, const char* docPath) {
     QK_IoStream* stream = io.Stream();
     int styleID = effect ? effect->StyleID() : kEmptySlot;
-    io.Line({styleID});
+    io.Line(styleID);
     if (!io.Ok() || styleID < 0)
         return io.Ok();
 
@@ -80,7 +80,7 @@ bool M_Style::Transfer(RecordIo& io, bool skipFill, bool skipLine, const char* d
 
     const ScopedIndent indent(*io.Stream());
     if (!skipFill) {
-        io.Line({fDefineFillCol});
+        io.Line(fDefineFillCol);
         io.Channel(fFillCol);
     }
     if (!skipLine)
@@ -92,12 +92,12 @@ bool M_Style::Transfer(RecordIo& io, bool skipFill, bool skipLine, const char* d
 }
 
 void M_Style::TransferLine(RecordIo& io) {
-    io.Line({fDefineLineWidth, fLineWidth});
-    io.Line({fDefineLineCol});
+    io.Line(fDefineLineWidth, fLineWidth);
+    io.Line(fDefineLineCol);
     io.Channel(fLineCol);
 
     if (io.Since(kVersionLineCaps))
-        io.Line({fLineCaps});
+        io.Line(fLineCaps);
     else if (io.IsReading())
         fLineCaps = io.Since(kVersionRoundCaps) ? kRoundCaps : kNoCaps;
 
@@ -107,12 +107,12 @@ void M_Style::TransferLine(RecordIo& io) {
     if (io.IsReading())
         fBrushName = oldNames ? ChangePrefix(brushName, kOldBrushPrefix, kNewBrushPrefix) : brushName;
 
-    io.Line({fBrushAlign});
-    io.Line({fBrushJitter});
-    io.Line({fBrushSpacing});
-    io.Line({fBrushRandomize});
+    io.Line(fBrushAlign);
+    io.Line(fBrushJitter);
+    io.Line(fBrushSpacing);
+    io.Line(fBrushRandomize);
     if (io.Since(kVersionBrushTint))
-        io.Line({fBrushTint});
+        io.Line(fBrushTint);
     else if (io.IsReading())
         fBrushTint = true;
 }
