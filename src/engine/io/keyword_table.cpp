@@ -185,7 +185,7 @@ bool KeywordTable::MarkShadowed(Shadowed& shadowed) const {
     // open table at most half full, of a power of two slots. A slot holds the last entry of its name so far.
     if (fKeywords.size() >= kMaxTold)
         return false;
-    const int bits = std::bit_width(std::max<size_t>(2 * fKeywords.size() - 1, 15));
+    const int bits = std::bit_width(std::max<size_t>(2 * fKeywords.size(), 15));
     const size_t mask = (size_t{1} << bits) - 1;
     std::array<std::uint16_t, 2 * kMaxTold> slots;  // An entry's index and 1; 0 for none.
     std::fill_n(slots.begin(), mask + 1, 0);
