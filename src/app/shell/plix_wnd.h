@@ -45,7 +45,8 @@ public:
 
     // Documents (plix_wnd_documents.cpp)
 
-    void OnFileNew();
+    /// False when the user kept the open story, unsaved, and no new one was made.
+    bool OnFileNew();
     /// Opens a document, a movie or a script. A template opens untitled.
     void OnFileOpen(const char* path, bool asTemplate);
     /// The document is still there when the user cancelled, or when saving it failed.

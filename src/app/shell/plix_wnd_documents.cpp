@@ -110,10 +110,12 @@ void PlixWnd::Restore(const QK_Path& path, bool recovered, const char* name) {
     UpdateTitle();
 }
 
-void PlixWnd::OnFileNew() {
+bool PlixWnd::OnFileNew() {
     OnFileClose();
-    if (!fDoc)
-        ShowDocument(NewStoryDocument());
+    if (fDoc)
+        return false;
+    ShowDocument(NewStoryDocument());
+    return true;
 }
 
 void PlixWnd::OnFileOpen(const char* path, bool asTemplate) {
@@ -147,7 +149,9 @@ void PlixWnd::OnFileOpen(const char* path, bool asTemplate) {
 }
 
 void PlixWnd::OpenScript(const QK_Path& path) {
-    OnFileNew();
+    // A story that the user chose to keep is not the script's to change.
+    if (!OnFileNew())
+        return;
     fDelayedScript = path;
     KillTimer(fDelayedScriptTimer);
     fDelayedScriptTimer = SetTimer(kScriptDelaySeconds, this, Msg::RunDelayedScript);

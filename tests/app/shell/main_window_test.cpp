@@ -166,6 +166,32 @@ TEST_F(MainWindow, ALuaFileRunsOnceThoughItsTimerFiresDuringItsDialog) {
     EXPECT_EQ(PagesIn(saved), 2);
 }
 
+TEST_F(MainWindow, AScriptOpenedOverAStoryThatTheUserKeepsDoesNotRunOnIt) {
+    Start();
+    Send(Msg::AddScene);
+    VexoDoc* edited = Doc();
+    const int pages = PlixUtils::CountPages(edited);
+    const std::string script = fHome.Write("story.lua", R"(
+        function VexoScript(context)
+            VEXO.PlixUtils:AddPage(context.document, 1, 1)
+        end)");
+    fAlerts->WillPress(kCancel);
+    Send(Msg::Open, script);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre(kSaveQuestion));
+    QK_Message tick(Msg::RunDelayedScript);
+    Window().HandleMessage(&tick);
+    ASSERT_EQ(Doc(), edited);
+    EXPECT_EQ(PlixUtils::CountPages(edited), pages);
+    EXPECT_TRUE(edited->IsDirty());
+
+    // Once the story goes, the script runs on the new one.
+    fAlerts->WillPress(kNo);
+    Send(Msg::Open, script);
+    Window().HandleMessage(&tick);
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_EQ(PlixUtils::CountPages(Doc()), 2);
+}
+
 TEST_F(MainWindow, RetiredCommandsSayThatTheyDoNothing) {
     Start();
     const std::string before = DocumentText(*Doc());
