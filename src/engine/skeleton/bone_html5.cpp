@@ -9,11 +9,11 @@ bool IsEverOn(const AnimBool& channel) {
     return channel.GetValue(0) || channel.CountKeys() > 1;
 }
 
-/// A lock turns the bones above it too, as far as they form a single chain.
-bool IsTurnedByLock(const M_Bone& bone) {
+/// A lock, or a target that a bone reaches for, turns the bones above it too, as far as they form a single chain.
+bool IsTurnedByLockOrTarget(const M_Bone& bone) {
     const M_Skeleton& skeleton = *bone.fSkeleton;
     int id = skeleton.GetBoneID(&bone);
-    while (!IsEverOn(skeleton.GetBone(id)->fIKLock)) {
+    while (!IsEverOn(skeleton.GetBone(id)->fIKLock) && skeleton.TargetOfBone(id, 0) == M_Bone::kNone) {
         if (skeleton.CountBoneChildren(id) != 1)
             return false;
         id = skeleton.GetFirstChildBone(id);
@@ -69,7 +69,9 @@ AnimVal BakedAngle(const M_Bone& bone, SkeletonTimeline& timeline) {
 
 void M_Bone::ExportHTML5(QK_IoStream* stream, QK_Message& options) {
     SkeletonTimeline* timeline = SkeletonTimeline::FromOptions(options);
-    const bool bake = timeline && fSkeleton && (IsTurnedByLock(*this) || IsEverOn(fBoneDynamics));
+    // The player keeps no locks, targets, springs or fixed angles: the angles that they give are baked.
+    const bool bake =
+        timeline && fSkeleton && (IsTurnedByLockOrTarget(*this) || IsEverOn(fBoneDynamics) || fFixedAngle);
     const AnimVal angle = bake ? BakedAngle(*this, *timeline) : fAnimAngle;
 
     stream->Write('{');

@@ -576,6 +576,44 @@ TEST_F(WebPlayerPlacement, ASmoothlyBoundLayerMovesWithTheBonesNearIt) {
     }
 }
 
+// The player turns no bone by itself: the angles that a fixed angle or a target gives are baked into the export,
+// and lie exactly where the program has them at the odd frames that hold the baked keys.
+TEST_F(WebPlayerPlacement, ABoneWithAFixedAngleOrATargetTurnsAsInTheProgram) {
+    enum class Turned { kFixedAngle, kTarget };
+    for (const Turned turned : {Turned::kFixedAngle, Turned::kTarget}) {
+        SCOPED_TRACE(int(turned));
+        VexoDoc doc;
+        doc.SetShape(kWidth, kHeight);
+        doc.SetPath(fFiles.Path("turned.plix").c_str());
+        VexoLayer* rig = NewLayer(doc, LT_BONE, "Rig");
+        M_Skeleton& skeleton = *rig->Skeleton();
+        for (const QK_Vector2 base : {QK_Vector2(-0.5f, 0), QK_Vector2(0.5f, 0)}) {
+            M_Bone& bone = *skeleton.AddBone(0);
+            bone.fAnimPos.SetValue(0, base);
+            bone.fLength = 0.45f;
+        }
+        M_Bone& lower = *skeleton.GetBone(1);
+        lower.fParent = 0;
+        if (turned == Turned::kFixedAngle) {
+            lower.fFixedAngle = true;
+            skeleton.GetBone(0)->fAnimAngle.SetValue(10, 1);
+        } else {
+            M_Bone& target = *skeleton.AddBone(0);
+            target.fAnimPos.SetValue(0, {0.4f, 0});
+            target.fAnimPos.SetValue(10, {0, 0.5f});
+            target.fLength = 0.1f;
+            lower.fTargetBone.SetValue(0, 2);
+        }
+        auto* bound = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Bound", rig));
+        bound->SetSourceImage(fPicture.c_str());
+        bound->fScale.SetValue(0, {0.3f, 0.3f, 1});
+        bound->fTranslation.SetValue(0, {0.3f, 0.1f, 0});
+        bound->SetLayerParentBone(1);
+        const PlacedPicture pictures[] = {{bound, "layers[0].layers[0]"}};
+        ExpectCornersAsInTheProgram(doc, fFiles, 9, pictures);
+    }
+}
+
 /// The flags of a story: playing as it opens, a background that lets the page show through, and the whole window.
 TEST(WebPlayerFlags, TheStoryPlaysSeeThroughAndFillsTheWindowWhenItSaysSo) {
     QK_ImageIo::InitImageLoader();
