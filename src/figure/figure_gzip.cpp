@@ -37,6 +37,10 @@ bool Gunzip(std::string_view packed, size_t mostBytes, std::string* text) {
         stream.avail_out = unsigned(room);
         status = inflate(&stream, Z_NO_FLUSH);
         out.resize(before + room - stream.avail_out);
+        // Members one after another make one text, as gunzip reads them; other bytes after the end are ignored.
+        const std::string_view rest(reinterpret_cast<const char*>(stream.next_in), stream.avail_in);
+        if (status == Z_STREAM_END && LooksGzipped(rest) && inflateReset(&stream) == Z_OK)
+            status = Z_OK;
         // Without input left, a stream that has not ended is truncated.
         if (status == Z_BUF_ERROR || (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0))
             break;

@@ -249,6 +249,21 @@ TEST_F(ZlkSceneTest, DamagedFilesFailAndLeaveTheSceneAsItWas) {
         << fScene->LastError();
 }
 
+// As gunzip and other programs read it: a file of several members, which tools that pack in pieces write.
+TEST_F(ZlkSceneTest, AGzippedFileOfSeveralMembersReadsAsTheirTextsJoined) {
+    const std::string text = ArmFigureText();
+    std::string first;
+    std::string second;
+    ASSERT_TRUE(Gzip(text.substr(0, text.size() / 2), &first));
+    ASSERT_TRUE(Gzip(text.substr(text.size() / 2), &second));
+    const std::string path = fFolder.Write("pieces.zlz", first + second);
+    ASSERT_EQ(fScene->ReadSceneFile(path.c_str(), 0, 0), 0) << fScene->LastError();
+    EXPECT_NE(fScene->QueryActorByInternalName("Arm", "tip"), nullptr);
+    // A damaged second member is still refused.
+    const std::string damaged = fFolder.Write("damaged.zlz", first + second.substr(0, second.size() / 2));
+    EXPECT_NE(fScene->ReadSceneFile(damaged.c_str(), 0, 0), 0);
+}
+
 TEST_F(ZlkSceneTest, AnyDamagedByteIsReadOrRefusedWithoutHarm) {
     std::string packed;
     ASSERT_TRUE(Gzip(ArmFigureText(), &packed));
