@@ -106,19 +106,26 @@ void AddVectorArt(CommandContext& context, const QK_Path& file) {
         Warn(AppString("/Windows/Main/CantOpenFile1=Could not open file."), file, reason.IsEmpty() ? nullptr : reason);
 }
 
-/// Tries a figure file once, so that a folder of figures that cannot be found is set in the preferences first.
-void ProbeFigureFolder(CommandContext& context, const QK_Path& file) {
+/// Tries a figure file once, so that a folder of figures that cannot be found is set in the preferences first, and
+/// a file that does not read is reported rather than shown as an empty scene. False for such a file.
+bool ProbeFigure(CommandContext& context, const QK_Path& file) {
     if (VexoGlobals::ZelkoBigBangWarning || !IsFigureExtension(file.Extension()))
-        return;
+        return true;
     Mesh3DLayer probe;
     probe.SetSourceMesh(file, false);
-    if (VexoGlobals::ZelkoBigBangWarning)
+    if (VexoGlobals::ZelkoBigBangWarning) {
         context.fHost.Send(MSG_PREFERENCES);
+        return true;
+    }
+    if (probe.IsZelkoLayer() || probe.FigureReadError().empty())
+        return true;
+    Warn(AppString("/Windows/Main/CantOpenFile1=Could not open file."), file, probe.FigureReadError().c_str());
+    return false;
 }
 
 void MakeSnapshotsOf(CommandContext& context, const QK_Path& file) {
-    ProbeFigureFolder(context, file);
-    (new ImportAssetDlog(file, context.Doc(), context.fHost.Window(), 0))->DoModal();
+    if (ProbeFigure(context, file))
+        (new ImportAssetDlog(file, context.Doc(), context.fHost.Window(), 0))->DoModal();
 }
 
 void Trace(CommandContext& context, const QK_Path& file) {

@@ -8,9 +8,11 @@
 
 #include "base/io/qk_file_lister.h"
 #include "base/result_codes.h"
+#include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/story/plix_utils.h"
+#include "engine/vexo_globals.h"
 #include "gfx/image/qk_base_image.h"
 #include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_slider.h"
@@ -19,6 +21,7 @@
 #include "tests/app/support/main_thread_waits.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/mesh_fixtures.h"
+#include "tests/figure/support/figure_fixtures.h"
 #include "tests/gui/support/gui_test.h"
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/screenshot.h"
@@ -262,6 +265,32 @@ TEST_F(SnapshotsInTheProgram, ClosingWhileALayerScriptWaitsForTheMainThreadKeeps
     Settle();
     EXPECT_EQ(PlixUtils::CurrentPage(Doc())->Children().size(), layers + 1) << "the snapshot is kept";
     EXPECT_GE(observer.fHeard, 1);
+}
+
+// A figure file that does not read is reported, with the reason, instead of offering an empty scene for snapshots.
+TEST_F(SnapshotsInTheProgram, AFigureFileThatDoesNotReadIsReportedAndOpensNoDialog) {
+    const ScopedValue<QK_Path> figures(VexoGlobals::ZelkoAppDir, QK_Path(MakeFigureFolder(fHome.Path()).c_str()));
+    const ScopedValue folderMissed(VexoGlobals::ZelkoBigBangWarning, false);
+    const std::string cut = fHome.Write("Cut.zl3", ArmFigureText().substr(0, 200));
+    bool shown = false;
+    WhenModal([&shown](QK_Wnd& window) {
+        shown = true;
+        window.Layer(0)->SendMessage(MSG_OK);
+    });
+    Send(Msg::ImportFigure, cut);
+    StopWaitingForModal();
+    EXPECT_FALSE(shown);
+    EXPECT_THAT(fAlerts->Take(), testing::ElementsAre("Could not open file."));
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::HasSubstr("not valid JSON")));
+
+    // A whole one opens the dialog.
+    WhenModal([&shown](QK_Wnd& window) {
+        shown = true;
+        window.Layer(0)->SendMessage(MSG_OK);
+    });
+    Send(Msg::ImportFigure, fHome.Write("Arm.zl3", ArmFigureText()));
+    EXPECT_TRUE(shown);
+    EXPECT_THAT(fAlerts->Take(), testing::IsEmpty());
 }
 
 }  // namespace

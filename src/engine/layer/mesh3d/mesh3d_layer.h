@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/thread/qk_mutex.h"
@@ -29,6 +30,8 @@ public:
     int LayerType() const override { return LT_3D; }
     bool Is3DType() const override { return true; }
     bool IsZelkoLayer() const override { return fZelkoScene != nullptr; }
+    /// Why the figure file was refused when it was last read; empty when it read or was not tried.
+    const std::string& FigureReadError() const { return fFigureReadError; }
 
     M_Mesh3D* Mesh() { return &fMesh; }
     int PickedFace() const override { return fPickedFace; }
@@ -153,6 +156,7 @@ private:
     long long fSourceModDate = 0;  ///< Of the figure file, in seconds since 1970, when it was last read or written.
     std::unique_ptr<ZlkUniverse> fZelkoUniverse;
     std::unique_ptr<ZlkScene> fZelkoScene;
+    std::string fFigureReadError;
     std::vector<std::unique_ptr<ZelkoActorGroup>> fActorGroups;
     std::unique_ptr<M_Mesh3D> fPreviewMesh;
     std::vector<HeldOverride> fHeldOverrides;

@@ -117,6 +117,9 @@ bool Mesh3DLayer::ReadZelkoScene() {
         if (status == kZlkOk)
             status = fZelkoScene->ReadFigureFile(fSourceMesh);
     }
+    fFigureReadError = status == kZlkOk                   ? std::string()
+                       : fZelkoScene->LastError().empty() ? std::string("the file cannot be read")
+                                                          : fZelkoScene->LastError();
     if (status == kZlkOk)
         return true;
     fZelkoScene.reset();
