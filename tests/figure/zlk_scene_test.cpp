@@ -249,14 +249,14 @@ TEST_F(ZlkSceneTest, DamagedFilesFailAndLeaveTheSceneAsItWas) {
         << fScene->LastError();
 }
 
-// As gunzip and other programs read it: a file of several members, which tools that pack in pieces write.
+// As gunzip and other programs read it: a file of several members, as tools that pack a stream in blocks write.
 TEST_F(ZlkSceneTest, AGzippedFileOfSeveralMembersReadsAsTheirTextsJoined) {
     const std::string text = ArmFigureText();
     std::string first;
     std::string second;
     ASSERT_TRUE(Gzip(text.substr(0, text.size() / 2), &first));
     ASSERT_TRUE(Gzip(text.substr(text.size() / 2), &second));
-    const std::string path = fFolder.Write("pieces.zlz", first + second);
+    const std::string path = fFolder.Write("members.zlz", first + second);
     ASSERT_EQ(fScene->ReadSceneFile(path.c_str(), 0, 0), 0) << fScene->LastError();
     EXPECT_NE(fScene->QueryActorByInternalName("Arm", "tip"), nullptr);
     // A damaged second member is still refused.
