@@ -67,8 +67,8 @@ public:
     void Save(QK_IoStream* stream);
     bool Load(VexoDocReader&, int /*idOffset*/) { return true; }
     void Save(VexoDocWriter& writer) const;
-    /// The web player has no locks or dynamics, so their effect is baked into the angle: see SkeletonTimeline.
-    void ExportHTML5(QK_IoStream* stream, QK_Message& options);
+    /// With `angle` as the angle channel, which the skeleton bakes where the web player would turn the bone otherwise.
+    void ExportHTML5(QK_IoStream* stream, QK_Message& options, const AnimVal& angle) const;
 
     bool fSelected = false;
     bool fHidden = false;

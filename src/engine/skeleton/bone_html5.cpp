@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "base/io/qk_io_stream.h"
 #include "engine/io/type_tag.h"
 #include "engine/skeleton/skeleton.h"
@@ -41,39 +43,48 @@ struct SavedChannels {
     AnimVal fGlobalAngle;
 };
 
-/// The bone's angle channel, with the angle that the bone really takes keyed at every other frame.
-AnimVal BakedAngle(const M_Bone& bone, SkeletonTimeline& timeline) {
-    std::vector<SavedChannels> saved;
-    for (auto [id, other] : bone.fSkeleton->Bones())
-        saved.emplace_back(other);
-    const int startFrame = timeline.CurDocFrame();
-    const int duration = timeline.AnimDuration();
-
-    AnimVal baked = bone.fAnimAngle;
-    baked.SetActivePose(nullptr);
-    timeline.SetDocFrame(0);
-    for (int frame = 1; frame < duration; ++frame) {
-        timeline.SetDocFrame(frame);
-        const int layerFrame = timeline.DocToLayerFrame(frame);
-        if (frame % 2 == 1 && layerFrame > 0)
-            baked.SetValue(layerFrame, bone.fAngle);
-    }
-
-    for (const SavedChannels& channels : saved)
-        channels.Restore();
-    timeline.SetDocFrame(startFrame);
-    return baked;
+/// Whether the player would turn the bone otherwise than the program does.
+bool NeedsBaking(const M_Bone& bone) {
+    return IsTurnedByLockOrTarget(bone) || IsEverOn(bone.fBoneDynamics) || bone.fFixedAngle;
 }
 
 }  // namespace
 
-void M_Bone::ExportHTML5(QK_IoStream* stream, QK_Message& options) {
+std::vector<std::optional<AnimVal>> M_Skeleton::BakedAngles(const QK_Message& options) {
+    std::vector<std::optional<AnimVal>> baked(static_cast<size_t>(GetNumBones()));
     SkeletonTimeline* timeline = SkeletonTimeline::FromOptions(options);
-    // The player keeps no locks, targets, springs or fixed angles: the angles that they give are baked.
-    const bool bake =
-        timeline && fSkeleton && (IsTurnedByLockOrTarget(*this) || IsEverOn(fBoneDynamics) || fFixedAngle);
-    const AnimVal angle = bake ? BakedAngle(*this, *timeline) : fAnimAngle;
+    for (auto [id, bone] : Bones()) {
+        if (timeline && NeedsBaking(bone)) {
+            baked[size_t(id)] = bone.fAnimAngle;
+            baked[size_t(id)]->SetActivePose(nullptr);
+        }
+    }
+    if (std::ranges::none_of(baked, [](const auto& angle) { return angle.has_value(); }))
+        return baked;
 
+    std::vector<SavedChannels> saved;
+    for (auto [id, bone] : Bones())
+        saved.emplace_back(bone);
+    const int startFrame = timeline->CurDocFrame();
+    const int duration = timeline->AnimDuration();
+    timeline->SetDocFrame(0);
+    for (int frame = 1; frame < duration; ++frame) {
+        timeline->SetDocFrame(frame);
+        const int layerFrame = timeline->DocToLayerFrame(frame);
+        if (frame % 2 == 0 || layerFrame <= 0)
+            continue;
+        for (auto [id, bone] : Bones()) {
+            if (baked[size_t(id)])
+                baked[size_t(id)]->SetValue(layerFrame, bone.fAngle);
+        }
+    }
+    for (const SavedChannels& channels : saved)
+        channels.Restore();
+    timeline->SetDocFrame(startFrame);
+    return baked;
+}
+
+void M_Bone::ExportHTML5(QK_IoStream* stream, QK_Message& options, const AnimVal& angle) const {
     stream->Write('{');
     stream->JSONWrite(kTypeTagKey, "M_Bone", true);
     stream->JSONWrite("parent", fSkeleton ? fSkeleton->ParentOf(fSkeleton->GetBoneID(this)) : fParent, true);

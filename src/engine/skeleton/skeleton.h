@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "engine/skeleton/bone.h"
 #include "engine/skeleton/bone_slots.h"
 
@@ -118,11 +121,16 @@ public:
     void Save(QK_IoStream* stream);
     bool Load(VexoDocReader&) { return true; }
     void Save(VexoDocWriter& writer);
+    /// The web player has no locks, targets, dynamics or fixed angles, so their effect is baked into the angles of the
+    /// bones that they turn: see SkeletonTimeline.
     void ExportHTML5(QK_IoStream* stream, QK_Message& options);
 
     int fBindingMode = FLEXI_BINDING;
 
 private:
+    /// For each bone, its angle channel with the angles that it really takes keyed at every other frame, where the
+    /// player would show them otherwise; none where it would not. One walk through the frames serves every bone.
+    std::vector<std::optional<AnimVal>> BakedAngles(const QK_Message& options);
     /// The bone, or null after printing "M_Skeleton:`operation` - out of range".
     M_Bone* CheckedBone(int id, const char* operation) const;
     bool IsChildOf(int childID, int id, bool freeOnly) const;

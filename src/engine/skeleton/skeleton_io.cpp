@@ -64,8 +64,9 @@ void M_Skeleton::ExportHTML5(QK_IoStream* stream, QK_Message& options) {
     stream->JSONWrite(kTypeTagKey, "M_Skeleton", true);
     stream->JSONWrite("bindingMode", fBindingMode, true);
     stream->Write("\"bones\":[\\\n");
+    const std::vector<std::optional<AnimVal>> baked = BakedAngles(options);
     for (auto [id, bone] : Bones()) {
-        bone.ExportHTML5(stream, options);
+        bone.ExportHTML5(stream, options, baked[id] ? *baked[id] : bone.fAnimAngle);
         stream->Write(id + 1 < GetNumBones() ? ",\\\n" : "\\\n");
     }
     stream->Write("]\\\n}");
