@@ -796,6 +796,10 @@
     // ------------------------------------------------------------------------------------------------------------
     // Bones
 
+    const kScaleAlongBone = 0, kScaleUniformly = 1, kSquashAndStretch = 2;
+    const kGreatestSquash = -0.99;  // a bone squashed to nothing would be infinitely wide
+    const kGreatestCrossScale = 100.0001;
+
     function Bone(data) {
         const integer = (value) => (Number.isInteger(value) ? value : -1);
         this.parent = integer(data.parent);
@@ -811,10 +815,22 @@
         this.constraints = data.constraints === true;
         this.minConstraint = Number(data.minConstraint) || 0;
         this.maxConstraint = Number(data.maxConstraint) || 0;
+        this.scalingMode = Number.isInteger(data.scalingMode) ? data.scalingMode : kScaleAlongBone;
+        this.squashStretchScaling = Number.isFinite(data.squashStretchScaling) ? data.squashStretchScaling : 1;
         this.animPos = ChannelOr(data.animPos, 'AnimVec2', {x: 0, y: 0});
         this.animAngle = ChannelOr(data.animAngle, 'AnimVal', 0);
         this.animScale = ChannelOr(data.animScale, 'AnimVal', 1);
     }
+
+    // How much what is bound to the bone is scaled across it, for a scale along it.
+    Bone.prototype.CrossScale = function (scale) {
+        if (this.scalingMode === kScaleUniformly)
+            return scale;
+        if (this.scalingMode !== kSquashAndStretch)
+            return 1;
+        const stretch = (scale - 1) * this.squashStretchScaling;
+        return stretch < kGreatestSquash ? kGreatestCrossScale : 1 / (1 + stretch);
+    };
 
     Bone.prototype.ConstrainAngle = function (angle) {
         if (!this.constraints)
@@ -944,7 +960,7 @@
                 .Translate(base[0], base[1], 0)
                 .Rotate(Z_AXIS, pose.angle - pose.restAngle);
             const pointNoScale = new Matrix(matrix).Translate(-base[0], -base[1], 0);
-            const point = matrix.Rotate(Z_AXIS, restDirection).Scale(pose.scale, 1, 1)
+            const point = matrix.Rotate(Z_AXIS, restDirection).Scale(pose.scale, b.CrossScale(pose.scale), 1)
                 .Rotate(Z_AXIS, -restDirection).Translate(-base[0], -base[1], 0);
             built[id] = {rest: rest, pointNoScale: pointNoScale, point: point, base: base, tip: tip};
             return built[id];

@@ -100,6 +100,8 @@ void M_Bone::ExportHTML5(QK_IoStream* stream, QK_Message& options, const AnimVal
     stream->JSONWrite("constraints", fConstraints, true);
     stream->JSONWrite("minConstraint", fMinConstraint, true);
     stream->JSONWrite("maxConstraint", fMaxConstraint, true);
+    stream->JSONWrite("scalingMode", fScalingMode, true);
+    stream->JSONWrite("squashStretchScaling", fSquashStretchScaling, true);
 
     const auto exportChannel = [&](const char* key, const AnimChannel& channel, const char* ending) {
         stream->JSONWriteKey(key);

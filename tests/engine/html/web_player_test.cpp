@@ -614,6 +614,27 @@ TEST_F(WebPlayerPlacement, ABoneWithAFixedAngleOrATargetTurnsAsInTheProgram) {
     }
 }
 
+// A bone that scales what is bound to it across as well as along, as its scaling mode says.
+TEST_F(WebPlayerPlacement, ABoneScalesItsLayerAcrossAsItsScalingModeSays) {
+    VexoLayer* rig = NewLayer(fDoc, LT_BONE, "Rig");
+    M_Bone& bone = *rig->Skeleton()->AddBone(0);
+    bone.fAnimPos.SetValue(0, {-0.5f, 0.1f});
+    bone.fAnimAngle.SetValue(0, 0.3f);
+    bone.fLength = 0.6f;
+    bone.fAnimScale.SetValue(10, 1.6f);
+    ImageLayer* bound = NewPicture("Bound", rig);
+    bound->fScale.SetValue(0, {0.3f, 0.3f, 1});
+    bound->fTranslation.SetValue(0, {0.1f, 0.2f, 0});
+    bound->SetLayerParentBone(0);
+    const PlacedPicture pictures[] = {{bound, "layers[0].layers[0]"}};
+    for (const int mode : {kScaleAlongBone, kScaleUniformly, kSquashAndStretch}) {
+        SCOPED_TRACE(mode);
+        bone.fScalingMode = mode;
+        bone.fSquashStretchScaling = 0.5f;
+        ExpectCornersAsInTheProgram(fDoc, fFiles, 10, pictures);
+    }
+}
+
 /// The flags of a story: playing as it opens, a background that lets the page show through, and the whole window.
 TEST(WebPlayerFlags, TheStoryPlaysSeeThroughAndFillsTheWindowWhenItSaysSo) {
     QK_ImageIo::InitImageLoader();
