@@ -67,8 +67,9 @@ public:
     void Save(QK_IoStream* stream);
     bool Load(VexoDocReader&, int /*idOffset*/) { return true; }
     void Save(VexoDocWriter& writer) const;
-    /// With `angle` as the angle channel, which the skeleton bakes where the web player would turn the bone otherwise.
-    void ExportHTML5(QK_IoStream* stream, QK_Message& options, const AnimVal& angle) const;
+    /// With `angle` and `scale` as those channels, which the skeleton bakes where the web player would turn or
+    /// stretch the bone otherwise.
+    void ExportHTML5(QK_IoStream* stream, QK_Message& options, const AnimVal& angle, const AnimVal& scale) const;
 
     bool fSelected = false;
     bool fHidden = false;

@@ -2,6 +2,7 @@
 
 #include "base/io/qk_io_stream.h"
 #include "engine/io/type_tag.h"
+#include "engine/skeleton/ik_chain.h"
 #include "engine/skeleton/skeleton.h"
 #include "engine/skeleton/skeleton_timeline.h"
 
@@ -50,16 +51,24 @@ bool NeedsBaking(const M_Bone& bone) {
 
 }  // namespace
 
-std::vector<std::optional<AnimVal>> M_Skeleton::BakedAngles(const QK_Message& options) {
-    std::vector<std::optional<AnimVal>> baked(static_cast<size_t>(GetNumBones()));
+std::vector<M_Skeleton::BakedBone> M_Skeleton::BakedBones(const QK_Message& options) {
+    std::vector<BakedBone> baked(static_cast<size_t>(GetNumBones()));
     SkeletonTimeline* timeline = SkeletonTimeline::FromOptions(options);
+    bool any = false;
     for (auto [id, bone] : Bones()) {
-        if (timeline && NeedsBaking(bone)) {
-            baked[size_t(id)] = bone.fAnimAngle;
-            baked[size_t(id)]->SetActivePose(nullptr);
+        if (!timeline || !NeedsBaking(bone))
+            continue;
+        BakedBone& channels = baked[size_t(id)];
+        channels.fAngle = bone.fAnimAngle;
+        channels.fAngle->SetActivePose(nullptr);
+        // Inverse kinematics may stretch it.
+        if (bone.fMaxAutoScaling > IKChain::kLeastStretch) {
+            channels.fScale = bone.fAnimScale;
+            channels.fScale->SetActivePose(nullptr);
         }
+        any = true;
     }
-    if (std::ranges::none_of(baked, [](const auto& angle) { return angle.has_value(); }))
+    if (!any)
         return baked;
 
     std::vector<SavedChannels> saved;
@@ -74,8 +83,11 @@ std::vector<std::optional<AnimVal>> M_Skeleton::BakedAngles(const QK_Message& op
         if (frame % 2 == 0 || layerFrame <= 0)
             continue;
         for (auto [id, bone] : Bones()) {
-            if (baked[size_t(id)])
-                baked[size_t(id)]->SetValue(layerFrame, bone.fAngle);
+            BakedBone& channels = baked[size_t(id)];
+            if (channels.fAngle)
+                channels.fAngle->SetValue(layerFrame, bone.fAngle);
+            if (channels.fScale)
+                channels.fScale->SetValue(layerFrame, bone.fScale);
         }
     }
     for (const SavedChannels& channels : saved)
@@ -84,7 +96,7 @@ std::vector<std::optional<AnimVal>> M_Skeleton::BakedAngles(const QK_Message& op
     return baked;
 }
 
-void M_Bone::ExportHTML5(QK_IoStream* stream, QK_Message& options, const AnimVal& angle) const {
+void M_Bone::ExportHTML5(QK_IoStream* stream, QK_Message& options, const AnimVal& angle, const AnimVal& scale) const {
     stream->Write('{');
     stream->JSONWrite(kTypeTagKey, "M_Bone", true);
     stream->JSONWrite("parent", fSkeleton ? fSkeleton->ParentOf(fSkeleton->GetBoneID(this)) : fParent, true);
@@ -110,5 +122,5 @@ void M_Bone::ExportHTML5(QK_IoStream* stream, QK_Message& options, const AnimVal
     };
     exportChannel("animPos", fAnimPos, ",\\\n");
     exportChannel("animAngle", angle, ",\\\n");
-    exportChannel("animScale", fAnimScale, "\\\n}");
+    exportChannel("animScale", scale, "\\\n}");
 }

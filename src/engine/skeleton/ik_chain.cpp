@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr float kLeastStretch = 1.000001f;
-
 constexpr int kPassesPerIteration = 10;
 constexpr float kArrivedSquared = 3.24e-6f;
 constexpr float kStalledSquared = 1e-6f;

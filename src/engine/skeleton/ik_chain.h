@@ -12,6 +12,8 @@ class M_Skeleton;
 class IKChain {
 public:
     static constexpr size_t kMaxBones = 32;
+    /// Inverse kinematics stretches only bones whose greatest auto scaling is above this.
+    static constexpr float kLeastStretch = 1.000001f;
 
     /// `bones` runs from the top of the chain to its end, and is not empty.
     IKChain(M_Skeleton& skeleton, std::vector<M_Bone*> bones, bool mayStretch);

@@ -128,9 +128,14 @@ public:
     int fBindingMode = FLEXI_BINDING;
 
 private:
-    /// For each bone, its angle channel with the angles that it really takes keyed at every other frame, where the
-    /// player would show them otherwise; none where it would not. One walk through the frames serves every bone.
-    std::vector<std::optional<AnimVal>> BakedAngles(const QK_Message& options);
+    /// A bone's angle and scale channels with the values that it really takes keyed at every other frame, where the
+    /// web player would show them otherwise; none where it would not.
+    struct BakedBone {
+        std::optional<AnimVal> fAngle;
+        std::optional<AnimVal> fScale;
+    };
+    /// One walk through the frames serves every bone.
+    std::vector<BakedBone> BakedBones(const QK_Message& options);
     /// The bone, or null after printing "M_Skeleton:`operation` - out of range".
     M_Bone* CheckedBone(int id, const char* operation) const;
     bool IsChildOf(int childID, int id, bool freeOnly) const;

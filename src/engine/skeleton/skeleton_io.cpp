@@ -64,9 +64,11 @@ void M_Skeleton::ExportHTML5(QK_IoStream* stream, QK_Message& options) {
     stream->JSONWrite(kTypeTagKey, "M_Skeleton", true);
     stream->JSONWrite("bindingMode", fBindingMode, true);
     stream->Write("\"bones\":[\\\n");
-    const std::vector<std::optional<AnimVal>> baked = BakedAngles(options);
+    const std::vector<BakedBone> baked = BakedBones(options);
     for (auto [id, bone] : Bones()) {
-        bone.ExportHTML5(stream, options, baked[id] ? *baked[id] : bone.fAnimAngle);
+        const BakedBone& channels = baked[size_t(id)];
+        bone.ExportHTML5(stream, options, channels.fAngle ? *channels.fAngle : bone.fAnimAngle,
+                         channels.fScale ? *channels.fScale : bone.fAnimScale);
         stream->Write(id + 1 < GetNumBones() ? ",\\\n" : "\\\n");
     }
     stream->Write("]\\\n}");

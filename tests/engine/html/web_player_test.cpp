@@ -579,8 +579,8 @@ TEST_F(WebPlayerPlacement, ASmoothlyBoundLayerMovesWithTheBonesNearIt) {
 // The player turns no bone by itself: the angles that a fixed angle or a target gives are baked into the export,
 // and lie exactly where the program has them at the odd frames that hold the baked keys.
 TEST_F(WebPlayerPlacement, ABoneWithAFixedAngleOrATargetTurnsAsInTheProgram) {
-    enum class Turned { kFixedAngle, kTarget };
-    for (const Turned turned : {Turned::kFixedAngle, Turned::kTarget}) {
+    enum class Turned { kFixedAngle, kTarget, kStretchedToATarget };
+    for (const Turned turned : {Turned::kFixedAngle, Turned::kTarget, Turned::kStretchedToATarget}) {
         SCOPED_TRACE(int(turned));
         VexoDoc doc;
         doc.SetShape(kWidth, kHeight);
@@ -600,9 +600,16 @@ TEST_F(WebPlayerPlacement, ABoneWithAFixedAngleOrATargetTurnsAsInTheProgram) {
         } else {
             M_Bone& target = *skeleton.AddBone(0);
             target.fAnimPos.SetValue(0, {0.4f, 0});
-            target.fAnimPos.SetValue(10, {0, 0.5f});
             target.fLength = 0.1f;
             lower.fTargetBone.SetValue(0, 2);
+            if (turned == Turned::kTarget) {
+                target.fAnimPos.SetValue(10, {0, 0.5f});
+            } else {
+                // Out of reach: the bones stretch towards it as far as they may.
+                target.fAnimPos.SetValue(10, {1.1f, 0.6f});
+                for (const int id : {0, 1})
+                    skeleton.GetBone(id)->fMaxAutoScaling = 1.5f;
+            }
         }
         auto* bound = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Bound", rig));
         bound->SetSourceImage(fPicture.c_str());
