@@ -174,7 +174,8 @@ int ConvertColumnsWide(const RowPair&, int x, int) {
 
 // With 256 bits, each pixel's word stays in its 32-bit lane: its red and blue bytes are taken as one pair of 16-bit
 // lanes and its alpha and green as another, so that one multiply-add each weighs them, with the same weights and
-// sums as above. The instructions that pack lanes work in halves of 128 bits, which a permutation puts back in order.
+// sums as above. The instructions that pack lanes work in halves of 128 bits, so the samples of a step are packed
+// together, both rows' luma in one vector and both differences in another, and put in order once.
 
 /// Red and blue, and alpha and green, of eight pixels, each as a pair of 16-bit lanes.
 struct PixelPairs {
@@ -194,11 +195,10 @@ struct PixelPairs {
     return _mm256_add_epi32(_mm256_madd_epi16(pairs.redBlue, redBlue), _mm256_madd_epi16(pairs.alphaGreen, green));
 }
 
-/// Sixteen 32-bit values, in order, as bytes; each must lie in the 16-bit range, and is held to 0 to 255.
-[[gnu::target("avx2")]] __m128i Bytes(__m256i first, __m256i second) {
-    const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(first, second), 0xd8);
-    const __m256i bytes = _mm256_packus_epi16(words, words);
-    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0xd8));
+/// Four vectors of eight 32-bit values, each in the 16-bit range, as bytes held to 0 to 255: per half of 128 bits, the
+/// first and second's first four, then the third and fourth's, then the same of their last four.
+[[gnu::target("avx2")]] __m256i Bytes(__m256i first, __m256i second, __m256i third, __m256i fourth) {
+    return _mm256_packus_epi16(_mm256_packs_epi32(first, second), _mm256_packs_epi32(third, fourth));
 }
 
 [[gnu::target("avx2")]] __m256i LumaOf(const PixelPairs& pairs) {
@@ -207,8 +207,14 @@ struct PixelPairs {
     return _mm256_srai_epi32(sums, kLumaBits);
 }
 
-[[gnu::target("avx2")]] void StoreLumaWide(const PixelPairs& first, const PixelPairs& second, uint8_t* row) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), Bytes(LumaOf(first), LumaOf(second)));
+/// Sixteen columns of two rows.
+[[gnu::target("avx2")]] void StoreLumaWide(const PixelPairs (&top)[2], const PixelPairs (&bottom)[2], uint8_t* topRow,
+                                           uint8_t* bottomRow) {
+    const __m256i bytes = Bytes(LumaOf(top[0]), LumaOf(top[1]), LumaOf(bottom[0]), LumaOf(bottom[1]));
+    // Each group of four bytes to its place: the top row's sixteen, then the bottom row's.
+    const __m256i rows = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(topRow), _mm256_castsi256_si128(rows));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bottomRow), _mm256_extracti128_si256(rows, 1));
 }
 
 /// The primaries of each column's two pixels, added up.
@@ -216,18 +222,29 @@ struct PixelPairs {
     return {_mm256_add_epi16(top.redBlue, bottom.redBlue), _mm256_add_epi16(top.alphaGreen, bottom.alphaGreen)};
 }
 
-/// Eight squares' differences, from the columns' sums of sixteen columns.
-[[gnu::target("avx2")]] void StoreDifferenceWide(const PixelPairs& first, const PixelPairs& second, int16_t toRed,
-                                                 int16_t toGreen, int16_t toBlue, uint8_t* row) {
+/// One difference of eight squares, from the columns' sums of sixteen columns, in the order 0, 1, 4, 5, 2, 3, 6, 7:
+/// each half of 128 bits adds up the squares of its own columns.
+[[gnu::target("avx2")]] __m256i DifferenceWide(const PixelPairs (&columns)[2], int16_t toRed, int16_t toGreen,
+                                               int16_t toBlue) {
     // The weighted sums of a square's two columns add up to that of its primaries' sums.
     const __m256i squares =
-        _mm256_hadd_epi32(Weighed(first, toRed, toGreen, toBlue), Weighed(second, toRed, toGreen, toBlue));
-    const __m256i stored =
-        _mm256_srai_epi32(_mm256_add_epi32(squares, _mm256_set1_epi32(kDifferenceBias)), kDifferenceBits);
-    // The halves add up the squares 0, 1, 4, 5 and 2, 3, 6, 7, which the permutation puts in order.
-    const __m256i ordered = _mm256_permutevar8x32_epi32(stored, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
-    const __m128i bytes = Bytes(ordered, ordered);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(row), bytes);
+        _mm256_hadd_epi32(Weighed(columns[0], toRed, toGreen, toBlue), Weighed(columns[1], toRed, toGreen, toBlue));
+    return _mm256_srai_epi32(_mm256_add_epi32(squares, _mm256_set1_epi32(kDifferenceBias)), kDifferenceBits);
+}
+
+/// Both differences of eight squares.
+[[gnu::target("avx2")]] void StoreDifferencesWide(const PixelPairs (&columns)[2], uint8_t* blueRow, uint8_t* redRow) {
+    const __m256i blue = DifferenceWide(columns, kBlueDiffRed, kBlueDiffGreen, kBlueDiffBlue);
+    const __m256i red = DifferenceWide(columns, kRedDiffRed, kRedDiffGreen, kRedDiffBlue);
+    // Per half, the blue squares 0, 1, 4, 5 (2, 3, 6, 7 in the high half) and then the red ones, as bytes twice over.
+    // The permutation takes the first two groups of four bytes of each half, and the shuffle puts each group in order.
+    const __m256i words = _mm256_packs_epi32(blue, red);
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    const __m256i groups = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5));
+    const __m128i ordered = _mm_shuffle_epi8(_mm256_castsi256_si128(groups),
+                                             _mm_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(blueRow), ordered);
+    _mm_storeh_pd(reinterpret_cast<double*>(redRow), _mm_castsi128_pd(ordered));
 }
 
 /// Sixteen columns at a time, as far as they fit; returns the first column left.
@@ -236,13 +253,9 @@ struct PixelPairs {
     for (; x + 16 <= width; x += 16) {
         const PixelPairs top[] = {PairsOf(rows.top + x), PairsOf(rows.top + x + 8)};
         const PixelPairs bottom[] = {PairsOf(rows.bottom + x), PairsOf(rows.bottom + x + 8)};
-        StoreLumaWide(top[0], top[1], rows.lumaTop + x);
-        StoreLumaWide(bottom[0], bottom[1], rows.lumaBottom + x);
+        StoreLumaWide(top, bottom, rows.lumaTop + x, rows.lumaBottom + x);
         const PixelPairs columns[] = {Added(top[0], bottom[0]), Added(top[1], bottom[1])};
-        StoreDifferenceWide(columns[0], columns[1], kBlueDiffRed, kBlueDiffGreen, kBlueDiffBlue,
-                            rows.blueDifference + x / 2);
-        StoreDifferenceWide(columns[0], columns[1], kRedDiffRed, kRedDiffGreen, kRedDiffBlue,
-                            rows.redDifference + x / 2);
+        StoreDifferencesWide(columns, rows.blueDifference + x / 2, rows.redDifference + x / 2);
     }
     return x;
 }
