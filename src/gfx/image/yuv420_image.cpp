@@ -249,13 +249,15 @@ struct PixelPairs {
 
 /// Sixteen columns at a time, as far as they fit; returns the first column left.
 [[gnu::target("avx2")]] int ConvertColumnsAvx2(const RowPair& rows, int width) {
+    // A copy, since the bytes stored might alias the caller's pointers, which would then be read again at every step.
+    const RowPair at = rows;
     int x = 0;
     for (; x + 16 <= width; x += 16) {
-        const PixelPairs top[] = {PairsOf(rows.top + x), PairsOf(rows.top + x + 8)};
-        const PixelPairs bottom[] = {PairsOf(rows.bottom + x), PairsOf(rows.bottom + x + 8)};
-        StoreLumaWide(top, bottom, rows.lumaTop + x, rows.lumaBottom + x);
+        const PixelPairs top[] = {PairsOf(at.top + x), PairsOf(at.top + x + 8)};
+        const PixelPairs bottom[] = {PairsOf(at.bottom + x), PairsOf(at.bottom + x + 8)};
+        StoreLumaWide(top, bottom, at.lumaTop + x, at.lumaBottom + x);
         const PixelPairs columns[] = {Added(top[0], bottom[0]), Added(top[1], bottom[1])};
-        StoreDifferencesWide(columns, rows.blueDifference + x / 2, rows.redDifference + x / 2);
+        StoreDifferencesWide(columns, at.blueDifference + x / 2, at.redDifference + x / 2);
     }
     return x;
 }
