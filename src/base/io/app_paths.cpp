@@ -34,6 +34,11 @@ QK_Path QK_AppDir() {
     return QK_AppPath().Parent();
 }
 
+std::string QK_ModulePath(const char* name) {
+    const QK_Path beside = QK_AppPath().Child("lib/panelvia").Child(name);
+    return (beside.FileExists() ? beside : QK_AppDir().Child("lib/panelvia").Child(name)).Std();
+}
+
 QK_Path QK_ResourceFolder() {
     const QK_Path candidates[] = {QK_AppDir().Child("share/panelvia"), QK_AppPath().Child("resources"),
                                   QK_AppDir().Child("resources")};

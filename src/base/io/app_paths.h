@@ -14,6 +14,9 @@ QK_Path QK_AppDir();   ///< The folder that holds `QK_AppPath`.
 /// What the program loads: installed in share/panelvia, else the build tree's resources, as seen from the program
 /// or from the tools and test programs one folder below it.
 QK_Path QK_ResourceFolder();
+/// A module of ours that the program opens on first use, by its file name: in `lib/panelvia` beside the program in
+/// the build tree, and under the prefix when installed, as the media plug-ins are.
+std::string QK_ModulePath(const char* name);
 
 QK_Path QK_TempFolder();    ///< Without a trailing separator.
 QK_Path QK_TempFilename();  ///< A new unique path in that folder. Nothing is created.

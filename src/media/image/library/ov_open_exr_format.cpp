@@ -26,15 +26,9 @@ bool BeginsAsOpenExr(const char* path) {
     return read && std::memcmp(start, kMagic, sizeof(kMagic)) == 0;
 }
 
-/// Beside the program in the build tree, and under the prefix when installed, as the media plug-ins are.
-std::string ModulePath() {
-    const QK_Path beside = QK_AppPath().Child("lib/panelvia").Child(kOpenExrModuleName);
-    return (beside.FileExists() ? beside : QK_AppDir().Child("lib/panelvia").Child(kOpenExrModuleName)).Std();
-}
-
 /// Opened on first use; null, having said why once, when it cannot be.
 const OpenExrFunctions* OpenExr() {
-    static const std::string path = ModulePath();
+    static const std::string path = QK_ModulePath(kOpenExrModuleName);
     static const LibraryTable<OpenExrFunctions> library({path.c_str()}, FindOpenExr, "The OpenEXR reader");
     return library.Load() ? &library.Get() : nullptr;
 }
