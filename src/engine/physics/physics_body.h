@@ -5,9 +5,6 @@
 #include "base/math/qk_vector2.h"
 
 class PhysicsWorld;
-class b2Body;
-class b2RevoluteJoint;
-class b2Shape;
 struct VexoPhysicsOptions;
 
 /// The solver works best with bodies larger than ours.
@@ -32,69 +29,58 @@ struct PhysicsMaterial {
 /// shapes too small or too large for the solver, are ignored.
 class PhysicsBody {
 public:
-    /// See `PhysicsWorld::CreateBody`.
-    PhysicsBody(PhysicsWorld& world, b2Body& body, bool asleep) : fWorld(world), fBody(body), fStartsAsleep(asleep) {}
+    PhysicsBody() = default;
     PhysicsBody(const PhysicsBody&) = delete;
     PhysicsBody& operator=(const PhysicsBody&) = delete;
 
-    const PhysicsWorld* World() const { return &fWorld; }
+    virtual const PhysicsWorld* World() const = 0;
 
     // Shapes, relative to the body's position.
-    void AddCircle(QK_Vector2 center, float radius, const PhysicsMaterial& material);
-    void AddBox(QK_Vector2 center, QK_Vector2 halfSize, float angle, const PhysicsMaterial& material);
+    virtual void AddCircle(QK_Vector2 center, float radius, const PhysicsMaterial& material) = 0;
+    virtual void AddBox(QK_Vector2 center, QK_Vector2 halfSize, float angle, const PhysicsMaterial& material) = 0;
     /// In either winding.
-    void AddTriangle(QK_Vector2 a, QK_Vector2 b, QK_Vector2 c, const PhysicsMaterial& material);
+    virtual void AddTriangle(QK_Vector2 a, QK_Vector2 b, QK_Vector2 c, const PhysicsMaterial& material) = 0;
     /// Lets the body move. It is static until this is called, and stays so when its shapes weigh nothing.
-    void SetMassFromShapes();
+    virtual void SetMassFromShapes() = 0;
 
-    bool IsStatic() const;
-    bool IsAwake() const;
-    QK_Vector2 Position() const;
-    QK_Vector2 CenterOfMass() const;
-    float Angle() const;
-    QK_Vector2 Velocity() const;
+    virtual bool IsStatic() const = 0;
+    virtual bool IsAwake() const = 0;
+    virtual QK_Vector2 Position() const = 0;
+    virtual QK_Vector2 CenterOfMass() const = 0;
+    virtual float Angle() const = 0;
+    virtual QK_Vector2 Velocity() const = 0;
     /// Call it after `SetMassFromShapes`. A sleeping body keeps the velocity until something wakes it.
-    void SetVelocity(QK_Vector2 velocity);
+    virtual void SetVelocity(QK_Vector2 velocity) = 0;
 
-    void Wake();
+    virtual void Wake() = 0;
     /// Wakes the body and pushes its centre of mass.
-    void ApplyImpulse(QK_Vector2 impulse);
+    virtual void ApplyImpulse(QK_Vector2 impulse) = 0;
     /// Puts the body back at a place, unturned and without spin. A body put to sleep has no velocity.
-    void Restart(QK_Vector2 position, QK_Vector2 velocity, bool asleep);
+    virtual void Restart(QK_Vector2 position, QK_Vector2 velocity, bool asleep) = 0;
     /// Stops the body where it is; nothing meets it any more.
-    void Freeze();
+    virtual void Freeze() = 0;
 
     /// The force that the body's sensors apply at each point of contact.
-    QK_Vector2 FieldForce() const { return fFieldForce; }
-    void SetFieldForce(QK_Vector2 force);
+    virtual QK_Vector2 FieldForce() const = 0;
+    virtual void SetFieldForce(QK_Vector2 force) = 0;
 
-private:
-    friend class PhysicsWorld;
-
-    void AddShape(const b2Shape& shape, const PhysicsMaterial& material);
-
-    PhysicsWorld& fWorld;
-    b2Body& fBody;
-    const bool fStartsAsleep;
-    QK_Vector2 fFieldForce;
-
-    // Sums over the shapes, about the body's position.
-    float fMass = 0;
-    QK_Vector2 fMoment;
-    float fInertia = 0;
+protected:
+    /// Only its world ends it.
+    ~PhysicsBody() = default;
 };
 
 /// A pin about which a body turns. The world owns it.
 class PhysicsJoint {
 public:
-    /// See `PhysicsWorld::CreatePin`.
-    explicit PhysicsJoint(b2RevoluteJoint& joint) : fJoint(joint) {}
+    PhysicsJoint() = default;
+    PhysicsJoint(const PhysicsJoint&) = delete;
+    PhysicsJoint& operator=(const PhysicsJoint&) = delete;
 
     /// How far the second body has turned against the first.
-    float Angle() const;
+    virtual float Angle() const = 0;
     /// Radians a second.
-    void SetMotorSpeed(float speed);
+    virtual void SetMotorSpeed(float speed) = 0;
 
-private:
-    b2RevoluteJoint& fJoint;
+protected:
+    ~PhysicsJoint() = default;
 };

@@ -1,18 +1,22 @@
 #include "engine/physics/physics_world.h"
 
-#include <box2d/box2d.h>
+#include <string>
 
+#include "base/io/app_paths.h"
 #include "engine/layer/base/vexo_physics_options.h"
-#include "engine/physics/solver_values.h"
+#include "engine/physics/physics_module.h"
 
 namespace {
 
-constexpr float kLongestStep = 0.004166667f;  // Just over 1/240 s.
-constexpr int kMostStepsPerFrame = 1024;
-constexpr int kIterations = 10;
+void FindPhysics(OpenedLibraries& libraries, PhysicsFunctions& table, bool& found) {
+    PANELVIA_PHYSICS_FUNCTIONS(PANELVIA_FIND_LIBRARY_FUNCTION)
+}
 
-PhysicsBody& BodyOf(b2Fixture& fixture) {
-    return *reinterpret_cast<PhysicsBody*>(fixture.GetBody()->GetUserData().pointer);
+/// Opened on first use; null, having said why once, when it cannot be.
+const PhysicsFunctions* Physics() {
+    static const std::string path = QK_ModulePath(kPhysicsModuleName);
+    static const LibraryTable<PhysicsFunctions> library({path.c_str()}, FindPhysics, "The physics solver");
+    return library.Load() ? &library.Get() : nullptr;
 }
 
 }  // namespace
@@ -21,78 +25,23 @@ PhysicsPin PhysicsPin::For(const VexoPhysicsOptions& options) {
     return {options.fEnableMotor, options.fMotorSpeed.value, options.fMotorTorque};
 }
 
-PhysicsWorld::PhysicsWorld(QK_Vector2 gravity) : fWorld(std::make_unique<b2World>(ToSolver(gravity))) {
-    CreateBody({}, false);
+PhysicsMaterial PhysicsMaterial::For(const VexoPhysicsOptions& options, int collisionIndex, int group) {
+    PhysicsMaterial material;
+    material.fSensor = options.fForceObject;
+    material.fGroup = group;
+    if (options.fStaticBody)
+        return material;
+
+    material.fDensity = options.fDensity;
+    material.fFriction = options.fFriction;
+    material.fRestitution = options.fRestitution;
+    // There are 16 categories: an index from 16 to 31 is in none of them.
+    material.fCategory = uint16_t(1u << (collisionIndex & 31));
+    material.fMask = material.fCategory | 1;
+    return material;
 }
 
-PhysicsWorld::~PhysicsWorld() = default;
-
-PhysicsBody* PhysicsWorld::CreateBody(QK_Vector2 position, bool asleep) {
-    b2BodyDef definition;
-    definition.position = ToSolver(position);
-    b2Body& solid = *fWorld->CreateBody(&definition);
-    PhysicsBody& body = fBodies.emplace_back(*this, solid, asleep);
-    solid.GetUserData().pointer = reinterpret_cast<uintptr_t>(&body);
-    return &body;
-}
-
-PhysicsJoint* PhysicsWorld::CreatePin(PhysicsBody* first, PhysicsBody* second, QK_Vector2 anchor,
-                                      const PhysicsPin& pin) {
-    if (first == second)
-        return nullptr;
-    const auto solid = [this](PhysicsBody* body) { return body ? &body->fBody : &fBodies.front().fBody; };
-    b2RevoluteJointDef definition;
-    definition.Initialize(solid(first), solid(second), ToSolver(anchor));
-    definition.enableMotor = pin.fMotor;
-    definition.motorSpeed = ToSolver(pin.fMotorSpeed);
-    definition.maxMotorTorque = std::max(ToSolver(pin.fMotorTorque), 0.0f);
-    definition.enableLimit = pin.fLimited;
-    definition.lowerAngle = ToSolver(pin.fLowerAngle);
-    definition.upperAngle = std::max(ToSolver(pin.fUpperAngle), definition.lowerAngle);
-    return &fJoints.emplace_back(*static_cast<b2RevoluteJoint*>(fWorld->CreateJoint(&definition)));
-}
-
-void PhysicsWorld::StepFrame(float framesPerSecond) {
-    float duration = 1 / framesPerSecond;
-    int steps = 1;
-    for (; duration > kLongestStep && steps < kMostStepsPerFrame; steps *= 2)
-        duration /= 2;
-    if (!(duration > 0))
-        return;
-
-    for (int step = 0; step < steps; ++step) {
-        for (b2Contact* contact = fWorld->GetContactList(); contact; contact = contact->GetNext())
-            ApplyFieldForce(*contact);
-        fWorld->Step(std::min(duration, kLongestStep), kIterations, kIterations);
-    }
-    FreezeStrays();
-}
-
-/// The contact was found by the step before, so a field acts from the second step of a touch.
-void PhysicsWorld::ApplyFieldForce(b2Contact& contact) {
-    b2Fixture& a = *contact.GetFixtureA();
-    b2Fixture& b = *contact.GetFixtureB();
-    if (!contact.IsTouching() || a.IsSensor() == b.IsSensor())
-        return;
-
-    // The solver keeps no points for a sensor.
-    const b2Transform& placeA = a.GetBody()->GetTransform();
-    const b2Transform& placeB = b.GetBody()->GetTransform();
-    b2Manifold manifold;
-    contact.Evaluate(&manifold, placeA, placeB);
-    b2WorldManifold touch;
-    touch.Initialize(&manifold, placeA, a.GetShape()->m_radius, placeB, b.GetShape()->m_radius);
-
-    const b2Vec2 force = ToSolver(BodyOf(a.IsSensor() ? a : b).FieldForce());
-    b2Body& pushed = *(a.IsSensor() ? b : a).GetBody();
-    for (int point = 0; point < manifold.pointCount; ++point)
-        pushed.ApplyForce(force, touch.points[point], true);
-}
-
-void PhysicsWorld::FreezeStrays() {
-    for (PhysicsBody& body : fBodies) {
-        const QK_Vector2 position = body.Position();
-        if (body.IsAwake() && std::max(std::abs(position.x), std::abs(position.y)) > kReach)
-            body.Freeze();
-    }
+std::unique_ptr<PhysicsWorld> PhysicsWorld::Make(QK_Vector2 gravity) {
+    const PhysicsFunctions* physics = Physics();
+    return std::unique_ptr<PhysicsWorld>(physics ? physics->PanelviaMakePhysicsWorld(gravity.x, gravity.y) : nullptr);
 }

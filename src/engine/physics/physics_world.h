@@ -1,12 +1,8 @@
 #pragma once
 
-#include <deque>
 #include <memory>
 
 #include "engine/physics/physics_body.h"
-
-class b2Contact;
-class b2World;
 
 /// How a pin drives and limits the turn of its second body against its first.
 struct PhysicsPin {
@@ -22,29 +18,29 @@ struct PhysicsPin {
 };
 
 /// A rigid-body simulation, and the engine's only way to the solver. Lengths are in physics units.
+///
+/// The solver and the C++ runtime that it brings live in a module of ours (physics_module.h), opened when a world is
+/// first made, so that a program that never simulates does not load and bind them as it starts.
 class PhysicsWorld {
 public:
     /// A body that gets farther than this from the origin, in x or y, is frozen.
     static constexpr float kReach = 500;
 
-    explicit PhysicsWorld(QK_Vector2 gravity);
-    ~PhysicsWorld();
+    /// A world with its ground, a static body without shapes; null, having said why once, when the solver cannot
+    /// be loaded.
+    static std::unique_ptr<PhysicsWorld> Make(QK_Vector2 gravity);
+
+    PhysicsWorld() = default;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+    virtual ~PhysicsWorld() = default;
 
     /// Unturned, static and without shapes. Never null.
-    PhysicsBody* CreateBody(QK_Vector2 position, bool asleep);
+    virtual PhysicsBody* CreateBody(QK_Vector2 position, bool asleep) = 0;
     /// A null body is the ground. Pinned bodies do not collide with each other. Null when both are the same body.
-    PhysicsJoint* CreatePin(PhysicsBody* first, PhysicsBody* second, QK_Vector2 anchor, const PhysicsPin& pin);
+    virtual PhysicsJoint* CreatePin(PhysicsBody* first, PhysicsBody* second, QK_Vector2 anchor,
+                                    const PhysicsPin& pin) = 0;
 
     /// Advances by one frame, in equal steps of at most 1/240 s.
-    void StepFrame(float framesPerSecond);
-
-private:
-    void ApplyFieldForce(b2Contact& contact);
-    void FreezeStrays();
-
-    std::unique_ptr<b2World> fWorld;
-    std::deque<PhysicsBody> fBodies;  ///< The first is the ground.
-    std::deque<PhysicsJoint> fJoints;
+    virtual void StepFrame(float framesPerSecond) = 0;
 };

@@ -237,10 +237,11 @@ TEST(VectorLayer, ItsBodyHasItsShapeAndCarriesOnItsMotion) {
     layer.fTranslation.SetValue(10, {1, 0, 0});
     layer.fTranslation.SetKeyInterp(0, INTERP_LINEAR, -1, -1);
 
-    PhysicsWorld world({0, 0});
+    const std::unique_ptr<PhysicsWorld> world = PhysicsWorld::Make({0, 0});
+    ASSERT_TRUE(world);
     int category = 1;
     int group = 1;
-    layer.BuildPhysicsBodies(6, &world, category, group);
+    layer.BuildPhysicsBodies(6, world.get(), category, group);
     ASSERT_TRUE(layer.fPhysicsBody);
     ExpectNear(layer.fPhysicsBody->Position(), QK_Vector2(2.5f, 2) * 5);
     // The hole, a quarter of the area and half a unit off centre, shifts the mass the other way.

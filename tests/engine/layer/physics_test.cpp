@@ -223,7 +223,9 @@ TEST(PhysicsOfAPage, IsTheSameWhenThePagesAreLaidEndToEndForPlaying) {
 
 TEST(PhysicsWorldTest, WildNumbersDoNotReachTheSolver) {
     for (const float wild : {NAN, INFINITY, -3e38f, 1e-30f, 0.0f}) {
-        PhysicsWorld world({wild, -50});
+        const std::unique_ptr<PhysicsWorld> made = PhysicsWorld::Make({wild, -50});
+        ASSERT_TRUE(made);
+        PhysicsWorld& world = *made;
         const PhysicsMaterial material{.fDensity = wild, .fFriction = wild, .fRestitution = wild};
         PhysicsBody* anvil = world.CreateBody({wild, 0}, false);
         anvil->AddTriangle({}, {wild, 1}, {1, 0}, material);

@@ -113,7 +113,7 @@ void GroupLayer::InitializePhysics(int docFrame) {
     if (!fEnablePhysics.value || fUseBakedPhysics)
         return;
 
-    fPhysicsWorld = std::make_unique<PhysicsWorld>(fGravity * kPhysicsUnitsPerLayerUnit);
+    fPhysicsWorld = PhysicsWorld::Make(fGravity * kPhysicsUnitsPerLayerUnit);
     int layerCategory = 1;
     int groupCategory = 1;
     int boneGroup = 1;
