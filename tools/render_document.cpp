@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "base/io/app_paths.h"
 #include "base/io/file_replacement.h"
 #include "base/thread/qk_thread.h"
@@ -345,10 +347,23 @@ int EndProcess(int status) {
     return status;
 }
 
+/// This form of the tool carries a C++ runtime of its own, which spares a short job binding the shared one; a movie's
+/// libraries load the shared one all the same, beside which this one would hold its pages twice, so a movie goes to
+/// the twin that uses the shared runtime (tools/CMakeLists.txt), when it is there. Returns only when it is not.
+void HandMovieToTwin(char** arguments) {
+    if (!PANELVIA_OWN_CXX_RUNTIME)
+        return;
+    const QK_Path twin = QK_ExecutablePath().Parent().Child("render_document_shared");
+    if (twin.FileExists())
+        execv(twin.Buffer(), arguments);
+}
+
 }  // namespace
 
 int main(int count, char** arguments) {
     const std::optional<Request> request = ParseArguments(count, arguments);
+    if (request && WritesMovie(*request))
+        HandMovieToTwin(arguments);
     // Pictures are drawn in a short life whose memory is mostly touched once, where huge pages save most of the
     // faults. A movie's encoder keeps the process from them, and its workers have heaps of their own. A single frame
     // touches each of its images once, so their tails are worth a huge page too.

@@ -1,9 +1,9 @@
 #include "base/util/no_huge_pages.h"
 
 #include <atomic>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
-#include <string>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -29,10 +29,16 @@ bool TurnHugePagesOff(bool off) {
 }
 /// Whether the kernel gives huge pages to mappings that did not ask for them: then turning requests away is not enough.
 bool HugePagesUnasked() {
+    // Read through the C library: a C++ stream would set up the C++ runtime's locales, whose pages a movie's job
+    // would then hold twice, as the tool that writes it carries a runtime of its own beside the libraries' shared one.
     static const bool unasked = [] {
-        std::string modes;
-        std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), modes);
-        return modes.find("[always]") != std::string::npos;
+        char modes[256] = {};
+        if (FILE* const file = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "re")) {
+            if (!std::fgets(modes, sizeof(modes), file))
+                modes[0] = 0;
+            std::fclose(file);
+        }
+        return std::strstr(modes, "[always]") != nullptr;
     }();
     return unasked;
 }
