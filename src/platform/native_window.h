@@ -82,7 +82,8 @@ public:
     virtual void Show(bool makeKey) = 0;
     virtual void Hide() = 0;
     virtual bool IsVisible() const = 0;
-    /// The desktop has put the window on the screen and, if it is the key window, given it the keyboard.
+    /// The desktop has put the window on the screen where it was last placed, at the size it was last given, and, if
+    /// it is the key window, given it the keyboard.
     virtual bool HasSettled() const = 0;
     /// Brings a visible window to the front and gives it the keyboard.
     virtual void MakeKey() = 0;

@@ -6,12 +6,14 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 
 #include "base/util/scope_guard.h"
 #include "platform/native_window.h"
 #include "platform/qt/content_widget.h"
 #include "platform/qt/menu_bar.h"
 #include "platform/qt/qt_support.h"
+#include "platform/qt/x11_geometry.h"
 
 namespace {
 
@@ -19,6 +21,21 @@ namespace {
 constexpr int kPatienceMilliseconds = 2000;
 
 class QtWindow;
+
+/// The X server has the window where Qt says it is, to within the rounding of a scaled screen. Qt takes a move or a
+/// resize as done when it asks for it, while the window manager carries it out later; until then, input given at the
+/// new place goes to whatever the server has there.
+bool IsWhereQtSays(const QWindow& handle) {
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return true;
+    const std::optional<QK_Rect> onServer = GeometryOnServer(x11->display(), handle.winId());
+    const double scale = handle.devicePixelRatio();
+    const QRect said = handle.geometry();
+    const auto near = [scale](int devicePixels, int points) { return std::abs(devicePixels - points * scale) < scale; };
+    return onServer && near(onServer->left, said.left()) && near(onServer->top, said.top()) &&
+           near(onServer->Width(), said.width()) && near(onServer->Height(), said.height());
+}
 
 /// Keeps track of the key window. The window manager answers late, and about earlier requests first; until it has
 /// answered the latest one, what it says is not passed on.
@@ -159,7 +176,7 @@ public:
 
     bool HasSettled() const override {
         const QWindow* handle = fFrame->windowHandle();
-        return handle && handle->isExposed() &&
+        return handle && handle->isExposed() && HasHadItsAnswer(*handle) && IsWhereQtSays(*handle) &&
                (gKeyWindow.Current() != this || QApplication::activeWindow() == fFrame);
     }
 
@@ -216,6 +233,7 @@ public:
     void MoveFrameTo(QK_Point topLeft) override {
         fPlacedAt = QPoint(topLeft.x, topLeft.y);
         fFrame->move(*fPlacedAt);
+        NoteAskedGeometry();
     }
     QK_Point ContentOrigin() const override { return FromQt(fContent->mapToGlobal(QPoint())); }
     int PixelScale() const override { return std::max(1, qRound(fFrame->devicePixelRatio())); }
@@ -274,6 +292,19 @@ private:
         const ScopedValue resizing(fResizing, true);
         UpdateSizeLimits();
         fFrame->resize(fSize.width(), fSize.height() + fMenuHeight);
+        NoteAskedGeometry();
+    }
+
+    /// A shown window's new place and size go to the window manager, which answers in its own time.
+    void NoteAskedGeometry() {
+        if (const QWindow* handle = fFrame->windowHandle(); handle && fFrame->isVisible())
+            fAsked = {handle->geometry(), QDeadlineTimer(kPatienceMilliseconds)};
+    }
+
+    /// Until the window manager has answered, Qt may report the window at its earlier place again, as news of it
+    /// comes in late.
+    bool HasHadItsAnswer(const QWindow& handle) const {
+        return !fAsked || fAsked->geometry == handle.geometry() || fAsked->answerBy.hasExpired();
     }
 
     void PlaceChildren() {
@@ -322,6 +353,12 @@ private:
     QSize fSize;                      ///< Of the content, as the client last heard it.
     QSize fMinimum{0, 0};             ///< The floor under the client's smallest content.
     std::optional<QPoint> fPlacedAt;  ///< Where the frame was last asked to go.
+    /// The content's place and size that Qt last asked of the window manager while the window showed.
+    struct AskedGeometry {
+        QRect geometry;
+        QDeadlineTimer answerBy;  ///< Afterwards, the window manager is taken to have put it elsewhere.
+    };
+    std::optional<AskedGeometry> fAsked;
     int fMenuHeight = 0;
     bool fResizing = false;  ///< The frame passes through other sizes on the way to fSize.
     bool fAwaitedExposure = false;

@@ -137,8 +137,10 @@ QK_Wnd* ShowInWindow(QK_View* view, unsigned kind, QK_Wnd* owner) {
 }
 
 void AwaitWindow(QK_Wnd* window) {
-    EXPECT_TRUE(WaitFor([window] { return window->PlatformWindow()->HasSettled(); })) << "The window did not appear";
-    Settle();
+    // News that the desktop sent before it carried out a move, such as where it put the window when it showed it, may
+    // still be on its way, and puts the window back there for a moment: it must have settled once that is handled too.
+    const auto settled = [window] { return window->PlatformWindow()->HasSettled(); };
+    EXPECT_TRUE(WaitFor([&] { return settled() && (Settle(), settled()); })) << "The window did not appear";
 }
 
 bool WaitFor(const std::function<bool()>& condition) {

@@ -50,8 +50,8 @@ PrivateDisplay::PrivateDisplay() {
     unsetenv("WAYLAND_DISPLAY");
 
     const std::string readyFile = fFolder.Path("ready");
-    Spawn({"openbox", "--sm-disable", "--config-file", fFolder.Write("rc.xml", kWindowManagerSettings), "--startup",
-           "touch '" + readyFile + "'"});
+    fWindowManager = Spawn({"openbox", "--sm-disable", "--config-file", fFolder.Write("rc.xml", kWindowManagerSettings),
+                            "--startup", "touch '" + readyFile + "'"});
     fIsUp = Await([&] { return access(readyFile.c_str(), F_OK) == 0; });
 }
 
@@ -71,7 +71,7 @@ PrivateDisplay::~PrivateDisplay() {
     }
 }
 
-void PrivateDisplay::Spawn(const std::vector<std::string>& arguments) {
+pid_t PrivateDisplay::Spawn(const std::vector<std::string>& arguments) {
     std::vector<char*> pointers;
     for (const std::string& argument : arguments)
         pointers.push_back(const_cast<char*>(argument.c_str()));
@@ -88,6 +88,17 @@ void PrivateDisplay::Spawn(const std::vector<std::string>& arguments) {
     }
     if (child > 0)
         fChildren.push_back(child);
+    return child;
+}
+
+std::jthread PrivateDisplay::PauseWindowManager(std::chrono::milliseconds duration) const {
+    if (fWindowManager <= 0)
+        return {};
+    kill(fWindowManager, SIGSTOP);
+    return std::jthread([manager = fWindowManager, duration] {
+        std::this_thread::sleep_for(duration);
+        kill(manager, SIGCONT);
+    });
 }
 
 QK_BaseImage PrivateDisplay::Capture(const QK_Rect& area) const {

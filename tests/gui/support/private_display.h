@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "gfx/image/qk_base_image.h"
@@ -20,11 +22,15 @@ public:
     bool IsUp() const { return fIsUp; }
     /// What the screen shows in a rectangle of device pixels. Beyond the screen it is transparent.
     QK_BaseImage Capture(const QK_Rect& area) const;
+    /// Stops the window manager, as a busy machine may, until the returned thread has waited for `duration`.
+    [[nodiscard]] std::jthread PauseWindowManager(std::chrono::milliseconds duration) const;
 
 private:
-    void Spawn(const std::vector<std::string>& arguments);
+    /// The child's process, or -1 if it could not be made.
+    pid_t Spawn(const std::vector<std::string>& arguments);
 
     TempDir fFolder;
     std::vector<pid_t> fChildren;
+    pid_t fWindowManager = -1;
     bool fIsUp = false;
 };

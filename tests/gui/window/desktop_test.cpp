@@ -21,6 +21,7 @@
 #include "platform/timer_source.h"
 #include "tests/base/support/function_handler.h"
 #include "tests/gui/support/gui_test.h"
+#include "tests/gui/support/private_display.h"
 #include "tests/gui/support/probe_view.h"
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/screenshot.h"
@@ -122,6 +123,17 @@ TEST_P(AtScale, ClicksReachTheirViewAndDragsKeepIt) {
     RunBeside({"xdotool", "click", "4", "keydown", "alt", "click", "5", "keyup", "alt"});
     ASSERT_TRUE(WaitFor([this] { return root->Saw("wheel -1"); }));
     EXPECT_TRUE(root->Saw("down 200,150 2") && root->Saw("wheel 1"));
+}
+
+TEST_P(AtScale, AWindowIsAwaitedWhereItWasMovedAtItsNewSizeThoughTheWindowManagerIsLate) {
+    const std::jthread lateManager = TestDisplay().PauseWindowManager(std::chrono::milliseconds(300));
+    window->SetLocation(500, 150);
+    window->SetShape(400, 300);
+    root->SetShape(400, 300);
+    AwaitWindow(window);
+    // Beyond the window's old place and size.
+    RealClick({root, {380, 280}});
+    EXPECT_TRUE(WaitFor([this] { return root->Saw("down 380,280 1"); }));
 }
 
 TEST_P(AtScale, PixelsAreSharpAndLayersOverlap) {
