@@ -123,6 +123,7 @@ TEST_F(Snapshots, ARangeMakesOneSnapshotPerStepAndClosingWaitsForTheLast) {
     // The range dialog opens with 0 to 9 in steps of 3; OK takes it.
     dialog->PromptRangeBox()->SetValue(true);
     WhenModal([](QK_Wnd& window) {
+        AwaitWindow(&window);
         SaveScreenshot(&window, "frame_range_dialog");
         RealKey("Return");
     });
@@ -245,7 +246,8 @@ TEST_F(SnapshotsInTheProgram, ClosingWhileALayerScriptWaitsForTheMainThreadKeeps
     dialog->DoModeless(false);
     AwaitWindow(dialog->DialogWnd());
     dialog->PromptRangeBox()->SetValue(true);
-    WhenModal([](QK_Wnd&) {
+    WhenModal([](QK_Wnd& window) {
+        AwaitWindow(&window);
         RealKey("ctrl+a");
         RealType(std::to_string(kFirstSnapshot));
         RealKey("Return");

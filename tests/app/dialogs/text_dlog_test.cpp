@@ -90,7 +90,7 @@ TEST_F(InsertText, ShowsTheTextAndItsBalloonWhileTyping) {
                       0);
             if (!accept) {
                 window.SetLocation(1380, 60);
-                Settle();
+                AwaitWindow(&window);
                 SaveScreenshot(&Window(), "insert_text_on_page");
                 SaveScreenshot(&window, "insert_text_dialog");
             }

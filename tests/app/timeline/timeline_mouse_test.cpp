@@ -422,6 +422,7 @@ TEST_F(TimelineMouseTest, RealInputScrubsDragsReordersAndUndoes) {
     RealClick({tab, {icon.left + icon.Width() / 2, icon.top + icon.Height() / 2}});
     QK_Menu* menu = tab->TransitionMenu();
     ASSERT_TRUE(WaitFor([menu] { return menu->Window() != nullptr; }));
+    AwaitWindow(menu->Window());
     const QK_Rect item = menu->ItemRect(1);
     QK_Point at{item.left + 20, item.top + item.Height() / 2};
     RealMove({menu->Window(), at + menu->Frame().LeftTop()});
