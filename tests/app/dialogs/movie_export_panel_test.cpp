@@ -78,7 +78,7 @@ TEST_F(MoviePanel, ShowsItsRowsBelowTheFileChooser) {
     picture.Parent().CreateDirs();
     picture.DeleteFile();
     PostToMainThread([picture] {
-        RunBeside({"sleep", "1"});
+        RunBeside({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Save As", "windowactivate", "--sync"});
         RunBeside({"import", "-window", "root", picture.Std()});
         RealKey("Escape");
     });
