@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/layer/group/group_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/story/plix_utils.h"
@@ -21,13 +23,25 @@ class DrawingGuide : public ToolTest {
 protected:
     static VexoLayer* Panel() { return PlixUtils::GetPanel(PlixUtils::CurrentPage(Doc()), 0); }
     static GroupLayer& PanelGroup() { return *static_cast<GroupLayer*>(Panel()); }
-    static int CountShapes() {
-        int shapes = 0;
+    /// The sum of `count` over the meshes of the layers drawn into the panel.
+    static int CountInMeshes(const std::function<int(const M_Mesh&)>& count) {
+        int sum = 0;
         for (int i = 0; i < PanelGroup().CountLayers(); ++i) {
             if (const M_Mesh* mesh = PanelGroup().Layer(i)->VectorMesh(); mesh && i > 0)
-                shapes += mesh->GetNumShapes();
+                sum += count(*mesh);
         }
-        return shapes;
+        return sum;
+    }
+    static int CountShapes() {
+        return CountInMeshes([](const M_Mesh& mesh) { return mesh.GetNumShapes(); });
+    }
+    static int CountClosedCurves() {
+        return CountInMeshes([](const M_Mesh& mesh) {
+            int closed = 0;
+            for (int curve = 0; curve < mesh.GetNumCurves(); ++curve)
+                closed += mesh.GetCurve(curve)->fClosed;
+            return closed;
+        });
     }
     QK_Point At(float x, float y) const { return Seen(*Panel(), {x, y}); }
 
@@ -49,6 +63,7 @@ protected:
 };
 
 TEST_F(DrawingGuide, TheToolsDrawAndColourWhatTheMouseGivesThem) {
+    AwaitWindow(&Window());
     Doc()->SetSelLayer(Panel());
 
     // Create Shape with the Oval option: an ellipse in the options' fill.
@@ -72,10 +87,11 @@ TEST_F(DrawingGuide, TheToolsDrawAndColourWhatTheMouseGivesThem) {
 
     // Add Point: three clicks, the first again to close, then Fill Closed Curve.
     ClickToolButton("QK_AddPoint");
-    for (const QK_Point point : {At(-0.6f, -0.5f), At(-0.35f, -0.5f), At(-0.48f, -0.3f), At(-0.6f, -0.5f)}) {
+    const int closedBefore = CountClosedCurves();
+    for (const QK_Point point : {At(-0.6f, -0.5f), At(-0.35f, -0.5f), At(-0.48f, -0.3f), At(-0.6f, -0.5f)})
         RealClick({fView, point});
-        Settle();
-    }
+    // The clicks come in order, the closing one last.
+    ASSERT_TRUE(WaitFor([&] { return CountClosedCurves() > closedBefore; }));
     Shot("add_point_closed");
     const int before = CountShapes();
     Click(Options<QK_Button>().at(1));
