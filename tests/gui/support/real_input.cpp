@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "platform/input_record.h"
 #include "tests/gui/support/gui_test.h"
 #include "tests/support/run_program.h"
 
@@ -9,6 +10,14 @@ namespace {
 
 std::string ButtonNumber(unsigned button) {
     return button == BUTTON_LEFT ? "1" : button == BUTTON_RIGHT ? "3" : "2";
+}
+
+/// Sends the button's press or release, and handles events until the program has had it. A busy server may deliver a
+/// button's event after it has moved the pointer for the next step, and so at the place of that step.
+void ChangeButton(unsigned button, bool down) {
+    RunBeside({"xdotool", down ? "mousedown" : "mouseup", ButtonNumber(button)});
+    EXPECT_TRUE(WaitFor([=] { return ((InputRecord::Buttons() & button) != 0) == down; }))
+        << "The button's " << (down ? "press" : "release") << " did not arrive";
 }
 
 }  // namespace
@@ -28,16 +37,17 @@ void RealMove(Spot spot) {
 }
 
 void RealPress(unsigned button) {
-    RunBeside({"xdotool", "mousedown", ButtonNumber(button)});
+    ChangeButton(button, true);
 }
 
 void RealRelease(unsigned button) {
-    RunBeside({"xdotool", "mouseup", ButtonNumber(button)});
+    ChangeButton(button, false);
 }
 
 void RealClick(Spot spot, unsigned button) {
     RealMove(spot);
-    RunBeside({"xdotool", "mousedown", ButtonNumber(button), "mouseup", ButtonNumber(button)});
+    RealPress(button);
+    RealRelease(button);
 }
 
 void RealKey(const std::string& chord) {

@@ -11,6 +11,7 @@
 std::string RunBeside(const std::vector<std::string>& arguments);
 
 void RealMove(Spot spot);
+/// These return once the program has had the button's press or release, before anything else moves the pointer.
 void RealPress(unsigned button = BUTTON_LEFT);
 void RealRelease(unsigned button = BUTTON_LEFT);
 void RealClick(Spot spot, unsigned button = BUTTON_LEFT);
