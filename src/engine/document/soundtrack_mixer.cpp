@@ -21,6 +21,8 @@ SoundtrackMixer::SoundtrackMixer(std::span<VexoLayer* const> layers, float fps, 
         track.fHead.MoveTo(sound.TimeToSample(float(fTime - track.fOffset), false));
         fTracks.push_back(track);
     }
+    // The first frame sounds as its layers are set there, as every later one does.
+    FollowFrame(firstFrame);
 }
 
 float SoundtrackMixer::MixChannel(int channel) const {

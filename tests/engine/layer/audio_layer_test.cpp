@@ -32,9 +32,9 @@ protected:
         return layer;
     }
 
-    /// Left and right, at a time of the first two seconds' mix.
-    std::vector<float> MixAt(float seconds) {
-        EXPECT_TRUE(fDoc.ExportSoundtrack(fMix.c_str(), 1, 20, 0, 16000));
+    /// Left and right, at a time of the mix of twenty frames (two seconds) from `firstFrame` on.
+    std::vector<float> MixAt(float seconds, int firstFrame = 1) {
+        EXPECT_TRUE(fDoc.ExportSoundtrack(fMix.c_str(), firstFrame, firstFrame + 19, 0, 16000));
         const QK_AudioExtractor mix(fMix.c_str());
         const float* frame = mix.Buffer() + mix.TimeToSample(seconds, true);
         return {frame[0], frame[1]};
@@ -154,6 +154,32 @@ TEST_F(Sound, TheMixFollowsVolumePanVisibilityAndTime) {
     ramp.SetAudioLooping(true);
     // Looping, it has begun again by layer frame 12, the document's 17th, which plays it from 0.2 seconds in.
     EXPECT_THAT(MixAt(1.65f), Is(0.25f, 0.25f));
+}
+
+// The first frame of a mix sounds as its layers are set there, as every later frame does: at their volume, pan and
+// visibility, and from the moment of the sound that their loops and restarts have reached.
+TEST_F(Sound, TheFirstFrameOfAMixSoundsAsItsLayersAreSetThere) {
+    AudioLayer& quiet = AddSound("a.wav", "0.5", 3);
+    quiet.fAudioLevel.SetValue(0, 0.25f);
+    quiet.SetSpatialPositioning(true);
+    quiet.fTranslation.SetValue(0, QK_Vector3(1, 0, 0));
+    EXPECT_THAT(MixAt(0.05f), Is(0.0625f, 0.125f));
+    EXPECT_THAT(MixAt(0.05f, 7), Is(0.0625f, 0.125f));
+    quiet.fVisibility.SetValue(0, false);
+    quiet.fVisibility.SetValue(2, true);
+    EXPECT_THAT(MixAt(0.05f), Is(0, 0)) << "hidden on its first frame";
+    EXPECT_THAT(MixAt(0.15f), Is(0.0625f, 0.125f));
+
+    quiet.SetVisible(false);
+    AudioLayer& ramp = AddSound("b.wav", "t", 0.75f);
+    ramp.SetAudioLooping(true);
+    const float looped = ramp.FrameToAudioTime(11, 0.1f);
+    ASSERT_LT(looped, 0.5f);
+    EXPECT_THAT(MixAt(0.05f, 11), Is(looped + 0.05f, looped + 0.05f)) << "the loop has begun again by frame 11";
+    ramp.SetAudioLooping(false);
+    ramp.fJumpToFrame.SetValue(8, 2);
+    const float restarted = ramp.FrameToAudioTime(11, 0.1f);
+    EXPECT_THAT(MixAt(0.05f, 11), Is(restarted + 0.05f, restarted + 0.05f)) << "restarted at frame 8";
 }
 
 TEST_F(Sound, AReadDocumentDecodesItsSoundsWhenTheyAreFirstAskedFor) {
