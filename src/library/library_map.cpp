@@ -1,7 +1,6 @@
 #include "library/library_map.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -77,30 +76,22 @@ LibraryMap::LibraryMap(std::string file, std::string topLabel)
 
 void LibraryMap::Load() {
     fRoot.ClearKeys();
-    fStamp = StampOnDisk();
-    if (fStamp && fStamp->size > 0) {
+    fStamp = FileStamp::Of(fFile.c_str());
+    if (fStamp.Size() > 0) {
         // A map that cannot be read whole is kept aside rather than overwritten by what could be read of it.
         if (fRoot.Load(fFile.c_str()) != QK_Message::FileLoad::kRead) {
             fRoot.ClearKeys();
             SetAside(fFile);
-            fStamp.reset();
+            fStamp = {};
         }
     }
     EnsureTopFolder();
     RepairKeys(fRoot, "");
 }
 
-std::optional<LibraryMap::FileStamp> LibraryMap::StampOnDisk() const {
-    struct stat info {};
-    if (::stat(fFile.c_str(), &info) != 0)
-        return std::nullopt;
-    return FileStamp{info.st_ino, static_cast<unsigned long long>(info.st_size), info.st_ctim.tv_sec,
-                     info.st_ctim.tv_nsec};
-}
-
 void LibraryMap::TakeOutsideChanges() {
-    const std::optional<FileStamp> now = StampOnDisk();
-    if (!now || now == fStamp)
+    const FileStamp now = FileStamp::Of(fFile.c_str());
+    if (!now.IsFound() || now == fStamp)
         return;
     QK_Message theirs;
     if (theirs.Load(fFile.c_str()) != QK_Message::FileLoad::kRead)
@@ -120,7 +111,7 @@ bool LibraryMap::Save() {
     TakeOutsideChanges();
     if (!fRoot.Save(fFile.c_str()))
         return false;
-    fStamp = StampOnDisk();
+    fStamp = FileStamp::Of(fFile.c_str());
     return true;
 }
 
@@ -151,7 +142,7 @@ bool LibraryMap::Commit(QK_Message changed) {
         return false;
     }
     fRoot = std::move(changed);
-    fStamp = StampOnDisk();
+    fStamp = FileStamp::Of(fFile.c_str());
     return true;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "base/io/file_stamp.h"
 #include "base/message/qk_message.h"
 
 /// The user's library folders and the files they refer to, kept in a message file. Each folder is a sub-message
@@ -60,18 +60,10 @@ private:
     /// Saves the changed copy of the map and makes it the map; false, keeping the map, when it cannot be saved.
     bool Commit(QK_Message changed);
     void EnsureTopFolder();
-    /// What tells one state of the file from another: its inode (every save renames a new file over it), size and
-    /// time of change.
-    struct FileStamp {
-        unsigned long long inode, size;
-        long long seconds, nanoseconds;
-        bool operator==(const FileStamp&) const = default;
-    };
-    std::optional<FileStamp> StampOnDisk() const;
 
     std::string fFile;
     std::string fTopLabel;
     QK_Message fRoot;
-    std::optional<FileStamp> fStamp;  ///< The file as this map last read or wrote it; none when it was missing.
+    FileStamp fStamp;  ///< The file as this map last read or wrote it; of no file when it was missing.
     bool fSaveFailed = false;
 };

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "app/shell/companion_windows.h"
-#include "app/shell/file_stamp.h"
 #include "app/shell/recent_files.h"
 #include "app/shell/web_export.h"
+#include "base/io/file_stamp.h"
 #include "gui/window/qk_wnd.h"
 
 class AppHost;
@@ -53,6 +53,8 @@ public:
     void OnFileClose();
     void OnFileSave();
     void SaveAs(const char* path);
+    /// Takes the document's file as it is now for one that this window wrote, so that saving over it asks nothing.
+    void NoteFileWritten();
     /// Opens a start-up file. A recovered one has no path, and is called `name` if that is not null.
     void Restore(const QK_Path& path, bool recovered, const char* name);
     void ClearRecentFiles();
@@ -85,7 +87,9 @@ private:
     QK_Path fStartupPath;
     std::unique_ptr<AppHost> fHost;
     std::unique_ptr<VexoDoc> fDoc;
-    FileStamp fFileSeen;  ///< Of the document's file, as this window last read or wrote it.
+    /// The document's file, and how it was as this window last read or wrote it.
+    QK_Path fFileSeenPath;
+    FileStamp fFileSeen;
     MainLayer* fMainLayer = nullptr;
     CompanionWindows fCompanions{*this};
     RecentFiles fRecentFiles;

@@ -171,7 +171,7 @@ void PlixWnd::RunDelayedScript() {
 
 void PlixWnd::ShowDocument(std::unique_ptr<VexoDoc> doc) {
     fDoc = std::move(doc);
-    fFileSeen = fDoc->HasPath() ? FileStamp(fDoc->Path()) : FileStamp();
+    NoteFileWritten();
     VexoGlobals::CurrentDocument = fDoc.get();
     fDoc->OnDirtyChange([this] { UpdateTitle(); });
     UpdateTitle();
@@ -250,15 +250,22 @@ bool PlixWnd::SaveToPath() {
                        "read-only disk."));
         return false;
     }
-    fFileSeen = FileStamp(fDoc->Path());
+    NoteFileWritten();
     VexoGlobals::LastSavedDocument = fDoc->Path();
     AddToRecentFiles(fDoc->Path());
     UpdateTitle();
     return true;
 }
 
+void PlixWnd::NoteFileWritten() {
+    fFileSeenPath = fDoc && fDoc->HasPath() ? QK_Path(fDoc->Path()) : QK_Path();
+    fFileSeen = FileStamp::Of(fFileSeenPath.IsEmpty() ? nullptr : fFileSeenPath.Buffer());
+}
+
 bool PlixWnd::MayReplaceFile() {
-    if (!fFileSeen.IsReplaced(fDoc->Path()))
+    // A file that is gone holds nobody's work.
+    const FileStamp now = FileStamp::Of(fDoc->Path());
+    if (fFileSeenPath.IsEmpty() || !(fFileSeenPath == fDoc->Path()) || !now.IsFound() || now == fFileSeen)
         return true;
     // Escape, the close box and an alert that cannot be shown take the last button, which declines.
     enum { kSaveAnyway, kCancel };
