@@ -61,6 +61,9 @@ void GatherInto(PlixWnd& window, const QK_Path& folder) {
     if (result == GatherResult::MediaLeftOut)
         Warn(AppString("/Windows/Main/GatherIncomplete=Some media files could not be copied into the project."));
 
+    // Gathered into its own folder, the document's file is the one just written from it.
+    if (QK_Path(doc.Path()) == GatheredDocumentPath(folder))
+        window.NoteFileWritten();
     // When the folder that was replaced held this document's media, only the gathered copy still finds them.
     const bool superseded = CountMediaOnDisk(doc) < mediaBefore;
     if (superseded)

@@ -35,6 +35,9 @@ namespace {
 
 enum { kYes, kNo, kCancel };
 const std::string kSaveQuestion = "Save changes to this document?";
+const std::string kReplaceQuestion =
+    "This document's file was changed by another program, or by another copy of this one, since it was opened or "
+    "saved here.";
 
 int PagesIn(const std::string& path) {
     return PlixUtils::CountPages(OpenDocument(path.c_str()).get());
@@ -258,9 +261,6 @@ TEST_F(MainWindow, AStoryWithoutPagesOpensWithoutAnError) {
 // Two copies of the program on one story: the second to save must not replace the first one's work without a word.
 TEST_F(MainWindow, SavingOverAFileThatAnotherCopySavedAsksFirst) {
     enum { kSaveAnyway, kKeepTheirs };
-    const char* const question =
-        "This document's file was changed by another program, or by another copy of this "
-        "one, since it was opened or saved here.";
     Start();
     const std::string path = fHome.Write("Shared.plix", DocumentText(*NewStory(1)));
     Send(Msg::Open, path);
@@ -280,7 +280,7 @@ TEST_F(MainWindow, SavingOverAFileThatAnotherCopySavedAsksFirst) {
     fAlerts->WillPress(kYes);
     fAlerts->WillPress(kKeepTheirs);
     Send(MSG_QUIT);
-    EXPECT_THAT(fAlerts->Take(), ElementsAre(question, kSaveQuestion, question));
+    EXPECT_THAT(fAlerts->Take(), ElementsAre(kReplaceQuestion, kSaveQuestion, kReplaceQuestion));
     EXPECT_FALSE(fApp->IsTerminating());
     EXPECT_EQ(PagesIn(path), 5);
     ASSERT_NE(Doc(), nullptr);
@@ -292,8 +292,36 @@ TEST_F(MainWindow, SavingOverAFileThatAnotherCopySavedAsksFirst) {
     EXPECT_FALSE(Doc()->IsDirty());
     Send(Msg::AddScene);
     Send(Msg::Save);
-    EXPECT_THAT(fAlerts->Take(), ElementsAre(question)) << "the file is this window's again";
+    EXPECT_THAT(fAlerts->Take(), ElementsAre(kReplaceQuestion)) << "the file is this window's again";
     EXPECT_EQ(PagesIn(path), 5);
+}
+
+// A gathering into the document's own folder writes its file from this window, so saving over that asks nothing.
+// Where the file system's times are coarse, another copy's save can bear this window's last save's time and size;
+// it is still another file.
+TEST_F(MainWindow, SavingAsksWhenAnotherCopyWroteTheFileAndOnlyThen) {
+    Start();
+    const std::string path = fHome.Write("Story/Story.plix", DocumentText(*NewStory(1)));
+    Send(Msg::Open, path);
+    fApp->Prefs()->Set("OpenNewGathers", 0);
+    Send(Msg::AddScene);
+    Send(Msg::GatherMedia, fHome.Path("Story"));
+    ASSERT_EQ(Doc()->Path(), path);
+    Send(Msg::AddScene);
+    Send(Msg::Save);
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+    EXPECT_EQ(PagesIn(path), 3);
+
+    const auto savedAt = std::filesystem::last_write_time(path);
+    std::string theirs = ReadWholeFile(path);
+    theirs.replace(theirs.find("### Created"), 11, "### created");
+    std::filesystem::rename(fHome.Write("Other copy.plix", theirs), path);
+    std::filesystem::last_write_time(path, savedAt);
+    Send(Msg::AddScene);
+    fAlerts->WillPress(1);  // Keep theirs.
+    Send(Msg::Save);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre(kReplaceQuestion));
+    EXPECT_TRUE(ReadWholeFile(path) == theirs) << "their file stays as it was";
 }
 
 TEST_F(MainWindow, TheTitleMarksChangesThatAreNotSaved) {
