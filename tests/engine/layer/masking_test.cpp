@@ -74,15 +74,35 @@ TEST_F(MaskingTest, EachMaskingModePlaysItsPart) {
     EXPECT_EQ(Strip().substr(2), "WB") << "the edit view masks too";
 }
 
-TEST_F(MaskingTest, NoMaskIsLeftOverForAFrameThatHidesItsShape) {
-    GroupLayer& group = fScene.AddLayer<GroupLayer>();
-    MeshLayer& shape = AddSquareLayer(group, {-0.4f, 0}, 0.4f, R);
-    AddSquareLayer(group, {}, 1.8f, B);
-    AddSquareLayer(group, {}, 0.1f).SetVisible(false);
-    group.SetGroupMask(GROUP_MASK_HIDE_ALL);
-    EXPECT_EQ(Rendered(), "WBWW");
-    shape.SetVisible(false);
-    EXPECT_EQ(Rendered(), "BBBB");
+/// A mask whose first shape does not show is as it starts, in the output as in the edit view, and no mask is left over
+/// from the frame before.
+TEST_F(MaskingTest, AShapeThatDoesNotShowLeavesTheMaskAsItStarts) {
+    const struct {
+        const char* fName;
+        int fGroupMask;
+        void (*fHide)(MeshLayer&);
+        const char* fSeen;
+    } cases[] = {
+        {"hidden", GROUP_MASK_HIDE_ALL, [](MeshLayer& l) { l.SetVisible(false); }, "WWWW"},
+        {"faded out", GROUP_MASK_HIDE_ALL, [](MeshLayer& l) { l.fAlpha.SetValue(0, 0); }, "WWWW"},
+        {"hidden on this frame", GROUP_MASK_HIDE_ALL, [](MeshLayer& l) { l.fVisibility.SetValue(0, false); }, "WWWW"},
+        {"hidden from an open mask", GROUP_MASK_SHOW_ALL, [](MeshLayer& l) { l.SetVisible(false); }, "BBBB"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.fName);
+        GroupLayer& group = fScene.AddLayer<GroupLayer>();
+        MeshLayer& shape = AddSquareLayer(group, {-0.4f, 0}, 0.4f, R);
+        AddSquareLayer(group, {}, 1.8f, B);
+        AddSquareLayer(group, {}, 0.1f).SetVisible(false);
+        group.SetGroupMask(test.fGroupMask);
+        shape.SetMaskingMode(test.fGroupMask == GROUP_MASK_SHOW_ALL ? MM_SUB_MASK : MM_ADD_MASK);
+        EXPECT_EQ(Rendered(), test.fGroupMask == GROUP_MASK_SHOW_ALL ? "BRBB" : "WBWW");
+        test.fHide(shape);
+        EXPECT_EQ(Rendered(), test.fSeen);
+        fScene.Draw(group, kDrawShapesOnly);
+        EXPECT_EQ(Strip(), test.fSeen) << "the edit view";
+        fScene.fDoc.RemoveLayer(&group);
+    }
 }
 
 TEST_F(MaskingTest, ABlendedLayerTintsOnlyWhatTheGroupShows) {

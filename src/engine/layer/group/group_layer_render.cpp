@@ -168,8 +168,13 @@ void GroupLayer::RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, co
     if (pass < 0 || pass > CountLayers() || fLayers.empty() || (isBorder && !(isPanel && IsAllMasked(*this))))
         return;
     VexoLayer& child = isBorder ? *fLayers.front() : *fDepthList[pass];
+    const auto openMask = [&] {
+        if (pass == 0 && fGroupMask != GROUP_MASK_NONE)
+            fMask = std::make_unique<CoverageMask>(target->width, target->height, fGroupMask == GROUP_MASK_SHOW_ALL);
+    };
+    // A first layer that does not show leaves the mask as it starts, and the masked layers still go through it.
     if (!child.IsFullyVisible(doc, true, false, -1))
-        return;
+        return openMask();
 
     const RenderContext context{doc, g, target, scratch, options};
     LayerSpace space(context);
@@ -181,8 +186,7 @@ void GroupLayer::RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, co
     const PanelShapeRole role(isPanelShape ? &child : nullptr, PanelShapeRole::kMask);
     if (fGroupMask == GROUP_MASK_NONE)
         return RenderLayer(child, context);
-    if (pass == 0)
-        fMask = std::make_unique<CoverageMask>(target->width, target->height, fGroupMask == GROUP_MASK_SHOW_ALL);
+    openMask();
 
     MaskedRendering rendering(child, context, fMask.get());
     if (isBorder)
