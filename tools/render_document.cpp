@@ -24,6 +24,7 @@
 #include "engine/layer/base/vexo_render_options.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/render_job.h"
 #include "engine/render/vexo_render_mgr.h"
 #include "engine/render/vexo_threaded_render_mgr.h"
@@ -296,6 +297,19 @@ bool WritesMovie(const Request& request) {
            });
 }
 
+/// A group that simulates while the solver cannot be loaded, whose bodies would stand still in every frame.
+Failure UnsimulatedPhysics(VexoDoc& doc) {
+    Failure failure;
+    ForEachLayer(doc.Layers(), [&](VexoLayer& layer) {
+        const auto* group = dynamic_cast<const GroupLayer*>(&layer);
+        if (failure.IsEmpty() && group && group->IsPhysicsEnabled(-1) && !group->UsingBakedPhysics() &&
+            !PhysicsWorld::Make({}))
+            failure = QK_String("Could not simulate the physics of ") + group->Name() +
+                      ": the physics solver could not be loaded";
+    });
+    return failure;
+}
+
 /// Does the job; the document that it reads is left in `doc`.
 Failure Run(Request request, std::unique_ptr<VexoDoc>& doc) {
     request.fInput.AbsolutePath();
@@ -315,8 +329,11 @@ Failure Run(Request request, std::unique_ptr<VexoDoc>& doc) {
         return unreadable;
     if (request.fSize)
         doc->SetShape(request.fSize->first, request.fSize->second);
-    if (request.fOutput.Extension() != "plix")
+    if (request.fOutput.Extension() != "plix") {
+        if (Failure unsimulated = UnsimulatedPhysics(*doc); !unsimulated.IsEmpty())
+            return unsimulated;
         return Render(*doc, request);
+    }
     doc->SetPath(request.fOutput);
     return doc->Save(doc->Name()) == 0 ? Failure() : WriteFailureText(request.fOutput);
 }

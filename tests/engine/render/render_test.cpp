@@ -1023,6 +1023,31 @@ TEST(RenderDocumentTool, APictureLibraryThatCannotBeOpenedFailsOnlyTheJobsThatNe
     }
 }
 
+TEST(RenderDocumentTool, AStoryThatSimulatesFailsWhereThePhysicsModuleIsMissing) {
+    // The tool, its resources and its modules' folder, laid out as in the build tree but without the solver.
+    const TempDir folder;
+    const std::string tool = folder.Path("tools/render_document");
+    std::filesystem::create_directories(folder.Path("tools"));
+    std::filesystem::create_directories(folder.Path("lib/panelvia"));
+    std::filesystem::copy_file(BuildPath("tools/render_document"), tool);
+    std::filesystem::create_symlink(BuildPath("resources"), folder.Path("resources"));
+
+    const std::unique_ptr<VexoDoc> story = NewStory();
+    story->SetShape(64, 48);
+    auto* world = static_cast<GroupLayer*>(NewLayer(*story, LT_GROUP, "World", PlixUtils::CurrentPage(story.get())));
+    world->EnablePhysics(0, true);
+    NewBoxLayer(*story, "Crate", 0.2f, 0.2f, world);
+    const std::string document = folder.Write("falls.plix", DocumentText(*story));
+
+    const ProgramResult result =
+        RunProgram({"sh", "-c", "\"$0\" \"$1\" \"$2\" 2>&1", tool, document, folder.Path("frame.png")});
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("Could not simulate the physics of World"));
+    // Saving the document simulates nothing.
+    EXPECT_EQ(RunProgram({tool, document, folder.Path("saved.plix")}).status, 0);
+    EXPECT_EQ(RunProgram({BuildPath("tools/render_document"), document, folder.Path("frame.png")}).status, 0);
+}
+
 namespace {
 
 /// Of two picture files, as `Psnr` measures it; 0 when either cannot be read.
