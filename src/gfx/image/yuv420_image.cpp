@@ -244,7 +244,8 @@ struct PixelPairs {
     const __m128i ordered = _mm_shuffle_epi8(_mm256_castsi256_si128(groups),
                                              _mm_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(blueRow), ordered);
-    _mm_storeh_pd(reinterpret_cast<double*>(redRow), _mm_castsi128_pd(ordered));
+    // The high half through a store of 64 bits that asks no alignment, as the row's bytes have none.
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(redRow), _mm_unpackhi_epi64(ordered, ordered));
 }
 
 /// Sixteen columns at a time, as far as they fit; returns the first column left.
