@@ -77,16 +77,19 @@ std::vector<M_Skeleton::BakedBone> M_Skeleton::BakedBones(const QK_Message& opti
     const int startFrame = timeline->CurDocFrame();
     const int duration = timeline->AnimDuration();
     timeline->SetDocFrame(0);
-    for (int frame = 1; frame < duration; ++frame) {
+    for (int frame = 1; frame <= duration; ++frame) {
         timeline->SetDocFrame(frame);
         const int layerFrame = timeline->DocToLayerFrame(frame);
-        if (frame % 2 == 0 || layerFrame <= 0)
+        if (layerFrame <= 0)
             continue;
+        // The last frame holds to the end, and a key of the bone's own between the baked ones would take the
+        // player back to the keyed value: both get what the bone really takes too.
+        const bool keyed = frame % 2 == 1 || frame == duration;
         for (auto [id, bone] : Bones()) {
             BakedBone& channels = baked[size_t(id)];
-            if (channels.fAngle)
+            if (channels.fAngle && (keyed || channels.fAngle->HasKey(layerFrame)))
                 channels.fAngle->SetValue(layerFrame, bone.fAngle);
-            if (channels.fScale)
+            if (channels.fScale && (keyed || channels.fScale->HasKey(layerFrame)))
                 channels.fScale->SetValue(layerFrame, bone.fScale);
         }
     }

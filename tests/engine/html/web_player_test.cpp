@@ -577,10 +577,18 @@ TEST_F(WebPlayerPlacement, ASmoothlyBoundLayerMovesWithTheBonesNearIt) {
 }
 
 // The player turns no bone by itself: the angles that a fixed angle or a target gives are baked into the export,
-// and lie exactly where the program has them at the odd frames that hold the baked keys.
+// and lie exactly where the program has them at the odd frames that hold the baked keys, at a key of the bone's own
+// between them, and at the rig's last frame, which holds to the end.
 TEST_F(WebPlayerPlacement, ABoneWithAFixedAngleOrATargetTurnsAsInTheProgram) {
-    enum class Turned { kFixedAngle, kTarget, kStretchedToATarget };
-    for (const Turned turned : {Turned::kFixedAngle, Turned::kTarget, Turned::kStretchedToATarget}) {
+    enum class Turned { kFixedAngle, kFixedAngleKeyedBetween, kTarget, kStretchedToATarget, kStretchedAndKeyed };
+    const struct {
+        Turned fTurned;
+        std::vector<int> fFrames;
+    } cases[] = {
+        {Turned::kFixedAngle, {9}},         {Turned::kFixedAngleKeyedBetween, {6, 10}}, {Turned::kTarget, {9}},
+        {Turned::kStretchedToATarget, {9}}, {Turned::kStretchedAndKeyed, {8}},
+    };
+    for (const auto& [turned, frames] : cases) {
         SCOPED_TRACE(int(turned));
         VexoDoc doc;
         doc.SetShape(kWidth, kHeight);
@@ -594,9 +602,11 @@ TEST_F(WebPlayerPlacement, ABoneWithAFixedAngleOrATargetTurnsAsInTheProgram) {
         }
         M_Bone& lower = *skeleton.GetBone(1);
         lower.fParent = 0;
-        if (turned == Turned::kFixedAngle) {
+        if (turned == Turned::kFixedAngle || turned == Turned::kFixedAngleKeyedBetween) {
             lower.fFixedAngle = true;
             skeleton.GetBone(0)->fAnimAngle.SetValue(10, 1);
+            if (turned == Turned::kFixedAngleKeyedBetween)
+                lower.fAnimAngle.SetValue(6, 0.4f);
         } else {
             M_Bone& target = *skeleton.AddBone(0);
             target.fAnimPos.SetValue(0, {0.4f, 0});
@@ -605,10 +615,13 @@ TEST_F(WebPlayerPlacement, ABoneWithAFixedAngleOrATargetTurnsAsInTheProgram) {
             if (turned == Turned::kTarget) {
                 target.fAnimPos.SetValue(10, {0, 0.5f});
             } else {
-                // Out of reach: the bones stretch towards it as far as they may.
-                target.fAnimPos.SetValue(10, {1.1f, 0.6f});
+                // Out of reach: the bones stretch towards it as far as they may. Keyed, it stands still from frame
+                // 4, and a scale keyed at frame 8 would undo the stretch there.
+                target.fAnimPos.SetValue(turned == Turned::kStretchedAndKeyed ? 4 : 10, {1.1f, 0.6f});
                 for (const int id : {0, 1})
                     skeleton.GetBone(id)->fMaxAutoScaling = 1.5f;
+                if (turned == Turned::kStretchedAndKeyed)
+                    skeleton.GetBone(0)->fAnimScale.SetValue(8, 1);
             }
         }
         auto* bound = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Bound", rig));
@@ -617,7 +630,10 @@ TEST_F(WebPlayerPlacement, ABoneWithAFixedAngleOrATargetTurnsAsInTheProgram) {
         bound->fTranslation.SetValue(0, {0.3f, 0.1f, 0});
         bound->SetLayerParentBone(1);
         const PlacedPicture pictures[] = {{bound, "layers[0].layers[0]"}};
-        ExpectCornersAsInTheProgram(doc, fFiles, 9, pictures);
+        for (const int frame : frames) {
+            SCOPED_TRACE(frame);
+            ExpectCornersAsInTheProgram(doc, fFiles, frame, pictures);
+        }
     }
 }
 

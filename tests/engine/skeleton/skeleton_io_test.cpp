@@ -160,7 +160,7 @@ TEST(SkeletonExport, BakesTheAnglesThatLocksTurnAndLeavesTheBonesAsTheyWere) {
     EXPECT_THAT(text, testing::StartsWith("{\"_qkType_\":\"M_Skeleton\",\\\n\"bindingMode\":1,\\\n\"bones\":[\\\n"
                                           "{\"_qkType_\":\"M_Bone\",\\\n\"parent\":-1,\\\n"));
     EXPECT_THAT(text, testing::EndsWith("}]}\\\n}\\\n]\\\n}"));
-    const std::string baked = "\"when\":[0,11,13,15],\\\n\"val\":[0,1,3,5]";
+    const std::string baked = "\"when\":[0,11,13,15,16],\\\n\"val\":[0,1,3,5,6]";
     int bakedBones = 0;
     for (size_t at = text.find(baked); at != std::string::npos; at = text.find(baked, at + 1))
         ++bakedBones;
