@@ -57,8 +57,9 @@ void SoundtrackMixer::Mix(std::span<float> samples) {
         for (Track& track : fTracks)
             track.fHead.Advance(track.fStep, track.fSound.channels);
         // The frame whose time holds this sample's: frame 1 runs from 0 to 1 / fps. Rounding would take the next
-        // frame half a frame early, and send a sound that plays on undisturbed back to its start there.
-        if (const int frame = FloorToInt(fFps * fTime) + 1; frame != fFrame)
+        // frame half a frame early, and send a sound that plays on undisturbed back to its start there. The time
+        // only grows, so a frame before the current one is the first frame's start falling a hair short of it.
+        if (const int frame = FloorToInt(fFps * fTime) + 1; frame > fFrame)
             FollowFrame(frame);
         fTime += fSecondsPerSample;
     }

@@ -182,6 +182,22 @@ TEST_F(Sound, TheFirstFrameOfAMixSoundsAsItsLayersAreSetThere) {
     EXPECT_THAT(MixAt(0.05f, 11), Is(restarted + 0.05f, restarted + 0.05f)) << "restarted at frame 8";
 }
 
+// At some rates the first sample's moment, worked out from the frame's start, falls just short of it: the mix must
+// not take that for the frame before, and play one of its samples from there.
+TEST_F(Sound, AMixFromAFrameAfterTheFirstPlaysOnFromThatFrame) {
+    AddSound("a.wav", "t/4", 2.5f);
+    for (const auto& [fps, firstFrame] : {std::pair{25.0f, 30}, {29.97f, 2}, {23.976f, 50}}) {
+        fDoc.SetFps(fps);
+        ASSERT_TRUE(fDoc.ExportSoundtrack(fMix.c_str(), firstFrame, firstFrame + 1, 0, 16000));
+        const QK_AudioExtractor mix(fMix.c_str());
+        ASSERT_GT(mix.NumFrames(), 100);
+        for (int i = 0; i < 100; ++i) {
+            const float expected = (float(firstFrame - 1) / fps + float(i) / 16000) / 4;
+            ASSERT_NEAR(mix.Buffer()[2 * i], expected, 0.002f) << fps << " fps from frame " << firstFrame << ", " << i;
+        }
+    }
+}
+
 TEST_F(Sound, AReadDocumentDecodesItsSoundsWhenTheyAreFirstAskedFor) {
     AddSound("a.wav", "t/4", 2.5f);
     AddLayer<AudioLayer>().SetAudioFile(fFiles.Write("junk.wav", "no sound").c_str());
