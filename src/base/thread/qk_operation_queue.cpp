@@ -24,7 +24,11 @@ void QK_OperationQueue::removeOperation(QK_Operation* operation) {
     QK_Operation::WaitFor(running);
 
     lock.lock();
-    const bool wasLast = std::erase(fOperations, operation) > 0 && fOperations.empty();
+    std::erase_if(fEnding, [](const QK_Operation::RunningFlag& flag) { return !*flag; });
+    const bool wasListed = std::erase(fOperations, operation) > 0;
+    if (wasListed && *running)
+        fEnding.push_back(running);
+    const bool wasLast = wasListed && fOperations.empty();
     lock.unlock();
     // An observer may destroy the queue.
     if (wasLast)
@@ -42,6 +46,7 @@ void QK_OperationQueue::waitForOperationsToComplete() {
         const std::lock_guard lock(fMutex);
         for (const QK_Operation* operation : fOperations)
             flags.push_back(operation->fRunning);
+        flags.insert(flags.end(), fEnding.begin(), fEnding.end());
     }
     std::ranges::for_each(flags, QK_Operation::WaitFor);
 }

@@ -18,7 +18,8 @@ public:
     /// An operation does this itself as it ends. Any other caller first waits for it.
     void removeOperation(QK_Operation* operation);
     int operationCount() const;
-    /// Waits for those listed now. On the main thread, their blocking posts are still delivered meanwhile.
+    /// Waits for those listed now, and for those that have left the list and are still being deleted, which may clean
+    /// up after themselves. On the main thread, their blocking posts are still delivered meanwhile.
     void waitForOperationsToComplete();
 
     /// Safe with the address of an operation that may have finished; false when it has.
@@ -33,4 +34,6 @@ public:
 private:
     mutable std::mutex fMutex;
     std::vector<QK_Operation*> fOperations;  ///< All alive: one leaves the list before it deletes itself.
+    /// Of those that left the list on their own thread: until each flag falls, the operation is still being deleted.
+    std::vector<QK_Operation::RunningFlag> fEnding;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "base/message/qk_notification_center.h"
@@ -71,6 +72,18 @@ TEST_F(OperationQueue, WaitingOnTheMainThreadStillDeliversPosts) {
     fQueue.waitForOperationsToComplete();
     EXPECT_TRUE(delivered);
     EXPECT_EQ(fEmptyNotices, 1);
+    EXPECT_EQ(gLiveJobs, 0);
+}
+
+TEST_F(OperationQueue, WaitingCoversAnOperationStillBeingDeleted) {
+    // A job that cleans up as it goes, slowly on a busy machine: it has left the list and its count, not the program.
+    struct SlowToGo : Job {
+        SlowToGo() : Job([](Job&) {}) {}
+        ~SlowToGo() override { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+    };
+    fQueue.addOperation(new SlowToGo);
+    WaitServingMainThread([this] { return fQueue.operationCount() == 0; });
+    fQueue.waitForOperationsToComplete();
     EXPECT_EQ(gLiveJobs, 0);
 }
 
