@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "engine/engine_host.h"
@@ -7,6 +8,7 @@
 #include "tests/base/support/open_main_thread_queue.h"
 #include "tests/publish/support/answered_alerts.h"
 #include "tests/publish/support/services.h"
+#include "tests/support/desktop_opener.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -53,6 +55,10 @@ TEST_F(Updating, APaidUpgradeIsAnnouncedAndMayBeSkippedForGood) {
     EXPECT_EQ(Choose(feed), "1.3.1");
     fAlerts.fAnswers = {kLearnMore};
     EXPECT_EQ(Choose(feed), std::nullopt);
+    // The page opens on the desktop. Its opener is not waited for by the program: the test waits, so that it has
+    // written its log before the test program's folders go.
+    const std::string page = "https://support.example/redirect?p=PLIX&f=upgradeinfo";
+    EXPECT_TRUE(ServeMainThreadUntil([&] { return std::ranges::count(OpenedOnTheDesktop(), page) == 1; }));
     fAlerts.fAnswers = {kSkipVersion};
     EXPECT_EQ(Choose(feed), "1.3.1");
     EXPECT_EQ(fSkipped, "2.0");
