@@ -16,12 +16,18 @@
 
 namespace {
 
-// The fields of a path, split at '/' and, since a DOS host's names use it, at '\\' too.
-std::vector<std::string> Fields(const std::string& path) {
+// The fields of a path, split at '/' and, since a DOS host's names use it, at '\\' too: what a stored name may mean
+// on some system.
+constexpr const char* kAnySeparator = "/\\";
+// Split at '/' only: the fields as this system walks them, where '\\' is a character of a name. Links are made and
+// followed here, so where they lead is judged by these.
+constexpr const char* kSystemSeparator = "/";
+
+std::vector<std::string> Fields(const std::string& path, const char* separators = kAnySeparator) {
     std::vector<std::string> fields;
     size_t start = 0;
     while (start <= path.size()) {
-        size_t end = std::min(path.find_first_of("/\\", start), path.size());
+        size_t end = std::min(path.find_first_of(separators, start), path.size());
         fields.push_back(path.substr(start, end - start));
         start = end + 1;
     }
@@ -52,9 +58,9 @@ CNRZipArchiveDecoder::CNRZipArchiveDecoder() : CNRZipError(kReading) {}
 bool CNRZipArchiveDecoder::LinkStaysInside(const std::string& placed, const std::string& target) const {
     if (target.empty() || target.front() == '/' || target.find('\0') != std::string::npos)
         return false;
-    std::vector<std::string> walked = Fields(placed);
+    std::vector<std::string> walked = Fields(placed, kSystemSeparator);
     walked.pop_back();  // the link itself
-    for (const std::string& field : Fields(target)) {
+    for (const std::string& field : Fields(target, kSystemSeparator)) {
         if (field.empty() || field == ".")
             continue;
         if (field == "..") {
@@ -232,7 +238,7 @@ void CNRZipArchiveDecoder::ExtractItem(zip_item_info* item, const char* path, bo
 
 void CNRZipArchiveDecoder::ExtractAt(zip_item_info* item, const std::string& target, const std::string& placed,
                                      bool restore) {
-    if (PassesMadeLink(Fields(placed)))
+    if (PassesMadeLink(Fields(placed, kSystemSeparator)))
         throw basic::format_exception("zip item name leads through a link that the archive made");
     if (item->kind == 1 && S_ISLNK(item->mode))
         ExtractLink(item, target, placed);
@@ -266,7 +272,7 @@ void CNRZipArchiveDecoder::ExtractLink(zip_item_info* item, const std::string& p
     ::unlink(path.c_str());
     if (::symlink(target.c_str(), path.c_str()) != 0)
         throw fs::filesystem_exception("cannot create", path);
-    fMadeLinks.insert(Joined(Fields(placed)));
+    fMadeLinks.insert(Joined(Fields(placed, kSystemSeparator)));
 }
 
 std::string CNRZipArchiveDecoder::Joined(const std::vector<std::string>& fields) {

@@ -156,7 +156,12 @@ TEST(ArchiveHostile, SymbolicLinksStayInsideTheTarget) {
               "    link(z, 'up', 'here/../escaped')\n"
               "with zipfile.ZipFile('into.zip', 'w') as z:\n"
               "    link(z, 'here', '.')\n"
-              "    z.writestr('here/x.txt', 'x')\n");
+              "    z.writestr('here/x.txt', 'x')\n"
+              "with zipfile.ZipFile('backslash.zip', 'w') as z:\n"
+              "    z.writestr('a\\\\b/', '')\n"
+              "    link(z, 'over', 'a\\\\b/../../escaped')\n"
+              "    link(z, 'a\\\\b/under', '../../escaped')\n"
+              "    link(z, 'a\\\\b/kept', '../a\\\\b')\n");
     std::string deep = temp.Path("deep/target");
     result = RunShell(Tool("extract " + Quote(temp.Path("through.zip")) + " " + Quote(deep)));
     EXPECT_EQ(result.status, 0) << result.text;
@@ -166,6 +171,18 @@ TEST(ArchiveHostile, SymbolicLinksStayInsideTheTarget) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.text.find("zip item name leads through a link that the archive made"), std::string::npos)
         << result.text;
+
+    // A Unix name may hold a backslash, which this system takes for a character of the name: "a\\b" is one folder,
+    // and two ".." from inside it leave the target.
+    std::string flat = temp.Path("flat/target");
+    result = RunShell(Tool("extract " + Quote(temp.Path("backslash.zip")) + " " + Quote(flat)));
+    EXPECT_EQ(result.status, 0) << result.text;
+    for (const char* skipped : {"over", "a\\b/under"}) {
+        EXPECT_FALSE(Exists(flat + "/" + skipped)) << skipped;
+        EXPECT_NE(result.text.find("skipped " + flat + "/" + skipped), std::string::npos) << result.text;
+    }
+    struct stat status;
+    EXPECT_EQ(::lstat((flat + "/a\\b/kept").c_str(), &status), 0);
 }
 
 // Output far beyond what the archive's size makes plausible is refused, at the default limits and at the caller's.
