@@ -22,19 +22,19 @@ input::input(nio::input& source, const item_header& header, std::string passphra
 }
 
 void input::TakeCentralSizes(const generic::data& locator) {
-    // A stream that could not seek leaves the sizes to a descriptor, with zeros in the local header; the directory
-    // has them. Sizes that the local header does give must agree with the directory's, or the item's extent is a lie.
+    // A stream that could not seek leaves the CRC and sizes to a descriptor; the directory has them. What the local
+    // header holds in their place is not the item's: zeros, or, from a writer that encrypts to a stream, the
+    // modification time in the CRC's high bytes (the cipher's check byte for older readers) and sizes without the
+    // cipher's header. Without a descriptor the local header's sizes must agree with the directory's, or the item's
+    // extent is a lie.
     bool descriptor = fHeader.flags & flag::kDescriptor;
-    auto differs = [descriptor](uint64_t local, uint64_t central) {
-        return (local != 0 || !descriptor) && local != central;
-    };
-    if (differs(fHeader.compressed_size, locator.central_compressed_size) ||
-        differs(fHeader.uncompressed_size, locator.central_uncompressed_size))
+    if (!descriptor && (fHeader.compressed_size != locator.central_compressed_size ||
+                        fHeader.uncompressed_size != locator.central_uncompressed_size))
         throw basic::item_format_exception("the sizes of zip item \"" + fHeader.name +
                                            "\" in its local header differ from those in the central directory");
     fHeader.compressed_size = locator.central_compressed_size;
     fHeader.uncompressed_size = locator.central_uncompressed_size;
-    if (fHeader.crc == 0)
+    if (descriptor || fHeader.crc == 0)
         fHeader.crc = locator.central_crc;
     fHeader.central = true;
 }

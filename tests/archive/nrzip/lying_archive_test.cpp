@@ -100,17 +100,22 @@ TEST(ArchiveLies, SplitArchivesAreRefusedAtListing) {
         << result.text;
 }
 
-// Writers on a stream that cannot seek leave every size to a descriptor; the central directory holds them all.
+// Writers on a stream that cannot seek leave every size to a descriptor; the central directory holds them all. What
+// the local header holds in their place does not count: zip encrypting to a pipe puts its time where the CRC goes,
+// and sizes without the cipher's header.
 struct Stream {
     const char* name;
     const char* program;
-    const char* command;  // run in a folder that holds nums.txt; writes stream.zip
+    const char* command;               // run in a folder that holds nums.txt; writes stream.zip
+    const char* passphrase = nullptr;  // for extracting
 };
 
 const Stream kStreams[] = {
     {"zip bzip2 to a pipe", "zip", "zip -q -Z bzip2 - nums.txt | cat > stream.zip"},
     {"zip deflate to a pipe", "zip", "zip -q - nums.txt | cat > stream.zip"},
     {"zip stored to a pipe", "zip", "zip -q -0 - nums.txt | cat > stream.zip"},
+    {"zip encrypting deflate to a pipe", "zip", "zip -q -P 'p w' - nums.txt | cat > stream.zip", "p w"},
+    {"zip encrypting stored to a pipe", "zip", "zip -q -0 -P 'p w' - nums.txt | cat > stream.zip", "p w"},
     {"Python bzip2 to a pipe", "python3",
      "python3 -c 'import sys, zipfile\n"
      "with zipfile.ZipFile(sys.stdout.buffer, \"w\", zipfile.ZIP_BZIP2) as z: z.write(\"nums.txt\")' | cat > "
@@ -136,7 +141,9 @@ TEST(ArchiveStreams, EveryMethodTakesItsSizesFromTheDirectory) {
         ASSERT_EQ(made.status, 0) << stream.name << ": " << made.text;
         std::string target = temp.Path("out");
         RunShell("rm -rf " + Quote(target));
-        CommandResult result = RunShell(Tool("extract " + Quote(temp.Path("stream.zip")) + " " + Quote(target)));
+        std::string passphrase = stream.passphrase ? " --passphrase " + Quote(stream.passphrase) : "";
+        CommandResult result =
+            RunShell(Tool("extract " + Quote(temp.Path("stream.zip")) + " " + Quote(target) + passphrase));
         EXPECT_EQ(result.status, 0) << stream.name << ": " << result.text;
         EXPECT_EQ(ReadWholeFile(target + "/nums.txt"), numbers) << stream.name;
     }
