@@ -209,7 +209,10 @@ void ReadExtras(nio::input& in, item_header& header, uint64_t length) {
 
 void ReadName(nio::input& in, item_header& header, size_t length) {
     std::string raw = get_text(in, length);
-    if (header.host_system != host::kUnix)
+    // A name whose flag says UTF-8 is that on every host, as the writers of other systems set it for names beyond
+    // their code page.
+    bool utf8 = (header.flags & flag::kUtf8Name) && is_utf8(raw);
+    if (header.host_system != host::kUnix && !utf8)
         raw = narrow_to_utf8(raw);
     header.directory = (!raw.empty() && raw.back() == '/') ||
                        (header.host_system == host::kDos && (header.external_attributes & 0x10));

@@ -203,3 +203,27 @@ TEST(ArchiveForeign, ArchivesOfOtherProgramsExtractWhole) {
 }
 
 }  // namespace
+
+// Writers on other systems store a name beyond their code page as UTF-8 and say so in its flag; the flag holds
+// whatever host the archive names, here a FAT and an NTFS one.
+TEST(ArchiveForeign, NamesFlaggedUtf8ReadTheSameFromEveryHost) {
+    if (!HaveProgram("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    TempDir temp;
+    const std::string names[] = {"M\xC3\xBCller.txt", "\xE6\x97\xA5\xE6\x9C\xAC/\xC3\xA9t\xC3\xA9.txt"};
+    std::string archive = temp.Path("windows.zip");
+    CommandResult made = RunShell(
+        "python3 -c 'import sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], \"w\") as z:\n"
+        "    for host, name in ((0, sys.argv[2]), (11, sys.argv[3])):\n"
+        "        info = zipfile.ZipInfo(name)\n"
+        "        info.create_system = host\n"
+        "        z.writestr(info, name)' " +
+        Quote(archive) + " " + Quote(names[0]) + " " + Quote(names[1]));
+    ASSERT_EQ(made.status, 0) << made.text;
+    std::string out = temp.Path("out");
+    CommandResult back = RunShell(Tool("extract " + Quote(archive) + " " + Quote(out)));
+    ASSERT_EQ(back.status, 0) << back.text;
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadWholeFile(out + "/" + name), name);
+}
