@@ -251,8 +251,11 @@ void CNRZipArchiveEncoder::CalculatePath(const std::string& path) {
     if (path.empty())
         throw basic::exception("empty path name");
     struct stat status;
-    if (::stat(path.c_str(), &status) != 0)
-        throw basic::exception("path does not exist");
+    if (::stat(path.c_str(), &status) != 0) {
+        if (fWalking.empty())
+            throw basic::exception("path does not exist");
+        return;  // an entry of a folder, passed over when it is added
+    }
     Identity identity{status.st_dev, status.st_ino};
     try {
         if (S_ISDIR(status.st_mode)) {
@@ -321,8 +324,14 @@ void CNRZipArchiveEncoder::AddPathString(const std::string& path, const std::str
     if (path.empty())
         throw basic::exception("empty path name");
     struct stat status;
-    if (::stat(path.c_str(), &status) != 0)
-        throw basic::exception("path does not exist");
+    if (::stat(path.c_str(), &status) != 0) {
+        if (fWalking.empty())
+            throw basic::exception("path does not exist");
+        // An entry of a folder that has no status, such as a link to nothing (an editor's lock file) or a file gone
+        // since the listing, is passed over like a file that cannot be opened.
+        Warn(path, std::string("its status cannot be read: ") + std::strerror(errno));
+        return;
+    }
     if (S_ISDIR(status.st_mode))
         AddDirectory(path, status, root, encrypt);
     else if (S_ISREG(status.st_mode))

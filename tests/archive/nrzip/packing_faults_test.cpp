@@ -46,8 +46,9 @@ void CountCalls(const char*, bool, uint64_t, uint32_t, uint32_t, uint64_t, uint6
     ++*static_cast<int*>(data);
 }
 
-// A pipe would make the packer wait for a writer for ever, a socket cannot be opened: each is passed over with a
-// warning, whether or not anyone watches the progress, and whether it lies in the folder or is named itself.
+// A pipe would make the packer wait for a writer for ever, a socket cannot be opened, a link to nothing (as editors
+// leave for a lock) has no status: each is passed over with a warning, whether or not anyone watches the progress, and
+// whether it lies in the folder or is named itself.
 TEST(ArchivePacking, SpecialFilesAreSkippedWithAWarningOnEveryRoad) {
     TempDir temp;
     MakeTree(temp.Path("site"), {"a.txt=a", "sub/", "sub/b.txt=b"});
@@ -55,6 +56,7 @@ TEST(ArchivePacking, SpecialFilesAreSkippedWithAWarningOnEveryRoad) {
     BoundSocket socket(temp.Path("site/sub/socket"));
     ASSERT_TRUE(socket.bound());
     ASSERT_EQ(::symlink("/dev/null", temp.Path("site/device").c_str()), 0);
+    ASSERT_EQ(::symlink("user@host.4242:1700000000", temp.Path("site/sub/.#b.txt").c_str()), 0);
     for (bool watched : {false, true}) {
         for (const char* path : {"site", "site/pipe"}) {
             std::string label = std::string(path) + (watched ? ", watched" : ", unwatched");
@@ -75,6 +77,9 @@ TEST(ArchivePacking, SpecialFilesAreSkippedWithAWarningOnEveryRoad) {
                 EXPECT_EQ(Names(archive), "site\nsite/a.txt\nsite/sub\nsite/sub/b.txt\n") << label;
                 EXPECT_NE(warnings.find("skipped " + temp.Path("site/sub/socket")), std::string::npos) << warnings;
                 EXPECT_NE(warnings.find("skipped " + temp.Path("site/device")), std::string::npos) << warnings;
+                EXPECT_NE(warnings.find("skipped " + temp.Path("site/sub/.#b.txt") + ": its status cannot be read"),
+                          std::string::npos)
+                    << warnings;
                 EXPECT_EQ(calls, watched ? 4 : 0) << label;
             } else {
                 EXPECT_EQ(Names(archive), "") << label;
@@ -115,15 +120,19 @@ TEST(ArchivePacking, UnreadableFileIsSkippedAndReported) {
 TEST(ArchivePacking, FailedAddLeavesNoArchive) {
     TempDir temp;
     MakeTree(temp.Path("site"), {"a.txt=a", "z.txt=z"});
-    ASSERT_EQ(::symlink("gone", temp.Path("site/m-dangling").c_str()), 0);
+    // A file that opens and then fails to read, as a failing disk does: the packer's own memory from its start.
+    ASSERT_EQ(::symlink("/proc/self/mem", temp.Path("site/m-unreadable").c_str()), 0);
     std::string archive = temp.Write("out/old.zip", "the older archive");
     NRZipHandle handle = nullptr;
     ASSERT_TRUE(NRZipArchiveCreate(archive.c_str(), true, 1, 5, nullptr, 0, &handle));
     EXPECT_FALSE(NRZipAddPath(handle, temp.Path("site").c_str(), temp.Path().c_str(), false));
-    EXPECT_STREQ(NRZipGetLastErrorMessage(handle), "path does not exist");
+    const std::string failure = "cannot read (" + temp.Path("site/m-unreadable") + ")";
+    EXPECT_NE(std::string(NRZipGetLastErrorMessage(handle)).find(failure), std::string::npos)
+        << NRZipGetLastErrorMessage(handle);
     EXPECT_FALSE(NRZipArchiveFinish(handle, nullptr));
-    EXPECT_STREQ(NRZipGetLastErrorMessage(nullptr),
-                 "the archive is not complete, so it was not kept: path does not exist");
+    EXPECT_NE(std::string(NRZipGetLastErrorMessage(nullptr))
+                  .find("the archive is not complete, so it was not kept: " + failure),
+              std::string::npos);
     EXPECT_EQ(ReadWholeFile(archive), "the older archive");
     EXPECT_EQ(RunShell("ls -A " + Quote(temp.Path("out"))).text, "old.zip\n");
 
