@@ -54,21 +54,25 @@ void CheckName(const std::string& name) {
 CNRZipArchiveDecoder::CNRZipArchiveDecoder() : CNRZipError(kReading) {}
 
 // Whether `target`, read from the folder that holds `placed` (a name relative to the extraction folder), stays
-// inside the extraction folder without passing through a link that this extraction made.
+// inside the extraction folder without passing through a link that this extraction made. The folders that hold a
+// link are real ones, so it may climb from there; but ".." after a name climbs from wherever that name leads, which
+// a link that a later item makes under that name decides.
 bool CNRZipArchiveDecoder::LinkStaysInside(const std::string& placed, const std::string& target) const {
     if (target.empty() || target.front() == '/' || target.find('\0') != std::string::npos)
         return false;
     std::vector<std::string> walked = Fields(placed, kSystemSeparator);
     walked.pop_back();  // the link itself
+    bool descended = false;
     for (const std::string& field : Fields(target, kSystemSeparator)) {
         if (field.empty() || field == ".")
             continue;
         if (field == "..") {
-            if (walked.empty())
+            if (walked.empty() || descended)
                 return false;
             walked.pop_back();
             continue;
         }
+        descended = true;
         walked.push_back(field);
         if (PassesMadeLink(walked))
             return false;  // where a link leads is not known from its name
@@ -265,7 +269,7 @@ void CNRZipArchiveDecoder::ExtractLink(zip_item_info* item, const std::string& p
     }
     target.resize(got);
     if (!LinkStaysInside(placed, target)) {
-        Warn(path, "it is a symbolic link to " + target + ", which is outside the folder extracted to");
+        Warn(path, "it is a symbolic link to " + target + ", which may lead outside the folder extracted to");
         return;
     }
     fs::create_parents(path);

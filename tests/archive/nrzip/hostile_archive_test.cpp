@@ -157,6 +157,9 @@ TEST(ArchiveHostile, SymbolicLinksStayInsideTheTarget) {
               "with zipfile.ZipFile('into.zip', 'w') as z:\n"
               "    link(z, 'here', '.')\n"
               "    z.writestr('here/x.txt', 'x')\n"
+              "with zipfile.ZipFile('later.zip', 'w') as z:\n"
+              "    link(z, 'early', 'next/../escaped')\n"
+              "    link(z, 'next', '.')\n"
               "with zipfile.ZipFile('backslash.zip', 'w') as z:\n"
               "    z.writestr('a\\\\b/', '')\n"
               "    link(z, 'over', 'a\\\\b/../../escaped')\n"
@@ -171,6 +174,12 @@ TEST(ArchiveHostile, SymbolicLinksStayInsideTheTarget) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.text.find("zip item name leads through a link that the archive made"), std::string::npos)
         << result.text;
+    // Nor is a link that an earlier link's ".." climbs from: "next" is made a link to the top after "early".
+    std::string later = temp.Path("later/target");
+    result = RunShell(Tool("extract " + Quote(temp.Path("later.zip")) + " " + Quote(later)));
+    EXPECT_EQ(result.status, 0) << result.text;
+    EXPECT_FALSE(Exists(later + "/early"));
+    EXPECT_NE(result.text.find("skipped " + later + "/early"), std::string::npos) << result.text;
 
     // A Unix name may hold a backslash, which this system takes for a character of the name: "a\\b" is one folder,
     // and two ".." from inside it leave the target.
