@@ -221,7 +221,7 @@ Failure RenderPictures(VexoRenderOptions& options, int threads) {
     if (options.fOutputPath.IsEmpty() || options.fStartFrame != options.fEndFrame)
         return RunJob(options, threads);
     // A single picture is drawn under its frame's number, as every picture is, but in a folder of its own beside the
-    // file asked for, so that a numbered file of that name already there is left alone; then it takes the name.
+    // file asked for, so that a numbered file of that name already there is left alone; then it becomes the file.
     const QK_Path wanted = options.fOutputPath;
     const QK_Path parent = wanted.Parent();
     std::string folder = std::string(parent.IsEmpty() ? "." : parent.Buffer()) + "/.render_document-XXXXXX";
@@ -242,8 +242,11 @@ Failure RenderPictures(VexoRenderOptions& options, int threads) {
         return failure;
     const QK_String number =
         (options.fExportFormat.IsEqual("Image|PSD") ? "" : "_") + FrameFileNumber(options, options.fStartFrame);
-    const bool renamed = std::rename(InsertBeforeExtension(drawn, number), wanted) == 0;
-    return renamed ? Failure() : WriteFailureText(wanted);
+    // Written over, not renamed over, so that a link there is followed and a file there keeps its permissions.
+    std::string contents;
+    const bool moved =
+        ReadFileContents(InsertBeforeExtension(drawn, number), &contents) && ReplaceFileContents(wanted, contents);
+    return moved ? Failure() : WriteFailureText(wanted);
 }
 
 Failure Render(VexoDoc& doc, const Request& request) {

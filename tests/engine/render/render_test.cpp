@@ -813,7 +813,7 @@ TEST(RenderDocumentTool, WrapsAPictureSavesItAndRendersThat) {
     EXPECT_THAT(refused.output, HasSubstr("cut short"));
 }
 
-// A single picture is drawn under its frame's number and then takes the name asked for: a file of the user's that
+// A single picture is drawn under its frame's number and then becomes the file asked for: a file of the user's that
 // has that numbered name already stays as it was, and nothing is left beside the picture.
 TEST(RenderDocumentTool, ASinglePictureLeavesANumberedFileOfItsNameAlone) {
     const TempDir folder;
@@ -834,6 +834,19 @@ TEST(RenderDocumentTool, ASinglePictureLeavesANumberedFileOfItsNameAlone) {
     std::vector<std::string> expected = {"red.png", "a.plix", "one.png", numbered};
     std::ranges::sort(expected);
     EXPECT_EQ(FilesIn(folder), expected);
+
+    // Over a link, the picture is written into the file that it names; over a file, the file keeps its permissions.
+    namespace fs = std::filesystem;
+    const TempDir other;
+    const std::string linked = other.Write("linked.png", "");
+    fs::permissions(linked, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(linked, other.Path("link.png"));
+    for (const char* name : {"link.png", "linked.png"})
+        ASSERT_EQ(RunProgram({tool, folder.Path("a.plix"), other.Path(name), "--frames", "1", "1"}).status, 0) << name;
+    EXPECT_TRUE(fs::is_symlink(other.Path("link.png")));
+    EXPECT_EQ(fs::status(linked).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(RunProgram({"convert", linked, "-alpha", "off", "-format", "%[hex:p{100,50}]", "info:"}).output,
+              "FF0000");
 }
 
 // What a writer killed between linking and renaming a frame's file leaves beside it is gone once the export has
