@@ -2,6 +2,7 @@
 
 #include "base/message/qk_message.h"
 #include "base/text/app_strings.h"
+#include "base/text/number_text.h"
 #include "base/thread/main_thread.h"
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/image/qk_color_ops.h"
@@ -22,8 +23,17 @@ namespace {
 constexpr QK_Point kFirstPlace(64, 64);
 constexpr int kStandardButtonWidth = 64;
 
+/// The number that the field's text holds. Its value stops at the field's own limits, which a range may reach, and a
+/// number typed beyond them would then pass and go on showing.
 template <class Number>
-bool KeepInRange(QK_TextControl* field, Number value, Number min, Number max) {
+Number TypedNumber(QK_TextControl* field) {
+    Number number = 0;
+    NumberScanner(field->Value()).Read(&number);
+    return number;
+}
+
+template <class Number, class Bound>
+bool KeepInRange(QK_TextControl* field, Number value, Bound min, Bound max) {
     if (value >= min && value <= max)
         return true;
     field->SetValue(value < min ? min : max);
@@ -211,11 +221,12 @@ void QK_Dialog::DismissDialog() {
 }
 
 bool QK_Dialog::ValidateInt(QK_TextControl* field, int min, int max) {
-    return !field || KeepInRange(field, field->IntValue(), min, max);
+    return !field || KeepInRange(field, TypedNumber<long long>(field), min, max);
 }
 
 bool QK_Dialog::ValidateFloat(QK_TextControl* field, float min, float max) {
-    return !field || KeepInRange(field, field->FloatValue(), min, max);
+    // Compared as the float that the field gives, so that a bound such as 0.1 takes the text "0.1".
+    return !field || KeepInRange(field, static_cast<float>(TypedNumber<double>(field)), min, max);
 }
 
 void QK_Dialog::InitBackground() {

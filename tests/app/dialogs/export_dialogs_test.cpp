@@ -221,6 +221,22 @@ TEST_F(ExportDialogs, TheMovieRangeIsRememberedForItsDocumentAndAnExportToTheEnd
     AnimDlog::fSavedDoc = nullptr;
 }
 
+TEST_F(ExportDialogs, AFrameTypedBeyondTheLastIsPutRightInItsFieldBeforeTheExport) {
+    AnimDlog::fSavedDoc = nullptr;
+    VexoRenderOptions options;
+    auto* dialog = new AnimDlog(fDoc.get(), &options, nullptr);
+    Show(dialog, "export_movie_dialog");
+    // The start field has the focus and its text is selected, as the dialog opens.
+    TypeText(dialog->DialogWnd(), "3000000");
+    Press(dialog, MSG_OK);
+    ASSERT_FALSE(QK_Wnd::AllWindows().empty()) << "the dialog stays open";
+    EXPECT_STREQ(dialog->StartField()->Value(), "1000000");
+    EXPECT_STREQ(dialog->EndField()->Value(), "1000000");
+    dialog->DismissDialog();
+    Settle();
+    AnimDlog::fSavedDoc = nullptr;
+}
+
 TEST(FrameFileNames, TheNumberGoesBeforeTheExtensionOfTheFileNameOnly) {
     for (const auto& [path, numbered] : {std::pair{"/a/Story.png", "/a/Story_00001.png"},
                                          {"/a/my.folder/Story", "/a/my.folder/Story_00001"},

@@ -56,7 +56,7 @@ protected:
     /// Exports the story through the menu item and its dialog, made so long that the export is still running when the
     /// test is done with it. The file dialog is given a movie's file, or the folder for pictures.
     WeakPtr<AnimWnd> StartLongExport(const char* format, const QK_Path& chosen) {
-        constexpr int kFrames = 1000000;
+        constexpr int kFrames = 999000;  // The story then ends before the last frame that the dialog takes.
         PlixUtils::SetPageDuration(PlixUtils::CurrentPage(Doc()), kFrames);
         PlixUtils::UpdateDocumentDuration(Doc());
         Doc()->SetClean();
