@@ -105,7 +105,7 @@ std::optional<Request> ParseArguments(int count, char** arguments) {
         const QK_String option = take();
         const QK_String value = take();
         if (option == "--size") {
-            request.fSize = ParsePair(value.LeftTo('x').View(), value.RightAfter('x').View(), 1);
+            request.fSize = ParsePair(value.LeftTo('x').View(), value.RightAfterFirst('x').View(), 1);
             valid = request.fSize.has_value();
         } else if (option == "--frames") {
             request.fFrames = ParsePair(value.View(), take().View(), 0);

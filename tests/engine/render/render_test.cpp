@@ -813,6 +813,27 @@ TEST(RenderDocumentTool, WrapsAPictureSavesItAndRendersThat) {
     EXPECT_THAT(refused.output, HasSubstr("cut short"));
 }
 
+// An argument that does not read as its option asks is refused with the usage, and nothing is written.
+TEST(RenderDocumentTool, RefusesAnArgumentThatDoesNotReadWhole) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    ASSERT_NO_FATAL_FAILURE(WrapRedPicture(folder));
+    const std::vector<std::vector<std::string>> kCases = {
+        {"--size", "10x20x30"},  {"--size", "0x10"},     {"--size", "10x"},  {"--frames", "5", "3"},
+        {"--frames", "-1", "2"}, {"--frames", "1"},      {"--threads", "0"}, {"--renderer", "other"},
+        {"--colours", "2"},      {"--frames", "a", "b"},
+    };
+    for (const std::vector<std::string>& options : kCases) {
+        std::vector<std::string> arguments = {
+            "sh", "-c", "\"$@\" 2>&1 >/dev/null", "sh", tool, folder.Path("a.plix"), folder.Path("b.png")};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const ProgramResult result = RunProgram(arguments);
+        EXPECT_EQ(result.status, 1) << options[0] << " " << options[1];
+        EXPECT_THAT(result.output, testing::StartsWith("usage:")) << options[0] << " " << options[1];
+    }
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"a.plix", "red.png"}));
+}
+
 // A single picture is drawn under its frame's number and then becomes the file asked for: a file of the user's that
 // has that numbered name already stays as it was, and nothing is left beside the picture.
 TEST(RenderDocumentTool, ASinglePictureLeavesANumberedFileOfItsNameAlone) {
