@@ -122,6 +122,28 @@ public:
     /// As SkipWord, for text that begins at the cursor, its white space included, such as the rest of a record that
     /// nearly every object holds: a reader that knows what reading `text` gives need not read it value by value.
     [[gnu::always_inline]] bool SkipText(std::string_view text) { return SkipTextAt(fCursor, text); }
+    /// As SkipWord for each of `words` in turn and then SkipText for `text`, all or nothing: where one of them is not
+    /// there, nothing moves and the result is false. For the head of a block that nearly every object begins with.
+    /// As SkipWord for a text of at least 16 bytes that the caller chooses by the white space before it:
+    /// `textAfter(bytes)` gives the text expected after that many bytes of white space, or an empty one for none.
+    template <class TextAfter>
+    [[gnu::always_inline]] bool SkipTextAfterSpace(TextAfter textAfter) {
+        const char* at = SkipAsciiSpace(fCursor, fWindowEnd);
+        const std::string_view text = textAfter(at - fCursor);
+        if (text.size() < kLongText || fWindowEnd - at <= std::ssize(text) || !EqualLongText(at, text) ||
+            !IsAsciiSpace(at[text.size()]))
+            return false;
+        fCursor = at + text.size();
+        return true;
+    }
+    template <class... Words>
+    [[gnu::always_inline]] bool SkipWordsAndText(std::string_view text, Words... words) {
+        const char* at = fCursor;
+        if (!((at = PastTextAt(SkipAsciiSpace(at, fWindowEnd), words)) && ...) || !(at = PastTextAt(at, text)))
+            return false;
+        fCursor = at;
+        return true;
+    }
     bool Read(QK_String* word);
     bool Read(int bufferSize, char* buffer) { return ReadString(bufferSize, buffer); }
     bool Read(char* byte) { return ReadChar(byte); }
@@ -268,8 +290,16 @@ private:
 
     /// Moves the cursor past `text` where the window holds it at `at`, followed by white space.
     [[gnu::always_inline]] bool SkipTextAt(const char* at, std::string_view text) {
-        if (fWindowEnd - at <= std::ssize(text))
+        const char* past = PastTextAt(at, text);
+        if (!past)
             return false;
+        fCursor = past;
+        return true;
+    }
+    /// The end of `text` where the window holds it at `at`, followed by white space; otherwise null.
+    [[gnu::always_inline]] const char* PastTextAt(const char* at, std::string_view text) const {
+        if (fWindowEnd - at <= std::ssize(text))
+            return nullptr;
         // Eight bytes at a time, and then the rest one by one: a literal unrolls both into a few comparisons.
         size_t index = 0;
         for (; text.size() - index >= sizeof(std::uint64_t); index += sizeof(std::uint64_t)) {
@@ -278,18 +308,36 @@ private:
             std::memcpy(&here, at + index, sizeof here);
             std::memcpy(&wanted, text.data() + index, sizeof wanted);
             if (here != wanted)
-                return false;
+                return nullptr;
         }
         for (; index < text.size(); ++index) {
             if (at[index] != text[index])
+                return nullptr;
+        }
+        return IsAsciiSpace(at[text.size()]) ? at + text.size() : nullptr;
+    }
+    static constexpr size_t kLongText = 16;
+    /// Whether the bytes at `at` are `text`, which has at least kLongText bytes: sixteen at a time, the last sixteen
+    /// overlapping those before them.
+    [[gnu::always_inline]] static bool EqualLongText(const char* at, std::string_view text) {
+#ifdef __SSE2__
+        const auto equalBlock = [&](size_t index) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + index));
+            const __m128i wanted = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + index));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(here, wanted)) == 0xFFFF;
+        };
+        for (size_t index = 0; index + kLongText < text.size(); index += kLongText) {
+            if (!equalBlock(index))
                 return false;
         }
-        if (!IsAsciiSpace(at[text.size()]))
-            return false;
-        fCursor = at + text.size();
-        return true;
+        return equalBlock(text.size() - kLongText);
+#else
+        return std::memcmp(at, text.data(), text.size()) == 0;
+#endif
     }
-    int PeekByte() { return fCursor != fWindowEnd || Refill() ? static_cast<unsigned char>(*fCursor) : -1; }
+    int PeekByte() {
+        return fCursor != fWindowEnd || Refill() ? static_cast<unsigned char>(*fCursor) : -1;
+    }
     template <class Accept>
     bool TakeWhile(Accept accept, int maxLength);
     /// The general form of a number, which may straddle two windows. Nearly every number of a document is read by a

@@ -276,11 +276,16 @@ private:
     bool ReadEntries(QK_IoStream* stream, int depth);
     /// As ReadEntries, the usual form first.
     bool ReadUsualEntries(QK_IoStream* stream, int depth);
-    bool ReadKeys(QK_IoStream* stream);
+    /// With `usualHead`, the block's words up to its first key's value have been passed over, and that key's record
+    /// is `*usualHead`.
+    bool ReadKeys(QK_IoStream* stream, const InterpSetting* usualHead);
     /// As `stream->Read(frame)`.
     static bool ReadKeyFrame(QK_IoStream* stream, int* frame);
     /// Stores a key that ReadKeys has read, converting a cycle from the form of old files.
-    void KeepReadKey(int id, bool onlyKey, KeyTiming key, bool oldCycleForm);
+    /// With `usualHead`, the key is {0, *usualHead}.
+    void KeepReadKey(int id, bool onlyKey, KeyTiming key, bool oldCycleForm, const InterpSetting* usualHead);
+    /// KeyRecordPool::Find for the key of a usual head.
+    static KeyRecordPool::Index PooledUsualKey(const KeyTiming& key, const InterpSetting* usualHead);
     bool ReadPoses(QK_IoStream* stream, int depth);
     void WriteKeys(QK_IoStream* stream);
     void WritePoses(QK_IoStream* stream);

@@ -54,21 +54,21 @@ void AnimChannel::ChangeKeyCount(int count) {
     }
 }
 
-bool AnimChannel::ReadKeys(QK_IoStream* stream) {
-    int count = 0;
-    if (!stream->ReadCount(&count))
+bool AnimChannel::ReadKeys(QK_IoStream* stream, const InterpSetting* usualHead) {
+    int count = 1;  // What the usual head holds.
+    if (!usualHead && !stream->ReadCount(&count))
         return FailRead(stream);
     ResizeKeys(std::min(count, 1));
 
     for (int id = 0; id < count; ++id) {
         ResizeKeys(id + 1);
-        // Read aside, for KeepReadKey, which spares a channel of one key a store.
-        KeyTiming key = {0, InterpSetting()};
-        if (!ReadKeyFrame(stream, &key.fWhen) || !key.fInterp.Load(stream, Kind().fBezierDimensions) ||
+        // Read aside, for KeepReadKey, which spares a channel of one key a store. The usual head holds a frame 0.
+        KeyTiming key = {0, usualHead ? *usualHead : InterpSetting()};
+        if (!(usualHead || (ReadKeyFrame(stream, &key.fWhen) && key.fInterp.Load(stream, Kind().fBezierDimensions))) ||
             !ReadValue(id, stream))
             return FailRead(stream);
         const bool oldCycleForm = stream->Version() < kVersionCycleStart;
-        KeepReadKey(id, count == 1, std::move(key), oldCycleForm);
+        KeepReadKey(id, count == 1, std::move(key), oldCycleForm, usualHead);
     }
     return true;
 }
@@ -95,7 +95,7 @@ bool AnimChannel::ReadEntries(QK_IoStream* stream, int depth) {
         if (word == "]")
             return true;
         if (word == "keys") {
-            if (!ReadKeys(stream))
+            if (!ReadKeys(stream, nullptr))
                 return false;
         } else if (word == "actions") {
             if (!ReadPoses(stream, depth))
@@ -109,12 +109,14 @@ bool AnimChannel::ReadEntries(QK_IoStream* stream, int depth) {
     return (stream->AtEOF() && mayEndWithFile) || FailRead(stream);
 }
 
-// Nearly every block is "[ keys N ... ]", whose words are passed over where they lie. Anything else is read word by
-// word, from where this stopped, which is what the loop of ReadEntries would have read there too.
+// Nearly every block is "[ keys N ... ]", whose words are passed over where they lie, and nearly every one of those
+// "[ keys 1 0 RECORD VALUE ]", whose head up to the value is passed over at once. Anything else is read word by word,
+// from where this stopped, which is what the loop of ReadEntries would have read there too.
 bool AnimChannel::ReadUsualEntries(QK_IoStream* stream, int depth) {
-    if (!stream->SkipWord("[") || !stream->SkipWord("keys"))
+    const InterpSetting* usualHead = InterpSetting::SkipUsualKeyHead(stream);
+    if (!usualHead && (!stream->SkipWord("[") || !stream->SkipWord("keys")))
         return ReadEntries(stream, depth);
-    return ReadKeys(stream) && (stream->SkipWord("]") || ReadEntries(stream, depth));
+    return ReadKeys(stream, usualHead) && (stream->SkipWord("]") || ReadEntries(stream, depth));
 }
 
 bool AnimChannel::ReadBlock(QK_IoStream* stream, int depth) {
@@ -225,16 +227,29 @@ void AnimChannel::ExportHTML5(QK_IoStream* stream, QK_Message&) const {
 }
 
 // After the read sites of this file, so that the lines that their errors name stay where they were.
-void AnimChannel::KeepReadKey(int id, bool onlyKey, KeyTiming key, bool oldCycleForm) {
+void AnimChannel::KeepReadKey(int id, bool onlyKey, KeyTiming key, bool oldCycleForm, const InterpSetting* usualHead) {
     if (oldCycleForm && key.fInterp.interpMode == INTERP_CYCLE)
         ConvertOldCycle(key.fInterp);
     // Most channels have one key with a record that the pool holds, and then need no store.
-    const KeyRecordPool::Index pooled =
-        onlyKey && !HasOwnRecords() ? KeyRecordPool::Find(key) : KeyRecordPool::kNotPooled;
+    const KeyRecordPool::Index pooled = !onlyKey || HasOwnRecords() ? KeyRecordPool::kNotPooled
+                                        : usualHead                 ? PooledUsualKey(key, usualHead)
+                                                                    : KeyRecordPool::Find(key);
     if (pooled != KeyRecordPool::kNotPooled)
         fFirstRecord = pooled;
     else
         EditKey(id) = std::move(key);
+}
+
+// The key of a usual head is the same one again and again: its entry, once found, is the answer for good, as entries
+// never go and never equal each other.
+KeyRecordPool::Index AnimChannel::PooledUsualKey(const KeyTiming& key, const InterpSetting* usualHead) {
+    thread_local const InterpSetting* lastHead = nullptr;
+    thread_local KeyRecordPool::Index lastEntry = KeyRecordPool::kNotPooled;
+    if (usualHead == lastHead)
+        return lastEntry;
+    lastEntry = KeyRecordPool::Find(key);
+    lastHead = lastEntry != KeyRecordPool::kNotPooled ? usualHead : nullptr;
+    return lastEntry;
 }
 
 // Nearly every key is at frame 0, and begins a line, where a number costs most to read.

@@ -68,6 +68,10 @@ struct InterpSetting {
     void SetBezierInPercentage(int dimension, float percentage);
 
     bool Load(QK_IoStream* stream, int dimensions);
+    /// Where a channel's block begins with one key at frame 0 that holds the usual record ("[ keys 1 0" and the
+    /// record), passes over all of it and gives the record that Load would have read there, one of two that live as
+    /// long as the program; otherwise moves nothing and gives null.
+    static const InterpSetting* SkipUsualKeyHead(QK_IoStream* stream);
     /// Files leave empty actions out. So `onDisk`, a key of `channel` (may be null) is written with the index its
     /// action will have in the file, and a key that names an empty action becomes smooth.
     void Save(QK_IoStream* stream, int dimensions, const AnimChannel* channel, bool onDisk);
@@ -80,6 +84,8 @@ private:
     void TransferTail(RecordIo& io, int dimensions);
     /// Load, value by value.
     bool LoadValues(QK_IoStream* stream, int dimensions);
+    /// What reading the usual record value by value gave once.
+    static const InterpSetting& Usual();
     /// Sets the numbers that a record of the present format holds, and the flags where `withFlags`.
     void TakeNumbers(const InterpSetting& record, bool withFlags);
 
