@@ -283,7 +283,7 @@ private:
     static bool ReadKeyFrame(QK_IoStream* stream, int* frame);
     /// Stores a key that ReadKeys has read, converting a cycle from the form of old files.
     /// With `usualHead`, the key is {0, *usualHead}.
-    void KeepReadKey(int id, bool onlyKey, KeyTiming key, bool oldCycleForm, const InterpSetting* usualHead);
+    void KeepReadKey(int id, bool onlyKey, KeyTiming& key, bool oldCycleForm, const InterpSetting* usualHead);
     /// KeyRecordPool::Find for the key of a usual head.
     static KeyRecordPool::Index PooledUsualKey(const KeyTiming& key, const InterpSetting* usualHead);
     bool ReadPoses(QK_IoStream* stream, int depth);

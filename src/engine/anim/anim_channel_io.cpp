@@ -68,7 +68,7 @@ bool AnimChannel::ReadKeys(QK_IoStream* stream, const InterpSetting* usualHead) 
             !ReadValue(id, stream))
             return FailRead(stream);
         const bool oldCycleForm = stream->Version() < kVersionCycleStart;
-        KeepReadKey(id, count == 1, std::move(key), oldCycleForm, usualHead);
+        KeepReadKey(id, count == 1, key, oldCycleForm, usualHead);
     }
     return true;
 }
@@ -227,7 +227,7 @@ void AnimChannel::ExportHTML5(QK_IoStream* stream, QK_Message&) const {
 }
 
 // After the read sites of this file, so that the lines that their errors name stay where they were.
-void AnimChannel::KeepReadKey(int id, bool onlyKey, KeyTiming key, bool oldCycleForm, const InterpSetting* usualHead) {
+void AnimChannel::KeepReadKey(int id, bool onlyKey, KeyTiming& key, bool oldCycleForm, const InterpSetting* usualHead) {
     if (oldCycleForm && key.fInterp.interpMode == INTERP_CYCLE)
         ConvertOldCycle(key.fInterp);
     // Most channels have one key with a record that the pool holds, and then need no store.

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <tuple>
 
@@ -93,6 +94,44 @@ TEST(ChannelText, AnOnlyKeyKeepsItsRecord) {
     EXPECT_EQ(goesOn.value, 8);
     TextStream cut("[ keys 1 0 1 0.1 0.5 1 0 0 0");
     EXPECT_FALSE(AnimVal().Load(&cut));
+}
+
+// A block of one usual key, as the program writes it at any depth, is passed over up to its value in one comparison.
+// Whatever it holds, and wherever it stops, it must read as the same text with other white space does, word by word.
+TEST(ChannelText, TheUsualHeadReadsAsWordByWordAtEveryDepth) {
+    const auto tabs = [](int count) { return std::string(size_t(count), '\t'); };
+    const std::pair<const char*, const char*> keys[] = {
+        {"1 0.1 0.5 1 0 0 0", "8"},   {"1 0.1 0.5 1 0 0 0", "-2.5"}, {"1 0.1 0.5 1 0 0 0", "x"},
+        {"1 0.1 0.5 1 0 0 4", "8"},   {"1 0.1 0.5 1 0 0 0", ""},     {"1 0.1 0.5 1 0 0 0 0", "8"},
+        {"1 0.1 0.5 1 0 0 0 1", "8"}, {"1 0.1 0.5 1 0 0 05", "8"},
+    };
+    for (const int depth : {0, 1, 6, 15, 16}) {
+        for (const auto& [record, value] : keys) {
+            for (const Medium medium : {Medium::Disk, Medium::Memory}) {
+                const std::string text = "\n" + tabs(depth) + "[\n" + tabs(depth + 1) + "keys 1\n" + tabs(depth + 2) +
+                                         "0 " + record + " " + value + "\n" + tabs(depth) + "]\nafter\n";
+                std::string spaced = text;
+                std::replace(spaced.begin(), spaced.end(), '\t', ' ');
+                SCOPED_TRACE(text);
+                const auto read = [&](const std::string& source) {
+                    TextStream stream(source, medium);
+                    AnimVal channel = Keyed({{4, 1}, {9, 2}});
+                    const bool loaded = channel.Load(&stream);
+                    InterpSetting interp;
+                    channel.GetKeyInterp(0, interp);
+                    const char* next = stream.Read();
+                    return std::tuple(loaded, std::string(stream.ErrorMessage()), channel.CountKeys(), channel.value,
+                                      interp.interpMode, interp.tags, interp.flags, SavedText(channel, medium),
+                                      std::string(next ? next : ""));
+                };
+                EXPECT_EQ(read(text), read(spaced));
+            }
+        }
+    }
+    TextStream usual("\n\t[\n\t\tkeys 1\n\t\t\t0 1 0.1 0.5 1 0 0 0 8\n\t]\n");
+    AnimVal channel;
+    ASSERT_TRUE(channel.Load(&usual));
+    EXPECT_EQ(channel.value, 8);
 }
 
 TEST(ChannelText, OldVersionsHaveFewerFields) {
