@@ -318,19 +318,22 @@ private:
     }
     static constexpr size_t kLongText = 16;
     /// Whether the bytes at `at` are `text`, which has at least kLongText bytes: sixteen at a time, the last sixteen
-    /// overlapping those before them.
+    /// overlapping those before them. Up to three blocks are compared together, without a branch between them.
     [[gnu::always_inline]] static bool EqualLongText(const char* at, std::string_view text) {
 #ifdef __SSE2__
-        const auto equalBlock = [&](size_t index) {
-            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + index));
-            const __m128i wanted = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + index));
-            return _mm_movemask_epi8(_mm_cmpeq_epi8(here, wanted)) == 0xFFFF;
+        const auto equalBytes = [&](size_t index) {
+            return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + index)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + index)));
         };
-        for (size_t index = 0; index + kLongText < text.size(); index += kLongText) {
-            if (!equalBlock(index))
+        const size_t last = text.size() - kLongText;
+        size_t index = 0;
+        for (; last - index > 2 * kLongText; index += kLongText) {
+            if (_mm_movemask_epi8(equalBytes(index)) != 0xFFFF)
                 return false;
         }
-        return equalBlock(text.size() - kLongText);
+        const __m128i equal = _mm_and_si128(
+            _mm_and_si128(equalBytes(index), equalBytes(std::min(index + kLongText, last))), equalBytes(last));
+        return _mm_movemask_epi8(equal) == 0xFFFF;
 #else
         return std::memcmp(at, text.data(), text.size()) == 0;
 #endif
