@@ -97,8 +97,8 @@ TEST(ChannelText, AnOnlyKeyKeepsItsRecord) {
 }
 
 // A block of one usual key, as the program writes it at any depth, is passed over up to its value in one comparison.
-// Whatever it holds, and wherever it stops, it must read as the same text with other white space does, word by word.
-TEST(ChannelText, TheUsualHeadReadsAsWordByWordAtEveryDepth) {
+// Whatever it holds, and wherever it stops, it must read as the same text with other white space does, value by value.
+TEST(ChannelText, TheUsualHeadReadsAsValueByValueAtEveryDepth) {
     const auto tabs = [](int count) { return std::string(size_t(count), '\t'); };
     const std::pair<const char*, const char*> keys[] = {
         {"1 0.1 0.5 1 0 0 0", "8"},   {"1 0.1 0.5 1 0 0 0", "-2.5"}, {"1 0.1 0.5 1 0 0 0", "x"},
@@ -110,8 +110,10 @@ TEST(ChannelText, TheUsualHeadReadsAsWordByWordAtEveryDepth) {
             for (const Medium medium : {Medium::Disk, Medium::Memory}) {
                 const std::string text = "\n" + tabs(depth) + "[\n" + tabs(depth + 1) + "keys 1\n" + tabs(depth + 2) +
                                          "0 " + record + " " + value + "\n" + tabs(depth) + "]\nafter\n";
+                // Blanks for the tabs, and a second one after the frame, where nothing can be passed over at once.
                 std::string spaced = text;
                 std::replace(spaced.begin(), spaced.end(), '\t', ' ');
+                spaced.insert(spaced.find(std::string("0 ") + record) + 1, " ");
                 SCOPED_TRACE(text);
                 const auto read = [&](const std::string& source) {
                     TextStream stream(source, medium);
