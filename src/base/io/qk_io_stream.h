@@ -122,8 +122,6 @@ public:
     /// As SkipWord, for text that begins at the cursor, its white space included, such as the rest of a record that
     /// nearly every object holds: a reader that knows what reading `text` gives need not read it value by value.
     [[gnu::always_inline]] bool SkipText(std::string_view text) { return SkipTextAt(fCursor, text); }
-    /// As SkipWord for each of `words` in turn and then SkipText for `text`, all or nothing: where one of them is not
-    /// there, nothing moves and the result is false. For the head of a block that nearly every object begins with.
     /// As SkipWord for a text of at least 16 bytes that the caller chooses by the white space before it:
     /// `textAfter(bytes)` gives the text expected after that many bytes of white space, or an empty one for none.
     template <class TextAfter>
@@ -136,6 +134,8 @@ public:
         fCursor = at + text.size();
         return true;
     }
+    /// As SkipWord for each of `words` in turn and then SkipText for `text`, all or nothing: where one of them is not
+    /// there, nothing moves and the result is false. For the head of a block that nearly every object begins with.
     template <class... Words>
     [[gnu::always_inline]] bool SkipWordsAndText(std::string_view text, Words... words) {
         const char* at = fCursor;
