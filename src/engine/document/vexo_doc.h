@@ -411,6 +411,9 @@ private:
     bool ReadLayer(QK_IoStream* stream);
     void FinishLoading(QK_IoStream* stream, int selectedLayer);
     void WriteText(QK_IoStream* stream, const char* caption);
+    /// Gives every style a name that no other one has, for text that names the styles, and hands back their own.
+    std::vector<QK_String> NameStylesApart();
+    void RestoreStyleNames(const std::vector<QK_String>& names);
     QK_String EncodedThumbnail(QK_BaseImage* image);
     void SetDirtyState(bool dirty) {
         if (std::exchange(fDirty, dirty) != dirty && fDirtyListener)

@@ -55,7 +55,9 @@ int VexoDoc::Save(QK_IoStream* stream, const char* caption, bool thumbnail, QK_B
 
     const int shownFrame = fCurFrame;
     SetCurFrame(0, false);
+    const std::vector<QK_String> styleNames = NameStylesApart();
     WriteText(stream, caption);
+    RestoreStyleNames(styleNames);
     SetCurFrame(shownFrame, false);
 
     fMetadata.Remove(kDocumentThumbnailKey);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 #include <unordered_set>
 
 #include "engine/document/layer_walk.h"
@@ -77,6 +78,9 @@ void ConvertOldPointWidths(M_Mesh& mesh) {
     for (const auto& point : mesh.Points())
         convert(point.get(), VexoGlobals::LineWidth);
 }
+
+/// What a style without a name is called in a file.
+constexpr const char* kUnnamedStyle = "Style";
 
 M_Style* StyleOfLink(const VexoDoc& doc, const StyleLink& link) {
     return link.fName.IsEmpty() ? nullptr : doc.Style(link.fName.Buffer());
@@ -209,4 +213,30 @@ bool VexoDoc::IsStyleUsed(const M_Style* style, VexoLayer* layer) const {
         ForEachLink(each.VectorMesh(), [&](const StyleLink& link) { used |= link.fStyle == style; });
     });
     return used;
+}
+
+// A file names a shape's styles, and a reader finds the first style of the name: a style with no name, or with that
+// of an earlier one, would lose its shapes. The first style of each name keeps it, so other files stay as they were.
+std::vector<QK_String> VexoDoc::NameStylesApart() {
+    std::vector<QK_String> names;
+    std::unordered_set<std::string> taken;
+    std::vector<M_Style*> clashing;
+    for (const auto& style : fStyles) {
+        names.push_back(style->fName);
+        if (style->fName.IsEmpty() || !taken.insert(style->fName.Buffer()).second)
+            clashing.push_back(style.get());
+    }
+    for (M_Style* style : clashing) {
+        const QK_String base = style->fName.IsEmpty() ? QK_String(kUnnamedStyle) : style->fName;
+        QK_String name = base;
+        for (int number = 2; !taken.insert(name.Buffer()).second; ++number)
+            (name = base + " ") += number;
+        style->fName = name;
+    }
+    return names;
+}
+
+void VexoDoc::RestoreStyleNames(const std::vector<QK_String>& names) {
+    for (size_t index = 0; index < names.size() && index < fStyles.size(); ++index)
+        fStyles[index]->fName = names[index];
 }

@@ -30,6 +30,7 @@ template <class Write>
 std::string WrittenText(VexoDoc* doc, Write write) {
     QK_MemStream stream;
     OpenForCopying(stream, doc);
+    stream.SetUndoFile(true);
     write(&stream);
     return std::string(stream.Text());
 }

@@ -218,6 +218,34 @@ TEST(Document, StyleReferencesFollowRenamingAndRemoval) {
     EXPECT_STREQ(text.fInheritedStyleName, "Other");
 }
 
+// A style without a name, or with that of another, keeps its shapes in a file and through undo.
+TEST(Document, StylesOfOneNameOrNoneKeepTheirShapes) {
+    VexoDoc doc;
+    for (const char* name : {"", "Ink", "Ink", "Ink 2", ""}) {
+        NewBoxLayer(doc, name, 1, 1);
+        M_Style* style = doc.AddStyle(std::make_unique<M_Style>());
+        style->fName = name;
+        doc.Layer(doc.CountLayers() - 1)->VectorMesh()->GetShape(0)->fInheritedStyleName = style->fUUID;
+    }
+    doc.RelinkStyles();
+    const auto linked = [](const VexoDoc& owner, int index) {
+        return owner.Layer(index)->VectorMesh()->GetShape(0)->fInheritedStyle;
+    };
+    for (int index = 0; index < doc.CountLayers(); ++index)
+        doc.PrepUndo(doc.Layer(index));
+    for (int index = 0; index < doc.CountLayers(); ++index)
+        doc.Undo();
+    const auto copy = Reloaded(doc);
+    std::vector<std::string> names;
+    for (int index = 0; index < doc.CountLayers(); ++index) {
+        EXPECT_EQ(linked(doc, index), doc.Style(index)) << index;
+        EXPECT_EQ(linked(*copy, index), copy->Style(index)) << index;
+        names.push_back(copy->Style(index)->fName.Buffer());
+    }
+    EXPECT_THAT(names, ElementsAre("Style", "Ink", "Ink 3", "Ink 2", "Style 2"));
+    EXPECT_STREQ(doc.Style(2)->fName, "Ink");
+}
+
 TEST(Document, OldPointWidthsBecomeMultiplesOfTheInheritedLine) {
     VexoDoc doc;
     VexoLayer* box = NewBoxLayer(doc, "Box", 1, 1);
