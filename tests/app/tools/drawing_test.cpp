@@ -258,6 +258,35 @@ TEST_F(Drawing, AddPointShowsTheCurveClosesItAndFillsIt) {
     EXPECT_EQ(Art().GetNumPoints(), 6);
 }
 
+// A curve dropped on a point in the middle of another one joins it there and gets the line of the options; the other
+// curve keeps its own line.
+TEST_F(Drawing, AddPointDroppedOnTheMiddleOfACurveGivesTheNewCurveTheLine) {
+    Pick("QK_AddPoint");
+    const QK_Point middle = InPanel(0, 0.2f);
+    for (const QK_Point& point : {InPanel(-0.4f, 0.2f), middle, InPanel(0.4f, 0.2f)})
+        Click({fView, point});
+    const rgb_color first = Art().GetShape(0)->fMyStyle.fLineCol.GetValue(0).AsColorStruct();
+    ASSERT_NE(first, kRed);
+    SetSwatch(1, kRed);
+    Click(Options<QK_Button>()[0]);
+    Click({fView, InPanel(-0.2f, -0.3f)});
+    Click({fView, middle});
+    Settle();
+
+    M_Mesh& art = Art();
+    ASSERT_EQ(art.GetNumCurves(), 2);
+    ASSERT_EQ(art.GetNumPoints(), 4);
+    ASSERT_EQ(art.GetNumShapes(), 2);
+    for (int curve = 0; curve < 2; ++curve) {
+        const auto along = std::ranges::find_if(art.Shapes(), [&](const auto& shape) {
+            return shape->GetNumEdges() == art.GetCurve(curve)->GetNumSegments() &&
+                   std::ranges::all_of(shape->Edges(), [&](const ShapeEdge& edge) { return edge.curveID == curve; });
+        });
+        ASSERT_NE(along, art.Shapes().end()) << "curve " << curve << " has no line";
+        EXPECT_EQ((*along)->fMyStyle.fLineCol.GetValue(0).AsColorStruct(), curve == 0 ? first : kRed) << curve;
+    }
+}
+
 QK_Dialog& DialogOf(QK_Wnd& window) {
     return dynamic_cast<QK_Dialog&>(*window.Layer(window.CountLayers() - 1));
 }

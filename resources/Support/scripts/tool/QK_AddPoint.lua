@@ -74,6 +74,7 @@ function QK_AddPoint:BeginPoint(context, pt, start)
     mesh:PrepMovePoints()
     self.uuid = layer:UUID()
     self.added = added
+    self.joinedTo = from >= 0 and from or added - 1
     self.start = where
 end
 
@@ -118,12 +119,15 @@ function QK_AddPoint:OnMouseMoved(context, event)
     context.view:DrawMe()
 end
 
---- The curve that holds the point and its ID, or nil.
-local function CurveOf(mesh, id)
+--- The curve with a segment from point `a` to point `b`, and its ID, or nil. A point where curves meet is on each of
+--- them, so the segment tells which curve a new point went into.
+local function CurveBetween(mesh, a, b)
     for c = 0, mesh:CountCurves() - 1 do
         local curve = mesh:Curve(c)
-        for i = 0, curve:CountPoints() - 1 do
-            if mesh:PointID(curve:Point(i)) == id then
+        for segment = 0, curve:CountSegments() - 1 do
+            local from = mesh:PointID(curve:Point(segment))
+            local to = mesh:PointID(curve:Point((segment + 1) % curve:CountPoints()))
+            if (from == a and to == b) or (from == b and to == a) then
                 return curve, c
             end
         end
@@ -142,11 +146,9 @@ local function OnlyAlong(shape, curveID)
     return shape:CountEdges() > 0
 end
 
---- Gives the curve through the point a line in the colours and width of the options, as Freehand's strokes have:
---- the lines that it had while it was shorter give way to one along the whole curve, closed or not. The point stays
---- the one selected.
-local function OutlineCurve(context, layer, mesh, id)
-    local curve, curveID = CurveOf(mesh, id)
+--- Gives the curve a line in the colours and width of the options, as Freehand's strokes have: the lines that it had
+--- while it was shorter give way to one along the whole curve, closed or not. The point `id` stays the one selected.
+local function OutlineCurve(context, layer, mesh, curve, curveID, id)
     if curve == nil then
         return
     end
@@ -188,13 +190,14 @@ function QK_AddPoint:OnMouseUp(context, event)
             target = target - 1
         end
         mesh:Point(target).fSelected = true
-        local curve = CurveOf(mesh, target)
         self.last = {uuid = layer:UUID(), id = target}
-        if curve ~= nil and curve.fClosed then
-            self.closed = {uuid = layer:UUID(), id = target}
-        end
     end
-    OutlineCurve(context, layer, mesh, self.last.id)
+    -- The new segment runs from the point it was joined to; dropped on another curve, that curve keeps its own line.
+    local curve, curveID = CurveBetween(mesh, self.joinedTo, self.last.id)
+    if self.last.id == target and curve ~= nil and curve.fClosed then
+        self.closed = {uuid = layer:UUID(), id = target, from = self.joinedTo}
+    end
+    OutlineCurve(context, layer, mesh, curve, curveID, self.last.id)
     PV.EndDrawing(context, layer, true)
 end
 
@@ -228,8 +231,8 @@ function QK_AddPoint:FillClosedCurve(context)
     end
     local mesh = layer:Mesh()
     local curve = nil
-    if closed ~= nil and closed.id < mesh:CountPoints() then
-        curve = CurveOf(mesh, closed.id)
+    if closed ~= nil then
+        curve = CurveBetween(mesh, closed.from, closed.id)
     end
     if curve == nil or not curve.fClosed then
         return
