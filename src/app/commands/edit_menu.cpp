@@ -16,12 +16,18 @@
 
 namespace {
 
+/// A tool in the middle of a drag holds the objects of its layer, which a step would replace under it.
+bool ToolIsDragging(AppHost& host) {
+    const MainLayer* layer = host.GetMainLayer();
+    return layer && layer->IsToolDragging();
+}
+
 bool CanUndo(AppHost& host) {
-    return host.Doc() && host.Doc()->IsUndoable();
+    return host.Doc() && host.Doc()->IsUndoable() && !ToolIsDragging(host);
 }
 
 bool CanRedo(AppHost& host) {
-    return host.Doc() && host.Doc()->IsRedoable();
+    return host.Doc() && host.Doc()->IsRedoable() && !ToolIsDragging(host);
 }
 
 bool CanCopy(AppHost& host) {

@@ -113,6 +113,8 @@ public:
     void ActivateToolByName(const char* tableName);
 
     bool IsPlaying() const;
+    /// Whether a tool is in the middle of a drag in one of the edit views.
+    bool IsToolDragging() const;
     /// Made on first use. Null only while playback is stopping.
     QK_AudioMixer* SoundMixer();
     void UpdateSoundMixer();

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "app/commands/layer_clipboard.h"
 #include "app/shell/plix_wnd.h"
 #include "app/view/command_menu_bar.h"
@@ -84,6 +86,10 @@ QK_View* MainLayer::ProgressButtonBar() const {
 
 bool MainLayer::IsPlaying() const {
     return fPlayback->IsPlaying();
+}
+
+bool MainLayer::IsToolDragging() const {
+    return std::ranges::any_of(fViewports->All(), &PlixView::ToolHasMouse);
 }
 
 QK_AudioMixer* MainLayer::SoundMixer() {

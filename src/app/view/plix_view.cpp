@@ -297,6 +297,10 @@ void PlixView::InitBackground() {
     QK_View::InitBackground();
 }
 
+bool PlixView::ToolHasMouse() const {
+    return fInput->ToolHasMouse();
+}
+
 void PlixView::OnMouseDown(QK_Point where, unsigned button, unsigned modifiers, QK_Message* message) {
     fInput->OnMouseDown(where, button, modifiers, message);
 }

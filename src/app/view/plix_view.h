@@ -21,6 +21,8 @@ public:
     VexoDoc* Doc() const { return fDoc; }
     ToolScript* CurTool() const { return fTool; }
     void SetCurTool(ToolScript* tool);
+    /// A press of the current tool's that has not been let go yet.
+    bool ToolHasMouse() const;
     /// Sends the command for a PLIX_VIEW_ mode.
     void SetViewMode(int mode);
 

@@ -287,6 +287,32 @@ TEST_F(Drawing, AddPointDroppedOnTheMiddleOfACurveGivesTheNewCurveTheLine) {
     }
 }
 
+// Undo waits for the end of a drag: the tool holds the points it moves, which a step would replace under it.
+TEST_F(Drawing, UndoInTheMiddleOfADragWaitsForTheRelease) {
+    Pick("QK_AddPoint");
+    for (const QK_Point& point : {InPanel(-0.4f, 0.2f), InPanel(0, 0.2f)})
+        Click({fView, point});
+    const std::vector<QK_Vector2> before = {Art().GetPoint(0)->fPos, Art().GetPoint(1)->fPos};
+    const QK_Point press = InPanel(0.3f, -0.2f);
+    MoveMouse({fView, press});
+    PressMouse({fView, press}, BUTTON_LEFT);
+    MoveMouse({fView, press + QK_Point(10, 10)});
+    PressKey(&Window(), 'z', MODIFIER_COMMAND);
+    Settle();
+    MoveMouse({fView, press + QK_Point(30, 20)});
+    ReleaseMouse({fView, press + QK_Point(30, 20)}, BUTTON_LEFT);
+    Settle();
+
+    ASSERT_EQ(Art().GetNumPoints(), 3);
+    EXPECT_EQ(Art().GetPoint(0)->fPos, before[0]);
+    EXPECT_EQ(Art().GetPoint(1)->fPos, before[1]);
+    // After the release the step is there to undo, and takes the new point away.
+    PressKey(&Window(), 'z', MODIFIER_COMMAND);
+    Settle();
+    ASSERT_EQ(Art().GetNumPoints(), 2);
+    EXPECT_LT((Art().GetPoint(1)->fPos - before[1]).Mag(), 1e-5f) << "as the undo step's text holds it";
+}
+
 QK_Dialog& DialogOf(QK_Wnd& window) {
     return dynamic_cast<QK_Dialog&>(*window.Layer(window.CountLayers() - 1));
 }
