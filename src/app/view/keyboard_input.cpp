@@ -116,7 +116,10 @@ bool KeyboardInput::SpecialKey(int key, unsigned modifiers, int rawKey) {
         case KEY_DELETE:
         case KEY_BACKSPACE:
             // Floating panels pass on the keys that they have no use for, and these must not delete a layer. The
-            // points or shapes that the tool has picked go first; only without them does the layer go.
+            // points or shapes that the tool has picked go first; only without them does the layer go. A tool in the
+            // middle of a drag holds what it picked, so the key waits for the release.
+            if (fLayer.IsToolDragging())
+                return true;
             if (fLayer.Window() && fLayer.Window()->HasFocus() && !fLayer.Tool().DeleteSelection())
                 fLayer.SendMessage(Msg::Clear);
             return true;

@@ -287,8 +287,9 @@ TEST_F(Drawing, AddPointDroppedOnTheMiddleOfACurveGivesTheNewCurveTheLine) {
     }
 }
 
-// Undo waits for the end of a drag: the tool holds the points it moves, which a step would replace under it.
-TEST_F(Drawing, UndoInTheMiddleOfADragWaitsForTheRelease) {
+// Undo and Delete wait for the end of a drag: the tool holds the points it moves, which they would replace or take
+// away under it.
+TEST_F(Drawing, UndoAndDeleteInTheMiddleOfADragWaitForTheRelease) {
     Pick("QK_AddPoint");
     for (const QK_Point& point : {InPanel(-0.4f, 0.2f), InPanel(0, 0.2f)})
         Click({fView, point});
@@ -298,6 +299,7 @@ TEST_F(Drawing, UndoInTheMiddleOfADragWaitsForTheRelease) {
     PressMouse({fView, press}, BUTTON_LEFT);
     MoveMouse({fView, press + QK_Point(10, 10)});
     PressKey(&Window(), 'z', MODIFIER_COMMAND);
+    PressKey(&Window(), KEY_DELETE);
     Settle();
     MoveMouse({fView, press + QK_Point(30, 20)});
     ReleaseMouse({fView, press + QK_Point(30, 20)}, BUTTON_LEFT);
