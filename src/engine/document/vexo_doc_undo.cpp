@@ -7,6 +7,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/io/file_version.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/mesh/mesh_format.h"
 #include "engine/story/plix_utils.h"
 #include "engine/style/m_style.h"
 #include "media/image/qk_image_cache.h"
@@ -30,7 +31,7 @@ template <class Write>
 std::string WrittenText(VexoDoc* doc, Write write) {
     QK_MemStream stream;
     OpenForCopying(stream, doc);
-    stream.SetUndoFile(true);
+    stream.SetContext(&kStylesKeepTheirUUIDs);
     write(&stream);
     return std::string(stream.Text());
 }

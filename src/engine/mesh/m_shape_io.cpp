@@ -10,8 +10,7 @@
 namespace {
 
 void SaveStyleLink(QK_IoStream* stream, const M_Style* style, const QK_String& unresolvedName) {
-    // An undo step goes back into the document it came from, whose styles keep their UUIDs, names shared or not.
-    const bool byUUID = stream->Version() >= kVersionLinksByUUID || stream->IsUndoFile();
+    const bool byUUID = stream->Version() >= kVersionLinksByUUID || stream->Context<StylesKeepTheirUUIDs>();
     stream->Indent();
     stream->WriteQuoteString(!style ? unresolvedName : byUUID ? style->fUUID : style->fName);
     stream->Newline();

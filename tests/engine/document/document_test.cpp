@@ -218,7 +218,7 @@ TEST(Document, StyleReferencesFollowRenamingAndRemoval) {
     EXPECT_STREQ(text.fInheritedStyleName, "Other");
 }
 
-// A style without a name, or with that of another, keeps its shapes in a file and through undo.
+// A style without a name, or with that of another, keeps its shapes in a file, through undo and in a copy of a layer.
 TEST(Document, StylesOfOneNameOrNoneKeepTheirShapes) {
     VexoDoc doc;
     for (const char* name : {"", "Ink", "Ink", "Ink 2", ""}) {
@@ -244,6 +244,10 @@ TEST(Document, StylesOfOneNameOrNoneKeepTheirShapes) {
     }
     EXPECT_THAT(names, ElementsAre("Style", "Ink", "Ink 3", "Ink 2", "Style 2"));
     EXPECT_STREQ(doc.Style(2)->fName, "Ink");
+    for (const int index : {4, 2}) {
+        VexoLayer* copy = doc.DuplicateLayer(doc.Layer(index), false);
+        EXPECT_EQ(copy->VectorMesh()->GetShape(0)->fInheritedStyle, doc.Style(index)) << index;
+    }
 }
 
 TEST(Document, OldPointWidthsBecomeMultiplesOfTheInheritedLine) {

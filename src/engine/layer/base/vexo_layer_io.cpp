@@ -12,6 +12,7 @@
 #include "engine/layer/base/layer_channel_table.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/mesh/mesh_format.h"
 #include "engine/vexo_globals.h"
 
 namespace {
@@ -315,6 +316,7 @@ void VexoLayer::FollowWithinCopy(VexoLayer& source, VexoLayer& copy) {
 std::unique_ptr<VexoLayer> VexoLayer::DuplicateLayer() {
     QK_MemStream stream;
     OpenForCopying(stream, fDoc);
+    stream.SetContext(&kStylesKeepTheirUUIDs);
     Save(&stream);
     stream.Rewind();
 
