@@ -3,6 +3,7 @@
 #include "base/io/qk_io_stream.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/io/type_tag.h"
+#include "engine/layer/bone/bone_bodies.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/layer/switch/switch_layer.h"
 #include "engine/layer/text/text_layer.h"
@@ -54,18 +55,29 @@ bool IsLeftOut(VexoLayer& layer) {
     return type == LT_3D || type == LT_PARTICLE || (type == LT_IMAGE && layer.IsVideoType());
 }
 
-/// Lets bones bake their locks and dynamics by stepping through their layer's frames.
+/// Lets bones bake their locks, dynamics and physics by stepping through their layer's frames. A simulation is
+/// stepped by the group that holds its world, so a layer whose bones it moves is stepped with the whole document.
 class LayerTimeline : public SkeletonTimeline {
 public:
-    explicit LayerTimeline(VexoLayer& layer) : fLayer(layer) {}
+    explicit LayerTimeline(VexoLayer& layer)
+        : fLayer(layer), fSimulated(layer.Doc() && !layer.fPhysicsOptions.fStaticBody && layer.IsPhysicsInEffect(-1)) {}
 
     int CurDocFrame() const override { return fLayer.CurDocFrame(); }
-    void SetDocFrame(int docFrame) override { fLayer.SetCurFrame(docFrame); }
+    void SetDocFrame(int docFrame) override {
+        if (fSimulated)
+            return fLayer.Doc()->SetCurFrame(docFrame, false);
+        fLayer.SetCurFrame(docFrame);
+    }
     int DocToLayerFrame(int docFrame) const override { return fLayer.DocToLayerFrame(docFrame); }
     int AnimDuration() const override { return fLayer.AnimDuration(); }
+    int EndFrame() const override { return fLayer.Doc() ? fLayer.Doc()->EndFrame() : fLayer.AnimDuration(); }
+    bool SimulatesBone(const M_Bone& bone) const override {
+        return fSimulated && BodyRadius(bone, fLayer.Skeleton()->fBindingMode) >= kLeastBodyRadius;
+    }
 
 private:
     VexoLayer& fLayer;
+    bool fSimulated;
 };
 
 }  // namespace

@@ -67,9 +67,10 @@ public:
     void Save(QK_IoStream* stream);
     bool Load(VexoDocReader&, int /*idOffset*/) { return true; }
     void Save(VexoDocWriter& writer) const;
-    /// With `angle` and `scale` as those channels, which the skeleton bakes where the web player would turn or
-    /// stretch the bone otherwise.
-    void ExportHTML5(QK_IoStream* stream, QK_Message& options, const AnimVal& angle, const AnimVal& scale) const;
+    /// With `pos`, `angle` and `scale` as those channels, which the skeleton bakes where the web player would move,
+    /// turn or stretch the bone otherwise.
+    void ExportHTML5(QK_IoStream* stream, QK_Message& options, const AnimVec2& pos, const AnimVal& angle,
+                     const AnimVal& scale) const;
 
     bool fSelected = false;
     bool fHidden = false;

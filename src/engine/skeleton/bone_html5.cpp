@@ -24,29 +24,34 @@ bool IsTurnedByLockOrTarget(const M_Bone& bone) {
     return true;
 }
 
-/// What stepping through a lock changes in a bone: it keys the angle, and makes steps of the pinned place's keys.
+/// What stepping through a lock changes in a bone: it keys the angle, and makes steps of the pinned place's keys. A
+/// simulation keys the place and the angle.
 struct SavedChannels {
     explicit SavedChannels(M_Bone& bone)
         : fBone(bone),
+          fPos(bone.fAnimPos),
           fAngle(bone.fAnimAngle),
           fParentTarget(bone.fIKParentTarget),
           fGlobalAngle(bone.fIKGlobalAngle) {}
 
     void Restore() const {
+        fBone.fAnimPos = fPos;
         fBone.fAnimAngle = fAngle;
         fBone.fIKParentTarget = fParentTarget;
         fBone.fIKGlobalAngle = fGlobalAngle;
     }
 
     M_Bone& fBone;
+    AnimVec2 fPos;
     AnimVal fAngle;
     AnimVec2 fParentTarget;
     AnimVal fGlobalAngle;
 };
 
 /// Whether the player would turn the bone otherwise than the program does.
-bool NeedsBaking(const M_Bone& bone) {
-    return IsTurnedByLockOrTarget(bone) || IsEverOn(bone.fBoneDynamics) || bone.fFixedAngle;
+bool NeedsBaking(const M_Bone& bone, const SkeletonTimeline& timeline) {
+    return IsTurnedByLockOrTarget(bone) || IsEverOn(bone.fBoneDynamics) || bone.fFixedAngle ||
+           timeline.SimulatesBone(bone);
 }
 
 }  // namespace
@@ -55,12 +60,18 @@ std::vector<M_Skeleton::BakedBone> M_Skeleton::BakedBones(const QK_Message& opti
     std::vector<BakedBone> baked(static_cast<size_t>(GetNumBones()));
     SkeletonTimeline* timeline = SkeletonTimeline::FromOptions(options);
     bool any = false;
+    bool movesOn = false;  // after the layer's last key, as springs and simulations do
     for (auto [id, bone] : Bones()) {
-        if (!timeline || !NeedsBaking(bone))
+        if (!timeline || !NeedsBaking(bone, *timeline))
             continue;
+        movesOn |= IsEverOn(bone.fBoneDynamics) || timeline->SimulatesBone(bone);
         BakedBone& channels = baked[size_t(id)];
         channels.fAngle = bone.fAnimAngle;
         channels.fAngle->SetActivePose(nullptr);
+        if (timeline->SimulatesBone(bone)) {
+            channels.fPos = bone.fAnimPos;
+            channels.fPos->SetActivePose(nullptr);
+        }
         // Inverse kinematics may stretch it.
         if (bone.fMaxAutoScaling > IKChain::kLeastStretch) {
             channels.fScale = bone.fAnimScale;
@@ -75,7 +86,7 @@ std::vector<M_Skeleton::BakedBone> M_Skeleton::BakedBones(const QK_Message& opti
     for (auto [id, bone] : Bones())
         saved.emplace_back(bone);
     const int startFrame = timeline->CurDocFrame();
-    const int duration = timeline->AnimDuration();
+    const int duration = movesOn ? std::max(timeline->AnimDuration(), timeline->EndFrame()) : timeline->AnimDuration();
     timeline->SetDocFrame(0);
     for (int frame = 1; frame <= duration; ++frame) {
         timeline->SetDocFrame(frame);
@@ -87,6 +98,8 @@ std::vector<M_Skeleton::BakedBone> M_Skeleton::BakedBones(const QK_Message& opti
         const bool keyed = frame % 2 == 1 || frame == duration;
         for (auto [id, bone] : Bones()) {
             BakedBone& channels = baked[size_t(id)];
+            if (channels.fPos && (keyed || channels.fPos->HasKey(layerFrame)))
+                channels.fPos->SetValue(layerFrame, bone.fPos);
             if (channels.fAngle && (keyed || channels.fAngle->HasKey(layerFrame)))
                 channels.fAngle->SetValue(layerFrame, bone.fAngle);
             if (channels.fScale && (keyed || channels.fScale->HasKey(layerFrame)))
@@ -99,7 +112,8 @@ std::vector<M_Skeleton::BakedBone> M_Skeleton::BakedBones(const QK_Message& opti
     return baked;
 }
 
-void M_Bone::ExportHTML5(QK_IoStream* stream, QK_Message& options, const AnimVal& angle, const AnimVal& scale) const {
+void M_Bone::ExportHTML5(QK_IoStream* stream, QK_Message& options, const AnimVec2& pos, const AnimVal& angle,
+                         const AnimVal& scale) const {
     stream->Write('{');
     stream->JSONWrite(kTypeTagKey, "M_Bone", true);
     stream->JSONWrite("parent", fSkeleton ? fSkeleton->ParentOf(fSkeleton->GetBoneID(this)) : fParent, true);
@@ -123,7 +137,7 @@ void M_Bone::ExportHTML5(QK_IoStream* stream, QK_Message& options, const AnimVal
         channel.ExportHTML5(stream, options);
         stream->Write(ending);
     };
-    exportChannel("animPos", fAnimPos, ",\\\n");
+    exportChannel("animPos", pos, ",\\\n");
     exportChannel("animAngle", angle, ",\\\n");
     exportChannel("animScale", scale, "\\\n}");
 }

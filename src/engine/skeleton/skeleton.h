@@ -121,16 +121,17 @@ public:
     void Save(QK_IoStream* stream);
     bool Load(VexoDocReader&) { return true; }
     void Save(VexoDocWriter& writer);
-    /// The web player has no locks, targets, dynamics or fixed angles, so their effect is baked into the angles of the
-    /// bones that they turn: see SkeletonTimeline.
+    /// The web player has no locks, targets, dynamics, fixed angles or physics, so their effect is baked into the
+    /// angles of the bones that they turn, and the places of those that a simulation moves: see SkeletonTimeline.
     void ExportHTML5(QK_IoStream* stream, QK_Message& options);
 
     int fBindingMode = FLEXI_BINDING;
 
 private:
-    /// A bone's angle and scale channels with the values that it really takes keyed at every other frame, where the
-    /// web player would show them otherwise; none where it would not.
+    /// A bone's place, angle and scale channels with the values that it really takes keyed at every other frame,
+    /// where the web player would show them otherwise; none where it would not.
     struct BakedBone {
+        std::optional<AnimVec2> fPos;
         std::optional<AnimVal> fAngle;
         std::optional<AnimVal> fScale;
     };

@@ -67,7 +67,8 @@ void M_Skeleton::ExportHTML5(QK_IoStream* stream, QK_Message& options) {
     const std::vector<BakedBone> baked = BakedBones(options);
     for (auto [id, bone] : Bones()) {
         const BakedBone& channels = baked[size_t(id)];
-        bone.ExportHTML5(stream, options, channels.fAngle ? *channels.fAngle : bone.fAnimAngle,
+        bone.ExportHTML5(stream, options, channels.fPos ? *channels.fPos : bone.fAnimPos,
+                         channels.fAngle ? *channels.fAngle : bone.fAnimAngle,
                          channels.fScale ? *channels.fScale : bone.fAnimScale);
         stream->Write(id + 1 < GetNumBones() ? ",\\\n" : "\\\n");
     }

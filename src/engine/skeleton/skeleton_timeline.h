@@ -1,5 +1,6 @@
 #pragma once
 
+class M_Bone;
 class QK_Message;
 
 /// The layer that animates a skeleton, as the export of a bone sees it: something to step through its frames.
@@ -17,4 +18,8 @@ public:
     virtual void SetDocFrame(int docFrame) = 0;
     virtual int DocToLayerFrame(int docFrame) const = 0;
     virtual int AnimDuration() const = 0;
+    /// The story's last frame, to which springs and simulations go on moving bones after their last key.
+    virtual int EndFrame() const { return AnimDuration(); }
+    /// Whether a rigid-body simulation moves the bone, so that its place is baked as well as its angle.
+    virtual bool SimulatesBone(const M_Bone& /*bone*/) const { return false; }
 };

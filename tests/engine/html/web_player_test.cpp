@@ -15,6 +15,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/html/html_export.h"
 #include "engine/layer/base/camera_transform.h"
+#include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/layer/text/qk_word_balloon.h"
 #include "engine/layer/text/text_layer.h"
@@ -481,8 +482,15 @@ struct PlacedPicture {
     const char* fFound;
 };
 
-/// The corners of each picture at a frame lie where the program puts them.
-void ExpectCornersAsInTheProgram(VexoDoc& doc, MediaFiles& files, int frame, std::span<const PlacedPicture> pictures) {
+/// The corners of each picture at a frame lie where the program puts them. The story is exported at that frame or,
+/// when `exportedFirst`, at the one it is at, before the program has shown the frame.
+void ExpectCornersAsInTheProgram(VexoDoc& doc, MediaFiles& files, int frame, std::span<const PlacedPicture> pictures,
+                                 bool exportedFirst = false) {
+    const std::string folder = files.Path("site");
+    std::filesystem::remove_all(folder);
+    if (exportedFirst) {
+        ASSERT_TRUE(ExportSite(doc, folder));
+    }
     doc.SetCurFrame(frame, false);
     std::vector<float> expected;
     std::string found;
@@ -496,9 +504,9 @@ void ExpectCornersAsInTheProgram(VexoDoc& doc, MediaFiles& files, int frame, std
         }
         found += std::string(found.empty() ? "" : ", ") + "qk.views[0].doc." + expression;
     }
-    const std::string folder = files.Path("site");
-    std::filesystem::remove_all(folder);
-    ASSERT_TRUE(ExportSite(doc, folder));
+    if (!exportedFirst) {
+        ASSERT_TRUE(ExportSite(doc, folder));
+    }
     const std::vector<float> played =
         NumbersPlayed(folder, "[" + found + "].flatMap((l) => [[-1, 1], [1, 1], [-1, -1], [1, -1]].flatMap((c) => " +
                                   "l.FullTransform(qk.views[0].doc, " + std::to_string(frame) +
@@ -634,6 +642,44 @@ TEST_F(WebPlayerPlacement, ABoneWithAFixedAngleOrATargetTurnsAsInTheProgram) {
             SCOPED_TRACE(frame);
             ExpectCornersAsInTheProgram(doc, fFiles, frame, pictures);
         }
+    }
+}
+
+// The player has no physics and no springs: a pendulum's swing, and the swing of a spring after the last key of its
+// rig, are baked into the bones' places and angles up to the story's end, and the picture hung on the lower bone lies
+// where the program has it. The story is exported as it was opened, before the program has shown the frame.
+TEST_F(WebPlayerPlacement, ABoneSwungByPhysicsOrASpringSwingsAsInTheProgram) {
+    for (const bool physics : {true, false}) {
+        SCOPED_TRACE(physics ? "physics" : "spring");
+        VexoDoc doc;
+        doc.SetShape(kWidth, kHeight);
+        doc.SetPath(fFiles.Path("swung.plix").c_str());
+        doc.SetEndFrame(24);
+        auto* world = static_cast<GroupLayer*>(NewLayer(doc, LT_GROUP, "World"));
+        world->EnablePhysics(1, physics);
+        VexoLayer* rig = NewLayer(doc, LT_BONE, "Rig", world);
+        rig->fPhysicsOptions.fPivotOnOrigin = true;
+        M_Skeleton& skeleton = *rig->Skeleton();
+        for (int id = 0; id < 2; ++id) {
+            M_Bone& bone = *skeleton.AddBone(0);
+            bone.fParent = id - 1;
+            bone.fLength = 0.4f;
+            bone.fPhysicsTorque = 0;
+            bone.fAnimPos.SetValue(0, id == 0 ? QK_Vector2(-0.2f, 0.5f) : QK_Vector2(bone.fLength, 0));
+        }
+        if (!physics) {
+            skeleton.GetBone(0)->fAnimAngle.SetValue(8, 1.2f);
+            skeleton.GetBone(1)->fBoneDynamics.SetValue(0, true);
+        }
+        auto* bob = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Bob", rig));
+        bob->SetSourceImage(fPicture.c_str());
+        bob->fScale.SetValue(0, {0.3f, 0.3f, 1});
+        bob->fTranslation.SetValue(0, {0.2f, 0.1f, 0});
+        bob->SetLayerParentBone(1);
+        const PlacedPicture pictures[] = {{bob, "layers[0].layers[0].layers[0]"}};
+        ExpectCornersAsInTheProgram(doc, fFiles, physics ? 9 : 21, pictures, true);
+        if (physics)  // after the program has simulated part of the way
+            ExpectCornersAsInTheProgram(doc, fFiles, 24, pictures, true);
     }
 }
 

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr float kLeastRadius = 0.001f;
 constexpr float kLeastReturnTorque = 50;
 
 /// A point on the bone's axis, in physics units.
@@ -84,7 +83,7 @@ void BuildBoneBodies(VexoLayer& layer, PhysicsWorld& world, int docFrame, int gr
     const M_Skeleton& skeleton = *layer.Skeleton();
     const VexoPhysicsOptions& options = layer.fPhysicsOptions;
     for (auto [id, bone] : skeleton.Bones()) {
-        if (const float radius = BodyRadius(bone, skeleton.fBindingMode); radius >= kLeastRadius)
+        if (const float radius = BodyRadius(bone, skeleton.fBindingMode); radius >= kLeastBodyRadius)
             BuildCapsule(layer, bone, radius, world, group);
         if (!bone.fPhysicsBody || skeleton.ParentOf(id) != M_Bone::kNone)
             continue;
