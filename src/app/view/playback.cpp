@@ -175,7 +175,7 @@ Playback::NextFrame Playback::FrameByClock(VexoDoc& doc) {
     if (!VexoGlobals::FrameSkipping || isTracking || fUsesPhysics)
         return {doc.CurFrame() + 1};
     if (const QK_AudioMixer* mixer = fSound.RunningMixer())
-        return {RoundToInt(mixer->CurrentTime() * doc.Fps() + 0.5 / fMeasuredFps), true};
+        return {RoundToInt(FrameAtSeconds(doc, mixer->CurrentTime()) + 0.5 / fMeasuredFps), true};
     return {RoundToInt(fClockStartFrame + fClock.ElapsedTime() * doc.Fps())};
 }
 
@@ -206,7 +206,7 @@ void Playback::ResyncSound(const VexoDoc& doc, const NextFrame& next) {
         return;
     const bool keepsTime = VexoGlobals::FrameSkipping && !fUsesPhysics;
     mixer->SetRateMultiplier(keepsTime ? 1 : std::min(fMeasuredFps / doc.Fps(), 1.0f));
-    mixer->SetCurTime(std::max(0.0f, next.fFrame / doc.Fps()));
+    mixer->SetCurTime(FrameStartSeconds(doc, next.fFrame));
 }
 
 void Playback::Show(VexoDoc& doc, int frame) {
@@ -232,7 +232,7 @@ void Playback::Show(VexoDoc& doc, int frame) {
 int Playback::SoundingFrame() const {
     const VexoDoc& doc = *fHost.Doc();
     const QK_AudioMixer* mixer = fSound.RunningMixer();
-    return mixer ? RoundToInt(doc.Fps() * mixer->CurrentTime() - 0.5 / fMeasuredFps) : doc.CurFrame();
+    return mixer ? RoundToInt(FrameAtSeconds(doc, mixer->CurrentTime()) - 0.5 / fMeasuredFps) : doc.CurFrame();
 }
 
 void Playback::NoteRedrawTime(float seconds) {

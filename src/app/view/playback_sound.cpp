@@ -23,12 +23,15 @@ float VolumeOf(AudioLayer& layer, VexoDoc* doc, int frame) {
     return layer.IsFullyVisible(doc, false, false, -1) && !layer.IsSilent() ? layer.GetAudioLevel(frame, false) : 0;
 }
 
-/// In seconds. Frame 1 is the first that sounds.
-float FrameStart(const VexoDoc& doc, int frame) {
+}  // namespace
+
+float FrameStartSeconds(const VexoDoc& doc, int frame) {
     return std::max(0.0f, (frame - 1) / doc.Fps());
 }
 
-}  // namespace
+double FrameAtSeconds(const VexoDoc& doc, double seconds) {
+    return 1 + seconds * doc.Fps();
+}
 
 PlaybackSound::PlaybackSound(PlaybackHost& host) : fHost(host) {}
 
@@ -92,7 +95,7 @@ bool PlaybackSound::UpdateAudioLevels(int frame) {
         auto& audio = static_cast<AudioLayer&>(**found);
         track.fVolume = VolumeOf(audio, doc, frame);
         track.fPan = audio.GetStereoPosition(frame);
-        const double start = FrameStart(*doc, frame) - audio.FrameToAudioTime(frame, 1 / doc->Fps());
+        const double start = FrameStartSeconds(*doc, frame) - audio.FrameToAudioTime(frame, 1 / doc->Fps());
         if (std::abs(start - track.fOffset) > kStartTolerance) {
             track.fOffset = start;
             moved = true;
@@ -107,7 +110,7 @@ void PlaybackSound::PlayFrom(int frame) {
         return;
     fMixer->Mute(VexoGlobals::MuteSoundtrack);
     fMixer->Play();
-    fMixer->SetCurTime(frame / fHost.Doc()->Fps());
+    fMixer->SetCurTime(FrameStartSeconds(*fHost.Doc(), frame));
 }
 
 void PlaybackSound::Scrub(int frame, float measuredFps) {
@@ -117,7 +120,7 @@ void PlaybackSound::Scrub(int frame, float measuredFps) {
     const float duration = 1 / doc.Fps();
     const float rate = VexoGlobals::RescaleSoundtrack ? std::min(measuredFps * duration, 1.0f) : 1;
     UpdateAudioLevels(frame);
-    fMixer->PlaySegment(FrameStart(doc, frame), duration, rate);
+    fMixer->PlaySegment(FrameStartSeconds(doc, frame), duration, rate);
 }
 
 void PlaybackSound::Stop(bool closeStream) {

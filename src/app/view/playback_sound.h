@@ -6,6 +6,12 @@ class PlaybackHost;
 class QK_AudioMixer;
 class VexoDoc;
 
+/// Where a frame begins on the mixer's clock, in seconds. Frame 1 is the first that sounds, and begins at 0, as in
+/// every export.
+float FrameStartSeconds(const VexoDoc& doc, int frame);
+/// The frame that is sounding at a time of the mixer's clock, as a fraction.
+double FrameAtSeconds(const VexoDoc& doc, double seconds);
+
 /// The mixer of playback, kept in step with the document's audio layers.
 class PlaybackSound {
 public:

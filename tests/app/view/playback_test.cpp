@@ -161,6 +161,27 @@ TEST_F(PlaybackTest, TheSoundIsTheClockAndFollowsItsLayer) {
     EXPECT_FALSE(fPlayback.Sound().UpdateAudioLevels(5));
 }
 
+// Every export plays a frame from (frame - 1) / fps on its clock, where a layer's sound is at FrameToAudioTime, and so
+// does playback: when it starts, and whenever it sets the mixer's clock to the frame shown. A ramp tells the time
+// that sounds, and it is silent before the sound begins.
+TEST_F(PlaybackTest, EachFrameSoundsAsInTheExports) {
+    const MediaFiles files;
+    auto* sound = NewLayer<AudioLayer>(*fDoc, "Ramp", Page(0));
+    ASSERT_EQ(sound->SetAudioFile(files.Sound("ramp.wav", "t/4", 3).c_str()), 0);
+    const auto expectHeardAsExported = [&] {
+        const float exported = std::max(0.0f, sound->FrameToAudioTime(fDoc->CurFrame(), kFrame));
+        EXPECT_NEAR(fAudio.Pull(1).at(0) * 4, exported, 0.002) << "frame " << fDoc->CurFrame();
+    };
+    const ScopedValue everyFrame(VexoGlobals::FrameSkipping, false);
+    fPlayback.Toggle();
+    expectHeardAsExported();
+    for (int tick = 0; tick < 2; ++tick) {
+        fPlayback.Tick();
+        expectHeardAsExported();
+    }
+    fPlayback.Stop();
+}
+
 // Layer scripts run while the story plays. One may delete layers and make others, which the allocator may give the
 // memory of those that went: they are new layers all the same.
 TEST_F(PlaybackTest, ANewLayerInTheStartLayersPlaceIsNotSelectedAtTheEnd) {
