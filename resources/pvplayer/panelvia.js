@@ -1504,8 +1504,12 @@
             case 101:  // fade to black
             case 102: {  // fade to white
                 const s = p < 0.5 ? p : 1 - p;
-                copy(p < 0.5 ? outgoing : incoming);
-                context.globalAlpha = Math.min(1, (2 * s) * (2 * s));
+                const shown = p < 0.5 ? outgoing : incoming;
+                const amount = Math.min(1, (2 * s) * (2 * s));
+                if (this.ShiftLightness(context, shown, Math.round((id === 101 ? -amount : amount) * 255)))
+                    break;
+                copy(shown);
+                context.globalAlpha = amount;
                 context.fillStyle = id === 101 ? '#000' : '#fff';
                 context.fillRect(0, 0, w, h);
                 break;
@@ -1535,6 +1539,8 @@
                 break;
             }
             case 106:  // crumble
+                if (this.CrumbleByTone(context, outgoing, incoming, p))
+                    break;
                 copy(outgoing);
                 this.Crumble(context, incoming, p);
                 break;
@@ -1544,7 +1550,105 @@
         context.restore();
     };
 
-    // The incoming page shows through in square pieces, more of them as the transition goes on.
+    // The pixels of pages, or null where the browser keeps them from the page, as it may for pictures of a page
+    // opened from a file. The transitions below then fall back on what compositing alone can draw.
+    function PixelsOf(page) {
+        try {
+            return page.getImageData(0, 0, page.canvas.width, page.canvas.height);
+        } catch (error) {
+            return null;
+        }
+    }
+
+    // The pixels, drawn over the context as they are.
+    Renderer.prototype.DrawPixels = function (context, pixels) {
+        const sheet = this.pool.Take();
+        sheet.putImageData(pixels, 0, 0);
+        context.drawImage(sheet.canvas, 0, 0);
+        this.pool.Give(sheet);
+    };
+
+    // A colour's hue, saturation and lightness, each rounded to a byte, as the program holds them when it fades.
+    function ByteHsl(r, g, b) {
+        if (r === g && g === b)
+            return [0, 0, r];
+        const red = r / 255, green = g / 255, blue = b / 255;
+        const high = Math.max(red, green, blue), low = Math.min(red, green, blue);
+        const lightness = (high + low) / 2;
+        const saturation = (high - low) / (lightness < 0.5 ? high + low : 2 - high - low);
+        const shortfall = (channel) => (high - channel) / (high - low);
+        let sextants;  // from 0 to 6, one for each sixth of the colour wheel
+        if (red === high)
+            sextants = green === low ? 5 + shortfall(blue) : 1 - shortfall(green);
+        else if (green === high)
+            sextants = blue === low ? 1 + shortfall(red) : 3 - shortfall(blue);
+        else
+            sextants = red === low ? 3 + shortfall(green) : 5 - shortfall(red);
+        const hue = RoundToByte(sextants / 6 * 255);
+        return [hue === 255 ? 0 : hue, RoundToByte(saturation * 255), RoundToByte(lightness * 255)];
+    }
+
+    function RoundToByte(value) {
+        return Math.min(255, Math.max(0, Math.floor(value + 0.5)));
+    }
+
+    function RgbOfByteHsl(h, s, l) {
+        if (l === 0 || l === 255)
+            return [l, l, l];
+        const lightness = l / 255, saturation = s / 255;
+        const high = lightness < 0.5 ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
+        const low = 2 * lightness - high;
+        const sextants = (h === 255 ? 0 : h) / 255 * 6;
+        const sextant = Math.floor(sextants);
+        const step = (high - low) * (sextants - sextant);
+        const rising = low + step, falling = high - step;
+        const channels = [[high, rising, low], [falling, high, low], [low, high, rising], [low, falling, high],
+                          [rising, low, high], [high, low, falling]][Math.min(sextant, 5)];
+        return channels.map((channel) => RoundToByte(channel * 255));
+    }
+
+    // The page drawn with the lightness of every visible pixel moved by `shift`, from -255 to 255, as the program
+    // fades to black or white. False when the page's pixels cannot be had.
+    Renderer.prototype.ShiftLightness = function (context, page, shift) {
+        const pixels = PixelsOf(page);
+        if (!pixels)
+            return false;
+        const d = pixels.data;
+        for (let i = 0; i < d.length; i += 4) {
+            if (d[i + 3] === 0)
+                continue;
+            const [h, s, l] = ByteHsl(d[i], d[i + 1], d[i + 2]);
+            const rgb = RgbOfByteHsl(h, s, Math.min(255, Math.max(0, l + shift)));
+            d[i] = rgb[0];
+            d[i + 1] = rgb[1];
+            d[i + 2] = rgb[2];
+        }
+        this.DrawPixels(context, pixels);
+        return true;
+    };
+
+    // As the program crumbles: the incoming page takes the place of the outgoing one's pixels of middle tones, in a
+    // band of greys that widens to take in all of them. False when the pages' pixels cannot be had.
+    Renderer.prototype.CrumbleByTone = function (context, outgoing, incoming, p) {
+        const from = PixelsOf(outgoing), to = PixelsOf(incoming);
+        if (!from || !to)
+            return false;
+        const low = Math.round(128 - 128 * p), high = Math.round(128 + 127 * p);
+        const d = from.data, e = to.data;
+        for (let i = 0; i < d.length; i += 4) {
+            const gray = Math.floor((d[i] + d[i + 1] + d[i + 2]) / 3);
+            if (gray > low && gray < high) {
+                d[i] = e[i];
+                d[i + 1] = e[i + 1];
+                d[i + 2] = e[i + 2];
+                d[i + 3] = e[i + 3];
+            }
+        }
+        this.DrawPixels(context, from);
+        return true;
+    };
+
+    // Without the pages' pixels, the incoming page shows through in squares, more of them as the transition goes on.
     Renderer.prototype.Crumble = function (context, incoming, p) {
         const side = Math.max(4, Math.round(this.height / 24));
         const columns = Math.ceil(this.width / side), rows = Math.ceil(this.height / side);

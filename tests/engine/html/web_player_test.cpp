@@ -17,6 +17,7 @@
 #include "engine/layer/base/camera_transform.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
+#include "engine/layer/switch/transition.h"
 #include "engine/layer/text/qk_word_balloon.h"
 #include "engine/layer/text/text_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
@@ -783,6 +784,40 @@ TEST(WebPlayerFlags, ASeeThroughStoryKeepsItsBackgroundClearInATransition) {
         EXPECT_EQ(ColorAt(canvas, 0, 0).a, 0);
         EXPECT_EQ(ColorAt(canvas, kWidth - 1, kHeight - 1).a, 0);
         EXPECT_EQ(ColorAt(canvas, kWidth / 2, kHeight / 2).a, 255);
+    }
+}
+
+// A fade darkens or lightens every pixel by the same share of lightness, so that dark tones are gone first, and a
+// crumble lets the incoming page through where the outgoing one has middle tones: the player draws both as the program
+// does, before and after the half-way point at which a fade changes pages.
+TEST(WebPlayerTransitions, AFadeOrACrumbleLooksAsTheProgramDrawsIt) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    for (const int transition : {kTransitionFadeToBlack, kTransitionFadeToWhite, kTransitionCrumble}) {
+        SCOPED_TRACE(transition);
+        const std::unique_ptr<VexoDoc> doc = NewStory(2);
+        doc->SetShape(kWidth, kHeight);
+        doc->SetBackCol({40, 40, 60, 255});
+        doc->SetPath(files.Path("transition.plix").c_str());
+        VexoLayer& first = *PlixUtils::GetPage(doc.get(), 0);
+        PlixUtils::SetPageDuration(&first, 24);
+        PlixUtils::SetPageDuration(PlixUtils::GetPage(doc.get(), 1), 24);
+        first.Metadata()->Set(kTransitionKey, transition);
+        first.Metadata()->Set(kTransitionDurationKey, 8);  // from frame 17 to the second page's first, 25
+        auto* photo = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Photo", PlixUtils::GetPanel(&first, 0)));
+        photo->SetSourceImage(files.Picture("photo.png", Photograph(240, 180)).c_str());
+        photo->fScale.SetValue(0, {1.6f, 1.6f, 1});
+        VexoLayer* art = NewBoxLayer(*doc, "Art", 0.6f, 0.4f, PlixUtils::GetPage(doc.get(), 1));
+        art->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(0, rgb_color{230, 160, 30, 255});
+        const PlaybackTiming timing(*doc);
+        for (const int frame : {20, 22}) {
+            SCOPED_TRACE(frame);
+            QK_BaseImage render;
+            ASSERT_EQ(RenderSingleFrameToImage(doc.get(), frame, &render, kWidth, false), 0);
+            const Likeness likeness = Compare(PlayedFrame(*doc, files, frame), render, 24);
+            EXPECT_GT(likeness.fNearShare, 0.975);
+            EXPECT_LT(likeness.fMeanDifference, 2.5);
+        }
     }
 }
 
