@@ -21,6 +21,7 @@
 #include "engine/layer/text/qk_word_balloon.h"
 #include "engine/layer/text/text_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
+#include "engine/mesh/m_curve.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_point.h"
 #include "engine/mesh/m_shape.h"
@@ -682,6 +683,31 @@ TEST_F(WebPlayerPlacement, ABoneSwungByPhysicsOrASpringSwingsAsInTheProgram) {
         if (physics)  // after the program has simulated part of the way
             ExpectCornersAsInTheProgram(doc, fFiles, 24, pictures, true);
     }
+}
+
+// The player follows no curve: where a curve takes a layer, and the turn that follows it, are baked into its channels,
+// for a picture and for vector art, which the player shows as a picture centred on the art.
+TEST_F(WebPlayerPlacement, ALayerThatFollowsACurveMovesAlongItAsInTheProgram) {
+    fDoc.SetBackCol({40, 40, 60, 255});
+    fDoc.SetEndFrame(20);
+    VexoLayer* path = NewBoxLayer(fDoc, "Path", 1.2f, 0.8f);
+    M_Curve* curve = path->VectorMesh()->GetCurve(0);
+    ImageLayer* rider = NewPicture("Rider");
+    rider->fScale.SetValue(0, {0.3f, 0.3f, 1});
+    rider->SetFollowingCurve(path, curve, 0, false);
+    rider->fFollowing.SetValue(20, 0.6f);
+    rider->SetRotateToFollow(true);
+    VexoLayer* box = NewBoxLayer(fDoc, "Box", 0.2f, 0.1f);
+    box->SetOrigin({0.3f, 0.1f});
+    box->SetFollowingCurve(path, curve, 0.2f, false);
+    box->fFollowing.SetValue(20, 0.9f);
+    const PlacedPicture pictures[] = {{rider, "layers[1]"}};
+    ExpectCornersAsInTheProgram(fDoc, fFiles, 11, pictures);
+    QK_BaseImage render;
+    ASSERT_EQ(RenderSingleFrameToImage(&fDoc, 11, &render, kWidth, false), 0);
+    const Likeness likeness = Compare(PlayedFrame(fDoc, fFiles, 11), render, 24);
+    EXPECT_GT(likeness.fNearShare, 0.975);
+    EXPECT_LT(likeness.fMeanDifference, 2.5);
 }
 
 // A bone that scales what is bound to it across as well as along, as its scaling mode says.

@@ -99,12 +99,7 @@ bool LayerPlacement::IsPanelInPanelView(const VexoLayer& layer, const VexoDoc* d
 QK_Matrix LayerPlacement::Transform() {
     fLayer.ValidatePhysics(fDocFrame);
     ReadChannels();
-    if (!VexoGlobals::FBXPreviewMode) {
-        if (fLayer.fRotateToFollow)
-            fRotation.z +=
-                Heading((fLayer.fTranslation.GetValue(SaturateToInt(fLayerFrame + int64_t{1})) - fTranslation).XY());
-        FollowCurve();
-    }
+    FollowPath();
 
     QK_Matrix view;
     const bool alone = IsPanelInPanelView(fLayer, fDoc);
@@ -125,6 +120,21 @@ QK_Matrix LayerPlacement::Transform() {
     AddOwnShape(matrix);
     RecordPhysics(matrix);
     return view *= matrix;
+}
+
+std::pair<QK_Vector3, float> LayerPlacement::PlaceOnPath() {
+    ReadChannels();
+    FollowPath();
+    return {fTranslation, fRotation.z};
+}
+
+void LayerPlacement::FollowPath() {
+    if (VexoGlobals::FBXPreviewMode)
+        return;
+    if (fLayer.fRotateToFollow)
+        fRotation.z +=
+            Heading((fLayer.fTranslation.GetValue(SaturateToInt(fLayerFrame + int64_t{1})) - fTranslation).XY());
+    FollowCurve();
 }
 
 void LayerPlacement::ReadChannels() {

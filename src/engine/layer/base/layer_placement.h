@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "base/math/qk_matrix.h"
 
 class VexoDoc;
@@ -15,6 +17,9 @@ public:
     LayerPlacement(VexoLayer& layer, int docFrame, VexoDoc* doc);
 
     QK_Matrix Transform();
+    /// The translation and the turn about z that the channels, a followed curve and the turn that follows the path
+    /// give the layer, before anything else moves it.
+    std::pair<QK_Vector3, float> PlaceOnPath();
 
     /// Whether the edit view shows this layer, a panel, on its own.
     static bool IsPanelInPanelView(const VexoLayer& layer, const VexoDoc* doc);
@@ -29,6 +34,7 @@ private:
     void TakeCachedValues();
     void ReadAtOtherFrame();
     void RestAtFrameZero();
+    void FollowPath();
     void FollowCurve();
     void FaceCamera(const QK_Matrix& placement);
 
