@@ -1,12 +1,9 @@
 #include "engine/html/layer_writer.h"
 
-#include <algorithm>
-#include <optional>
-
 #include "base/io/qk_io_stream.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/html/baked_layer_motion.h"
 #include "engine/io/type_tag.h"
-#include "engine/layer/base/layer_placement.h"
 #include "engine/layer/bone/bone_bodies.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/layer/switch/switch_layer.h"
@@ -84,57 +81,6 @@ private:
     bool fSimulated;
 };
 
-/// The player follows no curve: while a layer that follows one is written, its translation, and its turn where it
-/// turns to follow its path, hold where the curve takes it, keyed at every other frame to the story's end and at the
-/// layer's own keys.
-class BakedPath {
-public:
-    explicit BakedPath(VexoLayer& layer) : fLayer(layer) {
-        VexoDoc* doc = layer.Doc();
-        if (!doc || !layer.GetFollowingLayer() || !layer.GetFollowingCurve() || layer.fFollowBending)
-            return;
-        fSaved.emplace(Saved{layer.fTranslation, layer.fRotationZ, layer.DoesRotateToFollow()});
-        AnimVec3 translation = layer.fTranslation;
-        AnimVal turn = layer.fRotationZ;
-        translation.SetActivePose(nullptr);
-        turn.SetActivePose(nullptr);
-        const int last = std::max(layer.AnimDuration(), doc->EndFrame());
-        for (int frame = 1; frame <= last; ++frame) {
-            const int layerFrame = layer.DocToLayerFrame(frame);
-            const bool keyed =
-                frame % 2 == 1 || frame == last || translation.HasKey(layerFrame) || turn.HasKey(layerFrame);
-            if (layerFrame <= 0 || !keyed)
-                continue;
-            const auto [place, heading] = LayerPlacement(layer, frame, doc).PlaceOnPath();
-            translation.SetValue(layerFrame, place);
-            turn.SetValue(layerFrame, heading);
-        }
-        layer.fTranslation = translation;
-        if (fSaved->fTurns) {
-            layer.fRotationZ = turn;
-            layer.SetRotateToFollow(false);
-        }
-    }
-    ~BakedPath() {
-        if (!fSaved)
-            return;
-        fLayer.fTranslation = fSaved->fTranslation;
-        fLayer.fRotationZ = fSaved->fRotationZ;
-        fLayer.SetRotateToFollow(fSaved->fTurns);
-    }
-    BakedPath(const BakedPath&) = delete;
-    BakedPath& operator=(const BakedPath&) = delete;
-
-private:
-    struct Saved {
-        AnimVec3 fTranslation;
-        AnimVal fRotationZ;
-        bool fTurns;
-    };
-    VexoLayer& fLayer;
-    std::optional<Saved> fSaved;
-};
-
 }  // namespace
 
 void LayerWriter::WriteLayers(LayerSpan layers) {
@@ -161,6 +107,7 @@ void LayerWriter::WriteChannel(const char* key, const AnimChannel& channel) {
 }
 
 void LayerWriter::WriteLayer(VexoLayer& layer) {
+    const BakedActions posed(layer);
     const BakedPath path(layer);
     switch (layer.LayerType()) {
         case LT_VECTOR: return IsPanelShape(layer) ? WritePanelOutline(layer) : WriteVectorPicture(layer);

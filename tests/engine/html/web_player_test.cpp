@@ -478,6 +478,15 @@ QK_BaseImage PlayedFrame(VexoDoc& doc, MediaFiles& files, int frame) {
     return canvas;
 }
 
+/// The page exported into a new folder of `files` shows the frame as the program renders it.
+void ExpectPlayedAsRendered(VexoDoc& doc, MediaFiles& files, int frame) {
+    QK_BaseImage render;
+    ASSERT_EQ(RenderSingleFrameToImage(&doc, frame, &render, kWidth, false), 0);
+    const Likeness likeness = Compare(PlayedFrame(doc, files, frame), render, 24);
+    EXPECT_GT(likeness.fNearShare, 0.975);
+    EXPECT_LT(likeness.fMeanDifference, 2.5);
+}
+
 /// A picture of the document, and the script expression by which the player finds it.
 struct PlacedPicture {
     ImageLayer* fLayer;
@@ -557,11 +566,7 @@ TEST_F(WebPlayerPlacement, AnUnwrappedPictureIsSurroundedByItsMirrorImages) {
     picture->fScale.SetValue(0, {0.6f, 0.6f, 1});
     picture->fRotationZ.SetValue(0, 0.3f);
     picture->SetUnwrap(true);
-    QK_BaseImage render;
-    ASSERT_EQ(RenderSingleFrameToImage(&fDoc, 1, &render, kWidth, false), 0);
-    const Likeness likeness = Compare(PlayedFrame(fDoc, fFiles, 1), render, 24);
-    EXPECT_GT(likeness.fNearShare, 0.975);
-    EXPECT_LT(likeness.fMeanDifference, 2.5);
+    ExpectPlayedAsRendered(fDoc, fFiles, 1);
 }
 
 TEST_F(WebPlayerPlacement, ASmoothlyBoundLayerMovesWithTheBonesNearIt) {
@@ -703,11 +708,32 @@ TEST_F(WebPlayerPlacement, ALayerThatFollowsACurveMovesAlongItAsInTheProgram) {
     box->fFollowing.SetValue(20, 0.9f);
     const PlacedPicture pictures[] = {{rider, "layers[1]"}};
     ExpectCornersAsInTheProgram(fDoc, fFiles, 11, pictures);
-    QK_BaseImage render;
-    ASSERT_EQ(RenderSingleFrameToImage(&fDoc, 11, &render, kWidth, false), 0);
-    const Likeness likeness = Compare(PlayedFrame(fDoc, fFiles, 11), render, 24);
-    EXPECT_GT(likeness.fNearShare, 0.975);
-    EXPECT_LT(likeness.fMeanDifference, 2.5);
+    ExpectPlayedAsRendered(fDoc, fFiles, 11);
+}
+
+// The player has no actions: what a smart bone's action does to a layer, as the bone turns, is baked into the layer's
+// channels, and holds at the story's last frame.
+TEST_F(WebPlayerPlacement, ALayerThatASmartBonePosesMovesAsInTheProgram) {
+    fDoc.SetEndFrame(20);
+    VexoLayer* rig = NewLayer(fDoc, LT_BONE, "Rig");
+    M_Bone& dial = *rig->Skeleton()->AddBone(0);
+    dial.SetName("Dial");
+    dial.fAnimPos.SetValue(0, {-0.5f, 0});
+    dial.fLength = 0.4f;
+    dial.fAnimAngle.SetValue(0, 1);
+    ImageLayer* arm = NewPicture("Arm", rig);
+    arm->fScale.SetValue(0, {0.3f, 0.3f, 1});
+    rig->ActivatePose("Dial", true);
+    dial.fAnimAngle.SetValue(1, 2);
+    arm->fTranslation.SetValue(1, {0.5f, 0.3f, 0});
+    arm->fRotationZ.SetValue(1, 0.7f);
+    rig->ActivatePose(nullptr, true);
+    dial.fAnimAngle.SetValue(10, 2);
+    const PlacedPicture pictures[] = {{arm, "layers[0].layers[0]"}};
+    for (const int frame : {7, 20}) {
+        SCOPED_TRACE(frame);
+        ExpectCornersAsInTheProgram(fDoc, fFiles, frame, pictures);
+    }
 }
 
 // A bone that scales what is bound to it across as well as along, as its scaling mode says.
@@ -838,11 +864,7 @@ TEST(WebPlayerTransitions, AFadeOrACrumbleLooksAsTheProgramDrawsIt) {
         const PlaybackTiming timing(*doc);
         for (const int frame : {20, 22}) {
             SCOPED_TRACE(frame);
-            QK_BaseImage render;
-            ASSERT_EQ(RenderSingleFrameToImage(doc.get(), frame, &render, kWidth, false), 0);
-            const Likeness likeness = Compare(PlayedFrame(*doc, files, frame), render, 24);
-            EXPECT_GT(likeness.fNearShare, 0.975);
-            EXPECT_LT(likeness.fMeanDifference, 2.5);
+            ExpectPlayedAsRendered(*doc, files, frame);
         }
     }
 }

@@ -1,0 +1,130 @@
+#include "engine/html/baked_layer_motion.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/document/vexo_doc.h"
+#include "engine/layer/base/layer_placement.h"
+#include "engine/layer/base/vexo_layer.h"
+
+/// The generic channels that the player reads, which smart bones may pose.
+struct BakedActions::Channels {
+    explicit Channels(VexoLayer& layer) {
+        ForEach(layer, [](auto& mine, const auto& layers) { mine = layers; });
+    }
+
+    /// Calls `visit` with each channel of these and the layer's channel that it stands for.
+    template <class Visit>
+    void ForEach(VexoLayer& layer, const Visit& visit) {
+        visit(fTranslation, layer.fTranslation);
+        visit(fScale, layer.fScale);
+        visit(fShear, layer.fShear);
+        visit(fRotationX, layer.fRotationX);
+        visit(fRotationY, layer.fRotationY);
+        visit(fRotationZ, layer.fRotationZ);
+        visit(fBlur, layer.fBlur);
+        visit(fAlpha, layer.fAlpha);
+        visit(fFlipH, layer.fFlipH);
+        visit(fFlipV, layer.fFlipV);
+        visit(fVisibility, layer.fVisibility);
+    }
+
+    AnimVec3 fTranslation;
+    AnimVec3 fScale;
+    AnimVec3 fShear;
+    AnimVal fRotationX;
+    AnimVal fRotationY;
+    AnimVal fRotationZ;
+    AnimVal fBlur;
+    AnimVal fAlpha;
+    AnimBool fFlipH;
+    AnimBool fFlipV;
+    AnimBool fVisibility;
+};
+
+namespace {
+
+/// Calls `bake` with each document frame, and its layer frame, that gets a key: every other frame from the first up
+/// to the story's last, which holds to the end, and those where `ownKey` finds a key of the layer's own, to which the
+/// player would otherwise go back.
+void ForEachBakedFrame(VexoLayer& layer, const std::function<bool(int)>& ownKey,
+                       const std::function<void(int, int)>& bake) {
+    const int last = std::max(layer.AnimDuration(), layer.Doc()->EndFrame());
+    for (int frame = 1; frame <= last; ++frame) {
+        const int layerFrame = layer.DocToLayerFrame(frame);
+        if (layerFrame > 0 && (frame % 2 == 1 || frame == last || ownKey(layerFrame)))
+            bake(frame, layerFrame);
+    }
+}
+
+bool HasSmartBonePoses(const VexoLayer& layer) {
+    for (int index = 0; index < layer.CountPoses(); ++index) {
+        if (layer.IsSmartBonePose(layer.PoseName(index)))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+struct BakedPath::Saved {
+    AnimVec3 fTranslation;
+    AnimVal fRotationZ;
+    bool fTurns;
+};
+
+BakedPath::BakedPath(VexoLayer& layer) : fLayer(layer) {
+    VexoDoc* doc = layer.Doc();
+    if (!doc || !layer.GetFollowingLayer() || !layer.GetFollowingCurve() || layer.fFollowBending)
+        return;
+    fSaved = std::make_unique<Saved>(Saved{layer.fTranslation, layer.fRotationZ, layer.DoesRotateToFollow()});
+    AnimVec3 translation = layer.fTranslation;
+    AnimVal turn = layer.fRotationZ;
+    translation.SetActivePose(nullptr);
+    turn.SetActivePose(nullptr);
+    const auto ownKey = [&](int layerFrame) { return translation.HasKey(layerFrame) || turn.HasKey(layerFrame); };
+    ForEachBakedFrame(layer, ownKey, [&](int frame, int layerFrame) {
+        const auto [place, heading] = LayerPlacement(layer, frame, doc).PlaceOnPath();
+        translation.SetValue(layerFrame, place);
+        turn.SetValue(layerFrame, heading);
+    });
+    layer.fTranslation = translation;
+    if (fSaved->fTurns) {
+        layer.fRotationZ = turn;
+        layer.SetRotateToFollow(false);
+    }
+}
+
+BakedPath::~BakedPath() {
+    if (!fSaved)
+        return;
+    fLayer.fTranslation = fSaved->fTranslation;
+    fLayer.fRotationZ = fSaved->fRotationZ;
+    fLayer.SetRotateToFollow(fSaved->fTurns);
+}
+
+BakedActions::BakedActions(VexoLayer& layer) : fLayer(layer) {
+    VexoDoc* doc = layer.Doc();
+    if (!doc || !HasSmartBonePoses(layer))
+        return;
+    fSaved = std::make_unique<Channels>(layer);
+    Channels baked(layer);
+    baked.ForEach(layer, [](AnimChannel& mine, const AnimChannel&) { mine.SetActivePose(nullptr); });
+    const int shown = doc->CurFrame();
+    const auto ownKey = [&](int layerFrame) {
+        bool keyed = false;
+        baked.ForEach(layer, [&](const AnimChannel& mine, const AnimChannel&) { keyed |= mine.HasKey(layerFrame); });
+        return keyed;
+    };
+    ForEachBakedFrame(layer, ownKey, [&](int frame, int layerFrame) {
+        doc->SetCurFrame(frame, false);
+        baked.ForEach(layer, [&](auto& mine, const auto& layers) { mine.SetValue(layerFrame, layers.value); });
+    });
+    doc->SetCurFrame(shown, false);
+    baked.ForEach(layer, [](const auto& mine, auto& layers) { layers = mine; });
+}
+
+BakedActions::~BakedActions() {
+    if (fSaved)
+        fSaved->ForEach(fLayer, [](const auto& mine, auto& layers) { layers = mine; });
+}
