@@ -372,7 +372,10 @@ void CNRZipArchiveEncoder::AddDirectory(const std::string& path, const struct ::
         fs::directory folder(path);
         for (auto entry = folder.begin(); entry != folder.end(); ++entry)
             entries.push_back(*entry);
-    } catch (const fs::filesystem_exception&) {
+    } catch (const fs::filesystem_exception& failure) {
+        // A folder that cannot be read, such as one without read permission, is left out with all it holds: said
+        // so, like a file that cannot be opened, or the archive would lack it without a word.
+        Warn(path, std::string("it cannot be listed: ") + std::strerror(failure.error()));
         ++fItemsLeft;
         return;
     }

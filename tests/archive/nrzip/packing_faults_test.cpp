@@ -97,8 +97,10 @@ TEST(ArchivePacking, UnreadableFileIsSkippedAndReported) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "as root every file can be read; the socket case covers a file that cannot be opened";
     TempDir temp;
-    MakeTree(temp.Path("site"), {"a.txt=a", "locked.txt=secret"});
+    MakeTree(temp.Path("site"), {"a.txt=a", "locked.txt=secret", "shut/inside.txt=secret"});
     ASSERT_EQ(::chmod(temp.Path("site/locked.txt").c_str(), 0), 0);
+    // A folder that cannot be listed is left out with what it holds, and said so too.
+    ASSERT_EQ(::chmod(temp.Path("site/shut").c_str(), 0), 0);
     for (bool watched : {false, true}) {
         NRZipHandle handle = nullptr;
         std::string archive = temp.Path("out.zip");
@@ -108,11 +110,15 @@ TEST(ArchivePacking, UnreadableFileIsSkippedAndReported) {
             NRZipSetProgressCallback(handle, CountCalls, &calls);
         EXPECT_TRUE(NRZipAddPath(handle, temp.Path("site").c_str(), temp.Path().c_str(), false));
         ASSERT_NE(NRZipGetWarnings(handle), nullptr);
-        EXPECT_NE(std::string(NRZipGetWarnings(handle)).find("skipped " + temp.Path("site/locked.txt")),
-                  std::string::npos);
+        const std::string warnings = NRZipGetWarnings(handle);
+        EXPECT_NE(warnings.find("skipped " + temp.Path("site/locked.txt")), std::string::npos) << warnings;
+        EXPECT_NE(warnings.find("skipped " + temp.Path("site/shut") + ": it cannot be listed: Permission denied"),
+                  std::string::npos)
+            << warnings;
         ASSERT_TRUE(NRZipArchiveFinish(handle, nullptr)) << NRZipGetLastErrorMessage(nullptr);
         EXPECT_EQ(Names(archive), "site\nsite/a.txt\n");
     }
+    ASSERT_EQ(::chmod(temp.Path("site/shut").c_str(), 0755), 0);
 }
 
 // A failed add means the archive lacks what it was asked to hold: finishing fails, and no archive takes the name,
