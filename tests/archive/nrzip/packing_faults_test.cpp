@@ -125,11 +125,22 @@ TEST(ArchivePacking, UnreadableFileIsSkippedAndReported) {
 // nor does an older one lose it.
 TEST(ArchivePacking, FailedAddLeavesNoArchive) {
     TempDir temp;
-    MakeTree(temp.Path("site"), {"a.txt=a", "z.txt=z"});
-    // A file that opens and then fails to read, as a failing disk does: the packer's own memory from its start.
-    ASSERT_EQ(::symlink("/proc/self/mem", temp.Path("site/m-unreadable").c_str()), 0);
     std::string archive = temp.Write("out/old.zip", "the older archive");
     NRZipHandle handle = nullptr;
+    // A streamed item that fails.
+    ASSERT_TRUE(NRZipArchiveCreate(temp.Path("out/new.zip").c_str(), true, 1, 5, nullptr, 0, &handle));
+    EXPECT_TRUE(NRZipFileCreate(handle, "one", nullptr, false));
+    EXPECT_FALSE(NRZipFileCreate(handle, "two", nullptr, false));
+    EXPECT_TRUE(NRZipFileFinish(handle));
+    EXPECT_FALSE(NRZipArchiveFinish(handle, nullptr));
+    EXPECT_EQ(RunShell("ls -A " + Quote(temp.Path("out"))).text, "old.zip\n");
+
+    // A file that opens and then fails to read, as a failing disk does: the packer's own memory from its start. Without
+    // /proc, as in a bare root, the link would lead nowhere and be passed over.
+    if (::access("/proc/self/mem", R_OK) != 0)
+        GTEST_SKIP() << "/proc is not mounted here, so no file opens and then fails to read";
+    MakeTree(temp.Path("site"), {"a.txt=a", "z.txt=z"});
+    ASSERT_EQ(::symlink("/proc/self/mem", temp.Path("site/m-unreadable").c_str()), 0);
     ASSERT_TRUE(NRZipArchiveCreate(archive.c_str(), true, 1, 5, nullptr, 0, &handle));
     EXPECT_FALSE(NRZipAddPath(handle, temp.Path("site").c_str(), temp.Path().c_str(), false));
     const std::string failure = "cannot read (" + temp.Path("site/m-unreadable") + ")";
@@ -142,12 +153,7 @@ TEST(ArchivePacking, FailedAddLeavesNoArchive) {
     EXPECT_EQ(ReadWholeFile(archive), "the older archive");
     EXPECT_EQ(RunShell("ls -A " + Quote(temp.Path("out"))).text, "old.zip\n");
 
-    // A streamed item that fails does the same, and so does the tool.
-    ASSERT_TRUE(NRZipArchiveCreate(temp.Path("out/new.zip").c_str(), true, 1, 5, nullptr, 0, &handle));
-    EXPECT_TRUE(NRZipFileCreate(handle, "one", nullptr, false));
-    EXPECT_FALSE(NRZipFileCreate(handle, "two", nullptr, false));
-    EXPECT_TRUE(NRZipFileFinish(handle));
-    EXPECT_FALSE(NRZipArchiveFinish(handle, nullptr));
+    // The tool does the same.
     CommandResult result = RunShell(Quote(ZipArchiveTool()) + " create " + Quote(temp.Path("out/tool.zip")) + " " +
                                     Quote(temp.Path("site")));
     EXPECT_EQ(result.status, 1);
