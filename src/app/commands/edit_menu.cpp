@@ -93,19 +93,29 @@ void DeletePage(VexoDoc& doc, VexoLayer& page) {
     DeleteLayerFromDocument(doc, page);
 }
 
-/// A selected layer that is locked stays, and so does a group that it lies in.
+/// A panel without its shape would be no panel any more: its border and its mask would be gone.
+bool IsPanelShape(const VexoLayer* layer) {
+    return PlixUtils::IsLayerPanelMask(layer->Parent(), layer);
+}
+
+/// A selected layer that is locked stays, and so does a group that it lies in, and a panel's shape.
 void DeleteUnlockedSelection(VexoDoc& doc) {
     std::vector<VexoLayer*> locked = doc.SelectedLayers();
     std::vector<VexoLayer*> doomed = locked;
     std::erase_if(locked, [](const VexoLayer* layer) { return !CheckIfLocked(layer, false); });
-    std::erase_if(doomed, [&locked](const VexoLayer* layer) {
+    bool keepsShape = false;
+    std::erase_if(doomed, [&locked, &keepsShape](const VexoLayer* layer) {
+        if (IsPanelShape(layer)) {
+            keepsShape = true;
+            return true;
+        }
         return PlixUtils::IsPage(layer) || std::ranges::any_of(locked, [layer](const VexoLayer* kept) {
                    return kept == layer || layer->IsMyChild(kept);
                });
     });
     if (doomed.empty())
         return;
-    if (!locked.empty()) {
+    if (!locked.empty() || keepsShape) {
         for (VexoLayer* layer : doomed)
             doc.SetSelLayer(layer, layer != doomed.front(), false);
     }
@@ -121,7 +131,7 @@ void Clear(CommandContext& context) {
     VexoLayer* layer = context.SelLayer();
     const bool isPage = PlixUtils::IsPage(layer);
     if (!layer || layer == PlixUtils::PageSwitch(doc) || (isPage && PlixUtils::CountPages(doc) == 1) ||
-        CheckIfLocked(layer, true))
+        IsPanelShape(layer) || CheckIfLocked(layer, true))
         return;
 
     if (isPage)

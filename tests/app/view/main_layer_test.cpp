@@ -273,6 +273,25 @@ TEST_F(MainLayerTest, ClearLeavesWhatIsLockedAndTheLastPage) {
     EXPECT_EQ(Page(), second);
 }
 
+TEST_F(MainLayerTest, ClearLeavesAPanelItsShape) {
+    // The panel's lowest layer gone, nothing but the shape lies below it to be selected.
+    Send(Msg::PanelView);
+    Send(Msg::Clear);
+    ASSERT_EQ(Doc()->SelLayer(), Named("Shape"));
+    Send(Msg::Clear);
+    Select({"Shape", "B"});
+    Send(Msg::Clear);
+    ASSERT_TRUE(Panel());
+    EXPECT_THAT(NamesIn(Panel()), ElementsAre("Shape"));
+
+    const std::string story = fHome.Path("Story.plix");
+    Send(Msg::SaveAs, story);
+    Send(Msg::Close);
+    Send(Msg::Open, story);
+    ASSERT_TRUE(Doc() && Panel());
+    EXPECT_THAT(NamesIn(Panel()), ElementsAre("Shape"));
+}
+
 TEST_F(MainLayerTest, ThePanelViewResumesItsPanelOrFallsBack) {
     Send(Msg::NewPanel);
     Panel(1)->SetName((std::string(49, 'x') + "äöü").c_str());
