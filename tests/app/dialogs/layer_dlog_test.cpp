@@ -211,6 +211,25 @@ TEST_F(LayerSettings, RenamingRenamesEverySelectedLayerAndKeepsPagesApart) {
     EXPECT_STREQ(PlixUtils::PageSwitch(fDoc.get())->GetValue(0), "Finale 2");
 }
 
+TEST_F(LayerSettings, ASwitchChildTakesNoNameOfASiblingSoTheKeysStayApart) {
+    auto* mouth = NewLayer<SwitchLayer>(*fDoc, "Mouth", PlixUtils::GetPanel(Page(1), 0));
+    NewBoxLayer(*fDoc, "Open", 0.5f, 0.5f, mouth);
+    NewBoxLayer(*fDoc, "Closed", 0.5f, 0.5f, mouth);
+    mouth->SetValue(0, "Open");
+    mouth->SetValue(10, "Closed");
+
+    LayerDlog& dialog = Open("Closed");
+    dialog.General()->NameField()->SetValue("Open");
+    Press(KEY_RETURN);
+    EXPECT_STREQ(mouth->GetValue(0), "Open");
+    ASSERT_STREQ(mouth->GetValue(10), "Open 2");
+    // Had both been named Open, naming one back would have taken every key with it.
+    Open("Open 2").General()->NameField()->SetValue("Closed");
+    Press(KEY_RETURN);
+    EXPECT_STREQ(mouth->GetValue(0), "Open");
+    EXPECT_STREQ(mouth->GetValue(10), "Closed");
+}
+
 TEST_F(LayerSettings, ARenamingElsewhereIsShownAndIsNoEditOfTheUsers) {
     LayerDlog& dialog = Open("Inside A", {"Inside B"});
     Named("Inside A")->SetName("Hero");

@@ -61,12 +61,12 @@ bool MotionAssistOf(const VexoLayer& layer) {
                : VexoGlobals::KeyframeSynchronization;
 }
 
-/// A page's name must be unique among the pages. Renaming a page renames it in the switch's keys too.
+/// A switch's keys choose its children by name, pages among them, and renaming a child renames it in the keys too: a
+/// name that a sibling has already would join their keys for good, so the new name must be unique among the children.
 void Rename(VexoLayer& layer, const QK_String& name) {
     QK_String newName = name;
-    if (auto* pages = dynamic_cast<SwitchLayer*>(layer.Parent());
-        pages && PlixUtils::IsPage(&layer) && newName != layer.Name())
-        pages->UniqueName(newName);
+    if (auto* parent = dynamic_cast<SwitchLayer*>(layer.Parent()); parent && newName != layer.Name())
+        parent->UniqueName(newName);
     layer.SetName(newName);
 }
 
