@@ -100,11 +100,12 @@ struct FixedRow {
         });
     }
 
-    void FillMasked() const {
+    /// Only where every active level allows, or with `outerOnly` every level under the current one.
+    void FillMasked(bool outerOnly) const {
         Texel* pixels = Pixels();
         const uint8_t* maskBytes = fill.mask.Row(y);
         ForEachTexel([&](int x, Texel texel) {
-            if (!fill.mask.Allows(maskBytes[x]))
+            if (!(outerOnly ? fill.mask.AllowsOuter(maskBytes[x]) : fill.mask.Allows(maskBytes[x])))
                 return;
             if constexpr (std::is_same_v<Texel, Pixel32>) {
                 if (fill.blended)
@@ -150,9 +151,9 @@ void FixedRow<Pixel32>::FillPlain() const {
     }
 }
 
-/// The masked content that also adds to the mask is drawn in full.
-bool FillsPlainly(unsigned mode) {
-    return mode == kDrawSelected || (mode & kDrawNormal) || ((mode & kDrawMasked) && (mode & kDrawAddToMask));
+/// What is seen of a mask's shape is drawn in full when no group around the current one masks it.
+bool FillsPlainly(unsigned mode, const MaskStack& mask) {
+    return mode == kDrawSelected || (mode & kDrawNormal) || (DrawsInsideOuterMasks(mode) && mask.OuterBits() == 0);
 }
 
 template <class Texel>
@@ -160,10 +161,10 @@ void FillRow(const TexturedSpans& fill, const FixedSpan& span, int y) {
     const FixedRow<Texel> row{fill, span, y};
     const unsigned mode = fill.drawMode;
     const bool sameDepth = fill.texture.pixelBytes == fill.target.pixelBytes;
-    if (sameDepth && FillsPlainly(mode))
+    if (sameDepth && FillsPlainly(mode, fill.mask))
         row.FillPlain();
-    if (sameDepth && (mode & kDrawMasked) && !(mode & kDrawAddToMask))
-        row.FillMasked();
+    else if (sameDepth && (DrawsInsideOuterMasks(mode) || (mode & kDrawMasked)))
+        row.FillMasked(DrawsInsideOuterMasks(mode));
     if (mode & (kDrawAddToMask | kDrawClearFromMask))
         row.WriteMask();
 }
@@ -184,11 +185,15 @@ void TexturedSpans::Scanline(int y, int* left, int* right) const {
 }
 
 void TexturedSpans::Scanline(int y, const float* left, const float* right) const {
-    if (!target.Is32Bit() || !texture.Is32Bit() || !FillsPlainly(drawMode))
+    const bool insideOuterMasks = DrawsInsideOuterMasks(drawMode) && mask.OuterBits() != 0;
+    if (!target.Is32Bit() || !texture.Is32Bit() || !(FillsPlainly(drawMode, mask) || insideOuterMasks))
         return;
     const FloatSpan span(left, right, target.width);
     Pixel32* pixels = target.Row32(y);
+    const uint8_t* maskBytes = insideOuterMasks ? mask.Row(y) : nullptr;
     for (int x = span.first; x <= span.last; ++x) {
+        if (maskBytes && !mask.AllowsOuter(maskBytes[x]))
+            continue;
         const float u = span.At(kPolyU, x);
         const float v = span.At(kPolyV, x);
         if (!blended) {

@@ -1,6 +1,7 @@
 #include "gfx/draw/mask_stack.h"
 
 #include <algorithm>
+#include <bit>
 
 void MaskStack::Resize(int width, int height) {
     fWidth = static_cast<size_t>(width);
@@ -12,6 +13,7 @@ bool MaskStack::Push() {
     if (fDepth == kMaxDepth)
         return false;
     ++fDepth;
+    fDetachedBits &= static_cast<uint8_t>((1 << (fDepth - 1)) - 1);
     SelectLevel();
     return true;
 }
@@ -38,6 +40,13 @@ void MaskStack::FillLevel(bool set) {
         byte = (byte & otherLevels) | level;
 }
 
+void MaskStack::Detach() {
+    if (fDepth == 0)
+        return;
+    fDetachedBits |= fLevelBit;
+    SelectLevel();
+}
+
 uint8_t* MaskStack::Row(int y) {
     Allocate();
     return fBytes.data() + static_cast<size_t>(y) * fWidth;
@@ -45,7 +54,9 @@ uint8_t* MaskStack::Row(int y) {
 
 void MaskStack::SelectLevel() {
     fLevelBit = static_cast<uint8_t>(1 << (fDepth - 1));
-    fActiveBits = static_cast<uint8_t>((1 << fDepth) - 1);
+    const auto open = static_cast<uint8_t>((1 << fDepth) - 1);
+    const auto lowest = std::bit_floor(static_cast<uint8_t>(fDetachedBits & open));
+    fActiveBits = lowest == 0 ? open : static_cast<uint8_t>(open & ~(lowest - 1));
 }
 
 void MaskStack::Allocate() {

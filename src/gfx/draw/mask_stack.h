@@ -20,12 +20,20 @@ public:
     void PopAll() { fDepth = 0; }
     /// Sets or clears the current level everywhere.
     void FillLevel(bool set);
+    /// Frees the current level, until it closes, and the levels above it from the masks of the levels under it.
+    void Detach();
 
     int Depth() const { return fDepth; }
     /// The bit of the current level.
     uint8_t LevelBit() const { return fLevelBit; }
+    /// The bits of every active level: the current one and those under it, down to the last one detached.
+    uint8_t ActiveBits() const { return fActiveBits; }
     /// Whether a pixel with this mask byte passes every active level.
     bool Allows(uint8_t maskByte) const { return (maskByte & fActiveBits) == fActiveBits; }
+    /// The bits of the levels under the current one: those of the groups around the current group's.
+    uint8_t OuterBits() const { return static_cast<uint8_t>(fActiveBits & ~fLevelBit); }
+    /// Whether a pixel with this mask byte passes every level under the current one; always so at depth 1.
+    bool AllowsOuter(uint8_t maskByte) const { return (maskByte & OuterBits()) == OuterBits(); }
 
     /// The bytes of a row of the target.
     uint8_t* Row(int y);
@@ -40,4 +48,5 @@ private:
     int fDepth = 0;
     uint8_t fLevelBit = 0;
     uint8_t fActiveBits = 0;
+    uint8_t fDetachedBits = 0;  ///< the levels that the levels under them do not mask
 };

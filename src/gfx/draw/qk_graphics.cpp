@@ -188,6 +188,9 @@ void QK_Graphics::SetSmoothing(bool smooth) {
 void QK_Graphics::SetDrawMode(unsigned mode) {
     if (fMask.Depth() == 0)
         mode &= kDrawNormal | kDrawSelected;
+    // Without a level under the current one, the outer masks allow everything.
+    if ((mode & kDrawOuterMasked) && fMask.OuterBits() == 0)
+        mode = (mode & ~kDrawOuterMasked) | kDrawNormal;
     fDrawMode = mode != 0 ? mode : kDrawNormal;
 }
 

@@ -217,6 +217,8 @@ public:
     virtual void PushMask(bool filled);
     virtual void PopMask();
     virtual void ClearMask();
+    /// What is drawn in the current mask level is no longer masked by the levels under it. Set the draw mode after.
+    void DetachMask() { fMask.Detach(); }
 
     /// Fills a convex polygon, converting the record in place. False when nothing could be drawn.
     virtual bool DrawPoly(QK_poly* poly, bool inScreenSpace);
@@ -442,6 +444,7 @@ private:
     void _EndShape(bool coverage);
     void _EndShapeSelected();
     void _EndShapeMasked();
+    void _EndShapeInsideOuterMasks(bool coverage);
     void _EndShapeMask();
 
     std::optional<QK_Rect> PlaceImage(const QK_image* image, float x, float y);

@@ -13,8 +13,8 @@ void QK_Graphics::FillByDrawMode(bool coverage) {
         _EndShape(coverage);
     if (fDrawMode & kDrawSelected)
         _EndShapeSelected();
-    if ((fDrawMode & kDrawMasked) && (fDrawMode & kDrawAddToMask))
-        _EndShape(coverage);
+    if (DrawsInsideOuterMasks(fDrawMode))
+        _EndShapeInsideOuterMasks(coverage);
     else if (fDrawMode & kDrawMasked)
         _EndShapeMasked();
     if (fDrawMode & (kDrawAddToMask | kDrawClearFromMask))
@@ -75,6 +75,13 @@ void QK_Graphics::_EndShapeSelected() {
 
 void QK_Graphics::_EndShapeMasked() {
     FillSpans(false, [this](int y) { return [this, mask = fMask.Row(y)](int x) { return fMask.Allows(mask[x]); }; });
+}
+
+void QK_Graphics::_EndShapeInsideOuterMasks(bool coverage) {
+    if (fMask.OuterBits() == 0)
+        return _EndShape(coverage);
+    FillSpans(false,
+              [this](int y) { return [this, mask = fMask.Row(y)](int x) { return fMask.AllowsOuter(mask[x]); }; });
 }
 
 void QK_Graphics::_EndShapeMask() {

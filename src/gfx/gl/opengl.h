@@ -18,8 +18,8 @@
     X(glEnd) X(glFinish) X(glGenTextures) X(glGetDoublev) X(glGetFloatv) X(glGetIntegerv) X(glGetString)               \
     X(glIsEnabled) X(glLineWidth) X(glLoadIdentity) X(glMatrixMode) X(glOrtho) X(glPixelStorei) X(glPixelZoom)         \
     X(glPolygonOffset) X(glPolygonStipple) X(glPopAttrib) X(glPushAttrib) X(glRectd) X(glRectf) X(glStencilFunc)       \
-    X(glStencilOp) X(glTexCoord2f) X(glTexEnvi) X(glTexImage2D) X(glTexParameteri) X(glTexSubImage2D)                  \
-    X(glVertex2f) X(glVertex3f) X(glWindowPos2f)
+    X(glStencilMask) X(glStencilOp) X(glTexCoord2f) X(glTexEnvi) X(glTexImage2D) X(glTexParameteri)                    \
+    X(glTexSubImage2D) X(glVertex2f) X(glVertex3f) X(glWindowPos2f)
 
 #define PANELVIA_GLU_FUNCTIONS(X)                                                                                      \
     X(gluDeleteTess) X(gluNewTess) X(gluProject) X(gluTessBeginContour) X(gluTessBeginPolygon) X(gluTessCallback)      \
@@ -76,6 +76,7 @@ const GluFunctions& Glu();
 #define glRectd (Gl().glRectd)
 #define glRectf (Gl().glRectf)
 #define glStencilFunc (Gl().glStencilFunc)
+#define glStencilMask (Gl().glStencilMask)
 #define glStencilOp (Gl().glStencilOp)
 #define glTexCoord2f (Gl().glTexCoord2f)
 #define glTexEnvi (Gl().glTexEnvi)

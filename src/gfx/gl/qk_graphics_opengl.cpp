@@ -8,24 +8,29 @@
 
 namespace {
 
+/// Which mask levels a pixel must pass to be drawn.
+enum class StencilTest { kNone, kEveryLevel, kOuterLevels };
+
 struct StencilState {
     unsigned drawMode;
     bool writesColor;
-    GLenum function;
-    GLenum operation;
+    StencilTest test;
+    GLenum operation;  ///< on the current level's bit, where the test passes
 };
 
-/// Every other draw mode draws without the stencil.
+/// Every other draw mode draws without the stencil. Each mask level owns one bit of it, as in the software mask.
 constexpr StencilState kStencilStates[] = {
-    {kDrawMasked, true, GL_EQUAL, GL_KEEP},
-    {kDrawAddToMask, false, GL_ALWAYS, GL_REPLACE},
-    {kDrawAddToMask | kDrawMasked, true, GL_ALWAYS, GL_REPLACE},
-    {kDrawClearFromMask, false, GL_ALWAYS, GL_ZERO},
-    {kDrawClearFromMask | kDrawNormal, true, GL_ALWAYS, GL_ZERO},
-    {kDrawClearFromMask | kDrawMasked, true, GL_ALWAYS, GL_ZERO},
+    {kDrawMasked, true, StencilTest::kEveryLevel, GL_KEEP},
+    {kDrawOuterMasked, true, StencilTest::kOuterLevels, GL_KEEP},
+    {kDrawAddToMask, false, StencilTest::kNone, GL_REPLACE},
+    {kDrawAddToMask | kDrawMasked, true, StencilTest::kOuterLevels, GL_REPLACE},
+    {kDrawClearFromMask, false, StencilTest::kNone, GL_ZERO},
+    {kDrawClearFromMask | kDrawNormal, true, StencilTest::kNone, GL_ZERO},
+    {kDrawClearFromMask | kDrawOuterMasked, true, StencilTest::kOuterLevels, GL_ZERO},
+    {kDrawClearFromMask | kDrawMasked, true, StencilTest::kOuterLevels, GL_ZERO},
 };
 
-constexpr GLuint kMaskBit = 1;
+constexpr GLuint kAllStencilBits = 0xFF;
 
 /// OpenGL refuses a width of 0, and would go on with the previous one.
 constexpr float kThinnestLine = 0.1f;
@@ -39,9 +44,12 @@ constexpr std::array<GLubyte, 128> kCheckerStipple = [] {
     return pattern;
 }();
 
-void ClearStencil(bool set) {
-    glClearStencil(set ? kMaskBit : 0);
+/// Sets the bits to `value` everywhere. The write mask is left at all bits, for the draw mode to narrow.
+void ClearStencilBits(GLuint bits, GLuint value) {
+    glStencilMask(bits);
+    glClearStencil(static_cast<GLint>(value));
     glClear(GL_STENCIL_BUFFER_BIT);
+    glStencilMask(kAllStencilBits);
 }
 
 }  // namespace
@@ -113,37 +121,53 @@ void QK_Graphics_OpenGL_Fixed::SetSmoothing(bool smooth) {
 
 void QK_Graphics_OpenGL_Fixed::SetDrawMode(unsigned mode) {
     QK_Graphics::SetDrawMode(mode);
-    if (!fOpenGLMode)
-        return;
+    if (fOpenGLMode)
+        ApplyStencilState();
+}
+
+void QK_Graphics_OpenGL_Fixed::ApplyStencilState() {
     const auto state = std::ranges::find(kStencilStates, fDrawMode, &StencilState::drawMode);
     const bool usesStencil = state != std::end(kStencilStates);
     const bool writesColor = !usesStencil || state->writesColor;
     glColorMask(writesColor, writesColor, writesColor, writesColor);
-    if (!usesStencil)
+    if (!usesStencil) {
+        glStencilMask(kAllStencilBits);
         return glDisable(GL_STENCIL_TEST);
+    }
+    // A pixel passes when its bits of the tested levels are all set; what is written is the current level's bit.
+    const GLuint levels = state->test == StencilTest::kEveryLevel ? fMask.ActiveBits() : fMask.OuterBits();
     glEnable(GL_STENCIL_TEST);
-    glStencilFunc(state->function, kMaskBit, kMaskBit);
-    glStencilOp(state->operation, state->operation, state->operation);
+    glStencilFunc(state->test == StencilTest::kNone ? GL_ALWAYS : GL_EQUAL, fMask.ActiveBits(), levels);
+    glStencilMask(fMask.LevelBit());
+    glStencilOp(GL_KEEP, state->operation, state->operation);
 }
 
 void QK_Graphics_OpenGL_Fixed::PushMask(bool filled) {
     if (!fOpenGLMode)
         return QK_Graphics::PushMask(filled);
-    if (fMask.Push() && fMask.Depth() == 1)
-        ClearStencil(filled);
+    if (!fMask.Push())
+        return;
+    // The first level starts the stencil afresh; a deeper one keeps the levels under it.
+    const GLuint bits = fMask.Depth() == 1 ? kAllStencilBits : fMask.LevelBit();
+    ClearStencilBits(bits, filled ? fMask.LevelBit() : 0);
+    ApplyStencilState();
 }
 
 void QK_Graphics_OpenGL_Fixed::PopMask() {
     QK_Graphics::PopMask();
-    if (fOpenGLMode && fMask.Depth() == 0)
-        ClearStencil(false);
+    if (!fOpenGLMode)
+        return;
+    if (fMask.Depth() == 0)
+        ClearStencilBits(kAllStencilBits, 0);
+    ApplyStencilState();
 }
 
 void QK_Graphics_OpenGL_Fixed::ClearMask() {
     if (!fOpenGLMode)
         return QK_Graphics::ClearMask();
     if (fMask.Depth() > 0)
-        ClearStencil(false);
+        ClearStencilBits(fMask.LevelBit(), 0);
+    ApplyStencilState();
 }
 
 void QK_Graphics_OpenGL_Fixed::Clear(const rgb_color& color) {

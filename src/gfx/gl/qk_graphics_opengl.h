@@ -29,7 +29,7 @@ public:
     void EnableGPUStipple();
     void DisableGPUStipple();
 
-    // State and masks (qk_graphics_opengl.cpp). All mask levels share one stencil bit.
+    // State and masks (qk_graphics_opengl.cpp). Each mask level owns a bit of the stencil.
 
     using QK_Graphics::Clear;
     using QK_Graphics::SetColor;
@@ -39,7 +39,6 @@ public:
     void SetSmoothing(bool smooth) override;
     void SetDrawMode(unsigned mode) override;
     void PushMask(bool filled) override;
-    /// Leaves the stencil test as it is: set the draw mode afterwards.
     void PopMask() override;
     void ClearMask() override;
     void Clear(const rgb_color& color) override;
@@ -87,6 +86,8 @@ protected:
 
 private:
     void SetLineWidth(float logicalPixels);
+    /// Sets the colour and stencil writes and the stencil test for the draw mode at the current mask depth.
+    void ApplyStencilState();
     std::optional<QK_Point> PlaceStretched(float x, float y) const;
     void DrawPixels(const QK_image* image, std::optional<QK_Point> corner, QK_Vector2 size, bool blend);
 

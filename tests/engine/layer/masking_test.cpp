@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <thread>
 
@@ -39,6 +40,13 @@ protected:
         return Strip();
     }
 
+    /// The letters of the output, and of the edit view drawing `top`, are `seen`.
+    void ExpectSeenBothWays(VexoLayer& top, const std::string& name, const char* seen) {
+        EXPECT_EQ(Rendered(name), seen) << name;
+        DumpImage(fScene.Draw(top, kDrawShapesOnly), "mask_" + name + "_drawn");
+        EXPECT_EQ(Strip(), seen) << name << ", the edit view";
+    }
+
     VectorScene fScene;
 };
 
@@ -60,18 +68,15 @@ TEST_F(MaskingTest, EachMaskingModePlaysItsPart) {
         {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, MM_CLEAR_ADD_MASK_INVIS, MM_MASKED, "WWBW"},
         {GROUP_MASK_HIDE_ALL, MM_ADD_MASK, MM_ADD_MASK, MM_NOTMASKED, "BBBB"},
         {GROUP_MASK_SHOW_ALL, MM_SUB_MASK, MM_SUB_MASK_INVIS, MM_MASKED, "BRWB"},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK, MM_SUB_MASK, MM_MASKED, "WBGW"},
     };
     for (const auto& test : cases) {
         group.SetGroupMask(test.fMask);
         left.SetMaskingMode(test.fLeft);
         right.SetMaskingMode(test.fRight);
         content.SetMaskingMode(test.fContent);
-        const std::string name = std::to_string(&test - cases);
-        EXPECT_EQ(Rendered(name), test.fSeen) << name;
+        ExpectSeenBothWays(group, std::to_string(&test - cases), test.fSeen);
     }
-
-    fScene.Draw(group, kDrawShapesOnly);
-    EXPECT_EQ(Strip().substr(2), "WB") << "the edit view masks too";
 }
 
 /// A mask whose first shape does not show is as it starts, in the output as in the edit view, and no mask is left over
@@ -102,6 +107,40 @@ TEST_F(MaskingTest, AShapeThatDoesNotShowLeavesTheMaskAsItStarts) {
         fScene.Draw(group, kDrawShapesOnly);
         EXPECT_EQ(Strip(), test.fSeen) << "the edit view";
         fScene.fDoc.RemoveLayer(&group);
+    }
+}
+
+/// A masked group inside a masked group: the outer mask opens only the left half, and whatever the inner group shows,
+/// its visible mask shapes among it, stays inside that half, in the output as in the edit view; unless the inner group
+/// is not masked there.
+TEST_F(MaskingTest, AnInnerMaskedGroupStaysInsideTheOuterMask) {
+    GroupLayer& outer = fScene.AddLayer<GroupLayer>();
+    outer.SetGroupMask(GROUP_MASK_HIDE_ALL);
+    AddSquareLayer(outer, {-0.6f, 0}, 0.8f).SetMaskingMode(MM_ADD_MASK_INVIS);
+    GroupLayer& inner = AddChild<GroupLayer>(outer);
+    VexoLayer* const layers[] = {&inner, &AddSquareLayer(inner, {}, 1.2f, G), &AddSquareLayer(inner, {}, 1.8f, B)};
+    // The modes of the inner group, of its mask's shape and of what it masks.
+    const struct {
+        int fInnerMask;
+        std::array<int, 3> fModes;
+        const char* fSeen;
+    } cases[] = {
+        {GROUP_MASK_HIDE_ALL, {MM_MASKED, MM_ADD_MASK, MM_MASKED}, "WBWW"},
+        {GROUP_MASK_HIDE_ALL, {MM_MASKED, MM_ADD_MASK, MM_NOTMASKED}, "BBWW"},
+        {GROUP_MASK_HIDE_ALL, {MM_MASKED, MM_CLEAR_ADD_MASK, MM_MASKED}, "WBWW"},
+        {GROUP_MASK_HIDE_ALL, {MM_MASKED, MM_ADD_MASK_INVIS, MM_MASKED}, "WBWW"},
+        {GROUP_MASK_HIDE_ALL, {MM_MASKED, MM_SUB_MASK, MM_MASKED}, "WGWW"},
+        {GROUP_MASK_SHOW_ALL, {MM_MASKED, MM_SUB_MASK, MM_MASKED}, "BGWW"},
+        {GROUP_MASK_SHOW_ALL, {MM_MASKED, MM_SUB_MASK_INVIS, MM_MASKED}, "BWWW"},
+        {GROUP_MASK_HIDE_ALL, {MM_NOTMASKED, MM_ADD_MASK, MM_MASKED}, "WBBW"},
+        {GROUP_MASK_HIDE_ALL, {MM_NOTMASKED, MM_ADD_MASK, MM_NOTMASKED}, "BBBB"},
+        {GROUP_MASK_HIDE_ALL, {MM_ADD_MASK, MM_ADD_MASK, MM_MASKED}, "WBBW"},
+    };
+    for (const auto& test : cases) {
+        inner.SetGroupMask(test.fInnerMask);
+        for (size_t i = 0; i < test.fModes.size(); ++i)
+            layers[i]->SetMaskingMode(test.fModes[i]);
+        ExpectSeenBothWays(outer, "nested_" + std::to_string(&test - cases), test.fSeen);
     }
 }
 

@@ -115,6 +115,30 @@ void Masks(QK_Graphics& g) {
     g.PopMask();
 }
 
+/// A level inside another: what it shows keeps to the outer one, unless it is detached from it.
+void NestedMasks(QK_Graphics& g) {
+    g.PushMask(false);
+    g.SetDrawMode(kDrawAddToMask);
+    g.FillRect({0, 0, 79, 159});
+    g.PushMask(false);
+    g.SetColor(30, 160, 30, 255);
+    g.SetDrawMode(kDrawAddToMask | kDrawMasked);
+    g.FillRect({20, 20, 140, 60});
+    g.SetColor(30, 30, 200, 255);
+    g.SetDrawMode(kDrawMasked);
+    g.FillRect({40, 0, 120, 159});
+    g.SetDrawMode(kDrawOuterMasked);
+    g.FillCircle({80, 130}, 25);
+    g.PopMask();
+    g.PushMask(true);
+    g.DetachMask();
+    g.SetColor(200, 30, 30, 255);
+    g.SetDrawMode(kDrawMasked);
+    g.FillRect({60, 80, 150, 90});
+    g.PopMask();
+    g.PopMask();
+}
+
 void Strokes(QK_Graphics& g) {
     const QK_Vector2 thin[] = {{10, 150}, {60, 90}, {100, 190}, {150, 120}};
     const QK_Vector2 thick[] = {{25, 40}, {60, -10}, {90, 120}, {135, 40}};
@@ -142,6 +166,7 @@ const std::pair<const char*, Scene> kScenes[] = {
     {"holes", Holes},
     {"figures", Figures},
     {"masks", Masks},
+    {"nested_masks", NestedMasks},
     {"strokes", Strokes},
     {"images", Images},
 };

@@ -49,7 +49,7 @@ void RenderGhost(VexoLayer& layer, RenderContext context, int blurSize, float op
 
 unsigned DrawModeFor(int maskingMode) {
     switch (maskingMode) {
-        case MM_NOTMASKED: return kDrawNormal;
+        case MM_NOTMASKED: return kDrawOuterMasked;
         case MM_ADD_MASK:
         case MM_CLEAR_ADD_MASK: return kDrawAddToMask | kDrawMasked;
         case MM_ADD_MASK_INVIS:

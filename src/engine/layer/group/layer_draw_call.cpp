@@ -47,6 +47,20 @@ OnionSkinScope::~OnionSkinScope() {
         fMode.fType = fType;
 }
 
+namespace {
+
+/// Whether a group, as one of the children of a masked group, is shown whole, without that group's mask.
+bool IsShownUnmasked(const GroupLayer& group) {
+    const VexoLayer* parent = group.Parent();
+    const bool maskedParent = parent && (parent->LayerType() == LT_GROUP || parent->LayerType() == LT_BONE) &&
+                              static_cast<const GroupLayer*>(parent)->GetGroupMask() != GROUP_MASK_NONE;
+    const int mode = group.MaskingMode();
+    return maskedParent &&
+           (mode == MM_NOTMASKED || mode == MM_ADD_MASK || mode == MM_SUB_MASK || mode == MM_CLEAR_ADD_MASK);
+}
+
+}  // namespace
+
 GroupMaskScope::GroupMaskScope(const LayerDrawCall& call, const GroupLayer& group) {
     const int mask = group.GetGroupMask();
     if ((mask != GROUP_MASK_SHOW_ALL && mask != GROUP_MASK_HIDE_ALL) ||
@@ -54,6 +68,8 @@ GroupMaskScope::GroupMaskScope(const LayerDrawCall& call, const GroupLayer& grou
         return;
     fPushedOn = call.fGraphics;
     fPushedOn->PushMask(mask == GROUP_MASK_SHOW_ALL);
+    if (IsShownUnmasked(group))
+        fPushedOn->DetachMask();
 }
 
 GroupMaskScope::~GroupMaskScope() {

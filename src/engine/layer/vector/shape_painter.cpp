@@ -240,10 +240,11 @@ void ShapePainter::LoadBrush() {
 }
 
 unsigned ShapePainter::StrokeDrawMode() const {
-    if (!fLayer.fExcludeLinesFromMask || fDrawMode == kDrawNormal || !AddsToMask(fLayer.MaskingMode()))
+    const bool unmasked = fDrawMode == kDrawNormal || fDrawMode == kDrawOuterMasked;
+    if (!fLayer.fExcludeLinesFromMask || unmasked || !AddsToMask(fLayer.MaskingMode()))
         return fDrawMode;
     // A brush's stamps are squares, which would cut notches into the panel.
-    return fTracer.fLook.fBrush && fLayer.IsPanelMask() ? kDrawNormal : kDrawNormal | kDrawClearFromMask;
+    return fTracer.fLook.fBrush && fLayer.IsPanelMask() ? kDrawOuterMasked : kDrawOuterMasked | kDrawClearFromMask;
 }
 
 void ShapePainter::PaintStroke(const Overlay& overlay) {
