@@ -42,6 +42,12 @@ std::optional<RibRange> RibsInRange(const StrokeShape& shape, int count) {
     return range;
 }
 
+/// Whether the control points coincide, so that the curve has neither length nor direction.
+bool IsPoint(const QK_Vector2* points) {
+    return std::all_of(points + 1, points + 4,
+                       [points](QK_Vector2 point) { return (point - points[0]).Mag() < kEpsilon; });
+}
+
 /// The direction at t = 0 or 1: along the handle, unless it has no length or the curve itself is asked for.
 QK_Vector2 EndTangent(const QK_Vector2* points, float t, QK_Vector2 handle, bool fromCurve) {
     return fromCurve || handle.Mag() < kEpsilon ? QK_Math::BezierTangent(t, points) : handle;
@@ -61,6 +67,8 @@ bool StrokeOutline::Build(const StrokeShape& shape) {
     const QK_Vector2* points = shape.points;
     const float startHalf = std::max(shape.startWidth, 0.0f) * 0.5f;
     const float endHalf = std::max(shape.endWidth, 0.0f) * 0.5f;
+    // A point has nothing to stroke but its caps: its ribs all lie on it, across one direction, and none goes back.
+    const bool point = IsPoint(points);
     float tNext = StepParameter(range->first, count);
     QK_Vector2 next = QK_Math::BezierPoint(tNext, points);
     for (int rib = range->first; rib <= range->last; ++rib) {
@@ -69,7 +77,9 @@ bool StrokeOutline::Build(const StrokeShape& shape) {
         tNext = StepParameter(rib + 1, count);
         next = QK_Math::BezierPoint(tNext, points);
         QK_Vector2 tangent = next - center;
-        if (rib == 0) {
+        if (point) {
+            tangent = {1, 0};
+        } else if (rib == 0) {
             tangent = EndTangent(points, 0.0f, points[1] - points[0], shape.options.startTangent);
             center -= tangent.Norm() * shape.backtrack;
         } else if (rib == count) {

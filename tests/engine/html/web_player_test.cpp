@@ -38,6 +38,7 @@
 #include "tests/engine/support/media_scene.h"
 #include "tests/engine/support/mesh_fixtures.h"
 #include "tests/engine/support/vector_scene.h"
+#include "tests/gfx/support/test_images.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 
@@ -792,18 +793,27 @@ TEST(WebPlayerFlags, TheStoryPlaysSeeThroughAndFillsTheWindowWhenItSaysSo) {
 /// A panel's edges bow out a little between its corners, and its line's soft outer edge is drawn twice, once under
 /// the panel's content and once on top: the player draws both as the program does. Looked at closely, the top of a
 /// wide panel over a picture shows them.
-TEST(WebPlayerPanels, APanelsOutlineLiesWhereTheProgramDrawsIt) {
+/// A story of one page in the player's size, saved in `files`, with a picture of sky in the panel.
+std::unique_ptr<VexoDoc> StoryWithSkyIn(MediaFiles& files, VexoLayer* (*panelOf)(VexoLayer* page), ImageLayer*& sky) {
     QK_ImageIo::InitImageLoader();
-    MediaFiles files;
-    const std::unique_ptr<VexoDoc> doc = NewStory();
+    std::unique_ptr<VexoDoc> doc = NewStory();
     doc->SetShape(kWidth, kHeight);
     doc->SetPath(files.Path("panel.plix").c_str());
+    VexoLayer* panel = panelOf(PlixUtils::CurrentPage(doc.get()));
+    sky = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Sky", panel));
+    sky->SetSourceImage(files.Picture("sky.png", SolidImage(64, 64, {110, 190, 235, 255})).c_str());
+    return doc;
+}
+
+TEST(WebPlayerPanels, APanelsOutlineLiesWhereTheProgramDrawsIt) {
+    MediaFiles files;
+    ImageLayer* picture = nullptr;
+    const std::unique_ptr<VexoDoc> doc = StoryWithSkyIn(
+        files, [](VexoLayer* page) { return PlixUtils::GetPanel(page, 0); }, picture);
     VexoLayer* page = PlixUtils::CurrentPage(doc.get());
     VexoLayer* panel = PlixUtils::GetPanel(page, 0);
     for (const auto& point : AsGroup(panel)->Layer(0)->VectorMesh()->Points())
         point->SetPos({point->fPos.x * 3, point->fPos.y}, 0);
-    auto* picture = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Sky", panel));
-    picture->SetSourceImage(files.Picture("sky.png", SolidImage(64, 64, {110, 190, 235, 255})).c_str());
     picture->fScale.SetValue(0, {8, 3, 1});
     auto* group = static_cast<GroupLayer*>(page);
     group->fCameraTrack.SetValue(0, {0, 0.7f, kDefaultCameraDistance});
@@ -814,6 +824,26 @@ TEST(WebPlayerPanels, APanelsOutlineLiesWhereTheProgramDrawsIt) {
     ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
     const QK_BaseImage played = PlayedFrame(*doc, files, 1);
     EXPECT_GE(Psnr(played, render), 35);
+}
+
+/// A panel whose outline has shrunk to a point has no area to fill or mask and no length to stroke: it shows nothing,
+/// not even its thick line or the picture in it, in the program as in the player.
+TEST(WebPlayerPanels, APanelWithoutAreaShowsNothing) {
+    MediaFiles files;
+    ImageLayer* picture = nullptr;
+    const std::unique_ptr<VexoDoc> doc = StoryWithSkyIn(
+        files, [](VexoLayer* page) { return PlixUtils::AddPanel(page, 0, 0, false); }, picture);
+    VexoLayer* panel = picture->Parent();
+    AsGroup(panel)->Layer(0)->VectorMesh()->GetShape(0)->fMyStyle.fLineWidth = 0.05f;
+
+    QK_BaseImage render;
+    ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
+    QK_BaseImage without;
+    panel->SetVisible(false);
+    ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &without, kWidth, false), 0);
+    EXPECT_EQ(MaxDifference(render.Image(), without.Image()), 0);
+    panel->SetVisible(true);
+    EXPECT_GE(Psnr(PlayedFrame(*doc, files, 1), render), 40);
 }
 
 /// A see-through story stays see-through in a crossfade, as in the frames before and after it; the panel, opaque on
