@@ -118,7 +118,8 @@ void QK_Graphics::_DrawBezierThick(const QK_Vector2* points, float startWidth, f
     };
     if (!BuildStroke(points, core(startWidth), core(endWidth), t0, t1, backtrack))
         return;
-    FillRibs(fStroke.Ribs());
+    if (fStroke.HasBody())
+        FillRibs(fStroke.Ribs());
     FillStrokeCaps();
 }
 

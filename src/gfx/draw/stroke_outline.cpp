@@ -69,6 +69,7 @@ bool StrokeOutline::Build(const StrokeShape& shape) {
     const float endHalf = std::max(shape.endWidth, 0.0f) * 0.5f;
     // A point has nothing to stroke but its caps: its ribs all lie on it, across one direction, and none goes back.
     const bool point = IsPoint(points);
+    fBody = !point;
     float tNext = StepParameter(range->first, count);
     QK_Vector2 next = QK_Math::BezierPoint(tNext, points);
     for (int rib = range->first; rib <= range->last; ++rib) {

@@ -51,9 +51,12 @@ public:
     /// Whether a disc belongs on the first rib, and on the last.
     bool HasStartCap() const { return fStartCap; }
     bool HasEndCap() const { return fEndCap; }
+    /// False for a curve without length: its ribs lie on one point, and only its caps show.
+    bool HasBody() const { return fBody; }
 
 private:
     std::vector<StrokeRib> fRibs;
     bool fStartCap = false;
     bool fEndCap = false;
+    bool fBody = false;
 };

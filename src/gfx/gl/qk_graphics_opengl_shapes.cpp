@@ -153,12 +153,14 @@ void QK_Graphics_OpenGL_Fixed::_DrawBezierThick(const QK_Vector2* points, float 
     if (!BuildStroke(points, startWidth - 1, endWidth - 1, t0, t1))
         return;
     StippleByDrawMode();
-    glBegin(GL_QUAD_STRIP);
-    for (const StrokeRib& rib : fStroke.Ribs()) {
-        SendVertex(rib.left);
-        SendVertex(rib.right);
+    if (fStroke.HasBody()) {
+        glBegin(GL_QUAD_STRIP);
+        for (const StrokeRib& rib : fStroke.Ribs()) {
+            SendVertex(rib.left);
+            SendVertex(rib.right);
+        }
+        glEnd();
     }
-    glEnd();
     FillStrokeCaps();
     DisableGPUStipple();
 }

@@ -104,6 +104,25 @@ TEST(Strokes, HandlesWithoutLengthStillGiveSquareEnds) {
     EXPECT_EQ(canvas.CountInked(), 10 * 20);
 }
 
+/// A curve without length has no direction: it shows only as its caps, with either rasterizer and smoothed or not.
+TEST(Strokes, APointShowsOnlyAsItsCaps) {
+    const QK_Vector2 point[] = {{20, 20}, {20, 20}, {20, 20}, {20, 20}};
+    for (const bool exact : {false, true}) {
+        for (const bool smooth : {false, true}) {
+            for (const bool caps : {false, true}) {
+                Canvas canvas(40, 40);
+                canvas.EnableExternalRaster(exact);
+                canvas.SetSmoothing(smooth);
+                canvas.SetSpecialBezierOptions({.startCap = caps, .endCap = caps});
+                canvas.DrawBezierThick(point, 12, 12);
+                const int inked = canvas.CountInked();
+                // A disc 11 or 12 pixels wide, with its soft edge.
+                EXPECT_NEAR(inked, caps ? 110 : 0, caps ? 25 : 0) << exact << smooth << caps;
+            }
+        }
+    }
+}
+
 TEST(Strokes, AWideStrokeShowsWhenItsCentreLineIsOffTheTarget) {
     Canvas canvas(100, 40);
     canvas.Translate(0, -23);
