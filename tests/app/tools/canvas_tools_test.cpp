@@ -13,6 +13,7 @@
 #include "app/view/plix_view.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
+#include "engine/layer/base/camera_transform.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/layer/image/tracking_point.h"
@@ -395,6 +396,27 @@ TEST_F(CanvasTools, CameraTracksZoomsAndRollsAtTheCurrentFrame) {
     Settle();
     DragThrough({middle, middle + QK_Point(100, 0)});
     EXPECT_NEAR(Doc()->fCameraRoll.GetValue(12), 2.0f, 0.01f);
+}
+
+TEST_F(CanvasTools, CameraZoomsFromWhatItShowsAtTheEndsOfItsRange) {
+    // The stop point panel takes a zoom of 0, and no field of view is narrower or wider than the camera shows.
+    Pick("QK_Camera");
+    Doc()->SetCurFrame(12);
+    ASSERT_TRUE(Doc()->Allow3D());
+    const QK_Point middle(fView->Width() / 2, fView->Height() / 2);
+    const struct {
+        float fZoom;
+        int fDown;  ///< View pixels, 200 for a halving.
+        float fFieldOfView;
+    } cases[] = {{0, -200, kWidestFieldOfView / 2},
+                 {1e-6f, -200, kWidestFieldOfView / 2},
+                 {1e6f, 200, kNarrowestFieldOfView * 2}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.fZoom);
+        Doc()->fCameraZoom.SetValue(12, each.fZoom);
+        DragThrough({middle, middle + QK_Point(0, each.fDown / 2), middle + QK_Point(0, each.fDown)}, MODIFIER_SHIFT);
+        EXPECT_NEAR(FieldOfViewForZoom(Doc()->fCameraZoom.GetValue(12)), each.fFieldOfView, each.fFieldOfView / 100);
+    }
 }
 
 TEST_F(CanvasTools, TranslatePointsReshapesAPanelAndSnapsItToTheGrid) {

@@ -7,11 +7,24 @@ QK_Camera = {}
 local kPixelsPerDoubling = 200
 --- Radians of roll for each view pixel.
 local kRollPerPixel = 0.01
+--- The zooms that a camera in 3D shows: its field of view stops narrowing or widening outside them.
+local kLeastShownZoom = 1.0471976 / 2.7925270
+local kMostShownZoom = 1.0471976 / 0.004363323
+--- A flat camera shows every zoom, but none is doubled from 0.
+local kLeastFlatZoom = 0.01
 
 PV.Describe(QK_Camera, "Camera",
     "Drag to move the camera; Shift-drag up or down to zoom, Alt-drag (or tick Roll) to the side to roll")
 
 PV.SwitchOnlyOptions(QK_Camera, "/Tools/Options/Roll=Roll", "rolling")
+
+--- The zoom that a drag starts from: the one the camera shows, so that the first pixels of a drag already zoom.
+local function ShownZoom(doc, zoom)
+    if doc:Allow3D() then
+        return math.min(math.max(zoom, kLeastShownZoom), kMostShownZoom)
+    end
+    return math.max(zoom, kLeastFlatZoom)
+end
 
 function QK_Camera:OnMouseDown(context, event)
     self.active = PV.BeginCameraEdit(context)
@@ -21,7 +34,7 @@ function QK_Camera:OnMouseDown(context, event)
     local doc = context.document
     self.start = PV.CopyPoint(event.pt)
     self.track = doc.fCameraTrack:GetValue(context.frame)
-    self.zoom = doc.fCameraZoom:GetValue(context.frame)
+    self.zoom = ShownZoom(doc, doc.fCameraZoom:GetValue(context.frame))
     self.roll = doc.fCameraRoll:GetValue(context.frame)
     -- Measured once, since the view follows the camera while it moves.
     local across = PV.CopyPoint(event.pt)
