@@ -133,11 +133,17 @@ void PlixWnd::OnFileOpen(const char* path, bool asTemplate) {
 
     // Read first and close after, so that a file that cannot be read leaves the open story as it was.
     const bool isMovie = file.Supertype() == "video";
-    std::unique_ptr<VexoDoc> doc = isMovie ? DocumentAroundMovieOrWarn(file) : ReadDocumentOrWarn(file);
+    const auto read = [&] { return isMovie ? DocumentAroundMovieOrWarn(file) : ReadDocumentOrWarn(file); };
+    const FileStamp readStamp = FileStamp::Of(file);
+    std::unique_ptr<VexoDoc> doc = read();
     if (!doc)
         return;
     OnFileClose();
     if (fDoc)
+        return;
+    // The file changed while the open story was being closed, as when that story was this file and the user had it
+    // saved: what was read before is not what the file holds now.
+    if (!(FileStamp::Of(file) == readStamp) && !(doc = read()))
         return;
     if (asTemplate)
         MakeUntitled(*doc);

@@ -114,6 +114,27 @@ TEST_F(MainWindow, ACancelledCloseLeavesTheDocumentWhereItWas) {
     EXPECT_EQ(layer.Timeline()->Doc(), nullptr);
 }
 
+TEST_F(MainWindow, ReopeningTheStoryAfterSavingItShowsWhatWasSaved) {
+    Start();
+    const std::string path = fHome.Write("Story.plix", DocumentText(*NewStory(1)));
+    Send(Msg::Open, path);
+    Send(Msg::AddScene);
+    // From the recent files, where the open story is first; the answer saves the new page.
+    fAlerts->WillPress(kYes);
+    Send(Msg::FirstRecentFile);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre(kSaveQuestion));
+    ASSERT_EQ(PagesIn(path), 2);
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_EQ(PlixUtils::CountPages(Doc()), 2);
+    EXPECT_FALSE(Doc()->IsDirty());
+
+    // Had the story shown been the one read before the save, this save would take the page away unasked.
+    Send(Msg::AddScene);
+    Send(Msg::Save);
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+    EXPECT_EQ(PagesIn(path), 3);
+}
+
 /// The program, on a clock that stands still.
 class StillClock : public MainWindow {
 protected:
