@@ -16,7 +16,13 @@ void ResetParticles(VexoDoc& doc, VexoLayer* group) {
         group->SetCurFrame(doc.CurFrame());
 }
 
+bool IsPanelShape(const VexoLayer& layer) {
+    return PlixUtils::IsLayerPanelMask(layer.Parent(), &layer);
+}
+
 void DeleteLayerFromDocument(VexoDoc& doc, VexoLayer& layer) {
+    if (IsPanelShape(layer))
+        return;
     GroupLayer* parent = AsGroup(layer.Parent());
     const UndoableEdit edit(&doc, UndoStep::Of(parent), kAfterValueChange);
     if (!parent && doc.CountLayers() == 1)
@@ -42,7 +48,9 @@ void DeleteSelectedLayers(VexoDoc& doc) {
         return;
 
     std::vector<VexoLayer*> doomed = selected;
-    std::erase_if(doomed, [&doc](const VexoLayer* layer) { return layer == doc.Layer(0) || PlixUtils::IsPage(layer); });
+    std::erase_if(doomed, [&doc](const VexoLayer* layer) {
+        return layer == doc.Layer(0) || PlixUtils::IsPage(layer) || IsPanelShape(*layer);
+    });
     const bool allInPage =
         std::ranges::all_of(doomed, [page](const VexoLayer* layer) { return page->IsMyChild(layer); });
     VexoLayer* panel = PlixUtils::CurrentPanel(&doc);

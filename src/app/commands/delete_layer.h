@@ -3,6 +3,9 @@
 class VexoDoc;
 class VexoLayer;
 
+/// A panel without its shape would be no panel any more, or would take the artwork above it for its border and mask:
+/// neither function below deletes one.
+bool IsPanelShape(const VexoLayer& layer);
 /// Deletes the layer as one undo step, selects the one below it (or else its group) and refreshes the windows.
 /// A document keeps its last top-level layer. Locks are for the caller to check.
 void DeleteLayerFromDocument(VexoDoc& doc, VexoLayer& layer);

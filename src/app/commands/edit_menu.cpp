@@ -93,11 +93,6 @@ void DeletePage(VexoDoc& doc, VexoLayer& page) {
     DeleteLayerFromDocument(doc, page);
 }
 
-/// A panel without its shape would be no panel any more: its border and its mask would be gone.
-bool IsPanelShape(const VexoLayer* layer) {
-    return PlixUtils::IsLayerPanelMask(layer->Parent(), layer);
-}
-
 /// A selected layer that is locked stays, and so does a group that it lies in, and a panel's shape.
 void DeleteUnlockedSelection(VexoDoc& doc) {
     std::vector<VexoLayer*> locked = doc.SelectedLayers();
@@ -105,7 +100,7 @@ void DeleteUnlockedSelection(VexoDoc& doc) {
     std::erase_if(locked, [](const VexoLayer* layer) { return !CheckIfLocked(layer, false); });
     bool keepsShape = false;
     std::erase_if(doomed, [&locked, &keepsShape](const VexoLayer* layer) {
-        if (IsPanelShape(layer)) {
+        if (IsPanelShape(*layer)) {
             keepsShape = true;
             return true;
         }
@@ -130,13 +125,15 @@ void Clear(CommandContext& context) {
     }
     VexoLayer* layer = context.SelLayer();
     const bool isPage = PlixUtils::IsPage(layer);
+    // A shape selected with other layers stays behind while they go, whichever of them was picked last.
+    const bool several = layer && doc->CountSelectedLayers() >= 2;
     if (!layer || layer == PlixUtils::PageSwitch(doc) || (isPage && PlixUtils::CountPages(doc) == 1) ||
-        IsPanelShape(layer) || CheckIfLocked(layer, true))
+        (IsPanelShape(*layer) && !several) || CheckIfLocked(layer, true))
         return;
 
     if (isPage)
         DeletePage(*doc, *layer);
-    else if (doc->CountSelectedLayers() < 2)
+    else if (!several)
         DeleteLayerFromDocument(*doc, *layer);
     else
         DeleteUnlockedSelection(*doc);

@@ -140,6 +140,25 @@ TEST_F(ScriptInterfaceTest, DeletingAGroupWithItsSelectedChildLeavesTheInterface
     EXPECT_EQ(context.fPage, PlixUtils::CurrentPage(story.get()));
 }
 
+TEST_F(ScriptInterfaceTest, AScriptDeletesNoPanelsShape) {
+    std::unique_ptr<VexoDoc> story = NewStoryDocument();
+    fHost.fDoc = story.get();
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(story.get()), 0);
+    VexoLayer* shape = PlixUtils::PanelMaskLayer(panel);
+    ASSERT_NE(shape, nullptr);
+    VexoLayer* art = NewLayer(*story, LT_VECTOR, "Art", panel);
+
+    ScriptInterface context(story.get(), nullptr);
+    context.DeleteLayer(shape);
+    story->SetSelLayer(art);
+    story->SetSelLayer(shape, true);
+    context.DeleteMultipleLayers();
+    // Either would have left the panel with its artwork for its border, or no panel at all.
+    ASSERT_EQ(PlixUtils::GetPanel(PlixUtils::CurrentPage(story.get()), 0), panel);
+    EXPECT_EQ(PlixUtils::PanelMaskLayer(panel), shape);
+    EXPECT_EQ(AsGroup(panel)->CountLayers(), 1);
+}
+
 TEST_F(ScriptInterfaceTest, NewAndOpenTakeTheDocumentThatTheWindowShowsThen) {
     auto shown = std::make_unique<VexoDoc>();
     NewLayer(*shown, LT_VECTOR, "Old");

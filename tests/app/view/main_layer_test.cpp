@@ -27,6 +27,7 @@
 #include "tests/app/support/app_test.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/fake_clock.h"
+#include "tests/gui/support/real_input.h"
 #include "tests/gui/support/synthetic_input.h"
 #include "tests/script/support/lua_fixture.h"
 
@@ -279,6 +280,12 @@ TEST_F(MainLayerTest, ClearLeavesAPanelItsShape) {
     Send(Msg::Clear);
     ASSERT_EQ(Doc()->SelLayer(), Named("Shape"));
     Send(Msg::Clear);
+    // Picked last, the shape stays and the others go all the same, at the key as through the menu.
+    Select({"B", "Shape"});
+    RealKey("Delete");
+    ASSERT_TRUE(WaitFor([] { return NamesIn(Panel()) == std::vector<std::string>{"Shape"}; }));
+    Send(Msg::Undo);
+    EXPECT_THAT(NamesIn(Panel()), ElementsAre("Shape", "B"));
     Select({"Shape", "B"});
     Send(Msg::Clear);
     ASSERT_TRUE(Panel());
