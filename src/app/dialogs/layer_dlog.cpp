@@ -313,7 +313,13 @@ void LayerDlog::PrepareUndo(const std::vector<VexoLayer*>& targets) {
     const std::vector<VexoLayer*> panels = fGeneral ? fGeneral->PanelsWritten(targets) : std::vector<VexoLayer*>{};
     const bool outside = std::ranges::any_of(
         panels, [&](VexoLayer* panel) { return std::ranges::find(targets, panel) == targets.end(); });
-    if (outside)
+    // A switch's keys name its children, so renaming one changes the switch too: undone without it, its keys would
+    // name a child that no longer has that name.
+    const bool renamesInSwitch = fGeneral && fGeneral->NameDiffersFrom(fLayer->Name()) &&
+                                 std::ranges::any_of(targets, [](const VexoLayer* layer) {
+                                     return layer->Parent() && layer->Parent()->LayerType() == LT_SWITCH;
+                                 });
+    if (outside || renamesInSwitch)
         fDoc->PrepUndo(nullptr, false);
     else if (fMultiSelection)
         fDoc->PrepMultiUndo(false);

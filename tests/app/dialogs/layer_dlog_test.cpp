@@ -228,6 +228,29 @@ TEST_F(LayerSettings, ASwitchChildTakesNoNameOfASiblingSoTheKeysStayApart) {
     Press(KEY_RETURN);
     EXPECT_STREQ(mouth->GetValue(0), "Open");
     EXPECT_STREQ(mouth->GetValue(10), "Closed");
+
+    // The quotes are dropped from a name: a sibling's name in quotes is that sibling's name, and the child's own stays
+    // its own.
+    for (const auto& [typed, kept] : {std::pair{"\"Open\"", "Open 2"}, {"\"Open 2\"", "Open 2"}}) {
+        SCOPED_TRACE(typed);
+        Open(mouth->GetValue(10)).General()->NameField()->SetValue(typed);
+        Press(KEY_RETURN);
+        EXPECT_STREQ(mouth->GetValue(0), "Open");
+        EXPECT_STREQ(mouth->GetValue(10), kept);
+    }
+
+    // Undone, the keys name the child by its old name again, and not one that no child has.
+    Open("Open 2").General()->NameField()->SetValue("Shut");
+    Press(KEY_RETURN);
+    ASSERT_STREQ(mouth->GetValue(10), "Shut");
+    fDoc->Undo();
+    mouth = static_cast<SwitchLayer*>(Named("Mouth"));
+    ASSERT_TRUE(mouth && Named("Open 2"));
+    EXPECT_STREQ(mouth->GetValue(10), "Open 2");
+    fDoc->Redo();
+    mouth = static_cast<SwitchLayer*>(Named("Mouth"));
+    ASSERT_TRUE(mouth && Named("Shut"));
+    EXPECT_STREQ(mouth->GetValue(10), "Shut");
 }
 
 TEST_F(LayerSettings, ARenamingElsewhereIsShownAndIsNoEditOfTheUsers) {

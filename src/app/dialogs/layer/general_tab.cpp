@@ -1,5 +1,7 @@
 #include "app/dialogs/layer/general_tab.h"
 
+#include <string>
+
 #include "app/dialogs/form/dialog_form.h"
 #include "app/dialogs/layer_dlog.h"
 #include "base/text/app_strings.h"
@@ -64,7 +66,11 @@ bool MotionAssistOf(const VexoLayer& layer) {
 /// A switch's keys choose its children by name, pages among them, and renaming a child renames it in the keys too: a
 /// name that a sibling has already would join their keys for good, so the new name must be unique among the children.
 void Rename(VexoLayer& layer, const QK_String& name) {
-    QK_String newName = name;
+    // Compared as the layer will keep it: without double quotes and past the first line, as setting a name cleans it,
+    // or a sibling's name in quotes would pass as a new one.
+    std::string cleaned = name.Std();
+    std::erase(cleaned, '"');
+    QK_String newName = cleaned.substr(0, cleaned.find_first_of("\n\r"));
     if (auto* parent = dynamic_cast<SwitchLayer*>(layer.Parent()); parent && newName != layer.Name())
         parent->UniqueName(newName);
     layer.SetName(newName);
