@@ -264,27 +264,33 @@ TEST_F(MaskingTest, ANoteIsRenderedOnlyOnRequestAsATranslucentLabel) {
     }
 }
 
-/// A mask is made for every frame: the next plane takes the bytes of the last, and they are zero again. On a thread
-/// of its own, whose spare planes are only those of this test.
+/// A mask is made for every frame: the next plane takes the bytes of the last, and they are zero again, up to a plane
+/// over a whole 720p frame and its margin. On a thread of its own, whose spare planes are only those of this test.
 TEST(MaskPlane, TakesTheBytesOfTheLastPlaneAndZeroesThem) {
-    std::thread([] {
-        MaskPlane first;
-        ASSERT_EQ(first.Initialize(120, 50, 8), kResultOk);
-        std::fill_n(first.Bits(), first.RowBytes() * first.Height(), uint8_t{0xAB});
-        const uint8_t* bytes = first.Bits();
-        first.Free();
+    struct Sizes {
+        int firstWidth, firstHeight, width, height, rowBytes;
+    };
+    for (const Sizes sizes : {Sizes{120, 50, 90, 40, 92}, Sizes{1408, 848, 1408, 840, 1408}}) {
+        SCOPED_TRACE(sizes.firstWidth);
+        std::thread([sizes] {
+            MaskPlane first;
+            ASSERT_EQ(first.Initialize(sizes.firstWidth, sizes.firstHeight, 8), kResultOk);
+            std::fill_n(first.Bits(), first.RowBytes() * first.Height(), uint8_t{0xAB});
+            const uint8_t* bytes = first.Bits();
+            first.Free();
 
-        MaskPlane second;
-        ASSERT_EQ(second.Initialize(90, 40, 8), kResultOk);
-        EXPECT_EQ(second.Bits(), bytes);
-        EXPECT_EQ(second.RowBytes(), 92);
-        EXPECT_TRUE(std::all_of(second.Bits(), second.Bits() + second.RowBytes() * second.Height(),
-                                [](uint8_t byte) { return byte == 0; }));
-        MaskPlane moved = std::move(second);
-        EXPECT_FALSE(second.IsValid());
-        EXPECT_EQ(moved.Bits(), bytes);
-        EXPECT_EQ(MaskPlane().Initialize(0, 10, 8), kResultBadArgument);
-    }).join();
+            MaskPlane second;
+            ASSERT_EQ(second.Initialize(sizes.width, sizes.height, 8), kResultOk);
+            EXPECT_EQ(second.Bits(), bytes);
+            EXPECT_EQ(second.RowBytes(), sizes.rowBytes);
+            EXPECT_TRUE(std::all_of(second.Bits(), second.Bits() + second.RowBytes() * second.Height(),
+                                    [](uint8_t byte) { return byte == 0; }));
+            MaskPlane moved = std::move(second);
+            EXPECT_FALSE(second.IsValid());
+            EXPECT_EQ(moved.Bits(), bytes);
+        }).join();
+    }
+    EXPECT_EQ(MaskPlane().Initialize(0, 10, 8), kResultBadArgument);
 }
 
 /// Every coverage against every alpha, in rows long enough for the loops that take many pixels at once and for

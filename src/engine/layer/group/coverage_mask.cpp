@@ -17,10 +17,10 @@ constexpr uint8_t kOpen = 255;
 /// other; more would only sit in memory.
 thread_local std::vector<std::vector<uint8_t>> gSparePlanes;
 constexpr size_t kMostSparePlanes = 1;
-/// Larger planes are kept by nobody: a render worker's heap maps blocks of that size from the system and gives them
-/// back whole when they are freed, so they cost no trimming, and a spare as large as a 4K panel would only raise the
-/// job's peak.
-constexpr size_t kLargestSparePlane = size_t{1} << 20;
+/// Larger planes are kept by nobody, as a spare as large as a 4K panel would only raise the job's peak. A worker of
+/// four maps blocks from 1 MB from the system and gives them back whole when they are freed, so a plane over a whole
+/// 720p frame and its margin (1.2 MB), made again for every frame, would otherwise fault in fresh pages each time.
+constexpr size_t kLargestSparePlane = size_t{2} << 20;
 
 /// The smallest spare that holds `bytes`, else the largest, which then grows.
 std::vector<uint8_t> TakeSpareBytes(size_t bytes) {
