@@ -250,6 +250,34 @@ TEST(Document, StylesOfOneNameOrNoneKeepTheirShapes) {
     }
 }
 
+// A text layer's styles, which its art is made from anew, keep theirs through undo and in a copy of the layer; a
+// text without a second style takes none, though a style has no name.
+TEST(Document, TextOfAStyleSharingANameOrWithoutOneKeepsIt) {
+    VexoDoc doc;
+    for (const char* name : {"", "Ink", "Ink", ""})
+        doc.AddStyle(std::make_unique<M_Style>())->fName = name;
+    for (const int second : {3, -1}) {
+        InsertTextParams& params = NewLayer<TextLayer>(doc, "Text")->fTextParams;
+        params.fText = "Hello";
+        params.fInheritedStyleName = doc.Style(2)->fUUID;
+        params.fInheritedStyleName2 = second < 0 ? "" : doc.Style(second)->fUUID.Buffer();
+        const auto expectStyles = [&doc, second](VexoLayer* layer, const char* when) {
+            auto& text = static_cast<TextLayer&>(*layer);
+            text.UpdateMesh();
+            const M_Shape& shape = *text.Mesh()->GetShape(0);
+            EXPECT_EQ(shape.fInheritedStyle, doc.Style(2)) << when;
+            EXPECT_EQ(shape.fInheritedStyle2, doc.Style(second)) << when;
+        };
+        const int index = doc.CountLayers() - 1;
+        doc.PrepUndo(doc.Layer(index));
+        doc.Undo();
+        expectStyles(doc.Layer(index), "undone");
+        doc.Redo();
+        expectStyles(doc.Layer(index), "redone");
+        expectStyles(doc.DuplicateLayer(doc.Layer(index), false), "duplicated");
+    }
+}
+
 TEST(Document, OldPointWidthsBecomeMultiplesOfTheInheritedLine) {
     VexoDoc doc;
     VexoLayer* box = NewBoxLayer(doc, "Box", 1, 1);

@@ -100,8 +100,10 @@ void TextLayer::StyleText(int firstShape) {
         shape.fMyStyle.fLineWidth = fTextParams.fLineWidth;
         shape.fInheritedStyleName = fTextParams.fInheritedStyleName;
         shape.fInheritedStyleName2 = fTextParams.fInheritedStyleName2;
-        shape.fInheritedStyle = fDoc->Style(shape.fInheritedStyleName);
-        shape.fInheritedStyle2 = fDoc->Style(shape.fInheritedStyleName2);
+        // No name is no style, though a style may have none.
+        const auto styleOf = [this](const QK_String& name) { return name.IsEmpty() ? nullptr : fDoc->Style(name); };
+        shape.fInheritedStyle = styleOf(shape.fInheritedStyleName);
+        shape.fInheritedStyle2 = styleOf(shape.fInheritedStyleName2);
     }
 }
 

@@ -57,7 +57,7 @@ private:
     void ShareMasking();
     /// OpenGL shows the text as a picture. False when none can be made.
     bool EnsurePicture();
-    void PrepareTextToSave();
+    void PrepareTextToSave(bool stylesKeepTheirUUIDs);
 
     std::unique_ptr<MeshLayer> fMeshLayer;
     mutable QK_String fShownName;

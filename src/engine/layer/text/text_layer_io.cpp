@@ -7,6 +7,7 @@
 #include "engine/io/vexo_doc_writer.h"
 #include "engine/layer/text/text_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
+#include "engine/mesh/mesh_format.h"
 #include "engine/style/m_style.h"
 
 namespace {
@@ -116,12 +117,13 @@ bool TextLayer::Load(QK_IoStream* stream) {
     return true;
 }
 
-void TextLayer::PrepareTextToSave() {
+void TextLayer::PrepareTextToSave(bool stylesKeepTheirUUIDs) {
     UpdateMesh();
-    // Files do not keep a style's UUID, so they refer to it by name.
-    const auto storedName = [this](const QK_String& reference) {
+    // Files refer to a style by name. Text that goes back into this document, such as an undo step, keeps the UUID,
+    // which tells apart styles of one name and those without one.
+    const auto storedName = [this, stylesKeepTheirUUIDs](const QK_String& reference) {
         const M_Style* style = fDoc && !reference.IsEmpty() ? fDoc->Style(reference.Buffer()) : nullptr;
-        return style ? style->fName : reference;
+        return !style ? reference : stylesKeepTheirUUIDs ? style->fUUID : style->fName;
     };
     fMetadata.Set(kStyleKey, storedName(fTextParams.fInheritedStyleName));
     fMetadata.Set(kStyle2Key, storedName(fTextParams.fInheritedStyleName2));
@@ -131,12 +133,12 @@ void TextLayer::PrepareTextToSave() {
 }
 
 void TextLayer::Save(QK_IoStream* stream) {
-    PrepareTextToSave();
+    PrepareTextToSave(stream->Context<StylesKeepTheirUUIDs>() != nullptr);
     VexoLayer::Save(stream);
 }
 
 void TextLayer::Save(VexoDocWriter& writer) {
-    PrepareTextToSave();
+    PrepareTextToSave(false);
     SaveAsTypedObject(writer, "TextLayer");
 }
 
