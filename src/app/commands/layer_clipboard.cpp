@@ -9,6 +9,7 @@
 #include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/mesh/mesh_format.h"
 #include "engine/story/plix_utils.h"
 #include "engine/style/m_style.h"
 
@@ -32,6 +33,13 @@ void MakeUUIDsUnique(VexoLayer& layer, const VexoDoc& doc) {
     layer.SetUUID(generateUUID());
     if (GroupLayer* group = AsGroup(&layer))
         group->ResetChildLayerUUIDs();
+}
+
+/// With the UUID that the records' shapes and texts know it by.
+std::unique_ptr<M_Style> CopyOfStyle(M_Style& style, const VexoDoc& doc) {
+    auto copy = std::make_unique<M_Style>(style, doc.Path());
+    copy->fUUID = style.fUUID;
+    return copy;
 }
 
 /// Just above the child that is `target` or holds it; when there is none, on top.
@@ -64,22 +72,33 @@ void LayerClipboard::CopySelection(VexoDoc& doc) {
     for (VexoLayer* layer : layers) {
         QK_MemStream stream;
         OpenForCopying(stream, &doc);
+        // By UUID, which tells apart the styles that share a name and those without one.
+        stream.SetContext(&kStylesKeepTheirUUIDs);
         layer->Save(&stream);
         fRecords.push_back({layer->LayerType(), PlixUtils::IsPanel(layer), std::string(stream.Text())});
     }
     fStyles.clear();
     for (int index = 0; index < doc.CountStyles(); ++index) {
         M_Style* style = doc.Style(index);
-        if (std::ranges::any_of(layers, [&](VexoLayer* layer) { return doc.IsStyleUsed(style, layer); }))
-            fStyles.push_back(std::make_unique<M_Style>(*style, doc.Path()));
+        if (std::ranges::any_of(layers, [&](VexoLayer* layer) { return doc.IsStyleUsed(style, layer); })) {
+            const bool firstOfItsName = !style->fName.IsEmpty() && doc.Style(style->fName.Buffer()) == style;
+            fStyles.push_back({CopyOfStyle(*style, doc), firstOfItsName});
+        }
     }
 }
 
-void LayerClipboard::AddMissingStyles(VexoDoc& doc) const {
-    for (const auto& style : fStyles) {
-        if (!doc.Style(style->fName.Buffer()))
-            doc.AddStyle(std::make_unique<M_Style>(*style, doc.Path()));
+std::vector<std::pair<QK_String, QK_String>> LayerClipboard::AddMissingStyles(VexoDoc& doc) const {
+    std::vector<std::pair<QK_String, QK_String>> taken;
+    for (const auto& [style, firstOfItsName] : fStyles) {
+        // The document's own style, or one pasted before.
+        if (doc.Style(style->fUUID.Buffer()))
+            continue;
+        if (const M_Style* same = firstOfItsName ? doc.Style(style->fName.Buffer()) : nullptr)
+            taken.emplace_back(style->fUUID, same->fUUID);
+        else
+            doc.AddStyle(CopyOfStyle(*style, doc));
     }
+    return taken;
 }
 
 std::unique_ptr<VexoLayer> LayerClipboard::Read(const Record& record, VexoDoc& doc) {
@@ -106,7 +125,7 @@ void LayerClipboard::Paste(VexoDoc& doc) const {
     const VexoLayer* target = TopOfSelection(doc);
     const bool staysInPanel = panel && std::ranges::none_of(fRecords, &Record::fIsPanel);
     const UndoableEdit edit(&doc, UndoStep::Of(staysInPanel ? panel : page), kRefreshFrame | kAfterAddOrRemove);
-    AddMissingStyles(doc);
+    const std::vector<std::pair<QK_String, QK_String>> taken = AddMissingStyles(doc);
 
     bool isFirst = true;
     for (const Record& record : fRecords) {
@@ -114,6 +133,8 @@ void LayerClipboard::Paste(VexoDoc& doc) const {
         if (!layer)
             continue;
         VexoLayer* pasted = PutAbove(record.fIsPanel || !panel ? *page : *panel, std::move(layer), target);
+        for (const auto& [from, to] : taken)
+            doc.RenameStyle(from.Buffer(), to.Buffer(), pasted);
         doc.RelinkStyles(pasted);
         doc.SetSelLayer(pasted, !std::exchange(isFirst, false), false);
     }

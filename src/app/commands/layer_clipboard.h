@@ -2,7 +2,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "base/text/qk_string.h"
 
 class M_Style;
 class VexoDoc;
@@ -21,7 +24,8 @@ public:
     bool IsEmpty() const { return fRecords.empty(); }
     void CopySelection(VexoDoc& doc);
     /// As one undo step. Panels go into the current page, and other layers into the current panel if there is one.
-    /// They land above the selection, and become it. A style they use that the document lacks, by name, joins it.
+    /// They land above the selection, and become it. A style they use that the document lacks joins it; one that is
+    /// the first of its name where it was copied takes instead the document's style of that name, if there is one.
     void Paste(VexoDoc& doc) const;
 
 private:
@@ -33,9 +37,17 @@ private:
 
     /// Null when the text does not read.
     static std::unique_ptr<VexoLayer> Read(const Record& record, VexoDoc& doc);
-    void AddMissingStyles(VexoDoc& doc) const;
+    /// The UUIDs of the clipboard's styles that the document has under their names, each with that of the
+    /// document's style.
+    std::vector<std::pair<QK_String, QK_String>> AddMissingStyles(VexoDoc& doc) const;
+
+    struct CopiedStyle {
+        std::unique_ptr<M_Style> fStyle;
+        /// Whether the shapes of other documents that named it would have found it by its name.
+        bool fFirstOfItsName;
+    };
 
     std::vector<Record> fRecords;
-    /// Shapes name their styles in the text of the records, so a style is known by its name.
-    std::vector<std::unique_ptr<M_Style>> fStyles;
+    /// Shapes and texts name their styles by UUID in the text of the records.
+    std::vector<CopiedStyle> fStyles;
 };

@@ -251,6 +251,47 @@ TEST_F(MainLayerTest, PastedLayersBringTheStylesTheyUseIntoAnotherDocument) {
     EXPECT_EQ(Doc()->CountStyles(), 0);
 }
 
+// A style that shares its name with an earlier one, or has none, stays that of the pasted shape, in its own
+// document as in another, where the first style of a name still gives way to the document's style of that name.
+TEST_F(MainLayerTest, PastedShapesKeepStylesSharingANameOrWithoutOne) {
+    for (const char* name : {"Ink", "Ink", ""})
+        Doc()->AddStyle(std::make_unique<M_Style>())->fName = name;
+    const auto link = [this](const VexoLayer* layer, M_Style* first, M_Style* second) {
+        M_Shape& shape = *layer->VectorMesh()->GetShape(0);
+        shape.fInheritedStyleName = first->fUUID;
+        shape.fInheritedStyleName2 = second->fUUID;
+    };
+    link(Named("A"), Doc()->Style(1), Doc()->Style(2));
+    link(Named("B"), Doc()->Style(0), Doc()->Style(0));
+    Doc()->RelinkStyles();
+    // Of the pasted layer of the name, which is selected.
+    const auto stylesOf = [](const char* name) {
+        const std::vector<VexoLayer*> selected = Doc()->SelectedLayers();
+        const auto pasted = std::ranges::find(selected, std::string_view(name), &VexoLayer::Name);
+        EXPECT_NE(pasted, selected.end()) << name;
+        if (pasted == selected.end())
+            return std::vector<const M_Style*>{};
+        const M_Shape& shape = *(*pasted)->VectorMesh()->GetShape(0);
+        return std::vector<const M_Style*>{shape.fInheritedStyle, shape.fInheritedStyle2};
+    };
+    Select({"A", "B"});
+    Send(Msg::Copy);
+    Send(Msg::Paste);
+    ASSERT_EQ(Doc()->CountStyles(), 3);
+    EXPECT_THAT(stylesOf("A"), ElementsAre(Doc()->Style(1), Doc()->Style(2)));
+    EXPECT_THAT(stylesOf("B"), ElementsAre(Doc()->Style(0), Doc()->Style(0)));
+
+    fAlerts->WillPress(1);
+    Send(Msg::NewEmptyDocument);
+    Doc()->AddStyle(std::make_unique<M_Style>())->fName = "Ink";
+    Send(Msg::Paste);
+    ASSERT_EQ(Doc()->CountStyles(), 3);
+    EXPECT_STREQ(Doc()->Style(1)->fName, "Ink");
+    EXPECT_STREQ(Doc()->Style(2)->fName, "");
+    EXPECT_THAT(stylesOf("A"), ElementsAre(Doc()->Style(1), Doc()->Style(2)));
+    EXPECT_THAT(stylesOf("B"), ElementsAre(Doc()->Style(0), Doc()->Style(0)));
+}
+
 TEST_F(MainLayerTest, ClearLeavesWhatIsLockedAndTheLastPage) {
     Named("B")->SetLocked(true);
     Select({"B", "Panel", "A"});
