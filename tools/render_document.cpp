@@ -236,16 +236,17 @@ Failure RenderPictures(VexoRenderOptions& options, int threads) {
     } removed{folder};
     options.fOutputPath = QK_Path(folder.c_str()).Child(wanted.Name());
     Failure failure = RunJob(options, threads);
-    const QK_Path drawn = options.fOutputPath;
-    options.fOutputPath = wanted;
-    if (!failure.IsEmpty())
-        return failure;
     const QK_String number =
         (options.fExportFormat.IsEqual("Image|PSD") ? "" : "_") + FrameFileNumber(options, options.fStartFrame);
+    const QK_Path drawn = InsertBeforeExtension(options.fOutputPath, number);
+    options.fOutputPath = wanted;
+    // The user knows the file asked for, not the one in the folder that is gone by the time the failure is read.
+    failure.ReplaceString(drawn, wanted);
+    if (!failure.IsEmpty())
+        return failure;
     // Written over, not renamed over, so that a link there is followed and a file there keeps its permissions.
     std::string contents;
-    const bool moved =
-        ReadFileContents(InsertBeforeExtension(drawn, number), &contents) && ReplaceFileContents(wanted, contents);
+    const bool moved = ReadFileContents(drawn, &contents) && ReplaceFileContents(wanted, contents);
     return moved ? Failure() : WriteFailureText(wanted);
 }
 

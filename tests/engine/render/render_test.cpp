@@ -870,6 +870,23 @@ TEST(RenderDocumentTool, ASinglePictureLeavesANumberedFileOfItsNameAlone) {
               "FF0000");
 }
 
+// A single picture that the disk has no room for fails, and its failure names the file asked for, which stays whole;
+// nothing is left beside it.
+TEST(RenderDocumentTool, ASinglePictureThatCannotBeWrittenNamesTheFileAskedFor) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    ASSERT_NO_FATAL_FAILURE(WrapRedPicture(folder));
+    const std::string mine = folder.Write("one.png", "mine");
+    // Files may grow to one block only, which the picture needs more than.
+    const ProgramResult result =
+        RunProgram({"sh", "-c", "ulimit -f 1; trap '' XFSZ; \"$@\" 2>&1 >/dev/null", "sh", tool, folder.Path("a.plix"),
+                    mine, "--frames", "1", "1", "--size", "2000x2000"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, WriteFailureText(mine.c_str()).Std() + "\n");
+    EXPECT_EQ(ReadWholeFile(mine), "mine");
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"a.plix", "one.png", "red.png"}));
+}
+
 // What a writer killed between linking and renaming a frame's file leaves beside it is gone once the export has
 // written that frame again, however young it is; a leftover of a frame this export does not write is left alone.
 TEST(RenderDocumentTool, ASequenceClearsWhatKilledWritersLeftBesideItsFrames) {
