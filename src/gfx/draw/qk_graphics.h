@@ -219,6 +219,8 @@ public:
     virtual void ClearMask();
     /// What is drawn in the current mask level is no longer masked by the levels under it. Set the draw mode after.
     void DetachMask() { fMask.Detach(); }
+    /// How many mask levels are pushed.
+    int MaskDepth() const { return fMask.Depth(); }
 
     /// Fills a convex polygon, converting the record in place. False when nothing could be drawn.
     virtual bool DrawPoly(QK_poly* poly, bool inScreenSpace);

@@ -80,6 +80,59 @@ protected:
         return pixel;
     }
 
+    /// A masked group in `parent`, inside the panel: the picture that makes its mask reaches out of the panel, and the
+    /// picture that it masks reaches out of that, over two masked groups nested in it that show nothing. Either
+    /// renderer shows each only where both masks allow, as the export does.
+    void ExpectAMaskedGroupShowsOnlyWhereBothMasksAllow(VexoLayer* parent, const std::string& name) {
+        MediaFiles files;
+        auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", parent));
+        const auto addPicture = [&](const char* name, rgb_color color, QK_Vector3 scale) {
+            auto* layer = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, name, group));
+            layer->SetSourceImage(files.Picture(name, SolidImage(64, 64, color)).c_str());
+            layer->fScale.SetValue(0, scale);
+            return layer;
+        };
+        ImageLayer* strip = addPicture("strip.png", {0, 192, 0, 255}, {20, 1, 1});
+        auto* empty = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Empty", group));
+        static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Emptier", empty))->SetGroupMask(GROUP_MASK_HIDE_ALL);
+        empty->SetGroupMask(GROUP_MASK_HIDE_ALL);
+        empty->SetMaskingMode(MM_MASKED);
+        addPicture("bar.png", {0, 0, 255, 255}, {1, 20, 1});
+        group->SetGroupMask(GROUP_MASK_HIDE_ALL);
+        ASSERT_EQ(strip->MaskingMode(), MM_ADD_MASK);
+        fDoc->Refresh();
+
+        const QK_BBox panel = PlixUtils::PanelBounds(fPanel);
+        const float stripTop = strip->Bounds(0).fMax.y;
+        ASSERT_LT(stripTop, panel.fMax.y / 2);
+        const struct {
+            const char* fWhere;
+            QK_Vector2 fAt;
+            bool fGreen, fBlue;
+        } places[] = {
+            {"the strip in the panel", {panel.fMax.x * 0.7f, 0}, true, false},
+            {"the strip out of the panel", {panel.fMax.x * 1.1f, 0}, false, false},
+            {"the bar in the strip", {stripTop / 2, stripTop / 2}, false, true},
+            {"the bar out of the strip", {0, (stripTop + panel.fMax.y) / 2}, false, false},
+        };
+        for (const bool openGL : {false, true}) {
+            Show(openGL);
+            SwitchTo(PLIX_VIEW_DIRECTOR);
+            SaveScreenshot(fView->Window(), "edit_view_" + name + (openGL ? "_gl" : "_software"));
+            ASSERT_EQ(fView->IsGLViewValid(), openGL);
+            QK_BaseImage picture;
+            fView->CapturePixels(picture, false);
+            for (const auto& place : places) {
+                const QK_Point at = Seen(*fPanel, place.fAt);
+                const Pixel32 pixel = picture.Row32(at.y)[at.x];
+                EXPECT_EQ(pixel.g > 150 && pixel.r < 60 && pixel.b < 60, place.fGreen)
+                    << place.fWhere << ", " << openGL;
+                EXPECT_EQ(pixel.b > 200 && pixel.r < 60 && pixel.g < 60, place.fBlue) << place.fWhere << ", " << openGL;
+            }
+            fView->Window()->CloseWindow();
+        }
+    }
+
     std::unique_ptr<VexoDoc> fDoc;
     VexoLayer* fPanel = nullptr;
     PlixView* fView = nullptr;
@@ -130,51 +183,21 @@ TEST_F(EditViewTest, OpenGLAndSoftwareAgreeInEveryViewMode) {
     EXPECT_GT(DifferingShare(pictures[0][PLIX_VIEW_DIRECTOR], pictures[0][PLIX_VIEW_PANEL]), 0.2);
 }
 
-/// A masked group in a panel: the picture that makes its mask reaches out of the panel, and the picture that it masks
-/// reaches out of that. Either renderer shows each only where both masks allow, as the export does.
 TEST_F(EditViewTest, AMaskedGroupInAPanelShowsOnlyWhereBothMasksAllow) {
-    MediaFiles files;
-    auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
-    const auto addPicture = [&](const char* name, rgb_color color, QK_Vector3 scale) {
-        auto* layer = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, name, group));
-        layer->SetSourceImage(files.Picture(name, SolidImage(64, 64, color)).c_str());
-        layer->fScale.SetValue(0, scale);
-        return layer;
-    };
-    ImageLayer* strip = addPicture("strip.png", {0, 192, 0, 255}, {20, 1, 1});
-    addPicture("bar.png", {0, 0, 255, 255}, {1, 20, 1});
-    group->SetGroupMask(GROUP_MASK_HIDE_ALL);
-    ASSERT_EQ(strip->MaskingMode(), MM_ADD_MASK);
-    fDoc->Refresh();
+    ExpectAMaskedGroupShowsOnlyWhereBothMasksAllow(fPanel, "nested_masks");
+}
 
-    const QK_BBox panel = PlixUtils::PanelBounds(fPanel);
-    const float stripTop = strip->Bounds(0).fMax.y;
-    ASSERT_LT(stripTop, panel.fMax.y / 2);
-    const struct {
-        const char* fWhere;
-        QK_Vector2 fAt;
-        bool fGreen, fBlue;
-    } places[] = {
-        {"the strip in the panel", {panel.fMax.x * 0.7f, 0}, true, false},
-        {"the strip out of the panel", {panel.fMax.x * 1.1f, 0}, false, false},
-        {"the bar in the strip", {stripTop / 2, stripTop / 2}, false, true},
-        {"the bar out of the strip", {0, (stripTop + panel.fMax.y) / 2}, false, false},
-    };
-    for (const bool openGL : {false, true}) {
-        Show(openGL);
-        SwitchTo(PLIX_VIEW_DIRECTOR);
-        SaveScreenshot(fView->Window(), std::string("edit_view_nested_masks") + (openGL ? "_gl" : "_software"));
-        ASSERT_EQ(fView->IsGLViewValid(), openGL);
-        QK_BaseImage picture;
-        fView->CapturePixels(picture, false);
-        for (const auto& place : places) {
-            const QK_Point at = Seen(*fPanel, place.fAt);
-            const Pixel32 pixel = picture.Row32(at.y)[at.x];
-            EXPECT_EQ(pixel.g > 150 && pixel.r < 60 && pixel.b < 60, place.fGreen) << place.fWhere << ", " << openGL;
-            EXPECT_EQ(pixel.b > 200 && pixel.r < 60 && pixel.g < 60, place.fBlue) << place.fWhere << ", " << openGL;
-        }
-        fView->Window()->CloseWindow();
+/// The same, with the group as deep as the mask has levels: the empty groups inside it find none left, and must not
+/// take the group's own level, nor the panel's, from the bar.
+TEST_F(EditViewTest, GroupsNestedBeyondTheDeepestMaskLevelLeaveTheOuterMasksAlone) {
+    VexoLayer* parent = fPanel;
+    for (int level = 2; level < 8; ++level) {
+        auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Around", parent));
+        group->SetGroupMask(GROUP_MASK_SHOW_ALL);
+        group->SetMaskingMode(MM_MASKED);
+        parent = group;
     }
+    ExpectAMaskedGroupShowsOnlyWhereBothMasksAllow(parent, "too_deep_masks");
 }
 
 TEST_F(EditViewTest, VectorArtSwitchesToSoftwareAndBack) {

@@ -66,8 +66,13 @@ GroupMaskScope::GroupMaskScope(const LayerDrawCall& call, const GroupLayer& grou
     if ((mask != GROUP_MASK_SHOW_ALL && mask != GROUP_MASK_HIDE_ALL) ||
         !(group.EffectiveQualityFlags(call.fOptions) & LDQ_MASKING))
         return;
-    fPushedOn = call.fGraphics;
-    fPushedOn->PushMask(mask == GROUP_MASK_SHOW_ALL);
+    // A group nested deeper than the mask has levels gets none, and must neither free nor close the level around it.
+    XGraphics* graphics = call.fGraphics;
+    const int depth = graphics->MaskDepth();
+    graphics->PushMask(mask == GROUP_MASK_SHOW_ALL);
+    if (graphics->MaskDepth() == depth)
+        return;
+    fPushedOn = graphics;
     if (IsShownUnmasked(group))
         fPushedOn->DetachMask();
 }
