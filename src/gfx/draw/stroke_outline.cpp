@@ -1,6 +1,8 @@
 #include "gfx/draw/stroke_outline.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 #include "gfx/draw/bezier_geometry.h"
@@ -42,10 +44,18 @@ std::optional<RibRange> RibsInRange(const StrokeShape& shape, int count) {
     return range;
 }
 
+/// The shortest step whose direction the coordinates can tell from their rounding: a few of their last bits.
+float ShortestStep(const QK_Vector2* points) {
+    float largest = 0;
+    for (int i = 0; i < 4; ++i)
+        largest = std::max({largest, std::fabs(points[i].x), std::fabs(points[i].y)});
+    return std::max(kEpsilon, 8 * std::numeric_limits<float>::epsilon() * largest);
+}
+
 /// Whether the control points coincide, so that the curve has neither length nor direction.
-bool IsPoint(const QK_Vector2* points) {
+bool IsPoint(const QK_Vector2* points, float shortest) {
     return std::all_of(points + 1, points + 4,
-                       [points](QK_Vector2 point) { return (point - points[0]).Mag() < kEpsilon; });
+                       [points, shortest](QK_Vector2 point) { return (point - points[0]).Mag() < shortest; });
 }
 
 /// The direction at t = 0 or 1: along the handle, unless it has no length or the curve itself is asked for.
@@ -68,8 +78,12 @@ bool StrokeOutline::Build(const StrokeShape& shape) {
     const float startHalf = std::max(shape.startWidth, 0.0f) * 0.5f;
     const float endHalf = std::max(shape.endWidth, 0.0f) * 0.5f;
     // A point has nothing to stroke but its caps: its ribs all lie on it, across one direction, and none goes back.
-    const bool point = IsPoint(points);
+    // So is a curve shorter than its coordinates' rounding, whose steps point wherever the rounding takes them.
+    const float shortest = ShortestStep(points);
+    const bool point = IsPoint(points, shortest);
     fBody = !point;
+    // A step too short for a direction keeps that of the rib before it.
+    QK_Vector2 direction{};
     float tNext = StepParameter(range->first, count);
     QK_Vector2 next = QK_Math::BezierPoint(tNext, points);
     for (int rib = range->first; rib <= range->last; ++rib) {
@@ -85,7 +99,10 @@ bool StrokeOutline::Build(const StrokeShape& shape) {
             center -= tangent.Norm() * shape.backtrack;
         } else if (rib == count) {
             tangent = EndTangent(points, 1.0f, points[3] - points[2], shape.options.endTangent);
+        } else if (tangent.Mag() < shortest) {
+            tangent = direction;
         }
+        direction = tangent;
         const QK_Vector2 offset = tangent.GetOrthogonal().Norm() * QK_Math::Slerp(t, startHalf, endHalf);
         fRibs.push_back({center + offset, center - offset, t});
     }

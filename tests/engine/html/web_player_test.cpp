@@ -829,21 +829,31 @@ TEST(WebPlayerPanels, APanelsOutlineLiesWhereTheProgramDrawsIt) {
 /// A panel whose outline has shrunk to a point has no area to fill or mask and no length to stroke: it shows nothing,
 /// not even its thick line or the picture in it, in the program as in the player.
 TEST(WebPlayerPanels, APanelWithoutAreaShowsNothing) {
-    MediaFiles files;
-    ImageLayer* picture = nullptr;
-    const std::unique_ptr<VexoDoc> doc = StoryWithSkyIn(
-        files, [](VexoLayer* page) { return PlixUtils::AddPanel(page, 0, 0, false); }, picture);
-    VexoLayer* panel = picture->Parent();
-    AsGroup(panel)->Layer(0)->VectorMesh()->GetShape(0)->fMyStyle.fLineWidth = 0.05f;
+    // Nor does one only just larger than a point, too small for the rounding of its outline's coordinates to tell a
+    // direction, which drew a black blot; its outline may tint a pixel by a step.
+    const struct {
+        VexoLayer* (*fAddPanel)(VexoLayer* page);
+        int fTint;
+    } cases[] = {
+        {[](VexoLayer* page) { return PlixUtils::AddPanel(page, 0, 0, false); }, 0},
+        {[](VexoLayer* page) { return PlixUtils::AddPanel(page, 1e-6f, 1e-6f, false); }, 1},
+    };
+    for (const auto& test : cases) {
+        MediaFiles files;
+        ImageLayer* picture = nullptr;
+        const std::unique_ptr<VexoDoc> doc = StoryWithSkyIn(files, test.fAddPanel, picture);
+        VexoLayer* panel = picture->Parent();
+        AsGroup(panel)->Layer(0)->VectorMesh()->GetShape(0)->fMyStyle.fLineWidth = 0.05f;
 
-    QK_BaseImage render;
-    ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
-    QK_BaseImage without;
-    panel->SetVisible(false);
-    ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &without, kWidth, false), 0);
-    EXPECT_EQ(MaxDifference(render.Image(), without.Image()), 0);
-    panel->SetVisible(true);
-    EXPECT_GE(Psnr(PlayedFrame(*doc, files, 1), render), 40);
+        QK_BaseImage render;
+        ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
+        QK_BaseImage without;
+        panel->SetVisible(false);
+        ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &without, kWidth, false), 0);
+        EXPECT_LE(MaxDifference(render.Image(), without.Image()), test.fTint) << test.fTint;
+        panel->SetVisible(true);
+        EXPECT_GE(Psnr(PlayedFrame(*doc, files, 1), render), 40) << test.fTint;
+    }
 }
 
 /// A see-through story stays see-through in a crossfade, as in the frames before and after it; the panel, opaque on

@@ -123,6 +123,25 @@ TEST(Strokes, APointShowsOnlyAsItsCaps) {
     }
 }
 
+/// A curve only just longer than a point, whose steps are too short for a direction, shows no more than a longer one
+/// does: it drew a blot across itself.
+TEST(Strokes, ACurveAlmostWithoutLengthShowsNoMoreThanALongerOne) {
+    const auto inked = [](float length, bool exact, bool smooth) {
+        const QK_Vector2 curve[] = {{20, 20}, {20 + length / 3, 20}, {20 + length * 2 / 3, 20}, {20 + length, 20}};
+        Canvas canvas(40, 40);
+        canvas.EnableExternalRaster(exact);
+        canvas.SetSmoothing(smooth);
+        canvas.DrawBezierThick(curve, 12, 12);
+        return canvas.CountInked();
+    };
+    for (const bool exact : {false, true}) {
+        for (const bool smooth : {false, true}) {
+            for (const float length : {1e-6f, 2e-6f, 1e-5f, 1e-3f})
+                EXPECT_LE(inked(length, exact, smooth), inked(0.5f, exact, smooth)) << length << exact << smooth;
+        }
+    }
+}
+
 TEST(Strokes, AWideStrokeShowsWhenItsCentreLineIsOffTheTarget) {
     Canvas canvas(100, 40);
     canvas.Translate(0, -23);
