@@ -75,6 +75,7 @@ public:
     bool SimulatesBone(const M_Bone& bone) const override {
         return fSimulated && BodyRadius(bone, fLayer.Skeleton()->fBindingMode) >= kLeastBodyRadius;
     }
+    bool IsSmartBoneAction(const char* name) const override { return fLayer.IsSmartBonePose(name); }
 
 private:
     VexoLayer& fLayer;

@@ -48,10 +48,24 @@ struct SavedChannels {
     AnimVal fGlobalAngle;
 };
 
+/// Whether a smart bone's action keys the channel, which the player, having no actions, would leave as it is.
+bool IsPosedByAction(const AnimChannel& channel, const SkeletonTimeline& timeline) {
+    for (int index = 0; index < channel.PoseCount(); ++index) {
+        if (timeline.IsSmartBoneAction(channel.PoseName(index)))
+            return true;
+    }
+    return false;
+}
+
+bool IsPosedByAction(const M_Bone& bone, const SkeletonTimeline& timeline) {
+    return IsPosedByAction(bone.fAnimAngle, timeline) || IsPosedByAction(bone.fAnimPos, timeline) ||
+           IsPosedByAction(bone.fAnimScale, timeline);
+}
+
 /// Whether the player would turn the bone otherwise than the program does.
 bool NeedsBaking(const M_Bone& bone, const SkeletonTimeline& timeline) {
     return IsTurnedByLockOrTarget(bone) || IsEverOn(bone.fBoneDynamics) || bone.fFixedAngle ||
-           timeline.SimulatesBone(bone);
+           timeline.SimulatesBone(bone) || IsPosedByAction(bone, timeline);
 }
 
 }  // namespace
@@ -64,16 +78,17 @@ std::vector<M_Skeleton::BakedBone> M_Skeleton::BakedBones(const QK_Message& opti
     for (auto [id, bone] : Bones()) {
         if (!timeline || !NeedsBaking(bone, *timeline))
             continue;
-        movesOn |= IsEverOn(bone.fBoneDynamics) || timeline->SimulatesBone(bone);
+        // The smart bone of an action may be another layer's, keyed past this one's last key.
+        movesOn |= IsEverOn(bone.fBoneDynamics) || timeline->SimulatesBone(bone) || IsPosedByAction(bone, *timeline);
         BakedBone& channels = baked[size_t(id)];
         channels.fAngle = bone.fAnimAngle;
         channels.fAngle->SetActivePose(nullptr);
-        if (timeline->SimulatesBone(bone)) {
+        if (timeline->SimulatesBone(bone) || IsPosedByAction(bone.fAnimPos, *timeline)) {
             channels.fPos = bone.fAnimPos;
             channels.fPos->SetActivePose(nullptr);
         }
-        // Inverse kinematics may stretch it.
-        if (bone.fMaxAutoScaling > IKChain::kLeastStretch) {
+        // Inverse kinematics may stretch it, as may an action.
+        if (bone.fMaxAutoScaling > IKChain::kLeastStretch || IsPosedByAction(bone.fAnimScale, *timeline)) {
             channels.fScale = bone.fAnimScale;
             channels.fScale->SetActivePose(nullptr);
         }

@@ -22,4 +22,6 @@ public:
     virtual int EndFrame() const { return AnimDuration(); }
     /// Whether a rigid-body simulation moves the bone, so that its place is baked as well as its angle.
     virtual bool SimulatesBone(const M_Bone& /*bone*/) const { return false; }
+    /// Whether the action of that name is one that smart bones drive as they turn, so that it poses bones.
+    virtual bool IsSmartBoneAction(const char* /*name*/) const { return false; }
 };

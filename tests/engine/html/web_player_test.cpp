@@ -712,8 +712,8 @@ TEST_F(WebPlayerPlacement, ALayerThatFollowsACurveMovesAlongItAsInTheProgram) {
     ExpectPlayedAsRendered(fDoc, fFiles, 11);
 }
 
-// The player has no actions: what a smart bone's action does to a layer, as the bone turns, is baked into the layer's
-// channels, and holds at the story's last frame.
+// The player has no actions: what a smart bone's action does to a layer, and to another bone of its rig, as the bone
+// turns, is baked into the layer's channels and the bone's, and holds at the story's last frame.
 TEST_F(WebPlayerPlacement, ALayerThatASmartBonePosesMovesAsInTheProgram) {
     fDoc.SetEndFrame(20);
     VexoLayer* rig = NewLayer(fDoc, LT_BONE, "Rig");
@@ -722,15 +722,24 @@ TEST_F(WebPlayerPlacement, ALayerThatASmartBonePosesMovesAsInTheProgram) {
     dial.fAnimPos.SetValue(0, {-0.5f, 0});
     dial.fLength = 0.4f;
     dial.fAnimAngle.SetValue(0, 1);
+    M_Bone& elbow = *rig->Skeleton()->AddBone(0);
+    elbow.fAnimPos.SetValue(0, {0.2f, -0.2f});
+    elbow.fLength = 0.3f;
     ImageLayer* arm = NewPicture("Arm", rig);
     arm->fScale.SetValue(0, {0.3f, 0.3f, 1});
+    ImageLayer* hand = NewPicture("Hand", rig);
+    hand->fScale.SetValue(0, {0.3f, 0.3f, 1});
+    hand->fTranslation.SetValue(0, {0.15f, 0, 0});
+    hand->SetLayerParentBone(1);
     rig->ActivatePose("Dial", true);
     dial.fAnimAngle.SetValue(1, 2);
     arm->fTranslation.SetValue(1, {0.5f, 0.3f, 0});
     arm->fRotationZ.SetValue(1, 0.7f);
+    elbow.fAnimAngle.SetValue(1, 1.1f);
+    elbow.fAnimPos.SetValue(1, {0.4f, 0.3f});
     rig->ActivatePose(nullptr, true);
     dial.fAnimAngle.SetValue(10, 2);
-    const PlacedPicture pictures[] = {{arm, "layers[0].layers[0]"}};
+    const PlacedPicture pictures[] = {{arm, "layers[0].layers[0]"}, {hand, "layers[0].layers[1]"}};
     for (const int frame : {7, 20}) {
         SCOPED_TRACE(frame);
         ExpectCornersAsInTheProgram(fDoc, fFiles, frame, pictures);
