@@ -6,6 +6,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/layer_placement.h"
 #include "engine/layer/base/vexo_layer.h"
+#include "engine/skeleton/skeleton.h"
 
 /// The generic channels that the player reads, which smart bones may pose.
 struct BakedActions::Channels {
@@ -127,4 +128,25 @@ BakedActions::BakedActions(VexoLayer& layer) : fLayer(layer) {
 BakedActions::~BakedActions() {
     if (fSaved)
         fSaved->ForEach(fLayer, [](const auto& mine, auto& layers) { layers = mine; });
+}
+
+KeptBoneRecords::KeptBoneRecords(const VexoDoc& doc) {
+    for (const auto& layer : doc.Layers())
+        Keep(*layer);
+}
+
+void KeptBoneRecords::Keep(const VexoLayer& layer) {
+    if (M_Skeleton* skeleton = layer.IsBoneType() ? layer.Skeleton() : nullptr) {
+        for (auto [id, bone] : skeleton->Bones())
+            fKept.push_back({&bone, bone.fAnimPos, bone.fAnimAngle});
+    }
+    for (const auto& child : layer.Children())
+        Keep(*child);
+}
+
+KeptBoneRecords::~KeptBoneRecords() {
+    for (Kept& kept : fKept) {
+        kept.fBone->fAnimPos = kept.fPos;
+        kept.fBone->fAnimAngle = kept.fAngle;
+    }
 }

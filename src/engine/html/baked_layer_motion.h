@@ -1,7 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "engine/anim/anim_val.h"
+#include "engine/anim/anim_vec2.h"
+
+class M_Bone;
+class VexoDoc;
 class VexoLayer;
 
 /// The web player follows no curve: while a layer that follows one is written, its translation, and its turn where it
@@ -33,4 +39,24 @@ private:
     struct Channels;
     VexoLayer& fLayer;
     std::unique_ptr<Channels> fSaved;
+};
+
+/// Baking steps the whole document where a simulation moves bones, and a simulation keys where it takes the bones
+/// that get bodies, in every rig of its world: the places and angles of the bones of every rig are kept while the story
+/// is exported, and given back when it is done.
+class KeptBoneRecords {
+public:
+    explicit KeptBoneRecords(const VexoDoc& doc);
+    ~KeptBoneRecords();
+    KeptBoneRecords(const KeptBoneRecords&) = delete;
+    KeptBoneRecords& operator=(const KeptBoneRecords&) = delete;
+
+private:
+    struct Kept {
+        M_Bone* fBone;
+        AnimVec2 fPos;
+        AnimVal fAngle;
+    };
+    void Keep(const VexoLayer& layer);
+    std::vector<Kept> fKept;
 };

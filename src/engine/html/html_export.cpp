@@ -5,6 +5,7 @@
 #include "base/util/scope_guard.h"
 #include "base/util/uuid.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/html/baked_layer_motion.h"
 #include "engine/layer/base/layer_codes.h"
 #include "engine/vexo_globals.h"
 
@@ -62,6 +63,7 @@ bool HTMLExport::ExportHTML() {
         fOptions->SetPtr("stillLayers", nullptr);
         fOptions->SetPtr("leftOutLayers", nullptr);
     });
+    const KeptBoneRecords kept(*fDoc);
     return WriteScript();
 }
 

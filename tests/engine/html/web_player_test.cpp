@@ -691,6 +691,39 @@ TEST_F(WebPlayerPlacement, ABoneSwungByPhysicsOrASpringSwingsAsInTheProgram) {
     }
 }
 
+// Baking one rig steps the whole simulation, which keys where it takes the bones of every rig in its world: an export
+// leaves the document's rigs as they were, though it does not mark the document modified.
+TEST_F(WebPlayerPlacement, AnExportLeavesTheKeysOfEveryRigThatASimulationMoves) {
+    fDoc.SetEndFrame(24);
+    auto* world = static_cast<GroupLayer*>(NewLayer(fDoc, LT_GROUP, "World"));
+    world->EnablePhysics(6, true);
+    std::vector<M_Bone*> bones;
+    for (const float x : {-0.4f, 0.3f}) {
+        VexoLayer* rig = NewLayer(fDoc, LT_BONE, "Rig", world);
+        rig->fPhysicsOptions.fPivotOnOrigin = true;
+        M_Bone& bone = *rig->Skeleton()->AddBone(0);
+        bone.fLength = 0.4f;
+        bone.fPhysicsTorque = 0;
+        bone.fAnimPos.SetValue(0, {x, 0.5f});
+        bone.fAnimAngle.SetValue(12, 0.5f);
+        bones.push_back(&bone);
+    }
+    fDoc.SetCurFrame(3, false);
+    const auto keys = [&] {
+        std::vector<int> counts;
+        for (const M_Bone* bone : bones)
+            counts.insert(counts.end(), {bone->fAnimPos.CountKeys(), bone->fAnimAngle.CountKeys()});
+        return counts;
+    };
+    const std::vector<int> before = keys();
+    ASSERT_TRUE(ExportSite(fDoc, fFiles.Path("site")));
+    EXPECT_EQ(fDoc.CurFrame(), 3);
+    EXPECT_FALSE(fDoc.IsDirty());
+    EXPECT_EQ(keys(), before);
+    for (const M_Bone* bone : bones)
+        EXPECT_FLOAT_EQ(bone->fAnimAngle.GetValue(12), 0.5f);
+}
+
 // The player follows no curve: where a curve takes a layer, and the turn that follows it, are baked into its channels,
 // for a picture and for vector art, which the player shows as a picture centred on the art.
 TEST_F(WebPlayerPlacement, ALayerThatFollowsACurveMovesAlongItAsInTheProgram) {
