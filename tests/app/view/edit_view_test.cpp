@@ -82,8 +82,10 @@ protected:
 
     /// A masked group in `parent`, inside the panel: the picture that makes its mask reaches out of the panel, and the
     /// picture that it masks reaches out of that, over two masked groups nested in it that show nothing. Either
-    /// renderer shows each only where both masks allow, as the export does.
-    void ExpectAMaskedGroupShowsOnlyWhereBothMasksAllow(VexoLayer* parent, const std::string& name) {
+    /// renderer shows each only where both masks allow, as the export does; and nothing of either in each of
+    /// `modes` but MM_MASKED, where the group is an invisible shape of the mask around it.
+    void ExpectAMaskedGroupShowsOnlyWhereBothMasksAllow(VexoLayer* parent, const std::string& name,
+                                                        std::initializer_list<int> modes = {MM_MASKED}) {
         MediaFiles files;
         auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", parent));
         const auto addPicture = [&](const char* name, rgb_color color, QK_Vector3 scale) {
@@ -115,21 +117,27 @@ protected:
             {"the bar in the strip", {stripTop / 2, stripTop / 2}, false, true},
             {"the bar out of the strip", {0, (stripTop + panel.fMax.y) / 2}, false, false},
         };
-        for (const bool openGL : {false, true}) {
-            Show(openGL);
-            SwitchTo(PLIX_VIEW_DIRECTOR);
-            SaveScreenshot(fView->Window(), "edit_view_" + name + (openGL ? "_gl" : "_software"));
-            ASSERT_EQ(fView->IsGLViewValid(), openGL);
-            QK_BaseImage picture;
-            fView->CapturePixels(picture, false);
-            for (const auto& place : places) {
-                const QK_Point at = Seen(*fPanel, place.fAt);
-                const Pixel32 pixel = picture.Row32(at.y)[at.x];
-                EXPECT_EQ(pixel.g > 150 && pixel.r < 60 && pixel.b < 60, place.fGreen)
-                    << place.fWhere << ", " << openGL;
-                EXPECT_EQ(pixel.b > 200 && pixel.r < 60 && pixel.g < 60, place.fBlue) << place.fWhere << ", " << openGL;
+        for (const int mode : modes) {
+            group->SetMaskingMode(mode);
+            const bool shown = mode == MM_MASKED;
+            for (const bool openGL : {false, true}) {
+                Show(openGL);
+                SwitchTo(PLIX_VIEW_DIRECTOR);
+                SaveScreenshot(fView->Window(),
+                               "edit_view_" + name + (shown ? "" : "_unseen") + (openGL ? "_gl" : "_software"));
+                ASSERT_EQ(fView->IsGLViewValid(), openGL);
+                QK_BaseImage picture;
+                fView->CapturePixels(picture, false);
+                for (const auto& place : places) {
+                    const QK_Point at = Seen(*fPanel, place.fAt);
+                    const Pixel32 pixel = picture.Row32(at.y)[at.x];
+                    EXPECT_EQ(pixel.g > 150 && pixel.r < 60 && pixel.b < 60, place.fGreen && shown)
+                        << place.fWhere << ", " << openGL << ", " << mode;
+                    EXPECT_EQ(pixel.b > 200 && pixel.r < 60 && pixel.g < 60, place.fBlue && shown)
+                        << place.fWhere << ", " << openGL << ", " << mode;
+                }
+                fView->Window()->CloseWindow();
             }
-            fView->Window()->CloseWindow();
         }
     }
 
@@ -184,7 +192,7 @@ TEST_F(EditViewTest, OpenGLAndSoftwareAgreeInEveryViewMode) {
 }
 
 TEST_F(EditViewTest, AMaskedGroupInAPanelShowsOnlyWhereBothMasksAllow) {
-    ExpectAMaskedGroupShowsOnlyWhereBothMasksAllow(fPanel, "nested_masks");
+    ExpectAMaskedGroupShowsOnlyWhereBothMasksAllow(fPanel, "nested_masks", {MM_MASKED, MM_ADD_MASK_INVIS});
 }
 
 /// The same, with the group as deep as the mask has levels: the empty groups inside it find none left, and must not

@@ -41,7 +41,9 @@ void BoneLayer::DrawMe(VexoDoc* doc, XGraphics* g, const QK_image* target, VexoL
     LayerSpace space(g);
     space.Enter(*this, doc);
 
-    if (!call.IsOverlay()) {
+    if (!call.IsOverlay() && mask.ShowsNothing()) {
+        call.PassOver(*this);
+    } else if (!call.IsOverlay()) {
         for (int i = 0; i < CountLayers(); ++i)
             call.DrawChild(*fDepthList[i]);
     } else if (current == this) {

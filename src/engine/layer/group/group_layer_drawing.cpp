@@ -47,7 +47,9 @@ void GroupLayer::DrawMe(VexoDoc* doc, XGraphics* g, const QK_image* target, Vexo
         return;
 
     const GroupMaskScope mask(call, *this);
-    if (!call.IsOverlay()) {
+    if (!call.IsOverlay() && mask.ShowsNothing()) {
+        call.PassOver(*this);
+    } else if (!call.IsOverlay()) {
         DrawChildren(*this, isPanel, call);
     } else if (current != this) {
         for (const auto& child : fLayers)

@@ -10,17 +10,32 @@ bool LayerDrawCall::Admits(const VexoLayer& layer) const {
     return forOutput ? !layer.IsEditOnly() : !layer.IsRenderOnly() || &layer == fCurrent;
 }
 
+namespace {
+
+void MoveOnTo(VexoLayerDrawMode& mode, int type) {
+    if (mode.fType != kDrawShapesOnly && !mode.IsOnionSkin())
+        mode.fType = type;
+}
+
+}  // namespace
+
 void LayerDrawCall::DrawChild(VexoLayer& child, bool asCurrent) const {
-    const auto moveOnTo = [this](int type) {
-        if (fMode->fType != kDrawShapesOnly && !fMode->IsOnionSkin())
-            fMode->fType = type;
-    };
+    const auto moveOnTo = [this](int type) { MoveOnTo(*fMode, type); };
     if ((asCurrent || &child == fCurrent) && !child.IsGroupType())
         moveOnTo(kDrawCurrent);
     if (child.IsFullyVisible(fDoc, fMode->fType == kDrawNothing, false, -1) && Admits(child))
         Draw(child);
     if (&child == fCurrent)
         moveOnTo(kDrawAboveCurrent);
+}
+
+void LayerDrawCall::PassOver(const VexoLayer& group) const {
+    for (const VexoLayer* layer = fCurrent; layer; layer = layer->Parent()) {
+        if (layer == &group && layer != fCurrent) {
+            MoveOnTo(*fMode, kDrawAboveCurrent);
+            return;
+        }
+    }
 }
 
 void LayerDrawCall::DrawOverlayIn(VexoLayer& child) const {
@@ -49,14 +64,25 @@ OnionSkinScope::~OnionSkinScope() {
 
 namespace {
 
+bool HasMaskedParent(const GroupLayer& group) {
+    const VexoLayer* parent = group.Parent();
+    return parent && (parent->LayerType() == LT_GROUP || parent->LayerType() == LT_BONE) &&
+           static_cast<const GroupLayer*>(parent)->GetGroupMask() != GROUP_MASK_NONE;
+}
+
 /// Whether a group, as one of the children of a masked group, is shown whole, without that group's mask.
 bool IsShownUnmasked(const GroupLayer& group) {
-    const VexoLayer* parent = group.Parent();
-    const bool maskedParent = parent && (parent->LayerType() == LT_GROUP || parent->LayerType() == LT_BONE) &&
-                              static_cast<const GroupLayer*>(parent)->GetGroupMask() != GROUP_MASK_NONE;
     const int mode = group.MaskingMode();
-    return maskedParent &&
+    return HasMaskedParent(group) &&
            (mode == MM_NOTMASKED || mode == MM_ADD_MASK || mode == MM_SUB_MASK || mode == MM_CLEAR_ADD_MASK);
+}
+
+/// Whether a group is one of the mask's invisible shapes in the masked group around it: the output composites
+/// nothing of it.
+bool IsUnseenInParent(const GroupLayer& group) {
+    const int mode = group.MaskingMode();
+    return HasMaskedParent(group) &&
+           (mode == MM_ADD_MASK_INVIS || mode == MM_SUB_MASK_INVIS || mode == MM_CLEAR_ADD_MASK_INVIS);
 }
 
 }  // namespace
@@ -75,6 +101,9 @@ GroupMaskScope::GroupMaskScope(const LayerDrawCall& call, const GroupLayer& grou
     fPushedOn = graphics;
     if (IsShownUnmasked(group))
         fPushedOn->DetachMask();
+    // Layers are still visited where nothing is seen, or where they are looked for under the pointer.
+    const int type = call.fMode->fType;
+    fShowsNothing = IsUnseenInParent(group) && type != kDrawNothing && type != kDrawForPicking;
 }
 
 GroupMaskScope::~GroupMaskScope() {

@@ -12,6 +12,8 @@ struct LayerDrawCall {
     /// Draws a child if it shows, and moves the mode on as it passes the selected layer. `asCurrent` draws any layer
     /// as the selected one is drawn.
     void DrawChild(VexoLayer& child, bool asCurrent = false) const;
+    /// Moves the mode on past a group whose children are not drawn, as drawing them would have.
+    void PassOver(const VexoLayer& group) const;
     /// Takes the overlay into a child that is the selected layer, or could hold it.
     void DrawOverlayIn(VexoLayer& child) const;
     /// The cross at a layer's origin.
@@ -47,8 +49,12 @@ public:
     GroupMaskScope(const GroupMaskScope&) = delete;
     GroupMaskScope& operator=(const GroupMaskScope&) = delete;
 
+    /// Whether the group only shapes the mask of the masked group around it, and so shows nothing of its own.
+    bool ShowsNothing() const { return fShowsNothing; }
+
 private:
     XGraphics* fPushedOn = nullptr;
+    bool fShowsNothing = false;
 };
 
 /// Whether the user's tool leaves bones as they were dragged at frame 0, without keys.
