@@ -399,23 +399,31 @@ TEST_F(CanvasTools, CameraTracksZoomsAndRollsAtTheCurrentFrame) {
 }
 
 TEST_F(CanvasTools, CameraZoomsFromWhatItShowsAtTheEndsOfItsRange) {
-    // The stop point panel takes a zoom of 0, and no field of view is narrower or wider than the camera shows.
+    // The stop point panel takes a zoom of 0 and a file may hold one below 0. In 3D no field of view is narrower or
+    // wider than the camera shows, and one below 0 shows the narrowest; a flat camera turns the picture over there.
     Pick("QK_Camera");
     Doc()->SetCurFrame(12);
     ASSERT_TRUE(Doc()->Allow3D());
     const QK_Point middle(fView->Width() / 2, fView->Height() / 2);
     const struct {
+        bool f3D;
         float fZoom;
-        int fDown;  ///< View pixels, 200 for a halving.
-        float fFieldOfView;
-    } cases[] = {{0, -200, kWidestFieldOfView / 2},
-                 {1e-6f, -200, kWidestFieldOfView / 2},
-                 {1e6f, 200, kNarrowestFieldOfView * 2}};
+        int fDown;     ///< View pixels, 200 for a halving.
+        float fShown;  ///< The field of view in 3D, the zoom when flat.
+    } cases[] = {{true, 0, -200, kWidestFieldOfView / 2},
+                 {true, 1e-6f, -200, kWidestFieldOfView / 2},
+                 {true, 1e6f, 200, kNarrowestFieldOfView * 2},
+                 {true, -1, 200, kNarrowestFieldOfView * 2},
+                 {false, 0, -200, 0.02f},
+                 {false, -1, -200, -2}};
     for (const auto& each : cases) {
-        SCOPED_TRACE(each.fZoom);
+        SCOPED_TRACE(testing::Message() << (each.f3D ? "3D " : "flat ") << each.fZoom);
+        Doc()->SetAllow3D(each.f3D);
         Doc()->fCameraZoom.SetValue(12, each.fZoom);
         DragThrough({middle, middle + QK_Point(0, each.fDown / 2), middle + QK_Point(0, each.fDown)}, MODIFIER_SHIFT);
-        EXPECT_NEAR(FieldOfViewForZoom(Doc()->fCameraZoom.GetValue(12)), each.fFieldOfView, each.fFieldOfView / 100);
+        const float zoom = Doc()->fCameraZoom.GetValue(12);
+        const float shown = each.f3D ? FieldOfViewForZoom(zoom) : zoom;
+        EXPECT_NEAR(shown, each.fShown, std::abs(each.fShown) / 100);
     }
 }
 

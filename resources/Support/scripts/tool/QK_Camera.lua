@@ -7,9 +7,10 @@ QK_Camera = {}
 local kPixelsPerDoubling = 200
 --- Radians of roll for each view pixel.
 local kRollPerPixel = 0.01
---- The zooms that a camera in 3D shows: its field of view stops narrowing or widening outside them.
-local kLeastShownZoom = 1.0471976 / 2.7925270
-local kMostShownZoom = 1.0471976 / 0.004363323
+--- A camera in 3D sees this field of view at zoom 1, narrowed by the zoom but never beyond the two limits.
+local kDefaultFieldOfView = 1.0471976
+local kNarrowestFieldOfView = 0.004363323
+local kWidestFieldOfView = 2.7925270
 --- A flat camera shows every zoom, but none is doubled from 0.
 local kLeastFlatZoom = 0.01
 
@@ -21,9 +22,16 @@ PV.SwitchOnlyOptions(QK_Camera, "/Tools/Options/Roll=Roll", "rolling")
 --- The zoom that a drag starts from: the one the camera shows, so that the first pixels of a drag already zoom.
 local function ShownZoom(doc, zoom)
     if doc:Allow3D() then
-        return math.min(math.max(zoom, kLeastShownZoom), kMostShownZoom)
+        -- Through the field of view, as the camera does: a zoom of 0 shows the widest view, and one below 0 the
+        -- narrowest.
+        local fieldOfView = math.min(math.max(kDefaultFieldOfView / zoom, kNarrowestFieldOfView), kWidestFieldOfView)
+        return kDefaultFieldOfView / fieldOfView
     end
-    return math.max(zoom, kLeastFlatZoom)
+    -- A zoom below 0 shows the picture turned over, and is zoomed from there.
+    if math.abs(zoom) < kLeastFlatZoom then
+        return kLeastFlatZoom
+    end
+    return zoom
 end
 
 function QK_Camera:OnMouseDown(context, event)
