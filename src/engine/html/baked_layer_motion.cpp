@@ -138,7 +138,7 @@ KeptBoneRecords::KeptBoneRecords(const VexoDoc& doc) {
 void KeptBoneRecords::Keep(const VexoLayer& layer) {
     if (M_Skeleton* skeleton = layer.IsBoneType() ? layer.Skeleton() : nullptr) {
         for (auto [id, bone] : skeleton->Bones())
-            fKept.push_back({&bone, bone.fAnimPos, bone.fAnimAngle});
+            fKept.push_back({skeleton, &bone, bone.fAnimPos, bone.fAnimAngle});
     }
     for (const auto& child : layer.Children())
         Keep(*child);
@@ -146,6 +146,8 @@ void KeptBoneRecords::Keep(const VexoLayer& layer) {
 
 KeptBoneRecords::~KeptBoneRecords() {
     for (Kept& kept : fKept) {
+        if (kept.fSkeleton->GetBoneID(kept.fBone) == M_Bone::kNone)  // deleted by a layer's script
+            continue;
         kept.fBone->fAnimPos = kept.fPos;
         kept.fBone->fAnimAngle = kept.fAngle;
     }

@@ -7,6 +7,7 @@
 #include "engine/anim/anim_vec2.h"
 
 class M_Bone;
+class M_Skeleton;
 class VexoDoc;
 class VexoLayer;
 
@@ -53,6 +54,7 @@ public:
 
 private:
     struct Kept {
+        const M_Skeleton* fSkeleton;
         M_Bone* fBone;
         AnimVec2 fPos;
         AnimVal fAngle;

@@ -25,23 +25,25 @@ bool IsTurnedByLockOrTarget(const M_Bone& bone) {
 }
 
 /// What stepping through a lock changes in a bone: it keys the angle, and makes steps of the pinned place's keys. A
-/// simulation keys the place and the angle.
+/// simulation keys the place and the angle. A layer's script may delete the bone while the story is stepped.
 struct SavedChannels {
     explicit SavedChannels(M_Bone& bone)
-        : fBone(bone),
+        : fBone(&bone),
           fPos(bone.fAnimPos),
           fAngle(bone.fAnimAngle),
           fParentTarget(bone.fIKParentTarget),
           fGlobalAngle(bone.fIKGlobalAngle) {}
 
-    void Restore() const {
-        fBone.fAnimPos = fPos;
-        fBone.fAnimAngle = fAngle;
-        fBone.fIKParentTarget = fParentTarget;
-        fBone.fIKGlobalAngle = fGlobalAngle;
+    void Restore(const M_Skeleton& skeleton) const {
+        if (skeleton.GetBoneID(fBone) == M_Bone::kNone)
+            return;
+        fBone->fAnimPos = fPos;
+        fBone->fAnimAngle = fAngle;
+        fBone->fIKParentTarget = fParentTarget;
+        fBone->fIKGlobalAngle = fGlobalAngle;
     }
 
-    M_Bone& fBone;
+    M_Bone* fBone;
     AnimVec2 fPos;
     AnimVal fAngle;
     AnimVec2 fParentTarget;
@@ -122,7 +124,7 @@ std::vector<M_Skeleton::BakedBone> M_Skeleton::BakedBones(const QK_Message& opti
         }
     }
     for (const SavedChannels& channels : saved)
-        channels.Restore();
+        channels.Restore(*this);
     timeline->SetDocFrame(startFrame);
     return baked;
 }

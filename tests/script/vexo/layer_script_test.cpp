@@ -1,10 +1,20 @@
 #include "script/vexo/layer_script.h"
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include <gmock/gmock.h>
 
+#include "base/io/qk_file_stream.h"
+#include "base/message/qk_message.h"
 #include "engine/engine_host.h"
+#include "engine/html/html_export.h"
 #include "engine/layer/base/vexo_render_options.h"
+#include "engine/layer/group/group_layer.h"
 #include "engine/render/vexo_threaded_render_mgr.h"
+#include "engine/skeleton/bone.h"
+#include "engine/skeleton/skeleton.h"
 #include "media/image/qk_image_io.h"
 #include "tests/engine/support/documents.h"
 #include "tests/script/support/engine_scripting.h"
@@ -71,6 +81,60 @@ TEST_F(LayerScripts, RunOnFourRenderThreadsBesideTheMainThread) {
 
     EXPECT_STREQ(manager.Failure(), "");
     EXPECT_EQ(RunLua(fLua, "for frame = 1, 40 do assert(framesSeen[frame], frame) end"), "");
+}
+
+// An HTML5 export steps the story to bake what a simulation does to the bones, and gives the rigs their keys back when
+// it is done: a bone that a script in the rig deletes meanwhile is given nothing.
+TEST_F(LayerScripts, DeleteABoneWhileAnHTML5ExportStepsTheStory) {
+    fDoc.SetEndFrame(24);
+    auto* world = static_cast<GroupLayer*>(NewLayer(fDoc, LT_GROUP, "World"));
+    world->EnablePhysics(6, true);
+    std::vector<VexoLayer*> rigs;
+    for (const float x : {-0.4f, 0.3f}) {
+        VexoLayer* rig = NewLayer(fDoc, LT_BONE, "Rig", world);
+        rig->fPhysicsOptions.fPivotOnOrigin = true;
+        for (int i = 0; i < 2; ++i) {
+            M_Bone& bone = *rig->Skeleton()->AddBone(0);
+            bone.fLength = 0.4f;
+            bone.fPhysicsTorque = 0;
+            bone.fAnimPos.SetValue(0, {x, 0.5f - 0.3f * float(i)});
+            bone.fAnimAngle.SetValue(12, 0.5f);
+        }
+        rigs.push_back(rig);
+    }
+    NewLayer(fDoc, LT_GROUP, "Cut", rigs[0])
+        ->SetLayerScript(fFolder
+                             .Write("cut.lua", R"(
+            function LayerScript(layer)
+                local rig = layer:ControllingSkeleton()
+                if layer:CurFrame() == 5 and rig:CountBones() == 2 then rig:DeleteBone(0) end
+            end)")
+                             .c_str());
+    const auto keys = [&] {
+        std::vector<int> counts;
+        for (const VexoLayer* rig : rigs) {
+            for (auto [id, bone] : rig->Skeleton()->Bones())
+                counts.insert(counts.end(), {bone.fAnimPos.CountKeys(), bone.fAnimAngle.CountKeys()});
+        }
+        return counts;
+    };
+    std::vector<int> kept = keys();
+    kept.erase(kept.begin(), kept.begin() + 2);
+    const std::string folder = fFolder.Path("site");
+    std::filesystem::create_directories(folder);
+    QK_FileStream page;
+    ASSERT_EQ(page.OpenReplacement(fFolder.Path("site.html").c_str()), kResultOk);
+    QK_Message options;
+    options.Set("htmlFolderPath", folder.c_str());
+    HTMLExport exporter(&page, &fDoc, &options);
+    ASSERT_TRUE(exporter.ExportHTML() && page.Commit());
+
+    ASSERT_EQ(rigs[0]->Skeleton()->GetNumBones(), 1);
+    EXPECT_EQ(keys(), kept);
+    for (const VexoLayer* rig : rigs) {
+        for (auto [id, bone] : rig->Skeleton()->Bones())
+            EXPECT_FLOAT_EQ(bone.fAnimAngle.GetValue(12), 0.5f);
+    }
 }
 
 }  // namespace
