@@ -882,7 +882,8 @@ TEST(RenderDocumentTool, ASinglePictureThatCannotBeWrittenNamesTheFileAskedFor) 
         RunProgram({"sh", "-c", "ulimit -f 1; trap '' XFSZ; \"$@\" 2>&1 >/dev/null", "sh", tool, folder.Path("a.plix"),
                     mine, "--frames", "1", "1", "--size", "2000x2000"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.output, WriteFailureText(mine.c_str()).Std() + "\n");
+    // Its first line; a sanitizer may add its own after it.
+    EXPECT_THAT(result.output, testing::StartsWith(WriteFailureText(mine.c_str()).Std() + "\n"));
     EXPECT_EQ(ReadWholeFile(mine), "mine");
     EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"a.plix", "one.png", "red.png"}));
 }
