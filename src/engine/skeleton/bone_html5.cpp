@@ -99,6 +99,11 @@ std::vector<M_Skeleton::BakedBone> M_Skeleton::BakedBones(const QK_Message& opti
     if (!any)
         return baked;
 
+    // A layer's script may add or delete bones while the story is stepped, which moves the others' ids: what is baked
+    // follows its bone, and a bone that went is passed over.
+    std::vector<std::pair<M_Bone*, BakedBone>> byBone;
+    for (auto [id, bone] : Bones())
+        byBone.emplace_back(&bone, std::move(baked[size_t(id)]));
     std::vector<SavedChannels> saved;
     for (auto [id, bone] : Bones())
         saved.emplace_back(bone);
@@ -113,8 +118,10 @@ std::vector<M_Skeleton::BakedBone> M_Skeleton::BakedBones(const QK_Message& opti
         // The last frame holds to the end, and a key of the bone's own between the baked ones would take the
         // player back to the keyed value: both get what the bone really takes too.
         const bool keyed = frame % 2 == 1 || frame == duration;
-        for (auto [id, bone] : Bones()) {
-            BakedBone& channels = baked[size_t(id)];
+        for (auto& [kept, channels] : byBone) {
+            if ((!channels.fPos && !channels.fAngle && !channels.fScale) || GetBoneID(kept) == M_Bone::kNone)
+                continue;
+            const M_Bone& bone = *kept;
             if (channels.fPos && (keyed || channels.fPos->HasKey(layerFrame)))
                 channels.fPos->SetValue(layerFrame, bone.fPos);
             if (channels.fAngle && (keyed || channels.fAngle->HasKey(layerFrame)))
@@ -126,6 +133,11 @@ std::vector<M_Skeleton::BakedBone> M_Skeleton::BakedBones(const QK_Message& opti
     for (const SavedChannels& channels : saved)
         channels.Restore(*this);
     timeline->SetDocFrame(startFrame);
+    baked.assign(static_cast<size_t>(GetNumBones()), {});
+    for (auto& [kept, channels] : byBone) {
+        if (const int id = GetBoneID(kept); id != M_Bone::kNone)
+            baked[size_t(id)] = std::move(channels);
+    }
     return baked;
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -84,14 +85,15 @@ TEST_F(LayerScripts, RunOnFourRenderThreadsBesideTheMainThread) {
 }
 
 // An HTML5 export steps the story to bake what a simulation does to the bones, and gives the rigs their keys back when
-// it is done: a bone that a script in the rig deletes meanwhile is given nothing.
-TEST_F(LayerScripts, DeleteABoneWhileAnHTML5ExportStepsTheStory) {
-    fDoc.SetEndFrame(24);
-    auto* world = static_cast<GroupLayer*>(NewLayer(fDoc, LT_GROUP, "World"));
+// it is done. A script in the rig that deletes a bone or adds one meanwhile moves the others' ids: the bone that went
+// is given nothing, the one that came is baked as nothing, and the others keep what is theirs.
+void ExportWhileAScriptChangesTheBones(VexoDoc& doc, TempDir& folder, const char* change, int bonesAfter) {
+    doc.SetEndFrame(24);
+    auto* world = static_cast<GroupLayer*>(NewLayer(doc, LT_GROUP, "World"));
     world->EnablePhysics(6, true);
     std::vector<VexoLayer*> rigs;
     for (const float x : {-0.4f, 0.3f}) {
-        VexoLayer* rig = NewLayer(fDoc, LT_BONE, "Rig", world);
+        VexoLayer* rig = NewLayer(doc, LT_BONE, "Rig", world);
         rig->fPhysicsOptions.fPivotOnOrigin = true;
         for (int i = 0; i < 2; ++i) {
             M_Bone& bone = *rig->Skeleton()->AddBone(0);
@@ -102,39 +104,50 @@ TEST_F(LayerScripts, DeleteABoneWhileAnHTML5ExportStepsTheStory) {
         }
         rigs.push_back(rig);
     }
-    NewLayer(fDoc, LT_GROUP, "Cut", rigs[0])
-        ->SetLayerScript(fFolder
-                             .Write("cut.lua", R"(
-            function LayerScript(layer)
-                local rig = layer:ControllingSkeleton()
-                if layer:CurFrame() == 5 and rig:CountBones() == 2 then rig:DeleteBone(0) end
-            end)")
-                             .c_str());
+    const std::string script = std::string(R"(
+        function LayerScript(layer)
+            local rig = layer:ControllingSkeleton()
+            if layer:CurFrame() == 5 and rig:CountBones() == 2 then )") +
+                               change + " end\n        end";
+    NewLayer(doc, LT_GROUP, "Change", rigs[0])->SetLayerScript(folder.Write("change.lua", script).c_str());
+    // Each bone's count of keys of its place and of its angle, and its angle at the user's key.
+    using Keys = std::tuple<int, int, float>;
     const auto keys = [&] {
-        std::vector<int> counts;
+        std::vector<Keys> found;
         for (const VexoLayer* rig : rigs) {
             for (auto [id, bone] : rig->Skeleton()->Bones())
-                counts.insert(counts.end(), {bone.fAnimPos.CountKeys(), bone.fAnimAngle.CountKeys()});
+                found.emplace_back(bone.fAnimPos.CountKeys(), bone.fAnimAngle.CountKeys(),
+                                   bone.fAnimAngle.GetValue(12));
         }
-        return counts;
+        return found;
     };
-    std::vector<int> kept = keys();
-    kept.erase(kept.begin(), kept.begin() + 2);
-    const std::string folder = fFolder.Path("site");
-    std::filesystem::create_directories(folder);
+    const std::vector<Keys> before = keys();
+    const std::string site = folder.Path("site");
+    std::filesystem::create_directories(site);
     QK_FileStream page;
-    ASSERT_EQ(page.OpenReplacement(fFolder.Path("site.html").c_str()), kResultOk);
+    ASSERT_EQ(page.OpenReplacement(folder.Path("site.html").c_str()), kResultOk);
     QK_Message options;
-    options.Set("htmlFolderPath", folder.c_str());
-    HTMLExport exporter(&page, &fDoc, &options);
+    options.Set("htmlFolderPath", site.c_str());
+    HTMLExport exporter(&page, &doc, &options);
     ASSERT_TRUE(exporter.ExportHTML() && page.Commit());
 
-    ASSERT_EQ(rigs[0]->Skeleton()->GetNumBones(), 1);
-    EXPECT_EQ(keys(), kept);
-    for (const VexoLayer* rig : rigs) {
-        for (auto [id, bone] : rig->Skeleton()->Bones())
-            EXPECT_FLOAT_EQ(bone.fAnimAngle.GetValue(12), 0.5f);
-    }
+    ASSERT_EQ(rigs[0]->Skeleton()->GetNumBones(), bonesAfter);
+    // The bones there before, but for the one deleted, have their keys as before; a bone added is the last of its rig.
+    std::vector<Keys> expected = before;
+    if (bonesAfter < 2)
+        expected.erase(expected.begin());
+    std::vector<Keys> after = keys();
+    if (bonesAfter > 2)
+        after.erase(after.begin() + 2);
+    EXPECT_EQ(after, expected);
+}
+
+TEST_F(LayerScripts, DeleteABoneWhileAnHTML5ExportStepsTheStory) {
+    ExportWhileAScriptChangesTheBones(fDoc, fFolder, "rig:DeleteBone(0)", 1);
+}
+
+TEST_F(LayerScripts, AddABoneWhileAnHTML5ExportStepsTheStory) {
+    ExportWhileAScriptChangesTheBones(fDoc, fFolder, "rig:AddBone(0)", 3);
 }
 
 }  // namespace
