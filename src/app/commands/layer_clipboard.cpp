@@ -42,6 +42,15 @@ std::unique_ptr<M_Style> CopyOfStyle(M_Style& style, const VexoDoc& doc) {
     return copy;
 }
 
+/// Not by the name for the UUID, nor the other way round, as `VexoDoc::Style` looks.
+const M_Style* StyleWith(const VexoDoc& doc, QK_String M_Style::*field, const QK_String& value) {
+    for (int index = 0; index < doc.CountStyles(); ++index) {
+        if (doc.Style(index)->*field == value)
+            return doc.Style(index);
+    }
+    return nullptr;
+}
+
 /// Just above the child that is `target` or holds it; when there is none, on top.
 VexoLayer* PutAbove(GroupLayer& container, std::unique_ptr<VexoLayer> layer, const VexoLayer* target) {
     if (const VexoLayer* neighbor = target ? container.ChildHolding(target) : nullptr)
@@ -78,6 +87,8 @@ void LayerClipboard::CopySelection(VexoDoc& doc) {
         fRecords.push_back({layer->LayerType(), PlixUtils::IsPanel(layer), std::string(stream.Text())});
     }
     fStyles.clear();
+    fSource = &doc;
+    fSourcePath = doc.Path();
     for (int index = 0; index < doc.CountStyles(); ++index) {
         M_Style* style = doc.Style(index);
         if (std::ranges::any_of(layers, [&](VexoLayer* layer) { return doc.IsStyleUsed(style, layer); })) {
@@ -88,17 +99,28 @@ void LayerClipboard::CopySelection(VexoDoc& doc) {
 }
 
 std::vector<std::pair<QK_String, QK_String>> LayerClipboard::AddMissingStyles(VexoDoc& doc) const {
+    // Those that join under a new UUID come first: none of theirs is the old UUID of another.
+    std::vector<std::pair<QK_String, QK_String>> renewed;
     std::vector<std::pair<QK_String, QK_String>> taken;
+    // Only compared: that document may be gone, and another made where it was.
+    const bool copiedHere = fSource == &doc && fSourcePath == doc.Path();
     for (const auto& [style, firstOfItsName] : fStyles) {
-        // The document's own style, or one pasted before.
-        if (doc.Style(style->fUUID.Buffer()))
+        // The document's own style, or one pasted before. A style read from a file has its name for a UUID, and keeps
+        // it when renamed, so in another document a style of that UUID and another name is not this one.
+        const M_Style* known = StyleWith(doc, &M_Style::fUUID, style->fUUID);
+        if (known && (copiedHere || known->fName == style->fName))
             continue;
-        if (const M_Style* same = firstOfItsName ? doc.Style(style->fName.Buffer()) : nullptr)
+        if (const M_Style* same = firstOfItsName ? StyleWith(doc, &M_Style::fName, style->fName) : nullptr) {
             taken.emplace_back(style->fUUID, same->fUUID);
-        else
-            doc.AddStyle(CopyOfStyle(*style, doc));
+            continue;
+        }
+        std::unique_ptr<M_Style> copy = CopyOfStyle(*style, doc);
+        if (known)
+            renewed.emplace_back(style->fUUID, copy->fUUID = generateUUID());
+        doc.AddStyle(std::move(copy));
     }
-    return taken;
+    renewed.insert(renewed.end(), taken.begin(), taken.end());
+    return renewed;
 }
 
 std::unique_ptr<VexoLayer> LayerClipboard::Read(const Record& record, VexoDoc& doc) {

@@ -37,8 +37,8 @@ private:
 
     /// Null when the text does not read.
     static std::unique_ptr<VexoLayer> Read(const Record& record, VexoDoc& doc);
-    /// The UUIDs of the clipboard's styles that the document has under their names, each with that of the
-    /// document's style.
+    /// The UUIDs of the clipboard's styles that the document has under their names, or that join it under new UUIDs
+    /// as another style there has theirs, each with the UUID that the pasted layers are to name instead.
     std::vector<std::pair<QK_String, QK_String>> AddMissingStyles(VexoDoc& doc) const;
 
     struct CopiedStyle {
@@ -50,4 +50,7 @@ private:
     std::vector<Record> fRecords;
     /// Shapes and texts name their styles by UUID in the text of the records.
     std::vector<CopiedStyle> fStyles;
+    /// The document the styles were copied from, and its path.
+    const VexoDoc* fSource = nullptr;
+    QK_String fSourcePath;
 };

@@ -292,6 +292,37 @@ TEST_F(MainLayerTest, PastedShapesKeepStylesSharingANameOrWithoutOne) {
     EXPECT_THAT(stylesOf("B"), ElementsAre(Doc()->Style(0), Doc()->Style(0)));
 }
 
+// A style read from a file takes its name as its UUID, and keeps it when renamed: in another document, a style that
+// now has that name, made there or read from a file too, is not the pasted shape's.
+TEST_F(MainLayerTest, PastedShapesKeepARenamedStyleReadFromAFile) {
+    Doc()->SetPath("Story.vexo");
+    M_Style* renamed = Doc()->AddStyle(std::make_unique<M_Style>());
+    renamed->fUUID = "Ink";
+    renamed->fName = "Blue";
+    Named("A")->VectorMesh()->GetShape(0)->fInheritedStyleName = renamed->fUUID;
+    Doc()->RelinkStyles();
+    Select({"A"});
+    Send(Msg::Copy);
+
+    for (const bool readFromAFile : {false, true}) {
+        SCOPED_TRACE(readFromAFile);
+        fAlerts->WillPress(1);
+        Send(Msg::NewEmptyDocument);
+        M_Style* ink = Doc()->AddStyle(std::make_unique<M_Style>());
+        ink->fName = "Ink";
+        if (readFromAFile)
+            ink->fUUID = "Ink";
+        Send(Msg::Paste);
+        ASSERT_EQ(Doc()->CountStyles(), 2);
+        const std::vector<VexoLayer*> selected = Doc()->SelectedLayers();
+        ASSERT_EQ(selected.size(), 1U);
+        const M_Style* pasted = selected[0]->VectorMesh()->GetShape(0)->fInheritedStyle;
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_STREQ(pasted->fName, "Blue");
+        EXPECT_EQ(Doc()->Style(0), ink);
+    }
+}
+
 TEST_F(MainLayerTest, ClearLeavesWhatIsLockedAndTheLastPage) {
     Named("B")->SetLocked(true);
     Select({"B", "Panel", "A"});
