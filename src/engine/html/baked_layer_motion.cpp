@@ -9,7 +9,7 @@
 #include "engine/skeleton/skeleton.h"
 
 /// The generic channels that the player reads, which smart bones may pose.
-struct BakedActions::Channels {
+struct BakedLayerMotion::Channels {
     explicit Channels(VexoLayer& layer) {
         ForEach(layer, [](auto& mine, const auto& layers) { mine = layers; });
     }
@@ -68,17 +68,37 @@ bool HasSmartBonePoses(const VexoLayer& layer) {
 
 }  // namespace
 
-struct BakedPath::Saved {
+struct BakedLayerMotion::Path {
     AnimVec3 fTranslation;
     AnimVal fRotationZ;
     bool fTurns;
 };
 
-BakedPath::BakedPath(VexoLayer& layer) : fLayer(layer) {
-    VexoDoc* doc = layer.Doc();
-    if (!doc || !layer.GetFollowingLayer() || !layer.GetFollowingCurve() || layer.fFollowBending)
+// Actions first: a posed layer may also follow a curve, whose place then holds over the posed translation.
+BakedLayerMotion::BakedLayerMotion(VexoLayer& layer) : fLayer(layer) {
+    if (!layer.Doc())
         return;
-    fSaved = std::make_unique<Saved>(Saved{layer.fTranslation, layer.fRotationZ, layer.DoesRotateToFollow()});
+    BakeActions();
+    BakePath();
+}
+
+// In the reverse order of the baking.
+BakedLayerMotion::~BakedLayerMotion() {
+    if (fPath) {
+        fLayer.fTranslation = fPath->fTranslation;
+        fLayer.fRotationZ = fPath->fRotationZ;
+        fLayer.SetRotateToFollow(fPath->fTurns);
+    }
+    if (fPosed)
+        fPosed->ForEach(fLayer, [](const auto& mine, auto& layers) { layers = mine; });
+}
+
+void BakedLayerMotion::BakePath() {
+    VexoLayer& layer = fLayer;
+    VexoDoc* doc = layer.Doc();
+    if (!layer.GetFollowingLayer() || !layer.GetFollowingCurve() || layer.fFollowBending)
+        return;
+    fPath = std::make_unique<Path>(Path{layer.fTranslation, layer.fRotationZ, layer.DoesRotateToFollow()});
     AnimVec3 translation = layer.fTranslation;
     AnimVal turn = layer.fRotationZ;
     translation.SetActivePose(nullptr);
@@ -90,25 +110,18 @@ BakedPath::BakedPath(VexoLayer& layer) : fLayer(layer) {
         turn.SetValue(layerFrame, heading);
     });
     layer.fTranslation = translation;
-    if (fSaved->fTurns) {
+    if (fPath->fTurns) {
         layer.fRotationZ = turn;
         layer.SetRotateToFollow(false);
     }
 }
 
-BakedPath::~BakedPath() {
-    if (!fSaved)
-        return;
-    fLayer.fTranslation = fSaved->fTranslation;
-    fLayer.fRotationZ = fSaved->fRotationZ;
-    fLayer.SetRotateToFollow(fSaved->fTurns);
-}
-
-BakedActions::BakedActions(VexoLayer& layer) : fLayer(layer) {
+void BakedLayerMotion::BakeActions() {
+    VexoLayer& layer = fLayer;
     VexoDoc* doc = layer.Doc();
-    if (!doc || !HasSmartBonePoses(layer))
+    if (!HasSmartBonePoses(layer))
         return;
-    fSaved = std::make_unique<Channels>(layer);
+    fPosed = std::make_unique<Channels>(layer);
     Channels baked(layer);
     baked.ForEach(layer, [](AnimChannel& mine, const AnimChannel&) { mine.SetActivePose(nullptr); });
     const int shown = doc->CurFrame();
@@ -123,11 +136,6 @@ BakedActions::BakedActions(VexoLayer& layer) : fLayer(layer) {
     });
     doc->SetCurFrame(shown, false);
     baked.ForEach(layer, [](const auto& mine, auto& layers) { layers = mine; });
-}
-
-BakedActions::~BakedActions() {
-    if (fSaved)
-        fSaved->ForEach(fLayer, [](const auto& mine, auto& layers) { layers = mine; });
 }
 
 KeptBoneRecords::KeptBoneRecords(const VexoDoc& doc) {

@@ -11,35 +11,26 @@ class M_Skeleton;
 class VexoDoc;
 class VexoLayer;
 
-/// The web player follows no curve: while a layer that follows one is written, its translation, and its turn where it
-/// turns to follow its path, hold where the curve takes it, keyed at every other frame to the story's end and at the
-/// layer's own keys.
-class BakedPath {
+/// What the web player cannot do itself, baked into a layer while it is written and given back when it is done:
+/// - it has no actions: the channels of a layer that smart bones pose hold the values that it really takes;
+/// - it follows no curve: the translation of a layer that follows one, and its turn where it turns to follow its path,
+///   hold where the curve takes it.
+/// Both are keyed at every other frame to the story's end and at the layer's own keys.
+class BakedLayerMotion {
 public:
-    explicit BakedPath(VexoLayer& layer);
-    ~BakedPath();
-    BakedPath(const BakedPath&) = delete;
-    BakedPath& operator=(const BakedPath&) = delete;
-
-private:
-    struct Saved;
-    VexoLayer& fLayer;
-    std::unique_ptr<Saved> fSaved;
-};
-
-/// The web player has no actions: while a layer that smart bones pose is written, its channels hold the values that
-/// it really takes, keyed at every other frame to the story's end and at its own keys.
-class BakedActions {
-public:
-    explicit BakedActions(VexoLayer& layer);
-    ~BakedActions();
-    BakedActions(const BakedActions&) = delete;
-    BakedActions& operator=(const BakedActions&) = delete;
+    explicit BakedLayerMotion(VexoLayer& layer);
+    ~BakedLayerMotion();
+    BakedLayerMotion(const BakedLayerMotion&) = delete;
+    BakedLayerMotion& operator=(const BakedLayerMotion&) = delete;
 
 private:
     struct Channels;
+    struct Path;
+    void BakeActions();
+    void BakePath();
     VexoLayer& fLayer;
-    std::unique_ptr<Channels> fSaved;
+    std::unique_ptr<Channels> fPosed;
+    std::unique_ptr<Path> fPath;
 };
 
 /// Baking steps the whole document where a simulation moves bones, and a simulation keys where it takes the bones

@@ -108,8 +108,7 @@ void LayerWriter::WriteChannel(const char* key, const AnimChannel& channel) {
 }
 
 void LayerWriter::WriteLayer(VexoLayer& layer) {
-    const BakedActions posed(layer);
-    const BakedPath path(layer);
+    const BakedLayerMotion baked(layer);
     switch (layer.LayerType()) {
         case LT_VECTOR: return IsPanelShape(layer) ? WritePanelOutline(layer) : WriteVectorPicture(layer);
         case LT_TEXT: return WriteText(static_cast<TextLayer&>(layer));
