@@ -37,6 +37,7 @@
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
 #include "tests/engine/support/mesh_fixtures.h"
+#include "tests/engine/support/rigged_arm.h"
 #include "tests/engine/support/vector_scene.h"
 #include "tests/gfx/support/test_images.h"
 #include "tests/support/project_paths.h"
@@ -536,9 +537,18 @@ protected:
         fDoc.SetPath(fFiles.Path("placed.plix").c_str());
     }
 
-    ImageLayer* NewPicture(const char* name, VexoLayer* parent = nullptr) {
-        auto* layer = static_cast<ImageLayer*>(NewLayer(fDoc, LT_IMAGE, name, parent));
+    ImageLayer* NewPicture(const char* name, VexoLayer* parent = nullptr) { return NewPicture(fDoc, name, parent); }
+    ImageLayer* NewPicture(VexoDoc& doc, const char* name, VexoLayer* parent) {
+        auto* layer = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, name, parent));
         layer->SetSourceImage(fPicture.c_str());
+        return layer;
+    }
+    /// The picture at 0.3 of its size in `rig`, hung on its second bone, `x` along it and 0.1 beside it.
+    ImageLayer* HangPicture(VexoDoc& doc, const char* name, VexoLayer* rig, float x) {
+        ImageLayer* layer = NewPicture(doc, name, rig);
+        layer->fScale.SetValue(0, {0.3f, 0.3f, 1});
+        layer->fTranslation.SetValue(0, {x, 0.1f, 0});
+        layer->SetLayerParentBone(1);
         return layer;
     }
 
@@ -640,11 +650,7 @@ TEST_F(WebPlayerPlacement, ABoneWithAFixedAngleOrATargetTurnsAsInTheProgram) {
                     skeleton.GetBone(0)->fAnimScale.SetValue(8, 1);
             }
         }
-        auto* bound = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Bound", rig));
-        bound->SetSourceImage(fPicture.c_str());
-        bound->fScale.SetValue(0, {0.3f, 0.3f, 1});
-        bound->fTranslation.SetValue(0, {0.3f, 0.1f, 0});
-        bound->SetLayerParentBone(1);
+        ImageLayer* bound = HangPicture(doc, "Bound", rig, 0.3f);
         const PlacedPicture pictures[] = {{bound, "layers[0].layers[0]"}};
         for (const int frame : frames) {
             SCOPED_TRACE(frame);
@@ -679,11 +685,7 @@ TEST_F(WebPlayerPlacement, ABoneSwungByPhysicsOrASpringSwingsAsInTheProgram) {
             skeleton.GetBone(0)->fAnimAngle.SetValue(8, 1.2f);
             skeleton.GetBone(1)->fBoneDynamics.SetValue(0, true);
         }
-        auto* bob = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Bob", rig));
-        bob->SetSourceImage(fPicture.c_str());
-        bob->fScale.SetValue(0, {0.3f, 0.3f, 1});
-        bob->fTranslation.SetValue(0, {0.2f, 0.1f, 0});
-        bob->SetLayerParentBone(1);
+        ImageLayer* bob = HangPicture(doc, "Bob", rig, 0.2f);
         const PlacedPicture pictures[] = {{bob, "layers[0].layers[0].layers[0]"}};
         ExpectCornersAsInTheProgram(doc, fFiles, physics ? 9 : 21, pictures, true);
         if (physics)  // after the program has simulated part of the way
@@ -695,19 +697,9 @@ TEST_F(WebPlayerPlacement, ABoneSwungByPhysicsOrASpringSwingsAsInTheProgram) {
 // leaves the document's rigs as they were, though it does not mark the document modified.
 TEST_F(WebPlayerPlacement, AnExportLeavesTheKeysOfEveryRigThatASimulationMoves) {
     fDoc.SetEndFrame(24);
-    auto* world = static_cast<GroupLayer*>(NewLayer(fDoc, LT_GROUP, "World"));
-    world->EnablePhysics(6, true);
     std::vector<M_Bone*> bones;
-    for (const float x : {-0.4f, 0.3f}) {
-        VexoLayer* rig = NewLayer(fDoc, LT_BONE, "Rig", world);
-        rig->fPhysicsOptions.fPivotOnOrigin = true;
-        M_Bone& bone = *rig->Skeleton()->AddBone(0);
-        bone.fLength = 0.4f;
-        bone.fPhysicsTorque = 0;
-        bone.fAnimPos.SetValue(0, {x, 0.5f});
-        bone.fAnimAngle.SetValue(12, 0.5f);
-        bones.push_back(&bone);
-    }
+    for (VexoLayer* rig : AddRigsInAPhysicsWorld(fDoc, 6, 1))
+        bones.push_back(rig->Skeleton()->GetBone(0));
     fDoc.SetCurFrame(3, false);
     const auto keys = [&] {
         std::vector<int> counts;

@@ -1,5 +1,6 @@
 #include "tests/engine/support/rigged_arm.h"
 
+#include "engine/layer/group/group_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_point.h"
 #include "engine/mesh/m_shape.h"
@@ -49,4 +50,23 @@ VexoLayer* AddRiggedArm(VexoDoc& doc, QK_Vector2 offset) {
     for (const auto& point : mesh.Points())
         point->fParent = point->fPos.x < -0.1f ? 0 : 1;
     return rig;
+}
+
+std::vector<VexoLayer*> AddRigsInAPhysicsWorld(VexoDoc& doc, int firstFrame, int bonesEach) {
+    auto* world = static_cast<GroupLayer*>(NewLayer(doc, LT_GROUP, "World"));
+    world->EnablePhysics(firstFrame, true);
+    std::vector<VexoLayer*> rigs;
+    for (const float x : {-0.4f, 0.3f}) {
+        VexoLayer* rig = NewLayer(doc, LT_BONE, "Rig", world);
+        rig->fPhysicsOptions.fPivotOnOrigin = true;
+        for (int i = 0; i < bonesEach; ++i) {
+            M_Bone& bone = *rig->Skeleton()->AddBone(0);
+            bone.fLength = 0.4f;
+            bone.fPhysicsTorque = 0;
+            bone.fAnimPos.SetValue(0, {x, 0.5f - 0.3f * float(i)});
+            bone.fAnimAngle.SetValue(12, 0.5f);
+        }
+        rigs.push_back(rig);
+    }
+    return rigs;
 }

@@ -18,6 +18,7 @@
 #include "engine/skeleton/skeleton.h"
 #include "media/image/qk_image_io.h"
 #include "tests/engine/support/documents.h"
+#include "tests/engine/support/rigged_arm.h"
 #include "tests/script/support/engine_scripting.h"
 #include "tests/support/temp_dir.h"
 
@@ -89,21 +90,7 @@ TEST_F(LayerScripts, RunOnFourRenderThreadsBesideTheMainThread) {
 // is given nothing, the one that came is baked as nothing, and the others keep what is theirs.
 void ExportWhileAScriptChangesTheBones(VexoDoc& doc, TempDir& folder, const char* change, int bonesAfter) {
     doc.SetEndFrame(24);
-    auto* world = static_cast<GroupLayer*>(NewLayer(doc, LT_GROUP, "World"));
-    world->EnablePhysics(6, true);
-    std::vector<VexoLayer*> rigs;
-    for (const float x : {-0.4f, 0.3f}) {
-        VexoLayer* rig = NewLayer(doc, LT_BONE, "Rig", world);
-        rig->fPhysicsOptions.fPivotOnOrigin = true;
-        for (int i = 0; i < 2; ++i) {
-            M_Bone& bone = *rig->Skeleton()->AddBone(0);
-            bone.fLength = 0.4f;
-            bone.fPhysicsTorque = 0;
-            bone.fAnimPos.SetValue(0, {x, 0.5f - 0.3f * float(i)});
-            bone.fAnimAngle.SetValue(12, 0.5f);
-        }
-        rigs.push_back(rig);
-    }
+    const std::vector<VexoLayer*> rigs = AddRigsInAPhysicsWorld(doc, 6, 2);
     const std::string script = std::string(R"(
         function LayerScript(layer)
             local rig = layer:ControllingSkeleton()
