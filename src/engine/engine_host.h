@@ -25,6 +25,9 @@ struct EngineAlert {
     const char* fButtons[kMaxButtons] = {};
     const char* fCheckBox = nullptr;
     bool fChecked = false;  ///< The state of the check box, before and after.
+    /// Escape presses the last of two or three buttons. A question whose last answer gives up work turns that off, so
+    /// that only a click or the button's letter gives that answer.
+    bool fEscapeAnswers = true;
 };
 
 /// What the engine needs of the program around it. This class is itself the host of a program with no user

@@ -25,6 +25,9 @@ struct PathReceiver : QK_Handler {
     QK_String fPath;
 };
 
+/// A number of no button, which leaves Escape without an answer.
+constexpr int kNoButton = -1;
+
 QK_AlertInfo AlertInfoFor(const EngineAlert& alert) {
     constexpr int kKinds[] = {ALERT_INFO, ALERT_WARNING, ALERT_QUESTION};
     QK_AlertInfo info;
@@ -36,7 +39,7 @@ QK_AlertInfo AlertInfoFor(const EngineAlert& alert) {
         info.fButton1 = alert.fButtons[0];
     info.fButton2 = alert.fButtons[1];
     info.fButton3 = alert.fButtons[2];
-    info.fCancelButton = alert.fButtons[2] ? 3 : 0;
+    info.fCancelButton = !alert.fEscapeAnswers ? kNoButton : alert.fButtons[2] ? 3 : 0;
     info.fCheckBoxLabel = alert.fCheckBox;
     info.fCheckValue = alert.fChecked;
     return info;

@@ -40,11 +40,15 @@ QK_Path StartupTemplate(QK_Wnd* window) {
 }
 
 bool UserWantsRecovery() {
-    return ShowAlert(
-               EngineAlert::Kind::Warning,
-               {AppString("/Windows/Main/AutoSaveRecover1=It appears that a file was not properly saved last time."),
-                AppString("/Windows/Main/AutoSaveRecover2=Would you like to recover it?")},
-               {AppString("/Strings/Yes=Yes"), AppString("/Strings/No=No")}) == 0;
+    // "No" lets this run's first autosave replace the only copy of that work, so Escape, which usually means "not
+    // now", does not answer it.
+    EngineAlert question{
+        .fKind = EngineAlert::Kind::Warning,
+        .fLines = {AppString("/Windows/Main/AutoSaveRecover1=It appears that a file was not properly saved last time."),
+                   AppString("/Windows/Main/AutoSaveRecover2=Would you like to recover it?")},
+        .fButtons = {AppString("/Strings/Yes=Yes"), AppString("/Strings/No=No")},
+        .fEscapeAnswers = false};
+    return EngineHost::Current().Alert(question) == 0;
 }
 
 /// Lets the document open the way it is being shown now.

@@ -229,4 +229,48 @@ TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
     EXPECT_TRUE(Eventually([&] { return WindowsTitled(program, recovered).size() == 1u || !program.IsRunning(); }));
 }
 
+// "No" gives the crash copy up to this run's first autosave, so Escape, which usually means "not now", and the close
+// box leave the question open, and the work can still come back.
+TEST(CrashRecovery, EscapeAndTheCloseBoxDoNotAnswerNoToRecoveringTheWork) {
+    const TempDir home;
+    WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"TRUE\"\n");
+    const std::string saved = home.Path("work.plix");
+    const std::string script = home.Write("work.lua", R"(
+        function VexoScript(context)
+            VEXO.PlixUtils:AddPage(context.document, 1, 1):SetName("Drawn before the crash")
+            context:FileSaveAs([[)" + saved + R"(]])
+            context:Quit()
+        end)");
+    {
+        RunningProgram program(home, {script});
+        ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); }));
+    }
+    // As a crash leaves it.
+    std::filesystem::copy_file(saved, home.Path("config/Norvale/Panelvia/1/Autosave.plix"));
+
+    RunningProgram program(home, {});
+    const std::string recovered = std::string("*Recovered File.plix - ") + kApplicationName;
+    ASSERT_TRUE(Eventually([&] { return !WindowsTitled(program, kApplicationName).empty() || !program.IsRunning(); }));
+    // The splash may show first, under the same title.
+    const auto startedNormally = [&] {
+        return !WindowsTitled(program, "What Type of Project Do You Want To Create?").empty() ||
+               !WindowsTitled(program, std::string("Untitled.plix - ") + kApplicationName).empty();
+    };
+    for (int press = 0; press < 10 && !startedNormally(); ++press) {
+        for (const std::string& window : WindowsTitled(program, kApplicationName)) {
+            PressIn(window, "Escape");
+            // The window manager's key for the close box.
+            PressIn(window, "alt+F4");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    ASSERT_FALSE(startedNormally()) << "Escape or the close box answered No";
+    ASSERT_TRUE(Eventually([&] {
+        for (const std::string& window : WindowsTitled(program, kApplicationName))
+            PressIn(window, "Return");
+        return !WindowsTitled(program, recovered).empty() || startedNormally() || !program.IsRunning();
+    }));
+    EXPECT_FALSE(WindowsTitled(program, recovered).empty());
+}
+
 }  // namespace
