@@ -311,7 +311,10 @@ void ViewNavigator::SetOutsideView(float angleX, float angleY) {
 }
 
 void ViewNavigator::ZoomBy(float factor) {
-    fGraphics.SetViewZoom(fGraphics.ViewZoom() * factor);
+    // Halving without end reaches 0 and doubling infinity, where no zoom comes back from and which the page's saved
+    // view would keep; a zoom from beyond the box's limit is not brought back to it.
+    const float zoom = fGraphics.ViewZoom();
+    SetZoom(factor > 1 ? std::min(zoom * factor, std::max(zoom, kMostBoxZoom)) : zoom * factor);
     fRedraw();
 }
 

@@ -11,6 +11,7 @@
 #include "base/result_codes.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/layer_walk.h"
+#include "engine/draw/x_graphics.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gfx/image/qk_base_image.h"
@@ -133,6 +134,32 @@ TEST_F(MainWindow, ReopeningTheStoryAfterSavingItShowsWhatWasSaved) {
     Send(Msg::Save);
     EXPECT_THAT(fAlerts->Take(), IsEmpty());
     EXPECT_EQ(PagesIn(path), 3);
+}
+
+// Zooming out without end once reached a zoom of 0, from which zooming in never came back, and which the page kept
+// when it was saved.
+TEST_F(MainWindow, ZoomingOutAndInByKeysStaysWithinReachAndTheSavedViewWithIt) {
+    Start();
+    const std::string path = fHome.Write("Story.plix", DocumentText(*NewStory(1)));
+    Send(Msg::Open, path);
+    Plix& app = *Plix::PlixApp();
+    for (int press = 0; press < 200; ++press)
+        app.AppKeyDown('-', MODIFIER_COMMAND);
+    const XGraphics& view = *AppHost::Current().CurEditView()->Graphics();
+    EXPECT_FLOAT_EQ(view.ViewZoom(), 0.01f);
+    for (int press = 0; press < 10; ++press)
+        app.AppKeyDown('=', MODIFIER_COMMAND);
+    EXPECT_FLOAT_EQ(view.ViewZoom(), 0.01f * 1024);
+    for (int press = 0; press < 200; ++press)
+        app.AppKeyDown('=', MODIFIER_COMMAND);
+    EXPECT_FLOAT_EQ(view.ViewZoom(), 10000);
+
+    Send(Msg::AddScene);
+    Send(Msg::Save);
+    const std::string saved = ReadWholeFile(path);
+    EXPECT_NE(saved.find("\"director_view_zoom\"\t\"10000.000000\""), std::string::npos);
+    EXPECT_EQ(saved.find("nan"), std::string::npos);
+    EXPECT_EQ(saved.find("inf"), std::string::npos);
 }
 
 /// The program, on a clock that stands still.
