@@ -5,7 +5,9 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdlib>
 
 #include "base/thread/main_thread.h"
 #include "base/thread/qk_thread.h"
@@ -54,6 +56,26 @@ constexpr int kLeastMappedBlockOfOneWorker = 2 << 20;
 constexpr int kLeastKeptTopOfOneWorker = 2 * kLeastMappedBlockOfOneWorker;
 /// What the heap keeps at the top of an arena before it gives it back, as it starts.
 constexpr int kLeastKeptTop = 128 << 10;
+/// A worker's thread has a heap of its own (an arena), which the system library grows a page at a time, each page a
+/// call that holds the process's memory map for writing while the other threads wait to fault their own pages in:
+/// reading the benchmark scene's copy in a fresh process grew each of three arenas by 1.9 MB, in 476 such calls
+/// each, side by side. Taken first in a few blocks below the size that is mapped on its own and given back at once,
+/// the room stays open to the arena, and the copy grows into it without a call; its pages are released, so it holds no
+/// memory. An arena left by a job before is open that far already, and this costs it one release.
+constexpr int64_t kArenaRoomForCopy = int64_t{4} << 20;
+constexpr size_t kArenaRoomBlock = kLeastMappedBlock / 2;
+
+void OpenArenaRoomForCopy() {
+#if defined(__GLIBC__)
+    // Volatile, so that no compiler drops blocks that are never written as allocations without effect.
+    std::array<void* volatile, kArenaRoomForCopy / kArenaRoomBlock> blocks;
+    for (void* volatile& block : blocks)
+        block = std::malloc(kArenaRoomBlock);
+    // In order, so that each joins the one before it and the last joins them all to the free top: one release.
+    for (void* block : blocks)
+        std::free(block);
+#endif
+}
 
 int FramesAheadOfOneWorker(int width, int height) {
     const int64_t bytes = int64_t{std::max(width, 1)} * std::max(height, 1) * 3 / 2;
@@ -220,6 +242,7 @@ std::unique_ptr<VexoThreadedRenderMgr::Worker> VexoThreadedRenderMgr::MakeWorker
 bool VexoThreadedRenderMgr::CopyDocumentFor(Worker& worker) {
     if (worker.fOptions.fDoc)
         return true;  // The caller's.
+    OpenArenaRoomForCopy();
     worker.fDoc = fCopier->Copy();
     // The text is as large as the document, and not needed once every worker has read its own.
     if (--fCopiesToMake == 0)
