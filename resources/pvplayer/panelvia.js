@@ -1212,6 +1212,7 @@
     // are added together, so that along a seam the soft edges of two neighbours make one whole pixel.
     const kCellsAcross = 12;
     const kCellMargin = 4;  // picture pixels sampled beyond a cell, for its soft edge
+    const kCellSplits = 4;  // halvings of a cell that reaches behind the eye
 
     // The transform that puts the picture's pixel (sx, sy) at p0, (sx + sw, sy) at p1 and (sx, sy + sh) at p2.
     function SetPictureTransform(context, p0, p1, p2, sx, sy, sw, sh) {
@@ -1240,15 +1241,20 @@
         const image = layer.image;
         const w = layer.width / 2, h = layer.height / 2;
         const pw = image.naturalWidth, ph = image.naturalHeight;
-        const depths = [[-w, h], [w, h], [-w, -h], [w, -h]].map((p) => matrix.Apply(p[0], p[1], 0)[3]);
+        // (u, v) runs from the top left corner of the picture, (0, 0), to the bottom right one, (1, 1).
+        const spot = (u, v) => [-w + 2 * w * u, h - 2 * h * v];
+        const depth = (u, v) => matrix.Apply(...spot(u, v), 0)[3];
+        const at = (u, v) => this.Project(matrix, ...spot(u, v));
+        const depths = [[0, 0], [1, 0], [0, 1], [1, 1]].map((corner) => depth(...corner));
+        if (depths.every((d) => d <= kEpsilon))
+            return;  // wholly behind the eye
         const flat = Math.max(...depths) - Math.min(...depths) <= 1e-4 * Math.abs(depths[0]);
-        const at = (i, j, cells) => this.Project(matrix, -w + 2 * w * i / cells, h - 2 * h * j / cells);
         context.save();
         context.imageSmoothingEnabled = true;
         context.imageSmoothingQuality = 'high';
         if (flat) {
             context.globalAlpha = opacity;
-            SetPictureTransform(context, at(0, 0, 1), at(1, 0, 1), at(0, 1, 1), 0, 0, pw, ph);
+            SetPictureTransform(context, at(0, 0), at(1, 0), at(0, 1), 0, 0, pw, ph);
             context.drawImage(image, 0, 0);
             context.restore();
             return;
@@ -1258,25 +1264,34 @@
         cells.imageSmoothingEnabled = true;
         cells.imageSmoothingQuality = 'high';
         cells.globalCompositeOperation = 'lighter';
-        const n = kCellsAcross, sw = pw / n, sh = ph / n;
-        for (let row = 0; row < n; ++row) {
-            for (let column = 0; column < n; ++column) {
-                const topLeft = at(column, row, n), topRight = at(column + 1, row, n);
-                const bottomLeft = at(column, row + 1, n), bottomRight = at(column + 1, row + 1, n);
-                const sx = sw * column, sy = sh * row;
-                cells.save();
-                cells.setTransform(1, 0, 0, 1, 0, 0);
-                cells.beginPath();
-                for (const corner of [topLeft, topRight, bottomRight, bottomLeft])
-                    cells.lineTo(corner[0], corner[1]);
-                cells.closePath();
-                cells.clip();
-                SetPictureTransform(cells, topLeft, topRight, bottomLeft, sx, sy, sw, sh);
-                const left = Math.max(0, sx - kCellMargin), top = Math.max(0, sy - kCellMargin);
-                const right = Math.min(pw, sx + sw + kCellMargin), bottom = Math.min(ph, sy + sh + kCellMargin);
-                cells.drawImage(image, left, top, right - left, bottom - top, left, top, right - left, bottom - top);
-                cells.restore();
+        // A cell that reaches behind the eye is split, and only its parts wholly in front are drawn: what lies near
+        // the eye's plane is projected far beyond the frame.
+        const drawCell = (u, v, side, splits) => {
+            const corners = [[u, v], [u + side, v], [u + side, v + side], [u, v + side]];
+            const inFront = corners.filter((corner) => depth(...corner) > kEpsilon).length;
+            if (inFront < corners.length) {
+                for (let quarter = 0; inFront > 0 && splits > 0 && quarter < 4; ++quarter)
+                    drawCell(u + side / 2 * (quarter % 2), v + side / 2 * (quarter >> 1), side / 2, splits - 1);
+                return;
             }
+            const [topLeft, topRight, bottomRight, bottomLeft] = corners.map((corner) => at(...corner));
+            const sx = pw * u, sy = ph * v, sw = pw * side, sh = ph * side;
+            cells.save();
+            cells.setTransform(1, 0, 0, 1, 0, 0);
+            cells.beginPath();
+            for (const corner of [topLeft, topRight, bottomRight, bottomLeft])
+                cells.lineTo(corner[0], corner[1]);
+            cells.closePath();
+            cells.clip();
+            SetPictureTransform(cells, topLeft, topRight, bottomLeft, sx, sy, sw, sh);
+            const left = Math.max(0, sx - kCellMargin), top = Math.max(0, sy - kCellMargin);
+            const right = Math.min(pw, sx + sw + kCellMargin), bottom = Math.min(ph, sy + sh + kCellMargin);
+            cells.drawImage(image, left, top, right - left, bottom - top, left, top, right - left, bottom - top);
+            cells.restore();
+        };
+        for (let row = 0; row < kCellsAcross; ++row) {
+            for (let column = 0; column < kCellsAcross; ++column)
+                drawCell(column / kCellsAcross, row / kCellsAcross, 1 / kCellsAcross, kCellSplits);
         }
         context.setTransform(1, 0, 0, 1, 0, 0);
         context.globalAlpha = opacity;

@@ -984,6 +984,38 @@ TEST(WebPlayerBlur, ABlurIsAsWideAsInTheProgram) {
     }
 }
 
+/// A picture behind the eye is not drawn, as in the program: the player drew it mirrored across the whole frame.
+/// Vector art reaches the player as a picture too.
+TEST(WebPlayerPictures, APictureBehindTheEyeIsNotDrawn) {
+    QK_ImageIo::InitImageLoader();
+    constexpr struct {
+        bool fPhotograph;
+        float fDepth;  // the camera is 3.73 from the page
+    } kCases[] = {{false, 50}, {true, 3.75f}};
+    for (const auto& [photograph, depth] : kCases) {
+        SCOPED_TRACE(testing::Message() << (photograph ? "photograph" : "art") << " at " << depth);
+        MediaFiles files;
+        const std::unique_ptr<VexoDoc> doc = NewStory();
+        doc->SetShape(kWidth, kHeight);
+        doc->SetBackCol({40, 40, 60, 255});
+        doc->SetPath(files.Path("behind.plix").c_str());
+        VexoLayer* page = PlixUtils::CurrentPage(doc.get());
+        VexoLayer* layer = NewBoxLayer(*doc, "Art", 0.6f, 0.4f, page);
+        layer->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(0, rgb_color{230, 160, 30, 255});
+        if (photograph) {
+            auto* picture = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Photo", page));
+            picture->SetSourceImage(files.Picture("photo.png", Photograph(240, 180)).c_str());
+            layer = picture;
+        }
+        layer->fScale.SetValue(0, {2, 2, 1});
+        layer->fTranslation.SetValue(0, {0.3f, 0, depth});
+
+        QK_BaseImage render;
+        ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
+        EXPECT_GE(Psnr(PlayedFrame(*doc, files, 1), render), 40);
+    }
+}
+
 /// Every way between keys, with holds and a cycle, as the player and the engine work it out.
 TEST(WebPlayerChannels, ThePlayerInterpolatesAsTheEngineDoes) {
     QK_ImageIo::InitImageLoader();
