@@ -1179,15 +1179,65 @@
             this.DrawOutline(target, layer, frame, layer.hasFill, layer.hasOutline);
         if (!ownCanvas)
             return;
+        // The blur is a share of the frame's height.
+        const filter = blur > kEpsilon ? 'blur(' + (blur * this.height * this.EffectScale(layer, frame)) + 'px)' : 'none';
+        const taken = kTakenByTone[layer.blendOperation];
+        const source = taken && filter !== 'none' ? this.Filtered(target, filter) : target;
         context.save();
         context.setTransform(1, 0, 0, 1, 0, 0);
         context.globalAlpha = opacity;
-        context.globalCompositeOperation = layer.blendOperation;
-        if (blur > kEpsilon)  // the blur is a share of the frame's height
-            context.filter = 'blur(' + (blur * this.height * this.EffectScale(layer, frame)) + 'px)';
-        context.drawImage(target.canvas, 0, 0);
+        if (!taken || !this.BlendByTone(context, source, taken)) {
+            context.globalCompositeOperation = layer.blendOperation;
+            if (source === target)
+                context.filter = filter;
+            context.drawImage(source.canvas, 0, 0);
+        }
         context.restore();
+        if (source !== target)
+            this.pool.Give(source);
         this.pool.Give(target);
+    };
+
+    // The layer's pixels drawn through a filter, on a canvas of their own.
+    Renderer.prototype.Filtered = function (layer, filter) {
+        const filtered = this.pool.Take();
+        filtered.filter = filter;
+        filtered.drawImage(layer.canvas, 0, 0);
+        filtered.filter = 'none';
+        return filtered;
+    };
+
+    // The blend modes that the program works out on the bytes of hue, saturation and lightness (0, 1 and 2), by
+    // what each takes from the layer's colour. The browser's modes of those names weigh the channels otherwise.
+    const kTakenByTone = {hue: [0], saturation: [1], color: [0, 1], luminosity: [2]};
+
+    // The byte `value` scaled by the byte `alpha`, rounded as the program rounds it.
+    function MulAlpha(alpha, value) {
+        return ((alpha * value + 128) * 257) >> 16;
+    }
+
+    // As the program blends by tone: the colour under the layer with some of its hue, saturation and lightness taken
+    // from the layer's, and the layer's own colour where nothing lies under it, laid over the context with the
+    // layer's coverage. False when the pixels cannot be had.
+    Renderer.prototype.BlendByTone = function (context, layer, taken) {
+        const under = PixelsOf(context), over = PixelsOf(layer);
+        if (!under || !over)
+            return false;
+        const d = under.data, s = over.data;
+        for (let i = 0; i < s.length; i += 4) {
+            const coverage = d[i + 3];
+            if (s[i + 3] === 0 || coverage === 0)
+                continue;
+            const mixed = ByteHsl(d[i], d[i + 1], d[i + 2]);
+            const donor = ByteHsl(s[i], s[i + 1], s[i + 2]);
+            for (const component of taken)
+                mixed[component] = donor[component];
+            const blended = RgbOfByteHsl(...mixed);
+            for (let channel = 0; channel < 3; ++channel)
+                s[i + channel] = MulAlpha(coverage, blended[channel]) + MulAlpha(255 - coverage, s[i + channel]);
+        }
+        this.DrawPixels(context, over);
+        return true;
     };
 
     // How much larger a layer's effects are drawn than at rest: a layer with scale compensation has them grow and

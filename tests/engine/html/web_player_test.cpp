@@ -1016,6 +1016,38 @@ TEST(WebPlayerPictures, APictureBehindTheEyeIsNotDrawn) {
     }
 }
 
+/// A layer that blends by hue, saturation, colour or luminosity changes the lightness, saturation and hue of what
+/// lies under it as the program does, in the bytes it holds them in, where the browser's modes of those names weigh
+/// red, green and blue otherwise; a group blends its whole content, half seen, so.
+TEST(WebPlayerBlending, ALayerBlendsByToneAsInTheProgram) {
+    QK_ImageIo::InitImageLoader();
+    for (const int mode : {BM_HUE, BM_SATURATION, BM_COLOR, BM_LUMINOSITY}) {
+        SCOPED_TRACE(mode);
+        MediaFiles files;
+        const std::unique_ptr<VexoDoc> doc = NewStory();
+        doc->SetShape(kWidth, kHeight);
+        doc->SetPath(files.Path("blending.plix").c_str());
+        VexoLayer* page = PlixUtils::CurrentPage(doc.get());
+        auto* picture = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Photo", page));
+        picture->SetSourceImage(files.Picture("photo.png", Photograph(240, 180)).c_str());
+        picture->fScale.SetValue(0, {1.6f, 1.6f, 1});
+        VexoLayer* box = NewBoxLayer(*doc, "Box", 0.6f, 0.4f, page);
+        M_Shape& shape = *box->VectorMesh()->GetShape(0);
+        shape.fMyStyle.fFillCol.SetValue(0, rgb_color{230, 160, 30, 255});
+        shape.fHasOutline = false;
+        box->fTranslation.SetValue(0, {0.3f, 0.2f, 0});
+        box->SetBlendingMode(mode);
+        VexoLayer* group = NewLayer(*doc, LT_GROUP, "Group", page);
+        NewBoxLayer(*doc, "Inside", 0.6f, 0.4f, group)->fTranslation.SetValue(0, {-0.7f, -0.4f, 0});
+        group->fAlpha.SetValue(0, 0.5f);
+        group->SetBlendingMode(mode);
+
+        QK_BaseImage render;
+        ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
+        EXPECT_GE(Psnr(PlayedFrame(*doc, files, 1), render), 36.5);  // 29 to 35 before
+    }
+}
+
 /// Every way between keys, with holds and a cycle, as the player and the engine work it out.
 TEST(WebPlayerChannels, ThePlayerInterpolatesAsTheEngineDoes) {
     QK_ImageIo::InitImageLoader();
