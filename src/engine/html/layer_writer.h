@@ -41,8 +41,9 @@ private:
     // Pictures (layer_writer_images.cpp)
     void WriteImage(ImageLayer& layer);
     int NextNumber(const char* counter);
-    /// A free path in a sub-folder of the export, which is made when missing.
-    QK_Path NewFile(const char* folder, const QK_String& name) const;
+    /// A free path in a sub-folder of the export, which is made when missing, with free paths for the copies of
+    /// the picture that end its name with `copySuffixes`.
+    QK_Path NewFile(const char* folder, const QK_String& name, std::span<const char* const> copySuffixes = {}) const;
 
     QK_IoStream& fStream;
     QK_Message& fOptions;

@@ -177,13 +177,14 @@ void LayerWriter::WriteText(TextLayer& layer) {
     const bool preview = fOptions.GetBool("preview");
     if (RenderAfresh(layer, kSmallestTextSide, kLargestTextSide) && fStream.IsDiskFile()) {
         const bool replaces = preview && layer.fExportImagePath.FileExists();
-        const QK_Path path = replaces ? layer.fExportImagePath : NewFile(ImagesFolder(), name + ".png");
+        constexpr const char* kSmallCopy[] = {"_small"};
+        const QK_Path path = replaces ? layer.fExportImagePath : NewFile(ImagesFolder(), name + ".png", kSmallCopy);
         const QK_BaseImage& picture = layer.fCachedImage;
         SaveExportedPicture(picture, path, fStream);
         const float scale = std::sqrt(kSmallTextPixels / float(picture.Width() * picture.Height()));
         const int smallSide = RoundToInt(scale * float(std::max(picture.Width(), picture.Height())));
         if (scale < 1 && RenderAfresh(layer, kSmallestTextSide, smallSide))
-            SaveExportedPicture(picture, PictureVariant(path, "_small"), fStream);
+            SaveExportedPicture(picture, PictureVariant(path, kSmallCopy[0]), fStream);
         layer.fExportImagePath = preview ? path : QK_Path();
         name = path.Name();
     }

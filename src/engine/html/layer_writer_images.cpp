@@ -13,6 +13,7 @@ namespace {
 constexpr int kJpegQuality = 85;
 constexpr int kPngQuality = 100;
 constexpr size_t kLongestBaseName = 200;
+constexpr int kMostRenamings = 10'000;
 
 // A scaled picture has at most this many times the pixels of the frame, which counts up to the size below.
 constexpr double kMostFramesOfPixels = 3;
@@ -52,11 +53,23 @@ std::vector<Rendition> PlanRenditions(const QK_BaseImage& picture, const VexoDoc
     return plan;
 }
 
-void SaveRenditions(const QK_BaseImage& picture, std::vector<Rendition> plan, const QK_Path& path,
-                    QK_IoStream& stream) {
+/// The plan with the small copy that a very large picture gets too, which the player does not list.
+std::vector<Rendition> WithSmallCopy(std::vector<Rendition> plan) {
     if (plan[0].Pixels() > kSmallCopyPixels)
         plan.push_back(plan[0].LimitedTo(kSmallCopyPixels, "_small"));
-    for (const auto& [suffix, width, height] : plan) {
+    return plan;
+}
+
+std::vector<const char*> CopySuffixes(std::span<const Rendition> files) {
+    std::vector<const char*> suffixes;
+    for (const Rendition& copy : files.subspan(1))
+        suffixes.push_back(copy.fSuffix);
+    return suffixes;
+}
+
+void SaveRenditions(const QK_BaseImage& picture, std::span<const Rendition> files, const QK_Path& path,
+                    QK_IoStream& stream) {
+    for (const auto& [suffix, width, height] : files) {
         QK_BaseImage scaled;
         const bool asItIs = width == picture.Width() && height == picture.Height();
         if (!asItIs && scaled.Initialize(width, height, 32) == kResultOk)
@@ -127,10 +140,22 @@ int LayerWriter::NextNumber(const char* counter) {
     return number;
 }
 
-QK_Path LayerWriter::NewFile(const char* folder, const QK_String& name) const {
+QK_Path LayerWriter::NewFile(const char* folder, const QK_String& name,
+                             std::span<const char* const> copySuffixes) const {
     const QK_Path parent = QK_Path(fOptions.GetString("htmlFolderPath")).Child(folder);
     parent.CreateDir();
-    return parent.Child(name).RenameOnConflict("_");
+    const QK_Path wanted = parent.Child(name);
+    // Nor may a copy of the picture take the place of another picture's file, as that of "Sky" would of "Sky_half".
+    const auto taken = [&](const QK_Path& path) {
+        return path.ItemExists() || path.IsAlias() || std::ranges::any_of(copySuffixes, [&](const char* suffix) {
+                   const QK_Path copy = PictureVariant(path, suffix);
+                   return copy.ItemExists() || copy.IsAlias();
+               });
+    };
+    QK_Path path = wanted;
+    for (int number = 1; number <= kMostRenamings && taken(path); ++number)
+        path = wanted.AddFileNameSuffix(number, "_");
+    return path;
 }
 
 void LayerWriter::WriteImage(ImageLayer& layer) {
@@ -151,8 +176,9 @@ void LayerWriter::WriteImage(ImageLayer& layer) {
         const QK_String identity = PictureIdentity(layer, picture);
         QK_Path path = sources && destinations ? (*destinations)[sources->IndexOf(identity)] : "";
         if (path.IsEmpty()) {
-            path = NewFile(folder, FileNameFor(layer, picture));
-            SaveRenditions(picture, plan, path, fStream);
+            const std::vector<Rendition> files = WithSmallCopy(plan);
+            path = NewFile(folder, FileNameFor(layer, picture), CopySuffixes(files));
+            SaveRenditions(picture, files, path, fStream);
             if (sources && destinations) {
                 sources->Add(identity);
                 destinations->Add(path);

@@ -1016,6 +1016,38 @@ TEST(WebPlayerPictures, APictureBehindTheEyeIsNotDrawn) {
     }
 }
 
+/// A large picture's smaller copies take names that no other picture of the export has: the half-sized copy of
+/// "Sky" was written over the picture of a layer named "Sky_half", which then showed the sky.
+TEST(WebPlayerPictures, APictureNamedAsTheCopyOfAnotherKeepsItsOwnFile) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    const std::unique_ptr<VexoDoc> doc = NewStory();
+    doc->SetShape(kWidth, kHeight);
+    doc->SetPath(files.Path("copies.plix").c_str());
+    VexoLayer* page = PlixUtils::CurrentPage(doc.get());
+    const auto addPicture = [&](const char* name, const QK_BaseImage& pixels, float x, float scale) {
+        auto* picture = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, name, page));
+        picture->SetSourceImage(files.Picture((std::string(name) + ".png").c_str(), pixels).c_str());
+        picture->fScale.SetValue(0, {scale, scale, 1});
+        picture->fTranslation.SetValue(0, {x, 0, 0});
+    };
+    addPicture("Sky_half", SolidImage(200, 200, {200, 30, 30, 255}), -0.6f, 0.4f);
+    addPicture("Sky", Photograph(2000, 1500), 0.6f, 0.05f);  // large enough for copies at half its size
+    const std::string folder = files.Path("site");
+    QK_Message options;
+    options.Set("scaleImages", true);
+    ASSERT_TRUE(ExportSite(*doc, folder, options));
+
+    const std::string shot = files.Path("played.png");
+    const ProgramResult result = RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"),
+                                             "open:file://" + folder + "/index.html", "canvas:" + shot});
+    ASSERT_EQ(result.status, 0) << result.output;
+    QK_BaseImage canvas;
+    ASSERT_EQ(QK_ImageIo::LoadImage(shot.c_str(), &canvas), 0);
+    const rgb_color red = ColorAt(canvas, kWidth / 2 - 72, kHeight / 2);
+    EXPECT_TRUE(red.r > 180 && red.g < 60 && red.b < 60) << int(red.r) << " " << int(red.g) << " " << int(red.b);
+}
+
 /// A layer that blends by hue, saturation, colour or luminosity changes the lightness, saturation and hue of what
 /// lies under it as the program does, in the bytes it holds them in, where the browser's modes of those names weigh
 /// red, green and blue otherwise; a group blends its whole content, half seen, so.
