@@ -1264,6 +1264,11 @@
     const kCellMargin = 4;  // picture pixels sampled beyond a cell, for its soft edge
     const kCellSplits = 4;  // halvings of a cell that reaches behind the eye
 
+    // True when every point (x, y) of a layer lies behind the eye, where the layer is neither drawn nor clicked.
+    function WhollyBehindEye(matrix, points) {
+        return points.every((p) => matrix.Apply(p[0], p[1], 0)[3] <= kEpsilon);
+    }
+
     // The transform that puts the picture's pixel (sx, sy) at p0, (sx + sw, sy) at p1 and (sx, sy + sh) at p2.
     function SetPictureTransform(context, p0, p1, p2, sx, sy, sw, sh) {
         const a = (p1[0] - p0[0]) / sw, b = (p1[1] - p0[1]) / sw;
@@ -1295,9 +1300,9 @@
         const spot = (u, v) => [-w + 2 * w * u, h - 2 * h * v];
         const depth = (u, v) => matrix.Apply(...spot(u, v), 0)[3];
         const at = (u, v) => this.Project(matrix, ...spot(u, v));
+        if (WhollyBehindEye(matrix, [[-w, h], [w, h], [-w, -h], [w, -h]]))
+            return;
         const depths = [[0, 0], [1, 0], [0, 1], [1, 1]].map((corner) => depth(...corner));
-        if (depths.every((d) => d <= kEpsilon))
-            return;  // wholly behind the eye
         const flat = Math.max(...depths) - Math.min(...depths) <= 1e-4 * Math.abs(depths[0]);
         context.save();
         context.imageSmoothingEnabled = true;
@@ -1758,7 +1763,9 @@
         if (layer instanceof ImageLayer) {
             const matrix = layer.FullTransform(this.doc, frame);
             const w = layer.width / 2, h = layer.height / 2;
-            return InPolygon([[-w, h], [w, h], [w, -h], [-w, -h]].map((p) => this.Project(matrix, p[0], p[1])), x, y);
+            const corners = [[-w, h], [w, h], [w, -h], [-w, -h]];
+            return !WhollyBehindEye(matrix, corners) &&
+                   InPolygon(corners.map((p) => this.Project(matrix, p[0], p[1])), x, y);
         }
         if (layer instanceof MeshLayer) {
             const matrix = layer.FullTransform(this.doc, frame);

@@ -984,8 +984,9 @@ TEST(WebPlayerBlur, ABlurIsAsWideAsInTheProgram) {
     }
 }
 
-/// A picture behind the eye is not drawn, as in the program: the player drew it mirrored across the whole frame.
-/// Vector art reaches the player as a picture too.
+/// A picture behind the eye is not drawn, as in the program, nor does it take clicks: the player drew it mirrored
+/// across the whole frame, and ran its click action for a click anywhere on it. Vector art reaches the player as a
+/// picture too.
 TEST(WebPlayerPictures, APictureBehindTheEyeIsNotDrawn) {
     QK_ImageIo::InitImageLoader();
     constexpr struct {
@@ -1009,10 +1010,15 @@ TEST(WebPlayerPictures, APictureBehindTheEyeIsNotDrawn) {
         }
         layer->fScale.SetValue(0, {2, 2, 1});
         layer->fTranslation.SetValue(0, {0.3f, 0, depth});
+        layer->Metadata()->Set("html_export_click_action", "https://example.com/");
 
         QK_BaseImage render;
         ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
         EXPECT_GE(Psnr(PlayedFrame(*doc, files, 1), render), 40);
+        // Away from the art in front, nothing takes a click.
+        const std::vector<float> played =
+            NumbersPlayed(files.Path("site"), "[qk.views[0].renderer.ClickableAt(40, 40, 1) === null ? 1 : 0]");
+        EXPECT_EQ(played, std::vector<float>{1});
     }
 }
 
