@@ -17,8 +17,10 @@
 /// and the last that a line reached are swept, and each is zero again once swept.
 class CoverageCells {
 public:
-    /// The most cells a grid may hold; an outline whose bounds hold more is left to AGG's sparse cells.
-    static constexpr int64_t kMostCells = 1 << 19;
+    /// The most cells a grid may hold, 1 MB of them; an outline whose bounds hold more is left to AGG's sparse cells.
+    /// An outline that large crosses few of its cells, which AGG's sorted cells sweep as fast as the grid's whole rows;
+    /// a larger grid only costs fresh memory, a thread's first frames and each worker's peak.
+    static constexpr int64_t kMostCells = 1 << 17;
 
     /// Prepares for lines within these cells; false when there are too many.
     bool Begin(const QK_Rect& cells);
