@@ -270,7 +270,7 @@ void CNRZipArchiveEncoder::CalculatePath(const std::string& path) {
                 CalculatePath(*entry);
             fWalking.pop_back();
             ++fItemsLeft;
-        } else if (S_ISREG(status.st_mode) && !IsArchive(identity) && CanOpen(path, nullptr)) {
+        } else if (S_ISREG(status.st_mode) && !IsArchive(identity) && OpenError(path) == 0) {
             fBytesLeft += uint64_t(status.st_size);
             ++fItemsLeft;
             ++fFilesLeft;
@@ -340,16 +340,21 @@ void CNRZipArchiveEncoder::AddPathString(const std::string& path, const std::str
         Warn(path, "it is a pipe, a socket or a device, not a file");  // opening a pipe would wait for a writer
 }
 
-bool CNRZipArchiveEncoder::CanOpen(const std::string& path, std::string* reason) {
+int CNRZipArchiveEncoder::OpenError(const std::string& path) {
     // Without blocking, in case the file has become a pipe since it was looked at.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (reason)
-            *reason = std::string("it cannot be opened: ") + std::strerror(errno);
-        return false;
-    }
+    if (fd < 0)
+        return errno;
     ::close(fd);
-    return true;
+    return 0;
+}
+
+void CNRZipArchiveEncoder::PassOver(const std::string& path, const char* why, const char* failure, int error) {
+    // The file or folder that the caller named is the whole archive: without it the call would succeed on an archive
+    // of nothing.
+    if (fWalking.empty())
+        throw fs::filesystem_exception(failure, path, error);
+    Warn(path, std::string(why) + ": " + std::strerror(error));
 }
 
 void CNRZipArchiveEncoder::AddDirectory(const std::string& path, const struct ::stat& status, const std::string& root,
@@ -375,7 +380,7 @@ void CNRZipArchiveEncoder::AddDirectory(const std::string& path, const struct ::
     } catch (const fs::filesystem_exception& failure) {
         // A folder that cannot be read, such as one without read permission, is left out with all it holds: said
         // so, like a file that cannot be opened, or the archive would lack it without a word.
-        Warn(path, std::string("it cannot be listed: ") + std::strerror(failure.error()));
+        PassOver(path, "it cannot be listed", "cannot list the folder", failure.error());
         ++fItemsLeft;
         return;
     }
@@ -409,9 +414,8 @@ void CNRZipArchiveEncoder::AddFile(const std::string& path, const struct ::stat&
     attributes.load(status);
     uint64_t size = uint64_t(status.st_size);
     // A file that cannot be opened is skipped, and said so. A queued file is opened by the writer when its turn comes.
-    std::string reason;
-    if (!CanOpen(path, &reason)) {
-        Warn(path, reason);
+    if (int error = OpenError(path)) {
+        PassOver(path, "it cannot be opened", "cannot open the file", error);
         return;
     }
     if (fProgress) {
@@ -419,7 +423,7 @@ void CNRZipArchiveEncoder::AddFile(const std::string& path, const struct ::stat&
             fSource.set_path(path);
             fSource.open();
         } catch (const fs::filesystem_exception& failure) {
-            Warn(path, std::string("it cannot be opened: ") + failure.what());
+            PassOver(path, "it cannot be opened", "cannot open the file", failure.error());
             return;
         }
     }

@@ -84,8 +84,11 @@ private:
     generic::fork& PrepareFileEncoding(const _NRZipItemInfo& info, const std::string& root, bool encrypt,
                                        nio::input* data = nullptr);
     void Report(const std::string& path, bool is_file, uint64_t size);
-    /// Whether the file opens for reading; `reason` (when given) says why not.
-    static bool CanOpen(const std::string& path, std::string* reason);
+    /// 0 when the file opens for reading, else the system's error number.
+    static int OpenError(const std::string& path);
+    /// Leaves out an entry that cannot be read with the warning `why`; fails with `failure` when it is the path that
+    /// the caller named.
+    void PassOver(const std::string& path, const char* why, const char* failure, int error);
     /// Raises the writer's own failure once its thread has ended on one.
     void CheckWriter();
     bool IsArchive(const Identity& identity) const;

@@ -121,6 +121,34 @@ TEST(ArchivePacking, UnreadableFileIsSkippedAndReported) {
     ASSERT_EQ(::chmod(temp.Path("site/shut").c_str(), 0755), 0);
 }
 
+// What the user named is the whole archive: when it cannot be read, the tool fails and leaves no archive of nothing.
+// As root every folder can be listed, so the tool then runs as nobody.
+TEST(ArchivePacking, ANamedFolderOrFileThatCannotBeReadFailsThePacking) {
+    std::string asUser;
+    if (::geteuid() == 0) {
+        if (!HaveProgram("setpriv"))
+            GTEST_SKIP() << "as root every folder can be listed, and there is no setpriv to be another user";
+        asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    TempDir temp;
+    ASSERT_EQ(::chmod(temp.Path().c_str(), 0777), 0);
+    MakeTree(temp.Path("site"), {"a.txt=a"});
+    const std::string file = temp.Write("locked.txt", "secret");
+    struct Row {
+        std::string path;
+        const char* failure;
+    };
+    for (const Row& row : {Row{temp.Path("site"), "cannot list the folder"}, Row{file, "cannot open the file"}}) {
+        ASSERT_EQ(::chmod(row.path.c_str(), 0), 0);
+        CommandResult result = RunShell(asUser + Quote(ZipArchiveTool()) + " create " + Quote(temp.Path("out.zip")) +
+                                        " " + Quote(row.path));
+        ASSERT_EQ(::chmod(row.path.c_str(), 0755), 0);
+        EXPECT_EQ(result.status, 1) << result.text;
+        EXPECT_NE(result.text.find(std::string(row.failure) + " (" + row.path + ")"), std::string::npos) << result.text;
+        EXPECT_EQ(::access(temp.Path("out.zip").c_str(), F_OK), -1) << row.path;
+    }
+}
+
 // A failed add means the archive lacks what it was asked to hold: finishing fails, and no archive takes the name,
 // nor does an older one lose it.
 TEST(ArchivePacking, FailedAddLeavesNoArchive) {
