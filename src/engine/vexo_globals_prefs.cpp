@@ -1,6 +1,7 @@
 // Starting, loading, saving and freeing the engine's settings.
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/io/qk_secure_access.h"
 #include "base/message/qk_message.h"
@@ -142,8 +143,19 @@ void VexoGlobals::InitializeGlobals() {
 }
 
 void VexoGlobals::LoadGlobals(QK_Message* prefs) {
+    const int width = ProjWidth;
+    const int height = ProjHeight;
+    const float rate = ProjFPS;
     for (const Setting& setting : EngineSettings())
         setting.Load(*prefs);
+    // As in a document's own file, a frame size or rate that is not positive (a hand-edited entry, or one too long for
+    // its number, which keeps its low bits) leaves the value before it: a new document gets no frame of -1 pixels.
+    if (ProjWidth <= 0 || ProjHeight <= 0) {
+        ProjWidth = width;
+        ProjHeight = height;
+    }
+    if (!(ProjFPS > 0) || !std::isfinite(ProjFPS))
+        ProjFPS = rate;
     SeparateToolStyle(*prefs);
     for (const SecurePath& path : kSecurePaths)
         path.Load(*prefs);

@@ -99,6 +99,35 @@ TEST_F(Globals, AreAdjustedOnLoading) {
     EXPECT_FALSE(G::GapFilling);
 }
 
+// A hand-edited settings file: a frame size or rate that is not positive, or too long for its number, keeps the
+// default.
+TEST_F(Globals, ANewDocumentsFrameSizeAndRateFromTheFileArePositive) {
+    struct Row {
+        const char* width;
+        const char* height;
+        const char* rate;
+        int expectedWidth;
+        int expectedHeight;
+        float expectedRate;
+    };
+    const Row rows[] = {
+        {"640", "360", "24", 640, 360, 24},  {"99999999999999999999", "360", "24", 1280, 720, 24},
+        {"640", "-5", "0", 1280, 720, 30},   {"0", "0", "-12", 1280, 720, 30},
+        {"640", "360", "nan", 640, 360, 30}, {"640", "360", "1e999", 640, 360, 30},
+    };
+    for (const Row& row : rows) {
+        G::InitializeGlobals();
+        ASSERT_TRUE(ReplaceFileContents(
+            In("settings"), std::string("\"ProjWidth\"\t\"") + row.width + "\"\n\"ProjHeight\"\t\"" + row.height +
+                                "\"\n\"ProjFPS\"\t\"" + row.rate + "\"\n\"QK_Message_end\"\t\"TRUE\"\n"));
+        ASSERT_EQ(fPrefs.Load(In("settings")), QK_Message::FileLoad::kRead);
+        G::LoadGlobals(&fPrefs);
+        EXPECT_EQ(G::ProjWidth, row.expectedWidth) << row.width;
+        EXPECT_EQ(G::ProjHeight, row.expectedHeight) << row.height;
+        EXPECT_EQ(G::ProjFPS, row.expectedRate) << row.rate;
+    }
+}
+
 TEST_F(Globals, MoveOldAccountsToTheSecretStoreAndNeverWipeALockedOne) {
     QK_String scrambled = "artist";
     scrambled.ObfuscateStr();
