@@ -64,7 +64,11 @@ VexoLayer* ScriptInterface::CreateNewLayer(int type) {
     if (!created)
         created = VexoLayer::CreateLayer(LT_VECTOR);
     SetUpNewLayer(*created, fDoc->Height());
-    created->SetName(QK_String::StringWithFormat("Layer %d", siblings + 1));
+    QK_String name = QK_String::StringWithFormat("Layer %d", siblings + 1);
+    // A switch's keys choose its children by name: a sibling's name would have them choose the new, empty layer.
+    if (parent && parent->LayerType() == LT_SWITCH)
+        static_cast<SwitchLayer*>(parent)->UniqueName(name);
+    created->SetName(name);
 
     // Undo brings back the document as it was before the layer came.
     fDoc->PrepUndo(kWholeDocument, false);
@@ -113,13 +117,17 @@ void ScriptInterface::DeleteMultipleLayers() {
 
 void ScriptInterface::PlaceLayerInGroup(VexoLayer* layer, VexoLayer* group, bool atFront) {
     GroupLayer* target = LayerAsGroup(group);
-    // A group in itself, or in one of its own layers, would hang in no document.
-    if (!fDoc || !fDoc->IsLayerValid(layer) || !fDoc->IsLayerValid(target) || layer == group || layer->IsMyChild(group))
+    // A group in itself, or in one of its own layers, would hang in no document. A panel's shape stays, as the
+    // panel's bottom layer: without it the panel is none.
+    if (!fDoc || !fDoc->IsLayerValid(layer) || !fDoc->IsLayerValid(target) || layer == group ||
+        layer->IsMyChild(group) || IsPanelShape(*layer))
         return;
     fDoc->PrepUndo(kWholeDocument, false);
     std::unique_ptr<VexoLayer> taken = TakeOut(*fDoc, *layer);
     if (atFront || target->CountLayers() == 0)
         target->AddLayer(std::move(taken), true);
+    else if (VexoLayer* shape = PlixUtils::PanelMaskLayer(target))
+        target->InsertLayer(std::move(taken), shape, true, true);
     else
         target->InsertLayer(std::move(taken), target->Layer(0), false, true);
 }
@@ -129,7 +137,7 @@ void ScriptInterface::PlaceLayerBehindAnother(VexoLayer* layer, VexoLayer* other
     if (!fDoc || !fDoc->IsLayerValid(layer) || (other && !fDoc->IsLayerValid(other)))
         return;
     if (!other) {
-        if (layer == fDoc->Layer(0))
+        if (layer == fDoc->Layer(0) || IsPanelShape(*layer))
             return;
         VexoLayer* formerParent = layer->Parent();
         std::unique_ptr<VexoLayer> taken = TakeOut(*fDoc, *layer);
@@ -137,11 +145,12 @@ void ScriptInterface::PlaceLayerBehindAnother(VexoLayer* layer, VexoLayer* other
         ResetParticles(*fDoc, formerParent);
         return;
     }
-    if (other == layer || layer->IsMyChild(other))
+    if (other == layer || layer->IsMyChild(other) || IsPanelShape(*layer))
         return;
     std::unique_ptr<VexoLayer> taken = TakeOut(*fDoc, *layer);
     if (GroupLayer* parent = AsGroup(other->Parent())) {
-        parent->InsertLayer(std::move(taken), other, false, true);
+        // Nothing goes behind a panel's shape: the back-most place in a panel is just in front of it.
+        parent->InsertLayer(std::move(taken), other, IsPanelShape(*other), true);
         ResetParticles(*fDoc, parent);
     } else {
         fDoc->InsertLayer(std::move(taken), other, false, true);

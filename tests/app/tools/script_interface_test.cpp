@@ -9,6 +9,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/engine_host.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/layer/switch/switch_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/story/plix_utils.h"
@@ -59,6 +60,20 @@ TEST_F(ScriptInterfaceTest, ANewLayerIsOneUndoStepAndGoesAboveTheSelection) {
     EXPECT_EQ(Names(fDoc), "Layer 4,A,B,C,");
     fDoc.Undo();
     EXPECT_EQ(Names(fDoc), "A,B,C,");
+}
+
+// The switch's keys choose its children by name: a new layer under a sibling's name would take that sibling's place.
+TEST_F(ScriptInterfaceTest, ANewLayerInASwitchTakesNoSiblingsName) {
+    auto* hands = static_cast<SwitchLayer*>(NewLayer(fDoc, LT_SWITCH, "Hands"));
+    VexoLayer* first = NewLayer(fDoc, LT_VECTOR, "Layer 1", hands);
+    VexoLayer* drawn = NewLayer(fDoc, LT_VECTOR, "Layer 3", hands);
+    hands->SwitchValues()->SetValue(0, "Layer 3");
+    fDoc.SetSelLayer(first);
+    ScriptInterface context(&fDoc, nullptr);
+    VexoLayer* made = context.CreateNewLayer(LT_VECTOR);
+    ASSERT_EQ(made->Parent(), hands);
+    EXPECT_STREQ(made->Name(), "Layer 3 2");
+    EXPECT_EQ(hands->ActiveChild(0), drawn);
 }
 
 TEST_F(ScriptInterfaceTest, PlacingInAGroupIsOneUndoStepAndNeverIntoItself) {
@@ -157,6 +172,34 @@ TEST_F(ScriptInterfaceTest, AScriptDeletesNoPanelsShape) {
     ASSERT_EQ(PlixUtils::GetPanel(PlixUtils::CurrentPage(story.get()), 0), panel);
     EXPECT_EQ(PlixUtils::PanelMaskLayer(panel), shape);
     EXPECT_EQ(AsGroup(panel)->CountLayers(), 1);
+}
+
+// A panel's shape is its bottom layer: a script that moved it away, or put another layer in its place, would leave
+// a panel bordered by its artwork, or no panel once the story is opened again.
+TEST_F(ScriptInterfaceTest, AScriptMovesNoPanelsShapeAndPutsNothingBehindIt) {
+    std::unique_ptr<VexoDoc> story = NewStoryDocument();
+    fHost.fDoc = story.get();
+    VexoLayer* page = PlixUtils::CurrentPage(story.get());
+    VexoLayer* panel = PlixUtils::GetPanel(page, 0);
+    VexoLayer* shape = PlixUtils::PanelMaskLayer(panel);
+    ASSERT_NE(shape, nullptr);
+    VexoLayer* art = NewLayer(*story, LT_VECTOR, "Art", page);
+    VexoLayer* picture = NewLayer(*story, LT_IMAGE, "Picture", page);
+
+    ScriptInterface context(story.get(), nullptr);
+    context.PlaceLayerInGroup(art, panel, false);
+    context.PlaceLayerBehindAnother(picture, shape);
+    context.PlaceLayerInGroup(shape, page);
+    context.PlaceLayerBehindAnother(shape, art);
+    context.PlaceLayerBehindAnother(shape, nullptr);
+    ASSERT_EQ(PlixUtils::PanelMaskLayer(panel), shape);
+    EXPECT_EQ(PlixUtils::PanelContents(panel), (std::vector<VexoLayer*>{picture, art}));
+
+    std::unique_ptr<VexoDoc> reopened = Reloaded(*story);
+    VexoLayer* panelAgain = PlixUtils::GetPanel(PlixUtils::GetPage(reopened.get(), 0), 0);
+    ASSERT_NE(panelAgain, nullptr);
+    EXPECT_STREQ(PlixUtils::PanelMaskLayer(panelAgain)->Name(), shape->Name());
+    EXPECT_EQ(PlixUtils::PanelContents(panelAgain).size(), 2u);
 }
 
 TEST_F(ScriptInterfaceTest, NewAndOpenTakeTheDocumentThatTheWindowShowsThen) {
