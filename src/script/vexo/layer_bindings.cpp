@@ -17,7 +17,7 @@ void BindSwitches(LayerClass& layer) {
         .Method("IsBoneType", &VexoLayer::IsBoneType)
         .Method("IsAudioType", &VexoLayer::IsAudioType)
         .Method("Name", &VexoLayer::Name)
-        .Method("SetName", &VexoLayer::SetName)
+        .Method("SetName", &VexoLayer::Rename)
         .Method("UUID", &VexoLayer::UUID)
         .Method("SetSecondarySelection", &VexoLayer::SetSecondarySelection)
         .Method("SecondarySelection", &VexoLayer::SecondarySelection)

@@ -5,6 +5,7 @@
 #include "engine/document/layer_comp.h"
 #include "engine/layer/bone/bone_layer.h"
 #include "engine/layer/note/note_layer.h"
+#include "engine/layer/switch/switch_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/render/render_to_image.h"
@@ -209,6 +210,36 @@ TEST_F(EngineScript, ImpossibleParentsAndEdgesAreStoredAndHarmless) {
               "");
     QK_BaseImage image;
     EXPECT_EQ(RenderSingleFrameToImage(&fDoc, 1, &image, 100, false), 0);
+}
+
+// A switch's keys choose its children by name and follow a rename: a script that gave a child a sibling's name would
+// join the two children's keys for good, and the switch would never show the renamed one again.
+TEST_F(EngineScript, AChildOfASwitchIsRenamedApartFromItsSiblings) {
+    auto* mouth = static_cast<SwitchLayer*>(NewLayer(fDoc, LT_SWITCH, "Mouth"));
+    NewLayer(fDoc, LT_VECTOR, "Open", mouth);
+    NewLayer(fDoc, LT_VECTOR, "Shut", mouth);
+    VexoLayer* group = NewLayer(fDoc, LT_GROUP, "Group");
+    NewLayer(fDoc, LT_VECTOR, "Open", group);
+    NewLayer(fDoc, LT_VECTOR, "Other", group);
+    mouth->SwitchValues()->SetValue(0, "Open");
+    mouth->SwitchValues()->SetValue(10, "Shut");
+    EXPECT_EQ(Run(R"(
+        local mouth = tolua.cast(doc:LayerByName("Mouth"), "GroupLayer")
+        mouth:Layer(1):SetName('"Open"')
+        mouth:Layer(1):SetName("Open 2")
+        mouth:Layer(0):SetName("Open")
+        local group = tolua.cast(doc:LayerByName("Group"), "GroupLayer")
+        group:Layer(1):SetName("Open"))"),
+              "");
+    std::unique_ptr<VexoDoc> reopened = Reloaded(fDoc);
+    auto* again = static_cast<SwitchLayer*>(LayerNamed(*reopened, "Mouth"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again->Layer(1)->Name(), "Open 2");
+    EXPECT_STREQ(again->GetValue(0), "Open");
+    EXPECT_STREQ(again->GetValue(10), "Open 2");
+    EXPECT_EQ(again->ActiveChild(10), again->Layer(1));
+    // Among a group's children, whom no keys choose by name, a name may come twice, as before.
+    EXPECT_STREQ(AsGroup(LayerNamed(*reopened, "Group"))->Layer(1)->Name(), "Open");
 }
 
 TEST_F(EngineScript, AHandleKeptOfALayerThatWentReachesNoOtherLayer) {

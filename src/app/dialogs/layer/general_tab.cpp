@@ -1,13 +1,10 @@
 #include "app/dialogs/layer/general_tab.h"
 
-#include <string>
-
 #include "app/dialogs/form/dialog_form.h"
 #include "app/dialogs/layer_dlog.h"
 #include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
-#include "engine/layer/switch/switch_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/story/scene_style.h"
 #include "engine/story/story_settings.h"
@@ -61,19 +58,6 @@ bool MotionAssistOf(const VexoLayer& layer) {
     return layer.Metadata()->HasKey(kKeyframeSynchronizationKey)
                ? layer.Metadata()->GetBool(kKeyframeSynchronizationKey)
                : VexoGlobals::KeyframeSynchronization;
-}
-
-/// A switch's keys choose its children by name, pages among them, and renaming a child renames it in the keys too: a
-/// name that a sibling has already would join their keys for good, so the new name must be unique among the children.
-void Rename(VexoLayer& layer, const QK_String& name) {
-    // Compared as the layer will keep it: without double quotes and past the first line, as setting a name cleans it,
-    // or a sibling's name in quotes would pass as a new one.
-    std::string cleaned = name.Std();
-    std::erase(cleaned, '"');
-    QK_String newName = cleaned.substr(0, cleaned.find_first_of("\n\r"));
-    if (auto* parent = dynamic_cast<SwitchLayer*>(layer.Parent()); parent && newName != layer.Name())
-        parent->UniqueName(newName);
-    layer.SetName(newName);
 }
 
 }  // namespace
@@ -206,7 +190,7 @@ void GeneralTab::BindCommon() {
     const auto any = [](VexoLayer&) { return true; };
     fNameBinding = fBindings.BindUncopied<QK_String>(
         [this] { return QK_String(fName->Value()); },
-        [this, any](const QK_String& name) { ForEach(any, [&](VexoLayer& layer) { Rename(layer, name); }); });
+        [this, any](const QK_String& name) { ForEach(any, [&](VexoLayer& layer) { layer.Rename(name); }); });
     if (fMotionAssist)
         fBindings.Bind<bool>([this] { return fMotionAssist->Value(); },
                              [this, any](const bool& on) {

@@ -60,6 +60,14 @@ void VexoLayer::SetName(const char* text) {
     QK_NotificationCenter::SharedCenter()->PostNotification(message);
 }
 
+void VexoLayer::Rename(const char* text) {
+    // Compared as the layer will keep it, or a sibling's name in quotes would pass as a new one.
+    QK_String name = CleanName(text);
+    if (fParent && fParent->LayerType() == LT_SWITCH && name != fName)
+        static_cast<SwitchLayer*>(fParent)->UniqueName(name);
+    SetName(name);
+}
+
 void VexoLayer::MakeNameUniqueInGroup() {
     const auto isTaken = [this] {
         return std::ranges::any_of(fParent->Children(),

@@ -78,6 +78,9 @@ public:
     virtual const char* Name() const { return fName; }
     /// Drops double quotes and all lines but the first. A parent switch goes on selecting the layer.
     void SetName(const char* text);
+    /// As `SetName`, but a child of a switch gets a name that none of its siblings has: the switch's keys choose it by
+    /// name and follow the rename, so a sibling's name would join their keys for good.
+    void Rename(const char* text);
     void MakeNameUniqueInGroup();
     const char* UUID() const { return fUUID; }
     QK_String UUIDString() const { return fUUID; }
