@@ -122,16 +122,15 @@ TEST(ArchivePacking, UnreadableFileIsSkippedAndReported) {
 }
 
 // What the user named is the whole archive: when it cannot be read, the tool fails and leaves no archive of nothing.
-// As root every folder can be listed, so the tool then runs as nobody.
+// Root reads every file by its capabilities, so the tool then runs without them.
 TEST(ArchivePacking, ANamedFolderOrFileThatCannotBeReadFailsThePacking) {
-    std::string asUser;
+    std::string withoutOverride;
     if (::geteuid() == 0) {
-        if (!HaveProgram("setpriv"))
-            GTEST_SKIP() << "as root every folder can be listed, and there is no setpriv to be another user";
-        asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        withoutOverride = "setpriv --bounding-set=-dac_override,-dac_read_search ";
+        if (!HaveProgram("setpriv") || RunShell(withoutOverride + "true").status != 0)
+            GTEST_SKIP() << "as root every folder can be listed, and setpriv cannot drop the capabilities for it";
     }
     TempDir temp;
-    ASSERT_EQ(::chmod(temp.Path().c_str(), 0777), 0);
     MakeTree(temp.Path("site"), {"a.txt=a"});
     const std::string file = temp.Write("locked.txt", "secret");
     struct Row {
@@ -140,8 +139,8 @@ TEST(ArchivePacking, ANamedFolderOrFileThatCannotBeReadFailsThePacking) {
     };
     for (const Row& row : {Row{temp.Path("site"), "cannot list the folder"}, Row{file, "cannot open the file"}}) {
         ASSERT_EQ(::chmod(row.path.c_str(), 0), 0);
-        CommandResult result = RunShell(asUser + Quote(ZipArchiveTool()) + " create " + Quote(temp.Path("out.zip")) +
-                                        " " + Quote(row.path));
+        CommandResult result = RunShell(withoutOverride + Quote(ZipArchiveTool()) + " create " +
+                                        Quote(temp.Path("out.zip")) + " " + Quote(row.path));
         ASSERT_EQ(::chmod(row.path.c_str(), 0755), 0);
         EXPECT_EQ(result.status, 1) << result.text;
         EXPECT_NE(result.text.find(std::string(row.failure) + " (" + row.path + ")"), std::string::npos) << result.text;
