@@ -11,3 +11,7 @@ inline constexpr const char* kKeyBindingProduct = "Pro Panelvia";
 // Metadata of a document's first layer: how it was being shown when it was saved.
 inline constexpr const char* kViewModeKey = "plix_view_mode";
 inline constexpr const char* kCurrentSceneKey = "plix_cur_scene";
+
+/// The preference behind "Automatically check for updates", false when missing: the launch asks the update feed only
+/// while it is set.
+inline constexpr const char* kAutomaticUpdatesKey = "AutomaticallyCheckForUpdates";

@@ -82,7 +82,8 @@ bool Sharing::Busy() const {
 
 void Sharing::CheckForUpdates() {
     UpdateConfig config;
-    if (!VexoGlobals::SupportServer.IsEmpty()) {
+    // An unchecked box leaves the feed address empty: the updater then finishes at once without a request.
+    if (!VexoGlobals::SupportServer.IsEmpty() && QK_App::gApp->Prefs()->GetOr(kAutomaticUpdatesKey, false)) {
         config.feedAddress = PublishingPortal::RedirectAddress(VexoGlobals::SupportServer.Std(), "f=update");
         config.supportAddress = PublishingPortal::RedirectAddress(VexoGlobals::SupportServer.Std(), "p=PLIX");
     }

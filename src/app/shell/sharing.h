@@ -22,7 +22,7 @@ public:
     explicit Sharing(PlixWnd& window);
     ~Sharing();
 
-    /// Once, at launch; nothing is sent without the support host's address.
+    /// Once, at launch, when the user has asked for it; nothing is sent without the support host's address.
     void CheckForUpdates();
     /// True while a publishing job runs.
     bool Busy() const;

@@ -1,5 +1,9 @@
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
+#include "app/app_info.h"
 #include "app/dialogs/publish_dialogs.h"
 #include "app/shell/sharing.h"
 #include "app/shell/task_window.h"
@@ -152,6 +156,33 @@ TEST_F(SharingWindow, ASecondUploadIsRefusedWhileOneRuns) {
     Send(Msg::CancelUpload);
     ASSERT_TRUE(WaitFor([&] { return !Window().Outward().IsUploading(); }));
     EXPECT_THAT(fAlerts->Take(), IsEmpty());
+}
+
+TEST_F(SharingWindow, NewVersionsAreLookedForAtLaunchOnlyWhenTheUserLetsIt) {
+    const TempDir folder;
+    const std::string feed =
+        folder.Write("feed.json", R"({"items": [{"version": "1.4", "page": "https://example.org/1.4"}]})");
+    Services services({"feed", feed}, false);
+    VexoGlobals::SupportServer = services.Url().c_str();
+    const auto feedRequests = [&services] {
+        const std::vector<std::string> requests = services.Requests();
+        return std::ranges::count_if(
+            requests, [](const std::string& line) { return line.find("?f=update&") != std::string::npos; });
+    };
+    // "Automatically check for updates" is unchecked until the user checks it.
+    Start();
+    for (int wait = 0; wait < 20; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Settle();
+    }
+    EXPECT_EQ(feedRequests(), 0);
+
+    Relaunch();
+    fApp->Prefs()->Set(kAutomaticUpdatesKey, true);
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return !fAlerts->Take().empty(); }));
+    EXPECT_EQ(feedRequests(), 1);
+    EXPECT_EQ(fAlerts->LastLines().front(), "A new version of this application is available.");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/app_info.h"
 #include "base/message/qk_message.h"
 #include "base/text/app_strings.h"
 #include "engine/vexo_globals.h"
@@ -39,8 +40,6 @@ constexpr std::pair<int, const char*> kStartupFiles[] = {
 // The keys that the preference message holds for itself.
 constexpr const char* kOpenNewGathersKey = "OpenNewGathers";
 constexpr const char* kNoTouchKey = "DisableMultiTouchSupport";
-/// Nothing in this version checks for updates by itself; the choice is kept for the day something does.
-constexpr const char* kAutomaticUpdatesKey = "AutomaticallyCheckForUpdates";
 
 QK_Message& Prefs() {
     return *QK_App::gApp->Prefs();
