@@ -16,20 +16,21 @@ bool IsOption(const char* argument, const char* shortForm, const char* longForm)
 
 }  // namespace
 
-void CommandLineBase::AppendToLog(const char* text) const {
-    if (FILE* log = QK_fopen(fLogPath, "a")) {
-        std::fputs(text, log);
-        std::fclose(log);
-    } else {
+bool CommandLineBase::AppendToLog(const char* text) const {
+    FILE* log = QK_fopen(fLogPath, "a");
+    if (!log) {
         std::perror(fLogPath);
+        return false;
     }
+    const bool written = std::fputs(text, log) >= 0;
+    return std::fclose(log) == 0 && written;
 }
 
-void CommandLineBase::Log(const char* text) const {
+bool CommandLineBase::Log(const char* text) const {
     if (!fLogPath.IsEmpty())
-        AppendToLog(text);
-    else if (!fQuiet)
-        std::fputs(text, stdout);
+        return AppendToLog(text);
+    // A full disk or a closed pipe shows only when the text leaves the buffer.
+    return fQuiet || (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0);
 }
 
 int CommandLineBase::Error(int code, const char* format, const char* argument) const {
@@ -68,7 +69,7 @@ int CommandLineInfo::ParseArguments() {
 
 int CommandLineInfo::Info() {
     ParseArguments();
-    Log(QK_String::StringWithFormat("Version: %s\nBuild Number: %s\nArchitecture: 64-bit\n", kApplicationVersion,
-                                    kBuildNumber));
-    return 0;
+    const bool written = Log(QK_String::StringWithFormat("Version: %s\nBuild Number: %s\nArchitecture: 64-bit\n",
+                                                         kApplicationVersion, kBuildNumber));
+    return written ? 0 : kOutputFailed;
 }

@@ -12,7 +12,8 @@ public:
     QK_String Argument(int index) const { return fArguments[index]; }
     int NumArguments() const { return fArguments.Count(); }
 
-    void Log(const char* text) const;
+    /// False when the text could not be written where it goes; quiet output always succeeds.
+    bool Log(const char* text) const;
     /// Puts `argument` in place of the "%s" of `format`, reports that on standard error and in the log, and returns
     /// the code.
     int Error(int code, const char* format, const char* argument) const;
@@ -25,7 +26,7 @@ protected:
     bool fQuiet = false;
 
 private:
-    void AppendToLog(const char* text) const;
+    bool AppendToLog(const char* text) const;
 
     QK_StringList fArguments;
 };
@@ -35,10 +36,14 @@ class CommandLineInfo : public CommandLineBase {
 public:
     using CommandLineBase::CommandLineBase;
 
+    /// What `Info` returns, and the program exits with, when the answer could not be written.
+    static constexpr int kOutputFailed = 1;
+
     static bool IsRequested(const QK_StringList& arguments);
 
-    // All three return 0.
+    // These two return 0.
     int ParseArguments();
     int ProcessAndValidateArguments() { return 0; }
+    /// 0, or kOutputFailed.
     int Info();
 };

@@ -25,4 +25,15 @@ TEST(CommandLine, InfoAnswersWithoutADisplay) {
     EXPECT_EQ(ReadWholeFile(log), "earlier\n" + lines);
 }
 
+// A script that reads the answer must learn that there is none.
+TEST(CommandLine, InfoThatCannotBeWrittenFails) {
+    const std::string program = BuildPath("panelvia");
+    EXPECT_NE(RunProgram({"sh", "-c", "exec env -u DISPLAY \"$0\" -info > /dev/full", program}).status, 0);
+
+    const TempDir folder;
+    const ProgramResult result = RunProgram({"env", "-u", "DISPLAY", program, "-info", "-log", folder.Path()});
+    EXPECT_NE(result.status, 0);
+    EXPECT_EQ(result.output, "");
+}
+
 }  // namespace
