@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -26,9 +27,14 @@ bool QK_AudioRecorder::Record() {
     std::shared_ptr<float[]> samples(new (std::nothrow) float[fSampleRate * kLongestTake]);
     if (!samples)
         return false;
-    fSamples = std::move(samples);
-    fCount = 0;
+    std::shared_ptr<float[]> lastTake = std::exchange(fSamples, std::move(samples));
+    const int lastCount = fCount.exchange(0);
     fRecording = fStream.Start();
+    if (!fRecording) {
+        // A device that would not start delivered nothing: the last take is still the one to play and keep.
+        fSamples = std::move(lastTake);
+        fCount = lastCount;
+    }
     return fRecording;
 }
 

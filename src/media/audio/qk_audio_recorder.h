@@ -15,7 +15,8 @@ public:
     /// Records at the rate that the device prefers.
     explicit QK_AudioRecorder(int device = kDefaultAudioDevice);
 
-    /// Starts a new take; false when the device cannot be used. Copies of earlier takes stay as they are.
+    /// Starts a new take; false when the device cannot be used, and the last take is kept. Copies of earlier takes
+    /// stay as they are.
     bool Record();
     void Stop();
     bool IsRecording() const { return fRecording; }

@@ -151,12 +151,24 @@ TEST_F(AudioRecording, AFileThatCannotBeWrittenIsNotAdded) {
     EXPECT_FALSE(QK_Path(path).FileExists());
 }
 
-TEST_F(AudioRecording, ARecorderThatCannotStartLeavesTheWindowIdle) {
+TEST_F(AudioRecording, ARecorderThatCannotStartLeavesTheWindowIdleAndTheLastTakeAsItWas) {
     fTone.fStarts = false;
     Send(AudioRecordingWnd::kRecord);
     EXPECT_FALSE(fWindow->IsRecording());
     Send(AudioRecordingWnd::kAddToProject, fFolder.Path("Take.wav"));
     EXPECT_FALSE(fWindow->IsRecording());
+
+    fTone.fStarts = true;
+    Send(AudioRecordingWnd::kRecord);
+    Send(AudioRecordingWnd::kRecord);
+    // The device went away between two takes: Play and Add To Project still have the first.
+    fTone.fStarts = false;
+    Send(AudioRecordingWnd::kRecord);
+    EXPECT_FALSE(fWindow->IsRecording());
+    const std::string path = fFolder.Path("Kept.wav");
+    Send(AudioRecordingWnd::kAddToProject, path);
+    EXPECT_EQ(ImportedPaths().back(), path);
+    EXPECT_EQ(Read(path).info.frames, kRate);
 }
 
 TEST_F(AudioRecording, EveryListedDeviceCanBeChosen) {
