@@ -55,7 +55,8 @@ void TextOptionsView::UpdatePreview() {
             fDoc->BeginPreviewingChanges(selected ? selected->Parent() : nullptr);
             fTransactionOpen = true;
         }
-        fLayer = PlixUtils::AddTextLayer(fDoc, &VexoGlobals::InsertText);
+        // An undo step would stay after the transaction is cancelled, and would cut off what could be redone.
+        fLayer = PlixUtils::AddTextLayer(fDoc, &VexoGlobals::InsertText, false);
         if (!fLayer)
             return;
         fDoc->SetSelLayer(fLayer, false, true);

@@ -76,7 +76,7 @@ constexpr float kShrunkTolerance = 0.01f;
 
 }  // namespace
 
-TextLayer* PlixUtils::AddTextLayer(VexoDoc* doc, const InsertTextParams* params) {
+TextLayer* PlixUtils::AddTextLayer(VexoDoc* doc, const InsertTextParams* params, bool undoable) {
     // Unlike media, text also goes into a panel that is only a camera target.
     VexoLayer* panel = CurrentPanel(doc);
     const std::optional<MediaTarget> target = panel ? MediaTarget::InPanel(*doc, *panel)
@@ -90,7 +90,8 @@ TextLayer* PlixUtils::AddTextLayer(VexoDoc* doc, const InsertTextParams* params)
     layer->SetDoc(doc);
     layer->SetTextParams(params);
     layer->SetName(layer->TextParams().fText);
-    doc->PrepUndo(&target->fGroup);
+    if (undoable)
+        doc->PrepUndo(&target->fGroup);
     target->Add(std::move(made));
 
     doc->SetSelLayer(layer, false, true);

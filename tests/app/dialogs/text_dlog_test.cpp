@@ -38,6 +38,14 @@ int CountTextLayers() {
     return CountTextLayers(PlixUtils::CurrentPage(AppHost::Current().Doc()));
 }
 
+/// Types into the dialog's text field; false when its preview does not come to show the text.
+bool TypeShown(QK_Wnd& window, const char* text) {
+    TextOptionsView& view = *DialogIn(window).OptionsView();
+    AwaitWindow(&window);
+    RealType(text);
+    return WaitFor([&] { return view.PreviewLayer() && view.PreviewLayer()->TextParams().fText == text; });
+}
+
 TEST(BalloonStyles, NamesComeFromStylesFiles) {
     EXPECT_EQ(ParseBalloonStyleNames("# names\r\nRound=Round Balloon\n\n=Nameless\nNoName=\nNo equals\nA=B=C"),
               (std::vector<std::pair<QK_String, QK_String>>{{"Round", "Round Balloon"}, {"A", "B=C"}}));
@@ -113,6 +121,34 @@ TEST_F(InsertText, ShowsTheTextAndItsBalloonWhileTyping) {
     VexoGlobals::InsertText = before;
 }
 
+// The preview is taken back with the dialog: it must leave neither a step to undo nor lose one to redo.
+TEST_F(InsertText, ThePreviewLeavesTheUndoStepsAsTheyWere) {
+    Start();
+    const InsertTextParams before = VexoGlobals::InsertText;
+    Send(Msg::NewPanel);
+    Send(Msg::Undo);
+    ASSERT_FALSE(Doc()->IsUndoable());
+    ASSERT_TRUE(Doc()->IsRedoable());
+    for (const bool accept : {false, true}) {
+        WhenModal([&](QK_Wnd& window) {
+            ASSERT_TRUE(TypeShown(window, "Hi"));
+            RealKey(accept ? "Tab" : "Escape");
+            if (accept)
+                RealKey("Return");
+        });
+        Send(Msg::InsertText);
+        if (!accept) {
+            EXPECT_FALSE(Doc()->IsUndoable()) << "Cancel";
+            EXPECT_TRUE(Doc()->IsRedoable()) << "Cancel";
+        }
+    }
+    ASSERT_EQ(CountTextLayers(), 1);
+    Send(Msg::Undo);
+    EXPECT_EQ(CountTextLayers(), 0);
+    EXPECT_FALSE(Doc()->IsUndoable()) << "one step inserted the text";
+    VexoGlobals::InsertText = before;
+}
+
 // The filter only narrows the list: a filter that hides every font must not leave the text without one, which would
 // make it draw nothing.
 TEST_F(InsertText, AFilterThatMatchesNoFontKeepsTheFontThatWasChosen) {
@@ -121,10 +157,7 @@ TEST_F(InsertText, AFilterThatMatchesNoFontKeepsTheFontThatWasChosen) {
     QK_String chosen;
     WhenModal([&](QK_Wnd& window) {
         TextOptionsView& view = *DialogIn(window).OptionsView();
-        AwaitWindow(&window);
-        RealType("Hello!");
-        ASSERT_TRUE(
-            WaitFor([&] { return view.PreviewLayer() && view.PreviewLayer()->TextParams().fText == "Hello!"; }));
+        ASSERT_TRUE(TypeShown(window, "Hello!"));
         chosen = view.PreviewLayer()->TextParams().fFontName;
         RealClick(Spot(view.FontFilterField()));
         RealType("no such font");
