@@ -1,11 +1,14 @@
 #include "engine/render/frame_composer.h"
 
+#include <utility>
+
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/camera_transform.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/base/vexo_render_options.h"
 #include "engine/render/render_job.h"
 #include "engine/vexo_globals.h"
+#include "gfx/image/qk_image_ops.h"
 #include "gfx/raster/qk_raster3d.h"
 #include "media/image/psd/qk_psd_writer.h"
 
@@ -73,9 +76,13 @@ bool FrameComposer::AttachGraphics() {
 
 void FrameComposer::ClearOutput() {
     // Alpha starts at 0 in either case, so that it ends as the layers' coverage.
-    rgb_color background = FramesKeepAlpha(*fOptions) ? rgb_color{} : fOptions->fDoc->BackCol();
+    const bool keepAlpha = FramesKeepAlpha(*fOptions);
+    rgb_color background = keepAlpha ? rgb_color{} : fOptions->fDoc->BackCol();
     background.a = 0;
-    fOptions->fImage->Clear(background);
+    if (std::exchange(fOutputTouchedElsewhere, false) && keepAlpha)
+        QK_ImageOps::ClearUncached(fOptions->fImage->Image());
+    else
+        fOptions->fImage->Clear(background);
     if (fOptions->fRaster3D)
         fOptions->fRaster3D->ClearZ();
     fGraphics.BeginDraw();

@@ -20,6 +20,8 @@ public:
 
     /// Empties the image, and goes on from the same place.
     void ClearOutput();
+    /// That the image's pixels were last touched on another thread, until it is next emptied.
+    void SetOutputTouchedElsewhere() { fOutputTouchedElsewhere = true; }
 
     /// Gives up a layer that is half done.
     void Abandon() { fRendering.reset(); }
@@ -38,6 +40,7 @@ private:
 
     std::vector<VexoLayer*> fLayers;
     size_t fLayerIndex = 0;
+    bool fOutputTouchedElsewhere = false;
     int fPass = 0;
     std::optional<LayerRendering> fRendering;
 };

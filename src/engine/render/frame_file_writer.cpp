@@ -29,6 +29,7 @@ bool FrameFileWriter::Take(QK_Path path, QK_BaseImage& frame, int format, bool o
 
 bool FrameFileWriter::Put(QK_Path path, const QK_BaseImage& frame, QK_BaseImage* takeable, int format, bool overBlack,
                           Written written) {
+    fTookPixels = false;
     std::unique_lock lock(fLock);
     fChanged.wait(lock, [this] { return fWaiting.size() < kMostWaiting || !fFailure.IsEmpty(); });
     if (!fFailure.IsEmpty())
@@ -40,6 +41,7 @@ bool FrameFileWriter::Put(QK_Path path, const QK_BaseImage& frame, QK_BaseImage*
         const bool exchanged = takeable && CanExchange(*takeable, fCopy);
         if (exchanged)
             std::swap(*takeable, fCopy);
+        fTookPixels = exchanged;
         const bool copied = exchanged || fCopy.CopyFrom(frame) == 0;
         lock.lock();
         if (copied) {

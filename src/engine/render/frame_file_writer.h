@@ -34,6 +34,9 @@ public:
     /// the encoder makes them so as it goes, mostly on the thread, so that the caller makes no pass of its own over
     /// the frame. The frame's pixels, taken or not, are left for drawing over.
     bool Take(QK_Path path, QK_BaseImage& frame, int format, bool overBlack, Written written = {});
+    /// Whether the frame given last, by `Take`, was left the pixels of a frame that the thread wrote before: pixels
+    /// that another processor read last.
+    bool TookPixels() const { return fTookPixels; }
     /// Returns when every file given is written, or has failed.
     void Finish();
     /// Why a file could not be written; empty when none has failed. Final after `Finish`.
@@ -63,6 +66,7 @@ private:
     QK_BaseImage fCopy;  ///< Of the one frame that the thread encodes; the thread's while `fCopyInUse`.
     bool fCopyInUse = false;
     bool fBusy = false;
+    bool fTookPixels = false;  ///< The caller's alone.
     QK_String fFailure;
     std::jthread fThread;  ///< Started with the first file.
 };

@@ -255,6 +255,8 @@ void VexoRenderMgr::QueueFrameFile(QK_Path path, bool wholeFrame) {
                                                 : fFiles->Write(std::move(path), frame, format, written);
     if (!queued)
         fFailure = fFiles->Failure();
+    else if (fFiles->TookPixels())
+        fComposer->SetOutputTouchedElsewhere();
 }
 
 void VexoRenderMgr::EndRendering() {

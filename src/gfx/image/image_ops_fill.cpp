@@ -1,7 +1,13 @@
 // Views, fills, plain copies and tiling.
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/math/numeric.h"
 #include "base/result_codes.h"
@@ -39,6 +45,34 @@ void ForEachTile(const QK_image* src, const QK_image* dst, int x, int y, BlitAt 
 }
 
 }  // namespace
+
+void QK_ImageOps::ClearUncached(const QK_image* image) {
+    if (!HasPixels(image))
+        return;
+    const size_t length = static_cast<size_t>(image->width) * image->pixelBytes;
+#if defined(__SSE2__)
+    constexpr uintptr_t kBlock = sizeof(__m128i);
+    for (int y = 0; y < image->height; ++y) {
+        uint8_t* row = image->RowPtr(y);
+        uint8_t* const end = row + length;
+        // Streaming stores need aligned blocks; the ends of a row go through the cache.
+        uint8_t* block = row + (-reinterpret_cast<uintptr_t>(row) & (kBlock - 1));
+        if (block + kBlock > end) {
+            std::memset(row, 0, length);
+            continue;
+        }
+        std::memset(row, 0, size_t(block - row));
+        for (; block + kBlock <= end; block += kBlock)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(block), _mm_setzero_si128());
+        std::memset(block, 0, size_t(end - block));
+    }
+    // Streaming stores are ordered by a fence only, before another thread may see the pixels.
+    _mm_sfence();
+#else
+    for (int y = 0; y < image->height; ++y)
+        std::memset(image->RowPtr(y), 0, length);
+#endif
+}
 
 int QK_ImageOps::FillImage(const QK_image* src, QK_Rect rect, QK_image* out, bool clamp) {
     PrepareSource(src);

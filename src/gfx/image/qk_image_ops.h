@@ -39,6 +39,10 @@ public:
     /// rectangle outside is first moved onto the nearest edge.
     static int FillImage(const QK_image* src, QK_Rect rect, QK_image* out, bool clamp = false);
     static void Clear(const QK_image* image, const rgb_color& color);
+    /// Sets every byte to 0 with stores that go to memory without fetching what they overwrite into this processor's
+    /// cache: for pixels that another thread touched last, whose lines an ordinary clear would first take over from
+    /// that thread's processor. Pixels that this thread has just drawn clear faster with `Clear`, from its cache.
+    static void ClearUncached(const QK_image* image);
     /// Returns 0, or -3 for a rectangle outside the image.
     static int FillRect(const QK_image* image, QK_Rect rect, rgb_color color);
     /// Prepares a compiled-in picture (0xAARRGGBB words, `rowBytes` 0) in place, once. Blits do this to their source,

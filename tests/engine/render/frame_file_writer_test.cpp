@@ -25,14 +25,19 @@ TEST(FrameFileWriter, EachFileHoldsTheFrameItWasGiven) {
         std::atomic<int> written = 0;
         QK_BaseImage frame(320, 200);
         const int64_t flushes = FileReplacement::DiskFlushes();
+        int taken = 0;
         {
             FrameFileWriter writer;
             for (int number = 0; number < kFrames; ++number) {
                 frame.Clear({uint8_t(number * 6), uint8_t(255 - number), 7, 255});
                 const std::string path = folder.Path(std::to_string(number) + ".png");
                 const auto done = [&] { ++written; };
+                const uint8_t* drawn = frame.PixelPtr(0, 0);
                 ASSERT_TRUE(take ? writer.Take(path.c_str(), frame, QK_ImageIo::Format_PNG, false, done)
                                  : writer.Write(path.c_str(), frame, QK_ImageIo::Format_PNG, done));
+                // Said only of pixels that came from the thread.
+                ASSERT_EQ(writer.TookPixels(), frame.PixelPtr(0, 0) != drawn) << number;
+                taken += writer.TookPixels();
                 ASSERT_EQ(frame.Width(), 320);  // Ready for the next, whichever pixels it holds.
                 ASSERT_EQ(frame.Height(), 200);
             }
@@ -40,6 +45,7 @@ TEST(FrameFileWriter, EachFileHoldsTheFrameItWasGiven) {
             EXPECT_EQ(writer.Failure(), "");
             EXPECT_EQ(written, kFrames);
         }
+        EXPECT_EQ(taken > 0, take);
         EXPECT_EQ(FileReplacement::DiskFlushes() - flushes, kFrames + 1) << "each file, and the folder once";
         for (int number = 0; number < kFrames; ++number) {
             QK_BaseImage read;

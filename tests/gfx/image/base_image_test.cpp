@@ -53,6 +53,25 @@ TEST(BaseImage, LargeImagesStartOnAHugePageAndHoldAllTheirBytes) {
     }
 }
 
+// Streaming stores take aligned blocks: rows that start and end between blocks, or hold none, are cleared whole and
+// nothing beside them is touched.
+TEST(BaseImage, ClearingPastTheCacheEmptiesTheViewAlone) {
+    for (int left = 0; left < 5; ++left) {
+        for (int width : {1, 3, 4, 5, 8, 13, 40}) {
+            const QK_BaseImage image = SolidImage(64, 3, QK_ColorOps::Red);
+            const QK_image view = image.View({left, 1, left + width - 1, 1});
+            QK_ImageOps::ClearUncached(&view);
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < 64; ++x) {
+                    const bool inside = y == 1 && x >= left && x < left + width;
+                    EXPECT_EQ(ColorAt(image, x, y), inside ? QK_ColorOps::Clear : QK_ColorOps::Red)
+                        << left << " + " << width << " at " << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(BaseImage, ViewsAreClipped) {
     const QK_BaseImage image(10, 10);
     QK_image view;
