@@ -9,9 +9,16 @@ void MaskStack::Resize(int width, int height) {
     fBytes = std::vector<uint8_t>();
 }
 
+void MaskStack::LimitLevels(int levels) {
+    fMaxDepth = std::clamp(levels, 0, kMaxDepth);
+}
+
 bool MaskStack::Push() {
-    if (fDepth == kMaxDepth)
+    if (fRefused > 0 || fDepth >= fMaxDepth) {
+        ++fRefused;
+        SelectLevel();
         return false;
+    }
     ++fDepth;
     fDetachedBits &= static_cast<uint8_t>((1 << (fDepth - 1)) - 1);
     SelectLevel();
@@ -19,15 +26,26 @@ bool MaskStack::Push() {
 }
 
 bool MaskStack::Pop() {
+    if (fRefused > 0) {
+        --fRefused;
+        SelectLevel();
+        return false;
+    }
     if (fDepth == 0)
         return false;
-    if (--fDepth > 0)
-        SelectLevel();
+    --fDepth;
+    SelectLevel();
     return true;
 }
 
+void MaskStack::PopAll() {
+    fDepth = 0;
+    fRefused = 0;
+    SelectLevel();
+}
+
 void MaskStack::FillLevel(bool set) {
-    if (fDepth == 0)
+    if (fDepth == 0 || fRefused > 0)
         return;
     Allocate();
     if (fDepth == 1) {
@@ -41,7 +59,7 @@ void MaskStack::FillLevel(bool set) {
 }
 
 void MaskStack::Detach() {
-    if (fDepth == 0)
+    if (fDepth == 0 || fRefused > 0)
         return;
     fDetachedBits |= fLevelBit;
     SelectLevel();
@@ -53,7 +71,7 @@ uint8_t* MaskStack::Row(int y) {
 }
 
 void MaskStack::SelectLevel() {
-    fLevelBit = static_cast<uint8_t>(1 << (fDepth - 1));
+    fLevelBit = fDepth > 0 ? static_cast<uint8_t>(1 << (fDepth - 1)) : 0;
     const auto open = static_cast<uint8_t>((1 << fDepth) - 1);
     const auto lowest = std::bit_floor(static_cast<uint8_t>(fDetachedBits & open));
     fActiveBits = lowest == 0 ? open : static_cast<uint8_t>(open & ~(lowest - 1));

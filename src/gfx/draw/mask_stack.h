@@ -5,33 +5,44 @@
 #include <vector>
 
 /// Up to eight nested one-bit masks over a target: one byte a pixel, in which level k owns bit k.
+///
+/// A push beyond the last level is refused but counted, and so is the pop that closes it: until then the current level
+/// is one without a bit, which nothing can write, and which allows everything that the level under it allows.
 class MaskStack {
 public:
     static constexpr int kMaxDepth = 8;
 
     /// Drops the buffer; one of the new size is made when it is next needed.
     void Resize(int width, int height);
+    /// Keeps the stack to fewer levels, where the target has fewer bits a pixel than kMaxDepth.
+    void LimitLevels(int levels);
 
-    /// Opens a level and leaves its bits as they are. False when the stack is full.
+    /// Opens a level and leaves its bits as they are. False when the stack is full, and the level is refused.
     bool Push();
-    /// Closes a level. False when there is none.
+    /// Closes a level. False when there is none, or when it closes a refused one.
     bool Pop();
     /// Closes every level; the buffer keeps its contents.
-    void PopAll() { fDepth = 0; }
-    /// Sets or clears the current level everywhere.
+    void PopAll();
+    /// Sets or clears the current level everywhere. A refused level has nothing to set.
     void FillLevel(bool set);
-    /// Frees the current level, until it closes, and the levels above it from the masks of the levels under it.
+    /// Frees the current level, until it closes, and the levels above it from the masks of the levels under it. A
+    /// refused level cannot be freed.
     void Detach();
 
+    /// The levels that have a bit.
     int Depth() const { return fDepth; }
-    /// The bit of the current level.
-    uint8_t LevelBit() const { return fLevelBit; }
+    /// The levels refused over them, and not yet closed.
+    int Refused() const { return fRefused; }
+    /// Whether no level is open, refused or not.
+    bool IsEmpty() const { return fDepth == 0 && fRefused == 0; }
+    /// The bit of the current level; 0 on a refused level.
+    uint8_t LevelBit() const { return fRefused > 0 ? 0 : fLevelBit; }
     /// The bits of every active level: the current one and those under it, down to the last one detached.
     uint8_t ActiveBits() const { return fActiveBits; }
     /// Whether a pixel with this mask byte passes every active level.
     bool Allows(uint8_t maskByte) const { return (maskByte & fActiveBits) == fActiveBits; }
-    /// The bits of the levels under the current one: those of the groups around the current group's.
-    uint8_t OuterBits() const { return static_cast<uint8_t>(fActiveBits & ~fLevelBit); }
+    /// The bits of the active levels under the current one: those of the groups around the current group's.
+    uint8_t OuterBits() const { return static_cast<uint8_t>(fActiveBits & ~LevelBit()); }
     /// Whether a pixel with this mask byte passes every level under the current one; always so at depth 1.
     bool AllowsOuter(uint8_t maskByte) const { return (maskByte & OuterBits()) == OuterBits(); }
 
@@ -45,7 +56,9 @@ private:
     std::vector<uint8_t> fBytes;
     size_t fWidth = 0;
     size_t fHeight = 0;
+    int fMaxDepth = kMaxDepth;
     int fDepth = 0;
+    int fRefused = 0;
     uint8_t fLevelBit = 0;
     uint8_t fActiveBits = 0;
     uint8_t fDetachedBits = 0;  ///< the levels that the levels under them do not mask

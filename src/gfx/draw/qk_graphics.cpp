@@ -186,7 +186,8 @@ void QK_Graphics::SetSmoothing(bool smooth) {
 }
 
 void QK_Graphics::SetDrawMode(unsigned mode) {
-    if (fMask.Depth() == 0)
+    // A refused level keeps its mode: it writes no bit, and the levels under it, if any, still mask.
+    if (fMask.IsEmpty())
         mode &= kDrawNormal | kDrawSelected;
     // Without a level under the current one, the outer masks allow everything.
     if ((mode & kDrawOuterMasked) && fMask.OuterBits() == 0)
@@ -200,7 +201,8 @@ void QK_Graphics::PushMask(bool filled) {
 }
 
 void QK_Graphics::PopMask() {
-    if (fMask.Pop() && fMask.Depth() == 0)
+    fMask.Pop();
+    if (fMask.IsEmpty())
         QK_Graphics::SetDrawMode(fDrawMode);
 }
 

@@ -217,10 +217,8 @@ public:
     virtual void PushMask(bool filled);
     virtual void PopMask();
     virtual void ClearMask();
-    /// What is drawn in the current mask level is no longer masked by the levels under it. Set the draw mode after.
+    /// What is drawn in the current mask level is no longer masked by the level under it. Set the draw mode after.
     void DetachMask() { fMask.Detach(); }
-    /// How many mask levels are pushed.
-    int MaskDepth() const { return fMask.Depth(); }
 
     /// Fills a convex polygon, converting the record in place. False when nothing could be drawn.
     virtual bool DrawPoly(QK_poly* poly, bool inScreenSpace);

@@ -9,7 +9,7 @@ void QK_Graphics::FillRect(QK_Rect rect) {
         return;
     const QK_Vector2 leftTop = ToVector(rect.LeftTop());
     const QK_Vector2 rightBottom = ToVector(rect.RightBottom());
-    if (fAxisAligned && fColor.a == 255 && fMask.Depth() == 0) {
+    if (fAxisAligned && fColor.a == 255 && fMask.IsEmpty()) {
         if (const std::optional<QK_Rect> pixels = TransformCorners(leftTop, rightBottom))
             FillPixels(RectSpanning(pixels->LeftTop(), pixels->RightBottom()));
         return;

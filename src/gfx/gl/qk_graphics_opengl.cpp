@@ -86,8 +86,14 @@ void QK_Graphics_OpenGL_Fixed::StippleByDrawMode() {
 }
 
 void QK_Graphics_OpenGL_Fixed::BeginDraw() {
-    if (!fOpenGLMode)
+    if (!fOpenGLMode) {
+        fMask.LimitLevels(MaskStack::kMaxDepth);
         return QK_Graphics::BeginDraw();
+    }
+    // Each level needs a bit of the stencil, and the context may have been given fewer than were asked for.
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    fMask.LimitLevels(stencilBits);
     // The frame is in logical pixels, and must never take the short cuts that write into the attached image.
     fPixelScaling = 1;
     QK_Graphics::BeginDraw();
@@ -146,7 +152,7 @@ void QK_Graphics_OpenGL_Fixed::PushMask(bool filled) {
     if (!fOpenGLMode)
         return QK_Graphics::PushMask(filled);
     if (!fMask.Push())
-        return;
+        return ApplyStencilState();
     // The first level starts the stencil afresh; a deeper one keeps the levels under it.
     const GLuint bits = fMask.Depth() == 1 ? kAllStencilBits : fMask.LevelBit();
     ClearStencilBits(bits, filled ? fMask.LevelBit() : 0);
@@ -165,7 +171,7 @@ void QK_Graphics_OpenGL_Fixed::PopMask() {
 void QK_Graphics_OpenGL_Fixed::ClearMask() {
     if (!fOpenGLMode)
         return QK_Graphics::ClearMask();
-    if (fMask.Depth() > 0)
+    if (fMask.Depth() > 0 && fMask.Refused() == 0)
         ClearStencilBits(fMask.LevelBit(), 0);
     ApplyStencilState();
 }

@@ -81,15 +81,16 @@ protected:
     }
 
     /// A masked group in `parent`, inside the panel: the picture that makes its mask reaches out of the panel, and the
-    /// picture that it masks reaches out of that, over two masked groups nested in it that show nothing. Either
+    /// picture that it masks reaches out of that, over two masked groups nested in it that show nothing, the first with
+    /// a dot that clears its mask and adds to it. Either
     /// renderer shows each only where both masks allow, as the export does; and nothing of either in each of
     /// `modes` but MM_MASKED, where the group is an invisible shape of the mask around it.
     void ExpectAMaskedGroupShowsOnlyWhereBothMasksAllow(VexoLayer* parent, const std::string& name,
                                                         std::initializer_list<int> modes = {MM_MASKED}) {
         MediaFiles files;
         auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", parent));
-        const auto addPicture = [&](const char* name, rgb_color color, QK_Vector3 scale) {
-            auto* layer = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, name, group));
+        const auto addPicture = [&](const char* name, rgb_color color, QK_Vector3 scale, VexoLayer* in = nullptr) {
+            auto* layer = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, name, in ? in : group));
             layer->SetSourceImage(files.Picture(name, SolidImage(64, 64, color)).c_str());
             layer->fScale.SetValue(0, scale);
             return layer;
@@ -97,6 +98,7 @@ protected:
         ImageLayer* strip = addPicture("strip.png", {0, 192, 0, 255}, {20, 1, 1});
         auto* empty = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Empty", group));
         static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Emptier", empty))->SetGroupMask(GROUP_MASK_HIDE_ALL);
+        addPicture("dot.png", {192, 0, 0, 255}, {0.1f, 0.1f, 1}, empty)->SetMaskingMode(MM_CLEAR_ADD_MASK_INVIS);
         empty->SetGroupMask(GROUP_MASK_HIDE_ALL);
         empty->SetMaskingMode(MM_MASKED);
         addPicture("bar.png", {0, 0, 255, 255}, {1, 20, 1});
@@ -196,7 +198,7 @@ TEST_F(EditViewTest, AMaskedGroupInAPanelShowsOnlyWhereBothMasksAllow) {
 }
 
 /// The same, with the group as deep as the mask has levels: the empty groups inside it find none left, and must not
-/// take the group's own level, nor the panel's, from the bar.
+/// take the group's own level, nor the panel's, from the bar, nor clear the group's.
 TEST_F(EditViewTest, GroupsNestedBeyondTheDeepestMaskLevelLeaveTheOuterMasksAlone) {
     VexoLayer* parent = fPanel;
     for (int level = 2; level < 8; ++level) {

@@ -144,6 +144,40 @@ TEST_F(MaskingTest, AnInnerMaskedGroupStaysInsideTheOuterMask) {
     }
 }
 
+/// Seven open masks around a closed one that opens only the right half. What a group or a patch one level deeper does
+/// with a mask of its own, for which the edit view has no level left, must not reach the closed mask there: what
+/// follows in its group shows in the right half alone, as in the output.
+TEST_F(MaskingTest, WhatLiesDeeperThanTheMaskHasLevelsLeavesTheLevelAroundItAlone) {
+    const struct {
+        const char* fName;
+        int fDeepShape;  ///< the masking mode of the deeper group's shape; -1 for a patch in its place
+    } cases[] = {{"adds", MM_ADD_MASK_INVIS}, {"clears and adds", MM_CLEAR_ADD_MASK_INVIS}, {"patch", -1}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.fName);
+        GroupLayer& top = fScene.AddLayer<GroupLayer>();
+        GroupLayer* around = &top;
+        for (int level = 1; level < 8; ++level) {
+            around->SetGroupMask(GROUP_MASK_SHOW_ALL);
+            around = &AddChild<GroupLayer>(*around);
+        }
+        around->SetGroupMask(GROUP_MASK_HIDE_ALL);
+        AddSquareLayer(*around, {0.6f, 0}, 0.8f).SetMaskingMode(MM_ADD_MASK_INVIS);
+        if (test.fDeepShape >= 0) {
+            GroupLayer& deep = AddChild<GroupLayer>(*around);
+            deep.SetGroupMask(GROUP_MASK_HIDE_ALL);
+            AddSquareLayer(deep, {-0.6f, 0}, 0.8f).SetMaskingMode(test.fDeepShape);
+            AddSquareLayer(deep, {}, 1.8f, G);
+        } else {
+            MeshLayer& target = AddChild<MeshLayer>(*around, "Arm");
+            AddDisc(target, {-0.5f, 0}, 0.5f, R, 0.12f);
+            AddChild<PatchLayer>(*around).SetTargetLayer(&target);
+        }
+        AddSquareLayer(*around, {}, 1.8f, B);
+        ExpectSeenBothWays(top, std::string("too_deep_") + test.fName, "WWBB");
+        fScene.fDoc.RemoveLayer(&top);
+    }
+}
+
 TEST_F(MaskingTest, ABlendedLayerTintsOnlyWhatTheGroupShows) {
     GroupLayer& group = fScene.AddLayer<GroupLayer>();
     AddSquareLayer(group, {-0.4f, 0}, 0.4f, {255, 255, 0, 255});

@@ -139,6 +139,33 @@ void NestedMasks(QK_Graphics& g) {
     g.PopMask();
 }
 
+constexpr rgb_color kGreen = {30, 160, 30, 255};
+constexpr rgb_color kBlue = {30, 30, 200, 255};
+
+/// A level refused beyond the deepest one writes nothing into that one, not even by clearing, and its pop closes only
+/// itself: the last level given opens the left half alone, before and after it.
+void TooDeepMasks(QK_Graphics& g) {
+    const auto fill = [&g](unsigned mode, QK_Rect rect) {
+        g.SetDrawMode(mode);
+        g.FillRect(rect);
+    };
+    for (int level = 1; level < MaskStack::kMaxDepth; ++level)
+        g.PushMask(true);
+    g.PushMask(false);
+    fill(kDrawAddToMask, {0, 0, 79, 159});
+    g.PushMask(false);
+    fill(kDrawAddToMask, {80, 0, 159, 79});
+    g.ClearMask();
+    g.SetColor(kGreen);
+    fill(kDrawMasked, {0, 0, 159, 40});
+    fill(kDrawAddToMask, {0, 100, 159, 159});
+    g.PopMask();
+    g.SetColor(kBlue);
+    fill(kDrawMasked, {0, 120, 159, 159});
+    for (int level = 0; level < MaskStack::kMaxDepth; ++level)
+        g.PopMask();
+}
+
 void Strokes(QK_Graphics& g) {
     const QK_Vector2 thin[] = {{10, 150}, {60, 90}, {100, 190}, {150, 120}};
     const QK_Vector2 thick[] = {{25, 40}, {60, -10}, {90, 120}, {135, 40}};
@@ -167,6 +194,7 @@ const std::pair<const char*, Scene> kScenes[] = {
     {"figures", Figures},
     {"masks", Masks},
     {"nested_masks", NestedMasks},
+    {"too_deep_masks", TooDeepMasks},
     {"strokes", Strokes},
     {"images", Images},
 };
@@ -179,6 +207,17 @@ TEST(OpenGLRenderer, MatchesTheSoftwareRendererAwayFromEdges) {
         DumpImage(actual, std::string("opengl_") + name);
         EXPECT_EQ(Strays(expected, actual, 2) + Strays(actual, expected, 2), 0) << name;
         EXPECT_EQ(MaxDifference(InSoftware<QK_Graphics_OpenGL_Fixed>(scene), expected), 0) << name;
+    }
+}
+
+TEST(OpenGLRenderer, LevelsRefusedBeyondTheDeepestLeaveItAsItWas) {
+    for (const bool openGL : {false, true}) {
+        const QK_BaseImage image = openGL ? InOpenGL(TooDeepMasks) : InSoftware(TooDeepMasks);
+        EXPECT_EQ(ColorAt(image, 40, 20), kGreen) << openGL;
+        EXPECT_EQ(ColorAt(image, 120, 20), kPaper) << openGL;
+        EXPECT_EQ(ColorAt(image, 40, 140), kBlue) << openGL;
+        EXPECT_EQ(ColorAt(image, 120, 140), kPaper) << openGL;
+        EXPECT_EQ(ColorAt(image, 120, 110), kPaper) << openGL;
     }
 }
 

@@ -92,13 +92,10 @@ GroupMaskScope::GroupMaskScope(const LayerDrawCall& call, const GroupLayer& grou
     if ((mask != GROUP_MASK_SHOW_ALL && mask != GROUP_MASK_HIDE_ALL) ||
         !(group.EffectiveQualityFlags(call.fOptions) & LDQ_MASKING))
         return;
-    // A group nested deeper than the mask has levels gets none, and must neither free nor close the level around it.
-    XGraphics* graphics = call.fGraphics;
-    const int depth = graphics->MaskDepth();
-    graphics->PushMask(mask == GROUP_MASK_SHOW_ALL);
-    if (graphics->MaskDepth() == depth)
-        return;
-    fPushedOn = graphics;
+    // A group nested deeper than the mask has levels gets a level without a bit, which writes nothing into the one
+    // around it, and which its pop closes.
+    fPushedOn = call.fGraphics;
+    fPushedOn->PushMask(mask == GROUP_MASK_SHOW_ALL);
     if (IsShownUnmasked(group))
         fPushedOn->DetachMask();
     // Layers are still visited where nothing is seen, or where they are looked for under the pointer.
