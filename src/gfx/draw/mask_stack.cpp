@@ -1,7 +1,6 @@
 #include "gfx/draw/mask_stack.h"
 
 #include <algorithm>
-#include <bit>
 
 void MaskStack::Resize(int width, int height) {
     fWidth = static_cast<size_t>(width);
@@ -72,9 +71,14 @@ uint8_t* MaskStack::Row(int y) {
 
 void MaskStack::SelectLevel() {
     fLevelBit = fDepth > 0 ? static_cast<uint8_t>(1 << (fDepth - 1)) : 0;
-    const auto open = static_cast<uint8_t>((1 << fDepth) - 1);
-    const auto lowest = std::bit_floor(static_cast<uint8_t>(fDetachedBits & open));
-    fActiveBits = lowest == 0 ? open : static_cast<uint8_t>(open & ~(lowest - 1));
+    // What a level shows is masked by the level under it unless it is freed from it; what that level shows, the
+    // current one's included, is masked by the next one down on the same terms. A refused level is never freed.
+    fActiveBits = fLevelBit;
+    for (int level = fDepth - 1; level > 0; --level) {
+        const auto bit = static_cast<uint8_t>(1 << level);
+        if (!(fDetachedBits & bit))
+            fActiveBits |= static_cast<uint8_t>(bit >> 1);
+    }
 }
 
 void MaskStack::Allocate() {

@@ -25,8 +25,7 @@ public:
     void PopAll();
     /// Sets or clears the current level everywhere. A refused level has nothing to set.
     void FillLevel(bool set);
-    /// Frees the current level, until it closes, and the levels above it from the masks of the levels under it. A
-    /// refused level cannot be freed.
+    /// Frees the current level, until it closes, from the mask of the level under it. A refused level cannot be freed.
     void Detach();
 
     /// The levels that have a bit.
@@ -37,7 +36,8 @@ public:
     bool IsEmpty() const { return fDepth == 0 && fRefused == 0; }
     /// The bit of the current level; 0 on a refused level.
     uint8_t LevelBit() const { return fRefused > 0 ? 0 : fLevelBit; }
-    /// The bits of every active level: the current one and those under it, down to the last one detached.
+    /// The bits of every active level: the current one, and each under it that the level above it has not been
+    /// freed from.
     uint8_t ActiveBits() const { return fActiveBits; }
     /// Whether a pixel with this mask byte passes every active level.
     bool Allows(uint8_t maskByte) const { return (maskByte & fActiveBits) == fActiveBits; }
@@ -61,5 +61,5 @@ private:
     int fRefused = 0;
     uint8_t fLevelBit = 0;
     uint8_t fActiveBits = 0;
-    uint8_t fDetachedBits = 0;  ///< the levels that the levels under them do not mask
+    uint8_t fDetachedBits = 0;  ///< the levels that the level under each does not mask
 };

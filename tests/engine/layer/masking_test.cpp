@@ -144,6 +144,34 @@ TEST_F(MaskingTest, AnInnerMaskedGroupStaysInsideTheOuterMask) {
     }
 }
 
+/// Three masked groups: the outer mask opens only the left half, the middle group is masked there, and the inner one
+/// is shown whole in the middle one. What the inner one shows is still inside the outer mask, as the middle group's
+/// whole picture is, unless the middle group is not masked either.
+TEST_F(MaskingTest, AGroupShownWholeInItsParentIsStillMaskedByTheGroupsAroundThat) {
+    GroupLayer& outer = fScene.AddLayer<GroupLayer>();
+    outer.SetGroupMask(GROUP_MASK_HIDE_ALL);
+    AddSquareLayer(outer, {-0.6f, 0}, 0.8f).SetMaskingMode(MM_ADD_MASK_INVIS);
+    GroupLayer& middle = AddChild<GroupLayer>(outer);
+    middle.SetGroupMask(GROUP_MASK_SHOW_ALL);
+    GroupLayer& inner = AddChild<GroupLayer>(middle);
+    inner.SetGroupMask(GROUP_MASK_SHOW_ALL);
+    AddSquareLayer(inner, {}, 1.8f, B);
+    const struct {
+        int fMiddle, fInner;
+        const char* fSeen;
+    } cases[] = {
+        {MM_MASKED, MM_NOTMASKED, "BBWW"},
+        {MM_MASKED, MM_ADD_MASK, "BBWW"},
+        {MM_NOTMASKED, MM_NOTMASKED, "BBBB"},
+        {MM_NOTMASKED, MM_MASKED, "BBBB"},
+    };
+    for (const auto& test : cases) {
+        middle.SetMaskingMode(test.fMiddle);
+        inner.SetMaskingMode(test.fInner);
+        ExpectSeenBothWays(outer, "whole_inside_" + std::to_string(&test - cases), test.fSeen);
+    }
+}
+
 /// Seven open masks around a closed one that opens only the right half. What a group or a patch one level deeper does
 /// with a mask of its own, for which the edit view has no level left, must not reach the closed mask there: what
 /// follows in its group shows in the right half alone, as in the output.
