@@ -64,25 +64,35 @@ OnionSkinScope::~OnionSkinScope() {
 
 namespace {
 
-bool HasMaskedParent(const GroupLayer& group) {
-    const VexoLayer* parent = group.Parent();
-    return parent && (parent->LayerType() == LT_GROUP || parent->LayerType() == LT_BONE) &&
-           static_cast<const GroupLayer*>(parent)->GetGroupMask() != GROUP_MASK_NONE;
+/// Whether a layer is a group that has a mask, or with `masked` false, a group that has none.
+bool IsGroupWithMask(const VexoLayer& layer, bool masked) {
+    return (layer.LayerType() == LT_GROUP || layer.LayerType() == LT_BONE) &&
+           (static_cast<const GroupLayer&>(layer).GetGroupMask() != GROUP_MASK_NONE) == masked;
+}
+
+/// The mode of a group that no masked group holds.
+constexpr int kNoMaskAround = -1;
+
+/// The masking mode by which the output composites a group into the nearest masked group around it: its own, or that
+/// of the outermost of the groups without a mask between them.
+int ModeInMaskAround(const GroupLayer& group) {
+    const VexoLayer* layer = &group;
+    while (layer->Parent() && IsGroupWithMask(*layer->Parent(), false))
+        layer = layer->Parent();
+    return layer->Parent() && IsGroupWithMask(*layer->Parent(), true) ? layer->MaskingMode() : kNoMaskAround;
 }
 
 /// Whether a group, as one of the children of a masked group, is shown whole, without that group's mask.
 bool IsShownUnmasked(const GroupLayer& group) {
-    const int mode = group.MaskingMode();
-    return HasMaskedParent(group) &&
-           (mode == MM_NOTMASKED || mode == MM_ADD_MASK || mode == MM_SUB_MASK || mode == MM_CLEAR_ADD_MASK);
+    const int mode = ModeInMaskAround(group);
+    return mode == MM_NOTMASKED || mode == MM_ADD_MASK || mode == MM_SUB_MASK || mode == MM_CLEAR_ADD_MASK;
 }
 
 /// Whether a group is one of the mask's invisible shapes in the masked group around it: the output composites
 /// nothing of it.
 bool IsUnseenInParent(const GroupLayer& group) {
-    const int mode = group.MaskingMode();
-    return HasMaskedParent(group) &&
-           (mode == MM_ADD_MASK_INVIS || mode == MM_SUB_MASK_INVIS || mode == MM_CLEAR_ADD_MASK_INVIS);
+    const int mode = ModeInMaskAround(group);
+    return mode == MM_ADD_MASK_INVIS || mode == MM_SUB_MASK_INVIS || mode == MM_CLEAR_ADD_MASK_INVIS;
 }
 
 }  // namespace
