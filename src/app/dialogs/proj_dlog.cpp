@@ -335,6 +335,9 @@ void ProjDlog::UpdateData(bool save) {
         return BindControls();
     }
     SetFocus(nullptr);  // A field being edited commits its text.
+    // A step of its own, over the whole document, since the background audio is a layer of its own: every undo step
+    // holds the document's size, rate and colour, and taking back an earlier one would take these back with it.
+    fDoc->PrepUndo(nullptr, false);
     fBindings.Store();
     fDoc->SetDirty();
 }

@@ -136,4 +136,35 @@ TEST_F(ProjectSettings, BackgroundAudioComesOnlyWithAChosenFile) {
     EXPECT_EQ(fDoc->CountLayers(), 1);
 }
 
+// The dialog's change is a step of its own: taking back an earlier edit used to take the new size, rate and colour
+// back with it, unseen, and the next edit then lost them for good.
+TEST_F(ProjectSettings, OKIsOneUndoStepThatAnEarlierStepDoesNotTakeBack) {
+    VexoLayer* page = PlixUtils::GetPage(fDoc.get(), 0);
+    fDoc->PrepUndo(page, true);
+    page->SetName("Renamed before");
+    fDoc->SetShape(872, 486);
+    const std::string before = DocumentText(*fDoc);
+    ScriptedFileDialogs files;
+    files.WillChoose({"/sounds/theme.wav"});
+    Run([](ProjDlog& dialog) {
+        Retype(FieldOf(dialog, kWidth), "1920");
+        Retype(FieldOf(dialog, kFrameRate), "24");
+        Retype(FieldOf(dialog, kPanelDuration), "12");
+        Click(BoxOf(dialog, kBackgroundAudio));
+        BoxOf(dialog, kAutoPlay)->SetValue(true);
+    });
+    const std::string after = DocumentText(*fDoc);
+    ASSERT_EQ(fDoc->Width(), 1920);
+
+    fDoc->Undo();
+    EXPECT_EQ(DocumentText(*fDoc), before);
+    EXPECT_STREQ(PlixUtils::GetPage(fDoc.get(), 0)->Name(), "Renamed before");
+    fDoc->Redo();
+    EXPECT_EQ(DocumentText(*fDoc), after);
+    fDoc->Undo();
+    fDoc->Undo();
+    EXPECT_EQ(fDoc->Width(), 872);
+    EXPECT_STRNE(PlixUtils::GetPage(fDoc.get(), 0)->Name(), "Renamed before");
+}
+
 }  // namespace
