@@ -34,7 +34,8 @@ bool CoverageCells::Begin(const QK_Rect& cells) {
     if (!cells.IsNormal() || count > kMostCells)
         return false;
     if (fCellCount < size_t(count)) {
-        const size_t grown = std::min(std::max(size_t(count), 2 * fCellCount), size_t(kMostCells));
+        const int64_t most = count <= kMostCellsOfMost ? kMostCellsOfMost : kMostCells;
+        const size_t grown = std::min(std::max(size_t(count), 2 * fCellCount), size_t(most));
         fCells.reset();
         fCellCount = 0;
         fCells.reset(static_cast<Cell*>(std::calloc(grown, sizeof(Cell))));

@@ -17,10 +17,13 @@
 /// and the last that a line reached are swept, and each is zero again once swept.
 class CoverageCells {
 public:
-    /// The most cells a grid may hold, 1 MB of them; an outline whose bounds hold more is left to AGG's sparse cells.
-    /// An outline that large crosses few of its cells, which AGG's sorted cells sweep as fast as the grid's whole rows;
-    /// a larger grid only costs fresh memory, a thread's first frames and each worker's peak.
-    static constexpr int64_t kMostCells = 1 << 17;
+    /// The most cells a grid may hold, 4 MB of them; an outline whose bounds hold more is left to AGG's sparse cells.
+    static constexpr int64_t kMostCells = 1 << 19;
+    /// The most that a grid grows to for an outline of this many cells or fewer, 1 MB. Most larger outlines cross few
+    /// of their cells, which AGG's sorted cells sweep as fast as the grid's whole rows, and for them a larger grid
+    /// would only cost fresh memory, a thread's first frames and each worker's peak; the rasterizer hands the grid
+    /// only those that cross many (GridSuits, coverage_rasterizer.cpp).
+    static constexpr int64_t kMostCellsOfMost = 1 << 17;
 
     /// Prepares for lines within these cells; false when there are too many.
     bool Begin(const QK_Rect& cells);

@@ -247,6 +247,24 @@ QK_Rect CellBounds(const QK_Rect& subpixels, const QK_Rect& clip) {
             cell(subpixels.right, clip.left, clip.right), cell(subpixels.bottom, clip.top, clip.bottom)};
 }
 
+/// Whether the grid suits an outline within these cells. Beyond CoverageCells::kMostCellsOfMost, only an outline
+/// that crosses at least one cell in 16 takes it, a line crossing about as many cells as it is long on its longer
+/// axis. AGG's cells, sorted row by row, cost more than the grid for each cell crossed, and the grid sweeps those that
+/// none crossed eight at a step: in trials, a large star, a dense hatching, a long scribble or a fill with many holes,
+/// which cross one cell in 8 or more, filled in a half to a sixth of AGG's time on the grid, and large letters in 0.55
+/// to 0.95 of it, while a panel's strip or a large plain shape, which cross one in 20 to 200, gain a quarter at most
+/// and may lose, on a grid that they would first have to grow.
+bool GridSuits(std::span<const OutlineEdge> outline, const QK_Rect& cells) {
+    const int64_t count = int64_t{cells.Width()} * cells.Height();
+    if (count <= CoverageCells::kMostCellsOfMost || count > CoverageCells::kMostCells)
+        return count <= CoverageCells::kMostCells;
+    constexpr int kCellsPerCrossing = 16;
+    double crossed = 0;
+    for (const OutlineEdge& edge : outline)
+        crossed += std::max(std::abs(edge.to.x - edge.from.x), std::abs(edge.to.y - edge.from.y)) + 1;
+    return crossed * kCellsPerCrossing >= double(count);
+}
+
 /// AGG's cells draw a line 16384 pixels or more across twice, in halves as they mean to and then whole as well. Such a
 /// line is halved here until no piece of it is that wide, as the grid halves its own, so that no clipped piece is.
 constexpr int kWidestLine = 16384;
@@ -288,7 +306,7 @@ QK_Rect CoverageRasterizer::Sweep(std::span<const OutlineEdge> outline, const QK
     const QK_Rect reach = CellBounds(subpixels, clip);
     if (!sink.Prepare(image.Bounds().Intersection(reach)))
         return kNoPixels;
-    if (fCells == Cells::kBest && fScanner->grid.Begin(reach))
+    if (fCells == Cells::kBest && GridSuits(outline, reach) && fScanner->grid.Begin(reach))
         return SweepGrid(outline, image, clip, clip.Intersection(subpixels) == subpixels, sink);
 
     auto& [cells, scanline, clipper, grid] = *fScanner;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <random>
 #include <vector>
@@ -68,6 +69,44 @@ TEST(CoverageRasterizer, TheDenseGridCoversAsAggsOwnCellsDo) {
             for (int x = 0; x < 70; ++x)
                 ASSERT_EQ(planeDense.RowPtr(y)[x], planeSparse.RowPtr(y)[x]) << round << ": " << x << ", " << y;
         }
+    }
+}
+
+// Outlines of more cells than most: stars, which cross many of their cells and take the grid, one after the other
+// larger, so that the grid grows past its usual size, the last partly outside the picture; and a plain square, which
+// crosses few and is left to AGG's cells whichever rasterizer draws it.
+TEST(CoverageRasterizer, LargeOutlinesCoverAsAggsOwnCellsDo) {
+    const auto star = [](QK_Vector2 center, float radius) {
+        std::vector<OutlineEdge> outline;
+        constexpr int kCorners = 3000;
+        const auto corner = [&](int i) {
+            const float angle = 6.2831853f * float(i % kCorners) / kCorners;
+            const float reach = i % 2 ? radius * 0.4f : radius;
+            return center + QK_Vector2(reach * std::cos(angle), reach * std::sin(angle));
+        };
+        for (int i = 0; i < kCorners; ++i)
+            outline.push_back({corner(i), corner(i + 1)});
+        return outline;
+    };
+    const std::vector<OutlineEdge> outlines[] = {
+        star({360, 280}, 150.3f),
+        star({360, 280}, 250.7f),
+        star({361, 280.5f}, 270.2f),
+        star({600, 150}, 350),
+        {{{20.5f, 30}, {700, 30.25f}}, {{700, 30.25f}, {690, 540}}, {{690, 540}, {20.5f, 30}}},
+    };
+    CoverageRasterizer dense;
+    CoverageRasterizer sparse(CoverageRasterizer::Cells::kSparse);
+    for (size_t i = 0; i < std::size(outlines); ++i) {
+        const QK_BaseImage under = RandomImage(720, 560, unsigned(i));
+        QK_BaseImage fromDense, fromSparse;
+        fromDense.CopyFrom(under);
+        fromSparse.CopyFrom(under);
+        const rgb_color color{200, 90, 40, 150};
+        EXPECT_EQ(dense.Fill(outlines[i], *fromDense.Image(), color),
+                  sparse.Fill(outlines[i], *fromSparse.Image(), color))
+            << i;
+        EXPECT_EQ(MaxDifference(fromDense, fromSparse), 0) << i;
     }
 }
 
