@@ -19,38 +19,6 @@ namespace {
 /// The camera's zoom at which a document height spans the frame's height.
 constexpr float kPlainCameraZoom = 2;
 
-/// How far, in document heights, one layer's own effects carry its pixels: its silhouettes are shifted, spread and
-/// blurred, and then the whole is blurred again.
-double OwnEffectsReach(const VexoLayer& layer) {
-    const auto silhouette = [](float shift, float spread, float blur) {
-        return std::abs(double{shift}) + std::abs(double{spread}) + 2 * std::abs(double{blur});
-    };
-    double reach = 2 * std::abs(double{layer.fBlur.value});
-    if (layer.fLayerShadow.value)
-        reach += silhouette(layer.fShadowOffset.value, layer.fShadowExpansion.value, layer.fShadowBlur.value);
-    if (layer.fLayerShading.value)
-        reach += silhouette(layer.fShadingOffset.value, layer.fShadingContraction.value, layer.fShadingBlur.value);
-    if (layer.fLayerOutline.value)
-        reach += std::abs(double{layer.fOutlineWidth.value});
-    return reach;
-}
-
-/// The furthest that the layer effects of `layers` carry pixels, in document heights at the plain camera. `outer` is
-/// what the groups around them add, and `scale` how much larger than at the plain camera they are drawn.
-double EffectsReach(LayerSpan layers, double outer, double scale) {
-    double furthest = 0;
-    for (const auto& layer : layers) {
-        if (!layer->IsVisible())
-            continue;
-        const QK_Vector3 size = layer->fScale.value;
-        const double own =
-            layer->HasScaleCompensation() ? scale * double(std::max(std::abs(size.x), std::abs(size.y))) : 1;
-        const double reach = outer + OwnEffectsReach(*layer) * own;
-        furthest = std::max({furthest, reach, EffectsReach(layer->Children(), reach, own)});
-    }
-    return furthest;
-}
-
 /// Effects draw on what lies beyond the frame's edges: the shape effects within a fixed margin, the layer effects as
 /// far as their shadows and blurs reach, so that a layer beyond the frame still casts them into it. A frame's size
 /// bounds the margin.
@@ -64,7 +32,13 @@ int MarginFor(const VexoRenderOptions& options) {
         return fixed;
     VexoDoc& doc = *options.fDoc;
     const double zoom = std::max(1.0, double(std::abs(doc.fCameraZoom.GetValue(doc.CurFrame())) / kPlainCameraZoom));
-    double reach = EffectsReach(doc.Layers(), 0, zoom);
+    double reach = 0;
+    for (const auto& layer : doc.Layers()) {
+        const QK_Vector3 size = layer->fScale.value;
+        const double scale = std::max(std::abs(size.x), std::abs(size.y));
+        if (layer->IsVisible())
+            reach = std::max(reach, layer->EffectsReach(zoom * scale));
+    }
     float focus, range, blur;
     if (doc.GetDepthOfField(&focus, &range, &blur))
         reach += 2 * std::abs(double{blur});

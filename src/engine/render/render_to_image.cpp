@@ -143,7 +143,7 @@ int RenderSingleLayerToImage(VexoLayer* layer, int frame, QK_BaseImage* image, i
     Detach(*layer, changes);
     layer->SetCurFrame(frame);
     if (!isPanel)
-        bounds = VexoLayer::WithPictureMargin(layer->Bounds(frame));
+        bounds = layer->PictureBounds(frame);
     if (bounds.IsUnset()) {
         const int result = image->Initialize(kEmptyPictureSide, kEmptyPictureSide, 32);
         image->Clear({});

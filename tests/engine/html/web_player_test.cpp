@@ -984,6 +984,40 @@ TEST(WebPlayerBlur, ABlurIsAsWideAsInTheProgram) {
     }
 }
 
+/// How many pixels of the middle row are red.
+int RedPixels(const QK_BaseImage& image) {
+    int red = 0;
+    for (int x = 0; x < image.Width(); ++x) {
+        const rgb_color color = ColorAt(image, x, image.Height() / 2);
+        red += color.r > 200 && color.g < 80 && color.b < 80;
+    }
+    return red;
+}
+
+/// A picture's shadow is drawn into the picture that the export writes for it, and was cut off at the edge of the
+/// margin that the picture keeps around the layer: thrown as far as half the picture's width, it lost most of itself.
+TEST(WebPlayerPictures, AShadowThrownFarIsWholeInThePicture) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    VexoDoc doc;
+    doc.SetShape(kWidth, kHeight);
+    doc.SetBackCol({255, 255, 255, 255});
+    doc.SetPath(files.Path("shadow.plix").c_str());
+    auto* picture = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Photo"));
+    picture->SetSourceImage(files.Picture("blue.png", SolidImage(60, 60, {0, 0, 255, 255})).c_str());
+    picture->fLayerShadow.SetValue(0, true);
+    picture->fShadowAngle.SetValue(0, 0);
+    picture->fShadowOffset.SetValue(0, 0.3f);
+    picture->fShadowBlur.SetValue(0, 0);
+    picture->fShadowColor.SetValue(0, rgb_color{255, 0, 0, 255});
+
+    QK_BaseImage render;
+    ASSERT_EQ(RenderSingleFrameToImage(&doc, 1, &render, kWidth, false), 0);
+    const int rendered = RedPixels(render);
+    EXPECT_GE(rendered, 50);
+    EXPECT_NEAR(RedPixels(PlayedFrame(doc, files, 1)), rendered, 3);
+}
+
 /// A picture behind the eye is not drawn, as in the program, nor does it take clicks: the player drew it mirrored
 /// across the whole frame, and ran its click action for a click anywhere on it. Vector art reaches the player as a
 /// picture too.

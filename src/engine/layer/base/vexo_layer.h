@@ -344,8 +344,14 @@ public:
     void FreeCachedImage();
     void DrawMeWithCachedImage(VexoDoc* doc, XGraphics* g, const QK_image* target, VexoLayerDrawMode* mode,
                                VexoLayer* current, VexoDrawStatus* status, VexoRenderOptions* options);
-    /// The area that a picture of a layer with these bounds covers. Bounds that were never set stay so.
-    static QK_BBox WithPictureMargin(QK_BBox bounds);
+    /// The area that a picture of a layer with these bounds covers: a margin around them, wide enough for effects that
+    /// reach `effectsReach` units beyond them. Bounds that were never set stay so.
+    static QK_BBox WithPictureMargin(QK_BBox bounds, float effectsReach = 0);
+    /// The area that a picture of the layer at `frame` covers, its effects' reach included.
+    QK_BBox PictureBounds(int frame);
+    /// How far the layer effects of this layer, and of the visible layers that it holds, carry its pixels beyond its
+    /// shapes, in document heights at the plain camera. `scale` is how much larger than there the layer is drawn.
+    double EffectsReach(double scale = 1) const;
     /// Pixels along the longer side of a picture of `bounds` at the document's own resolution.
     int PictureLongSide(const QK_BBox& bounds, int minSize, int maxSize) const;
     virtual void ReleaseGPUTextures();

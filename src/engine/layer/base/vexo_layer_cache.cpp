@@ -18,14 +18,24 @@ constexpr float kMarginFactor = 1.25f;
 
 }  // namespace
 
-QK_BBox VexoLayer::WithPictureMargin(QK_BBox bounds) {
+QK_BBox VexoLayer::WithPictureMargin(QK_BBox bounds, float effectsReach) {
     if (bounds.IsUnset())
         return bounds;
     const QK_Vector3 center = bounds.Center();
-    const QK_Vector3 reach = (bounds.Extent() / 2 + QK_Vector2(kPadding, kPadding)) * kMarginFactor;
+    const QK_Vector3 half = bounds.Extent() / 2;
+    QK_Vector3 reach = (half + QK_Vector2(kPadding, kPadding)) * kMarginFactor;
+    // Effects that reach no further than the margin leave it as it was.
+    reach.x = std::max(reach.x, half.x + effectsReach);
+    reach.y = std::max(reach.y, half.y + effectsReach);
     bounds.fMin = center - reach;
     bounds.fMax = center + reach;
     return bounds;
+}
+
+QK_BBox VexoLayer::PictureBounds(int frame) {
+    // A document's height spans two units.
+    constexpr double kUnitsPerHeight = 2;
+    return WithPictureMargin(Bounds(frame), float(kUnitsPerHeight * EffectsReach()));
 }
 
 int VexoLayer::PictureLongSide(const QK_BBox& bounds, int minSize, int maxSize) const {
@@ -41,7 +51,7 @@ int VexoLayer::CacheLayerImage(int frame, int minSize, int maxSize, bool release
     QK_BBox bounds = Bounds(frame);
     if (bounds.Extent().x < kEpsilon && bounds.Extent().y < kEpsilon)
         return kNothingToCache;
-    bounds = WithPictureMargin(bounds);
+    bounds = PictureBounds(frame);
     fCachedImageOffset = bounds.Center2D();
 
     if (releaseTexture)
