@@ -1264,7 +1264,7 @@
     const kCellMargin = 4;  // picture pixels sampled beyond a cell, for its soft edge
     const kCellSplits = 4;  // halvings of a cell that reaches behind the eye
 
-    // True when every point (x, y) of a layer lies behind the eye, where the layer is neither drawn nor clicked.
+    // True when every point (x, y) of a layer lies behind the eye, where the layer is not drawn.
     function WhollyBehindEye(matrix, points) {
         return points.every((p) => matrix.Apply(p[0], p[1], 0)[3] <= kEpsilon);
     }
@@ -1763,9 +1763,7 @@
         if (layer instanceof ImageLayer) {
             const matrix = layer.FullTransform(this.doc, frame);
             const w = layer.width / 2, h = layer.height / 2;
-            const corners = [[-w, h], [w, h], [w, -h], [-w, -h]];
-            return !WhollyBehindEye(matrix, corners) &&
-                   InPolygon(corners.map((p) => this.Project(matrix, p[0], p[1])), x, y);
+            return InPolygon(this.ProjectInFront(matrix, [[-w, h], [w, h], [w, -h], [-w, -h]]), x, y);
         }
         if (layer instanceof MeshLayer) {
             const matrix = layer.FullTransform(this.doc, frame);
@@ -1774,6 +1772,25 @@
         if (layer instanceof GroupLayer && layer.isPanel && layer.layers[0].IsShown(frame))
             return this.Covers(layer.layers[0], x, y, frame);
         return layer.layers.some((child) => child.IsShown(frame) && this.Covers(child, x, y, frame));
+    };
+
+    // The outline of the part of a flat polygon that lies in front of the eye, in canvas pixels: a picture turned
+    // across the eye is drawn only there, and projected whole, the corners behind the eye would spread its outline
+    // over the frame.
+    Renderer.prototype.ProjectInFront = function (matrix, points) {
+        const near = 2 * kEpsilon;  // the drawing keeps what lies beyond kEpsilon
+        const spots = points.map((p) => matrix.Apply(p[0], p[1], 0));
+        const kept = [];
+        spots.forEach((spot, index) => {
+            const next = spots[(index + 1) % spots.length];
+            if (spot[3] >= near)
+                kept.push(spot);
+            if ((spot[3] >= near) !== (next[3] >= near)) {
+                const t = (near - spot[3]) / (next[3] - spot[3]);
+                kept.push(spot.map((value, axis) => Lerp(t, value, next[axis])));
+            }
+        });
+        return kept.map((p) => this.ToPixels([p[0] / p[3], p[1] / p[3]]));
     };
 
     function InPolygon(points, x, y) {

@@ -1056,6 +1056,36 @@ TEST(WebPlayerPictures, APictureBehindTheEyeIsNotDrawn) {
     }
 }
 
+/// A picture turned across the eye takes clicks only where its part in front of the eye is drawn: its corners behind
+/// the eye, projected, spread its outline over the background on one side and off the picture on the other.
+TEST(WebPlayerPictures, APictureTurnedAcrossTheEyeTakesClicksOnlyWhereItIsDrawn) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    const std::unique_ptr<VexoDoc> doc = NewStory();
+    doc->SetShape(kWidth, kHeight);
+    doc->SetPath(files.Path("turned.plix").c_str());
+    VexoLayer* page = PlixUtils::CurrentPage(doc.get());
+    auto* picture = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Photo", page));
+    picture->SetSourceImage(files.Picture("photo.png", Photograph(240, 180)).c_str());
+    picture->fScale.SetValue(0, {5, 5, 1});
+    picture->fRotationY.SetValue(0, 1.4f);
+    picture->fTranslation.SetValue(0, {0.6f, 0, 1.5f});
+    picture->Metadata()->Set("html_export_click_action", "https://example.com/");
+    // The program shows the part in front as a band down the right of the frame.
+    QK_BaseImage render;
+    ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
+    const rgb_color band = ColorAt(render, 300, 120), corner = ColorAt(render, 10, 10);
+    ASSERT_TRUE(band.r != band.g && corner.r == corner.g) << int(band.r) << " " << int(corner.r);
+    const std::string folder = files.Path("site");
+    ASSERT_TRUE(ExportSite(*doc, folder));
+
+    const std::vector<float> played =
+        NumbersPlayed(folder,
+                      "[[300, 120], [300, 20], [10, 10], [160, 230]].map((p) => "
+                      "qk.views[0].renderer.ClickableAt(p[0], p[1], 1) === null ? 0 : 1)");
+    EXPECT_EQ(played, (std::vector<float>{1, 1, 0, 0}));
+}
+
 /// A large picture's smaller copies take names that no other picture of the export has: the half-sized copy of
 /// "Sky" was written over the picture of a layer named "Sky_half", which then showed the sky.
 TEST(WebPlayerPictures, APictureNamedAsTheCopyOfAnotherKeepsItsOwnFile) {
