@@ -1056,17 +1056,23 @@ TEST(WebPlayerPictures, APictureBehindTheEyeIsNotDrawn) {
     }
 }
 
+/// A story of the player's size, saved in `files` under `name`, with a photograph named "Photo" on its page.
+std::unique_ptr<VexoDoc> StoryWithPhoto(MediaFiles& files, const char* name, ImageLayer*& photo) {
+    std::unique_ptr<VexoDoc> doc = NewStory();
+    doc->SetShape(kWidth, kHeight);
+    doc->SetPath(files.Path(name).c_str());
+    photo = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Photo", PlixUtils::CurrentPage(doc.get())));
+    photo->SetSourceImage(files.Picture("photo.png", Photograph(240, 180)).c_str());
+    return doc;
+}
+
 /// A picture turned across the eye takes clicks only where its part in front of the eye is drawn: its corners behind
 /// the eye, projected, spread its outline over the background on one side and off the picture on the other.
 TEST(WebPlayerPictures, APictureTurnedAcrossTheEyeTakesClicksOnlyWhereItIsDrawn) {
     QK_ImageIo::InitImageLoader();
     MediaFiles files;
-    const std::unique_ptr<VexoDoc> doc = NewStory();
-    doc->SetShape(kWidth, kHeight);
-    doc->SetPath(files.Path("turned.plix").c_str());
-    VexoLayer* page = PlixUtils::CurrentPage(doc.get());
-    auto* picture = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Photo", page));
-    picture->SetSourceImage(files.Picture("photo.png", Photograph(240, 180)).c_str());
+    ImageLayer* picture = nullptr;
+    const std::unique_ptr<VexoDoc> doc = StoryWithPhoto(files, "turned.plix", picture);
     picture->fScale.SetValue(0, {5, 5, 1});
     picture->fRotationY.SetValue(0, 1.4f);
     picture->fTranslation.SetValue(0, {0.6f, 0, 1.5f});
@@ -1126,12 +1132,9 @@ TEST(WebPlayerBlending, ALayerBlendsByToneAsInTheProgram) {
     for (const int mode : {BM_HUE, BM_SATURATION, BM_COLOR, BM_LUMINOSITY}) {
         SCOPED_TRACE(mode);
         MediaFiles files;
-        const std::unique_ptr<VexoDoc> doc = NewStory();
-        doc->SetShape(kWidth, kHeight);
-        doc->SetPath(files.Path("blending.plix").c_str());
+        ImageLayer* picture = nullptr;
+        const std::unique_ptr<VexoDoc> doc = StoryWithPhoto(files, "blending.plix", picture);
         VexoLayer* page = PlixUtils::CurrentPage(doc.get());
-        auto* picture = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Photo", page));
-        picture->SetSourceImage(files.Picture("photo.png", Photograph(240, 180)).c_str());
         picture->fScale.SetValue(0, {1.6f, 1.6f, 1});
         VexoLayer* box = NewBoxLayer(*doc, "Box", 0.6f, 0.4f, page);
         M_Shape& shape = *box->VectorMesh()->GetShape(0);
