@@ -27,6 +27,13 @@ constexpr float kMagnifyRate = 0.75f;
 constexpr float kPagePartWithoutGuides = 0.3f;
 constexpr float kTinyDivisor = 0.000001f;
 
+/// The zoom multiplied by `factor`, which never grows past the box's limit, so that no number of steps reaches
+/// infinity, where no zoom comes back from and which the page's saved view would keep; a zoom from beyond that limit
+/// is not brought back to it.
+float ScaledZoom(float zoom, float factor) {
+    return factor > 1 ? std::min(zoom * factor, std::max(zoom, kMostBoxZoom)) : zoom * factor;
+}
+
 struct MemoryKeys {
     const char* fOffset;
     const char* fZoom;
@@ -231,7 +238,7 @@ void ViewNavigator::ZoomMoved(QK_Point pt) {
     fLastPoint = pt;
     if (!fDraggingZoomBox) {
         const float across = (pt.x - fDownPoint.x) / Size().x;
-        SetZoom(fDownValue * (1 + across * (across > 0 ? kZoomInRate : kZoomOutRate)));
+        SetZoom(ScaledZoom(fDownValue, 1 + across * (across > 0 ? kZoomInRate : kZoomOutRate)));
     }
     fRedraw();
 }
@@ -311,24 +318,21 @@ void ViewNavigator::SetOutsideView(float angleX, float angleY) {
 }
 
 void ViewNavigator::ZoomBy(float factor) {
-    // Halving without end reaches 0 and doubling infinity, where no zoom comes back from and which the page's saved
-    // view would keep; a zoom from beyond the box's limit is not brought back to it.
-    const float zoom = fGraphics.ViewZoom();
-    SetZoom(factor > 1 ? std::min(zoom * factor, std::max(zoom, kMostBoxZoom)) : zoom * factor);
+    SetZoom(ScaledZoom(fGraphics.ViewZoom(), factor));
     fRedraw();
 }
 
 void ViewNavigator::Wheel(float distance, float sideways, unsigned modifiers) {
     const QK_Vector2 way = modifiers & MODIFIER_COMMAND ? QK_Vector2(distance, 0) : QK_Vector2(-sideways, distance);
     if (modifiers & MODIFIER_OPTION)
-        SetZoom(fGraphics.ViewZoom() * (1 + kWheelZoomRate * distance));
+        SetZoom(ScaledZoom(fGraphics.ViewZoom(), 1 + kWheelZoomRate * distance));
     else
         SetOffset(fGraphics.ViewOffset() + way * kWheelPanRate / fGraphics.ViewZoom());
     fRedraw();
 }
 
 void ViewNavigator::Magnify(float amount) {
-    SetZoom(fGraphics.ViewZoom() * (1 + kMagnifyRate * amount));
+    SetZoom(ScaledZoom(fGraphics.ViewZoom(), 1 + kMagnifyRate * amount));
     fRedraw();
 }
 

@@ -162,6 +162,27 @@ TEST_F(MainWindow, ZoomingOutAndInByKeysStaysWithinReachAndTheSavedViewWithIt) {
     EXPECT_EQ(saved.find("inf"), std::string::npos);
 }
 
+// Turning the wheel with Option held reached an infinite zoom after some 500 notches, which turning it back never
+// left, and which the page kept when it was saved.
+TEST_F(MainWindow, ZoomingByTheWheelStaysWithinReachAndTheSavedViewWithIt) {
+    Start();
+    const std::string path = fHome.Write("Story.plix", DocumentText(*NewStory(1)));
+    Send(Msg::Open, path);
+    PlixView& view = *AppHost::Current().CurEditView();
+    for (int notch = 0; notch < 600; ++notch)
+        view.OnMouseWheel(1, {10, 10}, MODIFIER_OPTION, nullptr);
+    EXPECT_FLOAT_EQ(view.Graphics()->ViewZoom(), 10000);
+
+    Send(Msg::AddScene);
+    Send(Msg::Save);
+    const std::string saved = ReadWholeFile(path);
+    EXPECT_NE(saved.find("\"director_view_zoom\"\t\"10000.000000\""), std::string::npos);
+    EXPECT_EQ(saved.find("inf"), std::string::npos);
+    for (int notch = 0; notch < 100; ++notch)
+        view.OnMouseWheel(-1, {10, 10}, MODIFIER_OPTION, nullptr);
+    EXPECT_FLOAT_EQ(view.Graphics()->ViewZoom(), 0.01f);
+}
+
 /// The program, on a clock that stands still.
 class StillClock : public MainWindow {
 protected:
