@@ -146,30 +146,34 @@ TEST_F(MaskingTest, AnInnerMaskedGroupStaysInsideTheOuterMask) {
 
 /// Three groups: the outer mask opens only the left half, and the inner group has a mask. What the inner group shows
 /// whole in a masked middle group is still inside the outer mask, as the middle group's whole picture is, unless the
-/// middle group is not masked either; in a middle group without a mask, the middle group's mode alone places both.
+/// middle group is not masked either; in a middle group without a mask, the middle group's mode alone places both,
+/// and so it does for what lies in an inner group without a mask.
 TEST_F(MaskingTest, AGroupShownWholeInItsParentIsStillMaskedByTheGroupsAroundThat) {
     GroupLayer& outer = fScene.AddLayer<GroupLayer>();
     outer.SetGroupMask(GROUP_MASK_HIDE_ALL);
     AddSquareLayer(outer, {-0.6f, 0}, 0.8f).SetMaskingMode(MM_ADD_MASK_INVIS);
     GroupLayer& middle = AddChild<GroupLayer>(outer);
     GroupLayer& inner = AddChild<GroupLayer>(middle);
-    inner.SetGroupMask(GROUP_MASK_SHOW_ALL);
     AddSquareLayer(inner, {}, 1.8f, B);
     const struct {
-        int fMiddleMask, fMiddle, fInner;
+        int fMiddleMask, fMiddle, fInnerMask, fInner;
         const char* fSeen;
     } cases[] = {
-        {GROUP_MASK_SHOW_ALL, MM_MASKED, MM_NOTMASKED, "BBWW"},
-        {GROUP_MASK_SHOW_ALL, MM_MASKED, MM_ADD_MASK, "BBWW"},
-        {GROUP_MASK_SHOW_ALL, MM_NOTMASKED, MM_NOTMASKED, "BBBB"},
-        {GROUP_MASK_SHOW_ALL, MM_NOTMASKED, MM_MASKED, "BBBB"},
-        {GROUP_MASK_NONE, MM_NOTMASKED, MM_MASKED, "BBBB"},
-        {GROUP_MASK_NONE, MM_MASKED, MM_NOTMASKED, "BBWW"},
-        {GROUP_MASK_NONE, MM_ADD_MASK_INVIS, MM_MASKED, "WWWW"},
+        {GROUP_MASK_SHOW_ALL, MM_MASKED, GROUP_MASK_SHOW_ALL, MM_NOTMASKED, "BBWW"},
+        {GROUP_MASK_SHOW_ALL, MM_MASKED, GROUP_MASK_SHOW_ALL, MM_ADD_MASK, "BBWW"},
+        {GROUP_MASK_SHOW_ALL, MM_NOTMASKED, GROUP_MASK_SHOW_ALL, MM_NOTMASKED, "BBBB"},
+        {GROUP_MASK_SHOW_ALL, MM_NOTMASKED, GROUP_MASK_SHOW_ALL, MM_MASKED, "BBBB"},
+        {GROUP_MASK_NONE, MM_NOTMASKED, GROUP_MASK_SHOW_ALL, MM_MASKED, "BBBB"},
+        {GROUP_MASK_NONE, MM_MASKED, GROUP_MASK_SHOW_ALL, MM_NOTMASKED, "BBWW"},
+        {GROUP_MASK_NONE, MM_ADD_MASK_INVIS, GROUP_MASK_SHOW_ALL, MM_MASKED, "WWWW"},
+        {GROUP_MASK_NONE, MM_MASKED, GROUP_MASK_NONE, MM_NOTMASKED, "BBWW"},
+        {GROUP_MASK_NONE, MM_NOTMASKED, GROUP_MASK_NONE, MM_MASKED, "BBBB"},
+        {GROUP_MASK_NONE, MM_ADD_MASK_INVIS, GROUP_MASK_NONE, MM_NOTMASKED, "WWWW"},
     };
     for (const auto& test : cases) {
         middle.SetGroupMask(test.fMiddleMask);
         middle.SetMaskingMode(test.fMiddle);
+        inner.SetGroupMask(test.fInnerMask);
         inner.SetMaskingMode(test.fInner);
         ExpectSeenBothWays(outer, "whole_inside_" + std::to_string(&test - cases), test.fSeen);
     }

@@ -144,9 +144,12 @@ unsigned VexoLayer::SetMaskDrawMode(XGraphics* g, const VexoRenderOptions* optio
     if (!(EffectiveQualityFlags(options) & LDQ_MASKING))
         return SetDrawModeForMasking(g, MM_NOTMASKED);
 
-    // Inside a group without a mask, a layer plays the part that the group has in the mask around it.
-    const bool asParent = fParent && static_cast<GroupLayer*>(fParent)->GetGroupMask() == GROUP_MASK_NONE;
-    return SetDrawModeForMasking(g, asParent ? fParent->fMaskingMode : fMaskingMode);
+    // Inside a group without a mask, a layer takes the group's mode in the mask around it; inside groups without a
+    // mask nested in each other, that of the outermost, whose whole picture the masked group places.
+    const VexoLayer* placed = this;
+    while (placed->fParent && static_cast<GroupLayer*>(placed->fParent)->GetGroupMask() == GROUP_MASK_NONE)
+        placed = placed->fParent;
+    return SetDrawModeForMasking(g, placed->fMaskingMode);
 }
 
 unsigned VexoLayer::SetDrawModeForMasking(XGraphics* g, int maskingMode) {
