@@ -14,7 +14,8 @@ void MaskStack::LimitLevels(int levels) {
 
 bool MaskStack::Push() {
     if (fRefused > 0 || fDepth >= fMaxDepth) {
-        ++fRefused;
+        if (++fRefused == 1)
+            fRefusedDetached = false;
         SelectLevel();
         return false;
     }
@@ -26,7 +27,8 @@ bool MaskStack::Push() {
 
 bool MaskStack::Pop() {
     if (fRefused > 0) {
-        --fRefused;
+        if (--fRefused == 0)
+            fRefusedDetached = false;
         SelectLevel();
         return false;
     }
@@ -40,6 +42,7 @@ bool MaskStack::Pop() {
 void MaskStack::PopAll() {
     fDepth = 0;
     fRefused = 0;
+    fRefusedDetached = false;
     SelectLevel();
 }
 
@@ -58,9 +61,14 @@ void MaskStack::FillLevel(bool set) {
 }
 
 void MaskStack::Detach() {
-    if (fDepth == 0 || fRefused > 0)
+    if (fDepth == 0 || fRefused > 1)
         return;
-    fDetachedBits |= fLevelBit;
+    // The first refused level is freed from the deepest level that has a bit; a deeper one only from a refused level,
+    // which masks nothing of its own.
+    if (fRefused == 1)
+        fRefusedDetached = true;
+    else
+        fDetachedBits |= fLevelBit;
     SelectLevel();
 }
 
@@ -72,8 +80,9 @@ uint8_t* MaskStack::Row(int y) {
 void MaskStack::SelectLevel() {
     fLevelBit = fDepth > 0 ? static_cast<uint8_t>(1 << (fDepth - 1)) : 0;
     // What a level shows is masked by the level under it unless it is freed from it; what that level shows, the
-    // current one's included, is masked by the next one down on the same terms. A refused level is never freed.
-    fActiveBits = fLevelBit;
+    // current one's included, is masked by the next one down on the same terms. The refused levels are masked by the
+    // deepest level that has a bit, unless the first of them is freed from it.
+    fActiveBits = fRefused > 0 && fRefusedDetached ? 0 : fLevelBit;
     for (int level = fDepth - 1; level > 0; --level) {
         const auto bit = static_cast<uint8_t>(1 << level);
         if (!(fDetachedBits & bit))

@@ -7,7 +7,8 @@
 /// Up to eight nested one-bit masks over a target: one byte a pixel, in which level k owns bit k.
 ///
 /// A push beyond the last level is refused but counted, and so is the pop that closes it: until then the current level
-/// is one without a bit, which nothing can write, and which allows everything that the level under it allows.
+/// is one without a bit, which nothing can write, and which allows everything that the level under it allows; once the
+/// first refused level is freed from that one, only what the levels masking that one allow.
 class MaskStack {
 public:
     static constexpr int kMaxDepth = 8;
@@ -25,7 +26,8 @@ public:
     void PopAll();
     /// Sets or clears the current level everywhere. A refused level has nothing to set.
     void FillLevel(bool set);
-    /// Frees the current level, until it closes, from the mask of the level under it. A refused level cannot be freed.
+    /// Frees the current level, until it closes, from the mask of the level under it. Freeing the first refused level
+    /// frees it, and every refused level over it, from the deepest level that has a bit.
     void Detach();
 
     /// The levels that have a bit.
@@ -61,5 +63,6 @@ private:
     int fRefused = 0;
     uint8_t fLevelBit = 0;
     uint8_t fActiveBits = 0;
-    uint8_t fDetachedBits = 0;  ///< the levels that the level under each does not mask
+    uint8_t fDetachedBits = 0;      ///< the levels that the level under each does not mask
+    bool fRefusedDetached = false;  ///< that the deepest level with a bit does not mask the refused ones
 };

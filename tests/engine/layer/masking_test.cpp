@@ -181,12 +181,18 @@ TEST_F(MaskingTest, AGroupShownWholeInItsParentIsStillMaskedByTheGroupsAroundTha
 
 /// Seven open masks around a closed one that opens only the right half. What a group or a patch one level deeper does
 /// with a mask of its own, for which the edit view has no level left, must not reach the closed mask there: what
-/// follows in its group shows in the right half alone, as in the output.
+/// follows in its group shows in the right half alone, as in the output. A deeper group shown whole is not kept to the
+/// closed mask.
 TEST_F(MaskingTest, WhatLiesDeeperThanTheMaskHasLevelsLeavesTheLevelAroundItAlone) {
     const struct {
         const char* fName;
         int fDeepShape;  ///< the masking mode of the deeper group's shape; -1 for a patch in its place
-    } cases[] = {{"adds", MM_ADD_MASK_INVIS}, {"clears and adds", MM_CLEAR_ADD_MASK_INVIS}, {"patch", -1}};
+        int fDeepGroup;
+        const char* fSeen;
+    } cases[] = {{"adds", MM_ADD_MASK_INVIS, MM_MASKED, "WWBB"},
+                 {"clears and adds", MM_CLEAR_ADD_MASK_INVIS, MM_MASKED, "WWBB"},
+                 {"patch", -1, MM_MASKED, "WWBB"},
+                 {"shown whole", MM_ADD_MASK_INVIS, MM_NOTMASKED, "GGBB"}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.fName);
         GroupLayer& top = fScene.AddLayer<GroupLayer>();
@@ -200,6 +206,7 @@ TEST_F(MaskingTest, WhatLiesDeeperThanTheMaskHasLevelsLeavesTheLevelAroundItAlon
         if (test.fDeepShape >= 0) {
             GroupLayer& deep = AddChild<GroupLayer>(*around);
             deep.SetGroupMask(GROUP_MASK_HIDE_ALL);
+            deep.SetMaskingMode(test.fDeepGroup);
             AddSquareLayer(deep, {-0.6f, 0}, 0.8f).SetMaskingMode(test.fDeepShape);
             AddSquareLayer(deep, {}, 1.8f, G);
         } else {
@@ -208,7 +215,7 @@ TEST_F(MaskingTest, WhatLiesDeeperThanTheMaskHasLevelsLeavesTheLevelAroundItAlon
             AddChild<PatchLayer>(*around).SetTargetLayer(&target);
         }
         AddSquareLayer(*around, {}, 1.8f, B);
-        ExpectSeenBothWays(top, std::string("too_deep_") + test.fName, "WWBB");
+        ExpectSeenBothWays(top, std::string("too_deep_") + test.fName, test.fSeen);
         fScene.fDoc.RemoveLayer(&top);
     }
 }

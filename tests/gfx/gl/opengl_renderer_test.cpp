@@ -141,9 +141,11 @@ void NestedMasks(QK_Graphics& g) {
 
 constexpr rgb_color kGreen = {30, 160, 30, 255};
 constexpr rgb_color kBlue = {30, 30, 200, 255};
+constexpr rgb_color kRed = {200, 30, 30, 255};
 
 /// A level refused beyond the deepest one writes nothing into that one, not even by clearing, and its pop closes only
-/// itself: the last level given opens the left half alone, before and after it.
+/// itself: the last level given opens the left half alone, before and after it. A refused level freed from it is not
+/// kept to it.
 void TooDeepMasks(QK_Graphics& g) {
     const auto fill = [&g](unsigned mode, QK_Rect rect) {
         g.SetDrawMode(mode);
@@ -159,6 +161,11 @@ void TooDeepMasks(QK_Graphics& g) {
     g.SetColor(kGreen);
     fill(kDrawMasked, {0, 0, 159, 40});
     fill(kDrawAddToMask, {0, 100, 159, 159});
+    g.PopMask();
+    g.PushMask(false);
+    g.DetachMask();
+    g.SetColor(kRed);
+    fill(kDrawMasked, {10, 60, 150, 70});
     g.PopMask();
     g.SetColor(kBlue);
     fill(kDrawMasked, {0, 120, 159, 159});
@@ -218,6 +225,8 @@ TEST(OpenGLRenderer, LevelsRefusedBeyondTheDeepestLeaveItAsItWas) {
         EXPECT_EQ(ColorAt(image, 40, 140), kBlue) << openGL;
         EXPECT_EQ(ColorAt(image, 120, 140), kPaper) << openGL;
         EXPECT_EQ(ColorAt(image, 120, 110), kPaper) << openGL;
+        EXPECT_EQ(ColorAt(image, 40, 65), kRed) << openGL;
+        EXPECT_EQ(ColorAt(image, 120, 65), kRed) << openGL;
     }
 }
 
