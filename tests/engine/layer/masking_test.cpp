@@ -220,6 +220,23 @@ TEST_F(MaskingTest, WhatLiesDeeperThanTheMaskHasLevelsLeavesTheLevelAroundItAlon
     }
 }
 
+/// A group without a mask that clears the mask around it and adds to it clears it once, for all its layers, those of a
+/// group without a mask in it too: the blue square shows where either of its two squares lies.
+TEST_F(MaskingTest, AGroupWithoutAMaskClearsTheMaskAroundOnceForAllItsLayers) {
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested);
+        GroupLayer& outer = fScene.AddLayer<GroupLayer>();
+        outer.SetGroupMask(GROUP_MASK_HIDE_ALL);
+        GroupLayer& middle = AddChild<GroupLayer>(outer);
+        AddSquareLayer(middle, {-0.6f, 0}, 0.8f);
+        AddSquareLayer(nested ? AddChild<GroupLayer>(middle) : middle, {0.6f, 0}, 0.8f);
+        AddSquareLayer(outer, {}, 1.8f, B).SetMaskingMode(MM_MASKED);
+        middle.SetMaskingMode(MM_CLEAR_ADD_MASK_INVIS);
+        ExpectSeenBothWays(outer, nested ? "clears_once_nested" : "clears_once", "BBBB");
+        fScene.fDoc.RemoveLayer(&outer);
+    }
+}
+
 TEST_F(MaskingTest, ABlendedLayerTintsOnlyWhatTheGroupShows) {
     GroupLayer& group = fScene.AddLayer<GroupLayer>();
     AddSquareLayer(group, {-0.4f, 0}, 0.4f, {255, 255, 0, 255});

@@ -149,7 +149,13 @@ unsigned VexoLayer::SetMaskDrawMode(XGraphics* g, const VexoRenderOptions* optio
     const VexoLayer* placed = this;
     while (placed->fParent && static_cast<GroupLayer*>(placed->fParent)->GetGroupMask() == GROUP_MASK_NONE)
         placed = placed->fParent;
-    return SetDrawModeForMasking(g, placed->fMaskingMode);
+    // The group has cleared the mask, once for all that it holds.
+    int mode = placed->fMaskingMode;
+    if (placed != this && mode == MM_CLEAR_ADD_MASK)
+        mode = MM_ADD_MASK;
+    else if (placed != this && mode == MM_CLEAR_ADD_MASK_INVIS)
+        mode = MM_ADD_MASK_INVIS;
+    return SetDrawModeForMasking(g, mode);
 }
 
 unsigned VexoLayer::SetDrawModeForMasking(XGraphics* g, int maskingMode) {

@@ -99,6 +99,14 @@ bool IsUnseenInParent(const GroupLayer& group) {
 
 GroupMaskScope::GroupMaskScope(const LayerDrawCall& call, const GroupLayer& group) {
     const int mask = group.GetGroupMask();
+    if (mask == GROUP_MASK_NONE) {
+        // The output clears the mask around once for the group's whole picture, which its layers then add to.
+        const int mode = group.MaskingMode();
+        if ((mode == MM_CLEAR_ADD_MASK || mode == MM_CLEAR_ADD_MASK_INVIS) && !call.IsOverlay() && group.Parent() &&
+            IsGroupWithMask(*group.Parent(), true) && (group.EffectiveQualityFlags(call.fOptions) & LDQ_MASKING))
+            call.fGraphics->ClearMask();
+        return;
+    }
     if ((mask != GROUP_MASK_SHOW_ALL && mask != GROUP_MASK_HIDE_ALL) ||
         !(group.EffectiveQualityFlags(call.fOptions) & LDQ_MASKING))
         return;
