@@ -336,6 +336,9 @@ void CNRZipArchiveEncoder::AddPathString(const std::string& path, const std::str
         AddDirectory(path, status, root, encrypt);
     else if (S_ISREG(status.st_mode))
         AddFile(path, status, root, encrypt);
+    else if (fWalking.empty())
+        // Named by the caller, it would be the whole archive, which would then hold nothing.
+        throw basic::exception("the path is a pipe, a socket or a device, not a file or folder");
     else
         Warn(path, "it is a pipe, a socket or a device, not a file");  // opening a pipe would wait for a writer
 }

@@ -47,9 +47,9 @@ void CountCalls(const char*, bool, uint64_t, uint32_t, uint32_t, uint64_t, uint6
 }
 
 // A pipe would make the packer wait for a writer for ever, a socket cannot be opened, a link to nothing (as editors
-// leave for a lock) has no status: each is passed over with a warning, whether or not anyone watches the progress, and
-// whether it lies in the folder or is named itself.
-TEST(ArchivePacking, SpecialFilesAreSkippedWithAWarningOnEveryRoad) {
+// leave for a lock) has no status: inside the folder each is passed over with a warning, whether or not anyone watches
+// the progress. Named itself, it would be the whole archive: the packing fails, and no archive of nothing is left.
+TEST(ArchivePacking, PipesSocketsAndDevicesAreSkippedInAFolderAndFailThePackingWhenNamed) {
     TempDir temp;
     MakeTree(temp.Path("site"), {"a.txt=a", "sub/", "sub/b.txt=b"});
     ASSERT_EQ(::mkfifo(temp.Path("site/pipe").c_str(), 0644), 0);
@@ -57,40 +57,36 @@ TEST(ArchivePacking, SpecialFilesAreSkippedWithAWarningOnEveryRoad) {
     ASSERT_TRUE(socket.bound());
     ASSERT_EQ(::symlink("/dev/null", temp.Path("site/device").c_str()), 0);
     ASSERT_EQ(::symlink("user@host.4242:1700000000", temp.Path("site/sub/.#b.txt").c_str()), 0);
+    const std::string archive = temp.Path("out.zip");
     for (bool watched : {false, true}) {
-        for (const char* path : {"site", "site/pipe"}) {
-            std::string label = std::string(path) + (watched ? ", watched" : ", unwatched");
-            std::string archive = temp.Path("out.zip");
-            NRZipHandle handle = nullptr;
-            ASSERT_TRUE(NRZipArchiveCreate(archive.c_str(), true, 1, 5, nullptr, 0, &handle));
-            int calls = 0;
-            if (watched)
-                NRZipSetProgressCallback(handle, CountCalls, &calls);
-            EXPECT_TRUE(NRZipAddPath(handle, temp.Path(path).c_str(), temp.Path().c_str(), false))
-                << label << ": " << NRZipGetLastErrorMessage(handle);
-            std::string warnings = NRZipGetWarnings(handle) ? NRZipGetWarnings(handle) : "";
-            ASSERT_TRUE(NRZipArchiveFinish(handle, nullptr)) << label << ": " << NRZipGetLastErrorMessage(nullptr);
-            EXPECT_NE(warnings.find("skipped " + temp.Path("site/pipe") + ": it is a pipe, a socket or a device"),
-                      std::string::npos)
-                << label << ": " << warnings;
-            if (std::string(path) == "site") {
-                EXPECT_EQ(Names(archive), "site\nsite/a.txt\nsite/sub\nsite/sub/b.txt\n") << label;
-                EXPECT_NE(warnings.find("skipped " + temp.Path("site/sub/socket")), std::string::npos) << warnings;
-                EXPECT_NE(warnings.find("skipped " + temp.Path("site/device")), std::string::npos) << warnings;
-                EXPECT_NE(warnings.find("skipped " + temp.Path("site/sub/.#b.txt") + ": its status cannot be read"),
-                          std::string::npos)
-                    << warnings;
-                EXPECT_EQ(calls, watched ? 4 : 0) << label;
-            } else {
-                EXPECT_EQ(Names(archive), "") << label;
-            }
-        }
+        NRZipHandle handle = nullptr;
+        ASSERT_TRUE(NRZipArchiveCreate(archive.c_str(), true, 1, 5, nullptr, 0, &handle));
+        int calls = 0;
+        if (watched)
+            NRZipSetProgressCallback(handle, CountCalls, &calls);
+        EXPECT_TRUE(NRZipAddPath(handle, temp.Path("site").c_str(), temp.Path().c_str(), false))
+            << watched << ": " << NRZipGetLastErrorMessage(handle);
+        std::string warnings = NRZipGetWarnings(handle) ? NRZipGetWarnings(handle) : "";
+        ASSERT_TRUE(NRZipArchiveFinish(handle, nullptr)) << watched << ": " << NRZipGetLastErrorMessage(nullptr);
+        for (const char* skipped : {"site/pipe: it is a pipe, a socket or a device", "site/sub/socket", "site/device",
+                                    "site/sub/.#b.txt: its status cannot be read"})
+            EXPECT_NE(warnings.find("skipped " + temp.Path(skipped)), std::string::npos) << watched << ": " << warnings;
+        EXPECT_EQ(Names(archive), "site\nsite/a.txt\nsite/sub\nsite/sub/b.txt\n") << watched;
+        EXPECT_EQ(calls, watched ? 4 : 0);
     }
-    // The tool says so on standard error and succeeds.
+    // The tool says so on standard error and succeeds; named, the pipe or the device fails it, and a former archive
+    // keeps its name and its contents.
     CommandResult result =
-        RunShell(Quote(ZipArchiveTool()) + " create " + Quote(temp.Path("t.zip")) + " " + Quote(temp.Path("site")));
+        RunShell(Quote(ZipArchiveTool()) + " create " + Quote(archive) + " " + Quote(temp.Path("site")));
     EXPECT_EQ(result.status, 0) << result.text;
     EXPECT_NE(result.text.find("skipped " + temp.Path("site/pipe")), std::string::npos) << result.text;
+    for (const char* named : {"site/pipe", "site/device"}) {
+        result = RunShell(Quote(ZipArchiveTool()) + " create " + Quote(archive) + " " + Quote(temp.Path(named)));
+        EXPECT_EQ(result.status, 1) << named << ": " << result.text;
+        EXPECT_NE(result.text.find("a pipe, a socket or a device, not a file or folder"), std::string::npos)
+            << result.text;
+        EXPECT_EQ(Names(archive), "site\nsite/a.txt\nsite/sub\nsite/sub/b.txt\n") << named;
+    }
 }
 
 TEST(ArchivePacking, UnreadableFileIsSkippedAndReported) {
