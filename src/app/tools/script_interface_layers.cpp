@@ -39,6 +39,16 @@ std::unique_ptr<VexoLayer> TakeOut(VexoDoc& doc, VexoLayer& layer) {
     return taken;
 }
 
+/// A switch's keys choose its children by name: a layer that comes into one under a child's name would take that
+/// child's keys over, and share its renames for good.
+void NameApartIn(VexoLayer& layer, GroupLayer* destination) {
+    if (!destination || destination->LayerType() != LT_SWITCH)
+        return;
+    QK_String name = layer.Name();
+    static_cast<SwitchLayer*>(destination)->UniqueName(name);
+    layer.SetName(name);
+}
+
 }  // namespace
 
 void ScriptInterface::SetSelLayer(VexoLayer* layer, bool extend, bool toggle) {
@@ -124,6 +134,7 @@ void ScriptInterface::PlaceLayerInGroup(VexoLayer* layer, VexoLayer* group, bool
         return;
     fDoc->PrepUndo(kWholeDocument, false);
     std::unique_ptr<VexoLayer> taken = TakeOut(*fDoc, *layer);
+    NameApartIn(*taken, target);
     if (atFront || target->CountLayers() == 0)
         target->AddLayer(std::move(taken), true);
     else if (VexoLayer* shape = PlixUtils::PanelMaskLayer(target))
@@ -149,6 +160,7 @@ void ScriptInterface::PlaceLayerBehindAnother(VexoLayer* layer, VexoLayer* other
         return;
     std::unique_ptr<VexoLayer> taken = TakeOut(*fDoc, *layer);
     if (GroupLayer* parent = AsGroup(other->Parent())) {
+        NameApartIn(*taken, parent);
         // Nothing goes behind a panel's shape: the back-most place in a panel is just in front of it.
         parent->InsertLayer(std::move(taken), other, IsPanelShape(*other), true);
         ResetParticles(*fDoc, parent);

@@ -76,6 +76,34 @@ TEST_F(ScriptInterfaceTest, ANewLayerInASwitchTakesNoSiblingsName) {
     EXPECT_EQ(hands->ActiveChild(0), drawn);
 }
 
+// A layer that a script moves into a switch under a child's name would take that child's keys over: the switch would
+// show the newcomer, and a rename of either would rename both in the keys.
+TEST_F(ScriptInterfaceTest, ALayerMovedIntoASwitchTakesNoChildsName) {
+    auto* mouth = static_cast<SwitchLayer*>(NewLayer(fDoc, LT_SWITCH, "Mouth"));
+    VexoLayer* open = NewLayer(fDoc, LT_VECTOR, "Open", mouth);
+    VexoLayer* shut = NewLayer(fDoc, LT_VECTOR, "Shut", mouth);
+    VexoLayer* group = NewLayer(fDoc, LT_GROUP, "Group");
+    VexoLayer* wide = NewLayer(fDoc, LT_VECTOR, "Open", group);
+    VexoLayer* sideways = NewLayer(fDoc, LT_VECTOR, "Shut", group);
+    mouth->SwitchValues()->SetValue(0, "Open");
+    mouth->SwitchValues()->SetValue(10, "Shut");
+    ScriptInterface context(&fDoc, nullptr);
+    context.PlaceLayerInGroup(wide, mouth, false);
+    context.PlaceLayerBehindAnother(sideways, open);
+    ASSERT_EQ(wide->Parent(), mouth);
+    ASSERT_EQ(sideways->Parent(), mouth);
+    EXPECT_STREQ(wide->Name(), "Open 2");
+    EXPECT_STREQ(sideways->Name(), "Shut 2");
+    EXPECT_EQ(mouth->ActiveChild(0), open);
+    EXPECT_EQ(mouth->ActiveChild(10), shut);
+
+    std::unique_ptr<VexoDoc> reopened = Reloaded(fDoc);
+    auto* again = static_cast<SwitchLayer*>(LayerNamed(*reopened, "Mouth"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->ActiveChild(0), again->Layer(mouth->LayerID(open)));
+    EXPECT_EQ(again->ActiveChild(10), again->Layer(mouth->LayerID(shut)));
+}
+
 TEST_F(ScriptInterfaceTest, PlacingInAGroupIsOneUndoStepAndNeverIntoItself) {
     VexoLayer* outer = NewLayer(fDoc, LT_GROUP, "Outer");
     VexoLayer* inner = NewLayer(fDoc, LT_GROUP, "Inner", outer);
