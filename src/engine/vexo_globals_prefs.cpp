@@ -1,7 +1,6 @@
 // Starting, loading, saving and freeing the engine's settings.
 
 #include <algorithm>
-#include <cmath>
 
 #include "base/io/qk_secure_access.h"
 #include "base/message/qk_message.h"
@@ -24,6 +23,11 @@ constexpr const char* kToolFillKey = "ToolColFill";
 constexpr rgb_color kPanelFill = {192, 192, 192, 255};
 constexpr rgb_color kPanelLine = {0, 0, 0, 255};
 constexpr float kPanelLineWidth = 1.0f / 90;
+// The frame sizes (pixels) and rates (frames a second) that the project settings let a user save as the defaults.
+constexpr int kSmallestFrameSide = 8;
+constexpr int kLargestFrameSide = 9000;
+constexpr float kSlowestFrameRate = 1;
+constexpr float kFastestFrameRate = 120;
 
 /// Before the drawing tools had a fill, line and width of their own, they changed the panels' defaults, so what an
 /// older file holds there is what the tools left: it becomes theirs, and new panels get their own defaults back.
@@ -148,13 +152,15 @@ void VexoGlobals::LoadGlobals(QK_Message* prefs) {
     const float rate = ProjFPS;
     for (const Setting& setting : EngineSettings())
         setting.Load(*prefs);
-    // As in a document's own file, a frame size or rate that is not positive (a hand-edited entry, or one too long for
-    // its number, which keeps its low bits) leaves the value before it: a new document gets no frame of -1 pixels.
-    if (ProjWidth <= 0 || ProjHeight <= 0) {
+    // A frame size or rate that the project settings could not have saved (a hand-edited entry, or one too long for
+    // its number, which keeps its low bits) leaves the value before it: a new document gets no frame of -1 pixels, nor
+    // panels as long as a frame rate of 1e30 frames would make them, which no whole number holds.
+    const auto outside = [](int side) { return side < kSmallestFrameSide || side > kLargestFrameSide; };
+    if (outside(ProjWidth) || outside(ProjHeight)) {
         ProjWidth = width;
         ProjHeight = height;
     }
-    if (!(ProjFPS > 0) || !std::isfinite(ProjFPS))
+    if (!(ProjFPS >= kSlowestFrameRate && ProjFPS <= kFastestFrameRate))
         ProjFPS = rate;
     SeparateToolStyle(*prefs);
     for (const SecurePath& path : kSecurePaths)

@@ -99,8 +99,8 @@ TEST_F(Globals, AreAdjustedOnLoading) {
     EXPECT_FALSE(G::GapFilling);
 }
 
-// A hand-edited settings file: a frame size or rate that is not positive, or too long for its number, keeps the
-// default.
+// A hand-edited settings file: a frame size or rate that the project settings could not save, or one too long for its
+// number, keeps the default.
 TEST_F(Globals, ANewDocumentsFrameSizeAndRateFromTheFileArePositive) {
     struct Row {
         const char* width;
@@ -111,9 +111,15 @@ TEST_F(Globals, ANewDocumentsFrameSizeAndRateFromTheFileArePositive) {
         float expectedRate;
     };
     const Row rows[] = {
-        {"640", "360", "24", 640, 360, 24},  {"99999999999999999999", "360", "24", 1280, 720, 24},
-        {"640", "-5", "0", 1280, 720, 30},   {"0", "0", "-12", 1280, 720, 30},
-        {"640", "360", "nan", 640, 360, 30}, {"640", "360", "1e999", 640, 360, 30},
+        {"640", "360", "24", 640, 360, 24},
+        {"99999999999999999999", "360", "24", 1280, 720, 24},
+        {"640", "-5", "0", 1280, 720, 30},
+        {"0", "0", "-12", 1280, 720, 30},
+        {"640", "360", "nan", 640, 360, 30},
+        {"640", "360", "1e999", 640, 360, 30},
+        {"2147483647", "2147483647", "1e30", 1280, 720, 30},
+        {"8", "9000", "120", 8, 9000, 120},
+        {"640", "9001", "0.5", 1280, 720, 30},
     };
     for (const Row& row : rows) {
         G::InitializeGlobals();
