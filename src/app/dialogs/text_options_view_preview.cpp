@@ -51,8 +51,8 @@ void TextOptionsView::UpdatePreview() {
         if (!fTransactionOpen) {
             fDirtyBeforePreview = fDirtyBeforePreview.value_or(fDoc->IsDirty());
             fDoc->SetDirty();
-            const VexoLayer* selected = fDoc->SelLayer();
-            fDoc->BeginPreviewingChanges(selected ? selected->Parent() : nullptr);
+            // Taking back the group that receives the text removes it, wherever the selected layer is.
+            fDoc->BeginPreviewingChanges(PlixUtils::TextLayerGroup(fDoc));
             fTransactionOpen = true;
         }
         // An undo step would stay after the transaction is cancelled, and would cut off what could be redone.

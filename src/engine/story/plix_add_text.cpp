@@ -76,12 +76,23 @@ constexpr float kShrunkTolerance = 0.01f;
 
 }  // namespace
 
-TextLayer* PlixUtils::AddTextLayer(VexoDoc* doc, const InsertTextParams* params, bool undoable) {
+namespace {
+
+std::optional<MediaTarget> TextTarget(VexoDoc* doc) {
     // Unlike media, text also goes into a panel that is only a camera target.
-    VexoLayer* panel = CurrentPanel(doc);
-    const std::optional<MediaTarget> target = panel ? MediaTarget::InPanel(*doc, *panel)
-                                              : doc ? MediaTarget::Find(*doc, true)
-                                                    : std::nullopt;
+    VexoLayer* panel = PlixUtils::CurrentPanel(doc);
+    return panel ? MediaTarget::InPanel(*doc, *panel) : doc ? MediaTarget::Find(*doc, true) : std::nullopt;
+}
+
+}  // namespace
+
+VexoLayer* PlixUtils::TextLayerGroup(VexoDoc* doc) {
+    const std::optional<MediaTarget> target = TextTarget(doc);
+    return target ? &target->fGroup : nullptr;
+}
+
+TextLayer* PlixUtils::AddTextLayer(VexoDoc* doc, const InsertTextParams* params, bool undoable) {
+    const std::optional<MediaTarget> target = TextTarget(doc);
     if (!target)
         return nullptr;
 

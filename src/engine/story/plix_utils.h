@@ -168,6 +168,9 @@ public:
     /// Into the middle of the current panel, or else onto the page, starting at the current frame (plix_add_text.cpp).
     /// A preview, which its own transaction takes back, passes `undoable` false: it makes no undo step.
     static TextLayer* AddTextLayer(VexoDoc* doc, const InsertTextParams* params, bool undoable = true);
+    /// The group that AddTextLayer would put a new text into now, or null when there is none; it need not be the
+    /// selected layer's parent.
+    static VexoLayer* TextLayerGroup(VexoDoc* doc);
     /// Shrinks a text layer to at most nine tenths of its panel's width and height, or half of them when it has a
     /// balloon, so that the balloon leaves room for the art, and moves it
     /// the least that puts it wholly inside the panel, a little way from the edge, at frame 0 (plix_add_text.cpp).

@@ -7,6 +7,7 @@
 #include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/layer/switch/switch_layer.h"
 #include "engine/layer/text/qk_word_balloon.h"
 #include "engine/layer/text/text_layer.h"
 #include "engine/mesh/m_mesh.h"
@@ -15,13 +16,12 @@
 #include "gui/widgets/qk_slider.h"
 #include "gui/widgets/qk_text_control.h"
 #include "tests/app/support/app_test.h"
+#include "tests/engine/support/documents.h"
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-using InsertText = AppTest;
 
 TextDlog& DialogIn(QK_Wnd& window) {
     return dynamic_cast<TextDlog&>(*window.Layer(0));
@@ -45,6 +45,20 @@ bool TypeShown(QK_Wnd& window, const char* text) {
     RealType(text);
     return WaitFor([&] { return view.PreviewLayer() && view.PreviewLayer()->TextParams().fText == text; });
 }
+
+class InsertText : public AppTest {
+protected:
+    /// Runs Insert Text, types "Hi" and leaves the dialog with OK or with Escape.
+    static void InsertHi(bool accept) {
+        WhenModal([accept](QK_Wnd& window) {
+            ASSERT_TRUE(TypeShown(window, "Hi"));
+            RealKey(accept ? "Tab" : "Escape");
+            if (accept)
+                RealKey("Return");
+        });
+        Send(Msg::InsertText);
+    }
+};
 
 TEST(BalloonStyles, NamesComeFromStylesFiles) {
     EXPECT_EQ(ParseBalloonStyleNames("# names\r\nRound=Round Balloon\n\n=Nameless\nNoName=\nNo equals\nA=B=C"),
@@ -130,13 +144,7 @@ TEST_F(InsertText, ThePreviewLeavesTheUndoStepsAsTheyWere) {
     ASSERT_FALSE(Doc()->IsUndoable());
     ASSERT_TRUE(Doc()->IsRedoable());
     for (const bool accept : {false, true}) {
-        WhenModal([&](QK_Wnd& window) {
-            ASSERT_TRUE(TypeShown(window, "Hi"));
-            RealKey(accept ? "Tab" : "Escape");
-            if (accept)
-                RealKey("Return");
-        });
-        Send(Msg::InsertText);
+        InsertHi(accept);
         if (!accept) {
             EXPECT_FALSE(Doc()->IsUndoable()) << "Cancel";
             EXPECT_TRUE(Doc()->IsRedoable()) << "Cancel";
@@ -146,6 +154,28 @@ TEST_F(InsertText, ThePreviewLeavesTheUndoStepsAsTheyWere) {
     Send(Msg::Undo);
     EXPECT_EQ(CountTextLayers(), 0);
     EXPECT_FALSE(Doc()->IsUndoable()) << "one step inserted the text";
+    VexoGlobals::InsertText = before;
+}
+
+// The text goes into the panel, or else the page, of the selected layer, which need not be its parent: the preview
+// must be taken back from there.
+TEST_F(InsertText, ThePreviewIsTakenBackWhereverTheSelectedLayerIs) {
+    Start();
+    const InsertTextParams before = VexoGlobals::InsertText;
+    Send(Msg::NewPanel);
+    VexoLayer* panel = PlixUtils::CurrentPanel(Doc());
+    ASSERT_TRUE(panel);
+    NewBoxLayer(*Doc(), "Open", 0.5f, 0.5f, NewLayer<SwitchLayer>(*Doc(), "Mouth", panel));
+    NewBoxLayer(*Doc(), "Tree", 0.5f, 0.5f, NewLayer<GroupLayer>(*Doc(), "Trees", PlixUtils::CurrentPage(Doc())));
+    for (const char* name : {"Open", "Tree"}) {
+        for (const bool accept : {false, true}) {
+            Doc()->SetSelLayer(LayerNamed(*Doc(), name), false, true);
+            InsertHi(accept);
+            EXPECT_EQ(CountTextLayers(), accept ? 1 : 0) << name << (accept ? ": OK inserts it once" : ": Cancel");
+        }
+        Send(Msg::Undo);
+        EXPECT_EQ(CountTextLayers(), 0) << name;
+    }
     VexoGlobals::InsertText = before;
 }
 
