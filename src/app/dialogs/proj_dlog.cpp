@@ -337,7 +337,9 @@ void ProjDlog::UpdateData(bool save) {
     SetFocus(nullptr);  // A field being edited commits its text.
     // A step of its own, over the whole document, since the background audio is a layer of its own: every undo step
     // holds the document's size, rate and colour, and taking back an earlier one would take these back with it.
-    fDoc->PrepUndo(nullptr, false);
+    // Nothing changed makes no step, which would throw away the steps to redo.
+    if (fBindings.AnyChanged())
+        fDoc->PrepUndo(nullptr, false);
     fBindings.Store();
     fDoc->SetDirty();
 }

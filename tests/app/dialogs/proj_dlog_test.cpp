@@ -167,4 +167,21 @@ TEST_F(ProjectSettings, OKIsOneUndoStepThatAnEarlierStepDoesNotTakeBack) {
     EXPECT_STRNE(PlixUtils::GetPage(fDoc.get(), 0)->Name(), "Renamed before");
 }
 
+// OK with nothing touched changes nothing, so it makes no step: one would have thrown away the steps to redo, and
+// left an Undo that does nothing.
+TEST_F(ProjectSettings, OKWithNothingTouchedKeepsTheHistory) {
+    VexoLayer* page = PlixUtils::GetPage(fDoc.get(), 0);
+    fDoc->PrepUndo(page, true);
+    page->SetName("Renamed");
+    const std::string renamed = DocumentText(*fDoc);
+    fDoc->Undo();
+    Run([](ProjDlog&) {});
+    ASSERT_TRUE(fDoc->IsRedoable());
+    fDoc->Redo();
+    EXPECT_EQ(DocumentText(*fDoc), renamed);
+    Run([](ProjDlog&) {});
+    fDoc->Undo();
+    EXPECT_STRNE(PlixUtils::GetPage(fDoc.get(), 0)->Name(), "Renamed");
+}
+
 }  // namespace
