@@ -126,6 +126,17 @@ struct FixedRow {
         });
     }
 
+    /// Marks what is shown of the texture as shown, where `plain` or where the levels allow as FillMasked tests them.
+    void WriteShown(bool plain, bool outerOnly) const {
+        uint8_t* maskBytes = fill.mask.Row(y);
+        ForEachTexel([&](int x, Texel texel) {
+            const bool allowed =
+                plain || (outerOnly ? fill.mask.AllowsOuter(maskBytes[x]) : fill.mask.Allows(maskBytes[x]));
+            if (allowed && IsSolid(texel))
+                fill.mask.WriteShown(maskBytes[x]);
+        });
+    }
+
     const TexturedSpans& fill;
     const FixedSpan& span;
     int y;
@@ -161,10 +172,14 @@ void FillRow(const TexturedSpans& fill, const FixedSpan& span, int y) {
     const FixedRow<Texel> row{fill, span, y};
     const unsigned mode = fill.drawMode;
     const bool sameDepth = fill.texture.pixelBytes == fill.target.pixelBytes;
-    if (sameDepth && FillsPlainly(mode, fill.mask))
+    const bool plain = FillsPlainly(mode, fill.mask);
+    const bool masked = DrawsInsideOuterMasks(mode) || (mode & kDrawMasked);
+    if (sameDepth && plain && fill.mask.Shows())
         row.FillPlain();
-    else if (sameDepth && (DrawsInsideOuterMasks(mode) || (mode & kDrawMasked)))
+    else if (sameDepth && masked && fill.mask.Shows())
         row.FillMasked(DrawsInsideOuterMasks(mode));
+    if (sameDepth && (plain || masked) && mode != kDrawSelected && fill.mask.WritesShown())
+        row.WriteShown(plain, DrawsInsideOuterMasks(mode));
     if (mode & (kDrawAddToMask | kDrawClearFromMask))
         row.WriteMask();
 }
@@ -190,12 +205,16 @@ void TexturedSpans::Scanline(int y, const float* left, const float* right) const
         return;
     const FloatSpan span(left, right, target.width);
     Pixel32* pixels = target.Row32(y);
-    const uint8_t* maskBytes = insideOuterMasks ? mask.Row(y) : nullptr;
+    uint8_t* maskBytes = insideOuterMasks || mask.WritesShown() ? mask.Row(y) : nullptr;
     for (int x = span.first; x <= span.last; ++x) {
-        if (maskBytes && !mask.AllowsOuter(maskBytes[x]))
+        if (insideOuterMasks && !mask.AllowsOuter(maskBytes[x]))
             continue;
         const float u = span.At(kPolyU, x);
         const float v = span.At(kPolyV, x);
+        if (mask.WritesShown() && IsSolid(TexelAt<Pixel32>(texture, RoundToInt(u), RoundToInt(v))))
+            mask.WriteShown(maskBytes[x]);
+        if (!mask.Shows())
+            continue;
         if (!blended) {
             PaintKeyed(*this, TexelAt<Pixel32>(texture, RoundToInt(u), RoundToInt(v)), pixels[x]);
             continue;

@@ -20,7 +20,11 @@ bool MaskStack::Push() {
         return false;
     }
     ++fDepth;
-    fDetachedBits &= static_cast<uint8_t>((1 << (fDepth - 1)) - 1);
+    const auto below = static_cast<uint8_t>((1 << (fDepth - 1)) - 1);
+    fDetachedBits &= below;
+    fThroughBits &= below;
+    fClearingBits &= below;
+    fHiddenBits &= below;
     SelectLevel();
     return true;
 }
@@ -72,6 +76,18 @@ void MaskStack::Detach() {
     SelectLevel();
 }
 
+bool MaskStack::PassThrough(bool clear, bool hidden) {
+    if (fDepth < 2 || fRefused > 0)
+        return false;
+    fThroughBits |= fLevelBit;
+    if (clear)
+        fClearingBits |= fLevelBit;
+    if (hidden)
+        fHiddenBits |= fLevelBit;
+    SelectLevel();
+    return true;
+}
+
 uint8_t* MaskStack::Row(int y) {
     Allocate();
     return fBytes.data() + static_cast<size_t>(y) * fWidth;
@@ -87,6 +103,16 @@ void MaskStack::SelectLevel() {
         const auto bit = static_cast<uint8_t>(1 << level);
         if (!(fDetachedBits & bit))
             fActiveBits |= static_cast<uint8_t>(bit >> 1);
+    }
+    // A shown pixel is in the picture of its group and of each group around it, up to one that shows nothing.
+    fShownSets = 0;
+    fShownClears = 0;
+    fShows = true;
+    for (int level = fDepth - 1; level > 0 && fShows; --level) {
+        const auto bit = static_cast<uint8_t>(1 << level);
+        if (fThroughBits & bit)
+            (fClearingBits & bit ? fShownClears : fShownSets) |= static_cast<uint8_t>(bit >> 1);
+        fShows = !(fHiddenBits & bit);
     }
 }
 

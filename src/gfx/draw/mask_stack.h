@@ -29,6 +29,10 @@ public:
     /// Frees the current level, until it closes, from the mask of the level under it. Freeing the first refused level
     /// frees it, and every refused level over it, from the deepest level that has a bit.
     void Detach();
+    /// Makes what is shown on the current level, until it closes, also set the level under it, or with `clear` clear
+    /// it; with `hidden`, nothing drawn on it shows, and it only writes that level. The first level, and a refused
+    /// one, have none under them to write: false.
+    bool PassThrough(bool clear, bool hidden);
 
     /// The levels that have a bit.
     int Depth() const { return fDepth; }
@@ -48,6 +52,19 @@ public:
     /// Whether a pixel with this mask byte passes every level under the current one; always so at depth 1.
     bool AllowsOuter(uint8_t maskByte) const { return (maskByte & OuterBits()) == OuterBits(); }
 
+    /// Whether what is drawn now shows: not inside a level that only writes the level under it.
+    bool Shows() const { return fShows; }
+    /// Whether a pixel that is shown also writes levels under the current one.
+    bool WritesShown() const { return (fShownSets | fShownClears) != 0; }
+    /// The levels that a shown pixel sets, and those that it clears.
+    uint8_t ShownSets() const { return fShownSets; }
+    uint8_t ShownClears() const { return fShownClears; }
+    /// Marks a pixel as shown: it is in the picture of every group around the current one, up to one that shows
+    /// nothing, and so writes the levels that those groups add to or subtract from.
+    void WriteShown(uint8_t& maskByte) const {
+        maskByte = static_cast<uint8_t>((maskByte & ~fShownClears) | fShownSets);
+    }
+
     /// The bytes of a row of the target.
     uint8_t* Row(int y);
 
@@ -65,4 +82,10 @@ private:
     uint8_t fActiveBits = 0;
     uint8_t fDetachedBits = 0;      ///< the levels that the level under each does not mask
     bool fRefusedDetached = false;  ///< that the deepest level with a bit does not mask the refused ones
+    uint8_t fThroughBits = 0;       ///< the levels whose shown pixels write the level under each
+    uint8_t fClearingBits = 0;      ///< those of them that clear it
+    uint8_t fHiddenBits = 0;        ///< those of them that show nothing
+    uint8_t fShownSets = 0;
+    uint8_t fShownClears = 0;
+    bool fShows = true;
 };

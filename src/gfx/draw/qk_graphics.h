@@ -219,6 +219,9 @@ public:
     virtual void ClearMask();
     /// What is drawn in the current mask level is no longer masked by the level under it. Set the draw mode after.
     void DetachMask() { fMask.Detach(); }
+    /// What the current level shows also sets the level under it, or with `clear` clears it; with `hidden` it shows
+    /// nothing and only writes that level. False where there is no such level.
+    virtual bool PassMaskThrough(bool clear, bool hidden) { return fMask.PassThrough(clear, hidden); }
 
     /// Fills a convex polygon, converting the record in place. False when nothing could be drawn.
     virtual bool DrawPoly(QK_poly* poly, bool inScreenSpace);
@@ -446,6 +449,8 @@ private:
     void _EndShapeMasked();
     void _EndShapeInsideOuterMasks(bool coverage);
     void _EndShapeMask();
+    /// Writes the pixels at the centres of the rows into the levels that what is shown there reaches.
+    void WriteShownSpans();
 
     std::optional<QK_Rect> PlaceImage(const QK_image* image, float x, float y);
     std::optional<QK_Rect> PlaceStretchedImage(const QK_image* image, float x, float y, float width, float height);

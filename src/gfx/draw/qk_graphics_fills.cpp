@@ -9,11 +9,20 @@
 std::atomic<bool> gBadSelectedShape = false;
 
 void QK_Graphics::FillByDrawMode(bool coverage) {
-    if (fDrawMode & kDrawNormal)
-        _EndShape(coverage);
+    if (fDrawMode & kDrawNormal) {
+        if (fMask.Shows())
+            _EndShape(coverage);
+        if (fMask.WritesShown())
+            WriteShownSpans();
+    }
     if (fDrawMode & kDrawSelected)
         _EndShapeSelected();
-    if (DrawsInsideOuterMasks(fDrawMode))
+    if (DrawsInsideOuterMasks(fDrawMode) && fMask.OuterBits() == 0) {
+        if (fMask.Shows())
+            _EndShape(coverage);
+        if (fMask.WritesShown())
+            WriteShownSpans();
+    } else if (DrawsInsideOuterMasks(fDrawMode))
         _EndShapeInsideOuterMasks(coverage);
     else if (fDrawMode & kDrawMasked)
         _EndShapeMasked();
@@ -28,15 +37,24 @@ void QK_Graphics::FillSpans(bool selectionLook, Test&& testForRow) {
     const auto extent = selectionLook ? EdgeTable::Extent::kCenters : EdgeTable::Extent::kReach;
     const rgb_color color = fColor;
     const int pixelBits = fImage.pixelBits;
+    const bool shows = fMask.Shows();
+    const bool writesShown = !selectionLook && fMask.WritesShown();
+    if (!shows && !writesShown)
+        return;
     QK_Rect touched = kNoPixels;
     WithPixelType(fImage, [&]<class Pixel>(Pixel) {
         const auto paintSpans = [&](auto paint) {
             fRows->ForEachSpan(fClipRect, extent, [&](int y, int begin, int end) {
                 Pixel* row = RowOf<Pixel>(fImage, y);
+                uint8_t* mask = writesShown ? fMask.Row(y) : nullptr;
                 const auto passes = testForRow(y);
                 for (int x = begin; x < end; ++x) {
-                    if (passes(x))
+                    if (!passes(x))
+                        continue;
+                    if (shows)
                         paint(row[x]);
+                    if (mask)
+                        fMask.WriteShown(mask[x]);
                 }
                 touched.Accumulate(QK_Rect(begin, y, end - 1, y));
             });
@@ -91,6 +109,14 @@ void QK_Graphics::_EndShapeMask() {
         uint8_t* mask = fMask.Row(y);
         for (int x = begin; x < end; ++x)
             mask[x] = (mask[x] & otherLevels) | level;
+    });
+}
+
+void QK_Graphics::WriteShownSpans() {
+    fRows->ForEachSpan(fClipRect, EdgeTable::Extent::kCenters, [&](int y, int begin, int end) {
+        uint8_t* mask = fMask.Row(y);
+        for (int x = begin; x < end; ++x)
+            fMask.WriteShown(mask[x]);
     });
 }
 

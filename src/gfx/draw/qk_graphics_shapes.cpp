@@ -134,7 +134,7 @@ void QK_Graphics::AddRowEdge(QK_Vector2 from, QK_Vector2 to) {
     if (std::max(from.y, to.y) < static_cast<float>(fClipRect.top - 1) ||
         std::min(from.y, to.y) > static_cast<float>(fClipRect.bottom + 1))
         return;
-    if (fSmoothing && (fDrawMode & kDrawNormal)) {
+    if (fSmoothing && (fDrawMode & kDrawNormal) && fMask.Shows()) {
         // The anti-aliased rim; a single pass would be too faint beside the solid fill.
         const ScopedValue thinPen(fPenWidth, 1);
         _DrawAALine(from.x, from.y, to.x, to.y);
@@ -168,7 +168,7 @@ bool QK_Graphics::EndShape() {
         const ScopedValue smoothing(fSmoothing, true);
         for (const OutlineEdge& edge : fOutline)
             AddRowEdge(edge.from, edge.to);
-    } else if (fDrawMode != kDrawNormal || !IsOutlineLooped()) {
+    } else if (fDrawMode != kDrawNormal || fMask.WritesShown() || !IsOutlineLooped()) {
         for (const OutlineEdge& edge : fOutline)
             fRows->AddEdge(edge.from, edge.to, fClipRect, fSmoothing);
     }

@@ -134,18 +134,40 @@ void QK_Graphics_OpenGL_Fixed::SetDrawMode(unsigned mode) {
 void QK_Graphics_OpenGL_Fixed::ApplyStencilState() {
     const auto state = std::ranges::find(kStencilStates, fDrawMode, &StencilState::drawMode);
     const bool usesStencil = state != std::end(kStencilStates);
-    const bool writesColor = !usesStencil || state->writesColor;
+    const bool paints = !usesStencil || state->writesColor;
+    const bool writesColor = paints && fMask.Shows();
     glColorMask(writesColor, writesColor, writesColor, writesColor);
-    if (!usesStencil) {
+    const bool writesShown = paints && fMask.WritesShown() && !(fDrawMode & kDrawSelected);
+    if (!usesStencil && !writesShown) {
         glStencilMask(kAllStencilBits);
         return glDisable(GL_STENCIL_TEST);
     }
     // A pixel passes when its bits of the tested levels are all set; what is written is the current level's bit.
-    const GLuint levels = state->test == StencilTest::kEveryLevel ? fMask.ActiveBits() : fMask.OuterBits();
+    const StencilTest test = usesStencil ? state->test : StencilTest::kNone;
+    const GLenum operation = usesStencil ? state->operation : GL_KEEP;
+    const GLuint levels = test == StencilTest::kEveryLevel ? fMask.ActiveBits() : fMask.OuterBits();
     glEnable(GL_STENCIL_TEST);
-    glStencilFunc(state->test == StencilTest::kNone ? GL_ALWAYS : GL_EQUAL, fMask.ActiveBits(), levels);
-    glStencilMask(fMask.LevelBit());
-    glStencilOp(GL_KEEP, state->operation, state->operation);
+    if (!writesShown) {
+        glStencilFunc(test == StencilTest::kNone ? GL_ALWAYS : GL_EQUAL, fMask.ActiveBits(), levels);
+        glStencilMask(fMask.LevelBit());
+        glStencilOp(GL_KEEP, operation, operation);
+        return;
+    }
+    // What is shown also writes the levels under the current one that it reaches, which are never among those
+    // tested: every bit written is replaced by the reference's, which keeps the tested bits as they must be.
+    const GLuint level = operation == GL_KEEP ? 0 : fMask.LevelBit();
+    const GLuint cleared = (operation == GL_ZERO ? level : 0) | fMask.ShownClears();
+    const GLuint reference = (fMask.ActiveBits() & ~cleared) | fMask.ShownSets();
+    glStencilFunc(test == StencilTest::kNone ? GL_ALWAYS : GL_EQUAL, reference, levels);
+    glStencilMask(level | fMask.ShownSets() | fMask.ShownClears());
+    glStencilOp(GL_KEEP, GL_REPLACE, GL_REPLACE);
+}
+
+bool QK_Graphics_OpenGL_Fixed::PassMaskThrough(bool clear, bool hidden) {
+    const bool passes = QK_Graphics::PassMaskThrough(clear, hidden);
+    if (fOpenGLMode)
+        ApplyStencilState();
+    return passes;
 }
 
 void QK_Graphics_OpenGL_Fixed::PushMask(bool filled) {

@@ -39,6 +39,7 @@ public:
     void SetSmoothing(bool smooth) override;
     void SetDrawMode(unsigned mode) override;
     void PushMask(bool filled) override;
+    bool PassMaskThrough(bool clear, bool hidden) override;
     void PopMask() override;
     void ClearMask() override;
     void Clear(const rgb_color& color) override;

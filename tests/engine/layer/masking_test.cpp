@@ -179,6 +179,63 @@ TEST_F(MaskingTest, AGroupShownWholeInItsParentIsStillMaskedByTheGroupsAroundTha
     }
 }
 
+/// An inner masked group that shapes the mask of its masked parent: its whole picture, inside its own mask,
+/// adds to or subtracts from the parent's mask, which then masks the red square that follows it there.
+TEST_F(MaskingTest, AnInnerMaskedGroupChangesTheMaskOfItsParent) {
+    GroupLayer& outer = fScene.AddLayer<GroupLayer>();
+    MeshLayer& outerShape = AddSquareLayer(outer, {-0.6f, 0}, 0.8f);
+    GroupLayer& inner = AddChild<GroupLayer>(outer);
+    inner.SetGroupMask(GROUP_MASK_HIDE_ALL);
+    AddSquareLayer(inner, {0.6f, 0}, 0.8f).SetMaskingMode(MM_ADD_MASK_INVIS);
+    AddSquareLayer(inner, {}, 1.8f, G);
+    AddSquareLayer(outer, {}, 1.8f, R);
+    const struct {
+        int fOuterMask, fOuterShape, fInner;
+        const char* fSeen;
+    } cases[] = {
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, MM_ADD_MASK, "RRRR"},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, MM_ADD_MASK_INVIS, "RRRR"},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, MM_CLEAR_ADD_MASK, "WWRR"},
+        {GROUP_MASK_SHOW_ALL, MM_SUB_MASK_INVIS, MM_SUB_MASK, "WWGG"},
+    };
+    for (const auto& test : cases) {
+        outer.SetGroupMask(test.fOuterMask);
+        outerShape.SetMaskingMode(test.fOuterShape);
+        inner.SetMaskingMode(test.fInner);
+        ExpectSeenBothWays(outer, "changes_parent_" + std::to_string(&test - cases), test.fSeen);
+    }
+}
+
+/// The same a level deeper: what the inner group shows is in the picture of the middle one, and so adds to the outer
+/// mask with the middle group's whole picture; what it only writes into the middle group's mask, where the middle group
+/// masks nothing, adds nothing.
+TEST_F(MaskingTest, WhatAGroupShowsWritesTheMasksOfEveryGroupItIsShownIn) {
+    GroupLayer& outer = fScene.AddLayer<GroupLayer>();
+    outer.SetGroupMask(GROUP_MASK_HIDE_ALL);
+    AddSquareLayer(outer, {-0.6f, 0}, 0.8f).SetMaskingMode(MM_ADD_MASK_INVIS);
+    GroupLayer& middle = AddChild<GroupLayer>(outer);
+    middle.SetGroupMask(GROUP_MASK_HIDE_ALL);
+    GroupLayer& inner = AddChild<GroupLayer>(middle);
+    inner.SetGroupMask(GROUP_MASK_HIDE_ALL);
+    AddSquareLayer(inner, {0.6f, 0}, 0.8f).SetMaskingMode(MM_ADD_MASK_INVIS);
+    AddSquareLayer(inner, {}, 1.8f, G);
+    AddSquareLayer(middle, {-0.6f, 0}, 0.8f, B);
+    AddSquareLayer(outer, {}, 1.8f, R);
+    const struct {
+        int fMiddle, fInner;
+        const char* fSeen;
+    } cases[] = {
+        {MM_ADD_MASK, MM_ADD_MASK, "RRRR"}, {MM_ADD_MASK, MM_ADD_MASK_INVIS, "RRWW"},
+        {MM_ADD_MASK, MM_MASKED, "RRWW"},   {MM_ADD_MASK_INVIS, MM_ADD_MASK, "RRRR"},
+        {MM_MASKED, MM_ADD_MASK, "RRWW"},   {MM_NOTMASKED, MM_ADD_MASK, "RRGG"},
+    };
+    for (const auto& test : cases) {
+        middle.SetMaskingMode(test.fMiddle);
+        inner.SetMaskingMode(test.fInner);
+        ExpectSeenBothWays(outer, "shown_in_" + std::to_string(&test - cases), test.fSeen);
+    }
+}
+
 /// Seven open masks around a closed one that opens only the right half. What a group or a patch one level deeper does
 /// with a mask of its own, for which the edit view has no level left, must not reach the closed mask there: what
 /// follows in its group shows in the right half alone, as in the output. A deeper group shown whole is not kept to the

@@ -173,6 +173,37 @@ void TooDeepMasks(QK_Graphics& g) {
         g.PopMask();
 }
 
+constexpr rgb_color kRed = {200, 30, 30, 255};
+
+/// Two levels inside the first, each freed from it, whose shown pixels write it: the first sets it where its masked
+/// fill and its unmasked one show, the second shows nothing and clears it. The first level opens the left half. All
+/// keeps off the frame's right edge, which the comparison of the two renderers cannot look past.
+void MasksWrittenThrough(QK_Graphics& g) {
+    const auto fill = [&g](unsigned mode, QK_Rect rect) {
+        g.SetDrawMode(mode);
+        g.FillRect(rect);
+    };
+    g.PushMask(false);
+    fill(kDrawAddToMask, {0, 0, 79, 159});
+    g.PushMask(false);
+    g.DetachMask();
+    g.PassMaskThrough(false, false);
+    fill(kDrawAddToMask, {80, 0, 149, 39});
+    g.SetColor(kGreen);
+    fill(kDrawMasked, {0, 0, 159, 159});
+    fill(kDrawOuterMasked, {80, 40, 149, 59});
+    g.PopMask();
+    g.PushMask(true);
+    g.DetachMask();
+    g.PassMaskThrough(true, true);
+    g.SetColor(kRed);
+    fill(kDrawMasked, {0, 60, 159, 79});
+    g.PopMask();
+    g.SetColor(kBlue);
+    fill(kDrawMasked, {0, 30, 159, 159});
+    g.PopMask();
+}
+
 void Strokes(QK_Graphics& g) {
     const QK_Vector2 thin[] = {{10, 150}, {60, 90}, {100, 190}, {150, 120}};
     const QK_Vector2 thick[] = {{25, 40}, {60, -10}, {90, 120}, {135, 40}};
@@ -202,6 +233,7 @@ const std::pair<const char*, Scene> kScenes[] = {
     {"masks", Masks},
     {"nested_masks", NestedMasks},
     {"too_deep_masks", TooDeepMasks},
+    {"masks_written_through", MasksWrittenThrough},
     {"strokes", Strokes},
     {"images", Images},
 };
@@ -217,17 +249,39 @@ TEST(OpenGLRenderer, MatchesTheSoftwareRendererAwayFromEdges) {
     }
 }
 
-TEST(OpenGLRenderer, LevelsRefusedBeyondTheDeepestLeaveItAsItWas) {
+struct ColorSeen {
+    int x, y;
+    rgb_color color;
+};
+
+/// The colours that both renderers draw at some pixels of a scene.
+void ExpectColorsInBoth(void (*scene)(QK_Graphics&), std::initializer_list<ColorSeen> seen) {
     for (const bool openGL : {false, true}) {
-        const QK_BaseImage image = openGL ? InOpenGL(TooDeepMasks) : InSoftware(TooDeepMasks);
-        EXPECT_EQ(ColorAt(image, 40, 20), kGreen) << openGL;
-        EXPECT_EQ(ColorAt(image, 120, 20), kPaper) << openGL;
-        EXPECT_EQ(ColorAt(image, 40, 140), kBlue) << openGL;
-        EXPECT_EQ(ColorAt(image, 120, 140), kPaper) << openGL;
-        EXPECT_EQ(ColorAt(image, 120, 110), kPaper) << openGL;
-        EXPECT_EQ(ColorAt(image, 40, 65), kRed) << openGL;
-        EXPECT_EQ(ColorAt(image, 120, 65), kRed) << openGL;
+        const QK_BaseImage image = openGL ? InOpenGL(scene) : InSoftware(scene);
+        for (const ColorSeen& pixel : seen)
+            EXPECT_EQ(ColorAt(image, pixel.x, pixel.y), pixel.color) << openGL << " at " << pixel.x << ", " << pixel.y;
     }
+}
+
+TEST(OpenGLRenderer, LevelsRefusedBeyondTheDeepestLeaveItAsItWas) {
+    ExpectColorsInBoth(TooDeepMasks,
+                       {{40, 20, kGreen},
+                        {120, 20, kPaper},
+                        {40, 140, kBlue},
+                        {120, 140, kPaper},
+                        {120, 110, kPaper},
+                        {40, 65, kRed},
+                        {120, 65, kRed}});
+}
+
+TEST(OpenGLRenderer, WhatALevelShowsWritesTheLevelUnderIt) {
+    ExpectColorsInBoth(MasksWrittenThrough, {{120, 10, kGreen},
+                                             {120, 35, kBlue},
+                                             {120, 50, kBlue},
+                                             {40, 70, kPaper},
+                                             {120, 70, kPaper},
+                                             {120, 100, kPaper},
+                                             {40, 120, kBlue}});
 }
 
 TEST(OpenGLRenderer, FillsAConvexShapeFromJumbledEdgesWithoutTheTessellator) {

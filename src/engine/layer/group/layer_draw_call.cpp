@@ -113,12 +113,21 @@ GroupMaskScope::GroupMaskScope(const LayerDrawCall& call, const GroupLayer& grou
     // A group nested deeper than the mask has levels gets a level without a bit, which writes nothing into the one
     // around it, and which its pop closes.
     fPushedOn = call.fGraphics;
+    const int mode = ModeInMaskAround(group);
+    const bool clears = mode == MM_SUB_MASK || mode == MM_SUB_MASK_INVIS;
+    const bool unseen = IsUnseenInParent(group);
+    // The group's whole picture, inside its own mask, adds to or subtracts from the mask around it.
+    if (mode == MM_CLEAR_ADD_MASK || mode == MM_CLEAR_ADD_MASK_INVIS)
+        fPushedOn->ClearMask();
     fPushedOn->PushMask(mask == GROUP_MASK_SHOW_ALL);
-    if (IsShownUnmasked(group))
+    if (IsShownUnmasked(group) || unseen)
         fPushedOn->DetachMask();
-    // Layers are still visited where nothing is seen, or where they are looked for under the pointer.
+    const bool passesThrough = (IsShownUnmasked(group) && mode != MM_NOTMASKED) || unseen;
+    // An unseen group is still drawn where it writes the mask around it, with nothing of it shown; layers are still
+    // visited where nothing is seen, or where they are looked for under the pointer.
+    const bool written = passesThrough && fPushedOn->PassMaskThrough(clears, unseen);
     const int type = call.fMode->fType;
-    fShowsNothing = IsUnseenInParent(group) && type != kDrawNothing && type != kDrawForPicking;
+    fShowsNothing = unseen && !written && type != kDrawNothing && type != kDrawForPicking;
 }
 
 GroupMaskScope::~GroupMaskScope() {
