@@ -210,6 +210,64 @@ TEST_F(EditViewTest, GroupsNestedBeyondTheDeepestMaskLevelLeaveTheOuterMasksAlon
     ExpectAMaskedGroupShowsOnlyWhereBothMasksAllow(parent, "too_deep_masks");
 }
 
+/// Pictures in the panel: a masked group whose own mask opens the left half holds a masked group whose mask opens the
+/// right half over green, and a red picture that it masks follows. By the inner group's mode its whole picture adds
+/// to or takes from the outer mask, and either renderer shows red where the export does.
+TEST_F(EditViewTest, AnInnerMaskedGroupChangesTheMaskOfItsParent) {
+    MediaFiles files;
+    const QK_BBox panel = PlixUtils::PanelBounds(fPanel);
+    const float half = panel.fMax.x / 2;
+    const auto addPicture = [&](const char* name, rgb_color color, float x, float side, VexoLayer* in) {
+        auto* layer = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, name, in));
+        layer->SetSourceImage(files.Picture(name, SolidImage(64, 64, color)).c_str());
+        const QK_BBox bounds = layer->Bounds(0);
+        const float scale = side / (bounds.fMax.x - bounds.fMin.x);
+        layer->fScale.SetValue(0, {scale, scale, 1});
+        layer->fTranslation.SetValue(0, {x, 0, 0});
+        return layer;
+    };
+    auto* outer = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Outer", fPanel));
+    ImageLayer* left = addPicture("left.png", {90, 90, 90, 255}, -half, half * 1.6f, outer);
+    auto* inner = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Inner", outer));
+    addPicture("right.png", {90, 90, 90, 255}, half, half * 1.6f, inner)->SetMaskingMode(MM_ADD_MASK_INVIS);
+    addPicture("green.png", {0, 192, 0, 255}, 0, half * 6, inner)->SetMaskingMode(MM_MASKED);
+    inner->SetGroupMask(GROUP_MASK_HIDE_ALL);
+    addPicture("red.png", {220, 0, 0, 255}, 0, half * 6, outer)->SetMaskingMode(MM_MASKED);
+    outer->SetMaskingMode(MM_MASKED);
+    const struct {
+        int fOuterMask, fLeft, fInner;
+        const char* fSeen;  ///< at the middle of each half: Red, Green or neither
+    } cases[] = {
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, MM_ADD_MASK, "RR"},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, MM_ADD_MASK_INVIS, "RR"},
+        {GROUP_MASK_HIDE_ALL, MM_ADD_MASK_INVIS, MM_CLEAR_ADD_MASK, "-R"},
+        {GROUP_MASK_SHOW_ALL, MM_SUB_MASK_INVIS, MM_SUB_MASK, "-G"},
+    };
+    for (const auto& test : cases) {
+        outer->SetGroupMask(test.fOuterMask);
+        left->SetMaskingMode(test.fLeft);
+        inner->SetMaskingMode(test.fInner);
+        fDoc->Refresh();
+        for (const bool openGL : {false, true}) {
+            Show(openGL);
+            SwitchTo(PLIX_VIEW_DIRECTOR);
+            const std::string name = "edit_view_changes_parent_" + std::to_string(&test - cases);
+            SaveScreenshot(fView->Window(), name + (openGL ? "_gl" : "_software"));
+            ASSERT_EQ(fView->IsGLViewValid(), openGL);
+            QK_BaseImage picture;
+            fView->CapturePixels(picture, false);
+            std::string seen;
+            for (const float x : {-half, half}) {
+                const QK_Point at = Seen(*fPanel, {x, 0});
+                const Pixel32 pixel = picture.Row32(at.y)[at.x];
+                seen += pixel.r > 180 && pixel.g < 60 ? 'R' : pixel.g > 150 && pixel.r < 60 ? 'G' : '-';
+            }
+            EXPECT_EQ(seen, test.fSeen) << name << ", " << openGL;
+            fView->Window()->CloseWindow();
+        }
+    }
+}
+
 TEST_F(EditViewTest, VectorArtSwitchesToSoftwareAndBack) {
     Show(true);
     VexoLayer* art = NewBoxLayer(*fDoc, "Art", 0.5f, 0.5f, fPanel);

@@ -173,8 +173,6 @@ void TooDeepMasks(QK_Graphics& g) {
         g.PopMask();
 }
 
-constexpr rgb_color kRed = {200, 30, 30, 255};
-
 /// Two levels inside the first, each freed from it, whose shown pixels write it: the first sets it where its masked
 /// fill and its unmasked one show, the second shows nothing and clears it. The first level opens the left half. All
 /// keeps off the frame's right edge, which the comparison of the two renderers cannot look past.
@@ -264,14 +262,13 @@ void ExpectColorsInBoth(void (*scene)(QK_Graphics&), std::initializer_list<Color
 }
 
 TEST(OpenGLRenderer, LevelsRefusedBeyondTheDeepestLeaveItAsItWas) {
-    ExpectColorsInBoth(TooDeepMasks,
-                       {{40, 20, kGreen},
-                        {120, 20, kPaper},
-                        {40, 140, kBlue},
-                        {120, 140, kPaper},
-                        {120, 110, kPaper},
-                        {40, 65, kRed},
-                        {120, 65, kRed}});
+    ExpectColorsInBoth(TooDeepMasks, {{40, 20, kGreen},
+                                      {120, 20, kPaper},
+                                      {40, 140, kBlue},
+                                      {120, 140, kPaper},
+                                      {120, 110, kPaper},
+                                      {40, 65, kRed},
+                                      {120, 65, kRed}});
 }
 
 TEST(OpenGLRenderer, WhatALevelShowsWritesTheLevelUnderIt) {
