@@ -1,7 +1,5 @@
 #include "engine/render/frame_composer.h"
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "engine/document/vexo_doc.h"
@@ -16,37 +14,13 @@
 
 namespace {
 
-/// The camera's zoom at which a document height spans the frame's height.
-constexpr float kPlainCameraZoom = 2;
-
-/// Effects draw on what lies beyond the frame's edges: the shape effects within a fixed margin, the layer effects as
-/// far as their shadows and blurs reach, so that a layer beyond the frame still casts them into it. A frame's size
-/// bounds the margin.
+/// Effects draw on what lies beyond the frame's edges.
 int MarginFor(const VexoRenderOptions& options) {
     if (options.fFastRender)
         return 0;
     if (!options.fShapeEffects && !options.fLayerEffects)
         return 2;
-    const int fixed = options.fExtraSmooth ? 256 : 64;
-    if (!options.fLayerEffects)
-        return fixed;
-    VexoDoc& doc = *options.fDoc;
-    const double zoom = std::max(1.0, double(std::abs(doc.fCameraZoom.GetValue(doc.CurFrame())) / kPlainCameraZoom));
-    double reach = 0;
-    for (const auto& layer : doc.Layers()) {
-        const QK_Vector3 size = layer->fScale.value;
-        const double scale = std::max(std::abs(size.x), std::abs(size.y));
-        if (layer->IsVisible())
-            reach = std::max(reach, layer->EffectsReach(zoom * scale));
-    }
-    float focus, range, blur;
-    if (doc.GetDepthOfField(&focus, &range, &blur))
-        reach += 2 * std::abs(double{blur});
-    // The effects round their reach up to whole pixels, and add a few.
-    constexpr int kRounding = 4;
-    const int height = options.fImage->Height();
-    const int largest = std::max(options.fImage->Width(), height);
-    return std::max(fixed, int(std::ceil(std::min(reach * height, double(largest)))) + kRounding);
+    return options.fExtraSmooth ? 256 : 64;
 }
 
 int FastQualityFlags(const VexoRenderOptions& options) {

@@ -813,50 +813,6 @@ TEST(RenderDocumentTool, WrapsAPictureSavesItAndRendersThat) {
     EXPECT_THAT(refused.output, HasSubstr("cut short"));
 }
 
-/// A layer beyond the frame's edge casts its shadow and its blur into the frame however far they reach. The layers
-/// worked within a fixed margin of 64 pixels around the frame: a shadow thrown further than that from a layer half off
-/// the frame left a gap behind the layer's edge, one from a layer wholly off it was lost, and so was a wide blur.
-TEST(RenderDocumentTool, ShadowsAndBlursReachIntoTheFrameFromBeyondIt) {
-    // 90 pixels to a unit; the frame runs from -160 to 160 pixels about its middle, the box is 90 pixels high.
-    constexpr float kPixel = 1.0f / 90;
-    constexpr struct {
-        const char* fName;
-        float fLeft, fRight;    // the box's edges, in pixels from the frame's left edge
-        float fShadow;          // how far the shadow is thrown to the right, in pixels; 0 for none
-        float fBlur;            // in pixels
-        int fX;                 // a pixel of the middle row
-        const char* fExpected;  // its colour, as the outside program reads the file
-    } kCases[] = {
-        {"behind a layer half off the frame", -300, 28, 100, 0, 32, "FF0000FF"},
-        {"beyond the frame's edge", -300, -100, 150, 0, 40, "FF0000FF"},
-        {"a blur from 80 pixels off the frame", -300, -80, 0, 45, 0, "00000003"},
-    };
-    const TempDir folder;
-    for (const auto& [name, left, right, shadow, blur, x, expected] : kCases) {
-        SCOPED_TRACE(name);
-        VexoDoc doc;
-        doc.SetShape(320, 180);
-        VexoLayer* box = NewBoxLayer(doc, "Box", (right - left) * kPixel, 1);
-        M_Shape& shape = *box->VectorMesh()->GetShape(0);
-        shape.fMyStyle.fFillCol.SetValue(0, rgb_color{0, 0, 0, 255});
-        shape.fHasOutline = false;
-        box->fTranslation.SetValue(0, {((left + right) / 2 - 160) * kPixel, 0, 0});
-        box->fBlur.SetValue(0, blur / 180);
-        if (shadow > 0) {
-            box->fLayerShadow.SetValue(0, true);
-            box->fShadowAngle.SetValue(0, 0);
-            box->fShadowOffset.SetValue(0, shadow / 180);
-            box->fShadowBlur.SetValue(0, 0);
-            box->fShadowColor.SetValue(0, rgb_color{255, 0, 0, 255});
-        }
-        const std::string document = folder.Write("box.plix", DocumentText(doc));
-        const std::string picture = folder.Path("box.png");
-        ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), document, picture, "--frames", "1", "1"}).status, 0);
-        const std::string pixel = "%[hex:p{" + std::to_string(x) + ",90}]";
-        EXPECT_EQ(RunProgram({"convert", picture, "-format", pixel, "info:"}).output, expected);
-    }
-}
-
 // An argument that does not read as its option asks is refused with the usage, and nothing is written.
 TEST(RenderDocumentTool, RefusesAnArgumentThatDoesNotReadWhole) {
     const TempDir folder;
