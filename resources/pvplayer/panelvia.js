@@ -1151,12 +1151,23 @@
         context.globalAlpha = 1;
         context.globalCompositeOperation = 'source-over';
         context.clearRect(0, 0, this.width, this.height);
-        if (!doc.transparentBackground) {
-            context.fillStyle = doc.backColor;
-            context.fillRect(0, 0, this.width, this.height);
-        }
         for (const layer of doc.layers)
             this.DrawLayer(context, layer, frame);
+        this.PaintBackgroundBeneath(context);
+    };
+
+    // The background lies under the story but is not blended with: a layer blended over nothing of the
+    // story shows its own colour there. So the layers are drawn on a clear canvas and the background put beneath.
+    Renderer.prototype.PaintBackgroundBeneath = function (context) {
+        if (this.doc.transparentBackground)
+            return;
+        context.save();
+        context.setTransform(1, 0, 0, 1, 0, 0);
+        context.globalAlpha = 1;
+        context.globalCompositeOperation = 'destination-over';
+        context.fillStyle = this.doc.backColor;
+        context.fillRect(0, 0, this.width, this.height);
+        context.restore();
     };
 
     Renderer.prototype.DrawLayer = function (context, layer, frame) {
@@ -1535,15 +1546,12 @@
     // A see-through story keeps the pages of a transition see-through too, as every other frame is.
     Renderer.prototype.DrawOnBackground = function (layer, frame, camera) {
         const target = this.pool.Take();
-        if (!this.doc.transparentBackground) {
-            target.fillStyle = this.doc.backColor;
-            target.fillRect(0, 0, this.width, this.height);
-        }
         const saved = this.doc.camera;
         this.doc.camera = camera;
         if (layer)
             this.DrawLayer(target, layer, frame);
         this.doc.camera = saved;
+        this.PaintBackgroundBeneath(target);
         return target;
     };
 

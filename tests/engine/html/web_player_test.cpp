@@ -1153,6 +1153,30 @@ TEST(WebPlayerBlending, ALayerBlendsByToneAsInTheProgram) {
     }
 }
 
+/// A layer blended by any mode but normal shows its own colour where nothing of the story lies under it, over
+/// the background as over nothing, as in the program: the box lies half on the photograph and half beside it, on a
+/// white background for screen, which would leave it white, and on a blue one for the rest.
+TEST(WebPlayerBlending, ALayerBlendsOnlyWithWhatLiesUnderItAndNotWithTheBackground) {
+    QK_ImageIo::InitImageLoader();
+    for (int mode = BM_MULTIPLY; mode <= BM_LUMINOSITY; ++mode) {
+        SCOPED_TRACE(mode);
+        MediaFiles files;
+        ImageLayer* picture = nullptr;
+        const std::unique_ptr<VexoDoc> doc = StoryWithPhoto(files, "bare.plix", picture);
+        doc->SetBackCol(mode == BM_SCREEN ? rgb_color{255, 255, 255, 255} : rgb_color{70, 90, 200, 255});
+        VexoLayer* box = NewBoxLayer(*doc, "Box", 0.8f, 0.6f, PlixUtils::CurrentPage(doc.get()));
+        M_Shape& shape = *box->VectorMesh()->GetShape(0);
+        shape.fMyStyle.fFillCol.SetValue(0, rgb_color{230, 160, 30, 255});
+        shape.fHasOutline = false;
+        box->fTranslation.SetValue(0, {0.95f, 0.6f, 0});
+        box->SetBlendingMode(mode);
+
+        QK_BaseImage render;
+        ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
+        EXPECT_GE(Psnr(PlayedFrame(*doc, files, 1), render), 36.5);
+    }
+}
+
 /// Every way between keys, with holds and a cycle, as the player and the engine work it out.
 TEST(WebPlayerChannels, ThePlayerInterpolatesAsTheEngineDoes) {
     QK_ImageIo::InitImageLoader();
