@@ -1,6 +1,8 @@
 #include "publish/update/auto_updater.h"
 
+#include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "base/text/app_strings.h"
 #include "engine/engine_host.h"
@@ -35,20 +37,49 @@ std::string AutoUpdater::FeedAddress() const {
            "&v=" + fConfig.feedVersion;
 }
 
-void AutoUpdater::StartAutoUpdater() {
-    if (fConfig.feedAddress.empty()) {
+void AutoUpdater::StartAutoUpdater(bool automatic) {
+    if (fConfig.feedAddress.empty() || !automatic) {
         fFinished = true;
         return;
     }
+    Fetch(false);
+}
+
+bool AutoUpdater::CheckNow() {
+    if (fConfig.feedAddress.empty())
+        return false;
+    Fetch(true);
+    return true;
+}
+
+void AutoUpdater::Fetch(bool asked) {
+    fAsked = fAsked || asked;
+    // A check that runs already answers this one too.
+    if (fRequest)
+        return;
+    fFinished = false;
     BackgroundTransfer::Request request;
     request.address = FeedAddress();
     fRequest =
         std::make_unique<BackgroundTransfer>(std::move(request), nullptr, [this](BackgroundTransfer::Result& result) {
-            const std::vector<UpdateItem> items =
-                result.code == 0 && result.status == 200 ? ParseFeed(result.body) : std::vector<UpdateItem>();
+            const bool read = result.code == 0 && result.status == 200 && nano::json_document().parse(result.body);
+            const std::vector<UpdateItem> items = read ? ParseFeed(result.body) : std::vector<UpdateItem>();
+            const bool asked = std::exchange(fAsked, false);
             fRequest.reset();
-            if (const std::optional<UpdateItem> chosen = ChooseUpdate(items))
+            if (asked && !read)
+                Ask(EngineAlert::Kind::Warning,
+                    {AppString("/Dialogs/Updates/CheckFailed=The update information could not be retrieved."),
+                     AppString("/Dialogs/Updates/TryLater=Check your connection, or try again later.")},
+                    {AppString("/Strings/OK=OK")});
+            else if (const std::optional<UpdateItem> chosen = ChooseUpdate(items))
                 Offer(*chosen);
+            else if (asked && std::ranges::none_of(items, [this](const UpdateItem& item) {
+                         return ParseVersion(item.version) > fConfig.version;
+                     }))
+                Ask(EngineAlert::Kind::Information,
+                    {AppString("/Dialogs/Updates/UpToDate=This application is up to date."),
+                     AppString("/Dialogs/Updates/NoNewerVersion=There is no newer version available.")},
+                    {AppString("/Strings/OK=OK")});
             fFinished = true;
         });
 }

@@ -27,9 +27,9 @@ struct UpdateItem {
     bool paid = false;  ///< the entry has "paidUpdate", whatever its value
 };
 
-/// Looks for a newer version once, at launch: the feed is fetched on a worker, and the first newer entry is offered
-/// on the main thread. A paid upgrade is announced with an alert of its own, and may be skipped for good. Nothing is
-/// ever downloaded or run; only an https page is opened in the browser.
+/// Looks for a newer version at launch, when the user lets it, and whenever the user asks: the feed is fetched on a
+/// worker, and the first newer entry is offered on the main thread. A paid upgrade is announced with an alert of its
+/// own, and may be skipped for good. Nothing is ever downloaded or run; only an https page is opened in the browser.
 class AutoUpdater {
 public:
     /// Where "SkipPaidUpgradeVersion" lives.
@@ -41,9 +41,12 @@ public:
     AutoUpdater(UpdateConfig config, SkipStore store);
     ~AutoUpdater();
 
-    /// Sends the one request, unless the feed address is empty.
-    void StartAutoUpdater();
-    /// True once the feed's answer has been handled, or at once without a feed.
+    /// Looks once now when `automatic` holds and there is a feed address; otherwise the updater waits to be asked.
+    void StartAutoUpdater(bool automatic = true);
+    /// The user's own check: one request, and the answer is shown whatever it is, also when there is no newer version
+    /// or the feed cannot be read. False, sending nothing, without a feed address.
+    bool CheckNow();
+    /// True once the feed's answer has been handled, or at once when there is nothing to look for.
     bool Finished() const { return fFinished; }
 
     std::string FeedAddress() const;
@@ -54,10 +57,12 @@ public:
     std::optional<UpdateItem> ChooseUpdate(const std::vector<UpdateItem>& items);
 
 private:
+    void Fetch(bool asked);
     void Offer(const UpdateItem& item);
 
     UpdateConfig fConfig;
     SkipStore fStore;
     std::unique_ptr<BackgroundTransfer> fRequest;
     bool fFinished = false;
+    bool fAsked = false;  ///< the user waits for the running request's answer
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 #include "engine/engine_host.h"
 #include "publish/update/auto_updater.h"
@@ -88,6 +89,41 @@ TEST_F(Updating, WithoutAFeedAddressNothingIsSent) {
     AutoUpdater updater = MakeUpdater("");
     updater.StartAutoUpdater();
     EXPECT_TRUE(updater.Finished());
+    EXPECT_FALSE(updater.CheckNow());
+    EXPECT_THAT(fAlerts.fAlerts, IsEmpty());
+}
+
+TEST_F(Updating, ACheckTheUserAsksForAlwaysAnswers) {
+    OpenMainThreadQueue queue;
+    TempDir folder;
+    struct Case {
+        const char* feed;  ///< null: the stand-in has no such feed and answers 404
+        std::string alert;
+    };
+    const Case cases[] = {
+        {R"({"items": [{"version": "1.4", "page": "https://example.org/1.4"}]})", kFree},
+        {R"({"items": [{"version": "1.3"}, {"version": "1.2.9"}]})", "This application is up to date."},
+        {R"({"items": [)", "The update information could not be retrieved."},
+        {nullptr, "The update information could not be retrieved."},
+    };
+    for (const Case& test : cases) {
+        Services services({"feed", folder.Write("feed.json", test.feed ? test.feed : "")}, false);
+        AutoUpdater updater = MakeUpdater(services.Url(test.feed ? "/redirect?f=update" : "/nowhere?f=update"));
+        // Without automatic checks the updater waits to be asked.
+        updater.StartAutoUpdater(false);
+        EXPECT_TRUE(updater.Finished());
+        EXPECT_THAT(services.Requests(), IsEmpty());
+        ASSERT_TRUE(updater.CheckNow());
+        ASSERT_TRUE(ServeMainThreadUntil([&] { return updater.Finished(); }));
+        EXPECT_EQ(services.Requests().size(), 1u) << test.alert;
+        EXPECT_THAT(std::exchange(fAlerts.fAlerts, {}), ElementsAre(test.alert));
+    }
+    // Nothing newer found by the launch's own check is not worth an alert.
+    Services services({"feed", folder.Write("feed.json", R"({"items": []})")}, false);
+    AutoUpdater updater = MakeUpdater(services.Url("/redirect?f=update"));
+    updater.StartAutoUpdater();
+    ASSERT_TRUE(ServeMainThreadUntil([&] { return updater.Finished(); }));
+    EXPECT_EQ(services.Requests().size(), 1u);
     EXPECT_THAT(fAlerts.fAlerts, IsEmpty());
 }
 
