@@ -15,3 +15,5 @@ inline constexpr const char* kCurrentSceneKey = "plix_cur_scene";
 /// The preference behind "Automatically check for updates", false when missing: the launch asks the update feed only
 /// while it is set.
 inline constexpr const char* kAutomaticUpdatesKey = "AutomaticallyCheckForUpdates";
+/// True: the updates are looked for on the support host's private feed in place of the public one.
+inline constexpr const char* kPrivateUpdateFeedKey = "EnablePrivateUpdateFeed";

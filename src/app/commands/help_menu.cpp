@@ -2,6 +2,8 @@
 #include "app/commands/command_table.h"
 #include "app/commands/window_handlers.h"
 #include "app/messages.h"
+#include "app/shell/plix_wnd.h"
+#include "app/shell/sharing.h"
 #include "app/shell/support_links.h"
 #include "app/shell/welcome_screen.h"
 #include "app/support_folders.h"
@@ -19,6 +21,10 @@ void ShowWelcomeScreen(CommandContext& context) {
     WelcomeScreen(context.fHost.Window());
 }
 
+void CheckForUpdates(CommandContext& context) {
+    context.MainWindow().Outward().CheckForUpdatesNow();
+}
+
 void SetContentFolder(CommandContext&) {
     QK_App::gApp->SendMessage(Msg::ChooseContentFolder);
 }
@@ -32,7 +38,7 @@ constexpr Command kHelpMenu[] = {
      OpenSupportLink},
     {Msg::Community, "/Menus/Help/Community=Community...", {}, HasAddress<SupportLink::Community>, OpenSupportLink},
     {Msg::WelcomeScreen, "/Menus/Help/WelcomeScreen=Welcome Screen...", {}, nullptr, ShowWelcomeScreen},
-    {Msg::CheckForUpdates, "/Menus/Help/CheckForUpdates=Check For Updates...", {}, Never},
+    {Msg::CheckForUpdates, "/Menus/Help/CheckForUpdates=Check For Updates...", {}, nullptr, CheckForUpdates},
     kSeparator,
     Command{
         Msg::EditKeyBindings, "/Menus/Help/EditKeyBindings=Edit Keyboard Shortcuts...", {}, nullptr, EditKeyBindings}

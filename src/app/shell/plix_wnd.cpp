@@ -114,7 +114,7 @@ void PlixWnd::OnCreate() {
     if (splash)
         splash->CloseWindow();
     SetTimer(Autosave::kIntervalSeconds, this, Msg::AutosaveTick);
-    fSharing->CheckForUpdates();
+    fSharing->StartUpdater();
 }
 
 void PlixWnd::HandleMessage(QK_Message* message) {

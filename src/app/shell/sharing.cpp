@@ -16,6 +16,7 @@
 #include "gui/widgets/qk_progress_wnd.h"
 #include "gui/window/qk_app.h"
 #include "portable/pico/pico_core.h"
+#include "publish/http/http_request.h"
 #include "publish/update/auto_updater.h"
 #include "publish/upload/browser.h"
 #include "publish/upload/qk_uploader.h"
@@ -80,12 +81,13 @@ bool Sharing::Busy() const {
 
 // Updates
 
-void Sharing::CheckForUpdates() {
+void Sharing::StartUpdater() {
     UpdateConfig config;
-    // An unchecked box leaves the feed address empty: the updater then finishes at once without a request.
-    if (!VexoGlobals::SupportServer.IsEmpty() && QK_App::gApp->Prefs()->GetOr(kAutomaticUpdatesKey, false)) {
-        config.feedAddress = PublishingPortal::RedirectAddress(VexoGlobals::SupportServer.Std(), "f=update");
-        config.supportAddress = PublishingPortal::RedirectAddress(VexoGlobals::SupportServer.Std(), "p=PLIX");
+    if (const std::string server = VexoGlobals::SupportServer.Std(); !server.empty()) {
+        config.feedAddress = QK_App::gApp->Prefs()->GetOr(kPrivateUpdateFeedKey, false)
+                                 ? WithoutTrailingSlash(server) + "/updates/private?f=update"
+                                 : PublishingPortal::RedirectAddress(server, "f=update");
+        config.supportAddress = PublishingPortal::RedirectAddress(server, "p=PLIX");
     }
     config.productCode = "PLIX";
     config.platform = "linux";
@@ -94,7 +96,13 @@ void Sharing::CheckForUpdates() {
         [] { return std::string(QK_App::gApp->Prefs()->GetString(kSkipPaidUpgradeKey)); },
         [](const std::string& version) { QK_App::gApp->Prefs()->Set(kSkipPaidUpgradeKey, version.c_str()); }};
     fUpdater = std::make_unique<AutoUpdater>(std::move(config), std::move(store));
-    fUpdater->StartAutoUpdater();
+    // The updater knows its feed either way; it looks by itself only while the user lets it.
+    fUpdater->StartAutoUpdater(QK_App::gApp->Prefs()->GetOr(kAutomaticUpdatesKey, false));
+}
+
+void Sharing::CheckForUpdatesNow() {
+    if (!fUpdater || !fUpdater->CheckNow())
+        WarnNotSetUp();
 }
 
 // Publishing, on the main thread

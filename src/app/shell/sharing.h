@@ -15,15 +15,18 @@ class QK_Uploader;
 class VexoDoc;
 
 /// The main window's roads outward: publishing the story to the portal, uploading its movie to a video service, and
-/// the update check at launch. It is the portal's delegate: the job calls it on its own thread, and what needs the
+/// the update checks. It is the portal's delegate: the job calls it on its own thread, and what needs the
 /// user is handed to the main thread, which the job waits for.
 class Sharing : public PublishingPortalDelegate {
 public:
     explicit Sharing(PlixWnd& window);
     ~Sharing();
 
-    /// Once, at launch, when the user has asked for it; nothing is sent without the support host's address.
-    void CheckForUpdates();
+    /// Once, at launch: the updater looks at once when the user lets it; nothing is ever sent without the support
+    /// host's address.
+    void StartUpdater();
+    /// Help > Check For Updates...: looks now, and says what it found.
+    void CheckForUpdatesNow();
     /// True while a publishing job runs.
     bool Busy() const;
     bool IsUploading() const { return fUploader != nullptr; }

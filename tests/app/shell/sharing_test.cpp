@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/app_info.h"
+#include "app/commands/command_table.h"
 #include "app/dialogs/publish_dialogs.h"
 #include "app/shell/sharing.h"
 #include "app/shell/task_window.h"
@@ -158,31 +159,101 @@ TEST_F(SharingWindow, ASecondUploadIsRefusedWhileOneRuns) {
     EXPECT_THAT(fAlerts->Take(), IsEmpty());
 }
 
+/// How many requests of the update feed the stand-in has seen, on the path `feed`.
+std::ptrdiff_t FeedRequests(const Services& services, const std::string& feed = "/redirect") {
+    const std::vector<std::string> requests = services.Requests();
+    return std::ranges::count_if(
+        requests, [&](const std::string& line) { return line.find(" " + feed + "?f=update&") != std::string::npos; });
+}
+
+/// The stand-in of the support host, with a feed that offers `version`.
+Services UpdateServices(const TempDir& folder, const std::string& version) {
+    const std::string feed = folder.Write(
+        "feed.json", R"({"items": [{"version": ")" + version + R"(", "page": "https://example.org/page"}]})");
+    return Services({"feed", feed}, false);
+}
+
+bool CheckForUpdatesIsEnabled() {
+    bool enabled = false;
+    ForEachCommand([&](const Command& command) {
+        if (command.Handles(Msg::CheckForUpdates))
+            enabled = !command.fIsEnabled || command.fIsEnabled(AppHost::Current());
+    });
+    return enabled;
+}
+
 TEST_F(SharingWindow, NewVersionsAreLookedForAtLaunchOnlyWhenTheUserLetsIt) {
     const TempDir folder;
-    const std::string feed =
-        folder.Write("feed.json", R"({"items": [{"version": "1.4", "page": "https://example.org/1.4"}]})");
-    Services services({"feed", feed}, false);
+    Services services = UpdateServices(folder, "1.4");
     VexoGlobals::SupportServer = services.Url().c_str();
-    const auto feedRequests = [&services] {
-        const std::vector<std::string> requests = services.Requests();
-        return std::ranges::count_if(
-            requests, [](const std::string& line) { return line.find("?f=update&") != std::string::npos; });
-    };
     // "Automatically check for updates" is unchecked until the user checks it.
     Start();
     for (int wait = 0; wait < 20; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         Settle();
     }
-    EXPECT_EQ(feedRequests(), 0);
+    EXPECT_EQ(FeedRequests(services), 0);
 
     Relaunch();
     fApp->Prefs()->Set(kAutomaticUpdatesKey, true);
     Start();
     ASSERT_TRUE(WaitFor([&] { return !fAlerts->Take().empty(); }));
-    EXPECT_EQ(feedRequests(), 1);
+    EXPECT_EQ(FeedRequests(services), 1);
     EXPECT_EQ(fAlerts->LastLines().front(), "A new version of this application is available.");
+}
+
+TEST_F(SharingWindow, CheckForUpdatesLooksNowAndSaysWhatItFound) {
+    const TempDir folder;
+    Services services = UpdateServices(folder, "1.4");
+    VexoGlobals::SupportServer = services.Url().c_str();
+    Start();
+    ASSERT_TRUE(Doc());
+    EXPECT_TRUE(CheckForUpdatesIsEnabled());
+    Send(Msg::CheckForUpdates);
+    ASSERT_TRUE(WaitFor([&] { return !fAlerts->Take().empty(); }));
+    EXPECT_EQ(FeedRequests(services), 1);
+    EXPECT_THAT(fAlerts->LastLines(),
+                ElementsAre("A new version of this application is available.", "Version 1.4 is available."));
+
+    // Without a document the Help menu stays as it is.
+    Send(Msg::Close);
+    ASSERT_FALSE(Doc());
+    EXPECT_TRUE(CheckForUpdatesIsEnabled());
+    Send(Msg::CheckForUpdates);
+    ASSERT_TRUE(WaitFor([&] { return !fAlerts->Take().empty(); }));
+    EXPECT_EQ(FeedRequests(services), 2);
+
+    Services upToDate = UpdateServices(folder, "1.3");
+    Relaunch();
+    VexoGlobals::SupportServer = upToDate.Url().c_str();
+    Start();
+    Send(Msg::CheckForUpdates);
+    ASSERT_TRUE(WaitFor([&] { return !fAlerts->Take().empty(); }));
+    EXPECT_EQ(FeedRequests(upToDate), 1);
+    EXPECT_EQ(fAlerts->LastLines().front(), "This application is up to date.");
+
+    // The private feed, when the preference asks for it.
+    Relaunch();
+    fApp->Prefs()->Set(kPrivateUpdateFeedKey, true);
+    Start();
+    Send(Msg::CheckForUpdates);
+    ASSERT_TRUE(WaitFor([&] { return !fAlerts->Take().empty(); }));
+    EXPECT_EQ(fAlerts->LastLines().front(), "This application is up to date.");
+    EXPECT_EQ(FeedRequests(upToDate, "/updates/private"), 1);
+    EXPECT_EQ(FeedRequests(upToDate), 1);
+
+    // A feed that cannot be reached, and no feed at all.
+    Relaunch();
+    VexoGlobals::SupportServer = RefusingAddress().c_str();
+    Start();
+    Send(Msg::CheckForUpdates);
+    ASSERT_TRUE(WaitFor([&] { return !fAlerts->Take().empty(); }));
+    EXPECT_EQ(fAlerts->LastLines().front(), "The update information could not be retrieved.");
+    Relaunch();
+    VexoGlobals::SupportServer = "";
+    Start();
+    Send(Msg::CheckForUpdates);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("This service is not set up."));
 }
 
 }  // namespace

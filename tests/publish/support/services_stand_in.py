@@ -155,6 +155,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.reply(200, "page")
 
+    def route_updates(self, path, args, body):
+        # The private update feed answers as the public one does.
+        if path == "/updates/private" and args.get("f") == "update":
+            self.route_redirect(path, args, body)
+        else:
+            self.reply(404, "not here")
+
     def route_portal(self, path, args, body):
         api = path[len("/portal/api/"):]
         if api == "validateAccessToken.json":
