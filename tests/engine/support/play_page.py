@@ -32,7 +32,7 @@ import time
 
 
 class Browser:
-    def __init__(self, chromium, profile):
+    def __init__(self, chromium, profile, scratch):
         commands_read, self.commands = os.pipe()
         self.replies, replies_write = os.pipe()
         arguments = [chromium, '--headless=new', '--remote-debugging-pipe', '--no-sandbox', '--disable-gpu',
@@ -45,7 +45,9 @@ class Browser:
             os.dup2(commands_read, 3)
             os.dup2(replies_write, 4)
 
-        self.process = subprocess.Popen(arguments, pass_fds=(3, 4), preexec_fn=give_pipes,
+        # The browser's sound client makes its own folders in the temporary folder; keep them in ours.
+        environment = dict(os.environ, TMPDIR=scratch)
+        self.process = subprocess.Popen(arguments, pass_fds=(3, 4), preexec_fn=give_pipes, env=environment,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(commands_read)
         os.close(replies_write)
@@ -189,8 +191,12 @@ def main():
     chromium = shutil.which('chromium') or 'chromium'
     if arguments[:1] == ['--chromium']:
         chromium, arguments = arguments[1], arguments[2:]
-    profile = tempfile.mkdtemp(prefix='play_page_')
-    browser = Browser(chromium, profile)
+    folder = tempfile.mkdtemp(prefix='play_page_')
+    profile = os.path.join(folder, 'profile')
+    scratch = os.path.join(folder, 'tmp')
+    os.mkdir(profile)
+    os.mkdir(scratch)
+    browser = Browser(chromium, profile, scratch)
     status = 0
     try:
         browser.attach()
@@ -207,7 +213,7 @@ def main():
             print(line.replace('\n', ' '))
     finally:
         browser.close()
-        shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(folder, ignore_errors=True)
     return status
 
 
