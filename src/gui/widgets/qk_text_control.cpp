@@ -45,14 +45,18 @@ QK_TextControl::~QK_TextControl() = default;
 const char* QK_TextControl::Value() {
     if (!fNativeEditor)
         return fBuffer.Text();
-    QK_String text = fNativeEditor->Text();
+    const QK_String text = FittedToKind(fNativeEditor->Text());
+    if (text != fBuffer.Text())
+        fBuffer.SetText(text);
+    return fBuffer.Text();
+}
+
+QK_String QK_TextControl::FittedToKind(QK_String text) const {
     if (fKind != FIELD_MULTILINE) {
         text.Trim('\r');
         text.Trim('\n');
     }
-    if (text != fBuffer.Text())
-        fBuffer.SetText(text);
-    return fBuffer.Text();
+    return text;
 }
 
 int QK_TextControl::IntValue() {

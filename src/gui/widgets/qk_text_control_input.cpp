@@ -90,7 +90,7 @@ bool QK_TextControl::ShortcutDown(int key) {
     switch (key > 0 ? ToAsciiLower(static_cast<char>(key)) : key) {
         case 'a': fBuffer.SelectAll(); return false;
         case 'c': CopySelection(); return false;
-        case 'v': fBuffer.Insert(Window() ? Window()->PasteFromOS() : ""); return true;
+        case 'v': fBuffer.Insert(FittedToKind(Window() ? Window()->PasteFromOS() : "").Buffer()); return true;
         case 'x': CopySelection(); [[fallthrough]];
         case KEY_BACKSPACE: EditingKeyDown(KEY_BACKSPACE, false); return fConstantMessages;
         default: return false;

@@ -13,8 +13,11 @@
 #include "engine/mesh/m_mesh.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
+#include "gui/widgets/qk_color_picker.h"
+#include "gui/widgets/qk_color_swatch.h"
 #include "gui/widgets/qk_slider.h"
 #include "gui/widgets/qk_text_control.h"
+#include "tests/app/dialogs/support/dialog_runner.h"
 #include "tests/app/support/app_test.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/real_input.h"
@@ -202,6 +205,40 @@ TEST_F(InsertText, AFilterThatMatchesNoFontKeepsTheFontThatWasChosen) {
     EXPECT_STREQ(text->TextParams().fFontName, chosen);
     text->UpdateMesh();
     EXPECT_GT(text->Mesh()->GetNumShapes(), 0) << "the text is drawn";
+    VexoGlobals::InsertText = before;
+}
+
+// A colour copied from a line of another program comes with its line break, which is no digit of it.
+TEST_F(InsertText, AColourPastedWithItsLineBreakIsTheColourThatWasCopied) {
+    Start();
+    const InsertTextParams before = VexoGlobals::InsertText;
+    constexpr rgb_color kCopied{0xFF, 0x88, 0x00, 255};
+    WhenModal([&](QK_Wnd& window) {
+        ASSERT_TRUE(TypeShown(window, "Hi"));
+        const std::vector<QK_ColorSwatch*> swatches = ViewsOf<QK_ColorSwatch>(*window.Layer(0));
+        const auto fill = std::ranges::find_if(swatches, &QK_ColorSwatch::IsEnabled);
+        ASSERT_NE(fill, swatches.end());
+        WhenModal([](QK_Wnd& pickerWindow) {
+            auto& picker = dynamic_cast<QK_ColorPicker&>(*pickerWindow.Layer(0));
+            AwaitWindow(&pickerWindow);
+            // xclip stays to serve the text, and must not hold our pipe open meanwhile.
+            RunBeside({"sh", "-c", "printf 'FF8800\\n' | xclip -selection clipboard >/dev/null 2>&1"});
+            RealKey("ctrl+v");
+            EXPECT_TRUE(WaitFor([&] { return QK_String(picker.fHexField->Value()) == "FF8800"; }))
+                << picker.fHexField->Value();
+            EXPECT_EQ(picker.fByteFields[0]->IntValue(), 255);
+            RealKey("Return");
+        });
+        RealClick(*fill);
+        EXPECT_EQ((*fill)->Value(), kCopied);
+        AwaitWindow(&window);
+        RealKey("Return");
+    });
+    Send(Msg::InsertText);
+    auto* text = static_cast<TextLayer*>(
+        FindLayer(Doc()->Layers(), [](VexoLayer& layer) { return layer.LayerType() == LT_TEXT; }));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->TextParams().fFillCol, kCopied);
     VexoGlobals::InsertText = before;
 }
 
