@@ -68,6 +68,29 @@ uint8_t* MapAligned(size_t bytes, size_t& length) {
 
 }  // namespace
 
+std::pair<PageMemory, PageMemory> PageMemory::Pair(size_t bytes) {
+    std::pair<PageMemory, PageMemory> pair;
+#if defined(__linux__)
+    // The first block ends on an ordinary page, where the second begins.
+    const bool packed = gBlocksEndOnHugePages.load(std::memory_order_relaxed) && MapsOnItsOwn(bytes) &&
+                        bytes <= (SIZE_MAX - kPageBytes) / 2;
+    size_t length = 0;
+    const size_t first = packed ? RoundUp(bytes, kPageBytes) : 0;
+    uint8_t* const block = packed ? MapAligned(first + bytes, length) : nullptr;
+    if (block) {
+        pair.first.fBytes = block;
+        pair.first.fSize = first;
+        pair.first.fMapped = true;
+        pair.second.fBytes = block + first;
+        pair.second.fSize = length - first;
+        pair.second.fMapped = true;
+        return pair;
+    }
+#endif
+    pair.first = PageMemory(bytes);
+    return pair;
+}
+
 bool PageMemory::MapsOnItsOwn(size_t bytes) {
 #if PANELVIA_ADDRESS_SANITIZER
     // The address sanitizer guards the heap's blocks only.

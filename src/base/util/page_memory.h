@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 /// A zero-filled block of memory for a large buffer that is drawn on whole, such as a frame or a layer image. A block
 /// of a huge page (2 MB) or more is mapped from the system on its own, aligned to huge pages, and offered to the
@@ -14,6 +15,11 @@ public:
     PageMemory() = default;
     /// Empty when the memory cannot be had.
     explicit PageMemory(size_t bytes);
+    /// Two blocks of `bytes` each. While blocks end on their last huge page, two that would be mapped on their own lie
+    /// in one mapping, the second from the ordinary page after the first's last byte on, so that the huge page where
+    /// they meet serves both: two 1408 x 848 layer images take five huge pages instead of six. Each is given back on
+    /// its own. Otherwise the second is empty, and the first is an ordinary block.
+    static std::pair<PageMemory, PageMemory> Pair(size_t bytes);
     PageMemory(PageMemory&& other) noexcept;
     PageMemory& operator=(PageMemory&& other) noexcept;
     PageMemory(const PageMemory&) = delete;

@@ -50,6 +50,22 @@ int QK_BaseImage::Layout(int width, int height, int pixelBits, QK_image& layout)
     return kResultOk;
 }
 
+std::pair<QK_BaseImage, QK_BaseImage> QK_BaseImage::Pair(int width, int height, int pixelBits) {
+    std::pair<QK_BaseImage, QK_BaseImage> pair;
+    QK_image layout;
+    if (Layout(width, height, pixelBits, layout) != kResultOk)
+        return pair;
+    auto [first, second] = PageMemory::Pair(size_t(height) * size_t(layout.rowBytes));
+    for (auto [image, storage] : {std::pair{&pair.first, &first}, std::pair{&pair.second, &second}}) {
+        if (!storage->Bytes())
+            continue;
+        image->fStorage = std::move(*storage);
+        image->fImage = layout;
+        image->fImage.bits = image->fStorage.Bytes();
+    }
+    return pair;
+}
+
 void QK_BaseImage::Free() {
     fStorage.Free();
     fImage.bits = nullptr;

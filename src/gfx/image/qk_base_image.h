@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "base/result_codes.h"
 #include "base/util/page_memory.h"
@@ -24,6 +25,9 @@ public:
     /// The layout of an image of this size and depth, its `bits` left null: 0, or -3 for a bad size or depth, or -1
     /// for one whose bytes an int cannot count. Images of every kind lay out their rows so.
     static int Layout(int width, int height, int pixelBits, QK_image& layout);
+    /// Two zero-filled images of this size and depth whose pixels are a `PageMemory::Pair`; the second is empty where
+    /// the pair would not share a mapping, and both are when the first cannot be had.
+    static std::pair<QK_BaseImage, QK_BaseImage> Pair(int width, int height, int pixelBits);
     virtual void Free();
     /// Becomes a copy of `source`, which must not be a view of this image. Returns as Initialize, or -4 for no pixels.
     int CopyFrom(const QK_image* source);

@@ -23,6 +23,17 @@ bool AllZero(const uint8_t* bytes, size_t count) {
     return std::all_of(bytes, bytes + count, [](uint8_t byte) { return byte == 0; });
 }
 
+/// Whether [from, from + bytes) is mapped, page by page.
+bool Mapped(const uint8_t* from, size_t bytes) {
+    std::vector<unsigned char> resident((bytes + 4095) / 4096);
+    return mincore(const_cast<uint8_t*>(from), bytes, resident.data()) == 0;
+}
+
+/// Leaves blocks ending as usual again.
+struct EndsAsUsualAfterwards {
+    ~EndsAsUsualAfterwards() { PageMemory::EndBlocksOnHugePages(false); }
+};
+
 }  // namespace
 
 TEST(PageMemory, GivesZeroesOfEverySizeAndTakesThemBack) {
@@ -102,11 +113,6 @@ TEST(PageMemory, EndsABlockOnItsLastHugePageWhenLittleOfThatWouldGoUnused) {
 #if PANELVIA_ADDRESS_SANITIZER
     GTEST_SKIP() << "under the address sanitizer every block comes from the heap";
 #endif
-    // Whether [from, from + bytes) is mapped, page by page.
-    const auto mapped = [](const uint8_t* from, size_t bytes) {
-        std::vector<unsigned char> resident((bytes + 4095) / 4096);
-        return mincore(const_cast<uint8_t*>(from), bytes, resident.data()) == 0;
-    };
     struct Case {
         size_t bytes;
         size_t mappingEnd;  ///< From the block's start.
@@ -122,9 +128,7 @@ TEST(PageMemory, EndsABlockOnItsLastHugePageWhenLittleOfThatWouldGoUnused) {
         {7 * kMegabyte + 5, 8 * kMegabyte, true},
         {4 * kMegabyte, 4 * kMegabyte, true},
     };
-    struct Restored {
-        ~Restored() { PageMemory::EndBlocksOnHugePages(false); }
-    } restored;
+    const EndsAsUsualAfterwards restored;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.bytes);
         SCOPED_TRACE(test.onHugePages ? "on huge pages" : "as usual");
@@ -133,13 +137,53 @@ TEST(PageMemory, EndsABlockOnItsLastHugePageWhenLittleOfThatWouldGoUnused) {
             GTEST_SKIP() << "the heap holds every block now";
         PageMemory block(test.bytes);
         ASSERT_NE(block.Bytes(), nullptr);
-        EXPECT_TRUE(mapped(block.Bytes(), test.mappingEnd));
-        EXPECT_FALSE(mapped(block.Bytes() + test.mappingEnd, 4096)) << "the rest of the mapping is given back";
+        EXPECT_TRUE(Mapped(block.Bytes(), test.mappingEnd));
+        EXPECT_FALSE(Mapped(block.Bytes() + test.mappingEnd, 4096)) << "the rest of the mapping is given back";
         block.Bytes()[test.bytes - 1] = 1;
         const uint8_t* const start = block.Bytes();
         block.Free();
-        EXPECT_FALSE(mapped(start, 4096));
-        EXPECT_FALSE(mapped(start + test.mappingEnd - 4096, 4096)) << "the whole mapping is given back";
+        EXPECT_FALSE(Mapped(start, 4096));
+        EXPECT_FALSE(Mapped(start + test.mappingEnd - 4096, 4096)) << "the whole mapping is given back";
+    }
+}
+
+TEST(PageMemory, APairSharesTheHugePageBetweenItsBlocksOnlyWhileBlocksEndOnHugePages) {
+#if PANELVIA_ADDRESS_SANITIZER
+    GTEST_SKIP() << "under the address sanitizer every block comes from the heap";
+#endif
+    const EndsAsUsualAfterwards restored;
+    // Two layer images of 1408 x 848, whose size is whole pages, and a size that is not.
+    for (const size_t bytes : {size_t{1408 * 848 * 4}, 3 * kMegabyte + 5}) {
+        for (const bool onHugePages : {true, false}) {
+            SCOPED_TRACE(bytes);
+            SCOPED_TRACE(onHugePages ? "on huge pages" : "as usual");
+            PageMemory::EndBlocksOnHugePages(onHugePages);
+            if (!PageMemory::MapsOnItsOwn(bytes))
+                GTEST_SKIP() << "the heap holds every block now";
+            auto [first, second] = PageMemory::Pair(bytes);
+            ASSERT_NE(first.Bytes(), nullptr);
+            EXPECT_TRUE(AllZero(first.Bytes(), bytes));
+            if (!onHugePages) {
+                EXPECT_EQ(second.Bytes(), nullptr);
+                continue;
+            }
+            ASSERT_NE(second.Bytes(), nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(first.Bytes()) % (2 * kMegabyte), 0u);
+            EXPECT_EQ(second.Bytes(), first.Bytes() + (bytes + 4095) / 4096 * 4096) << "from the next page on";
+            EXPECT_TRUE(AllZero(second.Bytes(), bytes));
+            std::fill_n(first.Bytes(), bytes, uint8_t{0xA5});
+            EXPECT_TRUE(AllZero(second.Bytes(), bytes));
+            std::fill_n(second.Bytes(), bytes, uint8_t{0x5A});
+            // Each goes back on its own, and the other keeps what it holds.
+            const uint8_t* const firstStart = first.Bytes();
+            first.Free();
+            EXPECT_FALSE(Mapped(firstStart, 4096));
+            EXPECT_EQ(second.Bytes()[0], 0x5A);
+            EXPECT_EQ(second.Bytes()[bytes - 1], 0x5A);
+            const uint8_t* const secondStart = second.Bytes();
+            second.Free();
+            EXPECT_FALSE(Mapped(secondStart + bytes - 1, 1));
+        }
     }
 }
 

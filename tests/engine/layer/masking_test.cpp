@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "base/util/page_memory.h"
 #include "engine/engine_host.h"
 #include "engine/layer/base/layer_image.h"
 #include "engine/layer/group/coverage_mask.h"
@@ -441,6 +442,37 @@ TEST(MaskPlane, TakesTheBytesOfTheLastPlaneAndZeroesThem) {
         }).join();
     }
     EXPECT_EQ(MaskPlane().Initialize(0, 10, 8), kResultBadArgument);
+}
+
+/// A one-frame run's first layer image of a size brings a second one, which begins on the page after its last byte,
+/// so that the huge page between them serves both. Both are transparent, and an image given back is lent again
+/// before that untouched one. On a thread of its own, whose pool holds only the images of this test.
+TEST(LayerImage, ASingleFramesFirstImageOfASizeBringsItsNeighbour) {
+    struct Restored {
+        ~Restored() { PageMemory::EndBlocksOnHugePages(false); }
+    } restored;
+    PageMemory::EndBlocksOnHugePages(true);
+    static constexpr int kWidth = 1408, kHeight = 848;  // a 720p frame and its margin: 1,166 pages exactly
+    if (!PageMemory::MapsOnItsOwn(size_t{kWidth} * kHeight * 4))
+        GTEST_SKIP() << "the heap holds every block now";
+    std::thread([] {
+        const auto transparent = [](const LayerImage& image) {
+            return std::all_of(image.Bits(), image.Bits() + size_t(image.RowBytes()) * size_t(image.Height()),
+                               [](uint8_t byte) { return byte == 0; });
+        };
+        auto first = std::make_unique<LayerImage>(kWidth, kHeight);
+        const uint8_t* const firstBits = first->Bits();
+        first->Row32(kHeight - 1)[kWidth - 1] = Pixel32{1, 2, 3, 4};
+        first->Touch({kWidth - 1, kHeight - 1, kWidth - 1, kHeight - 1});
+        first.reset();
+        const LayerImage again(kWidth, kHeight);
+        const LayerImage second(kWidth, kHeight);
+        EXPECT_EQ(again.Bits(), firstBits);
+        EXPECT_EQ(second.Bits(), firstBits + size_t{kWidth} * kHeight * 4);
+        EXPECT_TRUE(transparent(again));
+        EXPECT_TRUE(transparent(second));
+        LayerImage::TrimPool();
+    }).join();
 }
 
 /// Every coverage against every alpha, in rows long enough for the loops that take many pixels at once and for

@@ -33,7 +33,12 @@ QK_BaseImage TakeZeroImage(std::vector<QK_BaseImage>& pool, int width, int heigh
             return image;
         }
     }
-    return QK_BaseImage(width, height, pixelBits);
+    // Where two images can share the huge page between them, the second waits in the pool for the next image of the
+    // size: a frame often has two of the canvas's size at once, a layer's and its group's.
+    auto [image, twin] = QK_BaseImage::Pair(width, height, pixelBits);
+    if (twin.IsValid())
+        pool.push_back(std::move(twin));
+    return std::move(image);
 }
 
 int LayerImage::Initialize(int width, int height, int pixelBits) {
@@ -54,7 +59,8 @@ void LayerImage::Free() {
     ClearTouched();
     fImage = {};
     std::erase(gLiveImages, this);
-    if (gSpareImages.size() == kMostSpareImages)
+    // A twin that the pool was given may have filled it already.
+    while (gSpareImages.size() >= kMostSpareImages)
         gSpareImages.erase(gSpareImages.begin());
     gSpareImages.push_back(std::move(fPixels));
 }

@@ -64,5 +64,6 @@ struct AlphaPlane {
 std::array<QK_Rect, 4> MarginsAround(const QK_Rect& all, const QK_Rect& inner);
 
 /// For pools of images whose bytes are all 0: takes one of that size and depth from `pool`, the most recently added
-/// first, or makes a new one.
+/// first, or makes a new one; where a second of the size can share its mapping (`QK_BaseImage::Pair`), that one is
+/// added to the pool.
 QK_BaseImage TakeZeroImage(std::vector<QK_BaseImage>& pool, int width, int height, int pixelBits);
