@@ -1170,14 +1170,16 @@
         context.restore();
     };
 
-    Renderer.prototype.DrawLayer = function (context, layer, frame) {
+    // Unblended, the layer is laid as if it blended normally, for its group to blend it.
+    Renderer.prototype.DrawLayer = function (context, layer, frame, unblended) {
         if (!layer.IsShown(frame))
             return;
         const opacity = layer.Opacity(frame);
         // A picture carries a blur that does not change; the export rendered it into its pixels.
         const steady = layer.blur.val.every((value) => Math.abs(value - layer.blur.val[0]) <= kEpsilon);
         const blur = layer instanceof GroupLayer || !steady ? layer.blur.Value(layer.LayerFrame(frame)) : 0;
-        const ownCanvas = opacity < 0.998 || layer.blendOperation !== 'source-over' || blur > kEpsilon ||
+        const operation = unblended ? 'source-over' : layer.blendOperation;
+        const ownCanvas = opacity < 0.998 || operation !== 'source-over' || blur > kEpsilon ||
                           (layer instanceof GroupLayer && layer.groupMask !== GROUP_MASK_NONE);
         const target = ownCanvas ? this.pool.Take() : context;
         if (layer instanceof SwitchLayer)
@@ -1192,21 +1194,40 @@
             return;
         // The blur is a share of the frame's height.
         const filter = blur > kEpsilon ? 'blur(' + (blur * this.height * this.EffectScale(layer, frame)) + 'px)' : 'none';
-        const taken = kTakenByTone[layer.blendOperation];
-        const source = taken && filter !== 'none' ? this.Filtered(target, filter) : target;
+        this.Lay(context, target, operation, opacity, filter);
+        this.pool.Give(target);
+    };
+
+    // Lays the pixels of `layer`, a canvas of the frame's size, on the context by a blend operation.
+    Renderer.prototype.Lay = function (context, layer, operation, opacity, filter) {
+        const taken = kTakenByTone[operation];
+        const source = taken && filter !== 'none' ? this.Filtered(layer, filter) : layer;
         context.save();
         context.setTransform(1, 0, 0, 1, 0, 0);
         context.globalAlpha = opacity;
         if (!taken || !this.BlendByTone(context, source, taken)) {
-            context.globalCompositeOperation = layer.blendOperation;
-            if (source === target)
+            context.globalCompositeOperation = operation;
+            if (source === layer)
                 context.filter = filter;
             context.drawImage(source.canvas, 0, 0);
         }
         context.restore();
-        if (source !== target)
+        if (source !== layer)
             this.pool.Give(source);
-        this.pool.Give(target);
+    };
+
+    // A masked layer that blends otherwise than normally changes the colours of what its group shows under it, but
+    // not where the group shows: where the group is empty, the layer is not seen.
+    Renderer.prototype.LayInsideCoverage = function (context, layer, operation) {
+        const blended = this.pool.Take();
+        blended.drawImage(context.canvas, 0, 0);
+        this.Lay(blended, layer, operation, 1, 'none');
+        context.save();
+        context.setTransform(1, 0, 0, 1, 0, 0);
+        context.globalCompositeOperation = 'source-atop';
+        context.drawImage(blended.canvas, 0, 0);
+        context.restore();
+        this.pool.Give(blended);
     };
 
     // The layer's pixels drawn through a filter, on a canvas of their own.
@@ -1468,9 +1489,9 @@
                     mode = MM_ADD_MASK_INVIS;
                 this.DrawOutline(piece, child, frame, true, child.hasOutline);
             } else {
-                this.DrawLayer(piece, child, frame);
+                this.DrawLayer(piece, child, frame, true);
             }
-            this.Mask(context, mask, piece, mode);
+            this.Mask(context, mask, piece, mode, child.blendOperation);
             this.pool.Give(piece);
         });
         if (group.isPanel && layers[0].IsShown(frame) && this.LinesOnTop(group, frame))
@@ -1493,7 +1514,7 @@
         return group.layers.slice(1).every((child) => child.maskingMode === MM_MASKED);
     };
 
-    Renderer.prototype.Mask = function (context, mask, piece, mode) {
+    Renderer.prototype.Mask = function (context, mask, piece, mode, operation) {
         const additive = mode === MM_ADD_MASK || mode === MM_ADD_MASK_INVIS || mode === MM_CLEAR_ADD_MASK ||
                          mode === MM_CLEAR_ADD_MASK_INVIS;
         if (mode === MM_CLEAR_ADD_MASK || mode === MM_CLEAR_ADD_MASK_INVIS)
@@ -1512,10 +1533,10 @@
         mask.globalCompositeOperation = 'source-over';
         if (mode === MM_ADD_MASK_INVIS || mode === MM_SUB_MASK_INVIS || mode === MM_CLEAR_ADD_MASK_INVIS)
             return;
-        context.save();
-        context.setTransform(1, 0, 0, 1, 0, 0);
-        context.drawImage(piece.canvas, 0, 0);
-        context.restore();
+        if (mode === MM_MASKED && operation !== 'source-over')
+            this.LayInsideCoverage(context, piece, operation);
+        else
+            this.Lay(context, piece, operation, 1, 'none');
     };
 
     // The switch shows one child; before a key with a transition it changes to the next child by that transition.

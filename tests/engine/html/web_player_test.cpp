@@ -1177,6 +1177,44 @@ TEST(WebPlayerBlending, ALayerBlendsOnlyWithWhatLiesUnderItAndNotWithTheBackgrou
     }
 }
 
+/// In a group that masks, a layer blended by a mode other than normal blends with what the group shows under it,
+/// which the player laid over it unblended: and a masked one changes only the colours of what the group shows, so
+/// that beside the group's box and over the photograph under the group it is not seen at all.
+TEST(WebPlayerBlending, ALayerInAGroupThatMasksBlendsWithTheGroupsContent) {
+    QK_ImageIo::InitImageLoader();
+    constexpr struct {
+        int fBlendingMode;
+        int fMaskingMode;
+    } kCases[] = {{BM_MULTIPLY, MM_MASKED}, {BM_HUE, MM_MASKED}, {BM_MULTIPLY, MM_NOTMASKED}, {BM_SCREEN, MM_ADD_MASK}};
+    for (const auto& [blending, masking] : kCases) {
+        SCOPED_TRACE(testing::Message() << "blending " << blending << ", masking " << masking);
+        MediaFiles files;
+        ImageLayer* picture = nullptr;
+        const std::unique_ptr<VexoDoc> doc = StoryWithPhoto(files, "masked.plix", picture);
+        picture->fScale.SetValue(0, {1.6f, 1.6f, 1});
+        auto* group = static_cast<GroupLayer*>(NewLayer(*doc, LT_GROUP, "Group", PlixUtils::CurrentPage(doc.get())));
+        group->SetGroupMask(GROUP_MASK_HIDE_ALL);
+        const auto addBox = [&](const char* name, float width, QK_Vector2 at, rgb_color color) {
+            VexoLayer* box = NewBoxLayer(*doc, name, width, 0.6f, group);
+            M_Shape& shape = *box->VectorMesh()->GetShape(0);
+            shape.fMyStyle.fFillCol.SetValue(0, color);
+            shape.fHasOutline = false;
+            box->fTranslation.SetValue(0, {at.x, at.y, 0});
+            return box;
+        };
+        addBox("Mask", 1.0f, {0, 0}, {255, 255, 255, 255})->SetMaskingMode(MM_ADD_MASK_INVIS);
+        addBox("Under", 0.8f, {-0.3f, -0.1f}, {30, 160, 230, 255});
+        VexoLayer* blended = addBox("Blended", 1.4f, {0.1f, 0.2f}, {230, 160, 30, 255});
+        blended->SetBlendingMode(blending);
+        blended->SetMaskingMode(masking);
+        blended->fAlpha.SetValue(0, 0.8f);
+
+        QK_BaseImage render;
+        ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
+        EXPECT_GE(Psnr(PlayedFrame(*doc, files, 1), render), 36.5);  // 19 to 26 before
+    }
+}
+
 /// Every way between keys, with holds and a cycle, as the player and the engine work it out.
 TEST(WebPlayerChannels, ThePlayerInterpolatesAsTheEngineDoes) {
     QK_ImageIo::InitImageLoader();
