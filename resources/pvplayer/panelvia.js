@@ -1387,11 +1387,20 @@
         this.pool.Give(cells);
     };
 
+    // The path of the outline in canvas pixels, and the transform of its layer. An outline that reaches behind the eye
+    // is drawn only where it lies in front; one wholly behind it has no path.
     Renderer.prototype.OutlinePath = function (context, layer, frame) {
         const matrix = layer.FullTransform(this.doc, frame);
         const points = layer.points;
-        const start = this.Project(matrix, points[0].x, points[0].y);
         context.beginPath();
+        const inFront = this.OutlineInFront(matrix, layer);
+        if (inFront) {
+            for (const p of inFront)
+                context.lineTo(p[0], p[1]);
+            context.closePath();
+            return matrix;
+        }
+        const start = this.Project(matrix, points[0].x, points[0].y);
         context.moveTo(start[0], start[1]);
         if (points.length === kRoundOutlinePoints) {
             for (const point of points.slice(1)) {
@@ -1406,6 +1415,30 @@
         }
         context.closePath();
         return matrix;
+    };
+
+    // Null when the whole outline lies in front of the eye; else the canvas polygon of its part in front, made of its
+    // edges in short straight steps, which is empty when it lies wholly behind the eye.
+    const kStepsAlongEdge = 16;
+
+    Renderer.prototype.OutlineInFront = function (matrix, layer) {
+        const points = layer.points;
+        if (points.every((p) => matrix.Apply(p.x, p.y, 0)[3] > kEpsilon))
+            return null;
+        let along = points.map((p) => [p.x, p.y]);
+        if (points.length !== kRoundOutlinePoints) {
+            along = [];
+            for (let i = 0; i < points.length; ++i) {
+                const p0 = [points[i].x, points[i].y];
+                const [a, b, c] = CornerSegment(points, i);
+                for (let step = 0; step < kStepsAlongEdge; ++step) {
+                    const t = step / kStepsAlongEdge, u = 1 - t;
+                    const w = [u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t];
+                    along.push([0, 1].map((k) => w[0] * p0[k] + w[1] * a[k] + w[2] * b[k] + w[3] * c[k]));
+                }
+            }
+        }
+        return this.ProjectInFront(matrix, along);
     };
 
     // An outline comes as 36 points along its curve when its corners are rounded, and as its corners otherwise. The
@@ -1450,8 +1483,8 @@
         }
         if (stroke && layer.lineWidth > 0) {
             // A line's width is a share of the height of a frame that is 2 of the layer's units high, measured
-            // where the outline starts.
-            const p = layer.points[0];
+            // where the outline starts, or at its first corner in front of the eye.
+            const p = layer.points.find((q) => matrix.Apply(q.x, q.y, 0)[3] > kEpsilon) || layer.points[0];
             const a = this.Project(matrix, p.x, p.y), b = this.Project(matrix, p.x, p.y + 1);
             context.lineWidth = layer.lineWidth * 2 * Math.hypot(b[0] - a[0], b[1] - a[1]);
             context.lineJoin = 'round';
@@ -1796,7 +1829,8 @@
         }
         if (layer instanceof MeshLayer) {
             const matrix = layer.FullTransform(this.doc, frame);
-            return InPolygon(layer.points.map((p) => this.Project(matrix, p.x, p.y)), x, y);
+            const inFront = this.OutlineInFront(matrix, layer);
+            return InPolygon(inFront || layer.points.map((p) => this.Project(matrix, p.x, p.y)), x, y);
         }
         if (layer instanceof GroupLayer && layer.isPanel && layer.layers[0].IsShown(frame))
             return this.Covers(layer.layers[0], x, y, frame);

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -887,6 +888,40 @@ TEST(WebPlayerPanels, APanelWithoutAreaShowsNothing) {
         EXPECT_LE(MaxDifference(render.Image(), without.Image()), test.fTint) << test.fTint;
         panel->SetVisible(true);
         EXPECT_GE(Psnr(PlayedFrame(*doc, files, 1), render), 40) << test.fTint;
+    }
+}
+
+/// A panel behind the eye shows nothing, and one turned across it only its part in front, as in the program, and they
+/// take clicks only there: its outline, projected whole through the eye, filled the frame with the panel's colour or
+/// its line's, and took clicks anywhere.
+TEST(WebPlayerPanels, APanelBehindOrAcrossTheEyeShowsAndTakesClicksOnlyInFront) {
+    constexpr struct {
+        float fTurn;
+        QK_Vector3 fPlace;              // the camera is 3.73 from the page
+        std::array<float, 3> fClicked;  // at the right edge, the middle and the top left corner of the frame
+    } kCases[] = {{0, {0.3f, 0, 3.75f}, {0, 0, 0}}, {1.4f, {0.6f, 0, 1.5f}, {1, 0, 0}}};
+    for (const auto& [turn, place, clicked] : kCases) {
+        SCOPED_TRACE(turn);
+        MediaFiles files;
+        ImageLayer* picture = nullptr;
+        const std::unique_ptr<VexoDoc> doc = StoryWithSkyIn(
+            files, [](VexoLayer* page) { return PlixUtils::GetPanel(page, 0); }, picture);
+        picture->SetSourceImage(files.Picture("photo.png", Photograph(64, 64)).c_str());
+        picture->fScale.SetValue(0, {4, 4, 1});
+        VexoLayer* panel = picture->Parent();
+        panel->fScale.SetValue(0, {2.5f, 2.5f, 1});
+        panel->fRotationY.SetValue(0, turn);
+        panel->fTranslation.SetValue(0, place);
+        panel->Metadata()->Set("html_export_click_action", "https://example.com/");
+
+        QK_BaseImage render;
+        ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
+        EXPECT_GE(Psnr(PlayedFrame(*doc, files, 1), render), 24);  // 1 to 12 before
+        const std::vector<float> played =
+            NumbersPlayed(files.Path("site"),
+                          "[[310, 120], [160, 120], [10, 10]].map((p) => "
+                          "qk.views[0].renderer.ClickableAt(p[0], p[1], 1) === null ? 0 : 1)");
+        EXPECT_EQ(played, std::vector<float>(clicked.begin(), clicked.end()));
     }
 }
 
