@@ -78,6 +78,19 @@ void SaveRenditions(const QK_BaseImage& picture, std::span<const Rendition> file
     }
 }
 
+/// The longer side of the picture of a layer whose own pixels are `side` across: effects that reach past the picture's
+/// fixed margin widen it, and it gets as many more pixels, so that the layer itself keeps as many as without them.
+int BakedLongSide(VexoLayer& layer, int frame, int side) {
+    // A shadow thrown very far must not ask for a picture larger than this.
+    constexpr int kLargestBakedSide = 4096;
+    const auto longer = [](const QK_BBox& box) { return std::max(box.Extent().x, box.Extent().y); };
+    const float fixed = longer(VexoLayer::WithPictureMargin(layer.Bounds(frame)));
+    const float reached = longer(layer.PictureBounds(frame));
+    if (!(fixed > 0) || reached <= fixed)
+        return side;
+    return std::max(side, std::min(kLargestBakedSide, RoundToInt(float(side) * reached / fixed)));
+}
+
 bool HasEffectsToBake(const VexoLayer& layer) {
     const float blur = layer.fBlur.GetValue(0);
     bool steadyBlur = blur > kEpsilon;
@@ -161,9 +174,11 @@ QK_Path LayerWriter::NewFile(const char* folder, const QK_String& name,
 void LayerWriter::WriteImage(ImageLayer& layer) {
     VexoDoc* doc = layer.Doc();
     layer.LoadImage(32, doc);
-    const int side = std::max(layer.PixelWidth(), layer.PixelHeight());
-    const bool baked = doc && side > 0 && HasEffectsToBake(layer) &&
-                       layer.CacheLayerImage(doc->CurFrame(), side, side, true) == kResultOk;
+    int side = std::max(layer.PixelWidth(), layer.PixelHeight());
+    const bool bakes = doc && side > 0 && HasEffectsToBake(layer);
+    if (bakes)
+        side = BakedLongSide(layer, doc->CurFrame(), side);
+    const bool baked = bakes && layer.CacheLayerImage(doc->CurFrame(), side, side, true) == kResultOk;
     const QK_BaseImage& picture = baked ? layer.fCachedImage : *layer.Image();
     const bool hasFile = picture.IsValid() && fStream.IsDiskFile();
     const auto plan = PlanRenditions(picture, hasFile && fOptions.GetBool("scaleImages") ? doc : nullptr);

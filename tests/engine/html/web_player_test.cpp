@@ -1053,6 +1053,33 @@ TEST(WebPlayerPictures, AShadowThrownFarIsWholeInThePicture) {
     EXPECT_NEAR(RedPixels(PlayedFrame(doc, files, 1)), rendered, 3);
 }
 
+/// A picture whose shadow reaches past its margin gets a larger picture in the export, so that the layer keeps as many
+/// pixels across as with a short shadow: the picture kept the source's size, and the layer got 59 of its 128 pixels
+/// where a short shadow leaves it 91.
+TEST(WebPlayerPictures, APictureWithAFarShadowKeepsItsPixels) {
+    QK_ImageIo::InitImageLoader();
+    std::vector<float> across;
+    for (const float offset : {0.02f, 0.3f}) {
+        SCOPED_TRACE(offset);
+        MediaFiles files;
+        VexoDoc doc;
+        doc.SetShape(kWidth, kHeight);
+        doc.SetPath(files.Path("shadow.plix").c_str());
+        auto* picture = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Photo"));
+        picture->SetSourceImage(files.Picture("photo.png", Photograph(128, 128)).c_str());
+        picture->fLayerShadow.SetValue(0, true);
+        picture->fShadowOffset.SetValue(0, offset);
+        const std::string folder = files.Path("site");
+        ASSERT_TRUE(ExportSite(doc, folder));
+        const std::vector<float> played =
+            NumbersPlayed(folder, "((l) => [l.image.naturalWidth / l.width])(qk.views[0].doc.layers[0])");
+        ASSERT_EQ(played.size(), 1u);
+        across.push_back(played[0] * picture->Width());
+    }
+    EXPECT_GE(across[0], 80);
+    EXPECT_NEAR(across[1], across[0], 2);
+}
+
 /// A picture behind the eye is not drawn, as in the program, nor does it take clicks: the player drew it mirrored
 /// across the whole frame, and ran its click action for a click anywhere on it. Vector art reaches the player as a
 /// picture too.
