@@ -1294,7 +1294,8 @@
     // are added together, so that along a seam the soft edges of two neighbours make one whole pixel.
     const kCellsAcross = 12;
     const kCellMargin = 4;  // picture pixels sampled beyond a cell, for its soft edge
-    const kCellSplits = 4;  // halvings of a cell that reaches behind the eye
+    const kCellSplits = 4;  // halvings of a cell that reaches behind the eye, or comes near it
+    const kMostDepthRatio = 1.1;  // between the farthest and the nearest corner of a cell that is not split
 
     // True when every point (x, y) of a layer lies behind the eye, where the layer is not drawn.
     function WhollyBehindEye(matrix, points) {
@@ -1353,10 +1354,14 @@
         cells.globalCompositeOperation = 'lighter';
         // A cell that reaches behind the eye is split, and only its parts wholly in front are drawn: what lies near
         // the eye's plane is projected far beyond the frame.
+        // So is one whose near corners lie much nearer than its far ones, which three corners place far from where
+        // the eye sees it.
         const drawCell = (u, v, side, splits) => {
             const corners = [[u, v], [u + side, v], [u + side, v + side], [u, v + side]];
-            const inFront = corners.filter((corner) => depth(...corner) > kEpsilon).length;
-            if (inFront < corners.length) {
+            const depths = corners.map((corner) => depth(...corner));
+            const inFront = depths.filter((d) => d > kEpsilon).length;
+            const foreshortened = inFront === corners.length && Math.max(...depths) > kMostDepthRatio * Math.min(...depths);
+            if (inFront < corners.length || (foreshortened && splits > 0)) {
                 for (let quarter = 0; inFront > 0 && splits > 0 && quarter < 4; ++quarter)
                     drawCell(u + side / 2 * (quarter % 2), v + side / 2 * (quarter >> 1), side / 2, splits - 1);
                 return;

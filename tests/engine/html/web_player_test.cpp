@@ -1154,6 +1154,31 @@ TEST(WebPlayerPictures, APictureTurnedAcrossTheEyeTakesClicksOnlyWhereItIsDrawn)
     EXPECT_EQ(played, (std::vector<float>{1, 1, 0, 0}));
 }
 
+/// A picture that passes close to the eye looks as in the program: its cells nearest the eye, placed by three of their
+/// corners, were drawn as large flat blocks of the wrong colours.
+TEST(WebPlayerPictures, APicturePassingCloseToTheEyeLooksAsInTheProgram) {
+    QK_ImageIo::InitImageLoader();
+    constexpr struct {
+        float fTurnX;
+        float fTurnY;
+    } kCases[] = {{0, 1.5f}, {1.3f, 0}};
+    for (const auto& [turnX, turnY] : kCases) {
+        SCOPED_TRACE(testing::Message() << turnX << " " << turnY);
+        MediaFiles files;
+        ImageLayer* picture = nullptr;
+        const std::unique_ptr<VexoDoc> doc = StoryWithPhoto(files, "near.plix", picture);
+        doc->SetBackCol({70, 90, 200, 255});
+        picture->fScale.SetValue(0, {5, 5, 1});
+        picture->fRotationX.SetValue(0, turnX);
+        picture->fRotationY.SetValue(0, turnY);
+        picture->fTranslation.SetValue(0, {0, 0, 2});
+
+        QK_BaseImage render;
+        ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
+        EXPECT_GE(Psnr(PlayedFrame(*doc, files, 1), render), 36);  // 29.6 and 32 before
+    }
+}
+
 /// A large picture's smaller copies take names that no other picture of the export has: the half-sized copy of
 /// "Sky" was written over the picture of a layer named "Sky_half", which then showed the sky.
 TEST(WebPlayerPictures, APictureNamedAsTheCopyOfAnotherKeepsItsOwnFile) {
