@@ -78,17 +78,17 @@ void SaveRenditions(const QK_BaseImage& picture, std::span<const Rendition> file
     }
 }
 
-/// The longer side of the picture of a layer whose own pixels are `side` across: effects that reach past the picture's
-/// fixed margin widen it, and it gets as many more pixels, so that the layer itself keeps as many as without them.
+/// The longer side of the picture of a layer whose own pixels are `side` across, with its effects drawn in: the
+/// picture reaches beyond the layer, and gets as many more pixels, so that the layer keeps those of its source.
 int BakedLongSide(VexoLayer& layer, int frame, int side) {
     // A shadow thrown very far must not ask for a picture larger than this.
     constexpr int kLargestBakedSide = 4096;
     const auto longer = [](const QK_BBox& box) { return std::max(box.Extent().x, box.Extent().y); };
-    const float fixed = longer(VexoLayer::WithPictureMargin(layer.Bounds(frame)));
+    const float own = longer(layer.Bounds(frame));
     const float reached = longer(layer.PictureBounds(frame));
-    if (!(fixed > 0) || reached <= fixed)
+    if (!(own > 0) || reached <= own)
         return side;
-    return std::max(side, std::min(kLargestBakedSide, RoundToInt(float(side) * reached / fixed)));
+    return std::max(side, std::min(kLargestBakedSide, RoundToInt(float(side) * reached / own)));
 }
 
 bool HasEffectsToBake(const VexoLayer& layer) {

@@ -1053,31 +1053,35 @@ TEST(WebPlayerPictures, AShadowThrownFarIsWholeInThePicture) {
     EXPECT_NEAR(RedPixels(PlayedFrame(doc, files, 1)), rendered, 3);
 }
 
-/// A picture whose shadow reaches past its margin gets a larger picture in the export, so that the layer keeps as many
-/// pixels across as with a short shadow: the picture kept the source's size, and the layer got 59 of its 128 pixels
-/// where a short shadow leaves it 91.
-TEST(WebPlayerPictures, APictureWithAFarShadowKeepsItsPixels) {
+/// A picture with a shadow, which the export draws into the picture it writes, keeps as many pixels across the layer
+/// as its source has, and so looks as in the program: the written picture kept the source's size, so that the layer
+/// got 91 of its 128 pixels with a short shadow and 60 with one that reached past the picture's margin, and a small
+/// shadow showed soft and short beside the layer's blurred edge (30 and 32 dB).
+TEST(WebPlayerPictures, APictureWithAShadowKeepsThePixelsOfItsSource) {
     QK_ImageIo::InitImageLoader();
-    std::vector<float> across;
     for (const float offset : {0.02f, 0.3f}) {
         SCOPED_TRACE(offset);
         MediaFiles files;
         VexoDoc doc;
         doc.SetShape(kWidth, kHeight);
+        doc.SetBackCol({255, 255, 255, 255});
         doc.SetPath(files.Path("shadow.plix").c_str());
         auto* picture = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Photo"));
         picture->SetSourceImage(files.Picture("photo.png", Photograph(128, 128)).c_str());
         picture->fLayerShadow.SetValue(0, true);
+        picture->fShadowAngle.SetValue(0, 0);
         picture->fShadowOffset.SetValue(0, offset);
-        const std::string folder = files.Path("site");
-        ASSERT_TRUE(ExportSite(doc, folder));
+        picture->fShadowBlur.SetValue(0, 0);
+        picture->fShadowColor.SetValue(0, rgb_color{255, 0, 0, 255});
+
+        QK_BaseImage render;
+        ASSERT_EQ(RenderSingleFrameToImage(&doc, 1, &render, kWidth, false), 0);
+        EXPECT_GE(Psnr(PlayedFrame(doc, files, 1), render), 40);
         const std::vector<float> played =
-            NumbersPlayed(folder, "((l) => [l.image.naturalWidth / l.width])(qk.views[0].doc.layers[0])");
+            NumbersPlayed(files.Path("site"), "((l) => [l.image.naturalWidth / l.width])(qk.views[0].doc.layers[0])");
         ASSERT_EQ(played.size(), 1u);
-        across.push_back(played[0] * picture->Width());
+        EXPECT_NEAR(played[0] * picture->Width(), 128, 2);
     }
-    EXPECT_GE(across[0], 80);
-    EXPECT_NEAR(across[1], across[0], 2);
 }
 
 /// A picture behind the eye is not drawn, as in the program, nor does it take clicks: the player drew it mirrored
