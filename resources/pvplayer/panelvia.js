@@ -1425,6 +1425,7 @@
     // Null when the whole outline lies in front of the eye; else the canvas polygon of its part in front, made of its
     // edges in short straight steps, which is empty when it lies wholly behind the eye.
     const kStepsAlongEdge = 16;
+    const kLineWidthStep = 0.01;
 
     Renderer.prototype.OutlineInFront = function (matrix, layer) {
         const points = layer.points;
@@ -1488,10 +1489,16 @@
         }
         if (stroke && layer.lineWidth > 0) {
             // A line's width is a share of the height of a frame that is 2 of the layer's units high, measured
-            // where the outline starts, or at its first corner in front of the eye.
-            const p = layer.points.find((q) => matrix.Apply(q.x, q.y, 0)[3] > kEpsilon) || layer.points[0];
-            const a = this.Project(matrix, p.x, p.y), b = this.Project(matrix, p.x, p.y + 1);
-            context.lineWidth = layer.lineWidth * 2 * Math.hypot(b[0] - a[0], b[1] - a[1]);
+            // over a unit up from where the outline starts. Where that unit or a corner reaches behind the eye, it
+            // is measured over a short step at the corner farthest in front.
+            let p = layer.points[0], step = 1;
+            const depth = (q) => matrix.Apply(q.x, q.y, 0)[3];
+            if (depth({x: p.x, y: p.y + step}) <= kEpsilon || layer.points.some((q) => depth(q) <= kEpsilon)) {
+                p = layer.points.reduce((far, q) => (depth(q) > depth(far) ? q : far));
+                step = kLineWidthStep;
+            }
+            const a = this.Project(matrix, p.x, p.y), b = this.Project(matrix, p.x, p.y + step);
+            context.lineWidth = layer.lineWidth * 2 * Math.hypot(b[0] - a[0], b[1] - a[1]) / step;
             context.lineJoin = 'round';
             context.strokeStyle = layer.lineColor;
             context.stroke();

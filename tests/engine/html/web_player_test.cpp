@@ -893,15 +893,19 @@ TEST(WebPlayerPanels, APanelWithoutAreaShowsNothing) {
 
 /// A panel behind the eye shows nothing, and one turned across it only its part in front, as in the program, and they
 /// take clicks only there: its outline, projected whole through the eye, filled the frame with the panel's colour or
-/// its line's, and took clicks anywhere.
+/// its line's, and took clicks anywhere. Nor does the line of one turned away, whose near edge comes close to the eye,
+/// fill the frame: its width was measured a unit up from a corner, which reached to the eye.
 TEST(WebPlayerPanels, APanelBehindOrAcrossTheEyeShowsAndTakesClicksOnlyInFront) {
     constexpr struct {
-        float fTurn;
+        float fTurnX;
+        float fTurnY;
         QK_Vector3 fPlace;              // the camera is 3.73 from the page
         std::array<float, 3> fClicked;  // at the right edge, the middle and the top left corner of the frame
-    } kCases[] = {{0, {0.3f, 0, 3.75f}, {0, 0, 0}}, {1.4f, {0.6f, 0, 1.5f}, {1, 0, 0}}};
-    for (const auto& [turn, place, clicked] : kCases) {
-        SCOPED_TRACE(turn);
+    } kCases[] = {{0, 0, {0.3f, 0, 3.75f}, {0, 0, 0}},
+                  {0, 1.4f, {0.6f, 0, 1.5f}, {1, 0, 0}},
+                  {1.4f, 0, {0, 0.5f, 1.5f}, {0, 0, 1}}};
+    for (const auto& [turnX, turnY, place, clicked] : kCases) {
+        SCOPED_TRACE(testing::Message() << turnX << " " << turnY);
         MediaFiles files;
         ImageLayer* picture = nullptr;
         const std::unique_ptr<VexoDoc> doc = StoryWithSkyIn(
@@ -910,7 +914,8 @@ TEST(WebPlayerPanels, APanelBehindOrAcrossTheEyeShowsAndTakesClicksOnlyInFront) 
         picture->fScale.SetValue(0, {4, 4, 1});
         VexoLayer* panel = picture->Parent();
         panel->fScale.SetValue(0, {2.5f, 2.5f, 1});
-        panel->fRotationY.SetValue(0, turn);
+        panel->fRotationX.SetValue(0, turnX);
+        panel->fRotationY.SetValue(0, turnY);
         panel->fTranslation.SetValue(0, place);
         panel->Metadata()->Set("html_export_click_action", "https://example.com/");
 
