@@ -1422,8 +1422,8 @@
         return matrix;
     };
 
-    // Null when the whole outline lies in front of the eye; else the canvas polygon of its part in front, made of its
-    // edges in short straight steps, which is empty when it lies wholly behind the eye.
+    // Null when the whole outline lies in front of the eye; else the canvas polygon of what of it lies in front, made
+    // of its edges in short straight steps, which is empty when it lies wholly behind the eye.
     const kStepsAlongEdge = 16;
     const kLineWidthStep = 0.01;
 
@@ -1525,19 +1525,19 @@
             if (!child.IsShown(frame))
                 return;
             let mode = child.maskingMode;
-            const piece = this.pool.Take();
+            const drawn = this.pool.Take();
             if (group.isPanel && index === 0 && child instanceof MeshLayer) {
                 // An outline without a fill masks as if it had one, and is seen only as its line, drawn on top.
                 // Its line goes into the mask and shows under the content, as in the program, so that a line drawn
                 // again on top has its soft edge drawn twice there too.
                 if (!child.hasFill)
                     mode = MM_ADD_MASK_INVIS;
-                this.DrawOutline(piece, child, frame, true, child.hasOutline);
+                this.DrawOutline(drawn, child, frame, true, child.hasOutline);
             } else {
-                this.DrawLayer(piece, child, frame, true);
+                this.DrawLayer(drawn, child, frame, true);
             }
-            this.Mask(context, mask, piece, mode, child.blendOperation);
-            this.pool.Give(piece);
+            this.Mask(context, mask, drawn, mode, child.blendOperation);
+            this.pool.Give(drawn);
         });
         if (group.isPanel && layers[0].IsShown(frame) && this.LinesOnTop(group, frame))
             this.DrawOutline(context, layers[0], frame, false, layers[0].hasOutline);
@@ -1559,29 +1559,29 @@
         return group.layers.slice(1).every((child) => child.maskingMode === MM_MASKED);
     };
 
-    Renderer.prototype.Mask = function (context, mask, piece, mode, operation) {
+    Renderer.prototype.Mask = function (context, mask, drawn, mode, operation) {
         const additive = mode === MM_ADD_MASK || mode === MM_ADD_MASK_INVIS || mode === MM_CLEAR_ADD_MASK ||
                          mode === MM_CLEAR_ADD_MASK_INVIS;
         if (mode === MM_CLEAR_ADD_MASK || mode === MM_CLEAR_ADD_MASK_INVIS)
             mask.clearRect(0, 0, this.width, this.height);
         if (additive) {
             mask.globalCompositeOperation = 'lighter';
-            mask.drawImage(piece.canvas, 0, 0);
+            mask.drawImage(drawn.canvas, 0, 0);
         } else if (mode === MM_SUB_MASK || mode === MM_SUB_MASK_INVIS) {
             mask.globalCompositeOperation = 'destination-out';
-            mask.drawImage(piece.canvas, 0, 0);
+            mask.drawImage(drawn.canvas, 0, 0);
         } else if (mode === MM_MASKED) {
-            piece.globalCompositeOperation = 'destination-in';
-            piece.drawImage(mask.canvas, 0, 0);
-            piece.globalCompositeOperation = 'source-over';
+            drawn.globalCompositeOperation = 'destination-in';
+            drawn.drawImage(mask.canvas, 0, 0);
+            drawn.globalCompositeOperation = 'source-over';
         }
         mask.globalCompositeOperation = 'source-over';
         if (mode === MM_ADD_MASK_INVIS || mode === MM_SUB_MASK_INVIS || mode === MM_CLEAR_ADD_MASK_INVIS)
             return;
         if (mode === MM_MASKED && operation !== 'source-over')
-            this.LayInsideCoverage(context, piece, operation);
+            this.LayInsideCoverage(context, drawn, operation);
         else
-            this.Lay(context, piece, operation, 1, 'none');
+            this.Lay(context, drawn, operation, 1, 'none');
     };
 
     // The switch shows one child; before a key with a transition it changes to the next child by that transition.

@@ -891,10 +891,10 @@ TEST(WebPlayerPanels, APanelWithoutAreaShowsNothing) {
     }
 }
 
-/// A panel behind the eye shows nothing, and one turned across it only its part in front, as in the program, and they
-/// take clicks only there: its outline, projected whole through the eye, filled the frame with the panel's colour or
-/// its line's, and took clicks anywhere. Nor does the line of one turned away, whose near edge comes close to the eye,
-/// fill the frame: its width was measured a unit up from a corner, which reached to the eye.
+/// A panel behind the eye shows nothing, and one turned across it only what of it lies in front, as in the program, and
+/// they take clicks only there: its outline, projected whole through the eye, filled the frame with the panel's colour
+/// or its line's, and took clicks anywhere. Nor does the line of one turned away, whose near edge comes close to the
+/// eye, fill the frame: its width was measured a unit up from a corner, which reached to the eye.
 TEST(WebPlayerPanels, APanelBehindOrAcrossTheEyeShowsAndTakesClicksOnlyInFront) {
     constexpr struct {
         float fTurnX;
@@ -1034,22 +1034,28 @@ int RedPixels(const QK_BaseImage& image) {
     return red;
 }
 
+/// A picture of `pixels` alone in `doc`, on white, that throws a hard red shadow `offset` to its right.
+ImageLayer* ShadowedPicture(VexoDoc& doc, MediaFiles& files, const QK_BaseImage& pixels, float offset) {
+    doc.SetShape(kWidth, kHeight);
+    doc.SetBackCol({255, 255, 255, 255});
+    doc.SetPath(files.Path("shadow.plix").c_str());
+    auto* picture = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Photo"));
+    picture->SetSourceImage(files.Picture("photo.png", pixels).c_str());
+    picture->fLayerShadow.SetValue(0, true);
+    picture->fShadowAngle.SetValue(0, 0);
+    picture->fShadowOffset.SetValue(0, offset);
+    picture->fShadowBlur.SetValue(0, 0);
+    picture->fShadowColor.SetValue(0, rgb_color{255, 0, 0, 255});
+    return picture;
+}
+
 /// A picture's shadow is drawn into the picture that the export writes for it, and was cut off at the edge of the
 /// margin that the picture keeps around the layer: thrown as far as half the picture's width, it lost most of itself.
 TEST(WebPlayerPictures, AShadowThrownFarIsWholeInThePicture) {
     QK_ImageIo::InitImageLoader();
     MediaFiles files;
     VexoDoc doc;
-    doc.SetShape(kWidth, kHeight);
-    doc.SetBackCol({255, 255, 255, 255});
-    doc.SetPath(files.Path("shadow.plix").c_str());
-    auto* picture = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Photo"));
-    picture->SetSourceImage(files.Picture("blue.png", SolidImage(60, 60, {0, 0, 255, 255})).c_str());
-    picture->fLayerShadow.SetValue(0, true);
-    picture->fShadowAngle.SetValue(0, 0);
-    picture->fShadowOffset.SetValue(0, 0.3f);
-    picture->fShadowBlur.SetValue(0, 0);
-    picture->fShadowColor.SetValue(0, rgb_color{255, 0, 0, 255});
+    ShadowedPicture(doc, files, SolidImage(60, 60, {0, 0, 255, 255}), 0.3f);
 
     QK_BaseImage render;
     ASSERT_EQ(RenderSingleFrameToImage(&doc, 1, &render, kWidth, false), 0);
@@ -1068,16 +1074,7 @@ TEST(WebPlayerPictures, APictureWithAShadowKeepsThePixelsOfItsSource) {
         SCOPED_TRACE(offset);
         MediaFiles files;
         VexoDoc doc;
-        doc.SetShape(kWidth, kHeight);
-        doc.SetBackCol({255, 255, 255, 255});
-        doc.SetPath(files.Path("shadow.plix").c_str());
-        auto* picture = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Photo"));
-        picture->SetSourceImage(files.Picture("photo.png", Photograph(128, 128)).c_str());
-        picture->fLayerShadow.SetValue(0, true);
-        picture->fShadowAngle.SetValue(0, 0);
-        picture->fShadowOffset.SetValue(0, offset);
-        picture->fShadowBlur.SetValue(0, 0);
-        picture->fShadowColor.SetValue(0, rgb_color{255, 0, 0, 255});
+        const ImageLayer* picture = ShadowedPicture(doc, files, Photograph(128, 128), offset);
 
         QK_BaseImage render;
         ASSERT_EQ(RenderSingleFrameToImage(&doc, 1, &render, kWidth, false), 0);
