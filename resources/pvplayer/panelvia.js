@@ -1823,14 +1823,40 @@
                 }
                 if (layer.clickAction && this.Covers(layer, x, y, frame))
                     found = layer;
-                // What a panel masks can be clicked only inside the panel.
+                // What a panel masks can be clicked only inside the panel, and what another group masks only where
+                // its mask is open.
                 const outside = layer instanceof GroupLayer && layer.isPanel &&
                                 !this.Covers(layer.layers[0], x, y, frame);
-                visit(outside ? layer.layers.filter((child) => child.maskingMode !== MM_MASKED) : layer.layers);
+                if (layer instanceof GroupLayer && !layer.isPanel && layer.groupMask !== GROUP_MASK_NONE)
+                    visit(this.SeenThroughMask(layer, x, y, frame));
+                else
+                    visit(outside ? layer.layers.filter((child) => child.maskingMode !== MM_MASKED) : layer.layers);
             }
         };
         visit(this.doc.layers);
         return found;
+    };
+
+    // The children of a masking group that are seen at a point of the canvas: the mask is followed through them in
+    // drawing order, as it is made, and a masked child is seen only where it is open when the child is drawn.
+    Renderer.prototype.SeenThroughMask = function (group, x, y, frame) {
+        let open = group.groupMask === GROUP_MASK_SHOW_ALL;
+        const seen = [];
+        for (const child of group.layers) {
+            if (!child.IsShown(frame))
+                continue;
+            const mode = child.maskingMode;
+            if (mode === MM_CLEAR_ADD_MASK || mode === MM_CLEAR_ADD_MASK_INVIS)
+                open = this.Covers(child, x, y, frame);
+            else if (mode === MM_ADD_MASK || mode === MM_ADD_MASK_INVIS)
+                open = open || this.Covers(child, x, y, frame);
+            else if (mode === MM_SUB_MASK || mode === MM_SUB_MASK_INVIS)
+                open = open && !this.Covers(child, x, y, frame);
+            const unseen = mode === MM_ADD_MASK_INVIS || mode === MM_SUB_MASK_INVIS || mode === MM_CLEAR_ADD_MASK_INVIS;
+            if (!unseen && (mode !== MM_MASKED || open))
+                seen.push(child);
+        }
+        return seen;
     };
 
     Renderer.prototype.Covers = function (layer, x, y, frame) {

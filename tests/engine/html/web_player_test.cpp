@@ -1185,6 +1185,33 @@ TEST(WebPlayerPictures, APicturePassingCloseToTheEyeLooksAsInTheProgram) {
     }
 }
 
+/// A layer that a group's mask hides takes no clicks where it is hidden: a box masked by a picture on its left took
+/// them along its whole length, though it shows only over the picture. A panel was already so.
+TEST(WebPlayerPictures, ALayerTakesClicksOnlyWhereTheMaskOfItsGroupShowsIt) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    const std::unique_ptr<VexoDoc> doc = NewStory();
+    doc->SetShape(kWidth, kHeight);
+    doc->SetPath(files.Path("masked.plix").c_str());
+    auto* group = static_cast<GroupLayer*>(NewLayer(*doc, LT_GROUP, "Group", PlixUtils::CurrentPage(doc.get())));
+    group->SetGroupMask(GROUP_MASK_HIDE_ALL);
+    auto* picture = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Mask", group));
+    picture->SetSourceImage(files.Picture("photo.png", Photograph(240, 180)).c_str());
+    picture->fScale.SetValue(0, {0.3f, 0.4f, 1});
+    picture->fTranslation.SetValue(0, {-0.5f, 0, 0});
+    picture->SetMaskingMode(MM_ADD_MASK_INVIS);
+    VexoLayer* box = NewBoxLayer(*doc, "Box", 1.6f, 0.4f, group);
+    box->Metadata()->Set("html_export_click_action", "https://example.com/");
+    const std::string folder = files.Path("site");
+    ASSERT_TRUE(ExportSite(*doc, folder));
+
+    // The picture covers pixels 64 to 136 across; the box 64 to 256.
+    const std::vector<float> played = NumbersPlayed(
+        folder,
+        "[[100, 120], [232, 120]].map((p) => qk.views[0].renderer.ClickableAt(p[0], p[1], 1) === null ? 0 : 1)");
+    EXPECT_EQ(played, (std::vector<float>{1, 0}));
+}
+
 /// A large picture's smaller copies take names that no other picture of the export has: the half-sized copy of
 /// "Sky" was written over the picture of a layer named "Sky_half", which then showed the sky.
 TEST(WebPlayerPictures, APictureNamedAsTheCopyOfAnotherKeepsItsOwnFile) {
