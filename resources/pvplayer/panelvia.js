@@ -1217,7 +1217,7 @@
     };
 
     // A masked layer that blends otherwise than normally changes the colours of what its group shows under it, but
-    // not where the group shows: where the group is empty, the layer is not seen.
+    // not how much of the group shows: where the group is empty, the layer is not seen.
     Renderer.prototype.LayInsideCoverage = function (context, layer, operation) {
         const blended = this.pool.Take();
         blended.drawImage(context.canvas, 0, 0);
