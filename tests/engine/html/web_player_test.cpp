@@ -481,6 +481,13 @@ QK_BaseImage PlayedFrame(VexoDoc& doc, MediaFiles& files, int frame) {
     return canvas;
 }
 
+/// How near, in dB, the page exported into a new folder of `files` shows the first frame to the program's render.
+double PlayedPsnr(VexoDoc& doc, MediaFiles& files) {
+    QK_BaseImage render;
+    EXPECT_EQ(RenderSingleFrameToImage(&doc, 1, &render, kWidth, false), 0);
+    return Psnr(PlayedFrame(doc, files, 1), render);
+}
+
 /// The page exported into a new folder of `files` shows the frame as the program renders it.
 void ExpectPlayedAsRendered(VexoDoc& doc, MediaFiles& files, int frame) {
     QK_BaseImage render;
@@ -919,9 +926,7 @@ TEST(WebPlayerPanels, APanelBehindOrAcrossTheEyeShowsAndTakesClicksOnlyInFront) 
         panel->fTranslation.SetValue(0, place);
         panel->Metadata()->Set("html_export_click_action", "https://example.com/");
 
-        QK_BaseImage render;
-        ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
-        EXPECT_GE(Psnr(PlayedFrame(*doc, files, 1), render), 24);  // 1 to 12 before
+        EXPECT_GE(PlayedPsnr(*doc, files), 24);  // 1 to 12 before
         const std::vector<float> played =
             NumbersPlayed(files.Path("site"),
                           "[[310, 120], [160, 120], [10, 10]].map((p) => "
@@ -1076,9 +1081,7 @@ TEST(WebPlayerPictures, APictureWithAShadowKeepsThePixelsOfItsSource) {
         VexoDoc doc;
         const ImageLayer* picture = ShadowedPicture(doc, files, Photograph(128, 128), offset);
 
-        QK_BaseImage render;
-        ASSERT_EQ(RenderSingleFrameToImage(&doc, 1, &render, kWidth, false), 0);
-        EXPECT_GE(Psnr(PlayedFrame(doc, files, 1), render), 40);
+        EXPECT_GE(PlayedPsnr(doc, files), 40);
         const std::vector<float> played =
             NumbersPlayed(files.Path("site"), "((l) => [l.image.naturalWidth / l.width])(qk.views[0].doc.layers[0])");
         ASSERT_EQ(played.size(), 1u);
@@ -1179,9 +1182,7 @@ TEST(WebPlayerPictures, APicturePassingCloseToTheEyeLooksAsInTheProgram) {
         picture->fRotationY.SetValue(0, turnY);
         picture->fTranslation.SetValue(0, {0, 0, 2});
 
-        QK_BaseImage render;
-        ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
-        EXPECT_GE(Psnr(PlayedFrame(*doc, files, 1), render), 36);  // 29.6 and 32 before
+        EXPECT_GE(PlayedPsnr(*doc, files), 36);  // 29.6 and 32 before
     }
 }
 
@@ -1329,9 +1330,7 @@ TEST(WebPlayerBlending, ALayerInAGroupThatMasksBlendsWithTheGroupsContent) {
         blended->SetMaskingMode(masking);
         blended->fAlpha.SetValue(0, 0.8f);
 
-        QK_BaseImage render;
-        ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 1, &render, kWidth, false), 0);
-        EXPECT_GE(Psnr(PlayedFrame(*doc, files, 1), render), 36.5);  // 19 to 26 before
+        EXPECT_GE(PlayedPsnr(*doc, files), 36.5);  // 19 to 26 before
     }
 }
 
