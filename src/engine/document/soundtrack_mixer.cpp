@@ -41,11 +41,13 @@ void SoundtrackMixer::FollowFrame(int frame) {
     for (Track& track : fTracks) {
         track.fVolume = track.fLayer->GetAudioLevel(frame, true);
         track.fPan = track.fLayer->GetStereoPosition(frame);
-        const float soundTime = track.fLayer->FrameToAudioTime(frame, 1 / fFps);
-        const double offset = fTime - soundTime;
+        // The offset is compared in double: a float of some minutes' time is coarser than the tolerance, and would
+        // move a sound that plays on undisturbed back and forth by a few samples, as clicks.
+        const float mediaFrame = track.fLayer->FrameToAudioTime(frame, 1);
+        const double offset = fTime - mediaFrame / double(fFps);
         if (std::fabs(offset - track.fOffset) > kSyncTolerance) {
             track.fOffset = offset;
-            track.fHead.MoveTo(track.fSound.TimeToSample(soundTime, false));
+            track.fHead.MoveTo(track.fSound.TimeToSample(mediaFrame * (1 / fFps), false));
         }
     }
 }

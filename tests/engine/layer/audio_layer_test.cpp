@@ -198,6 +198,37 @@ TEST_F(Sound, AMixFromAFrameAfterTheFirstPlaysOnFromThatFrame) {
     }
 }
 
+// Minutes into a story, the time of a frame in the sound is coarser as a float than the tolerance that keeps a sound
+// in step, which moved a sound that played on undisturbed back and forth by a sample: clicks.
+TEST_F(Sound, ASoundPlaysOnUndisturbedForMinutes) {
+    constexpr int kRate = 11025;  // The web page's lighter soundtrack, at which it came soonest.
+    constexpr int kSeconds = 270;
+    constexpr int kFps = 25;
+    fDoc.SetFps(kFps);
+    // Each sample tells where in the sound it lies.
+    std::vector<int16_t> ramp(size_t{kRate} * kSeconds);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = int16_t(int(i % 1000) * 32 - 16000);
+    const auto le = [](uint32_t value, int bytes) {
+        std::string text;
+        for (int byte = 0; byte < bytes; ++byte)
+            text += char(value >> (8 * byte) & 0xff);
+        return text;
+    };
+    const uint32_t dataBytes = uint32_t(ramp.size() * 2);
+    const std::string wav = "RIFF" + le(36 + dataBytes, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+                            le(kRate, 4) + le(kRate * 2, 4) + le(2, 2) + le(16, 2) + "data" + le(dataBytes, 4) +
+                            std::string(reinterpret_cast<const char*>(ramp.data()), dataBytes);
+    ASSERT_EQ(AddLayer<AudioLayer>().SetAudioFile(fFiles.Write("ramp.wav", wav).c_str()), kResultOk);
+
+    const std::vector<float> mix = MixSoundtrack(fDoc, 1, kFps * kSeconds, kRate);
+    ASSERT_EQ(mix.size(), ramp.size() * 2);
+    size_t inStep = 0;
+    while (inStep < ramp.size() && mix[2 * inStep] == ramp[inStep] / 32768.0f)
+        ++inStep;
+    EXPECT_EQ(inStep, ramp.size()) << "out of step " << inStep / kRate << " s in";
+}
+
 TEST_F(Sound, AReadDocumentDecodesItsSoundsWhenTheyAreFirstAskedFor) {
     AddSound("a.wav", "t/4", 2.5f);
     AddLayer<AudioLayer>().SetAudioFile(fFiles.Write("junk.wav", "no sound").c_str());
