@@ -11,6 +11,7 @@
 #include "app/shell/project_wizard.h"
 #include "app/shell/web_export.h"
 #include "engine/document/document_stream.h"
+#include "engine/document/soundtrack.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_point.h"
@@ -96,6 +97,23 @@ TEST_F(ProjectFiles, ComingBackToTheWindowReloadsPicturesChangedMeanwhile) {
     Window().OnActivateWindow();
     Settle();  // The views draw the picture again, from the new file.
     EXPECT_EQ(picture->PixelWidth(), 32);
+}
+
+TEST_F(ProjectFiles, ComingBackToTheWindowLoopsABackgroundSoundChangedMeanwhileAtItsNewEnd) {
+    const MediaFiles files;
+    PlixUtils::SetBackgroundAudio(Doc(), files.Sound("music.wav", "0.5", 1).c_str());  // As the story's settings do.
+    // A longer take, quiet for its first second.
+    files.Sound("music.wav", "0.5*gte(t\\,1)", 3);
+    const utimbuf later = {time(nullptr) + 10, time(nullptr) + 10};
+    utime(files.Path("music.wav").c_str(), &later);
+    Window().OnActivateWindow();
+    Settle();
+
+    // Two seconds in, the movie plays the new take on, and not its quiet start again.
+    const int frames = RoundToInt(Doc()->Fps() * 3);
+    const std::vector<float> mix = MixSoundtrack(*Doc(), 1, frames, 8000);
+    ASSERT_EQ(mix.size(), size_t{8000} * 3 * 2);
+    EXPECT_NEAR(mix[2 * 8000 * 2], 0.5f, 0.01f);
 }
 
 TEST_F(ProjectFiles, ADocumentOfOneLayerGoesInWithoutAQuestionAsOneUndoStep) {

@@ -54,6 +54,9 @@ int AudioLayer::SetAudioFile(const char* path, bool reverse, bool reload, const 
     if (!fAudio && !fSoundPending)
         return readable ? kResultReadFailed : kResultNotOpened;
 
+    // A loop ends where the sound does, and a file changed on disk, or found again, may be longer or shorter.
+    if (fAudioLooping)
+        SetAudioLooping(true);
     if (fDoc && oldPath != fAudioFile)
         fDoc->MediaPathChanged(oldPath, fAudioFile);
     return kResultOk;
