@@ -16,9 +16,10 @@ SoundtrackMixer::SoundtrackMixer(std::span<VexoLayer* const> layers, float fps, 
         if (fTracks.size() == kMaxTracks || !audio.IsFullyVisible() || audio.IsSilent() || !audio.AudioData())
             continue;
         const SampleView& sound = audio.AudioData()->View();
+        const float rate = audio.PlaybackRate();
         Track track = {&audio, sound, -double(audio.TotalTimingOffset()) / fps,
-                       float(sound.sampleRate) / float(sampleRate)};
-        track.fHead.MoveTo(sound.TimeToSample(float(fTime - track.fOffset), false));
+                       float(sound.sampleRate) / float(sampleRate) * rate, rate};
+        track.fHead.MoveTo(sound.TimeToSample(float(fTime - track.fOffset) * rate, false));
         fTracks.push_back(track);
     }
     // The first frame sounds as its layers are set there, as every later one does.
@@ -47,7 +48,7 @@ void SoundtrackMixer::FollowFrame(int frame) {
         const double offset = fTime - mediaFrame / double(fFps);
         if (std::fabs(offset - track.fOffset) > kSyncTolerance) {
             track.fOffset = offset;
-            track.fHead.MoveTo(track.fSound.TimeToSample(mediaFrame * (1 / fFps), false));
+            track.fHead.MoveTo(track.fSound.TimeToSample(mediaFrame * (1 / fFps) * track.fRate, false));
         }
     }
 }

@@ -25,6 +25,7 @@ private:
         SampleView fSound;
         double fOffset;  ///< The document's time, in seconds, at which the sound would begin.
         float fStep;     ///< Frames of the sound for each of the output.
+        float fRate;     ///< Seconds of the sound for each of the document's, as for a movie played slower or faster.
         PlayHead fHead = {};
         float fVolume = 1;
         float fPan = 0;

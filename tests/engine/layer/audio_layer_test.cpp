@@ -229,6 +229,20 @@ TEST_F(Sound, ASoundPlaysOnUndisturbedForMinutes) {
     EXPECT_EQ(inStep, ramp.size()) << "out of step " << inStep / kRate << " s in";
 }
 
+// As the window plays it: the movie's picture and its sound take twice as long.
+TEST_F(Sound, AMovieSlowedDownSlowsItsSoundInTheMix) {
+    ImageLayer& movie = AddImage(fFiles.NumberedMovie("a.mov", 10, 10, "aevalsrc=0.5:s=8000:d=1"));
+    movie.SetMovieFps(5);
+    ASSERT_EQ(movie.PlaybackRate(), 0.5f);
+    fDoc.SetEndFrame(30);
+    ASSERT_TRUE(fDoc.ExportSoundtrack(fMix.c_str(), 1, 30, 0, 8000));
+    const QK_AudioExtractor mix(fMix.c_str());
+    const auto at = [&](float seconds) { return mix.Buffer()[mix.TimeToSample(seconds, true)]; };
+    EXPECT_NEAR(at(0.5f), 0.5f, 0.002f);
+    EXPECT_NEAR(at(1.5f), 0.5f, 0.002f);
+    EXPECT_EQ(at(2.5f), 0);
+}
+
 TEST_F(Sound, AReadDocumentDecodesItsSoundsWhenTheyAreFirstAskedFor) {
     AddSound("a.wav", "t/4", 2.5f);
     AddLayer<AudioLayer>().SetAudioFile(fFiles.Write("junk.wav", "no sound").c_str());
