@@ -95,7 +95,10 @@ bool PlaybackSound::UpdateAudioLevels(int frame) {
         auto& audio = static_cast<AudioLayer&>(**found);
         track.fVolume = VolumeOf(audio, doc, frame);
         track.fPan = audio.GetStereoPosition(frame);
-        const double start = FrameStartSeconds(*doc, frame) - audio.FrameToAudioTime(frame, 1 / doc->Fps());
+        // In double: some minutes in, either time as a float is coarser than the tolerance, and a sound that plays
+        // on would have the mixer's clock set again frame after frame.
+        const double fps = doc->Fps();
+        const double start = std::max(0.0, (frame - 1) / fps) - audio.FrameToAudioTime(frame, 1) / fps;
         if (std::abs(start - track.fOffset) > kStartTolerance) {
             track.fOffset = start;
             moved = true;

@@ -161,6 +161,23 @@ TEST_F(PlaybackTest, TheSoundIsTheClockAndFollowsItsLayer) {
     EXPECT_FALSE(fPlayback.Sound().UpdateAudioLevels(5));
 }
 
+// Some minutes in, the start of a frame and the time of the sound there, as floats, differ by more than the tolerance
+// that keeps the sound in step, and the mixer's clock was set again at frame after frame of a sound that plays on.
+TEST_F(PlaybackTest, ALongStorysSoundPlaysOnUndisturbed) {
+    const MediaFiles files;
+    auto* sound = NewLayer<AudioLayer>(*fDoc, "Tone", Page(0));
+    ASSERT_EQ(sound->SetAudioFile(files.Sound("tone.wav", "0.5", 1).c_str()), 0);
+    fPlayback.Toggle();
+    fPlayback.Sound().UpdateAudioLevels(1);
+    for (const int minutes : {1, 10, 20, 40}) {
+        int moved = 0;
+        for (int frame = minutes * 60 * 24; frame < minutes * 60 * 24 + 600; ++frame)
+            moved += fPlayback.Sound().UpdateAudioLevels(frame) ? 1 : 0;
+        EXPECT_EQ(moved, 0) << minutes << " minutes in";
+    }
+    fPlayback.Stop();
+}
+
 // Every export plays a frame from (frame - 1) / fps on its clock, where a layer's sound is at FrameToAudioTime, and so
 // does playback: when it starts, and whenever it sets the mixer's clock to the frame shown. A ramp tells the time
 // that sounds, and it is silent before the sound begins.
