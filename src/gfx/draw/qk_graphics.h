@@ -222,6 +222,9 @@ public:
     /// What the current level shows also sets the level under it, or with `clear` clears it; with `hidden` it shows
     /// nothing and only writes that level. False where there is no such level.
     virtual bool PassMaskThrough(bool clear, bool hidden) { return fMask.PassThrough(clear, hidden); }
+    /// Whether a mask level is open, refused or not: what is drawn then may be masked, written into the mask, or
+    /// hidden.
+    bool HasMask() const { return !fMask.IsEmpty(); }
 
     /// Fills a convex polygon, converting the record in place. False when nothing could be drawn.
     virtual bool DrawPoly(QK_poly* poly, bool inScreenSpace);

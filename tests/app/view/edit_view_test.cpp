@@ -8,6 +8,7 @@
 #include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
+#include "engine/layer/base/mesh_file_source.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
@@ -78,6 +79,26 @@ protected:
         QK_Point pixel;
         fView->Graphics()->WorldToScreen(transform.Transformed(point), pixel);
         return pixel;
+    }
+
+    /// Shows the panel in a view through either renderer, keeps a screenshot, and gives for the middle of each half of
+    /// the panel the letter that `classify` gives its pixel.
+    template <class Classify>
+    std::string SeenInHalves(bool openGL, const std::string& name, Classify classify) {
+        Show(openGL);
+        SwitchTo(PLIX_VIEW_DIRECTOR);
+        SaveScreenshot(fView->Window(), name + (openGL ? "_gl" : "_software"));
+        EXPECT_EQ(fView->IsGLViewValid(), openGL);
+        QK_BaseImage picture;
+        fView->CapturePixels(picture, false);
+        const float half = PlixUtils::PanelBounds(fPanel).fMax.x / 2;
+        std::string seen;
+        for (const float x : {-half, half}) {
+            const QK_Point at = Seen(*fPanel, {x, 0});
+            seen += classify(picture.Row32(at.y)[at.x]);
+        }
+        fView->Window()->CloseWindow();
+        return seen;
     }
 
     /// A masked group in `parent`, inside the panel: the picture that makes its mask reaches out of the panel, and the
@@ -249,21 +270,42 @@ TEST_F(EditViewTest, AnInnerMaskedGroupChangesTheMaskOfItsParent) {
         inner->SetMaskingMode(test.fInner);
         fDoc->Refresh();
         for (const bool openGL : {false, true}) {
-            Show(openGL);
-            SwitchTo(PLIX_VIEW_DIRECTOR);
             const std::string name = "edit_view_changes_parent_" + std::to_string(&test - cases);
-            SaveScreenshot(fView->Window(), name + (openGL ? "_gl" : "_software"));
-            ASSERT_EQ(fView->IsGLViewValid(), openGL);
-            QK_BaseImage picture;
-            fView->CapturePixels(picture, false);
-            std::string seen;
-            for (const float x : {-half, half}) {
-                const QK_Point at = Seen(*fPanel, {x, 0});
-                const Pixel32 pixel = picture.Row32(at.y)[at.x];
-                seen += pixel.r > 180 && pixel.g < 60 ? 'R' : pixel.g > 150 && pixel.r < 60 ? 'G' : '-';
-            }
+            const std::string seen = SeenInHalves(openGL, name, [](Pixel32 pixel) {
+                return pixel.r > 180 && pixel.g < 60 ? 'R' : pixel.g > 150 && pixel.r < 60 ? 'G' : '-';
+            });
             EXPECT_EQ(seen, test.fSeen) << name << ", " << openGL;
-            fView->Window()->CloseWindow();
+        }
+    }
+}
+
+/// A red square model over the panel, in a masked group whose picture opens the left half. In the group it shows only
+/// there, and with the group an invisible shape of the panel's mask not at all, in either renderer, as in the export.
+TEST_F(EditViewTest, AModelShowsOnlyWhereTheMasksAroundItAllow) {
+    MediaFiles files;
+    files.Write("red.mtl", "newmtl red\nKd 1 0 0\n");
+    const std::string square =
+        files.Write("square.obj", "mtllib red.mtl\nusemtl red\nv -3 -3 0\nv 3 -3 0\nv 3 3 0\nv -3 3 0\nf 1 2 3 4\n");
+    const float half = PlixUtils::PanelBounds(fPanel).fMax.x / 2;
+    auto* group = static_cast<GroupLayer*>(NewLayer(*fDoc, LT_GROUP, "Masked", fPanel));
+    auto* left = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, "left.png", group));
+    left->SetSourceImage(files.Picture("left.png", SolidImage(64, 64, {90, 90, 90, 255})).c_str());
+    const float scale = half * 1.6f / (left->Bounds(0).fMax.x - left->Bounds(0).fMin.x);
+    left->fScale.SetValue(0, {scale, scale, 1});
+    left->fTranslation.SetValue(0, {-half, 0, 0});
+    auto* model = dynamic_cast<MeshFileSource*>(NewLayer(*fDoc, LT_3D, "Square", group));
+    ASSERT_TRUE(model);
+    model->SetSourceMesh(square.c_str(), false);
+    group->SetGroupMask(GROUP_MASK_HIDE_ALL);
+    left->SetMaskingMode(MM_ADD_MASK_INVIS);
+    fDoc->Refresh();
+    for (const int mode : {MM_MASKED, MM_ADD_MASK_INVIS}) {
+        group->SetMaskingMode(mode);
+        for (const bool openGL : {false, true}) {
+            const std::string name = std::string("edit_view_model_") + (mode == MM_MASKED ? "masked" : "unseen");
+            const std::string seen = SeenInHalves(
+                openGL, name, [](Pixel32 pixel) { return pixel.r > 100 && pixel.g < 60 && pixel.b < 60 ? 'R' : '-'; });
+            EXPECT_EQ(seen, mode == MM_MASKED ? "R-" : "--") << name << ", " << openGL;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/group/layer_space.h"
 #include "engine/layer/mesh3d/gl_model_canvas.h"
+#include "engine/layer/mesh3d/masked_model_canvas.h"
 #include "engine/layer/mesh3d/mesh3d_layer.h"
 #include "engine/layer/mesh3d/model_painter.h"
 #include "engine/vexo_globals.h"
@@ -67,9 +68,13 @@ void Mesh3DLayer::DrawModel(VexoDoc& doc, XGraphics& g, M_Mesh3D& mesh, bool pic
     if (hurried)
         settings.fKeptPerCycle = KeptPerCycle(mesh.CountFaces(), fMaxInteractiveFaces);
 
-    const std::unique_ptr<ModelCanvas> canvas =
-        g.OpenGLMode() ? std::make_unique<GLModelCanvas>(*g.Raster3D(), g.Width(), g.Height())
-                       : std::make_unique<ModelCanvas>(*g.Raster3D());
+    std::unique_ptr<ModelCanvas> canvas;
+    if (g.OpenGLMode())
+        canvas = std::make_unique<GLModelCanvas>(*g.Raster3D(), g.Width(), g.Height());
+    else if (g.HasMask() && !picking && g.PixelBits() == 32)
+        canvas = std::make_unique<MaskedModelCanvas>(g);
+    else
+        canvas = std::make_unique<ModelCanvas>(*g.Raster3D());
     ModelPainter painter(*this, doc, *canvas, settings, mesh);
     if (quality & LDQ_FILLS) {
         for (int index = 0; index < mesh.CountFaces(); ++index) {
@@ -82,6 +87,7 @@ void Mesh3DLayer::DrawModel(VexoDoc& doc, XGraphics& g, M_Mesh3D& mesh, bool pic
     }
     if (quality & LDQ_OUTLINES)
         painter.DrawEdges();
+    canvas->Finish();
 }
 
 void Mesh3DLayer::DrawPoints(VexoDoc& doc, XGraphics& g, M_Mesh3D& mesh, const VexoRenderOptions* options) {
