@@ -195,6 +195,16 @@ struct AlphaLanes {
         return done;
     }
 
+    /// Divide, into other pixels.
+    [[gnu::always_inline]] static int DivideInto(const Pixel32* from, Pixel32* to, int count) {
+        int done = 0;
+        for (; done + kPixels <= count; done += kPixels) {
+            const Words words = Load<Words>(from + done);
+            Store(to + done, Divides(words & kAlphaByte) ? Divided(words) : words);
+        }
+        return done;
+    }
+
     /// The plane's bytes as one number, to test a step of them at once.
     [[gnu::always_inline]] static uint64_t PlaneBits(const uint8_t* plane) {
         uint64_t bits = 0;
@@ -283,6 +293,10 @@ PANELVIA_AVX2 int CompositeAvx2(const Pixel32* source, Pixel32* destination, int
 
 PANELVIA_AVX2 int DivideAvx2(Pixel32* pixels, int count) {
     return Avx2Lanes::Divide(pixels, count);
+}
+
+PANELVIA_AVX2 int DivideIntoAvx2(const Pixel32* from, Pixel32* to, int count) {
+    return Avx2Lanes::DivideInto(from, to, count);
 }
 
 PANELVIA_AVX2 int ScaleAvx2(const uint8_t* plane, Pixel32* pixels, int count) {
@@ -377,6 +391,15 @@ void DivideByAlpha(const QK_image& image) {
             done += Sse2Lanes::Divide(pixels + done, image.width - done);
         DividePixels(pixels + done, image.width - done);
     }
+}
+
+void DivideRowByAlpha(const Pixel32* from, Pixel32* to, int count) {
+    const VectorLevel level = CurrentVectorLevel();
+    int done = level == VectorLevel::kAvx2 ? DivideIntoAvx2(from, to, count) : 0;
+    if (level != VectorLevel::kScalar)
+        done += Sse2Lanes::DivideInto(from + done, to + done, count - done);
+    for (; done < count; ++done)
+        to[done] = DividePixel(from[done]);
 }
 
 void ScaleAlphasByPlane(const QK_image& plane, const QK_image& pixels) {

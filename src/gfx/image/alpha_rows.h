@@ -12,6 +12,8 @@ void CompositeImage(const QK_image& source, const QK_image& destination, bool ac
 
 /// Each colour byte of a 32-bit image divided by its pixel's alpha, as QK_ImageOps::gAlphaBlack gives it.
 void DivideByAlpha(const QK_image& image);
+/// The same for a row of `count` pixels, written to `to`, which does not overlap `from`.
+void DivideRowByAlpha(const Pixel32* from, Pixel32* to, int count);
 
 /// With a `plane` that is valid, AddAlphasToPlane when `addToPlane`; DivideByAlpha on `source` when `divide`; with
 /// the plane and not `addToPlane`, ScaleAlphasByPlane; then CompositeImage. In one pass over images of one size, which

@@ -198,6 +198,11 @@ int QK_ImageIo::EncodeImageOverBlack(QK_BaseImage* image, int format, int qualit
     return Encode(writeFormat->write, *image->Image(), quality, bytes);
 }
 
+bool QK_ImageIo::KeepsPixelsOverBlack(int format) {
+    const ImgWriteFormat* writeFormat = WriteFormat(format);
+    return writeFormat && writeFormat->writeOverBlack;
+}
+
 int QK_ImageIo::CountWriteFormats() {
     return static_cast<int>(gWriteFormats.size());
 }

@@ -40,10 +40,13 @@ public:
     static int SaveImage(const char* path, const QK_BaseImage* image, int format, int quality);
     /// The bytes of the file that SaveImage would write, for writing later. Returns as SaveImage.
     static int EncodeImage(const QK_BaseImage* image, int format, int quality, std::string* bytes);
-    /// As EncodeImage, for an image whose colours are composited over black, as layers leave them: they are made
-    /// straight in place, as QK_ImageOps::PrepForBlackAlpha makes them, and the file gets them so. A PNG makes each
-    /// row straight as it encodes it, rather than in a pass of its own. A failure may leave only some rows straight.
+    /// As EncodeImage, for an image whose colours are composited over black, as layers leave them: the file gets them
+    /// straight, as QK_ImageOps::PrepForBlackAlpha makes them. A PNG makes a copy of each row straight as it encodes
+    /// it and leaves the image as it was (`KeepsPixelsOverBlack`); other formats make the image straight in place
+    /// first, and a failure may leave only some rows straight.
     static int EncodeImageOverBlack(QK_BaseImage* image, int format, int quality, std::string* bytes);
+    /// Whether EncodeImageOverBlack leaves the image's pixels as they were, in this format.
+    static bool KeepsPixelsOverBlack(int format);
 
     static int CountWriteFormats();
     /// Empty for a number that names no format.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "gfx/image/alpha_rows.h"
 #include "gfx/image/qk_image_ops.h"
@@ -147,6 +148,18 @@ TEST(AlphaRows, PrepForBlackAlphaGivesTheTableForEveryAlphaAndValueAndLeavesTheR
                     ASSERT_EQ(actual.Row32(y)[x], inside.Contains(QK_Point(x, y)) ? Divided(pixel) : pixel)
                         << "level " << int(level) << " at " << x << ", " << y;
                 }
+            }
+            // A row divided into one of its own gives the same, from a row that is left as it was.
+            const QK_BaseImage source = Copy(*before);
+            std::vector<Pixel32> row(size_t(before->Width()) + 1, Pixel32{9, 9, 9, 9});
+            for (int y = 0; y < before->Height(); ++y) {
+                DivideRowByAlpha(source.Row32(y) + inside.left, row.data(), inside.Width());
+                for (int x = inside.left; x <= inside.right; ++x) {
+                    ASSERT_EQ(row[size_t(x - inside.left)], Divided(before->Row32(y)[x]))
+                        << "into a row, level " << int(level) << " at " << x << ", " << y;
+                }
+                ASSERT_EQ(row[size_t(inside.Width())], (Pixel32{9, 9, 9, 9})) << "past the row's end";
+                ASSERT_EQ(std::memcmp(source.Row32(y), before->Row32(y), size_t(before->Width()) * 4), 0);
             }
         }
     }

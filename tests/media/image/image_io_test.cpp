@@ -67,7 +67,12 @@ TEST_F(ImageIo, EncodesColoursOverBlackStraight) {
         ASSERT_EQ(QK_ImageIo::EncodeImage(&straight, format, 90, &expected), kResultOk);
         ASSERT_EQ(QK_ImageIo::EncodeImageOverBlack(&encoded, format, 90, &bytes), kResultOk);
         EXPECT_TRUE(bytes == expected) << QK_ImageIo::GetWriteFormatName(format);
-        EXPECT_EQ(LargestPixelDifference(encoded, straight), 0) << QK_ImageIo::GetWriteFormatName(format);
+        // A PNG leaves the image as it was, which lets a writer compare it with the next frame; others make it
+        // straight in place.
+        const bool keeps = format == QK_ImageIo::Format_PNG;
+        EXPECT_EQ(QK_ImageIo::KeepsPixelsOverBlack(format), keeps) << QK_ImageIo::GetWriteFormatName(format);
+        EXPECT_EQ(LargestPixelDifference(encoded, keeps ? overBlack : straight), 0)
+            << QK_ImageIo::GetWriteFormatName(format);
     }
 }
 

@@ -40,8 +40,8 @@ struct ImgWriteFormat {
     const char* name;
     const char* extension;
     Write write;
-    /// The same for an image whose colours are composited over black, which it makes straight in place as it goes;
-    /// null for a format that takes them straight alone.
+    /// The same for an image whose colours are composited over black, which it makes straight as it goes and leaves
+    /// as they were; null for a format that takes them straight alone.
     Write writeOverBlack;
 };
 

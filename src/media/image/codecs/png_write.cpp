@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "archive/crc/digest.h"
-#include "gfx/image/qk_image_ops.h"
+#include "gfx/image/alpha_rows.h"
 #include "media/image/codecs/codecs.h"
 #include "media/image/codecs/paeth_filter.h"
 #include "media/image/codecs/run_deflater.h"
@@ -109,8 +109,9 @@ void PrefetchRow(const uint8_t* row, size_t bytes) {
         __builtin_prefetch(row + at);
 }
 
-/// With `overBlack` the image's colours are composited over black, and each row is made straight in place before it
-/// is filtered, while it is at hand; the row above it is straight already.
+/// With `overBlack` the image's colours are composited over black, and each row is made straight in a copy of its
+/// own before it is filtered, while it is at hand; the row above it is straight already. The image is left as it
+/// was, so that a writer may compare it with the next frame.
 bool WriteImage(std::FILE* file, const QK_image& image, bool overBlack) {
     if (image.width < 1 || image.height < 1 || !WriteHeader(file, image))
         return false;
@@ -118,15 +119,22 @@ bool WriteImage(std::FILE* file, const QK_image& image, bool overBlack) {
     const std::vector<uint8_t> zeros(rowBytes);  // Above the first row.
     std::vector<uint8_t> filtered(1 + rowBytes);
     filtered[0] = kPaethFilter;
+    // Over black: the row being filtered, made straight, and the one above it, taking turns.
+    std::vector<uint8_t> straight(overBlack ? 2 * rowBytes : 0);
     PixelData data(file);
     for (int y = 0; y < image.height; ++y) {
         if (y + kRowsAhead < image.height)
             PrefetchRow(image.RowPtr(y + kRowsAhead), rowBytes);
+        const uint8_t* row = image.RowPtr(y);
+        const uint8_t* above = y == 0 ? zeros.data() : image.RowPtr(y - 1);
         if (overBlack) {
-            const QK_image row = image.View({0, y, image.width - 1, y});
-            QK_ImageOps::PrepForBlackAlpha(&row);
+            uint8_t* const copy = straight.data() + size_t(y % 2) * rowBytes;
+            DivideRowByAlpha(reinterpret_cast<const Pixel32*>(row), reinterpret_cast<Pixel32*>(copy), image.width);
+            if (y > 0)
+                above = straight.data() + size_t((y + 1) % 2) * rowBytes;
+            row = copy;
         }
-        PaethFilterRow(image.RowPtr(y), y == 0 ? zeros.data() : image.RowPtr(y - 1), image.width, &filtered[1]);
+        PaethFilterRow(row, above, image.width, &filtered[1]);
         if (!data.Add(filtered.data(), filtered.size()))
             return false;
     }
