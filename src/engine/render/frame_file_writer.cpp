@@ -1,15 +1,38 @@
 #include "engine/render/frame_file_writer.h"
 
+#include <cstring>
 #include <system_error>
 #include <typeinfo>
 
 #include "base/io/file_replacement.h"
 #include "engine/render/render_job.h"
+#include "media/image/qk_image_io.h"
 
 namespace {
 
 /// Enough to ride out a slow flush; each is one encoded frame.
 constexpr size_t kMostWaiting = 3;
+/// Frames that differ mostly differ over many rows: every this many rows are compared first, so that such a frame is
+/// told apart after a few.
+constexpr int kRowsBetweenFirstLooks = 16;
+
+/// Whether two images hold the same pixels, of one size and depth.
+bool SamePixels(const QK_image& one, const QK_image& other) {
+    if (!one.IsValid() || !other.IsValid() || one.width != other.width || one.height != other.height ||
+        one.pixelBits != other.pixelBits)
+        return false;
+    const size_t rowBytes = size_t(one.width) * size_t(one.pixelBytes);
+    const auto sameRow = [&](int y) { return std::memcmp(one.RowPtr(y), other.RowPtr(y), rowBytes) == 0; };
+    for (int y = 0; y < one.height; y += kRowsBetweenFirstLooks) {
+        if (!sameRow(y))
+            return false;
+    }
+    for (int y = 0; y < one.height; ++y) {
+        if (y % kRowsBetweenFirstLooks != 0 && !sameRow(y))
+            return false;
+    }
+    return true;
+}
 
 /// Whether the pixels of `frame` can be exchanged for those of `copy`: both hold their own, of one size.
 bool CanExchange(const QK_BaseImage& frame, const QK_BaseImage& copy) {
@@ -38,6 +61,12 @@ bool FrameFileWriter::Put(QK_Path path, const QK_BaseImage& frame, QK_BaseImage*
     if (!fCopyInUse) {
         // The thread touches the copy only while it is in use.
         lock.unlock();
+        if (const std::shared_ptr<const std::string> same = BytesOfSameFrame(frame, format, overBlack)) {
+            file.fBytes = *same;
+            lock.lock();
+            return Queue(std::move(file), lock);
+        }
+        fCopyBytes.reset();  // The copy gets other pixels.
         const bool exchanged = takeable && CanExchange(*takeable, fCopy);
         if (exchanged)
             std::swap(*takeable, fCopy);
@@ -57,6 +86,13 @@ bool FrameFileWriter::Put(QK_Path path, const QK_BaseImage& frame, QK_BaseImage*
     if (!failure.IsEmpty() && fFailure.IsEmpty())
         fFailure = failure;
     return fFailure.IsEmpty() && Queue(std::move(file), lock);
+}
+
+std::shared_ptr<const std::string> FrameFileWriter::BytesOfSameFrame(const QK_BaseImage& frame, int format,
+                                                                     bool overBlack) const {
+    if (!fCopyBytes || fCopyFormat != format || fCopyOverBlack != overBlack)
+        return nullptr;
+    return SamePixels(*frame.Image(), *fCopy.Image()) ? fCopyBytes : nullptr;
 }
 
 bool FrameFileWriter::Queue(File file, std::unique_lock<std::mutex>& lock) {
@@ -112,8 +148,15 @@ bool FrameFileWriter::WriteFile(File& file) {
                                       ? EncodeFrameFileOverBlack(file.fFormat, fCopy, file.fPath, &file.fBytes)
                                       : EncodeFrameFile(file.fFormat, fCopy, file.fPath, &file.fBytes);
         const bool encoded = failure.IsEmpty();
+        // Kept for a frame with the same pixels, where the encoder left them as they were.
+        std::shared_ptr<const std::string> copyBytes;
+        if (encoded && (!file.fOverBlack || QK_ImageIo::KeepsPixelsOverBlack(file.fFormat)))
+            copyBytes = std::make_shared<const std::string>(file.fBytes);
         {
             const std::scoped_lock lock(fLock);
+            fCopyBytes = std::move(copyBytes);
+            fCopyFormat = file.fFormat;
+            fCopyOverBlack = file.fOverBlack;
             fCopyInUse = false;
         }
         fChanged.notify_all();

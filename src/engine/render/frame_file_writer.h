@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,6 +34,10 @@ public:
     /// frame's colours are still composited over black, as its layers left them, and the file gets them straight:
     /// the encoder makes them so as it goes, mostly on the thread, so that the caller makes no pass of its own over
     /// the frame. The frame's pixels, taken or not, are left for drawing over.
+    ///
+    /// With either, a frame whose pixels are those that the thread encoded last from its copy (a still passage of a
+    /// story) gets that file's bytes again, without a copy or an encoding, where the encoder left those pixels as
+    /// they were; telling costs the caller a compare of the two frames, most of which differ within a few rows.
     bool Take(QK_Path path, QK_BaseImage& frame, int format, bool overBlack, Written written = {});
     /// Whether the frame given last, by `Take`, was left the pixels of a frame that the thread wrote before: pixels
     /// that another processor read last.
@@ -54,6 +59,9 @@ private:
 
     bool Put(QK_Path path, const QK_BaseImage& frame, QK_BaseImage* takeable, int format, bool overBlack,
              Written written);
+    /// The bytes of the copy's file when `frame` has the copy's pixels and would be encoded alike; else null.
+    /// The caller's, while the copy is not in use.
+    std::shared_ptr<const std::string> BytesOfSameFrame(const QK_BaseImage& frame, int format, bool overBlack) const;
     bool Queue(File file, std::unique_lock<std::mutex>& lock);
     void WriteFiles(std::stop_token stop);
     /// Writes the file, which is no longer waiting, without the lock, and notes a failure.
@@ -65,6 +73,11 @@ private:
     std::deque<File> fWaiting;
     QK_BaseImage fCopy;  ///< Of the one frame that the thread encodes; the thread's while `fCopyInUse`.
     bool fCopyInUse = false;
+    /// The file that the copy's pixels encode to, in `fCopyFormat` and with `fCopyOverBlack`; null when they are not
+    /// known to (a fresh copy, or pixels that the encoder changed). Set by the thread, with `fCopyInUse`.
+    std::shared_ptr<const std::string> fCopyBytes;
+    int fCopyFormat = 0;
+    bool fCopyOverBlack = false;
     bool fBusy = false;
     bool fTookPixels = false;  ///< The caller's alone.
     QK_String fFailure;

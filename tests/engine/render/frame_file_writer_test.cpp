@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 
 #include "base/io/file_replacement.h"
+#include "gfx/image/qk_image_ops.h"
 #include "media/image/qk_image_io.h"
 #include "tests/support/temp_dir.h"
 
@@ -53,6 +56,69 @@ TEST(FrameFileWriter, EachFileHoldsTheFrameItWasGiven) {
             const uint8_t* pixel = read.PixelPtr(319, 199);
             EXPECT_EQ(pixel[1], number * 6) << number;
             EXPECT_EQ(pixel[2], 255 - number) << number;
+        }
+    }
+}
+
+/// A frame whose colours are composited over black, with every alpha across its rows, in `shade`.
+QK_BaseImage FrameOverBlack(int shade) {
+    QK_BaseImage frame(64, 40);
+    for (int y = 0; y < frame.Height(); ++y) {
+        for (int x = 0; x < frame.Width(); ++x) {
+            const auto alpha = uint8_t(x * 4 + y);
+            frame.Row32(y)[x] = {alpha, uint8_t(alpha * shade / 8), uint8_t(alpha / 2), uint8_t(alpha / 3)};
+        }
+    }
+    return frame;
+}
+
+// A still passage: frames that repeat the one before get its file again, unencoded, and every other frame its own,
+// though it differ from the one before in a single row, or hold the pixels that an encoder which works in place left
+// of the one before.
+TEST(FrameFileWriter, FramesThatRepeatTheOneBeforeGetItsFileAndNoOthers) {
+    QK_ImageIo::InitImageLoader();
+    const QK_BaseImage still = FrameOverBlack(3);
+    QK_BaseImage oneRowOther = FrameOverBlack(3);
+    oneRowOther.Row32(5)[17].b ^= 1;  // a row that is not among the first compared
+    QK_BaseImage straight = FrameOverBlack(3);
+    QK_ImageOps::PrepForBlackAlpha(straight.Image());
+    // The last holds the pixels that the frame before leaves in the copy where the encoder makes them straight.
+    const QK_BaseImage* const frames[] = {&still, &still, &oneRowOther, &oneRowOther, &still, &straight};
+    struct Case {
+        const char* name;
+        int format;
+        bool take, overBlack;
+    };
+    const Case cases[] = {{"PNG, copied", QK_ImageIo::Format_PNG, false, false},
+                          {"PNG, taken", QK_ImageIo::Format_PNG, true, false},
+                          {"PNG, taken over black", QK_ImageIo::Format_PNG, true, true},
+                          {"BMP, taken over black, made straight in place", QK_ImageIo::Format_BMP, true, true}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const TempDir folder;
+        QK_BaseImage frame(64, 40);
+        {
+            FrameFileWriter writer;
+            for (size_t number = 0; number < std::size(frames); ++number) {
+                for (int y = 0; y < frame.Height(); ++y)
+                    std::memcpy(frame.Row32(y), frames[number]->Row32(y), size_t(frame.Width()) * 4);
+                const std::string path = folder.Path(std::to_string(number));
+                ASSERT_TRUE(test.take ? writer.Take(path.c_str(), frame, test.format, test.overBlack)
+                                      : writer.Write(path.c_str(), frame, test.format));
+                // So that the thread has encoded its copy before the next frame comes, and the two are compared.
+                writer.Finish();
+            }
+            writer.Finish();
+            EXPECT_EQ(writer.Failure(), "");
+        }
+        for (size_t number = 0; number < std::size(frames); ++number) {
+            QK_BaseImage alone;
+            alone.CopyFrom(*frames[number]);
+            std::string expected;
+            ASSERT_EQ(test.overBlack ? QK_ImageIo::EncodeImageOverBlack(&alone, test.format, 90, &expected)
+                                     : QK_ImageIo::EncodeImage(&alone, test.format, 90, &expected),
+                      0);
+            EXPECT_TRUE(ReadWholeFile(folder.Path(std::to_string(number))) == expected) << "frame " << number;
         }
     }
 }
