@@ -71,6 +71,9 @@ public:
 
     // Changing the structure.
     void DeletePoint(int pointID);
+    /// Deletes the points at these positions of the curve (ascending, valid), as `DeletePoint` would one after the
+    /// other. Points that lie on this curve alone, of a curve that no shape uses, go in one pass while clean-up is off.
+    void DeleteCurvePoints(int curveID, const std::vector<int>& ascendingPositions);
     void DeleteCurve(int curveID);
     void DeleteShape(int shapeID);
     /// Opens, shortens or splits the curve. Shapes on it are deleted.

@@ -115,6 +115,43 @@ void M_Mesh::DeletePoint(int pointID) {
     CleanupStrays();
 }
 
+void M_Mesh::DeleteCurvePoints(int curveID, const std::vector<int>& ascendingPositions) {
+    M_Curve& curve = *fCurves[curveID];
+    const bool isAlone = std::ranges::none_of(
+        ascendingPositions, [&](int position) { return curve.GetPoint(position)->GetNumCurves() > 1; });
+    const bool isUsed = std::ranges::any_of(fShapes, [&](const auto& shape) { return shape->ContainsCurve(curveID); });
+    if (fCleanup || !isAlone || isUsed) {
+        // Each deletion moves those after it one place down.
+        for (size_t deleted = 0; deleted < ascendingPositions.size() && IsCurveValid(&curve) >= 0; ++deleted)
+            DeletePoint(curve.GetPointID(ascendingPositions[deleted] - static_cast<int>(deleted)));
+        return;
+    }
+    // Deleting one point at a time would move every later point of the curve and of the mesh each time.
+    std::vector<int> pointIDs;
+    auto next = ascendingPositions.begin();
+    int kept = 0;
+    for (int position = 0; position < curve.GetNumPoints(); ++position) {
+        M_Point& point = *curve.GetPoint(position);
+        if (next != ascendingPositions.end() && *next == position) {
+            ++next;
+            point.DropMembership({curveID, position});
+            pointIDs.push_back(curve.fNodes[position].pointID);
+            continue;
+        }
+        if (kept != position) {
+            point.MoveMembership({curveID, position}, {curveID, kept});
+            curve.fNodes[kept] = std::move(curve.fNodes[position]);
+        }
+        ++kept;
+    }
+    curve.fNodes.resize(kept);
+    if (curve.GetNumPoints() <= 2)
+        curve.fClosed = false;
+    curve.PurgeLength();
+    std::ranges::sort(pointIDs);
+    RemovePoints(pointIDs);
+}
+
 void M_Mesh::DeleteCurve(int curveID) {
     if (CheckIndexOf(fCurves, curveID, "M_Mesh:DeleteCurve"))
         RemoveCurves({curveID});

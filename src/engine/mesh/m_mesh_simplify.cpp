@@ -20,12 +20,20 @@ float DistanceFromLine(const QK_Vector2& point, const QK_Vector2& origin, const 
 }
 
 /// One simplification of one curve. The two ends of each removed run are marked with `fPrevSelected`.
+///
+/// While the mesh cleans up after each deletion, the points go one at a time, since clean-up may change the curve
+/// under the pass. Otherwise they are only noted, and go together at the end: positions are then those the curve had
+/// at the start, and the point before the candidate is the last one kept.
 class Simplifier {
 public:
-    Simplifier(M_Mesh& mesh, M_Curve& curve)
-        : fMesh(mesh), fCurve(curve), fAllowedDeviation(curve.GetNumPoints(), kAnyDeviation) {
-        for (int position = 0; position < curve.GetNumPoints(); ++position)
-            curve.GetPoint(position)->fPrevSelected = false;
+    Simplifier(M_Mesh& mesh, int curveID)
+        : fMesh(mesh),
+          fCurveID(curveID),
+          fCurve(*mesh.GetCurve(curveID)),
+          fDeferred(!mesh.IsCleanupEnabled()),
+          fAllowedDeviation(fCurve.GetNumPoints(), kAnyDeviation) {
+        for (int position = 0; position < fCurve.GetNumPoints(); ++position)
+            fCurve.GetPoint(position)->fPrevSelected = false;
     }
 
     /// False when the deletions took the whole curve with them.
@@ -37,19 +45,22 @@ public:
             const QK_Vector2 beyond = Direction(candidate + 1, candidate + 2);
             const bool isStraight = before.Dot(after) > cosine && after.Dot(beyond) > cosine;
             if (isStraight && IsSmooth(candidate) && fCurve.IsSegmentSelected(candidate + 2)) {
-                before = Direction(candidate - 1, candidate + 1);
+                before = Direction(Kept(candidate), candidate + 1);
                 if (!Remove(candidate))
                     return false;
+                if (fDeferred)
+                    ++candidate;
             } else {
-                EndRun(candidate - 1);
+                EndRun(Kept(candidate), candidate);
                 before = after;
+                fKept = candidate;
                 ++candidate;
             }
             after = beyond;
         }
-        if (fCurve.GetNumPoints() >= 3)
-            EndRun(candidate - 1);
-        return true;
+        if (fCurve.GetNumPoints() - static_cast<int>(fRemoved.size()) >= 3)
+            EndRun(Kept(candidate), candidate);
+        return RemoveNoted();
     }
 
     void Refit() {
@@ -72,22 +83,46 @@ private:
     QK_Vector2 Direction(int from, int to) const { return (At(to) - At(from)).Norm(); }
     bool IsSmooth(int position) const { return std::fabs(fCurve.GetCurvature(position)->value) > kSmoothAbove; }
 
+    /// The last point kept before `candidate`.
+    int Kept(int candidate) const { return fDeferred ? fKept : candidate - 1; }
+
     bool Remove(int position) {
-        fCurve.GetPoint(position - 1)->fPrevSelected = true;
+        fCurve.GetPoint(Kept(position))->fPrevSelected = true;
         fCurve.GetPoint(position + 1)->fPrevSelected = true;
         fRun.push_back(At(position));
+        if (fDeferred) {
+            fRemoved.push_back(position);
+            return true;
+        }
         const M_Curve* curve = &fCurve;
         fMesh.DeletePoint(fCurve.GetPointID(position));
         return fMesh.IsCurveValid(curve) >= 0;
     }
 
-    /// The segment that replaces a run may stray from its chord as far as the run's points did.
-    void EndRun(int segment) {
+    bool RemoveNoted() {
+        if (fRemoved.empty())
+            return true;
+        std::vector<float> allowed;
+        auto removed = fRemoved.begin();
+        for (int position = 0; position < CountOf(fAllowedDeviation); ++position) {
+            if (removed != fRemoved.end() && *removed == position)
+                ++removed;
+            else
+                allowed.push_back(fAllowedDeviation[position]);
+        }
+        fAllowedDeviation = std::move(allowed);
+        fMesh.DeleteCurvePoints(fCurveID, fRemoved);
+        return fMesh.IsCurveValid(&fCurve) >= 0;
+    }
+
+    /// The segment that replaces a run, from `segment` to the point `next`, may stray from its chord as far as the
+    /// run's points did.
+    void EndRun(int segment, int next) {
         if (fRun.empty())
             return;
         float farthest = 0;
         for (const QK_Vector2& removed : fRun)
-            farthest = std::max(farthest, DistanceFromLine(removed, At(segment), Direction(segment, segment + 1)));
+            farthest = std::max(farthest, DistanceFromLine(removed, At(segment), Direction(segment, next)));
         fAllowedDeviation[segment] = farthest;
         fRun.clear();
     }
@@ -115,9 +150,13 @@ private:
     }
 
     M_Mesh& fMesh;
+    int fCurveID;
     M_Curve& fCurve;
+    bool fDeferred;
     std::vector<float> fAllowedDeviation;  ///< For each segment.
     std::vector<QK_Vector2> fRun;          ///< The points removed since the last one that stayed.
+    std::vector<int> fRemoved;             ///< Positions noted for removal, ascending.
+    int fKept = 0;
 };
 
 }  // namespace
@@ -125,7 +164,7 @@ private:
 void M_Mesh::SimplifyCurve(int curveID, float angle) {
     if (!CheckIndexOf(fCurves, curveID, "M_Mesh:SimplifyCurve") || fCurves[curveID]->GetNumPoints() == 0)
         return;
-    Simplifier simplifier(*this, *fCurves[curveID]);
+    Simplifier simplifier(*this, curveID);
     if (simplifier.RemoveStraightRuns(std::cos(angle)))
         simplifier.Refit();
 }

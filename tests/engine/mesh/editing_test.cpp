@@ -174,18 +174,24 @@ TEST_F(MeshEditing, WeldingClosesACurveOrMakesACorner) {
     EXPECT_FALSE(fMesh.WeldPoints(4, 5, 0));
 }
 
+// Builders simplify with clean-up off, and the points then go all at once; the result is the same.
 TEST_F(MeshEditing, SimplifyingDropsStraightRunsAndFlattensWhatReplacesThem) {
-    M_Curve& curve = AddCurveThrough(fMesh, {{0, 5}, {1, 0}, {2, 0}, {3, 0.02f}, {4, 0}, {5, 0}, {6, 5}, {7, 0}});
-    fMesh.DeselectPoints();
-    fMesh.SimplifyCurve(0, 0.2f);
-    EXPECT_EQ(curve.GetNumPoints(), 8);
+    for (const bool cleanup : {true, false}) {
+        fMesh.Empty();
+        fMesh.EnableCleanup(cleanup);
+        M_Curve& curve = AddCurveThrough(fMesh, {{0, 5}, {1, 0}, {2, 0}, {3, 0.02f}, {4, 0}, {5, 0}, {6, 5}, {7, 0}});
+        fMesh.DeselectPoints();
+        fMesh.SimplifyCurve(0, 0.2f);
+        EXPECT_EQ(curve.GetNumPoints(), 8);
 
-    fMesh.SelectAll();
-    fMesh.SimplifyCurve(0, 0.2f);
-    EXPECT_THAT(Xs(curve), ElementsAre(0, 1, 4, 5, 6, 7));
-    EXPECT_LT(curve.GetCurvature(1, 0), 0.1f);
-    EXPECT_GT(curve.GetCurvature(1, 0), PEAKED);
-    EXPECT_LE(std::fabs(curve.PointOnSegment(1, 0.3f, true).y), 0.02f);
+        fMesh.SelectAll();
+        fMesh.SimplifyCurve(0, 0.2f);
+        EXPECT_THAT(Xs(curve), ElementsAre(0, 1, 4, 5, 6, 7)) << cleanup;
+        EXPECT_LT(curve.GetCurvature(1, 0), 0.1f) << cleanup;
+        EXPECT_GT(curve.GetCurvature(1, 0), PEAKED) << cleanup;
+        EXPECT_LE(std::fabs(curve.PointOnSegment(1, 0.3f, true).y), 0.02f) << cleanup;
+        EXPECT_EQ(BrokenInvariant(fMesh), "") << cleanup;
+    }
 }
 
 TEST_F(MeshEditing, DeadEndsAreWhatNoLoopCanHold) {

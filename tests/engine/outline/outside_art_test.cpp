@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <sstream>
 
@@ -137,6 +139,25 @@ viewBox="0 0 100 50"><rect width="100" height="50" fill="black" stroke="red" str
     ASSERT_TRUE(wideOurs.IsValid());
     EXPECT_EQ(DarkRun(wideOurs, 100, 0, 0, 1), DarkRun(wideTheirs, 100, 0, 0, 1));
     EXPECT_GT(Psnr(wideOurs, wideTheirs), 20) << "the edges of the stroke differ by a pixel";
+}
+
+// Tracing programs write outlines of a point every fraction of a unit. The straight runs between them are simplified
+// away as the path is read; that once took minutes, point by point.
+TEST_F(OutsideArt, APathOfManyPointsIsReadAtOnce) {
+    constexpr int kPoints = 200000;
+    std::ostringstream disc;
+    disc << R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">)"
+         << R"(<rect width="200" height="200" fill="white"/><path fill="#203040" d="M)";
+    for (int point = 0; point < kPoints; ++point) {
+        const double angle = 2 * std::numbers::pi * point / kPoints;
+        disc << 100 + 80 * std::cos(angle) << ',' << 100 + 80 * std::sin(angle) << ' ';
+    }
+    const std::string file = fFolder.Write("disc.svg", disc.str() + "z\"/></svg>");
+    const auto start = std::chrono::steady_clock::now();
+    const QK_BaseImage ours = Ours(file, "200x200");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    ASSERT_TRUE(ours.IsValid());
+    EXPECT_GT(Psnr(ours, Theirs(file, 200, 200)), 35);
 }
 
 TEST_F(OutsideArt, ACutSvgIsRefusedAsItsMakerRefusesIt) {
