@@ -41,7 +41,11 @@ public:
             fStyles.DefineNamedStyle(name, TakeUntil(text, "\""));
             return;
         }
-        const SvgTag tag(text);
+        SvgTag tag(text);
+        if (fSvgPrefix.empty() && tag.name.ends_with(":svg"))
+            fSvgPrefix = SvgPrefixOf(tag);
+        if (!fSvgPrefix.empty() && tag.name.starts_with(fSvgPrefix))
+            tag.name.remove_prefix(fSvgPrefix.size());
         if (tag.starts)
             StartElement(tag);
         if (tag.ends)
@@ -55,6 +59,16 @@ public:
 
 private:
     using Drawer = void (SVGParser::*)(const SvgTag&);
+
+    /// "svg:" when the root, written "svg:svg", binds that prefix to the namespace of SVG, and so do its elements.
+    static std::string SvgPrefixOf(const SvgTag& root) {
+        constexpr std::string_view kDeclaration = "xmlns:";
+        for (const auto& [name, value] : root.attributes) {
+            if (name.starts_with(kDeclaration) && value == "http://www.w3.org/2000/svg")
+                return std::string(name.substr(kDeclaration.size())) + ':';
+        }
+        return {};
+    }
 
     static Drawer DrawerOf(std::string_view element) {
         static constexpr std::pair<std::string_view, Drawer> kDrawers[] = {
@@ -166,6 +180,7 @@ private:
     M_Mesh& fMesh;
     SvgStyleStack fStyles;
     M_Mesh::List<M_Shape> fShapes;
+    std::string fSvgPrefix;
     bool fInPath = false;
     bool fInDefinitions = false;
 };

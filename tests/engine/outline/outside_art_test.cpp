@@ -160,6 +160,17 @@ TEST_F(OutsideArt, APathOfManyPointsIsReadAtOnce) {
     EXPECT_GT(Psnr(ours, Theirs(file, 200, 200)), 35);
 }
 
+// Some programs write every element with the prefix that the root binds to the namespace of SVG.
+TEST_F(OutsideArt, ADrawingWhoseElementsHaveAPrefixIsDrawn) {
+    const std::string file =
+        fFolder.Write("prefixed.svg", R"svg(<svg:svg xmlns:svg="http://www.w3.org/2000/svg" width="100" height="100">
+<svg:rect width="100" height="100" fill="white"/><svg:g transform="translate(50 50)" fill="blue">
+<svg:circle r="30"/><svg:path d="M-10 -10 h20 v20 h-20 z" fill="red"/></svg:g></svg:svg>)svg");
+    const QK_BaseImage ours = Ours(file, "100x100");
+    ASSERT_TRUE(ours.IsValid());
+    EXPECT_GT(Psnr(ours, Theirs(file, 100, 100)), 25);
+}
+
 TEST_F(OutsideArt, ACutSvgIsRefusedAsItsMakerRefusesIt) {
     const std::string whole = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">
 <g fill="red"><rect width="50" height="50"/><circle cx="70" cy="70" r="20"/></g>
