@@ -13,6 +13,7 @@
 #include "app/view/plix_view.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/mesh3d/mesh3d_layer.h"
+#include "engine/mesh3d/m_mesh3d.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "figure/figure_file_names.h"
@@ -109,6 +110,11 @@ void AddVectorArt(CommandContext& context, const QK_Path& file) {
 /// Tries a figure file once, so that a folder of figures that cannot be found is set in the preferences first, and
 /// a file that does not read is reported rather than shown as an empty scene. False for such a file.
 bool ProbeFigure(CommandContext& context, const QK_Path& file) {
+    // A model of no faces has nothing to draw: it is not a model, or not one of polygons.
+    if (M_Mesh3D model; file.Extension() == "obj" && (!model.ImportOBJ(file) || model.CountFaces() == 0)) {
+        Warn(AppString("/Windows/Main/CantOpenFile1=Could not open file."), file, "it holds no faces to draw");
+        return false;
+    }
     if (VexoGlobals::ZelkoBigBangWarning || !IsFigureExtension(file.Extension()))
         return true;
     Mesh3DLayer probe;

@@ -295,4 +295,25 @@ TEST_F(SnapshotsInTheProgram, AFigureFileThatDoesNotReadIsReportedAndOpensNoDial
     EXPECT_THAT(fAlerts->Take(), testing::IsEmpty());
 }
 
+// So is a model of no faces: text of another kind, or only points.
+TEST_F(SnapshotsInTheProgram, AModelWithoutFacesIsReportedAndOpensNoDialog) {
+    const auto dialogShown = [&](const char* text) {
+        bool shown = false;
+        WhenModal([&shown](QK_Wnd& window) {
+            shown = true;
+            window.Layer(0)->SendMessage(MSG_OK);
+        });
+        Send(Msg::ImportOBJ, fHome.Write("Model.obj", text));
+        StopWaitingForModal();
+        return shown;
+    };
+    for (const char* text : {"", "<html><body>not a model</body></html>\n", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n"}) {
+        EXPECT_FALSE(dialogShown(text)) << text;
+        EXPECT_THAT(fAlerts->Take(), testing::ElementsAre("Could not open file.")) << text;
+        EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::HasSubstr("no faces"))) << text;
+    }
+    EXPECT_TRUE(dialogShown("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
+    EXPECT_THAT(fAlerts->Take(), testing::IsEmpty());
+}
+
 }  // namespace
