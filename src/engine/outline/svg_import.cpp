@@ -23,6 +23,51 @@ constexpr float kProgressStep = 0.02f;
 constexpr float kCircleCurvature = 0.391379f;
 constexpr float kFlattestCurvature = 0.66667f;
 
+void AppendUtf8(std::string& text, char32_t character) {
+    const auto continuation = [&](int shift) { text += static_cast<char>(0x80 | ((character >> shift) & 0x3F)); };
+    if (character < 0x80) {
+        text += static_cast<char>(character);
+    } else if (character < 0x800) {
+        text += static_cast<char>(0xC0 | (character >> 6));
+        continuation(0);
+    } else if (character < 0x10000) {
+        text += static_cast<char>(0xE0 | (character >> 12));
+        continuation(6);
+        continuation(0);
+    } else {
+        text += static_cast<char>(0xF0 | (character >> 18));
+        continuation(12);
+        continuation(6);
+        continuation(0);
+    }
+}
+
+/// XML may come in UTF-16, which its byte order mark announces; that text becomes UTF-8, and other text stays.
+std::string AsUtf8(std::string text) {
+    const bool isLittleEndian = text.starts_with("\xFF\xFE");
+    if (!isLittleEndian && !text.starts_with("\xFE\xFF"))
+        return text;
+    std::u16string units;
+    for (size_t byte = 2; byte + 1 < text.size(); byte += 2) {
+        const auto low = static_cast<unsigned char>(text[byte + (isLittleEndian ? 0 : 1)]);
+        const auto high = static_cast<unsigned char>(text[byte + (isLittleEndian ? 1 : 0)]);
+        units += static_cast<char16_t>(high << 8 | low);
+    }
+    constexpr char32_t kReplacement = 0xFFFD;
+    std::string utf8;
+    for (size_t unit = 0; unit < units.size(); ++unit) {
+        const char32_t first = units[unit];
+        const bool isLead = first >= 0xD800 && first < 0xDC00;
+        const bool hasTrail =
+            isLead && unit + 1 < units.size() && units[unit + 1] >= 0xDC00 && units[unit + 1] < 0xE000;
+        if (hasTrail)
+            AppendUtf8(utf8, 0x10000 + ((first - 0xD800) << 10) + (units[++unit] - 0xDC00));
+        else
+            AppendUtf8(utf8, first >= 0xD800 && first < 0xE000 ? kReplacement : first);
+    }
+    return utf8;
+}
+
 float EllipseCurvature(float radiusAlong, float radiusAcross) {
     return radiusAcross > kEpsilon ? std::min(radiusAlong / radiusAcross * kCircleCurvature, kFlattestCurvature)
                                    : kFlattestCurvature;
@@ -191,6 +236,7 @@ void TextObj::ImportSVG(QK_IoStream& stream, int docHeight, bool, const OutlineP
     fDocHeight = docHeight;
     std::string contents(std::max(stream.FileSize(), 0), '\0');
     contents.resize(std::max(stream.ReadBytes(contents.data(), static_cast<int>(contents.size())), 0));
+    contents = AsUtf8(std::move(contents));
 
     const SvgStructure structure = CheckSvgStructure(contents);
     if (!structure.fault.empty()) {

@@ -171,6 +171,27 @@ TEST_F(OutsideArt, ADrawingWhoseElementsHaveAPrefixIsDrawn) {
     EXPECT_GT(Psnr(ours, Theirs(file, 100, 100)), 25);
 }
 
+// XML may be written in UTF-16, either way round, after a byte order mark.
+TEST_F(OutsideArt, ADrawingInUtf16IsDrawn) {
+    const std::string drawing = R"svg(<?xml version="1.0" encoding="UTF-16"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="white"/>
+<circle cx="50" cy="50" r="30" fill="blue"/><!-- )svg"
+                                "\xc3\xa9\xf0\x9f\x8e\xa8"
+                                R"svg( --></svg>)svg";
+    for (const char* order : {"UTF-16LE", "UTF-16BE"}) {
+        const std::string utf8 = fFolder.Write("utf8.svg", drawing);
+        const std::string file = fFolder.Path("utf16.svg");
+        const std::string bom = std::string(order) == "UTF-16LE" ? "\\377\\376" : "\\376\\377";
+        ASSERT_EQ(RunProgram({"sh", "-c", "{ printf '" + bom + "'; iconv -f UTF-8 -t \"$1\" \"$2\"; } > \"$3\"", "sh",
+                              order, utf8, file})
+                      .status,
+                  0);
+        const QK_BaseImage ours = Ours(file, "100x100");
+        ASSERT_TRUE(ours.IsValid()) << order;
+        EXPECT_GT(Psnr(ours, Theirs(file, 100, 100)), 25) << order;
+    }
+}
+
 TEST_F(OutsideArt, ACutSvgIsRefusedAsItsMakerRefusesIt) {
     const std::string whole = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">
 <g fill="red"><rect width="50" height="50"/><circle cx="70" cy="70" r="20"/></g>
