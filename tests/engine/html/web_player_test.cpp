@@ -13,6 +13,7 @@
 #include "base/io/qk_file_stream.h"
 #include "base/math/qk_matrix.h"
 #include "base/util/scope_guard.h"
+#include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/html/html_export.h"
 #include "engine/layer/base/camera_transform.h"
@@ -43,6 +44,7 @@
 #include "tests/gfx/support/test_images.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -1388,6 +1390,92 @@ TEST(WebPlayerChannels, ThePlayerInterpolatesAsTheEngineDoes) {
     ASSERT_EQ(played.size(), expected.size());
     for (size_t index = 0; index < expected.size(); ++index)
         EXPECT_NEAR(played[index], expected[index], 2e-3) << "frame " << int(index / 3) - 2 << ", value " << index % 3;
+}
+
+/// The sample story and the page layouts that come with the program, as the build made them.
+const std::string kTemplates = BuildPath("resources/Support/Templates/");
+
+/// The frame that `render_document` wrote as a PNG picture, over the story's background colour: the picture is
+/// transparent wherever nothing is drawn, as every PNG frame of an export is.
+QK_BaseImage RenderedOver(const std::string& picture, rgb_color background) {
+    const std::string flat = picture + ".flat.png";
+    const std::string colour = "rgb(" + std::to_string(background.r) + "," + std::to_string(background.g) + "," +
+                               std::to_string(background.b) + ")";
+    EXPECT_EQ(RunProgram({"convert", picture, "-background", colour, "-flatten", flat}).status, 0) << picture;
+    QK_BaseImage image;
+    EXPECT_EQ(QK_ImageIo::LoadImage(flat.c_str(), &image), 0) << flat;
+    return image;
+}
+
+/// Frames of a document that comes with the program, and those among them where the camera or a transition moves
+/// the picture, so that the frames beside them differ.
+struct ShippedStory {
+    const char* fDocument;
+    std::vector<int> fFrames;
+    std::vector<int> fMoving;
+};
+
+// The story's pages start at frames 1, 145 and 265 and its last frame is 409; its camera moves from frame 31 to 55,
+// the first page wipes into the second from frame 127 and the second fades into the third from frame 253.
+const ShippedStory kShippedStories[] = {
+    {"Startup/StartupFile.plix", {1, 40, 50, 100, 132, 258, 409}, {40, 50, 132, 258}},
+    {"Wide Opening/Wide Opening.plix", {1}, {}},
+    {"Four Square/Four Square.plix", {1}, {}},
+    {"Strip of Three/Strip of Three.plix", {1}, {}},
+    {"Full Frame/Full Frame.plix", {1}, {}},
+};
+
+// The web player shows frame N of an export as `render_document` renders frame N of the saved story: both count on
+// the story's timeline from 1. Vector art reaches the player as pictures, which its camera enlarges, and panel lines
+// are drawn by the browser, so the two differ by a little along every edge: 29 to 42 dB where they agree, while a
+// frame's neighbour in a move lies 9 dB and more below that.
+TEST(WebPlayerShippedStories, EachFramePlaysAsTheCommandLineRendersIt) {
+    QK_ImageIo::InitImageLoader();
+    const TempDir folder;
+    for (const ShippedStory& shipped : kShippedStories) {
+        SCOPED_TRACE(shipped.fDocument);
+        const std::string document = kTemplates + shipped.fDocument;
+        const std::unique_ptr<VexoDoc> doc = OpenDocument(document.c_str());
+        ASSERT_NE(doc, nullptr);
+        const std::string site = folder.Path("site");
+        std::filesystem::remove_all(site);
+        {
+            const PlaybackTiming timing(*doc);  // as the export command lays the pages out
+            ASSERT_TRUE(ExportSite(*doc, site));
+        }
+        std::vector<std::string> steps = {"python3", SourcePath("tests/engine/support/play_page.py")};
+        for (const int frame : shipped.fFrames) {
+            steps.push_back("open:file://" + site + "/index.html?frame=" + std::to_string(frame));
+            steps.push_back("eval:qk.views[0].frame");
+            steps.push_back("canvas:" + folder.Path("played_" + std::to_string(frame) + ".png"));
+        }
+        const ProgramResult played = RunProgram(steps);
+        ASSERT_EQ(played.status, 0) << played.output;
+
+        // Every frame of the story, as PNG pictures under their frames' numbers.
+        const std::string frames = folder.Path("frames");
+        std::filesystem::remove_all(frames);
+        std::filesystem::create_directories(frames);
+        ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), document, frames + "/frame.png"}).status, 0);
+        const auto rendered = [&](int frame) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame_%05d.png", frame);
+            return RenderedOver(frames + name, doc->BackCol());
+        };
+        for (const int frame : shipped.fFrames) {
+            SCOPED_TRACE(frame);
+            EXPECT_THAT(played.output, HasSubstr("result " + std::to_string(frame) + "\n"));
+            QK_BaseImage canvas;
+            ASSERT_EQ(QK_ImageIo::LoadImage(folder.Path("played_" + std::to_string(frame) + ".png").c_str(), &canvas),
+                      0);
+            const double same = Psnr(canvas, rendered(frame));
+            EXPECT_GT(same, 28);
+            if (std::ranges::find(shipped.fMoving, frame) != shipped.fMoving.end()) {
+                EXPECT_LT(Psnr(canvas, rendered(frame - 1)), same - 6);
+                EXPECT_LT(Psnr(canvas, rendered(frame + 1)), same - 6);
+            }
+        }
+    }
 }
 
 }  // namespace
