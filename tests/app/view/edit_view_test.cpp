@@ -13,6 +13,7 @@
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/mesh/m_mesh.h"
+#include "engine/render/render_to_image.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gui/window/framework_messages.h"
@@ -169,6 +170,21 @@ protected:
     PlixView* fView = nullptr;
 };
 
+/// The smallest rectangle around the red of a model, leaving out a border of `inset` pixels, where the view marks
+/// frame zero.
+QK_Rect RedBounds(const QK_BaseImage& picture, int inset) {
+    QK_Rect bounds{picture.Width(), picture.Height(), -1, -1};
+    for (int y = inset; y < picture.Height() - inset; ++y) {
+        for (int x = inset; x < picture.Width() - inset; ++x) {
+            const Pixel32 pixel = picture.Row32(y)[x];
+            if (pixel.r > 90 && pixel.g < 40 && pixel.b < 40)
+                bounds = {std::min(bounds.left, x), std::min(bounds.top, y), std::max(bounds.right, x),
+                          std::max(bounds.bottom, y)};
+        }
+    }
+    return bounds;
+}
+
 double DifferingShare(const QK_BaseImage& a, const QK_BaseImage& b) {
     int count = 0;
     for (int y = 0; y < a.Height(); ++y) {
@@ -307,6 +323,74 @@ TEST_F(EditViewTest, AModelShowsOnlyWhereTheMasksAroundItAllow) {
                 openGL, name, [](Pixel32 pixel) { return pixel.r > 100 && pixel.g < 60 && pixel.b < 60 ? 'R' : '-'; });
             EXPECT_EQ(seen, mode == MM_MASKED ? "R-" : "--") << name << ", " << openGL;
         }
+    }
+}
+
+/// A model, flat or deep, near the camera or far from it, turned, in the panel or on the page outside it, shows in the
+/// camera view of either renderer at any zoom as large and where the exported frame of the view's size shows it.
+TEST_F(EditViewTest, AModelShowsInTheCameraViewAsInTheExport) {
+    MediaFiles files;
+    files.Write("red.mtl", "newmtl red\nKd 1 0 0\n");
+    const std::string flat = files.Write(
+        "flat.obj", "mtllib red.mtl\nusemtl red\nv -.5 -.5 0\nv .5 -.5 0\nv .5 .5 0\nv -.5 .5 0\nf 1 2 3 4\n");
+    const std::string cube = files.Write("cube.obj",
+                                         "mtllib red.mtl\nusemtl red\n"
+                                         "v -.4 -.4 -.4\nv .4 -.4 -.4\nv .4 .4 -.4\nv -.4 .4 -.4\n"
+                                         "v -.4 -.4 .4\nv .4 -.4 .4\nv .4 .4 .4\nv -.4 .4 .4\n"
+                                         "f 5 6 7 8\nf 2 1 4 3\nf 1 5 8 4\nf 6 2 3 7\nf 8 7 3 4\nf 1 2 6 5\n");
+    const struct {
+        const char* fName;
+        const std::string& fModel;
+        QK_Vector3 fAt;
+        QK_Vector2 fTurn;  // About x and y, in radians.
+        bool fOnThePage;
+        int fZoomOuts;
+    } cases[] = {
+        {"flat", flat, {}, {}, false, 0},
+        {"flat_zoomed_out", flat, {0.3f, 0, 0}, {}, false, 1},
+        {"deep_near", cube, {0, 0, 0.6f}, {0.5f, 0.6f}, false, 0},
+        {"flat_far_turned", flat, {-0.4f, 0.2f, -2}, {0, 0.9f}, false, 1},
+        {"deep_on_the_page", cube, {0.5f, -0.2f, 0.5f}, {0.3f, 0}, true, 0},
+    };
+    VexoLayer* page = PlixUtils::CurrentPage(fDoc.get());
+    for (const auto& test : cases) {
+        auto* model =
+            dynamic_cast<MeshFileSource*>(NewLayer(*fDoc, LT_3D, test.fName, test.fOnThePage ? page : fPanel));
+        ASSERT_TRUE(model) << test.fName;
+        model->SetSourceMesh(test.fModel.c_str(), false);
+        auto* layer = dynamic_cast<VexoLayer*>(model);
+        layer->fTranslation.SetValue(0, test.fAt);
+        layer->fRotationX.SetValue(0, test.fTurn.x);
+        layer->fRotationY.SetValue(0, test.fTurn.y);
+        fDoc->Refresh();
+        for (const bool openGL : {false, true}) {
+            const std::string name = std::string("edit_view_model_") + test.fName + (openGL ? "_gl" : "_software");
+            Show(openGL);
+            SwitchTo(PLIX_VIEW_CAMERA);
+            for (int zoom = 0; zoom < test.fZoomOuts; ++zoom)
+                fView->ZoomOut();
+            SaveScreenshot(fView->Window(), name);
+            ASSERT_EQ(fView->IsGLViewValid(), openGL);
+            QK_BaseImage seen;
+            fView->CapturePixels(seen, true);
+            fView->Window()->CloseWindow();
+            QK_BaseImage exported;
+            ASSERT_EQ(RenderSingleFrameToImage(fDoc.get(), 0, &exported, std::max(seen.Width(), seen.Height()), false),
+                      0);
+            // The crop and the frame may differ by a row in their rounding.
+            ASSERT_NEAR(seen.Width(), exported.Width(), 1) << name;
+            ASSERT_NEAR(seen.Height(), exported.Height(), 1) << name;
+            const QK_Rect inView = RedBounds(seen, 4);
+            const QK_Rect inExport = RedBounds(exported, 4);
+            ASSERT_GT(inExport.Width(), 20) << name;
+            // The renderers draw the outline edges a pixel apart, over the faces' edge.
+            const int slack = 2 + inExport.Width() / 50;
+            EXPECT_NEAR(inView.Width(), inExport.Width(), slack) << name;
+            EXPECT_NEAR(inView.Height(), inExport.Height(), slack) << name;
+            EXPECT_NEAR(inView.left + inView.right, inExport.left + inExport.right, slack) << name;
+            EXPECT_NEAR(inView.top + inView.bottom, inExport.top + inExport.bottom, slack) << name;
+        }
+        layer->SetVisible(false);
     }
 }
 
