@@ -170,19 +170,24 @@ protected:
     PlixView* fView = nullptr;
 };
 
-/// The smallest rectangle around the red of a model, leaving out a border of `inset` pixels, where the view marks
-/// frame zero.
-QK_Rect RedBounds(const QK_BaseImage& picture, int inset) {
+/// The smallest rectangle around the pixels that `matches`, leaving out a border of `inset` pixels, where the view
+/// marks frame zero.
+template <class Matches>
+QK_Rect BoundsOf(const QK_BaseImage& picture, int inset, Matches matches) {
     QK_Rect bounds{picture.Width(), picture.Height(), -1, -1};
     for (int y = inset; y < picture.Height() - inset; ++y) {
         for (int x = inset; x < picture.Width() - inset; ++x) {
-            const Pixel32 pixel = picture.Row32(y)[x];
-            if (pixel.r > 90 && pixel.g < 40 && pixel.b < 40)
+            if (matches(picture.Row32(y)[x]))
                 bounds = {std::min(bounds.left, x), std::min(bounds.top, y), std::max(bounds.right, x),
                           std::max(bounds.bottom, y)};
         }
     }
     return bounds;
+}
+
+/// The red of a model, lit or in shade.
+QK_Rect RedBounds(const QK_BaseImage& picture, int inset) {
+    return BoundsOf(picture, inset, [](Pixel32 pixel) { return pixel.r > 90 && pixel.g < 40 && pixel.b < 40; });
 }
 
 double DifferingShare(const QK_BaseImage& a, const QK_BaseImage& b) {
@@ -391,6 +396,43 @@ TEST_F(EditViewTest, AModelShowsInTheCameraViewAsInTheExport) {
             EXPECT_NEAR(inView.top + inView.bottom, inExport.top + inExport.bottom, slack) << name;
         }
         layer->SetVisible(false);
+    }
+}
+
+/// The director view lays the scene out without the camera's perspective, for a model as for a picture: at the same
+/// depth in front of the panel, both show smaller than in the export, and by the same factor, in either renderer.
+TEST_F(EditViewTest, TheDirectorViewShowsAModelAtDepthAsItShowsAPicture) {
+    MediaFiles files;
+    files.Write("red.mtl", "newmtl red\nKd 1 0 0\n");
+    const std::string flat = files.Write(
+        "flat.obj", "mtllib red.mtl\nusemtl red\nv -.3 -.3 0\nv .3 -.3 0\nv .3 .3 0\nv -.3 .3 0\nf 1 2 3 4\n");
+    constexpr float kDepth = 0.3f;
+    auto* model = dynamic_cast<MeshFileSource*>(NewLayer(*fDoc, LT_3D, "Square", fPanel));
+    ASSERT_TRUE(model);
+    model->SetSourceMesh(flat.c_str(), false);
+    dynamic_cast<VexoLayer*>(model)->fTranslation.SetValue(0, {-0.4f, 0, kDepth});
+    auto* picture = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, "green.png", fPanel));
+    picture->SetSourceImage(files.Picture("green.png", SolidImage(64, 64, {0, 200, 0, 255})).c_str());
+    const float scale = 0.6f / (picture->Bounds(0).fMax.x - picture->Bounds(0).fMin.x);
+    picture->fScale.SetValue(0, {scale, scale, 1});
+    picture->fTranslation.SetValue(0, {0.4f, 0, kDepth});
+    fDoc->Refresh();
+    const auto green = [](Pixel32 pixel) { return pixel.g > 150 && pixel.r < 60 && pixel.b < 60; };
+    for (const bool openGL : {false, true}) {
+        Show(openGL);
+        SwitchTo(PLIX_VIEW_DIRECTOR);
+        SaveScreenshot(fView->Window(), std::string("edit_view_director_depth") + (openGL ? "_gl" : "_software"));
+        ASSERT_EQ(fView->IsGLViewValid(), openGL);
+        QK_BaseImage seen;
+        fView->CapturePixels(seen, true);
+        fView->Window()->CloseWindow();
+        QK_BaseImage exported;
+        ASSERT_EQ(RenderSingleFrameToImage(fDoc.get(), 0, &exported, std::max(seen.Width(), seen.Height()), false), 0);
+        ASSERT_NEAR(seen.Width(), exported.Width(), 1);
+        const double modelShare = double(RedBounds(seen, 4).Width()) / RedBounds(exported, 4).Width();
+        const double pictureShare = double(BoundsOf(seen, 4, green).Width()) / BoundsOf(exported, 4, green).Width();
+        EXPECT_LT(modelShare, 0.95) << openGL;
+        EXPECT_NEAR(modelShare, pictureShare, 0.02) << openGL;
     }
 }
 
