@@ -25,9 +25,10 @@
 
 namespace {
 
-#if PANELVIA_THREAD_SANITIZER
-// Each round of saves is many times slower under the thread sanitizer, which looks at the saves and not at where a
-// kill lands; the optimised build tries the many moments.
+#if PANELVIA_THREAD_SANITIZER || PANELVIA_ADDRESS_SANITIZER
+// Each round of saves is many times slower under a sanitizer, which looks at the saves and not at where a kill lands;
+// the optimised build tries the many moments. Each kill waits for a whole save before it and makes one after it, so
+// on a loaded machine 200 of them under the address sanitizer outlast the test's time.
 constexpr int kKills = 40;
 #else
 constexpr int kKills = 200;
