@@ -13,6 +13,7 @@
 #include "gui/keys/key_binding_host.h"
 #include "gui/window/framework_messages.h"
 #include "gui/window/qk_view.h"
+#include "gui/window/qk_wnd.h"
 
 namespace {
 
@@ -22,8 +23,12 @@ QK_Path BuiltInBindingsFile() {
     return QK_App::ResourceDir().Child("KeyBindings.json");
 }
 
-/// Null while the key belongs to a text field, which keeps all but the shortcuts that are not for editing text.
+/// Null while the key belongs to a text field, which keeps all but the shortcuts that are not for editing text, and
+/// while a dialog runs modally: the bound actions are the main window's, and a key typed into the dialog would close
+/// its panels, zoom its view or turn its pages behind the dialog.
 Manager* ManagerForKey(int key, unsigned modifiers) {
+    if (QK_Wnd::IsAnyRunningModal())
+        return nullptr;
     constexpr std::string_view kEditingKeys = "ACVXacvx";
     const bool edits = key > 0 && key <= 'z' && kEditingKeys.find(static_cast<char>(key)) != kEditingKeys.npos;
     const bool isShortcut = (modifiers & MODIFIER_COMMAND) && !edits;

@@ -24,6 +24,7 @@
 #include "tests/base/support/file_size_limit.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/fake_clock.h"
+#include "tests/gui/support/synthetic_input.h"
 #include "tests/media/support/numbered_movie.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -676,6 +677,35 @@ TEST_F(MainWindow, EachStartupChoiceOpensItsDocument) {
         EXPECT_EQ(fAlerts->Take(), c.fAlerts) << c.fPolicy << " " << c.fLastSaved;
         Relaunch();
     }
+}
+
+// The bound keys are actions of the main window, which a dialog over it holds: typed into the dialog, they turned the
+// story's page, zoomed its view and closed its panels behind the dialog.
+TEST_F(MainWindow, KeysTypedIntoTheProjectWizardLeaveTheWindowBehindAsItWas) {
+    Start();
+    Send(Msg::AddScene);
+    const int page = PlixUtils::CurrentPageID(Doc());
+    const XGraphics& view = *AppHost::Current().CurEditView()->Graphics();
+    const float zoom = view.ViewZoom();
+    const CompanionWindows& companions = Window().Companions();
+    const bool timelineOpen = companions.Panel(PanelKind::Timeline) != nullptr;
+    bool wizardShown = false;
+    WhenModal([&](QK_Wnd& wizard) {
+        wizardShown = true;
+        PressKey(&wizard, ']', MODIFIER_COMMAND);  // next page
+        PressKey(&wizard, '=', MODIFIER_COMMAND);  // zoom in
+        PressKey(&wizard, KEY_F4);                 // close the panels
+        wizard.Layer(0)->SendMessage(MSG_CANCEL);
+    });
+    Send(Msg::NewFromTemplate);
+    ASSERT_TRUE(wizardShown);
+    EXPECT_EQ(PlixUtils::CurrentPageID(Doc()), page);
+    EXPECT_FLOAT_EQ(view.ViewZoom(), zoom);
+    EXPECT_EQ(companions.Panel(PanelKind::Timeline) != nullptr, timelineOpen);
+
+    // Without a dialog the same keys still reach the window.
+    Plix::PlixApp()->AppKeyDown(']', MODIFIER_COMMAND);
+    EXPECT_NE(PlixUtils::CurrentPageID(Doc()), page);
 }
 
 TEST_F(MainWindow, KeysStayWithAFocusedTextFieldButForShortcutsThatDoNotEditText) {
