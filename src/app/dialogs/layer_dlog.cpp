@@ -300,8 +300,10 @@ void LayerDlog::Load(bool initFocus) {
 std::vector<VexoLayer*> LayerDlog::Targets() {
     std::vector<VexoLayer*> targets;
     const int count = fDoc->CountSelectedLayers(nullptr);
+    // The dialog's own layer was checked, with an alert; another selected layer that is locked, or lies in a locked
+    // panel or page, keeps its settings, as the other commands on a selection leave it.
     for (int index = 0; index < count; ++index)
-        if (VexoLayer* layer = fDoc->GetSelectedLayer(index); layer && layer != fLayer)
+        if (VexoLayer* layer = fDoc->GetSelectedLayer(index); layer && layer != fLayer && !CheckIfLocked(layer, false))
             targets.push_back(layer);
     targets.push_back(fLayer);
     return targets;

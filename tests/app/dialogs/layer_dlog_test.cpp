@@ -552,4 +552,26 @@ TEST_F(LayerSettings, TheBrushPadsChooseABrushThatCancelTakesBackAndOKStores) {
     EXPECT_EQ(brushOfPage("Opening"), "Chalk.png");
 }
 
+// The lock keeps a layer as it is whichever layer the dialog shows.
+TEST_F(LayerSettings, ALockedLayerOfTheSelectionKeepsItsSettings) {
+    Named("Inside B")->SetLocked(true);
+    LayerDlog& dialog = Open("Inside A", {"Inside B"});
+    dialog.General()->OpacityField()->SetValue(25);
+    Press(KEY_RETURN);
+    EXPECT_FLOAT_EQ(Named("Inside A")->fAlpha.GetValue(0), 0.25f);
+    EXPECT_FLOAT_EQ(Named("Inside B")->fAlpha.GetValue(0), 1.f);
+    fDoc->Undo();
+    EXPECT_FLOAT_EQ(Named("Inside A")->fAlpha.GetValue(0), 1.f);
+
+    // Nor does "copy all" reach into a locked panel.
+    Named("Inside B")->SetLocked(false);
+    Named("Panel B")->SetLocked(true);
+    Open("Floater", {"Inside B"}).General()->CopyAllBox()->SetValue(true);
+    fDialog->General()->OpacityField()->SetValue(40);
+    Press(KEY_RETURN);
+    EXPECT_FLOAT_EQ(Named("Floater")->fAlpha.GetValue(0), 0.4f);
+    EXPECT_EQ(Named("Inside B")->BlendingMode(), BM_MULTIPLY);
+    EXPECT_FLOAT_EQ(Named("Inside B")->fAlpha.GetValue(0), 1.f);
+}
+
 }  // namespace
