@@ -22,9 +22,12 @@ struct ShakeAmplitudes {
     float fRotation;  ///< Radians.
 };
 
-/// Document units, from the mean of the layer's width and height.
+/// Document units, from the mean of the layer's width and height. A layer without bounds, such as an empty group,
+/// has no size to move by: its unset box would give a size of minus two million.
 float PositionAmplitude(VexoLayer& layer, int frame, float intensity) {
     const QK_BBox box = layer.Bounds(frame);
+    if (box.IsUnset())
+        return 0;
     const float size = ((box.fMax.x - box.fMin.x) + (box.fMax.y - box.fMin.y)) / 2;
     return (0.05f * size - 0.001f * size) * intensity + 0.001f * size;
 }

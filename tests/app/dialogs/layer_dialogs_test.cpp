@@ -96,6 +96,21 @@ TEST_F(LayerDialogs, AShakeTooShortIsRaisedAndRefused) {
     EXPECT_FALSE(fDoc->IsDirty());
 }
 
+// A group with nothing in it yet has no size: it is shaken about its place, not thrown out of the story.
+TEST_F(LayerDialogs, ShakingAnEmptyGroupKeepsItInPlace) {
+    VexoLayer* group = NewLayer(*fDoc, LT_GROUP, "Empty", fPanel);
+    fDoc->SetSelLayer(group, true, false);
+    Run<ShakeDlog>(
+        new ShakeDlog(fDoc.get(), nullptr),
+        [](ShakeDlog& dialog) { Retype(ViewsOf<QK_TextControl>(dialog)[2], "100"); }, KEY_RETURN);
+    float farthest = 0;
+    for (int frame = 0; frame <= 15; ++frame)
+        farthest = std::max(farthest, group->fTranslation.GetValue(frame).XY().Mag());
+    EXPECT_EQ(farthest, 0.f);
+    EXPECT_GT(group->fRotationZ.CountKeys(), 2) << "it shakes all the same";
+    EXPECT_GT(fBoxes[0]->fTranslation.GetValue(8).XY().Mag(), 0.f);
+}
+
 TEST_F(LayerDialogs, GridAndScatterFillTheirRecordsOnlyOnOK) {
     fDoc->SetCurFrame(48);
     GridParams grid;
