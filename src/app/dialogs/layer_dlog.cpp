@@ -321,9 +321,11 @@ void LayerDlog::PrepareUndo(const std::vector<VexoLayer*>& targets) {
                                  std::ranges::any_of(targets, [](const VexoLayer* layer) {
                                      return layer->Parent() && layer->Parent()->LayerType() == LT_SWITCH;
                                  });
+    // The selection may have grown since the controls were built, with the layer shown kept: the step holds what
+    // is written now.
     if (outside || renamesInSwitch)
         fDoc->PrepUndo(nullptr, false);
-    else if (fMultiSelection)
+    else if (targets.size() > 1)
         fDoc->PrepMultiUndo(false);
     else
         fDoc->PrepUndo(fLayer, false);

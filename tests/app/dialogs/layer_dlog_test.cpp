@@ -574,4 +574,17 @@ TEST_F(LayerSettings, ALockedLayerOfTheSelectionKeepsItsSettings) {
     EXPECT_FLOAT_EQ(Named("Inside B")->fAlpha.GetValue(0), 1.f);
 }
 
+// A shift-click in the timeline adds rows to the selection and keeps the layer that the dialog shows.
+TEST_F(LayerSettings, OneUndoTakesBackALayerSelectedAfterTheDialogOpened) {
+    LayerDlog& dialog = Open("Inside A");
+    ASSERT_FALSE(dialog.IsMultiSelection());
+    Named("Inside B")->SetSecondarySelection(true);
+    dialog.General()->OpacityField()->SetValue(25);
+    Press(KEY_RETURN);
+    ASSERT_FLOAT_EQ(Named("Inside B")->fAlpha.GetValue(0), 0.25f);
+    fDoc->Undo();
+    EXPECT_FLOAT_EQ(Named("Inside A")->fAlpha.GetValue(0), 1.f);
+    EXPECT_FLOAT_EQ(Named("Inside B")->fAlpha.GetValue(0), 1.f);
+}
+
 }  // namespace
