@@ -243,6 +243,22 @@ TEST_F(Sound, AMovieSlowedDownSlowsItsSoundInTheMix) {
     EXPECT_EQ(at(2.5f), 0);
 }
 
+// A loop lasts as long as the movie plays: sped up, it looped after the sound's length at normal speed, so that its
+// sound fell silent for as long again while the picture played on, and came back out of step.
+TEST_F(Sound, AMovieSpedUpLoopsItsSoundWithItsPicture) {
+    ImageLayer& movie = AddImage(fFiles.NumberedMovie("a.mov", 10, 10, "aevalsrc=0.5:s=8000:d=1"));
+    movie.SetMovieFps(20);
+    movie.SetMovieLooping(true);
+    fDoc.SetEndFrame(30);
+    EXPECT_EQ(movie.MovieDuration(), 6);
+    ASSERT_TRUE(fDoc.ExportSoundtrack(fMix.c_str(), 1, 30, 0, 8000));
+    const QK_AudioExtractor mix(fMix.c_str());
+    for (const float seconds : {0.25f, 0.75f, 1.5f, 2.7f}) {
+        SCOPED_TRACE(seconds);
+        EXPECT_NEAR(mix.Buffer()[mix.TimeToSample(seconds, true)], 0.5f, 0.002f);
+    }
+}
+
 TEST_F(Sound, AReadDocumentDecodesItsSoundsWhenTheyAreFirstAskedFor) {
     AddSound("a.wav", "t/4", 2.5f);
     AddLayer<AudioLayer>().SetAudioFile(fFiles.Write("junk.wav", "no sound").c_str());

@@ -172,7 +172,8 @@ float AudioLayer::FramesPerSecond() const {
 
 int AudioLayer::LayerDuration() {
     const QK_AudioExtractor* sound = Sound();
-    return sound ? TruncateToInt(std::trunc(sound->Duration() * FramesPerSecond()) + 1.0) : -1;
+    // A movie played faster or slower plays its sound at that rate too, so the sound lasts as long as it plays.
+    return sound ? TruncateToInt(std::trunc(sound->Duration() / PlaybackRate() * FramesPerSecond()) + 1.0) : -1;
 }
 
 void AudioLayer::SetCurFrame(int docFrame) {
