@@ -53,8 +53,7 @@ void RestoreCurrentPage(VexoDoc& doc) {
             break;
         }
     }
-    if (doc.CountLayers() == 2 && doc.Layer(1)->LayerType() == LT_AUDIO)
-        static_cast<AudioLayer*>(doc.Layer(1))->SetAudioLooping(true);
+    PlixUtils::LoopBackgroundAudio(&doc);
 }
 
 /// The panel view is not restored.

@@ -188,6 +188,7 @@ void VexoDoc::RestoreSnapshot(const DocumentSnapshot& snapshot, bool keepStyles)
         PlixUtils::SavePageCameraMoves(this, shownBefore);
 
     ReloadLayers(snapshot);
+    PlixUtils::LoopBackgroundAudio(this);
     // Any layer may have had a link to one that has been made anew.
     for (const auto& layer : Layers())
         layer->RelinkLayerReferences(nullptr);

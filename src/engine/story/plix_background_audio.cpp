@@ -30,3 +30,11 @@ void PlixUtils::SetBackgroundAudio(VexoDoc* doc, const char* path) {
     sound->SetAudioFile(path);
     sound->SetAudioLooping(true);
 }
+
+void PlixUtils::LoopBackgroundAudio(VexoDoc* doc) {
+    if (doc->CountLayers() != 2 || doc->Layer(1)->LayerType() != LT_AUDIO)
+        return;
+    auto& sound = static_cast<AudioLayer&>(*doc->Layer(1));
+    if (!sound.AudioLooping())
+        sound.SetAudioLooping(true);
+}

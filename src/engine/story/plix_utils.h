@@ -81,6 +81,9 @@ public:
 
     static const char* BackgroundAudio(const VexoDoc* doc);
     static void SetBackgroundAudio(VexoDoc* doc, const char* path);
+    /// Marks a story's background sound as looping where it is not: a story's text does not say so, and its layers
+    /// are made anew when it opens and by an undo step over the whole story.
+    static void LoopBackgroundAudio(VexoDoc* doc);
 
     // Bounds (plix_bounds.cpp). Unless it is said to be transformed, a box is in the layer's own space.
 

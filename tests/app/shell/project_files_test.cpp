@@ -116,6 +116,25 @@ TEST_F(ProjectFiles, ComingBackToTheWindowLoopsABackgroundSoundChangedMeanwhileA
     EXPECT_NEAR(mix[2 * 8000 * 2], 0.5f, 0.01f);
 }
 
+// A step over the whole story, as the story's settings make, brings its layers back made anew; the background sound
+// lost that it loops, and looped at its old end again once its file changed.
+TEST_F(ProjectFiles, ABackgroundSoundBroughtBackByAnUndoLoopsAtTheEndOfItsChangedFile) {
+    const MediaFiles files;
+    PlixUtils::SetBackgroundAudio(Doc(), files.Sound("music.wav", "0.5", 1).c_str());
+    Doc()->PrepUndo(nullptr, false);
+    Doc()->SetBackCol({10, 20, 30, 255});
+    Send(Msg::Undo);
+    files.Sound("music.wav", "0.5*gte(t\\,1)", 3);
+    const utimbuf later = {time(nullptr) + 10, time(nullptr) + 10};
+    utime(files.Path("music.wav").c_str(), &later);
+    Window().OnActivateWindow();
+    Settle();
+
+    const std::vector<float> mix = MixSoundtrack(*Doc(), 1, RoundToInt(Doc()->Fps() * 3), 8000);
+    ASSERT_EQ(mix.size(), size_t{8000} * 3 * 2);
+    EXPECT_NEAR(mix[2 * 8000 * 2], 0.5f, 0.01f);
+}
+
 TEST_F(ProjectFiles, ADocumentOfOneLayerGoesInWithoutAQuestionAsOneUndoStep) {
     VexoDoc source;
     NewBoxLayer(source, "Box", 1, 1);
