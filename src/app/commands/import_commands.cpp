@@ -13,7 +13,6 @@
 #include "app/view/plix_view.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/mesh3d/mesh3d_layer.h"
-#include "engine/mesh3d/m_mesh3d.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "figure/figure_file_names.h"
@@ -107,25 +106,23 @@ void AddVectorArt(CommandContext& context, const QK_Path& file) {
         Warn(AppString("/Windows/Main/CantOpenFile1=Could not open file."), file, reason.IsEmpty() ? nullptr : reason);
 }
 
-/// Tries a figure file once, so that a folder of figures that cannot be found is set in the preferences first, and
-/// a file that does not read is reported rather than shown as an empty scene. False for such a file.
+/// Tries a model or figure file once, so that a folder of figures that cannot be found is set in the preferences
+/// first, and a file that does not read, or gives nothing to draw, is reported rather than shown as an empty scene.
+/// False for such a file.
 bool ProbeFigure(CommandContext& context, const QK_Path& file) {
-    // A model of no faces has nothing to draw: it is not a model, or not one of polygons.
-    if (M_Mesh3D model; file.Extension() == "obj" && (!model.ImportOBJ(file) || model.CountFaces() == 0)) {
-        Warn(AppString("/Windows/Main/CantOpenFile1=Could not open file."), file, "it holds no faces to draw");
-        return false;
-    }
-    if (VexoGlobals::ZelkoBigBangWarning || !IsFigureExtension(file.Extension()))
+    const bool figure = IsFigureExtension(file.Extension());
+    if (figure && VexoGlobals::ZelkoBigBangWarning)
         return true;
     Mesh3DLayer probe;
     probe.SetSourceMesh(file, false);
-    if (VexoGlobals::ZelkoBigBangWarning) {
+    if (figure && VexoGlobals::ZelkoBigBangWarning) {
         context.fHost.Send(MSG_PREFERENCES);
         return true;
     }
-    if (probe.IsZelkoLayer() || probe.FigureReadError().empty())
+    const std::string reason = probe.SourceDrawError();
+    if (reason.empty())
         return true;
-    Warn(AppString("/Windows/Main/CantOpenFile1=Could not open file."), file, probe.FigureReadError().c_str());
+    Warn(AppString("/Windows/Main/CantOpenFile1=Could not open file."), file, reason.c_str());
     return false;
 }
 

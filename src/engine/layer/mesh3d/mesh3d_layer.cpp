@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "base/text/app_strings.h"
 #include "base/text/qk_string_list.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/mesh3d/zelko_actor_group.h"
@@ -56,6 +57,21 @@ void Mesh3DLayer::SetSourceMesh(const char* path, bool /*keepAccess*/) {
 
 const char* Mesh3DLayer::SourceMesh(QK_SecureAccess** access) const {
     return WithoutAccessRecord(fSourceMesh, access);
+}
+
+std::string Mesh3DLayer::SourceDrawError() const {
+    const QK_String extension = fSourceMesh.Extension();
+    const bool figure = HasFigureSource();
+    if ((!figure && extension != "obj" && extension != "off") || IsZelkoLayer())
+        return {};
+    // A model stored in the document stands without its file.
+    if (!figure && fMesh.CountFaces() > 0)
+        return {};
+    if (!fSourceMesh.FileExists())
+        return AppString("/PlixUtils/ImageMissing=The file is missing.");
+    if (!figure)
+        return "it holds no faces to draw";
+    return fFigureReadError.empty() ? "the folder of 3D figures was not found, or holds none" : fFigureReadError;
 }
 
 void Mesh3DLayer::VisitMedia(const MediaVisitor& visit) {

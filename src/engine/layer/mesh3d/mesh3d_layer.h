@@ -32,6 +32,9 @@ public:
     bool IsZelkoLayer() const override { return fZelkoScene != nullptr; }
     /// Why the figure file was refused when it was last read; empty when it read or was not tried.
     const std::string& FigureReadError() const { return fFigureReadError; }
+    /// Why the model or scene that the source file gave leaves the layer nothing to draw; empty when it has faces,
+    /// or when the layer names no file of a model's kind.
+    std::string SourceDrawError() const;
 
     M_Mesh3D* Mesh() { return &fMesh; }
     int PickedFace() const override { return fPickedFace; }
