@@ -24,6 +24,7 @@
 #include "engine/layer/base/vexo_render_options.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
+#include "engine/layer/mesh3d/mesh3d_layer.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_job.h"
 #include "engine/render/vexo_render_mgr.h"
@@ -278,12 +279,20 @@ Failure Render(VexoDoc& doc, const Request& request) {
                                                             : RenderMovie(options, request.fThreads, request.fCores);
 }
 
-/// A picture or movie of the document that does not read, which would be drawn as a placeholder.
+/// A picture or movie of the document that does not read, which would be drawn as a placeholder, or a model or
+/// figure whose file gave nothing to draw, which would be left out.
 Failure UnreadableMedia(VexoDoc& doc) {
     Failure failure;
     ForEachLayer(doc.Layers(), [&](VexoLayer& layer) {
+        if (!failure.IsEmpty())
+            return;
+        if (const auto* model = dynamic_cast<const Mesh3DLayer*>(&layer)) {
+            if (const std::string reason = model->SourceDrawError(); !reason.empty())
+                failure = QK_String("Could not read ") + model->SourceMesh() + ": " + reason.c_str();
+            return;
+        }
         auto* picture = dynamic_cast<ImageLayer*>(&layer);
-        if (!picture || !failure.IsEmpty())
+        if (!picture)
             return;
         picture->LoadMedia(&doc);
         if (const int result = picture->SourceResult(); result != kResultOk)

@@ -926,6 +926,17 @@ void MakePictureAndMovie(const std::string& picture, const std::string& movie) {
               0);
 }
 
+/// Standard error and the exit status of render_document on the input, keeping nothing.
+ProgramResult RenderToNothing(const std::string& input) {
+    return RunProgram({"sh", "-c", "\"$0\" \"$1\" - 2>&1 >/dev/null", BuildPath("tools/render_document"), input});
+}
+
+/// The same for the document's text with the file that it names as `named` named `file` instead, saved in the folder.
+ProgramResult RenderNaming(const TempDir& folder, std::string text, const std::string& named, const std::string& file) {
+    text.replace(text.find(named), named.size(), "\"" + file + "\"");
+    return RenderToNothing(folder.Write("uses.plix", text));
+}
+
 }  // namespace
 
 TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
@@ -939,8 +950,8 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
     folder.Write("half.mp4", movie.substr(0, movie.size() / 2));
     ASSERT_EQ(RunProgram({tool, folder.Path("whole.psd"), folder.Path("a.plix")}).status, 0);
     const std::string document = ReadWholeFile(folder.Path("a.plix"));
-    const std::string named = "image \"whole.psd\"";
-    ASSERT_THAT(document, HasSubstr(named));
+    const std::string named = "\"whole.psd\"";
+    ASSERT_THAT(document, HasSubstr("image " + named));
 
     const std::pair<const char*, const char*> kCases[] = {
         {"whole.psd", nullptr},
@@ -951,16 +962,54 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
         {"half.mp4", "It is damaged, or it is in no movie format"},
     };
     for (const auto& [file, reason] : kCases) {
-        std::string text = document;
-        text.replace(text.find(named), named.size(), std::string("image \"") + file + "\"");
-        const std::string path = folder.Write("uses.plix", text);
-        const ProgramResult result = RunProgram({"sh", "-c", "\"$0\" \"$1\" - 2>&1 >/dev/null", tool, path});
+        const ProgramResult result = RenderNaming(folder, document, named, file);
         EXPECT_EQ(result.status, reason ? 1 : 0) << file << result.output;
         if (reason) {
             EXPECT_THAT(result.output, HasSubstr(folder.Path(file) + ": " + reason));
             EXPECT_NE(RunProgram({tool, folder.Path(file), "-"}).status, 0) << file;
         }
     }
+}
+
+// So does a model that gives nothing to draw, given alone or named by a document: a figure whose file is gone or
+// does not read, or a model file of no faces. A model that the document stores stands without its file.
+TEST(RenderDocumentTool, AModelOrFigureThatGivesNothingToDrawFailsNamingIt) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    const std::string figure = ReadWholeFile(SourcePath("resources/Support/Figures/Robot.zl3"));
+    folder.Write("whole.zl3", figure);
+    folder.Write("cut.zl3", figure.substr(0, figure.size() / 2));
+    folder.Write("empty.zl3", "");
+    folder.Write("whole.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    folder.Write("junk.obj", "<html><body>not a model</body></html>\n");
+    folder.Write("edges.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n");
+    for (const char* file : {"cut.zl3", "empty.zl3", "junk.obj", "edges.obj"}) {
+        const ProgramResult result = RenderToNothing(folder.Path(file));
+        EXPECT_EQ(result.status, 1) << file << result.output;
+        EXPECT_THAT(result.output, HasSubstr(folder.Path(file) + ": ")) << file;
+    }
+    EXPECT_THAT(RenderToNothing(folder.Path("junk.obj")).output, HasSubstr("no faces"));
+
+    for (const char* model : {"whole.zl3", "whole.obj"}) {
+        const std::string document = folder.Path(std::string(model) + ".plix");
+        ASSERT_EQ(RunProgram({tool, folder.Path(model), document}).status, 0) << model;
+        ASSERT_EQ(RenderToNothing(document).status, 0) << model;
+    }
+    const std::string text = ReadWholeFile(folder.Path("whole.zl3.plix"));
+    const std::string named = "\"whole.zl3\"";
+    ASSERT_THAT(text, HasSubstr(named));
+    const std::pair<const char*, const char*> kCases[] = {
+        {"gone.zl3", "The file is missing."},
+        {"cut.zl3", "the file is not valid JSON"},
+        {"empty.zl3", "the file is not valid JSON"},
+    };
+    for (const auto& [file, reason] : kCases) {
+        const ProgramResult result = RenderNaming(folder, text, named, file);
+        EXPECT_EQ(result.status, 1) << file << result.output;
+        EXPECT_THAT(result.output, HasSubstr("Could not read " + folder.Path(file) + ": " + reason)) << file;
+    }
+    std::filesystem::remove(folder.Path("whole.obj"));
+    EXPECT_EQ(RenderToNothing(folder.Path("whole.obj.plix")).status, 0);
 }
 
 TEST(RenderDocumentTool, LoadsTheMovieSoundFontAndPictureLibrariesOnlyForAJobThatNeedsThem) {
