@@ -313,7 +313,7 @@ public:
     /// Copies all files into sub-folders of `folder` and refers to the copies; those directly in `keepFolder` (may be
     /// null) stay. False when a file could not be copied; it then keeps its path.
     [[nodiscard]] bool GatherMediaFiles(const char* folder, const char* keepFolder);
-    /// The name of a file's copy: free in the folder, and the same for one source throughout a gathering.
+    /// The name of a file's copy: free in the folder, and the same for one source and folder throughout a gathering.
     void MakeUniqueGatheredName(const char* sourcePath, const char* destinationFolder, QK_String& name);
     /// The tree of layers and styles with their files, flattened. Each message has a "NodeType".
     std::vector<QK_Message> GatherMediaFileDescriptors();
@@ -469,5 +469,5 @@ private:
     int fCurViewIndex = 0;
     AnimVal fCameraKeySummary;  ///< Only its frames and selection matter.
 
-    std::vector<std::pair<QK_String, QK_String>> fGatheredNames;  ///< Source path and chosen name.
+    std::vector<std::pair<QK_String, QK_String>> fGatheredNames;  ///< Source path and the path of its copy.
 };

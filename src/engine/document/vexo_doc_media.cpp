@@ -41,15 +41,18 @@ bool VexoDoc::GatherMediaFiles(const char* folder, const char* keepFolder) {
 }
 
 void VexoDoc::MakeUniqueGatheredName(const char* sourcePath, const char* destinationFolder, QK_String& name) {
-    for (const auto& [source, chosen] : fGatheredNames) {
-        if (source == sourcePath) {
-            name = chosen;
+    // A file that goes into two folders has a copy in each, and each copy needs a name that is free in its folder.
+    const QK_Path folder(destinationFolder);
+    for (const auto& [source, copy] : fGatheredNames) {
+        if (source == sourcePath && QK_Path(copy).Parent() == folder) {
+            name = QK_Path(copy).Name();
             return;
         }
     }
     const QK_String fileName = ("/" + QK_String(sourcePath)).RightAfter('/');
-    name = QK_Path(destinationFolder).Child(fileName).RenameOnConflict("_").Name();
-    fGatheredNames.emplace_back(sourcePath, name);
+    const QK_Path copy = folder.Child(fileName).RenameOnConflict("_");
+    name = copy.Name();
+    fGatheredNames.emplace_back(sourcePath, copy);
 }
 
 std::vector<QK_Message> VexoDoc::GatherMediaFileDescriptors() {

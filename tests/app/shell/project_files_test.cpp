@@ -10,6 +10,7 @@
 #include "app/shell/project_template.h"
 #include "app/shell/project_wizard.h"
 #include "app/shell/web_export.h"
+#include "base/text/app_strings.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/soundtrack.h"
 #include "engine/layer/image/image_layer.h"
@@ -210,6 +211,31 @@ TEST_F(ProjectFiles, AGatheringThatLosesMediaReplacesNothing) {
     EXPECT_THAT(fAlerts->Take(), ElementsAre("The project could not be gathered."));
     EXPECT_TRUE(IsWholeProject(fHome.Path("Story/Story.plix")));
     EXPECT_EQ(CountMediaOnDisk(*Doc()), 1);
+}
+
+// A translation may give the folders of the kinds of media different names. One file then has a copy in each folder,
+// and a copy must not take the place of another file's that has its name there.
+TEST_F(ProjectFiles, AFileGatheredIntoTwoFoldersKeepsEveryLayerOnItsOwnPicture) {
+    LoadAppStrings(
+        fHome.Write("names", "/Layers/ImageLayer/Images=Pictures\n/Layers/VexoLayer/Images=Shifts\n").c_str());
+    std::filesystem::create_directories(fHome.Path("a"));
+    std::filesystem::create_directories(fHome.Path("b"));
+    const std::string first = Picture("a/face.png", 64);
+    const std::string second = Picture("b/face.png", 32);
+    Send(Msg::ImportImage, first);
+    Send(Msg::ImportImage, second);
+    Doc()->SelLayer()->SetHsvImage(second.c_str());
+    Send(Msg::GatherMedia, fHome.Path("Story"));
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+    LoadAppStrings("");
+
+    // Each picture has its copy, and the copy that two layers share is the second picture.
+    const std::unique_ptr<VexoDoc> gathered = OpenDocument(fHome.Path("Story/Story.plix").c_str());
+    ASSERT_TRUE(gathered);
+    std::vector<std::string> pictures;
+    for (const QK_String& file : gathered->GetAllMediaUsed())
+        pictures.push_back(ReadWholeFile(file.Std()) == ReadWholeFile(first) ? "first" : "second");
+    EXPECT_THAT(pictures, testing::UnorderedElementsAre("first", "second", "second"));
 }
 
 TEST_F(ProjectFiles, AnExportIntoAFolderOfTheUsersReplacesOnlyItsOwnFiles) {
