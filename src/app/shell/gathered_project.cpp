@@ -31,15 +31,15 @@ GatherResult GatherProject(VexoDoc& doc, const QK_Path& folder) {
     if (!fresh.CreateDir())
         return GatherResult::Failed;
 
-    const QK_Path document = GatheredDocumentPath(folder);
-    const GatherResult result = SaveWithMedia(doc, fresh.Child(document.Name()));
+    // The bill of materials belongs to the project: without it, the folder that is there stays.
+    const QK_Path document = fresh.Child(GatheredDocumentPath(folder).Name());
+    const GatherResult result = SaveWithMedia(doc, document);
     const bool usable =
         result == GatherResult::Complete || (result == GatherResult::MediaLeftOut && !target.DirExists());
-    if (!usable || !ReplaceFolder(target, fresh)) {
+    if (!usable || !WriteBillOfMaterials(document) || !ReplaceFolder(target, fresh)) {
         fresh.RemoveDir(false);
         return GatherResult::Failed;
     }
-    WriteBillOfMaterials(document);
     return result;
 }
 

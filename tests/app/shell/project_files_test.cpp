@@ -238,6 +238,23 @@ TEST_F(ProjectFiles, AFileGatheredIntoTwoFoldersKeepsEveryLayerOnItsOwnPicture) 
     EXPECT_THAT(pictures, testing::UnorderedElementsAre("first", "second", "second"));
 }
 
+// The bill of materials belongs to the project, so a folder that cannot take it is not one, and the old one stays.
+TEST_F(ProjectFiles, AGatheringWhoseBillOfMaterialsCannotBeWrittenFails) {
+    Send(Msg::ImportImage, Picture("photo.png"));
+    ASSERT_EQ(GatherProject(*Doc(), fHome.Path("Story")), GatherResult::Complete);
+    const std::string bill = fHome.Path("Story/Bill of Materials.txt");
+    ASSERT_THAT(ReadWholeFile(bill), testing::HasSubstr("Images/photo.png"));
+
+    // Its name, as translated, is taken by the folder of the pictures.
+    LoadAppStrings(fHome.Write("names", "/Application/BOM/BOMFileName=Images\n").c_str());
+    Send(Msg::GatherMedia, fHome.Path("Story"));
+    LoadAppStrings("");
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("The project could not be gathered."));
+    EXPECT_TRUE(IsWholeProject(fHome.Path("Story/Story.plix")));
+    EXPECT_THAT(ReadWholeFile(bill), testing::HasSubstr("Images/photo.png"));
+    EXPECT_FALSE(Exists(fHome.Path("Story-gathering")));
+}
+
 TEST_F(ProjectFiles, AnExportIntoAFolderOfTheUsersReplacesOnlyItsOwnFiles) {
     const std::string folder = fHome.Path("Story");
     const std::string mine = fHome.Write("Story/Story.plix", "the user's");
