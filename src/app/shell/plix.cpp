@@ -11,6 +11,7 @@
 #include "app/tools/script_manager.h"
 #include "app/tools/tool_script.h"
 #include "base/hooks.h"
+#include "base/io/qk_path.h"
 #include "base/text/ascii.h"
 #include "engine/vexo_globals.h"
 #include "gfx/font/qk_font.h"
@@ -95,9 +96,8 @@ QK_Wnd* Plix::MainWnd() {
 }
 
 bool Plix::IsUnattendedStart(const char* startupPath) {
-    QK_String lowerCase = startupPath;
-    lowerCase.ToLower();
-    return lowerCase.Contains(".lua");
+    // As the window tells a script from a document: a story in a folder named "x.lua" is no script.
+    return startupPath && QK_Path(startupPath).Extension() == "lua";
 }
 
 bool Plix::OptionTakesValue(const char* option) const {

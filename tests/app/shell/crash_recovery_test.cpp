@@ -133,6 +133,22 @@ void WriteSettingsOfAReturningUser(const TempDir& home, const char* more = "") {
                    "\"QK_Message_end\"\t\"TRUE\"\n");
 }
 
+/// A story saved at `saved` by a script run, and the same story as the copy that a crash leaves.
+void LeaveACrashCopy(const TempDir& home, const std::string& saved) {
+    const std::string script = home.Write("work.lua", R"(
+        function VexoScript(context)
+            VEXO.PlixUtils:AddPage(context.document, 1, 1):SetName("Drawn before the crash")
+            context:FileSaveAs([[)" + saved + R"(]])
+            context:Quit()
+        end)");
+    {
+        RunningProgram program(home, {script});
+        ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); }));
+    }
+    // As a crash leaves it.
+    std::filesystem::copy_file(saved, home.Path("config/Norvale/Panelvia/1/Autosave.plix"));
+}
+
 TEST(CommandLineRun, ReportsGoToStandardErrorAndNoAlertWaitsForAClick) {
     const TempDir home;
     WriteSettingsOfAReturningUser(home);
@@ -235,18 +251,9 @@ TEST(CrashRecovery, EscapeAndTheCloseBoxDoNotAnswerNoToRecoveringTheWork) {
     const TempDir home;
     WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"TRUE\"\n");
     const std::string saved = home.Path("work.plix");
-    const std::string script = home.Write("work.lua", R"(
-        function VexoScript(context)
-            VEXO.PlixUtils:AddPage(context.document, 1, 1):SetName("Drawn before the crash")
-            context:FileSaveAs([[)" + saved + R"(]])
-            context:Quit()
-        end)");
-    {
-        RunningProgram program(home, {script});
-        ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); }));
-    }
-    // As a crash leaves it.
-    std::filesystem::copy_file(saved, home.Path("config/Norvale/Panelvia/1/Autosave.plix"));
+    LeaveACrashCopy(home, saved);
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     RunningProgram program(home, {});
     const std::string recovered = std::string("*Recovered File.plix - ") + kApplicationName;
@@ -270,6 +277,31 @@ TEST(CrashRecovery, EscapeAndTheCloseBoxDoNotAnswerNoToRecoveringTheWork) {
             PressIn(window, "Return");
         return !WindowsTitled(program, recovered).empty() || startedNormally() || !program.IsRunning();
     }));
+    EXPECT_FALSE(WindowsTitled(program, recovered).empty());
+}
+
+// Only a script's own name makes a start a script run: a story kept in a folder whose name ends in ".lua" is opened
+// by a user, who is asked whether to bring back the crash copy.
+TEST(CrashRecovery, AStoryInAFolderNamedLikeAScriptIsOfferedTheCrashCopy) {
+    const TempDir home;
+    WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"TRUE\"\n");
+    std::filesystem::create_directory(home.Path("stories.lua"));
+    const std::string saved = home.Path("stories.lua/work.plix");
+    LeaveACrashCopy(home, saved);
+    if (::testing::Test::HasFatalFailure())
+        return;
+
+    RunningProgram program(home, {saved});
+    const std::string recovered = std::string("*Recovered File.plix - ") + kApplicationName;
+    const std::string opened = std::string("work.plix - ") + kApplicationName;
+    // The splash and then the question whether to recover, which Return answers with Yes.
+    ASSERT_TRUE(Eventually([&] {
+        for (const std::string& window : WindowsTitled(program, kApplicationName))
+            PressIn(window, "Return");
+        return !WindowsTitled(program, recovered).empty() || !WindowsTitled(program, opened).empty() ||
+               !program.IsRunning();
+    }));
+    EXPECT_TRUE(WindowsTitled(program, opened).empty()) << "it opened the story without asking";
     EXPECT_FALSE(WindowsTitled(program, recovered).empty());
 }
 
