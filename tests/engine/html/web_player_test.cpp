@@ -56,6 +56,14 @@ using testing::Not;
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
+/// A story of `pages` pages at the player's size, to be saved in `files` under `name`.
+std::unique_ptr<VexoDoc> PlayerSizedStory(MediaFiles& files, const char* name, int pages = 1) {
+    std::unique_ptr<VexoDoc> doc = NewStory(pages);
+    doc->SetShape(kWidth, kHeight);
+    doc->SetPath(files.Path(name).c_str());
+    return doc;
+}
+
 // Three pages of 48, 24 and 36 frames, which start at frames 1, 49 and 73. The first cross-fades into the second.
 constexpr int kSecondPage = 49;
 constexpr int kThirdPage = 73;
@@ -427,9 +435,7 @@ TEST_F(WebPlayer, OnAPhoneTheStoryFitsTheScreenAndPlaysAtATouch) {
 TEST(WebPlayerPictures, ALargePictureIsLoadedFromASmallerCopy) {
     QK_ImageIo::InitImageLoader();
     MediaFiles files;
-    auto doc = NewStory(1);
-    doc->SetShape(kWidth, kHeight);
-    doc->SetPath(files.Path("big.plix").c_str());
+    auto doc = PlayerSizedStory(files, "big.plix");
     VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::GetPage(doc.get(), 0), 0);
     auto* photo = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Big", panel));
     photo->SetSourceImage(files.Picture("big.png", Photograph(1024, 768)).c_str());
@@ -840,9 +846,7 @@ TEST(WebPlayerFlags, TheStoryPlaysSeeThroughAndFillsTheWindowWhenItSaysSo) {
 /// A story of one page in the player's size, saved in `files`, with a picture of sky in the panel.
 std::unique_ptr<VexoDoc> StoryWithSkyIn(MediaFiles& files, VexoLayer* (*panelOf)(VexoLayer* page), ImageLayer*& sky) {
     QK_ImageIo::InitImageLoader();
-    std::unique_ptr<VexoDoc> doc = NewStory();
-    doc->SetShape(kWidth, kHeight);
-    doc->SetPath(files.Path("panel.plix").c_str());
+    std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "panel.plix");
     VexoLayer* panel = panelOf(PlixUtils::CurrentPage(doc.get()));
     sky = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Sky", panel));
     sky->SetSourceImage(files.Picture("sky.png", SolidImage(64, 64, {110, 190, 235, 255})).c_str());
@@ -942,9 +946,7 @@ TEST(WebPlayerPanels, APanelBehindOrAcrossTheEyeShowsAndTakesClicksOnlyInFront) 
 TEST(WebPlayerFlags, ASeeThroughStoryKeepsItsBackgroundClearInATransition) {
     QK_ImageIo::InitImageLoader();
     MediaFiles files;
-    const std::unique_ptr<VexoDoc> doc = NewStory(2);
-    doc->SetShape(kWidth, kHeight);
-    doc->SetPath(files.Path("seethrough.plix").c_str());
+    const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "seethrough.plix", 2);
     VexoLayer* first = PlixUtils::GetPage(doc.get(), 0);
     PlixUtils::SetPageDuration(first, 48);
     first->Metadata()->Set(kTransitionKey, 100);
@@ -968,10 +970,8 @@ TEST(WebPlayerTransitions, AFadeOrACrumbleLooksAsTheProgramDrawsIt) {
     MediaFiles files;
     for (const int transition : {kTransitionFadeToBlack, kTransitionFadeToWhite, kTransitionCrumble}) {
         SCOPED_TRACE(transition);
-        const std::unique_ptr<VexoDoc> doc = NewStory(2);
-        doc->SetShape(kWidth, kHeight);
+        const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "transition.plix", 2);
         doc->SetBackCol({40, 40, 60, 255});
-        doc->SetPath(files.Path("transition.plix").c_str());
         VexoLayer& first = *PlixUtils::GetPage(doc.get(), 0);
         PlixUtils::SetPageDuration(&first, 24);
         PlixUtils::SetPageDuration(PlixUtils::GetPage(doc.get(), 1), 24);
@@ -1103,10 +1103,8 @@ TEST(WebPlayerPictures, APictureBehindTheEyeIsNotDrawn) {
     for (const auto& [photograph, depth] : kCases) {
         SCOPED_TRACE(testing::Message() << (photograph ? "photograph" : "art") << " at " << depth);
         MediaFiles files;
-        const std::unique_ptr<VexoDoc> doc = NewStory();
-        doc->SetShape(kWidth, kHeight);
+        const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "behind.plix");
         doc->SetBackCol({40, 40, 60, 255});
-        doc->SetPath(files.Path("behind.plix").c_str());
         VexoLayer* page = PlixUtils::CurrentPage(doc.get());
         VexoLayer* layer = NewBoxLayer(*doc, "Art", 0.6f, 0.4f, page);
         layer->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(0, rgb_color{230, 160, 30, 255});
@@ -1131,9 +1129,7 @@ TEST(WebPlayerPictures, APictureBehindTheEyeIsNotDrawn) {
 
 /// A story of the player's size, saved in `files` under `name`, with a photograph named "Photo" on its page.
 std::unique_ptr<VexoDoc> StoryWithPhoto(MediaFiles& files, const char* name, ImageLayer*& photo) {
-    std::unique_ptr<VexoDoc> doc = NewStory();
-    doc->SetShape(kWidth, kHeight);
-    doc->SetPath(files.Path(name).c_str());
+    std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, name);
     photo = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Photo", PlixUtils::CurrentPage(doc.get())));
     photo->SetSourceImage(files.Picture("photo.png", Photograph(240, 180)).c_str());
     return doc;
@@ -1193,9 +1189,7 @@ TEST(WebPlayerPictures, APicturePassingCloseToTheEyeLooksAsInTheProgram) {
 TEST(WebPlayerPictures, ALayerTakesClicksOnlyWhereTheMaskOfItsGroupShowsIt) {
     QK_ImageIo::InitImageLoader();
     MediaFiles files;
-    const std::unique_ptr<VexoDoc> doc = NewStory();
-    doc->SetShape(kWidth, kHeight);
-    doc->SetPath(files.Path("masked.plix").c_str());
+    const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "masked.plix");
     auto* group = static_cast<GroupLayer*>(NewLayer(*doc, LT_GROUP, "Group", PlixUtils::CurrentPage(doc.get())));
     group->SetGroupMask(GROUP_MASK_HIDE_ALL);
     auto* picture = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Mask", group));
@@ -1220,9 +1214,7 @@ TEST(WebPlayerPictures, ALayerTakesClicksOnlyWhereTheMaskOfItsGroupShowsIt) {
 TEST(WebPlayerPictures, APictureNamedAsTheCopyOfAnotherKeepsItsOwnFile) {
     QK_ImageIo::InitImageLoader();
     MediaFiles files;
-    const std::unique_ptr<VexoDoc> doc = NewStory();
-    doc->SetShape(kWidth, kHeight);
-    doc->SetPath(files.Path("copies.plix").c_str());
+    const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "copies.plix");
     VexoLayer* page = PlixUtils::CurrentPage(doc.get());
     const auto addPicture = [&](const char* name, const QK_BaseImage& pixels, float x, float scale) {
         auto* picture = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, name, page));
