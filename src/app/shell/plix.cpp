@@ -11,7 +11,6 @@
 #include "app/tools/script_manager.h"
 #include "app/tools/tool_script.h"
 #include "base/hooks.h"
-#include "base/io/qk_path.h"
 #include "base/text/ascii.h"
 #include "engine/vexo_globals.h"
 #include "gfx/font/qk_font.h"
@@ -96,8 +95,9 @@ QK_Wnd* Plix::MainWnd() {
 }
 
 bool Plix::IsUnattendedStart(const char* startupPath) {
-    // As the window tells a script from a document: a story in a folder named "x.lua" is no script.
-    return startupPath && QK_Path(startupPath).Extension() == "lua";
+    // As the window tells a script from a document: a story in a folder named "x.lua" is no script, nor is a link
+    // named so that leads to a story.
+    return startupPath && PlixWnd::IsScript(startupPath);
 }
 
 bool Plix::OptionTakesValue(const char* option) const {

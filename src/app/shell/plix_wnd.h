@@ -6,6 +6,7 @@
 #include "app/shell/recent_files.h"
 #include "app/shell/web_export.h"
 #include "base/io/file_stamp.h"
+#include "base/io/qk_path.h"
 #include "gui/window/qk_wnd.h"
 
 class AppHost;
@@ -49,6 +50,8 @@ public:
     bool OnFileNew();
     /// Opens a document, a movie or a script. A template opens untitled.
     void OnFileOpen(const char* path, bool asTemplate);
+    /// Whether opening the file runs it as a script: a Lua file, or a link that leads to one.
+    static bool IsScript(QK_Path file);
     /// The document is still there when the user cancelled, or when saving it failed.
     void OnFileClose();
     void OnFileSave();

@@ -130,7 +130,7 @@ void PlixWnd::OnFileOpen(const char* path, bool asTemplate) {
                       "be read due to secure access restrictions."));
         return;
     }
-    if (file.Extension() == "lua") {
+    if (IsScript(file)) {
         OpenScript(file);
         return;
     }
@@ -156,6 +156,10 @@ void PlixWnd::OnFileOpen(const char* path, bool asTemplate) {
         fMainLayer->ActivateToolByName("QK_VideoTracking");
     else if (!asTemplate)
         AddToRecentFiles(file);
+}
+
+bool PlixWnd::IsScript(QK_Path file) {
+    return file.AbsolutePath().OriginalFile().Extension() == "lua";
 }
 
 void PlixWnd::OpenScript(const QK_Path& path) {

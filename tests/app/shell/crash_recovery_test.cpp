@@ -280,8 +280,8 @@ TEST(CrashRecovery, EscapeAndTheCloseBoxDoNotAnswerNoToRecoveringTheWork) {
     EXPECT_FALSE(WindowsTitled(program, recovered).empty());
 }
 
-// Only a script's own name makes a start a script run: a story kept in a folder whose name ends in ".lua" is opened
-// by a user, who is asked whether to bring back the crash copy.
+// Only a script makes a start a script run: a story kept in a folder whose name ends in ".lua", or reached through a
+// link named so, is opened by a user, who is asked whether to bring back the crash copy.
 TEST(CrashRecovery, AStoryInAFolderNamedLikeAScriptIsOfferedTheCrashCopy) {
     const TempDir home;
     WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"TRUE\"\n");
@@ -290,19 +290,24 @@ TEST(CrashRecovery, AStoryInAFolderNamedLikeAScriptIsOfferedTheCrashCopy) {
     LeaveACrashCopy(home, saved);
     if (::testing::Test::HasFatalFailure())
         return;
+    const std::string link = home.Path("story.lua");
+    std::filesystem::create_symlink(saved, link);
 
-    RunningProgram program(home, {saved});
-    const std::string recovered = std::string("*Recovered File.plix - ") + kApplicationName;
-    const std::string opened = std::string("work.plix - ") + kApplicationName;
-    // The splash and then the question whether to recover, which Return answers with Yes.
-    ASSERT_TRUE(Eventually([&] {
-        for (const std::string& window : WindowsTitled(program, kApplicationName))
-            PressIn(window, "Return");
-        return !WindowsTitled(program, recovered).empty() || !WindowsTitled(program, opened).empty() ||
-               !program.IsRunning();
-    }));
-    EXPECT_TRUE(WindowsTitled(program, opened).empty()) << "it opened the story without asking";
-    EXPECT_FALSE(WindowsTitled(program, recovered).empty());
+    for (const std::string& given : {saved, link}) {
+        // A run that is killed leaves the crash copy, for the next one to be offered.
+        RunningProgram program(home, {given});
+        const std::string recovered = std::string("*Recovered File.plix - ") + kApplicationName;
+        const std::string opened = std::string("work.plix - ") + kApplicationName;
+        // The splash and then the question whether to recover, which Return answers with Yes.
+        ASSERT_TRUE(Eventually([&] {
+            for (const std::string& window : WindowsTitled(program, kApplicationName))
+                PressIn(window, "Return");
+            return !WindowsTitled(program, recovered).empty() || !WindowsTitled(program, opened).empty() ||
+                   !program.IsRunning();
+        })) << given;
+        EXPECT_TRUE(WindowsTitled(program, opened).empty()) << given << ": it opened the story without asking";
+        EXPECT_FALSE(WindowsTitled(program, recovered).empty()) << given;
+    }
 }
 
 }  // namespace
