@@ -55,14 +55,21 @@ bool CopyItem(const QK_Path& source, const QK_Path& target) {
            std::ranges::all_of(files, [](const FileCopy& file) { return file.fSource.CopyFile(file.fTarget); });
 }
 
-bool ReplaceFolder(const QK_Path& target, QK_Path fresh) {
+bool ReplaceFolder(const QK_Path& target, QK_Path fresh, const std::function<bool()>& finish) {
+    const QK_String freshName = fresh.Name();
+    const auto finished = [&] {
+        if (!finish || finish())
+            return true;
+        fresh.RenameFile(freshName);
+        return false;
+    };
     if (!target.DirExists())
-        return fresh.RenameFile(target.Name());
+        return fresh.RenameFile(target.Name()) && finished();
 
     QK_Path old = target;
     if (!old.RenameFile(FreeSiblingFolder(target, "-replaced").Name()))
         return false;
-    if (!fresh.RenameFile(target.Name())) {
+    if (!fresh.RenameFile(target.Name()) || !finished()) {
         old.RenameFile(target.Name());
         return false;
     }

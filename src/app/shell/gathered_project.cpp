@@ -31,12 +31,13 @@ GatherResult GatherProject(VexoDoc& doc, const QK_Path& folder) {
     if (!fresh.CreateDir())
         return GatherResult::Failed;
 
-    // The bill of materials belongs to the project: without it, the folder that is there stays.
-    const QK_Path document = fresh.Child(GatheredDocumentPath(folder).Name());
-    const GatherResult result = SaveWithMedia(doc, document);
+    const QK_Path document = GatheredDocumentPath(folder);
+    const GatherResult result = SaveWithMedia(doc, fresh.Child(document.Name()));
     const bool usable =
         result == GatherResult::Complete || (result == GatherResult::MediaLeftOut && !target.DirExists());
-    if (!usable || !WriteBillOfMaterials(document) || !ReplaceFolder(target, fresh)) {
+    // The bill of materials names the files where the project has them, and belongs to it: without it, the folder
+    // that was there stays.
+    if (!usable || !ReplaceFolder(target, fresh, [&] { return WriteBillOfMaterials(document); })) {
         fresh.RemoveDir(false);
         return GatherResult::Failed;
     }

@@ -239,20 +239,25 @@ TEST_F(ProjectFiles, AFileGatheredIntoTwoFoldersKeepsEveryLayerOnItsOwnPicture) 
 }
 
 // The bill of materials belongs to the project, so a folder that cannot take it is not one, and the old one stays.
+// It names the files where the project has them.
 TEST_F(ProjectFiles, AGatheringWhoseBillOfMaterialsCannotBeWrittenFails) {
     Send(Msg::ImportImage, Picture("photo.png"));
     ASSERT_EQ(GatherProject(*Doc(), fHome.Path("Story")), GatherResult::Complete);
     const std::string bill = fHome.Path("Story/Bill of Materials.txt");
-    ASSERT_THAT(ReadWholeFile(bill), testing::HasSubstr("Images/photo.png"));
+    const std::string listed = "\n" + fHome.Path("Story/Images/photo.png") + "\n";
+    ASSERT_THAT(ReadWholeFile(bill), testing::HasSubstr(listed));
 
     // Its name, as translated, is taken by the folder of the pictures.
     LoadAppStrings(fHome.Write("names", "/Application/BOM/BOMFileName=Images\n").c_str());
-    Send(Msg::GatherMedia, fHome.Path("Story"));
+    for (const char* folder : {"Story", "Other"}) {
+        Send(Msg::GatherMedia, fHome.Path(folder));
+        EXPECT_THAT(fAlerts->Take(), ElementsAre("The project could not be gathered.")) << folder;
+        EXPECT_FALSE(Exists(fHome.Path(folder) + "-gathering")) << folder;
+    }
     LoadAppStrings("");
-    EXPECT_THAT(fAlerts->Take(), ElementsAre("The project could not be gathered."));
     EXPECT_TRUE(IsWholeProject(fHome.Path("Story/Story.plix")));
-    EXPECT_THAT(ReadWholeFile(bill), testing::HasSubstr("Images/photo.png"));
-    EXPECT_FALSE(Exists(fHome.Path("Story-gathering")));
+    EXPECT_THAT(ReadWholeFile(bill), testing::HasSubstr(listed));
+    EXPECT_FALSE(Exists(fHome.Path("Other")));
 }
 
 TEST_F(ProjectFiles, AnExportIntoAFolderOfTheUsersReplacesOnlyItsOwnFiles) {
