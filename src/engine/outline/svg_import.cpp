@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/io/qk_io_stream.h"
 #include "base/text/ascii.h"
@@ -42,13 +44,16 @@ void AppendUtf8(std::string& text, char32_t character) {
     }
 }
 
-/// XML may come in UTF-16, which its byte order mark announces; that text becomes UTF-8, and other text stays.
+/// XML may come in UTF-16, which its byte order mark announces, or else the "<?" of its declaration; that text
+/// becomes UTF-8, and other text stays.
 std::string AsUtf8(std::string text) {
-    const bool isLittleEndian = text.starts_with("\xFF\xFE");
-    if (!isLittleEndian && !text.starts_with("\xFE\xFF"))
+    using namespace std::string_view_literals;
+    const bool isMarked = text.starts_with("\xFF\xFE"sv) || text.starts_with("\xFE\xFF"sv);
+    const bool isLittleEndian = text.starts_with("\xFF\xFE"sv) || text.starts_with("<\0?\0"sv);
+    if (!isMarked && !isLittleEndian && !text.starts_with("\0<\0?"sv))
         return text;
     std::u16string units;
-    for (size_t byte = 2; byte + 1 < text.size(); byte += 2) {
+    for (size_t byte = isMarked ? 2 : 0; byte + 1 < text.size(); byte += 2) {
         const auto low = static_cast<unsigned char>(text[byte + (isLittleEndian ? 0 : 1)]);
         const auto high = static_cast<unsigned char>(text[byte + (isLittleEndian ? 1 : 0)]);
         units += static_cast<char16_t>(high << 8 | low);
@@ -87,10 +92,13 @@ public:
             return;
         }
         SvgTag tag(text);
-        if (fSvgPrefix.empty() && tag.name.ends_with(":svg"))
-            fSvgPrefix = SvgPrefixOf(tag);
-        if (!fSvgPrefix.empty() && tag.name.starts_with(fSvgPrefix))
-            tag.name.remove_prefix(fSvgPrefix.size());
+        NoteSvgPrefixes(tag);
+        for (const std::string& prefix : fSvgPrefixes) {
+            if (tag.name.starts_with(prefix)) {
+                tag.name.remove_prefix(prefix.size());
+                break;
+            }
+        }
         if (tag.starts)
             StartElement(tag);
         if (tag.ends)
@@ -105,14 +113,17 @@ public:
 private:
     using Drawer = void (SVGParser::*)(const SvgTag&);
 
-    /// "svg:" when the root, written "svg:svg", binds that prefix to the namespace of SVG, and so do its elements.
-    static std::string SvgPrefixOf(const SvgTag& root) {
+    /// Keeps "svg:" when the element binds that prefix to the namespace of SVG, as the root written "svg:svg" does,
+    /// or an element among unprefixed ones for those inside it. The binding is taken for the rest of the file.
+    void NoteSvgPrefixes(const SvgTag& tag) {
         constexpr std::string_view kDeclaration = "xmlns:";
-        for (const auto& [name, value] : root.attributes) {
-            if (name.starts_with(kDeclaration) && value == "http://www.w3.org/2000/svg")
-                return std::string(name.substr(kDeclaration.size())) + ':';
+        for (const auto& [name, value] : tag.attributes) {
+            if (!name.starts_with(kDeclaration) || value != "http://www.w3.org/2000/svg")
+                continue;
+            const std::string prefix = std::string(name.substr(kDeclaration.size())) + ':';
+            if (std::ranges::find(fSvgPrefixes, prefix) == fSvgPrefixes.end())
+                fSvgPrefixes.push_back(prefix);
         }
-        return {};
     }
 
     static Drawer DrawerOf(std::string_view element) {
@@ -225,7 +236,7 @@ private:
     M_Mesh& fMesh;
     SvgStyleStack fStyles;
     M_Mesh::List<M_Shape> fShapes;
-    std::string fSvgPrefix;
+    std::vector<std::string> fSvgPrefixes;  ///< Such as "svg:", bound to the namespace of SVG.
     bool fInPath = false;
     bool fInDefinitions = false;
 };

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <random>
 #include <sstream>
+#include <utility>
 
 #include "gfx/image/qk_base_image.h"
 #include "media/image/qk_image_io.h"
@@ -160,35 +161,49 @@ TEST_F(OutsideArt, APathOfManyPointsIsReadAtOnce) {
     EXPECT_GT(Psnr(ours, Theirs(file, 200, 200)), 35);
 }
 
-// Some programs write every element with the prefix that the root binds to the namespace of SVG.
+// Some programs write every element with the prefix that the root binds to the namespace of SVG; others mix
+// prefixed elements among unprefixed ones, with the prefix bound at the root or further in. Elements of another
+// namespace are not drawn.
 TEST_F(OutsideArt, ADrawingWhoseElementsHaveAPrefixIsDrawn) {
-    const std::string file =
-        fFolder.Write("prefixed.svg", R"svg(<svg:svg xmlns:svg="http://www.w3.org/2000/svg" width="100" height="100">
+    const char* kDrawings[] = {
+        R"svg(<svg:svg xmlns:svg="http://www.w3.org/2000/svg" width="100" height="100">
 <svg:rect width="100" height="100" fill="white"/><svg:g transform="translate(50 50)" fill="blue">
-<svg:circle r="30"/><svg:path d="M-10 -10 h20 v20 h-20 z" fill="red"/></svg:g></svg:svg>)svg");
-    const QK_BaseImage ours = Ours(file, "100x100");
-    ASSERT_TRUE(ours.IsValid());
-    EXPECT_GT(Psnr(ours, Theirs(file, 100, 100)), 25);
+<svg:circle r="30"/><svg:path d="M-10 -10 h20 v20 h-20 z" fill="red"/></svg:g></svg:svg>)svg",
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:s="http://www.w3.org/2000/svg" width="100" height="100">
+<rect width="100" height="100" fill="white"/><s:g transform="translate(50 50)" fill="blue"><circle r="30"/>
+<s:path d="M-10 -10 h20 v20 h-20 z" fill="red"/></s:g></svg>)svg",
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:x="http://example.com/other" width="100" height="100">
+<rect width="100" height="100" fill="white"/><x:rect width="50" height="50" fill="green"/>
+<g xmlns:s="http://www.w3.org/2000/svg" transform="translate(50 50)" fill="blue"><s:circle r="30"/></g></svg>)svg",
+    };
+    for (const char* drawing : kDrawings) {
+        const std::string file = fFolder.Write("prefixed.svg", drawing);
+        const QK_BaseImage ours = Ours(file, "100x100");
+        ASSERT_TRUE(ours.IsValid()) << drawing;
+        EXPECT_GT(Psnr(ours, Theirs(file, 100, 100)), 25) << drawing;
+    }
 }
 
-// XML may be written in UTF-16, either way round, after a byte order mark.
+// XML may be written in UTF-16, either way round, after a byte order mark or without one, where its declaration
+// shows the order.
 TEST_F(OutsideArt, ADrawingInUtf16IsDrawn) {
     const std::string drawing = R"svg(<?xml version="1.0" encoding="UTF-16"?>
 <svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="white"/>
 <circle cx="50" cy="50" r="30" fill="blue"/><!-- )svg"
                                 "\xc3\xa9\xf0\x9f\x8e\xa8"
                                 R"svg( --></svg>)svg";
-    for (const char* order : {"UTF-16LE", "UTF-16BE"}) {
+    const std::pair<const char*, const char*> kCases[] = {
+        {"UTF-16LE", "\\377\\376"}, {"UTF-16BE", "\\376\\377"}, {"UTF-16LE", ""}, {"UTF-16BE", ""}};
+    for (const auto& [order, bom] : kCases) {
         const std::string utf8 = fFolder.Write("utf8.svg", drawing);
         const std::string file = fFolder.Path("utf16.svg");
-        const std::string bom = std::string(order) == "UTF-16LE" ? "\\377\\376" : "\\376\\377";
-        ASSERT_EQ(RunProgram({"sh", "-c", "{ printf '" + bom + "'; iconv -f UTF-8 -t \"$1\" \"$2\"; } > \"$3\"", "sh",
+        ASSERT_EQ(RunProgram({"sh", "-c", "{ printf \"$1\"; iconv -f UTF-8 -t \"$2\" \"$3\"; } > \"$4\"", "sh", bom,
                               order, utf8, file})
                       .status,
                   0);
         const QK_BaseImage ours = Ours(file, "100x100");
-        ASSERT_TRUE(ours.IsValid()) << order;
-        EXPECT_GT(Psnr(ours, Theirs(file, 100, 100)), 25) << order;
+        ASSERT_TRUE(ours.IsValid()) << order << " " << bom;
+        EXPECT_GT(Psnr(ours, Theirs(file, 100, 100)), 25) << order << " " << bom;
     }
 }
 
