@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/io/file_replacement.h"
 #include "base/text/number_text.h"
@@ -18,19 +19,25 @@ struct Corner {
     int normal = -1;
 };
 
-/// -1 when the text holds no number, or a relative one.
-int ParseIndex(std::string_view text) {
+/// An index counted from 1, or from the end of the `count` items read so far when it is negative (-1 is the last);
+/// -1 when the text holds no number, or one of no item.
+int ParseIndex(std::string_view text, int count) {
     long long number = 0;
-    return NumberScanner(text).Read(&number) && number > 0 ? SaturateToInt(number - 1) : -1;
+    if (!NumberScanner(text).Read(&number) || number == 0)
+        return -1;
+    return number > 0 ? SaturateToInt(number - 1) : number >= -count ? SaturateToInt(count + number) : -1;
 }
 
 /// "vertex", "vertex/texture", "vertex//normal" or "vertex/texture/normal".
-std::optional<Corner> ParseCorner(std::string_view word) {
+std::optional<Corner> ParseCorner(std::string_view word, const M_Mesh3D& mesh) {
     if (int number = 0; !NumberScanner(word).Read(&number))
         return std::nullopt;
     Corner corner;
-    for (int* index : {&corner.vertex, &corner.texturePoint, &corner.normal}) {
-        *index = ParseIndex(word);
+    const std::pair<int*, int> kIndices[] = {{&corner.vertex, mesh.CountPoints()},
+                                             {&corner.texturePoint, mesh.CountTexturePoints()},
+                                             {&corner.normal, mesh.CountNormals()}};
+    for (const auto& [index, count] : kIndices) {
+        *index = ParseIndex(word, count);
         const size_t slash = word.find('/');
         word = slash == word.npos ? std::string_view() : word.substr(slash + 1);
     }
@@ -47,7 +54,7 @@ void AddCorner(M_Face3D& face, const Corner& corner) {
 /// Adds a polygon as a fan of quads around its first corner, ended by a triangle when a corner is left over.
 void AddPolygon(M_Mesh3D& mesh, std::string_view line, int material) {
     std::vector<Corner> corners;
-    while (const std::optional<Corner> corner = ParseCorner(TakeWord(line)))
+    while (const std::optional<Corner> corner = ParseCorner(TakeWord(line), mesh))
         corners.push_back(*corner);
     for (size_t second = 1; second + 1 < corners.size(); second += 2) {
         M_Face3D face;

@@ -312,8 +312,11 @@ TEST_F(SnapshotsInTheProgram, AModelWithoutFacesIsReportedAndOpensNoDialog) {
         EXPECT_THAT(fAlerts->Take(), testing::ElementsAre("Could not open file.")) << text;
         EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::HasSubstr("no faces"))) << text;
     }
-    EXPECT_TRUE(dialogShown("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
-    EXPECT_THAT(fAlerts->Take(), testing::IsEmpty());
+    // Corners may count back from the last vertex.
+    for (const char* text : {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -3 -2 -1\n"}) {
+        EXPECT_TRUE(dialogShown(text)) << text;
+        EXPECT_THAT(fAlerts->Take(), testing::IsEmpty()) << text;
+    }
 }
 
 }  // namespace

@@ -66,16 +66,22 @@ TEST_F(Mesh3D, ObjPolygonsBecomeFansWithTheirMaterials) {
         "fan.obj",
         std::string(400, '#') +
             "\nmtllib my paint.mtl\nv 0 0 0\nv 1 0 0\nv 2 1 0\nv 1 2 0\nv 0 1 0\nvt 0.25 0.25\nvn 0 0 5\n"
-            "usemtl Orange peel\nf 1/1/1 2//1 3/1 4/9/9 5\nf 1 2\nf 1 2 99\nf -1 -2 -3\nusemtl no\nf 1 2 3 x 4");
+            "usemtl Orange peel\nf 1/1/1 2//1 3/1 4/9/9 5\nf 1 2\nf 1 2 99\nf -1/-1/-1 -2 -3\nf -1 -2 -6\nusemtl no\n"
+            "f 1 2 3 x 4");
     fMesh.ImportOBJ(path.c_str());
-    ASSERT_EQ(fMesh.CountFaces(), 3);
+    ASSERT_EQ(fMesh.CountFaces(), 4);
     EXPECT_THAT(Corners(*fMesh.Face(0)), ElementsAre(0, 1, 2, 3));
     EXPECT_THAT(Corners(*fMesh.Face(0), M_Face3D::kTexturePoints), ElementsAre(0, -1, 0, -1));
     EXPECT_THAT(Corners(*fMesh.Face(0), M_Face3D::kNormals), ElementsAre(0, 0, -1, -1));
     EXPECT_THAT(Corners(*fMesh.Face(1)), ElementsAre(0, 3, 4));
-    EXPECT_THAT(Corners(*fMesh.Face(2)), ElementsAre(0, 1, 2));
+    // Counted back from the last vertex, texture point and normal read so far.
+    EXPECT_THAT(Corners(*fMesh.Face(2)), ElementsAre(4, 3, 2));
+    EXPECT_THAT(Corners(*fMesh.Face(2), M_Face3D::kTexturePoints), ElementsAre(0, -1, -1));
+    EXPECT_THAT(Corners(*fMesh.Face(2), M_Face3D::kNormals), ElementsAre(0, -1, -1));
+    EXPECT_THAT(Corners(*fMesh.Face(3)), ElementsAre(0, 1, 2));
     EXPECT_EQ(fMesh.Face(1)->matID, 1);
-    EXPECT_EQ(fMesh.Face(2)->matID, -1);
+    EXPECT_EQ(fMesh.Face(2)->matID, 1);
+    EXPECT_EQ(fMesh.Face(3)->matID, -1);
     EXPECT_EQ(fMesh.TexturePoint(0), QK_Vector2(0.25f, 0.75f));
     EXPECT_EQ(fMesh.Material(1)->color, (rgb_color{255, 128, 0, 255}));
     EXPECT_EQ(fMesh.Material(1)->GetTexturePath().Std(), fFolder.Path("peel.png"));
