@@ -184,6 +184,10 @@ protected:
     virtual void ExportValue(QK_IoStream* stream, int id) const = 0;
     /// How much one Bezier dimension changes from `frame` to the next frame.
     virtual float Slope(int frame, int dimension) const = 0;
+    /// A copy of the main timeline keyed as the web player can follow: a key wherever the value changes, which holds
+    /// to the next, up to the last key or to where the action that it plays ends. Null where that spans more frames
+    /// than any story plays, which would take too long.
+    virtual std::unique_ptr<AnimChannel> KeyedForPlayer() const = 0;
 
     /// The channel that reads and edits reach: the active action, or this one.
     const AnimChannel& Active() const { return fActivePose == kNoPose ? *this : Pose(fActivePose)->Active(); }
@@ -220,6 +224,9 @@ protected:
     int KeyAt(int frame) const;
     int KeyAtOrBefore(long long frame) const;
     int OwnDuration() const;
+    /// The web player knows no actions, steps of time or handles of Bezier keys; it follows every other key.
+    bool PlayerFollowsKeys() const;
+    void WriteKeysForPlayer(QK_IoStream* stream) const;
     void EraseKeys(int first, int last);
     bool CheckKeyID(int id, const char* className, const char* operation) const;
     int PoseIndex(const char* name) const;

@@ -205,11 +205,43 @@ void AnimChannel::Save(VexoDocWriter& writer, bool) {
     writer.EndObject();
 }
 
+bool AnimChannel::PlayerFollowsKeys() const {
+    const auto followed = [&](int id) {
+        const InterpSetting& interp = Key(id).fInterp;
+        if (interp.interpMode == INTERP_POSE && Pose(interp.PoseIndex()))
+            return false;
+        // After the last key only an action plays, and a switch or a text holds its value whatever its key says.
+        if (id == KeyCount() - 1 || ChannelType() == CHANNEL_BOOL || ChannelType() == CHANNEL_STRING)
+            return true;
+        if (interp.interval > 1 || interp.stagger)
+            return false;
+        // The player's Bezier keys have the handles of a new record.
+        const InterpSetting resting;
+        for (int d = 0; d < Kind().fBezierDimensions; ++d) {
+            if (interp.BezierOutAngle(d) != resting.BezierOutAngle(d) ||
+                interp.BezierInAngle(d) != resting.BezierInAngle(d) ||
+                interp.BezierOutPercentage(d) != resting.BezierOutPercentage(d) ||
+                interp.BezierInPercentage(d) != resting.BezierInPercentage(d))
+                return false;
+        }
+        return true;
+    };
+    for (int id = 0; id < KeyCount(); ++id) {
+        if (!followed(id))
+            return false;
+    }
+    return true;
+}
+
 void AnimChannel::ExportHTML5(QK_IoStream* stream, QK_Message&) const {
     // The web player does not animate colours.
     if (ChannelType() == CHANNEL_COLOR)
         return;
+    const std::unique_ptr<AnimChannel> keyed = PlayerFollowsKeys() ? nullptr : KeyedForPlayer();
+    (keyed ? *keyed : *this).WriteKeysForPlayer(stream);
+}
 
+void AnimChannel::WriteKeysForPlayer(QK_IoStream* stream) const {
     stream->Write('{');
     stream->JSONWrite(kTypeTagKey, Kind().fClassName, true);
     ExportArray(stream, "when", KeyCount(), [&](int id) { stream->Write(Key(id).fWhen); });

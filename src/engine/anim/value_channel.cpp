@@ -20,6 +20,17 @@ Value Overlay(const Value& base, const Value& added, float weight) {
     }
 }
 
+template <class Value>
+bool SameValue(const Value& a, const Value& b) {
+    if constexpr (Blendable<Value>)
+        return ValueTraits<Value>::Split(a) == ValueTraits<Value>::Split(b);
+    else
+        return a == b;
+}
+
+/// Over an hour and a half at 24 frames a second.
+constexpr WideFrame kMostFramesKeyedForPlayer = 1 << 17;
+
 /// Where a frame of an action lands when its frame 1 is put at `start`.
 int FrameInTimeline(int poseFrame, int start) {
     return SaturateToInt(WideFrame{poseFrame} + start - 1);
@@ -308,6 +319,57 @@ float ValueChannel<Value, Cached>::Slope(int frame, int dimension) const {
     } else {
         return 0;
     }
+}
+
+// The value at every frame is worked out from all the keys, since a smooth segment bends by its neighbours.
+template <class Value, class Cached>
+std::unique_ptr<AnimChannel> ValueChannel<Value, Cached>::KeyedForPlayer() const {
+    if (KeyCount() == 0)
+        return nullptr;
+    const int first = Key(0).fWhen;
+    const KeyTiming& lastKey = Key(KeyCount() - 1);
+    const InterpSetting& lastInterp = lastKey.fInterp;
+    const AnimChannel* lastPose = lastInterp.interpMode == INTERP_POSE ? Pose(lastInterp.PoseIndex()) : nullptr;
+    const int end = lastPose ? SaturateToInt(WideFrame{lastKey.fWhen} + std::max(lastInterp.hold, 0) +
+                                             std::max(lastPose->Duration(), 0) + 1)
+                             : lastKey.fWhen;
+    if (WideFrame{end} - first > kMostFramesKeyedForPlayer)
+        return nullptr;
+
+    InterpSetting held;
+    held.interpMode = INTERP_STEP;
+    held.interval = 1;  // A new record has the user's interval.
+    // A switch or a text holds its value from each of its own keys, whose record may also say how it changes there.
+    const auto recordAt = [&](int frame) -> const InterpSetting& {
+        const int own = KeyAt(frame);
+        if (Blendable<Value> || own < 0)
+            return held;
+        const int mode = Key(own).fInterp.interpMode;
+        return mode == INTERP_POSE || mode == INTERP_CYCLE ? held : Key(own).fInterp;
+    };
+    std::unique_ptr<AnimChannel> copy = NewOfSameType();
+    ValueChannel& keyed = Typed(*copy);
+    // The main timeline's, whatever action is being edited.
+    const KeySequence<Value, Cached> timeline(*this);
+    const ChannelEvaluator<Value, Cached> evaluator(timeline);
+    const auto valueAt = [&](int frame) { return Value(evaluator.ValueAt(frame)); };
+    const auto keyAt = [&](int frame, const InterpSetting& interp) {
+        keyed.SetValue(frame, valueAt(frame));
+        keyed.SetKeyInterp(frame, interp);
+    };
+
+    keyed.StartAt(first, valueAt(first));
+    keyed.SetKeyInterpByID(0, recordAt(first));
+    for (WideFrame frame = WideFrame{first} + 1; frame <= end; ++frame) {
+        const int at = static_cast<int>(frame);
+        const bool ownKey = !Blendable<Value> && KeyAt(at) >= 0;
+        if (ownKey || !SameValue<Value>(valueAt(at), keyed.KeyValue(keyed.KeyCount() - 1)))
+            keyAt(at, recordAt(at));
+    }
+    // After its last key the player goes on as this channel does: it holds, adds noise or cycles.
+    if (!lastPose)
+        keyAt(end, lastInterp);
+    return copy;
 }
 
 template class ValueChannel<float>;

@@ -93,6 +93,7 @@ private:
     bool ReadValue(int id, QK_IoStream* stream) final;
     void ExportValue(QK_IoStream* stream, int id) const final;
     float Slope(int frame, int dimension) const final;
+    std::unique_ptr<AnimChannel> KeyedForPlayer() const final;
 
     void SetOwnValue(int frame, Value newValue);
     std::vector<Slot>& LaterValues() { return static_cast<ValueStore&>(Store()).fLaterValues; }

@@ -229,6 +229,26 @@ TEST(ChannelText, ExportsForTheWebPlayerAndAsJson) {
     EXPECT_THAT(Exported(AnimString("it's")), testing::HasSubstr(R"("val":["it\'s"])"));
     EXPECT_EQ(Exported(AnimColor()), "");
 
+    // Steps of two frames, which the player does not take, reach it as keys where the value changes. A channel that
+    // would need a key a frame over far more frames than a story plays is written as it is.
+    const std::pair<int, const char*> steps[] = {
+        {4, R"("when":[0,2,4],\
+"val":[0,2,4],\
+"interp":[{"mode":3,"hold":0,"val1":0.1,"val2":0.5},{"mode":3,"hold":0,"val1":0.1,"val2":0.5},{"mode":0,)"},
+        {2'000'000'000, R"("when":[0,2000000000],\
+"val":[0,4],\
+"interp":[{"mode":0,)"},
+    };
+    for (const auto& [last, keys] : steps) {
+        AnimVal stepped = Keyed({{0, 0}, {last, 4}});
+        InterpSetting interp;
+        stepped.GetKeyInterp(0, interp);
+        interp.interval = 2;
+        stepped.SetKeyInterp(0, interp);
+        stepped.SetActivePose("Ignored");
+        EXPECT_THAT(Exported(stepped), testing::HasSubstr(keys)) << last;
+    }
+
     AnimVec2 position({1, 2.5f});
     position.SetKeyInterp(0, INTERP_BOUNCE, 2, 0.5f);
     VexoDocWriter writer;

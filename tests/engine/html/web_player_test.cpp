@@ -1328,16 +1328,50 @@ TEST(WebPlayerBlending, ALayerInAGroupThatMasksBlendsWithTheGroupsContent) {
     }
 }
 
+/// A story of one layer, whose channels the tests key.
+class WebPlayerChannels : public testing::Test {
+protected:
+    WebPlayerChannels() {
+        QK_ImageIo::InitImageLoader();
+        fDoc.SetShape(kWidth, kHeight);
+        fDoc.SetPath(fFiles.Path("channels.plix").c_str());
+        fLayer = NewBoxLayer(fDoc, "Channels", 0.5f, 0.5f);
+    }
+
+    /// The player works out the layer's turn, place and visibility at each frame from -2 to `lastFrame` as the engine
+    /// does.
+    void ExpectChannelsPlayedAsEvaluated(int lastFrame) {
+        std::string frames;
+        std::vector<float> expected;
+        for (int f = -2; f <= lastFrame; ++f) {
+            frames += (frames.empty() ? "" : ",") + std::to_string(f);
+            const QK_Vector3 at = fLayer->fTranslation.GetValue(f);
+            expected.insert(expected.end(), {fLayer->fRotationZ.GetValue(f), at.x, at.y,
+                                             fLayer->fVisibility.GetValue(f) ? 1.0f : 0.0f});
+        }
+
+        const std::string folder = fFiles.Path("site");
+        ASSERT_TRUE(ExportSite(fDoc, folder));
+
+        const std::vector<float> played = NumbersPlayed(
+            folder, "((l) => [" + frames +
+                        "].flatMap((f) => [l.rotationZ.Value(f), l.translation.Value(f).x, l.translation.Value(f).y, "
+                        "l.visibility.Value(f) ? 1 : 0]))(qk.views[0].doc.layers[0])");
+        ASSERT_EQ(played.size(), expected.size());
+        for (size_t index = 0; index < expected.size(); ++index)
+            EXPECT_NEAR(played[index], expected[index], 2e-3)
+                << "frame " << int(index / 4) - 2 << ", value " << index % 4;
+    }
+
+    MediaFiles fFiles;
+    VexoDoc fDoc;
+    VexoLayer* fLayer;
+};
+
 /// Every way between keys, with holds and a cycle, as the player and the engine work it out.
-TEST(WebPlayerChannels, ThePlayerInterpolatesAsTheEngineDoes) {
-    QK_ImageIo::InitImageLoader();
-    MediaFiles files;
-    VexoDoc doc;
-    doc.SetShape(kWidth, kHeight);
-    doc.SetPath(files.Path("channels.plix").c_str());
-    VexoLayer* layer = NewBoxLayer(doc, "Channels", 0.5f, 0.5f);
-    AnimVal& turn = layer->fRotationZ;
-    AnimVec3& place = layer->fTranslation;
+TEST_F(WebPlayerChannels, ThePlayerInterpolatesAsTheEngineDoes) {
+    AnimVal& turn = fLayer->fRotationZ;
+    AnimVec3& place = fLayer->fTranslation;
     constexpr struct {
         int fMode;
         float fVal1;
@@ -1362,26 +1396,52 @@ TEST(WebPlayerChannels, ThePlayerInterpolatesAsTheEngineDoes) {
         }
         frame += 10;
     }
-    constexpr int kLastFrame = 160;
-    std::string frames;
-    std::vector<float> expected;
-    for (int f = -2; f <= kLastFrame; ++f) {
-        frames += (frames.empty() ? "" : ",") + std::to_string(f);
-        expected.push_back(turn.GetValue(f));
-        const QK_Vector3 at = place.GetValue(f);
-        expected.insert(expected.end(), {at.x, at.y});
+    ExpectChannelsPlayedAsEvaluated(160);
+}
+
+/// What the player cannot work out from keys (an action played by a key, steps of time, a Bezier key's handles) reaches
+/// the page as the engine works it out, and so does a layer that an action hides.
+TEST_F(WebPlayerChannels, ActionsStepsAndHandlesPlayAsTheEngineWorksThemOut) {
+    AnimVal& turn = fLayer->fRotationZ;
+    AnimVec3& place = fLayer->fTranslation;
+    AnimBool& shown = fLayer->fVisibility;
+
+    fLayer->ActivatePose("Wave", true);
+    turn.SetValue(3, 2);
+    turn.SetValue(8, -1);
+    shown.SetValue(4, false);
+    shown.SetValue(6, true);
+    fLayer->ActivatePose(nullptr, false);
+    const auto setRecord = [](AnimChannel& channel, int frame, auto change) {
+        InterpSetting interp;
+        channel.GetKeyInterp(frame, interp);
+        change(interp);
+        channel.SetKeyInterp(frame, interp);
+    };
+    for (int frame : {0, 10, 30, 50, 70}) {
+        const float value = float(frame % 7) - 2.5f;
+        turn.SetValue(frame, value);
+        place.SetValue(frame, {value, -value / 2, 0});
     }
+    // A Bezier key as the timeline makes one, its handles then turned.
+    turn.SetKeyInterp(10, INTERP_BEZIER, 0, 0);
+    place.SetKeyInterp(10, INTERP_BEZIER, 0, 0);
+    setRecord(turn, 10, [](InterpSetting& interp) { interp.SetBezierOutAngle(0, 1.2f); });
+    setRecord(place, 10, [](InterpSetting& interp) { interp.SetBezierInAngle(1, -0.7f); });
+    for (AnimChannel* channel : {static_cast<AnimChannel*>(&turn), static_cast<AnimChannel*>(&place)}) {
+        setRecord(*channel, 30, [](InterpSetting& interp) { interp.interval = 3; });
+        setRecord(*channel, 50, [](InterpSetting& interp) {
+            interp.interval = 2;
+            interp.stagger = true;
+        });
+    }
+    fLayer->InsertPose("Wave", 20, true);
+    fLayer->InsertPose("Wave", 90, true);  // after the last key
 
-    const std::string folder = files.Path("site");
-    ASSERT_TRUE(ExportSite(doc, folder));
-
-    const std::vector<float> played = NumbersPlayed(
-        folder, "((l) => [" + frames +
-                    "].flatMap((f) => [l.rotationZ.Value(f), l.translation.Value(f).x, l.translation.Value(f).y]))"
-                    "(qk.views[0].doc.layers[0])");
-    ASSERT_EQ(played.size(), expected.size());
-    for (size_t index = 0; index < expected.size(); ++index)
-        EXPECT_NEAR(played[index], expected[index], 2e-3) << "frame " << int(index / 3) - 2 << ", value " << index % 3;
+    ExpectChannelsPlayedAsEvaluated(110);
+    // The engine's own keys, actions and records are as they were.
+    EXPECT_EQ(turn.GetKeyInterpMode(20), INTERP_POSE);
+    EXPECT_EQ(turn.PoseCount(), 1);
 }
 
 /// The sample story and the page layouts that come with the program, as the build made them.
