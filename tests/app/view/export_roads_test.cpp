@@ -176,6 +176,33 @@ std::string SecondPage(const TempDir& folder) {
     return SavedIn(folder, *doc, "second");
 }
 
+/// A box that a Bezier key throws up, that then hops as an action inserted as a reference makes it, and that moves on
+/// in steps of four frames, on a page of 30 frames, saved in `folder`.
+std::string Acted(const TempDir& folder) {
+    std::unique_ptr<VexoDoc> doc = StoryOfOnePage();
+    VexoLayer* box = NewBoxLayer(*doc, "Actor", 0.3f, 0.3f, PlixUtils::GetPanel(PlixUtils::CurrentPage(doc.get()), 0));
+    AnimVec3& place = box->fTranslation;
+    box->ActivatePose("Hop", true);
+    place.SetValue(4, {0, 0.5f, 0});
+    place.SetValue(8, {0, -0.3f, 0});
+    box->ActivatePose(nullptr, false);
+    place.SetValue(0, {-0.6f, -0.3f, 0});
+    place.SetValue(10, {0, -0.3f, 0});
+    place.SetValue(20, {0.3f, 0, 0});
+    place.SetValue(30, {0.6f, -0.3f, 0});
+    place.SetKeyInterp(0, INTERP_BEZIER, 0, 0);
+    InterpSetting interp;
+    place.GetKeyInterp(0, interp);
+    interp.SetBezierOutAngle(1, 1.4f);
+    place.SetKeyInterp(0, interp);
+    interp.Reset();
+    place.GetKeyInterp(20, interp);
+    interp.interval = 4;
+    place.SetKeyInterp(20, interp);
+    box->InsertPose("Hop", 14, true);
+    return SavedIn(folder, *doc, "acted");
+}
+
 /// A copy of the picture on the colour, as the render window saves and shows it.
 QK_BaseImage Flattened(const QK_BaseImage& picture, rgb_color background) {
     QK_BaseImage flat = SolidImage(picture.Width(), picture.Height(), background);
@@ -206,6 +233,7 @@ const Case kCases[] = {
     {"DrawnCharacter", DrawnCharacter},
     {"Sparks", Sparks},
     {"SecondPage", SecondPage, 1},
+    {"Acted", Acted},
 #if !PANELVIA_ADDRESS_SANITIZER && !PANELVIA_THREAD_SANITIZER
     // The other layouts are made as the first one is; under the sanitizers it stands for them.
     {"FourSquare", [](const TempDir&) { return Template("Four Square"); }},
