@@ -254,6 +254,7 @@ void ScriptManager::RunPlainScript(const char* path, ScriptInterface* scriptInte
         return;
     AddObjectArgument(scriptInterface);
     CompleteCall();
+    EndLoan(scriptInterface);
     CollectGarbage();
 }
 

@@ -323,3 +323,8 @@ int QK_Lua::CompleteCall(float* out) {
 int QK_Lua::CompleteCall(QK_String* out) {
     return CompleteWithResult(out);
 }
+
+void QK_Lua::EndLoan(const void* object) {
+    const std::lock_guard lock(gLuaLock);
+    LuaDetach(fState, object);
+}

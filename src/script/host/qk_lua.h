@@ -116,6 +116,10 @@ public:
     int CompleteCall(float* out);
     int CompleteCall(QK_String* out);
 
+    /// Ends the loan of an object to scripts: a handle that a script kept raises the self error from then on, where
+    /// it would reach into the object after it has gone.
+    void EndLoan(const void* object);
+
     /// Never destroyed.
     static QK_LuaLock& gLuaLock;
 

@@ -1,3 +1,7 @@
+#include <tolua.h>
+
+#include <mutex>
+
 #include "app/shell/status_bar.h"
 #include "app/tools/script_manager.h"
 #include "app/tools/tool_script.h"
@@ -10,6 +14,7 @@
 #include "engine/vexo_globals.h"
 #include "gui/keys/qk_key_binding_manager.h"
 #include "gui/widgets/qk_tool_bar.h"
+#include "script/binder/lua_handles.h"
 #include "script/gui/qk_lua_console.h"
 #include "script/gui/qki_console_view.h"
 #include "tests/app/support/app_test.h"
@@ -96,6 +101,56 @@ TEST_F(AppTest, ALuaFileOnTheCommandLineRunsOnANewDocument) {
     ASSERT_TRUE(WaitFor([&] { return QK_Path(saved.c_str()).FileExists(); }));
     EXPECT_EQ(PlixUtils::CountPages(Doc()), 2);
     EXPECT_FALSE(Doc()->IsDirty());
+}
+
+/// A script run from the command line that leaves a modeless dialog open, whose button calls `Use(kept)` with what
+/// the script kept of its call: `keep(context)` gives it.
+class KeptByADialog : public AppTest {
+protected:
+    void Start(const std::string& keep, const std::string& use) {
+        AppTest::Start(fHome.Write("kept.lua", R"(
+            function VexoScript(context)
+                local dialog = QK.GUI.SimpleDialog("Kept", {kept = (function(context) return )" +
+                                                   keep + R"( end)(context)})
+                function dialog:HandleMessage(what)
+                    if what == VEXO.MSG_BASE then
+                        reached = true
+                        print((function(kept) return )" +
+                                                   use + R"( end)(self.kept))
+                    end
+                end
+                button = QK.GUI.Button("Use", VEXO.MSG_BASE)
+                dialog:GetLayout():AddChild(button)
+                dialog:DoModeless()
+            end)"));
+        ASSERT_TRUE(WaitFor([this] { return Button() && Button()->Window(); }));
+    }
+
+    /// What the script reported on standard error, as it does when run from the command line.
+    std::string PressTheButton() {
+        testing::internal::CaptureStderr();
+        Click(Button());
+        Settle();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(RunLua(Scripts(), "assert(reached)"), "");
+        return errors;
+    }
+
+    static ScriptManager& Scripts() { return *AppHost::Current().Scripts(); }
+
+    static QK_View* Button() {
+        const std::lock_guard lock(QK_Lua::gLuaLock);
+        lua_getglobal(Scripts(), "button");
+        auto* button = static_cast<QK_View*>(LuaObjectAt(Scripts(), -1));
+        lua_pop(Scripts(), 1);
+        return button;
+    }
+};
+
+TEST_F(KeptByADialog, AContextIsGoneOnceItsCallHasReturned) {
+    // The context was made on the stack of the call that opened the dialog.
+    Start("context", "kept.document:Name()");
+    EXPECT_THAT(PressTheButton(), testing::HasSubstr("invalid 'self' in accessing variable"));
 }
 
 TEST_F(ScriptsInWindow, AToolThatDeletesThePressedLayerLeavesTheMouseUpUnharmed) {
