@@ -4,6 +4,7 @@
 
 #include "base/message/qk_notification_center.h"
 #include "base/text/number_text.h"
+#include "engine/document/document_destruction_hook.h"
 #include "engine/document/document_snapshot.h"
 #include "engine/document/layer_comp.h"
 #include "engine/io/file_version.h"
@@ -29,6 +30,8 @@ VexoDoc::VexoDoc(QK_IoStream* stream) : VexoDoc() {
 }
 
 VexoDoc::~VexoDoc() {
+    if (const auto hook = gDocumentDestructionHook.load(std::memory_order_relaxed))
+        hook(this);
     if (IsValidStyle(gSelectedStyle))
         gSelectedStyle = nullptr;
     // Layers go first, while they can still ask the document about itself and use its styles.

@@ -6,5 +6,5 @@ struct lua_State;
 /// state leaves the dialogs that are still open without their scripts.
 void FollowViewLifetimes(lua_State* state);
 
-/// The same for the layers of documents, from any thread. Follows the view lifetimes too, when it does not yet.
+/// The same for documents and their layers, from any thread. Follows the view lifetimes too, when it does not yet.
 void FollowLayerLifetimes(lua_State* state);

@@ -153,6 +153,14 @@ TEST_F(KeptByADialog, AContextIsGoneOnceItsCallHasReturned) {
     EXPECT_THAT(PressTheButton(), testing::HasSubstr("invalid 'self' in accessing variable"));
 }
 
+TEST_F(KeptByADialog, ADocumentIsGoneOnceTheUserHasClosedIt) {
+    Start("context.document", "kept:Name()");
+    EXPECT_EQ(PressTheButton(), "");
+    Send(Msg::Close);
+    ASSERT_EQ(Doc(), nullptr);
+    EXPECT_THAT(PressTheButton(), testing::HasSubstr("invalid 'self' in function 'Name'"));
+}
+
 TEST_F(ScriptsInWindow, AToolThatDeletesThePressedLayerLeavesTheMouseUpUnharmed) {
     ScriptManager& scripts = *AppHost::Current().Scripts();
     QK_ToolBar* moveBar = Layer().ToolView()->fMoveBar;
