@@ -4,9 +4,9 @@
 
 #include "base/message/qk_notification_center.h"
 #include "base/text/number_text.h"
-#include "engine/document/document_destruction_hook.h"
 #include "engine/document/document_snapshot.h"
 #include "engine/document/layer_comp.h"
+#include "engine/engine_destruction_hook.h"
 #include "engine/io/file_version.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/style/m_style.h"
@@ -30,8 +30,7 @@ VexoDoc::VexoDoc(QK_IoStream* stream) : VexoDoc() {
 }
 
 VexoDoc::~VexoDoc() {
-    if (const auto hook = gDocumentDestructionHook.load(std::memory_order_relaxed))
-        hook(this);
+    ReportDestruction(this);
     if (IsValidStyle(gSelectedStyle))
         gSelectedStyle = nullptr;
     // Layers go first, while they can still ask the document about itself and use its styles.

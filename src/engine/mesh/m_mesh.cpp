@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/engine_destruction_hook.h"
 #include "engine/mesh/mesh_support.h"
 #include "engine/vexo_globals.h"
 
@@ -42,6 +43,7 @@ void PreserveNewShapeStyle(M_Shape& shape) {
 M_Mesh::M_Mesh() : fCurveInterpretation(VexoGlobals::CurveInterpretation) {}
 
 M_Mesh::~M_Mesh() {
+    ReportDestruction(this);
     Empty();
 }
 

@@ -6,8 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/document/document_destruction_hook.h"
-#include "engine/layer/base/layer_destruction_hook.h"
+#include "engine/engine_destruction_hook.h"
 #include "gui/window/destruction_hook.h"
 #include "script/binder/lua_handles.h"
 #include "script/gui/qk_simple_dialog.h"
@@ -32,7 +31,7 @@ void DetachEverywhere(const QK_Handler* object) {
     DetachLocked(object);
 }
 
-/// Layers and documents go on any thread, also while another thread runs a layer script and waits for the main
+/// Layers, documents and meshes go on any thread, also while another thread runs a layer script and waits for the main
 /// thread, so this never waits for the lock: while another thread holds it, the object's handle is left as it was.
 void DetachWithoutWaiting(const void* object) {
     if (!QK_Lua::gLuaLock.Lock(0))
@@ -53,8 +52,7 @@ void FollowLayerLifetimes(lua_State* state) {
     const std::lock_guard lock(QK_Lua::gLuaLock);
     if (std::ranges::find(gStates, state) == gStates.end())
         FollowViewLifetimes(state);
-    gLayerDestructionHook = [](const VexoLayer* layer) { DetachWithoutWaiting(layer); };
-    gDocumentDestructionHook = [](const VexoDoc* doc) { DetachWithoutWaiting(doc); };
+    gEngineDestructionHook = DetachWithoutWaiting;
 }
 
 void FollowViewLifetimes(lua_State* state) {

@@ -153,12 +153,18 @@ TEST_F(KeptByADialog, AContextIsGoneOnceItsCallHasReturned) {
     EXPECT_THAT(PressTheButton(), testing::HasSubstr("invalid 'self' in accessing variable"));
 }
 
-TEST_F(KeptByADialog, ADocumentIsGoneOnceTheUserHasClosedIt) {
-    Start("context.document", "kept:Name()");
+TEST_F(KeptByADialog, ADocumentAndTheMeshOfItsLayerAreGoneOnceTheUserHasClosedIt) {
+    Start(R"({doc = context.document, mesh = context:LayerAsVector(context:CreateNewLayer(VEXO.LT_VECTOR)):Mesh()})",
+          "(function() print(pcall(function() return kept.mesh:CountPoints() end)) return kept.doc:Name() end)()");
     EXPECT_EQ(PressTheButton(), "");
+    fAlerts->WillPress(1);  // do not save
     Send(Msg::Close);
     ASSERT_EQ(Doc(), nullptr);
-    EXPECT_THAT(PressTheButton(), testing::HasSubstr("invalid 'self' in function 'Name'"));
+    testing::internal::CaptureStdout();
+    const std::string errors = PressTheButton();
+    EXPECT_THAT(testing::internal::GetCapturedStdout(),
+                testing::HasSubstr("invalid 'self' in function 'GetNumPoints'"));
+    EXPECT_THAT(errors, testing::HasSubstr("invalid 'self' in function 'Name'"));
 }
 
 TEST_F(ScriptsInWindow, AToolThatDeletesThePressedLayerLeavesTheMouseUpUnharmed) {

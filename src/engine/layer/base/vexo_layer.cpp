@@ -6,8 +6,8 @@
 #include "base/message/qk_notification_center.h"
 #include "base/util/uuid.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/engine_destruction_hook.h"
 #include "engine/layer/base/layer_channel_table.h"
-#include "engine/layer/base/layer_destruction_hook.h"
 #include "engine/layer/base/typed_channel.h"
 #include "engine/layer/base/vexo_render_options.h"
 #include "engine/layer/switch/switch_layer.h"
@@ -34,8 +34,7 @@ VexoLayer::VexoLayer() : fRandomNum(int(random())), fUUID(generateUUID()), fQual
 }
 
 VexoLayer::~VexoLayer() {
-    if (const auto hook = gLayerDestructionHook.load(std::memory_order_relaxed))
-        hook(this);
+    ReportDestruction(this);
 }
 
 void VexoLayer::RestoreMarkerBase() {
