@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/hooks.h"
+#include "engine/engine_destruction_hook.h"
 #include "engine/skeleton/bone_angles.h"
 
 namespace {
@@ -19,6 +20,10 @@ std::array<int*, 3> ControlParents(M_Bone& bone) {
 }
 
 }  // namespace
+
+M_Skeleton::~M_Skeleton() {
+    ReportDestruction(this);
+}
 
 M_Bone* M_Skeleton::CheckedBone(int id, const char* operation) const {
     M_Bone* bone = GetBone(id);

@@ -20,6 +20,7 @@ enum BindingMode : int {
 class M_Skeleton {
 public:
     M_Skeleton() = default;
+    ~M_Skeleton();
     M_Skeleton(const M_Skeleton&) = delete;
     M_Skeleton& operator=(const M_Skeleton&) = delete;
 

@@ -31,8 +31,9 @@ void DetachEverywhere(const QK_Handler* object) {
     DetachLocked(object);
 }
 
-/// Layers, documents and meshes go on any thread, also while another thread runs a layer script and waits for the main
-/// thread, so this never waits for the lock: while another thread holds it, the object's handle is left as it was.
+/// Layers, documents, meshes and skeletons go on any thread, also while another thread runs a layer script and waits
+/// for the main thread, so this never waits for the lock: while another thread holds it, the object's handle is left as
+/// it was.
 void DetachWithoutWaiting(const void* object) {
     if (!QK_Lua::gLuaLock.Lock(0))
         return;

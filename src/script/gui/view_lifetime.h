@@ -6,6 +6,6 @@ struct lua_State;
 /// state leaves the dialogs that are still open without their scripts.
 void FollowViewLifetimes(lua_State* state);
 
-/// The same for documents, their layers and meshes, from any thread. Follows the view lifetimes too, when it does not
-/// yet.
+/// The same for documents, their layers, meshes and skeletons, from any thread. Follows the view lifetimes too, when it
+/// does not yet.
 void FollowLayerLifetimes(lua_State* state);

@@ -153,17 +153,24 @@ TEST_F(KeptByADialog, AContextIsGoneOnceItsCallHasReturned) {
     EXPECT_THAT(PressTheButton(), testing::HasSubstr("invalid 'self' in accessing variable"));
 }
 
-TEST_F(KeptByADialog, ADocumentAndTheMeshOfItsLayerAreGoneOnceTheUserHasClosedIt) {
-    Start(R"({doc = context.document, mesh = context:LayerAsVector(context:CreateNewLayer(VEXO.LT_VECTOR)):Mesh()})",
-          "(function() print(pcall(function() return kept.mesh:CountPoints() end)) return kept.doc:Name() end)()");
+TEST_F(KeptByADialog, ADocumentAndTheMeshAndSkeletonOfItsLayersAreGoneOnceTheUserHasClosedIt) {
+    Start(R"({doc = context.document,
+              mesh = context:LayerAsVector(context:CreateNewLayer(VEXO.LT_VECTOR)):Mesh(),
+              skeleton = context:LayerAsBone(context:CreateNewLayer(VEXO.LT_BONE)):Skeleton()})",
+          R"((function()
+                 print(select(2, pcall(function() return kept.mesh:CountPoints() end)))
+                 print(select(2, pcall(function() return kept.skeleton:CountBones() end)))
+                 return kept.doc:Name()
+             end)())");
     EXPECT_EQ(PressTheButton(), "");
     fAlerts->WillPress(1);  // do not save
     Send(Msg::Close);
     ASSERT_EQ(Doc(), nullptr);
     testing::internal::CaptureStdout();
     const std::string errors = PressTheButton();
-    EXPECT_THAT(testing::internal::GetCapturedStdout(),
-                testing::HasSubstr("invalid 'self' in function 'GetNumPoints'"));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(output, testing::HasSubstr("invalid 'self' in function 'GetNumPoints'"));
+    EXPECT_THAT(output, testing::HasSubstr("invalid 'self' in function 'GetNumBones'"));
     EXPECT_THAT(errors, testing::HasSubstr("invalid 'self' in function 'Name'"));
 }
 
