@@ -6,6 +6,7 @@
 #include "base/math/numeric.h"
 #include "base/message/qk_message.h"
 #include "base/text/app_strings.h"
+#include "base/text/ascii.h"
 #include "gui/widgets/qk_static_text.h"
 #include "gui/widgets/qk_text_control.h"
 #include "gui/widgets/widget_paint.h"
@@ -31,8 +32,10 @@ constexpr Channel kChannels[] = {
     {&rgb_color::a, "/Dialogs/ColorPicker/Alpha=Alpha"},
 };
 
-/// Pairs of digits are read from the right; one that is missing or unreadable is 0.
+/// Pairs of digits are read from the right; one that is missing or unreadable is 0. Space around the digits, as a
+/// pasted colour often brings, is not among them.
 rgb_color ColorFromHex(std::string_view text, uint8_t alpha) {
+    text = TrimAsciiSpace(text);
     rgb_color color{0, 0, 0, alpha};
     for (uint8_t* byte : {&color.b, &color.g, &color.r}) {
         const std::string_view pair = text.substr(text.size() - std::min<size_t>(2, text.size()));

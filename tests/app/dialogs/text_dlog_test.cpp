@@ -218,19 +218,24 @@ TEST_F(InsertText, AColourPastedWithItsLineBreakIsTheColourThatWasCopied) {
         const std::vector<QK_ColorSwatch*> swatches = ViewsOf<QK_ColorSwatch>(*window.Layer(0));
         const auto fill = std::ranges::find_if(swatches, &QK_ColorSwatch::IsEnabled);
         ASSERT_NE(fill, swatches.end());
-        WhenModal([](QK_Wnd& pickerWindow) {
-            auto& picker = dynamic_cast<QK_ColorPicker&>(*pickerWindow.Layer(0));
-            AwaitWindow(&pickerWindow);
-            // xclip stays to serve the text, and must not hold our pipe open meanwhile.
-            RunBeside({"sh", "-c", "printf 'FF8800\\n' | xclip -selection clipboard >/dev/null 2>&1"});
-            RealKey("ctrl+v");
-            EXPECT_TRUE(WaitFor([&] { return QK_String(picker.fHexField->Value()) == "FF8800"; }))
-                << picker.fHexField->Value();
-            EXPECT_EQ(picker.fByteFields[0]->IntValue(), 255);
-            RealKey("Return");
-        });
-        RealClick(*fill);
-        EXPECT_EQ((*fill)->Value(), kCopied);
+        // Space around the digits, as a colour copied from a page often has, is not among them.
+        for (const std::string copied : {"FF8800", " FF8800  "}) {
+            (*fill)->SetValue({0, 0, 0, 255});
+            WhenModal([&](QK_Wnd& pickerWindow) {
+                auto& picker = dynamic_cast<QK_ColorPicker&>(*pickerWindow.Layer(0));
+                AwaitWindow(&pickerWindow);
+                // xclip stays to serve the text, and must not hold our pipe open meanwhile.
+                RunBeside({"sh", "-c", "printf '" + copied + "\\n' | xclip -selection clipboard >/dev/null 2>&1"});
+                RealKey("ctrl+v");
+                EXPECT_TRUE(WaitFor([&] { return QK_String(picker.fHexField->Value()) == copied.c_str(); }))
+                    << picker.fHexField->Value();
+                EXPECT_EQ(picker.fByteFields[0]->IntValue(), 255);
+                EXPECT_EQ(picker.fByteFields[1]->IntValue(), 0x88);
+                RealKey("Return");
+            });
+            RealClick(*fill);
+            EXPECT_EQ((*fill)->Value(), kCopied) << '"' << copied << '"';
+        }
         AwaitWindow(&window);
         RealKey("Return");
     });
