@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/audio/mixing.h"
 #include "media/audio/sound_file.h"
 
 QK_AudioExtractor::QK_AudioExtractor(const char* path, bool reverse) {
@@ -16,6 +17,10 @@ bool QK_AudioExtractor::ReadSoundFile(const char* path) {
     DecodedSound<float> sound = DecodeSoundFile<float>(path);
     if (!sound.samples)
         return false;
+    // The mix hears only the first channel of a sound with more than it has, so such a sound is mixed down as the
+    // sound of a movie is: a centre channel, where the voices of a film's sound usually are, reaches both sides.
+    if (sound.channels > kMixChannels && MixAllTracks(path))
+        return true;
     *this = QK_AudioExtractor(std::move(sound.samples), sound.frames, sound.channels, sound.sampleRate);
     return true;
 }

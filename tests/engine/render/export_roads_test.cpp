@@ -99,6 +99,46 @@ int FirstLoudSample(const std::string& path) {
     return -1;
 }
 
+/// The loudest sample of each side, as a share of full scale, of a file's sound decoded as stereo.
+std::pair<double, double> PeaksOfSides(const std::string& path) {
+    const std::string bytes = RunProgram({"ffmpeg", "-v", "error", "-i", path, "-ac", "2", "-f", "s16le", "-"}).output;
+    std::pair<int, int> peaks;
+    for (size_t at = 0; at + 3 < bytes.size(); at += 4) {
+        const auto sample = [&](size_t byte) {
+            return std::abs(int16_t(uint8_t(bytes[byte]) | uint8_t(bytes[byte + 1]) << 8));
+        };
+        peaks = {std::max(peaks.first, sample(at)), std::max(peaks.second, sample(at + 2))};
+    }
+    return {peaks.first / 32768.0, peaks.second / 32768.0};
+}
+
+TEST_F(ExportRoads, EveryChannelOfASoundOfSixIsHeardOnItsSideOfTheMovie) {
+    // One second of a tone at half of full scale in one channel of six, the others silent, as Python writes a WAV.
+    constexpr const char* kSixChannels = R"(import math, struct, sys, wave
+with wave.open(sys.argv[1], "wb") as out:
+    out.setnchannels(6); out.setsampwidth(2); out.setframerate(44100)
+    tone = int(sys.argv[2])
+    out.writeframes(b"".join(struct.pack("<6h", *[int(16384 * math.sin(i / 7)) if c == tone else 0 for c in range(6)])
+                             for i in range(44100))))";
+    struct Row {
+        int channel;
+        bool left, right;
+    };
+    // In the order of a film's sound: front left, front right, centre.
+    for (const Row row : {Row{0, true, false}, Row{1, false, true}, Row{2, true, true}}) {
+        SCOPED_TRACE(row.channel);
+        const std::string sound = fFolder.Path("six.wav");
+        ASSERT_EQ(RunProgram({"python3", "-c", kSixChannels, sound, std::to_string(row.channel)}).status, 0);
+        const std::string movie = fFolder.Path("six.mp4");
+        RenderDocument(sound, movie, {});
+        const auto [left, right] = PeaksOfSides(movie);
+        // A channel heard on one side is at half of full scale there, the centre at 0.7 of that on both.
+        const auto heard = [](bool is) { return is ? testing::Matcher<double>(testing::Gt(0.25)) : testing::Lt(0.02); };
+        EXPECT_THAT(left, heard(row.left));
+        EXPECT_THAT(right, heard(row.right));
+    }
+}
+
 TEST_F(ExportRoads, TheSoundtrackStartsOnItsFrame) {
     // A tone in the story's first page. Its layer's frame 1, the page's second, plays the start of the sound; a
     // frame lasts 1837.5 samples.
