@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -92,8 +93,9 @@ public:
     bool IsCleanupEnabled() const { return fCleanup; }
     void CleanupStrays();
     void RelinkCurvesAndPoints();
-    /// Sets each point's `fDeadEnd`.
-    void EvaluateDeadEnds(bool unselectedAreDead);
+    /// Sets each point's `fDeadEnd`, of the points from `firstPoint` to before `endPoint`, which share no curve with
+    /// any other point.
+    void EvaluateDeadEnds(bool unselectedAreDead, int firstPoint = 0, int endPoint = INT_MAX);
     void PurgeCurveLengths();
     void CacheProfileCurves(const LayerDirectory* layers);
     /// Appends a number to each shape name that is already in use further back.

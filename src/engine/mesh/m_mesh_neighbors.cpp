@@ -1,6 +1,7 @@
 // What follows from which points lie next to which: adjacency, dead ends, and following the neighbours' animation.
 
 #include <algorithm>
+#include <span>
 
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/mesh_support.h"
@@ -46,9 +47,11 @@ bool M_Mesh::ArePointsAdjacent(int pointID, int otherID) const {
     return adjacent;
 }
 
-void M_Mesh::EvaluateDeadEnds(bool unselectedAreDead) {
+void M_Mesh::EvaluateDeadEnds(bool unselectedAreDead, int firstPoint, int endPoint) {
     std::vector<const M_Point*> toSpreadFrom;
-    for (const auto& point : fPoints) {
+    const int end = std::clamp(endPoint, 0, GetNumPoints());
+    const int first = std::clamp(firstPoint, 0, end);
+    for (const auto& point : std::span(fPoints).subspan(size_t(first), size_t(end - first))) {
         point->fDeadEnd = (unselectedAreDead && !point->fSelected) || point->IsEndpoint();
         if (point->fDeadEnd)
             toSpreadFrom.push_back(point.get());

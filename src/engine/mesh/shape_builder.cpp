@@ -10,9 +10,10 @@ namespace {
 
 constexpr int kFewestEdgesOfFill = 3;
 
-std::vector<ShapeEdge> SelectedEdges(const M_Mesh& mesh) {
+std::vector<ShapeEdge> SelectedEdges(const M_Mesh& mesh, const MeshRegion& region) {
     std::vector<ShapeEdge> edges;
-    for (int curveID = 0; curveID < mesh.GetNumCurves(); ++curveID) {
+    const int end = std::min(region.endCurve, mesh.GetNumCurves());
+    for (int curveID = std::max(region.firstCurve, 0); curveID < end; ++curveID) {
         const M_Curve& curve = *mesh.GetCurve(curveID);
         for (int segment = 0; segment < curve.GetNumSegments(); ++segment) {
             if (!curve.IsSegmentSelected(segment))
@@ -97,8 +98,8 @@ int SinkBehindOutlines(M_Mesh& mesh) {
 }  // namespace
 
 int BuildShapeFromSelection(M_Mesh& mesh, const ShapeRequest& request) {
-    mesh.EvaluateDeadEnds(false);
-    const std::vector<ShapeEdge> edges = SelectedEdges(mesh);
+    mesh.EvaluateDeadEnds(false, request.within.firstPoint, request.within.endPoint);
+    const std::vector<ShapeEdge> edges = SelectedEdges(mesh, request.within);
     const bool fillAllowed = std::ranges::count(edges, false, &ShapeEdge::IsDeadEnd) >= kFewestEdgesOfFill;
     if (edges.empty() || (request.filled && !fillAllowed))
         return -1;

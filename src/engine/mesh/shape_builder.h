@@ -1,10 +1,20 @@
 #pragma once
 
+#include <climits>
 #include <functional>
 
 class M_Mesh;
 class M_Shape;
 class M_Style;
+
+/// Where a selection lies: on the curves from `firstCurve` to before `endCurve`, whose points are those from
+/// `firstPoint` to before `endPoint`, which are on no other curve. The whole mesh by default.
+struct MeshRegion {
+    int firstPoint = 0;
+    int endPoint = INT_MAX;
+    int firstCurve = 0;
+    int endCurve = INT_MAX;
+};
 
 /// How `BuildShapeFromSelection` makes its shape.
 struct ShapeRequest {
@@ -24,6 +34,9 @@ struct ShapeRequest {
     /// Without a template shape the shape takes the drawing tools' own fill, line and width, not the defaults of
     /// new styles, which panels take.
     bool toolStyle = false;
+    /// Only this region of the mesh is looked at. A text makes its shapes glyph by glyph this way, each in time that
+    /// follows the glyph and not the mesh.
+    MeshRegion within{};
 };
 
 /// Makes a shape of the selected segments, in the style that new shapes get, or restyles the shape that covers exactly

@@ -17,6 +17,12 @@ namespace {
 /// Tracking is a share of this, whatever the font's own units per em.
 constexpr int kNominalUnitsPerEm = 4096;
 
+/// The first point and curve ID of a stretch of the text; or the counts of the mesh, where it ends.
+struct MeshSpan {
+    int point;
+    int curve;
+};
+
 }  // namespace
 
 /// One text on its way into the mesh. The pen position is in font units, y up.
@@ -29,6 +35,7 @@ public:
           fParams(params),
           fKerningFactor(params.fKerning * 0.01f * 0.25f),
           fPenY(-int64_t{std::max(startLine, 0)} * face->height),
+          fText{fMesh.GetNumPoints(), fMesh.GetNumCurves()},
           fLineStarts{fMesh.GetNumPoints()} {}
 
     /// A tab is set as a space, as a saved text layer keeps it: faces have no glyph for it, and would show a box.
@@ -42,8 +49,7 @@ public:
                 progress(false, static_cast<float>(i + 1) / text.size());
             }
         }
-        if (fParams.fOneShape)
-            MakeShape(fLineStarts.front());
+        MakeShapes();
         Justify();
     }
 
@@ -66,23 +72,43 @@ private:
         Kern(glyph);
         if (FT_Load_Glyph(fFace, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0)
             return false;
-        const int firstPoint = fMesh.GetNumPoints();
+        fGlyphs.push_back({fMesh.GetNumPoints(), fMesh.GetNumCurves()});
         if (fFace->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
             fBuilder.fOffset = QK_Vector2(fPenX, fPenY) * fBuilder.fScale;
             fBuilder.Iterate(&fFace->glyph->outline);
         }
         fPenX += fFace->glyph->advance.x + RoundToInt(kNominalUnitsPerEm * fKerningFactor);
-        if (!fParams.fOneShape)
-            MakeShape(firstPoint);
         fPreviousGlyph = glyph;
         return true;
     }
 
-    /// Over all points from `firstPoint` on.
-    void MakeShape(int firstPoint) {
-        for (int pointID = 0; pointID < fMesh.GetNumPoints(); ++pointID)
-            fMesh.GetPoint(pointID)->fSelected = pointID >= firstPoint;
+    /// One shape for the whole text, or one for each glyph in turn. They are made once all outlines are there: each
+    /// outline that closes looks over every shape of the mesh, so that made glyph by glyph a long text would take
+    /// time that grows with the square of its length.
+    void MakeShapes() {
+        const MeshSpan end{fMesh.GetNumPoints(), fMesh.GetNumCurves()};
+        for (int pointID = fText.point; pointID < end.point; ++pointID)
+            fMesh.GetPoint(pointID)->fSelected = false;
+        if (fParams.fOneShape) {
+            MakeShape(fText, end, false);
+            return;
+        }
+        for (size_t glyph = 0; glyph < fGlyphs.size(); ++glyph)
+            MakeShape(fGlyphs[glyph], glyph + 1 < fGlyphs.size() ? fGlyphs[glyph + 1] : end, glyph > 0);
+    }
+
+    /// Of the points from `first` to `end`, on the curves from `first` to `end`. The first shape looks over the whole
+    /// mesh, as it always did; the outlines of one glyph touch no other, so those after it look only at their own.
+    void MakeShape(MeshSpan first, MeshSpan end, bool onlyThese) {
+        for (int pointID = first.point; pointID < end.point; ++pointID)
+            fMesh.GetPoint(pointID)->fSelected = true;
+        const ScopeGuard deselect([&] {
+            for (int pointID = first.point; pointID < end.point; ++pointID)
+                fMesh.GetPoint(pointID)->fSelected = false;
+        });
         ShapeRequest request;
+        if (onlyThese)
+            request.within = {first.point, end.point, first.curve, end.curve};
         request.frame = fBuilder.fFrame;
         request.skipFillStyle = !fParams.fFill;
         request.skipLineStyle = !fParams.fStroke;
@@ -129,7 +155,9 @@ private:
     int64_t fPenX = 0;
     int64_t fPenY;
     FT_UInt fPreviousGlyph = 0;
-    std::vector<int> fLineStarts;  ///< The first point ID of each line.
+    MeshSpan fText;                 ///< Where the text's points and curves begin.
+    std::vector<MeshSpan> fGlyphs;  ///< Where the points and curves of each glyph begin.
+    std::vector<int> fLineStarts;   ///< The first point ID of each line.
 };
 
 void TextObj::CreateTextObject(const InsertTextParams& params, int docHeight, int startLine,

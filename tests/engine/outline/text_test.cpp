@@ -1,3 +1,6 @@
+#include <chrono>
+#include <set>
+
 #include "base/math/qk_bbox.h"
 #include "engine/insert_text_params.h"
 #include "engine/outline/text_obj.h"
@@ -80,6 +83,35 @@ TEST_F(TextObject, NothingComesOfNoTextBadTextOrNoFont) {
     fParams.fFontName = "No Such Face";
     Set("A");
     EXPECT_EQ(fMesh.GetNumPoints(), 0);
+}
+
+// A long text as a shape for each glyph: each shape holds the outlines of its glyph, and the text comes in time that
+// follows its length: made glyph by glyph over the whole mesh, 4000 characters took 13 to 23 seconds.
+TEST_F(TextObject, ALongTextIsAShapeForEachGlyphOverItsOwnOutlines) {
+    fParams.fOneShape = false;
+    std::string text;
+    while (text.size() < 6000)
+        text += "Pack my box with five dozen liquor jugs.\n";
+    const auto started = std::chrono::steady_clock::now();
+    Set(text.c_str());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+
+    ASSERT_EQ(fMesh.GetNumShapes(), std::ranges::count_if(text, [](char c) { return c != ' ' && c != '\n'; }));
+    int nextCurve = 0;
+    for (const auto& shape : fMesh.Shapes()) {
+        // Its curves follow those of the glyph before, and every segment of them is an edge.
+        std::set<int> curves;
+        for (const ShapeEdge& edge : shape->Edges())
+            curves.insert(edge.curveID);
+        ASSERT_EQ(*curves.begin(), nextCurve);
+        ASSERT_EQ(*curves.rbegin(), nextCurve + int(curves.size()) - 1);
+        int segments = 0;
+        for (const int curveID : curves)
+            segments += fMesh.GetCurve(curveID)->GetNumSegments();
+        ASSERT_EQ(shape->GetNumEdges(), segments);
+        nextCurve += int(curves.size());
+    }
+    EXPECT_EQ(nextCurve, fMesh.GetNumCurves());
 }
 
 }  // namespace
