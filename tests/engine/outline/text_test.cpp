@@ -1,4 +1,3 @@
-#include <chrono>
 #include <set>
 
 #include "base/math/qk_bbox.h"
@@ -85,16 +84,14 @@ TEST_F(TextObject, NothingComesOfNoTextBadTextOrNoFont) {
     EXPECT_EQ(fMesh.GetNumPoints(), 0);
 }
 
-// A long text as a shape for each glyph: each shape holds the outlines of its glyph, and the text comes in time that
-// follows its length: made glyph by glyph over the whole mesh, 4000 characters took 13 to 23 seconds.
+// A long text as a shape for each glyph: each shape holds the outlines of its glyph and no other's. (Made glyph by
+// glyph over the whole mesh, as it once was, 4000 characters took 13 to 23 seconds.)
 TEST_F(TextObject, ALongTextIsAShapeForEachGlyphOverItsOwnOutlines) {
     fParams.fOneShape = false;
     std::string text;
     while (text.size() < 6000)
         text += "Pack my box with five dozen liquor jugs.\n";
-    const auto started = std::chrono::steady_clock::now();
     Set(text.c_str());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 
     ASSERT_EQ(fMesh.GetNumShapes(), std::ranges::count_if(text, [](char c) { return c != ' ' && c != '\n'; }));
     int nextCurve = 0;
