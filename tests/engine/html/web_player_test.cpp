@@ -1184,6 +1184,43 @@ TEST(WebPlayerPictures, APicturePassingCloseToTheEyeLooksAsInTheProgram) {
     }
 }
 
+/// Pixels that are not clear along the four sides of a picture.
+int InkedBorder(const QK_BaseImage& picture) {
+    int inked = 0;
+    for (int y = 0; y < picture.Height(); ++y) {
+        const int step = y == 0 || y == picture.Height() - 1 ? 1 : std::max(1, picture.Width() - 1);
+        for (int x = 0; x < picture.Width(); x += step)
+            inked += picture.Row32(y)[x].a != 0;
+    }
+    return inked;
+}
+
+/// Art turned into a model is pictured whole: the picture covered only the flat art, so that a lathe showed a slice of
+/// its ring, and a thick slab lost the rim of its side nearest the eye.
+TEST(WebPlayerPictures, ArtTurnedIntoAModelIsPicturedWhole) {
+    QK_ImageIo::InitImageLoader();
+    constexpr struct {
+        int fMode;
+        float fThickness;
+    } kCases[] = {{VECTOR3D_LATHE, 0.1f}, {VECTOR3D_EXTRUDE, 2}};
+    for (const auto& [mode, thickness] : kCases) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        MediaFiles files;
+        const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "solid.plix");
+        auto& art = static_cast<MeshLayer&>(*NewLayer(*doc, LT_VECTOR, "Art", PlixUtils::CurrentPage(doc.get())));
+        AddBox(art, {0.15f, -0.15f}, 0.3f, {230, 90, 40, 255}).f3DThickness.SetValue(0, thickness);
+        art.f3DMode = mode;
+        // The player shows a slab as a flat picture of it, which looks as the program draws it only from the front.
+        if (mode == VECTOR3D_LATHE)
+            ExpectPlayedAsRendered(*doc, files, 1);
+        else
+            ASSERT_TRUE(ExportSite(*doc, files.Path("site")));
+        QK_BaseImage picture;
+        ASSERT_EQ(QK_ImageIo::LoadImage((files.Path("site") + "/images/vector1.png").c_str(), &picture), 0);
+        EXPECT_EQ(InkedBorder(picture), 0);
+    }
+}
+
 /// A layer that a group's mask hides takes no clicks where it is hidden: a box masked by a picture on its left took
 /// them along its whole length, though it shows only over the picture. A panel was already so.
 TEST(WebPlayerPictures, ALayerTakesClicksOnlyWhereTheMaskOfItsGroupShowsIt) {

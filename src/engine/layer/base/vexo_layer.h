@@ -190,6 +190,8 @@ public:
     // Transforms (vexo_layer_transform.cpp). With a document, those that reach the top include its camera.
 
     virtual QK_BBox Bounds(int frame);
+    /// What the layer draws at `frame` covers, where that reaches beyond its bounds.
+    virtual QK_BBox DrawnBounds(int frame) { return Bounds(frame); }
     /// From the layer's space to its parent's.
     void GetLayerTransform(int docFrame, QK_Matrix* out, VexoDoc* doc);
     void GetFullTransform(int docFrame, QK_Matrix* out, VexoDoc* doc);

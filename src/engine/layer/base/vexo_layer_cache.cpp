@@ -35,7 +35,7 @@ QK_BBox VexoLayer::WithPictureMargin(QK_BBox bounds, float effectsReach) {
 QK_BBox VexoLayer::PictureBounds(int frame) {
     // A document's height spans two units.
     constexpr double kUnitsPerHeight = 2;
-    return WithPictureMargin(Bounds(frame), float(kUnitsPerHeight * EffectsReach()));
+    return WithPictureMargin(DrawnBounds(frame), float(kUnitsPerHeight * EffectsReach()));
 }
 
 int VexoLayer::PictureLongSide(const QK_BBox& bounds, int minSize, int maxSize) const {

@@ -97,6 +97,9 @@ public:
     void Purge3DLayer();
     /// Called before each drawing and rendering, to bring that layer up to date.
     void Update3D(bool render, const QK_image* scratch);
+    /// The model's too, at render quality, which reaches beyond the art where a lathe spins it or a slab stands out
+    /// towards the eye.
+    QK_BBox DrawnBounds(int docFrame) override;
 
     // Physics (mesh_layer_physics.cpp)
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/mesh3d/mesh3d_layer.h"
@@ -8,6 +10,20 @@ namespace {
 
 constexpr float kDefaultEdgePixels = 2;
 constexpr int kHeightWithoutDocument = 486;
+
+/// The box of a model as a picture of it shows it: seen from the front, at the usual distance from the eye, its near
+/// side looks larger. A side nearer than a quarter of that distance is taken as there, since one that reaches the eye
+/// would look endless.
+QK_BBox SeenFromTheFront(const QK_BBox& model) {
+    constexpr float kEye = VexoDoc::kDefaultCameraZ;
+    constexpr float kNearest = kEye / 4;
+    const QK_Vector2 middle = model.Center2D();
+    const float scale = std::max(1.0f, kEye / std::max(kEye - model.fMax.z, kNearest));
+    QK_BBox seen;
+    for (const QK_Vector3& corner : {model.fMin, model.fMax})
+        seen.AccumulatePoint(middle + (corner.XY() - middle) * scale);
+    return seen;
+}
 
 }  // namespace
 
@@ -25,6 +41,19 @@ bool MeshLayer::IsModelCurrent(bool render) {
     const bool still = OptimizedForGPU();
     f3DLayer = std::move(model);
     return still;
+}
+
+QK_BBox MeshLayer::DrawnBounds(int docFrame) {
+    QK_BBox bounds = Bounds(docFrame);
+    if (f3DMode == VECTOR3D_NONE)
+        return bounds;
+    Update3D(true, nullptr);
+    const std::lock_guard lock(f3DMutex);
+    if (f3DLayer) {
+        if (const QK_BBox model = f3DLayer->Bounds(docFrame); !model.IsEmpty())
+            bounds.AccumulateBBox(SeenFromTheFront(model));
+    }
+    return bounds;
 }
 
 void MeshLayer::Update3D(bool render, const QK_image* scratch) {
