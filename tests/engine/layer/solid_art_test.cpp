@@ -96,6 +96,23 @@ TEST_F(SolidArt, TheModelFollowsAnimatedThickness) {
     EXPECT_FLOAT_EQ(model.Point(0).z, 0.4f);
 }
 
+TEST_F(SolidArt, ANegativeThicknessGivesTheSolidOfThePositiveOne) {
+    // Taken as it was, it turned the faces inwards, and the side towards the eye showed unlit.
+    for (const int mode : {VECTOR3D_EXTRUDE, VECTOR3D_INFLATE}) {
+        QK_BaseImage positive;
+        for (const float thickness : {0.2f, -0.2f}) {
+            VectorScene scene;
+            MeshLayer& layer = scene.AddLayer();
+            AddBox(layer, {-0.3f, -0.3f}, 0.6f, kRed).f3DThickness.SetValue(0, thickness);
+            layer.f3DMode = mode;
+            if (thickness > 0)
+                ASSERT_EQ(positive.CopyFrom(scene.Render()), kResultOk);
+            else
+                EXPECT_EQ(MaxDifference(positive, scene.Render()), 0) << "mode " << mode;
+        }
+    }
+}
+
 TEST_F(SolidArt, ContactSheet) {
     const QK_BaseImage sheet(200 * 3, 200);
     const int modes[] = {VECTOR3D_EXTRUDE, VECTOR3D_LATHE, VECTOR3D_INFLATE};

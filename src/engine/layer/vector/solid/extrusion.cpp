@@ -77,8 +77,8 @@ public:
             // Silhouettes and creases need the front to wind as the walls do.
             if (area < 0)
                 std::swap(triangle[0], triangle[2]);
-            AddCapTriangle(triangle, fShape.f3DThickness.value, kFrontNormal);
-            AddCapTriangle(triangle, -fShape.f3DThickness.value, kBackNormal);
+            AddCapTriangle(triangle, SolidDepth(fShape), kFrontNormal);
+            AddCapTriangle(triangle, -SolidDepth(fShape), kBackNormal);
         }
         TextureCaps(firstFace);
     }
@@ -89,8 +89,8 @@ private:
         const int normal = fModel.CountNormals();
         const int texel = fModel.CountTexturePoints();
         for (const CurveSample& sample : contour.fSamples) {
-            fModel.AddPoint(QK_Vector3(sample.fPosition, fShape.f3DThickness.value));
-            fModel.AddPoint(QK_Vector3(sample.fPosition, -fShape.f3DThickness.value));
+            fModel.AddPoint(QK_Vector3(sample.fPosition, SolidDepth(fShape)));
+            fModel.AddPoint(QK_Vector3(sample.fPosition, -SolidDepth(fShape)));
             fModel.AddNormal(sample.fNormal);
             AddTextureColumn(u);
             u += uStep;

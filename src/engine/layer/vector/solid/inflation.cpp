@@ -30,7 +30,7 @@ public:
         : fModel(model), fField(field), fCells(cells), fFirstVertex(model.CountPoints()) {}
 
     void Build(const M_Shape& shape, bool smoothRim) {
-        const float peak = kHeightPerThickness * shape.f3DThickness.value;
+        const float peak = kHeightPerThickness * SolidDepth(shape);
         for (const float side : {1.0f, -1.0f}) {
             for (int node = 0; node < CountNodes(); ++node) {
                 const QK_Vector2 place =

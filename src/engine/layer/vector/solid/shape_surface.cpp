@@ -1,6 +1,7 @@
 #include "engine/layer/vector/solid/shape_surface.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "engine/mesh/m_shape.h"
@@ -51,6 +52,10 @@ int MaterialFromShape(M_Mesh3D& model, const M_Shape& shape, int shapeIndex, boo
     material.edgeWidth = LastThatDefines(shape, &M_Style::fDefineLineWidth).fLineWidth;
     TakeTexture(material, shape, side);
     return index;
+}
+
+float SolidDepth(const M_Shape& shape) {
+    return std::abs(shape.f3DThickness.value);
 }
 
 QK_Vector2 PlaceTexturePoint(const M_Shape& shape, QK_Vector2 point) {

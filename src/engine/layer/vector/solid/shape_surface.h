@@ -11,3 +11,7 @@ int MaterialFromShape(M_Mesh3D& model, const M_Shape& shape, int shapeIndex, boo
 
 /// A texture point, moved by the shape's effect handles.
 QK_Vector2 PlaceTexturePoint(const M_Shape& shape, QK_Vector2 point);
+
+/// How far the solid of the shape stands out on each side, from its thickness channel. A negative thickness gives the
+/// same solid: taken as it is, it turned the faces inwards, so that the side towards the eye showed unlit.
+float SolidDepth(const M_Shape& shape);
