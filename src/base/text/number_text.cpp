@@ -1,11 +1,13 @@
 #include "base/text/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <type_traits>
 #include <utility>
@@ -74,6 +76,35 @@ std::pair<uint64_t, int> MantissaAndExponent(float value) {
     return {stored | (uint32_t{1} << kStoredBits), biased - kFrexpBias};
 }
 
+/// The two digits of each number below 100.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int number = 0; number < 100; ++number) {
+        pairs[2 * number] = static_cast<char>('0' + number / 10);
+        pairs[2 * number + 1] = static_cast<char>('0' + number % 10);
+    }
+    return pairs;
+}();
+
+/// The six decimals of `micros` (below a million), without their trailing zeros, written at `out` and no further:
+/// two at a time, by divisions that the compiler makes multiplications.
+char* WriteDecimals(uint32_t micros, char* out) {
+    constexpr int kPairs = 3;
+    const uint32_t pairs[kPairs] = {micros / 10'000, micros / 100 % 100, micros % 100};
+    int count = 0;  // Up to the last digit that is not zero.
+    for (int index = 0; index < kPairs; ++index) {
+        if (pairs[index] != 0)
+            count = 2 * index + (pairs[index] % 10 == 0 ? 1 : 2);
+    }
+    // Whole pairs, then the odd digit: stores of a fixed size, where a copy of `count` bytes would call the library.
+    const int whole = count / 2;
+    for (int index = 0; index < whole; ++index)
+        std::memcpy(out + 2 * index, &kDigitPairs[2 * pairs[index]], 2);
+    if (count % 2 != 0)
+        out[count - 1] = kDigitPairs[2 * pairs[whole]];
+    return out + count;
+}
+
 /// What "%.6f" prints for a value in the range of int, without its trailing zeros, from whole numbers: a float is its
 /// 24-bit mantissa times a power of two, so a million times it is exact in 64 bits before the shift, and the bits
 /// shifted out round it to the nearest, a tie to the even one, as printing does. Documents hold many such numbers.
@@ -98,16 +129,7 @@ char* SixDecimals(float value, char* out) {
         *end++ = '-';
     end = std::to_chars(end, out + kUsualCompactTextRoom, micros / kMillion).ptr;
     *end++ = '.';
-    // The decimals from the last, by divisions that the compiler makes multiplications; trailing zeros are left out.
-    constexpr int kDecimals = 6;
-    char decimals[kDecimals];
-    uint32_t rest = static_cast<uint32_t>(micros % kMillion);
-    for (int index = kDecimals - 1; index >= 0; --index, rest /= 10)
-        decimals[index] = static_cast<char>('0' + rest % 10);
-    int count = kDecimals;
-    while (count > 0 && decimals[count - 1] == '0')
-        --count;
-    return std::copy_n(decimals, count, end);
+    return WriteDecimals(static_cast<uint32_t>(micros % kMillion), end);
 }
 
 }  // namespace

@@ -56,6 +56,26 @@ TEST(NumberText, WritesDecimalsAsPrintingDoes) {
     }
 }
 
+/// Every millionth after a few whole numbers, of either sign, with all its trailing zeros left out.
+TEST(NumberText, WritesEveryMillionthAsPrintingDoes) {
+    for (int micros = 1; micros < 1'000'000; ++micros) {
+        for (const float whole : {0.0f, -3.0f, 1000.0f}) {
+            const float value = whole + (whole < 0 ? -1.0f : 1.0f) * float(micros) / 1e6f;
+            const std::string text = CompactText(value);
+            if (text.find('.') != std::string::npos) {
+                std::string printed = FixedText(value);
+                printed.resize(printed.find_last_not_of('0') + 1);
+                ASSERT_EQ(text, printed) << micros;
+            }
+        }
+    }
+    EXPECT_EQ(CompactText(0.1f), "0.1");
+    EXPECT_EQ(CompactText(-0.000012f), "-0.000012");
+    EXPECT_EQ(CompactText(0.00001f), "0.00001");
+    EXPECT_EQ(CompactText(12.34f), "12.34");
+    EXPECT_EQ(CompactText(1e-40f), "0");
+}
+
 TEST(NumberText, ScansOnlyFiniteNumbers) {
     float value = 7;
     for (const char* text : {"", "-", ".", "+-1", "nan", "inf", "1e99"})
