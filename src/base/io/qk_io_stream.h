@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -169,7 +170,28 @@ public:
     void Tab() { WriteChar('\t'); }
     void Comma() { WriteChar(','); }
     void Newline() { WriteChar('\n'); }
-    void Indent();  ///< One tab for each level.
+    /// One tab for each level. Nearly every line of a document begins here, a few tabs deep: they go straight into
+    /// lent room, in stores of a fixed size, where a fill of the level's bytes would call the library.
+    void Indent() {
+        if (!fWriteLimit || fWriteLimit - fCursor < fIndentLevel)
+            return IndentBeyondRoom();
+        constexpr std::uint64_t kEightTabs = 0x0909'0909'0909'0909;
+        char* at = const_cast<char*>(fCursor);  // The lender's own bytes.
+        int left = fIndentLevel;
+        for (; left >= 8; left -= 8, at += 8)
+            std::memcpy(at, &kEightTabs, 8);
+        if (left & 4) {
+            std::memcpy(at, &kEightTabs, 4);
+            at += 4;
+        }
+        if (left & 2) {
+            std::memcpy(at, &kEightTabs, 2);
+            at += 2;
+        }
+        if (left & 1)
+            *at++ = '\t';
+        PassWritten(at);
+    }
     void PushIndent() { ++fIndentLevel; }
     void PopIndent();
 
@@ -177,7 +199,7 @@ public:
     void WriteChar(char byte) { WriteText({&byte, 1}); }
     void WriteInt(int value);
     void WriteFloat(float value);  ///< As `CompactText`.
-    void WriteBool(bool value) { WriteString(value ? "true" : "false"); }
+    void WriteBool(bool value) { WriteText(value ? std::string_view("true") : std::string_view("false")); }
     void WriteString(const char* text);
     void WriteLine(const char* text);
     void WriteQuoteString(const char* text);
@@ -199,6 +221,7 @@ public:
     void Write(float value) { WriteFloat(value); }
     void Write(bool value) { WriteBool(value); }
     void Write(const char* text) { WriteString(text); }
+    void Write(std::string_view text) { WriteText(text); }
     void Write(const QK_Vector2& value) { WriteVector2(value); }
     void Write(const QK_Vector3& value) { WriteVector3(value); }
     void Write(const rgb_color& value) { WriteColor(value); }
@@ -219,6 +242,18 @@ public:
         Indent();
         WriteSpaced(values...);
         Newline();
+    }
+
+    /// Writes the text as it is, as WriteString does, without looking for its end.
+    void WriteVerbatim(std::string_view text) { WriteText(text); }
+    /// Runs `write`, which writes at most `most` bytes, and gives the text that it wrote where the stream lent room
+    /// for all of them, valid until the next write; otherwise an empty view. For a writer that keeps a text that it
+    /// writes again and again.
+    template <class Write>
+    std::string_view WriteViewed(std::ptrdiff_t most, Write write) {
+        const char* const start = fWriteLimit && fWriteLimit - fCursor >= most ? fCursor : nullptr;
+        write();
+        return start ? std::string_view(start, static_cast<size_t>(fCursor - start)) : std::string_view();
     }
 
     // JSON that will stand inside a single-quoted JavaScript string, and is therefore escaped twice.
@@ -352,6 +387,7 @@ private:
     bool TakeWordView(int maxLength, std::string_view* word);
     bool TakeLine(int maxLength);
     bool TakeQuoted(int maxLength);
+    void IndentBeyondRoom();
     void WriteText(std::string_view text) {
         if (fWriteLimit && text.size() <= static_cast<size_t>(fWriteLimit - fCursor)) {
             PassWritten(std::copy(text.begin(), text.end(), const_cast<char*>(fCursor)));  // The lender's own bytes.

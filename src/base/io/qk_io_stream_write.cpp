@@ -7,7 +7,7 @@
 #include "base/io/qk_io_stream.h"
 #include "base/text/number_text.h"
 
-void QK_IoStream::Indent() {
+void QK_IoStream::IndentBeyondRoom() {
     constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
     for (int level = 0; level < fIndentLevel; level += static_cast<int>(kTabs.size()))
         WriteText(kTabs.substr(0, fIndentLevel - level));

@@ -146,7 +146,7 @@ bool AnimChannel::Load(QK_IoStream* stream, bool) {
 }
 
 void AnimChannel::WriteKeys(QK_IoStream* stream) {
-    stream->WriteIndentedLine("keys", KeyCount());
+    stream->WriteIndentedLine(std::string_view("keys"), KeyCount());
     const ScopedIndent indent(*stream);
     for (int id = 0; id < KeyCount(); ++id) {
         stream->Indent();
@@ -183,13 +183,13 @@ void AnimChannel::WritePoses(QK_IoStream* stream) {
 
 void AnimChannel::Save(QK_IoStream* stream, bool withPoses) {
     MirrorFirstValue();
-    stream->WriteIndentedLine("[");
+    stream->WriteIndentedLine(std::string_view("["));
     stream->PushIndent();
     WriteKeys(stream);
     if (withPoses && PoseCount() > 0)
         WritePoses(stream);
     stream->PopIndent();
-    stream->WriteIndentedLine("]");
+    stream->WriteIndentedLine(std::string_view("]"));
 }
 
 void AnimChannel::Save(VexoDocWriter& writer, bool) {

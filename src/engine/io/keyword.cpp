@@ -95,13 +95,13 @@ void Keyword::Write(QK_IoStream* stream) const {
         if (fWriter) {
             fWriter(stream);
         } else if (fChannel) {
-            stream->WriteIndentedLine(fName.data());
+            stream->WriteIndentedLine(fName);
             fChannel->Save(stream);
         }
         return;
     }
     stream->Indent();
-    stream->Write(fName.data());
+    stream->Write(fName);
     for (const FieldRef& field : fFields) {
         stream->Space();
         field.Write(stream);

@@ -210,6 +210,44 @@ TEST_P(BothStreams, WritesNumbersAsTheirTextsAndNoByteMore) {
     EXPECT_EQ(text, expected);
 }
 
+/// Indentation deeper than any run of tabs, booleans and words are written whole, whether they go into a buffer's room
+/// or reach past it, an overwrite touches no byte after them, and a writer that views what it wrote sees just that.
+TEST_P(BothStreams, WritesIndentationAndWordsWholeAndViewsThem) {
+    QK_IoStream& stream = Writing();
+    std::string expected;
+    int viewed = 0;
+    for (int round = 0; round < 4000; ++round) {  // Past the room of either stream.
+        const int depth = round % 40;
+        for (int level = 0; level < depth; ++level)
+            stream.PushIndent();
+        const std::string_view seen = stream.WriteViewed(64, [&] {
+            stream.Indent();
+            stream.WriteBool(round % 3 == 0);
+            stream.Space();
+        });
+        stream.Write(std::string_view("keys"));
+        stream.WriteVerbatim("[");
+        for (int level = 0; level < depth + 1; ++level)
+            stream.PopIndent();  // One more than was pushed, which leaves the level at none.
+        const std::string head = std::string(size_t(depth), '\t') + (round % 3 == 0 ? "true " : "false ");
+        if (!seen.empty()) {
+            ASSERT_EQ(seen, head) << round;
+            ++viewed;
+        }
+        expected += head + "keys[";
+    }
+    EXPECT_GT(viewed, 3900);
+    stream.Rewind();
+    for (int level = 0; level < 3; ++level)
+        stream.PushIndent();
+    stream.Indent();
+    expected.replace(0, 3, "\t\t\t");
+    stream.Rewind();
+    std::string text(expected.size() + 1, '\0');
+    text.resize(size_t(stream.ReadBytes(text.data(), int(text.size()))));
+    EXPECT_EQ(text, expected);
+}
+
 TEST_P(BothStreams, OverwritesWithoutShorteningAndNeverWhenReading) {
     QK_IoStream& stream = Writing();
     stream.Write("abc def ghi");
