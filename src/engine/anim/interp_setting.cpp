@@ -1,7 +1,10 @@
 #include "engine/anim/interp_setting.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "base/math/numeric.h"
 #include "engine/anim/anim_channel.h"
@@ -157,6 +160,31 @@ bool InterpSetting::LoadValues(QK_IoStream* stream, int dimensions) {
     return io.Ok();
 }
 
+namespace {
+
+/// The text of the record written last on this thread, which nearly every key of a document shares with the key
+/// before it. What a record other than a pose's writes depends only on its numbers, the stream's version, whether the
+/// stream is a file, and for a Bezier record the dimensions; equal numbers are written alike, 0 and -0 too.
+struct WrittenRecord {
+    /// 15 numbers of at most 47 bytes ("%.6f" of the largest float, signed) and 6 of at most 11, each with a space.
+    static constexpr std::ptrdiff_t kMostBytes = 15 * 48 + 6 * 12;
+
+    bool Matches(const InterpSetting& record, int version, bool onDisk, int dimensions) const {
+        return !fText.empty() && fVersion == version && fOnDisk == onDisk &&
+               (record.interpMode != INTERP_BEZIER || fDimensions == dimensions) && fRecord == record;
+    }
+
+    InterpSetting fRecord;
+    int fVersion = 0;
+    bool fOnDisk = false;
+    int fDimensions = 0;
+    std::string fText;
+};
+
+thread_local WrittenRecord gWrittenRecord;
+
+}  // namespace
+
 void InterpSetting::Save(QK_IoStream* stream, int dimensions, const AnimChannel* channel, bool onDisk) {
     RecordIo io = RecordIo::Writing(stream);
     if (interpMode == INTERP_POSE) {
@@ -168,10 +196,28 @@ void InterpSetting::Save(QK_IoStream* stream, int dimensions, const AnimChannel*
                 index -= CountEmptyPosesBefore(*channel, index);
         }
         io.Values({interpMode, index});
-    } else {
-        io.Values(interpMode, val1);
+        TransferTail(io, dimensions);
+        return;
     }
-    TransferTail(io, dimensions);
+
+    WrittenRecord& last = gWrittenRecord;
+    const int version = stream->Version();
+    const bool file = stream->IsDiskFile();
+    if (last.Matches(*this, version, file, dimensions)) {
+        stream->WriteVerbatim(last.fText);
+        return;
+    }
+    const std::string_view text = stream->WriteViewed(WrittenRecord::kMostBytes, [&] {
+        io.Values(interpMode, val1);
+        TransferTail(io, dimensions);
+    });
+    last.fText = text;
+    if (!text.empty()) {
+        last.fRecord = *this;
+        last.fVersion = version;
+        last.fOnDisk = file;
+        last.fDimensions = dimensions;
+    }
 }
 
 void InterpSetting::Save(VexoDocWriter& writer, int, const AnimChannel*, bool) const {

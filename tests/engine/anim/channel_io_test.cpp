@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 #include "base/message/qk_message.h"
 #include "engine/anim/anim_bool.h"
@@ -94,6 +99,59 @@ TEST(ChannelText, AnOnlyKeyKeepsItsRecord) {
     EXPECT_EQ(goesOn.value, 8);
     TextStream cut("[ keys 1 0 1 0.1 0.5 1 0 0 0");
     EXPECT_FALSE(AnimVal().Load(&cut));
+}
+
+/// A key's record is written as it is written alone, on a thread that has written nothing, whatever record was
+/// written before it: the writer keeps the text of the last one to write it again.
+TEST(ChannelText, ARecordIsWrittenAsAloneAfterAnyOther) {
+    const std::pair<Medium, const char*> texts[] = {
+        {Medium::Disk, "[ keys 1 0 1 0.1 0.5 1 0 0 0 8 ]"},
+        {Medium::Disk, "[ keys 1 0 1 -0 0.5 1 0 0 0 8 ]"},
+        {Medium::Disk, "[ keys 1 0 9 0.1 0.5 0.3 -0.2 0.333333 0.333333 1 0 0 0 8 ]"},
+        {Medium::Disk, "[ keys 1 0 9 0.1 0.5 0.3 -0.2 0.333333 0.333333 0 0 0.25 0.25 1 0 0 0 1 2 ]"},
+        {Medium::Disk, "[ keys 1 0 1 1e-30 123456.7 1 0 0 0 8 ]"},
+        {Medium::Memory, "[ keys 1 0 1 0.1 0.5 1 0 0 0 1 8 ]"},
+        {Medium::Disk,
+         "[ keys 2 0 1 0.1 0.5 1 0 0 0 8 24 6 0 -1 2 3 1 260 9 actions 1 \"A\" [ keys 2 0 1 0.1 0.5 1 "
+         "0 0 0 3 5 1 0.1 0.5 1 0 0 0 4 ] ]"},
+    };
+    std::vector<std::unique_ptr<AnimChannel>> channels;
+    for (const auto& [medium, text] : texts) {
+        TextStream stream(text, medium);
+        // The same Bezier record as the one before, in two dimensions.
+        channels.push_back(std::string_view(text).find(" 0 0 0 1 2 ]") != std::string_view::npos
+                               ? std::unique_ptr<AnimChannel>(std::make_unique<AnimVec2>())
+                               : std::make_unique<AnimVal>());
+        ASSERT_TRUE(channels.back()->Load(&stream)) << text << ": " << stream.ErrorMessage();
+    }
+    // Each channel in each of the ways it can be written: to a file or to memory, at versions with fewer fields.
+    struct Writing {
+        AnimChannel* channel;
+        Medium medium;
+        int version;
+    };
+    std::vector<Writing> writings;
+    for (const auto& channel : channels) {
+        for (const Medium medium : {Medium::Disk, Medium::Memory}) {
+            for (const int version : {gProjFileVersion, 39, 36, 34})
+                writings.push_back({channel.get(), medium, version});
+        }
+    }
+    const auto written = [](const Writing& writing) {
+        TextStream stream(writing.medium, writing.version);
+        stream.OpenWrite(4096);  // Room for a record's text, which the writer keeps only where it fits.
+        writing.channel->Save(&stream);
+        return stream.Contents();
+    };
+    std::vector<std::string> alone;
+    for (const Writing& writing : writings)
+        std::jthread([&] { alone.push_back(written(writing)); }).join();
+    for (const Writing& before : writings) {
+        for (size_t index = 0; index < writings.size(); ++index) {
+            written(before);
+            ASSERT_EQ(written(writings[index]), alone[index]) << written(before);
+        }
+    }
 }
 
 // A block of one usual key, as the program writes it at any depth, is passed over up to its value in one comparison.
