@@ -1,7 +1,8 @@
 // Every road out of the program draws what the render window draws, for the stories that come with the program, for
-// one with a little of everything and for one of particles: the render window's own rendering, the command-line
-// renderer on one worker and on four, its PNG pictures, its MP4 and AVI movies as FFmpeg decodes them, the HTML5 export
-// in headless Chromium, and the document saved and opened again. Frames are compared by their PSNR.
+// one with a little of everything, for one of particles and for one of layers that each set a flag: the render
+// window's own rendering, the command-line renderer on one worker and on four, its PNG pictures, its MP4 and AVI movies
+// as FFmpeg decodes them, the HTML5 export in headless Chromium, and the document saved and opened again. Frames are
+// compared by their PSNR.
 
 #include <gmock/gmock.h>
 
@@ -21,6 +22,7 @@
 #include "engine/layer/image/image_layer.h"
 #include "engine/layer/mesh3d/mesh3d_layer.h"
 #include "engine/layer/particle/particle_layer.h"
+#include "engine/layer/switch/switch_layer.h"
 #include "engine/layer/text/text_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
@@ -120,6 +122,84 @@ std::string DrawnCharacter(const TempDir& folder) {
     words->fTranslation.SetValue(0, {0.5f, 0.5f, 0});
 
     return SavedIn(folder, *doc, "character");
+}
+
+// Colours of the layer flags' story that nothing else in it has.
+constexpr rgb_color kHiddenRed = {200, 0, 0, 255};
+constexpr rgb_color kRenderedGreen = {70, 150, 70, 255};
+constexpr rgb_color kAidPurple = {180, 80, 180, 255};
+constexpr rgb_color kBlinkingTeal = {50, 120, 120, 255};
+
+/// A box of one colour, placed at (x, y) in the panel.
+VexoLayer* NewColouredBox(VexoDoc& doc, const char* name, QK_Vector2 at, rgb_color colour, VexoLayer* parent) {
+    VexoLayer* box = NewBoxLayer(doc, name, 0.3f, 0.3f, parent);
+    box->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(0, colour);
+    box->fTranslation.SetValue(0, {at.x, at.y, 0});
+    return box;
+}
+
+/// Layers that each set one of a layer's flags or settings over a striped picture, on a page of 30 frames, saved in
+/// `folder`: hidden ones, one shown only in renders and one only while editing, a switch that changes at frame 12, a
+/// fading one, one that blinks, one that multiplies, one that starts 10 frames late, and a locked one.
+std::string LayerFlags(const TempDir& folder) {
+    std::unique_ptr<VexoDoc> doc = StoryOfOnePage();
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(doc.get()), 0);
+
+    QK_BaseImage striped = SolidImage(kWidth, kHeight, {235, 235, 220, 255});
+    QK_ImageOps::FillRect(striped, {0, 100, kWidth - 1, 140}, {40, 90, 200, 255});
+    const std::string stripes = folder.Path("striped.png");
+    QK_ImageIo::SaveImage(stripes.c_str(), &striped, QK_ImageIo::Format_PNG, 100);
+    static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Stripes", panel))->SetSourceImage(stripes.c_str());
+    const std::string red = folder.Path("red.png");
+    QK_BaseImage redPicture = SolidImage(kWidth, kHeight, kHiddenRed);
+    QK_ImageIo::SaveImage(red.c_str(), &redPicture, QK_ImageIo::Format_PNG, 100);
+    auto* hiddenPicture = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Hidden picture", panel));
+    hiddenPicture->SetSourceImage(red.c_str());
+    hiddenPicture->fScale.SetValue(0, {0.5f, 0.5f, 1});
+    hiddenPicture->SetVisible(false);
+
+    auto* folded = NewLayer<GroupLayer>(*doc, "Folded", panel);
+    NewColouredBox(*doc, "In the folded group", {-0.6f, 0.4f}, kHiddenRed, folded);
+    folded->SetVisible(false);
+    NewColouredBox(*doc, "Rendered", {-0.6f, 0}, kRenderedGreen, panel)->SetRenderOnly(true);
+    NewColouredBox(*doc, "Aid", {-0.6f, -0.4f}, kAidPurple, panel)->SetEditOnly(true);
+
+    auto* mouth = NewLayer<SwitchLayer>(*doc, "Mouth", panel);
+    NewColouredBox(*doc, "Open", {0, 0.4f}, {230, 160, 70, 255}, mouth);
+    NewColouredBox(*doc, "Shut", {0, 0.4f}, {90, 40, 0, 255}, mouth);
+    mouth->SwitchValues()->SetValue(0, "Open");
+    mouth->SwitchValues()->SetValue(11, "Shut");
+
+    VexoLayer* fading = NewColouredBox(*doc, "Fading", {0, 0}, {0, 0, 0, 255}, panel);
+    fading->fAlpha.SetValue(0, 1);
+    fading->fAlpha.SetValue(23, 0.2f);
+    VexoLayer* blinking = NewColouredBox(*doc, "Blinking", {0, -0.4f}, kBlinkingTeal, panel);
+    blinking->fVisibility.SetValue(9, false);
+    blinking->fVisibility.SetValue(20, true);
+
+    NewColouredBox(*doc, "Multiplied", {0.6f, 0.2f}, {230, 200, 110, 255}, panel)->SetBlendingMode(BM_MULTIPLY);
+    VexoLayer* late = NewColouredBox(*doc, "Late", {0.6f, -0.3f}, {120, 60, 150, 255}, panel);
+    late->fTranslation.SetValue(10, {0.6f, -0.3f, 0});
+    late->fTranslation.SetValue(30, {0.6f, 0.5f, 0});
+    late->SetTimingOffset(10);
+    NewColouredBox(*doc, "Locked", {-0.2f, -0.6f}, {60, 60, 60, 255}, panel)->SetLocked(true);
+
+    // A picture and a figure at half opacity, and a figure that is hidden.
+    auto* faded = static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Faded picture", panel));
+    faded->SetSourceImage(stripes.c_str());
+    faded->fScale.SetValue(0, {0.3f, 0.3f, 1});
+    faded->fTranslation.SetValue(0, {-0.6f, 0.4f, 0});
+    faded->fAlpha.SetValue(0, 0.5f);
+    for (const char* name : {"Faded figure", "Hidden figure"}) {
+        auto* robot = static_cast<Mesh3DLayer*>(NewLayer(*doc, LT_3D, name, panel));
+        robot->SetSourceMesh(SourcePath("resources/Support/Figures/Robot.zl3").c_str(), false);
+        robot->fScale.SetValue(0, {0.4f, 0.4f, 0.4f});
+        robot->fTranslation.SetValue(0, {0.75f, -0.5f, 0});
+        robot->fAlpha.SetValue(0, 0.5f);
+    }
+    LayerNamed(*doc, "Hidden figure")->SetVisible(false);
+
+    return SavedIn(folder, *doc, "flags");
 }
 
 /// Sparks thrown up by an emitter that crosses the panel, over a fountain that is hidden, in the story's current page.
@@ -234,6 +314,7 @@ const Case kCases[] = {
     {"Sparks", Sparks},
     {"SecondPage", SecondPage, 1},
     {"Acted", Acted},
+    {"LayerFlags", LayerFlags},
 #if !PANELVIA_ADDRESS_SANITIZER && !PANELVIA_THREAD_SANITIZER
     // The other layouts are made as the first one is; under the sanitizers it stands for them.
     {"FourSquare", [](const TempDir&) { return Template("Four Square"); }},
@@ -408,11 +489,12 @@ TEST_P(EveryRoad, TheWebPlayerShowsAllButWhatTheExportSaysItHoldsStill) {
     }
 }
 
-/// The pixels of that colour, give or take a little, in the lower right of the picture, where the ball is.
-int CountOf(const QK_BaseImage& image, rgb_color color) {
+/// The pixels of that colour, give or take a little, from (left, top) to the picture's lower right (where the ball is,
+/// from three fifths across and down).
+int CountIn(const QK_BaseImage& image, rgb_color color, int left, int top) {
     int count = 0;
-    for (int y = image.Height() * 3 / 5; y < image.Height(); ++y) {
-        for (int x = image.Width() * 3 / 5; x < image.Width(); ++x) {
+    for (int y = top; y < image.Height(); ++y) {
+        for (int x = left; x < image.Width(); ++x) {
             const rgb_color pixel = ColorAt(image, x, y);
             count += std::abs(pixel.r - color.r) + std::abs(pixel.g - color.g) + std::abs(pixel.b - color.b) < 12;
         }
@@ -448,9 +530,39 @@ TEST_F(DrawnCharacterInBrowser, TheWebPlayerShowsTheBallDrawnAtFrame17) {
                           "open:file://" + folder.Path("site") + "/index.html?frame=21", "canvas:" + canvas})
                   .status,
               0);
-    const int drawn = CountOf(engine, fill);
+    const auto inLowerRight = [fill](const QK_BaseImage& image) {
+        return CountIn(image, fill, image.Width() * 3 / 5, image.Height() * 3 / 5);
+    };
+    const int drawn = inLowerRight(engine);
     ASSERT_GT(drawn, 100);
-    EXPECT_NEAR(CountOf(Load(canvas), fill), drawn, drawn / 5);
+    EXPECT_NEAR(inLowerRight(Load(canvas)), drawn, drawn / 5);
+}
+
+/// The pixels of that colour, give or take a little.
+int CountOf(const QK_BaseImage& image, rgb_color color) {
+    return CountIn(image, color, 0, 0);
+}
+
+using LayerFlagsInFrames = DrawnCharacterInBrowser;
+
+TEST_F(LayerFlagsInFrames, TheFramesShowWhatTheLayersFlagsShow) {
+    // What all the other roads are held to: hidden layers and groups, edit-only layers and a layer whose visibility is
+    // keyed off are left out, a layer shown only in renders is there.
+    const TempDir folder;
+    const std::unique_ptr<VexoDoc> doc = OpenDocument(LayerFlags(folder).c_str());
+    ASSERT_NE(doc, nullptr);
+    QK_BaseImage early;
+    QK_BaseImage blinked;
+    {
+        const PlaybackTiming timing(*doc);
+        ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 2, &early, kWidth, false), 0);
+        ASSERT_EQ(RenderSingleFrameToImage(doc.get(), 12, &blinked, kWidth, false), 0);
+    }
+    EXPECT_EQ(CountOf(early, kHiddenRed), 0);
+    EXPECT_EQ(CountOf(early, kAidPurple), 0);
+    EXPECT_GT(CountOf(early, kRenderedGreen), 500);
+    EXPECT_GT(CountOf(early, kBlinkingTeal), 500);
+    EXPECT_EQ(CountOf(blinked, kBlinkingTeal), 0);
 }
 
 TEST_P(EveryRoad, ADocumentSavedAndOpenedAgainRendersAsBefore) {
