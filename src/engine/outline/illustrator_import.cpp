@@ -287,7 +287,7 @@ void TextObj::ImportIllustrator(QK_IoStream& stream, int docHeight, bool limitSu
     fLimitSubdivision = limitSubdivision;
     fDocHeight = docHeight;
     if (const std::string fault = DialectFault(stream); !fault.empty()) {
-        stream.SetErrorMessage(fault.c_str());
+        stream.SetErrorMessage(ShownFault(fault).c_str());
         return;
     }
     stream.Rewind();

@@ -1,5 +1,7 @@
 #include "engine/outline/outline_import.h"
 
+#include <algorithm>
+
 #include "base/io/qk_file_stream.h"
 #include "base/math/qk_bbox.h"
 #include "base/result_codes.h"
@@ -78,4 +80,10 @@ OutlineImportResult ImportOutlineFile(M_Mesh& mesh, OutlineFormat format, const 
     if (options.drawingFrame)
         *options.drawingFrame = frame;
     return OutlineImportResult::Imported;
+}
+
+std::string ShownFault(std::string fault) {
+    std::ranges::replace_if(
+        fault, [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
+    return fault;
 }

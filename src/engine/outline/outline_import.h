@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "base/text/qk_string.h"
 #include "engine/outline/text_obj.h"
 
@@ -23,6 +25,10 @@ enum class OutlineImportResult { NotOpened, Unreadable, NoArt, Imported };
 /// the mesh's layer is in place; in the other cases it has been reported.
 OutlineImportResult ImportOutlineFile(M_Mesh& mesh, OutlineFormat format, const char* path, int docHeight,
                                       const OutlineImportOptions& options);
+
+/// Why a file cannot be read, as a message shows it. The text that it quotes from the file may hold control
+/// characters, such as a zero byte that would end the message there; each shows as "?".
+std::string ShownFault(std::string fault);
 
 /// Cyan, magenta, yellow and black to red, green and blue, all from 0 to 1.
 void AICmykToRgb(const float* cmyk, float* rgb);

@@ -9,6 +9,7 @@
 #include "base/io/qk_io_stream.h"
 #include "base/text/ascii.h"
 #include "engine/mesh/cleanup_pause.h"
+#include "engine/outline/outline_import.h"
 #include "engine/outline/svg_color.h"
 #include "engine/outline/svg_path.h"
 #include "engine/outline/svg_scanner.h"
@@ -251,7 +252,7 @@ void TextObj::ImportSVG(QK_IoStream& stream, int docHeight, bool, const OutlineP
 
     const SvgStructure structure = CheckSvgStructure(contents);
     if (!structure.fault.empty()) {
-        stream.SetErrorMessage(structure.fault.c_str());
+        stream.SetErrorMessage(ShownFault(structure.fault).c_str());
         return;
     }
     if (structure.frame)

@@ -11,6 +11,14 @@ bool IsSvgElement(std::string_view name) {
     return name == "svg" || name.ends_with(":svg");
 }
 
+/// UTF-16 that neither a byte order mark nor a declaration announces reads here as its characters with zero bytes
+/// between them; no reader of XML takes it.
+bool IsUnannouncedUtf16(std::string_view text) {
+    const size_t open = text.find('<');
+    return open != text.npos &&
+           ((open > 0 && text[open - 1] == '\0') || (open + 1 < text.size() && text[open + 1] == '\0'));
+}
+
 }  // namespace
 
 SvgStructure CheckSvgStructure(std::string_view text) {
@@ -18,6 +26,12 @@ SvgStructure CheckSvgStructure(std::string_view text) {
     std::vector<std::string_view> open;
     bool rootDone = false;
     std::string_view tagText;
+    if (IsUnannouncedUtf16(text)) {
+        result.fault =
+            "The SVG file cannot be read: it is in UTF-16, which it must announce with a byte order mark or "
+            "an XML declaration.";
+        return result;
+    }
     while (result.fault.empty() && TakeSvgTag(text, tagText)) {
         if (tagText.starts_with('!') || tagText.starts_with('?'))
             continue;

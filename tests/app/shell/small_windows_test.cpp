@@ -1,3 +1,5 @@
+#include <string>
+
 #include "app/shell/about_box.h"
 #include "app/shell/generic_progress.h"
 #include "app/shell/status_bar.h"
@@ -222,14 +224,19 @@ TEST_F(SmallWindows, ImportingVectorArtLeavesNoProgressBehind) {
 
 TEST_F(SmallWindows, VectorArtThatCannotBeReadIsRefusedWithItsReason) {
     Start();
+    using namespace std::string_literals;
     const struct {
         int code;
         const char* name;
-        const char* contents;
+        std::string contents;
         const char* reason;
     } cases[] = {
         {Msg::ImportSVG, "cut.svg",
          "<svg xmlns=\"http://www.w3.org/2000/svg\"><g><rect width=\"9\" height=", "cut short"},
+        // UTF-16 without a byte order mark or a declaration: the reason is given whole, its zero bytes read as text
+        // once having ended it.
+        {Msg::ImportSVG, "utf16.svg", "<\0s\0v\0g\0/\0>\0"s,
+         "it is in UTF-16, which it must announce with a byte order mark or an XML declaration."},
         {Msg::ImportIllustrator, "lines.eps",
          "%!PS-Adobe-3.0 EPSF-3.0\n0 0 1 setrgbcolor 0 0 moveto 9 0 lineto 0 9 lineto fill\n",
          "Only Adobe Illustrator files"},

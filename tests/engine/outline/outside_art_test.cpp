@@ -17,6 +17,7 @@
 
 namespace {
 
+using testing::AllOf;
 using testing::HasSubstr;
 
 class OutsideArt : public testing::Test {
@@ -205,6 +206,32 @@ TEST_F(OutsideArt, ADrawingInUtf16IsDrawn) {
         ASSERT_TRUE(ours.IsValid()) << order << " " << bom;
         EXPECT_GT(Psnr(ours, Theirs(file, 100, 100)), 25) << order << " " << bom;
     }
+}
+
+// Without a byte order mark or a declaration, UTF-16 is no XML that other readers take either; the refusal says so
+// whole, where a name read with its zero bytes once ended the message inside its quotes.
+TEST_F(OutsideArt, UnannouncedUtf16IsRefusedSayingWhy) {
+    const std::string drawing = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">
+<rect width="10" height="10"/></svg>)svg";
+    for (const char* order : {"UTF-16LE", "UTF-16BE"}) {
+        const std::string utf8 = fFolder.Write("utf8.svg", drawing);
+        const std::string file = fFolder.Path("utf16.svg");
+        ASSERT_EQ(RunProgram({"sh", "-c", "iconv -f UTF-8 -t \"$1\" \"$2\" > \"$3\"", "sh", order, utf8, file}).status,
+                  0);
+        EXPECT_NE(RunProgram({"rsvg-convert", "-o", fFolder.Path("theirs.png"), file}).status, 0) << order;
+        const ProgramResult refused = Refusal(file);
+        EXPECT_EQ(refused.status, 1) << order;
+        EXPECT_THAT(refused.output, HasSubstr("is in UTF-16, which it must announce with a byte order mark or an XML "
+                                              "declaration."))
+            << order;
+    }
+    // A name quoted from the file in any refusal may hold zero bytes too.
+    const std::string stray = fFolder.Write("stray.svg", std::string("<svg><g></g\0\n></svg>", 20));
+    EXPECT_THAT(Refusal(stray).output, HasSubstr("closes \"g?\" where \"g\" is open."));
+    const std::string eps = fFolder.Write("utf16.eps", std::string("%\0!\0P\0S\0\n\0"
+                                                                   "0\0 \0g\0\n\0",
+                                                                   16));
+    EXPECT_THAT(Refusal(eps).output, AllOf(HasSubstr("it uses \"?"), HasSubstr("and fill alone.")));
 }
 
 TEST_F(OutsideArt, ACutSvgIsRefusedAsItsMakerRefusesIt) {
