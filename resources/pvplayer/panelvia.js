@@ -218,6 +218,9 @@
         const val = Array.isArray(data.val) ? data.val : [];
         const interp = Array.isArray(data.interp) ? data.interp : [];
         const count = Math.min(when.length, val.length);
+        // A channel keyed for the player at each change has the number of keys that it was made from, which noise
+        // after the last key draws its seed from.
+        this.seedKeys = Number.isInteger(data.seedKeys) && data.seedKeys > 0 ? data.seedKeys : 0;
         this.when = [];
         this.val = [];
         this.interp = [];
@@ -375,7 +378,7 @@
             if (kind.seeds) {
                 seed = kind.seeds[c];
             } else {
-                seed = 5 * this.val[this.val.length - 1] + (this.val.length % 65536);
+                seed = 5 * this.val[this.val.length - 1] + ((this.seedKeys || this.val.length) % 65536);
                 if (Math.abs(parts[c]) > kEpsilon)
                     seed /= parts[c];
             }

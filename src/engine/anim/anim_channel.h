@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "engine/anim/channel_store.h"
@@ -226,7 +227,8 @@ protected:
     int OwnDuration() const;
     /// The web player knows no actions, steps of time or handles of Bezier keys; it follows every other key.
     bool PlayerFollowsKeys() const;
-    void WriteKeysForPlayer(QK_IoStream* stream) const;
+    /// `ownKeyCount` is given for a copy keyed for the player: the number of keys of the channel that it stands for.
+    void WriteKeysForPlayer(QK_IoStream* stream, std::optional<int> ownKeyCount) const;
     void EraseKeys(int first, int last);
     bool CheckKeyID(int id, const char* className, const char* operation) const;
     int PoseIndex(const char* name) const;

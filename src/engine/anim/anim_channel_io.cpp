@@ -238,12 +238,18 @@ void AnimChannel::ExportHTML5(QK_IoStream* stream, QK_Message&) const {
     if (ChannelType() == CHANNEL_COLOR)
         return;
     const std::unique_ptr<AnimChannel> keyed = PlayerFollowsKeys() ? nullptr : KeyedForPlayer();
-    (keyed ? *keyed : *this).WriteKeysForPlayer(stream);
+    if (keyed)
+        keyed->WriteKeysForPlayer(stream, KeyCount());
+    else
+        WriteKeysForPlayer(stream, std::nullopt);
 }
 
-void AnimChannel::WriteKeysForPlayer(QK_IoStream* stream) const {
+void AnimChannel::WriteKeysForPlayer(QK_IoStream* stream, std::optional<int> ownKeyCount) const {
     stream->Write('{');
     stream->JSONWrite(kTypeTagKey, Kind().fClassName, true);
+    // Noise after the last key draws its seed from the number of keys, which keying for the player changes.
+    if (ownKeyCount)
+        stream->JSONWrite("seedKeys", *ownKeyCount, true);
     ExportArray(stream, "when", KeyCount(), [&](int id) { stream->Write(Key(id).fWhen); });
     stream->JSONContinue();
     ExportArray(stream, "val", KeyCount(), [&](int id) { ExportValue(stream, id); });

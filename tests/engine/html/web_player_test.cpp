@@ -1481,6 +1481,21 @@ TEST_F(WebPlayerChannels, ActionsStepsAndHandlesPlayAsTheEngineWorksThemOut) {
     EXPECT_EQ(turn.PoseCount(), 1);
 }
 
+/// A number channel keyed for the player, for a Bezier key's turned handles, goes on shaking after its last key as the
+/// program shakes it: the noise there draws its seed from the channel's own keys.
+TEST_F(WebPlayerChannels, NoiseAfterTheLastKeyOfAChannelKeyedForThePlayerIsThePrograms) {
+    AnimVal& turn = fLayer->fRotationZ;
+    for (int frame : {0, 10, 20})
+        turn.SetValue(frame, float(frame % 7) - 2.5f);
+    turn.SetKeyInterp(10, INTERP_BEZIER, 0, 0);
+    InterpSetting interp;
+    turn.GetKeyInterp(10, interp);
+    interp.SetBezierOutAngle(0, 1.2f);
+    turn.SetKeyInterp(10, interp);
+    turn.SetKeyInterp(20, INTERP_NOISY, 0.3f, 0.7f);
+    ExpectChannelsPlayedAsEvaluated(60);
+}
+
 /// The sample story and the page layouts that come with the program, as the build made them.
 const std::string kTemplates = BuildPath("resources/Support/Templates/");
 
