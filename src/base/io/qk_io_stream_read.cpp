@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <type_traits>
 
 #include "base/io/qk_io_stream.h"
@@ -161,6 +162,24 @@ template <class Number>
     *word = {start, wordEnd};
     cursor = wordEnd;
     return true;
+}
+
+/// A boolean's word as the writer spells it, "false", "true", "0" or "1", at `at` and followed by white space within
+/// the window, which every reading of the word takes alike; gives the word's end, or null having read nothing.
+[[gnu::always_inline]] inline const char* ReadPlainBool(const char* at, const char* end, bool* value) {
+    const auto spelled = [&](std::string_view word) {
+        return end - at > std::ssize(word) && std::memcmp(at, word.data(), word.size()) == 0 &&
+               IsAsciiSpace(at[word.size()]);
+    };
+    if (spelled("false") || spelled("0")) {
+        *value = false;
+        return at + (*at == '0' ? 1 : 5);
+    }
+    if (spelled("true") || spelled("1")) {
+        *value = true;
+        return at + (*at == '1' ? 1 : 4);
+    }
+    return nullptr;
 }
 
 /// Copies as much of `text` as fits, terminated.
@@ -339,6 +358,10 @@ bool QK_IoStream::ReadFloat(float* value) {
 }
 
 bool QK_IoStream::ReadBool(bool* value) {
+    if (const char* next = ReadPlainBool(SkipAsciiSpace(fCursor, fWindowEnd), fWindowEnd, value)) {
+        fCursor = next;
+        return true;
+    }
     std::string_view token;
     if (!ViewWordInWindow(fCursor, fWindowEnd, kMaxTokenLength, &token) && !TakeWordView(kMaxTokenLength, &token))
         return false;

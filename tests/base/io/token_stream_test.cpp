@@ -317,6 +317,13 @@ TEST(TokenStream, ReadsEveryFormOfNumberAndWordWhereverItLies) {
                                        "-",
                                        "nan",
                                        "true",
+                                       "false",
+                                       "1",
+                                       "10",
+                                       "0x",
+                                       "truest",
+                                       "falsely",
+                                       "tru",
                                        "keys",
                                        std::string_view("ke\0ys", 5)};
     const TempDir folder;
@@ -350,6 +357,10 @@ TEST(TokenStream, ReadsEveryFormOfNumberAndWordWhereverItLies) {
         const bool readable = isTrue || says("false") || says("0");
         EXPECT_EQ(stream.Read(&flag), readable) << text << where;
         EXPECT_EQ(flag, readable ? isTrue : !isTrue) << text << where;  // A failed read leaves it alone.
+        if (readable) {
+            const char* after = stream.Read();  // The whole word has been read.
+            EXPECT_EQ(after ? after : "", next) << text << where;
+        }
     };
     for (const std::string_view text : kTexts) {
         const std::string amid = "\t " + std::string(text) + "\n\tnext";
