@@ -223,8 +223,3 @@ void InterpSetting::Save(QK_IoStream* stream, int dimensions, const AnimChannel*
 void InterpSetting::Save(VexoDocWriter& writer, int, const AnimChannel*, bool) const {
     writer.WriteTypeTagObject("InterpSetting");
 }
-
-// The preferences that the constructor and SetDefaultMode read.
-InterpSetting::NewKeyPreferences InterpSetting::CurrentNewKeyPreferences() {
-    return {VexoGlobals::DefaultInterp, VexoGlobals::DefaultInterval};
-}

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/vexo_globals.h"
+
 class AnimChannel;
 class QK_IoStream;
 class RecordIo;
@@ -46,7 +48,9 @@ struct InterpSetting {
         int fInterval;
         bool operator==(const NewKeyPreferences&) const = default;
     };
-    static NewKeyPreferences CurrentNewKeyPreferences();
+    static NewKeyPreferences CurrentNewKeyPreferences() {
+        return {VexoGlobals::DefaultInterp, VexoGlobals::DefaultInterval};
+    }
 
     void SetMode(int mode, float newVal1, float newVal2);
     /// The mode and parameters of a new key; the other fields stay.

@@ -45,17 +45,10 @@ KeyRecordPool::Index KeyRecordPool::Find(const KeyTiming& record) {
     return last = static_cast<Index>(count);
 }
 
-KeyRecordPool::Index KeyRecordPool::NewKeyAtStart() {
-    // Every channel that is made asks, and the preferences seldom change, so each thread remembers the last answer
-    // and the preferences it was given for.
-    thread_local Index last = kNotPooled;
-    thread_local InterpSetting::NewKeyPreferences lastPreferences = {};
-    const InterpSetting::NewKeyPreferences preferences = InterpSetting::CurrentNewKeyPreferences();
-    if (last == kNotPooled || preferences != lastPreferences) {
-        last = Find({0, InterpSetting::ForNewKey()});
-        lastPreferences = preferences;
-    }
-    return last;
+KeyRecordPool::Index KeyRecordPool::FindNewKeyAtStart(InterpSetting::NewKeyPreferences preferences) {
+    tNewKey = Find({0, InterpSetting::ForNewKey()});
+    tNewKeyPreferences = preferences;
+    return tNewKey;
 }
 
 KeyRecordPool::Index KeyRecordPool::AnyEntry() {

@@ -23,7 +23,12 @@ public:
     /// other than 0, which few channels share, or when the pool is full.
     static Index Find(const KeyTiming& record);
     /// The entry of a new key at frame 0, as InterpSetting::ForNewKey makes it now; kNotPooled when the pool is full.
-    static Index NewKeyAtStart();
+    /// Every channel that is made asks, and the preferences seldom change, so each thread remembers the last answer
+    /// and the preferences it was given for.
+    static Index NewKeyAtStart() {
+        const InterpSetting::NewKeyPreferences preferences = InterpSetting::CurrentNewKeyPreferences();
+        return tNewKey != kNotPooled && preferences == tNewKeyPreferences ? tNewKey : FindNewKeyAtStart(preferences);
+    }
     /// An entry that Find or NewKeyAtStart handed out. Setting a frame asks for one from every channel.
     static const KeyTiming& Get(Index index) {
         return *std::launder(reinterpret_cast<const KeyTiming*>(gEntries[index]));
@@ -32,6 +37,11 @@ public:
     static Index AnyEntry();
 
 private:
+    /// NewKeyAtStart's answer for these preferences, found afresh.
+    static Index FindNewKeyAtStart(InterpSetting::NewKeyPreferences preferences);
+    static inline thread_local Index tNewKey = kNotPooled;
+    static inline thread_local InterpSetting::NewKeyPreferences tNewKeyPreferences = {};
+
     /// Entries are written once and never destroyed, so that channels may read them until the very end.
     alignas(KeyTiming) static inline std::byte gEntries[kCapacity][sizeof(KeyTiming)] = {};
 };
