@@ -1,7 +1,6 @@
 #include "engine/io/keyword_table.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <utility>
@@ -114,18 +113,77 @@ Keyword& KeywordTable::Heading(const char* text) {
     });
 }
 
+/// An open table at most half full, of a power of two slots, in which names are told apart first by their length and
+/// their first and last bytes, which few of one table share. A slot holds the last entry of its name.
+class KeywordTable::NameIndex {
+public:
+    /// The most entries that an index takes.
+    static constexpr size_t kMaxEntries = 256;
+
+    explicit NameIndex(const std::vector<Keyword>& keywords)
+        : fBits(std::bit_width(std::max<size_t>(2 * keywords.size(), 15))) {
+        fNames.reserve(keywords.size());
+        fSlots.assign(size_t{1} << fBits, 0);
+        for (size_t index = 0; index < keywords.size(); ++index) {
+            const std::string_view name = keywords[index].fName;
+            fNames.push_back(name);
+            if (name.empty())
+                continue;
+            for (size_t slot = FirstSlot(name);; slot = NextSlot(slot)) {
+                if (fSlots[slot] == 0 || keywords[fSlots[slot] - 1].fName == name) {
+                    fSlots[slot] = static_cast<std::uint16_t>(index + 1);
+                    break;
+                }
+            }
+        }
+    }
+
+    /// Whether the index is that of a table with these names. The names of a table are literals, which the index
+    /// knows by the addresses of their bytes.
+    bool Indexes(const std::vector<Keyword>& keywords) const {
+        return keywords.size() == fNames.size() && std::equal(keywords.begin(), keywords.end(), fNames.begin(),
+                                                              [](const Keyword& entry, std::string_view name) {
+                                                                  return entry.fName.data() == name.data() &&
+                                                                         entry.fName.size() == name.size();
+                                                              });
+    }
+
+    /// As FindLast, in `keywords`, which this indexes.
+    const Keyword* Find(const std::vector<Keyword>& keywords, std::string_view keyword) const {
+        if (keyword.empty())
+            return nullptr;
+        for (size_t slot = FirstSlot(keyword); fSlots[slot] != 0; slot = NextSlot(slot)) {
+            const Keyword& entry = keywords[fSlots[slot] - 1];
+            if (entry.fName == keyword)
+                return &entry;
+        }
+        return nullptr;
+    }
+
+private:
+    size_t FirstSlot(std::string_view name) const {
+        const std::uint32_t key = static_cast<std::uint32_t>(name.size()) << 16 |
+                                  static_cast<std::uint32_t>(static_cast<unsigned char>(name.front())) << 8 |
+                                  static_cast<unsigned char>(name.back());
+        return (key * 0x9E3779B1u) >> (32 - fBits);
+    }
+    size_t NextSlot(size_t slot) const { return (slot + 1) & (fSlots.size() - 1); }
+
+    int fBits;
+    std::vector<std::string_view> fNames;
+    std::vector<std::uint16_t> fSlots;  // An entry's index and 1; 0 for none.
+};
+
 bool KeywordTable::ReadBlock(QK_IoStream* stream, Brackets brackets, ReadSite site) const {
     const StreamNesting nesting(*stream);
     if (!nesting)
         return false;
 
-    // A block is written in the order of its table, so the keyword read next is nearly always one of the entries after
-    // the last one read. The first that matches from there on is the one to read unless a later entry of its name
-    // hides it, as a subclass's entry hides its base's; which entries are hidden is known once a second keyword comes,
-    // since most blocks of small tables hold one or two.
-    enum class Names { kUnknown, kDiffer, kShadowed, kUntold } names = Names::kUnknown;
-    Shadowed shadowed;
-    size_t next = 0;
+    // A keyword reads the last entry of its name, as a subclass's entry hides its base's. The index of the names is
+    // looked up once a second keyword comes, since most blocks of small tables hold one or two.
+    const NameIndex* index = nullptr;
+    std::unique_ptr<NameIndex> ownIndex;
+    int found = 0;  // Keywords found so far.
     const std::string_view open = brackets.fOpen;
     const std::string_view close = brackets.fClose;
     std::string_view word;  // Valid until the keyword's values are read.
@@ -138,14 +196,12 @@ bool KeywordTable::ReadBlock(QK_IoStream* stream, Brackets brackets, ReadSite si
         }
         if (word == open)
             continue;
-        if (names == Names::kUnknown && next > 0)
-            names = !MarkShadowed(shadowed) ? Names::kUntold : shadowed.none() ? Names::kDiffer : Names::kShadowed;
-        const Keyword* entry = names == Names::kDiffer     ? FindFrom(next, word)
-                               : names == Names::kShadowed ? FindUnshadowed(next, word, shadowed)
-                                                           : FindLast(word);
+        if (found++ == 1)
+            index = IndexNames(ownIndex);
+        const Keyword* entry = index ? index->Find(fKeywords, word) : nullptr;
+        entry = entry ? entry : FindLast(word);
         if (!entry)
             return stream->FailUnknownKeyword(word);
-        next = static_cast<size_t>(entry - fKeywords.data()) + 1;
         if (!entry->Read(stream))
             return false;
     }
@@ -163,52 +219,21 @@ const Keyword* KeywordTable::FindLast(std::string_view keyword) const {
     return keyword.empty() || entry == fKeywords.rend() ? nullptr : &*entry;
 }
 
-const Keyword* KeywordTable::FindFrom(size_t from, std::string_view keyword) const {
-    if (keyword.empty())
+const KeywordTable::NameIndex* KeywordTable::IndexNames(std::unique_ptr<NameIndex>& own) const {
+    // The indexes are kept for the thread's life, so that one in use is never replaced; past this many kinds of
+    // table, an index is made for each block.
+    constexpr size_t kMaxKept = 32;
+    thread_local std::vector<std::unique_ptr<NameIndex>> kept;
+    if (fKeywords.size() >= NameIndex::kMaxEntries)
         return nullptr;
-    const auto named = [keyword](const Keyword& candidate) { return candidate.fName == keyword; };
-    const auto start = fKeywords.begin() + static_cast<std::ptrdiff_t>(std::min(from, fKeywords.size()));
-    if (const auto entry = std::find_if(start, fKeywords.end(), named); entry != fKeywords.end())
-        return &*entry;
-    if (const auto entry = std::find_if(fKeywords.begin(), start, named); entry != start)
-        return &*entry;
-    return nullptr;
-}
-
-const Keyword* KeywordTable::FindUnshadowed(size_t from, std::string_view keyword, const Shadowed& shadowed) const {
-    const Keyword* entry = FindFrom(from, keyword);
-    return entry && shadowed[static_cast<size_t>(entry - fKeywords.data())] ? FindLast(keyword) : entry;
-}
-
-bool KeywordTable::MarkShadowed(Shadowed& shadowed) const {
-    // Names are told apart first by their length and their first and last bytes, which few of one table share, in an
-    // open table at most half full, of a power of two slots. A slot holds the last entry of its name so far.
-    if (fKeywords.size() >= kMaxTold)
-        return false;
-    const int bits = std::bit_width(std::max<size_t>(2 * fKeywords.size(), 15));
-    const size_t mask = (size_t{1} << bits) - 1;
-    std::array<std::uint16_t, 2 * kMaxTold> slots;  // An entry's index and 1; 0 for none.
-    std::fill_n(slots.begin(), mask + 1, 0);
-    for (size_t index = 0; index < fKeywords.size(); ++index) {
-        const std::string_view name = fKeywords[index].fName;
-        if (name.empty())
-            continue;
-        const std::uint32_t key = static_cast<std::uint32_t>(name.size()) << 16 |
-                                  static_cast<std::uint32_t>(static_cast<unsigned char>(name.front())) << 8 |
-                                  static_cast<unsigned char>(name.back());
-        for (size_t slot = (key * 0x9E3779B1u) >> (32 - bits);; slot = (slot + 1) & mask) {
-            if (slots[slot] == 0) {
-                slots[slot] = static_cast<std::uint16_t>(index + 1);
-                break;
-            }
-            if (fKeywords[slots[slot] - 1].fName == name) {
-                shadowed.set(slots[slot] - 1);
-                slots[slot] = static_cast<std::uint16_t>(index + 1);
-                break;
-            }
-        }
+    for (const auto& index : kept) {
+        if (index->Indexes(fKeywords))
+            return index.get();
     }
-    return true;
+    auto made = std::make_unique<NameIndex>(fKeywords);
+    if (kept.size() == kMaxKept)
+        return (own = std::move(made)).get();
+    return kept.emplace_back(std::move(made)).get();
 }
 
 void KeywordTable::WriteBlock(QK_IoStream* stream, Brackets brackets) const {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <bitset>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "engine/io/keyword.h"
@@ -22,7 +22,8 @@
 ///     void Lamp::Save(QK_IoStream* stream) { Keywords().WriteBlock(stream, kBraces); }
 ///
 /// Of two entries with one name the later is read, so a subclass can override what its base has added.
-/// The Keyword that each addition returns is valid until the next one. Names and texts are not copied.
+/// The Keyword that each addition returns is valid until the next one. Names and texts are not copied, and names are
+/// literals, which reading knows by their addresses.
 class KeywordTable {
 public:
     struct Brackets {
@@ -78,18 +79,12 @@ private:
     Keyword& Append(const char* keyword, ReadSite site);
     /// The entry that reading `keyword` reads: the last of that name. Null for none, and for an empty keyword.
     const Keyword* FindLast(std::string_view keyword) const;
-    /// As FindLast, for a table where no entry is hidden: the entry is looked for from `from` on, and then from the
-    /// start.
-    const Keyword* FindFrom(size_t from, std::string_view keyword) const;
-    /// The most entries for which MarkShadowed can tell.
-    static constexpr size_t kMaxTold = 256;
-    using Shadowed = std::bitset<kMaxTold>;
-    /// Marks each entry that a later entry of the same name hides from reading. False, marking nothing, for a table
-    /// too large to tell.
-    bool MarkShadowed(Shadowed& shadowed) const;
-    /// As FindLast, for a table whose hidden entries are marked: the entry is looked for as FindFrom looks, and from
-    /// the end only when the one found is hidden.
-    const Keyword* FindUnshadowed(size_t from, std::string_view keyword, const Shadowed& shadowed) const;
+    /// Where FindLast finds each name of a table, by the names alone: one kind of object makes the same table every
+    /// time, so each thread works it out once for each kind, and then only compares the names.
+    class NameIndex;
+    /// The index of this table's names, or null for a table too large for one; `own` holds one that the thread does
+    /// not keep.
+    const NameIndex* IndexNames(std::unique_ptr<NameIndex>& own) const;
 
     std::vector<Keyword> fKeywords;
 };

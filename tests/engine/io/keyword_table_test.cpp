@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/io/qk_path.h"
@@ -92,6 +93,18 @@ TEST(KeywordTable, ReadsTheLaterOfTwoEntriesWithOneName) {
     EXPECT_EQ(second, 2);
     EXPECT_EQ(base, 0);
     EXPECT_EQ(override, 4);
+
+    // A table of the same names in another order is told apart from the first, whose reading it follows.
+    KeywordTable reordered;
+    reordered.Add("width", override);
+    reordered.Add("second", second);
+    reordered.Add("first", first);
+    reordered.Add("width", base);
+    TextStream again("{ first 5 width 6 second 7 width 8 }");
+    ASSERT_TRUE(reordered.ReadBlock(&again, kBraces)) << again.ErrorMessage();
+    EXPECT_EQ(std::tuple(first, second, base, override), std::tuple(5, 7, 8, 4));
+    TextStream unknown("{ first 1 height 2 }");
+    EXPECT_FALSE(reordered.ReadBlock(&unknown, kBraces));
 
     // So too in a table of more entries than layers have, each read where it follows the last one read.
     std::vector<std::string> names;
