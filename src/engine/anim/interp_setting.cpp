@@ -223,3 +223,6 @@ void InterpSetting::Save(QK_IoStream* stream, int dimensions, const AnimChannel*
 void InterpSetting::Save(VexoDocWriter& writer, int, const AnimChannel*, bool) const {
     writer.WriteTypeTagObject("InterpSetting");
 }
+
+constinit const int* const InterpSetting::kPreferredMode = &VexoGlobals::DefaultInterp;
+constinit const int* const InterpSetting::kPreferredInterval = &VexoGlobals::DefaultInterval;

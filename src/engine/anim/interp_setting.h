@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/vexo_globals.h"
-
 class AnimChannel;
 class QK_IoStream;
 class RecordIo;
@@ -48,9 +46,10 @@ struct InterpSetting {
         int fInterval;
         bool operator==(const NewKeyPreferences&) const = default;
     };
-    static NewKeyPreferences CurrentNewKeyPreferences() {
-        return {VexoGlobals::DefaultInterp, VexoGlobals::DefaultInterval};
-    }
+    static NewKeyPreferences CurrentNewKeyPreferences() { return {*kPreferredMode, *kPreferredInterval}; }
+    /// The preferences themselves, which the program's settings hold.
+    static const int* const kPreferredMode;
+    static const int* const kPreferredInterval;
 
     void SetMode(int mode, float newVal1, float newVal2);
     /// The mode and parameters of a new key; the other fields stay.
