@@ -2,8 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <initializer_list>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "base/io/qk_path.h"
@@ -75,6 +77,15 @@ TEST(KeywordTable, OneTableReadsAndWrites) {
     EXPECT_EQ(copy.fShade, Lamp::Shade::None);
 }
 
+/// Reads `text` with a table of these entries, in this order.
+bool ReadWith(std::initializer_list<std::pair<const char*, int*>> entries, const char* text) {
+    KeywordTable table;
+    for (const auto& [name, value] : entries)
+        table.Add(name, *value);
+    TextStream stream(text);
+    return table.ReadBlock(&stream, kBraces);
+}
+
 /// Of two entries with one name the later is read, as a subclass's overrides its base's, in whatever order a block
 /// has its keywords.
 TEST(KeywordTable, ReadsTheLaterOfTwoEntriesWithOneName) {
@@ -82,29 +93,16 @@ TEST(KeywordTable, ReadsTheLaterOfTwoEntriesWithOneName) {
     int base = 0;
     int second = 0;
     int override = 0;
-    KeywordTable table;
-    table.Add("first", first);
-    table.Add("width", base);
-    table.Add("second", second);
-    table.Add("width", override);
-    TextStream stream("{ first 1 second 2 first 3 width 4 }");
-    ASSERT_TRUE(table.ReadBlock(&stream, kBraces)) << stream.ErrorMessage();
-    EXPECT_EQ(first, 3);
-    EXPECT_EQ(second, 2);
-    EXPECT_EQ(base, 0);
-    EXPECT_EQ(override, 4);
+    ASSERT_TRUE(ReadWith({{"first", &first}, {"width", &base}, {"second", &second}, {"width", &override}},
+                         "{ first 1 second 2 first 3 width 4 }"));
+    EXPECT_EQ(std::tuple(first, second, base, override), std::tuple(3, 2, 0, 4));
 
     // A table of the same names in another order is told apart from the first, whose reading it follows.
-    KeywordTable reordered;
-    reordered.Add("width", override);
-    reordered.Add("second", second);
-    reordered.Add("first", first);
-    reordered.Add("width", base);
-    TextStream again("{ first 5 width 6 second 7 width 8 }");
-    ASSERT_TRUE(reordered.ReadBlock(&again, kBraces)) << again.ErrorMessage();
+    const auto reordered = {std::pair("width", &override), std::pair("second", &second), std::pair("first", &first),
+                            std::pair("width", &base)};
+    ASSERT_TRUE(ReadWith(reordered, "{ first 5 width 6 second 7 width 8 }"));
     EXPECT_EQ(std::tuple(first, second, base, override), std::tuple(5, 7, 8, 4));
-    TextStream unknown("{ first 1 height 2 }");
-    EXPECT_FALSE(reordered.ReadBlock(&unknown, kBraces));
+    EXPECT_FALSE(ReadWith(reordered, "{ first 1 height 2 }"));
 
     // So too in a table of more entries than layers have, each read where it follows the last one read.
     std::vector<std::string> names;
