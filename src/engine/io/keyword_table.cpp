@@ -183,7 +183,7 @@ bool KeywordTable::ReadBlock(QK_IoStream* stream, Brackets brackets, ReadSite si
     // looked up once a second keyword comes, since most blocks of small tables hold one or two.
     const NameIndex* index = nullptr;
     std::unique_ptr<NameIndex> ownIndex;
-    int found = 0;  // Keywords found so far.
+    int met = 0;  // Keywords met so far.
     const std::string_view open = brackets.fOpen;
     const std::string_view close = brackets.fClose;
     std::string_view word;  // Valid until the keyword's values are read.
@@ -196,7 +196,7 @@ bool KeywordTable::ReadBlock(QK_IoStream* stream, Brackets brackets, ReadSite si
         }
         if (word == open)
             continue;
-        if (found++ == 1)
+        if (met++ == 1)
             index = IndexNames(ownIndex);
         const Keyword* entry = index ? index->Find(fKeywords, word) : nullptr;
         entry = entry ? entry : FindLast(word);
