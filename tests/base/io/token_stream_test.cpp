@@ -403,7 +403,9 @@ TEST(TokenStream, FindsTheEndsOfWhiteSpaceAndWordsOfAnyLength) {
             EXPECT_EQ(stream.FilePos(), length) << byte;
         }
         for (const char white : kWhite) {
-            const std::string word(size_t(length) + 1, 'w');
+            // Control bytes that are not white space, and bytes above 127, belong to a word.
+            std::string word(size_t(length) + 1, 'w');
+            word[size_t(length) / 2] = "\x01\x7f\x80\xff"[length % 4];
             const std::string text = run + word + white + "next";
             QK_MemStream stream;
             stream.OpenRead(text);
