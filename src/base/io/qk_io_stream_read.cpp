@@ -143,11 +143,8 @@ template <class Number>
     constexpr std::ptrdiff_t kBlock = sizeof(__m128i);
     for (; end - at >= kBlock; at += kBlock) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i fromTab = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
-        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8('\r' - '\t')), fromTab);
-        const __m128i blankOrNull =
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
-        if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, blankOrNull))))
+        const __m128i ends = _mm_or_si128(ascii_detail::SpaceBlock(bytes), _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+        if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(ends)))
             return at + std::countr_zero(found);
     }
 #endif

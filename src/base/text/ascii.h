@@ -54,6 +54,16 @@ constexpr std::uint64_t SpaceBytes(std::uint64_t bytes) {
     return (blank | control) & kTop;
 }
 
+#ifdef __SSE2__
+/// Each of sixteen bytes all ones where it is white space. A byte is white space where it is a blank, or where it lies
+/// from '\t' to '\r': its distance from '\t' is then its distance clamped to that range.
+[[gnu::always_inline]] inline __m128i SpaceBlock(__m128i bytes) {
+    const __m128i fromTab = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8('\r' - '\t')), fromTab);
+    return _mm_or_si128(control, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
+}
+#endif
+
 /// The first byte from `at` on for which IsAsciiSpace gives `kSpace`, or `end`. Most runs in a document are of one
 /// byte, a value or a space between two; longer ones, such as its indentation, are taken many bytes at a time.
 template <bool kSpace>
@@ -63,15 +73,11 @@ template <bool kSpace>
     if (end - at >= 2 && IsAsciiSpace(at[1]) == kSpace)
         return IsAsciiSpace(at[0]) == kSpace ? at : at + 1;
 #ifdef __SSE2__
-    // Sixteen bytes at a time, which hold nearly every indentation and word whole. A byte is white space where it is a
-    // blank, or where it lies from '\t' to '\r': its distance from '\t' is then its distance clamped to that range.
+    // Sixteen bytes at a time, which hold nearly every indentation and word whole.
     constexpr std::ptrdiff_t kBlock = sizeof(__m128i);
     for (; end - at >= kBlock; at += kBlock) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i fromTab = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
-        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8('\r' - '\t')), fromTab);
-        const __m128i blank = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
-        const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, blank)));
+        const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(SpaceBlock(bytes)));
         const unsigned found = kSpace ? spaces : ~spaces & 0xFFFFu;
         if (found != 0)
             return at + std::countr_zero(found);
