@@ -88,10 +88,8 @@ bool IsHandle(lua_State* state, int index) {
     return ours;
 }
 
-/// Detaches the handle on top of the stack, and those of its parts.
-void DetachHandle(lua_State* state) {
-    const int handle = lua_gettop(state);
-    luaL_checkstack(state, 8, nullptr);
+/// Detaches the handle at `handle` alone: its object leaves tolua's table, and the handle leads nowhere.
+void DetachOne(lua_State* state, int handle) {
     if (void* object = SlotOf(state, handle)) {
         lua_getfield(state, LUA_REGISTRYINDEX, kHandleCache);
         lua_pushnil(state);
@@ -99,19 +97,67 @@ void DetachHandle(lua_State* state) {
         lua_pop(state, 1);
         SlotOf(state, handle) = nullptr;
     }
+}
+
+/// Pushes a table from each owner to the list of its parts, made in one pass over the parts.
+void PushPartsByOwner(lua_State* state) {
+    lua_newtable(state);
+    const int byOwner = lua_gettop(state);
+    lua_rawgetp(state, LUA_REGISTRYINDEX, &gOwners);
+    for (lua_pushnil(state); lua_next(state, -2);) {
+        lua_pushvalue(state, -1);
+        lua_rawget(state, byOwner);
+        if (lua_isnil(state, -1)) {
+            lua_pop(state, 1);
+            lua_newtable(state);
+            lua_pushvalue(state, -2);
+            lua_pushvalue(state, -2);
+            lua_rawset(state, byOwner);
+        }
+        lua_pushvalue(state, -3);
+        lua_rawseti(state, -2, static_cast<int>(lua_rawlen(state, -2)) + 1);
+        lua_pop(state, 2);
+    }
+    lua_pop(state, 1);
+}
+
+/// Detaches the handle on top of the stack, and those of its parts. The parts are found in one pass, however many
+/// there are: a script may hold thousands of points of a mesh that goes, and their vectors.
+void DetachHandle(lua_State* state) {
+    const int handle = lua_gettop(state);
+    luaL_checkstack(state, 8, nullptr);
+    DetachOne(state, handle);
     if (!HasEntry(state, &gHasParts, handle))
         return;
 
-    lua_pushnil(state);
-    PopEntry(state, &gHasParts, handle);
-    lua_rawgetp(state, LUA_REGISTRYINDEX, &gOwners);
-    for (lua_pushnil(state); lua_next(state, -2);) {
-        const bool isPart = lua_rawequal(state, -1, handle);
-        lua_pop(state, 1);
-        if (isPart)
-            DetachHandle(state);
+    PushPartsByOwner(state);
+    const int byOwner = lua_gettop(state);
+    // The owners whose parts are still to be detached.
+    lua_newtable(state);
+    const int pending = lua_gettop(state);
+    lua_pushvalue(state, handle);
+    lua_rawseti(state, pending, 1);
+    for (int next = 1, last = 1; next <= last; ++next) {
+        lua_rawgeti(state, pending, next);
+        const int owner = lua_gettop(state);
+        lua_pushnil(state);
+        PopEntry(state, &gHasParts, owner);
+        lua_pushvalue(state, owner);
+        lua_rawget(state, byOwner);
+        if (lua_istable(state, -1)) {
+            const int parts = lua_gettop(state);
+            for (int index = 1; index <= static_cast<int>(lua_rawlen(state, parts)); ++index) {
+                lua_rawgeti(state, parts, index);
+                DetachOne(state, lua_gettop(state));
+                if (HasEntry(state, &gHasParts, -1))
+                    lua_rawseti(state, pending, ++last);
+                else
+                    lua_pop(state, 1);
+            }
+        }
+        lua_settop(state, owner - 1);
     }
-    lua_pop(state, 1);
+    lua_settop(state, handle);
 }
 
 int TakeOwnership(lua_State* state) {

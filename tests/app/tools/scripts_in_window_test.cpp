@@ -1,6 +1,10 @@
 #include <tolua.h>
 
+#include <map>
 #include <mutex>
+#include <sstream>
+#include <string>
+#include <utility>
 
 #include "app/shell/status_bar.h"
 #include "app/tools/script_manager.h"
@@ -136,6 +140,16 @@ protected:
         return errors;
     }
 
+    /// Closes the story without saving it, then presses the button: what the script printed, and what it reported.
+    std::pair<std::string, std::string> PressOnceTheStoryIsClosed() {
+        fAlerts->WillPress(1);  // do not save
+        Send(Msg::Close);
+        EXPECT_EQ(Doc(), nullptr);
+        testing::internal::CaptureStdout();
+        const std::string errors = PressTheButton();
+        return {testing::internal::GetCapturedStdout(), errors};
+    }
+
     static ScriptManager& Scripts() { return *AppHost::Current().Scripts(); }
 
     static QK_View* Button() {
@@ -163,15 +177,42 @@ TEST_F(KeptByADialog, ADocumentAndTheMeshAndSkeletonOfItsLayersAreGoneOnceTheUse
                  return kept.doc:Name()
              end)())");
     EXPECT_EQ(PressTheButton(), "");
-    fAlerts->WillPress(1);  // do not save
-    Send(Msg::Close);
-    ASSERT_EQ(Doc(), nullptr);
-    testing::internal::CaptureStdout();
-    const std::string errors = PressTheButton();
-    const std::string output = testing::internal::GetCapturedStdout();
+    const auto [output, errors] = PressOnceTheStoryIsClosed();
     EXPECT_THAT(output, testing::HasSubstr("invalid 'self' in function 'GetNumPoints'"));
     EXPECT_THAT(output, testing::HasSubstr("invalid 'self' in function 'GetNumBones'"));
     EXPECT_THAT(errors, testing::HasSubstr("invalid 'self' in function 'Name'"));
+}
+
+TEST_F(KeptByADialog, ThePointsCurvesAndBonesOfAClosedStoryAreGoneWithIt) {
+    Start(R"((function()
+                 local mesh = context:LayerAsVector(context:CreateNewLayer(VEXO.LT_VECTOR)):Mesh()
+                 local at = QK.Vector2:new_local()
+                 mesh:AddLonePoint(at, 0)
+                 at.x = 0.5
+                 mesh:AppendPoint(at, 0)
+                 at:delete()
+                 local skeleton = context:LayerAsBone(context:CreateNewLayer(VEXO.LT_BONE)):Skeleton()
+                 skeleton:AddBone(0)
+                 return {point = mesh:Point(0), curve = mesh:Curve(0), curvePoint = mesh:Curve(0):Point(1),
+                         pointCurve = mesh:Point(1):Curve(0, 0), bone = skeleton:Bone(0)}
+             end)())",
+          R"((function()
+                 local function report(name, use) print(name, select(2, pcall(use, kept[name]))) end
+                 report("point", function(point) point:SetPos(point.fPos, 0) end)
+                 report("curve", function(curve) return curve:CountPoints() end)
+                 report("curvePoint", function(point) return point.fSelected end)
+                 report("pointCurve", function(curve) return curve.fClosed end)
+                 report("bone", function(bone) return bone:Name() end)
+             end)())");
+    EXPECT_EQ(PressTheButton(), "");
+    const auto [printed, errors] = PressOnceTheStoryIsClosed();
+    EXPECT_EQ(errors, "");
+    std::istringstream output(printed);
+    std::map<std::string, std::string> reports;
+    for (std::string name, report; std::getline(output, name, '\t') && std::getline(output, report);)
+        reports[name] = report;
+    for (const char* name : {"point", "curve", "curvePoint", "pointCurve", "bone"})
+        EXPECT_THAT(reports[name], testing::HasSubstr("invalid 'self'")) << name;
 }
 
 TEST_F(ScriptsInWindow, AToolThatDeletesThePressedLayerLeavesTheMouseUpUnharmed) {
