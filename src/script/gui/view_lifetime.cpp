@@ -32,13 +32,11 @@ void DetachEverywhere(const QK_Handler* object) {
 }
 
 /// Layers, documents, meshes and skeletons go on any thread, also while another thread runs a layer script and waits
-/// for the main thread, so this never waits for the lock: while another thread holds it, the object's handle is left as
-/// it was.
+/// for the main thread, so this never waits for the lock: while another thread holds it, the next thread to take it
+/// detaches the object's handle, before a script that it runs can reach the object through one that it kept. A render
+/// thread lets go of its copy of the story while the others run its scripts.
 void DetachWithoutWaiting(const void* object) {
-    if (!QK_Lua::gLuaLock.Lock(0))
-        return;
-    DetachLocked(object);
-    QK_Lua::gLuaLock.Unlock();
+    QK_Lua::gLuaLock.RunWithoutWaiting(DetachLocked, object);
 }
 
 int StateIsClosing(lua_State* state) {

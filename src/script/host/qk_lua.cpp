@@ -5,9 +5,12 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "base/math/numeric.h"
 #include "base/thread/main_thread.h"
@@ -16,12 +19,53 @@ extern "C" {
 
 QK_LuaLock& QK_Lua::gLuaLock = *new QK_LuaLock;
 
+namespace {
+
+/// What RunWithoutWaiting left for the next thread that takes the Lua lock. Never destroyed, as objects go at exit.
+struct LeftTasks {
+    std::mutex fMutex;
+    std::vector<std::pair<void (*)(const void*), const void*>> fTasks;  // Guarded by fMutex.
+    std::atomic<bool> fAny = false;
+};
+
+LeftTasks& gLeftTasks = *new LeftTasks;
+
+}  // namespace
+
 bool QK_LuaLock::Lock(int milliseconds) {
-    if (milliseconds >= 0 || !QK_IsMainThread())
-        return QK_Locker::Lock(milliseconds);
-    if (!QK_Locker::Lock(0))
+    if (milliseconds >= 0 || !QK_IsMainThread()) {
+        if (!QK_Locker::Lock(milliseconds))
+            return false;
+    } else if (!QK_Locker::Lock(0)) {
         WaitServingMainThread([this] { return QK_Locker::Lock(0); });
+    }
+    if (gLeftTasks.fAny.load(std::memory_order_acquire))
+        RunLeftTasks();
     return true;
+}
+
+void QK_LuaLock::RunWithoutWaiting(void (*task)(const void*), const void* object) {
+    if (Lock(0)) {
+        task(object);
+        Unlock();
+        return;
+    }
+    const std::lock_guard lock(gLeftTasks.fMutex);
+    gLeftTasks.fTasks.emplace_back(task, object);
+    gLeftTasks.fAny.store(true, std::memory_order_release);
+}
+
+void QK_LuaLock::RunLeftTasks() {
+    // Taken out first: a task may destroy objects whose ends are tasks too, which this thread, holding the lock, runs
+    // at once.
+    std::vector<std::pair<void (*)(const void*), const void*>> tasks;
+    {
+        const std::lock_guard lock(gLeftTasks.fMutex);
+        tasks.swap(gLeftTasks.fTasks);
+        gLeftTasks.fAny.store(false, std::memory_order_relaxed);
+    }
+    for (const auto& [task, object] : tasks)
+        task(object);
 }
 
 namespace {

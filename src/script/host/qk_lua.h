@@ -18,8 +18,15 @@ struct lua_State;
 /// serves the threads that wait for it (`WaitServingMainThread`) until it is free.
 class QK_LuaLock : public QK_Locker {
 public:
+    /// A thread that takes the lock first runs what RunWithoutWaiting left for it.
     bool Lock(int milliseconds = kWaitForever);
     void lock() { Lock(); }
+    /// Runs `task` for `object` under the lock without waiting for it: at once where the lock is free or this thread
+    /// holds it, and otherwise on the next thread to take it, before it does anything else under the lock.
+    void RunWithoutWaiting(void (*task)(const void* object), const void* object);
+
+private:
+    void RunLeftTasks();
 };
 
 /// One Lua state, and the only way in which the program runs Lua. Any thread may use it: every operation takes

@@ -56,33 +56,58 @@ TEST_F(LayerScripts, EachLayerKeepsTheFunctionOfItsOwnFile) {
     EXPECT_EQ(RunLua(fLua, "assert(loads == 1) raises(\"invalid 'self'\", kept.Name, kept)"), "");
 }
 
-TEST_F(LayerScripts, RunOnFourRenderThreadsBesideTheMainThread) {
+/// Renders frames 1 to 40 of the story on four threads, running the script of its first layer on the main thread
+/// meanwhile.
+void RenderOnFourThreads(VexoDoc& doc, lua_State* lua, const TempDir& folder) {
     QK_ImageIo::InitImageLoader();
-    fDoc.SetShape(32, 32);
+    doc.SetShape(32, 32);
+    LendObject(lua, "doc", doc);
+    VexoRenderOptions options;
+    options.fDoc = &doc;
+    QK_BaseImage image(32, 32);
+    options.fImage = &image;
+    options.fStartFrame = 1;
+    options.fEndFrame = 40;
+    options.fExportFormat = VexoExportFormat::FromString("Image|BMP");
+    options.fOutputPath = folder.Path("frame.bmp").c_str();
+
+    VexoThreadedRenderMgr manager;
+    manager.SetThreadLimit(4);
+    manager.SetOptions(&options);
+    while (manager.Tick())
+        ASSERT_EQ(RunLua(lua, "for i = 1, 20 do doc:Layer(0):RunLayerScript() end collectgarbage()"), "");
+    EXPECT_STREQ(manager.Failure(), "");
+}
+
+TEST_F(LayerScripts, RunOnFourRenderThreadsBesideTheMainThread) {
     AddScripted("spin", R"(
         framesSeen = framesSeen or {}
         function LayerScript(layer)
             framesSeen[layer:CurFrame()] = true
             layer.fRotationZ.value = layer:Bounds(0).fMax.x
         end)");
-    LendObject(fLua, "doc", fDoc);
-    VexoRenderOptions options;
-    options.fDoc = &fDoc;
-    QK_BaseImage image(32, 32);
-    options.fImage = &image;
-    options.fStartFrame = 1;
-    options.fEndFrame = 40;
-    options.fExportFormat = VexoExportFormat::FromString("Image|BMP");
-    options.fOutputPath = fFolder.Path("frame.bmp").c_str();
-
-    VexoThreadedRenderMgr manager;
-    manager.SetThreadLimit(4);
-    manager.SetOptions(&options);
-    while (manager.Tick())
-        ASSERT_EQ(RunLua(fLua, "for i = 1, 20 do doc:Layer(0):RunLayerScript() end collectgarbage()"), "");
-
-    EXPECT_STREQ(manager.Failure(), "");
+    RenderOnFourThreads(fDoc, fLua, fFolder);
     EXPECT_EQ(RunLua(fLua, "for frame = 1, 40 do assert(framesSeen[frame], frame) end"), "");
+}
+
+// A render thread lets go of its copy of the story while other threads run its scripts, which may have kept the mesh
+// of that copy: the mesh is gone for the scripts too, and only the story's own still answers. The scripts take their
+// time, as the layer scripts of a story may, so that a copy nearly always goes while one runs.
+TEST_F(LayerScripts, AMeshKeptFromARenderThreadsCopyGoesWithTheCopy) {
+    AddScripted("keep", R"(
+        kept = kept or {}
+        function LayerScript(layer)
+            kept[tolua.cast(layer, "MeshLayer"):Mesh()] = true
+            for i = 1, 200000 do end
+        end)");
+    RenderOnFourThreads(fDoc, fLua, fFolder);
+    EXPECT_EQ(RunLua(fLua, R"(
+        local answering, gone = 0, 0
+        for mesh in pairs(kept) do
+            if pcall(mesh.CountPoints, mesh) then answering = answering + 1 else gone = gone + 1 end
+        end
+        assert(answering == 1 and gone >= 1, answering .. " answer, " .. gone .. " gone"))"),
+              "");
 }
 
 // An HTML5 export steps the story to bake what a simulation does to the bones, and gives the rigs their keys back when
