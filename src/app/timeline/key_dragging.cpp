@@ -16,7 +16,8 @@
 namespace {
 
 /// Moves the selected keys of a channel by `delta` frames, the one ahead first, so that none overtakes another. A
-/// key that would reach a neighbour stays. True when there was a selected key.
+/// key that would reach a neighbour stays, and so does one that would go before frame 0, where the timeline cannot
+/// reach it and from where it would change the first frame. True when there was a selected key.
 bool MoveSelectedKeys(AnimChannel& channel, int delta) {
     bool found = false;
     const int count = channel.CountKeys();
@@ -25,7 +26,9 @@ bool MoveSelectedKeys(AnimChannel& channel, int delta) {
         if (!channel.IsKeySelectedByID(id))
             continue;
         found = true;
-        channel.SetKeyWhen(id, channel.GetKeyWhen(id) + delta);
+        const int when = channel.GetKeyWhen(id);
+        if (delta >= 0 || when + delta >= 0)
+            channel.SetKeyWhen(id, when + delta);
     }
     return found;
 }

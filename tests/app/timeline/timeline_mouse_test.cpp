@@ -81,6 +81,27 @@ TEST_F(TimelineMouseTest, DraggingAKeyMovesItAndOneUndoTakesItBack) {
     EXPECT_THAT(KeyFrames(Named("Sky")), ElementsAre(0, 10, 30));
 }
 
+// The first frame's key may be picked with the others; dragged left, it stays where the timeline can reach it, and
+// the first frame keeps its picture.
+TEST_F(TimelineMouseTest, NoKeyIsDraggedBeforeTheFirstFrame) {
+    AwaitWindow(&Window());
+    VexoLayer* sky = Named("Sky");
+    const QK_Vector3 first = sky->fTranslation.GetValue(0);
+    RealClick(At(KeyPoint(sky, 10)));
+    RunBeside({"xdotool", "keydown", "shift"});
+    RealClick(At(KeyPoint(sky, 0)));
+    RunBeside({"xdotool", "keyup", "shift"});
+    ASSERT_TRUE(WaitFor([sky] { return sky->CountSelectedLayerKeys() == 2; }));
+    RealMove(At(KeyPoint(sky, 10)));
+    RealPress();
+    RealMove(At(KeyPoint(sky, 5)));
+    RealMove(At(KeyPoint(sky, 1)));
+    RealRelease();
+    ASSERT_TRUE(WaitFor([] { return !Timeline().IsDragging(); }));
+    EXPECT_THAT(KeyFrames(sky), ElementsAre(0, 1, 30));
+    EXPECT_EQ(sky->fTranslation.GetValue(0), first);
+}
+
 TEST_F(TimelineMouseTest, OnALockedPageNoKeyMoves) {
     VexoLayer* sky = Named("Sky");
     Click(At(KeyPoint(sky, 10)));
