@@ -16,18 +16,19 @@
 
 namespace {
 
-/// A tool in the middle of a drag holds the objects of its layer, which a step would replace under it.
-bool ToolIsDragging(AppHost& host) {
+/// A tool in the middle of a drag holds the objects of its layer, which a step would replace under it. A drag in the
+/// timeline records its step at its first move: what it changed after a step back would have no step of its own.
+bool IsDragging(AppHost& host) {
     const MainLayer* layer = host.GetMainLayer();
-    return layer && layer->IsToolDragging();
+    return (layer && layer->IsToolDragging()) || host.IsTimelineDragging();
 }
 
 bool CanUndo(AppHost& host) {
-    return host.Doc() && host.Doc()->IsUndoable() && !ToolIsDragging(host);
+    return host.Doc() && host.Doc()->IsUndoable() && !IsDragging(host);
 }
 
 bool CanRedo(AppHost& host) {
-    return host.Doc() && host.Doc()->IsRedoable() && !ToolIsDragging(host);
+    return host.Doc() && host.Doc()->IsRedoable() && !IsDragging(host);
 }
 
 bool CanCopy(AppHost& host) {

@@ -147,6 +147,24 @@ TEST_F(TimelineMouseTest, ADropMovesNoNewLayerInThePressedOnesPlace) {
     Refresh();
 }
 
+// Until the button is up, the drag's step is still being made: Undo waits, and then takes back all of it.
+TEST_F(TimelineMouseTest, UndoWaitsForTheDragToEnd) {
+    AwaitWindow(&Window());
+    VexoLayer* tree = Named("Tree");
+    RealMove(At(RowPoint(tree, 40)));
+    RealPress();
+    RealMove(At(RowPoint(tree, 44)));
+    ASSERT_TRUE(WaitFor([tree] { return tree->TimingOffset() == -4; }));
+    RealKey("ctrl+z");
+    RealMove(At(RowPoint(tree, 48)));
+    ASSERT_TRUE(WaitFor([] { return Named("Tree")->TimingOffset() == -8; }));
+    RealRelease();
+    ASSERT_TRUE(WaitFor([] { return !Timeline().IsDragging(); }));
+    RealKey("ctrl+z");
+    EXPECT_TRUE(WaitFor([] { return Named("Tree")->TimingOffset() == 0; }));
+    EXPECT_FALSE(Doc()->IsUndoable());
+}
+
 TEST_F(TimelineMouseTest, OneUndoTakesBackATimingDragAcrossGroups) {
     VexoLayer* panel = PlixUtils::GetPanel(Page(), 0);
     VexoLayer* balloon = NewBoxLayer(*Doc(), "Balloon", 1, 1, panel);
