@@ -227,6 +227,8 @@ void PageTab::OnMouseDown(QK_Point where, unsigned button, unsigned modifiers, Q
         const auto* pages = static_cast<const GroupLayer*>(page->Parent());
         PlixUtils::SetCurrentPage(fDoc, pages ? pages->LayerID(page) : 0);
         host.Send(Msg::LayersChanged);
+        // The page opens at its first frame: the frame field and the ruler must not go on showing the old one.
+        host.SendToPane(Msg::FrameChanged);
         if (VexoGlobals::PlixViewMode == PLIX_VIEW_PANEL)
             host.SendToPane(Msg::DirectorView);
     }

@@ -3,6 +3,7 @@
 #include "app/timeline/timeline_codes.h"
 #include "app/timeline/transition_duration_dlog.h"
 #include "app/view/main_layer.h"
+#include "app/view/plix_tool_view.h"
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
@@ -306,6 +307,23 @@ TEST_F(TimelineMouseTest, TabsReorderAndTakeATransition) {
     EXPECT_FALSE(PlixUtils::GetPage(Doc(), 1)->Metadata()->HasKey("transition"));
     Send(Msg::Undo);
     EXPECT_THAT(Stack(Doc()->Layer(0)), ElementsAre("Scene 1", "Scene 2"));
+}
+
+// Another page opens at its first frame, and everything that shows the frame says so: a frame typed next is one to go
+// to.
+TEST_F(TimelineMouseTest, AClickOnATabShowsItsPageAtItsFirstFrame) {
+    AwaitWindow(&Window());
+    PlixUtils::AddPage(Doc());
+    PlixUtils::SetCurrentPage(Doc(), 0);
+    Timeline().UpdatePageTabs();
+    Doc()->SetCurFrame(20, true);
+    Send(Msg::FrameChanged);
+    Settle();
+    RealClick(At(TabPoint(1)));
+    ASSERT_TRUE(WaitFor([] { return PlixUtils::CurrentPage(Doc()) == PlixUtils::GetPage(Doc(), 1); }));
+    EXPECT_EQ(Doc()->CurFrame(), 0);
+    EXPECT_TRUE(WaitFor([] { return Timeline().ToolView()->FrameValue() == 0; }));
+    EXPECT_EQ(Timeline().CurFrame(), 0);
 }
 
 // The bar rebuilds its tabs a moment after the pages change. Until then a tab whose page has gone must not take the
