@@ -1,6 +1,7 @@
 // Dragging the selected keys of the page, or of the panel, in time.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "app/commands/lock_check.h"
 #include "app/messages.h"
@@ -16,9 +17,10 @@
 namespace {
 
 /// Moves the selected keys of a channel by `delta` frames, the one ahead first, so that none overtakes another. A
-/// key that would reach a neighbour stays, and so does one that would go before frame 0, where the timeline cannot
-/// reach it and from where it would change the first frame. True when there was a selected key.
-bool MoveSelectedKeys(AnimChannel& channel, int delta) {
+/// key that would reach a neighbour stays, and so does one that would go before `first`, the first frame that the
+/// ruler shows in the channel's own frames: there the timeline could not reach it, and it would change that frame.
+/// True when there was a selected key.
+bool MoveSelectedKeys(AnimChannel& channel, int delta, int64_t first) {
     bool found = false;
     const int count = channel.CountKeys();
     for (int n = 0; n < count; ++n) {
@@ -27,7 +29,7 @@ bool MoveSelectedKeys(AnimChannel& channel, int delta) {
             continue;
         found = true;
         const int when = channel.GetKeyWhen(id);
-        if (delta >= 0 || when + delta >= 0)
+        if (delta >= 0 || int64_t{when} + delta >= first)
             channel.SetKeyWhen(id, when + delta);
     }
     return found;
@@ -78,9 +80,11 @@ bool TimelineWnd::MoveLayerKeys(VexoLayer* layer, int delta, bool quiet) {
         VexoLayerChannel info;
         info.noNames = true;
         layer->GetChannelInfo(all, &info, false);
+        // The layer's frames run ahead of the document's by its timing offset.
+        const int64_t first = int64_t{FirstPickableFrame()} + layer->TotalTimingOffset();
         for (int i = 0; i < info.subChannelCount; ++i)
             if (AnimChannel* channel = layer->Channel(all, i, nullptr, false))
-                found = MoveSelectedKeys(*channel, delta) || found;
+                found = MoveSelectedKeys(*channel, delta, first) || found;
         if (found)
             layer->ClearLayerKeyCount();
         return found;
@@ -89,7 +93,7 @@ bool TimelineWnd::MoveLayerKeys(VexoLayer* layer, int delta, bool quiet) {
         return false;
     AnimChannel* camera[] = {&fDoc->fCameraTrack, &fDoc->fCameraZoom, &fDoc->fCameraRoll, &fDoc->fCameraPanTilt};
     for (AnimChannel* channel : camera)
-        found = MoveSelectedKeys(*channel, delta) || found;
+        found = MoveSelectedKeys(*channel, delta, FirstPickableFrame()) || found;
     if (found)
         fDoc->ClearCameraKeyCount();
     return found;

@@ -101,11 +101,14 @@ void TimelineWnd::MakeFrameVisible(int frame, bool toLeft) {
         fFrameScroll->SetValue(toLeft ? frame - 2 : value + frame + 2 - last);
 }
 
+int TimelineWnd::FirstPickableFrame() const {
+    return VexoGlobals::PlixViewMode == PLIX_VIEW_PANEL ? PlixUtils::PanelFrameToDocFrame(fDoc, 0) : 0;
+}
+
 int TimelineWnd::PickFrame(QK_Point where) {
     FrameScale scale = Scale();
     scale.fLeft = Bounds().left;
-    const int lowest = VexoGlobals::PlixViewMode == PLIX_VIEW_PANEL ? PlixUtils::PanelFrameToDocFrame(fDoc, 0) : 0;
-    return std::clamp(scale.FrameAt(where.x), lowest, kLastPickableFrame);
+    return std::clamp(scale.FrameAt(where.x), FirstPickableFrame(), kLastPickableFrame);
 }
 
 GroupLayer* TimelineWnd::ShownGroup() const {

@@ -86,6 +86,8 @@ public:
     /// A negative frame is the current one.
     void MakeFrameVisible(int frame, bool toLeft);
     int PickFrame(QK_Point where);
+    /// The document frame that the ruler starts at: 0, or the panel's first in panel view.
+    int FirstPickableFrame() const;
     /// The frame as the ruler counts it: in director and camera view, within the page.
     int ShownFrame(int docFrame) const;
 

@@ -83,16 +83,22 @@ TEST_F(TimelineMouseTest, DraggingAKeyMovesItAndOneUndoTakesItBack) {
 }
 
 // The first frame's key may be picked with the others; dragged left, it stays where the timeline can reach it, and
-// the first frame keeps its picture.
+// the first frame keeps its picture. So does the key of a layer that starts before the first frame.
 TEST_F(TimelineMouseTest, NoKeyIsDraggedBeforeTheFirstFrame) {
     AwaitWindow(&Window());
     VexoLayer* sky = Named("Sky");
+    VexoLayer* tree = Named("Tree");
+    tree->SetTimingOffset(12);
+    KeyAt(tree, 3, 4);
+    Refresh();
     const QK_Vector3 first = sky->fTranslation.GetValue(0);
     RealClick(At(KeyPoint(sky, 10)));
     RunBeside({"xdotool", "keydown", "shift"});
     RealClick(At(KeyPoint(sky, 0)));
+    RealClick(At(KeyPoint(tree, 3)));
     RunBeside({"xdotool", "keyup", "shift"});
-    ASSERT_TRUE(WaitFor([sky] { return sky->CountSelectedLayerKeys() == 2; }));
+    ASSERT_TRUE(
+        WaitFor([sky, tree] { return sky->CountSelectedLayerKeys() == 2 && tree->CountSelectedLayerKeys() == 1; }));
     RealMove(At(KeyPoint(sky, 10)));
     RealPress();
     RealMove(At(KeyPoint(sky, 5)));
@@ -101,6 +107,7 @@ TEST_F(TimelineMouseTest, NoKeyIsDraggedBeforeTheFirstFrame) {
     ASSERT_TRUE(WaitFor([] { return !Timeline().IsDragging(); }));
     EXPECT_THAT(KeyFrames(sky), ElementsAre(0, 1, 30));
     EXPECT_EQ(sky->fTranslation.GetValue(0), first);
+    EXPECT_THAT(KeyFrames(tree), ElementsAre(0, 15, 20)) << "in the layer's own frames";
 }
 
 TEST_F(TimelineMouseTest, OnALockedPageNoKeyMoves) {
