@@ -58,8 +58,10 @@ AvPointer<SwrContext> MakeResampler(const AVChannelLayout& fromLayout, int fromF
                                     const AVChannelLayout& toLayout, int toFormat, int toRate) {
     AVChannelLayout from = fromLayout;
     AVChannelLayout to = toLayout;
-    if (from.order != AV_CHANNEL_ORDER_NATIVE || from.nb_channels == to.nb_channels)
+    if (from.nb_channels == to.nb_channels)
         from = DefaultChannelLayout(from.nb_channels);
+    else if (from.order != AV_CHANNEL_ORDER_NATIVE)
+        from = UnlabelledChannelLayout(from.nb_channels);
 
     SwrContext* context = nullptr;
     swr_alloc_set_opts2(&context, &to, static_cast<AVSampleFormat>(toFormat), toRate, &from,
@@ -73,6 +75,13 @@ AvPointer<SwrContext> MakeResampler(const AVChannelLayout& fromLayout, int fromF
         swr_set_matrix(context, kFullLevelOnBothSides, 1);
     }
     return swr_init(context) == 0 ? std::move(resampler) : nullptr;
+}
+
+AVChannelLayout UnlabelledChannelLayout(int channels) {
+    // FFmpeg would take the third of three channels for bass, which a mix to stereo leaves out; a file that does not
+    // say is as likely to hold a centre, and that reaches both sides.
+    constexpr AVChannelLayout kLeftRightCentre = AV_CHANNEL_LAYOUT_SURROUND;
+    return channels == kLeftRightCentre.nb_channels ? kLeftRightCentre : DefaultChannelLayout(channels);
 }
 
 AVChannelLayout DefaultChannelLayout(int channels) {

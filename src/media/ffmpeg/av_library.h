@@ -33,3 +33,6 @@ AvPointer<SwrContext> MakeResampler(const AVChannelLayout& fromLayout, int fromF
                                     const AVChannelLayout& toLayout, int toFormat, int toRate);
 
 AVChannelLayout DefaultChannelLayout(int channels);
+/// What a sound of this many channels whose file does not name them is taken to hold: FFmpeg's usual layout, but for
+/// three channels, which are left, right and centre.
+AVChannelLayout UnlabelledChannelLayout(int channels);

@@ -112,24 +112,31 @@ std::pair<double, double> PeaksOfSides(const std::string& path) {
     return {peaks.first / 32768.0, peaks.second / 32768.0};
 }
 
-TEST_F(ExportRoads, EveryChannelOfASoundOfSixIsHeardOnItsSideOfTheMovie) {
-    // One second of a tone at half of full scale in one channel of six, the others silent, as Python writes a WAV.
-    constexpr const char* kSixChannels = R"(import math, struct, sys, wave
+TEST_F(ExportRoads, EveryChannelOfASoundOfManyIsHeardOnItsSideOfTheMovie) {
+    // One second of a tone at half of full scale in one channel, the others silent, as Python writes a WAV: one
+    // without a channel mask, which leaves the channels to their usual order.
+    constexpr const char* kManyChannels = R"(import math, struct, sys, wave
+channels, tone = int(sys.argv[2]), int(sys.argv[3])
 with wave.open(sys.argv[1], "wb") as out:
-    out.setnchannels(6); out.setsampwidth(2); out.setframerate(44100)
-    tone = int(sys.argv[2])
-    out.writeframes(b"".join(struct.pack("<6h", *[int(16384 * math.sin(i / 7)) if c == tone else 0 for c in range(6)])
+    out.setnchannels(channels); out.setsampwidth(2); out.setframerate(44100)
+    out.writeframes(b"".join(struct.pack("<%dh" % channels,
+                                         *[int(16384 * math.sin(i / 7)) if c == tone else 0 for c in range(channels)])
                              for i in range(44100))))";
     struct Row {
-        int channel;
+        int channels, channel;
         bool left, right;
     };
-    // In the order of a film's sound: front left, front right, centre.
-    for (const Row row : {Row{0, true, false}, Row{1, false, true}, Row{2, true, true}}) {
-        SCOPED_TRACE(row.channel);
-        const std::string sound = fFolder.Path("six.wav");
-        ASSERT_EQ(RunProgram({"python3", "-c", kSixChannels, sound, std::to_string(row.channel)}).status, 0);
-        const std::string movie = fFolder.Path("six.mp4");
+    // In the order of a film's sound: front left, front right, centre. Three channels are left, right and centre too,
+    // not two and a bass that a mix to stereo would leave out.
+    for (const Row row : {Row{6, 0, true, false}, Row{6, 1, false, true}, Row{6, 2, true, true}, Row{3, 0, true, false},
+                          Row{3, 2, true, true}}) {
+        SCOPED_TRACE(testing::Message() << row.channel << " of " << row.channels);
+        const std::string sound = fFolder.Path("many.wav");
+        ASSERT_EQ(RunProgram({"python3", "-c", kManyChannels, sound, std::to_string(row.channels),
+                              std::to_string(row.channel)})
+                      .status,
+                  0);
+        const std::string movie = fFolder.Path("many.mp4");
         RenderDocument(sound, movie, {});
         const auto [left, right] = PeaksOfSides(movie);
         // A channel heard on one side is at half of full scale there, the centre at 0.7 of that on both.
