@@ -154,7 +154,6 @@ void AnimChannel::WriteKeys(QK_IoStream* stream) {
         stream->Space();
         InterpSetting interp = Key(id).fInterp;
         interp.Save(stream, Kind().fBezierDimensions, this, stream->IsDiskFile());
-        SetKeyRecordInterp(id, interp);
         ValueField(id).Write(stream);
         stream->Newline();
     }

@@ -188,14 +188,15 @@ thread_local WrittenRecord gWrittenRecord;
 void InterpSetting::Save(QK_IoStream* stream, int dimensions, const AnimChannel* channel, bool onDisk) {
     RecordIo io = RecordIo::Writing(stream);
     if (interpMode == INTERP_POSE) {
+        int mode = interpMode;
         int index = PoseIndex();
         if (channel && onDisk) {
             if (IsEmptyPose(*channel, index))
-                interpMode = INTERP_SMOOTH;
+                mode = INTERP_SMOOTH;
             else
                 index -= CountEmptyPosesBefore(*channel, index);
         }
-        io.Values({interpMode, index});
+        io.Values({mode, index});
         TransferTail(io, dimensions);
         return;
     }

@@ -76,7 +76,8 @@ struct InterpSetting {
     /// long as the program; otherwise moves nothing and gives null.
     static const InterpSetting* SkipUsualKeyHead(QK_IoStream* stream);
     /// Files leave empty actions out. So `onDisk`, a key of `channel` (may be null) is written with the index its
-    /// action will have in the file, and a key that names an empty action becomes smooth.
+    /// action will have in the file, and a key that names an empty action is written as a smooth one. The key itself
+    /// stays as it is: the user may give the action keys again.
     void Save(QK_IoStream* stream, int dimensions, const AnimChannel* channel, bool onDisk);
     int Load(VexoDocReader&, int /*dimensions*/) { return 0; }
     void Save(VexoDocWriter& writer, int dimensions, const AnimChannel* channel, bool onDisk) const;

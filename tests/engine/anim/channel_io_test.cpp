@@ -239,7 +239,7 @@ TEST(ChannelText, EditorStateStaysOutOfFiles) {
     EXPECT_FALSE(reopened.HasSelectedKeys());
     EXPECT_EQ(reopened.GetValue(21), 1);
     EXPECT_EQ(reopened.GetKeyInterpMode(10), INTERP_SMOOTH);
-    EXPECT_EQ(channel.GetKeyInterpMode(10), INTERP_SMOOTH);
+    EXPECT_EQ(channel.GetKeyInterpMode(10), INTERP_POSE);
 }
 
 TEST(ChannelText, OnlyFilesHaveTheirKeysPutInOrder) {

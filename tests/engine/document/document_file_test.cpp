@@ -351,6 +351,52 @@ TEST(DocumentFile, AFailedSaveKeepsTheOldFileAndTheDirtyFlag) {
     EXPECT_EQ(doc->Save("Test"), kResultWriteFailed);
 }
 
+// A file holds no empty action, so a key that plays one that the user has emptied is written as a smooth key; the key
+// in the open story goes on naming the action, which plays from it again in the next file once it has keys again.
+TEST(DocumentFile, ASaveLeavesAKeyOfAnEmptiedActionAsItWas) {
+    const TempDir dir;
+    VexoDoc doc;
+    doc.SetPath(dir.Path("story.plix").c_str());
+    VexoLayer* box = NewBoxLayer(doc, "Box", 1, 1);
+    const auto keyTheAction = [&](bool keyed) {
+        box->ActivatePose("Hop", true);
+        if (keyed)
+            box->fRotationZ.SetValue(4, 1);
+        else
+            box->fRotationZ.DeleteKey(4);
+        box->ActivatePose(nullptr, true);
+    };
+    const auto playing = [](VexoLayer& layer) {
+        std::vector<float> turns;
+        for (int frame = 9; frame <= 14; ++frame)
+            turns.push_back(layer.fRotationZ.GetValue(frame));
+        return turns;
+    };
+    keyTheAction(true);
+    box->fRotationZ.SetValue(30, 0);
+    box->InsertPose("Hop", 10, true);
+    ASSERT_EQ(box->fRotationZ.GetKeyInterpMode(10), INTERP_POSE);
+    const std::vector<float> played = playing(*box);
+    keyTheAction(false);
+
+    ASSERT_EQ(doc.Save("Test"), kResultOk);
+    EXPECT_EQ(box->fRotationZ.GetKeyInterpMode(10), INTERP_POSE);
+    const auto emptied = OpenDocument(doc.Path());
+    ASSERT_TRUE(emptied);
+    EXPECT_EQ(LayerNamed(*emptied, "Box")->fRotationZ.GetKeyInterpMode(10), INTERP_SMOOTH);
+    EXPECT_EQ(LayerNamed(*emptied, "Box")->PoseDuration("Hop"), 0);
+
+    keyTheAction(true);
+    EXPECT_EQ(playing(*box), played);
+    ASSERT_EQ(doc.Save("Test"), kResultOk);
+    const auto keyed = OpenDocument(doc.Path());
+    ASSERT_TRUE(keyed);
+    VexoLayer* reopened = LayerNamed(*keyed, "Box");
+    EXPECT_EQ(reopened->fRotationZ.GetKeyInterpMode(10), INTERP_POSE);
+    EXPECT_EQ(reopened->PoseDuration("Hop"), 4);
+    EXPECT_EQ(playing(*reopened), played);
+}
+
 TEST(DocumentFile, TheThumbnailLivesInTheFileOnly) {
     QK_ImageIo::InitImageLoader();
     const TempDir dir;
