@@ -545,13 +545,22 @@ void ExpectCornersAsInTheProgram(VexoDoc& doc, MediaFiles& files, int frame, std
         EXPECT_NEAR(played[index], expected[index], 1e-3) << pictures[index / 8].fFound << ", corner " << index % 8 / 2;
 }
 
-class WebPlayerPlacement : public testing::Test {
+/// An empty story of the player's size, whose file and site lie among files of its own.
+class WebPlayerStory : public testing::Test {
 protected:
-    WebPlayerPlacement() {
+    explicit WebPlayerStory(const char* fileName) {
         QK_ImageIo::InitImageLoader();
         fDoc.SetShape(kWidth, kHeight);
-        fDoc.SetPath(fFiles.Path("placed.plix").c_str());
+        fDoc.SetPath(fFiles.Path(fileName).c_str());
     }
+
+    MediaFiles fFiles;
+    VexoDoc fDoc;
+};
+
+class WebPlayerPlacement : public WebPlayerStory {
+protected:
+    WebPlayerPlacement() : WebPlayerStory("placed.plix") {}
 
     ImageLayer* NewPicture(const char* name, VexoLayer* parent = nullptr) { return NewPicture(fDoc, name, parent); }
     ImageLayer* NewPicture(VexoDoc& doc, const char* name, VexoLayer* parent) {
@@ -568,8 +577,6 @@ protected:
         return layer;
     }
 
-    MediaFiles fFiles;
-    VexoDoc fDoc;
     std::string fPicture = fFiles.Picture("photo.png", Photograph(120, 90));
 };
 
@@ -1366,14 +1373,9 @@ TEST(WebPlayerBlending, ALayerInAGroupThatMasksBlendsWithTheGroupsContent) {
 }
 
 /// A story of one layer, whose channels the tests key.
-class WebPlayerChannels : public testing::Test {
+class WebPlayerChannels : public WebPlayerStory {
 protected:
-    WebPlayerChannels() {
-        QK_ImageIo::InitImageLoader();
-        fDoc.SetShape(kWidth, kHeight);
-        fDoc.SetPath(fFiles.Path("channels.plix").c_str());
-        fLayer = NewBoxLayer(fDoc, "Channels", 0.5f, 0.5f);
-    }
+    WebPlayerChannels() : WebPlayerStory("channels.plix"), fLayer(NewBoxLayer(fDoc, "Channels", 0.5f, 0.5f)) {}
 
     /// The player works out the layer's turn, place and visibility at each frame from -2 to `lastFrame` as the engine
     /// does.
@@ -1400,8 +1402,6 @@ protected:
                 << "frame " << int(index / 4) - 2 << ", value " << index % 4;
     }
 
-    MediaFiles fFiles;
-    VexoDoc fDoc;
     VexoLayer* fLayer;
 };
 
