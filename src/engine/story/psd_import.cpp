@@ -75,9 +75,17 @@ bool PsdImport::IsFolderMarker(int index) const {
     return fReader.LayerSectionDividerFlag(index) != QK_PsdReader::kNoDivider;
 }
 
+bool PsdImport::IsEmpty(int index) const {
+    const QK_Rect bounds = fReader.LayerBounds(index);
+    return bounds.left == bounds.right || bounds.top == bounds.bottom;
+}
+
+/// A layer whose pixels cannot be read would show only a placeholder.
 bool PsdImport::IsPossible() const {
     for (int i = 0; i < fReader.NumLayers(); ++i) {
         if (fReader.LayerHasMask(i) && (!IsHidden(i) || IsFolderMarker(i)))
+            return false;
+        if (!IsFolderMarker(i) && !IsEmpty(i) && !fReader.CanReadLayer(i))
             return false;
     }
     return true;
@@ -136,8 +144,7 @@ VexoLayer* PsdImport::Place(std::unique_ptr<VexoLayer> layer) {
 
 void PsdImport::AddImage(int index, float fit) {
     const bool inSwitch = !fFolders.empty() && fFolders.back().fGroup->LayerType() == LT_SWITCH;
-    const QK_Rect bounds = fReader.LayerBounds(index);
-    if ((IsHidden(index) && !inSwitch) || bounds.left == bounds.right || bounds.top == bounds.bottom)
+    if ((IsHidden(index) && !inSwitch) || IsEmpty(index))
         return;
 
     auto image = std::make_unique<ImageLayer>();

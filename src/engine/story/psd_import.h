@@ -12,7 +12,7 @@ public:
     /// The reader has the file open.
     PsdImport(const MediaTarget& target, const char* path, const QK_PsdReader& reader);
 
-    /// False when a layer that would be imported has a mask.
+    /// False when a layer that would be imported has a mask, or pixels that cannot be read.
     bool IsPossible() const;
     /// Returns the last image layer made that is still there, if any.
     VexoLayer* Run();
@@ -25,6 +25,7 @@ private:
 
     bool IsHidden(int index) const;
     bool IsFolderMarker(int index) const;
+    bool IsEmpty(int index) const;
     bool HoldsAlternatives(int start) const;
     float FitFactor() const;
 

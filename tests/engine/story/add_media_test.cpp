@@ -158,6 +158,21 @@ TEST_F(AddMedia, TheUserChoosesBetweenLayersAndTheComposite) {
     EXPECT_EQ(Add(path, &method), nullptr);
     EXPECT_EQ(sourceOf(Add(path, &method)), path);
     EXPECT_THAT(fUser.fAsked.back(), testing::HasSubstr("\"cast.psd\" contains"));
+
+    // Nor are layers whose pixels this program cannot read, zipped or of 16 bits: they would show a placeholder.
+    HandMadeLayer zipped = Pixels("Zipped", {0, 0, 100, 50});
+    zipped.channels = {{0, "\0\2"s + std::string(100, 'z')}};
+    const HandMadeLayer deep = {.channels = {{0, "\0\0"s + std::string(2 * 100 * 50, '\xFF')}},
+                                .bounds = {0, 0, 100, 50},
+                                .name = "Deep",
+                                .visible = true};
+    for (const auto& [layers, depth] :
+         {std::pair{std::vector{zipped, Pixels("Top", {0, 0, 100, 50})}, 8}, std::pair{std::vector{deep, deep}, 16}}) {
+        fFiles.Write("cast.psd", HandMadeFile(layers, depth, 3, {100, 50}));
+        fUser.fButtons.push_back(1);
+        EXPECT_EQ(Add(path, &method), nullptr) << depth;
+        EXPECT_THAT(fUser.fAsked.back(), testing::HasSubstr("\"cast.psd\" contains")) << depth;
+    }
 }
 
 }  // namespace

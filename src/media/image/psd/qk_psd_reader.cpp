@@ -62,6 +62,10 @@ const char* QK_PsdReader::LayerBlendMode(int index) const {
     return Layer(index) ? Layer(index)->blendKey.c_str() : nullptr;
 }
 
+bool QK_PsdReader::CanReadLayer(int index) const {
+    return Layer(index) && fFile->CanDecode(*Layer(index));
+}
+
 int QK_PsdReader::ReadLayer(int index, QK_BaseImage* image) {
     const qvPSDLayer* layer = Layer(index);
     if (!layer)

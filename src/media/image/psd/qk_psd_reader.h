@@ -40,6 +40,9 @@ public:
     /// A key of four letters, such as "norm" or "mul ".
     const char* LayerBlendMode(int index) const;
 
+    /// Whether ReadLayer can decode the layer: not for other depths and compressions, nor for a layer that is empty
+    /// or shows damage before its pixels are decoded.
+    bool CanReadLayer(int index) const;
     /// Reads a layer as 32-bit pixels, its opacity applied. Returns 0, -2 (no such layer) or -5 (empty or unreadable).
     int ReadLayer(int index, QK_BaseImage* image);
 

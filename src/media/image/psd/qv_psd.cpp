@@ -121,12 +121,12 @@ bool qvPSD::ReadLayerExtras(qvPSDLayer& layer) {
     return fInput.SkipTo(end);
 }
 
-bool qvPSD::SkipChannelData(const qvPSDLayer& layer, const qvPSDLayer::Channel& channel) {
+bool qvPSD::SkipChannelData(const qvPSDLayer& layer, qvPSDLayer::Channel& channel) {
     // The size of the layer says nothing about that of a mask, or of deeper or zipped data.
     const int64_t storedEnd = channel.position + channel.storedLength;
     if (IsPsdMaskChannel(channel.id) || fDepth != kPsdDepth)
         return fInput.SkipTo(storedEnd);
-    const int compression = fInput.U16();
+    const int compression = channel.compression = fInput.U16();
     if (compression == kPsdRaw)
         return fInput.Skip(int64_t{layer.Width()} * layer.Height());
     if (compression != kPsdPackBits)

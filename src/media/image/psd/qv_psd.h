@@ -15,6 +15,7 @@ struct qvPSDLayer {
         uint32_t storedLength = 0;
         int64_t position = 0;  ///< Where its data begins and ends in the file.
         int64_t end = 0;
+        int compression = -1;  ///< As the data says; -1 for a mask, and for data of another depth, not looked at.
     };
 
     QK_Rect bounds;  ///< Right and bottom are exclusive.
@@ -52,7 +53,7 @@ private:
     bool ReadLayerSection();
     bool ReadLayer(qvPSDLayer& layer);
     bool ReadLayerExtras(qvPSDLayer& layer);
-    bool SkipChannelData(const qvPSDLayer& layer, const qvPSDLayer::Channel& channel);
+    bool SkipChannelData(const qvPSDLayer& layer, qvPSDLayer::Channel& channel);
 
     PsdInput fInput;
     int fWidth = 0;

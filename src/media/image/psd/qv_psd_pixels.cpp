@@ -52,7 +52,8 @@ bool qvPSD::CanDecode(const qvPSDLayer& layer) const {
     const size_t pixels = static_cast<size_t>(layer.Width()) * layer.Height();
     return std::ranges::all_of(layer.channels, [&](const qvPSDLayer::Channel& channel) {
         const bool couldHoldPixels = (channel.end - channel.position) * kPackBitsBestRatio >= pixels;
-        return IsPsdMaskChannel(channel.id) || (ComponentOf(channel.id) && couldHoldPixels);
+        const bool isDecoded = channel.compression == kPsdRaw || channel.compression == kPsdPackBits;
+        return IsPsdMaskChannel(channel.id) || (ComponentOf(channel.id) && isDecoded && couldHoldPixels);
     });
 }
 
