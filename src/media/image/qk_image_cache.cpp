@@ -79,8 +79,18 @@ void QK_ImageCache::FreeImage(QK_CachedImage* image) {
         return;
     }
     Detach(*image);
-    if (entry->fUseCount == 0 && !fPreserveUnused)
+    // A forgotten entry would never be found again.
+    if (entry->fUseCount == 0 && (!fPreserveUnused || entry->fPath.empty()))
         DeleteEntry(entry);
+}
+
+void QK_ImageCache::ForgetFile(const char* path) {
+    const std::lock_guard guard(fLock);
+    for (const auto& entry : fEntries) {
+        if (path && entry->fPath == path)
+            entry->fPath.clear();
+    }
+    std::erase_if(fEntries, [](const auto& entry) { return entry->fPath.empty() && entry->fUseCount == 0; });
 }
 
 void QK_ImageCache::PreserveUnusedImages(bool preserve) {

@@ -32,6 +32,9 @@ public:
 
     /// Empties a client, or deletes an entry and empties its clients. Other images are left alone.
     void FreeImage(QK_CachedImage* image);
+    /// For a file that has changed: the next load of `path` decodes it again. Until they load again, the clients of
+    /// the old pixels keep them.
+    void ForgetFile(const char* path);
 
     /// Keeps entries whose last client has gone, as undo needs while it rebuilds the layers.
     void PreserveUnusedImages(bool preserve);

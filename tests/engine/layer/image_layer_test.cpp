@@ -278,6 +278,15 @@ TEST_F(PictureLayer, UndoAndChangesOnDiskBringTheRightPixels) {
     EXPECT_EQ(shown(), kRed);
     fDoc.UpdateExternalDependencies(false);
     EXPECT_EQ(shown(), kBlue);
+
+    // Nor does another document that shows the picture keep the old one for this one.
+    ImageLayer elsewhere;
+    ASSERT_EQ(elsewhere.ReplaceSourceImage(path.c_str()), kResultOk);
+    fFiles.Picture("a.png", SolidImage(50, 50, kGreen));
+    const utimbuf latest = {time(nullptr) + 20, time(nullptr) + 20};
+    utime(path.c_str(), &latest);
+    fDoc.UpdateExternalDependencies(false);
+    EXPECT_EQ(shown(), kGreen);
 }
 
 TEST_F(PictureLayer, ItsBlockSurvivesSavingAndDamage) {

@@ -70,6 +70,8 @@ void ImageLayer::CloseSource() {
 /// A movie is opened again at once, since its length is asked for without drawing it.
 void ImageLayer::ReopenSource() {
     const bool wasMovie = fMovieReader != nullptr;
+    // Other layers and documents may still share the old pixels.
+    QK_ImageCache::Instance()->ForgetFile(fSourceImage);
     CloseSource();
     if (wasMovie) {
         SetAudioFile(fSourceImage, fReverseMovie);
