@@ -150,7 +150,18 @@ void FrameComposer::FinishLayer() {
         frame.OffsetBy(fOptions->fImageMargin, fOptions->fImageMargin);
         const QK_image pixels = fRendering->Image().View(frame);
         fOptions->fPsdWriter->WriteLayer(&pixels);
+        ApplyKeptOpacity(*fLayers[fLayerIndex]);
     }
     fRendering->Blend();
     fRendering.reset();
+}
+
+/// A layered file keeps a top-level layer's opacity in the layer's record, so its pixels are written without it; the
+/// frame, which is the file's flattened picture, shows it all the same.
+void FrameComposer::ApplyKeptOpacity(const VexoLayer& layer) {
+    const uint8_t opacity = RoundToByte(layer.fAlpha.value * 255);
+    if (opacity < 255 && !layer.Parent() && fRendering->Image().Touched()) {
+        const QK_image touched = fRendering->Image().TouchedView();
+        QK_ImageOps::RescaleAlpha(&touched, 0, 255, opacity);
+    }
 }

@@ -32,6 +32,7 @@ private:
     void DrawQuickly(VexoLayer& layer);
     void RenderPass(VexoLayer& layer);
     void FinishLayer();
+    void ApplyKeptOpacity(const VexoLayer& layer);
 
     VexoRenderOptions* fOptions = nullptr;
     XGraphics fGraphics;

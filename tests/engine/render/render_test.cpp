@@ -656,6 +656,8 @@ TEST_F(Rendering, MoviesHoldTheirFramesInOrderAndUpright) {
 
 TEST_F(Rendering, ALayeredFileHasEachVisibleLayer) {
     NewBoxLayer(fDoc, "Hidden", 1, 1)->SetVisible(false);
+    // Half transparent: the file keeps that in the layer's record, and the flattened picture below shows it.
+    LayerNamed(fDoc, "Haze")->fAlpha.SetValue(0, 0.5f);
     fOptions.fStartFrame = fOptions.fEndFrame = 12;
     ASSERT_EQ(Run(VexoRenderMgr(), "Image|PSD", fFolder.Path("name.psd")), "");
     const std::string path = fFolder.Path("name00012.psd");
