@@ -71,8 +71,10 @@ int LoadWithPlugin(const char* path, const QK_String& mimeType, QK_BaseImage* im
         return kResultUnknownFormat;
     // Null when the format's library cannot be loaded.
     const std::unique_ptr<ImgRead> read = gReadTypes[type].create();
-    if (!read || !read->Start(path, maxSide) || !IsLoadableSize(read->Width(), read->Height()))
+    if (!read || !read->Start(path, maxSide))
         return kResultNotOpened;
+    if (!IsLoadableSize(read->Width(), read->Height()))
+        return kResultNoMemory;
     // Even at an unchanged size, for an image of the cache has to let go of pixels that it shares.
     if (image->Initialize(read->Width(), read->Height(), 32) != kResultOk)
         return kResultNoMemory;
@@ -94,9 +96,12 @@ int LoadAtFileSize(const char* path, QK_BaseImage* image, int maxSide) {
     const QK_String mimeType = file.Type();
     if (!layer.IsEmpty() && layer.AsInt() >= 0 && mimeType == kPsdMimeType)
         return LoadPsdLayer(file, layer.AsInt(), image);
-    if (LoadWithPlugin(path, mimeType, image, maxSide) == kResultOk)
+    const int plugin = LoadWithPlugin(path, mimeType, image, maxSide);
+    if (plugin == kResultOk)
         return kResultOk;
-    return QK_ImageIo::LoadImageWithZelkoSDK(path, image);
+    const int library = QK_ImageIo::LoadImageWithZelkoSDK(path, image);
+    // A picture too large to hold is not damaged, whatever the library makes of it.
+    return plugin == kResultNoMemory && library == kResultUnknownFormat ? kResultNoMemory : library;
 }
 
 int ReduceToFit(QK_BaseImage* image, int maxSide, bool smooth) {

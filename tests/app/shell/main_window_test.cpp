@@ -1,3 +1,5 @@
+#include <zlib.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -25,6 +27,7 @@
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/synthetic_input.h"
+#include "tests/media/support/hand_made_psd.h"
 #include "tests/media/support/numbered_movie.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -818,6 +821,17 @@ TEST_F(MainWindow, PreferencesOfNoKnownVersionAreDroppedButForTheLocale) {
 
 }  // namespace
 
+/// A PNG file whose header claims another size, its check sum made again.
+std::string WithClaimedSize(std::string png, uint32_t width, uint32_t height) {
+    // The header's chunk follows the signature: its length, its type, its data and the sum over the last two.
+    constexpr size_t kType = 12;
+    constexpr size_t kData = 16;
+    constexpr size_t kSum = 29;
+    png.replace(kData, 8, BigEndian(width, 4) + BigEndian(height, 4));
+    const uLong sum = crc32(0, reinterpret_cast<const Bytef*>(png.data() + kType), kSum - kType);
+    return png.replace(kSum, 4, BigEndian(sum, 4));
+}
+
 TEST_F(MainWindow, APictureThatCannotBeReadIsReportedWithWhatIsWrongWithIt) {
     Start();
     QK_BaseImage picture(64, 48);
@@ -842,6 +856,8 @@ TEST_F(MainWindow, APictureThatCannotBeReadIsReportedWithWhatIsWrongWithIt) {
         {"Cut.png", fHome.Write("Cut.png", bytes.substr(0, bytes.size() / 2)), kDamaged},
         {"Notes.jpg", fHome.Write("Notes.jpg", "only words"), kDamaged},
         {"Gone.png", fHome.Path("Gone.png"), "The file is missing."},
+        {"Huge.png", fHome.Write("Huge.png", WithClaimedSize(bytes, 30000, 20000)),
+         "There is not enough memory for a picture this large."},
         {"Junk.psd", fHome.Write("Junk.psd", "junkpsd"), kDamaged},
         {"Cut.psd", fHome.Write("Cut.psd", ReadWholeFile(photoshop).substr(0, 30)), kDamaged},
         {"Half.mp4", fHome.Write("Half.mp4", movieBytes.substr(0, movieBytes.size() / 2)),
