@@ -158,9 +158,9 @@ TEST_F(ImageFormats, RunLengthTargaLoadsThroughTheLibraryToo) {
     EXPECT_EQ(LargestPixelDifference(image, Load(path)), 0);
 }
 
-TEST_F(ImageFormats, TargaRowsFollowTheOriginOfTheirFile) {
+TEST_F(ImageFormats, TargaRowsAndColumnsFollowTheOriginOfTheirFile) {
     const QK_BaseImage picture = MakeTestPicture(61, 45, false);
-    for (const char* origin : {"BottomLeft", "TopLeft"}) {
+    for (const char* origin : {"BottomLeft", "TopLeft", "BottomRight", "TopRight"}) {
         for (const char* options : {"-alpha off -orient ", "-alpha off -compress RLE -orient "}) {
             const std::string path = WriteWithMagick(picture, options + std::string(origin), "a.tga");
             const QK_BaseImage expected = ReadWithMagick(path);

@@ -10,6 +10,7 @@ namespace {
 enum ImageType { kIndexed = 1, kTrueColor = 2, kGrey = 3 };
 constexpr int kRunLengthTypeBit = 8;
 
+constexpr int kRightToLeftBit = 0x10;
 constexpr int kTopDownBit = 0x20;
 constexpr int kInterlaceBits = 0xC0;
 constexpr int kRepeatBit = 0x80;
@@ -39,6 +40,7 @@ public:
         fFile.Skip(idLength);
 
         fTopDown = descriptor & kTopDownBit;
+        fRightToLeft = descriptor & kRightToLeftBit;
         if (mapType > 1 || (descriptor & kInterlaceBits) || !SetPixelFormat(type, depth))
             return false;
         if (mapType == 1 || mapLength > 0 || fType == kIndexed) {
@@ -52,7 +54,7 @@ public:
         for (int stored = 0; stored < fHeight && !fFile.Failed(); ++stored) {
             Pixel32* row = image.Row32(fTopDown ? stored : fHeight - 1 - stored);
             for (int x = 0; x < fWidth; ++x)
-                row[x] = fRunLengthCoded ? ReadPacketPixel() : ReadPixel();
+                row[fRightToLeft ? fWidth - 1 - x : x] = fRunLengthCoded ? ReadPacketPixel() : ReadPixel();
         }
         return !fFile.Failed();
     }
@@ -104,6 +106,7 @@ private:
     int fType = 0;
     int fPixelBytes = 0;
     bool fTopDown = false;
+    bool fRightToLeft = false;
     bool fRunLengthCoded = false;
     int fLeftInPacket = 0;
     bool fPacketRepeats = false;
