@@ -279,7 +279,8 @@ TEST_F(PictureLayer, UndoAndChangesOnDiskBringTheRightPixels) {
     fDoc.UpdateExternalDependencies(false);
     EXPECT_EQ(shown(), kBlue);
 
-    // Nor does another document that shows the picture keep the old one for this one.
+    // Nor does something else that still shows the old pixels, as a texture or a layer of another document may, keep
+    // them for this layer.
     ImageLayer elsewhere;
     ASSERT_EQ(elsewhere.ReplaceSourceImage(path.c_str()), kResultOk);
     fFiles.Picture("a.png", SolidImage(50, 50, kGreen));
