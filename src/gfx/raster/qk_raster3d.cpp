@@ -44,7 +44,10 @@ void ClipToPlane(QK_poly& poly, const ClipPlane& plane) {
         if (clipped.count < QK_poly::kMaxVertices)
             clipped.vertices[clipped.count++] = vertex;
     };
-    for (int i = 0; i < poly.count; ++i) {
+    // A line is open: its one edge is walked once and its end kept, or its cut would be added twice, making a
+    // polygon of no area where a line was.
+    const bool line = poly.count == 2;
+    for (int i = 0; i < (line ? 1 : poly.count); ++i) {
         const QK_polyVertex& from = poly.vertices[i];
         const QK_polyVertex& to = poly.vertices[(i + 1) % poly.count];
         const double fromDistance = plane.Distance(from);
@@ -54,6 +57,8 @@ void ClipToPlane(QK_poly& poly, const ClipPlane& plane) {
         if (fromDistance * toDistance < 0)
             keep(Interpolated(from, to, fromDistance / (fromDistance - toDistance)));
     }
+    if (line && plane.Distance(poly.vertices[1]) >= 0)
+        keep(poly.vertices[1]);
     poly = clipped;
 }
 

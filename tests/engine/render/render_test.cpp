@@ -1237,6 +1237,36 @@ TEST(RenderDocumentTool, DrawsModelsAndFiguresThroughThe3dContextAsTheDefaultRen
     EXPECT_NE(RunProgram({tool, cube, "-", "--renderer", "other"}).status, 0);
 }
 
+// A red triangle whose far corner lies behind the camera: its base lies along the foot of the frame and its sides run
+// from there past the eye. The sides' outlines are cut where they pass the near plane and drawn up to there, as the
+// faces are; they were lost whole, leaving the base alone.
+TEST(RenderDocumentTool, DrawsTheOutlinesOfAModelUpToWhereTheyPassTheEye) {
+    const TempDir folder;
+    folder.Write("red.mtl", "newmtl red\nKd 1 0 0\n");
+    const std::string model =
+        folder.Write("past_the_eye.obj", "mtllib red.mtl\nusemtl red\nv -1 -1 0\nv 1 -1 0\nv 0 2 10\nf 1 2 3\n");
+    for (const char* renderer : {"default", "context3d"}) {
+        const std::string picture = folder.Path(renderer + std::string(".png"));
+        ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), model, picture, "--size", "320x240", "--frames", "0",
+                              "0", "--renderer", renderer})
+                      .status,
+                  0)
+            << renderer;
+        QK_BaseImage image;
+        ASSERT_EQ(QK_ImageIo::LoadImage(picture.c_str(), &image), 0);
+        // Outline pixels above the base, on each side of the middle.
+        int outline[2] = {};
+        for (int y = 0; y < image.Height() - 5; ++y) {
+            for (int x = 0; x < image.Width(); ++x) {
+                const Pixel32 pixel = image.Row32(y)[x];
+                outline[x >= image.Width() / 2] += pixel.a == 255 && pixel.r < 60 && pixel.g < 60 && pixel.b < 60;
+            }
+        }
+        EXPECT_GT(outline[0], 50) << renderer;
+        EXPECT_GT(outline[1], 50) << renderer;
+    }
+}
+
 TEST(RenderDocumentTool, DrawsAWordBalloonFromTheStyleThatComesWithTheProgram) {
     // The text's face is missing, so the file keeps no drawing of it, and the balloon is drawn from its style when
     // the document opens.
