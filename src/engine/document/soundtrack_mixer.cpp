@@ -1,5 +1,8 @@
 #include "engine/document/soundtrack_mixer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/layer/audio/audio_layer.h"
 
 namespace {
@@ -19,6 +22,7 @@ SoundtrackMixer::SoundtrackMixer(std::span<VexoLayer* const> layers, float fps, 
         const float rate = audio.PlaybackRate();
         Track track = {&audio, sound, -double(audio.TotalTimingOffset()) / fps,
                        float(sound.sampleRate) / float(sampleRate) * rate, rate};
+        track.fRightSample = sound.channels == kMixChannels ? 1 : 0;
         track.fHead.MoveTo(sound.TimeToSample(float(fTime - track.fOffset) * rate, false));
         fTracks.push_back(track);
     }
@@ -26,15 +30,20 @@ SoundtrackMixer::SoundtrackMixer(std::span<VexoLayer* const> layers, float fps, 
     FollowFrame(firstFrame);
 }
 
-float SoundtrackMixer::MixChannel(int channel) const {
-    float mix = 0;
-    for (const Track& track : fTracks) {
+void SoundtrackMixer::MixFrame(float* frame) {
+    float left = 0;
+    float right = 0;
+    for (Track& track : fTracks) {
         if (track.fHead.IsInside(track.fSound)) {
-            const float sample = SampleForChannel(track.fSound, track.fHead.index, channel);
-            mix = MixSample(mix, sample * PanGain(track.fPan, channel) * track.fVolume);
+            // As `SampleForChannel` gives them, each scaled by its gain first and then by the volume.
+            const float* sample = track.fSound.samples + track.fHead.index;
+            left = MixSample(left, sample[0] * track.fGains[kLeftChannel] * track.fVolume);
+            right = MixSample(right, sample[track.fRightSample] * track.fGains[kRightChannel] * track.fVolume);
         }
+        track.fHead.Advance(track.fStep, track.fSound.channels);
     }
-    return std::clamp(mix, -1.0f, 1.0f);
+    frame[kLeftChannel] = std::clamp(left, -1.0f, 1.0f);
+    frame[kRightChannel] = std::clamp(right, -1.0f, 1.0f);
 }
 
 void SoundtrackMixer::FollowFrame(int frame) {
@@ -42,6 +51,8 @@ void SoundtrackMixer::FollowFrame(int frame) {
     for (Track& track : fTracks) {
         track.fVolume = track.fLayer->GetAudioLevel(frame, true);
         track.fPan = track.fLayer->GetStereoPosition(frame);
+        for (int channel = 0; channel < kMixChannels; ++channel)
+            track.fGains[size_t(channel)] = PanGain(track.fPan, channel);
         // The offset is compared in double: a float of some minutes' time is coarser than the tolerance, and would
         // move a sound that plays on undisturbed back and forth by a few samples, as clicks.
         const float mediaFrame = track.fLayer->FrameToAudioTime(frame, 1);
@@ -55,15 +66,16 @@ void SoundtrackMixer::FollowFrame(int frame) {
 
 void SoundtrackMixer::Mix(std::span<float> samples) {
     for (size_t i = 0; i + kMixChannels <= samples.size(); i += kMixChannels) {
-        for (int channel = 0; channel < kMixChannels; ++channel)
-            samples[i + channel] = MixChannel(channel);
-        for (Track& track : fTracks)
-            track.fHead.Advance(track.fStep, track.fSound.channels);
+        MixFrame(&samples[i]);
         // The frame whose time holds this sample's: frame 1 runs from 0 to 1 / fps. Rounding would take the next
         // frame half a frame early, and send a sound that plays on undisturbed back to its start there. The time
         // only grows, so a frame before the current one is the first frame's start falling a hair short of it.
-        if (const int frame = FloorToInt(fFps * fTime) + 1; frame > fFrame)
-            FollowFrame(frame);
+        // Below the current frame's end the floor cannot pass it, which spares most samples the floor, a call.
+        const double frames = fFps * fTime;
+        if (frames >= fFrame || std::isnan(frames)) {
+            if (const int frame = FloorToInt(frames) + 1; frame > fFrame)
+                FollowFrame(frame);
+        }
         fTime += fSecondsPerSample;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -29,9 +30,12 @@ private:
         PlayHead fHead = {};
         float fVolume = 1;
         float fPan = 0;
+        std::array<float, kMixChannels> fGains = {1, 1};  ///< The pan's, of each output channel; set with `fPan`.
+        int fRightSample = 0;  ///< From a frame of the sound to the sample that the right channel gets.
     };
 
-    float MixChannel(int channel) const;
+    /// Mixes the sounds' samples at their heads into one frame of the output, and moves the heads on.
+    void MixFrame(float* frame);
     void FollowFrame(int frame);
 
     std::vector<Track> fTracks;

@@ -9,6 +9,7 @@
 
 constexpr int kMixChannels = 2;
 constexpr int kLeftChannel = 0;
+constexpr int kRightChannel = 1;
 
 /// A place in a sound, which moves by fractions of a sample and is read a whole frame at a time.
 struct PlayHead {

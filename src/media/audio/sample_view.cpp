@@ -6,7 +6,6 @@
 namespace {
 
 constexpr float kFullScale = 1.001f;
-constexpr double kFarthestPosition = 2'147'000'000.0;
 
 /// What the amplitude queries need of a window. The default gives the answers for an empty one.
 struct WindowTotals {
@@ -67,14 +66,6 @@ float SampleView::RMSAmplitude(float start, float length) const {
 
 float SampleView::MaxAmplitude(float start, float length) const {
     return Measure(*this, start, length).largest;
-}
-
-int FrameStart(double position, int channels) {
-    if (channels < 1 || std::isnan(position))
-        return 0;
-    const int sample = static_cast<int>(std::clamp(position, -kFarthestPosition, kFarthestPosition));
-    const int remainder = sample % channels;
-    return sample - (remainder < 0 ? remainder + channels : remainder);
 }
 
 int SampleAtTime(float time, int channels, int sampleRate) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 /// The longest sound that is loaded, about 20 minutes at 44100 Hz. The rest of a longer file is cut.
@@ -30,7 +32,21 @@ struct SampleView {
 };
 
 /// The integer part of a position in samples, lowered to the start of its frame; it saturates far beyond any sound.
-int FrameStart(double position, int channels);
+/// Inline, since a mix asks it about once a sample of every sound that it plays.
+inline int FrameStart(double position, int channels) {
+    constexpr double kFarthestPosition = 2'147'000'000.0;
+    if (channels < 1 || std::isnan(position))
+        return 0;
+    const int sample = static_cast<int>(std::clamp(position, -kFarthestPosition, kFarthestPosition));
+    // Mono and stereo, the sounds there are, without a division: in two's complement, clearing the lowest bit lowers
+    // a negative sample to its frame's start as well.
+    if (channels == 1)
+        return sample;
+    if (channels == 2)
+        return sample & ~1;
+    const int remainder = sample % channels;
+    return sample - (remainder < 0 ? remainder + channels : remainder);
+}
 
 /// The first sample of the frame at `time`, which may be negative.
 int SampleAtTime(float time, int channels, int sampleRate);

@@ -156,6 +156,18 @@ TEST_F(Sound, TheMixFollowsVolumePanVisibilityAndTime) {
     EXPECT_THAT(MixAt(1.65f), Is(0.25f, 0.25f));
 }
 
+// Each side of a stereo sound goes to its own, each with its pan's gain; a mono sound gives both sides its one channel.
+TEST_F(Sound, EachSideOfAStereoSoundKeepsItsChannel) {
+    for (const auto& [expression, left, right] : {std::tuple{"0.2|0.6", 0.1f, 0.6f}, {"0.2", 0.1f, 0.2f}}) {
+        SCOPED_TRACE(expression);
+        AudioLayer& sound = AddSound("a.wav", expression);
+        sound.SetSpatialPositioning(true);
+        sound.fTranslation.SetValue(0, QK_Vector3(1, 0, 0));
+        EXPECT_THAT(MixAt(0.5f), Is(left, right));
+        sound.SetVisible(false);
+    }
+}
+
 // The first frame of a mix sounds as its layers are set there, as every later frame does: at their volume, pan and
 // visibility, and from the moment of the sound that their loops and restarts have reached.
 TEST_F(Sound, TheFirstFrameOfAMixSoundsAsItsLayersAreSetThere) {
