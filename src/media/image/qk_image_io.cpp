@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "base/io/file_replacement.h"
@@ -39,19 +39,58 @@ int Find(const std::vector<Record>& records, const char* Record::*field, const Q
     return found == records.end() ? -1 : static_cast<int>(found - records.begin());
 }
 
+/// Room for a file to be encoded into, kept by each thread that encodes, so that an export's writer puts each frame
+/// into memory that it touched already (a stream that grew afresh for every file took a dozen page faults a frame,
+/// and a copy at each step of its growth). Grown by doubling to fit a file; let go after a file larger than this.
+constexpr size_t kFirstRoomBytes = 256 << 10;
+constexpr size_t kMostKeptRoomBytes = 8 << 20;
+
+/// Memory that a file is encoded into. Its pages are touched as files first reach them.
+struct EncodingRoom {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+
+    void Resize(size_t newSize) {
+        bytes = std::make_unique_for_overwrite<char[]>(newSize);
+        size = newSize;
+    }
+};
+
+/// Encodes into `room` from its start, and gives the number of bytes written; `room.size` when they may not have fit,
+/// or -1 when `write` failed for another reason.
+int64_t EncodeInto(ImgWriteFormat::Write write, const QK_image& image, int quality, const EncodingRoom& room) {
+    FILE* file = fmemopen(room.bytes.get(), room.size, "wb");
+    if (!file)
+        return -1;
+    const bool written = write(file, image, quality);
+    // What reached the room; a stream of memory writes nothing past its end, and fails the write that would.
+    const bool flushed = std::fflush(file) == 0;
+    const long end = std::ftell(file);
+    const bool closed = std::fclose(file) == 0;
+    if (end < 0)
+        return -1;
+    // Such a stream stops a byte short of its end, or writes a terminating zero into its last byte: a file that comes
+    // within a byte of the end may not have fit.
+    if (size_t(end) + 1 >= room.size)
+        return int64_t(room.size);
+    return written && flushed && closed ? int64_t(end) : -1;
+}
+
 /// The bytes that `write` gives for a 32-bit image. Returns as QK_ImageIo::SaveImage.
 int Encode(ImgWriteFormat::Write write, const QK_image& image, int quality, std::string* bytes) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&buffer, &size);
-    if (!file)
-        return kResultWriteFailed;
-    const bool written = write(file, image, quality);
-    const bool closed = std::fclose(file) == 0;
-    if (written && closed)
-        bytes->assign(buffer, size);
-    std::free(buffer);
-    return written && closed ? kResultOk : kResultWriteFailed;
+    thread_local EncodingRoom room;
+    if (room.size == 0)
+        room.Resize(kFirstRoomBytes);
+    int64_t size = EncodeInto(write, image, quality, room);
+    while (size >= 0 && size_t(size) == room.size) {
+        room.Resize(2 * room.size);
+        size = EncodeInto(write, image, quality, room);
+    }
+    if (size >= 0)
+        bytes->assign(room.bytes.get(), size_t(size));
+    if (room.size > kMostKeptRoomBytes)
+        room = {};
+    return size >= 0 ? kResultOk : kResultWriteFailed;
 }
 
 const ImgWriteFormat* WriteFormat(int index) {

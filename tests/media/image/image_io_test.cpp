@@ -2,6 +2,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "base/text/qk_string.h"
 #include "base/util/scope_guard.h"
@@ -73,6 +76,30 @@ TEST_F(ImageIo, EncodesColoursOverBlackStraight) {
         EXPECT_EQ(QK_ImageIo::KeepsPixelsOverBlack(format), keeps) << QK_ImageIo::GetWriteFormatName(format);
         EXPECT_EQ(LargestPixelDifference(encoded, keeps ? overBlack : straight), 0)
             << QK_ImageIo::GetWriteFormatName(format);
+    }
+}
+
+// Encoding into memory gives the bytes that a saved file holds, for files of any size, one after another on one
+// thread: small and large ones, and Targa files of ten sizes about a quarter of a megabyte, where memory kept for
+// encoding is first outgrown.
+TEST_F(ImageIo, EncodesTheBytesOfASavedFileWhateverItsSize) {
+    std::vector<std::pair<QK_BaseImage, int>> images;
+    images.emplace_back(MakeTestPicture(61, 45, true), QK_ImageIo::Format_PNG);
+    for (int width = 65526; width <= 65535; ++width)  // The widest a Targa holds.
+        images.emplace_back(RandomImage(width, 1, unsigned(width)), QK_ImageIo::Format_TGA);
+    images.emplace_back(RandomImage(700, 500), QK_ImageIo::Format_PNG);
+    images.emplace_back(RandomImage(600, 400), QK_ImageIo::Format_BMP);
+    images.emplace_back(RandomImage(700, 500), QK_ImageIo::Format_JPEG);  // Whose library fails by a long jump.
+    images.emplace_back(MakeTestPicture(61, 45, true), QK_ImageIo::Format_PNG);
+    std::vector<std::string> encoded(images.size());
+    std::thread([&] {  // A fresh thread, which has kept no memory for encoding yet.
+        for (size_t i = 0; i < images.size(); ++i)
+            ASSERT_EQ(QK_ImageIo::EncodeImage(&images[i].first, images[i].second, 95, &encoded[i]), kResultOk);
+    })
+        .join();
+    for (size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(encoded[i] == ReadWholeFile(Save(images[i].first, images[i].second))) << encoded[i].size();
     }
 }
 
