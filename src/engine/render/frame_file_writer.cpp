@@ -148,13 +148,14 @@ bool FrameFileWriter::WriteFile(File& file) {
                                       ? EncodeFrameFileOverBlack(file.fFormat, fCopy, file.fPath, &file.fBytes)
                                       : EncodeFrameFile(file.fFormat, fCopy, file.fPath, &file.fBytes);
         const bool encoded = failure.IsEmpty();
-        // Kept for a frame with the same pixels, where the encoder left them as they were.
+        // Kept for a frame with the same pixels, where the encoder left them as they were; the file is written from
+        // them, so that they are not copied.
         std::shared_ptr<const std::string> copyBytes;
         if (encoded && (!file.fOverBlack || QK_ImageIo::KeepsPixelsOverBlack(file.fFormat)))
-            copyBytes = std::make_shared<const std::string>(file.fBytes);
+            copyBytes = std::make_shared<const std::string>(std::move(file.fBytes));
         {
             const std::scoped_lock lock(fLock);
-            fCopyBytes = std::move(copyBytes);
+            fCopyBytes = copyBytes;
             fCopyFormat = file.fFormat;
             fCopyOverBlack = file.fOverBlack;
             fCopyInUse = false;
@@ -162,6 +163,8 @@ bool FrameFileWriter::WriteFile(File& file) {
         fChanged.notify_all();
         if (!encoded)
             return false;
+        if (copyBytes)
+            return ReplaceFileContents(file.fPath, *copyBytes);
     }
     return ReplaceFileContents(file.fPath, file.fBytes);
 }
