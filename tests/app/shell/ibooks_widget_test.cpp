@@ -33,6 +33,11 @@ TEST(IBooksWidget, HoldsThePlayerAndAPropertyListWithItsName) {
         "print(keys['CFBundleName'], keys['CFBundleIdentifier'], keys['MainHTML'], sep='|')";
     EXPECT_EQ(RunProgram({"python3", "-c", print, widget.Path("info.plist")}).output,
               "Cat & <Dog>|com.norvale.widget.Cat & <Dog>|index.html\n");
+
+    // Bytes that are no characters: a long form of "<", half a surrogate pair and a cut-off character.
+    ASSERT_TRUE(MakeIBooksWidget(widget.Path(), "\xC0\xBC\xED\xA0\x80\xE2\x82.plix", &problem));
+    EXPECT_EQ(RunProgram({"python3", "-c", print, widget.Path("info.plist")}).output.substr(0, 7 * 3 + 1),
+              "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD|");
 }
 
 TEST(IBooksWidget, TheShippedResourcesHoldEverythingItNeeds) {

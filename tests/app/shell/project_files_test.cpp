@@ -24,6 +24,7 @@
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
 #include "tests/gui/support/screenshot.h"
+#include "tests/support/run_program.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -354,6 +355,19 @@ TEST_F(ProjectFiles, ThePreviewAndTheWidgetWearTheShippedStyles) {
     options.fExportFolder = fHome.Path("Book").c_str();
     ASSERT_EQ(ExportDocumentIBooksWidget(*Doc(), options), nullptr);
     EXPECT_THAT(ReadWholeFile(fHome.Path("Book.wdgt/index.html")), testing::HasSubstr("href=\"css/fullscreen.css\""));
+}
+
+// A file's name may hold bytes that are no text; the widget named after it must still have a property list that XML
+// readers take.
+TEST_F(ProjectFiles, AWidgetOfAStoryWhoseNameIsNoTextHasAReadablePropertyList) {
+    Doc()->SetPath(fHome.Path("caf\xE9 \x01<\xF0\x9F\x8E\x88>.plix").c_str());
+    fFileDialogs.WillChoose({fHome.Path()});
+    WhenModal([](QK_Wnd& dialog) { PressKey(&dialog, KEY_RETURN); });
+    Send(Msg::ExportIBooks);
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+    const char* print = "import plistlib, sys; print(plistlib.load(open(sys.argv[1], 'rb'))['CFBundleName'])";
+    const std::string list = fHome.Path("caf\xE9 \x01<\xF0\x9F\x8E\x88>.wdgt/info.plist");
+    EXPECT_EQ(RunProgram({"python3", "-c", print, list}).output, "caf\uFFFD \uFFFD<\U0001F388>\n");
 }
 
 TEST_F(ProjectFiles, ASavedTemplateIsOfferedByTheWizardAndOpensUntitled) {
