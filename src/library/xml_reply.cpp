@@ -10,6 +10,11 @@ void AppendEscaped(std::string& out, std::string_view value) {
             case '\'': out += "&apos;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
+            // Written as themselves, a reader would take these for blanks, and a name that holds one would no longer
+            // name its file when the page sends it back.
+            case '\t': out += "&#9;"; break;
+            case '\n': out += "&#10;"; break;
+            case '\r': out += "&#13;"; break;
             default: out += c;
         }
     }

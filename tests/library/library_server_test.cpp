@@ -800,6 +800,39 @@ TEST_F(LibraryServerTest, ThePageShowsTheTreeThumbnailsAndNamesAsText) {
     EXPECT_GE(Count(dom, "class=\"shown\""), 3u + 3u);
 }
 
+// A file whose name holds a tab or a line break is shown by that name, and the page's buttons add it to the story and
+// delete it from the library, as they do any other.
+TEST_F(LibraryServerTest, AFileWhoseNameBreaksALineIsAddedAndDeletedFromThePage) {
+    const std::vector<std::string> files = {fFiles.Write("tab\there.png", ""), fFiles.Write("line\nbreak.png", ""),
+                                            fFiles.Write("carriage\rreturn.png", "")};
+    fServer.reset();
+    Start(MapText({{"My Library", files}}));
+
+    const ProgramResult page =
+        RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"), "goto:" + fServer->PageAddress(),
+                    "wait:document.body.dataset.ready === 'true' && document.querySelectorAll('.item').length === 3",
+                    "eval:Array.from(document.querySelectorAll('.item .name')).map(e => e.textContent)",
+                    "eval:document.querySelectorAll('.item').forEach(item => { item.click(); "
+                    "document.getElementById('addToStory').click(); })",
+                    "eval:document.querySelectorAll('.item').forEach(item => { item.click(); "
+                    "document.getElementById('delete').click(); })",
+                    "wait:document.querySelectorAll('.item').length === 0"});
+    EXPECT_EQ(page.status, 0) << page.output;
+    EXPECT_NE(page.output.find(R"(result ["tab\there.png", "line\nbreak.png", "carriage\rreturn.png"])"),
+              std::string::npos)
+        << page.output;
+
+    // The story hears of an item after its reply has gone.
+    for (int attempt = 0; attempt < 100 && fHost.Calls().size() < 6; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::vector<std::string> calls = fHost.Calls();
+    for (const std::string& file : files) {
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "add " + file), 1) << testing::PrintToString(file);
+        EXPECT_EQ(MapOnDisk().find(file), std::string::npos) << testing::PrintToString(file);
+    }
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "confirm"), 3);
+}
+
 }  // namespace
 
 namespace {

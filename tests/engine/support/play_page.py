@@ -6,6 +6,7 @@
 Chromium is driven over its debugging pipe, so nothing listens on the network. The steps run in order:
 
     open:URL          load the page; then wait until its player has loaded every picture
+    goto:URL          load a page that has no player; then wait until it has loaded
     wait:EXPRESSION   poll until the script expression is true (30 s at most: a loaded machine is slow)
     eval:EXPRESSION   print "result " and the expression's value as JSON
     canvas:FILE       save the player's canvas, as the page drew it, as a PNG
@@ -144,6 +145,9 @@ def run_step(browser, step):
     if verb == 'open':
         browser.send('Page.navigate', {'url': argument})
         browser.wait("document.readyState === 'complete' && window.qk && qk.views.length > 0 && qk.views[0].ready")
+    elif verb == 'goto':
+        browser.send('Page.navigate', {'url': argument})
+        browser.wait("document.readyState === 'complete'")
     elif verb == 'wait':
         browser.wait(argument)
     elif verb == 'eval':
