@@ -89,6 +89,8 @@ private:
     /// Built on the main thread, so that the long poll only reads it.
     void TakeProjectMap(std::unique_ptr<QK_Message> projectMap, bool collapse);
     bool MayServe(const std::string& path) const;
+    /// Not a folder, nor a pipe or device, whose opening could wait for ever. An alias counts as its target.
+    static bool IsRegularFile(const std::string& path);
     bool ListedInProject(const std::string& path) const;
     std::string ThumbnailUrl(const std::string& file) const;
     std::string ResourcePath(const std::string& name) const;

@@ -288,8 +288,10 @@ struct LibraryCommandBodies {
         reply.Attr("canApply", "false").Attr("canDelete", canDelete ? "true" : "false").Attr("canFavorite", "false");
         reply.Attr("canAddFolder", "true").Attr("extendedDetails", "");
         Reply(s, connection, reply);
+        // Selecting an entry must not hang the program: a pipe that has the name of a sound is not opened.
         const std::string file = ListedFile(s, id);
-        if (!file.empty() && StartsWith(QK_Path(file.c_str()).TypeFromExtension().Std(), "audio/"))
+        if (!file.empty() && StartsWith(QK_Path(file.c_str()).TypeFromExtension().Std(), "audio/") &&
+            Server::IsRegularFile(file))
             s.RunOnMain([&host = s.fHost, file] { host.PreviewSound(file); });
     }
 

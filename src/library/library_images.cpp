@@ -14,11 +14,6 @@ extern const char* const kLibraryAssetNames[25];
 
 namespace {
 
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 void SendImage(LibraryConnection& connection, const std::string& bytes, const char* type) {
     connection.Print("HTTP/1.1 200 OK\r\nContent-Type: " + std::string(type) +
                      "\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\nConnection: close\r\n\r\n");
@@ -26,6 +21,11 @@ void SendImage(LibraryConnection& connection, const std::string& bytes, const ch
 }
 
 }  // namespace
+
+bool ZephraContentLibraryCommands::IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 void ZephraContentLibraryCommands::ServeAsset(LibraryConnection& connection, const std::string& uri) {
     std::string name = uri.substr(uri.rfind('/') + 1);

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -718,6 +719,21 @@ TEST_F(LibraryServerTest, ActsOnlyOnListedFilesAndWebAddresses) {
     Command("openUrl", {{"id", "https://example.org/"}});
     EXPECT_EQ(fHost.Calls(), (std::vector<std::string>{"add /a/listed.png", "reveal /a/listed.png", "add /a/listed.png",
                                                        "open https://example.org/"}));
+}
+
+// Selecting a sound previews it; a pipe or a folder that has the name of a sound is not opened, as that could wait for
+// ever.
+TEST_F(LibraryServerTest, OnlyASoundThatIsAFileIsPreviewed) {
+    const std::string sound = fFiles.Write("beep.wav", "");
+    const std::string pipe = fFiles.Path("pipe.wav");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = fFiles.Path("folder.wav");
+    std::filesystem::create_directory(folder);
+    fServer.reset();
+    Start(MapText({{"My Library", {sound, pipe, folder}}}));
+    for (const std::string& file : {sound, pipe, folder})
+        Command("queryItemOps", {{"id", "\"My Library\"::" + file}});
+    EXPECT_EQ(fHost.Calls(), (std::vector<std::string>{"sound " + sound}));
 }
 
 TEST_F(LibraryServerTest, StateFilesAreOnlyPlainXmlNames) {
