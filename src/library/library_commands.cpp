@@ -345,6 +345,28 @@ struct LibraryCommandBodies {
             s.RunOnMain([&host = s.fHost, file] { host.RevealFile(file); });
     }
 
+    /// Makes the folder that the user named, or says why not.
+    static void MakeFolder(Server& s, XmlReply& reply, const std::string& parent, const std::string& name) {
+        if (!name.empty() && !LibraryMap::IsFolderName(name)) {
+            // Said, rather than left to look as if the button had done nothing.
+            s.RunOnMain([&host = s.fHost] { host.WarnFolderNameRefused(); });
+            return;
+        }
+        std::string key;
+        bool exists = false;
+        {
+            const std::lock_guard lock(s.fMapLock);
+            exists = s.fLibraryMap.FolderExists(parent + "/" + name);
+            if (!exists)
+                key = s.fLibraryMap.AddFolder(parent, name);
+        }
+        if (exists)
+            s.RunOnMain([&host = s.fHost] { host.WarnFolderExists(); });
+        s.ReportUnsaved();
+        if (!key.empty())
+            reply.Leaf("Folder", {"label", name, "id", key, "segmentId", "", "thumbnail", ""});
+    }
+
     static void AddFolderClick(Server& s, LibraryConnection& connection) {
         std::string parent = connection.GetVar("folderId");
         if (parent.empty())
@@ -352,23 +374,10 @@ struct LibraryCommandBodies {
         XmlReply reply;
         reply.Open("OK").Attr("op", "addFolderClick");
         auto name = std::make_shared<std::optional<std::string>>();
-        if (StartsWith(parent, s.fProjectLabel)) {
+        if (StartsWith(parent, s.fProjectLabel))
             s.RunOnMain([&host = s.fHost] { host.WarnProjectReadOnly(); });
-        } else if (s.RunOnMain([&host = s.fHost, name, parent] { *name = host.AskFolderName(parent); }) && *name) {
-            std::string key;
-            bool exists = false;
-            {
-                const std::lock_guard lock(s.fMapLock);
-                exists = s.fLibraryMap.FolderExists(parent + "/" + **name);
-                if (!exists)
-                    key = s.fLibraryMap.AddFolder(parent, **name);
-            }
-            if (exists)
-                s.RunOnMain([&host = s.fHost] { host.WarnFolderExists(); });
-            s.ReportUnsaved();
-            if (!key.empty())
-                reply.Leaf("Folder", {"label", **name, "id", key, "segmentId", "", "thumbnail", ""});
-        }
+        else if (s.RunOnMain([&host = s.fHost, name, parent] { *name = host.AskFolderName(parent); }) && *name)
+            MakeFolder(s, reply, parent, **name);
         Reply(s, connection, reply);
     }
 

@@ -26,6 +26,8 @@ public:
     virtual void WarnProjectReadOnly() = 0;
     /// A folder that already exists cannot be made again.
     virtual void WarnFolderExists() = 0;
+    /// The name typed for a new folder holds what a folder's name cannot: "/" or "::".
+    virtual void WarnFolderNameRefused() = 0;
     /// A change to the library was not made, as the library's file could not be saved.
     virtual void WarnNotSaved() = 0;
     /// Empty when cancelled.

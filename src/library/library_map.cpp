@@ -161,12 +161,15 @@ bool LibraryMap::ListsFile(std::string_view path) const {
     return found;
 }
 
+bool LibraryMap::IsFolderName(std::string_view name) {
+    return !name.empty() && name.find('/') == std::string_view::npos && name.find("::") == std::string_view::npos;
+}
+
 std::string LibraryMap::AddFolder(std::string_view parent, std::string_view name) {
     TakeOutsideChanges();
     QK_Message next(fRoot);
     QK_Message* folder = FolderIn(next, parent);
-    if (!folder || name.empty() || name.find('/') != std::string_view::npos ||
-        name.find("::") != std::string_view::npos)
+    if (!folder || !IsFolderName(name))
         return {};
     const std::string key = std::string(parent) + "/" + std::string(name);
     if (folder->HasKey(key.c_str()))

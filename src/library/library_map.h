@@ -38,8 +38,9 @@ public:
     /// True when the id names a file entry of some folder.
     bool ListsFile(std::string_view path) const;
 
-    /// The new folder's key, or empty when the parent is missing, the name is empty or holds "/" or "::", or the
-    /// folder exists.
+    /// Whether a folder may have that name: it is not empty, and holds neither "/" nor "::", which would break the ids.
+    static bool IsFolderName(std::string_view name);
+    /// The new folder's key, or empty when the parent is missing, the name is no folder's name, or the folder exists.
     std::string AddFolder(std::string_view parent, std::string_view name);
     /// Moves a file entry or a folder into `target`. False when nothing moved: an unknown source or target, the same
     /// folder, a folder moved into itself or a descendant, or a map that cannot be saved.

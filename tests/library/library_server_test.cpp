@@ -50,6 +50,7 @@ public:
     bool AskAddToMyLibrary() override { return Record("addInstead"), fYes; }
     void WarnProjectReadOnly() override { Record("readOnly"); }
     void WarnFolderExists() override { Record("exists"); }
+    void WarnFolderNameRefused() override { Record("badName"); }
     void WarnNotSaved() override { Record("notSaved"); }
     std::vector<std::string> ChooseFiles() override { return Record("choose"), std::vector<std::string>(); }
     void AddToStory(const std::string& path) override { Record("add " + path); }
@@ -625,10 +626,11 @@ TEST_F(LibraryServerTest, FoldersChangeTheMapOnDiskAtOnce) {
     EXPECT_NE(MapOnDisk().find("My Library/Props"), std::string::npos);
     fHost.Name("Trees");
     Command("addFolderClick", {{"folderId", "My Library/Props"}});
-    // Names that would break the ids make nothing.
+    // Names that would break the ids make nothing, and the user is told why; a name left empty is taken as no name.
     for (const char* bad : {"", "a/b", "x::y"}) {
         fHost.Name(bad);
         EXPECT_EQ(Command("addFolderClick", {{"folderId", "My Library"}}).find("<Folder"), std::string::npos) << bad;
+        EXPECT_EQ(fHost.Calls().back(), *bad ? "badName" : "name") << bad;
     }
 
     const std::string before = MapOnDisk();

@@ -197,6 +197,11 @@ void LibraryWnd::WarnFolderExists() {
     Warn(QK_App::AppString("/Windows/Library/FolderAlreadyExists=A folder already exists with that name."));
 }
 
+void LibraryWnd::WarnFolderNameRefused() {
+    Warn(QK_App::AppString("/Windows/Library/FolderNameRefused=A folder's name cannot hold \"/\" or \"::\"."),
+         QK_App::AppString("/Windows/Library/FolderNameRefusedWhy=No folder was made. Please choose another name."));
+}
+
 void LibraryWnd::WarnNotSaved() {
     Warn(QK_App::AppString("/Windows/Library/NotSaved=The library could not be saved, so it was left as it was."),
          QK_App::AppString("/Windows/Library/NotSavedWhy=Make sure that the folder of the preferences can be written "

@@ -45,6 +45,7 @@ private:
     bool AskAddToMyLibrary() override;
     void WarnProjectReadOnly() override;
     void WarnFolderExists() override;
+    void WarnFolderNameRefused() override;
     void WarnNotSaved() override;
     std::vector<std::string> ChooseFiles() override;
     void AddToStory(const std::string& path) override;

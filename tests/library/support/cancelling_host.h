@@ -10,6 +10,7 @@ public:
     bool AskAddToMyLibrary() override { return false; }
     void WarnProjectReadOnly() override {}
     void WarnFolderExists() override {}
+    void WarnFolderNameRefused() override {}
     void WarnNotSaved() override {}
     std::vector<std::string> ChooseFiles() override { return {}; }
     void AddToStory(const std::string&) override {}
