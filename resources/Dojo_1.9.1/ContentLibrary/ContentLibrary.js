@@ -5,7 +5,18 @@
 const token = new URLSearchParams(location.search).get("token") || "";
 document.cookie = "libraryToken=" + encodeURIComponent(token) + "; path=/; SameSite=Strict";
 
-const library = { config: {}, selectedFolder: null, selectedItem: null, projectLabel: "", myLibraryLabel: "" };
+const library = { config: {}, selectedFolder: null, selectedItem: null, projectLabel: "", myLibraryLabel: "",
+                  lastDragEvent: 0, droppedOnPage: false };
+
+// An item is let go of on the page (on a folder it moves there) or elsewhere, as over the story. The browser tells
+// neither where it was let go nor whether anything outside took it, only the point where the pointer last was on the
+// page. Let go of on the page, the drag's last event there comes at once before its end; let go of elsewhere, that
+// event came when the pointer left.
+const kLeftPageMs = 250;
+["dragenter", "dragover", "dragleave"].forEach(function (type) {
+  document.addEventListener(type, function () { library.lastDragEvent = performance.now(); }, true);
+});
+document.addEventListener("drop", function () { library.droppedOnPage = true; }, true);
 
 function command(op, vars) {
   const body = new URLSearchParams(Object.assign({ op: op }, vars || {}));
@@ -79,11 +90,12 @@ function makeItem(element) {
   });
   div.addEventListener("dblclick", function () { command("doubleClickItem", { id: id }); });
   div.addEventListener("dragstart", function (event) {
+    library.droppedOnPage = false;
     event.dataTransfer.setData("text/x-library-id", id);
     command("itemDragStart", { id: id });
   });
   div.addEventListener("dragend", function (event) {
-    const outside = event.clientX < 0 || event.clientY < 0 || event.clientX > innerWidth || event.clientY > innerHeight;
+    const outside = !library.droppedOnPage && performance.now() - library.lastDragEvent > kLeftPageMs;
     command("itemDragEnd", { x: outside ? -1 : event.clientX, y: outside ? -1 : event.clientY });
   });
   return div;

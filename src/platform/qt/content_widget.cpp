@@ -273,11 +273,17 @@ bool ContentWidget::HandleKey(QKeyEvent& event) {
 }
 
 bool ContentWidget::HandleDrag(QDropEvent& event) {
-    const std::vector<std::string> paths = DraggedFiles(*event.mimeData());
-    if (paths.empty() || CallbackHold::IsActive() || !fClient->AcceptsFiles(paths))
+    // An item dragged out of one of this program's pages, such as the library's, is the page's to act on: the drop is
+    // taken, so that the page hears that it landed here, and the browser engine's temporary copies that it carries are
+    // left alone.
+    const bool fromThisProgram = IsDragFromThisProgram(event);
+    const std::vector<std::string> paths = DraggedFiles(event);
+    if (CallbackHold::IsActive() || (!fromThisProgram && (paths.empty() || !fClient->AcceptsFiles(paths))))
         return false;
     // Never a move: the source would delete the files.
     event.setDropAction(event.possibleActions().testFlag(Qt::CopyAction) ? Qt::CopyAction : Qt::LinkAction);
+    if (fromThisProgram)
+        return true;
     if (event.type() == QEvent::Drop) {
         // Afterwards, so that the source is not kept waiting by an import or its questions.
         const auto deliver = [this, paths, where = FromQt(event.position().toPoint())] {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QCursor>
+#include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
 #include <QRect>
@@ -41,9 +42,18 @@ inline QK_Point FromQt(const QPoint& point) {
     return {point.x(), point.y()};
 }
 
-inline std::vector<std::string> DraggedFiles(const QMimeData& data) {
+/// Whether the drag began in this program, as on one of its web pages.
+inline bool IsDragFromThisProgram(const QDropEvent& event) {
+    return event.source() != nullptr;
+}
+
+/// The user's files that a drag brings. A drag that began in this program brings none: one from a web page carries
+/// copies of its pictures that the browser engine made in a temporary folder, which goes with the page.
+inline std::vector<std::string> DraggedFiles(const QDropEvent& event) {
     std::vector<std::string> paths;
-    for (const QUrl& url : data.urls()) {
+    if (IsDragFromThisProgram(event))
+        return paths;
+    for (const QUrl& url : event.mimeData()->urls()) {
         if (url.isLocalFile())
             paths.push_back(url.toLocalFile().toStdString());
     }
