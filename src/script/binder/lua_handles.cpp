@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "script/host/qk_lua.h"
+
 namespace {
 
 // Tables in Lua's registry, keyed by the addresses of these variables.
@@ -247,11 +249,14 @@ void LuaDeclareBase(lua_State* state, const char* type) {
 }
 
 void LuaPushBorrowed(lua_State* state, const void* object, const char* type) {
+    // A detach left for this thread may be of an object that lay where this one lies: it must not reach this handle.
+    QK_Lua::gLuaLock.RunLeftTasks();
     tolua_pushusertype(state, const_cast<void*>(object), type);
 }
 
 void LuaPushNew(lua_State* state, void* object, const char* type, LuaDeleter deleter) {
     // Any handle for this address is left over from an object that is gone.
+    QK_Lua::gLuaLock.RunLeftTasks();
     LuaDetach(state, object);
     tolua_pushusertype(state, object, type);
     if (deleter)

@@ -39,8 +39,7 @@ bool QK_LuaLock::Lock(int milliseconds) {
     } else if (!QK_Locker::Lock(0)) {
         WaitServingMainThread([this] { return QK_Locker::Lock(0); });
     }
-    if (gLeftTasks.fAny.load(std::memory_order_acquire))
-        RunLeftTasks();
+    RunLeftTasks();
     return true;
 }
 
@@ -56,6 +55,8 @@ void QK_LuaLock::RunWithoutWaiting(void (*task)(const void*), const void* object
 }
 
 void QK_LuaLock::RunLeftTasks() {
+    if (!gLeftTasks.fAny.load(std::memory_order_acquire))
+        return;
     // Taken out first: a task may destroy objects whose ends are tasks too, which this thread, holding the lock, runs
     // at once.
     std::vector<std::pair<void (*)(const void*), const void*>> tasks;

@@ -24,8 +24,8 @@ public:
     /// Runs `task` for `object` under the lock without waiting for it: at once where the lock is free or this thread
     /// holds it, and otherwise on the next thread to take it, before it does anything else under the lock.
     void RunWithoutWaiting(void (*task)(const void* object), const void* object);
-
-private:
+    /// For a thread that holds the lock: runs what RunWithoutWaiting left since the lock was taken. A handle is made
+    /// only after this, since an object that went meanwhile may have given its memory to the one it is made for.
     void RunLeftTasks();
 };
 

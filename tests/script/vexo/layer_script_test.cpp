@@ -1,7 +1,10 @@
 #include "script/vexo/layer_script.h"
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -13,10 +16,12 @@
 #include "engine/html/html_export.h"
 #include "engine/layer/base/vexo_render_options.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/mesh/m_mesh.h"
 #include "engine/render/vexo_threaded_render_mgr.h"
 #include "engine/skeleton/bone.h"
 #include "engine/skeleton/skeleton.h"
 #include "media/image/qk_image_io.h"
+#include "script/host/qk_lua.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/rigged_arm.h"
 #include "tests/script/support/engine_scripting.h"
@@ -108,6 +113,25 @@ TEST_F(LayerScripts, AMeshKeptFromARenderThreadsCopyGoesWithTheCopy) {
         end
         assert(answering == 1 and gone >= 1, answering .. " answer, " .. gone .. " gone"))"),
               "");
+}
+
+// A render thread lets go of its copy while this thread runs a script, which then makes a mesh that is given the
+// memory of one that went: the handle of the new mesh, as the script keeps it, goes on answering.
+TEST_F(LayerScripts, AMeshMadeWhereOneOfAnotherThreadWentKeepsItsHandle) {
+    std::unique_ptr<M_Mesh> fresh;
+    {
+        const std::lock_guard lock(QK_Lua::gLuaLock);
+        for (int tries = 0; tries < 1000 && !fresh; ++tries) {
+            auto* old = new M_Mesh;
+            std::thread([old] { delete old; }).join();
+            fresh = std::make_unique<M_Mesh>();
+            if (fresh.get() != old)
+                fresh.reset();
+        }
+        ASSERT_TRUE(fresh) << "no mesh was given the memory of one that went";
+        LendObject(fLua, "kept", *fresh);
+    }
+    EXPECT_EQ(RunLua(fLua, "assert(kept:CountPoints() == 0)"), "");
 }
 
 // An HTML5 export steps the story to bake what a simulation does to the bones, and gives the rigs their keys back when
