@@ -86,7 +86,10 @@ void WindowHost::UpdateSoundMixer() {
 
 bool WindowHost::IsTimelineDragging() {
     const TimelineWnd* timeline = fWindow.Companions().Timeline();
-    return timeline && timeline->IsDragging();
+    // A dialog that opens during the drag, such as the alert for a locked page, takes its release: the timeline goes on
+    // counting its button as down, and only its window knows that it went up.
+    const QK_Wnd* window = timeline ? timeline->Window() : nullptr;
+    return timeline && timeline->IsDragging() && window && window->IsMouseDragging();
 }
 
 void WindowHost::UpdatePageTabs() {

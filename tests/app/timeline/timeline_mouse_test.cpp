@@ -119,6 +119,39 @@ TEST_F(TimelineMouseTest, OnALockedPageNoKeyMoves) {
     EXPECT_THAT(fAlerts->Take(), ElementsAre(testing::HasSubstr("locked")));
 }
 
+// The alert for the locked page opens while the button is held, and the button goes up while it shows: the drag is
+// over all the same, and Undo takes back the drag that came before.
+TEST_F(TimelineMouseTest, ADragThatALockAlertEndsLetsUndoGoOn) {
+    AwaitWindow(&Window());
+    VexoLayer* sky = Named("Sky");
+    RealClick(At(KeyPoint(sky, 10)));
+    RealMove(At(KeyPoint(sky, 10)));
+    RealPress();
+    RealMove(At(KeyPoint(sky, 14)));
+    RealRelease();
+    ASSERT_TRUE(WaitFor([sky] { return !Timeline().IsDragging() && KeyFrames(sky) == std::vector{0, 14, 30}; }));
+    Page()->SetLocked(true);
+    fAlerts.reset();
+    RealMove(At(KeyPoint(sky, 14)));
+    RealPress();
+    Spot to = At(KeyPoint(sky, 18));
+    to.window->WndToScreen(to.where);
+    const int scale = to.window->PixelScaleFactor();
+    RunBeside({"sh", "-c",
+               "xdotool mousemove " + std::to_string(to.where.x * scale) + " " + std::to_string(to.where.y * scale) +
+                   " && sleep 1 && xdotool mouseup 1 && sleep 0.5 && xdotool key Return"});
+    EXPECT_THAT(KeyFrames(sky), ElementsAre(0, 14, 30));
+    EXPECT_TRUE(WaitFor([] { return !AppHost::Current().IsTimelineDragging(); }));
+    Page()->SetLocked(false);
+    RealMove(At(KeyPoint(sky, 22)));
+    RealMove(At(KeyPoint(sky, 24)));
+    EXPECT_THAT(KeyFrames(sky), ElementsAre(0, 14, 30)) << "moved with no button held";
+    // The drag that the lock held back has its step too, which moved nothing.
+    RealKey("ctrl+z");
+    RealKey("ctrl+z");
+    EXPECT_TRUE(WaitFor([sky] { return KeyFrames(sky) == std::vector{0, 10, 30}; }));
+}
+
 TEST_F(TimelineMouseTest, DraggingARowRetimesItAndADropRestacksIt) {
     VexoLayer* tree = Named("Tree");
     Drag(At(RowPoint(tree, 40)), At(RowPoint(tree, 45)));
