@@ -20,11 +20,6 @@ void AppendEscaped(std::string& out, std::string_view value) {
     }
 }
 
-bool IsXmlChar(char32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 }  // namespace
 
 XmlReply& XmlReply::Open(std::string_view name) {
@@ -77,37 +72,4 @@ std::string XmlReply::Finish() {
     while (!fOpen.empty())
         Close();
     return std::move(fText);
-}
-
-bool CanWriteXml(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t c = lead;
-        if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            c = lead & 0x07;
-        } else if (lead >= 0xE0) {
-            extra = lead <= 0xEF ? 2 : -1;
-            c = lead & 0x0F;
-        } else if (lead >= 0xC2) {
-            extra = 1;
-            c = lead & 0x1F;
-        } else if (lead >= 0x80) {
-            return false;
-        }
-        if (extra < 0 || i + extra >= text.size())
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        // Overlong forms and surrogates.
-        if ((extra == 2 && c < 0x800) || (extra == 3 && c < 0x10000) || !IsXmlChar(c))
-            return false;
-        i += 1 + extra;
-    }
-    return true;
 }

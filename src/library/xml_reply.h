@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text/xml_text.h"
+
 /// Builds the body of a command reply: the declaration, then elements with attributes and no text, written in the
 /// order they are added. Values are escaped, and one that `CanWriteXml` refuses is written empty, so that a reply
 /// stays well-formed whatever a request brought; a caller that would rather leave out the whole element checks first.
@@ -26,6 +28,3 @@ private:
     std::vector<std::string> fOpen;
     bool fStartTagOpen = false;
 };
-
-/// True when the text is UTF-8 of characters that XML 1.0 allows.
-bool CanWriteXml(std::string_view text);

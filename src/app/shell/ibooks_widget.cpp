@@ -1,11 +1,10 @@
 #include "app/shell/ibooks_widget.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <string_view>
 
 #include "app/shell/folder_copy.h"
 #include "base/io/file_replacement.h"
+#include "base/text/xml_text.h"
 #include "gui/window/qk_app.h"
 
 namespace {
@@ -25,45 +24,11 @@ constexpr struct {
     {"pvplayer/panelvia.js", "pvplayer/panelvia.js"},
 };
 
-/// The length of the UTF-8 character at the start of `text` when XML may hold it, else 0.
-size_t XmlCharacterLength(std::string_view text) {
-    const auto byte = [text](size_t index) { return static_cast<unsigned char>(text[index]); };
-    const unsigned lead = byte(0);
-    if (lead < 0x80)
-        return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1 : 0;
-    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || text.size() < length)
-        return 0;
-    char32_t code = lead & (0x7Fu >> length);
-    for (size_t index = 1; index < length; ++index) {
-        if ((byte(index) & 0xC0) != 0x80)
-            return 0;
-        code = code << 6 | (byte(index) & 0x3F);
-    }
-    // The shortest code of each length; a longer form of a smaller one is no UTF-8.
-    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    const bool allowed = code >= kLeast[length] && code <= 0x10FFFF && !surrogate && code != 0xFFFE && code != 0xFFFF;
-    return allowed ? length : 0;
-}
-
-/// A file's name may hold any bytes but the slash and NUL, and the property list must still be XML that others read:
-/// each byte that does not begin a character XML may hold becomes U+FFFD.
-QK_String XmlText(std::string_view text) {
-    constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-    std::string result;
-    while (!text.empty()) {
-        const size_t length = XmlCharacterLength(text);
-        result += length == 0 ? kReplacement : text.substr(0, length);
-        text.remove_prefix(std::max<size_t>(length, 1));
-    }
-    return result;
-}
-
 /// Sets a text in the top dictionary of an XML property list. False when there is no such dictionary.
 bool SetProperty(std::string& list, const std::string& key, const QK_String& value) {
     const std::string keyElement = "<key>" + key + "</key>";
-    const std::string entry = keyElement + "\n\t<string>" + XmlText(value.Std()).EscapeXML().Std() + "</string>";
+    const std::string entry =
+        keyElement + "\n\t<string>" + QK_String(XmlSafeText(value.Std())).EscapeXML().Std() + "</string>";
     constexpr std::string_view kValueEnd = "</string>";
     const size_t start = list.find(keyElement);
     const size_t valueEnd = list.find(kValueEnd, start);
