@@ -134,11 +134,11 @@ VexoLayer* AddAsOneLayer(const MediaTarget& target, const QK_Path& path) {
 }
 
 VexoLayer* AddPhotoshopFile(const MediaTarget& target, const QK_Path& path, PSDImportMethod* remembered) {
+    // The layer reader takes only 8-bit RGB and indexed files; the picture reader takes more (CMYK, grey, 16 bits),
+    // and tells the user what is wrong with a file that neither can read.
     QK_PsdReader reader;
-    if (const int result = reader.Open(path); result != kResultOk) {
-        WarnUnreadableImage(path, result);
-        return nullptr;
-    }
+    if (reader.Open(path) != kResultOk)
+        return AddAsOneLayer(target, path);
 
     std::optional<PSDImportMethod> method = remembered ? *remembered : kPSDAsk;
     if (reader.NumLayers() < 2)

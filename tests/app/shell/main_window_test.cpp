@@ -14,6 +14,7 @@
 #include "engine/document/document_stream.h"
 #include "engine/document/layer_walk.h"
 #include "engine/draw/x_graphics.h"
+#include "engine/layer/image/image_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gfx/image/qk_base_image.h"
@@ -881,4 +882,49 @@ TEST_F(MainWindow, APictureThatCannotBeReadIsReportedWithWhatIsWrongWithIt) {
     int added = 0;
     ForEachLayer(Doc()->Layers(), [&](VexoLayer& layer) { added += std::string_view(layer.Name()) == "Whole"; });
     EXPECT_EQ(added, 3);
+}
+
+TEST_F(MainWindow, PhotoshopFilesWhoseLayersCannotBeReadAreImportedAsTheirPicture) {
+    Start();
+    // Three pictures of different sizes make a file of two layers, over a picture of the whole.
+    const std::vector<std::string> kLayers = {"(", "-size", "20x10", "xc:green",  ")",
+                                              "(", "-size", "10x10", "xc:yellow", ")"};
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } kCases[] = {
+        {"Print", {"-colorspace", "CMYK", "-depth", "8"}},       {"Grey", {"-colorspace", "Gray", "-depth", "8"}},
+        {"PrintLayers", {"-colorspace", "CMYK", "-depth", "8"}}, {"GreyLayers", {"-colorspace", "Gray", "-depth", "8"}},
+        {"DeepPrint", {"-colorspace", "CMYK", "-depth", "16"}},
+    };
+    std::vector<std::string> files;
+    for (const auto& file : kCases) {
+        std::vector<std::string> command = {"convert", "-size", "40x30", "xc:blue"};
+        if (std::string_view(file.name).ends_with("Layers"))
+            command.insert(command.end(), kLayers.begin(), kLayers.end());
+        command.insert(command.end(), file.options.begin(), file.options.end());
+        files.push_back(fHome.Path(file.name + std::string(".psd")));
+        command.push_back(files.back());
+        ASSERT_EQ(RunProgram(command).status, 0) << file.name;
+    }
+
+    // File > Import, as one choice in the file dialog.
+    fFileDialogs.WillChoose(files);
+    Send(Msg::Import);
+    std::vector<const ImageLayer*> pictures;
+    ASSERT_TRUE(WaitFor([&] {
+        pictures.clear();
+        ForEachLayer(Doc()->Layers(), [&](VexoLayer& layer) {
+            if (const auto* picture = dynamic_cast<const ImageLayer*>(&layer))
+                pictures.push_back(picture);
+        });
+        return pictures.size() == std::size(kCases) && QK_Wnd::AllWindows().size() == 1;
+    }));
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        EXPECT_STREQ(pictures[i]->Name(), kCases[i].name);
+        EXPECT_EQ(pictures[i]->SourceResult(), kResultOk) << kCases[i].name;
+        EXPECT_EQ(pictures[i]->PixelWidth(), 40) << kCases[i].name;
+        EXPECT_EQ(pictures[i]->PixelHeight(), 30) << kCases[i].name;
+    }
 }
