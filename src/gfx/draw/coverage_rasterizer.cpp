@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "gfx/draw/coverage_cells.h"
 #include "gfx/draw/coverage_window.h"
@@ -16,15 +17,24 @@
 
 namespace {
 
+/// How far out coordinates are clamped, in pixels, for a picture of at most this many pixels a side.
 constexpr float kCoordinateLimit = 23000.0f;
+/// The farthest they may reach for a larger one: the difference of two, in 1/256 pixel, still fits an int.
+constexpr float kLargestCoordinateLimit = float((std::numeric_limits<int>::max() / 2) >> agg::poly_subpixel_shift);
 constexpr unsigned kFullCoverage = 255;
 
+/// A larger picture keeps as much room beyond its sides as a smaller one, so that it is drawn whole, up to the
+/// largest limit.
+float CoordinateLimit(const QK_image& image) {
+    const float side = float(std::max(image.width, image.height));
+    return side <= kCoordinateLimit ? kCoordinateLimit : std::min(side + kCoordinateLimit, kLargestCoordinateLimit);
+}
+
 /// A coordinate that is not a number counts as 0, here and in SubpixelBounds, so that the grid holds every line.
-int ToSubpixels(float coordinate) {
+int ToSubpixels(float coordinate, float limit) {
     if (std::isnan(coordinate))
         return 0;
-    return static_cast<int>(std::clamp(coordinate, -kCoordinateLimit, kCoordinateLimit) *
-                            float{agg::poly_subpixel_scale});
+    return static_cast<int>(std::clamp(coordinate, -limit, limit) * float{agg::poly_subpixel_scale});
 }
 
 bool IsSamePoint(QK_Vector2 a, QK_Vector2 b) {
@@ -218,7 +228,7 @@ void HandScanline(const Sink& sink, const agg::scanline_p8& scanline, int width)
 }
 
 /// Where an outline's edges lie, in 1/256 pixel, before any clipping.
-QK_Rect SubpixelBounds(std::span<const OutlineEdge> outline) {
+QK_Rect SubpixelBounds(std::span<const OutlineEdge> outline, float limit) {
     // Both ends of an edge at once, as four lanes: from.x, from.y, to.x, to.y.
     using Lanes = float __attribute__((vector_size(16)));
     static_assert(sizeof(OutlineEdge) == sizeof(Lanes));
@@ -235,8 +245,8 @@ QK_Rect SubpixelBounds(std::span<const OutlineEdge> outline) {
         high = ends > high ? ends : high;
     }
     // Rounding toward zero keeps the order of coordinates, so the bounds' own are those of the extreme points.
-    return {ToSubpixels(std::min(low[0], low[2])), ToSubpixels(std::min(low[1], low[3])),
-            ToSubpixels(std::max(high[0], high[2])), ToSubpixels(std::max(high[1], high[3]))};
+    return {ToSubpixels(std::min(low[0], low[2]), limit), ToSubpixels(std::min(low[1], low[3]), limit),
+            ToSubpixels(std::max(high[0], high[2]), limit), ToSubpixels(std::max(high[1], high[3]), limit)};
 }
 
 /// The cells that edges within these bounds can reach once clipped to `clip`.
@@ -298,11 +308,12 @@ CoverageRasterizer::~CoverageRasterizer() = default;
 template <class Sink>
 QK_Rect CoverageRasterizer::Sweep(std::span<const OutlineEdge> outline, const QK_image& image, const Sink& sink) {
     const int shift = agg::poly_subpixel_shift;
-    const QK_Rect clip(0, 0, agg::iround(std::min<double>(image.width, kCoordinateLimit) * (1 << shift)),
-                       agg::iround(std::min<double>(image.height, kCoordinateLimit) * (1 << shift)));
+    const float limit = CoordinateLimit(image);
+    const QK_Rect clip(0, 0, agg::iround(std::min<double>(image.width, limit) * (1 << shift)),
+                       agg::iround(std::min<double>(image.height, limit) * (1 << shift)));
     if (outline.empty())
         return kNoPixels;
-    const QK_Rect subpixels = SubpixelBounds(outline);
+    const QK_Rect subpixels = SubpixelBounds(outline, limit);
     const QK_Rect reach = CellBounds(subpixels, clip);
     if (!sink.Prepare(image.Bounds().Intersection(reach)))
         return kNoPixels;
@@ -310,22 +321,23 @@ QK_Rect CoverageRasterizer::Sweep(std::span<const OutlineEdge> outline, const QK
         return SweepGrid(outline, image, clip, clip.Intersection(subpixels) == subpixels, sink);
 
     auto& [cells, scanline, clipper, grid] = *fScanner;
-    cells.clip_box(0, 0, std::min<double>(image.width, kCoordinateLimit),
-                   std::min<double>(image.height, kCoordinateLimit));  // also forgets the last outline
+    cells.clip_box(0, 0, std::min<double>(image.width, limit),
+                   std::min<double>(image.height, limit));  // also forgets the last outline
     int lastX = 0, lastY = 0;
     for (size_t i = 0; i < outline.size(); ++i) {
         const OutlineEdge& edge = outline[i];
         if (i == 0 || !IsSamePoint(edge.from, outline[i - 1].to)) {
-            lastX = ToSubpixels(edge.from.x);
-            lastY = ToSubpixels(edge.from.y);
+            lastX = ToSubpixels(edge.from.x, limit);
+            lastY = ToSubpixels(edge.from.y, limit);
             cells.move_to(lastX, lastY);
         }
+        // Clipped to a picture narrower than the widest line, no line is as wide.
         if (image.width < kWidestLine)
-            cells.line_to(ToSubpixels(edge.to.x), ToSubpixels(edge.to.y));  // Clipped to the picture, none is as wide.
+            cells.line_to(ToSubpixels(edge.to.x, limit), ToSubpixels(edge.to.y, limit));
         else
-            LineInHalves(cells, lastX, lastY, ToSubpixels(edge.to.x), ToSubpixels(edge.to.y));
-        lastX = ToSubpixels(edge.to.x);
-        lastY = ToSubpixels(edge.to.y);
+            LineInHalves(cells, lastX, lastY, ToSubpixels(edge.to.x, limit), ToSubpixels(edge.to.y, limit));
+        lastX = ToSubpixels(edge.to.x, limit);
+        lastY = ToSubpixels(edge.to.y, limit);
     }
     if (!cells.rewind_scanlines())
         return kNoPixels;
@@ -346,6 +358,7 @@ QK_Rect CoverageRasterizer::SweepGrid(std::span<const OutlineEdge> outline, cons
     // Plain references, not a structured binding: the lambdas below use them, which not every compiler takes.
     auto& clipper = fScanner->clipper;
     auto& grid = fScanner->grid;
+    const float limit = CoordinateLimit(image);
     clipper.clip_box(clip.left, clip.top, clip.right, clip.bottom);
     // An outline inside the clip box goes straight to the grid, as the clipper would hand it on.
     int lastX = 0, lastY = 0;
@@ -375,9 +388,9 @@ QK_Rect CoverageRasterizer::SweepGrid(std::span<const OutlineEdge> outline, cons
         const OutlineEdge& edge = outline[i];
         if (i == 0 || !IsSamePoint(edge.from, outline[i - 1].to)) {
             close();
-            moveTo(startX = ToSubpixels(edge.from.x), startY = ToSubpixels(edge.from.y));
+            moveTo(startX = ToSubpixels(edge.from.x, limit), startY = ToSubpixels(edge.from.y, limit));
         }
-        lineTo(ToSubpixels(edge.to.x), ToSubpixels(edge.to.y));
+        lineTo(ToSubpixels(edge.to.x, limit), ToSubpixels(edge.to.y, limit));
         open = true;
     }
     close();

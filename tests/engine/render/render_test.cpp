@@ -917,6 +917,30 @@ TEST(RenderDocumentTool, ASequenceClearsWhatKilledWritersLeftBesideItsFrames) {
     }
 }
 
+// Outlines reached no further than 23,000 pixels from the picture's corner, so a taller frame was drawn to that row.
+TEST(RenderDocumentTool, ATallFrameIsDrawnToItsLastRow) {
+    const TempDir folder;
+    // White art 200 units high, black in its bottom unit, which fills the frame's height.
+    const std::string art = folder.Write("tall.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 2 200">)"
+                                                     R"(<rect width="2" height="199" fill="#fff"/>)"
+                                                     R"(<rect y="199" width="2" height="1" fill="#000"/></svg>)");
+    for (const auto& [width, height] : {std::pair{2, 400}, std::pair{2, 40000}, std::pair{1, 65535}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(size);
+        const std::string picture = folder.Path("tall.png");
+        ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), art, picture, "--size", size}).status, 0);
+        // The outside program reads the first column of each row, grey.
+        const std::string grey = RunProgram({"ffmpeg", "-v", "error", "-i", picture, "-vf", "crop=1:ih:0:0", "-f",
+                                             "rawvideo", "-pix_fmt", "gray", "-"})
+                                     .output;
+        ASSERT_EQ(grey.size(), size_t(height));
+        const size_t blackFrom = std::find(grey.begin(), grey.end(), '\0') - grey.begin();
+        EXPECT_NEAR(double(blackFrom), height * 199.0 / 200, 2);
+        EXPECT_EQ(std::count(grey.begin(), grey.begin() + height / 2, '\xFF'), height / 2);
+        EXPECT_EQ(std::count(grey.begin() + blackFrom, grey.end(), '\0'), height - blackFrom);
+    }
+}
+
 namespace {
 
 /// A blue picture, in the format its name gives, and a movie of two seconds, made by the outside programs.
