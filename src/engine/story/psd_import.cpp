@@ -80,15 +80,51 @@ bool PsdImport::IsEmpty(int index) const {
     return bounds.left == bounds.right || bounds.top == bounds.bottom;
 }
 
-/// A layer whose pixels cannot be read would show only a placeholder.
+/// Visits the layers in the order of the file, bottom first, with the folders that an import makes of them: one for
+/// each marker that begins a folder, except that folders deeper than kDeepestFolder merge into the one above them.
+template <typename OnLayer, typename OnBegin, typename OnEnd>
+void PsdImport::WalkFolders(OnLayer onLayer, OnBegin onBegin, OnEnd onEnd) const {
+    size_t depth = 0;
+    int mergedFolders = 0;
+    for (int i = 0; i < fReader.NumLayers(); ++i) {
+        switch (fReader.LayerSectionDividerFlag(i)) {
+            case QK_PsdReader::kNoDivider: onLayer(i); break;
+            case QK_PsdReader::kEndOfFolder:
+                if (depth < kDeepestFolder) {
+                    ++depth;
+                    onBegin(i);
+                } else {
+                    ++mergedFolders;
+                }
+                break;
+            case QK_PsdReader::kOpenFolder:
+            case QK_PsdReader::kClosedFolder:
+                if (mergedFolders > 0) {
+                    --mergedFolders;
+                } else if (depth > 0) {
+                    --depth;
+                    onEnd(i);
+                }
+                break;
+        }
+    }
+}
+
+/// A layer whose pixels cannot be read would show only a placeholder. A hidden one is left out, but in a switch.
 bool PsdImport::IsPossible() const {
     for (int i = 0; i < fReader.NumLayers(); ++i) {
         if (fReader.LayerHasMask(i) && (!IsHidden(i) || IsFolderMarker(i)))
             return false;
-        if (!IsFolderMarker(i) && !IsEmpty(i) && !fReader.CanReadLayer(i))
-            return false;
     }
-    return true;
+    bool possible = true;
+    std::vector<bool> inSwitch;  // For each folder open at a layer, innermost last.
+    WalkFolders(
+        [&](int i) {
+            const bool imported = !IsEmpty(i) && (!IsHidden(i) || (!inSwitch.empty() && inSwitch.back()));
+            possible = possible && (!imported || fReader.CanReadLayer(i));
+        },
+        [&](int i) { inSwitch.push_back(HoldsAlternatives(i)); }, [&](int) { inSwitch.pop_back(); });
+    return possible;
 }
 
 /// Whether the folder begins with several layers of which just one is visible.
@@ -115,25 +151,7 @@ float PsdImport::FitFactor() const {
 VexoLayer* PsdImport::Run() {
     fTarget.fDoc.PrepUndo(&fTarget.fGroup);
     const float fit = FitFactor();
-    int mergedFolders = 0;
-    for (int i = 0; i < fReader.NumLayers(); ++i) {
-        switch (fReader.LayerSectionDividerFlag(i)) {
-            case QK_PsdReader::kNoDivider: AddImage(i, fit); break;
-            case QK_PsdReader::kEndOfFolder:
-                if (fFolders.size() < kDeepestFolder)
-                    BeginFolder(i);
-                else
-                    ++mergedFolders;
-                break;
-            case QK_PsdReader::kOpenFolder:
-            case QK_PsdReader::kClosedFolder:
-                if (mergedFolders > 0)
-                    --mergedFolders;
-                else if (!fFolders.empty())
-                    EndFolder(i);
-                break;
-        }
-    }
+    WalkFolders([&](int i) { AddImage(i, fit); }, [&](int i) { BeginFolder(i); }, [&](int i) { EndFolder(i); });
     fTarget.fDoc.SetDirty();
     return fImages.empty() ? nullptr : fImages.back();
 }

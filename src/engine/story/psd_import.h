@@ -27,6 +27,8 @@ private:
     bool IsFolderMarker(int index) const;
     bool IsEmpty(int index) const;
     bool HoldsAlternatives(int start) const;
+    template <typename OnLayer, typename OnBegin, typename OnEnd>
+    void WalkFolders(OnLayer onLayer, OnBegin onBegin, OnEnd onEnd) const;
     float FitFactor() const;
 
     VexoLayer* Place(std::unique_ptr<VexoLayer> layer);

@@ -173,6 +173,19 @@ TEST_F(AddMedia, TheUserChoosesBetweenLayersAndTheComposite) {
         EXPECT_EQ(Add(path, &method), nullptr) << depth;
         EXPECT_THAT(fUser.fAsked.back(), testing::HasSubstr("\"cast.psd\" contains")) << depth;
     }
+
+    // A hidden layer is left out, unless it is one of a folder's alternatives, so only then do its pixels matter.
+    zipped.visible = false;
+    const size_t asked = fUser.fAsked.size();
+    Psd({zipped, Pixels("Top", {0, 0, 100, 50})});
+    fUser.fButtons.push_back(1);
+    EXPECT_EQ(sourceOf(Add(path, &method)), path + "*1*");
+    EXPECT_EQ(fUser.fAsked.size(), asked);
+    fUser.fButtons.resize(fUser.fAsked.size());
+    Psd({Marker(kFolderBegins), zipped, Pixels("Top", {0, 0, 100, 50}), Marker(kOpenFolder, "Mouth")});
+    fUser.fButtons.push_back(1);
+    EXPECT_EQ(Add(path, &method), nullptr);
+    EXPECT_THAT(fUser.fAsked.back(), testing::HasSubstr("\"cast.psd\" contains"));
 }
 
 }  // namespace
