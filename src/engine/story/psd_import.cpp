@@ -110,21 +110,34 @@ void PsdImport::WalkFolders(OnLayer onLayer, OnBegin onBegin, OnEnd onEnd) const
     }
 }
 
-/// A layer whose pixels cannot be read would show only a placeholder. A hidden one is left out, but in a switch.
+/// A layer whose pixels cannot be read would show only a placeholder. A hidden one is left out, but in a switch, and so
+/// is a hidden folder with all it holds.
 bool PsdImport::IsPossible() const {
     for (int i = 0; i < fReader.NumLayers(); ++i) {
         if (fReader.LayerHasMask(i) && (!IsHidden(i) || IsFolderMarker(i)))
             return false;
     }
-    bool possible = true;
-    std::vector<bool> inSwitch;  // For each folder open at a layer, innermost last.
+    struct Folder {
+        bool fIsSwitch;
+        bool fHoldsUnreadable = false;
+    };
+    std::vector<Folder> folders;  // Those open at a layer, innermost last.
+    bool unreadable = false;      // Something that cannot be read is kept outside every folder.
+    const auto keep = [&](bool unreadableLayer) {
+        (folders.empty() ? unreadable : folders.back().fHoldsUnreadable) |= unreadableLayer;
+    };
     WalkFolders(
         [&](int i) {
-            const bool imported = !IsEmpty(i) && (!IsHidden(i) || (!inSwitch.empty() && inSwitch.back()));
-            possible = possible && (!imported || fReader.CanReadLayer(i));
+            const bool imported = !IsEmpty(i) && (!IsHidden(i) || (!folders.empty() && folders.back().fIsSwitch));
+            keep(imported && !fReader.CanReadLayer(i));
         },
-        [&](int i) { inSwitch.push_back(HoldsAlternatives(i)); }, [&](int) { inSwitch.pop_back(); });
-    return possible;
+        [&](int i) { folders.push_back({HoldsAlternatives(i)}); },
+        [&](int i) {
+            const bool holdsUnreadable = folders.back().fHoldsUnreadable && !IsHidden(i);
+            folders.pop_back();
+            keep(holdsUnreadable);
+        });
+    return !unreadable && std::ranges::none_of(folders, &Folder::fHoldsUnreadable);
 }
 
 /// Whether the folder begins with several layers of which just one is visible.

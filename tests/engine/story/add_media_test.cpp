@@ -174,11 +174,14 @@ TEST_F(AddMedia, TheUserChoosesBetweenLayersAndTheComposite) {
         EXPECT_THAT(fUser.fAsked.back(), testing::HasSubstr("\"cast.psd\" contains")) << depth;
     }
 
-    // A hidden layer is left out, unless it is one of a folder's alternatives, so only then do its pixels matter.
-    zipped.visible = false;
+    // A hidden layer is left out, unless it is one of a folder's alternatives, and so is a hidden folder with all it
+    // holds; only what is imported need be read.
     const size_t asked = fUser.fAsked.size();
-    Psd({zipped, Pixels("Top", {0, 0, 100, 50})});
+    Psd({Marker(kFolderBegins), zipped, Marker(kOpenFolder, "Old", false), Pixels("Top", {0, 0, 100, 50})});
     fUser.fButtons.push_back(1);
+    EXPECT_EQ(sourceOf(Add(path, &method)), path + "*3*");
+    zipped.visible = false;
+    Psd({zipped, Pixels("Top", {0, 0, 100, 50})});
     EXPECT_EQ(sourceOf(Add(path, &method)), path + "*1*");
     EXPECT_EQ(fUser.fAsked.size(), asked);
     fUser.fButtons.resize(fUser.fAsked.size());
