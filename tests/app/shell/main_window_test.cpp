@@ -928,3 +928,28 @@ TEST_F(MainWindow, PhotoshopFilesWhoseLayersCannotBeReadAreImportedAsTheirPictur
         EXPECT_EQ(pictures[i]->PixelHeight(), 30) << kCases[i].name;
     }
 }
+
+// The user asks for a Photoshop file's layers, and gets them without being offered the composite: the one layer that
+// cannot be read, zipped, is hidden and would be left out anyway.
+TEST_F(MainWindow, APhotoshopFileComesInLayersPastAHiddenLayerThatCannotBeRead) {
+    using namespace std::string_literals;
+    Start();
+    const HandMadeLayer sketch = {
+        .channels = {{0, "\0\2"s + std::string(100, 'z')}}, .bounds = {0, 0, 100, 50}, .name = "Sketch"};
+    const HandMadeLayer top = {.channels = {{0, "\0\0"s + std::string(100 * 50, '\xFF')}},
+                               .bounds = {0, 0, 100, 50},
+                               .name = "Top",
+                               .visible = true};
+    const std::string composite = "\0\0"s + std::string(3 * 100 * 50, '\x80');
+    const std::string path = fHome.Write("Cast.psd", HandMadeFile({sketch, top}, 8, 3, {100, 50}) + composite);
+    constexpr int kIndividualLayers = 0;
+    fAlerts->WillPress(kIndividualLayers);
+    Send(Msg::ImportImage, path);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("Import from file: Cast"));
+    std::vector<std::string> sources;
+    ForEachLayer(Doc()->Layers(), [&](VexoLayer& layer) {
+        if (layer.LayerType() == LT_IMAGE)
+            sources.emplace_back(static_cast<ImageLayer&>(layer).SourceImage());
+    });
+    EXPECT_THAT(sources, ElementsAre(path + "*1*"));
+}
