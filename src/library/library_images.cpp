@@ -1,6 +1,5 @@
 // The page's own pictures and the thumbnails of listed files.
 
-#include <sys/stat.h>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +22,7 @@ void SendImage(LibraryConnection& connection, const std::string& bytes, const ch
 }  // namespace
 
 bool ZephraContentLibraryCommands::IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return ::IsRegularFile(path.c_str());
 }
 
 void ZephraContentLibraryCommands::ServeAsset(LibraryConnection& connection, const std::string& uri) {

@@ -426,6 +426,11 @@ bool ReplaceFileContents(const char* path, std::string_view contents) {
     return replacement.Commit();
 }
 
+bool IsRegularFile(const char* path) {
+    struct stat info {};
+    return path && ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool ReadFileContents(const char* path, std::string* contents) {
     std::error_code error;
     FILE* file = path && fs::is_regular_file(path, error) ? std::fopen(path, "rbe") : nullptr;

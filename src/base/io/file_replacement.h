@@ -116,3 +116,6 @@ private:
 
 /// Reads the whole of a regular file. On failure `contents` is left alone.
 [[nodiscard]] bool ReadFileContents(const char* path, std::string* contents);
+
+/// A file, not a folder, nor a pipe or device, whose opening could wait for ever. An alias counts as its target.
+bool IsRegularFile(const char* path);

@@ -1,3 +1,4 @@
+#include "base/io/file_replacement.h"
 #include "base/result_codes.h"
 #include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
@@ -84,10 +85,10 @@ std::unique_ptr<VexoLayer> NewImageLayer(VexoDoc& doc, const QK_Path& path) {
     return layer;
 }
 
-std::unique_ptr<VexoLayer> NewSoundLayer(VexoDoc& doc, const QK_Path& path) {
+std::unique_ptr<VexoLayer> NewSoundLayer(VexoDoc& doc, const QK_Path& path, bool unopenable) {
     auto layer = std::make_unique<AudioLayer>();
     layer->SetDoc(&doc);
-    if (layer->SetAudioFile(path) == kResultOk)
+    if (!unopenable && layer->SetAudioFile(path) == kResultOk)
         return layer;
     EngineAlert alert = {EngineAlert::Kind::Warning,
                          {AppString("/PlixUtils/UnsupportedAudio=The selected audio file is not supported.")},
@@ -108,10 +109,17 @@ std::unique_ptr<VexoLayer> NewModelLayer(VexoDoc& doc, const QK_Path& path) {
 
 std::unique_ptr<VexoLayer> NewLayerFor(VexoDoc& doc, const QK_Path& path) {
     const QK_String kind = path.Supertype();
-    if (kind == "image" || kind == "video")
+    // A pipe or a device that has the name of a picture, movie or sound is not opened: that could wait for ever.
+    const bool unopenable = path.FileExists() && !IsRegularFile(path);
+    if (kind == "image" || kind == "video") {
+        if (unopenable) {
+            WarnUnreadableImage(path, kResultNotOpened);
+            return nullptr;
+        }
         return NewImageLayer(doc, path);
+    }
     if (kind == "audio")
-        return NewSoundLayer(doc, path);
+        return NewSoundLayer(doc, path, unopenable);
     return path.Extension() == "obj" || path.Extension() == "zl3" ? NewModelLayer(doc, path) : nullptr;
 }
 

@@ -1,5 +1,7 @@
 // The content library's panel in the running program, with its page in the web pane.
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -316,6 +318,35 @@ TEST_F(LibraryWindow, AChangeThatCannotBeSavedIsRefusedAndSaysSo) {
     const std::string listed = Run("op=scanFolder&id=My+Library");
     EXPECT_NE(listed.find("kept.png"), std::string::npos);
     EXPECT_EQ(listed.find("new.png"), std::string::npos);
+    Send(Msg::ToggleLibrary);
+}
+
+TEST_F(LibraryWindow, APipeNamedLikeMediaIsRefusedAsUnreadableRatherThanWaitedFor) {
+    if (RanInItsOwnProcess())
+        return;
+    Start();
+    TempDir files;
+    const std::vector<std::string> pipes = {files.Path("pipe.wav"), files.Path("pipe.png"), files.Path("pipe.mov")};
+    for (const std::string& pipe : pipes)
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::vector<std::string> refusals = {"The selected audio file is not supported.",
+                                               "The picture \"pipe.png\" could not be read.",
+                                               "The movie \"pipe.mov\" could not be read."};
+    ListInLibrary(pipes);
+    Send(Msg::ToggleLibrary);
+    ASSERT_TRUE(PageWaits());
+    const std::string before = DocumentText(*Doc());
+    // Opening a pipe waits for a writer that never comes: the program would hang in either way in.
+    for (size_t index = 0; index < pipes.size(); ++index) {
+        std::vector<std::string> said;
+        Run("op=addItem", "\"My Library\"::" + pipes[index]);
+        EXPECT_TRUE(WaitFor([&] { return !(said = fAlerts->Take()).empty(); })) << pipes[index];
+        EXPECT_EQ(said, std::vector<std::string>{refusals[index]});
+        Send(Msg::Import, pipes[index]);
+        EXPECT_TRUE(WaitFor([&] { return !(said = fAlerts->Take()).empty(); })) << pipes[index];
+        EXPECT_EQ(said, std::vector<std::string>{refusals[index]});
+    }
+    EXPECT_EQ(DocumentText(*Doc()), before);
     Send(Msg::ToggleLibrary);
 }
 
