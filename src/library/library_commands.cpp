@@ -419,6 +419,10 @@ struct LibraryCommandBodies {
                 s.Ask([&host = s.fHost] { return host.ConfirmDelete(); })) {
                 const std::lock_guard lock(s.fMapLock);
                 done = isFolder ? s.fLibraryMap.RemoveFolder(path) : s.fLibraryMap.RemoveFile(FolderOf(id), path);
+                // A selection inside the folder that went moves to the folder that held it, so that files dropped on
+                // the page afterwards go somewhere.
+                if (done && isFolder && (s.fSelectedFolder == path || StartsWith(s.fSelectedFolder, path + "/")))
+                    s.fSelectedFolder = path.substr(0, path.rfind('/'));
             }
             s.ReportUnsaved();
         }

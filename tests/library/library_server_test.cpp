@@ -855,6 +855,33 @@ TEST_F(LibraryServerTest, AFileWhoseNameBreaksALineIsAddedAndDeletedFromThePage)
 
 namespace {
 
+// Deleting the folder on show moves the page, and the server, to the folder that held it: the buttons and dropped
+// files then act there instead of on a folder that is gone.
+TEST_F(LibraryServerTest, AfterTheSelectedFolderIsDeletedTheButtonsAndDropsActOnItsParent) {
+    fServer.reset();
+    Start(MapText({{"My Library", {}}, {"My Library/Trees", {}}}));
+    fHost.Name("Oak");
+    const std::string trees = "folderNode('My Library/Trees')";
+    const ProgramResult page = RunProgram(
+        {"python3", SourcePath("tests/engine/support/play_page.py"), "goto:" + fServer->PageAddress(),
+         "wait:document.body.dataset.ready === 'true' && " + trees + " !== undefined",
+         "eval:" + trees + ".querySelector('.label').click()", "wait:library.selectedFolder === 'My Library/Trees'",
+         "eval:document.getElementById('delete').click()",
+         "wait:" + trees + " === undefined && library.selectedFolder === 'My Library'",
+         "eval:document.getElementById('addFiles').click()", "eval:document.getElementById('addFolder').click()",
+         "wait:folderNode('My Library/Oak') !== undefined"});
+    EXPECT_EQ(page.status, 0) << page.output;
+    for (int attempt = 0; attempt < 100 && fHost.Calls().size() < 3; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::vector<std::string> calls = fHost.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "choose"), 1) << testing::PrintToString(calls);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "name"), 1) << testing::PrintToString(calls);
+
+    fServer->AddToUserLibrary({"/a/oak.png"}, {"png"});
+    EXPECT_NE(Command("scanFolder", {{"id", "My Library"}}).find("/a/oak.png"), std::string::npos);
+    EXPECT_NE(MapOnDisk().find("My Library/Oak"), std::string::npos);
+}
+
 TEST_F(LibraryServerTest, EightClientsWorkWhileTheProjectChanges) {
     fHost.Name("Busy");
     Command("addFolderClick", {{"folderId", "My Library"}});

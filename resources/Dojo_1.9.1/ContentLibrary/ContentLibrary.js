@@ -214,7 +214,13 @@ function start() {
     const id = library.selectedItem || library.selectedFolder;
     if (id)
       command("delItem", { id: id }).then(function (root) {
-        if (root && root.tagName === "OK" && library.selectedFolder)
+        if (!root || root.tagName !== "OK")
+          return;
+        // A folder that went gives its place to the folder that held it, so that what is added next has a home.
+        const parent = id === library.selectedFolder ? folderNode(id.substring(0, id.lastIndexOf("/"))) : null;
+        if (parent)
+          selectFolder(parent, true);
+        else if (library.selectedFolder)
           refresh(library.selectedFolder);
       });
   });
