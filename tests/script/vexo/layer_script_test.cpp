@@ -12,6 +12,7 @@
 
 #include "base/io/qk_file_stream.h"
 #include "base/message/qk_message.h"
+#include "base/util/sanitizers.h"
 #include "engine/engine_host.h"
 #include "engine/html/html_export.h"
 #include "engine/layer/base/vexo_render_options.h"
@@ -118,6 +119,9 @@ TEST_F(LayerScripts, AMeshKeptFromARenderThreadsCopyGoesWithTheCopy) {
 // A render thread lets go of its copy while this thread runs a script, which then makes a mesh that is given the
 // memory of one that went: the handle of the new mesh, as the script keeps it, goes on answering.
 TEST_F(LayerScripts, AMeshMadeWhereOneOfAnotherThreadWentKeepsItsHandle) {
+#if PANELVIA_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer holds freed memory back, so no mesh is given that of one that went";
+#endif
     std::unique_ptr<M_Mesh> fresh;
     {
         const std::lock_guard lock(QK_Lua::gLuaLock);
