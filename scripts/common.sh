@@ -18,9 +18,14 @@ install_packages() {
         echo "This is not Debian: make sure that the equivalents of scripts/packages.txt are installed." >&2
         return
     fi
-    local package missing=() as_root=()
+    local package missing=() as_root=() provided
+    # A package that an installed one provides counts as there: Node.js from its makers' own archive provides npm,
+    # and conflicts with Debian's.
+    provided=" $(dpkg-query -W -f '${db:Status-Abbrev} ${Provides}\n' 2>/dev/null |
+        awk '/^ii/ { $1 = ""; gsub(/\([^)]*\)/, ""); gsub(/,/, " "); print }' | tr -s ' \n' '  ') "
     for package in $(packages_in "$@"); do
-        [[ $(dpkg-query -W -f '${db:Status-Abbrev}' "$package" 2>/dev/null) == ii* ]] || missing+=("$package")
+        [[ $(dpkg-query -W -f '${db:Status-Abbrev}' "$package" 2>/dev/null) == ii* || $provided == *" $package "* ]] ||
+            missing+=("$package")
     done
     ((${#missing[@]})) || return 0
 
