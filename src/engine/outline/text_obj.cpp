@@ -202,13 +202,25 @@ void TextObj::PaintShape(M_Shape& shape, int firstCurve, int lastCurve, const Ou
     shape.fMyStyle.fLineCol.SetValue(fFrame, paint.lineColor);
     shape.fMyStyle.fLineWidth = Tame(paint.lineWidth) / std::max(fDocHeight, 1);
 
+    const int first = std::max(firstCurve, 0);
+    const int last = std::min(lastCurve, fMesh->GetNumCurves() - 1);
+    // Reading a document works the dead ends out again from the curves, so the drawing must not change when it is
+    // saved and reopened.
+    int firstPoint = fMesh->GetNumPoints();
+    for (int curveID = first; curveID <= last; ++curveID) {
+        const M_Curve& curve = *fMesh->GetCurve(curveID);
+        for (int position = 0; position < curve.GetNumPoints(); ++position)
+            firstPoint = std::min(firstPoint, curve.GetPointID(position));
+    }
+    fMesh->EvaluateDeadEnds(false, firstPoint);
+
     std::vector<ShapeEdge> edges;
-    for (int curveID = std::max(firstCurve, 0); curveID <= std::min(lastCurve, fMesh->GetNumCurves() - 1); ++curveID) {
+    for (int curveID = first; curveID <= last; ++curveID) {
         const M_Curve& curve = *fMesh->GetCurve(curveID);
         if (paint.fill && curve.GetNumPoints() < 3)
             continue;
         for (int segment = 0; segment < curve.GetNumSegments(); ++segment)
-            edges.push_back({curveID, segment, curve.GetPoint(segment)->fDeadEnd});
+            edges.push_back({curveID, segment, curve.IsSegmentDeadEnd(segment) ? ShapeEdge::kDeadEnd : uint8_t(0)});
     }
     shape.AddEdges(edges);
 }

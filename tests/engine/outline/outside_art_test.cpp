@@ -2,12 +2,15 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
 #include <random>
 #include <sstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "gfx/image/qk_base_image.h"
 #include "media/image/qk_image_io.h"
@@ -80,6 +83,40 @@ protected:
         return mean == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mean);
     }
 
+    static int DifferingPixels(const QK_BaseImage& a, const QK_BaseImage& b) {
+        if (!a.IsValid() || !b.IsValid() || a.Width() != b.Width() || a.Height() != b.Height())
+            return -1;
+        int differing = 0;
+        for (int y = 0; y < a.Height(); ++y) {
+            for (int x = 0; x < a.Width(); ++x)
+                differing += a.Row32(y)[x] == b.Row32(y)[x] ? 0 : 1;
+        }
+        return differing;
+    }
+
+    /// The lines of the document that render_document saves of a file, without those that name it and its time.
+    std::vector<std::string> SavedDocument(const std::string& file, const std::string& name) {
+        const std::string saved = fFolder.Path(name);
+        EXPECT_EQ(RunProgram({BuildPath("tools/render_document"), file, saved}).status, 0) << file;
+        std::istringstream text(ReadWholeFile(saved));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(text, line);) {
+            if (!line.starts_with("###"))
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
+    /// The number and text of the first line in which two documents differ, empty when they do not.
+    static std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+        const auto [left, right] = std::ranges::mismatch(a, b);
+        if (left == a.end() && right == b.end())
+            return {};
+        const auto shown = [](const auto& at, const auto& end) { return at == end ? "(the end)" : *at; };
+        return "line " + std::to_string(left - a.begin() + 1) + ": " + shown(left, a.end()) + " | " +
+               shown(right, b.end());
+    }
+
     TempDir fFolder;
 };
 
@@ -109,6 +146,30 @@ TEST_F(OutsideArt, StrokesAreAsWideAsTheirTransformMakesThem) {
     for (const Probe& probe : probes) {
         EXPECT_NEAR(DarkRun(theirs, probe.x, probe.y, probe.dx, probe.dy), probe.width, 1) << probe.what;
         EXPECT_NEAR(DarkRun(ours, probe.x, probe.y, probe.dx, probe.dy), probe.width, 1) << probe.what;
+    }
+}
+
+// Reading a document works out from its curves which edges lead nowhere, and a fill leaves those out. Imported art
+// must come out of its first save and reopening as it went in: drawn the same, and saved the same again. The
+// coordinates are whole multiples of a sixteenth of the frame, which the document's text keeps exactly.
+TEST_F(OutsideArt, ImportedArtIsTheSameOnceSavedAndReopened) {
+    const std::pair<const char*, const char*> kArt[] = {
+        {"open.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">
+<path d="M 20 20 L 180 40 L 100 180" fill="none" stroke="#0000ff" stroke-width="10"/>
+<line x1="20" y1="180" x2="180" y2="100" stroke="#ff0000" stroke-width="10"/>
+<rect x="60" y="60" width="80" height="60" fill="#00ff00" stroke="#000000" stroke-width="5"/>
+</svg>)svg"},
+        // A compound path whose open, stroked part joins the shape of its filled part.
+        {"compound.ai",
+         "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n%%BoundingBox: 0 0 200 200\n"
+         "*u\n4 w\n20 180 m 180 180 l 100 110 l S\n20 20 m 180 20 l 100 100 l f\n*U\n"},
+    };
+    for (const auto& [name, text] : kArt) {
+        const std::string file = fFolder.Write(name, text);
+        const QK_BaseImage imported = Ours(file, "200x200");
+        const std::vector<std::string> saved = SavedDocument(file, "saved.plix");
+        EXPECT_EQ(DifferingPixels(imported, Ours(fFolder.Path("saved.plix"), "200x200")), 0) << name;
+        EXPECT_EQ(FirstDifference(saved, SavedDocument(fFolder.Path("saved.plix"), "again.plix")), "") << name;
     }
 }
 
