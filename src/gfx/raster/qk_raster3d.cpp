@@ -150,9 +150,12 @@ bool QK_Raster3D::DrawPoly(QK_poly* poly) {
 void QK_Raster3D::ClipHomogeneous(QK_poly* poly) const {
     if (!poly->HasValidCount())
         return;
+    // A line is cut by the same planes as a face, so that no outline shows beyond the far plane where the faces
+    // that it borders are cut away.
+    const int fewest = poly->count == 2 ? 2 : 3;
     for (const ClipPlane& plane : kClipPlanes) {
         ClipToPlane(*poly, plane);
-        if (poly->count < 3)
+        if (poly->count < fewest)
             return;
     }
 }

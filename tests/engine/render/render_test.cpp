@@ -1291,6 +1291,38 @@ TEST(RenderDocumentTool, DrawsTheOutlinesOfAModelUpToWhereTheyPassTheEye) {
     }
 }
 
+// A long, low strip across the view, short of the far plane and far beyond it. Beyond it the face is cut away, and
+// its outline with it; short of it the strip is thinner than a pixel, and its outline runs across the frame.
+TEST(RenderDocumentTool, DrawsNoOutlineOfAModelBeyondTheFarPlane) {
+    const TempDir folder;
+    folder.Write("red.mtl", "newmtl red\nKd 1 0 0\n");
+    for (const int depth : {9000, 40000}) {
+        const std::string z = std::to_string(-depth);
+        const std::string model =
+            folder.Write("strip.obj", "mtllib red.mtl\nusemtl red\nv -100000 -1 " + z + "\nv 100000 -1 " + z +
+                                          "\nv 100000 1 " + z + "\nv -100000 1 " + z + "\nf 1 2 3 4\n");
+        for (const char* renderer : {"default", "context3d"}) {
+            const std::string picture = folder.Path(renderer + std::string(".png"));
+            ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), model, picture, "--size", "320x240", "--frames",
+                                  "0", "0", "--renderer", renderer})
+                          .status,
+                      0)
+                << renderer;
+            QK_BaseImage image;
+            ASSERT_EQ(QK_ImageIo::LoadImage(picture.c_str(), &image), 0);
+            int drawn = 0;
+            for (int y = 0; y < image.Height(); ++y) {
+                for (int x = 0; x < image.Width(); ++x)
+                    drawn += image.Row32(y)[x].a != 0;
+            }
+            if (depth < 10000)
+                EXPECT_GE(drawn, image.Width()) << renderer << " at " << depth;
+            else
+                EXPECT_EQ(drawn, 0) << renderer << " at " << depth;
+        }
+    }
+}
+
 TEST(RenderDocumentTool, DrawsAWordBalloonFromTheStyleThatComesWithTheProgram) {
     // The text's face is missing, so the file keeps no drawing of it, and the balloon is drawn from its style when
     // the document opens.
