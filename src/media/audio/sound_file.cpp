@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/io/file_replacement.h"
 #include "media/audio/sample_view.h"
 #include "media/input_file.h"
 
@@ -58,6 +59,9 @@ SNDFILE* QK_sf_open(const char* path, int mode, SF_INFO* info) {
     // libsndfile keeps the outcome of the last open in a global.
     static std::mutex lock;
     const std::lock_guard guard(lock);
+    // Opening a pipe or a device to read it could wait for ever.
+    if (mode == SFM_READ && !IsRegularFile(path))
+        return nullptr;
     return path && LoadSoundLibrary() ? sf_open(path, mode, info) : nullptr;
 }
 

@@ -1,10 +1,9 @@
 #include "media/ffmpeg/media_input.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <span>
 
+#include "base/io/file_replacement.h"
 #include "media/ffmpeg/av_library.h"
 
 namespace {
@@ -16,11 +15,6 @@ constexpr int64_t kMaxFramePixels = 1 << 27;
 constexpr int kVideoDecodingThreads = 4;
 /// Enough for a failure from each thread and each frame held back for reordering.
 constexpr int kMaxFailuresAtEnd = 32;
-
-bool IsRegularFile(const char* path) {
-    struct stat status {};
-    return path && stat(path, &status) == 0 && S_ISREG(status.st_mode);
-}
 
 bool IsTrack(const AVStream* stream, TrackKind kind) {
     const AVMediaType type = kind == TrackKind::Video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;

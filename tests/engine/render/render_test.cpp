@@ -1,9 +1,13 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -995,6 +999,72 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
             EXPECT_NE(RunProgram({tool, folder.Path(file), "-"}).status, 0) << file;
         }
     }
+}
+
+namespace {
+
+/// A pipe that notes whether anything opened it to read. Such an opening waits for a writer, which this gives it, so
+/// that the program that opened it goes on.
+class WatchedPipe {
+public:
+    explicit WatchedPipe(std::string path) : fPath(std::move(path)) {
+        fMade = ::mkfifo(fPath.c_str(), 0600) == 0;
+        fWatch = std::jthread([this](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                if (const int writer = ::open(fPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0) {
+                    fOpened = true;
+                    ::close(writer);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~WatchedPipe() {
+        fWatch = {};
+        std::filesystem::remove(fPath);
+    }
+
+    bool Made() const { return fMade; }
+    bool Opened() const { return fOpened; }
+
+private:
+    std::string fPath;
+    bool fMade = false;
+    std::atomic<bool> fOpened = false;
+    std::jthread fWatch;
+};
+
+}  // namespace
+
+// A pipe or a device that has taken the name of a document's movie or sound is never opened, which would wait for
+// ever: the movie fails the job as an unreadable one does, and the sound is left out of the movie as an unreadable
+// one is.
+TEST(RenderDocumentTool, APipeInThePlaceOfADocumentsMovieOrSoundIsNeverOpened) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    ASSERT_NO_FATAL_FAILURE(MakePictureAndMovie(folder.Path("blue.png"), folder.Path("x.mp4")));
+    ASSERT_EQ(RunProgram(
+                  {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=1", folder.Path("x.wav")})
+                  .status,
+              0);
+    for (const char* media : {"x.mp4", "x.wav"}) {
+        ASSERT_EQ(RunProgram({tool, folder.Path(media), folder.Path(media) + ".plix"}).status, 0) << media;
+        std::filesystem::remove(folder.Path(media));
+    }
+
+    const WatchedPipe movie(folder.Path("x.mp4"));
+    ASSERT_TRUE(movie.Made());
+    const ProgramResult refused = RenderToNothing(folder.Path("x.mp4.plix"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.output, HasSubstr(folder.Path("x.mp4") + ": It is damaged, or it is in no movie format"));
+    EXPECT_NE(RunProgram({tool, folder.Path("x.mp4"), "-"}).status, 0);
+    EXPECT_FALSE(movie.Opened());
+
+    const WatchedPipe sound(folder.Path("x.wav"));
+    ASSERT_TRUE(sound.Made());
+    EXPECT_EQ(RunProgram({tool, folder.Path("x.wav.plix"), folder.Path("silent.mp4")}).status, 0);
+    EXPECT_NE(RunProgram({tool, folder.Path("x.wav"), "-"}).status, 0);
+    EXPECT_FALSE(sound.Opened());
 }
 
 // So does a model that gives nothing to draw, given alone or named by a document: a figure whose file is gone or
