@@ -46,7 +46,8 @@ int QK_FileStream::Open(const char* path, bool forReading) {
     Reset(forReading);
     if (!path)
         return kResultBadArgument;
-    if (!file.DirExists())
+    // Opening a pipe or a device to read it could wait for ever.
+    if (forReading ? IsRegularFile(file) : !file.DirExists())
         fFile = QK_fopen(file, forReading ? "rbe" : "w+e");
     if (!fFile)
         return kResultNotOpened;

@@ -1067,6 +1067,19 @@ TEST(RenderDocumentTool, APipeInThePlaceOfADocumentsMovieOrSoundIsNeverOpened) {
     EXPECT_FALSE(sound.Opened());
 }
 
+// So is a pipe that has the name of a document or a drawing: it is refused as a file that is not there.
+TEST(RenderDocumentTool, APipeNamedLikeADocumentOrADrawingIsNeverOpened) {
+    const TempDir folder;
+    for (const char* name : {"x.plix", "x.svg"}) {
+        const WatchedPipe pipe(folder.Path(name));
+        ASSERT_TRUE(pipe.Made());
+        const ProgramResult refused = RenderToNothing(folder.Path(name));
+        EXPECT_EQ(refused.status, 1) << name;
+        EXPECT_THAT(refused.output, HasSubstr("Could not open " + folder.Path(name))) << name;
+        EXPECT_FALSE(pipe.Opened()) << name;
+    }
+}
+
 // So does a model that gives nothing to draw, given alone or named by a document: a figure whose file is gone or
 // does not read, or a model file of no faces. A model that the document stores stands without its file.
 TEST(RenderDocumentTool, AModelOrFigureThatGivesNothingToDrawFailsNamingIt) {
