@@ -89,6 +89,61 @@ TEST(JsonDocument, CountsAnEmptyObjectAsOneElement) {
     EXPECT_EQ(document.get("rows[4]", "?"), "5");
 }
 
+TEST(JsonDocument, KeepsTheLastValueOfAKeyGivenTwice) {
+    const struct {
+        std::string text, path, value;
+    } cases[] = {
+        {R"({"status":"authen","status":"ticated"})", "status", "ticated"},
+        {R"({"a":{"x":1,"y":[2]},"a":{"z":3}})", "a.x", "?"},
+        {R"({"a":{"x":1,"y":[2]},"a":{"z":3}})", "a.y[0]", "?"},
+        {R"({"a":{"x":1,"y":[2]},"a":{"z":3}})", "a.z", "3"},
+        {R"({"a":[1,2,3],"a":"b","ab":1})", "a", "b"},
+        {R"({"a":[1,2,3],"a":"b","ab":1})", "a[2]", "?"},
+        {R"({"a":[1,2,3],"a":"b","ab":1})", "ab", "1"},
+        {R"({"r":[{"k":1,"k":2},{"k":3}]})", "r[0].k", "2"},
+    };
+    for (const auto& [text, path, value] : cases) {
+        nano::json_document document;
+        ASSERT_TRUE(document.parse(text)) << text;
+        EXPECT_EQ(document.get(path, "?"), value) << text << " at " << path;
+    }
+}
+
+TEST(JsonDocument, GivesALengthOnlyForAnArray) {
+    // Callers walk the elements up to the length: a reply's number is not one.
+    nano::json_document document;
+    ASSERT_TRUE(document.parse(R"({"items":2000000000,"list":[7,8],"n":"12","list2":[],"list2":5})"));
+    EXPECT_EQ(document.size("items"), 0);
+    EXPECT_EQ(document.get("items", "?"), "2000000000");
+    EXPECT_EQ(document.size("n"), 0);
+    EXPECT_EQ(document.size("list"), 2);
+    EXPECT_EQ(document.size("list2"), 0);
+    EXPECT_EQ(document.size("missing"), 0);
+}
+
+TEST(JsonDocument, NumbersArraysInArraysAtAnyDepth) {
+    nano::json_document document;
+    ASSERT_TRUE(document.parse(R"({"k":[[1],[2]],"m":[1,[2],3],"o":[{"a":1},[2,[3]],{"a":4}],"e":[[],[[]],5]})"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"k", "2"},    {"k[0][0]", "1"}, {"k[1][0]", "2"}, {"m", "3"},          {"m[1][0]", "2"},
+        {"m[2]", "3"}, {"o", "3"},       {"o[1]", "2"},    {"o[1][1][0]", "3"}, {"o[2].a", "4"},
+        {"e", "3"},    {"e[1]", "1"},    {"e[1][0]", "0"}, {"e[2]", "5"},
+    };
+    for (const auto& [path, value] : cases)
+        EXPECT_EQ(document.get(path, "?"), value) << path;
+}
+
+// Each stored value copies its member's path: a long key over many members would otherwise ask for gigabytes.
+TEST(JsonDocument, RefusesATextWhosePathsWouldNotFit) {
+    std::string text = R"({"list":[1],")" + std::string(8000, 'k') + R"(":{)";
+    for (int i = 0; i < 5000; ++i)
+        text += (i ? ",\"a" : "\"a") + std::to_string(i) + "\":1";
+    text += "}}";
+    nano::json_document document;
+    EXPECT_FALSE(document.parse(text));
+    EXPECT_NE(document.error(), pico_json_no_error);
+}
+
 TEST(JsonDocument, RefusesKeysThatConfuseItsPaths) {
     nano::json_document document;
     EXPECT_FALSE(document.parse(R"({"a[1]":{}})"));

@@ -7,6 +7,13 @@
 #include "portable/pico/pico_json.h"
 
 namespace nano {
+namespace {
+
+// Every stored value copies the path of its member, so that a deeply nested or long-keyed text could otherwise ask
+// for the square of its length. A reply this program reads stores a few kilobytes.
+constexpr std::size_t kMostPathBytes = std::size_t(32) << 20;
+
+}  // namespace
 
 json_document::json_document() {
     json_parser::init();
@@ -44,7 +51,10 @@ bool json_document::has_object(const std::string& path, bool exact) const {
 }
 
 int json_document::size(const std::string& path) const {
-    return path.empty() ? int(fValues.size()) : to_i(get(path, "0"));
+    if (path.empty())
+        return int(fValues.size());
+    // A number stored anywhere else is no length: callers walk the elements up to it.
+    return fArrays.contains(path_name(path)) ? to_i(get(path, "0")) : 0;
 }
 
 std::string json_document::path_name(std::string_view path) {
@@ -62,15 +72,19 @@ std::string json_document::path_name(std::string_view path) {
 }
 
 void json_document::start_handler(const char* element) {
-    if (*element)
+    if (*element) {
         fPath.append("/").append(element);
+        // A key given twice keeps its last value, as other readers of JSON do, rather than both run together.
+        if (!fLostTrack)
+            forget_path();
+    }
     fInElement = true;
     fBetweenElements = false;
 }
 
 void json_document::data_handler(std::size_t length, const char* text) {
-    if (fInElement && !fLostTrack)
-        fValues[fPath].append(text, length);
+    if (std::string* value = fInElement && !fLostTrack ? value_at_path() : nullptr)
+        value->append(text, length);
 }
 
 void json_document::end_handler(const char* element) {
@@ -90,6 +104,7 @@ void json_document::end_handler(const char* element) {
 void json_document::start_array_handler(const char* element) {
     PICO_ASSERT(element[0] == 0);
     start_handler(element);
+    fArrayPaths.push_back(fPath.size());
     fPath += "[0]";
     fCounters.push_back(0);
 }
@@ -98,16 +113,24 @@ void json_document::end_array_handler(const char* element) {
     fBetweenElements = false;
     if (!cut_index() || fLostTrack)
         return;
-    fValues[fPath] = to_s(fCounters.back());
+    std::string* length = value_at_path();
+    if (!length)
+        return;
+    *length = to_s(fCounters.back());
+    fArrays.insert(fPath);
     fCounters.pop_back();
+    fArrayPaths.pop_back();
 
-    // The parser sends no element events for an array inside an array.
-    if (fPath.starts_with('[')) {
+    // The parser sends no start for an array inside an array, at any depth, and ends it as an element only where a
+    // scalar came before it: its own end ends the element, and such an end that follows is not another.
+    if (!fCounters.empty() && fPath.size() == fArrayPaths.back() + to_s(fCounters.back()).size() + 2) {
         fInElement = false;
-        if (*element)
+        if (*element) {
             leave_member(element);
-        else if (fPath.ends_with(']'))
+        } else {
             advance_index();
+            fBetweenElements = true;
+        }
     }
 }
 
@@ -129,6 +152,33 @@ bool json_document::cut_index() {
 void json_document::advance_index() {
     if (cut_index())
         fPath += '[' + to_s(++fCounters.back()) + ']';
+}
+
+std::string* json_document::value_at_path() {
+    const auto [place, added] = fValues.try_emplace(fPath);
+    if (added && (fPathBytes += fPath.size()) > kMostPathBytes) {
+        fValues.erase(place);
+        fLostTrack = true;
+        return nullptr;
+    }
+    return &place->second;
+}
+
+void json_document::forget_path() {
+    // The path itself, its members after "/" and its elements after "[": "0" and "\\" sort just after those. The
+    // bounds are made on the path itself, as copies of it would cost its length at every level of a deep text.
+    const auto forget = [this](auto& paths) {
+        paths.erase(fPath);
+        for (const auto& [first, after] : {std::pair{'/', '0'}, std::pair{'[', '\\'}}) {
+            fPath += first;
+            const auto begin = paths.lower_bound(fPath);
+            fPath.back() = after;
+            paths.erase(begin, paths.lower_bound(fPath));
+            fPath.pop_back();
+        }
+    };
+    forget(fValues);
+    forget(fArrays);
 }
 
 }  // namespace nano

@@ -134,6 +134,13 @@ TEST(UpdateFeed, EntriesKeepTheirOrderAndPaidMark) {
     EXPECT_TRUE(items[0].paid);
     EXPECT_FALSE(items[1].paid);
     EXPECT_TRUE(AutoUpdater::ParseFeed("not json").empty());
+    // A count in place of the list is no list: a feed could otherwise make the check build billions of entries.
+    EXPECT_TRUE(AutoUpdater::ParseFeed(R"({"items": 100000})").empty());
+    // Nor may a feed of long keys over many members make the check store the key again for each of them.
+    std::string huge = R"({"items": [{"version": "9"}], ")" + std::string(8000, 'k') + R"(": {)";
+    for (int i = 0; i < 5000; ++i)
+        huge += (i ? ", \"a" : "\"a") + std::to_string(i) + "\": 1";
+    EXPECT_TRUE(AutoUpdater::ParseFeed(huge + "}}").empty());
 }
 
 }  // namespace
