@@ -156,6 +156,9 @@ TEST_F(Proxy, EnvironmentWinsOverTheDesktop) {
     EXPECT_EQ(found.bypass, "intranet.invalid");
     unsetenv("https_proxy");
     EXPECT_EQ(Find("https://portal.invalid/").proxy, "secure.invalid:8443");
+    // The desktop keeps an IPv6 address without brackets; the transfer library needs them to find the port.
+    fDesktop.Manual("https", "::1", 3128);
+    EXPECT_EQ(Find("https://portal.invalid/").proxy, "[::1]:3128");
 }
 
 TEST_F(Proxy, ScriptOfAFileGivesItsProxiesInOrder) {
@@ -203,11 +206,13 @@ TEST_F(Proxy, ScriptSeesOnlyTheServerOfAnHttpsAddress) {
     folder.Write("echo.pac",
                  "function FindProxyForURL(url, host) {\n"
                  "  var seen = {'https://bank.invalid:444/': 'PROXY bank.invalid:1',\n"
-                 "              'http://shop.invalid/list?page=2': 'PROXY shop.invalid:2'};\n"
-                 "  return seen[url] || 'DIRECT';\n}\n");
+                 "              'http://shop.invalid/list?page=2': 'PROXY shop.invalid:2',\n"
+                 "              'https://[::1]:444/': 'PROXY v6.invalid:3'};\n"
+                 "  return host == '::1' || host.indexOf('.invalid') > 0 ? seen[url] || 'DIRECT' : 'DIRECT';\n}\n");
     fDesktop.Script("file://" + folder.Path("echo.pac"));
     EXPECT_EQ(Find("https://bank.invalid:444/account?token=secret").proxy, "bank.invalid:1");
     EXPECT_EQ(Find("http://shop.invalid/list?page=2").proxy, "shop.invalid:2");
+    EXPECT_EQ(Find("https://[::1]:444/account?token=secret").proxy, "v6.invalid:3");
 }
 
 TEST_F(Proxy, ScriptsThatFailMakeTheLookupFail) {

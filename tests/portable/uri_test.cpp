@@ -34,6 +34,14 @@ TEST(Uri, SplitsEveryPart) {
         {"http://example.com/a?mail=x@y:1", "http", "(none)", "(none)", "example.com", 0, "/a", "mail=x@y:1"},
         {"http://example.com?to=a@b/c", "http", "(none)", "(none)", "example.com", 0, "(none)", "to=a@b/c"},
         {"http://u@example.com/x@y", "http", "u", "(none)", "example.com", 0, "/x@y", "(none)"},
+        // An IPv6 host keeps its brackets; only a colon after them starts the port.
+        {"http://[::1]:3128/x", "http", "(none)", "(none)", "[::1]", 3128, "/x", "(none)"},
+        {"http://u:p@[fe80::1%25eth0]?q", "http", "u", "p", "[fe80::1%25eth0]", 0, "(none)", "q"},
+        {"http://[::1", "http", "(none)", "(none)", "[::1", 0, "(none)", "(none)"},
+        // A port beyond 65535 names no server, rather than the port of its low 16 bits.
+        {"http://example.com:65616/a", "http", "(none)", "(none)", "(none)", 0, "/a", "(none)"},
+        {"http://example.com:99999999999999", "http", "(none)", "(none)", "(none)", 0, "(none)", "(none)"},
+        {"http://example.com:65535", "http", "(none)", "(none)", "example.com", 65535, "(none)", "(none)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -71,6 +79,12 @@ TEST(Uri, FindsTheProxyOfTheEnvironment) {
     EXPECT_TRUE(pico_proxy_get_for_url("https://portal.invalid/", proxy, sizeof proxy, bypass, sizeof bypass));
     EXPECT_STREQ(proxy, "proxy.invalid:3128");
     EXPECT_STREQ(bypass, "localhost;.example.com");
+    setenv("HTTPS_PROXY", "http://[::1]:3128", 1);
+    EXPECT_TRUE(pico_proxy_get_for_url("https://portal.invalid/", proxy, sizeof proxy, bypass, sizeof bypass));
+    EXPECT_STREQ(proxy, "[::1]:3128");
+    setenv("HTTPS_PROXY", "http://proxy.invalid:65616", 1);
+    EXPECT_TRUE(pico_proxy_get_for_url("https://portal.invalid/", proxy, sizeof proxy, bypass, sizeof bypass));
+    EXPECT_STREQ(proxy, "");
     unsetenv("HTTPS_PROXY");
     unsetenv("no_proxy");
     EXPECT_TRUE(pico_proxy_get_for_url("https://portal.invalid/", proxy, sizeof proxy, bypass, sizeof bypass));

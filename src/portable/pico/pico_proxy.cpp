@@ -51,12 +51,17 @@ std::string BypassList(const std::vector<std::string>& exceptions, std::size_t s
     return list;
 }
 
+// A bare IPv6 address, as the desktop's settings hold one, in the brackets that keep its colons from the port's.
+std::string HostText(const std::string& host) {
+    return host.find(':') != std::string::npos && !host.starts_with('[') ? '[' + host + ']' : host;
+}
+
 std::string ProxyList(const std::vector<pico_proxy_entry>& proxies, std::size_t size) {
     std::string list;
     for (const pico_proxy_entry& entry : proxies)
         if ((entry.type == pico_proxy_type::http || entry.type == pico_proxy_type::https) && !entry.host.empty() &&
             entry.port)
-            Append(list, entry.host + ':' + std::to_string(entry.port), size);
+            Append(list, HostText(entry.host) + ':' + std::to_string(entry.port), size);
     return list;
 }
 

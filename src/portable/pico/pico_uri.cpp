@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr unsigned kLargestPort = 65535;
+
 const char* Find(const char* begin, const char* end, char c) {
     return std::find(begin, end, c);
 }
@@ -54,12 +56,19 @@ void SplitAuthority(pico_uri_parts* parts, const char* begin, const char* end) {
         parts->path = Part(authorityEnd, SplitQuery(parts, authorityEnd, end));
     else
         SplitQuery(parts, authorityEnd, end);
-    if (const char* colon = pico_strchr_count(begin, parts->host.length)) {
+    // An IPv6 host keeps its brackets, and its colons are not the port's.
+    const char* hostEnd = begin;
+    if (*begin == '[')
+        hostEnd = std::min(Find(begin, authorityEnd, ']'), authorityEnd);
+    if (const char* colon = pico_strchr_count(hostEnd, std::size_t(authorityEnd - hostEnd))) {
         unsigned port = 0;
-        for (const char* p = colon + 1; p < authorityEnd && *p >= '0' && *p <= '9'; ++p)
+        for (const char* p = colon + 1; p < authorityEnd && *p >= '0' && *p <= '9' && port <= kLargestPort; ++p)
             port = port * 10 + unsigned(*p - '0');
-        parts->port = std::uint16_t(port);
         parts->host.length = std::size_t(colon - begin);
+        // A port that no connection can have names no server: better none than the one its low bits give.
+        if (port > kLargestPort)
+            parts->host = {};
+        parts->port = port > kLargestPort ? 0 : std::uint16_t(port);
     }
 }
 
