@@ -73,6 +73,20 @@ Lookup Find(const char* url) {
     return {found, proxy, bypass};
 }
 
+std::string Base64(const std::string& text) {
+    constexpr const char* kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string coded;
+    for (std::size_t i = 0; i < text.size(); i += 3) {
+        const std::string piece = text.substr(i, 3);
+        unsigned bits = 0;
+        for (std::size_t j = 0; j < 3; ++j)
+            bits = bits << 8 | (j < piece.size() ? static_cast<unsigned char>(piece[j]) : 0);
+        for (std::size_t j = 0; j < 4; ++j)
+            coded += j <= piece.size() ? kDigits[bits >> (18 - 6 * j) & 63] : '=';
+    }
+    return coded;
+}
+
 std::string HttpStandIn() {
     return SourcePath("tests/portable/support/http_stand_in.py");
 }
@@ -308,6 +322,53 @@ TEST_F(Proxy, TransfersGoThroughTheProxyOfTheScript) {
               (std::vector<std::string>{"GET http://portal.invalid/hello 0", "GET http://portal.invalid/echo 0"}));
     EXPECT_EQ(origin.Requests(), (std::vector<std::string>{"GET /hello 0", "GET /echo 0"}));
     EXPECT_EQ(scripts.Requests().size(), 4u);
+}
+
+// An authenticating proxy of the environment gets the user information of its address, decoded as other programs do.
+// The stand-in answers as the proxy and tells what it was sent.
+TEST_F(Proxy, TransfersGiveTheEnvironmentsProxyItsUserInformation) {
+    StandInServer proxy(HttpStandIn());
+    ASSERT_NE(proxy.Port(), 0);
+    const std::string port = std::to_string(proxy.Port());
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://me:se%3Acret;x@127.0.0.1:" + port, "me:se:cret;x"},
+        {"http://me@corp:pw@127.0.0.1:" + port + "/", "me@corp:pw"},
+        {"127.0.0.1:" + port, ""},
+    };
+    for (const auto& [variable, credentials] : cases) {
+        SCOPED_TRACE(variable);
+        setenv("http_proxy", variable.c_str(), 1);
+        CURL* curl = pico_curl_handle_create();
+        ASSERT_TRUE(pico_curl_handle_set_url(curl, "http://portal.invalid/proxy-authorization"));
+        std::string body;
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(
+            curl, CURLOPT_WRITEFUNCTION, +[](char* data, std::size_t size, std::size_t count, void* text) {
+                static_cast<std::string*>(text)->append(data, size * count);
+                return size * count;
+            });
+        EXPECT_EQ(curl_easy_perform(curl), CURLE_OK);
+        curl_easy_cleanup(curl);
+        EXPECT_EQ(body, credentials.empty() ? "none" : "Basic " + Base64(credentials));
+
+        // The library's own client goes the same way.
+        body.clear();
+        pico_http* http = pico_http_create();
+        pico_http_response* response = pico_http_response_create();
+        pico_http_response_callback_set(
+            response, &body,
+            [](void* text, const char* data, std::size_t length) {
+                static_cast<std::string*>(text)->append(data, length);
+                return true;
+            },
+            nullptr, nullptr, nullptr);
+        pico_http_option_string_set(http, pico_http_url, "http://portal.invalid/proxy-authorization");
+        EXPECT_TRUE(pico_http_option_bool_set(http, pico_http_proxy_lookup, true));
+        EXPECT_EQ(pico_http_request(http, response, pico_http_get), !credentials.empty());  // else refused, 407
+        pico_http_response_destroy(response);
+        pico_http_destroy(http);
+        EXPECT_EQ(body, credentials.empty() ? "none" : "Basic " + Base64(credentials));
+    }
 }
 
 TEST(ProxyList, ExceptionsBecomeTheTransferLibrarysList) {

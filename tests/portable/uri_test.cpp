@@ -34,6 +34,8 @@ TEST(Uri, SplitsEveryPart) {
         {"http://example.com/a?mail=x@y:1", "http", "(none)", "(none)", "example.com", 0, "/a", "mail=x@y:1"},
         {"http://example.com?to=a@b/c", "http", "(none)", "(none)", "example.com", 0, "(none)", "to=a@b/c"},
         {"http://u@example.com/x@y", "http", "u", "(none)", "example.com", 0, "/x@y", "(none)"},
+        // The last "@" of the authority ends the user information.
+        {"http://me@corp:pw@host:1/", "http", "me@corp", "pw", "host", 1, "/", "(none)"},
         // An IPv6 host keeps its brackets; only a colon after them starts the port.
         {"http://[::1]:3128/x", "http", "(none)", "(none)", "[::1]", 3128, "/x", "(none)"},
         {"http://u:p@[fe80::1%25eth0]?q", "http", "u", "p", "[fe80::1%25eth0]", 0, "(none)", "q"},
@@ -77,7 +79,7 @@ TEST(Uri, FindsTheProxyOfTheEnvironment) {
     setenv("no_proxy", "localhost, .example.com", 1);
     char proxy[256], bypass[256];
     EXPECT_TRUE(pico_proxy_get_for_url("https://portal.invalid/", proxy, sizeof proxy, bypass, sizeof bypass));
-    EXPECT_STREQ(proxy, "proxy.invalid:3128");
+    EXPECT_STREQ(proxy, "user@proxy.invalid:3128");
     EXPECT_STREQ(bypass, "localhost;.example.com");
     setenv("HTTPS_PROXY", "http://[::1]:3128", 1);
     EXPECT_TRUE(pico_proxy_get_for_url("https://portal.invalid/", proxy, sizeof proxy, bypass, sizeof bypass));

@@ -30,7 +30,8 @@ bool pico_curl_handle_prepare(CURL* handle) {
 bool pico_curl_handle_set_url(CURL* handle, const char* url) {
     if (curl_easy_setopt(handle, CURLOPT_URL, url) != CURLE_OK)
         return false;
-    char proxy[256], bypass[256];
+    // Room for a proxy address with its user information, and for a long list of exceptions.
+    char proxy[2048], bypass[2048];
     if (!pico_proxy_get_for_url(url, proxy, sizeof proxy, bypass, sizeof bypass)) {
         pico_log(pico_log_warning, "No proxy found for a transfer: it goes direct");
         return curl_easy_setopt(handle, CURLOPT_PROXY, "") == CURLE_OK;

@@ -355,7 +355,8 @@ bool pico_http_option_bool_set(pico_http* http, int option, bool value) {
             const char* url = Text(http, pico_http_url);
             if (!url)
                 return false;
-            char proxy[256], bypass[256];
+            // Room for a proxy address with its user information, and for a long list of exceptions.
+            char proxy[2048], bypass[2048];
             const bool found = pico_proxy_get_for_url(url, proxy, sizeof proxy, bypass, sizeof bypass);
             if (found) {
                 pico_http_option_string_set(http, pico_http_proxy, proxy);

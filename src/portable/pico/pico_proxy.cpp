@@ -56,12 +56,28 @@ std::string HostText(const std::string& host) {
     return host.find(':') != std::string::npos && !host.starts_with('[') ? '[' + host + ']' : host;
 }
 
+// The user information in front of a proxy, with the characters that end an item or an address escaped; the
+// transfer library decodes them.
+std::string Credentials(std::string_view credentials) {
+    constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+    std::string text;
+    for (const char c : credentials) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == ';' || c == '@' || c == '/' || byte <= ' ')
+            text.append({'%', kHexDigits[byte >> 4], kHexDigits[byte & 15]});
+        else
+            text += c;
+    }
+    return text.empty() ? text : text + '@';
+}
+
 std::string ProxyList(const std::vector<pico_proxy_entry>& proxies, std::size_t size) {
     std::string list;
     for (const pico_proxy_entry& entry : proxies)
         if ((entry.type == pico_proxy_type::http || entry.type == pico_proxy_type::https) && !entry.host.empty() &&
             entry.port)
-            Append(list, HostText(entry.host) + ':' + std::to_string(entry.port), size);
+            Append(list, Credentials(entry.credentials) + HostText(entry.host) + ':' + std::to_string(entry.port),
+                   size);
     return list;
 }
 

@@ -24,6 +24,8 @@ struct pico_proxy_entry {
     std::string host;
     std::uint16_t port = 0;
     std::string script;  ///< the script's address, for an automatic-configuration entry
+    /// "user" or "user:password" as the proxy's address wrote them, percent escapes kept; empty without them.
+    std::string credentials = {};
 
     bool operator==(const pico_proxy_entry&) const = default;
 };

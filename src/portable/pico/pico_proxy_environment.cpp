@@ -31,6 +31,9 @@ pico_proxy_entry Entry(const char* address, pico_proxy_type type) {
     entry.type = type;
     entry.host.assign(parts.host.text, parts.host.length);
     entry.port = parts.port ? parts.port : 1080;
+    // An authenticating proxy needs them, as every other program that reads these variables hands them on.
+    if (parts.user.text)
+        entry.credentials.assign(parts.user.text, std::size_t(parts.host.text - 1 - parts.user.text));
     return entry;
 }
 

@@ -12,6 +12,14 @@ const char* Find(const char* begin, const char* end, char c) {
     return std::find(begin, end, c);
 }
 
+// The last `c` in the range, or its end.
+const char* FindLast(const char* begin, const char* end, char c) {
+    for (const char* p = end; p != begin;)
+        if (*--p == c)
+            return p;
+    return end;
+}
+
 pico_uri_part Part(const char* begin, const char* end) {
     return {begin, std::size_t(end - begin)};
 }
@@ -44,7 +52,8 @@ void SplitAuthority(pico_uri_parts* parts, const char* begin, const char* end) {
     const char* authorityEnd = begin;
     while (authorityEnd != end && !std::strchr("/?#", *authorityEnd))
         ++authorityEnd;
-    if (const char* at = Find(begin, authorityEnd, '@'); at != authorityEnd) {
+    // The last "@" ends the user information, which may hold one of its own, as in "name@domain:password@host".
+    if (const char* at = FindLast(begin, authorityEnd, '@'); at != authorityEnd) {
         const char* colon = Find(begin, at, ':');
         parts->user = Part(begin, colon);
         if (colon != at)

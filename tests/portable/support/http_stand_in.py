@@ -41,6 +41,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, b"hello world", [("Last-Modified", "Sun, 06 Nov 1994 08:49:37 GMT")])
         elif path == "/echo":
             self.reply(200, self.command.encode() + b" " + body)
+        elif path == "/proxy-authorization":
+            # As an authenticating proxy answers; the body says what the client sent.
+            sent = self.headers.get("Proxy-Authorization")
+            if sent:
+                self.reply(200, sent.encode())
+            else:
+                self.reply(407, b"none", [("Proxy-Authenticate", 'Basic realm="stand-in"')])
         elif path.startswith("/status/"):
             self.reply(int(path[8:]), b"status")
         elif path == "/redirect":
