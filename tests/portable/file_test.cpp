@@ -100,17 +100,34 @@ TEST_F(Files, ListingSkipsDotsAndKnowsFoldersAndHiddenNames) {
     pico_file_find* find = pico_file_find_create();
     pico_file_find_entry entry;
     EXPECT_FALSE(pico_file_find_first(find, &entry, fDir.Path().c_str()));
-    fDir.Write("b", "");
-    fDir.Write(".hidden", "");
-    fDir.Write("a/inner", "");
+    // What is written, and how the listing shows it; many names, so that the folder's own order is not sorted by
+    // chance.
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"b", "b"}, {".hidden", ".hidden hidden"}, {"a/inner", "a/"}, {"B", "B"}, {"c d", "c d"}, {"\xE9", "\xE9"}};
+    for (int i = 59; i >= 10; --i)
+        files.emplace_back("n" + std::to_string(i), "n" + std::to_string(i));
+    std::vector<std::string> expected;
+    for (const auto& [file, shown] : files) {
+        fDir.Write(file, "");
+        expected.push_back(shown);
+    }
+    std::sort(expected.begin(), expected.end());
     std::vector<std::string> names;
     for (bool more = pico_file_find_first(find, &entry, fDir.Path().c_str()); more;
          more = pico_file_find_next(find, &entry)) {
         names.push_back(std::string(entry.name) + (pico_file_find_is_dir(find, &entry) ? "/" : "") +
                         (pico_file_find_is_hidden(find, &entry) ? " hidden" : ""));
     }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".hidden hidden", "a/", "b"}));
+    EXPECT_EQ(names, expected);
+
+    // A folder whose path the entry cannot hold is not listed under a shortened one.
+    std::string deep = fDir.Path();
+    while (deep.size() < sizeof entry.folder)
+        deep += "/" + std::string(200, 'd');
+    ASSERT_TRUE(pico_directory_create(deep.c_str(), nullptr, true));
+    ASSERT_EQ(mkdir((deep + "/inner").c_str(), 0700), 0);
+    EXPECT_FALSE(pico_file_find_first(find, &entry, deep.c_str()));
+    EXPECT_EQ(errno, ENAMETOOLONG);
     pico_file_find_destroy(find);
 }
 

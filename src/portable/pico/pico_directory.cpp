@@ -2,10 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "portable/pico/pico_assert.h"
 #include "portable/pico/pico_core.h"
@@ -15,9 +18,11 @@
 #include "portable/pico/pico_security.h"
 #include "portable/pico/pico_string.h"
 
+/// A listing reads its folder whole at the first entry, so that the entries come sorted by their bytes.
 struct pico_file_find {
-    std::uint32_t _version;
-    DIR* _folder;
+    std::uint32_t _version = pico_version;
+    std::vector<std::string> _names;
+    std::size_t _next = 0;
 };
 
 namespace {
@@ -79,19 +84,27 @@ std::string FolderOf(int kind) {
     }
 }
 
-// Reads entries until one other than "." and ".."; closes the folder at the end.
-bool ReadEntry(pico_file_find* find, pico_file_find_entry* entry) {
-    if (!find->_folder)
+// The names in the folder other than "." and "..", sorted; false when it cannot be read.
+bool ReadFolder(const char* folder, std::vector<std::string>* names) {
+    names->clear();
+    DIR* stream = opendir(folder);
+    if (!stream)
         return false;
-    while (const dirent* raw = readdir(find->_folder)) {
-        if (std::strcmp(raw->d_name, ".") == 0 || std::strcmp(raw->d_name, "..") == 0)
-            continue;
-        pico_strcpy(entry->name, sizeof entry->name, raw->d_name);
-        return true;
+    while (const dirent* raw = readdir(stream))
+        if (std::strcmp(raw->d_name, ".") != 0 && std::strcmp(raw->d_name, "..") != 0)
+            names->emplace_back(raw->d_name);
+    closedir(stream);
+    std::sort(names->begin(), names->end());
+    return true;
+}
+
+bool ReadEntry(pico_file_find* find, pico_file_find_entry* entry) {
+    if (find->_next >= find->_names.size()) {
+        find->_names.clear();
+        return false;
     }
-    closedir(find->_folder);
-    find->_folder = nullptr;
-    return false;
+    pico_strcpy(entry->name, sizeof entry->name, find->_names[find->_next++].c_str());
+    return true;
 }
 
 }  // namespace
@@ -117,10 +130,8 @@ char* pico_directory_get(int kind, char* buffer, std::size_t size) {
 }
 
 pico_file_find* pico_file_find_create() {
-    auto* find = static_cast<pico_file_find*>(pico_memory_alloc(sizeof(pico_file_find)));
-    if (find)
-        *find = {pico_version, nullptr};
-    return find;
+    void* storage = pico_memory_alloc(sizeof(pico_file_find));
+    return storage ? new (storage) pico_file_find : nullptr;
 }
 
 bool pico_file_find_first(pico_file_find* find, pico_file_find_entry* entry, const char* folder) {
@@ -128,11 +139,15 @@ bool pico_file_find_first(pico_file_find* find, pico_file_find_entry* entry, con
     PICO_ASSERT(entry && folder);
     std::memset(entry, 0, sizeof *entry);
     entry->_version = pico_version;
+    find->_names.clear();
+    find->_next = 0;
+    // The entry's copy of a longer path would name another folder.
+    if (std::strlen(folder) >= sizeof entry->folder) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
     pico_strcpy(entry->folder, sizeof entry->folder, folder);
-    if (find->_folder)
-        closedir(find->_folder);
-    find->_folder = opendir(folder);
-    return ReadEntry(find, entry);
+    return ReadFolder(folder, &find->_names) && ReadEntry(find, entry);
 }
 
 bool pico_file_find_first_pattern(pico_file_find* find, pico_file_find_entry* entry, const char* folder,
@@ -161,9 +176,7 @@ bool pico_file_find_is_hidden(pico_file_find* find, pico_file_find_entry* entry)
 void pico_file_find_destroy(pico_file_find* find) {
     if (!find)
         return;
-    Live(find);
-    if (find->_folder)
-        closedir(find->_folder);
-    find->_version = 0;
+    Live(find)->_version = 0;
+    find->~pico_file_find();
     pico_memory_free(find);
 }
