@@ -371,6 +371,33 @@ TEST_F(Proxy, TransfersGiveTheEnvironmentsProxyItsUserInformation) {
     }
 }
 
+// A proxy of the environment that speaks another protocol than http is spoken to in it.
+TEST_F(Proxy, TransfersSpeakTheProtocolOfTheEnvironmentsProxy) {
+    StandInServer socks(SourcePath("tests/portable/support/socks_stand_in.py"));
+    ASSERT_NE(socks.Port(), 0);
+    setenv("all_proxy", ("SOCKS5H://127.0.0.1:" + std::to_string(socks.Port())).c_str(), 1);
+    EXPECT_EQ(Find("http://portal.invalid/").proxy, "socks5h://127.0.0.1:" + std::to_string(socks.Port()));
+    CURL* curl = pico_curl_handle_create();
+    ASSERT_TRUE(pico_curl_handle_set_url(curl, "http://portal.invalid/hello"));
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char* data, std::size_t size, std::size_t count, void* text) {
+            static_cast<std::string*>(text)->append(data, size * count);
+            return size * count;
+        });
+    EXPECT_EQ(curl_easy_perform(curl), CURLE_OK);
+    curl_easy_cleanup(curl);
+    EXPECT_EQ(body, "through socks");
+    EXPECT_EQ(socks.Requests(), std::vector<std::string>{"CONNECT portal.invalid:80"});
+
+    // Without a port, an https proxy is at the port of https.
+    setenv("all_proxy", "https://secure.invalid", 1);
+    EXPECT_EQ(Find("http://portal.invalid/").proxy, "https://secure.invalid:443");
+    setenv("all_proxy", "proxy.invalid", 1);
+    EXPECT_EQ(Find("http://portal.invalid/").proxy, "proxy.invalid:1080");
+}
+
 TEST(ProxyList, ExceptionsBecomeTheTransferLibrarysList) {
     struct Case {
         const char* patterns;

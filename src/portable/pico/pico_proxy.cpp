@@ -76,7 +76,9 @@ std::string ProxyList(const std::vector<pico_proxy_entry>& proxies, std::size_t 
     for (const pico_proxy_entry& entry : proxies)
         if ((entry.type == pico_proxy_type::http || entry.type == pico_proxy_type::https) && !entry.host.empty() &&
             entry.port)
-            Append(list, Credentials(entry.credentials) + HostText(entry.host) + ':' + std::to_string(entry.port),
+            Append(list,
+                   (entry.scheme.empty() ? "" : entry.scheme + "://") + Credentials(entry.credentials) +
+                       HostText(entry.host) + ':' + std::to_string(entry.port),
                    size);
     return list;
 }

@@ -26,6 +26,8 @@ struct pico_proxy_entry {
     std::string script;  ///< the script's address, for an automatic-configuration entry
     /// "user" or "user:password" as the proxy's address wrote them, percent escapes kept; empty without them.
     std::string credentials = {};
+    /// The proxy's own protocol in the transfer library's words ("https", "socks5h"), empty for plain http.
+    std::string scheme = {};
 
     bool operator==(const pico_proxy_entry&) const = default;
 };

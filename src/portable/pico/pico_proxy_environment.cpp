@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@ const char* Variable(const char* lower, const char* upper) {
 }
 
 // The proxy of an address that may carry a scheme, user information and a path; without a port, the transfer
-// library's default proxy port.
+// library's default port for the proxy's protocol.
 pico_proxy_entry Entry(const char* address, pico_proxy_type type) {
     std::string text = address;
     if (text.find("//") == std::string::npos)
@@ -30,7 +31,14 @@ pico_proxy_entry Entry(const char* address, pico_proxy_type type) {
         return entry;
     entry.type = type;
     entry.host.assign(parts.host.text, parts.host.length);
-    entry.port = parts.port ? parts.port : 1080;
+    std::string scheme(parts.scheme.text, parts.scheme.length);
+    for (char& c : scheme)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    // The proxy's own protocol, such as socks5h or https, unless the plain http that the transfer library assumes:
+    // spoken to in http, any other proxy fails the transfer.
+    if (scheme != "http")
+        entry.scheme = scheme;
+    entry.port = parts.port ? parts.port : scheme == "https" ? 443 : 1080;
     // An authenticating proxy needs them, as every other program that reads these variables hands them on.
     if (parts.user.text)
         entry.credentials.assign(parts.user.text, std::size_t(parts.host.text - 1 - parts.user.text));
