@@ -87,6 +87,21 @@ std::string Base64(const std::string& text) {
     return coded;
 }
 
+// The body of a transfer on a handle of the program's own, which looks its proxy up; empty when it failed.
+std::string FetchThroughProxy(const char* url) {
+    CURL* curl = pico_curl_handle_create();
+    std::string body;
+    const auto take = +[](char* data, std::size_t size, std::size_t count, void* text) {
+        static_cast<std::string*>(text)->append(data, size * count);
+        return size * count;
+    };
+    const bool done =
+        curl && pico_curl_handle_set_url(curl, url) && curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, take) == CURLE_OK && curl_easy_perform(curl) == CURLE_OK;
+    curl_easy_cleanup(curl);
+    return done ? body : std::string();
+}
+
 std::string HttpStandIn() {
     return SourcePath("tests/portable/support/http_stand_in.py");
 }
@@ -338,17 +353,7 @@ TEST_F(Proxy, TransfersGiveTheEnvironmentsProxyItsUserInformation) {
     for (const auto& [variable, credentials] : cases) {
         SCOPED_TRACE(variable);
         setenv("http_proxy", variable.c_str(), 1);
-        CURL* curl = pico_curl_handle_create();
-        ASSERT_TRUE(pico_curl_handle_set_url(curl, "http://portal.invalid/proxy-authorization"));
-        std::string body;
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-        curl_easy_setopt(
-            curl, CURLOPT_WRITEFUNCTION, +[](char* data, std::size_t size, std::size_t count, void* text) {
-                static_cast<std::string*>(text)->append(data, size * count);
-                return size * count;
-            });
-        EXPECT_EQ(curl_easy_perform(curl), CURLE_OK);
-        curl_easy_cleanup(curl);
+        std::string body = FetchThroughProxy("http://portal.invalid/proxy-authorization");
         EXPECT_EQ(body, credentials.empty() ? "none" : "Basic " + Base64(credentials));
 
         // The library's own client goes the same way.
@@ -377,18 +382,7 @@ TEST_F(Proxy, TransfersSpeakTheProtocolOfTheEnvironmentsProxy) {
     ASSERT_NE(socks.Port(), 0);
     setenv("all_proxy", ("SOCKS5H://127.0.0.1:" + std::to_string(socks.Port())).c_str(), 1);
     EXPECT_EQ(Find("http://portal.invalid/").proxy, "socks5h://127.0.0.1:" + std::to_string(socks.Port()));
-    CURL* curl = pico_curl_handle_create();
-    ASSERT_TRUE(pico_curl_handle_set_url(curl, "http://portal.invalid/hello"));
-    std::string body;
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(
-        curl, CURLOPT_WRITEFUNCTION, +[](char* data, std::size_t size, std::size_t count, void* text) {
-            static_cast<std::string*>(text)->append(data, size * count);
-            return size * count;
-        });
-    EXPECT_EQ(curl_easy_perform(curl), CURLE_OK);
-    curl_easy_cleanup(curl);
-    EXPECT_EQ(body, "through socks");
+    EXPECT_EQ(FetchThroughProxy("http://portal.invalid/hello"), "through socks");
     EXPECT_EQ(socks.Requests(), std::vector<std::string>{"CONNECT portal.invalid:80"});
 
     // Without a port, an https proxy is at the port of https.
