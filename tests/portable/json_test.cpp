@@ -134,6 +134,16 @@ TEST(JsonDocument, NumbersArraysInArraysAtAnyDepth) {
 }
 
 // Each stored value copies its member's path: a long key over many members would otherwise ask for gigabytes.
+TEST(JsonDocument, KeepsMembersAfterAnEmptyKeyInPlace) {
+    nano::json_document document;
+    ASSERT_TRUE(document.parse(R"({"a":{"":1,"b":2},"c":3,"r":[{"":{},"b":4},{"b":5}],"":[6]})"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"a.b", "2"}, {"c", "3"}, {"r", "2"}, {"r[0].b", "4"}, {"r[1].b", "5"}, {"/[0]", "6"},
+    };
+    for (const auto& [path, value] : cases)
+        EXPECT_EQ(document.get(path, "?"), value) << path;
+}
+
 TEST(JsonDocument, RefusesATextWhosePathsWouldNotFit) {
     std::string text = R"({"list":[1],")" + std::string(8000, 'k') + R"(":{)";
     for (int i = 0; i < 5000; ++i)

@@ -72,7 +72,9 @@ std::string json_document::path_name(std::string_view path) {
 }
 
 void json_document::start_handler(const char* element) {
-    if (*element) {
+    // The parser starts an element of an array and a member with the empty key alike: an element starts only where
+    // the innermost array awaits one. A member's path ends in "/" and its key, the empty one's in "/".
+    if (*element || !fBetweenElements || !at_element()) {
         fPath.append("/").append(element);
         // A key given twice keeps its last value, as other readers of JSON do, rather than both run together.
         if (!fLostTrack)
@@ -103,10 +105,11 @@ void json_document::end_handler(const char* element) {
 
 void json_document::start_array_handler(const char* element) {
     PICO_ASSERT(element[0] == 0);
-    start_handler(element);
+    fInElement = true;
     fArrayPaths.push_back(fPath.size());
     fPath += "[0]";
     fCounters.push_back(0);
+    fBetweenElements = true;  // its first element is still to come
 }
 
 void json_document::end_array_handler(const char* element) {
@@ -123,7 +126,7 @@ void json_document::end_array_handler(const char* element) {
 
     // The parser sends no start for an array inside an array, at any depth, and ends it as an element only where a
     // scalar came before it: its own end ends the element, and such an end that follows is not another.
-    if (!fCounters.empty() && fPath.size() == fArrayPaths.back() + to_s(fCounters.back()).size() + 2) {
+    if (at_element()) {
         fInElement = false;
         if (*element) {
             leave_member(element);
@@ -132,6 +135,10 @@ void json_document::end_array_handler(const char* element) {
             fBetweenElements = true;
         }
     }
+}
+
+bool json_document::at_element() const {
+    return !fCounters.empty() && fPath.size() == fArrayPaths.back() + to_s(fCounters.back()).size() + 2;
 }
 
 void json_document::leave_member(std::string_view name) {

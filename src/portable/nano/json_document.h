@@ -15,8 +15,9 @@ class json_document : public json_parser {
 public:
     json_document();
 
-    /// Also false when keys with brackets, or empty keys, make the paths ambiguous, and when the paths to store would
-    /// take more than 32 MiB.
+    /// Also false when keys with brackets make the paths ambiguous, and when the paths to store would take more than
+    /// 32 MiB. A member with the empty key keeps its value under its object's path and a slash, which no `get` asks
+    /// for, and leaves the members after it in place.
     bool parse(const char* text, std::size_t length) override;
     bool parse(const std::string& text) { return parse(text.data(), text.size()); }
     int error() const override;
@@ -47,6 +48,8 @@ private:
     bool cut_index();
     void advance_index();
     void forget_path();
+    /// Whether the path is that of the innermost array's current element.
+    bool at_element() const;
     /// The value stored under the current path, made empty when there is none; null when there is no room for it.
     std::string* value_at_path();
 
