@@ -37,6 +37,10 @@ public:
             g_settings_reset(child, "port");
             g_object_unref(child);
         }
+        GSettings* http = g_settings_get_child(fSettings, "http");
+        for (const char* key : {"use-authentication", "authentication-user", "authentication-password"})
+            g_settings_reset(http, key);
+        g_object_unref(http);
         g_object_unref(fSettings);
     }
 
@@ -51,6 +55,13 @@ public:
         g_settings_set_string(child, "host", host);
         g_settings_set_int(child, "port", port);
         g_object_unref(child);
+    }
+    void Authentication(const char* user, const char* password) {
+        GSettings* http = g_settings_get_child(fSettings, "http");
+        g_settings_set_boolean(http, "use-authentication", true);
+        g_settings_set_string(http, "authentication-user", user);
+        g_settings_set_string(http, "authentication-password", password);
+        g_object_unref(http);
     }
     void Ignore(std::vector<const char*> hosts) {
         hosts.push_back(nullptr);
@@ -374,6 +385,16 @@ TEST_F(Proxy, TransfersGiveTheEnvironmentsProxyItsUserInformation) {
         pico_http_destroy(http);
         EXPECT_EQ(body, credentials.empty() ? "none" : "Basic " + Base64(credentials));
     }
+}
+
+// The desktop's http proxy gets the user and password that the desktop keeps for it.
+TEST_F(Proxy, TransfersGiveTheDesktopsProxyItsUserAndPassword) {
+    StandInServer proxy(HttpStandIn());
+    ASSERT_NE(proxy.Port(), 0);
+    fDesktop.Manual("http", "127.0.0.1", proxy.Port());
+    EXPECT_EQ(FetchThroughProxy("http://portal.invalid/proxy-authorization"), "none");
+    fDesktop.Authentication("me@corp", "p:a;s/s%");
+    EXPECT_EQ(FetchThroughProxy("http://portal.invalid/proxy-authorization"), "Basic " + Base64("me@corp:p:a;s/s%"));
 }
 
 // A proxy of the environment that speaks another protocol than http is spoken to in it.

@@ -7,8 +7,9 @@
 #include "portable/pico/pico_proxy_settings.h"
 
 // The desktop's proxy settings, where the desktop keeps them in GSettings under "org.gnome.system.proxy": a mode
-// ("none", "manual" or "auto"), a host and port for each protocol, the hosts that go direct, and the address of an
-// automatic-configuration script. SOCKS and FTP proxies are read by nothing here, as no transfer of ours uses them.
+// ("none", "manual" or "auto"), a host and port for each protocol, a user and password for the http proxy, the hosts
+// that go direct, and the address of an automatic-configuration script. SOCKS and FTP proxies are read by nothing here,
+// as no transfer of ours uses them.
 
 namespace {
 
@@ -46,6 +47,14 @@ std::vector<std::string> Strings(GSettings* settings, const char* key) {
     return list;
 }
 
+// Percent escapes for every character that an address's user information cannot hold as it is.
+std::string Escaped(const std::string& text) {
+    gchar* escaped = g_uri_escape_string(text.c_str(), nullptr, FALSE);
+    std::string result = escaped ? escaped : "";
+    g_free(escaped);
+    return result;
+}
+
 // The manual proxy for the scheme's protocol; nothing when its host is empty or its port out of range.
 void AddManual(GSettings* settings, std::string_view scheme, pico_proxy_settings* found) {
     const bool secure = scheme == "https";
@@ -55,6 +64,10 @@ void AddManual(GSettings* settings, std::string_view scheme, pico_proxy_settings
     if (host.empty() || port <= 0 || port > 65535)
         return;
     found->proxies.push_back({secure ? pico_proxy_type::https : pico_proxy_type::http, host, std::uint16_t(port), {}});
+    // The desktop keeps a user and password for its http proxy only, as its own programs use them.
+    if (!secure && g_settings_get_boolean(protocol.get(), "use-authentication"))
+        found->proxies.back().credentials = Escaped(String(protocol.get(), "authentication-user")) + ':' +
+                                            Escaped(String(protocol.get(), "authentication-password"));
 }
 
 }  // namespace
