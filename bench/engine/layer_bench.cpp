@@ -1,5 +1,6 @@
 #include "bench/ratio.h"
 #include "engine/layer/switch/switch_layer.h"
+#include "engine/layer/text/text_layer.h"
 #include "tests/engine/support/layer_scene.h"
 
 namespace {
@@ -83,5 +84,28 @@ void PanelsOverBareContent(benchmark::State& state) {
         state, [&] { panels.Render(); }, [&] { bare.Render(); });
 }
 BENCHMARK(PanelsOverBareContent)->Iterations(10);
+
+/// A text layer of `lines` lines, drawn afresh: the outlines built, their edges chained into one shape, drawn.
+void RenderTextOfLines(VectorScene& scene, int lines) {
+    TextLayer& layer = scene.AddLayer<TextLayer>();
+    InsertTextParams params = layer.TextParams();
+    params.fFontName = "DejaVu Sans Bold";
+    params.fText.Free();
+    for (int line = 0; line < lines; ++line)
+        params.fText += "Pack my box\n";
+    layer.SetTextParams(&params);
+    scene.Render();
+    scene.fDoc.RemoveLayer(&layer);
+}
+
+/// Four times the lines should take at most six times as long: the loops of the lines, which begin at the same x,
+/// are each chained without a search of all the others. (A search of every later curve took 25 seconds to draw 5,000
+/// lines.)
+void TextOfManyLinesOverFewer(benchmark::State& state) {
+    VectorScene scene(400, 200);
+    ReportRatio(
+        state, [&] { RenderTextOfLines(scene, 2000); }, [&] { RenderTextOfLines(scene, 500); });
+}
+BENCHMARK(TextOfManyLinesOverFewer)->Iterations(3);
 
 }  // namespace

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
+#include "base/math/point_grid.h"
 #include "engine/mesh/m_curve.h"
 #include "engine/mesh/m_point.h"
 #include "engine/mesh/mesh_support.h"
 
 namespace {
 
-/// Chains edges in about n log n steps: a text in one shape has thousands of them, in hundreds of loops.
+/// Chains edges in about n steps, each finding the edge that follows a break among those that start near it: a text
+/// in one shape has thousands of them, in hundreds of loops, and its lines start their loops at the same x.
 class EdgeChain {
 public:
     explicit EdgeChain(const M_Shape& shape) {
@@ -64,35 +67,30 @@ private:
     }
 
     void IndexStarts() {
-        for (const Link& link : fLinks) {
-            if (CanFollow(link) && !std::isnan(link.start.x))
-                fByStartX.push_back(&link);
+        fStarts.emplace(kEpsilon);
+        for (int id = 0; id < CountOf(fLinks); ++id) {
+            if (CanFollow(fLinks[id]))
+                fStarts->Add(fLinks[id].start, id);
         }
-        std::ranges::sort(fByStartX, {}, StartX);
-        fIndexed = true;
     }
-
-    static float StartX(const Link* link) { return link->start.x; }
 
     /// The first later place whose edge starts where the one at `place` ends; the next place when there is none.
     int FindSuccessor(int place) {
-        if (!fIndexed)
+        if (!fStarts)
             IndexStarts();
         const Link& previous = At(place);
-        const float reach = 2 * kEpsilon;
         int found = CountOf(fOrder);
-        auto candidate = std::ranges::lower_bound(fByStartX, previous.end.x - reach, {}, StartX);
-        for (; candidate != fByStartX.end() && StartX(*candidate) <= previous.end.x + reach; ++candidate) {
-            if ((*candidate)->place > place && Follows(**candidate, previous))
-                found = std::min(found, (*candidate)->place);
-        }
+        fStarts->ForEachNear(previous.end, [&](int id) {
+            const Link& candidate = fLinks[id];
+            if (candidate.place > place && candidate.place < found && Follows(candidate, previous))
+                found = candidate.place;
+        });
         return found < CountOf(fOrder) ? found : place + 1;
     }
 
     std::vector<Link> fLinks;
-    std::vector<int> fOrder;             ///< The link at each place.
-    std::vector<const Link*> fByStartX;  ///< Built at the first break in the chain.
-    bool fIndexed = false;
+    std::vector<int> fOrder;           ///< The link at each place.
+    std::optional<PointGrid> fStarts;  ///< The links that can follow, by their start; made at the first break.
 };
 
 }  // namespace

@@ -85,6 +85,24 @@ TEST(ShapeGeometry, EdgesAreChainedByPosition) {
     }
 }
 
+// The loops of a text's lines begin at the same x: their edges are found by where they start in both axes, not by a
+// search of every edge that starts at that x.
+TEST(ShapeGeometry, LoopsAboveEachOtherAreChainedLoopByLoop) {
+    M_Mesh mesh;
+    std::vector<ShapeEdge> edges;
+    std::string expected;
+    for (int square = 0; square < 200; ++square) {
+        AddSquare(mesh, {0, 2.0f * float(square)});
+        for (const int segment : {0, 2, 1, 3})
+            edges.push_back({square, segment});
+        for (int segment = 0; segment < 4; ++segment)
+            expected += (expected.empty() ? "" : " ") + std::to_string(square) + "." + std::to_string(segment);
+    }
+    M_Shape& shape = *mesh.AddShape(std::make_unique<M_Shape>(0));
+    shape.AddEdges(edges);
+    EXPECT_EQ(EdgeList(shape), expected);
+}
+
 TEST(ShapeGeometry, BoundsHandlesAndConcavity) {
     M_Mesh mesh;
     M_Shape& shape = AddShapeOver(mesh, AddSquare(mesh, {1, 1}, 2));
