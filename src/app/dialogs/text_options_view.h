@@ -144,6 +144,10 @@ private:
     bool fWithdrawing = false;
 
     std::vector<BalloonStyleEntry> fStyles;
+    /// The balloon of the layer being edited when this computer lacks it, and its poses: the menu shows none, yet the
+    /// layer keeps them until another choice is made, as the document has them for a computer that has the balloon.
+    QK_String fUnlistedBalloon;
+    QK_String fUnlistedPoses;
 
     QK_TextControl* fText = nullptr;
     QK_CheckBox* fFill = nullptr;

@@ -109,7 +109,8 @@ void TextOptionsView::ReadControls(InsertTextParams& params) {
     params.fKerning = ReadSlider(fKerningSlider, fKerningField);
 
     const int balloon = CheckedBalloon();
-    params.fBalloonStyle = balloon < 0 ? QK_String() : fStyles[balloon].fPath.BaseName();
+    const bool unlisted = balloon < 0 && !fUnlistedBalloon.IsEmpty();
+    params.fBalloonStyle = balloon >= 0 ? fStyles[balloon].fPath.BaseName() : fUnlistedBalloon;
     params.fBalloonFill = fBalloonFill->Value();
     params.fBalloonStroke = fBalloonStroke->Value();
     ClampWidth(fBalloonLineWidth, fShownBalloonLineWidth, params.fBalloonLineWidth);
@@ -119,7 +120,7 @@ void TextOptionsView::ReadControls(InsertTextParams& params) {
     params.fBalloonSizeProportional = fProportional->Value();
     params.fBalloonFlipV = fFlipV->Value();
     params.fBalloonFlipH = fFlipH->Value();
-    params.fBalloonPoses = PoseString();
+    params.fBalloonPoses = unlisted ? fUnlistedPoses : PoseString();
 }
 
 void TextOptionsView::UpdateData(bool fromControls) {
@@ -176,6 +177,9 @@ void TextOptionsView::LoadControls(const InsertTextParams& params) {
             break;
         }
     }
+    const bool unlisted = fExistingLayer && balloon == kNoBalloon && !params.fBalloonStyle.IsEmpty();
+    fUnlistedBalloon = unlisted ? params.fBalloonStyle : QK_String();
+    fUnlistedPoses = unlisted ? params.fBalloonPoses : QK_String();
     fBalloonMenu->Menu()->UncheckAll();
     fBalloonMenu->Menu()->SetChecked(balloon, true);
     fBalloonMenu->Redraw();

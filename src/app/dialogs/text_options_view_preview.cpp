@@ -131,6 +131,7 @@ void TextOptionsView::ClampField(QK_TextControl* field, int min, int max, QK_Sli
 void TextOptionsView::BalloonChosen(int code) {
     const int index = code - kFirstBalloon;
     const bool differs = code == kNoBalloon || fStyles[index].fPath.BaseName() != VexoGlobals::InsertText.fBalloonStyle;
+    fUnlistedBalloon = fUnlistedPoses = QK_String();
     UpdateControls();
     UpdateData(true);
     if (differs) {

@@ -65,10 +65,13 @@ TEST_F(TextLayerSettings, OpensOnTheTextTabAndChangesNothingUntouched) {
     Start();
     TextLayer* hello = AddText("Hello", {200, 0, 0, 255});
     TextLayer* there = AddText("There", {0, 0, 200, 255});
-    // A script may set what the sliders cannot reach.
+    // A script may set what the sliders cannot reach; a document may name a balloon that this computer lacks, which
+    // the menu shows as none.
     InsertTextParams beyond = hello->TextParams();
     beyond.fTextSize = 1000;
     beyond.fKerning = -300;
+    beyond.fBalloonStyle = "Cloud Nine";
+    beyond.fBalloonPoses = "Long Tail\t70\t";
     hello->SetTextParams(&beyond);
     const std::string before = SettingsText(*Doc());
     LayerDlog* dialog = Open(hello, there);
@@ -80,6 +83,19 @@ TEST_F(TextLayerSettings, OpensOnTheTextTabAndChangesNothingUntouched) {
     Settle();
     EXPECT_EQ(Window().GetMainLayer()->LayerSettingsDialog(), nullptr);
     EXPECT_EQ(SettingsText(*Doc()), before);
+
+    // Choosing none in the menu takes the balloon away.
+    dialog = Open(hello);
+    ASSERT_NE(dialog, nullptr);
+    auto* tab = dynamic_cast<TextTab*>(dialog->TabLabelled("/Dialogs/LayerSettings/Text=Text"));
+    ASSERT_NE(tab, nullptr);
+    constexpr int kNoBalloonItem = 20300;
+    QK_Message none(kNoBalloonItem);
+    tab->View()->HandleMessage(&none);
+    Click(dialog->DefaultButton());
+    Settle();
+    EXPECT_STREQ(hello->TextParams().fBalloonStyle, "");
+    EXPECT_STREQ(hello->TextParams().fBalloonPoses, "");
 }
 
 TEST_F(TextLayerSettings, OpenedByItsShortcutShowsTheLayersTextAndKeepsIt) {
