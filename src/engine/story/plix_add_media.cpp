@@ -144,8 +144,9 @@ VexoLayer* AddAsOneLayer(const MediaTarget& target, const QK_Path& path) {
 VexoLayer* AddPhotoshopFile(const MediaTarget& target, const QK_Path& path, PSDImportMethod* remembered) {
     // The layer reader takes only 8-bit RGB and indexed files; the picture reader takes more (CMYK, grey, 16 bits),
     // and tells the user what is wrong with a file that neither can read.
+    // A pipe or device is refused there, before the layer reader would wait for ever to open it.
     QK_PsdReader reader;
-    if (reader.Open(path) != kResultOk)
+    if (!IsRegularFile(path) || reader.Open(path) != kResultOk)
         return AddAsOneLayer(target, path);
 
     std::optional<PSDImportMethod> method = remembered ? *remembered : kPSDAsk;

@@ -326,12 +326,14 @@ TEST_F(LibraryWindow, APipeNamedLikeMediaIsRefusedAsUnreadableRatherThanWaitedFo
         return;
     Start();
     TempDir files;
-    const std::vector<std::string> pipes = {files.Path("pipe.wav"), files.Path("pipe.png"), files.Path("pipe.mov")};
+    const std::vector<std::string> pipes = {files.Path("pipe.wav"), files.Path("pipe.png"), files.Path("pipe.mov"),
+                                            files.Path("pipe.psd")};
     for (const std::string& pipe : pipes)
         ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::vector<std::string> refusals = {"The selected audio file is not supported.",
                                                "The picture \"pipe.png\" could not be read.",
-                                               "The movie \"pipe.mov\" could not be read."};
+                                               "The movie \"pipe.mov\" could not be read.",
+                                               "The picture \"pipe.psd\" could not be read."};
     ListInLibrary(pipes);
     Send(Msg::ToggleLibrary);
     ASSERT_TRUE(PageWaits());
