@@ -327,13 +327,13 @@ TEST_F(LibraryWindow, APipeNamedLikeMediaIsRefusedAsUnreadableRatherThanWaitedFo
     Start();
     TempDir files;
     const std::vector<std::string> pipes = {files.Path("pipe.wav"), files.Path("pipe.png"), files.Path("pipe.mov"),
-                                            files.Path("pipe.psd")};
+                                            files.Path("pipe.psd"), files.Path("pipe.svg")};
     for (const std::string& pipe : pipes)
         ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::vector<std::string> refusals = {"The selected audio file is not supported.",
                                                "The picture \"pipe.png\" could not be read.",
                                                "The movie \"pipe.mov\" could not be read.",
-                                               "The picture \"pipe.psd\" could not be read."};
+                                               "The picture \"pipe.psd\" could not be read.", "Could not open file."};
     ListInLibrary(pipes);
     Send(Msg::ToggleLibrary);
     ASSERT_TRUE(PageWaits());
