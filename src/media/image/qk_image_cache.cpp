@@ -56,7 +56,8 @@ int QK_ImageCache::LoadImage(const char* path, QK_CachedImage* client, int maxSi
     // Held while decoding, so that two threads that want one file decode it once.
     const std::lock_guard guard(fLock);
     client->Free();
-    const auto known = std::ranges::find(fEntries, key, &QK_CachedImage::fPath);
+    // A forgotten entry has no path, and no empty path finds it.
+    const auto known = key.empty() ? fEntries.end() : std::ranges::find(fEntries, key, &QK_CachedImage::fPath);
     if (known != fEntries.end()) {
         Attach(*client, **known);
         return kResultOk;

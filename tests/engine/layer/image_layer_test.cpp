@@ -288,6 +288,12 @@ TEST_F(PictureLayer, UndoAndChangesOnDiskBringTheRightPixels) {
     utime(path.c_str(), &latest);
     fDoc.UpdateExternalDependencies(false);
     EXPECT_EQ(shown(), kGreen);
+
+    // The old pixels that the other still shows have no file any more: a layer that names no picture gets its
+    // placeholder, not them.
+    layer.SetVisible(false);
+    AddImage("");
+    EXPECT_NE(shown(), kBlue);
 }
 
 TEST_F(PictureLayer, ItsBlockSurvivesSavingAndDamage) {
