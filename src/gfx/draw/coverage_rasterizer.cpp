@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -22,6 +23,9 @@ constexpr float kCoordinateLimit = 23000.0f;
 /// The farthest they may reach for a larger one: the difference of two, in 1/256 pixel, still fits an int.
 constexpr float kLargestCoordinateLimit = float((std::numeric_limits<int>::max() / 2) >> agg::poly_subpixel_shift);
 constexpr unsigned kFullCoverage = 255;
+/// The usual scanline holds columns and lengths in 16 bits, and a line's cells reach one column past the picture: it
+/// serves pictures narrower than this.
+constexpr int kNarrowScanlineWidth = std::numeric_limits<int16_t>::max();
 
 /// A larger picture keeps as much room beyond its sides as a smaller one, so that it is drawn whole, up to the
 /// largest limit.
@@ -214,16 +218,18 @@ struct PictureSink {
 };
 
 /// A negative length marks a run of one coverage. Clipping leaves cells in the column just past the image.
-template <class Sink>
-void HandScanline(const Sink& sink, const agg::scanline_p8& scanline, int width) {
-    for (const auto& span : std::span(scanline.begin(), scanline.num_spans())) {
-        const int count = std::min<int>(std::abs(span.len), width - span.x);
+template <class Sink, class Scanline>
+void HandScanline(const Sink& sink, const Scanline& scanline, int width) {
+    auto span = scanline.begin();
+    for (unsigned left = scanline.num_spans(); left > 0; --left, ++span) {
+        const int length = span->len;
+        const int count = std::min<int>(std::abs(length), width - span->x);
         if (count <= 0)
             continue;
-        if (span.len < 0)
-            sink.Run(scanline.y(), span.x, count, span.covers[0]);
+        if (length < 0)
+            sink.Run(scanline.y(), span->x, count, span->covers[0]);
         else
-            sink.Covers(scanline.y(), span.x, span.covers, count);
+            sink.Covers(scanline.y(), span->x, span->covers, count);
     }
 }
 
@@ -295,6 +301,8 @@ void LineInHalves(agg::rasterizer_scanline_aa<>& cells, int x1, int y1, int x2, 
 struct CoverageRasterizer::Scanner {
     agg::rasterizer_scanline_aa<> cells;
     agg::scanline_p8 scanline;
+    /// For a picture as wide as kNarrowScanlineWidth or wider.
+    agg::scanline32_p8 wideScanline;
     agg::rasterizer_sl_clip_int clipper;
     CoverageCells grid;
 };
@@ -320,7 +328,7 @@ QK_Rect CoverageRasterizer::Sweep(std::span<const OutlineEdge> outline, const QK
     if (fCells == Cells::kBest && GridSuits(outline, reach) && fScanner->grid.Begin(reach))
         return SweepGrid(outline, image, clip, clip.Intersection(subpixels) == subpixels, sink);
 
-    auto& [cells, scanline, clipper, grid] = *fScanner;
+    auto& [cells, narrowScanline, wideScanline, clipper, grid] = *fScanner;
     cells.clip_box(0, 0, std::min<double>(image.width, limit),
                    std::min<double>(image.height, limit));  // also forgets the last outline
     int lastX = 0, lastY = 0;
@@ -343,11 +351,17 @@ QK_Rect CoverageRasterizer::Sweep(std::span<const OutlineEdge> outline, const QK
         return kNoPixels;
 
     QK_Rect touched = kNoPixels;
-    scanline.reset(cells.min_x(), cells.max_x());
-    while (cells.sweep_scanline(scanline) && scanline.y() < image.height) {
-        HandScanline(sink, scanline, image.width);
-        touched = {cells.min_x(), std::min(touched.top, scanline.y()), cells.max_x(), scanline.y()};
-    }
+    const auto sweep = [&](auto& scanline) {
+        scanline.reset(cells.min_x(), cells.max_x());
+        while (cells.sweep_scanline(scanline) && scanline.y() < image.height) {
+            HandScanline(sink, scanline, image.width);
+            touched = {cells.min_x(), std::min(touched.top, scanline.y()), cells.max_x(), scanline.y()};
+        }
+    };
+    if (image.width < kNarrowScanlineWidth)
+        sweep(narrowScanline);
+    else
+        sweep(wideScanline);
     // The cells reach one column past the image, where nothing is drawn.
     return touched.IsNormal() ? image.Bounds().Intersection(touched) : kNoPixels;
 }

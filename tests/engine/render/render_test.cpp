@@ -921,27 +921,44 @@ TEST(RenderDocumentTool, ASequenceClearsWhatKilledWritersLeftBesideItsFrames) {
     }
 }
 
-// Outlines reached no further than 23,000 pixels from the picture's corner, so a taller frame was drawn to that row.
-TEST(RenderDocumentTool, ATallFrameIsDrawnToItsLastRow) {
+// Outlines reached no further than 23,000 pixels from the picture's corner, so a taller frame was drawn to that row;
+// and a frame wider than 32,767 pixels came out garbled, as a scanline kept its columns in 16 bits.
+TEST(RenderDocumentTool, ATallOrWideFrameIsDrawnToItsLastRowAndColumn) {
     const TempDir folder;
-    // White art 200 units high, black in its bottom unit, which fills the frame's height.
-    const std::string art = folder.Write("tall.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 2 200">)"
-                                                     R"(<rect width="2" height="199" fill="#fff"/>)"
-                                                     R"(<rect y="199" width="2" height="1" fill="#000"/></svg>)");
-    for (const auto& [width, height] : {std::pair{2, 400}, std::pair{2, 40000}, std::pair{1, 65535}}) {
+    struct Size {
+        int width, height;
+    };
+    for (const auto& [width, height] :
+         {Size{2, 400}, Size{2, 40000}, Size{1, 65535}, Size{400, 2}, Size{32767, 2}, Size{40000, 2}, Size{65535, 1}}) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         SCOPED_TRACE(size);
-        const std::string picture = folder.Path("tall.png");
+        // White art of the frame's shape, black in its last two hundredth along its longer side.
+        const bool tall = height > width;
+        const std::string box = tall ? "2 200" : std::to_string(width) + " " + std::to_string(height);
+        const int along = tall ? 200 : width;
+        const int black = along / 200;
+        const std::string white = std::to_string(along - black);
+        const std::string art =
+            folder.Write("art.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 )" + box + R"(">)" +
+                                        (tall ? R"(<rect width="2" height=")" + white + R"(" fill="#fff"/>)" +
+                                                    R"(<rect y=")" + white + R"(" width="2" height="1" fill="#000"/>)"
+                                              : R"(<rect width=")" + white + R"(" height="9" fill="#fff"/>)" +
+                                                    R"(<rect x=")" + white + R"(" width=")" + std::to_string(black) +
+                                                    R"(" height="9" fill="#000"/>)") +
+                                        "</svg>");
+        const std::string picture = folder.Path("frame.png");
         ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), art, picture, "--size", size}).status, 0);
-        // The outside program reads the first column of each row, grey.
-        const std::string grey = RunProgram({"ffmpeg", "-v", "error", "-i", picture, "-vf", "crop=1:ih:0:0", "-f",
-                                             "rawvideo", "-pix_fmt", "gray", "-"})
-                                     .output;
-        ASSERT_EQ(grey.size(), size_t(height));
+        // The outside program reads the first column of each row of a tall frame, the first row of a wide one, grey.
+        const std::string crop = tall ? "crop=1:ih:0:0" : "crop=iw:1:0:0";
+        const std::string grey =
+            RunProgram({"ffmpeg", "-v", "error", "-i", picture, "-vf", crop, "-f", "rawvideo", "-pix_fmt", "gray", "-"})
+                .output;
+        const int length = tall ? height : width;
+        ASSERT_EQ(grey.size(), size_t(length));
         const size_t blackFrom = std::find(grey.begin(), grey.end(), '\0') - grey.begin();
-        EXPECT_NEAR(double(blackFrom), height * 199.0 / 200, 2);
-        EXPECT_EQ(std::count(grey.begin(), grey.begin() + height / 2, '\xFF'), height / 2);
-        EXPECT_EQ(std::count(grey.begin() + blackFrom, grey.end(), '\0'), height - blackFrom);
+        EXPECT_NEAR(double(blackFrom), length * double(along - black) / along, 2);
+        EXPECT_EQ(std::count(grey.begin(), grey.begin() + length / 2, '\xFF'), length / 2);
+        EXPECT_EQ(std::count(grey.begin() + blackFrom, grey.end(), '\0'), length - blackFrom);
     }
 }
 
