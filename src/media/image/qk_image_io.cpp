@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -41,7 +42,7 @@ int Find(const std::vector<Record>& records, const char* Record::*field, const Q
 
 /// Room for a file to be encoded into, kept by each thread that encodes, so that an export's writer puts each frame
 /// into memory that it touched already (a stream that grew afresh for every file took a dozen page faults a frame,
-/// and a copy at each step of its growth). Grown by doubling to fit a file; let go after a file larger than this.
+/// and a copy at each step of its growth). Grown by doubling to fit a file, up to the most that is kept.
 constexpr size_t kFirstRoomBytes = 256 << 10;
 constexpr size_t kMostKeptRoomBytes = 8 << 20;
 
@@ -76,20 +77,45 @@ int64_t EncodeInto(ImgWriteFormat::Write write, const QK_image& image, int quali
     return written && flushed && closed ? int64_t(end) : -1;
 }
 
+/// Encodes into a stream that grows as it is written, for a file larger than the room kept. Returns as Encode.
+int EncodeGrowing(ImgWriteFormat::Write write, const QK_image& image, int quality, std::string* bytes) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* file = open_memstream(&buffer, &size);
+    if (!file)
+        return kResultWriteFailed;
+    const bool written = write(file, image, quality);
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed)
+        bytes->assign(buffer, size);
+    std::free(buffer);
+    return written && closed ? kResultOk : kResultWriteFailed;
+}
+
 /// The bytes that `write` gives for a 32-bit image. Returns as QK_ImageIo::SaveImage.
 int Encode(ImgWriteFormat::Write write, const QK_image& image, int quality, std::string* bytes) {
     thread_local EncodingRoom room;
+    // Whether this thread's last file outgrew the room: the frames of an export are alike, and encoding each of them
+    // again into ever larger rooms, a file at a time, would cost more than a stream that grows.
+    thread_local bool outgrew = false;
+    if (outgrew) {
+        const int result = EncodeGrowing(write, image, quality, bytes);
+        outgrew = result == kResultOk && bytes->size() + 1 >= kMostKeptRoomBytes;
+        return result;
+    }
     if (room.size == 0)
         room.Resize(kFirstRoomBytes);
     int64_t size = EncodeInto(write, image, quality, room);
-    while (size >= 0 && size_t(size) == room.size) {
+    while (size >= 0 && size_t(size) == room.size && room.size < kMostKeptRoomBytes) {
         room.Resize(2 * room.size);
         size = EncodeInto(write, image, quality, room);
     }
+    if (size >= 0 && size_t(size) == room.size) {
+        outgrew = true;
+        return EncodeGrowing(write, image, quality, bytes);
+    }
     if (size >= 0)
         bytes->assign(room.bytes.get(), size_t(size));
-    if (room.size > kMostKeptRoomBytes)
-        room = {};
     return size >= 0 ? kResultOk : kResultWriteFailed;
 }
 

@@ -80,8 +80,8 @@ TEST_F(ImageIo, EncodesColoursOverBlackStraight) {
 }
 
 // Encoding into memory gives the bytes that a saved file holds, for files of any size, one after another on one
-// thread: small and large ones, and Targa files of ten sizes about a quarter of a megabyte, where memory kept for
-// encoding is first outgrown.
+// thread: small and large ones, Targa files of ten sizes about a quarter of a megabyte, where memory kept for
+// encoding is first outgrown, and files larger than all that is kept, and small ones after them.
 TEST_F(ImageIo, EncodesTheBytesOfASavedFileWhateverItsSize) {
     std::vector<std::pair<QK_BaseImage, int>> images;
     images.emplace_back(MakeTestPicture(61, 45, true), QK_ImageIo::Format_PNG);
@@ -91,6 +91,10 @@ TEST_F(ImageIo, EncodesTheBytesOfASavedFileWhateverItsSize) {
     images.emplace_back(RandomImage(600, 400), QK_ImageIo::Format_BMP);
     images.emplace_back(RandomImage(700, 500), QK_ImageIo::Format_JPEG);  // Whose library fails by a long jump.
     images.emplace_back(MakeTestPicture(61, 45, true), QK_ImageIo::Format_PNG);
+    for (int times = 0; times < 2; ++times)  // Some ten megabytes.
+        images.emplace_back(RandomImage(2000, 1200, unsigned(times)), QK_ImageIo::Format_PNG);
+    images.emplace_back(MakeTestPicture(61, 45, true), QK_ImageIo::Format_PNG);
+    images.emplace_back(RandomImage(700, 500), QK_ImageIo::Format_PNG);
     std::vector<std::string> encoded(images.size());
     std::thread([&] {  // A fresh thread, which has kept no memory for encoding yet.
         for (size_t i = 0; i < images.size(); ++i)
