@@ -6,6 +6,7 @@
 #include "app/commands/undoable_edit.h"
 #include "app/messages.h"
 #include "app/timeline/timeline_layer_iterator.h"
+#include "base/math/numeric.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/story/plix_utils.h"
@@ -41,5 +42,5 @@ void DelaySelectedLayer(VexoDoc& doc, int frames) {
         return;
     const UndoableEdit edit(&doc, layer, UndoStep::OfLayerAlone(layer), kAfterKeyChange);
     if (edit)
-        layer->SetTimingOffset(layer->TimingOffset() - frames);
+        layer->SetTimingOffset(SaturateToInt(int64_t{layer->TimingOffset()} - frames));
 }

@@ -1,9 +1,11 @@
 #include "app/timeline/bar_stretches.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
+#include "base/math/numeric.h"
 #include "engine/anim/anim_bool.h"
 #include "engine/anim/anim_string.h"
 #include "engine/layer/audio/audio_layer.h"
@@ -15,6 +17,11 @@ namespace {
 constexpr float kSoundTolerance = 0.000001f;
 /// How far an open sound stretch reaches out of the view, in frames, so that its rounded ends stay out of sight.
 constexpr int kOpenEnd = 4;
+
+/// Frame arithmetic held to the range of int: an offset read from a file may lie near either end of it.
+int Sum(int64_t a, int64_t b) {
+    return SaturateToInt(a + b);
+}
 
 struct Boundary {
     int fFrame;  ///< In layer frames.
@@ -28,13 +35,13 @@ std::vector<Boundary> VisibleBoundaries(const AnimBool& visibility, int end, int
     std::vector<Boundary> keys;
     const int count = visibility.CountKeys();
     // 0 also before the first key.
-    int id = count > 0 ? std::max(visibility.GetClosestKeyID(first + offset), 0) : 0;
+    int id = count > 0 ? std::max(visibility.GetClosestKeyID(Sum(first, offset)), 0) : 0;
     *fromStart = id == 0;
     *toEnd = true;
     for (; id < count; ++id) {
         const int frame = visibility.GetKeyWhen(id);
         keys.push_back({frame, visibility.GetValueByID(id)});
-        if (frame - offset > last) {
+        if (int64_t{frame} - offset > last) {
             *toEnd = id + 1 >= count;
             break;
         }
@@ -55,13 +62,13 @@ std::vector<BarStretch> VisibilityStretches(const AnimBool& visibility, int end,
     const std::vector<Boundary> keys = VisibleBoundaries(visibility, end, offset, first, last, &fromStart, &toEnd);
     std::vector<BarStretch> stretches;
     if (fromStart && lengthless && !keys.empty() && keys.front().fFrame != offset && visibility.GetValue(offset))
-        stretches.push_back({0, keys.front().fFrame - offset, false});
+        stretches.push_back({0, Sum(keys.front().fFrame, -int64_t{offset}), false});
     for (size_t i = 0; i < keys.size(); ++i) {
-        const int from = keys[i].fFrame - offset;
+        const int from = Sum(keys[i].fFrame, -int64_t{offset});
         const bool hasNext = i + 1 < keys.size();
         if (!hasNext && !toEnd)
             break;
-        const int to = hasNext ? keys[i + 1].fFrame - offset : barEnd;
+        const int to = hasNext ? Sum(keys[i + 1].fFrame, -int64_t{offset}) : barEnd;
         if (keys[i].fOn && to >= first - 1 && from <= last + 1)
             stretches.push_back({from, to, keys[i].fFrame >= 0 && keys[i].fFrame < end});
     }
@@ -77,11 +84,11 @@ std::vector<BarStretch> SoundStretches(AudioLayer& layer, const AnimBool& visibi
     const float length = sound->Duration();
     const float secondsPerFrame = 1 / fps;
     const auto heard = [&](float time) { return time >= -kSoundTolerance && time < length; };
-    bool inside = heard(layer.FrameToAudioTime(first - pageOffset, secondsPerFrame));
+    bool inside = heard(layer.FrameToAudioTime(Sum(first, -int64_t{pageOffset}), secondsPerFrame));
     int start = first - kOpenEnd;
     for (int i = first; i <= last; ++i) {
-        const float time = layer.FrameToAudioTime(i + 1 - pageOffset, secondsPerFrame);
-        const bool visible = visibility.GetValue(offset + i);
+        const float time = layer.FrameToAudioTime(Sum(i + 1, -int64_t{pageOffset}), secondsPerFrame);
+        const bool visible = visibility.GetValue(Sum(offset, i));
         if (!inside && heard(time) && visible) {
             inside = true;
             start = i;
@@ -109,7 +116,8 @@ std::vector<BarStretch> SwitchStretches(const AnimString& values, const char* na
         }
         const char* value = values.GetValueByID(id);
         if (value && name && std::strcmp(value, name) == 0)
-            stretches.push_back({frame - switchOffset, hasNext ? next - switchOffset : barEnd, true});
+            stretches.push_back(
+                {Sum(frame, -int64_t{switchOffset}), hasNext ? Sum(next, -int64_t{switchOffset}) : barEnd, true});
     }
     return stretches;
 }

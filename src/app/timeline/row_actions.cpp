@@ -2,12 +2,14 @@
 // the stack.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "app/commands/lock_check.h"
 #include "app/commands/undoable_edit.h"
 #include "app/messages.h"
 #include "app/timeline/timeline_wnd.h"
+#include "base/math/numeric.h"
 #include "base/message/qk_message.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/layer_codes.h"
@@ -73,7 +75,7 @@ void TimelineWnd::PressRow(QK_Point where, unsigned modifiers) {
         Redraw();
         return;
     }
-    const int layerFrame = frame + layer->TotalTimingOffset();
+    const int layerFrame = layer->DocToLayerFrame(frame);
     if (layer->HasLayerKey(layerFrame) && inKeyBand) {
         fPressedLayer.Forget();
         SelectKey(
@@ -132,7 +134,7 @@ void TimelineWnd::Solo(VexoLayer* layer) {
 }
 
 bool TimelineWnd::PressStartArrows(VexoLayer* layer, QK_Point where) {
-    const int start = -layer->TotalTimingOffset();
+    const int start = SaturateToInt(-int64_t{layer->TotalTimingOffset()});
     int first = 0;
     int last = 0;
     VisibleFrameRange(&first, &last);
@@ -152,7 +154,7 @@ bool TimelineWnd::PressStartArrows(VexoLayer* layer, QK_Point where) {
     if (!arrow.Contains(where))
         return false;
     SetFrame(start, false);
-    MakeFrameVisible(toLeft ? start : start + 256 / fFrameWidth, false);
+    MakeFrameVisible(toLeft ? start : SaturateToInt(int64_t{start} + 256 / fFrameWidth), false);
     Redraw();
     SendToSelf(Msg::FrameChanged);
     return true;
@@ -273,7 +275,9 @@ void TimelineWnd::DragRow(QK_Point where) {
             // Only what may be changed is retimed: a locked page or panel holds its layers as well.
             if (!layer || layer->IsLocked() || CheckIfLocked(layer, false))
                 continue;
-            layer->SetTimingOffset(restackPending ? fPressLayerOffset : layer->TimingOffset() + fPressFrame - frame);
+            // An offset read from a file may lie at either end of the range: the drag stops there.
+            const int retimed = SaturateToInt(int64_t{layer->TimingOffset()} + fPressFrame - frame);
+            layer->SetTimingOffset(restackPending ? fPressLayerOffset : retimed);
         }
     }
     fPressFrame = frame;

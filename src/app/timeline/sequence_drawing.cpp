@@ -1,12 +1,14 @@
 // The sequence rows: a bar for each layer over the frames in which it is present, its keys and its label.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "app/dialogs/shortened_name.h"
 #include "app/timeline/bar_stretches.h"
 #include "app/timeline/row_painting.h"
 #include "app/timeline/timeline_wnd.h"
+#include "base/math/numeric.h"
 #include "base/math/qk_color_vector.h"
 #include "engine/anim/anim_bool.h"
 #include "engine/anim/interp_setting.h"
@@ -74,8 +76,9 @@ bool IsSelected(VexoDoc* doc, VexoLayer* layer) {
 
 /// Frames to x, cut to the view so that no bar is rasterised far beyond it.
 QK_Rect BarRect(const FrameScale& scale, const QK_Rect& keys, int from, int to, int top, int height) {
-    const int left = std::max(scale.X(from), keys.left - kOffView);
-    const int right = std::min(scale.X(to), keys.right + kOffView);
+    // Both ends are kept near the view, so that arithmetic on a bar far out of it stays in range.
+    const int left = std::clamp(scale.X(from), keys.left - kOffView, keys.right + kOffView);
+    const int right = std::clamp(scale.X(to), keys.left - kOffView, keys.right + kOffView);
     return {left, top, right, top + height - 1};
 }
 
@@ -145,27 +148,29 @@ void TimelineWnd::DrawStretch(QK_Graphics* g, VexoLayer* layer, QK_Rect bar, boo
 
 void TimelineWnd::DrawSeqLayer(QK_Graphics* g, VexoLayer* layer, int top, bool shadowPass, const FrameScale& scale) {
     const QK_Rect keys = KeyframeRect();
-    const int pageShift = -PageOffset();
-    const int offset = (layer ? layer->TotalTimingOffset() : 0) + pageShift;
+    // An offset read from a file may lie anywhere in its range: the ends of a bar are held to the range too.
+    const int pageShift = SaturateToInt(-int64_t{PageOffset()});
+    const int offset = SaturateToInt(int64_t{layer ? layer->TotalTimingOffset() : 0} + pageShift);
     const rgb_color color = LayerColor(fDoc, layer);
     QK_Rect bar;
 
     if (!layer) {
-        bar = BarRect(scale, keys, -pageShift, kCameraBarEnd - pageShift, top, fLayerRowHeight);
+        bar = BarRect(scale, keys, -pageShift, SaturateToInt(int64_t{kCameraBarEnd} - pageShift), top, fLayerRowHeight);
         DrawStretch(g, nullptr, bar, shadowPass, false, color, true);
     } else if (PlixUtils::IsPanel(layer)) {
         int duration = PlixUtils::PanelDuration(layer, false);
         if (duration < 1)
             duration = kEndless;
-        bar = BarRect(scale, keys, -offset, -offset + duration, top, fLayerRowHeight);
+        const int64_t start = -int64_t{offset};
+        bar = BarRect(scale, keys, SaturateToInt(start), SaturateToInt(start + duration), top, fLayerRowHeight);
         DrawStretch(g, layer, bar, shadowPass, !shadowPass, color, true);
     } else {
         int duration = layer->LayerDuration();
         const bool lengthless = duration == -1;
         if (duration < 1)
             duration = kEndless;
-        const int start = 1 - offset;
-        const int barEnd = start + duration - 1;
+        const int start = SaturateToInt(1 - int64_t{offset});
+        const int barEnd = SaturateToInt(int64_t{start} + duration - 1);
         bar = BarRect(scale, keys, start, barEnd, top, fLayerRowHeight);
         std::vector<BarStretch> stretches;
         auto* sound =
@@ -219,16 +224,16 @@ void TimelineWnd::DrawKeys(QK_Graphics* g, VexoLayer* layer, QK_Rect bar, int of
     int hi = count;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        (when(mid) - offset < scale.fFirst - margin) ? lo = mid + 1 : hi = mid;
+        (int64_t{when(mid)} - offset < scale.fFirst - margin) ? lo = mid + 1 : hi = mid;
     }
     const AnimChannel& reference = layer ? static_cast<const AnimChannel&>(layer->fTranslation)
                                          : static_cast<const AnimChannel&>(fDoc->fCameraTrack);
     for (int id = lo; id < count; ++id) {
         const int frame = when(id);
-        if (frame - offset > scale.fLast + margin)
+        if (int64_t{frame} - offset > scale.fLast + margin)
             break;
         const bool selected = layer ? layer->IsLayerKeySelectedByID(id) : fDoc->IsCameraKeySelectedByID(id);
-        const int x = scale.X(frame - offset);
+        const int x = scale.X(SaturateToInt(int64_t{frame} - offset));
         const char* name = selected ? "keyframe_hollow_sel" : "keyframe_hollow";
         if (reference.HasKey(frame)) {
             InterpSetting interp;

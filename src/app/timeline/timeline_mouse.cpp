@@ -121,7 +121,7 @@ void TimelineWnd::OnMouseMove(QK_Point where, unsigned modifiers, QK_Message* /*
 bool TimelineWnd::UseDoubleClick(QK_Point where) {
     VexoLayer* layer = PickLayer({where.x, where.y + fRowScrollPos});
     const int frame = PickFrame(where);
-    if (layer && layer->HasLayerKey(frame + layer->TotalTimingOffset())) {
+    if (layer && layer->HasLayerKey(layer->DocToLayerFrame(frame))) {
         fDoc->SetSelLayer(layer, false, true);
         AppHost::Current().DoObjectStopPointDlog(frame, false, true);
         return true;

@@ -1,6 +1,7 @@
 #include "app/timeline/timeline_wnd.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "app/app_host.h"
 #include "app/messages.h"
@@ -8,6 +9,7 @@
 #include "app/timeline/page_tab_bar.h"
 #include "app/timeline/timeline_codes.h"
 #include "app/view/plix_tool_view.h"
+#include "base/math/numeric.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/channel_group.h"
 #include "engine/layer/base/vexo_layer.h"
@@ -241,10 +243,10 @@ void TimelineWnd::GrowCapacityForChannels(bool selectionBasedOnly) {
             const AnimChannel* channel = layer->Channel(i, j, fDoc);
             if (!channel)
                 continue;
-            const int shift = info.channelID <= kLastLayerChannelID ? -layer->TotalTimingOffset() : 0;
-            const int end = channel->Duration() + shift;
+            const int64_t shift = info.channelID <= kLastLayerChannelID ? -int64_t{layer->TotalTimingOffset()} : 0;
+            const int64_t end = channel->Duration() + shift;
             if (end > fFrameCapacity)
-                fFrameCapacity = end + 48;
+                fFrameCapacity = SaturateToInt(end + 48);
         }
     }
 }

@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "app/play_range.h"
 #include "app/timeline/page_tab.h"
 #include "app/timeline/timeline_codes.h"
@@ -14,11 +16,13 @@
 #include "gui/widgets/qk_text_control.h"
 #include "gui/widgets/qk_tool_bar.h"
 #include "tests/app/timeline/timeline_support.h"
+#include "tests/engine/support/documents.h"
 #include "tests/engine/support/layer_in_place.h"
 #include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
+#include "tests/support/temp_dir.h"
 
 using testing::ElementsAre;
 
@@ -532,6 +536,38 @@ TEST_F(TimelineMouseTest, RealInputScrubsDragsReordersAndUndoes) {
     EXPECT_EQ(PlixUtils::GetPage(Doc(), 0)->Name(), std::string("Scene 1"));
     EXPECT_EQ(Named("Tree")->TimingOffset(), 0);
     EXPECT_THAT(KeyFrames(Named("Sky")), ElementsAre(0, 10, 30));
+}
+
+// A hand-made story may time a layer at either end of the range; dragging it further keeps it at that end.
+TEST_F(TimelineMouseTest, ARowDraggedPastTheEndOfTheTimingRangeStaysThere) {
+    Named("Sky")->SetTimingOffset(INT_MAX);
+    Named("Tree")->SetTimingOffset(INT_MIN);
+    const TempDir folder;
+    const std::string path = folder.Write("Ends.plix", DocumentText(*Doc()));
+    Doc()->SetClean();
+    Send(Msg::Open, path);
+    ASSERT_EQ(Named("Tree")->TimingOffset(), INT_MIN);
+    ASSERT_EQ(Named("Sky")->TimingOffset(), INT_MAX);
+    Refresh();
+    AwaitWindow(&Window());
+
+    struct Case {
+        const char* name;
+        int from;
+        int to;
+        int expected;
+    };
+    for (const Case& drag :
+         {Case{"Tree", 40, 45, INT_MIN}, Case{"Sky", 45, 40, INT_MAX}, Case{"Tree", 45, 43, INT_MIN + 2}}) {
+        VexoLayer* layer = Named(drag.name);
+        RealMove(At(RowPoint(layer, drag.from)));
+        RealPress(BUTTON_LEFT);
+        RealMove(At(RowPoint(layer, (drag.from + drag.to) / 2)));
+        RealMove(At(RowPoint(layer, drag.to)));
+        RealRelease(BUTTON_LEFT);
+        EXPECT_TRUE(WaitFor([] { return !Timeline().IsDragging(); }));
+        EXPECT_EQ(layer->TimingOffset(), drag.expected) << drag.name << " from " << drag.from << " to " << drag.to;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/view/main_layer.h"
 
+#include <climits>
+
 #include "app/commands/command_table.h"
 #include "app/commands/layer_clipboard.h"
 #include "app/shell/status_bar.h"
@@ -402,6 +404,13 @@ TEST_F(MainLayerTest, KeysStepNudgeAndSelect) {
     EXPECT_EQ(Named("A")->TimingOffset(), -1);
     Send(Msg::Undo);
     EXPECT_EQ(Named("A")->TimingOffset(), 0);
+    // A hand-made story may time a layer at an end of the range: a nudge beyond it leaves the layer there.
+    for (const auto& [offset, key] : {std::pair{INT_MIN, KEY_RIGHT}, std::pair{INT_MAX, KEY_LEFT}}) {
+        Named("A")->SetTimingOffset(offset);
+        Press(key, MODIFIER_OPTION);
+        EXPECT_EQ(Named("A")->TimingOffset(), offset);
+    }
+    Named("A")->SetTimingOffset(0);
 
     Send(Msg::NewPanel);
     Doc()->SetSelLayer(Panel(1));
