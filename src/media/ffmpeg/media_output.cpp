@@ -96,10 +96,21 @@ bool MediaOutput::Write(AVPacket* packet, const AVRational& timeUnit, const AVSt
     return fWriting;
 }
 
-bool MediaOutput::Commit() {
+bool MediaOutput::Finish() {
     const std::scoped_lock lock(fLock);
+    if (fFinished)
+        return true;
     if (!std::exchange(fWriting, false) || !fHasPackets || av_write_trailer(fFormat.get()) < 0)
         return false;
     avio_flush(fFormat->pb);
-    return fFormat->pb->error >= 0 && avio_closep(&fFormat->pb) >= 0 && fFile->Commit();
+    fFinished = fFormat->pb->error >= 0 && avio_closep(&fFormat->pb) >= 0;
+    return fFinished;
+}
+
+std::string MediaOutput::FinishedPath() {
+    return fFinished ? fFile->OpenablePath() : std::string();
+}
+
+bool MediaOutput::Commit() {
+    return Finish() && fFile->Commit();
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "media/ffmpeg/av_pointer.h"
 
@@ -9,8 +10,9 @@ class FileReplacement;
 struct AVRational;
 
 /// A movie or sound file being written: `Open`, add the tracks, `Begin`, write, `Commit`. Until that has succeeded a
-/// file already at the path stays whole, and after any failed write it cannot succeed. Tracks may be encoded and
-/// written on threads of their own, one a track.
+/// file already at the path stays whole, and after any failed write it cannot succeed. A file that is only a step on
+/// the way can be finished and read without being put in place: `Finish`, then `FinishedPath`. Tracks may be encoded
+/// and written on threads of their own, one a track.
 class MediaOutput {
 public:
     MediaOutput();
@@ -29,6 +31,11 @@ public:
     bool Encode(AVCodecContext* encoder, const AVFrame* frame, const AVStream* track);
     /// Takes the contents of a packet whose times are in the given unit.
     bool Write(AVPacket* packet, const AVRational& timeUnit, const AVStream* track);
+    /// Ends the file, which stays out of the target's place until `Commit`.
+    [[nodiscard]] bool Finish();
+    /// After `Finish`, a path by which the finished file can be read while this object lives.
+    std::string FinishedPath();
+    /// Finishes the file when that is still to do, and puts it in the target's place.
     [[nodiscard]] bool Commit();
 
 private:
@@ -40,4 +47,5 @@ private:
     std::mutex fLock;  ///< Guards the writing of packets, and what follows.
     bool fWriting = false;
     bool fHasPackets = false;
+    bool fFinished = false;
 };

@@ -6,12 +6,12 @@
 #include "media/ffmpeg/media_output.h"
 #include "media/ffmpeg/sound_encoder.h"
 
-bool AddSoundToMovie(const char* moviePath, const char* soundPath) {
+bool AddSoundToMovie(const char* silentMoviePath, const char* soundPath, const char* targetPath) {
     MediaInput movie;
     SoundDecoder sound;
     MediaOutput output;
-    if (!movie.Open(moviePath) || !movie.SelectTrack(TrackKind::Video, 0) || !sound.Open(soundPath) ||
-        !output.Open(moviePath, "mov"))
+    if (!movie.Open(silentMoviePath) || !movie.SelectTrack(TrackKind::Video, 0) || !sound.Open(soundPath) ||
+        !output.Open(targetPath, "mov"))
         return false;
     const AVStream* video = output.AddCopyOf(movie.Track());
     SoundEncoder encoder;

@@ -1,5 +1,5 @@
 #pragma once
 
-/// Gives a silent QuickTime movie the whole first sound track of another file, uncompressed. The frames are copied as
-/// they are. On failure the movie stays as it was.
-[[nodiscard]] bool AddSoundToMovie(const char* moviePath, const char* soundPath);
+/// Writes at `targetPath` a silent QuickTime movie with the whole first sound track of another file added,
+/// uncompressed. The frames are copied as they are. On failure a file already at the target stays as it was.
+[[nodiscard]] bool AddSoundToMovie(const char* silentMoviePath, const char* soundPath, const char* targetPath);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/io/qk_path.h"
 #include "base/thread/main_thread.h"
 #include "media/ffmpeg/soundtrack_muxer.h"
 #include "media/movie/movie_errors.h"
@@ -49,6 +50,7 @@ bool QTWriter::Open(const char* path, float fps, int /*frameCount*/, const QK_im
         fSettings.ReadPrefs(*stored);
 
     fPath = path;
+    fReplacesFile = QK_Path(path).FileExists();
     if (!frameImage || !fOutput.Open(path, "mov"))
         return kErrorQTNoMovie.RaiseOn(this);
     const QuickTimeCodec* codec = FindQuickTimeCodec(fSettings.codec);
@@ -72,22 +74,38 @@ bool QTWriter::AddFrame(const QK_image* frame) {
 
 bool QTWriter::FinishFrames() {
     if (fState == State::TakingFrames) {
-        fState = fEncoder.Finish() && fOutput.Commit() ? State::Written : State::Failed;
+        fState = fEncoder.Finish() && fOutput.Finish() ? State::FramesFinished : State::Failed;
         if (fState == State::Failed)
             kErrorQTWriteFailed.RaiseOn(this);
     }
-    return fState == State::Written;
+    return fState == State::FramesFinished;
 }
 
 bool QTWriter::AddSoundtrack(const char* path) {
     if (!FinishFrames())
         return false;
-    if (AddSoundToMovie(fPath.c_str(), path))
+    // The movie with its sound replaces the old file; the silent one is discarded.
+    if (AddSoundToMovie(fOutput.FinishedPath().c_str(), path, fPath.c_str())) {
+        fState = State::Written;
         return true;
+    }
     fState = State::Failed;
+    // Where there was no movie, the frames stay, silent, rather than go with the sound; an earlier movie is never
+    // replaced by a silent one. The export has failed either way.
+    if (!fReplacesFile)
+        static_cast<void>(fOutput.Commit());
     return kErrorQTSoundtrack.RaiseOn(this);
 }
 
 bool QTWriter::Close() {
-    return FinishFrames();
+    if (fState == State::Written)
+        return true;
+    if (!FinishFrames())
+        return false;
+    if (!fOutput.Commit()) {
+        fState = State::Failed;
+        return kErrorQTWriteFailed.RaiseOn(this);
+    }
+    fState = State::Written;
+    return true;
 }

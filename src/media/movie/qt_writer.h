@@ -16,7 +16,8 @@ public:
     /// On the main thread, where the preferences live.
     bool Open(const char* path, float fps, int frameCount, const QK_image* frameImage) override;
     bool AddFrame(const QK_image* frame) override;
-    /// Finishes the movie, as the sound goes into a copy of it. When that fails, the silent movie stays.
+    /// Finishes the frames aside and writes them with the sound at the path. When that fails, a file already there
+    /// stays as it was; where there was none, the silent movie is put there.
     bool AddSoundtrack(const char* path) override;
     bool Close() override;
 
@@ -24,7 +25,8 @@ public:
     bool WantsPremultipliedAlpha() const override { return Depth() == QuickTimeSettings::kAlphaDepth; }
 
 private:
-    enum class State { Failed, TakingFrames, Written };
+    /// Until the movie is written the frames wait in a temporary file, which only `Close` puts in place.
+    enum class State { Failed, TakingFrames, FramesFinished, Written };
 
     bool FinishFrames();
 
@@ -32,6 +34,7 @@ private:
     bool fUsesPreferences;
     State fState = State::Failed;
     std::string fPath;
+    bool fReplacesFile = false;  ///< A file was at the path when the movie was opened.
     MediaOutput fOutput;
     VideoEncoder fEncoder;
 };

@@ -8,6 +8,7 @@
 #include "app/shell/autosave.h"
 #include "app/view/anim_wnd.h"
 #include "app/view/render_wnd.h"
+#include "base/io/file_replacement.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
@@ -319,6 +320,37 @@ TEST_F(ExportWindowsTest, AMovieWhoseSoundCannotBeMixedIsNotMadeSilent) {
     EXPECT_FALSE(QK_Path(PathOf("silent.mp4")).FileExists());
     EXPECT_TRUE(exportMovie("sound.mp4").empty());
     EXPECT_GT(QK_Path(PathOf("sound.mp4")).FileSize(), 1000);
+}
+
+// A QuickTime movie gets its sound in a second pass over its frames. A disk that fills up in between leaves the
+// movie exported before as it was, not a silent one in its place.
+TEST_F(ExportWindowsTest, AQuickTimeMovieWhoseSoundCannotBeAddedLeavesTheEarlierOne) {
+    const MediaFiles files;
+    Send(Msg::ImportSound, files.Sound("tone.wav", "0.5*sin(2*PI*440*t)", 1));
+    const QK_Path movie = PathOf("sound.mov");
+    const auto exportMovie = [&](std::optional<rlim_t> roomAfterTheMix) {
+        VexoGlobals::PreviousExportedMovie = QK_String();
+        const WeakPtr<AnimWnd> window = ExportWindow("Movie|QuickTime Movie", "sound.mov", 30);
+        // The window mixes the sound as it opens; the frames and the movie with its sound come after.
+        std::optional<FileSizeLimit> fullDisk;
+        if (roomAfterTheMix)
+            fullDisk.emplace(*roomAfterTheMix);
+        const std::vector<std::string> alerts = AlertsUntil([&](const std::vector<std::string>& shown) {
+            return !shown.empty() || VexoGlobals::PreviousExportedMovie == movie;
+        });
+        delete window.Get();
+        return alerts;
+    };
+    ASSERT_TRUE(exportMovie(std::nullopt).empty());
+    std::string good;
+    ASSERT_TRUE(ReadFileContents(movie, &good));
+    // A second of the sound takes 176 kB in the movie, its frames a few.
+    ASSERT_GT(good.size(), 100000u);
+
+    EXPECT_EQ(exportMovie(100000).size(), 1u);
+    std::string after;
+    ASSERT_TRUE(ReadFileContents(movie, &after));
+    EXPECT_TRUE(after == good) << "the earlier movie was replaced by one of " << after.size() << " bytes";
 }
 
 TEST_F(ExportWindowsTest, TheRenderAndExportWindowsFitBetweenTheirLeastSizeAndTheScreen) {
