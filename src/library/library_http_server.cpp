@@ -79,8 +79,9 @@ std::optional<std::string> DecodePath(std::string_view text) {
     return path;
 }
 
-/// A form value decoded: '+' is a blank, %XX a byte, and a '%' without two hex digits stays itself.
-std::string FormDecode(std::string_view text) {
+/// A form value decoded: '+' is a blank, %XX a byte, and a '%' without two hex digits stays itself. Nothing when it
+/// holds a NUL, which would end the value early wherever it is used as a C string, after checks that saw all of it.
+std::optional<std::string> FormDecode(std::string_view text) {
     std::string value;
     for (size_t i = 0; i < text.size(); ++i) {
         const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
@@ -92,6 +93,8 @@ std::string FormDecode(std::string_view text) {
             value += text[i] == '+' ? ' ' : text[i];
         }
     }
+    if (value.find('\0') != std::string::npos)
+        return std::nullopt;
     return value;
 }
 

@@ -78,7 +78,7 @@ private:
 void ServeFile(LibraryRequest& request, const std::string& root);
 
 /// The value of a form variable in "a=1&b=2" form, its name matched in any case and its value decoded, '+' as a
-/// blank; nothing when the name is not there.
+/// blank; nothing when the name is not there, or when its value holds a NUL.
 std::optional<std::string> FormVariable(std::string_view data, std::string_view name);
 /// The values of every cookie of that name in a Cookie header, in their order: a browser sends one for each path and
 /// domain that set it.

@@ -743,6 +743,9 @@ TEST_F(LibraryServerTest, StateFilesAreOnlyPlainXmlNames) {
     EXPECT_EQ(ReadWholeFile(fPrefs.Path("LibraryState.xml")), std::string("<state/>\0", 9));
     for (const char* name : {"LibraryMap.txt", "../outside.xml", ".xml", "settings"})
         Command("writeXMLDocument", {{"file", name}, {"xml", "x"}});
+    // A decoded NUL would end the name where the file is opened, after the checks had seen all of it.
+    for (const char* name : {"LibraryMap.txt%00.xml", "settings%00.xml", "LibraryMap.txt%00"})
+        Get("/apps/qks/api.py", true, {"--data-raw", std::string("op=writeXMLDocument&xml=x&file=") + name});
     EXPECT_EQ(MapOnDisk().find('x'), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(fPrefs.Path("settings")));
     Command("writeXMLDocument", {{"file", "Layout.xml"}, {"xml", "<a/>"}});
