@@ -1,5 +1,6 @@
 // The commands of the library page.
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "base/io/qk_path.h"
 #include "base/message/qk_message.h"
 #include "base/text/ascii.h"
+#include "base/text/xml_text.h"
 #include "library/content_library_server.h"
 #include "library/library_connection.h"
 #include "library/library_host.h"
@@ -74,10 +76,52 @@ struct LibraryCommandBodies {
             reply.Leaf("Folder", {"id", id, "label", label, "segmentId", "", "thumbnail", ""});
     }
 
+    /// A file whose name XML cannot carry is shown with U+FFFD in the place of each byte it cannot; the page sends
+    /// that id back, and `ItemIdFromPage` finds the file again.
     static void AddItemEntry(Server& s, XmlReply& reply, const std::string& id, const std::string& file,
                              const std::string& label) {
-        if (CanWriteXml(id) && CanWriteXml(label))
-            reply.Leaf("Item", {"id", id, "label", label, "segmentId", "", "thumbnail", s.ThumbnailUrl(file)});
+        reply.Leaf("Item", {"id", XmlSafeText(id), "label", XmlSafeText(label), "segmentId", "", "thumbnail",
+                            s.ThumbnailUrl(file)});
+    }
+
+    /// Adds to `found` each listed file of a map level, and in a project map of the levels below it, that is shown
+    /// as `shown`.
+    static void CollectShown(const QK_Message& level, std::string_view shown, bool project,
+                             std::vector<std::string>& found) {
+        for (int i = 0; i < level.CountKeys(); ++i) {
+            const char* key = level.GetKeyName(i);
+            if (level.ValueIsQK_Message(i)) {
+                if (project)
+                    CollectShown(*level.GetMessage(key), shown, project, found);
+                continue;
+            }
+            const std::string file = !project ? key : IsMediaKey(key) ? level.GetString(key) : std::string();
+            if (!file.empty() && !CanWriteXml(file) && XmlSafeText(file) == shown &&
+                std::find(found.begin(), found.end(), file) == found.end())
+                found.push_back(file);
+        }
+    }
+
+    /// The item that an id from the page names: the id itself, but for one that a listing showed with U+FFFD, which
+    /// names the one listed file shown so. Two files shown alike are told apart by neither.
+    static std::string ItemIdFromPage(Server& s, const std::string& id) {
+        constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+        if ((!IsLibraryItem(id) && !IsProjectItem(id)) || id.find(kReplacement) == std::string::npos)
+            return id;
+        const std::string folder = FolderOf(id);
+        std::vector<std::string> found;
+        {
+            const std::lock_guard lock(s.fMapLock);
+            s.fLibraryMap.TakeOutsideChanges();
+            if (IsProjectItem(id) && s.fProjectMap)
+                CollectShown(*s.fProjectMap, FileOf(id), true, found);
+            else if (const QK_Message* level = IsLibraryItem(id) ? s.fLibraryMap.Folder(folder) : nullptr)
+                CollectShown(*level, FileOf(id), false, found);
+        }
+        if (found.size() != 1)
+            return id;
+        return IsProjectItem(id) ? library_ids::ProjectItem(found[0], folder)
+                                 : library_ids::LibraryItem(found[0], folder);
     }
 
     /// Lists one level of the project map, the one named by `id`.
@@ -261,7 +305,7 @@ struct LibraryCommandBodies {
 
     /// The file an item id names, when one of the maps lists it.
     static std::string ListedFile(Server& s, const std::string& id) {
-        std::string file = FileOf(id);
+        std::string file = FileOf(ItemIdFromPage(s, id));
         const std::lock_guard lock(s.fMapLock);
         s.fLibraryMap.TakeOutsideChanges();
         return s.fLibraryMap.ListsFile(file) || s.ListedInProject(file) ? file : std::string();
@@ -296,7 +340,7 @@ struct LibraryCommandBodies {
     }
 
     static void ItemDragStart(Server& s, LibraryConnection& connection) {
-        const std::string id = connection.GetVar("id");
+        const std::string id = ItemIdFromPage(s, connection.GetVar("id"));
         {
             const std::lock_guard lock(s.fMapLock);
             s.fDragPath = FileOf(id);
@@ -383,7 +427,7 @@ struct LibraryCommandBodies {
 
     static void MoveItems(Server& s, LibraryConnection& connection) {
         const std::string target = connection.GetVar("folderId");
-        const std::string id = connection.GetVar("id");
+        const std::string id = ItemIdFromPage(s, connection.GetVar("id"));
         bool done = false;
         if (StartsWith(target, s.fMyLibraryLabel)) {
             const std::lock_guard lock(s.fMapLock);
@@ -406,7 +450,7 @@ struct LibraryCommandBodies {
         const std::string id = connection.GetVar("id");
         bool done = false;
         if (!IsProjectItem(id)) {
-            const std::string path = FileOf(id);
+            const std::string path = FileOf(ItemIdFromPage(s, id));
             const bool isFolder = StartsWith(path, s.fMyLibraryLabel) && !IsLibraryItem(id);
             bool removable = false;
             {

@@ -537,8 +537,10 @@ TEST_F(LibraryServerTest, ListingsAreWellFormedAndInInsertionOrder) {
 
     const std::string top = Command("scanFolder", {{"id", "My Library"}});
     EXPECT_NE(top.find(R"(<Folder id="My Library/Big" label="Big" segmentId="" thumbnail=""/>)"), std::string::npos);
-    // Names that XML cannot carry are left out; the others are escaped.
-    EXPECT_EQ(Count(top, "<Item "), 2u) << top;
+    // What XML cannot carry of a name shows as U+FFFD; the rest is escaped.
+    EXPECT_EQ(Count(top, "<Item "), 4u) << top;
+    EXPECT_NE(top.find("label=\"bad\xEF\xBF\xBD\xEF\xBF\xBD.png\""), std::string::npos) << top;
+    EXPECT_NE(top.find("label=\"ctl\xEF\xBF\xBD.png\""), std::string::npos) << top;
     EXPECT_NE(top.find("amp&amp;amp&lt;angle&gt;&apos;s.png"), std::string::npos) << top;
 
     const std::string category = Command("scanCategory", {{"id", "currentproject"}});
@@ -821,17 +823,17 @@ TEST_F(LibraryServerTest, ThePageShowsTheTreeThumbnailsAndNamesAsText) {
     EXPECT_GE(Count(dom, "class=\"shown\""), 3u + 3u);
 }
 
-// A file whose name holds a tab or a line break is shown by that name, and the page's buttons add it to the story and
-// delete it from the library, as they do any other.
-TEST_F(LibraryServerTest, AFileWhoseNameBreaksALineIsAddedAndDeletedFromThePage) {
+// A file whose name holds a tab or a line break is shown by that name, one whose name is no UTF-8 with U+FFFD for what
+// is not, and the page's buttons add it to the story and delete it from the library, as they do any other.
+TEST_F(LibraryServerTest, AFileWhoseNameBreaksALineOrIsNoUtf8IsAddedAndDeletedFromThePage) {
     const std::vector<std::string> files = {fFiles.Write("tab\there.png", ""), fFiles.Write("line\nbreak.png", ""),
-                                            fFiles.Write("carriage\rreturn.png", "")};
+                                            fFiles.Write("carriage\rreturn.png", ""), fFiles.Write("caf\xe9.png", "")};
     fServer.reset();
     Start(MapText({{"My Library", files}}));
 
     const ProgramResult page =
         RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"), "goto:" + fServer->PageAddress(),
-                    "wait:document.body.dataset.ready === 'true' && document.querySelectorAll('.item').length === 3",
+                    "wait:document.body.dataset.ready === 'true' && document.querySelectorAll('.item').length === 4",
                     "eval:Array.from(document.querySelectorAll('.item .name')).map(e => e.textContent)",
                     "eval:document.querySelectorAll('.item').forEach(item => { item.click(); "
                     "document.getElementById('addToStory').click(); })",
@@ -839,19 +841,20 @@ TEST_F(LibraryServerTest, AFileWhoseNameBreaksALineIsAddedAndDeletedFromThePage)
                     "document.getElementById('delete').click(); })",
                     "wait:document.querySelectorAll('.item').length === 0"});
     EXPECT_EQ(page.status, 0) << page.output;
-    EXPECT_NE(page.output.find(R"(result ["tab\there.png", "line\nbreak.png", "carriage\rreturn.png"])"),
-              std::string::npos)
+    EXPECT_NE(
+        page.output.find(R"(result ["tab\there.png", "line\nbreak.png", "carriage\rreturn.png", "caf\ufffd.png"])"),
+        std::string::npos)
         << page.output;
 
     // The story hears of an item after its reply has gone.
-    for (int attempt = 0; attempt < 100 && fHost.Calls().size() < 6; ++attempt)
+    for (int attempt = 0; attempt < 100 && fHost.Calls().size() < 8; ++attempt)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::vector<std::string> calls = fHost.Calls();
     for (const std::string& file : files) {
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "add " + file), 1) << testing::PrintToString(file);
         EXPECT_EQ(MapOnDisk().find(file), std::string::npos) << testing::PrintToString(file);
     }
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "confirm"), 3);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "confirm"), 4);
 }
 
 }  // namespace
