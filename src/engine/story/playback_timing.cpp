@@ -27,6 +27,14 @@ void PlaceMoves(const Channel& moves, int start, int duration, Channel& camera) 
         camera.SetValue(start + pageFrame, moves.GetValue(pageFrame));
         camera.SetKeyInterp(start + pageFrame, interp);
     }
+    // While the page is edited its camera rests at its first key until then; it must not glide over from where the
+    // page before left it. A linear key of the same value holds the camera still up to that first key.
+    if (!moves.HasKey(0)) {
+        InterpSetting hold;
+        hold.interpMode = INTERP_LINEAR;
+        camera.SetValue(start, moves.GetValue(0));
+        camera.SetKeyInterp(start, hold);
+    }
     // Without this key the camera would set off toward the next page.
     const int lastFrame = start + duration - 1;
     camera.SetValue(lastFrame, camera.GetValue(lastFrame));

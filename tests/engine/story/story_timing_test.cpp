@@ -136,4 +136,35 @@ TEST_F(StoryTiming, TheAutomaticCameraVisitsEachLayerInTurn) {
     EXPECT_THAT(fDoc->fCameraTrack.GetValue(24), IsAt(21, 0));
 }
 
+// The timeline can drag a page's first camera keys away from its frame 0. While the page is edited, its camera then
+// rests at its first key until that key's frame; so it must in playback, on the first page as on a later one, instead
+// of gliding over from where the page before left it, or from the page that was current when playing began.
+TEST_F(StoryTiming, APageCameraWhoseKeysWereDraggedLaterRestsAtItsFirstKeyUntilThen) {
+    PlixUtils::SetPageDuration(fPage, 24);
+    fDoc->fCameraTrack.SetValue(20, {-0.8f, 0, 5});
+    fDoc->fCameraTrack.SetKeyWhen(0, 8);
+    PlixUtils::SetPageDuration(PlixUtils::AddPage(fDoc), 48);
+    PlixUtils::SetCurrentPage(fDoc, 1);
+    fDoc->fCameraTrack.SetValue(30, {0.8f, 0.3f, 5});
+    fDoc->fCameraTrack.SetValue(0, {0.5f, -0.4f, 5});
+    fDoc->fCameraTrack.SetKeyWhen(0, 12);
+    fDoc->fCameraTrack.SetValue(40, {0.2f, 0.3f, 5});
+    const auto edited = [&](int frame) { return fDoc->fCameraTrack.GetValue(frame); };
+    constexpr int kSecondPageFrames[] = {0, 15, 30, 35};
+    std::vector<QK_Vector3> second;
+    for (const int frame : kSecondPageFrames)
+        second.push_back(edited(frame));
+    PlixUtils::SetCurrentPage(fDoc, 0);
+    const std::vector<QK_Vector3> first = {edited(0), edited(8)};
+    PlixUtils::SetCurrentPage(fDoc, 1);
+
+    const PlaybackTiming timing(*fDoc);
+    EXPECT_THAT(fDoc->fCameraTrack.GetValue(1), IsAt(first[0].x, first[0].y));
+    EXPECT_THAT(fDoc->fCameraTrack.GetValue(5), IsAt(first[1].x, first[1].y));
+    for (size_t i = 0; i < second.size(); ++i) {
+        SCOPED_TRACE(kSecondPageFrames[i]);
+        EXPECT_THAT(fDoc->fCameraTrack.GetValue(25 + kSecondPageFrames[i]), IsAt(second[i].x, second[i].y));
+    }
+}
+
 }  // namespace
