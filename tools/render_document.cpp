@@ -30,6 +30,7 @@
 #include "engine/render/vexo_render_mgr.h"
 #include "engine/render/vexo_threaded_render_mgr.h"
 #include "engine/story/plix_utils.h"
+#include "engine/style/brush_list.h"
 #include "engine/support_folder_host.h"
 #include "media/image/qk_image_io.h"
 #include "media/movie/movie_formats.h"
@@ -351,8 +352,8 @@ Failure Run(Request request, std::unique_ptr<VexoDoc>& doc) {
     return doc->Save(doc->Name()) == 0 ? Failure() : WriteFailureText(request.fOutput);
 }
 
-/// Finds the word balloons and the figures that come with the program where the program finds them, and prints what
-/// it would be told, such as why a picture does not read: nobody is there to press OK.
+/// Finds the word balloons, the figures and the brushes that come with the program where the program finds them, and
+/// prints what it would be told, such as why a picture does not read: nobody is there to press OK.
 class ToolHost : public SupportFolderHost {
 public:
     using SupportFolderHost::SupportFolderHost;
@@ -403,6 +404,8 @@ int main(int count, char** arguments) {
     }
     ToolHost host(QK_ResourceFolder().Child("Support"));
     const ScopedEngineHost installed(host);
+    // Only named here: a brush reads its picture when a stroke first asks for it.
+    AddBrushesFrom({host.SupportFolder("brushes")});
     QK_ImageIo::InitImageLoader();
     // A movie is written through the plug-ins; any other job loads them only if a layer asks for a movie.
     if (request && WritesMovie(*request))

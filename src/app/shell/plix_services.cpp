@@ -10,9 +10,9 @@
 #include "app/tools/tool_script.h"
 #include "base/io/app_paths.h"
 #include "base/io/file_replacement.h"
-#include "base/io/qk_dir_lister.h"
 #include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/style/brush_list.h"
 #include "engine/style/m_brush.h"
 #include "engine/vexo_globals.h"
 
@@ -31,15 +31,10 @@ void Plix::Redraw() {
 }
 
 void Plix::LoadBrushes() {
-    QK_DirLister lister;
-    lister.Add(BuiltInSupportFolder(kBrushesFolder));
+    std::vector<QK_Path> folders = {BuiltInSupportFolder(kBrushesFolder)};
     if (!UserSupportFolder().IsEmpty())
-        lister.Add(UserSupportFolder(kBrushesFolder));
-    while (const QK_Path* path = lister.GetNextFilePath()) {
-        auto brush = std::make_unique<M_Brush>();
-        if (path->Supertype() == "image" && brush->Load(*path))
-            VexoGlobals::BrushList.push_back(std::move(brush));
-    }
+        folders.push_back(UserSupportFolder(kBrushesFolder));
+    AddBrushesFrom(folders);
 }
 
 void Plix::ReleaseBrushes() {

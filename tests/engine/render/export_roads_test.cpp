@@ -6,16 +6,20 @@
 #include <filesystem>
 
 #include "base/io/qk_mem_stream.h"
+#include "base/util/scope_guard.h"
 #include "engine/document/document_stream.h"
 #include "engine/html/html_export.h"
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/story/playback_timing.h"
 #include "engine/story/plix_utils.h"
+#include "engine/style/brush_list.h"
+#include "engine/style/m_brush.h"
 #include "media/image/qk_image_io.h"
 #include "tests/base/support/no_new_threads.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
 #include "tests/engine/support/rigged_arm.h"
+#include "tests/engine/support/vector_scene.h"
 #include "tests/gfx/support/test_images.h"
 #include "tests/media/support/decoded_frame.h"
 #include "tests/support/project_paths.h"
@@ -84,6 +88,42 @@ TEST_F(ExportRoads, AFigureDrawsTheSameWhenItsDocumentIsOpenedAgain) {
     RenderDocument(document, fFolder.Path("reopened.png"), {"--frames", "1", "1"});
     EXPECT_TRUE(ReadWholeFile(fFolder.Path("imported.png")) == ReadWholeFile(fFolder.Path("reopened.png")));
     EXPECT_EQ(Psnr(Load(fFolder.Path("imported.png")), Load(fFolder.Path("reopened.png"))), 99);
+}
+
+TEST_F(ExportRoads, BrushStrokesRenderAsTheProgramDrawsThemOnAnyNumberOfWorkers) {
+    // The program's own brushes, found where the program finds them.
+    const ScopeGuard forget([] { VexoGlobals::BrushList.clear(); });
+    AddBrushesFrom({BuildPath("resources/Support/brushes")});
+    ASSERT_NE(M_Brush::FindBrush("Spatter.png"), nullptr);
+    VectorScene scene(kWidth, kHeight);
+    M_Shape& line = AddLine(scene.AddLayer(), {{-1, -0.5f}, {0, 0.6f}, {1, -0.5f}}, 0.08f);
+    line.fMyStyle.fBrushName = "Spatter.png";
+    QK_BaseImage drawn;
+    drawn.CopyFrom(scene.Render().Image());
+    const std::string steady = fFolder.Write("steady.plix", DocumentText(scene.fDoc));
+    line.fMyStyle.fBrushName = "";
+    ASSERT_LT(Psnr(drawn.Image(), scene.Render().Image()), 25) << "the brush shows";
+
+    RenderDocument(steady, fFolder.Path("steady.bmp"), {"--frames", "0", "0"});
+    EXPECT_GE(Psnr(Load(fFolder.Path("steady.bmp")).Image(), drawn.Image()), 40);
+    RenderDocument(steady, fFolder.Path("steady.mp4"), {"--frames", "0", "1"});
+    EXPECT_GE(Psnr(MovieFrame(fFolder.Path("steady.mp4"), 0), drawn), 30) << "the movie";
+
+    // Randomness that changes from frame to frame is the same on one worker as on four, every time.
+    line.fMyStyle.fBrushName = "Spatter.png";
+    line.fMyStyle.fBrushRandomize = true;
+    const std::string changing = fFolder.Write("changing.plix", DocumentText(scene.fDoc));
+    const std::vector<std::string> names = {"f_00000.bmp", "f_00001.bmp"};
+    const TempDir first;
+    RenderDocument(changing, first.Path("f.bmp"), {"--frames", "0", "1", "--threads", "1"});
+    EXPECT_LT(Psnr(Load(first.Path(names[0])).Image(), Load(first.Path(names[1])).Image()), 30)
+        << "the next frame differs";
+    for (const char* threads : {"4", "1"}) {
+        const TempDir again;
+        RenderDocument(changing, again.Path("f.bmp"), {"--frames", "0", "1", "--threads", threads});
+        for (const std::string& name : names)
+            EXPECT_TRUE(ReadWholeFile(again.Path(name)) == ReadWholeFile(first.Path(name))) << threads << " " << name;
+    }
 }
 
 /// The first sample, of the file's sound decoded at 44.1 kHz, that is louder than a tenth of full scale; -1 when
