@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/io/file_replacement.h"
 #include "base/io/qk_file_lister.h"
 #include "base/math/numeric.h"
 #include "gfx/image/qk_base_image.h"
@@ -15,8 +16,9 @@ constexpr int kLargestPictureSide = 256;
 constexpr int kTallestStrip = 2048;
 constexpr int kThumbnailBlur = 4;
 
+/// A pipe or a device that has a picture's name is not opened: that could wait for ever.
 bool LoadPicture(const char* path, QK_BaseImage& image) {
-    return QK_ImageIo::LoadImage(path, &image, kLargestPictureSide, true) == kResultOk;
+    return IsRegularFile(path) && QK_ImageIo::LoadImage(path, &image, kLargestPictureSide, true) == kResultOk;
 }
 
 std::vector<QK_BaseImage> LoadPictures(const QK_Path& folder) {

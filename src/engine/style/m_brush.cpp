@@ -1,5 +1,6 @@
 #include "engine/style/m_brush.h"
 
+#include "base/io/file_replacement.h"
 #include "base/math/numeric.h"
 #include "base/text/number_text.h"
 #include "engine/style/brush_image.h"
@@ -39,7 +40,8 @@ bool M_Brush::Load(const char* path) {
     fSpacing = kDefaultSpacing;
     ParseSettings();
     fMultiBrush = fPath.DirExists();
-    return fMultiBrush || fPath.FileExists();
+    // Not a pipe or a device: opened, one could wait for ever.
+    return fMultiBrush || IsRegularFile(fPath);
 }
 
 void M_Brush::ParseSettings() {

@@ -16,7 +16,7 @@ public:
     /// The first brush of VexoGlobals::BrushList with that name, or null.
     static M_Brush* FindBrush(const char* name);
 
-    /// Takes the name and settings from `path`; false when nothing exists there.
+    /// Takes the name and settings from `path`; false when neither a folder nor a plain file is there.
     /// A name reads "Title_align_jitterDegrees_spacingPercent_steady_randomOrder.png", and may stop anywhere.
     bool Load(const char* path);
 

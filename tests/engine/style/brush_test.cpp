@@ -1,7 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <future>
 #include <thread>
 
+#include "engine/style/brush_list.h"
 #include "engine/style/m_brush.h"
 #include "engine/style/m_style.h"
 #include "engine/vexo_globals.h"
@@ -93,6 +98,37 @@ TEST_F(Brush, StacksAFolderOfPictures) {
         EXPECT_EQ(ColorAt(*brush.Image(), 5, 2 * cell).r, 16);
         EXPECT_EQ(MaxDifference(*brush.Thumbnail(), SolidImage(64, 64, {0, 0, 0, 255})), 0);
     }
+}
+
+// Opened, a pipe that has a picture's name would wait for ever for something to write into it.
+TEST_F(Brush, APipeWithThePictureNameIsNeitherABrushNorACell) {
+    WritePicture("Stack.png/1.png", 16, 16, {0, 0, 0, 255});
+    WritePicture("Stack.png/3.png", 16, 16, {0, 0, 0, 255});
+    const char* const pipes[] = {"Pipe.png", "Stack.png/2.png"};
+    for (const char* pipe : pipes)
+        ASSERT_EQ(mkfifo(fFolder.Path(pipe).c_str(), 0600), 0) << pipe;
+
+    // What the brush dialog and a stroke ask of every brush.
+    std::future<void> loaded = std::async(std::launch::async, [this] {
+        AddBrushesFrom({QK_Path(fFolder.Path())});
+        for (const std::unique_ptr<M_Brush>& brush : VexoGlobals::BrushList) {
+            brush->Thumbnail();
+            brush->Texture();
+        }
+    });
+    // A pipe that was opened after all is let go, each time, by a writer that comes and goes.
+    if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+        ADD_FAILURE() << "a pipe was opened";
+    while (loaded.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        for (const char* pipe : pipes) {
+            if (const int writer = open(fFolder.Path(pipe).c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
+                close(writer);
+        }
+    }
+    EXPECT_EQ(M_Brush::FindBrush("Pipe.png"), nullptr);
+    M_Brush* stack = M_Brush::FindBrush("Stack.png");
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->Image()->Image()->Bounds(), QK_Rect(0, 0, 15, 31)) << "the two pictures";
 }
 
 TEST_F(Brush, IsFoundByAStyleWhoseTextureFollowsTheTint) {
