@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "base/io/qk_file_lister.h"
+#include "app/shell/plix.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
 #include "engine/style/m_brush.h"
 #include "engine/vexo_globals.h"
-#include "gui/window/qk_app.h"
 #include "tests/engine/support/mesh_fixtures.h"
 #include "tests/gui/support/gui_test.h"
 #include "tests/gui/support/screenshot.h"
@@ -20,13 +19,7 @@ class BrushSettings : public GuiTest {
 protected:
     void SetUp() override {
         GuiTest::SetUp();
-        const QK_Path folder = QK_App::ResourceDir().Child("Support/brushes");
-        const QK_FileLister lister(folder);
-        for (const QK_String& name : lister.Names()) {
-            auto brush = std::make_unique<M_Brush>();
-            if (brush->Load(folder.Child(name)))
-                VexoGlobals::BrushList.push_back(std::move(brush));
-        }
+        Plix::LoadBrushes();  // As at start-up.
         auto layer = std::make_unique<MeshLayer>();
         M_Shape& shape = AddShapeOver(layer->fMesh, AddSquare(layer->fMesh));
         shape.fSelected = true;
