@@ -5,6 +5,7 @@
 #include "portable/pico/pico_curl.h"
 #include "publish/http/http_form.h"
 #include "publish/http/http_session.h"
+#include "publish/http/reply_limit.h"
 
 namespace {
 
@@ -89,6 +90,9 @@ int QK_HTTPRequest::Perform(const char* suffix, bool isPost, QK_Error** error) {
     curl_easy_setopt(fHandle, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(fHandle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(fHandle, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+    // A reply that announces more is refused before its body comes; one that does not is cut by `OnBody`.
+    curl_easy_setopt(fHandle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kLargestReply));
+    fTooLarge = false;
     fIdle.emplace(std::chrono::seconds(gIdleSeconds));
     fGaveUp = false;
     curl_easy_setopt(fHandle, CURLOPT_HTTPHEADER, fHeaders);
@@ -106,6 +110,8 @@ int QK_HTTPRequest::Perform(const char* suffix, bool isPost, QK_Error** error) {
     CURLcode result = curl_easy_perform(fHandle);
     if (result == CURLE_ABORTED_BY_CALLBACK && fGaveUp)
         result = CURLE_OPERATION_TIMEDOUT;
+    if (result == CURLE_WRITE_ERROR && fTooLarge)
+        result = CURLE_FILESIZE_EXCEEDED;
     long status = 0;
     if (curl_easy_getinfo(fHandle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status != 0)
         fResponseCode = int(status);
@@ -123,8 +129,11 @@ int QK_HTTPRequest::Perform(const char* suffix, bool isPost, QK_Error** error) {
 }
 
 size_t QK_HTTPRequest::OnBody(char* data, size_t size, size_t count, void* request) {
-    static_cast<QK_HTTPRequest*>(request)->fResponse.append(data, size * count);
-    return size * count;
+    auto* self = static_cast<QK_HTTPRequest*>(request);
+    if (AppendReply(self->fResponse, data, size * count))
+        return size * count;
+    self->fTooLarge = true;
+    return CURL_WRITEFUNC_ERROR;
 }
 
 int QK_HTTPRequest::OnProgress(void* request, curl_off_t, curl_off_t downloaded, curl_off_t uploadTotal,

@@ -27,7 +27,8 @@ protected:
 /// One blocking HTTP request over one transfer handle: GET or multipart POST, the reply gathered in memory.
 ///
 /// Every request connects within 30 s and gives up, with the transfer library's time-out, 60 s after the last byte
-/// that went either way, but has no limit on its whole length, which would cut long uploads.
+/// that went either way, but has no limit on its whole length, which would cut long uploads. A reply longer than
+/// `kLargestReply` fails the request with the transfer library's "maximum file size exceeded".
 class QK_HTTPRequest {
 public:
     static constexpr long kConnectSeconds = 30;
@@ -77,6 +78,7 @@ private:
     bool fPosting = false;
     std::optional<IdleWatch> fIdle;  ///< Of the transfer under way.
     bool fGaveUp = false;            ///< The transfer was ended for its silence.
+    bool fTooLarge = false;          ///< The transfer was ended as its reply grew too large to hold.
     std::string fCredentials;        ///< "user:password"
     curl_slist* fHeaders = nullptr;
 };

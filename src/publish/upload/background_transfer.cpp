@@ -10,6 +10,7 @@
 #include "base/thread/main_thread.h"
 #include "portable/pico/pico_curl.h"
 #include "publish/http/idle_watch.h"
+#include "publish/http/reply_limit.h"
 
 /// What the worker and the main thread share. `cancelled` is set on the main thread and read by both.
 struct BackgroundTransfer::Shared {
@@ -27,12 +28,16 @@ struct Transfer {
     std::atomic<bool>* cancelled;
     std::function<void(std::uint64_t, std::uint64_t)> onProgress;
     IdleWatch idle{std::chrono::seconds(BackgroundTransfer::gIdleSeconds)};
-    bool gaveUp = false;  ///< ended for its silence
+    bool gaveUp = false;    ///< ended for its silence
+    bool tooLarge = false;  ///< ended as its reply grew too large to hold
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<Transfer*>(user)->result->body.append(data, size * count);
-    return size * count;
+    auto& transfer = *static_cast<Transfer*>(user);
+    if (AppendReply(transfer.result->body, data, size * count))
+        return size * count;
+    transfer.tooLarge = true;
+    return CURL_WRITEFUNC_ERROR;
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -114,6 +119,7 @@ void BackgroundTransfer::Run(Request request) {
         pico_curl_handle_set_url(handle, request.address.c_str());
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kLargestReply));
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBody);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
         curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -135,6 +141,8 @@ void BackgroundTransfer::Run(Request request) {
         CURLcode code = curl_easy_perform(handle);
         if (code == CURLE_ABORTED_BY_CALLBACK && transfer.gaveUp)
             code = CURLE_OPERATION_TIMEDOUT;
+        if (code == CURLE_WRITE_ERROR && transfer.tooLarge)
+            code = CURLE_FILESIZE_EXCEEDED;
         result->code = code;
         if (code != CURLE_OK)
             result->error = curl_easy_strerror(code);

@@ -15,7 +15,8 @@
 /// destroyed on the main thread; destroying it cancels the request, and nothing it posted is delivered afterwards.
 ///
 /// It connects within 30 s and gives up, with the transfer library's time-out, 30 s after the last byte that went
-/// either way, but the whole transfer may take as long as it needs.
+/// either way, but the whole transfer may take as long as it needs. A reply longer than `kLargestReply` fails it with
+/// the transfer library's "maximum file size exceeded".
 class BackgroundTransfer {
 public:
     static constexpr long kConnectSeconds = 30;

@@ -124,6 +124,18 @@ TEST_F(SharingWindow, AFailedPublishShowsItsCauseInTheWindow) {
                 ElementsAre("Failed to publish project Untitled.plix", "Server responded with unexpected data"));
 }
 
+TEST_F(SharingWindow, APortalThatAnswersWithoutEndIsCutOff) {
+    // A reply is held whole in memory, so one that goes on and on must end the job before it takes all there is.
+    Services services({"huge", "/redirect"});
+    VexoGlobals::SupportServer = services.Url().c_str();
+    VexoGlobals::ExtraCertificates = services.Authority().c_str();
+    Start();
+    Send(Msg::Publish);
+    ASSERT_TRUE(WaitFor([&] { return !Window().Outward().Busy(); }));
+    EXPECT_THAT(fAlerts->LastLines(),
+                ElementsAre("Failed to publish project Untitled.plix", "Maximum file size exceeded"));
+}
+
 TEST_F(SharingWindow, WithoutAddressesNothingIsSent) {
     Start();
     for (const int code : {Msg::Publish, Msg::YouTubeUpload, Msg::FacebookUpload}) {

@@ -61,6 +61,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
             for piece in (b"abc", b"defg"):
                 self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
             self.wfile.write(b"0\r\n\r\n")
+        elif path in ("/large", "/large-announced"):
+            # 17 MiB, more than a client should hold of a reply: in chunks, or with its length announced.
+            piece, count = b"x" * (1 << 20), 17
+            self.send_response(200)
+            if path == "/large":
+                self.send_header("Transfer-Encoding", "chunked")
+            else:
+                self.send_header("Content-Length", str(len(piece) * count))
+            self.end_headers()
+            try:
+                for _ in range(count):
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece) if path == "/large" else piece)
+                if path == "/large":
+                    self.wfile.write(b"0\r\n\r\n")
+            except OSError:
+                pass
+            self.close_connection = True
         elif path == "/cut":
             # The status line and part of the body, then the connection ends.
             self.send_response(200)

@@ -45,6 +45,18 @@ TEST_F(Request, ABodyCutShortIsATransportErrorWithTheServersStatus) {
     }
 }
 
+TEST_F(Request, AReplyTooLargeToHoldFailsTheRequest) {
+    for (const char* path : {"/large", "/large-announced"}) {
+        std::unique_ptr<QK_Error> error;
+        EXPECT_EQ(Get(path, error), 0) << path;
+        ASSERT_NE(error, nullptr) << path;
+        EXPECT_EQ(error->fCode, CURLE_FILESIZE_EXCEEDED) << path;
+    }
+    // The same request goes on to serve a reply of a usual size.
+    std::unique_ptr<QK_Error> error;
+    EXPECT_EQ(Get("/hello", error), 11);
+}
+
 class Refusing : public HTTPRequestDelegate {
 public:
     bool uploadProgress(double, double) override { return false; }

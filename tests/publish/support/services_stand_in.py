@@ -36,6 +36,7 @@ OPTIONS = {
     "upload-status": "200",
     "upload-reply": '{"submissionId": "sub 7"}',
     "hang": "",                # a path prefix that is never answered
+    "huge": "",                # a path prefix answered with more than a client should hold of a reply
     "save": "",                # a folder for what uploads bring
     "fb-reply": '{"id": "1234"}',
     "fb-status": "200",
@@ -76,6 +77,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+
+    def endless(self):
+        """17 MiB of JSON text in chunks, without a length that would warn the client; whatever it still reads of it
+        after it has given up goes nowhere."""
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        piece = b" " * (1 << 20)
+        try:
+            for _ in range(17):
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            self.wfile.write(b"0\r\n\r\n")
+        except OSError:
+            pass
+        self.close_connection = True
 
     def json(self, status, value):
         text = value if isinstance(value, str) else json.dumps(value)
@@ -118,6 +135,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         self.__dict__.pop("put_length", None)
         body = self.read_body()
+        if OPTIONS["huge"] and path.startswith(OPTIONS["huge"]):
+            log(f"{self.command} {self.path} huge")
+            return self.endless()
         auth = "auth" if "Authorization" in self.headers else "-"
         log(f"{self.command} {self.path} {auth} {getattr(self, 'put_length', len(body))}")
         route = getattr(self, "route_" + path.strip("/").split("/")[0].replace("-", "_"), None)

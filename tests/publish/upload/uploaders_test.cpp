@@ -180,6 +180,7 @@ TEST_F(Uploading, FacebookFailuresEndWithTheirCodes) {
         {"service error", {"fb-reply", "{\"error\": {\"message\": \"Bad video\"}}"}, 6, "Bad video"},
         {"bare status", {"fb-status", "500", "fb-reply", ""}, 6, "HTTP/1.1 500 Internal Server Error"},
         {"not JSON", {"fb-status", "502", "fb-reply", "<html>"}, 6, "HTTP/1.1 502 Bad Gateway"},
+        {"a reply too large to hold", {"huge", "/me/videos"}, 6, "Maximum file size exceeded"},
     };
     for (const Outcome& outcome : outcomes) {
         SCOPED_TRACE(outcome.name);
