@@ -312,6 +312,21 @@ TEST_F(Publishing, EachFailureEndsInItsReport) {
     }
 }
 
+TEST_F(Publishing, SeriesThatAreNoListAreNotOffered) {
+    // A count where the list belongs would have the job make that many names, and the dialog as many menu items.
+    for (const char* reply : {R"({"seriesNames": 3})", R"({"seriesNames": "4"})", R"({"seriesNames": {"a": 1}})"}) {
+        SCOPED_TRACE(reply);
+        Services services({"series-reply", reply});
+        fUser.fSeriesOffered.clear();
+        fUser.fReports.clear();
+        fUser.fPasswords = {kPassword};
+        fUser.fDetailAnswers = {1};
+        Publish(services);
+        EXPECT_THAT(fUser.fSeriesOffered, ElementsAre(IsEmpty()));
+        EXPECT_THAT(fUser.fReports, IsEmpty());
+    }
+}
+
 TEST_F(Publishing, ARefusedConnectionIsReportedWithItsCause) {
     Services services;
     Publish(services, RefusingAddress());

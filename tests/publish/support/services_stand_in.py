@@ -33,6 +33,7 @@ OPTIONS = {
     "token-status": "",        # answer the token request with this status instead
     "json-type": "application/json; charset=utf-8",
     "series": "Alpha,Beta,Gamma",
+    "series-reply": "",        # what the series request answers instead
     "upload-status": "200",
     "upload-reply": '{"submissionId": "sub 7"}',
     "hang": "",                # a path prefix that is never answered
@@ -195,7 +196,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.json(401, {"error": "who are you"})
             self.json(200, {"access_token": OPTIONS["token"], "user_id": OPTIONS["user-id"]})
         elif api.startswith("getUserSeriesNames.json/"):
-            self.json(200, {"seriesNames": [n for n in OPTIONS["series"].split(",") if n]})
+            self.json(200, OPTIONS["series-reply"] or {"seriesNames": [n for n in OPTIONS["series"].split(",") if n]})
         elif api == "uploadSubmission.json":
             self.save_form(body)
             self.json(int(OPTIONS["upload-status"]), OPTIONS["upload-reply"])
