@@ -1,5 +1,8 @@
 #include "app/shell/portal_export.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/shell/web_export.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_render_options.h"
@@ -11,6 +14,8 @@ namespace {
 
 constexpr int kThumbnailWidth = 1200;
 constexpr int kThumbnailQuality = 95;
+/// Pixels: the longest side that a JPEG file may have.
+constexpr int kLargestJpegSide = 65500;
 
 }  // namespace
 
@@ -23,7 +28,14 @@ std::unique_ptr<QK_Error> ExportForPortal(VexoDoc& doc, const char* folder) {
 }
 
 void WritePortalThumbnail(VexoDoc& doc, const char* path, int frame) {
-    QK_BaseImage image(kThumbnailWidth, int(kThumbnailWidth / doc.AspectRatio()), 32);
+    const float aspect = doc.AspectRatio();
+    int width = kThumbnailWidth;
+    int height = int(float(kThumbnailWidth) / aspect);
+    if (height > kLargestJpegSide) {
+        height = kLargestJpegSide;
+        width = std::max(1, int(std::lround(float(kLargestJpegSide) * aspect)));
+    }
+    QK_BaseImage image(width, height, 32);
     if (!image.IsValid())
         return;
     image.Clear(doc.BackCol());

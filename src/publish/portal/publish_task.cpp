@@ -170,6 +170,13 @@ bool PublishTask::MakeSubmission(const std::string& folder, int frame) {
         fDelegate->thumbnail(fDocument.get(), thumbnail.c_str(), frame);
     if (StopIfCancelled())
         return false;
+    // Without it the upload could not be sent, and would fail for a reason of its own.
+    if (!std::filesystem::is_regular_file(thumbnail, ignored)) {
+        SetError(QK_Error::errorWithCodeAndReason(
+            -1, AppString("/PublishingPortal/Error/ThumbnailFailed=Failed to make the thumbnail"),
+            QK_HTTPRequest::kErrorDomain));
+        return false;
+    }
     Progress(AppString("/PublishingPortal/Status/Archiving=Creating archive"), 0.4f);
     if (std::unique_ptr<QK_Error> failed = CreateSubmissionArchive(folder + ".zip", folder)) {
         SetError(failed.release());

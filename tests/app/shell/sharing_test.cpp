@@ -124,6 +124,28 @@ TEST_F(SharingWindow, AFailedPublishShowsItsCauseInTheWindow) {
                 ElementsAre("Failed to publish project Untitled.plix", "Server responded with unexpected data"));
 }
 
+TEST_F(SharingWindow, AStoryTooNarrowForAThumbnailOf1200PixelsIsPublishedWithOneAJpegHolds) {
+    Services services({"valid-token", "tok 2"});
+    VexoGlobals::SupportServer = services.Url().c_str();
+    VexoGlobals::ExtraCertificates = services.Authority().c_str();
+    Start();
+    // 1200 pixels wide, the thumbnail would be 70129 high; a JPEG is at most 65500.
+    Doc()->SetShape(154, 9000);
+    VexoGlobals::PubPortalAccessToken = "tok 2";
+    WhenModalTitled("PanelviaTV", [](QK_Wnd& details) {
+        ViewsOf<QK_TextControl>(*details.Layer(0))[0]->SetValue("Tall");
+        details.Layer(0)->SendMessage(MSG_OK);
+    });
+    Send(Msg::Publish);
+    ASSERT_TRUE(WaitFor([&] { return !Window().Outward().Busy(); }));
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+    // ImageMagick's usual policy refuses a picture this high.
+    EXPECT_EQ(RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0",
+                          services.Saved("thumbnail")})
+                  .output,
+              "mjpeg,1121,65500\n");
+}
+
 TEST_F(SharingWindow, APortalThatAnswersWithoutEndIsCutOff) {
     // A reply is held whole in memory, so one that goes on and on must end the job before it takes all there is.
     Services services({"huge", "/redirect"});

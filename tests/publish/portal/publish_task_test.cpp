@@ -74,7 +74,8 @@ public:
     }
     void thumbnail(VexoDoc*, const char* path, int frame) override {
         fThumbnailFrame = frame;
-        WriteFile(path, "JPEG of frame " + std::to_string(frame));
+        if (!fFailThumbnail)
+            WriteFile(path, "JPEG of frame " + std::to_string(frame));
     }
     int details(VexoDoc*, const std::vector<QK_String>& names, QK_String& name, QK_String& series, QK_String& synopsis,
                 int& frame) override {
@@ -119,6 +120,7 @@ public:
     std::deque<std::string> fPasswords{kPassword};
     std::deque<int> fDetailAnswers{1};
     bool fFailExport = false;
+    bool fFailThumbnail = false;
     std::string fCancelDuring;
     QK_OperationQueue* fQueue = nullptr;
     /// Set as the job is made, before it runs.
@@ -345,13 +347,25 @@ TEST_F(Publishing, APortalThatStopsAnsweringTheUploadIsGivenUpAndReported) {
     EXPECT_TRUE(services.Requests().back().starts_with("POST /portal/api/uploadSubmission.json"));
 }
 
-TEST_F(Publishing, AFailedExportIsReported) {
-    Services services;
-    fUser.fFailExport = true;
-    Publish(services);
-    ASSERT_EQ(fUser.fReports.size(), 1u);
-    EXPECT_EQ(fUser.fReports[0].reason, "The disk is full");
-    EXPECT_FALSE(std::filesystem::exists(services.Saved("zipfile")));
+TEST_F(Publishing, AFailedExportOrThumbnailIsReported) {
+    // A missing thumbnail would otherwise fail the upload with a reason that has nothing to do with it.
+    const std::pair<bool ScriptedUser::*, const char*> steps[] = {
+        {&ScriptedUser::fFailExport, "The disk is full"},
+        {&ScriptedUser::fFailThumbnail, "Failed to make the thumbnail"},
+    };
+    for (const auto& [failing, reason] : steps) {
+        SCOPED_TRACE(reason);
+        Services services;
+        fUser.fReports.clear();
+        fUser.fPasswords = {kPassword};
+        fUser.fDetailAnswers = {1};
+        fUser.fFailExport = fUser.fFailThumbnail = false;
+        fUser.*failing = true;
+        Publish(services);
+        ASSERT_EQ(fUser.fReports.size(), 1u);
+        EXPECT_EQ(fUser.fReports[0].reason, reason);
+        EXPECT_FALSE(std::filesystem::exists(services.Saved("zipfile")));
+    }
 }
 
 TEST_F(Publishing, CancelEndsTheJobAtEveryStepWithoutAReport) {
