@@ -32,9 +32,8 @@ void PlixUtils::SetBackgroundAudio(VexoDoc* doc, const char* path) {
 }
 
 void PlixUtils::LoopBackgroundAudio(VexoDoc* doc) {
-    if (doc->CountLayers() != 2 || doc->Layer(1)->LayerType() != LT_AUDIO)
-        return;
-    auto& sound = static_cast<AudioLayer&>(*doc->Layer(1));
-    if (!sound.AudioLooping())
-        sound.SetAudioLooping(true);
+    // Any other document's sound keeps its restart keys.
+    AudioLayer* sound = BackgroundSound(doc);
+    if (sound && !sound->AudioLooping())
+        sound->SetAudioLooping(true);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/util/scope_guard.h"
+#include "engine/layer/audio/audio_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/style/selected_style.h"
 #include "sample_document.h"
@@ -230,6 +231,23 @@ TEST(UndoInAStory, EachPageKeepsItsOwnCameraMovesWhenAnotherPageIsShown) {
     }
     PlixUtils::SetCurrentPage(doc.get(), 0);
     EXPECT_EQ(doc->fCameraTrack.GetValue(24), far);
+}
+
+// Only a story's background sound loops: in any other document a sound that is the second of two layers keeps its
+// restart keys through undo.
+TEST(UndoOfSounds, ASoundThatIsNotAStorysBackgroundKeepsItsRestarts) {
+    VexoDoc doc;
+    NewBoxLayer(doc, "Box", 1, 1);
+    auto* sound = NewLayer<AudioLayer>(doc, "Sound");
+    sound->fJumpToFrame.SetValue(20, 5);
+    ASSERT_EQ(doc.CountLayers(), 2);
+
+    doc.PrepUndo(LayerNamed(doc, "Box"));
+    Nudge(LayerNamed(doc, "Box"));
+    doc.Undo();
+    const AnimVal& restarts = static_cast<AudioLayer*>(LayerNamed(doc, "Sound"))->fJumpToFrame;
+    ASSERT_EQ(restarts.CountKeys(), 2);
+    EXPECT_EQ(restarts.GetValue(20), 5);
 }
 
 }  // namespace
