@@ -263,6 +263,8 @@ Failure Render(VexoDoc& doc, const Request& request) {
         options.fOutputPath = request.fOutput;
     }
 
+    // As the program's window does when it opens a story: a loop saved by an older version is made again.
+    PlixUtils::LoopBackgroundAudio(&doc);
     PlixUtils::BeginPlaybackTiming(&doc);
     QK_BaseImage image(doc.Width(), doc.Height());
     QK_BaseImage supersampleImage;

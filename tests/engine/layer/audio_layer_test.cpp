@@ -56,9 +56,13 @@ TEST_F(Sound, FramesMapToMomentsOfTheSound) {
     EXPECT_EQ(layer.FrameToAudioTime(49, 1), 48);
     EXPECT_EQ(layer.FrameToAudioTime(51, 1), 8);
 
+    // A loop plays the sound through its last frame, and then from its start, each frame once.
     layer.SetAudioLooping(true);
     EXPECT_EQ(layer.FrameToAudioTime(51, 1), 50);
-    EXPECT_EQ(layer.FrameToAudioTime(63, 1), 0);
+    EXPECT_EQ(layer.FrameToAudioTime(61, 1), 60);
+    EXPECT_EQ(layer.FrameToAudioTime(62, 1), 0);
+    EXPECT_EQ(layer.FrameToAudioTime(63, 1), 1);
+    EXPECT_EQ(layer.FrameToAudioTime(62 + 61, 1), 0);
     layer.SetAudioLooping(false);
     layer.SetTimingOffset(-10);
     EXPECT_EQ(layer.FrameToAudioTime(73, 1), 62);
@@ -152,8 +156,9 @@ TEST_F(Sound, TheMixFollowsVolumePanVisibilityAndTime) {
     EXPECT_THAT(MixAt(0.75f), Is(0.25f, 0.25f));
     EXPECT_THAT(MixAt(1.65f), Is(0, 0));
     ramp.SetAudioLooping(true);
-    // Looping, it has begun again by layer frame 12, the document's 17th, which plays it from 0.2 seconds in.
-    EXPECT_THAT(MixAt(1.65f), Is(0.25f, 0.25f));
+    // Looping, it has begun again at layer frame 9, and so layer frame 12, the document's 17th, plays it from 0.3
+    // seconds in.
+    EXPECT_THAT(MixAt(1.65f), Is(0.35f, 0.35f));
 }
 
 // Each side of a stereo sound goes to its own, each with its pan's gain; a mono sound gives both sides its one channel.

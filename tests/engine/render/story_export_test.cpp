@@ -4,10 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
+#include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/base/vexo_render_options.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
@@ -85,6 +88,42 @@ TEST_P(StoryExport, TheMovieHasEveryPageTheCrossfadeAndTheSound) {
         const uint8_t faded = uint8_t(std::clamp(frame - 37, 0, 12) * 255 / 12);
         const rgb_color expected = frame >= 73 ? kGreen : rgb_color{uint8_t(255 - faded), 0, faded, 255};
         EXPECT_THAT(colors[frame - 1], IsNearColor(expected, 10)) << frame;
+    }
+}
+
+// Each round of the looping background sound plays the whole tone once, and the next round begins as the first did:
+// not with a frame of the tone's start, and then the start once more. A story saved before, whose loop did that, is
+// put right as it is opened.
+TEST_P(StoryExport, TheBackgroundSoundLoopsWithoutAStutter) {
+    {
+        std::ifstream saved(fFiles.Path("story.plix"), std::ios::binary);
+        const std::unique_ptr<VexoDoc> older = ReadDocument(std::string(std::istreambuf_iterator<char>(saved), {}));
+        ASSERT_TRUE(older);
+        AnimVal& restarts = static_cast<AudioLayer&>(*older->Layer(1)).fJumpToFrame;
+        restarts.Clear(0);
+        restarts.SetValue(26, 0);
+        restarts.SetKeyInterp(26, INTERP_CYCLE, -1, 1);
+        older->SetPath(fFiles.Path("older.plix").c_str());
+        ASSERT_EQ(older->Save("Story"), 0);
+    }
+    constexpr int kRate = 44100;
+    for (const char* story : {"story.plix", "older.plix"}) {
+        SCOPED_TRACE(story);
+        ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), fFiles.Path(story), fMovie}).status, 0);
+        const std::string bytes = RunProgram({"ffmpeg", "-v", "error", "-i", fMovie, "-ac", "1", "-ar",
+                                              std::to_string(kRate), "-f", "f32le", "-"})
+                                      .output;
+        std::vector<float> heard(bytes.size() / sizeof(float));
+        std::memcpy(heard.data(), bytes.data(), heard.size() * sizeof(float));
+
+        // The tone of one second lasts 25 frames at 24 a second, the last in part; the second round begins with the
+        // first sample of frame 26.
+        const size_t round = size_t(std::ceil(25.0 / 24 * kRate));
+        ASSERT_GT(heard.size(), round + kRate);
+        double squares = 0;
+        for (size_t i = kRate / 10; i < kRate * 9 / 10; ++i)
+            squares += std::pow(heard[round + i] - heard[i], 2);
+        EXPECT_LT(std::sqrt(squares / (kRate * 8 / 10)), 0.1);
     }
 }
 

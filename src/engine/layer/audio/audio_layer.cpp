@@ -161,9 +161,12 @@ void AudioLayer::SetAudioLooping(bool on) {
     fAudioLooping = on;
     if (!on)
         return;
-    const int cycleFrame = std::clamp(LayerDuration(), 1, INT_MAX - 1) + 1;
-    fJumpToFrame.SetValue(cycleFrame, 0);
-    fJumpToFrame.SetKeyInterp(cycleFrame, INTERP_CYCLE, -1, 1);
+    // A cycle repeats the frames from its target to its key, both included: the key is on the sound's last frame and
+    // plays on from there, so that the frame after it begins the sound again. A key that restarted the sound would
+    // play its first frame there, and then, the cycle having come round, its start once more.
+    const int lastFrame = std::clamp(LayerDuration(), 1, INT_MAX);
+    fJumpToFrame.SetValue(lastFrame, float(lastFrame - 1));
+    fJumpToFrame.SetKeyInterp(lastFrame, INTERP_CYCLE, -1, 1);
 }
 
 float AudioLayer::FramesPerSecond() const {
