@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,7 +24,9 @@ class QK_SecureAccess;
 class QK_IoStream {
 public:
     static constexpr int kMaxTokenLength = 65'534;
-    static constexpr int kMaxQuoteLength = 4'194'302;
+    /// A quoted string may be as long as the writer writes it: it cannot be longer than the data that holds it, and
+    /// its bytes are kept only as they are read, so a file that claims more gets no more memory than its own size.
+    static constexpr int kMaxQuoteLength = std::numeric_limits<int>::max() - 2;
 
     QK_IoStream() = default;
     QK_IoStream(const QK_IoStream&) = delete;

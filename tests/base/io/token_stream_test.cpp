@@ -103,15 +103,23 @@ TEST_P(BothStreams, ReadsBackEveryNumberOfALongText) {
 }
 
 TEST_P(BothStreams, KeepsALongQuotedText) {
-    std::string text;
-    while (text.size() < 100'000)
-        text += "say \"a\\\"\n\\\\ é\r\t\\";
-    QK_IoStream& stream = Writing();
-    stream.WriteQuoteString(text.c_str());
-    stream.Rewind();
-    QK_String read;
-    ASSERT_TRUE(stream.ReadQuoteString(&read));
-    EXPECT_TRUE(read.Std() == text);
+    // Whatever length the writer writes is read back, a text or a path, beyond 4 MiB too.
+    for (const size_t length : {size_t{100'000}, size_t{5} << 20}) {
+        std::string text;
+        while (text.size() < length)
+            text += "say \"a\\\"\n\\\\ é\r\t\\";
+        QK_IoStream& stream = Writing();
+        stream.WriteQuoteString(text.c_str());
+        stream.Space();
+        stream.WritePath(("/" + text).c_str());
+        stream.Rewind();
+        QK_String read;
+        QK_String path;
+        ASSERT_TRUE(stream.ReadQuoteString(&read)) << length;
+        EXPECT_TRUE(read.Std() == text) << length;
+        ASSERT_TRUE(stream.ReadPath(&path)) << length;
+        EXPECT_TRUE(path.Std() == "/" + text) << length;
+    }
 }
 
 TEST_P(BothStreams, ReadsQuotesByTheEscapeSwitch) {

@@ -10,6 +10,7 @@
 #include "engine/document/document_stream.h"
 #include "engine/html/html_export.h"
 #include "engine/layer/audio/audio_layer.h"
+#include "engine/layer/text/text_layer.h"
 #include "engine/story/playback_timing.h"
 #include "engine/story/plix_utils.h"
 #include "engine/style/brush_list.h"
@@ -124,6 +125,35 @@ TEST_F(ExportRoads, BrushStrokesRenderAsTheProgramDrawsThemOnAnyNumberOfWorkers)
         for (const std::string& name : names)
             EXPECT_TRUE(ReadWholeFile(again.Path(name)) == ReadWholeFile(first.Path(name))) << threads << " " << name;
     }
+}
+
+// Whatever length of text a document holds, it opens again: a text, a layer's name and a value of its metadata of
+// more than 4 MiB each, with quotes and backslashes in them, which the file escapes.
+TEST_F(ExportRoads, ADocumentOfLongTextsOpensAgain) {
+    std::string longText;
+    while (longText.size() <= 5u << 20)
+        longText += "A \"quote\" and a \\ in a line\n";
+    std::unique_ptr<VexoDoc> story = NewStory();
+    VexoLayer* page = PlixUtils::CurrentPage(story.get());
+    auto* text = static_cast<TextLayer*>(NewLayer(*story, LT_TEXT, "Text", page));
+    InsertTextParams params = text->TextParams();
+    params.fFontName = "No Such Face";  // So that the file holds no art for it.
+    params.fText = longText;
+    text->SetTextParams(&params);
+    VexoLayer* named = NewLayer(*story, LT_GROUP, "Named", page);
+    named->SetName(longText.c_str());
+    named->Metadata()->Set("note", longText.c_str());
+    const std::string document = fFolder.Write("long.plix", DocumentText(*story));
+
+    RenderDocument(document, fFolder.Path("again.plix"), {});
+    const std::unique_ptr<VexoDoc> again = OpenDocument(fFolder.Path("again.plix").c_str());
+    ASSERT_NE(again, nullptr);
+    const auto* reread = dynamic_cast<const TextLayer*>(LayerNamed(*again, text->Name()));
+    ASSERT_NE(reread, nullptr);
+    EXPECT_TRUE(reread->TextParams().fText.Std() == longText);
+    const VexoLayer* renamed = LayerNamed(*again, named->Name());
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_TRUE(renamed->Metadata()->GetOr<QK_String>("note", "").Std() == longText);
 }
 
 /// The first sample, of the file's sound decoded at 44.1 kHz, that is louder than a tenth of full scale; -1 when
