@@ -1,11 +1,27 @@
 #include "engine/document/document_stream.h"
 
 #include "base/io/chunked_text.h"
+#include "base/io/file_replacement.h"
 #include "base/io/qk_file_stream.h"
 #include "base/io/qk_mem_stream.h"
+#include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/io/file_version.h"
 #include "engine/layer/base/vexo_layer.h"
+
+namespace {
+
+/// Why a document's file did not open to be read, for the user. A pipe or a device is never opened: that could wait
+/// for ever.
+const char* UnopenedFileReason(const QK_Path& file) {
+    if (!file.ItemExists())
+        return AppString("/Vexo/Document/Missing=The file is missing.");
+    if (!IsRegularFile(file))
+        return AppString("/Vexo/Document/NotAFile=It is a folder, a pipe, a socket or a device, not a file.");
+    return AppString("/Vexo/Document/Unreadable=It could not be read: its permissions may not let it be read.");
+}
+
+}  // namespace
 
 ScopedDocumentContext::ScopedDocumentContext(QK_IoStream& stream, VexoDoc* doc)
     : fDoc(stream, doc), fDirectory(stream, doc) {}
@@ -64,6 +80,6 @@ std::unique_ptr<VexoDoc> OpenDocument(const char* path, QK_String* error) {
         doc->Load(&stream);
     }
     if (error)
-        *error = stream.ErrorMessage();
+        *error = doc ? QK_String(stream.ErrorMessage()) : QK_String(UnopenedFileReason(file));
     return doc && !doc->IsCorrupt() ? std::move(doc) : nullptr;
 }

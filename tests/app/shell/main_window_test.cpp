@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -297,7 +298,13 @@ TEST_F(MainWindow, BadFilesAreReportedAndLeaveTheOpenStoryAsItWas) {
     const char kNotText[] = {'C', '\xFF', '\x01', 'm', '\xFE', 'C', '\0'};
     Send(Msg::Open, fHome.Write("Junk.plix", kNotText));
     EXPECT_THAT(fAlerts->LastLines(), testing::Contains("Junk.plix: Bad file header: this is not a document."));
-    EXPECT_THAT(fAlerts->Take(), ElementsAre("Could not open file.", "Could not open file."));
+    // A pipe is never opened, which could wait for ever; the alert says why.
+    ASSERT_EQ(::mkfifo(fHome.Path("x.plix").c_str(), 0600), 0);
+    Send(Msg::Open, fHome.Path("x.plix"));
+    EXPECT_THAT(fAlerts->LastLines(),
+                testing::Contains("x.plix: It is a folder, a pipe, a socket or a device, not a file."));
+    std::filesystem::remove(fHome.Path("x.plix"));
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("Could not open file.", "Could not open file.", "Could not open file."));
     // Cancel in the Open dialog and in the New dialog.
     Send(Msg::Open);
     WhenModal([](QK_Wnd& dialog) { dialog.Layer(0)->SendMessage(MSG_CANCEL); });
