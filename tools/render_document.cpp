@@ -20,6 +20,7 @@
 #include "engine/document/document_stream.h"
 #include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/base/vexo_render_options.h"
 #include "engine/layer/group/group_layer.h"
@@ -305,6 +306,17 @@ Failure UnreadableMedia(VexoDoc& doc) {
     return failure;
 }
 
+/// Tells each sound of the document that cannot be heard, which a movie leaves out, as the window's export does:
+/// the movie is still made.
+void TellUnheardSounds(VexoDoc& doc) {
+    ForEachLayer(doc.Layers(), [](VexoLayer& layer) {
+        const auto* sound = dynamic_cast<const AudioLayer*>(&layer);
+        const char* file = sound ? sound->AudioFile() : "";
+        if (*file && !sound->AudioData())
+            std::fprintf(stderr, "Could not read %s: %s\n", file, PlixUtils::UnreadableSoundReason(file));
+    });
+}
+
 /// Whether the output's extension names a movie format.
 bool WritesMovie(const Request& request) {
     return request.fOutput != "-" && std::ranges::any_of(kFormats, [&](const auto& entry) {
@@ -348,6 +360,8 @@ Failure Run(Request request, std::unique_ptr<VexoDoc>& doc) {
     if (request.fOutput.Extension() != "plix") {
         if (Failure unsimulated = UnsimulatedPhysics(*doc); !unsimulated.IsEmpty())
             return unsimulated;
+        if (WritesMovie(request))
+            TellUnheardSounds(*doc);
         return Render(*doc, request);
     }
     doc->SetPath(request.fOutput);

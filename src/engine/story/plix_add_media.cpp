@@ -183,6 +183,14 @@ const char* PlixUtils::UnreadableMediaReason(const char* file, int result) {
         "/PlixUtils/ImageUnreadable=It is damaged, or it is in no picture format that this program can read.");
 }
 
+const char* PlixUtils::UnreadableSoundReason(const char* file) {
+    return QK_Path(file).FileExists()
+               ? AppString(
+                     "/PlixUtils/SoundUnreadable=It is damaged, or it is in no sound format that this program "
+                     "can read.")
+               : UnreadableMediaReason(file, kResultNotOpened);
+}
+
 VexoLayer* PlixUtils::AddMedia(VexoDoc* doc, const char* path, bool toPage, PSDImportMethod* method, bool) {
     const std::optional<MediaTarget> target = doc && path ? MediaTarget::Find(*doc, toPage) : std::nullopt;
     if (!target)

@@ -190,6 +190,8 @@ public:
                                bool unused = false);
     /// Why a picture or movie did not read, for the user: `result` is what its loader gave (plix_add_media.cpp).
     static const char* UnreadableMediaReason(const char* path, int result);
+    /// The same for a sound that cannot be heard.
+    static const char* UnreadableSoundReason(const char* path);
 
     // Layout (plix_fitting.cpp, plix_snapping.cpp, plix_splitting.cpp, plix_depth.cpp)
 

@@ -978,6 +978,12 @@ ProgramResult RenderToNothing(const std::string& input) {
     return RunProgram({"sh", "-c", "\"$0\" \"$1\" - 2>&1 >/dev/null", BuildPath("tools/render_document"), input});
 }
 
+/// Standard error and the exit status of render_document making a movie of the input.
+ProgramResult RenderToMovie(const std::string& input, const std::string& movie) {
+    return RunProgram(
+        {"sh", "-c", "\"$0\" \"$1\" \"$2\" 2>&1 >/dev/null", BuildPath("tools/render_document"), input, movie});
+}
+
 /// The same for the document's text with the file that it names as `named` named `file` instead, saved in the folder.
 ProgramResult RenderNaming(const TempDir& folder, std::string text, const std::string& named, const std::string& file) {
     text.replace(text.find(named), named.size(), "\"" + file + "\"");
@@ -1079,12 +1085,48 @@ TEST(RenderDocumentTool, APipeInThePlaceOfADocumentsMovieOrSoundIsNeverOpened) {
 
     const WatchedPipe sound(folder.Path("x.wav"));
     ASSERT_TRUE(sound.Made());
-    EXPECT_EQ(RunProgram({tool, folder.Path("x.wav.plix"), folder.Path("silent.mp4")}).status, 0);
+    const ProgramResult silent = RenderToMovie(folder.Path("x.wav.plix"), folder.Path("silent.mp4"));
+    EXPECT_EQ(silent.status, 0);
+    EXPECT_THAT(silent.output, HasSubstr("Could not read " + folder.Path("x.wav") +
+                                         ": It is damaged, or it is in no "
+                                         "sound format"));
     EXPECT_NE(RunProgram({tool, folder.Path("x.wav"), "-"}).status, 0);
     EXPECT_FALSE(sound.Opened());
 }
 
-// So is a pipe that has the name of a document or a drawing: it is refused as a file that is not there.
+// A sound that is gone or damaged is left out of the movie in the same way, and told: the movie is still made, as
+// the window's export makes it.
+TEST(RenderDocumentTool, ASoundThatCannotBeHeardIsToldAndTheMovieIsStillMade) {
+    const TempDir folder;
+    ASSERT_EQ(RunProgram(
+                  {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=1", folder.Path("x.wav")})
+                  .status,
+              0);
+    ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), folder.Path("x.wav"), folder.Path("a.plix")}).status, 0);
+    const std::string document = ReadWholeFile(folder.Path("a.plix"));
+    folder.Write("junk.wav", "RIFF junk");
+    const std::pair<const char*, const char*> kCases[] = {
+        {"x.wav", nullptr},
+        {"gone.wav", "The file is missing."},
+        {"junk.wav", "It is damaged, or it is in no sound format"},
+    };
+    for (const auto& [file, reason] : kCases) {
+        std::string text = document;
+        text.replace(text.find("\"x.wav\""), 7, "\"" + std::string(file) + "\"");
+        const std::string movie = folder.Path("movie.mp4");
+        const ProgramResult result = RenderToMovie(folder.Write("uses.plix", text), movie);
+        EXPECT_EQ(result.status, 0) << file << result.output;
+        EXPECT_TRUE(std::filesystem::exists(movie)) << file;
+        if (reason) {
+            EXPECT_THAT(result.output, HasSubstr("Could not read " + folder.Path(file) + ": " + reason));
+        } else {
+            EXPECT_THAT(result.output, testing::Not(HasSubstr("Could not read"))) << result.output;
+        }
+        std::filesystem::remove(movie);
+    }
+}
+
+// So is a pipe that has the name of a document or a drawing: it is refused, and the reason given.
 TEST(RenderDocumentTool, APipeNamedLikeADocumentOrADrawingIsNeverOpened) {
     const TempDir folder;
     for (const char* name : {"x.plix", "x.svg"}) {
@@ -1094,6 +1136,9 @@ TEST(RenderDocumentTool, APipeNamedLikeADocumentOrADrawingIsNeverOpened) {
         EXPECT_EQ(refused.status, 1) << name;
         EXPECT_THAT(refused.output, HasSubstr("Could not open " + folder.Path(name))) << name;
         EXPECT_FALSE(pipe.Opened()) << name;
+        if (std::string_view(name) == "x.plix") {
+            EXPECT_THAT(refused.output, HasSubstr(": It is a folder, a pipe, a socket or a device, not a file."));
+        }
     }
 }
 
