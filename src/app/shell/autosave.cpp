@@ -101,6 +101,10 @@ bool Autosave::Claim(const QK_Path& file) {
     return !fLock->IsHeldByAnother();
 }
 
+void Autosave::Forget() {
+    fFile.DeleteFile();
+}
+
 bool Autosave::Write(VexoDoc& doc) {
     if (fPaused || IsTryingOutBones(doc))
         return false;

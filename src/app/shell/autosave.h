@@ -34,6 +34,9 @@ public:
     bool LeaveLeftover();
     /// The document keeps its path and its dirty flag. After a failure the last copy is still whole.
     bool Write(VexoDoc& doc);
+    /// Removes the copy, while nothing that a crash could take is open: a story whose file holds all of it, or none.
+    /// The file stays this run's, for its next `Write`.
+    void Forget();
 
 private:
     bool Claim(const QK_Path& file);

@@ -187,7 +187,12 @@ void PlixWnd::ShowDocument(std::unique_ptr<VexoDoc> doc) {
     fDoc = std::move(doc);
     NoteFileWritten();
     VexoGlobals::CurrentDocument = fDoc.get();
-    fDoc->OnDirtyChange([this] { UpdateTitle(); });
+    fDoc->OnDirtyChange([this] {
+        UpdateTitle();
+        // Saved, the story is whole in its file: a crash now would lose nothing.
+        if (fDoc && !fDoc->IsDirty())
+            fAutosave->Forget();
+    });
     UpdateTitle();
     if (TimelineWnd* timeline = fCompanions.Timeline())
         timeline->SetDoc(fDoc.get());
@@ -219,6 +224,8 @@ void PlixWnd::DropDocument() {
     fCompanions.CloseAudioRecording();
     // From here on the host has no document to show to those who are letting go of it.
     const std::unique_ptr<VexoDoc> closing = std::move(fDoc);
+    // What it held was saved or given up, and the next story's copy starts afresh.
+    fAutosave->Forget();
     closing->OnDirtyChange(nullptr);
     UpdateTitle();
     if (TimelineWnd* timeline = fCompanions.Timeline())
@@ -293,8 +300,14 @@ bool PlixWnd::MayReplaceFile() {
 }
 
 void PlixWnd::AutosaveIfSafe() {
-    if (fDoc && VexoGlobals::AutoSave && !fHost->IsPlaying())
+    if (!fDoc || !VexoGlobals::AutoSave || fHost->IsPlaying())
+        return;
+    // A crash copy of a story that holds no unsaved work would be offered after the crash, as if it held some. It
+    // also goes for a copy that a crash left and the user chose not to recover.
+    if (fDoc->IsDirty())
         fAutosave->Write(*fDoc);
+    else
+        fAutosave->Forget();
 }
 
 void PlixWnd::AddToRecentFiles(const char* path) {

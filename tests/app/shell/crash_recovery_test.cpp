@@ -280,6 +280,45 @@ TEST(CrashRecovery, EscapeAndTheCloseBoxDoNotAnswerNoToRecoveringTheWork) {
     EXPECT_FALSE(WindowsTitled(program, recovered).empty());
 }
 
+// The crash copy holds what the story's file does not. A run that is killed while its story is as it was saved leaves
+// nothing to offer, also when it started by declining the copy that an earlier crash left.
+TEST(CrashRecovery, ARunKilledWithNothingUnsavedLeavesNothingToRecover) {
+    const TempDir home;
+    WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"TRUE\"\n");
+    const std::string saved = home.Path("work.plix");
+    LeaveACrashCopy(home, saved);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const std::string autosave = home.Path("config/Norvale/Panelvia/1/Autosave.plix");
+    const std::string crashCopy = ReadWholeFile(autosave);
+    const std::string recovered = std::string("*Recovered File.plix - ") + kApplicationName;
+    const std::string opened = std::string("work.plix - ") + kApplicationName;
+    const auto startedOn = [&](RunningProgram& program, const char* key) {
+        return Eventually([&] {
+            for (const std::string& window : WindowsTitled(program, kApplicationName))
+                PressIn(window, key);
+            return !WindowsTitled(program, recovered).empty() || !WindowsTitled(program, opened).empty() ||
+                   !program.IsRunning();
+        });
+    };
+    {
+        RunningProgram program(home, {saved});
+        // The splash and then the question whether to recover, which N answers with No.
+        ASSERT_TRUE(startedOn(program, "n"));
+        ASSERT_FALSE(WindowsTitled(program, opened).empty());
+        // The first autosave comes half a minute after the start.
+        ASSERT_TRUE(Eventually([&] { return ReadWholeFile(autosave) != crashCopy || !program.IsRunning(); }));
+        ASSERT_TRUE(program.IsRunning());
+        program.Kill();
+    }
+
+    RunningProgram program(home, {saved});
+    // Return would answer Yes.
+    ASSERT_TRUE(startedOn(program, "Return"));
+    EXPECT_TRUE(WindowsTitled(program, recovered).empty()) << "it offered to recover a story that held no unsaved work";
+    EXPECT_FALSE(WindowsTitled(program, opened).empty());
+}
+
 // Only a script makes a start a script run: a story kept in a folder whose name ends in ".lua", or reached through a
 // link named so, is opened by a user, who is asked whether to bring back the crash copy.
 TEST(CrashRecovery, AStoryInAFolderNamedLikeAScriptIsOfferedTheCrashCopy) {

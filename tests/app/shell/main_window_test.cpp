@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "app/app_info.h"
 #include "app/shell/autosave.h"
@@ -203,6 +204,7 @@ TEST_F(StillClock, WhatIsSavedIsTheStoryAsItIsEditedNotAsItPlays) {
     const std::vector<int> saved = TimingIn(file);
     ASSERT_THAT(saved, ElementsAre(30, 0, 0));
     const QK_Path autosave = Window().Autosaver().File();
+    Doc()->SetDirty();  // An autosave keeps only unsaved work.
 
     // The Export Movie dialog shows the pages laid end to end.
     WhenModal([](QK_Wnd& dialog) {
@@ -505,6 +507,28 @@ TEST_F(MainWindow, AutosavedWorkComesBackAsAModifiedDocument) {
     EXPECT_EQ(Window().Title(), "*Recovered File.plix - Panelvia");
     EXPECT_EQ(PlixUtils::CountPages(Doc()), 2);
     EXPECT_TRUE(Doc()->IsDirty() && !Doc()->HasPath());
+}
+
+// After a crash the copy is offered as unsaved work, so it is there only while the story holds some.
+TEST_F(MainWindow, TheCrashCopyIsKeptOnlyWhileTheStoryHoldsUnsavedWork) {
+    Start();
+    const QK_Path autosave = Window().Autosaver().File();
+    const auto copyAfter = [&](const std::function<void()>& step) {
+        step();
+        Send(Msg::AutosaveTick);
+        return autosave.FileExists();
+    };
+    EXPECT_FALSE(copyAfter([] {})) << "a new story";
+    EXPECT_TRUE(copyAfter([] { Send(Msg::AddScene); })) << "a page added";
+    EXPECT_FALSE(copyAfter([&] { Send(Msg::SaveAs, fHome.Path("Story.plix")); })) << "saved";
+    Send(Msg::AddScene);
+    Send(Msg::AutosaveTick);
+    Send(Msg::Save);
+    EXPECT_FALSE(autosave.FileExists()) << "saved again, before the next autosave";
+    EXPECT_TRUE(copyAfter([] { Send(Msg::AddScene); })) << "another page";
+    fAlerts->WillPress(kNo);
+    EXPECT_FALSE(copyAfter([] { Send(Msg::Close); })) << "closed without saving";
+    EXPECT_FALSE(copyAfter([&] { Send(Msg::Open, fHome.Path("Story.plix")); })) << "opened";
 }
 
 // What a crash left and this build cannot read, such as the copy of a newer build, stays for a run that can: this
