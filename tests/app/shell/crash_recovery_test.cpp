@@ -149,6 +149,14 @@ void LeaveACrashCopy(const TempDir& home, const std::string& saved) {
     std::filesystem::copy_file(saved, home.Path("config/Norvale/Panelvia/1/Autosave.plix"));
 }
 
+/// A returning user who has autosave on and whose story, saved at `saved`, a crash left a copy of. False when that
+/// could not be made, and the test has failed.
+bool ReturnWithACrashCopy(const TempDir& home, const std::string& saved) {
+    WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"TRUE\"\n");
+    LeaveACrashCopy(home, saved);
+    return !::testing::Test::HasFatalFailure();
+}
+
 TEST(CommandLineRun, ReportsGoToStandardErrorAndNoAlertWaitsForAClick) {
     const TempDir home;
     WriteSettingsOfAReturningUser(home);
@@ -249,10 +257,8 @@ TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
 // box leave the question open, and the work can still come back.
 TEST(CrashRecovery, EscapeAndTheCloseBoxDoNotAnswerNoToRecoveringTheWork) {
     const TempDir home;
-    WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"TRUE\"\n");
     const std::string saved = home.Path("work.plix");
-    LeaveACrashCopy(home, saved);
-    if (::testing::Test::HasFatalFailure())
+    if (!ReturnWithACrashCopy(home, saved))
         return;
 
     RunningProgram program(home, {});
@@ -284,10 +290,8 @@ TEST(CrashRecovery, EscapeAndTheCloseBoxDoNotAnswerNoToRecoveringTheWork) {
 // nothing to offer, also when it started by declining the copy that an earlier crash left.
 TEST(CrashRecovery, ARunKilledWithNothingUnsavedLeavesNothingToRecover) {
     const TempDir home;
-    WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"TRUE\"\n");
     const std::string saved = home.Path("work.plix");
-    LeaveACrashCopy(home, saved);
-    if (::testing::Test::HasFatalFailure())
+    if (!ReturnWithACrashCopy(home, saved))
         return;
     const std::string autosave = home.Path("config/Norvale/Panelvia/1/Autosave.plix");
     const std::string crashCopy = ReadWholeFile(autosave);
@@ -323,11 +327,9 @@ TEST(CrashRecovery, ARunKilledWithNothingUnsavedLeavesNothingToRecover) {
 // link named so, is opened by a user, who is asked whether to bring back the crash copy.
 TEST(CrashRecovery, AStoryInAFolderNamedLikeAScriptIsOfferedTheCrashCopy) {
     const TempDir home;
-    WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"TRUE\"\n");
     std::filesystem::create_directory(home.Path("stories.lua"));
     const std::string saved = home.Path("stories.lua/work.plix");
-    LeaveACrashCopy(home, saved);
-    if (::testing::Test::HasFatalFailure())
+    if (!ReturnWithACrashCopy(home, saved))
         return;
     const std::string link = home.Path("story.lua");
     std::filesystem::create_symlink(saved, link);
