@@ -82,6 +82,8 @@ public:
     void DestroySingleInstanceAppMutex();
     /// Makes the interface fonts from the desktop's font, and picks a set by the preference "UseLargeFonts".
     void LoadCustomFonts();
+    /// Keeps a copy of a settings file read only in part, since saving replaces it, for the warning to name.
+    void NoteDamagedSettings(const QK_Path& file);
     void WarnOfDamagedSettings();
 
     // Preferences and strings (qk_app_prefs.cpp)
@@ -226,5 +228,6 @@ private:
     QK_Message fPrefs;
     QK_Message fAppPrefs;
     QK_StringList fDamagedSettings;  ///< Settings files read only in part, not yet shown to the user.
+    QK_StringList fDamagedCopies;    ///< Where the text of each of those was kept; empty where it could not be.
     std::map<QK_String, std::unique_ptr<QK_BaseImage>> fResourceImages;
 };

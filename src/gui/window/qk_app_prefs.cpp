@@ -1,6 +1,12 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "base/hooks.h"
+#include "base/io/file_replacement.h"
 #include "base/io/qk_file_stream.h"
 #include "base/result_codes.h"
 #include "base/text/app_strings.h"
@@ -32,6 +38,31 @@ QK_String BestLocale() {
         }
     }
     return kEnglish;
+}
+
+/// Keeps the bytes of a settings file that could be read only in part beside it, as NAME.unreadable, or
+/// NAME.unreadable.2 and so on when that is taken, since the next save replaces the file with what could be read of
+/// it. No copy kept before is replaced, and a link stays a link. Returns the copy's path; empty when none was made.
+std::string KeepDamagedCopy(const QK_Path& file) {
+    constexpr int kMostCopies = 1000;
+    constexpr unsigned kPrivatePermissions = 0600;  // The settings may hold what only the user should read.
+    std::string bytes;
+    if (!ReadFileContents(file, &bytes))
+        return {};
+    for (int number = 1; number <= kMostCopies; ++number) {
+        const std::string aside = file.Std() + ".unreadable" + (number == 1 ? "" : "." + std::to_string(number));
+        const int descriptor = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivatePermissions);
+        if (descriptor < 0 && errno == EEXIST)
+            continue;
+        if (descriptor < 0)
+            return {};
+        const bool written = write(descriptor, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        if (close(descriptor) == 0 && written)
+            return aside;
+        unlink(aside.c_str());
+        return {};
+    }
+    return {};
 }
 
 bool SaveSettings(const QK_Message& settings, const QK_Path& file) {
@@ -71,14 +102,19 @@ QK_Path QK_App::AppPrefsDir() const {
 void QK_App::LoadPrefs() {
     const QK_Path file = SettingsFile(PrefsDir(), kUserSettings);
     if (fPrefs.Load(file) == QK_Message::FileLoad::kDamaged)
-        fDamagedSettings.Add(file);
+        NoteDamagedSettings(file);
     fPrefs.Set("prefs_path", file.Buffer());
 }
 
 void QK_App::LoadAppPrefs() {
     const QK_Path file = SettingsFile(AppPrefsDir(), kAppSettings);
     if (fAppPrefs.Load(file) == QK_Message::FileLoad::kDamaged)
-        fDamagedSettings.Add(file);
+        NoteDamagedSettings(file);
+}
+
+void QK_App::NoteDamagedSettings(const QK_Path& file) {
+    fDamagedSettings.Add(file);
+    fDamagedCopies.Add(KeepDamagedCopy(file).c_str());
 }
 
 void QK_App::WarnOfDamagedSettings() {
@@ -86,12 +122,20 @@ void QK_App::WarnOfDamagedSettings() {
         const char* headline = AppString("/Strings/DamagedSettings1=Some settings could not be read.");
         const char* advice = AppString(
             "/Strings/DamagedSettings2=The file is damaged. Settings after the damage are back to their defaults.");
+        QK_String detail = fDamagedSettings[index];
+        if (*fDamagedCopies[index] != '\0') {
+            detail += '\n';
+            detail += AppString("/Strings/DamagedSettings3=Its text as it was is kept in");
+            detail += ' ';
+            detail += fDamagedCopies[index];
+        }
         if (RunsUnattended(FilesOnCommandLine()[0]))
-            std::fprintf(stderr, "%s %s %s\n", headline, advice, fDamagedSettings[index]);
+            std::fprintf(stderr, "%s %s %s\n", headline, advice, detail.Buffer());
         else
-            ShowWarning(headline, advice, fDamagedSettings[index]);
+            ShowWarning(headline, advice, detail);
     }
     fDamagedSettings.Clear();
+    fDamagedCopies.Clear();
 }
 
 bool QK_App::SavePrefs() {

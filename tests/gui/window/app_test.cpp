@@ -105,10 +105,20 @@ TEST_F(App, PreferencesSurviveARestartAFullDiskAndDamage) {
     EXPECT_THAT(warnings, ElementsAre(PrefsFile()));
     EXPECT_EQ(ReadWholeFile(PrefsFile()), saved);
 
-    ASSERT_TRUE(ReplaceFileContents(PrefsFile().c_str(), "\"Kept\"\t\"1\"\n\xff\x01\"Text\" \"x y"));
-    fApp->Launch();
-    EXPECT_TRUE(fApp->Prefs()->GetBool("Kept"));
-    EXPECT_THAT(warnings, ElementsAre(PrefsFile(), PrefsFile())) << "the damage is named";
+    // Saving replaces the file with what could be read of it, so the whole text is kept beside it, never over a copy
+    // kept before.
+    const std::string damaged = "\"Kept\"\t\"1\"\n\xff\x01\"Text\" \"x y";
+    for (const char* copy : {".unreadable", ".unreadable.2"}) {
+        warnings.clear();
+        ASSERT_TRUE(ReplaceFileContents(PrefsFile().c_str(), damaged));
+        fApp->Launch();
+        EXPECT_TRUE(fApp->Prefs()->GetBool("Kept"));
+        EXPECT_THAT(warnings, ElementsAre(PrefsFile() + "\nIts text as it was is kept in " + PrefsFile() + copy))
+            << "the damage and the copy are named";
+        ASSERT_TRUE(fApp->SavePrefs());
+        EXPECT_EQ(ReadWholeFile(PrefsFile() + copy), damaged);
+    }
+    EXPECT_EQ(ReadWholeFile(PrefsFile() + ".unreadable"), damaged);
 }
 
 TEST_F(App, AKeyAddedAtTheEndOfTheSettingsFileIsKept) {
