@@ -216,7 +216,9 @@ TEST_F(OnScreen, AnIdleWindowSleeps) {
     const long before = wakeUps();
     loop.Run();
     TimerSource::Current().Stop(timer);
-    EXPECT_THAT(wakeUps() - before, testing::AllOf(testing::Gt(0), testing::Lt(15)));
+    // The display is shared with the other tests that run at the same time, whose windows send this one the odd
+    // event (23 wake-ups were seen under load); a loop that polled every 10 ms would wake 50 times.
+    EXPECT_THAT(wakeUps() - before, testing::AllOf(testing::Gt(0), testing::Lt(40)));
     EXPECT_THAT(layer->drawn, testing::IsEmpty());
 }
 
