@@ -120,8 +120,16 @@ std::vector<std::string> WindowsTitled(const RunningProgram& program, const std:
     return windows;
 }
 
-/// A key in xdotool's spelling, pressed in the window.
+/// A key in xdotool's spelling, sent to the window itself. Pressed on the keyboard, it would go to the window that has
+/// the focus, which the window of another test that runs beside this one can take between activating this one and
+/// pressing: an "n" that answers No to another program's question spoils that test.
 void PressIn(const std::string& window, const char* key) {
+    RunProgram({"xdotool", "key", "--window", window, key});
+}
+
+/// A key of the window manager's, such as its key for the close box, which only reaches it pressed on the keyboard
+/// while the window has the focus.
+void PressWindowManagerKeyIn(const std::string& window, const char* key) {
     RunProgram({"xdotool", "windowactivate", "--sync", window, "key", key});
 }
 
@@ -273,7 +281,7 @@ TEST(CrashRecovery, EscapeAndTheCloseBoxDoNotAnswerNoToRecoveringTheWork) {
         for (const std::string& window : WindowsTitled(program, kApplicationName)) {
             PressIn(window, "Escape");
             // The window manager's key for the close box.
-            PressIn(window, "alt+F4");
+            PressWindowManagerKeyIn(window, "alt+F4");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
