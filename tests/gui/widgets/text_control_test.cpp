@@ -145,6 +145,29 @@ TEST_F(TextControlTest, TheFieldsOwnEditorKeepsCharactersWhole) {
     EXPECT_STREQ(field->Value(), "\r€");
 }
 
+// Four MiB of spaces before a word: wrapping that measures the whole line again for each space would take hours
+// here, so the test only ends when the text is wrapped in one pass. The spaces are not drawn, nor do they move the
+// word.
+TEST_F(TextControlTest, AHugePastedTextOfSpacesShowsAsItsWordAlone) {
+    auto* field = new QK_TextControl(100, "", 1, FIELD_MULTILINE);
+    field->SetExemptFromNativeControls(true);
+    field->SetShapeForced(100, 60);
+    QK_Wnd* window = ShowColumn({field});
+    Click(field);
+    TypeText(window, "end");
+    const std::vector<uint32_t> typed = PixelsOf(field);
+
+    const std::string pasted = std::string(4 << 20, ' ') + "end";
+    PressKey(window, 'a', MODIFIER_COMMAND);
+    Clipboard::SetText(pasted);
+    PressKey(window, 'v', MODIFIER_COMMAND);
+    EXPECT_EQ(QK_String(field->Value()).Std(), pasted);
+    EXPECT_EQ(PixelsOf(field), typed);
+    PressKey(window, KEY_RETURN);
+    TypeText(window, "next");
+    EXPECT_NE(PixelsOf(field), typed);
+}
+
 TEST_F(TextControlTest, TheCaretStaysInViewInALongLine) {
     auto* field = new QK_TextControl(60, "", 1, FIELD_INT);
     QK_Wnd* window = ShowColumn({field});
