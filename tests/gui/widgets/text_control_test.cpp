@@ -15,6 +15,14 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using TextControlTest = WidgetTest;
 
+/// A multi-line field that edits and draws itself, with no native editor over it.
+QK_TextControl* OwnEditorNotes() {
+    auto* field = new QK_TextControl(100, "", 1, FIELD_MULTILINE);
+    field->SetExemptFromNativeControls(true);
+    field->SetShapeForced(100, 60);
+    return field;
+}
+
 TEST_F(TextControlTest, NumbersAreWrittenShortlyAndReadWithinLimits) {
     QK_TextControl field(0, "", 0, FIELD_FLOAT);
     for (const auto& [value, text] :
@@ -127,9 +135,7 @@ TEST_F(TextControlTest, ANumberFieldRefusesTextThatIsNoNumberAndShowsItsValueAga
 }
 
 TEST_F(TextControlTest, TheFieldsOwnEditorKeepsCharactersWhole) {
-    auto* field = new QK_TextControl(100, "", 1, FIELD_MULTILINE);
-    field->SetExemptFromNativeControls(true);
-    field->SetShapeForced(100, 60);
+    QK_TextControl* field = OwnEditorNotes();
     QK_Wnd* window = ShowColumn({field});
     Click(field);
     Clipboard::SetText("äö€");
@@ -149,9 +155,7 @@ TEST_F(TextControlTest, TheFieldsOwnEditorKeepsCharactersWhole) {
 // here, so the test only ends when the text is wrapped in one pass. The spaces are not drawn, nor do they move the
 // word.
 TEST_F(TextControlTest, AHugePastedTextOfSpacesShowsAsItsWordAlone) {
-    auto* field = new QK_TextControl(100, "", 1, FIELD_MULTILINE);
-    field->SetExemptFromNativeControls(true);
-    field->SetShapeForced(100, 60);
+    QK_TextControl* field = OwnEditorNotes();
     QK_Wnd* window = ShowColumn({field});
     Click(field);
     TypeText(window, "end");
