@@ -9,10 +9,7 @@
 #include "engine/io/file_version.h"
 #include "engine/layer/base/vexo_layer.h"
 
-namespace {
-
-/// Why a document's file did not open to be read, for the user. A pipe or a device is never opened: that could wait
-/// for ever.
+/// A pipe or a device is never opened: that could wait for ever.
 const char* UnopenedFileReason(const QK_Path& file) {
     if (!file.ItemExists())
         return AppString("/Vexo/Document/Missing=The file is missing.");
@@ -20,8 +17,6 @@ const char* UnopenedFileReason(const QK_Path& file) {
         return AppString("/Vexo/Document/NotAFile=It is a folder, a pipe, a socket or a device, not a file.");
     return AppString("/Vexo/Document/Unreadable=It could not be read: its permissions may not let it be read.");
 }
-
-}  // namespace
 
 ScopedDocumentContext::ScopedDocumentContext(QK_IoStream& stream, VexoDoc* doc)
     : fDoc(stream, doc), fDirectory(stream, doc) {}

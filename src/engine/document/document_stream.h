@@ -55,3 +55,6 @@ private:
 /// Reads the file, and gives the document its path. On failure the result is null, and `error` (may be null) says why;
 /// it is empty for a file that does not open.
 std::unique_ptr<VexoDoc> OpenDocument(const char* path, QK_String* error = nullptr);
+
+/// Why a file that is to be read, a document's or a drawing's, did not open, for the user.
+const char* UnopenedFileReason(const QK_Path& file);

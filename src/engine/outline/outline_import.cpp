@@ -5,6 +5,7 @@
 #include "base/io/qk_file_stream.h"
 #include "base/math/qk_bbox.h"
 #include "base/result_codes.h"
+#include "engine/document/document_stream.h"
 #include "engine/mesh/m_mesh.h"
 
 namespace {
@@ -50,8 +51,11 @@ OutlineImportResult GiveUp(OutlineImportResult result, const OutlineProgress& pr
 OutlineImportResult ImportOutlineFile(M_Mesh& mesh, OutlineFormat format, const char* path, int docHeight,
                                       const OutlineImportOptions& options) {
     QK_FileStream stream;
-    if (stream.Open(path, true) != kResultOk)
+    if (stream.Open(path, true) != kResultOk) {
+        if (options.reason)
+            *options.reason = UnopenedFileReason(QK_Path(path));
         return GiveUp(OutlineImportResult::NotOpened, options.progress);
+    }
 
     const int pointsBefore = mesh.GetNumPoints();
     const int shapesBefore = mesh.GetNumShapes();

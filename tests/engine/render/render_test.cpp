@@ -1136,9 +1136,7 @@ TEST(RenderDocumentTool, APipeNamedLikeADocumentOrADrawingIsNeverOpened) {
         EXPECT_EQ(refused.status, 1) << name;
         EXPECT_THAT(refused.output, HasSubstr("Could not open " + folder.Path(name))) << name;
         EXPECT_FALSE(pipe.Opened()) << name;
-        if (std::string_view(name) == "x.plix") {
-            EXPECT_THAT(refused.output, HasSubstr(": It is a folder, a pipe, a socket or a device, not a file."));
-        }
+        EXPECT_THAT(refused.output, HasSubstr(": It is a folder, a pipe, a socket or a device, not a file.")) << name;
     }
 }
 
