@@ -127,9 +127,9 @@ void PressIn(const std::string& window, const char* key) {
     RunProgram({"xdotool", "key", "--window", window, key});
 }
 
-/// A key of the window manager's, such as its key for the close box, which only reaches it pressed on the keyboard
-/// while the window has the focus.
-void PressWindowManagerKeyIn(const std::string& window, const char* key) {
+/// A key pressed on the keyboard while the window has the focus, as a user presses it: a key of the window manager's,
+/// such as its key for the close box, reaches only it so, and the window that holds the keyboard takes the rest.
+void PressOnTheKeyboardIn(const std::string& window, const char* key) {
     RunProgram({"xdotool", "windowactivate", "--sync", window, "key", key});
 }
 
@@ -279,9 +279,9 @@ TEST(CrashRecovery, EscapeAndTheCloseBoxDoNotAnswerNoToRecoveringTheWork) {
     };
     for (int press = 0; press < 10 && !startedNormally(); ++press) {
         for (const std::string& window : WindowsTitled(program, kApplicationName)) {
-            PressIn(window, "Escape");
+            PressOnTheKeyboardIn(window, "Escape");
             // The window manager's key for the close box.
-            PressWindowManagerKeyIn(window, "alt+F4");
+            PressOnTheKeyboardIn(window, "alt+F4");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
