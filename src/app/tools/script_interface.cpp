@@ -6,6 +6,7 @@
 #include "app/commands/lock_check.h"
 #include "app/messages.h"
 #include "base/io/qk_file_lister.h"
+#include "base/math/numeric.h"
 #include "base/math/qk_math.h"
 #include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
@@ -65,7 +66,8 @@ ScriptInterface::~ScriptInterface() = default;
 
 void ScriptInterface::TakeLayerFromDoc() {
     fLayer = fDoc ? fDoc->SelLayer() : nullptr;
-    fLayerFrame = fFrame + (fLayer ? fLayer->TotalTimingOffset() : 0);
+    // A story may time a layer at an end of the frame range.
+    fLayerFrame = SaturateToInt(int64_t{fFrame} + (fLayer ? fLayer->TotalTimingOffset() : 0));
     fPage = PlixUtils::IsPlixDocument(fDoc) ? PlixUtils::CurrentPage(fDoc) : nullptr;
 }
 
