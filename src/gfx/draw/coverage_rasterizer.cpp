@@ -328,7 +328,8 @@ QK_Rect CoverageRasterizer::Sweep(std::span<const OutlineEdge> outline, const QK
     if (fCells == Cells::kBest && GridSuits(outline, reach) && fScanner->grid.Begin(reach))
         return SweepGrid(outline, image, clip, clip.Intersection(subpixels) == subpixels, sink);
 
-    auto& [cells, narrowScanline, wideScanline, clipper, grid] = *fScanner;
+    // A plain reference, not a structured binding: the lambda below uses it, which not every compiler takes.
+    auto& cells = fScanner->cells;
     cells.clip_box(0, 0, std::min<double>(image.width, limit),
                    std::min<double>(image.height, limit));  // also forgets the last outline
     int lastX = 0, lastY = 0;
@@ -359,9 +360,9 @@ QK_Rect CoverageRasterizer::Sweep(std::span<const OutlineEdge> outline, const QK
         }
     };
     if (image.width < kNarrowScanlineWidth)
-        sweep(narrowScanline);
+        sweep(fScanner->scanline);
     else
-        sweep(wideScanline);
+        sweep(fScanner->wideScanline);
     // The cells reach one column past the image, where nothing is drawn.
     return touched.IsNormal() ? image.Bounds().Intersection(touched) : kNoPixels;
 }
