@@ -56,13 +56,14 @@ TEST_F(Sound, FramesMapToMomentsOfTheSound) {
     EXPECT_EQ(layer.FrameToAudioTime(49, 1), 48);
     EXPECT_EQ(layer.FrameToAudioTime(51, 1), 8);
 
-    // A loop plays the sound through its last frame, and then from its start, each frame once.
+    // A loop plays the sound through its last frame, and then from its start, each frame once. The sound of 2.5
+    // seconds fills 60 frames exactly, so the 61st begins it again.
     layer.SetAudioLooping(true);
     EXPECT_EQ(layer.FrameToAudioTime(51, 1), 50);
-    EXPECT_EQ(layer.FrameToAudioTime(61, 1), 60);
-    EXPECT_EQ(layer.FrameToAudioTime(62, 1), 0);
-    EXPECT_EQ(layer.FrameToAudioTime(63, 1), 1);
-    EXPECT_EQ(layer.FrameToAudioTime(62 + 61, 1), 0);
+    EXPECT_EQ(layer.FrameToAudioTime(60, 1), 59);
+    EXPECT_EQ(layer.FrameToAudioTime(61, 1), 0);
+    EXPECT_EQ(layer.FrameToAudioTime(62, 1), 1);
+    EXPECT_EQ(layer.FrameToAudioTime(61 + 60, 1), 0);
     layer.SetAudioLooping(false);
     layer.SetTimingOffset(-10);
     EXPECT_EQ(layer.FrameToAudioTime(73, 1), 62);

@@ -116,9 +116,9 @@ TEST_P(StoryExport, TheBackgroundSoundLoopsWithoutAStutter) {
         std::vector<float> heard(bytes.size() / sizeof(float));
         std::memcpy(heard.data(), bytes.data(), heard.size() * sizeof(float));
 
-        // The tone of one second lasts 25 frames at 24 a second, the last in part; the second round begins with the
-        // first sample of frame 26.
-        const size_t round = size_t(std::ceil(25.0 / 24 * kRate));
+        // The tone of one second lasts 24 frames at 24 a second, and the second round begins with the first sample of
+        // frame 25: no frame of silence comes between the rounds.
+        const size_t round = kRate;
         ASSERT_GT(heard.size(), round + kRate);
         double squares = 0;
         for (size_t i = kRate / 10; i < kRate * 9 / 10; ++i)

@@ -1,7 +1,9 @@
 #include "engine/layer/audio/audio_layer.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "base/math/numeric.h"
 #include "base/message/qk_notification_center.h"
 #include "base/result_codes.h"
 #include "engine/document/vexo_doc.h"
@@ -164,13 +166,24 @@ void AudioLayer::SetAudioLooping(bool on) {
     // A cycle repeats the frames from its target to its key, both included: the key is on the sound's last frame and
     // plays on from there, so that the frame after it begins the sound again. A key that restarted the sound would
     // play its first frame there, and then, the cycle having come round, its start once more.
-    const int lastFrame = std::clamp(LayerDuration(), 1, INT_MAX);
+    const int lastFrame = LastSoundingFrame();
     fJumpToFrame.SetValue(lastFrame, float(lastFrame - 1));
     fJumpToFrame.SetKeyInterp(lastFrame, INTERP_CYCLE, -1, 1);
 }
 
 float AudioLayer::FramesPerSecond() const {
     return fDoc ? fDoc->Fps() : kFpsWithoutDocument;
+}
+
+int AudioLayer::LastSoundingFrame() {
+    const QK_AudioExtractor* sound = Sound();
+    if (!sound || sound->SampleRate() <= 0)
+        return 1;
+    // Counted from the samples, as the duration in seconds is too coarse for a long sound to end on a whole frame;
+    // a sound that ends within a millionth of a frame of its boundary does not sound in the next one.
+    constexpr double kFrameTolerance = 1e-6;
+    const double frames = double(sound->NumFrames()) / sound->SampleRate() / PlaybackRate() * FramesPerSecond();
+    return std::max(CeilToInt(frames - kFrameTolerance), 1);
 }
 
 int AudioLayer::LayerDuration() {

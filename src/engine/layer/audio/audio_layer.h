@@ -112,6 +112,8 @@ protected:
 private:
     float MediaFrame(int layerFrame) const;
     float FramesPerSecond() const;
+    /// The layer frame that plays the sound's last sample: the sound ends within it, or at its end.
+    int LastSoundingFrame();
     /// The decoded sound, decoding it first when a read layer has not yet; null without one. Any thread may ask.
     const QK_AudioExtractor* Sound() const;
 
