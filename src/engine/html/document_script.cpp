@@ -151,7 +151,8 @@ void WriteSound(VexoDoc& doc, QK_IoStream& stream, const QK_Message& options) {
     const bool looped = sound.AudioLooping();
     sound.SetAudioLooping(false);
     background.fFirstFrame = 1 - sound.TotalTimingOffset();
-    background.fLastFrame = background.fFirstFrame + sound.LayerDuration();
+    // The player starts the file over at its end, so it ends where the sound does: a frame after would be silence.
+    background.fLastFrame = background.fFirstFrame + sound.LastSoundingFrame() - 1;
     write(background, doc.fHTML5AudioUpToDate[1]);
     sound.SetAudioLooping(looped);
 }

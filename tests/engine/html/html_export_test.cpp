@@ -25,6 +25,7 @@
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
 #include "tests/engine/support/rigged_arm.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -171,6 +172,24 @@ TEST_F(HTMLExportTest, AnExportFailsWhenAFileCannotBeWritten) {
     }
     std::filesystem::remove_all(fFolder);
     EXPECT_TRUE(Export());
+}
+
+// The player loops the background sound's file, so the file lasts as long as the sound: a tone of one second, 24
+// frames at 24 a second, or one that ends within its 25th frame, and not a frame of silence more.
+TEST_F(HTMLExportTest, TheBackgroundSoundsFileEndsWithTheSound) {
+    fDoc->SetFps(24);
+    for (const auto& [seconds, frames] : {std::pair(1.0f, 24), {1.02f, 25}}) {
+        SCOPED_TRACE(seconds);
+        PlixUtils::SetBackgroundAudio(fDoc.get(), fFiles.Sound("tone.wav", "sin(880*t)/4", seconds).c_str());
+        std::filesystem::remove_all(fFolder);
+        ASSERT_TRUE(Export());
+        for (const char* file : {"backgroundaudio_hi.wav", "backgroundaudio_lo.wav", "backgroundaudio.ogg"}) {
+            const std::string duration = RunProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration",
+                                                     "-of", "csv=p=0", fFolder + "/audio/" + file})
+                                             .output;
+            EXPECT_NEAR(std::atof(duration.c_str()), frames / 24.0, 0.002) << file;
+        }
+    }
 }
 
 TEST_F(HTMLExportTest, APictureOfVectorArtShowsItAsItIsNow) {

@@ -67,6 +67,9 @@ public:
     void SetCurFrame(int docFrame) override;
     /// In frames; -1 without a sound.
     int LayerDuration() override;
+    /// The layer frame that plays the sound's last sample: the sound ends within it, or at its end. A loop begins the
+    /// sound again after it. 1 without a sound.
+    int LastSoundingFrame();
     QK_BBox Bounds(int frame) override;
     ChannelGroups Groups() const override;
     AnimChannel* AudioLevelChannel() override { return &fAudioLevel; }
@@ -112,8 +115,6 @@ protected:
 private:
     float MediaFrame(int layerFrame) const;
     float FramesPerSecond() const;
-    /// The layer frame that plays the sound's last sample: the sound ends within it, or at its end.
-    int LastSoundingFrame();
     /// The decoded sound, decoding it first when a read layer has not yet; null without one. Any thread may ask.
     const QK_AudioExtractor* Sound() const;
 
