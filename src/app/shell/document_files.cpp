@@ -4,7 +4,9 @@
 #include "app/shell/alerts.h"
 #include "base/util/scope_guard.h"
 #include "engine/document/document_stream.h"
+#include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
@@ -38,6 +40,21 @@ std::unique_ptr<VexoLayer> MovieLayer(const QK_Path& file) {
     layer->fShadingOffset.SetValue(0, 1.0f / 30);
     layer->fShadingBlur.SetValue(0, 1.0f / 15);
     return layer;
+}
+
+/// A sound that is not where the document says is asked about as the document is read; one that is there but cannot
+/// be heard would otherwise go unnoticed until the story plays in silence. Each is told once, by its file's name.
+void WarnOfUnreadableSounds(VexoDoc& doc) {
+    ForEachLayer(doc.Layers(), [](VexoLayer& layer) {
+        if (layer.LayerType() != LT_AUDIO)
+            return;  // A movie's sound comes with its picture, whose failure the picture shows.
+        const auto& sound = static_cast<const AudioLayer&>(layer);
+        const QK_Path file(sound.AudioFile());
+        if (file.IsEmpty() || !file.FileExists() || sound.AudioData())
+            return;
+        Warn(AppString("/Windows/Main/UnreadableSound=Could not read a sound."),
+             (file.Name() + ": " + PlixUtils::UnreadableSoundReason(file)).Buffer());
+    });
 }
 
 }  // namespace
@@ -76,6 +93,8 @@ std::unique_ptr<VexoDoc> ReadDocumentOrWarn(const QK_Path& file) {
     if (!doc)
         Warn(AppString("/Windows/Main/CantOpenFile1=Could not open file."),
              AppString("/Windows/Main/CantOpenFile2=Error details:"), file.Name() + ": " + error);
+    else
+        WarnOfUnreadableSounds(*doc);
     return doc;
 }
 

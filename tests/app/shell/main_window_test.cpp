@@ -16,6 +16,7 @@
 #include "engine/document/document_stream.h"
 #include "engine/document/layer_walk.h"
 #include "engine/draw/x_graphics.h"
+#include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
@@ -279,6 +280,26 @@ TEST_F(MainWindow, RetiredCommandsSayThatTheyDoNothing) {
         Send(code);
     EXPECT_THAT(fAlerts->Take(), ElementsAre("Not implemented!", "Not implemented!", "Not implemented!"));
     EXPECT_EQ(DocumentText(*Doc()), before);
+}
+
+// A story opens with a sound that cannot be heard, and says so; a sound that can be heard is not spoken of.
+TEST_F(MainWindow, ASoundThatCannotBeHeardIsToldAsTheStoryOpens) {
+    Start();
+    const std::string tone = fHome.Path("tone.wav");
+    ASSERT_EQ(
+        RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "aevalsrc=sin(880*t)/4:s=8000:d=0.5", tone})
+            .status,
+        0);
+    const std::unique_ptr<VexoDoc> story = NewStory(1);
+    for (const std::string& file : {fHome.Write("junk.wav", "no sound"), tone})
+        static_cast<AudioLayer*>(NewLayer(*story, LT_AUDIO, "Sound", PlixUtils::GetPage(story.get(), 0)))
+            ->SetAudioFile(file.c_str());
+    Send(Msg::Open, fHome.Write("Story.plix", DocumentText(*story)));
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_EQ(PlixUtils::CountPages(Doc()), 1);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("Could not read a sound."));
+    EXPECT_THAT(fAlerts->LastLines(),
+                testing::Contains("junk.wav: It is damaged, or it is in no sound format that this program can read."));
 }
 
 TEST_F(MainWindow, BadFilesAreReportedAndLeaveTheOpenStoryAsItWas) {
