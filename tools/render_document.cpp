@@ -264,8 +264,11 @@ Failure Render(VexoDoc& doc, const Request& request) {
         options.fOutputPath = request.fOutput;
     }
 
-    // As the program's window does when it opens a story: a loop saved by an older version is made again.
-    PlixUtils::LoopBackgroundAudio(&doc);
+    // As the program's window does when it opens a story: a loop saved by an older version is made again. Only a
+    // movie's soundtrack hears the loop, and making it decodes the whole sound, so pictures go without it.
+    const bool writesPictures = options.fExportFormat.IsType(kExportFormatImage);
+    if (!writesPictures)
+        PlixUtils::LoopBackgroundAudio(&doc);
     PlixUtils::BeginPlaybackTiming(&doc);
     QK_BaseImage image(doc.Width(), doc.Height());
     QK_BaseImage supersampleImage;
@@ -279,8 +282,8 @@ Failure Render(VexoDoc& doc, const Request& request) {
         request.fFrames.value_or(std::pair(doc.StartFrame(), doc.EndFrame()));
     if (!image.IsValid())
         return MemoryFailureText();
-    return options.fExportFormat.IsType(kExportFormatImage) ? RenderPictures(options, request.fThreads)
-                                                            : RenderMovie(options, request.fThreads, request.fCores);
+    return writesPictures ? RenderPictures(options, request.fThreads)
+                          : RenderMovie(options, request.fThreads, request.fCores);
 }
 
 /// A picture or movie of the document that does not read, which would be drawn as a placeholder, or a model or
