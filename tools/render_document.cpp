@@ -423,8 +423,8 @@ int main(int count, char** arguments) {
     }
     ToolHost host(QK_ResourceFolder().Child("Support"));
     const ScopedEngineHost installed(host);
-    // Only named here: a brush reads its picture when a stroke first asks for it.
-    AddBrushesFrom({host.SupportFolder("brushes")});
+    // Only named here: the folder is listed when a stroke first asks for a brush, which reads its picture then.
+    AddBrushesFromWhenAsked({host.SupportFolder("brushes")});
     QK_ImageIo::InitImageLoader();
     // A movie is written through the plug-ins; any other job loads them only if a layer asks for a movie.
     if (request && WritesMovie(*request))

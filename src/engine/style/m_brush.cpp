@@ -4,6 +4,7 @@
 #include "base/math/numeric.h"
 #include "base/text/number_text.h"
 #include "engine/style/brush_image.h"
+#include "engine/style/brush_list.h"
 #include "engine/vexo_globals.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gfx/image/qk_image_ops.h"
@@ -18,6 +19,7 @@ void MakeStandIn(QK_BaseImage& image, rgb_color color) {
 }  // namespace
 
 M_Brush* M_Brush::FindBrush(const char* name) {
+    AddAskedBrushes();
     for (const std::unique_ptr<M_Brush>& brush : VexoGlobals::BrushList) {
         if (brush->fName == name)
             return brush.get();

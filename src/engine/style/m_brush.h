@@ -13,7 +13,8 @@
 /// and render threads, and read their files on first use.
 class M_Brush {
 public:
-    /// The first brush of VexoGlobals::BrushList with that name, or null.
+    /// The first brush of VexoGlobals::BrushList with that name, or null; the folders named to be listed when asked
+    /// are listed first.
     static M_Brush* FindBrush(const char* name);
 
     /// Takes the name and settings from `path`; false when neither a folder nor a plain file is there.

@@ -5,6 +5,7 @@
 
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "engine/style/brush_list.h"
 #include "engine/style/m_brush.h"
@@ -21,7 +22,10 @@ namespace {
 class Brush : public testing::Test {
 protected:
     Brush() { QK_ImageIo::InitImageLoader(); }
-    ~Brush() override { VexoGlobals::BrushList.clear(); }
+    ~Brush() override {
+        AddAskedBrushes();
+        VexoGlobals::BrushList.clear();
+    }
 
     void WritePicture(const std::string& name, int width, int height, rgb_color color) {
         const QK_Path path(fFolder.Path(name));
@@ -129,6 +133,22 @@ TEST_F(Brush, APipeWithThePictureNameIsNeitherABrushNorACell) {
     M_Brush* stack = M_Brush::FindBrush("Stack.png");
     ASSERT_NE(stack, nullptr);
     EXPECT_EQ(stack->Image()->Image()->Bounds(), QK_Rect(0, 0, 15, 31)) << "the two pictures";
+}
+
+// A job that draws no brush stroke has no folder listed; the first look-up, from whichever thread, lists it once.
+TEST_F(Brush, AFolderToBeListedWhenAskedIsListedAtTheFirstLookUp) {
+    WritePicture("early.png", 8, 8, {0, 0, 0, 255});
+    AddBrushesFromWhenAsked({QK_Path(fFolder.Path())});
+    EXPECT_TRUE(VexoGlobals::BrushList.empty()) << "listed before a brush was asked for";
+    WritePicture("late.png", 8, 8, {0, 0, 0, 255});
+
+    std::vector<std::future<M_Brush*>> lookUps;
+    for (int i = 0; i < 4; ++i)
+        lookUps.push_back(std::async(std::launch::async, [] { return M_Brush::FindBrush("late.png"); }));
+    for (std::future<M_Brush*>& found : lookUps)
+        EXPECT_NE(found.get(), nullptr);
+    EXPECT_NE(M_Brush::FindBrush("early.png"), nullptr);
+    EXPECT_EQ(VexoGlobals::BrushList.size(), 2u) << "listed more than once";
 }
 
 TEST_F(Brush, IsFoundByAStyleWhoseTextureFollowsTheTint) {
