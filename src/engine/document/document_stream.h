@@ -56,5 +56,6 @@ private:
 /// it is empty for a file that does not open.
 std::unique_ptr<VexoDoc> OpenDocument(const char* path, QK_String* error = nullptr);
 
-/// Why a file that is to be read, a document's or a drawing's, did not open, for the user.
+/// Why a file that is to be read, a document's, a drawing's or a picture's, movie's or sound's, did not open, for
+/// the user.
 const char* UnopenedFileReason(const QK_Path& file);

@@ -1,6 +1,7 @@
 #include "base/io/file_replacement.h"
 #include "base/result_codes.h"
 #include "base/text/app_strings.h"
+#include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/engine_host.h"
 #include "engine/layer/base/mesh_file_source.h"
@@ -109,8 +110,9 @@ std::unique_ptr<VexoLayer> NewModelLayer(VexoDoc& doc, const QK_Path& path) {
 
 std::unique_ptr<VexoLayer> NewLayerFor(VexoDoc& doc, const QK_Path& path) {
     const QK_String kind = path.Supertype();
-    // A pipe or a device that has the name of a picture, movie or sound is not opened: that could wait for ever.
-    const bool unopenable = path.FileExists() && !IsRegularFile(path);
+    // A pipe, a device or a folder that has the name of a picture, movie or sound is not opened: a pipe or a device
+    // could wait for ever.
+    const bool unopenable = path.ItemExists() && !IsRegularFile(path);
     if (kind == "image" || kind == "video") {
         if (unopenable) {
             WarnUnreadableImage(path, kResultNotOpened);
@@ -172,8 +174,10 @@ VexoLayer* AddPhotoshopFile(const MediaTarget& target, const QK_Path& path, PSDI
 
 const char* PlixUtils::UnreadableMediaReason(const char* file, int result) {
     const QK_Path path(file);
-    if (!path.FileExists())
+    if (!path.ItemExists())
         return AppString("/PlixUtils/ImageMissing=The file is missing.");
+    if (!IsRegularFile(path))
+        return UnopenedFileReason(path);
     if (result == kResultNoMemory)
         return AppString("/PlixUtils/ImageTooLarge=There is not enough memory for a picture this large.");
     if (IsMovie(path))
@@ -184,7 +188,7 @@ const char* PlixUtils::UnreadableMediaReason(const char* file, int result) {
 }
 
 const char* PlixUtils::UnreadableSoundReason(const char* file) {
-    return QK_Path(file).FileExists()
+    return IsRegularFile(file)
                ? AppString(
                      "/PlixUtils/SoundUnreadable=It is damaged, or it is in no sound format that this program "
                      "can read.")

@@ -899,6 +899,8 @@ TEST_F(MainWindow, APictureThatCannotBeReadIsReportedWithWhatIsWrongWithIt) {
     const std::string movieBytes = ReadWholeFile(movie);
 
     const char* kDamaged = "It is damaged, or it is in no picture format that this program can read.";
+    const std::string folder = fHome.Path("Folder.png");
+    std::filesystem::create_directory(folder);
     const struct {
         const char* name;
         std::string path;
@@ -909,6 +911,7 @@ TEST_F(MainWindow, APictureThatCannotBeReadIsReportedWithWhatIsWrongWithIt) {
         {"Cut.png", fHome.Write("Cut.png", bytes.substr(0, bytes.size() / 2)), kDamaged},
         {"Notes.jpg", fHome.Write("Notes.jpg", "only words"), kDamaged},
         {"Gone.png", fHome.Path("Gone.png"), "The file is missing."},
+        {"Folder.png", folder, "It is a folder, a pipe, a socket or a device, not a file."},
         {"Huge.png", fHome.Write("Huge.png", WithClaimedSize(bytes, 30000, 20000)),
          "There is not enough memory for a picture this large."},
         {"Junk.psd", fHome.Write("Junk.psd", "junkpsd"), kDamaged},

@@ -984,6 +984,9 @@ ProgramResult RenderToMovie(const std::string& input, const std::string& movie) 
         {"sh", "-c", "\"$0\" \"$1\" \"$2\" 2>&1 >/dev/null", BuildPath("tools/render_document"), input, movie});
 }
 
+/// Why a folder, a pipe or a device in the place of a file is not read.
+constexpr char kNotAFile[] = "It is a folder, a pipe, a socket or a device, not a file.";
+
 /// The same for the document's text with the file that it names as `named` named `file` instead, saved in the folder.
 ProgramResult RenderNaming(const TempDir& folder, std::string text, const std::string& named, const std::string& file) {
     text.replace(text.find(named), named.size(), "\"" + file + "\"");
@@ -1001,6 +1004,8 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
     folder.Write("junk.psd", "junkpsd");
     folder.Write("cut.psd", psd.substr(0, 30));
     folder.Write("half.mp4", movie.substr(0, movie.size() / 2));
+    for (const char* name : {"folder.psd", "folder.mp4"})
+        std::filesystem::create_directory(folder.Path(name));
     ASSERT_EQ(RunProgram({tool, folder.Path("whole.psd"), folder.Path("a.plix")}).status, 0);
     const std::string document = ReadWholeFile(folder.Path("a.plix"));
     const std::string named = "\"whole.psd\"";
@@ -1013,6 +1018,8 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
         {"junk.psd", "It is damaged, or it is in no picture format"},
         {"cut.psd", "It is damaged, or it is in no picture format"},
         {"half.mp4", "It is damaged, or it is in no movie format"},
+        {"folder.psd", kNotAFile},
+        {"folder.mp4", kNotAFile},
     };
     for (const auto& [file, reason] : kCases) {
         const ProgramResult result = RenderNaming(folder, document, named, file);
@@ -1079,7 +1086,7 @@ TEST(RenderDocumentTool, APipeInThePlaceOfADocumentsMovieOrSoundIsNeverOpened) {
     ASSERT_TRUE(movie.Made());
     const ProgramResult refused = RenderToNothing(folder.Path("x.mp4.plix"));
     EXPECT_EQ(refused.status, 1);
-    EXPECT_THAT(refused.output, HasSubstr(folder.Path("x.mp4") + ": It is damaged, or it is in no movie format"));
+    EXPECT_THAT(refused.output, HasSubstr(folder.Path("x.mp4") + ": " + kNotAFile));
     EXPECT_NE(RunProgram({tool, folder.Path("x.mp4"), "-"}).status, 0);
     EXPECT_FALSE(movie.Opened());
 
@@ -1087,15 +1094,13 @@ TEST(RenderDocumentTool, APipeInThePlaceOfADocumentsMovieOrSoundIsNeverOpened) {
     ASSERT_TRUE(sound.Made());
     const ProgramResult silent = RenderToMovie(folder.Path("x.wav.plix"), folder.Path("silent.mp4"));
     EXPECT_EQ(silent.status, 0);
-    EXPECT_THAT(silent.output, HasSubstr("Could not read " + folder.Path("x.wav") +
-                                         ": It is damaged, or it is in no "
-                                         "sound format"));
+    EXPECT_THAT(silent.output, HasSubstr("Could not read " + folder.Path("x.wav") + ": " + kNotAFile));
     EXPECT_NE(RunProgram({tool, folder.Path("x.wav"), "-"}).status, 0);
     EXPECT_FALSE(sound.Opened());
 }
 
-// A sound that is gone or damaged is left out of the movie in the same way, and told: the movie is still made, as
-// the window's export makes it.
+// A sound that is gone, damaged or a folder is left out of the movie in the same way, and told: the movie is still
+// made, as the window's export makes it.
 TEST(RenderDocumentTool, ASoundThatCannotBeHeardIsToldAndTheMovieIsStillMade) {
     const TempDir folder;
     ASSERT_EQ(RunProgram(
@@ -1105,10 +1110,12 @@ TEST(RenderDocumentTool, ASoundThatCannotBeHeardIsToldAndTheMovieIsStillMade) {
     ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), folder.Path("x.wav"), folder.Path("a.plix")}).status, 0);
     const std::string document = ReadWholeFile(folder.Path("a.plix"));
     folder.Write("junk.wav", "RIFF junk");
+    std::filesystem::create_directory(folder.Path("folder.wav"));
     const std::pair<const char*, const char*> kCases[] = {
         {"x.wav", nullptr},
         {"gone.wav", "The file is missing."},
         {"junk.wav", "It is damaged, or it is in no sound format"},
+        {"folder.wav", kNotAFile},
     };
     for (const auto& [file, reason] : kCases) {
         std::string text = document;
