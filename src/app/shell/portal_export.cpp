@@ -29,12 +29,12 @@ std::unique_ptr<QK_Error> ExportForPortal(VexoDoc& doc, const char* folder) {
 
 void WritePortalThumbnail(VexoDoc& doc, const char* path, int frame) {
     const float aspect = doc.AspectRatio();
+    const float fullHeight = float(kThumbnailWidth) / aspect;
     int width = kThumbnailWidth;
-    int height = int(float(kThumbnailWidth) / aspect);
-    if (height > kLargestJpegSide) {
-        height = kLargestJpegSide;
+    // A story so wide that its thumbnail would be less than a pixel high still gets one row.
+    int height = std::max(1, int(std::min(fullHeight, float(kLargestJpegSide))));
+    if (fullHeight > float(kLargestJpegSide))
         width = std::max(1, int(std::lround(float(kLargestJpegSide) * aspect)));
-    }
     QK_BaseImage image(width, height, 32);
     if (!image.IsValid())
         return;

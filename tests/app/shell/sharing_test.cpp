@@ -124,26 +124,37 @@ TEST_F(SharingWindow, AFailedPublishShowsItsCauseInTheWindow) {
                 ElementsAre("Failed to publish project Untitled.plix", "Server responded with unexpected data"));
 }
 
-TEST_F(SharingWindow, AStoryTooNarrowForAThumbnailOf1200PixelsIsPublishedWithOneAJpegHolds) {
+TEST_F(SharingWindow, AStoryTooNarrowOrTooWideForAThumbnailOf1200PixelsIsPublishedWithOneAJpegHolds) {
+    const struct {
+        int width, height;
+        const char* thumbnail;
+    } kStories[] = {
+        // 1200 pixels wide, the thumbnail would be 70129 high; a JPEG is at most 65500.
+        {154, 9000, "mjpeg,1121,65500\n"},
+        // It would be less than a pixel high.
+        {9000, 3, "mjpeg,1200,1\n"},
+    };
     Services services({"valid-token", "tok 2"});
     VexoGlobals::SupportServer = services.Url().c_str();
     VexoGlobals::ExtraCertificates = services.Authority().c_str();
     Start();
-    // 1200 pixels wide, the thumbnail would be 70129 high; a JPEG is at most 65500.
-    Doc()->SetShape(154, 9000);
-    VexoGlobals::PubPortalAccessToken = "tok 2";
-    WhenModalTitled("PanelviaTV", [](QK_Wnd& details) {
-        ViewsOf<QK_TextControl>(*details.Layer(0))[0]->SetValue("Tall");
-        details.Layer(0)->SendMessage(MSG_OK);
-    });
-    Send(Msg::Publish);
-    ASSERT_TRUE(WaitFor([&] { return !Window().Outward().Busy(); }));
-    EXPECT_THAT(fAlerts->Take(), IsEmpty());
-    // ImageMagick's usual policy refuses a picture this high.
-    EXPECT_EQ(RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0",
-                          services.Saved("thumbnail")})
-                  .output,
-              "mjpeg,1121,65500\n");
+    for (const auto& story : kStories) {
+        SCOPED_TRACE(story.thumbnail);
+        Doc()->SetShape(story.width, story.height);
+        VexoGlobals::PubPortalAccessToken = "tok 2";
+        WhenModalTitled("PanelviaTV", [](QK_Wnd& details) {
+            ViewsOf<QK_TextControl>(*details.Layer(0))[0]->SetValue("Tall");
+            details.Layer(0)->SendMessage(MSG_OK);
+        });
+        Send(Msg::Publish);
+        ASSERT_TRUE(WaitFor([&] { return !Window().Outward().Busy(); }));
+        EXPECT_THAT(fAlerts->Take(), IsEmpty());
+        // ImageMagick's usual policy refuses a picture this high.
+        EXPECT_EQ(RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height", "-of",
+                              "csv=p=0", services.Saved("thumbnail")})
+                      .output,
+                  story.thumbnail);
+    }
 }
 
 TEST_F(SharingWindow, APortalThatAnswersWithoutEndIsCutOff) {
