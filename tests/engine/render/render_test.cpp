@@ -1159,12 +1159,15 @@ TEST(RenderDocumentTool, AModelOrFigureThatGivesNothingToDrawFailsNamingIt) {
     folder.Write("whole.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     folder.Write("junk.obj", "<html><body>not a model</body></html>\n");
     folder.Write("edges.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n");
-    for (const char* file : {"cut.zl3", "empty.zl3", "junk.obj", "edges.obj"}) {
+    for (const char* name : {"folder.zl3", "folder.obj"})
+        std::filesystem::create_directory(folder.Path(name));
+    for (const char* file : {"cut.zl3", "empty.zl3", "junk.obj", "edges.obj", "folder.zl3", "folder.obj"}) {
         const ProgramResult result = RenderToNothing(folder.Path(file));
         EXPECT_EQ(result.status, 1) << file << result.output;
         EXPECT_THAT(result.output, HasSubstr(folder.Path(file) + ": ")) << file;
     }
     EXPECT_THAT(RenderToNothing(folder.Path("junk.obj")).output, HasSubstr("no faces"));
+    EXPECT_THAT(RenderToNothing(folder.Path("folder.obj")).output, HasSubstr(kNotAFile));
 
     for (const char* model : {"whole.zl3", "whole.obj"}) {
         const std::string document = folder.Path(std::string(model) + ".plix");
@@ -1178,6 +1181,7 @@ TEST(RenderDocumentTool, AModelOrFigureThatGivesNothingToDrawFailsNamingIt) {
         {"gone.zl3", "The file is missing."},
         {"cut.zl3", "the file is not valid JSON"},
         {"empty.zl3", "the file is not valid JSON"},
+        {"folder.zl3", kNotAFile},
     };
     for (const auto& [file, reason] : kCases) {
         const ProgramResult result = RenderNaming(folder, text, named, file);

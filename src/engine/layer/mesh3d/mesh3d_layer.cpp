@@ -2,8 +2,10 @@
 
 #include <mutex>
 
+#include "base/io/file_replacement.h"
 #include "base/text/app_strings.h"
 #include "base/text/qk_string_list.h"
+#include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/mesh3d/zelko_actor_group.h"
 #include "figure/zlk_scene.h"
@@ -67,8 +69,10 @@ std::string Mesh3DLayer::SourceDrawError() const {
     // A model stored in the document stands without its file.
     if (!figure && fMesh.CountFaces() > 0)
         return {};
-    if (!fSourceMesh.FileExists())
+    if (!fSourceMesh.ItemExists())
         return AppString("/PlixUtils/ImageMissing=The file is missing.");
+    if (!IsRegularFile(fSourceMesh))
+        return UnopenedFileReason(fSourceMesh);
     if (!figure)
         return "it holds no faces to draw";
     return fFigureReadError.empty() ? "the folder of 3D figures was not found, or holds none" : fFigureReadError;
