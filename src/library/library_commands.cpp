@@ -71,9 +71,11 @@ void ReplyOk(Server& server, LibraryConnection& connection, const char* op, cons
 
 /// The handlers, which reach the server's state as its friend.
 struct LibraryCommandBodies {
+    /// The page sends a folder's id back, so a folder whose id XML cannot carry is left out; its label, such as the
+    /// name of a page read from an older story, is only shown, with U+FFFD for what XML cannot carry.
     static void AddFolderEntry(XmlReply& reply, const std::string& id, const std::string& label) {
-        if (CanWriteXml(id) && CanWriteXml(label))
-            reply.Leaf("Folder", {"id", id, "label", label, "segmentId", "", "thumbnail", ""});
+        if (CanWriteXml(id))
+            reply.Leaf("Folder", {"id", id, "label", XmlSafeText(label), "segmentId", "", "thumbnail", ""});
     }
 
     /// A file whose name XML cannot carry is shown with U+FFFD in the place of each byte it cannot; the page sends

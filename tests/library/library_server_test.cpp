@@ -572,11 +572,16 @@ TEST_F(LibraryServerTest, ProjectFoldersAndThumbnails) {
     const std::string alias = fFiles.Path("voice");
     std::filesystem::create_symlink(fFiles.Write("voice.wav", "RIFF"), alias);
     project->Set("3", alias.c_str());
+    // A page whose name, read from an older story, is no UTF-8 is shown with U+FFFD for what is not.
+    auto older = std::make_unique<QK_Message>();
+    older->Set("Name", "Caf\xe9");
+    project->Set("4", std::move(older));
     fServer->SetProjectMap(std::move(project));
 
     const std::string root = Command("scanFolder", {{"id", "Current Project"}});
     EXPECT_EQ(Count(root, "AudioIcon.png"), 2u) << root;
     EXPECT_NE(root.find(R"(<Folder id="Current Project/Scene 1" label="Opening")"), std::string::npos) << root;
+    EXPECT_NE(root.find("<Folder id=\"Current Project/Scene 4\" label=\"Caf\xEF\xBF\xBD\""), std::string::npos) << root;
     EXPECT_NE(root.find("AudioIcon.png"), std::string::npos);
     const std::string scene = Command("scanFolder", {{"id", "Current Project/Scene 1"}});
     const std::string encoded = "a%20%231%25.png";
