@@ -46,7 +46,7 @@ void AlignLayers(CommandContext& context) {
         const QK_BBox box = PlacedBounds(*layer, doc->CurFrame());
         if (CheckIfLocked(layer, false) || box.IsUnset())
             continue;
-        const int frame = PlixUtils::IsAnimatable(layer) ? doc->CurFrame() + layer->TotalTimingOffset() : 0;
+        const int frame = PlixUtils::IsAnimatable(layer) ? layer->DocToLayerFrame(doc->CurFrame()) : 0;
         const QK_Vector3 offset = AlignmentOffset(context.Code(), all, box);
         layer->fTranslation.SetValue(frame, layer->fTranslation.GetValue(frame) + offset);
     }

@@ -37,7 +37,7 @@ void AddObjectStopPoint(CommandContext& context) {
     for (VexoLayer* layer : doc->SelectedLayers()) {
         if (PlixUtils::IsPage(layer) || !PlixUtils::IsAnimatable(layer))
             continue;
-        layer->fTranslation.AddKey(doc->CurFrame() + layer->TotalTimingOffset());
+        layer->fTranslation.AddKey(layer->DocToLayerFrame(doc->CurFrame()));
         PlixUtils::SynchronizeKeyframes(doc->CurFrame(), layer);
     }
 }

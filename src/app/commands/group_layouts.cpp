@@ -64,7 +64,7 @@ private:
         PlixUtils::SetAnimatable(&layer, true);
         if (!PlixUtils::IsAnimatable(&layer))
             return 0;
-        const int first = layer.TotalTimingOffset() + fStart;
+        const int first = layer.DocToLayerFrame(fStart);
         std::vector<AnimChannel*> channels{&layer.fTranslation, &layer.fRotationZ};
         if (fFit)
             channels.push_back(&layer.fScale);
@@ -74,7 +74,7 @@ private:
             if (first != 0 && channel->CountKeys() == 2)
                 channel->DeleteKey(0);
         }
-        return layer.TotalTimingOffset() + fEnd;
+        return layer.DocToLayerFrame(fEnd);
     }
 
     GroupLayer& fGroup;

@@ -129,7 +129,7 @@ bool ObjectStopPointDlog::FindShownLayer() {
 }
 
 int ObjectStopPointDlog::LayerFrame(int docFrame) const {
-    return fLayer ? docFrame + fLayer->TotalTimingOffset() : docFrame;
+    return fLayer ? fLayer->DocToLayerFrame(docFrame) : docFrame;
 }
 
 int ObjectStopPointDlog::TransformFrame(int layerFrame) const {

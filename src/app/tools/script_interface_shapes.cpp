@@ -54,7 +54,7 @@ int ScriptInterface::CreateShape(bool filled, bool fillBehindOutlines, int frame
         RedrawPlix();
     const int offset = fLayer->TotalTimingOffset();
     if (frame < 0)
-        frame = fFrame + offset;
+        frame = fLayer->DocToLayerFrame(fFrame);
     const int shape = CreateShape(filled, LayerAsVector(fLayer), mesh, fillBehindOutlines, frame, 0, offset,
                                   matchUnfilled, skipFillStyle, skipLineStyle);
     if (shape >= 0 && fDoc)
@@ -152,7 +152,7 @@ void ScriptInterface::InsertText(InsertTextParams* params, int lineOffset) {
         return;
     // A scale that is not positive is the builder's own.
     const float scale = params->fTextSize == 0 ? -1.0f : float(params->fTextSize) / kTextSizeUnit;
-    TextObj builder(mesh, fFrame + fLayer->TotalTimingOffset(), scale);
+    TextObj builder(mesh, fLayer->DocToLayerFrame(fFrame), scale);
     builder.CreateTextObject(*params, fDoc->Height(), lineOffset);
 }
 

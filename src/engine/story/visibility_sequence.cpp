@@ -55,7 +55,7 @@ void SequenceSelectedVisibility(VexoDoc& doc, const VisibilitySequence& sequence
         if (!layer || !PlixUtils::IsAnimatable(layer) || PlixUtils::IsPage(layer) || LockOn(layer))
             continue;
         for (int pass = 0; pass < passes; ++pass) {
-            Toggle(*layer, frame + layer->TotalTimingOffset(), sequence.fFade);
+            Toggle(*layer, layer->DocToLayerFrame(frame), sequence.fFade);
             if (pass == 0)
                 frame += passes - 1 + sequence.fInterval;
             frame += sequence.fFade;

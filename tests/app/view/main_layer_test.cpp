@@ -428,6 +428,26 @@ TEST_F(MainLayerTest, KeysStepNudgeAndSelect) {
     EXPECT_NEAR(Layer().CurEditView()->Graphics()->ViewRotation() - rotation, 0.0872665f, 1e-5f);
 }
 
+// A hand-made story may time a layer at an end of the range: a key that a command sets at the current frame goes to
+// that end, as far as the layer's frames reach, rather than round to the other.
+TEST_F(MainLayerTest, ACommandKeysALayerTimedAtAnEndOfTheRangeThere) {
+    const struct {
+        int offset;
+        std::vector<int> keys;
+    } kEnds[] = {{INT_MAX - 2, {0, INT_MAX}}, {INT_MIN + 2, {INT_MIN, 0}}};
+    for (const auto& [offset, keys] : kEnds) {
+        SCOPED_TRACE(offset);
+        Named("A")->SetTimingOffset(offset);
+        Doc()->SetCurFrame(offset < 0 ? -5 : 5);
+        Send(Msg::AddObjectStopPoint);
+        std::vector<int> keyed;
+        for (int id = 0; id < Named("A")->fTranslation.CountKeys(); ++id)
+            keyed.push_back(Named("A")->fTranslation.GetKeyWhen(id));
+        EXPECT_EQ(keyed, keys);
+        Send(Msg::Undo);
+    }
+}
+
 TEST_F(MainLayerTest, OnlyATapOfTheSpaceBarPlaysAndEditingStopsPlayback) {
     fClock.emplace();
     Window().OnKeyDown(' ', 0, 0);
