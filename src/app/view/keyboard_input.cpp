@@ -145,6 +145,8 @@ bool KeyboardInput::ProcessPerformanceKey(int key) {
     const int upperCase = IsAsciiLower(key) ? ToAsciiUpper(static_cast<char>(key)) : key;
     for (int index = 0; index < layer->CountPoses(); ++index) {
         if (layer->PoseKey(index) == upperCase) {
+            // A step of its own, or undoing an earlier edit of the layer would take the action with it.
+            doc->PrepUndo(layer);
             layer->InsertPose(QK_String(layer->PoseName(index)), fLayer.Player().SoundingFrame(), true);
             doc->SetDirty();
             return true;

@@ -485,12 +485,27 @@ TEST_F(MainLayerTest, APerformanceKeyInsertsItsActionAndPlaybackGoesOn) {
     Send(Msg::PanelView);
     Doc()->SetClean();
 
+    Press(KEY_LEFT, MODIFIER_OPTION);
+    ASSERT_EQ(actor->TimingOffset(), 1);
+
     Send(Msg::TogglePlayback);
     fClock->Advance(0.1);
     Press('j');
-    EXPECT_TRUE(Layer().IsPlaying() && Doc()->IsDirty() && actor->fRotationZ.HasKey(3));
+    EXPECT_TRUE(Layer().IsPlaying() && Doc()->IsDirty() && actor->fRotationZ.HasKey(4));
     Press('k');
     EXPECT_FALSE(Layer().IsPlaying());
+
+    // The action is an edit of its own: undo takes it back alone, and then the earlier edit.
+    Send(Msg::Undo);
+    actor = Named("A");
+    EXPECT_FALSE(actor->fRotationZ.HasKey(4));
+    EXPECT_EQ(actor->TimingOffset(), 1);
+    Send(Msg::Undo);
+    EXPECT_EQ(Named("A")->TimingOffset(), 0);
+    Send(Msg::Redo);
+    Send(Msg::Redo);
+    actor = Named("A");
+    EXPECT_TRUE(actor->TimingOffset() == 1 && actor->fRotationZ.HasKey(4));
 }
 
 TEST_F(MainLayerTest, ToolsFollowTheirKeysTheViewModesAndBeginnerMode) {
