@@ -88,6 +88,7 @@ void PageTabBar::AddTab(VexoLayer* page) {
 void PageTabBar::UpdateTabs(VexoDoc* doc) {
     if (doc != fDoc) {
         fScrollOffset = 0;
+        fShownCurrentPage = -1;
         fLeftButton->Enable(false);
     }
     fDoc = doc;
@@ -104,10 +105,25 @@ void PageTabBar::UpdateTabs(VexoDoc* doc) {
         else if (excess < fScrollOffset)
             fScrollOffset = excess / kScrollStep * kScrollStep;
     }
+    ScrollToCurrentPage(pages);
     for (int i = 0; i < pages; ++i)
         if (VexoLayer* page = PlixUtils::GetPage(fDoc, i))
             AddTab(page);
     Rebuild();
+}
+
+void PageTabBar::ScrollToCurrentPage(int pages) {
+    const int current = PlixUtils::CurrentPageID(fDoc);
+    if (current == fShownCurrentPage || current < 0 || current >= pages)
+        return;
+    fShownCurrentPage = current;
+    const int left = current * kTabPitch;
+    const int right = left + PageTab::kWidth;
+    if (left < fScrollOffset)
+        fScrollOffset = left / kScrollStep * kScrollStep;
+    else if (right > fScrollOffset + fTabHolder->Width())
+        fScrollOffset = std::min((right - fTabHolder->Width() + kScrollStep - 1) / kScrollStep * kScrollStep, left);
+    fLeftButton->Enable(fScrollOffset > 0);
 }
 
 void PageTabBar::Rebuild() {

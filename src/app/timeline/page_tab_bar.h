@@ -36,6 +36,8 @@ private:
     void AddTab(VexoLayer* page);
     void RemoveAllTabs();
     void ScrollTabs(int step);
+    /// Scrolls, in whole steps, as little as brings the tab of the current page inside the holder.
+    void ScrollToCurrentPage(int pages);
     void MovePage();
     /// The tab's rectangle in the bar's coordinates.
     QK_Rect TabRect(int index) const;
@@ -46,6 +48,8 @@ private:
     QK_Button* fRightButton = nullptr;
     VexoDoc* fDoc = nullptr;
     int fScrollOffset = 0;  ///< How far the tabs are scrolled left, a multiple of kScrollStep.
+    /// The index of the page that was current at the last rebuild; another one is scrolled into view.
+    int fShownCurrentPage = -1;
     int fDragTab = -1;
     int fDropTab = -1;
     bool fDropBefore = false;

@@ -417,6 +417,7 @@ TEST_F(TimelineMouseTest, TabButtonsHideAndLockThePageAndAskBeforePresentationMo
 TEST_F(TimelineMouseTest, TabsThatDoNotFitScrollInSteps) {
     for (int i = 0; i < 11; ++i)
         PlixUtils::AddPage(Doc());
+    PlixUtils::SetCurrentPage(Doc(), 0);
     Timeline().UpdatePageTabs();
     PageTabBar& bar = *Timeline().PageTabs();
     const int excess = bar.CountTabs() * PageTabBar::kTabPitch - bar.Tab(0)->Parent()->Width();
@@ -435,6 +436,36 @@ TEST_F(TimelineMouseTest, TabsThatDoNotFitScrollInSteps) {
         bar.SendMessage(8001);
     EXPECT_EQ(bar.Tab(0)->Frame().left, 0);
     EXPECT_FALSE(bar.LeftButton()->IsEnabled());
+}
+
+TEST_F(TimelineMouseTest, TheCurrentPagesTabIsScrolledIntoView) {
+    for (int i = 0; i < 99; ++i)
+        PlixUtils::AddPage(Doc());
+    Timeline().UpdatePageTabs();
+    PageTabBar& bar = *Timeline().PageTabs();
+    const auto shown = [&](const char* after) {
+        const int current = PlixUtils::CurrentPageID(Doc());
+        ASSERT_GE(current, 0) << after;
+        ASSERT_LT(current, bar.CountTabs()) << after;
+        const QK_Rect tab = bar.Tab(current)->Frame();
+        EXPECT_GE(tab.left, 0) << after;
+        EXPECT_LT(tab.right, bar.Tab(current)->Parent()->Width()) << after;
+        EXPECT_EQ(bar.ScrollOffset() % PageTabBar::kScrollStep, 0) << after;
+        EXPECT_EQ(bar.LeftButton()->IsEnabled(), bar.ScrollOffset() > 0) << after;
+    };
+    Send(Msg::AddScene);
+    EXPECT_EQ(PlixUtils::CurrentPageID(Doc()), 100);
+    shown("adding a page");
+    Send(Msg::DeleteScene);
+    shown("deleting it");
+    PlixUtils::SetCurrentPage(Doc(), 40);
+    Timeline().UpdatePageTabs();
+    shown("going to a page in the middle");
+    PlixUtils::SetCurrentPage(Doc(), 2);
+    Timeline().UpdatePageTabs();
+    shown("going back to the third page");
+    Send(Msg::Undo);
+    shown("undoing the deletion");
 }
 
 TEST_F(TimelineMouseTest, TheTransitionDurationIsKeptWithinItsBoundsAndUndone) {
