@@ -7,7 +7,7 @@
 #include "engine/story/plix_utils.h"
 
 int LayerStartFrame(const VexoLayer& layer) {
-    return -layer.TotalTimingOffset();
+    return SaturateToInt(-int64_t{layer.TotalTimingOffset()});
 }
 
 int PageStartFrame(const VexoLayer& layer) {
@@ -23,6 +23,6 @@ void SetSelectedLayersStartFrame(VexoDoc& doc, int frame) {
         const int total = layer->TotalTimingOffset();
         doc.PrepUndo(layer, true);
         doc.SetDirty();
-        layer->SetTimingOffset(layer->TimingOffset() - (frame + total));
+        layer->SetTimingOffset(SaturateToInt(int64_t{layer->TimingOffset()} - (int64_t{frame} + total)));
     }
 }

@@ -1,5 +1,7 @@
 // The dialogs of the Arrange menu.
 
+#include <climits>
+
 #include "app/dialogs/grid_dialog.h"
 #include "app/dialogs/scatter_dialog.h"
 #include "app/dialogs/set_layer_start_frame_dlog.h"
@@ -179,6 +181,31 @@ TEST_F(LayerDialogs, TheStartFrameDialogFollowsTheSelection) {
     dialog->UpdateDisplay();
     EXPECT_STREQ(texts[0]->Value(), "(None Selected)");
     EXPECT_FALSE(ViewsOf<QK_Button>(*dialog)[0]->IsEnabled());
+    dialog->DismissDialog();
+}
+
+// At the ends of the frame range the dialog shows and sets the frame nearest to the one asked for.
+TEST_F(LayerDialogs, TheStartFrameDialogHoldsToTheFrameRange) {
+    FakeAppHost host(fDoc.get());
+    fDoc->SetSelLayer(fBoxes[0]);
+    fBoxes[0]->SetTimingOffset(INT_MIN);
+    auto* dialog = new SetLayerStartFrameDlog(fDoc.get(), nullptr);
+    dialog->DoModeless(true);
+    QK_DynamicText* shown = ViewsOf<QK_DynamicText>(*dialog)[1];
+    EXPECT_STREQ(shown->Value(), "2147483647");
+    ViewsOf<QK_TextControl>(*dialog)[0]->SetValue(-5);
+    dialog->SendMessage(9500);
+    EXPECT_EQ(fBoxes[0]->TimingOffset(), 5);
+
+    // Frame -1000 lies beyond what the layer can reach inside a panel that starts so late: it goes as near as it can.
+    fPanel->SetTimingOffset(INT_MIN + 100);
+    fBoxes[0]->SetTimingOffset(0);
+    ViewsOf<QK_TextControl>(*dialog)[0]->SetValue(-1000);
+    dialog->SendMessage(9500);
+    EXPECT_EQ(fBoxes[0]->TimingOffset(), INT_MAX);
+    dialog->UpdateDisplay();
+    EXPECT_STREQ(shown->Value(), "-99");
+    fPanel->SetTimingOffset(0);
     dialog->DismissDialog();
 }
 
