@@ -1,8 +1,10 @@
 // Going from key to key: one search for the six commands.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "app/timeline/timeline_wnd.h"
+#include "base/math/numeric.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/group/group_layer.h"
@@ -28,10 +30,12 @@ int TimelineWnd::KeyFrame(bool next, KeyScope scope) {
     GroupLayer* group = KeyGroup(fDoc);
     if (scope == KeyScope::SelectedLayers && !group)
         return -1;
-    const int current = fDoc->CurFrame();
-    const int sentinel = next ? current + kFarAway : current - kFarAway;
-    int best = sentinel;
-    const auto consider = [&](int frame) {
+    // Document frames of keys are worked out in 64 bits: a layer timed near an end of the frame range has keys
+    // beyond the other end, which must not wrap round into the frames nearby.
+    const int64_t current = fDoc->CurFrame();
+    const int64_t sentinel = next ? current + kFarAway : current - kFarAway;
+    int64_t best = sentinel;
+    const auto consider = [&](int64_t frame) {
         if (next ? (frame > current && frame < best) : (frame < current && frame > best))
             best = frame;
     };
@@ -46,15 +50,15 @@ int TimelineWnd::KeyFrame(bool next, KeyScope scope) {
                 continue;
             const int offset = layer->TotalTimingOffset();
             for (int k = layer->CountLayerKeys() - 1; k >= 0; --k)
-                consider(layer->GetLayerKeyWhen(k) - offset);
+                consider(int64_t{layer->GetLayerKeyWhen(k)} - offset);
         }
     }
     if (best == sentinel)
         return -1;
     if (VexoGlobals::PlixViewMode == PLIX_VIEW_PANEL)
         if (const VexoLayer* panel = PlixUtils::CurrentPanel(fDoc))
-            best = std::max(best, -panel->TotalTimingOffset());
-    return std::max(best, 0);
+            best = std::max(best, -int64_t{panel->TotalTimingOffset()});
+    return SaturateToInt(std::max<int64_t>(best, 0));
 }
 
 int TimelineWnd::GetPrevKeyframe() {

@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "app/timeline/bar_stretches.h"
 #include "app/timeline/timeline_layer_iterator.h"
 #include "engine/layer/base/layer_codes.h"
@@ -115,6 +117,14 @@ TEST_F(TimelineRowsTest, TheSixKeyNavigationsFindTheNearestKeyOfTheirKind) {
     EXPECT_EQ(Doc()->CurFrame(), 20);
     timeline.SendMessage(Msg::NextStopPoint);
     EXPECT_EQ(Doc()->CurFrame(), 25);
+    // A layer timed at an end of the frame range has its keys beyond the other end, not before frame 0.
+    sky->SetTimingOffset(INT_MIN);
+    sky->fRotationZ.SetValue(INT_MAX - 10, 1);
+    sky->ClearLayerKeyCount();
+    Doc()->SetSelLayer(sky);
+    Doc()->SetCurFrame(10, false);
+    EXPECT_EQ(timeline.GetPrevSelObjectKeyFrame(), -1);
+    EXPECT_EQ(timeline.GetNextSelObjectKeyFrame(), -1);
 }
 
 TEST_F(TimelineRowsTest, TheIteratorWalksVisibleRowsAndStaysInsideEachGroup) {
