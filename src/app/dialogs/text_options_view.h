@@ -6,6 +6,7 @@
 
 #include "app/commands/layer_ref.h"
 #include "app/dialogs/balloon_styles.h"
+#include "base/math/qk_vector3.h"
 #include "base/message/qk_message.h"
 #include "engine/insert_text_params.h"
 #include "gui/widgets/notification_watch.h"
@@ -118,12 +119,19 @@ private:
     void SendToMainWindow(int code);
     /// The existing layer as the document now holds it; null when it is gone.
     TextLayer* ExistingLayer() const;
+    /// Makes a new text's preview, placed where the inserted text will go but not yet fitted.
+    TextLayer* AddPreviewLayer();
+    /// Fits a new text's preview into its panel from where it was placed, as inserting the text will.
+    void FitPreviewLayer();
 
     VexoDoc* fDoc;
     /// An existing layer is found again from fExisting at each use; a new text's preview is this view's own, made and
     /// taken back while its modal dialog keeps other edits away.
     TextLayer* fLayer;
     bool fExistingLayer;
+    /// Where a new text's preview was placed, and its size, before it was fitted into its panel.
+    QK_Vector3 fPlacedAt;
+    QK_Vector3 fPlacedScale{1, 1, 1};
     /// The existing layer, found again by its UUID: undo and a cancelled preview put back copies of layers, and
     /// another layer may take the old one's place in memory.
     LayerRef fExisting;

@@ -55,8 +55,7 @@ void TextOptionsView::UpdatePreview() {
             fDoc->BeginPreviewingChanges(PlixUtils::TextLayerGroup(fDoc));
             fTransactionOpen = true;
         }
-        // An undo step would stay after the transaction is cancelled, and would cut off what could be redone.
-        fLayer = PlixUtils::AddTextLayer(fDoc, &VexoGlobals::InsertText, false);
+        fLayer = AddPreviewLayer();
         if (!fLayer)
             return;
         fDoc->SetSelLayer(fLayer, false, true);
@@ -69,7 +68,33 @@ void TextOptionsView::UpdatePreview() {
         fTransactionOpen = true;
     }
     fLayer->SetTextParams(&VexoGlobals::InsertText);
+    if (!fExistingLayer)
+        FitPreviewLayer();
     SendToMainWindow(Msg::RedrawViews);
+}
+
+TextLayer* TextOptionsView::AddPreviewLayer() {
+    // Without its text it has nothing to fit yet. An undo step would stay after the transaction is cancelled, and
+    // would cut off what could be redone.
+    InsertTextParams placed = VexoGlobals::InsertText;
+    placed.fText = QK_String();
+    TextLayer* layer = PlixUtils::AddTextLayer(fDoc, &placed, false);
+    if (!layer)
+        return nullptr;
+    layer->SetName(VexoGlobals::InsertText.fText);
+    fPlacedAt = layer->fTranslation.GetValue(0);
+    fPlacedScale = layer->fScale.GetValue(0);
+    return layer;
+}
+
+void TextOptionsView::FitPreviewLayer() {
+    // The text that OK inserts is fitted afresh, from its place and its own size; fitting the preview again from
+    // where the last text took it would show another size.
+    fLayer->fTranslation.SetValue(0, fPlacedAt);
+    fLayer->fScale.SetValue(0, fPlacedScale);
+    fLayer->SetCurFrame(0);
+    PlixUtils::FitTextInPanel(fLayer);
+    fLayer->SetCurFrame(fDoc->CurFrame());
 }
 
 void TextOptionsView::UndoPreview() {

@@ -160,6 +160,32 @@ TEST_F(InsertText, ThePreviewLeavesTheUndoStepsAsTheyWere) {
     VexoGlobals::InsertText = before;
 }
 
+// The preview is fitted into its panel as the text that OK inserts is, however long the text grows while typing.
+TEST_F(InsertText, ThePreviewShowsTheTextAtTheSizeAndPlaceItIsInsertedAt) {
+    Start();
+    const InsertTextParams before = VexoGlobals::InsertText;
+    VexoGlobals::InsertText.fText = "Hi";
+    VexoGlobals::InsertText.fBalloonStyle = "speech";
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(Doc()), 0);
+    QK_Vector3 shownScale, shownAt;
+    WhenModal([&](QK_Wnd& window) {
+        ASSERT_TRUE(TypeShown(window, "Hello there, how are you today?"));
+        TextLayer* preview = DialogIn(window).OptionsView()->PreviewLayer();
+        shownScale = preview->fScale.GetValue(0);
+        shownAt = preview->fTranslation.GetValue(0);
+        RealKey("Tab");
+        RealKey("Return");
+    });
+    Doc()->SetSelLayer(panel);
+    Send(Msg::InsertText);
+    const VexoLayer* inserted = LayerNamed(*Doc(), "Hello there, how are you today?");
+    ASSERT_TRUE(inserted);
+    EXPECT_LT(inserted->fScale.GetValue(0).x, 0.5f) << "the long text was fitted into its panel";
+    EXPECT_EQ(shownScale, inserted->fScale.GetValue(0));
+    EXPECT_EQ(shownAt, inserted->fTranslation.GetValue(0));
+    VexoGlobals::InsertText = before;
+}
+
 // The text goes into the panel, or else the page, of the selected layer, which need not be its parent: the preview
 // must be taken back from there.
 TEST_F(InsertText, ThePreviewIsTakenBackWhereverTheSelectedLayerIs) {
