@@ -1,6 +1,7 @@
 #include "gui/window/qk_app.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "base/hooks.h"
 #include "base/message/qk_notification_center.h"
@@ -26,7 +27,11 @@ void ShowWriteError(const char* path) {
     const auto show = [path] {
         const QK_String headline = QK_App::AppString(kWriteErrorMessage);
         const QK_String advice = QK_App::AppString(kWriteErrorDetail);
-        ShowWarning(headline, advice, path);
+        // Nobody would be there to close an alert, and the run would never end.
+        if (QK_App::gApp && QK_App::gApp->IsUnattended())
+            std::fprintf(stderr, "%s %s %s\n", headline.Buffer(), advice.Buffer(), path);
+        else
+            ShowWarning(headline, advice, path);
     };
     RunOnMainThread(show);
 }
@@ -105,6 +110,10 @@ void QK_App::ConnectToDesktop() {
     Desktop::Start(fName.Std(), useOpenGL);
     if (useOpenGL)
         GLCrashGuard::Clear();
+}
+
+bool QK_App::IsUnattended() const {
+    return RunsUnattended(FilesOnCommandLine()[0]);
 }
 
 QK_StringList QK_App::FilesOnCommandLine() const {

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "base/io/qk_path.h"
 #include "base/message/qk_handler.h"
@@ -69,6 +71,8 @@ public:
     virtual void ReadyToRun(const char* /*startupPath*/) {}
     /// Whether nobody will be there to answer an alert, as when the start-up file is a script.
     virtual bool RunsUnattended(const char* /*startupPath*/) const { return false; }
+    /// RunsUnattended for the file that this run started with.
+    bool IsUnattended() const;
     /// Whether the argument after this option is its value, and so no file to open.
     virtual bool OptionTakesValue(const char* /*option*/) const { return false; }
     virtual void OnQuit() {}
@@ -97,7 +101,7 @@ public:
     /// A file that is damaged keeps what could be read of it, and is named in a warning once the desktop is there.
     void LoadPrefs();
     void LoadAppPrefs();
-    /// A failure is shown to the user, and leaves the old file whole.
+    /// A failure leaves the old file whole, and is shown to the user once, until a save of that file goes well.
     bool SavePrefs();
     bool SaveAppPrefs();
     virtual void LoadCustomColors();
@@ -214,6 +218,7 @@ private:
     QK_StringList FilesOnCommandLine() const;
     QK_Path SettingsFolderBelow(const QK_Path& root) const;
     QK_Path SettingsFile(const QK_Path& folder, const char* suffix) const;
+    bool SaveSettings(const QK_Message& settings, const QK_Path& file);
 
     QK_String fName;
     QK_String fTitle;
@@ -229,5 +234,6 @@ private:
     QK_Message fAppPrefs;
     QK_StringList fDamagedSettings;  ///< Settings files read only in part, not yet shown to the user.
     QK_StringList fDamagedCopies;    ///< Where the text of each of those was kept; empty where it could not be.
+    std::set<std::string> fUnsavableSettings;  ///< Settings files whose last save failed, and was reported.
     std::map<QK_String, std::unique_ptr<QK_BaseImage>> fResourceImages;
 };

@@ -65,17 +65,13 @@ std::string KeepDamagedCopy(const QK_Path& file) {
     return {};
 }
 
-bool SaveSettings(const QK_Message& settings, const QK_Path& file) {
+bool WriteSettings(const QK_Message& settings, const QK_Path& file) {
     QK_FileStream stream;
     stream.SetReportsWriteErrors(false);  // It would not report a file that does not open.
-    bool saved = stream.OpenReplacement(file) == kResultOk;
-    if (saved) {
-        settings.Save(&stream);
-        saved = stream.Commit();
-    }
-    if (!saved)
-        ReportWriteError(file);
-    return saved;
+    if (stream.OpenReplacement(file) != kResultOk)
+        return false;
+    settings.Save(&stream);
+    return stream.Commit();
 }
 
 }  // namespace
@@ -129,13 +125,24 @@ void QK_App::WarnOfDamagedSettings() {
             detail += ' ';
             detail += fDamagedCopies[index];
         }
-        if (RunsUnattended(FilesOnCommandLine()[0]))
+        if (IsUnattended())
             std::fprintf(stderr, "%s %s %s\n", headline, advice, detail.Buffer());
         else
             ShowWarning(headline, advice, detail);
     }
     fDamagedSettings.Clear();
     fDamagedCopies.Clear();
+}
+
+// Settings are saved at start, whenever some are changed and at the end, so a folder that takes no file would
+// otherwise be reported again and again for the one fault.
+bool QK_App::SaveSettings(const QK_Message& settings, const QK_Path& file) {
+    const bool saved = WriteSettings(settings, file);
+    if (saved)
+        fUnsavableSettings.erase(file.Std());
+    else if (fUnsavableSettings.insert(file.Std()).second)
+        ReportWriteError(file);
+    return saved;
 }
 
 bool QK_App::SavePrefs() {

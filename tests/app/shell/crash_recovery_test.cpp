@@ -205,6 +205,25 @@ TEST(CommandLineRun, AStartThatGoesWellPrintsNothing) {
     EXPECT_EQ(ReadWholeFile(output), "");
 }
 
+// The settings are saved at start, twice, and again at the end. A folder where their file should be takes none, as a
+// folder that may not be written would not, also for root. The fault is told once, and in a script's run on standard
+// error, since an alert there would wait for a click that never comes.
+TEST(CommandLineRun, SettingsThatCannotBeSavedAreReportedOnceAndHoldNothingUp) {
+    const TempDir home;
+    const std::string settings = home.Path("config/Norvale/Panelvia/1/Panelvia1.user.settings");
+    std::filesystem::create_directories(settings);
+    const std::string script = home.Write("quit.lua", "function VexoScript(context) context:Quit() end");
+    const std::string errors = home.Path("errors.txt");
+    RunningProgram program(home, {script}, errors);
+    ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); })) << "an alert waits";
+    const std::string report = ReadWholeFile(errors);
+    size_t mentions = 0;
+    for (size_t at = report.find(settings); at != std::string::npos; at = report.find(settings, at + 1))
+        ++mentions;
+    EXPECT_EQ(mentions, 1u) << report;
+    EXPECT_NE(report.find("Error saving file!"), std::string::npos) << report;
+}
+
 TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
     const TempDir home;
     const std::string settings = home.Path("config/Norvale/Panelvia/1");

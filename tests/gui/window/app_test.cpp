@@ -98,8 +98,10 @@ TEST_F(App, PreferencesSurviveARestartAFullDiskAndDamage) {
     EXPECT_EQ(folder.st_mode & S_IWOTH, 0u);
 
     const std::string saved = ReadWholeFile(PrefsFile());
+    // The settings are saved again and again, at start, after changes and at the end: one fault, one warning.
     {
         const FileSizeLimit fullDisk(20);
+        EXPECT_FALSE(fApp->SavePrefs());
         EXPECT_FALSE(fApp->SavePrefs());
     }
     EXPECT_THAT(warnings, ElementsAre(PrefsFile()));
@@ -119,6 +121,12 @@ TEST_F(App, PreferencesSurviveARestartAFullDiskAndDamage) {
         EXPECT_EQ(ReadWholeFile(PrefsFile() + copy), damaged);
     }
     EXPECT_EQ(ReadWholeFile(PrefsFile() + ".unreadable"), damaged);
+
+    // Once a save has gone well, the next fault is news.
+    warnings.clear();
+    const FileSizeLimit fullDisk(20);
+    EXPECT_FALSE(fApp->SavePrefs());
+    EXPECT_THAT(warnings, ElementsAre(PrefsFile()));
 }
 
 TEST_F(App, AKeyAddedAtTheEndOfTheSettingsFileIsKept) {
