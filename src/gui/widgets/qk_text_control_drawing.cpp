@@ -65,10 +65,21 @@ int QK_TextControl::FindPos(QK_Point where) const {
     const WordLine& line = lines[row];
     const int last = row + 1 < lines.size() ? line.end - 1 : line.end;
     const auto offset = [&](int place) { return OffsetInLine(*Font(), shown, line, place, multiLine); };
-    int place = line.start;
-    while (place < last && offset(place) + offset(fBuffer.PlaceAfter(place)) < 2 * (where.x + fScrollOffset))
-        place = fBuffer.PlaceAfter(place);
-    return place;
+    // The first character whose middle lies right of the point. The middles only grow along the line, so halving
+    // finds it with a few measures of the line, where a walk would measure it once a character.
+    const auto isLeftOfPoint = [&](int place) {
+        return offset(place) + offset(fBuffer.PlaceAfter(place)) < 2 * (where.x + fScrollOffset);
+    };
+    int first = line.start;
+    int end = last;
+    while (first < end) {
+        const int middle = fBuffer.PlaceBefore(first + (end - first) / 2 + 1);
+        if (isLeftOfPoint(middle))
+            first = fBuffer.PlaceAfter(middle);
+        else
+            end = middle;
+    }
+    return first;
 }
 
 void QK_TextControl::ScrollToCaret(const QK_String& shown) {

@@ -182,6 +182,23 @@ TEST_F(TextControlTest, TheCaretStaysInViewInALongLine) {
     EXPECT_EQ(field->FindPos({field->InnerRect().left, 8}), 0);
 }
 
+// A MiB of digits pasted into a number field: a click that measured the line again for each digit would take hours
+// here, so the test only ends when a click finds its place with a few measures of the line.
+TEST_F(TextControlTest, AClickFindsItsPlaceInAHugePastedLine) {
+    auto* field = new QK_TextControl(100, "", 1, FIELD_INT);
+    QK_Wnd* window = ShowColumn({field});
+    Click(field);
+    const std::string pasted(1 << 20, '7');
+    Clipboard::SetText(pasted);
+    PressKey(window, 'v', MODIFIER_COMMAND);
+    Click({field, {field->InnerRect().right - 8, field->Height() / 2}});
+    TypeText(window, "8");
+    PressKey(window, KEY_HOME);
+    Click({field, {field->InnerRect().left + 1, field->Height() / 2}});
+    TypeText(window, "9");
+    EXPECT_EQ(QK_String(field->Value()).Std(), "9" + pasted + "8");
+}
+
 TEST_F(TextControlTest, WithRealInputNonAsciiTextIsTypedAndPasted) {
     auto* name = new QK_TextControl(200, "old", 1);
     auto* count = new QK_TextControl(200, "", 2, FIELD_INT);
