@@ -18,11 +18,13 @@ constexpr int kKeysPerLayer = 100;
 /// A timeline of 1366 x 768 points over a page of `layers` layers, each keyed `kKeysPerLayer` times, with the last
 /// of them selected. It has room for the rows of 20 layers, the camera's and the panel's.
 struct Timeline {
-    explicit Timeline(int layers) : fDoc(NewStory()) {
+    /// `lastName`, when given, names the last layer.
+    explicit Timeline(int layers, const std::string& lastName = "") : fDoc(NewStory()) {
         VexoGlobals::PlixViewMode = PLIX_VIEW_DIRECTOR;
         VexoLayer* page = PlixUtils::CurrentPage(fDoc.get());
         for (int i = 0; i < layers; ++i) {
-            VexoLayer* layer = NewBoxLayer(*fDoc, ("Layer " + std::to_string(i)).c_str(), 1, 1, page);
+            const std::string name = i + 1 == layers && !lastName.empty() ? lastName : "Layer " + std::to_string(i);
+            VexoLayer* layer = NewBoxLayer(*fDoc, name.c_str(), 1, 1, page);
             for (int key = 1; key <= kKeysPerLayer; ++key)
                 layer->fTranslation.SetValue(key * 3, QK_Vector3(float(key % 7), 0, 0));
             layer->fVisibility.SetValue(150, false);
@@ -66,5 +68,16 @@ void TimelineOf2000LayersOverTimelineOf20(benchmark::State& state) {
         state, [&] { many.Redraw(); }, [&] { few.Redraw(); });
 }
 BENCHMARK(TimelineOf2000LayersOverTimelineOf20);
+
+/// About 1: a label is cut from as much of its name as the row could show. A text layer is named by its text, which
+/// a paste may make megabytes long.
+void TimelineWithA5MiBNameOverShortNames(benchmark::State& state) {
+    Application application;
+    Timeline huge(20, std::string(5 << 20, 'w'));
+    Timeline shortNames(20);
+    ReportRatio(
+        state, [&] { huge.Redraw(); }, [&] { shortNames.Redraw(); });
+}
+BENCHMARK(TimelineWithA5MiBNameOverShortNames);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -11,15 +12,15 @@ bool IsContinuationByte(char byte) {
 
 }  // namespace
 
+// Only the bytes that are kept are copied: a label may be cut from a text of megabytes.
 QK_String ShortenedName(const char* name, std::size_t limit) {
-    std::string text = name ? name : "";
+    const std::string_view text = name ? name : "";
     if (text.size() <= limit)
-        return text.c_str();
+        return QK_String(text);
     std::size_t end = limit;
     while (end > 0 && IsContinuationByte(text[end]))
         --end;
-    text.resize(end);
-    return (text + "...").c_str();
+    return QK_String(std::string(text.substr(0, end)) + "...");
 }
 
 QK_String OneLine(const char* name) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "app/dialogs/shortened_name.h"
 #include "app/timeline/bar_stretches.h"
@@ -37,12 +38,25 @@ constexpr int kCameraBarEnd = 100000;
 constexpr int kOffView = 16;
 constexpr int kIconGap = 8;
 
+/// A label's first try at how much of a long name the row could show.
+constexpr size_t kFirstPrefix = 64;
+
 /// The name, cut before a character and followed by "..." where it would be wider than `room` pixels.
+///
+/// A text layer is named by its text, which may be megabytes long, and the timeline draws its label again and again.
+/// So a long name is measured in prefixes that double until one is too wide for the row, and only that much of it is
+/// searched: a prefix too wide alone is too wide with the dots, and the whole name wider still.
 QK_String FittedName(const QK_Graphics& g, const char* name, int room) {
-    if (g.StringWidth(name) <= room)
-        return name;
+    const size_t length = std::strlen(name);
+    size_t tooLong = kFirstPrefix;
+    while (tooLong < length && g.StringWidth(QK_String(std::string_view(name, tooLong))) <= room)
+        tooLong *= 2;
+    if (tooLong >= length) {
+        if (g.StringWidth(name) <= room)
+            return name;
+        tooLong = length;
+    }
     size_t fits = 0;
-    size_t tooLong = std::strlen(name);
     while (tooLong - fits > 1) {
         const size_t middle = (fits + tooLong) / 2;
         (g.StringWidth(ShortenedName(name, middle)) <= room ? fits : tooLong) = middle;
