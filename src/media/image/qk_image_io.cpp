@@ -12,6 +12,7 @@
 #include "gfx/image/qk_base_image.h"
 #include "gfx/image/qk_image_ops.h"
 #include "media/image/codecs/img_plugin.h"
+#include "media/image/exif_orientation.h"
 #include "media/image/image_limits.h"
 #include "media/image/library/ez_image.h"
 #include "media/image/psd/qk_psd_reader.h"
@@ -166,8 +167,10 @@ int LoadAtFileSize(const char* path, QK_BaseImage* image, int maxSide) {
         return LoadPsdLayer(file, layer.AsInt(), image);
     const int plugin = LoadWithPlugin(path, mimeType, image, maxSide);
     if (plugin == kResultOk)
-        return kResultOk;
+        return TurnUpright(file, image);
     const int library = QK_ImageIo::LoadImageWithZelkoSDK(path, image);
+    if (library == kResultOk)
+        return TurnUpright(file, image);
     // A picture too large to hold is not damaged, whatever the library makes of it.
     return plugin == kResultNoMemory && library == kResultUnknownFormat ? kResultNoMemory : library;
 }
@@ -236,6 +239,8 @@ int QK_ImageIo::LoadImageWithZelkoSDK(const char* path, QK_BaseImage* image) {
 int QK_ImageIo::LoadThumbnail(const char* path, QK_BaseImage* image, int maxSide) {
     QK_BaseImage thumbnail;
     int result = LoadWithPlugin(path, QK_Path(path).Type(), &thumbnail, maxSide);
+    if (result == kResultOk)
+        result = TurnUpright(path, &thumbnail);
     if (result == kResultOk)
         result = ReduceToFit(&thumbnail, maxSide, false);
     return result == kResultOk ? image->CopyFrom(thumbnail) : result;

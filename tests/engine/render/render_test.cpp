@@ -52,6 +52,7 @@
 #include "tests/engine/support/layer_scene.h"
 #include "tests/engine/support/rigged_arm.h"
 #include "tests/gfx/support/test_images.h"
+#include "tests/media/support/exif_block.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -817,6 +818,35 @@ TEST(RenderDocumentTool, WrapsAPictureSavesItAndRendersThat) {
     const ProgramResult refused = RunProgram({"sh", "-c", "\"$0\" \"$1\" - 2>&1 >/dev/null", tool, cut});
     EXPECT_EQ(refused.status, 1);
     EXPECT_THAT(refused.output, HasSubstr("cut short"));
+}
+
+// A camera says by a tag how its photo is to stand rather than turn the pixels; the photo was drawn as stored, on its
+// side or mirrored, where every viewer shows it upright, and its layer took the shape of the stored pixels.
+TEST(RenderDocumentTool, APhotoStandsAsItsOrientationTagSays) {
+    const TempDir folder;
+    // Red with a blue quarter at the top left and a green one at the bottom right: each turn or mirror moves them.
+    ASSERT_EQ(
+        RunProgram({"convert", "-size", "80x40", "xc:red", "-fill", "blue", "-draw", "rectangle 0,0 39,19", "-fill",
+                    "lime", "-draw", "rectangle 40,20 79,39", "-quality", "95", folder.Path("plain.jpg")})
+            .status,
+        0);
+    const std::string plain = ReadWholeFile(folder.Path("plain.jpg"));
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const std::string tiff = OrientationTiff(orientation, orientation % 2 ? "MM" : "II");
+        const std::string photo = folder.Write("photo.jpg", WithExif(plain, tiff, orientation % 3 == 0));
+        const std::string upright = folder.Path("upright.png");
+        ASSERT_EQ(RunProgram({"convert", photo, "-auto-orient", upright}).status, 0);
+        const std::string size = RunProgram({"identify", "-format", "%wx%h", upright}).output;
+        EXPECT_EQ(size, orientation >= 5 ? "40x80" : "80x40");
+        const std::string frame = folder.Path("frame.png");
+        // Its frame of the upright photo's shape is filled by it, as the outside program turns it.
+        ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), photo, frame, "--size", size}).status, 0);
+        EXPECT_EQ(RunProgram({"convert", frame, upright, "-alpha", "off", "-compose", "difference", "-composite",
+                              "-format", "%[fx:round(255*maxima)]", "info:"})
+                      .output,
+                  "0");
+    }
 }
 
 // An argument that does not read as its option asks is refused with the usage, and nothing is written.

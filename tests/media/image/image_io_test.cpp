@@ -14,6 +14,7 @@
 #include "media/image/psd/qk_psd_writer.h"
 #include "media/image/qk_image_io.h"
 #include "tests/gfx/support/test_images.h"
+#include "tests/media/support/exif_block.h"
 #include "tests/media/support/image_files.h"
 
 namespace {
@@ -177,6 +178,38 @@ TEST_F(ImageIo, DefringesOnRequestAndSeesThroughAWrongExtension) {
     ASSERT_TRUE(Load(path).IsValid());
     EXPECT_EQ(Load(path).Row32(0)[1], (Pixel32{0, 0, 0, 0}));
     EXPECT_EQ(Load(path, 0, true).Row32(0)[1], (Pixel32{0, 200, 0, 0}));
+}
+
+// A photo stands as its orientation tag says, at a reduced size too, as the outside program turns it; a tag that
+// is cut short, of another type or out of range, or a block that points past its end, leaves it as stored.
+TEST_F(ImageIo, TurnsAPhotoOnlyByAWholeOrientationTag) {
+    const std::string plain = ReadWholeFile(Save(MakeTestPicture(64, 32, false), QK_ImageIo::Format_JPEG));
+    const std::string quarter = OrientationTiff(6, "II");
+    const std::string turned = fDir.Write("turned.jpg", WithExif(plain, quarter));
+    EXPECT_LE(LargestPixelDifference(Load(turned), ReadWithMagick(turned, "-auto-orient")), 1);
+    const QK_BaseImage reduced = Load(turned, 16);
+    EXPECT_EQ(std::pair(reduced.Width(), reduced.Height()), std::pair(8, 16));
+
+    std::string longValue = OrientationTiff(6, "MM");
+    longValue[13] = 4;  // The entry's type.
+    std::string manyEntries = quarter;
+    manyEntries[8] = manyEntries[9] = '\xFF';  // Its first entry is whole, the rest are past the end.
+    const struct {
+        const char* what;
+        std::string tiff;
+        int width;
+    } cases[] = {
+        {"cut in its entry", quarter.substr(0, 19), 64},
+        {"directory past the end", std::string("II\x2A\0\xF0\xFF\0\0", 8), 64},
+        {"long value", longValue, 64},
+        {"out of range", OrientationTiff(9, "II"), 64},
+        {"no byte order", "XX" + quarter.substr(2), 64},
+        {"more entries than it holds", manyEntries, 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Load(fDir.Write("tagged.jpg", WithExif(plain, c.tiff, true))).Width(), c.width);
+    }
 }
 
 TEST(ColorKey, FlattensToTheCommonestGreys) {
