@@ -42,6 +42,7 @@
 #include "tests/engine/support/rigged_arm.h"
 #include "tests/engine/support/vector_scene.h"
 #include "tests/gfx/support/test_images.h"
+#include "tests/media/support/exif_block.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -1189,6 +1190,29 @@ TEST(WebPlayerPictures, APicturePassingCloseToTheEyeLooksAsInTheProgram) {
 
         EXPECT_GE(PlayedPsnr(*doc, files), 36);  // 29.6 and 32 before
     }
+}
+
+/// A photo that its camera's tag stands on its side is written for the page upright, as an outside viewer shows it,
+/// and the page shows it as the program does: the written picture held the pixels as stored.
+TEST(WebPlayerPictures, APhotoStandsAsItsOrientationTagSays) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "turned.plix");
+    const std::string plain = files.Path("plain.jpg");
+    const QK_BaseImage photograph = Photograph(96, 64);
+    ASSERT_EQ(QK_ImageIo::SaveImage(plain.c_str(), &photograph, QK_ImageIo::Format_JPEG, 95), kResultOk);
+    const std::string photo = files.Write("turned.jpg", WithExif(ReadWholeFile(plain), OrientationTiff(6, "MM")));
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::GetPage(doc.get(), 0), 0);
+    static_cast<ImageLayer*>(NewLayer(*doc, LT_IMAGE, "Turned", panel))->SetSourceImage(photo.c_str());
+
+    EXPECT_GE(PlayedPsnr(*doc, files), 40);
+    const std::string upright = files.Path("upright.png");
+    ASSERT_EQ(RunProgram({"convert", photo, "-auto-orient", upright}).status, 0);
+    QK_BaseImage written, expected;
+    ASSERT_EQ(QK_ImageIo::LoadImage(files.Path("site/images/Turned.jpg").c_str(), &written), kResultOk);
+    ASSERT_EQ(QK_ImageIo::LoadImage(upright.c_str(), &expected), kResultOk);
+    EXPECT_EQ(std::pair(written.Width(), written.Height()), std::pair(64, 96));
+    EXPECT_GE(Psnr(written, expected), 35);
 }
 
 /// Pixels that are not clear along the four sides of a picture.
