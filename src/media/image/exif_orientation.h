@@ -8,6 +8,12 @@ class QK_BaseImage;
 /// cannot be read.
 int ReadExifOrientation(const char* path);
 
+/// Whether standing a picture of the orientation upright swaps its width and height.
+constexpr bool TurnsOnItsSide(int orientation) {
+    constexpr int kFirstAcross = 5;
+    return orientation >= kFirstAcross;
+}
+
 /// Turns and mirrors a 32-bit picture decoded from `path` so that it stands as its file's orientation says, as
 /// picture viewers and browsers show it. `kResultOk`, or `kResultNoMemory` when there is no room for the turned copy.
 int TurnUpright(const char* path, QK_BaseImage* image);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -831,6 +832,7 @@ TEST(RenderDocumentTool, APhotoStandsAsItsOrientationTagSays) {
             .status,
         0);
     const std::string plain = ReadWholeFile(folder.Path("plain.jpg"));
+    const std::string tool = BuildPath("tools/render_document");
     for (int orientation = 1; orientation <= 8; ++orientation) {
         SCOPED_TRACE(orientation);
         const std::string tiff = OrientationTiff(orientation, orientation % 2 ? "MM" : "II");
@@ -840,12 +842,30 @@ TEST(RenderDocumentTool, APhotoStandsAsItsOrientationTagSays) {
         const std::string size = RunProgram({"identify", "-format", "%wx%h", upright}).output;
         EXPECT_EQ(size, orientation >= 5 ? "40x80" : "80x40");
         const std::string frame = folder.Path("frame.png");
+        const auto largestDifference = [&] {
+            return RunProgram({"convert", frame, upright, "-alpha", "off", "-compose", "difference", "-composite",
+                               "-format", "%[fx:round(255*maxima)]", "info:"})
+                .output;
+        };
         // Its frame of the upright photo's shape is filled by it, as the outside program turns it.
-        ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), photo, frame, "--size", size}).status, 0);
-        EXPECT_EQ(RunProgram({"convert", frame, upright, "-alpha", "off", "-compose", "difference", "-composite",
-                              "-format", "%[fx:round(255*maxima)]", "info:"})
-                      .output,
-                  "0");
+        ASSERT_EQ(RunProgram({tool, photo, frame, "--size", size}).status, 0);
+        EXPECT_EQ(largestDifference(), "0");
+
+        // A story saved while the photo showed as stored fitted its layer to the stored pixels; opened again, the
+        // photo stands in a layer of its own proportions rather than squeezed into those.
+        const std::string story = folder.Path("photo.plix");
+        ASSERT_EQ(RunProgram({tool, photo, story, "--size", size}).status, 0);
+        std::string text = ReadWholeFile(story);
+        const size_t shape = text.find("\tshape ");
+        ASSERT_NE(shape, std::string::npos);
+        const size_t end = text.find('\n', shape);
+        std::istringstream sides(text.substr(shape + 7, end - shape - 7));
+        std::string width, height;
+        sides >> width >> height;
+        if (orientation >= 5)
+            text.replace(shape, end - shape, "\tshape " + height + " " + width);
+        ASSERT_EQ(RunProgram({tool, folder.Write("saved.plix", text), frame, "--size", size}).status, 0);
+        EXPECT_EQ(largestDifference(), "0");
     }
 }
 

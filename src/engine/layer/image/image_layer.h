@@ -180,6 +180,9 @@ private:
     int LoadMovie(int depth);
     void ProcessLoadedPixels(QK_CachedImage& image, const VexoDoc* doc);
     void FitShapeTo(const QK_CachedImage& image, const VexoDoc* doc);
+    /// A story saved while photos showed as stored fitted the layer to a photo that stood on its side: the layer keeps
+    /// its extent and stands, so that the upright photo is not squeezed into it.
+    void StandShapeUpright(const QK_CachedImage& image);
     void PlacePsdLayer(const VexoDoc& doc);
     void Rotate(QK_CachedImage& image, bool clockwise, const VexoDoc* doc);
     void CloseSource();

@@ -1,3 +1,6 @@
+#include <cmath>
+#include <utility>
+
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/layer/image/picture_adjustments.h"
@@ -5,6 +8,7 @@
 #include "engine/layer/image/placeholder_picture.h"
 #include "engine/layer/image/psd_reference.h"
 #include "gfx/image/qk_image_ops.h"
+#include "media/image/exif_orientation.h"
 #include "media/image/psd/qk_psd_reader.h"
 #include "media/image/qk_image_cache.h"
 #include "media/image/qk_image_io.h"
@@ -15,6 +19,9 @@ namespace {
 /// The toon effect is slow, and its lines are a fixed number of pixels wide.
 constexpr int kLongestToonSide = 1024;
 constexpr int kFadedAlpha = 128;
+/// How far the shape saved for a picture may be from its pixels' proportions and still have been fitted to them: the
+/// shape is written to six digits, and the toon effect's pixels are rounded to whole ones.
+constexpr float kFittedAspectTolerance = 0.005f;
 
 /// The document's frame is two units high.
 float UnitsPerPixel(const VexoDoc& doc) {
@@ -127,8 +134,10 @@ int ImageLayer::LoadImage(QK_CachedImage* image, VexoDoc* doc) {
     const int maxSide = fToonEffect ? kLongestToonSide : 0;
     const int result = UsesOwnPixels() ? QK_ImageIo::LoadImage(fSourceImage, image, maxSide, true)
                                        : QK_ImageCache::Instance()->LoadImage(fSourceImage, image, maxSide, true);
-    if (result == kResultOk)
+    if (result == kResultOk) {
         FitShapeTo(*image, doc);
+        StandShapeUpright(*image);
+    }
     if (doc)
         PlacePsdLayer(*doc);
     if (result == kResultOk) {
@@ -157,6 +166,16 @@ void ImageLayer::FitShapeTo(const QK_CachedImage& image, const VexoDoc* doc) {
     if (fHeight < 0)
         fHeight = float(image.OriginalHeight()) * UnitsPerPixel(*doc);
     fWidth = fHeight * float(image.OriginalWidth()) / float(image.OriginalHeight());
+}
+
+void ImageLayer::StandShapeUpright(const QK_CachedImage& image) {
+    const float width = float(image.OriginalWidth());
+    const float height = float(image.OriginalHeight());
+    if (fWidth <= 0 || fHeight <= 0 || width <= 0 || height <= 0 || !TurnsOnItsSide(ReadExifOrientation(SourceFile())))
+        return;
+    const auto fitted = [&](float aspect) { return std::abs(fWidth / fHeight / aspect - 1) <= kFittedAspectTolerance; };
+    if (fitted(height / width) && !fitted(width / height))
+        std::swap(fWidth, fHeight);
 }
 
 /// Puts a Photoshop layer where it lies on its canvas, with the canvas centred on the parent's origin. A layer that has
