@@ -1,6 +1,17 @@
 #include "publish/upload/upload_replies.h"
 
+#include <algorithm>
+
 #include "portable/nano/json_document.h"
+
+namespace {
+
+/// Whether a token can travel in a header line as it stands: a line break in it would end the line and begin another.
+bool FitsInHeader(const std::string& token) {
+    return std::ranges::none_of(token, [](unsigned char c) { return c <= ' ' || c == 0x7f; });
+}
+
+}  // namespace
 
 SignInStatus FacebookSignInStatus(const std::string& body) {
     nano::json_document reply;
@@ -40,6 +51,11 @@ TokenReply YouTubeTokenReply(long status, const std::string& statusLine, const s
         return outcome;
     }
     outcome.accessToken = reply.get("/access_token", "");
+    if (!FitsInHeader(outcome.accessToken)) {
+        outcome.accessToken.clear();
+        outcome.error = "The sign-in service sent an access token that cannot be used";
+        return outcome;
+    }
     outcome.refreshToken = reply.get("/refresh_token", "");
     return outcome;
 }

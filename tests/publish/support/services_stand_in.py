@@ -47,6 +47,7 @@ OPTIONS = {
     "yt-reply": '{"id": "video-1"}',
     "yt-session": "",          # the upload session's address; "" for this server's
     "yt-token-reply": "",      # what the token service answers instead, with status 400
+    "yt-access-token": "ya-1",  # the access token that a granted sign-in brings
     "feed": "",                # a file whose text the feed answers with
     "discard": "",             # with "1", bodies are read and dropped, as a benchmark wants
 }
@@ -247,7 +248,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             ok = STATE["yt-codes"].get(form.get("code")) == challenge and form.get("client_secret") == "secret-1"
         if not ok:
             return self.reply(400, '{"error": "invalid_grant"}', "application/json")
-        self.reply(200, json.dumps({"access_token": "ya-1", "refresh_token": "refresh-1", "expires_in": 3600}),
+        self.reply(200, json.dumps({"access_token": OPTIONS["yt-access-token"], "refresh_token": "refresh-1", "expires_in": 3600}),
                    "application/json")
 
     def route_revoke(self, path, args, body):

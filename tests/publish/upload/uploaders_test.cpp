@@ -299,6 +299,15 @@ TEST_F(Uploading, YouTubeRefusalsAndFailuresEndWithTheirCodes) {
          "Bad grant"},
         {"grant named", {"yt-token-reply", R"({"error": "invalid_grant"})"}, 3, "invalid_grant"},
         {"grant unexplained", {"yt-token-reply", "<html>"}, 3, "HTTP/1.1 400 Bad Request"},
+        // A token that would end the header line it travels in, and begin another.
+        {"token with a line break",
+         {"yt-access-token", "ya-1\r\nX-Injected: 1"},
+         3,
+         "The sign-in service sent an access token that cannot be used"},
+        {"token with a blank",
+         {"yt-access-token", "ya 1"},
+         3,
+         "The sign-in service sent an access token that cannot be used"},
     };
     for (const Outcome& outcome : outcomes) {
         SCOPED_TRACE(outcome.name);
@@ -310,6 +319,9 @@ TEST_F(Uploading, YouTubeRefusalsAndFailuresEndWithTheirCodes) {
         Run();
         EXPECT_EQ(fReceiver.fErrorCode, outcome.code);
         EXPECT_EQ(fReceiver.fError, outcome.error);
+        if (outcome.options[0] == "yt-access-token") {
+            EXPECT_THAT(Paths(services), ElementsAre(HasSubstr("GET /o/auth"), "POST /token"));
+        }
     }
 }
 
