@@ -93,7 +93,8 @@ TEST_F(Http, AnswersTrueOnlyForWholeRepliesFrom200To302) {
     };
     // Replies cut short after their status line keep the server's status but fail.
     const Case cases[] = {{"/hello", true, 200},       {"/status/302", true, 302}, {"/status/303", false, 303},
-                          {"/status/404", false, 404}, {"/cut", false, 200},       {"/reset", false, 200}};
+                          {"/status/404", false, 404}, {"/cut", false, 200},       {"/reset", false, 200},
+                          {"/overflow", false, 200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         Exchange exchange;

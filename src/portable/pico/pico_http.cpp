@@ -1,6 +1,7 @@
 #include "portable/pico/pico_http.h"
 
 #include <atomic>
+#include <charconv>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -26,6 +27,7 @@ struct pico_http_response {
     std::uint64_t _received = 0;
     std::string _last_modified;
     bool _chunked = false;
+    bool _length_overflow = false;  // the reply announced a length beyond 64 bits
     void* _user = nullptr;
     pico_http_body_callback _body = nullptr;
     pico_http_header_callback _header = nullptr;
@@ -120,6 +122,15 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* reco
         response->_last_modified = *value;
     else if (auto encoding = HeaderValue(line, "Transfer-Encoding:"))
         response->_chunked = *encoding == "chunked";
+    else if (auto length = HeaderValue(line, "Content-Length:")) {
+        // The transfer library reads a body of such a length up to the end of the connection and calls it whole.
+        std::uint64_t bytes = 0;
+        if (std::from_chars(length->data(), length->data() + length->size(), bytes).ec ==
+            std::errc::result_out_of_range) {
+            response->_length_overflow = true;
+            return 0;  // ends the transfer with a write error
+        }
+    }
     return line.size();
 }
 
@@ -226,7 +237,9 @@ bool Perform(pico_http* http, pico_http_response* response) {
         return true;
     pico_log(pico_log_error, "Failed %s error %d", "curl_easy_perform", int(code));
     pico_log(pico_log_error, "Failed %s error %d", "curl_easy_perform failed - HTTP response", int(status));
-    if (code == CURLE_WRITE_ERROR) {
+    if (code == CURLE_WRITE_ERROR && response->_length_overflow) {
+        pico_strcpy(response->_error, sizeof response->_error, "The reply's length is beyond 64 bits");
+    } else if (code == CURLE_WRITE_ERROR) {
         response->_status = pico_http_cancelled_by_body;
         response->_cancelled = true;
     } else if (code == CURLE_OPERATION_TIMEDOUT) {
@@ -414,6 +427,7 @@ bool pico_http_request(pico_http* http, pico_http_response* response, int kind) 
     Live(http);
     Live(response);
     response->_chunked = false;
+    response->_length_overflow = false;
     response->_status = -1;
     response->_size = response->_received = 0;
     response->_error[0] = 0;

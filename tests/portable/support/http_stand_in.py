@@ -78,10 +78,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except OSError:
                 pass
             self.close_connection = True
-        elif path == "/cut":
-            # The status line and part of the body, then the connection ends.
+        elif path in ("/cut", "/overflow"):
+            # The status line and part of the body, then the connection ends; for /overflow the length announced is
+            # beyond 64 bits.
             self.send_response(200)
-            self.send_header("Content-Length", "100")
+            self.send_header("Content-Length", "100" if path == "/cut" else "99999999999999999999")
             self.end_headers()
             self.wfile.write(b"0123456789")
             self.wfile.flush()
