@@ -413,6 +413,26 @@ TEST_F(Proxy, TransfersSpeakTheProtocolOfTheEnvironmentsProxy) {
     EXPECT_EQ(Find("http://portal.invalid/").proxy, "proxy.invalid:1080");
 }
 
+// A proxy of a protocol that the transfer library does not speak fails the transfer, and its message keeps the
+// proxy's user and password to itself.
+TEST_F(Proxy, AnUnspokenProxyProtocolFailsWithoutItsPassword) {
+    for (const char* variable : {"gopher9://me:s3cret@127.0.0.1:1", "gopher9://me:s3cret@127.0.0.1:1/path"}) {
+        SCOPED_TRACE(variable);
+        setenv("all_proxy", variable, 1);
+        pico_http* http = pico_http_create();
+        pico_http_response* response = pico_http_response_create();
+        pico_http_option_string_set(http, pico_http_url, "http://portal.invalid/hello");
+        EXPECT_TRUE(pico_http_option_bool_set(http, pico_http_proxy_lookup, true));
+        EXPECT_FALSE(pico_http_request(http, response, pico_http_get));
+        char message[512];
+        pico_http_response_string_get(response, pico_http_response_error, message, sizeof message);
+        EXPECT_NE(std::string(message), "");
+        EXPECT_EQ(std::string(message).find("s3cret"), std::string::npos) << message;
+        pico_http_response_destroy(response);
+        pico_http_destroy(http);
+    }
+}
+
 TEST(ProxyList, ExceptionsBecomeTheTransferLibrarysList) {
     struct Case {
         const char* patterns;

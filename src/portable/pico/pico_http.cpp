@@ -226,6 +226,30 @@ bool SetOptions(pico_http* http, pico_http_response* response) {
     return ok;
 }
 
+// The user information of a proxy address, "user:password@", as it stands in the address; empty without one.
+std::string_view ProxyCredentials(std::string_view proxy) {
+    const std::size_t scheme = proxy.find("://");
+    const std::size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const std::string_view authority = proxy.substr(start, proxy.find('/', start) - start);
+    const std::size_t at = authority.rfind('@');
+    return at == std::string_view::npos ? std::string_view() : authority.substr(0, at + 1);
+}
+
+// The transfer library quotes a proxy address it cannot use in its message, password and all: the message reaches
+// the caller, and often a log.
+void HideProxyCredentials(const pico_http* http, char* message) {
+    const char* proxy = Text(http, pico_http_proxy);
+    if (!proxy)
+        return;
+    const std::string credentials(ProxyCredentials(pico_curl_first_proxy(proxy)));
+    if (credentials.empty())
+        return;
+    std::string text = message;
+    for (std::size_t found; (found = text.find(credentials)) != std::string::npos;)
+        text.erase(found, credentials.size());
+    pico_strcpy(message, CURL_ERROR_SIZE, text.c_str());
+}
+
 // Runs the transfer and sets the response's status. Any error of the transfer is a failure, even when the server's
 // status line had already come: a body cut short is not a success.
 bool Perform(pico_http* http, pico_http_response* response) {
@@ -252,6 +276,7 @@ bool Perform(pico_http* http, pico_http_response* response) {
     }
     if (!response->_error[0])
         pico_strcpy(response->_error, sizeof response->_error, curl_easy_strerror(code));
+    HideProxyCredentials(http, response->_error);
     return false;
 }
 
