@@ -146,10 +146,10 @@ TEST(Pac, ParsesAnswersInOrderKeepingOnlyHttpProxies) {
     };
     const Parse cases[] = {
         {"PROXY one:3128; HTTPS two:8443; SOCKS three:1080; DIRECT",
-         {{Type::http, "one", 3128, {}}, {Type::https, "two", 8443, {}}}},
+         {{Type::http, "one", 3128, {}}, {Type::https, "two", 8443, {}, {}, "https"}}},
         {"DIRECT", {}},
         {"", {}},
-        {" proxy  one ;HTTPS two;", {{Type::http, "one", 80, {}}, {Type::https, "two", 443, {}}}},
+        {" proxy  one ;HTTPS two;", {{Type::http, "one", 80, {}}, {Type::https, "two", 443, {}, {}, "https"}}},
         {"PROXY [::1]:8080", {{Type::http, "[::1]", 8080, {}}}},
         {"PROXY one:0; PROXY two:x; PROXY three:70000; PROXY; SOCKS5 four:1", {}},
         {"FTP one:21; PROXY two:2", {{Type::http, "two", 2, {}}}},

@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -212,7 +217,8 @@ TEST_F(Proxy, ScriptOfAFileGivesItsProxiesInOrder) {
     fDesktop.Ignore({"localhost"});
     Lookup found = Find("http://portal.invalid/");
     EXPECT_TRUE(found.found);
-    EXPECT_EQ(found.proxy, "one.invalid:1;two.invalid:3");
+    // The proxy that the script calls HTTPS is spoken to in TLS.
+    EXPECT_EQ(found.proxy, "one.invalid:1;https://two.invalid:3");
     EXPECT_EQ(found.bypass, "localhost");
     EXPECT_EQ(Find("http://www.intranet.invalid/").proxy, "");
 
@@ -220,6 +226,31 @@ TEST_F(Proxy, ScriptOfAFileGivesItsProxiesInOrder) {
     found = Find("http://portal.invalid/");
     EXPECT_FALSE(found.found);
     EXPECT_EQ(found.proxy, "");
+}
+
+// A script's file that is a named pipe fails the lookup at once, rather than waiting for a program to write to it.
+TEST_F(Proxy, ScriptOfAPipeFailsWithoutWaiting) {
+    TempDir folder;
+    const std::string pipe = folder.Path("pipe.pac");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    fDesktop.Script("file://" + pipe);
+    std::atomic<bool> looked = false, waited = false;
+    // Opening the pipe for writing succeeds only while the lookup waits to read it, and lets the lookup go on.
+    std::thread writer([&] {
+        while (!looked) {
+            if (const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
+                waited = true;
+                close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const Lookup found = Find("http://portal.invalid/");
+    looked = true;
+    writer.join();
+    EXPECT_FALSE(waited);
+    EXPECT_FALSE(found.found);
 }
 
 // Transfers look their proxies up on their own threads, while others do too and the rest of the program allocates:

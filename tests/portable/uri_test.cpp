@@ -43,6 +43,9 @@ TEST(Uri, SplitsEveryPart) {
         // A port beyond 65535 names no server, rather than the port of its low 16 bits.
         {"http://example.com:65616/a", "http", "(none)", "(none)", "(none)", 0, "/a", "(none)"},
         {"http://example.com:99999999999999", "http", "(none)", "(none)", "(none)", 0, "(none)", "(none)"},
+        {"http://example.com:3128x/a", "http", "(none)", "(none)", "(none)", 0, "/a", "(none)"},
+        {"http://example.com:3128 ", "http", "(none)", "(none)", "(none)", 0, "(none)", "(none)"},
+        {"http://example.com:", "http", "(none)", "(none)", "example.com", 0, "(none)", "(none)"},
         {"http://example.com:65535", "http", "(none)", "(none)", "example.com", 65535, "(none)", "(none)"},
     };
     for (const Case& c : cases) {
@@ -84,9 +87,11 @@ TEST(Uri, FindsTheProxyOfTheEnvironment) {
     setenv("HTTPS_PROXY", "http://[::1]:3128", 1);
     EXPECT_TRUE(pico_proxy_get_for_url("https://portal.invalid/", proxy, sizeof proxy, bypass, sizeof bypass));
     EXPECT_STREQ(proxy, "[::1]:3128");
-    setenv("HTTPS_PROXY", "http://proxy.invalid:65616", 1);
-    EXPECT_TRUE(pico_proxy_get_for_url("https://portal.invalid/", proxy, sizeof proxy, bypass, sizeof bypass));
-    EXPECT_STREQ(proxy, "");
+    for (const char* variable : {"http://proxy.invalid:65616", "proxy.invalid:3128x"}) {
+        setenv("HTTPS_PROXY", variable, 1);
+        EXPECT_TRUE(pico_proxy_get_for_url("https://portal.invalid/", proxy, sizeof proxy, bypass, sizeof bypass));
+        EXPECT_STREQ(proxy, "") << variable;
+    }
     unsetenv("HTTPS_PROXY");
     unsetenv("no_proxy");
     EXPECT_TRUE(pico_proxy_get_for_url("https://portal.invalid/", proxy, sizeof proxy, bypass, sizeof bypass));

@@ -58,9 +58,11 @@ std::vector<pico_proxy_entry> pico_pac_parse_answer(std::string_view answer) {
         pico_proxy_entry entry;
         if (SameWord(word, "PROXY") && HostAndPort(rest, 80, &entry))
             entry.type = pico_proxy_type::http;
-        else if (SameWord(word, "HTTPS") && HostAndPort(rest, 443, &entry))
+        else if (SameWord(word, "HTTPS") && HostAndPort(rest, 443, &entry)) {
+            // Spoken to in TLS: without its scheme the transfer library would speak plain http to it.
             entry.type = pico_proxy_type::https;
-        else
+            entry.scheme = "https";
+        } else
             continue;  // DIRECT, SOCKS and the like give no entry for a transfer
         proxies.push_back(std::move(entry));
     }

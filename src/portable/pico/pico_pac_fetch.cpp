@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -36,9 +37,16 @@ int ReadFile(const std::string& address, std::string* script) {
     path.resize(pico_uri_decode(path.data(), path.size(), parts.path.text, parts.path.length));
     if (path.find('\0') != std::string::npos)
         return pico_proxy_failed;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a plain file: a named pipe or a device would hold the lookup, and every transfer behind it, until
+    // something writes to it.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return pico_proxy_failed;
+    }
     char buffer[16384];
     int error = 0;
     while (true) {

@@ -71,13 +71,16 @@ void SplitAuthority(pico_uri_parts* parts, const char* begin, const char* end) {
         hostEnd = std::min(Find(begin, authorityEnd, ']'), authorityEnd);
     if (const char* colon = pico_strchr_count(hostEnd, std::size_t(authorityEnd - hostEnd))) {
         unsigned port = 0;
-        for (const char* p = colon + 1; p < authorityEnd && *p >= '0' && *p <= '9' && port <= kLargestPort; ++p)
+        const char* p = colon + 1;
+        for (; p < authorityEnd && *p >= '0' && *p <= '9' && port <= kLargestPort; ++p)
             port = port * 10 + unsigned(*p - '0');
         parts->host.length = std::size_t(colon - begin);
-        // A port that no connection can have names no server: better none than the one its low bits give.
-        if (port > kLargestPort)
+        // A port that no connection can have names no server: better none than the one its low bits give, or its
+        // leading digits.
+        const bool unusable = port > kLargestPort || p != authorityEnd;
+        if (unusable)
             parts->host = {};
-        parts->port = port > kLargestPort ? 0 : std::uint16_t(port);
+        parts->port = unusable ? 0 : std::uint16_t(port);
     }
 }
 
