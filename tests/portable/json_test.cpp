@@ -74,6 +74,10 @@ TEST(JsonDocument, StoresValuesUnderPaths) {
     EXPECT_EQ(document.get("missing", "?"), "?");
     EXPECT_TRUE(document.has_object("a", false));
     EXPECT_FALSE(document.has_object("a", true));
+    EXPECT_TRUE(document.has_object("names", false));
+    // A member is found by its whole name, not by the beginning of another's.
+    EXPECT_FALSE(document.has_object("nam", false));
+    EXPECT_FALSE(document.has_object("row", false));
     EXPECT_EQ(document.size(""), 9);
 
     nano::json_document grid;

@@ -47,7 +47,19 @@ std::string json_document::get(const char* name, int index, const std::string& f
 bool json_document::has_object(const std::string& path, bool exact) const {
     const std::string name = path_name(path);
     const auto first = fValues.lower_bound(name);
-    return first != fValues.end() && (exact ? first->first == name : first->first.starts_with(name));
+    if (first != fValues.end() && first->first == name)
+        return true;
+    if (exact)
+        return false;
+    // What lies below the path: its members after a slash, its elements after a bracket. Neither sorts first among
+    // the paths that begin with it, so each is looked for.
+    for (const char step : {'/', '['}) {
+        const std::string below = name + step;
+        const auto found = fValues.lower_bound(below);
+        if (found != fValues.end() && found->first.starts_with(below))
+            return true;
+    }
+    return false;
 }
 
 int json_document::size(const std::string& path) const {

@@ -27,7 +27,7 @@ public:
     /// `name` is a printf pattern that takes the index, such as "/series[%d]".
     std::string get(const char* name, int index, const std::string& fallback) const;
 
-    /// Unless `exact`, any stored path that begins with `path` counts.
+    /// Unless `exact`, a value stored below `path` counts too: one of its members or elements.
     bool has_object(const std::string& path, bool exact) const;
 
     /// The length of the array at `path`, 0 when no array is stored there; for the empty path, the number of stored

@@ -329,6 +329,14 @@ TEST_F(Publishing, SeriesThatAreNoListAreNotOffered) {
     }
 }
 
+TEST_F(Publishing, RepliesAreReadByTheWholeNamesOfTheirMembers) {
+    // Another member whose name begins with the submission id's is no submission id to look at.
+    Services services({"upload-reply", R"({"submissionIdx": "7"})"});
+    Publish(services);
+    EXPECT_THAT(Paths(services), testing::Contains("POST /portal/api/uploadSubmission.json -"));
+    EXPECT_THAT(Paths(services), testing::Not(testing::Contains(HasSubstr("getSubmission"))));
+}
+
 TEST_F(Publishing, ARefusedConnectionIsReportedWithItsCause) {
     Services services;
     Publish(services, RefusingAddress());
