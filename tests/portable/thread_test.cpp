@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "portable/pico/pico_calendar.h"
@@ -198,6 +199,16 @@ TEST(Calendar, WritesItsFourFormatsAndConverts) {
     EXPECT_EQ(back.millisecond, 12);
     EXPECT_STREQ(back.zone_name, "GMT");
     EXPECT_FALSE(pico_time_convert(&absolute, &back, 2));
+    // A time outside the years of a record, or none at all, gives no record, and leaves the one given as it was.
+    for (double unusable : {1e300, -1e300, std::nan(""), HUGE_VAL, 253402300800.0 - 978307200.0}) {
+        SCOPED_TRACE(unusable);
+        pico_time kept = back;
+        EXPECT_FALSE(pico_time_convert(&unusable, &kept, pico_time_to_record));
+        EXPECT_EQ(kept.year, back.year);
+    }
+    double last = 253402300799.0 - 978307200.0;
+    EXPECT_TRUE(pico_time_convert(&last, &back, pico_time_to_record));
+    EXPECT_EQ(back.year, 9999);
     double start = 0;
     pico_time first = {};
     first.year = 2001, first.month = 1, first.day = 1;

@@ -10,6 +10,9 @@ namespace {
 
 // Seconds from 1970 to 2001.
 constexpr std::int64_t kReferenceDate = 978307200;
+// Seconds from 1970 to the first moment of the year 1, and to the end of the year 9999.
+constexpr double kFirstRecordSecond = -62135596800.0;
+constexpr double kEndOfRecordSeconds = 253402300800.0;
 
 constexpr const char* kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -91,6 +94,9 @@ bool pico_time_convert(double* absolute, pico_time* t, int direction) {
     }
     if (direction == pico_time_to_record) {
         const double unix = *absolute + double(kReferenceDate);
+        // Only the years that a record holds; a time beyond them, or none at all, has no whole seconds to take.
+        if (!(unix >= kFirstRecordSecond && unix < kEndOfRecordSeconds))
+            return false;
         const double whole = std::floor(unix);
         pico_time_from_unix(t, std::int64_t(whole), long((unix - whole) * 1e9), false);
         return true;

@@ -26,7 +26,8 @@ void pico_time_gmt(pico_time* t);
 bool pico_time_gmt_to_local(pico_time* t);
 
 enum pico_time_direction : int {
-    pico_time_to_record = 0,    // the absolute time becomes a GMT record
+    pico_time_to_record =
+        0,  // the absolute time becomes a GMT record; false, nothing changed, outside the years 1 to 9999
     pico_time_to_absolute = 1,  // the record, read as GMT, becomes the absolute time
 };
 bool pico_time_convert(double* absolute, pico_time* t, int direction);
