@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "portable/pico/pico_file.h"
@@ -45,6 +46,26 @@ TEST_F(SharedFiles, MapsAreSharedThroughTheirFile) {
     ASSERT_TRUE(pico_memory_map_open(empty, "empty", true));
     EXPECT_EQ(pico_memory_map_get(empty), nullptr);
     pico_memory_map_destroy(empty);
+}
+
+// A name is a file of the temporary folder, never a path to one of another folder.
+TEST_F(SharedFiles, NamesThatAreNoFileNameAreRefused) {
+    // Out of the folder and back into it, which shows where the name was joined.
+    const std::string escape = "../" + std::filesystem::path(fDir.Path()).filename().string() + "/escaped";
+    fDir.Write("nested/kept", "");
+    for (const std::string& name : {escape, std::string("nested/shared"), std::string(".."), std::string("")}) {
+        SCOPED_TRACE(name);
+        pico_memory_map* map = pico_memory_map_create();
+        EXPECT_FALSE(pico_memory_map_open_create(map, name.c_str(), 16));
+        EXPECT_FALSE(pico_memory_map_open(map, name.c_str(), true));
+        pico_memory_map_destroy(map);
+        pico_check_instance* check = pico_check_instance_create(name.c_str());
+        EXPECT_EQ(check, nullptr);
+        pico_check_instance_destroy(check);
+    }
+    EXPECT_FALSE(std::filesystem::exists(fDir.Path("escaped")));
+    EXPECT_FALSE(std::filesystem::exists(fDir.Path("escaped.mutex")));
+    EXPECT_FALSE(std::filesystem::exists(fDir.Path("nested/shared")));
 }
 
 TEST_F(SharedFiles, SecondInstanceSeesTheFirst) {

@@ -32,8 +32,17 @@ namespace {
 
 using pico_detail::Live;
 
+// A name is one file of the temporary folder: a slash or a dot step would reach another folder.
+bool IsFileName(const char* name) {
+    return name && *name && !std::strchr(name, '/') && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
 bool Open(pico_memory_map* map, const char* name, int mode) {
     pico_memory_map_close(map);
+    if (!IsFileName(name)) {
+        map->_error = EINVAL;
+        return false;
+    }
     char folder[1024];
     pico_directory_get(pico_directory_temporary, folder, sizeof folder);
     pico_strpath(map->_path, sizeof map->_path, folder, name);
@@ -142,6 +151,8 @@ int pico_memory_map_error(pico_memory_map* map) {
 
 pico_check_instance* pico_check_instance_create(const char* name) {
     PICO_ASSERT(name);
+    if (!IsFileName(name))
+        return nullptr;
     auto* check = static_cast<pico_check_instance*>(pico_memory_alloc(sizeof(pico_check_instance)));
     if (!check)
         return nullptr;
