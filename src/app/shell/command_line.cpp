@@ -1,9 +1,11 @@
 #include "app/shell/command_line.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "app/app_info.h"
-#include "base/io/qk_file_stream.h"
 #include "base/text/ascii.h"
 
 namespace {
@@ -14,10 +16,21 @@ bool IsOption(const char* argument, const char* shortForm, const char* longForm)
     return EqualsIgnoringCase(argument, shortForm) || EqualsIgnoringCase(argument, longForm);
 }
 
+// Opening a named pipe waits for a reader, maybe forever: with no reader, the log fails at once.
+FILE* OpenForAppending(const char* path) {
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = ::fcntl(fd, F_SETFL, O_APPEND) == 0 ? ::fdopen(fd, "a") : nullptr;
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
 }  // namespace
 
 bool CommandLineBase::AppendToLog(const char* text) const {
-    FILE* log = QK_fopen(fLogPath, "a");
+    FILE* log = OpenForAppending(fLogPath);
     if (!log) {
         std::perror(fLogPath);
         return false;

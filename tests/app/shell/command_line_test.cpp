@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+constexpr int kTimedOut = 124;  ///< the status of a program that `timeout` ended
 
 std::string OutputOf(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"env", "-u", "DISPLAY", BuildPath("panelvia")});
@@ -34,6 +37,13 @@ TEST(CommandLine, InfoThatCannotBeWrittenFails) {
     const ProgramResult result = RunProgram({"env", "-u", "DISPLAY", program, "-info", "-log", folder.Path()});
     EXPECT_NE(result.status, 0);
     EXPECT_EQ(result.output, "");
+
+    // A named pipe that nothing reads fails at once, rather than holding the program until something does.
+    const std::string pipe = folder.Path("log.pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const ProgramResult waited = RunProgram({"timeout", "20", "env", "-u", "DISPLAY", program, "-info", "-log", pipe});
+    EXPECT_NE(waited.status, 0);
+    EXPECT_NE(waited.status, kTimedOut);
 }
 
 }  // namespace
