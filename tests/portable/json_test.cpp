@@ -5,6 +5,8 @@
 #include "portable/nano/json_document.h"
 #include "portable/pico/pico_json.h"
 
+using namespace std::string_literals;
+
 namespace {
 
 /// Writes events as text: (document), <name data /name>, [array].
@@ -32,6 +34,16 @@ TEST(JsonParser, GivesTheSameEventsWhereverTheTextIsSplit) {
         {R"({"a\tb":"\"\\\/\n\u00e9\u00E9"})", "(<a\tb \"\\/\néé/a\tb>)"},
         {R"(["\ud83d\ude00"])", "[< \U0001F600/>]"},
         {R"(["\ud83dx\ude00\ud83d\n\ud83d"])", "[< \uFFFDx\uFFFD\uFFFD\n\uFFFD/>]"},
+        // U+0000 is a zero byte of a value; a key, which the handlers get as a C string, cannot hold one.
+        {R"({"a\u0000b":"c\u0000d"})", "(<a\uFFFDb c\0d/a\uFFFDb>)"s},
+        // Bytes that are not UTF-8 become U+FFFD, one for each run that began a character; whole characters stay.
+        {"[\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"]", "[< \u00E9\u20AC\U0001F600/>]"},
+        {"[\"a\xFF"
+         "b\xC3\", \"\xE2\x82z\xE2\x82\\n\xF0\x9F\x98\"]",
+         "[< a\uFFFDb\uFFFD/>< \uFFFDz\uFFFD\n\uFFFD/>]"},
+        {"[\"\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\x80\"]",
+         "[< \uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD/>]"},
+        {"{\"k\xFF\":\"\xE9t\xE9\"}", "(<k\uFFFD \uFFFDt\uFFFD/k\uFFFD>)"},
     };
     for (const auto& [text, events] : cases) {
         for (size_t split = 0; split <= text.size(); ++split) {

@@ -55,7 +55,11 @@ pico_json_code JsonMachine::ReadToken(std::string_view& text) {
 
 pico_json_code JsonMachine::ReadKey(std::string_view& text) {
     std::string& key = *fLevels.back().key;
-    const auto outcome = fString.Read(text, [&key](std::string_view fragment) { key += fragment; });
+    // A key reaches the handlers as a C string, which a zero byte would cut short: "id\u0000x" would be "id".
+    const auto outcome = fString.Read(text, [&key](std::string_view fragment) {
+        for (const char c : fragment)
+            key += c ? std::string_view(&c, 1) : std::string_view("\xEF\xBF\xBD");
+    });
     if (outcome == JsonStringDecoder::Outcome::Closed) {
         fToken = Token::None;
         fCallbacks.startElement(fCallbacks.user, key.c_str());
