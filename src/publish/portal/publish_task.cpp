@@ -20,6 +20,7 @@
 #include "engine/document/vexo_doc.h"
 #include "portable/nano/json_document.h"
 #include "publish/http/http_form.h"
+#include "publish/portal/left_publish_folders.h"
 #include "publish/portal/portal_replies.h"
 #include "publish/portal/publishing_portal.h"
 #include "publish/portal/side_thumbnail.h"
@@ -102,6 +103,8 @@ void PublishTask::main() {
                                                   QK_HTTPRequest::kErrorDomain));
         return ReportSlot();
     }
+    // What publishes of a program that was ended midway left behind.
+    RemoveLeftPublishFolders(QK_TempFolder().Std());
     QK_String token;
     if (!SignIn(token))
         return ReportSlot();

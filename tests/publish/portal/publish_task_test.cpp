@@ -2,10 +2,12 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <mutex>
 
+#include "base/io/app_paths.h"
 #include "base/message/qk_handler.h"
 #include "base/message/qk_message.h"
 #include "base/message/qk_notification_center.h"
@@ -335,6 +337,48 @@ TEST_F(Publishing, RepliesAreReadByTheWholeNamesOfTheirMembers) {
     Publish(services);
     EXPECT_THAT(Paths(services), testing::Contains("POST /portal/api/uploadSubmission.json -"));
     EXPECT_THAT(Paths(services), testing::Not(testing::Contains(HasSubstr("getSubmission"))));
+}
+
+// A program ended while it published leaves its folder; the next publish removes such folders once they are a day
+// old, and only what is plainly a publish's own.
+TEST_F(Publishing, FoldersThatAnEndedPublishLeftAreRemoved) {
+    const std::filesystem::path temporary = QK_TempFolder().Std();
+    const auto folder = [&](const std::string& name, std::filesystem::perms access, int hoursOld) {
+        const std::filesystem::path path = temporary / name;
+        std::filesystem::create_directories(path / "Story");
+        ScriptedUser::WriteFile((path / "Story/index.html").string(), "<html>story</html>");
+        std::filesystem::permissions(path, access);
+        std::filesystem::last_write_time(path,
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(hoursOld));
+        return path;
+    };
+    using std::filesystem::perms;
+    const perms owner = perms::owner_all;
+    const std::filesystem::path left = folder("PanelviaTemp-0F3A55C2-1B2D-4E6F-8A9B-0C1D2E3F4A5B", owner, 48);
+    const std::filesystem::path kept[] = {
+        folder("PanelviaTemp-1F3A55C2-1B2D-4E6F-8A9B-0C1D2E3F4A5B", owner, 1),  // another copy may still publish
+        folder("PanelviaTemp-notes", owner, 48),
+        folder("PanelviaTemp-2f3a55c2-1b2d-4e6f-8a9b-0c1d2e3f4a5b", owner, 48),
+        folder("PanelviaTemp-3F3A55C2-1B2D-4E6F-8A9B-0C1D2E3F4A5B", owner | perms::group_read | perms::group_exec, 48),
+    };
+    const std::filesystem::path target = folder("target", owner, 48);
+    const std::filesystem::path link = temporary / "PanelviaTemp-4F3A55C2-1B2D-4E6F-8A9B-0C1D2E3F4A5B";
+    std::filesystem::create_directory_symlink(target, link);
+    const ScopeGuard tidy([&] {
+        std::filesystem::remove_all(left);
+        for (const auto& path : kept)
+            std::filesystem::remove_all(path);
+        std::filesystem::remove_all(target);
+        std::filesystem::remove(link);
+    });
+
+    Services services;
+    Publish(services);
+    EXPECT_FALSE(std::filesystem::exists(left));
+    for (const auto& path : kept)
+        EXPECT_TRUE(std::filesystem::exists(path / "Story/index.html")) << path;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(std::filesystem::exists(target / "Story/index.html"));
 }
 
 TEST_F(Publishing, ARefusedConnectionIsReportedWithItsCause) {
