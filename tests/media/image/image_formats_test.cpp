@@ -67,6 +67,10 @@ const Variant kVariants[] = {
     {"rgb16.tif", kMagick, "-alpha off -depth 16", kOpaque, kLibrary},
     {"grey16.tif", kMagick, "-alpha off -colorspace Gray -depth 16", kOpaque, kLibrary, 1},
     {"mono.tif", kMagick, "-alpha off -monochrome -depth 1", kOpaque, kLibrary},
+    // Four colours or fewer are written with 2 bits a pixel. The palette's colours have 16 bits, which are cut to 8
+    // where the outside reader rounds them.
+    {"palette2.tif", kMagick, "-alpha off -colors 4 -type palette", kOpaque, kLibrary, 1},
+    {"grey2.tif", kMagick, "-alpha off -colorspace Gray -depth 2", kOpaque, kLibrary},
     {"floats.tif", kMagick, "-define quantum:format=floating-point -depth 32 -compress zip", kWithAlpha, kLibrary, 1},
     {"composite.psd", kMagick, "-alpha off -compress RLE", kOpaque, kLibrary},
     {"icon.ico", kMagick, "", kWithAlpha, kLibrary},

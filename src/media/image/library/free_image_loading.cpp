@@ -1,6 +1,11 @@
 #include "media/image/library/free_image_loading.h"
 
+#include <dlfcn.h>
+
 #include <climits>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "media/image/image_limits.h"
 #include "media/input_file.h"
@@ -70,15 +75,74 @@ void MakeOpaqueIfAlphaIsUnused(FIBITMAP* bitmap) {
         bytes[i] = 255;
 }
 
+/// The functions of the libtiff that FreeImage brings, for the pictures FreeImage refuses but libtiff reads, such as
+/// 2-bit palette ones; none where FreeImage came without it.
+struct Libtiff {
+    using Open = void* (*)(const char* path, const char* mode);
+    using Close = void (*)(void* tiff);
+    using GetField = int (*)(void* tiff, uint32_t tag, ...);
+    using ReadRgba = int (*)(void* tiff, uint32_t width, uint32_t height, uint32_t* raster, int orientation, int stop);
+
+    Open open = Find<Open>("TIFFOpen");
+    Close close = Find<Close>("TIFFClose");
+    GetField getField = Find<GetField>("TIFFGetFieldDefaulted");
+    ReadRgba readRgba = Find<ReadRgba>("TIFFReadRGBAImageOriented");
+
+    template <typename Function>
+    static Function Find(const char* name) {
+        return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+    }
+    bool Found() const { return open && close && getField && readRgba; }
+};
+
+constexpr uint32_t kWidthTag = 256;
+constexpr uint32_t kHeightTag = 257;
+constexpr uint32_t kOrientationTag = 274;
+
+/// The pixels as stored, mirrored and turned by nothing: the program stands them upright as their tag says.
+FreeImageBitmap LoadWithLibtiff(const char* path) {
+    static const Libtiff libtiff;
+    if (!libtiff.Found())
+        return nullptr;
+    const std::unique_ptr<void, Libtiff::Close> tiff(libtiff.open(path, "r"), libtiff.close);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint16_t orientation = 1;
+    if (!tiff || !libtiff.getField(tiff.get(), kWidthTag, &width) ||
+        !libtiff.getField(tiff.get(), kHeightTag, &height) ||
+        !libtiff.getField(tiff.get(), kOrientationTag, &orientation) || !IsLoadableSize(width, height))
+        return nullptr;
+    std::vector<uint32_t> raster(size_t{width} * height);
+    // Asked for the file's own orientation, libtiff keeps the rows and columns where they are stored.
+    if (!libtiff.readRgba(tiff.get(), width, height, raster.data(), orientation, 1))
+        return nullptr;
+    FreeImageBitmap bitmap(FreeImage_Allocate(int(width), int(height), 32));
+    if (!bitmap)
+        return nullptr;
+    for (uint32_t y = 0; y < height; ++y) {
+        auto* row = FreeImage_GetScanLine(bitmap.get(), int(height - 1 - y));
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t abgr = raster[size_t{y} * width + x];
+            uint8_t* pixel = row + size_t{x} * 4;
+            pixel[FI_RGBA_RED] = uint8_t(abgr);
+            pixel[FI_RGBA_GREEN] = uint8_t(abgr >> 8);
+            pixel[FI_RGBA_BLUE] = uint8_t(abgr >> 16);
+            pixel[FI_RGBA_ALPHA] = uint8_t(abgr >> 24);
+        }
+    }
+    return bitmap;
+}
+
 }  // namespace
 
 FreeImageBitmap LoadFreeImageBitmap(FREE_IMAGE_FORMAT format, const char* path) {
     try {
-        if (FreeImage_FIFSupportsNoPixels(format) && !Load(format, path, FIF_LOAD_NOPIXELS))
-            return nullptr;
-        FreeImageBitmap bitmap = Load(format, path, format == FIF_JPEG ? JPEG_ACCURATE : 0);
+        const bool sized = !FreeImage_FIFSupportsNoPixels(format) || Load(format, path, FIF_LOAD_NOPIXELS);
+        FreeImageBitmap bitmap = sized ? Load(format, path, format == FIF_JPEG ? JPEG_ACCURATE : 0) : nullptr;
         if (bitmap && format == FIF_BMP)
             MakeOpaqueIfAlphaIsUnused(bitmap.get());
+        if (!bitmap && format == FIF_TIFF)
+            bitmap = LoadWithLibtiff(path);
         return bitmap;
     } catch (...) {
         return nullptr;
