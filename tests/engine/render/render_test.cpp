@@ -869,6 +869,50 @@ TEST(RenderDocumentTool, APhotoStandsAsItsOrientationTagSays) {
     }
 }
 
+// A TIFF file says by the same tag how its picture stands. The image library left it as stored in most kinds of file,
+// and in a JPEG-compressed one mirrored and turned it as far as that keeps its shape; a 2-bit palette file, which is
+// what the outside program writes for four colours or fewer, it did not read at all.
+TEST(RenderDocumentTool, ATiffPictureStandsAsItsOrientationTagSays) {
+    const TempDir folder;
+    // Red with a blue quarter at the top left and a green one at the bottom right, in three colours.
+    const std::string plain = folder.Path("plain.png");
+    ASSERT_EQ(RunProgram({"convert", "-size", "80x40", "xc:red", "-fill", "blue", "-draw", "rectangle 0,0 39,19",
+                          "-fill", "lime", "-draw", "rectangle 40,20 79,39", plain})
+                  .status,
+              0);
+    const std::vector<std::vector<std::string>> kinds = {
+        {"-type", "TrueColor", "-compress", "none"},
+        {"-type", "TrueColor", "-depth", "16", "-compress", "zip", "-endian", "MSB"},
+        {"-colorspace", "cmyk", "-compress", "lzw"},
+        {"-colorspace", "gray", "-compress", "none"},
+        {"-monochrome", "-compress", "none"},
+        {"-type", "palette", "-compress", "none"},
+        {"-type", "TrueColor", "-compress", "jpeg", "-quality", "95"},
+        {"-colorspace", "gray", "-compress", "jpeg", "-quality", "95"},
+    };
+    constexpr const char* kOrientations[] = {"TopLeft", "TopRight", "BottomRight", "BottomLeft",
+                                             "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
+    const std::string picture = folder.Path("picture.tif");
+    const std::string upright = folder.Path("upright.png");
+    const std::string frame = folder.Path("frame.png");
+    for (const std::vector<std::string>& kind : kinds) {
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            SCOPED_TRACE(testing::PrintToString(kind) + " " + std::to_string(orientation));
+            std::vector<std::string> write = {"convert", plain};
+            write.insert(write.end(), kind.begin(), kind.end());
+            write.insert(write.end(), {"-orient", kOrientations[orientation - 1], picture});
+            ASSERT_EQ(RunProgram(write).status, 0);
+            ASSERT_EQ(RunProgram({"convert", picture, "-auto-orient", upright}).status, 0);
+            const std::string size = orientation >= 5 ? "40x80" : "80x40";
+            ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), picture, frame, "--size", size}).status, 0);
+            EXPECT_EQ(RunProgram({"convert", frame, upright, "-alpha", "off", "-compose", "difference", "-composite",
+                                  "-format", "%[fx:round(255*maxima)]", "info:"})
+                          .output,
+                      "0");
+        }
+    }
+}
+
 // An argument that does not read as its option asks is refused with the usage, and nothing is written.
 TEST(RenderDocumentTool, RefusesAnArgumentThatDoesNotReadWhole) {
     const TempDir folder;
