@@ -2,6 +2,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/style/m_style.h"
+#include "script/vexo/layer_script.h"
 #include "script/vexo/vexo_families.h"
 
 namespace {
@@ -37,6 +38,10 @@ void ApplyLayerComp(VexoDoc& self, LayerComp* comp, LayerCompState compState, Ve
         self.ApplyLayerComp(comp, compState);
 }
 
+VexoLayer* DuplicateLayer(VexoDoc& self, VexoLayer* layer) {
+    return self.DuplicateLayer(layer, true);
+}
+
 void BindLayers(DocClass& doc) {
     doc.Method("CountLayers", &VexoDoc::CountLayers)
         .Method("Layer", &VexoDoc::Layer)
@@ -49,15 +54,15 @@ void BindLayers(DocClass& doc) {
         .Method("LayerID", kAcceptingNil<&VexoDoc::LayerID>)
         .Method("LayerAbsoluteID", kAcceptingNil<&VexoDoc::LayerAbsoluteID>)
         .Method("LayerByAbsoluteID", &VexoDoc::LayerByAbsoluteID)
-        .Method("DuplicateLayer", [](VexoDoc& self, VexoLayer* layer) { return self.DuplicateLayer(layer, true); })
+        .Method("DuplicateLayer", kOutsideLayerScript<DuplicateLayer>)
         .Method("DepthSort", &VexoDoc::DepthSort)
         .Method("Refresh", &VexoDoc::Refresh)
         .Method({"SetCurrentDocAction", "SetCurrentDocPose"}, &VexoDoc::SetCurrentDocPose)
         .Method({"CurrentDocAction", "CurrentDocPose"}, &VexoDoc::CurrentDocPose)
         .Method("PrepUndo", kAcceptingNil<&VexoDoc::PrepUndo>, {false})
         .Method("PrepMultiUndo", &VexoDoc::PrepMultiUndo, {false})
-        .Method("Undo", &VexoDoc::Undo)
-        .Method("Redo", &VexoDoc::Redo)
+        .Method("Undo", kOutsideLayerScript<kAcceptingNil<&VexoDoc::Undo>>)
+        .Method("Redo", kOutsideLayerScript<kAcceptingNil<&VexoDoc::Redo>>)
         .Method("IsUndoable", &VexoDoc::IsUndoable)
         .Method("IsRedoable", &VexoDoc::IsRedoable)
         .Method("SetDirty", &VexoDoc::SetDirty)

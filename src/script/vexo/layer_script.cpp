@@ -1,7 +1,9 @@
 #include "script/vexo/layer_script.h"
 
 #include <mutex>
+#include <stdexcept>
 
+#include "base/util/scope_guard.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "script/binder/lua_handles.h"
 #include "script/host/qk_lua.h"
@@ -9,6 +11,9 @@
 namespace {
 
 constexpr const char* kFunction = "LayerScript";
+
+/// Layer scripts running on this thread: one may make another layer evaluate.
+thread_local int tRunningLayerScripts = 0;
 
 /// Every file defines the same global, so each layer keeps the function under a name of its own.
 void LoadLayerScript(QK_Lua& lua, VexoLayer& layer) {
@@ -28,6 +33,17 @@ void LoadLayerScript(QK_Lua& lua, VexoLayer& layer) {
 
 }  // namespace
 
+bool IsLayerScriptRunning() {
+    return tRunningLayerScripts > 0;
+}
+
+void RequireOutsideLayerScript() {
+    // The layers are being walked as the story is drawn: one that went or came would break the walk.
+    if (IsLayerScriptRunning())
+        throw std::runtime_error(
+            "a layer script cannot add, remove or move layers, undo, or open, save or close a story");
+}
+
 bool CallLayerScript(QK_Lua& lua, VexoLayer& layer, void* argument, const char* argumentType) {
     if (*layer.LayerScript() == '\0')
         return false;
@@ -39,6 +55,8 @@ bool CallLayerScript(QK_Lua& lua, VexoLayer& layer, void* argument, const char* 
         return false;
 
     lua.AddArgument(argument, argumentType);
+    ++tRunningLayerScripts;
+    const ScopeGuard running([] { --tRunningLayerScripts; });
     lua.CompleteCall();
     LuaDetach(lua, argument);
     lua.CollectGarbage();

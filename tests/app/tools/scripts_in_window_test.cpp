@@ -12,6 +12,7 @@
 #include "app/view/main_layer.h"
 #include "app/view/plix_tool_view.h"
 #include "app/view/plix_view.h"
+#include "engine/layer/group/group_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/story/plix_utils.h"
@@ -105,6 +106,52 @@ TEST_F(AppTest, ALuaFileOnTheCommandLineRunsOnANewDocument) {
     ASSERT_TRUE(WaitFor([&] { return QK_Path(saved.c_str()).FileExists(); }));
     EXPECT_EQ(PlixUtils::CountPages(Doc()), 2);
     EXPECT_FALSE(Doc()->IsDirty());
+}
+
+TEST_F(AppTest, ALayerScriptIsToldThatItCannotChangeTheLayersOrTheStoryThatTheWindowIsDrawing) {
+    Start();
+    const std::string other = fHome.Path("other.plix");
+    const char* const calls[] = {
+        "context:DeleteLayer(context.layer)",
+        "context:DeleteMultipleLayers()",
+        "context.document:Undo()",
+        "context.document:Redo()",
+        "context:FileNew()",
+        "context:DuplicateLayer(context.layer)",
+        "context.document:DuplicateLayer(context.layer)",
+        "context:CreateNewLayer(VEXO.LT_VECTOR)",
+        "context:PlaceLayerBehindAnother(context.layer, nil)",
+        "context:FileSaveAs([[OTHER]])",
+    };
+    VexoDoc* const doc = Doc();
+    auto* panel = static_cast<GroupLayer*>(PlixUtils::GetPanel(PlixUtils::CurrentPage(doc), 0));
+    for (const std::string call : calls) {
+        SCOPED_TRACE(call);
+        std::string body = call;
+        if (const size_t at = body.find("OTHER"); at != std::string::npos)
+            body.replace(at, 5, other);
+        const std::string script =
+            fHome.Write("layer.lua", "function LayerScript(context) " + body + " reached = true end");
+        // Undo would take the layer away, and redo bring it back anew.
+        doc->PrepUndo(nullptr);
+        VexoLayer* art = NewLayer(*doc, LT_VECTOR, "Art", panel);
+        doc->SetSelLayer(art);
+        const int layers = panel->CountLayers();
+        art->SetLayerScript(script.c_str());
+
+        QK_BaseImage picture;
+        Window().GetMainLayer()->CurEditView()->CapturePixels(picture, true);
+        Settle();
+        ASSERT_EQ(Doc(), doc);
+        ASSERT_TRUE(doc->IsLayerValid(art));
+        EXPECT_EQ(panel->CountLayers(), layers);
+        EXPECT_FALSE(QK_Path(other.c_str()).FileExists());
+        ASSERT_NE(QK_LuaConsole::gConsole, nullptr);
+        EXPECT_NE(QK_LuaConsole::gConsole->View().Lines().back().fText.View().find("a layer script cannot"),
+                  std::string::npos);
+        EXPECT_EQ(RunLua(*AppHost::Current().Scripts(), "assert(not reached)"), "") << "the call was not refused";
+        art->SetLayerScript("");
+    }
 }
 
 /// A script run from the command line that leaves a modeless dialog open, whose button calls `Use(kept)` with what

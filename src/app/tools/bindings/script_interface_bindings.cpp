@@ -18,6 +18,7 @@
 #include "engine/mesh3d/m_mesh3d.h"
 #include "engine/skeleton/skeleton.h"
 #include "gui/widgets/qk_text_list.h"
+#include "script/vexo/layer_script.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ using InterfaceClass = LuaClass<ScriptInterface>;
 
 template <auto kMethod>
 inline constexpr auto kNil = kAcceptingNil<kMethod>;
+
+/// Refused in a layer script: it changes which layers there are, or which story is open.
+template <auto kMethod>
+inline constexpr auto kOutside = kOutsideLayerScript<kAcceptingNil<kMethod>>;
 
 /// A handle kept after this raises the self error. The open document is not the script's to destroy.
 void DestroyDocument(ScriptInterface& self, LuaNullable<VexoDoc> doc, lua_State* state) {
@@ -57,8 +62,8 @@ void BindState(InterfaceClass& si) {
         .Method("Copy", kNil<&SI::Copy>, {nullptr})
         .Method("CopyAlternate", kNil<&SI::CopyAlternate>, {nullptr})
         .Method("IsPasteable", &SI::IsPasteable)
-        .Method("Paste", &SI::Paste)
-        .Method("PasteAlternate", &SI::PasteAlternate)
+        .Method("Paste", kOutside<&SI::Paste>)
+        .Method("PasteAlternate", kOutside<&SI::PasteAlternate>)
         .Method("CheckIfLocked", [](ScriptInterface&, LuaNullable<VexoLayer> layer,
                                     bool alert) { return SI::CheckIfLocked(layer, alert); })
         .Method("NewKeyframe", &SI::NewKeyframe)
@@ -74,12 +79,12 @@ auto LayerAs(ScriptInterface&, LuaNullable<VexoLayer> layer) {
 void BindLayers(InterfaceClass& si) {
     si.Method("SetSelLayer", kNil<&SI::SetSelLayer>, {false, true})
         .Method("ShowLayerInLayersPalette", kNil<&SI::ShowLayerInLayersPalette>)
-        .Method("CreateNewLayer", &SI::CreateNewLayer)
-        .Method("DuplicateLayer", kNil<&SI::DuplicateLayer>)
-        .Method("DeleteLayer", kNil<&SI::DeleteLayer>)
-        .Method("DeleteMultipleLayers", &SI::DeleteMultipleLayers)
-        .Method("PlaceLayerInGroup", kNil<&SI::PlaceLayerInGroup>, {true})
-        .Method("PlaceLayerBehindAnother", kNil<&SI::PlaceLayerBehindAnother>)
+        .Method("CreateNewLayer", kOutside<&SI::CreateNewLayer>)
+        .Method("DuplicateLayer", kOutside<&SI::DuplicateLayer>)
+        .Method("DeleteLayer", kOutside<&SI::DeleteLayer>)
+        .Method("DeleteMultipleLayers", kOutside<&SI::DeleteMultipleLayers>)
+        .Method("PlaceLayerInGroup", kOutside<&SI::PlaceLayerInGroup>, {true})
+        .Method("PlaceLayerBehindAnother", kOutside<&SI::PlaceLayerBehindAnother>)
         .Method("LayerAsVector", LayerAs<&SI::LayerAsVector>)
         .Method("LayerAsImage", LayerAs<&SI::LayerAsImage>)
         .Method("LayerAsGroup", LayerAs<&SI::LayerAsGroup>)
@@ -132,7 +137,7 @@ void BindCounts(InterfaceClass& si) {
 }
 
 void BindFiles(InterfaceClass& si) {
-    si.Method("ImportEPS", &SI::ImportEPS)
+    si.Method("ImportEPS", kOutside<&SI::ImportEPS>)
         .Method("AppDir", &SI::AppDir)
         .Method("BeginFileListing", &SI::BeginFileListing, {true})
         .Method("GetNextFile", &SI::GetNextFile)
@@ -141,11 +146,11 @@ void BindFiles(InterfaceClass& si) {
         .Method("OpenZelkoPalette", &SI::OpenZelkoPalette)
         .Method("EditCameraStopPoint", &SI::EditCameraStopPoint)
         .Method("EditObjectStopPoint", &SI::EditObjectStopPoint)
-        .Method("FileNew", &SI::FileNew)
-        .Method("FileOpen", &SI::FileOpen)
-        .Method("FileSave", &SI::FileSave)
-        .Method("FileSaveAs", &SI::FileSaveAs)
-        .Method("FileImport", &SI::FileImport)
+        .Method("FileNew", kOutside<&SI::FileNew>)
+        .Method("FileOpen", kOutside<&SI::FileOpen>)
+        .Method("FileSave", kOutside<&SI::FileSave>)
+        .Method("FileSaveAs", kOutside<&SI::FileSaveAs>)
+        .Method("FileImport", kOutside<&SI::FileImport>)
         .Method("FileRender", &SI::FileRender);
 }
 
