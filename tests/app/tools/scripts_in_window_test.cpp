@@ -108,6 +108,13 @@ TEST_F(AppTest, ALuaFileOnTheCommandLineRunsOnANewDocument) {
     EXPECT_FALSE(Doc()->IsDirty());
 }
 
+/// Draws the edit view as the window does when the story changed, running the layer scripts.
+void DrawTheStory() {
+    AppHost::Current().Send(Msg::RedrawViews);
+    QK_BaseImage picture;
+    AppHost::Current().CurEditView()->CapturePixels(picture, true);
+}
+
 TEST_F(AppTest, ALayerScriptIsToldThatItCannotChangeTheLayersOrTheStoryThatTheWindowIsDrawing) {
     Start();
     const std::string other = fHome.Path("other.plix");
@@ -131,7 +138,8 @@ TEST_F(AppTest, ALayerScriptIsToldThatItCannotChangeTheLayersOrTheStoryThatTheWi
         if (const size_t at = body.find("OTHER"); at != std::string::npos)
             body.replace(at, 5, other);
         const std::string script =
-            fHome.Write("layer.lua", "function LayerScript(context) " + body + " reached = true end");
+            fHome.Write("layer.lua", "function LayerScript(context) ran = true " + body + " reached = true end");
+        ASSERT_EQ(RunLua(*AppHost::Current().Scripts(), "ran = nil"), "");
         // Undo would take the layer away, and redo bring it back anew.
         doc->PrepUndo(nullptr);
         VexoLayer* art = NewLayer(*doc, LT_VECTOR, "Art", panel);
@@ -139,9 +147,7 @@ TEST_F(AppTest, ALayerScriptIsToldThatItCannotChangeTheLayersOrTheStoryThatTheWi
         const int layers = panel->CountLayers();
         art->SetLayerScript(script.c_str());
 
-        QK_BaseImage picture;
-        Window().GetMainLayer()->CurEditView()->CapturePixels(picture, true);
-        Settle();
+        DrawTheStory();
         ASSERT_EQ(Doc(), doc);
         ASSERT_TRUE(doc->IsLayerValid(art));
         EXPECT_EQ(panel->CountLayers(), layers);
@@ -149,7 +155,37 @@ TEST_F(AppTest, ALayerScriptIsToldThatItCannotChangeTheLayersOrTheStoryThatTheWi
         ASSERT_NE(QK_LuaConsole::gConsole, nullptr);
         EXPECT_NE(QK_LuaConsole::gConsole->View().Lines().back().fText.View().find("a layer script cannot"),
                   std::string::npos);
-        EXPECT_EQ(RunLua(*AppHost::Current().Scripts(), "assert(not reached)"), "") << "the call was not refused";
+        EXPECT_EQ(RunLua(*AppHost::Current().Scripts(), "assert(ran and not reached)"), "");
+        art->SetLayerScript("");
+    }
+}
+
+TEST_F(AppTest, ALayerScriptThatRunsOnAndOnIsStoppedAndTheWindowDrawsTheStory) {
+    Start();
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(Doc()), 0);
+    const char* const scripts[] = {
+        "function LayerScript(context) calls = (calls or 0) + 1 while true do end end",
+        // Catching the error does not let it go on.
+        "function LayerScript(context) calls = (calls or 0) + 1 while true do pcall(function() while true do end end) "
+        "end end",
+        // Nor does a file that never gets as far as defining the function.
+        "calls = (calls or 0) + 1 while true do end function LayerScript(context) end",
+    };
+    for (const std::string source : scripts) {
+        SCOPED_TRACE(source);
+        ASSERT_EQ(RunLua(*AppHost::Current().Scripts(), "calls = nil"), "");
+        const std::string script = fHome.Write("endless.lua", source);
+        VexoLayer* art = NewLayer(*Doc(), LT_VECTOR, "Art", panel);
+        art->SetLayerScript(script.c_str());
+        for (int draw = 0; draw < 3; ++draw)
+            DrawTheStory();
+        ASSERT_NE(QK_LuaConsole::gConsole, nullptr);
+        EXPECT_NE(
+            QK_LuaConsole::gConsole->View().Lines().back().fText.View().find(script + ": the layer script ran for "
+                                                                                      "too long"),
+            std::string::npos);
+        // Once stopped, it is not asked again.
+        EXPECT_EQ(RunLua(*AppHost::Current().Scripts(), "assert(calls == 1, tostring(calls))"), "");
         art->SetLayerScript("");
     }
 }
