@@ -65,10 +65,14 @@ ScriptInterface::ScriptInterface(VexoDoc* doc, PlixView* view)
 ScriptInterface::~ScriptInterface() = default;
 
 void ScriptInterface::TakeLayerFromDoc() {
-    fLayer = fDoc ? fDoc->SelLayer() : nullptr;
+    TakeLayer(fDoc ? fDoc->SelLayer() : nullptr);
+    fPage = PlixUtils::IsPlixDocument(fDoc) ? PlixUtils::CurrentPage(fDoc) : nullptr;
+}
+
+void ScriptInterface::TakeLayer(VexoLayer* layer) {
+    fLayer = layer;
     // A story may time a layer at an end of the frame range.
     fLayerFrame = SaturateToInt(int64_t{fFrame} + (fLayer ? fLayer->TotalTimingOffset() : 0));
-    fPage = PlixUtils::IsPlixDocument(fDoc) ? PlixUtils::CurrentPage(fDoc) : nullptr;
 }
 
 void ScriptInterface::RefreshFromHost() {

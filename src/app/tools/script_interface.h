@@ -41,6 +41,8 @@ public:
 
     /// Takes the document and view from the main window, when there is one, and the layer and page from the document.
     void RefreshFromHost();
+    /// Makes `layer` the one that the script works on, in place of the document's selected layer, with its own frame.
+    void TakeLayer(VexoLayer* layer);
     /// A script asked the main window for a new or another document, so nothing it had selected is left.
     bool AskedForAnotherDocument() const { return fAskedForAnotherDocument; }
 

@@ -260,6 +260,8 @@ void ScriptManager::RunPlainScript(const char* path, ScriptInterface* scriptInte
 
 bool ScriptManager::RunLayerScript(VexoLayer& layer) {
     ScriptInterface scriptInterface(layer.Doc(), nullptr);
+    // The script is the layer's, whichever layer the user has selected.
+    scriptInterface.TakeLayer(&layer);
     return CallLayerScript(*this, layer, scriptInterface);
 }
 

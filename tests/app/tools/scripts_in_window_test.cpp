@@ -115,6 +115,27 @@ void DrawTheStory() {
     AppHost::Current().CurEditView()->CapturePixels(picture, true);
 }
 
+TEST_F(AppTest, ALayerScriptWorksOnItsOwnLayerWhicheverLayerIsSelected) {
+    Start();
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(Doc()), 0);
+    VexoLayer* scripted = NewLayer(*Doc(), LT_VECTOR, "Scripted", panel);
+    VexoLayer* other = NewLayer(*Doc(), LT_VECTOR, "Other", panel);
+    const std::string script = fHome.Write("own.lua", R"(
+        function LayerScript(context)
+            seen = context.layer:Name()
+            context.layer.fRotationZ:SetValue(context.layerFrame, 1)
+        end)");
+    scripted->SetLayerScript(script.c_str());
+    for (VexoLayer* selected : {other, panel, static_cast<VexoLayer*>(nullptr)}) {
+        Doc()->SetSelLayer(selected);
+        ASSERT_EQ(RunLua(*AppHost::Current().Scripts(), "seen = nil"), "");
+        DrawTheStory();
+        EXPECT_EQ(RunLua(*AppHost::Current().Scripts(), "assert(seen == 'Scripted', tostring(seen))"), "");
+        EXPECT_EQ(other->fRotationZ.GetValue(0), 0.0f) << "the selected layer was turned";
+        EXPECT_EQ(scripted->fRotationZ.GetValue(0), 1.0f);
+    }
+}
+
 TEST_F(AppTest, ALayerScriptIsToldThatItCannotChangeTheLayersOrTheStoryThatTheWindowIsDrawing) {
     Start();
     const std::string other = fHome.Path("other.plix");
