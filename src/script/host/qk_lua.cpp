@@ -336,7 +336,11 @@ void QK_Lua::AddArgument(void* object, const char* typeName) {
 }
 
 bool QK_Lua::RunPrepared(int results) {
-    return lua_pcall(fState, fNumArgs, results, fErrorFunc) == LUA_OK;
+    const int status = lua_pcall(fState, fNumArgs, results, fErrorFunc);
+    // Lua calls no message handler when memory ran out or the handler itself failed, so nobody has told the user.
+    if ((status == LUA_ERRMEM || status == LUA_ERRERR) && fErrorFunc != 0 && lua_isstring(fState, -1))
+        Alert(lua_tostring(fState, -1));
+    return status == LUA_OK;
 }
 
 void QK_Lua::CompleteCall() {

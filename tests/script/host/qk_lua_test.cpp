@@ -48,6 +48,27 @@ TEST_F(LuaHost, AFailedCallNeverGivesAResult) {
     EXPECT_THAT(fConsole, ElementsAre("test:1: broken"));
 }
 
+/// Lets the state have no block of more than a mebibyte.
+void* SmallBlocksOnly(void* inner, void* block, size_t oldSize, size_t newSize) {
+    if (newSize > (size_t{1} << 20) && newSize > (block ? oldSize : 0))
+        return nullptr;
+    return reinterpret_cast<lua_Alloc>(inner)(nullptr, block, oldSize, newSize);
+}
+
+TEST_F(LuaHost, ACallThatRunsOutOfMemoryIsReported) {
+    ASSERT_EQ(Run("function Grow() return string.rep('x', 4 * 1048576) end"), "");
+    void* state = nullptr;
+    const lua_Alloc usual = lua_getallocf(fLua, &state);
+    ASSERT_EQ(state, nullptr);
+    lua_setallocf(fLua, SmallBlocksOnly, reinterpret_cast<void*>(usual));
+    QK_String text = "kept";
+    ASSERT_EQ(fLua.PrepareToCallFunction("Grow"), 0);
+    EXPECT_EQ(fLua.CompleteCall(&text), -10);
+    lua_setallocf(fLua, usual, state);
+    EXPECT_EQ(text, "kept");
+    EXPECT_THAT(fConsole, ElementsAre("not enough memory"));
+}
+
 TEST_F(LuaHost, RunsFilesAndReadsGlobals) {
     const TempDir folder;
     EXPECT_EQ(fLua.DoFile(folder.Path("missing.lua").c_str(), false), -6);
