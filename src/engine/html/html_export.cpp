@@ -50,7 +50,8 @@ bool HTMLExport::ExportHTML() {
     fPage->Write(QK_String::StringWithFormat("<!-- This document was generated using %s %s -->\n\n",
                                              fOptions->GetString("appName"), fOptions->GetString("appVersion")));
     fPage->Write("<html lang=\"en\">\n");
-    WriteHead();
+    if (!WriteHead())
+        return false;
     fPage->Write("<body>\n\n<div class=\"PVDoc\">\n");
     fPage->Write(QK_String::StringWithFormat("\t<canvas id=\"%s_canvas\" width=\"%d\" height=\"%d\"></canvas>\n",
                                              fProjectName.Buffer(), fDoc->Width(), fDoc->Height()));
@@ -67,7 +68,7 @@ bool HTMLExport::ExportHTML() {
     return WriteScript();
 }
 
-void HTMLExport::WriteHead() {
+bool HTMLExport::WriteHead() {
     fPage->Write("<head>\n\t<meta charset=\"utf-8\">\n");
     fPage->Write(
         "\t<meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0, maximum-scale=1.0, "
@@ -77,7 +78,7 @@ void HTMLExport::WriteHead() {
     const QK_String name = fDoc->Name();
     const QK_String title = name.BeginsWith(".") ? name : name.LeftToLast('.');
     fPage->Write("\t<title>Panelvia - " + title.EscapeXML() + "</title>\n");
-    WriteStyleSheets();
+    const bool stylesCopied = WriteStyleSheets();
 
     QK_String player = "pvplayer/";
     if (!LinksLocalPlayer()) {
@@ -88,21 +89,25 @@ void HTMLExport::WriteHead() {
     fPage->Write(ScriptLink(player + "panelvia.js"));
     fPage->Write(ScriptLink("scripts/" + fProjectName + ".js"));
     fPage->Write("</head>\n");
+    return stylesCopied;
 }
 
-void HTMLExport::WriteStyleSheets() {
+/// False when a style sheet could not be copied, as where a file stands in the place of the "css" folder: the page
+/// would link to a sheet that is not there.
+bool HTMLExport::WriteStyleSheets() {
     const QK_Path styles = fOptions->GetString("styleSheetPath");
     if (!styles.DirExists())
-        return;
+        return true;
     const QK_Path copies = fFolder.Child("css");
-    copies.CreateDir();
+    bool copied = copies.CreateDir();
     QK_DirLister lister;
     lister.Add(styles.Buffer());
     while (const QK_Path* entry = lister.GetNextFilePath()) {
-        entry->CopyFile(copies.Child(entry->Name()));
+        copied = copied && entry->CopyFile(copies.Child(entry->Name()));
         if (entry->Extension() == "css")
             fPage->Write(StyleLink("css/" + entry->Name().URLEncode()));
     }
+    return copied;
 }
 
 bool HTMLExport::WriteScript() {

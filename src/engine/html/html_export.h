@@ -27,8 +27,8 @@ public:
     const QK_StringList& LeftOutLayers() const { return fLeftOutLayers; }
 
 private:
-    void WriteHead();
-    void WriteStyleSheets();
+    bool WriteHead();
+    bool WriteStyleSheets();
     bool WriteScript();
 
     QK_IoStream* fPage;

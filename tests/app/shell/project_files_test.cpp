@@ -10,6 +10,7 @@
 #include "app/shell/project_template.h"
 #include "app/shell/project_wizard.h"
 #include "app/shell/web_export.h"
+#include "app/support_folders.h"
 #include "base/text/app_strings.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/soundtrack.h"
@@ -281,10 +282,15 @@ TEST_F(ProjectFiles, AnExportThatCannotBeWrittenFails) {
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->fReason.Std(), "Error exporting HTML5: " + fHome.Path("no/such/index.html"));
 
-    // A file stands where the script's folder would go.
-    fHome.Write("site/scripts", "");
-    EXPECT_NE(ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = {}, .fExportFolder = fHome.Path("site")}, false),
-              nullptr);
+    // A file stands where the folder of the script, or of the style sheets that the page links to, would go.
+    const QK_Path styles = BuiltInSupportFolder(kHTMLStylesFolder).Child("Panelvia");
+    for (const char* folder : {"scripts", "css"}) {
+        const std::string site = fHome.Path(folder + std::string("-site"));
+        fHome.Write(folder + std::string("-site/") + folder, "");
+        EXPECT_NE(ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = styles, .fExportFolder = site}, false), nullptr)
+            << folder;
+        EXPECT_FALSE(Exists(site + "/index.html")) << folder;
+    }
 }
 
 TEST_F(ProjectFiles, AnExportWhoseSoundCannotBeWrittenFails) {
