@@ -1,6 +1,7 @@
 #include "media/ffmpeg/sound_encoder.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "media/ffmpeg/av_library.h"
 #include "media/ffmpeg/media_output.h"
@@ -9,6 +10,12 @@ namespace {
 
 constexpr int kStereo = 2;
 constexpr int kUncompressedBlockLength = 1024;
+
+/// Windows Media sound decodes to one block fewer than was encoded, the last one lost: without a block of silence after
+/// it, up to a block of the end of the sound would go, and all of a sound shorter than a block.
+bool LosesLastBlock(const AVCodecContext& codec) {
+    return codec.codec_id == AV_CODEC_ID_WMAV1 || codec.codec_id == AV_CODEC_ID_WMAV2;
+}
 
 int NearestSampleRate(const AVCodec& encoder, int wanted) {
     if (!encoder.supported_samplerates)
@@ -80,6 +87,18 @@ bool SoundEncoder::Queue(const float* samples, int length) {
            av_audio_fifo_write(fQueue.get(), reinterpret_cast<void**>(converted->extended_data), made) >= 0;
 }
 
+bool SoundEncoder::QueueSilentBlock() {
+    const AvPointer<AVFrame> silence = AllocateFrame(fBlockLength);
+    if (!silence)
+        return false;
+    // Zero bytes are silence in every sample format of floats and signed integers, which are all these encoders take.
+    for (const AVBufferRef* buffer : silence->buf) {
+        if (buffer)
+            std::memset(buffer->data, 0, buffer->size);
+    }
+    return av_audio_fifo_write(fQueue.get(), reinterpret_cast<void**>(silence->extended_data), fBlockLength) >= 0;
+}
+
 bool SoundEncoder::EncodeQueued(int length) {
     while (length > 0 && av_audio_fifo_size(fQueue.get()) >= length) {
         const AvPointer<AVFrame> block = AllocateFrame(length);
@@ -100,6 +119,7 @@ bool SoundEncoder::AddSamples(std::span<const float> samples) {
 }
 
 bool SoundEncoder::Finish() {
-    return fQueue && Queue(nullptr, 0) && EncodeQueued(fBlockLength) &&
-           EncodeQueued(av_audio_fifo_size(fQueue.get())) && fOutput->Encode(fCodec.get(), nullptr, fTrack);
+    return fQueue && Queue(nullptr, 0) && (!LosesLastBlock(*fCodec) || QueueSilentBlock()) &&
+           EncodeQueued(fBlockLength) && EncodeQueued(av_audio_fifo_size(fQueue.get())) &&
+           fOutput->Encode(fCodec.get(), nullptr, fTrack);
 }

@@ -27,6 +27,7 @@ private:
     bool AddTrack(const SoundEncoding& encoding, const SoundFormat& format);
     AvPointer<AVFrame> AllocateFrame(int length) const;
     bool Queue(const float* samples, int length);
+    bool QueueSilentBlock();
     bool EncodeQueued(int length);
 
     MediaOutput* fOutput = nullptr;

@@ -90,6 +90,9 @@ TEST_P(EveryMovieFormat, KeepsFramesOfOddSizeAndTheirSound) {
     const QK_AudioExtractor sound(path.c_str());
     EXPECT_NEAR(sound.Duration(), 2, 0.1);
     EXPECT_NEAR(sound.GetMaxAmplitude(1.5f, 0.3f), 0.125, 0.015);
+    // Decoded, all of the sound is there: an encoder may round it up to a whole block, but must not cut its end.
+    const std::string samples = ReadWholeFile(Ffmpeg("-map 0:a -ac 1 -ar 44100 -f s16le", "sound.raw", path));
+    EXPECT_GE(samples.size() / sizeof(int16_t), 2 * 44100u);
 
     // The reader goes by the extension, and "wmv" is not among those of movies.
     const std::string readable = fDir.Path("readable.mov");
