@@ -639,3 +639,50 @@ TEST_F(EditViewTest, FrameZeroIsMarkedWithARedBorder) {
 }
 
 }  // namespace
+
+/// A floor that runs from far ahead of the camera to behind it shows its outline in the camera view of either renderer
+/// up to the eye, as the exported frame does: the sides, which reach behind the eye, were lost whole in OpenGL.
+TEST_F(EditViewTest, AModelReachingBehindTheEyeShowsItsOutlineAsInTheExport) {
+    MediaFiles files;
+    files.Write("red.mtl", "newmtl red\nKd 1 0 0\n");
+    // Seen from above and below, so that every side is an outline; the camera stands at a depth of 3.7.
+    const std::string floor = files.Write("floor.obj",
+                                          "mtllib red.mtl\nusemtl red\n"
+                                          "v -.5 -.5 -5\nv .5 -.5 -5\nv .5 -.5 5\nv -.5 -.5 5\nf 4 3 2 1\nf 1 2 3 4\n");
+    auto* model = dynamic_cast<MeshFileSource*>(NewLayer(*fDoc, LT_3D, "Floor", PlixUtils::CurrentPage(fDoc.get())));
+    ASSERT_TRUE(model);
+    model->SetSourceMesh(floor.c_str(), false);
+    auto* layer = dynamic_cast<VexoLayer*>(model);
+    layer->fTranslation.SetValue(0, {0.3f, -0.3f, 0});
+    layer->fRotationY.SetValue(0, 0.1f);
+    fDoc->Refresh();
+    // The dark of the outline in the band between the panel and the foot of the frame, where only the sides pass.
+    const auto outlineBelowThePanel = [](const QK_BaseImage& picture) {
+        int count = 0;
+        for (int y = picture.Height() * 9 / 10; y < picture.Height() - 6; ++y) {
+            for (int x = 6; x < picture.Width() - 6; ++x) {
+                const Pixel32 pixel = picture.Row32(y)[x];
+                count += pixel.r < 60 && pixel.g < 60 && pixel.b < 60;
+            }
+        }
+        return count;
+    };
+    for (const bool openGL : {false, true}) {
+        const std::string name = std::string("edit_view_behind_the_eye") + (openGL ? "_gl" : "_software");
+        Show(openGL);
+        SwitchTo(PLIX_VIEW_CAMERA);
+        SaveScreenshot(fView->Window(), name);
+        ASSERT_EQ(fView->IsGLViewValid(), openGL);
+        QK_BaseImage seen;
+        fView->CapturePixels(seen, true);
+        fView->Window()->CloseWindow();
+        QK_BaseImage exported;
+        ASSERT_EQ(RenderSingleFrameToImage(fDoc.get(), 0, &exported, std::max(seen.Width(), seen.Height()), false), 0);
+        ASSERT_GT(RedBounds(exported, 4).Width(), 100) << name;
+        EXPECT_GT(RedBounds(seen, 4).Width(), 100) << name;
+        const int inExport = outlineBelowThePanel(exported);
+        ASSERT_GT(inExport, 40) << name;
+        // OpenGL draws a wide line a little thinner across than the export's squares of pixels.
+        EXPECT_NEAR(outlineBelowThePanel(seen), inExport, inExport / 2) << name;
+    }
+}

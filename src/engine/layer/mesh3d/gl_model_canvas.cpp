@@ -57,6 +57,14 @@ void GLModelCanvas::SetImages(M_Material3D* material) {
 }
 
 void GLModelCanvas::Draw(QK_poly& poly) {
+    // Cut as the software renderer cuts, so that a face or line reaching behind the eye shows what of it lies in
+    // front, as it does in the export, rather than going whole.
+    if (poly.count > QK_poly::kMaxVertices)
+        return;
+    const int fewest = poly.count == 2 ? 2 : 3;
+    fRaster.ClipHomogeneous(&poly);
+    if (poly.count < fewest)
+        return;
     for (QK_polyVertex& vertex : poly) {
         if (!(vertex.w > 0))
             return;
