@@ -3,6 +3,7 @@
 #include "engine/mesh3d/m_mesh3d.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "base/math/qk_math.h"
@@ -23,6 +24,27 @@ void RenumberAfterRemoval(int& reference, int removed) {
         reference = -1;
     else if (reference > removed)
         --reference;
+}
+
+bool IsUnread(const QK_Vector3& item) {
+    return std::isnan(item.x);
+}
+
+bool IsUnread(const QK_Vector2& item) {
+    return std::isnan(item.x);
+}
+
+/// Takes the unread items out of `list`, and gives the new index of each old one, -1 for those taken out.
+template <class Item>
+std::vector<int> CompactUnread(std::vector<Item>& list) {
+    std::vector<int> renumbered(list.size(), -1);
+    int kept = 0;
+    for (size_t index = 0; index < list.size(); ++index) {
+        if (!IsUnread(list[index]))
+            renumbered[index] = kept++;
+    }
+    std::erase_if(list, [](const Item& item) { return IsUnread(item); });
+    return renumbered;
 }
 
 rgb_color Opaque(rgb_color color) {
@@ -63,6 +85,21 @@ void M_Mesh3D::RemoveIndexed(std::vector<Item>& list, int index, const M_Face3D:
         for (const auto reference : references)
             RenumberAfterRemoval((*face).*reference, index);
     }
+}
+
+void M_Mesh3D::DropUnreadItems() {
+    // An index past the end stays past it, for the import to drop or clear as before.
+    const auto renumber = [this](const M_Face3D::Indices& references, const std::vector<int>& to) {
+        for (const auto& face : fFaces) {
+            for (int corner = 0; corner < std::min(face->numP, M_Face3D::kMaxCorners); ++corner) {
+                if (int& index = (*face).*references[size_t(corner)]; IsIndexOf(to, index))
+                    index = to[size_t(index)];
+            }
+        }
+    };
+    renumber(M_Face3D::kVertices, CompactUnread(fPoints));
+    renumber(M_Face3D::kNormals, CompactUnread(fNormals));
+    renumber(M_Face3D::kTexturePoints, CompactUnread(fTexturePoints));
 }
 
 int M_Mesh3D::AddPoint(const QK_Vector3& point) {

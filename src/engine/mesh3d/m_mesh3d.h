@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,11 @@
 #include "engine/mesh3d/m_material3d.h"
 
 class KeywordTable;
+
+/// What a model file's importer keeps in the place of a vertex, normal or texture point that it could not read.
+inline constexpr float kUnreadCoordinate = std::numeric_limits<float>::quiet_NaN();
+inline constexpr QK_Vector3 kUnreadVector3(kUnreadCoordinate, kUnreadCoordinate, kUnreadCoordinate);
+inline constexpr QK_Vector2 kUnreadVector2(kUnreadCoordinate, kUnreadCoordinate);
 
 /// The polygon model of a 3D layer. Faces and materials keep their addresses while they live.
 class M_Mesh3D {
@@ -115,6 +121,9 @@ private:
     template <class Item>
     void RemoveIndexed(std::vector<Item>& list, int index, const M_Face3D::Indices& references);
     void FinishImport();
+    /// Takes out the vertices, normals and texture points that a file held in place as unread, with the faces that
+    /// use such a vertex; a corner's unread normal or texture point becomes none.
+    void DropUnreadItems();
     KeywordTable Keywords(Defaults& defaults, bool withGeometry, const char* docPath);
 
     int fCurMaterial = -1;

@@ -95,12 +95,15 @@ bool M_Mesh3D::ImportOBJ(const char* path) {
         const std::string_view keyword = TakeWord(line);
         NumberScanner numbers(line);
         QK_Vector3 vector;
-        if (keyword == "v" && numbers.ReadAll(&vector.x, &vector.y, &vector.z))
-            AddPoint(vector);
-        else if (keyword == "vn" && numbers.ReadAll(&vector.x, &vector.y, &vector.z))
-            AddNormal(vector);
-        else if (keyword == "vt" && numbers.ReadAll(&vector.x, &vector.y))
-            AddTexturePoint({vector.x, 1 - vector.y});
+        // Every "v", "vn" and "vt" line takes its number, so that the faces after one that cannot be read name the
+        // items that they mean.
+        if (keyword == "v")
+            fPoints.push_back(numbers.ReadAll(&vector.x, &vector.y, &vector.z) ? vector : kUnreadVector3);
+        else if (keyword == "vn")
+            fNormals.push_back(numbers.ReadAll(&vector.x, &vector.y, &vector.z) ? vector.Norm() : kUnreadVector3);
+        else if (keyword == "vt")
+            fTexturePoints.push_back(numbers.ReadAll(&vector.x, &vector.y) ? QK_Vector2(vector.x, 1 - vector.y)
+                                                                           : kUnreadVector2);
         else if (keyword == "f")
             AddPolygon(*this, line, material);
         else if (keyword == "mtllib")
@@ -113,6 +116,7 @@ bool M_Mesh3D::ImportOBJ(const char* path) {
 }
 
 void M_Mesh3D::FinishImport() {
+    DropUnreadItems();
     std::erase_if(fFaces, [&](const auto& face) { return !HasValidCorners(*face); });
     for (const auto& face : fFaces) {
         for (int corner = 0; corner < face->numP; ++corner) {

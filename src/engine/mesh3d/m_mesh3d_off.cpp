@@ -22,11 +22,17 @@ std::string_view TakeCounts(std::string_view& text) {
     return {};
 }
 
+/// Each line but a comment is a vertex, one that cannot be read too, so that the faces name the vertices they mean.
 void ReadVertices(M_Mesh3D& mesh, std::string_view& text, int count) {
     while (mesh.CountPoints() < count && !text.empty()) {
+        const std::string_view line = TakeLine(text);
+        if (line.starts_with('#'))
+            continue;
         QK_Vector3 point;
-        if (NumberScanner(TakeLine(text)).ReadAll(&point.x, &point.y, &point.z))
+        if (NumberScanner(line).ReadAll(&point.x, &point.y, &point.z))
             mesh.AddPoint({point.x, point.z, -point.y});  // The file's z axis points up.
+        else
+            mesh.AddPoint(kUnreadVector3);
     }
 }
 

@@ -143,6 +143,38 @@ TEST_F(Mesh3D, BlocksAreRewrittenByteForByteAndOldOnesUpdated) {
     EXPECT_EQ(fMesh.DefaultColor(), M_Material3D::kDefaultColor);
 }
 
+/// A vertex, normal or texture point whose numbers cannot be read, as an exporter's "nan", or one beyond the range of a
+/// float, keeps its number, so that the faces after it name what they mean; a face on such a vertex is dropped, and
+/// such a normal or texture point counts as none.
+TEST_F(Mesh3D, AnUnreadableItemKeepsItsNumber) {
+    fMesh.ImportOBJ(fFolder
+                        .Write("model.obj",
+                               "v 0 0 0\nv nan 0 0\nv 1 0 0\nv 1 1 0\nv 0 1e99 0\nvt 0 0\nvt x y\nvt 1 1\n"
+                               "vn 0 0 1\nvn 0 0 inf\nvn 0 1 0\n"
+                               "f 1/1/1 3/3/3 4/3/3\nf 1 2 3\nf 1/2/2 3/1/1 4\nf 3 4 5\n")
+                        .c_str());
+    EXPECT_EQ(fMesh.CountPoints(), 3);
+    EXPECT_EQ(fMesh.CountNormals(), 2);
+    EXPECT_EQ(fMesh.CountTexturePoints(), 2);
+    ASSERT_EQ(fMesh.CountFaces(), 2);
+    EXPECT_EQ(fMesh.Point(2), QK_Vector3(1, 1, 0));
+    EXPECT_EQ(fMesh.Normal(1), QK_Vector3(0, 1, 0));
+    EXPECT_THAT(Corners(*fMesh.Face(0)), ElementsAre(0, 1, 2));
+    EXPECT_THAT(Corners(*fMesh.Face(0), M_Face3D::kTexturePoints), ElementsAre(0, 1, 1));
+    EXPECT_THAT(Corners(*fMesh.Face(0), M_Face3D::kNormals), ElementsAre(0, 1, 1));
+    EXPECT_THAT(Corners(*fMesh.Face(1)), ElementsAre(0, 1, 2));
+    EXPECT_THAT(Corners(*fMesh.Face(1), M_Face3D::kTexturePoints), ElementsAre(-1, 0, -1));
+    EXPECT_THAT(Corners(*fMesh.Face(1), M_Face3D::kNormals), ElementsAre(-1, 0, -1));
+
+    fMesh.ImportOFF(
+        fFolder.Write("model.off", "OFF\n5 2 0\n0 0 0\n-nan 0 0\n1 0 0\n# a comment\n1 1 0\n0 1 0\n3 0 2 3\n3 0 1 2\n")
+            .c_str());
+    EXPECT_EQ(fMesh.CountPoints(), 4);
+    ASSERT_EQ(fMesh.CountFaces(), 1);
+    EXPECT_THAT(Corners(*fMesh.Face(0)), ElementsAre(0, 1, 2));
+    EXPECT_EQ(fMesh.Point(2), QK_Vector3(1, 0, -1));
+}
+
 TEST_F(Mesh3D, DamagedTextsFailCleanly) {
     std::mt19937 random(2);
     for (int round = 0; round < 1000; ++round) {
