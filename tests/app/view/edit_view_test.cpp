@@ -59,6 +59,21 @@ protected:
         fView->ResetView(kFrameView);
     }
 
+    /// What a view of either renderer shows through the camera, zoomed out `zoomOuts` times, kept as a screenshot;
+    /// and the exported frame of the view's size.
+    void SeenAndExported(bool openGL, const std::string& name, QK_BaseImage& seen, QK_BaseImage& exported,
+                         int zoomOuts = 0) {
+        Show(openGL);
+        SwitchTo(PLIX_VIEW_CAMERA);
+        for (int zoom = 0; zoom < zoomOuts; ++zoom)
+            fView->ZoomOut();
+        SaveScreenshot(fView->Window(), name);
+        ASSERT_EQ(fView->IsGLViewValid(), openGL);
+        fView->CapturePixels(seen, true);
+        fView->Window()->CloseWindow();
+        ASSERT_EQ(RenderSingleFrameToImage(fDoc.get(), 0, &exported, std::max(seen.Width(), seen.Height()), false), 0);
+    }
+
     /// A selected box in the panel, in a software view through the camera.
     VexoLayer* ShowSelectedBoxThroughTheCamera() {
         VexoLayer* art = NewBoxLayer(*fDoc, "Art", 0.8f, 0.8f, fPanel);
@@ -370,18 +385,9 @@ TEST_F(EditViewTest, AModelShowsInTheCameraViewAsInTheExport) {
         fDoc->Refresh();
         for (const bool openGL : {false, true}) {
             const std::string name = std::string("edit_view_model_") + test.fName + (openGL ? "_gl" : "_software");
-            Show(openGL);
-            SwitchTo(PLIX_VIEW_CAMERA);
-            for (int zoom = 0; zoom < test.fZoomOuts; ++zoom)
-                fView->ZoomOut();
-            SaveScreenshot(fView->Window(), name);
-            ASSERT_EQ(fView->IsGLViewValid(), openGL);
             QK_BaseImage seen;
-            fView->CapturePixels(seen, true);
-            fView->Window()->CloseWindow();
             QK_BaseImage exported;
-            ASSERT_EQ(RenderSingleFrameToImage(fDoc.get(), 0, &exported, std::max(seen.Width(), seen.Height()), false),
-                      0);
+            ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported, test.fZoomOuts));
             // The crop and the frame may differ by a row in their rounding.
             ASSERT_NEAR(seen.Width(), exported.Width(), 1) << name;
             ASSERT_NEAR(seen.Height(), exported.Height(), 1) << name;
@@ -669,15 +675,9 @@ TEST_F(EditViewTest, AModelReachingBehindTheEyeShowsItsOutlineAsInTheExport) {
     };
     for (const bool openGL : {false, true}) {
         const std::string name = std::string("edit_view_behind_the_eye") + (openGL ? "_gl" : "_software");
-        Show(openGL);
-        SwitchTo(PLIX_VIEW_CAMERA);
-        SaveScreenshot(fView->Window(), name);
-        ASSERT_EQ(fView->IsGLViewValid(), openGL);
         QK_BaseImage seen;
-        fView->CapturePixels(seen, true);
-        fView->Window()->CloseWindow();
         QK_BaseImage exported;
-        ASSERT_EQ(RenderSingleFrameToImage(fDoc.get(), 0, &exported, std::max(seen.Width(), seen.Height()), false), 0);
+        ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, name, seen, exported));
         ASSERT_GT(RedBounds(exported, 4).Width(), 100) << name;
         EXPECT_GT(RedBounds(seen, 4).Width(), 100) << name;
         const int inExport = outlineBelowThePanel(exported);
