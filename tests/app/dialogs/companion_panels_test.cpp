@@ -47,6 +47,7 @@ TEST_F(CompanionPanels, DockedStopPointPanelsFollowTheFrameAndTheSelection) {
 
 TEST_F(CompanionPanels, TheWindowsDialogsOpenAndCancelWithoutAChange) {
     Start();
+    ASSERT_NE(Doc(), nullptr);
     const std::string before = DocumentText(*Doc());
     for (const int code : {int(Msg::ProjectSettings), int(Msg::ShakeObject), int(Msg::SequenceVisibility)}) {
         bool shown = false;

@@ -100,6 +100,7 @@ TEST_F(TextLayerSettings, OpensOnTheTextTabAndChangesNothingUntouched) {
 
 TEST_F(TextLayerSettings, OpenedByItsShortcutShowsTheLayersTextAndKeepsIt) {
     Start();
+    ASSERT_NE(Doc(), nullptr);
     TextLayer* text = AddText("What a wind!", {43, 45, 66, 255});
     Doc()->SetSelLayer(text);
     // The menu command that opens the dialog ends while the dialog has the focus.

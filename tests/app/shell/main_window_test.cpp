@@ -275,6 +275,7 @@ TEST_F(MainWindow, AScriptOpenedOverAStoryThatTheUserKeepsDoesNotRunOnIt) {
 
 TEST_F(MainWindow, RetiredCommandsSayThatTheyDoNothing) {
     Start();
+    ASSERT_NE(Doc(), nullptr);
     const std::string before = DocumentText(*Doc());
     for (const int code : {int(Msg::RetiredExport1), int(Msg::RetiredExport2), int(Msg::RetiredUpload)})
         Send(code);
@@ -468,6 +469,7 @@ TEST_F(MainWindow, TheNextRunHasTheRecentFilesTheLastDocumentAndThePanels) {
 
     Relaunch();
     Start();
+    ASSERT_NE(Doc(), nullptr);
     EXPECT_EQ(Doc()->Path(), file(5));
     EXPECT_EQ(Window().Recent().At(8).Std(), file(1));
     EXPECT_EQ(Window().Recent().At(9), "");

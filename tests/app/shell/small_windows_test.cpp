@@ -100,6 +100,7 @@ TEST_F(SmallWindows, OnlyItsCornerTurnsTheWelcomeScreenOff) {
 
 TEST_F(SmallWindows, APressInTheMainWindowPutsTheWelcomeScreenAway) {
     Start();
+    ASSERT_NE(Doc(), nullptr);
     VexoGlobals::WelcomeScreen = true;
     const bool dirty = Doc()->IsDirty();
     WhenModal([](QK_Wnd& welcome) {
