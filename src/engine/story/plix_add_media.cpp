@@ -91,9 +91,9 @@ std::unique_ptr<VexoLayer> NewSoundLayer(VexoDoc& doc, const QK_Path& path, bool
     layer->SetDoc(&doc);
     if (!unopenable && layer->SetAudioFile(path) == kResultOk)
         return layer;
-    EngineAlert alert = {EngineAlert::Kind::Warning,
-                         {AppString("/PlixUtils/UnsupportedAudio=The selected audio file is not supported.")},
-                         {AppString("/Strings/OK=OK")}};
+    const QK_String title = TextAbout("/PlixUtils/UnreadableSound=The sound \"%s\" could not be read.", path.Name());
+    EngineAlert alert = {
+        EngineAlert::Kind::Warning, {title, PlixUtils::UnreadableSoundReason(path)}, {AppString("/Strings/OK=OK")}};
     EngineHost::Current().Alert(alert);
     return nullptr;
 }

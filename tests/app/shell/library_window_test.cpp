@@ -330,7 +330,7 @@ TEST_F(LibraryWindow, APipeNamedLikeMediaIsRefusedAsUnreadableRatherThanWaitedFo
                                             files.Path("pipe.psd"), files.Path("pipe.svg")};
     for (const std::string& pipe : pipes)
         ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const std::vector<std::string> refusals = {"The selected audio file is not supported.",
+    const std::vector<std::string> refusals = {"The sound \"pipe.wav\" could not be read.",
                                                "The picture \"pipe.png\" could not be read.",
                                                "The movie \"pipe.mov\" could not be read.",
                                                "The picture \"pipe.psd\" could not be read.", "Could not open file."};

@@ -887,7 +887,7 @@ std::string WithClaimedSize(std::string png, uint32_t width, uint32_t height) {
     return png.replace(kSum, 4, BigEndian(sum, 4));
 }
 
-TEST_F(MainWindow, APictureThatCannotBeReadIsReportedWithWhatIsWrongWithIt) {
+TEST_F(MainWindow, APictureMovieOrSoundThatCannotBeReadIsReportedWithWhatIsWrongWithIt) {
     Start();
     QK_BaseImage picture(64, 48);
     const std::string whole = fHome.Path("Whole.png");
@@ -901,8 +901,13 @@ TEST_F(MainWindow, APictureThatCannotBeReadIsReportedWithWhatIsWrongWithIt) {
     const std::string movieBytes = ReadWholeFile(movie);
 
     const char* kDamaged = "It is damaged, or it is in no picture format that this program can read.";
+    const char* kNotAFile = "It is a folder, a pipe, a socket or a device, not a file.";
     const std::string folder = fHome.Path("Folder.png");
     std::filesystem::create_directory(folder);
+    const std::string soundFolder = fHome.Path("Folder.wav");
+    std::filesystem::create_directory(soundFolder);
+    const std::string soundPipe = fHome.Path("Pipe.ogg");
+    ASSERT_EQ(::mkfifo(soundPipe.c_str(), 0600), 0);
     const struct {
         const char* name;
         std::string path;
@@ -913,19 +918,26 @@ TEST_F(MainWindow, APictureThatCannotBeReadIsReportedWithWhatIsWrongWithIt) {
         {"Cut.png", fHome.Write("Cut.png", bytes.substr(0, bytes.size() / 2)), kDamaged},
         {"Notes.jpg", fHome.Write("Notes.jpg", "only words"), kDamaged},
         {"Gone.png", fHome.Path("Gone.png"), "The file is missing."},
-        {"Folder.png", folder, "It is a folder, a pipe, a socket or a device, not a file."},
+        {"Folder.png", folder, kNotAFile},
         {"Huge.png", fHome.Write("Huge.png", WithClaimedSize(bytes, 30000, 20000)),
          "There is not enough memory for a picture this large."},
         {"Junk.psd", fHome.Write("Junk.psd", "junkpsd"), kDamaged},
         {"Cut.psd", fHome.Write("Cut.psd", ReadWholeFile(photoshop).substr(0, 30)), kDamaged},
         {"Half.mp4", fHome.Write("Half.mp4", movieBytes.substr(0, movieBytes.size() / 2)),
          "It is damaged, or it is in no movie format that this program can read.", Msg::ImportMovie},
+        {"Notes.wav", fHome.Write("Notes.wav", "only words"),
+         "It is damaged, or it is in no sound format that this program can read.", Msg::ImportSound},
+        {"Gone.mp3", fHome.Path("Gone.mp3"), "The file is missing.", Msg::ImportSound},
+        {"Folder.wav", soundFolder, kNotAFile, Msg::ImportSound},
+        {"Pipe.ogg", soundPipe, kNotAFile, Msg::ImportSound},
     };
     const std::string before = DocumentText(*Doc());
     for (const auto& bad : kCases) {
         Send(bad.command, bad.path);
         EXPECT_EQ(fAlerts->Take().size(), 1u) << bad.name;
-        const char* kind = bad.command == Msg::ImportMovie ? "The movie \"" : "The picture \"";
+        const char* kind = bad.command == Msg::ImportMovie   ? "The movie \""
+                           : bad.command == Msg::ImportSound ? "The sound \""
+                                                             : "The picture \"";
         EXPECT_THAT(fAlerts->LastLines(),
                     ElementsAre(kind + std::string(bad.name) + "\" could not be read.", bad.reason));
     }

@@ -91,7 +91,7 @@ TEST_F(AddMedia, EachKindOfFileStartsNowInThePanelOrOnThePage) {
     fUser.fButtons = {0};
     EXPECT_EQ(Add(fFiles.Write("notes.txt", "text")), nullptr);
     EXPECT_EQ(Add(fFiles.Write("junk.wav", "text")), nullptr);
-    EXPECT_THAT(fUser.fAsked, testing::ElementsAre("The selected audio file is not supported."));
+    EXPECT_THAT(fUser.fAsked, testing::ElementsAre("The sound \"junk.wav\" could not be read."));
     EXPECT_EQ(DocumentText(*fDoc), before);
 }
 
