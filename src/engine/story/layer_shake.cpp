@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
+#include "base/math/numeric.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/story/layer_lock.h"
@@ -32,16 +34,18 @@ float PositionAmplitude(VexoLayer& layer, int frame, float intensity) {
     return (0.05f * size - 0.001f * size) * intensity + 0.001f * size;
 }
 
-void KeyGrid(VexoLayer& layer, int start, int duration, int step) {
+/// Keys start, end and the frames a whole number of steps after start and before end, and deletes the other keys
+/// between them. `end` is at most the duration after start; it is less where the frame range ends first.
+void KeyGrid(VexoLayer& layer, int start, int end, int step) {
     AnimChannel* const channels[] = {&layer.fTranslation, &layer.fScale, &layer.fRotationZ, &layer.fShear};
     for (AnimChannel* channel : channels) {
         channel->AddKey(start);
-        channel->AddKey(start + duration);
-        for (int frame = start + step; frame < start + duration; frame += step)
-            channel->AddKey(frame);
-        for (int offset = 1; offset < duration; ++offset) {
+        channel->AddKey(end);
+        for (int64_t frame = int64_t{start} + step; frame < end; frame += step)
+            channel->AddKey(int(frame));
+        for (int64_t offset = 1; start + offset < end; ++offset) {
             if (offset % step != 0)
-                channel->DeleteKey(start + offset);
+                channel->DeleteKey(int(start + offset));
         }
     }
 }
@@ -49,13 +53,14 @@ void KeyGrid(VexoLayer& layer, int start, int duration, int step) {
 void ShakeLayer(VexoLayer& layer, int docFrame, const ShakeSettings& settings, int step, std::mt19937& random) {
     const float intensity = float(settings.fIntensity) / 100;
     const ShakeAmplitudes amplitude(intensity);
-    const int start = docFrame + layer.TotalTimingOffset();
-    const int end = start + settings.fDuration;
+    const int start = layer.DocToLayerFrame(docFrame);
+    const int end = SaturateToInt(int64_t{start} + settings.fDuration);
     const float position = PositionAmplitude(layer, start, intensity);
     std::uniform_real_distribution<float> spread(-1, 1);
 
-    KeyGrid(layer, start, settings.fDuration, step);
-    for (int frame = start + step; frame < end; frame += step) {
+    KeyGrid(layer, start, end, step);
+    for (int64_t grid = int64_t{start} + step; grid < end; grid += step) {
+        const int frame = int(grid);
         QK_Vector3 translation = layer.fTranslation.GetValue(frame);
         translation.x += spread(random) * position;
         translation.y += spread(random) * position;

@@ -1,5 +1,6 @@
 // The dialogs of the Arrange menu.
 
+#include <gmock/gmock.h>
 #include <climits>
 
 #include "app/dialogs/grid_dialog.h"
@@ -18,9 +19,12 @@
 #include "gui/widgets/qk_slider.h"
 #include "tests/app/dialogs/support/dialog_runner.h"
 #include "tests/app/support/fake_app_host.h"
+#include "tests/engine/support/channel_keys.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/layer_in_place.h"
 #include "tests/gui/support/screenshot.h"
+
+using testing::ElementsAre;
 
 namespace {
 
@@ -111,6 +115,23 @@ TEST_F(LayerDialogs, ShakingAnEmptyGroupKeepsItInPlace) {
     EXPECT_EQ(farthest, 0.f);
     EXPECT_GT(group->fRotationZ.CountKeys(), 2) << "it shakes all the same";
     EXPECT_GT(fBoxes[0]->fTranslation.GetValue(8).XY().Mag(), 0.f);
+}
+
+// A layer timed so late that the shake would run past the last frame shakes up to that frame, not at the other end.
+TEST_F(LayerDialogs, AShakeNearTheEndOfTheFrameRangeStopsThere) {
+    fDoc->SetSelLayer(fBoxes[0]);
+    fBoxes[0]->SetTimingOffset(INT_MAX - 5);
+    Run<ShakeDlog>(
+        new ShakeDlog(fDoc.get(), nullptr),
+        [](ShakeDlog& dialog) {
+            Retype(ViewsOf<QK_TextControl>(dialog)[0], "15");
+            Retype(ViewsOf<QK_TextControl>(dialog)[1], "100");  // A key at every frame.
+        },
+        KEY_RETURN);
+    for (const AnimChannel* channel : {&fBoxes[0]->fTranslation, &fBoxes[0]->fShear})
+        EXPECT_THAT(KeyFrames(*channel),
+                    ElementsAre(0, INT_MAX - 5, INT_MAX - 4, INT_MAX - 3, INT_MAX - 2, INT_MAX - 1, INT_MAX));
+    EXPECT_NE(fBoxes[0]->fShear.GetValue(INT_MAX - 2), fBoxes[0]->fShear.GetValue(0)) << "it shakes all the same";
 }
 
 TEST_F(LayerDialogs, GridAndScatterFillTheirRecordsOnlyOnOK) {
