@@ -6,6 +6,7 @@
 #include "app/commands/lock_check.h"
 #include "app/dialogs/shortened_name.h"
 #include "app/messages.h"
+#include "base/math/numeric.h"
 #include "base/message/qk_message.h"
 #include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
@@ -307,7 +308,8 @@ bool ObjectStopPointDlog::ValidateData() {
         channel = &fLayer->fRotationZ;
     bool holdIsValid = true;
     if (const int next = channel->GetNextKeyID(layerFrame); next >= 0 && channel->GetKeyWhen(next) >= 0)
-        holdIsValid = QK_Dialog::ValidateInt(fHoldText, 0, channel->GetKeyWhen(next) - layerFrame);
+        holdIsValid =
+            QK_Dialog::ValidateInt(fHoldText, 0, SaturateToInt(int64_t{channel->GetKeyWhen(next)} - layerFrame));
     const bool blurIsValid = QK_Dialog::ValidateInt(fBlurText, 0, kLargestBlur);
     const bool opacityIsValid = QK_Dialog::ValidateInt(fOpacityText, 0, 100);
     return holdIsValid && blurIsValid && opacityIsValid;
@@ -317,11 +319,12 @@ void ObjectStopPointDlog::GoToNeighbour(bool next) {
     const int neighbour = next ? fNextStopFrame : fPrevStopFrame;
     if (!FindShownLayer() || neighbour == -1)
         return;
-    int target = neighbour - fLayer->TotalTimingOffset();
+    // A layer or panel timed near an end of the frame range has its frames there, and the document frame stops at it.
+    int target = SaturateToInt(int64_t{neighbour} - fLayer->TotalTimingOffset());
     if (!next) {
         const VexoLayer* panel = PlixUtils::CurrentPanel(fDoc);
         if (VexoGlobals::PlixViewMode == PLIX_VIEW_PANEL && panel)
-            target = std::max(target, -panel->TotalTimingOffset());
+            target = std::max(target, SaturateToInt(-int64_t{panel->TotalTimingOffset()}));
         target = std::max(target, 0);
     }
     EndEditing();

@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "app/dialogs/camera_stop_point_dlog.h"
 #include "app/dialogs/object_stop_point_dlog.h"
 #include "base/util/scope_guard.h"
@@ -204,6 +206,35 @@ TEST_F(StopPointPanels, InThePanelViewFramesAreThePanelsAndGoingBackStopsAtItsSt
     EXPECT_EQ(Field(panel, kOpacity)->IntValue(), 50);
     panel.SendMessage(8102);  // Previous: the key at layer frame 0 lies before the panel's start.
     EXPECT_EQ(fDoc->CurFrame(), 10);
+}
+
+// A layer timed near an end of the frame range has neighbours whose document frames lie beyond it: the panel
+// goes as far as the document's frames reach, in the direction asked for.
+TEST_F(StopPointPanels, ALayerTimedAtAnEndOfTheRangeHasItsNeighboursAndHoldsAtThatEnd) {
+    fBox->SetTimingOffset(INT_MIN + 2);  // Document frame INT_MAX - 1 is layer frame 0.
+    fBox->fTranslation.SetValue(5, QK_Vector3(1, 2, 3));
+    fDoc->SetCurFrame(INT_MAX - 1);
+    auto& panel = Show<ObjectStopPointDlog>(INT_MAX - 1);
+    panel.UpdateDisplay();    // As the refresh after opening does.
+    panel.SendMessage(8103);  // Next
+    EXPECT_EQ(fDoc->CurFrame(), INT_MAX);
+
+    // At document frame 0, the next key is more frames away than an int holds: any hold is shorter.
+    fDoc->SetCurFrame(0);
+    panel.UpdateDisplay();
+    Enter(panel, kObjectHold, "20");
+    EXPECT_EQ(Field(panel, kObjectHold)->IntValue(), 20);
+    EXPECT_EQ(HoldAt(fBox->fTranslation, INT_MIN + 2), 20);
+
+    // A panel that starts beyond the last frame: going back stops at the last frame rather than before the panel.
+    fPanel->SetTimingOffset(INT_MIN);
+    fBox->SetTimingOffset(100);  // Document frame INT_MAX is layer frame 99.
+    fBox->fTranslation.SetValue(50, QK_Vector3(1, 2, 3));
+    VexoGlobals::PlixViewMode = PLIX_VIEW_PANEL;
+    fDoc->SetCurFrame(INT_MAX);
+    panel.UpdateDisplay();
+    panel.SendMessage(8102);  // Previous
+    EXPECT_EQ(fDoc->CurFrame(), INT_MAX);
 }
 
 // Undo makes layers anew, and a new layer may be given the memory of the one that the panel shows. Until the panel
