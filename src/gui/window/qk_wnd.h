@@ -249,6 +249,7 @@ private:
     void StoreLocation();
     void KeepOnScreen();
     void PullOntoScreen();
+    void FitRememberedShape(QK_Rect& frame, const QK_Rect& area);
     void CenterIn(const QK_Rect& area, bool high);
     void StopModalLoop();
     void NotePointer(QK_Point where, unsigned modifiers);
@@ -278,6 +279,10 @@ private:
     QK_Rect fOldBounds;
     QK_String fLocationKey;
     QK_String fShapeKey;
+    /// A remembered size too large for the screen, and what the window was made to fit it: until the user changes
+    /// the size, the remembered one is kept.
+    QK_Point fRememberedShape;
+    QK_Point fFittedShape;
 
     ModalRun* fModalRun = nullptr;
     bool fModalEnded = false;

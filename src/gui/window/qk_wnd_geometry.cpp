@@ -135,9 +135,28 @@ void QK_Wnd::PullOntoScreen() {
         frame.bottom += model->fNative->Frame().Height() - model->Bounds().Height();
     // A screen's right and bottom edges lie just beyond it.
     const QK_Rect area = RectAt(screen.fSafeFrame.LeftTop(), screen.fSafeFrame.Size() - QK_Point(1, 1));
+    FitRememberedShape(frame, area);
     const QK_Rect inside = PulledInside(frame, area);
     if (inside.LeftTop() != frame.LeftTop())
         SetLocation(inside.left, inside.top);
+}
+
+/// A size kept from a larger screen would leave the close box and the resize corner beyond this one.
+void QK_Wnd::FitRememberedShape(QK_Rect& frame, const QK_Rect& area) {
+    if (fShapeKey.IsEmpty())
+        return;
+    const QK_Point size = Bounds().Size();
+    QK_Point smallest, largest;
+    GetMinMaxSize(&smallest, &largest);
+    const QK_Point fitted(std::max(std::min(size.x, size.x - (frame.Width() - area.Width())), smallest.x),
+                          std::max(std::min(size.y, size.y - (frame.Height() - area.Height())), smallest.y));
+    if (fitted == size)
+        return;
+    fRememberedShape = size;
+    SetShape(fitted.x, fitted.y);
+    fFittedShape = Bounds().Size();
+    frame.right -= size.x - fFittedShape.x;
+    frame.bottom -= size.y - fFittedShape.y;
 }
 
 void QK_Wnd::KeepOnScreen() {
@@ -152,7 +171,8 @@ void QK_Wnd::KeepOnScreen() {
 }
 
 void QK_Wnd::StoreWindowShape() {
-    SaveShape(fShapeKey, Bounds().Size());
+    const QK_Point size = Bounds().Size();
+    SaveShape(fShapeKey, size == fFittedShape && fFittedShape != QK_Point() ? fRememberedShape : size);
 }
 
 void QK_Wnd::StoreLocation() {

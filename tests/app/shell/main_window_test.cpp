@@ -23,6 +23,7 @@
 #include "gfx/image/qk_base_image.h"
 #include "gui/keys/qk_key_binding_manager.h"
 #include "gui/window/qk_docking_view.h"
+#include "gui/window/qk_screen.h"
 #include "media/image/qk_image_io.h"
 #include "media/movie/qk_movie_writer.h"
 #include "tests/app/support/app_test.h"
@@ -31,6 +32,7 @@
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/synthetic_input.h"
+#include "tests/gui/support/window_on_screen.h"
 #include "tests/media/support/hand_made_psd.h"
 #include "tests/media/support/numbered_movie.h"
 #include "tests/support/run_program.h"
@@ -502,6 +504,28 @@ TEST_F(MainWindow, APanelWhoseWindowIsClosedByHandComesBackFloating) {
     Send(Msg::ToggleTimeline);
     ASSERT_NE(companions.Panel(PanelKind::Timeline), nullptr);
     EXPECT_EQ(companions.DockedPanel(PanelKind::Timeline), nullptr);
+}
+
+// The timeline's size kept on a larger screen: floating, it is as large as fits on this one, its close box and resize
+// corner within reach, and the kept size is there for the larger screen.
+TEST_F(MainWindow, ATimelineKeptLargerThanTheScreenFloatsWhollyOnIt) {
+    Start();
+    fApp->Prefs()->Set("TimelineWnd_shape", QK_Point(4096, 4096));
+    Send(Msg::DockTimeline);
+    QK_DockingView* timeline = Window().Companions().Panel(PanelKind::Timeline);
+    ASSERT_TRUE(timeline && !timeline->IsDocked());
+    AwaitWindow(timeline->Window());
+    const QK_Rect screen = QK_Screen::MainScreenSafeBounds();
+    QK_Rect content;
+    EXPECT_TRUE(ShowsWhollyOn(*timeline->Window(), screen, content))
+        << content.left << ", " << content.top << ", " << content.Width() << " x " << content.Height();
+    EXPECT_GT(content.Width(), screen.Width() - 100);
+
+    Send(Msg::ToggleTimeline);
+    ASSERT_EQ(Window().Companions().Panel(PanelKind::Timeline), nullptr);
+    QK_Point kept;
+    ASSERT_TRUE(fApp->Prefs()->Get("TimelineWnd_shape", &kept));
+    EXPECT_EQ(kept, QK_Point(4096, 4096));
 }
 
 TEST_F(MainWindow, AutosavedWorkComesBackAsAModifiedDocument) {

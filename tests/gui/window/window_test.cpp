@@ -10,6 +10,7 @@
 #include "tests/gui/support/gui_test.h"
 #include "tests/gui/support/probe_view.h"
 #include "tests/gui/support/synthetic_input.h"
+#include "tests/gui/support/window_on_screen.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -308,16 +309,53 @@ TEST_F(Window, AWindowWhoseTitleBarWouldBeOffTheScreenOpensWhollyOnIt) {
         shown->Show();
         AwaitWindow(shown);
         QK_Rect content;
-        EXPECT_TRUE(WaitFor([&] {
-            QK_Point origin;
-            shown->WndToScreen(origin);
-            content = RectAt(origin, shown->Bounds().Size());
-            // The title bar lies above the content.
-            return content.top >= screen.top + 10 && screen.Contains(content.LeftTop()) &&
-                   screen.Contains(content.RightBottom() - QK_Point(1, 1));
-        })) << (name ? name : "placed")
-            << ": " << content.left << ", " << content.top;
+        EXPECT_TRUE(ShowsWhollyOn(*shown, screen, content))
+            << (name ? name : "placed") << ": " << content.left << ", " << content.top;
         shown->CloseWindow();
+    }
+}
+
+// A size kept on a larger screen floats on this one as large as fits, with its close box and resize corner on it; the
+// kept size stays for the larger screen unless the user changes it here.
+TEST_F(Window, APanelRememberedLargerThanTheScreenFloatsWhollyOnIt) {
+    const QK_Rect screen = QK_Screen::MainScreenSafeBounds();
+    ASSERT_LT(screen.Height(), 4096);
+    const struct {
+        const char* name;
+        QK_Point kept;
+        QK_Point read;  ///< Within the limits of what a kept size may be.
+        int resized;    ///< A width the user gives it, or 0.
+    } cases[] = {
+        {"Huge", {4096, 4096}, {4096, 4096}, 0},
+        {"Tall", {10, 10000}, {64, 4096}, 0},
+        {"Shrunk", {5000, 5000}, {4096, 4096}, 300},
+    };
+    for (const auto& [name, kept, read, resized] : cases) {
+        SCOPED_TRACE(name);
+        fApp->Prefs()->Set(QK_String(name) + "_shape", kept);
+        const WeakPtr<QK_DockingView> panel =
+            new QK_DockingView(name, RectAt({500, 100}, {120, 80}), true, WND_PANEL, window, name);
+        EXPECT_EQ(panel->Shape(), read);
+        panel->Float();
+        AwaitWindow(panel->Window());
+        QK_Rect content;
+        EXPECT_TRUE(ShowsWhollyOn(*panel->Window(), screen, content))
+            << content.left << ", " << content.top << ", " << content.Width() << " x " << content.Height();
+        // As large as fits, and no smaller where it fits already.
+        if (read.x < screen.Width())
+            EXPECT_EQ(content.Width(), read.x);
+        else
+            EXPECT_GT(content.Width(), screen.Width() - 100);
+        EXPECT_GT(content.Height(), screen.Height() - 100);
+        if (resized)
+            panel->Window()->SetShape(resized, 200);
+        panel->StoreWindowShape();
+        QK_Point stored;
+        ASSERT_TRUE(fApp->Prefs()->Get(QK_String(name) + "_shape", &stored));
+        EXPECT_EQ(stored, resized ? QK_Point(resized, 200) : read);
+        panel->CloseWindow();
+        Settle();
+        EXPECT_FALSE(panel);
     }
 }
 
