@@ -2,6 +2,9 @@
 add_dependencies(app_tests panelvia)
 # The recording window's test reads what it wrote with libsndfile itself.
 target_link_libraries(app_tests PRIVATE PkgConfig::SNDFILE)
+# Keys for the program's own windows go to them past the X server's keyboard, and the names of keys come from Xlib.
+panelvia_packages(XCB xcb)
+target_link_libraries(app_test_support PRIVATE PkgConfig::XCB PkgConfig::X11)
 
 # A compiled Lua module for the tests of the scripts folders. It is not part of the test program.
 set(lua_module app/tools/scripts/modules/pv_test_module.cpp)

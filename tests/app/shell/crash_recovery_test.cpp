@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "base/app_identity.h"
+#include "tests/app/support/window_keys.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -122,9 +123,10 @@ std::vector<std::string> WindowsTitled(const RunningProgram& program, const std:
 
 /// A key in xdotool's spelling, sent to the window itself. Pressed on the keyboard, it would go to the window that has
 /// the focus, which the window of another test that runs beside this one can take between activating this one and
-/// pressing: an "n" that answers No to another program's question spoils that test.
+/// pressing: an "n" that answers No to another program's question spoils that test. A window that has gone takes
+/// nothing.
 void PressIn(const std::string& window, const char* key) {
-    RunProgram({"xdotool", "key", "--window", window, key});
+    SendKeyToWindow(window, key);
 }
 
 /// A key pressed on the keyboard while the window has the focus, as a user presses it: a key of the window manager's,
@@ -163,6 +165,26 @@ bool ReturnWithACrashCopy(const TempDir& home, const std::string& saved) {
     WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"TRUE\"\n");
     LeaveACrashCopy(home, saved);
     return !::testing::Test::HasFatalFailure();
+}
+
+/// Presses the quit key in the story's window, titled `story`, until another window of the program shows: the question
+/// whether to save, when the story holds unsaved work. The splash may still be showing, under the same title as the
+/// question. A key is lost when another window takes the focus first, on a busy machine, so it is pressed until the
+/// question shows; the question holds the window, which then takes no more keys. False when nothing showed in time;
+/// true also when the program ended instead.
+bool AskToQuit(RunningProgram& program, const std::string& story) {
+    const std::vector<std::string> before = WindowsTitled(program, kApplicationName);
+    return Eventually([&] {
+        for (const std::string& window : WindowsTitled(program, kApplicationName)) {
+            if (std::find(before.begin(), before.end(), window) == before.end())
+                return true;
+        }
+        if (!program.IsRunning())
+            return true;
+        for (const std::string& window : WindowsTitled(program, story))
+            PressIn(window, "ctrl+q");
+        return false;
+    });
 }
 
 TEST(CommandLineRun, ReportsGoToStandardErrorAndNoAlertWaitsForAClick) {
@@ -260,24 +282,53 @@ TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
     ASSERT_TRUE(Eventually([&] { return WindowsTitled(program, recovered).size() == 1u || !program.IsRunning(); }));
     ASSERT_TRUE(program.IsRunning());
 
-    // Unsaved work makes quitting ask first. The splash may still be showing, under the same title as the question.
-    // A key is lost when the window cannot be activated or another one takes the focus first, on a busy machine, so
-    // it is pressed until the question shows; the question holds the window, which then takes no more keys.
-    const std::vector<std::string> before = WindowsTitled(program, kApplicationName);
-    ASSERT_TRUE(Eventually([&] {
-        for (const std::string& window : WindowsTitled(program, kApplicationName)) {
-            if (std::find(before.begin(), before.end(), window) == before.end())
-                return true;
-        }
-        if (!program.IsRunning())
-            return true;
-        for (const std::string& window : WindowsTitled(program, recovered))
-            PressIn(window, "ctrl+q");
-        return false;
-    }));
+    // Unsaved work makes quitting ask first.
+    ASSERT_TRUE(AskToQuit(program, recovered));
     EXPECT_TRUE(program.IsRunning()) << "it quit without asking";
     // A search that meets a window as it goes finds nothing, so ask again.
     EXPECT_TRUE(Eventually([&] { return WindowsTitled(program, recovered).size() == 1u || !program.IsRunning(); }));
+}
+
+// A run that is killed as a crash ends it leaves nothing on the desktop that a later start takes for the user's doing.
+// The killed run was asked to quit, and killed while it asked whether to save its work, a question that takes the
+// focus as it shows; the start after it, in a home of its own and with nothing unsaved, runs its script to the end.
+TEST(CrashRecovery, AStartAfterARunKilledOnTheSameDesktopRunsToItsEnd) {
+    const TempDir home;
+    if (!ReturnWithACrashCopy(home, home.Path("work.plix")))
+        return;
+    const TempDir elsewhere;
+    WriteSettingsOfAReturningUser(elsewhere);
+    const std::string saved = elsewhere.Path("saved.plix");
+    const std::string script = elsewhere.Write("save.lua", R"(
+        function VexoScript(context)
+            context:FileSaveAs([[)" + saved + R"(]])
+            context:Quit()
+        end)");
+
+    for (int round = 0; round < 5; ++round) {
+        {
+            // The crash copy, recovered, holds work that is not saved; the next round is offered it again.
+            RunningProgram program(home, {});
+            const std::string recovered = std::string("*Recovered File.plix - ") + kApplicationName;
+            ASSERT_TRUE(Eventually([&] {
+                for (const std::string& window : WindowsTitled(program, kApplicationName))
+                    PressIn(window, "Return");
+                return WindowsTitled(program, recovered).size() == 1u || !program.IsRunning();
+            }));
+            ASSERT_TRUE(program.IsRunning()) << "round " << round;
+            ASSERT_TRUE(AskToQuit(program, recovered));
+            ASSERT_TRUE(program.IsRunning()) << "round " << round << ": it quit without asking";
+        }
+        std::string held;
+        for (const std::string& key : KeysHeldDown())
+            held += " " + key;
+        EXPECT_EQ(held, "") << "round " << round << ": the keyboard holds keys down that nobody pressed";
+
+        std::filesystem::remove(saved);
+        RunningProgram program(elsewhere, {script});
+        ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); }));
+        ASSERT_TRUE(std::filesystem::exists(saved)) << "round " << round << ": it ended before its script ran";
+    }
 }
 
 // "No" gives the crash copy up to this run's first autosave, so Escape, which usually means "not now", and the close

@@ -1,0 +1,171 @@
+#include "tests/app/support/window_keys.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+// Only for the names of keys, which need no server.
+#include <X11/Xlib.h>
+
+namespace {
+
+template <class Reply>
+using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <class Reply>
+Owned<Reply> Own(Reply* reply) {
+    return Owned<Reply>(reply, &std::free);
+}
+
+/// A connection of its own, so that the test program's windows, if it has any, are not disturbed by its requests.
+class Connection {
+public:
+    Connection() : fConnection(xcb_connect(nullptr, nullptr)) {}
+    ~Connection() { xcb_disconnect(fConnection); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    xcb_connection_t* Get() const { return fConnection; }
+    bool IsOpen() const { return xcb_connection_has_error(fConnection) == 0; }
+    xcb_window_t Root() const { return xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data->root; }
+
+private:
+    xcb_connection_t* fConnection;
+};
+
+/// Which keysyms each key code gives, as the server maps them now.
+class KeyboardMap {
+public:
+    explicit KeyboardMap(const Connection& connection) {
+        const xcb_setup_t* setup = xcb_get_setup(connection.Get());
+        fFirst = setup->min_keycode;
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        const auto reply = Own(xcb_get_keyboard_mapping_reply(
+            connection.Get(), xcb_get_keyboard_mapping(connection.Get(), fFirst, count), nullptr));
+        if (!reply || reply->keysyms_per_keycode == 0)
+            return;
+        fPerCode = reply->keysyms_per_keycode;
+        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(reply.get());
+        fKeysyms.assign(keysyms, keysyms + xcb_get_keyboard_mapping_keysyms_length(reply.get()));
+    }
+
+    /// 0 when no key gives it.
+    xcb_keycode_t CodeOf(xcb_keysym_t keysym) const {
+        for (size_t index = 0; keysym != 0 && index < fKeysyms.size(); ++index) {
+            if (fKeysyms[index] == keysym)
+                return static_cast<xcb_keycode_t>(fFirst + index / fPerCode);
+        }
+        return 0;
+    }
+
+    std::string NameOf(xcb_keycode_t code) const {
+        const size_t index = static_cast<size_t>(code - fFirst) * fPerCode;
+        const char* name = code >= fFirst && index < fKeysyms.size() ? XKeysymToString(fKeysyms[index]) : nullptr;
+        return name ? name : "key code " + std::to_string(code);
+    }
+
+private:
+    xcb_keycode_t fFirst = 0;
+    size_t fPerCode = 1;
+    std::vector<xcb_keysym_t> fKeysyms;
+};
+
+struct Modifier {
+    const char* word;
+    const char* key;
+    uint16_t mask;
+};
+
+constexpr Modifier kModifiers[] = {{"ctrl", "Control_L", XCB_MOD_MASK_CONTROL},
+                                   {"shift", "Shift_L", XCB_MOD_MASK_SHIFT},
+                                   {"alt", "Alt_L", XCB_MOD_MASK_1},
+                                   {"super", "Super_L", XCB_MOD_MASK_4}};
+
+/// One key of a chord, with the modifier state that it adds.
+struct ChordKey {
+    xcb_keycode_t code = 0;
+    uint16_t mask = 0;
+};
+
+/// The modifiers first, then the key; empty when a part is unknown.
+std::vector<ChordKey> KeysOf(const KeyboardMap& keyboard, const std::string& chord) {
+    std::vector<ChordKey> keys;
+    std::istringstream parts(chord);
+    for (std::string part; std::getline(parts, part, '+');) {
+        ChordKey key;
+        for (const Modifier& modifier : kModifiers) {
+            if (part == modifier.word) {
+                part = modifier.key;
+                key.mask = modifier.mask;
+            }
+        }
+        key.code = keyboard.CodeOf(static_cast<xcb_keysym_t>(XStringToKeysym(part.c_str())));
+        if (key.code == 0)
+            return {};
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+/// The state of an event is the modifiers' before it, as the server reports a key of the keyboard.
+bool Send(const Connection& connection, xcb_window_t window, uint8_t type, const ChordKey& key, uint16_t state) {
+    xcb_key_press_event_t event = {};
+    event.response_type = type;
+    event.detail = key.code;
+    event.time = XCB_CURRENT_TIME;
+    event.root = connection.Root();
+    event.event = window;
+    event.child = XCB_NONE;
+    event.root_x = event.root_y = event.event_x = event.event_y = 1;
+    event.state = state;
+    event.same_screen = 1;
+    const uint32_t mask = type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
+    const auto error =
+        Own(xcb_request_check(connection.Get(), xcb_send_event_checked(connection.Get(), 1, window, mask,
+                                                                       reinterpret_cast<const char*>(&event))));
+    return !error;
+}
+
+}  // namespace
+
+bool SendKeyToWindow(const std::string& window, const std::string& chord) {
+    const Connection connection;
+    if (!connection.IsOpen())
+        return false;
+    const std::vector<ChordKey> keys = KeysOf(KeyboardMap(connection), chord);
+    const auto id = static_cast<xcb_window_t>(std::strtoul(window.c_str(), nullptr, 0));
+    if (keys.empty() || id == 0)
+        return false;
+    uint16_t state = 0;
+    for (const ChordKey& key : keys) {
+        if (!Send(connection, id, XCB_KEY_PRESS, key, state))
+            return false;
+        state |= key.mask;
+    }
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        if (!Send(connection, id, XCB_KEY_RELEASE, *key, state))
+            return false;
+        state = static_cast<uint16_t>(state & ~key->mask);
+    }
+    return true;
+}
+
+std::vector<std::string> KeysHeldDown() {
+    const Connection connection;
+    if (!connection.IsOpen())
+        return {"(no display)"};
+    const auto reply = Own(xcb_query_keymap_reply(connection.Get(), xcb_query_keymap(connection.Get()), nullptr));
+    if (!reply)
+        return {"(no answer)"};
+    const KeyboardMap keyboard(connection);
+    std::vector<std::string> held;
+    for (int code = 0; code < 256; ++code) {
+        if ((reply->keys[code / 8] >> (code % 8)) & 1)
+            held.push_back(keyboard.NameOf(static_cast<xcb_keycode_t>(code)));
+    }
+    return held;
+}

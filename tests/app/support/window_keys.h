@@ -1,0 +1,18 @@
+#pragma once
+
+// Keys for the windows of a program that runs beside the test, on the display that DISPLAY names.
+
+#include <string>
+#include <vector>
+
+/// Presses and releases a key in xdotool's spelling ("Return", "n", "ctrl+q") in the window with that X id, as events
+/// sent to that window alone. The server's keyboard is left as it was, so no key stays down there for the windows
+/// that come later, whichever window takes the focus meanwhile. xdotool's own "key --window" presses through the
+/// keyboard when the window has the focus and sends to the window when it has not, deciding again for every press
+/// and release: a press that opens a dialog, which takes the focus, leaves its key and modifiers held down, repeating,
+/// and every program started on the display afterwards takes them for the user's. False when the window is gone or
+/// the key unknown.
+bool SendKeyToWindow(const std::string& window, const std::string& chord);
+
+/// The names of the keys that the server holds down, as a keyboard that nobody touches holds none.
+std::vector<std::string> KeysHeldDown();
