@@ -84,9 +84,12 @@ bool directory::create() {
     if (fPath.empty() || is_directory(fPath))
         return false;
     create_parents(fPath);
-    if (::mkdir(fPath.c_str(), 0777) == 0 || is_directory(fPath))
+    if (::mkdir(fPath.c_str(), 0777) == 0)
         return false;
+    // Taken before the look below, whose own failure would name a missing folder for any cause.
     int error = errno;
+    if (is_directory(fPath))
+        return false;
     std::string renamed = normalize(fPath);
     if (renamed != fPath && (::mkdir(renamed.c_str(), 0777) == 0 || is_directory(renamed))) {
         fPath = renamed;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 #include <thread>
 #include <vector>
@@ -230,6 +232,34 @@ TEST(ArchiveDecoder, LargeItemsShareTheBoundedPoolOfCodecThreads) {
     EXPECT_GE(busy, 1u);
     EXPECT_LE(busy, 2u);
     EXPECT_LE(made_now, 2u);
+}
+
+// A folder that cannot be made is reported with what stood in the way, whether it holds an extracted item or the
+// archive being written, and not as a folder that is missing.
+TEST(ArchiveDecoder, FolderThatCannotBeMadeIsReportedWithItsCause) {
+    TempDir temp;
+    const std::string archive = temp.Path("in.zip");
+    CraftStoredArchive(archive, {{.name = "story/page.txt", .data = "page"}});
+    std::string withoutRights;
+    if (!CommandsWithoutFileRights(archive, withoutRights))
+        GTEST_SKIP() << "as root every folder can be written, and setpriv cannot drop the capabilities for it";
+    const std::string locked = temp.Path("locked");
+    ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+    struct Row {
+        std::string command;
+        std::string folder;  // the first folder that the command makes
+    };
+    const std::string tool = withoutRights + Quote(ZipArchiveTool());
+    for (const Row& row : {Row{tool + " extract " + Quote(archive) + " " + Quote(locked), locked + "/story"},
+                           Row{tool + " create " + Quote(locked + "/new/out.zip") + " " + Quote(temp.Path("locked")),
+                               locked + "/new"}}) {
+        CommandResult result = RunShell(row.command);
+        EXPECT_EQ(result.status, 1) << result.text;
+        EXPECT_NE(result.text.find("cannot create (" + row.folder + ") " + std::to_string(EACCES) + " "),
+                  std::string::npos)
+            << result.text;
+    }
+    ::chmod(locked.c_str(), 0755);
 }
 
 }  // namespace

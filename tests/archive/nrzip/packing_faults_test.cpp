@@ -124,17 +124,8 @@ TEST(ArchivePacking, ANamedFolderOrFileThatCannotBeReadFailsThePacking) {
     MakeTree(temp.Path("site"), {"a.txt=a"});
     const std::string file = temp.Write("locked.txt", "secret");
     std::string withoutOverride;
-    if (::geteuid() == 0) {
-        // Without the right to change its bounding set, as in some containers, setpriv keeps the capabilities and
-        // still succeeds: only a file that it then cannot read shows that they are gone.
-        withoutOverride = "setpriv --bounding-set=-dac_override,-dac_read_search ";
-        ASSERT_EQ(::chmod(file.c_str(), 0), 0);
-        const bool dropped = HaveProgram("setpriv") && RunShell(withoutOverride + "true").status == 0 &&
-                             RunShell(withoutOverride + "cat " + Quote(file)).status != 0;
-        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
-        if (!dropped)
-            GTEST_SKIP() << "as root every folder can be listed, and setpriv cannot drop the capabilities for it";
-    }
+    if (!CommandsWithoutFileRights(file, withoutOverride))
+        GTEST_SKIP() << "as root every folder can be listed, and setpriv cannot drop the capabilities for it";
     struct Row {
         std::string path;
         const char* failure;

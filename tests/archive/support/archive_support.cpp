@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -48,6 +49,22 @@ CommandResult RunShell(const std::string& command) {
 
 std::string ZipArchiveTool() {
     return BuildPath("tools/zip_archive");
+}
+
+bool CommandsWithoutFileRights(const std::string& probe, std::string& prefix) {
+    prefix.clear();
+    if (::geteuid() != 0)
+        return true;
+    const std::string without = "setpriv --bounding-set=-dac_override,-dac_read_search ";
+    struct stat status;
+    if (::stat(probe.c_str(), &status) != 0 || ::chmod(probe.c_str(), 0) != 0)
+        return false;
+    const bool dropped = HaveProgram("setpriv") && RunShell(without + "true").status == 0 &&
+                         RunShell(without + "cat " + Quote(probe) + " >/dev/null 2>&1").status != 0;
+    ::chmod(probe.c_str(), status.st_mode & 07777);
+    if (dropped)
+        prefix = without;
+    return dropped;
 }
 
 void CraftStoredArchive(const std::string& path, const std::vector<CraftItem>& items) {

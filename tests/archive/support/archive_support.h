@@ -23,6 +23,12 @@ std::string Quote(const std::string& text);
 /// The path of the developers' tool build/tools/zip_archive.
 std::string ZipArchiveTool();
 
+/// A prefix for a command line under which file permissions hold: empty for a user who is not root; for root, setpriv
+/// without the capabilities that pass over them. False when root's capabilities cannot be dropped here, as in some
+/// containers, where setpriv keeps them and still succeeds: only a file that it then cannot read shows that they are
+/// gone. `probe` is a file of the caller's temporary folder that the check may change and puts back.
+bool CommandsWithoutFileRights(const std::string& probe, std::string& prefix);
+
 /// One stored item of a hand-made archive.
 struct CraftItem {
     std::string name;  // as stored, byte for byte
