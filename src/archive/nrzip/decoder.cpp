@@ -354,8 +354,27 @@ void CNRZipArchiveDecoder::ExtractFile(zip_item_info* item, const std::string& p
 
 void CNRZipArchiveDecoder::CreateDirectory(zip_item_info* item, const std::string& path, bool restore) {
     fs::directory(path).create();
-    if (restore)
-        Restore(*item, path, true);
+    if (!restore)
+        return;
+    Restore(*item, path, true);
+    // Archives list a folder before what it holds as often as after: each item written into it moves its time on.
+    fRestoredFolders.emplace_back(path, *item);
+}
+
+void CNRZipArchiveDecoder::RestoreFolderTimes() {
+    std::vector<std::pair<std::string, zip_item_info>> folders = std::move(fRestoredFolders);
+    fRestoredFolders.clear();
+    for (const auto& [path, item] : folders) {
+        // A real folder still, not a link that something put in its place since, which would be followed.
+        struct stat status;
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+            continue;
+        try {
+            Restore(item, path, true);
+        } catch (const fs::filesystem_exception&) {
+            // Its item was extracted, and said so; only its time is lost.
+        }
+    }
 }
 
 nio::input* CNRZipArchiveDecoder::StartFileDecoding(zip_item_info* item) {
@@ -393,6 +412,7 @@ void CNRZipArchiveDecoder::FinishFileDecoding() {
 }
 
 void CNRZipArchiveDecoder::Close() {
+    RestoreFolderTimes();
     bool quiet = HasError();
     fOpenItem = nullptr;
     std::unique_ptr<zip::reader_interface> reader = std::move(fReader);

@@ -75,6 +75,8 @@ private:
     void CreateDirectory(zip_item_info* item, const std::string& path, bool restore);
     void StartReader();
     void Restore(const zip_item_info& item, const std::string& path, bool folder);
+    /// Gives the restored folders their times again, which the items written into them since have changed.
+    void RestoreFolderTimes();
 
     std::unique_ptr<zip::reader_interface> fReader;
     std::unique_ptr<zip::decoder_interface> fDecoder;
@@ -87,6 +89,8 @@ private:
     std::string fOpenName;
     std::string fLastFolder;           // the folder whose parents the last extraction made
     std::set<std::string> fMadeLinks;  // the links this handle made, relative to the folder extracted to
+    // The folders made with their item's times, in the order made, where the times are to be given again at the end.
+    std::vector<std::pair<std::string, zip_item_info>> fRestoredFolders;
     uint64_t fArchiveSize = 0;
     uint64_t fUnpacked = 0;  // bytes extracted or read so far
     uint64_t fMaxBytes = 0;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -260,6 +261,26 @@ TEST(ArchiveDecoder, FolderThatCannotBeMadeIsReportedWithItsCause) {
             << result.text;
     }
     ::chmod(locked.c_str(), 0755);
+}
+
+// A folder listed before what it holds, as most writers list it, keeps its own time once what it holds is written.
+TEST(ArchiveDecoder, FolderListedFirstKeepsItsTime) {
+    TempDir temp;
+    const std::string archive = temp.Path("in.zip");
+    // The crafted items' time.
+    constexpr time_t kStored = 1700000000;
+    CraftStoredArchive(archive, {{.name = "story", .data = "", .host = 3, .flags = 0, .directory = true},
+                                 {.name = "story/page.txt", .data = "page"},
+                                 {.name = "story/sub/panel.txt", .data = "panel"}});
+    CommandResult result =
+        RunShell(Quote(ZipArchiveTool()) + " extract " + Quote(archive) + " " + Quote(temp.Path("out")));
+    ASSERT_EQ(result.status, 0) << result.text;
+    for (const char* name : {"story", "story/page.txt"}) {
+        struct stat status;
+        ASSERT_EQ(::stat(temp.Path(std::string("out/") + name).c_str(), &status), 0) << name;
+        // Zip keeps times in steps of two seconds.
+        EXPECT_LE(std::abs(status.st_mtime - kStored), 2) << name;
+    }
 }
 
 }  // namespace
