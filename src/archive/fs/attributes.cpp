@@ -4,6 +4,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 #include "archive/fs/file.h"
@@ -45,8 +47,20 @@ bool AnySet(const unsigned char* bytes, size_t n) {
     return false;
 }
 
+constexpr int64_t kTicksPerSecond = int64_t(time::kTicksPerSecond);
+constexpr int64_t kEpoch1970 = int64_t(time::kEpoch1970);
+// The seconds from 1970 that a tick count holds: from just after 1601-01-01, where the ticks begin (0 is no time),
+// to where they end.
+constexpr int64_t kFirstSecond = -(kEpoch1970 / kTicksPerSecond) + 1;
+constexpr int64_t kLastSecond = (INT64_MAX - kEpoch1970) / kTicksPerSecond;
+
+// Signed, so that a time before 1970 stays one rather than wraps to the years after 2038, and so does one after 2106.
 uint64_t Ticks(const struct timespec& at) {
-    return uint64_t(uint32_t(at.tv_sec)) * time::kTicksPerSecond + time::kEpoch1970;
+    return uint64_t(std::clamp<int64_t>(at.tv_sec, kFirstSecond, kLastSecond) * kTicksPerSecond + kEpoch1970);
+}
+
+time_t UnixSeconds(const time& at) {
+    return time_t((int64_t(at.value) - kEpoch1970) / kTicksPerSecond);
 }
 
 }  // namespace
@@ -88,10 +102,8 @@ void attributes::apply(const std::string& path, bool finder, bool) const {
     if (::stat(path.c_str(), &status) != 0)
         throw filesystem_exception("cannot access timestamps", path);
     struct timeval times[2];
-    uint64_t unix_seconds =
-        modification_time.value ? modification_time.get(time::unix_time) : uint64_t(uint32_t(status.st_mtim.tv_sec));
     times[0] = {status.st_atim.tv_sec, 0};
-    times[1] = {time_t(unix_seconds), 0};
+    times[1] = {modification_time.value ? UnixSeconds(modification_time) : status.st_mtim.tv_sec, 0};
     ::utimes(path.c_str(), times);
 
     uint32_t bits = mode & 07777;

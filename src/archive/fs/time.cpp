@@ -9,18 +9,24 @@ namespace fs {
 
 namespace {
 
-constexpr uint64_t kFractionTicks = 152;
+constexpr uint64_t kFractionTicks = 152;  // ticks in 1/65536 s, rounded down on purpose so the fraction round-trips
+
+// The DOS form's first and last times: 1980-01-01 00:00:00 and 2107-12-31 23:59:58.
+constexpr int kFirstDosYear = 1980;
+constexpr int kLastDosYear = 2107;
+constexpr uint32_t kFirstDos = 0x00210000;
+constexpr uint32_t kLastDos = (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
 
 // The system's local-time conversions read and may reload the zone's tables; readers and writers on their threads
 // convert one at a time.
-std::mutex gZoneMutex;  // ticks in 1/65536 s, rounded down on purpose so the fraction round-trips
+std::mutex gZoneMutex;
 
-// The local zone's offset from GMT, in seconds, at the Unix second `seconds`.
 bool Local(time_t t, struct tm& broken) {
     std::lock_guard lock(gZoneMutex);
     return localtime_r(&t, &broken) != nullptr;
 }
 
+// The local zone's offset from GMT, in seconds, at the Unix second `seconds`.
 int64_t OffsetAt(int64_t seconds) {
     time_t t = time_t(seconds);
     struct tm broken {};
@@ -101,12 +107,20 @@ uint32_t time::get_dos() const {
     s += s & 1;
     struct tm broken {};
     if (!Local(time_t(s), broken))
-        return 0x00210000;
-    uint32_t dos = (uint32_t(broken.tm_hour) << 11) | (uint32_t(broken.tm_min) << 5) | (uint32_t(broken.tm_sec) >> 1);
+        return kFirstDos;
     int year = broken.tm_year + 1900;
+    // A time that the DOS form cannot hold is kept at the nearer end of its years, as other writers keep it, rather
+    // than given the month and day 0 that no reader takes for a date, or a year that wrapped past 2107. An unset time
+    // keeps its bare time of day.
+    if (value != 0 && year < kFirstDosYear)
+        return kFirstDos;
+    if (year > kLastDosYear)
+        return kLastDos;
+    uint32_t dos = (uint32_t(broken.tm_hour) << 11) | (uint32_t(broken.tm_min) << 5) | (uint32_t(broken.tm_sec) >> 1);
     uint32_t date = 0;
-    if (year >= 1980)
-        date = (uint32_t(year - 1980) << 25) | (uint32_t(broken.tm_mon + 1) << 21) | (uint32_t(broken.tm_mday) << 16);
+    if (year >= kFirstDosYear)
+        date = (uint32_t(year - kFirstDosYear) << 25) | (uint32_t(broken.tm_mon + 1) << 21) |
+               (uint32_t(broken.tm_mday) << 16);
     return date | dos;
 }
 

@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,54 @@ TEST(ArchiveRoad, NamesThatAreNotUtf8StayReadableInEveryTool) {
         command.replace(command.find("ARCHIVE"), 7, Quote(archive));
         const CommandResult result = RunShell("LC_ALL=C.UTF-8 " + command + " 2>&1");
         EXPECT_EQ(result.status, 0) << command << ": " << result.text;
+    }
+}
+
+// A file's time outside the years that zip's date holds is kept at the nearer end, as other writers keep it, and not
+// written as day 0 of month 0, or as a year that wrapped; extracting gives the file the time that the archive holds.
+TEST(ArchiveRoad, FileTimesBeyondTheZipYearsAreKeptAtTheirEnds) {
+    if (!HaveProgram("unzip"))
+        GTEST_SKIP() << "unzip is not installed";
+    struct Row {
+        const char* name;
+        int year, month, day, hour, minute;
+        const char* stored;  // as unzip shows it, in local time
+    };
+    const Row rows[] = {
+        {"1960", 1960, 5, 5, 12, 0, "19800101.000000"},  {"1975", 1975, 3, 1, 8, 30, "19800101.000000"},
+        {"2000", 2000, 6, 15, 12, 0, "20000615.120000"}, {"2107", 2107, 6, 1, 12, 0, "21070601.120000"},
+        {"2200", 2200, 1, 1, 0, 0, "21071231.235958"},
+    };
+    auto local = [](int year, int month, int day, int hour, int minute, int second) {
+        struct tm broken {};
+        broken.tm_year = year - 1900, broken.tm_mon = month - 1, broken.tm_mday = day;
+        broken.tm_hour = hour, broken.tm_min = minute, broken.tm_sec = second, broken.tm_isdst = -1;
+        return ::mktime(&broken);
+    };
+    TempDir temp;
+    for (const Row& row : rows) {
+        const std::string file = temp.Write(std::string("export/site/") + row.name, row.name);
+        const struct timespec times[2] = {{0, UTIME_OMIT},
+                                          {local(row.year, row.month, row.day, row.hour, row.minute, 0), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << row.name;
+    }
+    const std::string archive = temp.Path("story.zip");
+    PackLikePublishing(archive, temp.Path("export/site"), temp.Path("export"));
+    const std::string listing = RunShell("unzip -ZT " + Quote(archive)).text;
+    CommandResult extracted =
+        RunShell(Quote(ZipArchiveTool()) + " extract " + Quote(archive) + " " + Quote(temp.Path("out")));
+    ASSERT_EQ(extracted.status, 0) << extracted.text;
+    for (const Row& row : rows) {
+        EXPECT_NE(listing.find(std::string(row.stored) + " site/" + row.name + "\n"), std::string::npos)
+            << row.name << "\n"
+            << listing;
+        struct stat status;
+        ASSERT_EQ(::stat(temp.Path(std::string("out/site/") + row.name).c_str(), &status), 0) << row.name;
+        const std::string s = row.stored;
+        auto field = [&s](size_t at, size_t n) { return std::stoi(s.substr(at, n)); };
+        EXPECT_EQ(status.st_mtime,
+                  local(field(0, 4), field(4, 2), field(6, 2), field(9, 2), field(11, 2), field(13, 2)))
+            << row.name;
     }
 }
 
