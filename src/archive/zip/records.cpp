@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "archive/basic/exception.h"
+#include "archive/crc/digest.h"
 #include "archive/zip/bytes.h"
 #include "archive/zip/text.h"
 
@@ -18,6 +19,10 @@ constexpr uint16_t kExtraZip64 = 0x0001;
 constexpr uint16_t kExtraStrong = 0x0017;
 constexpr uint16_t kExtraAes = 0x9901;
 constexpr uint16_t kExtraName = 0xA2A2;
+// The UTF-8 form of a name stored in a code page, as other writers add it: version 1, the CRC-32 of the name field
+// it stands for, the name. A name field changed since by a writer that did not know the extra no longer matches.
+constexpr uint16_t kExtraUnicodeName = 0x7075;
+constexpr uint8_t kUnicodeNameVersion = 1;
 
 [[noreturn]] void Bad(const char* text) {
     throw basic::format_exception(text);
@@ -162,7 +167,39 @@ void ReadZip64(nio::input& in, item_header& header, uint64_t length) {
         header.disk_number_start = get32(in);
 }
 
-void ReadExtras(nio::input& in, item_header& header, uint64_t length) {
+// `utf8`: the name is known to be UTF-8 whatever the host, else it is decoded from a code page where the host asks.
+void ShapeName(item_header& header, std::string raw, bool utf8) {
+    if (header.host_system != host::kUnix && !utf8)
+        raw = narrow_to_utf8(raw);
+    header.directory = (!raw.empty() && raw.back() == '/') ||
+                       (header.host_system == host::kDos && (header.external_attributes & 0x10));
+    if (header.host_system != host::kUnix && raw.find('/') == std::string::npos) {
+        if (!raw.empty() && raw.back() == '\\')
+            header.directory = true;
+        std::replace(raw.begin(), raw.end(), '\\', '/');
+    }
+    while (!raw.empty() && raw.back() == '/')
+        raw.pop_back();
+    header.name = raw;
+}
+
+void ReadName(item_header& header, const std::string& raw) {
+    // A name whose flag says UTF-8 is that on every host, as the writers of other systems set it for names beyond
+    // their code page.
+    ShapeName(header, raw, (header.flags & flag::kUtf8Name) && is_utf8(raw));
+}
+
+void ReadUnicodeName(nio::input& extras, item_header& header, uint16_t size, const std::string& raw) {
+    constexpr uint16_t kHead = 5;  // version and CRC-32
+    if (size <= kHead || get(extras, 1) != kUnicodeNameVersion)
+        return;
+    const uint32_t crc = get32(extras);
+    std::string name = get_text(extras, size - kHead);
+    if (crc == crc::update_crc32(0, raw.data(), raw.size()) && is_utf8(name))
+        ShapeName(header, name, true);
+}
+
+void ReadExtras(nio::input& in, item_header& header, uint64_t length, const std::string& raw_name) {
     header.extras.resize(length);
     if (in.read_fully(header.extras.data(), length) != length)
         Bad("input is too short for zip item header");
@@ -193,6 +230,7 @@ void ReadExtras(nio::input& in, item_header& header, uint64_t length) {
                 header.method = aes.actual_method;
                 break;
             }
+            case kExtraUnicodeName: ReadUnicodeName(extras, header, size, raw_name); break;
             case kExtraName: {
                 extra_a2a2 name;
                 read_extra_a2a2(extras, name, size);
@@ -205,25 +243,6 @@ void ReadExtras(nio::input& in, item_header& header, uint64_t length) {
         at = next;
     }
     extras.seek(0);
-}
-
-void ReadName(nio::input& in, item_header& header, size_t length) {
-    std::string raw = get_text(in, length);
-    // A name whose flag says UTF-8 is that on every host, as the writers of other systems set it for names beyond
-    // their code page.
-    bool utf8 = (header.flags & flag::kUtf8Name) && is_utf8(raw);
-    if (header.host_system != host::kUnix && !utf8)
-        raw = narrow_to_utf8(raw);
-    header.directory = (!raw.empty() && raw.back() == '/') ||
-                       (header.host_system == host::kDos && (header.external_attributes & 0x10));
-    if (header.host_system != host::kUnix && raw.find('/') == std::string::npos) {
-        if (!raw.empty() && raw.back() == '\\')
-            header.directory = true;
-        std::replace(raw.begin(), raw.end(), '\\', '/');
-    }
-    while (!raw.empty() && raw.back() == '/')
-        raw.pop_back();
-    header.name = raw;
 }
 
 }  // namespace
@@ -320,8 +339,9 @@ void read_item_header(nio::input& in, item_header& header) {
         header.external_attributes = get32(in);
         header.local_header_offset = get32(in);
     }
-    ReadName(in, header, name_length);
-    ReadExtras(in, header, extra_length);
+    const std::string raw_name = get_text(in, name_length);
+    ReadName(header, raw_name);
+    ReadExtras(in, header, extra_length, raw_name);
     header.comment = comment_length ? get_text(in, comment_length) : std::string();
 }
 

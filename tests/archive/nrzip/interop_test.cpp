@@ -227,3 +227,55 @@ TEST(ArchiveForeign, NamesFlaggedUtf8ReadTheSameFromEveryHost) {
     for (const std::string& name : names)
         EXPECT_EQ(ReadWholeFile(out + "/" + name), name);
 }
+
+// Writers that store a name in a code page add its UTF-8 form in an extra field of its own, with the CRC-32 of the
+// name field it stands for; unzip and 7-Zip name the file by it. A name field that no longer matches its CRC was
+// changed since by a writer that did not know the extra, and stays.
+TEST(ArchiveForeign, NamesInACodePageTakeTheirUtf8FormFromItsExtra) {
+    if (!HaveProgram("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    struct Row {
+        int host;
+        std::string stored;    // the name field, byte for byte
+        std::string utf8;      // the extra's name
+        std::string crcOf;     // the name whose CRC-32 the extra holds
+        std::string expected;  // the file extracted
+    };
+    const Row rows[] = {
+        {0, "caf\x82.txt", "caf\xC3\xA9.txt", "caf\x82.txt", "caf\xC3\xA9.txt"},          // code page 437, FAT
+        {3, "M\xFCller.txt", "M\xC3\xBCller.txt", "M\xFCller.txt", "M\xC3\xBCller.txt"},  // Latin 1, Unix
+        {11, "plain.txt", "other.txt", "renamed.txt", "plain.txt"},                       // a stale extra
+    };
+    auto hex = [](const std::string& bytes) {
+        std::string text;
+        for (unsigned char byte : bytes) {
+            text += "0123456789abcdef"[byte >> 4];
+            text += "0123456789abcdef"[byte & 15];
+        }
+        return text;
+    };
+    TempDir temp;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.expected);
+        const std::string archive = temp.Path("foreign.zip");
+        // zipfile writes a name beyond ASCII as flagged UTF-8: the name field is put in place after.
+        CommandResult made = RunShell(
+            "python3 -c 'import struct, sys, zipfile, zlib\n"
+            "host = int(sys.argv[2]); stored, utf8, crc_of = (bytes.fromhex(a) for a in sys.argv[3:6])\n"
+            "stand_in = (b\"N\" * len(stored))\n"
+            "info = zipfile.ZipInfo(stand_in.decode())\n"
+            "info.create_system = host\n"
+            "info.extra = struct.pack(\"<HHBI\", 0x7075, 5 + len(utf8), 1, zlib.crc32(crc_of)) + utf8\n"
+            "with zipfile.ZipFile(sys.argv[1], \"w\") as z:\n"
+            "    z.writestr(info, b\"data\")\n"
+            "data = open(sys.argv[1], \"rb\").read().replace(stand_in, stored)\n"
+            "open(sys.argv[1], \"wb\").write(data)' " +
+            Quote(archive) + " " + std::to_string(row.host) + " " + hex(row.stored) + " " + hex(row.utf8) + " " +
+            hex(row.crcOf));
+        ASSERT_EQ(made.status, 0) << made.text;
+        const std::string out = temp.Path("out" + std::to_string(row.host));
+        CommandResult back = RunShell(Tool("extract " + Quote(archive) + " " + Quote(out)));
+        ASSERT_EQ(back.status, 0) << back.text;
+        EXPECT_EQ(RunShell("ls " + Quote(out)).text, row.expected + "\n");
+    }
+}
