@@ -238,7 +238,13 @@ Failure RenderPictures(VexoRenderOptions& options, int threads) {
         }
     } removed{folder};
     options.fOutputPath = QK_Path(folder.c_str()).Child(wanted.Name());
-    Failure failure = RunJob(options, threads);
+    Failure failure;
+    {
+        // The numbered file is read back at once and its folder removed, so the disk need not have them; a picture
+        // drawn on this thread is written on it too.
+        const ScopedUnflushedWrites scratch;
+        failure = RunJob(options, threads);
+    }
     const QK_String number =
         (options.fExportFormat.IsEqual("Image|PSD") ? "" : "_") + FrameFileNumber(options, options.fStartFrame);
     const QK_Path drawn = InsertBeforeExtension(options.fOutputPath, number);

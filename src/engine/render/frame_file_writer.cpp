@@ -43,15 +43,19 @@ bool CanExchange(const QK_BaseImage& frame, const QK_BaseImage& copy) {
 }  // namespace
 
 bool FrameFileWriter::Write(QK_Path path, const QK_BaseImage& frame, int format, Written written) {
-    return Put(std::move(path), frame, nullptr, format, false, std::move(written));
+    return Put(std::move(path), frame, nullptr, format, false, false, std::move(written));
 }
 
 bool FrameFileWriter::Take(QK_Path path, QK_BaseImage& frame, int format, bool overBlack, Written written) {
-    return Put(std::move(path), frame, &frame, format, overBlack, std::move(written));
+    return Put(std::move(path), frame, &frame, format, overBlack, false, std::move(written));
+}
+
+bool FrameFileWriter::TakeLast(QK_Path path, QK_BaseImage& frame, int format, bool overBlack, Written written) {
+    return Put(std::move(path), frame, &frame, format, overBlack, true, std::move(written));
 }
 
 bool FrameFileWriter::Put(QK_Path path, const QK_BaseImage& frame, QK_BaseImage* takeable, int format, bool overBlack,
-                          Written written) {
+                          bool last, Written written) {
     fTookPixels = false;
     std::unique_lock lock(fLock);
     fChanged.wait(lock, [this] { return fWaiting.size() < kMostWaiting || !fFailure.IsEmpty(); });
@@ -66,12 +70,14 @@ bool FrameFileWriter::Put(QK_Path path, const QK_BaseImage& frame, QK_BaseImage*
             lock.lock();
             return Queue(std::move(file), lock);
         }
-        fCopyBytes.reset();  // The copy gets other pixels.
-        const bool exchanged = takeable && CanExchange(*takeable, fCopy);
+        // A last frame is encoded below, from its own pixels: no copy, and no pages of one.
+        if (!last)
+            fCopyBytes.reset();  // The copy gets other pixels.
+        const bool exchanged = !last && takeable && CanExchange(*takeable, fCopy);
         if (exchanged)
             std::swap(*takeable, fCopy);
         fTookPixels = exchanged;
-        const bool copied = exchanged || fCopy.CopyFrom(frame) == 0;
+        const bool copied = !last && (exchanged || fCopy.CopyFrom(frame) == 0);
         lock.lock();
         if (copied) {
             fCopyInUse = file.fFromCopy = true;
@@ -85,7 +91,14 @@ bool FrameFileWriter::Put(QK_Path path, const QK_BaseImage& frame, QK_BaseImage*
     lock.lock();
     if (!failure.IsEmpty() && fFailure.IsEmpty())
         fFailure = failure;
-    return fFailure.IsEmpty() && Queue(std::move(file), lock);
+    if (!fFailure.IsEmpty())
+        return false;
+    // No file waits without a thread, so this one is in its turn.
+    if (last && !fThread.joinable()) {
+        WriteNext(std::move(file), lock);
+        return fFailure.IsEmpty();
+    }
+    return Queue(std::move(file), lock);
 }
 
 std::shared_ptr<const std::string> FrameFileWriter::BytesOfSameFrame(const QK_BaseImage& frame, int format,

@@ -16,7 +16,8 @@
 /// given.
 class FrameFileWriter {
 public:
-    /// Called on the writer's thread once a file is in place; on the caller's when no thread could be started.
+    /// Called on the writer's thread once a file is in place; on the caller's when no thread could be started, or
+    /// none was for a last frame.
     using Written = std::function<void()>;
 
     FrameFileWriter() = default;
@@ -39,6 +40,10 @@ public:
     /// story) gets that file's bytes again, without a copy or an encoding, where the encoder left those pixels as
     /// they were; telling costs the caller a compare of the two frames, most of which differ within a few rows.
     bool Take(QK_Path path, QK_BaseImage& frame, int format, bool overBlack, Written written = {});
+    /// As `Take`, for the last frame given, over whose pixels nothing is drawn after: they are encoded where they
+    /// lie, on the caller's thread, which would only wait for the thread, and not copied. Where no thread has been
+    /// started, the file is written here too, so that a job of one picture starts none.
+    bool TakeLast(QK_Path path, QK_BaseImage& frame, int format, bool overBlack, Written written = {});
     /// Whether the frame given last, by `Take`, was left the pixels of a frame that the thread wrote before: pixels
     /// that another processor read last.
     bool TookPixels() const { return fTookPixels; }
@@ -57,7 +62,7 @@ private:
         Written fWritten;
     };
 
-    bool Put(QK_Path path, const QK_BaseImage& frame, QK_BaseImage* takeable, int format, bool overBlack,
+    bool Put(QK_Path path, const QK_BaseImage& frame, QK_BaseImage* takeable, int format, bool overBlack, bool last,
              Written written);
     /// The bytes of the copy's file when `frame` has the copy's pixels and would be encoded alike; else null.
     /// The caller's, while the copy is not in use.

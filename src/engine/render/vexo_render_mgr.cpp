@@ -251,8 +251,11 @@ void VexoRenderMgr::QueueFrameFile(QK_Path path, bool wholeFrame) {
     // A frame shown after it is written must stay.
     QK_BaseImage& frame = *fOptions->fImage;
     const int format = FrameFileFormat(*fOptions);
-    const bool queued = fFramesUnseen && !fSink ? fFiles->Take(std::move(path), frame, format, fFrameOverBlack, written)
-                                                : fFiles->Write(std::move(path), frame, format, written);
+    // Nothing is drawn over the job's last frame, whose frame comes from the range, not from a source.
+    const bool last = wholeFrame && !fSource && !NextFrame();
+    const bool queued = !fFramesUnseen || fSink ? fFiles->Write(std::move(path), frame, format, written)
+                        : last ? fFiles->TakeLast(std::move(path), frame, format, fFrameOverBlack, written)
+                               : fFiles->Take(std::move(path), frame, format, fFrameOverBlack, written);
     if (!queued)
         fFailure = fFiles->Failure();
     else if (fFiles->TookPixels())

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/io/file_replacement.h"
+#include "engine/render/render_job.h"
 #include "gfx/image/qk_image_ops.h"
 #include "media/image/qk_image_io.h"
 #include "tests/support/temp_dir.h"
@@ -36,8 +37,14 @@ TEST(FrameFileWriter, EachFileHoldsTheFrameItWasGiven) {
                 const std::string path = folder.Path(std::to_string(number) + ".png");
                 const auto done = [&] { ++written; };
                 const uint8_t* drawn = frame.PixelPtr(0, 0);
-                ASSERT_TRUE(take ? writer.Take(path.c_str(), frame, QK_ImageIo::Format_PNG, false, done)
-                                 : writer.Write(path.c_str(), frame, QK_ImageIo::Format_PNG, done));
+                const bool last = number == kFrames - 1;
+                ASSERT_TRUE(!take  ? writer.Write(path.c_str(), frame, QK_ImageIo::Format_PNG, done)
+                            : last ? writer.TakeLast(path.c_str(), frame, QK_ImageIo::Format_PNG, false, done)
+                                   : writer.Take(path.c_str(), frame, QK_ImageIo::Format_PNG, false, done));
+                // The last is encoded from its own pixels, which it keeps.
+                if (take && last) {
+                    ASSERT_EQ(frame.PixelPtr(0, 0), drawn);
+                }
                 // Said only of pixels that came from the thread.
                 ASSERT_EQ(writer.TookPixels(), frame.PixelPtr(0, 0) != drawn) << number;
                 taken += writer.TookPixels();
@@ -57,6 +64,49 @@ TEST(FrameFileWriter, EachFileHoldsTheFrameItWasGiven) {
             EXPECT_EQ(pixel[1], number * 6) << number;
             EXPECT_EQ(pixel[2], 255 - number) << number;
         }
+    }
+}
+
+// A job of one picture, in each form of file: the frame is encoded where it lies and the file written on the caller's
+// thread, flushed, as is its folder, and the frame keeps its pixels, over black made straight or not as the file's
+// encoder leaves them.
+TEST(FrameFileWriter, ALastFrameAloneIsWrittenFromItsOwnPixels) {
+    QK_ImageIo::InitImageLoader();
+    struct Case {
+        const char* name;
+        int format;
+        bool overBlack;
+    };
+    const Case cases[] = {{"PNG", QK_ImageIo::Format_PNG, false},
+                          {"PNG over black", QK_ImageIo::Format_PNG, true},
+                          {"BMP over black", QK_ImageIo::Format_BMP, true},
+                          {"JPEG", QK_ImageIo::Format_JPEG, false}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const TempDir folder;
+        QK_BaseImage frame(64, 40);
+        frame.Clear({200, 90, 40, 10});
+        QK_BaseImage alone;
+        alone.CopyFrom(frame);
+        const std::string path = folder.Path("alone");
+        std::string expected;
+        ASSERT_EQ(test.overBlack ? EncodeFrameFileOverBlack(test.format, alone, path.c_str(), &expected)
+                                 : EncodeFrameFile(test.format, alone, path.c_str(), &expected),
+                  "");
+        const uint8_t* drawn = frame.PixelPtr(0, 0);
+        const int64_t flushes = FileReplacement::DiskFlushes();
+        bool written = false;
+        {
+            FrameFileWriter writer;
+            ASSERT_TRUE(writer.TakeLast(path.c_str(), frame, test.format, test.overBlack, [&] { written = true; }));
+            EXPECT_TRUE(written) << "in place when it returns";
+            EXPECT_FALSE(writer.TookPixels());
+            writer.Finish();
+            EXPECT_EQ(writer.Failure(), "");
+        }
+        EXPECT_EQ(frame.PixelPtr(0, 0), drawn);
+        EXPECT_EQ(FileReplacement::DiskFlushes() - flushes, 2) << "the file, and its folder";
+        EXPECT_TRUE(ReadWholeFile(path) == expected);
     }
 }
 
