@@ -44,8 +44,8 @@ constexpr const char* kUsage =
     "usage: render_document INPUT OUTPUT [--size WxH] [--frames FIRST LAST] [--threads N] [--cores N]\n"
     "                       [--renderer default|context3d]\n"
     "OUTPUT's extension picks the format; \"-\" keeps nothing, and \".plix\" saves the document.\n"
-    "--threads N renders on N workers, at most four; --cores N lets the whole job, a movie's encoder included, use\n"
-    "N cores, by default all of them.\n"
+    "--threads N renders on N workers, at most four, and a single picture on one; --cores N lets the whole job, a\n"
+    "movie's encoder included, use N cores, by default all of them.\n"
     "--renderer context3d draws the faces of 3D models and figures through the software 3D context, to compare.\n"
     "Pictures get their frame's number, but for a single frame.\n"
     "In a story, frames count on its timeline, as a movie export does: the pages follow each other from frame 1,\n"
@@ -178,8 +178,9 @@ Failure RunJob(VexoRenderOptions& options, int threads) {
     VexoThreadedRenderMgr threaded;
     threaded.SetThreadLimit(threads);
     threaded.LendDocument(true);
-    // A movie is written on this thread while a worker renders the next frame.
-    const bool useWorkers = threads > 1 || options.fMovieWriter;
+    // A movie is written on this thread while a worker renders the next frame. A single picture has one worker
+    // whatever the limit, and this thread serves as well, without a thread, a heap and a file writer's copy of its own.
+    const bool useWorkers = (threads > 1 && options.fStartFrame != options.fEndFrame) || options.fMovieWriter;
     VexoRenderMgrBase& manager = useWorkers ? static_cast<VexoRenderMgrBase&>(threaded) : single;
     // A worker may be the first to ask for a movie, and loading the plug-ins then would move the working folder
     // under the other threads.
