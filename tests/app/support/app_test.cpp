@@ -2,6 +2,7 @@
 
 #include "app/app_info.h"
 #include "app/shell/plix.h"
+#include "app/view/plix_view.h"
 #include "engine/vexo_globals.h"
 #include "gui/window/event_scope.h"
 
@@ -50,4 +51,10 @@ void AppTest::Send(int code, const std::string& path) {
         AppHost::Current().SendToMainLayer(message);
     }
     Settle();
+}
+
+void AppTest::DrawTheStory() {
+    AppHost::Current().Send(Msg::RedrawViews);
+    QK_BaseImage picture;
+    AppHost::Current().CurEditView()->CapturePixels(picture, true);
 }

@@ -27,6 +27,8 @@ protected:
     static VexoDoc* Doc() { return AppHost::Current().Doc(); }
     /// As a menu item sends it, with a "path" unless that is empty.
     static void Send(int code, const std::string& path = "");
+    /// Draws the edit view as the window does when the story changed, running the layer scripts.
+    static void DrawTheStory();
 
     std::optional<ScriptedAlerts<AppEngineHost>> fAlerts;
     ScriptedFileDialogs fFileDialogs;

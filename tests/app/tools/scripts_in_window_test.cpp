@@ -108,13 +108,6 @@ TEST_F(AppTest, ALuaFileOnTheCommandLineRunsOnANewDocument) {
     EXPECT_FALSE(Doc()->IsDirty());
 }
 
-/// Draws the edit view as the window does when the story changed, running the layer scripts.
-void DrawTheStory() {
-    AppHost::Current().Send(Msg::RedrawViews);
-    QK_BaseImage picture;
-    AppHost::Current().CurEditView()->CapturePixels(picture, true);
-}
-
 TEST_F(AppTest, ALayerScriptWorksOnItsOwnLayerWhicheverLayerIsSelected) {
     Start();
     VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(Doc()), 0);
