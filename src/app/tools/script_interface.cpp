@@ -25,6 +25,7 @@
 #include "engine/vexo_globals.h"
 #include "gfx/font/qk_font.h"
 #include "gui/widgets/qk_text_list.h"
+#include "script/vexo/layer_script.h"
 
 namespace {
 
@@ -95,6 +96,10 @@ void ScriptInterface::SetCurFrame(int frame) {
 }
 
 void ScriptInterface::UpdateUI() {
+    // A script may have added, removed or reordered pages, and has no other way to have their tabs shown. A layer
+    // script, which runs while the story is drawn, perhaps on another thread, cannot change the pages.
+    if (!IsLayerScriptRunning())
+        AppHost::Current().UpdatePageTabs();
     AppHost::Current().Send(Msg::RefreshPanels);
 }
 
