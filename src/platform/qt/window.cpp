@@ -14,6 +14,7 @@
 #include "platform/qt/menu_bar.h"
 #include "platform/qt/qt_support.h"
 #include "platform/qt/x11_geometry.h"
+#include "platform/qt/x11_owner.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ public:
 
 private:
     bool event(QEvent* event) override;
+    void PointOwnedWindowsHere();
 
     QtWindow* fWindow;
 };
@@ -386,12 +388,37 @@ bool FrameWidget::event(QEvent* event) {
             event->ignore();
             tell(&QtWindow::CloseBoxPressed);
             return true;
+        case QEvent::WinIdChange:
+            // Once the new window is on the screen: the window manager links a window only to one it manages.
+            QMetaObject::invokeMethod(
+                this, [this] { PointOwnedWindowsHere(); }, Qt::QueuedConnection);
+            return QWidget::event(event);
         case QEvent::ActivationChange:
             // Queued, as the loss and the gain of the keyboard come one after the other.
             QMetaObject::invokeMethod(
                 qApp, [] { gKeyWindow.DesktopChanged(); }, Qt::QueuedConnection);
             return true;
         default: return QWidget::event(event);
+    }
+}
+
+/// Qt may make a window anew on the server, as it does with the main window while the window is being set up, and
+/// the windows that it owns then still name the window that went: the window manager no longer keeps them above it,
+/// and one shown meanwhile stays behind a window that fills the screen.
+void FrameWidget::PointOwnedWindowsHere() {
+    QWindow* handle = windowHandle();
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!handle || !handle->handle() || internalWinId() == 0)
+        return;
+    for (QWidget* owned : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        QWindow* ownedHandle = owned->isWindow() ? owned->windowHandle() : nullptr;
+        if (!ownedHandle || !ownedHandle->handle() || owned->inherits("QMenu"))
+            continue;
+        ownedHandle->setTransientParent(handle);
+        if (x11)
+            SetOwnerOnServer(x11->display(), owned->internalWinId(), internalWinId());
+        if (owned->isVisible())
+            owned->raise();
     }
 }
 
