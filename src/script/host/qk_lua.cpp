@@ -5,10 +5,15 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <new>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -90,6 +95,13 @@ void PushField(lua_State* state, int value, const char* key) {
     }
 }
 
+/// The string or number on top of the stack, zero bytes and all.
+std::string_view TextOfTop(lua_State* state) {
+    size_t length = 0;
+    const char* text = lua_tolstring(state, -1, &length);
+    return {text, length};
+}
+
 void PushGlobal(lua_State* state, const char* name) {
     lua_checkstack(state, LUA_MINSTACK);
     lua_pushglobaltable(state);
@@ -129,9 +141,30 @@ bool ReadTop(lua_State* state, QK_String* out) {
 
 }  // namespace
 
-QK_Lua::QK_Lua() : fState(luaL_newstate()) {
+void* QK_Lua::Allocate(void* host, void* block, size_t oldSize, size_t newSize) {
+    auto& used = static_cast<QK_Lua*>(host)->fMemoryUsed;
+    // Lua gives the type of a new object in oldSize.
+    const size_t held = block ? oldSize : 0;
+    if (newSize == 0) {
+        std::free(block);
+        used -= held;
+        return nullptr;
+    }
+    if (newSize > held && newSize - held > gMemoryLimit - std::min(used, gMemoryLimit))
+        return nullptr;
+    void* grown = std::realloc(block, newSize);
+    if (grown)
+        used = used - held + newSize;
+    return grown;
+}
+
+QK_Lua::QK_Lua() : fState(lua_newstate(Allocate, this)) {
     if (!fState)
         throw std::bad_alloc();
+    lua_atpanic(fState, [](lua_State* state) {
+        std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", lua_tostring(state, -1));
+        return 0;
+    });
     lua_pushlightuserdata(fState, this);
     lua_rawsetp(fState, LUA_REGISTRYINDEX, &gOwnerKey);
     luaL_openlibs(fState);
@@ -170,17 +203,28 @@ void QK_Lua::RestoreStack() {
 }
 
 int QK_Lua::DoFile(const char* path, bool quiet) {
-    std::FILE* probe = path ? std::fopen(path, "r") : nullptr;
+    std::error_code error;
+    if (!path || !std::filesystem::is_regular_file(path, error))
+        return kCannotOpen;
+    std::FILE* probe = std::fopen(path, "r");
     if (!probe)
         return kCannotOpen;
     std::fclose(probe);
 
     const std::lock_guard lock(gLuaLock);
     lua_checkstack(fState, LUA_MINSTACK);
-    if (luaL_dofile(fState, path) == LUA_OK)
+    int status = luaL_loadfile(fState, path);
+    if (status == LUA_OK)
+        status = lua_pcall(fState, 0, LUA_MULTRET, 0);
+    if (status == LUA_OK)
         return kSuccess;
-    if (!quiet && lua_isstring(fState, -1))
-        Alert(lua_tostring(fState, -1));
+    if (!quiet && lua_isstring(fState, -1)) {
+        // Only this message carries no place of its own.
+        if (status == LUA_ERRMEM)
+            Alert(std::string(path) + ": " + lua_tostring(fState, -1));
+        else
+            Alert(TextOfTop(fState));
+    }
     lua_pop(fState, 1);
     return kChunkFailed;
 }
@@ -335,24 +379,28 @@ void QK_Lua::AddArgument(void* object, const char* typeName) {
     LuaPushBorrowed(fState, object, typeName);
 }
 
-bool QK_Lua::RunPrepared(int results) {
+int QK_Lua::RunPrepared(int results, NoMemory noMemory) {
     const int status = lua_pcall(fState, fNumArgs, results, fErrorFunc);
     // Lua calls no message handler when memory ran out or the handler itself failed, so nobody has told the user.
-    if ((status == LUA_ERRMEM || status == LUA_ERRERR) && fErrorFunc != 0 && lua_isstring(fState, -1))
-        Alert(lua_tostring(fState, -1));
-    return status == LUA_OK;
+    const bool tell = status == LUA_ERRERR || (status == LUA_ERRMEM && noMemory == NoMemory::kHostTells);
+    if (tell && fErrorFunc != 0 && lua_isstring(fState, -1))
+        Alert(TextOfTop(fState));
+    if (status == LUA_ERRMEM)
+        return kOutOfMemory;
+    return status == LUA_OK ? kSuccess : kChunkFailed;
 }
 
-void QK_Lua::CompleteCall() {
+int QK_Lua::CompleteCall(NoMemory noMemory) {
     const std::lock_guard lock(gLuaLock, std::adopt_lock);
-    RunPrepared(0);
+    const int result = RunPrepared(0, noMemory);
     RestoreStack();
+    return result;
 }
 
 template <class T>
 int QK_Lua::CompleteWithResult(T* out) {
     const std::lock_guard lock(gLuaLock, std::adopt_lock);
-    const bool answered = RunPrepared(1) && ReadTop(fState, out);
+    const bool answered = RunPrepared(1) == kSuccess && ReadTop(fState, out);
     RestoreStack();
     return answered ? kSuccess : kWrongResult;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "base/math/rgb_color.h"
@@ -43,7 +45,15 @@ public:
         kChunkFailed = -5,
         kCannotOpen = -6,
         kWrongResult = -10,
+        kOutOfMemory = -11,
     };
+
+    /// Who tells the user that a call ran out of memory. Lua gives such an error no message handler.
+    enum class NoMemory { kHostTells, kCallerTells };
+
+    /// The most memory that the scripts of one state may hold, in bytes. Past it, what a script asks for fails as it
+    /// would on a machine with no memory left: a script that grows without end must not take what the program needs.
+    static inline size_t gMemoryLimit = size_t{1} << 30;
 
     QK_Lua();
     ~QK_Lua();
@@ -80,7 +90,8 @@ public:
     void MarkStack();
     void RestoreStack();
 
-    /// What the file returns stays on the stack. A file that cannot be opened is never reported.
+    /// What the file returns stays on the stack. A file that cannot be opened, or that is not a plain file (a pipe
+    /// would keep the reader waiting for a writer), is never reported.
     int DoFile(const char* path, bool quiet);
 
     /// A global that is missing or of another type gives `kNoGlobal`, and false, 0 or the empty text.
@@ -116,8 +127,9 @@ public:
     }
 
     /// Errors are printed through the script's "_ALERT". After an error, or a result of another type, the answer is
-    /// `kWrongResult` and `*out` keeps its value.
-    void CompleteCall();
+    /// `kWrongResult` and `*out` keeps its value. The call without a result answers `kChunkFailed` after an error,
+    /// and `kOutOfMemory` when the script ran out of memory.
+    int CompleteCall(NoMemory noMemory = NoMemory::kHostTells);
     int CompleteCall(bool* out);
     int CompleteCall(int* out);
     int CompleteCall(float* out);
@@ -135,13 +147,14 @@ public:
 
 private:
     void InstallOutput();
-    static void Alert(const char* text);
+    static void Alert(std::string_view text);
+    static void* Allocate(void* host, void* block, size_t oldSize, size_t newSize);
 
     void BeginPreparing();
     int FinishPreparing(bool found);
     bool PushMethodOfTop(const char* method);
     void MakeRoomForArgument();
-    bool RunPrepared(int results);
+    int RunPrepared(int results, NoMemory noMemory = NoMemory::kHostTells);
 
     template <class T>
     int ReadGlobal(const char* name, T* out);
@@ -150,6 +163,7 @@ private:
 
     static inline QK_Wnd* gMainWnd = nullptr;
 
+    size_t fMemoryUsed = 0;  ///< Bytes held by the state's scripts; guarded by `gLuaLock`, as all Lua work is.
     lua_State* fState;
     std::vector<int> fMarks;
     int fNumArgs = 0;

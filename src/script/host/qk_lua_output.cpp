@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/thread/main_thread.h"
@@ -15,46 +16,65 @@ enum class Tone { Message, Error };
 /// Used on the main thread only.
 QK_Lua::Console gConsole;
 
-void WriteToStream(const char* text, Tone tone) {
+/// A text from a script may hold zero bytes. The streams take it whole, as Lua's own "print" writes it.
+void WriteToStream(std::string_view text, Tone tone) {
     std::FILE* stream = tone == Tone::Error ? stderr : stdout;
-    std::fprintf(stream, "%s\n", text);
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fputc('\n', stream);
     std::fflush(stream);
 }
 
-void WriteToConsole(const std::string& text, Tone tone) {
+/// The console's lines are C texts, so a zero byte shows as Lua writes it in a string, and the rest follows it.
+std::string ForConsole(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text)
+        shown.append(c == '\0' ? std::string_view("\\0") : std::string_view(&c, 1));
+    return shown;
+}
+
+void WriteToConsole(std::string text, Tone tone) {
     if (!QK_IsMainThread()) {
         if (!PostToMainThread([text, tone] { WriteToConsole(text, tone); }))
-            WriteToStream(text.c_str(), tone);
+            WriteToStream(text, tone);
     } else if (!gConsole) {
-        WriteToStream(text.c_str(), tone);
+        WriteToStream(text, tone);
     } else if (tone == Tone::Error) {
-        gConsole(text.c_str(), QK_ColorOps::BlendColors(0.5f, QK_ColorOps::Text, QK_ColorOps::HighlightColor));
+        gConsole(ForConsole(text).c_str(),
+                 QK_ColorOps::BlendColors(0.5f, QK_ColorOps::Text, QK_ColorOps::HighlightColor));
     } else {
-        gConsole(text.c_str(), QK_ColorOps::Text);
+        gConsole(ForConsole(text).c_str(), QK_ColorOps::Text);
     }
 }
 
-void WriteFromScript(const char* text, Tone tone) {
+void WriteFromScript(std::string_view text, Tone tone) {
     if (QK_Lua::gSendOutputToStdout)
         WriteToStream(text, tone);
     else
-        WriteToConsole(text, tone);
+        WriteToConsole(std::string(text), tone);
+}
+
+/// The text of a string or number at `index`, zero bytes and all.
+std::string_view TextAt(lua_State* state, int index) {
+    size_t length = 0;
+    const char* text = lua_tolstring(state, index, &length);
+    return {text, length};
 }
 
 int QKi_LuaPrint(lua_State* state) {
     std::string line;
     for (int i = 1; i <= lua_gettop(state); ++i) {
         if (lua_isstring(state, i))
-            line.append(i > 1 ? "\t" : "").append(lua_tostring(state, i));
+            line.append(i > 1 ? "\t" : "").append(TextAt(state, i));
     }
-    WriteFromScript(line.c_str(), Tone::Message);
+    WriteFromScript(line, Tone::Message);
     return 0;
 }
 
 int QKi_LuaError(lua_State* state) {
     for (int i = 1; i <= lua_gettop(state); ++i) {
         if (lua_isstring(state, i))
-            WriteFromScript(lua_tostring(state, i), Tone::Error);
+            WriteFromScript(TextAt(state, i), Tone::Error);
     }
     return 0;
 }
@@ -73,7 +93,7 @@ void QK_Lua::PrintError(const char* text) {
     WriteFromScript(text ? text : "", Tone::Error);
 }
 
-void QK_Lua::Alert(const char* text) {
+void QK_Lua::Alert(std::string_view text) {
     WriteFromScript(text, Tone::Error);
 }
 

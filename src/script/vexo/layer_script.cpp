@@ -88,6 +88,17 @@ void LoadLayerScript(QK_Lua& lua, VexoLayer& layer) {
     lua.RestoreStack();
 }
 
+/// Run again, it would ask for as much once a frame, and leave the rest of the program without.
+void StopForWantOfMemory(QK_Lua& lua, VexoLayer& layer) {
+    layer.fLayerScriptFunction = "";
+    QK_Lua::PrintError(
+        QK_String::StringWithFormat("%s: the layer script of \"%s\" ran out of memory, and was stopped; "
+                                    "it runs no more on this layer",
+                                    layer.LayerScript(), layer.Name()));
+    // What it held is garbage now; the next script should not find it in the way.
+    lua_gc(lua.State(), LUA_GCCOLLECT, 0);
+}
+
 }  // namespace
 
 bool IsLayerScriptRunning() {
@@ -116,9 +127,11 @@ bool CallLayerScript(QK_Lua& lua, VexoLayer& layer, void* argument, const char* 
     const ScopeGuard running([] { --tRunningLayerScripts; });
     {
         const StepBudget budget(lua.State(), layer.LayerScript());
-        lua.CompleteCall();
+        const bool outOfMemory = lua.CompleteCall(QK_Lua::NoMemory::kCallerTells) == QK_Lua::kOutOfMemory;
         if (budget.Spent())
             layer.fLayerScriptFunction = "";
+        if (outOfMemory)
+            StopForWantOfMemory(lua, layer);
     }
     LuaDetach(lua, argument);
     lua.CollectGarbage();

@@ -2,6 +2,7 @@
 #include <tolua.h>
 
 #include <thread>
+#include <utility>
 
 #include "base/math/qk_point.h"
 #include "base/thread/main_thread.h"
@@ -48,25 +49,21 @@ TEST_F(LuaHost, AFailedCallNeverGivesAResult) {
     EXPECT_THAT(fConsole, ElementsAre("test:1: broken"));
 }
 
-/// Lets the state have no block of more than a mebibyte.
-void* SmallBlocksOnly(void* inner, void* block, size_t oldSize, size_t newSize) {
-    if (newSize > (size_t{1} << 20) && newSize > (block ? oldSize : 0))
-        return nullptr;
-    return reinterpret_cast<lua_Alloc>(inner)(nullptr, block, oldSize, newSize);
-}
-
-TEST_F(LuaHost, ACallThatRunsOutOfMemoryIsReported) {
-    ASSERT_EQ(Run("function Grow() return string.rep('x', 4 * 1048576) end"), "");
-    void* state = nullptr;
-    const lua_Alloc usual = lua_getallocf(fLua, &state);
-    ASSERT_EQ(state, nullptr);
-    lua_setallocf(fLua, SmallBlocksOnly, reinterpret_cast<void*>(usual));
+TEST_F(LuaHost, ACallOrAFileThatRunsOutOfMemoryIsReported) {
+    const TempDir folder;
+    const std::string file = folder.Write("grow.lua", "local held = string.rep('x', 64 * 1048576)");
+    ASSERT_EQ(Run("function Grow() return string.rep('x', 64 * 1048576) end"), "");
+    const size_t limit = std::exchange(QK_Lua::gMemoryLimit, size_t{16} << 20);
     QK_String text = "kept";
     ASSERT_EQ(fLua.PrepareToCallFunction("Grow"), 0);
     EXPECT_EQ(fLua.CompleteCall(&text), -10);
-    lua_setallocf(fLua, usual, state);
+    ASSERT_EQ(fLua.PrepareToCallFunction("Grow"), 0);
+    EXPECT_EQ(fLua.CompleteCall(QK_Lua::NoMemory::kCallerTells), QK_Lua::kOutOfMemory);
+    EXPECT_EQ(fLua.DoFile(file.c_str(), false), -5);
+    QK_Lua::gMemoryLimit = limit;
     EXPECT_EQ(text, "kept");
-    EXPECT_THAT(fConsole, ElementsAre("not enough memory"));
+    EXPECT_THAT(fConsole, ElementsAre("not enough memory", file + ": not enough memory"));
+    EXPECT_EQ(lua_gettop(fLua), 0);
 }
 
 TEST_F(LuaHost, RunsFilesAndReadsGlobals) {
