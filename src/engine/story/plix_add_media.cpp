@@ -10,6 +10,7 @@
 #include "engine/story/plix_utils.h"
 #include "engine/story/psd_import.h"
 #include "engine/vexo_globals.h"
+#include "figure/figure_file_names.h"
 #include "media/image/psd/qk_psd_reader.h"
 
 namespace {
@@ -122,7 +123,7 @@ std::unique_ptr<VexoLayer> NewLayerFor(VexoDoc& doc, const QK_Path& path) {
     }
     if (kind == "audio")
         return NewSoundLayer(doc, path, unopenable);
-    return path.Extension() == "obj" || path.Extension() == "zl3" ? NewModelLayer(doc, path) : nullptr;
+    return path.Extension() == "obj" || IsFigureExtension(path.Extension()) ? NewModelLayer(doc, path) : nullptr;
 }
 
 VexoLayer* AddAsOneLayer(const MediaTarget& target, const QK_Path& path) {

@@ -45,6 +45,7 @@
 #include "engine/style/effects/ss_crayon.h"
 #include "engine/style/effects/ss_gradient2.h"
 #include "engine/style/m_style.h"
+#include "figure/figure_gzip.h"
 #include "media/image/qk_image_io.h"
 #include "media/movie/movie_formats.h"
 #include "media/movie/qk_movie_writer.h"
@@ -1249,13 +1250,17 @@ TEST(RenderDocumentTool, AModelOrFigureThatGivesNothingToDrawFailsNamingIt) {
     const std::string figure = ReadWholeFile(SourcePath("resources/Support/Figures/Robot.zl3"));
     folder.Write("whole.zl3", figure);
     folder.Write("cut.zl3", figure.substr(0, figure.size() / 2));
+    std::string packed;
+    ASSERT_TRUE(Gzip(figure, &packed));
+    folder.Write("whole.zlz", packed);
+    folder.Write("cut.zlz", packed.substr(0, packed.size() / 2));
     folder.Write("empty.zl3", "");
     folder.Write("whole.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     folder.Write("junk.obj", "<html><body>not a model</body></html>\n");
     folder.Write("edges.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n");
     for (const char* name : {"folder.zl3", "folder.obj"})
         std::filesystem::create_directory(folder.Path(name));
-    for (const char* file : {"cut.zl3", "empty.zl3", "junk.obj", "edges.obj", "folder.zl3", "folder.obj"}) {
+    for (const char* file : {"cut.zl3", "cut.zlz", "empty.zl3", "junk.obj", "edges.obj", "folder.zl3", "folder.obj"}) {
         const ProgramResult result = RenderToNothing(folder.Path(file));
         EXPECT_EQ(result.status, 1) << file << result.output;
         EXPECT_THAT(result.output, HasSubstr(folder.Path(file) + ": ")) << file;
@@ -1263,7 +1268,7 @@ TEST(RenderDocumentTool, AModelOrFigureThatGivesNothingToDrawFailsNamingIt) {
     EXPECT_THAT(RenderToNothing(folder.Path("junk.obj")).output, HasSubstr("no faces"));
     EXPECT_THAT(RenderToNothing(folder.Path("folder.obj")).output, HasSubstr(kNotAFile));
 
-    for (const char* model : {"whole.zl3", "whole.obj"}) {
+    for (const char* model : {"whole.zl3", "whole.zlz", "whole.obj"}) {
         const std::string document = folder.Path(std::string(model) + ".plix");
         ASSERT_EQ(RunProgram({tool, folder.Path(model), document}).status, 0) << model;
         ASSERT_EQ(RenderToNothing(document).status, 0) << model;
