@@ -119,6 +119,7 @@ void M_Material3D::Unload() {
     for (Source* source : {&fTextureSource, &fOpacitySource}) {
         source->movie.reset();
         source->movieFrame = -1;
+        source->unreadBits = 0;
     }
 }
 
@@ -129,9 +130,11 @@ bool M_Material3D::UpdateImage(const QK_Path& path, Source& source, QK_CachedIma
     if (!source.movie && path.Supertype() == "video")
         source.movie = OpenMovie(path, image);
     if (!source.movie) {
-        if (image.PixelBits() == pixelBits)
+        // A still that does not read is tried again only when its file changes, not at every drawing.
+        if (image.PixelBits() == pixelBits || source.unreadBits == pixelBits)
             return false;
         LoadStill(path, image, pixelBits);
+        source.unreadBits = image.IsValid() ? 0 : pixelBits;
         return true;
     }
     const int movieFrame = std::max(0, std::min(frame, source.movie->GetNumFrames() - 1));

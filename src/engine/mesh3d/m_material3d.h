@@ -70,6 +70,7 @@ private:
         std::unique_ptr<QK_SecureAccess> access;
         std::unique_ptr<QK_MovieReader> movie;
         int movieFrame = -1;  ///< The frame that the image holds.
+        int unreadBits = 0;   ///< The depth at which the still last failed to read; 0 when it did not.
     };
 
     void SetPath(QK_Path& stored, Source& source, const char* path, const QK_SecureAccess* access);

@@ -222,4 +222,23 @@ TEST_F(Mesh3D, MaterialsLoadStillsAndMovies) {
     }
 }
 
+// A texture that does not read would be decoded again at every drawing, however large its file, and the window would
+// lag at each frame. It is tried again when its file is said to have changed.
+TEST_F(Mesh3D, AStillThatDoesNotReadIsTriedAgainOnlyWhenItsFileChanges) {
+    for (const int bits : {32, 16}) {
+        const std::string path = fFolder.Write("skin.tga", "not a picture");
+        M_Material3D material;
+        material.SetTexturePath(path.c_str());
+        material.UpdateTextures(0, bits);
+        ASSERT_FALSE(material.textureImage.IsValid()) << bits;
+        const std::string header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 1, 0, 24, 0};
+        fFolder.Write("skin.tga", header + std::string(12, '\x80'));
+        material.UpdateTextures(1, bits);
+        EXPECT_FALSE(material.textureImage.IsValid()) << bits;
+        material.MediaModifiedAtPath(QK_Path(path.c_str()));
+        material.UpdateTextures(2, bits);
+        EXPECT_EQ(material.textureImage.Width(), 4) << bits;
+    }
+}
+
 }  // namespace
