@@ -7,7 +7,9 @@
 #include "engine/mesh/m_shape.h"
 #include "engine/vexo_globals.h"
 #include "gfx/gl/qk_texture_cache.h"
+#include "gfx/image/pixel32.h"
 #include "gfx/image/qk_image_ops.h"
+#include "gfx/raster/texture_sampling.h"
 #include "media/image/qk_image_cache.h"
 #include "media/image/qk_image_io.h"
 #include "media/movie/qk_movie_reader.h"
@@ -113,6 +115,7 @@ bool M_Material3D::ReferencesMediaOutsideDir(const char* folder) const {
 /// Both images go together, because the texture may have been made to fit the opacity map.
 void M_Material3D::Unload() {
     texture.Release();
+    fCutTexture.Free();
     textureImage.Free();
     opacityImage.Free();
     textureIsMovie = opacityIsMovie = false;
@@ -145,18 +148,42 @@ bool M_Material3D::UpdateImage(const QK_Path& path, Source& source, QK_CachedIma
 }
 
 void M_Material3D::UpdateTextures(int frame, int pixelBits) {
-    if (UpdateImage(lua_texturePath, fTextureSource, textureImage, frame, pixelBits) && texture) {
-        if (textureIsMovie)
-            QK_TextureCache::Instance()->UpdateTexturePixels(texture.Get());
-        else
-            texture.Release();
-    }
-    UpdateImage(lua_opacityPath, fOpacitySource, opacityImage, frame, pixelBits);
+    const bool newTexture = UpdateImage(lua_texturePath, fTextureSource, textureImage, frame, pixelBits);
+    const bool newMap = UpdateImage(lua_opacityPath, fOpacitySource, opacityImage, frame, pixelBits);
     textureIsMovie = fTextureSource.movie != nullptr;
     opacityIsMovie = fOpacitySource.movie != nullptr;
 
     // An opacity map is applied to a texture only, so it gets a plain one.
-    if (opacityImage.IsValid() && !textureImage.IsValid() &&
-        textureImage.Initialize(opacityImage.Width(), opacityImage.Height(), opacityImage.PixelBits()) == 0)
+    const bool plainTexture =
+        opacityImage.IsValid() && !textureImage.IsValid() &&
+        textureImage.Initialize(opacityImage.Width(), opacityImage.Height(), opacityImage.PixelBits()) == 0;
+    if (plainTexture)
         textureImage.Clear(color.a == 0 ? rgb_color{0, 0, 0, 255} : color);
+    if (!newTexture && !newMap && !plainTexture)
+        return;
+    fCutTexture.Free();
+    // A movie's texture takes its new pixels in place; a cut one is made again.
+    if (textureIsMovie && !opacityImage.IsValid() && texture)
+        QK_TextureCache::Instance()->UpdateTexturePixels(texture.Get());
+    else
+        texture.Release();
+}
+
+const QK_image* M_Material3D::TextureCutByOpacityMap() {
+    const QK_image& map = *opacityImage.Image();
+    if (!textureImage.IsValid() || !map.Is32Bit() || textureImage.PixelBits() != 32)
+        return textureImage.IsValid() ? textureImage.Image() : nullptr;
+    if (!fCutTexture.IsValid()) {
+        if (fCutTexture.CopyFrom(textureImage.Image()) != 0)
+            return textureImage.Image();
+        const QK_image& whole = *textureImage.Image();
+        for (int row = 0; row < fCutTexture.Height(); ++row) {
+            Pixel32* texels = fCutTexture.Row32(row);
+            for (int column = 0; column < fCutTexture.Width(); ++column) {
+                if (!OpacityMapLetsThrough(map, whole, column, row))
+                    texels[column].a = 0;  // The colour stays, so that a filtered rim is not darkened.
+            }
+        }
+    }
+    return fCutTexture.Image();
 }

@@ -43,6 +43,9 @@ public:
 
     /// Loads both images as they are at `frame`; stills get `pixelBits` bits a pixel.
     void UpdateTextures(int frame, int pixelBits);
+    /// The texture for a renderer that has no opacity map: with the opacity map, a copy whose texels the map leaves
+    /// out are transparent, made when first asked for after either image changed. Null without a texture.
+    const QK_image* TextureCutByOpacityMap();
 
     bool Load(QK_IoStream* stream, const char* docPath);
     void Save(QK_IoStream* stream, const char* docPath);
@@ -60,7 +63,7 @@ public:
 
     QK_CachedImage textureImage;
     QK_CachedImage opacityImage;
-    QK_TextureRef texture;  ///< `textureImage` for OpenGL; the layer loads it.
+    QK_TextureRef texture;  ///< `TextureCutByOpacityMap()` for OpenGL; the layer loads it.
     bool textureIsMovie = false;
     bool opacityIsMovie = false;
 
@@ -81,4 +84,5 @@ private:
 
     Source fTextureSource;
     Source fOpacitySource;
+    QK_BaseImage fCutTexture;  ///< Empty until asked for, and again when either image changes.
 };

@@ -13,9 +13,9 @@
 
 // clang-format off
 #define PANELVIA_GL_FUNCTIONS(X)                                                                                       \
-    X(glBegin) X(glBindTexture) X(glBlendFunc) X(glClear) X(glClearColor) X(glClearStencil) X(glColor3f)               \
-    X(glColor4f) X(glColor4ub) X(glColorMask) X(glDeleteTextures) X(glDisable) X(glDrawPixels) X(glEnable)             \
-    X(glEnd) X(glFinish) X(glGenTextures) X(glGetDoublev) X(glGetFloatv) X(glGetIntegerv) X(glGetString)               \
+    X(glAlphaFunc) X(glBegin) X(glBindTexture) X(glBlendFunc) X(glClear) X(glClearColor) X(glClearStencil)             \
+    X(glColor3f) X(glColor4f) X(glColor4ub) X(glColorMask) X(glDeleteTextures) X(glDisable) X(glDrawPixels)            \
+    X(glEnable) X(glEnd) X(glFinish) X(glGenTextures) X(glGetDoublev) X(glGetFloatv) X(glGetIntegerv) X(glGetString)   \
     X(glIsEnabled) X(glLineWidth) X(glLoadIdentity) X(glMatrixMode) X(glOrtho) X(glPixelStorei) X(glPixelZoom)         \
     X(glPolygonOffset) X(glPolygonStipple) X(glPopAttrib) X(glPushAttrib) X(glRectd) X(glRectf) X(glStencilFunc)       \
     X(glStencilMask) X(glStencilOp) X(glTexCoord2f) X(glTexEnvi) X(glTexImage2D) X(glTexParameteri)                    \
@@ -41,6 +41,7 @@ const GluFunctions& Glu();
 
 // The loader names the functions itself.
 #ifndef PANELVIA_GL_LOADER
+#define glAlphaFunc (Gl().glAlphaFunc)
 #define glBegin (Gl().glBegin)
 #define glBindTexture (Gl().glBindTexture)
 #define glBlendFunc (Gl().glBlendFunc)

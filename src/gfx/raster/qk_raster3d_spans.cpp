@@ -11,7 +11,6 @@ namespace {
 
 constexpr int kBrightTone = 192;
 constexpr int kMiddleTone = 128;
-constexpr int kOpaqueInMap = 128;  ///< the red from which an opacity map lets a texel through
 constexpr int kAlphaTestLimit = 129;
 
 /// The pixel's colour scaled by the intensity, with its alpha kept.
@@ -131,11 +130,7 @@ void QK_Raster3D::FillPerspectiveSpan(int y, const FixedSpan& span, bool filtere
 
 /// Whether the opacity map, stretched over the texture, lets this texel through.
 bool QK_Raster3D::IsOpaqueAt(int column, int row) const {
-    if (!fOpacityMap.Is32Bit())
-        return true;
-    const int mapColumn = RoundToInt(static_cast<double>(fOpacityMap.width) * column / fTexture.width);
-    const int mapRow = RoundToInt(static_cast<double>(fOpacityMap.height) * row / fTexture.height);
-    return TexelAt<Pixel32>(fOpacityMap, mapColumn, mapRow, true).r >= kOpaqueInMap;
+    return OpacityMapLetsThrough(fOpacityMap, fTexture, column, row);
 }
 
 void QK_Raster3D::Scanline_f(int y, float* left, float* right, uint8_t type) {

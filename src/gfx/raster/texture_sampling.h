@@ -10,6 +10,10 @@
 /// no colour, so that they do not darken the rim of what is drawn.
 rgb_color SampleFilteredTexel(const QK_image& texture, int u, int v);
 
+/// Whether an opacity map, stretched over `texture`, lets the texel at whole coordinates through: where the map's red
+/// reaches half. Any map but a 32-bit one lets every texel through.
+bool OpacityMapLetsThrough(const QK_image& map, const QK_image& texture, int column, int row);
+
 /// The texel at whole coordinates, which wrap around when the texture repeats and are clamped otherwise.
 template <class Pixel>
 Pixel TexelAt(const QK_image& texture, int u, int v, bool repeat) {

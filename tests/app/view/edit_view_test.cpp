@@ -346,6 +346,47 @@ TEST_F(EditViewTest, AModelShowsOnlyWhereTheMasksAroundItAllow) {
     }
 }
 
+/// A red textured square over the panel whose opacity map is black on its left half and white on its right, over a
+/// green picture: either renderer leaves the left half of the square out, so that the picture shows there, as the
+/// export does.
+TEST_F(EditViewTest, AModelsOpacityMapCutsItsFacesInEitherRenderer) {
+    MediaFiles files;
+    files.Picture("red.png", SolidImage(8, 8, {220, 0, 0, 255}));
+    QK_BaseImage map = SolidImage(8, 8, {255, 255, 255, 255});
+    for (int y = 0; y < map.Height(); ++y)
+        std::fill_n(map.Row32(y), map.Width() / 2, Pixel32{255, 0, 0, 0});
+    files.Picture("cut.png", map);
+    files.Write("cut.mtl", "newmtl cut\nKd 1 1 1\nmap_Kd red.png\nmap_D cut.png\n");
+    const std::string square = files.Write("square.obj",
+                                           "mtllib cut.mtl\nusemtl cut\nv -3 -3 0\nv 3 -3 0\nv 3 3 0\nv -3 3 0\n"
+                                           "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n");
+    auto* behind = static_cast<ImageLayer*>(NewLayer(*fDoc, LT_IMAGE, "green.png", fPanel));
+    behind->SetSourceImage(files.Picture("green.png", SolidImage(64, 64, {0, 200, 0, 255})).c_str());
+    const float width = PlixUtils::PanelBounds(fPanel).fMax.x * 2;
+    const float scale = width * 1.2f / (behind->Bounds(0).fMax.x - behind->Bounds(0).fMin.x);
+    behind->fScale.SetValue(0, {scale, scale, 1});
+    auto* model = dynamic_cast<MeshFileSource*>(NewLayer(*fDoc, LT_3D, "Square", fPanel));
+    ASSERT_TRUE(model);
+    model->SetSourceMesh(square.c_str(), false);
+    fDoc->Refresh();
+    const auto classify = [](Pixel32 pixel) {
+        return pixel.r > 150 && pixel.g < 60 ? 'R' : pixel.g > 150 && pixel.r < 60 ? 'G' : '-';
+    };
+    for (const bool openGL : {false, true})
+        EXPECT_EQ(SeenInHalves(openGL, "edit_view_model_opacity_map", classify), "GR") << openGL;
+    for (const bool openGL : {false, true}) {
+        QK_BaseImage seen;
+        QK_BaseImage exported;
+        ASSERT_NO_FATAL_FAILURE(SeenAndExported(openGL, "edit_view_model_opacity_map_camera", seen, exported));
+        for (const QK_BaseImage* picture : {&seen, &exported}) {
+            std::string halves;
+            for (const int x : {picture->Width() / 4, picture->Width() * 3 / 4})
+                halves += classify(picture->Row32(picture->Height() / 2)[x]);
+            EXPECT_EQ(halves, "GR") << openGL << (picture == &seen ? ", seen" : ", exported");
+        }
+    }
+}
+
 /// A model, flat or deep, near the camera or far from it, turned, in the panel or on the page outside it, shows in the
 /// camera view of either renderer at any zoom as large and where the exported frame of the view's size shows it.
 TEST_F(EditViewTest, AModelShowsInTheCameraViewAsInTheExport) {

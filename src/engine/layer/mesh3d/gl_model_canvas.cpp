@@ -25,7 +25,7 @@ float Brightness(int type, float intensity) {
 
 GLModelCanvas::GLModelCanvas(QK_Raster3D& raster, int width, int height)
     : ModelCanvas(raster), fHalfWidth(float(width) / 2), fHalfHeight(float(height) / 2) {
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_POLYGON_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_POLYGON_BIT);
     glEnable(GL_DEPTH_TEST);
     // Faces step back, so that the lines on them show.
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -46,8 +46,17 @@ void GLModelCanvas::SetBackfaceRemoval(bool remove, bool clockwise) {
 }
 
 void GLModelCanvas::SetImages(M_Material3D* material) {
-    fHasTexture = material && material->textureImage.IsValid() &&
-                  material->texture.Load(material->textureImage, true, material->textureIsMovie);
+    // OpenGL has no opacity map, so the texels that it leaves out come transparent, and write no depth.
+    const QK_image* image = material ? material->TextureCutByOpacityMap() : nullptr;
+    fHasTexture = image && material->texture.Load(image, true, material->textureIsMovie);
+    const bool cut = fHasTexture && material->opacityImage.IsValid();
+    if (cut && !fAlphaTested) {
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0);
+    } else if (!cut && fAlphaTested) {
+        glDisable(GL_ALPHA_TEST);
+    }
+    fAlphaTested = cut;
     if (!fHasTexture)
         return;
     QK_TextureCache::Instance()->BindTexture(material->texture.Get());

@@ -24,4 +24,5 @@ private:
     bool fRemoveBackfaces = false;
     bool fClockwise = false;
     bool fHasTexture = false;
+    bool fAlphaTested = false;  ///< Whether this canvas turned the alpha test on, for a cut texture.
 };
