@@ -294,7 +294,7 @@ Failure Render(VexoDoc& doc, const Request& request) {
 }
 
 /// A picture or movie of the document that does not read, which would be drawn as a placeholder, or a model or
-/// figure whose file gave nothing to draw, which would be left out.
+/// figure whose file gave nothing to draw, or a picture of a model's, which would be left out.
 Failure UnreadableMedia(VexoDoc& doc) {
     Failure failure;
     ForEachLayer(doc.Layers(), [&](VexoLayer& layer) {
@@ -303,6 +303,10 @@ Failure UnreadableMedia(VexoDoc& doc) {
         if (const auto* model = dynamic_cast<const Mesh3DLayer*>(&layer)) {
             if (const std::string reason = model->SourceDrawError(); !reason.empty())
                 failure = QK_String("Could not read ") + model->SourceMesh() + ": " + reason.c_str();
+            // A texture or opacity map that does not read would be left out of the model's faces.
+            const auto unread = PlixUtils::UnreadableModelMedia(&layer, true);
+            if (failure.IsEmpty() && !unread.empty())
+                failure = "Could not read " + unread.front().first + ": " + unread.front().second;
             return;
         }
         auto* picture = dynamic_cast<ImageLayer*>(&layer);

@@ -120,8 +120,11 @@ bool ProbeFigure(CommandContext& context, const QK_Path& file) {
         return true;
     }
     const std::string reason = probe.SourceDrawError();
-    if (reason.empty())
+    if (reason.empty()) {
+        // The model is offered all the same, drawn without them.
+        WarnOfUnreadableModelMedia(probe, true);
         return true;
+    }
     Warn(AppString("/Windows/Main/CantOpenFile1=Could not open file."), file, reason.c_str());
     return false;
 }

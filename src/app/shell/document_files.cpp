@@ -59,6 +59,13 @@ void WarnOfUnreadableSounds(VexoDoc& doc) {
 
 }  // namespace
 
+void WarnOfUnreadableModelMedia(VexoLayer& layer, bool missingToo) {
+    for (const auto& [file, reason] : PlixUtils::UnreadableModelMedia(&layer, missingToo)) {
+        Warn(AppString("/Windows/Main/UnreadableModelPicture=Could not read a picture of a 3D model."),
+             (QK_Path(file).Name() + ": " + reason).Buffer());
+    }
+}
+
 void AddPageSwitch(VexoDoc& doc) {
     AddAndSelect(doc, VexoLayer::CreateLayer(LT_SWITCH), AppString("/Windows/Main/PageSwitch=Page Switch"));
 }
@@ -90,11 +97,14 @@ std::unique_ptr<VexoDoc> ReadDocumentOrWarn(const QK_Path& file) {
     const ScopedValue foundFolders(VexoGlobals::AdditionalSearchPaths, 0);
     QK_String error;
     std::unique_ptr<VexoDoc> doc = OpenDocument(file, &error);
-    if (!doc)
+    if (!doc) {
         Warn(AppString("/Windows/Main/CantOpenFile1=Could not open file."),
              AppString("/Windows/Main/CantOpenFile2=Error details:"), file.Name() + ": " + error);
-    else
-        WarnOfUnreadableSounds(*doc);
+        return doc;
+    }
+    WarnOfUnreadableSounds(*doc);
+    // One that is missing was asked about as the document was read.
+    ForEachLayer(doc->Layers(), [](VexoLayer& layer) { WarnOfUnreadableModelMedia(layer, false); });
     return doc;
 }
 

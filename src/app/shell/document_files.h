@@ -5,6 +5,7 @@
 #include "base/io/qk_path.h"
 
 class VexoDoc;
+class VexoLayer;
 
 // Where the main window's documents come from.
 
@@ -17,6 +18,9 @@ void AddPageSwitch(VexoDoc& doc);
 
 /// The document has the file as its path. The user is asked about media that are missing.
 std::unique_ptr<VexoDoc> ReadDocumentOrWarn(const QK_Path& file);
+/// Tells of each picture or movie of a 3D model's materials that does not read, and so is left off the model; of
+/// missing ones too when asked.
+void WarnOfUnreadableModelMedia(VexoLayer& layer, bool missingToo);
 /// A document without a path that holds only the movie, and has its size, rate and length.
 std::unique_ptr<VexoDoc> DocumentAroundMovieOrWarn(const QK_Path& file);
 

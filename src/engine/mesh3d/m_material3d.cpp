@@ -169,6 +169,16 @@ void M_Material3D::UpdateTextures(int frame, int pixelBits) {
         texture.Release();
 }
 
+std::vector<QK_Path> M_Material3D::UnreadFiles() const {
+    std::vector<QK_Path> files;
+    for (const auto& [path, source] :
+         {std::pair{&lua_texturePath, &fTextureSource}, {&lua_opacityPath, &fOpacitySource}}) {
+        if (source->unreadBits != 0)
+            files.push_back(*path);
+    }
+    return files;
+}
+
 const QK_image* M_Material3D::TextureCutByOpacityMap() {
     const QK_image& map = *opacityImage.Image();
     if (!textureImage.IsValid() || !map.Is32Bit() || textureImage.PixelBits() != 32)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "base/io/qk_path.h"
 #include "base/math/rgb_color.h"
@@ -46,6 +47,8 @@ public:
     /// The texture for a renderer that has no opacity map: with the opacity map, a copy whose texels the map leaves
     /// out are transparent, made when first asked for after either image changed. Null without a texture.
     const QK_image* TextureCutByOpacityMap();
+    /// The texture and opacity files that the last UpdateTextures could not read, missing ones among them.
+    std::vector<QK_Path> UnreadFiles() const;
 
     bool Load(QK_IoStream* stream, const char* docPath);
     void Save(QK_IoStream* stream, const char* docPath);

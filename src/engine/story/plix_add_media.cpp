@@ -7,6 +7,8 @@
 #include "engine/layer/base/mesh_file_source.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
+#include "engine/layer/mesh3d/mesh3d_layer.h"
+#include "engine/mesh3d/m_material3d.h"
 #include "engine/story/plix_utils.h"
 #include "engine/story/psd_import.h"
 #include "engine/vexo_globals.h"
@@ -186,6 +188,22 @@ const char* PlixUtils::UnreadableMediaReason(const char* file, int result) {
             "/PlixUtils/MovieUnreadable=It is damaged, or it is in no movie format that this program can read.");
     return AppString(
         "/PlixUtils/ImageUnreadable=It is damaged, or it is in no picture format that this program can read.");
+}
+
+std::vector<std::pair<QK_String, QK_String>> PlixUtils::UnreadableModelMedia(VexoLayer* layer, bool missingToo) {
+    std::vector<std::pair<QK_String, QK_String>> unread;
+    auto* model = dynamic_cast<Mesh3DLayer*>(layer);
+    if (!model || model->IsZelkoLayer())
+        return unread;
+    constexpr int kTrueColorBits = 32;  // As every renderer but a deeper view reads them.
+    for (const auto& material : model->Mesh()->Materials()) {
+        material->UpdateTextures(0, kTrueColorBits);
+        for (const QK_Path& file : material->UnreadFiles()) {
+            if (missingToo || file.ItemExists())
+                unread.emplace_back(file, UnreadableMediaReason(file, kResultNotOpened));
+        }
+    }
+    return unread;
 }
 
 const char* PlixUtils::UnreadableSoundReason(const char* file) {

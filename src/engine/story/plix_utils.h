@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/math/qk_bbox.h"
 #include "base/math/rgb_color.h"
+#include "base/text/qk_string.h"
 #include "engine/story/story_settings.h"
 
 class GroupLayer;
@@ -192,6 +194,10 @@ public:
     static const char* UnreadableMediaReason(const char* path, int result);
     /// The same for a sound that cannot be heard.
     static const char* UnreadableSoundReason(const char* path);
+    /// For each picture or movie that a model's materials name and that does not read, its path and why: the model is
+    /// drawn without it. Reads them. Missing ones only when asked for, as a document that is read asks where they
+    /// are. Nothing for a figure, whose pictures come with its file.
+    static std::vector<std::pair<QK_String, QK_String>> UnreadableModelMedia(VexoLayer* layer, bool missingToo);
 
     // Layout (plix_fitting.cpp, plix_snapping.cpp, plix_splitting.cpp, plix_depth.cpp)
 

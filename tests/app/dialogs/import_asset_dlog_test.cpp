@@ -312,6 +312,18 @@ TEST_F(SnapshotsInTheProgram, AModelWithoutFacesIsReportedAndOpensNoDialog) {
         EXPECT_THAT(fAlerts->Take(), testing::ElementsAre("Could not open file.")) << text;
         EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::HasSubstr("no faces"))) << text;
     }
+    // A model whose texture or opacity map is gone or does not read says so, and is offered all the same.
+    fHome.Write("junk.png", "not a picture");
+    const std::pair<const char*, const char*> kPictures[] = {
+        {"map_Kd gone.png", "gone.png: The file is missing."},
+        {"map_D junk.png", "junk.png: It is damaged, or it is in no picture format that this program can read."},
+    };
+    for (const auto& [line, told] : kPictures) {
+        fHome.Write("skin.mtl", std::string("newmtl skin\n") + line + "\n");
+        EXPECT_TRUE(dialogShown("mtllib skin.mtl\nusemtl skin\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")) << line;
+        EXPECT_THAT(fAlerts->Take(), testing::ElementsAre("Could not read a picture of a 3D model.")) << line;
+        EXPECT_THAT(fAlerts->LastLines(), testing::Contains(told)) << line;
+    }
     // Corners may count back from the last vertex.
     for (const char* text : {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -3 -2 -1\n"}) {
         EXPECT_TRUE(dialogShown(text)) << text;

@@ -17,6 +17,7 @@
 #include "engine/document/layer_walk.h"
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/audio/audio_layer.h"
+#include "engine/layer/base/mesh_file_source.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
@@ -303,6 +304,33 @@ TEST_F(MainWindow, ASoundThatCannotBeHeardIsToldAsTheStoryOpens) {
     EXPECT_THAT(fAlerts->Take(), ElementsAre("Could not read a sound."));
     EXPECT_THAT(fAlerts->LastLines(),
                 testing::Contains("junk.wav: It is damaged, or it is in no sound format that this program can read."));
+}
+
+// So does a 3D model whose texture is there but does not read, which shows without it; a missing one was asked
+// about as the story was read, and a good one is not spoken of.
+TEST_F(MainWindow, AModelsPictureThatDoesNotReadIsToldAsTheStoryOpens) {
+    Start();
+    fHome.Write("junk.png", "not a picture");
+    fHome.Write("skin.mtl", "newmtl skin\nmap_Kd junk.png\n");
+    const std::string model =
+        fHome.Write("model.obj", "mtllib skin.mtl\nusemtl skin\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/1\n");
+    const std::unique_ptr<VexoDoc> story = NewStory(1);
+    auto* layer = NewLayer(*story, LT_3D, "Model", PlixUtils::GetPage(story.get(), 0));
+    dynamic_cast<MeshFileSource&>(*layer).SetSourceMesh(model.c_str(), false);
+    Send(Msg::Open, fHome.Write("Story.plix", DocumentText(*story)));
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("Could not read a picture of a 3D model."));
+    EXPECT_THAT(
+        fAlerts->LastLines(),
+        testing::Contains("junk.png: It is damaged, or it is in no picture format that this program can read."));
+
+    fHome.Write("skin.mtl", "newmtl skin\nKd 1 0 0\n");
+    const std::unique_ptr<VexoDoc> plain = NewStory(1);
+    layer = NewLayer(*plain, LT_3D, "Model", PlixUtils::GetPage(plain.get(), 0));
+    dynamic_cast<MeshFileSource&>(*layer).SetSourceMesh(model.c_str(), false);
+    Send(Msg::Open, fHome.Write("Plain.plix", DocumentText(*plain)));
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_THAT(fAlerts->Take(), testing::IsEmpty());
 }
 
 TEST_F(MainWindow, BadFilesAreReportedAndLeaveTheOpenStoryAsItWas) {

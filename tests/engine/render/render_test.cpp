@@ -1291,6 +1291,42 @@ TEST(RenderDocumentTool, AModelOrFigureThatGivesNothingToDrawFailsNamingIt) {
     EXPECT_EQ(RenderToNothing(folder.Path("whole.obj.plix")).status, 0);
 }
 
+// A model's texture or opacity map that is gone or does not read would leave its faces bare: the job fails naming it,
+// given the model alone or in a document, as for a picture.
+TEST(RenderDocumentTool, AModelWhosePictureDoesNotReadFailsNamingIt) {
+    const TempDir folder;
+    const std::string header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0};
+    folder.Write("skin.tga", header + std::string(12, '\x80'));
+    folder.Write("junk.tga", "not a picture");
+    folder.Write("model.mtl", "newmtl skin\nmap_Kd skin.tga\nmap_D skin.tga\n");
+    const std::string model = folder.Write("model.obj",
+                                           "mtllib model.mtl\nusemtl skin\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                                           "vt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
+    const std::string document = folder.Path("model.plix");
+    ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), model, document}).status, 0);
+    ASSERT_EQ(RenderToNothing(document).status, 0);
+    const std::string text = ReadWholeFile(document);
+    const std::pair<const char*, const char*> kCases[] = {
+        {"gone.tga", "The file is missing."},
+        {"junk.tga", "It is damaged, or it is in no picture format that this program can read."},
+    };
+    for (const auto& [file, reason] : kCases) {
+        for (const char* key : {"map_Kd", "map_D"}) {
+            std::string library = std::string("newmtl skin\nmap_Kd skin.tga\nmap_D skin.tga\n");
+            library.replace(library.find(std::string(key) + " skin"), std::strlen(key) + 9,
+                            std::string(key) + " " + file);
+            folder.Write("model.mtl", library);
+            const ProgramResult alone = RenderToNothing(model);
+            EXPECT_EQ(alone.status, 1) << file << key << alone.output;
+            EXPECT_THAT(alone.output, HasSubstr(file + std::string(": ") + reason)) << file << key;
+        }
+        ASSERT_THAT(text, HasSubstr("\"skin.tga\""));
+        const ProgramResult inDocument = RenderNaming(folder, text, "\"skin.tga\"", file);
+        EXPECT_EQ(inDocument.status, 1) << file << inDocument.output;
+        EXPECT_THAT(inDocument.output, HasSubstr("Could not read " + folder.Path(file) + ": " + reason)) << file;
+    }
+}
+
 TEST(RenderDocumentTool, LoadsTheMovieSoundFontAndPictureLibrariesOnlyForAJobThatNeedsThem) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
