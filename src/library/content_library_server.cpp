@@ -104,6 +104,15 @@ bool ZephraContentLibraryCommands::ChoosePort() {
 bool ZephraContentLibraryCommands::Startup() {
     Shutdown();
     fShuttingDown = false;
+    std::string keptAs;
+    bool unreadable = false;
+    {
+        const std::lock_guard lock(fMapLock);
+        unreadable = fLibraryMap.TakeUnreadable(keptAs);
+    }
+    // The library that the user finds empty says why, once.
+    if (unreadable)
+        fHost.WarnMapUnreadable(keptAs);
     if (!ChoosePort()) {
         fHost.WarnNoPort();
         return false;

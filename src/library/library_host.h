@@ -43,4 +43,7 @@ public:
 
     /// On the main thread, when no port is free.
     virtual void WarnNoPort() = 0;
+    /// On the main thread, when the library's file was damaged and the library begins empty. `keptAs` is where the
+    /// damaged file was moved, empty when it could not be moved.
+    virtual void WarnMapUnreadable(const std::string& keptAs) = 0;
 };

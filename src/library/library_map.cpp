@@ -45,24 +45,25 @@ std::string BookmarkOf(std::string_view path) {
 }
 
 /// Moves a damaged file to its name with ".unreadable" added, or ".unreadable.2" and so on when that is taken: no
-/// copy kept earlier is ever replaced.
-void SetAside(const std::string& file) {
+/// copy kept earlier is ever replaced. Gives the name it was moved to, or nothing when it could not be moved.
+std::string SetAside(const std::string& file) {
     constexpr int kMostCopies = 1000;
     for (int number = 1; number <= kMostCopies; ++number) {
         const std::string aside = file + ".unreadable" + (number == 1 ? "" : "." + std::to_string(number));
         if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
-            return;
+            return aside;
         if (errno == EEXIST)
             continue;
         // A file system that cannot refuse to replace: a link is made only where no file is.
         if (errno != EINVAL || ::link(file.c_str(), aside.c_str()) != 0) {
             if (errno == EEXIST)
                 continue;
-            return;
+            return {};
         }
         ::unlink(file.c_str());
-        return;
+        return aside;
     }
+    return {};
 }
 
 bool IsBelowOrSame(std::string_view folder, std::string_view ancestor) {
@@ -76,12 +77,15 @@ LibraryMap::LibraryMap(std::string file, std::string topLabel)
 
 void LibraryMap::Load() {
     fRoot.ClearKeys();
+    fUnreadable = false;
+    fKeptAside.clear();
     fStamp = FileStamp::Of(fFile.c_str());
     if (fStamp.Size() > 0) {
         // A map that cannot be read whole is kept aside rather than overwritten by what could be read of it.
         if (fRoot.Load(fFile.c_str()) != QK_Message::FileLoad::kRead) {
             fRoot.ClearKeys();
-            SetAside(fFile);
+            fKeptAside = SetAside(fFile);
+            fUnreadable = true;
             fStamp = {};
         }
     }

@@ -29,6 +29,12 @@ public:
     void TakeOutsideChanges();
     /// Whether a change was refused since the last call because the map could not be saved; clears it.
     bool TakeSaveFailure() { return std::exchange(fSaveFailed, false); }
+    /// Whether the last `Load` found the file damaged and began empty; clears it. `keptAs` gets the name the damaged
+    /// file was moved to, empty when it could not be moved.
+    bool TakeUnreadable(std::string& keptAs) {
+        keptAs = std::exchange(fKeptAside, {});
+        return std::exchange(fUnreadable, false);
+    }
 
     const QK_Message& Root() const { return fRoot; }
     const std::string& TopLabel() const { return fTopLabel; }
@@ -67,4 +73,6 @@ private:
     QK_Message fRoot;
     FileStamp fStamp;  ///< The file as this map last read or wrote it; of no file when it was missing.
     bool fSaveFailed = false;
+    bool fUnreadable = false;
+    std::string fKeptAside;  ///< Where the damaged file went at the last load.
 };

@@ -59,6 +59,7 @@ public:
     void PreviewSound(const std::string& path) override { Record("sound " + path); }
     bool IsInsideWindow(int x, int y) override { return x >= 0 && y >= 0 && x <= 400 && y <= 300; }
     void WarnNoPort() override { Record("noPort"); }
+    void WarnMapUnreadable(const std::string& keptAs) override { Record("unreadable " + keptAs); }
 
     std::vector<std::string> Calls() {
         const std::lock_guard lock(fLock);
@@ -694,6 +695,15 @@ TEST_F(LibraryServerTest, AnUnreadableMapIsKeptAside) {
     damaged.resize(damaged.size() / 2);
     Start(damaged);
     EXPECT_EQ(ReadWholeFile(fPrefs.Path("LibraryMap.txt.unreadable")), damaged);
+    // The user, who finds the library empty, is told why, once, and where the damaged file went.
+    auto warnings = [&] {
+        std::vector<std::string> found;
+        for (const std::string& call : fHost.Calls())
+            if (call.starts_with("unreadable "))
+                found.push_back(call);
+        return found;
+    };
+    EXPECT_EQ(warnings(), std::vector<std::string>{"unreadable " + fPrefs.Path("LibraryMap.txt.unreadable")});
     fHost.Name("New");
     Command("addFolderClick", {{"folderId", "My Library"}});
     EXPECT_EQ(ReadWholeFile(fPrefs.Path("LibraryMap.txt.unreadable")), damaged);
@@ -704,7 +714,13 @@ TEST_F(LibraryServerTest, AnUnreadableMapIsKeptAside) {
         Start(again);
         EXPECT_EQ(ReadWholeFile(fPrefs.Path(next)), again);
         EXPECT_EQ(ReadWholeFile(fPrefs.Path("LibraryMap.txt.unreadable")), damaged);
+        EXPECT_EQ(warnings().back(), "unreadable " + fPrefs.Path(next));
     }
+    // A map that reads whole says nothing.
+    const size_t told = warnings().size();
+    fServer.reset();
+    Start();
+    EXPECT_EQ(warnings().size(), told);
     // A map without the top folder gets one.
     fServer.reset();
     Start(MapText({{"Meine Bibliothek", {"/a/b.png"}}}));

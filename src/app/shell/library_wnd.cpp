@@ -286,3 +286,17 @@ void LibraryWnd::WarnNoPort() {
          QK_App::AppString("/Library/PortWarning2=Please make sure you have no firewall or anti-virus software "
                            "preventing communication."));
 }
+
+void LibraryWnd::WarnMapUnreadable(const std::string& keptAs) {
+    const QK_String headline = QK_App::AppString(
+        "/Windows/Library/MapUnreadable=The list of your library's folders and files could not be "
+        "read, so the library begins empty.");
+    if (keptAs.empty()) {
+        Warn(headline, QK_App::AppString("/Windows/Library/MapUnreadableNotKept=The damaged list could not be moved "
+                                         "aside, and stays in the folder of the preferences."));
+        return;
+    }
+    QK_String kept = QK_App::AppString("/Windows/Library/MapUnreadableKept=The damaged list was kept as \"%s\".");
+    kept.ReplaceString("%s", keptAs.c_str());
+    Warn(headline, kept);
+}

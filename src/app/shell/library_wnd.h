@@ -54,6 +54,7 @@ private:
     void PreviewSound(const std::string& path) override;
     bool IsInsideWindow(int x, int y) override;
     void WarnNoPort() override;
+    void WarnMapUnreadable(const std::string& keptAs) override;
 
     VexoDoc* fDoc;
     std::unique_ptr<ZephraContentLibraryCommands> fCommands;

@@ -321,6 +321,33 @@ TEST_F(LibraryWindow, AChangeThatCannotBeSavedIsRefusedAndSaysSo) {
     Send(Msg::ToggleLibrary);
 }
 
+// A library file cut short, as by a full disk or a crash of another program, is kept aside; the user, who finds the
+// library empty, is told why when the panel opens, and only then.
+TEST_F(LibraryWindow, ALibraryFileCutShortIsKeptAsideAndTheUserIsTold) {
+    if (RanInItsOwnProcess())
+        return;
+    Start();
+    ListInLibrary({"/pictures/first.png", "/pictures/second.png"});
+    const std::string map = QK_App::gApp->PrefsDir().Child("LibraryMap.txt").Std();
+    std::string cut = ReadWholeFile(map);
+    cut.resize(cut.size() / 2);
+    { std::ofstream(map, std::ios::binary | std::ios::trunc) << cut; }
+    const std::string aside = map + ".unreadable";
+    const ScopeGuard clean([&] { std::filesystem::remove(aside); });
+
+    Send(Msg::ToggleLibrary);
+    ASSERT_TRUE(PageWaits());
+    EXPECT_EQ(fAlerts->Take(), std::vector<std::string>{"The list of your library's folders and files could not be "
+                                                        "read, so the library begins empty."});
+    EXPECT_EQ(ReadWholeFile(aside), cut);
+    EXPECT_EQ(Run("op=scanFolder&id=My+Library").find("<Item"), std::string::npos);
+    Send(Msg::ToggleLibrary);
+    Send(Msg::ToggleLibrary);
+    ASSERT_TRUE(PageWaits());
+    EXPECT_TRUE(fAlerts->Take().empty());
+    Send(Msg::ToggleLibrary);
+}
+
 TEST_F(LibraryWindow, APipeNamedLikeMediaIsRefusedAsUnreadableRatherThanWaitedFor) {
     if (RanInItsOwnProcess())
         return;

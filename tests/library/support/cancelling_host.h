@@ -19,4 +19,5 @@ public:
     void PreviewSound(const std::string&) override {}
     bool IsInsideWindow(int x, int y) override { return x >= 0 && y >= 0 && x < 400 && y < 300; }
     void WarnNoPort() override {}
+    void WarnMapUnreadable(const std::string&) override {}
 };
