@@ -844,6 +844,39 @@ TEST_F(LibraryServerTest, ThePageShowsTheTreeThumbnailsAndNamesAsText) {
     EXPECT_GE(Count(dom, "class=\"shown\""), 3u + 3u);
 }
 
+// The item pane shows what the user chose last: a folder's listing that comes late, as a large folder's does, covers
+// neither a folder chosen after it nor a search made after it, and a late search covers no folder chosen after it.
+TEST_F(LibraryServerTest, TheItemsShownAreThoseOfWhatWasChosenLast) {
+    fServer.reset();
+    Start(MapText({{"My Library", {}},
+                   {"My Library/Slow", {fFiles.Write("slow.png", "")}},
+                   {"My Library/Quick", {fFiles.Write("quick.png", "")}}}));
+    // Holds back for a second the answer to every request whose form holds `what`.
+    auto holdBack = [](const std::string& what) {
+        return "eval:(() => { const send = window.fetch; window.fetch = (url, options) => { const reply = send(url, "
+               "options); return String(options && options.body).includes('" +
+               what +
+               "') ? reply.then(r => new Promise(done => setTimeout(() => done(r), 1000))) : reply; }; "
+               "return true; })()";
+    };
+    auto choose = [](const std::string& folder) {
+        return "eval:Array.from(document.querySelectorAll('.folder > .label')).find(row => row.textContent === '" +
+               folder + "').click()";
+    };
+    const std::string search =
+        "eval:(() => { document.getElementById('searchKey').value = 'slow'; "
+        "document.getElementById('searchButton').click(); return true; })()";
+    const std::string shown = "eval:Array.from(document.querySelectorAll('#items .name')).map(e => e.textContent)";
+    const ProgramResult page = RunProgram(
+        {"python3", SourcePath("tests/engine/support/play_page.py"), "goto:" + fServer->PageAddress(),
+         "wait:document.body.dataset.ready === 'true' && document.querySelectorAll('.folder').length === 4",
+         holdBack("op=scanFolder&id=My+Library%2FSlow"), choose("Slow"), choose("Quick"), "sleep:2", shown,
+         choose("Slow"), search, "sleep:2", shown, holdBack("op=search"), search, choose("Quick"), "sleep:2", shown});
+    EXPECT_EQ(page.status, 0) << page.output;
+    EXPECT_EQ(Count(page.output, R"(result ["quick.png"])"), 2u) << page.output;
+    EXPECT_EQ(Count(page.output, R"(result ["slow.png"])"), 1u) << page.output;
+}
+
 // A file whose name holds a tab or a line break is shown by that name, one whose name is no UTF-8 with U+FFFD for what
 // is not, and the page's buttons add it to the story and delete it from the library, as they do any other.
 TEST_F(LibraryServerTest, AFileWhoseNameBreaksALineOrIsNoUtf8IsAddedAndDeletedFromThePage) {

@@ -6,7 +6,17 @@ const token = new URLSearchParams(location.search).get("token") || "";
 document.cookie = "libraryToken=" + encodeURIComponent(token) + "; path=/; SameSite=Strict";
 
 const library = { config: {}, selectedFolder: null, selectedItem: null, projectLabel: "", myLibraryLabel: "",
-                  lastDragEvent: 0, droppedOnPage: false };
+                  lastDragEvent: 0, droppedOnPage: false, lastShowing: 0 };
+
+// The item pane shows the answer to the last folder or search the user chose. A large folder's listing can come
+// after that of a folder chosen later, and must not cover it.
+function nextShowing() {
+  return ++library.lastShowing;
+}
+
+function isLastShowing(ticket) {
+  return ticket === library.lastShowing;
+}
 
 // An item is let go of on the page (on a folder it moves there) or elsewhere, as over the story. The browser tells
 // neither where it was let go nor whether anything outside took it, only the point where the pointer last was on the
@@ -128,9 +138,10 @@ function selectFolder(li, show) {
   library.selectedFolder = li.dataset.id;
   library.selectedItem = null;
   command("queryItemOps", { id: li.dataset.id });
+  const ticket = show ? nextShowing() : 0;
   return command("scanFolder", { id: li.dataset.id }).then(function (root) {
     fillFolder(li, root);
-    if (show)
+    if (show && isLastShowing(ticket))
       showItems(li.items);
   });
 }
@@ -173,8 +184,10 @@ function longPoll() {
 
 function search(event) {
   event.preventDefault();
+  const ticket = nextShowing();
   command("search", { key: document.getElementById("searchKey").value }).then(function (root) {
-    showItems(children(root, "Item").map(makeItem));
+    if (isLastShowing(ticket))
+      showItems(children(root, "Item").map(makeItem));
   });
 }
 
