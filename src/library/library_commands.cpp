@@ -400,14 +400,19 @@ struct LibraryCommandBodies {
         }
         std::string key;
         bool exists = false;
+        bool parentGone = false;
         {
             const std::lock_guard lock(s.fMapLock);
             exists = s.fLibraryMap.FolderExists(parent + "/" + name);
             if (!exists)
                 key = s.fLibraryMap.AddFolder(parent, name);
+            // Another copy of the program may have removed the parent while the user typed the name.
+            parentGone = key.empty() && !s.fLibraryMap.FolderExists(parent);
         }
         if (exists)
             s.RunOnMain([&host = s.fHost] { host.WarnFolderExists(); });
+        if (parentGone)
+            WarnFolderGone(s);
         s.ReportUnsaved();
         if (!key.empty())
             reply.Leaf("Folder", {"label", name, "id", key, "segmentId", "", "thumbnail", ""});
@@ -422,9 +427,24 @@ struct LibraryCommandBodies {
         auto name = std::make_shared<std::optional<std::string>>();
         if (StartsWith(parent, s.fProjectLabel))
             s.RunOnMain([&host = s.fHost] { host.WarnProjectReadOnly(); });
+        else if (!CurrentFolderExists(s, parent))
+            WarnFolderGone(s);  // rather than ask for a name that can go nowhere
         else if (s.RunOnMain([&host = s.fHost, name, parent] { *name = host.AskFolderName(parent); }) && *name)
             MakeFolder(s, reply, parent, **name);
         Reply(s, connection, reply);
+    }
+
+    /// Whether the library holds the folder, after taking in what another copy of the program saved.
+    static bool CurrentFolderExists(Server& s, const std::string& folder) {
+        const std::lock_guard lock(s.fMapLock);
+        s.fLibraryMap.TakeOutsideChanges();
+        return s.fLibraryMap.FolderExists(folder);
+    }
+
+    /// Says that the folder the user chose has gone from the library, and has the page show the folders as they are.
+    static void WarnFolderGone(Server& s) {
+        s.RunOnMain([&host = s.fHost] { host.WarnFolderGone(); });
+        s.Announce(s.fMyLibraryLabel);
     }
 
     static void MoveItems(Server& s, LibraryConnection& connection) {
@@ -492,12 +512,13 @@ struct LibraryCommandBodies {
             if (proceed)
                 target = s.fMyLibraryLabel;
         }
-        bool exists = false;
-        {
-            const std::lock_guard lock(s.fMapLock);
-            exists = s.fLibraryMap.FolderExists(target);
+        const bool exists = CurrentFolderExists(s, target);
+        if (proceed && !exists) {
+            connection.PrintResponseHeader();
+            WarnFolderGone(s);
+            return;
         }
-        if (proceed && exists) {
+        if (proceed) {
             auto chosen = std::make_shared<std::vector<std::string>>();
             if (s.RunOnMain([&host = s.fHost, chosen] { *chosen = host.ChooseFiles(); })) {
                 const std::lock_guard lock(s.fMapLock);

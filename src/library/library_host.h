@@ -28,6 +28,9 @@ public:
     virtual void WarnFolderExists() = 0;
     /// The name typed for a new folder holds what a folder's name cannot: "/" or "::".
     virtual void WarnFolderNameRefused() = 0;
+    /// The folder that the user chose is no longer in the library, as another copy of the program removed it, and
+    /// nothing was added to it.
+    virtual void WarnFolderGone() = 0;
     /// A change to the library was not made, as the library's file could not be saved.
     virtual void WarnNotSaved() = 0;
     /// Empty when cancelled.

@@ -135,6 +135,18 @@ void ZephraContentLibraryCommands::AddToUserLibrary(const std::vector<std::strin
     }
     bool added = false;
     bool unsaved = false;
+    bool gone = false;
+    {
+        const std::lock_guard lock(fMapLock);
+        fLibraryMap.TakeOutsideChanges();
+        gone = !fLibraryMap.FolderExists(target);
+    }
+    // Another copy of the program may have removed the folder that the page still shows.
+    if (gone) {
+        fHost.WarnFolderGone();
+        Announce(fMyLibraryLabel);
+        return;
+    }
     {
         const std::lock_guard lock(fMapLock);
         if (!fLibraryMap.FolderExists(target))

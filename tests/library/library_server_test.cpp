@@ -51,6 +51,7 @@ public:
     void WarnProjectReadOnly() override { Record("readOnly"); }
     void WarnFolderExists() override { Record("exists"); }
     void WarnFolderNameRefused() override { Record("badName"); }
+    void WarnFolderGone() override { Record("gone"); }
     void WarnNotSaved() override { Record("notSaved"); }
     std::vector<std::string> ChooseFiles() override { return Record("choose"), std::vector<std::string>(); }
     void AddToStory(const std::string& path) override { Record("add " + path); }
@@ -984,6 +985,29 @@ TEST_F(LibraryServerTest, DroppedFilesOfImportableTypesJoinTheSelectedFolder) {
     EXPECT_NE(listed.find("three.JPG"), std::string::npos);
     EXPECT_NE(Command("longPoll").find(R"(<RefreshItem id="My Library/Drops"/>)"), std::string::npos);
     EXPECT_NE(MapOnDisk().find("/a/three.JPG"), std::string::npos);
+}
+
+// A folder that another copy of the program removed while the page still shows it takes neither files nor a new
+// folder, and the user is told so, rather than left with buttons that do nothing; the page is asked to show the
+// folders as they are.
+TEST_F(LibraryServerTest, AFolderRemovedMeanwhileTakesNothingAndSaysSo) {
+    fServer.reset();
+    Start(MapText({{"My Library", {}}, {"My Library/Gone", {"/a/kept.png"}}}));
+    Command("queryItemOps", {{"id", "My Library/Gone"}});
+    const std::string theirs = MapText({{"My Library", {"/a/theirs.png"}}});
+    fPrefs.Write("LibraryMap.txt", theirs);
+
+    fHost.Name("Inner");
+    // Its answer has no body.
+    EXPECT_EQ(Get("/apps/qks/api.py", true,
+                  {"--data-urlencode", "op=saveItem", "--data-urlencode", "folderId=My Library/Gone"})
+                  .status,
+              200);
+    EXPECT_EQ(Command("addFolderClick", {{"folderId", "My Library/Gone"}}).find("<Folder"), std::string::npos);
+    fServer->AddToUserLibrary({"/a/dropped.png"}, {"png"});
+    EXPECT_EQ(fHost.Calls(), (std::vector<std::string>{"gone", "gone", "gone"}));
+    EXPECT_NE(Command("longPoll").find(R"(<RefreshItem id="My Library"/>)"), std::string::npos);
+    EXPECT_EQ(MapOnDisk(), theirs);
 }
 
 }  // namespace

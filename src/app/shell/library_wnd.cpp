@@ -202,6 +202,12 @@ void LibraryWnd::WarnFolderNameRefused() {
          QK_App::AppString("/Windows/Library/FolderNameRefusedWhy=No folder was made. Please choose another name."));
 }
 
+void LibraryWnd::WarnFolderGone() {
+    Warn(QK_App::AppString("/Windows/Library/FolderGone=This folder is no longer in the library, so nothing was added "
+                           "to it."),
+         QK_App::AppString("/Windows/Library/FolderGoneWhy=Another copy of the program may have removed it."));
+}
+
 void LibraryWnd::WarnNotSaved() {
     Warn(QK_App::AppString("/Windows/Library/NotSaved=The library could not be saved, so it was left as it was."),
          QK_App::AppString("/Windows/Library/NotSavedWhy=Make sure that the folder of the preferences can be written "

@@ -46,6 +46,7 @@ private:
     void WarnProjectReadOnly() override;
     void WarnFolderExists() override;
     void WarnFolderNameRefused() override;
+    void WarnFolderGone() override;
     void WarnNotSaved() override;
     std::vector<std::string> ChooseFiles() override;
     void AddToStory(const std::string& path) override;

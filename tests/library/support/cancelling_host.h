@@ -11,6 +11,7 @@ public:
     void WarnProjectReadOnly() override {}
     void WarnFolderExists() override {}
     void WarnFolderNameRefused() override {}
+    void WarnFolderGone() override {}
     void WarnNotSaved() override {}
     std::vector<std::string> ChooseFiles() override { return {}; }
     void AddToStory(const std::string&) override {}
