@@ -153,6 +153,7 @@ struct OvalCase {
     bool fWithOption;  ///< The Oval option in place of Alt.
     unsigned fModifiers;
     float fHalfWidth, fHalfHeight;
+    float fPanelTurn = 0;  ///< Radians that the panel is turned by, so that its art lies turned under the view.
 };
 
 class Ovals : public Drawing, public testing::WithParamInterface<OvalCase> {};
@@ -166,11 +167,16 @@ TEST_P(Ovals, AreEllipsesWithinOnePercent) {
         Click(boxes[0]);
         Settle();
     }
-    const float cx = -0.2f;
-    const float cy = 0.1f;
-    DragThrough({InPanel(cx - oval.fHalfWidth, cy + oval.fHalfHeight), InPanel(cx, cy),
-                 InPanel(cx + oval.fHalfWidth, cy - oval.fHalfHeight)},
-                oval.fModifiers);
+    Panel()->fRotationZ.SetValue(0, oval.fPanelTurn);
+    Settle();
+    // The drag runs straight across the view, whichever way the panel is turned.
+    const QK_Point centrePixel = InPanel(-0.2f, 0.1f);
+    const QK_Point corner = InPanel(-0.2f + oval.fHalfWidth, 0.1f) - centrePixel;
+    const int halfWidth = int(std::hypot(float(corner.x), float(corner.y)));
+    const int halfHeight = int(float(halfWidth) * oval.fHalfHeight / oval.fHalfWidth);
+    DragThrough(
+        {centrePixel + QK_Point(-halfWidth, -halfHeight), centrePixel, centrePixel + QK_Point(halfWidth, halfHeight)},
+        oval.fModifiers);
     SaveScreenshot(&Window(), std::string("drawing_oval_") + oval.fName);
 
     M_Mesh& art = Art();
@@ -178,16 +184,18 @@ TEST_P(Ovals, AreEllipsesWithinOnePercent) {
     ASSERT_EQ(art.GetNumShapes(), 1);
     const M_Curve& curve = *art.GetCurve(0);
     EXPECT_TRUE(curve.fClosed);
-    // The drawn box, from the points at the middles of its sides.
-    QK_Vector2 min, max;
-    art.SelectAll();
-    art.SelectedBounds(&min, &max);
-    const QK_Vector2 centre = (min + max) / 2;
-    const QK_Vector2 half = (max - min) / 2;
+    // Measured where the view shows the art: the drawn box, from the points at the middles of its sides.
+    QK_Matrix toWorld;
+    ArtLayer().GetFullTransform(Doc()->CurFrame(), &toWorld, Doc());
+    QK_BBox box;
+    for (int i = 0; i < 4; ++i)
+        box.AccumulatePoint(toWorld.Transformed(art.GetPoint(i)->fPos));
+    const QK_Vector2 centre(box.Center().x, box.Center().y);
+    const QK_Vector2 half(box.Extent().x / 2, box.Extent().y / 2);
     float worst = 0;
     for (int segment = 0; segment < 4; ++segment) {
         for (int step = 0; step <= 50; ++step) {
-            const QK_Vector2 p = curve.PointOnSegment(segment, float(step) / 50, true);
+            const QK_Vector2 p = toWorld.Transformed(curve.PointOnSegment(segment, float(step) / 50, true));
             const float dx = (p.x - centre.x) / half.x;
             const float dy = (p.y - centre.y) / half.y;
             worst = std::max(worst, std::abs(std::sqrt(dx * dx + dy * dy) - 1));
@@ -204,7 +212,9 @@ TEST_P(Ovals, AreEllipsesWithinOnePercent) {
 INSTANTIATE_TEST_SUITE_P(CreateShape, Ovals,
                          testing::Values(OvalCase{"wide_with_alt", false, MODIFIER_OPTION, 0.4f, 0.2f},
                                          OvalCase{"tall_with_the_option", true, 0, 0.15f, 0.35f},
-                                         OvalCase{"circle_with_shift", true, MODIFIER_SHIFT, 0.3f, 0.2f}),
+                                         OvalCase{"circle_with_shift", true, MODIFIER_SHIFT, 0.3f, 0.2f},
+                                         OvalCase{"circle_in_a_turned_panel", true, MODIFIER_SHIFT, 0.3f, 0.3f, 0.6f},
+                                         OvalCase{"wide_in_a_turned_panel", false, MODIFIER_OPTION, 0.4f, 0.2f, -0.5f}),
                          [](const testing::TestParamInfo<OvalCase>& info) { return std::string(info.param.fName); });
 
 TEST_F(Drawing, AddPointShowsTheCurveClosesItAndFillsIt) {

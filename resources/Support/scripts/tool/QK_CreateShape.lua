@@ -40,17 +40,23 @@ local function Outline(from, to, oval)
     return points
 end
 
+local function Length(x, y)
+    return math.sqrt(x * x + y * y)
+end
+
 --- The curvature of the oval's point at `corner` (0 top, 1 right, 2 bottom, 3 left): that of a circle, scaled by
---- the half axis across the point over the chord to its neighbours' circle equivalent.
+--- the half axis that the point's handles run along over the chord to its neighbours' circle equivalent. The axes
+--- are measured in the layer, where they need not lie along x and y: under a turned panel or camera the box that
+--- was dragged across the view lies turned.
 local function OvalCurvature(mesh, first, corner)
-    local top, right = mesh:Point(first).fPos, mesh:Point(first + 1).fPos
-    local a = math.abs(right.x - top.x)
-    local b = math.abs(top.y - right.y)
-    local chord = math.sqrt(a * a + b * b)
+    local function At(i) return mesh:Point(first + i).fPos end
+    local top, right, bottom, left = At(0), At(1), At(2), At(3)
+    local chord = Length(right.x - top.x, right.y - top.y)
     if chord <= 0 then
         return kCircleCurvature
     end
-    local across = (corner % 2 == 0) and a or b
+    local across = (corner % 2 == 0) and Length(right.x - left.x, right.y - left.y) / 2
+        or Length(top.x - bottom.x, top.y - bottom.y) / 2
     return kCircleCurvature * math.sqrt(2) * across / chord
 end
 
