@@ -373,6 +373,34 @@ TEST_F(CanvasTools, AddPointPullsACurveOutOfItsEnd) {
     EXPECT_TRUE(mesh.GetCurve(0)->fClosed);
 }
 
+TEST_F(CanvasTools, TranslatePointsChangesTheStoryOnlyWhenAPointMoves) {
+    VexoLayer* panel = Panel(0);
+    MeshLayer* art = static_cast<MeshLayer*>(NewBoxLayer(*Doc(), "Box", 0.4f, 0.4f, panel));
+    Doc()->SetSelLayer(art);
+    Doc()->Refresh();
+    Pick("QK_TranslatePoints");
+    M_Mesh& mesh = *art->Mesh();
+    const QK_Vector2 corner = mesh.GetPoint(0)->fPos;
+    mesh.SelectNone();
+    // A click on a point, and a Shift-click on another, only select them.
+    DragThrough({Seen(*art, corner)});
+    DragThrough({Seen(*art, mesh.GetPoint(1)->fPos)}, MODIFIER_SHIFT);
+    EXPECT_TRUE(mesh.GetPoint(0)->fSelected);
+    EXPECT_TRUE(mesh.GetPoint(1)->fSelected);
+    EXPECT_FALSE(Doc()->IsDirty());
+    EXPECT_FALSE(Doc()->IsUndoable());
+    EXPECT_EQ(Window().Title(), "Untitled.plix - Panelvia");
+
+    // A drag moves both, as one step.
+    DragThrough(
+        {Seen(*art, corner), Seen(*art, corner + QK_Vector2(0.1f, 0)), Seen(*art, corner + QK_Vector2(0.2f, 0))});
+    EXPECT_NEAR(mesh.GetPoint(0)->fPos.x, corner.x + 0.2f, 0.02f);
+    EXPECT_TRUE(Doc()->IsDirty());
+    ExpectOneUndoStep();
+    art = static_cast<MeshLayer*>(LayerNamed(*Doc(), "Box"));
+    EXPECT_NEAR(art->Mesh()->GetPoint(0)->fPos.x, corner.x, 1e-6f);
+}
+
 TEST_F(CanvasTools, CameraTracksZoomsAndRollsAtTheCurrentFrame) {
     Pick("QK_Camera");
     Doc()->SetCurFrame(12);

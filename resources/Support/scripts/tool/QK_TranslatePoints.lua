@@ -50,7 +50,6 @@ function QK_TranslatePoints:OnMouseDown(context, event)
         end
         return
     end
-    PV.RecordEdit(context, layer)
     local point = mesh:Point(hit)
     if event.shiftKey then
         point.fSelected = not point.fSelected
@@ -63,6 +62,20 @@ function QK_TranslatePoints:OnMouseDown(context, event)
     self.uuid = layer:UUID()
     self.panel = panel and panel:UUID() or nil
     self.start = PV.PointIn(context, event.pt, layer)
+    self.press = PV.CopyPoint(event.pt)
+    self.moved = false
+end
+
+--- Moves the selected points with the mouse. The drag's one undo step is recorded when the mouse first leaves the
+--- pixel of the press, so that a click, which only selects, changes nothing in the story.
+local function Follow(tool, context, layer, pt)
+    if not tool.moved and (pt.x ~= tool.press.x or pt.y ~= tool.press.y) then
+        PV.RecordEdit(context, layer)
+        tool.moved = true
+    end
+    if tool.moved then
+        layer:Mesh():TranslatePoints(PV.PointIn(context, pt, layer) - tool.start)
+    end
 end
 
 function QK_TranslatePoints:OnMouseMoved(context, event)
@@ -70,7 +83,7 @@ function QK_TranslatePoints:OnMouseMoved(context, event)
     if layer == nil then
         return
     end
-    layer:Mesh():TranslatePoints(PV.PointIn(context, event.pt, layer) - self.start)
+    Follow(self, context, layer, event.pt)
     context.view:DrawMe()
 end
 
@@ -80,8 +93,12 @@ function QK_TranslatePoints:OnMouseUp(context, event)
     if layer == nil then
         return
     end
+    Follow(self, context, layer, event.pt)
+    if not self.moved then
+        context:UpdateUI()
+        return
+    end
     local mesh = layer:Mesh()
-    mesh:TranslatePoints(PV.PointIn(context, event.pt, layer) - self.start)
     local panel = PV.LayerByUUID(context, self.panel)
     if panel ~= nil then
         VEXO.PlixUtils:SnapPanelToGrid(panel, true, true, mesh:SelectedCenter())
