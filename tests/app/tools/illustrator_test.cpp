@@ -396,6 +396,16 @@ TEST_F(Illustrator, TheStatusBarSaysWhenNewArtIsHidden) {
     EXPECT_NE(StatusText().find("outside the panel"), std::string::npos) << StatusText();
     DragThrough({At(-0.2f, -0.3f), At(0, -0.35f), At(0.2f, -0.3f)});
     EXPECT_EQ(StatusText(), ToolDescription());
+
+    // Drawn inside a hidden panel, the art is hidden with it, and the status bar says why.
+    const int layers = static_cast<GroupLayer*>(Panel())->CountLayers();
+    Panel()->SetVisible(false);
+    Doc()->SetSelLayer(Panel());
+    Doc()->Refresh();
+    DragThrough({At(-0.2f, 0.3f), At(0, 0.35f), At(0.2f, 0.3f)});
+    EXPECT_EQ(static_cast<GroupLayer*>(Panel())->CountLayers(), layers + 1) << "the art went into the panel";
+    EXPECT_NE(StatusText().find("hidden"), std::string::npos) << StatusText();
+    EXPECT_EQ(StatusText().find("outside the panel"), std::string::npos) << StatusText();
 }
 
 TEST_F(Illustrator, OnePressedToolInTheBarsAgreesWithTheOptionsAfterOpen) {

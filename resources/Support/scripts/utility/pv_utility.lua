@@ -205,7 +205,9 @@ function PV.BeginDrawing(context, pt)
     if layer == nil or (not made and not PV.BeginEdit(context, layer)) then
         return nil
     end
-    PV.beganOutside = pt ~= nil and not PV.InPanelOf(context, pt, layer)
+    -- A hidden panel cannot be picked under the pixel, so there the art would seem to have begun outside it.
+    PV.drawnHidden = not PV.IsShown(layer)
+    PV.beganOutside = not PV.drawnHidden and pt ~= nil and not PV.InPanelOf(context, pt, layer)
     local mesh = layer:Mesh()
     mesh:SelectNone()
     return layer, mesh, PV.LayerFrame(context, layer)
@@ -233,8 +235,23 @@ function PV.InPanelOf(context, pt, layer)
     return panel == nil or (at ~= nil and at:UUID() == panel:UUID())
 end
 
+--- Whether the layer and every group around it are shown.
+function PV.IsShown(layer)
+    while layer ~= nil do
+        if not layer:IsVisible() then
+            return false
+        end
+        layer = layer:Parent()
+    end
+    return true
+end
+
 --- What the status bar says after a drawing: why the new art may not be seen, or nothing.
 function PV.DrawingNote(context)
+    if PV.drawnHidden then
+        return VEXO.Localize("/Tools/Status/Hidden=This was drawn in a hidden layer: show it in the timeline to see "
+            .. "it")
+    end
     if PV.beganOutside then
         return VEXO.Localize("/Tools/Status/OutsidePanel=This began outside the panel, which shows only what lies "
             .. "inside its outline")
