@@ -270,6 +270,50 @@ TEST_F(Drawing, AddPointShowsTheCurveClosesItAndFillsIt) {
 
 // A curve dropped on a point in the middle of another one joins it there and gets the line of the options; the other
 // curve keeps its own line.
+TEST_F(Drawing, AddPointPutsNoPointOnTopOfTheOneItGrowsFrom) {
+    Pick("QK_AddPoint");
+    const int layers = PanelGroup().CountLayers();
+    const QK_Point start = InPanel(-0.5f, 0.2f);
+    const QK_Point next = InPanel(0, 0.3f);
+    // A double click where a curve starts only marks the start, as a click does.
+    DoubleClick({fView, start});
+    Settle();
+    EXPECT_EQ(PanelGroup().CountLayers(), layers);
+    EXPECT_FALSE(Doc()->IsUndoable());
+    Click({fView, next});
+    Settle();
+    M_Mesh& art = Art();
+    ASSERT_EQ(art.GetNumPoints(), 2);
+    EXPECT_GT((art.GetPoint(1)->fPos - art.GetPoint(0)->fPos).Mag(), 0.1f);
+
+    // Clicks and a double click on the curve's last point, or, after New Curve, on its other end, add nothing...
+    Click({fView, next});
+    Settle();
+    DoubleClick({fView, next + QK_Point(1, 1)});
+    Settle();
+    Click(Options<QK_Button>()[0]);
+    DoubleClick({fView, start});
+    Settle();
+    EXPECT_EQ(Art().GetNumPoints(), 2);
+    // The next click goes on from the end clicked last.
+    Click({fView, InPanel(-0.5f, -0.3f)});
+    Settle();
+    ASSERT_EQ(Art().GetNumPoints(), 3);
+    ASSERT_EQ(Art().GetNumCurves(), 1);
+    EXPECT_TRUE(Art().ArePointsAdjacent(0, 2)) << "the new point joins the start";
+    // A drag from the last point still pulls a new one out of it.
+    DragThrough({InPanel(-0.5f, -0.3f), InPanel(-0.4f, -0.35f), InPanel(-0.2f, -0.4f)});
+    EXPECT_EQ(Art().GetNumPoints(), 4);
+    EXPECT_EQ(Art().GetNumCurves(), 1);
+    // Three points added, three steps: the clicks that added none left none.
+    for (const int points : {3, 2}) {
+        Doc()->Undo();
+        EXPECT_EQ(Art().GetNumPoints(), points);
+    }
+    Doc()->Undo();
+    EXPECT_EQ(PanelGroup().CountLayers(), layers);
+}
+
 TEST_F(Drawing, AddPointDroppedOnTheMiddleOfACurveGivesTheNewCurveTheLine) {
     Pick("QK_AddPoint");
     const QK_Point middle = InPanel(0, 0.2f);

@@ -48,16 +48,17 @@ local function LastEnd(tool, layer, mesh)
     return point:IsEndpoint() and last.id or -1
 end
 
---- Adds the point under the press to the mesh of the drawing layer, joined to `from` (-1: a new curve from the
---- pixel `start`), and lets it follow the mouse.
-function QK_AddPoint:BeginPoint(context, pt, start)
+--- Adds a point at the pixel `pt` to the mesh of the drawing layer, joined to the last point added or to the open
+--- end of a curve under the press `pick` (by default `pt`), else to a new curve from the pixel `start`, and lets it
+--- follow the mouse.
+function QK_AddPoint:BeginPoint(context, pt, start, pick)
     local layer, mesh, frame = PV.BeginDrawing(context, start)
     if layer == nil then
         return
     end
     local from = LastEnd(self, layer, mesh)
     if from < 0 then
-        local picked = PointNear(context, layer, mesh, pt, -1)
+        local picked = PointNear(context, layer, mesh, pick or pt, -1)
         from = picked >= 0 and mesh:Point(picked):IsEndpoint() and picked or -1
     end
     local where = PV.PointIn(context, pt, layer)
@@ -92,11 +93,35 @@ function QK_AddPoint:Joins(context, pt)
     return LastEnd(self, layer, mesh) >= 0 or (picked >= 0 and mesh:Point(picked):IsEndpoint())
 end
 
+--- When the press lies on what a new point would grow from (where the curve starts, its last point, or the open end
+--- of a curve), that point as {uuid, id}, or true for the start of a curve that has no point yet; else nil.
+function QK_AddPoint:GrowsFrom(context, pt)
+    if self.pending ~= nil then
+        return PV.IsNear(self.pending, pt, kReach) or nil
+    end
+    local layer = context:LayerAsVector(context.layer)
+    local mesh = layer:Mesh()
+    local id = LastEnd(self, layer, mesh)
+    if id >= 0 then
+        local seen = PV.Screen(context.view, PV.LayerMatrix(context, layer), mesh:Point(id).fPos)
+        return PV.IsNear(seen, pt, kReach) and {uuid = layer:UUID(), id = id} or nil
+    end
+    return {uuid = layer:UUID(), id = PointNear(context, layer, mesh, pt, -1)}
+end
+
 function QK_AddPoint:OnMouseDown(context, event)
     self.uuid = nil
     self.press = nil
+    self.held = nil
     if self:Joins(context, event.pt) then
-        self:BeginPoint(context, event.pt, PV.Take(self, "pending") or event.pt)
+        -- On the point that it would grow from, the new point waits for the mouse to leave it, so that a click or a
+        -- double click there puts no second point on top of the first.
+        local from = self:GrowsFrom(context, event.pt)
+        if from ~= nil then
+            self.held = {pt = PV.CopyPoint(event.pt), from = from}
+        else
+            self:BeginPoint(context, event.pt, PV.Take(self, "pending") or event.pt)
+        end
     else
         -- A curve starts here: a drag pulls it out at once, a click waits for the next point.
         self.press = PV.CopyPoint(event.pt)
@@ -109,6 +134,11 @@ function QK_AddPoint:OnMouseMoved(context, event)
     if press ~= nil and not PV.IsNear(press, event.pt, kReach) then
         self.press = nil
         self:BeginPoint(context, event.pt, press)
+    end
+    local held = self.held
+    if held ~= nil and not PV.IsNear(held.pt, event.pt, kReach) then
+        self.held = nil
+        self:BeginPoint(context, event.pt, PV.Take(self, "pending") or held.pt, held.pt)
     end
     local layer = PV.LayerByUUID(context, self.uuid)
     if layer == nil then
@@ -170,6 +200,15 @@ function QK_AddPoint:OnMouseUp(context, event)
     local press = PV.Take(self, "press")
     if press ~= nil then
         self.pending = press
+        context.view:DrawMe()
+        return
+    end
+    local held = PV.Take(self, "held")
+    if held ~= nil then
+        -- A click on the end of a curve makes it the one that the next click goes on from.
+        if type(held.from) == "table" then
+            self.last = held.from
+        end
         context.view:DrawMe()
         return
     end
