@@ -14,6 +14,13 @@ int BitmapFace::Width(std::string_view text) const {
     return width;
 }
 
+std::vector<int> BitmapFace::StartWidths(std::string_view text) const {
+    std::vector<int> widths(text.size() + 1);
+    for (size_t end = 1; end <= text.size(); ++end)
+        widths[end] = widths[end - 1] + (end <= kMaxTextBytes ? Advance(static_cast<unsigned char>(text[end - 1])) : 0);
+    return widths;
+}
+
 void BitmapFace::Draw(const QK_image& image, std::string_view text, int x, int y, const rgb_color& color) const {
     for (const unsigned char code : text.substr(0, kMaxTextBytes)) {
         if (code != '\t') {

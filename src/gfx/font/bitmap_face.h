@@ -14,6 +14,7 @@ public:
     int Ascent() const override { return fTables.baseHeight; }
     int LineHeight() const override { return fTables.height; }
     int Width(std::string_view text) const override;
+    std::vector<int> StartWidths(std::string_view text) const override;
     void Draw(const QK_image& image, std::string_view text, int x, int y, const rgb_color& color) const override;
     std::string Name() const override { return "Bitmap Font"; }
 

@@ -3,14 +3,16 @@
 #include <algorithm>
 
 #include "base/math/numeric.h"
-#include "gfx/font/code_points.h"
 #include "gfx/font/freetype_library.h"
 #include "gfx/font/glyph_blit.h"
+
+#include <unicode/utf8.h>
 
 namespace {
 
 /// Light hinting sharpens rows and leaves columns, and so advances, alone.
 constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
+constexpr char32_t kReplacementCharacter = 0xFFFD;  ///< For each invalid sequence, as DecodeCodePoints gives it.
 
 float FontUnitsToPixels(FT_Face face, long fontUnits) {
     return static_cast<float>(fontUnits) * face->size->metrics.y_ppem / face->units_per_EM;
@@ -109,14 +111,18 @@ const NativeFace::Coverage& NativeFace::CoverageOf(Glyph& glyph, int subpixel) {
     return coverage;
 }
 
-template <typename Place>
-float NativeFace::LayOut(std::string_view text, Place place) const {
+template <typename Place, typename Ended>
+float NativeFace::LayOut(std::string_view text, Place place, Ended ended) const {
     std::lock_guard lock(fLock);
     float widest = 0;
     float pen = 0;
     int line = 0;
     const Glyph* previous = nullptr;
-    for (const char32_t character : DecodeCodePoints(text)) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    for (size_t position = 0; position < text.size();) {
+        UChar32 decoded;
+        U8_NEXT(bytes, position, text.size(), decoded);
+        const char32_t character = decoded < 0 ? kReplacementCharacter : static_cast<char32_t>(decoded);
         if (character >= ' ') {
             Glyph& glyph = GlyphFor(character);
             if (previous)
@@ -134,22 +140,33 @@ float NativeFace::LayOut(std::string_view text, Place place) const {
             pen = 0;
             ++line;
         }
+        ended(position, widest);
     }
     return widest;
 }
 
 int NativeFace::Width(std::string_view text) const {
-    return TruncateToInt(LayOut(text, [](Glyph&, float, int) {}));
+    return TruncateToInt(LayOut(
+        text, [](Glyph&, float, int) {}, [](size_t, float) {}));
+}
+
+std::vector<int> NativeFace::StartWidths(std::string_view text) const {
+    std::vector<int> widths(text.size() + 1, kInsideCharacter);
+    widths[0] = 0;
+    LayOut(
+        text, [](Glyph&, float, int) {}, [&](size_t end, float widest) { widths[end] = TruncateToInt(widest); });
+    return widths;
 }
 
 void NativeFace::Draw(const QK_image& image, std::string_view text, int x, int y, const rgb_color& color) const {
     if (!image.Is32Bit())
         return;
-    LayOut(text, [&](Glyph& glyph, float pen, int line) {
+    const auto drawn = [&](Glyph& glyph, float pen, int line) {
         const int position = std::max(RoundToInt(pen * kSubpixels), 0);
         const Coverage& coverage = CoverageOf(glyph, position % kSubpixels);
         const QK_image shape = CoverageImage(coverage.bytes.data(), coverage.width, coverage.height, coverage.width);
         const int baseline = y + fBaselineShift + line * LineHeight();
         CompositeGlyph(shape, image, x + position / kSubpixels + coverage.left, baseline - coverage.top, color);
-    });
+    };
+    LayOut(text, drawn, [](size_t, float) {});
 }

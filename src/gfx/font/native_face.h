@@ -25,6 +25,7 @@ public:
     int Ascent() const override { return fAscent; }
     int LineHeight() const override { return fAscent + fDescent; }
     int Width(std::string_view text) const override;
+    std::vector<int> StartWidths(std::string_view text) const override;
     void Draw(const QK_image& image, std::string_view text, int x, int y, const rgb_color& color) const override;
     std::string Name() const override { return fName; }
 
@@ -55,9 +56,10 @@ private:
     Glyph& GlyphFor(char32_t character) const;
     float Kerning(const Glyph& left, const Glyph& right) const;
     static const Coverage& CoverageOf(Glyph& glyph, int subpixel);
-    /// Calls place(glyph, x, line) for each glyph, and returns the width of the widest line.
-    template <typename Place>
-    float LayOut(std::string_view text, Place place) const;
+    /// Calls place(glyph, x, line) for each glyph and ended(end, widest) after each character, with the byte after it
+    /// and the width of the widest line so far; returns the width of the widest line.
+    template <typename Place, typename Ended>
+    float LayOut(std::string_view text, Place place, Ended ended) const;
 
     std::string fName;
     int fPixelSize;

@@ -94,6 +94,10 @@ int QK_Font::StringWidth(const char* text) const {
     return fFace->Width(ViewOf(text));
 }
 
+std::vector<int> QK_Font::StartWidths(std::string_view text) const {
+    return fFace->StartWidths(text);
+}
+
 int QK_Font::StringWidthWithNewlines(const char* text) const {
     int widest = 0;
     for (std::string_view rest = ViewOf(text); !rest.empty();) {

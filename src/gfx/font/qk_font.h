@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class FontFace;
@@ -71,6 +72,9 @@ public:
     int FontHeight() const;
     int LineToLineHeight() const;
     int StringWidth(const char* text) const;
+    /// StringWidth of every start of the text, measured in one pass (FontFace::StartWidths); empty where the face
+    /// cannot.
+    std::vector<int> StartWidths(std::string_view text) const;
     /// The width of the widest line.
     int StringWidthWithNewlines(const char* text) const;
     int StringHeightWithWordWrap(const char* text, int maxWidth) const;

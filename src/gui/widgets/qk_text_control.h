@@ -110,6 +110,8 @@ private:
     // qk_text_control_drawing.cpp
     QK_String ShownText() const;
     std::vector<WordLine> Lines(const QK_String& shown) const;
+    /// The width of the shown single line up to a place.
+    int WidthTo(const QK_String& shown, int place) const;
     void ScrollToCaret(const QK_String& shown);
     void PaintLine(QK_Graphics* g, const QK_String& shown, const WordLine& line, const QK_Rect& row, bool isLast) const;
 
@@ -127,6 +129,10 @@ private:
     int fBlinkFrame = 0;
     int fLastDragX = 0;
     std::unique_ptr<NativeTextField> fNativeEditor;
+    // The last single line measured, and the width of each of its starts.
+    mutable QK_String fMeasuredText;
+    mutable const QK_Font* fMeasuredFont = nullptr;
+    mutable std::vector<int> fStartWidths;
     WidgetTimer fPollTimer{this, MSG_SECOND_TIMER};
     NotificationWatch fActivationWatch{this, NOTIFY_WINDOW_ACTIVATION};
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gfx/draw/qk_graphics.h"
+#include "gfx/font/font_face.h"
 #include "gfx/font/qk_font.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/widget_paint.h"
@@ -52,6 +53,19 @@ std::vector<WordLine> QK_TextControl::Lines(const QK_String& shown) const {
     return lines;
 }
 
+/// A single line is measured once for all its places, until it changes; a line of megabytes takes a while.
+int QK_TextControl::WidthTo(const QK_String& shown, int place) const {
+    place = std::clamp(place, 0, shown.Length());
+    if (fMeasuredFont != Font() || fMeasuredText != shown) {
+        fStartWidths = Font()->StartWidths(shown.Std());
+        fMeasuredText = shown;
+        fMeasuredFont = Font();
+    }
+    if (fStartWidths.empty() || fStartWidths[place] == FontFace::kInsideCharacter)
+        return place == 0 ? 0 : Font()->StringWidth(shown.Slice(0, place));
+    return fStartWidths[place];
+}
+
 int QK_TextControl::FindPos(QK_Point where) const {
     const QK_String shown = ShownText();
     const std::vector<WordLine> lines = Lines(shown);
@@ -64,16 +78,20 @@ int QK_TextControl::FindPos(QK_Point where) const {
     // The end of a line that another follows is the start of that one.
     const WordLine& line = lines[row];
     const int last = row + 1 < lines.size() ? line.end - 1 : line.end;
-    const auto offset = [&](int place) { return OffsetInLine(*Font(), shown, line, place, multiLine); };
+    const auto offset = [&](int place) {
+        return multiLine ? OffsetInLine(*Font(), shown, line, place, true) : WidthTo(shown, place);
+    };
     // The first character whose middle lies right of the point. The middles only grow along the line, so halving
-    // finds it with a few measures of the line, where a walk would measure it once a character.
+    // finds it; a single line is measured once for all its places.
     const auto isLeftOfPoint = [&](int place) {
         return offset(place) + offset(fBuffer.PlaceAfter(place)) < 2 * (where.x + fScrollOffset);
     };
     int first = line.start;
     int end = last;
     while (first < end) {
-        const int middle = fBuffer.PlaceBefore(first + (end - first) / 2 + 1);
+        // A byte that begins no character is one for the caret going right, and part of the one before it going
+        // left: the middle must not fall back before the first place still in question.
+        const int middle = std::max(first, fBuffer.PlaceBefore(first + (end - first) / 2 + 1));
         if (isLeftOfPoint(middle))
             first = fBuffer.PlaceAfter(middle);
         else
@@ -87,7 +105,7 @@ void QK_TextControl::ScrollToCaret(const QK_String& shown) {
         fScrollOffset = 0;
         return;
     }
-    const int caret = OffsetInLine(*Font(), shown, {0, shown.Length()}, fBuffer.Caret(), false);
+    const int caret = WidthTo(shown, fBuffer.Caret());
     const int caretAtRight = caret - (InnerRect().Width() - 1 - kCaretMargin);
     if (fScrollOffset < caretAtRight || fBuffer.Caret() == shown.Length())
         fScrollOffset = caretAtRight;
@@ -100,7 +118,9 @@ void QK_TextControl::PaintLine(QK_Graphics* g, const QK_String& shown, const Wor
                                bool isLast) const {
     const bool multiLine = fKind == FIELD_MULTILINE;
     const QK_String text = multiLine ? line.TrimmedIn(shown) : shown;
-    const auto xOf = [&](int place) { return row.left + OffsetInLine(*Font(), shown, line, place, multiLine); };
+    const auto xOf = [&](int place) {
+        return row.left + (multiLine ? OffsetInLine(*Font(), shown, line, place, true) : WidthTo(shown, place));
+    };
     PaintText(g, text, row, kTextLeft, IsEnabled() ? QK_ColorOps::EditableText : QK_ColorOps::DisabledText);
     if (!IsFocused())
         return;

@@ -5,6 +5,7 @@
 #include "base/io/file_replacement.h"
 #include "base/text/qk_string.h"
 #include "gfx/font/builtin_fonts.h"
+#include "gfx/font/font_face.h"
 #include "gfx/font/glyph_blit.h"
 #include "gfx/font/qk_font.h"
 #include "gfx/image/qk_color_ops.h"
@@ -152,6 +153,29 @@ TEST(NativeFont, BorrowsGlyphsThatItLacks) {
     const auto font = QK_Font::GetNativeFont("Liberation Sans", 20, QK_Font::kPlain, false);
     const char* unassigned = "\xCD\xB8";
     EXPECT_GT(MaxDifference(Drawn(*font, "⌘"), Drawn(*font, unassigned)), 0);
+}
+
+// One pass gives every start of a text the width that measuring it alone gives, kerning, tabs, borrowed glyphs,
+// line breaks and broken characters included; a bitmap font measures no more than its limit.
+TEST(Font, MeasuresEveryStartOfATextInOnePass) {
+    const std::unique_ptr<QK_Font> fonts[] = {QK_Font::GetBitmapFontEmbedded(0),
+                                              QK_Font::GetNativeFont("DejaVu Sans", 13, QK_Font::kPlain, false),
+                                              QK_Font::GetNativeFont("Liberation Sans", 20, QK_Font::kItalic, false)};
+    const std::string texts[] = {"AVAWAY To.", "e\u0301 \u6f22\u5b57 \u2318", "tab\tthen\nnext line\rend",
+                                 "\xff\xfe broken \xc3( \xe2\x82", std::string(5000, 'W') + "x"};
+    for (const auto& font : fonts) {
+        for (const std::string& text : texts) {
+            const std::vector<int> widths = font->StartWidths(text);
+            ASSERT_EQ(widths.size(), text.size() + 1) << font->Name();
+            for (size_t end = 0; end <= text.size(); end += text.size() > 100 ? 97 : 1) {
+                if (widths[end] != FontFace::kInsideCharacter) {
+                    EXPECT_EQ(widths[end], font->StringWidth(text.substr(0, end).c_str())) << font->Name() << end;
+                }
+            }
+            EXPECT_EQ(widths.back(), font->StringWidth(text.c_str())) << font->Name();
+        }
+    }
+    EXPECT_TRUE(FileFont()->StartWidths("x").empty()) << "measured one start at a time";
 }
 
 TEST(Font, IsDrawnFromSeveralThreadsAtOnce) {

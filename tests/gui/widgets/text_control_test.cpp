@@ -1,6 +1,8 @@
 
 
 #include "base/text/ascii.h"
+#include "gfx/font/font_face.h"
+#include "gfx/font/qk_font.h"
 #include "gui/widgets/qk_static_text.h"
 #include "gui/widgets/qk_text_control.h"
 #include "gui/window/qk_wnd.h"
@@ -14,6 +16,38 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 using TextControlTest = WidgetTest;
+
+/// The desktop's interface face, counting the bytes of text that it lays out to measure and to draw.
+class CountingFace : public FontFace {
+public:
+    CountingFace() : fFont(QK_Font::GetNativeFont(QK_Font::GetSystemFontName(), 12, QK_Font::kPlain, false)) {}
+
+    int Ascent() const override { return fFont->FontHeight(); }
+    int LineHeight() const override { return fFont->LineToLineHeight(); }
+    int Width(std::string_view text) const override {
+        fMeasured += text.size();
+        return fFont->StringWidth(std::string(text).c_str());
+    }
+    std::vector<int> StartWidths(std::string_view text) const override {
+        fMeasured += text.size();
+        return fFont->StartWidths(text);
+    }
+    void Draw(const QK_image& image, std::string_view text, int x, int y, const rgb_color& color) const override {
+        fDrawn += text.size();
+        fFont->DrawString(&image, std::string(text).c_str(), x, y, color);
+    }
+
+    std::unique_ptr<QK_Font> fFont;
+    mutable size_t fMeasured = 0;
+    mutable size_t fDrawn = 0;
+};
+
+/// Fields in that face, which outlives their windows.
+class CountedTextControlTest : public TextControlTest {
+protected:
+    CountingFace* fFace = new CountingFace;
+    QK_Font fFont{std::unique_ptr<FontFace>(fFace)};
+};
 
 /// A multi-line field that edits and draws itself, with no native editor over it.
 QK_TextControl* OwnEditorNotes() {
@@ -197,6 +231,52 @@ TEST_F(TextControlTest, AClickFindsItsPlaceInAHugePastedLine) {
     Click({field, {field->InnerRect().left + 1, field->Height() / 2}});
     TypeText(window, "9");
     EXPECT_EQ(QK_String(field->Value()).Std(), "9" + pasted + "8");
+}
+
+// Where a click puts the caret: before the first character whose middle lies right of the point, each start measured
+// alone.
+int PlaceOfClick(const QK_Font& font, const std::string& text, int x) {
+    const auto widthTo = [&](size_t end) { return font.StringWidth(text.substr(0, end).c_str()); };
+    for (size_t place = 0; place < text.size();) {
+        size_t next = place + 1;
+        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+            ++next;
+        if (widthTo(place) + widthTo(next) >= 2 * x)
+            return static_cast<int>(place);
+        place = next;
+    }
+    return static_cast<int>(text.size());
+}
+
+// A line of a MiB is measured once for all the clicks and drags in it, not again for each; the caret lands where it
+// did when each start was measured alone, whatever the characters.
+TEST_F(CountedTextControlTest, ClicksInALongLineMeasureItOnceAndLandWhereTheyDid) {
+    CountingFace* face = fFace;
+    ASSERT_TRUE(face->fFont);
+    auto* field = new QK_TextControl(200, "", 1, FIELD_TEXT, FOLLOW_LEFT_TOP, &fFont);
+    field->SetExemptFromNativeControls(true);
+    QK_Wnd* window = ShowColumn({field});
+    const int middle = field->Height() / 2;
+    for (const std::string text : {"Wavy AVA fill", "e\u0301te\u0301 n\u0303o", "\u6f22\u5b57\u304b\u306a mixed",
+                                   "tab\there\t\tend", "\xff\xfe bad \xc3"}) {
+        field->SetValue(text.c_str());
+        Click(field);
+        PressKey(window, KEY_HOME);
+        for (int x = -2; x < face->fFont->StringWidth(text.c_str()) + 6; ++x)
+            EXPECT_EQ(field->FindPos({field->InnerRect().left + x, middle}), PlaceOfClick(*face->fFont, text, x))
+                << text << " at " << x;
+    }
+
+    const std::string pasted(1 << 20, '7');
+    field->SetValue(pasted.c_str());
+    Click(field);
+    face->fMeasured = 0;
+    for (int x = 0; x < 40; x += 4)
+        Click({field, {field->InnerRect().left + x, middle}});
+    PressKey(window, KEY_END);
+    Drag({field, {field->InnerRect().right - 8, middle}}, {field, {field->InnerRect().left + 8, middle}});
+    EXPECT_LE(face->fMeasured, pasted.size() + 4096);
+    EXPECT_STREQ(field->Value(), pasted.c_str());
 }
 
 TEST_F(TextControlTest, WithRealInputNonAsciiTextIsTypedAndPasted) {
