@@ -43,7 +43,7 @@ void QK_AnimatedWidget::Stop() {
 void QK_AnimatedWidget::NextFrame() {
     const float seconds = fStopwatch.ElapsedTime();
     WithFrameGraphics([&](QK_Graphics* g) { DrawFrame(g, fFrameNumber, seconds, fMeasuredFrameRate); });
-    Redraw();
+    ShowFrame();
     ++fFrameNumber;
     if (const float elapsed = fStopwatch.ElapsedTime(); elapsed > 0)
         fMeasuredFrameRate = fFrameNumber / elapsed;

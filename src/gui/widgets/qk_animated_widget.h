@@ -20,6 +20,8 @@ public:
     virtual void BeginAnimation(QK_Graphics*) {}
     virtual void DrawFrame(QK_Graphics*, int /*frame*/, float /*seconds*/, float /*measuredFrameRate*/) {}
     virtual void StopAnimation(QK_Graphics*) {}
+    /// Shows the frame just drawn; by drawing the whole widget again, unless a widget knows what little changed.
+    virtual void ShowFrame() { Redraw(); }
 
     void HandleMessage(QK_Message* message) override;
     void AttachedToWindow() override;

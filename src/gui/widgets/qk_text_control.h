@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "gfx/image/qk_base_image.h"
 #include "gui/widgets/notification_watch.h"
 #include "gui/widgets/qk_animated_widget.h"
 #include "gui/widgets/text_buffer.h"
@@ -75,6 +77,8 @@ public:
     void OnMouseWheel(float distance, QK_Point where, unsigned modifiers, QK_Message* message) override;
     void OnKeyDown(int key, unsigned modifiers, int rawKey) override;
     void DrawFrame(QK_Graphics* g, int frame, float seconds, float measuredFrameRate) override;
+    /// Only when the caret shows or hides, and then only the caret.
+    void ShowFrame() override;
     void RedrawMe(QK_Graphics* g) override;
 
 protected:
@@ -113,7 +117,10 @@ private:
     /// The width of the shown single line up to a place.
     int WidthTo(const QK_String& shown, int place) const;
     void ScrollToCaret(const QK_String& shown);
-    void PaintLine(QK_Graphics* g, const QK_String& shown, const WordLine& line, const QK_Rect& row, bool isLast) const;
+    /// Returns where the caret goes, when it is in that line of a focused field.
+    std::optional<QK_Rect> PaintLine(QK_Graphics* g, const QK_String& shown, const WordLine& line, const QK_Rect& row,
+                                     bool isLast) const;
+    void PaintCaret(QK_Graphics* g) const;
 
     TextBuffer fBuffer;
     QK_String fCommittedText;
@@ -133,6 +140,8 @@ private:
     mutable QK_String fMeasuredText;
     mutable const QK_Font* fMeasuredFont = nullptr;
     mutable std::vector<int> fStartWidths;
+    std::optional<QK_Rect> fCaretRect;  ///< Where the field was last drawn with its caret.
+    QK_BaseImage fWithoutCaret;         ///< The field as then drawn, but for the caret; in device pixels.
     WidgetTimer fPollTimer{this, MSG_SECOND_TIMER};
     NotificationWatch fActivationWatch{this, NOTIFY_WINDOW_ACTIVATION};
 };

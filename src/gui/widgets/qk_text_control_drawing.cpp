@@ -6,6 +6,7 @@
 #include "gfx/font/font_face.h"
 #include "gfx/font/qk_font.h"
 #include "gfx/image/qk_color_ops.h"
+#include "gfx/image/qk_image_ops.h"
 #include "gui/widgets/widget_paint.h"
 #include "gui/widgets/word_lines.h"
 
@@ -114,8 +115,8 @@ void QK_TextControl::ScrollToCaret(const QK_String& shown) {
     fScrollOffset = std::max(0, fScrollOffset);
 }
 
-void QK_TextControl::PaintLine(QK_Graphics* g, const QK_String& shown, const WordLine& line, const QK_Rect& row,
-                               bool isLast) const {
+std::optional<QK_Rect> QK_TextControl::PaintLine(QK_Graphics* g, const QK_String& shown, const WordLine& line,
+                                                 const QK_Rect& row, bool isLast) const {
     const bool multiLine = fKind == FIELD_MULTILINE;
     const QK_String text = multiLine ? line.TrimmedIn(shown) : shown;
     const auto xOf = [&](int place) {
@@ -123,7 +124,7 @@ void QK_TextControl::PaintLine(QK_Graphics* g, const QK_String& shown, const Wor
     };
     PaintText(g, text, row, kTextLeft, IsEnabled() ? QK_ColorOps::EditableText : QK_ColorOps::DisabledText);
     if (!IsFocused())
-        return;
+        return std::nullopt;
 
     const int start = fBuffer.SelectionStart();
     const int end = fBuffer.SelectionEnd();
@@ -136,12 +137,37 @@ void QK_TextControl::PaintLine(QK_Graphics* g, const QK_String& shown, const Wor
         g->SetClipRect(WithOverhang(InnerRect()));
     }
     const int caret = fBuffer.Caret();
-    if (fShowsCaret && fBlinkFrame < kFramesWithCaret && caret >= line.start && (caret < line.end || isLast))
-        PaintRect(g, RectAt({xOf(caret), row.top}, {kCaretWidth, row.Height()}), QK_ColorOps::EditableText);
+    if (caret < line.start || (caret >= line.end && !isLast))
+        return std::nullopt;
+    return RectAt({xOf(caret), row.top}, {kCaretWidth, row.Height()});
+}
+
+/// Inside the clip of the text.
+void QK_TextControl::PaintCaret(QK_Graphics* g) const {
+    if (fCaretRect && fShowsCaret && fBlinkFrame < kFramesWithCaret)
+        PaintRect(g, *fCaretRect, QK_ColorOps::EditableText);
 }
 
 void QK_TextControl::DrawFrame(QK_Graphics*, int, float, float) {
     fBlinkFrame = (fBlinkFrame + 1) % kBlinkFrames;
+}
+
+/// The rest of the field stays as it was drawn; a line of megabytes takes a while to lay out.
+void QK_TextControl::ShowFrame() {
+    if (fBlinkFrame != 0 && fBlinkFrame != kFramesWithCaret)
+        return;
+    QK_Graphics* g = ViewGraphics();
+    if (!g || !fCaretRect || fWithoutCaret.Width() != g->Image()->width ||
+        fWithoutCaret.Height() != g->Image()->height) {
+        Redraw();
+        return;
+    }
+    QK_ImageOps::Blit(fWithoutCaret, g->Image());
+    g->SetSmoothing(false);
+    g->SetClipRect(WithOverhang(InnerRect()));
+    PaintCaret(g);
+    g->ClearClipRect();
+    Refresh();
 }
 
 void QK_TextControl::RedrawMe(QK_Graphics* g) {
@@ -152,6 +178,7 @@ void QK_TextControl::RedrawMe(QK_Graphics* g) {
         PaintRing(g, Bounds(), radius, QK_ColorOps::TextHighlight, QK_ColorOps::TextHighlight);
     else
         PaintRing(g, Bounds(), radius, IsEnabled());
+    fCaretRect.reset();
     if (fNativeEditor)
         return;
 
@@ -165,8 +192,12 @@ void QK_TextControl::RedrawMe(QK_Graphics* g) {
     g->SetClipRect(WithOverhang(inner));
     const std::vector<WordLine> lines = Lines(shown);
     for (size_t index = 0; index < lines.size() && row.top <= inner.bottom; ++index) {
-        PaintLine(g, shown, lines[index], row, index + 1 == lines.size());
+        if (std::optional<QK_Rect> caret = PaintLine(g, shown, lines[index], row, index + 1 == lines.size()))
+            fCaretRect = caret;
         row.OffsetBy(0, row.Height());
     }
+    if (fCaretRect && fWithoutCaret.CopyFrom(g->Image()) != 0)
+        fCaretRect.reset();
+    PaintCaret(g);
     g->ClearClipRect();
 }

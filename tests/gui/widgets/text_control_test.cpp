@@ -279,6 +279,36 @@ TEST_F(CountedTextControlTest, ClicksInALongLineMeasureItOnceAndLandWhereTheyDid
     EXPECT_STREQ(field->Value(), pasted.c_str());
 }
 
+// The caret shows for 0.6 s and hides for 0.4 s: a blink puts back what lay under the caret, or paints the caret,
+// and lays out none of the line, which looks as drawing the whole field again does.
+TEST_F(CountedTextControlTest, TheCaretBlinksWithoutLayingOutTheLine) {
+    CountingFace* face = fFace;
+    const std::string line(1 << 20, '7');
+    for (const unsigned kind : {FIELD_INT, FIELD_MULTILINE}) {
+        auto* field = new QK_TextControl(200, "", 1, kind, FOLLOW_LEFT_TOP, &fFont);
+        field->SetExemptFromNativeControls(true);
+        QK_Wnd* window = ShowColumn({field});
+        field->SetValue(kind == FIELD_INT ? line.c_str() : "two\rlines");
+        Click(field);
+        PressKey(window, KEY_END);
+        PressKey(window, KEY_LEFT);
+        const std::vector<uint32_t> shown = PixelsOf(field);
+        face->fMeasured = face->fDrawn = 0;
+        fClock.Advance(0.63);
+        const std::vector<uint32_t> hidden = PixelsOf(field);
+        EXPECT_EQ(face->fMeasured + face->fDrawn, 0u);
+        field->Redraw();
+        EXPECT_EQ(PixelsOf(field), hidden);
+        EXPECT_NE(hidden, shown);
+        face->fMeasured = face->fDrawn = 0;
+        fClock.Advance(0.4);
+        EXPECT_EQ(PixelsOf(field), shown);
+        EXPECT_EQ(face->fMeasured + face->fDrawn, 0u);
+        window->CloseWindow();
+        Settle();
+    }
+}
+
 TEST_F(TextControlTest, WithRealInputNonAsciiTextIsTypedAndPasted) {
     auto* name = new QK_TextControl(200, "old", 1);
     auto* count = new QK_TextControl(200, "", 2, FIELD_INT);
