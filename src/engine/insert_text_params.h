@@ -38,4 +38,6 @@ struct InsertTextParams {
     bool fSpareFlag = true;
     QK_String fInheritedStyleName;
     QK_String fInheritedStyleName2;
+
+    bool operator==(const InsertTextParams&) const = default;
 };

@@ -67,7 +67,8 @@ void TextOptionsView::UpdatePreview() {
         fDoc->BeginPreviewingChanges(fLayer);
         fTransactionOpen = true;
     }
-    fLayer->SetTextParams(&VexoGlobals::InsertText);
+    // Laying out a long text again only to show what is shown already would take a while.
+    fLayer->ChangeTextParams(VexoGlobals::InsertText);
     if (!fExistingLayer)
         FitPreviewLayer();
     SendToMainWindow(Msg::RedrawViews);

@@ -11,6 +11,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/text/text_layer.h"
+#include "engine/mesh/m_mesh.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gui/widgets/qk_button.h"
@@ -116,6 +117,40 @@ TEST_F(TextLayerSettings, OpenedByItsShortcutShowsTheLayersTextAndKeepsIt) {
     Settle();
     EXPECT_EQ(std::string(text->TextParams().fText), "What a wind!");
     EXPECT_EQ(text->TextParams().fFillCol, (rgb_color{43, 45, 66, 255}));
+}
+
+// Apply and OK write the settings into the layer and show them again inside a new preview: a long text that the preview
+// laid out afresh for settings equal to the layer's would be laid out twice for one change. The layer keeps the art of
+// its settings all the same.
+TEST_F(TextLayerSettings, ThePreviewKeepsTheArtOfTheSettingsThatItShowsAlready) {
+    Start();
+    TextLayer* text = AddText("Hello", {200, 0, 0, 255});
+    const QK_String uuid = text->UUIDString();
+    LayerDlog* dialog = Open(text);
+    ASSERT_NE(dialog, nullptr);
+    auto* tab = dynamic_cast<TextTab*>(dialog->TabLabelled("/Dialogs/LayerSettings/Text=Text"));
+    ASSERT_NE(tab, nullptr);
+    tab->View()->TextField()->SetValue("Hello there");
+    constexpr int kTextEdited = 20203;
+    QK_Message typed(kTextEdited);
+    tab->View()->HandleMessage(&typed);
+
+    for (const bool keepsOpen : {true, false}) {
+        Click(keepsOpen ? dialog->ApplyButton() : dialog->DefaultButton());
+        auto* applied = dynamic_cast<TextLayer*>(Doc()->LayerByUUID(uuid, true));
+        ASSERT_NE(applied, nullptr);
+        EXPECT_STREQ(applied->TextParams().fText, "Hello there");
+        EXPECT_GT(applied->Mesh()->GetNumPoints(), 0) << "the art made for the settings written is shown";
+        Settle();
+    }
+    EXPECT_EQ(Window().GetMainLayer()->LayerSettingsDialog(), nullptr);
+    auto* written = dynamic_cast<TextLayer*>(Doc()->LayerByUUID(uuid, true));
+    ASSERT_NE(written, nullptr);
+    const std::string kept = SettingsText(*Doc());
+    const InsertTextParams params = written->TextParams();
+    written->SetTextParams(&params);
+    written->UpdateMesh();
+    EXPECT_EQ(SettingsText(*Doc()), kept) << "as made afresh";
 }
 
 // While the dialog has the focus it shows its settings on the layer inside a preview, which it takes back when it

@@ -60,6 +60,16 @@ void TextLayer::SetTextParams(const InsertTextParams* params) {
     fExportImagePath = "";
 }
 
+void TextLayer::ChangeTextParams(const InsertTextParams& params) {
+    // The art follows the font's name; its place in the font list is the dialog's alone.
+    InsertTextParams compared = params;
+    compared.fFontIndex = fTextParams.fFontIndex;
+    if (compared == fTextParams)
+        fTextParams = params;  // A zero may change its sign.
+    else
+        SetTextParams(&params);
+}
+
 void TextLayer::SetTextLayerStyleNames(const char* name, const char* name2) {
     if (name)
         fTextParams.fInheritedStyleName = name;

@@ -20,6 +20,8 @@ public:
     const InsertTextParams& TextParams() const { return fTextParams; }
     /// Drops everything that was made from the old settings. Null changes nothing.
     void SetTextParams(const InsertTextParams* params);
+    /// Keeps what was made from settings equal to the new ones, where SetTextParams makes it again.
+    void ChangeTextParams(const InsertTextParams& params);
     /// The document styles that the text inherits. Null keeps a name.
     void SetTextLayerStyleNames(const char* name, const char* name2);
 
