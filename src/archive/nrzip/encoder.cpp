@@ -23,12 +23,15 @@ constexpr uint32_t kDosDirectory = 0x10;
 // A file that opens when it is first read and closes at its end, so that a long queue of them holds no descriptors.
 class PathInput : public nio::input {
 public:
-    explicit PathInput(std::string path) : fFile(std::move(path), fs::file::kNone) {}
+    PathInput(std::string path, const CNRZipArchiveEncoder& encoder)
+        : fFile(std::move(path), fs::file::kNone), fEncoder(encoder) {}
 
 protected:
     size_t _read(char* buffer, size_t n) override {
         if (fDone)
             return 0;
+        // A large file is the longest wait there is: a cancel is heard between its blocks.
+        fEncoder.StopIfCancelled();
         if (!fFile.is_open())
             fFile.open();
         size_t got = fFile.read(buffer, n);
@@ -42,6 +45,7 @@ protected:
 
 private:
     fs::file fFile;
+    const CNRZipArchiveEncoder& fEncoder;
     bool fDone = false;
 };
 
@@ -231,6 +235,11 @@ std::string CNRZipArchiveEncoder::LexicalPath(const std::string& path) {
     return joined;
 }
 
+void CNRZipArchiveEncoder::StopIfCancelled() const {
+    if (fCancelCheck && fCancelCheck(fCancelData))
+        throw basic::exception("adding to the archive was cancelled");
+}
+
 void CNRZipArchiveEncoder::Report(const std::string& path, bool is_file, uint64_t size) {
     if (!fProgress)
         return;
@@ -369,6 +378,7 @@ void CNRZipArchiveEncoder::AddDirectory(const std::string& path, const struct ::
     for (const Identity& walking : fWalking)
         if (walking.device == identity.device && walking.inode == identity.inode)
             return;
+    StopIfCancelled();
     fs::attributes attributes;
     attributes.load(status);
     if (fItemsLeft == 0)
@@ -413,6 +423,7 @@ void CNRZipArchiveEncoder::AddFile(const std::string& path, const struct ::stat&
     // The archive being written must not read itself: it would grow while it is read.
     if (IsArchive({status.st_dev, status.st_ino}))
         return;
+    StopIfCancelled();
     fs::attributes attributes;
     attributes.load(status);
     uint64_t size = uint64_t(status.st_size);
@@ -442,7 +453,7 @@ void CNRZipArchiveEncoder::AddFile(const std::string& path, const struct ::stat&
     info.attributes = attributes.dos_attributes;
     if (!fProgress) {
         // Nobody watches: the writer takes this file with the others, without a hand-over each.
-        QueueFile(info, root, encrypt, std::make_unique<PathInput>(path));
+        QueueFile(info, root, encrypt, std::make_unique<PathInput>(path, *this));
         --fItemsLeft;
         --fFilesLeft;
         fBytesLeft -= std::min(fBytesLeft, size);

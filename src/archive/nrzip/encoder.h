@@ -38,6 +38,13 @@ public:
         fProgressData = user_data;
     }
 
+    void SetCancelCheck(NRZipCancelCheck check, void* user_data) {
+        fCancelCheck = check;
+        fCancelData = user_data;
+    }
+    /// Throws when the cancel check says so; called on the caller's thread and on the writer's.
+    void StopIfCancelled() const;
+
     /// The part of `name` below `root`: cut only where the name continues with '/' or equals the root.
     static std::string Unroot(const std::string& name, const std::string& root);
 
@@ -115,6 +122,8 @@ private:
     uint64_t fBytesLeft = 0;
     NRZipProgressCallback fProgress = nullptr;
     void* fProgressData = nullptr;
+    NRZipCancelCheck fCancelCheck = nullptr;
+    void* fCancelData = nullptr;
 
     std::string fTarget;  // the archive's own name; it is written under a temporary one
     Identity fArchiveIdentity{};

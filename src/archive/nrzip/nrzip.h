@@ -27,6 +27,10 @@ struct _NRZipItemInfo {
 typedef void (*NRZipProgressCallback)(const char* path, bool is_file, uint64_t size, uint32_t items_left,
                                       uint32_t files_left, uint64_t bytes_left, uint64_t archive_size, void* user_data);
 
+/// Asked before each file and folder that NRZipAddPath adds and before each block of a file's data it reads, on the
+/// caller's thread and on the writer's: true stops the add with "adding to the archive was cancelled".
+typedef bool (*NRZipCancelCheck)(void* user_data);
+
 /// Compression method indices of NRZipArchiveCreate and NRZipSpecifyCompression.
 enum NRZipMethod { kNRZipStored = 0, kNRZipDeflate = 1, kNRZipDeflate64 = 2, kNRZipBzip2 = 3, kNRZipPpmd = 4 };
 /// Encryption kinds.
@@ -38,6 +42,7 @@ bool NRZipSpecifyCompression(NRZipHandle handle, int method, int level);
 bool NRZipSpecifyEncryption(NRZipHandle handle, const char* password, int encryption);
 bool NRZipGetCurrentArchiveSize(NRZipHandle handle, uint64_t* size);
 bool NRZipSetProgressCallback(NRZipHandle handle, NRZipProgressCallback callback, void* user_data);
+bool NRZipSetCancelCheck(NRZipHandle handle, NRZipCancelCheck check, void* user_data);
 bool NRZipAddPath(NRZipHandle handle, const char* path, const char* root, bool encrypt);
 bool NRZipDirectoryCreate(NRZipHandle handle, const char* name, _NRZipItemInfo* info);
 bool NRZipFileCreate(NRZipHandle handle, const char* name, _NRZipItemInfo* info, bool encrypt);

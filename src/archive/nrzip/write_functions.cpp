@@ -45,6 +45,11 @@ bool NRZipSetProgressCallback(NRZipHandle handle, NRZipProgressCallback callback
                                          [&](CNRZipArchiveEncoder& e) { e.SetProgressCallback(callback, user_data); });
 }
 
+bool NRZipSetCancelCheck(NRZipHandle handle, NRZipCancelCheck check, void* user_data) {
+    return Guarded<CNRZipArchiveEncoder>(handle, kWriting, "",
+                                         [&](CNRZipArchiveEncoder& e) { e.SetCancelCheck(check, user_data); });
+}
+
 bool NRZipAddPath(NRZipHandle handle, const char* path, const char* root, bool encrypt) {
     return Guarded<CNRZipArchiveEncoder>(handle, kWriting, "unidentified problem while adding path",
                                          [&](CNRZipArchiveEncoder& e) { e.AddPath(path, root, encrypt); });

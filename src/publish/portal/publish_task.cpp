@@ -181,8 +181,10 @@ bool PublishTask::MakeSubmission(const std::string& folder, int frame) {
         return false;
     }
     Progress(AppString("/PublishingPortal/Status/Archiving=Creating archive"), 0.4f);
-    if (std::unique_ptr<QK_Error> failed = CreateSubmissionArchive(folder + ".zip", folder)) {
-        SetError(failed.release());
+    if (std::unique_ptr<QK_Error> failed =
+            CreateSubmissionArchive(folder + ".zip", folder, [this] { return isCancelled(); })) {
+        if (!StopIfCancelled())
+            SetError(failed.release());
         return false;
     }
     return !StopIfCancelled();

@@ -18,9 +18,14 @@ std::unique_ptr<QK_Error> Failure(const char* text, const char* cause) {
     return std::make_unique<QK_Error>(-1, reason, "QKErrorDomain");
 }
 
+bool AskCancelled(void* cancelled) {
+    return (*static_cast<const std::function<bool()>*>(cancelled))();
+}
+
 }  // namespace
 
-std::unique_ptr<QK_Error> CreateSubmissionArchive(const std::string& archive, const std::string& folder) {
+std::unique_ptr<QK_Error> CreateSubmissionArchive(const std::string& archive, const std::string& folder,
+                                                  const std::function<bool()>& cancelled) {
     NRZipHandle handle = nullptr;
     if (!NRZipArchiveCreate(archive.c_str(), true, kNRZipDeflate, kLevel, nullptr, kNRZipNoEncryption, &handle)) {
         const std::string cause = NRZipGetLastErrorMessage(handle);
@@ -28,6 +33,8 @@ std::unique_ptr<QK_Error> CreateSubmissionArchive(const std::string& archive, co
             NRZipArchiveFinish(handle, nullptr);
         return Failure("/PublishingPortal/Error/ArchiveCreateFailed=Failed to create archive", cause.c_str());
     }
+    if (cancelled)
+        NRZipSetCancelCheck(handle, AskCancelled, const_cast<std::function<bool()>*>(&cancelled));
     const std::string root = std::filesystem::path(folder).parent_path().string();
     if (!NRZipAddPath(handle, folder.c_str(), root.c_str(), false)) {
         const std::string cause = NRZipGetLastErrorMessage(handle);

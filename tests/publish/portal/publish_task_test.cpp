@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "base/io/app_paths.h"
 #include "base/message/qk_handler.h"
@@ -72,6 +73,9 @@ public:
         std::filesystem::create_directories(std::string(folder) + "/pvplayer");
         WriteFile(std::string(folder) + "/index.html", "<html>story</html>");
         WriteFile(std::string(folder) + "/pvplayer/player.js", "var story = 1;");
+        for (int i = 0; i < fLargeMedia; ++i)
+            WriteNoise(std::string(folder) + "/pvplayer/media" + std::to_string(i) + ".bin", kLargeMediaBytes);
+        fExported = true;
         return true;
     }
     void thumbnail(VexoDoc*, const char* path, int frame) override {
@@ -104,6 +108,18 @@ public:
         fReports.push_back({error->fCode, cause ? cause->fCode : 0, cause ? cause->fReason.Std() : ""});
     }
 
+    /// Bytes that deflate cannot shrink, as a story's movies and sounds are.
+    static void WriteNoise(const std::string& path, size_t bytes) {
+        std::string noise(bytes, '\0');
+        uint64_t state = 0x9E3779B97F4A7C15ull + bytes;
+        for (char& byte : noise) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            byte = char(state >> 24);
+        }
+        WriteFile(path, noise);
+    }
     static void WriteFile(const std::string& path, const std::string& text) {
         FILE* file = std::fopen(path.c_str(), "wb");
         std::fwrite(text.data(), 1, text.size(), file);
@@ -123,6 +139,9 @@ public:
     std::deque<int> fDetailAnswers{1};
     bool fFailExport = false;
     bool fFailThumbnail = false;
+    int fLargeMedia = 0;  ///< files of kLargeMediaBytes that the export adds
+    static constexpr size_t kLargeMediaBytes = 4 << 20;
+    std::atomic<bool> fExported = false;  ///< set once the export is written, and fTempFolder with it
     std::string fCancelDuring;
     QK_OperationQueue* fQueue = nullptr;
     /// Set as the job is made, before it runs.
@@ -455,6 +474,39 @@ TEST_F(Publishing, CancelEndsTheJobAtEveryStepWithoutAReport) {
         EXPECT_THAT(fUser.Causes(), IsEmpty());
         EXPECT_FALSE(std::filesystem::exists(services.Saved("zipfile")));
     }
+}
+
+TEST_F(Publishing, CancelStopsTheArchiveMidway) {
+    // Cancelled as soon as the archive appears beside the export, the job must not go on to pack the whole story.
+    Services services;
+    fUser.fLargeMedia = 8;
+    const uint64_t exported = 8 * ScriptedUser::kLargeMediaBytes;
+    std::atomic<bool> ended = false;
+    std::atomic<uint64_t> largest = 0;
+    std::jthread watcher([&] {
+        bool cancelled = false;
+        while (!ended) {
+            std::error_code ignored;
+            if (fUser.fExported)
+                for (const auto& entry : std::filesystem::directory_iterator(fUser.fTempFolder, ignored))
+                    if (entry.is_regular_file(ignored)) {
+                        const uint64_t size = entry.file_size(ignored);
+                        largest = std::max<uint64_t>(largest, size == uint64_t(-1) ? 0 : size);
+                        if (!cancelled && fUser.fQueue->cancelIfListed(fUser.fJob))
+                            cancelled = true;
+                    }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    Publish(services);
+    ended = true;
+    watcher.join();
+    EXPECT_THAT(fUser.Causes(), IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(services.Saved("zipfile")));
+    EXPECT_LT(largest.load(), exported / 4);
+    // Nothing of the job is left in the temporary folder, the unfinished archive included.
+    std::error_code ignored;
+    EXPECT_TRUE(std::filesystem::is_empty(fUser.fTempFolder, ignored) || !std::filesystem::exists(fUser.fTempFolder));
 }
 
 TEST(PublishTaskNames, TheDocumentNameIsNeverAPathStep) {
