@@ -68,18 +68,19 @@ bool file::_create_another(int kind) {
     return true;
 }
 
-void file::create_temp(const std::string& folder) {
+void file::create_temp(const std::string& folder, const std::string& becomes) {
     // A random name: a name made from the clock could be guessed and taken first in a shared folder.
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = folder + "/" + random_name();
         if (_open(candidate, kCreateNew) != -1) {
             fPath = candidate;
+            fShown = becomes;
             return;
         }
         if (errno != EEXIST)
-            throw filesystem_exception("cannot create", candidate);
+            throw filesystem_exception("cannot create", becomes.empty() ? candidate : becomes);
     }
-    throw filesystem_exception("cannot create", folder, EEXIST);
+    throw filesystem_exception("cannot create", becomes.empty() ? folder : becomes, EEXIST);
 }
 
 namespace appledouble {
@@ -180,7 +181,7 @@ void file::unlink(bool raise) {
     if (::unlink(fPath.c_str()) != 0) {
         // The sidecar stays with a file that stays.
         if (raise)
-            throw filesystem_exception("cannot delete", fPath);
+            throw filesystem_exception("cannot delete", shown());
         return;
     }
     std::string sidecar = ufs_name(fPath);
@@ -201,7 +202,7 @@ size_t file::_read(char* buffer, size_t n) {
         got = ::read(fFd, buffer, n);
     while (got < 0 && errno == EINTR);
     if (got < 0)
-        throw filesystem_exception("cannot read", fPath);
+        throw filesystem_exception("cannot read", shown());
     fPosition += size_t(got);
     fDelivered += size_t(got);
     return size_t(got);
@@ -213,7 +214,7 @@ void file::write(const char* bytes, size_t n) {
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
-            throw filesystem_exception("cannot write", fPath, put == 0 ? ENOSPC : 0);
+            throw filesystem_exception("cannot write", shown(), put == 0 ? ENOSPC : 0);
         bytes += put;
         n -= size_t(put);
         fPosition += size_t(put);
@@ -228,7 +229,7 @@ int64_t file::_tell() const {
     if (at < 0 && errno == ESPIPE)
         return int64_t(fPosition);  // a pipe's position is what went through it
     if (at < 0)
-        throw filesystem_exception("cannot get position", fPath);
+        throw filesystem_exception("cannot get position", shown());
     return int64_t(at) - int64_t(fDataOffset);
 }
 
@@ -246,7 +247,7 @@ int64_t file::size() const {
         return -1 - int64_t(fDataOffset);
     struct stat status;
     if (::fstat(fFd, &status) != 0)
-        throw filesystem_exception("cannot determine the size", fPath);
+        throw filesystem_exception("cannot determine the size", shown());
     if (!S_ISREG(status.st_mode))
         return -1;  // a pipe or a terminal has no size
     return int64_t(status.st_size) - int64_t(fDataOffset);

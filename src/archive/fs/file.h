@@ -25,7 +25,12 @@ public:
     ~file() override;
 
     const std::string& path() const { return fPath; }
-    void set_path(std::string path) { fPath = std::move(path); }
+    void set_path(std::string path) {
+        fPath = std::move(path);
+        fShown.clear();
+    }
+    /// The name that failures give: the path, or for a temporary sibling the file it is to become.
+    const std::string& shown() const { return fShown.empty() ? fPath : fShown; }
     int descriptor() const { return fFd; }
     bool is_open() const { return fFd != -1; }
 
@@ -34,8 +39,9 @@ public:
     /// Creates the missing parent folders and the file, replacing an existing one when `overwrite` is set; throws
     /// "cannot create". Returns true only when the file went under another (normalised) name.
     bool create(bool overwrite);
-    /// Creates a new file of an unpredictable name in `folder`.
-    void create_temp(const std::string& folder);
+    /// Creates a new file of an unpredictable name in `folder`. When `becomes` is given, the file that it is to be
+    /// renamed to, failures name that file: the user never asked for the sibling.
+    void create_temp(const std::string& folder, const std::string& becomes = "");
     void close();
     bool move(const std::string& to) const;
     bool copy(const std::string& to) const;
@@ -71,6 +77,7 @@ private:
     bool _create_another(int kind);
 
     std::string fPath;
+    std::string fShown;  // empty: failures name fPath
     int fFd = -1;
     uint64_t fDataOffset = 0;   // bytes at the start of the physical file that are not part of the stream
     bool fAppleDouble = false;  // a sidecar being written: closing records the fork's length

@@ -321,7 +321,7 @@ void CNRZipArchiveDecoder::ExtractFile(zip_item_info* item, const std::string& p
         if (!direct && errno != EEXIST)
             throw fs::filesystem_exception("cannot create", path);
         if (!direct)
-            temporary.create_temp(folder.empty() ? "." : folder);
+            temporary.create_temp(folder.empty() ? "." : folder, path);
         nio::buffered_output buffered(temporary, 65536);
         std::unique_ptr<char[]> chunk(new char[65536]);
         while (size_t n = data.read(chunk.get(), 65536)) {

@@ -149,7 +149,7 @@ void CNRZipArchiveEncoder::CreateArchive(const std::string& path, bool overwrite
         fOldArchiveIdentity = {status.st_dev, status.st_ino};
     fs::create_parents(fTarget);
     std::string folder = fs::folder_part(fTarget);
-    fArchive.create_temp(folder.empty() ? "." : folder);
+    fArchive.create_temp(folder.empty() ? "." : folder, fTarget);
     if (exists)
         ::fchmod(fArchive.descriptor(), status.st_mode & 07777);
     if (::fstat(fArchive.descriptor(), &status) == 0)

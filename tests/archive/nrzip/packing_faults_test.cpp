@@ -254,3 +254,35 @@ TEST(ArchivePacking, EncryptionWithAnEmptyPassphraseIsRefused) {
 }
 
 }  // namespace
+
+// The archive and an extracted file that replaces another are written under temporary siblings; a failure that meets
+// one, here a disk that fills, names the file that the user asked for, not the sibling that was never theirs.
+TEST(ArchivePacking, AFullDiskNamesTheArchiveOrFileAskedForNotItsTemporarySibling) {
+    TempDir temp;
+    std::string noise(1 << 20, '\0');
+    uint32_t state = 2463534242u;
+    for (char& byte : noise) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = char(state);
+    }
+    temp.Write("site/media.bin", noise);
+    // Past 256 KiB every write fails, as on a full disk.
+    const std::string full = "trap '' XFSZ; ulimit -f 256; ";
+    const std::string tool = Quote(ZipArchiveTool());
+    CommandResult packed =
+        RunShell(full + tool + " create " + Quote(temp.Path("out/site.zip")) + " " + Quote(temp.Path("site")));
+    EXPECT_EQ(packed.status, 1);
+    EXPECT_NE(packed.text.find("cannot write (" + temp.Path("out/site.zip") + ")"), std::string::npos) << packed.text;
+    EXPECT_EQ(RunShell("ls -A " + Quote(temp.Path("out"))).text, "");
+
+    ASSERT_EQ(RunShell(tool + " create " + Quote(temp.Path("site.zip")) + " " + Quote(temp.Path("site"))).status, 0);
+    const std::string older = temp.Write("x/site/media.bin", "the older file");
+    CommandResult extracted =
+        RunShell(full + tool + " extract " + Quote(temp.Path("site.zip")) + " " + Quote(temp.Path("x")));
+    EXPECT_EQ(extracted.status, 1);
+    EXPECT_NE(extracted.text.find("cannot write (" + older + ")"), std::string::npos) << extracted.text;
+    EXPECT_EQ(ReadWholeFile(older), "the older file");
+    EXPECT_EQ(RunShell("ls -A " + Quote(temp.Path("x/site"))).text, "media.bin\n");
+}
