@@ -1,6 +1,7 @@
 #include "archive/nrzip/decoder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -130,6 +131,7 @@ void CNRZipArchiveDecoder::Init(const char* path, const char* password) {
         throw basic::exception("the archive does not exist");
     fArchiveSize = uint64_t(status.st_size);
     fPassphrase = password && *password ? password : kPlaceholderPassphrase;
+    fPassphraseGiven = password && *password;
     fReaderFile.set_path(path);
     fReaderFile.open();
     StartReader();
@@ -148,6 +150,7 @@ void CNRZipArchiveDecoder::StartReader() {
 
 void CNRZipArchiveDecoder::SetPassword(const char* password) {
     fPassphrase = password ? password : "";
+    fPassphraseGiven = !fPassphrase.empty();
     if (fReader)
         (*fReader)->set_passphrase(fPassphrase);
     if (fDecoder)
@@ -310,9 +313,11 @@ void CNRZipArchiveDecoder::ExtractFile(zip_item_info* item, const std::string& p
     // temporary sibling only once every check has passed.
     fs::file temporary;
     std::string folder = fs::folder_part(path);
+    std::string made;  // the outermost folder that this extraction makes
     bool direct = false;
     try {
         if (folder != fLastFolder) {
+            made = OutermostMissingFolder(path);
             fs::create_parents(path);
             fLastFolder = folder;
         }
@@ -343,13 +348,32 @@ void CNRZipArchiveDecoder::ExtractFile(zip_item_info* item, const std::string& p
             }
         }
         temporary.close();
-        // What this call created goes: the new file, or the sibling; never a file that was there before.
+        // What this call created goes: the new file, or the sibling, and the folders made for it; never a file that
+        // was there before.
         if (direct || (!temporary.path().empty() && temporary.path() != path))
             ::unlink(temporary.path().c_str());
+        if (!made.empty()) {
+            RemoveEmptyFolders(path, made);
+            fLastFolder.clear();
+        }
         throw;
     }
     if (restore)
         Restore(*item, path, false);
+}
+
+std::string CNRZipArchiveDecoder::OutermostMissingFolder(const std::string& path) {
+    std::string missing;
+    for (std::string folder = fs::folder_part(path); !folder.empty() && !fs::exists(folder);
+         folder = fs::folder_part(folder))
+        missing = folder;
+    return missing;
+}
+
+void CNRZipArchiveDecoder::RemoveEmptyFolders(const std::string& path, const std::string& outermost) {
+    for (std::string folder = fs::folder_part(path); !folder.empty(); folder = fs::folder_part(folder))
+        if (::rmdir(folder.c_str()) != 0 || folder == outermost)
+            return;
 }
 
 void CNRZipArchiveDecoder::CreateDirectory(zip_item_info* item, const std::string& path, bool restore) {
@@ -383,7 +407,14 @@ nio::input* CNRZipArchiveDecoder::StartFileDecoding(zip_item_info* item) {
     if (!item)
         throw basic::exception("zero file pointer is specified");
     CheckAllowance(item->name, item->size);
-    fOpenItem = (*fDecoder)->open(item->locator);
+    try {
+        fOpenItem = (*fDecoder)->open(item->locator);
+    } catch (const basic::passphrase_exception&) {
+        // Without a passphrase, "bad" would send the user to look for a mistake they did not make.
+        if (!fPassphraseGiven)
+            throw basic::passphrase_exception("the zip item is encrypted, and no passphrase was given");
+        throw;
+    }
     fOpenName = item->name;
     return fOpenItem;
 }

@@ -72,6 +72,10 @@ private:
     void CheckAllowance(const std::string& name, uint64_t more) const;
     void Unpacked(const std::string& name, uint64_t bytes);
     void ExtractFile(zip_item_info* item, const std::string& path, bool restore);
+    /// The outermost of the folders above `path` that do not exist yet; empty when they all do.
+    static std::string OutermostMissingFolder(const std::string& path);
+    /// Removes the folders above `path` up to `outermost`, innermost first, while they are empty.
+    static void RemoveEmptyFolders(const std::string& path, const std::string& outermost);
     void CreateDirectory(zip_item_info* item, const std::string& path, bool restore);
     void StartReader();
     void Restore(const zip_item_info& item, const std::string& path, bool folder);
@@ -84,6 +88,7 @@ private:
     fs::file fDecoderFile;
     nio::input* fOpenItem = nullptr;
     std::string fPassphrase;
+    bool fPassphraseGiven = false;  // else fPassphrase is the placeholder or empty
     // Unique by name and local header offset, so that two items of one name are both reachable.
     std::map<std::pair<std::string, uint64_t>, zip_item_info> fItems;
     std::string fOpenName;

@@ -36,6 +36,23 @@ std::unique_ptr<nio::filter_input> DecodingStage(nio::input& source, uint64_t kn
     return stage;
 }
 
+struct MethodName {
+    uint32_t method;
+    const char* name;
+};
+
+// Methods that other packers write and this reader does not know, so that the user learns what the item needs.
+constexpr MethodName kForeignMethods[] = {{14, "LZMA"}, {18, "IBM TERSE"}, {19, "IBM LZ77"}, {93, "Zstandard"},
+                                          {94, "MP3"},  {95, "XZ"},        {96, "JPEG"},     {97, "WavPack"}};
+
+std::string UnsupportedMethod(const item_header& header) {
+    std::string text = "unsupported zip compression method " + std::to_string(header.method);
+    for (const MethodName& known : kForeignMethods)
+        if (known.method == header.method)
+            text += std::string(" (") + known.name + ")";
+    return text + " of zip item \"" + header.name + "\"";
+}
+
 }  // namespace
 
 bool can_compress(uint32_t method) {
@@ -92,7 +109,7 @@ std::unique_ptr<nio::filter_input> make_decompressor(const item_header& header, 
         case method::kDeflated: return std::make_unique<deflate::input>(source, kDeflateExtent, known);
         case method::kDeflate64: return std::make_unique<deflate::input>(source, kDeflate64Extent, known);
         case method::kBzip2: return std::make_unique<bzip2::input>(source, known);
-        default: throw basic::format_exception("unsupported zip compression method");
+        default: throw basic::item_format_exception(UnsupportedMethod(header));
     }
 }
 

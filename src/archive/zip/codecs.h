@@ -15,8 +15,8 @@ namespace zip {
 std::unique_ptr<nio::filter_output> make_compressor(uint32_t method, nio::output& sink, int level, int param);
 
 /// The decompressing stage of the item's method over `source`, which holds `length` bytes of compressed data
-/// (UINT64_MAX when the length is unknown); throws "unsupported zip compression method".
-/// `size_known`: the header's uncompressed size is sure (its data is checked against it).
+/// (UINT64_MAX when the length is unknown); throws "unsupported zip compression method", naming the method and the
+/// item. `size_known`: the header's uncompressed size is sure (its data is checked against it).
 std::unique_ptr<nio::filter_input> make_decompressor(const item_header& header, nio::input& source, uint64_t length,
                                                      bool size_known = false);
 

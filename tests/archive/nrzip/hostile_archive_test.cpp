@@ -39,8 +39,17 @@ size_t FirstData(const std::string& bytes) {
     return 30 + name + extra;
 }
 
+// Gives every header of the archive's one item a method that other packers write and we do not read.
+void MakeLzma(std::string& bytes) {
+    constexpr uint8_t kLzma = 14;
+    bytes[8] = char(kLzma);
+    bytes[bytes.find("PK\1\2") + 10] = char(kLzma);
+}
+
 const Damage kDamages[] = {
     {"wrong passphrase", "not it", [](std::string&) {}, "bad zip passphrase"},
+    {"no passphrase", "", [](std::string&) {}, "the zip item is encrypted, and no passphrase was given"},
+    {"unknown method", "", MakeLzma, "unsupported zip compression method 14 (LZMA) of zip item \"site/a.txt\""},
     {"flipped byte", "pass", [](std::string& b) { b[FirstData(b) + 40] ^= 0x10; }, ""},
     {"truncated", "pass", [](std::string& b) { b.resize(b.size() / 2); }, "cannot locate the zip end header group"},
 };
@@ -58,7 +67,11 @@ TEST(ArchiveHostile, DamageEndsInTheToolkitsText) {
                       .status,
                   0);
         for (const Damage& damage : kDamages) {
-            if (encryption == 0 && std::string(damage.name) == "wrong passphrase")
+            const std::string name = damage.name;
+            if (encryption == 0 && name.ends_with("passphrase"))
+                continue;
+            // An encrypted item's method lies under its cipher's record.
+            if (encryption != 0 && name == "unknown method")
                 continue;
             std::string bytes = ReadWholeFile(archive);
             damage.spoil(bytes);
@@ -74,8 +87,8 @@ TEST(ArchiveHostile, DamageEndsInTheToolkitsText) {
                 EXPECT_NE(result.text.find(damage.expected), std::string::npos) << damage.name << ": " << result.text;
             }
             EXPECT_FALSE(result.text.empty()) << damage.name;
-            // No partial file under the item's name.
-            EXPECT_FALSE(Exists(target + "/site/a.txt")) << damage.name;
+            // No partial file under the item's name, nor the folders made for it.
+            EXPECT_FALSE(Exists(target)) << damage.name;
         }
     }
 }
