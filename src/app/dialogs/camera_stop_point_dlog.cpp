@@ -4,6 +4,7 @@
 
 #include "app/commands/lock_check.h"
 #include "app/messages.h"
+#include "base/math/numeric.h"
 #include "base/message/qk_message.h"
 #include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
@@ -127,7 +128,7 @@ void CameraStopPointDlog::OnAttached() {
 }
 
 void CameraStopPointDlog::UpdateDisplay() {
-    fNextStopFrame = fPrevStopFrame = -1;
+    fNextStopFrame = fPrevStopFrame = std::nullopt;
     if (const VexoLayer* page = fDoc ? EditablePage(fDoc) : nullptr) {
         fStopFrame = fEditFrame = fDoc->CurFrame();
         fKeys = CameraKeysAt(*fDoc, fStopFrame);
@@ -156,8 +157,8 @@ void CameraStopPointDlog::EnableControls(bool enable) {
     for (QK_ShortButton* button : fResetButtons)
         button->Enable(enable);
     fHoldText->Enable(enable && !fPauseCheck->Value());
-    fNextButton->Enable(enable && fNextStopFrame != -1);
-    fPrevButton->Enable(enable && fPrevStopFrame != -1);
+    fNextButton->Enable(enable && fNextStopFrame.has_value());
+    fPrevButton->Enable(enable && fPrevStopFrame.has_value());
 }
 
 void CameraStopPointDlog::UpdateData(bool store) {
@@ -230,11 +231,10 @@ bool CameraStopPointDlog::ValidateData() {
         return true;
     const int frame = fFrameText->IntValue();
     const AnimChannel& channel = KeyedChannel();
-    const int next = channel.GetNextKeyID(frame);
-    const int nextFrame = next >= 0 ? channel.GetKeyWhen(next) : -1;
-    if (nextFrame < 0)
+    const int next = KeyAfter(channel, frame);
+    if (next < 0)
         return true;
-    return QK_Dialog::ValidateInt(fHoldText, 0, nextFrame - frame);
+    return QK_Dialog::ValidateInt(fHoldText, 0, SaturateToInt(int64_t{channel.GetKeyWhen(next)} - frame));
 }
 
 void CameraStopPointDlog::HandleMessage(QK_Message* message) {
@@ -244,11 +244,11 @@ void CameraStopPointDlog::HandleMessage(QK_Message* message) {
 }
 
 void CameraStopPointDlog::GoToNeighbour(bool next) {
-    const int target = next ? fNextStopFrame : fPrevStopFrame;
-    if (!fDoc || target == -1)
+    const std::optional<int> target = next ? fNextStopFrame : fPrevStopFrame;
+    if (!fDoc || !target)
         return;
     EndEditing();
-    fDoc->SetCurFrame(target, true);
+    fDoc->SetCurFrame(*target, true);
     TellMainLayer(Msg::FrameChanged);
     TellMainLayer(Msg::RefreshControls);
 }

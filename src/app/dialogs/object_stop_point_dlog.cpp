@@ -175,7 +175,7 @@ void ObjectStopPointDlog::OnAttached() {
 }
 
 void ObjectStopPointDlog::UpdateDisplay() {
-    fNextStopFrame = fPrevStopFrame = -1;
+    fNextStopFrame = fPrevStopFrame = std::nullopt;
     TakeSelectedLayer();
     if (IsEditable(fLayer)) {
         fStopFrame = fEditFrame = fDoc->CurFrame();
@@ -212,8 +212,8 @@ void ObjectStopPointDlog::EnableControls() {
         control->Enable(enable);
     for (QK_ShortButton* button : fResetButtons)
         button->Enable(enable);
-    fNextButton->Enable(enable && fNextStopFrame != -1);
-    fPrevButton->Enable(enable && fPrevStopFrame != -1);
+    fNextButton->Enable(enable && fNextStopFrame.has_value());
+    fPrevButton->Enable(enable && fPrevStopFrame.has_value());
 }
 
 void ObjectStopPointDlog::UpdateData(bool store) {
@@ -307,7 +307,7 @@ bool ObjectStopPointDlog::ValidateData() {
     else if (!fKeys.fTranslation && fKeys.fRotation)
         channel = &fLayer->fRotationZ;
     bool holdIsValid = true;
-    if (const int next = channel->GetNextKeyID(layerFrame); next >= 0 && channel->GetKeyWhen(next) >= 0)
+    if (const int next = KeyAfter(*channel, layerFrame); next >= 0)
         holdIsValid =
             QK_Dialog::ValidateInt(fHoldText, 0, SaturateToInt(int64_t{channel->GetKeyWhen(next)} - layerFrame));
     const bool blurIsValid = QK_Dialog::ValidateInt(fBlurText, 0, kLargestBlur);
@@ -316,11 +316,11 @@ bool ObjectStopPointDlog::ValidateData() {
 }
 
 void ObjectStopPointDlog::GoToNeighbour(bool next) {
-    const int neighbour = next ? fNextStopFrame : fPrevStopFrame;
-    if (!FindShownLayer() || neighbour == -1)
+    const std::optional<int> neighbour = next ? fNextStopFrame : fPrevStopFrame;
+    if (!FindShownLayer() || !neighbour)
         return;
     // A layer or panel timed near an end of the frame range has its frames there, and the document frame stops at it.
-    int target = SaturateToInt(int64_t{neighbour} - fLayer->TotalTimingOffset());
+    int target = SaturateToInt(int64_t{*neighbour} - fLayer->TotalTimingOffset());
     if (!next) {
         const VexoLayer* panel = PlixUtils::CurrentPanel(fDoc);
         if (VexoGlobals::PlixViewMode == PLIX_VIEW_PANEL && panel)

@@ -81,15 +81,23 @@ void StopPointPanel::ShowKey(QK_StaticPicture* picture, bool hasKey) {
     picture->SetUseAlternateImage(!hasKey);
 }
 
+int StopPointPanel::KeyAfter(const AnimChannel& channel, int frame) {
+    if (channel.CountKeys() > 0 && channel.GetKeyWhen(0) > frame)
+        return 0;
+    return channel.GetNextKeyID(frame);
+}
+
 void StopPointPanel::FindNeighbours(std::initializer_list<std::pair<const AnimChannel*, int>> searches) {
-    fNextStopFrame = fPrevStopFrame = -1;
+    fNextStopFrame = fPrevStopFrame = std::nullopt;
     for (const auto& [channel, from] : searches) {
-        if (const int next = channel->GetNextKeyID(from); next >= 0) {
+        if (const int next = KeyAfter(*channel, from); next >= 0) {
             const int when = channel->GetKeyWhen(next);
-            fNextStopFrame = fNextStopFrame < 0 ? when : std::min(fNextStopFrame, when);
+            fNextStopFrame = fNextStopFrame ? std::min(*fNextStopFrame, when) : when;
         }
-        if (const int previous = channel->GetPrevKeyID(from); previous >= 0)
-            fPrevStopFrame = std::max(fPrevStopFrame, channel->GetKeyWhen(previous));
+        if (const int previous = channel->GetPrevKeyID(from); previous >= 0) {
+            const int when = channel->GetKeyWhen(previous);
+            fPrevStopFrame = fPrevStopFrame ? std::max(*fPrevStopFrame, when) : when;
+        }
     }
 }
 

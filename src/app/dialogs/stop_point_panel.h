@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,8 @@ protected:
     static void ShowKey(QK_StaticPicture* picture, bool hasKey);
     /// The nearest keys after and before: each channel is searched from the frame paired with it.
     void FindNeighbours(std::initializer_list<std::pair<const AnimChannel*, int>> searches);
+    /// The first key after `frame`, or -1. Before the first key the channel's own next key is its second one.
+    static int KeyAfter(const AnimChannel& channel, int frame);
 
     // Building the panel. The root is a column; a line is a row that the caller fills and pops.
     QK_LayoutView* NewRoot();
@@ -94,8 +97,10 @@ protected:
     int fEditFrame;  ///< Document frame whose keys the next store reads.
     bool fDisabled = false;
     bool fUpdating = false;
-    int fNextStopFrame = -1;
-    int fPrevStopFrame = -1;
+    /// Frames of the nearest keys after and before, in the frames of the channels searched; a key may lie at any
+    /// frame, a negative one included, so "none" is kept apart from every frame.
+    std::optional<int> fNextStopFrame;
+    std::optional<int> fPrevStopFrame;
 
     QK_TextControl* fFrameText = nullptr;
     QK_TextControl* fHoldText = nullptr;

@@ -237,6 +237,29 @@ TEST_F(StopPointPanels, ALayerTimedAtAnEndOfTheRangeHasItsNeighboursAndHoldsAtTh
     EXPECT_EQ(fDoc->CurFrame(), INT_MAX);
 }
 
+// A layer that starts later than the document has its keys before its start at negative layer frames; they are
+// stop points like any other, in both directions, and a hold before one of them ends there.
+TEST_F(StopPointPanels, KeysAtNegativeLayerFramesAreNeighbours) {
+    fBox->SetTimingOffset(-20);  // Document frame 20 is layer frame 0.
+    fBox->fTranslation.SetValue(-5, QK_Vector3(1, 2, 3));
+    fBox->fTranslation.SetValue(-2, QK_Vector3(4, 5, 6));
+    fBox->fAlpha.SetValue(-1, 0.5f);
+    fDoc->SetCurFrame(10);
+    auto& panel = Show<ObjectStopPointDlog>(10);
+    panel.UpdateDisplay();
+    std::vector<int> visited;
+    for (int code : {8103, 8103, 8103, 8102, 8102, 8102}) {  // Next three times, then Previous three times.
+        panel.SendMessage(code);
+        visited.push_back(fDoc->CurFrame());
+    }
+    EXPECT_THAT(visited, ElementsAre(15, 18, 19, 18, 15, 15)) << "nothing before layer frame -5";
+
+    // The next translation key is 3 frames on.
+    Enter(panel, kObjectHold, "8");
+    EXPECT_EQ(Field(panel, kObjectHold)->IntValue(), 3);
+    EXPECT_EQ(HoldAt(fBox->fTranslation, -5), 0);
+}
+
 // Undo makes layers anew, and a new layer may be given the memory of the one that the panel shows. Until the panel
 // hears of the change, what is typed into it must not key the newcomer.
 TEST_F(StopPointPanels, ANewLayerInTheShownOnesPlaceIsNotEditedUnseen) {
