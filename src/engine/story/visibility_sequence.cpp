@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/math/numeric.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/story/layer_lock.h"
@@ -26,18 +27,20 @@ std::vector<int> Ordered(int count, VisibilityOrder order, std::mt19937& random)
     return indices;
 }
 
-/// Shows a hidden layer, or hides a shown one, at layer frame `frame`; a fade ends there.
+/// Shows a hidden layer, or hides a shown one, at layer frame `frame`; a fade ends there, and one that would begin
+/// before the earliest frame begins at it.
 void Toggle(VexoLayer& layer, int frame, int fade) {
     const bool visible = layer.fVisibility.GetValue(frame);
+    const int fadeStart = SaturateToInt(int64_t{frame} - fade);
     if (fade < 1) {
         layer.fVisibility.SetValue(frame, !visible);
     } else if (visible) {
-        layer.fAlpha.AddKey(frame - fade);
+        layer.fAlpha.AddKey(fadeStart);
         layer.fAlpha.SetValue(frame, 0);
         layer.fVisibility.SetValue(frame, false);
     } else {
-        layer.fVisibility.SetValue(frame - fade, true);
-        layer.fAlpha.SetValue(frame - fade, 0);
+        layer.fVisibility.SetValue(fadeStart, true);
+        layer.fAlpha.SetValue(fadeStart, 0);
         layer.fAlpha.SetValue(frame, 1);
     }
 }
@@ -56,9 +59,11 @@ void SequenceSelectedVisibility(VexoDoc& doc, const VisibilitySequence& sequence
             continue;
         for (int pass = 0; pass < passes; ++pass) {
             Toggle(*layer, layer->DocToLayerFrame(frame), sequence.fFade);
+            // Near the last frame the changes that would come later all come at it.
+            int64_t step = sequence.fFade;
             if (pass == 0)
-                frame += passes - 1 + sequence.fInterval;
-            frame += sequence.fFade;
+                step += passes - 1 + int64_t{sequence.fInterval};
+            frame = SaturateToInt(frame + step);
         }
     }
     doc.SetCurFrame(0, true);

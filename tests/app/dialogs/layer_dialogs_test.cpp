@@ -88,6 +88,35 @@ TEST_F(LayerDialogs, ShakeAndVisibilityKeyOnlyOnOK) {
     EXPECT_FALSE(fBoxes[2]->fVisibility.GetValue(10));
 }
 
+// Near the last frame the changes that would come later come at it, rather than at frames counted round from the
+// first; a fade that would begin before the earliest frame begins at it.
+TEST_F(LayerDialogs, AVisibilitySequenceAtAnEndOfTheFramesStopsThere) {
+    const auto runSequence = [this](const char* interval, const char* fade) {
+        Run<VisibilityDlog>(
+            new VisibilityDlog(fDoc.get(), nullptr),
+            [=](VisibilityDlog& dialog) {
+                Retype(ViewsOf<QK_TextControl>(dialog)[0], interval);
+                Retype(ViewsOf<QK_TextControl>(dialog)[1], fade);
+                ViewsOf<QK_CheckBox>(dialog)[0]->SetValue(true);  // Reverse
+            },
+            KEY_RETURN);
+    };
+    fDoc->SetCurFrame(INT_MAX - 3);
+    runSequence("5", "0");
+    EXPECT_THAT(KeyFrames(fBoxes[0]->fVisibility), ElementsAre(0, INT_MAX - 3, INT_MAX));
+    EXPECT_FALSE(fBoxes[0]->fVisibility.GetValue(INT_MAX - 1));
+    for (const VexoLayer* box : {fBoxes[1], fBoxes[2]})
+        EXPECT_THAT(KeyFrames(box->fVisibility), ElementsAre(0, INT_MAX)) << "shown again at once";
+
+    fBoxes[0]->SetTimingOffset(INT_MIN + 2);  // Document frame 0 is layer frame INT_MIN + 2.
+    fDoc->SetSelLayer(fBoxes[0]);
+    fDoc->SetCurFrame(0);
+    runSequence("0", "5");
+    // Faded out from the earliest frame to layer frame INT_MIN + 2, then in over the 5 frames to INT_MIN + 8.
+    EXPECT_THAT(KeyFrames(fBoxes[0]->fAlpha), ElementsAre(INT_MIN, INT_MIN + 2, INT_MIN + 3, INT_MIN + 8, 0));
+    EXPECT_THAT(KeyFrames(fBoxes[0]->fVisibility), ElementsAre(INT_MIN + 2, INT_MIN + 3, 0, INT_MAX - 3, INT_MAX));
+}
+
 TEST_F(LayerDialogs, AShakeTooShortIsRaisedAndRefused) {
     Run<ShakeDlog>(
         new ShakeDlog(fDoc.get(), nullptr),
