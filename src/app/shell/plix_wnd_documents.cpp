@@ -90,7 +90,12 @@ void PlixWnd::OpenStartupDocument() {
         // crash left is offered in its place.
         while (!fDoc && fAutosave->LeaveLeftover() && UserWantsRecovery())
             Restore(fAutosave->File(), true, nullptr);
-    } else if (!fStartupPath.IsEmpty()) {
+        // With nothing brought back, the run starts as it would have without a crash copy: the story given is
+        // opened, or else the one the settings ask for.
+        if (fDoc)
+            return;
+    }
+    if (!fStartupPath.IsEmpty()) {
         Restore(fStartupPath, false, nullptr);
     } else if (VexoGlobals::StartupFile == "LastSaved" && !VexoGlobals::LastSavedDocument.IsEmpty()) {
         Restore(VexoGlobals::LastSavedDocument, false, nullptr);

@@ -429,4 +429,28 @@ TEST(CrashRecovery, AStoryInAFolderNamedLikeAScriptIsOfferedTheCrashCopy) {
     }
 }
 
+// A crash copy that cannot be read back brings nothing back when the user asks for it: the run then starts as it
+// would have without one, with the story it was given, and the copy stays for a later run.
+TEST(CrashRecovery, ACrashCopyThatCannotBeReadGivesWayToTheStoryGiven) {
+    const TempDir home;
+    const std::string saved = home.Path("work.plix");
+    if (!ReturnWithACrashCopy(home, saved))
+        return;
+    const std::string autosave = home.Path("config/Norvale/Panelvia/1/Autosave.plix");
+    const std::string damaged = "This is no story\n";
+    home.Write("config/Norvale/Panelvia/1/Autosave.plix", damaged);
+
+    RunningProgram program(home, {saved});
+    const std::string opened = std::string("work.plix - ") + kApplicationName;
+    // The splash, the question whether to recover, which Return answers with Yes, and the alert that the copy could
+    // not be read.
+    ASSERT_TRUE(Eventually([&] {
+        for (const std::string& window : WindowsTitled(program, kApplicationName))
+            PressIn(window, "Return");
+        return !WindowsTitled(program, opened).empty() || !program.IsRunning();
+    }));
+    EXPECT_TRUE(program.IsRunning());
+    EXPECT_EQ(ReadWholeFile(autosave), damaged);
+}
+
 }  // namespace

@@ -607,7 +607,7 @@ TEST_F(MainWindow, TheCrashCopyIsKeptOnlyWhileTheStoryHoldsUnsavedWork) {
 }
 
 // What a crash left and this build cannot read, such as the copy of a newer build, stays for a run that can: this
-// run autosaves beside it, and its quitting leaves it there.
+// run starts as it would have without it, autosaves beside it, and its quitting leaves it there.
 TEST_F(MainWindow, ACopyThatCannotBeRecoveredStaysForALaterRun) {
     Start();
     const QK_Path autosave = Window().Autosaver().File();
@@ -618,7 +618,7 @@ TEST_F(MainWindow, ACopyThatCannotBeRecoveredStaysForALaterRun) {
     Start();
     EXPECT_THAT(fAlerts->Take(),
                 ElementsAre("It appears that a file was not properly saved last time.", "Could not open file."));
-    EXPECT_EQ(Doc(), nullptr);
+    EXPECT_NE(Doc(), nullptr);
     EXPECT_NE(Window().Autosaver().File(), autosave);
     Send(Msg::NewEmptyDocument);
     Send(Msg::AddScene);
