@@ -21,7 +21,8 @@ function isLastShowing(ticket) {
 // An item is let go of on the page (on a folder it moves there) or elsewhere, as over the story. The browser tells
 // neither where it was let go nor whether anything outside took it, only the point where the pointer last was on the
 // page. Let go of on the page, the drag's last event there comes at once before its end; let go of elsewhere, that
-// event came when the pointer left.
+// event came when the pointer left. One let go of within this time of leaving is sent with its point on the page, and
+// the program, which knows where the pointer is, tells.
 const kLeftPageMs = 250;
 ["dragenter", "dragover", "dragleave"].forEach(function (type) {
   document.addEventListener(type, function () { library.lastDragEvent = performance.now(); }, true);

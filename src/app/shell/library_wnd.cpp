@@ -24,6 +24,7 @@
 #include "media/audio/qk_audio_extractor.h"
 #include "media/audio/qk_audio_mixer.h"
 #include "platform/file_dialog.h"
+#include "platform/input_record.h"
 
 namespace {
 
@@ -284,7 +285,18 @@ void LibraryWnd::StopPreviewTimer() {
 
 bool LibraryWnd::IsInsideWindow(int x, int y) {
     const QK_Point size = Shape();
-    return x >= 0 && y >= 0 && x <= size.x && y <= size.y;
+    const auto contains = [size](QK_Point point) {
+        return point.x >= 0 && point.y >= 0 && point.x <= size.x && point.y <= size.y;
+    };
+    // The page knows only where the pointer last was over it, so an item let go of soon after it left the page would
+    // seem to be let go of there. The drag has ended when the page asks: where the pointer is now is where it ended.
+    const QK_Wnd* window = Window();
+    if (!contains({x, y}) || !window)
+        return contains({x, y});
+    QK_Point pointer = InputRecord::MouseOnScreen();
+    window->ScreenToWnd(pointer);
+    WndToView(pointer);
+    return contains(pointer);
 }
 
 void LibraryWnd::WarnNoPort() {

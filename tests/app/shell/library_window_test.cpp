@@ -22,6 +22,7 @@
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
 #include "tests/gui/support/fake_clock.h"
+#include "tests/gui/support/real_input.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/media/support/fake_audio_system.h"
 #include "tests/support/run_program.h"
@@ -145,6 +146,58 @@ TEST_F(LibraryWindow, DocksAndFloatsFromTheMenuAndKeepsTheProject) {
     Send(MSG_QUIT);
     Relaunch();
     EXPECT_EQ(ServerThreads(), 0);
+}
+
+// The page hears of a drag only while the pointer is over it, and an item let go of soon after it left looks to the
+// page as if it was let go of there. Dragged from the page and let go of over the story at once, it joins the story;
+// let go of on the page, it does not.
+TEST_F(LibraryWindow, AnItemLetGoOfOverTheStoryAtOnceJoinsIt) {
+    if (RanInItsOwnProcess())
+        return;
+    Start();
+    TempDir files;
+    const std::string picture =
+        files.Write("tree.png", ReadWholeFile(QK_App::ResourceDir().Child("Library RSRC").Child("search.png").Std()));
+    ListInLibrary({picture});
+    Send(Msg::ToggleLibrary);
+    ASSERT_TRUE(Library() && !Library()->IsDocked());
+    ASSERT_TRUE(PageWaits());
+    ASSERT_TRUE(WaitFor([] { return Run("op=scanFolder&id=My+Library").find("tree.png") != std::string::npos; }));
+    Settle();
+    // The page shows "My Library" at first: its first item's picture is right of the tree, which takes 40% of the
+    // width and 8 pixels more, below the tool bar.
+    const Spot item(Library(), QK_Point(Library()->Width() * 2 / 5 + 8 + 6 + 40, 72));
+    const auto drag = [&](Spot to) {
+        RealMove(item);
+        RealPress();
+        to.window->WndToScreen(to.where);
+        const int scale = to.window->PixelScaleFactor();
+        // The browser engine begins a drag after a few pixels, and its loop holds the program until the button goes
+        // up: the whole way is one run of the program that moves the pointer. The button goes up 50 ms after the
+        // pointer left the page.
+        RunBeside({"sh", "-c",
+                   "xdotool mousemove_relative 10 4 sleep 0.05 mousemove_relative 10 4 sleep 0.05 mousemove_relative "
+                   "20 4 sleep 0.3 mousemove " +
+                       std::to_string(to.where.x * scale) + " " + std::to_string(to.where.y * scale) +
+                       " sleep 0.05 mouseup 1"});
+        Settle();
+    };
+    const auto mentions = [] {
+        const std::string text = DocumentText(*Doc());
+        size_t count = 0;
+        for (size_t at = text.find("tree.png"); at != std::string::npos; at = text.find("tree.png", at + 1))
+            ++count;
+        return count;
+    };
+    drag(Spot(&Window(), QK_Point(Window().Bounds().Width() / 2, Window().Bounds().Height() / 2)));
+    EXPECT_TRUE(WaitFor([&] { return mentions() > 0; }));
+    const size_t added = mentions();
+
+    drag(Spot(Library(), QK_Point(Library()->Width() / 2, Library()->Height() / 2)));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Settle();
+    EXPECT_EQ(mentions(), added) << "let go of on the page";
+    Send(Msg::ToggleLibrary);
 }
 
 TEST_F(LibraryWindow, AListedItemIsAddedToTheStoryAndDeletedOnlyAfterYes) {
