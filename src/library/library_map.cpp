@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "base/io/kept_aside.h"
 #include "base/io/qk_file_stream.h"
 #include "base/io/qk_secure_access.h"
 #include "library/library_ids.h"
@@ -47,23 +48,17 @@ std::string BookmarkOf(std::string_view path) {
 /// Moves a damaged file to its name with ".unreadable" added, or ".unreadable.2" and so on when that is taken: no
 /// copy kept earlier is ever replaced. Gives the name it was moved to, or nothing when it could not be moved.
 std::string SetAside(const std::string& file) {
-    constexpr int kMostCopies = 1000;
-    for (int number = 1; number <= kMostCopies; ++number) {
-        const std::string aside = file + ".unreadable" + (number == 1 ? "" : "." + std::to_string(number));
+    return KeepAside(file, [&file](const std::string& aside) {
         if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
-            return aside;
-        if (errno == EEXIST)
-            continue;
+            return 0;
         // A file system that cannot refuse to replace: a link is made only where no file is.
-        if (errno != EINVAL || ::link(file.c_str(), aside.c_str()) != 0) {
-            if (errno == EEXIST)
-                continue;
-            return {};
-        }
+        if (errno != EINVAL)
+            return errno;
+        if (::link(file.c_str(), aside.c_str()) != 0)
+            return errno;
         ::unlink(file.c_str());
-        return aside;
-    }
-    return {};
+        return 0;
+    });
 }
 
 bool IsBelowOrSame(std::string_view folder, std::string_view ancestor) {

@@ -7,6 +7,7 @@
 
 #include "base/hooks.h"
 #include "base/io/file_replacement.h"
+#include "base/io/kept_aside.h"
 #include "base/io/qk_file_stream.h"
 #include "base/result_codes.h"
 #include "base/text/app_strings.h"
@@ -44,25 +45,20 @@ QK_String BestLocale() {
 /// NAME.unreadable.2 and so on when that is taken, since the next save replaces the file with what could be read of
 /// it. No copy kept before is replaced, and a link stays a link. Returns the copy's path; empty when none was made.
 std::string KeepDamagedCopy(const QK_Path& file) {
-    constexpr int kMostCopies = 1000;
     constexpr unsigned kPrivatePermissions = 0600;  // The settings may hold what only the user should read.
     std::string bytes;
     if (!ReadFileContents(file, &bytes))
         return {};
-    for (int number = 1; number <= kMostCopies; ++number) {
-        const std::string aside = file.Std() + ".unreadable" + (number == 1 ? "" : "." + std::to_string(number));
+    return KeepAside(file.Std(), [&bytes](const std::string& aside) {
         const int descriptor = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivatePermissions);
-        if (descriptor < 0 && errno == EEXIST)
-            continue;
         if (descriptor < 0)
-            return {};
+            return errno;
         const bool written = write(descriptor, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
         if (close(descriptor) == 0 && written)
-            return aside;
+            return 0;
         unlink(aside.c_str());
-        return {};
-    }
-    return {};
+        return EIO;
+    });
 }
 
 bool WriteSettings(const QK_Message& settings, const QK_Path& file) {
