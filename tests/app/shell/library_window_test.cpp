@@ -59,6 +59,14 @@ protected:
         ASSERT_TRUE(map.Save(QK_App::gApp->PrefsDir().Child("LibraryMap.txt")));
     }
 
+    /// A picture "tree.png" in `files`, listed in the top folder.
+    static std::string ListAPicture(const TempDir& files) {
+        const std::string picture = files.Write(
+            "tree.png", ReadWholeFile(QK_App::ResourceDir().Child("Library RSRC").Child("search.png").Std()));
+        ListInLibrary({picture});
+        return picture;
+    }
+
     /// A command to the panel's server, as the page sends it, while the main thread goes on serving it.
     static std::string Run(const std::string& query, const std::string& id = "") {
         const ZephraContentLibraryCommands& server = *Library()->Commands();
@@ -156,9 +164,7 @@ TEST_F(LibraryWindow, AnItemLetGoOfOverTheStoryAtOnceJoinsIt) {
         return;
     Start();
     TempDir files;
-    const std::string picture =
-        files.Write("tree.png", ReadWholeFile(QK_App::ResourceDir().Child("Library RSRC").Child("search.png").Std()));
-    ListInLibrary({picture});
+    ListAPicture(files);
     Send(Msg::ToggleLibrary);
     ASSERT_TRUE(Library() && !Library()->IsDocked());
     ASSERT_TRUE(PageWaits());
@@ -205,9 +211,7 @@ TEST_F(LibraryWindow, AListedItemIsAddedToTheStoryAndDeletedOnlyAfterYes) {
         return;
     Start();
     TempDir files;
-    const std::string picture =
-        files.Write("tree.png", ReadWholeFile(QK_App::ResourceDir().Child("Library RSRC").Child("search.png").Std()));
-    ListInLibrary({picture});
+    const std::string picture = ListAPicture(files);
     Send(Msg::ToggleLibrary);
     ASSERT_TRUE(Library() && Library()->Commands());
 
