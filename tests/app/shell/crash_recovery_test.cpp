@@ -319,10 +319,17 @@ TEST(CrashRecovery, AStartAfterARunKilledOnTheSameDesktopRunsToItsEnd) {
             ASSERT_TRUE(AskToQuit(program, recovered));
             ASSERT_TRUE(program.IsRunning()) << "round " << round << ": it quit without asking";
         }
+        // Other tests on the same display press keys now and then, each for a moment; a key left held stays down.
         std::string held;
-        for (const std::string& key : KeysHeldDown())
-            held += " " + key;
-        EXPECT_EQ(held, "") << "round " << round << ": the keyboard holds keys down that nobody pressed";
+        for (int look = 0; look < 100; ++look) {
+            held.clear();
+            for (const std::string& key : KeysHeldDown())
+                held += " " + key;
+            if (held.empty())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_EQ(held, "") << "round " << round << ": the keyboard holds keys down that nobody pressed";
 
         std::filesystem::remove(saved);
         RunningProgram program(elsewhere, {script});
