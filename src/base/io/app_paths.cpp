@@ -49,6 +49,15 @@ QK_Path QK_ResourceFolder() {
     return candidates[0];
 }
 
+QK_Path QK_XdgUserFolder(const char* variable, const char* belowHome) {
+    if (const QK_Path named = std::getenv(variable); !named.IsEmpty() && !named.IsRelativePath())
+        return named;
+    QK_Path home("~");
+    home.AbsolutePath();
+    // Without a known home, "~" would have become a folder named so below the current one.
+    return home.EndsWith("/~") ? QK_Path() : home.Child(belowHome);
+}
+
 QK_Path QK_TempFilename() {
     const QK_Path chosen = std::getenv("TMPDIR");
     const QK_Path folder = !chosen.IsRelativePath() && chosen.DirExists() ? chosen : QK_Path("/tmp");

@@ -18,6 +18,11 @@ QK_Path QK_ResourceFolder();
 /// the build tree, and under the prefix when installed, as the media plug-ins are.
 std::string QK_ModulePath(const char* name);
 
+/// A user's folder of the XDG kind that `variable` names ("XDG_CONFIG_HOME"): the variable's path when it is absolute
+/// (a relative one is to be ignored), else `belowHome` (".config") in the home folder, which is HOME or else the
+/// account's own. Empty when no home folder is known. Nothing is created.
+QK_Path QK_XdgUserFolder(const char* variable, const char* belowHome);
+
 QK_Path QK_TempFolder();    ///< Without a trailing separator.
 QK_Path QK_TempFilename();  ///< A new unique path in that folder. Nothing is created.
 

@@ -21,11 +21,9 @@ constexpr int kOpenToAll = 0777;
 constexpr char kSharedDataFolder[] = "/usr/local/share";
 
 /// The folder that an XDG variable names, or else its usual place in the home folder.
-BString UserFolder(const char* variable, const char* usualPlace) {
-    QK_Path folder = std::getenv(variable);
-    if (!folder.BeginsWith("/"))
-        folder = QK_Path(usualPlace).AbsolutePath();
-    return folder.CreateDirs() ? folder.Std() : std::string();
+BString UserFolder(const char* variable, const char* belowHome) {
+    const QK_Path folder = QK_XdgUserFolder(variable, belowHome);
+    return !folder.IsEmpty() && folder.CreateDirs() ? folder.Std() : std::string();
 }
 
 BPath Subfolder(BPath::eSpecialPathType kind, const char* name) {
@@ -119,9 +117,9 @@ BString BPath::SpecialPathString(eSpecialPathType kind) {
         case kTemporaryItems: return QK_TempFolder().Std();
         case kUserSupport:
         case kUserRoamingSupport:
-        case kUserLocalSupport: return UserFolder("XDG_DATA_HOME", "~/.local/share");
-        case kUserPreferences: return UserFolder("XDG_CONFIG_HOME", "~/.config");
-        case kUserDocuments: return UserFolder("XDG_DOCUMENTS_DIR", "~/Documents");
+        case kUserLocalSupport: return UserFolder("XDG_DATA_HOME", ".local/share");
+        case kUserPreferences: return UserFolder("XDG_CONFIG_HOME", ".config");
+        case kUserDocuments: return UserFolder("XDG_DOCUMENTS_DIR", "Documents");
         case kSharedSupport:
         case kSharedDocuments:
         case kSharedUserSupport: return kSharedDataFolder;

@@ -168,12 +168,13 @@ std::optional<UserSettings::Proxy> UserSettings::ProxyFor(const std::string& sch
     return Proxy{url.host().toStdString(), url.port(kUsualPort)};
 }
 
+// Qt would take a relative XDG variable below the current folder, and put the folders below "/" without HOME.
 std::string UserSettings::ConfigFolder() {
-    return Folder(QStandardPaths::GenericConfigLocation);
+    return QK_XdgUserFolder("XDG_CONFIG_HOME", ".config").Std();
 }
 
 std::string UserSettings::DataFolder() {
-    return Folder(QStandardPaths::GenericDataLocation);
+    return QK_XdgUserFolder("XDG_DATA_HOME", ".local/share").Std();
 }
 
 std::string UserSettings::DocumentsFolder() {

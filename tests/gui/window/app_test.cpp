@@ -1,4 +1,6 @@
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 
@@ -140,6 +142,26 @@ TEST_F(App, AKeyAddedAtTheEndOfTheSettingsFileIsKept) {
     RestartApp();
     EXPECT_STREQ(fApp->Prefs()->GetString("supportServer"), "https://support.example");
     EXPECT_TRUE(ReadWholeFile(PrefsFile()).ends_with("\"QK_Message_end\"\t\"TRUE\"\n"));
+}
+
+TEST_F(App, SettingsStayInTheHomeFolderWhenTheXdgFoldersAreRelativeOrHomeIsUnset) {
+    const std::string home = std::getenv("HOME");
+    const std::string account = getpwuid(getuid())->pw_dir;
+    const ScopeGuard restore([&] {
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", fHome.Path("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", fHome.Path("data").c_str(), 1);
+    });
+    // A relative folder is to be ignored, not taken below wherever the program was started.
+    setenv("XDG_CONFIG_HOME", "config", 1);
+    setenv("XDG_DATA_HOME", "data", 1);
+    EXPECT_EQ(fApp->PrefsDir().Std(), home + "/.config/Norvale/Panelvia/1");
+    EXPECT_EQ(fApp->AppPrefsDir().Std(), home + "/.local/share/Norvale/Panelvia/1");
+    for (const char* unset : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        unsetenv(unset);
+    // Only asked: the account's own folder is no place for a test's settings.
+    EXPECT_EQ(UserSettings::ConfigFolder(), account + "/.config");
+    EXPECT_EQ(UserSettings::DataFolder(), account + "/.local/share");
 }
 
 TEST_F(App, StringsComeFromTheChosenLocale) {
