@@ -159,9 +159,10 @@ int LoadAtFileSize(const char* path, QK_BaseImage* image, int maxSide) {
     if (!layer.IsEmpty())
         file = QK_Path(file.Substring(0, kLayerMark));
 
-    // Opening a pipe or a device that has the name of a picture could wait for ever.
-    if (file.FileExists() && !IsRegularFile(file))
-        return kResultNotOpened;
+    // Opening a pipe or a device that has the name of a picture could wait for ever. A folder is in no picture format
+    // either, as it always was, but is not given to the decoders, which would print their own words for it.
+    if (file.ItemExists() && !IsRegularFile(file))
+        return file.DirExists() ? kResultUnknownFormat : kResultNotOpened;
     const QK_String mimeType = file.Type();
     if (!layer.IsEmpty() && layer.AsInt() >= 0 && mimeType == kPsdMimeType)
         return LoadPsdLayer(file, layer.AsInt(), image);

@@ -1099,7 +1099,7 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
     folder.Write("junk.psd", "junkpsd");
     folder.Write("cut.psd", psd.substr(0, 30));
     folder.Write("half.mp4", movie.substr(0, movie.size() / 2));
-    for (const char* name : {"folder.psd", "folder.mp4"})
+    for (const char* name : {"folder.psd", "folder.png", "folder.jpg", "folder.mp4"})
         std::filesystem::create_directory(folder.Path(name));
     ASSERT_EQ(RunProgram({tool, folder.Path("whole.psd"), folder.Path("a.plix")}).status, 0);
     const std::string document = ReadWholeFile(folder.Path("a.plix"));
@@ -1114,11 +1114,17 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
         {"cut.psd", "It is damaged, or it is in no picture format"},
         {"half.mp4", "It is damaged, or it is in no movie format"},
         {"folder.psd", kNotAFile},
+        {"folder.png", kNotAFile},
+        {"folder.jpg", kNotAFile},
         {"folder.mp4", kNotAFile},
     };
     for (const auto& [file, reason] : kCases) {
         const ProgramResult result = RenderNaming(folder, document, named, file);
         EXPECT_EQ(result.status, reason ? 1 : 0) << file << result.output;
+        // A decoding library's own words ("Read Error") would only confuse what is not a file at all.
+        if (reason == kNotAFile) {
+            EXPECT_EQ(result.output, "Could not read " + folder.Path(file) + ": " + reason + "\n");
+        }
         if (reason) {
             EXPECT_THAT(result.output, HasSubstr(folder.Path(file) + ": " + reason));
             EXPECT_NE(RunProgram({tool, folder.Path(file), "-"}).status, 0) << file;
