@@ -14,6 +14,7 @@
 #include "engine/vexo_globals.h"
 #include "figure/figure_file_names.h"
 #include "media/image/psd/qk_psd_reader.h"
+#include "media/movie/qk_movie_reader.h"
 
 namespace {
 
@@ -183,6 +184,9 @@ const char* PlixUtils::UnreadableMediaReason(const char* file, int result) {
         return UnopenedFileReason(path);
     if (result == kResultNoMemory)
         return AppString("/PlixUtils/ImageTooLarge=There is not enough memory for a picture this large.");
+    // A movie of sound alone opens, but has no frame to show.
+    if (QK_MovieReader movie; IsMovie(path) && movie.Open(path) && movie.GetFps() < 0)
+        return AppString("/PlixUtils/MovieHasOnlySound=It holds sound but no picture.");
     if (IsMovie(path))
         return AppString(
             "/PlixUtils/MovieUnreadable=It is damaged, or it is in no movie format that this program can read.");

@@ -1099,6 +1099,9 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
     folder.Write("junk.psd", "junkpsd");
     folder.Write("cut.psd", psd.substr(0, 30));
     folder.Write("half.mp4", movie.substr(0, movie.size() / 2));
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=duration=1", folder.Path("sound.mp4")})
+                  .status,
+              0);
     for (const char* name : {"folder.psd", "folder.png", "folder.jpg", "folder.mp4"})
         std::filesystem::create_directory(folder.Path(name));
     ASSERT_EQ(RunProgram({tool, folder.Path("whole.psd"), folder.Path("a.plix")}).status, 0);
@@ -1113,6 +1116,7 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
         {"junk.psd", "It is damaged, or it is in no picture format"},
         {"cut.psd", "It is damaged, or it is in no picture format"},
         {"half.mp4", "It is damaged, or it is in no movie format"},
+        {"sound.mp4", "It holds sound but no picture."},
         {"folder.psd", kNotAFile},
         {"folder.png", kNotAFile},
         {"folder.jpg", kNotAFile},
