@@ -215,8 +215,8 @@ Failure RenderMovie(VexoRenderOptions& options, int threads, int cores) {
     const int frames = options.fEndFrame - options.fStartFrame + 1;
     const bool opened = writer.Open(options.fOutputPath, doc.Fps(), frames, options.fImage,
                                     VexoExportFormat::ToString(options.fExportFormat));
-    Failure failure = opened ? RunJob(options, threads) : Failure();
-    if (failure.IsEmpty() && !(opened && writer.AddSoundtrack() && writer.Close()))
+    Failure failure = opened ? RunJob(options, threads) : MovieFailureText(options);
+    if (failure.IsEmpty() && !(writer.AddSoundtrack() && writer.Close()))
         failure = WriteFailureText(options.fOutputPath);
     return failure;
 }

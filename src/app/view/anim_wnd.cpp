@@ -81,8 +81,19 @@ QK_String MovieBarLabel(float done) {
 
 constexpr char kUnableToCreateMovie[] = "/Windows/Animation/UnableToCreateMovie=Unable to create movie";
 
-void ReportOpenFailure(const QK_Error* error) {
-    if (error && error->fCode == kErrorQTCompression.code) {
+/// `format` is the preset's name, and `frame` the picture that every frame is rendered into.
+void ReportOpenFailure(const QK_Error* error, const char* format, const QK_BaseImage& frame) {
+    if (error && error->fCode == kErrorFramesTooLarge.code) {
+        const std::string size = std::to_string(frame.Width()) + " x " + std::to_string(frame.Height());
+        const std::string limit = std::to_string(QK_GetPresetLongestSide(format));
+        Warn(AppString(kUnableToCreateMovie),
+             (AppString("/Windows/Animation/FramesTooLarge1=The frames are too large for this movie format:") +
+              (" " + size + "."))
+                 .c_str(),
+             (AppString("/Windows/Animation/FramesTooLarge2=It takes at most this many pixels a side:") +
+              (" " + limit + "."))
+                 .c_str());
+    } else if (error && error->fCode == kErrorQTCompression.code) {
         Warn(AppString("/Windows/Animation/IncompaticleCompression=The compression method you chose does not appear to "
                        "be compatible"),
              AppString("/Windows/Animation/IncompatibleCompression2=with Zephra Studio. Please choose another type of "
@@ -223,7 +234,7 @@ bool AnimWnd::OpenMovie(VexoDoc& doc) {
     const bool opened = fWriter->Open(fOptions->fOutputPath, doc.Fps() / step, frames, &fPicture,
                                       VexoExportFormat::ToString(fOptions->fExportFormat));
     if (!opened)
-        ReportOpenFailure(fWriter->GetError());
+        ReportOpenFailure(fWriter->GetError(), fOptions->fExportFormat.Name(), fPicture);
     return opened;
 }
 

@@ -85,15 +85,10 @@ QK_String EncodeFrameFileOverBlack(int format, QK_BaseImage& image, const char* 
     return result == 0 ? QK_String() : WriteFailureText(path);
 }
 
-namespace {
-
-/// The reason, when the writer gives one.
 QK_String MovieFailureText(const VexoRenderOptions& options) {
     const QK_Error* error = options.fMovieWriter->GetError();
     return WriteFailureText(options.fOutputPath) + (error ? " " + error->fReason : QK_String());
 }
-
-}  // namespace
 
 QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& image,
                         std::unique_ptr<Yuv420Image>& converted) {

@@ -50,4 +50,6 @@ QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& im
 QK_String AddMovieFrame(const VexoRenderOptions& options, Yuv420Image& frame);
 
 QK_String WriteFailureText(const char* path);
+/// `WriteFailureText` for the output path, followed by the movie writer's reason when it gives one.
+QK_String MovieFailureText(const VexoRenderOptions& options);
 QK_String MemoryFailureText();

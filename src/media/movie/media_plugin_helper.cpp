@@ -17,6 +17,8 @@ MediaPluginPresetInfo Describe(const BMediaPreset& preset) {
     if (preset.GetVideoSize(&width, &height)) {
         info.width = static_cast<int>(width);
         info.height = static_cast<int>(height);
+    } else {
+        info.longestSide = QK_GetEncoderLongestSide(preset.VideoAttribute("encoder").c_str());
     }
     return info;
 }

@@ -12,6 +12,8 @@ struct MediaPluginPresetInfo {
     QK_String defaultExtension;
     int width = 0;  ///< 0 when the preset takes any size.
     int height = 0;
+    /// The longest side of a frame that its encoder takes, for a preset that takes any size; 0 for no limit.
+    int longestSide = 0;
 };
 
 /// Lists the presets of the media plug-ins.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/movie/frame_side_check.h"
 #include "media/movie/movie_errors.h"
 #include "media/movie/movie_formats.h"
 #include "media/plugin/b_media_plugin.h"
@@ -17,6 +18,9 @@ bool MediaPluginVideoWriter::Open(const char* path, float fps, int frameCount, c
         return kErrorBadFrameCount.RaiseOn(this);
     if (!frameImage)
         return kErrorBadFrameImage.RaiseOn(this);
+    if (!CheckLongestSide(this, frameImage->width, frameImage->height, QK_GetPresetLongestSide(fPresetName),
+                          kErrorFramesTooLarge.domain))
+        return false;
     if (!OpenPresetFile(path))
         return false;
 

@@ -43,3 +43,5 @@ inline constexpr MovieError kErrorSoundHasBadRate{6611, "soundtrack has illegal 
 inline constexpr MovieError kErrorSoundHasNoSamples{6612, "soundtrack has no samples"};
 inline constexpr MovieError kErrorInvalidPreset{6613, "invalid preset"};
 inline constexpr MovieError kErrorWriteFailed{6614, "unable to write movie"};
+/// Its reason gives the frame's size and the limit.
+inline constexpr MovieError kErrorFramesTooLarge{6615, "frames too large for this format"};

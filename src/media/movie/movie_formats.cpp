@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <mutex>
+#include <string_view>
+#include <utility>
 
 #include "base/io/app_paths.h"
 #include "media/movie/media_plugin_helper.h"
@@ -79,6 +81,21 @@ bool QK_GetPresetResolution(const char* name, unsigned* width, unsigned* height)
     if (height)
         *height = preset.height;
     return preset.width != 0 && preset.height != 0;
+}
+
+int QK_GetEncoderLongestSide(const char* encoder) {
+    // MPEG-4 takes sides below 8,192, and an odd side is stored one larger.
+    constexpr std::pair<std::string_view, int> kLongestSides[] = {
+        {"libx264", 16384}, {"mjpeg", 65500}, {"mpeg4", 8190}};
+    for (const auto& [name, side] : kLongestSides) {
+        if (encoder && name == encoder)
+            return side;
+    }
+    return 0;
+}
+
+int QK_GetPresetLongestSide(const char* name) {
+    return FindPreset(name).longestSide;
 }
 
 bool QK_GetWritableMovieNames(QK_StringList* list) {

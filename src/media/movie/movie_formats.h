@@ -28,5 +28,12 @@ QK_String QK_GetPresetExtension(const char* name);
 /// False, with both 0, unless the preset has a frame size of its own.
 bool QK_GetPresetResolution(const char* name, unsigned* width, unsigned* height);
 
+/// The longest side of a frame that an encoder (FFmpeg's name) takes, where it has a limit of its own below what the
+/// program renders; 0 for none. Where the encoder stores an odd side one larger, the limit allows for that.
+int QK_GetEncoderLongestSide(const char* encoder);
+/// The longest side of a frame that the preset takes, where its encoder has a limit; 0 for none, and for a preset
+/// that scales every frame to a size of its own.
+int QK_GetPresetLongestSide(const char* name);
+
 /// Adds "QuickTime Movie", unless the list has it.
 bool QK_GetWritableMovieNames(QK_StringList* list);

@@ -5,7 +5,9 @@
 #include "base/io/qk_path.h"
 #include "base/thread/main_thread.h"
 #include "media/ffmpeg/soundtrack_muxer.h"
+#include "media/movie/frame_side_check.h"
 #include "media/movie/movie_errors.h"
+#include "media/movie/movie_formats.h"
 
 namespace {
 
@@ -51,9 +53,13 @@ bool QTWriter::Open(const char* path, float fps, int /*frameCount*/, const QK_im
 
     fPath = path;
     fReplacesFile = QK_Path(path).FileExists();
+    const QuickTimeCodec* codec = FindQuickTimeCodec(fSettings.codec);
+    if (codec && frameImage &&
+        !CheckLongestSide(this, frameImage->width, frameImage->height, QK_GetEncoderLongestSide(codec->encoder),
+                          kQTKitErrorDomain))
+        return false;
     if (!frameImage || !fOutput.Open(path, "mov"))
         return kErrorQTNoMovie.RaiseOn(this);
-    const QuickTimeCodec* codec = FindQuickTimeCodec(fSettings.codec);
     if (!codec || !fEncoder.Open(&fOutput, EncodingFor(fSettings, *codec, fEncoderThreads), frameImage->width,
                                  frameImage->height, fps))
         return kErrorQTCompression.RaiseOn(this);

@@ -1090,6 +1090,34 @@ ProgramResult RenderNaming(const TempDir& folder, std::string text, const std::s
 
 }  // namespace
 
+// H.264 takes no side beyond 16,384 pixels: such a movie is refused with the reason, and nothing is left.
+TEST(RenderDocumentTool, AMovieTooLargeForItsEncoderIsRefusedSayingSo) {
+    const TempDir folder;
+    ASSERT_EQ(RunProgram({"convert", "-size", "40x30", "xc:blue", folder.Path("blue.png")}).status, 0);
+    for (const char* extension : {"mp4", "mov"}) {
+        for (const char* size : {"16384x16", "16385x16", "16x16400"}) {
+            SCOPED_TRACE(std::string(extension) + " " + size);
+            const std::string movie = folder.Path(std::string("wide.") + extension);
+            const ProgramResult result =
+                RunProgram({"sh", "-c", "\"$0\" \"$1\" \"$2\" --size \"$3\" 2>&1", BuildPath("tools/render_document"),
+                            folder.Path("blue.png"), movie, size});
+            if (std::string(size) == "16384x16") {
+                EXPECT_EQ(result.status, 0) << result.output;
+                EXPECT_EQ(RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height",
+                                      "-of", "csv=p=0", movie})
+                              .output,
+                          "h264,16384,16\n");
+            } else {
+                EXPECT_EQ(result.status, 1);
+                EXPECT_THAT(result.output, HasSubstr("This file could not be written: " + movie + " frames of "));
+                EXPECT_THAT(result.output, HasSubstr("larger than this format takes: at most 16384 pixels a side"));
+                EXPECT_FALSE(std::filesystem::exists(movie));
+            }
+            std::filesystem::remove(movie);
+        }
+    }
+}
+
 TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
@@ -1099,9 +1127,9 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
     folder.Write("junk.psd", "junkpsd");
     folder.Write("cut.psd", psd.substr(0, 30));
     folder.Write("half.mp4", movie.substr(0, movie.size() / 2));
-    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=duration=1", folder.Path("sound.mp4")})
-                  .status,
-              0);
+    ASSERT_EQ(
+        RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=duration=1", folder.Path("sound.mp4")}).status,
+        0);
     for (const char* name : {"folder.psd", "folder.png", "folder.jpg", "folder.mp4"})
         std::filesystem::create_directory(folder.Path(name));
     ASSERT_EQ(RunProgram({tool, folder.Path("whole.psd"), folder.Path("a.plix")}).status, 0);

@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 #include <sys/mman.h>
+#include <filesystem>
 
 #include <array>
 #include <cctype>
@@ -15,6 +16,7 @@
 #include "base/util/scope_guard.h"
 #include "gfx/image/yuv420_image.h"
 #include "media/audio/qk_audio_extractor.h"
+#include "media/movie/movie_errors.h"
 #include "media/movie/quicktime_settings.h"
 #include "tests/base/support/file_size_limit.h"
 #include "tests/base/support/mapping_flags.h"
@@ -63,22 +65,35 @@ constexpr Format kFormats[] = {
     {"WMV Movie (High Quality)", "wmv2", "wmav2"},
 };
 
-class EveryMovieFormat : public MovieTest, public testing::WithParamInterface<Format> {};
+class EveryMovieFormat : public MovieTest, public testing::WithParamInterface<Format> {
+protected:
+    /// The format's text for `QK_MovieWriter::Open`, with the writer set to it, and the file's extension.
+    std::pair<QK_String, QK_String> ChooseFormat(QK_MovieWriter& writer) const {
+        const Format& format = GetParam();
+        for (const QuickTimeCodec& codec : QuickTimeCodecs()) {
+            if (QK_String(codec.name) == format.name) {
+                writer.fCodec = codec.type;
+                return {kQuickTime, "mov"};
+            }
+        }
+        return {QK_String("Preset|") + format.name, QK_GetPresetExtension(format.name)};
+    }
+    /// The longest side that the format's encoder takes; 0 for no limit.
+    int LongestSide() const {
+        for (const QuickTimeCodec& codec : QuickTimeCodecs()) {
+            if (QK_String(codec.name) == GetParam().name)
+                return QK_GetEncoderLongestSide(codec.encoder);
+        }
+        return QK_GetPresetLongestSide(GetParam().name);
+    }
+};
 using MovieWriter = MovieTest;
 
 }  // namespace
 
 TEST_P(EveryMovieFormat, KeepsFramesOfOddSizeAndTheirSound) {
     const Format& format = GetParam();
-    QK_String text = QK_String("Preset|") + format.name;
-    QK_String extension = QK_GetPresetExtension(format.name);
-    for (const QuickTimeCodec& codec : QuickTimeCodecs()) {
-        if (QK_String(codec.name) == format.name) {
-            fWriter.fCodec = codec.type;
-            text = kQuickTime;
-            extension = "mov";
-        }
-    }
+    const auto [text, extension] = ChooseFormat(fWriter);
     const std::string path = fDir.Path("a: b." + extension.Std());
     fWriter.SetSoundtrack(Tone(2).c_str());
     fWriter.fEncoderThreads = 3;  // Threads that hold frames of their own must give every one back, in order.
@@ -98,6 +113,39 @@ TEST_P(EveryMovieFormat, KeepsFramesOfOddSizeAndTheirSound) {
     const std::string readable = fDir.Path("readable.mov");
     std::rename(path.c_str(), readable.c_str());
     ExpectNumberedFrames(readable, 48, MovieBackEnds::PluginsOnly);
+}
+
+// An encoder refuses frames with a side beyond a limit of its own only once it is opened, which said no more than that
+// the movie could not be made: the writer says why, before it makes the file. Within the limit the movie is made.
+TEST_P(EveryMovieFormat, RefusesFramesTooLargeForItsEncoderSayingSo) {
+    // The presets that scale every frame to a size of their own take any size, but meet the scaler's limits at such
+    // proportions first.
+    if (unsigned width = 0, height = 0; QK_GetPresetResolution(GetParam().name, &width, &height))
+        return;
+    const int limit = LongestSide();
+    std::vector<std::pair<int, int>> sizes = {{16385, 16}, {16, 16385}, {65501, 16}};
+    if (limit > 0)
+        sizes.insert(sizes.end(), {{limit, 16}, {limit + 1, 16}, {16, limit + 1}});
+    for (const auto& [width, height] : sizes) {
+        QK_MovieWriter writer;
+        const auto [text, extension] = ChooseFormat(writer);
+        const std::string path = fDir.Path("wide." + extension.Std());
+        const bool fits = limit == 0 || std::max(width, height) <= limit;
+        EXPECT_EQ(WriteNumberedMovie(writer, path, text, width, height, 1), fits)
+            << width << " x " << height << ": " << ErrorCode(writer.GetError());
+        if (fits) {
+            EXPECT_STREQ(Probe(path, "v", "nb_read_frames"), "1") << width << " x " << height;
+        } else {
+            ASSERT_NE(writer.GetError(), nullptr);
+            EXPECT_EQ(writer.GetError()->fCode, kErrorFramesTooLarge.code);
+            EXPECT_THAT(writer.GetError()->fReason.Std(),
+                        testing::HasSubstr(std::to_string(width) + " x " + std::to_string(height) + " pixels"));
+            EXPECT_THAT(writer.GetError()->fReason.Std(),
+                        testing::HasSubstr("at most " + std::to_string(limit) + " pixels a side"));
+            EXPECT_FALSE(std::filesystem::exists(path)) << width << " x " << height;
+        }
+        std::filesystem::remove(path);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, EveryMovieFormat, testing::ValuesIn(kFormats));
