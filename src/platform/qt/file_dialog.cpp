@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 
 #include "platform/qt/content_widget.h"
 #include "platform/qt/qt_support.h"
@@ -60,19 +61,51 @@ void AddOptionRows(QFileDialog& dialog, std::vector<FileDialog::Option>& options
 }
 
 /// A folder that the user names but that is not there yet is made, as the desktop's own dialogs do, in place of
-/// Qt's refusal.
-class FolderMakingDialog : public QFileDialog {
+/// Qt's refusal; and a name typed to save under is taken whole, where Qt would take the quotes in `my "film".mp4` for
+/// a list of names and save as film.
+class DesktopLikeDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
 
+    /// What the user chose, once the dialog was accepted.
+    QStringList Chosen() const { return fTypedPath.isEmpty() ? selectedFiles() : QStringList{fTypedPath}; }
+
     void accept() override {
+        fTypedPath.clear();
         if (fileMode() == QFileDialog::Directory) {
             const QStringList chosen = selectedFiles();
             if (chosen.size() == 1 && !QFileInfo::exists(chosen.front()) && QFileInfo(chosen.front()).dir().exists())
                 QDir().mkdir(chosen.front());
         }
+        if (acceptMode() == QFileDialog::AcceptSave && TakesNameWithQuotes())
+            return;
         QFileDialog::accept();
     }
+
+private:
+    /// True when the typed name holds a quote, and was dealt with here as Qt deals with any other name.
+    bool TakesNameWithQuotes() {
+        const auto* field = findChild<QLineEdit*>("fileNameEdit");
+        const QString name = field ? field->text() : QString();
+        if (!name.contains('"'))
+            return false;
+        const QFileInfo file(directory().absoluteFilePath(name));
+        if (file.isDir()) {
+            setDirectory(file.absoluteFilePath());
+            return true;
+        }
+        // Qt's own question, in Qt's own words and translation.
+        if (file.exists() && !testOption(QFileDialog::DontConfirmOverwrite) &&
+            QMessageBox::warning(this, windowTitle(),
+                                 QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(file.fileName()),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return true;
+        fTypedPath = file.absoluteFilePath();
+        QDialog::accept();
+        return true;
+    }
+
+    QString fTypedPath;
 };
 
 void Configure(QFileDialog& dialog, FileDialog& question) {
@@ -110,9 +143,9 @@ QString WithAllowedExtension(const QString& path, const std::vector<std::string>
     return extensions.empty() ? path : path + '.' + ToQt(extensions.front());
 }
 
-QStringList Ask(QFileDialog& dialog, const FileDialog& question) {
+QStringList Ask(DesktopLikeDialog& dialog, const FileDialog& question) {
     while (dialog.exec() == QDialog::Accepted) {
-        const QStringList chosen = dialog.selectedFiles();
+        const QStringList chosen = dialog.Chosen();
         if (question.kind != FileDialog::kSaveFile || chosen.isEmpty())
             return chosen;
         const QString path = WithAllowedExtension(chosen.front(), question.extensions);
@@ -130,7 +163,7 @@ std::vector<std::string> FileDialog::Run() {
         return gAnswerer(*this);
 
     NativeWindow* keyWindow = NativeWindow::KeyWindow();
-    FolderMakingDialog dialog(keyWindow ? ContentWidget::Of(*keyWindow).window() : nullptr);
+    DesktopLikeDialog dialog(keyWindow ? ContentWidget::Of(*keyWindow).window() : nullptr);
     Configure(dialog, *this);
 
     std::vector<std::string> paths;

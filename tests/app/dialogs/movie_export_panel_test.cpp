@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "base/io/qk_path.h"
 #include "base/message/qk_message.h"
@@ -11,6 +12,7 @@
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/scripted_file_dialogs.h"
 #include "tests/support/project_paths.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -85,6 +87,50 @@ TEST_F(MoviePanel, ShowsItsRowsBelowTheFileChooser) {
     QK_App::gApp->SaveMovieDialog(nullptr, "Save As", &fReplies, 1, "Story.mov", fFolder.Path().c_str());
     EXPECT_TRUE(fReplies.fPaths.empty());
     EXPECT_TRUE(picture.FileExists());
+}
+
+// The desktop library's own dialog reads quotes as a list of names ("a" "b"): a name typed with them is one name.
+TEST_F(MoviePanel, TakesANameTypedWithQuotesWhole) {
+    // The dialog keeps its state in a settings file whose place the process takes from the first test's home: a
+    // later dialog would make that folder again after the test that owned it.
+    if (RanInItsOwnProcess())
+        return;
+    // The user, beside the main thread, which runs the dialog and its question, each in a loop of its own.
+    const auto typeName = [](const std::string& name) {
+        RunProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Save As", "windowactivate", "--sync"});
+        RunProgram({"xdotool", "key", "ctrl+a"});
+        RunProgram({"setxkbmap", "de"});  // For the umlaut.
+        RunProgram({"env", "LC_ALL=C.UTF-8", "xdotool", "type", "--", name});
+        RunProgram({"setxkbmap", "us"});
+        RunProgram({"xdotool", "key", "Return"});
+    };
+    const auto waitForWindowsOfTheTitle = [](const std::string& test) {
+        RunProgram({"timeout", "10", "sh", "-c",
+                    "until [ \"$(xdotool search --onlyvisible --name 'Save As' | wc -l)\" " + test +
+                        " ]; do sleep 0.05; done"});
+    };
+    const std::string path = fFolder.Path("my \"film\" \u00fc.mov");
+    {
+        const std::jthread user([&] { typeName("my \"film\" \u00fc"); });
+        QK_App::gApp->SaveMovieDialog(nullptr, "Save As", &fReplies, 1, "Story.mov", fFolder.Path().c_str());
+    }
+    EXPECT_EQ(fReplies.fPaths, std::vector<std::string>{path});
+
+    // Such a name that is taken is not replaced before the user agrees, as any other: here No, and then Cancel.
+    fReplies.fPaths.clear();
+    fFolder.Write("my \"film\" \u00fc.mov", "kept");
+    {
+        const std::jthread user([&] {
+            typeName("my \"film\" \u00fc.mov");
+            waitForWindowsOfTheTitle("-ge 2");  // The question is a second window of that title.
+            RunProgram({"xdotool", "key", "Escape"});
+            waitForWindowsOfTheTitle("-le 1");
+            RunProgram({"xdotool", "key", "Escape"});
+        });
+        QK_App::gApp->SaveMovieDialog(nullptr, "Save As", &fReplies, 1, "Story.mov", fFolder.Path().c_str());
+    }
+    EXPECT_TRUE(fReplies.fPaths.empty());
+    EXPECT_EQ(ReadWholeFile(path), "kept");
 }
 
 }  // namespace
