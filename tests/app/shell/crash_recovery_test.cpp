@@ -394,7 +394,9 @@ TEST(CrashRecovery, ARunKilledWithNothingUnsavedLeavesNothingToRecover) {
         RunningProgram program(home, {saved});
         // The splash and then the question whether to recover, which N answers with No.
         ASSERT_TRUE(startedOn(program, "n"));
-        ASSERT_FALSE(WindowsTitled(program, opened).empty());
+        // Beside other tests' windows that come and go, a search can miss this one more than once, so look again.
+        ASSERT_TRUE(Eventually([&] { return !WindowsTitled(program, opened).empty() || !program.IsRunning(); }));
+        ASSERT_TRUE(program.IsRunning());
         // The first autosave comes half a minute after the start.
         ASSERT_TRUE(Eventually([&] { return ReadWholeFile(autosave) != crashCopy || !program.IsRunning(); }));
         ASSERT_TRUE(program.IsRunning());
@@ -405,7 +407,8 @@ TEST(CrashRecovery, ARunKilledWithNothingUnsavedLeavesNothingToRecover) {
     // Return would answer Yes.
     ASSERT_TRUE(startedOn(program, "Return"));
     EXPECT_TRUE(WindowsTitled(program, recovered).empty()) << "it offered to recover a story that held no unsaved work";
-    EXPECT_FALSE(WindowsTitled(program, opened).empty());
+    EXPECT_TRUE(Eventually([&] { return !WindowsTitled(program, opened).empty() || !program.IsRunning(); }));
+    EXPECT_TRUE(program.IsRunning());
 }
 
 // Only a script makes a start a script run: a story kept in a folder whose name ends in ".lua", or reached through a
