@@ -134,6 +134,32 @@ TEST_F(Drawing, FreehandKeepsAStraightRunAndTheCurveAfterIt) {
     EXPECT_LT(art.GetNumPoints(), int(path.size()) / 2);
 }
 
+TEST_F(Drawing, FreehandKeepsTheStrokeWhenAToolKeyIsPressedInTheDrag) {
+    Pick("QK_Freehand");
+    const int layersBefore = PanelGroup().CountLayers();
+    std::vector<QK_Point> path;
+    for (int i = 0; i <= 10; ++i)
+        path.push_back(InPanel(-0.6f + 0.1f * float(i), 0.2f * std::sin(float(i))));
+    MoveMouse({fView, path.front()});
+    PressMouse({fView, path.front()}, BUTTON_LEFT);
+    for (const QK_Point& point : path)
+        MoveMouse({fView, point});
+    PressKey(&Window(), 'p');
+    ASSERT_EQ(Window().GetMainLayer()->CurTool()->fTableName, "QK_AddPanel");
+    ReleaseMouse({fView, path.back()}, BUTTON_LEFT);
+    Settle();
+
+    ASSERT_EQ(PanelGroup().CountLayers(), layersBefore + 1) << "the stroke drawn so far is kept";
+    M_Mesh& art = Art();
+    ASSERT_EQ(art.GetNumCurves(), 1);
+    const std::vector<QK_Vector2> drawn = Samples(*art.GetCurve(0));
+    EXPECT_LE(Nearest({drawn.front()}, path.front()), 1.0f);
+    EXPECT_LE(Nearest({drawn.back()}, path.back()), 1.0f);
+    for (const QK_Point& pixel : path)
+        EXPECT_LE(Nearest(drawn, pixel), kStrokeTolerance) << pixel.x << ", " << pixel.y;
+    EXPECT_EQ(art.GetNumShapes(), 1);
+}
+
 TEST_F(Drawing, WithThePageSelectedTheShapeGoesIntoThePanelUnderThePress) {
     for (const char* tool : {"QK_Freehand", "QK_CreateShape", "QK_AddPoint"}) {
         SCOPED_TRACE(tool);

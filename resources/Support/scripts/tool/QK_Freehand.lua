@@ -115,6 +115,16 @@ local function AddStroke(context, layer, mesh, frame, stroke)
     end
 end
 
+--- Makes the art of a stroke; a press without a move draws nothing.
+local function Finish(context, stroke)
+    if #stroke < 2 then
+        return
+    end
+    PV.DrawShape(context, stroke[1], false, function(layer, mesh, frame)
+        AddStroke(context, layer, mesh, frame, stroke)
+    end)
+end
+
 function QK_Freehand:OnMouseUp(context, event)
     local stroke = PV.Take(self, "stroke")
     if stroke == nil then
@@ -124,12 +134,15 @@ function QK_Freehand:OnMouseUp(context, event)
     if last.x ~= event.pt.x or last.y ~= event.pt.y then
         stroke[#stroke + 1] = PV.CopyPoint(event.pt)
     end
-    if #stroke < 2 then
-        return
+    Finish(context, stroke)
+end
+
+--- Another tool picked in the middle of a drag keeps the stroke as far as it was drawn.
+function QK_Freehand:ChangeTool(context)
+    local stroke = PV.Take(self, "stroke")
+    if stroke ~= nil then
+        Finish(context, stroke)
     end
-    PV.DrawShape(context, stroke[1], false, function(layer, mesh, frame)
-        AddStroke(context, layer, mesh, frame, stroke)
-    end)
 end
 
 function QK_Freehand:DrawMe(context, view)
