@@ -181,8 +181,12 @@ bool AskToQuit(RunningProgram& program, const std::string& story) {
         }
         if (!program.IsRunning())
             return true;
-        for (const std::string& window : WindowsTitled(program, story))
+        // Beside other tests' windows a Ctrl+Q sent to this one was seen to go unanswered for minutes, so each try
+        // activates it first.
+        for (const std::string& window : WindowsTitled(program, story)) {
+            RunProgram({"xdotool", "windowactivate", "--sync", window});
             PressIn(window, "ctrl+q");
+        }
         return false;
     });
 }
