@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kEmptyPictureSide = 8;
 constexpr float kShortestLayerSide = 128;
+/// Raising a thin layer's short side stops here: a long line of text would otherwise ask for a picture of gigabytes,
+/// which fails, and the layer falls back to drawing all its outlines on every redraw.
+constexpr float kLongestRaisedSide = 16384;
 
 /// Changes that last for one picture. They are taken back in reverse order.
 class TemporaryChanges {
@@ -156,7 +159,9 @@ int RenderSingleLayerToImage(VexoLayer* layer, int frame, QK_BaseImage* image, i
     if (frameCamera)
         AimCamera(doc, bounds, changes);
     QK_Vector2 size = SizeWithLongSide(longSide, aspect < 0 ? bounds.Extent().x / bounds.Extent().y : aspect);
-    size *= std::max(1.0f, kShortestLayerSide / std::min(size.x, size.y));
+    const float raise = std::min(kShortestLayerSide / std::min(size.x, size.y), kLongestRaisedSide / float(longSide));
+    size *= std::max(1.0f, raise);
+    size = QK_Vector2(std::max(size.x, 1.0f), std::max(size.y, 1.0f));
 
     VexoRenderOptions options;
     options.fDoc = &doc;

@@ -186,6 +186,32 @@ TEST_F(InsertText, ThePreviewShowsTheTextAtTheSizeAndPlaceItIsInsertedAt) {
     VexoGlobals::InsertText = before;
 }
 
+// A long line of words is shown in the edit view through its picture, which stays a few megabytes however long the
+// line: a picture raised to the usual short side would take gigabytes, fail, and leave the view tessellating every
+// glyph on each redraw.
+TEST_F(InsertText, ALongLineOfWordsIsShownThroughAPictureOfBoundedSize) {
+    Start();
+    const InsertTextParams before = VexoGlobals::InsertText;
+    std::string words;
+    while (words.size() < 3 * 1024)
+        words += "lorem ipsum dolor sit amet ";
+    VexoGlobals::InsertText.fText = words.c_str();
+    VexoGlobals::InsertText.fBalloonStyle = "";
+    WhenModal([](QK_Wnd& window) {
+        AwaitWindow(&window);
+        RealKey("Tab");
+        RealKey("Return");
+    });
+    Send(Msg::InsertText);
+    VexoGlobals::InsertText = before;
+    VexoLayer* inserted = FindLayer(Doc()->Layers(), [](VexoLayer& layer) { return layer.LayerType() == LT_TEXT; });
+    ASSERT_TRUE(inserted);
+    ASSERT_STREQ(static_cast<TextLayer*>(inserted)->TextParams().fText, words.c_str());
+    DrawTheStory();
+    ASSERT_TRUE(inserted->fCachedImage.IsValid());
+    EXPECT_LE(int64_t{inserted->fCachedImage.Width()} * inserted->fCachedImage.Height(), int64_t{16384} * 128);
+}
+
 // The text goes into the panel, or else the page, of the selected layer, which need not be its parent: the preview
 // must be taken back from there.
 TEST_F(InsertText, ThePreviewIsTakenBackWhereverTheSelectedLayerIs) {
