@@ -1,5 +1,8 @@
 #include "app/shell/document_files.h"
 
+#include <set>
+#include <string>
+
 #include "app/app_info.h"
 #include "app/shell/alerts.h"
 #include "base/util/scope_guard.h"
@@ -45,12 +48,13 @@ std::unique_ptr<VexoLayer> MovieLayer(const QK_Path& file) {
 /// A sound that is not where the document says is asked about as the document is read; one that is there but cannot
 /// be heard would otherwise go unnoticed until the story plays in silence. Each is told once, by its file's name.
 void WarnOfUnreadableSounds(VexoDoc& doc) {
-    ForEachLayer(doc.Layers(), [](VexoLayer& layer) {
+    std::set<std::string> told;  // a sound used in many panels is one fault, not one alert for each of its layers
+    ForEachLayer(doc.Layers(), [&told](VexoLayer& layer) {
         if (layer.LayerType() != LT_AUDIO)
             return;  // A movie's sound comes with its picture, whose failure the picture shows.
         const auto& sound = static_cast<const AudioLayer&>(layer);
         const QK_Path file(sound.AudioFile());
-        if (file.IsEmpty() || !file.FileExists() || sound.AudioData())
+        if (file.IsEmpty() || !file.FileExists() || sound.AudioData() || !told.insert(file.Std()).second)
             return;
         Warn(AppString("/Windows/Main/UnreadableSound=Could not read a sound."),
              (file.Name() + ": " + PlixUtils::UnreadableSoundReason(file)).Buffer());

@@ -286,7 +286,8 @@ TEST_F(MainWindow, RetiredCommandsSayThatTheyDoNothing) {
     EXPECT_EQ(DocumentText(*Doc()), before);
 }
 
-// A story opens with a sound that cannot be heard, and says so; a sound that can be heard is not spoken of.
+// A story opens with a sound that cannot be heard, and says so once, however many layers use it; a sound that can be
+// heard is not spoken of.
 TEST_F(MainWindow, ASoundThatCannotBeHeardIsToldAsTheStoryOpens) {
     Start();
     const std::string tone = fHome.Path("tone.wav");
@@ -295,7 +296,8 @@ TEST_F(MainWindow, ASoundThatCannotBeHeardIsToldAsTheStoryOpens) {
             .status,
         0);
     const std::unique_ptr<VexoDoc> story = NewStory(1);
-    for (const std::string& file : {fHome.Write("junk.wav", "no sound"), tone})
+    const std::string junk = fHome.Write("junk.wav", "no sound");
+    for (const std::string& file : {junk, tone, junk})
         static_cast<AudioLayer*>(NewLayer(*story, LT_AUDIO, "Sound", PlixUtils::GetPage(story.get(), 0)))
             ->SetAudioFile(file.c_str());
     Send(Msg::Open, fHome.Write("Story.plix", DocumentText(*story)));
