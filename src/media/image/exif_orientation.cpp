@@ -1,6 +1,7 @@
 #include "media/image/exif_orientation.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -25,8 +26,8 @@ constexpr uint16_t kCompressionTag = 0x0103;
 constexpr uint16_t kOrientationTag = 0x0112;
 constexpr uint16_t kJpegCompression = 7;
 constexpr uint16_t kShortType = 3;
-constexpr size_t kTiffHeaderBytes = 8;
-constexpr size_t kIfdEntryBytes = 12;
+/// The length of a BigTIFF header; a classic one has 8 bytes.
+constexpr size_t kTiffHeaderBytes = 16;
 /// Far more than a picture's first directory holds; a count beyond it is damage.
 constexpr size_t kMostIfdEntries = 4096;
 constexpr char kExifHeader[] = {'E', 'x', 'i', 'f', '\0', '\0'};
@@ -49,51 +50,79 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+/// How a TIFF file lays out its numbers: in which byte order, and whether it is a BigTIFF, whose offsets and counts
+/// have 8 bytes rather than 4 and 2.
+struct TiffForm {
+    bool bigEndian;
+    bool big;
+
+    int OffsetBytes() const { return big ? 8 : 4; }
+    int CountBytes() const { return big ? 8 : 2; }
+    size_t EntryBytes() const { return big ? 20 : 12; }
+    /// Where an entry's value lies in it: after its tag, its type and its count.
+    size_t ValueInEntry() const { return 4 + size_t(OffsetBytes()); }
+};
+
 /// A number of TIFF data, in its byte order, of the part of it that starts at `base`; 0 outside that part.
 class TiffReader {
 public:
-    TiffReader(std::string data, bool bigEndian, size_t base = 0)
-        : fData(std::move(data)), fBigEndian(bigEndian), fBase(base) {}
+    TiffReader(std::string data, TiffForm form, size_t base = 0) : fData(std::move(data)), fForm(form), fBase(base) {}
 
-    uint32_t Number(size_t offset, int bytes) const {
+    uint64_t Number(size_t offset, int bytes) const {
         if (offset < fBase || offset - fBase > fData.size() || fData.size() - (offset - fBase) < size_t(bytes))
             return 0;
-        uint32_t value = 0;
+        uint64_t value = 0;
         for (int i = 0; i < bytes; ++i) {
-            const auto byte = static_cast<uint8_t>(fData[offset - fBase + (fBigEndian ? i : bytes - 1 - i)]);
+            const auto byte = static_cast<uint8_t>(fData[offset - fBase + (fForm.bigEndian ? i : bytes - 1 - i)]);
             value = value << 8 | byte;
         }
         return value;
     }
 
+    const TiffForm& Form() const { return fForm; }
     size_t Base() const { return fBase; }
     size_t End() const { return fBase + fData.size(); }
 
 private:
     std::string fData;
-    bool fBigEndian;
+    TiffForm fForm;
     size_t fBase;
 };
 
-/// Whether the data starts with a TIFF header, and in which byte order it is.
-std::optional<bool> TiffBigEndian(const std::string& header) {
+/// Whether the data starts with a TIFF header, and how the file lays out its numbers.
+std::optional<TiffForm> TiffFormOf(const std::string& header) {
     const auto starts = [&](const char* mark) { return header.compare(0, 4, mark, 4) == 0; };
-    if (starts("MM\0*"))
-        return true;
-    if (starts("II*\0"))
-        return false;
-    return std::nullopt;
+    std::optional<TiffForm> form;
+    if (starts("MM\0*") || starts("II*\0"))
+        form = TiffForm{header[0] == 'M', false};
+    else if (starts("MM\0+") || starts("II+\0"))
+        form = TiffForm{header[0] == 'M', true};
+    // A BigTIFF header names the size of its offsets, which is 8.
+    constexpr int kBigOffsetBytes = 8;
+    if (form && form->big && TiffReader(header, *form).Number(4, 2) != kBigOffsetBytes)
+        return std::nullopt;
+    return form;
+}
+
+/// Where the first directory lies, as the header says.
+uint64_t FirstDirectoryOffset(const TiffReader& header) {
+    const TiffForm& form = header.Form();
+    return header.Number(form.big ? 8 : 4, form.OffsetBytes());
 }
 
 /// The value of a one-number short tag of the directory at `directory`, as far as it is whole; 0 where it has none.
-uint32_t ShortTag(const TiffReader& tiff, size_t directory, uint16_t tag) {
-    const size_t entries = std::min<size_t>(tiff.Number(directory, 2), kMostIfdEntries);
+uint32_t ShortTag(const TiffReader& tiff, uint64_t directory, uint16_t tag) {
+    const TiffForm& form = tiff.Form();
+    if (directory >= tiff.End())
+        return 0;
+    const size_t entries =
+        size_t(std::min<uint64_t>(tiff.Number(size_t(directory), form.CountBytes()), kMostIfdEntries));
     for (size_t i = 0; i < entries; ++i) {
-        const size_t entry = directory + 2 + i * kIfdEntryBytes;
-        if (entry + kIfdEntryBytes > tiff.End())
+        const size_t entry = size_t(directory) + size_t(form.CountBytes()) + i * form.EntryBytes();
+        if (entry + form.EntryBytes() > tiff.End())
             break;
         if (tiff.Number(entry, 2) == tag)
-            return tiff.Number(entry + 2, 2) == kShortType ? tiff.Number(entry + 8, 2) : 0;
+            return tiff.Number(entry + 2, 2) == kShortType ? uint32_t(tiff.Number(entry + form.ValueInEntry(), 2)) : 0;
     }
     return 0;
 }
@@ -104,27 +133,29 @@ int ValidOrientation(uint32_t value) {
 
 /// The orientation tag of the first directory of the TIFF data of an Exif block.
 int OrientationIn(const std::string& data) {
-    const std::optional<bool> bigEndian = TiffBigEndian(data);
-    if (!bigEndian)
+    const std::optional<TiffForm> form = TiffFormOf(data);
+    if (!form)
         return kAsStored;
-    const TiffReader tiff(data, *bigEndian);
-    return ValidOrientation(ShortTag(tiff, tiff.Number(4, 4), kOrientationTag));
+    const TiffReader tiff(data, *form);
+    return ValidOrientation(ShortTag(tiff, FirstDirectoryOffset(tiff), kOrientationTag));
 }
 
 /// The first directory of a TIFF file, as far as the file holds it.
 std::optional<TiffReader> FirstTiffDirectory(std::FILE* file, const std::string& header) {
-    const std::optional<bool> bigEndian = TiffBigEndian(header);
-    if (!bigEndian)
+    const std::optional<TiffForm> form = TiffFormOf(header);
+    if (!form)
         return std::nullopt;
-    const TiffReader start(header, *bigEndian);
-    const size_t directory = start.Number(4, 4);
-    std::string count(2, '\0');
-    if (std::fseek(file, long(directory), SEEK_SET) != 0 || std::fread(count.data(), 1, 2, file) != 2)
+    const uint64_t directory = FirstDirectoryOffset(TiffReader(header, *form));
+    const size_t countBytes = size_t(form->CountBytes());
+    std::string count(countBytes, '\0');
+    if (directory > uint64_t{LONG_MAX} || std::fseek(file, long(directory), SEEK_SET) != 0 ||
+        std::fread(count.data(), 1, countBytes, file) != countBytes)
         return std::nullopt;
-    const size_t entries = std::min<size_t>(TiffReader(count, *bigEndian).Number(0, 2), kMostIfdEntries);
-    std::string data = count + std::string(entries * kIfdEntryBytes, '\0');
-    data.resize(2 + std::fread(data.data() + 2, 1, entries * kIfdEntryBytes, file));
-    return TiffReader(std::move(data), *bigEndian, directory);
+    const size_t entries =
+        size_t(std::min<uint64_t>(TiffReader(count, *form).Number(0, form->CountBytes()), kMostIfdEntries));
+    std::string data = count + std::string(entries * form->EntryBytes(), '\0');
+    data.resize(countBytes + std::fread(data.data() + countBytes, 1, entries * form->EntryBytes(), file));
+    return TiffReader(std::move(data), *form, size_t(directory));
 }
 
 /// The two bytes of a segment's length, which counts themselves; -1 at the end of the file.

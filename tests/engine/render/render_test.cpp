@@ -872,7 +872,8 @@ TEST(RenderDocumentTool, APhotoStandsAsItsOrientationTagSays) {
 
 // A TIFF file says by the same tag how its picture stands. The image library left it as stored in most kinds of file,
 // and in a JPEG-compressed one mirrored and turned it as far as that keeps its shape; a 2-bit palette file, which is
-// what the outside program writes for four colours or fewer, it did not read at all.
+// what the outside program writes for four colours or fewer, it did not read at all. A BigTIFF file, whose offsets
+// have 8 bytes, says it by the same tag.
 TEST(RenderDocumentTool, ATiffPictureStandsAsItsOrientationTagSays) {
     const TempDir folder;
     // Red with a blue quarter at the top left and a green one at the bottom right, in three colours.
@@ -881,15 +882,18 @@ TEST(RenderDocumentTool, ATiffPictureStandsAsItsOrientationTagSays) {
                           "-fill", "lime", "-draw", "rectangle 40,20 79,39", plain})
                   .status,
               0);
+    // The last word of a kind is the outside program's name of the file kind.
     const std::vector<std::vector<std::string>> kinds = {
-        {"-type", "TrueColor", "-compress", "none"},
-        {"-type", "TrueColor", "-depth", "16", "-compress", "zip", "-endian", "MSB"},
-        {"-colorspace", "cmyk", "-compress", "lzw"},
-        {"-colorspace", "gray", "-compress", "none"},
-        {"-monochrome", "-compress", "none"},
-        {"-type", "palette", "-compress", "none"},
-        {"-type", "TrueColor", "-compress", "jpeg", "-quality", "95"},
-        {"-colorspace", "gray", "-compress", "jpeg", "-quality", "95"},
+        {"-type", "TrueColor", "-compress", "none", "TIFF"},
+        {"-type", "TrueColor", "-depth", "16", "-compress", "zip", "-endian", "MSB", "TIFF"},
+        {"-colorspace", "cmyk", "-compress", "lzw", "TIFF"},
+        {"-colorspace", "gray", "-compress", "none", "TIFF"},
+        {"-monochrome", "-compress", "none", "TIFF"},
+        {"-type", "palette", "-compress", "none", "TIFF"},
+        {"-type", "TrueColor", "-compress", "jpeg", "-quality", "95", "TIFF"},
+        {"-colorspace", "gray", "-compress", "jpeg", "-quality", "95", "TIFF"},
+        {"-type", "TrueColor", "-compress", "none", "-endian", "MSB", "TIFF64"},
+        {"-type", "TrueColor", "-compress", "jpeg", "-quality", "95", "TIFF64"},
     };
     constexpr const char* kOrientations[] = {"TopLeft", "TopRight", "BottomRight", "BottomLeft",
                                              "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
@@ -900,8 +904,8 @@ TEST(RenderDocumentTool, ATiffPictureStandsAsItsOrientationTagSays) {
         for (int orientation = 1; orientation <= 8; ++orientation) {
             SCOPED_TRACE(testing::PrintToString(kind) + " " + std::to_string(orientation));
             std::vector<std::string> write = {"convert", plain};
-            write.insert(write.end(), kind.begin(), kind.end());
-            write.insert(write.end(), {"-orient", kOrientations[orientation - 1], picture});
+            write.insert(write.end(), kind.begin(), kind.end() - 1);
+            write.insert(write.end(), {"-orient", kOrientations[orientation - 1], kind.back() + ":" + picture});
             ASSERT_EQ(RunProgram(write).status, 0);
             ASSERT_EQ(RunProgram({"convert", picture, "-auto-orient", upright}).status, 0);
             const std::string size = orientation >= 5 ? "40x80" : "80x40";
