@@ -93,7 +93,7 @@ bool HTMLExport::WriteHead() {
 }
 
 /// False when a style sheet could not be copied, as where a file stands in the place of the "css" folder: the page
-/// would link to a sheet that is not there.
+/// would link to a sheet that is not there. A folder in the style's, such as one of its pictures, is not copied.
 bool HTMLExport::WriteStyleSheets() {
     const QK_Path styles = fOptions->GetString("styleSheetPath");
     if (!styles.DirExists())
@@ -103,6 +103,8 @@ bool HTMLExport::WriteStyleSheets() {
     QK_DirLister lister;
     lister.Add(styles.Buffer());
     while (const QK_Path* entry = lister.GetNextFilePath()) {
+        if (entry->DirExists())
+            continue;
         copied = copied && entry->CopyFile(copies.Child(entry->Name()));
         if (entry->Extension() == "css")
             fPage->Write(StyleLink("css/" + entry->Name().URLEncode()));

@@ -293,6 +293,18 @@ TEST_F(ProjectFiles, AnExportThatCannotBeWrittenFails) {
     }
 }
 
+// A style of the user's own may keep its pictures in a folder beside its sheets: the sheets are copied and linked, and
+// the export succeeds.
+TEST_F(ProjectFiles, AnExportWithAStyleThatHoldsAFolderCopiesItsSheets) {
+    fHome.Write("Style/look.css", "body { background: url(images/paper.png); }");
+    fHome.Write("Style/images/paper.png", "a picture");
+    const std::string site = fHome.Path("site");
+    ASSERT_EQ(ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = fHome.Path("Style"), .fExportFolder = site}, false),
+              nullptr);
+    EXPECT_EQ(ReadWholeFile(site + "/css/look.css"), "body { background: url(images/paper.png); }");
+    EXPECT_THAT(ReadWholeFile(site + "/index.html"), testing::HasSubstr("css/look.css"));
+}
+
 TEST_F(ProjectFiles, AnExportWhoseSoundCannotBeWrittenFails) {
     const MediaFiles files;
     PlixUtils::SetPageDuration(PlixUtils::GetPage(Doc(), 0), 300);
