@@ -1083,6 +1083,14 @@ ProgramResult RenderToMovie(const std::string& input, const std::string& movie) 
         {"sh", "-c", "\"$0\" \"$1\" \"$2\" 2>&1 >/dev/null", BuildPath("tools/render_document"), input, movie});
 }
 
+/// What a tool printed, without the list of suppressions that the leak checker of a sanitizer build adds at its end.
+std::string WithoutLeakCheckerReport(std::string output) {
+    const std::size_t at = output.find("-----------------------------------------------------\nSuppressions used:");
+    if (at != std::string::npos)
+        output.erase(at);
+    return output;
+}
+
 /// Why a folder, a pipe or a device in the place of a file is not read.
 constexpr char kNotAFile[] = "It is a folder, a pipe, a socket or a device, not a file.";
 
@@ -1159,7 +1167,8 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
         EXPECT_EQ(result.status, reason ? 1 : 0) << file << result.output;
         // A decoding library's own words ("Read Error") would only confuse what is not a file at all.
         if (reason == kNotAFile) {
-            EXPECT_EQ(result.output, "Could not read " + folder.Path(file) + ": " + reason + "\n");
+            EXPECT_EQ(WithoutLeakCheckerReport(result.output),
+                      "Could not read " + folder.Path(file) + ": " + reason + "\n");
         }
         if (reason) {
             EXPECT_THAT(result.output, HasSubstr(folder.Path(file) + ": " + reason));
