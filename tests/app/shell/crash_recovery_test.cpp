@@ -129,12 +129,6 @@ void PressIn(const std::string& window, const char* key) {
     SendKeyToWindow(window, key);
 }
 
-/// A key pressed on the keyboard while the window has the focus, as a user presses it: a key of the window manager's,
-/// such as its key for the close box, reaches only it so, and the window that holds the keyboard takes the rest.
-void PressOnTheKeyboardIn(const std::string& window, const char* key) {
-    RunProgram({"xdotool", "windowactivate", "--sync", window, "key", key});
-}
-
 /// Settings of a user who has started the program before, so that it asks nothing on the way.
 void WriteSettingsOfAReturningUser(const TempDir& home, const char* more = "") {
     home.Write("config/Norvale/Panelvia/1/Panelvia1.user.settings",
@@ -173,13 +167,12 @@ bool ReturnWithACrashCopy(const TempDir& home, const std::string& saved) {
 /// question shows; the question holds the window, which then takes no more keys. False when nothing showed in time;
 /// true also when the program ended instead.
 bool AskToQuit(RunningProgram& program, const std::string& story) {
-    const std::vector<std::string> before = WindowsTitled(program, kApplicationName);
+    // The question just answered can still be on the screen, slow to go beside other tests, and the next question may
+    // come in the same window: the question to save is told by its coming once none is left.
+    if (!Eventually([&] { return WindowsTitled(program, kApplicationName).empty() || !program.IsRunning(); }))
+        return false;
     return Eventually([&] {
-        for (const std::string& window : WindowsTitled(program, kApplicationName)) {
-            if (std::find(before.begin(), before.end(), window) == before.end())
-                return true;
-        }
-        if (!program.IsRunning())
+        if (!program.IsRunning() || !WindowsTitled(program, kApplicationName).empty())
             return true;
         // Beside other tests' windows a Ctrl+Q sent to this one was seen to go unanswered for minutes, so each try
         // activates it first.
@@ -359,10 +352,11 @@ TEST(CrashRecovery, EscapeAndTheCloseBoxDoNotAnswerNoToRecoveringTheWork) {
                !WindowsTitled(program, std::string("Untitled.plix - ") + kApplicationName).empty();
     };
     for (int press = 0; press < 10 && !startedNormally(); ++press) {
+        // Sent to the question alone: beside other tests, a key on the keyboard can reach another test's window, and
+        // Alt+F4 there closes that program.
         for (const std::string& window : WindowsTitled(program, kApplicationName)) {
-            PressOnTheKeyboardIn(window, "Escape");
-            // The window manager's key for the close box.
-            PressOnTheKeyboardIn(window, "alt+F4");
+            PressIn(window, "Escape");
+            CloseWithTheCloseBox(window);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }

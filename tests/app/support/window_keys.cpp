@@ -169,3 +169,28 @@ std::vector<std::string> KeysHeldDown() {
     }
     return held;
 }
+
+bool CloseWithTheCloseBox(const std::string& window) {
+    const Connection connection;
+    const auto id = static_cast<xcb_window_t>(std::strtoul(window.c_str(), nullptr, 0));
+    if (!connection.IsOpen() || id == 0)
+        return false;
+    const char kName[] = "_NET_CLOSE_WINDOW";
+    const auto atom = Own(xcb_intern_atom_reply(
+        connection.Get(), xcb_intern_atom(connection.Get(), 0, sizeof kName - 1, kName), nullptr));
+    if (!atom)
+        return false;
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = id;
+    event.type = atom->atom;
+    event.data.data32[0] = XCB_CURRENT_TIME;
+    event.data.data32[1] = 2;  // From a pager or a tool, as the close box's own request is.
+    const auto error =
+        Own(xcb_request_check(connection.Get(), xcb_send_event_checked(connection.Get(), 0, connection.Root(),
+                                                                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
+                                                                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                                                       reinterpret_cast<const char*>(&event))));
+    return !error;
+}

@@ -16,3 +16,7 @@ bool SendKeyToWindow(const std::string& window, const std::string& chord);
 
 /// The names of the keys that the server holds down, as a keyboard that nobody touches holds none.
 std::vector<std::string> KeysHeldDown();
+
+/// Asks the window manager to close the window with that X id, as a click on its close box does, without the keyboard,
+/// whose keys would go to whichever window has the focus. False when the request could not be sent.
+bool CloseWithTheCloseBox(const std::string& window);
