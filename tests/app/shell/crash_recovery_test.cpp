@@ -129,6 +129,9 @@ void PressIn(const std::string& window, const char* key) {
     SendKeyToWindow(window, key);
 }
 
+/// Where the program keeps its crash copy, below the home folder.
+constexpr const char* kCrashCopy = "config/Norvale/Panelvia/1/Autosave.plix";
+
 /// Settings of a user who has started the program before, so that it asks nothing on the way.
 void WriteSettingsOfAReturningUser(const TempDir& home, const char* more = "") {
     home.Write("config/Norvale/Panelvia/1/Panelvia1.user.settings",
@@ -150,7 +153,7 @@ void LeaveACrashCopy(const TempDir& home, const std::string& saved) {
         ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); }));
     }
     // As a crash leaves it.
-    std::filesystem::copy_file(saved, home.Path("config/Norvale/Panelvia/1/Autosave.plix"));
+    std::filesystem::copy_file(saved, home.Path(kCrashCopy));
 }
 
 /// A returning user who has autosave on and whose story, saved at `saved`, a crash left a copy of. False when that
@@ -159,6 +162,18 @@ bool ReturnWithACrashCopy(const TempDir& home, const std::string& saved) {
     WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"TRUE\"\n");
     LeaveACrashCopy(home, saved);
     return !::testing::Test::HasFatalFailure();
+}
+
+/// Presses `key` in each of the program's windows titled with its name, the splash and its questions, until a window
+/// with one of `titles` shows. False when none showed in time; true also when the program ended instead.
+bool AnswerUntilShown(RunningProgram& program, const char* key, const std::vector<std::string>& titles) {
+    return Eventually([&] {
+        for (const std::string& window : WindowsTitled(program, kApplicationName))
+            PressIn(window, key);
+        return !program.IsRunning() || std::any_of(titles.begin(), titles.end(), [&](const std::string& title) {
+            return !WindowsTitled(program, title).empty();
+        });
+    });
 }
 
 /// Presses the quit key in the story's window, titled `story`, until another window of the program shows: the question
@@ -245,7 +260,6 @@ TEST(CommandLineRun, SettingsThatCannotBeSavedAreReportedOnceAndHoldNothingUp) {
 
 TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
     const TempDir home;
-    const std::string settings = home.Path("config/Norvale/Panelvia/1");
     WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"TRUE\"\n");
     const std::string script = home.Write("work.lua", R"(
         function VexoScript(context)
@@ -253,7 +267,7 @@ TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
             context.document:SetDirty()
         end)");
 
-    const std::string autosave = settings + "/Autosave.plix";
+    const std::string autosave = home.Path(kCrashCopy);
     {
         RunningProgram program(home, {script});
         // The first autosave comes half a minute after the start.
@@ -268,13 +282,9 @@ TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
     RunningProgram program(home, {});
     // The star marks changes that are not saved.
     const std::string recovered = std::string("*Recovered File.plix - ") + kApplicationName;
-    // The splash and then the question whether to recover, which Return answers with Yes.
-    ASSERT_TRUE(Eventually([&] {
-        for (const std::string& window : WindowsTitled(program, kApplicationName))
-            PressIn(window, "Return");
-        // An untitled story may show for a moment before the recovered one replaces it, on a busy machine.
-        return !WindowsTitled(program, recovered).empty() || !program.IsRunning();
-    }));
+    // The splash and then the question whether to recover, which Return answers with Yes. An untitled story may show
+    // for a moment before the recovered one replaces it, on a busy machine.
+    ASSERT_TRUE(AnswerUntilShown(program, "Return", {recovered}));
     // A search that meets the window as it is mapped again may see it twice for a moment, on a busy machine.
     ASSERT_TRUE(Eventually([&] { return WindowsTitled(program, recovered).size() == 1u || !program.IsRunning(); }));
     ASSERT_TRUE(program.IsRunning());
@@ -361,11 +371,9 @@ TEST(CrashRecovery, EscapeAndTheCloseBoxDoNotAnswerNoToRecoveringTheWork) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     ASSERT_FALSE(startedNormally()) << "Escape or the close box answered No";
-    ASSERT_TRUE(Eventually([&] {
-        for (const std::string& window : WindowsTitled(program, kApplicationName))
-            PressIn(window, "Return");
-        return !WindowsTitled(program, recovered).empty() || startedNormally() || !program.IsRunning();
-    }));
+    ASSERT_TRUE(AnswerUntilShown(program, "Return",
+                                 {recovered, "What Type of Project Do You Want To Create?",
+                                  std::string("Untitled.plix - ") + kApplicationName}));
     EXPECT_FALSE(WindowsTitled(program, recovered).empty());
 }
 
@@ -376,17 +384,12 @@ TEST(CrashRecovery, ARunKilledWithNothingUnsavedLeavesNothingToRecover) {
     const std::string saved = home.Path("work.plix");
     if (!ReturnWithACrashCopy(home, saved))
         return;
-    const std::string autosave = home.Path("config/Norvale/Panelvia/1/Autosave.plix");
+    const std::string autosave = home.Path(kCrashCopy);
     const std::string crashCopy = ReadWholeFile(autosave);
     const std::string recovered = std::string("*Recovered File.plix - ") + kApplicationName;
     const std::string opened = std::string("work.plix - ") + kApplicationName;
     const auto startedOn = [&](RunningProgram& program, const char* key) {
-        return Eventually([&] {
-            for (const std::string& window : WindowsTitled(program, kApplicationName))
-                PressIn(window, key);
-            return !WindowsTitled(program, recovered).empty() || !WindowsTitled(program, opened).empty() ||
-                   !program.IsRunning();
-        });
+        return AnswerUntilShown(program, key, {recovered, opened});
     };
     {
         RunningProgram program(home, {saved});
@@ -426,12 +429,7 @@ TEST(CrashRecovery, AStoryInAFolderNamedLikeAScriptIsOfferedTheCrashCopy) {
         const std::string recovered = std::string("*Recovered File.plix - ") + kApplicationName;
         const std::string opened = std::string("work.plix - ") + kApplicationName;
         // The splash and then the question whether to recover, which Return answers with Yes.
-        ASSERT_TRUE(Eventually([&] {
-            for (const std::string& window : WindowsTitled(program, kApplicationName))
-                PressIn(window, "Return");
-            return !WindowsTitled(program, recovered).empty() || !WindowsTitled(program, opened).empty() ||
-                   !program.IsRunning();
-        })) << given;
+        ASSERT_TRUE(AnswerUntilShown(program, "Return", {recovered, opened})) << given;
         EXPECT_TRUE(WindowsTitled(program, opened).empty()) << given << ": it opened the story without asking";
         EXPECT_FALSE(WindowsTitled(program, recovered).empty()) << given;
     }
@@ -444,19 +442,14 @@ TEST(CrashRecovery, ACrashCopyThatCannotBeReadGivesWayToTheStoryGiven) {
     const std::string saved = home.Path("work.plix");
     if (!ReturnWithACrashCopy(home, saved))
         return;
-    const std::string autosave = home.Path("config/Norvale/Panelvia/1/Autosave.plix");
     const std::string damaged = "This is no story\n";
-    home.Write("config/Norvale/Panelvia/1/Autosave.plix", damaged);
+    const std::string autosave = home.Write(kCrashCopy, damaged);
 
     RunningProgram program(home, {saved});
     const std::string opened = std::string("work.plix - ") + kApplicationName;
     // The splash, the question whether to recover, which Return answers with Yes, and the alert that the copy could
     // not be read.
-    ASSERT_TRUE(Eventually([&] {
-        for (const std::string& window : WindowsTitled(program, kApplicationName))
-            PressIn(window, "Return");
-        return !WindowsTitled(program, opened).empty() || !program.IsRunning();
-    }));
+    ASSERT_TRUE(AnswerUntilShown(program, "Return", {opened}));
     EXPECT_TRUE(program.IsRunning());
     EXPECT_EQ(ReadWholeFile(autosave), damaged);
 }
