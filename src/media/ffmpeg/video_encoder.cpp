@@ -26,10 +26,12 @@ constexpr int kBytesPerPixelOfLookAhead = 4;
 constexpr int kMostLookAhead = 10;
 /// x264 decides the frames' types and spreads quality over them on threads of its own, each taking rows of the frames
 /// looked ahead at, and what it decides, key frames beside a cut among them, depends on how the rows are shared. So
-/// their number is fixed, and a movie has the same frames on any number of the encoder's threads from two (on one,
-/// x264 decides a little otherwise): three, which is what x264 chose for itself with the 22 threads that it used to
-/// be given on 15 cores. More than one also keeps the other threads from waiting for that work. They need no pictures
-/// of their own.
+/// their number is fixed, and a movie has the same types of frame, its key frames where they were, on any number of
+/// the encoder's threads from two (on one, x264 decides a little otherwise): three, which is what x264 chose for itself
+/// with the 22 threads that it used to be given on 15 cores. The pictures themselves still differ a little with the
+/// number of the encoder's own threads, which bounds how far down a frame before them each may look for motion: the
+/// sample story encoded on three and on eight lies 54 dB apart. More than one also keeps the other threads from
+/// waiting for that work. They need no pictures of their own.
 constexpr int kLookAheadThreads = 3;
 /// Converting a 720p frame's colours takes 3 to 5 ms on the caller's thread, while the encoder's own thread encodes
 /// the frame before: enough for four render workers. Bands on more threads cost more processor time than they save.
