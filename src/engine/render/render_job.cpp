@@ -15,8 +15,9 @@ namespace {
 constexpr int kJpegQuality = 95;
 /// More gain little, and each holds frames of its own.
 constexpr int kMostEncoderThreads = 8;
-/// H.264 at the presets' quality takes about twice as long as rendering a frame of the sample story, so a worker
-/// keeps up to three of the encoder's threads busy.
+/// H.264 at the presets' quality took about twice as long as rendering a frame of the sample story when this was set,
+/// so a worker keeps up to three of the encoder's threads busy. Rendering is faster now, and x264 takes some four
+/// times its processor time, but more threads would not keep the movies: x264's pictures follow their number.
 constexpr int kEncoderThreadsPerWorker = 3;
 
 }  // namespace
