@@ -91,12 +91,16 @@ int BakedLongSide(VexoLayer& layer, int frame, int side) {
     return std::max(side, std::min(kLargestBakedSide, RoundToInt(float(side) * reached / own)));
 }
 
+/// Whether the picture is written with the layer's effects drawn into it: the player itself only blurs a picture, and
+/// only one whose blur changes keeps it for the player to draw.
 bool HasEffectsToBake(const VexoLayer& layer) {
     const float blur = layer.fBlur.GetValue(0);
     bool steadyBlur = blur > kEpsilon;
     for (int id = 0; id < layer.fBlur.CountKeys(); ++id)
         steadyBlur &= std::abs(layer.fBlur.GetValueByID(id) - blur) <= kEpsilon;
-    return steadyBlur || layer.fLayerShadow.GetValue(0) || layer.fLayerShading.GetValue(0) ||
+    const bool colored = layer.fLayerColorOn.GetValue(0) || *layer.HsvImage();
+    const bool filtered = layer.fThreshold.GetValue(0) > kEpsilon || layer.fAmbientOcclusion.GetValue(0) > kEpsilon;
+    return steadyBlur || colored || filtered || layer.fLayerShadow.GetValue(0) || layer.fLayerShading.GetValue(0) ||
            layer.fLayerOutline.GetValue(0);
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <span>
 #include <sstream>
 
@@ -1096,6 +1097,37 @@ TEST(WebPlayerPictures, APictureWithAShadowKeepsThePixelsOfItsSource) {
             NumbersPlayed(files.Path("site"), "((l) => [l.image.naturalWidth / l.width])(qk.views[0].doc.layers[0])");
         ASSERT_EQ(played.size(), 1u);
         EXPECT_NEAR(played[0] * picture->Width(), 128, 2);
+    }
+}
+
+/// The effects of a picture that the player cannot draw are drawn into the picture that the export writes for it,
+/// as its shadow is: a tinted picture showed untinted, and one with a threshold, a shift of its colours or auto
+/// shading without them (17 to 29 dB).
+TEST(WebPlayerPictures, APicturesEffectsShowInThePage) {
+    QK_ImageIo::InitImageLoader();
+    const std::function<void(ImageLayer&, MediaFiles&)> effects[] = {
+        [](ImageLayer& layer, MediaFiles&) {
+            layer.fLayerColorOn.SetValue(0, true);
+            layer.fLayerColor.SetValue(0, rgb_color{0, 128, 255, 160});
+        },
+        [](ImageLayer& layer, MediaFiles&) { layer.fThreshold.SetValue(0, 0.5f); },
+        [](ImageLayer& layer, MediaFiles& files) {
+            layer.SetHsvImage(files.Picture("shift.png", SolidImage(8, 8, {200, 128, 60, 255})).c_str());
+        },
+        [](ImageLayer& layer, MediaFiles&) { layer.fAmbientOcclusion.SetValue(0, 0.3f); },
+    };
+    for (size_t index = 0; index < std::size(effects); ++index) {
+        SCOPED_TRACE(index);
+        MediaFiles files;
+        VexoDoc doc;
+        doc.SetShape(kWidth, kHeight);
+        doc.SetBackCol({255, 255, 255, 255});
+        doc.SetPath(files.Path("effects.plix").c_str());
+        auto* picture = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Photo"));
+        picture->SetSourceImage(files.Picture("photo.png", Photograph(96, 96)).c_str());
+        effects[index](*picture, files);
+
+        EXPECT_GE(PlayedPsnr(doc, files), 36);
     }
 }
 
