@@ -982,6 +982,13 @@
         return 'rgba(' + byte(c.r) + ',' + byte(c.g) + ',' + byte(c.b) + ',' + alpha + ')';
     }
 
+    // The sum of a colour's red, green and blue bytes.
+    function ToneSum(value) {
+        const c = value && typeof value === 'object' ? value : {};
+        const byte = (x) => Clamp(Math.round(Number(x) || 0), 0, 255);
+        return byte(c.r) + byte(c.g) + byte(c.b);
+    }
+
     function VexoDoc(data) {
         const integer = (value, fallback) => (Number.isInteger(value) ? value : fallback);
         this.width = Math.max(1, integer(data.width, 320));
@@ -990,6 +997,7 @@
         this.endFrame = Math.max(this.startFrame, integer(data.endFrame, this.startFrame));
         this.fps = Number(data.fps) > 0 ? Number(data.fps) : 24;
         this.backColor = CssColor(data.backCol, 1);
+        this.backTone = ToneSum(data.backCol);
         this.transparentBackground = data.transparentBackground === true;
         this.autoPlay = data.autoPlay === true;
         this.fullScreen = data.fullScreen === true;
@@ -1775,15 +1783,19 @@
     };
 
     // As the program crumbles: the incoming page takes the place of the outgoing one's pixels of middle tones, in a
-    // band of greys that widens to take in all of them. False when the pages' pixels cannot be had.
+    // band of greys that widens to take in all of them. A see-through page's pixels have the tone that they show over
+    // the background, as on an opaque page. False when the pages' pixels cannot be had.
     Renderer.prototype.CrumbleByTone = function (context, outgoing, incoming, p) {
         const from = PixelsOf(outgoing), to = PixelsOf(incoming);
         if (!from || !to)
             return false;
         const low = Math.round(128 - 128 * p), high = Math.round(128 + 127 * p);
+        const background = this.doc.transparentBackground ? this.doc.backTone : 0;
         const d = from.data, e = to.data;
         for (let i = 0; i < d.length; i += 4) {
-            const gray = Math.floor((d[i] + d[i + 1] + d[i + 2]) / 3);
+            const a = d[i + 3];
+            const covered = Math.round((d[i] + d[i + 1] + d[i + 2]) * a / 255);
+            const gray = Math.floor((covered + Math.round(background * (255 - a) / 255)) / 3);
             if (gray > low && gray < high) {
                 d[i] = e[i];
                 d[i + 1] = e[i + 1];

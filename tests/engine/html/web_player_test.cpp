@@ -971,6 +971,29 @@ TEST(WebPlayerFlags, ASeeThroughStoryKeepsItsBackgroundClearInATransition) {
     }
 }
 
+/// A see-through story crumbles as an opaque one does: the incoming page comes through the clear pixels of the
+/// outgoing one as through its background, where it stayed clear until the transition had ended.
+TEST(WebPlayerFlags, ASeeThroughStoryCrumblesItsClearPixelsToo) {
+    QK_ImageIo::InitImageLoader();
+    for (const bool seeThrough : {false, true}) {
+        SCOPED_TRACE(seeThrough ? "see-through" : "opaque");
+        MediaFiles files;
+        const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "crumble.plix", 2);
+        doc->SetBackCol({40, 40, 60, 255});
+        VexoLayer* first = PlixUtils::GetPage(doc.get(), 0);
+        PlixUtils::SetPageDuration(first, 24);
+        first->Metadata()->Set(kTransitionKey, kTransitionCrumble);
+        first->Metadata()->Set(kTransitionDurationKey, 8);  // from frame 17 to the second page's first, 25
+        // The second page's panel covers the frame, where the first page is clear too.
+        VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::GetPage(doc.get(), 1), 0);
+        PlixUtils::PanelMesh(panel)->GetShape(0)->fMyStyle.fFillCol.SetValue(0, kGreen);
+        panel->fScale.SetValue(0, {3, 3, 1});
+        doc->Layer(0)->Metadata()->Set("transparent_background", seeThrough);
+        const PlaybackTiming timing(*doc);
+        EXPECT_THAT(ColorAt(PlayedFrame(*doc, files, 23), 0, 0), IsNearColor(kGreen, 8));
+    }
+}
+
 // A fade darkens or lightens every pixel by the same share of lightness, so that dark tones are gone first, and a
 // crumble lets the incoming page through where the outgoing one has middle tones: the player draws both as the program
 // does, before and after the half-way point at which a fade changes pages.

@@ -12,10 +12,12 @@
 
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/base/vexo_render_options.h"
+#include "engine/layer/switch/transition.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_shape.h"
 #include "engine/render/vexo_threaded_render_mgr.h"
 #include "engine/story/plix_utils.h"
+#include "engine/story/story_settings.h"
 #include "gfx/image/qk_base_image.h"
 #include "media/image/qk_image_io.h"
 #include "media/movie/movie_formats.h"
@@ -208,6 +210,56 @@ TEST_P(StoryPictures, EveryFrameHasTheSameBackground) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, StoryPictures, testing::Values("png"));
+
+/// The pixels of the pictures that `pattern` names, in order, as red, green, blue and alpha.
+std::vector<rgb_color> FramePixels(const std::string& pattern) {
+    const std::string bytes =
+        RunProgram({"ffmpeg", "-v", "error", "-i", pattern, "-vf", "format=rgba", "-f", "rawvideo", "-"}).output;
+    std::vector<rgb_color> pixels(bytes.size() / sizeof(rgb_color));
+    std::memcpy(pixels.data(), bytes.data(), pixels.size() * sizeof(rgb_color));
+    return pixels;
+}
+
+/// A crumble crumbles a see-through picture sequence as it does the opaque frames of another format: the first page's
+/// clear pixels took the tone of nothing, which no band of greys takes in, so that the second page never came
+/// through them until the transition had ended.
+TEST(StoryPictureFormats, ACrumbleCrumblesClearPixelsToo) {
+    constexpr int kWidth = 64, kHeight = 48, kFrames = 41;  // the pages' and the end frame
+    constexpr rgb_color kBackground = {100, 100, 100, 255};
+    MediaFiles files;
+    {
+        const std::unique_ptr<VexoDoc> doc = NewStory(2);
+        doc->SetShape(kWidth, kHeight);
+        doc->SetBackCol(kBackground);
+        for (int index = 0; index < 2; ++index)
+            PlixUtils::SetPageDuration(PlixUtils::GetPage(doc.get(), index), 20);
+        VexoLayer* first = PlixUtils::GetPage(doc.get(), 0);
+        first->Metadata()->Set(kTransitionKey, kTransitionCrumble);
+        first->Metadata()->Set(kTransitionDurationKey, 10);
+        // The second page's panel covers the frame, the first's clear pixels too.
+        VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::GetPage(doc.get(), 1), 0);
+        PlixUtils::PanelMesh(panel)->GetShape(0)->fMyStyle.fFillCol.SetValue(0, kGreen);
+        panel->fScale.SetValue(0, {3, 3, 1});
+        doc->SetPath(files.Path("story.plix").c_str());
+        ASSERT_EQ(doc->Save("Story"), 0);
+    }
+    for (const char* format : {"png", "bmp"})
+        ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), files.Path("story.plix"),
+                              files.Path("story." + std::string(format))})
+                      .status,
+                  0);
+    const std::vector<rgb_color> seeThrough = FramePixels(files.Path("story_%05d.png"));
+    const std::vector<rgb_color> opaque = FramePixels(files.Path("story_%05d.bmp"));
+    ASSERT_EQ(std::ssize(seeThrough), kFrames * kWidth * kHeight);
+    ASSERT_EQ(seeThrough.size(), opaque.size());
+    // Frame 20, the transition's last, shows the second page in the corner.
+    EXPECT_THAT(opaque[19 * kWidth * kHeight], IsNearColor(kGreen, 8));
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const rgb_color corner = seeThrough[size_t(frame) * kWidth * kHeight];
+        const rgb_color over = corner.a ? corner : kBackground;
+        EXPECT_THAT(over, IsNearColor(opaque[size_t(frame) * kWidth * kHeight], 8)) << "frame " << frame + 1;
+    }
+}
 
 /// A movie that keeps its alpha keeps it through the crossfade too.
 TEST(StorySeeThroughMovie, TheCrossfadeKeepsTheBackgroundClear) {

@@ -108,5 +108,5 @@ void SwitchLayer::RenderTransition(const RenderContext& context, int id, int end
     doc->SetCurFrame(SaturateToInt(int64_t{endFrame} - TotalTimingOffset()), false);
     RenderOnBackground(ChildFor(fSwitchValues.GetValue(endFrame)), *this, offscreen);
     doc->SetCurFrame(shownFrame, false);
-    ComposeTransition(id, progress, incoming, context.fTarget, !KeepsAlpha(context));
+    ComposeTransition(id, progress, incoming, context.fTarget, !KeepsAlpha(context), doc->BackCol());
 }

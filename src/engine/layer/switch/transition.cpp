@@ -101,9 +101,32 @@ float Squared(float value) {
     return value * value;
 }
 
+/// The crumble of a see-through picture: a pixel's tone is that of the pixel over the frame's background, as in an
+/// opaque frame, so that the incoming picture comes through the clear pixels as it comes through the background.
+void CrumbleOver(const QK_image* incoming, const QK_image* target, float progress, rgb_color background) {
+    if (!incoming->Is32Bit() || !target->Is32Bit() || incoming->width != target->width ||
+        incoming->height != target->height)
+        return;
+    const int low = RoundToInt(128 - 128 * progress);
+    const int high = RoundToInt(128 + 127 * progress);
+    const int backgroundSum = background.r + background.g + background.b;
+    for (int y = 0; y < target->height; ++y) {
+        const Pixel32* in = incoming->Row32(y);
+        Pixel32* out = target->Row32(y);
+        for (int x = 0; x < target->width; ++x) {
+            // Colours are premultiplied, so the background shows by what the pixel leaves uncovered.
+            const int sum = out[x].r + out[x].g + out[x].b + (backgroundSum * (255 - out[x].a) + 127) / 255;
+            const int gray = sum / 3;
+            if (gray > low && gray < high)
+                out[x] = in[x];
+        }
+    }
+}
+
 }  // namespace
 
-void ComposeTransition(int id, float progress, const QK_image* incoming, const QK_image* target, bool opaque) {
+void ComposeTransition(int id, float progress, const QK_image* incoming, const QK_image* target, bool opaque,
+                       rgb_color background) {
     switch (id) {
         case kTransitionCrossfade:
             if (!opaque)
@@ -117,7 +140,10 @@ void ComposeTransition(int id, float progress, const QK_image* incoming, const Q
         case kTransitionHorizontalWipe: return CopyFromCorner(incoming, target, WipeEdge(target->width, progress), 0);
         case kTransitionVerticalWipe: return CopyFromCorner(incoming, target, 0, WipeEdge(target->height, progress));
         case kTransitionIrisWipe: return CloseIris(target, 1 - SwapUnderCover(progress, incoming, target));
-        case kTransitionCrumble: return Ops::CrumbleBlit(incoming, target, 0, 0, progress);
+        case kTransitionCrumble:
+            if (!opaque)
+                return CrumbleOver(incoming, target, progress, background);
+            return Ops::CrumbleBlit(incoming, target, 0, 0, progress);
         default: return;
     }
 }
