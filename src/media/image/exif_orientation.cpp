@@ -23,9 +23,13 @@ constexpr int kStartOfScan = 0xDA;
 constexpr int kEndOfImage = 0xD9;
 constexpr int kExifSegment = 0xE1;
 constexpr uint16_t kCompressionTag = 0x0103;
+constexpr uint16_t kPhotometricTag = 0x0106;
 constexpr uint16_t kOrientationTag = 0x0112;
-constexpr uint16_t kJpegCompression = 7;
+constexpr uint16_t kTileWidthTag = 0x0142;
+constexpr uint16_t kNoCompression = 1;
 constexpr uint16_t kShortType = 3;
+/// The colour models that the image library converts to RGB through a reading that stands the picture as well.
+constexpr uint16_t kConvertedColours[] = {6, 8, 9, 10};  // YCbCr, CIE L*a*b*, ICC L*a*b*, ITU L*a*b*
 /// The length of a BigTIFF header; a classic one has 8 bytes.
 constexpr size_t kTiffHeaderBytes = 16;
 /// Far more than a picture's first directory holds; a count beyond it is damage.
@@ -110,11 +114,11 @@ uint64_t FirstDirectoryOffset(const TiffReader& header) {
     return header.Number(form.big ? 8 : 4, form.OffsetBytes());
 }
 
-/// The value of a one-number short tag of the directory at `directory`, as far as it is whole; 0 where it has none.
-uint32_t ShortTag(const TiffReader& tiff, uint64_t directory, uint16_t tag) {
+/// Where the entry of `tag` lies in the directory at `directory`, as far as it is whole.
+std::optional<size_t> TagEntry(const TiffReader& tiff, uint64_t directory, uint16_t tag) {
     const TiffForm& form = tiff.Form();
     if (directory >= tiff.End())
-        return 0;
+        return std::nullopt;
     const size_t entries =
         size_t(std::min<uint64_t>(tiff.Number(size_t(directory), form.CountBytes()), kMostIfdEntries));
     for (size_t i = 0; i < entries; ++i) {
@@ -122,9 +126,17 @@ uint32_t ShortTag(const TiffReader& tiff, uint64_t directory, uint16_t tag) {
         if (entry + form.EntryBytes() > tiff.End())
             break;
         if (tiff.Number(entry, 2) == tag)
-            return tiff.Number(entry + 2, 2) == kShortType ? uint32_t(tiff.Number(entry + form.ValueInEntry(), 2)) : 0;
+            return entry;
     }
-    return 0;
+    return std::nullopt;
+}
+
+/// The value of a one-number short tag of the directory at `directory`, as far as it is whole; 0 where it has none.
+uint32_t ShortTag(const TiffReader& tiff, uint64_t directory, uint16_t tag) {
+    const std::optional<size_t> entry = TagEntry(tiff, directory, tag);
+    if (!entry || tiff.Number(*entry + 2, 2) != kShortType)
+        return 0;
+    return uint32_t(tiff.Number(*entry + tiff.Form().ValueInEntry(), 2));
 }
 
 int ValidOrientation(uint32_t value) {
@@ -194,10 +206,20 @@ int OrientationOfJpeg(std::FILE* file) {
 
 struct FileOrientation {
     int orientation = kAsStored;
-    /// The image library mirrors and turns a JPEG-compressed TIFF picture as far as that takes no swap of width and
-    /// height: those of 5 to 8 as 1 to 4.
+    /// The image library mirrors and turns a TIFF picture of YCbCr or L*a*b* colours as far as that takes no swap of
+    /// width and height: those of 5 to 8 as 1 to 4. It leaves every other kind as stored, a JPEG-compressed one of RGB
+    /// or grey colours too, and an uncompressed one in tiles, as measured.
     bool flipsApplied = false;
 };
+
+bool LibraryStandsIt(const TiffReader& tiff) {
+    const uint32_t colours = ShortTag(tiff, tiff.Base(), kPhotometricTag);
+    if (std::find(std::begin(kConvertedColours), std::end(kConvertedColours), colours) == std::end(kConvertedColours))
+        return false;
+    const uint32_t compression = ShortTag(tiff, tiff.Base(), kCompressionTag);
+    const bool tiled = TagEntry(tiff, tiff.Base(), kTileWidthTag).has_value();
+    return !tiled || (compression != 0 && compression != kNoCompression);
+}
 
 FileOrientation OrientationOfFile(std::FILE* file) {
     std::string header(kTiffHeaderBytes, '\0');
@@ -208,8 +230,7 @@ FileOrientation OrientationOfFile(std::FILE* file) {
     const std::optional<TiffReader> tiff = FirstTiffDirectory(file, header);
     if (!tiff)
         return {};
-    return {ValidOrientation(ShortTag(*tiff, tiff->Base(), kOrientationTag)),
-            ShortTag(*tiff, tiff->Base(), kCompressionTag) == kJpegCompression};
+    return {ValidOrientation(ShortTag(*tiff, tiff->Base(), kOrientationTag)), LibraryStandsIt(*tiff)};
 }
 
 FileOrientation ReadFileOrientation(const char* path) {

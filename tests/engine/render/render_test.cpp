@@ -871,9 +871,10 @@ TEST(RenderDocumentTool, APhotoStandsAsItsOrientationTagSays) {
 }
 
 // A TIFF file says by the same tag how its picture stands. The image library left it as stored in most kinds of file,
-// and in a JPEG-compressed one mirrored and turned it as far as that keeps its shape; a 2-bit palette file, which is
-// what the outside program writes for four colours or fewer, it did not read at all. A BigTIFF file, whose offsets
-// have 8 bytes, says it by the same tag.
+// and in one of YCbCr or Lab colours mirrored and turned it as far as that keeps its shape; a 2-bit palette file, which
+// is what the outside program writes for four colours or fewer, it did not read at all. A BigTIFF file, whose offsets
+// have 8 bytes, says it by the same tag. The outside program's own reading of a JPEG-compressed file turns it before
+// it is asked to, so the upright picture is made from the same pixels written with no turn.
 TEST(RenderDocumentTool, ATiffPictureStandsAsItsOrientationTagSays) {
     const TempDir folder;
     // Red with a blue quarter at the top left and a green one at the bottom right, in three colours.
@@ -894,20 +895,33 @@ TEST(RenderDocumentTool, ATiffPictureStandsAsItsOrientationTagSays) {
         {"-colorspace", "gray", "-compress", "jpeg", "-quality", "95", "TIFF"},
         {"-type", "TrueColor", "-compress", "none", "-endian", "MSB", "TIFF64"},
         {"-type", "TrueColor", "-compress", "jpeg", "-quality", "95", "TIFF64"},
+        {"-type", "TrueColor", "-compress", "jpeg", "-quality", "95", "-define", "tiff:tile-geometry=16x16", "TIFF"},
+        {"-colorspace", "YCbCr", "-compress", "jpeg", "-quality", "95", "TIFF"},
+        {"-colorspace", "YCbCr", "-compress", "none", "TIFF"},
+        {"-colorspace", "YCbCr", "-compress", "lzw", "-define", "tiff:tile-geometry=16x16", "TIFF"},
+        {"-colorspace", "YCbCr", "-compress", "none", "-define", "tiff:tile-geometry=16x16", "TIFF"},
     };
     constexpr const char* kOrientations[] = {"TopLeft", "TopRight", "BottomRight", "BottomLeft",
                                              "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
+    const std::string stored = folder.Path("stored.tif");
     const std::string picture = folder.Path("picture.tif");
     const std::string upright = folder.Path("upright.png");
     const std::string frame = folder.Path("frame.png");
+    const auto write = [&](const std::vector<std::string>& kind, const char* orientation, const std::string& file) {
+        std::vector<std::string> arguments = {"convert", plain};
+        arguments.insert(arguments.end(), kind.begin(), kind.end() - 1);
+        arguments.insert(arguments.end(), {"-orient", orientation, kind.back() + ":" + file});
+        return RunProgram(arguments).status;
+    };
     for (const std::vector<std::string>& kind : kinds) {
+        ASSERT_EQ(write(kind, kOrientations[0], stored), 0);
         for (int orientation = 1; orientation <= 8; ++orientation) {
             SCOPED_TRACE(testing::PrintToString(kind) + " " + std::to_string(orientation));
-            std::vector<std::string> write = {"convert", plain};
-            write.insert(write.end(), kind.begin(), kind.end() - 1);
-            write.insert(write.end(), {"-orient", kOrientations[orientation - 1], kind.back() + ":" + picture});
-            ASSERT_EQ(RunProgram(write).status, 0);
-            ASSERT_EQ(RunProgram({"convert", picture, "-auto-orient", upright}).status, 0);
+            ASSERT_EQ(write(kind, kOrientations[orientation - 1], picture), 0);
+            ASSERT_EQ(
+                RunProgram({"convert", stored, "-orient", kOrientations[orientation - 1], "-auto-orient", upright})
+                    .status,
+                0);
             const std::string size = orientation >= 5 ? "40x80" : "80x40";
             ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), picture, frame, "--size", size}).status, 0);
             EXPECT_EQ(RunProgram({"convert", frame, upright, "-alpha", "off", "-compose", "difference", "-composite",
