@@ -4,8 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "base/io/qk_dir_lister.h"
-
 namespace {
 
 constexpr size_t kMaxNameBytes = 255;
@@ -31,28 +29,6 @@ QK_Path FreeSiblingFolder(const QK_Path& target, const char* suffix) {
         name.resize(end);
     }
     return target.Parent().Child((name + suffix).c_str()).RenameOnConflict("-");
-}
-
-bool MirrorFolders(const QK_Path& source, const QK_Path& target, std::vector<FileCopy>* files) {
-    bool madeAll = target.CreateDir();
-    QK_DirLister lister;
-    lister.Add(source);
-    while (const QK_Path* entry = lister.GetNextFilePath()) {
-        const QK_Path copy = target.Child(entry->Name());
-        if (entry->DirExists() && !entry->Name().BeginsWith("."))
-            madeAll &= MirrorFolders(*entry, copy, files);
-        else if (files && entry->FileExists())
-            files->push_back({*entry, copy});
-    }
-    return madeAll;
-}
-
-bool CopyItem(const QK_Path& source, const QK_Path& target) {
-    if (!source.DirExists())
-        return source.CopyFile(target);
-    std::vector<FileCopy> files;
-    return MirrorFolders(source, target, &files) &&
-           std::ranges::all_of(files, [](const FileCopy& file) { return file.fSource.CopyFile(file.fTarget); });
 }
 
 bool ReplaceFolder(const QK_Path& target, QK_Path fresh, const std::function<bool()>& finish) {

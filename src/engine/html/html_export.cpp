@@ -1,5 +1,6 @@
 #include "engine/html/html_export.h"
 
+#include "base/io/item_copy.h"
 #include "base/io/qk_dir_lister.h"
 #include "base/io/qk_file_stream.h"
 #include "base/util/scope_guard.h"
@@ -93,7 +94,8 @@ bool HTMLExport::WriteHead() {
 }
 
 /// False when a style sheet could not be copied, as where a file stands in the place of the "css" folder: the page
-/// would link to a sheet that is not there. A folder in the style's, such as one of its pictures, is not copied.
+/// would link to a sheet that is not there. A folder in the style's, such as one of its pictures, is copied whole, for
+/// the sheets name what it holds relative to themselves.
 bool HTMLExport::WriteStyleSheets() {
     const QK_Path styles = fOptions->GetString("styleSheetPath");
     if (!styles.DirExists())
@@ -103,10 +105,10 @@ bool HTMLExport::WriteStyleSheets() {
     QK_DirLister lister;
     lister.Add(styles.Buffer());
     while (const QK_Path* entry = lister.GetNextFilePath()) {
-        if (entry->DirExists())
-            continue;
-        copied = copied && entry->CopyFile(copies.Child(entry->Name()));
-        if (entry->Extension() == "css")
+        if (entry->DirExists() && entry->Name().BeginsWith("."))
+            continue;  // such as a version control's, as in the folders below
+        copied = copied && CopyItem(*entry, copies.Child(entry->Name()));
+        if (entry->Extension() == "css" && !entry->DirExists())
             fPage->Write(StyleLink("css/" + entry->Name().URLEncode()));
     }
     return copied;

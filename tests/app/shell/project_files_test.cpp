@@ -294,15 +294,25 @@ TEST_F(ProjectFiles, AnExportThatCannotBeWrittenFails) {
 }
 
 // A style of the user's own may keep its pictures in a folder beside its sheets: the sheets are copied and linked, and
-// the export succeeds.
-TEST_F(ProjectFiles, AnExportWithAStyleThatHoldsAFolderCopiesItsSheets) {
+// the folder is copied with them, so that what the sheets name relative to themselves is there. A hidden folder, such
+// as a version control's, stays behind, and a link back up the folders is not copied into itself again and again.
+TEST_F(ProjectFiles, AnExportWithAStyleThatHoldsAFolderCopiesItsSheetsAndTheFolder) {
     fHome.Write("Style/look.css", "body { background: url(images/paper.png); }");
     fHome.Write("Style/images/paper.png", "a picture");
+    fHome.Write("Style/images/borders/corner.png", "a corner");
+    fHome.Write("Style/.git/config", "kept by the version control");
+    std::filesystem::create_directory_symlink(".", fHome.Path("Style/images/loop"));
     const std::string site = fHome.Path("site");
     ASSERT_EQ(ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = fHome.Path("Style"), .fExportFolder = site}, false),
               nullptr);
     EXPECT_EQ(ReadWholeFile(site + "/css/look.css"), "body { background: url(images/paper.png); }");
-    EXPECT_THAT(ReadWholeFile(site + "/index.html"), testing::HasSubstr("css/look.css"));
+    EXPECT_EQ(ReadWholeFile(site + "/css/images/paper.png"), "a picture");
+    EXPECT_EQ(ReadWholeFile(site + "/css/images/borders/corner.png"), "a corner");
+    EXPECT_FALSE(std::filesystem::exists(site + "/css/.git"));
+    EXPECT_FALSE(std::filesystem::exists(site + "/css/images/loop"));
+    const std::string page = ReadWholeFile(site + "/index.html");
+    EXPECT_THAT(page, testing::HasSubstr("css/look.css"));
+    EXPECT_THAT(page, testing::Not(testing::HasSubstr("css/images")));
 }
 
 TEST_F(ProjectFiles, AnExportWhoseSoundCannotBeWrittenFails) {

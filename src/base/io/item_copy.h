@@ -1,0 +1,17 @@
+#pragma once
+
+#include <vector>
+
+#include "base/io/qk_path.h"
+
+/// A file to copy, and where to.
+struct FileCopy {
+    QK_Path fSource;
+    QK_Path fTarget;
+};
+
+/// Makes `target` and, inside it, every visible folder that `source` has. The files that belong in them are added to
+/// `files`, if that is given, and not copied.
+bool MirrorFolders(const QK_Path& source, const QK_Path& target, std::vector<FileCopy>* files = nullptr);
+/// Copies a file, or a folder with its contents.
+bool CopyItem(const QK_Path& source, const QK_Path& target);
