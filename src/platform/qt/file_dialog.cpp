@@ -61,8 +61,8 @@ void AddOptionRows(QFileDialog& dialog, std::vector<FileDialog::Option>& options
 }
 
 /// A folder that the user names but that is not there yet is made, as the desktop's own dialogs do, in place of
-/// Qt's refusal; and a name typed to save under is taken whole, where Qt would take the quotes in `my "film".mp4` for
-/// a list of names and save as film.
+/// Qt's refusal; and a name that holds quotes is taken whole, to save under, as a folder, or to open the file that it
+/// names, where Qt would take the quotes in `my "film".mp4` for a list of names and save as film.
 class DesktopLikeDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
@@ -72,13 +72,13 @@ public:
 
     void accept() override {
         fTypedPath.clear();
+        if (TakesNameWithQuotes())
+            return;
         if (fileMode() == QFileDialog::Directory) {
             const QStringList chosen = selectedFiles();
             if (chosen.size() == 1 && !QFileInfo::exists(chosen.front()) && QFileInfo(chosen.front()).dir().exists())
                 QDir().mkdir(chosen.front());
         }
-        if (acceptMode() == QFileDialog::AcceptSave && TakesNameWithQuotes())
-            return;
         QFileDialog::accept();
     }
 
@@ -90,8 +90,20 @@ private:
         if (!name.contains('"'))
             return false;
         const QFileInfo file(directory().absoluteFilePath(name));
+        if (fileMode() == QFileDialog::Directory) {
+            TakeFolder(file);
+            return true;
+        }
         if (file.isDir()) {
             setDirectory(file.absoluteFilePath());
+            return true;
+        }
+        // To open, quotes may still separate several names, "a" "b", where the whole names no file.
+        if (acceptMode() != QFileDialog::AcceptSave) {
+            if (!file.isFile())
+                return false;
+            fTypedPath = file.absoluteFilePath();
+            QDialog::accept();
             return true;
         }
         // Qt's own question, in Qt's own words and translation.
@@ -103,6 +115,22 @@ private:
         fTypedPath = file.absoluteFilePath();
         QDialog::accept();
         return true;
+    }
+
+    /// Chooses the folder, made first where only it is missing; a file of its name is not chosen, as in Qt.
+    void TakeFolder(const QFileInfo& folder) {
+        const bool made =
+            folder.isDir() || (!folder.exists() && folder.dir().exists() && QDir().mkdir(folder.absoluteFilePath()));
+        if (!made) {
+            if (!folder.exists())
+                QMessageBox::warning(this, windowTitle(),
+                                     QFileDialog::tr("%1\nDirectory not found.\nPlease verify the "
+                                                     "correct directory name was given.")
+                                         .arg(folder.fileName()));
+            return;
+        }
+        fTypedPath = folder.absoluteFilePath();
+        QDialog::accept();
     }
 
     QString fTypedPath;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 
 #include "base/io/qk_path.h"
@@ -16,10 +17,16 @@
 
 namespace {
 
-/// Keeps what the movie panel replied.
+/// Keeps what the movie panel replied, and the paths of a dialog that may choose several, which name its keys.
 class Replies : public QK_Handler {
 public:
-    void HandleMessage(QK_Message* message) override { fPaths.emplace_back(message->GetString("path")); }
+    void HandleMessage(QK_Message* message) override {
+        const QK_Message* several = message->GetMessage("path");
+        if (!several)
+            fPaths.emplace_back(message->GetString("path"));
+        for (int key = 0; several && key < several->CountKeys(); ++key)
+            fPaths.emplace_back(several->GetKeyName(key));
+    }
     std::vector<std::string> fPaths;
 };
 
@@ -89,29 +96,32 @@ TEST_F(MoviePanel, ShowsItsRowsBelowTheFileChooser) {
     EXPECT_TRUE(picture.FileExists());
 }
 
+/// The user, beside the main thread, which runs the dialog and its question, each in a loop of its own.
+void TypeName(const std::string& name) {
+    RunProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Save As", "windowactivate", "--sync"});
+    RunProgram({"xdotool", "key", "ctrl+a"});
+    RunProgram({"setxkbmap", "de"});  // For the umlaut.
+    RunProgram({"env", "LC_ALL=C.UTF-8", "xdotool", "type", "--", name});
+    RunProgram({"setxkbmap", "us"});
+    RunProgram({"xdotool", "key", "Return"});
+}
+
+/// Waits, for ten seconds at most, until the count of the windows called "Save As" passes the shell's `test`.
+void WaitForWindowsOfTheTitle(const std::string& test) {
+    RunProgram(
+        {"timeout", "10", "sh", "-c",
+         "until [ \"$(xdotool search --onlyvisible --name 'Save As' | wc -l)\" " + test + " ]; do sleep 0.05; done"});
+}
+
 // The desktop library's own dialog reads quotes as a list of names ("a" "b"): a name typed with them is one name.
 TEST_F(MoviePanel, TakesANameTypedWithQuotesWhole) {
     // The dialog keeps its state in a settings file whose place the process takes from the first test's home: a
     // later dialog would make that folder again after the test that owned it.
     if (RanInItsOwnProcess())
         return;
-    // The user, beside the main thread, which runs the dialog and its question, each in a loop of its own.
-    const auto typeName = [](const std::string& name) {
-        RunProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Save As", "windowactivate", "--sync"});
-        RunProgram({"xdotool", "key", "ctrl+a"});
-        RunProgram({"setxkbmap", "de"});  // For the umlaut.
-        RunProgram({"env", "LC_ALL=C.UTF-8", "xdotool", "type", "--", name});
-        RunProgram({"setxkbmap", "us"});
-        RunProgram({"xdotool", "key", "Return"});
-    };
-    const auto waitForWindowsOfTheTitle = [](const std::string& test) {
-        RunProgram({"timeout", "10", "sh", "-c",
-                    "until [ \"$(xdotool search --onlyvisible --name 'Save As' | wc -l)\" " + test +
-                        " ]; do sleep 0.05; done"});
-    };
     const std::string path = fFolder.Path("my \"film\" \u00fc.mov");
     {
-        const std::jthread user([&] { typeName("my \"film\" \u00fc"); });
+        const std::jthread user([&] { TypeName("my \"film\" \u00fc"); });
         QK_App::gApp->SaveMovieDialog(nullptr, "Save As", &fReplies, 1, "Story.mov", fFolder.Path().c_str());
     }
     EXPECT_EQ(fReplies.fPaths, std::vector<std::string>{path});
@@ -121,16 +131,55 @@ TEST_F(MoviePanel, TakesANameTypedWithQuotesWhole) {
     fFolder.Write("my \"film\" \u00fc.mov", "kept");
     {
         const std::jthread user([&] {
-            typeName("my \"film\" \u00fc.mov");
-            waitForWindowsOfTheTitle("-ge 2");  // The question is a second window of that title.
+            TypeName("my \"film\" \u00fc.mov");
+            WaitForWindowsOfTheTitle("-ge 2");  // The question is a second window of that title.
             RunProgram({"xdotool", "key", "Escape"});
-            waitForWindowsOfTheTitle("-le 1");
+            WaitForWindowsOfTheTitle("-le 1");
             RunProgram({"xdotool", "key", "Escape"});
         });
         QK_App::gApp->SaveMovieDialog(nullptr, "Save As", &fReplies, 1, "Story.mov", fFolder.Path().c_str());
     }
     EXPECT_TRUE(fReplies.fPaths.empty());
     EXPECT_EQ(ReadWholeFile(path), "kept");
+}
+
+// So is the name of a folder to be made for a group of files, such as the pictures of a sequence.
+TEST_F(MoviePanel, MakesAFolderTypedWithQuotesUnderTheWholeName) {
+    if (RanInItsOwnProcess())
+        return;
+    const std::string path = fFolder.Path("frames \"draft\" \u00fc");
+    {
+        const std::jthread user([&] { TypeName("frames \"draft\" \u00fc"); });
+        QK_App::gApp->SaveFileGroupDialog(nullptr, "Save As", &fReplies, 1, "frames", fFolder.Path().c_str(), nullptr);
+    }
+    EXPECT_EQ(fReplies.fPaths, std::vector<std::string>{path});
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_FALSE(std::filesystem::exists(fFolder.Path("draft")));
+}
+
+// And so is the name of a file to open, which the list of files puts in the field as it is, whether one or several
+// may be chosen; where the whole name is no file, the quotes still set several names apart.
+TEST_F(MoviePanel, OpensAFileNamedWithQuotes) {
+    if (RanInItsOwnProcess())
+        return;
+    const std::string quoted = fFolder.Write("my \"film\".mov", "quoted");
+    fFolder.Write("film", "the part between the quotes");
+    for (const bool several : {false, true}) {
+        SCOPED_TRACE(several);
+        fReplies.fPaths.clear();
+        {
+            const std::jthread user([&] {
+                TypeName(quoted);
+                // Not opened, the dialog would stay, or say that no such file is there: the user gives up.
+                for (int window = 0; window < 2; ++window) {
+                    WaitForWindowsOfTheTitle("-eq 0");
+                    RunProgram({"sh", "-c", "xdotool search --onlyvisible --name 'Save As' && xdotool key Escape"});
+                }
+            });
+            QK_App::gApp->OpenFileDialog(nullptr, "Save As", &fReplies, 1, nullptr, nullptr, nullptr, several);
+        }
+        EXPECT_EQ(fReplies.fPaths, std::vector<std::string>{quoted});
+    }
 }
 
 }  // namespace
