@@ -66,12 +66,15 @@ void AddPolygon(M_Mesh3D& mesh, std::string_view line, int material) {
     }
 }
 
-/// A file that the file at `referrer` names: as given when that exists, and otherwise beside the referrer.
+/// A file that the file at `referrer` names: a full path as given when that exists; a relative one beside the
+/// referrer, as the writers of the format mean it, and not a file of that name in the folder the program started in,
+/// which is taken only where there is none beside the referrer, as it always was.
 QK_Path ReferredFile(std::string_view name, const char* referrer) {
     const QK_Path given = QK_String(name);
-    if (given.IsEmpty() || given.FileExists())
+    if (given.IsEmpty() || (!given.IsRelativePath() && given.FileExists()))
         return given;
-    return QK_Path(referrer).AbsolutePath().Parent().Child(given);
+    const QK_Path beside = QK_Path(referrer).AbsolutePath().Parent().Child(given);
+    return beside.FileExists() || !given.FileExists() ? beside : given;
 }
 
 int MaterialNamed(const M_Mesh3D& mesh, std::string_view name) {
@@ -149,7 +152,7 @@ bool M_Mesh3D::ImportOBJMaterials(const char* path) {
             material->color = color.AsColorStruct();
         else if (keyword == "map_Kd")
             material->SetTexturePath(ReferredFile(line, path));
-        else if (keyword == "map_D")
+        else if (keyword == "map_D" || keyword == "map_d")  // "map_d" as the format's own writers spell it
             material->SetOpacityPath(ReferredFile(line, path));
     }
     return true;

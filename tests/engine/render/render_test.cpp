@@ -1392,6 +1392,37 @@ TEST(RenderDocumentTool, AModelWhosePictureDoesNotReadFailsNamingIt) {
     }
 }
 
+// A model's material names its pictures relative to its own file, as the writers of the format mean them: a picture of
+// the same name in the folder that the program was started from is not taken in their place. The opacity map is read
+// under the keyword of the format's own writers, "map_d", as well as "map_D": both cut the square away whole here.
+TEST(RenderDocumentTool, AModelTakesItsPicturesFromBesideItsMaterialFile) {
+    const TempDir folder;
+    for (const auto& [picture, colour] : {std::pair{"model/skin.png", "red"},
+                                          {"model/cut.png", "black"},
+                                          {"start/skin.png", "blue"},
+                                          {"start/cut.png", "white"}}) {
+        std::filesystem::create_directories(std::filesystem::path(folder.Path(picture)).parent_path());
+        ASSERT_EQ(RunProgram({"convert", "-size", "8x8", std::string("xc:") + colour, folder.Path(picture)}).status, 0);
+    }
+    const std::string model = folder.Write("model/square.obj",
+                                           "mtllib square.mtl\nusemtl skin\nv -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
+                                           "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\nf 1/1/1 2/2/1 3/3/1 4/4/1\n");
+    // The middle of the frame, from the folder `start`, as the outside program names its colour.
+    const auto middle = [&](const std::string& library) {
+        folder.Write("model/square.mtl", "newmtl skin\nKd 1 1 1\nmap_Kd skin.png\n" + library);
+        const std::string frame = folder.Path("frame.png");
+        EXPECT_EQ(
+            RunProgram({"sh", "-c", "cd \"$0\" && exec \"$@\"", folder.Path("start"),
+                        BuildPath("tools/render_document"), model, frame, "--size", "64x64", "--frames", "1", "1"})
+                .status,
+            0);
+        return RunProgram({"convert", frame, "-format", "%[pixel:p{32,32}]", "info:"}).output;
+    };
+    EXPECT_EQ(middle(""), "srgba(255,0,0,1)");
+    EXPECT_EQ(middle("map_d cut.png\n"), "srgba(0,0,0,0)");
+    EXPECT_EQ(middle("map_D cut.png\n"), "srgba(0,0,0,0)");
+}
+
 TEST(RenderDocumentTool, LoadsTheMovieSoundFontAndPictureLibrariesOnlyForAJobThatNeedsThem) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
