@@ -63,8 +63,13 @@ void WarnOfUnreadableSounds(VexoDoc& doc) {
 
 }  // namespace
 
-void WarnOfUnreadableModelMedia(VexoLayer& layer, bool missingToo) {
+void WarnOfUnreadableModelMedia(VexoLayer& layer, bool missingToo, std::set<std::string>* told) {
+    // A picture that many materials use is one fault, not one alert for each of them.
+    std::set<std::string> toldHere;
+    std::set<std::string>& toldOf = told ? *told : toldHere;
     for (const auto& [file, reason] : PlixUtils::UnreadableModelMedia(&layer, missingToo)) {
+        if (!toldOf.insert(file.Std()).second)
+            continue;
         Warn(AppString("/Windows/Main/UnreadableModelPicture=Could not read a picture of a 3D model."),
              (QK_Path(file).Name() + ": " + reason).Buffer());
     }
@@ -108,7 +113,8 @@ std::unique_ptr<VexoDoc> ReadDocumentOrWarn(const QK_Path& file) {
     }
     WarnOfUnreadableSounds(*doc);
     // One that is missing was asked about as the document was read.
-    ForEachLayer(doc->Layers(), [](VexoLayer& layer) { WarnOfUnreadableModelMedia(layer, false); });
+    std::set<std::string> told;
+    ForEachLayer(doc->Layers(), [&told](VexoLayer& layer) { WarnOfUnreadableModelMedia(layer, false, &told); });
     return doc;
 }
 

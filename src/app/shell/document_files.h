@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <set>
+#include <string>
 
 #include "base/io/qk_path.h"
 
@@ -19,8 +21,9 @@ void AddPageSwitch(VexoDoc& doc);
 /// The document has the file as its path. The user is asked about media that are missing.
 std::unique_ptr<VexoDoc> ReadDocumentOrWarn(const QK_Path& file);
 /// Tells of each picture or movie of a 3D model's materials that does not read, and so is left off the model; of
-/// missing ones too when asked.
-void WarnOfUnreadableModelMedia(VexoLayer& layer, bool missingToo);
+/// missing ones too when asked. Each file is told of once: `told`, when given, holds those told of already, as by the
+/// layers of a story before this one, and gets these.
+void WarnOfUnreadableModelMedia(VexoLayer& layer, bool missingToo, std::set<std::string>* told = nullptr);
 /// A document without a path that holds only the movie, and has its size, rate and length.
 std::unique_ptr<VexoDoc> DocumentAroundMovieOrWarn(const QK_Path& file);
 

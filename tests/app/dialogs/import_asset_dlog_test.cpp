@@ -314,9 +314,12 @@ TEST_F(SnapshotsInTheProgram, AModelWithoutFacesIsReportedAndOpensNoDialog) {
     }
     // A model whose texture or opacity map is gone or does not read says so, and is offered all the same.
     fHome.Write("junk.png", "not a picture");
+    // A picture that several materials use is told of once.
     const std::pair<const char*, const char*> kPictures[] = {
         {"map_Kd gone.png", "gone.png: The file is missing."},
         {"map_D junk.png", "junk.png: It is damaged, or it is in no picture format that this program can read."},
+        {"map_Kd junk.png\nmap_D junk.png\nnewmtl hair\nmap_Kd junk.png",
+         "junk.png: It is damaged, or it is in no picture format that this program can read."},
     };
     for (const auto& [line, told] : kPictures) {
         fHome.Write("skin.mtl", std::string("newmtl skin\n") + line + "\n");

@@ -308,17 +308,22 @@ TEST_F(MainWindow, ASoundThatCannotBeHeardIsToldAsTheStoryOpens) {
                 testing::Contains("junk.wav: It is damaged, or it is in no sound format that this program can read."));
 }
 
-// So does a 3D model whose texture is there but does not read, which shows without it; a missing one was asked
-// about as the story was read, and a good one is not spoken of.
+// So does a 3D model whose texture is there but does not read, which shows without it, once however many of its
+// materials and layers use the picture; a missing one was asked about as the story was read, and a good one is not
+// spoken of.
 TEST_F(MainWindow, AModelsPictureThatDoesNotReadIsToldAsTheStoryOpens) {
     Start();
     fHome.Write("junk.png", "not a picture");
-    fHome.Write("skin.mtl", "newmtl skin\nmap_Kd junk.png\n");
-    const std::string model =
-        fHome.Write("model.obj", "mtllib skin.mtl\nusemtl skin\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/1\n");
+    fHome.Write("skin.mtl", "newmtl skin\nmap_Kd junk.png\nmap_D junk.png\nnewmtl hair\nmap_Kd junk.png\n");
+    const std::string model = fHome.Write("model.obj",
+                                          "mtllib skin.mtl\nusemtl skin\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\n"
+                                          "f 1/1 2/1 3/1\nusemtl hair\nf 1/1 3/1 2/1\n");
     const std::unique_ptr<VexoDoc> story = NewStory(1);
-    auto* layer = NewLayer(*story, LT_3D, "Model", PlixUtils::GetPage(story.get(), 0));
-    dynamic_cast<MeshFileSource&>(*layer).SetSourceMesh(model.c_str(), false);
+    VexoLayer* layer = nullptr;
+    for (int copy = 0; copy < 2; ++copy) {
+        layer = NewLayer(*story, LT_3D, "Model", PlixUtils::GetPage(story.get(), 0));
+        dynamic_cast<MeshFileSource&>(*layer).SetSourceMesh(model.c_str(), false);
+    }
     Send(Msg::Open, fHome.Write("Story.plix", DocumentText(*story)));
     ASSERT_NE(Doc(), nullptr);
     EXPECT_THAT(fAlerts->Take(), ElementsAre("Could not read a picture of a 3D model."));
