@@ -7,9 +7,11 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSettings>
 
 #include "platform/qt/content_widget.h"
 #include "platform/qt/qt_support.h"
+#include "platform/user_settings.h"
 
 namespace {
 
@@ -190,6 +192,10 @@ std::vector<std::string> FileDialog::Run() {
     if (gAnswerer)
         return gAnswerer(*this);
 
+    // Qt's dialog keeps its own state (its history and column widths) in a file of the user's settings folder, which
+    // Qt fixes once from the environment it first sees. Keep it in the folder that our own settings use now.
+    if (const std::string settings = UserSettings::ConfigFolder(); !settings.empty())
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ToQt(settings));
     NativeWindow* keyWindow = NativeWindow::KeyWindow();
     DesktopLikeDialog dialog(keyWindow ? ContentWidget::Of(*keyWindow).window() : nullptr);
     Configure(dialog, *this);

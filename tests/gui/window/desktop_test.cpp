@@ -326,6 +326,34 @@ TEST_F(OnScreen, AFolderDialogMakesTheNewFolderThatIsTypedIntoIt) {
     EXPECT_TRUE(std::filesystem::is_directory(home.Path("New story")));
 }
 
+// The dialog's own state goes to the settings folder of the moment, not to the one that a first dialog found, which
+// a test's fixture removed since, and which a later dialog would make again.
+TEST_F(OnScreen, TheFileDialogKeepsItsStateInTheSettingsFolderInUse) {
+    const auto askAndCancel = [](const std::string& title) {
+        FileDialog dialog{.kind = FileDialog::kChooseFolder, .title = title};
+        auto escape = std::async(std::launch::async, RunProgram,
+                                 std::vector<std::string>{"sh", "-c",
+                                                          "xdotool search --sync --onlyvisible --name '" + title +
+                                                              "' windowactivate --sync && xdotool key Escape"});
+        EXPECT_THAT(dialog.Run(), testing::IsEmpty());
+        EXPECT_EQ(escape.get().status, 0);
+    };
+    const TempDir first;
+    const TempDir second;
+    const std::string stateFile = "QtProject.conf";
+    // The program saves its preferences when it quits, after these folders have gone.
+    const ScopeGuard restore([this] { setenv("XDG_CONFIG_HOME", fHome.Path("config").c_str(), 1); });
+    setenv("XDG_CONFIG_HOME", first.Path().c_str(), 1);
+    askAndCancel("First question");
+    EXPECT_TRUE(std::filesystem::exists(first.Path(stateFile)));
+    std::filesystem::remove(first.Path(stateFile));
+
+    setenv("XDG_CONFIG_HOME", second.Path().c_str(), 1);
+    askAndCancel("Second question");
+    EXPECT_FALSE(std::filesystem::exists(first.Path(stateFile)));
+    EXPECT_TRUE(std::filesystem::exists(second.Path(stateFile)));
+}
+
 TEST_F(OnScreen, NonAsciiTextIsTypedAndPasted) {
     std::vector<int> keys;
     const auto field = NativeTextField::Create(*window->PlatformWindow(),
