@@ -4,10 +4,13 @@
 
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <map>
 #include <span>
 #include <sstream>
 
@@ -1659,6 +1662,48 @@ TEST(WebPlayerShippedStories, EachFramePlaysAsTheCommandLineRendersIt) {
             }
         }
     }
+}
+
+/// The command lines of the processes whose own contains `text`, by process id.
+std::map<pid_t, std::string> ProcessesNaming(const std::string& text) {
+    std::map<pid_t, std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string line = ReadWholeFile(entry.path() / "cmdline");
+        std::ranges::replace(line, '\0', ' ');
+        if (line.find(text) != std::string::npos)
+            found[std::stoi(name)] = line;
+    }
+    return found;
+}
+
+// The browser that plays the pages gives up for good once a process that draws for it has gone a few times, as the
+// memory killer of a loaded machine may end one; the driver's pages play on without one.
+TEST(WebPlayerDriver, PlaysOnWhenTheBrowsersDrawingProcessesAreEnded) {
+    const TempDir scratch;
+    const std::string page = scratch.Write("page.html", "<!DOCTYPE html><canvas width=8 height=8></canvas>");
+    // The driver's browser keeps its profile in the temporary folder, which names it among the others.
+    const ScopeGuard restore([previous = std::string(getenv("TMPDIR") ?: "")] {
+        previous.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", previous.c_str(), 1);
+    });
+    setenv("TMPDIR", scratch.Path().c_str(), 1);
+    auto played = std::async(std::launch::async, RunProgram,
+                             std::vector<std::string>{"python3", SourcePath("tests/engine/support/play_page.py"),
+                                                      "goto:file://" + page, "sleep:6", "eval:6 * 7"});
+    int ended = 0;
+    for (int round = 0; round < 50 && played.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready;
+         ++round) {
+        for (const auto& [process, line] : ProcessesNaming(scratch.Path() + "/play_page_")) {
+            if (line.find("--type=gpu-process") != std::string::npos && kill(process, SIGKILL) == 0)
+                ++ended;
+        }
+    }
+    const ProgramResult result = played.get();
+    EXPECT_EQ(result.status, 0) << result.output << ended << " drawing processes were ended";
+    EXPECT_THAT(result.output, HasSubstr("result 42"));
 }
 
 }  // namespace

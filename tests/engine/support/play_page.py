@@ -34,13 +34,17 @@ import time
 
 class Browser:
     def __init__(self, chromium, profile, scratch):
+        self.log_path = os.path.join(scratch, 'browser.log')
         commands_read, self.commands = os.pipe()
         self.replies, replies_write = os.pipe()
+        # The graphics work runs in the browser's own process: the browser gives up for good once a process of its
+        # own for it has gone a few times, as one may on a loaded machine short of memory.
         arguments = [chromium, '--headless=new', '--remote-debugging-pipe', '--no-sandbox', '--disable-gpu',
-                     '--no-first-run', '--no-default-browser-check', '--disable-background-networking',
-                     '--disable-component-update', '--disable-sync', '--disable-extensions', '--mute-audio',
-                     '--allow-file-access-from-files', '--autoplay-policy=no-user-gesture-required',
-                     '--user-data-dir=' + profile, '--window-size=800,700', 'about:blank']
+                     '--in-process-gpu', '--no-first-run', '--no-default-browser-check',
+                     '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                     '--disable-extensions', '--mute-audio', '--allow-file-access-from-files',
+                     '--autoplay-policy=no-user-gesture-required', '--user-data-dir=' + profile,
+                     '--window-size=800,700', 'about:blank']
 
         def give_pipes():
             os.dup2(commands_read, 3)
@@ -48,8 +52,9 @@ class Browser:
 
         # The browser's sound client makes its own folders in the temporary folder; keep them in ours.
         environment = dict(os.environ, TMPDIR=scratch)
-        self.process = subprocess.Popen(arguments, pass_fds=(3, 4), preexec_fn=give_pipes, env=environment,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(self.log_path, 'wb') as log:
+            self.process = subprocess.Popen(arguments, pass_fds=(3, 4), preexec_fn=give_pipes, env=environment,
+                                            stdout=log, stderr=log)
         os.close(commands_read)
         os.close(replies_write)
         self.buffer = b''
@@ -68,11 +73,21 @@ class Browser:
             self.process.kill()
             self.process.wait()
 
+    def last_words(self):
+        """The end of what the browser wrote, with how it ended, to tell why it quit."""
+        try:
+            status = self.process.wait(5)
+        except subprocess.TimeoutExpired:
+            status = None
+        with open(self.log_path, 'rb') as log:
+            lines = log.read().decode(errors='replace').splitlines()
+        return 'status %s; %s' % (status, ' | '.join(lines[-8:]))
+
     def read_message(self):
         while b'\0' not in self.buffer:
             chunk = os.read(self.replies, 65536)
             if not chunk:
-                raise RuntimeError('the browser quit')
+                raise RuntimeError('the browser quit: ' + self.last_words())
             self.buffer += chunk
         message, self.buffer = self.buffer.split(b'\0', 1)
         return json.loads(message)
@@ -82,7 +97,10 @@ class Browser:
         message = {'id': self.next_id, 'method': method, 'params': params or {}}
         if to_page and self.page:
             message['sessionId'] = self.page
-        os.write(self.commands, json.dumps(message).encode() + b'\0')
+        try:
+            os.write(self.commands, json.dumps(message).encode() + b'\0')
+        except BrokenPipeError:
+            raise RuntimeError('the browser quit: ' + self.last_words())
         while True:
             reply = self.read_message()
             if reply.get('id') == self.next_id:
@@ -203,7 +221,11 @@ def main():
     browser = Browser(chromium, profile, scratch)
     status = 0
     try:
-        browser.attach()
+        try:
+            browser.attach()
+        except Exception as error:
+            print('failed start: %s' % error)
+            return 1
         for step in arguments:
             try:
                 run_step(browser, step)
@@ -212,7 +234,11 @@ def main():
                 status = 1
                 break
         time.sleep(0.2)
-        browser.evaluate('0')  # collects the events that came in meanwhile
+        try:
+            browser.evaluate('0')  # collects the events that came in meanwhile
+        except Exception as error:
+            print('failed collecting the last events: %s' % error)
+            status = 1
         for line in browser.events_of():
             print(line.replace('\n', ' '))
     finally:
