@@ -1,5 +1,7 @@
 #include "publish/portal/left_publish_folders.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +45,21 @@ void RemoveLeftPublishFolders(const std::string& temporary) {
             (status.st_mode & (S_IRWXG | S_IRWXO)) != 0 || now - status.st_mtime < kLeftAfterSeconds)
             continue;
         // Links inside are removed, never followed.
-        std::filesystem::remove_all(entry.path(), ignored);
+        if (const PublishFolderClaim claim(entry.path()); claim.Held())
+            std::filesystem::remove_all(entry.path(), ignored);
     }
+}
+
+PublishFolderClaim::PublishFolderClaim(const std::string& folder)
+    : fFolder(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {
+    // A lock of the open folder, not of its name: every claim opens it anew, so two in one process exclude each other.
+    if (fFolder >= 0 && ::flock(fFolder, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fFolder);
+        fFolder = -1;
+    }
+}
+
+PublishFolderClaim::~PublishFolderClaim() {
+    if (fFolder >= 0)
+        ::close(fFolder);
 }

@@ -20,7 +20,6 @@
 #include "engine/document/vexo_doc.h"
 #include "portable/nano/json_document.h"
 #include "publish/http/http_form.h"
-#include "publish/portal/left_publish_folders.h"
 #include "publish/portal/portal_replies.h"
 #include "publish/portal/publishing_portal.h"
 #include "publish/portal/side_thumbnail.h"
@@ -75,6 +74,8 @@ PublishTask::PublishTask(std::unique_ptr<VexoDoc> snapshot, std::string savedTex
     // Not below a folder that other users may write in with permissions they could read.
     fTempFolderMade = ::mkdir(fTempFolder.c_str(), 0700) == 0;
     fTempFolderError = fTempFolderMade ? 0 : errno;
+    if (fTempFolderMade)
+        fTempFolderClaim.emplace(fTempFolder);
     fDocumentName = DocumentBaseName(fDocument->Name());
     // The copy is read while the job signs in and the user chooses the details.
     if (fDelegate && !savedText.empty())

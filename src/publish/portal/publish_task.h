@@ -10,6 +10,7 @@
 #include "base/util/qk_error.h"
 #include "publish/http/http_request.h"
 #include "publish/http/http_session.h"
+#include "publish/portal/left_publish_folders.h"
 #include "publish/portal/side_thumbnail.h"
 
 class PublishingPortal;
@@ -72,6 +73,7 @@ private:
     std::string fTempFolder;
     bool fTempFolderMade = false;
     int fTempFolderError = 0;  ///< why it could not be made; the calls between here and `main` change errno
+    std::optional<PublishFolderClaim> fTempFolderClaim;  ///< Keeps other publishes' cleaning away from it.
     std::string fDocumentName;
     std::string fUserId;
     std::unique_ptr<QK_Error> fError;

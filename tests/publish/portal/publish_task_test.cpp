@@ -5,6 +5,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "publish/http/http_request.h"
+#include "publish/portal/left_publish_folders.h"
 #include "publish/portal/publish_task.h"
 #include "publish/portal/publishing_portal.h"
 #include "publish/portal/task_notifications.h"
@@ -92,6 +94,8 @@ public:
         fFrameOffered = frame;
         if (fCancelDuring == "details")
             fQueue->cancelIfListed(fJob);
+        if (fWhileDeciding)
+            fWhileDeciding();
         if (fDetailAnswers.empty())
             return 0;
         const int answer = fDetailAnswers.front();
@@ -143,6 +147,7 @@ public:
     static constexpr size_t kLargeMediaBytes = 4 << 20;
     std::atomic<bool> fExported = false;  ///< set once the export is written, and fTempFolder with it
     std::string fCancelDuring;
+    std::function<void()> fWhileDeciding;  ///< what happens while the user reads the details
     QK_OperationQueue* fQueue = nullptr;
     /// Set as the job is made, before it runs.
     std::atomic<const QK_Operation*> fJob = nullptr;
@@ -398,6 +403,25 @@ TEST_F(Publishing, FoldersThatAnEndedPublishLeftAreRemoved) {
         EXPECT_TRUE(std::filesystem::exists(path / "Story/index.html")) << path;
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_TRUE(std::filesystem::exists(target / "Story/index.html"));
+}
+
+// The user may leave the details open for days, while the job's folder stays as it was: another copy of the
+// program, which removes the folders of publishes that ended midway, leaves it alone as long as the job runs.
+TEST_F(Publishing, AJobThatWaitsForDaysKeepsItsFolder) {
+    bool keptWhileWaiting = false;
+    fUser.fWhileDeciding = [&] {
+        const std::string folder = dynamic_cast<const PublishTask*>(fUser.fJob.load())->TempFolder();
+        std::filesystem::last_write_time(folder,
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(72));
+        RemoveLeftPublishFolders(QK_TempFolder().Std());  // as the other copy's publish begins
+        keptWhileWaiting = std::filesystem::is_directory(folder);
+    };
+    Services services;
+    Publish(services);
+    EXPECT_TRUE(keptWhileWaiting);
+    EXPECT_THAT(fUser.fReports, IsEmpty());
+    EXPECT_EQ(RunProgram({"unzip", "-tq", services.Saved("zipfile")}).status, 0);
+    EXPECT_FALSE(std::filesystem::exists(fUser.fTempFolder));
 }
 
 TEST_F(Publishing, ARefusedConnectionIsReportedWithItsCause) {
