@@ -1694,7 +1694,7 @@ TEST(WebPlayerDriver, PlaysOnWhenTheBrowsersDrawingProcessesAreEnded) {
                              std::vector<std::string>{"python3", SourcePath("tests/engine/support/play_page.py"),
                                                       "goto:file://" + page, "sleep:6", "eval:6 * 7"});
     int ended = 0;
-    for (int round = 0; round < 50 && played.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready;
+    for (int round = 0; round < 600 && played.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready;
          ++round) {
         for (const auto& [process, line] : ProcessesNaming(scratch.Path() + "/play_page_")) {
             if (line.find("--type=gpu-process") != std::string::npos && kill(process, SIGKILL) == 0)
@@ -1704,6 +1704,27 @@ TEST(WebPlayerDriver, PlaysOnWhenTheBrowsersDrawingProcessesAreEnded) {
     const ProgramResult result = played.get();
     EXPECT_EQ(result.status, 0) << result.output << ended << " drawing processes were ended";
     EXPECT_THAT(result.output, HasSubstr("result 42"));
+}
+
+// A browser may also crash by itself, as it starts on a loaded machine: the driver starts another for the steps.
+TEST(WebPlayerDriver, StartsTheBrowserAgainWhenItCrashes) {
+    const TempDir scratch;
+    const std::string page = scratch.Write("page.html", "<!DOCTYPE html><canvas width=8 height=8></canvas>");
+    const std::string started = scratch.Path("started");
+    const std::string browser = scratch.Write("browser",
+                                              "#!/bin/sh\n"
+                                              "[ -e '" +
+                                                  started +
+                                                  "' ] && exec chromium \"$@\"\n"
+                                                  ": >'" +
+                                                  started +
+                                                  "'\n"
+                                                  "kill -SEGV $$\n");
+    std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
+    const ProgramResult result = RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"), "--chromium",
+                                             browser, "goto:file://" + page, "eval:6 * 7"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output, "result 42\nrequest file://" + page + "\n");
 }
 
 }  // namespace

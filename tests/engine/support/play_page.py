@@ -20,6 +20,7 @@ Chromium is driven over its debugging pipe, so nothing listens on the network. T
 
 Then it prints one line for every message that the page's console or its errors gave ("console LEVEL TEXT") and for
 every request the page made ("request URL"). A step that fails prints "failed STEP: WHY" and ends the run with status 1.
+A browser that ends by itself is started once more for all the steps, and the first one's lines are not printed.
 """
 
 import base64
@@ -30,6 +31,10 @@ import subprocess
 import sys
 import tempfile
 import time
+
+
+class BrowserQuit(RuntimeError):
+    """The browser ended by itself."""
 
 
 class Browser:
@@ -87,7 +92,7 @@ class Browser:
         while b'\0' not in self.buffer:
             chunk = os.read(self.replies, 65536)
             if not chunk:
-                raise RuntimeError('the browser quit: ' + self.last_words())
+                raise BrowserQuit('the browser quit: ' + self.last_words())
             self.buffer += chunk
         message, self.buffer = self.buffer.split(b'\0', 1)
         return json.loads(message)
@@ -100,7 +105,7 @@ class Browser:
         try:
             os.write(self.commands, json.dumps(message).encode() + b'\0')
         except BrokenPipeError:
-            raise RuntimeError('the browser quit: ' + self.last_words())
+            raise BrowserQuit('the browser quit: ' + self.last_words())
         while True:
             reply = self.read_message()
             if reply.get('id') == self.next_id:
@@ -158,7 +163,7 @@ class Browser:
 CANVAS = "document.querySelector('canvas')"
 
 
-def run_step(browser, step):
+def run_step(browser, step, say):
     verb, _, argument = step.partition(':')
     if verb == 'open':
         browser.send('Page.navigate', {'url': argument})
@@ -169,7 +174,7 @@ def run_step(browser, step):
     elif verb == 'wait':
         browser.wait(argument)
     elif verb == 'eval':
-        print('result ' + json.dumps(browser.evaluate(argument)))
+        say('result ' + json.dumps(browser.evaluate(argument)))
     elif verb == 'canvas':
         address = browser.evaluate(CANVAS + ".toDataURL('image/png')")
         with open(argument, 'wb') as file:
@@ -208,11 +213,8 @@ def run_step(browser, step):
         raise RuntimeError('unknown step')
 
 
-def main():
-    arguments = sys.argv[1:]
-    chromium = shutil.which('chromium') or 'chromium'
-    if arguments[:1] == ['--chromium']:
-        chromium, arguments = arguments[1], arguments[2:]
+def play(chromium, arguments, say):
+    """Runs the steps in a browser of their own; returns the status. BrowserQuit when the browser ended by itself."""
     folder = tempfile.mkdtemp(prefix='play_page_')
     profile = os.path.join(folder, 'profile')
     scratch = os.path.join(folder, 'tmp')
@@ -223,28 +225,50 @@ def main():
     try:
         try:
             browser.attach()
+        except BrowserQuit:
+            raise
         except Exception as error:
-            print('failed start: %s' % error)
+            say('failed start: %s' % error)
             return 1
         for step in arguments:
             try:
-                run_step(browser, step)
+                run_step(browser, step, say)
+            except BrowserQuit:
+                raise
             except Exception as error:
-                print('failed %s: %s' % (step, error))
+                say('failed %s: %s' % (step, error))
                 status = 1
                 break
         time.sleep(0.2)
-        try:
-            browser.evaluate('0')  # collects the events that came in meanwhile
-        except Exception as error:
-            print('failed collecting the last events: %s' % error)
-            status = 1
+        browser.evaluate('0')  # collects the events that came in meanwhile
         for line in browser.events_of():
-            print(line.replace('\n', ' '))
+            say(line.replace('\n', ' '))
     finally:
         browser.close()
         shutil.rmtree(folder, ignore_errors=True)
     return status
+
+
+def main():
+    arguments = sys.argv[1:]
+    chromium = shutil.which('chromium') or 'chromium'
+    if arguments[:1] == ['--chromium']:
+        chromium, arguments = arguments[1], arguments[2:]
+    # A browser may crash by itself, on a loaded machine above all; the steps begin again once in a new one, and
+    # only what that one saw is told.
+    for attempt in (1, 2):
+        lines = []
+        try:
+            status = play(chromium, arguments, lines.append)
+        except BrowserQuit as quit:
+            if attempt == 1:
+                sys.stderr.write('play_page: %s; starting it again\n' % quit)
+                continue
+            lines.append('failed playing: %s' % quit)
+            status = 1
+        for line in lines:
+            print(line)
+        return status
 
 
 if __name__ == '__main__':
