@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <optional>
 #include <span>
 #include <sstream>
 
@@ -1680,16 +1681,30 @@ std::map<pid_t, std::string> ProcessesNaming(const std::string& text) {
     return found;
 }
 
+/// Sets an environment variable for as long as it lives, and then puts back what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : fName(name) {
+        if (const char* previous = getenv(name))
+            fPrevious = previous;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() { fPrevious ? setenv(fName, fPrevious->c_str(), 1) : unsetenv(fName); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* fName;
+    std::optional<std::string> fPrevious;
+};
+
 // The browser that plays the pages gives up for good once a process that draws for it has gone a few times, as the
 // memory killer of a loaded machine may end one; the driver's pages play on without one.
 TEST(WebPlayerDriver, PlaysOnWhenTheBrowsersDrawingProcessesAreEnded) {
     const TempDir scratch;
     const std::string page = scratch.Write("page.html", "<!DOCTYPE html><canvas width=8 height=8></canvas>");
     // The driver's browser keeps its profile in the temporary folder, which names it among the others.
-    const ScopeGuard restore([previous = std::string(getenv("TMPDIR") ?: "")] {
-        previous.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", previous.c_str(), 1);
-    });
-    setenv("TMPDIR", scratch.Path().c_str(), 1);
+    const ScopedVariable temporary("TMPDIR", scratch.Path());
     auto played = std::async(std::launch::async, RunProgram,
                              std::vector<std::string>{"python3", SourcePath("tests/engine/support/play_page.py"),
                                                       "goto:file://" + page, "sleep:6", "eval:6 * 7"});
@@ -1725,6 +1740,23 @@ TEST(WebPlayerDriver, StartsTheBrowserAgainWhenItCrashes) {
                                              browser, "goto:file://" + page, "eval:6 * 7"});
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(result.output, "result 42\nrequest file://" + page + "\n");
+}
+
+// The browser writes its crash reports and a cache of settings into the home folder, whatever its profile: the
+// driver gives it a home of its own, so that playing a page leaves nothing in the user's.
+TEST(WebPlayerDriver, LeavesNothingInTheHomeFolder) {
+    const TempDir home;
+    const TempDir site;
+    const std::string sound = site.Path("tone.wav");
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=2", sound}).status, 0);
+    const std::string page = site.Write("page.html", "<!DOCTYPE html><audio id=a src=tone.wav autoplay></audio>");
+    const ScopedVariable user("HOME", home.Path());
+    const ScopedVariable cache("XDG_CACHE_HOME", home.Path(".cache"));  // as the test programs have it
+    const ProgramResult result =
+        RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"), "goto:file://" + page,
+                    "wait:document.getElementById('a').currentTime > 0.2"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(std::filesystem::is_empty(home.Path()));
 }
 
 }  // namespace

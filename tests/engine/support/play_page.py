@@ -55,8 +55,11 @@ class Browser:
             os.dup2(commands_read, 3)
             os.dup2(replies_write, 4)
 
-        # The browser's sound client makes its own folders in the temporary folder; keep them in ours.
-        environment = dict(os.environ, TMPDIR=scratch)
+        # The browser's sound client makes its own folders in the temporary folder, and the browser keeps its crash
+        # reports and settings caches in the home folder whatever profile it has: keep them all in ours.
+        environment = dict(os.environ, TMPDIR=scratch, HOME=scratch)
+        for variable in ('XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME'):
+            environment.pop(variable, None)
         with open(self.log_path, 'wb') as log:
             self.process = subprocess.Popen(arguments, pass_fds=(3, 4), preexec_fn=give_pipes, env=environment,
                                             stdout=log, stderr=log)
