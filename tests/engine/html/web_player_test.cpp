@@ -1759,4 +1759,19 @@ TEST(WebPlayerDriver, LeavesNothingInTheHomeFolder) {
     EXPECT_TRUE(std::filesystem::is_empty(home.Path()));
 }
 
+// The browser makes a socket in its temporary folder, whose path may not be longer than 107 bytes: a deep temporary
+// folder, as a run in a folder of another's has, made the browser quit at once.
+TEST(WebPlayerDriver, PlaysBelowADeepTemporaryFolder) {
+    const TempDir scratch;
+    const std::string deep = scratch.Path(std::string(80, 'd'));
+    std::filesystem::create_directory(deep);
+    const std::string page = scratch.Write("page.html", "<!DOCTYPE html><canvas width=8 height=8></canvas>");
+    const ScopedVariable temporary("TMPDIR", deep);
+    const ProgramResult result =
+        RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"), "goto:file://" + page, "eval:6 * 7"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("result 42"));
+    EXPECT_TRUE(std::filesystem::is_empty(deep));
+}
+
 }  // namespace

@@ -57,11 +57,14 @@ class Browser:
 
         # The browser's sound client makes its own folders in the temporary folder, and the browser keeps its crash
         # reports and settings caches in the home folder whatever profile it has: keep them all in ours.
-        environment = dict(os.environ, TMPDIR=scratch, HOME=scratch)
+        # The temporary folder is named from the browser's working folder: the browser makes its socket in there, and
+        # the path of a socket may not be longer than 107 bytes, which one below a deep temporary folder would be.
+        environment = dict(os.environ, TMPDIR=os.path.basename(scratch), HOME=scratch)
         for variable in ('XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME'):
             environment.pop(variable, None)
         with open(self.log_path, 'wb') as log:
             self.process = subprocess.Popen(arguments, pass_fds=(3, 4), preexec_fn=give_pipes, env=environment,
+                                            cwd=os.path.dirname(scratch),
                                             stdout=log, stderr=log)
         os.close(commands_read)
         os.close(replies_write)
