@@ -1774,4 +1774,25 @@ TEST(WebPlayerDriver, PlaysBelowADeepTemporaryFolder) {
     EXPECT_TRUE(std::filesystem::is_empty(deep));
 }
 
+// A browser that crashes as it starts may leave helpers that make its profile's folders again once the driver has
+// removed them: the driver waits for them to go.
+TEST(WebPlayerDriver, ABrowserThatCrashesLeavesNothingBehind) {
+    const TempDir scratch;
+    // Too deep for the browser's socket, which makes it crash once it has started its helpers.
+    const std::string deep = scratch.Path(std::string(100, 'd'));
+    const std::string runs = scratch.Path("runs");
+    std::filesystem::create_directory(deep);
+    std::filesystem::create_directory(runs);
+    const std::string browser = scratch.Write("browser", "#!/bin/sh\nTMPDIR='" + deep + "' exec chromium \"$@\"\n");
+    std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
+    const std::string page = scratch.Write("page.html", "<!DOCTYPE html><canvas width=8 height=8></canvas>");
+    const ScopedVariable temporary("TMPDIR", runs);
+    for (int run = 0; run < 3; ++run) {
+        const ProgramResult result = RunProgram(
+            {"python3", SourcePath("tests/engine/support/play_page.py"), "--chromium", browser, "goto:file://" + page});
+        EXPECT_THAT(result.output, HasSubstr("the browser quit"));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(runs));
+}
+
 }  // namespace

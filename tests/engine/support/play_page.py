@@ -219,6 +219,23 @@ def run_step(browser, step, say):
         raise RuntimeError('unknown step')
 
 
+def wait_for_processes_naming(folder, seconds=10):
+    """Waits until no process names the folder: the browser's helpers may outlive it a moment, and make the folders
+    of its profile again once they are removed."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        naming = False
+        for process in os.listdir('/proc'):
+            try:
+                with open('/proc/%s/cmdline' % process, 'rb') as line:
+                    naming = naming or folder.encode() in line.read()
+            except OSError:
+                pass
+        if not naming:
+            return
+        time.sleep(0.05)
+
+
 def play(chromium, arguments, say):
     """Runs the steps in a browser of their own; returns the status. BrowserQuit when the browser ended by itself."""
     folder = tempfile.mkdtemp(prefix='play_page_')
@@ -251,6 +268,7 @@ def play(chromium, arguments, say):
             say(line.replace('\n', ' '))
     finally:
         browser.close()
+        wait_for_processes_naming(folder)
         shutil.rmtree(folder, ignore_errors=True)
     return status
 
