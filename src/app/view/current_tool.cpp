@@ -40,6 +40,10 @@ void CurrentTool::Activate(ToolScript* tool) {
     // A field that is being edited reports its value to the tool that is leaving.
     Viewports& views = fLayer.Views();
     views.FocusCurrent();
+    if (fTool && fTool != tool && fLayer.Doc()) {
+        for (PlixView* view : views.All())
+            view->EndToolDrag();
+    }
     if (fTool && tool && fTool != tool && fLayer.Doc()) {
         ScriptInterface context(fLayer.Doc(), views.Current());
         fTool->ChangeTool(&context);

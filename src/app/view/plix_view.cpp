@@ -301,6 +301,10 @@ bool PlixView::ToolHasMouse() const {
     return fInput->ToolHasMouse();
 }
 
+void PlixView::EndToolDrag() {
+    fInput->EndToolDrag();
+}
+
 void PlixView::OnMouseDown(QK_Point where, unsigned button, unsigned modifiers, QK_Message* message) {
     fInput->OnMouseDown(where, button, modifiers, message);
 }

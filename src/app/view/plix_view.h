@@ -23,6 +23,8 @@ public:
     void SetCurTool(ToolScript* tool);
     /// A press of the current tool's that has not been let go yet.
     bool ToolHasMouse() const;
+    /// Ends the current tool's drag where the mouse last was, before another tool takes over.
+    void EndToolDrag();
     /// Sends the command for a PLIX_VIEW_ mode.
     void SetViewMode(int mode);
 

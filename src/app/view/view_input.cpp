@@ -146,20 +146,35 @@ void ViewInput::OnMouseUp(QK_Point where, unsigned modifiers, const QK_Message* 
     if (drag == Drag::Zoom)
         fNavigator.ZoomUp();
     if (drag == Drag::Tool && HasTool()) {
-        // A tool that closes the document takes this view out of the window.
-        const WeakPtr<PlixView> view(&fView);
         FillEvent(where, modifiers, message);
-        ScriptInterface host(fView.Doc(), &fView);
-        {
-            const ScopedValue busy(fInToolCall, true);
-            fView.CurTool()->OnMouseUp(&host, fEvent.get());
-        }
-        if (!view || !view->Window())
+        if (!ReleaseTool())
             return;
-        for (const int code : {Msg::RedrawOtherViews, Msg::RefreshControls, Msg::RefreshPanels})
-            fView.SendMessage(code);
     }
     ReportChanges();
+}
+
+bool ViewInput::ReleaseTool() {
+    // A tool that closes the document takes this view out of the window.
+    const WeakPtr<PlixView> view(&fView);
+    ScriptInterface host(fView.Doc(), &fView);
+    {
+        const ScopedValue busy(fInToolCall, true);
+        fView.CurTool()->OnMouseUp(&host, fEvent.get());
+    }
+    if (!view || !view->Window())
+        return false;
+    for (const int code : {Msg::RedrawOtherViews, Msg::RefreshControls, Msg::RefreshPanels})
+        fView.SendMessage(code);
+    return true;
+}
+
+void ViewInput::EndToolDrag() {
+    if (fDrag != Drag::Tool)
+        return;
+    fDrag = Drag::None;
+    // A tool that changes the tool in its own callback finishes its drag itself.
+    if (!fInToolCall && HasTool())
+        ReleaseTool();
 }
 
 void ViewInput::ReportChanges() {

@@ -21,6 +21,9 @@ public:
     void OnMouseDown(QK_Point where, unsigned button, unsigned modifiers, const QK_Message* message);
     void OnMouseMove(QK_Point where, unsigned modifiers, const QK_Message* message);
     void OnMouseUp(QK_Point where, unsigned modifiers, const QK_Message* message);
+    /// For a tool that is being left in the middle of its drag: it has its release where the mouse last was, and
+    /// the rest of the drag goes to no tool, since the one that comes next never had the press.
+    void EndToolDrag();
     void OnTouchFrame(const QK_Message& message);
     /// Lets the tool draw its feedback.
     void DrawTool();
@@ -41,6 +44,8 @@ private:
     void ReportChanges();
     void LocateFingers(QK_Message& frame);
     bool OfferToTool(QK_Message& frame);
+    /// Gives the tool the release in the event; false when what it did took this view out of its window.
+    bool ReleaseTool();
 
     PlixView& fView;
     ViewNavigator& fNavigator;

@@ -128,6 +128,42 @@ TEST_F(CanvasTools, MoveDragsTheClickedPanelAndItsCornerScalesIt) {
     EXPECT_NEAR(panel->fScale.GetValue(0).y, 2.0f, 0.05f);
 }
 
+TEST_F(CanvasTools, AToolKeyInTheMiddleOfADragEndsItForTheToolThatHadThePress) {
+    const auto current = [] { return std::string(Window().GetMainLayer()->CurTool()->fTableName.Buffer()); };
+    const auto artCount = [] { return static_cast<GroupLayer*>(Panel(0))->CountLayers(); };
+    Pick("QK_Move");
+    const QK_Vector3 start = Panel(0)->fTranslation.GetValue(0);
+    const QK_Point press = Seen(*Panel(0), {0.1f, 0.1f});
+    const QK_Point reached = Seen(*Panel(0), {0.3f, 0.1f});
+    MoveMouse({fView, press});
+    PressMouse({fView, press}, BUTTON_LEFT);
+    MoveMouse({fView, reached});
+    PressKey(&Window(), 'f');
+    ASSERT_EQ(current(), "QK_Freehand");
+    // The rest of the drag is no tool's: Freehand, which never had the press, draws nothing of it.
+    MoveMouse({fView, reached + QK_Point(40, 30)});
+    ReleaseMouse({fView, reached + QK_Point(40, 30)}, BUTTON_LEFT);
+    Settle();
+    const QK_Vector3 moved = Panel(0)->fTranslation.GetValue(0);
+    EXPECT_NEAR(moved.x - start.x, 0.2f, 0.02f) << "the panel stays where the key found it";
+    EXPECT_NEAR(moved.y - start.y, 0, 0.02f);
+    EXPECT_EQ(artCount(), 1);
+
+    // Move, picked again in the middle of a stroke, has no drag of its own to go on with.
+    const QK_Point stroke = Seen(*Panel(0), {-0.4f, -0.3f});
+    MoveMouse({fView, stroke});
+    PressMouse({fView, stroke}, BUTTON_LEFT);
+    MoveMouse({fView, stroke + QK_Point(30, 0)});
+    MoveMouse({fView, stroke + QK_Point(60, 10)});
+    PressKey(&Window(), 'm');
+    ASSERT_EQ(current(), "QK_Move");
+    MoveMouse({fView, stroke + QK_Point(90, 60)});
+    ReleaseMouse({fView, stroke + QK_Point(90, 60)}, BUTTON_LEFT);
+    Settle();
+    EXPECT_EQ(Panel(0)->fTranslation.GetValue(0), moved) << "the panel moved with another tool's drag";
+    EXPECT_EQ(artCount(), 2) << "the stroke is kept as far as it was drawn";
+}
+
 TEST_F(CanvasTools, InTheDirectorViewMoveDragsTheSelectedObjectFromInsideItsBox) {
     VexoLayer* panel = Panel(0);
     VexoLayer* box = NewBoxLayer(*Doc(), "Box", 0.4f, 0.4f, panel);
