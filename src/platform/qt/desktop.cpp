@@ -1,5 +1,6 @@
 #include "platform/desktop.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEventLoop>
 #include <QIcon>
@@ -15,6 +16,7 @@
 #include "base/thread/main_thread.h"
 #include "platform/event_loop.h"
 #include "platform/input_codes.h"
+#include "platform/qt/drag_moves.h"
 #include "platform/qt/qt_support.h"
 #include "platform/qt/x11_keyboard.h"
 #include "platform/timer_source.h"
@@ -115,6 +117,9 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
         gQtMessages(type, context, message);
 }
 
+/// Destroyed before the application, whose event dispatcher it leaves.
+std::unique_ptr<QAbstractNativeEventFilter> gDragMoves;
+
 }  // namespace
 
 void Desktop::Start(const std::string& applicationName, bool openGL) {
@@ -143,6 +148,7 @@ void Desktop::Start(const std::string& applicationName, bool openGL) {
     QApplication::setStyle(new DesktopStyle);
     if (const auto* x11 = gApplication->nativeInterface<QNativeInterface::QX11Application>())
         SuppressRepeatedReleases(x11->display());
+    gDragMoves = DeliverEveryDragMove(*gApplication);
     InstallFileServices();
     gWaker = new MainThreadWaker;
     SetMainThreadWaker([waker = gWaker] { waker->Wake(); });
@@ -154,6 +160,8 @@ void Desktop::Stop() {
     SetMainThreadWaker({});
     delete std::exchange(gWaker, nullptr);  // Its wake-ups still on their way go with it.
     DeleteClosedWidgets();
+    gDragMoves.reset();
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, true);
     delete std::exchange(gApplication, nullptr);
 }
 

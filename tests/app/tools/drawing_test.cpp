@@ -19,6 +19,7 @@
 #include "gui/widgets/qk_dialog.h"
 #include "gui/widgets/qk_static_text.h"
 #include "tests/app/support/tool_test.h"
+#include "tests/gui/support/real_input.h"
 #include "tests/gui/support/screenshot.h"
 
 namespace {
@@ -132,6 +133,26 @@ TEST_F(Drawing, FreehandKeepsAStraightRunAndTheCurveAfterIt) {
     EXPECT_EQ(art.GetShape(0)->GetNumEdges(), art.GetCurve(0)->GetNumSegments());
     // And it was simplified: far fewer points than the mouse gave.
     EXPECT_LT(art.GetNumPoints(), int(path.size()) / 2);
+}
+
+TEST_F(Drawing, FreehandTurnsAtEveryCornerOfAZigzagDrawnWhileTheProgramIsBusy) {
+    AwaitWindow(&Window());
+    Pick("QK_Freehand");
+    const int layersBefore = PanelGroup().CountLayers();
+    std::vector<QK_Point> corners;
+    for (int i = 0; i <= 8; ++i)
+        corners.push_back(InPanel(-0.6f + 0.15f * float(i), i % 2 == 0 ? 0.3f : -0.1f));
+    std::vector<Spot> spots;
+    for (const QK_Point& corner : corners)
+        spots.push_back({fView, corner});
+    RealDragWhileBusy(spots);
+    ASSERT_TRUE(WaitFor([&] { return PanelGroup().CountLayers() > layersBefore; })) << "the stroke was not drawn";
+    Settle();
+
+    const std::vector<QK_Vector2> drawn = Samples(*Art().GetCurve(0));
+    for (const QK_Point& corner : corners)
+        EXPECT_LE(Nearest(drawn, corner), kStrokeTolerance)
+            << "the stroke cut the corner at " << corner.x << ", " << corner.y;
 }
 
 TEST_F(Drawing, FreehandKeepsTheStrokeWhenAToolKeyIsPressedInTheDrag) {

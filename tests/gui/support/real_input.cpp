@@ -1,6 +1,8 @@
 #include "tests/gui/support/real_input.h"
 
+#include <algorithm>
 #include <future>
+#include <iterator>
 
 #include "platform/input_record.h"
 #include "tests/gui/support/gui_test.h"
@@ -20,6 +22,13 @@ void ChangeButton(unsigned button, bool down) {
         << "The button's " << (down ? "press" : "release") << " did not arrive";
 }
 
+/// xdotool's words for moving the pointer there.
+std::vector<std::string> MoveWords(Spot spot) {
+    spot.window->WndToScreen(spot.where);
+    const int scale = spot.window->PixelScaleFactor();
+    return {"mousemove", std::to_string(spot.where.x * scale), std::to_string(spot.where.y * scale)};
+}
+
 }  // namespace
 
 std::string RunBeside(const std::vector<std::string>& arguments) {
@@ -31,9 +40,19 @@ std::string RunBeside(const std::vector<std::string>& arguments) {
 }
 
 void RealMove(Spot spot) {
-    spot.window->WndToScreen(spot.where);
-    const int scale = spot.window->PixelScaleFactor();
-    RunBeside({"xdotool", "mousemove", std::to_string(spot.where.x * scale), std::to_string(spot.where.y * scale)});
+    std::vector<std::string> command = {"xdotool"};
+    std::ranges::copy(MoveWords(spot), std::back_inserter(command));
+    RunBeside(command);
+}
+
+void RealDragWhileBusy(const std::vector<Spot>& spots) {
+    RealMove(spots.front());
+    RealPress();
+    std::vector<std::string> command = {"xdotool"};
+    for (const Spot& spot : spots)
+        std::ranges::copy(MoveWords(spot), std::back_inserter(command));
+    EXPECT_EQ(RunProgram(command).status, 0);
+    RealRelease();
 }
 
 void RealPress(unsigned button) {

@@ -15,6 +15,9 @@ void RealMove(Spot spot);
 void RealPress(unsigned button = BUTTON_LEFT);
 void RealRelease(unsigned button = BUTTON_LEFT);
 void RealClick(Spot spot, unsigned button = BUTTON_LEFT);
+/// A drag with the left button whose moves are sent while this program handles no events, as a busy program meets
+/// them: they all queue up behind the press. Returns once the program has had the release.
+void RealDragWhileBusy(const std::vector<Spot>& spots);
 /// A key in xdotool's spelling: "Return", "ctrl+shift+s".
 void RealKey(const std::string& chord);
 void RealType(const std::string& text);
