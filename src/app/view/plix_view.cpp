@@ -11,6 +11,7 @@
 #include "app/view/view_decorations.h"
 #include "app/view/view_input.h"
 #include "app/view/view_painter.h"
+#include "base/thread/main_thread.h"
 #include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
@@ -64,7 +65,10 @@ void PlixView::DrawMe() {
         return;
     if (!fNeedsFirstReset && !fNavigator.RecallPageView())
         return ResetView(kFrameView);
-    DrawViewContents();
+    if (!IsGLViewValid() && fInput->ToolHasMouse())
+        PaintSoon();
+    else
+        DrawViewContents();
     if (!IsGLViewValid())
         Refresh();
     if (!fNeedsFirstReset)
@@ -95,7 +99,25 @@ void PlixView::OnGLDraw() {
     Paint();
 }
 
+void PlixView::PaintSoon() {
+    if (fPaintOwed)
+        return;
+    fPaintOwed = PostToMainThread([view = WeakPtr<PlixView>(this)] {
+        if (!view || !view->fPaintOwed)
+            return;
+        if (view->IsGLViewValid()) {
+            view->fPaintOwed = false;
+            return view->TriggerGLRedraw();
+        }
+        view->Paint();
+        view->Refresh();
+    });
+    if (!fPaintOwed)
+        Paint();
+}
+
 void PlixView::Paint() {
+    fPaintOwed = false;
     if (fPainting || !AttachGraphics())
         return;
     const ScopedValue painting(fPainting, true);

@@ -126,6 +126,9 @@ public:
 private:
     bool AttachGraphics();
     void Paint();
+    /// In software, while a tool drags: the moves that came in together are drawn once, after the last of them, since
+    /// a picture takes longer than a move.
+    void PaintSoon();
     void SwitchRenderer();
     void ReportOpenGLFailure();
     void StartTimer(unsigned& timer, float seconds, int code);
@@ -145,6 +148,7 @@ private:
     bool fNeedsFirstReset = true;
     bool fDrawingEnabled = true;
     bool fPainting = false;
+    bool fPaintOwed = false;    ///< PaintSoon has a task queued that no picture has answered yet
     bool fWantsOpenGL = false;  ///< As of the last picture.
     bool fOpenGLUnavailable = false;
 };

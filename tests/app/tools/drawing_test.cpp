@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/util/scope_guard.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/story/plix_utils.h"
@@ -21,6 +22,7 @@
 #include "tests/app/support/tool_test.h"
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/screenshot.h"
+#include "tests/script/support/lua_fixture.h"
 
 namespace {
 
@@ -153,6 +155,35 @@ TEST_F(Drawing, FreehandTurnsAtEveryCornerOfAZigzagDrawnWhileTheProgramIsBusy) {
     for (const QK_Point& corner : corners)
         EXPECT_LE(Nearest(drawn, corner), kStrokeTolerance)
             << "the stroke cut the corner at " << corner.x << ", " << corner.y;
+}
+
+TEST_F(Drawing, InSoftwareTheMovesOfADragThatCameTogetherAreDrawnOnce) {
+    AwaitWindow(&Window());
+    const ScopedValue software(VexoGlobals::OpenGLEnabled, false);
+    fView->DrawMe();
+    ASSERT_TRUE(WaitFor([&] { return !fView->IsGLViewValid(); }));
+    Pick("QK_Freehand");
+    ASSERT_EQ(RunLua(*AppHost::Current().Scripts(), R"(
+        local draw = QK_Freehand.DrawMe
+        strokePictures = 0
+        function QK_Freehand:DrawMe(context, view)
+            if self.stroke ~= nil and #self.stroke > 1 then strokePictures = strokePictures + 1 end
+            draw(self, context, view)
+        end)"),
+              "");
+    const int layersBefore = PanelGroup().CountLayers();
+    std::vector<Spot> spots;
+    for (int i = 0; i <= 8; ++i)
+        spots.push_back({fView, InPanel(-0.6f + 0.15f * float(i), i % 2 == 0 ? 0.3f : -0.1f)});
+    RealDragWhileBusy(spots);
+    ASSERT_TRUE(WaitFor([&] { return PanelGroup().CountLayers() > layersBefore; }));
+    Settle();
+
+    EXPECT_EQ(Art().GetNumCurves(), 1);
+    EXPECT_EQ(
+        RunLua(*AppHost::Current().Scripts(), "assert(strokePictures >= 1 and strokePictures <= 2, strokePictures)"),
+        "")
+        << "each of the eight moves drew a picture of its own";
 }
 
 TEST_F(Drawing, FreehandKeepsTheStrokeWhenAToolKeyIsPressedInTheDrag) {
