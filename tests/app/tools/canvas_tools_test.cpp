@@ -333,6 +333,30 @@ TEST_F(CanvasTools, NewArtGoesInFrontOfWhatThePanelHolds) {
     EXPECT_EQ(panel->Layer(2), made[1]);
 }
 
+TEST_F(CanvasTools, MovesHandlesFollowTheMouseOnArtAwayFromItsOrigin) {
+    // A box drawn in a corner of the panel, far from the origin of its layer, about which the layer scales and turns.
+    VexoLayer* panel = Panel(0);
+    Doc()->SetSelLayer(panel);
+    Pick("QK_CreateShape");
+    DragThrough({Seen(*panel, {-0.8f, 0.4f}), Seen(*panel, {-0.6f, 0.3f}), Seen(*panel, {-0.5f, 0.2f})});
+    VexoLayer* art = Doc()->SelLayer();
+    ASSERT_NE(art, nullptr);
+    ASSERT_NE(art, panel);
+    Pick("QK_Move");
+    const auto box = [&] { return PlixUtils::LayerBounds(art); };
+    ASSERT_GT((box().Center2D() - art->Origin()).Mag(), 0.3f);
+
+    // The upper left corner, the one away from the origin, dragged out: the box grows, and the corner lands under
+    // the mouse.
+    const auto corner = [&] { return Seen(*art, {box().fMin.x, box().fMax.y}); };
+    const QK_Point release = corner() - QK_Point(40, 25);
+    DragThrough({corner(), corner() - QK_Point(20, 10), release});
+    EXPECT_LE(std::abs(corner().x - release.x), 1) << "the corner is at " << corner().x << ", " << corner().y;
+    EXPECT_LE(std::abs(corner().y - release.y), 1) << "the corner is at " << corner().x << ", " << corner().y;
+    EXPECT_GT(art->fScale.GetValue(0).x, 1);
+    EXPECT_GT(art->fScale.GetValue(0).y, 1);
+}
+
 TEST_F(CanvasTools, NoToolChangesALockedPanel) {
     VexoLayer* panel = Panel(0);
     panel->SetLocked(true);

@@ -103,9 +103,9 @@ function QK_Move:OnMouseDown(context, event)
     self.startRotation = layer.fRotationZ:GetValue(frame)
     self.startInParent = PV.PointIn(context, event.pt, layer:Parent())
     if mode ~= "move" then
-        local corners, center = Frame(layer)
-        self.center = center
-        self.startInLayer = mode == "rotate" and PV.PointIn(context, event.pt, layer) or corners[corner]
+        -- The layer turns and scales about its origin: measured from there, the handle stays under the mouse.
+        self.center = layer:Origin()
+        self.startInLayer = mode == "rotate" and PV.PointIn(context, event.pt, layer) or Frame(layer)[corner]
     end
 end
 
