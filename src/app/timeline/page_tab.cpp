@@ -33,6 +33,24 @@ int TransitionCode(const VexoLayer& page) {
     return page.Metadata()->GetOr("transition", kCut);
 }
 
+/// The strips of the tabs that there are, or new ones in the theme's colours of now when there are none: a story
+/// of hundreds of pages has as many tabs, which the bar makes anew whenever its pages change.
+std::shared_ptr<const std::pair<ToolStrips, ToolStrips>> SharedStrips() {
+    static std::weak_ptr<const std::pair<ToolStrips, ToolStrips>> shared;
+    if (auto strips = shared.lock())
+        return strips;
+    const QK_image* presentation = Icon("page_presentation");
+    const QK_image* normal[] = {Icon("page_visible"), Icon("page_unlock"), presentation};
+    const QK_image* down[] = {Icon("page_novisible"), Icon("page_unlock"), presentation};
+    const QK_image* lockedNormal[] = {Icon("page_visible"), Icon("page_lock"), presentation};
+    const QK_image* lockedDown[] = {Icon("page_novisible"), Icon("page_lock"), presentation};
+    auto strips = std::make_shared<std::pair<ToolStrips, ToolStrips>>();
+    strips->first.Build(normal, 3, kButtonCell, down, &QK_ColorOps::WidgetShadow);
+    strips->second.Build(lockedNormal, 3, kButtonCell, lockedDown, &QK_ColorOps::WidgetShadow);
+    shared = strips;
+    return strips;
+}
+
 }  // namespace
 
 const PageTransition kPageTransitions[8] = {
@@ -53,16 +71,11 @@ const PageTransition& TransitionOf(int code) {
     return kPageTransitions[0];
 }
 
-PageTab::PageTab(VexoLayer* page, VexoDoc* doc) : QK_View(FOLLOW_LEFT_TOP), fPage(page), fDoc(doc) {
+PageTab::PageTab(VexoLayer* page, VexoDoc* doc)
+    : QK_View(FOLLOW_LEFT_TOP), fPage(page), fDoc(doc), fStrips(SharedStrips()) {
     SetPreferredSize(kWidth, kHeight);
-    const QK_image* presentation = Icon("page_presentation");
-    const QK_image* normal[] = {Icon("page_visible"), Icon("page_unlock"), presentation};
-    const QK_image* down[] = {Icon("page_novisible"), Icon("page_unlock"), presentation};
-    const QK_image* lockedNormal[] = {Icon("page_visible"), Icon("page_lock"), presentation};
-    const QK_image* lockedDown[] = {Icon("page_novisible"), Icon("page_lock"), presentation};
-    fUnlocked.Build(normal, 3, kButtonCell, down, &QK_ColorOps::WidgetShadow);
-    fLocked.Build(lockedNormal, 3, kButtonCell, lockedDown, &QK_ColorOps::WidgetShadow);
-    fButtons = new QK_ToolBar(fUnlocked.fNormal, fUnlocked.fDown, fUnlocked.fDisabled, fUnlocked.fRollover);
+    const ToolStrips& unlocked = fStrips->first;
+    fButtons = new QK_ToolBar(unlocked.fNormal, unlocked.fDown, unlocked.fDisabled, unlocked.fRollover);
     fButtons->SetButtonRange(3, 1);
     fButtons->SetButtonInfo(0, 0, Timeline::TogglePageVisible,
                             QK_App::AppString("/Controls/PageTab/SceneVisibility=Scene Visibility"), TOOL_TOGGLE);
@@ -100,7 +113,7 @@ QK_Rect PageTab::TransitionRect() const {
 }
 
 void PageTab::ShowLockLook(bool locked) {
-    const ToolStrips& strips = locked ? fLocked : fUnlocked;
+    const ToolStrips& strips = locked ? fStrips->second : fStrips->first;
     fButtons->ReplaceButtonImage(strips.fNormal);
     fButtons->ReplaceDownImage(strips.fDown);
     fButtons->ReplaceDisabledImage(strips.fDisabled);

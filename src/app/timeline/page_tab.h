@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "app/commands/layer_ref.h"
 #include "gui/widgets/tool_strips.h"
@@ -48,8 +49,8 @@ private:
     VexoDoc* fDoc;
     int fCornerRadius = 3;
     QK_ToolBar* fButtons = nullptr;
-    ToolStrips fUnlocked;
-    ToolStrips fLocked;
+    /// The button strips, unlocked and locked, which every tab shows alike: made once for all of them.
+    std::shared_ptr<const std::pair<ToolStrips, ToolStrips>> fStrips;
     std::unique_ptr<QK_Menu> fTransitionMenu;
     std::unique_ptr<QK_ToolTip> fTip;
 };
