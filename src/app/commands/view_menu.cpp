@@ -49,7 +49,8 @@ void EditGridSettings(CommandContext& context) {
 }
 
 void ResetView(CommandContext& context) {
-    if (PlixView* view = context.fHost.CurEditView())
+    // A tool in the middle of a drag may hold what it has drawn so far in view pixels: the view holds still.
+    if (PlixView* view = context.fHost.CurEditView(); view && !view->ToolHasMouse())
         view->ResetView(kFrameView);
 }
 

@@ -339,10 +339,15 @@ void PlixView::OnMouseUp(QK_Point where, unsigned, unsigned modifiers, QK_Messag
     fInput->OnMouseUp(where, modifiers, message);
 }
 
+// A tool in the middle of a drag may hold what it has drawn so far in view pixels: the view holds still.
+
 void PlixView::OnMouseWheel(float distance, QK_Point, unsigned modifiers, QK_Message* message) {
+    if (fInput->ToolHasMouse())
+        return;
     fNavigator.Wheel(distance, message ? message->GetFloat("wheelHorizontalDistance") : 0, modifiers);
 }
 
 void PlixView::OnGestureMagnification(float amount, QK_Point, unsigned, QK_Message*) {
-    fNavigator.Magnify(amount);
+    if (!fInput->ToolHasMouse())
+        fNavigator.Magnify(amount);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "base/util/scope_guard.h"
@@ -184,6 +185,47 @@ TEST_F(Drawing, InSoftwareTheMovesOfADragThatCameTogetherAreDrawnOnce) {
         RunLua(*AppHost::Current().Scripts(), "assert(strokePictures >= 1 and strokePictures <= 2, strokePictures)"),
         "")
         << "each of the eight moves drew a picture of its own";
+}
+
+TEST_F(Drawing, TheViewHoldsStillWhileAStrokeIsDrawn) {
+    Pick("QK_Freehand");
+    // Scrolled away from where a reset puts it.
+    TurnWheel({fView, InPanel(0, 0)}, 3);
+    Settle();
+    const QK_Point scrolled = InPanel(0, 0);
+    const std::function<void()> interruptions[] = {
+        [] { PressKey(&Window(), KEY_ESCAPE); },
+        [this] {
+            TurnWheel({fView, InPanel(0, 0)}, -2);
+        },
+    };
+    float row = -0.3f;
+    for (const std::function<void()>& interrupt : interruptions) {
+        std::vector<QK_Point> path;
+        for (int i = 0; i <= 8; ++i)
+            path.push_back(InPanel(-0.6f + 0.12f * float(i), row + (i % 2 == 0 ? 0 : 0.1f)));
+        row += 0.4f;
+        MoveMouse({fView, path.front()});
+        PressMouse({fView, path.front()}, BUTTON_LEFT);
+        for (size_t i = 0; i < path.size(); ++i) {
+            MoveMouse({fView, path[i]});
+            if (i == path.size() / 2) {
+                interrupt();
+                Settle();
+            }
+        }
+        ReleaseMouse({fView, path.back()}, BUTTON_LEFT);
+        Settle();
+
+        EXPECT_EQ(InPanel(0, 0), scrolled) << "the view moved under the stroke";
+        const std::vector<QK_Vector2> drawn = Samples(*Art().GetCurve(Art().GetNumCurves() - 1));
+        for (const QK_Point& pixel : path)
+            EXPECT_LE(Nearest(drawn, pixel), kStrokeTolerance) << pixel.x << ", " << pixel.y;
+    }
+    // Let go, the key puts the view back.
+    PressKey(&Window(), KEY_ESCAPE);
+    Settle();
+    EXPECT_NE(InPanel(0, 0), scrolled);
 }
 
 TEST_F(Drawing, FreehandKeepsTheStrokeWhenAToolKeyIsPressedInTheDrag) {
