@@ -335,8 +335,8 @@ void PlixView::OnMouseMove(QK_Point where, unsigned modifiers, QK_Message* messa
     fInput->OnMouseMove(where, modifiers, message);
 }
 
-void PlixView::OnMouseUp(QK_Point where, unsigned, unsigned modifiers, QK_Message* message) {
-    fInput->OnMouseUp(where, modifiers, message);
+void PlixView::OnMouseUp(QK_Point where, unsigned button, unsigned modifiers, QK_Message* message) {
+    fInput->OnMouseUp(where, button, modifiers, message);
 }
 
 // A tool in the middle of a drag may hold what it has drawn so far in view pixels: the view holds still.

@@ -70,6 +70,7 @@ void ViewInput::OnMouseDown(QK_Point where, unsigned button, unsigned modifiers,
     if (!doc || IsDragging())
         return;
     NoteEvent(modifiers);
+    fDragButton = button;
     fFrameAtPress = doc->CurFrame();
     fLayerAtPress = LayerRef(doc->SelLayer());
     if (doc->SelLayer())
@@ -138,8 +139,8 @@ void ViewInput::OnMouseMove(QK_Point where, unsigned modifiers, const QK_Message
         fView.SendMessage(Msg::RefreshControls);
 }
 
-void ViewInput::OnMouseUp(QK_Point where, unsigned modifiers, const QK_Message* message) {
-    if (!fView.Doc())
+void ViewInput::OnMouseUp(QK_Point where, unsigned button, unsigned modifiers, const QK_Message* message) {
+    if (!fView.Doc() || (IsDragging() && button != fDragButton))
         return;
     NoteEvent(modifiers);
     const Drag drag = std::exchange(fDrag, Drag::None);

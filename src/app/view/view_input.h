@@ -20,7 +20,8 @@ public:
 
     void OnMouseDown(QK_Point where, unsigned button, unsigned modifiers, const QK_Message* message);
     void OnMouseMove(QK_Point where, unsigned modifiers, const QK_Message* message);
-    void OnMouseUp(QK_Point where, unsigned modifiers, const QK_Message* message);
+    /// A release of a button other than the one that began the drag leaves the drag going.
+    void OnMouseUp(QK_Point where, unsigned button, unsigned modifiers, const QK_Message* message);
     /// For a tool that is being left in the middle of its drag: it has its release where the mouse last was, and
     /// the rest of the drag goes to no tool, since the one that comes next never had the press.
     void EndToolDrag();
@@ -53,7 +54,8 @@ private:
     std::unique_ptr<QK_Message> fTouchFrame;
     std::vector<QK_Point> fTouches;
     Drag fDrag = Drag::None;
-    LayerRef fLayerAtPress;  ///< The tool may have deleted it since, and made another in its memory.
+    unsigned fDragButton = 0;  ///< the BUTTON_ bit of the press that began the drag
+    LayerRef fLayerAtPress;    ///< The tool may have deleted it since, and made another in its memory.
     int fFrameAtPress = 0;
     /// While the tool handles the mouse. What it does may take views away, and the window then tells this one of a
     /// move, which the tool must not hear in the middle of another callback.

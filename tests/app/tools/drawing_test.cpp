@@ -228,6 +228,30 @@ TEST_F(Drawing, TheViewHoldsStillWhileAStrokeIsDrawn) {
     EXPECT_NE(InPanel(0, 0), scrolled);
 }
 
+TEST_F(Drawing, AClickOfTheOtherButtonInTheMiddleOfAStrokeLeavesItGoing) {
+    Pick("QK_Freehand");
+    std::vector<QK_Point> path;
+    for (int i = 0; i <= 8; ++i)
+        path.push_back(InPanel(-0.6f + 0.12f * float(i), i % 2 == 0 ? 0 : 0.15f));
+    MoveMouse({fView, path.front()});
+    PressMouse({fView, path.front()}, BUTTON_LEFT);
+    for (size_t i = 0; i < path.size(); ++i) {
+        MoveMouse({fView, path[i]});
+        if (i == path.size() / 2) {
+            PressMouse({fView, path[i]}, BUTTON_RIGHT);
+            ReleaseMouse({fView, path[i]}, BUTTON_RIGHT);
+        }
+    }
+    ReleaseMouse({fView, path.back()}, BUTTON_LEFT);
+    Settle();
+
+    ASSERT_EQ(Art().GetNumCurves(), 1);
+    const std::vector<QK_Vector2> drawn = Samples(*Art().GetCurve(0));
+    for (const QK_Point& pixel : path)
+        EXPECT_LE(Nearest(drawn, pixel), kStrokeTolerance)
+            << "the stroke stopped short of " << pixel.x << ", " << pixel.y;
+}
+
 TEST_F(Drawing, FreehandKeepsTheStrokeWhenAToolKeyIsPressedInTheDrag) {
     Pick("QK_Freehand");
     const int layersBefore = PanelGroup().CountLayers();
