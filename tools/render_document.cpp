@@ -14,6 +14,7 @@
 #include "base/io/app_paths.h"
 #include "base/io/file_replacement.h"
 #include "base/thread/qk_thread.h"
+#include "base/util/address_limit_heap.h"
 #include "base/util/huge_page_heap.h"
 #include "base/util/page_memory.h"
 #include "base/util/sanitizers.h"
@@ -422,6 +423,7 @@ void HandMovieToTwin(char** arguments) {
 }  // namespace
 
 int main(int count, char** arguments) {
+    FitHeapToAddressLimit();
     const std::optional<Request> request = ParseArguments(count, arguments);
     if (request && WritesMovie(*request))
         HandMovieToTwin(arguments);

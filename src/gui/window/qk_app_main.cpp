@@ -1,10 +1,12 @@
 // Alone in its file, so that only a program that calls it has to define QK_Main.
 
 #include "base/io/app_paths.h"
+#include "base/util/address_limit_heap.h"
 #include "gui/window/qk_app.h"
 #include "platform/process.h"
 
 int QK_App::Main(int argumentCount, char** arguments) {
+    FitHeapToAddressLimit();  // Before any thread starts.
     for (int index = 0; index < argumentCount; ++index)
         fCommandLineArguments.Add(arguments[index]);
     Process::IgnoreBrokenPipes();

@@ -376,6 +376,10 @@ int pico_process_id() {
     return getpid();
 }
 
+bool pico_process_exists(int process) {
+    return process > 0 && (kill(process, 0) == 0 || errno == EPERM);
+}
+
 int pico_thread_id() {
     return int(syscall(SYS_gettid));
 }

@@ -99,5 +99,7 @@ std::int32_t pico_safe_decrement(std::int32_t* value);
 
 void pico_thread_yield();
 int pico_process_id();
+/// Whether a process with this id runs now, whether or not we may signal it.
+bool pico_process_exists(int process);
 int pico_thread_id();
 void pico_sleep(std::uint32_t ms);

@@ -221,6 +221,30 @@ TEST(CommandLineRun, ReportsGoToStandardErrorAndNoAlertWaitsForAClick) {
         << ReadWholeFile(errors);
 }
 
+// The marker that guards the making of an OpenGL context names the process making it. Two copies started at once
+// share it: the one that found the other's marker took it for a crash, turned OpenGL off and said that it had failed.
+// A marker whose process has ended is still a crash's.
+TEST(CommandLineRun, AnotherCopyMakingItsOpenGLContextIsNoCrash) {
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    for (const auto& [owner, failed] : {std::pair{getpid(), false}, {ended, true}}) {
+        const TempDir home;
+        WriteSettingsOfAReturningUser(home);
+        const std::string marker = home.Write("config/Norvale/Panelvia/1/QK_OpenGLInitTest", std::to_string(owner));
+        const std::string script = home.Write("quit.lua", "function VexoScript(context) context:Quit() end");
+        const std::string errors = home.Path("errors.txt");
+        RunningProgram program(home, {script}, errors);
+        ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); }));
+        EXPECT_EQ(ReadWholeFile(errors).find("OpenGL failed to initialize") != std::string::npos, failed)
+            << owner << ": " << ReadWholeFile(errors);
+        // The other copy's marker is its own to clear.
+        EXPECT_EQ(std::filesystem::exists(marker), !failed) << owner;
+    }
+}
+
 // The sound libraries report every device and server that they do not find, and Qt a session without a runtime
 // folder: none of it is about anything the user asked for, so a start that goes well prints nothing at all.
 TEST(CommandLineRun, AStartThatGoesWellPrintsNothing) {
