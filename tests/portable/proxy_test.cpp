@@ -5,9 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -234,21 +235,18 @@ TEST_F(Proxy, ScriptOfAPipeFailsWithoutWaiting) {
     const std::string pipe = folder.Path("pipe.pac");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     fDesktop.Script("file://" + pipe);
-    std::atomic<bool> looked = false, waited = false;
-    // Opening the pipe for writing succeeds only while the lookup waits to read it, and lets the lookup go on.
-    std::thread writer([&] {
-        while (!looked) {
-            if (const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
-                waited = true;
-                close(fd);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
-    const Lookup found = Find("http://portal.invalid/");
-    looked = true;
-    writer.join();
+    // The lookup runs beside the test, which opens the pipe for writing only if it is still waiting after a generous
+    // while, to let it go. Opened at once, the pipe could be caught in the moment a lookup takes to see what it is.
+    std::promise<Lookup> result;
+    std::future<Lookup> lookup = result.get_future();
+    std::thread looking([&] { result.set_value(Find("http://portal.invalid/")); });
+    const bool waited = lookup.wait_for(std::chrono::seconds(60)) != std::future_status::ready;
+    while (lookup.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        if (const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0)
+            close(fd);
+    }
+    looking.join();
+    const Lookup found = lookup.get();
     EXPECT_FALSE(waited);
     EXPECT_FALSE(found.found);
 }
