@@ -4,9 +4,65 @@
 #include <sys/utsname.h>
 #include <syslog.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
+
+#include "base/thread/main_thread.h"
+
+namespace {
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP};
+
+/// The signal handler's only way out: it writes the signal's number here, for a thread that reads it.
+int gEndRequests[2] = {-1, -1};
+
+void NoteEndRequest(int signal) {
+    const int saved = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    std::ignore = write(gEndRequests[1], &number, 1);
+    errno = saved;
+}
+
+/// Ends the process as the signal would have, had nobody asked for it.
+void EndAsSignalled(int signal) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+}  // namespace
+
+void Process::OnEndRequest(std::function<void()> request) {
+    if (gEndRequests[0] >= 0 || pipe2(gEndRequests, O_CLOEXEC) != 0)
+        return;
+    std::thread([request = std::move(request)] {
+        for (;;) {
+            unsigned char number = 0;
+            const ssize_t count = read(gEndRequests[0], &number, 1);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count != 1)
+                return;
+            if (!PostToMainThread(request))
+                EndAsSignalled(number);
+        }
+    }).detach();
+    for (const int signal : kEndSignals) {
+        struct sigaction action {};
+        action.sa_handler = NoteEndRequest;
+        // The first request is ours to answer; the next, as when the answer is slow in coming, ends the process.
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
 
 void Process::IgnoreBrokenPipes() {
     std::signal(SIGPIPE, SIG_IGN);

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 /// Settings of the running process.
 class Process {
 public:
     /// Makes a write to a closed connection an error instead of the end of the process.
     static void IgnoreBrokenPipes();
+    /// Has `request` run on the main thread when the session ends or another program asks the process to end
+    /// (SIGTERM, SIGHUP), instead of ending it at once. A second such request ends the process at once, and so does
+    /// one that comes while no event loop takes tasks. Set it once.
+    static void OnEndRequest(std::function<void()> request);
     static void OpenSystemLog(const char* name);
     static void CloseSystemLog();
     /// Raising the priority needs rights that most users lack; nothing happens then.

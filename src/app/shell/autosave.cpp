@@ -64,7 +64,7 @@ Autosave::Autosave(const QK_Path& folder, bool takeLeftover) {
 }
 
 Autosave::~Autosave() {
-    fFile.DeleteFile();
+    Forget();
     if (fLock)
         fLock->RemoveFile();
 }
@@ -102,11 +102,18 @@ bool Autosave::Claim(const QK_Path& file) {
 }
 
 void Autosave::Forget() {
-    fFile.DeleteFile();
+    if (!fKept)
+        fFile.DeleteFile();
+}
+
+void Autosave::KeepForNextRun() {
+    fKept = true;
+    // Its lock file stays, as a crash leaves it.
+    fLock.reset();
 }
 
 bool Autosave::Write(VexoDoc& doc) {
-    if (fPaused || IsTryingOutBones(doc))
+    if (fKept || fPaused || IsTryingOutBones(doc))
         return false;
     QK_FileStream stream;
     stream.SetReportsWriteErrors(false);

@@ -170,6 +170,11 @@ void Plix::OnQuit() {
     ReleaseBrushes();
 }
 
+void Plix::KeepUnsavedWork() {
+    if (auto* window = dynamic_cast<PlixWnd*>(MainWnd()))
+        window->KeepUnsavedWork();
+}
+
 void Plix::HandleMessage(QK_Message* message) {
     if (message->fWhat == Msg::ChooseContentFolder) {
         if (message->HasKey("path"))

@@ -62,6 +62,9 @@ public:
     void Restore(const QK_Path& path, bool recovered, const char* name);
     void ClearRecentFiles();
     void AutosaveIfSafe();
+    /// For a run that ends without asking: unsaved work is written to the crash copy now, whatever the autosave
+    /// setting, and the copy is left for the next run to offer back.
+    void KeepUnsavedWork();
     void RunDelayedScript();
 
     // The window itself (plix_wnd.cpp)

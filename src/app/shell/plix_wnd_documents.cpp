@@ -315,6 +315,15 @@ void PlixWnd::AutosaveIfSafe() {
         fAutosave->Forget();
 }
 
+void PlixWnd::KeepUnsavedWork() {
+    if (!fDoc || !fDoc->IsDirty())
+        return;
+    fHost->SendToPane(Msg::StopPlayback);
+    // Should this write fail, the last autosave is still whole and is kept.
+    fAutosave->Write(*fDoc);
+    fAutosave->KeepForNextRun();
+}
+
 void PlixWnd::AddToRecentFiles(const char* path) {
     fRecentFiles.Add(path);
     fMainLayer->UpdateRecentFilesMenu();

@@ -132,6 +132,11 @@ void QK_App::Run() {
     Launch();
     EventLoop loop;
     const ScopedValue running(fMainLoop, &loop);
+    Process::OnEndRequest([] {
+        const EventScope scope(nullptr);
+        if (gApp)
+            gApp->EndOnRequest();
+    });
     OpenFiles(FilesOnCommandLine());
     // From inside the loop, as everything that follows it is.
     PostToMainThread([this] {
@@ -172,6 +177,17 @@ void QK_App::Quit() {
     if (QK_Wnd* main = MainWnd(); main && !main->CloseOK())
         return;
 
+    EndRun();
+}
+
+void QK_App::EndOnRequest() {
+    if (fTerminating)
+        return;
+    KeepUnsavedWork();
+    EndRun();
+}
+
+void QK_App::EndRun() {
     fTerminating = true;
     if (gToolkitHooks.closeScriptConsole)
         gToolkitHooks.closeScriptConsole();

@@ -57,6 +57,10 @@ public:
     /// Ends the run once the present event is over, unless a modal loop is running or the main window's CloseOK
     /// refuses. Closing the last window quits as well.
     void Quit();
+    /// The session ends, or another program asks this one to end: nobody may be there to answer a question, so the
+    /// unsaved work is kept for the next run to offer back (KeepUnsavedWork), and the run ends without asking, once
+    /// a modal loop that is running has ended.
+    void EndOnRequest();
     /// Calls OnQuit, closes the windows that are left, and saves the colours and preferences.
     void CocoaIsQuitting();
     /// True from the moment that quitting has been agreed to.
@@ -76,6 +80,8 @@ public:
     /// Whether the argument after this option is its value, and so no file to open.
     virtual bool OptionTakesValue(const char* /*option*/) const { return false; }
     virtual void OnQuit() {}
+    /// Before a run that ends without asking: what is not saved is kept where the next run offers it back.
+    virtual void KeepUnsavedWork() {}
     virtual QK_Wnd* MainWnd() { return nullptr; }
     /// These see every key before the window does, and take it by answering true.
     virtual bool AppKeyDown(int /*key*/, unsigned /*modifiers*/) { return false; }
@@ -213,6 +219,8 @@ public:
     QK_StringList fUnsupportedFiles;
 
 private:
+    /// Once quitting has been agreed to.
+    void EndRun();
     void ConnectToDesktop();
     void ChooseLocale();
     QK_StringList FilesOnCommandLine() const;

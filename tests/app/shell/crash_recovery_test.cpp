@@ -320,6 +320,43 @@ TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
     EXPECT_TRUE(Eventually([&] { return WindowsTitled(program, recovered).size() == 1u || !program.IsRunning(); }));
 }
 
+// The end of the session, or another program, asks the program to end with a signal: nobody may be there to answer
+// whether to save, so the work that is not saved goes to the crash copy at once, also with autosave off, and the next
+// start offers it back.
+TEST(CrashRecovery, WorkUnsavedWhenTheSessionEndsComesBackAtTheNextStart) {
+    for (const int signal : {SIGHUP, SIGTERM}) {
+        const TempDir home;
+        WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"FALSE\"\n");
+        const std::string script = home.Write("work.lua", R"(
+            function VexoScript(context)
+                VEXO.PlixUtils:AddPage(context.document, 1, 1):SetName("Drawn before the end")
+                context.document:SetDirty()
+            end)");
+        const std::string autosave = home.Path("config/Norvale/Panelvia/1/Autosave.plix");
+        {
+            RunningProgram program(home, {script});
+            const std::string drawn = std::string("*Untitled.plix - ") + kApplicationName;
+            ASSERT_TRUE(Eventually([&] { return !WindowsTitled(program, drawn).empty() || !program.IsRunning(); }));
+            ASSERT_TRUE(program.IsRunning()) << signal;
+            kill(program.Pid(), signal);
+            ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); })) << signal;
+        }
+        ASSERT_NE(ReadWholeFile(autosave).find("\"Drawn before the end\""), std::string::npos) << signal;
+        if (signal != SIGTERM)
+            continue;
+
+        RunningProgram program(home, {});
+        const std::string recovered = std::string("*Recovered File.plix - ") + kApplicationName;
+        // The splash and then the question whether to recover, which Return answers with Yes.
+        EXPECT_TRUE(Eventually([&] {
+            for (const std::string& window : WindowsTitled(program, kApplicationName))
+                PressIn(window, "Return");
+            return !WindowsTitled(program, recovered).empty() || !program.IsRunning();
+        }));
+        EXPECT_TRUE(program.IsRunning());
+    }
+}
+
 // A run that is killed as a crash ends it leaves nothing on the desktop that a later start takes for the user's doing.
 // The killed run was asked to quit, and killed while it asked whether to save its work, a question that takes the
 // focus as it shows; the start after it, in a home of its own and with nothing unsaved, runs its script to the end.
