@@ -254,11 +254,17 @@ void PlixWnd::OnFileSave() {
 
 void PlixWnd::SaveAs(const char* path) {
     const QK_String oldName = fDoc->Name();
+    const QK_String oldPath = fDoc->Path();
+    const bool wasDirty = fDoc->IsDirty();
     fDoc->SetPath(QK_Path(path).AbsolutePath());
     if (SaveToPath())
         return;
-    MakeUntitled(*fDoc, oldName);
-    fDoc->SetDirty();
+    // The story stays with the file it had, which holds what it held.
+    fDoc->SetPath(oldPath);
+    fDoc->SetName(oldName);
+    if (wasDirty || oldPath.IsEmpty())
+        fDoc->SetDirty();
+    UpdateTitle();
 }
 
 bool PlixWnd::SaveToPath() {

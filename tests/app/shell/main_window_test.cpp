@@ -101,6 +101,28 @@ TEST_F(MainWindow, NoWorkIsDroppedUnlessTheUserSaysSo) {
     EXPECT_EQ(PagesIn(fHome.Path("Story.plix")), 2);
 }
 
+// Save As that fails, into a folder that is not there, leaves the story with its own file, as it was: the next Save
+// goes there without asking where, and a story that its file held whole still is.
+TEST_F(MainWindow, ASaveAsThatFailsLeavesTheStoryWithItsOwnFile) {
+    Start();
+    const std::string path = fHome.Write("Story.plix", DocumentText(*NewStory(1)));
+    Send(Msg::Open, path);
+    Send(Msg::SaveAs, fHome.Path("missing/Copy.plix"));
+    EXPECT_EQ(Doc()->Path(), path);
+    EXPECT_EQ(Window().Title(), "Story.plix - Panelvia");
+
+    Send(Msg::AddScene);
+    Send(Msg::SaveAs, fHome.Path("missing/Copy.plix"));
+    EXPECT_THAT(fAlerts->Take(),
+                ElementsAre("The document wasn't saved properly.", "The document wasn't saved properly."));
+    EXPECT_EQ(Window().Title(), "*Story.plix - Panelvia");
+    Send(Msg::Save);
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+    EXPECT_FALSE(Doc()->IsDirty());
+    EXPECT_EQ(PagesIn(path), 2);
+    EXPECT_FALSE(std::filesystem::exists(fHome.Path("missing")));
+}
+
 TEST_F(MainWindow, ACancelledCloseLeavesTheDocumentWhereItWas) {
     Start();
     MainLayer& layer = *Window().GetMainLayer();
