@@ -82,8 +82,8 @@ void CopyOwnerAndPermissions(const char* from, int to) {
     fchmod(to, status.st_mode & kPermissionBits);
 }
 
-void CopyOwnerAndPermissions(const char* from, const char* to) {
-    const int descriptor = open(to, O_RDONLY | O_CLOEXEC);
+void CopyOwnerAndPermissions(const char* from, int folder, const std::string& to) {
+    const int descriptor = openat(folder, to.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor >= 0) {
         CopyOwnerAndPermissions(from, descriptor);
         close(descriptor);
@@ -97,12 +97,12 @@ bool TakesShortSibling(const fs::path& target) {
 }
 
 /// ".NAME.ID.EXT", so that the next save of the same file knows it; ".ID.EXT" for a name too long for that.
-fs::path SiblingPath(const fs::path& target) {
+std::string SiblingName(const fs::path& target) {
     const std::string extension = target.extension().string().substr(0, kMaxExtensionBytes);
     const std::string id = generateUUID().Std();
     if (TakesShortSibling(target))
-        return target.parent_path() / ("." + id + extension);
-    return target.parent_path() / ("." + target.filename().string() + "." + id + extension);
+        return "." + id + extension;
+    return "." + target.filename().string() + "." + id + extension;
 }
 
 bool IsSiblingOf(const std::string& name, const fs::path& target) {
@@ -147,14 +147,25 @@ bool IsSiblingOfAny(const std::string& name) {
     return false;
 }
 
+/// The folder of `file`, for reaching the files in it by name: the path of a sibling can be longer than a path may
+/// be where the target's is not.
+int OpenFolderOf(const fs::path& file) {
+    return open(file.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
 /// Removes a sibling whose writer was killed: a living writer holds the lock of its own.
 void RemoveIfStale(const fs::path& sibling) {
-    const int descriptor = open(sibling.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (descriptor < 0)
+    const int folder = OpenFolderOf(sibling);
+    if (folder < 0)
         return;
-    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0)
-        unlink(sibling.c_str());
-    close(descriptor);
+    const std::string name = sibling.filename().string();
+    const int descriptor = openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor >= 0) {
+        if (flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(folder, name.c_str(), 0);
+        close(descriptor);
+    }
+    close(folder);
 }
 
 /// Siblings whose writers were killed. In a scope of many files, a folder is swept once, at its first file, for the
@@ -187,11 +198,22 @@ void RemoveStaleSiblings(const fs::path& target) {
     }
 }
 
-/// Gives the open file behind `descriptor`, which has no name, the name `path`.
-bool LinkUnnamed(int descriptor, const fs::path& path) {
+/// Gives the open file behind `descriptor`, which has no name, the name `name` in `folder`.
+bool LinkUnnamed(int descriptor, int folder, const std::string& name) {
     const std::string self = std::string(kOwnDescriptors) + "/" + std::to_string(descriptor);
-    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-           linkat(descriptor, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+    return linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+           linkat(descriptor, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+/// Flushes a file of `folder` to the disk, as SyncItem does.
+bool SyncItemIn(int folder, const std::string& name) {
+    if (gUnflushed)
+        return true;
+    const int descriptor = openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = Flush(descriptor);
+    return close(descriptor) == 0 && synced;
 }
 
 }  // namespace
@@ -225,6 +247,9 @@ bool FileReplacement::CreateTemporary(unsigned permissions) {
     const fs::path target = FollowLinks(fs::absolute(fTargetPath, error));
     fTargetPath = target;
     RemoveStaleSiblings(target);
+    fFolder = OpenFolderOf(target);
+    if (fFolder < 0)
+        return false;
 
     // Without /proc only a privileged process could link the file in at the end.
     const int descriptor = access(kOwnDescriptors, F_OK) == 0
@@ -242,8 +267,8 @@ bool FileReplacement::CreateTemporary(unsigned permissions) {
 }
 
 bool FileReplacement::CreateSibling(unsigned permissions) {
-    fTempPath = SiblingPath(fTargetPath);
-    const int descriptor = open(fTempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
+    NameSibling(SiblingName(fTargetPath));
+    const int descriptor = openat(fFolder, fTempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
     if (descriptor < 0)
         return false;
     flock(descriptor, LOCK_EX);
@@ -259,10 +284,10 @@ bool FileReplacement::CreateSibling(unsigned permissions) {
 bool FileReplacement::NameUnnamedSibling() {
     if (!fUnnamed)
         return true;
-    const fs::path path = SiblingPath(fTargetPath);
-    if (std::fflush(fFile) != 0 || !LinkUnnamed(fileno(fFile), path))
+    const std::string name = SiblingName(fTargetPath);
+    if (std::fflush(fFile) != 0 || !LinkUnnamed(fileno(fFile), fFolder, name))
         return false;
-    fTempPath = path;
+    NameSibling(name);
     fUnnamed = false;
     fHasSibling = true;
     return true;
@@ -306,7 +331,8 @@ bool FileReplacement::Finish() {
         // A new file takes its name at once, so that no kill can leave a sibling under a name that is never saved
         // again; a file that is replaced goes by way of a named sibling, which the next save of it removes.
         struct stat status {};
-        if (lstat(fTargetPath.c_str(), &status) != 0 && errno == ENOENT && LinkUnnamed(descriptor, fTargetPath)) {
+        if (lstat(fTargetPath.c_str(), &status) != 0 && errno == ENOENT &&
+            LinkUnnamed(descriptor, fFolder, TargetName())) {
             fUnnamed = false;
             const bool closed = std::fclose(std::exchange(fFile, nullptr)) == 0;
             SyncFolderOf(fTargetPath);
@@ -320,12 +346,12 @@ bool FileReplacement::Finish() {
     if (!fHasSibling)
         return true;
 
-    // By path, because a library may have put a new file there.
-    if (!wasUnnamed && !SyncItem(fTempPath))
+    // By name, because a library may have put a new file there.
+    if (!wasUnnamed && !SyncItemIn(fFolder, fTempName))
         return false;
     if (!wasUnnamed)
-        CopyOwnerAndPermissions(fTargetPath.c_str(), fTempPath.c_str());
-    if (std::rename(fTempPath.c_str(), fTargetPath.c_str()) != 0)
+        CopyOwnerAndPermissions(fTargetPath.c_str(), fFolder, fTempName);
+    if (renameat(fFolder, fTempName.c_str(), fFolder, TargetName().c_str()) != 0)
         return false;
     fHasSibling = false;
     SyncFolderOf(fTargetPath);
@@ -416,7 +442,18 @@ void FileReplacement::Discard() {
     if (fFile)
         std::fclose(std::exchange(fFile, nullptr));
     if (std::exchange(fHasSibling, false))
-        unlink(fTempPath.c_str());
+        unlinkat(fFolder, fTempName.c_str(), 0);
+    if (fFolder >= 0)
+        close(std::exchange(fFolder, -1));
+}
+
+void FileReplacement::NameSibling(const std::string& name) {
+    fTempName = name;
+    fTempPath = (fs::path(fTargetPath).parent_path() / name).string();
+}
+
+std::string FileReplacement::TargetName() const {
+    return fs::path(fTargetPath).filename().string();
 }
 
 bool ReplaceFileContents(const char* path, std::string_view contents) {

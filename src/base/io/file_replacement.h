@@ -52,9 +52,15 @@ private:
     bool NameUnnamedSibling();
     bool Finish();
     void Discard();
+    void NameSibling(const std::string& name);
+    std::string TargetName() const;
 
     std::string fTargetPath;
     std::string fTempPath;  ///< Empty while the sibling has no name.
+    std::string fTempName;  ///< Its name in the target's folder.
+    /// The target's folder, through which its files are reached by name, since a sibling's path may be longer than a
+    /// path may be where the target's is not. -1 for a target that is written directly.
+    int fFolder = -1;
     FILE* fFile = nullptr;
     bool fHasSibling = false;  ///< A named one, ours to remove.
     bool fUnnamed = false;

@@ -123,6 +123,31 @@ TEST_F(MainWindow, ASaveAsThatFailsLeavesTheStoryWithItsOwnFile) {
     EXPECT_FALSE(std::filesystem::exists(fHome.Path("missing")));
 }
 
+// A path may be 4095 bytes long. The temporary file that each save writes beside the story's file has a longer name
+// than the story's, so its path may be longer than that: the story saves again all the same, and leaves nothing
+// beside it.
+TEST_F(MainWindow, AStoryWhosePathIsNearlyAsLongAsOneMayBeSavesAgain) {
+    Start();
+    constexpr size_t kLongestPath = 4095;
+    const std::string name = std::string(200, 's') + ".plix";
+    std::string folder = fHome.Path("");
+    while (folder.size() + 1 + 250 + 1 + name.size() <= kLongestPath)
+        folder += "/" + std::string(250, 'f');
+    folder += "/" + std::string(kLongestPath - folder.size() - 1 - name.size() - 1, 'g');
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/" + name;
+    ASSERT_EQ(path.size(), kLongestPath);
+
+    Send(Msg::SaveAs, path);
+    for (int page = 2; page <= 3; ++page) {
+        Send(Msg::AddScene);
+        Send(Msg::Save);
+        EXPECT_THAT(fAlerts->Take(), IsEmpty()) << page;
+        EXPECT_EQ(PagesIn(path), page);
+    }
+    EXPECT_THAT(FilesIn(folder), ElementsAre(name));
+}
+
 TEST_F(MainWindow, ACancelledCloseLeavesTheDocumentWhereItWas) {
     Start();
     MainLayer& layer = *Window().GetMainLayer();
