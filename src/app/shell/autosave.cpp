@@ -64,7 +64,10 @@ Autosave::Autosave(const QK_Path& folder, bool takeLeftover) {
 }
 
 Autosave::~Autosave() {
-    Forget();
+    // A copy that is kept keeps its lock file too, as a crash leaves it; the lock itself goes with the process.
+    if (fKept)
+        return;
+    fFile.DeleteFile();
     if (fLock)
         fLock->RemoveFile();
 }
@@ -106,14 +109,12 @@ void Autosave::Forget() {
         fFile.DeleteFile();
 }
 
-void Autosave::KeepForNextRun() {
-    fKept = true;
-    // Its lock file stays, as a crash leaves it.
-    fLock.reset();
+void Autosave::KeepForNextRun(bool keep) {
+    fKept = keep;
 }
 
 bool Autosave::Write(VexoDoc& doc) {
-    if (fKept || fPaused || IsTryingOutBones(doc))
+    if (fPaused || IsTryingOutBones(doc))
         return false;
     QK_FileStream stream;
     stream.SetReportsWriteErrors(false);

@@ -37,9 +37,9 @@ public:
     /// Removes the copy, while nothing that a crash could take is open: a story whose file holds all of it, or none.
     /// The file stays this run's, for its next `Write`.
     void Forget();
-    /// Leaves the copy, as a crash would, for the next run to offer back: for a run that ends without asking whether
-    /// to save. From then on this object neither writes nor removes it.
-    void KeepForNextRun();
+    /// Whether the copy is left, as a crash would leave it, for the next run to offer back: for a run that ends without
+    /// asking whether to save. While it is, `Forget` leaves it alone, and so does the end of this object.
+    void KeepForNextRun(bool keep);
 
 private:
     bool Claim(const QK_Path& file);

@@ -63,7 +63,7 @@ public:
     void ClearRecentFiles();
     void AutosaveIfSafe();
     /// For a run that ends without asking: unsaved work is written to the crash copy now, whatever the autosave
-    /// setting, and the copy is left for the next run to offer back.
+    /// setting, and the copy is left for the next run to offer back; without any, none is left.
     void KeepUnsavedWork();
     void RunDelayedScript();
 

@@ -322,12 +322,13 @@ void PlixWnd::AutosaveIfSafe() {
 }
 
 void PlixWnd::KeepUnsavedWork() {
-    if (!fDoc || !fDoc->IsDirty())
-        return;
-    fHost->SendToPane(Msg::StopPlayback);
-    // Should this write fail, the last autosave is still whole and is kept.
-    fAutosave->Write(*fDoc);
-    fAutosave->KeepForNextRun();
+    const bool unsaved = fDoc && fDoc->IsDirty();
+    if (unsaved) {
+        fHost->SendToPane(Msg::StopPlayback);
+        // Should this write fail, the last autosave is still whole and is kept.
+        fAutosave->Write(*fDoc);
+    }
+    fAutosave->KeepForNextRun(unsaved);
 }
 
 void PlixWnd::AddToRecentFiles(const char* path) {

@@ -183,6 +183,7 @@ void QK_App::Quit() {
 void QK_App::EndOnRequest() {
     if (fTerminating)
         return;
+    fEndRequested = true;
     KeepUnsavedWork();
     EndRun();
 }
@@ -206,6 +207,9 @@ void QK_App::QuitIfNoWindowIsLeft() {
 }
 
 void QK_App::CocoaIsQuitting() {
+    // A question that was open at the request may have been answered since.
+    if (fEndRequested)
+        KeepUnsavedWork();
     fTerminating = true;
     FinishWorkAfterEvents();
     OnQuit();

@@ -59,7 +59,7 @@ public:
     void Quit();
     /// The session ends, or another program asks this one to end: nobody may be there to answer a question, so the
     /// unsaved work is kept for the next run to offer back (KeepUnsavedWork), and the run ends without asking, once
-    /// a modal loop that is running has ended.
+    /// a modal loop that is running has ended. What is unsaved then is kept again, as the run ends.
     void EndOnRequest();
     /// Calls OnQuit, closes the windows that are left, and saves the colours and preferences.
     void CocoaIsQuitting();
@@ -80,7 +80,8 @@ public:
     /// Whether the argument after this option is its value, and so no file to open.
     virtual bool OptionTakesValue(const char* /*option*/) const { return false; }
     virtual void OnQuit() {}
-    /// Before a run that ends without asking: what is not saved is kept where the next run offers it back.
+    /// Before a run that ends without asking: what is not saved is kept where the next run offers it back, and
+    /// nothing when all is saved.
     virtual void KeepUnsavedWork() {}
     virtual QK_Wnd* MainWnd() { return nullptr; }
     /// These see every key before the window does, and take it by answering true.
@@ -233,6 +234,7 @@ private:
     QK_String fVersion;
     bool fLoadStrings;
     bool fQuitting = false;
+    bool fEndRequested = false;
     bool fTerminating = false;
     EventLoop* fMainLoop = nullptr;
     QK_Path fStartupFilePath;
