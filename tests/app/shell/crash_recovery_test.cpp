@@ -357,6 +357,36 @@ TEST(CrashRecovery, WorkUnsavedWhenTheSessionEndsComesBackAtTheNextStart) {
     }
 }
 
+// The end comes while the question whether to save is open: the run ends once it is answered, with the work kept for
+// the next start when the answer kept it, Cancel, and with nothing left when the answer gave it up, No.
+TEST(CrashRecovery, TheEndOfTheSessionDuringTheSaveQuestionKeepsWhatItsAnswerKeeps) {
+    enum { kYes, kNo, kCancel };
+    for (const int answer : {kNo, kCancel}) {
+        const TempDir home;
+        WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"FALSE\"\n");
+        const std::string script = home.Write("work.lua", R"(
+            function VexoScript(context)
+                VEXO.PlixUtils:AddPage(context.document, 1, 1):SetName("Drawn before the end")
+                context.document:SetDirty()
+            end)");
+        const std::string autosave = home.Path("config/Norvale/Panelvia/1/Autosave.plix");
+        RunningProgram program(home, {script});
+        const std::string drawn = std::string("*Untitled.plix - ") + kApplicationName;
+        ASSERT_TRUE(Eventually([&] { return !WindowsTitled(program, drawn).empty() || !program.IsRunning(); }));
+        ASSERT_TRUE(AskToQuit(program, drawn));
+        ASSERT_TRUE(program.IsRunning()) << answer;
+        kill(program.Pid(), SIGTERM);
+        ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(autosave) || !program.IsRunning(); }));
+        EXPECT_TRUE(program.IsRunning()) << answer << ": it ended with the question open";
+        // Escape answers Cancel.
+        for (const std::string& window : WindowsTitled(program, kApplicationName))
+            PressIn(window, answer == kNo ? "n" : "Escape");
+        ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); })) << answer;
+        EXPECT_EQ(ReadWholeFile(autosave).find("\"Drawn before the end\"") != std::string::npos, answer == kCancel)
+            << answer;
+    }
+}
+
 // A run that is killed as a crash ends it leaves nothing on the desktop that a later start takes for the user's doing.
 // The killed run was asked to quit, and killed while it asked whether to save its work, a question that takes the
 // focus as it shows; the start after it, in a home of its own and with nothing unsaved, runs its script to the end.
