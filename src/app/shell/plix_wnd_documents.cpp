@@ -1,3 +1,4 @@
+#include <cstring>
 #include <utility>
 
 #include "app/app_host.h"
@@ -276,10 +277,13 @@ bool PlixWnd::SaveToPath() {
     if (withThumbnail)
         view->CapturePixels(picture, true);
 
-    if (fDoc->Save(SaveCaption("Plix"), withThumbnail, &picture) != kResultOk) {
+    int errorNumber = 0;
+    if (fDoc->Save(SaveCaption("Plix"), withThumbnail, &picture, 0, &errorNumber) != kResultOk) {
+        // The system's reason tells a full disk, or a folder that has gone, from a file that is read-only.
         Warn(AppString("/Windows/Main/FailedSave1=The document wasn't saved properly."),
              AppString("/Windows/Main/FailedSave2=The file may be marked read-only, or you may be trying to save to a "
-                       "read-only disk."));
+                       "read-only disk."),
+             errorNumber != 0 ? std::strerror(errorNumber) : nullptr);
         return false;
     }
     NoteFileWritten();

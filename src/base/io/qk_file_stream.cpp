@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 #include "base/hooks.h"
@@ -36,6 +37,7 @@ void QK_FileStream::Reset(bool forReading) {
     Close();
     ClearErrorMessage();
     fWriteFailed = false;
+    fWriteErrorNumber = 0;
     fIndentLevel = 0;
     fMark = 0;
     fReadMode = forReading;
@@ -62,8 +64,10 @@ int QK_FileStream::OpenReplacement(const char* path) {
     if (!path)
         return kResultBadArgument;
     auto replacement = std::make_unique<FileReplacement>(file);
-    if (!replacement->IsOpen())
+    if (!replacement->IsOpen()) {
+        fWriteErrorNumber = replacement->ErrorNumber();
         return kResultNotOpened;
+    }
     fReplacement = std::move(replacement);
     fFile = fReplacement->File();
     fPathname = file;
@@ -77,7 +81,7 @@ bool QK_FileStream::Commit() {
     if (fReplacement && !fWriteFailed) {
         fFile = nullptr;
         if (!fReplacement->Commit())
-            NoteWriteFailure();
+            NoteWriteFailure(fReplacement->ErrorNumber());
     }
     Close();
     return !fWriteFailed;
@@ -100,8 +104,13 @@ void QK_FileStream::Close() {
     fPathname = "";
 }
 
-void QK_FileStream::NoteWriteFailure() {
-    if (!std::exchange(fWriteFailed, true) && fReportsWriteErrors)
+void QK_FileStream::NoteWriteFailure(int errorNumber) {
+    if (errorNumber == 0)
+        errorNumber = errno;
+    if (std::exchange(fWriteFailed, true))
+        return;
+    fWriteErrorNumber = errorNumber;
+    if (fReportsWriteErrors)
         ReportWriteError(fPathname);
 }
 

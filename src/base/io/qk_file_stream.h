@@ -35,6 +35,9 @@ public:
 
     /// Whether a write, or the closing of the file, has failed since the last opening.
     bool WriteFailed() const { return fWriteFailed; }
+    /// The system's error number (errno) of the first failure to open a replacement, to write or to close since the
+    /// last opening; 0 for none, or when the system gave none.
+    int WriteErrorNumber() const { return fWriteErrorNumber; }
     /// The first such failure goes to `ReportWriteError`, unless a saver with a message of its own turns that off.
     void SetReportsWriteErrors(bool reports) { fReportsWriteErrors = reports; }
 
@@ -55,7 +58,8 @@ private:
     bool Refill() override;
     void Seek(int position) override;
     void Reset(bool forReading);
-    void NoteWriteFailure();
+    /// Call it at once after the failure, while errno tells of it, unless `errorNumber` does.
+    void NoteWriteFailure(int errorNumber = 0);
     /// Writes what was gathered in the lent room, which stays lent.
     void WriteGathered();
     /// Writes what was gathered and lends no more room, so that the file itself is at the stream's position.
@@ -73,6 +77,7 @@ private:
     /// spares asking the system for the position at each count that is checked against what the file holds.
     long long fWindowEndOffset = -1;
     bool fWriteFailed = false;
+    int fWriteErrorNumber = 0;
     bool fReportsWriteErrors = true;
 };
 

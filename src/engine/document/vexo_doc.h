@@ -301,7 +301,9 @@ public:
     virtual void Load(QK_IoStream* stream);
     /// Replaces the file at `Path`. After a failure, kResultWriteFailed, the old file and the dirty flag are as before.
     /// `caption` (may be null) goes into the heading, and `image` becomes the thumbnail. Version 0 is the current one.
-    [[nodiscard]] int Save(const char* caption, bool thumbnail = false, QK_BaseImage* image = nullptr, int version = 0);
+    /// After a failure `errorNumber`, when given, holds the system's error number (errno) of it, or 0 for none.
+    [[nodiscard]] int Save(const char* caption, bool thumbnail = false, QK_BaseImage* image = nullptr, int version = 0,
+                           int* errorNumber = nullptr);
     int Save(QK_IoStream* stream, const char* caption = nullptr, bool thumbnail = false, QK_BaseImage* image = nullptr,
              int version = 0);
     /// Both write a picture of the document's proportions whose longer side is `maxSide`, and return a result code.

@@ -29,14 +29,19 @@ void WriteHeading(QK_IoStream* stream, const char* caption) {
 
 }  // namespace
 
-int VexoDoc::Save(const char* caption, bool thumbnail, QK_BaseImage* image, int version) {
+int VexoDoc::Save(const char* caption, bool thumbnail, QK_BaseImage* image, int version, int* errorNumber) {
     QK_FileStream stream;
     stream.SetReportsWriteErrors(false);
-    if (!HasPath() || stream.OpenReplacement(QK_Path(fPath).AbsolutePath()) != kResultOk)
+    const auto failed = [&stream, errorNumber] {
+        if (errorNumber)
+            *errorNumber = stream.WriteErrorNumber();
         return kResultWriteFailed;
+    };
+    if (!HasPath() || stream.OpenReplacement(QK_Path(fPath).AbsolutePath()) != kResultOk)
+        return failed();
     Save(&stream, caption, thumbnail, image, version);
     if (!stream.Commit())
-        return kResultWriteFailed;
+        return failed();
     fVersion = gProjFileVersion;
     SetClean();
     return kResultOk;

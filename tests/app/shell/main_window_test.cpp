@@ -2,6 +2,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -146,6 +148,29 @@ TEST_F(MainWindow, AStoryWhosePathIsNearlyAsLongAsOneMayBeSavesAgain) {
         EXPECT_EQ(PagesIn(path), page);
     }
     EXPECT_THAT(FilesIn(folder), ElementsAre(name));
+}
+
+// A save that fails says why, in the system's words: a full disk, or a folder that went while the story was open, is
+// not a file that is read-only.
+TEST_F(MainWindow, ASaveThatFailsSaysWhy) {
+    Start();
+    const std::string path = fHome.Write("Story/Story.plix", DocumentText(*NewStory(1)));
+    Send(Msg::Open, path);
+    Send(Msg::AddScene);
+    {
+        const FileSizeLimit fullDisk(100);
+        Send(Msg::Save);
+    }
+    const std::string failed = "The document wasn't saved properly.";
+    EXPECT_THAT(fAlerts->Take(), ElementsAre(failed));
+    EXPECT_EQ(fAlerts->LastLines().back(), std::strerror(EFBIG));
+    EXPECT_EQ(PagesIn(path), 1);
+
+    std::filesystem::remove_all(fHome.Path("Story"));
+    Send(Msg::Save);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre(failed));
+    EXPECT_EQ(fAlerts->LastLines().back(), std::strerror(ENOENT));
+    EXPECT_TRUE(Doc()->IsDirty());
 }
 
 TEST_F(MainWindow, ACancelledCloseLeavesTheDocumentWhereItWas) {
