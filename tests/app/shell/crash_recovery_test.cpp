@@ -320,39 +320,46 @@ TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
     EXPECT_TRUE(Eventually([&] { return WindowsTitled(program, recovered).size() == 1u || !program.IsRunning(); }));
 }
 
+/// A returning user with autosave off, and the script of a run that leaves work unsaved in its story, which is then
+/// titled `kUnsavedStory`.
+std::string StartOfUnsavedWork(const TempDir& home) {
+    WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"FALSE\"\n");
+    return home.Write("work.lua", R"(
+        function VexoScript(context)
+            VEXO.PlixUtils:AddPage(context.document, 1, 1):SetName("Drawn before the end")
+            context.document:SetDirty()
+        end)");
+}
+
+const std::string kUnsavedStory = std::string("*Untitled.plix - ") + kApplicationName;
+
+bool HoldsTheUnsavedWork(const std::string& crashCopy) {
+    return ReadWholeFile(crashCopy).find("\"Drawn before the end\"") != std::string::npos;
+}
+
 // The end of the session, or another program, asks the program to end with a signal: nobody may be there to answer
 // whether to save, so the work that is not saved goes to the crash copy at once, also with autosave off, and the next
 // start offers it back.
 TEST(CrashRecovery, WorkUnsavedWhenTheSessionEndsComesBackAtTheNextStart) {
     for (const int signal : {SIGHUP, SIGTERM}) {
         const TempDir home;
-        WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"FALSE\"\n");
-        const std::string script = home.Write("work.lua", R"(
-            function VexoScript(context)
-                VEXO.PlixUtils:AddPage(context.document, 1, 1):SetName("Drawn before the end")
-                context.document:SetDirty()
-            end)");
-        const std::string autosave = home.Path("config/Norvale/Panelvia/1/Autosave.plix");
+        const std::string script = StartOfUnsavedWork(home);
         {
             RunningProgram program(home, {script});
-            const std::string drawn = std::string("*Untitled.plix - ") + kApplicationName;
-            ASSERT_TRUE(Eventually([&] { return !WindowsTitled(program, drawn).empty() || !program.IsRunning(); }));
+            ASSERT_TRUE(
+                Eventually([&] { return !WindowsTitled(program, kUnsavedStory).empty() || !program.IsRunning(); }));
             ASSERT_TRUE(program.IsRunning()) << signal;
             kill(program.Pid(), signal);
             ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); })) << signal;
         }
-        ASSERT_NE(ReadWholeFile(autosave).find("\"Drawn before the end\""), std::string::npos) << signal;
+        ASSERT_TRUE(HoldsTheUnsavedWork(home.Path(kCrashCopy))) << signal;
         if (signal != SIGTERM)
             continue;
 
         RunningProgram program(home, {});
         const std::string recovered = std::string("*Recovered File.plix - ") + kApplicationName;
         // The splash and then the question whether to recover, which Return answers with Yes.
-        EXPECT_TRUE(Eventually([&] {
-            for (const std::string& window : WindowsTitled(program, kApplicationName))
-                PressIn(window, "Return");
-            return !WindowsTitled(program, recovered).empty() || !program.IsRunning();
-        }));
+        EXPECT_TRUE(AnswerUntilShown(program, "Return", {recovered}));
         EXPECT_TRUE(program.IsRunning());
     }
 }
@@ -360,30 +367,20 @@ TEST(CrashRecovery, WorkUnsavedWhenTheSessionEndsComesBackAtTheNextStart) {
 // The end comes while the question whether to save is open: the run ends once it is answered, with the work kept for
 // the next start when the answer kept it, Cancel, and with nothing left when the answer gave it up, No.
 TEST(CrashRecovery, TheEndOfTheSessionDuringTheSaveQuestionKeepsWhatItsAnswerKeeps) {
-    enum { kYes, kNo, kCancel };
-    for (const int answer : {kNo, kCancel}) {
+    for (const char* answer : {"n", "Escape"}) {
         const TempDir home;
-        WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"FALSE\"\n");
-        const std::string script = home.Write("work.lua", R"(
-            function VexoScript(context)
-                VEXO.PlixUtils:AddPage(context.document, 1, 1):SetName("Drawn before the end")
-                context.document:SetDirty()
-            end)");
-        const std::string autosave = home.Path("config/Norvale/Panelvia/1/Autosave.plix");
-        RunningProgram program(home, {script});
-        const std::string drawn = std::string("*Untitled.plix - ") + kApplicationName;
-        ASSERT_TRUE(Eventually([&] { return !WindowsTitled(program, drawn).empty() || !program.IsRunning(); }));
-        ASSERT_TRUE(AskToQuit(program, drawn));
+        const std::string crashCopy = home.Path(kCrashCopy);
+        RunningProgram program(home, {StartOfUnsavedWork(home)});
+        ASSERT_TRUE(Eventually([&] { return !WindowsTitled(program, kUnsavedStory).empty() || !program.IsRunning(); }));
+        ASSERT_TRUE(AskToQuit(program, kUnsavedStory));
         ASSERT_TRUE(program.IsRunning()) << answer;
         kill(program.Pid(), SIGTERM);
-        ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(autosave) || !program.IsRunning(); }));
+        ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(crashCopy) || !program.IsRunning(); }));
         EXPECT_TRUE(program.IsRunning()) << answer << ": it ended with the question open";
-        // Escape answers Cancel.
-        for (const std::string& window : WindowsTitled(program, kApplicationName))
-            PressIn(window, answer == kNo ? "n" : "Escape");
-        ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); })) << answer;
-        EXPECT_EQ(ReadWholeFile(autosave).find("\"Drawn before the end\"") != std::string::npos, answer == kCancel)
-            << answer;
+        // N answers No, and Escape Cancel.
+        EXPECT_TRUE(AnswerUntilShown(program, answer, {}));
+        EXPECT_FALSE(program.IsRunning()) << answer;
+        EXPECT_EQ(HoldsTheUnsavedWork(crashCopy), answer == std::string_view("Escape")) << answer;
     }
 }
 
