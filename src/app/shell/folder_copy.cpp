@@ -19,16 +19,20 @@ bool ContinuesCharacter(char byte) {
 
 }  // namespace
 
-QK_Path FreeSiblingFolder(const QK_Path& target, const char* suffix) {
-    std::string name = target.Name().Std();
-    const size_t room = kMaxNameBytes - std::min(std::strlen(suffix) + kConflictNumberBytes, kMaxNameBytes);
-    if (name.size() > room) {
+QK_String NameWithRoomFor(const QK_String& name, const char* more) {
+    std::string cut = name.Std();
+    const size_t room = kMaxNameBytes - std::min(std::strlen(more) + kConflictNumberBytes, kMaxNameBytes);
+    if (cut.size() > room) {
         size_t end = room;
-        while (end > 0 && ContinuesCharacter(name[end]))
+        while (end > 0 && ContinuesCharacter(cut[end]))
             --end;
-        name.resize(end);
+        cut.resize(end);
     }
-    return target.Parent().Child((name + suffix).c_str()).RenameOnConflict("-");
+    return cut.c_str();
+}
+
+QK_Path FreeSiblingFolder(const QK_Path& target, const char* suffix) {
+    return target.Parent().Child(NameWithRoomFor(target.Name(), suffix) + suffix).RenameOnConflict("-");
 }
 
 bool ReplaceFolder(const QK_Path& target, QK_Path fresh, const std::function<bool()>& finish) {

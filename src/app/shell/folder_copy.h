@@ -5,6 +5,9 @@
 #include "base/io/item_copy.h"
 #include "base/io/qk_path.h"
 
+/// `name` cut to whole characters, where it must be, so that `more` bytes and a number for a conflict still make a file
+/// name of it.
+QK_String NameWithRoomFor(const QK_String& name, const char* more);
 /// A sibling of `target` that nothing holds yet, named after it with `suffix` (and a number when that is taken). A
 /// long name is cut to whole characters first, so that a folder's name of any length has one.
 QK_Path FreeSiblingFolder(const QK_Path& target, const char* suffix);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app_info.h"
+#include "app/shell/folder_copy.h"
 #include "app/shell/gathered_project.h"
 #include "app/support_folders.h"
 #include "base/io/file_replacement.h"
@@ -52,6 +53,8 @@ QK_String FileNameFor(QK_String name) {
     // With a point in front the folder would be hidden, or even be the one above.
     if (name.BeginsWith("."))
         name.SetAt(0, '_');
+    // The folder takes a number when the name is taken, and the document inside it the extension.
+    name = NameWithRoomFor(name, kDocumentExtension);
     return name.IsEmpty() ? QK_String(AppString("/Dialogs/SaveTemplateDlog/MyTemplate=My Template")) : name;
 }
 

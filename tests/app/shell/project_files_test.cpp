@@ -424,6 +424,24 @@ TEST_F(ProjectFiles, ASavedTemplateIsOfferedByTheWizardAndOpensUntitled) {
     EXPECT_EQ(Doc()->GetAllMediaUsed().Count(), 1);
 }
 
+// A name of 100 characters of three bytes each is longer than a file's name may be: the template's folder and
+// document take as much of it as fits, in whole characters, also a second time, and the wizard offers both by the name
+// that was given.
+TEST_F(ProjectFiles, ATemplateOfALongNameIsSaved) {
+    VexoGlobals::EditableFilesDir = fHome.Path().c_str();
+    std::string name;
+    for (int character = 0; character < 100; ++character)
+        name += "\u6f2b";
+    ASSERT_TRUE(SaveTemplate(*Doc(), name.c_str(), "Long"));
+    ASSERT_TRUE(SaveTemplate(*Doc(), name.c_str(), "Longer"));
+    std::vector<std::string> offered;
+    for (const ProjectTemplateInfo& info : ReadTemplateInfos()) {
+        if (info.fName == name.c_str())
+            offered.push_back(info.fDescription.Std());
+    }
+    EXPECT_THAT(offered, testing::UnorderedElementsAre("Long", "Longer"));
+}
+
 TEST(ProjectTemplates, OnlyACompleteDescriptionOfFilesThatAreThereMakesATemplate) {
     const TempDir folder;
     folder.Write("Story.plix", "a document");
