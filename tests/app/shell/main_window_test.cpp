@@ -163,13 +163,13 @@ TEST_F(MainWindow, ASaveThatFailsSaysWhy) {
     }
     const std::string failed = "The document wasn't saved properly.";
     EXPECT_THAT(fAlerts->Take(), ElementsAre(failed));
-    EXPECT_EQ(fAlerts->LastLines().back(), std::strerror(EFBIG));
+    EXPECT_EQ(fAlerts->LastLines().back(), std::string("Story.plix: ") + std::strerror(EFBIG));
     EXPECT_EQ(PagesIn(path), 1);
 
     std::filesystem::remove_all(fHome.Path("Story"));
     Send(Msg::Save);
     EXPECT_THAT(fAlerts->Take(), ElementsAre(failed));
-    EXPECT_EQ(fAlerts->LastLines().back(), std::strerror(ENOENT));
+    EXPECT_EQ(fAlerts->LastLines().back(), std::string("Story.plix: ") + std::strerror(ENOENT));
     EXPECT_TRUE(Doc()->IsDirty());
 }
 
