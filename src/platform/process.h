@@ -8,7 +8,7 @@ class Process {
 public:
     /// Makes a write to a closed connection an error instead of the end of the process.
     static void IgnoreBrokenPipes();
-    /// Has `request` run on the main thread when the session ends or another program asks the process to end
+    /// Has `request` run on the main thread when the user logs out or another program asks the process to end
     /// (SIGTERM, SIGHUP), instead of ending it at once. A second such request ends the process at once, and so does
     /// one that comes while no event loop takes tasks. Set it once.
     static void OnEndRequest(std::function<void()> request);

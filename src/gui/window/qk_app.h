@@ -57,7 +57,7 @@ public:
     /// Ends the run once the present event is over, unless a modal loop is running or the main window's CloseOK
     /// refuses. Closing the last window quits as well.
     void Quit();
-    /// The session ends, or another program asks this one to end: nobody may be there to answer a question, so the
+    /// The user logs out, or another program asks this one to end: nobody may be there to answer a question, so the
     /// unsaved work is kept for the next run to offer back (KeepUnsavedWork), and the run ends without asking, once
     /// a modal loop that is running has ended. What is unsaved then is kept again, as the run ends.
     void EndOnRequest();

@@ -337,10 +337,10 @@ bool HoldsTheUnsavedWork(const std::string& crashCopy) {
     return ReadWholeFile(crashCopy).find("\"Drawn before the end\"") != std::string::npos;
 }
 
-// The end of the session, or another program, asks the program to end with a signal: nobody may be there to answer
+// Logging out, or another program, asks the program to end with a signal: nobody may be there to answer
 // whether to save, so the work that is not saved goes to the crash copy at once, also with autosave off, and the next
 // start offers it back.
-TEST(CrashRecovery, WorkUnsavedWhenTheSessionEndsComesBackAtTheNextStart) {
+TEST(CrashRecovery, WorkUnsavedAtLogoutComesBackAtTheNextStart) {
     for (const int signal : {SIGHUP, SIGTERM}) {
         const TempDir home;
         const std::string script = StartOfUnsavedWork(home);
@@ -366,7 +366,7 @@ TEST(CrashRecovery, WorkUnsavedWhenTheSessionEndsComesBackAtTheNextStart) {
 
 // The end comes while the question whether to save is open: the run ends once it is answered, with the work kept for
 // the next start when the answer kept it, Cancel, and with nothing left when the answer gave it up, No.
-TEST(CrashRecovery, TheEndOfTheSessionDuringTheSaveQuestionKeepsWhatItsAnswerKeeps) {
+TEST(CrashRecovery, ALogoutDuringTheSaveQuestionKeepsWhatItsAnswerKeeps) {
     for (const char* answer : {"n", "Escape"}) {
         const TempDir home;
         const std::string crashCopy = home.Path(kCrashCopy);
