@@ -13,6 +13,7 @@
 
 #include "base/io/app_paths.h"
 #include "base/io/file_replacement.h"
+#include "base/math/numeric.h"
 #include "base/thread/qk_thread.h"
 #include "base/util/address_limit_heap.h"
 #include "base/util/huge_page_heap.h"
@@ -169,7 +170,10 @@ std::unique_ptr<VexoDoc> DocumentAround(const QK_Path& path, QK_String* reason) 
         return nullptr;
     for (const auto& layer : doc->Layers())
         FillFrameHeight(*layer, shown);
-    doc->SetEndFrame(std::max(1, doc->Layer(0)->LayerDuration()));
+    // A sound is placed a frame into the page, as the window places it, and the movie lasts until it has ended.
+    VexoLayer& media = *doc->Layer(0);
+    const int duration = media.LayerDuration();
+    doc->SetEndFrame(duration > 0 ? SaturateToInt(int64_t{duration} - std::min(0, media.TimingOffset())) : 1);
     return doc;
 }
 

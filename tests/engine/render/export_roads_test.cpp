@@ -156,17 +156,22 @@ TEST_F(ExportRoads, ADocumentOfLongTextsOpensAgain) {
     EXPECT_TRUE(renamed->Metadata()->GetOr<QK_String>("note", "").Std() == longText);
 }
 
-/// The first sample, of the file's sound decoded at 44.1 kHz, that is louder than a tenth of full scale; -1 when
-/// none is.
-int FirstLoudSample(const std::string& path) {
+/// The first and the last sample, of the file's sound decoded at 44.1 kHz, that are louder than a tenth of full
+/// scale; -1 when none is.
+std::pair<int, int> LoudSpan(const std::string& path) {
     const std::string bytes =
         RunProgram({"ffmpeg", "-v", "error", "-i", path, "-ac", "1", "-ar", "44100", "-f", "s16le", "-"}).output;
+    std::pair<int, int> span = {-1, -1};
     for (size_t at = 0; at + 1 < bytes.size(); at += 2) {
         const int16_t sample = int16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
         if (std::abs(sample) > 3277)
-            return int(at / 2);
+            span = {span.first < 0 ? int(at / 2) : span.first, int(at / 2)};
     }
-    return -1;
+    return span;
+}
+
+int FirstLoudSample(const std::string& path) {
+    return LoudSpan(path).first;
 }
 
 /// The loudest sample of each side, as a share of full scale, of a file's sound decoded as stereo.
@@ -213,6 +218,21 @@ with wave.open(sys.argv[1], "wb") as out:
         const auto heard = [](bool is) { return is ? testing::Matcher<double>(testing::Gt(0.25)) : testing::Lt(0.02); };
         EXPECT_THAT(left, heard(row.left));
         EXPECT_THAT(right, heard(row.right));
+    }
+}
+
+TEST_F(ExportRoads, AMovieOfASoundHoldsTheWholeSound) {
+    // The sound starts a frame into the movie, as the window places it; its last part, shorter than a frame, is
+    // still heard, and so is a sound shorter than a frame.
+    for (const float seconds : {0.02f, 1.02f}) {
+        SCOPED_TRACE(seconds);
+        const std::string sound = fFiles.Sound("tone.wav", "0.5*sin(6283*t)", seconds);
+        const std::string movie = fFolder.Path("tone.mp4");
+        RenderDocument(sound, movie, {});
+        const auto [first, last] = LoudSpan(movie);
+        // A frame at 30 frames a second lasts 1470 samples; a round of the tone, 44.
+        EXPECT_THAT(first, testing::AllOf(testing::Ge(1470), testing::Le(1470 + 64)));
+        EXPECT_GE(last - first, int(seconds * 44100) - 2 * 44);
     }
 }
 
