@@ -325,14 +325,18 @@ Failure UnreadableMedia(VexoDoc& doc) {
     return failure;
 }
 
-/// Tells each sound of the document that cannot be heard, which a movie leaves out, as the window's export does:
-/// the movie is still made.
+/// Tells each sound of the document that cannot be heard, which a movie leaves out, as the window's export does,
+/// and each that is heard only in part: the movie is still made.
 void TellUnheardSounds(VexoDoc& doc) {
     ForEachLayer(doc.Layers(), [](VexoLayer& layer) {
         const auto* sound = dynamic_cast<const AudioLayer*>(&layer);
         const char* file = sound ? sound->AudioFile() : "";
-        if (*file && !sound->AudioData())
+        if (!*file)
+            return;
+        if (!sound->AudioData())
             std::fprintf(stderr, "Could not read %s: %s\n", file, PlixUtils::UnreadableSoundReason(file));
+        else if (const QK_String cut = PlixUtils::CutSoundReason(*sound); !cut.IsEmpty())
+            std::fprintf(stderr, "%s is too long: %s\n", file, cut.Buffer());
     });
 }
 

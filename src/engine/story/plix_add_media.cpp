@@ -1,9 +1,12 @@
+#include <string>
+
 #include "base/io/file_replacement.h"
 #include "base/result_codes.h"
 #include "base/text/app_strings.h"
 #include "engine/document/document_stream.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/engine_host.h"
+#include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/base/mesh_file_source.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
@@ -13,6 +16,7 @@
 #include "engine/story/psd_import.h"
 #include "engine/vexo_globals.h"
 #include "figure/figure_file_names.h"
+#include "media/audio/qk_audio_extractor.h"
 #include "media/image/psd/qk_psd_reader.h"
 #include "media/movie/qk_movie_reader.h"
 
@@ -93,8 +97,15 @@ std::unique_ptr<VexoLayer> NewImageLayer(VexoDoc& doc, const QK_Path& path) {
 std::unique_ptr<VexoLayer> NewSoundLayer(VexoDoc& doc, const QK_Path& path, bool unopenable) {
     auto layer = std::make_unique<AudioLayer>();
     layer->SetDoc(&doc);
-    if (!unopenable && layer->SetAudioFile(path) == kResultOk)
+    if (!unopenable && layer->SetAudioFile(path) == kResultOk) {
+        // The layer is still made: its start is heard.
+        if (const QK_String reason = PlixUtils::CutSoundReason(*layer); !reason.IsEmpty()) {
+            const QK_String title = TextAbout("/PlixUtils/SoundCut=The sound \"%s\" is too long.", path.Name());
+            EngineAlert alert = {EngineAlert::Kind::Warning, {title, reason}, {AppString("/Strings/OK=OK")}};
+            EngineHost::Current().Alert(alert);
+        }
         return layer;
+    }
     const QK_String title = TextAbout("/PlixUtils/UnreadableSound=The sound \"%s\" could not be read.", path.Name());
     EngineAlert alert = {
         EngineAlert::Kind::Warning, {title, PlixUtils::UnreadableSoundReason(path)}, {AppString("/Strings/OK=OK")}};
@@ -216,6 +227,16 @@ const char* PlixUtils::UnreadableSoundReason(const char* file) {
                      "/PlixUtils/SoundUnreadable=It is damaged, or it is in no sound format that this program "
                      "can read.")
                : UnreadableMediaReason(file, kResultNotOpened);
+}
+
+QK_String PlixUtils::CutSoundReason(const AudioLayer& layer) {
+    const QK_AudioExtractor* sound = layer.AudioData();
+    if (!sound || !sound->IsCut() || sound->SampleRate() < 1)
+        return {};
+    QK_String reason =
+        AppString("/PlixUtils/SoundCutReason=Only its first %s minutes are heard; the rest is left out.");
+    reason.ReplaceString("%s", std::to_string(kMaxSoundFrames / sound->SampleRate() / 60).c_str());
+    return reason;
 }
 
 VexoLayer* PlixUtils::AddMedia(VexoDoc* doc, const char* path, bool toPage, PSDImportMethod* method, bool) {

@@ -9,6 +9,7 @@
 #include "base/text/qk_string.h"
 #include "engine/story/story_settings.h"
 
+class AudioLayer;
 class GroupLayer;
 class ImageLayer;
 class M_Mesh;
@@ -194,6 +195,8 @@ public:
     static const char* UnreadableMediaReason(const char* path, int result);
     /// The same for a sound that cannot be heard.
     static const char* UnreadableSoundReason(const char* path);
+    /// For a sound whose file goes on beyond the longest sound that is loaded, what is heard of it; else empty.
+    static QK_String CutSoundReason(const AudioLayer& sound);
     /// For each picture or movie that a model's materials name and that does not read, its path and why: the model is
     /// drawn without it. Reads them. Missing ones only when asked for, as a document that is read asks where they
     /// are. Nothing for a figure, whose pictures come with its file.

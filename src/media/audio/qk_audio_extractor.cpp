@@ -22,6 +22,7 @@ bool QK_AudioExtractor::ReadSoundFile(const char* path) {
     if (sound.channels > kMixChannels && MixAllTracks(path))
         return true;
     *this = QK_AudioExtractor(std::move(sound.samples), sound.frames, sound.channels, sound.sampleRate);
+    fCut = sound.cut;
     return true;
 }
 

@@ -21,6 +21,8 @@ public:
     bool Extract(const char* path);
 
     bool IsValid() const { return fSamples != nullptr; }
+    /// The file goes on beyond the longest sound that is loaded, kMaxSoundFrames frames, and the rest is left out.
+    bool IsCut() const { return fCut; }
     float Duration() const { return fView.Duration(); }
     int NumChannels() const { return fView.channels; }
     int NumFrames() const { return fView.channels > 0 ? fView.count / fView.channels : 0; }
@@ -42,4 +44,5 @@ private:
 
     std::shared_ptr<float[]> fSamples;
     SampleView fView;
+    bool fCut = false;
 };

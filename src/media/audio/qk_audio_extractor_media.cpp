@@ -14,14 +14,19 @@ namespace {
 constexpr SoundFormat kMixFormat{44100, 2};
 constexpr size_t kMaxMixSamples = kMaxSoundFrames * kMixFormat.channels;
 
-void AddTrack(SoundDecoder& track, std::vector<float>* mix) {
+/// Adds the track to the mix, up to the longest sound; true when the track goes on beyond it.
+bool AddTrack(SoundDecoder& track, std::vector<float>* mix) {
     size_t position = 0;
-    for (auto samples = track.Read(); !samples.empty() && position < kMaxMixSamples; samples = track.Read()) {
-        samples = samples.first(std::min(samples.size(), kMaxMixSamples - position));
-        mix->resize(std::max(mix->size(), position + samples.size()));
-        for (const float sample : samples)
+    auto samples = track.Read();
+    for (; !samples.empty() && position < kMaxMixSamples; samples = track.Read()) {
+        const size_t kept = std::min(samples.size(), kMaxMixSamples - position);
+        mix->resize(std::max(mix->size(), position + kept));
+        for (const float sample : samples.first(kept))
             (*mix)[position++] += sample;
+        if (kept < samples.size())
+            return true;
     }
+    return !samples.empty();
 }
 
 }  // namespace
@@ -33,9 +38,10 @@ bool QK_AudioExtractor::Extract(const char* path) {
 bool QK_AudioExtractor::MixAllTracks(const char* path) {
     const auto mix = std::make_shared<std::vector<float>>();
     SoundDecoder decoder;
+    bool cut = false;
     for (int track = 0; track == 0 || track < decoder.CountTracks(); ++track) {
         if (decoder.Open(path, track, kMixFormat))
-            AddTrack(decoder, mix.get());
+            cut = AddTrack(decoder, mix.get()) || cut;
     }
     if (mix->empty())
         return false;
@@ -45,6 +51,7 @@ bool QK_AudioExtractor::MixAllTracks(const char* path) {
         sample = std::isnan(sample) ? 0 : std::clamp(sample, -1.0f, 1.0f);
     const int frames = static_cast<int>(mix->size() / kMixFormat.channels);
     *this = QK_AudioExtractor({mix, mix->data()}, frames, kMixFormat.channels, kMixFormat.sampleRate);
+    fCut = cut;
     return true;
 }
 

@@ -81,6 +81,8 @@ DecodedSound<Sample> DecodeSoundFile(const char* path) {
         static_cast<int>(std::clamp<int64_t>(ReadFrames(file.get(), info, sound.samples.get(), frames), 0, frames));
     const bool lengthIsKnown = info.frames != SF_COUNT_MAX;
     sound.frames = lengthIsKnown ? static_cast<int>(frames) : sound.framesRead;
+    // A file of unknown length that fills the longest sound most likely goes on.
+    sound.cut = lengthIsKnown ? info.frames > frames : sound.framesRead == frames;
     sound.channels = info.channels;
     sound.sampleRate = info.samplerate;
     sound.format = info.format;

@@ -22,7 +22,8 @@ struct DecodedSound {
     int framesRead = 0;
     int channels = 0;
     int sampleRate = 0;
-    int format = 0;  ///< libsndfile's code.
+    int format = 0;    ///< libsndfile's code.
+    bool cut = false;  ///< The file holds more than kMaxSoundFrames frames, and only the first of them are here.
 };
 
 template <typename Sample>

@@ -1293,6 +1293,37 @@ TEST(RenderDocumentTool, ASoundThatCannotBeHeardIsToldAndTheMovieIsStillMade) {
     }
 }
 
+// A sound longer than the longest that is loaded, 53,000,000 frames, is heard only to there, and the user is told,
+// as it is added and as a document that holds it makes a movie; a shorter one is not told of.
+TEST(RenderDocumentTool, ASoundTooLongToBeHeardWholeIsToldOf) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    for (const char* seconds : {"277", "276"}) {
+        SCOPED_TRACE(seconds);
+        // Silence at 192 kHz, whose file is small: 276 seconds are 52,992,000 frames.
+        const std::string sound = folder.Path("long.flac");
+        ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "anullsrc=r=192000:cl=mono", "-t",
+                              seconds, "-c:a", "flac", sound})
+                      .status,
+                  0);
+        const std::string document = folder.Path("long.plix");
+        const ProgramResult added =
+            RunProgram({"sh", "-c", "\"$0\" \"$1\" \"$2\" 2>&1 >/dev/null", tool, sound, document});
+        ASSERT_EQ(added.status, 0) << added.output;
+        const ProgramResult rendered = RunProgram(
+            {"sh", "-c", "\"$0\" \"$1\" \"$2\" --frames 1 2 2>&1 >/dev/null", tool, document, folder.Path("long.mp4")});
+        EXPECT_EQ(rendered.status, 0) << rendered.output;
+        const std::string told = "Only its first 4 minutes are heard; the rest is left out.";
+        if (std::string(seconds) == "277") {
+            EXPECT_THAT(added.output, HasSubstr("The sound \"long.flac\" is too long.\n" + told));
+            EXPECT_THAT(rendered.output, HasSubstr(sound + " is too long: " + told));
+        } else {
+            EXPECT_EQ(added.output + rendered.output, "");
+        }
+        std::filesystem::remove(folder.Path("long.mp4"));
+    }
+}
+
 // So is a pipe that has the name of a document or a drawing: it is refused, and the reason given.
 TEST(RenderDocumentTool, APipeNamedLikeADocumentOrADrawingIsNeverOpened) {
     const TempDir folder;
