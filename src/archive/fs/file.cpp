@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <tuple>
 
 #include "archive/fs/filesystem_exception.h"
 #include "archive/fs/paths.h"
@@ -146,16 +147,42 @@ void file::open_ntfs_w() {
 void file::close() {
     if (fFd == -1)
         return;
-    if (fAppleDouble) {
-        int64_t length = size();
-        unsigned char field[4] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
-        if (::pwrite(fFd, field, 4, off_t(appledouble::kForkLengthAt)) != 4) {
-            // The fork stays; only its recorded length could not be written.
-        }
-        fAppleDouble = false;
-    }
+    _record_fork_length();
     ::close(fFd);
     fFd = -1;
+}
+
+void file::close_written(bool to_disk) {
+    if (fFd == -1)
+        return;
+    _record_fork_length();
+    // A file system that has no flush (a pipe, a device) has nothing to lose by it.
+    const bool flushed = !to_disk || ::fsync(fFd) == 0 || errno == EINVAL || errno == ENOTSUP;
+    const int flush_error = flushed ? 0 : errno;
+    const bool closed = ::close(fFd) == 0;
+    const int close_error = closed ? 0 : errno;
+    fFd = -1;
+    if (!flushed || !closed)
+        throw filesystem_exception("cannot write", shown(), flushed ? close_error : flush_error);
+}
+
+void file::_record_fork_length() {
+    if (!fAppleDouble)
+        return;
+    int64_t length = size();
+    unsigned char field[4] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+    if (::pwrite(fFd, field, 4, off_t(appledouble::kForkLengthAt)) != 4) {
+        // The fork stays; only its recorded length could not be written.
+    }
+    fAppleDouble = false;
+}
+
+void flush_folder(const std::string& folder) {
+    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor == -1)
+        return;
+    std::ignore = ::fsync(descriptor);
+    ::close(descriptor);
 }
 
 bool file::move(const std::string& to) const {

@@ -43,6 +43,10 @@ public:
     /// renamed to, failures name that file: the user never asked for the sibling.
     void create_temp(const std::string& folder, const std::string& becomes = "");
     void close();
+    /// Closes a file that was written, first flushing it to the disk when `to_disk` is set, as a file must be before it
+    /// is renamed over another; throws "cannot write", naming `shown()`, when the flush or the close fails, which a
+    /// full disk or a network mount may first report there. The file is closed either way.
+    void close_written(bool to_disk);
     bool move(const std::string& to) const;
     bool copy(const std::string& to) const;
     /// Deletes the file, then its sidecar; throws "cannot delete" when the file stays and `raise` is set.
@@ -75,6 +79,7 @@ protected:
 
 private:
     bool _create_another(int kind);
+    void _record_fork_length();
 
     std::string fPath;
     std::string fShown;  // empty: failures name fPath
@@ -82,6 +87,10 @@ private:
     uint64_t fDataOffset = 0;   // bytes at the start of the physical file that are not part of the stream
     bool fAppleDouble = false;  // a sidecar being written: closing records the fork's length
 };
+
+/// Flushes a folder to the disk, so that a name just given in it survives a crash; a file system without such a flush,
+/// or a folder that cannot be opened, is passed over: the file is in place either way.
+void flush_folder(const std::string& folder);
 
 /// The AppleDouble sidecar's layout: a 26-byte header with two entries, the Finder information and the fork.
 namespace appledouble {

@@ -334,10 +334,13 @@ void CNRZipArchiveDecoder::ExtractFile(zip_item_info* item, const std::string& p
             buffered.write(chunk.get(), n);
         }
         buffered.flush();
-        temporary.close();
+        // A file about to replace another goes to the disk first, so that a crash leaves the one or the other whole.
+        temporary.close_written(!direct);
         FinishFileDecoding();
         if (!direct && ::rename(temporary.path().c_str(), path.c_str()) != 0)
             throw fs::filesystem_exception("cannot create", path);
+        if (!direct)
+            fs::flush_folder(folder);
     } catch (...) {
         if (fOpenItem) {
             fOpenItem = nullptr;

@@ -650,10 +650,14 @@ bool CNRZipArchiveEncoder::Done(uint64_t* final_size) {
         fWriterEnded = true;
         writer.end();
         uint64_t size = uint64_t(std::max<int64_t>(0, fArchive.size()));
-        fArchive.close();
+        // On the disk before it takes the old archive's name: a crash then leaves the one or the other, whole.
+        const bool replacing = fArchive.path() != fTarget;
+        fArchive.close_written(replacing);
         if (::rename(fArchive.path().c_str(), fTarget.c_str()) != 0)
             throw fs::filesystem_exception("cannot create", fTarget);
         fArchive.set_path("");
+        if (replacing)
+            fs::flush_folder(fs::folder_part(fTarget));
         completed = true;
         if (final_size)
             *final_size = size;
