@@ -18,7 +18,8 @@ MediaPluginPresetInfo Describe(const BMediaPreset& preset) {
         info.width = static_cast<int>(width);
         info.height = static_cast<int>(height);
     } else {
-        info.longestSide = QK_GetEncoderLongestSide(preset.VideoAttribute("encoder").c_str());
+        info.longestSide =
+            QK_GetMovieLongestSide(preset.VideoAttribute("encoder").c_str(), preset.Attribute("container").c_str());
     }
     return info;
 }

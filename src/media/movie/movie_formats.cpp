@@ -1,5 +1,6 @@
 #include "media/movie/movie_formats.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string_view>
@@ -92,6 +93,18 @@ int QK_GetEncoderLongestSide(const char* encoder) {
             return side;
     }
     return 0;
+}
+
+int QK_GetMovieLongestSide(const char* encoder, const char* container) {
+    // These containers store each side in 16 bits.
+    constexpr std::string_view kSixteenBitContainers[] = {"avi", "ipod", "mov", "mp4"};
+    constexpr int kLongestSixteenBitSide = 65535;
+    const int byEncoder = QK_GetEncoderLongestSide(encoder);
+    const bool sixteenBits = container && std::ranges::find(kSixteenBitContainers, std::string_view(container)) !=
+                                              std::end(kSixteenBitContainers);
+    if (!sixteenBits)
+        return byEncoder;
+    return byEncoder > 0 ? std::min(byEncoder, kLongestSixteenBitSide) : kLongestSixteenBitSide;
 }
 
 int QK_GetPresetLongestSide(const char* name) {

@@ -31,8 +31,11 @@ bool QK_GetPresetResolution(const char* name, unsigned* width, unsigned* height)
 /// The longest side of a frame that an encoder (FFmpeg's name) takes, where it has a limit of its own below what the
 /// program renders; 0 for none. Where the encoder stores an odd side one larger, the limit allows for that.
 int QK_GetEncoderLongestSide(const char* encoder);
-/// The longest side of a frame that the preset takes, where its encoder has a limit; 0 for none, and for a preset
-/// that scales every frame to a size of its own.
+/// The longest side of a frame that a movie of the encoder in the container (FFmpeg's names) takes: the encoder's
+/// limit, or the container's where that is smaller; 0 for none.
+int QK_GetMovieLongestSide(const char* encoder, const char* container);
+/// The longest side of a frame that the preset takes, where its encoder or its container has a limit; 0 for none, and
+/// for a preset that scales every frame to a size of its own.
 int QK_GetPresetLongestSide(const char* name);
 
 /// Adds "QuickTime Movie", unless the list has it.

@@ -55,7 +55,7 @@ bool QTWriter::Open(const char* path, float fps, int /*frameCount*/, const QK_im
     fReplacesFile = QK_Path(path).FileExists();
     const QuickTimeCodec* codec = FindQuickTimeCodec(fSettings.codec);
     if (codec && frameImage &&
-        !CheckLongestSide(this, frameImage->width, frameImage->height, QK_GetEncoderLongestSide(codec->encoder),
+        !CheckLongestSide(this, frameImage->width, frameImage->height, QK_GetMovieLongestSide(codec->encoder, "mov"),
                           kQTKitErrorDomain))
         return false;
     if (!frameImage || !fOutput.Open(path, "mov"))

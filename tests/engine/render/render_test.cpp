@@ -1116,27 +1116,43 @@ ProgramResult RenderNaming(const TempDir& folder, std::string text, const std::s
 
 }  // namespace
 
-// H.264 takes no side beyond 16,384 pixels: such a movie is refused with the reason, and nothing is left.
-TEST(RenderDocumentTool, AMovieTooLargeForItsEncoderIsRefusedSayingSo) {
+// H.264 takes no side beyond 16,384 pixels, and an AVI file none beyond 65,535: such a movie is refused with the
+// reason, and nothing is left. The largest that fits is made.
+TEST(RenderDocumentTool, AMovieTooLargeForItsEncoderOrContainerIsRefusedSayingSo) {
+    struct Case {
+        const char* extension;
+        const char* largest;
+        const char* probed;  // the largest's codec and size, as ffprobe gives them
+        int limit;
+        std::vector<const char*> tooLarge;
+    };
+    const Case cases[] = {
+        {"mp4", "16384x16", "h264,16384,16\n", 16384, {"16385x16", "16x16400"}},
+        {"mov", "16384x16", "h264,16384,16\n", 16384, {"16385x16", "16x16400"}},
+        {"avi", "65535x16", "rawvideo,65535,16\n", 65535, {"65536x16", "16x65536"}},
+    };
     const TempDir folder;
     ASSERT_EQ(RunProgram({"convert", "-size", "40x30", "xc:blue", folder.Path("blue.png")}).status, 0);
-    for (const char* extension : {"mp4", "mov"}) {
-        for (const char* size : {"16384x16", "16385x16", "16x16400"}) {
-            SCOPED_TRACE(std::string(extension) + " " + size);
-            const std::string movie = folder.Path(std::string("wide.") + extension);
+    for (const Case& format : cases) {
+        std::vector<const char*> sizes = {format.largest};
+        sizes.insert(sizes.end(), format.tooLarge.begin(), format.tooLarge.end());
+        for (const char* size : sizes) {
+            SCOPED_TRACE(std::string(format.extension) + " " + size);
+            const std::string movie = folder.Path(std::string("wide.") + format.extension);
             const ProgramResult result =
                 RunProgram({"sh", "-c", "\"$0\" \"$1\" \"$2\" --size \"$3\" 2>&1", BuildPath("tools/render_document"),
                             folder.Path("blue.png"), movie, size});
-            if (std::string(size) == "16384x16") {
+            if (size == format.largest) {
                 EXPECT_EQ(result.status, 0) << result.output;
                 EXPECT_EQ(RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height",
                                       "-of", "csv=p=0", movie})
                               .output,
-                          "h264,16384,16\n");
+                          format.probed);
             } else {
                 EXPECT_EQ(result.status, 1);
                 EXPECT_THAT(result.output, HasSubstr("This file could not be written: " + movie + " frames of "));
-                EXPECT_THAT(result.output, HasSubstr("larger than this format takes: at most 16384 pixels a side"));
+                EXPECT_THAT(result.output, HasSubstr("larger than this format takes: at most " +
+                                                     std::to_string(format.limit) + " pixels a side"));
                 EXPECT_FALSE(std::filesystem::exists(movie));
             }
             std::filesystem::remove(movie);

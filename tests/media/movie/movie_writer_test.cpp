@@ -82,7 +82,7 @@ protected:
     int LongestSide() const {
         for (const QuickTimeCodec& codec : QuickTimeCodecs()) {
             if (QK_String(codec.name) == GetParam().name)
-                return QK_GetEncoderLongestSide(codec.encoder);
+                return QK_GetMovieLongestSide(codec.encoder, "mov");
         }
         return QK_GetPresetLongestSide(GetParam().name);
     }
@@ -123,9 +123,12 @@ TEST_P(EveryMovieFormat, RefusesFramesTooLargeForItsEncoderSayingSo) {
     if (unsigned width = 0, height = 0; QK_GetPresetResolution(GetParam().name, &width, &height))
         return;
     const int limit = LongestSide();
-    std::vector<std::pair<int, int>> sizes = {{16385, 16}, {16, 16385}, {65501, 16}};
+    // Beyond 65,535 pixels a side AVI and QuickTime files cannot say the size; Windows Media files can.
+    std::vector<std::pair<int, int>> sizes = {{16385, 16}, {16, 16385}, {65501, 16}, {65536, 16}};
+    // An odd side that shares its colours across pixels is stored one larger, which the container then refuses: the
+    // widest that fits a limit of an odd number is one less than it.
     if (limit > 0)
-        sizes.insert(sizes.end(), {{limit, 16}, {limit + 1, 16}, {16, limit + 1}});
+        sizes.insert(sizes.end(), {{limit - limit % 2, 16}, {16, limit}, {limit + 1, 16}, {16, limit + 1}});
     for (const auto& [width, height] : sizes) {
         QK_MovieWriter writer;
         const auto [text, extension] = ChooseFormat(writer);
