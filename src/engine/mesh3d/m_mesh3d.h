@@ -124,6 +124,10 @@ private:
     /// Takes out the vertices, normals and texture points that a file held in place as unread, with the faces that
     /// use such a vertex; a corner's unread normal or texture point becomes none.
     void DropUnreadItems();
+    /// A face's normal and winding come from its first three corners. A quad whose first corners lie on a line, as
+    /// where a triangle has a fourth corner on a side or a corner is repeated, starts at the corner where its sides
+    /// turn most.
+    void StartQuadsAtATurn();
     KeywordTable Keywords(Defaults& defaults, bool withGeometry, const char* docPath);
 
     int fCurMaterial = -1;

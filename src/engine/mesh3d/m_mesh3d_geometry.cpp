@@ -1,6 +1,7 @@
 // What is derived from the faces and vertices of a 3D mesh.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 
@@ -11,6 +12,26 @@
 namespace {
 
 constexpr int kFewestCornersWithArea = 3;
+/// The sine of the least angle that a face's first corners make for its normal and its winding to be trusted.
+constexpr float kLeastTurn = 1e-5f;
+
+/// The sine of the angle between the sides that meet at `at`; 0 where a side has no length.
+float TurnAt(const QK_Vector3& before, const QK_Vector3& at, const QK_Vector3& after) {
+    const QK_Vector3 ahead = after - at;
+    const QK_Vector3 behind = before - at;
+    const float lengths = ahead.Mag() * behind.Mag();
+    return lengths > 0 ? ahead.Cross(behind).Mag() / lengths : 0;
+}
+
+void RotateCorners(M_Face3D& face, int first) {
+    for (const M_Face3D::Indices* indices : {&M_Face3D::kVertices, &M_Face3D::kNormals, &M_Face3D::kTexturePoints}) {
+        std::array<int, M_Face3D::kMaxCorners> values{};
+        for (int corner = 0; corner < face.numP; ++corner)
+            values[size_t(corner)] = face.*(*indices)[size_t((corner + first) % face.numP)];
+        for (int corner = 0; corner < face.numP; ++corner)
+            face.*(*indices)[size_t(corner)] = values[size_t(corner)];
+    }
+}
 
 template <class List>
 bool IsIndexOrNone(const List& list, int index) {
@@ -37,6 +58,27 @@ bool M_Mesh3D::IsFaceValid(const M_Face3D& face) const {
 bool M_Mesh3D::IsEdgeValid(const M_Edge3D& edge) const {
     return IsIndexOf(fPoints, edge.vertex1) && IsIndexOf(fPoints, edge.vertex2) && IsIndexOf(fFaces, edge.face1) &&
            IsIndexOrNone(fFaces, edge.face2);
+}
+
+void M_Mesh3D::StartQuadsAtATurn() {
+    for (const auto& face : fFaces) {
+        if (face->numP != M_Face3D::kMaxCorners || !HasValidCorners(*face))
+            continue;
+        const auto turn = [&](int corner) {
+            const auto point = [&](int offset) {
+                return fPoints[size_t(face->Vertex((corner + offset) % face->numP))];
+            };
+            return TurnAt(point(0), point(1), point(2));
+        };
+        if (turn(0) >= kLeastTurn)
+            continue;
+        int first = 0;
+        for (int corner = 1; corner < face->numP; ++corner) {
+            if (turn(corner) > turn(first))
+                first = corner;
+        }
+        RotateCorners(*face, first);
+    }
 }
 
 void M_Mesh3D::RebuildEdgeList() {

@@ -132,6 +132,7 @@ bool M_Mesh3D::Load(QK_IoStream* stream, const char* docPath) {
     SetDefaultColor(defaults.color);
     SetDefaultEdgeColor(defaults.edgeColor);
     SetDefaultEdgeWidth(defaults.edgeWidth);
+    StartQuadsAtATurn();
     RebuildEdgeList();
     if (stream->Version() < kVersionNormals)
         RebuildNormals(false);

@@ -129,6 +129,7 @@ void M_Mesh3D::FinishImport() {
                 (*face).*M_Face3D::kTexturePoints[corner] = -1;
         }
     }
+    StartQuadsAtATurn();
     RebuildEdgeList();
     RebuildNormals(false);
 }

@@ -1755,6 +1755,40 @@ TEST(RenderDocumentTool, DrawsNoOutlineOfAModelBeyondTheFarPlane) {
     }
 }
 
+// A quad takes its normal and its winding from its first three corners. One whose first corners lie on a line, as a
+// triangle with a fourth corner on its base, or that repeats a corner, was lost whole in both renderers and in the edit
+// view, though it covers as much as the triangle; so it still was in a document that stored it.
+TEST(RenderDocumentTool, DrawsAQuadWhoseFirstCornersLieOnALine) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    folder.Write("red.mtl", "newmtl red\nKd 1 0 0\n");
+    const std::string corners = "mtllib red.mtl\nusemtl red\nv -1 -1 0\nv 0 -1 0\nv 1 -1 0\nv 0 1 0\n";
+    const auto picture = [&](const std::string& model, const char* renderer) {
+        const std::string output = folder.Path(renderer + std::string(".png"));
+        EXPECT_EQ(
+            RunProgram({tool, model, output, "--size", "160x120", "--frames", "0", "0", "--renderer", renderer}).status,
+            0)
+            << model << " " << renderer;
+        return output;
+    };
+    const std::string triangle = folder.Write("triangle.obj", corners + "f 1 3 4\n");
+    for (const char* face : {"f 1 2 3 4", "f 2 3 4 1", "f 1 1 3 4", "f 1 3 3 4"}) {
+        const std::string model = folder.Write("quad.obj", corners + face + "\n");
+        const std::string document = folder.Path("quad.plix");
+        ASSERT_EQ(RunProgram({tool, model, document}).status, 0) << face;
+        std::filesystem::remove(model);
+        for (const std::string& input : {folder.Write("quad.obj", corners + face + "\n"), document}) {
+            for (const char* renderer : {"default", "context3d"}) {
+                std::filesystem::copy_file(picture(triangle, renderer), folder.Path("expected.png"),
+                                           std::filesystem::copy_options::overwrite_existing);
+                EXPECT_GE(PsnrOf(picture(input, renderer), folder.Path("expected.png")), 30)
+                    << face << " " << input << " " << renderer;
+            }
+            std::filesystem::remove(model);
+        }
+    }
+}
+
 TEST(RenderDocumentTool, DrawsAWordBalloonFromTheStyleThatComesWithTheProgram) {
     // The text's face is missing, so the file keeps no drawing of it, and the balloon is drawn from its style when
     // the document opens.
