@@ -1,5 +1,7 @@
 #include "engine/document/document_stream.h"
 
+#include <fstream>
+
 #include "base/io/chunked_text.h"
 #include "base/io/file_replacement.h"
 #include "base/io/qk_file_stream.h"
@@ -16,6 +18,12 @@ const char* UnopenedFileReason(const QK_Path& file) {
     if (!IsRegularFile(file))
         return AppString("/Vexo/Document/NotAFile=It is a folder, a pipe, a socket or a device, not a file.");
     return AppString("/Vexo/Document/Unreadable=It could not be read: its permissions may not let it be read.");
+}
+
+const char* ClosedFileReason(const QK_Path& file) {
+    if (IsRegularFile(file) && std::ifstream(file.Buffer()).is_open())
+        return nullptr;
+    return UnopenedFileReason(file);
 }
 
 ScopedDocumentContext::ScopedDocumentContext(QK_IoStream& stream, VexoDoc* doc)

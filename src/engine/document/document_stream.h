@@ -59,3 +59,6 @@ std::unique_ptr<VexoDoc> OpenDocument(const char* path, QK_String* error = nullp
 /// Why a file that is to be read, a document's, a drawing's or a picture's, movie's or sound's, did not open, for
 /// the user.
 const char* UnopenedFileReason(const QK_Path& file);
+/// The same for a file that is there but that its reader gave up on, when it does not open; null when it does, and
+/// what the reader found in it is to blame.
+const char* ClosedFileReason(const QK_Path& file);

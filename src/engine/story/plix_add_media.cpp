@@ -191,8 +191,8 @@ const char* PlixUtils::UnreadableMediaReason(const char* file, int result) {
     const QK_Path path(file);
     if (!path.ItemExists())
         return AppString("/PlixUtils/ImageMissing=The file is missing.");
-    if (!IsRegularFile(path))
-        return UnopenedFileReason(path);
+    if (const char* reason = ClosedFileReason(path))
+        return reason;
     if (result == kResultNoMemory)
         return AppString("/PlixUtils/ImageTooLarge=There is not enough memory for a picture this large.");
     // A movie of sound alone opens, but has no frame to show.

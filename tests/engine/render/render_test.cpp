@@ -1470,6 +1470,58 @@ TEST(RenderDocumentTool, AModelTakesItsPicturesFromBesideItsMaterialFile) {
     EXPECT_EQ(middle("map_D cut.png\n"), "srgba(0,0,0,0)");
 }
 
+// A picture, a model's texture or opacity map, or a model itself, that is there but that the user may not read is said
+// to be so: it was called damaged, or a model that holds no faces. Root reads every file, so root runs the tool as
+// nobody, with a home of its own.
+TEST(RenderDocumentTool, AModelOrPictureThatMayNotBeReadFailsSayingSo) {
+    const TempDir folder;
+    std::vector<std::string> asUser = {"env", "HOME=" + folder.Path("home")};
+    if (::geteuid() == 0) {
+        asUser.insert(asUser.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        std::filesystem::permissions(folder.Path(""), std::filesystem::perms::all);
+    }
+    std::filesystem::create_directory(folder.Path("home"));
+    std::filesystem::permissions(folder.Path("home"), std::filesystem::perms::all);
+    const std::string tool = BuildPath("tools/render_document");
+    const auto renderAsUser = [&](const std::string& input) {
+        std::vector<std::string> command = asUser;
+        command.insert(command.end(), {"sh", "-c", "\"$0\" \"$1\" - 2>&1 >/dev/null", tool, input});
+        return RunProgram(command);
+    };
+    const std::string header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0};
+    for (const char* name : {"skin.tga", "mask.tga", "picture.tga"})
+        folder.Write(name, header + std::string(12, '\x80'));
+    folder.Write("model.mtl", "newmtl skin\nmap_Kd skin.tga\nmap_D mask.tga\n");
+    const std::string model = folder.Write("model.obj",
+                                           "mtllib model.mtl\nusemtl skin\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                                           "vt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
+    for (const char* media : {"model.obj", "picture.tga"})
+        ASSERT_EQ(RunProgram({tool, folder.Path(media), folder.Path(media) + ".plix"}).status, 0) << media;
+    const ProgramResult readable = renderAsUser(model);
+    if (readable.status != 0)
+        GTEST_SKIP() << "nobody may not run the tool here: " << readable.output;
+
+    const std::string reason = ": It could not be read: its permissions may not let it be read.";
+    const struct {
+        const char* closed;
+        const char* input;
+    } kCases[] = {
+        {"picture.tga", "picture.tga.plix"}, {"skin.tga", "model.obj"},      {"mask.tga", "model.obj"},
+        {"skin.tga", "model.obj.plix"},      {"mask.tga", "model.obj.plix"}, {"model.obj", "model.obj"},
+    };
+    for (const auto& [closed, input] : kCases) {
+        std::filesystem::permissions(folder.Path(closed), std::filesystem::perms::none);
+        const ProgramResult result = renderAsUser(folder.Path(input));
+        std::filesystem::permissions(folder.Path(closed), std::filesystem::perms::owner_read |
+                                                              std::filesystem::perms::owner_write |
+                                                              std::filesystem::perms::others_read);
+        if (std::string(closed) == input && result.status == 0)
+            GTEST_SKIP() << "nobody reads a file of no permissions here";
+        EXPECT_EQ(result.status, 1) << closed << " in " << input << ": " << result.output;
+        EXPECT_THAT(result.output, HasSubstr(closed + reason)) << closed << " in " << input;
+    }
+}
+
 TEST(RenderDocumentTool, LoadsTheMovieSoundFontAndPictureLibrariesOnlyForAJobThatNeedsThem) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");

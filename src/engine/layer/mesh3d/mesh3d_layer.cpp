@@ -71,8 +71,8 @@ std::string Mesh3DLayer::SourceDrawError() const {
         return {};
     if (!fSourceMesh.ItemExists())
         return AppString("/PlixUtils/ImageMissing=The file is missing.");
-    if (!IsRegularFile(fSourceMesh))
-        return UnopenedFileReason(fSourceMesh);
+    if (const char* reason = ClosedFileReason(fSourceMesh))
+        return reason;
     if (!figure)
         return "it holds no faces to draw";
     return fFigureReadError.empty() ? "the folder of 3D figures was not found, or holds none" : fFigureReadError;
