@@ -11,74 +11,14 @@
 #include "engine/anim/anim_vec2.h"
 #include "tests/engine/anim/channel_fixtures.h"
 #include "tests/engine/support/text_stream.h"
-
-namespace {
-
-/// While positive, this thread's allocations are counted in gAllocations.
-thread_local int gCountingAllocations = 0;
-thread_local int gAllocations = 0;
-
-}  // namespace
-
-// Counting needs the program's own allocation functions, every form that pairs with the plain delete among them;
-// outside a count they do what the library's do. The aligned forms stay the library's, with their own deletes.
-namespace {
-
-void* Allocate(std::size_t size) noexcept {
-    if (gCountingAllocations > 0)
-        ++gAllocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-void* AllocateOrThrow(std::size_t size) {
-    if (void* memory = Allocate(size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return AllocateOrThrow(size);
-}
-void* operator new[](std::size_t size) {
-    return AllocateOrThrow(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, const std::nothrow_t&) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, const std::nothrow_t&) noexcept {
-    std::free(memory);
-}
+#include "tests/support/counted_allocations.h"
 
 namespace {
 
 /// How many times `read` allocates.
 template <class Read>
 int AllocationsOf(const Read& read) {
-    gAllocations = 0;
-    ++gCountingAllocations;
-    read();
-    --gCountingAllocations;
-    return gAllocations;
+    return static_cast<int>(CountAllocations(read).allocations);
 }
 
 std::string RecordText(const AnimChannel& channel, int id) {
