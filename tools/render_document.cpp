@@ -28,6 +28,7 @@
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/layer/mesh3d/mesh3d_layer.h"
+#include "engine/layer/text/text_layer.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_job.h"
 #include "engine/render/vexo_render_mgr.h"
@@ -340,6 +341,12 @@ void TellUnheardSounds(VexoDoc& doc) {
     });
 }
 
+/// A text too long to set is drawn as a line that says so; the rest of the document draws as it would.
+void TellTooLongTexts(VexoDoc& doc) {
+    for (const TooLongText& text : FindTooLongTexts(doc.Layers()))
+        std::fprintf(stderr, "\"%s\": %s\n", text.opening.Buffer(), text.notice.Buffer());
+}
+
 /// Whether the output's extension names a movie format.
 bool WritesMovie(const Request& request) {
     return request.fOutput != "-" && std::ranges::any_of(kFormats, [&](const auto& entry) {
@@ -378,6 +385,7 @@ Failure Run(Request request, std::unique_ptr<VexoDoc>& doc) {
         return "Could not open " + request.fInput + (reason.IsEmpty() ? reason : ": " + reason);
     if (Failure unreadable = UnreadableMedia(*doc); !unreadable.IsEmpty())
         return unreadable;
+    TellTooLongTexts(*doc);
     if (request.fSize)
         doc->SetShape(request.fSize->first, request.fSize->second);
     if (request.fOutput.Extension() != "plix") {

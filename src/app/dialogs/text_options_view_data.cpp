@@ -2,8 +2,12 @@
 #include <cmath>
 
 #include "app/dialogs/text_options_view.h"
+#include "app/shell/alerts.h"
+#include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/text/qk_word_balloon.h"
+#include "engine/layer/text/text_layer.h"
+#include "engine/outline/text_obj.h"
 #include "engine/vexo_globals.h"
 #include "gui/widgets/qk_check_box.h"
 #include "gui/widgets/qk_color_swatch.h"
@@ -198,5 +202,15 @@ bool TextOptionsView::ValidateData() {
         field->SendMessageIfTextChanged();
     for (QK_TextControl* field : fPoseFields)
         field->SendMessageIfTextChanged();
-    return true;
+    // The preview shows a line in place of a text too long to set; such a text is not inserted, and stays here to
+    // be shortened.
+    if (fExistingLayer || !fText)
+        return true;
+    InsertTextParams typed = VexoGlobals::InsertText;
+    typed.fText = fText->Value();
+    const TextOutlineCount count = TextObj::CountOutlines(typed);
+    if (count.Fits())
+        return true;
+    Warn(AppString("/Dialogs/InsertText/TooLong=This text is too long to insert."), TextLayer::TooLongNotice(count));
+    return false;
 }

@@ -11,6 +11,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/image/image_layer.h"
+#include "engine/layer/text/text_layer.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "media/movie/qk_movie_reader.h"
@@ -59,6 +60,14 @@ void WarnOfUnreadableSounds(VexoDoc& doc) {
         Warn(AppString("/Windows/Main/UnreadableSound=Could not read a sound."),
              (file.Name() + ": " + PlixUtils::UnreadableSoundReason(file)).Buffer());
     });
+}
+
+/// Such a text shows a line that says so, and is kept whole; one alert tells of the first.
+void WarnOfTooLongTexts(VexoDoc& doc) {
+    const std::vector<TooLongText> texts = FindTooLongTexts(doc.Layers());
+    if (!texts.empty())
+        Warn(AppString("/Windows/Main/TextTooLong=A text is too long to draw."), texts.front().notice,
+             (QK_String("\"") + texts.front().opening + "\"").Buffer());
 }
 
 }  // namespace
@@ -112,6 +121,7 @@ std::unique_ptr<VexoDoc> ReadDocumentOrWarn(const QK_Path& file) {
         return doc;
     }
     WarnOfUnreadableSounds(*doc);
+    WarnOfTooLongTexts(*doc);
     // One that is missing was asked about as the document was read.
     std::set<std::string> told;
     ForEachLayer(doc->Layers(), [&told](VexoLayer& layer) { WarnOfUnreadableModelMedia(layer, false, &told); });

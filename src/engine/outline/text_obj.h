@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "base/math/qk_bbox.h"
@@ -14,6 +15,21 @@ struct InsertTextParams;
 
 /// Told how far a long piece of work has come, as a fraction. May be empty.
 using OutlineProgress = std::function<void(bool done, float fraction)>;
+
+/// How much of its font's outlines a text takes, against what one text may take.
+struct TextOutlineCount {
+    /// A text whose glyphs hold more outline points than this is not set. Each becomes a point of a mesh, which with
+    /// its curve and its shape costs some hundreds of bytes, and a text layer is copied for undo and preview: beyond
+    /// this a pasted page of text would take more memory than a machine has.
+    static constexpr int64_t kMostPoints = 250000;
+
+    int64_t points = 0;      ///< Of the glyphs' outlines, as the font stores them.
+    int64_t characters = 0;  ///< Those set as glyphs; line breaks are not.
+
+    bool Fits() const { return points <= kMostPoints; }
+    /// About how many characters like these fit in one text.
+    int64_t MostCharacters() const { return points > 0 ? kMostPoints * characters / points : characters; }
+};
 
 /// The colours and switches of a shape that an importer makes.
 struct OutlinePaint {
@@ -39,9 +55,12 @@ public:
     M_Mesh* Mesh() const { return fMesh; }
     int CurFrame() const { return fFrame; }
 
-    /// Lays the text out, centred on x = 0, with its first baseline `startLine` line heights below y = 0.
-    void CreateTextObject(const InsertTextParams& params, int docHeight, int startLine,
-                          const OutlineProgress& progress = {});
+    /// Lays the text out, centred on x = 0, with its first baseline `startLine` line heights below y = 0. A text that
+    /// does not fit is measured only, and leaves the mesh as it was; so does one whose font or text is unusable.
+    TextOutlineCount CreateTextObject(const InsertTextParams& params, int docHeight, int startLine,
+                                      const OutlineProgress& progress = {});
+    /// What the text would take, without setting it. Costs a look-up a character and a glyph load a distinct glyph.
+    static TextOutlineCount CountOutlines(const InsertTextParams& params);
     void ImportIllustrator(QK_IoStream& stream, int docHeight, bool limitSubdivision, const OutlineProgress& progress,
                            bool noPointLimit);
     /// The two flags are those of `ImportIllustrator`, and have no effect here.

@@ -1,6 +1,7 @@
 // Setting a text in a font's outlines.
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "base/math/qk_bbox.h"
 #include "base/util/scope_guard.h"
@@ -23,6 +24,34 @@ struct MeshSpan {
     int curve;
 };
 
+bool IsLineBreak(char32_t c) {
+    return c == '\r' || c == '\n';
+}
+
+/// A tab is set as a space, as a saved text layer keeps it: faces have no glyph for it, and would show a box.
+FT_UInt GlyphOf(FT_Face face, char32_t c) {
+    return FT_Get_Char_Index(face, c == '\t' ? U' ' : c);
+}
+
+/// Sums the outline points of every glyph that the text sets. Each distinct glyph is loaded once.
+TextOutlineCount CountGlyphOutlines(FT_Face face, const std::u32string& text) {
+    TextOutlineCount count;
+    std::unordered_map<FT_UInt, int> pointsOf;
+    for (const char32_t c : text) {
+        if (IsLineBreak(c))
+            continue;
+        const FT_UInt glyph = GlyphOf(face, c);
+        auto [found, isNew] = pointsOf.try_emplace(glyph, -1);
+        if (isNew && FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) == 0)
+            found->second = face->glyph->format == FT_GLYPH_FORMAT_OUTLINE ? face->glyph->outline.n_points : 0;
+        if (found->second < 0)
+            continue;  // As the layout, which passes over a glyph that does not load.
+        ++count.characters;
+        count.points += found->second;
+    }
+    return count;
+}
+
 }  // namespace
 
 /// One text on its way into the mesh. The pen position is in font units, y up.
@@ -38,14 +67,13 @@ public:
           fText{fMesh.GetNumPoints(), fMesh.GetNumCurves()},
           fLineStarts{fMesh.GetNumPoints()} {}
 
-    /// A tab is set as a space, as a saved text layer keeps it: faces have no glyph for it, and would show a box.
     void Run(const std::u32string& text, const OutlineProgress& progress) {
         for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\r' || text[i] == '\n') {
+            if (IsLineBreak(text[i])) {
                 if (text.compare(i, 2, U"\r\n") == 0)
                     ++i;
                 NewLine();
-            } else if (AddGlyph(FT_Get_Char_Index(fFace, text[i] == '\t' ? U' ' : text[i])) && progress) {
+            } else if (AddGlyph(GlyphOf(fFace, text[i])) && progress) {
                 progress(false, static_cast<float>(i + 1) / text.size());
             }
         }
@@ -160,8 +188,16 @@ private:
     std::vector<int> fLineStarts;   ///< The first point ID of each line.
 };
 
-void TextObj::CreateTextObject(const InsertTextParams& params, int docHeight, int startLine,
-                               const OutlineProgress& progress) {
+TextOutlineCount TextObj::CountOutlines(const InsertTextParams& params) {
+    const std::unique_ptr<QK_Font> font = QK_Font::CreateFontByName(params.fFontName);
+    bool isValidText = true;
+    const std::u32string text = font ? DecodeCodePoints(params.fText.View(), &isValidText) : std::u32string();
+    return font && font->FreeTypeFace() && isValidText ? CountGlyphOutlines(font->FreeTypeFace(), text)
+                                                       : TextOutlineCount();
+}
+
+TextOutlineCount TextObj::CreateTextObject(const InsertTextParams& params, int docHeight, int startLine,
+                                           const OutlineProgress& progress) {
     const ScopeGuard reportEnd([&] {
         if (progress)
             progress(true, 1);
@@ -169,14 +205,20 @@ void TextObj::CreateTextObject(const InsertTextParams& params, int docHeight, in
     fDocHeight = docHeight;
     const std::unique_ptr<QK_Font> font = QK_Font::CreateFontByName(params.fFontName);
     if (!font)
-        return;
+        return {};
     if (progress)
         progress(false, 0);
-    fMesh->DeselectPoints();
     bool isValidText = true;
     const std::u32string text = DecodeCodePoints(params.fText.View(), &isValidText);
-    if (!font->FreeTypeFace() || !isValidText)
-        return;
+    FT_Face face = font->FreeTypeFace();
+    // Measured before anything changes, so that a text too long leaves the mesh as it was.
+    const TextOutlineCount count = face && isValidText ? CountGlyphOutlines(face, text) : TextOutlineCount();
+    if (!count.Fits())
+        return count;
+    fMesh->DeselectPoints();
+    if (!face || !isValidText)
+        return count;
     const CleanupPause pause(*fMesh);
-    Layout(*this, font->FreeTypeFace(), params, startLine).Run(text, progress);
+    Layout(*this, face, params, startLine).Run(text, progress);
+    return count;
 }

@@ -17,11 +17,14 @@
 #include "gui/widgets/qk_color_swatch.h"
 #include "gui/widgets/qk_slider.h"
 #include "gui/widgets/qk_text_control.h"
+#include "platform/clipboard.h"
 #include "tests/app/dialogs/support/dialog_runner.h"
 #include "tests/app/support/app_test.h"
 #include "tests/engine/support/documents.h"
+#include "tests/engine/support/long_text.h"
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/screenshot.h"
+#include "tests/support/counted_allocations.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -210,6 +213,44 @@ TEST_F(InsertText, ALongLineOfWordsIsShownThroughAPictureOfBoundedSize) {
     DrawTheStory();
     ASSERT_TRUE(inserted->fCachedImage.IsValid());
     EXPECT_LE(int64_t{inserted->fCachedImage.Width()} * inserted->fCachedImage.Height(), int64_t{16384} * 128);
+}
+
+// Words pasted into the field became outlines at some 13 KB a character for the preview, and OK inserted a layer that
+// made them again, so that a mebibyte of words ended the program with the day's work. Such a text is previewed as a
+// line that says so, and OK keeps it in the dialog to be shortened.
+TEST_F(InsertText, APastedTextTooLongToSetIsPreviewedAsALineAndNotInserted) {
+    Start();
+    const InsertTextParams before = VexoGlobals::InsertText;
+    VexoGlobals::InsertText.fBalloonStyle = "";
+    Doc()->SetClean();
+    const std::string pasted = PastedWords(16 * 1024);
+    AllocationCount previewed;
+    WhenModal([&](QK_Wnd& window) {
+        TextOptionsView& view = *DialogIn(window).OptionsView();
+        AwaitWindow(&window);
+        Clipboard::SetText(pasted);
+        previewed = CountAllocations([&] {
+            RealKey("ctrl+v");
+            ASSERT_TRUE(WaitFor(
+                [&] { return view.PreviewLayer() && view.PreviewLayer()->TextParams().fText.View() == pasted; }));
+            DrawTheStory();
+        });
+        TextLayer& preview = *view.PreviewLayer();
+        EXPECT_TRUE(preview.IsTooLong());
+        EXPECT_GT(preview.Mesh()->GetNumShapes(), 0) << "the line that says so";
+
+        RealKey("Tab");
+        RealKey("Return");
+        EXPECT_TRUE(WaitFor([&] { return !fAlerts->Take().empty(); }));
+        EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::HasSubstr("16384 characters")));
+        RealKey("Escape");
+    });
+    Send(Msg::InsertText);
+    // The whole story, its outlines and the text's copies come to a few megabytes; the text's outlines were 200.
+    EXPECT_LT(previewed.bytes, int64_t{64} << 20);
+    EXPECT_EQ(CountTextLayers(), 0);
+    EXPECT_FALSE(Doc()->IsDirty());
+    VexoGlobals::InsertText = before;
 }
 
 // The text goes into the panel, or else the page, of the selected layer, which need not be its parent: the preview

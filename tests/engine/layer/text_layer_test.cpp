@@ -7,6 +7,7 @@
 #include "engine/layer/text/qk_word_balloon.h"
 #include "engine/story/plix_utils.h"
 #include "gfx/image/qk_color_ops.h"
+#include "tests/engine/support/long_text.h"
 #include "tests/engine/support/mesh_fixtures.h"
 #include "tests/engine/support/vector_scene.h"
 #include "tests/gfx/support/gl_context.h"
@@ -136,6 +137,47 @@ TEST_F(Text, ReadsBackWhatItWrites) {
 
     EXPECT_EQ(Set("").GetNumPoints(), 0);
     EXPECT_STREQ(fLayer.Name(), "(Text Layer)");
+}
+
+// A pasted page of words became outlines at some 13 KB a character, so that a long one ended the program.
+TEST_F(Text, ATextTooLongToSetShowsALineThatSaysSoAndIsKeptWhole) {
+    const std::string pasted = PastedWords(16 * 1024);
+    fParams.fText = pasted;
+    const TextOutlineCount count = TextObj::CountOutlines(fParams);
+    ASSERT_FALSE(count.Fits());
+    EXPECT_EQ(count.characters, int64_t(pasted.size()));
+    EXPECT_LT(count.MostCharacters(), count.characters);
+
+    // The notice's own outlines, not the text's: a few hundred points.
+    const M_Mesh& mesh = Set(pasted.c_str());
+    EXPECT_TRUE(fLayer.IsTooLong());
+    EXPECT_GT(mesh.GetNumShapes(), 0);
+    EXPECT_LT(mesh.GetNumPoints(), 2000);
+    EXPECT_EQ(fLayer.TextParams().fText, pasted);
+    Render();
+    EXPECT_GT(CountInked(), 0);
+    const std::vector<TooLongText> told = FindTooLongTexts(fDoc.Layers());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].notice, TextLayer::TooLongNotice(count));
+
+    TextLayer copy;
+    TextStream stream(SavedText(fLayer));
+    ASSERT_TRUE(copy.Load(&stream)) << stream.ErrorMessage();
+    EXPECT_EQ(copy.TextParams().fText, pasted);
+
+    // A script's text goes into a mesh that holds the user's art, which stays as it was.
+    M_Mesh art;
+    QK_Vector2 at(1, 2);
+    art.AddPoint(at, -1, 0);
+    art.GetPoint(0)->fSelected = true;
+    const int points = art.GetNumPoints();
+    EXPECT_FALSE(TextObj(&art, 0, 0).CreateTextObject(fParams, fDoc.Height(), 0).Fits());
+    EXPECT_EQ(art.GetNumPoints(), points);
+    EXPECT_TRUE(art.GetPoint(0)->fSelected);
+
+    // A shorter text is set again, once it is given.
+    EXPECT_GT(Set("Hi").GetNumPoints(), 0);
+    EXPECT_FALSE(fLayer.IsTooLong());
 }
 
 TEST_F(Text, ReadsTheUnescapedTextOfOldDocuments) {

@@ -52,6 +52,7 @@
 #include "tests/base/support/no_new_threads.h"
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/layer_scene.h"
+#include "tests/engine/support/long_text.h"
 #include "tests/engine/support/rigged_arm.h"
 #include "tests/gfx/support/test_images.h"
 #include "tests/media/support/exif_block.h"
@@ -1869,4 +1870,31 @@ TEST(RenderDocumentTool, DrawsAWordBalloonFromTheStyleThatComesWithTheProgram) {
             inBalloon += ColorAt(image, x, y) == params.fBalloonFillCol;
     }
     EXPECT_GT(inBalloon, kWidth * kHeight / 50);
+}
+
+// A story whose text layer held a mebibyte of words became some 13 GB of outlines as it was read, and ended the tool.
+TEST(RenderDocumentTool, ATextTooLongToDrawIsToldAndTheRestIsDrawn) {
+    std::unique_ptr<VexoDoc> story = NewStory();
+    story->SetShape(kWidth, kHeight);
+    InsertTextParams params;
+    params.fText = PastedWords(1 << 20);
+    params.fFontName = "No Such Face";  // So that the file keeps no outlines, and the tool makes them as it reads.
+    ASSERT_NE(PlixUtils::AddTextLayer(story.get(), &params), nullptr);
+    std::string text = DocumentText(*story);
+    const std::string face = "font \"No Such Face\"";
+    text.replace(text.find(face), face.size(), "font \"DejaVu Sans Bold\"");
+    const TempDir folder;
+    const std::string document = folder.Write("story.plix", text);
+    const std::string picture = folder.Path("story.png");
+
+    // 2 GB of address space is room for the rest of the job; a sanitizer reserves more than that for itself.
+    const std::string limit = PANELVIA_ADDRESS_SANITIZER || PANELVIA_THREAD_SANITIZER ? "" : "ulimit -v 2000000; ";
+    const ProgramResult result = RunProgram({"env", "ASAN_OPTIONS=detect_leaks=0", "sh", "-c",
+                                             limit + "exec \"$0\" \"$1\" \"$2\" --frames 0 0 2>&1 >/dev/null",
+                                             BuildPath("tools/render_document"), document, picture});
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_THAT(result.output, testing::HasSubstr("\"lorem sit amet"));
+    EXPECT_THAT(result.output, testing::HasSubstr("This text is too long to draw: it has 1048576 characters"));
+    QK_BaseImage image;
+    EXPECT_EQ(QK_ImageIo::LoadImage(picture.c_str(), &image), 0);
 }

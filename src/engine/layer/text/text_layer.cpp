@@ -1,6 +1,7 @@
 #include "engine/layer/text/text_layer.h"
 
 #include "base/text/app_strings.h"
+#include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
 #include "engine/layer/text/qk_word_balloon.h"
@@ -16,6 +17,20 @@ constexpr float kScalePerPercent = 1.0f / 4096 / 100;
 // The longer side of the picture that stands in for the text.
 constexpr int kLeastPictureSide = 32;
 constexpr int kMostPictureSide = 1024;
+
+/// Of a text named in a message.
+constexpr size_t kOpeningBytes = 40;
+
+/// The text's first bytes, not cutting a character.
+QK_String OpeningOf(const QK_String& text) {
+    std::string_view view = text.View();
+    if (view.size() <= kOpeningBytes)
+        return text;
+    size_t end = kOpeningBytes;
+    while (end > 0 && (static_cast<unsigned char>(view[end]) & 0xC0) == 0x80)
+        --end;
+    return QK_String(std::string(view.substr(0, end)) + "\u2026");
+}
 
 void CenterOnOrigin(M_Mesh& mesh) {
     QK_BBox box;
@@ -55,6 +70,7 @@ void TextLayer::SetTextParams(const InsertTextParams* params) {
     if (!params)
         return;
     fTextParams = *params;
+    fOutlineCount = {};
     Mesh()->Empty();
     FreeCachedImage();
     fExportImagePath = "";
@@ -83,33 +99,72 @@ M_Mesh* TextLayer::Mesh() const {
 
 void TextLayer::UpdateMesh() {
     M_Mesh& mesh = *Mesh();
-    if (mesh.GetNumPoints() > 0 || !fDoc || fTextParams.fText.IsEmpty())
+    // A text found too long is not measured again until it changes.
+    if (mesh.GetNumPoints() > 0 || !fDoc || fTextParams.fText.IsEmpty() || IsTooLong())
         return;
-
-    QK_BBox region;
-    const bool inBalloon = QK_WordBalloon::CreateBalloon(fTextParams, &mesh, region, fDoc->Path());
-    const int balloonShapes = mesh.GetNumShapes();
-    const int balloonPoints = mesh.GetNumPoints();
-    TextObj(&mesh, 0, float(fTextParams.fTextSize) * kScalePerPercent).CreateTextObject(fTextParams, fDoc->Height(), 0);
-    if (mesh.GetNumShapes() > balloonShapes) {
-        StyleText(balloonShapes);
-        if (inBalloon)
-            QK_WordBalloon::AdjustMeshForText(fTextParams, &mesh, balloonPoints, region);
+    fOutlineCount = MakeArt(fTextParams);
+    if (IsTooLong()) {
+        mesh.Empty();
+        InsertTextParams notice = fTextParams;
+        notice.fText = TooLongLine(fOutlineCount);
+        MakeArt(notice);
     }
     CenterOnOrigin(mesh);
     fMeshLayer->UpdateCurFrame(false);
 }
 
+TextOutlineCount TextLayer::MakeArt(const InsertTextParams& params) {
+    M_Mesh& mesh = *Mesh();
+    QK_BBox region;
+    const bool inBalloon = QK_WordBalloon::CreateBalloon(params, &mesh, region, fDoc->Path());
+    const int balloonShapes = mesh.GetNumShapes();
+    const int balloonPoints = mesh.GetNumPoints();
+    const TextOutlineCount count =
+        TextObj(&mesh, 0, float(params.fTextSize) * kScalePerPercent).CreateTextObject(params, fDoc->Height(), 0);
+    if (mesh.GetNumShapes() > balloonShapes) {
+        StyleText(balloonShapes, params);
+        if (inBalloon)
+            QK_WordBalloon::AdjustMeshForText(params, &mesh, balloonPoints, region);
+    }
+    return count;
+}
+
+namespace {
+
+/// The translation is text, not a format: only its "%1" and "%2" are replaced.
+QK_String WithCounts(const char* text, const TextOutlineCount& count) {
+    QK_String filled = text;
+    filled.ReplaceString("%1", std::to_string(count.characters).c_str());
+    filled.ReplaceString("%2", std::to_string(count.MostCharacters()).c_str());
+    return filled;
+}
+
+}  // namespace
+
+QK_String TextLayer::TooLongNotice(const TextOutlineCount& count) {
+    if (count.Fits())
+        return {};
+    return WithCounts(AppString("/Layers/TextLayer/TooLong=This text is too long to draw: it has %1 characters, and a "
+                                "text layer holds about %2 in this font."),
+                      count);
+}
+
+QK_String TextLayer::TooLongLine(const TextOutlineCount& count) {
+    // Short, since it takes the size and the place that the text would have had.
+    return QK_String(AppString("/Layers/TextLayer/TooLongShown=Text too long to draw")) + "\n" +
+           WithCounts(AppString("/Layers/TextLayer/TooLongCounts=(%1 characters, about %2 fit)"), count);
+}
+
 /// The new shapes took after the style for new shapes; a text layer's look is its settings' alone.
-void TextLayer::StyleText(int firstShape) {
+void TextLayer::StyleText(int firstShape, const InsertTextParams& params) {
     for (int id = firstShape; id < Mesh()->GetNumShapes(); ++id) {
         M_Shape& shape = *Mesh()->GetShape(id);
         shape.MakePlain();
-        shape.fMyStyle.fFillCol.SetValue(0, fTextParams.fFillCol);
-        shape.fMyStyle.fLineCol.SetValue(0, fTextParams.fLineCol);
-        shape.fMyStyle.fLineWidth = fTextParams.fLineWidth;
-        shape.fInheritedStyleName = fTextParams.fInheritedStyleName;
-        shape.fInheritedStyleName2 = fTextParams.fInheritedStyleName2;
+        shape.fMyStyle.fFillCol.SetValue(0, params.fFillCol);
+        shape.fMyStyle.fLineCol.SetValue(0, params.fLineCol);
+        shape.fMyStyle.fLineWidth = params.fLineWidth;
+        shape.fInheritedStyleName = params.fInheritedStyleName;
+        shape.fInheritedStyleName2 = params.fInheritedStyleName2;
         // No name is no style, though a style may have none.
         const auto styleOf = [this](const QK_String& name) { return name.IsEmpty() ? nullptr : fDoc->Style(name); };
         shape.fInheritedStyle = styleOf(shape.fInheritedStyleName);
@@ -189,4 +244,17 @@ void TextLayer::RenderMe(VexoDoc* doc, XGraphics* g, const QK_image* target, con
 
 bool TextLayer::ReportsTouchedPixels() const {
     return fMeshLayer->ReportsTouchedPixels();
+}
+
+std::vector<TooLongText> FindTooLongTexts(LayerSpan layers) {
+    std::vector<TooLongText> found;
+    ForEachLayer(layers, [&found](VexoLayer& layer) {
+        if (layer.LayerType() != LT_TEXT)
+            return;
+        auto& text = static_cast<TextLayer&>(layer);
+        text.UpdateMesh();
+        if (text.IsTooLong())
+            found.push_back({OpeningOf(text.TextParams().fText), TextLayer::TooLongNotice(text.OutlineCount())});
+    });
+    return found;
 }

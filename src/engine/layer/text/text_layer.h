@@ -2,8 +2,15 @@
 
 #include "engine/insert_text_params.h"
 #include "engine/layer/base/vexo_layer.h"
+#include "engine/outline/text_obj.h"
 
 class MeshLayer;
+
+/// A text layer whose text is too long to set: the start of its text, and what the user is told of it.
+struct TooLongText {
+    QK_String opening;
+    QK_String notice;
+};
 
 /// A piece of text, perhaps in a word balloon. Its vector art is made from its settings whenever it has none.
 class TextLayer : public VexoLayer {
@@ -27,8 +34,17 @@ public:
 
     MeshLayer* GetMeshLayer() const { return fMeshLayer.get(); }
     M_Mesh* Mesh() const;
-    /// Makes the art, centred on the layer, when there is none. That needs a document.
+    /// Makes the art, centred on the layer, when there is none. That needs a document. A text too long to set is
+    /// drawn as a line that says so, and is kept whole in the settings.
     void UpdateMesh();
+    /// Whether the art last made stands for a text too long to set.
+    bool IsTooLong() const { return !fOutlineCount.Fits(); }
+    /// Of the text that the art was last made from; nothing before it is made.
+    const TextOutlineCount& OutlineCount() const { return fOutlineCount; }
+    /// What the user is told of a text too long to set, in a sentence; empty for one that fits.
+    static QK_String TooLongNotice(const TextOutlineCount& count);
+    /// What the layer shows in place of such a text.
+    static QK_String TooLongLine(const TextOutlineCount& count);
 
     void SetCurFrame(int docFrame) override;
     QK_BBox Bounds(int frame) override;
@@ -55,7 +71,9 @@ protected:
     void AddKeywords(KeywordTable& table) override;
 
 private:
-    void StyleText(int firstShape);
+    /// Adds the balloon and the text of these settings to the empty mesh.
+    TextOutlineCount MakeArt(const InsertTextParams& params);
+    void StyleText(int firstShape, const InsertTextParams& params);
     void ShareMasking();
     /// OpenGL shows the text as a picture. False when none can be made.
     bool EnsurePicture();
@@ -63,4 +81,8 @@ private:
 
     std::unique_ptr<MeshLayer> fMeshLayer;
     mutable QK_String fShownName;
+    TextOutlineCount fOutlineCount;  ///< Of the text that the art was last made from.
 };
+
+/// Each text layer among these and all nested in them whose text is too long to set, from the bottom up.
+std::vector<TooLongText> FindTooLongTexts(LayerSpan layers);
