@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,6 +71,9 @@ public:
 
     virtual std::string Text() const = 0;
     virtual void SetText(const std::string& text) = 0;
+    /// Counts the changes to the text, the user's and SetText's. Reading the text copies it whole, so a field that
+    /// waits for a change compares this instead.
+    virtual uint64_t Edits() const = 0;
     virtual void SelectAll() = 0;
     virtual void TakeFocus() = 0;
 };

@@ -43,8 +43,9 @@ QK_TextControl::QK_TextControl(int minWidth, const char* text, int message, unsi
 QK_TextControl::~QK_TextControl() = default;
 
 const char* QK_TextControl::Value() {
-    if (!fNativeEditor)
+    if (!fNativeEditor || fNativeEditor->Edits() == fEditsRead)
         return fBuffer.Text();
+    fEditsRead = fNativeEditor->Edits();
     const QK_String text = FittedToKind(fNativeEditor->Text());
     if (text != fBuffer.Text())
         fBuffer.SetText(text);
@@ -119,13 +120,19 @@ void QK_TextControl::ReportWhileTyping() {
 
 /// Editing has ended: a text that is no number is refused, and the field shows the value it had.
 void QK_TextControl::SendMessageIfTextChanged() {
-    if (fCommittedText != Value() && !HoldsValidText()) {
+    // Nothing but an edit parts the two once they are equal: SetValue gives the editor the committed text.
+    const bool settled = fNativeEditor && fNativeEditor->Edits() == fEditsSettled;
+    if (!settled && fCommittedText != Value() && !HoldsValidText()) {
         QK_Beep();
         const QK_String old = fCommittedText;
         SetValue(old.Buffer());
     }
-    if (fCommittedText != Value()) {
+    const bool changed = !settled && fCommittedText != Value();
+    if (changed)
         fCommittedText = fBuffer.Text();
+    if (fNativeEditor)
+        fEditsSettled = fNativeEditor->Edits();
+    if (changed) {
         SetValueChanged(true);
         SendMessage(fMessage);
     } else if (fUnchangedMessage != kNoMessage) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -136,6 +137,11 @@ private:
     int fBlinkFrame = 0;
     int fLastDragX = 0;
     std::unique_ptr<NativeTextField> fNativeEditor;
+    // Counts of the editor's edits: as of the text in fBuffer, and as of the last time fCommittedText was found equal
+    // to it. A poll then compares counts, not texts that may be megabytes long.
+    static constexpr uint64_t kNoEdits = UINT64_MAX;
+    uint64_t fEditsRead = kNoEdits;
+    uint64_t fEditsSettled = kNoEdits;
     // The last single line measured, and the width of each of its starts.
     mutable QK_String fMeasuredText;
     mutable const QK_Font* fMeasuredFont = nullptr;

@@ -41,6 +41,7 @@ void QK_TextControl::OpenNativeEditor() {
                                              .textColor = QK_ColorOps::EditableText,
                                              .fontSize = RoundToInt(Font()->FontHeight() * kSizePerAscent),
                                              .onKey = onKey});
+    fEditsRead = fEditsSettled = kNoEdits;
     // The editor writes every line break as a line feed, which is no change by the user.
     const bool wasCommitted = fCommittedText == fBuffer.Text();
     fNativeEditor->SetText(fBuffer.Text().Std());

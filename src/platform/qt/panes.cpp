@@ -177,9 +177,11 @@ public:
         this->setFont(font);
         this->setProperty(kKeepsFocusProperty, true);
         this->setAttribute(Qt::WA_NoMousePropagation);
+        QObject::connect(this, &Editor::textChanged, this, [this] { ++fEdits; });
     }
 
     std::function<void(int key, unsigned modifiers)> fOnKey;
+    uint64_t fEdits = 0;  ///< Every change to the text, as Qt reports it.
 
 private:
     int EndingKey(const QKeyEvent& event) const {
@@ -247,6 +249,8 @@ public:
         if (fWidget)
             SetTextOf(*fWidget, ToQt(text));
     }
+
+    uint64_t Edits() const override { return fWidget ? fWidget->fEdits : 0; }
 
     void SelectAll() override {
         if (fWidget)

@@ -10,6 +10,7 @@
 #include "platform/clipboard.h"
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/widget_test.h"
+#include "tests/support/counted_allocations.h"
 
 namespace {
 
@@ -331,6 +332,40 @@ TEST_F(TextControlTest, WithRealInputNonAsciiTextIsTypedAndPasted) {
     EXPECT_TRUE(WaitFor([&] { return App().fMessages.size() == 2; }));
     EXPECT_THAT(TakeCodes(), ElementsAre(1, 2));
     EXPECT_EQ(count->IntValue(), 7);
+}
+
+// A field that reports while typing polls its desktop editor ten times a second. Each poll copied a pasted text of
+// megabytes twice over and compared it, which took most of a core while nobody typed.
+TEST_F(TextControlTest, WithRealInputALongTextIsNotCopiedWhileItIsLeftAlone) {
+    auto* notes = new QK_TextControl(200, "", 1, FIELD_MULTILINE);
+    notes->SetConstantMessages(true);
+    ShowColumn({notes});
+    RealClick(notes);
+    ASSERT_TRUE(WaitFor([&] { return notes->IsFocused(); }));
+    std::string pasted;
+    while (pasted.size() < (1 << 20))
+        pasted += "words of a long paste ";
+    Clipboard::SetText(pasted);
+    RealKey("ctrl+v");
+    ASSERT_TRUE(WaitFor([&] {
+        fClock.Advance(0.1);
+        return !App().fMessages.empty();
+    }));
+    EXPECT_THAT(TakeCodes(), ElementsAre(1));
+
+    const AllocationCount idle = CountAllocations([&] { fClock.Advance(1); });
+    EXPECT_LT(idle.bytes, 4096) << idle.allocations;
+    EXPECT_THAT(TakeCodes(), IsEmpty());
+    EXPECT_EQ(QK_String(notes->Value()).Std(), pasted);
+
+    // What is typed after it is still reported, once.
+    RealKey("BackSpace");
+    ASSERT_TRUE(WaitFor([&] {
+        fClock.Advance(0.1);
+        return !App().fMessages.empty();
+    }));
+    EXPECT_THAT(TakeCodes(), ElementsAre(1));
+    EXPECT_EQ(QK_String(notes->Value()).Std(), pasted.substr(0, pasted.size() - 1));
 }
 
 }  // namespace
