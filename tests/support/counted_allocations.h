@@ -1,8 +1,7 @@
 #pragma once
 
-// Replaces the program's allocation functions so that a test can count what one thread allocates while it does a
-// piece of work. Include this from one source file of a test program only. Outside a count they do what the
-// library's do; the aligned forms stay the library's, with their own deletes.
+// Counts what one thread allocates while it does a piece of work. The counting needs the program's own allocation
+// functions: a test program that counts includes "tests/support/counting_allocator.h" in one of its files.
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +14,7 @@ inline thread_local int gCounting = 0;
 inline thread_local int64_t gAllocations = 0;
 inline thread_local int64_t gBytes = 0;
 
+/// What the program's allocation functions call.
 inline void* Allocate(std::size_t size) noexcept {
     if (gCounting > 0) {
         ++gAllocations;
@@ -45,35 +45,4 @@ AllocationCount CountAllocations(const Work& work) {
     work();
     --gCounting;
     return {gAllocations - before.allocations, gBytes - before.bytes};
-}
-
-void* operator new(std::size_t size) {
-    return counted_allocations::AllocateOrThrow(size);
-}
-void* operator new[](std::size_t size) {
-    return counted_allocations::AllocateOrThrow(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return counted_allocations::Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return counted_allocations::Allocate(size);
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, const std::nothrow_t&) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, const std::nothrow_t&) noexcept {
-    std::free(memory);
 }

@@ -24,7 +24,7 @@
 #include "tests/engine/support/long_text.h"
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/screenshot.h"
-#include "tests/support/counted_allocations.h"
+#include "tests/support/counting_allocator.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/anim/anim_vec2.h"
 #include "tests/engine/anim/channel_fixtures.h"
 #include "tests/engine/support/text_stream.h"
-#include "tests/support/counted_allocations.h"
+#include "tests/support/counting_allocator.h"
 
 namespace {
 

@@ -18,11 +18,13 @@
 #include "media/image/qk_image_io.h"
 #include "tests/base/support/no_new_threads.h"
 #include "tests/engine/support/documents.h"
+#include "tests/engine/support/long_text.h"
 #include "tests/engine/support/media_scene.h"
 #include "tests/engine/support/rigged_arm.h"
 #include "tests/engine/support/vector_scene.h"
 #include "tests/gfx/support/test_images.h"
 #include "tests/media/support/decoded_frame.h"
+#include "tests/support/counted_allocations.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -154,6 +156,42 @@ TEST_F(ExportRoads, ADocumentOfLongTextsOpensAgain) {
     const VexoLayer* renamed = LayerNamed(*again, named->Name());
     ASSERT_NE(renamed, nullptr);
     EXPECT_TRUE(renamed->Metadata()->GetOr<QK_String>("note", "").Std() == longText);
+}
+
+// The web export shows a text layer as a picture of its art. A story that holds a long pasted text became some
+// 13 KB of outlines a character on its way there; the picture is now of the line that stands in for such a text.
+TEST_F(ExportRoads, TheWebPictureOfATextTooLongToSetIsOfTheLineThatSaysSo) {
+    std::unique_ptr<VexoDoc> story = NewStory();
+    story->SetShape(kWidth, kHeight);
+    auto* text = static_cast<TextLayer*>(NewLayer(*story, LT_TEXT, "Text", PlixUtils::CurrentPage(story.get())));
+    InsertTextParams params = text->TextParams();
+    params.fFontName = "No Such Face";  // So that the file holds no art, and reading it sets the text.
+    params.fText = PastedWords(16 * 1024);
+    text->SetTextParams(&params);
+    std::string saved = DocumentText(*story);
+    const std::string face = "font \"No Such Face\"";
+    saved.replace(saved.find(face), face.size(), "font \"DejaVu Sans Bold\"");
+    const std::string document = fFolder.Write("long.plix", saved);
+    const std::string site = fFolder.Path("site");
+    std::filesystem::create_directories(site);
+
+    const AllocationCount exported = CountAllocations([&] {
+        const std::unique_ptr<VexoDoc> opened = OpenDocument(document.c_str());
+        ASSERT_NE(opened, nullptr);
+        QK_Message options;
+        options.Set("htmlFolderPath", site.c_str());
+        QK_MemStream page;
+        page.OpenWrite();
+        const PlaybackTiming timing(*opened);
+        EXPECT_TRUE(HTMLExport(&page, opened.get(), &options).ExportHTML());
+    });
+    // The story, its pictures and the text's copies take a few megabytes; the text's outlines took hundreds.
+    EXPECT_LT(exported.bytes, int64_t{64} << 20);
+    const std::string picture = site + "/images/text1.png";
+    const std::string size = RunProgram({"identify", "-format", "%w %h", picture}).output;
+    int width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(size.c_str(), "%d %d", &width, &height), 2) << size;
+    EXPECT_GT(width, height) << "a line or two of words";
 }
 
 /// The first and the last sample, of the file's sound decoded at 44.1 kHz, that are louder than a tenth of full

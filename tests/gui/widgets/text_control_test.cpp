@@ -10,7 +10,7 @@
 #include "platform/clipboard.h"
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/widget_test.h"
-#include "tests/support/counted_allocations.h"
+#include "tests/support/counting_allocator.h"
 
 namespace {
 
