@@ -1,7 +1,9 @@
 #include "app/tools/script_interface.h"
+#include "base/hooks.h"
 #include "base/io/qk_mem_stream.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/insert_text_params.h"
+#include "engine/layer/text/text_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/shape_builder.h"
@@ -153,7 +155,9 @@ void ScriptInterface::InsertText(InsertTextParams* params, int lineOffset) {
     // A scale that is not positive is the builder's own.
     const float scale = params->fTextSize == 0 ? -1.0f : float(params->fTextSize) / kTextSizeUnit;
     TextObj builder(mesh, fLayer->DocToLayerFrame(fFrame), scale);
-    builder.CreateTextObject(*params, fDoc->Height(), lineOffset);
+    // A text too long to set leaves the mesh as it was; the script's author is told why.
+    if (const TextOutlineCount count = builder.CreateTextObject(*params, fDoc->Height(), lineOffset); !count.Fits())
+        PrintScriptError(TextLayer::TooLongNotice(count));
 }
 
 void ScriptInterface::UpdateBonePointSelection() {

@@ -21,8 +21,10 @@
 #include "gui/window/qk_wnd.h"
 #include "tests/app/support/app_test.h"
 #include "tests/engine/support/documents.h"
+#include "tests/engine/support/long_text.h"
 #include "tests/gui/support/screenshot.h"
 #include "tests/gui/support/synthetic_input.h"
+#include "tests/support/counted_allocations.h"
 
 namespace {
 
@@ -151,6 +153,39 @@ TEST_F(TextLayerSettings, ThePreviewKeepsTheArtOfTheSettingsThatItShowsAlready) 
     written->SetTextParams(&params);
     written->UpdateMesh();
     EXPECT_EQ(SettingsText(*Doc()), kept) << "as made afresh";
+}
+
+// A long text pasted into the settings became outlines at some 13 KB a character, for the preview and again for the
+// layer and its undo step. The layer keeps the text whole and shows a line that says it is too long.
+TEST_F(TextLayerSettings, ATextTooLongToSetIsKeptWholeAndShownAsALineThatSaysSo) {
+    Start();
+    TextLayer* text = AddText("Hello", {200, 0, 0, 255});
+    const QK_String uuid = text->UUIDString();
+    const std::string pasted = PastedWords(16 * 1024);
+    const AllocationCount applied = CountAllocations([&] {
+        LayerDlog* dialog = Open(text);
+        ASSERT_NE(dialog, nullptr);
+        auto* tab = dynamic_cast<TextTab*>(dialog->TabLabelled("/Dialogs/LayerSettings/Text=Text"));
+        ASSERT_NE(tab, nullptr);
+        tab->View()->TextField()->SetValue(pasted.c_str());
+        constexpr int kTextEdited = 20203;
+        QK_Message typed(kTextEdited);
+        tab->View()->HandleMessage(&typed);
+        Click(dialog->DefaultButton());
+        Settle();
+        DrawTheStory();
+    });
+    auto* written = dynamic_cast<TextLayer*>(Doc()->LayerByUUID(uuid, true));
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->TextParams().fText.View(), pasted);
+    EXPECT_TRUE(written->IsTooLong());
+    EXPECT_GT(written->Mesh()->GetNumShapes(), 0);
+    // Some copies of the text and of the story; the text's outlines took hundreds of megabytes.
+    EXPECT_LT(applied.bytes, int64_t{64} << 20);
+    Send(Msg::Undo);
+    auto* undone = dynamic_cast<TextLayer*>(Doc()->LayerByUUID(uuid, true));
+    ASSERT_NE(undone, nullptr);
+    EXPECT_STREQ(undone->TextParams().fText, "Hello");
 }
 
 // While the dialog has the focus it shows its settings on the layer inside a preview, which it takes back when it
