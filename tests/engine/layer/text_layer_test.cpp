@@ -160,8 +160,11 @@ TEST_F(Text, ATextTooLongToSetShowsALineThatSaysSoAndIsKeptWhole) {
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].notice, TextLayer::TooLongNotice(count));
 
+    // The file keeps the text and not the line, so that it is found too long again when read.
+    const std::string saved = SavedText(fLayer);
+    EXPECT_EQ(saved.find("mesh_layer"), std::string::npos);
     TextLayer copy;
-    TextStream stream(SavedText(fLayer));
+    TextStream stream(saved);
     ASSERT_TRUE(copy.Load(&stream)) << stream.ErrorMessage();
     EXPECT_EQ(copy.TextParams().fText, pasted);
 

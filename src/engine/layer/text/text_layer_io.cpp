@@ -94,12 +94,18 @@ void TextLayer::AddKeywords(KeywordTable& table) {
     table.Add("balloonflipv", params.fBalloonFlipV).Site(196);
     table.Add("balloonfliph", params.fBalloonFlipH).Site(197);
 
+    // The line that stands in for a text too long to set is not kept: reading the file finds the text too long again,
+    // and says so.
     const auto readArt = [this](QK_IoStream* stream) { return fMeshLayer->Load(stream); };
     const auto writeArt = [this](QK_IoStream* stream) {
+        if (IsTooLong())
+            return;
         stream->WriteIndentedLine("mesh_layer ");
         fMeshLayer->Save(stream);
     };
     table.AddCustom("mesh_layer", readArt, writeArt).Json([this](VexoDocWriter& writer) {
+        if (IsTooLong())
+            return;
         writer.WriteKey("mesh_layer");
         fMeshLayer->Save(writer);
     });
