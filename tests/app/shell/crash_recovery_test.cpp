@@ -519,7 +519,11 @@ TEST(CrashRecovery, AStoryInAFolderNamedLikeAScriptIsOfferedTheCrashCopy) {
         // The splash and then the question whether to recover, which Return answers with Yes.
         ASSERT_TRUE(AnswerUntilShown(program, "Return", {recovered, opened})) << given;
         EXPECT_TRUE(WindowsTitled(program, opened).empty()) << given << ": it opened the story without asking";
-        EXPECT_FALSE(WindowsTitled(program, recovered).empty()) << given;
+        // The story's window can be made anew on the screen as it shows, and beside other tests' windows a search can
+        // miss it more than once, so look again.
+        EXPECT_TRUE(Eventually([&] { return !WindowsTitled(program, recovered).empty() || !program.IsRunning(); }))
+            << given;
+        EXPECT_TRUE(program.IsRunning()) << given;
     }
 }
 
