@@ -1335,7 +1335,7 @@ TEST(RenderDocumentTool, ASoundTooLongToBeHeardWholeIsToldOf) {
             EXPECT_THAT(added.output, HasSubstr("The sound \"long.flac\" is too long.\n" + told));
             EXPECT_THAT(rendered.output, HasSubstr(sound + " is too long: " + told));
         } else {
-            EXPECT_EQ(added.output + rendered.output, "");
+            EXPECT_EQ(WithoutLeakCheckerReport(added.output) + WithoutLeakCheckerReport(rendered.output), "");
         }
         std::filesystem::remove(folder.Path("long.mp4"));
     }
