@@ -23,6 +23,15 @@ constexpr uint16_t kExtraName = 0xA2A2;
 // it stands for, the name. A name field changed since by a writer that did not know the extra no longer matches.
 constexpr uint16_t kExtraUnicodeName = 0x7075;
 constexpr uint8_t kUnicodeNameVersion = 1;
+// Exact times that other writers add beside the DOS time, which is local to the writer's zone and in steps of 2 s.
+// NTFS: 4 reserved bytes, then tagged attributes; tag 1 holds the modification, access and creation times in
+// 100-ns ticks since 1601. Unix: a flag byte whose bit 0 says that the modification time, signed 32-bit seconds
+// since 1970, follows (a central header carries that time alone).
+constexpr uint16_t kExtraNtfsTimes = 0x000A;
+constexpr uint16_t kExtraUnixTimes = 0x5455;
+constexpr uint16_t kNtfsTimesTag = 0x0001;
+constexpr uint16_t kNtfsTimesSize = 24;
+constexpr uint8_t kUnixModificationFlag = 1;
 
 [[noreturn]] void Bad(const char* text) {
     throw basic::format_exception(text);
@@ -199,6 +208,33 @@ void ReadUnicodeName(nio::input& extras, item_header& header, uint16_t size, con
         ShapeName(header, name, true);
 }
 
+uint64_t ReadNtfsModificationTime(nio::input& extras, uint16_t size) {
+    constexpr uint16_t kReserved = 4;
+    uint64_t at = kReserved;
+    if (size < kReserved)
+        return 0;
+    get32(extras);
+    while (size - at >= 4) {
+        uint16_t tag = get16(extras);
+        uint16_t length = get16(extras);
+        at += 4;
+        if (length > size - at)
+            return 0;
+        if (tag == kNtfsTimesTag && length >= kNtfsTimesSize)
+            return get64(extras);
+        get_text(extras, length);
+        at += length;
+    }
+    return 0;
+}
+
+uint64_t ReadUnixModificationTime(nio::input& extras, uint16_t size) {
+    if (size < 5 || !(get(extras, 1) & kUnixModificationFlag))
+        return 0;
+    const int64_t seconds = int32_t(get32(extras));
+    return uint64_t(int64_t(fs::time::kEpoch1970) + seconds * int64_t(fs::time::kTicksPerSecond));
+}
+
 void ReadExtras(nio::input& in, item_header& header, uint64_t length, const std::string& raw_name) {
     header.extras.resize(length);
     if (in.read_fully(header.extras.data(), length) != length)
@@ -206,6 +242,7 @@ void ReadExtras(nio::input& in, item_header& header, uint64_t length, const std:
     nio::block<true>& extras = header.extras;
     extras.seek(0);
     uint64_t at = 0;
+    uint64_t ntfs_time = 0, unix_time = 0;
     while (length - at >= 4) {
         extras.seek(at);
         uint16_t id = get16(extras);
@@ -231,6 +268,8 @@ void ReadExtras(nio::input& in, item_header& header, uint64_t length, const std:
                 break;
             }
             case kExtraUnicodeName: ReadUnicodeName(extras, header, size, raw_name); break;
+            case kExtraNtfsTimes: ntfs_time = ReadNtfsModificationTime(extras, size); break;
+            case kExtraUnixTimes: unix_time = ReadUnixModificationTime(extras, size); break;
             case kExtraName: {
                 extra_a2a2 name;
                 read_extra_a2a2(extras, name, size);
@@ -242,6 +281,9 @@ void ReadExtras(nio::input& in, item_header& header, uint64_t length, const std:
         }
         at = next;
     }
+    // The finest time wins; 0 in either is no time.
+    if (uint64_t exact = ntfs_time ? ntfs_time : unix_time)
+        header.time = fs::time(exact);
     extras.seek(0);
 }
 

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -277,5 +279,45 @@ TEST(ArchiveForeign, NamesInACodePageTakeTheirUtf8FormFromItsExtra) {
         CommandResult back = RunShell(Tool("extract " + Quote(archive) + " " + Quote(out)));
         ASSERT_EQ(back.status, 0) << back.text;
         EXPECT_EQ(RunShell("ls " + Quote(out)).text, row.expected + "\n");
+    }
+}
+
+// Other writers add exact times beside the DOS time, which holds the writer's local time in steps of 2 s and no year
+// before 1980: zip a Unix extra, 7-Zip an NTFS one. A file extracted here takes the exact time, made in any zone.
+TEST(ArchiveForeign, FilesTakeTheExactTimesOfOtherWriters) {
+    struct Stamp {
+        const char* name;
+        long long seconds;  // since 1970, UTC
+    };
+    const Stamp stamps[] = {{"site/odd.txt", 1560594031},  // 2019-06-15 10:20:31
+                            {"site/old/before1980.txt", 162892800}};
+    const Maker makers[] = {{"zip", "zip", "zip -qr ARCHIVE site", false},
+                            {"7zz", "7zz", "7zz a -tzip ARCHIVE site", false}};
+    TempDir temp;
+    MakeTree(temp.Path("in/site"), {"odd.txt=odd", "old/", "old/before1980.txt=old"});
+    for (const Stamp& stamp : stamps) {
+        const struct timespec times[2] = {{stamp.seconds, 0}, {stamp.seconds, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, temp.Path(std::string("in/") + stamp.name).c_str(), times, 0), 0) << stamp.name;
+    }
+    for (const Maker& maker : makers) {
+        SCOPED_TRACE(maker.name);
+        if (!HaveProgram(maker.program)) {
+            std::printf("skipped %s: not installed\n", maker.program);
+            continue;
+        }
+        const std::string archive = temp.Path(std::string(maker.name) + ".zip");
+        std::string command = maker.command;
+        command.replace(command.find("ARCHIVE"), 7, Quote(archive));
+        // Nine hours east of where it is read.
+        CommandResult made = RunShell("cd " + Quote(temp.Path("in")) + " && TZ=JST-9 " + command + " >/dev/null");
+        ASSERT_EQ(made.status, 0) << made.text;
+        const std::string out = temp.Path(std::string("out_") + maker.name);
+        CommandResult back = RunShell("TZ=UTC0 " + Tool("extract " + Quote(archive) + " " + Quote(out)));
+        ASSERT_EQ(back.status, 0) << back.text;
+        for (const Stamp& stamp : stamps) {
+            struct stat status = {};
+            ASSERT_EQ(stat((out + "/" + stamp.name).c_str(), &status), 0) << stamp.name;
+            EXPECT_EQ(status.st_mtim.tv_sec, stamp.seconds) << stamp.name;
+        }
     }
 }
