@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "base/io/file_replacement.h"
 #include "base/io/kept_aside.h"
 #include "base/io/qk_file_stream.h"
 #include "base/io/qk_secure_access.h"
@@ -45,8 +46,22 @@ std::string BookmarkOf(std::string_view path) {
     return access.SerializedSecurityInfo().Std();
 }
 
+/// Puts a copy of `bytes` at `aside` only where no file is; 0 or the error number.
+int CopyWhereNoFileIs(const std::string& aside, const std::string& bytes) {
+    constexpr unsigned kPrivatePermissions = 0600;  // The list names the user's files.
+    const int descriptor = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivatePermissions);
+    if (descriptor < 0)
+        return errno;
+    const bool written = ::write(descriptor, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (::close(descriptor) == 0 && written)
+        return 0;
+    ::unlink(aside.c_str());
+    return EIO;
+}
+
 /// Moves a damaged file to its name with ".unreadable" added, or ".unreadable.2" and so on when that is taken: no
-/// copy kept earlier is ever replaced. Gives the name it was moved to, or nothing when it could not be moved.
+/// copy kept earlier is ever replaced. Where the folder can neither refuse to replace in a rename nor make links, the
+/// bytes are copied there instead. Gives the name it was kept as, or nothing when it could not be kept.
 std::string SetAside(const std::string& file) {
     return KeepAside(file, [&file](const std::string& aside) {
         if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
@@ -54,10 +69,16 @@ std::string SetAside(const std::string& file) {
         // A file system that cannot refuse to replace: a link is made only where no file is.
         if (errno != EINVAL)
             return errno;
-        if (::link(file.c_str(), aside.c_str()) != 0)
+        if (::link(file.c_str(), aside.c_str()) == 0) {
+            ::unlink(file.c_str());
+            return 0;
+        }
+        if (errno == EEXIST)
             return errno;
-        ::unlink(file.c_str());
-        return 0;
+        std::string bytes;
+        if (!ReadFileContents(file.c_str(), &bytes))
+            return EIO;
+        return CopyWhereNoFileIs(aside, bytes);
     });
 }
 
@@ -74,6 +95,7 @@ void LibraryMap::Load() {
     fRoot.ClearKeys();
     fUnreadable = false;
     fKeptAside.clear();
+    fDamaged = {};
     fStamp = FileStamp::Of(fFile.c_str());
     if (fStamp.Size() > 0) {
         // A map that cannot be read whole is kept aside rather than overwritten by what could be read of it.
@@ -82,6 +104,9 @@ void LibraryMap::Load() {
             fKeptAside = SetAside(fFile);
             fUnreadable = true;
             fStamp = {};
+            // The user is told that a file that could not be kept aside stays: no save may replace it.
+            if (fKeptAside.empty())
+                fDamaged = FileStamp::Of(fFile.c_str());
         }
     }
     EnsureTopFolder();
@@ -106,9 +131,13 @@ void LibraryMap::EnsureTopFolder() {
         fRoot.Set(fTopLabel.c_str(), new QK_Message);
 }
 
+bool LibraryMap::HoldsDamagedFile() const {
+    return fDamaged.IsFound() && FileStamp::Of(fFile.c_str()) == fDamaged;
+}
+
 bool LibraryMap::Save() {
     TakeOutsideChanges();
-    if (!fRoot.Save(fFile.c_str()))
+    if (HoldsDamagedFile() || !fRoot.Save(fFile.c_str()))
         return false;
     fStamp = FileStamp::Of(fFile.c_str());
     return true;
@@ -136,7 +165,7 @@ QK_Message* LibraryMap::FolderIn(QK_Message& root, std::string_view id) {
 }
 
 bool LibraryMap::Commit(QK_Message changed) {
-    if (!changed.Save(fFile.c_str())) {
+    if (HoldsDamagedFile() || !changed.Save(fFile.c_str())) {
         fSaveFailed = true;
         return false;
     }

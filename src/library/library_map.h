@@ -19,10 +19,13 @@ public:
     LibraryMap(std::string file, std::string topLabel);
 
     /// A missing file gives an empty top folder. A damaged one is moved aside, with ".unreadable" added to its name,
-    /// or ".unreadable.2" and so on when that name is taken, so that no copy kept aside is ever overwritten. Folder
-    /// keys are repaired to their parent's key, "/" and their name.
+    /// or ".unreadable.2" and so on when that name is taken, so that no copy kept aside is ever overwritten; it is
+    /// copied there where it cannot be moved. One that could be kept nowhere is never replaced by a save: every change
+    /// is refused until it is moved, removed or mended. Folder keys are repaired to their parent's key, "/" and their
+    /// name.
     void Load();
-    /// By temporary file and rename, after taking in what another program saved. False when it could not be written.
+    /// By temporary file and rename, after taking in what another program saved. False when it could not be written,
+    /// or would replace a damaged file that could not be kept aside.
     bool Save();
     /// Reads the file again when another program has replaced or changed it since this map last read or wrote it,
     /// and it reads whole; else the map stays as it is.
@@ -67,6 +70,8 @@ private:
     /// Saves the changed copy of the map and makes it the map; false, keeping the map, when it cannot be saved.
     bool Commit(QK_Message changed);
     void EnsureTopFolder();
+    /// Whether the file is still the damaged one that the last load could not keep aside.
+    bool HoldsDamagedFile() const;
 
     std::string fFile;
     std::string fTopLabel;
@@ -75,4 +80,5 @@ private:
     bool fSaveFailed = false;
     bool fUnreadable = false;
     std::string fKeptAside;  ///< Where the damaged file went at the last load.
+    FileStamp fDamaged;      ///< The damaged file that the last load could keep nowhere; of no file when none.
 };

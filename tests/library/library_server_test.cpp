@@ -730,6 +730,34 @@ TEST_F(LibraryServerTest, AnUnreadableMapIsKeptAside) {
               std::string::npos);
 }
 
+// A damaged map that can be kept nowhere (here every name beside it is taken) stays, as the user is told: no change
+// and no save at the end replaces it, until the user moves it away.
+TEST_F(LibraryServerTest, ADamagedMapThatCannotBeKeptAsideIsNeverReplaced) {
+    fServer.reset();
+    constexpr int kNamesBesideIt = 1000;
+    for (int number = 1; number <= kNamesBesideIt; ++number) {
+        const std::string name = "LibraryMap.txt.unreadable" + (number == 1 ? "" : "." + std::to_string(number));
+        std::ofstream(fPrefs.Path(name)) << "kept before";
+    }
+    std::string damaged = MapText({{"My Library", {"/a/b.png"}}});
+    damaged.resize(damaged.size() / 2);
+    Start(damaged);
+    const std::vector<std::string> calls = fHost.Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "unreadable "), calls.end());
+    fHost.Name("New");
+    EXPECT_EQ(Command("addFolderClick", {{"folderId", "My Library"}}).find(R"(id="My Library/New")"),
+              std::string::npos);
+    EXPECT_EQ(fHost.Calls().back(), "notSaved");
+    fServer.reset();
+    EXPECT_EQ(MapOnDisk(), damaged);
+    // Once it is moved away, the library saves again.
+    std::filesystem::rename(fPrefs.Path("LibraryMap.txt"), fPrefs.Path("moved away.txt"));
+    Start();
+    EXPECT_NE(Command("addFolderClick", {{"folderId", "My Library"}}).find(R"(id="My Library/New")"),
+              std::string::npos);
+    EXPECT_NE(MapOnDisk().find("My Library/New"), std::string::npos);
+}
+
 TEST_F(LibraryServerTest, ActsOnlyOnListedFilesAndWebAddresses) {
     fServer.reset();
     Start(MapText({{"My Library", {"/a/listed.png"}}}));

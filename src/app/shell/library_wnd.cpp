@@ -310,8 +310,9 @@ void LibraryWnd::WarnMapUnreadable(const std::string& keptAs) {
         "/Windows/Library/MapUnreadable=The list of your library's folders and files could not be "
         "read, so the library begins empty.");
     if (keptAs.empty()) {
-        Warn(headline, QK_App::AppString("/Windows/Library/MapUnreadableNotKept=The damaged list could not be moved "
-                                         "aside, and stays in the folder of the preferences."));
+        Warn(headline, QK_App::AppString("/Windows/Library/MapUnreadableNotKept=The damaged list could not be kept "
+                                         "aside, and stays in the folder of the preferences. The library saves no "
+                                         "change until it is moved or removed."));
         return;
     }
     QK_String kept = QK_App::AppString("/Windows/Library/MapUnreadableKept=The damaged list was kept as \"%s\".");
