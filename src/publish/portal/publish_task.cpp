@@ -140,7 +140,8 @@ void PublishTask::main() {
     if (MakeSubmission(folder, frame)) {
         // Of the folder, the upload reads only the thumbnail: the rest goes while it is sent.
         const std::jthread sweeping([&folder] { RemoveAllBut(folder, kThumbnailName); });
-        sent = Upload(token.Std(), folder + ".zip", folder + "/" + kThumbnailName, name, chosenSeries, synopsis);
+        sent =
+            UploadSigningInAgain(token, folder + ".zip", folder + "/" + kThumbnailName, name, chosenSeries, synopsis);
     }
     RemoveTree(folder);
     if (!sent)
@@ -343,12 +344,33 @@ std::unique_ptr<QK_HTTPRequest> PublishTask::NewRequest(const std::string& addre
 
 // Upload
 
-bool PublishTask::Upload(const std::string& token, const std::string& archive, const std::string& thumbnail,
-                         const QK_String& name, const QK_String& series, const QK_String& synopsis) {
+bool PublishTask::UploadSigningInAgain(QK_String& token, const std::string& archive, const std::string& thumbnail,
+                                       const QK_String& name, const QK_String& series, const QK_String& synopsis) {
+    Sent sent = Upload(token.Std(), archive, thumbnail, name, series, synopsis);
+    if (sent != Sent::kSignInRefused)
+        return sent == Sent::kSent;
+    // The token expired, or was revoked, while the story was made ready: a new sign-in asks for e-mail and password.
+    fDelegate->saveAccessToken("");
+    token = QK_String();
+    if (!SignIn(token))
+        return false;
+    sent = Upload(token.Std(), archive, thumbnail, name, series, synopsis);
+    if (sent == Sent::kSignInRefused)
+        SetError(QK_Error::errorWithCodeAndReason(
+            -1,
+            AppString("/PublishingPortal/Error/UploadSignInRefused=The portal did not accept your sign-in for the "
+                      "upload. Nothing was published."),
+            QK_HTTPRequest::kErrorDomain));
+    return sent == Sent::kSent;
+}
+
+PublishTask::Sent PublishTask::Upload(const std::string& token, const std::string& archive,
+                                      const std::string& thumbnail, const QK_String& name, const QK_String& series,
+                                      const QK_String& synopsis) {
     Progress(AppString("/PublishingPortal/Status/Uploading=Uploading archive"), 0.5f);
     std::string base;
     if (!UrlForPortal(base))
-        return false;
+        return Sent::kFailed;
     QK_HTTPForm form;
     form.addParameter(token.c_str(), "access_token");
     form.addParameter(name, "name");
@@ -365,16 +387,18 @@ bool PublishTask::Upload(const std::string& token, const std::string& archive, c
     fError.reset();
     if (error) {
         SetError(error);
-        return false;
+        return Sent::kFailed;
     }
+    if (request->responseCode() == kUnauthorized)
+        return Sent::kSignInRefused;
     std::string id;
     if (request->responseCode() != kOk || !ContentIsJSON(*request) ||
         !ValueForKey(request->response(), "/submissionId", id)) {
         SetUnexpectedData();
-        return false;
+        return Sent::kFailed;
     }
     GetSubmission(id);
-    return true;
+    return Sent::kSent;
 }
 
 void PublishTask::GetSubmission(const std::string& id) {

@@ -51,8 +51,13 @@ private:
     /// A request of this job's: it sees Cancel and may take up the connection that the last one left.
     std::unique_ptr<QK_HTTPRequest> NewRequest(const std::string& address);
     bool MakeSubmission(const std::string& folder, int frame);
-    bool Upload(const std::string& token, const std::string& archive, const std::string& thumbnail,
+    enum class Sent { kSent, kFailed, kSignInRefused };
+    Sent Upload(const std::string& token, const std::string& archive, const std::string& thumbnail,
                 const QK_String& name, const QK_String& series, const QK_String& synopsis);
+    /// Uploads; when the portal no longer takes the token, has the user sign in again and uploads once more.
+    /// False, with the error in the slot, when the story was not sent.
+    bool UploadSigningInAgain(QK_String& token, const std::string& archive, const std::string& thumbnail,
+                              const QK_String& name, const QK_String& series, const QK_String& synopsis);
     void GetSubmission(const std::string& id);
 
     /// Sets the cancelled error unless one is in the slot; returns whether the job was cancelled.

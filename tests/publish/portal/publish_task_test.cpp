@@ -340,6 +340,47 @@ TEST_F(Publishing, EachFailureEndsInItsReport) {
     }
 }
 
+// A token that the portal stops taking while the story is made ready (it expired, or the user signed out elsewhere)
+// has the user sign in again, and the story is sent with the new one; a sign-in refused again is told in words.
+TEST_F(Publishing, AnUploadRefusedForItsSignInSignsInAgain) {
+    {
+        Services services({"valid-token", "kept", "upload-refusals", "1"});
+        fUser.fToken = "kept";
+        Publish(services);
+        EXPECT_EQ(fUser.fLogins, 1);
+        EXPECT_THAT(fUser.fSavedTokens, ElementsAre("", "tok/1 +"));
+        EXPECT_THAT(fUser.fReports, IsEmpty());
+        EXPECT_THAT(ReadWholeFile(services.Saved("fields.json")), HasSubstr(R"("access_token": "tok/1 +")"));
+        EXPECT_EQ(RunProgram({"unzip", "-tq", services.Saved("zipfile")}).status, 0);
+        EXPECT_FALSE(std::filesystem::exists(fUser.fTempFolder));
+    }
+    {
+        Services services({"upload-refusals", "2"});
+        fUser.fToken.clear();
+        fUser.fSavedTokens.clear();
+        fUser.fLogins = 0;
+        fUser.fPasswords = {kPassword, kPassword};
+        fUser.fDetailAnswers = {1};
+        Publish(services);
+        EXPECT_EQ(fUser.fLogins, 2);
+        ASSERT_EQ(fUser.fReports.size(), 1u);
+        EXPECT_EQ(fUser.fReports[0].reason,
+                  "The portal did not accept your sign-in for the upload. Nothing was published.");
+        EXPECT_FALSE(std::filesystem::exists(services.Saved("zipfile")));
+    }
+    {
+        // The user who cancels the new sign-in is not told of it again.
+        Services services({"upload-refusals", "1"});
+        fUser.fToken.clear();
+        fUser.fReports.clear();
+        fUser.fPasswords = {kPassword};
+        fUser.fDetailAnswers = {1};
+        Publish(services);
+        EXPECT_THAT(fUser.Causes(), ElementsAre(-17));
+        EXPECT_FALSE(std::filesystem::exists(services.Saved("zipfile")));
+    }
+}
+
 TEST_F(Publishing, SeriesThatAreNoListAreNotOffered) {
     // A count where the list belongs would have the job make that many names, and the dialog as many menu items.
     for (const char* reply : {R"({"seriesNames": 3})", R"({"seriesNames": "4"})", R"({"seriesNames": {"a": 1}})"}) {

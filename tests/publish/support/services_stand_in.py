@@ -36,6 +36,7 @@ OPTIONS = {
     "series-reply": "",        # what the series request answers instead
     "upload-status": "200",
     "upload-reply": '{"submissionId": "sub 7"}',
+    "upload-refusals": "0",    # how many uploads are answered 401, as for a token that expired meanwhile
     "hang": "",                # a path prefix that is never answered
     "huge": "",                # a path prefix answered with more than a client should hold of a reply
     "save": "",                # a folder for what uploads bring
@@ -199,6 +200,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif api.startswith("getUserSeriesNames.json/"):
             self.json(200, OPTIONS["series-reply"] or {"seriesNames": [n for n in OPTIONS["series"].split(",") if n]})
         elif api == "uploadSubmission.json":
+            with LOCK:
+                refused = int(OPTIONS["upload-refusals"]) > 0
+                if refused:
+                    OPTIONS["upload-refusals"] = str(int(OPTIONS["upload-refusals"]) - 1)
+            if refused:
+                return self.json(401, {"error": "token expired"})
             self.save_form(body)
             self.json(int(OPTIONS["upload-status"]), OPTIONS["upload-reply"])
         elif api.startswith("getSubmission.json/"):
