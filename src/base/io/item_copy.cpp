@@ -1,5 +1,6 @@
 #include "base/io/item_copy.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <filesystem>
 
@@ -23,6 +24,11 @@ bool HoldsOrIs(const QK_Path& folder, const QK_Path& inside) {
 
 }  // namespace
 
+bool IsPlainFile(const QK_Path& path) {
+    struct stat status {};
+    return ::stat(path.Buffer(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 bool MirrorFolders(const QK_Path& source, const QK_Path& target, std::vector<FileCopy>* files) {
     bool madeAll = target.CreateDir();
     QK_DirLister lister;
@@ -31,7 +37,7 @@ bool MirrorFolders(const QK_Path& source, const QK_Path& target, std::vector<Fil
         const QK_Path copy = target.Child(entry->Name());
         if (entry->DirExists() && !entry->Name().BeginsWith(".") && !HoldsOrIs(*entry, source))
             madeAll &= MirrorFolders(*entry, copy, files);
-        else if (files && entry->FileExists())
+        else if (files && IsPlainFile(*entry))
             files->push_back({*entry, copy});
     }
     return madeAll;

@@ -10,8 +10,11 @@ struct FileCopy {
     QK_Path fTarget;
 };
 
+/// Whether `path`, its links followed, is a plain file: what a copy can be made of, unlike a pipe, a socket or a
+/// device, which a copy would wait on or read without end.
+bool IsPlainFile(const QK_Path& path);
 /// Makes `target` and, inside it, every visible folder that `source` has. The files that belong in them are added to
-/// `files`, if that is given, and not copied.
+/// `files`, if that is given, and not copied; what is no plain file is passed over.
 bool MirrorFolders(const QK_Path& source, const QK_Path& target, std::vector<FileCopy>* files = nullptr);
 /// Copies a file, or a folder with its contents.
 bool CopyItem(const QK_Path& source, const QK_Path& target);

@@ -105,8 +105,8 @@ bool HTMLExport::WriteStyleSheets() {
     QK_DirLister lister;
     lister.Add(styles.Buffer());
     while (const QK_Path* entry = lister.GetNextFilePath()) {
-        if (entry->DirExists() && entry->Name().BeginsWith("."))
-            continue;  // such as a version control's, as in the folders below
+        if (entry->DirExists() ? entry->Name().BeginsWith(".") : !IsPlainFile(*entry))
+            continue;  // a version control's folder, as in the folders below; a pipe, a socket, a link to nothing
         copied = copied && CopyItem(*entry, copies.Child(entry->Name()));
         if (entry->Extension() == "css" && !entry->DirExists())
             fPage->Write(StyleLink("css/" + entry->Name().URLEncode()));

@@ -1,3 +1,7 @@
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <ctime>
@@ -313,6 +317,39 @@ TEST_F(ProjectFiles, AnExportWithAStyleThatHoldsAFolderCopiesItsSheetsAndTheFold
     const std::string page = ReadWholeFile(site + "/index.html");
     EXPECT_THAT(page, testing::HasSubstr("css/look.css"));
     EXPECT_THAT(page, testing::Not(testing::HasSubstr("css/images")));
+}
+
+// What a page cannot use, a pipe, a socket or a link that leads nowhere, is passed over wherever it lies in a style;
+// a pipe is never opened, so no export waits for a program to write into it.
+TEST_F(ProjectFiles, AnExportPassesOverWhatIsNoFileInAStyle) {
+    fHome.Write("Style/look.css", "body { color: black; }");
+    fHome.Write("Style/images/paper.png", "a picture");
+    ASSERT_EQ(mkfifo(fHome.Path("Style/pipe.css").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(fHome.Path("Style/images/pipe.png").c_str(), 0600), 0);
+    std::filesystem::create_symlink(fHome.Path("nowhere.css"), fHome.Path("Style/gone.css"));
+    const std::string socketPath = fHome.Path("Style/images/socket");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const bool socketFits = socketPath.size() < sizeof(address.sun_path);
+    if (socketFits) {
+        socketPath.copy(address.sun_path, socketPath.size());
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        ::close(socket);
+    }
+    const std::string site = fHome.Path("site");
+    ASSERT_EQ(ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = fHome.Path("Style"), .fExportFolder = site}, false),
+              nullptr);
+    EXPECT_EQ(ReadWholeFile(site + "/css/look.css"), "body { color: black; }");
+    EXPECT_EQ(ReadWholeFile(site + "/css/images/paper.png"), "a picture");
+    for (const char* name : {"css/pipe.css", "css/gone.css", "css/images/pipe.png", "css/images/socket"})
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(site + "/" + name))) << name;
+    const std::string page = ReadWholeFile(site + "/index.html");
+    EXPECT_THAT(page, testing::HasSubstr("css/look.css"));
+    EXPECT_THAT(page, testing::Not(testing::HasSubstr("pipe.css")));
+    EXPECT_THAT(page, testing::Not(testing::HasSubstr("gone.css")));
+    if (!socketFits)
+        std::printf("the socket was left out: its path is too long for one\n");
 }
 
 TEST_F(ProjectFiles, AnExportWhoseSoundCannotBeWrittenFails) {
