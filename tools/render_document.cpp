@@ -45,8 +45,10 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: render_document INPUT OUTPUT [--size WxH] [--frames FIRST LAST] [--threads N] [--cores N]\n"
-    "                       [--renderer default|context3d]\n"
+    "                       [--renderer default|context3d] [--preset NAME]\n"
     "OUTPUT's extension picks the format; \"-\" keeps nothing, and \".plix\" saves the document.\n"
+    "--preset NAME writes the movie in a preset of the movie plug-ins instead, such as \"QuickTime (ProRes "
+    "422-AAC)\".\n"
     "--threads N renders on N workers, at most four, and a single picture on one; --cores N lets the whole job, a\n"
     "movie's encoder included, use N cores, by default all of them.\n"
     "--renderer context3d draws the faces of 3D models and figures through the software 3D context, to compare.\n"
@@ -86,6 +88,7 @@ struct Request {
     int fThreads = 1;
     int fCores = QK_ProcessorCount();
     bool fContext3d = false;
+    QK_String fPreset;  ///< Of the movie plug-ins; empty when the extension picks the format.
 };
 
 std::optional<int> ParseNumber(std::string_view text, int least) {
@@ -119,6 +122,9 @@ std::optional<Request> ParseArguments(int count, char** arguments) {
         } else if (option == "--renderer") {
             request.fContext3d = value == "context3d";
             valid = request.fContext3d || value == "default";
+        } else if (option == "--preset") {
+            request.fPreset = value;
+            valid = !value.IsEmpty();
         } else if (option == "--cores") {
             request.fCores = ParseNumber(value.View(), 1).value_or(0);
             valid = request.fCores > 0;
@@ -271,9 +277,10 @@ Failure Render(VexoDoc& doc, const Request& request) {
     if (request.fOutput != "-") {
         const auto format = std::ranges::find_if(
             kFormats, [&](const auto& entry) { return request.fOutput.Extension() == entry.first; });
-        if (format == std::end(kFormats))
+        if (format == std::end(kFormats) && request.fPreset.IsEmpty())
             return "No format has the extension of " + request.fOutput;
-        options.fExportFormat = VexoExportFormat::FromString(format->second);
+        options.fExportFormat = VexoExportFormat::FromString(request.fPreset.IsEmpty() ? QK_String(format->second)
+                                                                                       : "Preset|" + request.fPreset);
         options.fOutputPath = request.fOutput;
     }
 
@@ -349,6 +356,8 @@ void TellTooLongTexts(VexoDoc& doc) {
 
 /// Whether the output's extension names a movie format.
 bool WritesMovie(const Request& request) {
+    if (request.fOutput != "-" && !request.fPreset.IsEmpty())
+        return true;
     return request.fOutput != "-" && std::ranges::any_of(kFormats, [&](const auto& entry) {
                return request.fOutput.Extension() == entry.first &&
                       !std::string_view(entry.second).starts_with("Image");

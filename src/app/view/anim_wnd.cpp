@@ -85,14 +85,20 @@ constexpr char kUnableToCreateMovie[] = "/Windows/Animation/UnableToCreateMovie=
 void ReportOpenFailure(const QK_Error* error, const char* format, const QK_BaseImage& frame) {
     if (error && error->fCode == kErrorFramesTooLarge.code) {
         const std::string size = std::to_string(frame.Width()) + " x " + std::to_string(frame.Height());
-        const std::string limit = std::to_string(QK_GetPresetLongestSide(format));
+        const FrameSideLimits limits = QK_GetPresetSideLimits(format);
+        // The program's own format has no preset: its writer's reason names the limits.
+        QK_String takes = error->fReason;
+        if (limits.width > 0 && limits.width == limits.height)
+            takes = AppString("/Windows/Animation/FramesTooLarge2=It takes at most this many pixels a side:") +
+                    (" " + std::to_string(limits.width) + ".");
+        else if (limits.width > 0)
+            takes = AppString("/Windows/Animation/FramesTooLarge3=It takes frames at most this wide and this high:") +
+                    (" " + std::to_string(limits.width) + " x " + std::to_string(limits.height) + ".");
         Warn(AppString(kUnableToCreateMovie),
              (AppString("/Windows/Animation/FramesTooLarge1=The frames are too large for this movie format:") +
               (" " + size + "."))
                  .c_str(),
-             (AppString("/Windows/Animation/FramesTooLarge2=It takes at most this many pixels a side:") +
-              (" " + limit + "."))
-                 .c_str());
+             takes.Buffer());
     } else if (error && error->fCode == kErrorQTCompression.code) {
         Warn(AppString("/Windows/Animation/IncompaticleCompression=The compression method you chose does not appear to "
                        "be compatible"),

@@ -2,6 +2,16 @@
 
 class QK_MediaBaseIO;
 
-/// False, with the reason as the error of `io`, when a frame of `width` by `height` pixels has a side longer than
-/// `longestSide`, what the format's encoder takes; 0 means no limit. The reason names the size and the limit.
-bool CheckLongestSide(QK_MediaBaseIO* io, int width, int height, int longestSide, const char* domain);
+/// The widest and the highest frame that a movie takes; 0 for no limit.
+struct FrameSideLimits {
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const FrameSideLimits&) const = default;
+};
+
+/// False, with the reason as the error of `io`, when a frame of `width` by `height` pixels is wider or higher than
+/// `limits`, what the format's encoder and container take. The reason names the size and the limits.
+bool CheckFrameSides(QK_MediaBaseIO* io, int width, int height, FrameSideLimits limits, const char* domain);
+/// The limits in words: "at most N pixels a side", or "at most W pixels wide and H high".
+const char* DescribeFrameSideLimits(FrameSideLimits limits, char* text, int size);

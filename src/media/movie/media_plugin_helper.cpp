@@ -18,8 +18,9 @@ MediaPluginPresetInfo Describe(const BMediaPreset& preset) {
         info.width = static_cast<int>(width);
         info.height = static_cast<int>(height);
     } else {
-        info.longestSide =
-            QK_GetMovieLongestSide(preset.VideoAttribute("encoder").c_str(), preset.Attribute("container").c_str());
+        info.sideLimits =
+            QK_GetMovieSideLimits(preset.VideoAttribute("encoder").c_str(), preset.Attribute("container").c_str(),
+                                  preset.VideoAttribute("pixels").c_str());
     }
     return info;
 }

@@ -4,6 +4,7 @@
 
 #include "base/io/qk_path.h"
 #include "base/text/qk_string_list.h"
+#include "media/movie/frame_side_check.h"
 
 /// An output preset as the export dialogs see it.
 struct MediaPluginPresetInfo {
@@ -12,8 +13,8 @@ struct MediaPluginPresetInfo {
     QK_String defaultExtension;
     int width = 0;  ///< 0 when the preset takes any size.
     int height = 0;
-    /// The longest side of a frame that its encoder takes, for a preset that takes any size; 0 for no limit.
-    int longestSide = 0;
+    /// The widest and highest frame that its encoder and container take, for a preset that takes any size.
+    FrameSideLimits sideLimits;
 };
 
 /// Lists the presets of the media plug-ins.

@@ -18,8 +18,8 @@ bool MediaPluginVideoWriter::Open(const char* path, float fps, int frameCount, c
         return kErrorBadFrameCount.RaiseOn(this);
     if (!frameImage)
         return kErrorBadFrameImage.RaiseOn(this);
-    if (!CheckLongestSide(this, frameImage->width, frameImage->height, QK_GetPresetLongestSide(fPresetName),
-                          kErrorFramesTooLarge.domain))
+    if (!CheckFrameSides(this, frameImage->width, frameImage->height, QK_GetPresetSideLimits(fPresetName),
+                         kErrorFramesTooLarge.domain))
         return false;
     if (!OpenPresetFile(path))
         return false;

@@ -107,8 +107,23 @@ int QK_GetMovieLongestSide(const char* encoder, const char* container) {
     return byEncoder > 0 ? std::min(byEncoder, kLongestSixteenBitSide) : kLongestSixteenBitSide;
 }
 
-int QK_GetPresetLongestSide(const char* name) {
-    return FindPreset(name).longestSide;
+FrameSideLimits QK_GetMovieSideLimits(const char* encoder, const char* container, const char* pixels) {
+    // FFmpeg names a planar layout by its samples of colour for four of brightness: 422 shares them across two
+    // columns, 420 across two columns and two rows.
+    const std::string_view layout = pixels ? pixels : "";
+    const auto names = [&layout](std::initializer_list<std::string_view> parts) {
+        return std::ranges::any_of(parts,
+                                   [&layout](std::string_view part) { return layout.find(part) != layout.npos; });
+    };
+    const bool sharedColumns = names({"420", "422", "411", "410"});
+    const bool sharedRows = names({"420", "410", "440"});
+    const int side = QK_GetMovieLongestSide(encoder, container);
+    const int odd = side % 2;
+    return {side - (sharedColumns ? odd : 0), side - (sharedRows ? odd : 0)};
+}
+
+FrameSideLimits QK_GetPresetSideLimits(const char* name) {
+    return FindPreset(name).sideLimits;
 }
 
 bool QK_GetWritableMovieNames(QK_StringList* list) {

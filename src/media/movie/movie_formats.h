@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/text/qk_string_list.h"
+#include "media/movie/frame_side_check.h"
 
 // The ways in which a movie can be written: the presets of the media plug-ins, and the program's own format.
 
@@ -34,9 +35,13 @@ int QK_GetEncoderLongestSide(const char* encoder);
 /// The longest side of a frame that a movie of the encoder in the container (FFmpeg's names) takes: the encoder's
 /// limit, or the container's where that is smaller; 0 for none.
 int QK_GetMovieLongestSide(const char* encoder, const char* container);
-/// The longest side of a frame that the preset takes, where its encoder or its container has a limit; 0 for none, and
-/// for a preset that scales every frame to a size of its own.
-int QK_GetPresetLongestSide(const char* name);
+/// What a movie of the encoder in the container, its frames stored in `pixels` (FFmpeg's names), takes: where the
+/// pixels share their colours across two columns or rows, an odd side is stored one larger, so that an odd limit of
+/// `QK_GetMovieLongestSide` holds one pixel less on that side.
+FrameSideLimits QK_GetMovieSideLimits(const char* encoder, const char* container, const char* pixels);
+/// What the preset takes, where its encoder or its container has a limit; no limit for a preset that scales every
+/// frame to a size of its own.
+FrameSideLimits QK_GetPresetSideLimits(const char* name);
 
 /// Adds "QuickTime Movie", unless the list has it.
 bool QK_GetWritableMovieNames(QK_StringList* list);

@@ -35,6 +35,10 @@ VideoEncoding EncodingFor(const QuickTimeSettings& settings, const QuickTimeCode
 
 }  // namespace
 
+FrameSideLimits QTWriter::SideLimitsOf(const QuickTimeCodec& codec) {
+    return QK_GetMovieSideLimits(codec.encoder, "mov", EncodingFor(QuickTimeSettings(), codec, 1).pixelFormat.c_str());
+}
+
 QTWriter::QTWriter(const QK_String& codec, int quality, int depth) : fUsesPreferences(codec.IsEmpty()) {
     if (!fUsesPreferences)
         fSettings = {codec.AsInt(), quality, depth};
@@ -55,8 +59,7 @@ bool QTWriter::Open(const char* path, float fps, int /*frameCount*/, const QK_im
     fReplacesFile = QK_Path(path).FileExists();
     const QuickTimeCodec* codec = FindQuickTimeCodec(fSettings.codec);
     if (codec && frameImage &&
-        !CheckLongestSide(this, frameImage->width, frameImage->height, QK_GetMovieLongestSide(codec->encoder, "mov"),
-                          kQTKitErrorDomain))
+        !CheckFrameSides(this, frameImage->width, frameImage->height, SideLimitsOf(*codec), kQTKitErrorDomain))
         return false;
     if (!frameImage || !fOutput.Open(path, "mov"))
         return kErrorQTNoMovie.RaiseOn(this);

@@ -4,6 +4,7 @@
 
 #include "media/ffmpeg/media_output.h"
 #include "media/ffmpeg/video_encoder.h"
+#include "media/movie/frame_side_check.h"
 #include "media/movie/movie_back_end.h"
 #include "media/movie/quicktime_settings.h"
 
@@ -15,6 +16,8 @@ public:
 
     /// On the main thread, where the preferences live.
     bool Open(const char* path, float fps, int frameCount, const QK_image* frameImage) override;
+    /// The widest and highest frame that a movie of the codec takes.
+    static FrameSideLimits SideLimitsOf(const QuickTimeCodec& codec);
     bool AddFrame(const QK_image* frame) override;
     /// Finishes the frames aside and writes them with the sound at the path. When that fails, a file already there
     /// stays as it was; where there was none, the silent movie is put there.

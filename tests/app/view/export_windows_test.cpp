@@ -300,6 +300,33 @@ TEST_F(ExportWindowsTest, FramesThatCannotBeWrittenGiveOneWarning) {
     EXPECT_FALSE(QK_Path(PathOf("missing")).DirExists());
 }
 
+// Frames larger than the movie format takes are refused before anything is written, and the user reads the limits:
+// ProRes 422 stores an odd width one wider, so that it takes one pixel less across than down.
+TEST_F(ExportWindowsTest, FramesTooLargeForTheFormatAreRefusedNamingItsLimits) {
+    struct Case {
+        const char* format;
+        int width;
+        const char* takes;
+    };
+    const Case cases[] = {
+        {"Preset|QuickTime (ProRes 422-AAC)", 65535, "It takes frames at most this wide and this high: 65534 x 65535."},
+        {"Preset|MP4 (H.264-AAC)", 16385, "It takes at most this many pixels a side: 16384."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        Doc()->SetShape(c.width, 16);
+        const WeakPtr<AnimWnd> window = ExportWindow(c.format, "wide.mov", 1);
+        EXPECT_THAT(AlertsUntil([&](const auto& shown) { return !shown.empty(); }),
+                    testing::ElementsAre("Unable to create movie"));
+        EXPECT_THAT(fAlerts->LastLines(), testing::ElementsAre("Unable to create movie",
+                                                               "The frames are too large for this movie format: " +
+                                                                   std::to_string(c.width) + " x 16.",
+                                                               c.takes));
+        delete window.Get();
+        EXPECT_FALSE(QK_Path(PathOf("wide.mov")).FileExists());
+    }
+}
+
 TEST_F(ExportWindowsTest, AMovieWhoseSoundCannotBeMixedIsNotMadeSilent) {
     const MediaFiles files;
     Send(Msg::ImportSound, files.Sound("tone.wav", "0.5*sin(2*PI*440*t)", 1));

@@ -1118,19 +1118,23 @@ ProgramResult RenderNaming(const TempDir& folder, std::string text, const std::s
 }  // namespace
 
 // H.264 takes no side beyond 16,384 pixels, and an AVI file none beyond 65,535: such a movie is refused with the
-// reason, and nothing is left. The largest that fits is made.
+// reason, and nothing is left. The largest that fits is made. ProRes 422 shares colours across two columns, so that
+// an odd width is stored one wider, which a QuickTime file cannot hold at 65,535.
 TEST(RenderDocumentTool, AMovieTooLargeForItsEncoderOrContainerIsRefusedSayingSo) {
     struct Case {
         const char* extension;
+        const char* preset;  // empty where the extension picks the format
         const char* largest;
         const char* probed;  // the largest's codec and size, as ffprobe gives them
-        int limit;
+        const char* takes;
         std::vector<const char*> tooLarge;
     };
     const Case cases[] = {
-        {"mp4", "16384x16", "h264,16384,16\n", 16384, {"16385x16", "16x16400"}},
-        {"mov", "16384x16", "h264,16384,16\n", 16384, {"16385x16", "16x16400"}},
-        {"avi", "65535x16", "rawvideo,65535,16\n", 65535, {"65536x16", "16x65536"}},
+        {"mp4", "", "16384x16", "h264,16384,16\n", "at most 16384 pixels a side", {"16385x16", "16x16400"}},
+        {"mov", "", "16384x16", "h264,16384,16\n", "at most 16384 pixels a side", {"16385x16", "16x16400"}},
+        {"avi", "", "65535x16", "rawvideo,65535,16\n", "at most 65535 pixels a side", {"65536x16", "16x65536"}},
+        {"mov", "QuickTime (ProRes 422-AAC)", "65534x16", "prores,65534,16\n", "at most 65534 pixels wide and 65535 high",
+         {"65535x16", "16x65536"}},
     };
     const TempDir folder;
     ASSERT_EQ(RunProgram({"convert", "-size", "40x30", "xc:blue", folder.Path("blue.png")}).status, 0);
@@ -1140,9 +1144,10 @@ TEST(RenderDocumentTool, AMovieTooLargeForItsEncoderOrContainerIsRefusedSayingSo
         for (const char* size : sizes) {
             SCOPED_TRACE(std::string(format.extension) + " " + size);
             const std::string movie = folder.Path(std::string("wide.") + format.extension);
-            const ProgramResult result =
-                RunProgram({"sh", "-c", "\"$0\" \"$1\" \"$2\" --size \"$3\" 2>&1", BuildPath("tools/render_document"),
-                            folder.Path("blue.png"), movie, size});
+            const ProgramResult result = RunProgram(
+                {"sh", "-c", *format.preset ? "\"$0\" \"$1\" \"$2\" --size \"$3\" --preset \"$4\" 2>&1"
+                                           : "\"$0\" \"$1\" \"$2\" --size \"$3\" 2>&1",
+                 BuildPath("tools/render_document"), folder.Path("blue.png"), movie, size, format.preset});
             if (size == format.largest) {
                 EXPECT_EQ(result.status, 0) << result.output;
                 EXPECT_EQ(RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height",
@@ -1152,8 +1157,8 @@ TEST(RenderDocumentTool, AMovieTooLargeForItsEncoderOrContainerIsRefusedSayingSo
             } else {
                 EXPECT_EQ(result.status, 1);
                 EXPECT_THAT(result.output, HasSubstr("This file could not be written: " + movie + " frames of "));
-                EXPECT_THAT(result.output, HasSubstr("larger than this format takes: at most " +
-                                                     std::to_string(format.limit) + " pixels a side"));
+                EXPECT_THAT(result.output,
+                            HasSubstr(std::string("larger than this format takes: ") + format.takes));
                 EXPECT_FALSE(std::filesystem::exists(movie));
             }
             std::filesystem::remove(movie);

@@ -17,6 +17,7 @@
 #include "gfx/image/yuv420_image.h"
 #include "media/audio/qk_audio_extractor.h"
 #include "media/movie/movie_errors.h"
+#include "media/movie/qt_writer.h"
 #include "media/movie/quicktime_settings.h"
 #include "tests/base/support/file_size_limit.h"
 #include "tests/base/support/mapping_flags.h"
@@ -78,13 +79,13 @@ protected:
         }
         return {QK_String("Preset|") + format.name, QK_GetPresetExtension(format.name)};
     }
-    /// The longest side that the format's encoder takes; 0 for no limit.
-    int LongestSide() const {
+    /// The widest and highest frame that the format's encoder and container take.
+    FrameSideLimits SideLimits() const {
         for (const QuickTimeCodec& codec : QuickTimeCodecs()) {
             if (QK_String(codec.name) == GetParam().name)
-                return QK_GetMovieLongestSide(codec.encoder, "mov");
+                return QTWriter::SideLimitsOf(codec);
         }
-        return QK_GetPresetLongestSide(GetParam().name);
+        return QK_GetPresetSideLimits(GetParam().name);
     }
 };
 using MovieWriter = MovieTest;
@@ -122,18 +123,21 @@ TEST_P(EveryMovieFormat, RefusesFramesTooLargeForItsEncoderSayingSo) {
     // proportions first.
     if (unsigned width = 0, height = 0; QK_GetPresetResolution(GetParam().name, &width, &height))
         return;
-    const int limit = LongestSide();
+    const FrameSideLimits limits = SideLimits();
     // Beyond 65,535 pixels a side AVI and QuickTime files cannot say the size; Windows Media files can.
     std::vector<std::pair<int, int>> sizes = {{16385, 16}, {16, 16385}, {65501, 16}, {65536, 16}};
-    // An odd side that shares its colours across pixels is stored one larger, which the container then refuses: the
-    // widest that fits a limit of an odd number is one less than it.
-    if (limit > 0)
-        sizes.insert(sizes.end(), {{limit - limit % 2, 16}, {16, limit}, {limit + 1, 16}, {16, limit + 1}});
+    // An odd side that shares its colours across pixels is stored one larger, which the container may then refuse:
+    // the limits allow for that, and the frames at them are made.
+    if (limits.width > 0)
+        sizes.insert(sizes.end(),
+                     {{limits.width, 16}, {16, limits.height}, {limits.width + 1, 16}, {16, limits.height + 1}});
+    char takes[80];
+    DescribeFrameSideLimits(limits, takes, sizeof takes);
     for (const auto& [width, height] : sizes) {
         QK_MovieWriter writer;
         const auto [text, extension] = ChooseFormat(writer);
         const std::string path = fDir.Path("wide." + extension.Std());
-        const bool fits = limit == 0 || std::max(width, height) <= limit;
+        const bool fits = limits.width == 0 || (width <= limits.width && height <= limits.height);
         EXPECT_EQ(WriteNumberedMovie(writer, path, text, width, height, 1), fits)
             << width << " x " << height << ": " << ErrorCode(writer.GetError());
         if (fits) {
@@ -143,8 +147,7 @@ TEST_P(EveryMovieFormat, RefusesFramesTooLargeForItsEncoderSayingSo) {
             EXPECT_EQ(writer.GetError()->fCode, kErrorFramesTooLarge.code);
             EXPECT_THAT(writer.GetError()->fReason.Std(),
                         testing::HasSubstr(std::to_string(width) + " x " + std::to_string(height) + " pixels"));
-            EXPECT_THAT(writer.GetError()->fReason.Std(),
-                        testing::HasSubstr("at most " + std::to_string(limit) + " pixels a side"));
+            EXPECT_THAT(writer.GetError()->fReason.Std(), testing::HasSubstr(takes));
             EXPECT_FALSE(std::filesystem::exists(path)) << width << " x " << height;
         }
         std::filesystem::remove(path);
