@@ -158,8 +158,11 @@ void VideoEncoder::DescribeColors(AVFrame& picture) const {
 }
 
 /// The frame as it is to be converted: its own pixels where they will do, else a copy that is padded and straight.
+/// FFmpeg's converter to packed 24-bit RGB reads 16 bytes at a time, past the end of the last row: a frame whose
+/// memory ends there would end the program, so it is converted from the copy, whose buffer FFmpeg pads.
 const AVFrame* VideoEncoder::SourceOf(const QK_image& frame, bool premultiplied) {
-    if (!premultiplied && frame.rowBytes > 0 && fPadWidth == fWidth && fPadHeight == fHeight)
+    const bool overReads = fCodec->pix_fmt == AV_PIX_FMT_RGB24;
+    if (!premultiplied && !overReads && frame.rowBytes > 0 && fPadWidth == fWidth && fPadHeight == fHeight)
         return ViewOf(frame);
     if (!fPadded)
         fPadded = AllocatePicture(AV_PIX_FMT_ARGB, fPadWidth, fPadHeight);

@@ -1133,7 +1133,11 @@ TEST(RenderDocumentTool, AMovieTooLargeForItsEncoderOrContainerIsRefusedSayingSo
         {"mp4", "", "16384x16", "h264,16384,16\n", "at most 16384 pixels a side", {"16385x16", "16x16400"}},
         {"mov", "", "16384x16", "h264,16384,16\n", "at most 16384 pixels a side", {"16385x16", "16x16400"}},
         {"avi", "", "65535x16", "rawvideo,65535,16\n", "at most 65535 pixels a side", {"65536x16", "16x65536"}},
-        {"mov", "QuickTime (ProRes 422-AAC)", "65534x16", "prores,65534,16\n", "at most 65534 pixels wide and 65535 high",
+        {"mov",
+         "QuickTime (ProRes 422-AAC)",
+         "65534x16",
+         "prores,65534,16\n",
+         "at most 65534 pixels wide and 65535 high",
          {"65535x16", "16x65536"}},
     };
     const TempDir folder;
@@ -1144,10 +1148,11 @@ TEST(RenderDocumentTool, AMovieTooLargeForItsEncoderOrContainerIsRefusedSayingSo
         for (const char* size : sizes) {
             SCOPED_TRACE(std::string(format.extension) + " " + size);
             const std::string movie = folder.Path(std::string("wide.") + format.extension);
-            const ProgramResult result = RunProgram(
-                {"sh", "-c", *format.preset ? "\"$0\" \"$1\" \"$2\" --size \"$3\" --preset \"$4\" 2>&1"
+            const ProgramResult result =
+                RunProgram({"sh", "-c",
+                            *format.preset ? "\"$0\" \"$1\" \"$2\" --size \"$3\" --preset \"$4\" 2>&1"
                                            : "\"$0\" \"$1\" \"$2\" --size \"$3\" 2>&1",
-                 BuildPath("tools/render_document"), folder.Path("blue.png"), movie, size, format.preset});
+                            BuildPath("tools/render_document"), folder.Path("blue.png"), movie, size, format.preset});
             if (size == format.largest) {
                 EXPECT_EQ(result.status, 0) << result.output;
                 EXPECT_EQ(RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height",
@@ -1157,12 +1162,31 @@ TEST(RenderDocumentTool, AMovieTooLargeForItsEncoderOrContainerIsRefusedSayingSo
             } else {
                 EXPECT_EQ(result.status, 1);
                 EXPECT_THAT(result.output, HasSubstr("This file could not be written: " + movie + " frames of "));
-                EXPECT_THAT(result.output,
-                            HasSubstr(std::string("larger than this format takes: ") + format.takes));
+                EXPECT_THAT(result.output, HasSubstr(std::string("larger than this format takes: ") + format.takes));
                 EXPECT_FALSE(std::filesystem::exists(movie));
             }
             std::filesystem::remove(movie);
         }
+    }
+}
+
+// Frames whose pixels end where their memory does, as a frame of 1280 x 720 or 1024 x 768 does, are read by the
+// converter to packed RGB a little past their end: such a movie of PNG pictures is made whole, every frame readable.
+TEST(RenderDocumentTool, AMovieOfPackedPicturesIsMadeAtTheCommonSizes) {
+    const TempDir folder;
+    ASSERT_EQ(RunProgram({"convert", "-size", "40x30", "xc:blue", folder.Path("blue.png")}).status, 0);
+    for (const char* size : {"1280x720", "1024x768"}) {
+        SCOPED_TRACE(size);
+        const std::string movie = folder.Path("packed \"pictures\".mov");
+        const ProgramResult result =
+            RunProgram({BuildPath("tools/render_document"), folder.Path("blue.png"), movie, "--size", size, "--frames",
+                        "0", "1", "--preset", "QuickTime (PNG-AAC)"});
+        ASSERT_EQ(result.status, 0) << result.output;
+        EXPECT_EQ(RunProgram({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                              "stream=codec_name,width,height,nb_read_frames", "-of", "csv=p=0", movie})
+                      .output,
+                  "png," + std::string(size).replace(std::string(size).find('x'), 1, ",") + ",2\n");
+        std::filesystem::remove(movie);
     }
 }
 
