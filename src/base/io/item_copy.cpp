@@ -8,18 +8,47 @@
 
 namespace {
 
-/// Whether `folder` is `inside` or holds it, as a link back up the tree makes it: mirrored, it would hold itself
-/// again at each level until the system stops following links.
-bool HoldsOrIs(const QK_Path& folder, const QK_Path& inside) {
+namespace fs = std::filesystem;
+
+/// The folder's own path, links resolved; empty when it cannot be found.
+fs::path Resolved(const QK_Path& folder) {
     std::error_code error;
-    const std::filesystem::path outer = std::filesystem::canonical(folder.Std(), error);
-    if (error)
-        return false;
-    const std::filesystem::path inner = std::filesystem::canonical(inside.Std(), error);
-    if (error)
-        return false;
+    fs::path resolved = fs::canonical(folder.Std(), error);
+    return error ? fs::path() : resolved;
+}
+
+/// Whether `outer` is `inner` or holds it.
+bool HoldsOrIs(const fs::path& outer, const fs::path& inner) {
     const auto [end, unused] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
     return end == outer.end();
+}
+
+/// `copying` holds the folders being mirrored, outermost first, links resolved. A folder that is one of them or holds
+/// one, as a link back up the tree or two folders that link to each other make it, is not mirrored again: it would
+/// hold itself again at each level until the system stops following links.
+bool Mirror(const QK_Path& source, const QK_Path& target, std::vector<FileCopy>* files,
+            std::vector<fs::path>& copying) {
+    bool madeAll = target.CreateDir();
+    QK_DirLister lister;
+    lister.Add(source);
+    while (const QK_Path* entry = lister.GetNextFilePath()) {
+        const QK_Path copy = target.Child(entry->Name());
+        if (entry->DirExists() && !entry->Name().BeginsWith(".")) {
+            fs::path folder = Resolved(*entry);
+            if (folder.empty()) {
+                madeAll &= Mirror(*entry, copy, files, copying);
+                continue;
+            }
+            if (std::ranges::any_of(copying, [&](const fs::path& outer) { return HoldsOrIs(folder, outer); }))
+                continue;
+            copying.push_back(std::move(folder));
+            madeAll &= Mirror(*entry, copy, files, copying);
+            copying.pop_back();
+        } else if (files && IsPlainFile(*entry)) {
+            files->push_back({*entry, copy});
+        }
+    }
+    return madeAll;
 }
 
 }  // namespace
@@ -30,17 +59,10 @@ bool IsPlainFile(const QK_Path& path) {
 }
 
 bool MirrorFolders(const QK_Path& source, const QK_Path& target, std::vector<FileCopy>* files) {
-    bool madeAll = target.CreateDir();
-    QK_DirLister lister;
-    lister.Add(source);
-    while (const QK_Path* entry = lister.GetNextFilePath()) {
-        const QK_Path copy = target.Child(entry->Name());
-        if (entry->DirExists() && !entry->Name().BeginsWith(".") && !HoldsOrIs(*entry, source))
-            madeAll &= MirrorFolders(*entry, copy, files);
-        else if (files && IsPlainFile(*entry))
-            files->push_back({*entry, copy});
-    }
-    return madeAll;
+    std::vector<fs::path> copying;
+    if (fs::path resolved = Resolved(source); !resolved.empty())
+        copying.push_back(std::move(resolved));
+    return Mirror(source, target, files, copying);
 }
 
 bool CopyItem(const QK_Path& source, const QK_Path& target) {

@@ -14,7 +14,8 @@ struct FileCopy {
 /// device, which a copy would wait on or read without end.
 bool IsPlainFile(const QK_Path& path);
 /// Makes `target` and, inside it, every visible folder that `source` has. The files that belong in them are added to
-/// `files`, if that is given, and not copied; what is no plain file is passed over.
+/// `files`, if that is given, and not copied; what is no plain file is passed over. A folder that a link makes one of
+/// those being mirrored, or one that holds them, is left out.
 bool MirrorFolders(const QK_Path& source, const QK_Path& target, std::vector<FileCopy>* files = nullptr);
 /// Copies a file, or a folder with its contents.
 bool CopyItem(const QK_Path& source, const QK_Path& target);

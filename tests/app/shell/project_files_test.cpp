@@ -299,13 +299,18 @@ TEST_F(ProjectFiles, AnExportThatCannotBeWrittenFails) {
 
 // A style of the user's own may keep its pictures in a folder beside its sheets: the sheets are copied and linked, and
 // the folder is copied with them, so that what the sheets name relative to themselves is there. A hidden folder, such
-// as a version control's, stays behind, and a link back up the folders is not copied into itself again and again.
+// as a version control's, stays behind, and a link back up the folders, or two folders that link to each other, are not
+// copied into themselves again and again.
 TEST_F(ProjectFiles, AnExportWithAStyleThatHoldsAFolderCopiesItsSheetsAndTheFolder) {
     fHome.Write("Style/look.css", "body { background: url(images/paper.png); }");
     fHome.Write("Style/images/paper.png", "a picture");
     fHome.Write("Style/images/borders/corner.png", "a corner");
     fHome.Write("Style/.git/config", "kept by the version control");
     std::filesystem::create_directory_symlink(".", fHome.Path("Style/images/loop"));
+    // Two folders that link to each other are each copied once into the other.
+    fHome.Write("Style/fonts/face.woff", "a face");
+    std::filesystem::create_directory_symlink("../fonts", fHome.Path("Style/images/fonts"));
+    std::filesystem::create_directory_symlink("../images", fHome.Path("Style/fonts/images"));
     const std::string site = fHome.Path("site");
     ASSERT_EQ(ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = fHome.Path("Style"), .fExportFolder = site}, false),
               nullptr);
@@ -314,6 +319,10 @@ TEST_F(ProjectFiles, AnExportWithAStyleThatHoldsAFolderCopiesItsSheetsAndTheFold
     EXPECT_EQ(ReadWholeFile(site + "/css/images/borders/corner.png"), "a corner");
     EXPECT_FALSE(std::filesystem::exists(site + "/css/.git"));
     EXPECT_FALSE(std::filesystem::exists(site + "/css/images/loop"));
+    EXPECT_EQ(ReadWholeFile(site + "/css/images/fonts/face.woff"), "a face");
+    EXPECT_EQ(ReadWholeFile(site + "/css/fonts/images/paper.png"), "a picture");
+    EXPECT_FALSE(std::filesystem::exists(site + "/css/images/fonts/images"));
+    EXPECT_FALSE(std::filesystem::exists(site + "/css/fonts/images/fonts"));
     const std::string page = ReadWholeFile(site + "/index.html");
     EXPECT_THAT(page, testing::HasSubstr("css/look.css"));
     EXPECT_THAT(page, testing::Not(testing::HasSubstr("css/images")));
