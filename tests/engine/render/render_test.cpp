@@ -873,7 +873,8 @@ TEST(RenderDocumentTool, APhotoStandsAsItsOrientationTagSays) {
 
 // A TIFF file says by the same tag how its picture stands. The image library left it as stored in most kinds of file,
 // and in one of YCbCr or Lab colours mirrored and turned it as far as that keeps its shape; a 2-bit palette file, which
-// is what the outside program writes for four colours or fewer, it did not read at all. A BigTIFF file, whose offsets
+// is what the outside program writes for four colours or fewer, it did not read at all, and a CMYK one in tiles it read
+// as clear. A BigTIFF file, whose offsets
 // have 8 bytes, says it by the same tag. The outside program's own reading of a JPEG-compressed file turns it before
 // it is asked to, so the upright picture is made from the same pixels written with no turn.
 TEST(RenderDocumentTool, ATiffPictureStandsAsItsOrientationTagSays) {
@@ -901,6 +902,8 @@ TEST(RenderDocumentTool, ATiffPictureStandsAsItsOrientationTagSays) {
         {"-colorspace", "YCbCr", "-compress", "none", "TIFF"},
         {"-colorspace", "YCbCr", "-compress", "lzw", "-define", "tiff:tile-geometry=16x16", "TIFF"},
         {"-colorspace", "YCbCr", "-compress", "none", "-define", "tiff:tile-geometry=16x16", "TIFF"},
+        {"-colorspace", "cmyk", "-compress", "none", "-define", "tiff:tile-geometry=16x16", "TIFF"},
+        {"-colorspace", "cmyk", "-compress", "zip", "-define", "tiff:tile-geometry=16x16", "TIFF"},
     };
     constexpr const char* kOrientations[] = {"TopLeft", "TopRight", "BottomRight", "BottomLeft",
                                              "LeftTop", "RightTop", "RightBottom", "LeftBottom"};

@@ -76,35 +76,59 @@ void MakeOpaqueIfAlphaIsUnused(FIBITMAP* bitmap) {
 }
 
 /// The functions of the libtiff that FreeImage brings, for the pictures FreeImage refuses but libtiff reads, such as
-/// 2-bit palette ones; none where FreeImage came without it.
+/// 2-bit palette ones, or reads wrongly; none where FreeImage came without it.
 struct Libtiff {
     using Open = void* (*)(const char* path, const char* mode);
     using Close = void (*)(void* tiff);
     using GetField = int (*)(void* tiff, uint32_t tag, ...);
     using ReadRgba = int (*)(void* tiff, uint32_t width, uint32_t height, uint32_t* raster, int orientation, int stop);
+    using IsTiled = int (*)(void* tiff);
 
     Open open = Find<Open>("TIFFOpen");
     Close close = Find<Close>("TIFFClose");
     GetField getField = Find<GetField>("TIFFGetFieldDefaulted");
     ReadRgba readRgba = Find<ReadRgba>("TIFFReadRGBAImageOriented");
+    IsTiled isTiled = Find<IsTiled>("TIFFIsTiled");
 
     template <typename Function>
     static Function Find(const char* name) {
         return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
     }
-    bool Found() const { return open && close && getField && readRgba; }
+    bool Found() const { return open && close && getField && readRgba && isTiled; }
 };
+
+const Libtiff& TheLibtiff() {
+    static const Libtiff libtiff;
+    return libtiff;
+}
+
+using TiffFile = std::unique_ptr<void, Libtiff::Close>;
+
+/// The file open in libtiff; none where it cannot be, or where FreeImage came without libtiff.
+TiffFile OpenWithLibtiff(const char* path) {
+    const Libtiff& libtiff = TheLibtiff();
+    return libtiff.Found() ? TiffFile(libtiff.open(path, "r"), libtiff.close) : TiffFile(nullptr, nullptr);
+}
 
 constexpr uint32_t kWidthTag = 256;
 constexpr uint32_t kHeightTag = 257;
+constexpr uint32_t kPhotometricTag = 262;
 constexpr uint32_t kOrientationTag = 274;
+constexpr uint16_t kSeparatedColours = 5;  // CMYK
+
+/// FreeImage reads a CMYK picture stored in tiles without an error, but as clear; libtiff reads it right.
+bool FreeImageMisreads(const char* path) {
+    const Libtiff& libtiff = TheLibtiff();
+    const TiffFile tiff = OpenWithLibtiff(path);
+    uint16_t colours = 0;
+    return tiff && libtiff.isTiled(tiff.get()) && libtiff.getField(tiff.get(), kPhotometricTag, &colours) &&
+           colours == kSeparatedColours;
+}
 
 /// The pixels as stored, mirrored and turned by nothing: the program stands them upright as their tag says.
 FreeImageBitmap LoadWithLibtiff(const char* path) {
-    static const Libtiff libtiff;
-    if (!libtiff.Found())
-        return nullptr;
-    const std::unique_ptr<void, Libtiff::Close> tiff(libtiff.open(path, "r"), libtiff.close);
+    const Libtiff& libtiff = TheLibtiff();
+    const TiffFile tiff = OpenWithLibtiff(path);
     uint32_t width = 0;
     uint32_t height = 0;
     uint16_t orientation = 1;
@@ -137,6 +161,8 @@ FreeImageBitmap LoadWithLibtiff(const char* path) {
 
 FreeImageBitmap LoadFreeImageBitmap(FREE_IMAGE_FORMAT format, const char* path) {
     try {
+        if (format == FIF_TIFF && FreeImageMisreads(path))
+            return LoadWithLibtiff(path);
         const bool sized = !FreeImage_FIFSupportsNoPixels(format) || Load(format, path, FIF_LOAD_NOPIXELS);
         FreeImageBitmap bitmap = sized ? Load(format, path, format == FIF_JPEG ? JPEG_ACCURATE : 0) : nullptr;
         if (bitmap && format == FIF_BMP)
