@@ -47,18 +47,25 @@ std::unique_ptr<VexoLayer> MovieLayer(const QK_Path& file) {
 }
 
 /// A sound that is not where the document says is asked about as the document is read; one that is there but cannot
-/// be heard would otherwise go unnoticed until the story plays in silence. Each is told once, by its file's name.
-void WarnOfUnreadableSounds(VexoDoc& doc) {
+/// be heard, or is heard only in part, would otherwise go unnoticed until the story plays in silence. Each is told
+/// once, by its file's name.
+void WarnOfUnheardSounds(VexoDoc& doc) {
     std::set<std::string> told;  // a sound used in many panels is one fault, not one alert for each of its layers
     ForEachLayer(doc.Layers(), [&told](VexoLayer& layer) {
         if (layer.LayerType() != LT_AUDIO)
             return;  // A movie's sound comes with its picture, whose failure the picture shows.
         const auto& sound = static_cast<const AudioLayer&>(layer);
         const QK_Path file(sound.AudioFile());
-        if (file.IsEmpty() || !file.FileExists() || sound.AudioData() || !told.insert(file.Std()).second)
+        if (file.IsEmpty() || !file.FileExists())
             return;
-        Warn(AppString("/Windows/Main/UnreadableSound=Could not read a sound."),
-             (file.Name() + ": " + PlixUtils::UnreadableSoundReason(file)).Buffer());
+        const QK_String cut = sound.AudioData() ? PlixUtils::CutSoundReason(sound) : QK_String();
+        if ((sound.AudioData() && cut.IsEmpty()) || !told.insert(file.Std()).second)
+            return;
+        if (sound.AudioData())
+            Warn(AppString("/Windows/Main/SoundCut=A sound is too long."), (file.Name() + ": " + cut).Buffer());
+        else
+            Warn(AppString("/Windows/Main/UnreadableSound=Could not read a sound."),
+                 (file.Name() + ": " + PlixUtils::UnreadableSoundReason(file)).Buffer());
     });
 }
 
@@ -120,7 +127,7 @@ std::unique_ptr<VexoDoc> ReadDocumentOrWarn(const QK_Path& file) {
              AppString("/Windows/Main/CantOpenFile2=Error details:"), file.Name() + ": " + error);
         return doc;
     }
-    WarnOfUnreadableSounds(*doc);
+    WarnOfUnheardSounds(*doc);
     WarnOfTooLongTexts(*doc);
     // One that is missing was asked about as the document was read.
     std::set<std::string> told;

@@ -380,6 +380,27 @@ TEST_F(MainWindow, ASoundThatCannotBeHeardIsToldAsTheStoryOpens) {
                 testing::Contains("junk.wav: It is damaged, or it is in no sound format that this program can read."));
 }
 
+// A sound longer than the longest that is loaded is heard only to there, and the story that holds it says so as it
+// opens, once however many layers use it, as it does when the sound is added.
+TEST_F(MainWindow, ASoundTooLongToBeHeardWholeIsToldAsTheStoryOpens) {
+    Start();
+    // Silence at 192 kHz, whose file is small: 277 seconds are more than 53,000,000 frames.
+    const std::string sound = fHome.Path("long.flac");
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "anullsrc=r=192000:cl=mono", "-t", "277",
+                          "-c:a", "flac", sound})
+                  .status,
+              0);
+    const std::unique_ptr<VexoDoc> story = NewStory(1);
+    for (int copy = 0; copy < 2; ++copy)
+        static_cast<AudioLayer*>(NewLayer(*story, LT_AUDIO, "Sound", PlixUtils::GetPage(story.get(), 0)))
+            ->SetAudioFile(sound.c_str());
+    Send(Msg::Open, fHome.Write("Story.plix", DocumentText(*story)));
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("A sound is too long."));
+    EXPECT_THAT(fAlerts->LastLines(),
+                testing::Contains("long.flac: Only its first 4 minutes are heard; the rest is left out."));
+}
+
 // So does a 3D model whose texture is there but does not read, which shows without it, once however many of its
 // materials and layers use the picture; a missing one was asked about as the story was read, and a good one is not
 // spoken of.
