@@ -51,16 +51,20 @@ bool Flush(int descriptor) {
     return fsync(descriptor) == 0 || errno == EINVAL || errno == ENOTSUP;
 }
 
-/// Flushes a file or a folder to the disk. A file system that has no such operation counts as success, and so does
-/// a thread that writes temporary files.
-bool SyncItem(const fs::path& path) {
+/// Flushes a file or a folder of `folder` (AT_FDCWD for the current one) to the disk. A file system that has no such
+/// operation counts as success, and so does a thread that writes temporary files.
+bool SyncItemIn(int folder, const char* name) {
     if (gUnflushed)
         return true;
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = openat(folder, name, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
     const bool synced = Flush(descriptor);
     return close(descriptor) == 0 && synced;
+}
+
+bool SyncItem(const fs::path& path) {
+    return SyncItemIn(AT_FDCWD, path.c_str());
 }
 
 thread_local ScopedFolderFlushesAtEnd* gFolderFlushes = nullptr;
@@ -205,17 +209,6 @@ bool LinkUnnamed(int descriptor, int folder, const std::string& name) {
            linkat(descriptor, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
-/// Flushes a file of `folder` to the disk, as SyncItem does.
-bool SyncItemIn(int folder, const std::string& name) {
-    if (gUnflushed)
-        return true;
-    const int descriptor = openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    const bool synced = Flush(descriptor);
-    return close(descriptor) == 0 && synced;
-}
-
 }  // namespace
 
 FileReplacement::FileReplacement(const char* targetPath) : fTargetPath(targetPath ? targetPath : "") {
@@ -347,7 +340,7 @@ bool FileReplacement::Finish() {
         return true;
 
     // By name, because a library may have put a new file there.
-    if (!wasUnnamed && !SyncItemIn(fFolder, fTempName))
+    if (!wasUnnamed && !SyncItemIn(fFolder, fTempName.c_str()))
         return false;
     if (!wasUnnamed)
         CopyOwnerAndPermissions(fTargetPath.c_str(), fFolder, fTempName);
