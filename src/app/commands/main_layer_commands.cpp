@@ -100,7 +100,8 @@ void StepToScene(CommandContext& context) {
 
 void RotateView(CommandContext& context) {
     PlixView* view = context.fHost.CurEditView();
-    if (!view)
+    // A tool in the middle of a drag may hold what it has drawn so far in view pixels: the view holds still.
+    if (!view || view->ToolHasMouse())
         return;
     const float step = context.Code() == Msg::RotateViewLeft ? kRotationStep : -kRotationStep;
     view->Graphics()->SetViewRotation(view->Graphics()->ViewRotation() + step);
@@ -108,7 +109,8 @@ void RotateView(CommandContext& context) {
 }
 
 void ZoomInOut(CommandContext& context) {
-    if (PlixView* view = context.fHost.CurEditView())
+    // As the view holds still for RotateView.
+    if (PlixView* view = context.fHost.CurEditView(); view && !view->ToolHasMouse())
         context.Code() == Msg::ZoomIn ? view->ZoomIn() : view->ZoomOut();
 }
 

@@ -193,18 +193,24 @@ TEST_F(Drawing, TheViewHoldsStillWhileAStrokeIsDrawn) {
     TurnWheel({fView, InPanel(0, 0)}, 3);
     Settle();
     const QK_Point scrolled = InPanel(0, 0);
+    const QK_Point corner = InPanel(0.5f, 0.5f);
+    // Escape, the wheel, Zoom In, Zoom Out and Rotate View Left.
     const std::function<void()> interruptions[] = {
         [] { PressKey(&Window(), KEY_ESCAPE); },
         [this] {
             TurnWheel({fView, InPanel(0, 0)}, -2);
         },
+        [] { PressKey(&Window(), '=', MODIFIER_COMMAND); },
+        [] { PressKey(&Window(), '-', MODIFIER_COMMAND); },
+        [] { PressKey(&Window(), '[', MODIFIER_OPTION); },
     };
-    float row = -0.3f;
+    float row = -0.5f;
     for (const std::function<void()>& interrupt : interruptions) {
+        SCOPED_TRACE(row);
         std::vector<QK_Point> path;
         for (int i = 0; i <= 8; ++i)
             path.push_back(InPanel(-0.6f + 0.12f * float(i), row + (i % 2 == 0 ? 0 : 0.1f)));
-        row += 0.4f;
+        row += 0.22f;
         MoveMouse({fView, path.front()});
         PressMouse({fView, path.front()}, BUTTON_LEFT);
         for (size_t i = 0; i < path.size(); ++i) {
@@ -218,6 +224,7 @@ TEST_F(Drawing, TheViewHoldsStillWhileAStrokeIsDrawn) {
         Settle();
 
         EXPECT_EQ(InPanel(0, 0), scrolled) << "the view moved under the stroke";
+        EXPECT_EQ(InPanel(0.5f, 0.5f), corner) << "the view zoomed or turned under the stroke";
         const std::vector<QK_Vector2> drawn = Samples(*Art().GetCurve(Art().GetNumCurves() - 1));
         for (const QK_Point& pixel : path)
             EXPECT_LE(Nearest(drawn, pixel), kStrokeTolerance) << pixel.x << ", " << pixel.y;
