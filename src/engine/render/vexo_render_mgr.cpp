@@ -15,8 +15,10 @@
 #include "engine/render/render_job.h"
 #include "gfx/image/qk_image_ops.h"
 #include "gfx/image/yuv420_image.h"
+#include "media/image/psd/psd_format.h"
 #include "media/image/psd/qk_psd_writer.h"
 #include "media/image/qk_image_io.h"
+#include "media/movie/frame_side_check.h"
 
 namespace {
 
@@ -133,7 +135,14 @@ bool VexoRenderMgr::PrepareFrame() {
         fOptions->fDoc->SetCurrentStereoView(fEye == Eye::Left ? kStereoLeftEye : kStereoRightEye);
     if (!fComposer->Begin(*fOptions))
         return Fail(MemoryFailureText());
-    return !IsLayered(*fOptions) || OpenLayeredFile() || Fail(WriteFailureText(fPsdPath));
+    if (!IsLayered(*fOptions))
+        return true;
+    fPsdPath = InsertBeforeExtension(fOptions->fOutputPath, FrameFileNumber(*fOptions, fCurFrame));
+    const int width = fOptions->fImage->Width();
+    const int height = fOptions->fImage->Height();
+    if (std::max(width, height) > kPsdLongestSide)
+        return Fail(WriteFailureText(fPsdPath) + " " + FramesTooLargeText(width, height, {kPsdLongestSide, kPsdLongestSide}));
+    return OpenLayeredFile() || Fail(WriteFailureText(fPsdPath));
 }
 
 void VexoRenderMgr::BringDocumentToFrame(VexoDoc& doc, int frame, bool notify) {
@@ -155,7 +164,6 @@ void VexoRenderMgr::MoveDocumentToFrame() {
 }
 
 bool VexoRenderMgr::OpenLayeredFile() {
-    fPsdPath = InsertBeforeExtension(fOptions->fOutputPath, FrameFileNumber(*fOptions, fCurFrame));
     fPsdWriter = std::make_unique<QK_PsdWriter>();
     if (fPsdWriter->Open(fPsdPath) != 0)
         return false;

@@ -20,15 +20,16 @@ const char* DescribeFrameSideLimits(FrameSideLimits limits, char* text, int size
     return text;
 }
 
+QK_String FramesTooLargeText(int width, int height, FrameSideLimits limits) {
+    char described[80];
+    return QK_String::StringWithFormat("frames of %d x %d pixels are larger than this format takes: %s", width, height,
+                                       DescribeFrameSideLimits(limits, described, sizeof described));
+}
+
 bool CheckFrameSides(QK_MediaBaseIO* io, int width, int height, FrameSideLimits limits, const char* domain) {
     if (!Exceeds(width, limits.width) && !Exceeds(height, limits.height))
         return true;
     // An encoder would refuse it only once it is opened, and say no more than that it could not be.
-    char described[80];
-    io->SetError(new QK_Error(
-        kErrorFramesTooLarge.code,
-        QK_String::StringWithFormat("frames of %d x %d pixels are larger than this format takes: %s", width, height,
-                                    DescribeFrameSideLimits(limits, described, sizeof described)),
-        domain));
+    io->SetError(new QK_Error(kErrorFramesTooLarge.code, FramesTooLargeText(width, height, limits), domain));
     return false;
 }

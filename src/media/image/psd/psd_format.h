@@ -11,6 +11,8 @@
 constexpr std::string_view kPsdFileSignature = "8BPS";
 constexpr std::string_view kPsdBlockSignature = "8BIM";
 constexpr int kPsdVersion = 1;
+/// The longest side of a picture in a file of this version, which other programs refuse beyond.
+constexpr int kPsdLongestSide = 30000;
 constexpr int kPsdReservedBytes = 6;
 constexpr int kPsdDepth = 8;
 constexpr size_t kPsdKeyLength = 4;

@@ -57,6 +57,7 @@ void QK_PsdWriter::WriteHeader(int width, int height) {
         return;
     fWidth = width;
     fHeight = height;
+    fFailed = fFailed || std::max(width, height) > kPsdLongestSide;
     fChannelLengthFields.clear();
     fLayersWritten = 0;
 

@@ -26,6 +26,7 @@ public:
     /// Abandons a file that was not finished.
     void Close();
 
+    /// A side longer than kPsdLongestSide fails the file.
     void WriteHeader(int width, int height);
     /// `blendKey` has four letters, such as "norm" or "mul ".
     void WriteLayerInfo(const char* name, const char* blendKey, unsigned char opacity);
