@@ -55,6 +55,10 @@ void Process::OnEndRequest(std::function<void()> request) {
         }
     }).detach();
     for (const int signal : kEndSignals) {
+        // One that the program was started to ignore, as nohup starts it to outlive its terminal, stays ignored.
+        struct sigaction inherited {};
+        if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+            continue;
         struct sigaction action {};
         action.sa_handler = NoteEndRequest;
         // The first request is ours to answer; the next, as when the answer is slow in coming, ends the process.

@@ -10,7 +10,8 @@ public:
     static void IgnoreBrokenPipes();
     /// Has `request` run on the main thread when the user logs out or another program asks the process to end
     /// (SIGTERM, SIGHUP), instead of ending it at once. A second such request ends the process at once, and so does
-    /// one that comes while no event loop takes tasks. Set it once.
+    /// one that comes while no event loop takes tasks. A signal that the process was started to ignore stays ignored.
+    /// Set it once.
     static void OnEndRequest(std::function<void()> request);
     static void OpenSystemLog(const char* name);
     static void CloseSystemLog();

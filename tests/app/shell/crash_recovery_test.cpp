@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <thread>
@@ -362,6 +363,33 @@ TEST(CrashRecovery, WorkUnsavedAtLogoutComesBackAtTheNextStart) {
         EXPECT_TRUE(AnswerUntilShown(program, "Return", {recovered}));
         EXPECT_TRUE(program.IsRunning());
     }
+}
+
+// A program started with hang-ups ignored, as nohup starts it to outlive its terminal, goes on at a hang-up, with its
+// work as it was; asked to end, it still ends and keeps the work.
+TEST(CrashRecovery, AProgramStartedToIgnoreHangUpsGoesOnAtAHangUp) {
+    const TempDir home;
+    const std::string script = StartOfUnsavedWork(home);
+    std::optional<RunningProgram> program;
+    {
+        // What the test ignores, the program it starts ignores from the start.
+        struct sigaction ignore {};
+        struct sigaction before {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGHUP, &ignore, &before);
+        program.emplace(home, std::vector<std::string>{script});
+        sigaction(SIGHUP, &before, nullptr);
+    }
+    ASSERT_TRUE(Eventually([&] { return !WindowsTitled(*program, kUnsavedStory).empty() || !program->IsRunning(); }));
+    ASSERT_TRUE(program->IsRunning());
+    kill(program->Pid(), SIGHUP);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_TRUE(program->IsRunning()) << "it ended at the hang-up";
+    EXPECT_FALSE(std::filesystem::exists(home.Path(kCrashCopy)));
+    kill(program->Pid(), SIGTERM);
+    ASSERT_TRUE(Eventually([&] { return !program->IsRunning(); }));
+    EXPECT_TRUE(HoldsTheUnsavedWork(home.Path(kCrashCopy)));
 }
 
 // The end comes while the question whether to save is open: the run ends once it is answered, with the work kept for
