@@ -1,5 +1,7 @@
 // Wavefront OBJ models and their MTL material libraries.
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -77,6 +79,51 @@ QK_Path ReferredFile(std::string_view name, const char* referrer) {
     return beside.FileExists() || !given.FileExists() ? beside : given;
 }
 
+bool IsNumberWord(std::string_view word) {
+    double number = 0;
+    NumberScanner scanner(word);
+    return !word.empty() && scanner.Read(&number) && scanner.Rest().empty();
+}
+
+/// The file that a map statement names, after the options that may come before it, such as "-s 2 2 1 skin.png": the
+/// rest of the line, which may hold spaces.
+std::string_view MapFileName(std::string_view line) {
+    // Each option with the number of words it takes; -o, -s and -t take one to three numbers.
+    constexpr int kOneToThreeNumbers = -3;
+    constexpr std::pair<std::string_view, int> kOptions[] = {
+        {"-blendu", 1},
+        {"-blendv", 1},
+        {"-bm", 1},
+        {"-boost", 1},
+        {"-cc", 1},
+        {"-clamp", 1},
+        {"-imfchan", 1},
+        {"-mm", 2},
+        {"-texres", 1},
+        {"-type", 1},
+        {"-o", kOneToThreeNumbers},
+        {"-s", kOneToThreeNumbers},
+        {"-t", kOneToThreeNumbers},
+    };
+    for (;;) {
+        std::string_view rest = line;
+        const std::string_view word = TakeWord(rest);
+        const auto option = std::ranges::find(kOptions, word, [](const auto& entry) { return entry.first; });
+        if (option == std::end(kOptions) || rest.empty())
+            return line;
+        // The last word is the name, whatever comes before it.
+        const int words = option->second;
+        for (int taken = 0; taken < std::abs(words); ++taken) {
+            std::string_view after = rest;
+            const std::string_view value = TakeWord(after);
+            if (after.empty() || (words < 0 && !IsNumberWord(value)))
+                break;
+            rest = after;
+        }
+        line = rest;
+    }
+}
+
 int MaterialNamed(const M_Mesh3D& mesh, std::string_view name) {
     for (int index = 0; index < mesh.CountMaterials(); ++index) {
         if (mesh.Materials()[index]->name.View() == name)
@@ -152,9 +199,9 @@ bool M_Mesh3D::ImportOBJMaterials(const char* path) {
         if (keyword == "Kd" && NumberScanner(line).ReadAll(&color.r, &color.g, &color.b))
             material->color = color.AsColorStruct();
         else if (keyword == "map_Kd")
-            material->SetTexturePath(ReferredFile(line, path));
+            material->SetTexturePath(ReferredFile(MapFileName(line), path));
         else if (keyword == "map_D" || keyword == "map_d")  // "map_d" as the format's own writers spell it
-            material->SetOpacityPath(ReferredFile(line, path));
+            material->SetOpacityPath(ReferredFile(MapFileName(line), path));
     }
     return true;
 }

@@ -1510,8 +1510,8 @@ TEST(RenderDocumentTool, AModelTakesItsPicturesFromBesideItsMaterialFile) {
                                            "mtllib square.mtl\nusemtl skin\nv -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
                                            "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\nf 1/1/1 2/2/1 3/3/1 4/4/1\n");
     // The middle of the frame, from the folder `start`, as the outside program names its colour.
-    const auto middle = [&](const std::string& library) {
-        folder.Write("model/square.mtl", "newmtl skin\nKd 1 1 1\nmap_Kd skin.png\n" + library);
+    const auto middle = [&](const std::string& maps) {
+        folder.Write("model/square.mtl", "newmtl skin\nKd 1 1 1\n" + maps);
         const std::string frame = folder.Path("frame.png");
         EXPECT_EQ(
             RunProgram({"sh", "-c", "cd \"$0\" && exec \"$@\"", folder.Path("start"),
@@ -1520,9 +1520,12 @@ TEST(RenderDocumentTool, AModelTakesItsPicturesFromBesideItsMaterialFile) {
             0);
         return RunProgram({"convert", frame, "-format", "%[pixel:p{32,32}]", "info:"}).output;
     };
-    EXPECT_EQ(middle(""), "srgba(255,0,0,1)");
-    EXPECT_EQ(middle("map_d cut.png\n"), "srgba(0,0,0,0)");
-    EXPECT_EQ(middle("map_D cut.png\n"), "srgba(0,0,0,0)");
+    EXPECT_EQ(middle("map_Kd skin.png\n"), "srgba(255,0,0,1)");
+    EXPECT_EQ(middle("map_Kd skin.png\nmap_d cut.png\n"), "srgba(0,0,0,0)");
+    EXPECT_EQ(middle("map_Kd skin.png\nmap_D cut.png\n"), "srgba(0,0,0,0)");
+    // Options of the format may come before the name: each with its values, -o, -s and -t with one to three numbers.
+    EXPECT_EQ(middle("map_Kd -s 1 1 1 -o 0 0 -bm 1 -clamp off skin.png\n"), "srgba(255,0,0,1)");
+    EXPECT_EQ(middle("map_Kd -t 0 skin.png\nmap_d -mm 0 1 -texres 8 cut.png\n"), "srgba(0,0,0,0)");
 }
 
 // A picture, a model's texture or opacity map, or a model itself, that is there but that the user may not read is said
