@@ -141,7 +141,8 @@ bool VexoRenderMgr::PrepareFrame() {
     const int width = fOptions->fImage->Width();
     const int height = fOptions->fImage->Height();
     if (std::max(width, height) > kPsdLongestSide)
-        return Fail(WriteFailureText(fPsdPath) + " " + FramesTooLargeText(width, height, {kPsdLongestSide, kPsdLongestSide}));
+        return Fail(WriteFailureText(fPsdPath) + " " +
+                    FramesTooLargeText(width, height, {kPsdLongestSide, kPsdLongestSide}));
     return OpenLayeredFile() || Fail(WriteFailureText(fPsdPath));
 }
 
