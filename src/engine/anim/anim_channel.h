@@ -59,6 +59,8 @@ public:
     int GetKeyWhen(int id) const;
     /// The last frame of the last key, with its hold or the action it plays.
     int Duration() const { return Active().OwnDuration(); }
+    /// Whether it shows one value at every frame: it plays no action and has one key, which adds no noise.
+    bool IsConstant() const { return fActivePose == kNoPose && ShowsFirstKeyOnly(); }
 
     // Making, moving and removing keys. None of the removals refreshes `value`.
 

@@ -185,6 +185,13 @@ public:
     void DepthSort();
     void FullDepthSort();
     void FullDepthSortAllGroups(GroupLayer* group = nullptr);
+    /// The top-level layers in the order in which they are drawn.
+    std::span<VexoLayer* const> DrawingOrder() const { return fDepthSortedLayers; }
+    /// Whether sorting by depth, at the document's frame, gives its top-level layers the same order from whatever
+    /// order they were in before; true when it does not sort them.
+    bool IsDrawingOrderDecided() const;
+    /// Puts back an order of the top-level layers that `DrawingOrder` gave; one of another length is ignored.
+    void RestoreDrawingOrder(std::span<VexoLayer* const> order);
 
     // Questions about the whole tree (vexo_doc_queries.cpp). Without a group, a gathering empties the list first.
 
@@ -389,6 +396,7 @@ private:
     int ViewSlot(const void* view) const;
     std::span<const std::unique_ptr<VexoLayer>> LayersIn(const GroupLayer* group) const;
     void AdoptTopLevelLayer(VexoLayer& layer, bool depthSort);
+    std::vector<float> MovableDepths(std::vector<VexoLayer*>* movable, std::vector<QK_Vector3>* points) const;
     void SortByDepthKeys();
     void LeaveActionFor(VexoLayer& newSelection);
     void RelinkTemplateShapes();

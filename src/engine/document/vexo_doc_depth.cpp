@@ -31,19 +31,30 @@ void VexoDoc::DepthSort() {
         SortByDepthKeys();
 }
 
-/// Layers that are fixed to the camera keep their places, and the others are sorted around them.
-void VexoDoc::SortByDepthKeys() {
+/// Those of the layers that are not fixed to the camera, in drawing order, at the document's frame, and the points
+/// whose depths they are.
+std::vector<float> VexoDoc::MovableDepths(std::vector<VexoLayer*>* movable, std::vector<QK_Vector3>* points) const {
     const Viewpoint view(this);
-    std::vector<VexoLayer*> movable;
     std::vector<float> depths;
     for (VexoLayer* layer : fDepthSortedLayers) {
         if (layer->IsImmuneToCamera())
             continue;
         QK_Matrix transform;
         layer->GetFullTransform(fCurFrame, &transform, nullptr);
-        movable.push_back(layer);
-        depths.push_back(view.DepthOf(transform.Transformed(QK_Vector3(layer->Origin())), fDistanceSort));
+        const QK_Vector3 point = transform.Transformed(QK_Vector3(layer->Origin()));
+        if (movable)
+            movable->push_back(layer);
+        if (points)
+            points->push_back(point);
+        depths.push_back(view.DepthOf(point, fDistanceSort));
     }
+    return depths;
+}
+
+/// Layers that are fixed to the camera keep their places, and the others are sorted around them.
+void VexoDoc::SortByDepthKeys() {
+    std::vector<VexoLayer*> movable;
+    const std::vector<float> depths = MovableDepths(&movable, nullptr);
     SortFarthestFirst(movable, depths);
 
     auto next = movable.begin();
@@ -62,4 +73,34 @@ void VexoDoc::FullDepthSortAllGroups(GroupLayer* group) {
         if (GroupLayer* nested = AsGroup(&layer))
             nested->FullDepthSort(this);
     });
+}
+
+namespace {
+
+/// Whether a top-level layer stays where it is at every frame: nothing that places it is animated.
+bool StaysInPlace(const VexoLayer& layer) {
+    const auto constant = [](const auto&... channels) { return (channels.IsConstant() && ...); };
+    const int bone = layer.LayerParentBone();
+    return bone < 0 && bone != kFlexiBoundLayer && !layer.fPhysicsBody &&
+           constant(layer.fTranslation, layer.fScale, layer.fRotationX, layer.fRotationY, layer.fRotationZ,
+                    layer.fShear, layer.fFlipH, layer.fFlipV, layer.fFollowing);
+}
+
+}  // namespace
+
+bool VexoDoc::IsDrawingOrderDecided() const {
+    if (!fDepthSort)
+        return true;
+    std::vector<VexoLayer*> movable;
+    std::vector<QK_Vector3> points;
+    const std::vector<float> depths = MovableDepths(&movable, &points);
+    // Layers at one point that none of them leaves lie at one depth wherever the camera goes.
+    return IsOrderDecided(depths, [&](int one, int other) {
+        return points[one] == points[other] && StaysInPlace(*movable[one]) && StaysInPlace(*movable[other]);
+    });
+}
+
+void VexoDoc::RestoreDrawingOrder(std::span<VexoLayer* const> order) {
+    if (order.size() == fDepthSortedLayers.size())
+        std::ranges::copy(order, fDepthSortedLayers.begin());
 }

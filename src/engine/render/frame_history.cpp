@@ -1,7 +1,10 @@
 #include "engine/render/frame_history.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
+#include "engine/document/document_codes.h"
 #include "engine/document/layer_walk.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/group/group_layer.h"
@@ -28,41 +31,105 @@ bool SortsGradientStops(const MeshLayer* layer) {
            std::ranges::any_of(mesh->Shapes(), [](const auto& shape) { return SortsGradientStops(shape->fMyStyle); });
 }
 
-/// A group that sorts its children starts from the order that they were left in, and a simulated world goes on from
-/// the frame before.
-bool GroupBuildsOnFramesBefore(const GroupLayer& group) {
-    return group.IsDepthSorted() || group.IsLayerOrderingEnabled() || group.IsPhysicsEnabled(-1);
+/// A group whose children take a keyed order, or whose world is simulated, goes on from the frame before; one that
+/// sorts its children by depth starts from the order they were left in.
+FrameCarry GroupCarry(const GroupLayer& group) {
+    if (group.IsLayerOrderingEnabled() || group.IsPhysicsEnabled(-1))
+        return FrameCarry::More;
+    return group.IsDepthSorted() ? FrameCarry::DrawingOrders : FrameCarry::Nothing;
 }
 
-/// Every other kind of layer, and every layer that a later kind may add, counts as building on the frames before.
-bool BuildsOnFramesBefore(VexoLayer& layer) {
+FrameCarry Carried(bool buildsOnFramesBefore) {
+    return buildsOnFramesBefore ? FrameCarry::More : FrameCarry::Nothing;
+}
+
+/// Every other kind of layer, and every layer that a later kind may add, carries more.
+FrameCarry LayerCarry(VexoLayer& layer) {
     const char* script = layer.LayerScript();
     if ((script && *script) || layer.GetFollowingLayer())
-        return true;
+        return FrameCarry::More;
     switch (layer.LayerType()) {
-        case LT_VECTOR: return SortsGradientStops(static_cast<const MeshLayer*>(&layer));
-        case LT_TEXT: return SortsGradientStops(static_cast<const TextLayer&>(layer).GetMeshLayer());
-        case LT_AUDIO: return false;
-        case LT_GROUP: return GroupBuildsOnFramesBefore(static_cast<const GroupLayer&>(layer));
+        case LT_VECTOR: return Carried(SortsGradientStops(static_cast<const MeshLayer*>(&layer)));
+        case LT_TEXT: return Carried(SortsGradientStops(static_cast<const TextLayer&>(layer).GetMeshLayer()));
+        case LT_AUDIO: return FrameCarry::Nothing;
+        case LT_GROUP: return GroupCarry(static_cast<const GroupLayer&>(layer));
         case LT_SWITCH:
             // A switch that morphs its children changes the mesh it morphs from.
             if (static_cast<const SwitchLayer&>(layer).InterpMode())
-                return true;
+                return FrameCarry::More;
             [[fallthrough]];
         case LT_BONE:
             // Bones may swing, be simulated, or be posed from the pose before; a skeleton without them poses nothing.
-            return !layer.Skeleton() || layer.Skeleton()->GetNumBones() > 0 ||
-                   GroupBuildsOnFramesBefore(static_cast<const GroupLayer&>(layer));
-        default: return true;
+            if (!layer.Skeleton() || layer.Skeleton()->GetNumBones() > 0)
+                return FrameCarry::More;
+            return GroupCarry(static_cast<const GroupLayer&>(layer));
+        default: return FrameCarry::More;
     }
 }
 
+/// The drawing orders of a document and of all its groups, as they were left.
+class DrawingOrders {
+public:
+    explicit DrawingOrders(VexoDoc& doc) : fDoc(doc), fTopLevel(doc.DrawingOrder().begin(), doc.DrawingOrder().end()) {
+        ForEachLayer(doc.Layers(), [this](VexoLayer& layer) {
+            if (GroupLayer* group = AsGroup(&layer))
+                fGroups.push_back({group, {group->DrawingOrder().begin(), group->DrawingOrder().end()}});
+        });
+    }
+
+    /// Whether the orders are decided at the frame the document is at now.
+    bool AreDecided() const {
+        return fDoc.IsDrawingOrderDecided() &&
+               std::ranges::all_of(fGroups, [](const auto& group) { return group.first->IsDrawingOrderDecided(); });
+    }
+
+    void Restore() const {
+        fDoc.RestoreDrawingOrder(fTopLevel);
+        for (const auto& [group, order] : fGroups)
+            group->RestoreDrawingOrder(order);
+    }
+
+private:
+    VexoDoc& fDoc;
+    std::vector<VexoLayer*> fTopLevel;
+    std::vector<std::pair<GroupLayer*, std::vector<VexoLayer*>>> fGroups;
+};
+
 }  // namespace
 
-bool FramesBuildOnThoseBefore(VexoDoc& doc) {
+FrameCarry WhatFramesCarry(VexoDoc& doc) {
     for (int index = 0; index < doc.CountStyles(); ++index) {
         if (const M_Style* style = doc.Style(index); style && SortsGradientStops(*style))
-            return true;
+            return FrameCarry::More;
     }
-    return doc.IsDepthSorted() || FindLayer(doc.Layers(), BuildsOnFramesBefore) != nullptr;
+    FrameCarry carry = doc.IsDepthSorted() ? FrameCarry::DrawingOrders : FrameCarry::Nothing;
+    FindLayer(doc.Layers(), [&](VexoLayer& layer) {
+        carry = std::max(carry, LayerCarry(layer));
+        return carry == FrameCarry::More;
+    });
+    return carry;
+}
+
+bool FramesBuildOnThoseBefore(VexoDoc& doc) {
+    return WhatFramesCarry(doc) != FrameCarry::Nothing;
+}
+
+bool DrawingOrdersDecidedAt(VexoDoc& doc, int frame, bool leap, bool notify) {
+    // A list of top-level layers that is not whole is made again from the stacking order by the next frame.
+    if (doc.DrawingOrder().size() != doc.Layers().size())
+        return false;
+    const int from = doc.CurFrame();
+    const DrawingOrders before(doc);
+    doc.SetCurFrame(frame, false);
+    const bool decided = before.AreDecided();
+    if (decided && leap) {
+        if (notify && frame != from)
+            doc.Notify(QK_Message(NOTIFY_FRAME_CHANGED));
+        return true;
+    }
+    // Nothing but the orders is carried, so going back to the frame and putting them back leaves the document as it
+    // was; they are put back after the frame, whose sorting would move them.
+    doc.SetCurFrame(from, false);
+    before.Restore();
+    return decided;
 }

@@ -2,10 +2,29 @@
 
 class VexoDoc;
 
-/// Whether what a document shows at a frame may depend on the frames it was set to before: physics, particles and bone
-/// dynamics go on from the frame before, a layer script may keep what it likes, a layer that follows another reads
-/// that layer as it was left, a sorted order (a gradient's stops too) starts from the order before, and a switch that
-/// morphs changes its children. A document of vector, text and sound layers in groups, and in switches and skeletons
-/// without bones, none of which follows another, runs a script or has a gradient, in an order that nothing sorts,
-/// shows the same at a frame however it came there, so it can go there at once.
+/// What a document's state at a frame may keep of the frames it was set to before.
+enum class FrameCarry {
+    /// Nothing: it shows the same at a frame however it came there.
+    Nothing,
+    /// Only the orders in which sorting by depth draws layers, each sorted on from the order before: at a frame where
+    /// no two layers that one sorts lie at depths too close to tell apart, those orders are the same however the
+    /// document came there.
+    DrawingOrders,
+    /// More than that.
+    More,
+};
+
+/// Physics, particles and bone dynamics go on from the frame before, a layer script may keep what it likes, a layer
+/// that follows another reads that layer as it was left, a sorted order (a gradient's stops too) starts from the order
+/// before, and a switch that morphs changes its children. A document of vector, text and sound layers in groups, and in
+/// switches and skeletons without bones, none of which follows another, runs a script or has a gradient, carries
+/// nothing; one that also sorts the document's or groups' layers by depth carries their drawing orders.
+FrameCarry WhatFramesCarry(VexoDoc& doc);
+
+/// Whether what a document shows at a frame may depend on the frames it was set to before.
 bool FramesBuildOnThoseBefore(VexoDoc& doc);
+
+/// Whether a document that carries only drawing orders may go to `frame` at once: whether the orders are decided there.
+/// `leap` leaves it at the frame when they are; otherwise, and whenever they are not, it is left as it was, orders and
+/// all.
+bool DrawingOrdersDecidedAt(VexoDoc& doc, int frame, bool leap, bool notify);

@@ -146,18 +146,42 @@ bool VexoRenderMgr::PrepareFrame() {
     return OpenLayeredFile() || Fail(WriteFailureText(fPsdPath));
 }
 
-void VexoRenderMgr::BringDocumentToFrame(VexoDoc& doc, int frame, bool notify) {
+/// Whether `doc` can go to `frame` at once; `leap` takes it there when it can.
+bool VexoRenderMgr::GoesStraightToFrame(VexoDoc& doc, int frame, bool leap, bool notify) {
     // Only a step to the next frame is left to the loop below, where asking would cost more than it could save.
     const bool leaps = doc.CurFrame() > frame || int64_t{frame} - doc.CurFrame() > 1;
-    if (leaps && !FramesBuildOnThoseBefore(doc)) {
-        doc.SetCurFrame(frame, notify);
-        return;
+    if (!leaps)
+        return false;
+    switch (WhatFramesCarry(doc)) {
+        case FrameCarry::Nothing:
+            if (leap)
+                doc.SetCurFrame(frame, notify);
+            return true;
+        case FrameCarry::DrawingOrders: return DrawingOrdersDecidedAt(doc, frame, leap, notify);
+        case FrameCarry::More: break;
     }
+    return false;
+}
+
+void VexoRenderMgr::BringDocumentToFrame(VexoDoc& doc, int frame, bool notify) {
+    if (GoesStraightToFrame(doc, frame, true, notify))
+        return;
     // Stepping back, bone dynamics would go on from the state of the later frame.
     if (doc.CurFrame() > frame)
         doc.SetCurFrame(std::min(frame, 0), notify);
     while (doc.CurFrame() < frame)
         doc.SetCurFrame(doc.CurFrame() + 1, notify);
+}
+
+int64_t VexoRenderMgr::FramesOnTheWayTo(VexoDoc& doc, int frame) {
+    if (doc.CurFrame() == frame)
+        return 0;
+    if (GoesStraightToFrame(doc, frame, false, false))
+        return 1;
+    // Back to frame 0, or to `frame` when that lies before it, and on from there.
+    if (doc.CurFrame() > frame)
+        return 1 + std::max(0, frame);
+    return int64_t{frame} - doc.CurFrame();
 }
 
 void VexoRenderMgr::MoveDocumentToFrame() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,8 +33,12 @@ public:
     /// Moves `doc` to `frame` through every frame before it, as physics and bone dynamics build each frame on the one
     /// before. A document past `frame` goes back to frame 0 (or `frame`, when that is before it) and through them
     /// again, so that the frame is drawn as a document just opened draws it. A document whose frames do not build on
-    /// each other (`FramesBuildOnThoseBefore`) goes straight to `frame`, which shows the same.
+    /// each other (`FramesBuildOnThoseBefore`) goes straight to `frame`, which shows the same, and so does one that
+    /// carries only orders sorted by depth, when at `frame` they come out the same from any order.
     static void BringDocumentToFrame(VexoDoc& doc, int frame, bool notify);
+    /// How many times `BringDocumentToFrame` would set `doc` to a frame on its way to `frame`, which leaves it as it
+    /// was: one when it goes straight there.
+    static int64_t FramesOnTheWayTo(VexoDoc& doc, int frame);
 
     void SetOptions(VexoRenderOptions* options) override;
     /// For a share of a larger job: renders every `fFrameStep`-th frame, and numbers files from `fJobStartFrame`.
@@ -67,6 +72,7 @@ private:
 
     void StartJob();
     bool PrepareFrame();
+    static bool GoesStraightToFrame(VexoDoc& doc, int frame, bool leap, bool notify);
     void MoveDocumentToFrame();
     bool OpenLayeredFile();
     bool FinishStereoView();

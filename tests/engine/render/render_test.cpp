@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -412,6 +413,59 @@ TEST(RenderingFromALaterFrame, StepsThroughAGradientWhoseStopsCrossAndMeetAgain)
     const std::string steppedPicture = PngOfFrame(*SteppedUpTo(*doc, 12), image, 12);
     EXPECT_FALSE(steppedPicture == PngOfFrame(*leapt, image, 12)) << "the stops meet as they were left";
     EXPECT_TRUE(steppedPicture == PngOfFrame(*CopyDocument(*doc), image, 12));
+}
+
+// Sorting by depth keeps layers of equal depth in the order the frame before left them, so a job steps through the
+// frames before one where two layers meet; where no two meet, or only layers that stay where they are, it goes straight
+// there, however far the frame, with layers sorted at the top level or in a group. Here the front box sinks behind the
+// others, comes back level with them, and then rises in front.
+TEST(RenderingFromALaterFrame, GoesStraightToAFrameWhereNoLayersThatAreSortedByDepthMeet) {
+    QK_ImageIo::InitImageLoader();
+    for (const bool inGroup : {false, true}) {
+        VexoDoc built;
+        built.SetShape(kWidth, kHeight);
+        VexoLayer* group = inGroup ? NewLayer(built, LT_GROUP, "Group") : nullptr;
+        NewBoxLayer(built, "Back", 1.2f, 1.2f, group);
+        // At the top level, a layer that never moves from where another that never moves lies keeps its place
+        // above it.
+        if (!group) {
+            NewBoxLayer(built, "Still", 0.4f, 1.6f)
+                ->VectorMesh()
+                ->GetShape(0)
+                ->fMyStyle.fFillCol.SetValue(0, rgb_color{0, 255, 0, 255});
+        }
+        VexoLayer* front = NewBoxLayer(built, "Front", 0.8f, 0.8f, group);
+        front->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(0, kRed);
+        for (const auto& [frame, z] :
+             std::initializer_list<std::pair<int, float>>{{0, 0}, {5, -1}, {10, 0}, {15, 0.5f}})
+            front->fTranslation.SetValue(frame, {0, 0, z});
+        if (group)
+            static_cast<GroupLayer*>(group)->SetDepthSorted(true);
+        else
+            built.SetDepthSorted(true);
+        const std::unique_ptr<VexoDoc> doc = CopyDocument(built);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(WhatFramesCarry(*doc), FrameCarry::DrawingOrders);
+
+        QK_BaseImage image(kWidth, kHeight);
+        const std::unique_ptr<VexoDoc> leapt = CopyDocument(*doc);
+        leapt->SetCurFrame(10);
+        const std::string level = PngOfFrame(*SteppedUpTo(*doc, 10), image, 10);
+        EXPECT_FALSE(level == PngOfFrame(*leapt, image, 10)) << "the red box stays behind " << inGroup;
+        const std::unique_ptr<VexoDoc> fresh = CopyDocument(*doc);
+        const std::unique_ptr<VexoDoc> later = CopyDocument(*doc);
+        later->SetCurFrame(40);
+        for (VexoDoc* started : {fresh.get(), later.get()})
+            EXPECT_TRUE(level == PngOfFrame(*started, image, 10)) << inGroup;
+
+        const std::string inFront = PngOfFrame(*SteppedUpTo(*doc, 15), image, 15);
+        EXPECT_FALSE(inFront == level);
+        EXPECT_TRUE(inFront == PngOfFrame(*CopyDocument(*doc), image, 15)) << inGroup;
+        // Stepping through two thousand million frames would never end.
+        const std::unique_ptr<VexoDoc> far = CopyDocument(*doc);
+        EXPECT_TRUE(inFront == PngOfFrame(*far, image, std::numeric_limits<int>::max())) << inGroup;
+        EXPECT_EQ(far->CurFrame(), std::numeric_limits<int>::max());
+    }
 }
 
 // Every other kind and feature that such a document may hold is drawn at a frame as stepping there draws it, whether

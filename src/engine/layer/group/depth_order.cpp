@@ -1,6 +1,7 @@
 #include "engine/layer/group/depth_order.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "base/math/numeric.h"
@@ -42,4 +43,23 @@ std::vector<int> FarthestFirst(std::span<const float> depths) {
             std::swap(order[i], order[i - 1]);
     }
     return order;
+}
+
+bool IsOrderDecided(std::span<const float> depths) {
+    return IsOrderDecided(depths, [](int, int) { return false; });
+}
+
+bool IsOrderDecided(std::span<const float> depths, const std::function<bool(int, int)>& alwaysLevel) {
+    if (std::ranges::any_of(depths, [](float depth) { return std::isnan(depth); }))
+        return false;
+    std::vector<int> ascending(depths.size());
+    std::iota(ascending.begin(), ascending.end(), 0);
+    std::ranges::sort(ascending, std::less(), [&](int index) { return depths[index]; });
+    // Rounding keeps differences in order, so those of neighbours bound all others; infinities that meet give NaN.
+    // Depths that are equal form classes, which the sort keeps as they come when each holds items always level.
+    return std::ranges::adjacent_find(ascending, [&](int nearer, int farther) {
+               if (depths[farther] == depths[nearer] && std::isfinite(depths[nearer]))
+                   return !alwaysLevel(nearer, farther);
+               return !(depths[farther] - depths[nearer] > kEpsilon);
+           }) == ascending.end();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -23,6 +24,13 @@ private:
 
 /// The indices of `depths`, farthest first. Those of all but equal depth keep their order.
 std::vector<int> FarthestFirst(std::span<const float> depths);
+
+/// Whether `FarthestFirst` gives one order of `depths` whatever order they come in: no two of them lie within the
+/// tolerance of each other, and none is NaN. Otherwise those that do keep the order they came in, and it decides.
+bool IsOrderDecided(std::span<const float> depths);
+/// The same, where those of equal depth also decide it when `alwaysLevel(i, j)` says that items `i` and `j` lie at one
+/// depth at every frame, and so have kept the order they had. The answer is an equivalence.
+bool IsOrderDecided(std::span<const float> depths, const std::function<bool(int, int)>& alwaysLevel);
 
 /// Rearranges `items` by their depths, one for each.
 template <class Item>

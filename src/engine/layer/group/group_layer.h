@@ -82,6 +82,11 @@ public:
     /// starts from the stacking order; the other keeps layers of equal depth as they are.
     void FullDepthSort(VexoDoc* doc);
     void DepthSort(VexoDoc* doc);
+    /// Whether sorting by depth, at the group's frame, gives its children the same order from whatever order they were
+    /// in before; true when the group does not sort them.
+    bool IsDrawingOrderDecided();
+    /// Puts back an order of the children that `DrawingOrder` gave; one of another length is ignored.
+    void RestoreDrawingOrder(std::span<VexoLayer* const> order);
     /// Rewrites the keys that name children by their indices, as older files do.
     void ConvertLayerOrderingToUUIDs();
     void InsertNewLayerIntoOrdering(const VexoLayer* layer, int index);
@@ -166,6 +171,7 @@ private:
     bool LoadChild(QK_IoStream* stream);
     void FollowOrderingChannel();
     void SortByDepth();
+    std::vector<float> ChildDepths();
     /// True when it has also brought the children to the frame.
     bool StepPhysics(int fromDocFrame, int docFrame);
     void DeletePhysicsWorld();

@@ -91,6 +91,11 @@ void GroupLayer::FollowOrderingChannel() {
 }
 
 void GroupLayer::SortByDepth() {
+    SortFarthestFirst(fDepthList, ChildDepths());
+}
+
+/// Those of the children in drawing order, at the frame the group is at.
+std::vector<float> GroupLayer::ChildDepths() {
     const Viewpoint view(fDepthSortDoc);
     const int frame = CurDocFrame();
     const VexoLayer* panelShape = !fLayers.empty() && PlixUtils::IsPanel(this) ? fLayers.front().get() : nullptr;
@@ -102,7 +107,16 @@ void GroupLayer::SortByDepth() {
         const float depth = view.DepthOf(toDocument.Transformed(child->Bounds(frame).Center()), fDistanceSort);
         depths.push_back(child == panelShape ? kPanelShapeDepth : depth);
     }
-    SortFarthestFirst(fDepthList, depths);
+    return depths;
+}
+
+bool GroupLayer::IsDrawingOrderDecided() {
+    return !fDepthSort || IsOrderDecided(ChildDepths());
+}
+
+void GroupLayer::RestoreDrawingOrder(std::span<VexoLayer* const> order) {
+    if (order.size() == fDepthList.size())
+        std::ranges::copy(order, fDepthList.begin());
 }
 
 void GroupLayer::ConvertLayerOrderingToUUIDs() {
