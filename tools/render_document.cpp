@@ -272,6 +272,20 @@ Failure RenderPictures(VexoRenderOptions& options, int threads) {
     return moved ? Failure() : WriteFailureText(wanted);
 }
 
+/// From how many frames gone through on the way to the job's first one it is worth saying why the job takes long.
+constexpr int64_t kFramesWorthTelling = 100000;
+
+/// Tells the user when the job's first frame is reached only through the frames before it, which takes a time that
+/// grows with its number.
+void TellFramesOnTheWay(VexoDoc& doc, int frame) {
+    const int64_t frames = VexoRenderMgr::FramesOnTheWayTo(doc, frame);
+    if (frames >= kFramesWorthTelling)
+        std::fprintf(stderr,
+                     "Frame %d builds on the frames before it (by physics, particles, bones, scripts, sorting by depth "
+                     "or the like), so the %lld frames up to it are gone through first\n",
+                     frame, static_cast<long long>(frames));
+}
+
 Failure Render(VexoDoc& doc, const Request& request) {
     VexoRenderOptions options;
     if (request.fOutput != "-") {
@@ -302,6 +316,7 @@ Failure Render(VexoDoc& doc, const Request& request) {
         request.fFrames.value_or(std::pair(doc.StartFrame(), doc.EndFrame()));
     if (!image.IsValid())
         return MemoryFailureText();
+    TellFramesOnTheWay(doc, options.fStartFrame);
     return writesPictures ? RenderPictures(options, request.fThreads)
                           : RenderMovie(options, request.fThreads, request.fCores);
 }

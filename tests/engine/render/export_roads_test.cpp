@@ -11,6 +11,9 @@
 #include "engine/html/html_export.h"
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/text/text_layer.h"
+#include "engine/layer/vector/mesh_layer.h"
+#include "engine/mesh/m_mesh.h"
+#include "engine/mesh/m_shape.h"
 #include "engine/story/playback_timing.h"
 #include "engine/story/plix_utils.h"
 #include "engine/style/brush_list.h"
@@ -80,6 +83,43 @@ TEST_F(ExportRoads, AnOffsetBoneMovesTheArmInMoviesAsInRenderFrame) {
         RenderDocument(shifted, movie, {"--frames", "0", "21", "--threads", threads});
         EXPECT_GE(Psnr(MovieFrame(movie, 21), frame), 35) << threads;
     }
+}
+
+// A story sorted by depth whose layers never meet, but for two that never move, goes straight to a frame, which
+// stepping through every frame before it, two thousand million of them, would never reach.
+TEST_F(ExportRoads, AFarFrameOfAStorySortedByDepthIsDrawnAtOnce) {
+    VexoDoc doc;
+    doc.SetShape(kWidth, kHeight);
+    NewBoxLayer(doc, "Back", 1.2f, 1.2f);
+    // Level with the box behind it at every frame, and so kept above it.
+    NewBoxLayer(doc, "Still", 0.4f, 1.6f)
+        ->VectorMesh()
+        ->GetShape(0)
+        ->fMyStyle.fFillCol.SetValue(0, rgb_color{0, 255, 0, 255});
+    VexoLayer* front = NewBoxLayer(doc, "Front", 0.8f, 0.8f);
+    front->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(0, rgb_color{255, 0, 0, 255});
+    front->fTranslation.SetValue(0, {0, 0, -1});
+    front->fTranslation.SetValue(15, {0, 0, 0.5f});
+    doc.SetDepthSorted(true);
+    const std::string sorted = fFolder.Write("sorted.plix", DocumentText(doc));
+    RenderDocument(sorted, fFolder.Path("near.png"), {"--frames", "20", "20"});
+    RenderDocument(sorted, fFolder.Path("far.png"), {"--frames", "2147483647", "2147483647"});
+    EXPECT_TRUE(ReadWholeFile(fFolder.Path("near.png")) == ReadWholeFile(fFolder.Path("far.png")));
+    RenderDocument(sorted, fFolder.Path("first.png"), {"--frames", "0", "0"});
+    EXPECT_LT(Psnr(Load(fFolder.Path("first.png")), Load(fFolder.Path("far.png"))), 30) << "the red box comes in front";
+
+    // Boxes that end level keep the order they were left in, so the frames before are gone through, and the user is
+    // told why that takes long.
+    front->fTranslation.SetValue(15, {0, 0, 0});
+    const std::string level = fFolder.Write("level.plix", DocumentText(doc));
+    const auto told = [&](const std::string& document, const char* frame) {
+        return RunProgram({"sh", "-c", "\"$0\" \"$1\" \"$2\" --frames \"$3\" \"$3\" 2>&1",
+                           BuildPath("tools/render_document"), document, fFolder.Path("told.png"), frame})
+            .output;
+    };
+    EXPECT_EQ(told(level, "99999"), "");
+    EXPECT_THAT(told(level, "100000"), testing::HasSubstr("so the 100000 frames up to it are gone through first"));
+    EXPECT_EQ(told(sorted, "100000"), "");
 }
 
 TEST_F(ExportRoads, AFigureDrawsTheSameWhenItsDocumentIsOpenedAgain) {
