@@ -187,8 +187,9 @@ public:
     void FullDepthSortAllGroups(GroupLayer* group = nullptr);
     /// The top-level layers in the order in which they are drawn.
     std::span<VexoLayer* const> DrawingOrder() const { return fDepthSortedLayers; }
-    /// Whether sorting by depth, at the document's frame, gives its top-level layers the same order from whatever
-    /// order they were in before; true when it does not sort them.
+    /// Whether sorting by depth, at the document's frame, gives its top-level layers the order that stepping there
+    /// from any frame before would give: no two lie at depths too close to tell apart, but layers that stay at one
+    /// point, which keep the order they are in. True when it does not sort them.
     bool IsDrawingOrderDecided() const;
     /// Puts back an order of the top-level layers that `DrawingOrder` gave; one of another length is ignored.
     void RestoreDrawingOrder(std::span<VexoLayer* const> order);

@@ -7,8 +7,8 @@ enum class FrameCarry {
     /// Nothing: it shows the same at a frame however it came there.
     Nothing,
     /// Only the orders in which sorting by depth draws layers, each sorted on from the order before: at a frame where
-    /// no two layers that one sorts lie at depths too close to tell apart, those orders are the same however the
-    /// document came there.
+    /// no two layers that one sorts lie at depths too close to tell apart, but top-level layers that stay at one point
+    /// and so keep their order, those orders are the same however the document came there.
     DrawingOrders,
     /// More than that.
     More,
