@@ -341,7 +341,16 @@ void ProjDlog::UpdateData(bool save) {
     if (fBindings.AnyChanged())
         fDoc->PrepUndo(nullptr, false);
     fBindings.Store();
+    KeepPanelDurationShown();
     fDoc->SetDirty();
+}
+
+// Without a value of its own the default panel duration is one second, so a new rate would give the panels another
+// length than the one shown and kept: the shown one becomes the story's own.
+void ProjDlog::KeepPanelDurationShown() {
+    const int shown = fPanelDuration->IntValue();
+    if (StoryValue(fDoc, kDefaultPanelDurationKey, Rounded(fDoc->Fps())) != shown)
+        SetStoryValue(fDoc, kDefaultPanelDurationKey, shown);
 }
 
 bool ProjDlog::ValidateData() {

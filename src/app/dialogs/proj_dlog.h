@@ -40,6 +40,7 @@ private:
     void RestoreDefaults();
     void LoadControls();
     void BindControls();
+    void KeepPanelDurationShown();
 
     VexoDoc* fDoc;
     QK_PopupMenu* fPresetMenu = nullptr;

@@ -61,6 +61,35 @@ TEST_F(ProjectSettings, OKWithNothingTouchedChangesNoValue) {
     EXPECT_TRUE(fDoc->IsDirty());
 }
 
+// A panel without animation lasts the default panel duration, which without a value of its own is one second. A new
+// frame rate with the duration shown left as it was keeps that duration: the panels used to take the new second's
+// length, unlike what the dialog showed, while their keys stayed on their frames.
+TEST_F(ProjectSettings, ANewFrameRateKeepsTheDefaultPanelDurationShown) {
+    VexoLayer* panel = PlixUtils::AddPanel(PlixUtils::GetPage(fDoc.get(), 0), 200, 100, true);
+    ASSERT_EQ(PlixUtils::PanelDuration(panel), 24);
+    const struct {
+        const char* fRate;
+        const char* fDuration;  // null: left as shown
+        int fExpected;
+    } cases[] = {{"12.5", nullptr, 24}, {"30", nullptr, 24}, {"30", "30", 30}, {"24", nullptr, 30}};
+    for (const auto& c : cases) {
+        Run([&c](ProjDlog& dialog) {
+            Retype(FieldOf(dialog, kFrameRate), c.fRate);
+            if (c.fDuration)
+                Retype(FieldOf(dialog, kPanelDuration), c.fDuration);
+        });
+        EXPECT_EQ(PlixUtils::PanelDuration(panel), c.fExpected) << c.fRate;
+        Run([&c](ProjDlog& dialog) { EXPECT_EQ(FieldOf(dialog, kPanelDuration)->IntValue(), c.fExpected); },
+            KEY_ESCAPE);
+    }
+    // Taken back, the rate and the duration go back together.
+    fDoc->Undo();
+    fDoc->Undo();
+    fDoc->Undo();
+    EXPECT_EQ(fDoc->Fps(), 12.5f);
+    EXPECT_EQ(PlixUtils::PanelDuration(PlixUtils::GetPanel(PlixUtils::GetPage(fDoc.get(), 0), 0)), 24);
+}
+
 TEST_F(ProjectSettings, SizesAreNamedByTheirFirstPresetAndFollowTheProportions) {
     struct Case {
         int fWidth, fHeight;
