@@ -43,8 +43,14 @@ void TimelineWnd::OnMouseDown(QK_Point where, unsigned button, unsigned modifier
     ruler.bottom = ruler.top + fRulerHeight - 1;
     if (ruler.Contains(where))
         PressRuler(where, button, modifiers);
-    else if (KeyframeRect().Contains(where))
+    else if (KeyframeRect().Contains(where)) {
+        // While the story plays its pages lie end to end and the camera holds the moves of them all: what a press
+        // here selects or drags must be the edited story, or laying the pages back would drop it, and its undo step
+        // would bring back the laid-out page.
+        if (AppHost::Current().IsPlaying())
+            SendToSelf(Msg::StopPlayback);
         PressRow(where, modifiers);
+    }
     if (fScrubbing) {
         SendToSelf(Msg::StopPlayback);
         if (QK_Layer* layer = Layer())

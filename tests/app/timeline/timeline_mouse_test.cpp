@@ -1,5 +1,6 @@
 #include <climits>
 
+#include "app/app_host.h"
 #include "app/play_range.h"
 #include "app/timeline/page_tab.h"
 #include "app/timeline/timeline_codes.h"
@@ -112,6 +113,25 @@ TEST_F(TimelineMouseTest, NoKeyIsDraggedBeforeTheFirstFrame) {
     EXPECT_THAT(KeyFrames(sky), ElementsAre(0, 1, 30));
     EXPECT_EQ(sky->fTranslation.GetValue(0), first);
     EXPECT_THAT(KeyFrames(tree), ElementsAre(0, 15, 20)) << "in the layer's own frames";
+}
+
+// While the story plays, its pages lie end to end, each a frame or more later than it is edited, and the camera holds
+// the moves of them all. A press on the rows stops it first, as one on the ruler does: a key dragged while it played
+// used to be lost when the pages were laid back, and its undo step then brought back the laid-out page.
+TEST_F(TimelineMouseTest, APressOnTheRowsStopsPlaybackSoThatTheDragIsKeptAndUndone) {
+    VexoLayer* sky = Named("Sky");
+    const QK_Point from = KeyPoint(sky, 10);
+    const QK_Point to = KeyPoint(sky, 14);
+    const int cameraKeys = Doc()->fCameraTrack.CountKeys();
+    Send(Msg::TogglePlayback);
+    ASSERT_TRUE(AppHost::Current().IsPlaying());
+    Drag(At(from), At(to));
+    EXPECT_FALSE(AppHost::Current().IsPlaying());
+    EXPECT_THAT(KeyFrames(Named("Sky")), ElementsAre(0, 14, 30));
+    Send(Msg::Undo);
+    EXPECT_THAT(KeyFrames(Named("Sky")), ElementsAre(0, 10, 30));
+    EXPECT_EQ(Page()->TimingOffset(), 0);
+    EXPECT_EQ(Doc()->fCameraTrack.CountKeys(), cameraKeys);
 }
 
 TEST_F(TimelineMouseTest, OnALockedPageNoKeyMoves) {
