@@ -71,6 +71,14 @@ const Variant kVariants[] = {
     // where the outside reader rounds them.
     {"palette2.tif", kMagick, "-alpha off -colors 4 -type palette", kOpaque, kLibrary, 1},
     {"grey2.tif", kMagick, "-alpha off -colorspace Gray -depth 2", kOpaque, kLibrary},
+    // The image library dropped the alpha of grey, mixed up its samples at 16 bits, and showed 16-bit white-is-zero
+    // grey as its negative.
+    {"grey_alpha.tif", kMagick, "-colorspace Gray -compress LZW", kWithAlpha, kLibrary},
+    {"grey16_alpha.tif", kMagick, "-colorspace Gray -depth 16 -compress zip -endian MSB", kWithAlpha, kLibrary, 1},
+    {"grey4_alpha.tif", kMagick, "-colorspace Gray -depth 4", kWithAlpha, kLibrary},
+    {"grey_premultiplied.tif", kMagick, "-colorspace Gray -define tiff:alpha=associated", kWithAlpha, kLibrary, 1},
+    {"white_is_zero16.tif", kMagick, "-alpha off -colorspace Gray -depth 16 -define quantum:polarity=min-is-white",
+     kOpaque, kLibrary, 1},
     {"floats.tif", kMagick, "-define quantum:format=floating-point -depth 32 -compress zip", kWithAlpha, kLibrary, 1},
     {"composite.psd", kMagick, "-alpha off -compress RLE", kOpaque, kLibrary},
     {"icon.ico", kMagick, "", kWithAlpha, kLibrary},

@@ -2,9 +2,12 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "media/image/image_limits.h"
@@ -83,18 +86,24 @@ struct Libtiff {
     using GetField = int (*)(void* tiff, uint32_t tag, ...);
     using ReadRgba = int (*)(void* tiff, uint32_t width, uint32_t height, uint32_t* raster, int orientation, int stop);
     using IsTiled = int (*)(void* tiff);
+    using ScanlineSize = int64_t (*)(void* tiff);
+    using ReadScanline = int (*)(void* tiff, void* buffer, uint32_t row, uint16_t sample);
 
     Open open = Find<Open>("TIFFOpen");
     Close close = Find<Close>("TIFFClose");
     GetField getField = Find<GetField>("TIFFGetFieldDefaulted");
+    GetField getStoredField = Find<GetField>("TIFFGetField");
     ReadRgba readRgba = Find<ReadRgba>("TIFFReadRGBAImageOriented");
     IsTiled isTiled = Find<IsTiled>("TIFFIsTiled");
+    ScanlineSize scanlineSize = Find<ScanlineSize>("TIFFScanlineSize64");
+    ReadScanline readScanline = Find<ReadScanline>("TIFFReadScanline");
 
     template <typename Function>
     static Function Find(const char* name) {
         return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
     }
     bool Found() const { return open && close && getField && readRgba && isTiled; }
+    bool FoundScanlines() const { return Found() && getStoredField && scanlineSize && readScanline; }
 };
 
 const Libtiff& TheLibtiff() {
@@ -157,12 +166,126 @@ FreeImageBitmap LoadWithLibtiff(const char* path) {
     return bitmap;
 }
 
+constexpr uint32_t kBitsPerSampleTag = 258;
+constexpr uint32_t kSamplesPerPixelTag = 277;
+constexpr uint32_t kPlanarConfigTag = 284;
+constexpr uint32_t kExtraSamplesTag = 338;
+constexpr uint32_t kSampleFormatTag = 339;
+constexpr uint16_t kWhiteIsZero = 0;
+constexpr uint16_t kBlackIsZero = 1;
+constexpr uint16_t kContiguousSamples = 1;
+constexpr uint16_t kUnsignedIntegers = 1;
+constexpr uint16_t kAssociatedAlpha = 1;
+constexpr uint16_t kUnassociatedAlpha = 2;
+
+/// How a grey TIFF picture that FreeImage misreads stores its samples: one with a second sample, whose alpha it drops
+/// at 8 bits and whose samples it mixes up into colours at 16, or one of 16 bits with white at 0, which it shows as
+/// its negative.
+struct GreyLayout {
+    uint16_t bits = 0;
+    uint16_t samples = 0;
+    bool whiteIsZero = false;
+    bool alpha = false;
+    bool premultiplied = false;
+};
+
+std::optional<GreyLayout> MisreadGreyLayout(const Libtiff& libtiff, void* tiff) {
+    uint16_t photometric = 0;
+    uint16_t planar = 0;
+    uint16_t format = 0;
+    uint16_t extraCount = 0;
+    uint16_t* extra = nullptr;
+    GreyLayout layout;
+    if (!libtiff.getStoredField(tiff, kPhotometricTag, &photometric) ||
+        (photometric != kWhiteIsZero && photometric != kBlackIsZero) ||
+        !libtiff.getField(tiff, kBitsPerSampleTag, &layout.bits) ||
+        !libtiff.getField(tiff, kSamplesPerPixelTag, &layout.samples) ||
+        !libtiff.getField(tiff, kPlanarConfigTag, &planar) || !libtiff.getField(tiff, kSampleFormatTag, &format))
+        return std::nullopt;
+    layout.whiteIsZero = photometric == kWhiteIsZero;
+    const bool misread = layout.samples == 2 || (layout.samples == 1 && layout.bits == 16 && layout.whiteIsZero);
+    const bool whole = layout.bits == 8 || layout.bits == 16;
+    const bool packed = layout.bits == 1 || layout.bits == 2 || layout.bits == 4;
+    if (!misread || !(whole || packed) || planar != kContiguousSamples || format != kUnsignedIntegers ||
+        libtiff.isTiled(tiff))
+        return std::nullopt;
+    // A second sample of no stated meaning is no alpha.
+    if (layout.samples == 2 && libtiff.getField(tiff, kExtraSamplesTag, &extraCount, &extra) && extraCount == 1) {
+        layout.alpha = extra[0] == kAssociatedAlpha || extra[0] == kUnassociatedAlpha;
+        layout.premultiplied = extra[0] == kAssociatedAlpha;
+    }
+    return layout;
+}
+
+/// One sample of a row, cut to 8 bits as FreeImage's deeper pictures are, or widened to 8 from fewer packed into bytes
+/// from the highest bit down.
+uint8_t GreySample(const uint8_t* row, size_t index, uint16_t bits) {
+    if (bits == 8)
+        return row[index];
+    if (bits < 8) {
+        const size_t bit = index * bits;
+        const int highest = (1 << bits) - 1;
+        const int sample = (row[bit / 8] >> (8 - bits - bit % 8)) & highest;
+        return uint8_t(sample * 255 / highest);
+    }
+    uint16_t sample = 0;
+    std::memcpy(&sample, row + 2 * index, sizeof sample);  // libtiff gives the samples in the machine's order
+    return uint8_t(sample >> 8);
+}
+
+void ConvertGreyRow(const uint8_t* samples, const GreyLayout& layout, uint32_t width, uint8_t* pixels) {
+    for (uint32_t x = 0; x < width; ++x, pixels += 4) {
+        int grey = GreySample(samples, size_t{x} * layout.samples, layout.bits);
+        const int alpha = layout.alpha ? GreySample(samples, size_t{x} * layout.samples + 1, layout.bits) : 255;
+        if (layout.whiteIsZero)
+            grey = 255 - grey;
+        if (layout.premultiplied)
+            grey = alpha == 0 ? 0 : std::min(255, (grey * 255 + alpha / 2) / alpha);
+        pixels[FI_RGBA_RED] = pixels[FI_RGBA_GREEN] = pixels[FI_RGBA_BLUE] = uint8_t(grey);
+        pixels[FI_RGBA_ALPHA] = uint8_t(alpha);
+    }
+}
+
+/// Nothing when the file is no grey picture that FreeImage misreads; a null bitmap when it is one that does not read.
+/// The rows are as stored: the program stands them upright as their tag says.
+std::optional<FreeImageBitmap> LoadMisreadGreyWithLibtiff(const char* path) {
+    const Libtiff& libtiff = TheLibtiff();
+    if (!libtiff.FoundScanlines())
+        return std::nullopt;
+    const TiffFile tiff = OpenWithLibtiff(path);
+    const std::optional<GreyLayout> layout = tiff ? MisreadGreyLayout(libtiff, tiff.get()) : std::nullopt;
+    if (!layout)
+        return std::nullopt;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (!libtiff.getField(tiff.get(), kWidthTag, &width) || !libtiff.getField(tiff.get(), kHeightTag, &height) ||
+        !IsLoadableSize(width, height))
+        return FreeImageBitmap();
+    const int64_t rowBytes = libtiff.scanlineSize(tiff.get());
+    if (rowBytes < (int64_t{width} * layout->samples * layout->bits + 7) / 8)
+        return FreeImageBitmap();
+    std::vector<uint8_t> samples(static_cast<size_t>(rowBytes));
+    FreeImageBitmap bitmap(FreeImage_Allocate(int(width), int(height), 32));
+    if (!bitmap)
+        return FreeImageBitmap();
+    for (uint32_t y = 0; y < height; ++y) {
+        if (libtiff.readScanline(tiff.get(), samples.data(), y, 0) < 0)
+            return FreeImageBitmap();
+        ConvertGreyRow(samples.data(), *layout, width, FreeImage_GetScanLine(bitmap.get(), int(height - 1 - y)));
+    }
+    return bitmap;
+}
+
 }  // namespace
 
 FreeImageBitmap LoadFreeImageBitmap(FREE_IMAGE_FORMAT format, const char* path) {
     try {
-        if (format == FIF_TIFF && FreeImageMisreads(path))
-            return LoadWithLibtiff(path);
+        if (format == FIF_TIFF) {
+            if (FreeImageMisreads(path))
+                return LoadWithLibtiff(path);
+            if (std::optional<FreeImageBitmap> grey = LoadMisreadGreyWithLibtiff(path))
+                return std::move(*grey);
+        }
         const bool sized = !FreeImage_FIFSupportsNoPixels(format) || Load(format, path, FIF_LOAD_NOPIXELS);
         FreeImageBitmap bitmap = sized ? Load(format, path, format == FIF_JPEG ? JPEG_ACCURATE : 0) : nullptr;
         if (bitmap && format == FIF_BMP)
