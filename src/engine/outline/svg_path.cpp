@@ -52,12 +52,22 @@ public:
             if (const std::optional<float> number = wantsFlag ? scanner.Flag() : scanner.Number())
                 AddArgument(*number);
             else
-                BeginCommand(scanner.TakeCharacter());
+                BeginCommand(TakeLetter(scanner));
         }
         EndSubpath(fPen, fFilled);
     }
 
 private:
+    /// A number out of range does not read, and each of its characters would become a letter of no arguments in turn,
+    /// the rest of the number being read again after each: a long run of digits took time by the square of its
+    /// length. The run is passed over at once, which leaves the command where the first of its letters left it.
+    static char TakeLetter(SvgScanner& scanner) {
+        const char letter = scanner.TakeCharacter();
+        if (kSvgNumberCharacters.find(letter) != std::string_view::npos)
+            scanner.SkipNumberCharacters();
+        return letter;
+    }
+
     void BeginCommand(char letter) {
         fCommand = ToAsciiUpper(letter);
         fRelative = IsAsciiLower(letter);

@@ -33,6 +33,10 @@ std::optional<float> SvgScanner::Flag() {
     return static_cast<float>(TakeCharacter() - '0');
 }
 
+void SvgScanner::SkipNumberCharacters() {
+    fRest.remove_prefix(std::min(fRest.size(), fRest.find_first_not_of(kSvgNumberCharacters)));
+}
+
 char SvgScanner::TakeCharacter() {
     const char character = fRest[0];
     fRest.remove_prefix(1);

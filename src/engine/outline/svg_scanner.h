@@ -3,6 +3,9 @@
 #include <optional>
 #include <string_view>
 
+/// What the numbers of path data and other lists are written with.
+inline constexpr std::string_view kSvgNumberCharacters = "0123456789+-.eE";
+
 /// Takes the text before the first of `delimiters` off `text`, and that delimiter.
 std::string_view TakeUntil(std::string_view& text, std::string_view delimiters);
 
@@ -19,6 +22,8 @@ public:
     std::optional<float> Flag();
     /// Only when not at the end.
     char TakeCharacter();
+    /// Passes over the characters that numbers are made of, up to the first other one.
+    void SkipNumberCharacters();
 
 private:
     std::string_view fRest;

@@ -109,16 +109,21 @@ TEST_F(OutlineImport, SvgLooksAsAnotherRendererDrawsIt) {
 }
 
 TEST_F(OutlineImport, SvgPathsMayOmitSeparatorsAndMoves) {
-    const std::pair<const char*, std::vector<float>> cases[] = {
+    const std::pair<std::string, std::vector<float>> cases[] = {
         {"7 7M1.5.5 2-9,3e1 1E1", {1.5f, 2, 30}},
         {"L4 9 8 0", {0, 4, 8}},
         {"m1 0 2 9h2zl5 5", {1, 6}},
         {"M0 0A0 5 0 0 0 4 4a1 1 0 000 0", {0, 4}},
+        // A number out of range ends the command's arguments until the next letter. A million digits were read again
+        // after each of them, which kept the import busy for an hour.
+        {"M1 0L2 0 1e50 5 5L7 0", {1, 2, 7}},
+        {"M1 0L2 0 " + std::string(1'000'000, '9') + ".5e9-3 5 5L7 0", {1, 2, 7}},
     };
     for (const auto& [data, lastCurve] : cases) {
-        Import(OutlineFormat::SVG, std::string("<svg><path stroke='red' d='") + data + "'/></svg>");
-        EXPECT_EQ(Xs(*fMesh.Curves().back()), lastCurve) << data;
-        EXPECT_EQ(fMesh.GetNumShapes(), 1) << data;
+        const std::string shown = data.substr(0, 40);
+        Import(OutlineFormat::SVG, "<svg><path stroke='red' d='" + data + "'/></svg>");
+        EXPECT_EQ(Xs(*fMesh.Curves().back()), lastCurve) << shown;
+        EXPECT_EQ(fMesh.GetNumShapes(), 1) << shown;
     }
 }
 
