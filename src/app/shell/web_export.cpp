@@ -49,26 +49,28 @@ QK_Message ExporterOptions(const VexoDoc& doc, const ExportHTMLOptions& options,
 
 /// Once for each export: the user may have animated these, or put them there, and the page will not show it.
 void TellOfLayersShownOtherwise(const HTMLExport& exporter) {
-    const QK_StringList& still = exporter.StillLayers();
-    const QK_StringList& leftOut = exporter.LeftOutLayers();
-    if (still.Count() == 0 && leftOut.Count() == 0)
+    const std::pair<const QK_StringList&, const char*> kinds[] = {
+        {exporter.StillLayers(),
+         "/Windows/Main/HTML5StillLayers=Still pictures, without the animation of their points, bones or physics:"},
+        {exporter.LeftOutLayers(), "/Windows/Main/HTML5LeftOutLayers=Left out, as it cannot show them:"},
+        {exporter.LayersWithoutShadowOrMotionBlur(),
+         "/Windows/Main/HTML5LayersWithoutShadowOrMotionBlur=Without their perspective shadow or motion blur:"},
+    };
+    // The alert has room for two lines below its headline: the first kind named takes one, the others the second.
+    QK_String first;
+    QK_String others;
+    for (const auto& [names, text] : kinds) {
+        if (names.Count() == 0)
+            continue;
+        QK_String& line = first.IsEmpty() ? first : others;
+        line += QK_String(line.IsEmpty() ? "" : " ") + AppString(text) + " " + QK_String::Join(names, ", ");
+    }
+    if (first.IsEmpty())
         return;
-    const QK_String stillLine =
-        still.Count() == 0 ? QK_String()
-                           : AppString(
-                                 "/Windows/Main/HTML5StillLayers=Still pictures, without the animation of their "
-                                 "points, bones or physics:") +
-                                 QK_String(" ") + QK_String::Join(still, ", ");
-    const QK_String leftOutLine =
-        leftOut.Count() == 0 ? QK_String()
-                             : AppString("/Windows/Main/HTML5LeftOutLayers=Left out, as it cannot show them:") +
-                                   QK_String(" ") + QK_String::Join(leftOut, ", ");
-    const char* first = still.Count() > 0 ? stillLine.Buffer() : leftOutLine.Buffer();
-    const char* second = still.Count() > 0 && leftOut.Count() > 0 ? leftOutLine.Buffer() : nullptr;
     ShowAlert(EngineAlert::Kind::Information,
               {AppString("/Windows/Main/HTML5LayersShownOtherwise=The web player shows these layers otherwise than "
                          "the program does."),
-               first, second},
+               first.Buffer(), others.IsEmpty() ? nullptr : others.Buffer()},
               {AppString("/Strings/OK=OK")});
 }
 

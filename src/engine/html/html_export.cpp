@@ -59,11 +59,14 @@ bool HTMLExport::ExportHTML() {
     fPage->Write("</div>\n\n</body>\n</html>\n");
     fStillLayers.Clear();
     fLeftOutLayers.Clear();
+    fLayersWithoutShadowOrMotionBlur.Clear();
     fOptions->SetPtr("stillLayers", &fStillLayers);
     fOptions->SetPtr("leftOutLayers", &fLeftOutLayers);
+    fOptions->SetPtr("layersWithoutShadowOrMotionBlur", &fLayersWithoutShadowOrMotionBlur);
     const ScopeGuard forget([this] {
         fOptions->SetPtr("stillLayers", nullptr);
         fOptions->SetPtr("leftOutLayers", nullptr);
+        fOptions->SetPtr("layersWithoutShadowOrMotionBlur", nullptr);
     });
     const KeptBoneRecords kept(*fDoc);
     return WriteScript();

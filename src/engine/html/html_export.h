@@ -25,6 +25,9 @@ public:
     /// After the export, the names of the layers that it left out, as the player cannot show them: 3D models and
     /// figures, particles and movies.
     const QK_StringList& LeftOutLayers() const { return fLeftOutLayers; }
+    /// After the export, the names of the layers whose perspective shadow or motion blur the player does not draw:
+    /// both follow the layer's placement over the frames, which the player gives the layer's picture as it plays.
+    const QK_StringList& LayersWithoutShadowOrMotionBlur() const { return fLayersWithoutShadowOrMotionBlur; }
 
 private:
     bool WriteHead();
@@ -38,4 +41,5 @@ private:
     QK_Path fFolder;
     QK_StringList fStillLayers;
     QK_StringList fLeftOutLayers;
+    QK_StringList fLayersWithoutShadowOrMotionBlur;
 };

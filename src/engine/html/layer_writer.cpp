@@ -56,6 +56,20 @@ bool IsLeftOut(VexoLayer& layer) {
     return type == LT_3D || type == LT_PARTICLE || (type == LT_IMAGE && layer.IsVideoType());
 }
 
+bool IsOnAtSomeKey(const AnimBool& channel) {
+    for (int id = 0; id < channel.CountKeys(); ++id) {
+        if (channel.GetValueByID(id))
+            return true;
+    }
+    return false;
+}
+
+/// A layer whose perspective shadow or motion blur the player leaves out: it draws neither, as both follow where the
+/// layer stands in each frame, while its picture of the layer is made once and moved as the layer is keyed.
+bool HasPerspectiveShadowOrMotionBlur(const VexoLayer& layer) {
+    return IsOnAtSomeKey(layer.fPerspectiveShadow) || IsOnAtSomeKey(layer.fMotionBlur);
+}
+
 /// Lets bones bake their locks, dynamics and physics by stepping through their layer's frames. A simulation is
 /// stepped by the group that holds its world, so a layer whose bones it moves is stepped with the whole document.
 class LayerTimeline : public SkeletonTimeline {
@@ -108,6 +122,9 @@ void LayerWriter::WriteChannel(const char* key, const AnimChannel& channel) {
 }
 
 void LayerWriter::WriteLayer(VexoLayer& layer) {
+    if (auto* named = static_cast<QK_StringList*>(fOptions.GetPtr("layersWithoutShadowOrMotionBlur"));
+        named && HasPerspectiveShadowOrMotionBlur(layer))
+        named->AddIfUnique(layer.Name());
     const BakedLayerMotion baked(layer);
     switch (layer.LayerType()) {
         case LT_VECTOR: return IsPanelShape(layer) ? WritePanelOutline(layer) : WriteVectorPicture(layer);

@@ -415,6 +415,14 @@ TEST_F(ProjectFiles, AnExportSaysOnceWhichLayersThePlayerHoldsStill) {
     const std::string script = ScriptOf(fHome.Path("site"));
     for (const char* name : {"Fountain", "Drop", "Fire", "Ember"})
         EXPECT_THAT(script, testing::Not(testing::HasSubstr(name))) << "a particle is no picture of its own";
+    // Both follow where the layer stands in each frame, and the player moves one picture of it.
+    NewBoxLayer(*Doc(), "Shadowed", 0.2f, 0.2f, panel)->fPerspectiveShadow.SetValue(0, true);
+    VexoLayer* rushing = NewBoxLayer(*Doc(), "Rushing", 0.2f, 0.2f, panel);
+    rushing->fTranslation.SetValue(12, {0.5f, 0, 0});
+    rushing->fMotionBlur.SetValue(6, true);
+    ASSERT_EQ(ExportDocumentToHTML(*Doc(), options, false), nullptr);
+    EXPECT_THAT(fAlerts->Take(), testing::SizeIs(1));
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::EndsWith("motion blur: Shadowed, Rushing")));
     ASSERT_EQ(Window().Preview().Export(*Doc()), nullptr);
     EXPECT_THAT(fAlerts->Take(), testing::IsEmpty()) << "a preview says nothing";
 }
