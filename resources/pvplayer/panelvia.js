@@ -982,11 +982,16 @@
         return 'rgba(' + byte(c.r) + ',' + byte(c.g) + ',' + byte(c.b) + ',' + alpha + ')';
     }
 
-    // The sum of a colour's red, green and blue bytes.
-    function ToneSum(value) {
+    // A colour's red, green and blue bytes.
+    function ColorBytes(value) {
         const c = value && typeof value === 'object' ? value : {};
         const byte = (x) => Clamp(Math.round(Number(x) || 0), 0, 255);
-        return byte(c.r) + byte(c.g) + byte(c.b);
+        return [byte(c.r), byte(c.g), byte(c.b)];
+    }
+
+    // The sum of a colour's red, green and blue bytes.
+    function ToneSum(value) {
+        return ColorBytes(value).reduce((sum, byte) => sum + byte, 0);
     }
 
     function VexoDoc(data) {
@@ -998,6 +1003,7 @@
         this.fps = Number(data.fps) > 0 ? Number(data.fps) : 24;
         this.backColor = CssColor(data.backCol, 1);
         this.backTone = ToneSum(data.backCol);
+        this.backBytes = ColorBytes(data.backCol);
         this.transparentBackground = data.transparentBackground === true;
         this.autoPlay = data.autoPlay === true;
         this.fullScreen = data.fullScreen === true;
@@ -1762,21 +1768,56 @@
         return channels.map((channel) => RoundToByte(channel * 255));
     }
 
+    // The colour with its lightness moved by `shift`.
+    function ShiftedLightness(r, g, b, shift) {
+        const [h, s, l] = ByteHsl(r, g, b);
+        return RgbOfByteHsl(h, s, Math.min(255, Math.max(0, l + shift)));
+    }
+
+    // The least cover, from `cover` to 255, with which a colour over the background `under` shows `faded`, as the
+    // program finds it: each channel is the faded one less what the background adds beneath it.
+    function CoverToShow(faded, under, cover) {
+        let least = cover;
+        for (let c = 0; c < 3; ++c) {
+            const f = faded[c], b = under[c];
+            if (f < b)
+                least = Math.max(least, Math.floor((255 * (b - f) + b - 1) / b));
+            else if (f > b)
+                least = Math.max(least, Math.floor((255 * (f - b) + 254 - b) / (255 - b)));
+        }
+        return Math.min(least, 255);
+    }
+
     // The page drawn with the lightness of every visible pixel moved by `shift`, from -255 to 255, as the program
-    // fades to black or white. False when the page's pixels cannot be had.
+    // fades to black or white. A see-through page's pixels fade as they show over the background, and take the cover
+    // they need to show it there, so that its clear pixels fade as an opaque page's background does. False when the
+    // page's pixels cannot be had.
     Renderer.prototype.ShiftLightness = function (context, page, shift) {
         const pixels = PixelsOf(page);
         if (!pixels)
             return false;
+        const under = this.doc.transparentBackground ? this.doc.backBytes : null;
+        // The straight colour and cover with which a pixel of cover `a` and straight colour r, g, b fades as it
+        // shows over the background.
+        const fadeOver = (r, g, b, a) => {
+            const over = [r, g, b].map((value, c) => Math.min(255, MulAlpha(a, value) + MulAlpha(255 - a, under[c])));
+            const faded = ShiftedLightness(over[0], over[1], over[2], shift);
+            const cover = CoverToShow(faded, under, a);
+            const straight = faded.map((value, c) => {
+                const covered = Clamp(value - MulAlpha(255 - cover, under[c]), 0, cover);
+                return cover === 0 ? 0 : Math.min(255, Math.floor((255 * covered + cover / 2) / cover));
+            });
+            return [straight[0], straight[1], straight[2], cover];
+        };
+        // Every clear pixel shows the background alone, so they all become what it fades to.
+        const clear = under ? fadeOver(0, 0, 0, 0) : null;
         const d = pixels.data;
         for (let i = 0; i < d.length; i += 4) {
-            if (d[i + 3] === 0)
-                continue;
-            const [h, s, l] = ByteHsl(d[i], d[i + 1], d[i + 2]);
-            const rgb = RgbOfByteHsl(h, s, Math.min(255, Math.max(0, l + shift)));
-            d[i] = rgb[0];
-            d[i + 1] = rgb[1];
-            d[i + 2] = rgb[2];
+            const a = d[i + 3];
+            if (a === 255 || (a !== 0 && !under))
+                d.set(ShiftedLightness(d[i], d[i + 1], d[i + 2], shift), i);
+            else if (under)
+                d.set(a === 0 ? clear : fadeOver(d[i], d[i + 1], d[i + 2], a), i);
         }
         this.DrawPixels(context, pixels);
         return true;

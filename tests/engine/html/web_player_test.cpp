@@ -998,6 +998,35 @@ TEST(WebPlayerFlags, ASeeThroughStoryCrumblesItsClearPixelsToo) {
     }
 }
 
+/// A see-through story fades as an opaque one does, shown over its background: the outgoing page's clear pixels
+/// stayed clear, so that half-way the page was not all black or white.
+TEST(WebPlayerFlags, ASeeThroughStoryFadesItsClearPixelsToo) {
+    QK_ImageIo::InitImageLoader();
+    constexpr rgb_color kBackground = {200, 120, 40, 255};
+    for (const int transition : {kTransitionFadeToBlack, kTransitionFadeToWhite}) {
+        MediaFiles files;
+        const std::unique_ptr<VexoDoc> doc = PlayerSizedStory(files, "fade.plix", 2);
+        doc->SetBackCol(kBackground);
+        VexoLayer* first = PlixUtils::GetPage(doc.get(), 0);
+        PlixUtils::SetPageDuration(first, 24);
+        first->Metadata()->Set(kTransitionKey, transition);
+        first->Metadata()->Set(kTransitionDurationKey, 8);  // from frame 17 to the second page's first, 25
+        const PlaybackTiming timing(*doc);
+        // A quarter of the way, and half-way, where the page is all black or white.
+        for (const int frame : {19, 21}) {
+            SCOPED_TRACE(testing::Message() << "transition " << transition << ", frame " << frame);
+            doc->Layer(0)->Metadata()->Set("transparent_background", false);
+            const rgb_color opaque = ColorAt(PlayedFrame(*doc, files, frame), 0, 0);
+            doc->Layer(0)->Metadata()->Set("transparent_background", true);
+            const rgb_color seeThrough = ColorAt(PlayedFrame(*doc, files, frame), 0, 0);
+            EXPECT_THAT(ShownOver(seeThrough, kBackground), IsNearColor(opaque, 8));
+            if (frame == 21) {
+                EXPECT_EQ(seeThrough.a, 255);
+            }
+        }
+    }
+}
+
 // A fade darkens or lightens every pixel by the same share of lightness, so that dark tones are gone first, and a
 // crumble lets the incoming page through where the outgoing one has middle tones: the player draws both as the program
 // does, before and after the half-way point at which a fade changes pages.

@@ -220,44 +220,72 @@ std::vector<rgb_color> FramePixels(const std::string& pattern) {
     return pixels;
 }
 
-/// A crumble crumbles a see-through picture sequence as it does the opaque frames of another format: the first page's
-/// clear pixels took the tone of nothing, which no band of greys takes in, so that the second page never came
-/// through them until the transition had ended.
-TEST(StoryPictureFormats, ACrumbleCrumblesClearPixelsToo) {
-    constexpr int kWidth = 64, kHeight = 48, kFrames = 41;  // the pages' and the end frame
-    constexpr rgb_color kBackground = {100, 100, 100, 255};
+constexpr int kTwoPagesWidth = 64, kTwoPagesHeight = 48, kTwoPagesFrames = 41;  // the pages' and the end frame
+
+/// The frames of a story of two pages of 20 frames, which the transition joins in its last ten, as a see-through
+/// picture sequence and as opaque pictures. The second page's panel covers the frame, the first's clear pixels too.
+std::pair<std::vector<rgb_color>, std::vector<rgb_color>> TransitionBothWays(int transition, rgb_color background) {
     MediaFiles files;
     {
         const std::unique_ptr<VexoDoc> doc = NewStory(2);
-        doc->SetShape(kWidth, kHeight);
-        doc->SetBackCol(kBackground);
+        doc->SetShape(kTwoPagesWidth, kTwoPagesHeight);
+        doc->SetBackCol(background);
         for (int index = 0; index < 2; ++index)
             PlixUtils::SetPageDuration(PlixUtils::GetPage(doc.get(), index), 20);
         VexoLayer* first = PlixUtils::GetPage(doc.get(), 0);
-        first->Metadata()->Set(kTransitionKey, kTransitionCrumble);
+        first->Metadata()->Set(kTransitionKey, transition);
         first->Metadata()->Set(kTransitionDurationKey, 10);
-        // The second page's panel covers the frame, the first's clear pixels too.
         VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::GetPage(doc.get(), 1), 0);
         PlixUtils::PanelMesh(panel)->GetShape(0)->fMyStyle.fFillCol.SetValue(0, kGreen);
         panel->fScale.SetValue(0, {3, 3, 1});
         doc->SetPath(files.Path("story.plix").c_str());
-        ASSERT_EQ(doc->Save("Story"), 0);
+        EXPECT_EQ(doc->Save("Story"), 0);
     }
     for (const char* format : {"png", "bmp"})
-        ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), files.Path("story.plix"),
+        EXPECT_EQ(RunProgram({BuildPath("tools/render_document"), files.Path("story.plix"),
                               files.Path("story." + std::string(format))})
                       .status,
                   0);
-    const std::vector<rgb_color> seeThrough = FramePixels(files.Path("story_%05d.png"));
-    const std::vector<rgb_color> opaque = FramePixels(files.Path("story_%05d.bmp"));
-    ASSERT_EQ(std::ssize(seeThrough), kFrames * kWidth * kHeight);
+    std::pair pictures(FramePixels(files.Path("story_%05d.png")), FramePixels(files.Path("story_%05d.bmp")));
+    EXPECT_EQ(std::ssize(pictures.first), kTwoPagesFrames * kTwoPagesWidth * kTwoPagesHeight);
+    EXPECT_EQ(pictures.first.size(), pictures.second.size());
+    return pictures;
+}
+
+/// A crumble crumbles a see-through picture sequence as it does the opaque frames of another format: the first page's
+/// clear pixels took the tone of nothing, which no band of greys takes in, so that the second page never came
+/// through them until the transition had ended.
+TEST(StoryPictureFormats, ACrumbleCrumblesClearPixelsToo) {
+    constexpr rgb_color kBackground = {100, 100, 100, 255};
+    const auto [seeThrough, opaque] = TransitionBothWays(kTransitionCrumble, kBackground);
     ASSERT_EQ(seeThrough.size(), opaque.size());
     // Frame 20, the transition's last, shows the second page in the corner.
-    EXPECT_THAT(opaque[19 * kWidth * kHeight], IsNearColor(kGreen, 8));
-    for (int frame = 0; frame < kFrames; ++frame) {
-        const rgb_color corner = seeThrough[size_t(frame) * kWidth * kHeight];
+    EXPECT_THAT(opaque[19 * kTwoPagesWidth * kTwoPagesHeight], IsNearColor(kGreen, 8));
+    for (size_t frame = 0; frame * kTwoPagesWidth * kTwoPagesHeight < seeThrough.size(); ++frame) {
+        const rgb_color corner = seeThrough[frame * kTwoPagesWidth * kTwoPagesHeight];
         const rgb_color over = corner.a ? corner : kBackground;
-        EXPECT_THAT(over, IsNearColor(opaque[size_t(frame) * kWidth * kHeight], 8)) << "frame " << frame + 1;
+        EXPECT_THAT(over, IsNearColor(opaque[frame * kTwoPagesWidth * kTwoPagesHeight], 8)) << "frame " << frame + 1;
+    }
+}
+
+/// A fade darkens or lightens a see-through picture sequence as it does the opaque frames of another format, shown
+/// over the story's background: its clear pixels stayed clear, so that the frame half-way was never black or white.
+TEST(StoryPictureFormats, AFadeFadesClearPixelsToo) {
+    constexpr rgb_color kBackground = {200, 120, 40, 255};
+    for (const int transition : {kTransitionFadeToBlack, kTransitionFadeToWhite}) {
+        SCOPED_TRACE(transition);
+        const auto [seeThrough, opaque] = TransitionBothWays(transition, kBackground);
+        ASSERT_EQ(seeThrough.size(), opaque.size());
+        // Half-way, at frame 15, the whole frame is black or white, the corner as well.
+        const rgb_color halfWay = seeThrough[14 * kTwoPagesWidth * kTwoPagesHeight];
+        EXPECT_EQ(halfWay.a, 255);
+        EXPECT_THAT(halfWay, IsNearColor(opaque[14 * kTwoPagesWidth * kTwoPagesHeight], 2));
+        int unlike = 0;
+        for (size_t pixel = 0; pixel < seeThrough.size(); ++pixel) {
+            const bool near = testing::Value(ShownOver(seeThrough[pixel], kBackground), IsNearColor(opaque[pixel], 8));
+            unlike += !near;
+        }
+        EXPECT_EQ(unlike, 0) << "of " << seeThrough.size() << " pixels";
     }
 }
 

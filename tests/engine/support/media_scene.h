@@ -18,6 +18,14 @@ MATCHER_P2(IsNearColor, color, tolerance, "") {
            std::abs(arg.b - color.b) <= tolerance;
 }
 
+/// A pixel of straight colour as it shows over the background.
+inline rgb_color ShownOver(rgb_color pixel, rgb_color background) {
+    const auto mixed = [&](uint8_t over, uint8_t under) {
+        return uint8_t((over * pixel.a + under * (255 - pixel.a) + 127) / 255);
+    };
+    return {mixed(pixel.r, background.r), mixed(pixel.g, background.g), mixed(pixel.b, background.b), 255};
+}
+
 /// A folder of pictures, movies and sounds that are made to order. Each maker returns the file's path.
 class MediaFiles : public TempDir {
 public:

@@ -1,6 +1,10 @@
 #include "engine/layer/switch/transition.h"
 
+#include <algorithm>
+
 #include "gfx/draw/qk_graphics.h"
+#include "gfx/image/alpha_math.h"
+#include "gfx/image/qk_base_image.h"
 #include "gfx/image/qk_image_ops.h"
 #include "gfx/image/vector_level.h"
 #include "gfx/image/vector_memory.h"
@@ -123,6 +127,69 @@ void CrumbleOver(const QK_image* incoming, const QK_image* target, float progres
     }
 }
 
+/// The least cover, from the pixel's own to 255, with which a colour over `background` shows `faded`: each channel of
+/// the colour is the faded one less what the background adds beneath it, and lies between 0 and the cover.
+uint8_t CoverToShow(const uint8_t (&faded)[3], const uint8_t (&background)[3], uint8_t cover) {
+    int least = cover;
+    for (int channel = 0; channel < 3; ++channel) {
+        const int f = faded[channel], b = background[channel];
+        if (f < b)
+            least = std::max(least, (255 * (b - f) + b - 1) / b);
+        else if (f > b)
+            least = std::max(least, (255 * (f - b) + 254 - b) / (255 - b));
+    }
+    return uint8_t(std::min(least, 255));
+}
+
+/// The fade of a see-through picture: a pixel fades as it shows over the frame's background, as in an opaque frame,
+/// and takes the cover it needs to show that over the background, so that the clear pixels darken or lighten with
+/// the rest as the background of an opaque frame does, rather than stay clear. Opaque pixels fade as they would there.
+/// What a pixel shows over the background, opaque. Colours are premultiplied, so the background shows by what the
+/// pixel leaves uncovered.
+Pixel32 ShownOver(Pixel32 pixel, const uint8_t (&under)[3]) {
+    const auto channel = [&](uint8_t value, int index) {
+        return uint8_t(std::min(255, value + MulAlpha(255 - pixel.a, under[index])));
+    };
+    return {255, channel(pixel.r, 0), channel(pixel.g, 1), channel(pixel.b, 2)};
+}
+
+/// The pixel with the cover that it needs to show the faded colour over the background.
+Pixel32 CoveredToShow(Pixel32 faded, const uint8_t (&under)[3], uint8_t cover) {
+    const uint8_t colour[] = {faded.r, faded.g, faded.b};
+    const uint8_t least = CoverToShow(colour, under, cover);
+    const auto channel = [&](int index) {
+        return uint8_t(std::clamp(colour[index] - MulAlpha(255 - least, under[index]), 0, int(least)));
+    };
+    return {least, channel(0), channel(1), channel(2)};
+}
+
+void FadeOver(const QK_image* target, float amount, bool toWhite, rgb_color background) {
+    if (!target->Is32Bit())
+        return;
+    QK_BaseImage row(target->width, 1);
+    if (!row.IsValid())
+        return;
+    const auto fade = [&](const QK_image* image) {
+        toWhite ? Ops::FadeToWhite(image, amount) : Ops::FadeToBlack(image, amount);
+    };
+    const uint8_t under[] = {background.r, background.g, background.b};
+    Pixel32* over = row.Image()->Row32(0);
+    // Every clear pixel shows the background alone, so they all become what it fades to.
+    over[0] = {255, background.r, background.g, background.b};
+    const QK_image first = row.Image()->View({0, 0, 0, 0});
+    fade(&first);
+    const Pixel32 clear = CoveredToShow(over[0], under, 0);
+    for (int y = 0; y < target->height; ++y) {
+        Pixel32* out = target->Row32(y);
+        // The fade passes over the pixels left clear here, as it does over those without cover.
+        for (int x = 0; x < target->width; ++x)
+            over[x] = out[x].a == 0 ? Pixel32{} : ShownOver(out[x], under);
+        fade(row);
+        for (int x = 0; x < target->width; ++x)
+            out[x] = out[x].a == 0 ? clear : out[x].a == 255 ? over[x] : CoveredToShow(over[x], under, out[x].a);
+    }
+}
+
 }  // namespace
 
 void ComposeTransition(int id, float progress, const QK_image* incoming, const QK_image* target, bool opaque,
@@ -134,9 +201,13 @@ void ComposeTransition(int id, float progress, const QK_image* incoming, const Q
             Ops::SetAlpha(incoming, RoundToByte(progress * 255));
             return Ops::BlitAlpha(incoming, target, 0, 0);
         case kTransitionFadeToBlack:
-            return Ops::FadeToBlack(target, Squared(SwapUnderCover(progress, incoming, target)));
-        case kTransitionFadeToWhite:
-            return Ops::FadeToWhite(target, Squared(SwapUnderCover(progress, incoming, target)));
+        case kTransitionFadeToWhite: {
+            const float amount = Squared(SwapUnderCover(progress, incoming, target));
+            const bool toWhite = id == kTransitionFadeToWhite;
+            if (!opaque)
+                return FadeOver(target, amount, toWhite, background);
+            return toWhite ? Ops::FadeToWhite(target, amount) : Ops::FadeToBlack(target, amount);
+        }
         case kTransitionHorizontalWipe: return CopyFromCorner(incoming, target, WipeEdge(target->width, progress), 0);
         case kTransitionVerticalWipe: return CopyFromCorner(incoming, target, 0, WipeEdge(target->height, progress));
         case kTransitionIrisWipe: return CloseIris(target, 1 - SwapUnderCover(progress, incoming, target));

@@ -20,6 +20,7 @@ constexpr bool IsTransition(int interpMode) {
 
 /// Turns `target`, which holds the outgoing picture, into the transition's at `progress`, from 0 to 1. Both pictures
 /// are of one size, with premultiplied colours, and both `opaque` or both over nothing; `incoming` is used up. Over
-/// nothing, `background` is the colour that the frames are shown over elsewhere, by which a crumble picks its pixels.
+/// nothing, `background` is the colour that the frames are shown over elsewhere, by which a crumble picks its pixels
+/// and a fade darkens or lightens the clear ones.
 void ComposeTransition(int id, float progress, const QK_image* incoming, const QK_image* target, bool opaque,
                        rgb_color background = {});
