@@ -53,24 +53,20 @@ void TellOfLayersShownOtherwise(const HTMLExport& exporter) {
         {exporter.StillLayers(),
          "/Windows/Main/HTML5StillLayers=Still pictures, without the animation of their points, bones or physics:"},
         {exporter.LeftOutLayers(), "/Windows/Main/HTML5LeftOutLayers=Left out, as it cannot show them:"},
-        {exporter.LayersWithoutShadowOrMotionBlur(),
-         "/Windows/Main/HTML5LayersWithoutShadowOrMotionBlur=Without their perspective shadow or motion blur:"},
+        {exporter.LayersWithoutSomeEffects(),
+         "/Windows/Main/HTML5LayersWithoutSomeEffects=Without some of their layer effects:"},
     };
-    // The alert has room for two lines below its headline: the first kind named takes one, the others the second.
-    QK_String first;
-    QK_String others;
+    QK_String named;
     for (const auto& [names, text] : kinds) {
-        if (names.Count() == 0)
-            continue;
-        QK_String& line = first.IsEmpty() ? first : others;
-        line += QK_String(line.IsEmpty() ? "" : " ") + AppString(text) + " " + QK_String::Join(names, ", ");
+        if (names.Count() > 0)
+            named += QK_String(named.IsEmpty() ? "" : "\n") + AppString(text) + " " + QK_String::Join(names, ", ");
     }
-    if (first.IsEmpty())
+    if (named.IsEmpty())
         return;
     ShowAlert(EngineAlert::Kind::Information,
               {AppString("/Windows/Main/HTML5LayersShownOtherwise=The web player shows these layers otherwise than "
                          "the program does."),
-               first.Buffer(), others.IsEmpty() ? nullptr : others.Buffer()},
+               named.Buffer()},
               {AppString("/Strings/OK=OK")});
 }
 

@@ -59,14 +59,14 @@ bool HTMLExport::ExportHTML() {
     fPage->Write("</div>\n\n</body>\n</html>\n");
     fStillLayers.Clear();
     fLeftOutLayers.Clear();
-    fLayersWithoutShadowOrMotionBlur.Clear();
+    fLayersWithoutSomeEffects.Clear();
     fOptions->SetPtr("stillLayers", &fStillLayers);
     fOptions->SetPtr("leftOutLayers", &fLeftOutLayers);
-    fOptions->SetPtr("layersWithoutShadowOrMotionBlur", &fLayersWithoutShadowOrMotionBlur);
+    fOptions->SetPtr("layersWithoutEffects", &fLayersWithoutSomeEffects);
     const ScopeGuard forget([this] {
         fOptions->SetPtr("stillLayers", nullptr);
         fOptions->SetPtr("leftOutLayers", nullptr);
-        fOptions->SetPtr("layersWithoutShadowOrMotionBlur", nullptr);
+        fOptions->SetPtr("layersWithoutEffects", nullptr);
     });
     const KeptBoneRecords kept(*fDoc);
     return WriteScript();

@@ -25,9 +25,10 @@ public:
     /// After the export, the names of the layers that it left out, as the player cannot show them: 3D models and
     /// figures, particles and movies.
     const QK_StringList& LeftOutLayers() const { return fLeftOutLayers; }
-    /// After the export, the names of the layers whose perspective shadow or motion blur the player does not draw:
-    /// both follow the layer's placement over the frames, which the player gives the layer's picture as it plays.
-    const QK_StringList& LayersWithoutShadowOrMotionBlur() const { return fLayersWithoutShadowOrMotionBlur; }
+    /// After the export, the names of the layers some of whose effects the player does not draw: any layer's
+    /// perspective shadow and motion blur, which follow its placement in each frame, and a group's effects but its
+    /// blur and opacity, as the player draws the group's layers one by one.
+    const QK_StringList& LayersWithoutSomeEffects() const { return fLayersWithoutSomeEffects; }
 
 private:
     bool WriteHead();
@@ -41,5 +42,5 @@ private:
     QK_Path fFolder;
     QK_StringList fStillLayers;
     QK_StringList fLeftOutLayers;
-    QK_StringList fLayersWithoutShadowOrMotionBlur;
+    QK_StringList fLayersWithoutSomeEffects;
 };

@@ -64,10 +64,28 @@ bool IsOnAtSomeKey(const AnimBool& channel) {
     return false;
 }
 
-/// A layer whose perspective shadow or motion blur the player leaves out: it draws neither, as both follow where the
-/// layer stands in each frame, while its picture of the layer is made once and moved as the layer is keyed.
-bool HasPerspectiveShadowOrMotionBlur(const VexoLayer& layer) {
-    return IsOnAtSomeKey(layer.fPerspectiveShadow) || IsOnAtSomeKey(layer.fMotionBlur);
+bool IsAboveZeroAtSomeKey(const AnimVal& channel) {
+    for (int id = 0; id < channel.CountKeys(); ++id) {
+        if (channel.GetValueByID(id) > kNegligible)
+            return true;
+    }
+    return false;
+}
+
+/// The effects that a layer draws over its own picture of itself: the picture of vector art, text or a photo holds
+/// them, but the player draws a group's layers one by one, with the group's blur and opacity alone.
+bool HasEffectsOnItsPicture(const VexoLayer& layer) {
+    return IsOnAtSomeKey(layer.fLayerShadow) || IsOnAtSomeKey(layer.fLayerShading) ||
+           IsOnAtSomeKey(layer.fLayerOutline) || IsOnAtSomeKey(layer.fLayerColorOn) ||
+           IsAboveZeroAtSomeKey(layer.fAmbientOcclusion) || IsAboveZeroAtSomeKey(layer.fThreshold) ||
+           *layer.HsvImage() != '\0';
+}
+
+/// A layer some of whose effects the player leaves out. It draws no perspective shadow or motion blur, as both follow
+/// where the layer stands in each frame, while its picture of the layer is made once and moved as the layer is keyed.
+bool LosesEffectsInThePlayer(const VexoLayer& layer) {
+    return IsOnAtSomeKey(layer.fPerspectiveShadow) || IsOnAtSomeKey(layer.fMotionBlur) ||
+           (layer.IsGroupType() && HasEffectsOnItsPicture(layer));
 }
 
 /// Lets bones bake their locks, dynamics and physics by stepping through their layer's frames. A simulation is
@@ -122,8 +140,8 @@ void LayerWriter::WriteChannel(const char* key, const AnimChannel& channel) {
 }
 
 void LayerWriter::WriteLayer(VexoLayer& layer) {
-    if (auto* named = static_cast<QK_StringList*>(fOptions.GetPtr("layersWithoutShadowOrMotionBlur"));
-        named && HasPerspectiveShadowOrMotionBlur(layer))
+    if (auto* named = static_cast<QK_StringList*>(fOptions.GetPtr("layersWithoutEffects"));
+        named && LosesEffectsInThePlayer(layer))
         named->AddIfUnique(layer.Name());
     const BakedLayerMotion baked(layer);
     switch (layer.LayerType()) {

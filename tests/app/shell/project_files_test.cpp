@@ -415,14 +415,18 @@ TEST_F(ProjectFiles, AnExportSaysOnceWhichLayersThePlayerHoldsStill) {
     const std::string script = ScriptOf(fHome.Path("site"));
     for (const char* name : {"Fountain", "Drop", "Fire", "Ember"})
         EXPECT_THAT(script, testing::Not(testing::HasSubstr(name))) << "a particle is no picture of its own";
-    // Both follow where the layer stands in each frame, and the player moves one picture of it.
+    // Both follow where the layer stands in each frame, and the player moves one picture of it; it draws a group's
+    // layers one by one, without the shadow of the group's picture, while a vector layer's picture holds its own.
     NewBoxLayer(*Doc(), "Shadowed", 0.2f, 0.2f, panel)->fPerspectiveShadow.SetValue(0, true);
     VexoLayer* rushing = NewBoxLayer(*Doc(), "Rushing", 0.2f, 0.2f, panel);
     rushing->fTranslation.SetValue(12, {0.5f, 0, 0});
     rushing->fMotionBlur.SetValue(6, true);
+    VexoLayer* framed = NewLayer(*Doc(), LT_GROUP, "Framed", panel);
+    framed->fLayerShadow.SetValue(0, true);
+    NewBoxLayer(*Doc(), "Edged", 0.2f, 0.2f, framed)->fLayerOutline.SetValue(0, true);
     ASSERT_EQ(ExportDocumentToHTML(*Doc(), options, false), nullptr);
     EXPECT_THAT(fAlerts->Take(), testing::SizeIs(1));
-    EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::EndsWith("motion blur: Shadowed, Rushing")));
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::EndsWith("effects: Shadowed, Rushing, Framed")));
     ASSERT_EQ(Window().Preview().Export(*Doc()), nullptr);
     EXPECT_THAT(fAlerts->Take(), testing::IsEmpty()) << "a preview says nothing";
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "app/shell/web_export.h"
@@ -388,15 +389,17 @@ protected:
         std::vector<std::string> named;
         if (fAlerts->Take().empty())
             return named;
-        // Each line after the headline ends in a list of names.
+        // Each line of text after the headline ends in a list of names.
         for (size_t line = 1; line < fAlerts->LastLines().size(); ++line) {
-            std::string names = fAlerts->LastLines()[line];
-            if (names.find(": ") == names.npos)
-                continue;
-            names.erase(0, names.find(": ") + 2);
-            for (size_t end; (end = names.find(", ")) != names.npos; names.erase(0, end + 2))
-                named.push_back(names.substr(0, end));
-            named.push_back(names);
+            std::istringstream text(fAlerts->LastLines()[line]);
+            for (std::string names; std::getline(text, names);) {
+                if (names.find(": ") == names.npos)
+                    continue;
+                names.erase(0, names.find(": ") + 2);
+                for (size_t end; (end = names.find(", ")) != names.npos; names.erase(0, end + 2))
+                    named.push_back(names.substr(0, end));
+                named.push_back(names);
+            }
         }
         return named;
     }
