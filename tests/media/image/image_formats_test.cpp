@@ -245,6 +245,25 @@ TEST_F(ImageFormats, CmykJpegsLoadAsOtherReadersShowThem) {
     }
 }
 
+// A picture of red, green and blue with a profile shows in sRGB as other readers, and browsers, show it: its colours
+// were taken as sRGB, as those of a picture without one are.
+TEST_F(ImageFormats, PicturesWithAProfileOfRedGreenAndBlueLoadAsOtherReadersShowThem) {
+    const QK_BaseImage picture = MakeTestPicture(61, 45, false);
+    const std::string profile = WriteLinearRgbProfile(fDir.Path("linear.icc"));
+    const std::string srgb = WriteSrgbProfile(fDir.Path("srgb.icc"));
+    for (const char* name : {"profiled.jpg", "profiled.png"}) {
+        const std::string path = WriteWithMagick(picture, "-quality 100 -profile " + profile, name);
+        const QK_BaseImage image = Load(path);
+        ASSERT_TRUE(image.IsValid()) << name;
+        EXPECT_LE(LargestPixelDifference(image, ReadWithMagick(path, "-intent Perceptual -profile " + srgb)), 2)
+            << name;
+        EXPECT_GT(LargestPixelDifference(image, ReadWithMagick(path)), 10) << name << ": the profile counts";
+        const std::string plain =
+            WriteWithMagick(picture, "-quality 100 -profile " + srgb, std::string("srgb_") + name);
+        EXPECT_EQ(LargestPixelDifference(Load(plain), ReadWithMagick(plain)), 0) << name << ": sRGB stays as it is";
+    }
+}
+
 // ImageMagick writes the fifth header; GIMP writes the fourth, and some programs store the rows from the top down.
 // Both are made from ImageMagick's file, which then reads them itself.
 TEST_F(ImageFormats, BmpWithTheFourthHeaderOrRowsFromTheTopLoad) {

@@ -58,3 +58,15 @@ std::string WriteSrgbProfile(const std::string& path) {
     cmsCloseProfile(srgb);
     return path;
 }
+
+std::string WriteLinearRgbProfile(const std::string& path) {
+    const cmsCIExyY white = {0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[] = {linear, linear, linear};
+    const cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsSaveProfileToFile(profile, path.c_str());
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(linear);
+    return path;
+}

@@ -1,30 +1,9 @@
 #include "media/image/codecs/ink_conversion.h"
 
-#include <lcms2.h>
-
-#include "base/util/opened_libraries.h"
+#include "media/image/codecs/colour_library.h"
 #include "media/image/codecs/opaque_pixel.h"
 
 namespace {
-
-// Little CMS is opened when a picture first carries a profile, so that a job that meets none does not load it.
-// clang-format off
-#define PANELVIA_COLOUR_FUNCTIONS(X)                                                                                   \
-    X(cmsCloseProfile) X(cmsCreateTransform) X(cmsCreate_sRGBProfile) X(cmsDeleteTransform) X(cmsDoTransform)         \
-    X(cmsGetColorSpace) X(cmsOpenProfileFromMem)
-// clang-format on
-
-struct ColourFunctions {
-    PANELVIA_COLOUR_FUNCTIONS(PANELVIA_LIBRARY_FUNCTION)
-};
-
-PANELVIA_LIBRARY_TABLE(ColourTable, ColourFunctions, PANELVIA_COLOUR_FUNCTIONS, "The colour library", "liblcms2.so.2")
-
-/// Null when the library cannot be loaded, which is said once on the standard error; the inks are then converted
-/// without the profile.
-const ColourFunctions* ColourLibrary() {
-    return ColourTable().Load() ? &ColourTable().Get() : nullptr;
-}
 
 /// a × b / 255, rounded.
 uint8_t Multiply(int a, int b) {
@@ -32,28 +11,11 @@ uint8_t Multiply(int a, int b) {
     return static_cast<uint8_t>((product + (product >> 8)) >> 8);
 }
 
-cmsHTRANSFORM TransformFor(const std::vector<uint8_t>& profile, bool inverted) {
-    const ColourFunctions* cms = profile.empty() ? nullptr : ColourLibrary();
-    if (!cms)
-        return nullptr;
-    const cmsHPROFILE from = cms->cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size()));
-    if (!from)
-        return nullptr;
-    cmsHTRANSFORM transform = nullptr;
-    if (cms->cmsGetColorSpace(from) == cmsSigCmykData) {
-        const cmsHPROFILE to = cms->cmsCreate_sRGBProfile();
-        transform = cms->cmsCreateTransform(from, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, to, TYPE_RGB_8,
-                                            INTENT_PERCEPTUAL, 0);
-        cms->cmsCloseProfile(to);
-    }
-    cms->cmsCloseProfile(from);
-    return transform;
-}
-
 }  // namespace
 
 InkConversion::InkConversion(const std::vector<uint8_t>& profile, bool inverted)
-    : fTransform(TransformFor(profile, inverted)), fInverted(inverted) {}
+    : fTransform(TransformToSrgb(profile, cmsSigCmykData, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, TYPE_RGB_8, 0)),
+      fInverted(inverted) {}
 
 InkConversion::~InkConversion() {
     if (fTransform)

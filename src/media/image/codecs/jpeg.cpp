@@ -9,6 +9,7 @@
 
 #include "base/math/numeric.h"
 #include "media/image/codecs/codecs.h"
+#include "media/image/codecs/colour_profile.h"
 #include "media/image/codecs/ink_conversion.h"
 #include "media/image/codecs/jpeg_library.h"
 #include "media/image/codecs/opaque_pixel.h"
@@ -110,6 +111,8 @@ private:
         jpeg_start_decompress(&fCodec);
         if (fCodec.output_components == 4 && !fInks)
             PrepareInks();
+        if (fCodec.output_components == 3 && !fProfile)
+            fProfile = std::make_unique<RgbProfileConversion>(ReadProfile(fCodec));
         const JSAMPARRAY samples = AllocateRow(fCodec, fWidth * fCodec.output_components);
         for (int y = 0; y < fHeight; ++y) {
             jpeg_read_scanlines(&fCodec, samples, 1);
@@ -118,6 +121,8 @@ private:
                 fInks->Convert(*samples, row);
             else
                 ConvertRow(*samples, fCodec.output_components, row);
+            if (fProfile)
+                fProfile->Convert(row);
         }
         jpeg_finish_decompress(&fCodec);
     }
@@ -127,7 +132,8 @@ private:
 
     static constexpr int kIccMarker = JPEG_APP0 + 2;
     static constexpr unsigned kLongestMarker = 0xFFFF;
-    std::unique_ptr<InkConversion> fInks;  ///< Made before the rows are read, outside the library's calls.
+    std::unique_ptr<InkConversion> fInks;            ///< Made before the rows are read, outside the library's calls.
+    std::unique_ptr<RgbProfileConversion> fProfile;  ///< Likewise, for red, green and blue.
 
     InputFile fFile;
     RecoveringErrors fErrors;

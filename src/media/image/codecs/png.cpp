@@ -1,7 +1,10 @@
 // Reading PNG files, through libpng. Its errors come back by longjmp, so no object with a destructor may be made
 // between a setjmp and a call into the library.
 
+#include <vector>
+
 #include "media/image/codecs/codecs.h"
+#include "media/image/codecs/colour_profile.h"
 #include "media/image/codecs/png_library.h"
 #include "media/input_file.h"
 
@@ -19,6 +22,7 @@ public:
             return false;
         png_init_io(fCodec, fFile.get());
         png_read_info(fCodec, fInfo);
+        KeepProfile();
         RequestAlphaRedGreenBlue();
         fWidth = static_cast<int>(png_get_image_width(fCodec, fInfo));
         fHeight = static_cast<int>(png_get_image_height(fCodec, fInfo));
@@ -26,13 +30,25 @@ public:
     }
 
     bool Finish(const QK_image& image) override {
+        const RgbProfileConversion profile(fProfile);
         if (setjmp(png_jmpbuf(fCodec)))
             return false;
         DecodeRows(image);
+        for (int y = 0; y < fHeight; ++y)
+            profile.Convert(std::span(image.Row32(y), fWidth));
         return true;
     }
 
 private:
+    void KeepProfile() {
+        png_charp name = nullptr;
+        int compression = 0;
+        png_bytep data = nullptr;
+        png_uint_32 size = 0;
+        if (png_get_iCCP(fCodec, fInfo, &name, &compression, &data, &size) == PNG_INFO_iCCP)
+            fProfile.assign(data, data + size);
+    }
+
     void RequestAlphaRedGreenBlue() {
         png_set_strip_16(fCodec);
         png_set_expand(fCodec);
@@ -55,6 +71,7 @@ private:
     png_structp fCodec = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop fInfo = png_create_info_struct(fCodec);
     int fPasses = 1;
+    std::vector<uint8_t> fProfile;  ///< The file's ICC profile; empty when it has none.
 };
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 // clang-format off
 #define PANELVIA_PNG_FUNCTIONS(X)                                                                                      \
-    X(png_create_info_struct) X(png_create_read_struct) X(png_destroy_read_struct) X(png_get_image_height)            \
+    X(png_create_info_struct) X(png_create_read_struct) X(png_destroy_read_struct) X(png_get_iCCP) X(png_get_image_height)            \
     X(png_get_image_width) X(png_get_rowbytes) X(png_init_io) X(png_read_end) X(png_read_info) X(png_read_row)        \
     X(png_read_update_info) X(png_set_expand) X(png_set_filler) X(png_set_gray_to_rgb) X(png_set_interlace_handling)  \
     X(png_set_longjmp_fn) X(png_set_strip_16) X(png_set_swap_alpha)
@@ -24,6 +24,7 @@ PANELVIA_LIBRARY_FUNCTIONS(PngFunctions, PANELVIA_PNG_FUNCTIONS, LoadPngLibrary,
 #define png_create_info_struct (PngLibrary().png_create_info_struct)
 #define png_create_read_struct (PngLibrary().png_create_read_struct)
 #define png_destroy_read_struct (PngLibrary().png_destroy_read_struct)
+#define png_get_iCCP (PngLibrary().png_get_iCCP)
 #define png_get_image_height (PngLibrary().png_get_image_height)
 #define png_get_image_width (PngLibrary().png_get_image_width)
 #define png_get_rowbytes (PngLibrary().png_get_rowbytes)
