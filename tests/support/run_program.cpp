@@ -39,3 +39,10 @@ std::string PythonWith(const std::string& module) {
     }
     return "python3";
 }
+
+std::string WithoutLeakCheckerReport(std::string output) {
+    const std::size_t at = output.find("-----------------------------------------------------\nSuppressions used:");
+    if (at != std::string::npos)
+        output.erase(at);
+    return output;
+}

@@ -12,5 +12,8 @@ struct ProgramResult {
 /// Runs the program `arguments[0]`, found on the PATH, without a shell, and waits for it.
 ProgramResult RunProgram(const std::vector<std::string>& arguments);
 
+/// What a program printed, without the list of suppressions that the leak checker of a sanitizer build adds at its end.
+std::string WithoutLeakCheckerReport(std::string output);
+
 /// A Python 3 that can import `module`: the system's, whose packages the tests install, before any other on the PATH.
 std::string PythonWith(const std::string& module);

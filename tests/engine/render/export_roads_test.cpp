@@ -113,9 +113,10 @@ TEST_F(ExportRoads, AFarFrameOfAStorySortedByDepthIsDrawnAtOnce) {
     front->fTranslation.SetValue(15, {0, 0, 0});
     const std::string level = fFolder.Write("level.plix", DocumentText(doc));
     const auto told = [&](const std::string& document, const char* frame) {
-        return RunProgram({"sh", "-c", "\"$0\" \"$1\" \"$2\" --frames \"$3\" \"$3\" 2>&1",
-                           BuildPath("tools/render_document"), document, fFolder.Path("told.png"), frame})
-            .output;
+        const ProgramResult result =
+            RunProgram({"sh", "-c", "\"$0\" \"$1\" \"$2\" --frames \"$3\" \"$3\" 2>&1",
+                        BuildPath("tools/render_document"), document, fFolder.Path("told.png"), frame});
+        return WithoutLeakCheckerReport(result.output);
     };
     EXPECT_EQ(told(level, "99999"), "");
     EXPECT_THAT(told(level, "100000"), testing::HasSubstr("so the 100000 frames up to it are gone through first"));

@@ -1177,14 +1177,6 @@ ProgramResult RenderToMovie(const std::string& input, const std::string& movie) 
         {"sh", "-c", "\"$0\" \"$1\" \"$2\" 2>&1 >/dev/null", BuildPath("tools/render_document"), input, movie});
 }
 
-/// What a tool printed, without the list of suppressions that the leak checker of a sanitizer build adds at its end.
-std::string WithoutLeakCheckerReport(std::string output) {
-    const std::size_t at = output.find("-----------------------------------------------------\nSuppressions used:");
-    if (at != std::string::npos)
-        output.erase(at);
-    return output;
-}
-
 /// Why a folder, a pipe or a device in the place of a file is not read.
 constexpr char kNotAFile[] = "It is a folder, a pipe, a socket or a device, not a file.";
 
