@@ -136,7 +136,7 @@ bool VexoRenderMgr::PrepareFrame() {
     if (!fComposer->Begin(*fOptions))
         return Fail(MemoryFailureText());
     if (!IsLayered(*fOptions))
-        return true;
+        return FrameFileFits() || Fail(FrameFileTooLargeText());
     fPsdPath = InsertBeforeExtension(fOptions->fOutputPath, FrameFileNumber(*fOptions, fCurFrame));
     const int width = fOptions->fImage->Width();
     const int height = fOptions->fImage->Height();
@@ -144,6 +144,22 @@ bool VexoRenderMgr::PrepareFrame() {
         return Fail(WriteFailureText(fPsdPath) + " " +
                     FramesTooLargeText(width, height, {kPsdLongestSide, kPsdLongestSide}));
     return OpenLayeredFile() || Fail(WriteFailureText(fPsdPath));
+}
+
+/// Whether the picture file of this frame, if it has one, holds a frame of its size.
+bool VexoRenderMgr::FrameFileFits() const {
+    const VexoRenderOptions& options = *fOptions;
+    if (options.fMovieWriter || options.fOutputPath.IsEmpty() || FrameFileFormat(options) != QK_ImageIo::Format_TGA)
+        return true;
+    return std::max(options.fImage->Width(), options.fImage->Height()) <= QK_ImageIo::kTgaLongestSide;
+}
+
+QK_String VexoRenderMgr::FrameFileTooLargeText() const {
+    const VexoRenderOptions& options = *fOptions;
+    const QK_String path = InsertBeforeExtension(options.fOutputPath, "_" + FrameFileNumber(options, fCurFrame));
+    constexpr int kSide = QK_ImageIo::kTgaLongestSide;
+    return WriteFailureText(path) + " " +
+           FramesTooLargeText(options.fImage->Width(), options.fImage->Height(), {kSide, kSide});
 }
 
 /// Whether `doc` can go to `frame` at once; `leap` takes it there when it can.

@@ -75,6 +75,8 @@ private:
     static bool GoesStraightToFrame(VexoDoc& doc, int frame, bool leap, bool notify);
     void MoveDocumentToFrame();
     bool OpenLayeredFile();
+    bool FrameFileFits() const;
+    QK_String FrameFileTooLargeText() const;
     bool FinishStereoView();
     std::optional<int> NextFrame();
     void FinishFrame();

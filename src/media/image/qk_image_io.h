@@ -16,6 +16,8 @@ public:
     static int Format_TGA;
     static int Format_PNG;
     static int Format_PSD;
+    /// The longest side of a Targa file, whose header holds each side in 16 bits.
+    static constexpr int kTgaLongestSide = 65535;
 
     /// The patterns of the "Image Files" filter in file dialogs: "*.jpg;*.bmp;...".
     static QK_String ReadFormatList;

@@ -990,26 +990,42 @@ TEST(RenderDocumentTool, ATiffPictureStandsAsItsOrientationTagSays) {
     }
 }
 
-// A Photoshop file holds pictures of at most 30,000 pixels a side, which other programs hold to: a larger picture is
-// refused before any file is written, saying the limit, where a file that they refuse was written.
-TEST(RenderDocumentTool, ALayeredFileLargerThanItsFormatTakesIsRefused) {
+// A Photoshop file holds pictures of at most 30,000 pixels a side, which other programs hold to, and a Targa file
+// 65,535, all that its header holds: a larger picture is refused before any file is written, saying the limit.
+TEST(RenderDocumentTool, APictureLargerThanItsFormatTakesIsRefusedSayingTheLimit) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
     ASSERT_NO_FATAL_FAILURE(WrapRedPicture(folder));
-    for (const char* size : {"30001x2", "2x30001"}) {
-        SCOPED_TRACE(size);
-        const std::string file = folder.Path("large.psd");
-        const ProgramResult refused = RunProgram(
-            {"sh", "-c", "\"$0\" \"$1\" \"$2\" --size \"$3\" 2>&1", tool, folder.Path("a.plix"), file, size});
-        EXPECT_NE(refused.status, 0);
-        EXPECT_THAT(refused.output, HasSubstr("at most 30000 pixels a side"));
-        EXPECT_FALSE(std::filesystem::exists(file));
+    struct Case {
+        const char* extension;
+        const char* largest;
+        std::vector<const char*> tooLarge;
+        const char* told;
+    };
+    const Case kCases[] = {
+        {"psd", "30000x2", {"30001x2", "2x30001"}, "at most 30000 pixels a side"},
+        {"tga", "65535x2", {"65536x2", "2x65536"}, "at most 65535 pixels a side"},
+    };
+    // "30001x2" as the message says it, "30001 x 2".
+    const auto SidesInWords = [](std::string size) { return size.replace(size.find('x'), 1, " x "); };
+    for (const Case& format : kCases) {
+        const std::string file = folder.Path(std::string("large.") + format.extension);
+        for (const char* size : format.tooLarge) {
+            SCOPED_TRACE(size);
+            const ProgramResult refused = RunProgram(
+                {"sh", "-c", "\"$0\" \"$1\" \"$2\" --size \"$3\" 2>&1", tool, folder.Path("a.plix"), file, size});
+            EXPECT_NE(refused.status, 0);
+            EXPECT_THAT(refused.output,
+                        HasSubstr(std::string("This file could not be written: ") + file + " frames of " +
+                                  SidesInWords(size) + " pixels are larger than this format takes: " + format.told));
+            EXPECT_FALSE(std::filesystem::exists(file));
+        }
+        ASSERT_EQ(RunProgram({tool, folder.Path("a.plix"), file, "--size", format.largest}).status, 0);
+        // The outside program reads its header; it would refuse the picture only for a limit of its own on memory.
+        const ProgramResult read = RunProgram({"sh", "-c", "identify -ping \"$0\" 2>&1", file});
+        EXPECT_THAT(read.output, testing::Not(HasSubstr("improper image header")));
+        std::filesystem::remove(file);
     }
-    const std::string largest = folder.Path("largest.psd");
-    ASSERT_EQ(RunProgram({tool, folder.Path("a.plix"), largest, "--size", "30000x2"}).status, 0);
-    // The outside program reads its header; it would refuse the picture only for a limit of its own on memory.
-    const ProgramResult read = RunProgram({"sh", "-c", "identify -ping \"$0\" 2>&1", largest});
-    EXPECT_THAT(read.output, testing::Not(HasSubstr("improper image header")));
 }
 
 // An argument that does not read as its option asks is refused with the usage, and nothing is written.

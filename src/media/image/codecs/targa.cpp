@@ -1,9 +1,11 @@
 // Targa files. They load opaque whatever their fourth byte holds, though the writer stores alpha there.
 
+#include <algorithm>
 #include <vector>
 
 #include "media/image/codecs/codecs.h"
 #include "media/image/codecs/color_table.h"
+#include "media/image/qk_image_io.h"
 
 namespace {
 
@@ -120,7 +122,7 @@ std::unique_ptr<ImgRead> NewTGARead() {
 }
 
 bool WriteTGA(std::FILE* file, const QK_image& image, int) {
-    if (image.width > UINT16_MAX || image.height > UINT16_MAX)
+    if (std::max(image.width, image.height) > QK_ImageIo::kTgaLongestSide)
         return false;
     // No identifier, no colour map, and the origin at 0.
     constexpr uint8_t kHeaderStart[12] = {0, 0, kTrueColor};
