@@ -52,14 +52,17 @@ std::unique_ptr<VexoLayer> MovieLayer(const QK_Path& file) {
 void WarnOfUnheardSounds(VexoDoc& doc) {
     std::set<std::string> told;  // a sound used in many panels is one fault, not one alert for each of its layers
     ForEachLayer(doc.Layers(), [&told](VexoLayer& layer) {
-        if (layer.LayerType() != LT_AUDIO)
-            return;  // A movie's sound comes with its picture, whose failure the picture shows.
+        // A movie's sound comes with its picture, whose failure the picture shows; but one heard only in part is not
+        // told of by the picture.
+        const auto* movie = dynamic_cast<const ImageLayer*>(&layer);
+        if (layer.LayerType() != LT_AUDIO && !(movie && movie->IsMovieLayer()))
+            return;
         const auto& sound = static_cast<const AudioLayer&>(layer);
         const QK_Path file(sound.AudioFile());
         if (file.IsEmpty() || !file.FileExists())
             return;
         const QK_String cut = sound.AudioData() ? PlixUtils::CutSoundReason(sound) : QK_String();
-        if ((sound.AudioData() && cut.IsEmpty()) || !told.insert(file.Std()).second)
+        if (((sound.AudioData() || movie) && cut.IsEmpty()) || !told.insert(file.Std()).second)
             return;
         if (sound.AudioData())
             Warn(AppString("/Windows/Main/SoundCut=A sound is too long."), (file.Name() + ": " + cut).Buffer());

@@ -32,6 +32,25 @@ QK_String TextAbout(const char* keyAndDefault, const char* name) {
     return text;
 }
 
+/// "4 minutes and 36 seconds", of a length in whole seconds: never more than is heard.
+QK_String HeardLengthText(int64_t seconds) {
+    const auto Count = [](int64_t count, const char* one, const char* many) {
+        QK_String text = AppString(count == 1 ? one : many);
+        text.ReplaceString("%d", std::to_string(count).c_str());
+        return text;
+    };
+    const QK_String minutes = Count(seconds / 60, "/PlixUtils/OneMinute=1 minute", "/PlixUtils/Minutes=%d minutes");
+    const QK_String rest = Count(seconds % 60, "/PlixUtils/OneSecond=1 second", "/PlixUtils/Seconds=%d seconds");
+    if (seconds % 60 == 0)
+        return minutes;
+    if (seconds < 60)
+        return rest;
+    QK_String text = AppString("/PlixUtils/MinutesAndSeconds=%1 and %2");
+    text.ReplaceString("%1", minutes.Buffer());
+    text.ReplaceString("%2", rest.Buffer());
+    return text;
+}
+
 /// Nothing when the user cancels.
 std::optional<PSDImportMethod> AskHowToImport(const QK_Path& path, PSDImportMethod* remembered) {
     QK_String name = path.BaseName();
@@ -82,6 +101,15 @@ void WarnUnreadableImage(const QK_Path& path, int result) {
 }
 
 /// Null, after a warning, for a picture or movie that cannot be read: the layer would show only a placeholder.
+/// The layer is still made: the start of its sound is heard.
+void WarnIfSoundIsCut(const AudioLayer& layer, const QK_Path& path) {
+    if (const QK_String reason = PlixUtils::CutSoundReason(layer); !reason.IsEmpty()) {
+        const QK_String title = TextAbout("/PlixUtils/SoundCut=The sound \"%s\" is too long.", path.Name());
+        EngineAlert alert = {EngineAlert::Kind::Warning, {title, reason}, {AppString("/Strings/OK=OK")}};
+        EngineHost::Current().Alert(alert);
+    }
+}
+
 std::unique_ptr<VexoLayer> NewImageLayer(VexoDoc& doc, const QK_Path& path) {
     auto layer = std::make_unique<ImageLayer>();
     layer->SetDoc(&doc);
@@ -89,8 +117,10 @@ std::unique_ptr<VexoLayer> NewImageLayer(VexoDoc& doc, const QK_Path& path) {
         WarnUnreadableImage(path, result);
         return nullptr;
     }
-    if (layer->IsMovieLayer())
+    if (layer->IsMovieLayer()) {
         layer->SetPersistentMovieFrames(true, true);
+        WarnIfSoundIsCut(*layer, path);
+    }
     return layer;
 }
 
@@ -98,12 +128,7 @@ std::unique_ptr<VexoLayer> NewSoundLayer(VexoDoc& doc, const QK_Path& path, bool
     auto layer = std::make_unique<AudioLayer>();
     layer->SetDoc(&doc);
     if (!unopenable && layer->SetAudioFile(path) == kResultOk) {
-        // The layer is still made: its start is heard.
-        if (const QK_String reason = PlixUtils::CutSoundReason(*layer); !reason.IsEmpty()) {
-            const QK_String title = TextAbout("/PlixUtils/SoundCut=The sound \"%s\" is too long.", path.Name());
-            EngineAlert alert = {EngineAlert::Kind::Warning, {title, reason}, {AppString("/Strings/OK=OK")}};
-            EngineHost::Current().Alert(alert);
-        }
+        WarnIfSoundIsCut(*layer, path);
         return layer;
     }
     const QK_String title = TextAbout("/PlixUtils/UnreadableSound=The sound \"%s\" could not be read.", path.Name());
@@ -233,9 +258,8 @@ QK_String PlixUtils::CutSoundReason(const AudioLayer& layer) {
     const QK_AudioExtractor* sound = layer.AudioData();
     if (!sound || !sound->IsCut() || sound->SampleRate() < 1)
         return {};
-    QK_String reason =
-        AppString("/PlixUtils/SoundCutReason=Only its first %s minutes are heard; the rest is left out.");
-    reason.ReplaceString("%s", std::to_string(kMaxSoundFrames / sound->SampleRate() / 60).c_str());
+    QK_String reason = AppString("/PlixUtils/SoundCutReason=Only its first %s are heard; the rest is left out.");
+    reason.ReplaceString("%s", HeardLengthText(kMaxSoundFrames / sound->SampleRate()).Buffer());
     return reason;
 }
 

@@ -397,8 +397,30 @@ TEST_F(MainWindow, ASoundTooLongToBeHeardWholeIsToldAsTheStoryOpens) {
     Send(Msg::Open, fHome.Write("Story.plix", DocumentText(*story)));
     ASSERT_NE(Doc(), nullptr);
     EXPECT_THAT(fAlerts->Take(), ElementsAre("A sound is too long."));
-    EXPECT_THAT(fAlerts->LastLines(),
-                testing::Contains("long.flac: Only its first 4 minutes are heard; the rest is left out."));
+    EXPECT_THAT(
+        fAlerts->LastLines(),
+        testing::Contains("long.flac: Only its first 4 minutes and 36 seconds are heard; the rest is left out."));
+}
+
+// So is the sound of a movie placed in the story, heard at 44,100 Hz for 1,201.8 seconds: as it is placed, and as the
+// story that holds it opens.
+TEST_F(MainWindow, AMoviesSoundTooLongToBeHeardWholeIsToldAsASoundsIs) {
+    Start();
+    const std::string movie = fHome.Path("long.mp4");
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=16x16:r=1", "-f", "lavfi",
+                          "-i", "anullsrc=r=8000:cl=mono", "-c:v", "libx264", "-c:a", "aac", "-t", "1203", movie})
+                  .status,
+              0);
+    const char* kTold = "Only its first 20 minutes and 1 second are heard; the rest is left out.";
+    Send(Msg::ImportMovie, movie);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("The sound \"long.mp4\" is too long."));
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains(kTold));
+    const std::string story = fHome.Write("Story.plix", DocumentText(*Doc()));
+    Doc()->SetClean();  // nothing to ask about as the story opens
+    Send(Msg::Open, story);
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("A sound is too long."));
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains(std::string("long.mp4: ") + kTold));
 }
 
 // So does a 3D model whose texture is there but does not read, which shows without it, once however many of its

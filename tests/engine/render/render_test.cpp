@@ -1427,33 +1427,55 @@ TEST(RenderDocumentTool, ASoundThatCannotBeHeardIsToldAndTheMovieIsStillMade) {
 }
 
 // A sound longer than the longest that is loaded, 53,000,000 frames, is heard only to there, and the user is told,
-// as it is added and as a document that holds it makes a movie; a shorter one is not told of.
+// as it is added and as a document that holds it makes a movie, of a sound layer and of a movie's sound alike, saying
+// how much is heard and never more; a shorter one is not told of.
 TEST(RenderDocumentTool, ASoundTooLongToBeHeardWholeIsToldOf) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
-    for (const char* seconds : {"277", "276"}) {
-        SCOPED_TRACE(seconds);
-        // Silence at 192 kHz, whose file is small: 276 seconds are 52,992,000 frames.
-        const std::string sound = folder.Path("long.flac");
-        ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "anullsrc=r=192000:cl=mono", "-t",
-                              seconds, "-c:a", "flac", sound})
-                      .status,
-                  0);
+    struct Case {
+        const char* name;
+        const char* seconds;
+        std::vector<std::string> input;  // what ffmpeg makes the file of
+        const char* told;                // what is heard of it; empty when it is heard whole
+    };
+    // Silence at 192 kHz, whose file is small: 276 seconds are 52,992,000 frames, and 276.04 are heard. A movie's
+    // sound is heard at 44,100 Hz, for 1,201.8 seconds.
+    const std::vector<std::string> sound = {"-f", "lavfi", "-i", "anullsrc=r=192000:cl=mono"};
+    const std::vector<std::string> movie = {"-f",       "lavfi",   "-i",   "color=c=red:s=16x16:r=1",
+                                            "-f",       "lavfi",   "-i",   "anullsrc=r=8000:cl=mono",
+                                            "-c:v",     "libx264", "-c:a", "aac",
+                                            "-shortest"};
+    const Case kCases[] = {
+        {"long.flac", "277", sound, "4 minutes and 36 seconds"},
+        {"long.flac", "276", sound, ""},
+        {"long.mp4", "1203", movie, "20 minutes and 1 second"},
+        {"long.mp4", "1200", movie, ""},
+    };
+    for (const Case& file : kCases) {
+        SCOPED_TRACE(std::string(file.name) + " of " + file.seconds + " seconds");
+        const std::string path = folder.Path(file.name);
+        std::vector<std::string> make = {"ffmpeg", "-v", "error", "-y"};
+        make.insert(make.end(), file.input.begin(), file.input.end());
+        make.insert(make.end(), {"-t", file.seconds, path});
+        ASSERT_EQ(RunProgram(make).status, 0);
         const std::string document = folder.Path("long.plix");
         const ProgramResult added =
-            RunProgram({"sh", "-c", "\"$0\" \"$1\" \"$2\" 2>&1 >/dev/null", tool, sound, document});
+            RunProgram({"sh", "-c", "\"$0\" \"$1\" \"$2\" 2>&1 >/dev/null", tool, path, document});
         ASSERT_EQ(added.status, 0) << added.output;
         const ProgramResult rendered = RunProgram(
-            {"sh", "-c", "\"$0\" \"$1\" \"$2\" --frames 1 2 2>&1 >/dev/null", tool, document, folder.Path("long.mp4")});
+            {"sh", "-c", "\"$0\" \"$1\" \"$2\" --frames 1 2 2>&1 >/dev/null", tool, document, folder.Path("out.mp4")});
         EXPECT_EQ(rendered.status, 0) << rendered.output;
-        const std::string told = "Only its first 4 minutes are heard; the rest is left out.";
-        if (std::string(seconds) == "277") {
-            EXPECT_THAT(added.output, HasSubstr("The sound \"long.flac\" is too long.\n" + told));
-            EXPECT_THAT(rendered.output, HasSubstr(sound + " is too long: " + told));
-        } else {
+        const std::string told = std::string("Only its first ") + file.told + " are heard; the rest is left out.";
+        if (*file.told) {
+            EXPECT_THAT(added.output, HasSubstr("The sound \"" + std::string(file.name) + "\" is too long.\n" + told));
+            EXPECT_THAT(rendered.output, HasSubstr(path + " is too long: " + told));
+        } else if (file.input == sound) {
             EXPECT_EQ(WithoutLeakCheckerReport(added.output) + WithoutLeakCheckerReport(rendered.output), "");
+        } else {
+            EXPECT_THAT(added.output + rendered.output, testing::Not(HasSubstr("too long")));
         }
-        std::filesystem::remove(folder.Path("long.mp4"));
+        std::filesystem::remove(folder.Path("out.mp4"));
+        std::filesystem::remove(path);
     }
 }
 
