@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include <limits.h>
 #include <unistd.h>
 
 #include "base/io/app_paths.h"
@@ -233,14 +234,29 @@ Failure RenderMovie(VexoRenderOptions& options, int threads, int cores) {
     return failure;
 }
 
+/// The pattern of mkdtemp for the folder that a single picture is drawn in: beside the file asked for, or where the
+/// picture's path there would be longer than the system takes, in the temporary folder.
+std::string DrawingFolderPattern(const QK_Path& wanted, const QK_String& drawnName) {
+    constexpr std::string_view kFolderName = "/.render_document-XXXXXX";
+    const QK_Path parent = wanted.Parent();
+    const std::string beside = std::string(parent.IsEmpty() ? "." : parent.Buffer()) + std::string(kFolderName);
+    if (beside.size() + 1 + drawnName.Length() < PATH_MAX)
+        return beside;
+    return QK_TempFolder().Std() + std::string(kFolderName);
+}
+
 Failure RenderPictures(VexoRenderOptions& options, int threads) {
     if (options.fOutputPath.IsEmpty() || options.fStartFrame != options.fEndFrame)
         return RunJob(options, threads);
     // A single picture is drawn under its frame's number, as every picture is, but in a folder of its own beside the
     // file asked for, so that a numbered file of that name already there is left alone; then it becomes the file.
     const QK_Path wanted = options.fOutputPath;
-    const QK_Path parent = wanted.Parent();
-    std::string folder = std::string(parent.IsEmpty() ? "." : parent.Buffer()) + "/.render_document-XXXXXX";
+    const QK_String number =
+        (options.fExportFormat.IsEqual("Image|PSD") ? "" : "_") + FrameFileNumber(options, options.fStartFrame);
+    // A short name of its own, so that the numbered name is no longer than the system takes however long the name
+    // asked for is.
+    const QK_String drawnName = "picture" + number + "." + wanted.Extension();
+    std::string folder = DrawingFolderPattern(wanted, drawnName);
     if (!mkdtemp(folder.data()))
         return WriteFailureText(wanted);
     const struct RemovedAtEnd {
@@ -250,7 +266,7 @@ Failure RenderPictures(VexoRenderOptions& options, int threads) {
             std::filesystem::remove_all(path, ignored);
         }
     } removed{folder};
-    options.fOutputPath = QK_Path(folder.c_str()).Child(wanted.Name());
+    options.fOutputPath = QK_Path(folder.c_str()).Child("picture." + wanted.Extension());
     Failure failure;
     {
         // The numbered file is read back at once and its folder removed, so the disk need not have them; a picture
@@ -258,9 +274,7 @@ Failure RenderPictures(VexoRenderOptions& options, int threads) {
         const ScopedUnflushedWrites scratch;
         failure = RunJob(options, threads);
     }
-    const QK_String number =
-        (options.fExportFormat.IsEqual("Image|PSD") ? "" : "_") + FrameFileNumber(options, options.fStartFrame);
-    const QK_Path drawn = InsertBeforeExtension(options.fOutputPath, number);
+    const QK_Path drawn = QK_Path(folder.c_str()).Child(drawnName);
     options.fOutputPath = wanted;
     // The user knows the file asked for, not the one in the folder that is gone by the time the failure is read.
     failure.ReplaceString(drawn, wanted);

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <limits.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -1101,6 +1102,37 @@ TEST(RenderDocumentTool, ASinglePictureThatCannotBeWrittenNamesTheFileAskedFor) 
     EXPECT_THAT(result.output, testing::StartsWith(WriteFailureText(mine.c_str()).Std() + "\n"));
     EXPECT_EQ(ReadWholeFile(mine), "mine");
     EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"a.plix", "one.png", "red.png"}));
+}
+
+// A single picture is written wherever its own path is one the system takes: a path of the longest there is, and a
+// name of the longest, though the numbered name it is drawn under would be longer; nothing is left beside it.
+TEST(RenderDocumentTool, ASinglePictureIsWrittenAtThePathOfTheLongestLengthOrNameThereIs) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    ASSERT_NO_FATAL_FAILURE(WrapRedPicture(folder));
+    constexpr size_t kLongestPath = PATH_MAX - 1;  // without the ending zero
+    constexpr size_t kLongestName = NAME_MAX;
+    std::string deep = folder.Path("deep");
+    while (deep.size() + 1 + 200 + 1 + 10 < kLongestPath)
+        deep += "/" + std::string(200, 'd');
+    ASSERT_TRUE(std::filesystem::create_directories(deep));
+    const std::string longestPath = deep + "/" + std::string(kLongestPath - deep.size() - 1 - 4, 'p') + ".png";
+    const std::string longestName = folder.Path(std::string(kLongestName - 4, 'n') + ".png");
+    for (const std::string& picture : {longestPath, longestName}) {
+        SCOPED_TRACE(picture.size());
+        const ProgramResult written =
+            RunProgram({"sh", "-c", "\"$@\" 2>&1", "sh", tool, folder.Path("a.plix"), picture});
+        EXPECT_EQ(written.status, 0) << written.output;
+        // The outside program is given the name alone, in its folder, whose path it may not take.
+        const std::filesystem::path path(picture);
+        EXPECT_EQ(RunProgram({"sh", "-c", "cd \"$0\" && convert \"$1\" -alpha off -format '%[hex:p{100,50}]' info:",
+                              path.parent_path(), path.filename()})
+                      .output,
+                  "FF0000");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(deep), {}), 1);
+    EXPECT_EQ(FilesIn(folder),
+              (std::vector<std::string>{"a.plix", "deep", std::filesystem::path(longestName).filename(), "red.png"}));
 }
 
 // What a writer killed between linking and renaming a frame's file leaves beside it is gone once the export has
