@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "base/app_identity.h"
+#include "base/io/file_lock.h"
 #include "tests/app/support/window_keys.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
@@ -222,27 +223,37 @@ TEST(CommandLineRun, ReportsGoToStandardErrorAndNoAlertWaitsForAClick) {
         << ReadWholeFile(errors);
 }
 
-// The marker that guards the making of an OpenGL context names the process making it. Two copies started at once
+// The marker that guards the making of an OpenGL context is claimed by the copy making it. Two copies started at once
 // share it: the one that found the other's marker took it for a crash, turned OpenGL off and said that it had failed.
-// A marker whose process has ended is still a crash's.
+// A marker that no copy claims is still a crash's, whether the process it names has ended or its id now belongs to
+// another program, which this test stands for.
 TEST(CommandLineRun, AnotherCopyMakingItsOpenGLContextIsNoCrash) {
     const pid_t ended = fork();
     if (ended == 0)
         _exit(0);
     ASSERT_GT(ended, 0);
     waitpid(ended, nullptr, 0);
-    for (const auto& [owner, failed] : {std::pair{getpid(), false}, {ended, true}}) {
+    const struct {
+        pid_t owner;
+        bool claimed;  // as the copy that makes its context claims the marker
+        bool failed;
+    } kCases[] = {{getpid(), true, false}, {getpid(), false, true}, {ended, false, true}};
+    for (const auto& [owner, claimed, failed] : kCases) {
+        SCOPED_TRACE(testing::Message() << owner << (claimed ? ", claimed" : ""));
         const TempDir home;
         WriteSettingsOfAReturningUser(home);
         const std::string marker = home.Write("config/Norvale/Panelvia/1/QK_OpenGLInitTest", std::to_string(owner));
+        std::optional<FileLock> claim;
+        if (claimed)
+            claim.emplace(home.Path("config/Norvale/Panelvia/1/QK_OpenGLInitTest.lock").c_str());
         const std::string script = home.Write("quit.lua", "function VexoScript(context) context:Quit() end");
         const std::string errors = home.Path("errors.txt");
         RunningProgram program(home, {script}, errors);
         ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); }));
         EXPECT_EQ(ReadWholeFile(errors).find("OpenGL failed to initialize") != std::string::npos, failed)
-            << owner << ": " << ReadWholeFile(errors);
+            << ReadWholeFile(errors);
         // The other copy's marker is its own to clear.
-        EXPECT_EQ(std::filesystem::exists(marker), !failed) << owner;
+        EXPECT_EQ(std::filesystem::exists(marker), !failed);
     }
 }
 
