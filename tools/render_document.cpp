@@ -230,7 +230,7 @@ Failure RenderMovie(VexoRenderOptions& options, int threads, int cores) {
                                     VexoExportFormat::ToString(options.fExportFormat));
     Failure failure = opened ? RunJob(options, threads) : MovieFailureText(options);
     if (failure.IsEmpty() && !(writer.AddSoundtrack() && writer.Close()))
-        failure = WriteFailureText(options.fOutputPath);
+        failure = MovieFailureText(options);
     return failure;
 }
 

@@ -81,8 +81,8 @@ QK_String MovieBarLabel(float done) {
 
 constexpr char kUnableToCreateMovie[] = "/Windows/Animation/UnableToCreateMovie=Unable to create movie";
 
-/// `format` is the preset's name, and `frame` the picture that every frame is rendered into.
-void ReportOpenFailure(const QK_Error* error, const char* format, const QK_BaseImage& frame) {
+/// `format` is the preset's name, `frame` the picture that every frame is rendered into, and `path` the movie's.
+void ReportOpenFailure(const QK_Error* error, const char* format, const QK_BaseImage& frame, const QK_Path& path) {
     if (error && error->fCode == kErrorFramesTooLarge.code) {
         const std::string size = std::to_string(frame.Width()) + " x " + std::to_string(frame.Height());
         const FrameSideLimits limits = QK_GetPresetSideLimits(format);
@@ -105,7 +105,11 @@ void ReportOpenFailure(const QK_Error* error, const char* format, const QK_BaseI
              AppString("/Windows/Animation/IncompatibleCompression2=with Zephra Studio. Please choose another type of "
                        "movie compression."));
     } else {
-        Warn(AppString(kUnableToCreateMovie), error ? error->fReason.Buffer() : nullptr);
+        // The system's reason tells a folder that may not be written, or has gone, from a full disk.
+        const QK_String refusal = WriteRefusalReason(path);
+        const QK_String why = refusal.IsEmpty() ? QK_String() : path.Name() + ": " + refusal;
+        Warn(AppString(kUnableToCreateMovie), error ? error->fReason.Buffer() : nullptr,
+             why.IsEmpty() ? nullptr : why.Buffer());
     }
 }
 
@@ -240,7 +244,7 @@ bool AnimWnd::OpenMovie(VexoDoc& doc) {
     const bool opened = fWriter->Open(fOptions->fOutputPath, doc.Fps() / step, frames, &fPicture,
                                       VexoExportFormat::ToString(fOptions->fExportFormat));
     if (!opened)
-        ReportOpenFailure(fWriter->GetError(), fOptions->fExportFormat.Name(), fPicture);
+        ReportOpenFailure(fWriter->GetError(), fOptions->fExportFormat.Name(), fPicture, fOptions->fOutputPath);
     return opened;
 }
 

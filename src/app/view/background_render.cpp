@@ -102,5 +102,5 @@ QK_String BackgroundRender::FinishMovie(bool complete) {
     if (!writer)
         return {};
     const bool hasSound = !complete || writer->AddSoundtrack();
-    return writer->Close() && hasSound ? QK_String() : WriteFailureText(fOptions.fOutputPath);
+    return writer->Close() && hasSound ? QK_String() : MovieFailureText(fOptions);
 }

@@ -1,7 +1,12 @@
 #include "engine/render/render_job.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 
+#include "base/io/file_replacement.h"
 #include "base/text/app_strings.h"
 #include "base/util/qk_error.h"
 #include "engine/layer/base/vexo_render_options.h"
@@ -88,7 +93,23 @@ QK_String EncodeFrameFileOverBlack(int format, QK_BaseImage& image, const char* 
 
 QK_String MovieFailureText(const VexoRenderOptions& options) {
     const QK_Error* error = options.fMovieWriter->GetError();
-    return WriteFailureText(options.fOutputPath) + (error ? " " + error->fReason : QK_String());
+    const QK_String text = WriteFailureText(options.fOutputPath) + (error ? " " + error->fReason : QK_String());
+    const QK_String refusal = WriteRefusalReason(options.fOutputPath);
+    return refusal.IsEmpty() ? text : text + ": " + refusal;
+}
+
+QK_String WriteRefusalReason(const char* path) {
+    std::error_code ignored;
+    const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return {};  // what is written there goes to it at once
+    // Never committed: the trial leaves the folder as it was.
+    FileReplacement trial(path);
+    int error = trial.IsOpen() ? 0 : trial.ErrorNumber();
+    // A full disk takes a new file, but not its first byte.
+    if (trial.IsOpen() && (std::fputc(0, trial.File()) == EOF || std::fflush(trial.File()) != 0))
+        error = errno;
+    return error != 0 ? QK_String(std::strerror(error)) : QK_String();
 }
 
 QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& image,

@@ -50,6 +50,10 @@ QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& im
 QK_String AddMovieFrame(const VexoRenderOptions& options, Yuv420Image& frame);
 
 QK_String WriteFailureText(const char* path);
-/// `WriteFailureText` for the output path, followed by the movie writer's reason when it gives one.
+/// `WriteFailureText` for the output path, followed by the movie writer's reason when it gives one, and the system's
+/// when nothing can be written there (`WriteRefusalReason`).
 QK_String MovieFailureText(const VexoRenderOptions& options);
+/// Why no file can be written at `path`, in the system's words, found by trying to: a folder that may not be written
+/// or is missing, or a full disk. Empty when one can be, and for a path that names a device, a pipe or a folder.
+QK_String WriteRefusalReason(const char* path);
 QK_String MemoryFailureText();

@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -298,6 +302,28 @@ TEST_F(ExportWindowsTest, FramesThatCannotBeWrittenGiveOneWarning) {
     const WeakPtr<AnimWnd> window = ExportWindow("Image|PNG", "missing/frame.png", 3);
     EXPECT_EQ(AlertsUntil([&](const auto&) { return !window; }).size(), 1u);
     EXPECT_FALSE(QK_Path(PathOf("missing")).DirExists());
+}
+
+// A movie that cannot be made where the user asked is refused saying why in the system's words: a missing folder, or
+// one that may not be written, which only a user other than root may be refused.
+TEST_F(ExportWindowsTest, AMovieThatCannotBeWrittenSaysWhy) {
+    std::filesystem::create_directory(fFolder.Path("shut"));
+    std::filesystem::permissions(fFolder.Path("shut"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::vector<std::pair<const char*, int>> cases = {{"missing/movie.mp4", ENOENT}};
+    if (::geteuid() != 0)
+        cases.emplace_back("shut/movie.mp4", EACCES);
+    for (const auto& [name, error] : cases) {
+        SCOPED_TRACE(name);
+        const WeakPtr<AnimWnd> window = ExportWindow("Preset|MP4 (H.264-AAC)", name, 1);
+        EXPECT_THAT(AlertsUntil([&](const auto& shown) { return !shown.empty(); }),
+                    testing::ElementsAre("Unable to create movie"));
+        EXPECT_THAT(fAlerts->LastLines(), testing::ElementsAre("Unable to create movie", "unable to open writer",
+                                                               std::string("movie.mp4: ") + std::strerror(error)));
+        delete window.Get();
+    }
+    std::filesystem::permissions(fFolder.Path("shut"), std::filesystem::perms::owner_all);
+    EXPECT_TRUE(std::filesystem::is_empty(fFolder.Path("shut")));
 }
 
 // Frames larger than the movie format takes are refused before anything is written, and the user reads the limits:

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -1027,6 +1028,50 @@ TEST(RenderDocumentTool, APictureLargerThanItsFormatTakesIsRefusedSayingTheLimit
         EXPECT_THAT(read.output, testing::Not(HasSubstr("improper image header")));
         std::filesystem::remove(file);
     }
+}
+
+// A movie that cannot be written where it is asked for fails saying why in the system's words, in every format: a
+// missing folder, and one that the user may not write, which root may, so the tool runs as nobody there.
+TEST(RenderDocumentTool, AMovieThatCannotBeWrittenSaysWhy) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    ASSERT_NO_FATAL_FAILURE(WrapRedPicture(folder));
+    std::vector<std::string> asUser;
+    if (::geteuid() == 0) {
+        asUser = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        std::filesystem::permissions(folder.Path(""), std::filesystem::perms::all);
+        std::filesystem::permissions(folder.Path("a.plix"), std::filesystem::perms::all);
+    }
+    const std::string shut = folder.Path("shut");
+    std::filesystem::create_directory(shut);
+    std::filesystem::permissions(shut, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                           std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    // By extension, and by presets of each back end: the encoders that open the file themselves, and those that
+    // are given it.
+    const std::vector<std::vector<std::string>> kFormats = {
+        {"movie.mp4"},
+        {"movie.mov"},
+        {"movie.avi"},
+        {"movie.avi", "--preset", "AVI Movie (DV) (720x480)"},
+        {"movie.wmv", "--preset", "WMV Movie (High Quality)"},
+        {"movie.mov", "--preset", "QuickTime (ProRes 422-AAC)"},
+    };
+    const std::pair<std::string, int> kFolders[] = {{folder.Path("missing"), ENOENT}, {shut, EACCES}};
+    for (const auto& [where, error] : kFolders) {
+        for (const std::vector<std::string>& format : kFormats) {
+            const std::string movie = where + "/" + format[0];
+            SCOPED_TRACE(movie + (format.size() > 1 ? " as " + format[2] : ""));
+            std::vector<std::string> command = asUser;
+            command.insert(command.end(), {"sh", "-c", "\"$@\" 2>&1 >/dev/null", "sh", tool, folder.Path("a.plix"),
+                                           movie, "--frames", "1", "2"});
+            command.insert(command.end(), format.begin() + 1, format.end());
+            const ProgramResult result = RunProgram(command);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_THAT(result.output, HasSubstr("This file could not be written: " + movie));
+            EXPECT_THAT(result.output, HasSubstr(std::string(": ") + std::strerror(error) + "\n"));
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(shut));
 }
 
 // An argument that does not read as its option asks is refused with the usage, and nothing is written.
