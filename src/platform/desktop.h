@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
     /// Every window must be gone by now. Work that is still queued is dropped.
     static void Stop();
     static bool IsRunning();
+    /// Has `lost` run on the main thread when the connection to the display breaks: the display has gone, or the
+    /// window manager had the connection closed. Qt and the X library then end the process as soon as `lost` returns,
+    /// so it may only write files; nothing of the desktop answers any more. It runs once at most.
+    static void OnDisplayLost(std::function<void()> lost);
 
     /// Handles what is queued, without waiting.
     static void ProcessEvents();

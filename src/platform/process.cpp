@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP};
+/// Ctrl+C in the terminal that started the program asks it to end as another program's request does.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 /// The signal handler's only way out: it writes the signal's number here, for a thread that reads it.
 int gEndRequests[2] = {-1, -1};

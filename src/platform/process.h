@@ -9,9 +9,9 @@ public:
     /// Makes a write to a closed connection an error instead of the end of the process.
     static void IgnoreBrokenPipes();
     /// Has `request` run on the main thread when the user logs out or another program asks the process to end
-    /// (SIGTERM, SIGHUP), instead of ending it at once. A second such request ends the process at once, and so does
-    /// one that comes while no event loop takes tasks. A signal that the process was started to ignore stays ignored.
-    /// Set it once.
+    /// (SIGTERM, SIGHUP), or Ctrl+C in its terminal does (SIGINT), instead of ending it at once. A second such request
+    /// ends the process at once, and so does one that comes while no event loop takes tasks. A signal that the process
+    /// was started to ignore stays ignored. Set it once.
     static void OnEndRequest(std::function<void()> request);
     static void OpenSystemLog(const char* name);
     static void CloseSystemLog();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "base/io/file_lock.h"
 #include "base/io/qk_file_stream.h"
@@ -64,8 +65,13 @@ Autosave::Autosave(const QK_Path& folder, bool takeLeftover) {
 }
 
 Autosave::~Autosave() {
+    Release();
+}
+
+void Autosave::Release() {
+    fPaused = true;
     // A copy that is kept keeps its lock file too, as a crash leaves it; the lock itself goes with the process.
-    if (fKept)
+    if (fKept || std::exchange(fReleased, true))
         return;
     fFile.DeleteFile();
     if (fLock)

@@ -40,6 +40,9 @@ public:
     /// Whether the copy is left, as a crash would leave it, for the next run to offer back: for a run that ends without
     /// asking whether to save. While it is, `Forget` leaves it alone, and so does the end of this object.
     void KeepForNextRun(bool keep);
+    /// What the end of this object does, for a run that ends without it: the file and its lock file go, unless the
+    /// copy is kept. Nothing is written afterwards.
+    void Release();
 
 private:
     bool Claim(const QK_Path& file);
@@ -52,4 +55,5 @@ private:
     std::unique_ptr<FileLock> fLock;
     bool fPaused = false;
     bool fKept = false;
+    bool fReleased = false;
 };

@@ -175,6 +175,11 @@ void Plix::KeepUnsavedWork() {
         window->KeepUnsavedWork();
 }
 
+void Plix::KeepUnsavedWorkWithoutDisplay() {
+    if (auto* window = dynamic_cast<PlixWnd*>(MainWnd()))
+        window->KeepUnsavedWorkWithoutDisplay();
+}
+
 void Plix::HandleMessage(QK_Message* message) {
     if (message->fWhat == Msg::ChooseContentFolder) {
         if (message->HasKey("path"))

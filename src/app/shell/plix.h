@@ -28,6 +28,7 @@ public:
     bool RunsUnattended(const char* startupPath) const override { return IsUnattendedStart(startupPath); }
     void OnQuit() override;
     void KeepUnsavedWork() override;
+    void KeepUnsavedWorkWithoutDisplay() override;
     void HandleMessage(QK_Message* message) override;
     bool OptionTakesValue(const char* option) const override;
     /// Null until the window has opened its first document; AppHost knows it from the start.

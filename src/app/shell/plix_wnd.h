@@ -65,6 +65,9 @@ public:
     /// For a run that ends without asking: unsaved work is written to the crash copy now, whatever the autosave
     /// setting, and the copy is left for the next run to offer back; without any, none is left.
     void KeepUnsavedWork();
+    /// KeepUnsavedWork for a run that is ending where the display may be gone: it writes the crash copy and
+    /// nothing else, and lets the copy's files go as a run's end does when nothing is unsaved.
+    void KeepUnsavedWorkWithoutDisplay();
     void RunDelayedScript();
 
     // The window itself (plix_wnd.cpp)

@@ -17,6 +17,7 @@
 #include "app/tools/script_manager.h"
 #include "app/tools/tool_script.h"
 #include "app/view/main_layer.h"
+#include "app/view/playback.h"
 #include "app/view/plix_view.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
@@ -335,6 +336,16 @@ void PlixWnd::KeepUnsavedWork() {
         fAutosave->Write(*fDoc);
     }
     fAutosave->KeepForNextRun(unsaved);
+}
+
+void PlixWnd::KeepUnsavedWorkWithoutDisplay() {
+    const bool unsaved = fDoc && fDoc->IsDirty();
+    if (unsaved) {
+        fMainLayer->Player().ReleaseDocument();
+        fAutosave->Write(*fDoc);
+    }
+    fAutosave->KeepForNextRun(unsaved);
+    fAutosave->Release();
 }
 
 void PlixWnd::AddToRecentFiles(const char* path) {

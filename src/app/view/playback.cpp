@@ -129,6 +129,15 @@ void Playback::Stop() {
     fHost.ShowPage();
 }
 
+void Playback::ReleaseDocument() {
+    if (!fPlaying)
+        return;
+    if (std::exchange(fPagesLaidOut, false))
+        RestorePages(*fHost.Doc());
+    fPlaying = false;
+    fStartLayer.Forget();
+}
+
 void Playback::RestorePages(VexoDoc& doc) {
     const SwitchLayer* pages = PlixUtils::PageSwitch(&doc);
     const VexoLayer* shown = pages && !fReachedEnd ? pages->ActiveChild(doc.CurFrame()) : nullptr;

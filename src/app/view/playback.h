@@ -23,6 +23,9 @@ public:
     bool IsPlaying() const { return fPlaying; }
     void Toggle();
     void Stop();
+    /// Puts the pages back as they lie for editing, and touches nothing else: for a run that ends where nothing may be
+    /// drawn or heard any more, and whose document is still to be saved. Playback has stopped then.
+    void ReleaseDocument();
     void Tick();
 
     // Stepping (playback_stepping.cpp). All but the last stop playback first.

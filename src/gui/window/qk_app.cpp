@@ -132,6 +132,11 @@ void QK_App::Run() {
     Launch();
     EventLoop loop;
     const ScopedValue running(fMainLoop, &loop);
+    // Qt and the X library end the process when the connection to the display breaks.
+    Desktop::OnDisplayLost([] {
+        if (gApp)
+            gApp->KeepWorkIfEndedOnTheSpot();
+    });
     Process::OnEndRequest([] {
         const EventScope scope(nullptr);
         if (gApp)
@@ -186,6 +191,13 @@ void QK_App::EndOnRequest() {
     fEndRequested = true;
     KeepUnsavedWork();
     EndRun();
+}
+
+void QK_App::KeepWorkIfEndedOnTheSpot() {
+    if (fMainLoop && !fTerminating) {
+        fTerminating = true;
+        KeepUnsavedWorkWithoutDisplay();
+    }
 }
 
 void QK_App::EndRun() {

@@ -61,6 +61,9 @@ public:
     /// unsaved work is kept for the next run to offer back (KeepUnsavedWork), and the run ends without asking, once
     /// a modal loop that is running has ended. What is unsaved then is kept again, as the run ends.
     void EndOnRequest();
+    /// The display has gone, and the process ends as this returns: keeps the unsaved work without the display, unless
+    /// the run was no longer in its loop or had agreed to end.
+    void KeepWorkIfEndedOnTheSpot();
     /// Calls OnQuit, closes the windows that are left, and saves the colours and preferences.
     void CocoaIsQuitting();
     /// True from the moment that quitting has been agreed to.
@@ -83,6 +86,9 @@ public:
     /// Before a run that ends without asking: what is not saved is kept where the next run offers it back, and
     /// nothing when all is saved.
     virtual void KeepUnsavedWork() {}
+    /// The same, for a run that ends on the spot as the display goes: only files are written then, nothing is drawn
+    /// or asked.
+    virtual void KeepUnsavedWorkWithoutDisplay() {}
     virtual QK_Wnd* MainWnd() { return nullptr; }
     /// These see every key before the window does, and take it by answering true.
     virtual bool AppKeyDown(int /*key*/, unsigned /*modifiers*/) { return false; }

@@ -12,12 +12,14 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "base/thread/main_thread.h"
 #include "platform/event_loop.h"
 #include "platform/input_codes.h"
 #include "platform/qt/drag_moves.h"
 #include "platform/qt/qt_support.h"
+#include "platform/qt/x11_connection.h"
 #include "platform/qt/x11_keyboard.h"
 #include "platform/timer_source.h"
 
@@ -106,6 +108,20 @@ void DeleteClosedWidgets() {
 
 namespace {
 
+std::function<void()> gDisplayLost;
+
+void TellDisplayLost() {
+    if (QK_IsMainThread() && gDisplayLost)
+        std::exchange(gDisplayLost, {})();
+}
+
+/// Qt's last word before it ends the process on a broken connection is a warning; the broken connection is asked of
+/// the connection itself.
+bool ConnectionIsBroken() {
+    const auto* x11 = gApplication ? gApplication->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 && IsBroken(x11->connection());
+}
+
 /// Qt warns when the session names no runtime folder, which many a desktop does not, and then uses a folder of its
 /// own that serves as well: the warning is dropped, and every other message goes where it went.
 QtMessageHandler gQtMessages = nullptr;
@@ -115,6 +131,8 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
         return;
     if (gQtMessages)
         gQtMessages(type, context, message);
+    if (type >= QtWarningMsg && ConnectionIsBroken())
+        TellDisplayLost();
 }
 
 /// Destroyed before the application, whose event dispatcher it leaves.
@@ -148,6 +166,7 @@ void Desktop::Start(const std::string& applicationName, bool openGL) {
     QApplication::setStyle(new DesktopStyle);
     if (const auto* x11 = gApplication->nativeInterface<QNativeInterface::QX11Application>())
         SuppressRepeatedReleases(x11->display());
+    BeforeTheX11LibraryEnds(TellDisplayLost);
     gDragMoves = DeliverEveryDragMove(*gApplication);
     InstallFileServices();
     gWaker = new MainThreadWaker;
@@ -163,6 +182,10 @@ void Desktop::Stop() {
     gDragMoves.reset();
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, true);
     delete std::exchange(gApplication, nullptr);
+}
+
+void Desktop::OnDisplayLost(std::function<void()> lost) {
+    gDisplayLost = std::move(lost);
 }
 
 bool Desktop::IsRunning() {

@@ -9,16 +9,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "base/app_identity.h"
 #include "base/io/file_lock.h"
 #include "tests/app/support/window_keys.h"
+#include "tests/gui/support/private_display.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -52,8 +56,22 @@ public:
                 posix_spawn_file_actions_addopen(&actions, descriptor, log->c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                                  0600);
         }
-        if (posix_spawnp(&fPid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        // As a terminal starts it: a test run in the background, whose shell ignores Ctrl+C, would pass that on. A
+        // signal that the test itself ignores meanwhile, as nohup would have the program ignore it, is passed on.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t ends;
+        sigemptyset(&ends);
+        for (const int signal : {SIGINT, SIGHUP, SIGTERM}) {
+            struct sigaction ours {};
+            if (sigaction(signal, nullptr, &ours) != 0 || ours.sa_handler != SIG_IGN)
+                sigaddset(&ends, signal);
+        }
+        posix_spawnattr_setsigdefault(&attributes, &ends);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        if (posix_spawnp(&fPid, argv[0], &actions, &attributes, argv.data(), environ) != 0)
             fPid = 0;
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
     }
     ~RunningProgram() { Kill(); }
@@ -349,11 +367,11 @@ bool HoldsTheUnsavedWork(const std::string& crashCopy) {
     return ReadWholeFile(crashCopy).find("\"Drawn before the end\"") != std::string::npos;
 }
 
-// Logging out, or another program, asks the program to end with a signal: nobody may be there to answer
-// whether to save, so the work that is not saved goes to the crash copy at once, also with autosave off, and the next
-// start offers it back.
+// Logging out, another program, or Ctrl+C in the terminal that started it asks the program to end with a signal:
+// nobody may be there to answer whether to save, so the work that is not saved goes to the crash copy at once, also
+// with autosave off, and the next start offers it back.
 TEST(CrashRecovery, WorkUnsavedAtLogoutComesBackAtTheNextStart) {
-    for (const int signal : {SIGHUP, SIGTERM}) {
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
         const TempDir home;
         const std::string script = StartOfUnsavedWork(home);
         {
@@ -401,6 +419,79 @@ TEST(CrashRecovery, AProgramStartedToIgnoreHangUpsGoesOnAtAHangUp) {
     kill(program->Pid(), SIGTERM);
     ASSERT_TRUE(Eventually([&] { return !program->IsRunning(); }));
     EXPECT_TRUE(HoldsTheUnsavedWork(home.Path(kCrashCopy)));
+}
+
+/// Puts back, as it goes, what a private display sets in the environment for the programs that the test starts.
+class KeptEnvironment {
+public:
+    KeptEnvironment() {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            fValues.emplace_back(value != nullptr, value ? value : "");
+        }
+    }
+    ~KeptEnvironment() {
+        for (size_t index = 0; index < std::size(kNames); ++index) {
+            if (fValues[index].first)
+                setenv(kNames[index], fValues[index].second.c_str(), 1);
+            else
+                unsetenv(kNames[index]);
+        }
+    }
+    KeptEnvironment(const KeptEnvironment&) = delete;
+    KeptEnvironment& operator=(const KeptEnvironment&) = delete;
+
+private:
+    static constexpr const char* kNames[] = {
+        "DISPLAY",        "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "LIBGL_ALWAYS_SOFTWARE", "QTWEBENGINE_DISABLE_SANDBOX",
+        "WAYLAND_DISPLAY"};
+    std::vector<std::pair<bool, std::string>> fValues;
+};
+
+// Qt and the X library end the program on the spot when its display goes away, or when the window manager has its
+// connection closed, as a forced close does. The work that is not saved goes to the crash copy first, also with
+// autosave off, and the next start offers it back; with nothing unsaved, nothing is left. The display is one of the
+// test's own, as the end of the shared one would end every other test's program too.
+TEST(CrashRecovery, WorkUnsavedWhenTheDisplayGoesComesBackAtTheNextStart) {
+    enum class End { kDisplayGone, kConnectionClosed };
+    for (const End end : {End::kDisplayGone, End::kConnectionClosed}) {
+        for (const bool unsaved : {true, false}) {
+            const TempDir home;
+            const std::string script =
+                unsaved ? StartOfUnsavedWork(home) : home.Write("clean.lua", "function VexoScript(context) end");
+            if (!unsaved)
+                WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"FALSE\"\n");
+            const std::string story = unsaved ? kUnsavedStory : std::string("Untitled.plix - ") + kApplicationName;
+            const std::string round = std::string(end == End::kDisplayGone ? "display gone" : "connection closed") +
+                                      (unsaved ? ", unsaved" : ", saved");
+            {
+                const KeptEnvironment kept;
+                PrivateDisplay display;
+                ASSERT_TRUE(display.IsUp()) << round;
+                RunningProgram program(home, {script});
+                ASSERT_TRUE(Eventually([&] { return !WindowsTitled(program, story).empty() || !program.IsRunning(); }))
+                    << round;
+                ASSERT_TRUE(program.IsRunning()) << round;
+                if (end == End::kDisplayGone)
+                    display.KillServer();
+                else
+                    RunProgram({"xdotool", "windowkill", WindowsTitled(program, story).front()});
+                ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); })) << round;
+            }
+            EXPECT_EQ(HoldsTheUnsavedWork(home.Path(kCrashCopy)), unsaved) << round;
+            // The lock beside the copy marks it as a crash's for the next start, and goes with it.
+            const std::string folder = std::filesystem::path(home.Path(kCrashCopy)).parent_path().string();
+            EXPECT_EQ(std::filesystem::exists(folder + "/Autosave.lock"), unsaved) << round;
+            if (!unsaved || end != End::kDisplayGone)
+                continue;
+
+            RunningProgram program(home, {});
+            const std::string recovered = std::string("*Recovered File.plix - ") + kApplicationName;
+            // The splash and then the question whether to recover, which Return answers with Yes.
+            EXPECT_TRUE(AnswerUntilShown(program, "Return", {recovered})) << round;
+            EXPECT_TRUE(program.IsRunning()) << round;
+        }
+    }
 }
 
 // The end comes while the question whether to save is open: the run ends once it is answered, with the work kept for

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <ranges>
+#include <utility>
 
 namespace {
 
@@ -35,9 +36,9 @@ bool Await(Condition holds) {
 PrivateDisplay::PrivateDisplay() {
     const std::string numberFile = fFolder.Write("number", "");
     const int numberOutput = open(numberFile.c_str(), O_WRONLY);
-    Spawn({"Xvfb", "-displayfd", std::to_string(numberOutput), "-screen", "0",
-           std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-dpi", "96", "-fbdir", fFolder.Path(),
-           "-nocursor", "-nolisten", "tcp", "-noreset"});
+    fServer = Spawn({"Xvfb", "-displayfd", std::to_string(numberOutput), "-screen", "0",
+                     std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-dpi", "96", "-fbdir",
+                     fFolder.Path(), "-nocursor", "-nolisten", "tcp", "-noreset"});
     close(numberOutput);
     if (!Await([&] { return ReadWholeFile(numberFile).ends_with('\n'); }))
         return;
@@ -69,6 +70,16 @@ PrivateDisplay::~PrivateDisplay() {
             usleep(kStepMicroseconds);
         }
     }
+}
+
+void PrivateDisplay::KillServer() {
+    if (fServer <= 0)
+        return;
+    // Asked to end, the server closes every connection and removes its lock and socket; killed, it would leave them.
+    kill(fServer, SIGTERM);
+    waitpid(fServer, nullptr, 0);
+    std::erase(fChildren, std::exchange(fServer, -1));
+    fIsUp = false;
 }
 
 pid_t PrivateDisplay::Spawn(const std::vector<std::string>& arguments) {

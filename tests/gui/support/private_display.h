@@ -20,6 +20,9 @@ public:
     ~PrivateDisplay();
 
     bool IsUp() const { return fIsUp; }
+    /// Ends the X server, as a display that goes away does, and waits for it to be gone. The window manager goes with
+    /// the object.
+    void KillServer();
     /// What the screen shows in a rectangle of device pixels. Beyond the screen it is transparent.
     QK_BaseImage Capture(const QK_Rect& area) const;
     /// Stops the window manager, as a busy machine may, until the returned thread has waited for `duration`.
@@ -31,6 +34,7 @@ private:
 
     TempDir fFolder;
     std::vector<pid_t> fChildren;
+    pid_t fServer = -1;
     pid_t fWindowManager = -1;
     bool fIsUp = false;
 };
