@@ -230,7 +230,19 @@ bool FileReplacement::Open() {
         return access(fTargetPath.c_str(), W_OK) == 0 && CreateTemporary(kPrivatePermissions);
 
     fTempPath = fTargetPath;
-    fFile = std::fopen(fTempPath.c_str(), "wbe");
+    return OpenDirectly();
+}
+
+bool FileReplacement::OpenDirectly() {
+    // Opening a named pipe waits for a reader, maybe for ever: with none, it fails at once. Writing then waits for
+    // the reader as a pipe's writer does.
+    const int descriptor = open(fTempPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return false;
+    if (fcntl(descriptor, F_SETFL, 0) == 0)
+        fFile = fdopen(descriptor, "wb");
+    if (!fFile)
+        close(descriptor);
     return IsOpen();
 }
 

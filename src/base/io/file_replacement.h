@@ -10,7 +10,7 @@
 /// The one safe way to write a file: into a temporary sibling, which `Commit` flushes to the disk, checks and renames
 /// over the target. Until then, and after any failure, the old file is whole. A symbolic link is followed, the old
 /// file's permissions are kept, and a write-protected file is refused. A target that is no regular file (a device, a
-/// pipe) is written directly.
+/// pipe) is written directly; a named pipe that nobody reads is refused.
 ///
 /// Where the file system allows it, the sibling has no name until `Commit` links it in just before the rename, so
 /// that a writer killed on the way leaves nothing behind. A named sibling (".NAME.ID.EXT") is locked while its writer
@@ -47,6 +47,8 @@ public:
 
 private:
     bool Open();
+    /// For a target that is no regular file.
+    bool OpenDirectly();
     bool CreateTemporary(unsigned permissions);
     bool CreateSibling(unsigned permissions);
     bool NameUnnamedSibling();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -310,6 +311,39 @@ TEST(CommandLineRun, SettingsThatCannotBeSavedAreReportedOnceAndHoldNothingUp) {
         ++mentions;
     EXPECT_EQ(mentions, 1u) << report;
     EXPECT_NE(report.find("Error saving file!"), std::string::npos) << report;
+}
+
+// A named pipe chosen as the story's file is written as it is, not replaced; opening it waited for a reader, for ever
+// when none came, and the program then took no request to end either. With nobody reading, the save fails at once
+// and says so; with a reader, the reader gets the story.
+TEST(CommandLineRun, ASaveOntoANamedPipeWaitsForNoReader) {
+    for (const bool read : {false, true}) {
+        const TempDir home;
+        WriteSettingsOfAReturningUser(home);
+        const std::string pipe = home.Path("story.plix");
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        const std::string script = home.Write("save.lua", R"(
+            function VexoScript(context)
+                VEXO.PlixUtils:AddPage(context.document, 1, 1):SetName("Sent down the pipe")
+                context:FileSaveAs([[)" + pipe + R"(]])
+                context:Quit()
+            end)");
+        std::string received;
+        std::jthread reader;
+        if (read)
+            reader = std::jthread([&] { received = ReadWholeFile(pipe); });
+        const std::string errors = home.Path("errors.txt");
+        RunningProgram program(home, {script}, errors);
+        ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); })) << read << ": the save waits for a reader";
+        // A reader still waiting for a writer is let go.
+        if (const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0)
+            close(writer);
+        if (reader.joinable())
+            reader.join();
+        EXPECT_TRUE(std::filesystem::is_fifo(pipe)) << read;
+        EXPECT_EQ(received.find("\"Sent down the pipe\"") != std::string::npos, read) << read;
+        EXPECT_EQ(ReadWholeFile(errors).find("wasn't saved") != std::string::npos, !read) << ReadWholeFile(errors);
+    }
 }
 
 TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
