@@ -1,9 +1,14 @@
 // Every road out of the program draws what Render Frame draws: the render window's single frame, a job on one
 // worker and on four, the movies and picture sequences decoded by FFmpeg, and a document saved and opened again.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string_view>
+#include <thread>
 
 #include "base/io/qk_mem_stream.h"
 #include "base/util/scope_guard.h"
@@ -167,6 +172,50 @@ TEST_F(ExportRoads, BrushStrokesRenderAsTheProgramDrawsThemOnAnyNumberOfWorkers)
         RenderDocument(changing, again.Path("f.bmp"), {"--frames", "0", "1", "--threads", threads});
         for (const std::string& name : names)
             EXPECT_TRUE(ReadWholeFile(again.Path(name)) == ReadWholeFile(first.Path(name))) << threads << " " << name;
+    }
+}
+
+// A named pipe is written as it is, never replaced by a file: an export or a saved document that went into one
+// nobody read waited for a reader for ever. With nobody reading, the export fails at once and says so; with a reader,
+// the reader gets the whole file, as ImageMagick reads it.
+TEST_F(ExportRoads, AnExportIntoANamedPipeWaitsForNoReader) {
+    std::unique_ptr<VexoDoc> story = NewStory();
+    story->SetShape(kWidth, kHeight);
+    const std::string document = fFolder.Write("story.plix", DocumentText(*story));
+    for (const char* name : {"frame.png", "frame.jpg", "frame.psd", "again.plix"}) {
+        for (const bool read : {false, true}) {
+            const std::string pipe = fFolder.Path(name);
+            ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << name;
+            std::string received;
+            std::jthread reader;
+            if (read)
+                reader = std::jthread([&] { received = ReadWholeFile(pipe); });
+            // A run that waits is ended, and tells so by its status.
+            constexpr int kTimedOut = 124;
+            const int status =
+                RunProgram({"timeout", "20", BuildPath("tools/render_document"), document, pipe, "--frames", "1", "1"})
+                    .status;
+            // A reader still waiting for a writer is let go.
+            if (const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0)
+                close(writer);
+            if (reader.joinable())
+                reader.join();
+            EXPECT_NE(status, kTimedOut) << name << " " << read << ": it waits for a reader";
+            EXPECT_EQ(status == 0, read) << name << " " << read;
+            EXPECT_TRUE(std::filesystem::is_fifo(pipe)) << name << " " << read;
+            if (read && std::string_view(name).ends_with(".plix")) {
+                EXPECT_TRUE(received.starts_with("application/x-vnd.qk_vexodoc")) << received.substr(0, 200);
+            } else if (read) {
+                const std::string copy = fFolder.Write(
+                    std::string("received.") + std::filesystem::path(name).extension().string().substr(1), received);
+                // The first picture of a layered file is the whole.
+                EXPECT_EQ(RunProgram({"identify", "-format", "%w %h", copy + "[0]"}).output,
+                          std::to_string(kWidth) + " " + std::to_string(kHeight))
+                    << name;
+                std::filesystem::remove(copy);
+            }
+            std::filesystem::remove(pipe);
+        }
     }
 }
 
