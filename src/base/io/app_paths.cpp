@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -76,8 +77,18 @@ bool QK_LaunchApp(const char* path, const QK_ArgumentList& arguments) {
         words.push_back(const_cast<char*>(argument.Buffer()));
     words.push_back(nullptr);
 
+    // A write to a closed pipe is this program's to ignore, and not the started one's.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t ours;
+    sigemptyset(&ours);
+    sigaddset(&ours, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &ours);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
-    if (posix_spawn(&child, path, nullptr, nullptr, words.data(), environ) != 0)
+    const bool started = posix_spawn(&child, path, nullptr, &attributes, words.data(), environ) == 0;
+    posix_spawnattr_destroy(&attributes);
+    if (!started)
         return false;
     // Somebody has to collect the exit status, or the process would linger as a zombie.
     std::thread([child] {

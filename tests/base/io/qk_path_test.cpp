@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
+#include <string>
+
 #include "base/io/app_paths.h"
 #include "base/io/qk_dir_lister.h"
 #include "base/io/qk_secure_access.h"
 #include "base/thread/main_thread.h"
 #include "base/util/qk_array_list.h"
+#include "base/util/scope_guard.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -110,6 +115,24 @@ TEST(Path, LaunchesAProgramWithItsArgumentsUntouched) {
     EXPECT_FALSE(QK_LaunchApp("/bin", arguments));
     ASSERT_TRUE(QK_LaunchApp("/bin/mkdir", arguments));
     WaitServingMainThread([&] { return made.DirExists(); });
+}
+
+// The program ignores a write to a closed pipe, and a program that it starts must not: a browser's start-up script
+// that pipes into "head" would otherwise go on writing to nobody.
+TEST(Path, LaunchesAProgramThatABrokenPipeEnds) {
+    const TempDir folder;
+    const std::string report = folder.Path("ignored.txt");
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    const ScopeGuard restore([previous] { std::signal(SIGPIPE, previous); });
+    QK_ArgumentList arguments;
+    arguments.Add("-c");
+    arguments.Add("grep SigIgn /proc/self/status > \"$0.part\" && mv \"$0.part\" \"$0\"");
+    arguments.AddPath(report.c_str());
+    ASSERT_TRUE(QK_LaunchApp("/bin/sh", arguments));
+    WaitServingMainThread([&] { return std::filesystem::exists(report); });
+    // The mask of ignored signals, in hexadecimal; SIGPIPE is signal 13, its bit 1 << 12.
+    const std::string mask = ReadWholeFile(report).substr(std::string("SigIgn:").size());
+    EXPECT_EQ(std::stoull(mask, nullptr, 16) & (1ull << (SIGPIPE - 1)), 0u) << mask;
 }
 
 TEST(Listers, WalkFoldersInOrder) {
