@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -340,9 +341,11 @@ void PlixWnd::KeepUnsavedWork() {
 
 void PlixWnd::KeepUnsavedWorkWithoutDisplay() {
     const bool unsaved = fDoc && fDoc->IsDirty();
+    // Standard error is the only way left to tell of a failure; the last autosave, if any, is still whole then.
     if (unsaved) {
         fMainLayer->Player().ReleaseDocument();
-        fAutosave->Write(*fDoc);
+        if (!fAutosave->Write(*fDoc))
+            std::fprintf(stderr, "The unsaved work could not be written to %s.\n", fAutosave->File().Buffer());
     }
     fAutosave->KeepForNextRun(unsaved);
     fAutosave->Release();

@@ -161,14 +161,21 @@ void WriteSettingsOfAReturningUser(const TempDir& home, const char* more = "") {
                    "\"QK_Message_end\"\t\"TRUE\"\n");
 }
 
-/// A story saved at `saved` by a script run, and the same story as the copy that a crash leaves.
-void LeaveACrashCopy(const TempDir& home, const std::string& saved) {
-    const std::string script = home.Write("work.lua", R"(
+/// The script of a run that adds a page named `page` to a new story, saves it at `path` and quits.
+std::string ScriptThatSaves(const TempDir& home, const std::string& page, const std::string& path) {
+    return home.Write("save.lua", R"(
         function VexoScript(context)
-            VEXO.PlixUtils:AddPage(context.document, 1, 1):SetName("Drawn before the crash")
-            context:FileSaveAs([[)" + saved + R"(]])
+            VEXO.PlixUtils:AddPage(context.document, 1, 1):SetName(")" +
+                                      page + R"(")
+            context:FileSaveAs([[)" + path +
+                                      R"(]])
             context:Quit()
         end)");
+}
+
+/// A story saved at `saved` by a script run, and the same story as the copy that a crash leaves.
+void LeaveACrashCopy(const TempDir& home, const std::string& saved) {
+    const std::string script = ScriptThatSaves(home, "Drawn before the crash", saved);
     {
         RunningProgram program(home, {script});
         ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); }));
@@ -322,12 +329,7 @@ TEST(CommandLineRun, ASaveOntoANamedPipeWaitsForNoReader) {
         WriteSettingsOfAReturningUser(home);
         const std::string pipe = home.Path("story.plix");
         ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-        const std::string script = home.Write("save.lua", R"(
-            function VexoScript(context)
-                VEXO.PlixUtils:AddPage(context.document, 1, 1):SetName("Sent down the pipe")
-                context:FileSaveAs([[)" + pipe + R"(]])
-                context:Quit()
-            end)");
+        const std::string script = ScriptThatSaves(home, "Sent down the pipe", pipe);
         std::string received;
         std::jthread reader;
         if (read)
