@@ -431,30 +431,34 @@ TEST(CrashRecovery, WorkUnsavedAtLogoutComesBackAtTheNextStart) {
 }
 
 // A program started with hang-ups ignored, as nohup starts it to outlive its terminal, goes on at a hang-up, with its
-// work as it was; asked to end, it still ends and keeps the work.
+// work as it was; so does one started to ignore Ctrl+C, as a shell starts one in the background. Asked to end, it
+// still ends and keeps the work.
 TEST(CrashRecovery, AProgramStartedToIgnoreHangUpsGoesOnAtAHangUp) {
-    const TempDir home;
-    const std::string script = StartOfUnsavedWork(home);
-    std::optional<RunningProgram> program;
-    {
-        // What the test ignores, the program it starts ignores from the start.
-        struct sigaction ignore {};
-        struct sigaction before {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGHUP, &ignore, &before);
-        program.emplace(home, std::vector<std::string>{script});
-        sigaction(SIGHUP, &before, nullptr);
+    for (const int signal : {SIGHUP, SIGINT}) {
+        const TempDir home;
+        const std::string script = StartOfUnsavedWork(home);
+        std::optional<RunningProgram> program;
+        {
+            // What the test ignores, the program it starts ignores from the start.
+            struct sigaction ignore {};
+            struct sigaction before {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            sigaction(signal, &ignore, &before);
+            program.emplace(home, std::vector<std::string>{script});
+            sigaction(signal, &before, nullptr);
+        }
+        ASSERT_TRUE(
+            Eventually([&] { return !WindowsTitled(*program, kUnsavedStory).empty() || !program->IsRunning(); }));
+        ASSERT_TRUE(program->IsRunning()) << signal;
+        kill(program->Pid(), signal);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        EXPECT_TRUE(program->IsRunning()) << signal << ": it ended at the signal";
+        EXPECT_FALSE(std::filesystem::exists(home.Path(kCrashCopy))) << signal;
+        kill(program->Pid(), SIGTERM);
+        ASSERT_TRUE(Eventually([&] { return !program->IsRunning(); })) << signal;
+        EXPECT_TRUE(HoldsTheUnsavedWork(home.Path(kCrashCopy))) << signal;
     }
-    ASSERT_TRUE(Eventually([&] { return !WindowsTitled(*program, kUnsavedStory).empty() || !program->IsRunning(); }));
-    ASSERT_TRUE(program->IsRunning());
-    kill(program->Pid(), SIGHUP);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    EXPECT_TRUE(program->IsRunning()) << "it ended at the hang-up";
-    EXPECT_FALSE(std::filesystem::exists(home.Path(kCrashCopy)));
-    kill(program->Pid(), SIGTERM);
-    ASSERT_TRUE(Eventually([&] { return !program->IsRunning(); }));
-    EXPECT_TRUE(HoldsTheUnsavedWork(home.Path(kCrashCopy)));
 }
 
 /// Puts back, as it goes, what a private display sets in the environment for the programs that the test starts.
