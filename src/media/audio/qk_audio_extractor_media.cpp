@@ -67,5 +67,6 @@ bool QK_AudioExtractor::ExtractWithPlugins(const char* path) {
     if (!samples || frames == 0)
         return false;
     *this = QK_AudioExtractor(std::move(samples), frames, format.channels, static_cast<int>(format.sampleRate));
+    fCut = extractor.IsCut();
     return true;
 }

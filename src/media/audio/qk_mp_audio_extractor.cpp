@@ -18,6 +18,7 @@ bool QK_MP_AudioExtractor::Extract() {
 
     source->SetCurrentAudioStream(0);
     fFormat = *source->AudioStream(BMediaFile::kCurrentStream)->Info();
+    fCut = fFormat.frameCount > kMaxSoundFrames;
     fFormat.frameCount = std::min(fFormat.frameCount, kMaxSoundFrames);
     if (fFormat.frameCount < 0 || fFormat.sampleRate < 1 || fFormat.channels < 1 || fFormat.bytesPerSample < 1)
         return false;

@@ -16,6 +16,8 @@ public:
 
     /// Of the samples written. The frames are capped as those of all sounds are.
     const BMediaAudioStreamInfo& Format() const { return fFormat; }
+    /// The plug-in promised more frames than a sound may have, and only the first of them were written.
+    bool IsCut() const { return fCut; }
 
 private:
     bool CopySamples(BMediaFile& source, std::FILE* destination) const;
@@ -23,4 +25,5 @@ private:
     QK_Path fSource;
     QK_Path fDestination;
     BMediaAudioStreamInfo fFormat;
+    bool fCut = false;
 };

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "media/audio/audio_conversion.h"
 #include "media/audio/qk_audio_extractor.h"
 #include "media/audio/qk_mp_audio_extractor.h"
@@ -41,6 +43,17 @@ TEST_F(MovieSound, ThePluginDeliversEverySample) {
     QK_MP_AudioExtractor missing(fDir.Path("missing").c_str(), fDir.Path("raw").c_str());
     EXPECT_FALSE(missing.Extract());
     EXPECT_EQ(ErrorCode(missing.GetError()), 6502);
+}
+
+// A sound that a plug-in reads is cut at the longest sound that is loaded, as every sound is, and says so.
+TEST_F(MovieSound, ThePluginTellsOfASoundTooLongToBeHeardWhole) {
+    // Silence at 192 kHz, whose file is small: 277 seconds are more than 53,000,000 frames.
+    const std::string path = Ffmpeg("-f lavfi -i anullsrc=r=192000:cl=mono -t 277 -c:a alac", "long.m4a");
+    QK_MP_AudioExtractor extractor(path.c_str(), fDir.Path("raw").c_str());
+    ASSERT_TRUE(extractor.Extract());
+    EXPECT_EQ(extractor.Format().frameCount, 53'000'000);
+    EXPECT_TRUE(extractor.IsCut());
+    std::filesystem::remove(fDir.Path("raw"));
 }
 
 TEST_F(MovieSound, ConvertsToAacOrSaysThatItCouldNot) {
