@@ -429,7 +429,8 @@ Failure Run(Request request, std::unique_ptr<VexoDoc>& doc) {
     if (request.fOutput.Extension() != "plix") {
         if (Failure unsimulated = UnsimulatedPhysics(*doc); !unsimulated.IsEmpty())
             return unsimulated;
-        if (WritesMovie(request))
+        // A sound or movie given alone was told of as it was added.
+        if (WritesMovie(request) && isDocument)
             TellUnheardSounds(*doc);
         return Render(*doc, request);
     }

@@ -1542,16 +1542,25 @@ TEST(RenderDocumentTool, ASoundTooLongToBeHeardWholeIsToldOf) {
         const ProgramResult rendered = RunProgram(
             {"sh", "-c", "\"$0\" \"$1\" \"$2\" --frames 1 2 2>&1 >/dev/null", tool, document, folder.Path("out.mp4")});
         EXPECT_EQ(rendered.status, 0) << rendered.output;
+        // A movie made of the file alone is told of it once, as the file is added.
+        const ProgramResult alone = RunProgram(
+            {"sh", "-c", "\"$0\" \"$1\" \"$2\" --frames 1 2 2>&1 >/dev/null", tool, path, folder.Path("alone.mp4")});
+        EXPECT_EQ(alone.status, 0) << alone.output;
         const std::string told = std::string("Only its first ") + file.told + " are heard; the rest is left out.";
         if (*file.told) {
             EXPECT_THAT(added.output, HasSubstr("The sound \"" + std::string(file.name) + "\" is too long.\n" + told));
             EXPECT_THAT(rendered.output, HasSubstr(path + " is too long: " + told));
+            EXPECT_THAT(alone.output, HasSubstr("The sound \"" + std::string(file.name) + "\" is too long.\n" + told));
+            EXPECT_EQ(alone.output.find("too long"), alone.output.rfind("too long")) << alone.output;
         } else if (file.input == sound) {
-            EXPECT_EQ(WithoutLeakCheckerReport(added.output) + WithoutLeakCheckerReport(rendered.output), "");
+            EXPECT_EQ(WithoutLeakCheckerReport(added.output) + WithoutLeakCheckerReport(rendered.output) +
+                          WithoutLeakCheckerReport(alone.output),
+                      "");
         } else {
-            EXPECT_THAT(added.output + rendered.output, testing::Not(HasSubstr("too long")));
+            EXPECT_THAT(added.output + rendered.output + alone.output, testing::Not(HasSubstr("too long")));
         }
         std::filesystem::remove(folder.Path("out.mp4"));
+        std::filesystem::remove(folder.Path("alone.mp4"));
         std::filesystem::remove(path);
     }
 }
