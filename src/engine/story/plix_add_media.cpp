@@ -17,6 +17,7 @@
 #include "engine/vexo_globals.h"
 #include "figure/figure_file_names.h"
 #include "media/audio/qk_audio_extractor.h"
+#include "media/audio/sound_file.h"
 #include "media/image/psd/qk_psd_reader.h"
 #include "media/movie/qk_movie_reader.h"
 
@@ -247,11 +248,13 @@ std::vector<std::pair<QK_String, QK_String>> PlixUtils::UnreadableModelMedia(Vex
 }
 
 const char* PlixUtils::UnreadableSoundReason(const char* file) {
-    return IsRegularFile(file)
-               ? AppString(
-                     "/PlixUtils/SoundUnreadable=It is damaged, or it is in no sound format that this program "
-                     "can read.")
-               : UnreadableMediaReason(file, kResultNotOpened);
+    if (!IsRegularFile(file))
+        return UnreadableMediaReason(file, kResultNotOpened);
+    // A movie of such a sound would be silent.
+    if (IsEmptySoundFile(file))
+        return AppString("/PlixUtils/SoundEmpty=It holds no sound: its file has a header and no samples.");
+    return AppString(
+        "/PlixUtils/SoundUnreadable=It is damaged, or it is in no sound format that this program can read.");
 }
 
 QK_String PlixUtils::CutSoundReason(const AudioLayer& layer) {

@@ -15,7 +15,8 @@ QK_AudioExtractor::QK_AudioExtractor(std::shared_ptr<float[]> samples, int frame
 
 bool QK_AudioExtractor::ReadSoundFile(const char* path) {
     DecodedSound<float> sound = DecodeSoundFile<float>(path);
-    if (!sound.samples)
+    // A file of a header and no samples has nothing to be heard.
+    if (!sound.samples || sound.frames < 1)
         return false;
     // The mix hears only the first channel of a sound with more than it has, so such a sound is mixed down as the
     // sound of a movie is: a centre channel, where the voices of a film's sound usually are, reaches both sides.

@@ -13,8 +13,9 @@ public:
     /// A sound made of samples that are already there.
     QK_AudioExtractor(std::shared_ptr<float[]> samples, int frames, int channels, int sampleRate);
 
-    /// Loads a file that libsndfile knows. What the header promises and the file lacks is silence. A sound of more
-    /// channels than two comes mixed to stereo at 44100 Hz, as `Extract` gives it, when FFmpeg reads it too.
+    /// Loads a file that libsndfile knows; false for one that holds no samples. What the header promises and the file
+    /// lacks is silence. A sound of more channels than two comes mixed to stereo at 44100 Hz, as `Extract` gives it,
+    /// when FFmpeg reads it too.
     bool ReadSoundFile(const char* path);
     /// Loads the sound of a movie or any other file: all its tracks mixed to stereo at 44100 Hz, or failing that the
     /// first as a media plug-in reads it.

@@ -29,6 +29,9 @@ struct DecodedSound {
 template <typename Sample>
 DecodedSound<Sample> DecodeSoundFile(const char* path);
 
+/// Whether libsndfile reads the file as a sound of no frames at all.
+bool IsEmptySoundFile(const char* path);
+
 /// Reads a sound file from the start, a piece at a time, as 16-bit samples: what `DecodeSoundFile` gives, without
 /// holding all of it.
 class SoundFileReader {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 #include "app/app_info.h"
 #include "app/shell/autosave.h"
@@ -358,26 +359,37 @@ TEST_F(MainWindow, RetiredCommandsSayThatTheyDoNothing) {
     EXPECT_EQ(DocumentText(*Doc()), before);
 }
 
-// A story opens with a sound that cannot be heard, and says so once, however many layers use it; a sound that can be
-// heard is not spoken of.
+// A story opens with a sound that cannot be heard, damaged or empty, and says so once, however many layers use it; a
+// sound that can be heard is not spoken of.
 TEST_F(MainWindow, ASoundThatCannotBeHeardIsToldAsTheStoryOpens) {
     Start();
     const std::string tone = fHome.Path("tone.wav");
-    ASSERT_EQ(
-        RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "aevalsrc=sin(880*t)/4:s=8000:d=0.5", tone})
-            .status,
-        0);
-    const std::unique_ptr<VexoDoc> story = NewStory(1);
+    const std::string empty = fHome.Path("empty.wav");
+    for (const auto& [file, source, seconds] :
+         {std::tuple{tone, "aevalsrc=sin(880*t)/4:s=8000", "0.5"}, {empty, "anullsrc=r=8000:cl=mono", "0"}}) {
+        ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-t", seconds, file}).status,
+                  0);
+    }
     const std::string junk = fHome.Write("junk.wav", "no sound");
-    for (const std::string& file : {junk, tone, junk})
-        static_cast<AudioLayer*>(NewLayer(*story, LT_AUDIO, "Sound", PlixUtils::GetPage(story.get(), 0)))
-            ->SetAudioFile(file.c_str());
-    Send(Msg::Open, fHome.Write("Story.plix", DocumentText(*story)));
-    ASSERT_NE(Doc(), nullptr);
-    EXPECT_EQ(PlixUtils::CountPages(Doc()), 1);
-    EXPECT_THAT(fAlerts->Take(), ElementsAre("Could not read a sound."));
-    EXPECT_THAT(fAlerts->LastLines(),
-                testing::Contains("junk.wav: It is damaged, or it is in no sound format that this program can read."));
+    const struct {
+        std::string file;
+        const char* line;
+    } kCases[] = {
+        {junk, "junk.wav: It is damaged, or it is in no sound format that this program can read."},
+        {empty, "empty.wav: It holds no sound: its file has a header and no samples."},
+    };
+    for (const auto& [file, line] : kCases) {
+        SCOPED_TRACE(file);
+        const std::unique_ptr<VexoDoc> story = NewStory(1);
+        for (const std::string& used : {file, tone, file})
+            static_cast<AudioLayer*>(NewLayer(*story, LT_AUDIO, "Sound", PlixUtils::GetPage(story.get(), 0)))
+                ->SetAudioFile(used.c_str());
+        Send(Msg::Open, fHome.Write("Story.plix", DocumentText(*story)));
+        ASSERT_NE(Doc(), nullptr);
+        EXPECT_EQ(PlixUtils::CountPages(Doc()), 1);
+        EXPECT_THAT(fAlerts->Take(), ElementsAre("Could not read a sound."));
+        EXPECT_THAT(fAlerts->LastLines(), testing::Contains(line));
+    }
 }
 
 // A sound longer than the longest that is loaded is heard only to there, and the story that holds it says so as it
@@ -1082,6 +1094,11 @@ TEST_F(MainWindow, APictureMovieOrSoundThatCannotBeReadIsReportedWithWhatIsWrong
     std::filesystem::create_directory(soundFolder);
     const std::string soundPipe = fHome.Path("Pipe.ogg");
     ASSERT_EQ(::mkfifo(soundPipe.c_str(), 0600), 0);
+    const std::string emptySound = fHome.Path("Empty.wav");
+    ASSERT_EQ(
+        RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono", "-t", "0", emptySound})
+            .status,
+        0);
     const struct {
         const char* name;
         std::string path;
@@ -1104,6 +1121,7 @@ TEST_F(MainWindow, APictureMovieOrSoundThatCannotBeReadIsReportedWithWhatIsWrong
         {"Gone.mp3", fHome.Path("Gone.mp3"), "The file is missing.", Msg::ImportSound},
         {"Folder.wav", soundFolder, kNotAFile, Msg::ImportSound},
         {"Pipe.ogg", soundPipe, kNotAFile, Msg::ImportSound},
+        {"Empty.wav", emptySound, "It holds no sound: its file has a header and no samples.", Msg::ImportSound},
     };
     const std::string before = DocumentText(*Doc());
     for (const auto& bad : kCases) {

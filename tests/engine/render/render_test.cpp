@@ -1469,8 +1469,25 @@ TEST(RenderDocumentTool, APipeInThePlaceOfADocumentsMovieOrSoundIsNeverOpened) {
     EXPECT_FALSE(sound.Opened());
 }
 
-// A sound that is gone, damaged or a folder is left out of the movie in the same way, and told: the movie is still
-// made, as the window's export makes it.
+namespace {
+
+/// A WAV file of 16-bit stereo at 44100 Hz whose header says, truly, that it holds no samples.
+std::string EmptyWav() {
+    const auto bytes = [](uint32_t value, int count) {
+        std::string text;
+        for (int index = 0; index < count; ++index)
+            text += static_cast<char>((value >> (8 * index)) & 0xff);
+        return text;
+    };
+    constexpr uint32_t kRate = 44100, kFrameBytes = 4;
+    return "RIFF" + bytes(36, 4) + "WAVEfmt " + bytes(16, 4) + bytes(1, 2) + bytes(2, 2) + bytes(kRate, 4) +
+           bytes(kRate * kFrameBytes, 4) + bytes(kFrameBytes, 2) + bytes(16, 2) + "data" + bytes(0, 4);
+}
+
+}  // namespace
+
+// A sound that is gone, damaged, a folder or empty is left out of the movie in the same way, and told: the movie is
+// still made, as the window's export makes it.
 TEST(RenderDocumentTool, ASoundThatCannotBeHeardIsToldAndTheMovieIsStillMade) {
     const TempDir folder;
     ASSERT_EQ(RunProgram(
@@ -1480,12 +1497,15 @@ TEST(RenderDocumentTool, ASoundThatCannotBeHeardIsToldAndTheMovieIsStillMade) {
     ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), folder.Path("x.wav"), folder.Path("a.plix")}).status, 0);
     const std::string document = ReadWholeFile(folder.Path("a.plix"));
     folder.Write("junk.wav", "RIFF junk");
+    folder.Write("empty.wav", EmptyWav());
     std::filesystem::create_directory(folder.Path("folder.wav"));
+    constexpr char kEmpty[] = "It holds no sound: its file has a header and no samples.";
     const std::pair<const char*, const char*> kCases[] = {
         {"x.wav", nullptr},
         {"gone.wav", "The file is missing."},
         {"junk.wav", "It is damaged, or it is in no sound format"},
         {"folder.wav", kNotAFile},
+        {"empty.wav", kEmpty},
     };
     for (const auto& [file, reason] : kCases) {
         std::string text = document;
