@@ -171,8 +171,13 @@ std::unique_ptr<VexoDoc> DocumentAround(const QK_Path& path, QK_String* reason) 
         doc->ImportSVG(path, true, nullptr, false, true, nullptr, true, reason, &shown);
     } else if (extension == "ai" || extension == "eps") {
         doc->ImportIllustrator(path, true, nullptr, false, true, nullptr, true, reason);
-    } else {
+    } else if (PlixUtils::IsMediaFileName(path)) {
         AddMediaAtTopLevel(*doc, path);
+    } else {
+        // A name such as "x.opus" may well hold sound, but nothing here would read it as that.
+        *reason = extension.IsEmpty() ? QK_String("Its name does not say what kind of file it is.")
+                                      : "This program reads no kind of file whose name ends in \"." + extension + "\".";
+        return nullptr;
     }
     if (doc->CountLayers() == 0)
         return nullptr;

@@ -163,7 +163,7 @@ std::unique_ptr<VexoLayer> NewLayerFor(VexoDoc& doc, const QK_Path& path) {
     }
     if (kind == "audio")
         return NewSoundLayer(doc, path, unopenable);
-    return path.Extension() == "obj" || IsFigureExtension(path.Extension()) ? NewModelLayer(doc, path) : nullptr;
+    return PlixUtils::IsMediaFileName(path) ? NewModelLayer(doc, path) : nullptr;
 }
 
 VexoLayer* AddAsOneLayer(const MediaTarget& target, const QK_Path& path) {
@@ -245,6 +245,13 @@ std::vector<std::pair<QK_String, QK_String>> PlixUtils::UnreadableModelMedia(Vex
         }
     }
     return unread;
+}
+
+bool PlixUtils::IsMediaFileName(const char* file) {
+    const QK_Path path(file);
+    const QK_String kind = path.Supertype();
+    return kind == "image" || kind == "video" || kind == "audio" || path.Extension() == "obj" ||
+           IsFigureExtension(path.Extension());
 }
 
 const char* PlixUtils::UnreadableSoundReason(const char* file) {

@@ -191,6 +191,8 @@ public:
     /// files. Of a Photoshop file's layers, the last is returned.
     static VexoLayer* AddMedia(VexoDoc* doc, const char* path, bool toPage, PSDImportMethod* method,
                                bool unused = false);
+    /// Whether the file's name is of a picture, movie, sound or model, which `AddMedia` can add.
+    static bool IsMediaFileName(const char* path);
     /// Why a picture or movie did not read, for the user: `result` is what its loader gave (plix_add_media.cpp).
     static const char* UnreadableMediaReason(const char* path, int result);
     /// The same for a sound that cannot be heard.

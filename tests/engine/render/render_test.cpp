@@ -1521,6 +1521,33 @@ TEST(RenderDocumentTool, ASoundThatCannotBeHeardIsToldAndTheMovieIsStillMade) {
         }
         std::filesystem::remove(movie);
     }
+
+    // Given alone, such a sound makes no movie of silence.
+    const ProgramResult alone = RenderToMovie(folder.Path("empty.wav"), folder.Path("movie.mp4"));
+    EXPECT_EQ(alone.status, 1) << alone.output;
+    EXPECT_THAT(alone.output, HasSubstr("The sound \"empty.wav\" could not be read.\n" + std::string(kEmpty)));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("movie.mp4")));
+}
+
+// A file of a kind that nothing reads, sound or not, fails saying so, and so does one whose name gives no kind.
+TEST(RenderDocumentTool, AFileOfNoKnownKindFailsSayingWhy) {
+    const TempDir folder;
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=duration=0.2", "-f", "wav",
+                          folder.Path("x.opus")})
+                  .status,
+              0);
+    std::filesystem::copy_file(folder.Path("x.opus"), folder.Path("x"));
+    const std::pair<const char*, const char*> kCases[] = {
+        {"x.opus", "This program reads no kind of file whose name ends in \".opus\"."},
+        {"x", "Its name does not say what kind of file it is."},
+    };
+    for (const auto& [file, reason] : kCases) {
+        const ProgramResult result = RenderToMovie(folder.Path(file), folder.Path("movie.mp4"));
+        EXPECT_EQ(result.status, 1) << file;
+        EXPECT_EQ(WithoutLeakCheckerReport(result.output),
+                  "Could not open " + folder.Path(file) + ": " + reason + "\n");
+        EXPECT_FALSE(std::filesystem::exists(folder.Path("movie.mp4")));
+    }
 }
 
 // A sound longer than the longest that is loaded, 53,000,000 frames, is heard only to there, and the user is told,
