@@ -1,5 +1,7 @@
 #include "app/shell/document_files.h"
 
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -46,12 +48,20 @@ std::unique_ptr<VexoLayer> MovieLayer(const QK_Path& file) {
     return layer;
 }
 
-/// A sound that is not where the document says is asked about as the document is read; one that is there but cannot
-/// be heard, or is heard only in part, would otherwise go unnoticed until the story plays in silence. Each is told
-/// once, by its file's name.
-void WarnOfUnheardSounds(VexoDoc& doc) {
+/// How much of a layer's sound is heard.
+enum class Heard { kNothing, kPart, kWhole };
+
+Heard HeardOf(const AudioLayer& sound) {
+    if (!sound.AudioData())
+        return Heard::kNothing;
+    return PlixUtils::CutSoundReason(sound).IsEmpty() ? Heard::kWhole : Heard::kPart;
+}
+
+/// Tells of each sound, among those that `asked` picks, that is there but cannot be heard, or is heard only in part.
+/// Each is told once, by its file's name.
+void WarnOfUnheardSounds(VexoDoc& doc, const std::function<bool(const AudioLayer&)>& asked) {
     std::set<std::string> told;  // a sound used in many panels is one fault, not one alert for each of its layers
-    ForEachLayer(doc.Layers(), [&told](VexoLayer& layer) {
+    ForEachLayer(doc.Layers(), [&](VexoLayer& layer) {
         // A movie's sound comes with its picture, whose failure the picture shows; but one heard only in part is not
         // told of by the picture.
         const auto* movie = dynamic_cast<const ImageLayer*>(&layer);
@@ -59,13 +69,14 @@ void WarnOfUnheardSounds(VexoDoc& doc) {
             return;
         const auto& sound = static_cast<const AudioLayer&>(layer);
         const QK_Path file(sound.AudioFile());
-        if (file.IsEmpty() || !file.FileExists())
+        if (file.IsEmpty() || !file.FileExists() || !asked(sound))
             return;
-        const QK_String cut = sound.AudioData() ? PlixUtils::CutSoundReason(sound) : QK_String();
-        if (((sound.AudioData() || movie) && cut.IsEmpty()) || !told.insert(file.Std()).second)
+        const Heard heard = HeardOf(sound);
+        if (heard == Heard::kWhole || (movie && heard == Heard::kNothing) || !told.insert(file.Std()).second)
             return;
-        if (sound.AudioData())
-            Warn(AppString("/Windows/Main/SoundCut=A sound is too long."), (file.Name() + ": " + cut).Buffer());
+        if (heard == Heard::kPart)
+            Warn(AppString("/Windows/Main/SoundCut=A sound is too long."),
+                 (file.Name() + ": " + PlixUtils::CutSoundReason(sound)).Buffer());
         else
             Warn(AppString("/Windows/Main/UnreadableSound=Could not read a sound."),
                  (file.Name() + ": " + PlixUtils::UnreadableSoundReason(file)).Buffer());
@@ -92,6 +103,22 @@ void WarnOfUnreadableModelMedia(VexoLayer& layer, bool missingToo, std::set<std:
         Warn(AppString("/Windows/Main/UnreadableModelPicture=Could not read a picture of a 3D model."),
              (QK_Path(file).Name() + ": " + reason).Buffer());
     }
+}
+
+void ReloadChangedMediaOrWarn(VexoDoc& doc) {
+    // Only those that will be read again are asked about, since asking decodes a sound that is not yet.
+    std::map<const VexoLayer*, Heard> before;
+    ForEachLayer(doc.Layers(), [&before](VexoLayer& layer) {
+        const auto* sound = layer.LayerType() == LT_AUDIO ? static_cast<const AudioLayer*>(&layer) : nullptr;
+        if (sound && sound->AudioFileChanged())
+            before[&layer] = HeardOf(*sound);
+    });
+    doc.UpdateExternalDependencies(false);
+    // A sound that could not be heard before, and still cannot, was told of already.
+    WarnOfUnheardSounds(doc, [&before](const AudioLayer& sound) {
+        const auto at = before.find(&sound);
+        return at != before.end() && at->second != HeardOf(sound);
+    });
 }
 
 void AddPageSwitch(VexoDoc& doc) {
@@ -130,7 +157,9 @@ std::unique_ptr<VexoDoc> ReadDocumentOrWarn(const QK_Path& file) {
              AppString("/Windows/Main/CantOpenFile2=Error details:"), file.Name() + ": " + error);
         return doc;
     }
-    WarnOfUnheardSounds(*doc);
+    // One that is missing was asked about as the document was read; one that is there but cannot be heard would
+    // otherwise go unnoticed until the story plays in silence.
+    WarnOfUnheardSounds(*doc, [](const AudioLayer&) { return true; });
     WarnOfTooLongTexts(*doc);
     // One that is missing was asked about as the document was read.
     std::set<std::string> told;

@@ -24,6 +24,9 @@ std::unique_ptr<VexoDoc> ReadDocumentOrWarn(const QK_Path& file);
 /// missing ones too when asked. Each file is told of once: `told`, when given, holds those told of already, as by the
 /// layers of a story before this one, and gets these.
 void WarnOfUnreadableModelMedia(VexoLayer& layer, bool missingToo, std::set<std::string>* told = nullptr);
+/// Reads again the pictures and sounds of the document whose files changed on disk, and tells of each sound that
+/// could be heard and now cannot, or only in part.
+void ReloadChangedMediaOrWarn(VexoDoc& doc);
 /// A document without a path that holds only the movie, and has its size, rate and length.
 std::unique_ptr<VexoDoc> DocumentAroundMovieOrWarn(const QK_Path& file);
 

@@ -8,6 +8,7 @@
 #include "app/shell/about_box.h"
 #include "app/shell/alerts.h"
 #include "app/shell/autosave.h"
+#include "app/shell/document_files.h"
 #include "app/shell/plix.h"
 #include "app/shell/sharing.h"
 #include "app/shell/status_bar.h"
@@ -201,7 +202,7 @@ void PlixWnd::OnActivateWindow() {
     // Behind a modal window a render may be reading the document.
     if (!fDoc || IsAnyRunningModal())
         return;
-    fDoc->UpdateExternalDependencies(false);
+    ReloadChangedMediaOrWarn(*fDoc);
     SendMessage(Msg::RedrawViews);
 }
 

@@ -123,6 +123,38 @@ TEST_F(ProjectFiles, ComingBackToTheWindowLoopsABackgroundSoundChangedMeanwhileA
     EXPECT_NEAR(mix[2 * 8000 * 2], 0.5f, 0.01f);
 }
 
+// A sound that was heard and whose file has changed meanwhile into one that cannot be heard is told of as the user
+// comes back to the window, once; one that still can be heard, or is the same as it was, is not.
+TEST_F(ProjectFiles, ComingBackToTheWindowTellsOfASoundThatCanNoLongerBeHeard) {
+    const MediaFiles files;
+    const std::string sound = files.Sound("voice.wav", "0.5", 1);
+    Send(Msg::ImportSound, sound);
+    ASSERT_TRUE(WaitFor([] { return Doc()->SelLayer() && Doc()->SelLayer()->LayerType() == LT_AUDIO; }));
+    Send(Msg::ImportSound, sound);  // A second layer of the same sound.
+    ASSERT_TRUE(WaitFor([] { return Doc()->GetAllMediaUsed().Count() == 1 && Doc()->SelLayer(); }));
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+
+    auto changeTo = [&, step = 10](const std::string& contents) mutable {
+        files.Write("voice.wav", contents);
+        const utimbuf later = {time(nullptr) + step, time(nullptr) + step};
+        step += 10;
+        utime(sound.c_str(), &later);
+        Window().OnActivateWindow();
+        Settle();
+    };
+    changeTo("no sound");
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("Could not read a sound."));
+    EXPECT_THAT(fAlerts->LastLines(),
+                testing::Contains("voice.wav: It is damaged, or it is in no sound format that this program can read."));
+    Window().OnActivateWindow();  // Nothing has changed since.
+    Settle();
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+
+    files.Sound("voice.wav", "0.25", 1);
+    changeTo(ReadWholeFile(sound));
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+}
+
 // A step over the whole story, as the story's settings make, brings its layers back made anew; the background sound
 // lost that it loops, and looped at its old end again once its file changed.
 TEST_F(ProjectFiles, ABackgroundSoundBroughtBackByAnUndoLoopsAtTheEndOfItsChangedFile) {

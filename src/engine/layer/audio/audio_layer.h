@@ -29,6 +29,8 @@ public:
     const char* AudioFile(QK_SecureAccess** access = nullptr) const;
     /// Null without a sound.
     const QK_AudioExtractor* AudioData() const { return Sound(); }
+    /// Whether the file has changed since it was last read, so that `UpdateExternalDependencies` reads it again.
+    bool AudioFileChanged() const { return fAudioFile.ModificationDate() > fAudioFileModDate; }
 
     // Of a window of the sound, in seconds; 0 without a sound.
     float GetAmplitude(float start, float length) const;

@@ -80,6 +80,6 @@ bool AudioLayer::MediaModifiedAtPath(const QK_Path& path) {
 }
 
 void AudioLayer::UpdateExternalDependencies(bool force) {
-    if (force || fAudioFile.ModificationDate() > fAudioFileModDate)
+    if (force || AudioFileChanged())
         SetAudioFile(fAudioFile);
 }
