@@ -1,9 +1,34 @@
 #include "media/audio/qk_audio_extractor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "media/audio/mixing.h"
 #include "media/audio/sound_file.h"
+
+namespace {
+
+/// A sound of more channels than FFmpeg knows an order for, mixed to stereo as pairs of left and right, which is how
+/// such files usually begin: the even channels reach the left, the odd ones the right, mixed as tracks are.
+DecodedSound<float> MixedToPairs(DecodedSound<float> sound) {
+    std::shared_ptr<float[]> mix = AllocateSamples<float>(sound.frames, kMixChannels);
+    if (!mix)
+        return {};
+    const float* frame = sound.samples.get();
+    for (int index = 0; index < sound.frames; ++index, frame += sound.channels) {
+        for (int channel = 0; channel < sound.channels; ++channel) {
+            // The rule of mixing holds for samples within full scale.
+            const float sample = std::isnan(frame[channel]) ? 0 : std::clamp(frame[channel], -1.0f, 1.0f);
+            float& side = mix[size_t{2} * index + channel % kMixChannels];
+            side = MixSample(side, sample);
+        }
+    }
+    sound.samples = std::move(mix);
+    sound.channels = kMixChannels;
+    return sound;
+}
+
+}  // namespace
 
 QK_AudioExtractor::QK_AudioExtractor(const char* path, bool reverse) {
     if (path && (ReadSoundFile(path) || Extract(path)) && reverse)
@@ -22,6 +47,10 @@ bool QK_AudioExtractor::ReadSoundFile(const char* path) {
     // sound of a movie is: a centre channel, where the voices of a film's sound usually are, reaches both sides.
     if (sound.channels > kMixChannels && MixAllTracks(path))
         return true;
+    if (sound.channels > kMixChannels)
+        sound = MixedToPairs(std::move(sound));
+    if (!sound.samples)
+        return false;
     *this = QK_AudioExtractor(std::move(sound.samples), sound.frames, sound.channels, sound.sampleRate);
     fCut = sound.cut;
     return true;
