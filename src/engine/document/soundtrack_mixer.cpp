@@ -13,7 +13,11 @@ constexpr double kSyncTolerance = 0.0001;
 }  // namespace
 
 SoundtrackMixer::SoundtrackMixer(std::span<VexoLayer* const> layers, float fps, int firstFrame, int sampleRate)
-    : fFps(fps), fSecondsPerSample(1 / float(sampleRate)), fTime((firstFrame - 1.0) / fps), fFrame(firstFrame) {
+    : fFps(fps),
+      fStartTime((firstFrame - 1.0) / fps),
+      fSecondsPerSample(1.0 / sampleRate),
+      fTime(fStartTime),
+      fFrame(firstFrame) {
     for (VexoLayer* layer : layers) {
         auto& audio = static_cast<AudioLayer&>(*layer);
         if (fTracks.size() == kMaxTracks || !audio.IsFullyVisible() || audio.IsSilent() || !audio.AudioData())
@@ -66,16 +70,19 @@ void SoundtrackMixer::FollowFrame(int frame) {
 
 void SoundtrackMixer::Mix(std::span<float> samples) {
     for (size_t i = 0; i + kMixChannels <= samples.size(); i += kMixChannels) {
-        MixFrame(&samples[i]);
-        // The frame whose time holds this sample's: frame 1 runs from 0 to 1 / fps. Rounding would take the next
-        // frame half a frame early, and send a sound that plays on undisturbed back to its start there. The time
-        // only grows, so a frame before the current one is the first frame's start falling a hair short of it.
-        // Below the current frame's end the floor cannot pass it, which spares most samples the floor, a call.
-        const double frames = fFps * fTime;
+        // The frame whose time holds this sample's, set before the sample is mixed, so that a restart or a loop
+        // begins on the first sample of its frame: frame 1 runs from 0 to 1 / fps. Rounding would take the next
+        // frame half a frame early, and send a sound that plays on undisturbed back to its start there. A sample
+        // that lies on a frame's start, but for the rounding of its time, belongs to that frame. The time only
+        // grows, so a frame before the current one is the first frame's start falling a hair short of it. Below the
+        // current frame's end the floor cannot pass it, which spares most samples the floor, a call.
+        constexpr double kFrameStartTolerance = 1e-6;  // In frames; a sample at 192 kHz and 60 fps is 3e-4 of one.
+        const double frames = fFps * fTime + kFrameStartTolerance;
         if (frames >= fFrame || std::isnan(frames)) {
             if (const int frame = FloorToInt(frames) + 1; frame > fFrame)
                 FollowFrame(frame);
         }
-        fTime += fSecondsPerSample;
+        MixFrame(&samples[i]);
+        fTime = fStartTime + double(++fSamplesMixed) * fSecondsPerSample;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -40,7 +41,9 @@ private:
 
     std::vector<Track> fTracks;
     const float fFps;
-    const float fSecondsPerSample;
-    double fTime;  ///< Frame 1 begins at 0.
+    const double fStartTime;         ///< Of the first sample, in seconds.
+    const double fSecondsPerSample;  ///< In full, as the time of a sample is counted from the first, not added up.
+    int64_t fSamplesMixed = 0;
+    double fTime;  ///< Of the next sample. Frame 1 begins at 0.
     int fFrame;    ///< The one that the tracks were last set to.
 };

@@ -351,6 +351,41 @@ with wave.open(sys.argv[1], "wb") as out:
     }
 }
 
+// A restart at the end of a sound that lasts a whole number of frames begins it again on the first sample of that
+// frame: the movie holds the sound twice, sample for sample, with nothing between the rounds.
+TEST_F(ExportRoads, ASoundRestartedAtItsEndPlaysOnWithoutAGap) {
+    // Ten frames at 30 a second, each sample of them told apart from its neighbours.
+    constexpr int kSamples = 14700;
+    constexpr const char* kRamp = R"(import struct, sys, wave
+with wave.open(sys.argv[1], "wb") as out:
+    out.setnchannels(1); out.setsampwidth(2); out.setframerate(44100)
+    out.writeframes(b"".join(struct.pack("<h", 1000 + i % 1000) for i in range(int(sys.argv[2])))))";
+    const std::string sound = fFolder.Path("ramp.wav");
+    ASSERT_EQ(RunProgram({"python3", "-c", kRamp, sound, std::to_string(kSamples)}).status, 0);
+    const std::string story = fFolder.Path("ramp.plix");
+    RenderDocument(sound, story, {});
+    std::unique_ptr<VexoDoc> doc = ReadDocument(ReadWholeFile(story));
+    ASSERT_TRUE(doc);
+    auto* layer = dynamic_cast<AudioLayer*>(doc->Layer(0));
+    ASSERT_NE(layer, nullptr);
+    // The sound begins a frame into the movie, and ends as frame 12 begins, which is the layer's frame 11.
+    layer->fJumpToFrame.SetValue(11, 0);
+    doc->SetEndFrame(30);
+    const std::string movie = fFolder.Path("ramp.avi");
+    RenderDocument(fFolder.Write("restarted.plix", DocumentText(*doc)), movie, {"--size", "16x16"});
+
+    const std::string bytes = RunProgram({"ffmpeg", "-v", "error", "-i", movie, "-ac", "1", "-f", "s16le", "-"}).output;
+    constexpr int kFrameSamples = 1470;
+    ASSERT_GE(bytes.size(), size_t{2} * (kFrameSamples + 2 * kSamples));
+    int wrong = 0;
+    for (int at = 0; at < 2 * kSamples; ++at) {
+        const size_t byte = size_t{2} * (kFrameSamples + at);
+        const int16_t sample = int16_t(uint8_t(bytes[byte]) | uint8_t(bytes[byte + 1]) << 8);
+        wrong += sample != 1000 + at % kSamples % 1000;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(ExportRoads, AMovieOfASoundHoldsTheWholeSound) {
     // The sound starts a frame into the movie, as the window places it; its last part, shorter than a frame, is
     // still heard, and so is a sound shorter than a frame.
