@@ -45,6 +45,23 @@ std::string MediaFiles::Sound(const char* name, const std::string& expression, f
     return Path(name);
 }
 
+std::string MediaFiles::SilentMovie(const char* name, int seconds) const {
+    EXPECT_EQ(RunProgram({"ffmpeg",  "-v",
+                          "error",   "-y",
+                          "-f",      "lavfi",
+                          "-i",      "color=c=red:s=16x16:r=1",
+                          "-f",      "lavfi",
+                          "-i",      "anullsrc=r=44100:cl=mono",
+                          "-t",      std::to_string(seconds),
+                          "-c:v",    "mpeg4",
+                          "-c:a",    "aac",
+                          "-b:a",    "8k",
+                          Path(name)})
+                  .status,
+              0);
+    return Path(name);
+}
+
 ImageLayer& MediaScene::AddImage(const std::string& path) {
     ImageLayer& layer = AddLayer<ImageLayer>();
     layer.SetSourceImage(path.c_str());

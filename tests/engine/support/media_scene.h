@@ -40,6 +40,8 @@ public:
     std::string NumberedMovie(const char* name, int frames, int fps, const std::string& sound = "") const;
     /// 16-bit mono at 8000 Hz, whose sample at t seconds is the value of ffmpeg's `expression`.
     std::string Sound(const char* name, const std::string& expression, float seconds) const;
+    /// A small MP4 movie of one red frame of 16 by 16 a second, with as many seconds of silence at 44.1 kHz.
+    std::string SilentMovie(const char* name, int seconds) const;
 };
 
 /// A scene of 200 by 200 pixels that renders pictures as exports do.
