@@ -183,6 +183,10 @@ std::unique_ptr<VexoDoc> DocumentAroundMovieOrWarn(const QK_Path& file) {
     doc->SetEndFrame(movie.GetNumFrames());
     doc->SetName(file.BaseName() + kDocumentExtension);
     AddAndSelect(*doc, MovieLayer(file), file.Name());
+    // Its start is heard all the same.
+    const auto& layer = static_cast<const ImageLayer&>(*doc->SelLayer());
+    if (const QK_String cut = PlixUtils::CutSoundReason(layer); !cut.IsEmpty())
+        Warn(AppString("/Windows/Main/SoundCut=A sound is too long."), (file.Name() + ": " + cut).Buffer());
     return doc;
 }
 

@@ -34,6 +34,7 @@
 #include "tests/base/support/captured_reports.h"
 #include "tests/base/support/file_size_limit.h"
 #include "tests/engine/support/documents.h"
+#include "tests/engine/support/media_scene.h"
 #include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/synthetic_input.h"
 #include "tests/gui/support/window_on_screen.h"
@@ -618,6 +619,20 @@ TEST_F(MainWindow, AMovieOpensAsADocumentThatCanBeSaved) {
     EXPECT_NE(OpenDocument(fHome.Path("Clip.plix").c_str()), nullptr);
     // It has no pages, so no current one either.
     EXPECT_THAT(ReadWholeFile(fHome.Path("Clip.plix")), testing::Not(testing::HasSubstr(kCurrentSceneKey)));
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+}
+
+// A movie whose sound is longer than the longest that is loaded opens, and says that only its start is heard: at
+// 44.1 kHz, 53,000,000 frames last a little over 20 minutes.
+TEST_F(MainWindow, AMovieWhoseSoundIsTooLongOpensSayingSo) {
+    const MediaFiles files;
+    const std::string movie = files.SilentMovie("Long.mp4", 1210);
+    Start(movie);
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_EQ(Doc()->EndFrame(), 1210);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("A sound is too long."));
+    EXPECT_THAT(fAlerts->LastLines(),
+                testing::Contains("Long.mp4: Only its first 20 minutes and 1 second are heard; the rest is left out."));
 }
 
 TEST_F(MainWindow, TheNextRunHasTheRecentFilesTheLastDocumentAndThePanels) {
