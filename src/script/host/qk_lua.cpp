@@ -218,10 +218,10 @@ int QK_Lua::DoFile(const char* path, bool quiet) {
         status = lua_pcall(fState, 0, LUA_MULTRET, 0);
     if (status == LUA_OK)
         return kSuccess;
-    if (!quiet && lua_isstring(fState, -1)) {
-        // Only this message carries no place of its own.
-        if (status == LUA_ERRMEM)
-            Alert(std::string(path) + ": " + lua_tostring(fState, -1));
+    if (!quiet) {
+        // Only these carry no place of its own.
+        if (status == LUA_ERRMEM || !lua_isstring(fState, -1))
+            Alert(std::string(path) + ": " + ErrorText(fState, -1));
         else
             Alert(TextOfTop(fState));
     }

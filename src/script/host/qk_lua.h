@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -144,6 +145,9 @@ public:
 
     /// Sends "print" to standard output and script errors to standard error, for a script run from the command line.
     static inline bool gSendOutputToStdout = false;
+
+    /// What the error value at `index` says: its text, what its __tostring gives, or else what type it is.
+    static std::string ErrorText(lua_State* state, int index);
 
 private:
     void InstallOutput();

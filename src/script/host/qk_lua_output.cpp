@@ -71,10 +71,25 @@ int QKi_LuaPrint(lua_State* state) {
     return 0;
 }
 
+/// The place in a script that raised a value that is no text, which, unlike a text, carries no place of its own.
+std::string PlaceOfRaise(lua_State* state) {
+    // Raised with "error", level 1 is that function and the script's own code is the level above it.
+    lua_Debug caller;
+    const bool throughError =
+        lua_getstack(state, 1, &caller) && lua_getinfo(state, "S", &caller) && *caller.what == 'C';
+    luaL_where(state, throughError ? 2 : 1);
+    std::string place(TextAt(state, -1));
+    lua_pop(state, 1);
+    return place;
+}
+
+/// Also the message handler of the calls that the program makes, so it gets what a script raised, whatever it is.
 int QKi_LuaError(lua_State* state) {
     for (int i = 1; i <= lua_gettop(state); ++i) {
         if (lua_isstring(state, i))
             WriteFromScript(TextAt(state, i), Tone::Error);
+        else
+            WriteFromScript(PlaceOfRaise(state) + QK_Lua::ErrorText(state, i), Tone::Error);
     }
     return 0;
 }
@@ -91,6 +106,22 @@ void QK_Lua::PrintMessage(const char* text) {
 
 void QK_Lua::PrintError(const char* text) {
     WriteFromScript(text ? text : "", Tone::Error);
+}
+
+std::string QK_Lua::ErrorText(lua_State* state, int index) {
+    index = lua_absindex(state, index);
+    if (lua_isstring(state, index))
+        return std::string(TextAt(state, index));
+    lua_checkstack(state, 2);
+    if (luaL_getmetafield(state, index, "__tostring")) {
+        lua_pushvalue(state, index);
+        const bool described = lua_pcall(state, 1, 1, 0) == LUA_OK && lua_isstring(state, -1);
+        std::string text = described ? std::string(TextAt(state, -1)) : std::string();
+        lua_pop(state, 1);
+        if (described)
+            return text;
+    }
+    return std::string("(error object is a ") + luaL_typename(state, index) + " value)";
 }
 
 void QK_Lua::Alert(std::string_view text) {

@@ -60,6 +60,35 @@ TEST_F(AppTest, ALayerScriptThatRunsOutOfMemoryIsStoppedAndTheConsoleNamesItAndI
     EXPECT_EQ(RunLua(Scripts(), "local room = string.rep('y', 24 * 1048576)"), "");
 }
 
+TEST_F(AppTest, AScriptThatRaisesAnErrorThatIsNoTextIsReportedWithItsPlace) {
+    Start();
+    VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(Doc()), 0);
+    const struct {
+        const char* source;
+        std::string said;
+    } cases[] = {
+        {"function LayerScript(context)\n error({}) end", ":2: (error object is a table value)"},
+        {"function LayerScript(context)\n error() end", ":2: (error object is a nil value)"},
+        {"function LayerScript(context)\n error(setmetatable({}, {__tostring = function() return 'no ink' end})) end",
+         ":2: no ink"},
+        // One whose own description fails is still reported.
+        {"function LayerScript(context)\n error(setmetatable({}, {__tostring = function() error('x') end})) end",
+         ":2: (error object is a table value)"},
+        {"error({})\nfunction LayerScript(context) end", ": (error object is a table value)"},
+        {"error(setmetatable({}, {__tostring = function() return 'no paper' end}))", ": no paper"},
+    };
+    for (const auto& [source, said] : cases) {
+        SCOPED_TRACE(source);
+        const std::string script = fHome.Write("raising.lua", source);
+        VexoLayer* art = NewLayer(*Doc(), LT_VECTOR, "Art", panel);
+        art->SetLayerScript(script.c_str());
+        DrawTheStory();
+        EXPECT_EQ(LastConsoleLine(), script + said);
+        art->SetLayerScript("");
+        QK_LuaConsole::ShutdownConsole();
+    }
+}
+
 TEST_F(AppTest, AZeroBytePrintedOrReportedKeepsTheTextAfterIt) {
     Start();
     ASSERT_EQ(RunLua(Scripts(), "print('a\\0b', 'c') _ALERT('d\\0e')"), "");
