@@ -1,7 +1,9 @@
 #include "script/gui/qk_lua_console.h"
 
 #include <string_view>
+#include <utility>
 
+#include "base/thread/main_thread.h"
 #include "gfx/draw/qk_graphics.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_scrolling_view.h"
@@ -75,6 +77,14 @@ void QK_LuaConsole::AddMessage(const char* text, rgb_color color) {
         rest.remove_prefix(std::min(line.size() + 1, rest.size()));
     } while (!rest.empty());
 
+    // A script that prints line after line would otherwise wait for the whole view to be drawn anew for each.
+    if (!std::exchange(gConsole->fShowingPending, true) && !PostToMainThread(ShowLastLine))
+        ShowLastLine();
+}
+
+void QK_LuaConsole::ShowLastLine() {
+    if (!gConsole || !std::exchange(gConsole->fShowingPending, false))
+        return;
     gConsole->fScroller->UpdateScrollbars();
     gConsole->fScroller->ScrollToLocation(0, gConsole->fView->Height());
     gConsole->fView->InitBackground();

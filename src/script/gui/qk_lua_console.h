@@ -12,7 +12,7 @@ class QK_LuaConsole : public QK_Wnd {
 public:
     ~QK_LuaConsole() override;
 
-    /// Appends each line of the text and scrolls to the last.
+    /// Appends each line of the text, and scrolls to the last once the main thread is back at its events.
     static void AddMessage(const char* text, rgb_color color);
     static void ShutdownConsole();
 
@@ -25,7 +25,10 @@ public:
 
 private:
     QK_LuaConsole();
+    /// Scrolls to the last line and draws the lines, once for all the output since it last ran.
+    static void ShowLastLine();
 
     QK_ScrollingView* fScroller = nullptr;
     QKi_ConsoleView* fView = nullptr;
+    bool fShowingPending = false;
 };

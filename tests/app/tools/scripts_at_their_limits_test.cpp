@@ -89,6 +89,18 @@ TEST_F(AppTest, AScriptThatRaisesAnErrorThatIsNoTextIsReportedWithItsPlace) {
     }
 }
 
+TEST_F(AppTest, AScriptThatPrintsLineAfterLineIsNotHeldUpByTheConsole) {
+    Start();
+    // Drawn anew for each line, the console took some twenty seconds for these.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunLua(Scripts(), "for i = 1, 100000 do print(i) end"), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    Settle();
+    ASSERT_NE(QK_LuaConsole::gConsole, nullptr);
+    EXPECT_EQ(LastConsoleLine(), "100000");
+    EXPECT_EQ(QK_LuaConsole::gConsole->View().Lines().front().fText.View(), "99873");
+}
+
 TEST_F(AppTest, AZeroBytePrintedOrReportedKeepsTheTextAfterIt) {
     Start();
     ASSERT_EQ(RunLua(Scripts(), "print('a\\0b', 'c') _ALERT('d\\0e')"), "");
