@@ -82,6 +82,10 @@ void QK_LuaConsole::AddMessage(const char* text, rgb_color color) {
         ShowLastLine();
 }
 
+QK_Point QK_LuaConsole::ScrollPosition() const {
+    return fScroller->ScrollPosition();
+}
+
 void QK_LuaConsole::ShowLastLine() {
     if (!gConsole || !std::exchange(gConsole->fShowingPending, false))
         return;

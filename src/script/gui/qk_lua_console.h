@@ -20,6 +20,8 @@ public:
     void GetMinMaxSize(QK_Point* min, QK_Point* max) override;
 
     const QKi_ConsoleView& View() const { return *fView; }
+    /// Where the lines are scrolled to: at the last line only once they have been shown.
+    QK_Point ScrollPosition() const;
 
     static inline QK_LuaConsole* gConsole = nullptr;
 

@@ -91,14 +91,15 @@ TEST_F(AppTest, AScriptThatRaisesAnErrorThatIsNoTextIsReportedWithItsPlace) {
 
 TEST_F(AppTest, AScriptThatPrintsLineAfterLineIsNotHeldUpByTheConsole) {
     Start();
-    // Drawn anew for each line, the console took some twenty seconds for these.
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(RunLua(Scripts(), "for i = 1, 100000 do print(i) end"), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    Settle();
+    // Scrolled and drawn anew for each line, the console took some twenty seconds for a hundred thousand of them: it
+    // shows the lines once, when the program is back at its events.
+    ASSERT_EQ(RunLua(Scripts(), "for i = 1, 1000 do print(i) end"), "");
     ASSERT_NE(QK_LuaConsole::gConsole, nullptr);
-    EXPECT_EQ(LastConsoleLine(), "100000");
-    EXPECT_EQ(QK_LuaConsole::gConsole->View().Lines().front().fText.View(), "99873");
+    EXPECT_EQ(QK_LuaConsole::gConsole->ScrollPosition().y, 0) << "scrolled while the script printed";
+    Settle();
+    EXPECT_GT(QK_LuaConsole::gConsole->ScrollPosition().y, 0);
+    EXPECT_EQ(LastConsoleLine(), "1000");
+    EXPECT_EQ(QK_LuaConsole::gConsole->View().Lines().front().fText.View(), "873");
 }
 
 TEST_F(AppTest, AZeroBytePrintedOrReportedKeepsTheTextAfterIt) {
