@@ -182,9 +182,12 @@ bool VexoRenderMgr::GoesStraightToFrame(VexoDoc& doc, int frame, bool leap, bool
 void VexoRenderMgr::BringDocumentToFrame(VexoDoc& doc, int frame, bool notify) {
     if (GoesStraightToFrame(doc, frame, true, notify))
         return;
-    // Stepping back, bone dynamics would go on from the state of the later frame.
-    if (doc.CurFrame() > frame)
+    // Stepping back, bone dynamics would go on from the state of the later frame, and sorting by depth from the order
+    // it left, where a document just opened starts from the stacking order.
+    if (doc.CurFrame() > frame) {
         doc.SetCurFrame(std::min(frame, 0), notify);
+        doc.FullDepthSortAllGroups();
+    }
     while (doc.CurFrame() < frame)
         doc.SetCurFrame(doc.CurFrame() + 1, notify);
 }

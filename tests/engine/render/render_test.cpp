@@ -470,6 +470,38 @@ TEST(RenderingFromALaterFrame, GoesStraightToAFrameWhereNoLayersThatAreSortedByD
     }
 }
 
+// Layers level with each other at the first frames keep the order they are stacked in, so a job that starts there
+// from a later frame, where sorting by depth put them the other way, draws them as a document just opened does.
+TEST(RenderingFromALaterFrame, PutsLayersLevelAtTheFirstFramesInTheirStackingOrderAgain) {
+    QK_ImageIo::InitImageLoader();
+    for (const bool inGroup : {false, true}) {
+        VexoDoc built;
+        built.SetShape(kWidth, kHeight);
+        VexoLayer* group = inGroup ? NewLayer(built, LT_GROUP, "Group") : nullptr;
+        // Stacked under the larger box, which hides it while they are level.
+        VexoLayer* front = NewBoxLayer(built, "Front", 0.8f, 0.8f, group);
+        front->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(0, kRed);
+        NewBoxLayer(built, "Back", 1.2f, 1.2f, group);
+        for (const auto& [frame, z] : std::initializer_list<std::pair<int, float>>{{0, 0}, {10, 0}, {15, 0.5f}})
+            front->fTranslation.SetValue(frame, {0, 0, z});
+        if (group)
+            static_cast<GroupLayer*>(group)->SetDepthSorted(true);
+        else
+            built.SetDepthSorted(true);
+        const std::unique_ptr<VexoDoc> doc = CopyDocument(built);
+        ASSERT_TRUE(doc);
+
+        QK_BaseImage image(kWidth, kHeight);
+        const std::string hidden = PngOfFrame(*SteppedUpTo(*doc, 8), image, 8);
+        EXPECT_FALSE(hidden == PngOfFrame(*CopyDocument(*doc), image, 20)) << "the red box shows at last " << inGroup;
+        for (const int later : {20, 40}) {
+            const std::unique_ptr<VexoDoc> back = CopyDocument(*doc);
+            back->SetCurFrame(later);
+            EXPECT_TRUE(hidden == PngOfFrame(*back, image, 8)) << inGroup << " from " << later;
+        }
+    }
+}
+
 // Every other kind and feature that such a document may hold is drawn at a frame as stepping there draws it, whether
 // the job goes straight to the frame from the first or back from a later one, or four workers go past each other's:
 // a switch keyed from child to child, a skeleton without bones whose child fades out and in, a group that starts late
