@@ -1,7 +1,7 @@
 #include "archive/fs/attributes.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,8 +59,17 @@ uint64_t Ticks(const struct timespec& at) {
     return uint64_t(std::clamp<int64_t>(at.tv_sec, kFirstSecond, kLastSecond) * kTicksPerSecond + kEpoch1970);
 }
 
-time_t UnixSeconds(const time& at) {
-    return time_t((int64_t(at.value) - kEpoch1970) / kTicksPerSecond);
+/// To the tick, which a time before 1970 rounds down to as well.
+struct timespec UnixTime(const time& at) {
+    const int64_t ticks = int64_t(at.value) - int64_t(kEpoch1970);
+    int64_t seconds = ticks / int64_t(kTicksPerSecond);
+    int64_t rest = ticks % int64_t(kTicksPerSecond);
+    if (rest < 0) {
+        rest += int64_t(kTicksPerSecond);
+        --seconds;
+    }
+    constexpr long kNanosecondsPerTick = 100;
+    return {time_t(seconds), long(rest) * kNanosecondsPerTick};
 }
 
 }  // namespace
@@ -101,10 +110,9 @@ void attributes::apply(const std::string& path, bool finder, bool) const {
     struct stat status;
     if (::stat(path.c_str(), &status) != 0)
         throw filesystem_exception("cannot access timestamps", path);
-    struct timeval times[2];
-    times[0] = {status.st_atim.tv_sec, 0};
-    times[1] = {modification_time.value ? UnixSeconds(modification_time) : status.st_mtim.tv_sec, 0};
-    ::utimes(path.c_str(), times);
+    const struct timespec times[2] = {{0, UTIME_OMIT},
+                                      modification_time.value ? UnixTime(modification_time) : status.st_mtim};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 
     uint32_t bits = mode & 07777;
     if (S_ISDIR(status.st_mode))

@@ -283,20 +283,23 @@ TEST(ArchiveForeign, NamesInACodePageTakeTheirUtf8FormFromItsExtra) {
 }
 
 // Other writers add exact times beside the DOS time, which holds the writer's local time in steps of 2 s and no year
-// before 1980: zip a Unix extra, 7-Zip an NTFS one. A file extracted here takes the exact time, made in any zone.
+// before 1980: zip a Unix extra in whole seconds, 7-Zip an NTFS one in tenths of a microsecond. A file extracted here
+// takes the exact time, made in any zone.
 TEST(ArchiveForeign, FilesTakeTheExactTimesOfOtherWriters) {
     struct Stamp {
         const char* name;
         long long seconds;  // since 1970, UTC
+        long nanoseconds;
     };
-    const Stamp stamps[] = {{"site/odd.txt", 1560594031},  // 2019-06-15 10:20:31
-                            {"site/old/before1980.txt", 162892800}};
+    const Stamp stamps[] = {{"site/odd.txt", 1560594031, 123456700},  // 2019-06-15 10:20:31
+                            {"site/old/before1980.txt", 162892800, 0},
+                            {"site/old/before1970.txt", -86400, 500000000}};
     const Maker makers[] = {{"zip", "zip", "zip -qr ARCHIVE site", false},
                             {"7zz", "7zz", "7zz a -tzip ARCHIVE site", false}};
     TempDir temp;
-    MakeTree(temp.Path("in/site"), {"odd.txt=odd", "old/", "old/before1980.txt=old"});
+    MakeTree(temp.Path("in/site"), {"odd.txt=odd", "old/", "old/before1980.txt=old", "old/before1970.txt=older"});
     for (const Stamp& stamp : stamps) {
-        const struct timespec times[2] = {{stamp.seconds, 0}, {stamp.seconds, 0}};
+        const struct timespec times[2] = {{stamp.seconds, stamp.nanoseconds}, {stamp.seconds, stamp.nanoseconds}};
         ASSERT_EQ(utimensat(AT_FDCWD, temp.Path(std::string("in/") + stamp.name).c_str(), times, 0), 0) << stamp.name;
     }
     for (const Maker& maker : makers) {
@@ -317,7 +320,9 @@ TEST(ArchiveForeign, FilesTakeTheExactTimesOfOtherWriters) {
         for (const Stamp& stamp : stamps) {
             struct stat status = {};
             ASSERT_EQ(stat((out + "/" + stamp.name).c_str(), &status), 0) << stamp.name;
+            const bool fine = std::string(maker.name) == "7zz";
             EXPECT_EQ(status.st_mtim.tv_sec, stamp.seconds) << stamp.name;
+            EXPECT_EQ(status.st_mtim.tv_nsec, fine ? stamp.nanoseconds : 0) << stamp.name;
         }
     }
 }
