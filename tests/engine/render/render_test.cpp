@@ -114,6 +114,21 @@ std::unique_ptr<VexoDoc> SteppedUpTo(VexoDoc& doc, int frame) {
     return stepped;
 }
 
+/// Keys `layer` at each of the frames to the depth beside it.
+void KeyDepths(VexoLayer& layer, std::initializer_list<std::pair<int, float>> keys) {
+    for (const auto& [frame, z] : keys)
+        layer.fTranslation.SetValue(frame, {0, 0, z});
+}
+
+/// A copy of `built` that sorts the layers of `group` by depth, or its top-level layers without one.
+std::unique_ptr<VexoDoc> SortedByDepth(VexoDoc& built, VexoLayer* group) {
+    if (group)
+        static_cast<GroupLayer*>(group)->SetDepthSorted(true);
+    else
+        built.SetDepthSorted(true);
+    return CopyDocument(built);
+}
+
 class Rendering : public testing::Test {
 protected:
     Rendering() {
@@ -438,14 +453,8 @@ TEST(RenderingFromALaterFrame, GoesStraightToAFrameWhereNoLayersThatAreSortedByD
         }
         VexoLayer* front = NewBoxLayer(built, "Front", 0.8f, 0.8f, group);
         front->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(0, kRed);
-        for (const auto& [frame, z] :
-             std::initializer_list<std::pair<int, float>>{{0, 0}, {5, -1}, {10, 0}, {15, 0.5f}})
-            front->fTranslation.SetValue(frame, {0, 0, z});
-        if (group)
-            static_cast<GroupLayer*>(group)->SetDepthSorted(true);
-        else
-            built.SetDepthSorted(true);
-        const std::unique_ptr<VexoDoc> doc = CopyDocument(built);
+        KeyDepths(*front, {{0, 0}, {5, -1}, {10, 0}, {15, 0.5f}});
+        const std::unique_ptr<VexoDoc> doc = SortedByDepth(built, group);
         ASSERT_TRUE(doc);
         ASSERT_EQ(WhatFramesCarry(*doc), FrameCarry::DrawingOrders);
 
@@ -482,13 +491,8 @@ TEST(RenderingFromALaterFrame, PutsLayersLevelAtTheFirstFramesInTheirStackingOrd
         VexoLayer* front = NewBoxLayer(built, "Front", 0.8f, 0.8f, group);
         front->VectorMesh()->GetShape(0)->fMyStyle.fFillCol.SetValue(0, kRed);
         NewBoxLayer(built, "Back", 1.2f, 1.2f, group);
-        for (const auto& [frame, z] : std::initializer_list<std::pair<int, float>>{{0, 0}, {10, 0}, {15, 0.5f}})
-            front->fTranslation.SetValue(frame, {0, 0, z});
-        if (group)
-            static_cast<GroupLayer*>(group)->SetDepthSorted(true);
-        else
-            built.SetDepthSorted(true);
-        const std::unique_ptr<VexoDoc> doc = CopyDocument(built);
+        KeyDepths(*front, {{0, 0}, {10, 0}, {15, 0.5f}});
+        const std::unique_ptr<VexoDoc> doc = SortedByDepth(built, group);
         ASSERT_TRUE(doc);
 
         QK_BaseImage image(kWidth, kHeight);
