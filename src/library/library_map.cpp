@@ -46,19 +46,6 @@ std::string BookmarkOf(std::string_view path) {
     return access.SerializedSecurityInfo().Std();
 }
 
-/// Puts a copy of `bytes` at `aside` only where no file is; 0 or the error number.
-int CopyWhereNoFileIs(const std::string& aside, const std::string& bytes) {
-    constexpr unsigned kPrivatePermissions = 0600;  // The list names the user's files.
-    const int descriptor = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivatePermissions);
-    if (descriptor < 0)
-        return errno;
-    const bool written = ::write(descriptor, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    if (::close(descriptor) == 0 && written)
-        return 0;
-    ::unlink(aside.c_str());
-    return EIO;
-}
-
 /// Moves a damaged file to its name with ".unreadable" added, or ".unreadable.2" and so on when that is taken: no
 /// copy kept earlier is ever replaced. Where the folder can neither refuse to replace in a rename nor make links, the
 /// bytes are copied there instead. Gives the name it was kept as, or nothing when it could not be kept.

@@ -1,5 +1,8 @@
 #include "base/io/kept_aside.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 std::string KeepAside(const std::string& file, const std::function<int(const std::string& aside)>& place) {
@@ -13,4 +16,16 @@ std::string KeepAside(const std::string& file, const std::function<int(const std
             return {};
     }
     return {};
+}
+
+int CopyWhereNoFileIs(const std::string& aside, std::string_view bytes) {
+    constexpr unsigned kPrivatePermissions = 0600;  // Damaged lists and settings name the user's files and choices.
+    const int descriptor = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivatePermissions);
+    if (descriptor < 0)
+        return errno;
+    const bool written = ::write(descriptor, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (::close(descriptor) == 0 && written)
+        return 0;
+    ::unlink(aside.c_str());
+    return EIO;
 }

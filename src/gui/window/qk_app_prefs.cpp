@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -45,20 +42,10 @@ QK_String BestLocale() {
 /// NAME.unreadable.2 and so on when that is taken, since the next save replaces the file with what could be read of
 /// it. No copy kept before is replaced, and a link stays a link. Returns the copy's path; empty when none was made.
 std::string KeepDamagedCopy(const QK_Path& file) {
-    constexpr unsigned kPrivatePermissions = 0600;  // The settings may hold what only the user should read.
     std::string bytes;
     if (!ReadFileContents(file, &bytes))
         return {};
-    return KeepAside(file.Std(), [&bytes](const std::string& aside) {
-        const int descriptor = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivatePermissions);
-        if (descriptor < 0)
-            return errno;
-        const bool written = write(descriptor, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-        if (close(descriptor) == 0 && written)
-            return 0;
-        unlink(aside.c_str());
-        return EIO;
-    });
+    return KeepAside(file.Std(), [&bytes](const std::string& aside) { return CopyWhereNoFileIs(aside, bytes); });
 }
 
 bool WriteSettings(const QK_Message& settings, const QK_Path& file) {
