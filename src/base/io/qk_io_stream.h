@@ -57,6 +57,8 @@ public:
     bool IsUndoFile() const { return fUndoFile; }
     void SetTempFile(bool isTemp) { fTempFile = isTemp; }
     bool IsTempFile() const { return fTempFile; }
+    /// Floats as `ExactText` rather than `CompactText`: for text that the program reads back as a copy.
+    void SetExactFloats(bool exact) { fExactFloats = exact; }
 
     /// Lets one object of each type, such as the document being read or written, travel with the stream. The stream
     /// does not own it. `ScopedStreamContext` sets one for a scope.
@@ -201,7 +203,7 @@ public:
     // Writing tokens. Nothing is put between them.
     void WriteChar(char byte) { WriteText({&byte, 1}); }
     void WriteInt(int value);
-    void WriteFloat(float value);  ///< As `CompactText`.
+    void WriteFloat(float value);  ///< As `CompactText`, or `ExactText` when asked.
     void WriteBool(bool value) { WriteText(value ? std::string_view("true") : std::string_view("false")); }
     void WriteString(const char* text);
     void WriteLine(const char* text);
@@ -401,6 +403,7 @@ private:
 
     bool fUndoFile = false;
     bool fTempFile = false;
+    bool fExactFloats = false;
     bool fUseEscapeChars = true;
     int fVersion = 1;
     int fNestingDepth = 0;

@@ -32,6 +32,10 @@ void QK_IoStream::WriteInt(int value) {
 }
 
 void QK_IoStream::WriteFloat(float value) {
+    if (fExactFloats) {
+        WriteText(ExactText(value));
+        return;
+    }
     // As WriteInt: a usual value goes straight into lent room, where its text writes no byte beyond itself.
     if (fWriteLimit && fWriteLimit - fCursor >= kUsualCompactTextRoom) {
         if (char* end = WriteUsualCompactText(value, const_cast<char*>(fCursor))) {

@@ -164,6 +164,17 @@ std::string CompactText(float value) {
     return text;
 }
 
+std::string ExactText(float value) {
+    std::string compact = CompactText(value);
+    float readBack = 0;
+    std::from_chars(compact.data(), compact.data() + compact.size(), readBack);
+    // By the bits, since the sign of a zero counts too.
+    if (!std::isfinite(value) || std::bit_cast<uint32_t>(readBack) == std::bit_cast<uint32_t>(value))
+        return compact;
+    char text[kMaxWholeDigits + 1 + kMaxDecimals];  // A float's shortest form has 39 whole digits or 54 decimals.
+    return {text, std::to_chars(text, std::end(text), value, std::chars_format::fixed).ptr};
+}
+
 bool NumberScanner::Read(int* value) {
     long long wide = 0;
     if (!Read(&wide))

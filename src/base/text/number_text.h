@@ -12,6 +12,10 @@ std::string FixedText(double value, int decimals = 6);
 /// the range of int ends in a point, not-a-number is 0, and both infinities are 1000000.
 std::string CompactText(float value);
 
+/// CompactText when it reads back as `value`, else the shortest text without an exponent that does, so that a copy
+/// made through text holds the very values of its original. Not-a-number and the infinities as CompactText.
+std::string ExactText(float value);
+
 /// Room enough for WriteUsualCompactText.
 inline constexpr int kUsualCompactTextRoom = 24;
 /// CompactText of a value in the range of int, not-a-number and the infinities included, written at `out`, which has

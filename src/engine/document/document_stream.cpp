@@ -55,6 +55,9 @@ DocumentCopier::~DocumentCopier() = default;
 
 void DocumentCopier::Write() {
     ChunkedText::Writer stream(*fText);
+    // Art made as the document was read or edited holds values that six decimals would round, and a worker that
+    // draws from such a copy would draw differently from one lent the original.
+    stream.SetExactFloats(true);
     fDoc.Save(&stream);
 }
 

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "base/io/qk_mem_stream.h"
 #include "base/math/qk_vector2.h"
@@ -74,6 +75,39 @@ TEST(NumberText, WritesEveryMillionthAsPrintingDoes) {
     EXPECT_EQ(CompactText(0.00001f), "0.00001");
     EXPECT_EQ(CompactText(12.34f), "12.34");
     EXPECT_EQ(CompactText(1e-40f), "0");
+}
+
+/// A copy that the program makes through text holds its original's values, bit for bit, the sign of a zero too; a
+/// value that a document's text gives keeps that text, so a copy of a story read from its file is written as before.
+TEST(NumberText, ExactFloatsReadBackAsTheyWere) {
+    for (const auto& [value, text] : {std::pair{0.25f, "0.25"},
+                                      {3.0f, "3"},
+                                      {-0.000012f, "-0.000012"},
+                                      {1e10f, "10000000000."},
+                                      {1.0f / 3, "0.33333334"},
+                                      {-0.0f, "-0"},
+                                      {2.9999998f, "2.9999998"},
+                                      {1e-7f, "0.0000001"}})
+        EXPECT_EQ(ExactText(value), text) << value;
+
+    QK_MemStream stream;
+    stream.OpenWrite();
+    stream.SetExactFloats(true);
+    std::vector<float> written;
+    // Every 4099th finite float of either sign, which reaches every exponent, the tiniest and the largest too.
+    for (uint32_t bits = 0; bits < 0x7f800000; bits += 4099) {
+        for (const uint32_t sign : {0u, 0x80000000u}) {
+            written.push_back(std::bit_cast<float>(bits | sign));
+            stream.WriteFloat(written.back());
+            stream.WriteChar(' ');
+        }
+    }
+    stream.Rewind();
+    for (const float value : written) {
+        float read = NAN;
+        ASSERT_TRUE(stream.Read(&read)) << value;
+        ASSERT_EQ(std::bit_cast<uint32_t>(read), std::bit_cast<uint32_t>(value)) << value;
+    }
 }
 
 TEST(NumberText, ScansOnlyFiniteNumbers) {

@@ -219,6 +219,71 @@ TEST_F(ExportRoads, AnExportIntoANamedPipeWaitsForNoReader) {
     }
 }
 
+// A worker that is not lent the document draws a copy of it, read from its text. Art that reading the story makes,
+// as for a text that the file holds no outlines of, kept more decimals than the text gave such a copy, so that the
+// edges that each copy drew depended on which worker drew the frame.
+TEST_F(ExportRoads, TextWhoseArtIsMadeAsTheStoryIsReadDrawsAlikeOnFourWorkersAsOnOne) {
+    struct Text {
+        const char* text;
+        int justification, leading, kerning, size;
+        bool fill, stroke;
+        QK_Vector3 at;
+    };
+    constexpr Text kTexts[] = {
+        {"Three lines here\nsecond, longer\nthird", InsertTextParams::kLeft, 0, 0, 60, true, false, {-0.6f, 0.5f, 0}},
+        {"Centred words\nwith leading", InsertTextParams::kCenter, 150, 0, 60, true, true, {0.6f, 0.5f, 0}},
+        {"AVAWAY kerned\nto the right", InsertTextParams::kRight, 0, 40, 60, true, false, {-0.6f, -0.3f, 0}},
+        {"Stroke only", InsertTextParams::kCenter, 0, 0, 60, false, true, {0.6f, -0.3f, 0}},
+        {"Gr\u00fc\u00dfe \u00c6r\u00f8 \u0395\u03bb\u03bb\u03ac\u03b4\u03b1",
+         InsertTextParams::kCenter,
+         0,
+         0,
+         120,
+         true,
+         true,
+         {0, 0, 0}},
+    };
+    std::unique_ptr<VexoDoc> story = NewStory();
+    story->SetShape(kWidth, kHeight);
+    for (const Text& each : kTexts) {
+        InsertTextParams params = VexoGlobals::InsertText;
+        params.fFontName = "No Such Face";  // So that the file holds no art, and reading it makes the art.
+        params.fText = each.text;
+        params.fJustification = each.justification;
+        params.fLeading = each.leading;
+        params.fKerning = each.kerning;
+        params.fTextSize = each.size;
+        params.fFill = each.fill;
+        params.fStroke = each.stroke;
+        params.fLineWidth = 0.01f;
+        TextLayer* text = PlixUtils::AddTextLayer(story.get(), &params, false);
+        ASSERT_NE(text, nullptr);
+        text->fTranslation.SetValue(0, each.at);
+        text->fScale.SetValue(0, {0.4f, 0.4f, 1});
+    }
+    std::string saved = DocumentText(*story);
+    const std::string face = "font \"No Such Face\"";
+    for (size_t at = saved.find(face); at != std::string::npos; at = saved.find(face, at))
+        saved.replace(at, face.size(), "font \"DejaVu Sans Bold\"");
+    const std::string document = fFolder.Write("texts.plix", saved);
+
+    const std::vector<std::string> range = {"--frames", "1", "12"};
+    const TempDir one;
+    std::vector<std::string> options = range;
+    options.insert(options.end(), {"--threads", "1"});
+    RenderDocument(document, one.Path("f.png"), options);
+    options.back() = "4";
+    // A worker draws a frame or two before it reads its copy, so each run gives the copies many frames.
+    for (int run = 0; run < 3; ++run) {
+        const TempDir four;
+        RenderDocument(document, four.Path("f.png"), options);
+        for (int frame = 1; frame <= 12; ++frame) {
+            const std::string name = "f_" + std::string(frame < 10 ? "0000" : "000") + std::to_string(frame) + ".png";
+            EXPECT_TRUE(ReadWholeFile(four.Path(name)) == ReadWholeFile(one.Path(name))) << run << " " << name;
+        }
+    }
+}
+
 // Whatever length of text a document holds, it opens again: a text, a layer's name and a value of its metadata of
 // more than 4 MiB each, with quotes and backslashes in them, which the file escapes.
 TEST_F(ExportRoads, ADocumentOfLongTextsOpensAgain) {
