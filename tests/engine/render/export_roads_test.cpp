@@ -22,6 +22,7 @@
 #include "engine/story/playback_timing.h"
 #include "engine/story/plix_utils.h"
 #include "engine/style/brush_list.h"
+#include "engine/style/effects/ss_crayon.h"
 #include "engine/style/m_brush.h"
 #include "media/image/qk_image_io.h"
 #include "tests/base/support/no_new_threads.h"
@@ -216,6 +217,33 @@ TEST_F(ExportRoads, AnExportIntoANamedPipeWaitsForNoReader) {
             }
             std::filesystem::remove(pipe);
         }
+    }
+}
+
+// A crayon fill that is not kept steady draws new strokes in every frame, which came from where its worker's strokes
+// had got to: a frame depended on which worker drew it, and on the frames that worker had drawn before.
+TEST_F(ExportRoads, CrayonStrokesThatChangeFromFrameToFrameAreTheSameWhicheverWorkerDrawsTheFrame) {
+    VectorScene scene(kWidth, kHeight);
+    M_Shape& box = AddBox(scene.AddLayer(), {-0.9f, -0.7f}, 1.3f, {90, 60, 10, 255});
+    box.fMyStyle.AddFillEffect(std::make_unique<SS_Crayon>());
+    const std::string document = fFolder.Write("crayon.plix", DocumentText(scene.fDoc));
+    const auto frames = [&](const TempDir& folder, const char* first, const char* threads) {
+        RenderDocument(document, folder.Path("f.bmp"), {"--frames", first, "5", "--threads", threads});
+    };
+    const auto name = [](int frame) { return "f_0000" + std::to_string(frame) + ".bmp"; };
+    const TempDir one;
+    frames(one, "0", "1");
+    EXPECT_LT(Psnr(Load(one.Path(name(0))), Load(one.Path(name(1)))), 40) << "new strokes";
+
+    const TempDir later;
+    frames(later, "3", "1");
+    for (int frame = 3; frame <= 5; ++frame)
+        EXPECT_TRUE(ReadWholeFile(later.Path(name(frame))) == ReadWholeFile(one.Path(name(frame)))) << frame;
+    for (int run = 0; run < 2; ++run) {
+        const TempDir four;
+        frames(four, "0", "4");
+        for (int frame = 0; frame <= 5; ++frame)
+            EXPECT_TRUE(ReadWholeFile(four.Path(name(frame))) == ReadWholeFile(one.Path(name(frame)))) << frame;
     }
 }
 

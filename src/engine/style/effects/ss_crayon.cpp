@@ -6,6 +6,7 @@
 #include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/draw/x_graphics.h"
+#include "engine/layer/vector/mesh_layer.h"
 #include "engine/mesh/m_curve.h"
 #include "engine/mesh/m_shape.h"
 #include "engine/style/effects/crayon_strokes.h"
@@ -40,6 +41,23 @@ constexpr float kStampSpacing = 0.5f;
 /// How far inside the shape's edge strokes end, over their width.
 constexpr float kEdgeClearance = 0.125f;
 
+/// Spread the frames' and the shapes' seeds apart, so that neighbours do not share most of their strokes.
+constexpr unsigned kFrameSpread = 7919;
+constexpr unsigned kShapeSpread = 104729;
+
+/// A render's strokes, which change from frame to frame, follow from the frame and the shape alone: a frame is the
+/// same whichever worker draws it and whatever that worker drew before, and two shapes that share the effect differ.
+unsigned RenderSeed(int seed, int frame, MeshLayer* layer, const M_Shape* shape) {
+    unsigned mixed = unsigned(seed) + unsigned(frame) * kFrameSpread;
+    if (layer) {
+        const auto& shapes = layer->Mesh()->Shapes();
+        const auto found =
+            std::find_if(shapes.begin(), shapes.end(), [shape](const auto& each) { return each.get() == shape; });
+        mixed += unsigned(layer->fRandomNum) + unsigned(found - shapes.begin()) * kShapeSpread;
+    }
+    return mixed;
+}
+
 /// The box of the shape's control points as they are now, after bones.
 QK_BBox MovedBox(const M_Shape& shape) {
     QK_BBox box;
@@ -71,7 +89,7 @@ EffectDescription SS_Crayon::Description() const {
 }
 
 void SS_Crayon::Process2(XGraphics* g, const QK_image*, QK_Rect rect, QK_BBox bbox, const QK_image* scratch,
-                         VexoDoc* doc, MeshLayer* layer, float scale, M_Shape* shape, bool) {
+                         VexoDoc* doc, MeshLayer* layer, float scale, M_Shape* shape, bool render) {
     FollowLayer(layer);
     M_Brush* brush = M_Brush::FindBrush(kBrushName);
     const auto window = ShapeWindow::At(g, scratch, rect);
@@ -82,6 +100,8 @@ void SS_Crayon::Process2(XGraphics* g, const QK_image*, QK_Rect rect, QK_BBox bb
     if (fReduceRandomness) {
         fRandom.Seed(fSeed);
         g->SeedRandomNumber(fSeed);
+    } else if (render) {
+        fRandom.Seed(RenderSeed(fSeed, doc->CurFrame(), layer, shape));
     }
     const ScopeGuard restore([g, subdivision = g->BezierMaxSubdivision()] {
         g->SetBezierMaxSubdivision(subdivision);

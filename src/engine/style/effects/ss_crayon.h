@@ -21,8 +21,10 @@ public:
 
     AnimVal fLineWidth{10.0f / 486};
     AnimVal fDensity{0.9f};
-    bool fClearBackground = false;   ///< Strokes of the document's background colour fill the gaps.
-    bool fReduceRandomness = false;  ///< Every drawing starts from fSeed; otherwise no two are alike.
+    bool fClearBackground = false;  ///< Strokes of the document's background colour fill the gaps.
+    /// Every drawing starts from fSeed. Otherwise no two frames are alike, and the edit view's drawings change every
+    /// time.
+    bool fReduceRandomness = false;
     int fSeed;
 
     // For the render styles; never stored.
