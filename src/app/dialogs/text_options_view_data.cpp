@@ -211,6 +211,6 @@ bool TextOptionsView::ValidateData() {
     const TextOutlineCount count = TextObj::CountOutlines(typed);
     if (count.Fits())
         return true;
-    Warn(AppString("/Dialogs/InsertText/TooLong=This text is too long to insert."), TextLayer::TooLongNotice(count));
+    Warn(AppString("/Dialogs/InsertText/TooLong=This text is too long to insert."), TextLayer::TooLongCounts(count));
     return false;
 }

@@ -87,7 +87,7 @@ void WarnOfUnheardSounds(VexoDoc& doc, const std::function<bool(const AudioLayer
 void WarnOfTooLongTexts(VexoDoc& doc) {
     const std::vector<TooLongText> texts = FindTooLongTexts(doc.Layers());
     if (!texts.empty())
-        Warn(AppString("/Windows/Main/TextTooLong=A text is too long to draw."), texts.front().notice,
+        Warn(AppString("/Windows/Main/TextTooLong=A text is too long to draw."), texts.front().counts,
              (QK_String("\"") + texts.front().opening + "\"").Buffer());
 }
 

@@ -243,6 +243,8 @@ TEST_F(InsertText, APastedTextTooLongToSetIsPreviewedAsALineAndNotInserted) {
         RealKey("Return");
         EXPECT_TRUE(WaitFor([&] { return !fAlerts->Take().empty(); }));
         EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::HasSubstr("16384 characters")));
+        // The headline says it, and the lines below it only the counts.
+        EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::HasSubstr("too long")).Times(1));
         RealKey("Escape");
     });
     Send(Msg::InsertText);

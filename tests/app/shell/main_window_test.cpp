@@ -34,6 +34,7 @@
 #include "tests/base/support/captured_reports.h"
 #include "tests/base/support/file_size_limit.h"
 #include "tests/engine/support/documents.h"
+#include "tests/engine/support/long_text.h"
 #include "tests/engine/support/media_scene.h"
 #include "tests/gui/support/fake_clock.h"
 #include "tests/gui/support/synthetic_input.h"
@@ -434,6 +435,24 @@ TEST_F(MainWindow, AMoviesSoundTooLongToBeHeardWholeIsToldAsASoundsIs) {
     ASSERT_NE(Doc(), nullptr);
     EXPECT_THAT(fAlerts->Take(), ElementsAre("A sound is too long."));
     EXPECT_THAT(fAlerts->LastLines(), testing::Contains(std::string("long.mp4: ") + kTold));
+}
+
+// A text too long to draw is told of as the story opens, its counts below the headline that says so.
+TEST_F(MainWindow, ATextTooLongToDrawIsToldAsTheStoryOpens) {
+    Start();
+    const std::unique_ptr<VexoDoc> story = NewStory(1);
+    InsertTextParams params = VexoGlobals::InsertText;
+    params.fFontName = "No Such Face";  // So that the file holds no art, and reading it finds the text too long.
+    params.fText = PastedWords(16 * 1024);
+    ASSERT_NE(PlixUtils::AddTextLayer(story.get(), &params, false), nullptr);
+    std::string text = DocumentText(*story);
+    const std::string face = "font \"No Such Face\"";
+    text.replace(text.find(face), face.size(), "font \"DejaVu Sans Bold\"");
+    Send(Msg::Open, fHome.Write("Story.plix", text));
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("A text is too long to draw."));
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::HasSubstr("16384 characters")));
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::HasSubstr("too long")).Times(1));
 }
 
 // So does a 3D model whose texture is there but does not read, which shows without it, once however many of its

@@ -159,6 +159,7 @@ TEST_F(Text, ATextTooLongToSetShowsALineThatSaysSoAndIsKeptWhole) {
     const std::vector<TooLongText> told = FindTooLongTexts(fDoc.Layers());
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].notice, TextLayer::TooLongNotice(count));
+    EXPECT_EQ(told[0].counts, TextLayer::TooLongCounts(count));
 
     // The file keeps the text and not the line, so that it is found too long again when read.
     const std::string saved = SavedText(fLayer);

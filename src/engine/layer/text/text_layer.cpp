@@ -21,17 +21,6 @@ constexpr int kMostPictureSide = 1024;
 /// Of a text named in a message.
 constexpr size_t kOpeningBytes = 40;
 
-/// The text's first bytes, not cutting a character.
-QK_String OpeningOf(const QK_String& text) {
-    std::string_view view = text.View();
-    if (view.size() <= kOpeningBytes)
-        return text;
-    size_t end = kOpeningBytes;
-    while (end > 0 && (static_cast<unsigned char>(view[end]) & 0xC0) == 0x80)
-        --end;
-    return QK_String(std::string(view.substr(0, end)) + "\u2026");
-}
-
 void CenterOnOrigin(M_Mesh& mesh) {
     QK_BBox box;
     for (const auto& point : mesh.Points())
@@ -43,6 +32,16 @@ void CenterOnOrigin(M_Mesh& mesh) {
 }
 
 }  // namespace
+
+QK_String TextLayer::Opening(const QK_String& text, size_t bytes) {
+    std::string_view view = text.View();
+    if (view.size() <= bytes)
+        return text;
+    size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(view[end]) & 0xC0) == 0x80)
+        --end;
+    return QK_String(std::string(view.substr(0, end)) + "\u2026");
+}
 
 TextLayer::TextLayer() : fTextParams(VexoGlobals::InsertText), fMeshLayer(std::make_unique<MeshLayer>()) {
     fMeshLayer->fHostLayer = this;
@@ -147,6 +146,15 @@ QK_String TextLayer::TooLongNotice(const TextOutlineCount& count) {
     return WithCounts(AppString("/Layers/TextLayer/TooLong=This text is too long to draw: it has %1 characters, and a "
                                 "text layer holds about %2 in this font."),
                       count);
+}
+
+QK_String TextLayer::TooLongCounts(const TextOutlineCount& count) {
+    if (count.Fits())
+        return {};
+    return WithCounts(
+        AppString(
+            "/Layers/TextLayer/TooLongCounted=It has %1 characters, and a text layer holds about %2 in this font."),
+        count);
 }
 
 QK_String TextLayer::TooLongLine(const TextOutlineCount& count) {
@@ -254,7 +262,9 @@ std::vector<TooLongText> FindTooLongTexts(LayerSpan layers) {
         auto& text = static_cast<TextLayer&>(layer);
         text.UpdateMesh();
         if (text.IsTooLong())
-            found.push_back({OpeningOf(text.TextParams().fText), TextLayer::TooLongNotice(text.OutlineCount())});
+            found.push_back({TextLayer::Opening(text.TextParams().fText, kOpeningBytes),
+                             TextLayer::TooLongNotice(text.OutlineCount()),
+                             TextLayer::TooLongCounts(text.OutlineCount())});
     });
     return found;
 }

@@ -10,6 +10,7 @@ class MeshLayer;
 struct TooLongText {
     QK_String opening;
     QK_String notice;
+    QK_String counts;  ///< The notice's counts alone, for an alert whose headline tells the rest.
 };
 
 /// A piece of text, perhaps in a word balloon. Its vector art is made from its settings whenever it has none.
@@ -43,6 +44,10 @@ public:
     const TextOutlineCount& OutlineCount() const { return fOutlineCount; }
     /// What the user is told of a text too long to set, in a sentence; empty for one that fits.
     static QK_String TooLongNotice(const TextOutlineCount& count);
+    /// The counts alone, for an alert whose headline says that the text is too long; empty for one that fits.
+    static QK_String TooLongCounts(const TextOutlineCount& count);
+    /// The text's first `bytes` bytes and an ellipsis, not cutting a character; a text no longer than that, whole.
+    static QK_String Opening(const QK_String& text, size_t bytes);
     /// What the layer shows in place of such a text.
     static QK_String TooLongLine(const TextOutlineCount& count);
 
