@@ -341,6 +341,40 @@ TEST_F(ExportRoads, ADocumentOfLongTextsOpensAgain) {
     EXPECT_TRUE(renamed->Metadata()->GetOr<QK_String>("note", "").Std() == longText);
 }
 
+// Reading a text layer makes its name from its text, yet the file kept the text as the name too: a story that held a
+// mebibyte of text grew by another when it was saved. A long text's name is stored as its opening, and a story saved
+// with the whole text as the name opens as before.
+TEST_F(ExportRoads, AStoryKeepsALongTextOnceAndOpensOneThatKeptItTwice) {
+    const std::string words = PastedWords(1 << 20);
+    std::unique_ptr<VexoDoc> story = NewStory();
+    InsertTextParams params = VexoGlobals::InsertText;
+    params.fFontName = "No Such Face";  // Reading the file finds no font, and makes no outlines.
+    params.fText = words;
+    ASSERT_NE(PlixUtils::AddTextLayer(story.get(), &params, false), nullptr);
+    std::string saved = DocumentText(*story);
+    const std::string opening = "name \"" + TextLayer::Opening(words, 256).Std() + "\"";
+    const size_t name = saved.find(opening);
+    ASSERT_NE(name, std::string::npos);
+    EXPECT_EQ(saved.find(words), saved.rfind(words)) << "the text once";
+    const std::string once = fFolder.Write("once.plix", saved);
+    const std::string twice =
+        fFolder.Write("twice.plix", saved.replace(name, opening.size(), "name \"" + words + "\""));
+
+    for (const std::string& document : {once, twice}) {
+        const std::unique_ptr<VexoDoc> opened = OpenDocument(document.c_str());
+        ASSERT_NE(opened, nullptr) << document;
+        const auto* text = dynamic_cast<const TextLayer*>(LayerNamed(*opened, words.c_str()));
+        ASSERT_NE(text, nullptr) << document;
+        EXPECT_TRUE(text->TextParams().fText.Std() == words);
+
+        RenderDocument(document, fFolder.Path("again.plix"), {});
+        EXPECT_LT(std::filesystem::file_size(fFolder.Path("again.plix")), words.size() + (256u << 10)) << document;
+        const std::unique_ptr<VexoDoc> again = OpenDocument(fFolder.Path("again.plix").c_str());
+        ASSERT_NE(again, nullptr);
+        EXPECT_NE(LayerNamed(*again, words.c_str()), nullptr) << document;
+    }
+}
+
 // The web export shows a text layer as a picture of its art. A story that holds a long pasted text became some
 // 13 KB of outlines a character on its way there; the picture is now of the line that stands in for such a text.
 TEST_F(ExportRoads, TheWebPictureOfATextTooLongToSetIsOfTheLineThatSaysSo) {

@@ -2,6 +2,7 @@
 
 #include "base/io/qk_io_stream.h"
 #include "base/text/qk_string_list.h"
+#include "base/util/scope_guard.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/io/keyword_table.h"
 #include "engine/io/vexo_doc_writer.h"
@@ -16,6 +17,9 @@ namespace {
 constexpr const char* kStyleKey = "inheritedstyle1";
 constexpr const char* kStyle2Key = "inheritedstyle2";
 constexpr const char* kBalloonSizeKey = "balloonsize";
+/// Reading makes a text layer's name from its text again, so that a longer name is stored as its opening: a long
+/// text was kept twice.
+constexpr size_t kLongestStoredName = 256;
 
 bool IsLineBreak(char byte) {
     return byte == '\n' || byte == '\r';
@@ -140,11 +144,13 @@ void TextLayer::PrepareTextToSave(bool stylesKeepTheirUUIDs) {
 
 void TextLayer::Save(QK_IoStream* stream) {
     PrepareTextToSave(stream->Context<StylesKeepTheirUUIDs>() != nullptr);
+    const ScopedValue storedName(fName, Opening(fName, kLongestStoredName));
     VexoLayer::Save(stream);
 }
 
 void TextLayer::Save(VexoDocWriter& writer) {
     PrepareTextToSave(false);
+    const ScopedValue storedName(fName, Opening(fName, kLongestStoredName));
     SaveAsTypedObject(writer, "TextLayer");
 }
 
