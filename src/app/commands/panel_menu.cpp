@@ -64,6 +64,11 @@ void ChangePanel(CommandContext& context) {
         kChange(context.Panel());
 }
 
+// Spreading needs two layers besides the panel shape; with fewer the menu item is greyed out.
+bool HasPanelToArrange(AppHost& host) {
+    return HasPanel(host) && PlixUtils::PanelContents(PlixUtils::CurrentPanel(host.Doc())).size() >= 2;
+}
+
 void ArrangePanelIn3D(CommandContext& context) {
     if (PlixUtils::PanelContents(context.Panel()).size() >= 2)
         ChangePanel<PlixUtils::ArrangePanelIn3D>(context);
@@ -95,7 +100,7 @@ constexpr Command kPanelMenu[] = {
     {Msg::DeletePanel, "/Menus/Panel/DeletePanel=Delete Panel", {}, HasPanel, DeletePanel},
     {Msg::DuplicatePanel, "/Menus/Panel/DuplicatePanel=Duplicate Panel", {}, HasPanel, DuplicatePanel},
     kSeparator,
-    {Msg::ArrangePanelIn3D, "/Menus/Panel/ArrangeIn3D=Arrange In 3D", {}, HasPanel, ArrangePanelIn3D},
+    {Msg::ArrangePanelIn3D, "/Menus/Panel/ArrangeIn3D=Arrange In 3D", {}, HasPanelToArrange, ArrangePanelIn3D},
     {Msg::FlattenPanel, "/Menus/Panel/FlattenPanel=Flatten Panel", {}, HasPanel, ChangePanel<PlixUtils::FlattenPanel>},
     {Msg::FitPanelToSelection,
      "/Menus/Panel/FitToSelection=Fit Panel to Selection",

@@ -57,6 +57,15 @@ protected:
         return names;
     }
 
+    bool Enabled(int code) {
+        bool enabled = false;
+        ForEachCommand([&](const Command& command) {
+            if (command.Handles(code))
+                enabled = !command.fIsEnabled || command.fIsEnabled(fHost);
+        });
+        return enabled;
+    }
+
     static void Run(int code) {
         QK_Message message(code);
         ASSERT_TRUE(RunCommand(Receiver::MainWindow, message));
@@ -241,6 +250,16 @@ TEST_F(EditingCommands, ScatterPartsTheSelectedLayersOnly) {
     EXPECT_GT((Position('A') - Position('B')).Mag(), 0.4f);
     EXPECT_NEAR(Named('A')->fRotationZ.GetValue(0), 1.5708f, 1e-3);
     EXPECT_EQ(Position('C'), unselected);
+}
+
+TEST_F(EditingCommands, ArrangeInThreeDIsGreyedOutWhenThePanelHasFewerThanTwoLayers) {
+    VexoLayer* lone = PlixUtils::AddPanel(Page(), 2, 1.5f, true);
+    NewBoxLayer(*fDoc, "L", 0.4f, 0.2f, lone);
+    fDoc->Refresh();
+    Select("L");
+    EXPECT_FALSE(Enabled(Msg::ArrangePanelIn3D));
+    Select("X");
+    EXPECT_TRUE(Enabled(Msg::ArrangePanelIn3D));
 }
 
 TEST(CommandTable, EveryMenuItemHasAHandlerOrIsNeverEnabled) {
