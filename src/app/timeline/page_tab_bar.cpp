@@ -98,18 +98,33 @@ void PageTabBar::UpdateTabs(VexoDoc* doc) {
         return;
     }
     const int pages = PlixUtils::CountPages(fDoc);
-    if (fScrollOffset > 0) {
-        const int excess = pages * kTabPitch - fTabHolder->Width();
-        if (excess < 0)
-            fScrollOffset = 0;
-        else if (excess < fScrollOffset)
-            fScrollOffset = excess / kScrollStep * kScrollStep;
-    }
+    ClampScrollOffset(pages);
     ScrollToCurrentPage(pages);
     for (int i = 0; i < pages; ++i)
         if (VexoLayer* page = PlixUtils::GetPage(fDoc, i))
             AddTab(page);
     Rebuild();
+}
+
+void PageTabBar::ClampScrollOffset(int pages) {
+    if (fScrollOffset <= 0)
+        return;
+    const int excess = pages * kTabPitch - fTabHolder->Width();
+    if (excess < 0)
+        fScrollOffset = 0;
+    else if (excess < fScrollOffset)
+        fScrollOffset = excess / kScrollStep * kScrollStep;
+    fLeftButton->Enable(fScrollOffset > 0);
+}
+
+void PageTabBar::OnResize(QK_Point oldSize, QK_Point newSize) {
+    QK_View::OnResize(oldSize, newSize);
+    if (!fTabHolder)  // Still being built.
+        return;
+    const int before = fScrollOffset;
+    ClampScrollOffset(CountTabs());
+    if (fScrollOffset != before)
+        ScrollTabs(before - fScrollOffset);
 }
 
 void PageTabBar::ScrollToCurrentPage(int pages) {

@@ -21,6 +21,8 @@ public:
     void OnMouseMove(QK_Point where, unsigned modifiers, QK_Message* message) override;
     void OnMouseUp(QK_Point where, unsigned button, unsigned modifiers, QK_Message* message) override;
     void InitBackground() override;
+    /// A wider bar scrolls back as far as the tabs allow, so that a bar laid out narrow at first leaves none hidden.
+    void OnResize(QK_Point oldSize, QK_Point newSize) override;
     /// A rebuild that is still to come goes with the window.
     void DetachedFromWindow() override;
 
@@ -36,6 +38,8 @@ private:
     void AddTab(VexoLayer* page);
     void RemoveAllTabs();
     void ScrollTabs(int step);
+    /// Keeps the offset within what the tabs need to show the last one, in whole steps.
+    void ClampScrollOffset(int pages);
     /// Scrolls, in whole steps, as little as brings the tab of the current page inside the holder.
     void ScrollToCurrentPage(int pages);
     void MovePage();

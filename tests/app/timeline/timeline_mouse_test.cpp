@@ -458,6 +458,23 @@ TEST_F(TimelineMouseTest, TabsThatDoNotFitScrollInSteps) {
     EXPECT_FALSE(bar.LeftButton()->IsEnabled());
 }
 
+TEST_F(TimelineMouseTest, TabsScrolledWhileTheBarWasNarrowComeBackWhenItWidens) {
+    // As when a story opens at start-up, before the window has its size: the second page's tab is scrolled into a
+    // narrow bar, and the first one must not stay hidden once the bar is wide enough for both.
+    PlixUtils::AddPage(Doc());
+    PlixUtils::SetCurrentPage(Doc(), 1);
+    PageTabBar& bar = *Timeline().PageTabs();
+    const QK_Point wide = bar.Shape();
+    bar.SetShape(200, wide.y);
+    Timeline().UpdatePageTabs();
+    ASSERT_GT(bar.ScrollOffset(), 0);
+    bar.SetShape(wide.x, wide.y);
+    EXPECT_EQ(bar.ScrollOffset(), 0);
+    EXPECT_EQ(bar.Tab(0)->Frame().left, 0);
+    EXPECT_LT(bar.Tab(1)->Frame().right, bar.Tab(1)->Parent()->Width());
+    EXPECT_FALSE(bar.LeftButton()->IsEnabled());
+}
+
 TEST_F(TimelineMouseTest, TheCurrentPagesTabIsScrolledIntoView) {
     for (int i = 0; i < 99; ++i)
         PlixUtils::AddPage(Doc());
