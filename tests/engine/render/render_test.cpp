@@ -1072,9 +1072,8 @@ TEST(RenderDocumentTool, AMovieThatCannotBeWrittenSaysWhy) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
     ASSERT_NO_FATAL_FAILURE(WrapRedPicture(folder));
-    std::vector<std::string> asUser;
+    const std::vector<std::string> kAsNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     if (::geteuid() == 0) {
-        asUser = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
         std::filesystem::permissions(folder.Path(""), std::filesystem::perms::all);
         std::filesystem::permissions(folder.Path("a.plix"), std::filesystem::perms::all);
     }
@@ -1094,6 +1093,15 @@ TEST(RenderDocumentTool, AMovieThatCannotBeWrittenSaysWhy) {
     };
     const std::pair<std::string, int> kFolders[] = {{folder.Path("missing"), ENOENT}, {shut, EACCES}};
     for (const auto& [where, error] : kFolders) {
+        std::vector<std::string> asUser;
+        if (where == shut && ::geteuid() == 0) {
+            asUser = kAsNobody;
+            std::vector<std::string> reaches = asUser;
+            reaches.insert(reaches.end(), {"test", "-r", folder.Path("a.plix")});
+            // A temporary folder of root's own, as a test run makes, keeps nobody from the story.
+            if (RunProgram(reaches).status != 0)
+                GTEST_SKIP() << "nobody may not reach the story here";
+        }
         for (const std::vector<std::string>& format : kFormats) {
             const std::string movie = where + "/" + format[0];
             SCOPED_TRACE(movie + (format.size() > 1 ? " as " + format[2] : ""));
