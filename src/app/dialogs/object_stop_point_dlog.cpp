@@ -194,11 +194,26 @@ void ObjectStopPointDlog::UpdateDisplay() {
     } else {
         fKeys = {};
         EnableControls();
+        ClearValues();
     }
     ShowName();
     ShowKeys();
     InitBackground();
     Refresh();
+}
+
+void ObjectStopPointDlog::ClearValues() {
+    // The disabled fields would otherwise go on showing the layer that was selected before.
+    for (QK_TextControl* field :
+         {fFrameText, fHoldText, fXText, fYText, fZText, fScaleXText, fScaleYText, fBlurText, fOpacityText}) {
+        field->SetValue("");
+        field->SetValueChanged(false);
+    }
+    fAngle->SetValue(0);
+    fAngle->Field()->SetValue("");
+    fAngle->SetValueChanged(false);
+    fVisibleCheck->SetValue(false);
+    fVisibleCheck->SetValueChanged(false);
 }
 
 void ObjectStopPointDlog::EnableControls() {

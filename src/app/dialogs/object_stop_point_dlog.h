@@ -45,6 +45,8 @@ private:
     void Store();
     void ShowKeys();
     void ShowName();
+    /// Empties the controls while no layer of the user's is shown.
+    void ClearValues();
 
     LayerRef fShown;
     /// The shown layer during one event: found again from fShown by FindShownLayer or taken by TakeSelectedLayer.

@@ -181,13 +181,22 @@ TEST_F(StopPointPanels, PagesAndThePageSwitchDisableTheObjectPanel) {
     EXPECT_STREQ(Field(opened, kOpacity)->Value(), "") << "a page's values are not shown";
 
     fDoc->SetSelLayer(fBox);
+    fBox->fAlpha.SetValue(4, 0.5f);
+    fBox->fRotationZ.SetValue(4, 1);
     auto& panel = Show<ObjectStopPointDlog>(4);
     EXPECT_EQ(panel.ShownLayer(), fBox);
     for (VexoLayer* layer : {fPage, fDoc->Layer(0)}) {
+        fDoc->SetSelLayer(fBox);
+        panel.UpdateDisplay();
+        ASSERT_STREQ(Field(panel, kOpacity)->Value(), "50");
         fDoc->SetSelLayer(layer);
         panel.UpdateDisplay();
         EXPECT_TRUE(panel.IsDisabled()) << layer->Name();
         EXPECT_FALSE(Field(panel, kX)->IsEnabled());
+        // The box's values, shown under another name, would be taken for that layer's.
+        for (QK_TextControl* field : ViewsOf<QK_TextControl>(&panel))
+            EXPECT_STREQ(field->Value(), "") << layer->Name();
+        EXPECT_FALSE(ViewsOf<QK_CheckBox>(&panel)[0]->Value()) << layer->Name();
     }
     const std::string before = DocumentText(*fDoc);
     panel.UpdateData(true);
