@@ -23,9 +23,13 @@ bool IsPanelShape(const VexoLayer& layer) {
 void DeleteLayerFromDocument(VexoDoc& doc, VexoLayer& layer) {
     if (IsPanelShape(layer))
         return;
+    const UndoableEdit edit(&doc, UndoStep::Of(layer.Parent()), kAfterValueChange);
+    RemoveLayerFromDocument(doc, layer);
+}
+
+void RemoveLayerFromDocument(VexoDoc& doc, VexoLayer& layer) {
     GroupLayer* parent = AsGroup(layer.Parent());
-    const UndoableEdit edit(&doc, UndoStep::Of(parent), kAfterValueChange);
-    if (!parent && doc.CountLayers() == 1)
+    if (IsPanelShape(layer) || (!parent && doc.CountLayers() == 1))
         return;
 
     const int below = std::max((parent ? parent->LayerID(&layer) : doc.LayerID(&layer)) - 1, 0);

@@ -9,6 +9,8 @@ bool IsPanelShape(const VexoLayer& layer);
 /// Deletes the layer as one undo step, selects the one below it (or else its group) and refreshes the windows.
 /// A document keeps its last top-level layer. Locks are for the caller to check.
 void DeleteLayerFromDocument(VexoDoc& doc, VexoLayer& layer);
+/// The same within an undo step of the caller's.
+void RemoveLayerFromDocument(VexoDoc& doc, VexoLayer& layer);
 /// The same for all selected layers; several only in a story, and then never a page. The current panel or page is
 /// selected afterwards.
 void DeleteSelectedLayers(VexoDoc& doc);

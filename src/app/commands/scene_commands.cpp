@@ -39,8 +39,12 @@ void DeleteScene(CommandContext& context) {
     if (!page || PlixUtils::CountPages(doc) == 1 || CheckIfLocked(page, true))
         return;
     const int index = AsGroup(page->Parent())->LayerID(page);
-    PlixUtils::SetCurrentPage(doc, index > 0 ? index - 1 : index + 1);
-    DeleteLayerFromDocument(*doc, *page);
+    {
+        // The step is taken while the page is still the one shown, so that undoing it shows that page again.
+        const UndoableEdit edit(doc, UndoStep::Of(page->Parent()), kAfterValueChange);
+        PlixUtils::SetCurrentPage(doc, index > 0 ? index - 1 : index + 1);
+        RemoveLayerFromDocument(*doc, *page);
+    }
     doc->SetCurFrame(0);
     RefreshAfterEdit(doc, kAfterAddOrRemove);
 }

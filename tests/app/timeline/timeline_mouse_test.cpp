@@ -505,6 +505,31 @@ TEST_F(TimelineMouseTest, TheCurrentPagesTabIsScrolledIntoView) {
     shown("undoing the deletion");
 }
 
+// Undo puts the deleted scene back as the one shown, with its own camera moves, and redo takes it away again.
+TEST_F(TimelineMouseTest, UndoingTheDeletionOfASceneShowsItAgain) {
+    Send(Msg::AddScene);
+    const QK_String deleted = Page()->UUID();
+    Doc()->fCameraZoom.SetValue(10, 3);  // Its move, which the document's camera holds while it is shown.
+    Send(Msg::DeleteScene);
+    ASSERT_NE(Page()->UUID(), deleted);
+    EXPECT_FALSE(Doc()->fCameraZoom.HasKey(10));
+
+    Send(Msg::Undo);
+    ASSERT_EQ(PlixUtils::CountPages(Doc()), 2);
+    EXPECT_EQ(Page()->UUID(), deleted);
+    EXPECT_EQ(Doc()->fCameraZoom.GetValue(10), 3);
+    Send(Msg::Redo);
+    EXPECT_EQ(PlixUtils::CountPages(Doc()), 1);
+    EXPECT_FALSE(Doc()->fCameraZoom.HasKey(10));
+
+    Send(Msg::Undo);
+    PlixUtils::SetCurrentPage(Doc(), 0);
+    EXPECT_FALSE(Doc()->fCameraZoom.HasKey(10)) << "each page keeps its own moves";
+    PlixUtils::SetCurrentPage(Doc(), 1);
+    EXPECT_EQ(Page()->UUID(), deleted);
+    EXPECT_EQ(Doc()->fCameraZoom.GetValue(10), 3);
+}
+
 TEST_F(TimelineMouseTest, TheTransitionDurationIsKeptWithinItsBoundsAndUndone) {
     VexoLayer* page = Page();
     std::string shown;
