@@ -8,11 +8,13 @@
 #include "gui/window/qk_app.h"
 
 void QKi_ConsoleView::AddLine(const char* text, rgb_color color) {
-    fLines.push_back({text, color});
+    const QK_Font& font = *QK_App::gRegularFont;
+    fLines.push_back({text, color, font.StringWidth(text)});
     if (fLines.size() > kMaxLines)
         fLines.pop_front();
-    const QK_Font& font = *QK_App::gRegularFont;
-    SetShape(std::max(font.StringWidth(text), Width()), font.LineToLineHeight() * int(fLines.size()));
+    // As wide as the widest line held: one that has gone leaves no room to scroll to.
+    const int width = std::ranges::max(fLines, {}, &Line::fWidth).fWidth;
+    SetShape(width, font.LineToLineHeight() * int(fLines.size()));
 }
 
 void QKi_ConsoleView::InitBackground() {

@@ -114,6 +114,15 @@ TEST_F(ScriptGui, TheConsoleKeepsTheLastLinesUntilItIsClosed) {
     QK_LuaConsole::ShutdownConsole();
     EXPECT_EQ(Run(R"(print("a\nb\n") print("\n\n") print(""))"), "");
     EXPECT_THAT(texts(), testing::ElementsAre("a", "b", "", "", ""));
+
+    // A long line widens the view while it is held, and takes its width along when it goes.
+    const int narrow = QK_LuaConsole::gConsole->View().Width();
+    EXPECT_EQ(Run("print(string.rep('wide ', 200)) for i = 1, 127 do print('line', i) end"), "");
+    const int wide = QK_LuaConsole::gConsole->View().Width();
+    EXPECT_GT(wide, 10 * narrow);
+    EXPECT_EQ(texts()[0].size(), 1000u) << "the oldest line held";
+    EXPECT_EQ(Run("print('line', 128)"), "");
+    EXPECT_LT(QK_LuaConsole::gConsole->View().Width(), wide / 10);
     QK_Lua::SetConsole(before);
 }
 
