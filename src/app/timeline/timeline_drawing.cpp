@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "app/app_host.h"
 #include "app/play_range.h"
@@ -11,6 +13,7 @@
 #include "app/timeline/timeline_codes.h"
 #include "app/timeline/timeline_wnd.h"
 #include "app/view/plix_tool_view.h"
+#include "base/math/numeric.h"
 #include "base/math/qk_color_vector.h"
 #include "engine/anim/anim_string.h"
 #include "engine/document/vexo_doc.h"
@@ -19,6 +22,7 @@
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gfx/draw/qk_graphics.h"
+#include "gfx/font/qk_font.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gfx/image/qk_image_ops.h"
 #include "gui/widgets/qk_scroll_bar.h"
@@ -33,6 +37,38 @@ constexpr int kStripWidth = 2 * kLineHalfWidth + 1;
 /// How far a partial redraw reaches beyond the frames that the line crossed, in points.
 constexpr int kStripMargin = 32;
 constexpr int kMarkerSize = 9;
+/// Clear room between two labels of the ruler, or of the second marks, in points.
+constexpr int kLabelGap = 6;
+
+/// How many steps of `unit` points apart labels go, at least `steps`, so that the widest keeps clear of the next.
+int LabelSteps(int steps, int unit, int widest) {
+    while (int64_t{steps} * unit < widest + kLabelGap && steps < INT_MAX / 2)
+        steps *= 2;
+    return steps;
+}
+
+/// The width of the widest number from `first` to `last`; a digit is taken as wide as a 0.
+int WidestNumber(int first, int last) {
+    const auto width = [](int number) {
+        std::string text = std::to_string(number);
+        for (char& c : text)
+            c = c == '-' ? c : '0';
+        return QK_App::gRegularFont->StringWidth(text.c_str());
+    };
+    return std::max(width(first), width(last));
+}
+
+/// What a second mark says: its time code, or its number of seconds.
+std::string SecondText(int second) {
+    char text[64];
+    if (VexoGlobals::UseSMPTE) {
+        const int hours = second / 3600;
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d:00", hours, second / 60 - 60 * hours, second % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%d", second);
+    }
+    return text;
+}
 
 rgb_color Mean(rgb_color a, rgb_color b) {
     return (QK_ColorVector(a) + QK_ColorVector(b)) / 2;
@@ -155,8 +191,10 @@ void TimelineWnd::DrawRuler(QK_Graphics* g, const FrameScale& scale, int cur, bo
     }
 
     g->SetFont(QK_App::gRegularFont);
-    const int spacing = std::max(static_cast<int>(std::lround(8.0 / fFrameWidth * 6)), 1);
     const int shownFirst = PlixUtils::DocFrameToPanelFrame(fDoc, scale.fFirst);
+    const int shownLast = SaturateToInt(int64_t{shownFirst} + (scale.fLast - scale.fFirst));
+    const int spacing = LabelSteps(std::max(static_cast<int>(std::lround(8.0 / fFrameWidth * 6)), 1), fFrameWidth,
+                                   WidestNumber(shownFirst, shownLast));
     for (int f = scale.fFirst; f <= scale.fLast; ++f) {
         const int label = shownFirst + (f - scale.fFirst);
         const int x = scale.X(f);
@@ -184,6 +222,10 @@ void TimelineWnd::DrawSecondMarks(QK_Graphics* g, const FrameScale& scale) {
         mark += fps;
     const rgb_color mean = Mean(QK_ColorOps::TextBackground, QK_ColorOps::WindowBackground);
     g->SetFont(QK_App::gRegularFont);
+    const auto width = [](int second) { return QK_App::gRegularFont->StringWidth(SecondText(second).c_str()); };
+    const int widest = std::max(width(static_cast<int>(std::lround(shownFirst / fps))),
+                                width(static_cast<int>(std::lround(shownLast / fps))));
+    const int labelled = LabelSteps(1, static_cast<int>(fps * fFrameWidth), widest);
     for (; mark <= shownLast; mark += fps) {
         const int f = static_cast<int>(std::lround(mark));
         const int x = scale.X(f + shift);
@@ -196,16 +238,12 @@ void TimelineWnd::DrawSecondMarks(QK_Graphics* g, const FrameScale& scale) {
         g->SetColor(QK_ColorOps::Shadow2);
         g->VLine(top, keys.bottom, x - 2);
         g->VLine(top, keys.bottom, x + 2);
-        char text[64];
-        if (VexoGlobals::UseSMPTE) {
-            const int s = static_cast<int>(std::lround(mark / fps));
-            const int hours = s / 3600;
-            std::snprintf(text, sizeof text, "%02d:%02d:%02d:00", hours, s / 60 - 60 * hours, s % 60);
-        } else {
-            std::snprintf(text, sizeof text, "%d", static_cast<int>(std::lround(f / fps)));
-        }
+        const int second = static_cast<int>(std::lround(VexoGlobals::UseSMPTE ? mark / fps : f / fps));
+        if (second % labelled != 0)
+            continue;
         g->SetColor(mean);
-        g->DrawString(text, {x - 8, keys.top, x + 8, keys.top + fLabelBandHeight}, kTextCenter, kTextCenter);
+        g->DrawString(SecondText(second).c_str(), {x - 8, keys.top, x + 8, keys.top + fLabelBandHeight}, kTextCenter,
+                      kTextCenter);
     }
 }
 

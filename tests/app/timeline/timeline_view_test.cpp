@@ -1,11 +1,15 @@
+#include <cstdlib>
+#include <map>
 #include <string>
 
 #include "app/timeline/page_tab.h"
 #include "app/view/main_layer.h"
 #include "app/view/plix_tool_view.h"
+#include "base/math/qk_color_vector.h"
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/group/group_layer.h"
 #include "gfx/draw/qk_graphics.h"
+#include "gfx/font/qk_font.h"
 #include "gfx/image/qk_color_ops.h"
 #include "gui/widgets/qk_scroll_bar.h"
 #include "gui/widgets/qk_text_control.h"
@@ -185,6 +189,78 @@ TEST_F(TimelineViewTest, APlaybackStepPutsBackWhatTheLineCovered) {
     EXPECT_EQ(Column(x), stepped);
     // The line itself moved on.
     EXPECT_NE(Column(timeline.Scale().X(11)), stepped);
+}
+
+/// The runs of columns of `band` where text of `color` was drawn, as [first, last] pairs: a pixel nearer to that
+/// colour than to the commonest colour of its row. Runs closer than 3 points join, so that the letters of one label
+/// make one run.
+std::vector<std::pair<int, int>> TextRuns(const QK_Rect& band, rgb_color color) {
+    QK_Graphics* g = TimelineTest::Timeline().ViewGraphics();
+    const auto distance = [](rgb_color a, rgb_color b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    };
+    std::vector<bool> inked(band.Width());
+    for (int y = band.top; y <= band.bottom; ++y) {
+        std::map<uint32_t, int> counts;
+        for (int x = band.left; x <= band.right; ++x) {
+            const rgb_color pixel = g->PixelColor(x, y);
+            ++counts[uint32_t(pixel.r) << 16 | pixel.g << 8 | pixel.b];
+        }
+        const uint32_t common =
+            std::ranges::max_element(counts, [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+        const rgb_color background{uint8_t(common >> 16), uint8_t(common >> 8), uint8_t(common), 255};
+        for (int x = band.left; x <= band.right; ++x) {
+            const rgb_color pixel = g->PixelColor(x, y);
+            if (distance(pixel, color) < distance(pixel, background))
+                inked[x - band.left] = true;
+        }
+    }
+    std::vector<std::pair<int, int>> runs;
+    for (int x = band.left; x <= band.right; ++x) {
+        if (!inked[x - band.left])
+            continue;
+        if (!runs.empty() && x - runs.back().second <= 3)
+            runs.back().second = x;
+        else
+            runs.emplace_back(x, x);
+    }
+    return runs;
+}
+
+// A long story has numbers of seven digits on the ruler and of five under it: however far the ruler is zoomed out,
+// each keeps clear of the next.
+TEST_F(TimelineViewTest, TheNumbersOfALongStoryKeepClearOfEachOther) {
+    TimelineWnd& timeline = Timeline();
+    timeline.SetFrame(1000000, false);
+    const QK_Font& font = *QK_App::gRegularFont;
+    const struct {
+        const char* name;
+        QK_Rect band;
+        rgb_color color;
+        int widest;
+    } labels[] = {{"ruler",
+                   {0, timeline.RulerRect().top + 1, 0, timeline.RulerRect().bottom - 10},  // Above the marker.
+                   QK_ColorOps::White,
+                   font.StringWidth("1000000")},
+                  {"seconds",
+                   {0, timeline.KeyframeRect().top, 0, timeline.KeyframeRect().top + timeline.LabelBandHeight() - 1},
+                   (QK_ColorVector(QK_ColorOps::TextBackground) + QK_ColorVector(QK_ColorOps::WindowBackground)) / 2,
+                   font.StringWidth("41666")}};
+    for (int zoom = 0; zoom < 4; ++zoom) {
+        Refresh();
+        for (const auto& label : labels) {
+            QK_Rect band = label.band;
+            band.left = timeline.KeyframeRect().left + 40;  // Past the row's own name.
+            band.right = timeline.RowScrollBar()->Frame().left - 1;
+            const auto runs = TextRuns(band, label.color);
+            ASSERT_GT(runs.size(), 2u) << label.name << " at " << timeline.FrameWidth();
+            for (const auto& [first, last] : runs)
+                EXPECT_LE(last - first + 1, label.widest + 2)
+                    << label.name << " at " << timeline.FrameWidth() << " points a frame, from " << first;
+        }
+        SaveScreenshot(&Window(), ("timeline_long_story_" + std::to_string(timeline.FrameWidth())).c_str());
+        timeline.ZoomOut();
+    }
 }
 
 // The ruler covers 1024 frames at first; a frame typed beyond them widens the scroll range, so that the ruler can
