@@ -11,6 +11,7 @@
 #include "base/message/qk_message.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/base/vexo_layer.h"
+#include "engine/render/vexo_render_mgr.h"
 #include "engine/story/plix_utils.h"
 #include "gui/widgets/qk_scroll_bar.h"
 #include "gui/window/qk_layer.h"
@@ -55,7 +56,7 @@ void TimelineWnd::OnMouseDown(QK_Point where, unsigned button, unsigned modifier
         SendToSelf(Msg::StopPlayback);
         if (QK_Layer* layer = Layer())
             layer->SetFocus(nullptr);
-        fDoc->SetCurFrame(PickFrame(where), true);
+        VexoRenderMgr::ShowFrameForEditing(*fDoc, PickFrame(where), true);
         SendToSelf(Msg::FrameChanged);
     }
 }
@@ -114,7 +115,7 @@ void TimelineWnd::OnMouseMove(QK_Point where, unsigned modifiers, QK_Message* /*
     if (fScrubbing) {
         const int frame = PickFrame(where);
         if (frame != fDoc->CurFrame()) {
-            fDoc->SetCurFrame(frame, true);
+            VexoRenderMgr::ShowFrameForEditing(*fDoc, frame, true);
             SendToSelf(Msg::FrameChanged);
         }
     }
@@ -186,7 +187,7 @@ void TimelineWnd::OnMouseWheel(float distance, QK_Point /*where*/, unsigned modi
             layer->SetFocus(nullptr);
         if (frame == from)
             return;
-        fDoc->SetCurFrame(frame, true);
+        VexoRenderMgr::ShowFrameForEditing(*fDoc, frame, true);
         SendToSelf(Msg::FrameChanged);
         if (frame == 0 || from == 0)
             SendToSelf(Msg::RefreshControls);

@@ -14,6 +14,7 @@
 #include "engine/layer/base/channel_group.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "engine/layer/group/group_layer.h"
+#include "engine/render/vexo_render_mgr.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "gfx/font/qk_font.h"
@@ -187,7 +188,7 @@ void TimelineWnd::SetFrame(int frame, bool partial) {
     }
     fCurFrame = frame;
     if (fDoc->CurFrame() != frame)
-        fDoc->SetCurFrame(frame, true);
+        VexoRenderMgr::ShowFrameForEditing(*fDoc, frame, true);
     const int scrolledFrom = fFrameScroll->Value();
     MakeFrameVisible(-1, partial);
     if (!partial || fFrameScroll->Value() > scrolledFrom) {
@@ -335,7 +336,7 @@ void TimelineWnd::Redraw() {
 void TimelineWnd::GoToFrame(int frame) {
     if (frame < 0 || !fDoc)
         return;
-    fDoc->SetCurFrame(frame, true);
+    VexoRenderMgr::ShowFrameForEditing(*fDoc, frame, true);
     SendToSelf(Msg::FrameChanged);
     SendToSelf(Msg::RefreshControls);
 }

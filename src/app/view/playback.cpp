@@ -12,6 +12,7 @@
 #include "engine/document/vexo_doc.h"
 #include "engine/layer/image/image_layer.h"
 #include "engine/layer/switch/switch_layer.h"
+#include "engine/render/vexo_render_mgr.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 #include "media/audio/qk_audio_mixer.h"
@@ -96,7 +97,7 @@ void Playback::LayOutPages(VexoDoc& doc, const VexoLayer* start) {
     fPagesLaidOut = true;
     doc.SetSelLayer(doc.Layer(0));
     PlixUtils::BeginPlaybackTiming(&doc);
-    doc.SetCurFrame(fStartFrame - (page ? page->TotalTimingOffset() : 0));
+    VexoRenderMgr::ShowFrameForEditing(doc, fStartFrame - (page ? page->TotalTimingOffset() : 0), true);
     fHost.ShowPagesLaidOut();
 }
 
@@ -151,7 +152,7 @@ void Playback::RestorePages(VexoDoc& doc) {
             PlixUtils::SetCurrentPage(&doc, pages->LayerID(page));
         doc.SetSelLayer(start);
     }
-    doc.SetCurFrame(frame);
+    VexoRenderMgr::ShowFrameForEditing(doc, frame, true);
 }
 
 // Playing
@@ -219,7 +220,7 @@ void Playback::ResyncSound(const VexoDoc& doc, const NextFrame& next) {
 }
 
 void Playback::Show(VexoDoc& doc, int frame) {
-    doc.SetCurFrame(frame);
+    VexoRenderMgr::ShowFrameForEditing(doc, frame, true);
     fHost.ShowFrame();
     // A script may have closed the document from in there.
     if (!fPlaying)

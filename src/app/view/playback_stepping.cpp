@@ -4,6 +4,7 @@
 #include "app/view/playback_host.h"
 #include "base/math/numeric.h"
 #include "engine/document/vexo_doc.h"
+#include "engine/render/vexo_render_mgr.h"
 #include "engine/story/plix_utils.h"
 #include "engine/vexo_globals.h"
 
@@ -28,7 +29,7 @@ VexoDoc* Playback::StopForStep() {
 }
 
 void Playback::StepTo(VexoDoc& doc, int frame, bool refreshPanels) {
-    doc.SetCurFrame(frame);
+    VexoRenderMgr::ShowFrameForEditing(doc, frame, true);
     fHost.ShowFrame();
     if (refreshPanels)
         fHost.RefreshPanels();

@@ -203,6 +203,15 @@ int64_t VexoRenderMgr::FramesOnTheWayTo(VexoDoc& doc, int frame) {
     return int64_t{frame} - doc.CurFrame();
 }
 
+void VexoRenderMgr::ShowFrameForEditing(VexoDoc& doc, int frame, bool notify) {
+    // The next frame is sorted from this one's orders by either road.
+    const bool next = int64_t{frame} - doc.CurFrame() == 1;
+    if (!next && doc.CurFrame() != frame && WhatFramesCarry(doc) == FrameCarry::DrawingOrders)
+        BringDocumentToFrame(doc, frame, notify);
+    else
+        doc.SetCurFrame(frame, notify);
+}
+
 void VexoRenderMgr::MoveDocumentToFrame() {
     BringDocumentToFrame(*fOptions->fDoc, fCurFrame, QK_IsMainThread());
 }

@@ -39,6 +39,11 @@ public:
     /// How many times `BringDocumentToFrame` would set `doc` to a frame on its way to `frame`, which leaves it as it
     /// was: one when it goes straight there.
     static int64_t FramesOnTheWayTo(VexoDoc& doc, int frame);
+    /// Moves `doc` to `frame` for the edit view. One that carries only the orders of sorting by depth is brought there
+    /// as a render brings it (`BringDocumentToFrame`), so that layers that meet there stack as they do in the exports;
+    /// one whose frames carry more (physics, particles, bone dynamics, scripts) goes straight, and shows a preview of
+    /// the frame, since going through every frame before it at each move would keep the window waiting.
+    static void ShowFrameForEditing(VexoDoc& doc, int frame, bool notify);
 
     void SetOptions(VexoRenderOptions* options) override;
     /// For a share of a larger job: renders every `fFrameStep`-th frame, and numbers files from `fJobStartFrame`.

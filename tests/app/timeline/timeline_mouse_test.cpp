@@ -7,6 +7,7 @@
 #include "app/timeline/transition_duration_dlog.h"
 #include "app/view/main_layer.h"
 #include "app/view/plix_tool_view.h"
+#include "engine/document/document_stream.h"
 #include "engine/layer/audio/audio_layer.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/layer/vector/mesh_layer.h"
@@ -72,6 +73,35 @@ TEST_F(TimelineMouseTest, TheRulerScrubsAndCommandClicksSetThePlayRange) {
     // A right press without Command does nothing.
     Click(At(RulerPoint(5)), BUTTON_RIGHT);
     EXPECT_EQ(Doc()->CurFrame(), 25);
+}
+
+// Sorting by depth keeps layers that meet in the order the frame before left them, so the edit view brings a story to
+// a frame as the exports do, through the frames before it, and the layers stack there as in a movie: here "Near",
+// stacked on top, sinks behind the others and comes back level with them, and stays behind, whether the ruler is
+// pressed on a later frame or an earlier one first.
+TEST_F(TimelineMouseTest, TheRulerStacksLayersSortedByDepthAsTheExportsDo) {
+    static_cast<GroupLayer*>(Page())->SetDepthSorted(true);
+    VexoLayer* near = NewBoxLayer(*Doc(), "Near", 1, 1, Page());
+    for (const auto& [frame, z] : {std::pair{0, 0.0f}, {5, -0.5f}, {10, 0.0f}, {40, 0.0f}})
+        near->fTranslation.SetValue(frame, {0, 0, z});
+    const auto order = [](VexoDoc& doc) {
+        auto& page = static_cast<GroupLayer&>(*PlixUtils::CurrentPage(&doc));
+        std::vector<std::string> names;
+        for (int index = 0; index < page.CountLayers(); ++index)
+            names.emplace_back(page.LayerByDepth(index)->Name());
+        return names;
+    };
+    const std::unique_ptr<VexoDoc> stepped = CopyDocument(*Doc());
+    for (int frame = 1; frame <= 20; ++frame)
+        stepped->SetCurFrame(frame);
+    ASSERT_EQ(order(*stepped).front(), "Near");
+
+    for (const int first : {40, 12}) {
+        Click(At(RulerPoint(first)));
+        Click(At(RulerPoint(20)));
+        ASSERT_EQ(Doc()->CurFrame(), 20);
+        EXPECT_EQ(order(*Doc()), order(*stepped)) << "from " << first;
+    }
 }
 
 TEST_F(TimelineMouseTest, DraggingAKeyMovesItAndOneUndoTakesItBack) {
