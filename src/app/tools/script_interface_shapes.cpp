@@ -29,6 +29,7 @@ void CopyStyle(M_Style& source, M_Style& target, const char* docPath) {
     if (stream.OpenWrite() != 0)
         return;
     stream.SetVersion(kStyleCopyVersion);
+    stream.SetExactFloats(true);
     source.Save(&stream, false, false, docPath);
     stream.Rewind();
     target.Load(&stream, false, false, docPath);

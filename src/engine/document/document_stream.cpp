@@ -32,6 +32,8 @@ ScopedDocumentContext::ScopedDocumentContext(QK_IoStream& stream, VexoDoc* doc)
 void OpenForCopying(QK_MemStream& stream, VexoDoc* doc) {
     stream.OpenWrite();
     stream.SetVersion(gProjFileVersion);
+    // A copy is the thing itself: six decimals would move points and keys a little at every undo, paste or duplicate.
+    stream.SetExactFloats(true);
     stream.SetContext(doc);
     stream.SetContext<LayerDirectory>(doc);
 }

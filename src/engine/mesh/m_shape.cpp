@@ -20,6 +20,7 @@ void CopyThroughText(AnimChannel& source, AnimChannel& target) {
     QK_MemStream stream;
     stream.OpenWrite();
     stream.SetVersion(gProjFileVersion);
+    stream.SetExactFloats(true);
     source.Save(&stream);
     stream.Rewind();
     target.Load(&stream);

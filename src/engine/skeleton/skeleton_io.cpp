@@ -79,6 +79,8 @@ void M_Skeleton::SaveDynamics(QK_MemStream* stream) const {
     if (!stream->IsOpen())
         stream->OpenWrite();
     stream->SetVersion(gProjFileVersion);
+    // The state is put back as it was, so that the dynamics go on as if it had not been kept.
+    stream->SetExactFloats(true);
     stream->Rewind();
     stream->Write(GetNumBones());
     stream->Newline();

@@ -66,6 +66,7 @@ void M_Style::CopyFrom(M_Style& other, bool skipFill, bool skipLine, const char*
     QK_MemStream stream;
     stream.OpenWrite();
     stream.SetVersion(gProjFileVersion);
+    stream.SetExactFloats(true);
     other.Save(&stream, skipFill, skipLine, docPath);
     stream.Rewind();
     Load(&stream, skipFill, skipLine, docPath);

@@ -1,6 +1,7 @@
 #include "app/view/main_layer.h"
 
 #include <climits>
+#include <cstring>
 
 #include "app/commands/command_table.h"
 #include "app/commands/layer_clipboard.h"
@@ -214,6 +215,37 @@ TEST_F(MainLayerTest, PastedLayersLandAboveTheSelectionWithIdentitiesOfTheirOwn)
     Layer().Clipboard().Paste(movie);
     EXPECT_EQ(movie.CountLayers(), 0);
     EXPECT_FALSE(movie.IsDirty() || movie.IsUndoable());
+}
+
+// A pasted or duplicated layer is the layer itself, and an undo puts back what was there, to the last bit of every
+// number: six decimals would move its keys and points a little at each of them.
+TEST_F(MainLayerTest, PastedDuplicatedAndUndoneLayersKeepTheirNumbersExactly) {
+    const QK_Vector3 place(1 / 3.0f, 0.1234567f, -2 / 7.0f);
+    const QK_Vector2 corner(1 / 7.0f, 2 / 3.0f);
+    Named("A")->fTranslation.SetValue(7, place);
+    Named("A")->VectorMesh()->GetPoint(0)->fAnimPos.SetValue(0, corner);
+    const auto keepsNumbers = [&](VexoLayer* layer) {
+        const auto same = [](auto one, auto other) { return std::memcmp(&one, &other, sizeof one) == 0; };
+        return layer && same(layer->fTranslation.GetValue(7), place) &&
+               same(layer->VectorMesh()->GetPoint(0)->fAnimPos.GetValue(0), corner);
+    };
+
+    Send(Msg::Copy);
+    Send(Msg::Paste);
+    EXPECT_THAT(NamesIn(Panel()), ElementsAre("Shape", "A", "A", "B"));
+    const auto child = [](VexoLayer* panel, int index) { return panel->Children()[index].get(); };
+    EXPECT_TRUE(keepsNumbers(child(Panel(), 2)));
+    Send(Msg::DuplicatePanel);
+    ASSERT_TRUE(Panel(1));
+    EXPECT_THAT(NamesIn(Panel(1)), ElementsAre("Shape", "A", "A", "B"));
+    EXPECT_TRUE(keepsNumbers(child(Panel(1), 1)) && keepsNumbers(child(Panel(1), 2)));
+    for (int step = 0; step < 3; ++step)
+        Send(Msg::Undo);
+    Select({"A"});
+    Send(Msg::Cut);
+    Send(Msg::Undo);
+    EXPECT_THAT(NamesIn(Panel()), ElementsAre("Shape", "A", "B"));
+    EXPECT_TRUE(keepsNumbers(Named("A")));
 }
 
 // A layer whose shape takes its fill from a style of the document keeps that fill in the next document, which gets
