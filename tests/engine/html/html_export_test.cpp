@@ -264,6 +264,49 @@ TEST_F(HTMLExportTest, ItNamesTheLayersWhoseArtTheirPictureHoldsStill) {
     EXPECT_EQ(options.GetPtr("stillLayers"), nullptr);
 }
 
+// The picture of a layer holds its effects as they are at one frame, so a layer whose effects are keyed to change is
+// named among those that the page shows without some of their effects; one whose keys hold one value, or that keys
+// the settings of an effect it never switches on, is not.
+TEST_F(HTMLExportTest, ItNamesTheLayersWhoseEffectsChangeOverTime) {
+    const std::pair<const char*, std::function<void(VexoLayer&)>> layers[] = {
+        {"Tinted",
+         [](VexoLayer& layer) {
+             layer.fLayerColorOn.SetValue(0, true);
+             layer.fLayerColor.SetValue(12, rgb_color{255, 0, 0, 200});
+         }},
+        {"Outlined", [](VexoLayer& layer) { layer.fLayerOutline.SetValue(12, true); }},
+        {"Thresholded", [](VexoLayer& layer) { layer.fThreshold.SetValue(12, 0.5f); }},
+        {"Shaded",
+         [](VexoLayer& layer) {
+             layer.fLayerShading.SetValue(0, true);
+             layer.fShadingAngle.SetValue(12, 1);
+         }},
+        {"Steady",
+         [](VexoLayer& layer) {
+             layer.fLayerShadow.SetValue(0, true);
+             layer.fLayerShadow.SetValue(12, true);
+         }},
+        {"Unshadowed", [](VexoLayer& layer) { layer.fShadowAngle.SetValue(12, 1); }},
+    };
+    for (const auto& [name, keyEffects] : layers) {
+        VexoLayer* layer = NewBoxLayer(*fDoc, name, 0.2f, 0.2f, fFirstPage);
+        layer->SetAnimatedLayerEffects(true);
+        keyEffects(*layer);
+    }
+    QK_Message options;
+    std::filesystem::create_directories(fFolder);
+    QK_MemStream page;
+    page.OpenWrite();
+    options.Set("htmlFolderPath", fFolder.c_str());
+    HTMLExport exporter(&page, fDoc.get(), &options);
+    ASSERT_TRUE(exporter.ExportHTML());
+    std::vector<std::string> names;
+    for (int i = 0; i < exporter.LayersWithoutSomeEffects().Count(); ++i)
+        names.emplace_back(exporter.LayersWithoutSomeEffects()[i]);
+    std::ranges::sort(names);
+    EXPECT_THAT(names, testing::ElementsAre("Outlined", "Shaded", "Thresholded", "Tinted"));
+}
+
 TEST_F(HTMLExportTest, LayersShareAPictureOnlyWhenTheyShowTheSamePixels) {
     const std::string source = fFiles.Quadrants("photo.png");
     QK_StringList sources;
