@@ -8,6 +8,7 @@
 #include "engine/io/file_version.h"
 #include "engine/layer/group/group_layer.h"
 #include "engine/mesh/mesh_format.h"
+#include "engine/render/frame_history.h"
 #include "engine/story/plix_utils.h"
 #include "engine/style/m_style.h"
 #include "media/image/qk_image_cache.h"
@@ -212,7 +213,7 @@ void VexoDoc::RestoreSnapshot(const DocumentSnapshot& snapshot, bool keepStyles)
         ReplaceStyles(std::move(styles));
     else
         RelinkStyles();
-    Refresh();
+    ReachFrameAgain(*this);
 }
 
 void VexoDoc::PushUndoLevel(DocumentSnapshot snapshot) {

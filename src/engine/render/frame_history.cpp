@@ -133,3 +133,15 @@ bool DrawingOrdersDecidedAt(VexoDoc& doc, int frame, bool leap, bool notify) {
     before.Restore();
     return decided;
 }
+
+void ReachFrameAgain(VexoDoc& doc) {
+    const int frame = doc.CurFrame();
+    if (WhatFramesCarry(doc) != FrameCarry::DrawingOrders || DrawingOrdersDecidedAt(doc, frame, true, false)) {
+        doc.Refresh();
+        return;
+    }
+    doc.SetCurFrame(std::min(frame, 0), false);
+    doc.FullDepthSortAllGroups();
+    while (doc.CurFrame() < frame)
+        doc.SetCurFrame(doc.CurFrame() + 1, false);
+}

@@ -28,3 +28,8 @@ bool FramesBuildOnThoseBefore(VexoDoc& doc);
 /// `leap` leaves it at the frame when they are; otherwise, and whenever they are not, it is left as it was, orders and
 /// all.
 bool DrawingOrdersDecidedAt(VexoDoc& doc, int frame, bool leap, bool notify);
+
+/// Sets a document whose layers were read anew (an undo, a redo, a preview put back) to its frame again. Their orders
+/// sorted by depth start from the stacking order, so where they are not decided at the frame the document goes there
+/// through the frames before it, as a render does, and the edit view stacks its layers as the exports do.
+void ReachFrameAgain(VexoDoc& doc);

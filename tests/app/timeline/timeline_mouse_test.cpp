@@ -78,7 +78,7 @@ TEST_F(TimelineMouseTest, TheRulerScrubsAndCommandClicksSetThePlayRange) {
 // Sorting by depth keeps layers that meet in the order the frame before left them, so the edit view brings a story to
 // a frame as the exports do, through the frames before it, and the layers stack there as in a movie: here "Near",
 // stacked on top, sinks behind the others and comes back level with them, and stays behind, whether the ruler is
-// pressed on a later frame or an earlier one first.
+// pressed on a later frame or an earlier one first, and after an undo.
 TEST_F(TimelineMouseTest, TheRulerStacksLayersSortedByDepthAsTheExportsDo) {
     static_cast<GroupLayer*>(Page())->SetDepthSorted(true);
     VexoLayer* near = NewBoxLayer(*Doc(), "Near", 1, 1, Page());
@@ -102,6 +102,12 @@ TEST_F(TimelineMouseTest, TheRulerStacksLayersSortedByDepthAsTheExportsDo) {
         ASSERT_EQ(Doc()->CurFrame(), 20);
         EXPECT_EQ(order(*Doc()), order(*stepped)) << "from " << first;
     }
+    // An undo reads the page anew, and the order of its layers with it.
+    Doc()->PrepUndo(Page());
+    Named("Tree")->SetName("Bush");
+    Send(Msg::Undo);
+    ASSERT_TRUE(Named("Tree"));
+    EXPECT_EQ(order(*Doc()), order(*stepped)) << "after an undo";
 }
 
 TEST_F(TimelineMouseTest, DraggingAKeyMovesItAndOneUndoTakesItBack) {
