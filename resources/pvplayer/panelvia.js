@@ -731,9 +731,30 @@
             .map((copy) => ({src: copy.name, width: Number(copy.width)}))
             .sort((a, b) => b.width - a.width);
         this.image = null;  // given by the view that shows the document
+        // Pictures of effects that change, each shown from its frame of the layer on, and the first before it. The
+        // offset is that of each picture's centre from the main picture's.
+        this.framePictures = (Array.isArray(data.framePictures) ? data.framePictures : [])
+            .filter((picture) => picture && typeof picture.imgSrc === 'string' && Number.isFinite(picture.frame))
+            .map((picture) => ({frame: picture.frame, src: picture.imgSrc, width: Number(picture.width) || 0,
+                                height: Number(picture.height) || 0, offset: Vector2(picture.offset), image: null}))
+            .sort((a, b) => a.frame - b.frame);
     }
 
     ImageLayer.prototype = Object.create(Layer.prototype);
+
+    // What the layer shows at a frame of the document: its picture, the picture's size and where its centre lies.
+    ImageLayer.prototype.PictureAt = function (docFrame) {
+        const pictures = this.framePictures;
+        if (pictures.length === 0)
+            return {image: this.image, width: this.width, height: this.height, x: 0, y: 0};
+        const frame = this.LayerFrame(docFrame);
+        let shown = pictures[0];
+        for (const picture of pictures) {
+            if (picture.frame <= frame)
+                shown = picture;
+        }
+        return {image: shown.image, width: shown.width, height: shown.height, x: shown.offset.x, y: shown.offset.y};
+    };
 
     // The smallest file of the picture that still has a pixel for every pixel it can cover on a canvas `height` high.
     ImageLayer.prototype.Source = function (doc, height) {
@@ -1328,23 +1349,24 @@
 
     // A picture that is unwrapped has a mirror image of itself on each of its eight sides.
     Renderer.prototype.DrawPicture = function (context, layer, frame, opacity) {
-        const image = layer.image;
-        if (!image || !image.complete || !image.naturalWidth || layer.width === 0 || layer.height === 0)
+        const picture = layer.PictureAt(frame);
+        const image = picture.image;
+        if (!image || !image.complete || !image.naturalWidth || picture.width === 0 || picture.height === 0)
             return;
-        const matrix = layer.FullTransform(this.doc, frame);
+        const matrix = layer.FullTransform(this.doc, frame).Translate(picture.x, picture.y, 0);
         const reach = layer.unwrapped ? 1 : 0;
         for (let down = -reach; down <= reach; ++down) {
             for (let across = -reach; across <= reach; ++across) {
-                const tile = new Matrix(matrix).Translate(across * layer.width, down * layer.height, 0)
+                const tile = new Matrix(matrix).Translate(across * picture.width, down * picture.height, 0)
                     .Scale(across === 0 ? 1 : -1, down === 0 ? 1 : -1, 1);
-                this.DrawPictureWith(context, layer, tile, opacity);
+                this.DrawPictureWith(context, picture, tile, opacity);
             }
         }
     };
 
-    Renderer.prototype.DrawPictureWith = function (context, layer, matrix, opacity) {
-        const image = layer.image;
-        const w = layer.width / 2, h = layer.height / 2;
+    Renderer.prototype.DrawPictureWith = function (context, picture, matrix, opacity) {
+        const image = picture.image;
+        const w = picture.width / 2, h = picture.height / 2;
         const pw = image.naturalWidth, ph = image.naturalHeight;
         // (u, v) runs from the top left corner of the picture, (0, 0), to the bottom right one, (1, 1).
         const spot = (u, v) => [-w + 2 * w * u, h - 2 * h * v];
@@ -1917,8 +1939,9 @@
 
     Renderer.prototype.Covers = function (layer, x, y, frame) {
         if (layer instanceof ImageLayer) {
-            const matrix = layer.FullTransform(this.doc, frame);
-            const w = layer.width / 2, h = layer.height / 2;
+            const picture = layer.PictureAt(frame);
+            const matrix = layer.FullTransform(this.doc, frame).Translate(picture.x, picture.y, 0);
+            const w = picture.width / 2, h = picture.height / 2;
             return InPolygon(this.ProjectInFront(matrix, [[-w, h], [w, h], [w, -h], [-w, -h]]), x, y);
         }
         if (layer instanceof MeshLayer) {
@@ -2075,8 +2098,11 @@
         (this.canvas.parentElement || this.canvas).style.setProperty('--pv-aspect', String(doc.width / doc.height));
         this.pool = new CanvasPool(this.canvas.width, this.canvas.height);
         doc.ForEachLayer((layer) => {
-            if (layer instanceof ImageLayer)
-                layer.image = this.LoadImage(layer.Source(doc, this.canvas.height));
+            if (!(layer instanceof ImageLayer))
+                return;
+            layer.image = this.LoadImage(layer.Source(doc, this.canvas.height));
+            for (const picture of layer.framePictures)
+                picture.image = this.LoadImage(picture.src);
         });
         this.renderer = new Renderer(doc, this.pool);
         this.pages = doc.Pages();

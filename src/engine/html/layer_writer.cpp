@@ -56,14 +56,6 @@ bool IsLeftOut(VexoLayer& layer) {
     return type == LT_3D || type == LT_PARTICLE || (type == LT_IMAGE && layer.IsVideoType());
 }
 
-bool IsOnAtSomeKey(const AnimBool& channel) {
-    for (int id = 0; id < channel.CountKeys(); ++id) {
-        if (channel.GetValueByID(id))
-            return true;
-    }
-    return false;
-}
-
 bool IsAboveZeroAtSomeKey(const AnimVal& channel) {
     for (int id = 0; id < channel.CountKeys(); ++id) {
         if (channel.GetValueByID(id) > kNegligible)
@@ -81,40 +73,11 @@ bool HasEffectsOnItsPicture(const VexoLayer& layer) {
            *layer.HsvImage() != '\0';
 }
 
-/// Whether the channel's keys hold more than one value.
-template <class Channel>
-bool Changes(const Channel& channel) {
-    for (int id = 1; id < channel.CountKeys(); ++id) {
-        if (!(channel.GetValueByID(id) == channel.GetValueByID(0)))
-            return true;
-    }
-    return false;
-}
-
-/// Whether an effect switched on by `on` changes over time: it is switched, or while on its settings are keyed.
-template <class... Settings>
-bool ChangesWhileOn(const AnimBool& on, const Settings&... settings) {
-    return Changes(on) || (IsOnAtSomeKey(on) && (Changes(settings) || ...));
-}
-
-/// Whether an effect that the layer's picture holds is keyed to change: the picture shows it as it is at one frame.
-bool HasChangingEffectsOnItsPicture(const VexoLayer& it) {
-    return Changes(it.fAmbientOcclusion) || Changes(it.fThreshold) ||
-           ChangesWhileOn(it.fLayerShadow, it.fShadowAngle, it.fShadowOffset, it.fShadowBlur, it.fShadowExpansion,
-                          it.fShadowColor, it.fShadowNoiseAmp, it.fShadowNoiseScale, it.fShadowThreshold) ||
-           ChangesWhileOn(it.fLayerShading, it.fShadingAngle, it.fShadingOffset, it.fShadingBlur,
-                          it.fShadingContraction, it.fShadingColor, it.fShadingNoiseAmp, it.fShadingNoiseScale,
-                          it.fShadingThreshold) ||
-           ChangesWhileOn(it.fLayerOutline, it.fOutlineWidth, it.fOutlineColor) ||
-           ChangesWhileOn(it.fLayerColorOn, it.fLayerColor);
-}
-
 /// A layer some of whose effects the player leaves out. It draws no perspective shadow or motion blur, as both follow
-/// where the layer stands in each frame, while its picture of the layer is made once and moved as the layer is keyed;
-/// for the same reason the picture cannot show an effect that changes.
+/// where the layer stands in each frame, while its picture of the layer is made once and moved as the layer is keyed.
 bool LosesEffectsInThePlayer(const VexoLayer& layer) {
     return IsOnAtSomeKey(layer.fPerspectiveShadow) || IsOnAtSomeKey(layer.fMotionBlur) ||
-           HasChangingEffectsOnItsPicture(layer) || (layer.IsGroupType() && HasEffectsOnItsPicture(layer));
+           (layer.IsGroupType() && HasEffectsOnItsPicture(layer));
 }
 
 /// Lets bones bake their locks, dynamics and physics by stepping through their layer's frames. A simulation is
@@ -144,6 +107,14 @@ private:
 };
 
 }  // namespace
+
+bool IsOnAtSomeKey(const AnimBool& channel) {
+    for (int id = 0; id < channel.CountKeys(); ++id) {
+        if (channel.GetValueByID(id))
+            return true;
+    }
+    return false;
+}
 
 void LayerWriter::WriteLayers(LayerSpan layers) {
     fStream.Write("\"layers\":[\\\n");

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "base/io/qk_path.h"
+#include "base/math/qk_vector2.h"
 
+class AnimBool;
 class AnimChannel;
 class GroupLayer;
 class ImageLayer;
@@ -36,7 +41,26 @@ private:
     void WritePanelOutline(VexoLayer& layer);
     void WriteVectorPicture(VexoLayer& layer);
     void WriteText(TextLayer& layer);
-    void WriteCachedPicture(VexoLayer& layer, const QK_String& fileName);
+    struct FramePicture;
+    void WriteCachedPicture(VexoLayer& layer, const QK_String& fileName, std::span<const FramePicture> frames);
+
+    // Pictures of effects that change (layer_writer_frames.cpp)
+    /// Draws the layer's picture at a frame of its own into its cached image, and gives the offset of its centre, or
+    /// none when it could not.
+    using PictureAt = std::function<std::optional<QK_Vector2>(int frame)>;
+    /// The picture from which on, at a frame of the layer, the player shows it, and where its centre lies from that
+    /// of the layer's main picture.
+    struct FramePicture {
+        int fFrame;
+        QK_Path fAddress;
+        float fWidth, fHeight;
+        QK_Vector2 fOffset;
+    };
+    /// For a layer whose effects are keyed to change: its picture at each frame from the first of their keys to the
+    /// last where it looks otherwise than at the frame before, written as files. None is written, and the layer is
+    /// named among those shown without some of their effects, when they would be too many or cannot be written.
+    std::vector<FramePicture> WriteFramePictures(VexoLayer& layer, const PictureAt& draw, QK_Vector2 center);
+    void WriteFramePictureList(std::span<const FramePicture> pictures);
 
     // Pictures (layer_writer_images.cpp)
     void WriteImage(ImageLayer& layer);
@@ -49,7 +73,14 @@ private:
     QK_Message& fOptions;
 };
 
+/// Whether the channel is on at one of its keys.
+bool IsOnAtSomeKey(const AnimBool& channel);
+/// Whether an effect that the layer's picture holds is keyed to change: a picture shows it as it is at one frame.
+bool HasChangingEffectsOnItsPicture(const VexoLayer& layer);
+
 /// As JPEG or PNG, by the path's extension. A failure sets the stream's error.
 void SaveExportedPicture(const QK_BaseImage& picture, const QK_Path& path, QK_IoStream& stream);
+/// Equal for pictures of the same size and pixels, and most likely unequal for others.
+size_t PixelHash(const QK_BaseImage& picture);
 /// "a/b.png" with "_small" gives "a/b_small.png".
 QK_Path PictureVariant(const QK_Path& path, const char* suffix);

@@ -164,12 +164,18 @@ void LayerWriter::WriteVectorPicture(VexoLayer& layer) {
 
     // The player centres a picture on its layer, so the layer is moved to where the art's centre is.
     const QK_Vector2 center = layer.fCachedImageOffset;
+    const auto drawAt = [&layer](int frame) -> std::optional<QK_Vector2> {
+        if (!RenderAfresh(layer, kSmallestVectorSide, kLargestVectorSide, frame))
+            return std::nullopt;
+        return layer.fCachedImageOffset;
+    };
+    const std::vector<FramePicture> frames = WriteFramePictures(layer, drawAt, center);
     const ScopedValue translation(layer.fTranslation, AnimVec3(layer.fTranslation));
     const ScopeGuard restoreOrigin([&layer, origin = layer.Origin()] { layer.SetOrigin(origin); });
     for (int id = 0; id < layer.fTranslation.CountKeys(); ++id)
         layer.fTranslation.SetValueByID(id, layer.fTranslation.GetValueByID(id) + QK_Vector3(center));
     layer.SetOrigin(layer.Origin() - center);
-    WriteCachedPicture(layer, name);
+    WriteCachedPicture(layer, name, frames);
 }
 
 void LayerWriter::WriteText(TextLayer& layer) {
@@ -188,12 +194,19 @@ void LayerWriter::WriteText(TextLayer& layer) {
         layer.fExportImagePath = preview ? path : QK_Path();
         name = path.Name();
     }
-    WriteCachedPicture(layer, name);
+    const auto drawAt = [&layer](int frame) -> std::optional<QK_Vector2> {
+        if (!RenderAfresh(layer, kSmallestTextSide, kLargestTextSide, frame))
+            return std::nullopt;
+        return QK_Vector2();
+    };
+    WriteCachedPicture(layer, name, WriteFramePictures(layer, drawAt, {}));
 }
 
-void LayerWriter::WriteCachedPicture(VexoLayer& layer, const QK_String& fileName) {
+void LayerWriter::WriteCachedPicture(VexoLayer& layer, const QK_String& fileName,
+                                     std::span<const FramePicture> frames) {
     BeginObject("ImageLayer", layer);
     fStream.JSONWrite("imgSrc", (ImagesFolder() + "/" + fileName).URLEncode().Buffer(), true);
+    WriteFramePictureList(frames);
     fStream.JSONWrite("width", layer.fCachedImageWidth, true);
     fStream.JSONWrite("height", layer.fCachedImageHeight, false);
     fStream.Write('}');

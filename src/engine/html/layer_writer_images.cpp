@@ -117,14 +117,7 @@ QK_String FileNameFor(const VexoLayer& layer, const QK_BaseImage& picture) {
 
 /// Equal for layers of one source whose masks, effects and orientation leave them the same pixels.
 QK_String PictureIdentity(const ImageLayer& layer, const QK_BaseImage& picture) {
-    constexpr size_t kMultiplier = 1099511628211;
-    size_t hash = size_t(picture.Width());
-    for (int y = 0; y < picture.Height(); ++y) {
-        const std::string_view row(reinterpret_cast<const char*>(picture.RowPtr(y)),
-                                   size_t(picture.Width()) * picture.PixelBytes());
-        hash = hash * kMultiplier ^ std::hash<std::string_view>()(row);
-    }
-    return std::string(layer.SourceImage()) + "#" + std::to_string(hash);
+    return std::string(layer.SourceImage()) + "#" + std::to_string(PixelHash(picture));
 }
 
 void WriteReducedCopies(QK_IoStream& stream, std::span<const Rendition> copies, const QK_Path& address) {
@@ -139,6 +132,17 @@ void WriteReducedCopies(QK_IoStream& stream, std::span<const Rendition> copies, 
 }
 
 }  // namespace
+
+size_t PixelHash(const QK_BaseImage& picture) {
+    constexpr size_t kMultiplier = 1099511628211;
+    size_t hash = size_t(picture.Width());
+    for (int y = 0; y < picture.Height(); ++y) {
+        const std::string_view row(reinterpret_cast<const char*>(picture.RowPtr(y)),
+                                   size_t(picture.Width()) * picture.PixelBytes());
+        hash = hash * kMultiplier ^ std::hash<std::string_view>()(row);
+    }
+    return hash;
+}
 
 QK_Path PictureVariant(const QK_Path& path, const char* suffix) {
     return path.LeftToLast('.') + suffix + "." + path.Extension();
@@ -178,7 +182,8 @@ QK_Path LayerWriter::NewFile(const char* folder, const QK_String& name,
 void LayerWriter::WriteImage(ImageLayer& layer) {
     VexoDoc* doc = layer.Doc();
     layer.LoadImage(32, doc);
-    int side = std::max(layer.PixelWidth(), layer.PixelHeight());
+    const int ownSide = std::max(layer.PixelWidth(), layer.PixelHeight());
+    int side = ownSide;
     const bool bakes = doc && side > 0 && HasEffectsToBake(layer);
     if (bakes)
         side = BakedLongSide(layer, doc->CurFrame(), side);
@@ -206,13 +211,24 @@ void LayerWriter::WriteImage(ImageLayer& layer) {
         name = path.Name();
     }
 
+    const float width = baked ? layer.fCachedImageWidth : layer.Width();
+    const float height = baked ? layer.fCachedImageHeight : layer.Height();
+    const auto drawAt = [&layer, ownSide](int frame) -> std::optional<QK_Vector2> {
+        const int frameSide = BakedLongSide(layer, frame, ownSide);
+        if (ownSide <= 0 || layer.CacheLayerImage(frame, frameSide, frameSide, true) != kResultOk)
+            return std::nullopt;
+        return QK_Vector2();
+    };
+    const std::vector<FramePicture> frames = WriteFramePictures(layer, drawAt, {});
+
     const QK_Path address = folder + "/" + name;
     BeginObject("ImageLayer", layer);
     fStream.JSONWrite("imgSrc", address.URLEncode().Buffer(), true);
+    WriteFramePictureList(frames);
     fStream.JSONWrite("unwrapped", layer.IsUnwrapped(), true);
     fStream.JSONWrite("isVideo", false, true);
-    fStream.JSONWrite("width", baked ? layer.fCachedImageWidth : layer.Width(), true);
-    fStream.JSONWrite("height", baked ? layer.fCachedImageHeight : layer.Height(), true);
+    fStream.JSONWrite("width", width, true);
+    fStream.JSONWrite("height", height, true);
     fStream.JSONWrite("pixelWidth", plan[0].fWidth, true);
     fStream.JSONWrite("pixelHeight", plan[0].fHeight, plan.size() > 1);
     WriteReducedCopies(fStream, std::span(plan).subspan(1), address);

@@ -264,47 +264,74 @@ TEST_F(HTMLExportTest, ItNamesTheLayersWhoseArtTheirPictureHoldsStill) {
     EXPECT_EQ(options.GetPtr("stillLayers"), nullptr);
 }
 
-// The picture of a layer holds its effects as they are at one frame, so a layer whose effects are keyed to change is
-// named among those that the page shows without some of their effects; one whose keys hold one value, or that keys
-// the settings of an effect it never switches on, is not.
-TEST_F(HTMLExportTest, ItNamesTheLayersWhoseEffectsChangeOverTime) {
-    const std::pair<const char*, std::function<void(VexoLayer&)>> layers[] = {
+// A layer whose effects are keyed to change gets a picture for each frame from their first key to their last at which
+// it looks otherwise than at the frame before. One whose keys hold one value, or that keys the settings of an effect it
+// never switches on, gets none, and nor does one whose effects change over more frames than pictures are made for: the
+// page shows it without some of its effects, and says so.
+TEST_F(HTMLExportTest, LayersWhoseEffectsChangeGetAPictureForEachFrameWhereTheyLookOtherwise) {
+    const struct {
+        const char* name;
+        std::function<void(VexoLayer&)> keyEffects;
+        std::vector<int> pictured;
+    } layers[] = {
         {"Tinted",
          [](VexoLayer& layer) {
              layer.fLayerColorOn.SetValue(0, true);
-             layer.fLayerColor.SetValue(12, rgb_color{255, 0, 0, 200});
-         }},
-        {"Outlined", [](VexoLayer& layer) { layer.fLayerOutline.SetValue(12, true); }},
-        {"Thresholded", [](VexoLayer& layer) { layer.fThreshold.SetValue(12, 0.5f); }},
+             layer.fLayerColor.SetValue(3, rgb_color{255, 0, 0, 200});
+         },
+         {0, 1, 2, 3}},
+        {"Outlined", [](VexoLayer& layer) { layer.fLayerOutline.SetValue(12, true); }, {0, 12}},
         {"Shaded",
          [](VexoLayer& layer) {
              layer.fLayerShading.SetValue(0, true);
-             layer.fShadingAngle.SetValue(12, 1);
-         }},
+             layer.fShadingOffset.SetValue(2, 0.05f);
+         },
+         {0, 1, 2}},
         {"Steady",
          [](VexoLayer& layer) {
              layer.fLayerShadow.SetValue(0, true);
              layer.fLayerShadow.SetValue(12, true);
-         }},
-        {"Unshadowed", [](VexoLayer& layer) { layer.fShadowAngle.SetValue(12, 1); }},
+         },
+         {}},
+        {"Unshadowed", [](VexoLayer& layer) { layer.fShadowAngle.SetValue(12, 1); }, {}},
+        {"Slow", [](VexoLayer& layer) { layer.fThreshold.SetValue(1000, 0.5f); }, {}},
     };
-    for (const auto& [name, keyEffects] : layers) {
+    for (const auto& [name, keyEffects, pictured] : layers) {
         VexoLayer* layer = NewBoxLayer(*fDoc, name, 0.2f, 0.2f, fFirstPage);
         layer->SetAnimatedLayerEffects(true);
         keyEffects(*layer);
     }
+    QK_StringList withoutSomeEffects;
     QK_Message options;
+    const PlaybackTiming timing(*fDoc);
     std::filesystem::create_directories(fFolder);
-    QK_MemStream page;
-    page.OpenWrite();
+    QK_FileStream page;
+    ASSERT_EQ(page.OpenReplacement((fFolder + "/index.html").c_str()), kResultOk);
     options.Set("htmlFolderPath", fFolder.c_str());
     HTMLExport exporter(&page, fDoc.get(), &options);
     ASSERT_TRUE(exporter.ExportHTML());
+    fScript = std::filesystem::path(fFolder) / "scripts" / (std::string(options.GetString("projName")) + ".js");
+    const rapidjson::Document json = Script();
+    const auto& written = json["layers"][0]["layers"][0]["layers"];
+    for (const auto& [name, keyEffects, pictured] : layers) {
+        SCOPED_TRACE(name);
+        const auto* object = std::find_if(written.Begin(), written.End(), [&](const auto& layer) {
+            return std::string_view(layer["name"].GetString()) == name;
+        });
+        ASSERT_NE(object, written.End());
+        std::vector<int> frames;
+        if (object->HasMember("framePictures")) {
+            for (const auto& picture : (*object)["framePictures"].GetArray()) {
+                frames.push_back(picture["frame"].GetInt());
+                EXPECT_TRUE(std::filesystem::exists(fFolder + "/" + picture["imgSrc"].GetString()));
+            }
+        }
+        EXPECT_EQ(frames, pictured);
+    }
     std::vector<std::string> names;
     for (int i = 0; i < exporter.LayersWithoutSomeEffects().Count(); ++i)
         names.emplace_back(exporter.LayersWithoutSomeEffects()[i]);
-    std::ranges::sort(names);
-    EXPECT_THAT(names, testing::ElementsAre("Outlined", "Shaded", "Thresholded", "Tinted"));
+    EXPECT_THAT(names, testing::ElementsAre("Slow"));
 }
 
 TEST_F(HTMLExportTest, LayersShareAPictureOnlyWhenTheyShowTheSamePixels) {

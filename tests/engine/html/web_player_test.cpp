@@ -1187,6 +1187,37 @@ TEST(WebPlayerPictures, APicturesEffectsShowInThePage) {
     }
 }
 
+/// Effects keyed to change are drawn into a picture for each frame at which the layer's picture changes, and the page
+/// shows each from its frame on, for a photo and for vector art: both showed their effects at every frame as they
+/// were at the frame the story was exported at.
+TEST(WebPlayerPictures, EffectsThatChangeShowAsTheyAreAtEachFrame) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    const std::unique_ptr<VexoDoc> story = PlayerSizedStory(files, "changing.plix");
+    VexoDoc& doc = *story;
+    VexoLayer* page = PlixUtils::CurrentPage(&doc);
+    auto* picture = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Photo", page));
+    picture->SetSourceImage(files.Picture("photo.png", Photograph(96, 96)).c_str());
+    picture->SetAnimatedLayerEffects(true);
+    picture->fLayerColorOn.SetValue(0, true);
+    picture->fLayerColor.SetValue(0, rgb_color{0, 128, 255, 0});
+    picture->fLayerColor.SetValue(8, rgb_color{0, 128, 255, 220});
+    picture->fThreshold.SetValue(10, 0);
+    picture->fThreshold.SetValue(14, 0.5f);
+    VexoLayer* box = NewBoxLayer(doc, "Box", 0.3f, 0.3f, page);
+    box->fTranslation.SetValue(0, {0.5f, 0.3f, 0});
+    box->SetAnimatedLayerEffects(true);
+    box->fLayerOutline.SetValue(6, true);
+    box->fOutlineWidth.SetValue(6, 0.02f);
+    box->fOutlineColor.SetValue(12, rgb_color{255, 0, 0, 255});
+
+    for (const int frame : {1, 5, 9, 16}) {
+        QK_BaseImage render;
+        ASSERT_EQ(RenderSingleFrameToImage(&doc, frame, &render, kWidth, false), 0);
+        EXPECT_GE(Psnr(PlayedFrame(doc, files, frame), render), 36) << frame;  // 16 to 20 before
+    }
+}
+
 /// A picture behind the eye is not drawn, as in the program, nor does it take clicks: the player drew it mirrored
 /// across the whole frame, and ran its click action for a click anywhere on it. Vector art reaches the player as a
 /// picture too.
