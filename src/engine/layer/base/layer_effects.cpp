@@ -89,7 +89,7 @@ VexoLayerRenderStyle LayerEffects::StyleFor(const VexoLayer& layer, const VexoRe
     return known && VexoRenderStyle::ProcessThisLayer(&layer) ? style : RS_LAYER_NORMAL;
 }
 
-void LayerEffects::Apply() {
+bool LayerEffects::Apply() {
     if (const std::optional<QK_Rect> visible = fImage.VisibleBounds()) {
         fArea = *visible;
         fView = fImage.View(fArea);
@@ -98,7 +98,7 @@ void LayerEffects::Apply() {
     }
     if (fLayer.fPerspectiveShadow.value)
         AddPerspectiveShadow();
-    Finish();
+    return Finish();
 }
 
 float LayerEffects::MeasureScale() const {
@@ -311,11 +311,14 @@ void LayerEffects::AddPerspectiveShadow() {
     CombinePixels(fImage.View(inImage), ground.View(onGround), PutBeneath);
 }
 
-void LayerEffects::Finish() {
-    const QK_image touched = fImage.TouchedView();
-    Ops::PrepForBlackAlpha(&touched);
+bool LayerEffects::Finish() {
     // A layered file keeps a top-level layer's opacity in the layer's own record.
     const uint8_t opacity = RoundToByte(fLayer.fAlpha.value * 255);
-    if (opacity < 255 && (fLayer.Parent() || !fContext.fOptions->fPsdWriter))
-        Ops::RescaleAlpha(&touched, 0, 255, opacity);
+    if (opacity == 255 || (!fLayer.Parent() && fContext.fOptions->fPsdWriter))
+        return true;
+    // The opacity scales straight alphas, so the colours are divided first.
+    const QK_image touched = fImage.TouchedView();
+    Ops::PrepForBlackAlpha(&touched);
+    Ops::RescaleAlpha(&touched, 0, 255, opacity);
+    return false;
 }

@@ -11,8 +11,9 @@ class LayerEffects {
 public:
     LayerEffects(VexoLayer& layer, const RenderContext& context, LayerImage& image);
 
-    /// The image is premultiplied before, and straight after.
-    void Apply();
+    /// The image is premultiplied before. Returns whether it still is, which is so unless the layer's opacity must be
+    /// laid on its alphas: the blend then divides the colours as it lays them down, rather than in a pass of its own.
+    [[nodiscard]] bool Apply();
 
     /// The effect that the job's render style lays on this layer.
     static VexoLayerRenderStyle StyleFor(const VexoLayer& layer, const VexoRenderOptions& options);
@@ -49,7 +50,7 @@ private:
     void AddShadow(const Shadow& shadow);
     void AddPerspectiveShadow();
     void RenderOnGround(LayerImage& ground) const;
-    void Finish();
+    [[nodiscard]] bool Finish();
 
     VexoLayer& fLayer;
     const RenderContext fContext;

@@ -55,12 +55,9 @@ void LayerRendering::RenderPass(int pass) {
 }
 
 void LayerRendering::ApplyEffects() {
-    if (fHasEffects) {
-        fLayer.PostRender(fContext.fDoc, fContext.fGraphics, fContext.fTarget, &fImage, fContext.fScratch,
-                          fContext.fOptions);
-    } else {
-        fPremultiplied = fImage.IsValid();
-    }
+    const bool premultiplied = !fHasEffects || fLayer.PostRender(fContext.fDoc, fContext.fGraphics, fContext.fTarget,
+                                                                 &fImage, fContext.fScratch, fContext.fOptions);
+    fPremultiplied = premultiplied && fImage.IsValid();
 }
 
 void LayerRendering::Straighten() {

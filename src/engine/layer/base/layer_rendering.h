@@ -35,8 +35,8 @@ public:
 
     void RenderPasses();
     void RenderPass(int pass);
-    /// Applies the effects. An image without effects keeps its colours premultiplied: Blend divides them as it lays
-    /// them down, and Straighten before.
+    /// Applies the effects. An image whose opacity the effects did not lay on keeps its colours premultiplied: Blend
+    /// divides them as it lays them down, and Straighten before.
     void ApplyEffects();
     /// Divides the colours of an image that ApplyEffects left premultiplied.
     void Straighten();

@@ -329,8 +329,9 @@ public:
     /// True for a kind whose `RenderMe` tells `LayerImage::Touch` of every pixel that it writes. Of any other, the
     /// whole target is taken as touched, which is correct but slow.
     virtual bool ReportsTouchedPixels() const { return false; }
-    /// Applies the effects to `layerImage`, whose colours are premultiplied before and straight after.
-    virtual void PostRender(VexoDoc* doc, XGraphics* g, const QK_image* target, LayerImage* layerImage,
+    /// Applies the effects to `layerImage`, whose colours are premultiplied before. Returns whether they still are;
+    /// else they are straight.
+    virtual bool PostRender(VexoDoc* doc, XGraphics* g, const QK_image* target, LayerImage* layerImage,
                             const QK_image* scratch, VexoRenderOptions* options);
     void PrepForBlending(const QK_image* /*layerImage*/, const QK_image* /*target*/, rgb_color /*background*/,
                          int /*margin*/) {}

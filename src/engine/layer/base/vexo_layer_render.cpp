@@ -114,9 +114,9 @@ void VexoLayer::RenderMotionTrail(const RenderContext& context) {
     context.fOptions->fRaster3D = std::move(raster);
 }
 
-void VexoLayer::PostRender(VexoDoc* doc, XGraphics* g, const QK_image* target, LayerImage* layerImage,
+bool VexoLayer::PostRender(VexoDoc* doc, XGraphics* g, const QK_image* target, LayerImage* layerImage,
                            const QK_image* scratch, VexoRenderOptions* options) {
-    LayerEffects(*this, {doc, g, target, scratch, options}, *layerImage).Apply();
+    return LayerEffects(*this, {doc, g, target, scratch, options}, *layerImage).Apply();
 }
 
 float VexoLayer::DepthOfFieldBlur(VexoDoc* doc) {

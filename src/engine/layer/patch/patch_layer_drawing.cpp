@@ -159,9 +159,11 @@ void PatchLayer::RenderTarget(MeshLayer& target, bool outlines, const RenderCont
     if (!rendering.Image().IsValid() || !fMask->IsValid())
         return;
     rendering.RenderPasses();
-    rendering.Finish();
+    rendering.ApplyEffects();
+    // Only the alphas are taken away, and dividing leaves them as they are.
     if (!outlines)
         return fMask->Subtract(rendering.Image());
+    rendering.Straighten();
     fMask->Apply(rendering.Image());
     rendering.Blend();
 }

@@ -33,7 +33,11 @@ void RenderOnBackground(VexoLayer* child, VexoLayer& parent, const RenderContext
     LayerRendering rendering(*child, context);
     rendering.ForceImage(context.fGraphics->Width(), context.fGraphics->Height());
     rendering.RenderPasses();
-    rendering.Finish();
+    rendering.ApplyEffects();
+    // Laid in one pass, its colours divided on the way, where the child's own mode is the normal one.
+    if (BlendsNormally(child->BlendingMode()))
+        return rendering.Blend(KeepsAlpha(context));
+    rendering.Straighten();
     BlendLayerImage(rendering.Image(), context.fTarget, rendering.Offset(), BM_NORMAL, KeepsAlpha(context));
 }
 
