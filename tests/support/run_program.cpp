@@ -40,6 +40,12 @@ std::string PythonWith(const std::string& module) {
     return "python3";
 }
 
+std::vector<std::string> XdotoolUntilItSucceeds(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {"timeout", "20", "sh", "-c", "until xdotool \"$@\"; do sleep 0.1; done", "sh"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return words;
+}
+
 std::string WithoutLeakCheckerReport(std::string output) {
     const std::size_t at = output.find("-----------------------------------------------------\nSuppressions used:");
     if (at != std::string::npos)

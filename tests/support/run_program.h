@@ -12,6 +12,11 @@ struct ProgramResult {
 /// Runs the program `arguments[0]`, found on the PATH, without a shell, and waits for it.
 ProgramResult RunProgram(const std::vector<std::string>& arguments);
 
+/// The words that run xdotool with `arguments` again until it succeeds, for twenty seconds at most. For searches that
+/// wait (`search --sync`): a window of another program that closes while xdotool walks the window tree ends its search
+/// with an X error ("BadWindow"), as windows of other tests come and go on a display that they share.
+std::vector<std::string> XdotoolUntilItSucceeds(const std::vector<std::string>& arguments);
+
 /// What a program printed, without the list of suppressions that the leak checker of a sanitizer build adds at its end.
 std::string WithoutLeakCheckerReport(std::string output);
 

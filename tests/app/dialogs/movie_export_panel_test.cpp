@@ -98,7 +98,8 @@ TEST_F(MoviePanel, ShowsItsRowsBelowTheFileChooser) {
 
 /// The user, beside the main thread, which runs the dialog and its question, each in a loop of its own.
 void TypeName(const std::string& name) {
-    RunProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Save As", "windowactivate", "--sync"});
+    RunProgram(
+        XdotoolUntilItSucceeds({"search", "--sync", "--onlyvisible", "--name", "Save As", "windowactivate", "--sync"}));
     RunProgram({"xdotool", "key", "ctrl+a"});
     RunProgram({"setxkbmap", "de"});  // For the umlaut.
     RunProgram({"env", "LC_ALL=C.UTF-8", "xdotool", "type", "--", name});

@@ -26,6 +26,7 @@
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/real_input.h"
 #include "tests/script/support/lua_fixture.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -209,7 +210,8 @@ protected:
 
     /// The place of a window in the window manager's stacking order, the bottom one first; -1 when it is not there.
     static int StackingPlace(const std::string& title) {
-        const std::string id = RunBeside({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
+        const std::string id =
+            RunBeside(XdotoolUntilItSucceeds({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}));
         std::istringstream stacking(RunBeside({"xprop", "-root", "-notype", "_NET_CLIENT_LIST_STACKING"}));
         std::string word;
         for (int place = 0; stacking >> word;) {

@@ -409,7 +409,7 @@ TEST_F(OnScreen, TheSaveDialogAddsTheExtension) {
     FunctionHandler typist([&, typed = false](QK_Message&) mutable {
         if (window->HasFocus() || std::exchange(typed, true))
             return;
-        RunBeside({"xdotool", "search", "--sync", "--name", "Save Movie"});
+        RunBeside(XdotoolUntilItSucceeds({"search", "--sync", "--name", "Save Movie"}));
         SaveScreenshot(window, "file_dialog", 500);
         RealKey("ctrl+a");
         RealType("take 1.5");
