@@ -5,11 +5,13 @@
 #include <syslog.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -32,15 +34,21 @@ void NoteEndRequest(int signal) {
     errno = saved;
 }
 
-/// Ends the process as the signal would have, had nobody asked for it.
-void EndAsSignalled(int signal) {
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
 }  // namespace
 
-void Process::OnEndRequest(std::function<void()> request) {
+void Process::EndAsSignalled(int signal) {
+    std::fflush(nullptr);
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(signal);
+    // A signal whose default is not to end the process: the shells' way of telling the same.
+    std::_Exit(128 + signal);
+}
+
+void Process::OnEndRequest(std::function<void(int signal)> request) {
     if (gEndRequests[0] >= 0 || pipe2(gEndRequests, O_CLOEXEC) != 0)
         return;
     std::thread([request = std::move(request)] {
@@ -51,7 +59,7 @@ void Process::OnEndRequest(std::function<void()> request) {
                 continue;
             if (count != 1)
                 return;
-            if (!PostToMainThread(request))
+            if (!PostToMainThread([request, number] { request(number); }))
                 EndAsSignalled(number);
         }
     }).detach();

@@ -137,10 +137,10 @@ void QK_App::Run() {
         if (gApp)
             gApp->KeepWorkIfEndedOnTheSpot();
     });
-    Process::OnEndRequest([] {
+    Process::OnEndRequest([](int signal) {
         const EventScope scope(nullptr);
         if (gApp)
-            gApp->EndOnRequest();
+            gApp->EndOnRequest(signal);
     });
     OpenFiles(FilesOnCommandLine());
     // From inside the loop, as everything that follows it is.
@@ -185,11 +185,18 @@ void QK_App::Quit() {
     EndRun();
 }
 
-void QK_App::EndOnRequest() {
+void QK_App::EndOnRequest(int signal) {
     if (fTerminating)
         return;
     fEndRequested = true;
+    fEndSignal = signal;
     KeepUnsavedWork();
+    // A question of the start, such as which story to begin with, would hold the end up for nothing: there is no
+    // work yet. A crash copy that the start offers back stays for the next run, as a crash leaves it.
+    if (QK_Wnd::IsAnyRunningModal() && !MainWnd()) {
+        Process::CloseSystemLog();
+        Process::EndAsSignalled(signal);
+    }
     EndRun();
 }
 

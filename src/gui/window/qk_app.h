@@ -57,10 +57,12 @@ public:
     /// Ends the run once the present event is over, unless a modal loop is running or the main window's CloseOK
     /// refuses. Closing the last window quits as well.
     void Quit();
-    /// The user logs out, or another program asks this one to end: nobody may be there to answer a question, so the
-    /// unsaved work is kept for the next run to offer back (KeepUnsavedWork), and the run ends without asking, once
-    /// a modal loop that is running has ended. What is unsaved then is kept again, as the run ends.
-    void EndOnRequest();
+    /// The user logs out, or another program asks this one to end with `signal`: nobody may be there to answer a
+    /// question, so the unsaved work is kept for the next run to offer back (KeepUnsavedWork), and the run ends
+    /// without asking, once a modal loop that is running has ended. What is unsaved then is kept again, as the run
+    /// ends, and the process ends as killed by the signal. A question that the start asks, before the main window is
+    /// there, holds no work and does not hold the end up: the process ends at once.
+    void EndOnRequest(int signal);
     /// The display has gone, and the process ends as this returns: keeps the unsaved work without the display, unless
     /// the run was no longer in its loop or had agreed to end.
     void KeepWorkIfEndedOnTheSpot();
@@ -241,6 +243,8 @@ private:
     bool fLoadStrings;
     bool fQuitting = false;
     bool fEndRequested = false;
+    /// The signal that asked the run to end, which then ends the process; 0 for none.
+    static inline int fEndSignal = 0;
     bool fTerminating = false;
     EventLoop* fMainLoop = nullptr;
     QK_Path fStartupFilePath;

@@ -16,5 +16,9 @@ int QK_App::Main(int argumentCount, char** arguments) {
     InitQKSystem();
     QK_Main();
     ShutdownQKSystem();
+    // Whoever sent it, a shell or the desktop at a logout, learns that the program ended at its request, not of its own
+    // accord.
+    if (fEndSignal != 0)
+        Process::EndAsSignalled(fEndSignal);
     return 0;
 }

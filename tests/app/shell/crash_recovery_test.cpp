@@ -81,7 +81,7 @@ public:
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     bool IsRunning() {
-        if (fPid > 0 && waitpid(fPid, nullptr, WNOHANG) == fPid)
+        if (fPid > 0 && waitpid(fPid, &fStatus, WNOHANG) == fPid)
             fPid = 0;
         return fPid > 0;
     }
@@ -91,12 +91,20 @@ public:
         if (!IsRunning())
             return;
         kill(fPid, SIGKILL);
-        waitpid(fPid, nullptr, 0);
+        waitpid(fPid, &fStatus, 0);
         fPid = 0;
+    }
+
+    /// Once it has ended, as a shell tells it: "exit 0", or "signal 15" for one that SIGTERM ended.
+    std::string HowItEnded() const {
+        if (WIFSIGNALED(fStatus))
+            return "signal " + std::to_string(WTERMSIG(fStatus));
+        return "exit " + std::to_string(WEXITSTATUS(fStatus));
     }
 
 private:
     pid_t fPid = 0;
+    int fStatus = 0;
 };
 
 /// Checks the condition every tenth of a second; false when it still does not hold after a generous while.
@@ -417,6 +425,8 @@ TEST(CrashRecovery, WorkUnsavedAtLogoutComesBackAtTheNextStart) {
             ASSERT_TRUE(program.IsRunning()) << signal;
             kill(program.Pid(), signal);
             ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); })) << signal;
+            // A shell or a script that started it learns that it did not end of its own accord.
+            EXPECT_EQ(program.HowItEnded(), "signal " + std::to_string(signal));
         }
         ASSERT_TRUE(HoldsTheUnsavedWork(home.Path(kCrashCopy))) << signal;
         if (signal != SIGTERM)
@@ -551,6 +561,45 @@ TEST(CrashRecovery, ALogoutDuringTheSaveQuestionKeepsWhatItsAnswerKeeps) {
         EXPECT_TRUE(AnswerUntilShown(program, answer, {}));
         EXPECT_FALSE(program.IsRunning()) << answer;
         EXPECT_EQ(HoldsTheUnsavedWork(crashCopy), answer == std::string_view("Escape")) << answer;
+    }
+}
+
+// The questions of the start come before there is any work to keep: which story to begin with, where the user's own
+// content goes, whether to bring back what a crash left. A request to end, at a logout, ends the program at once, not
+// once the question is answered, which nobody may be there to do; the crash copy that was offered stays for the next
+// start.
+TEST(CrashRecovery, ARequestToEndDuringAQuestionOfTheStartEndsAtOnce) {
+    enum class Question { kFirstStory, kContentFolder, kRecovery };
+    for (const Question question : {Question::kFirstStory, Question::kContentFolder, Question::kRecovery}) {
+        const TempDir home;
+        std::string title = kApplicationName;
+        if (question == Question::kFirstStory) {
+            WriteSettingsOfAReturningUser(home, "\"StartupFile\"\t\"Startup\"\n");
+            title = "What Type of Project Do You Want To Create?";
+        } else if (question == Question::kContentFolder) {
+            home.Write("config/Norvale/Panelvia/1/Panelvia1.user.settings",
+                       std::string("\"PanelviaVersion\"\t\"") + kBuildNumber +
+                           "\"\n\"WelcomeScreen\"\t\"FALSE\"\n\"AskToCopyAppFiles\"\t\"TRUE\"\n"
+                           "\"QK_Message_end\"\t\"TRUE\"\n");
+        } else if (!ReturnWithACrashCopy(home, home.Path("work.plix"))) {
+            return;
+        }
+        const std::string crashCopy = ReadWholeFile(home.Path(kCrashCopy));
+        const int round = static_cast<int>(question);
+        RunningProgram program(home, {});
+        ASSERT_TRUE(Eventually([&] { return !WindowsTitled(program, title).empty() || !program.IsRunning(); }))
+            << round;
+        ASSERT_TRUE(program.IsRunning()) << round;
+        // The splash of the start has the program's name for its title too; the question comes behind it.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        kill(program.Pid(), SIGTERM);
+        const auto asked = std::chrono::steady_clock::now();
+        while (program.IsRunning() && std::chrono::steady_clock::now() - asked < std::chrono::seconds(30))
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(program.IsRunning()) << round << ": it waits for the question to be answered";
+        program.Kill();
+        EXPECT_EQ(program.HowItEnded(), "signal 15") << round;
+        EXPECT_EQ(ReadWholeFile(home.Path(kCrashCopy)), crashCopy) << round;
     }
 }
 
