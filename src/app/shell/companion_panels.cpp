@@ -186,7 +186,9 @@ void CompanionWindows::OpenRememberedPanels() {
 void CompanionWindows::RememberOpenPanels() {
     for (const PanelKind kind : kAvailablePanels) {
         Prefs().Set(TraitsOf(kind).fOpenKey, Panel(kind) != nullptr);
-        if (Panel(kind))
-            Panel(kind)->StoreWindowShape();
+        if (!Panel(kind))
+            continue;
+        Prefs().Set(TraitsOf(kind).fDockedKey, Panel(kind)->IsDocked());
+        Panel(kind)->StoreWindowShape();
     }
 }

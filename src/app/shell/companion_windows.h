@@ -57,6 +57,7 @@ public:
 
     /// Opens the panels that were open at the end of the last run.
     void OpenRememberedPanels();
+    /// Which panels are open, whether each is docked, and their sizes, for the next run.
     void RememberOpenPanels();
     /// False when one of them refuses.
     bool CloseExportWindows();

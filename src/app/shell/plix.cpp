@@ -180,6 +180,14 @@ void Plix::KeepUnsavedWorkWithoutDisplay() {
         window->KeepUnsavedWorkWithoutDisplay();
 }
 
+void Plix::StoreSettingsWithoutDisplay() {
+    if (auto* window = dynamic_cast<PlixWnd*>(MainWnd()))
+        window->Companions().RememberOpenPanels();
+    for (QK_Wnd* window : QK_Wnd::AllWindows())
+        window->StorePlacement();
+    VexoGlobals::SaveGlobals(Prefs());
+}
+
 void Plix::HandleMessage(QK_Message* message) {
     if (message->fWhat == Msg::ChooseContentFolder) {
         if (message->HasKey("path"))

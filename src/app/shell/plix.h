@@ -29,6 +29,7 @@ public:
     void OnQuit() override;
     void KeepUnsavedWork() override;
     void KeepUnsavedWorkWithoutDisplay() override;
+    void StoreSettingsWithoutDisplay() override;
     void HandleMessage(QK_Message* message) override;
     bool OptionTakesValue(const char* option) const override;
     /// Null until the window has opened its first document; AppHost knows it from the start.

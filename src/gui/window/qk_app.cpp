@@ -203,7 +203,13 @@ void QK_App::EndOnRequest(int signal) {
 void QK_App::KeepWorkIfEndedOnTheSpot() {
     if (fMainLoop && !fTerminating) {
         fTerminating = true;
+        // Nothing can be shown any more: what fails is told on standard error.
+        SetWriteErrorHandler({});
         KeepUnsavedWorkWithoutDisplay();
+        StoreSettingsWithoutDisplay();
+        SaveCustomColors();
+        SavePrefs();
+        SaveAppPrefs();
     }
 }
 

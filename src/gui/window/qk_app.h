@@ -63,8 +63,8 @@ public:
     /// ends, and the process ends as killed by the signal. A question that the start asks, before the main window is
     /// there, holds no work and does not hold the end up: the process ends at once.
     void EndOnRequest(int signal);
-    /// The display has gone, and the process ends as this returns: keeps the unsaved work without the display, unless
-    /// the run was no longer in its loop or had agreed to end.
+    /// The display has gone, and the process ends as this returns: keeps the unsaved work without the display, and
+    /// the settings as a quit saves them, unless the run was no longer in its loop or had agreed to end.
     void KeepWorkIfEndedOnTheSpot();
     /// Calls OnQuit, closes the windows that are left, and saves the colours and preferences.
     void CocoaIsQuitting();
@@ -91,6 +91,8 @@ public:
     /// The same, for a run that ends on the spot as the display goes: only files are written then, nothing is drawn
     /// or asked.
     virtual void KeepUnsavedWorkWithoutDisplay() {}
+    /// What OnQuit puts into the preferences, for a run that ends without quitting: nothing is closed, drawn or asked.
+    virtual void StoreSettingsWithoutDisplay() {}
     virtual QK_Wnd* MainWnd() { return nullptr; }
     /// These see every key before the window does, and take it by answering true.
     virtual bool AppKeyDown(int /*key*/, unsigned /*modifiers*/) { return false; }

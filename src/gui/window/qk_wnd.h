@@ -149,6 +149,8 @@ public:
     void RestoreLocation(const char* key) { fLocationKey = key; }
     void RestoreShape(const char* key) { fShapeKey = key; }
     void StoreWindowShape();
+    /// Stores its place as well, as closing it does; for a run that ends without closing its windows.
+    void StorePlacement();
     virtual void GetMinMaxSize(QK_Point* min, QK_Point* max);
     virtual void OnMove();
     virtual void OnResize(QK_Point oldSize, QK_Point newSize);

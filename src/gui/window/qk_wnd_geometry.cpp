@@ -175,6 +175,11 @@ void QK_Wnd::StoreWindowShape() {
     SaveShape(fShapeKey, size == fFittedShape && fFittedShape != QK_Point() ? fRememberedShape : size);
 }
 
+void QK_Wnd::StorePlacement() {
+    StoreLocation();
+    StoreWindowShape();
+}
+
 void QK_Wnd::StoreLocation() {
     if (!fLocationKey.IsEmpty() && QK_App::gApp && !fFirstShowPending)
         QK_App::gApp->Prefs()->Set(fLocationKey + kLocationSuffix, GetLocation());

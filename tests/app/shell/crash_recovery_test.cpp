@@ -544,6 +544,32 @@ TEST(CrashRecovery, WorkUnsavedWhenTheDisplayGoesComesBackAtTheNextStart) {
     }
 }
 
+// A quit saves the settings of the run: the recent files, the places of the windows, the settings changed in it. When
+// the display goes, on the spot, they are saved as well, as at a logout, where no quit comes either.
+TEST(CrashRecovery, TheSettingsOfTheRunAreKeptWhenTheDisplayGoes) {
+    const TempDir home;
+    WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"FALSE\"\n");
+    const std::string story = home.Path("kept.plix");
+    const std::string script = home.Write("save.lua", R"(
+        function VexoScript(context)
+            context:FileSaveAs([[)" + story + R"(]])
+        end)");
+    {
+        const KeptEnvironment kept;
+        PrivateDisplay display;
+        ASSERT_TRUE(display.IsUp());
+        RunningProgram program(home, {script});
+        const std::string saved = std::string("kept.plix - ") + kApplicationName;
+        ASSERT_TRUE(Eventually([&] { return !WindowsTitled(program, saved).empty() || !program.IsRunning(); }));
+        ASSERT_TRUE(program.IsRunning());
+        display.KillServer();
+        ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); }));
+    }
+    const std::string settings = ReadWholeFile(home.Path("config/Norvale/Panelvia/1/Panelvia1.user.settings"));
+    EXPECT_NE(settings.find("\"RecentFile1\"\t\"" + story + "\""), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\"PlixWnd_location\""), std::string::npos) << settings;
+}
+
 // The end comes while the question whether to save is open: the run ends once it is answered, with the work kept for
 // the next start when the answer kept it, Cancel, and with nothing left when the answer gave it up, No.
 TEST(CrashRecovery, ALogoutDuringTheSaveQuestionKeepsWhatItsAnswerKeeps) {
