@@ -15,6 +15,7 @@
 #include "base/message/qk_message.h"
 #include "engine/layer/base/vexo_layer.h"
 #include "gui/window/qk_app.h"
+#include "script/host/module_folders.h"
 #include "script/vexo/layer_script.h"
 #include "script/vexo/vexo_package.h"
 
@@ -26,21 +27,6 @@ constexpr const char* kPlainScriptFunction = "VexoScript";
 /// Sorted, without hidden names.
 std::vector<QK_String> NamesIn(const QK_Path& folder) {
     return QK_FileLister(folder).Names();
-}
-
-/// Appends a text to a field of the table `package`, through the C interface, so that no folder name is ever read
-/// as Lua.
-void AppendToPackagePath(lua_State* state, const char* field, const std::string& addition) {
-    lua_getglobal(state, "package");
-    if (lua_istable(state, -1)) {
-        lua_getfield(state, -1, field);
-        const char* before = lua_tostring(state, -1);
-        const std::string joined = std::string(before ? before : "") + addition;
-        lua_pop(state, 1);
-        lua_pushlstring(state, joined.data(), joined.size());
-        lua_setfield(state, -2, field);
-    }
-    lua_pop(state, 1);
 }
 
 }  // namespace
@@ -90,7 +76,7 @@ void ScriptManager::AddModulePaths() {
     const std::lock_guard lock(gLuaLock);
     for (const QK_Path& folder : {BuiltInFolder(), UserFolder()}) {
         if (!folder.IsEmpty())
-            AppendToPackagePath(State(), "cpath", ";" + std::string(folder.Child("modules").Child("?.so")));
+            AddCompiledModuleFolder(State(), folder);
     }
 }
 

@@ -356,6 +356,28 @@ TEST(CommandLineRun, ASaveOntoANamedPipeWaitsForNoReader) {
     }
 }
 
+// Lua's path of compiled modules splits at ";" and puts the module's name for every "?": a content folder whose path
+// holds either is still searched, by the scripts in it that load their modules.
+TEST(CommandLineRun, ScriptsInAContentFolderNamedWithPathMarksLoadTheirModules) {
+    for (const char* name : {"Content", "My;Content", "What?", "a;b?c;"}) {
+        const TempDir home;
+        const std::string content = home.Path(name);
+        std::filesystem::create_directories(content + "/scripts/modules");
+        std::filesystem::copy_file(PV_TEST_MODULE, content + "/scripts/modules/pv_test_module.so");
+        const std::string result = home.Path("result.txt");
+        home.Write(std::string(name) + "/scripts/utility/use.lua", R"(
+            local loaded, module = pcall(require, 'pv_test_module')
+            local file = io.open([[)" + result + R"(]], 'w')
+            file:write(loaded and tostring(module.twice(21)) or tostring(module))
+            file:close())");
+        WriteSettingsOfAReturningUser(home, ("\"EditableFilesDir\"\t\"" + content + "\"\n").c_str());
+        const std::string script = home.Write("quit.lua", "function VexoScript(context) context:Quit() end");
+        RunningProgram program(home, {script});
+        ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); })) << name;
+        EXPECT_EQ(ReadWholeFile(result), "42") << name;
+    }
+}
+
 TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
     const TempDir home;
     WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"TRUE\"\n");
