@@ -378,6 +378,58 @@ TEST(CommandLineRun, ScriptsInAContentFolderNamedWithPathMarksLoadTheirModules) 
     }
 }
 
+// A save that fails leaves the story marked as changed, with the star in its title: Ctrl+S, and Yes to the question
+// whether to save at a quit, which then stops. The story's folder is gone, as when it was removed, or the disk that
+// held it taken away, while the story was open.
+TEST(CommandLineRun, AFailedSaveKeepsTheStoryMarkedAsChanged) {
+    const TempDir home;
+    WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"FALSE\"\n");
+    std::filesystem::create_directory(home.Path("stories"));
+    const std::string saved = home.Path("stories/work.plix");
+    {
+        RunningProgram program(home, {ScriptThatSaves(home, "Saved", saved)});
+        ASSERT_TRUE(Eventually([&] { return !program.IsRunning(); }));
+    }
+    RunningProgram program(home, {saved});
+    const std::string opened = std::string("work.plix - ") + kApplicationName;
+    const std::string changed = "*" + opened;
+    ASSERT_TRUE(Eventually([&] {
+        for (const std::string& window : WindowsTitled(program, opened))
+            PressIn(window, "ctrl+shift+n");  // a new panel
+        return !WindowsTitled(program, changed).empty() || !program.IsRunning();
+    }));
+    std::filesystem::remove_all(home.Path("stories"));
+
+    // Return answers every question and alert of the program's, which share its name for a title, until none is left;
+    // the next may come a moment after the last has gone.
+    const auto answerAll = [&] {
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_TRUE(Eventually([&] {
+                for (const std::string& window : WindowsTitled(program, kApplicationName))
+                    PressIn(window, "Return");
+                return WindowsTitled(program, kApplicationName).empty() || !program.IsRunning();
+            }));
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        }
+    };
+    // The splash can still be going.
+    ASSERT_TRUE(Eventually([&] { return WindowsTitled(program, kApplicationName).empty() || !program.IsRunning(); }));
+    ASSERT_TRUE(Eventually([&] {
+        for (const std::string& window : WindowsTitled(program, changed))
+            PressIn(window, "ctrl+s");
+        return !WindowsTitled(program, kApplicationName).empty() || !program.IsRunning();
+    }));
+    answerAll();
+    EXPECT_FALSE(WindowsTitled(program, changed).empty()) << "the star went";
+    EXPECT_TRUE(WindowsTitled(program, opened).empty());
+
+    // Return answers Yes to the question whether to save, and then the alert that the save failed.
+    ASSERT_TRUE(AskToQuit(program, changed));
+    answerAll();
+    EXPECT_FALSE(WindowsTitled(program, changed).empty()) << "the star went";
+    EXPECT_TRUE(program.IsRunning()) << "it quit with the work unsaved";
+}
+
 TEST(CrashRecovery, WorkAutosavedBeforeAKillComesBackModified) {
     const TempDir home;
     WriteSettingsOfAReturningUser(home, "\"AutoSave\"\t\"TRUE\"\n");
