@@ -92,12 +92,6 @@ DecodedSound<Sample> DecodeSoundFile(const char* path) {
 template DecodedSound<float> DecodeSoundFile(const char* path);
 template DecodedSound<short> DecodeSoundFile(const char* path);
 
-bool IsEmptySoundFile(const char* path) {
-    SF_INFO info{};
-    const SoundFilePointer file(QK_sf_open(path, SFM_READ, &info));
-    return file && info.frames == 0;
-}
-
 bool SoundFileReader::Open(const char* path) {
     fInfo = {};
     fFile.reset(QK_sf_open(path, SFM_READ, &fInfo));

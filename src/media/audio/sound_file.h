@@ -29,7 +29,9 @@ struct DecodedSound {
 template <typename Sample>
 DecodedSound<Sample> DecodeSoundFile(const char* path);
 
-/// Whether libsndfile reads the file as a sound of no frames at all.
+/// Whether the file is a sound whose header says, truly, that it holds no samples: one that libsndfile reads as no
+/// frames at all, or a movie or sound file that FFmpeg reads as no tracks at all or a sound track of no packets, or an
+/// MP3 of one frame that counts no others.
 bool IsEmptySoundFile(const char* path);
 
 /// Reads a sound file from the start, a piece at a time, as 16-bit samples: what `DecodeSoundFile` gives, without

@@ -1530,8 +1530,8 @@ std::string EmptyWav() {
 
 }  // namespace
 
-// A sound that is gone, damaged, a folder or empty is left out of the movie in the same way, and told: the movie is
-// still made, as the window's export makes it.
+// A sound that is gone, damaged, a folder or empty, of any kind, is left out of the movie in the same way, and told:
+// the movie is still made, as the window's export makes it.
 TEST(RenderDocumentTool, ASoundThatCannotBeHeardIsToldAndTheMovieIsStillMade) {
     const TempDir folder;
     ASSERT_EQ(RunProgram(
@@ -1542,14 +1542,51 @@ TEST(RenderDocumentTool, ASoundThatCannotBeHeardIsToldAndTheMovieIsStillMade) {
     const std::string document = ReadWholeFile(folder.Path("a.plix"));
     folder.Write("junk.wav", "RIFF junk");
     folder.Write("empty.wav", EmptyWav());
+    // Of every kind, as FFmpeg writes them: an MP3 of one frame that counts none, a FLAC file that does not count its
+    // samples, an MPEG-4 sound of no tracks, and a movie whose sound track has no packets.
+    for (const char* empty : {"empty.flac", "empty.ogg", "empty.aiff", "empty.mp3", "empty.m4a"}) {
+        ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo", "-t", "0",
+                              folder.Path(empty)})
+                      .status,
+                  0);
+    }
+    ASSERT_EQ(RunProgram({"ffmpeg",
+                          "-v",
+                          "error",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "color=s=64x64:d=1",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "anullsrc",
+                          "-map",
+                          "0:v",
+                          "-map",
+                          "1:a",
+                          "-t",
+                          "1",
+                          "-af",
+                          "atrim=end_sample=0",
+                          "-c:a",
+                          "flac",
+                          "-f",
+                          "matroska",
+                          folder.Path("no-packets.mkv")})
+                  .status,
+              0);
+    folder.Write("junk.flac", "fLaC junk");
     std::filesystem::create_directory(folder.Path("folder.wav"));
     constexpr char kEmpty[] = "It holds no sound: its file has a header and no samples.";
+    constexpr char kDamaged[] = "It is damaged, or it is in no sound format";
     const std::pair<const char*, const char*> kCases[] = {
-        {"x.wav", nullptr},
-        {"gone.wav", "The file is missing."},
-        {"junk.wav", "It is damaged, or it is in no sound format"},
-        {"folder.wav", kNotAFile},
-        {"empty.wav", kEmpty},
+        {"x.wav", nullptr},        {"gone.wav", "The file is missing."},
+        {"junk.wav", kDamaged},    {"junk.flac", kDamaged},
+        {"folder.wav", kNotAFile}, {"empty.wav", kEmpty},
+        {"empty.flac", kEmpty},    {"empty.ogg", kEmpty},
+        {"empty.aiff", kEmpty},    {"empty.mp3", kEmpty},
+        {"empty.m4a", kEmpty},     {"no-packets.mkv", kEmpty},
     };
     for (const auto& [file, reason] : kCases) {
         std::string text = document;
