@@ -378,7 +378,8 @@ void TellUnheardSounds(VexoDoc& doc) {
         if (!sound->AudioData())
             std::fprintf(stderr, "Could not read %s: %s\n", file, PlixUtils::UnreadableSoundReason(file));
         else if (const QK_String cut = PlixUtils::CutSoundReason(*sound); !cut.IsEmpty())
-            std::fprintf(stderr, "%s is too long: %s\n", file, cut.Buffer());
+            std::fprintf(stderr, "%s is %s: %s\n", file, PlixUtils::IsSoundCutShort(*sound) ? "cut short" : "too long",
+                         cut.Buffer());
     });
 }
 

@@ -75,7 +75,8 @@ void WarnOfUnheardSounds(VexoDoc& doc, const std::function<bool(const AudioLayer
         if (heard == Heard::kWhole || (movie && heard == Heard::kNothing) || !told.insert(file.Std()).second)
             return;
         if (heard == Heard::kPart)
-            Warn(AppString("/Windows/Main/SoundCut=A sound is too long."),
+            Warn(PlixUtils::IsSoundCutShort(sound) ? AppString("/Windows/Main/SoundCutShort=A sound is cut short.")
+                                                   : AppString("/Windows/Main/SoundCut=A sound is too long."),
                  (file.Name() + ": " + PlixUtils::CutSoundReason(sound)).Buffer());
         else
             Warn(AppString("/Windows/Main/UnreadableSound=Could not read a sound."),
@@ -186,7 +187,9 @@ std::unique_ptr<VexoDoc> DocumentAroundMovieOrWarn(const QK_Path& file) {
     // Its start is heard all the same.
     const auto& layer = static_cast<const ImageLayer&>(*doc->SelLayer());
     if (const QK_String cut = PlixUtils::CutSoundReason(layer); !cut.IsEmpty())
-        Warn(AppString("/Windows/Main/SoundCut=A sound is too long."), (file.Name() + ": " + cut).Buffer());
+        Warn(PlixUtils::IsSoundCutShort(layer) ? AppString("/Windows/Main/SoundCutShort=A sound is cut short.")
+                                               : AppString("/Windows/Main/SoundCut=A sound is too long."),
+             (file.Name() + ": " + cut).Buffer());
     return doc;
 }
 

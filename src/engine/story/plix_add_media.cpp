@@ -105,7 +105,9 @@ void WarnUnreadableImage(const QK_Path& path, int result) {
 /// The layer is still made: the start of its sound is heard.
 void WarnIfSoundIsCut(const AudioLayer& layer, const QK_Path& path) {
     if (const QK_String reason = PlixUtils::CutSoundReason(layer); !reason.IsEmpty()) {
-        const QK_String title = TextAbout("/PlixUtils/SoundCut=The sound \"%s\" is too long.", path.Name());
+        const QK_String title = PlixUtils::IsSoundCutShort(layer)
+                                    ? TextAbout("/PlixUtils/SoundCutShort=The sound \"%s\" is cut short.", path.Name())
+                                    : TextAbout("/PlixUtils/SoundCut=The sound \"%s\" is too long.", path.Name());
         EngineAlert alert = {EngineAlert::Kind::Warning, {title, reason}, {AppString("/Strings/OK=OK")}};
         EngineHost::Current().Alert(alert);
     }
@@ -264,7 +266,15 @@ const char* PlixUtils::UnreadableSoundReason(const char* file) {
         "/PlixUtils/SoundUnreadable=It is damaged, or it is in no sound format that this program can read.");
 }
 
+bool PlixUtils::IsSoundCutShort(const AudioLayer& layer) {
+    const QK_AudioExtractor* sound = layer.AudioData();
+    return sound && sound->EndsEarly() && !sound->IsCut();
+}
+
 QK_String PlixUtils::CutSoundReason(const AudioLayer& layer) {
+    if (IsSoundCutShort(layer))
+        return AppString(
+            "/PlixUtils/SoundEndsEarly=Its file ends before the sound does, and only what is there is heard.");
     const QK_AudioExtractor* sound = layer.AudioData();
     if (!sound || !sound->IsCut() || sound->SampleRate() < 1)
         return {};

@@ -197,8 +197,11 @@ public:
     static const char* UnreadableMediaReason(const char* path, int result);
     /// The same for a sound that cannot be heard.
     static const char* UnreadableSoundReason(const char* path);
-    /// For a sound whose file goes on beyond the longest sound that is loaded, what is heard of it; else empty.
+    /// For a sound whose file goes on beyond the longest sound that is loaded, or ends before the sound does, what is
+    /// heard of it; else empty.
     static QK_String CutSoundReason(const AudioLayer& sound);
+    /// Whether the sound's file ends before the sound does; it is told of by CutSoundReason.
+    static bool IsSoundCutShort(const AudioLayer& sound);
     /// For each picture or movie that a model's materials name and that does not read, its path and why: the model is
     /// drawn without it. Reads them. Missing ones only when asked for, as a document that is read asks where they
     /// are. Nothing for a figure, whose pictures come with its file.

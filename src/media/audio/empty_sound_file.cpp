@@ -93,6 +93,9 @@ bool HoldsNoPackets(const char* path) {
 }  // namespace
 
 bool IsEmptySoundFile(const char* path) {
+    // One that has lost all its samples is damaged.
+    if (SoundFileEndsEarly(path))
+        return false;
     SF_INFO info{};
     if (const SoundFilePointer file(QK_sf_open(path, SFM_READ, &info)); file) {
         // A FLAC file that does not count its samples has a length that is not known until it is read.

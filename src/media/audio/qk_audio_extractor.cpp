@@ -31,7 +31,10 @@ DecodedSound<float> MixedToPairs(DecodedSound<float> sound) {
 }  // namespace
 
 QK_AudioExtractor::QK_AudioExtractor(const char* path, bool reverse) {
-    if (path && (ReadSoundFile(path) || Extract(path)) && reverse)
+    if (!path || !(ReadSoundFile(path) || Extract(path)))
+        return;
+    fEndsEarly = SoundFileEndsEarly(path);
+    if (reverse)
         ReverseFrames();
 }
 

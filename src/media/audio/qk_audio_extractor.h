@@ -24,6 +24,8 @@ public:
     bool IsValid() const { return fSamples != nullptr; }
     /// The file goes on beyond the longest sound that is loaded, kMaxSoundFrames frames, and the rest is left out.
     bool IsCut() const { return fCut; }
+    /// The file ends before its header says it does, and only what is there is heard.
+    bool EndsEarly() const { return fEndsEarly; }
     float Duration() const { return fView.Duration(); }
     int NumChannels() const { return fView.channels; }
     int NumFrames() const { return fView.channels > 0 ? fView.count / fView.channels : 0; }
@@ -46,4 +48,5 @@ private:
     std::shared_ptr<float[]> fSamples;
     SampleView fView;
     bool fCut = false;
+    bool fEndsEarly = false;
 };

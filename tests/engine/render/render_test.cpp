@@ -1610,6 +1610,51 @@ TEST(RenderDocumentTool, ASoundThatCannotBeHeardIsToldAndTheMovieIsStillMade) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path("movie.mp4")));
 }
 
+// A WAV or Ogg file that lost its end is heard as far as it goes, and told of as cut short: never one whose sizes are
+// those that a file written as it is recorded holds until it is done, nor a whole one.
+TEST(RenderDocumentTool, ASoundFileThatEndsEarlyIsToldAsCutShort) {
+    const TempDir folder;
+    for (const char* file : {"whole.wav", "whole.ogg"}) {
+        ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=10",
+                              folder.Path(file)})
+                      .status,
+                  0);
+    }
+    ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), folder.Path("whole.wav"), folder.Path("a.plix")}).status,
+              0);
+    const std::string document = ReadWholeFile(folder.Path("a.plix"));
+    const std::string wav = ReadWholeFile(folder.Path("whole.wav"));
+    const std::string ogg = ReadWholeFile(folder.Path("whole.ogg"));
+    const size_t riffSize = 4, dataSize = wav.find("data") + 4;
+    std::string streamed = wav, unsized = wav;
+    streamed.replace(riffSize, 4, "\xff\xff\xff\xff").replace(dataSize, 4, "\xff\xff\xff\xff");
+    unsized.replace(dataSize, 4, std::string(4, '\0'));
+    folder.Write("cut.wav", wav.substr(0, wav.size() / 2));
+    folder.Write("cut.ogg", ogg.substr(0, ogg.size() / 2));
+    folder.Write("streamed.wav", streamed);
+    folder.Write("cut-streamed.wav", streamed.substr(0, streamed.size() / 2));
+    folder.Write("unsized.wav", unsized);
+    constexpr char kCutShort[] = " is cut short: Its file ends before the sound does, and only what is there is heard.";
+    const std::pair<const char*, bool> kCases[] = {
+        {"whole.wav", false},    {"whole.ogg", false},        {"cut.wav", true},      {"cut.ogg", true},
+        {"streamed.wav", false}, {"cut-streamed.wav", false}, {"unsized.wav", false},
+    };
+    for (const auto& [file, cut] : kCases) {
+        SCOPED_TRACE(file);
+        std::string text = document;
+        text.replace(text.find("\"whole.wav\""), 11, "\"" + std::string(file) + "\"");
+        const ProgramResult result = RenderToMovie(folder.Write("uses.plix", text), folder.Path("movie.mp4"));
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_THAT(result.output, testing::Not(HasSubstr("Could not read")));
+        if (cut) {
+            EXPECT_THAT(result.output, HasSubstr(folder.Path(file) + kCutShort));
+        } else {
+            EXPECT_THAT(result.output, testing::Not(HasSubstr("cut short"))) << result.output;
+        }
+        std::filesystem::remove(folder.Path("movie.mp4"));
+    }
+}
+
 // A file of a kind that nothing reads, sound or not, fails saying so, and so does one whose name gives no kind.
 TEST(RenderDocumentTool, AFileOfNoKnownKindFailsSayingWhy) {
     const TempDir folder;
