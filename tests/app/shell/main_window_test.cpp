@@ -416,6 +416,25 @@ TEST_F(MainWindow, ASoundTooLongToBeHeardWholeIsToldAsTheStoryOpens) {
         testing::Contains("long.flac: Only its first 4 minutes and 36 seconds are heard; the rest is left out."));
 }
 
+// A sound whose file lost its end is told of as cut short, as it is added and as the story that holds it opens.
+TEST_F(MainWindow, ASoundFileCutShortIsToldAsItIsAddedAndAsTheStoryOpens) {
+    Start();
+    const std::string whole = fHome.Path("whole.wav");
+    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=r=8000:d=2", whole}).status, 0);
+    const std::string wav = ReadWholeFile(whole);
+    const std::string sound = fHome.Write("cut.wav", wav.substr(0, wav.size() / 2));
+    const char* kTold = "Its file ends before the sound does, and only what is there is heard.";
+    Send(Msg::ImportSound, sound);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("The sound \"cut.wav\" is cut short."));
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains(kTold));
+    const std::string story = fHome.Write("Story.plix", DocumentText(*Doc()));
+    Doc()->SetClean();
+    Send(Msg::Open, story);
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("A sound is cut short."));
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains(std::string("cut.wav: ") + kTold));
+}
+
 // So is the sound of a movie placed in the story, heard at 44,100 Hz for 1,201.8 seconds: as it is placed, and as the
 // story that holds it opens.
 TEST_F(MainWindow, AMoviesSoundTooLongToBeHeardWholeIsToldAsASoundsIs) {
