@@ -155,6 +155,28 @@ TEST_F(ProjectFiles, ComingBackToTheWindowTellsOfASoundThatCanNoLongerBeHeard) {
     EXPECT_THAT(fAlerts->Take(), IsEmpty());
 }
 
+// So is one that an undo brought back made anew, whose file changes after the undo.
+TEST_F(ProjectFiles, ComingBackToTheWindowTellsOfASoundBroughtBackByAnUndoThatCanNoLongerBeHeard) {
+    const MediaFiles files;
+    const std::string sound = files.Sound("voice.wav", "0.5", 1);
+    Send(Msg::ImportSound, sound);
+    ASSERT_TRUE(WaitFor([] { return Doc()->SelLayer() && Doc()->SelLayer()->LayerType() == LT_AUDIO; }));
+    Doc()->PrepUndo(nullptr, false);
+    Doc()->SetBackCol({10, 20, 30, 255});
+    Send(Msg::Undo);
+    Settle();
+    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+
+    files.Write("voice.wav", "no sound");
+    const utimbuf later = {time(nullptr) + 10, time(nullptr) + 10};
+    utime(sound.c_str(), &later);
+    Window().OnActivateWindow();
+    Settle();
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("Could not read a sound."));
+    EXPECT_THAT(fAlerts->LastLines(),
+                testing::Contains("voice.wav: It is damaged, or it is in no sound format that this program can read."));
+}
+
 // A step over the whole story, as the story's settings make, brings its layers back made anew; the background sound
 // lost that it loops, and looped at its old end again once its file changed.
 TEST_F(ProjectFiles, ABackgroundSoundBroughtBackByAnUndoLoopsAtTheEndOfItsChangedFile) {
