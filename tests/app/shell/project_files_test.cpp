@@ -82,7 +82,10 @@ TEST_F(ProjectFiles, ImportTakesTheKindsThatItKnowsInTurn) {
         WaitFor([] { return Doc()->SelLayer()->LayerType() == LT_VECTOR && QK_Wnd::AllWindows().size() == 1; }));
     EXPECT_EQ(Doc()->GetAllMediaUsed().Count(), 2);
     EXPECT_EQ(Window().CountLayers(), 1);
-    EXPECT_THAT(fAlerts->Take(), IsEmpty());
+    // What it does not know is told of once the rest is in.
+    EXPECT_THAT(fAlerts->Take(), ElementsAre("A file was not imported."));
+    EXPECT_THAT(fAlerts->LastLines(),
+                testing::Contains("notes.xyz: This program imports no kind of file whose name ends in \".xyz\"."));
 
     Send(Msg::ImportBackground, Picture("sky.png"));
     ASSERT_TRUE(WaitFor([] { return Doc()->GetAllMediaUsed().Count() == 3; }));

@@ -585,6 +585,26 @@ TEST_F(MainLayerTest, DroppedFilesAreImportedOrOpened) {
     };
     Layer().OnFileDrop(paths, {100, 100}, 0);
     EXPECT_TRUE(WaitFor([&] { return countImages() == 3; }));
+    EXPECT_THAT(fAlerts->Take(), testing::IsEmpty());
+
+    // Those of no kind that is imported are told of, all in one, after the others went in.
+    QK_StringList mixed;
+    mixed.Add(fHome.Write("notes.txt", "words").c_str());
+    mixed.Add(paths.begin()->Buffer());
+    mixed.Add(fHome.Write("README", "words").c_str());
+    Layer().OnFileDrop(mixed, {100, 100}, 0);
+    EXPECT_TRUE(WaitFor([&] { return countImages() == 4; }));
+    Settle();
+    EXPECT_THAT(fAlerts->Take(), testing::ElementsAre("Some files were not imported."));
+    EXPECT_THAT(fAlerts->LastLines(),
+                testing::Contains("notes.txt: This program imports no kind of file whose name ends in \".txt\".\n"
+                                  "README: Its name does not say what kind of file it is."));
+    QK_StringList one;
+    one.Add(fHome.Write("notes.txt", "words").c_str());
+    Layer().OnFileDrop(one, {100, 100}, 0);
+    Settle();
+    EXPECT_THAT(fAlerts->Take(), testing::ElementsAre("A file was not imported."));
+    EXPECT_EQ(countImages(), 4);
 
     // Without a document the first file is opened, and the others are left.
     const std::string story = fHome.Path("Dropped.plix");
@@ -597,7 +617,7 @@ TEST_F(MainLayerTest, DroppedFilesAreImportedOrOpened) {
     Layer().OnFileDrop(openThese, {100, 100}, 0);
     Settle();
     ASSERT_NE(Doc(), nullptr);
-    EXPECT_EQ(countImages(), 3);
+    EXPECT_EQ(countImages(), 4);
     EXPECT_FALSE(Doc()->IsDirty());
 }
 
