@@ -1515,8 +1515,9 @@ TEST(RenderDocumentTool, APipeInThePlaceOfADocumentsMovieOrSoundIsNeverOpened) {
 
 namespace {
 
-/// A WAV file of 16-bit stereo at 44100 Hz whose header says, truly, that it holds no samples.
-std::string EmptyWav() {
+/// A WAV file of 16-bit stereo at 44100 Hz that holds the samples, interleaved; none gives a header that says, truly,
+/// that it holds no samples.
+std::string StereoWav(const std::vector<int16_t>& samples = {}) {
     const auto bytes = [](uint32_t value, int count) {
         std::string text;
         for (int index = 0; index < count; ++index)
@@ -1524,8 +1525,12 @@ std::string EmptyWav() {
         return text;
     };
     constexpr uint32_t kRate = 44100, kFrameBytes = 4;
-    return "RIFF" + bytes(36, 4) + "WAVEfmt " + bytes(16, 4) + bytes(1, 2) + bytes(2, 2) + bytes(kRate, 4) +
-           bytes(kRate * kFrameBytes, 4) + bytes(kFrameBytes, 2) + bytes(16, 2) + "data" + bytes(0, 4);
+    const auto dataBytes = static_cast<uint32_t>(2 * samples.size());
+    std::string data;
+    for (const int16_t sample : samples)
+        data += bytes(static_cast<uint16_t>(sample), 2);
+    return "RIFF" + bytes(36 + dataBytes, 4) + "WAVEfmt " + bytes(16, 4) + bytes(1, 2) + bytes(2, 2) + bytes(kRate, 4) +
+           bytes(kRate * kFrameBytes, 4) + bytes(kFrameBytes, 2) + bytes(16, 2) + "data" + bytes(dataBytes, 4) + data;
 }
 
 }  // namespace
@@ -1541,7 +1546,7 @@ TEST(RenderDocumentTool, ASoundThatCannotBeHeardIsToldAndTheMovieIsStillMade) {
     ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), folder.Path("x.wav"), folder.Path("a.plix")}).status, 0);
     const std::string document = ReadWholeFile(folder.Path("a.plix"));
     folder.Write("junk.wav", "RIFF junk");
-    folder.Write("empty.wav", EmptyWav());
+    folder.Write("empty.wav", StereoWav());
     // Of every kind, as FFmpeg writes them: an MP3 of one frame that counts none, a FLAC file that does not count its
     // samples, an MPEG-4 sound of no tracks, and a movie whose sound track has no packets.
     for (const char* empty : {"empty.flac", "empty.ogg", "empty.aiff", "empty.mp3", "empty.m4a"}) {
@@ -1608,6 +1613,35 @@ TEST(RenderDocumentTool, ASoundThatCannotBeHeardIsToldAndTheMovieIsStillMade) {
     EXPECT_EQ(alone.status, 1) << alone.output;
     EXPECT_THAT(alone.output, HasSubstr("The sound \"empty.wav\" could not be read.\n" + std::string(kEmpty)));
     EXPECT_FALSE(std::filesystem::exists(folder.Path("movie.mp4")));
+}
+
+// A 16-bit sound at 44100 Hz, placed as it comes, is in a movie that keeps samples as they are, sample for sample:
+// full scale on both sides, and the levels above half scale that are written otherwise one step lower.
+TEST(RenderDocumentTool, ASixteenBitSoundIsInAMovieOfPcmSoundSampleForSample) {
+    const TempDir folder;
+    std::vector<int16_t> samples;
+    for (int value = INT16_MIN; value <= INT16_MAX; value += 7) {
+        samples.push_back(static_cast<int16_t>(value));
+        samples.push_back(static_cast<int16_t>(-1 - value));
+    }
+    samples.insert(samples.end(), {INT16_MAX, INT16_MIN, INT16_MIN, INT16_MAX});
+    folder.Write("ramp.wav", StereoWav(samples));
+    ASSERT_EQ(RunProgram({BuildPath("tools/render_document"), folder.Path("ramp.wav"), folder.Path("a.plix")}).status,
+              0);
+    // The window places a sound one frame into its page.
+    constexpr size_t kLeadIn = 2 * 44100 / 30;
+    for (const char* movie : {"movie.avi", "movie.mov"}) {
+        SCOPED_TRACE(movie);
+        ASSERT_EQ(RenderToMovie(folder.Path("a.plix"), folder.Path(movie)).status, 0);
+        const ProgramResult sound = RunProgram({"ffmpeg", "-v", "error", "-i", folder.Path(movie), "-map", "0:a",
+                                                "-c:a", "pcm_s16le", "-f", "s16le", "-"});
+        ASSERT_EQ(sound.status, 0);
+        std::vector<int16_t> heard(sound.output.size() / 2);
+        std::memcpy(heard.data(), sound.output.data(), 2 * heard.size());
+        ASSERT_GE(heard.size(), kLeadIn + samples.size());
+        EXPECT_TRUE(std::all_of(heard.begin(), heard.begin() + kLeadIn, [](int16_t value) { return value == 0; }));
+        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), heard.begin() + kLeadIn));
+    }
 }
 
 // A WAV or Ogg file that lost its end is heard as far as it goes, and told of as cut short: never one whose sizes are
