@@ -62,6 +62,9 @@ AvPointer<SwrContext> MakeResampler(const AVChannelLayout& fromLayout, int fromF
         from = DefaultChannelLayout(from.nb_channels);
     else if (from.order != AV_CHANNEL_ORDER_NATIVE)
         from = UnlabelledChannelLayout(from.nb_channels);
+    // FFmpeg would mix it as the order that it has for so many channels, which may leave some of them out.
+    if (from.order == AV_CHANNEL_ORDER_UNSPEC && from.nb_channels != to.nb_channels)
+        return nullptr;
 
     SwrContext* context = nullptr;
     swr_alloc_set_opts2(&context, &to, static_cast<AVSampleFormat>(toFormat), toRate, &from,
@@ -81,7 +84,17 @@ AVChannelLayout UnlabelledChannelLayout(int channels) {
     // FFmpeg would take the third of three channels for bass, which a mix to stereo leaves out; a file that does not
     // say is as likely to hold a centre, and that reaches both sides.
     constexpr AVChannelLayout kLeftRightCentre = AV_CHANNEL_LAYOUT_SURROUND;
-    return channels == kLeftRightCentre.nb_channels ? kLeftRightCentre : DefaultChannelLayout(channels);
+    if (channels == kLeftRightCentre.nb_channels)
+        return kLeftRightCentre;
+    // FFmpeg's orders of more channels than a film's sound has put channels above and beside the listener, which its
+    // mix to stereo leaves out: such a sound has no order, and is not mixed.
+    constexpr AVChannelLayout kFilmSound = AV_CHANNEL_LAYOUT_7POINT1;
+    if (channels <= kFilmSound.nb_channels)
+        return DefaultChannelLayout(channels);
+    AVChannelLayout unordered{};
+    unordered.order = AV_CHANNEL_ORDER_UNSPEC;
+    unordered.nb_channels = channels;
+    return unordered;
 }
 
 AVChannelLayout DefaultChannelLayout(int channels) {

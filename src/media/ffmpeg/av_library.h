@@ -34,5 +34,5 @@ AvPointer<SwrContext> MakeResampler(const AVChannelLayout& fromLayout, int fromF
 
 AVChannelLayout DefaultChannelLayout(int channels);
 /// What a sound of this many channels whose file does not name them is taken to hold: FFmpeg's usual layout, but for
-/// three channels, which are left, right and centre.
+/// three channels, which are left, right and centre, and for more than 7.1 has, which are in no order.
 AVChannelLayout UnlabelledChannelLayout(int channels);

@@ -458,10 +458,11 @@ with wave.open(sys.argv[1], "wb") as out:
     };
     // In the order of a film's sound: front left, front right, centre. Three channels are left, right and centre too,
     // not two and a bass that a mix to stereo would leave out. More channels than a film's sound has are pairs of left
-    // and right.
+    // and right, also where FFmpeg has an order for them, whose channels above and beside it would leave out.
     for (const Row row :
          {Row{6, 0, true, false}, Row{6, 1, false, true}, Row{6, 2, true, true}, Row{3, 0, true, false},
-          Row{3, 2, true, true}, Row{32, 0, true, false}, Row{32, 17, false, true}, Row{32, 30, true, false}}) {
+          Row{3, 2, true, true}, Row{32, 0, true, false}, Row{32, 17, false, true}, Row{32, 30, true, false},
+          Row{16, 12, true, false}, Row{16, 15, false, true}, Row{24, 20, true, false}, Row{10, 9, false, true}}) {
         SCOPED_TRACE(testing::Message() << row.channel << " of " << row.channels);
         const std::string sound = fFolder.Path("many.wav");
         ASSERT_EQ(RunProgram({"python3", "-c", kManyChannels, sound, std::to_string(row.channels),
