@@ -20,20 +20,30 @@ constexpr size_t kOggHeaderBytes = 27;
 constexpr size_t kLargestOggPage = kOggHeaderBytes + 255 + 255 * 255;
 constexpr uint8_t kOggLastPage = 0x04;
 
-uint32_t LittleEndian32(const uint8_t* bytes) {
+/// The chunks of a WAV file and of an AIFF file: which holds the samples, and the order of the bytes of a size.
+struct ChunkFile {
+    const char* samplesChunk;
+    bool bigEndian;
+};
+constexpr ChunkFile kWav = {"data", false};
+constexpr ChunkFile kAiff = {"SSND", true};
+
+uint32_t Size32(const uint8_t* bytes, bool bigEndian) {
+    if (bigEndian)
+        return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
     return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
 }
 
-/// A WAV file whose data chunk says it holds more than the file has. Sizes of 0 and 0xFFFFFFFF are what a file
-/// written as it is recorded holds until it ends, and promise nothing.
-bool WavEndsEarly(std::FILE* file, uint64_t fileBytes) {
+/// A WAV or AIFF file whose chunk of samples says it holds more than the file has. Sizes of 0 and 0xFFFFFFFF are what
+/// a file written as it is recorded holds until it ends, and promise nothing.
+bool ChunkFileEndsEarly(std::FILE* file, uint64_t fileBytes, const ChunkFile& kind) {
     std::array<uint8_t, kChunkHeaderBytes> header{};
     for (uint64_t at = 12; at + kChunkHeaderBytes <= fileBytes;) {
         if (std::fseek(file, static_cast<long>(at), SEEK_SET) != 0 ||
             std::fread(header.data(), 1, header.size(), file) != header.size())
             return false;
-        const uint32_t size = LittleEndian32(header.data() + 4);
-        if (std::memcmp(header.data(), "data", 4) == 0)
+        const uint32_t size = Size32(header.data() + 4, kind.bigEndian);
+        if (std::memcmp(header.data(), kind.samplesChunk, 4) == 0)
             return size != 0 && size != kUnknownSize && at + kChunkHeaderBytes + size > fileBytes;
         // A chunk of an odd size is followed by a byte of padding.
         at += kChunkHeaderBytes + size + (size & 1);
@@ -76,7 +86,10 @@ bool SoundFileEndsEarly(const char* path) {
     if (!file || std::fread(head.data(), 1, head.size(), file.get()) != head.size())
         return false;
     if (std::memcmp(head.data(), "RIFF", 4) == 0 && std::memcmp(head.data() + 8, "WAVE", 4) == 0)
-        return WavEndsEarly(file.get(), fileBytes);
+        return ChunkFileEndsEarly(file.get(), fileBytes, kWav);
+    if (std::memcmp(head.data(), "FORM", 4) == 0 &&
+        (std::memcmp(head.data() + 8, "AIFF", 4) == 0 || std::memcmp(head.data() + 8, "AIFC", 4) == 0))
+        return ChunkFileEndsEarly(file.get(), fileBytes, kAiff);
     if (std::memcmp(head.data(), "OggS", 4) == 0)
         return OggEndsEarly(file.get(), fileBytes);
     return false;

@@ -33,7 +33,7 @@ DecodedSound<float> MixedToPairs(DecodedSound<float> sound) {
 QK_AudioExtractor::QK_AudioExtractor(const char* path, bool reverse) {
     if (!path || !(ReadSoundFile(path) || Extract(path)))
         return;
-    fEndsEarly = SoundFileEndsEarly(path);
+    fEndsEarly = fEndsEarly || SoundFileEndsEarly(path);
     if (reverse)
         ReverseFrames();
 }
@@ -56,6 +56,8 @@ bool QK_AudioExtractor::ReadSoundFile(const char* path) {
         return false;
     *this = QK_AudioExtractor(std::move(sound.samples), sound.frames, sound.channels, sound.sampleRate);
     fCut = sound.cut;
+    // A FLAC file counts its samples truly; an MP3 only guesses.
+    fEndsEarly = (sound.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC && sound.framesRead < sound.frames;
     return true;
 }
 

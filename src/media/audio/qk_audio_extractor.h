@@ -24,7 +24,7 @@ public:
     bool IsValid() const { return fSamples != nullptr; }
     /// The file goes on beyond the longest sound that is loaded, kMaxSoundFrames frames, and the rest is left out.
     bool IsCut() const { return fCut; }
-    /// The file ends before its header says it does, and only what is there is heard.
+    /// The file ends before its header says it does, and only what is there is heard: a WAV, AIFF, FLAC or Ogg file.
     bool EndsEarly() const { return fEndsEarly; }
     float Duration() const { return fView.Duration(); }
     int NumChannels() const { return fView.channels; }

@@ -34,7 +34,7 @@ DecodedSound<Sample> DecodeSoundFile(const char* path);
 /// MP3 of one frame that counts no others.
 bool IsEmptySoundFile(const char* path);
 
-/// Whether a WAV or Ogg file ends before the end that its header or its last page gives: the rest of it was lost.
+/// Whether a WAV, AIFF or Ogg file ends before the end that its header or its last page gives: the rest of it was lost.
 bool SoundFileEndsEarly(const char* path);
 
 /// Reads a sound file from the start, a piece at a time, as 16-bit samples: what `DecodeSoundFile` gives, without

@@ -1644,11 +1644,11 @@ TEST(RenderDocumentTool, ASixteenBitSoundIsInAMovieOfPcmSoundSampleForSample) {
     }
 }
 
-// A WAV or Ogg file that lost its end is heard as far as it goes, and told of as cut short: never one whose sizes are
-// those that a file written as it is recorded holds until it is done, nor a whole one.
+// A WAV, AIFF, FLAC or Ogg file that lost its end is heard as far as it goes, and told of as cut short: never one whose
+// sizes are those that a file written as it is recorded holds until it is done, nor a whole one.
 TEST(RenderDocumentTool, ASoundFileThatEndsEarlyIsToldAsCutShort) {
     const TempDir folder;
-    for (const char* file : {"whole.wav", "whole.ogg"}) {
+    for (const char* file : {"whole.wav", "whole.ogg", "whole.aiff", "whole.flac"}) {
         ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=10",
                               folder.Path(file)})
                       .status,
@@ -1665,13 +1665,18 @@ TEST(RenderDocumentTool, ASoundFileThatEndsEarlyIsToldAsCutShort) {
     unsized.replace(dataSize, 4, std::string(4, '\0'));
     folder.Write("cut.wav", wav.substr(0, wav.size() / 2));
     folder.Write("cut.ogg", ogg.substr(0, ogg.size() / 2));
+    for (const char* kind : {"aiff", "flac"}) {
+        const std::string whole = ReadWholeFile(folder.Path("whole." + std::string(kind)));
+        folder.Write("cut." + std::string(kind), whole.substr(0, whole.size() / 2));
+    }
     folder.Write("streamed.wav", streamed);
     folder.Write("cut-streamed.wav", streamed.substr(0, streamed.size() / 2));
     folder.Write("unsized.wav", unsized);
     constexpr char kCutShort[] = " is cut short: Its file ends before the sound does, and only what is there is heard.";
     const std::pair<const char*, bool> kCases[] = {
         {"whole.wav", false},    {"whole.ogg", false},        {"cut.wav", true},      {"cut.ogg", true},
-        {"streamed.wav", false}, {"cut-streamed.wav", false}, {"unsized.wav", false},
+        {"streamed.wav", false}, {"cut-streamed.wav", false}, {"unsized.wav", false}, {"whole.aiff", false},
+        {"whole.flac", false},   {"cut.aiff", true},          {"cut.flac", true},
     };
     for (const auto& [file, cut] : kCases) {
         SCOPED_TRACE(file);
