@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/io/file_replacement.h"
 #include "base/text/number_text.h"
@@ -71,12 +72,35 @@ void AddPolygon(M_Mesh3D& mesh, std::string_view line, int material) {
 /// A file that the file at `referrer` names: a full path as given when that exists; a relative one beside the
 /// referrer, as the writers of the format mean it, and not a file of that name in the folder the program started in,
 /// which is taken only where there is none beside the referrer, as it always was.
-QK_Path ReferredFile(std::string_view name, const char* referrer) {
+QK_Path ReferredFileAsWritten(std::string_view name, const char* referrer) {
     const QK_Path given = QK_String(name);
     if (given.IsEmpty() || (!given.IsRelativePath() && given.FileExists()))
         return given;
     const QK_Path beside = QK_Path(referrer).AbsolutePath().Parent().Child(given);
     return beside.FileExists() || !given.FileExists() ? beside : given;
+}
+
+/// The referred file as above; a name written on a system that separates folders with backslashes, such as
+/// "textures\wood.png", is taken with slashes where no file has the name as written.
+QK_Path ReferredFile(std::string_view name, const char* referrer) {
+    const QK_Path written = ReferredFileAsWritten(name, referrer);
+    if (name.find('\\') == name.npos || written.FileExists())
+        return written;
+    std::string slashed(name);
+    std::ranges::replace(slashed, '\\', '/');
+    const QK_Path separated = ReferredFileAsWritten(slashed, referrer);
+    return separated.FileExists() ? separated : written;
+}
+
+/// The material libraries that an "mtllib" line names: the whole line when a file has that name, as one that holds
+/// spaces; otherwise each of its words, as the format's writers list several.
+std::vector<QK_Path> MaterialLibraries(std::string_view line, const char* referrer) {
+    if (QK_Path whole = ReferredFile(line, referrer); whole.FileExists() || line.find_first_of(" \t") == line.npos)
+        return {whole};
+    std::vector<QK_Path> libraries;
+    for (std::string_view word = TakeWord(line); !word.empty(); word = TakeWord(line))
+        libraries.push_back(ReferredFile(word, referrer));
+    return libraries;
 }
 
 bool IsNumberWord(std::string_view word) {
@@ -156,8 +180,10 @@ bool M_Mesh3D::ImportOBJ(const char* path) {
                                                                            : kUnreadVector2);
         else if (keyword == "f")
             AddPolygon(*this, line, material);
-        else if (keyword == "mtllib")
-            ImportOBJMaterials(ReferredFile(line, path));
+        else if (keyword == "mtllib") {
+            for (const QK_Path& library : MaterialLibraries(line, path))
+                ImportOBJMaterials(library);
+        }
         else if (keyword == "usemtl")
             material = MaterialNamed(*this, line);
     }

@@ -1910,6 +1910,43 @@ TEST(RenderDocumentTool, AModelTakesItsPicturesFromBesideItsMaterialFile) {
     EXPECT_EQ(middle("map_Kd -t 0 skin.png\nmap_d -mm 0 1 -texres 8 cut.png\n"), "srgba(0,0,0,0)");
 }
 
+// Models made on systems that separate folders with backslashes name their libraries and pictures so
+// ("map_Kd textures\\skin.png"), and an "mtllib" line may list several libraries: each is found, and a file whose name
+// holds the backslash itself is taken where there is one.
+TEST(RenderDocumentTool, AModelFindsItsLibrariesAndPicturesNamedWithBackslashes) {
+    const TempDir folder;
+    const auto paint = [&](const char* picture, const char* colour) {
+        std::filesystem::create_directories(std::filesystem::path(folder.Path(picture)).parent_path());
+        ASSERT_EQ(RunProgram({"convert", "-size", "8x8", std::string("xc:") + colour, folder.Path(picture)}).status, 0);
+    };
+    paint("model/textures/skin.png", "red");
+    std::filesystem::create_directories(folder.Path("model/libraries"));
+    folder.Write("model/libraries/other.mtl", "newmtl other\nKd 0 1 0\n");
+    const std::string frame = folder.Path("frame.png");
+    // The middle of the frame, as the outside program names its colour.
+    const auto middle = [&](const std::string& libraries, const std::string& maps) {
+        folder.Write("model/skins.mtl", "newmtl skin\nKd 1 1 1\n" + maps);
+        const std::string model =
+            folder.Write("model/square.obj", "mtllib " + libraries +
+                                                 "\nusemtl skin\nv -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
+                                                 "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\nf 1/1/1 2/2/1 3/3/1 4/4/1\n");
+        EXPECT_EQ(RunProgram({BuildPath("tools/render_document"), model, frame, "--size", "64x64", "--frames", "1", "1"})
+                      .status,
+                  0)
+            << libraries << maps;
+        return RunProgram({"convert", frame, "-format", "%[pixel:p{32,32}]", "info:"}).output;
+    };
+    const std::pair<const char*, const char*> kCases[] = {
+        {"skins.mtl", "map_Kd textures\\skin.png\n"},
+        {"libraries\\other.mtl skins.mtl", "map_Kd textures/skin.png\n"},
+        {"skins.mtl libraries/other.mtl", "map_Kd -s 1 1 textures\\skin.png\n"},
+    };
+    for (const auto& [libraries, maps] : kCases)
+        EXPECT_EQ(middle(libraries, maps), "srgba(255,0,0,1)") << libraries << " " << maps;
+    paint("model/textures\\skin.png", "blue");
+    EXPECT_EQ(middle("skins.mtl", "map_Kd textures\\skin.png\n"), "srgba(0,0,255,1)");
+}
+
 // A picture, a model's texture or opacity map, or a model itself, that is there but that the user may not read is said
 // to be so: it was called damaged, or a model that holds no faces. Root reads every file, so root runs the tool as
 // nobody, with a home of its own.
