@@ -6,7 +6,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -22,6 +24,7 @@
 #include <thread>
 
 #include "base/message/qk_message.h"
+#include "base/util/scope_guard.h"
 #include "library/content_library_server.h"
 #include "library/library_host.h"
 #include "library/library_ids.h"
@@ -30,6 +33,28 @@
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+
+namespace {
+
+/// While set, the folders behave as those of a file system that can neither refuse to replace in a rename nor make
+/// links, as shares of other systems do.
+std::atomic<bool> gWithoutLinksOrSafeRenames = false;
+
+}  // namespace
+
+// These take the place of the C library's own in this program, so that the library's map is kept aside as it is on
+// such a file system.
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+    if (gWithoutLinksOrSafeRenames && flags != 0)
+        return errno = EINVAL, -1;
+    return static_cast<int>(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+}
+
+extern "C" int link(const char* from, const char* to) {
+    if (gWithoutLinksOrSafeRenames)
+        return errno = EPERM, -1;
+    return static_cast<int>(::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
 
 namespace {
 
@@ -728,6 +753,32 @@ TEST_F(LibraryServerTest, AnUnreadableMapIsKeptAside) {
     EXPECT_NE(Command("scanCategory", {{"id", "currentproject"}}).find("My Library"), std::string::npos);
     EXPECT_NE(Command("addFolderClick", {{"folderId", "My Library"}}).find(R"(id="My Library/New")"),
               std::string::npos);
+}
+
+// Where the damaged map can only be copied aside, it goes once it is copied: a start before any save (one beside the
+// first, or after an end that saved nothing) finds no map, keeps nothing again and tells the user nothing more.
+TEST_F(LibraryServerTest, AMapCopiedAsideIsKeptAndToldOfOnce) {
+    fServer.reset();
+    gWithoutLinksOrSafeRenames = true;
+    const ScopeGuard restore([] { gWithoutLinksOrSafeRenames = false; });
+    std::string damaged = MapText({{"My Library", {"/a/b.png"}}});
+    damaged.resize(damaged.size() / 2);
+    Start(damaged);
+    const std::unique_ptr<ZephraContentLibraryCommands> first = std::move(fServer);
+    Start();
+    size_t warnings = 0;
+    for (const std::string& call : fHost.Calls())
+        warnings += call.starts_with("unreadable ") ? 1 : 0;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(ReadWholeFile(fPrefs.Path("LibraryMap.txt.unreadable")), damaged);
+    EXPECT_FALSE(std::filesystem::exists(fPrefs.Path("LibraryMap.txt.unreadable.2")));
+    EXPECT_EQ((std::filesystem::status(fPrefs.Path("LibraryMap.txt.unreadable")).permissions() &
+               std::filesystem::perms::all),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    fHost.Name("New");
+    EXPECT_NE(Command("addFolderClick", {{"folderId", "My Library"}}).find(R"(id="My Library/New")"),
+              std::string::npos);
+    EXPECT_NE(MapOnDisk().find("My Library/New"), std::string::npos);
 }
 
 // A damaged map that can be kept nowhere (here every name beside it is taken) stays, as the user is told: no change

@@ -5,6 +5,23 @@
 
 #include <cerrno>
 
+namespace {
+
+/// Writes all of `bytes`, going on after a write that took only part of them or that a signal interrupted.
+bool WriteWhole(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string KeepAside(const std::string& file, const std::function<int(const std::string& aside)>& place) {
     constexpr int kMostCopies = 1000;
     for (int number = 1; number <= kMostCopies; ++number) {
@@ -23,7 +40,7 @@ int CopyWhereNoFileIs(const std::string& aside, std::string_view bytes) {
     const int descriptor = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivatePermissions);
     if (descriptor < 0)
         return errno;
-    const bool written = ::write(descriptor, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    const bool written = WriteWhole(descriptor, bytes);
     if (::close(descriptor) == 0 && written)
         return 0;
     ::unlink(aside.c_str());
