@@ -48,7 +48,8 @@ std::string BookmarkOf(std::string_view path) {
 
 /// Moves a damaged file to its name with ".unreadable" added, or ".unreadable.2" and so on when that is taken: no
 /// copy kept earlier is ever replaced. Where the folder can neither refuse to replace in a rename nor make links, the
-/// bytes are copied there instead and the damaged file removed. Gives the name it was kept as, or nothing when it could not be kept.
+/// bytes are copied there instead and the damaged file removed. Gives the name it was kept as, or nothing when it could
+/// not be kept.
 std::string SetAside(const std::string& file) {
     return KeepAside(file, [&file](const std::string& aside) {
         if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)

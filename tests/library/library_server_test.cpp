@@ -1,12 +1,12 @@
 // The library server's protocol, spoken to by curl and checked by xmllint, with a stand-in for the program.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -772,9 +772,9 @@ TEST_F(LibraryServerTest, AMapCopiedAsideIsKeptAndToldOfOnce) {
     EXPECT_EQ(warnings, 1);
     EXPECT_EQ(ReadWholeFile(fPrefs.Path("LibraryMap.txt.unreadable")), damaged);
     EXPECT_FALSE(std::filesystem::exists(fPrefs.Path("LibraryMap.txt.unreadable.2")));
-    EXPECT_EQ((std::filesystem::status(fPrefs.Path("LibraryMap.txt.unreadable")).permissions() &
-               std::filesystem::perms::all),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(
+        (std::filesystem::status(fPrefs.Path("LibraryMap.txt.unreadable")).permissions() & std::filesystem::perms::all),
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     fHost.Name("New");
     EXPECT_NE(Command("addFolderClick", {{"folderId", "My Library"}}).find(R"(id="My Library/New")"),
               std::string::npos);

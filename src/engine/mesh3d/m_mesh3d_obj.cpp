@@ -183,8 +183,7 @@ bool M_Mesh3D::ImportOBJ(const char* path) {
         else if (keyword == "mtllib") {
             for (const QK_Path& library : MaterialLibraries(line, path))
                 ImportOBJMaterials(library);
-        }
-        else if (keyword == "usemtl")
+        } else if (keyword == "usemtl")
             material = MaterialNamed(*this, line);
     }
     FinishImport();
