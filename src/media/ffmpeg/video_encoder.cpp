@@ -43,8 +43,9 @@ constexpr int kFramesBetweenKeys = 30;
 /// encoder keeps its own copies of the frames it looks ahead at.
 constexpr int64_t kSecondPictureBudget = 4 << 20;
 
-/// Pairs of pixels that share their colour must be whole.
-int StoredLength(int length, bool sharesColor) {
+/// Pairs of pixels that share their colour are converted whole, as FFmpeg's converter makes up the colour of a lone
+/// last pixel of a column and a row wrongly; they are stored whole where the encoder cannot store an odd side.
+int WholePairs(int length, bool sharesColor) {
     return sharesColor ? length + length % 2 : length;
 }
 
@@ -92,6 +93,11 @@ void RepeatEdges(const QK_image& padded, int width, int height) {
 
 }  // namespace
 
+bool StoresOddSides(const char* encoder) {
+    const AVCodec* codec = encoder ? avcodec_find_encoder_by_name(encoder) : nullptr;
+    return codec && codec->id == AV_CODEC_ID_MJPEG;
+}
+
 bool VideoEncoder::Open(MediaOutput* output, const VideoEncoding& encoding, int width, int height,
                         double framesPerSecond) {
     const AVCodec* encoder = avcodec_find_encoder_by_name(encoding.encoder.c_str());
@@ -111,8 +117,11 @@ bool VideoEncoder::Open(MediaOutput* output, const VideoEncoding& encoding, int 
     fCodec->pix_fmt = format;
     const bool scaled = encoding.width > 0 && encoding.height > 0;
     const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(format);
-    fCodec->width = scaled ? encoding.width : StoredLength(width, layout->log2_chroma_w > 0);
-    fCodec->height = scaled ? encoding.height : StoredLength(height, layout->log2_chroma_h > 0);
+    fPadWidth = scaled ? width : WholePairs(width, layout->log2_chroma_w > 0);
+    fPadHeight = scaled ? height : WholePairs(height, layout->log2_chroma_h > 0);
+    const bool storesOddSides = StoresOddSides(encoder->name);
+    fCodec->width = scaled ? encoding.width : storesOddSides ? width : fPadWidth;
+    fCodec->height = scaled ? encoding.height : storesOddSides ? height : fPadHeight;
     fCodec->framerate = rate;
     fCodec->time_base = av_inv_q(rate);
     fCodec->gop_size = kFramesBetweenKeys;
@@ -128,8 +137,6 @@ bool VideoEncoder::Open(MediaOutput* output, const VideoEncoding& encoding, int 
 
 bool VideoEncoder::AllocatePictures(bool scaled) {
     fScaled = scaled;
-    fPadWidth = scaled ? fWidth : fCodec->width;
-    fPadHeight = scaled ? fHeight : fCodec->height;
     fView.reset(av_frame_alloc());
     AvPointer<AVFrame> picture = NewPicture();
     if (!fView || !picture)
@@ -141,12 +148,20 @@ bool VideoEncoder::AllocatePictures(bool scaled) {
     return true;
 }
 
-/// A picture of the encoder's size, format and colours.
+/// A picture of the encoder's format and colours, as large as the frames are converted.
 AvPointer<AVFrame> VideoEncoder::NewPicture() const {
-    AvPointer<AVFrame> picture = AllocatePicture(fCodec->pix_fmt, fCodec->width, fCodec->height);
+    AvPointer<AVFrame> picture =
+        AllocatePicture(fCodec->pix_fmt, fScaled ? fCodec->width : fPadWidth, fScaled ? fCodec->height : fPadHeight);
     if (picture)
         DescribeColors(*picture);
     return picture;
+}
+
+/// Gives the picture the size that the frames are converted at, or the size that the encoder stores, which may be a
+/// column or a row less.
+void VideoEncoder::SizePicture(AVFrame& picture, bool converted) const {
+    picture.width = converted || fScaled ? fCodec->width : fPadWidth;
+    picture.height = converted || fScaled ? fCodec->height : fPadHeight;
 }
 
 void VideoEncoder::DescribeColors(AVFrame& picture) const {
@@ -199,11 +214,15 @@ bool VideoEncoder::AddFrame(const QK_image& frame, bool premultiplied) {
     if (!fTrack || !frame.Is32Bit() || frame.width != fWidth || frame.height != fHeight)
         return false;
     AvPointer<AVFrame> picture = TakeFreePicture();
+    if (picture)
+        SizePicture(*picture, false);
     const AVFrame* source = picture ? SourceOf(frame, premultiplied) : nullptr;
     // The encoder may still be holding the pixels of a frame before.
     const bool converted =
         source && av_frame_make_writable(picture.get()) >= 0 && fConverter.Convert(*source, picture.get());
     av_frame_unref(fView.get());
+    if (picture)
+        SizePicture(*picture, true);
     if (!converted) {
         GiveBack(std::move(picture));
         return false;

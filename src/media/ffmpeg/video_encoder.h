@@ -27,7 +27,12 @@ struct VideoEncoding {
     int threads = 1;  ///< That the encoder may keep busy.
 };
 
-/// Writes 32-bit frames into a video track. Where an encoder cannot take an odd size, the last column or row is
+/// Whether the encoder (FFmpeg's name) stores an odd side as it is, where its pixels share their colours across two
+/// columns or rows: JPEG does, and its readers make up the missing pixel of a pair. H.264 cannot, and the colour of
+/// ProRes 422's last column at an odd width is lost between FFmpeg's encoder and its reader.
+bool StoresOddSides(const char* encoder);
+
+/// Writes 32-bit frames into a video track. Where an encoder cannot store an odd size, the last column or row is
 /// doubled. A frame is converted to the encoder's picture on the caller's thread, and encoded on a thread of the
 /// encoder's own while the caller goes on to the next.
 class VideoEncoder {
@@ -52,6 +57,7 @@ public:
 private:
     bool AllocatePictures(bool scaled);
     AvPointer<AVFrame> NewPicture() const;
+    void SizePicture(AVFrame& picture, bool converted) const;
     void DescribeColors(AVFrame& picture) const;
     const AVFrame* SourceOf(const QK_image& frame, bool premultiplied);
     const AVFrame* ViewOf(const QK_image& frame);

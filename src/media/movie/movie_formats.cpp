@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/io/app_paths.h"
+#include "media/ffmpeg/video_encoder.h"
 #include "media/movie/media_plugin_helper.h"
 #include "media/plugin/b_media_plugin.h"
 
@@ -115,8 +116,9 @@ FrameSideLimits QK_GetMovieSideLimits(const char* encoder, const char* container
         return std::ranges::any_of(parts,
                                    [&layout](std::string_view part) { return layout.find(part) != layout.npos; });
     };
-    const bool sharedColumns = names({"420", "422", "411", "410"});
-    const bool sharedRows = names({"420", "410", "440"});
+    const bool padded = !StoresOddSides(encoder);
+    const bool sharedColumns = padded && names({"420", "422", "411", "410"});
+    const bool sharedRows = padded && names({"420", "410", "440"});
     const int side = QK_GetMovieLongestSide(encoder, container);
     const int odd = side % 2;
     return {side - (sharedColumns ? odd : 0), side - (sharedRows ? odd : 0)};

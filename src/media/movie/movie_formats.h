@@ -36,8 +36,8 @@ int QK_GetEncoderLongestSide(const char* encoder);
 /// limit, or the container's where that is smaller; 0 for none.
 int QK_GetMovieLongestSide(const char* encoder, const char* container);
 /// What a movie of the encoder in the container, its frames stored in `pixels` (FFmpeg's names), takes: where the
-/// pixels share their colours across two columns or rows, an odd side is stored one larger, so that an odd limit of
-/// `QK_GetMovieLongestSide` holds one pixel less on that side.
+/// pixels share their colours across two columns or rows and the encoder cannot store an odd side, an odd side is
+/// stored one larger, so that an odd limit of `QK_GetMovieLongestSide` holds one pixel less on that side.
 FrameSideLimits QK_GetMovieSideLimits(const char* encoder, const char* container, const char* pixels);
 /// What the preset takes, where its encoder or its container has a limit; no limit for a preset that scales every
 /// frame to a size of its own.

@@ -1325,6 +1325,40 @@ ProgramResult RenderNaming(const TempDir& folder, std::string text, const std::s
 
 }  // namespace
 
+// A frame of odd sides keeps them in JPEG movies, though their pixels share their colours in pairs, and the colours
+// of the last column and row are the frame's own. H.264 cannot store them, nor ProRes 422 an odd width whole: they
+// are stored one larger, the last column and row repeated.
+TEST(RenderDocumentTool, AMovieKeepsOddSidesWhereItsEncoderCanStoreThem) {
+    const TempDir folder;
+    ASSERT_EQ(RunProgram({"convert", "-size", "101x75", "xc:red", folder.Path("red.png")}).status, 0);
+    const std::pair<const char*, const char*> kCases[] = {
+        {"QuickTime (JPEG-AAC)", "mjpeg,101,75\n"},        {"MP4 (JPEG-AAC)", "mjpeg,101,75\n"},
+        {"QuickTime (ProRes 422-AAC)", "prores,102,75\n"}, {"QuickTime (ProRes 4444-AAC)", "prores,101,75\n"},
+        {"QuickTime (H.264-AAC)", "h264,102,76\n"},        {"QuickTime (PNG-AAC)", "png,101,75\n"},
+    };
+    for (const auto& [preset, probed] : kCases) {
+        const std::string movie = folder.Path("odd.mov");
+        const ProgramResult made = RunProgram({BuildPath("tools/render_document"), folder.Path("red.png"), movie,
+                                               "--size", "101x75", "--frames", "1", "2", "--preset", preset});
+        ASSERT_EQ(made.status, 0) << preset << made.output;
+        EXPECT_EQ(RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height", "-of",
+                              "csv=p=0", movie})
+                      .output,
+                  probed)
+            << preset;
+        // The frame's last pixel, decoded, is as red as its first.
+        const std::string pixels =
+            RunProgram({"ffmpeg", "-v", "error", "-i", movie, "-frames:v", "1", "-sws_flags",
+                        "bicubic+accurate_rnd+full_chroma_int", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"})
+                .output;
+        ASSERT_GE(pixels.size(), 6u) << preset;
+        const size_t last = (std::stoul(std::string(probed).substr(std::string(probed).find(',') + 1)) * 75 - 1) * 3;
+        for (size_t channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(uint8_t(pixels[channel]), uint8_t(pixels.at(last + channel)), 3) << preset << channel;
+        std::filesystem::remove(movie);
+    }
+}
+
 // H.264 takes no side beyond 16,384 pixels, and an AVI file none beyond 65,535: such a movie is refused with the
 // reason, and nothing is left. The largest that fits is made. ProRes 422 shares colours across two columns, so that
 // an odd width is stored one wider, which a QuickTime file cannot hold at 65,535.
@@ -1926,13 +1960,14 @@ TEST(RenderDocumentTool, AModelFindsItsLibrariesAndPicturesNamedWithBackslashes)
     // The middle of the frame, as the outside program names its colour.
     const auto middle = [&](const std::string& libraries, const std::string& maps) {
         folder.Write("model/skins.mtl", "newmtl skin\nKd 1 1 1\n" + maps);
-        const std::string model =
-            folder.Write("model/square.obj", "mtllib " + libraries +
-                                                 "\nusemtl skin\nv -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
-                                                 "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\nf 1/1/1 2/2/1 3/3/1 4/4/1\n");
-        EXPECT_EQ(RunProgram({BuildPath("tools/render_document"), model, frame, "--size", "64x64", "--frames", "1", "1"})
-                      .status,
-                  0)
+        const std::string model = folder.Write(
+            "model/square.obj", "mtllib " + libraries +
+                                    "\nusemtl skin\nv -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
+                                    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\nf 1/1/1 2/2/1 3/3/1 4/4/1\n");
+        EXPECT_EQ(
+            RunProgram({BuildPath("tools/render_document"), model, frame, "--size", "64x64", "--frames", "1", "1"})
+                .status,
+            0)
             << libraries << maps;
         return RunProgram({"convert", frame, "-format", "%[pixel:p{32,32}]", "info:"}).output;
     };
