@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/shell/alerts.h"
+#include "app/view/anim_wnd.h"
 #include "base/thread/qk_thread.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/render/render_job.h"
@@ -29,7 +30,6 @@ constexpr int kFirstPreset = 6500;
 constexpr int kFirstMovieFormat = 6550;
 constexpr int kMostFormatsInGroup = 50;
 constexpr int kLastFrame = 1000000;
-constexpr int kLargestMovieSide = 4000;
 constexpr int kFieldWidth = 64;
 constexpr int kFormatMenuWidth = 250;
 constexpr int kGapAboveButtons = 160;
@@ -206,8 +206,9 @@ bool AnimDlog::ValidateData() {
     const VexoExportFormat* format = CheckedFormat();
     if (!format || !startIsValid || !endIsValid)
         return false;
-    const bool tooLarge = std::max(fDoc->Width(), fDoc->Height()) > kLargestMovieSide;
-    return !tooLarge || fPathChosen || format->IsType(kExportFormatImage) || MayReduceSize();
+    // Only the format whose frames the export reduces asks: the others are written at the size they are.
+    const bool tooLarge = std::max(fDoc->Width(), fDoc->Height()) > AnimWnd::kLargestQuickTimeSide;
+    return !tooLarge || fPathChosen || !AnimWnd::ReducesLargeFrames(*format) || MayReduceSize();
 }
 
 QK_String AnimDlog::DocumentStem() const {

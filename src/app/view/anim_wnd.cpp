@@ -32,7 +32,6 @@ namespace {
 constexpr int kCloseTick = 6502;
 constexpr float kProgressSeconds = 0.1f;
 constexpr float kCloseSeconds = 1;
-constexpr int kLargestQuickTimeSide = 4000;
 constexpr int kAVIWidthStep = 4;
 constexpr size_t kMostThreadBars = 32;
 constexpr QK_Point kScreenMargin(32, 64);  ///< Room for the title bar and the desktop's own bars.
@@ -43,10 +42,10 @@ int BarStep() {
 }
 
 void LimitSide(int& side, int& otherSide) {
-    if (side <= kLargestQuickTimeSide)
+    if (side <= AnimWnd::kLargestQuickTimeSide)
         return;
-    otherSide = int(std::lround(double(otherSide) * kLargestQuickTimeSide / side));
-    side = kLargestQuickTimeSide;
+    otherSide = int(std::lround(double(otherSide) * AnimWnd::kLargestQuickTimeSide / side));
+    side = AnimWnd::kLargestQuickTimeSide;
 }
 
 QK_String TitleFor(const VexoRenderOptions& options) {
@@ -148,10 +147,14 @@ void AnimWnd::AdjustDocumentDimensions(const VexoRenderOptions& options, int& wi
     }
     if (format.IsEqual("Movie|AVI Movie"))
         width = (width + kAVIWidthStep - 1) / kAVIWidthStep * kAVIWidthStep;
-    if (format.IsEqual("Movie|QuickTime Movie")) {
+    if (ReducesLargeFrames(format)) {
         LimitSide(width, height);
         LimitSide(height, width);
     }
+}
+
+bool AnimWnd::ReducesLargeFrames(const VexoExportFormat& format) {
+    return format.IsEqual("Movie|QuickTime Movie");
 }
 
 bool AnimWnd::MakesMovie() const {

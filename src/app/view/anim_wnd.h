@@ -21,8 +21,13 @@ public:
             bool adjustSize, bool menuBar);
     ~AnimWnd() override;
 
+    /// A QuickTime movie's frames are reduced to this many pixels a side at most, keeping their proportions.
+    static constexpr int kLargestQuickTimeSide = 4000;
+
     /// From the document's size to the one that the format and the options give.
     static void AdjustDocumentDimensions(const VexoRenderOptions& options, int& width, int& height);
+    /// Whether frames larger than `kLargestQuickTimeSide` are reduced in the format.
+    static bool ReducesLargeFrames(const VexoExportFormat& format);
 
     void HandleMessage(QK_Message* message) override;
     bool CloseOK() override;

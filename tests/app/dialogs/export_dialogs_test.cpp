@@ -15,6 +15,7 @@
 #include "gui/widgets/qk_popup_menu.h"
 #include "gui/widgets/qk_text_control.h"
 #include "media/image/qk_image_io.h"
+#include "tests/app/support/scripted_alerts.h"
 #include "tests/engine/support/documents.h"
 #include "tests/gui/support/gui_test.h"
 #include "tests/gui/support/real_input.h"
@@ -234,6 +235,38 @@ TEST_F(ExportDialogs, AFrameTypedBeyondTheLastIsPutRightInItsFieldBeforeTheExpor
     EXPECT_STREQ(dialog->EndField()->Value(), "1000000");
     dialog->DismissDialog();
     Settle();
+    AnimDlog::fSavedDoc = nullptr;
+}
+
+// A story wider than a QuickTime movie takes is reduced in one, and the user is asked first; in the other formats
+// nothing is reduced, and nobody is asked to let it be.
+TEST_F(ExportDialogs, OnlyTheFormatThatReducesLargeFramesAsksToReduceThem) {
+    QK_ImageIo::InitImageLoader();
+    fDoc->SetShape(5000, 2000);
+    const std::pair<const char*, bool> kFormats[] = {
+        {"Movie|QuickTime Movie", true},
+        {"Preset|MP4 (H.264-AAC)", false},
+        {"Preset|QuickTime (ProRes 422-AAC)", false},
+        {"Image|PNG", false},
+    };
+    for (const auto& [text, asks] : kFormats) {
+        AnimDlog::fSavedDoc = nullptr;
+        const ScopedValue format(VexoGlobals::PreferredExportFormat, QK_String(text));
+        VexoRenderOptions options;
+        auto* dialog = new AnimDlog(fDoc.get(), &options, nullptr);
+        dialog->DoModeless(false);
+        ScriptedAlerts alerts;
+        alerts.WillPress(1);  // Cancel
+        const bool valid = dialog->ValidateData();
+        dialog->UpdateData(true);
+        EXPECT_STREQ(VexoExportFormat::ToString(options.fExportFormat), text);
+        EXPECT_EQ(alerts.Take(), asks ? std::vector<std::string>{"Project dimensions are too large for QuickTime"}
+                                      : std::vector<std::string>{})
+            << text;
+        EXPECT_EQ(valid, !asks) << text << ": the question was cancelled";
+        dialog->DismissDialog();
+        Settle();
+    }
     AnimDlog::fSavedDoc = nullptr;
 }
 
