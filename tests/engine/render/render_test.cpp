@@ -1331,12 +1331,16 @@ ProgramResult RenderNaming(const TempDir& folder, std::string text, const std::s
 TEST(RenderDocumentTool, AMovieKeepsOddSidesWhereItsEncoderCanStoreThem) {
     const TempDir folder;
     ASSERT_EQ(RunProgram({"convert", "-size", "101x75", "xc:red", folder.Path("red.png")}).status, 0);
-    const std::pair<const char*, const char*> kCases[] = {
-        {"QuickTime (JPEG-AAC)", "mjpeg,101,75\n"},        {"MP4 (JPEG-AAC)", "mjpeg,101,75\n"},
-        {"QuickTime (ProRes 422-AAC)", "prores,102,75\n"}, {"QuickTime (ProRes 4444-AAC)", "prores,101,75\n"},
-        {"QuickTime (H.264-AAC)", "h264,102,76\n"},        {"QuickTime (PNG-AAC)", "png,101,75\n"},
+    const struct {
+        const char* preset;
+        const char* probed;  // codec and stored size, as ffprobe gives them
+        size_t storedWidth;
+    } kCases[] = {
+        {"QuickTime (JPEG-AAC)", "mjpeg,101,75\n", 101},        {"MP4 (JPEG-AAC)", "mjpeg,101,75\n", 101},
+        {"QuickTime (ProRes 422-AAC)", "prores,102,75\n", 102}, {"QuickTime (ProRes 4444-AAC)", "prores,101,75\n", 101},
+        {"QuickTime (H.264-AAC)", "h264,102,76\n", 102},        {"QuickTime (PNG-AAC)", "png,101,75\n", 101},
     };
-    for (const auto& [preset, probed] : kCases) {
+    for (const auto& [preset, probed, storedWidth] : kCases) {
         const std::string movie = folder.Path("odd.mov");
         const ProgramResult made = RunProgram({BuildPath("tools/render_document"), folder.Path("red.png"), movie,
                                                "--size", "101x75", "--frames", "1", "2", "--preset", preset});
@@ -1351,10 +1355,10 @@ TEST(RenderDocumentTool, AMovieKeepsOddSidesWhereItsEncoderCanStoreThem) {
             RunProgram({"ffmpeg", "-v", "error", "-i", movie, "-frames:v", "1", "-sws_flags",
                         "bicubic+accurate_rnd+full_chroma_int", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"})
                 .output;
-        ASSERT_GE(pixels.size(), 6u) << preset;
-        const size_t last = (std::stoul(std::string(probed).substr(std::string(probed).find(',') + 1)) * 75 - 1) * 3;
+        const size_t last = (74 * storedWidth + 100) * 3;
+        ASSERT_GE(pixels.size(), last + 3) << preset;
         for (size_t channel = 0; channel < 3; ++channel)
-            EXPECT_NEAR(uint8_t(pixels[channel]), uint8_t(pixels.at(last + channel)), 3) << preset << channel;
+            EXPECT_NEAR(uint8_t(pixels[channel]), uint8_t(pixels[last + channel]), 3) << preset << channel;
         std::filesystem::remove(movie);
     }
 }
