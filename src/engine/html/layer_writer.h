@@ -45,8 +45,8 @@ private:
     void WriteCachedPicture(VexoLayer& layer, const QK_String& fileName, std::span<const FramePicture> frames);
 
     // Pictures of effects that change (layer_writer_frames.cpp)
-    /// Draws the layer's picture at a frame of its own into its cached image, and gives the offset of its centre, or
-    /// none when it could not.
+    /// Draws the layer's picture at a frame of the document into its cached image, and gives the offset of its centre,
+    /// or none when it could not.
     using PictureAt = std::function<std::optional<QK_Vector2>(int frame)>;
     /// The picture from which on, at a frame of the layer, the player shows it, and where its centre lies from that
     /// of the layer's main picture.

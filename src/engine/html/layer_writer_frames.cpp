@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "base/io/qk_io_stream.h"
+#include "base/math/numeric.h"
 #include "base/text/app_strings.h"
 #include "base/text/qk_string_list.h"
 #include "base/util/scope_guard.h"
@@ -91,7 +92,7 @@ std::vector<LayerWriter::FramePicture> LayerWriter::WriteFramePictures(VexoLayer
     // What the frame before showed: the picture's pixels, its size and where it lies.
     std::tuple<size_t, float, float, QK_Vector2> shown;
     for (int frame = first; fits && frame <= last; ++frame) {
-        const std::optional<QK_Vector2> at = draw(frame);
+        const std::optional<QK_Vector2> at = draw(SaturateToInt(int64_t{frame} - layer.TotalTimingOffset()));
         if (!at) {
             pictures.clear();
             break;

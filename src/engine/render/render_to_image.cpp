@@ -99,8 +99,15 @@ void Detach(VexoLayer& layer, TemporaryChanges& changes) {
         layer.SetImmuneToCamera(immune);
     });
     changes.Set(layer.fPhysicsBody, nullptr);
+    // Alone, the layer keeps the time of those that held it: a frame of the document shows it as it is there.
+    const int total = layer.TotalTimingOffset();
+    const int own = layer.TimingOffset();
     layer.SetParent(nullptr);
     layer.SetImmuneToCamera(false);
+    if (total != own) {
+        changes.Afterwards([&layer, own] { layer.SetTimingOffset(own); });
+        layer.SetTimingOffset(total);
+    }
 }
 
 void AimCamera(VexoDoc& doc, const QK_BBox& bounds, TemporaryChanges& changes) {

@@ -1218,6 +1218,48 @@ TEST(WebPlayerPictures, EffectsThatChangeShowAsTheyAreAtEachFrame) {
     }
 }
 
+/// The pictures of effects that change are drawn at the frames of the layer they are shown at, for a layer moved in
+/// time either way, one on a later page and one in a group moved in time: they were drawn at the document's frame of
+/// the same number, so that the page showed each the layer's offset too late or too early.
+TEST(WebPlayerPictures, EffectsThatChangeShowAtTheirFramesInALayerMovedInTime) {
+    QK_ImageIo::InitImageLoader();
+    struct Case {
+        const char* name;
+        int page;
+        int layerOffset;
+        int groupOffset;
+    };
+    for (const Case& moved :
+         {Case{"later", 0, -6, 0}, Case{"earlier", 0, 5, 0}, Case{"second page", 1, 0, 0}, Case{"group", 0, 0, -7}}) {
+        SCOPED_TRACE(moved.name);
+        MediaFiles files;
+        const std::unique_ptr<VexoDoc> story = PlayerSizedStory(files, "moved.plix", 2);
+        VexoDoc& doc = *story;
+        for (int index = 0; index < 2; ++index)
+            PlixUtils::SetPageDuration(PlixUtils::GetPage(&doc, index), 24);
+        VexoLayer* page = PlixUtils::GetPage(&doc, moved.page);
+        VexoLayer* parent = page;
+        if (moved.groupOffset != 0) {
+            parent = NewLayer(doc, LT_GROUP, "Group", page);
+            parent->SetTimingOffset(moved.groupOffset);
+        }
+        VexoLayer* box = NewBoxLayer(doc, "Box", 0.6f, 0.6f, parent);
+        box->SetAnimatedLayerEffects(true);
+        box->fLayerColorOn.SetValue(0, true);
+        box->fLayerColor.SetValue(1, rgb_color{0, 160, 255, 0});
+        box->fLayerColor.SetValue(13, rgb_color{0, 160, 255, 255});
+        box->SetTimingOffset(moved.layerOffset);
+
+        const PlaybackTiming timing(doc);
+        for (const int layerFrame : {7, 9, 11}) {
+            const int frame = layerFrame - box->TotalTimingOffset();
+            QK_BaseImage render;
+            ASSERT_EQ(RenderSingleFrameToImage(&doc, frame, &render, kWidth, false), 0);
+            EXPECT_GE(Psnr(PlayedFrame(doc, files, frame), render), 36) << frame;
+        }
+    }
+}
+
 /// A picture behind the eye is not drawn, as in the program, nor does it take clicks: the player drew it mirrored
 /// across the whole frame, and ran its click action for a click anywhere on it. Vector art reaches the player as a
 /// picture too.
