@@ -7,6 +7,7 @@
 #include "base/util/uuid.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/html/baked_layer_motion.h"
+#include "engine/html/layer_writer.h"
 #include "engine/layer/base/layer_codes.h"
 #include "engine/vexo_globals.h"
 
@@ -123,6 +124,7 @@ bool HTMLExport::WriteScript() {
     script.SetReportsWriteErrors(false);
     if (!folder.CreateDir() || script.OpenReplacement(folder.Child(fProjectName + ".js")) != kResultOk)
         return false;
+    RemoveFramePictures(fFolder);
     fDoc->Export(&script, kExportHTML5, *fOptions);
     return !script.HasError() && script.Commit();
 }

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <climits>
+#include <regex>
 #include <tuple>
 
+#include "base/io/qk_dir_lister.h"
 #include "base/io/qk_io_stream.h"
 #include "base/math/numeric.h"
 #include "base/text/app_strings.h"
@@ -91,9 +93,13 @@ std::vector<LayerWriter::FramePicture> LayerWriter::WriteFramePictures(VexoLayer
     const QK_String name = "frames" + std::to_string(NextNumber("framesID")) + "_";
     // What the frame before showed: the picture's pixels, its size and where it lies.
     std::tuple<size_t, float, float, QK_Vector2> shown;
+    std::vector<QK_Path> written;
     for (int frame = first; fits && frame <= last; ++frame) {
         const std::optional<QK_Vector2> at = draw(SaturateToInt(int64_t{frame} - layer.TotalTimingOffset()));
         if (!at) {
+            // The layer falls back to its one picture, so none of these is used.
+            for (const QK_Path& path : written)
+                path.DeleteFile();
             pictures.clear();
             break;
         }
@@ -103,6 +109,7 @@ std::vector<LayerWriter::FramePicture> LayerWriter::WriteFramePictures(VexoLayer
         shown = look;
         const QK_Path path = NewFile(folder, name + std::to_string(frame) + ".png");
         SaveExportedPicture(layer.fCachedImage, path, fStream);
+        written.push_back(path);
         pictures.push_back(
             {frame, folder + "/" + path.Name(), layer.fCachedImageWidth, layer.fCachedImageHeight, *at - center});
     }
@@ -112,6 +119,19 @@ std::vector<LayerWriter::FramePicture> LayerWriter::WriteFramePictures(VexoLayer
             named->AddIfUnique(layer.Name());
     }
     return pictures;
+}
+
+void RemoveFramePictures(const QK_Path& exportFolder) {
+    if (exportFolder.IsEmpty())
+        return;
+    QK_DirLister lister;
+    lister.Add(exportFolder.Child(AppString("/Layers/TextLayer/Images=images")).Buffer());
+    // "frames3_12.png", or "frames3_12_1.png" where a picture of another layer had taken that name.
+    static const std::regex kFramePicture(R"(frames[0-9]+_-?[0-9]+(_[0-9]+)?\.png)");
+    while (const QK_Path* entry = lister.GetNextFilePath()) {
+        if (std::regex_match(std::string(entry->Name()), kFramePicture) && entry->FileExists())
+            entry->DeleteFile();
+    }
 }
 
 void LayerWriter::WriteFramePictureList(std::span<const FramePicture> pictures) {

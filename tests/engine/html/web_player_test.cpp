@@ -1260,6 +1260,86 @@ TEST(WebPlayerPictures, EffectsThatChangeShowAtTheirFramesInALayerMovedInTime) {
     }
 }
 
+/// The names of the files in a folder, in order.
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+}
+
+/// A box whose colour is keyed to change from frame 1 to 13, on the story's page.
+VexoLayer* TintedBox(VexoDoc& doc) {
+    VexoLayer* box = NewBoxLayer(doc, "Box", 0.6f, 0.6f, PlixUtils::CurrentPage(&doc));
+    box->SetAnimatedLayerEffects(true);
+    box->fLayerColorOn.SetValue(0, true);
+    box->fLayerColor.SetValue(1, rgb_color{0, 160, 255, 0});
+    box->fLayerColor.SetValue(13, rgb_color{0, 160, 255, 255});
+    return box;
+}
+
+/// An export into the folder of one before leaves the pictures of effects that change that one export leaves, and the
+/// page shows the story as it is now: each export added them anew, under new names, so that the folder grew without
+/// end.
+TEST(WebPlayerPictures, AnExportIntoTheFolderOfOneBeforeReplacesItsPicturesOfChangingEffects) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    const std::unique_ptr<VexoDoc> story = PlayerSizedStory(files, "again.plix");
+    VexoLayer* box = TintedBox(*story);
+    const std::string once = files.Path("once");
+    const std::string again = files.Path("again");
+    ASSERT_TRUE(ExportSite(*story, again));
+    // The change now ends sooner, so fewer pictures are needed than the export before wrote.
+    box->fLayerColor.SetValue(5, rgb_color{0, 160, 255, 255});
+    for (int run = 0; run < 2; ++run) {
+        std::filesystem::remove_all(again + "/pvplayer");
+        ASSERT_TRUE(ExportSite(*story, again));
+    }
+    ASSERT_TRUE(ExportSite(*story, once));
+    const auto framePictures = [](const std::string& folder) {
+        std::vector<std::string> names = FilesIn(folder + "/images");
+        std::erase_if(names, [](const std::string& name) { return !name.starts_with("frames"); });
+        return names;
+    };
+    EXPECT_EQ(framePictures(again), framePictures(once));
+    EXPECT_THAT(framePictures(once), AllOf(Contains("frames1_5.png"), Not(Contains("frames1_6.png"))));
+
+    for (const int frame : {3, 9}) {
+        QK_BaseImage render;
+        ASSERT_EQ(RenderSingleFrameToImage(story.get(), frame, &render, kWidth, false), 0);
+        const std::string shot = files.Path("played.png");
+        const ProgramResult result =
+            RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"),
+                        "open:file://" + again + "/index.html?frame=" + std::to_string(frame), "canvas:" + shot});
+        ASSERT_EQ(result.status, 0) << result.output;
+        QK_BaseImage played;
+        ASSERT_EQ(QK_ImageIo::LoadImage(shot.c_str(), &played), 0);
+        EXPECT_GE(Psnr(played, render), 36) << frame;
+    }
+}
+
+/// When the layer cannot be drawn at a frame partway, it falls back to its one picture and the pictures of the frames
+/// before are taken away again: they stayed in the folder, used by nothing.
+TEST(WebPlayerPictures, AFrameThatCannotBeDrawnLeavesNoPicturesOfChangingEffects) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    const std::unique_ptr<VexoDoc> story = PlayerSizedStory(files, "collapsing.plix");
+    VexoLayer* box = TintedBox(*story);
+    // At frame 9 the box shrinks to a point, and has no picture there.
+    for (const auto& shape : box->VectorMesh()->Shapes())
+        shape->fHasOutline = false;
+    for (const auto& point : box->VectorMesh()->Points()) {
+        const QK_Vector2 at = point->fAnimPos.GetValue(0);
+        point->fAnimPos.SetValue(8, at);
+        point->fAnimPos.SetValue(9, {});
+        point->fAnimPos.SetValue(10, at);
+    }
+    const std::string folder = files.Path("site");
+    ASSERT_TRUE(ExportSite(*story, folder));
+    EXPECT_EQ(FilesIn(folder + "/images"), std::vector<std::string>{"vector1.png"});
+}
+
 /// A picture behind the eye is not drawn, as in the program, nor does it take clicks: the player drew it mirrored
 /// across the whole frame, and ran its click action for a click anywhere on it. Vector art reaches the player as a
 /// picture too.
