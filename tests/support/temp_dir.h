@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// A new empty folder, removed with everything in it when the object goes.
 class TempDir {
@@ -25,3 +26,6 @@ private:
 
 /// All bytes of a file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+
+/// The names of the entries of a folder, in order.
+std::vector<std::string> FilesIn(const std::string& folder);

@@ -69,14 +69,6 @@ std::vector<int> TimingIn(const std::string& path) {
     return timing;
 }
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::ranges::sort(names);
-    return names;
-}
-
 using MainWindow = AppTest;
 
 TEST_F(MainWindow, NoWorkIsDroppedUnlessTheUserSaysSo) {

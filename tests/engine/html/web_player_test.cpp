@@ -1260,15 +1260,6 @@ TEST(WebPlayerPictures, EffectsThatChangeShowAtTheirFramesInALayerMovedInTime) {
     }
 }
 
-/// The names of the files in a folder, in order.
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::ranges::sort(names);
-    return names;
-}
-
 /// A box whose colour is keyed to change from frame 1 to 13, on the story's page.
 VexoLayer* TintedBox(VexoDoc& doc) {
     VexoLayer* box = NewBoxLayer(doc, "Box", 0.6f, 0.6f, PlixUtils::CurrentPage(&doc));
