@@ -198,7 +198,7 @@ void TextLayer::ShareMasking() {
 bool TextLayer::EnsurePicture() {
     if (!fCachedImage.IsValid()) {
         const bool wasClean = !fDoc->IsDirty();
-        CacheLayerImage(fCurFrame, kLeastPictureSide, kMostPictureSide, true);
+        CacheLayerImage(CurDocFrame(), kLeastPictureSide, kMostPictureSide, true);
         if (wasClean)
             fDoc->SetClean();
     }
