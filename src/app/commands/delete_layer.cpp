@@ -27,6 +27,15 @@ void DeleteLayerFromDocument(VexoDoc& doc, VexoLayer& layer) {
     RemoveLayerFromDocument(doc, layer);
 }
 
+void DeletePageFromDocument(VexoDoc& doc, VexoLayer& page) {
+    const int index = AsGroup(page.Parent())->LayerID(&page);
+    // The step is taken while the page is still the one shown, so that undoing it shows that page again, with the
+    // camera moves that the document holds for it.
+    const UndoableEdit edit(&doc, UndoStep::Of(page.Parent()), kAfterValueChange);
+    PlixUtils::SetCurrentPage(&doc, index > 0 ? index - 1 : index + 1);
+    RemoveLayerFromDocument(doc, page);
+}
+
 void RemoveLayerFromDocument(VexoDoc& doc, VexoLayer& layer) {
     GroupLayer* parent = AsGroup(layer.Parent());
     if (IsPanelShape(layer) || (!parent && doc.CountLayers() == 1))

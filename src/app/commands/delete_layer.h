@@ -11,6 +11,9 @@ bool IsPanelShape(const VexoLayer& layer);
 void DeleteLayerFromDocument(VexoDoc& doc, VexoLayer& layer);
 /// The same within an undo step of the caller's.
 void RemoveLayerFromDocument(VexoDoc& doc, VexoLayer& layer);
+/// Deletes a page as one undo step, and shows its neighbour: the page before it, or else the one after it. The caller
+/// checks that it is not the last page.
+void DeletePageFromDocument(VexoDoc& doc, VexoLayer& page);
 /// The same for all selected layers; several only in a story, and then never a page. The current panel or page is
 /// selected afterwards.
 void DeleteSelectedLayers(VexoDoc& doc);

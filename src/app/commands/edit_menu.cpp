@@ -88,12 +88,6 @@ void Paste(CommandContext& context) {
         MainLayerOf(context).Clipboard().Paste(*context.Doc());
 }
 
-void DeletePage(VexoDoc& doc, VexoLayer& page) {
-    const int index = PlixUtils::PageSwitch(&doc)->LayerID(&page);
-    PlixUtils::SetCurrentPage(&doc, index < 1 ? index + 1 : index - 1);
-    DeleteLayerFromDocument(doc, page);
-}
-
 /// A selected layer that is locked stays, and so does a group that it lies in, and a panel's shape.
 void DeleteUnlockedSelection(VexoDoc& doc) {
     std::vector<VexoLayer*> locked = doc.SelectedLayers();
@@ -133,7 +127,7 @@ void Clear(CommandContext& context) {
         return;
 
     if (isPage)
-        DeletePage(*doc, *layer);
+        DeletePageFromDocument(*doc, *layer);
     else if (!several)
         DeleteLayerFromDocument(*doc, *layer);
     else

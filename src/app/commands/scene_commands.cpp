@@ -5,7 +5,6 @@
 #include "app/commands/window_handlers.h"
 #include "app/messages.h"
 #include "engine/document/vexo_doc.h"
-#include "engine/layer/group/group_layer.h"
 #include "engine/story/plix_utils.h"
 
 namespace {
@@ -38,13 +37,7 @@ void DeleteScene(CommandContext& context) {
     VexoLayer* page = context.Page();
     if (!page || PlixUtils::CountPages(doc) == 1 || CheckIfLocked(page, true))
         return;
-    const int index = AsGroup(page->Parent())->LayerID(page);
-    {
-        // The step is taken while the page is still the one shown, so that undoing it shows that page again.
-        const UndoableEdit edit(doc, UndoStep::Of(page->Parent()), kAfterValueChange);
-        PlixUtils::SetCurrentPage(doc, index > 0 ? index - 1 : index + 1);
-        RemoveLayerFromDocument(*doc, *page);
-    }
+    DeletePageFromDocument(*doc, *page);
     doc->SetCurFrame(0);
     RefreshAfterEdit(doc, kAfterAddOrRemove);
 }

@@ -541,29 +541,36 @@ TEST_F(TimelineMouseTest, TheCurrentPagesTabIsScrolledIntoView) {
     shown("undoing the deletion");
 }
 
-// Undo puts the deleted scene back as the one shown, with its own camera moves, and redo takes it away again.
+// Undo puts the deleted scene back as the one shown, with its own camera moves, and redo takes it away again: by
+// Delete Scene, and by Delete with the page selected.
 TEST_F(TimelineMouseTest, UndoingTheDeletionOfASceneShowsItAgain) {
-    Send(Msg::AddScene);
-    const QK_String deleted = Page()->UUID();
-    Doc()->fCameraZoom.SetValue(10, 3);  // Its move, which the document's camera holds while it is shown.
-    Send(Msg::DeleteScene);
-    ASSERT_NE(Page()->UUID(), deleted);
-    EXPECT_FALSE(Doc()->fCameraZoom.HasKey(10));
+    for (const int command : std::initializer_list<int>{Msg::DeleteScene, Msg::Clear}) {
+        SCOPED_TRACE(command == Msg::Clear ? "Delete" : "Delete Scene");
+        Send(Msg::AddScene);
+        const QK_String deleted = Page()->UUID();
+        ASSERT_EQ(Doc()->SelLayer(), Page());
+        Doc()->fCameraZoom.SetValue(10, 3);  // Its move, which the document's camera holds while it is shown.
+        Send(command);
+        ASSERT_NE(Page()->UUID(), deleted);
+        EXPECT_FALSE(Doc()->fCameraZoom.HasKey(10));
 
-    Send(Msg::Undo);
-    ASSERT_EQ(PlixUtils::CountPages(Doc()), 2);
-    EXPECT_EQ(Page()->UUID(), deleted);
-    EXPECT_EQ(Doc()->fCameraZoom.GetValue(10), 3);
-    Send(Msg::Redo);
-    EXPECT_EQ(PlixUtils::CountPages(Doc()), 1);
-    EXPECT_FALSE(Doc()->fCameraZoom.HasKey(10));
+        Send(Msg::Undo);
+        ASSERT_EQ(PlixUtils::CountPages(Doc()), 2);
+        EXPECT_EQ(Page()->UUID(), deleted);
+        EXPECT_EQ(Doc()->fCameraZoom.GetValue(10), 3);
+        Send(Msg::Redo);
+        EXPECT_EQ(PlixUtils::CountPages(Doc()), 1);
+        EXPECT_FALSE(Doc()->fCameraZoom.HasKey(10));
 
-    Send(Msg::Undo);
-    PlixUtils::SetCurrentPage(Doc(), 0);
-    EXPECT_FALSE(Doc()->fCameraZoom.HasKey(10)) << "each page keeps its own moves";
-    PlixUtils::SetCurrentPage(Doc(), 1);
-    EXPECT_EQ(Page()->UUID(), deleted);
-    EXPECT_EQ(Doc()->fCameraZoom.GetValue(10), 3);
+        Send(Msg::Undo);
+        PlixUtils::SetCurrentPage(Doc(), 0);
+        EXPECT_FALSE(Doc()->fCameraZoom.HasKey(10)) << "each page keeps its own moves";
+        PlixUtils::SetCurrentPage(Doc(), 1);
+        EXPECT_EQ(Page()->UUID(), deleted);
+        EXPECT_EQ(Doc()->fCameraZoom.GetValue(10), 3);
+        Send(Msg::Redo);
+        ASSERT_EQ(PlixUtils::CountPages(Doc()), 1);
+    }
 }
 
 TEST_F(TimelineMouseTest, TheTransitionDurationIsKeptWithinItsBoundsAndUndone) {
