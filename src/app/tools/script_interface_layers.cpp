@@ -110,7 +110,14 @@ VexoLayer* ScriptInterface::DuplicateLayer(VexoLayer* layer) {
 void ScriptInterface::DeleteLayer(VexoLayer* layer) {
     if (!layer || !fDoc || !fDoc->IsLayerValid(layer))
         return;
-    DeleteLayerFromDocument(*fDoc, *layer);
+    // A story keeps its last page. The current one hands the camera, which holds its moves, to the page shown next.
+    const bool isPage = PlixUtils::IsPage(layer);
+    if (isPage && PlixUtils::CountPages(fDoc) == 1)
+        return;
+    if (isPage && layer == PlixUtils::CurrentPage(fDoc))
+        DeletePageFromDocument(*fDoc, *layer);
+    else
+        DeleteLayerFromDocument(*fDoc, *layer);
     // The layer and the page may have gone with it.
     TakeLayerFromDoc();
 }

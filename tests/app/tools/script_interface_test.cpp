@@ -183,6 +183,30 @@ TEST_F(ScriptInterfaceTest, DeletingAGroupWithItsSelectedChildLeavesTheInterface
     EXPECT_EQ(context.fPage, PlixUtils::CurrentPage(story.get()));
 }
 
+// The document's camera holds the current page's moves: a script that deletes that page hands the camera to the page
+// that is shown in its place, and leaves the last page where it is.
+TEST_F(ScriptInterfaceTest, AScriptDeletingTheCurrentPageHandsTheCameraOn) {
+    std::unique_ptr<VexoDoc> story = NewStoryDocument();
+    fHost.fDoc = story.get();
+    VexoLayer* first = PlixUtils::CurrentPage(story.get());
+    VexoLayer* second = PlixUtils::AddPage(story.get());
+    PlixUtils::SetCurrentPage(story.get(), 1);
+    ASSERT_EQ(PlixUtils::CurrentPage(story.get()), second);
+    story->fCameraZoom.SetValue(10, 3);  // The second page's move.
+
+    ScriptInterface context(story.get(), nullptr);
+    context.DeleteLayer(second);
+    ASSERT_EQ(PlixUtils::CountPages(story.get()), 1);
+    EXPECT_EQ(PlixUtils::CurrentPage(story.get()), first);
+    EXPECT_FALSE(story->fCameraZoom.HasKey(10)) << "the first page shown with the deleted page's camera";
+    PlixUtils::SetCurrentPage(story.get(), 0);
+    EXPECT_FALSE(story->fCameraZoom.HasKey(10)) << "the first page given the deleted page's camera";
+
+    context.DeleteLayer(first);
+    EXPECT_EQ(PlixUtils::CountPages(story.get()), 1) << "a story keeps its last page";
+    EXPECT_EQ(PlixUtils::CurrentPage(story.get()), first);
+}
+
 TEST_F(ScriptInterfaceTest, AScriptDeletesNoPanelsShape) {
     std::unique_ptr<VexoDoc> story = NewStoryDocument();
     fHost.fDoc = story.get();

@@ -108,6 +108,24 @@ TEST_F(AppTest, ALuaFileOnTheCommandLineRunsOnANewDocument) {
     EXPECT_FALSE(Doc()->IsDirty());
 }
 
+// The camera holds the moves of the page shown: deleting that page hands it to the next, and a story keeps its last.
+TEST_F(AppTest, AScriptThatDeletesThePagesShownLeavesTheLastWithItsOwnCamera) {
+    const std::string saved = fHome.Path("made.plix");
+    const std::string script = fHome.Write("story.lua", R"(
+        function VexoScript(context)
+            context.document.fCameraZoom:SetValue(10, 3)
+            VEXO.PlixUtils:AddPage(context.document, 1, 1)
+            context:DeleteLayer(context.page)
+            context:DeleteLayer(context.page)
+            context:FileSaveAs([[)" + saved + R"(]])
+        end)");
+    Start(script);
+    ASSERT_TRUE(WaitFor([&] { return QK_Path(saved.c_str()).FileExists(); }));
+    EXPECT_EQ(PlixUtils::CountPages(Doc()), 1);
+    EXPECT_NE(PlixUtils::CurrentPage(Doc()), nullptr);
+    EXPECT_FALSE(Doc()->fCameraZoom.HasKey(10)) << "the page left shown with the deleted page's camera";
+}
+
 TEST_F(AppTest, ALayerScriptWorksOnItsOwnLayerWhicheverLayerIsSelected) {
     Start();
     VexoLayer* panel = PlixUtils::GetPanel(PlixUtils::CurrentPage(Doc()), 0);
