@@ -88,6 +88,8 @@ struct Libtiff {
     using IsTiled = int (*)(void* tiff);
     using ScanlineSize = int64_t (*)(void* tiff);
     using ReadScanline = int (*)(void* tiff, void* buffer, uint32_t row, uint16_t sample);
+    using TileSize = int64_t (*)(void* tiff);
+    using ReadTile = int64_t (*)(void* tiff, void* buffer, uint32_t x, uint32_t y, uint32_t z, uint16_t sample);
 
     Open open = Find<Open>("TIFFOpen");
     Close close = Find<Close>("TIFFClose");
@@ -97,13 +99,17 @@ struct Libtiff {
     IsTiled isTiled = Find<IsTiled>("TIFFIsTiled");
     ScanlineSize scanlineSize = Find<ScanlineSize>("TIFFScanlineSize64");
     ReadScanline readScanline = Find<ReadScanline>("TIFFReadScanline");
+    TileSize tileSize = Find<TileSize>("TIFFTileSize64");
+    ReadTile readTile = Find<ReadTile>("TIFFReadTile");
 
     template <typename Function>
     static Function Find(const char* name) {
         return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
     }
     bool Found() const { return open && close && getField && readRgba && isTiled; }
-    bool FoundScanlines() const { return Found() && getStoredField && scanlineSize && readScanline; }
+    bool FoundSamples() const {
+        return Found() && getStoredField && scanlineSize && readScanline && tileSize && readTile;
+    }
 };
 
 const Libtiff& TheLibtiff() {
@@ -169,57 +175,93 @@ FreeImageBitmap LoadWithLibtiff(const char* path) {
 constexpr uint32_t kBitsPerSampleTag = 258;
 constexpr uint32_t kSamplesPerPixelTag = 277;
 constexpr uint32_t kPlanarConfigTag = 284;
+constexpr uint32_t kTileWidthTag = 322;
+constexpr uint32_t kTileLengthTag = 323;
+constexpr uint32_t kInkSetTag = 332;
 constexpr uint32_t kExtraSamplesTag = 338;
 constexpr uint32_t kSampleFormatTag = 339;
 constexpr uint16_t kWhiteIsZero = 0;
 constexpr uint16_t kBlackIsZero = 1;
+constexpr uint16_t kRedGreenBlue = 2;
 constexpr uint16_t kContiguousSamples = 1;
 constexpr uint16_t kUnsignedIntegers = 1;
+constexpr uint16_t kCmykInks = 1;
 constexpr uint16_t kAssociatedAlpha = 1;
 constexpr uint16_t kUnassociatedAlpha = 2;
 
-/// How a grey TIFF picture that FreeImage misreads stores its samples: one with a second sample, whose alpha it drops
-/// at 8 bits and whose samples it mixes up into colours at 16, or one of 16 bits with white at 0, which it shows as
-/// its negative.
-struct GreyLayout {
+/// What the colour samples of a pixel stand for.
+enum class Colours { Grey, Inks, RedGreenBlue };
+
+/// How a TIFF picture that FreeImage misreads stores its samples: grey with a second sample, whose alpha it drops at 8
+/// bits and whose samples it mixes up into colours at 16, and in tiles mixes up at 8 too; grey of 16 bits with white
+/// at 0, which it shows as its negative; inks with alpha, whose alpha it drops at 8 bits (libtiff too, in tiles) and
+/// which it does not read at 16, nor libtiff 16-bit inks in tiles; and red, green and blue multiplied by their alpha,
+/// which it shows darkened by it.
+struct StoredLayout {
+    Colours colours = Colours::Grey;
     uint16_t bits = 0;
     uint16_t samples = 0;
     bool whiteIsZero = false;
     bool alpha = false;
     bool premultiplied = false;
+
+    int ColourSamples() const { return colours == Colours::Grey ? 1 : colours == Colours::Inks ? 4 : 3; }
 };
 
-std::optional<GreyLayout> MisreadGreyLayout(const Libtiff& libtiff, void* tiff) {
+/// Whether the extra sample after the colours is alpha, and multiplied into them; a sample of no stated meaning is no
+/// alpha.
+void ReadAlpha(const Libtiff& libtiff, void* tiff, StoredLayout& layout) {
+    uint16_t extraCount = 0;
+    uint16_t* extra = nullptr;
+    if (layout.samples == layout.ColourSamples() + 1 && libtiff.getField(tiff, kExtraSamplesTag, &extraCount, &extra) &&
+        extraCount == 1) {
+        layout.alpha = extra[0] == kAssociatedAlpha || extra[0] == kUnassociatedAlpha;
+        layout.premultiplied = extra[0] == kAssociatedAlpha;
+    }
+}
+
+bool MisreadByFreeImage(const StoredLayout& layout, bool tiled) {
+    switch (layout.colours) {
+        case Colours::Grey:
+            return layout.samples == 2 || (layout.samples == 1 && layout.bits == 16 && layout.whiteIsZero);
+        case Colours::Inks: return (layout.samples == 5 && layout.alpha) || (layout.bits == 16 && tiled);
+        case Colours::RedGreenBlue: return layout.samples == 4 && layout.premultiplied;
+    }
+    return false;
+}
+
+std::optional<StoredLayout> MisreadLayout(const Libtiff& libtiff, void* tiff) {
     uint16_t photometric = 0;
     uint16_t planar = 0;
     uint16_t format = 0;
-    uint16_t extraCount = 0;
-    uint16_t* extra = nullptr;
-    GreyLayout layout;
+    uint16_t inkSet = 0;
+    StoredLayout layout;
     if (!libtiff.getStoredField(tiff, kPhotometricTag, &photometric) ||
-        (photometric != kWhiteIsZero && photometric != kBlackIsZero) ||
         !libtiff.getField(tiff, kBitsPerSampleTag, &layout.bits) ||
         !libtiff.getField(tiff, kSamplesPerPixelTag, &layout.samples) ||
         !libtiff.getField(tiff, kPlanarConfigTag, &planar) || !libtiff.getField(tiff, kSampleFormatTag, &format))
         return std::nullopt;
-    layout.whiteIsZero = photometric == kWhiteIsZero;
-    const bool misread = layout.samples == 2 || (layout.samples == 1 && layout.bits == 16 && layout.whiteIsZero);
-    const bool whole = layout.bits == 8 || layout.bits == 16;
-    const bool packed = layout.bits == 1 || layout.bits == 2 || layout.bits == 4;
-    if (!misread || !(whole || packed) || planar != kContiguousSamples || format != kUnsignedIntegers ||
-        libtiff.isTiled(tiff))
+    if (photometric == kWhiteIsZero || photometric == kBlackIsZero)
+        layout.colours = Colours::Grey;
+    else if (photometric == kSeparatedColours && libtiff.getField(tiff, kInkSetTag, &inkSet) && inkSet == kCmykInks)
+        layout.colours = Colours::Inks;
+    else if (photometric == kRedGreenBlue)
+        layout.colours = Colours::RedGreenBlue;
+    else
         return std::nullopt;
-    // A second sample of no stated meaning is no alpha.
-    if (layout.samples == 2 && libtiff.getField(tiff, kExtraSamplesTag, &extraCount, &extra) && extraCount == 1) {
-        layout.alpha = extra[0] == kAssociatedAlpha || extra[0] == kUnassociatedAlpha;
-        layout.premultiplied = extra[0] == kAssociatedAlpha;
-    }
+    layout.whiteIsZero = photometric == kWhiteIsZero;
+    ReadAlpha(libtiff, tiff, layout);
+    const bool whole = layout.bits == 8 || layout.bits == 16;
+    const bool packed = layout.colours == Colours::Grey && (layout.bits == 1 || layout.bits == 2 || layout.bits == 4);
+    if (!MisreadByFreeImage(layout, libtiff.isTiled(tiff)) || !(whole || packed) || planar != kContiguousSamples ||
+        format != kUnsignedIntegers)
+        return std::nullopt;
     return layout;
 }
 
 /// One sample of a row, cut to 8 bits as FreeImage's deeper pictures are, or widened to 8 from fewer packed into bytes
 /// from the highest bit down.
-uint8_t GreySample(const uint8_t* row, size_t index, uint16_t bits) {
+uint8_t StoredSample(const uint8_t* row, size_t index, uint16_t bits) {
     if (bits == 8)
         return row[index];
     if (bits < 8) {
@@ -233,27 +275,116 @@ uint8_t GreySample(const uint8_t* row, size_t index, uint16_t bits) {
     return uint8_t(sample >> 8);
 }
 
-void ConvertGreyRow(const uint8_t* samples, const GreyLayout& layout, uint32_t width, uint8_t* pixels) {
+/// What is left of 255 after two inks, each taking its share of what the other leaves.
+uint8_t InkLeft(int ink, int black) {
+    return uint8_t(((255 - ink) * (255 - black) + 127) / 255);
+}
+
+void ConvertStoredRow(const uint8_t* samples, const StoredLayout& layout, uint32_t width, uint8_t* pixels) {
+    const int colours = layout.ColourSamples();
     for (uint32_t x = 0; x < width; ++x, pixels += 4) {
-        int grey = GreySample(samples, size_t{x} * layout.samples, layout.bits);
-        const int alpha = layout.alpha ? GreySample(samples, size_t{x} * layout.samples + 1, layout.bits) : 255;
+        const size_t first = size_t{x} * layout.samples;
+        int value[4] = {};
+        for (int i = 0; i < colours; ++i)
+            value[i] = StoredSample(samples, first + i, layout.bits);
+        const int alpha = layout.alpha ? StoredSample(samples, first + colours, layout.bits) : 255;
         if (layout.whiteIsZero)
-            grey = 255 - grey;
-        if (layout.premultiplied)
-            grey = alpha == 0 ? 0 : std::min(255, (grey * 255 + alpha / 2) / alpha);
-        pixels[FI_RGBA_RED] = pixels[FI_RGBA_GREEN] = pixels[FI_RGBA_BLUE] = uint8_t(grey);
+            value[0] = 255 - value[0];
+        if (layout.premultiplied) {
+            for (int i = 0; i < colours; ++i)
+                value[i] = alpha == 0 ? 0 : std::min(255, (value[i] * 255 + alpha / 2) / alpha);
+        }
+        if (layout.colours == Colours::Grey) {
+            pixels[FI_RGBA_RED] = pixels[FI_RGBA_GREEN] = pixels[FI_RGBA_BLUE] = uint8_t(value[0]);
+        } else if (layout.colours == Colours::Inks) {
+            pixels[FI_RGBA_RED] = InkLeft(value[0], value[3]);
+            pixels[FI_RGBA_GREEN] = InkLeft(value[1], value[3]);
+            pixels[FI_RGBA_BLUE] = InkLeft(value[2], value[3]);
+        } else {
+            pixels[FI_RGBA_RED] = uint8_t(value[0]);
+            pixels[FI_RGBA_GREEN] = uint8_t(value[1]);
+            pixels[FI_RGBA_BLUE] = uint8_t(value[2]);
+        }
         pixels[FI_RGBA_ALPHA] = uint8_t(alpha);
     }
 }
 
-/// Nothing when the file is no grey picture that FreeImage misreads; a null bitmap when it is one that does not read.
+/// Hands out the rows of samples of a picture, top row first, whether it is stored in strips or in tiles.
+class StoredRows {
+public:
+    StoredRows(const Libtiff& libtiff, void* tiff, uint32_t width, uint32_t height)
+        : fLibtiff(libtiff), fTiff(tiff), fHeight(height) {
+        fTiled = libtiff.isTiled(tiff);
+        const int64_t rowBytes = libtiff.scanlineSize(tiff);
+        if (rowBytes <= 0)
+            return;
+        fRowBytes = size_t(rowBytes);
+        if (!fTiled) {
+            fRows.resize(fRowBytes);
+            return;
+        }
+        const int64_t tileBytes = libtiff.tileSize(tiff);
+        if (!libtiff.getStoredField(tiff, kTileWidthTag, &fTileWidth) ||
+            !libtiff.getStoredField(tiff, kTileLengthTag, &fTileLength) || fTileWidth == 0 || fTileLength == 0 ||
+            tileBytes <= 0 || fRowBytes % width != 0)
+            return;
+        fPixelBytes = fRowBytes / width;
+        fTileBytes = size_t(tileBytes);
+        if (fTileBytes < size_t{fTileWidth} * fTileLength * fPixelBytes)
+            return;
+        fTile.resize(fTileBytes);
+        fRows.resize(fRowBytes * fTileLength);
+    }
+
+    /// At least `RowBytes()` bytes; null when the row does not read.
+    const uint8_t* Row(uint32_t y) {
+        if (fRows.empty())
+            return nullptr;
+        if (!fTiled)
+            return fLibtiff.readScanline(fTiff, fRows.data(), y, 0) < 0 ? nullptr : fRows.data();
+        if (y % fTileLength == 0 && !ReadBand(y))
+            return nullptr;
+        return fRows.data() + size_t(y % fTileLength) * fRowBytes;
+    }
+
+    size_t RowBytes() const { return fRowBytes; }
+
+private:
+    /// The rows from `top` on that one row of tiles holds, copied side by side.
+    bool ReadBand(uint32_t top) {
+        const uint32_t rows = std::min(fTileLength, fHeight - top);
+        const size_t tileRowBytes = size_t{fTileWidth} * fPixelBytes;
+        for (size_t left = 0; left < fRowBytes; left += tileRowBytes) {
+            if (fLibtiff.readTile(fTiff, fTile.data(), uint32_t(left / fPixelBytes), top, 0, 0) < 0)
+                return false;
+            const size_t bytes = std::min(tileRowBytes, fRowBytes - left);
+            for (uint32_t row = 0; row < rows; ++row)
+                std::memcpy(fRows.data() + row * fRowBytes + left, fTile.data() + row * tileRowBytes, bytes);
+        }
+        return true;
+    }
+
+    const Libtiff& fLibtiff;
+    void* fTiff;
+    uint32_t fHeight;
+    bool fTiled = false;
+    size_t fRowBytes = 0;
+    size_t fPixelBytes = 0;
+    uint32_t fTileWidth = 0;
+    uint32_t fTileLength = 0;
+    size_t fTileBytes = 0;
+    std::vector<uint8_t> fTile;
+    std::vector<uint8_t> fRows;  ///< One row of samples, or one row of tiles' worth.
+};
+
+/// Nothing when the file is no picture that FreeImage misreads; a null bitmap when it is one that does not read.
 /// The rows are as stored: the program stands them upright as their tag says.
-std::optional<FreeImageBitmap> LoadMisreadGreyWithLibtiff(const char* path) {
+std::optional<FreeImageBitmap> LoadMisreadWithLibtiff(const char* path) {
     const Libtiff& libtiff = TheLibtiff();
-    if (!libtiff.FoundScanlines())
+    if (!libtiff.FoundSamples())
         return std::nullopt;
     const TiffFile tiff = OpenWithLibtiff(path);
-    const std::optional<GreyLayout> layout = tiff ? MisreadGreyLayout(libtiff, tiff.get()) : std::nullopt;
+    const std::optional<StoredLayout> layout = tiff ? MisreadLayout(libtiff, tiff.get()) : std::nullopt;
     if (!layout)
         return std::nullopt;
     uint32_t width = 0;
@@ -261,17 +392,17 @@ std::optional<FreeImageBitmap> LoadMisreadGreyWithLibtiff(const char* path) {
     if (!libtiff.getField(tiff.get(), kWidthTag, &width) || !libtiff.getField(tiff.get(), kHeightTag, &height) ||
         !IsLoadableSize(width, height))
         return FreeImageBitmap();
-    const int64_t rowBytes = libtiff.scanlineSize(tiff.get());
-    if (rowBytes < (int64_t{width} * layout->samples * layout->bits + 7) / 8)
+    StoredRows rows(libtiff, tiff.get(), width, height);
+    if (rows.RowBytes() < (size_t{width} * layout->samples * layout->bits + 7) / 8)
         return FreeImageBitmap();
-    std::vector<uint8_t> samples(static_cast<size_t>(rowBytes));
     FreeImageBitmap bitmap(FreeImage_Allocate(int(width), int(height), 32));
     if (!bitmap)
         return FreeImageBitmap();
     for (uint32_t y = 0; y < height; ++y) {
-        if (libtiff.readScanline(tiff.get(), samples.data(), y, 0) < 0)
+        const uint8_t* samples = rows.Row(y);
+        if (!samples)
             return FreeImageBitmap();
-        ConvertGreyRow(samples.data(), *layout, width, FreeImage_GetScanLine(bitmap.get(), int(height - 1 - y)));
+        ConvertStoredRow(samples, *layout, width, FreeImage_GetScanLine(bitmap.get(), int(height - 1 - y)));
     }
     return bitmap;
 }
@@ -281,10 +412,10 @@ std::optional<FreeImageBitmap> LoadMisreadGreyWithLibtiff(const char* path) {
 FreeImageBitmap LoadFreeImageBitmap(FREE_IMAGE_FORMAT format, const char* path) {
     try {
         if (format == FIF_TIFF) {
+            if (std::optional<FreeImageBitmap> stored = LoadMisreadWithLibtiff(path))
+                return std::move(*stored);
             if (FreeImageMisreads(path))
                 return LoadWithLibtiff(path);
-            if (std::optional<FreeImageBitmap> grey = LoadMisreadGreyWithLibtiff(path))
-                return std::move(*grey);
         }
         const bool sized = !FreeImage_FIFSupportsNoPixels(format) || Load(format, path, FIF_LOAD_NOPIXELS);
         FreeImageBitmap bitmap = sized ? Load(format, path, format == FIF_JPEG ? JPEG_ACCURATE : 0) : nullptr;
