@@ -2,6 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,7 +41,121 @@ std::string LargestDifferenceOverGrey(const std::string& one, const std::string&
         .output;
 }
 
+/// Writes flat 8 x 8 pictures: PNG files of grey (type 0) or red, green and blue (type 2) that state a gamma, perhaps
+/// chromaticities, or carry a grey profile whose light is its sample, and a grey JPEG file with that profile.
+constexpr const char* kStatedColours = R"(
+import struct, sys, zlib
+folder = sys.argv[1]
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+def fixed(*values):
+    return b"".join(struct.pack(">I", round(v * 100000)) for v in values)
+def tag(kind, data):
+    return kind + b"\0" * 4 + data
+white = b"".join(struct.pack(">i", round(v * 65536)) for v in (0.9642, 1.0, 0.8249))
+name = b"Grey whose light is its sample\0"
+description = struct.pack(">I", len(name)) + name + b"\0" * 8 + b"\0" * 70
+tags = [(b"desc", tag(b"desc", description + b"\0" * (-len(description) % 4))), (b"wtpt", tag(b"XYZ ", white)),
+        (b"kTRC", tag(b"curv", struct.pack(">IH", 1, 256) + b"\0\0"))]
+offset = 128 + 4 + 12 * len(tags)
+table, data = b"", b""
+for signature, body in tags:
+    table += signature + struct.pack(">II", offset + len(data), len(body))
+    data += body
+size = offset + len(data)
+header = struct.pack(">I4sI4s4s4s12s4s", size, b"", 0x02100000, b"mntr", b"GRAY", b"XYZ ", b"", b"acsp")
+header += b"\0" * (68 - len(header)) + white + b"\0" * 48
+grey_profile = header + struct.pack(">I", len(tags)) + table + data
+open(folder + "/grey.icc", "wb").write(grey_profile)
+srgb = (0.3127, 0.329, 0.64, 0.33, 0.3, 0.6, 0.15, 0.06)
+wide = (0.3127, 0.329, 0.64, 0.33, 0.21, 0.71, 0.15, 0.06)
+pictures = {
+    "grey-linear": (0, b"\x80", chunk(b"gAMA", fixed(1.0))),
+    "colour-linear": (2, b"\x80\x40\xc0", chunk(b"gAMA", fixed(1.0))),
+    "colour-linear-wide": (2, b"\x40\xc0\x40", chunk(b"gAMA", fixed(1.0)) + chunk(b"cHRM", fixed(*wide))),
+    "colour-dark-wide": (2, b"\x40\xc0\x40", chunk(b"gAMA", fixed(1 / 2.8)) + chunk(b"cHRM", fixed(*wide))),
+    "grey-profile": (0, b"\x80", chunk(b"iCCP", b"grey\0\0" + zlib.compress(grey_profile))),
+    "dark-srgb-gamma": (0, b"\x0a", chunk(b"gAMA", fixed(0.45455))),
+    "dark-srgb-stated": (2, b"\x0a\x0a\x0a", chunk(b"gAMA", fixed(0.45455)) + chunk(b"cHRM", fixed(*srgb))),
+    "colour-primaries-only": (2, b"\x40\xc0\x40", chunk(b"cHRM", fixed(*wide))),
+}
+for name, (kind, pixel, extra) in pictures.items():
+    rows = b"".join(b"\0" + pixel * 8 for _ in range(8))
+    head = chunk(b"IHDR", struct.pack(">IIBBBBB", 8, 8, 8, kind, 0, 0, 0))
+    body = chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+    open(folder + "/" + name + ".png", "wb").write(b"\x89PNG\r\n\x1a\n" + head + extra + body)
+)";
+
+/// The colour at the middle of a picture, as "R G B" from 0 to 255.
+std::vector<int> MiddleColour(const std::string& picture, int x = 4, int y = 4) {
+    const std::string at = "%[fx:round(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.";
+    std::istringstream words(
+        RunProgram({"convert", picture, "-format", at + "r)] " + at + "g)] " + at + "b)]", "info:"}).output);
+    std::vector<int> colour(3, -1);
+    words >> colour[0] >> colour[1] >> colour[2];
+    return colour;
+}
+
+int LargestDifference(const std::vector<int>& one, const std::vector<int>& other) {
+    int largest = 0;
+    for (size_t i = 0; i < one.size() && i < other.size(); ++i)
+        largest = std::max(largest, std::abs(one[i] - other[i]));
+    return largest;
+}
+
 }  // namespace
+
+// A PNG file may say what gamma its samples were raised to, and where its primaries lie, in place of carrying a
+// profile; a grey picture may carry a grey profile. These were drawn as if the file said nothing, where browsers take
+// them: a grey of 128 stored as light showed as 128 in place of 188. A file that states sRGB's own gamma of 1/2.2, and
+// perhaps its primaries, as the writers of sRGB pictures do and the outside program reads it, is drawn as it is, and
+// so is one that gives only primaries, which say too little.
+TEST(PictureReading, APictureThatStatesItsGammaOrCarriesAGreyProfileIsDrawnAsABrowserShowsIt) {
+    const TempDir folder;
+    ASSERT_EQ(RunProgram({"python3", "-c", kStatedColours, folder.Path("")}).status, 0);
+    ASSERT_EQ(RunProgram({"convert", "-size", "8x8", "xc:gray50", "-colorspace", "gray", "-quality", "100", "-profile",
+                          folder.Path("grey.icc"), folder.Path("grey-profile.jpg")})
+                  .status,
+              0);
+    struct Case {
+        const char* file;
+        bool asStored;  ///< Drawn as stored, where a browser may differ in the darkest colours.
+    };
+    const Case kCases[] = {
+        {"grey-linear.png", false},      {"colour-linear.png", false},   {"colour-linear-wide.png", false},
+        {"colour-dark-wide.png", false}, {"grey-profile.png", false},    {"grey-profile.jpg", false},
+        {"dark-srgb-gamma.png", true},   {"dark-srgb-stated.png", true}, {"colour-primaries-only.png", true},
+    };
+    // The browser shows them all in one page, each 10 times as large, one below the other.
+    std::string page = "<html><body style='margin:0'>";
+    for (const Case& picture : kCases)
+        page += std::string("<img src='") + picture.file + "' style='display:block;width:80px;height:80px'>";
+    const std::string shot = folder.Path("shot.png");
+    const TempDir profile;
+    // Its own complaints, of a desktop that is not there, go with its output.
+    const ProgramResult browser =
+        RunProgram({"sh", "-c", "exec \"$0\" \"$@\" 2>&1", "chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                    "--user-data-dir=" + profile.Path(), "--force-color-profile=srgb", "--hide-scrollbars",
+                    "--window-size=80," + std::to_string(80 * std::size(kCases)), "--screenshot=" + shot,
+                    "file://" + folder.Write("page.html", page + "</body></html>")});
+    ASSERT_TRUE(std::filesystem::exists(shot)) << browser.output;
+    const std::string frame = folder.Path("frame.png");
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        SCOPED_TRACE(kCases[i].file);
+        const ProgramResult drawn = DrawPicture(folder.Path(kCases[i].file), frame, "8x8");
+        ASSERT_EQ(drawn.status, 0) << drawn.output;
+        const std::vector<int> ours = MiddleColour(frame);
+        const std::vector<int> stored = MiddleColour(folder.Path(kCases[i].file));
+        const std::vector<int> shown = MiddleColour(shot, 40, int(80 * i + 40));
+        if (kCases[i].asStored) {
+            EXPECT_EQ(ours, stored);
+        } else {
+            EXPECT_GT(LargestDifference(shown, stored), 20) << "the browser shows it as stored";
+            EXPECT_LE(LargestDifference(ours, shown), 3)
+                << testing::PrintToString(ours) << " against " << testing::PrintToString(shown);
+        }
+    }
+}
 
 // The image library dropped the alpha of a CMYK file at 8 bits and did not read one of 16 at all; it mixed up the
 // samples of grey with alpha stored in tiles, and showed red, green and blue stored multiplied by their alpha darkened

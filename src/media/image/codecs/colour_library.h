@@ -11,8 +11,9 @@
 
 // clang-format off
 #define PANELVIA_COLOUR_FUNCTIONS(X)                                                                                   \
-    X(cmsCloseProfile) X(cmsCreateTransform) X(cmsCreate_sRGBProfile) X(cmsDeleteTransform) X(cmsDoTransform)         \
-    X(cmsGetColorSpace) X(cmsOpenProfileFromMem)
+    X(cmsBuildGamma) X(cmsBuildParametricToneCurve) X(cmsCloseProfile) X(cmsCreateRGBProfile) X(cmsCreateTransform)   \
+    X(cmsCreate_sRGBProfile) X(cmsDeleteTransform) X(cmsDoTransform) X(cmsFreeToneCurve) X(cmsGetColorSpace)          \
+    X(cmsOpenProfileFromMem)
 // clang-format on
 
 PANELVIA_LIBRARY_FUNCTIONS(ColourFunctions, PANELVIA_COLOUR_FUNCTIONS, LoadColourLibrary, ColourFunctionTable)
@@ -27,3 +28,8 @@ inline const ColourFunctions* ColourLibrary() {
 /// of `toFormat`; null for a profile of another kind or one that cannot be read, or without the library.
 cmsHTRANSFORM TransformToSrgb(std::span<const uint8_t> profile, cmsColorSpaceSignature space,
                               cmsUInt32Number fromFormat, cmsUInt32Number toFormat, cmsUInt32Number flags);
+
+/// Likewise from red, green and blue of the chromaticities `xy` (x, y of white, red, green, blue) whose light is a
+/// sample raised to `decodingGamma`, or follows sRGB's curve where that is 0; null where they make no profile.
+cmsHTRANSFORM TransformToSrgb(double decodingGamma, std::span<const double, 8> xy, cmsUInt32Number fromFormat,
+                              cmsUInt32Number toFormat, cmsUInt32Number flags);

@@ -1,5 +1,7 @@
 #include "media/image/codecs/colour_profile.h"
 
+#include <cmath>
+
 #include "media/image/codecs/colour_library.h"
 
 namespace {
@@ -7,18 +9,77 @@ namespace {
 // A pixel is its alpha, red, green and blue bytes, in that order.
 constexpr cmsUInt32Number kPixelFormat = TYPE_ARGB_8;
 
+/// sRGB's white and primaries: x, y of white, red, green, blue.
+constexpr std::array<double, 8> kSrgbChromaticities = {0.3127, 0.329, 0.64, 0.33, 0.3, 0.6, 0.15, 0.06};
+
+/// Writers of sRGB pictures state its gamma as 1/2.2 and its chromaticities, rounded, beside or in place of saying
+/// that they are sRGB: those pictures are drawn as they are.
+bool IsNearSrgb(const StatedColours& stated) {
+    const bool gamma = std::abs(stated.encodingGamma * 2.2 - 1) < 0.02;
+    bool primaries = true;
+    if (stated.chromaticities) {
+        for (size_t i = 0; i < kSrgbChromaticities.size(); ++i)
+            primaries = primaries && std::abs((*stated.chromaticities)[i] - kSrgbChromaticities[i]) < 0.01;
+    }
+    return gamma && primaries;
+}
+
 }  // namespace
 
-RgbProfileConversion::RgbProfileConversion(std::span<const uint8_t> profile)
-    : fTransform(TransformToSrgb(profile, cmsSigRgbData, kPixelFormat, kPixelFormat, cmsFLAGS_COPY_ALPHA)) {}
+ProfileConversion::ProfileConversion(std::span<const uint8_t> profile, bool grey) {
+    if (!grey) {
+        fTransform = TransformToSrgb(profile, cmsSigRgbData, kPixelFormat, kPixelFormat, cmsFLAGS_COPY_ALPHA);
+        return;
+    }
+    fTransform = TransformToSrgb(profile, cmsSigGrayData, TYPE_GRAY_8, TYPE_RGB_8, 0);
+    MakeGreyTable(true);
+}
 
-RgbProfileConversion::~RgbProfileConversion() {
+ProfileConversion::ProfileConversion(const StatedColours& stated, bool grey) {
+    if (!(stated.encodingGamma > 0) || IsNearSrgb(stated))
+        return;
+    // A gamma of 1/2.2 beside other primaries stands for sRGB's curve, as it does beside its own.
+    const bool srgbCurve = std::abs(stated.encodingGamma * 2.2 - 1) < 0.02;
+    const std::array<double, 8>& xy = stated.chromaticities.value_or(kSrgbChromaticities);
+    const cmsUInt32Number format = grey ? TYPE_RGB_8 : kPixelFormat;
+    fTransform =
+        TransformToSrgb(srgbCurve ? 0 : 1 / stated.encodingGamma, xy, format, format, grey ? 0 : cmsFLAGS_COPY_ALPHA);
+    if (grey)
+        MakeGreyTable(false);
+}
+
+ProfileConversion::~ProfileConversion() {
     if (fTransform)
         ColourLibrary()->cmsDeleteTransform(static_cast<cmsHTRANSFORM>(fTransform));
 }
 
-void RgbProfileConversion::Convert(std::span<Pixel32> row) const {
-    if (fTransform)
+void ProfileConversion::MakeGreyTable(bool fromOneSample) {
+    if (!fTransform)
+        return;
+    const int perGrey = fromOneSample ? 1 : 3;
+    uint8_t samples[256 * 3];
+    for (int grey = 0; grey < 256; ++grey) {
+        for (int i = 0; i < perGrey; ++i)
+            samples[grey * perGrey + i] = uint8_t(grey);
+    }
+    uint8_t rgb[256 * 3];
+    ColourLibrary()->cmsDoTransform(static_cast<cmsHTRANSFORM>(fTransform), samples, rgb, 256);
+    fGreys.emplace();
+    for (int grey = 0; grey < 256; ++grey)
+        (*fGreys)[grey] = Pixel32{255, rgb[grey * 3], rgb[grey * 3 + 1], rgb[grey * 3 + 2]};
+    ColourLibrary()->cmsDeleteTransform(static_cast<cmsHTRANSFORM>(fTransform));
+    fTransform = nullptr;
+}
+
+void ProfileConversion::Convert(std::span<Pixel32> row) const {
+    if (fGreys) {
+        for (Pixel32& pixel : row) {
+            const uint8_t alpha = pixel.a;
+            pixel = (*fGreys)[pixel.r];
+            pixel.a = alpha;
+        }
+    } else if (fTransform) {
         ColourLibrary()->cmsDoTransform(static_cast<cmsHTRANSFORM>(fTransform), row.data(), row.data(),
                                         static_cast<cmsUInt32Number>(row.size()));
+    }
 }

@@ -111,8 +111,8 @@ private:
         jpeg_start_decompress(&fCodec);
         if (fCodec.output_components == 4 && !fInks)
             PrepareInks();
-        if (fCodec.output_components == 3 && !fProfile)
-            fProfile = std::make_unique<RgbProfileConversion>(ReadProfile(fCodec));
+        if (fCodec.output_components != 4 && !fProfile)
+            fProfile = std::make_unique<ProfileConversion>(ReadProfile(fCodec), fCodec.output_components == 1);
         const JSAMPARRAY samples = AllocateRow(fCodec, fWidth * fCodec.output_components);
         for (int y = 0; y < fHeight; ++y) {
             jpeg_read_scanlines(&fCodec, samples, 1);
@@ -132,8 +132,8 @@ private:
 
     static constexpr int kIccMarker = JPEG_APP0 + 2;
     static constexpr unsigned kLongestMarker = 0xFFFF;
-    std::unique_ptr<InkConversion> fInks;            ///< Made before the rows are read, outside the library's calls.
-    std::unique_ptr<RgbProfileConversion> fProfile;  ///< Likewise, for red, green and blue.
+    std::unique_ptr<InkConversion> fInks;         ///< Made before the rows are read, outside the library's calls.
+    std::unique_ptr<ProfileConversion> fProfile;  ///< Likewise, for grey or red, green and blue.
 
     InputFile fFile;
     RecoveringErrors fErrors;

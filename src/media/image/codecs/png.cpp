@@ -30,7 +30,8 @@ public:
     }
 
     bool Finish(const QK_image& image) override {
-        const RgbProfileConversion profile(fProfile);
+        const ProfileConversion profile =
+            fProfile.empty() ? ProfileConversion(fStated, fGrey) : ProfileConversion(fProfile, fGrey);
         if (setjmp(png_jmpbuf(fCodec)))
             return false;
         DecodeRows(image);
@@ -40,13 +41,28 @@ public:
     }
 
 private:
+    /// An ICC profile comes first; a picture said to be sRGB is drawn as it is; else its gamma and chromaticities
+    /// are taken, as browsers take them. Chromaticities without a gamma say too little to go by.
     void KeepProfile() {
+        fGrey = (png_get_color_type(fCodec, fInfo) & PNG_COLOR_MASK_COLOR) == 0;
         png_charp name = nullptr;
         int compression = 0;
         png_bytep data = nullptr;
         png_uint_32 size = 0;
-        if (png_get_iCCP(fCodec, fInfo, &name, &compression, &data, &size) == PNG_INFO_iCCP)
+        if (png_get_iCCP(fCodec, fInfo, &name, &compression, &data, &size) == PNG_INFO_iCCP) {
             fProfile.assign(data, data + size);
+            return;
+        }
+        png_fixed_point gamma = 0;
+        if (png_get_valid(fCodec, fInfo, PNG_INFO_sRGB) || !png_get_gAMA_fixed(fCodec, fInfo, &gamma))
+            return;
+        fStated.encodingGamma = gamma / kFixedPointUnit;
+        png_fixed_point xy[8] = {};
+        if (png_get_cHRM_fixed(fCodec, fInfo, &xy[0], &xy[1], &xy[2], &xy[3], &xy[4], &xy[5], &xy[6], &xy[7])) {
+            fStated.chromaticities.emplace();
+            for (int i = 0; i < 8; ++i)
+                (*fStated.chromaticities)[i] = xy[i] / kFixedPointUnit;
+        }
     }
 
     void RequestAlphaRedGreenBlue() {
@@ -71,7 +87,10 @@ private:
     png_structp fCodec = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop fInfo = png_create_info_struct(fCodec);
     int fPasses = 1;
-    std::vector<uint8_t> fProfile;  ///< The file's ICC profile; empty when it has none.
+    static constexpr double kFixedPointUnit = 100000;  ///< libpng's fixed-point numbers count hundred-thousandths.
+    std::vector<uint8_t> fProfile;                     ///< The file's ICC profile; empty when it has none.
+    StatedColours fStated;  ///< Its gamma and chromaticities; no gamma when it states none, or a profile.
+    bool fGrey = false;
 };
 
 }  // namespace
