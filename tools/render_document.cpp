@@ -1,6 +1,7 @@
 // Renders a document, or any file that can be added to one, without a display. For tests, benchmarks and fuzzing.
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -263,7 +264,7 @@ Failure RenderPictures(VexoRenderOptions& options, int threads) {
     const QK_String drawnName = "picture" + number + "." + wanted.Extension();
     std::string folder = DrawingFolderPattern(wanted, drawnName);
     if (!mkdtemp(folder.data()))
-        return WriteFailureText(wanted);
+        return FileFailureText(wanted, errno);
     const struct RemovedAtEnd {
         const std::string& path;
         ~RemovedAtEnd() {
@@ -287,8 +288,9 @@ Failure RenderPictures(VexoRenderOptions& options, int threads) {
         return failure;
     // Written over, not renamed over, so that a link there is followed and a file there keeps its permissions.
     std::string contents;
-    const bool moved = ReadFileContents(drawn, &contents) && ReplaceFileContents(wanted, contents);
-    return moved ? Failure() : WriteFailureText(wanted);
+    int error = 0;
+    const bool moved = ReadFileContents(drawn, &contents) && ReplaceFileContents(wanted, contents, &error);
+    return moved ? Failure() : FileFailureText(wanted, error);
 }
 
 /// From how many frames gone through on the way to the job's first one it is worth saying why the job takes long.

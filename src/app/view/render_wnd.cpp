@@ -17,6 +17,7 @@
 #include "gui/window/qk_app.h"
 #include "gui/window/qk_screen.h"
 #include "media/image/qk_image_io.h"
+#include "media/movie/frame_side_check.h"
 
 namespace {
 
@@ -138,8 +139,13 @@ void RenderWnd::Save(const char* path, int format) {
     QK_BaseImage flat;
     if (format != QK_ImageIo::Format_PNG)
         Flatten(flat);
-    if (QK_ImageIo::SaveImage(path, flat.IsValid() ? &flat : &fPicture, format, kSaveQuality) != 0)
-        Warn(WriteFailureText(path));
+    const int side = QK_ImageIo::LongestSide(format);
+    if (side > 0 && std::max(fPicture.Width(), fPicture.Height()) > side)
+        return Warn(WriteFailureText(path) + " " +
+                    FramesTooLargeText(fPicture.Width(), fPicture.Height(), {side, side}));
+    int error = 0;
+    if (QK_ImageIo::SaveImage(path, flat.IsValid() ? &flat : &fPicture, format, kSaveQuality, &error) != 0)
+        Warn(FileFailureText(path, error));
 }
 
 void RenderWnd::HandleMessage(QK_Message* message) {

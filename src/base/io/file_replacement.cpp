@@ -461,11 +461,16 @@ std::string FileReplacement::TargetName() const {
     return fs::path(fTargetPath).filename().string();
 }
 
-bool ReplaceFileContents(const char* path, std::string_view contents) {
+bool ReplaceFileContents(const char* path, std::string_view contents, int* errorNumber) {
     FileReplacement replacement(path);
-    if (replacement.IsOpen() && !contents.empty())
-        std::fwrite(contents.data(), 1, contents.size(), replacement.File());
-    return replacement.Commit();
+    int writeError = 0;  // a full disk refuses the bytes that do not fit its buffer at once
+    if (replacement.IsOpen() && !contents.empty() &&
+        std::fwrite(contents.data(), 1, contents.size(), replacement.File()) < contents.size())
+        writeError = errno;
+    const bool written = replacement.Commit();
+    if (!written && errorNumber)
+        *errorNumber = writeError != 0 ? writeError : replacement.ErrorNumber();
+    return written;
 }
 
 bool IsRegularFile(const char* path) {

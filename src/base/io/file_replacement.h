@@ -119,8 +119,9 @@ private:
     std::vector<std::string> fPutOff;   ///< Paths of siblings too young at their folder's sweep.
 };
 
-/// Makes `contents` the whole of a file, by way of a `FileReplacement`.
-[[nodiscard]] bool ReplaceFileContents(const char* path, std::string_view contents);
+/// Makes `contents` the whole of a file, by way of a `FileReplacement`. On failure `errorNumber`, when given, is set to
+/// the errno of the step that failed.
+[[nodiscard]] bool ReplaceFileContents(const char* path, std::string_view contents, int* errorNumber = nullptr);
 
 /// Reads the whole of a regular file. On failure `contents` is left alone.
 [[nodiscard]] bool ReadFileContents(const char* path, std::string* contents);

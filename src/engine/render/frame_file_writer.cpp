@@ -147,7 +147,7 @@ void FrameFileWriter::WriteNext(File file, std::unique_lock<std::mutex>& lock) {
     lock.lock();
     fBusy = false;
     if (!written && fFailure.IsEmpty()) {
-        fFailure = WriteFailureText(file.fPath);
+        fFailure = FileFailureText(file.fPath, file.fErrorNumber);
         fWaiting.clear();
         fCopyInUse = false;
     }
@@ -177,9 +177,9 @@ bool FrameFileWriter::WriteFile(File& file) {
         if (!encoded)
             return false;
         if (copyBytes)
-            return ReplaceFileContents(file.fPath, *copyBytes);
+            return ReplaceFileContents(file.fPath, *copyBytes, &file.fErrorNumber);
     }
-    return ReplaceFileContents(file.fPath, file.fBytes);
+    return ReplaceFileContents(file.fPath, file.fBytes, &file.fErrorNumber);
 }
 
 void FrameFileWriter::Finish() {

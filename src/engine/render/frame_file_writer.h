@@ -60,6 +60,7 @@ private:
         int fFormat = 0;
         bool fOverBlack = false;
         Written fWritten;
+        int fErrorNumber = 0;  ///< Of the write that failed.
     };
 
     bool Put(QK_Path path, const QK_BaseImage& frame, QK_BaseImage* takeable, int format, bool overBlack, bool last,

@@ -137,6 +137,11 @@ QK_String WriteFailureText(const char* path) {
     return QK_String(AppString("/Render/CannotWrite=This file could not be written:")) + " " + path;
 }
 
+QK_String FileFailureText(const char* path, int errorNumber) {
+    const QK_String reason = errorNumber != 0 ? QK_String(std::strerror(errorNumber)) : WriteRefusalReason(path);
+    return reason.IsEmpty() ? WriteFailureText(path) : WriteFailureText(path) + ": " + reason;
+}
+
 QK_String MemoryFailureText() {
     return AppString("/Render/NoMemory=There is not enough memory to render the document.");
 }

@@ -50,6 +50,9 @@ QK_String AddMovieFrame(const VexoRenderOptions& options, const QK_BaseImage& im
 QK_String AddMovieFrame(const VexoRenderOptions& options, Yuv420Image& frame);
 
 QK_String WriteFailureText(const char* path);
+/// `WriteFailureText` for a file of pictures, followed by the system's reason, as a movie's failure is: that of
+/// `errorNumber` when the failed write gave one, else what trying to write there finds (`WriteRefusalReason`).
+QK_String FileFailureText(const char* path, int errorNumber = 0);
 /// `WriteFailureText` for the output path, followed by the movie writer's reason when it gives one, and the system's
 /// when nothing can be written there (`WriteRefusalReason`).
 QK_String MovieFailureText(const VexoRenderOptions& options);

@@ -143,23 +143,24 @@ bool VexoRenderMgr::PrepareFrame() {
     if (std::max(width, height) > kPsdLongestSide)
         return Fail(WriteFailureText(fPsdPath) + " " +
                     FramesTooLargeText(width, height, {kPsdLongestSide, kPsdLongestSide}));
-    return OpenLayeredFile() || Fail(WriteFailureText(fPsdPath));
+    return OpenLayeredFile() || Fail(FileFailureText(fPsdPath));
 }
 
 /// Whether the picture file of this frame, if it has one, holds a frame of its size.
 bool VexoRenderMgr::FrameFileFits() const {
     const VexoRenderOptions& options = *fOptions;
-    if (options.fMovieWriter || options.fOutputPath.IsEmpty() || FrameFileFormat(options) != QK_ImageIo::Format_TGA)
+    if (options.fMovieWriter || options.fOutputPath.IsEmpty())
         return true;
-    return std::max(options.fImage->Width(), options.fImage->Height()) <= QK_ImageIo::kTgaLongestSide;
+    const int side = QK_ImageIo::LongestSide(FrameFileFormat(options));
+    return side == 0 || std::max(options.fImage->Width(), options.fImage->Height()) <= side;
 }
 
 QK_String VexoRenderMgr::FrameFileTooLargeText() const {
     const VexoRenderOptions& options = *fOptions;
     const QK_String path = InsertBeforeExtension(options.fOutputPath, "_" + FrameFileNumber(options, fCurFrame));
-    constexpr int kSide = QK_ImageIo::kTgaLongestSide;
+    const int side = QK_ImageIo::LongestSide(FrameFileFormat(options));
     return WriteFailureText(path) + " " +
-           FramesTooLargeText(options.fImage->Width(), options.fImage->Height(), {kSide, kSide});
+           FramesTooLargeText(options.fImage->Width(), options.fImage->Height(), {side, side});
 }
 
 /// Whether `doc` can go to `frame` at once; `leap` takes it there when it can.
@@ -284,7 +285,7 @@ void VexoRenderMgr::WriteFrame(bool layerFile) {
         ++fMovieFrame;
     } else if (fPsdWriter) {
         if (!fPsdWriter->EndLayers(*options.fImage->Image()))
-            fFailure = WriteFailureText(fPsdPath);
+            fFailure = FileFailureText(fPsdPath);
         options.fPsdWriter = nullptr;
         fPsdWriter.reset();
     } else if (!options.fOutputPath.IsEmpty() && layerFile == options.fFilePerLayer) {

@@ -1,6 +1,7 @@
 #include "media/image/qk_image_io.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -247,15 +248,37 @@ int QK_ImageIo::LoadThumbnail(const char* path, QK_BaseImage* image, int maxSide
     return result == kResultOk ? image->CopyFrom(thumbnail) : result;
 }
 
-int QK_ImageIo::SaveImage(const char* path, const QK_BaseImage* image, int format, int quality) {
+int QK_ImageIo::LongestSide(int format) {
+    if (format == Format_TGA)
+        return kTgaLongestSide;
+    return format == Format_JPEG ? kJpegLongestSide : 0;
+}
+
+int QK_ImageIo::SaveImage(const char* path, const QK_BaseImage* image, int format, int quality, int* errorNumber) {
+    int unused = 0;
+    errorNumber = errorNumber ? errorNumber : &unused;
+    *errorNumber = 0;
     const ImgWriteFormat* writeFormat = WriteFormat(format);
     if (!writeFormat)
         return kResultUnknownFormat;
     if (!image->Image()->Is32Bit())
         return kResultWriteFailed;
     FileReplacement file(path);
-    const bool written = file.IsOpen() && writeFormat->write(file.File(), *image->Image(), quality) && file.Commit();
-    return written ? kResultOk : kResultWriteFailed;
+    if (!file.IsOpen()) {
+        *errorNumber = file.ErrorNumber();
+        return kResultWriteFailed;
+    }
+    errno = 0;
+    if (!writeFormat->write(file.File(), *image->Image(), quality)) {
+        // An encoder that gives up on a failed write leaves its errno.
+        *errorNumber = std::ferror(file.File()) ? errno : 0;
+        return kResultWriteFailed;
+    }
+    if (!file.Commit()) {
+        *errorNumber = file.ErrorNumber();
+        return kResultWriteFailed;
+    }
+    return kResultOk;
 }
 
 int QK_ImageIo::EncodeImage(const QK_BaseImage* image, int format, int quality, std::string* bytes) {

@@ -18,6 +18,10 @@ public:
     static int Format_PSD;
     /// The longest side of a Targa file, whose header holds each side in 16 bits.
     static constexpr int kTgaLongestSide = 65535;
+    /// The longest side that the JPEG encoder takes.
+    static constexpr int kJpegLongestSide = 65500;
+    /// The longest side of a picture that write format `format` takes; 0 where it holds any this program draws.
+    static int LongestSide(int format);
 
     /// The patterns of the "Image Files" filter in file dialogs: "*.jpg;*.bmp;...".
     static QK_String ReadFormatList;
@@ -38,8 +42,10 @@ public:
     static int LoadThumbnail(const char* path, QK_BaseImage* image, int maxSide);
 
     /// Writes a 32-bit image; a failure leaves an earlier file at `path` as it was. `quality` (0 to 100) is for JPEG.
-    /// Returns 0, -7 (not written) or -8 (no such format).
-    static int SaveImage(const char* path, const QK_BaseImage* image, int format, int quality);
+    /// Returns 0, -7 (not written) or -8 (no such format). On failure `errorNumber`, when given, is set to the errno of
+    /// the step that failed, or 0 where none did, as for a picture larger than the format takes.
+    static int SaveImage(const char* path, const QK_BaseImage* image, int format, int quality,
+                         int* errorNumber = nullptr);
     /// The bytes of the file that SaveImage would write, for writing later. Returns as SaveImage.
     static int EncodeImage(const QK_BaseImage* image, int format, int quality, std::string* bytes);
     /// As EncodeImage, for an image whose colours are composited over black, as layers leave them: the file gets them

@@ -116,10 +116,18 @@ TEST_F(ExportWindowsTest, RenderFrameSavesThePictureAndReportsAFailure) {
     auto* window = OpenWindowOfKind<RenderWnd>();
     ASSERT_TRUE(window && window->IsFinished());
     SaveScreenshot(window, "render_window");
-    QK_Message save(Msg::FirstSaveRender + QK_ImageIo::Format_JPEG);
-    save.Set("path", PathOf("missing/frame.jpg").Buffer());
-    window->SendMessage(&save);
-    EXPECT_EQ(fAlerts->Take().size(), 1u);
+    // The warning says why, in the system's words: a missing folder, a full disk.
+    std::filesystem::create_symlink("/dev/full", fFolder.Path("full.png"));
+    const std::pair<std::string, int> kFailures[] = {{fFolder.Path("missing/frame.jpg"), ENOENT},
+                                                     {fFolder.Path("full.png"), ENOSPC}};
+    for (const auto& [path, error] : kFailures) {
+        QK_Message save(Msg::FirstSaveRender + QK_ImageIo::Format_JPEG);
+        save.Set("path", path.c_str());
+        window->SendMessage(&save);
+        EXPECT_EQ(fAlerts->Take().size(), 1u);
+        EXPECT_THAT(fAlerts->LastLines(),
+                    testing::Contains("This file could not be written: " + path + ": " + std::strerror(error)));
+    }
 
     // It has the keyboard, and Escape closes it.
     EXPECT_TRUE(WaitFor([&] { return window->HasFocus(); }));
@@ -298,10 +306,23 @@ TEST_F(ExportWindowsTest, QuittingDuringAnExportAsksAndThenStopsItsThreads) {
     EXPECT_EQ(fAlerts->Take().size(), 2u) << "the two questions";
 }
 
-TEST_F(ExportWindowsTest, FramesThatCannotBeWrittenGiveOneWarning) {
-    const WeakPtr<AnimWnd> window = ExportWindow("Image|PNG", "missing/frame.png", 3);
-    EXPECT_EQ(AlertsUntil([&](const auto&) { return !window; }).size(), 1u);
-    EXPECT_FALSE(QK_Path(PathOf("missing")).DirExists());
+// The warning gives the system's reason, as a movie's does; it gave only the path.
+TEST_F(ExportWindowsTest, FramesThatCannotBeWrittenGiveOneWarningSayingWhy) {
+    const std::pair<const char*, const char*> kFormats[] = {{"Image|PNG", "missing/frame.png"},
+                                                            {"Image|JPEG", "missing/frame.jpg"},
+                                                            {"Image|Targa", "missing/frame.tga"},
+                                                            {"Image|BMP", "missing/frame.bmp"},
+                                                            {"Image|PSD", "missing/frame.psd"}};
+    for (const auto& [format, name] : kFormats) {
+        SCOPED_TRACE(format);
+        const WeakPtr<AnimWnd> window = ExportWindow(format, name, 3);
+        EXPECT_EQ(AlertsUntil([&](const auto&) { return !window; }).size(), 1u);
+        EXPECT_THAT(fAlerts->LastLines(),
+                    testing::Contains(testing::AllOf(
+                        testing::StartsWith("This file could not be written: " + fFolder.Path("missing/frame")),
+                        testing::EndsWith(std::string(": ") + std::strerror(ENOENT)))));
+        EXPECT_FALSE(QK_Path(PathOf("missing")).DirExists());
+    }
 }
 
 // A movie that cannot be made where the user asked is refused saying why in the system's words: a missing folder, or

@@ -1028,8 +1028,9 @@ TEST(RenderDocumentTool, ATiffPictureStandsAsItsOrientationTagSays) {
     }
 }
 
-// A Photoshop file holds pictures of at most 30,000 pixels a side, which other programs hold to, and a Targa file
-// 65,535, all that its header holds: a larger picture is refused before any file is written, saying the limit.
+// A Photoshop file holds pictures of at most 30,000 pixels a side, which other programs hold to, a Targa file 65,535,
+// all that its header holds, and a JPEG file 65,500, all that its encoder takes, which said so in its own words: a
+// larger picture is refused before any file is written, saying the limit.
 TEST(RenderDocumentTool, APictureLargerThanItsFormatTakesIsRefusedSayingTheLimit) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
@@ -1043,6 +1044,7 @@ TEST(RenderDocumentTool, APictureLargerThanItsFormatTakesIsRefusedSayingTheLimit
     const Case kCases[] = {
         {"psd", "30000x2", {"30001x2", "2x30001"}, "at most 30000 pixels a side"},
         {"tga", "65535x2", {"65536x2", "2x65536"}, "at most 65535 pixels a side"},
+        {"jpg", "65500x2", {"65501x2", "2x65501"}, "at most 65500 pixels a side"},
     };
     // "30001x2" as the message says it, "30001 x 2".
     const auto SidesInWords = [](std::string size) { return size.replace(size.find('x'), 1, " x "); };
@@ -1056,6 +1058,7 @@ TEST(RenderDocumentTool, APictureLargerThanItsFormatTakesIsRefusedSayingTheLimit
             EXPECT_THAT(refused.output,
                         HasSubstr(std::string("This file could not be written: ") + file + " frames of " +
                                   SidesInWords(size) + " pixels are larger than this format takes: " + format.told));
+            EXPECT_THAT(refused.output, testing::Not(HasSubstr("Maximum supported"))) << "the encoder's own words";
             EXPECT_FALSE(std::filesystem::exists(file));
         }
         ASSERT_EQ(RunProgram({tool, folder.Path("a.plix"), file, "--size", format.largest}).status, 0);
@@ -1118,6 +1121,49 @@ TEST(RenderDocumentTool, AMovieThatCannotBeWrittenSaysWhy) {
     EXPECT_TRUE(std::filesystem::is_empty(shut));
 }
 
+// Pictures that cannot be written where they are asked for fail saying why in the system's words, as a movie does,
+// in every format, alone and as a sequence: a missing folder, a full disk, and a folder that the user may not write,
+// which root may. They said only the path.
+TEST(RenderDocumentTool, APictureThatCannotBeWrittenSaysWhy) {
+    const TempDir folder;
+    const std::string tool = BuildPath("tools/render_document");
+    ASSERT_NO_FATAL_FAILURE(WrapRedPicture(folder));
+    const std::string shut = folder.Path("shut");
+    std::filesystem::create_directory(shut);
+    std::filesystem::permissions(shut, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    struct Case {
+        std::string path;
+        std::vector<std::string> frames;
+        int error;
+    };
+    for (const char* extension : {"png", "jpg", "tga", "bmp", "psd"}) {
+        const std::string name = std::string("picture.") + extension;
+        // A file of the disk that is always full, where a path may lead to it.
+        const std::string full = folder.Path("full." + std::string(extension));
+        std::filesystem::create_symlink("/dev/full", full);
+        std::vector<Case> cases = {{folder.Path("missing/" + name), {}, ENOENT},
+                                   {folder.Path("missing/" + name), {"--frames", "1", "2"}, ENOENT},
+                                   {full, {}, ENOSPC}};
+        if (::geteuid() != 0) {
+            cases.push_back({shut + "/" + name, {}, EACCES});
+            cases.push_back({shut + "/" + name, {"--frames", "1", "2"}, EACCES});
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path + " " + testing::PrintToString(c.frames));
+            std::vector<std::string> command = {
+                "sh", "-c", "\"$@\" 2>&1 >/dev/null", "sh", tool, folder.Path("a.plix"), c.path};
+            command.insert(command.end(), c.frames.begin(), c.frames.end());
+            const ProgramResult result = RunProgram(command);
+            EXPECT_EQ(result.status, 1);
+            const std::string stem = c.path.substr(0, c.path.size() - 4);
+            EXPECT_THAT(result.output, HasSubstr("This file could not be written: " + stem));
+            EXPECT_THAT(result.output, HasSubstr(std::string(": ") + std::strerror(c.error) + "\n"));
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(shut));
+    std::filesystem::permissions(shut, std::filesystem::perms::owner_all);
+}
+
 // An argument that does not read as its option asks is refused with the usage, and nothing is written.
 TEST(RenderDocumentTool, RefusesAnArgumentThatDoesNotReadWhole) {
     const TempDir folder;
@@ -1175,8 +1221,8 @@ TEST(RenderDocumentTool, ASinglePictureLeavesANumberedFileOfItsNameAlone) {
               "FF0000");
 }
 
-// A single picture that the disk has no room for fails, and its failure names the file asked for, which stays whole;
-// nothing is left beside it.
+// A single picture that the disk has no room for fails, and its failure names the file asked for, which stays whole,
+// and says why; nothing is left beside it.
 TEST(RenderDocumentTool, ASinglePictureThatCannotBeWrittenNamesTheFileAskedFor) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
@@ -1188,7 +1234,8 @@ TEST(RenderDocumentTool, ASinglePictureThatCannotBeWrittenNamesTheFileAskedFor) 
                     mine, "--frames", "1", "1", "--size", "2000x2000"});
     EXPECT_EQ(result.status, 1);
     // Its first line; a sanitizer may add its own after it.
-    EXPECT_THAT(result.output, testing::StartsWith(WriteFailureText(mine.c_str()).Std() + "\n"));
+    EXPECT_THAT(result.output,
+                testing::StartsWith(WriteFailureText(mine.c_str()).Std() + ": " + std::strerror(EFBIG) + "\n"));
     EXPECT_EQ(ReadWholeFile(mine), "mine");
     EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"a.plix", "one.png", "red.png"}));
 }

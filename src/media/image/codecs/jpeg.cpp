@@ -13,17 +13,20 @@
 #include "media/image/codecs/ink_conversion.h"
 #include "media/image/codecs/jpeg_library.h"
 #include "media/image/codecs/opaque_pixel.h"
+#include "media/image/qk_image_io.h"
 #include "media/input_file.h"
 
 namespace {
 
-/// An error manager that prints the message and returns to `recovery`.
+/// An error manager that prints the message, unless `quiet`, and returns to `recovery`.
 struct RecoveringErrors : jpeg_error_mgr {
-    RecoveringErrors() {
+    explicit RecoveringErrors(bool quiet = false) : quiet(quiet) {
         jpeg_std_error(this);
         error_exit = [](j_common_ptr codec) {
-            codec->err->output_message(codec);
-            std::longjmp(static_cast<RecoveringErrors*>(codec->err)->recovery, 1);
+            auto* errors = static_cast<RecoveringErrors*>(codec->err);
+            if (!errors->quiet)
+                codec->err->output_message(codec);
+            std::longjmp(errors->recovery, 1);
         };
         // The library makes up the rows of a file whose picture data ends early, with the file or at a marker,
         // however many it claims: such a file is damaged.
@@ -38,6 +41,7 @@ struct RecoveringErrors : jpeg_error_mgr {
 
     std::jmp_buf recovery;
     void (*defaultEmit)(j_common_ptr codec, int level) = nullptr;
+    bool quiet;
 };
 
 /// One row of samples that lives as long as the codec's image.
@@ -176,7 +180,8 @@ private:
         jpeg_finish_compress(&fCodec);
     }
 
-    RecoveringErrors fErrors;
+    // Writing fails only where the file cannot take the bytes, which the caller tells in its own words.
+    RecoveringErrors fErrors{true};
     jpeg_compress_struct fCodec{};
 };
 
@@ -187,5 +192,7 @@ std::unique_ptr<ImgRead> NewJPEGRead() {
 }
 
 bool WriteJPEG(std::FILE* file, const QK_image& image, int quality) {
+    if (std::max(image.width, image.height) > QK_ImageIo::kJpegLongestSide)
+        return false;
     return LoadJpegLibrary() && JPEGWrite().Write(file, image, quality);
 }
