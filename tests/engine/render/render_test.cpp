@@ -1492,6 +1492,14 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
     folder.Write("junk.psd", "junkpsd");
     folder.Write("cut.psd", psd.substr(0, 30));
     folder.Write("half.mp4", movie.substr(0, movie.size() / 2));
+    // A photo cut short, in its picture data and at a block's end: the image library made up the rest in grey.
+    ASSERT_EQ(
+        RunProgram({"convert", "-size", "200x100", "-seed", "1", "plasma:fractal", folder.Path("whole.jpg")}).status,
+        0);
+    const std::string photo = ReadWholeFile(folder.Path("whole.jpg"));
+    ASSERT_GT(photo.size(), 8192u);
+    folder.Write("half.jpg", photo.substr(0, photo.size() / 2));
+    folder.Write("block.jpg", photo.substr(0, 4096));
     ASSERT_EQ(
         RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=duration=1", folder.Path("sound.mp4")}).status,
         0);
@@ -1509,6 +1517,9 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
         {"junk.psd", "It is damaged, or it is in no picture format"},
         {"cut.psd", "It is damaged, or it is in no picture format"},
         {"half.mp4", "It is damaged, or it is in no movie format"},
+        {"whole.jpg", nullptr},
+        {"half.jpg", "It is damaged, or it is in no picture format"},
+        {"block.jpg", "It is damaged, or it is in no picture format"},
         {"sound.mp4", "It holds sound but no picture."},
         {"folder.psd", kNotAFile},
         {"folder.png", kNotAFile},
@@ -1525,6 +1536,7 @@ TEST(RenderDocumentTool, ADocumentWhosePictureOrMovieDoesNotReadFailsNamingIt) {
         }
         if (reason) {
             EXPECT_THAT(result.output, HasSubstr(folder.Path(file) + ": " + reason));
+            EXPECT_THAT(result.output, testing::Not(HasSubstr("Premature end"))) << "the decoder's own words";
             EXPECT_NE(RunProgram({tool, folder.Path(file), "-"}).status, 0) << file;
         }
     }

@@ -29,12 +29,12 @@ struct RecoveringErrors : jpeg_error_mgr {
             std::longjmp(errors->recovery, 1);
         };
         // The library makes up the rows of a file whose picture data ends early, with the file or at a marker,
-        // however many it claims: such a file is damaged.
+        // however many it claims: such a file is damaged, which the program says in its own words.
         defaultEmit = emit_message;
         emit_message = [](j_common_ptr codec, int level) {
             auto* errors = static_cast<RecoveringErrors*>(codec->err);
             if (level < 0 && (errors->msg_code == JWRN_JPEG_EOF || errors->msg_code == JWRN_HIT_MARKER))
-                errors->error_exit(codec);
+                std::longjmp(errors->recovery, 1);
             errors->defaultEmit(codec, level);
         };
     }

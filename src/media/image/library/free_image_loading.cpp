@@ -15,16 +15,18 @@
 
 namespace {
 
-/// A file that counts how often it was asked for more than it had.
+/// A file that counts how often it was asked for more than it had, and for more when it had nothing left.
 struct WatchedFile {
     InputFile file;
     int shortReads = 0;
+    int emptyReads = 0;
 
     static WatchedFile& From(fi_handle handle) { return *static_cast<WatchedFile*>(handle); }
 
     static unsigned Read(void* buffer, unsigned size, unsigned count, fi_handle handle) {
         const auto got = static_cast<unsigned>(std::fread(buffer, size, count, From(handle).file.get()));
         From(handle).shortReads += size > 0 && got < count;
+        From(handle).emptyReads += size > 0 && count > 0 && got == 0;
         return got;
     }
     static int Seek(fi_handle handle, long offset, int origin) {
@@ -52,6 +54,12 @@ int ShortReadsInWholeFile(FREE_IMAGE_FORMAT format) {
     }
 }
 
+/// The JPEG decoder reads in blocks, so a sound file ends in a short read too; but it asks for more after the last
+/// only when the file ends before its picture does, and then makes up the rest, and reports success.
+bool EndsBeforeItsPicture(FREE_IMAGE_FORMAT format, const WatchedFile& input) {
+    return format == FIF_JPEG && input.emptyReads > 0;
+}
+
 FreeImageBitmap Load(FREE_IMAGE_FORMAT format, const char* path, int flags) {
     WatchedFile input{OpenInputFile(path)};
     if (!input.file)
@@ -59,7 +67,7 @@ FreeImageBitmap Load(FREE_IMAGE_FORMAT format, const char* path, int flags) {
     FreeImageIO io{WatchedFile::Read, nullptr, WatchedFile::Seek, WatchedFile::Tell};
     FreeImageBitmap bitmap(FreeImage_LoadFromHandle(format, &io, &input, flags));
     if (!bitmap || !IsLoadableSize(FreeImage_GetWidth(bitmap.get()), FreeImage_GetHeight(bitmap.get())) ||
-        input.shortReads > ShortReadsInWholeFile(format))
+        input.shortReads > ShortReadsInWholeFile(format) || EndsBeforeItsPicture(format, input))
         return nullptr;
     return bitmap;
 }
