@@ -107,29 +107,45 @@ int LargestDifference(const std::vector<int>& one, const std::vector<int>& other
 
 // A PNG file may say what gamma its samples were raised to, and where its primaries lie, in place of carrying a
 // profile; a grey picture may carry a grey profile. These were drawn as if the file said nothing, where browsers take
-// them: a grey of 128 stored as light showed as 128 in place of 188. A file that states sRGB's own gamma of 1/2.2, and
-// perhaps its primaries, as the writers of sRGB pictures do and the outside program reads it, is drawn as it is, and
-// so is one that gives only primaries, which say too little.
+// them: a grey of 128 stored as light showed as 128 in place of 188. So was a grey TIFF picture with a grey profile. A
+// file that states sRGB's own gamma of 1/2.2, and perhaps its primaries, as the writers of sRGB pictures do and the
+// outside program reads it, is drawn as it is, and so is one that gives only primaries, which say too little.
 TEST(PictureReading, APictureThatStatesItsGammaOrCarriesAGreyProfileIsDrawnAsABrowserShowsIt) {
     const TempDir folder;
     ASSERT_EQ(RunProgram({"python3", "-c", kStatedColours, folder.Path("")}).status, 0);
-    ASSERT_EQ(RunProgram({"convert", "-size", "8x8", "xc:gray50", "-colorspace", "gray", "-quality", "100", "-profile",
-                          folder.Path("grey.icc"), folder.Path("grey-profile.jpg")})
-                  .status,
-              0);
+    for (const char* name : {"grey-profile.jpg", "grey-profile.tif", "grey-profile-16.tif"}) {
+        std::vector<std::string> arguments = {"convert", "-size",    "8x8", "xc:gray50", "-colorspace",
+                                              "gray",    "-quality", "100", "-profile",  folder.Path("grey.icc")};
+        if (std::string(name).find("-16") != std::string::npos)
+            arguments.insert(arguments.end(), {"-depth", "16"});
+        arguments.push_back(folder.Path(name));
+        ASSERT_EQ(RunProgram(arguments).status, 0);
+    }
     struct Case {
         const char* file;
         bool asStored;  ///< Drawn as stored, where a browser may differ in the darkest colours.
+        /// What the browser is shown in its place, where it reads no file of its kind; the file itself if null.
+        const char* shown = nullptr;
     };
     const Case kCases[] = {
-        {"grey-linear.png", false},      {"colour-linear.png", false},   {"colour-linear-wide.png", false},
-        {"colour-dark-wide.png", false}, {"grey-profile.png", false},    {"grey-profile.jpg", false},
-        {"dark-srgb-gamma.png", true},   {"dark-srgb-stated.png", true}, {"colour-primaries-only.png", true},
+        {"grey-linear.png", false},
+        {"colour-linear.png", false},
+        {"colour-linear-wide.png", false},
+        {"colour-dark-wide.png", false},
+        {"grey-profile.png", false},
+        {"grey-profile.jpg", false},
+        {"grey-profile.tif", false, "grey-profile.png"},
+        {"grey-profile-16.tif", false, "grey-profile.png"},
+        {"dark-srgb-gamma.png", true},
+        {"dark-srgb-stated.png", true},
+        {"colour-primaries-only.png", true},
     };
     // The browser shows them all in one page, each 10 times as large, one below the other.
     std::string page = "<html><body style='margin:0'>";
-    for (const Case& picture : kCases)
-        page += std::string("<img src='") + picture.file + "' style='display:block;width:80px;height:80px'>";
+    for (const Case& picture : kCases) {
+        page += std::string("<img src='") + (picture.shown ? picture.shown : picture.file) +
+                "' style='display:block;width:80px;height:80px'>";
+    }
     const std::string shot = folder.Path("shot.png");
     const TempDir profile;
     // Its own complaints, of a desktop that is not there, go with its output.
@@ -145,7 +161,7 @@ TEST(PictureReading, APictureThatStatesItsGammaOrCarriesAGreyProfileIsDrawnAsABr
         const ProgramResult drawn = DrawPicture(folder.Path(kCases[i].file), frame, "8x8");
         ASSERT_EQ(drawn.status, 0) << drawn.output;
         const std::vector<int> ours = MiddleColour(frame);
-        const std::vector<int> stored = MiddleColour(folder.Path(kCases[i].file));
+        const std::vector<int> stored = MiddleColour(folder.Path(kCases[i].shown ? kCases[i].shown : kCases[i].file));
         const std::vector<int> shown = MiddleColour(shot, 40, int(80 * i + 40));
         if (kCases[i].asStored) {
             EXPECT_EQ(ours, stored);

@@ -1,5 +1,6 @@
 #include "media/image/codecs/colour_profile.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "media/image/codecs/colour_library.h"
@@ -24,7 +25,16 @@ bool IsNearSrgb(const StatedColours& stated) {
     return gamma && primaries;
 }
 
+/// Where a profile's header gives its colour space, by four letters.
+constexpr size_t kColourSpaceOffset = 16;
+
 }  // namespace
+
+bool IsGreyProfile(std::span<const uint8_t> profile) {
+    constexpr uint8_t kGrey[] = {'G', 'R', 'A', 'Y'};
+    return profile.size() >= kColourSpaceOffset + sizeof kGrey &&
+           std::equal(kGrey, kGrey + sizeof kGrey, profile.begin() + kColourSpaceOffset);
+}
 
 ProfileConversion::ProfileConversion(std::span<const uint8_t> profile, bool grey) {
     if (!grey) {

@@ -14,6 +14,9 @@ struct StatedColours {
     std::optional<std::array<double, 8>> chromaticities;
 };
 
+/// Whether an ICC profile says it is one of grey.
+bool IsGreyProfile(std::span<const uint8_t> profile);
+
 /// Brings the pixels of a picture that carries an ICC profile, or states its gamma, into sRGB, as browsers and the
 /// other readers show it. A grey picture takes a grey profile, a picture of red, green and blue one of theirs; a
 /// picture without one, with one of another kind, or stating what sRGB is, is taken to be sRGB already.

@@ -1,8 +1,11 @@
 #include "media/image/library/free_image_decoder.h"
 
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "base/util/scope_guard.h"
+#include "media/image/codecs/colour_profile.h"
 #include "media/image/library/free_image_decoder_protocol.h"
 #include "media/image/library/ov_memory_bitmap.h"
 #include "portable/pico/pico_helper.h"
@@ -16,6 +19,34 @@ namespace {
 
 /// A decoder that is stuck without using the processor is ended after this many times its allowance.
 constexpr unsigned kPatienceWithWaiting = 6;
+
+/// The profile that follows the rows; empty for none, and where it does not come whole.
+std::vector<uint8_t> ReceiveProfile(int socket, pico_deadline deadline) {
+    DecodedProfile header{};
+    if (!pico_helper_receive(socket, &header, sizeof header, deadline) || header.size == 0 ||
+        header.size > kLongestDecodedProfile)
+        return {};
+    std::vector<uint8_t> profile(header.size);
+    return pico_helper_receive(socket, profile.data(), profile.size(), deadline) ? profile : std::vector<uint8_t>();
+}
+
+/// Brings the rows, of blue, green, red and alpha bytes, into sRGB from the profile. A grey profile goes with a grey
+/// picture, whose three colours are alike.
+void ApplyProfile(OvIMemoryBitmap32& image, std::span<const uint8_t> profile) {
+    const ProfileConversion conversion(profile, IsGreyProfile(profile));
+    std::vector<Pixel32> row(image.Width());
+    for (unsigned y = 0; y < image.Height(); ++y) {
+        uint8_t* bytes = image.RawData() + size_t{image.RowBytes()} * y;
+        for (size_t x = 0; x < row.size(); ++x)
+            row[x] = {bytes[4 * x + 3], bytes[4 * x + 2], bytes[4 * x + 1], bytes[4 * x]};
+        conversion.Convert(row);
+        for (size_t x = 0; x < row.size(); ++x) {
+            bytes[4 * x] = row[x].b;
+            bytes[4 * x + 1] = row[x].g;
+            bytes[4 * x + 2] = row[x].r;
+        }
+    }
+}
 
 }  // namespace
 
@@ -33,6 +64,8 @@ std::unique_ptr<OvImage> ReceiveDecodedImage(int socket, pico_deadline deadline,
     if (!image || !pico_helper_receive(socket, image->RawData(), size_t{image->RowBytes()} * size.height, deadline))
         return nullptr;
     *ending = DecoderEnding::kDecoded;
+    if (const std::vector<uint8_t> profile = ReceiveProfile(socket, deadline); !profile.empty())
+        ApplyProfile(*image, profile);
     return image;
 }
 

@@ -45,6 +45,19 @@ bool SendNoImage() {
     return Send(&none, sizeof none);
 }
 
+/// The ICC profile of a TIFF picture, which FreeImage leaves for the program to apply; empty for other kinds.
+std::string ProfileOf(FIBITMAP* bitmap, FREE_IMAGE_FORMAT format) {
+    const FIICCPROFILE* profile = format == FIF_TIFF ? FreeImage_GetICCProfile(bitmap) : nullptr;
+    if (!profile || !profile->data || profile->size <= 0 || profile->size > long{kLongestDecodedProfile})
+        return {};
+    return std::string(static_cast<const char*>(profile->data), static_cast<std::size_t>(profile->size));
+}
+
+bool SendProfile(const std::string& profile) {
+    const DecodedProfile header{static_cast<uint32_t>(profile.size())};
+    return Send(&header, sizeof header) && (profile.empty() || Send(profile.data(), profile.size()));
+}
+
 /// The size and the rows, or no size for pixels that have no conversion.
 bool SendImage(OvImage&& image) {
     if (!image.ScanLine32(0))
@@ -73,7 +86,8 @@ int main() {
     FreeImageBitmap bitmap;
     if (format < unsigned(FreeImage_GetFIFCount()))
         bitmap = LoadFreeImageBitmap(FREE_IMAGE_FORMAT(format), path.c_str());
-    const bool sent = bitmap ? SendImage(OvIFreeImage(std::move(bitmap))) : SendNoImage();
+    const std::string profile = bitmap ? ProfileOf(bitmap.get(), FREE_IMAGE_FORMAT(format)) : std::string();
+    const bool sent = bitmap ? SendImage(OvIFreeImage(std::move(bitmap))) && SendProfile(profile) : SendNoImage();
     FreeImage_DeInitialise();
     return sent ? 0 : 1;
 }

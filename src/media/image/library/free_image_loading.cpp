@@ -133,6 +133,16 @@ TiffFile OpenWithLibtiff(const char* path) {
     return libtiff.Found() ? TiffFile(libtiff.open(path, "r"), libtiff.close) : TiffFile(nullptr, nullptr);
 }
 
+constexpr uint32_t kIccProfileTag = 34675;
+
+/// Gives the bitmap that libtiff read the file's ICC profile, as FreeImage gives those it reads.
+void KeepProfile(const Libtiff& libtiff, void* tiff, FIBITMAP* bitmap) {
+    uint32_t size = 0;
+    void* data = nullptr;
+    if (libtiff.getStoredField(tiff, kIccProfileTag, &size, &data) && data && size > 0)
+        FreeImage_CreateICCProfile(bitmap, data, long{size});
+}
+
 constexpr uint32_t kWidthTag = 256;
 constexpr uint32_t kHeightTag = 257;
 constexpr uint32_t kPhotometricTag = 262;
@@ -166,6 +176,8 @@ FreeImageBitmap LoadWithLibtiff(const char* path) {
     FreeImageBitmap bitmap(FreeImage_Allocate(int(width), int(height), 32));
     if (!bitmap)
         return nullptr;
+    if (libtiff.getStoredField)
+        KeepProfile(libtiff, tiff.get(), bitmap.get());
     for (uint32_t y = 0; y < height; ++y) {
         auto* row = FreeImage_GetScanLine(bitmap.get(), int(height - 1 - y));
         for (uint32_t x = 0; x < width; ++x) {
@@ -406,6 +418,7 @@ std::optional<FreeImageBitmap> LoadMisreadWithLibtiff(const char* path) {
     FreeImageBitmap bitmap(FreeImage_Allocate(int(width), int(height), 32));
     if (!bitmap)
         return FreeImageBitmap();
+    KeepProfile(libtiff, tiff.get(), bitmap.get());
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* samples = rows.Row(y);
         if (!samples)
