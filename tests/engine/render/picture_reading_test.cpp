@@ -77,6 +77,7 @@ pictures = {
     "grey-profile": (0, b"\x80", chunk(b"iCCP", b"grey\0\0" + zlib.compress(grey_profile))),
     "dark-srgb-gamma": (0, b"\x0a", chunk(b"gAMA", fixed(0.45455))),
     "dark-srgb-stated": (2, b"\x0a\x0a\x0a", chunk(b"gAMA", fixed(0.45455)) + chunk(b"cHRM", fixed(*srgb))),
+    "video-frame": (2, b"\x80\x40\xc0", chunk(b"cHRM", fixed(*srgb)) + chunk(b"gAMA", fixed(0.50994))),
     "colour-primaries-only": (2, b"\x40\xc0\x40", chunk(b"cHRM", fixed(*wide))),
 }
 for name, (kind, pixel, extra) in pictures.items():
@@ -109,7 +110,8 @@ int LargestDifference(const std::vector<int>& one, const std::vector<int>& other
 // profile; a grey picture may carry a grey profile. These were drawn as if the file said nothing, where browsers take
 // them: a grey of 128 stored as light showed as 128 in place of 188. So was a grey TIFF picture with a grey profile. A
 // file that states sRGB's own gamma of 1/2.2, and perhaps its primaries, as the writers of sRGB pictures do and the
-// outside program reads it, is drawn as it is, and so is one that gives only primaries, which say too little.
+// outside program reads it, is drawn as it is, and so is a frame of video that states the gamma of its transfer, as
+// the outside video tool writes them, and one that gives only primaries, which say too little.
 TEST(PictureReading, APictureThatStatesItsGammaOrCarriesAGreyProfileIsDrawnAsABrowserShowsIt) {
     const TempDir folder;
     ASSERT_EQ(RunProgram({"python3", "-c", kStatedColours, folder.Path("")}).status, 0);
@@ -138,6 +140,7 @@ TEST(PictureReading, APictureThatStatesItsGammaOrCarriesAGreyProfileIsDrawnAsABr
         {"grey-profile-16.tif", false, "grey-profile.png"},
         {"dark-srgb-gamma.png", true},
         {"dark-srgb-stated.png", true},
+        {"video-frame.png", true},
         {"colour-primaries-only.png", true},
     };
     // The browser shows them all in one page, each 10 times as large, one below the other.

@@ -13,10 +13,17 @@ constexpr cmsUInt32Number kPixelFormat = TYPE_ARGB_8;
 /// sRGB's white and primaries: x, y of white, red, green, blue.
 constexpr std::array<double, 8> kSrgbChromaticities = {0.3127, 0.329, 0.64, 0.33, 0.3, 0.6, 0.15, 0.06};
 
-/// Writers of sRGB pictures state its gamma as 1/2.2 and its chromaticities, rounded, beside or in place of saying
-/// that they are sRGB: those pictures are drawn as they are.
+/// Writers of sRGB pictures state its gamma as 1/2.2, and those of frames of video 1/1.96, what the transfer of
+/// BT.709 comes to: both are shown as they are stored, video players showing such frames so. A gamma from 1/2.5 to
+/// 1/1.95 is taken for sRGB's curve.
+bool HasNearSrgbGamma(const StatedColours& stated) {
+    const double decodingGamma = 1 / stated.encodingGamma;
+    return decodingGamma >= 1.95 && decodingGamma <= 2.5;
+}
+
+/// A gamma near sRGB's with its primaries, which BT.709 shares, or none: the picture is drawn as it is.
 bool IsNearSrgb(const StatedColours& stated) {
-    const bool gamma = std::abs(stated.encodingGamma * 2.2 - 1) < 0.02;
+    const bool gamma = HasNearSrgbGamma(stated);
     bool primaries = true;
     if (stated.chromaticities) {
         for (size_t i = 0; i < kSrgbChromaticities.size(); ++i)
@@ -48,8 +55,8 @@ ProfileConversion::ProfileConversion(std::span<const uint8_t> profile, bool grey
 ProfileConversion::ProfileConversion(const StatedColours& stated, bool grey) {
     if (!(stated.encodingGamma > 0) || IsNearSrgb(stated))
         return;
-    // A gamma of 1/2.2 beside other primaries stands for sRGB's curve, as it does beside its own.
-    const bool srgbCurve = std::abs(stated.encodingGamma * 2.2 - 1) < 0.02;
+    // Beside other primaries too.
+    const bool srgbCurve = HasNearSrgbGamma(stated);
     const std::array<double, 8>& xy = stated.chromaticities.value_or(kSrgbChromaticities);
     const cmsUInt32Number format = grey ? TYPE_RGB_8 : kPixelFormat;
     fTransform =
