@@ -101,8 +101,7 @@ void WarnUnreadableImage(const QK_Path& path, int result) {
     EngineHost::Current().Alert(alert);
 }
 
-/// Null, after a warning, for a picture or movie that cannot be read: the layer would show only a placeholder.
-/// The layer is still made: the start of its sound is heard.
+/// Warns of a sound of which only the start is heard. The layer is still made: that start is heard.
 void WarnIfSoundIsCut(const AudioLayer& layer, const QK_Path& path) {
     if (const QK_String reason = PlixUtils::CutSoundReason(layer); !reason.IsEmpty()) {
         const QK_String title = PlixUtils::IsSoundCutShort(layer)
@@ -113,6 +112,7 @@ void WarnIfSoundIsCut(const AudioLayer& layer, const QK_Path& path) {
     }
 }
 
+/// Null, after a warning, for a picture or movie that cannot be read: the layer would show only a placeholder.
 std::unique_ptr<VexoLayer> NewImageLayer(VexoDoc& doc, const QK_Path& path) {
     auto layer = std::make_unique<ImageLayer>();
     layer->SetDoc(&doc);
