@@ -141,9 +141,6 @@ uint8_t CoverToShow(const uint8_t (&faded)[3], const uint8_t (&background)[3], u
     return uint8_t(std::min(least, 255));
 }
 
-/// The fade of a see-through picture: a pixel fades as it shows over the frame's background, as in an opaque frame,
-/// and takes the cover it needs to show that over the background, so that the clear pixels darken or lighten with
-/// the rest as the background of an opaque frame does, rather than stay clear. Opaque pixels fade as they would there.
 /// What a pixel shows over the background, opaque. Colours are premultiplied, so the background shows by what the
 /// pixel leaves uncovered.
 Pixel32 ShownOver(Pixel32 pixel, const uint8_t (&under)[3]) {
@@ -163,6 +160,9 @@ Pixel32 CoveredToShow(Pixel32 faded, const uint8_t (&under)[3], uint8_t cover) {
     return {least, channel(0), channel(1), channel(2)};
 }
 
+/// The fade of a see-through picture: a pixel fades as it shows over the frame's background, as in an opaque frame,
+/// and takes the cover it needs to show that over the background, so that the clear pixels darken or lighten with
+/// the rest as the background of an opaque frame does, rather than stay clear. Opaque pixels fade as they would there.
 void FadeOver(const QK_image* target, float amount, bool toWhite, rgb_color background) {
     if (!target->Is32Bit())
         return;
