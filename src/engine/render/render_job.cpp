@@ -101,6 +101,8 @@ QK_String MovieFailureText(const VexoRenderOptions& options) {
 QK_String WriteRefusalReason(const char* path) {
     std::error_code ignored;
     const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+    if (std::filesystem::is_directory(status))
+        return QK_String(std::strerror(EISDIR));  // which no file may replace
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         return {};  // what is written there goes to it at once
     // Never committed: the trial leaves the folder as it was.

@@ -57,6 +57,7 @@ QK_String FileFailureText(const char* path, int errorNumber = 0);
 /// when nothing can be written there (`WriteRefusalReason`).
 QK_String MovieFailureText(const VexoRenderOptions& options);
 /// Why no file can be written at `path`, in the system's words, found by trying to: a folder that may not be written
-/// or is missing, or a full disk. Empty when one can be, and for a path that names a device, a pipe or a folder.
+/// or is missing, a folder standing at the path, or a full disk. Empty when one can be, and for a path that names a
+/// device or a pipe.
 QK_String WriteRefusalReason(const char* path);
 QK_String MemoryFailureText();

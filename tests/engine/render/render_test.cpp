@@ -1070,7 +1070,8 @@ TEST(RenderDocumentTool, APictureLargerThanItsFormatTakesIsRefusedSayingTheLimit
 }
 
 // A movie that cannot be written where it is asked for fails saying why in the system's words, in every format: a
-// missing folder, and one that the user may not write, which root may, so the tool runs as nobody there.
+// missing folder, a folder where the movie should be, and a folder that the user may not write, which root may, so
+// the tool runs as nobody there.
 TEST(RenderDocumentTool, AMovieThatCannotBeWrittenSaysWhy) {
     const TempDir folder;
     const std::string tool = BuildPath("tools/render_document");
@@ -1094,7 +1095,8 @@ TEST(RenderDocumentTool, AMovieThatCannotBeWrittenSaysWhy) {
         {"movie.wmv", "--preset", "WMV Movie (High Quality)"},
         {"movie.mov", "--preset", "QuickTime (ProRes 422-AAC)"},
     };
-    const std::pair<std::string, int> kFolders[] = {{folder.Path("missing"), ENOENT}, {shut, EACCES}};
+    const std::pair<std::string, int> kFolders[] = {
+        {folder.Path("missing"), ENOENT}, {folder.Path("taken"), EISDIR}, {shut, EACCES}};
     for (const auto& [where, error] : kFolders) {
         std::vector<std::string> asUser;
         if (where == shut && ::geteuid() == 0) {
@@ -1108,6 +1110,8 @@ TEST(RenderDocumentTool, AMovieThatCannotBeWrittenSaysWhy) {
         for (const std::vector<std::string>& format : kFormats) {
             const std::string movie = where + "/" + format[0];
             SCOPED_TRACE(movie + (format.size() > 1 ? " as " + format[2] : ""));
+            if (error == EISDIR)
+                std::filesystem::create_directories(movie);
             std::vector<std::string> command = asUser;
             command.insert(command.end(), {"sh", "-c", "\"$@\" 2>&1 >/dev/null", "sh", tool, folder.Path("a.plix"),
                                            movie, "--frames", "1", "2"});
