@@ -11,6 +11,7 @@
 #include "base/text/app_strings.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/html/html_export.h"
+#include "engine/layer/text/text_layer.h"
 #include "engine/story/playback_timing.h"
 #include "engine/vexo_globals.h"
 #include "gui/window/qk_app.h"
@@ -19,6 +20,8 @@ namespace {
 
 constexpr const char* kPageFile = "index.html";
 constexpr const char* kPlayerFolder = "pvplayer";
+/// Of a layer's name in the notice: a text layer is named by its whole text.
+constexpr size_t kShownNameBytes = 40;
 
 std::unique_ptr<QK_Error> ExportError(int code, const char* detail) {
     const QK_String headline = AppString("/Windows/Main/ErrorExportingHTML5=Error exporting HTML5");
@@ -58,8 +61,12 @@ void TellOfLayersShownOtherwise(const HTMLExport& exporter) {
     };
     QK_String named;
     for (const auto& [names, text] : kinds) {
-        if (names.Count() > 0)
-            named += QK_String(named.IsEmpty() ? "" : "\n") + AppString(text) + " " + QK_String::Join(names, ", ");
+        if (names.Count() == 0)
+            continue;
+        QK_StringList shown;
+        for (int index = 0; index < names.Count(); ++index)
+            shown.Add(TextLayer::Opening(names[index], kShownNameBytes));
+        named += QK_String(named.IsEmpty() ? "" : "\n") + AppString(text) + " " + QK_String::Join(shown, ", ");
     }
     if (named.IsEmpty())
         return;

@@ -19,6 +19,7 @@
 #include "engine/document/document_stream.h"
 #include "engine/document/soundtrack.h"
 #include "engine/layer/image/image_layer.h"
+#include "engine/layer/text/text_layer.h"
 #include "engine/mesh/m_mesh.h"
 #include "engine/mesh/m_point.h"
 #include "engine/story/plix_utils.h"
@@ -484,6 +485,20 @@ TEST_F(ProjectFiles, AnExportSaysOnceWhichLayersThePlayerHoldsStill) {
     ASSERT_EQ(ExportDocumentToHTML(*Doc(), options, false), nullptr);
     EXPECT_THAT(fAlerts->Take(), testing::SizeIs(1));
     EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::EndsWith("effects: Shadowed, Rushing, Framed")));
+    // A text layer is named by its text, which may be long: the notice names it by its opening, so that the alert
+    // keeps within the screen.
+    InsertTextParams words = VexoGlobals::InsertText;
+    std::string tale;
+    while (tale.size() < 4000)
+        tale += "Once upon a time ";
+    words.fText = tale.c_str();
+    words.fMakeLayer = true;
+    TextLayer* told = PlixUtils::AddTextLayer(Doc(), &words);
+    ASSERT_NE(told, nullptr);
+    told->fMotionBlur.SetValue(0, true);
+    ASSERT_EQ(ExportDocumentToHTML(*Doc(), options, false), nullptr);
+    EXPECT_THAT(fAlerts->Take(), testing::SizeIs(1));
+    EXPECT_THAT(fAlerts->LastLines(), testing::Contains(testing::EndsWith("Framed, " + tale.substr(0, 40) + "\u2026")));
     ASSERT_EQ(Window().Preview().Export(*Doc()), nullptr);
     EXPECT_THAT(fAlerts->Take(), testing::IsEmpty()) << "a preview says nothing";
 }
