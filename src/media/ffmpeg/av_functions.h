@@ -21,8 +21,8 @@
     X(avcodec_receive_frame) X(avcodec_receive_packet) X(avcodec_send_frame) X(avcodec_send_packet)                    \
     X(avformat_alloc_output_context2) X(avformat_close_input) X(avformat_find_stream_info) X(avformat_free_context)    \
     X(avformat_index_get_entry_from_timestamp) X(avformat_new_stream) X(avformat_open_input) X(avformat_write_header)  \
-    X(avio_closep) X(avio_flush) X(avio_open) X(swr_alloc_set_opts2) X(swr_convert) X(swr_free)                        \
-    X(swr_get_out_samples) X(swr_init) X(swr_set_matrix) X(sws_alloc_context) X(sws_freeContext)                       \
+    X(avio_closep) X(avio_flush) X(avio_open) X(swr_alloc_set_opts2) X(swr_build_matrix2) X(swr_convert)               \
+    X(swr_free) X(swr_get_out_samples) X(swr_init) X(swr_set_matrix) X(sws_alloc_context) X(sws_freeContext)           \
     X(sws_getCoefficients) X(sws_getContext) X(sws_init_context) X(sws_scale) X(sws_scale_frame)                       \
     X(sws_setColorspaceDetails)
 // clang-format on
@@ -94,6 +94,7 @@ PANELVIA_LIBRARY_FUNCTIONS(AvFunctions, PANELVIA_AV_FUNCTIONS, LoadAvLibraries, 
 #define avio_flush (Av().avio_flush)
 #define avio_open (Av().avio_open)
 #define swr_alloc_set_opts2 (Av().swr_alloc_set_opts2)
+#define swr_build_matrix2 (Av().swr_build_matrix2)
 #define swr_convert (Av().swr_convert)
 #define swr_free (Av().swr_free)
 #define swr_get_out_samples (Av().swr_get_out_samples)

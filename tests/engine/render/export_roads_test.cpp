@@ -443,30 +443,45 @@ std::pair<double, double> PeaksOfSides(const std::string& path) {
 }
 
 TEST_F(ExportRoads, EveryChannelOfASoundOfManyIsHeardOnItsSideOfTheMovie) {
-    // One second of a tone at half of full scale in one channel, the others silent, as Python writes a WAV: one
-    // without a channel mask, which leaves the channels to their usual order.
+    // One second of a tone at half of full scale in one channel, the others silent. Without a channel mask, as
+    // Python's wave writes it, which leaves the channels to their usual order; with one, in a header of the extended
+    // kind, which names them.
     constexpr const char* kManyChannels = R"(import math, struct, sys, wave
-channels, tone = int(sys.argv[2]), int(sys.argv[3])
-with wave.open(sys.argv[1], "wb") as out:
-    out.setnchannels(channels); out.setsampwidth(2); out.setframerate(44100)
-    out.writeframes(b"".join(struct.pack("<%dh" % channels,
-                                         *[int(16384 * math.sin(i / 7)) if c == tone else 0 for c in range(channels)])
-                             for i in range(44100))))";
+channels, tone, mask = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+samples = b"".join(struct.pack("<%dh" % channels,
+                               *[int(16384 * math.sin(i / 7)) if c == tone else 0 for c in range(channels)])
+                   for i in range(44100))
+if mask:
+    pcm = bytes.fromhex("0100000000001000800000aa00389b71")
+    form = struct.pack("<HHIIHHHHI", 0xFFFE, channels, 44100, 88200 * channels, 2 * channels, 16, 22, 16, mask) + pcm
+    body = b"WAVEfmt " + struct.pack("<I", len(form)) + form + b"data" + struct.pack("<I", len(samples)) + samples
+    open(sys.argv[1], "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+else:
+    with wave.open(sys.argv[1], "wb") as out:
+        out.setnchannels(channels); out.setsampwidth(2); out.setframerate(44100); out.writeframes(samples))";
     struct Row {
         int channels, channel;
         bool left, right;
+        int mask = 0;
     };
-    // In the order of a film's sound: front left, front right, centre. Three channels are left, right and centre too,
-    // not two and a bass that a mix to stereo would leave out. More channels than a film's sound has are pairs of left
-    // and right, also where FFmpeg has an order for them, whose channels above and beside it would leave out.
+    // Front left and right, centre, bass, back left and right, sides, and four above: how a 7.1.4 file names them.
+    constexpr int kSevenOneFour = 0x3f | 0x600 | 0x1000 | 0x4000 | 0x8000 | 0x20000;
+    constexpr int kSevenOneAndTop = 0x3f | 0x600 | 0x800;
+    // In the order of a film's sound: front left, front right, centre, bass. Three channels are left, right and centre,
+    // not two and a bass. More channels than a film's sound has are pairs of left and right, also where FFmpeg has an
+    // order for them, whose channels above and beside it would leave out. Channels that a file names above the
+    // listener are heard as well; the bass is left out, as the usual mix to stereo leaves it.
     for (const Row row :
-         {Row{6, 0, true, false}, Row{6, 1, false, true}, Row{6, 2, true, true}, Row{3, 0, true, false},
-          Row{3, 2, true, true}, Row{32, 0, true, false}, Row{32, 17, false, true}, Row{32, 30, true, false},
-          Row{16, 12, true, false}, Row{16, 15, false, true}, Row{24, 20, true, false}, Row{10, 9, false, true}}) {
-        SCOPED_TRACE(testing::Message() << row.channel << " of " << row.channels);
+         {Row{6, 0, true, false}, Row{6, 1, false, true}, Row{6, 2, true, true}, Row{6, 3, false, false},
+          Row{3, 0, true, false}, Row{3, 2, true, true}, Row{32, 0, true, false}, Row{32, 17, false, true},
+          Row{32, 30, true, false}, Row{16, 12, true, false}, Row{16, 15, false, true}, Row{24, 20, true, false},
+          Row{10, 9, false, true}, Row{12, 3, false, false, kSevenOneFour}, Row{12, 8, true, false, kSevenOneFour},
+          Row{12, 11, false, true, kSevenOneFour}, Row{12, 6, true, false, kSevenOneFour},
+          Row{9, 8, true, true, kSevenOneAndTop}}) {
+        SCOPED_TRACE(testing::Message() << row.channel << " of " << row.channels << ", mask " << row.mask);
         const std::string sound = fFolder.Path("many.wav");
         ASSERT_EQ(RunProgram({"python3", "-c", kManyChannels, sound, std::to_string(row.channels),
-                              std::to_string(row.channel)})
+                              std::to_string(row.channel), std::to_string(row.mask)})
                       .status,
                   0);
         const std::string movie = fFolder.Path("many.mp4");
