@@ -27,9 +27,9 @@ constexpr int kFarDevice = 45;
 /// Input devices that play a tone into the recorder as soon as it starts, or refuse to start.
 class ToneSource : public AudioSystem {
 public:
-    explicit ToneSource(float frequency) {
+    explicit ToneSource(float frequency, float level = 0.5f) {
         for (int frame = 0; frame < kRate; ++frame)
-            fTone.push_back(0.5f * std::sin(2 * std::numbers::pi_v<float> * frequency * float(frame) / kRate));
+            fTone.push_back(level * std::sin(2 * std::numbers::pi_v<float> * frequency * float(frame) / kRate));
         AudioSystem::Replace(this);
     }
     ~ToneSource() override { AudioSystem::Replace(nullptr); }
@@ -140,6 +140,31 @@ TEST_F(AudioRecording, EightStepsUpSaveTheTakeAnOctaveHigherAtItsLength) {
     fWindow->Controls()->fPitch->SetValue(-8);
     Send(AudioRecordingWnd::kAddToProject, path);
     EXPECT_NEAR(Frequency(Read(path).samples, kRate), 220, 220 * 0.01);
+}
+
+TEST_F(AudioRecording, ATakeLouderThanFullScaleIsSavedAtFullScale) {
+    // A device may deliver samples beyond full scale, as a microphone turned up past its range does: the file holds
+    // them at full scale, each of its own sign, at every pitch.
+    const ToneSource loud(440, 3);
+    for (const int steps : {0, 8}) {
+        SCOPED_TRACE(steps);
+        Send(AudioRecordingWnd::kRecord);
+        Send(AudioRecordingWnd::kRecord);
+        fWindow->Controls()->fPitch->SetValue(steps);
+        const std::string path = fFolder.Path("Loud.wav");
+        Send(AudioRecordingWnd::kAddToProject, path);
+        const WaveFile wave = Read(path);
+        ASSERT_EQ(wave.info.frames, kRate);
+        int full = 0;
+        int wrapped = 0;
+        for (size_t at = 1; at < wave.samples.size(); ++at) {
+            full += std::abs(wave.samples[at]) > 0.99f;
+            // The tone climbs or falls by less than a tenth of full scale from one sample to the next.
+            wrapped += std::abs(wave.samples[at] - wave.samples[at - 1]) > 0.5f;
+        }
+        EXPECT_GT(full, kRate / 4);
+        EXPECT_EQ(wrapped, 0);
+    }
 }
 
 TEST_F(AudioRecording, AFileThatCannotBeWrittenIsNotAdded) {
