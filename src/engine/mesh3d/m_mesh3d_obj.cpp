@@ -82,7 +82,7 @@ QK_Path ReferredFileAsWritten(std::string_view name, const char* referrer) {
 
 /// The referred file as above; a name written on a system that separates folders with backslashes, such as
 /// "textures\wood.png", is taken with slashes where no file has the name as written.
-QK_Path ReferredFile(std::string_view name, const char* referrer) {
+QK_Path FileNamed(std::string_view name, const char* referrer) {
     const QK_Path written = ReferredFileAsWritten(name, referrer);
     if (name.find('\\') == name.npos || written.FileExists())
         return written;
@@ -92,14 +92,53 @@ QK_Path ReferredFile(std::string_view name, const char* referrer) {
     return separated.FileExists() ? separated : written;
 }
 
+/// How many of the last names of another machine's path are looked for beside the referrer: a model lies few folders
+/// above its pictures, and a path of a great many names costs no more looks than this.
+constexpr size_t kMostTrailingNames = 4;
+
+/// The named file as above; where there is none, a path of the machine the model was made on, such as
+/// "C:\Users\ann\model\textures\wood.png" or "/Users/ann/model/wood.png", is looked for beside the referrer by the
+/// last names of that path ("model/textures/wood.png", "textures/wood.png", then "wood.png"), as a model's folder
+/// travels with its pictures.
+QK_Path ReferredFile(std::string_view name, const char* referrer) {
+    const QK_Path named = FileNamed(name, referrer);
+    if (named.FileExists())
+        return named;
+    std::string slashed(name);
+    std::ranges::replace(slashed, '\\', '/');
+    // Where each of the last names begins, the last first; the empty name between two separators is none.
+    std::vector<size_t> starts;
+    for (size_t end = slashed.size(); end > 0 && starts.size() < kMostTrailingNames;) {
+        const size_t slash = slashed.rfind('/', end - 1);
+        if (slash == slashed.npos)
+            break;
+        if (slash + 1 < end)
+            starts.push_back(slash + 1);
+        end = slash;
+    }
+    const QK_Path folder = QK_Path(referrer).AbsolutePath().Parent();
+    for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
+        if (const QK_Path beside = folder.Child(slashed.c_str() + *start); beside.FileExists())
+            return beside;
+    }
+    return named;
+}
+
 /// The material libraries that an "mtllib" line names: the whole line when a file has that name, as one that holds
-/// spaces; otherwise each of its words, as the format's writers list several.
+/// spaces; otherwise each of its words, as the format's writers list several, and where none of them is found, the
+/// whole line again as a path of another machine.
 std::vector<QK_Path> MaterialLibraries(std::string_view line, const char* referrer) {
-    if (QK_Path whole = ReferredFile(line, referrer); whole.FileExists() || line.find_first_of(" \t") == line.npos)
+    if (line.find_first_of(" \t") == line.npos)
+        return {ReferredFile(line, referrer)};
+    if (QK_Path whole = FileNamed(line, referrer); whole.FileExists())
         return {whole};
     std::vector<QK_Path> libraries;
-    for (std::string_view word = TakeWord(line); !word.empty(); word = TakeWord(line))
+    for (std::string_view words = line, word = TakeWord(words); !word.empty(); word = TakeWord(words))
         libraries.push_back(ReferredFile(word, referrer));
+    if (std::ranges::none_of(libraries, &QK_Path::FileExists)) {
+        if (QK_Path whole = ReferredFile(line, referrer); whole.FileExists())
+            return {whole};
+    }
     return libraries;
 }
 

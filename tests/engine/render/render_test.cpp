@@ -2013,20 +2013,23 @@ TEST(RenderDocumentTool, AModelTakesItsPicturesFromBesideItsMaterialFile) {
 
 // Models made on systems that separate folders with backslashes name their libraries and pictures so
 // ("map_Kd textures\\skin.png"), and an "mtllib" line may list several libraries: each is found, and a file whose name
-// holds the backslash itself is taken where there is one.
-TEST(RenderDocumentTool, AModelFindsItsLibrariesAndPicturesNamedWithBackslashes) {
+// holds the backslash itself is taken where there is one. A full path of the machine the model was made on
+// ("C:\\Users\\ann\\model\\textures\\skin.png") finds the file where it travelled with the model.
+TEST(RenderDocumentTool, AModelFindsItsLibrariesAndPicturesNamedAsOnOtherSystems) {
     const TempDir folder;
     const auto paint = [&](const char* picture, const char* colour) {
         std::filesystem::create_directories(std::filesystem::path(folder.Path(picture)).parent_path());
         ASSERT_EQ(RunProgram({"convert", "-size", "8x8", std::string("xc:") + colour, folder.Path(picture)}).status, 0);
     };
     paint("model/textures/skin.png", "red");
+    paint("model/wood.png", "red");
     std::filesystem::create_directories(folder.Path("model/libraries"));
     folder.Write("model/libraries/other.mtl", "newmtl other\nKd 0 1 0\n");
     const std::string frame = folder.Path("frame.png");
     // The middle of the frame, as the outside program names its colour.
     const auto middle = [&](const std::string& libraries, const std::string& maps) {
-        folder.Write("model/skins.mtl", "newmtl skin\nKd 1 1 1\n" + maps);
+        for (const char* library : {"model/skins.mtl", "model/My Skins.mtl"})
+            folder.Write(library, "newmtl skin\nKd 1 1 1\n" + maps);
         const std::string model = folder.Write(
             "model/square.obj", "mtllib " + libraries +
                                     "\nusemtl skin\nv -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
@@ -2042,6 +2045,10 @@ TEST(RenderDocumentTool, AModelFindsItsLibrariesAndPicturesNamedWithBackslashes)
         {"skins.mtl", "map_Kd textures\\skin.png\n"},
         {"libraries\\other.mtl skins.mtl", "map_Kd textures/skin.png\n"},
         {"skins.mtl libraries/other.mtl", "map_Kd -s 1 1 textures\\skin.png\n"},
+        {"skins.mtl", "map_Kd C:\\Users\\ann\\model\\textures\\skin.png\n"},
+        {"D:\\work\\skins.mtl", "map_Kd /Users/ann/My Pictures/wood.png\n"},
+        {"C:\\models\\libraries\\other.mtl C:\\models\\skins.mtl", "map_Kd -s 1 1 C:\\Textures\\wood.png\n"},
+        {"C:\\models\\My Skins.mtl", "map_Kd textures/skin.png\n"},
     };
     for (const auto& [libraries, maps] : kCases)
         EXPECT_EQ(middle(libraries, maps), "srgba(255,0,0,1)") << libraries << " " << maps;
