@@ -144,7 +144,7 @@ void attributes::_write_finder_info(const std::string& path) const {
     start.append(reinterpret_cast<const char*>(finder_info), sizeof finder_info);
     if (::pwrite(fd, start.data(), start.size(), 0) != ssize_t(start.size()))
         throw filesystem_exception("cannot write", ufs_name(path));
-    sidecar.close();  // records the fork's length
+    sidecar.close_written(false);  // records the fork's length
 }
 
 }  // namespace fs

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <tuple>
 
@@ -147,7 +148,8 @@ void file::open_ntfs_w() {
 void file::close() {
     if (fFd == -1)
         return;
-    _record_fork_length();
+    // Closing without asking has no one to tell: a caller that must know closes with close_written.
+    std::ignore = _record_fork_length();
     ::close(fFd);
     fFd = -1;
 }
@@ -155,26 +157,31 @@ void file::close() {
 void file::close_written(bool to_disk) {
     if (fFd == -1)
         return;
-    _record_fork_length();
+    const int length_error = _record_fork_length();
     // A file system that has no flush (a pipe, a device) has nothing to lose by it.
     const bool flushed = !to_disk || ::fsync(fFd) == 0 || errno == EINVAL || errno == ENOTSUP;
     const int flush_error = flushed ? 0 : errno;
     const bool closed = ::close(fFd) == 0;
     const int close_error = closed ? 0 : errno;
     fFd = -1;
+    // A sidecar whose header keeps the old length hides the fork, or part of it, from every reader.
+    if (length_error)
+        throw filesystem_exception("cannot write", ufs_name(shown()), length_error);
     if (!flushed || !closed)
         throw filesystem_exception("cannot write", shown(), flushed ? close_error : flush_error);
 }
 
-void file::_record_fork_length() {
+int file::_record_fork_length() {
     if (!fAppleDouble)
-        return;
-    int64_t length = size();
-    unsigned char field[4] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
-    if (::pwrite(fFd, field, 4, off_t(appledouble::kForkLengthAt)) != 4) {
-        // The fork stays; only its recorded length could not be written.
-    }
+        return 0;
     fAppleDouble = false;
+    struct stat status;
+    if (::fstat(fFd, &status) != 0)
+        return errno;
+    const uint64_t length = uint64_t(std::max<off_t>(status.st_size - off_t(fDataOffset), 0));
+    unsigned char field[4] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+    const ssize_t put = ::pwrite(fFd, field, 4, off_t(appledouble::kForkLengthAt));
+    return put == 4 ? 0 : put < 0 ? errno : ENOSPC;
 }
 
 void flush_folder(const std::string& folder) {

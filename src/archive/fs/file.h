@@ -79,7 +79,8 @@ protected:
 
 private:
     bool _create_another(int kind);
-    void _record_fork_length();
+    /// Writes a sidecar's fork length into its header; 0, or the error that kept it from being written.
+    [[nodiscard]] int _record_fork_length();
 
     std::string fPath;
     std::string fShown;  // empty: failures name fPath
