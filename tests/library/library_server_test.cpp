@@ -58,6 +58,19 @@ extern "C" int link(const char* from, const char* to) {
 
 namespace {
 
+/// While set, no file reaches the disk, as on a failing disk or a share that reports its failures only there.
+std::atomic<bool> gFlushesFail = false;
+
+}  // namespace
+
+extern "C" int fsync(int descriptor) {
+    if (gFlushesFail)
+        return errno = EIO, -1;
+    return static_cast<int>(::syscall(SYS_fsync, descriptor));
+}
+
+namespace {
+
 /// Answers the server's questions as a test sets them, and records what the server asked of it.
 class StandInHost : public LibraryHost {
 public:
@@ -779,6 +792,22 @@ TEST_F(LibraryServerTest, AMapCopiedAsideIsKeptAndToldOfOnce) {
     EXPECT_NE(Command("addFolderClick", {{"folderId", "My Library"}}).find(R"(id="My Library/New")"),
               std::string::npos);
     EXPECT_NE(MapOnDisk().find("My Library/New"), std::string::npos);
+}
+
+// A copy that does not reach the disk keeps nothing: the damaged map stays whole where it is, as one that can be kept
+// nowhere does, and no copy is left beside it, where the map went with only that copy to hold its bytes.
+TEST_F(LibraryServerTest, AMapWhoseCopyCannotReachTheDiskStays) {
+    fServer.reset();
+    std::string damaged = MapText({{"My Library", {"/a/b.png"}}});
+    damaged.resize(damaged.size() / 2);
+    gWithoutLinksOrSafeRenames = true;
+    gFlushesFail = true;
+    const ScopeGuard restore([] { gWithoutLinksOrSafeRenames = gFlushesFail = false; });
+    Start(damaged);
+    const std::vector<std::string> calls = fHost.Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "unreadable "), calls.end());
+    EXPECT_EQ(MapOnDisk(), damaged);
+    EXPECT_FALSE(std::filesystem::exists(fPrefs.Path("LibraryMap.txt.unreadable")));
 }
 
 // A damaged map that can be kept nowhere (here every name beside it is taken) stays, as the user is told: no change

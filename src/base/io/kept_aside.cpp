@@ -20,6 +20,11 @@ bool WriteWhole(int descriptor, std::string_view bytes) {
     return true;
 }
 
+/// Flushes a written file to the disk; a file system without such a flush counts as success.
+bool ReachesTheDisk(int descriptor) {
+    return ::fsync(descriptor) == 0 || errno == EINVAL || errno == ENOTSUP;
+}
+
 }  // namespace
 
 std::string KeepAside(const std::string& file, const std::function<int(const std::string& aside)>& place) {
@@ -40,7 +45,8 @@ int CopyWhereNoFileIs(const std::string& aside, std::string_view bytes) {
     const int descriptor = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivatePermissions);
     if (descriptor < 0)
         return errno;
-    const bool written = WriteWhole(descriptor, bytes);
+    // On the disk before it counts as kept: the damaged file may go once it is, and a crash must not take both.
+    const bool written = WriteWhole(descriptor, bytes) && ReachesTheDisk(descriptor);
     if (::close(descriptor) == 0 && written)
         return 0;
     ::unlink(aside.c_str());
