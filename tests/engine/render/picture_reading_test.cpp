@@ -219,3 +219,128 @@ TEST(PictureReading, ATiffPictureWithAlphaIsDrawnAsTheOutsideProgramReadsIt) {
         EXPECT_EQ(LargestDifferenceOverGrey(frame, picture), "0");
     }
 }
+
+namespace {
+
+/// Writes "indexed.psd": a Photoshop file of 48 x 24 indexed colours without layers, red at the left of its top half,
+/// blue at the right, green below and clear in its last 8 columns, by the palette's index 4 being named clear.
+constexpr const char* kIndexedPhotoshop = R"(
+import struct, sys
+width, height = 48, 24
+palette = [(0, 0, 0), (255, 0, 0), (0, 0, 255), (0, 160, 0), (250, 250, 250)] + [(i, i, i) for i in range(5, 256)]
+colours = bytes(p[0] for p in palette) + bytes(p[1] for p in palette) + bytes(p[2] for p in palette)
+clear = b"8BIM" + struct.pack(">HHI", 1047, 0, 2) + struct.pack(">H", 4)
+indexes = bytes(4 if x >= 40 else 3 if y >= 12 else 1 if x < 24 else 2 for y in range(height) for x in range(width))
+rows = [indexes[y * width:(y + 1) * width] for y in range(height)]
+packed = [bytes([len(row) - 1]) + row for row in rows]  # Each row is one literal run.
+out = b"8BPS" + struct.pack(">H6xHIIHH", 1, 1, height, width, 8, 2) + struct.pack(">I", len(colours)) + colours
+out += struct.pack(">I", len(clear)) + clear + struct.pack(">I", 0) + struct.pack(">H", 1)
+out += b"".join(struct.pack(">H", len(p)) for p in packed) + b"".join(packed)
+open(sys.argv[1] + "/indexed.psd", "wb").write(out)
+)";
+
+}  // namespace
+
+/// Writes "rgb-linear.icc", a profile of sRGB's primaries whose light is its sample.
+constexpr const char* kLinearRgbProfile = R"(
+import struct, sys
+folder = sys.argv[1]
+def tag(kind, data):
+    return kind + b"\0" * 4 + data
+def xyz(*v): return tag(b"XYZ ", b"".join(struct.pack(">i", round(x * 65536)) for x in v))
+white = (0.9642, 1.0, 0.8249)
+def profile(space, tags, name):
+    name = name.encode() + b"\0"
+    description = struct.pack(">I", len(name)) + name + b"\0" * 8 + b"\0" * 70
+    tags = [(b"desc", tag(b"desc", description + b"\0" * (-len(description) % 4))), (b"wtpt", xyz(*white))] + tags
+    offset = 128 + 4 + 12 * len(tags)
+    table, data = b"", b""
+    for signature, body in tags:
+        table += signature + struct.pack(">II", offset + len(data), len(body))
+        data += body
+    size = offset + len(data)
+    header = struct.pack(">I4sI4s4s4s12s4s", size, b"", 0x02100000, b"mntr", space, b"XYZ ", b"", b"acsp")
+    header += b"\0" * (68 - len(header)) + b"".join(struct.pack(">i", round(x * 65536)) for x in white) + b"\0" * 48
+    return header + struct.pack(">I", len(tags)) + table + data
+linear = tag(b"curv", struct.pack(">IH", 1, 256) + b"\0\0")
+# sRGB's primaries, adapted to D50, with light as the sample.
+rgb = profile(b"RGB ", [(b"rXYZ", xyz(0.4361, 0.2225, 0.0139)), (b"gXYZ", xyz(0.3851, 0.7169, 0.0971)),
+                        (b"bXYZ", xyz(0.1431, 0.0606, 0.7141)), (b"rTRC", linear), (b"gTRC", linear), (b"bTRC", linear)],
+              "Red green and blue whose light is the sample")
+open(folder + "/rgb-linear.icc", "wb").write(rgb)
+)";
+
+// A Photoshop picture's ICC profile was not applied, where the same profile in a PNG file is.
+TEST(PictureReading, APhotoshopPictureWithAProfileIsDrawnThroughItAsAPngPictureIs) {
+    const TempDir folder;
+    ASSERT_EQ(RunProgram({"python3", "-c", kStatedColours, folder.Path("")}).status, 0);
+    ASSERT_EQ(RunProgram({"python3", "-c", kLinearRgbProfile, folder.Path("")}).status, 0);
+    struct Case {
+        const char* colour;
+        const char* space;
+        const char* profile;
+    };
+    for (const Case& kind : {Case{"rgb(128,64,192)", "sRGB", "rgb-linear.icc"}, Case{"gray50", "gray", "grey.icc"}}) {
+        SCOPED_TRACE(kind.profile);
+        std::vector<int> drawn[2];
+        for (const char* extension : {".png", ".psd"}) {
+            const std::string picture = folder.Path(std::string("picture") + extension);
+            ASSERT_EQ(RunProgram({"convert", "-size", "8x8", std::string("xc:") + kind.colour, "-colorspace",
+                                  kind.space, "-profile", folder.Path(kind.profile), picture})
+                          .status,
+                      0);
+            const std::string frame = folder.Path("frame.png");
+            const ProgramResult result = DrawPicture(picture, frame, "8x8");
+            ASSERT_EQ(result.status, 0) << result.output;
+            drawn[extension[2] == 's'] = MiddleColour(frame);
+        }
+        EXPECT_GT(LargestDifference(drawn[0], MiddleColour(folder.Path("picture.png"))), 20) << "drawn as stored";
+        EXPECT_EQ(drawn[1], drawn[0]);
+    }
+}
+
+// FreeImage read the merged picture of a Photoshop file of grey or of inks without its transparency, and one of indexed
+// colours as the greys of its indexes.
+TEST(PictureReading, APhotoshopPictureOfGreyInksOrAPaletteIsDrawnAsTheOutsideProgramReadsIt) {
+    const TempDir folder;
+    // Red over blue, from clear at the left through half clear to opaque at the right.
+    const std::string plain = folder.Path("plain.png");
+    ASSERT_EQ(RunProgram({"convert",     "-size",      "48x24", "xc:red",
+                          "-fill",       "blue",       "-draw", "rectangle 0,12 47,23",
+                          "(",           "-size",      "48x24", "xc:black",
+                          "-fill",       "gray50",     "-draw", "rectangle 16,0 31,23",
+                          "-fill",       "white",      "-draw", "rectangle 32,0 47,23",
+                          ")",           "-alpha",     "off",   "-compose",
+                          "CopyOpacity", "-composite", plain})
+                  .status,
+              0);
+    const std::string frame = folder.Path("frame.png");
+    for (const char* kind : {"gray", "cmyk"}) {
+        for (const char* depth : {"8", "16"}) {
+            const std::string picture = folder.Path(std::string(kind) + depth + ".psd");
+            SCOPED_TRACE(picture);
+            ASSERT_EQ(RunProgram({"convert", plain, "-colorspace", kind, "-depth", depth, picture}).status, 0);
+            const ProgramResult drawn = DrawPicture(picture, frame, "48x24");
+            ASSERT_EQ(drawn.status, 0) << drawn.output;
+            // The outside program lays grey over grey before it makes it sRGB, for it drops the alpha of grey there.
+            const bool grey = std::string(kind) == "gray";
+            const std::string outside = folder.Path("outside.png");
+            ASSERT_EQ(RunProgram({"convert", picture + "[0]", grey ? "-background" : "-colorspace",
+                                  grey ? "gray50" : "sRGB", grey ? "-flatten" : "+repage", "PNG32:" + outside})
+                          .status,
+                      0);
+            EXPECT_EQ(LargestDifferenceOverGrey(frame, outside), "0");
+        }
+    }
+    // The outside program reads no indexed Photoshop file, so the palette says what each part shows.
+    ASSERT_EQ(RunProgram({"python3", "-c", kIndexedPhotoshop, folder.Path("")}).status, 0);
+    const ProgramResult drawn = DrawPicture(folder.Path("indexed.psd"), frame, "48x24");
+    ASSERT_EQ(drawn.status, 0) << drawn.output;
+    EXPECT_EQ(MiddleColour(frame, 4, 4), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(MiddleColour(frame, 30, 4), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(MiddleColour(frame, 4, 20), (std::vector<int>{0, 160, 0}));
+    EXPECT_EQ(
+        RunProgram({"convert", frame, "-format", "%[fx:round(255*p{44,4}.a)] %[fx:round(255*p{38,4}.a)]", "info:"})
+            .output,
+        "0 255");
+}

@@ -45,9 +45,10 @@ bool SendNoImage() {
     return Send(&none, sizeof none);
 }
 
-/// The ICC profile of a TIFF picture, which FreeImage leaves for the program to apply; empty for other kinds.
+/// The ICC profile of a TIFF or Photoshop picture, which FreeImage leaves for the program to apply; empty for other
+/// kinds.
 std::string ProfileOf(FIBITMAP* bitmap, FREE_IMAGE_FORMAT format) {
-    const FIICCPROFILE* profile = format == FIF_TIFF ? FreeImage_GetICCProfile(bitmap) : nullptr;
+    const FIICCPROFILE* profile = format == FIF_TIFF || format == FIF_PSD ? FreeImage_GetICCProfile(bitmap) : nullptr;
     if (!profile || !profile->data || profile->size <= 0 || profile->size > long{kLongestDecodedProfile})
         return {};
     return std::string(static_cast<const char*>(profile->data), static_cast<std::size_t>(profile->size));

@@ -7,8 +7,9 @@
 // The request has three fields: FreeImage's number of the file's format in decimal, the processor seconds that
 // decoding may take in decimal, and the file's path. The decoder answers with a `DecodedSize`, all zero when it cannot
 // decode the file, and then with the picture's rows from the top, each `width` pixels of four bytes, blue, green, red
-// and alpha, and then with a `DecodedProfile` and that many bytes of the ICC profile that a TIFF picture carries,
-// which the program brings its colours into sRGB by; none for another kind of picture, or one without a profile.
+// and alpha, and then with a `DecodedProfile` and that many bytes of the ICC profile that a TIFF or Photoshop picture
+// carries, which the program brings its colours into sRGB by; none for another kind of picture, or one without a
+// profile.
 
 /// The decoder's file name; it is built beside the program.
 constexpr const char* kFreeImageDecoderName = "panelvia-image-decoder";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "media/image/image_limits.h"
+#include "media/image/library/psd_composite_loading.h"
 #include "media/input_file.h"
 
 namespace {
@@ -437,6 +438,10 @@ FreeImageBitmap LoadFreeImageBitmap(FREE_IMAGE_FORMAT format, const char* path) 
                 return std::move(*stored);
             if (FreeImageMisreads(path))
                 return LoadWithLibtiff(path);
+        }
+        if (format == FIF_PSD) {
+            if (std::optional<FreeImageBitmap> composite = LoadPsdComposite(path))
+                return std::move(*composite);
         }
         const bool sized = !FreeImage_FIFSupportsNoPixels(format) || Load(format, path, FIF_LOAD_NOPIXELS);
         FreeImageBitmap bitmap = sized ? Load(format, path, format == FIF_JPEG ? JPEG_ACCURATE : 0) : nullptr;

@@ -1,0 +1,228 @@
+#include "media/image/library/psd_composite_loading.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "media/image/image_limits.h"
+#include "media/image/psd/pack_bits.h"
+#include "media/image/psd/psd_format.h"
+#include "media/input_file.h"
+
+namespace {
+
+enum PsdMode { kGreyMode = 1, kIndexedMode = kPsdIndexedColor, kInkMode = 4 };
+constexpr uint16_t kProfileResource = 1039;
+constexpr uint16_t kTransparentIndexResource = 1047;
+constexpr int kPaletteBytes = 3 * 256;  ///< All the reds, then the greens, then the blues.
+constexpr int kMostChannels = 56;
+
+/// Reads the big-endian numbers of a file; once a read falls short, every later one gives 0.
+class BigEndianFile {
+public:
+    explicit BigEndianFile(InputFile file) : fFile(std::move(file)) {}
+
+    bool Read(void* buffer, size_t size) {
+        fFailed = fFailed || !fFile || std::fread(buffer, 1, size, fFile.get()) != size;
+        return !fFailed;
+    }
+    uint32_t Number(int bytes) {
+        uint8_t stored[4] = {};
+        if (!Read(stored, size_t(bytes)))
+            return 0;
+        return std::accumulate(stored, stored + bytes, uint32_t{0},
+                               [](uint32_t sum, uint8_t b) { return sum << 8 | b; });
+    }
+    bool Skip(uint64_t bytes) {
+        fFailed =
+            fFailed || !fFile || bytes > uint64_t(LONG_MAX) || std::fseek(fFile.get(), long(bytes), SEEK_CUR) != 0;
+        return !fFailed;
+    }
+    long Position() { return fFile ? std::ftell(fFile.get()) : 0; }
+    bool Failed() const { return fFailed; }
+
+private:
+    InputFile fFile;
+    bool fFailed = false;
+};
+
+/// What the file says before its pixels.
+struct CompositeLayout {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int channels = 0;
+    int depth = 0;
+    int mode = 0;
+    std::vector<uint8_t> palette;
+    std::vector<uint8_t> profile;
+    int transparentIndex = -1;
+    /// Photoshop's sign that the first channel after the colours holds the merged picture's transparency.
+    bool layersCountedNegative = false;
+
+    int Colours() const { return mode == kInkMode ? 4 : 1; }
+    bool HasAlpha() const { return mode != kIndexedMode && layersCountedNegative && channels > Colours(); }
+    int Planes() const { return Colours() + HasAlpha(); }
+};
+
+bool IsOurKind(int mode, int depth) {
+    if (mode == kIndexedMode)
+        return depth == 8;
+    return (mode == kGreyMode || mode == kInkMode) && (depth == 8 || depth == 16);
+}
+
+void ReadResources(BigEndianFile& file, CompositeLayout& layout) {
+    const uint32_t length = file.Number(4);
+    const long end = file.Position() + long(length);
+    while (!file.Failed() && file.Position() + 12 <= end) {
+        char signature[4];
+        file.Read(signature, 4);
+        const auto id = uint16_t(file.Number(2));
+        const uint32_t nameLength = file.Number(1);
+        file.Skip(nameLength + (nameLength % 2 == 0));  // The name and its length fill an even count.
+        const uint32_t size = file.Number(4);
+        if (file.Failed() || std::memcmp(signature, kPsdBlockSignature.data(), 4) != 0 ||
+            file.Position() + long(size) > end)
+            break;
+        if (id == kProfileResource && size > 0) {
+            layout.profile.resize(size);
+            file.Read(layout.profile.data(), size);
+            file.Skip(size % 2);
+        } else if (id == kTransparentIndexResource && size >= 2) {
+            layout.transparentIndex = int(file.Number(2));
+            file.Skip(size - 2 + size % 2);
+        } else {
+            file.Skip(size + size % 2);
+        }
+    }
+    file.Skip(uint64_t(std::max(0L, end - file.Position())));
+}
+
+void ReadLayerCount(BigEndianFile& file, CompositeLayout& layout) {
+    const uint32_t length = file.Number(4);
+    if (length < 6) {
+        file.Skip(length);
+        return;
+    }
+    const uint32_t layerInfoLength = file.Number(4);
+    const auto count = layerInfoLength >= 2 ? int16_t(file.Number(2)) : int16_t{0};
+    layout.layersCountedNegative = count < 0;
+    file.Skip(length - 4 - (layerInfoLength >= 2 ? 2 : 0));
+}
+
+/// Nothing for a file of another kind; a layout of no size for a damaged one.
+std::optional<CompositeLayout> ReadLayout(BigEndianFile& file) {
+    char signature[4];
+    if (!file.Read(signature, 4) || std::memcmp(signature, kPsdFileSignature.data(), 4) != 0 ||
+        file.Number(2) != uint32_t(kPsdVersion) || !file.Skip(kPsdReservedBytes))
+        return std::nullopt;
+    CompositeLayout layout;
+    layout.channels = int(file.Number(2));
+    layout.height = file.Number(4);
+    layout.width = file.Number(4);
+    layout.depth = int(file.Number(2));
+    layout.mode = int(file.Number(2));
+    if (file.Failed() || !IsOurKind(layout.mode, layout.depth))
+        return std::nullopt;
+    const uint32_t paletteLength = file.Number(4);
+    if (layout.mode == kIndexedMode) {
+        if (paletteLength < uint32_t(kPaletteBytes))
+            return CompositeLayout();
+        layout.palette.resize(kPaletteBytes);
+        file.Read(layout.palette.data(), kPaletteBytes);
+        file.Skip(paletteLength - kPaletteBytes);
+    } else {
+        file.Skip(paletteLength);
+    }
+    ReadResources(file, layout);
+    ReadLayerCount(file, layout);
+    const bool sound = layout.channels >= layout.Colours() && layout.channels <= kMostChannels &&
+                       std::max(layout.width, layout.height) <= uint32_t(kPsdLongestSide) &&
+                       IsLoadableSize(layout.width, layout.height);
+    return file.Failed() || !sound ? CompositeLayout() : layout;
+}
+
+/// The planes of the colours, and of the alpha after them, at 8 bits a sample, one after another; empty where the
+/// file ends first.
+std::vector<uint8_t> ReadPlanes(BigEndianFile& file, const CompositeLayout& layout) {
+    const size_t sampleBytes = size_t(layout.depth) / 8;
+    const size_t rowBytes = layout.width * sampleBytes;
+    const size_t pixels = size_t{layout.width} * layout.height;
+    const size_t rows = size_t(layout.Planes()) * layout.height;
+    const auto compression = file.Number(2);
+    std::vector<uint32_t> packedLengths;
+    if (compression == kPsdPackBits) {
+        packedLengths.resize(size_t(layout.channels) * layout.height);
+        for (uint32_t& length : packedLengths)
+            length = file.Number(2);
+    } else if (compression != kPsdRaw) {
+        return {};
+    }
+    std::vector<uint8_t> planes(size_t(layout.Planes()) * pixels);
+    std::vector<uint8_t> packed;
+    std::vector<uint8_t> row(rowBytes);
+    for (size_t r = 0; r < rows && !file.Failed(); ++r) {
+        if (packedLengths.empty()) {
+            file.Read(row.data(), rowBytes);
+        } else {
+            packed.resize(packedLengths[r]);
+            if (file.Read(packed.data(), packed.size()) && !UnpackBits(packed, row))
+                return {};
+        }
+        // The high byte of a 16-bit sample comes first.
+        for (size_t x = 0; x < layout.width; ++x)
+            planes[r * layout.width + x] = row[x * sampleBytes];
+    }
+    return file.Failed() ? std::vector<uint8_t>() : planes;
+}
+
+void FillRow(const CompositeLayout& layout, const uint8_t* planes, uint32_t y, uint8_t* pixels) {
+    const size_t pixelCount = size_t{layout.width} * layout.height;
+    const uint8_t* first = planes + size_t{y} * layout.width;
+    for (uint32_t x = 0; x < layout.width; ++x, pixels += 4) {
+        const uint8_t value = first[x];
+        uint8_t alpha = layout.HasAlpha() ? first[size_t(layout.Colours()) * pixelCount + x] : 255;
+        if (layout.mode == kIndexedMode) {
+            pixels[FI_RGBA_RED] = layout.palette[value];
+            pixels[FI_RGBA_GREEN] = layout.palette[256 + value];
+            pixels[FI_RGBA_BLUE] = layout.palette[512 + value];
+            alpha = value == layout.transparentIndex ? 0 : 255;
+        } else if (layout.mode == kInkMode) {
+            // Photoshop stores inks as what each leaves: 255 for none.
+            const int black = first[3 * pixelCount + x];
+            for (int i = 0; i < 3; ++i) {
+                const int left = first[size_t(i) * pixelCount + x];
+                pixels[i == 0   ? FI_RGBA_RED
+                       : i == 1 ? FI_RGBA_GREEN
+                                : FI_RGBA_BLUE] = uint8_t((left * black + 127) / 255);
+            }
+        } else {
+            pixels[FI_RGBA_RED] = pixels[FI_RGBA_GREEN] = pixels[FI_RGBA_BLUE] = value;
+        }
+        pixels[FI_RGBA_ALPHA] = alpha;
+    }
+}
+
+}  // namespace
+
+std::optional<FreeImageBitmap> LoadPsdComposite(const char* path) {
+    BigEndianFile file(OpenInputFile(path));
+    const std::optional<CompositeLayout> layout = ReadLayout(file);
+    if (!layout)
+        return std::nullopt;
+    if (layout->width == 0)
+        return FreeImageBitmap();
+    const std::vector<uint8_t> planes = ReadPlanes(file, *layout);
+    FreeImageBitmap bitmap(planes.empty() ? nullptr : FreeImage_Allocate(int(layout->width), int(layout->height), 32));
+    if (!bitmap)
+        return FreeImageBitmap();
+    if (!layout->profile.empty())
+        FreeImage_CreateICCProfile(bitmap.get(), const_cast<uint8_t*>(layout->profile.data()),
+                                   long(layout->profile.size()));
+    for (uint32_t y = 0; y < layout->height; ++y)
+        FillRow(*layout, planes.data(), y, FreeImage_GetScanLine(bitmap.get(), int(layout->height - 1 - y)));
+    return bitmap;
+}
