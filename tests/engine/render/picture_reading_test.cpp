@@ -344,3 +344,43 @@ TEST(PictureReading, APhotoshopPictureOfGreyInksOrAPaletteIsDrawnAsTheOutsidePro
             .output,
         "0 255");
 }
+
+// FreeImage showed a TIFF picture of CIE L*a*b* in other colours, and did not read one with alpha, nor one of grey in
+// floating point. The outside program reads a* and b* half a step off, and at 16 bits in 257ths where the format has
+// 256ths, so that channels near their ends differ by some levels; grey in floating point rounds either way.
+TEST(PictureReading, ATiffPictureOfLabOrOfFloatingGreyIsDrawnAsTheOutsideProgramReadsIt) {
+    const TempDir folder;
+    // Colours from orange through grey to sky blue down the picture, clear at the left to opaque at the right.
+    const std::string plain = folder.Path("plain.png");
+    ASSERT_EQ(
+        RunProgram({"convert", "-size", "48x24", "gradient:#f80-#0cf", "(", "-size", "24x48", "gradient:black-white",
+                    "-rotate", "90", ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite", plain})
+            .status,
+        0);
+    struct Case {
+        std::vector<std::string> kind;
+        int within;  ///< Out of 255.
+    };
+    const Case kCases[] = {
+        {{"-colorspace", "Lab", "-alpha", "off"}, 8},
+        {{"-colorspace", "Lab"}, 8},
+        {{"-colorspace", "Lab", "-depth", "16", "-alpha", "off", "-compress", "lzw"}, 8},
+        {{"-colorspace", "Lab", "-depth", "16", "-define", "tiff:tile-geometry=16x16"}, 8},
+        {{"-colorspace", "gray", "-depth", "32", "-define", "quantum:format=floating-point"}, 1},
+        {{"-colorspace", "gray", "-alpha", "off", "-depth", "32", "-define", "quantum:format=floating-point"}, 1},
+    };
+    const std::string picture = folder.Path("picture.tif");
+    const std::string frame = folder.Path("frame.png");
+    for (const Case& kind : kCases) {
+        SCOPED_TRACE(testing::PrintToString(kind.kind));
+        std::vector<std::string> arguments = {"convert", plain};
+        arguments.insert(arguments.end(), kind.kind.begin(), kind.kind.end());
+        arguments.push_back(picture);
+        ASSERT_EQ(RunProgram(arguments).status, 0);
+        const ProgramResult drawn = DrawPicture(picture, frame, "48x24");
+        EXPECT_EQ(drawn.status, 0) << drawn.output;
+        if (drawn.status == 0) {
+            EXPECT_LE(std::stoi(LargestDifferenceOverGrey(frame, picture)), kind.within);
+        }
+    }
+}

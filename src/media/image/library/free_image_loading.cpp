@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -204,20 +205,23 @@ constexpr uint32_t kSampleFormatTag = 339;
 constexpr uint16_t kWhiteIsZero = 0;
 constexpr uint16_t kBlackIsZero = 1;
 constexpr uint16_t kRedGreenBlue = 2;
+constexpr uint16_t kCieLab = 8;
 constexpr uint16_t kContiguousSamples = 1;
 constexpr uint16_t kUnsignedIntegers = 1;
+constexpr uint16_t kFloatingPoint = 3;
 constexpr uint16_t kCmykInks = 1;
 constexpr uint16_t kAssociatedAlpha = 1;
 constexpr uint16_t kUnassociatedAlpha = 2;
 
 /// What the colour samples of a pixel stand for.
-enum class Colours { Grey, Inks, RedGreenBlue };
+enum class Colours { Grey, Inks, RedGreenBlue, Lab };
 
 /// How a TIFF picture that FreeImage misreads stores its samples: grey with a second sample, whose alpha it drops at 8
 /// bits and whose samples it mixes up into colours at 16, and in tiles mixes up at 8 too; grey of 16 bits with white
 /// at 0, which it shows as its negative; inks with alpha, whose alpha it drops at 8 bits (libtiff too, in tiles) and
 /// which it does not read at 16, nor libtiff 16-bit inks in tiles; and red, green and blue multiplied by their alpha,
-/// which it shows darkened by it.
+/// which it shows darkened by it; grey of 32-bit floating point, which it does not read; and CIE L*a*b*, which it
+/// shows in other colours, and with alpha does not read.
 struct StoredLayout {
     Colours colours = Colours::Grey;
     uint16_t bits = 0;
@@ -225,6 +229,7 @@ struct StoredLayout {
     bool whiteIsZero = false;
     bool alpha = false;
     bool premultiplied = false;
+    bool floating = false;  ///< Samples of 32-bit floating point, from 0 to 1.
 
     int ColourSamples() const { return colours == Colours::Grey ? 1 : colours == Colours::Inks ? 4 : 3; }
 };
@@ -244,9 +249,11 @@ void ReadAlpha(const Libtiff& libtiff, void* tiff, StoredLayout& layout) {
 bool MisreadByFreeImage(const StoredLayout& layout, bool tiled) {
     switch (layout.colours) {
         case Colours::Grey:
-            return layout.samples == 2 || (layout.samples == 1 && layout.bits == 16 && layout.whiteIsZero);
+            return layout.samples == 2 || (layout.samples == 1 && layout.bits == 16 && layout.whiteIsZero) ||
+                   layout.floating;
         case Colours::Inks: return (layout.samples == 5 && layout.alpha) || (layout.bits == 16 && tiled);
         case Colours::RedGreenBlue: return layout.samples == 4 && layout.premultiplied;
+        case Colours::Lab: return true;
     }
     return false;
 }
@@ -268,21 +275,29 @@ std::optional<StoredLayout> MisreadLayout(const Libtiff& libtiff, void* tiff) {
         layout.colours = Colours::Inks;
     else if (photometric == kRedGreenBlue)
         layout.colours = Colours::RedGreenBlue;
+    else if (photometric == kCieLab)
+        layout.colours = Colours::Lab;
     else
         return std::nullopt;
     layout.whiteIsZero = photometric == kWhiteIsZero;
+    layout.floating = format == kFloatingPoint && layout.bits == 32 && layout.colours == Colours::Grey;
     ReadAlpha(libtiff, tiff, layout);
-    const bool whole = layout.bits == 8 || layout.bits == 16;
+    const bool whole = layout.bits == 8 || layout.bits == 16 || layout.floating;
     const bool packed = layout.colours == Colours::Grey && (layout.bits == 1 || layout.bits == 2 || layout.bits == 4);
     if (!MisreadByFreeImage(layout, libtiff.isTiled(tiff)) || !(whole || packed) || planar != kContiguousSamples ||
-        format != kUnsignedIntegers)
+        (format != kUnsignedIntegers && !layout.floating))
         return std::nullopt;
     return layout;
 }
 
 /// One sample of a row, cut to 8 bits as FreeImage's deeper pictures are, or widened to 8 from fewer packed into bytes
-/// from the highest bit down.
+/// from the highest bit down; one of floating point is rounded from its place between 0 and 1.
 uint8_t StoredSample(const uint8_t* row, size_t index, uint16_t bits) {
+    if (bits == 32) {
+        float sample = 0;
+        std::memcpy(&sample, row + 4 * index, sizeof sample);
+        return uint8_t(std::lround(std::clamp(std::isnan(sample) ? 0.0f : sample, 0.0f, 1.0f) * 255));
+    }
     if (bits == 8)
         return row[index];
     if (bits < 8) {
@@ -301,6 +316,44 @@ uint8_t InkLeft(int ink, int black) {
     return uint8_t(((255 - ink) * (255 - black) + 127) / 255);
 }
 
+/// The sRGB value, from 0 to 1, of light from 0 to 1.
+double EncodeSrgb(double light) {
+    light = std::clamp(light, 0.0, 1.0);
+    return light <= 0.0031308 ? 12.92 * light : 1.055 * std::pow(light, 1 / 2.4) - 0.055;
+}
+
+/// A colour stored as CIE L*a*b*, lightness from 0 to the largest sample and a*, b* signed, in sRGB, taking D65 as the
+/// white, as other readers do.
+void LabToSrgb(const uint8_t* samples, size_t first, uint16_t bits, uint8_t* pixel) {
+    double lightness = 0;
+    double a = 0;
+    double b = 0;
+    if (bits == 8) {
+        lightness = samples[first] * 100.0 / 255;
+        a = int8_t(samples[first + 1]);
+        b = int8_t(samples[first + 2]);
+    } else {
+        uint16_t stored[3];
+        std::memcpy(stored, samples + 2 * first, sizeof stored);  // In the machine's order.
+        lightness = stored[0] * 100.0 / 65535;
+        a = int16_t(stored[1]) / 256.0;
+        b = int16_t(stored[2]) / 256.0;
+    }
+    constexpr double kEpsilon = 216.0 / 24389;
+    constexpr double kKappa = 24389.0 / 27;
+    const auto fromF = [&](double f) { return f * f * f > kEpsilon ? f * f * f : (116 * f - 16) / kKappa; };
+    const double fy = (lightness + 16) / 116;
+    const double x = 0.950456 * fromF(fy + a / 500);
+    const double y = lightness > kKappa * kEpsilon ? fy * fy * fy : lightness / kKappa;
+    const double z = 1.088754 * fromF(fy - b / 200);
+    const double rgb[3] = {3.2404542 * x - 1.5371385 * y - 0.4985314 * z,
+                           -0.9692660 * x + 1.8760108 * y + 0.0415560 * z,
+                           0.0556434 * x - 0.2040259 * y + 1.0572252 * z};
+    const int at[3] = {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE};
+    for (int i = 0; i < 3; ++i)
+        pixel[at[i]] = uint8_t(std::lround(EncodeSrgb(rgb[i]) * 255));
+}
+
 void ConvertStoredRow(const uint8_t* samples, const StoredLayout& layout, uint32_t width, uint8_t* pixels) {
     const int colours = layout.ColourSamples();
     for (uint32_t x = 0; x < width; ++x, pixels += 4) {
@@ -311,11 +364,13 @@ void ConvertStoredRow(const uint8_t* samples, const StoredLayout& layout, uint32
         const int alpha = layout.alpha ? StoredSample(samples, first + colours, layout.bits) : 255;
         if (layout.whiteIsZero)
             value[0] = 255 - value[0];
-        if (layout.premultiplied) {
+        if (layout.premultiplied && layout.colours != Colours::Lab) {
             for (int i = 0; i < colours; ++i)
                 value[i] = alpha == 0 ? 0 : std::min(255, (value[i] * 255 + alpha / 2) / alpha);
         }
-        if (layout.colours == Colours::Grey) {
+        if (layout.colours == Colours::Lab) {
+            LabToSrgb(samples, first, layout.bits, pixels);
+        } else if (layout.colours == Colours::Grey) {
             pixels[FI_RGBA_RED] = pixels[FI_RGBA_GREEN] = pixels[FI_RGBA_BLUE] = uint8_t(value[0]);
         } else if (layout.colours == Colours::Inks) {
             pixels[FI_RGBA_RED] = InkLeft(value[0], value[3]);
