@@ -384,3 +384,72 @@ TEST(PictureReading, ATiffPictureOfLabOrOfFloatingGreyIsDrawnAsTheOutsideProgram
         }
     }
 }
+
+namespace {
+
+/// Writes "first.tif", a 64 x 64 palette TIFF file whose directory and palette come before its rows, in 8 strips.
+constexpr const char* kDirectoryFirstTiff = R"(
+import struct, sys
+# A palette TIFF whose directory and palette come before its rows, in 8 strips.
+w, h, strips = 64, 64, 8
+rows = h // strips
+entries = []
+colormap = b"".join(struct.pack("<H", (i * 257) if c == 0 else ((255 - i) * 257 if c == 2 else 0)) for c in range(3) for i in range(256))
+n = 11
+ifd_at = 8
+ifd_bytes = 2 + 12 * n + 4
+cmap_at = ifd_at + ifd_bytes
+offsets_at = cmap_at + len(colormap)
+counts_at = offsets_at + 4 * strips
+data_at = counts_at + 4 * strips
+pixels = bytes((x * 4) & 255 for y in range(h) for x in range(w))
+strip_bytes = w * rows
+offsets = [data_at + i * strip_bytes for i in range(strips)]
+def e(tag, typ, count, value): return struct.pack("<HHII", tag, typ, count, value)
+ifd = struct.pack("<H", n) + e(256, 3, 1, w) + e(257, 3, 1, h) + e(258, 3, 1, 8) + e(259, 3, 1, 1) + e(262, 3, 1, 3) \
+    + e(273, 4, strips, offsets_at) + e(277, 3, 1, 1) + e(278, 3, 1, rows) + e(279, 4, strips, counts_at) \
+    + e(284, 3, 1, 1) + e(320, 3, 768, cmap_at) + struct.pack("<I", 0)
+out = b"II*\0" + struct.pack("<I", ifd_at) + ifd + colormap + struct.pack("<" + "I" * strips, *offsets) \
+    + struct.pack("<" + "I" * strips, *([strip_bytes] * strips)) + pixels
+open(sys.argv[1] + "/first.tif", "wb").write(out)
+)";
+
+}  // namespace
+
+// A TIFF file of a palette cut short in its palette, as its writers put that after the rows, was drawn in the greys of
+// its indexes, libtiff having read it without an error. A cut picture is refused as damaged, wherever it is cut.
+TEST(PictureReading, ACutTiffPictureIsRefusedWhereTheWholeOneIsDrawn) {
+    const TempDir folder;
+    ASSERT_EQ(RunProgram({"python3", "-c", kDirectoryFirstTiff, folder.Path("")}).status, 0);
+    std::vector<std::string> pictures = {folder.Path("first.tif")};
+    for (const char* compression : {"none", "lzw", "zip"}) {
+        for (const bool tiled : {false, true}) {
+            pictures.push_back(folder.Path(std::string(compression) + (tiled ? "-tiled" : "") + ".tif"));
+            std::vector<std::string> arguments = {"convert", "-size",   "64x64",     "gradient:#f80-#0cf",
+                                                  "-type",   "Palette", "-compress", compression};
+            if (tiled)
+                arguments.insert(arguments.end(), {"-define", "tiff:tile-geometry=32x32"});
+            arguments.push_back(pictures.back());
+            ASSERT_EQ(RunProgram(arguments).status, 0);
+        }
+    }
+    const std::string frame = folder.Path("frame.png");
+    const std::string cut = folder.Path("cut.tif");
+    for (const std::string& picture : pictures) {
+        SCOPED_TRACE(picture);
+        const ProgramResult whole = DrawPicture(picture, frame, "64x64");
+        ASSERT_EQ(whole.status, 0) << whole.output;
+        // FreeImage takes the high byte of a palette's 16-bit colour, where the outside program rounds it.
+        EXPECT_LE(std::stoi(LargestDifferenceOverGrey(frame, picture)), 1);
+        const auto size = std::filesystem::file_size(picture);
+        // Halfway, and in the palette of those that keep it at the end.
+        for (const int percent : {50, 95}) {
+            SCOPED_TRACE(percent);
+            std::filesystem::copy_file(picture, cut, std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::resize_file(cut, size * percent / 100);
+            const ProgramResult drawn = DrawPicture(cut, frame, "64x64");
+            EXPECT_NE(drawn.status, 0);
+            EXPECT_THAT(drawn.output, HasSubstr("It is damaged"));
+        }
+    }
+}

@@ -13,6 +13,7 @@
 
 #include "media/image/image_limits.h"
 #include "media/image/library/psd_composite_loading.h"
+#include "media/image/library/tiff_extent.h"
 #include "media/input_file.h"
 
 namespace {
@@ -489,6 +490,8 @@ std::optional<FreeImageBitmap> LoadMisreadWithLibtiff(const char* path) {
 FreeImageBitmap LoadFreeImageBitmap(FREE_IMAGE_FORMAT format, const char* path) {
     try {
         if (format == FIF_TIFF) {
+            if (TiffEndsBeforeItsPicture(path))
+                return nullptr;
             if (std::optional<FreeImageBitmap> stored = LoadMisreadWithLibtiff(path))
                 return std::move(*stored);
             if (FreeImageMisreads(path))

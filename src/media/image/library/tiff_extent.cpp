@@ -1,0 +1,158 @@
+#include "media/image/library/tiff_extent.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "media/input_file.h"
+
+namespace {
+
+constexpr uint16_t kClassicMagic = 42;
+constexpr uint16_t kBigMagic = 43;
+/// More entries than this in one directory is no picture that libtiff reads either.
+constexpr uint64_t kMostEntries = 4096;
+
+enum Tag : uint16_t {
+    kBitsPerSample = 258,
+    kStripOffsets = 273,
+    kStripByteCounts = 279,
+    kColorMap = 320,
+    kTileOffsets = 324,
+    kTileByteCounts = 325,
+    kExtraSamples = 338,
+    kSampleFormat = 339,
+    kJpegTables = 347,
+    kYCbCrSubsampling = 530,
+    kReferenceBlackWhite = 532,
+    kIccProfile = 34675,
+};
+
+/// The tags whose values the picture is drawn by.
+constexpr uint16_t kPictureTags[] = {kBitsPerSample, kStripOffsets,     kStripByteCounts,     kColorMap,
+                                     kTileOffsets,   kTileByteCounts,   kExtraSamples,        kSampleFormat,
+                                     kJpegTables,    kYCbCrSubsampling, kReferenceBlackWhite, kIccProfile};
+
+/// Bytes of one value of a field type; 0 for a type that is not known.
+uint64_t TypeBytes(uint16_t type) {
+    constexpr uint8_t kBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+    return type < std::size(kBytes) ? kBytes[type] : 0;
+}
+
+class TiffFile {
+public:
+    explicit TiffFile(InputFile file) : fFile(std::move(file)) {
+        if (fFile && std::fseek(fFile.get(), 0, SEEK_END) == 0)
+            fSize = uint64_t(std::max(0L, std::ftell(fFile.get())));
+    }
+
+    uint64_t Size() const { return fSize; }
+    bool Contains(uint64_t offset, uint64_t bytes) const { return offset <= fSize && bytes <= fSize - offset; }
+
+    /// An unsigned number of `bytes` at `offset`, in the file's order; nothing past the file's end.
+    std::optional<uint64_t> Number(uint64_t offset, int bytes) {
+        uint8_t stored[8];
+        if (!Contains(offset, uint64_t(bytes)) || std::fseek(fFile.get(), long(offset), SEEK_SET) != 0 ||
+            std::fread(stored, 1, size_t(bytes), fFile.get()) != size_t(bytes))
+            return std::nullopt;
+        uint64_t value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value |= uint64_t(stored[fBigEndian ? bytes - 1 - i : i]) << (8 * i);
+        return value;
+    }
+
+    void SetBigEndian(bool bigEndian) { fBigEndian = bigEndian; }
+
+private:
+    InputFile fFile;
+    uint64_t fSize = 0;
+    bool fBigEndian = false;
+};
+
+struct Entry {
+    uint16_t tag = 0;
+    uint16_t type = 0;
+    uint64_t count = 0;
+    uint64_t valueOffset = 0;  ///< Where the values lie, in the entry or where it points.
+    bool beyondFile = false;
+};
+
+/// The values of an array of offsets or byte counts; empty for a type that is none of theirs.
+std::vector<uint64_t> Values(TiffFile& file, const Entry& entry) {
+    const uint64_t bytes = TypeBytes(entry.type);
+    if (entry.beyondFile || (entry.type != 3 && entry.type != 4 && entry.type != 16))
+        return {};
+    std::vector<uint64_t> values;
+    for (uint64_t i = 0; i < entry.count; ++i) {
+        const std::optional<uint64_t> value = file.Number(entry.valueOffset + i * bytes, int(bytes));
+        if (!value)
+            return {};
+        values.push_back(*value);
+    }
+    return values;
+}
+
+bool PartsBeyondFile(TiffFile& file, const Entry* offsets, const Entry* counts) {
+    if (!offsets || !counts)
+        return false;
+    const std::vector<uint64_t> starts = Values(file, *offsets);
+    const std::vector<uint64_t> lengths = Values(file, *counts);
+    for (size_t i = 0; i < std::min(starts.size(), lengths.size()); ++i) {
+        if (!file.Contains(starts[i], lengths[i]))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TiffEndsBeforeItsPicture(const char* path) {
+    TiffFile file(OpenInputFile(path));
+    const std::optional<uint64_t> order = file.Number(0, 2);
+    if (!order || (*order != 0x4949 && *order != 0x4D4D))
+        return false;
+    file.SetBigEndian(*order == 0x4D4D);
+    const std::optional<uint64_t> magic = file.Number(2, 2);
+    if (!magic || (*magic != kClassicMagic && *magic != kBigMagic))
+        return false;
+    const bool big = *magic == kBigMagic;
+    const int offsetBytes = big ? 8 : 4;
+    const int countBytes = big ? 8 : 2;
+    const std::optional<uint64_t> directory = file.Number(big ? 8 : 4, offsetBytes);
+    if (!directory)
+        return true;
+    const std::optional<uint64_t> entryCount = file.Number(*directory, countBytes);
+    const uint64_t entryBytes = 4 + 2 * uint64_t(offsetBytes);
+    if (!entryCount)
+        return true;
+    if (*entryCount > kMostEntries)
+        return false;
+    if (!file.Contains(*directory + countBytes, *entryCount * entryBytes))
+        return true;
+    std::vector<Entry> entries;
+    for (uint64_t i = 0; i < *entryCount; ++i) {
+        const uint64_t at = *directory + countBytes + i * entryBytes;
+        Entry entry;
+        entry.tag = uint16_t(file.Number(at, 2).value_or(0));
+        entry.type = uint16_t(file.Number(at + 2, 2).value_or(0));
+        entry.count = file.Number(at + 4, offsetBytes).value_or(0);
+        const uint64_t typeBytes = TypeBytes(entry.type);
+        if (typeBytes == 0 || entry.count > file.Size())
+            continue;
+        const uint64_t bytes = entry.count * typeBytes;
+        entry.valueOffset = bytes <= uint64_t(offsetBytes) ? at + 4 + offsetBytes
+                                                           : file.Number(at + 4 + offsetBytes, offsetBytes).value_or(0);
+        entry.beyondFile = !file.Contains(entry.valueOffset, bytes);
+        if (entry.beyondFile &&
+            std::find(std::begin(kPictureTags), std::end(kPictureTags), entry.tag) != std::end(kPictureTags))
+            return true;
+        entries.push_back(entry);
+    }
+    const auto find = [&](uint16_t tag) -> const Entry* {
+        const auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.tag == tag; });
+        return found == entries.end() ? nullptr : &*found;
+    };
+    return PartsBeyondFile(file, find(kStripOffsets), find(kStripByteCounts)) ||
+           PartsBeyondFile(file, find(kTileOffsets), find(kTileByteCounts));
+}

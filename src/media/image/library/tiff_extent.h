@@ -1,0 +1,6 @@
+#pragma once
+
+/// Whether a TIFF file ends before the parts of its first picture that its directory places: the directory itself, its
+/// rows, where they lie, its palette, its profile and the like. libtiff reads such a file without an error where only
+/// the palette is cut, and shows the picture's indexes as greys. False for a whole file and for one that is no TIFF.
+bool TiffEndsBeforeItsPicture(const char* path);
