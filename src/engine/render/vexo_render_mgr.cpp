@@ -253,6 +253,11 @@ void VexoRenderMgr::FinishFrame() {
     fFrameOverBlack = fOptions->fTransparentBackground && FileMakesFrameStraight();
     if (fOptions->fTransparentBackground && !fFrameOverBlack)
         QK_ImageOps::PrepForBlackAlpha(*fOptions->fImage);
+    // A frame laid on the background is opaque; its alpha is the layers' coverage, which the Targa writer keeps and
+    // other readers show as see-through, letting the background through twice.
+    if (!FramesKeepAlpha(*fOptions) && !fOptions->fOutputPath.IsEmpty() &&
+        FrameFileFormat(*fOptions) == QK_ImageIo::Format_TGA)
+        QK_ImageOps::SetAlpha(fOptions->fImage->Image(), 255);
     if (fOptions->fDoc->NoiseGrain() > 0)
         AddNoiseGrain();
     if (fOptions->fNTSCSafe)
