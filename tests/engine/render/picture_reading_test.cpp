@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/media/support/icc_profiles.h"
 #include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -450,6 +451,44 @@ TEST(PictureReading, ACutTiffPictureIsRefusedWhereTheWholeOneIsDrawn) {
             const ProgramResult drawn = DrawPicture(cut, frame, "64x64");
             EXPECT_NE(drawn.status, 0);
             EXPECT_THAT(drawn.output, HasSubstr("It is damaged"));
+        }
+    }
+}
+
+// The profile of a TIFF or Photoshop picture of inks was not applied: its inks were turned by the plain formula, as a
+// JPEG picture's are only without one.
+TEST(PictureReading, ATiffOrPhotoshopPictureOfInksIsDrawnThroughItsProfile) {
+    const TempDir folder;
+    const std::string inks = WriteCmykProfile(folder.Path("press.icc"));
+    const std::string srgb = WriteSrgbProfile(folder.Path("srgb.icc"));
+    // Colours from orange through grey to sky blue down the picture, clear at the left to opaque at the right.
+    const std::string plain = folder.Path("plain.png");
+    ASSERT_EQ(
+        RunProgram({"convert", "-size", "48x24", "gradient:#f80-#0cf", "(", "-size", "24x48", "gradient:black-white",
+                    "-rotate", "90", ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite", plain})
+            .status,
+        0);
+    const std::vector<std::vector<std::string>> kinds = {
+        {"-alpha", "off", "-depth", "8"},
+        {"-depth", "8"},
+        {"-alpha", "off", "-depth", "16", "-define", "tiff:tile-geometry=16x16"},
+    };
+    const std::string frame = folder.Path("frame.png");
+    const std::string outside = folder.Path("outside.png");
+    for (const char* extension : {".tif", ".psd"}) {
+        for (const std::vector<std::string>& kind : kinds) {
+            const std::string picture = folder.Path(std::string("picture") + extension);
+            SCOPED_TRACE(picture + " " + testing::PrintToString(kind));
+            std::vector<std::string> arguments = {"convert", plain, "-colorspace", "cmyk"};
+            arguments.insert(arguments.end(), kind.begin(), kind.end());
+            arguments.insert(arguments.end(), {"-profile", inks, picture});
+            ASSERT_EQ(RunProgram(arguments).status, 0);
+            const ProgramResult drawn = DrawPicture(picture, frame, "48x24");
+            ASSERT_EQ(drawn.status, 0) << drawn.output;
+            ASSERT_EQ(
+                RunProgram({"convert", picture + "[0]", "-intent", "Perceptual", "-profile", srgb, outside}).status, 0);
+            EXPECT_LE(std::stoi(LargestDifferenceOverGrey(frame, outside)), 2);
+            EXPECT_GT(std::stoi(LargestDifferenceOverGrey(frame, picture + "[0]")), 10) << "the profile counts";
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "base/util/scope_guard.h"
 #include "media/image/codecs/colour_profile.h"
+#include "media/image/codecs/ink_conversion.h"
 #include "media/image/library/free_image_decoder_protocol.h"
 #include "media/image/library/ov_memory_bitmap.h"
 #include "portable/pico/pico_helper.h"
@@ -20,14 +21,41 @@ namespace {
 /// A decoder that is stuck without using the processor is ended after this many times its allowance.
 constexpr unsigned kPatienceWithWaiting = 6;
 
-/// The profile that follows the rows; empty for none, and where it does not come whole.
-std::vector<uint8_t> ReceiveProfile(int socket, pico_deadline deadline) {
+/// What follows the rows.
+struct ReceivedProfile {
+    std::vector<uint8_t> profile;  ///< Empty for none, and where it does not come whole.
+    std::vector<uint8_t> inks;     ///< Four bytes a pixel, where the profile is one of inks.
+};
+
+ReceivedProfile ReceiveProfile(int socket, pico_deadline deadline, size_t pixels) {
     DecodedProfile header{};
     if (!pico_helper_receive(socket, &header, sizeof header, deadline) || header.size == 0 ||
         header.size > kLongestDecodedProfile)
         return {};
-    std::vector<uint8_t> profile(header.size);
-    return pico_helper_receive(socket, profile.data(), profile.size(), deadline) ? profile : std::vector<uint8_t>();
+    ReceivedProfile received{std::vector<uint8_t>(header.size), {}};
+    if (!pico_helper_receive(socket, received.profile.data(), received.profile.size(), deadline))
+        return {};
+    if (header.inks != 0) {
+        received.inks.resize(pixels * 4);
+        if (!pico_helper_receive(socket, received.inks.data(), received.inks.size(), deadline))
+            return {};
+    }
+    return received;
+}
+
+/// Gives the rows, of blue, green, red and alpha bytes, the colours of their inks through the profile.
+void ApplyInkProfile(OvIMemoryBitmap32& image, const ReceivedProfile& received) {
+    InkConversion conversion(received.profile, false);
+    std::vector<Pixel32> row(image.Width());
+    for (unsigned y = 0; y < image.Height(); ++y) {
+        uint8_t* bytes = image.RawData() + size_t{image.RowBytes()} * y;
+        conversion.Convert(received.inks.data() + size_t{y} * row.size() * 4, row);
+        for (size_t x = 0; x < row.size(); ++x) {
+            bytes[4 * x] = row[x].b;
+            bytes[4 * x + 1] = row[x].g;
+            bytes[4 * x + 2] = row[x].r;
+        }
+    }
 }
 
 /// Brings the rows, of blue, green, red and alpha bytes, into sRGB from the profile. A grey profile goes with a grey
@@ -64,8 +92,11 @@ std::unique_ptr<OvImage> ReceiveDecodedImage(int socket, pico_deadline deadline,
     if (!image || !pico_helper_receive(socket, image->RawData(), size_t{image->RowBytes()} * size.height, deadline))
         return nullptr;
     *ending = DecoderEnding::kDecoded;
-    if (const std::vector<uint8_t> profile = ReceiveProfile(socket, deadline); !profile.empty())
-        ApplyProfile(*image, profile);
+    const ReceivedProfile received = ReceiveProfile(socket, deadline, size_t{size.width} * size.height);
+    if (!received.inks.empty())
+        ApplyInkProfile(*image, received);
+    else if (!received.profile.empty())
+        ApplyProfile(*image, received.profile);
     return image;
 }
 

@@ -54,9 +54,12 @@ std::string ProfileOf(FIBITMAP* bitmap, FREE_IMAGE_FORMAT format) {
     return std::string(static_cast<const char*>(profile->data), static_cast<std::size_t>(profile->size));
 }
 
-bool SendProfile(const std::string& profile) {
-    const DecodedProfile header{static_cast<uint32_t>(profile.size())};
-    return Send(&header, sizeof header) && (profile.empty() || Send(profile.data(), profile.size()));
+/// The inks follow only a profile of theirs.
+bool SendProfile(const std::string& profile, const InkPlane& inks) {
+    const bool withInks = !inks.empty() && !profile.empty();
+    const DecodedProfile header{static_cast<uint32_t>(profile.size()), withInks ? 1u : 0u};
+    return Send(&header, sizeof header) && (profile.empty() || Send(profile.data(), profile.size())) &&
+           (!withInks || Send(inks.data(), inks.size()));
 }
 
 /// The size and the rows, or no size for pixels that have no conversion.
@@ -85,10 +88,11 @@ int main() {
     FreeImage_Initialise();
     SilenceLibtiff();
     FreeImageBitmap bitmap;
+    InkPlane inks;
     if (format < unsigned(FreeImage_GetFIFCount()))
-        bitmap = LoadFreeImageBitmap(FREE_IMAGE_FORMAT(format), path.c_str());
+        bitmap = LoadFreeImageBitmap(FREE_IMAGE_FORMAT(format), path.c_str(), &inks);
     const std::string profile = bitmap ? ProfileOf(bitmap.get(), FREE_IMAGE_FORMAT(format)) : std::string();
-    const bool sent = bitmap ? SendImage(OvIFreeImage(std::move(bitmap))) && SendProfile(profile) : SendNoImage();
+    const bool sent = bitmap ? SendImage(OvIFreeImage(std::move(bitmap))) && SendProfile(profile, inks) : SendNoImage();
     FreeImage_DeInitialise();
     return sent ? 0 : 1;
 }

@@ -9,7 +9,9 @@
 // decode the file, and then with the picture's rows from the top, each `width` pixels of four bytes, blue, green, red
 // and alpha, and then with a `DecodedProfile` and that many bytes of the ICC profile that a TIFF or Photoshop picture
 // carries, which the program brings its colours into sRGB by; none for another kind of picture, or one without a
-// profile.
+// profile. Where `DecodedProfile::inks` is set, the profile is one of inks and the rows' colours are the inks turned
+// without it: the cyan, magenta, yellow and black of each pixel follow, four bytes each from the top row, 0 for no
+// ink, for the program to bring into sRGB through the profile.
 
 /// The decoder's file name; it is built beside the program.
 constexpr const char* kFreeImageDecoderName = "panelvia-image-decoder";
@@ -24,6 +26,7 @@ struct DecodedSize {
 
 struct DecodedProfile {
     uint32_t size;
+    uint32_t inks;  ///< 1 where the inks follow the profile, else 0.
 };
 
 /// Longer profiles than this are not sent.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "media/image/image_limits.h"
@@ -138,6 +139,14 @@ TiffFile OpenWithLibtiff(const char* path) {
 
 constexpr uint32_t kIccProfileTag = 34675;
 
+/// Whether the file carries an ICC profile of inks.
+bool HasInkProfile(const Libtiff& libtiff, void* tiff) {
+    uint32_t size = 0;
+    void* data = nullptr;
+    return libtiff.getStoredField(tiff, kIccProfileTag, &size, &data) && data &&
+           IsInkProfile(std::span(static_cast<const uint8_t*>(data), size));
+}
+
 /// Gives the bitmap that libtiff read the file's ICC profile, as FreeImage gives those it reads.
 void KeepProfile(const Libtiff& libtiff, void* tiff, FIBITMAP* bitmap) {
     uint32_t size = 0;
@@ -221,8 +230,8 @@ enum class Colours { Grey, Inks, RedGreenBlue, Lab };
 /// bits and whose samples it mixes up into colours at 16, and in tiles mixes up at 8 too; grey of 16 bits with white
 /// at 0, which it shows as its negative; inks with alpha, whose alpha it drops at 8 bits (libtiff too, in tiles) and
 /// which it does not read at 16, nor libtiff 16-bit inks in tiles; and red, green and blue multiplied by their alpha,
-/// which it shows darkened by it; grey of 32-bit floating point, which it does not read; and CIE L*a*b*, which it
-/// shows in other colours, and with alpha does not read.
+/// which it shows darkened by it; inks with a profile of inks, which it turns without; grey of 32-bit floating point,
+/// which it does not read; and CIE L*a*b*, which it shows in other colours, and with alpha does not read.
 struct StoredLayout {
     Colours colours = Colours::Grey;
     uint16_t bits = 0;
@@ -230,7 +239,8 @@ struct StoredLayout {
     bool whiteIsZero = false;
     bool alpha = false;
     bool premultiplied = false;
-    bool floating = false;  ///< Samples of 32-bit floating point, from 0 to 1.
+    bool floating = false;    ///< Samples of 32-bit floating point, from 0 to 1.
+    bool inkProfile = false;  ///< Inks whose profile the program brings into sRGB.
 
     int ColourSamples() const { return colours == Colours::Grey ? 1 : colours == Colours::Inks ? 4 : 3; }
 };
@@ -252,7 +262,8 @@ bool MisreadByFreeImage(const StoredLayout& layout, bool tiled) {
         case Colours::Grey:
             return layout.samples == 2 || (layout.samples == 1 && layout.bits == 16 && layout.whiteIsZero) ||
                    layout.floating;
-        case Colours::Inks: return (layout.samples == 5 && layout.alpha) || (layout.bits == 16 && tiled);
+        case Colours::Inks:
+            return (layout.samples == 5 && layout.alpha) || (layout.bits == 16 && tiled) || layout.inkProfile;
         case Colours::RedGreenBlue: return layout.samples == 4 && layout.premultiplied;
         case Colours::Lab: return true;
     }
@@ -282,6 +293,7 @@ std::optional<StoredLayout> MisreadLayout(const Libtiff& libtiff, void* tiff) {
         return std::nullopt;
     layout.whiteIsZero = photometric == kWhiteIsZero;
     layout.floating = format == kFloatingPoint && layout.bits == 32 && layout.colours == Colours::Grey;
+    layout.inkProfile = layout.colours == Colours::Inks && HasInkProfile(libtiff, tiff);
     ReadAlpha(libtiff, tiff, layout);
     const bool whole = layout.bits == 8 || layout.bits == 16 || layout.floating;
     const bool packed = layout.colours == Colours::Grey && (layout.bits == 1 || layout.bits == 2 || layout.bits == 4);
@@ -355,7 +367,9 @@ void LabToSrgb(const uint8_t* samples, size_t first, uint16_t bits, uint8_t* pix
         pixel[at[i]] = uint8_t(std::lround(EncodeSrgb(rgb[i]) * 255));
 }
 
-void ConvertStoredRow(const uint8_t* samples, const StoredLayout& layout, uint32_t width, uint8_t* pixels) {
+/// `inks`: null, or room for the row's inks.
+void ConvertStoredRow(const uint8_t* samples, const StoredLayout& layout, uint32_t width, uint8_t* pixels,
+                      uint8_t* inks) {
     const int colours = layout.ColourSamples();
     for (uint32_t x = 0; x < width; ++x, pixels += 4) {
         const size_t first = size_t{x} * layout.samples;
@@ -377,6 +391,8 @@ void ConvertStoredRow(const uint8_t* samples, const StoredLayout& layout, uint32
             pixels[FI_RGBA_RED] = InkLeft(value[0], value[3]);
             pixels[FI_RGBA_GREEN] = InkLeft(value[1], value[3]);
             pixels[FI_RGBA_BLUE] = InkLeft(value[2], value[3]);
+            for (int i = 0; inks && i < 4; ++i)
+                *inks++ = uint8_t(value[i]);
         } else {
             pixels[FI_RGBA_RED] = uint8_t(value[0]);
             pixels[FI_RGBA_GREEN] = uint8_t(value[1]);
@@ -456,7 +472,7 @@ private:
 
 /// Nothing when the file is no picture that FreeImage misreads; a null bitmap when it is one that does not read.
 /// The rows are as stored: the program stands them upright as their tag says.
-std::optional<FreeImageBitmap> LoadMisreadWithLibtiff(const char* path) {
+std::optional<FreeImageBitmap> LoadMisreadWithLibtiff(const char* path, InkPlane* inks) {
     const Libtiff& libtiff = TheLibtiff();
     if (!libtiff.FoundSamples())
         return std::nullopt;
@@ -476,29 +492,33 @@ std::optional<FreeImageBitmap> LoadMisreadWithLibtiff(const char* path) {
     if (!bitmap)
         return FreeImageBitmap();
     KeepProfile(libtiff, tiff.get(), bitmap.get());
+    const bool keepInks = inks && layout->inkProfile;
+    if (keepInks)
+        inks->resize(size_t{width} * height * 4);
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* samples = rows.Row(y);
         if (!samples)
             return FreeImageBitmap();
-        ConvertStoredRow(samples, *layout, width, FreeImage_GetScanLine(bitmap.get(), int(height - 1 - y)));
+        ConvertStoredRow(samples, *layout, width, FreeImage_GetScanLine(bitmap.get(), int(height - 1 - y)),
+                         keepInks ? inks->data() + size_t{y} * width * 4 : nullptr);
     }
     return bitmap;
 }
 
 }  // namespace
 
-FreeImageBitmap LoadFreeImageBitmap(FREE_IMAGE_FORMAT format, const char* path) {
+FreeImageBitmap LoadFreeImageBitmap(FREE_IMAGE_FORMAT format, const char* path, InkPlane* inks) {
     try {
         if (format == FIF_TIFF) {
             if (TiffEndsBeforeItsPicture(path))
                 return nullptr;
-            if (std::optional<FreeImageBitmap> stored = LoadMisreadWithLibtiff(path))
+            if (std::optional<FreeImageBitmap> stored = LoadMisreadWithLibtiff(path, inks))
                 return std::move(*stored);
             if (FreeImageMisreads(path))
                 return LoadWithLibtiff(path);
         }
         if (format == FIF_PSD) {
-            if (std::optional<FreeImageBitmap> composite = LoadPsdComposite(path))
+            if (std::optional<FreeImageBitmap> composite = LoadPsdComposite(path, inks))
                 return std::move(*composite);
         }
         const bool sized = !FreeImage_FIFSupportsNoPixels(format) || Load(format, path, FIF_LOAD_NOPIXELS);

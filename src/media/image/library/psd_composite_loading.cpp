@@ -179,7 +179,8 @@ std::vector<uint8_t> ReadPlanes(BigEndianFile& file, const CompositeLayout& layo
     return file.Failed() ? std::vector<uint8_t>() : planes;
 }
 
-void FillRow(const CompositeLayout& layout, const uint8_t* planes, uint32_t y, uint8_t* pixels) {
+/// `inks`: null, or room for the row's inks.
+void FillRow(const CompositeLayout& layout, const uint8_t* planes, uint32_t y, uint8_t* pixels, uint8_t* inks) {
     const size_t pixelCount = size_t{layout.width} * layout.height;
     const uint8_t* first = planes + size_t{y} * layout.width;
     for (uint32_t x = 0; x < layout.width; ++x, pixels += 4) {
@@ -192,13 +193,12 @@ void FillRow(const CompositeLayout& layout, const uint8_t* planes, uint32_t y, u
             alpha = value == layout.transparentIndex ? 0 : 255;
         } else if (layout.mode == kInkMode) {
             // Photoshop stores inks as what each leaves: 255 for none.
+            constexpr int kColourAt[3] = {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE};
             const int black = first[3 * pixelCount + x];
-            for (int i = 0; i < 3; ++i) {
-                const int left = first[size_t(i) * pixelCount + x];
-                pixels[i == 0   ? FI_RGBA_RED
-                       : i == 1 ? FI_RGBA_GREEN
-                                : FI_RGBA_BLUE] = uint8_t((left * black + 127) / 255);
-            }
+            for (int i = 0; i < 3; ++i)
+                pixels[kColourAt[i]] = uint8_t((first[size_t(i) * pixelCount + x] * black + 127) / 255);
+            for (int i = 0; inks && i < 4; ++i)
+                *inks++ = uint8_t(255 - first[size_t(i) * pixelCount + x]);
         } else {
             pixels[FI_RGBA_RED] = pixels[FI_RGBA_GREEN] = pixels[FI_RGBA_BLUE] = value;
         }
@@ -208,7 +208,7 @@ void FillRow(const CompositeLayout& layout, const uint8_t* planes, uint32_t y, u
 
 }  // namespace
 
-std::optional<FreeImageBitmap> LoadPsdComposite(const char* path) {
+std::optional<FreeImageBitmap> LoadPsdComposite(const char* path, InkPlane* inks) {
     BigEndianFile file(OpenInputFile(path));
     const std::optional<CompositeLayout> layout = ReadLayout(file);
     if (!layout)
@@ -222,7 +222,12 @@ std::optional<FreeImageBitmap> LoadPsdComposite(const char* path) {
     if (!layout->profile.empty())
         FreeImage_CreateICCProfile(bitmap.get(), const_cast<uint8_t*>(layout->profile.data()),
                                    long(layout->profile.size()));
-    for (uint32_t y = 0; y < layout->height; ++y)
-        FillRow(*layout, planes.data(), y, FreeImage_GetScanLine(bitmap.get(), int(layout->height - 1 - y)));
+    const bool keepInks = inks && layout->mode == kInkMode && IsInkProfile(layout->profile);
+    if (keepInks)
+        inks->resize(size_t{layout->width} * layout->height * 4);
+    for (uint32_t y = 0; y < layout->height; ++y) {
+        FillRow(*layout, planes.data(), y, FreeImage_GetScanLine(bitmap.get(), int(layout->height - 1 - y)),
+                keepInks ? inks->data() + size_t{y} * layout->width * 4 : nullptr);
+    }
     return bitmap;
 }
