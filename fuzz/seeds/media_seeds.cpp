@@ -67,6 +67,13 @@ void DecoderReplies(const SeedFolder& seeds) {
     seeds.Add("picture.bin", sizeOf(6, 4) + rows);
     seeds.Add("none.bin", sizeOf(0, 0));
     seeds.Add("cut.bin", sizeOf(6, 4) + rows.substr(0, 30));
+    // A picture of inks: a profile that says it is one of theirs, and each pixel's inks after it.
+    std::string profile(128, '\0');
+    profile.replace(16, 4, "CMYK");
+    const uint32_t profileHeader[2] = {uint32_t(profile.size()), 1};
+    std::string header(sizeof profileHeader, '\0');
+    std::memcpy(header.data(), profileHeader, sizeof profileHeader);
+    seeds.Add("inks.bin", sizeOf(6, 4) + rows + header + profile + rows);
 }
 
 // Movies of a few frames of 32 by 24 in the kinds that people import: the frames' numbers, and sound beside them.

@@ -43,6 +43,15 @@ public:
         return !fFailed;
     }
     long Position() { return fFile ? std::ftell(fFile.get()) : 0; }
+    /// What is left to read.
+    uint64_t Remaining() {
+        const long here = Position();
+        if (!fFile || here < 0 || std::fseek(fFile.get(), 0, SEEK_END) != 0)
+            return 0;
+        const long end = std::ftell(fFile.get());
+        std::fseek(fFile.get(), here, SEEK_SET);
+        return end > here ? uint64_t(end - here) : 0;
+    }
     bool Failed() const { return fFailed; }
 
 private:
@@ -161,6 +170,10 @@ std::vector<uint8_t> ReadPlanes(BigEndianFile& file, const CompositeLayout& layo
     } else if (compression != kPsdRaw) {
         return {};
     }
+    // Nothing is made for rows that a file too short could not hold.
+    const uint64_t least = uint64_t{rows} * rowBytes / (packedLengths.empty() ? 1 : kPackBitsBestRatio);
+    if (file.Failed() || file.Remaining() < least)
+        return {};
     std::vector<uint8_t> planes(size_t(layout.Planes()) * pixels);
     std::vector<uint8_t> packed;
     std::vector<uint8_t> row(rowBytes);
