@@ -1,4 +1,5 @@
-// Pictures of the kinds other programs write, drawn by the render tool as the outside program reads them.
+// Pictures of the kinds other programs write, drawn by the render tool as the outside program reads them, and those
+// the tool writes, as the outside program reads them.
 
 #include <gmock/gmock.h>
 
@@ -98,6 +99,35 @@ std::vector<int> MiddleColour(const std::string& picture, int x = 4, int y = 4) 
     return colour;
 }
 
+/// The colours and the coverage of a picture of 48 x 24, as ImageMagick's arguments.
+using PictureArguments = std::vector<std::string>;
+const PictureArguments kRedOverBlue = {"-size", "48x24", "xc:red", "-fill", "blue", "-draw", "rectangle 0,12 47,23"};
+const PictureArguments kOrangeToSky = {"-size", "48x24", "gradient:#f80-#0cf"};  // Down the picture, through grey.
+const PictureArguments kClearHalfOpaque = {"-size",
+                                           "48x24",
+                                           "xc:black",
+                                           "-fill",
+                                           "gray50",
+                                           "-draw",
+                                           "rectangle 16,0 31,23",
+                                           "-fill",
+                                           "white",
+                                           "-draw",
+                                           "rectangle 32,0 47,23"};
+const PictureArguments kClearToOpaque = {"-size", "24x48", "gradient:black-white", "-rotate", "90"};
+
+/// "plain.png" of those colours, as clear as the coverage says from the left to the right; empty where it could not be
+/// written.
+std::string WriteFadingPicture(const TempDir& folder, const PictureArguments& colours, const PictureArguments& cover) {
+    std::vector<std::string> arguments = {"convert"};
+    arguments.insert(arguments.end(), colours.begin(), colours.end());
+    arguments.push_back("(");
+    arguments.insert(arguments.end(), cover.begin(), cover.end());
+    const std::string plain = folder.Path("plain.png");
+    arguments.insert(arguments.end(), {")", "-alpha", "off", "-compose", "CopyOpacity", "-composite", plain});
+    return RunProgram(arguments).status == 0 ? plain : std::string();
+}
+
 int LargestDifference(const std::vector<int>& one, const std::vector<int>& other) {
     int largest = 0;
     for (size_t i = 0; i < one.size() && i < other.size(); ++i)
@@ -182,17 +212,8 @@ TEST(PictureReading, APictureThatStatesItsGammaOrCarriesAGreyProfileIsDrawnAsABr
 // by it once more.
 TEST(PictureReading, ATiffPictureWithAlphaIsDrawnAsTheOutsideProgramReadsIt) {
     const TempDir folder;
-    // Red over blue, from clear at the left through half clear to opaque at the right.
-    const std::string plain = folder.Path("plain.png");
-    ASSERT_EQ(RunProgram({"convert",     "-size",      "48x24", "xc:red",
-                          "-fill",       "blue",       "-draw", "rectangle 0,12 47,23",
-                          "(",           "-size",      "48x24", "xc:black",
-                          "-fill",       "gray50",     "-draw", "rectangle 16,0 31,23",
-                          "-fill",       "white",      "-draw", "rectangle 32,0 47,23",
-                          ")",           "-alpha",     "off",   "-compose",
-                          "CopyOpacity", "-composite", plain})
-                  .status,
-              0);
+    const std::string plain = WriteFadingPicture(folder, kRedOverBlue, kClearHalfOpaque);
+    ASSERT_FALSE(plain.empty());
     const std::vector<std::vector<std::string>> kinds = {
         {"-colorspace", "cmyk", "-depth", "8"},
         {"-colorspace", "cmyk", "-depth", "16", "-compress", "lzw"},
@@ -242,40 +263,11 @@ open(sys.argv[1] + "/indexed.psd", "wb").write(out)
 
 }  // namespace
 
-/// Writes "rgb-linear.icc", a profile of sRGB's primaries whose light is its sample.
-constexpr const char* kLinearRgbProfile = R"(
-import struct, sys
-folder = sys.argv[1]
-def tag(kind, data):
-    return kind + b"\0" * 4 + data
-def xyz(*v): return tag(b"XYZ ", b"".join(struct.pack(">i", round(x * 65536)) for x in v))
-white = (0.9642, 1.0, 0.8249)
-def profile(space, tags, name):
-    name = name.encode() + b"\0"
-    description = struct.pack(">I", len(name)) + name + b"\0" * 8 + b"\0" * 70
-    tags = [(b"desc", tag(b"desc", description + b"\0" * (-len(description) % 4))), (b"wtpt", xyz(*white))] + tags
-    offset = 128 + 4 + 12 * len(tags)
-    table, data = b"", b""
-    for signature, body in tags:
-        table += signature + struct.pack(">II", offset + len(data), len(body))
-        data += body
-    size = offset + len(data)
-    header = struct.pack(">I4sI4s4s4s12s4s", size, b"", 0x02100000, b"mntr", space, b"XYZ ", b"", b"acsp")
-    header += b"\0" * (68 - len(header)) + b"".join(struct.pack(">i", round(x * 65536)) for x in white) + b"\0" * 48
-    return header + struct.pack(">I", len(tags)) + table + data
-linear = tag(b"curv", struct.pack(">IH", 1, 256) + b"\0\0")
-# sRGB's primaries, adapted to D50, with light as the sample.
-rgb = profile(b"RGB ", [(b"rXYZ", xyz(0.4361, 0.2225, 0.0139)), (b"gXYZ", xyz(0.3851, 0.7169, 0.0971)),
-                        (b"bXYZ", xyz(0.1431, 0.0606, 0.7141)), (b"rTRC", linear), (b"gTRC", linear), (b"bTRC", linear)],
-              "Red green and blue whose light is the sample")
-open(folder + "/rgb-linear.icc", "wb").write(rgb)
-)";
-
 // A Photoshop picture's ICC profile was not applied, where the same profile in a PNG file is.
 TEST(PictureReading, APhotoshopPictureWithAProfileIsDrawnThroughItAsAPngPictureIs) {
     const TempDir folder;
     ASSERT_EQ(RunProgram({"python3", "-c", kStatedColours, folder.Path("")}).status, 0);
-    ASSERT_EQ(RunProgram({"python3", "-c", kLinearRgbProfile, folder.Path("")}).status, 0);
+    WriteLinearRgbProfile(folder.Path("rgb-linear.icc"));
     struct Case {
         const char* colour;
         const char* space;
@@ -304,17 +296,8 @@ TEST(PictureReading, APhotoshopPictureWithAProfileIsDrawnThroughItAsAPngPictureI
 // colours as the greys of its indexes.
 TEST(PictureReading, APhotoshopPictureOfGreyInksOrAPaletteIsDrawnAsTheOutsideProgramReadsIt) {
     const TempDir folder;
-    // Red over blue, from clear at the left through half clear to opaque at the right.
-    const std::string plain = folder.Path("plain.png");
-    ASSERT_EQ(RunProgram({"convert",     "-size",      "48x24", "xc:red",
-                          "-fill",       "blue",       "-draw", "rectangle 0,12 47,23",
-                          "(",           "-size",      "48x24", "xc:black",
-                          "-fill",       "gray50",     "-draw", "rectangle 16,0 31,23",
-                          "-fill",       "white",      "-draw", "rectangle 32,0 47,23",
-                          ")",           "-alpha",     "off",   "-compose",
-                          "CopyOpacity", "-composite", plain})
-                  .status,
-              0);
+    const std::string plain = WriteFadingPicture(folder, kRedOverBlue, kClearHalfOpaque);
+    ASSERT_FALSE(plain.empty());
     const std::string frame = folder.Path("frame.png");
     for (const char* kind : {"gray", "cmyk"}) {
         for (const char* depth : {"8", "16"}) {
@@ -351,13 +334,8 @@ TEST(PictureReading, APhotoshopPictureOfGreyInksOrAPaletteIsDrawnAsTheOutsidePro
 // 256ths, so that channels near their ends differ by some levels; grey in floating point rounds either way.
 TEST(PictureReading, ATiffPictureOfLabOrOfFloatingGreyIsDrawnAsTheOutsideProgramReadsIt) {
     const TempDir folder;
-    // Colours from orange through grey to sky blue down the picture, clear at the left to opaque at the right.
-    const std::string plain = folder.Path("plain.png");
-    ASSERT_EQ(
-        RunProgram({"convert", "-size", "48x24", "gradient:#f80-#0cf", "(", "-size", "24x48", "gradient:black-white",
-                    "-rotate", "90", ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite", plain})
-            .status,
-        0);
+    const std::string plain = WriteFadingPicture(folder, kOrangeToSky, kClearToOpaque);
+    ASSERT_FALSE(plain.empty());
     struct Case {
         std::vector<std::string> kind;
         int within;  ///< Out of 255.
@@ -461,13 +439,8 @@ TEST(PictureReading, ATiffOrPhotoshopPictureOfInksIsDrawnThroughItsProfile) {
     const TempDir folder;
     const std::string inks = WriteCmykProfile(folder.Path("press.icc"));
     const std::string srgb = WriteSrgbProfile(folder.Path("srgb.icc"));
-    // Colours from orange through grey to sky blue down the picture, clear at the left to opaque at the right.
-    const std::string plain = folder.Path("plain.png");
-    ASSERT_EQ(
-        RunProgram({"convert", "-size", "48x24", "gradient:#f80-#0cf", "(", "-size", "24x48", "gradient:black-white",
-                    "-rotate", "90", ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite", plain})
-            .status,
-        0);
+    const std::string plain = WriteFadingPicture(folder, kOrangeToSky, kClearToOpaque);
+    ASSERT_FALSE(plain.empty());
     const std::vector<std::vector<std::string>> kinds = {
         {"-alpha", "off", "-depth", "8"},
         {"-depth", "8"},
@@ -491,4 +464,22 @@ TEST(PictureReading, ATiffOrPhotoshopPictureOfInksIsDrawnThroughItsProfile) {
             EXPECT_GT(std::stoi(LargestDifferenceOverGrey(frame, picture + "[0]")), 10) << "the profile counts";
         }
     }
+}
+
+// A Targa frame laid on the document's background kept the layers' coverage in its fourth byte, which the outside
+// programs take as alpha: where the picture was half clear they showed the background's colour let through once more,
+// and where there was only the background, nothing. It is as opaque as the BMP frame, and of its colours.
+TEST(PictureReading, ATargaFrameLaidOnTheBackgroundIsOpaqueToTheOutsideProgram) {
+    const TempDir folder;
+    const std::string picture = WriteFadingPicture(folder, {"-size", "48x24", "xc:red"}, kClearHalfOpaque);
+    ASSERT_FALSE(picture.empty());
+    const std::string tool = BuildPath("tools/render_document");
+    for (const char* frame : {"frame.tga", "frame.bmp"})
+        ASSERT_EQ(RunProgram({tool, picture, folder.Path(frame), "--size", "48x24"}).status, 0);
+    EXPECT_EQ(RunProgram({"convert", folder.Path("frame.tga"), "-format", "%[fx:round(255*minima.a)]", "info:"}).output,
+              "255");
+    EXPECT_EQ(RunProgram({"convert", folder.Path("frame.tga"), "-alpha", "off", folder.Path("frame.bmp"), "-compose",
+                          "difference", "-composite", "-format", "%[fx:round(255*maxima)]", "info:"})
+                  .output,
+              "0");
 }

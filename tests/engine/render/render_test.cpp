@@ -1168,32 +1168,6 @@ TEST(RenderDocumentTool, APictureThatCannotBeWrittenSaysWhy) {
     std::filesystem::permissions(shut, std::filesystem::perms::owner_all);
 }
 
-// A Targa frame laid on the document's background kept the layers' coverage in its fourth byte, which other readers
-// take as alpha: where the picture was half clear they showed the background's colour let through once more, and where
-// there was only the background, nothing. It is as opaque as the BMP frame, and of its colours.
-TEST(RenderDocumentTool, ATargaFrameLaidOnTheBackgroundIsOpaqueToOtherReaders) {
-    const TempDir folder;
-    const std::string picture = folder.Path("picture.png");
-    // Red from clear at the left through half clear to opaque at the right.
-    ASSERT_EQ(RunProgram({"convert",     "-size",      "48x24", "xc:red",
-                          "(",           "-size",      "48x24", "xc:black",
-                          "-fill",       "gray50",     "-draw", "rectangle 16,0 31,23",
-                          "-fill",       "white",      "-draw", "rectangle 32,0 47,23",
-                          ")",           "-alpha",     "off",   "-compose",
-                          "CopyOpacity", "-composite", picture})
-                  .status,
-              0);
-    const std::string tool = BuildPath("tools/render_document");
-    for (const char* frame : {"frame.tga", "frame.bmp"})
-        ASSERT_EQ(RunProgram({tool, picture, folder.Path(frame), "--size", "48x24"}).status, 0);
-    EXPECT_EQ(RunProgram({"convert", folder.Path("frame.tga"), "-format", "%[fx:round(255*minima.a)]", "info:"}).output,
-              "255");
-    EXPECT_EQ(RunProgram({"convert", folder.Path("frame.tga"), "-alpha", "off", folder.Path("frame.bmp"), "-compose",
-                          "difference", "-composite", "-format", "%[fx:round(255*maxima)]", "info:"})
-                  .output,
-              "0");
-}
-
 // An argument that does not read as its option asks is refused with the usage, and nothing is written.
 TEST(RenderDocumentTool, RefusesAnArgumentThatDoesNotReadWhole) {
     const TempDir folder;
