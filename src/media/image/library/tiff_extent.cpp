@@ -52,14 +52,25 @@ public:
 
     /// An unsigned number of `bytes` at `offset`, in the file's order; nothing past the file's end.
     std::optional<uint64_t> Number(uint64_t offset, int bytes) {
-        uint8_t stored[8];
-        if (!Contains(offset, uint64_t(bytes)) || std::fseek(fFile.get(), long(offset), SEEK_SET) != 0 ||
-            std::fread(stored, 1, size_t(bytes), fFile.get()) != size_t(bytes))
-            return std::nullopt;
-        uint64_t value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value |= uint64_t(stored[fBigEndian ? bytes - 1 - i : i]) << (8 * i);
-        return value;
+        const std::vector<uint64_t> numbers = Numbers(offset, bytes, 1);
+        return numbers.empty() ? std::nullopt : std::optional(numbers[0]);
+    }
+
+    /// `count` numbers one after another, read at once; empty where they go past the file's end.
+    std::vector<uint64_t> Numbers(uint64_t offset, int bytes, uint64_t count) {
+        if (count > fSize / uint64_t(bytes) || !Contains(offset, count * bytes) ||
+            std::fseek(fFile.get(), long(offset), SEEK_SET) != 0)
+            return {};
+        std::vector<uint8_t> stored(count * bytes);
+        if (std::fread(stored.data(), 1, stored.size(), fFile.get()) != stored.size())
+            return {};
+        std::vector<uint64_t> numbers(count);
+        for (uint64_t n = 0; n < count; ++n) {
+            const uint8_t* first = stored.data() + n * bytes;
+            for (int i = 0; i < bytes; ++i)
+                numbers[n] |= uint64_t(first[fBigEndian ? bytes - 1 - i : i]) << (8 * i);
+        }
+        return numbers;
     }
 
     void SetBigEndian(bool bigEndian) { fBigEndian = bigEndian; }
@@ -83,14 +94,7 @@ std::vector<uint64_t> Values(TiffFile& file, const Entry& entry) {
     const uint64_t bytes = TypeBytes(entry.type);
     if (entry.beyondFile || (entry.type != 3 && entry.type != 4 && entry.type != 16))
         return {};
-    std::vector<uint64_t> values;
-    for (uint64_t i = 0; i < entry.count; ++i) {
-        const std::optional<uint64_t> value = file.Number(entry.valueOffset + i * bytes, int(bytes));
-        if (!value)
-            return {};
-        values.push_back(*value);
-    }
-    return values;
+    return file.Numbers(entry.valueOffset, int(bytes), entry.count);
 }
 
 bool PartsBeyondFile(TiffFile& file, const Entry* offsets, const Entry* counts) {
