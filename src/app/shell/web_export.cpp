@@ -112,6 +112,7 @@ std::unique_ptr<QK_Error> ExportDocumentToHTML(VexoDoc& doc, const ExportHTMLOpt
         return ExportError(kResultWriteFailed, player);
     if (!stream.Commit())
         return ExportError(kResultWriteFailed, page);
+    exporter.RemoveEarlierExports();
     if (!preview)
         TellOfLayersShownOtherwise(exporter);
     return nullptr;

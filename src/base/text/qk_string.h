@@ -114,6 +114,7 @@ public:
 
     // Escapes and encodings.
     [[nodiscard]] QK_String URLEncode() const;  ///< For file references: a backslash becomes a slash.
+    [[nodiscard]] QK_String URLDecode() const;  ///< Undoes `URLEncode`, but for the slashes.
     [[nodiscard]] QK_String EscapeXML() const;
     [[nodiscard]] QK_String EscapeJSON() const;
     [[nodiscard]] QK_String UnescapeJSON() const;

@@ -17,6 +17,8 @@ struct Escape {
 
 constexpr Escape kUrlEscapes[] = {{' ', "%20"}, {'"', "%22"}, {'#', "%23"}, {'%', "%25"},
                                   {'<', "%3C"}, {'>', "%3E"}, {'\\', "/"}};
+// Those that can be undone: the last one makes a backslash a slash.
+constexpr std::span<const Escape> kUrlPercentEscapes = std::span(kUrlEscapes).first(std::size(kUrlEscapes) - 1);
 constexpr Escape kXmlEscapes[] = {{'&', "&amp;"}, {'\'', "&apos;"}, {'"', "&quot;"}, {'>', "&gt;"}, {'<', "&lt;"}};
 constexpr Escape kJsonEscapes[] = {{'\\', "\\\\"}, {'"', "\\\""}, {'/', "\\/"},  {'\b', "\\b"},
                                    {'\f', "\\f"},  {'\n', "\\n"}, {'\r', "\\r"}, {'\t', "\\t"}};
@@ -29,6 +31,18 @@ std::string Escaped(std::string_view text, std::span<const Escape> escapes) {
             result += byte;
         else
             result += escape->fText;
+    }
+    return result;
+}
+
+std::string Unescaped(std::string_view text, std::span<const Escape> escapes) {
+    std::string result;
+    for (std::string_view rest = text; !rest.empty();) {
+        const auto escape =
+            std::ranges::find_if(escapes, [&](const Escape& candidate) { return rest.starts_with(candidate.fText); });
+        const bool found = escape != escapes.end();
+        result += found ? escape->fByte : rest.front();
+        rest.remove_prefix(found ? escape->fText.size() : 1);
     }
     return result;
 }
@@ -74,14 +88,11 @@ QK_String QK_String::EscapeJSON() const {
 }
 
 QK_String QK_String::UnescapeJSON() const {
-    std::string result;
-    for (std::string_view rest = fText; !rest.empty();) {
-        const Escape* escape = std::ranges::find(kJsonEscapes, rest.substr(0, 2), &Escape::fText);
-        const bool found = escape != std::end(kJsonEscapes);
-        result += found ? escape->fByte : rest.front();
-        rest.remove_prefix(found ? 2 : 1);
-    }
-    return result;
+    return Unescaped(fText, kJsonEscapes);
+}
+
+QK_String QK_String::URLDecode() const {
+    return Unescaped(fText, kUrlPercentEscapes);
 }
 
 QK_String QK_String::Base64EncodedStringFromData(const void* data, int size) {

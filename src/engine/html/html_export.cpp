@@ -7,6 +7,7 @@
 #include "base/util/uuid.h"
 #include "engine/document/vexo_doc.h"
 #include "engine/html/baked_layer_motion.h"
+#include "engine/html/earlier_exports.h"
 #include "engine/html/layer_writer.h"
 #include "engine/layer/base/layer_codes.h"
 #include "engine/vexo_globals.h"
@@ -47,6 +48,7 @@ bool HTMLExport::LinksLocalPlayer() const {
 bool HTMLExport::ExportHTML() {
     if (!fPage || !fDoc || !fOptions)
         return false;
+    fPagePath = fPage->Pathname();
     const ScopedValue exportID(VexoGlobals::ExportID, fOptions->GetBool("preview") ? VexoGlobals::ExportID : 0);
     fPage->Write("<!DOCTYPE html>\n");
     fPage->Write(QK_String::StringWithFormat("<!-- This document was generated using %s %s -->\n\n",
@@ -124,7 +126,11 @@ bool HTMLExport::WriteScript() {
     script.SetReportsWriteErrors(false);
     if (!folder.CreateDir() || script.OpenReplacement(folder.Child(fProjectName + ".js")) != kResultOk)
         return false;
-    RemoveFramePictures(fFolder);
     fDoc->Export(&script, kExportHTML5, *fOptions);
     return !script.HasError() && script.Commit();
+}
+
+void HTMLExport::RemoveEarlierExports() const {
+    if (!fFolder.IsEmpty())
+        ::RemoveEarlierExports(fFolder, fPagePath, fProjectName);
 }

@@ -19,6 +19,9 @@ public:
     /// False when the script file or a picture could not be written.
     bool ExportHTML();
     bool LinksLocalPlayer() const;
+    /// Once the page is in place: takes away the scripts of the exports into the folder before, and their pictures and
+    /// sounds that this one does not use. Each export writes them anew under names of its own.
+    void RemoveEarlierExports() const;
     /// After the export, the names of the vector layers whose point or bone animation the player does not show, as
     /// it shows each as one picture.
     const QK_StringList& StillLayers() const { return fStillLayers; }
@@ -40,6 +43,7 @@ private:
     QK_Message* fOptions;
     QK_String fProjectName;
     QK_Path fFolder;
+    QK_Path fPagePath;
     QK_StringList fStillLayers;
     QK_StringList fLeftOutLayers;
     QK_StringList fLayersWithoutSomeEffects;

@@ -78,9 +78,6 @@ bool IsOnAtSomeKey(const AnimBool& channel);
 /// Whether an effect that the layer's picture holds is keyed to change: a picture shows it as it is at one frame.
 bool HasChangingEffectsOnItsPicture(const VexoLayer& layer);
 
-/// Removes from the export folder the pictures of effects that change that an export before wrote there, as this one
-/// writes those it needs anew.
-void RemoveFramePictures(const QK_Path& exportFolder);
 /// As JPEG or PNG, by the path's extension. A failure sets the stream's error.
 void SaveExportedPicture(const QK_BaseImage& picture, const QK_Path& path, QK_IoStream& stream);
 /// Equal for pictures of the same size and pixels, and most likely unequal for others.

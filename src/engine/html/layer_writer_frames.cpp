@@ -1,9 +1,7 @@
 #include <algorithm>
 #include <climits>
-#include <regex>
 #include <tuple>
 
-#include "base/io/qk_dir_lister.h"
 #include "base/io/qk_io_stream.h"
 #include "base/math/numeric.h"
 #include "base/text/app_strings.h"
@@ -119,19 +117,6 @@ std::vector<LayerWriter::FramePicture> LayerWriter::WriteFramePictures(VexoLayer
             named->AddIfUnique(layer.Name());
     }
     return pictures;
-}
-
-void RemoveFramePictures(const QK_Path& exportFolder) {
-    if (exportFolder.IsEmpty())
-        return;
-    QK_DirLister lister;
-    lister.Add(exportFolder.Child(AppString("/Layers/TextLayer/Images=images")).Buffer());
-    // "frames3_12.png", or "frames3_12_1.png" where a picture of another layer had taken that name.
-    static const std::regex kFramePicture(R"(frames[0-9]+_-?[0-9]+(_[0-9]+)?\.png)");
-    while (const QK_Path* entry = lister.GetNextFilePath()) {
-        if (std::regex_match(std::string(entry->Name()), kFramePicture) && entry->FileExists())
-            entry->DeleteFile();
-    }
 }
 
 void LayerWriter::WriteFramePictureList(std::span<const FramePicture> pictures) {

@@ -4,8 +4,11 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -30,6 +33,7 @@
 #include "tests/engine/support/documents.h"
 #include "tests/engine/support/media_scene.h"
 #include "tests/gui/support/screenshot.h"
+#include "tests/support/project_paths.h"
 #include "tests/support/run_program.h"
 
 using testing::ElementsAre;
@@ -336,6 +340,92 @@ TEST_F(ProjectFiles, AnExportIntoAFolderOfTheUsersReplacesOnlyItsOwnFiles) {
     EXPECT_THAT(ReadWholeFile(folder + "/index.html"), testing::HasSubstr("<html"));
     for (const char* name : {"info.plist", "Default.png", "Default@2x.png"})
         EXPECT_FALSE(Exists(folder + "/" + name)) << name;
+}
+
+/// The files of a folder and those below it, by their paths from it.
+std::set<std::string> FilesBelow(const std::string& folder) {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_directory())
+            files.insert(std::filesystem::relative(entry.path(), folder).string());
+    }
+    return files;
+}
+
+/// The script that a page links to, and the pictures and sounds that the script names, by their paths from the folder.
+std::set<std::string> NamedByPage(const std::string& folder, const std::string& page) {
+    const std::string html = ReadWholeFile(folder + "/" + page);
+    const std::smatch script = [&] {
+        std::smatch match;
+        std::regex_search(html, match, std::regex(R"#(src="(scripts/[A-Za-z0-9_]+\.js)")#"));
+        return match;
+    }();
+    std::set<std::string> named = {script.empty() ? "" : script[1].str()};
+    const std::string text = script.empty() ? "" : ReadWholeFile(folder + "/" + script[1].str());
+    const std::regex address(R"#("(?:imgSrc|\w+_wav_lo|\w+_wav_hi|\w+_ogg|\w+_mp4)":"([^"]+)")#");
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), address); match != std::sregex_iterator(); ++match)
+        named.insert(QK_String((*match)[1].str()).URLDecode().Std());
+    return named;
+}
+
+// An export, or a preview, into the folder of one before wrote its script and its pictures anew under new names, and
+// left those of the one before, so that the folder grew with each: after three, "vector1.png", "vector1_1.png" and
+// "vector1_2.png", and a script for each. The user's own files stay as they are, even those named as the export
+// names its own, as does a page of an export before that the user kept, with all that it needs.
+TEST_F(ProjectFiles, ExportsIntoOneFolderLeaveTheLastOnesFilesAndTheUsersAlone) {
+    Send(Msg::ImportImage, Picture("photo.png"));
+    VexoLayer* box = NewBoxLayer(*Doc(), "Box", 0.6f, 0.6f, PlixUtils::CurrentPage(Doc()));
+    // The box's colour changes, so it has pictures for some of its frames too.
+    box->SetAnimatedLayerEffects(true);
+    box->fLayerColorOn.SetValue(0, true);
+    box->fLayerColor.SetValue(1, rgb_color{0, 160, 255, 0});
+    box->fLayerColor.SetValue(4, rgb_color{0, 160, 255, 255});
+    const std::vector<std::string> usersFiles = {"images/vector1.png", "images/frames1_3.png", "scripts/mine.js",
+                                                 "scripts/abc_1.js", "notes.html"};
+    for (const bool preview : {false, true}) {
+        const std::string folder = fHome.Path(preview ? "preview" : "site");
+        for (const std::string& file : usersFiles)
+            fHome.Write((preview ? "preview/" : "site/") + file, "the user's " + file);
+        std::set<std::string> kept;
+        std::string changed;
+        for (int round = 1; round <= 3; ++round) {
+            ASSERT_EQ(ExportDocumentToHTML(*Doc(), {.fStyleSheetPath = {}, .fExportFolder = folder.c_str()}, preview),
+                      nullptr);
+            std::set<std::string> expected = NamedByPage(folder, "index.html");
+            EXPECT_THAT(expected, testing::Contains(testing::StartsWith("images/frames"))) << round;
+            if (round == 1) {
+                // The user keeps the first page, and puts a picture of their own in the place of one of its own.
+                std::filesystem::copy_file(folder + "/index.html", folder + "/first.html");
+                kept = NamedByPage(folder, "first.html");
+                const auto photo =
+                    std::ranges::find_if(kept, [](const auto& file) { return file.starts_with("images/photo"); });
+                ASSERT_NE(photo, kept.end());
+                changed = *photo;
+                std::filesystem::copy_file(Picture("own.png", 32), folder + "/" + changed,
+                                           std::filesystem::copy_options::overwrite_existing);
+                std::filesystem::last_write_time(
+                    folder + "/" + changed, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(10));
+                kept.erase(changed);
+            }
+            expected.insert(kept.begin(), kept.end());
+            expected.insert({"index.html", "first.html", changed});
+            expected.insert(usersFiles.begin(), usersFiles.end());
+            std::set<std::string> files = FilesBelow(folder);
+            std::erase_if(files, [](const std::string& file) { return file.starts_with("pvplayer/"); });
+            EXPECT_EQ(files, expected) << preview << " " << round;
+            // Both pages play in the browser, and find every file that they name.
+            const ProgramResult played =
+                RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"),
+                            "open:file://" + folder + "/index.html", "open:file://" + folder + "/first.html"});
+            EXPECT_EQ(played.status, 0) << played.output;
+            EXPECT_THAT(played.output,
+                        testing::Not(testing::AnyOf(testing::HasSubstr("missing"), testing::HasSubstr("ERR_"))))
+                << preview << " " << round;
+        }
+        for (const std::string& file : usersFiles)
+            EXPECT_TRUE(ReadWholeFile(folder + "/" + file) == "the user's " + file) << file;
+        EXPECT_TRUE(ReadWholeFile(folder + "/" + changed) == ReadWholeFile(fHome.Path("own.png"))) << changed;
+    }
 }
 
 TEST_F(ProjectFiles, AnExportThatCannotBeWrittenFails) {

@@ -46,6 +46,7 @@ TEST(String, GivesPiecesAndEscapes) {
         {S::Join(S("a,b").Split(nullptr), "|"), "a,b"},
         {'<' + ("a" + S("b")) + S("c") + "d" + '>', "<abcd>"},
         {S("a b\\#%<>\"&").URLEncode(), "a%20b/%23%25%3C%3E%22&"},
+        {S("a%20b/%23%2525%3C%3E%22&%41").URLDecode(), "a b/#%25<>\"&%41"},
         {S("<a&'\">").EscapeXML(), "&lt;a&amp;&apos;&quot;&gt;"},
         {S("\\n\n/\"").EscapeJSON(), R"(\\n\n\/\")"},
         {S(R"(\\n\n\/\"\x\)").UnescapeJSON(), "\\n\n/\"\\x\\"},

@@ -112,6 +112,8 @@ bool ExportSite(VexoDoc& doc, const std::string& folder, QK_Message options = {}
     options.Set("appVersion", "1.3");
     HTMLExport exporter(&page, &doc, &options);
     const bool written = exporter.ExportHTML() && page.Commit();
+    if (written)
+        exporter.RemoveEarlierExports();
     std::filesystem::copy(SourcePath("resources/pvplayer"), folder + "/pvplayer",
                           std::filesystem::copy_options::recursive);
     return written;

@@ -1,0 +1,184 @@
+#include "engine/html/earlier_exports.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "base/io/qk_dir_lister.h"
+#include "base/text/app_strings.h"
+#include "engine/html/layer_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kScriptsFolder = "scripts";
+constexpr std::string_view kScriptExtension = ".js";
+constexpr std::string_view kScriptLink = "src=\"scripts/";
+/// The keys whose values name a file of the export: a picture, and the endings of the sounds' keys.
+constexpr std::string_view kPictureKey = "imgSrc";
+constexpr std::string_view kSoundKeyEndings[] = {"_wav_lo", "_wav_hi", "_mp4", "_ogg"};
+/// The copies of a picture that the script does not name, but the export writes beside it.
+constexpr const char* kCopySuffixes[] = {"_half", "_quarter", "_eighth", "_small"};
+
+using Addresses = std::set<std::string>;
+
+bool IsScriptName(std::string_view stem) {
+    return !stem.empty() &&
+           std::ranges::all_of(stem, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+/// When the item is a plain file, not a link, the time it was last written.
+std::optional<fs::file_time_type> WrittenAt(const QK_Path& path) {
+    std::error_code error;
+    if (fs::symlink_status(path.Buffer(), error).type() != fs::file_type::regular)
+        return std::nullopt;
+    const fs::file_time_type time = fs::last_write_time(path.Buffer(), error);
+    return error ? std::nullopt : std::optional(time);
+}
+
+std::optional<std::string> ReadFile(const QK_Path& path) {
+    if (!WrittenAt(path))
+        return std::nullopt;
+    std::ifstream file(path.Buffer(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return file.bad() ? std::nullopt : std::optional(std::move(text));
+}
+
+/// The text of a script that an export wrote under that name, which names itself in its first lines.
+std::optional<std::string> ReadExportScript(const QK_Path& path, std::string_view stem) {
+    std::optional<std::string> text = ReadFile(path);
+    const std::string opening = "'use strict';\n\nvar " + std::string(stem) + " = {};\n\n";
+    return text && text->starts_with(opening) ? text : std::nullopt;
+}
+
+/// "images/Sky.png": a file directly inside one of the folders where the export puts its pictures and sounds.
+bool IsExportAddress(std::string_view address) {
+    const size_t slash = address.find('/');
+    if (slash == std::string_view::npos)
+        return false;
+    const std::string_view folder = address.substr(0, slash);
+    const std::string_view name = address.substr(slash + 1);
+    const bool ownFolder = folder == AppString("/Layers/ImageLayer/ImagesFolder=images") ||
+                           folder == AppString("/Layers/TextLayer/Images=images") ||
+                           folder == AppString("/Vexo/Document/audio=audio");
+    return ownFolder && !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+bool IsFileKey(std::string_view key) {
+    return key == kPictureKey ||
+           std::ranges::any_of(kSoundKeyEndings, [&](std::string_view ending) { return key.ends_with(ending); });
+}
+
+/// The files that a script names, relative to the export folder. Its JSON is a quoted script string: a key is
+/// written as it is, and an address has its quotes escaped by the URL's encoding, so a layer's name cannot pass for
+/// either.
+Addresses NamedFiles(std::string_view script) {
+    Addresses named;
+    constexpr std::string_view kBetween = "\":\"";
+    for (size_t at = script.find(kBetween); at != std::string_view::npos; at = script.find(kBetween, at + 1)) {
+        const size_t keyStart = script.rfind('"', at - 1);
+        const size_t valueStart = at + kBetween.size();
+        const size_t valueEnd = script.find('"', valueStart);
+        if (keyStart == std::string_view::npos || valueEnd == std::string_view::npos ||
+            !IsFileKey(script.substr(keyStart + 1, at - keyStart - 1)))
+            continue;
+        QK_String value(std::string(script.substr(valueStart, valueEnd - valueStart)));
+        value.ReplaceString("\\'", "'");
+        const QK_String address = value.URLDecode();
+        if (IsExportAddress(address.View()))
+            named.insert(address.Std());
+    }
+    return named;
+}
+
+/// The scripts that the folder's other pages link to, as the user may have kept a page of an export before.
+std::set<std::string> ScriptsOfOtherPages(const QK_Path& folder, const QK_Path& page) {
+    std::set<std::string> linked;
+    QK_DirLister lister;
+    lister.Add(folder.Buffer());
+    while (const QK_Path* entry = lister.GetNextFilePath()) {
+        const QK_String extension = entry->Extension();
+        if ((extension != "html" && extension != "htm") || entry->IsSameItem(page))
+            continue;
+        const std::optional<std::string> text = ReadFile(*entry);
+        for (size_t at = text ? text->find(kScriptLink) : std::string::npos; at != std::string::npos;
+             at = text->find(kScriptLink, at + 1)) {
+            const size_t start = at + kScriptLink.size();
+            const size_t end = text->find('"', start);
+            const std::string_view name = std::string_view(*text).substr(start, end - start);
+            if (end != std::string::npos && name.ends_with(kScriptExtension))
+                linked.insert(std::string(name.substr(0, name.size() - kScriptExtension.size())));
+        }
+    }
+    return linked;
+}
+
+/// Removes the files that an earlier script names, but those kept, and those changed since it was written. A copy of
+/// a picture was written after the picture.
+void RemoveNamedFiles(const QK_Path& folder, const Addresses& named, fs::file_time_type scriptWritten,
+                      const Addresses& kept) {
+    for (const std::string& address : named) {
+        const QK_Path file = folder.Child(address.c_str());
+        const std::optional<fs::file_time_type> written = WrittenAt(file);
+        if (!written || *written > scriptWritten)
+            continue;
+        // A picture that this export names again may need its copies too.
+        if (kept.contains(address))
+            continue;
+        if (!address.starts_with(AppString("/Vexo/Document/audio=audio") + std::string("/"))) {
+            for (const char* suffix : kCopySuffixes) {
+                const QK_Path copy = PictureVariant(address, suffix);
+                const std::optional<fs::file_time_type> copied = WrittenAt(folder.Child(copy));
+                if (!kept.contains(copy.Std()) && copied && *copied >= *written && *copied <= scriptWritten)
+                    folder.Child(copy).DeleteFile();
+            }
+        }
+        file.DeleteFile();
+    }
+}
+
+}  // namespace
+
+void RemoveEarlierExports(const QK_Path& folder, const QK_Path& page, const QK_String& project) {
+    const QK_Path scripts = folder.Child(kScriptsFolder);
+    const std::optional<std::string> current =
+        ReadExportScript(scripts.Child(project + std::string(kScriptExtension).c_str()), project.View());
+    if (folder.IsEmpty() || !current)
+        return;
+    Addresses kept = NamedFiles(*current);
+    const std::set<std::string> linked = ScriptsOfOtherPages(folder, page);
+    struct Earlier {
+        QK_Path fPath;
+        Addresses fNamed;
+        fs::file_time_type fWritten;
+    };
+    std::vector<Earlier> earlier;
+    QK_DirLister lister;
+    lister.Add(scripts.Buffer());
+    while (const QK_Path* entry = lister.GetNextFilePath()) {
+        const std::string name = entry->Name().Std();
+        const std::string_view stem = std::string_view(name).substr(0, name.size() - kScriptExtension.size());
+        if (!name.ends_with(kScriptExtension) || !IsScriptName(stem) || stem == project.View())
+            continue;
+        const std::optional<std::string> text = ReadExportScript(*entry, stem);
+        const std::optional<fs::file_time_type> written = WrittenAt(*entry);
+        if (!text || !written)
+            continue;
+        Addresses named = NamedFiles(*text);
+        if (linked.contains(std::string(stem)))
+            kept.merge(named);
+        else
+            earlier.push_back({*entry, std::move(named), *written});
+    }
+    for (const Earlier& script : earlier) {
+        RemoveNamedFiles(folder, script.fNamed, script.fWritten, kept);
+        script.fPath.DeleteFile();
+    }
+}
