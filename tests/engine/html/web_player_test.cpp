@@ -70,6 +70,22 @@ std::unique_ptr<VexoDoc> PlayerSizedStory(MediaFiles& files, const char* name, i
     return doc;
 }
 
+/// Makes `doc` the size of the player's canvas, on a background of one colour, as the file `name` of `files`.
+void SetUpPlainDoc(VexoDoc& doc, MediaFiles& files, const char* name, rgb_color background) {
+    doc.SetShape(kWidth, kHeight);
+    doc.SetBackCol(background);
+    doc.SetPath(files.Path(name).c_str());
+}
+
+/// A hard red shadow, `offset` to the layer's right.
+void ThrowRedShadow(VexoLayer& layer, float offset) {
+    layer.fLayerShadow.SetValue(0, true);
+    layer.fShadowAngle.SetValue(0, 0);
+    layer.fShadowOffset.SetValue(0, offset);
+    layer.fShadowBlur.SetValue(0, 0);
+    layer.fShadowColor.SetValue(0, rgb_color{255, 0, 0, 255});
+}
+
 // Three pages of 48, 24 and 36 frames, which start at frames 1, 49 and 73. The first cross-fades into the second.
 constexpr int kSecondPage = 49;
 constexpr int kThirdPage = 73;
@@ -102,7 +118,8 @@ QK_BaseImage Photograph(int width, int height) {
 }
 
 /// Exports the document into `folder` with the player beside it, as the program does. True when all was written.
-bool ExportSite(VexoDoc& doc, const std::string& folder, QK_Message options = {}) {
+bool ExportSite(VexoDoc& doc, const std::string& folder, QK_Message options = {},
+                std::vector<std::string>* withoutSomeEffects = nullptr) {
     std::filesystem::create_directories(folder);
     QK_FileStream page;
     if (page.OpenReplacement((folder + "/index.html").c_str()) != kResultOk)
@@ -114,6 +131,8 @@ bool ExportSite(VexoDoc& doc, const std::string& folder, QK_Message options = {}
     const bool written = exporter.ExportHTML() && page.Commit();
     if (written)
         exporter.RemoveEarlierExports();
+    for (int index = 0; withoutSomeEffects && index < exporter.LayersWithoutSomeEffects().Count(); ++index)
+        withoutSomeEffects->emplace_back(exporter.LayersWithoutSomeEffects()[index]);
     std::filesystem::copy(SourcePath("resources/pvplayer"), folder + "/pvplayer",
                           std::filesystem::copy_options::recursive);
     return written;
@@ -482,12 +501,9 @@ std::vector<float> NumbersPlayed(const std::string& folder, const std::string& a
     return numbers;
 }
 
-/// The canvas of the page exported into a new folder of `files`, at a frame.
-QK_BaseImage PlayedFrame(VexoDoc& doc, MediaFiles& files, int frame) {
+/// The canvas of the page in `folder`, at a frame, as the player drew it.
+QK_BaseImage PlayedCanvas(const std::string& folder, MediaFiles& files, int frame) {
     QK_BaseImage canvas;
-    const std::string folder = files.Path("site");
-    std::filesystem::remove_all(folder);
-    EXPECT_TRUE(ExportSite(doc, folder));
     const std::string shot = files.Path("played.png");
     const ProgramResult result =
         RunProgram({"python3", SourcePath("tests/engine/support/play_page.py"),
@@ -495,6 +511,14 @@ QK_BaseImage PlayedFrame(VexoDoc& doc, MediaFiles& files, int frame) {
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(QK_ImageIo::LoadImage(shot.c_str(), &canvas), 0);
     return canvas;
+}
+
+/// The canvas of the page exported into a new folder of `files`, at a frame.
+QK_BaseImage PlayedFrame(VexoDoc& doc, MediaFiles& files, int frame) {
+    const std::string folder = files.Path("site");
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(ExportSite(doc, folder));
+    return PlayedCanvas(folder, files, frame);
 }
 
 /// How near, in dB, the page exported into a new folder of `files` shows the first frame to the program's render.
@@ -1078,9 +1102,7 @@ TEST(WebPlayerBlur, ABlurIsAsWideAsInTheProgram) {
         SCOPED_TRACE(testing::Message() << "scale " << scale << (compensated ? "" : ", uncompensated"));
         MediaFiles files;
         VexoDoc doc;
-        doc.SetShape(kWidth, kHeight);
-        doc.SetBackCol({40, 40, 60, 255});
-        doc.SetPath(files.Path("blur.plix").c_str());
+        SetUpPlainDoc(doc, files, "blur.plix", {40, 40, 60, 255});
         VexoLayer* group = NewLayer(doc, LT_GROUP, "Soft");
         group->fScale.SetValue(0, {scale, scale, 1});
         group->fBlur.SetValue(0, 0.01f);
@@ -1110,16 +1132,10 @@ int RedPixels(const QK_BaseImage& image) {
 
 /// A picture of `pixels` alone in `doc`, on white, that throws a hard red shadow `offset` to its right.
 ImageLayer* ShadowedPicture(VexoDoc& doc, MediaFiles& files, const QK_BaseImage& pixels, float offset) {
-    doc.SetShape(kWidth, kHeight);
-    doc.SetBackCol({255, 255, 255, 255});
-    doc.SetPath(files.Path("shadow.plix").c_str());
+    SetUpPlainDoc(doc, files, "shadow.plix", {255, 255, 255, 255});
     auto* picture = static_cast<ImageLayer*>(NewLayer(doc, LT_IMAGE, "Photo"));
     picture->SetSourceImage(files.Picture("photo.png", pixels).c_str());
-    picture->fLayerShadow.SetValue(0, true);
-    picture->fShadowAngle.SetValue(0, 0);
-    picture->fShadowOffset.SetValue(0, offset);
-    picture->fShadowBlur.SetValue(0, 0);
-    picture->fShadowColor.SetValue(0, rgb_color{255, 0, 0, 255});
+    ThrowRedShadow(*picture, offset);
     return picture;
 }
 
@@ -1136,6 +1152,44 @@ TEST(WebPlayerPictures, AShadowThrownFarIsWholeInThePicture) {
     const int rendered = RedPixels(render);
     EXPECT_GE(rendered, 50);
     EXPECT_NEAR(RedPixels(PlayedFrame(doc, files, 1)), rendered, 3);
+}
+
+/// The player draws a group's layers one by one, with the group's blur and opacity alone: a group's own shadow is not
+/// in the page, and the export names the group among those shown without some of their effects; a group that has only
+/// a blur and an opacity is shown as in the program, and is not named.
+TEST(WebPlayerPictures, AGroupsShadowIsLeftOutOfThePageAndTheExportSaysSo) {
+    QK_ImageIo::InitImageLoader();
+    MediaFiles files;
+    VexoDoc doc;
+    SetUpPlainDoc(doc, files, "groups.plix", {255, 255, 255, 255});
+    VexoLayer* shadowed = NewLayer(doc, LT_GROUP, "Shadowed");
+    ThrowRedShadow(*shadowed, 0.1f);
+    VexoLayer* soft = NewLayer(doc, LT_GROUP, "Soft");
+    soft->fBlur.SetValue(0, 0.004f);
+    soft->fAlpha.SetValue(0, 0.6f);
+    soft->fTranslation.SetValue(0, {0, 0.3f, 0});
+    for (VexoLayer* group : {shadowed, soft}) {
+        M_Shape& shape = *NewBoxLayer(doc, "Box", 0.3f, 0.2f, group)->VectorMesh()->GetShape(0);
+        shape.fMyStyle.fFillCol.SetValue(0, rgb_color{0, 0, 255, 255});
+        shape.fHasOutline = false;
+    }
+
+    QK_BaseImage render;
+    ASSERT_EQ(RenderSingleFrameToImage(&doc, 1, &render, kWidth, false), 0);
+    EXPECT_GE(RedPixels(render), 20);
+    const std::string site = files.Path("site");
+    std::vector<std::string> named;
+    ASSERT_TRUE(ExportSite(doc, site, {}, &named));
+    EXPECT_THAT(named, testing::ElementsAre("Shadowed"));
+    EXPECT_EQ(RedPixels(PlayedCanvas(site, files, 1)), 0);
+
+    // Without the shadow, the page shows what the program does.
+    shadowed->fLayerShadow.SetValue(0, false);
+    std::filesystem::remove_all(site);
+    named.clear();
+    ASSERT_TRUE(ExportSite(doc, site, {}, &named));
+    EXPECT_THAT(named, testing::IsEmpty());
+    ExpectPlayedAsRendered(doc, files, 1);
 }
 
 /// A picture with a shadow, which the export draws into the picture it writes, keeps as many pixels across the layer
