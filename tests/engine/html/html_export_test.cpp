@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <rapidjson/document.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -371,6 +372,52 @@ TEST_F(HTMLExportTest, LayersShareAPictureOnlyWhenTheyShowTheSamePixels) {
     for (const auto& entry : std::filesystem::directory_iterator(fFolder + "/images"))
         files += entry.path().filename().string().starts_with("Photo");
     EXPECT_EQ(files, std::size(edits) - 1);
+}
+
+/// An export takes away what the scripts of the exports before it name, and the scripts, only where they are files of
+/// its own folders that nobody changed since: a script in a folder of the user's may name anything, or only look
+/// like one of the export's.
+TEST_F(HTMLExportTest, AnEarlierScriptTakesAwayOnlyTheExportsOwnUnchangedFiles) {
+    const std::string opening =
+        "'use strict';\n\nvar _old = {};\n\nqk.AddLoadEvent(function()\n{\n\nvar docStr = '{\\\n";
+    const std::string names[] = {
+        "images/gone.png", "images/changed.png",   "../outside.png",  "images/../../outside.png",
+        "css/look.css",    "audio/soundtrack.ogg", "images/link.png", "images/It\\'s%20gone.png",
+        "images/.."};
+    std::string script = opening;
+    for (const std::string& name : names)
+        script += "\"imgSrc\":\"" + name + "\",\\\n";
+    script += "\"soundtrack_ogg\":\"audio/soundtrack.ogg\",\\\n\"name\":\"images/named.png\",\\\n";
+    const std::string kept[] = {"images/changed.png", "css/look.css",     "images/named.png",
+                                "images/fake.png",    "scripts/_fake.js", "images/link.png"};
+    const std::string gone[] = {"images/gone.png", "images/gone_small.png", "audio/soundtrack.ogg",
+                                "images/It's gone.png", "scripts/_old.js"};
+    for (const std::string& file : {kept[0], kept[1], kept[2], gone[0], gone[1], gone[2], gone[3]})
+        fFiles.Write("site/" + file, "a file");
+    fFiles.Write("outside.png", "the user's");
+    fFiles.Write("site/scripts/_fake.js", "var _fake = {}; \"imgSrc\":\"images/fake.png\"");
+    fFiles.Write("site/images/fake.png", "the user's");
+    std::filesystem::create_symlink(fFiles.Path("outside.png"), fFolder + "/images/link.png");
+    fFiles.Write("site/scripts/_old.js", script);
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const std::string& file : {gone[0], gone[2], gone[3], std::string("images/fake.png"), kept[1]})
+        std::filesystem::last_write_time(fFolder + "/" + file, now - std::chrono::seconds(100));
+    std::filesystem::last_write_time(fFolder + "/" + gone[1], now - std::chrono::seconds(50));
+    std::filesystem::last_write_time(fFolder + "/scripts/_old.js", now);
+    std::filesystem::last_write_time(fFolder + "/" + kept[0], now + std::chrono::seconds(100));
+
+    QK_FileStream page;
+    ASSERT_EQ(page.OpenReplacement((fFolder + "/index.html").c_str()), kResultOk);
+    QK_Message options;
+    options.Set("htmlFolderPath", fFolder.c_str());
+    HTMLExport exporter(&page, fDoc.get(), &options);
+    ASSERT_TRUE(exporter.ExportHTML() && page.Commit());
+    exporter.RemoveEarlierExports();
+    for (const std::string& file : kept)
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(fFolder + "/" + file))) << file;
+    EXPECT_TRUE(std::filesystem::exists(fFiles.Path("outside.png")));
+    for (const std::string& file : gone)
+        EXPECT_FALSE(std::filesystem::exists(fFolder + "/" + file)) << file;
 }
 
 }  // namespace
