@@ -110,6 +110,10 @@ void QK_TextControl::EditingKeyDown(int key, bool extend) {
     }
     if (key < ' ' || key > CHAR_MAX)
         return;
+    // Where a comma is the decimal mark, it is the key beside the digits (the keypad's too): dropping it would turn
+    // 12,5 into 125. The field writes its numbers with a point, so the comma can mean nothing else here.
+    if (key == ',' && HoldsFloats())
+        key = '.';
     if (Accepts(key))
         fBuffer.Insert(std::string(1, static_cast<char>(key)).c_str());
     else

@@ -20,6 +20,7 @@
 #include "gui/widgets/qk_color_swatch.h"
 #include "gui/widgets/qk_dialog.h"
 #include "gui/widgets/qk_static_text.h"
+#include "gui/widgets/qk_text_control.h"
 #include "tests/app/support/tool_test.h"
 #include "tests/gui/support/real_input.h"
 #include "tests/gui/support/screenshot.h"
@@ -283,6 +284,26 @@ TEST_F(Drawing, FreehandKeepsTheStrokeWhenAToolKeyIsPressedInTheDrag) {
     for (const QK_Point& pixel : path)
         EXPECT_LE(Nearest(drawn, pixel), kStrokeTolerance) << pixel.x << ", " << pixel.y;
     EXPECT_EQ(art.GetNumShapes(), 1);
+}
+
+TEST_F(Drawing, AWidthTypedWithADecimalCommaDrawsTheStrokeThatWide) {
+    const ScopedValue toolWidth(VexoGlobals::ToolLineWidth);
+    Pick("QK_Freehand");
+    const std::vector<QK_TextControl*> fields = Options<QK_TextControl>();
+    ASSERT_EQ(fields.size(), 1u);
+    QK_TextControl* width = fields[0];
+    // As a user whose numbers have a decimal comma types them, with the keyboard.
+    RealClick({width, {width->Width() / 2, width->Height() / 2}});
+    ASSERT_TRUE(WaitFor([&] { return gFocusedTextControl == width; }));
+    RealKey("ctrl+a");
+    RealType("12,5");
+    RealKey("Return");
+    ASSERT_TRUE(WaitFor([&] { return std::string(width->Value()) == "12.5"; })) << width->Value();
+
+    DragThrough({InPanel(-0.5f, 0), InPanel(0, 0.1f), InPanel(0.5f, 0)});
+    M_Mesh& art = Art();
+    ASSERT_EQ(art.GetNumShapes(), 1);
+    EXPECT_NEAR(art.GetShape(0)->fMyStyle.fLineWidth * float(Doc()->Height()), 12.5f, 0.01f);
 }
 
 TEST_F(Drawing, WithThePageSelectedTheShapeGoesIntoThePanelUnderThePress) {
